@@ -1,0 +1,34 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# tarvolin_library(name SOURCES...): a static library of our own code.
+function(tarvolin_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_compile_options(${name} PRIVATE ${TARVOLIN_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# tarvolin_embed(target MANIFEST file): embeds the resources a manifest lists into target.
+# A manifest line is "TYPE NAME PATH" (PATH relative to the manifest); a line starting with # is a comment.
+function(tarvolin_embed target)
+  cmake_parse_arguments(E "" "MANIFEST" "" ${ARGN})
+  get_filename_component(manifest ${E_MANIFEST} ABSOLUTE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(dep ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.d)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND rcembed ${manifest} ${out} ${dep}
+    DEPENDS rcembed ${manifest}
+    DEPFILE ${dep}
+    COMMENT "Embedding resources of ${target}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# tarvolin_test(name SOURCES... LIBS ...): a GoogleTest executable registered with ctest.
+function(tarvolin_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARVOLIN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Streams.h"
+
+namespace {
+std::string TempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(getpid()))).string();
+}
+}  // namespace
+
+TEST(StreamsTest, MemoryStreamGrowsSeeksAndReadsBack) {
+  TMemoryStream s;
+  s.WriteValue<uint32_t>(0x11223344);
+  s.WriteBuffer("abc", 3);
+  EXPECT_EQ(s.Size(), 7);
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadValue<uint32_t>(), 0x11223344u);
+  char buf[3];
+  s.ReadBuffer(buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+  EXPECT_EQ(s.Seek(-2, soEnd), 5);
+  s.SetSize(2);
+  EXPECT_EQ(s.Position(), 2);
+}
+
+TEST(StreamsTest, ReadingPastTheEndRaisesReadError) {
+  TMemoryStream m;
+  TStringStream str("xy");
+  for (TStream* s : std::initializer_list<TStream*>{&m, &str}) {
+    s->SetPosition(0);
+    s->WriteBuffer("xy", 2);
+    s->SetPosition(1);
+    char buf[2];
+    EXPECT_EQ(s->Read(buf, 2), 1);
+    s->SetPosition(1);
+    EXPECT_THROW(s->ReadBuffer(buf, 2), EReadError);
+    s->SetPosition(50);
+    EXPECT_EQ(s->Read(buf, 1), 0);
+  }
+}
+
+TEST(StreamsTest, FileStreamRoundTripAndCopyFrom) {
+  std::string path = TempPath("tv_stream_");
+  {
+    TFileStream f(path, fmCreate);
+    TStringStream src("hello file");
+    EXPECT_EQ(f.CopyFrom(src, 0), 10);
+  }
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), 10), "hello file");
+  std::filesystem::remove(path);
+}
+
+TEST(StreamsTest, UnopenableFilesRaiseWithTheClassLibraryMessage) {
+  try {
+    TFileStream f("/nonexistent-dir/x.bin", fmOpenRead);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"/nonexistent-dir/x.bin\". No such file or directory");
+  }
+  EXPECT_THROW(TFileStream("/nonexistent-dir/x.bin", fmCreate), EFCreateError);
+}
+
+TEST(StreamsTest, ExclusiveShareRefusesASecondExclusiveOpener) {
+  std::string path = TempPath("tv_share_");
+  TFileStream first(path, fmCreate);
+  EXPECT_THROW(TFileStream(path, fmOpenReadWrite | fmShareExclusive), EFOpenError);
+  EXPECT_NO_THROW(TFileStream(path, fmOpenRead | fmShareDenyNone));
+  std::filesystem::remove(path);
+}
