@@ -381,7 +381,7 @@ namespace {
 
 struct TRegion {
   uintptr_t Start, End;
-  bool Readable;
+  bool Readable, Writable, Executable;
 };
 
 bool RegionAt(uintptr_t address, TRegion& region) {
@@ -392,7 +392,8 @@ bool RegionAt(uintptr_t address, TRegion& region) {
     char perms[5] = {};
     if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
     if (address >= start && address < end) {
-      region = {static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r'};
+      region = {static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r', perms[1] == 'w',
+                perms[2] == 'x'};
       return true;
     }
   }
@@ -413,6 +414,13 @@ size_t ReadableBytesAt(const void* address, size_t count) {
     region = next;
   }
   return total;
+}
+
+bool QueryProtection(const void* address, TProtection& protection) {
+  TRegion region{};
+  if (!RegionAt(reinterpret_cast<uintptr_t>(address), region)) return false;
+  protection = {region.Readable, region.Writable, region.Executable};
+  return true;
 }
 
 bool IsReadableMemory(const void* address, size_t count) { return ReadableBytesAt(address, count) >= count; }

@@ -58,6 +58,11 @@ std::string GetModuleFileNameLong(uintptr_t module);
 // ---- Memory and code ----
 size_t ReadableBytesAt(const void* address, size_t count);
 bool IsReadableMemory(const void* address, size_t count);
+struct TProtection {
+  bool Readable, Writable, Executable;
+};
+// False when the address lies in no mapped region.
+bool QueryProtection(const void* address, TProtection& protection);
 uintptr_t ResolveJumpThunk(uintptr_t address);
 
 // ---- Environment ----
