@@ -76,52 +76,65 @@ Dwarf_Die Declaration(Dwarf_Die die) {
   return die;
 }
 
-// Enclosing classes give the class name; enclosing namespaces qualify the class (or, for a
-// plain function, the function's own name).
-void ScopeNames(Dwarf_Die die, std::string& className, std::string& nameSpace) {
-  Dwarf_Die decl = Declaration(die);
-  Dwarf_Die* scopes = nullptr;
-  const int n = dwarf_getscopes_die(&decl, &scopes);
-  for (int i = n - 1; i >= 1; --i) {
-    const int tag = dwarf_tag(&scopes[i]);
-    const char* name = dwarf_diename(&scopes[i]);
-    const std::string part = name ? name : "";
-    if (tag == DW_TAG_namespace) {
-      std::string& target = className.empty() ? nameSpace : className;
-      target += (target.empty() ? "" : "::") + (part.empty() ? std::string("(anonymous)") : part);
-    } else if (tag == DW_TAG_class_type || tag == DW_TAG_structure_type || tag == DW_TAG_union_type) {
-      if (className.empty() && !nameSpace.empty()) className = nameSpace;
-      className += (className.empty() ? "" : "::") + (part.empty() ? std::string("(unnamed)") : part);
-    }
+// Where a declaration stands: its enclosing classes and namespaces.
+struct TScope {
+  std::string Class, NameSpace;
+};
+
+TScope Inner(const TScope& outer, int tag, const char* name) {
+  TScope scope = outer;
+  const std::string part = name ? name : "";
+  if (tag == DW_TAG_namespace) {
+    std::string& target = scope.Class.empty() ? scope.NameSpace : scope.Class;
+    target += (target.empty() ? "" : "::") + (part.empty() ? std::string("(anonymous)") : part);
+  } else {
+    if (scope.Class.empty()) scope.Class = scope.NameSpace;
+    scope.Class += (scope.Class.empty() ? "" : "::") + (part.empty() ? std::string("(unnamed)") : part);
   }
-  free(scopes);
+  return scope;
 }
 
-void CollectFunctions(Dwarf_Die* parent, std::vector<TFunction>& functions) {
-  Dwarf_Die child;
-  if (dwarf_child(parent, &child) != 0) return;
-  do {
-    const int tag = dwarf_tag(&child);
-    if (tag == DW_TAG_namespace || tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
-        tag == DW_TAG_union_type) {
-      CollectFunctions(&child, functions);
-      continue;
-    }
-    if (tag != DW_TAG_subprogram) continue;
-    const char* name = AttrString(&child, DW_AT_name);
-    TFunction f{0, 0, "", "", name ? name : "?"};
-    std::string nameSpace;
-    ScopeNames(child, f.Class, nameSpace);
-    if (f.Class.empty() && !nameSpace.empty()) f.Name = nameSpace + "::" + f.Name;
-    // Optimised code may split a function (a hot and a cold part): each range counts.
+struct TCollector {
+  std::vector<TFunction> Functions;
+  std::vector<Dwarf_Off> Declarations;  // per function: the DIE that names its scope
+  std::map<Dwarf_Off, TScope> Scopes;   // every DIE inside a class or namespace
+
+  void Walk(Dwarf_Die* parent, const TScope& scope) {
+    Dwarf_Die child;
+    if (dwarf_child(parent, &child) != 0) return;
+    do {
+      const int tag = dwarf_tag(&child);
+      if (!scope.Class.empty() || !scope.NameSpace.empty()) Scopes[dwarf_dieoffset(&child)] = scope;
+      if (tag == DW_TAG_namespace || tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
+          tag == DW_TAG_union_type) {
+        Walk(&child, Inner(scope, tag, dwarf_diename(&child)));
+      } else if (tag == DW_TAG_subprogram) {
+        AddFunction(child);
+      }
+    } while (dwarf_siblingof(&child, &child) == 0);
+  }
+
+  // Optimised code may split a function (a hot and a cold part): each range counts.
+  void AddFunction(Dwarf_Die die) {
+    const char* name = AttrString(&die, DW_AT_name);
+    Dwarf_Die declaration = Declaration(die);
     Dwarf_Addr base = 0, start = 0, end = 0;
-    for (ptrdiff_t at = 0; (at = dwarf_ranges(&child, at, &base, &start, &end)) > 0;) {
+    for (ptrdiff_t at = 0; (at = dwarf_ranges(&die, at, &base, &start, &end)) > 0;) {
       if (end <= start) continue;
-      f.Low = start, f.High = end;
-      functions.push_back(f);
+      Functions.push_back({start, end, "", "", name ? name : "?"});
+      Declarations.push_back(dwarf_dieoffset(&declaration));
     }
-  } while (dwarf_siblingof(&child, &child) == 0);
-}
+  }
+
+  void ResolveScopes() {
+    for (size_t i = 0; i < Functions.size(); ++i) {
+      const auto found = Scopes.find(Declarations[i]);
+      if (found == Scopes.end()) continue;
+      Functions[i].Class = found->second.Class;
+      if (Functions[i].Class.empty()) Functions[i].Name = found->second.NameSpace + "::" + Functions[i].Name;
+    }
+  }
+};
 
 void CollectRows(Dwarf_Die* cu, std::vector<TRow>& rows) {
   Dwarf_Lines* lines = nullptr;
@@ -148,18 +161,21 @@ bool ReadDwarf(const std::string& path, std::vector<TFunction>& functions, std::
     close(fd);
     return false;
   }
+  TCollector collector;
   Dwarf_Off offset = 0, next = 0;
   size_t headerSize = 0;
   while (dwarf_nextcu(dwarf, offset, &next, &headerSize, nullptr, nullptr, nullptr) == 0) {
     Dwarf_Die cu;
     if (dwarf_offdie(dwarf, offset + headerSize, &cu)) {
-      CollectFunctions(&cu, functions);
+      collector.Walk(&cu, TScope{});
       CollectRows(&cu, rows);
     }
     offset = next;
   }
   dwarf_end(dwarf);
   close(fd);
+  collector.ResolveScopes();
+  functions = std::move(collector.Functions);
   return true;
 }
 
