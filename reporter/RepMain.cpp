@@ -567,7 +567,7 @@ bool IsValidObject(const TObject* object) {
   if (!object || reinterpret_cast<uintptr_t>(object) % alignof(void*) != 0) return false;
   if (!IsReadableMemory(object, sizeof(void*))) return false;
   void* const* table;
-  std::memcpy(&table, object, sizeof table);
+  std::memcpy(&table, static_cast<const void*>(object), sizeof table);
   TProtection p{};
   if (!table || !QueryProtection(table, p) || !p.Readable || p.Writable) return false;
   if (!IsReadableMemory(table, 3 * sizeof(void*))) return false;
