@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Exceptions.h"
+#include "platform/classlib/GraphicsErrors.h"
 #include "platform/runtime/Streams.h"
-
-DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception)
 
 // Strips larger than these (bytes of the 24-bit strip) are refused.
 constexpr int64_t GifStripLimit = 200000000;
