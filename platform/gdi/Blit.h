@@ -8,6 +8,9 @@
 // table like any other DIB. Shrinking follows the stretch mode: COLORONCOLOR drops pixels,
 // BLACKONWHITE ANDs and WHITEONBLACK ORs the pixels that fall together, HALFTONE averages
 // them. Sampling is by nearest pixel: destination pixel i takes source pixel i * sw / dw.
+// Raster operations combine pixel values bit by bit (the alpha byte of 32-bit pixels
+// included; pens and brushes have alpha 0), except BLACKNESS and WHITENESS, which write the
+// surface's black and white.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"

@@ -113,8 +113,8 @@ std::shared_ptr<TBrush> BrushFromHandle(HBRUSH brush) {
 
 void PaintRow(const TSurface& s, int y, int x0, int x1, const TPaint& paint, int rop2) {
   if (paint.Kind == TPaint::None) return;
-  if (paint.Kind == TPaint::Solid) {
-    FillRow(s, y, x0, x1, paint.Value, rop2);
+  if (paint.Kind == TPaint::Solid || rop2 == R2_BLACK || rop2 == R2_WHITE || rop2 == R2_NOP || rop2 == R2_NOT) {
+    FillRow(s, y, x0, x1, paint.Value, rop2);  // the pen or brush does not matter to these
     return;
   }
   const uint32_t mask = PixelMask(s.BitCount);

@@ -148,6 +148,10 @@ void FillRow(const TSurface& s, int y, int x0, int x1, uint32_t value, int rop2)
   if (x0 >= x1) return;
   const uint32_t mask = PixelMask(s.BitCount);
   if (rop2 == R2_NOP) return;
+  if (rop2 == R2_BLACK || rop2 == R2_WHITE) {  // black and white are colours, not bit patterns
+    value = ColorToPixel(s, rop2 == R2_WHITE ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    rop2 = R2_COPYPEN;
+  }
   if (s.BitCount == 32) {
     auto* p = reinterpret_cast<uint32_t*>(s.Row(y)) + x0;
     const int n = x1 - x0;

@@ -62,6 +62,7 @@ inline uint32_t Rop3(unsigned index, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 // Pixels [x0, x1) of row y combined with `value` by the binary operation (no clipping here).
+// R2_BLACK and R2_WHITE write the surface's black and white, as blits do.
 void FillRow(const TSurface& s, int y, int x0, int x1, uint32_t value, int rop2);
 
 }  // namespace gdi
