@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <mspack.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +21,9 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/FilerImpl.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
 #include "updater/NuBase64.h"
 #include "updater/NuLogin.h"
 #include "updater/cabfdi.h"
@@ -45,21 +46,6 @@ std::string& LogName() {
 std::string& TempDirSlot() {
   static std::string dir;
   return dir;
-}
-
-std::string UpperCase(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::string Trim(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
 bool FileExists(const std::string& path) {
@@ -173,31 +159,12 @@ class TControlFile {
     return k == s->second.end() ? def : k->second;
   }
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
-    long long value;
-    if (!ParseInt(ReadString(section, key), value)) return def;
-    return static_cast<int32_t>(value);
+    return StrToIntDef(ReadString(section, key), def);
   }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> FValues;
 };
-
-std::vector<std::string> LoadLines(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  std::string text = s.str();
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    pos = end + 1;
-  }
-  return lines;
-}
 
 // Creates an empty temporary file "NUPD..." in folder; empty on failure.
 std::string CreateTempFile(const std::string& folder) {
@@ -451,7 +418,8 @@ void NuExpandFile(const std::string& FileName) {
   if (header && !expanded.empty() && expanded.back() == '_' && header->missing_char) {
     char missing = header->missing_char;
     std::string ext = ExtractFileExt(FileName);
-    bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+    bool lower =
+        std::any_of(ext.begin(), ext.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
     expanded.back() = lower ? static_cast<char>(std::tolower(missing)) : missing;
   }
   if (header && expanded != FileName) {
@@ -507,12 +475,12 @@ int32_t TFileList::TotalSize() const {
 
 const TPropertyTable& TLastURLEntry::StaticProperties() {
   using C = TLastURLEntry;
-  static const TPropertyTable table = TPropertyTable(&TPersistent::StaticProperties())
-                                          .Boolean<C>("Save", &C::Save, &C::Save, false)
-                                          .String<C>("Key", &C::Key, &C::Key)
-                                          .String<C>("Section", &C::Section, &C::Section)
-                                          .Enum<C>("RegRoot", &C::RegRoot, &C::RegRoot,
-                                                   {"lurLOCALUSER", "lurLOCALMACHINE"}, lurLOCALUSER);
+  static const TPropertyTable table =
+      TPropertyTable(&TPersistent::StaticProperties())
+          .Boolean<C>("Save", &C::Save, &C::Save, false)
+          .String<C>("Key", &C::Key, &C::Key)
+          .String<C>("Section", &C::Section, &C::Section)
+          .Enum<C>("RegRoot", &C::RegRoot, &C::RegRoot, {"lurLOCALUSER", "lurLOCALMACHINE"}, lurLOCALUSER);
   return table;
 }
 
@@ -545,8 +513,7 @@ const TPropertyTable& TNetUpdate::StaticProperties() {
   static const TPropertyTable table =
       TPropertyTable(&TComponent::StaticProperties())
           .String<C>("URL", &C::URL, &C::URL)
-          .Enum<C>("UpdateType", &C::UpdateType, &C::UpdateType, {"ftpUpdate", "httpUpdate", "fileUpdate"},
-                   httpUpdate)
+          .Enum<C>("UpdateType", &C::UpdateType, &C::UpdateType, {"ftpUpdate", "httpUpdate", "fileUpdate"}, httpUpdate)
           .Enum<C>("UpdateConnect", &C::UpdateConnect, &C::UpdateConnect,
                    {"nucNoConnect", "nucConnectPrompt", "nucConnectSilent", "nucConnectPromptHangup",
                     "nucConnectSilentHangup", "nucNone"},
@@ -566,8 +533,8 @@ const TPropertyTable& TNetUpdate::StaticProperties() {
           .String<C>("ProxyPassword", &C::ProxyPassword, &C::ProxyPassword)
           .String<C>("Agent", &C::Agent, &C::Agent)
           .Integer<C>("TimeOut", &C::TimeOut, &C::TimeOut, 0)
-          .Boolean<C>("HTTPKeepAliveAuthentication", &C::HTTPKeepAliveAuthentication,
-                      &C::HTTPKeepAliveAuthentication, false)
+          .Boolean<C>("HTTPKeepAliveAuthentication", &C::HTTPKeepAliveAuthentication, &C::HTTPKeepAliveAuthentication,
+                      false)
           .Boolean<C>("ExistingConnection", &C::ExistingConnection, &C::ExistingConnection, false)
           .String<C>("Signature", &C::Signature, &C::Signature)
           .Boolean<C>("SignatureCheck", &C::SignatureCheck, &C::SignatureCheck, false)
@@ -656,8 +623,8 @@ void TNetUpdate::DoStatus(int32_t Id, const std::string& Text, int32_t StatusCod
     std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
                   t.tm_hour, t.tm_min, t.tm_sec);
     // A log that cannot be written must not stop the update: the line is dropped.
-    NuWriteLog(std::string(stamp) + " : [" + std::to_string(Id) + "] " + message + " (Status:" +
-               std::to_string(StatusCode) + ") (Error:" + std::to_string(ErrCode) + ")");
+    NuWriteLog(std::string(stamp) + " : [" + std::to_string(Id) + "] " + message +
+               " (Status:" + std::to_string(StatusCode) + ") (Error:" + std::to_string(ErrCode) + ")");
   }
   if (OnStatus) OnStatus(this, message, StatusCode, ErrCode);
 }
@@ -722,7 +689,7 @@ TDateTime TNetUpdate::ParseDateTime(const std::string& DateText, const std::stri
     std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    if (y < 0) y = t.tm_year + 1900;      // no year: this year
+    if (y < 0) y = t.tm_year + 1900;         // no year: this year
     if (y < 100) y += y < 50 ? 2000 : 1900;  // two digits: 1950 to 2049
     TDateTime date;
     if (d > 0 && m > 0 && EncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), date))
@@ -865,7 +832,7 @@ bool TNetUpdate::NewVersionAvailable() {
     if (result && OnDownloadedWhatsNew) {
       if (auto text = GetWhatsNew()) {
         int32_t res = 1;
-        OnDownloadedWhatsNew(this, *text, res);
+        OnDownloadedWhatsNew(this, text.get(), res);
       }
     }
   }
@@ -942,9 +909,9 @@ int32_t TNetUpdate::ConnectHost() {
   FTPDirSet = false;
   Report(923, Host, 3);
   bool login = !UserID.empty() && !Password.empty();
-  Connection = InternetConnect(Session, Host, static_cast<INTERNET_PORT>(Port), login ? UserID : "",
-                               login ? Password : "", INTERNET_SERVICE_FTP, FTPPassive ? INTERNET_FLAG_PASSIVE : 0,
-                               reinterpret_cast<DWORD_PTR>(this));
+  Connection =
+      InternetConnect(Session, Host, static_cast<INTERNET_PORT>(Port), login ? UserID : "", login ? Password : "",
+                      INTERNET_SERVICE_FTP, FTPPassive ? INTERNET_FLAG_PASSIVE : 0, reinterpret_cast<DWORD_PTR>(this));
   return Connection ? 0 : -1;
 }
 
@@ -1016,8 +983,8 @@ HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, 
       FTPDirSet = true;
     }
     WIN32_FIND_DATAA found;
-    if (HINTERNET find = FtpFindFirstFile(Handle, Name, found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
-                                          context)) {
+    if (HINTERNET find =
+            FtpFindFirstFile(Handle, Name, found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, context)) {
       Size = static_cast<int32_t>(found.nFileSizeLow);
       InternetCloseHandle(find);
     }
@@ -1113,8 +1080,7 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     return true;
   }
   std::string address = AddProxyCredentials(Address, ProxyUserID, ProxyPassword);
-  if (UpdateType == httpUpdate && Authenticate == waAlways && (UserID.empty() || Password.empty()) &&
-      !Login(address))
+  if (UpdateType == httpUpdate && Authenticate == waAlways && (UserID.empty() || Password.empty()) && !Login(address))
     return false;
   name = FileNameFromURL(address);
   if (!IsPlainFileName(name)) {
@@ -1254,13 +1220,13 @@ int32_t TNetUpdate::FilterFileList() {
       ++i;
   }
   if (OnGetFileList) {
-    std::vector<std::string> lines;
-    for (int32_t i = 0; i < Files.Count(); ++i) lines.push_back(Files.GetItem(i)->Description);
-    OnGetFileList(this, lines);
-    for (int32_t i = 0; i < Files.Count() && static_cast<size_t>(i) < lines.size();) {
-      if (lines[static_cast<size_t>(i)].empty()) {
+    TStringList lines;
+    for (int32_t i = 0; i < Files.Count(); ++i) lines.Add(Files.GetItem(i)->Description);
+    OnGetFileList(this, &lines);
+    for (int32_t i = 0; i < Files.Count() && i < lines.Count();) {
+      if (lines.Strings(i).empty()) {
         Files.Delete(i);
-        lines.erase(lines.begin() + i);
+        lines.Delete(i);
       } else {
         ++i;
       }
@@ -1362,15 +1328,20 @@ void TNetUpdate::ExtractPatcher() {
 
 // ---- texts ----
 
-std::unique_ptr<std::vector<std::string>> TNetUpdate::DownloadTextList(const std::string& Address) {
+std::unique_ptr<TStringList> TNetUpdate::DownloadTextList(const std::string& Address) {
   if (!DownloadFile(Connection, Address, NuGetTempDir(), false)) return nullptr;
   std::string path = NuGetTempDir() + FileNameFromURL(Address);
-  auto lines = std::make_unique<std::vector<std::string>>(LoadLines(path));
+  auto lines = std::make_unique<TStringList>();
+  try {
+    lines->LoadFromFile(path);
+  } catch (const Exception&) {
+    lines = nullptr;
+  }
   std::remove(path.c_str());
   return lines;
 }
 
-std::unique_ptr<std::vector<std::string>> TNetUpdate::GetWhatsNew() {
+std::unique_ptr<TStringList> TNetUpdate::GetWhatsNew() {
   std::string address = TControlFile(ControlFilePath).ReadString("whatsnew" + LanguageID, "file");
   if (address.empty()) return nullptr;
   if (OnBeforeFileDownload) OnBeforeFileDownload(this, 0, address, address);
@@ -1378,21 +1349,21 @@ std::unique_ptr<std::vector<std::string>> TNetUpdate::GetWhatsNew() {
   return DownloadTextList(address);
 }
 
-std::unique_ptr<std::vector<std::string>> TNetUpdate::GetEULA() {
+std::unique_ptr<TStringList> TNetUpdate::GetEULA() {
   std::string address = TControlFile(ControlFilePath).ReadString("eula" + LanguageID, "file");
   if (address.empty()) return nullptr;
   Report(939, "", 13);
   return DownloadTextList(address);
 }
 
-int32_t TNetUpdate::ShowWhatsNew(const std::vector<std::string>& Text) {
+int32_t TNetUpdate::ShowWhatsNew(TStringList* Text) {
   if (!OnDownloadedWhatsNew) return 0;
   int32_t res = 1;
   OnDownloadedWhatsNew(this, Text, res);
   return res == 1 ? 0 : -1;
 }
 
-int32_t TNetUpdate::ShowEULA(const std::vector<std::string>& Text) {
+int32_t TNetUpdate::ShowEULA(TStringList* Text) {
   // A licence never counts as accepted without being shown.
   int32_t res = 0;
   if (OnDownloadedEULA) OnDownloadedEULA(this, Text, res);

@@ -2,8 +2,8 @@
 
 #include <curl/curl.h>
 #include <ifaddrs.h>
-#include <strings.h>
 #include <net/if.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -132,31 +132,47 @@ HINTERNET Child(HINTERNET parent, TKind kind, DWORD_PTR context) {
 
 DWORD ErrorOf(CURLcode code) {
   switch (code) {
-    case CURLE_OK: return 0;
-    case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
-    case CURLE_URL_MALFORMAT: return ERROR_INTERNET_INVALID_URL;
+    case CURLE_OK:
+      return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT:
+      return ERROR_INTERNET_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST: return ERROR_INTERNET_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
-    case CURLE_LOGIN_DENIED: return ERROR_INTERNET_LOGIN_FAILURE;
-    case CURLE_TOO_MANY_REDIRECTS: return ERROR_HTTP_REDIRECT_FAILED;
-    case CURLE_WEIRD_SERVER_REPLY: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
-    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_LOGIN_DENIED:
+      return ERROR_INTERNET_LOGIN_FAILURE;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return ERROR_HTTP_REDIRECT_FAILED;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: return ERROR_INTERNET_CONNECTION_ABORTED;
-    case CURLE_SEND_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
-    case CURLE_PEER_FAILED_VERIFICATION: return ERROR_INTERNET_INVALID_CA;
+    case CURLE_GOT_NOTHING:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_SEND_ERROR:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return ERROR_INTERNET_INVALID_CA;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER: return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_SSL_CIPHER:
+      return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_FTP_WEIRD_PASS_REPLY:
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_FTP_COULDNT_RETR_FILE:
-    case CURLE_QUOTE_ERROR: return ERROR_INTERNET_EXTENDED_ERROR;
-    default: return ERROR_INTERNET_INTERNAL_ERROR;
+    case CURLE_QUOTE_ERROR:
+      return ERROR_INTERNET_EXTENDED_ERROR;
+    default:
+      return ERROR_INTERNET_INTERNAL_ERROR;
   }
 }
 
@@ -378,26 +394,46 @@ DWORD InternetGetLastError() { return tLastError; }
 
 std::string InternetErrorMessage(DWORD error) {
   switch (error) {
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
-    case ERROR_NO_MORE_FILES: return "There are no more files.";
-    case ERROR_INTERNET_TIMEOUT: return "The operation timed out";
-    case ERROR_INTERNET_EXTENDED_ERROR: return "An extended error was returned from the server.";
-    case ERROR_INTERNET_INTERNAL_ERROR: return "An internal error occurred.";
-    case ERROR_INTERNET_INVALID_URL: return "The URL is invalid.";
-    case ERROR_INTERNET_UNRECOGNIZED_SCHEME: return "The URL does not use a recognized protocol";
-    case ERROR_INTERNET_NAME_NOT_RESOLVED: return "The server name or address could not be resolved";
-    case ERROR_INTERNET_LOGIN_FAILURE: return "The login request was denied";
-    case ERROR_INTERNET_OPERATION_CANCELLED: return "The operation was canceled";
-    case ERROR_INTERNET_INCORRECT_HANDLE_TYPE: return "The type of handle supplied is incorrect for this operation";
-    case ERROR_INTERNET_CANNOT_CONNECT: return "A connection with the server could not be established";
-    case ERROR_INTERNET_CONNECTION_ABORTED: return "The connection with the server was terminated abnormally";
-    case ERROR_INTERNET_CONNECTION_RESET: return "The connection with the server was reset";
-    case ERROR_INTERNET_INVALID_CA: return "The certificate authority is invalid or incorrect";
-    case ERROR_HTTP_HEADER_NOT_FOUND: return "The requested header was not found";
-    case ERROR_HTTP_INVALID_SERVER_RESPONSE: return "The server returned an invalid or unrecognized response";
-    case ERROR_HTTP_REDIRECT_FAILED: return "The redirection failed";
-    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR: return "A security error occurred";
-    default: return {};
+    case ERROR_INVALID_HANDLE:
+      return "The handle is invalid.";
+    case ERROR_NO_MORE_FILES:
+      return "There are no more files.";
+    case ERROR_INTERNET_TIMEOUT:
+      return "The operation timed out";
+    case ERROR_INTERNET_EXTENDED_ERROR:
+      return "An extended error was returned from the server.";
+    case ERROR_INTERNET_INTERNAL_ERROR:
+      return "An internal error occurred.";
+    case ERROR_INTERNET_INVALID_URL:
+      return "The URL is invalid.";
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
+      return "The URL does not use a recognized protocol";
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+      return "The server name or address could not be resolved";
+    case ERROR_INTERNET_LOGIN_FAILURE:
+      return "The login request was denied";
+    case ERROR_INTERNET_OPERATION_CANCELLED:
+      return "The operation was canceled";
+    case ERROR_INTERNET_INCORRECT_HANDLE_TYPE:
+      return "The type of handle supplied is incorrect for this operation";
+    case ERROR_INTERNET_CANNOT_CONNECT:
+      return "A connection with the server could not be established";
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+      return "The connection with the server was terminated abnormally";
+    case ERROR_INTERNET_CONNECTION_RESET:
+      return "The connection with the server was reset";
+    case ERROR_INTERNET_INVALID_CA:
+      return "The certificate authority is invalid or incorrect";
+    case ERROR_HTTP_HEADER_NOT_FOUND:
+      return "The requested header was not found";
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+      return "The server returned an invalid or unrecognized response";
+    case ERROR_HTTP_REDIRECT_FAILED:
+      return "The redirection failed";
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+      return "A security error occurred";
+    default:
+      return {};
   }
 }
 
@@ -413,7 +449,8 @@ BOOL InternetGetConnectedState(DWORD* flags, DWORD) {
   if (getifaddrs(&list) != 0) return FALSE;
   bool connected = false;
   for (ifaddrs* a = list; a && !connected; a = a->ifa_next)
-    connected = a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
+    connected =
+        a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
   freeifaddrs(list);
   return connected ? TRUE : FALSE;
 }
@@ -534,7 +571,9 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
   long code = 0;
   curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
   switch (infoLevel & ~HTTP_QUERY_FLAG_NUMBER) {
-    case HTTP_QUERY_STATUS_CODE: text = std::to_string(code); break;
+    case HTTP_QUERY_STATUS_CODE:
+      text = std::to_string(code);
+      break;
     case HTTP_QUERY_STATUS_TEXT: {
       size_t eol = h->RawHeaders.find_first_of("\r\n");
       std::string first = h->RawHeaders.substr(0, eol);
@@ -550,8 +589,11 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
       text = std::to_string(length);
       break;
     }
-    case HTTP_QUERY_RAW_HEADERS_CRLF: text = h->RawHeaders; break;
-    default: return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+    case HTTP_QUERY_RAW_HEADERS_CRLF:
+      text = h->RawHeaders;
+      break;
+    default:
+      return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
   }
   return Succeed();
 }
@@ -617,8 +659,7 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WI
   return Register(find);
 }
 
-HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags,
-                      DWORD_PTR context) {
+HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags, DWORD_PTR context) {
   HINTERNET c = CheckHandle(connection, TKind::Connection);
   if (!c) return nullptr;
   if (access != GENERIC_READ) {

@@ -129,5 +129,4 @@ BOOL FtpGetCurrentDirectory(HINTERNET connection, std::string& directory);
 HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WIN32_FIND_DATAA& data, DWORD flags,
                            DWORD_PTR context);
 // Opens a remote file for reading (GENERIC_READ) in binary mode.
-HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags,
-                      DWORD_PTR context);
+HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags, DWORD_PTR context);

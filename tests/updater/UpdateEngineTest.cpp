@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuBase64.h"
@@ -34,8 +34,13 @@ TEST(UpdaterChecksums, FileChecksumsAndSizes) {
 
 TEST(UpdaterChecksums, Base64OfTheStandardVectors) {
   std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-      {"user:secret", "dXNlcjpzZWNyZXQ="}, {"\xff\xfe", "//4="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foobar", "Zm9vYmFy"},
+      {"user:secret", "dXNlcjpzZWNyZXQ="},
+      {"\xff\xfe", "//4="},
   };
   for (const auto& [text, base64] : cases) EXPECT_EQ(NuEncodeBase64(text), base64) << text;
 }
@@ -132,7 +137,7 @@ TEST(UpdaterDates, ControlFileDatesAndTimes) {
       {"dd/mm/yyyy", '/', "29/02/2000", "25:00", 36585},  // an hour that does not exist adds nothing
       {"mm/dd/yyyy", '/', "06/15/2021", "", 44362},
       {"yyyy-mm-dd", '-', "2021-06-15", "", 44362},
-      {"dd/mm/yyyy", '/', "15/06/21", "", 44362},  // two-digit years fall into 1950 to 2049
+      {"dd/mm/yyyy", '/', "15/06/21", "", 44362},                     // two-digit years fall into 1950 to 2049
       {"dd/mm/yyyy", '/', "31/02/2021", "10:00", 29221 + 10 / 24.0},  // no such day: 1 January 1980
       {"dd/mm/yyyy", '/', "soon", "", 29221},
       {"dd/mm/yyyy", '/', "", "", 29221},
@@ -212,8 +217,7 @@ TEST_F(DecisionTest, VersionComparisonRewritesBothTexts) {
   EXPECT_EQ(Check("newversion=2.3\nlocalversion=/proc/self/exe\n"), 11);
   EXPECT_EQ(Update.NewVersionText, "2.3.0.0");
   EXPECT_EQ(Update.LocalVersionText, "2.2.1.0");
-  EXPECT_EQ(Update.Find(944)->Message,
-            "Version check : Version compare of /proc/self/exe:2.2.1.0 with 2.3:2.3.0.0");
+  EXPECT_EQ(Update.Find(944)->Message, "Version check : Version compare of /proc/self/exe:2.2.1.0 with 2.3:2.3.0.0");
   EXPECT_EQ(Update.Find(929)->Message, "New version found : 2.3.0.0");
 }
 

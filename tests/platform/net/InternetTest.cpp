@@ -1,14 +1,10 @@
-#include "platform/net/Internet.h"
-
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
+#include "platform/net/Internet.h"
 #include "tests/platform/net/LoopbackServer.h"
 
 namespace {
@@ -17,19 +13,6 @@ struct THandleCloser {
   void operator()(HINTERNET__* h) const { InternetCloseHandle(h); }
 };
 using THandle = std::unique_ptr<HINTERNET__, THandleCloser>;
-
-// A port on which nothing listens (bound, then released).
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), len);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // Reads a request to its end in small blocks; false when a read fails.
 bool ReadAll(HINTERNET request, std::string& data) {
@@ -40,12 +23,6 @@ bool ReadAll(HINTERNET request, std::string& data) {
     data.append(block, n);
   } while (n > 0);
   return true;
-}
-
-std::string Pattern(size_t size) {
-  std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-  return s;
 }
 
 class HttpTest : public ::testing::Test {
