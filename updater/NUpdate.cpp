@@ -588,7 +588,10 @@ TNetUpdate::TNetUpdate(TComponent* owner) : TComponent(owner) {
 }
 
 TNetUpdate::~TNetUpdate() {
-  if (ConnectionOpen) StopConnection();
+  // Handles still open are closed without reports: whoever listens may be gone already.
+  if (Connection && Connection != Session) InternetCloseHandle(Connection);
+  if (Session) InternetCloseHandle(Session);
+  if (!ControlFilePath.empty()) std::remove(ControlFilePath.c_str());
   if (FUtility) FUtility->RemoveFreeNotification(this);
 }
 

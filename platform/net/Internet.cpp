@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -293,6 +294,16 @@ std::string FtpUrl(CURL* easy, HINTERNET c, const std::string& path, bool direct
   return url;
 }
 
+const std::string& NoProxyList() {
+  static const std::string list = [] {
+    std::string hosts = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+      if (const char* value = std::getenv(name); value && *value) return hosts + "," + value;
+    return hosts;
+  }();
+  return list;
+}
+
 HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD flags, DWORD_PTR context) {
   HINTERNET h = Child(parent, TKind::Request, context);
   h->Http = http;
@@ -310,6 +321,8 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
   if (!h->Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, h->Agent.c_str());
   if (h->AccessType == INTERNET_OPEN_TYPE_PROXY) curl_easy_setopt(e, CURLOPT_PROXY, h->Proxy.c_str());
   if (h->AccessType == INTERNET_OPEN_TYPE_DIRECT) curl_easy_setopt(e, CURLOPT_PROXY, "");
+  // The environment's proxy never carries requests to this machine itself.
+  if (h->AccessType == INTERNET_OPEN_TYPE_PRECONFIG) curl_easy_setopt(e, CURLOPT_NOPROXY, NoProxyList().c_str());
   if (h->ConnectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, h->ConnectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, h->ReceiveTimeoutMs / 1000));
