@@ -21,7 +21,10 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/FilerImpl.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "updater/NuBase64.h"
@@ -48,22 +51,6 @@ std::string& TempDirSlot() {
   return dir;
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string ExtractFileName(const std::string& path) {
-  size_t pos = path.find_last_of("/\\");
-  return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
-std::string ExtractFileExt(const std::string& path) {
-  std::string name = ExtractFileName(path);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 // A decimal integer with nothing else around it.
 bool ParseInt(const std::string& text, long long& value) {
   std::string t = Trim(text);
@@ -74,48 +61,36 @@ bool ParseInt(const std::string& text, long long& value) {
   return errno == 0 && *end == '\0';
 }
 
-// ---- dates: days since 30 December 1899 ----
-
-bool EncodeDate(int year, int month, int day, TDateTime& date) {
-  using namespace std::chrono;
-  year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                     std::chrono::day(static_cast<unsigned>(day))};
-  if (year < 1 || year > 9999 || !ymd.ok()) return false;
-  constexpr year_month_day epoch{std::chrono::year(1899), December, std::chrono::day(30)};
-  date = static_cast<TDateTime>((sys_days(ymd) - sys_days(epoch)).count());
-  return true;
-}
-
-TDateTime DateTimeOf(const std::tm& t) {
-  TDateTime date = 0;
-  EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, date);
-  return date + (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) / 86400.0;
-}
-
-TDateTime Base1980() {
-  TDateTime date = 0;
-  EncodeDate(1980, 1, 1, date);
-  return date;
-}
+TDateTime Base1980() { return EncodeDate(1980, 1, 1); }
 
 // The modification time of a file as local date and time; false when it does not exist.
 bool FileDateTime(const std::string& path, TDateTime& date) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
-  std::tm t{};
-  localtime_r(&st.st_mtime, &t);
-  date = DateTimeOf(t);
+  int64_t age = FileAge(path);
+  if (age == -1) return false;
+  date = FileDateToDateTime(age);
   return true;
 }
 
-std::string ShortDateText(TDateTime date) {
-  using namespace std::chrono;
-  constexpr year_month_day epoch{std::chrono::year(1899), December, std::chrono::day(30)};
-  year_month_day ymd{sys_days(epoch) + days(static_cast<int>(date))};
-  char text[32];
-  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.day()),
-                static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
-  return text;
+// A folder that holds path, for files made beside it.
+std::string FolderOf(const std::string& path) {
+  std::string dir = ExtractFileDir(path);
+  return dir.empty() ? "." : dir;
+}
+
+// Registry values that cannot be read or written count as empty: the update goes on without them.
+std::string ReadRegistryText(TRegistry& registry, const std::string& name) {
+  try {
+    return registry.ReadString(name);
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+void WriteRegistryText(TRegistry& registry, const std::string& name, const std::string& value) {
+  try {
+    registry.WriteString(name, value);
+  } catch (const Exception&) {
+  }
 }
 
 // Splits text at sep into numbers; false when a part is not a number.
@@ -167,12 +142,12 @@ class TControlFile {
 };
 
 // Creates an empty temporary file "NUPD..." in folder; empty on failure.
-std::string CreateTempFile(const std::string& folder) {
-  std::string pattern = NuAddBackslash(folder.empty() ? "." : folder) + "NUPDXXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return {};
-  close(fd);
-  return pattern;
+std::string NewTempFile(const std::string& folder) {
+  try {
+    return CreateTempFile("NUPD", IncludeTrailingPathDelimiter(folder.empty() ? "." : folder));
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 bool CopyFileContents(const std::string& source, const std::string& dest) {
@@ -248,11 +223,13 @@ std::string NuAddBackslash(const std::string& Path) {
 
 std::string NuGetTempDir() {
   std::string& dir = TempDirSlot();
-  if (!dir.empty() && NuIsDirectory(dir)) return NuAddBackslash(dir);
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = NuAddBackslash(base && *base ? base : "/tmp") + "nupdate-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  dir = pattern;
+  if (dir.empty() || !DirectoryExists(dir)) {
+    try {
+      dir = CreateTempDir("nupdate-");
+    } catch (const Exception&) {
+      return {};
+    }
+  }
   return NuAddBackslash(dir);
 }
 
@@ -282,18 +259,11 @@ int32_t NuContainsText(const std::string& Part, const std::string& Whole) {
   return pos == std::string::npos ? 0 : static_cast<int32_t>(pos + 1);
 }
 
-bool NuIsDirectory(const std::string& Path) {
-  struct stat st;
-  return !Path.empty() && stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool NuIsDirectory(const std::string& Path) { return !Path.empty() && DirectoryExists(Path); }
 
 bool NuForceDirs(const std::string& Path) {
-  std::string dir = Path;
-  if (!dir.empty() && dir.back() == '/') dir.pop_back();
-  if (dir.size() <= 2 || NuIsDirectory(dir)) return true;
-  size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !NuForceDirs(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0777) == 0 || NuIsDirectory(dir);
+  std::string dir = ExcludeTrailingPathDelimiter(Path);
+  return dir.size() <= 2 || NuIsDirectory(dir) || ForceDirectories(dir);
 }
 
 void NuClearReadOnly(const std::string& FileName) {
@@ -400,7 +370,7 @@ bool NuReplaceFile(const std::string& Source, const std::string& Target) {
   if (std::rename(Source.c_str(), Target.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   // Another file system: copy beside the target first, then swap it in.
-  std::string sibling = CreateTempFile(CabExtractDir(Target).empty() ? "." : CabExtractDir(Target));
+  std::string sibling = NewTempFile(FolderOf(Target));
   if (sibling.empty()) return false;
   if (!CopyFileContents(Source, sibling) || std::rename(sibling.c_str(), Target.c_str()) != 0) {
     std::remove(sibling.c_str());
@@ -423,7 +393,7 @@ void NuExpandFile(const std::string& FileName) {
     expanded.back() = lower ? static_cast<char>(std::tolower(missing)) : missing;
   }
   if (header && expanded != FileName) {
-    std::string temp = CreateTempFile(CabExtractDir(FileName).empty() ? "." : CabExtractDir(FileName));
+    std::string temp = NewTempFile(FolderOf(FileName));
     bool ok = !temp.empty() && lz->extract(lz, header, const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK &&
               std::rename(temp.c_str(), expanded.c_str()) == 0;
     if (ok)
@@ -619,15 +589,10 @@ void TNetUpdate::DoStatus(int32_t Id, const std::string& Text, int32_t StatusCod
   size_t at = message.find("%s");
   if (at != std::string::npos) message.replace(at, 2, Text);
   if (Logging) {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+    std::string stamp = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now());
     // A log that cannot be written must not stop the update: the line is dropped.
-    NuWriteLog(std::string(stamp) + " : [" + std::to_string(Id) + "] " + message +
-               " (Status:" + std::to_string(StatusCode) + ") (Error:" + std::to_string(ErrCode) + ")");
+    NuWriteLog(stamp + " : [" + std::to_string(Id) + "] " + message + " (Status:" + std::to_string(StatusCode) +
+               ") (Error:" + std::to_string(ErrCode) + ")");
   }
   if (OnStatus) OnStatus(this, message, StatusCode, ErrCode);
 }
@@ -665,8 +630,7 @@ std::string TNetUpdate::ExpandMacros(const std::string& Text) {
 void TNetUpdate::GetMacroDir(const std::string& Name, std::string& Dir) {
   Dir.clear();
   if (Name == "APP") {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd)) Dir = cwd;
+    Dir = GetCurrentDir();
   } else if (Name == "TMP") {
     Dir = NuGetTempDir();
   } else if (Name == "DOC") {
@@ -694,9 +658,13 @@ TDateTime TNetUpdate::ParseDateTime(const std::string& DateText, const std::stri
     localtime_r(&now, &t);
     if (y < 0) y = t.tm_year + 1900;         // no year: this year
     if (y < 100) y += y < 50 ? 2000 : 1900;  // two digits: 1950 to 2049
-    TDateTime date;
-    if (d > 0 && m > 0 && EncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), date))
-      result = date;
+    if (d >= 1 && d <= 31 && m >= 1 && m <= 12 && y >= 1 && y <= 9999) {
+      try {
+        result = EncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d));
+      } catch (const EConvertError&) {
+        // no such day: the date stays at its start
+      }
+    }
   }
   std::vector<long long> time;
   if (!Trim(TimeText).empty() && SplitNumbers(Trim(TimeText), TimeSeparator, time) && time.size() >= 2 &&
@@ -707,13 +675,54 @@ TDateTime TNetUpdate::ParseDateTime(const std::string& DateText, const std::stri
   return result;
 }
 
-TDateTime TNetUpdate::GetLastUpdateDate() {
-  TDateTime date;
-  if (!DateCheckFile.empty() && FileExists(DateCheckFile) && FileDateTime(DateCheckFile, date)) return date;
-  return Base1980();
+bool TNetUpdate::OpenLastURLKey(TRegistry& Registry, bool Writing) {
+  if (FLastURLEntry.Key.empty() || FLastURLEntry.Section.empty() || (Writing && !FLastURLEntry.Save)) return false;
+  Registry.SetRootKey(FLastURLEntry.RegRoot == lurLOCALMACHINE ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+  try {
+    return Registry.OpenKey(FLastURLEntry.Key, true) && Registry.OpenKey(FLastURLEntry.Section, Writing);
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
-std::string TNetUpdate::ReadLastURL() { return {}; }
+TDateTime TNetUpdate::GetLastUpdateDate() {
+  TDateTime date = Base1980();
+  if (!FLastURLEntry.Key.empty() && !FLastURLEntry.Section.empty()) {
+    TRegistry registry;
+    std::string lastDate, lastTime;
+    if (OpenLastURLKey(registry, false)) {
+      lastDate = ReadRegistryText(registry, "LastDate");
+      lastTime = ReadRegistryText(registry, "LastTime");
+    }
+    TDateTime part;
+    if (!lastDate.empty() && TryStrToDate(lastDate, part)) {
+      date = part;
+      if (!lastTime.empty() && TryStrToTime(lastTime, part)) date += part;
+    }
+    LastDateFromRegistry = true;
+    return date;
+  }
+  if (!DateCheckFile.empty() && FileExists(DateCheckFile)) FileDateTime(DateCheckFile, date);
+  return date;
+}
+
+void TNetUpdate::SaveLastUpdateDate(TDateTime Date) {
+  TRegistry registry;
+  if (!OpenLastURLKey(registry, true)) return;
+  WriteRegistryText(registry, "LastDate", DateToStr(Date));
+  if (Frac(Date) != 0) WriteRegistryText(registry, "LastTime", TimeToStr(Date));
+}
+
+std::string TNetUpdate::ReadLastURL() {
+  TRegistry registry;
+  if (!FLastURLEntry.Save || !OpenLastURLKey(registry, false)) return {};
+  return ReadRegistryText(registry, "LastURL");
+}
+
+void TNetUpdate::SaveLastURL(const std::string& Address) {
+  TRegistry registry;
+  if (OpenLastURLKey(registry, true)) WriteRegistryText(registry, "LastURL", Address);
+}
 
 // ---- control file and decisions ----
 
@@ -762,7 +771,7 @@ int32_t TNetUpdate::CheckUpdate() {
     if (LastUpdateDate >= ControlDate) {
       Report(930, "", 4);
     } else {
-      Report(929, ShortDateText(ControlDate), 5);
+      Report(929, DateToStr(ControlDate), 5);
       result = 6;
     }
   }
@@ -1101,7 +1110,7 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     return false;
   }
   std::string target = TargetFolder + name;
-  std::string temp = CreateTempFile(TempFolder());
+  std::string temp = NewTempFile(TempFolder());
   if (temp.empty()) return false;
   bool complete = ReceiveToFile(request.Handle, target, size, temp);
   InternetCloseHandle(request.Handle);
@@ -1139,7 +1148,7 @@ bool TNetUpdate::CopyLocalFile(const std::string& Source, const std::string& Des
     return false;
   }
   in.seekg(0, std::ios::beg);
-  std::string temp = CreateTempFile(TempFolder());
+  std::string temp = NewTempFile(TempFolder());
   if (temp.empty()) return false;
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   std::vector<char> buffer(16384);
@@ -1321,9 +1330,7 @@ bool TNetUpdate::InstallFile(TFileDescription& e, const std::string& Folder, con
 void TNetUpdate::ExtractPatcher() {
   HRSRC resource = FindResource(HInstance, "UTIL", RT_RCDATA);
   if (!resource) return;
-  char cwd[PATH_MAX];
-  std::string path = UseWinTempDir ? NuGetTempDir() + "patcher.exe"
-                                   : std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/patcher.exe";
+  std::string path = UseWinTempDir ? NuGetTempDir() + "patcher.exe" : GetCurrentDir() + "/patcher.exe";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(LockResource(LoadResource(HInstance, resource))),
             SizeofResource(HInstance, resource));

@@ -14,10 +14,10 @@
 
 #include "platform/classlib/Classes.h"
 #include "platform/net/Internet.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Events.h"
 #include "platform/runtime/Lists.h"
-
-using TDateTime = double;  // days since 30 December 1899, the fraction is the time of day
+#include "platform/runtime/Registry.h"
 
 enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
 enum TNetUpdateConnect {
@@ -262,8 +262,12 @@ class TNetUpdate : public TComponent {
 
   std::string ExpandMacros(const std::string& Text);
   TDateTime ParseDateTime(const std::string& DateText, const std::string& TimeText) const;
+  // The last update's date and the last control-file address, kept in the registry under
+  // LastURLEntry; without an entry the date is that of DateCheckFile (or 1 January 1980).
   TDateTime GetLastUpdateDate();
+  void SaveLastUpdateDate(TDateTime Date);
   std::string ReadLastURL();
+  void SaveLastURL(const std::string& Address);
   std::unique_ptr<TStringList> DownloadTextList(const std::string& Address);
 
   // ---- connection and transfer ----
@@ -308,6 +312,7 @@ class TNetUpdate : public TComponent {
     DoStatus(Id, Text, StatusCode, ErrCode);
   }
   std::string TempFolder() const;
+  bool OpenLastURLKey(TRegistry& Registry, bool Writing);
   bool ReceiveToFile(HINTERNET Request, const std::string& Target, int32_t Size, const std::string& TempName);
   bool ReplaceTarget(const std::string& TempName, const std::string& Target);
   void ExpandDownloaded(const std::string& Target, const std::string& TargetFolder);

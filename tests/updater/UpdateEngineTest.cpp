@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/runtime/Registry.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuBase64.h"
 #include "updater/nucrc32.h"
@@ -241,6 +242,42 @@ TEST_F(DecisionTest, CustomValidationOverridesEveryOutcome) {
   answer = false;
   EXPECT_EQ(Check("date=01/01/2030\n" + File("abc.dat")), 7);
   EXPECT_TRUE(allowIn);
+}
+
+TEST_F(DecisionTest, LastUpdateDateAndAddressFromTheRegistry) {
+  TTempFolder config;
+  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  Update.LastURLEntry()->Key = "\\Software\\Maker";
+  Update.LastURLEntry()->Section = "Updates";
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Maker\\Updates", true));
+    registry.WriteString("LastDate", "15/06/2021");
+    registry.WriteString("LastTime", "12:00:00");
+    registry.WriteString("LastURL", "http://127.0.0.1/next.inf");
+  }
+  // The registry's date counts, not that of the local file (2021-06-15 12:00 as well, so set it apart).
+  SetFileTime(Folder / "abc.dat", LocalTime(2000, 1, 1));
+  EXPECT_EQ(Check("date=15/06/2021\ntime=12:01\n" + File("abc.dat")), 6);
+  EXPECT_TRUE(Update.LastDateFromRegistry);
+  EXPECT_EQ(Check("date=15/06/2021\ntime=11:59\n" + File("abc.dat")), 7);
+  // The address is only read and written with Save on.
+  std::string address;
+  Update.URL = "http://127.0.0.1/tarvolin.inf";
+  Update.GetControlFileURL(address);
+  EXPECT_EQ(address, "http://127.0.0.1/tarvolin.inf");
+  Update.SaveLastUpdateDate(EncodeDate(2030, 1, 1));
+  Update.LastURLEntry()->Save = true;
+  Update.GetControlFileURL(address);
+  EXPECT_EQ(address, "http://127.0.0.1/next.inf");
+  Update.SaveLastUpdateDate(EncodeDate(2030, 1, 2) + 0.5);
+  Update.SaveLastURL("http://127.0.0.1/later.inf");
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Maker\\Updates", false));
+  EXPECT_EQ(registry.ReadString("LastDate"), "02/01/2030");
+  EXPECT_EQ(registry.ReadString("LastTime"), "12:00:00");
+  EXPECT_EQ(registry.ReadString("LastURL"), "http://127.0.0.1/later.inf");
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 // Status messages go to OnStatus and, with Logging on, to the log as one line each.

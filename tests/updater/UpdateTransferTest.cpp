@@ -263,6 +263,19 @@ TEST_F(UpdateServerTest, FileListDownloadAndInstallation) {
   EXPECT_EQ(Names(Work / "lz"), std::vector<std::string>{"data.txt"});
 }
 
+TEST_F(UpdateServerTest, WithoutTheTemporaryFolderFilesGoStraightToTheirTarget) {
+  Control("[files]\ncount=1\n[file1]\nurl=" + Url("/small.txt") + "\ntargetdir=" + (Work / "direct") + "\n");
+  Update.UseWinTempDir = false;
+  Update.TempDirectory = Work.Path();
+  ASSERT_EQ(ReadList(), 1);
+  std::vector<std::string> downloaded;
+  Update.OnFileDownloaded = [&](TObject*, const std::string& name) { downloaded.push_back(name); };
+  EXPECT_EQ(Update.DownloadFiles(), 0);
+  EXPECT_EQ(downloaded, std::vector<std::string>{Work / "direct/small.txt"});
+  EXPECT_EQ(Names(Work / "direct"), std::vector<std::string>{"small.txt"});
+  EXPECT_EQ(Names(Work.Path()), (std::vector<std::string>{"direct", "old.txt", "pack"}));  // no temporary file left
+}
+
 TEST_F(UpdateServerTest, ADownloadThatIsNotTheDescribedFileIsNotInstalled) {
   // The byte sum of "new small file\n" is 0xFFFFFFFF plus 1357, so 1356; its size is 15.
   WriteTextFile(Work / "small.txt", "installed");
@@ -362,6 +375,17 @@ TEST(UpdateFtpTest, ControlFileOverFtp) {
   EXPECT_TRUE(update.NewVersionAvailable());
   EXPECT_EQ(update.Find(974)->Message, "Change FTP directory to : updates");
   EXPECT_TRUE(update.Reported(954));
+  // The working folder is changed once per connection.
+  WriteTextFile(served / "updates/a.txt", "first");
+  TTempFolder target;
+  update.Reports.clear();
+  ASSERT_EQ(update.StartConnection(), 0);
+  ASSERT_EQ(update.ConnectHost(), 0);
+  EXPECT_TRUE(update.DownloadFile(update.Connection, "a.txt", target.Path() + "/", false));
+  EXPECT_TRUE(update.DownloadFile(update.Connection, "a.txt", target.Path() + "/", false));
+  update.StopConnection();
+  EXPECT_EQ(std::count_if(update.Reports.begin(), update.Reports.end(), [](auto& r) { return r.Id == 974; }), 1);
+  EXPECT_EQ(ReadTextFile(target / "a.txt"), "first");
   update.FTPDirectory = "elsewhere";
   EXPECT_FALSE(update.NewVersionAvailable());
   EXPECT_EQ(update.Find(975)->Error, 8);
