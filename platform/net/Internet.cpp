@@ -31,7 +31,8 @@ struct HINTERNET__ {
   long ReceiveTimeoutMs = kDefaultReceiveTimeoutMs;
   INTERNET_STATUS_CALLBACK Callback = nullptr;
   DWORD_PTR Context = 0;
-  // An FTP connection.
+  // A connection.
+  DWORD Service = 0;
   std::string Host;
   INTERNET_PORT Port = 0;
   std::string User, Password;
@@ -52,6 +53,8 @@ struct HINTERNET__ {
   CURLcode Result = CURLE_OK;
   std::string RawHeaders;
   std::string LastResponse;
+  bool Started = false;
+  std::string Body;  // what HttpSendRequest or InternetWriteFile give to send
   WIN32_FIND_DATAA Found;
   // A handle closed while one of its blocking calls runs is released when that call returns.
   int Busy = 0;
@@ -104,7 +107,7 @@ void Destroy(HINTERNET h) {
     std::lock_guard guard(Registry().Lock);
     Registry().Handles.erase(h);
   }
-  if (h->Multi && h->Easy) curl_multi_remove_handle(h->Multi, h->Easy);
+  if (h->Started) curl_multi_remove_handle(h->Multi, h->Easy);
   if (h->Easy) curl_easy_cleanup(h->Easy);
   if (h->Multi) curl_multi_cleanup(h->Multi);
   curl_slist_free_all(h->Headers);
@@ -335,27 +338,33 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
     if (!h->Password.empty()) curl_easy_setopt(e, CURLOPT_PASSWORD, h->Password.c_str());
     if (!h->Passive && !(flags & INTERNET_FLAG_PASSIVE)) curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
   }
-  curl_multi_add_handle(h->Multi, e);
   return Register(h);
 }
 
 // Starts a request and waits for its headers. Null (with the error set) on failure.
-HINTERNET StartRequest(HINTERNET h) {
+// Starts a request and waits for its headers. On failure the error is set; released is true when
+// the handle was closed meanwhile (from a status callback) and is gone.
+bool SendAndWait(HINTERNET h, bool& released) {
+  curl_multi_add_handle(h->Multi, h->Easy);
+  h->Started = true;
   Enter(h);
-  bool open = Pump(h, [h] { return h->HeadersDone; });
-  if (!Leave(h)) {
-    Fail(ERROR_INTERNET_OPERATION_CANCELLED);
-    return nullptr;
-  }
-  if (!open) return nullptr;
-  if (h->Done && h->Result != CURLE_OK && h->Buffer.empty()) {
-    DWORD error = ErrorOf(h->Result);
+  Pump(h, [h] { return h->HeadersDone; });
+  released = !Leave(h);
+  if (released) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+  if (h->Done && h->Result != CURLE_OK && h->Buffer.empty()) return Fail(ErrorOf(h->Result));
+  return Succeed();
+}
+
+// A request whose handle is made by the call: it is released again when the request fails.
+HINTERNET StartRequest(HINTERNET h) {
+  bool released = false;
+  if (SendAndWait(h, released)) return h;
+  if (!released) {
+    DWORD error = tLastError;
     Destroy(h);
     Fail(error);
-    return nullptr;
   }
-  Succeed();
-  return h;
+  return nullptr;
 }
 
 // Runs a request without body to its end; true when it succeeded.
@@ -497,6 +506,7 @@ HINTERNET InternetConnect(HINTERNET session, const std::string& serverName, INTE
   c->User = userName;
   c->Password = password;
   c->Passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
+  c->Service = service;
   Register(c);
   if (service == INTERNET_SERVICE_FTP) {
     CURL* easy = curl_easy_init();
@@ -530,6 +540,7 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD toRead, DWORD& byte
   bytesRead = 0;
   HINTERNET h = CheckHandle(request, TKind::Request);
   if (!h) return FALSE;
+  if (!h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);  // nothing sent yet
   if (h->BufferPos == h->Buffer.size()) {
     h->Buffer.clear();
     h->BufferPos = 0;
@@ -620,6 +631,79 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, DWORD& number) {
   if (text.empty() || *end != '\0') return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
   number = static_cast<DWORD>(value);
   return Succeed();
+}
+
+HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const std::string& objectName,
+                          const std::string&, const std::string& referrer, DWORD flags, DWORD_PTR context) {
+  HINTERNET c = CheckHandle(connection, TKind::Connection);
+  if (!c) return nullptr;
+  if (c->Service != INTERNET_SERVICE_HTTP) {
+    Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return nullptr;
+  }
+  std::string scheme = (flags & INTERNET_FLAG_SECURE) ? "https://" : "http://";
+  std::string object = objectName.empty() || objectName[0] != '/' ? "/" + objectName : objectName;
+  std::string url = scheme + c->Host + ":" + std::to_string(c->Port) + object;
+  HINTERNET h = NewRequest(c, url, true, flags, context);
+  std::string method = verb.empty() ? "GET" : verb;
+  if (method == "POST")
+    curl_easy_setopt(h->Easy, CURLOPT_POST, 1L);
+  else if (method != "GET")
+    curl_easy_setopt(h->Easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (!referrer.empty()) curl_easy_setopt(h->Easy, CURLOPT_REFERER, referrer.c_str());
+  if (!c->User.empty()) {
+    curl_easy_setopt(h->Easy, CURLOPT_USERNAME, c->User.c_str());
+    curl_easy_setopt(h->Easy, CURLOPT_PASSWORD, c->Password.c_str());
+    curl_easy_setopt(h->Easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+  }
+  Succeed();
+  return h;
+}
+
+BOOL HttpAddRequestHeaders(HINTERNET request, const std::string& headers) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  AddHeaders(h, headers);
+  return Succeed();
+}
+
+BOOL HttpSendRequest(HINTERNET request, const std::string& headers, const std::string& body) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  AddHeaders(h, headers);
+  h->Body += body;
+  return HttpEndRequest(request);
+}
+
+BOOL HttpSendRequestEx(HINTERNET request) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  return Succeed();
+}
+
+BOOL InternetWriteFile(HINTERNET request, const void* buffer, DWORD toWrite, DWORD& written) {
+  written = 0;
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  h->Body.append(static_cast<const char*>(buffer), toWrite);
+  written = toWrite;
+  return Succeed();
+}
+
+BOOL HttpEndRequest(HINTERNET request) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  if (!h->Body.empty()) {
+    curl_easy_setopt(h->Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(h->Body.size()));
+    curl_easy_setopt(h->Easy, CURLOPT_POSTFIELDS, h->Body.data());
+  }
+  bool released = false;
+  return SendAndWait(h, released) ? TRUE : FALSE;
 }
 
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const std::string& directory) {

@@ -111,6 +111,58 @@ TEST_F(HttpTest, AddressesThatCannotBeOpened) {
   }
 }
 
+TEST_F(HttpTest, RequestsWithABodyOnAConnection) {
+  struct Case {
+    std::string verb, object, user, password;
+    bool inPieces;
+    DWORD status;
+    std::string body;
+  } cases[] = {
+      {"POST", "/echo", "", "", false, 200, "POST\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"POST", "echo", "", "", true, 200, "POST\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"PUT", "/echo", "", "", true, 200, "PUT\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"POST", "/auth/echo", "user", "secret", false, 200, "POST\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"POST", "/auth/echo", "", "", false, 401, "denied"},
+      {"POST", "/nothing", "", "", false, 404, "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb + " " + c.object + " " + c.user);
+    THandle connection(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(Server->Port()), c.user,
+                                       c.password, INTERNET_SERVICE_HTTP, 0, 0));
+    ASSERT_TRUE(connection);
+    THandle request(HttpOpenRequest(connection.get(), c.verb, c.object, "", "", INTERNET_FLAG_RELOAD, 0));
+    ASSERT_TRUE(request);
+    char block[10];
+    DWORD n;
+    EXPECT_FALSE(InternetReadFile(request.get(), block, sizeof block, n));  // nothing was sent yet
+    std::string header = "Content-Type: application/x-www-form-urlencoded\r\n";
+    if (c.inPieces) {
+      ASSERT_TRUE(HttpAddRequestHeaders(request.get(), header));
+      ASSERT_TRUE(HttpSendRequestEx(request.get()));
+      DWORD written = 0;
+      ASSERT_TRUE(InternetWriteFile(request.get(), "a=1&", 4, written));
+      EXPECT_EQ(written, 4u);
+      ASSERT_TRUE(InternetWriteFile(request.get(), "b=2", 3, written));
+      ASSERT_TRUE(HttpEndRequest(request.get()));
+    } else {
+      ASSERT_TRUE(HttpSendRequest(request.get(), header, "a=1&b=2"));
+    }
+    EXPECT_EQ(Status(request.get()), c.status);
+    std::string body;
+    EXPECT_TRUE(ReadAll(request.get(), body));
+    EXPECT_EQ(body, c.body);
+  }
+}
+
+TEST_F(HttpTest, ASendThatFailsKeepsTheHandleForTheCaller) {
+  THandle connection(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(ClosedPort()), "", "",
+                                     INTERNET_SERVICE_HTTP, 0, 0));
+  THandle request(HttpOpenRequest(connection.get(), "POST", "/echo", "", "", 0, 0));
+  EXPECT_FALSE(HttpSendRequest(request.get(), "", "x"));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+  EXPECT_TRUE(InternetCloseHandle(request.release()));
+}
+
 // Closing the request from the status callback ends a read that waits for a slow server.
 void CloseOnCallback(HINTERNET handle, DWORD_PTR, DWORD status, void*, DWORD) {
   if (status == INTERNET_STATUS_RECEIVING_RESPONSE) InternetCloseHandle(handle);
