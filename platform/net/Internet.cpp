@@ -44,6 +44,8 @@ struct HINTERNET__ {
   curl_slist* Headers = nullptr;
   bool Http = false;
   bool FollowRedirects = false;
+  bool AnswersChallenge = false;
+  bool Challenged = false;
   std::string Buffer;
   size_t BufferPos = 0;
   bool Paused = false;
@@ -215,7 +217,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
     bool interim = code / 100 == 1;
     bool redirected = h->FollowRedirects && code / 100 == 3 && h->BlockHasLocation;
-    if (!interim && !redirected) h->HeadersDone = true;
+    // With credentials, the first challenge is answered by another request.
+    bool challenged = code == 401 && h->AnswersChallenge && !h->Challenged;
+    if (code == 401) h->Challenged = true;
+    if (!interim && !redirected && !challenged) h->HeadersDone = true;
   }
   return size * count;
 }
@@ -655,6 +660,7 @@ HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const s
     curl_easy_setopt(h->Easy, CURLOPT_USERNAME, c->User.c_str());
     curl_easy_setopt(h->Easy, CURLOPT_PASSWORD, c->Password.c_str());
     curl_easy_setopt(h->Easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    h->AnswersChallenge = true;
   }
   Succeed();
   return h;

@@ -130,6 +130,7 @@ def serve_ftp(root):
     authorizer.add_anonymous(root, perm="elr")
     FTPHandler.authorizer = authorizer
     FTPHandler.banner = "test server ready"
+    FTPHandler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", 0), FTPHandler)
     print(server.address[1], flush=True)
     server.serve_forever()
