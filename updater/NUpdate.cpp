@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -385,7 +384,10 @@ void NuExpandFile(const std::string& FileName) {
   if (!lz) return;
   msszddd_header* header = lz->open(lz, const_cast<char*>(FileName.c_str()));
   std::string expanded = FileName;
-  if (header && !expanded.empty() && expanded.back() == '_' && header->missing_char) {
+  // The header's character completes a file name: a separator or a dot there could name another
+  // folder or a hidden file, so only letters and digits are taken.
+  if (header && !expanded.empty() && expanded.back() == '_' &&
+      std::isalnum(static_cast<unsigned char>(header->missing_char))) {
     char missing = header->missing_char;
     std::string ext = ExtractFileExt(FileName);
     bool lower =

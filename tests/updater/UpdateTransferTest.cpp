@@ -424,6 +424,34 @@ TEST(UpdateLocalFileTest, CopiesFromAFolder) {
   EXPECT_TRUE(update.NewVersionAvailable());
 }
 
+TEST(UpdateLzTest, ExpandsUnderTheRecordedName) {
+  TTempFolder folder;
+  struct Case {
+    std::string name;
+    char missing;
+    std::string expanded;
+  } cases[] = {
+      {"setup.ex_", 'E', "setup.exe"},  // the letter's case follows the name's
+      {"SETUP.EX_", 'E', "SETUP.EXE"},
+      {"notes.tx_", '/', "notes.tx_"},  // a separator would leave the folder: not expanded
+      {"notes.tx_", '\0', "notes.tx_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + c.missing);
+    fs::remove_all(folder.Path());
+    fs::create_directory(folder.Path());
+    WriteTextFile(folder / c.name, Szdd("0123456789abcdef+", c.missing));
+    NuExpandFile(folder / c.name);
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{c.expanded});
+    if (c.expanded != c.name) {
+      EXPECT_EQ(ReadTextFile(folder / c.expanded), "0123456789abcdef+");
+    }
+  }
+  WriteTextFile(folder / "plain.tx_", "not compressed");
+  NuExpandFile(folder / "plain.tx_");
+  EXPECT_EQ(ReadTextFile(folder / "plain.tx_"), "not compressed");
+}
+
 TEST(UpdateAddressTest, NamesHostsAndProxyCredentials) {
   TNetUpdate update(nullptr);
   std::pair<std::string, std::string> names[] = {
