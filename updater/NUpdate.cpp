@@ -206,6 +206,8 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 void NuSetHost(TNetUpdateHost* host) { HostSlot() = host; }
 TNetUpdateHost* NuHost() { return HostSlot(); }
 
+void NUpdateInitialization() { RegisterClasses<TNetUpdate, TNetUpdateUtility>(); }
+
 void NUpdateFinalization() {
   std::string& dir = TempDirSlot();
   if (!dir.empty()) rmdir(dir.c_str());

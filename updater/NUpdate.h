@@ -57,6 +57,8 @@ class TNetUpdateHost {
 void NuSetHost(TNetUpdateHost* host);
 TNetUpdateHost* NuHost();
 
+// Unit initialization: registers the component classes for form data.
+void NUpdateInitialization();
 // Unit finalization: removes the run's temporary folder when nothing was left in it on purpose.
 void NUpdateFinalization();
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/classlib/Filer.h"
 #include "platform/runtime/Registry.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuBase64.h"
@@ -359,6 +360,34 @@ TEST(UpdaterComponent, DefaultsAndVersion) {
   update.SetVersion("9.9");
   EXPECT_EQ(update.Version(), "2.0.12.2");
   EXPECT_EQ(update.ClassName(), "TNetUpdate");
+}
+
+// The main window stores its updater in form data.
+TEST(UpdaterComponent, ReadsAndWritesItsPublishedProperties) {
+  NUpdateInitialization();
+  TComponent form(nullptr);
+  TReader::ReadRootComponent(&form, R"(MainForm : TComponent {
+    NetUpdate1 : TNetUpdate {
+      UpdateUpdate = nuuSilent
+      DateSeparator = "-"
+      Port = 2121
+      LastURLEntry.Key = "\\Software\\Maker"
+      Utility = &Utility1
+    }
+    Utility1 : TNetUpdateUtility { StatusCaption = "Patching" }
+  })");
+  auto* update = dynamic_cast<TNetUpdate*>(form.FindComponent("NetUpdate1"));
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->UpdateUpdate, nuuSilent);
+  EXPECT_EQ(update->DateSeparator, '-');
+  EXPECT_EQ(update->Port, 2121);
+  EXPECT_EQ(update->LastURLEntry()->Key, "\\Software\\Maker");
+  ASSERT_TRUE(update->Utility());
+  EXPECT_EQ(update->Utility()->StatusCaption, "Patching");
+  std::string written = TWriter::WriteRootComponent(&form);
+  for (const char* line : {"UpdateUpdate = nuuSilent", "DateSeparator = \"-\"", "Port = 2121", "Utility = &Utility1"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(written.find("UpdateType"), std::string::npos);  // defaults are not stored
 }
 
 TEST(UpdaterComponent, ForgetsAFreedUtility) {
