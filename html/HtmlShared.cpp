@@ -1,5 +1,9 @@
 #include "html/HtmlShared.h"
 
+#include "html/CssParser.h"
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
+
 #include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
@@ -8,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 uint8_t ScreenColorBits = 24;
 uint32_t PaletteColorFlag = 0;
@@ -319,4 +324,269 @@ int32_t PosFrom(std::string_view sub, std::string_view s, int32_t start) {
   if (start > static_cast<int32_t>(s.size())) return 0;
   int32_t p = Pos(std::string(sub), std::string(s.substr(start - 1)));
   return p == 0 ? 0 : p + start - 1;
+}
+
+// ---- owning lists and attributes ----
+
+TFreeList::~TFreeList() { Clear(); }
+
+void TFreeList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i) delete static_cast<TObject*>(Items(i));
+  TList::Clear();
+}
+
+TAttributeList::~TAttributeList() { delete FStyleProperties; }
+
+void TAttributeList::Clear() {
+  FSavedID.clear();
+  TFreeList::Clear();
+}
+
+bool TAttributeList::Find(uint8_t symbol, TAttribute*& attribute) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Attr(i)->Symbol == symbol) {
+      attribute = Attr(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+TStringList* TAttributeList::CreateStringList() const {
+  auto* list = new TStringList;
+  for (int32_t i = 0; i < Count(); ++i) list->Add(Attr(i)->Name + "=" + Attr(i)->Text);
+  return list;
+}
+
+std::string TAttributeList::GetClass() const {
+  TAttribute* a;
+  if (!Find(ClassSy, a)) return "";
+  std::string s = LowerCase(Trim(a->Text));
+  if (s.find(' ') == std::string::npos) return s;
+  std::string joined;
+  for (size_t i = 0; i < s.size();) {
+    size_t end = s.find(' ', i);
+    if (end == std::string::npos) end = s.size();
+    if (end > i) joined += "." + s.substr(i, end - i);
+    i = end + 1;
+  }
+  return SortSelectorParts(joined).substr(1);
+}
+
+std::string TAttributeList::GetID() {
+  if (!FSavedID.empty()) return FSavedID;
+  TAttribute* a;
+  if (Find(IDSy, a)) FSavedID = LowerCase(a->Text);
+  return FSavedID;
+}
+
+std::string TAttributeList::GetTitle() const {
+  TAttribute* a;
+  return Find(TitleSy, a) ? a->Text : "";
+}
+
+TProperties* TAttributeList::GetStyle() {
+  TAttribute* a;
+  if (!Find(StyleSy, a)) return nullptr;
+  delete FStyleProperties;
+  FStyleProperties = new TProperties;
+  ParseInlineStyle(a->Text, *FStyleProperties);
+  return FStyleProperties;
+}
+
+// ---- links ----
+
+namespace {
+int32_t GLinkSerial = 0;
+}
+
+TUrlTarget::TUrlTarget() : Positions(new TutText) {}
+TUrlTarget::~TUrlTarget() { delete Positions; }
+
+void TUrlTarget::Assign(const std::string& url, const std::string& target, const TAttributeList& attributes,
+                        int32_t start) {
+  Url = url;
+  Target = target;
+  Serial = ++GLinkSerial;
+  Positions->Start = start;
+  std::unique_ptr<TStringList> list(attributes.CreateStringList());
+  AttributeText = list->Text();
+}
+
+void TUrlTarget::Copy(const TUrlTarget& other) {
+  Url = other.Url;
+  Target = other.Target;
+  Serial = other.Serial;
+  TabIndex = other.TabIndex;
+  AttributeText = other.AttributeText;
+  Positions->Start = other.Positions->Start;
+  Positions->Last = other.Positions->Last;
+}
+
+void TUrlTarget::Clear() {
+  Url.clear();
+  Target.clear();
+  AttributeText.clear();
+  Serial = 0;
+  TabIndex = 0;
+  Positions->Start = Positions->Last = -1;
+}
+
+void TUrlTarget::SetLast(const TList& fontList, int32_t position) {
+  Positions->Last = position;
+  for (int32_t i = fontList.Count() - 1; i >= 0; --i) {
+    TUrlTarget* run = FontObjUrlTarget(static_cast<TFontObj*>(fontList.Items(i)));
+    if (!run || run->Serial != Serial) break;
+    run->Positions->Last = position;
+  }
+}
+
+// ---- selection text ----
+
+void SelTextCount::AddText(const char16_t* p, int32_t size) {
+  for (int32_t i = 0; i < size; ++i)
+    if (p[i] != FmCtl && p[i] != ImgPan) ++FCount;
+}
+
+int32_t SelTextCount::Terminate() { return FCount; }
+
+void SelTextCount::AddTextCR(const char16_t* p, int32_t size) {
+  AddText(p, size);
+  AddText(u"\r\n", 2);
+}
+
+void SelTextBuf::AddText(const char16_t* p, int32_t size) {
+  for (int32_t i = 0; i < size && FCount < FSize - 1; ++i)
+    if (p[i] != FmCtl && p[i] != ImgPan && p[i] != BrkCh) FBuffer[FCount++] = p[i];
+}
+
+int32_t SelTextBuf::Terminate() {
+  if (FSize <= 0) return 0;
+  FBuffer[FCount] = 0;
+  return FCount + 1;
+}
+
+// ---- floats ----
+
+IndentManagerBasic::IndentManagerBasic() : Lefts(new TFreeList), Rights(new TFreeList) {}
+
+IndentManagerBasic::~IndentManagerBasic() {
+  delete Lefts;
+  delete Rights;
+}
+
+void IndentManagerBasic::Clear() {
+  Rights->Clear();
+  Lefts->Clear();
+  CurrentOwner = nullptr;
+}
+
+void IndentManagerBasic::Init(int32_t leftEdge, int32_t rightEdge) {
+  LeftEdge = leftEdge;
+  RightEdge = rightEdge;
+  CurrentOwner = nullptr;
+}
+
+namespace {
+int32_t AddIndent(TFreeList& list, int32_t x, int32_t top, TObject* owner) {
+  auto* rec = new IndentRec;
+  rec->X = x;
+  rec->Top = top;
+  rec->Owner = owner;
+  return list.Add(rec);
+}
+
+IndentRec* Rec(const TFreeList& list, int32_t i) { return static_cast<IndentRec*>(list.Items(i)); }
+}  // namespace
+
+int32_t IndentManagerBasic::AddLeft(int32_t x, int32_t top) { return AddIndent(*Lefts, x, top, CurrentOwner); }
+int32_t IndentManagerBasic::AddRight(int32_t x, int32_t top) { return AddIndent(*Rights, x, top, CurrentOwner); }
+
+void IndentManagerBasic::DeleteLeft(int32_t index) {
+  delete Rec(*Lefts, index);
+  Lefts->Delete(index);
+}
+
+void IndentManagerBasic::DeleteRight(int32_t index) {
+  delete Rec(*Rights, index);
+  Rights->Delete(index);
+}
+
+int32_t IndentManagerBasic::LeftIndent(int32_t y) const {
+  int32_t result = -99999;
+  for (int32_t i = 0; i < Lefts->Count(); ++i) {
+    IndentRec* r = Rec(*Lefts, i);
+    if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::max(result, r->X);
+  }
+  return (result == -99999 ? 0 : result) + LeftEdge;
+}
+
+int32_t IndentManagerBasic::RightSide(int32_t y) const {
+  int32_t result = 99999;
+  for (int32_t i = 0; i < Rights->Count(); ++i) {
+    IndentRec* r = Rec(*Rights, i);
+    if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::min(result, r->X);
+  }
+  return result == 99999 ? RightEdge : result + LeftEdge;
+}
+
+int32_t IndentManagerBasic::ImageBottom() const {
+  int32_t result = 0;
+  for (const TFreeList* list : {Lefts, Rights})
+    for (int32_t i = 0; i < list->Count(); ++i)
+      if (!Rec(*list, i)->Owner) result = std::max(result, Rec(*list, i)->Bottom);
+  return result;
+}
+
+void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) const {
+  auto clearOf = [](const TFreeList& list) {
+    int32_t bottom = -1;
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (!Rec(list, i)->Owner) bottom = std::max(bottom, Rec(list, i)->Bottom);
+    return bottom + 1;
+  };
+  leftClear = clearOf(*Lefts);
+  rightClear = clearOf(*Rights);
+}
+
+int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
+  auto nextOf = [y](const TFreeList& list) {
+    int32_t result = 99999999;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      IndentRec* r = Rec(list, i);
+      if (!r->Owner && r->Bottom > y) result = std::min(result, r->Bottom);
+    }
+    return result == 99999999 ? y : result;
+  };
+  int32_t cl = nextOf(*Lefts), cr = nextOf(*Rights);
+  if (cl == y) return cr;
+  if (cr == y) return cl;
+  return std::min(cl, cr);
+}
+
+// ---- IDs ----
+
+int32_t TChPosObj::GetYPosition() { return SourcePositionToY(Document, SourcePosition); }
+
+TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) { SetSorted(true); }
+
+TIDNameList::~TIDNameList() { Clear(); }
+
+int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {
+  int32_t i;
+  if (Find(s, i)) {
+    if (auto* old = dynamic_cast<TChPosObj*>(Objects(i))) delete old;
+    Delete(i);
+  }
+  return TStringList::AddObject(s, object);
+}
+
+void TIDNameList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (auto* obj = dynamic_cast<TChPosObj*>(Objects(i))) delete obj;
+  TStringList::Clear();
+}
+
+void TIDNameList::AddChPosObject(const std::string& s, int32_t position) {
+  AddObject(s, new TChPosObj(FOwner, position));
 }

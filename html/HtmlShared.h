@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -96,3 +97,187 @@ inline int32_t LargerInt(int32_t a, int32_t b) { return a > b ? a : b; }
 // Nearest integer, halves to even, for values known to fit.
 inline int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
+
+class TProperties;
+class TSectionList;
+class TFontObj;
+
+// A list that owns its items: every item is an object, freed by Clear and on destruction.
+class TFreeList : public TList {
+ public:
+  CLASS_INFO(TFreeList, TList)
+  TFreeList() = default;
+  TFreeList(const TFreeList&) = delete;
+  TFreeList& operator=(const TFreeList&) = delete;
+  ~TFreeList() override;
+  // Frees every item, from index 0 upward, then empties the list.
+  void Clear();
+};
+
+// One attribute of the tag being parsed.
+class TAttribute : public TObject {
+ public:
+  CLASS_INFO(TAttribute, TObject)
+  TAttribute(uint8_t symbol, std::string name, int32_t value, std::string text, int32_t codePage)
+      : Symbol(symbol), Name(std::move(name)), Value(value), Text(std::move(text)), CodePage(codePage) {}
+  uint8_t Symbol;
+  std::string Name;  // as the parser read it
+  int32_t Value;     // the value as a number
+  std::string Text;  // the value text
+  int32_t CodePage;
+};
+
+class TAttributeList : public TFreeList {
+ public:
+  CLASS_INFO(TAttributeList, TFreeList)
+  ~TAttributeList() override;
+  void Clear();
+  TAttribute* Attr(int32_t index) const { return static_cast<TAttribute*>(Items(index)); }
+  bool Find(uint8_t sy, TAttribute*& attribute) const;
+  // One "NAME=value" line per attribute; the caller owns the list.
+  TStringList* CreateStringList() const;
+  std::string GetClass() const;
+  std::string GetID();
+  std::string GetTitle() const;
+  // The set parsed from STYLE, owned by the list and valid until the next call; nullptr without STYLE.
+  TProperties* GetStyle();
+
+ private:
+  TProperties* FStyleProperties = nullptr;
+  std::string FSavedID;
+};
+
+// ---- links, selections, floats and IDs ----
+
+class TutText : public TObject {
+ public:
+  CLASS_INFO(TutText, TObject)
+  int32_t Start = -1;
+  int32_t Last = -1;
+};
+
+class TUrlTarget : public TObject {
+ public:
+  CLASS_INFO(TUrlTarget, TObject)
+  TUrlTarget();
+  ~TUrlTarget() override;
+  TUrlTarget(const TUrlTarget&) = delete;
+  TUrlTarget& operator=(const TUrlTarget&) = delete;
+  void Assign(const std::string& url, const std::string& target, const TAttributeList& attributes, int32_t start);
+  void Copy(const TUrlTarget& other);
+  void Clear();
+  int32_t GetStart() const { return Positions->Start; }
+  int32_t GetLast() const { return Positions->Last; }
+  // Sets the last position here and in the trailing runs of the list that belong to this link.
+  void SetLast(const TList& fontList, int32_t position);
+
+  std::string Url;
+  std::string Target;
+  int32_t Serial = 0;  // shared by every run of one link
+  std::string AttributeText;
+  TutText* Positions;
+  int32_t TabIndex = 0;
+};
+
+// Text units that stand for objects inside the document's character stream.
+constexpr char16_t FmCtl = 2, ImgPan = 4, BrkCh = 8;
+
+// Counts the selected text; SelTextBuf copies it.
+class SelTextCount : public TObject {
+ public:
+  CLASS_INFO(SelTextCount, TObject)
+  virtual void AddText(const char16_t* p, int32_t size);
+  virtual int32_t Terminate();
+  void AddTextCR(const char16_t* p, int32_t size);
+
+ protected:
+  int32_t FCount = 0;
+};
+
+class SelTextBuf : public SelTextCount {
+ public:
+  CLASS_INFO(SelTextBuf, SelTextCount)
+  SelTextBuf(char16_t* buffer, int32_t size) : FBuffer(buffer), FSize(size) {}
+  void AddText(const char16_t* p, int32_t size) override;
+  int32_t Terminate() override;
+
+ private:
+  char16_t* FBuffer;
+  int32_t FSize;
+};
+
+// One floating object's edge and extent.
+class IndentRec : public TObject {
+ public:
+  CLASS_INFO(IndentRec, TObject)
+  int32_t X = 0;
+  int32_t Top = 0;
+  int32_t Bottom = 9999999;
+  TObject* Owner = nullptr;  // the owning cell, or nullptr for every cell
+  uint8_t Flags = 0;
+};
+
+// The floats that narrow the lines of a cell.
+class IndentManagerBasic : public TObject {
+ public:
+  CLASS_INFO(IndentManagerBasic, TObject)
+  IndentManagerBasic();
+  ~IndentManagerBasic() override;
+  IndentManagerBasic(const IndentManagerBasic&) = delete;
+  IndentManagerBasic& operator=(const IndentManagerBasic&) = delete;
+  void Clear();
+  void Init(int32_t leftEdge, int32_t rightEdge);
+  int32_t AddLeft(int32_t x, int32_t top);
+  int32_t AddRight(int32_t x, int32_t top);
+  void DeleteLeft(int32_t index);
+  void DeleteRight(int32_t index);
+  int32_t LeftIndent(int32_t y) const;
+  int32_t RightSide(int32_t y) const;
+  int32_t ImageBottom() const;
+  void GetClearY(int32_t& leftClear, int32_t& rightClear) const;
+  int32_t GetNextWiderY(int32_t y) const;
+
+  int32_t Width = 0;
+  int32_t YOffset = 0;
+  TFreeList* Lefts;
+  TFreeList* Rights;
+  TObject* CurrentOwner = nullptr;
+  int32_t LeftEdge = 0;
+  int32_t RightEdge = 0;
+};
+
+class IndentManager : public IndentManagerBasic {
+ public:
+  CLASS_INFO(IndentManager, IndentManagerBasic)
+};
+
+// Anything with a document Y position.
+class TIDObject : public TObject {
+ public:
+  CLASS_INFO(TIDObject, TObject)
+  virtual int32_t GetYPosition() = 0;
+};
+
+// A name that points at a source position.
+class TChPosObj : public TIDObject {
+ public:
+  CLASS_INFO(TChPosObj, TIDObject)
+  TChPosObj(TSectionList* document, int32_t sourcePosition) : SourcePosition(sourcePosition), Document(document) {}
+  int32_t GetYPosition() override;
+  int32_t SourcePosition;
+  TSectionList* Document;
+};
+
+// The IDs and names of a document with what each one points at.
+class TIDNameList : public TStringList {
+ public:
+  CLASS_INFO(TIDNameList, TStringList)
+  explicit TIDNameList(TSectionList* owner);
+  ~TIDNameList() override;
+  int32_t AddObject(const std::string& s, TObject* object) override;
+  void Clear() override;
+  void AddChPosObject(const std::string& s, int32_t position);
+
+ private:
+  TSectionList* FOwner;
+};
