@@ -1,6 +1,7 @@
 #include "html/HtmlShared.h"
 
 #include "html/CssParser.h"
+#include "html/GdiPlusBinding.h"
 #include "html/HtmlDocument.h"
 #include "html/HtmlStyles.h"
 
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#include "platform/runtime/Streams.h"
 
 uint8_t ScreenColorBits = 24;
 uint32_t PaletteColorFlag = 0;
@@ -589,4 +592,150 @@ void TIDNameList::Clear() {
 
 void TIDNameList::AddChPosObject(const std::string& s, int32_t position) {
   AddObject(s, new TChPosObj(FOwner, position));
+}
+
+// ---- pictures ----
+
+TMemoryStream* PendingImageStream = nullptr;
+
+ImageKind ImageStreamType(TStream& stream) {
+  uint8_t b[5] = {};
+  int64_t at = stream.Position();
+  stream.SetPosition(0);
+  int32_t n = stream.Read(b, 5);
+  stream.SetPosition(at);
+  if (n >= 4 && std::memcmp(b, "GIF8", 4) == 0) return n >= 5 && b[4] == '9' ? itGIF89 : itGIF87;
+  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return itBMP;
+  if (n >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return itPNG;
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8) return itJPEG;
+  return itUnknown;
+}
+
+ImageKind ImageFileType(const std::string& fileName) {
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    if (file.Size() < 10) return itUnknown;
+    return ImageStreamType(file);
+  } catch (const EStreamError&) {
+    return itUnknown;
+  }
+}
+
+namespace {
+uint32_t ReadBigEndian(TStream& s) {
+  uint8_t b[4];
+  s.ReadBuffer(b, 4);
+  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+}  // namespace
+
+bool PngTransparentColor(TStream& stream, uint32_t& color) {
+  int64_t at = stream.Position();
+  bool found = false;
+  try {
+    stream.SetPosition(0);
+    uint8_t sig[8];
+    if (stream.Read(sig, 8) == 8 && sig[0] == 0x89 && std::memcmp(sig + 1, "PNG", 3) == 0) {
+      uint8_t colorType = 0;
+      std::vector<uint8_t> palette;
+      while (stream.Position() < stream.Size()) {
+        uint32_t length = ReadBigEndian(stream);
+        char type[4];
+        stream.ReadBuffer(type, 4);
+        std::string t(type, 4);
+        if (t == "IDAT") break;
+        // Chunks longer than their kind can be end the scan: the file is not what it claims.
+        if ((t == "IHDR" && length != 13) || (t == "PLTE" && length > 768) || (t == "tRNS" && length > 256)) break;
+        if (t == "IHDR" || t == "PLTE" || t == "tRNS") {
+          std::vector<uint8_t> data(length);
+          if (length > 0) stream.ReadBuffer(data.data(), static_cast<int32_t>(length));
+          ReadBigEndian(stream);  // CRC
+          if (t == "IHDR") {
+            colorType = data[9];
+            if (colorType != 2 && colorType != 3) break;
+          } else if (t == "PLTE") {
+            palette = std::move(data);
+          } else {
+            for (size_t i = 0; colorType == 3 && i < data.size() && 3 * i + 2 < palette.size(); ++i) {
+              if (data[i] == 0) {
+                color = palette[3 * i] | (palette[3 * i + 1] << 8) | (palette[3 * i + 2] << 16);
+                found = true;
+                break;
+              }
+            }
+            break;
+          }
+        } else {
+          stream.Seek(static_cast<int64_t>(length) + 4, soCurrent);
+        }
+      }
+    }
+  } catch (const EStreamError&) {
+  }
+  stream.SetPosition(at);
+  return found;
+}
+
+TBitmapItem::~TBitmapItem() {
+  delete Image;
+  delete Mask;
+}
+
+TStringBitmapList::TStringBitmapList() { StartGdiPlus(); }
+
+TStringBitmapList::~TStringBitmapList() {
+  Clear();
+  StopGdiPlus();
+}
+
+int32_t TStringBitmapList::AddObject(const std::string& key, TObject* item) {
+  int32_t index = TStringList::AddObject(key, item);
+  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) ++entry->UsageCount;
+  return index;
+}
+
+void TStringBitmapList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
+  TStringList::Clear();
+}
+
+TObject* TStringBitmapList::GetImage(int32_t index) {
+  TBitmapItem* entry = Item(index);
+  entry->Age = 0;
+  ++entry->UsageCount;
+  return entry->Image;
+}
+
+void TStringBitmapList::DecUsage(const std::string& key) {
+  int32_t i = IndexOf(key);
+  if (i >= 0) --Item(i)->UsageCount;
+}
+
+void TStringBitmapList::SetCacheCount(int32_t count) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) {
+      delete Item(i);
+      Delete(i);
+    }
+  }
+  FSweepLimit = count;
+}
+
+void TStringBitmapList::PurgeCache() {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TBitmapItem* entry = Item(i);
+    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) {
+      delete entry;
+      Delete(i);
+    }
+  }
+}
+
+void HtmlSharedInitialization() {
+  if (!PendingImageStream) PendingImageStream = new TMemoryStream;
+}
+
+void FreeSharedImages() {
+  delete PendingImageStream;
+  PendingImageStream = nullptr;
 }
