@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi/Colors.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/SysUtils.h"
 
-// Colour values are 0x00BBGGRR; the high bit names a system colour by its low byte.
-constexpr uint32_t clNone = 0x1FFFFFFF;
-constexpr uint32_t SystemColorBit = 0x80000000;
 
 // Code pages the control names by number.
 constexpr int32_t CP_ACP = 0;
@@ -344,3 +342,25 @@ inline int32_t DibRowSize(int32_t bits) { return (bits + 31) / 32 * 4; }
 
 void HtmlSharedInitialization();
 void FreeSharedImages();
+
+// ---- image maps ----
+
+// A client-side image map: one GDI region per area with its link, target and title.
+class TMapItem : public TObject {
+ public:
+  CLASS_INFO(TMapItem, TObject)
+  TMapItem();
+  ~TMapItem() override;
+  TMapItem(const TMapItem&) = delete;
+  TMapItem& operator=(const TMapItem&) = delete;
+  void AddArea(const TAttributeList& attributes);
+  // The link of the first area with a link that holds the point; the caller owns the target.
+  bool GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& title) const;
+  int32_t AreaCount() const { return Areas->Count(); }
+
+  std::string MapName;
+  TStringList* Areas;
+  TStringList* AreaTargets;
+  TStringList* AreaTitles;
+};
+

@@ -231,7 +231,7 @@ void BuildColorNameList() {
   GColorNames = new TColorNameList;
   for (const TColorName& row : ColorNameTable) {
     uint32_t value = row.Value == NoColorEntry          ? clNone
-                     : (row.Value & SystemEntry) != 0 ? (SystemColorBit | (row.Value & 0xFF))
+                     : (row.Value & SystemEntry) != 0 ? static_cast<uint32_t>(SystemColor(row.Value & 0xFF))
                                                         : RgbToColor(row.Value);
     GColorNames->Items.emplace_back(row.Name, value);
   }
