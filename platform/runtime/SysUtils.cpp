@@ -513,7 +513,7 @@ namespace {
 
 class TFormatter {
  public:
-  TFormatter(const std::string& format, std::initializer_list<TFormatArg> args) : FFormat(format), FArgs(args) {}
+  TFormatter(const std::string& format, std::span<const TFormatArg> args) : FFormat(format), FArgs(args) {}
 
   std::string Run() {
     while (FPos < FFormat.size()) {
@@ -539,7 +539,7 @@ class TFormatter {
 
   const TFormatArg& NextArg() {
     if (FArgIndex >= FArgs.size()) throw EConvertError("No argument for format '" + FFormat + "'");
-    return FArgs.begin()[FArgIndex++];
+    return FArgs[FArgIndex++];
   }
 
   // A number of the specifier, or "*" for one taken from the arguments.
@@ -646,7 +646,7 @@ class TFormatter {
   }
 
   const std::string& FFormat;
-  std::initializer_list<TFormatArg> FArgs;
+  std::span<const TFormatArg> FArgs;
   size_t FPos = 0;
   size_t FArgIndex = 0;
   std::string FOut;
@@ -654,7 +654,7 @@ class TFormatter {
 
 }  // namespace
 
-std::string Format(const std::string& format, std::initializer_list<TFormatArg> args) {
+std::string Format(const std::string& format, std::span<const TFormatArg> args) {
   return TFormatter(format, args).Run();
 }
 

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,10 @@ class TFormatArg {
 // "%" [index ":"] ["-"] [width] ["." precision] type, with type one of d u x e f g n m p s and
 // "*" for a number taken from the arguments. Raises EConvertError for a bad format, a wrong
 // argument kind or a missing argument.
-std::string Format(const std::string& format, std::initializer_list<TFormatArg> args);
+std::string Format(const std::string& format, std::span<const TFormatArg> args);
+inline std::string Format(const std::string& format, std::initializer_list<TFormatArg> args) {
+  return Format(format, std::span<const TFormatArg>(args.begin(), args.size()));
+}
 
 // ---- integers ----
 
