@@ -772,7 +772,7 @@ std::string AnsiLowerCase(const std::string& s) { return MapCase(s, false); }
 
 int32_t CompareStr(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
 
-int32_t CompareText(const std::string& a, const std::string& b) {
+int32_t CompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     auto ca = static_cast<unsigned char>(AsciiUpper(a[i]));
@@ -792,7 +792,7 @@ int32_t AnsiCompareText(const std::string& a, const std::string& b) {
   return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
 
 std::string StringReplace(const std::string& s, const std::string& oldPattern, const std::string& newPattern,
                           int flags) {

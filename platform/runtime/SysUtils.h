@@ -116,9 +116,9 @@ std::string AnsiLowerCase(const std::string& s);
 // <0, 0, >0. CompareStr is byte order; CompareText ignores ASCII case; AnsiCompareText ignores the
 // case of every letter.
 int32_t CompareStr(const std::string& a, const std::string& b);
-int32_t CompareText(const std::string& a, const std::string& b);
+int32_t CompareText(std::string_view a, std::string_view b);
 int32_t AnsiCompareText(const std::string& a, const std::string& b);
-bool SameText(const std::string& a, const std::string& b);
+bool SameText(std::string_view a, std::string_view b);
 
 enum TReplaceFlag { rfReplaceAll = 1, rfIgnoreCase = 2 };
 std::string StringReplace(const std::string& s, const std::string& oldPattern, const std::string& newPattern,
