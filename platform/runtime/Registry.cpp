@@ -15,6 +15,9 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/SysUtils.h"
+
 namespace {
 
 // ---- The tree of one root ----
@@ -34,12 +37,7 @@ struct RegNode {
   std::map<std::string, std::unique_ptr<RegNode>> SubKeys;
 };
 
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
+std::string Fold(const std::string& name) { return LowerCase(name); }
 
 RegNode* FindNode(RegNode& root, const std::vector<std::string>& path) {
   RegNode* node = &root;
@@ -402,6 +400,22 @@ bool TRegistry::DeleteKey(const std::string& key) {
   RegNode* parent = hive.Valid() ? FindNode(hive.Root, path) : nullptr;
   if (!parent || parent->SubKeys.erase(name) == 0) return false;
   return hive.Commit();
+}
+
+void TRegistry::GetKeyNames(TStrings& strings) {
+  strings.Clear();
+  if (!FKeyOpen) return;
+  HiveTransaction hive(FRootKey);
+  if (RegNode* node = FindNode(hive.Root, FKeyPath))
+    for (const auto& [folded, child] : node->SubKeys) strings.Add(child->Name);
+}
+
+void TRegistry::GetValueNames(TStrings& strings) {
+  strings.Clear();
+  if (!FKeyOpen) return;
+  HiveTransaction hive(FRootKey);
+  if (RegNode* node = FindNode(hive.Root, FKeyPath))
+    for (const auto& [folded, value] : node->Values) strings.Add(value.Name);
 }
 
 bool TRegistry::ValueExists(const std::string& name) {

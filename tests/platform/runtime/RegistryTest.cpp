@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Registry.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +206,29 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
   TRegistry other;
   ASSERT_TRUE(other.DeleteKey("\\A"));
   EXPECT_EQ(ErrorOf([&] { reg.WriteString("x", "1"); }), "Failed to set data for 'x'");
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesKeepTheirSpelling) {
+  TRegistry reg;
+  for (const char* key : {"\\Root\\Beta", "\\Root\\alpha", "\\Root\\ALPHA\\Deep"}) ASSERT_TRUE(reg.CreateKey(key));
+  ASSERT_TRUE(reg.OpenKey("\\Root", false));
+  reg.WriteString("Zed", "1");
+  reg.WriteInteger("apple", 2);
+  reg.WriteString("ZED", "3");  // the same value again
+  TStringList names;
+  names.Add("left over");
+  reg.GetKeyNames(names);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(names.Strings(0), "alpha");
+  EXPECT_EQ(names.Strings(1), "Beta");
+  reg.GetValueNames(names);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(names.Strings(0), "apple");
+  EXPECT_EQ(names.Strings(1), "ZED");
+  EXPECT_EQ(reg.ReadString("zed"), "3");
+  reg.CloseKey();
+  reg.GetValueNames(names);
+  EXPECT_EQ(names.Count(), 0);
 }
 
 TEST_F(RegistryTest, TwoObjectsDoNotLoseEachOthersChanges) {
