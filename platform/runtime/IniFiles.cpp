@@ -182,10 +182,10 @@ bool TCustomIniFile::ValueExists(const std::string& section, const std::string& 
 
 namespace {
 
-// A missing file is an empty one; anything else that cannot be read is an error.
+// A missing file (or a folder in its place) reads as empty; a file that cannot be read is an error.
 bool IsFile(const std::string& fileName) {
   std::error_code error;
-  return !fileName.empty() && std::filesystem::exists(fileName, error);
+  return !fileName.empty() && std::filesystem::is_regular_file(fileName, error);
 }
 
 void FillKeys(const TIniLines& lines, const std::string& section, TStrings& strings) {

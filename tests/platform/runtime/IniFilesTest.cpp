@@ -232,16 +232,19 @@ TEST_F(IniFilesTest, FloatsUseTheLocaleFormat) {
 }
 
 TEST_F(IniFilesTest, UnusableFilesGiveDefaultsAndWriteErrors) {
-  std::string path = PathOf("no-such-folder/x.ini");
-  TIniFile ini(path);
-  EXPECT_EQ(ini.ReadString("S", "k", "default"), "default");
-  try {
-    ini.WriteString("S", "k", "v");
-    FAIL() << "no error";
-  } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.Message(), "Unable to write to " + path);
+  fs::create_directories(PathOf("folder.ini/keep"));
+  for (std::string path : {PathOf("no-such-folder/x.ini"), PathOf("folder.ini")}) {
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "k", "default"), "default") << path;
+    try {
+      ini.WriteString("S", "k", "v");
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Unable to write to " + path);
+    }
+    TStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list.Count(), 0);
   }
-  TStringList list;
-  ini.ReadSections(list);
-  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(fs::exists(PathOf("folder.ini/keep")));
 }

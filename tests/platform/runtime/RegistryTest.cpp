@@ -284,3 +284,13 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndAFreshOneStarted) {
     EXPECT_EQ(reg.ReadString("V"), "ok");
   }
 }
+
+TEST_F(RegistryTest, UnreadableFileIsNeverReplaced) {
+  // A folder where the file should be: it opens but gives no bytes.
+  fs::create_directories(UserFile() / "keep");
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("\\Key", true));
+  EXPECT_EQ(ErrorOf([&] { reg.CreateKey("\\Key"); }), "Failed to create key \\Key");
+  EXPECT_FALSE(reg.KeyExists("\\Key"));
+  EXPECT_TRUE(fs::exists(UserFile() / "keep"));
+}
