@@ -1,8 +1,8 @@
 #include "platform/runtime/IniFiles.h"
 
-#include <filesystem>
 #include <unordered_map>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -182,12 +182,6 @@ bool TCustomIniFile::ValueExists(const std::string& section, const std::string& 
 
 namespace {
 
-// A missing file (or a folder in its place) reads as empty; a file that cannot be read is an error.
-bool IsFile(const std::string& fileName) {
-  std::error_code error;
-  return !fileName.empty() && std::filesystem::is_regular_file(fileName, error);
-}
-
 void FillKeys(const TIniLines& lines, const std::string& section, TStrings& strings) {
   strings.Clear();
   for (const std::string& key : lines.Keys(section)) strings.Add(key);
@@ -209,7 +203,7 @@ void FillValues(const TIniLines& lines, const std::string& section, TStrings& st
 
 TIniLines TIniFile::Load(bool forWriting) const {
   TIniLines lines;
-  if (!IsFile(FileName())) return lines;
+  if (!FileExists(FileName())) return lines;
   TStringList text;
   try {
     text.LoadFromFile(FileName());
@@ -306,7 +300,7 @@ void TMemIniFile::Rename(const std::string& fileName, bool reload) {
   SetFileName(fileName);
   if (!reload) return;
   FLines->Clear();
-  if (!IsFile(fileName)) return;
+  if (!FileExists(fileName)) return;
   TStringList text;
   text.LoadFromFile(fileName);
   FLines->Assign(text);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -212,16 +213,6 @@ std::string HiveFileName(HKEY root) {
   return {};
 }
 
-bool ForceFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  if (errno != ENOENT) return false;
-  size_t slash = folder.rfind('/');
-  if (slash == std::string::npos || slash == 0 || !ForceFolder(folder.substr(0, slash))) return false;
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-std::string FolderOf(const std::string& fileName) { return fileName.substr(0, fileName.rfind('/')); }
-
 // The file's bytes; empty for a file that is not there, nothing for one that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {
   int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -260,7 +251,7 @@ bool ReplaceFile(const std::string& fileName, std::string_view text) {
     unlink(temporary.c_str());
     return false;
   }
-  if (int dir = open(FolderOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (int dir = open(ExtractFileDir(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);
   }
@@ -286,7 +277,7 @@ class HiveTransaction {
   // Only a change makes the folder; a look at a root that was never written leaves no trace.
   HiveTransaction(HKEY root, bool forChange) : FFileName(HiveFileName(root)), FGuard(Mutex()) {
     if (FFileName.empty()) return;
-    if (forChange) ForceFolder(FolderOf(FFileName));
+    if (forChange) ForceDirectories(ExtractFileDir(FFileName));
     FLock = open((FFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FLock >= 0) flock(FLock, LOCK_EX);
     if (auto loaded = LoadHive(FFileName)) {

@@ -143,7 +143,8 @@ TFloatDigits FloatToDecimal(double value, int precision, int decimals) {
       std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, kMaxDigits - 1);
   std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));  // d.ddd...e+XX
   size_t e = text.find('e');
-  std::string digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
+  std::string digits(text.substr(0, e));
+  digits.erase(1, 1);  // the decimal point
   int exponentValue = 0;
   std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponentValue);
   d.Exponent = exponentValue + 1;

@@ -28,6 +28,30 @@ void ExpectMessage(F f, const std::string& message) {
 
 using Strings = std::vector<std::string>;
 
+// The least a control's item list gives: strings only, no objects, no sorting.
+class TPlainStrings : public TStrings {
+ public:
+  int32_t Count() const override { return static_cast<int32_t>(FItems.size()); }
+  std::string Strings(int32_t index) const override { return FItems.at(static_cast<size_t>(index)); }
+  void Insert(int32_t index, const std::string& s) override {
+    FItems.insert(FItems.begin() + index, s);
+    ++FChanges;
+  }
+  void Delete(int32_t index) override {
+    FItems.erase(FItems.begin() + index);
+    ++FChanges;
+  }
+  void Clear() override { FItems.clear(); }
+  int FChanges = 0;
+  int FUpdates = 0;
+
+ protected:
+  void SetUpdateState(bool updating) override { FUpdates += updating ? 1 : 0; }
+
+ private:
+  std::vector<std::string> FItems;
+};
+
 }  // namespace
 
 TEST(TListTest, AddInsertDeleteAndSearch) {
@@ -82,6 +106,25 @@ TEST(TListTest, BadIndexesRaiseListError) {
   ExpectMessage<EListError>([&] { list.Exchange(0, -1); }, "List index out of bounds (-1)");
   ExpectMessage<EListError>([&] { list.SetCapacity(0); }, "List capacity out of bounds (0)");
   EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(TStringsTest, TheBaseClassBuildsEverythingOnInsertAndDelete) {
+  TPlainStrings list;
+  list.SetText("b=2\nA=1\nc");
+  EXPECT_EQ(list.FUpdates, 1);  // one update around the whole text
+  EXPECT_EQ(list.IndexOf("C"), 2);
+  EXPECT_EQ(list.Values("a"), "1");
+  list.SetStrings(2, "d");
+  list.Exchange(0, 1);
+  list.Move(2, 0);
+  EXPECT_EQ(Items(list), (Strings{"d", "A=1", "b=2"}));
+  list.SetValues("B", "3");
+  EXPECT_EQ(list.Strings(2), "B=3");
+  EXPECT_EQ(list.Objects(0), nullptr);
+  EXPECT_EQ(list.Text(), "d\r\nA=1\r\nB=3\r\n");
+  TStringList copy;
+  copy.Assign(list);
+  EXPECT_TRUE(copy.Equals(list));
 }
 
 TEST(TStringListTest, SortedListsOrderWithOrWithoutCase) {
