@@ -315,46 +315,8 @@ std::u16string WideTrim(std::u16string_view s) {
 }
 
 int32_t PosFrom(std::string_view sub, std::string_view s, int32_t start) {
-  if (start <= 1) return htPos(sub, s);
+  if (start <= 1) return Pos(std::string(sub), std::string(s));
   if (start > static_cast<int32_t>(s.size())) return 0;
-  int32_t p = htPos(sub, s.substr(start - 1));
+  int32_t p = Pos(std::string(sub), std::string(s.substr(start - 1)));
   return p == 0 ? 0 : p + start - 1;
 }
-
-// ---- byte-string helpers ----
-
-std::string htLowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-std::string htUpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-std::string htTrim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<uint8_t>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<uint8_t>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-int32_t htCompareText(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
-bool htSameText(std::string_view a, std::string_view b) { return htCompareText(a, b) == 0; }
-
-int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/Object.h"
+#include "platform/runtime/SysUtils.h"
 
 // Colour values are 0x00BBGGRR; the high bit names a system colour by its low byte.
 constexpr uint32_t clNone = 0x1FFFFFFF;
@@ -92,17 +93,6 @@ std::u16string WideTrim(std::u16string_view s);
 int32_t PosFrom(std::string_view sub, std::string_view s, int32_t start);
 inline int32_t SmallerInt(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t LargerInt(int32_t a, int32_t b) { return a > b ? a : b; }
+// Nearest integer, halves to even, for values known to fit.
+inline int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
-// Byte-string helpers of the control (ASCII case only, as the control's texts are).
-std::string htLowerCase(std::string_view s);
-std::string htUpperCase(std::string_view s);
-std::string htTrim(std::string_view s);
-bool htSameText(std::string_view a, std::string_view b);
-int32_t htCompareText(std::string_view a, std::string_view b);
-// 1-based position of sub in s, 0 when absent.
-inline int32_t htPos(std::string_view sub, std::string_view s) {
-  size_t p = s.find(sub);
-  return p == std::string_view::npos ? 0 : static_cast<int32_t>(p) + 1;
-}
-// Rounds to the nearest integer, halves to even.
-int32_t RoundHalfEven(double v);

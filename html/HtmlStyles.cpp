@@ -54,7 +54,7 @@ void NumberAndUnit(std::string_view text, double& number, std::string& unit) {
     unit.clear();
   } else {
     number = ReadNumber(text.substr(0, p - 1));
-    unit = htTrim(text.substr(p - 1));
+    unit = Trim(std::string(text.substr(p - 1)));
   }
 }
 
@@ -83,7 +83,7 @@ int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32
   else if (unit.empty()) v = relative ? base * n : n;
   else return defaultValue;
   if (!(std::fabs(v) < 2e9)) return defaultValue;
-  return RoundHalfEven(v);
+  return RoundInt(v);
 }
 
 double FontSizeToPoints(std::string_view text, double parentSize) {
@@ -195,8 +195,8 @@ bool LookupColorName(std::string_view name, uint32_t& color) {
   BuildColorNameList();
   auto& items = GColorNames->Items;
   auto it = std::lower_bound(items.begin(), items.end(), name,
-                             [](const auto& item, std::string_view n) { return htCompareText(item.first, n) < 0; });
-  if (it == items.end() || !htSameText(it->first, name)) return false;
+                             [](const auto& item, std::string_view n) { return CompareText(item.first, std::string(n)) < 0; });
+  if (it == items.end() || !SameText(it->first, std::string(name))) return false;
   color = it->second;
   return true;
 }
@@ -204,7 +204,7 @@ bool LookupColorName(std::string_view name, uint32_t& color) {
 bool HexColor(std::string t, bool needSharp, uint32_t& color) {
   size_t sharp = t.rfind('#');
   if (sharp == std::string::npos && needSharp) return false;
-  if (sharp != std::string::npos) t = htTrim(t.substr(sharp + 1));
+  if (sharp != std::string::npos) t = Trim(std::string(t.substr(sharp + 1)));
   if (t.size() >= 1 && t.size() <= 3) {
     std::string doubled;
     for (char c : t) doubled += std::string(2, c);
@@ -233,7 +233,7 @@ void BuildColorNameList() {
     GColorNames->Items.emplace_back(row.Name, value);
   }
   std::stable_sort(GColorNames->Items.begin(), GColorNames->Items.end(),
-                   [](const auto& a, const auto& b) { return htCompareText(a.first, b.first) < 0; });
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
 }
 
 void FreeColorNameList() {
@@ -245,15 +245,15 @@ bool ParseRgbColor(std::string_view text, uint32_t& color) {
   size_t open = text.find('('), close = text.find(')');
   if (open == std::string_view::npos || close == std::string_view::npos) return false;
   std::string s(text.substr(0, close));
-  s = open + 1 <= s.size() ? htTrim(s.substr(open + 1)) : std::string();
+  s = open + 1 <= s.size() ? Trim(std::string(s.substr(open + 1))) : std::string();
   std::string parts[3];
   for (int k = 0; k < 2; ++k) {
     size_t c = s.find(',');
     if (c == std::string::npos) {
       parts[k].clear();
     } else {
-      parts[k] = htTrim(s.substr(0, c));
-      s = htTrim(s.substr(c + 1));
+      parts[k] = Trim(std::string(s.substr(0, c)));
+      s = Trim(std::string(s.substr(c + 1)));
     }
   }
   parts[2] = s;
@@ -263,8 +263,8 @@ bool ParseRgbColor(std::string_view text, uint32_t& color) {
     size_t pct = part.find('%');
     if (pct != std::string::npos) {
       part.erase(pct, 1);
-      part = htTrim(part);
-      v[k] = NumberEnd(part) == 0 ? RoundHalfEven(std::clamp(ReadNumber(part), -1e6, 1e6) * 255 / 100) : 0;
+      part = Trim(std::string(part));
+      v[k] = NumberEnd(part) == 0 ? RoundInt(std::clamp(ReadNumber(part), -1e6, 1e6) * 255 / 100) : 0;
     } else {
       bool ok = !part.empty() && NumberEnd(part) == 0 && part.find_first_of(".eE") == std::string::npos;
       v[k] = ok ? static_cast<int32_t>(std::clamp(ReadNumber(part), -1e9, 1e9)) : 0;
@@ -277,7 +277,7 @@ bool ParseRgbColor(std::string_view text, uint32_t& color) {
 
 bool ColorFromString(std::string_view text, bool needSharp, uint32_t& color) {
   if (text.empty()) return false;
-  std::string t = htLowerCase(htTrim(text));
+  std::string t = LowerCase(Trim(std::string(text)));
   TColorCache& cache = ColorCache();
   if (t == cache.Text) {
     color = cache.Color;

@@ -7,7 +7,7 @@ namespace {
 constexpr size_t npos = std::string::npos;
 
 bool StartsWithText(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && htSameText(s.substr(0, prefix.size()), prefix);
+  return s.size() >= prefix.size() && SameText(std::string(s.substr(0, prefix.size())), std::string(prefix));
 }
 
 std::string CutBeforeQuery(std::string_view url) {
@@ -54,7 +54,7 @@ int HexDigit(char c) {
 }  // namespace
 
 std::string GetUrlBase(std::string_view url) {
-  std::string u = CutBeforeQuery(htTrim(url));
+  std::string u = CutBeforeQuery(Trim(std::string(url)));
   size_t dbl = u.find("//");
   size_t from = dbl == npos ? 0 : dbl + 2;
   size_t last = u.rfind('/');
@@ -63,7 +63,7 @@ std::string GetUrlBase(std::string_view url) {
 }
 
 std::string CombineUrl(std::string_view baseIn, std::string_view relativeIn) {
-  std::string base = htTrim(baseIn);
+  std::string base = Trim(std::string(baseIn));
   std::string scheme = GetUrlProtocol(base);
   size_t root = RootSlash(base);
   if (root == npos) {
@@ -72,7 +72,7 @@ std::string CombineUrl(std::string_view baseIn, std::string_view relativeIn) {
   } else if (base.back() != '/') {
     base += '/';
   }
-  std::string rel = htTrim(relativeIn);
+  std::string rel = Trim(std::string(relativeIn));
   std::string result;
   if (rel.empty() || rel[0] != '/') {
     result = base + rel;
@@ -90,7 +90,7 @@ bool IsFullUrl(std::string_view url) {
   std::string u = CutBeforeQuery(url);
   size_t sep = u.find("://");
   if (sep != npos && sep < u.find('/')) return true;
-  return htLowerCase(u).find("mailto:") != npos;
+  return LowerCase(u).find("mailto:") != npos;
 }
 
 TUrlParts SplitUrl(std::string_view u) {
@@ -145,7 +145,7 @@ TUrlParts SplitUrl(std::string_view u) {
   return parts;
 }
 
-std::string GetUrlProtocol(std::string_view url) { return htLowerCase(SplitUrl(CutBeforeQuery(url)).Scheme); }
+std::string GetUrlProtocol(std::string_view url) { return LowerCase(SplitUrl(CutBeforeQuery(url)).Scheme); }
 
 int32_t PosOccurrence(std::string_view sub, std::string_view s) {
   size_t p = s.rfind(sub);
@@ -166,7 +166,7 @@ void DecodePercentEscapes(std::string& text) {
 std::string FileUrlToPath(std::string text) {
   DecodePercentEscapes(text);
   if (text.find('/') == npos) return text;
-  std::string lower = htLowerCase(text);
+  std::string lower = LowerCase(text);
   size_t p = lower.find("file:/");
   if (p != npos) {
     // "file:/x", "file://x" and "file:///x" all name the absolute path "/x".
@@ -178,8 +178,8 @@ std::string FileUrlToPath(std::string text) {
 }
 
 std::string UrlToDosPath(std::string_view reference, std::string_view serverRoot) {
-  std::string path = htTrim(FileUrlToPath(std::string(reference)));
-  bool fileUrl = htLowerCase(htTrim(reference)).starts_with("file:");
+  std::string path = Trim(FileUrlToPath(std::string(reference)));
+  bool fileUrl = LowerCase(Trim(std::string(reference))).starts_with("file:");
   bool rootRelative = path.size() >= 1 && path[0] == '/' && !(path.size() > 1 && path[1] == '/');
   if (path.empty() || serverRoot.empty() || fileUrl || !rootRelative) return path;
   std::string root(serverRoot);

@@ -9,12 +9,12 @@
 #include <vector>
 
 struct TQtFontRequest {
-  std::string Family;         // a family name as the font configuration knows it
-  int32_t Height = 0;         // pixels, > 0
-  bool CellHeight = false;    // Height is ascent + descent rather than the em size
-  int32_t Weight = 400;       // 100 .. 900
+  std::string Family;       // a family name as the font configuration knows it
+  int32_t Height = 0;       // pixels, > 0
+  bool CellHeight = false;  // Height is ascent + descent rather than the em size
+  int32_t Weight = 400;     // 100 .. 900
   bool Italic = false;
-  bool Antialias = false;     // off: every pixel is fully inked or not at all
+  bool Antialias = false;  // off: every pixel is fully inked or not at all
 };
 
 struct TQtFontMetrics {

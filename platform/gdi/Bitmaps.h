@@ -1,0 +1,42 @@
+// Bitmaps and device-independent bitmaps: creation, the colour table and pixel transfer to
+// and from DIB memory in any supported depth (1, 4, 8, 16, 24, 32 bits per pixel; rows
+// padded to 4 bytes; bottom-up when biHeight is positive, top-down when negative).
+#pragma once
+
+#include <vector>
+
+#include "platform/gdi/Raster.h"
+
+namespace gdi {
+
+// A view of caller memory described by a BITMAPINFO, as a surface. The colour table comes from
+// the record (DIB_RGB_COLORS) or through the DC's palette (DIB_PAL_COLORS).
+struct TDibView {
+  TSurface Surface;
+  std::vector<RGBQUAD> Colors;
+  bool Valid = false;
+};
+// `bits` may be null: then only the layout is filled in and Surface.Top stays null.
+TDibView ViewDib(HDC dc, const BITMAPINFO* info, const void* bits, UINT usage);
+// Bytes of the colour table that follows a header (masks included).
+size_t ColorTableBytes(const BITMAPINFOHEADER& header, UINT usage);
+
+// Copies `count` pixels from row sy (from column sx) of one surface to row dy (from column dx)
+// of another, converting colours through RGB where the formats differ.
+void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count);
+
+}  // namespace gdi
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// A device bitmap; `bits` (may be null) holds rows padded to 2 bytes, top row first.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
+// A bitmap in the format of the DC's surface: a DIB section like the one selected into a
+// memory DC, else a device bitmap of the DC's depth. A zero size gives a 1 x 1 monochrome one.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+// The colour table of the DIB section selected into a memory DC.
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);

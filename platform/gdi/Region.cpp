@@ -1,0 +1,298 @@
+#include "platform/gdi/Region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/Scan.h"
+
+namespace gdi {
+namespace {
+
+using TSpans = std::vector<std::pair<int, int>>;
+
+// Spans of the band covering row y, or none.
+const TSpans* SpansAt(const std::vector<TRegionShape::TBand>& bands, int y) {
+  auto it = std::upper_bound(bands.begin(), bands.end(), y,
+                             [](int value, const TRegionShape::TBand& band) { return value < band.Bottom; });
+  if (it == bands.end() || it->Top > y) return nullptr;
+  return &it->Spans;
+}
+
+bool Inside(int mode, bool a, bool b) {
+  switch (mode) {
+    case RGN_AND:
+      return a && b;
+    case RGN_OR:
+      return a || b;
+    case RGN_XOR:
+      return a != b;
+    case RGN_DIFF:
+      return a && !b;
+    default:
+      return a;
+  }
+}
+
+// Combines two sorted span lists by walking their edges.
+TSpans CombineSpans(const TSpans* a, const TSpans* b, int mode) {
+  static const TSpans none;
+  const TSpans& sa = a ? *a : none;
+  const TSpans& sb = b ? *b : none;
+  std::vector<int> edges;
+  for (auto [x0, x1] : sa) edges.insert(edges.end(), {x0, x1});
+  for (auto [x0, x1] : sb) edges.insert(edges.end(), {x0, x1});
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  auto covers = [](const TSpans& spans, int x) {
+    auto it = std::upper_bound(spans.begin(), spans.end(), x,
+                               [](int value, const std::pair<int, int>& s) { return value < s.second; });
+    return it != spans.end() && it->first <= x;
+  };
+  TSpans out;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const int x = edges[i];
+    if (!Inside(mode, covers(sa, x), covers(sb, x))) continue;
+    if (!out.empty() && out.back().second == x) {
+      out.back().second = edges[i + 1];
+    } else {
+      out.emplace_back(x, edges[i + 1]);
+    }
+  }
+  return out;
+}
+
+int RoundEdge(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+TRegionShape::TRegionShape(const RECT& rect) {
+  const int l = std::min(rect.left, rect.right), r = std::max(rect.left, rect.right);
+  const int t = std::min(rect.top, rect.bottom), b = std::max(rect.top, rect.bottom);
+  if (l < r && t < b) FBands.push_back(TBand{t, b, {{l, r}}});
+}
+
+void TRegionShape::AppendBand(int top, int bottom, TSpans spans) {
+  if (spans.empty() || top >= bottom) return;
+  if (!FBands.empty() && FBands.back().Bottom == top && FBands.back().Spans == spans) {
+    FBands.back().Bottom = bottom;
+    return;
+  }
+  FBands.push_back(TBand{top, bottom, std::move(spans)});
+}
+
+TRegionShape TRegionShape::FromSpans(std::vector<TSpan> spans) {
+  std::sort(spans.begin(), spans.end(),
+            [](const TSpan& a, const TSpan& b) { return a.Y != b.Y ? a.Y < b.Y : a.X0 < b.X0; });
+  TRegionShape shape;
+  size_t i = 0;
+  while (i < spans.size()) {
+    const int y = spans[i].Y;
+    TSpans row;
+    for (; i < spans.size() && spans[i].Y == y; ++i) {
+      if (spans[i].X0 >= spans[i].X1) continue;
+      if (!row.empty() && spans[i].X0 <= row.back().second) {
+        row.back().second = std::max(row.back().second, spans[i].X1);
+      } else {
+        row.emplace_back(spans[i].X0, spans[i].X1);
+      }
+    }
+    shape.AppendBand(y, y + 1, std::move(row));
+  }
+  return shape;
+}
+
+TRegionShape TRegionShape::FromRects(const RECT* rects, size_t count) {
+  TRegionShape shape;
+  for (size_t i = 0; i < count; ++i) shape = Combine(shape, TRegionShape(rects[i]), RGN_OR);
+  return shape;
+}
+
+TRegionShape TRegionShape::Combine(const TRegionShape& a, const TRegionShape& b, int mode) {
+  if (mode == RGN_COPY) return a;
+  std::vector<int> ys;
+  for (const auto* shape : {&a, &b})
+    for (const TBand& band : shape->FBands) ys.insert(ys.end(), {band.Top, band.Bottom});
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  TRegionShape out;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    out.AppendBand(ys[i], ys[i + 1], CombineSpans(SpansAt(a.FBands, ys[i]), SpansAt(b.FBands, ys[i]), mode));
+  }
+  return out;
+}
+
+RECT TRegionShape::Bounds() const {
+  if (FBands.empty()) return RECT{};
+  RECT r{FBands.front().Spans.front().first, FBands.front().Top, FBands.front().Spans.back().second,
+         FBands.back().Bottom};
+  for (const TBand& band : FBands) {
+    r.left = std::min(r.left, band.Spans.front().first);
+    r.right = std::max(r.right, band.Spans.back().second);
+  }
+  return r;
+}
+
+int TRegionShape::Complexity() const {
+  if (FBands.empty()) return NULLREGION;
+  return FBands.size() == 1 && FBands.front().Spans.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+std::vector<RECT> TRegionShape::Rects() const {
+  std::vector<RECT> rects;
+  for (const TBand& band : FBands)
+    for (auto [x0, x1] : band.Spans) rects.push_back(RECT{x0, band.Top, x1, band.Bottom});
+  return rects;
+}
+
+bool TRegionShape::Contains(int x, int y) const {
+  const TSpans* spans = SpansAt(FBands, y);
+  if (!spans) return false;
+  return std::any_of(spans->begin(), spans->end(), [x](auto s) { return s.first <= x && x < s.second; });
+}
+
+bool TRegionShape::Intersects(const RECT& rect) const { return !Combine(*this, TRegionShape(rect), RGN_AND).Empty(); }
+
+void TRegionShape::Offset(int dx, int dy) {
+  for (TBand& band : FBands) {
+    band.Top += dy;
+    band.Bottom += dy;
+    for (auto& s : band.Spans) {
+      s.first += dx;
+      s.second += dx;
+    }
+  }
+}
+
+TRegionShape TRegionShape::Scaled(double sx, double sy, double dx, double dy) const {
+  std::vector<RECT> rects;
+  for (const RECT& r : Rects()) {
+    rects.push_back(RECT{RoundEdge(r.left * sx + dx), RoundEdge(r.top * sy + dy), RoundEdge(r.right * sx + dx),
+                         RoundEdge(r.bottom * sy + dy)});
+  }
+  return FromRects(rects.data(), rects.size());
+}
+
+HRGN NewRegion(TRegionShape shape) { return AddObjectAs<HRGN>(std::make_shared<TRegion>(std::move(shape))); }
+
+}  // namespace gdi
+
+using namespace gdi;
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  return NewRegion(TRegionShape(RECT{left, top, right, bottom}));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rect) {
+  return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+  return NewRegion(TRegionShape::FromSpans(EllipseSpans(NormalRect(RECT{left, top, right, bottom}))));
+}
+
+HRGN CreateEllipticRgnIndirect(const RECT* rect) {
+  return rect ? CreateEllipticRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+  return NewRegion(TRegionShape::FromSpans(RoundRectSpans(NormalRect(RECT{left, top, right, bottom}), width, height)));
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode) {
+  return CreatePolyPolygonRgn(points, &count, 1, fillMode);
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode) {
+  if (!points || !counts || polygons <= 0 || (fillMode != ALTERNATE && fillMode != WINDING)) return nullptr;
+  std::vector<std::vector<TFPoint>> outlines;
+  const POINT* p = points;
+  for (int i = 0; i < polygons; ++i) {
+    if (counts[i] < 2) return nullptr;
+    outlines.push_back(ToFPoints(p, counts[i]));
+    p += counts[i];
+  }
+  return NewRegion(TRegionShape::FromSpans(PolygonSpans(outlines, fillMode)));
+}
+
+HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
+  if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES ||
+      data->rdh.dwSize < sizeof(RGNDATAHEADER))
+    return nullptr;
+  const size_t count = data->rdh.nCount;
+  if (count > (size - data->rdh.dwSize) / sizeof(RECT)) return nullptr;  // never read past the data
+  std::vector<RECT> rects(count);
+  if (count) std::memcpy(rects.data(), reinterpret_cast<const char*>(data) + data->rdh.dwSize, count * sizeof(RECT));
+  TRegionShape shape = TRegionShape::FromRects(rects.data(), rects.size());
+  if (transform) {
+    if (transform->eM12 != 0 || transform->eM21 != 0) return nullptr;
+    shape = shape.Scaled(transform->eM11, transform->eM22, transform->eDx, transform->eDy);
+  }
+  return NewRegion(std::move(shape));
+}
+
+DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data) {
+  auto object = Find<TRegion>(region);
+  if (!object) return 0;
+  const std::vector<RECT> rects = object->Shape.Rects();
+  const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+  if (!data || size < needed) return needed;
+  data->rdh = RGNDATAHEADER{};
+  data->rdh.nCount = static_cast<DWORD>(rects.size());
+  data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+  data->rdh.rcBound = object->Shape.Bounds();
+  if (!rects.empty()) std::memcpy(data->Buffer, rects.data(), rects.size() * sizeof(RECT));
+  return needed;
+}
+
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+  auto d = Find<TRegion>(dest);
+  auto ra = Find<TRegion>(a);
+  if (!d || !ra || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+  if (mode == RGN_COPY) {
+    d->Shape = ra->Shape;
+  } else {
+    auto rb = Find<TRegion>(b);
+    if (!rb) return ERROR;
+    d->Shape = TRegionShape::Combine(ra->Shape, rb->Shape, mode);
+  }
+  return d->Shape.Complexity();
+}
+
+int OffsetRgn(HRGN region, int dx, int dy) {
+  auto object = Find<TRegion>(region);
+  if (!object) return ERROR;
+  object->Shape.Offset(dx, dy);
+  return object->Shape.Complexity();
+}
+
+BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom) {
+  auto object = Find<TRegion>(region);
+  if (!object) return FALSE;
+  object->Shape = TRegionShape(RECT{left, top, right, bottom});
+  return TRUE;
+}
+
+BOOL PtInRegion(HRGN region, int x, int y) {
+  auto object = Find<TRegion>(region);
+  return object && object->Shape.Contains(x, y);
+}
+
+BOOL RectInRegion(HRGN region, const RECT* rect) {
+  auto object = Find<TRegion>(region);
+  return object && rect && object->Shape.Intersects(*rect);
+}
+
+int GetRgnBox(HRGN region, RECT* box) {
+  auto object = Find<TRegion>(region);
+  if (!object || !box) return ERROR;
+  *box = object->Shape.Bounds();
+  return object->Shape.Complexity();
+}
+
+BOOL EqualRgn(HRGN a, HRGN b) {
+  auto ra = Find<TRegion>(a);
+  auto rb = Find<TRegion>(b);
+  if (!ra || !rb) return ERROR;
+  return ra->Shape == rb->Shape;
+}

@@ -1,0 +1,192 @@
+// DIB sections of every depth, DIB transfers, colour tables and drawing with palette indexes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "GdiTestSupport.h"
+
+struct TLayoutCase {
+  int BitCount;
+  int Stride;                  // bytes per row of a 3-pixel row
+  int Offset;                  // byte of pixel (2, top row) within its row
+  std::vector<uint8_t> White;  // the bytes that pixel becomes when set to white
+};
+
+class GdiDibLayout : public testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(GdiDibLayout, RowsArePaddedToFourBytesAndOrderedByTheHeightSign) {
+  const TLayoutCase& c = GetParam();
+  for (bool topDown : {true, false}) {
+    TTestDib dib(3, 2, c.BitCount, topDown);
+    ASSERT_NE(dib.Bits(), nullptr);
+    EXPECT_EQ(dib.Stride(), c.Stride);
+    ASSERT_NE(SetPixel(dib.Dc(), 2, 0, RGB(255, 255, 255)), static_cast<COLORREF>(-1));
+    const uint8_t* top = dib.Bits() + (topDown ? 0 : c.Stride);  // the top row is last when bottom-up
+    for (size_t i = 0; i < c.White.size(); ++i) EXPECT_EQ(top[c.Offset + i], c.White[i]) << c.BitCount << " " << i;
+    EXPECT_EQ(GetPixel(dib.Dc(), 2, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dib.Dc(), 2, 1), RGB(0, 0, 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, GdiDibLayout,
+                         testing::Values(TLayoutCase{1, 4, 0, {0x20}}, TLayoutCase{4, 4, 1, {0xF0}},
+                                         TLayoutCase{8, 4, 2, {0xFF}}, TLayoutCase{16, 8, 4, {0xFF, 0x7F}},
+                                         TLayoutCase{24, 12, 6, {0xFF, 0xFF, 0xFF}},
+                                         TLayoutCase{32, 12, 8, {0xFF, 0xFF, 0xFF, 0x00}}),
+                         [](const auto& info) { return std::to_string(info.param.BitCount) + "bits"; });
+
+TEST(GdiDib, BadHeadersAreRefused) {
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{};
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = 4;
+  void* bits = reinterpret_cast<void*>(1);
+  for (auto change : {+[](BITMAPINFOHEADER& h) { h.biBitCount = 7; }, +[](BITMAPINFOHEADER& h) { h.biWidth = 0; },
+                      +[](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; },
+                      +[](BITMAPINFOHEADER& h) { h.biWidth = 1 << 20, h.biHeight = 1 << 20; }}) {
+    BITMAPINFO bad = info;
+    bad.bmiHeader.biBitCount = 32;
+    change(bad.bmiHeader);
+    EXPECT_EQ(CreateDIBSection(nullptr, &bad, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+  }
+}
+
+TEST(GdiDib, GetDIBitsConvertsToTheAskedDepthAndOrder) {
+  TTestDib dib(3, 2);
+  SetPixel(dib.Dc(), 0, 0, RGB(1, 2, 3));
+  SetPixel(dib.Dc(), 2, 1, RGB(4, 5, 6));
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{};
+  info.bmiHeader.biBitCount = 0;  // first ask for the description
+  EXPECT_EQ(GetDIBits(dib.Dc(), dib.Bitmap(), 0, 0, nullptr, &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(info.bmiHeader.biWidth, 3);
+  EXPECT_EQ(info.bmiHeader.biHeight, 2);
+  EXPECT_EQ(info.bmiHeader.biBitCount, 32);
+  info.bmiHeader.biBitCount = 24;  // bottom-up, 12-byte rows
+  std::vector<uint8_t> bits(24, 0xEE);
+  EXPECT_EQ(GetDIBits(dib.Dc(), dib.Bitmap(), 0, 2, bits.data(), &info, DIB_RGB_COLORS), 2);
+  const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 6, 5, 4, 0xEE, 0xEE, 0xEE,   // bottom row first
+                                         3, 2, 1, 0, 0, 0, 0, 0, 0, 0xEE, 0xEE, 0xEE};  // padding untouched
+  EXPECT_EQ(bits, expected);
+  EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
+}
+
+TEST(GdiDib, EightBitTransfersKeepIndexesAndTables) {
+  std::vector<RGBQUAD> table(256);
+  for (int i = 0; i < 256; ++i)
+    table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(255 - i), 0, static_cast<BYTE>(i), 0};
+  TTestDib dib(2, 1, 8, true, table);
+  dib.Row(0)[0] = 7;
+  dib.Row(0)[1] = 200;
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bmi->bmiHeader = BITMAPINFOHEADER{};
+  bmi->bmiHeader.biWidth = 2;
+  bmi->bmiHeader.biHeight = -1;
+  bmi->bmiHeader.biBitCount = 8;
+  uint8_t bits[4] = {};
+  ASSERT_EQ(GetDIBits(dib.Dc(), dib.Bitmap(), 0, 1, bits, bmi, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(bits[0], 7);
+  EXPECT_EQ(bits[1], 200);
+  EXPECT_EQ(bmi->bmiColors[200], (RGBQUAD{55, 0, 200, 0}));
+  // The same indexes set into a 32-bit picture become the colours they name.
+  TTestDib rgb(2, 1);
+  ASSERT_EQ(SetDIBits(rgb.Dc(), rgb.Bitmap(), 0, 1, bits, bmi, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(rgb.ColorAt(0, 0), RGB(7, 0, 248));
+  EXPECT_EQ(rgb.ColorAt(1, 0), RGB(200, 0, 55));
+}
+
+TEST(GdiDib, CompatibleBitmapsFollowTheDcsSurface) {
+  TTestDib eight(2, 2, 8);
+  HBITMAP fromDib = CreateCompatibleBitmap(eight.Dc(), 5, 4);
+  DIBSECTION ds;
+  ASSERT_EQ(GetObject(fromDib, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+  EXPECT_EQ(ds.dsBm.bmBitsPixel, 8);
+  HDC plain = CreateCompatibleDC(nullptr);
+  HBITMAP fromPlain = CreateCompatibleBitmap(plain, 5, 4);  // the new DC's 1 x 1 monochrome bitmap
+  BITMAP bm;
+  ASSERT_EQ(GetObject(fromPlain, sizeof(bm), &bm), static_cast<int>(sizeof(bm)));
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  HBITMAP empty = CreateCompatibleBitmap(eight.Dc(), 0, 4);
+  ASSERT_EQ(GetObject(empty, sizeof(bm), &bm), static_cast<int>(sizeof(bm)));
+  EXPECT_EQ(bm.bmWidth, 1);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  for (HBITMAP b : {fromDib, fromPlain, empty}) DeleteObject(b);
+  DeleteDC(plain);
+}
+
+namespace {
+
+// The animation strip's table: 0 red, 1..39 blue ramps, 40..255 greyish blues.
+std::vector<RGBQUAD> StripTable() {
+  std::vector<RGBQUAD> table(256);
+  table[0] = RGBQUAD{0, 0, 255, 0};
+  for (int i = 1; i < 40; ++i) table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), 0, 0, 0};
+  for (int i = 40; i < 256; ++i) {
+    const auto v = static_cast<BYTE>(i - 40);
+    table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), v, v, 0};
+  }
+  return table;
+}
+
+HPALETTE PaletteOf(const std::vector<RGBQUAD>& table) {
+  std::vector<uint8_t> memory(sizeof(LOGPALETTE) + table.size() * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(memory.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(table.size());
+  for (size_t i = 0; i < table.size(); ++i)
+    lp->palPalEntry[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  return CreatePalette(lp);
+}
+
+}  // namespace
+
+TEST(GdiPalette, DrawingOnAnEightBitDibWritesPaletteIndexes) {
+  const auto table = StripTable();
+  TTestDib strip(9, 7, 8, false, table);
+  HPALETTE palette = PaletteOf(table);
+  EXPECT_EQ(SelectPalette(strip.Dc(), palette, FALSE), GetStockObject(DEFAULT_PALETTE));
+  EXPECT_EQ(RealizePalette(strip.Dc()), 256u);
+  HBRUSH background = CreateSolidBrush(PALETTEINDEX(200));
+  const RECT all{0, 0, 9, 7};
+  FillRect(strip.Dc(), &all, background);
+  HPEN red = CreatePen(PS_SOLID, 1, PALETTEINDEX(0));
+  HBRUSH redBrush = CreateSolidBrush(PALETTEINDEX(0));
+  SelectObject(strip.Dc(), red);
+  SelectObject(strip.Dc(), redBrush);
+  Ellipse(strip.Dc(), 2, 0, 7, 5);  // a filled circle of palette colour 0
+  HPEN front = CreatePen(PS_SOLID, 1, PALETTEINDEX(140));
+  SelectObject(strip.Dc(), front);
+  MoveToEx(strip.Dc(), 0, 6, nullptr);
+  LineTo(strip.Dc(), 9, 6);
+  EXPECT_EQ(strip.Index8(0, 0), 200);
+  EXPECT_EQ(strip.Index8(4, 0), 0);  // the circle's top
+  EXPECT_EQ(strip.Index8(4, 2), 0);  // its middle
+  EXPECT_EQ(strip.Index8(2, 0), 200);
+  EXPECT_EQ(strip.Index8(5, 6), 140);
+  // Plain RGB colours take the nearest entry: (101, 100, 140) is nearest to 140's (100, 100, 140).
+  EXPECT_EQ(SetPixel(strip.Dc(), 8, 0, RGB(101, 100, 140)), RGB(100, 100, 140));
+  EXPECT_EQ(strip.Index8(8, 0), 140);
+  EXPECT_EQ(GetNearestPaletteIndex(palette, RGB(160, 160, 200)), 200u);
+  PALETTEENTRY entries[2];
+  EXPECT_EQ(GetPaletteEntries(palette, 254, 5, entries), 2u);
+  EXPECT_EQ(entries[1].peBlue, 255);
+  SelectObject(strip.Dc(), GetStockObject(BLACK_PEN));
+  SelectObject(strip.Dc(), GetStockObject(WHITE_BRUSH));
+  SelectPalette(strip.Dc(), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  for (HGDIOBJ o : std::initializer_list<HGDIOBJ>{palette, background, red, redBrush, front}) DeleteObject(o);
+}
+
+TEST(GdiPalette, ColourTableOfTheSelectedDibCanBeReadAndChanged) {
+  TTestDib dib(1, 1, 8);
+  RGBQUAD colors[3];
+  EXPECT_EQ(GetDIBColorTable(dib.Dc(), 254, 3, colors), 2u);
+  EXPECT_EQ(colors[1], (RGBQUAD{255, 255, 255, 0}));
+  const RGBQUAD green{0, 255, 0, 0};
+  EXPECT_EQ(SetDIBColorTable(dib.Dc(), 0, 1, &green), 1u);
+  EXPECT_EQ(GetPixel(dib.Dc(), 0, 0), RGB(0, 255, 0));  // index 0 now names green
+  TTestDib rgb(1, 1);
+  EXPECT_EQ(GetDIBColorTable(rgb.Dc(), 0, 1, colors), 0u);
+}

@@ -1,0 +1,147 @@
+// Regions: combinations in normal form, RGNDATA round trips, shaped regions and painting.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "GdiTestSupport.h"
+
+namespace {
+
+std::vector<RECT> RectsOf(HRGN region) {
+  const DWORD size = GetRegionData(region, 0, nullptr);
+  std::vector<uint8_t> memory(size);
+  auto* data = reinterpret_cast<RGNDATA*>(memory.data());
+  EXPECT_EQ(GetRegionData(region, size, data), size);
+  std::vector<RECT> rects(data->rdh.nCount);
+  std::memcpy(rects.data(), data->Buffer, rects.size() * sizeof(RECT));
+  return rects;
+}
+
+}  // namespace
+
+struct TCombineCase {
+  const char* Name;
+  int Mode;
+  int Result;
+  std::vector<RECT> Rects;
+};
+
+class GdiCombineRgn : public testing::TestWithParam<TCombineCase> {};
+
+TEST_P(GdiCombineRgn, OverlappingSquares) {
+  HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6), out = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(out, a, b, GetParam().Mode), GetParam().Result);
+  EXPECT_EQ(RectsOf(out), GetParam().Rects);
+  for (HRGN r : {a, b, out}) DeleteObject(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GdiCombineRgn,
+    testing::Values(TCombineCase{"And", RGN_AND, SIMPLEREGION, {{2, 2, 4, 4}}},
+                    TCombineCase{"Or", RGN_OR, COMPLEXREGION, {{0, 0, 4, 2}, {0, 2, 6, 4}, {2, 4, 6, 6}}},
+                    TCombineCase{
+                        "Xor", RGN_XOR, COMPLEXREGION, {{0, 0, 4, 2}, {0, 2, 2, 4}, {4, 2, 6, 4}, {2, 4, 6, 6}}},
+                    TCombineCase{"Diff", RGN_DIFF, COMPLEXREGION, {{0, 0, 4, 2}, {0, 2, 2, 4}}},
+                    TCombineCase{"Copy", RGN_COPY, SIMPLEREGION, {{0, 0, 4, 4}}}),
+    [](const auto& info) { return info.param.Name; });
+
+TEST(GdiRegions, ResultsAreKeptInNormalForm) {
+  HRGN out = CreateRectRgn(0, 0, 0, 0);
+  HRGN left = CreateRectRgn(0, 0, 2, 2), right = CreateRectRgn(2, 0, 4, 2);
+  EXPECT_EQ(CombineRgn(out, left, right, RGN_OR), SIMPLEREGION);  // touching pieces merge
+  EXPECT_EQ(RectsOf(out), (std::vector<RECT>{{0, 0, 4, 2}}));
+  HRGN upper = CreateRectRgn(0, 0, 2, 1), lower = CreateRectRgn(0, 1, 2, 2);
+  EXPECT_EQ(CombineRgn(out, upper, lower, RGN_OR), SIMPLEREGION);  // equal bands merge
+  HRGN far = CreateRectRgn(10, 10, 12, 12);
+  EXPECT_EQ(CombineRgn(out, left, far, RGN_AND), NULLREGION);
+  RECT box{1, 1, 1, 1};
+  EXPECT_EQ(GetRgnBox(out, &box), NULLREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 0, 0}));
+  HRGN swapped = CreateRectRgn(5, 5, 0, 0);
+  EXPECT_EQ(GetRgnBox(swapped, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 5, 5}));
+  EXPECT_EQ(CombineRgn(out, left, nullptr, RGN_AND), ERROR);
+  for (HRGN r : {out, left, right, upper, lower, far, swapped}) DeleteObject(r);
+}
+
+TEST(GdiRegions, RegionDataRoundTripsAndTransforms) {
+  HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6), x = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(x, a, b, RGN_XOR);
+  const DWORD size = GetRegionData(x, 0, nullptr);
+  EXPECT_EQ(size, 32u + 4 * 16);
+  std::vector<uint8_t> memory(size);
+  auto* data = reinterpret_cast<RGNDATA*>(memory.data());
+  ASSERT_EQ(GetRegionData(x, size, data), size);
+  EXPECT_EQ(data->rdh.dwSize, 32u);
+  EXPECT_EQ(data->rdh.iType, RDH_RECTANGLES);
+  EXPECT_EQ(data->rdh.nCount, 4u);
+  EXPECT_EQ(data->rdh.rcBound, (RECT{0, 0, 6, 6}));
+  HRGN back = ExtCreateRegion(nullptr, size, data);
+  EXPECT_TRUE(EqualRgn(back, x));
+  // Scale by 2 and move right by 1.
+  XFORM xf;
+  xf.eM11 = 2;
+  xf.eM22 = 2;
+  xf.eDx = 1;
+  HRGN scaled = ExtCreateRegion(&xf, size, data);
+  EXPECT_EQ(RectsOf(scaled).front(), (RECT{1, 0, 9, 4}));
+  // A count that the given size cannot hold, another type, a rotation: refused.
+  data->rdh.nCount = 5;
+  EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
+  data->rdh.nCount = 4;
+  data->rdh.iType = 2;
+  EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
+  data->rdh.iType = RDH_RECTANGLES;
+  xf.eM12 = 1;
+  EXPECT_EQ(ExtCreateRegion(&xf, size, data), nullptr);
+  for (HRGN r : {a, b, x, back, scaled}) DeleteObject(r);
+}
+
+TEST(GdiRegions, ShapedRegionsCoverTheSamePixelsAsTheFigures) {
+  HRGN ellipse = CreateEllipticRgn(0, 0, 10, 10);
+  EXPECT_TRUE(PtInRegion(ellipse, 3, 0));
+  EXPECT_FALSE(PtInRegion(ellipse, 2, 0));
+  EXPECT_TRUE(PtInRegion(ellipse, 0, 4));
+  EXPECT_TRUE(PtInRegion(ellipse, 9, 5));
+  EXPECT_FALSE(PtInRegion(ellipse, 10, 5));
+  RECT box;
+  EXPECT_EQ(GetRgnBox(ellipse, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 10, 10}));
+  const POINT triangle[] = {{0, 0}, {4, 0}, {0, 4}};
+  HRGN polygon = CreatePolygonRgn(triangle, 3, ALTERNATE);
+  EXPECT_TRUE(PtInRegion(polygon, 2, 0));
+  EXPECT_FALSE(PtInRegion(polygon, 3, 0));
+  EXPECT_EQ(GetRgnBox(polygon, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 3, 3}));
+  HRGN round = CreateRoundRectRgn(0, 0, 8, 6, 4, 4);
+  EXPECT_FALSE(PtInRegion(round, 0, 0));
+  EXPECT_TRUE(PtInRegion(round, 1, 0));
+  EXPECT_TRUE(PtInRegion(round, 0, 1));
+  EXPECT_FALSE(PtInRegion(round, 7, 5));
+  const RECT corner{6, 4, 7, 5}, outside{7, 5, 9, 9};
+  EXPECT_TRUE(RectInRegion(round, &corner));
+  EXPECT_FALSE(RectInRegion(round, &outside));
+  EXPECT_EQ(OffsetRgn(round, 10, 0), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(round, 11, 0));
+  EXPECT_TRUE(SetRectRgn(round, 1, 2, 3, 4));
+  EXPECT_EQ(RectsOf(round), (std::vector<RECT>{{1, 2, 3, 4}}));
+  for (HRGN r : {ellipse, polygon, round}) DeleteObject(r);
+}
+
+TEST(GdiRegions, PaintingRegionsInLogicalUnits) {
+  TTestDib dib(6, 6);
+  dib.Fill(RGB(255, 255, 255));
+  HRGN square = CreateRectRgn(0, 0, 4, 4);
+  SetViewportOrgEx(dib.Dc(), 1, 1, nullptr);  // logical (0, 0) is pixel (1, 1)
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(FrameRgn(dib.Dc(), square, black, 1, 1));
+  EXPECT_EQ(dib.Mask(RGB(0, 0, 0)), Picture({"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}));
+  EXPECT_TRUE(InvertRgn(dib.Dc(), square));
+  EXPECT_EQ(dib.Mask(RGB(0, 0, 0)), Picture({"......", "......", "..##..", "..##..", "......", "......"}));
+  SelectObject(dib.Dc(), black);
+  EXPECT_TRUE(PaintRgn(dib.Dc(), square));
+  EXPECT_TRUE(FillRgn(dib.Dc(), square, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  EXPECT_EQ(dib.Mask(RGB(0, 0, 0)), Picture({"......", "......", "......", "......", "......", "......"}));
+  DeleteObject(square);
+}
