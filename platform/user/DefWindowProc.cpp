@@ -120,7 +120,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       LRESULT done = DefaultTextMessage(hwnd, msg, wParam, lParam);
-      RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      InvalidateFrame(hwnd);
       return done;
     }
     case WM_GETTEXT:

@@ -499,8 +499,6 @@ bool RouteInput(const RawInput& in, MSG& out) {
 
 }  // namespace user_internal
 
-// The window system's focus only matters when it comes from or goes to another program: inside
-// the program, activation follows our own rules and the native focus follows it.
 void DeliverActivation(HWND topLevel, bool active) {
   if (active) {
     if (IsWindow(topLevel) && !GetActiveWindow()) {

@@ -15,6 +15,9 @@ HWND FromKey(uintptr_t key) { return reinterpret_cast<HWND>(key); }
 int VirtualButton(int button) { return button == 2 ? VK_RBUTTON : button == 3 ? VK_MBUTTON : VK_LBUTTON; }
 
 void OnNativeEvent(const qtwin::Event& e) {
+  // Set while another program has the focus: coming back is the only native activation that
+  // matters, as activation inside the program follows our own rules.
+  static bool away = false;
   HWND hwnd = FromKey(e.window);
   switch (e.kind) {
     case qtwin::EventKind::MouseMove:
@@ -36,9 +39,11 @@ void OnNativeEvent(const qtwin::Event& e) {
       DeliverKeyInput(e.virtualKey, false);
       break;
     case qtwin::EventKind::Activated:
-      DeliverActivation(hwnd, true);
+      if (away) DeliverActivation(hwnd, true);
+      away = false;
       break;
     case qtwin::EventKind::Deactivated:
+      away = true;
       DeliverActivation(hwnd, false);
       break;
     case qtwin::EventKind::Close:

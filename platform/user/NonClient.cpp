@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
@@ -306,6 +307,106 @@ LRESULT SysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+namespace {
+
+HBRUSH SysBrush(int index) { return reinterpret_cast<HBRUSH>(static_cast<intptr_t>(index + 1)); }
+
+void Fill(HDC dc, const RECT& r, int color) {
+  if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, SysBrush(color));
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+// The glyphs of the caption buttons, drawn in the button text colour on a raised button.
+void DrawCaptionButton(HDC dc, RECT r, int kind, bool zoomed) {
+  if (r.right <= r.left) return;
+  DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(dc, pen);
+  int l = r.left + 2, t = r.top + 1, w = r.right - r.left - 4, h = r.bottom - r.top - 2;
+  if (kind == HTCLOSE) {
+    for (int d = 0; d < 2; ++d) {
+      Line(dc, l + 1 + d, t + 1, l + w - 1 + d, t + h - 1);
+      Line(dc, l + w - 2 + d, t + 1, l + d, t + h - 1);
+    }
+  } else if (kind == HTMINBUTTON) {
+    Fill(dc, {l + 1, t + h - 3, l + w - 3, t + h - 1}, COLOR_BTNTEXT);
+  } else if (zoomed) {
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, l + 3, t, l + w, t + h - 3);
+    Rectangle(dc, l, t + 3, l + w - 3, t + h);
+    Fill(dc, {l, t + 3, l + w - 3, t + 5}, COLOR_BTNTEXT);
+  } else {
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, l, t, l + w, t + h);
+    Fill(dc, {l, t, l + w, t + 2}, COLOR_BTNTEXT);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void DrawScrollBar(HDC dc, const RECT& bar, bool vertical) {
+  if (bar.right <= bar.left || bar.bottom <= bar.top) return;
+  Fill(dc, bar, COLOR_SCROLLBAR);
+  int size = vertical ? bar.right - bar.left : bar.bottom - bar.top;
+  RECT first = vertical ? RECT{bar.left, bar.top, bar.right, bar.top + size}
+                        : RECT{bar.left, bar.top, bar.left + size, bar.bottom};
+  RECT last = vertical ? RECT{bar.left, bar.bottom - size, bar.right, bar.bottom}
+                       : RECT{bar.right - size, bar.top, bar.right, bar.bottom};
+  DrawEdge(dc, &first, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  DrawEdge(dc, &last, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
+}  // namespace
+
+// The plain classic frame: a raised border, the caption bar in the active or inactive caption
+// colour with its buttons, the menu bar space, the client edge and the scroll bars.
+void DrawDefaultFrame(HWND hwnd, HDC dc) {
+  auto w = Find(hwnd);
+  if (!w || !dc) return;
+  DWORD style = w->style, exStyle = w->exStyle;
+  bool active = w->ncActive, zoomed = style & WS_MAXIMIZE;
+  RECT whole{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  w.reset();
+  FrameLayout f = LayoutFrameOf(hwnd);
+  int saved = SaveDC(dc);
+  // The client area belongs to the window's own painting.
+  ExcludeClipRect(dc, f.client.left, f.client.top, f.client.right, f.client.bottom);
+  RECT r = whole;
+  if (f.border == 1) {
+    FrameRect(dc, &r, SysBrush(COLOR_WINDOWFRAME));
+  } else if (f.border > 1) {
+    DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    for (int i = 2; i < f.border; ++i) {
+      FrameRect(dc, &r, SysBrush(COLOR_BTNFACE));
+      InflateRect(&r, -1, -1);
+    }
+  }
+  if (f.caption.right > f.caption.left) {
+    Fill(dc, f.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    Fill(dc, {f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1}, COLOR_BTNFACE);
+    DrawCaptionButton(dc, f.close, HTCLOSE, zoomed);
+    DrawCaptionButton(dc, f.maximize, HTMAXBUTTON, zoomed);
+    DrawCaptionButton(dc, f.minimize, HTMINBUTTON, zoomed);
+  }
+  Fill(dc, f.menuBar, COLOR_MENU);
+  if (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
+    int edge = (exStyle & WS_EX_CLIENTEDGE) ? 2 : 1;
+    RECT e{f.client.left - edge, f.client.top - edge, f.client.right + edge, f.client.bottom + edge};
+    if (f.vscroll.right > f.vscroll.left) e.right = f.vscroll.right + edge;
+    if (f.hscroll.bottom > f.hscroll.top) e.bottom = f.hscroll.bottom + edge;
+    DrawEdge(dc, &e, (exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
+  }
+  DrawScrollBar(dc, f.vscroll, true);
+  DrawScrollBar(dc, f.hscroll, false);
+  if (f.vscroll.right > f.vscroll.left && f.hscroll.bottom > f.hscroll.top)
+    Fill(dc, {f.vscroll.left, f.hscroll.top, f.vscroll.right, f.hscroll.bottom}, COLOR_BTNFACE);
+  RestoreDC(dc, saved);
+}
+
 namespace user_internal {
 
 LRESULT DefNonClient(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
@@ -328,7 +429,8 @@ LRESULT DefNonClient(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
     case WM_SYSCOMMAND:
       return SysCommand(hwnd, wParam, lParam);
     case WM_NCACTIVATE:
-      RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+      if (auto w = Find(hwnd)) w->ncActive = wParam != 0;
+      InvalidateFrame(hwnd);
       return TRUE;
     default:
       handled = false;

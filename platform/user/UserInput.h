@@ -14,5 +14,5 @@ enum class TMouseInput { Down = 0, Up = 1, Move, Wheel };
 void DeliverMouseInput(POINT screen, TMouseInput action, int button = 0, int wheelDelta = 0);
 // `character` is the Unicode character the key types (0 for none), posted by TranslateMessage.
 void DeliverKeyInput(int virtualKey, bool down, uint32_t character = 0);
-// The window system gave or took the keyboard focus of a top-level window.
+// The keyboard focus came back from another program to a top-level window, or went to one.
 void DeliverActivation(HWND topLevel, bool active);

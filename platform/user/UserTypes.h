@@ -4,16 +4,14 @@
 
 #include <cstdint>
 
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/runtime/WinTypes.h"
 
 TARVOLIN_DECLARE_HANDLE(HWND)
 TARVOLIN_DECLARE_HANDLE(HMENU)
 TARVOLIN_DECLARE_HANDLE(HICON)
 TARVOLIN_DECLARE_HANDLE(HMONITOR)
-TARVOLIN_DECLARE_HANDLE(HDC)
-TARVOLIN_DECLARE_HANDLE(HRGN)
-TARVOLIN_DECLARE_HANDLE(HBRUSH)
-TARVOLIN_DECLARE_HANDLE(HBITMAP)
 using HCURSOR = HICON;
 using LONG_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
@@ -126,17 +124,7 @@ struct MDICREATESTRUCT {
   LPARAM lParam = 0;
 };
 
-struct BLENDFUNCTION {
-  BYTE BlendOp = 0, BlendFlags = 0, SourceConstantAlpha = 255, AlphaFormat = 0;
-};
-
 // The few non-client metrics the system's code reads; fonts are named, the font engine resolves them.
-struct LOGFONT {
-  LONG lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
-  BYTE lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0, lfClipPrecision = 0,
-       lfQuality = 0, lfPitchAndFamily = 0;
-  char lfFaceName[32] = {};
-};
 struct NONCLIENTMETRICS {
   UINT cbSize = sizeof(NONCLIENTMETRICS);
   int iBorderWidth = 0, iScrollWidth = 0, iScrollHeight = 0, iCaptionWidth = 0, iCaptionHeight = 0;
@@ -517,7 +505,6 @@ enum : LPARAM {
 // Layered windows.
 enum : DWORD { LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2 };
 enum : DWORD { ULW_COLORKEY = 0x1, ULW_ALPHA = 0x2, ULW_OPAQUE = 0x4 };
-enum : BYTE { AC_SRC_OVER = 0, AC_SRC_ALPHA = 1 };
 
 // Monitors.
 enum : DWORD { MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1, MONITOR_DEFAULTTONEAREST = 2 };

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gdi/Region.h"
 #include "platform/user/User.h"
 #include "platform/user/UserInput.h"
 
@@ -67,12 +68,15 @@ struct Window {
   POINT maxPosition{-1, -1};
   bool restoreToMaximized = false;
   // Painting.
-  HRGN update = nullptr;  // client update region in client coordinates, null when valid
+  gdi::TRegionShape update;  // client update region in client coordinates
   bool erasePending = false;
   bool framePending = false;
   bool internalPaint = false;
   HRGN windowRgn = nullptr;  // owned
   LayeredState layered;
+  bool ncActive = false;      // the frame shows the active state
+  HBITMAP surface = nullptr;  // top-level windows: the 32-bit picture of the whole window
+  bool surfaceDirty = false;  // drawn on since it was last shown
   // Mouse tracking.
   DWORD trackFlags = 0;
   // MDI client state lives with the client window.
@@ -193,6 +197,8 @@ void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int 
 
 // Repaints what a position, size or visibility change uncovered or changed.
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);
+// The frame alone is to be painted again.
+void InvalidateFrame(HWND hwnd);
 // Focus, capture and activation leave a window that was hidden.
 void WindowHidden(HWND hwnd);
 // True when a point in window coordinates lies inside the window's region (or there is none).
