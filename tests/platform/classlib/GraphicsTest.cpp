@@ -6,6 +6,7 @@
 #include "BmpTestFiles.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Picture.h"
+#include "platform/runtime/Resources.h"
 
 namespace {
 std::string TempPath(const std::string& name) {
@@ -350,4 +351,21 @@ TEST(PictureTest, FilesAreReadByTheirExtension) {
   EXPECT_EQ(picture.Height(), 5);
   std::filesystem::remove(bmp);
   std::filesystem::remove(unknown);
+}
+
+TEST(BitmapTest, BitmapResourcesLoadWithOrWithoutTheirFileHeader) {
+  TBitmap file, dib;
+  file.LoadFromResourceName(HInstance, "TRICOLOUR");
+  dib.LoadFromResourceID(HInstance, 120);
+  EXPECT_EQ(file.PixelFormat(), pf24bit);
+  EXPECT_EQ(dib.PixelFormat(), pf8bit);
+  const TColor top[] = {clRed, clLime, clBlue};
+  const TColor fileBottom[] = {clWhite, clBlack, TColor(RGB(128, 128, 128))};
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(file.Canvas()->Pixels(x, 0), top[x]);
+    EXPECT_EQ(dib.Canvas()->Pixels(x, 0), top[x]);
+    EXPECT_EQ(file.Canvas()->Pixels(x, 1), fileBottom[x]);
+    EXPECT_EQ(dib.Canvas()->Pixels(x, 1), clWhite);
+  }
+  EXPECT_THROW(file.LoadFromResourceName(HInstance, "NO_SUCH_PICTURE"), EResNotFound);
 }

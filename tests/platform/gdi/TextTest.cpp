@@ -410,5 +410,19 @@ TEST(TextTest, FontObjectsDescribeThemselvesAndReportTheirFace) {
   EXPECT_EQ(tm.tmItalic, 1);
   SelectObject(dib.Dc(), old);
   EXPECT_TRUE(DeleteObject(font));
-  EXPECT_NE(GetStockObject(DEFAULT_GUI_FONT), nullptr);
+}
+
+TEST(TextTest, StockFontsExistBeforeAnyFontIsMade) {
+  HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(GetObjectType(stock), OBJ_FONT);
+  TTestDib dib(40, 20);
+  Prepare(dib);
+  HGDIOBJ old = SelectObject(dib.Dc(), stock);
+  TEXTMETRIC tm;
+  GetTextMetrics(dib.Dc(), &tm);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11);
+  TextOut(dib.Dc(), 1, 1, "Ok", 2);
+  EXPECT_FALSE(InkBox(dib).Empty());
+  SelectObject(dib.Dc(), old);
 }
