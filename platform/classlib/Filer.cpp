@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -171,25 +172,24 @@ class Parser {
       v.Int = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
       return;
     }
+    // Take letters too, so that "12abc" is one bad number rather than a number and a name.
     while (FPos < FText.size() &&
-           (std::isdigit(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.' || FText[FPos] == 'e' ||
-            FText[FPos] == 'E' ||
+           (IdentChar(FText[FPos]) || FText[FPos] == '.' ||
             ((FText[FPos] == '-' || FText[FPos] == '+') && (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
       ++FPos;
+    // Form data is the same text in every locale: numbers never go through the C locale.
     std::string number = FText.substr(start, FPos - start);
-    try {
-      size_t used = 0;
-      if (number.find_first_of(".eE") == std::string::npos) {
-        v.Kind = TValueKind::Integer;
-        v.Int = std::stoll(number, &used);
-      } else {
-        v.Kind = TValueKind::Float;
-        v.Float = std::stod(number, &used);
-      }
-      if (used != number.size()) throw std::invalid_argument(number);
-    } catch (const std::exception&) {
-      SyntaxError(FLine, "invalid number " + number);
+    const char* first = number.data();
+    const char* last = first + number.size();
+    std::from_chars_result result{};
+    if (number.find_first_of(".eE") == std::string::npos) {
+      v.Kind = TValueKind::Integer;
+      result = std::from_chars(first, last, v.Int);
+    } else {
+      v.Kind = TValueKind::Float;
+      result = std::from_chars(first, last, v.Float);
     }
+    if (result.ec != std::errc() || result.ptr != last) SyntaxError(FLine, "invalid number " + number);
   }
 
   std::string QuotedString() {
@@ -296,9 +296,9 @@ std::string Quote(const std::string& s) {
 
 std::string FormatFloatValue(double value) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  std::string s = buf;
-  if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+  // The shortest text that reads back to the same value, independent of the locale.
+  std::string s(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+  if (s.find_first_of(".en") == std::string::npos) s += ".0";
   return s;
 }
 

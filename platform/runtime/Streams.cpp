@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -180,6 +181,13 @@ bool Share(int fd, uint16_t mode) {
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName) {
   FHandle = OpenFile(fileName, mode);
+  // A folder opens for reading on Linux but is no file: refuse it as Windows does.
+  struct stat info;
+  if (FHandle >= 0 && ::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    errno = EISDIR;
+  }
   if (FHandle >= 0 && !Share(FHandle, mode)) {
     int error = errno;
     ::close(FHandle);

@@ -222,6 +222,8 @@ TEST_F(FilerTest, DamagedFormDataNamesTheLineAndTheProperty) {
       {"F : TTestForm {\n  Items = ( { Data = 5 } )\n}",
        "Line 2: property Items[0].Data: Invalid property value: binary data expected"},
       {"F : TTestForm {\n  Items = <0A1>\n}", "Line 2: odd number of hexadecimal digits"},
+      {"F : TTestForm {\n  Ratio = 1,5\n}", "Line 2: identifier expected"},
+      {"F : TTestForm {\n  Left = 12abc\n}", "Line 2: invalid number 12abc"},
       {"F : TCollection { }", "Line 1: form data of TCollection cannot be read into a TTestForm"},
   };
   for (const Case& c : cases) {

@@ -64,6 +64,8 @@ TEST(StreamsTest, UnopenableFilesRaiseWithTheClassLibraryMessage) {
     EXPECT_EQ(e.Message(), "Cannot open file \"/nonexistent-dir/x.bin\". No such file or directory");
   }
   EXPECT_THROW(TFileStream("/nonexistent-dir/x.bin", fmCreate), EFCreateError);
+  // A folder is not a file, although Linux would open it for reading.
+  EXPECT_THROW(TFileStream(std::filesystem::temp_directory_path().string(), fmOpenRead), EFOpenError);
 }
 
 TEST(StreamsTest, ExclusiveShareRefusesASecondExclusiveOpener) {
