@@ -560,6 +560,21 @@ void EdgeRing(TDeviceContext& dc, const RECT& r, UINT flags, COLORREF light, COL
   if (flags & BF_BOTTOM) FillDeviceRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, darkPaint, R2_COPYPEN);
 }
 
+// The system colour indexes of one ring: top-left, bottom-right.
+std::pair<int, int> RingColours(bool outerRing, bool raised, UINT flags) {
+  if (flags & BF_MONO)
+    return outerRing ? std::pair{COLOR_WINDOWFRAME, COLOR_WINDOWFRAME} : std::pair{COLOR_WINDOW, COLOR_WINDOW};
+  if (flags & BF_FLAT)
+    return outerRing ? std::pair{COLOR_BTNSHADOW, COLOR_BTNSHADOW} : std::pair{COLOR_BTNFACE, COLOR_BTNFACE};
+  const bool soft = (flags & BF_SOFT) != 0;
+  if (outerRing) {
+    return raised ? std::pair{soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW}
+                  : std::pair{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
+  }
+  return raised ? std::pair{soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}
+                : std::pair{COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+}
+
 RECT Shrink(const RECT& r, UINT flags) {
   return RECT{r.left + ((flags & BF_LEFT) ? 1 : 0), r.top + ((flags & BF_TOP) ? 1 : 0),
               r.right - ((flags & BF_RIGHT) ? 1 : 0), r.bottom - ((flags & BF_BOTTOM) ? 1 : 0)};
@@ -572,42 +587,16 @@ BOOL DrawEdge(HDC handle, RECT* rect, UINT edge, UINT flags) {
   if (!dc || !rect) return FALSE;
   RECT r = dc->ToDevice(*rect);
   const UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
-  const bool mono = (flags & BF_MONO) != 0, flat = (flags & BF_FLAT) != 0;
-  auto sys = [](int index) { return GetSysColor(index); };
-  if (outer) {
-    COLORREF light, dark;
-    if (mono) {
-      light = dark = sys(COLOR_WINDOWFRAME);
-    } else if (flat) {
-      light = dark = sys(COLOR_BTNSHADOW);
-    } else if (outer & BDR_RAISEDOUTER) {
-      light = sys((flags & BF_SOFT) ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT);
-      dark = sys(COLOR_3DDKSHADOW);
-    } else {
-      light = sys(COLOR_BTNSHADOW);
-      dark = sys(COLOR_BTNHIGHLIGHT);
-    }
-    EdgeRing(*dc, r, flags, light, dark);
+  for (const bool outerRing : {true, false}) {
+    const UINT ring = outerRing ? outer : inner;
+    if (!ring) continue;
+    auto [light, dark] = RingColours(outerRing, (ring & BDR_RAISED) != 0, flags);
+    EdgeRing(*dc, r, flags, GetSysColor(light), GetSysColor(dark));
     r = Shrink(r, flags);
   }
-  if (inner) {
-    COLORREF light, dark;
-    if (mono) {
-      light = dark = sys(COLOR_WINDOW);
-    } else if (flat) {
-      light = dark = sys(COLOR_BTNFACE);
-    } else if (inner & BDR_RAISEDINNER) {
-      light = sys((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT);
-      dark = sys(COLOR_BTNSHADOW);
-    } else {
-      light = sys(COLOR_3DDKSHADOW);
-      dark = sys(COLOR_3DLIGHT);
-    }
-    EdgeRing(*dc, r, flags, light, dark);
-    r = Shrink(r, flags);
-  }
+  const bool mono = (flags & BF_MONO) != 0;
   if (flags & BF_MIDDLE) {
-    FillDeviceRect(*dc, r, SolidPaint(dc->PixelOf(sys(mono ? COLOR_WINDOW : COLOR_BTNFACE))), R2_COPYPEN);
+    FillDeviceRect(*dc, r, SolidPaint(dc->PixelOf(GetSysColor(mono ? COLOR_WINDOW : COLOR_BTNFACE))), R2_COPYPEN);
   }
   if (flags & BF_ADJUST) {
     const POINT a = dc->ToLogical(POINT{r.left, r.top}), b = dc->ToLogical(POINT{r.right, r.bottom});

@@ -84,25 +84,27 @@ TEST(GdiPens, PolylineCarriesTheDashPatternAcrossCorners) {
 }
 
 TEST(GdiPens, WideLinesAreCentredWithTheExtraPixelAbove) {
-  TPenCanvas three(6, 7, PS_SOLID, 3);
-  LOGBRUSH lb{BS_SOLID, Ink, 0};
-  HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3, &lb, 0, nullptr);
-  SelectObject(three.Dc(), flat);
-  MoveToEx(three.Dc(), 1, 3, nullptr);
-  LineTo(three.Dc(), 5, 3);
-  EXPECT_EQ(three.Mask(Ink), Picture({"......", "......", ".####.", ".####.", ".####.", "......", "......"}));
-  SelectObject(three.Dc(), three.Pen);
-  DeleteObject(flat);
-
-  TPenCanvas two(6, 4, PS_SOLID, 2);
-  LOGBRUSH lb2{BS_SOLID, Ink, 0};
-  HPEN flat2 = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 2, &lb2, 0, nullptr);
-  SelectObject(two.Dc(), flat2);
-  MoveToEx(two.Dc(), 0, 2, nullptr);
-  LineTo(two.Dc(), 6, 2);
-  EXPECT_EQ(two.Mask(Ink), Picture({"......", "######", "######", "......"}));
-  SelectObject(two.Dc(), two.Pen);
-  DeleteObject(flat2);
+  struct TCase {
+    int Width;
+    int Height;
+    POINT From, To;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {3, 7, {1, 3}, {5, 3}, Picture({"......", "......", ".####.", ".####.", ".####.", "......", "......"})},
+      {2, 4, {0, 2}, {6, 2}, Picture({"......", "######", "######", "......"})},
+  };
+  for (const TCase& c : cases) {
+    TPenCanvas canvas(6, c.Height);
+    LOGBRUSH lb{BS_SOLID, Ink, 0};
+    HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(c.Width), &lb, 0, nullptr);
+    SelectObject(canvas.Dc(), flat);
+    MoveToEx(canvas.Dc(), c.From.x, c.From.y, nullptr);
+    LineTo(canvas.Dc(), c.To.x, c.To.y);
+    EXPECT_EQ(canvas.Mask(Ink), c.Expected) << "width " << c.Width;
+    SelectObject(canvas.Dc(), canvas.Pen);
+    DeleteObject(flat);
+  }
 }
 
 TEST(GdiPens, BinaryRasterOperationsOnKnownBits) {
