@@ -239,35 +239,45 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
     sampler->DstSurface = &dst;
   }
   const int width = target.Rect.right - target.Rect.left;
-  const bool plainCopy = needSource && index == 0xCC && convert->Identity() && dst.BitCount >= 8 && !target.FlipX &&
-                         !src->FlipX && src->Rect.right - src->Rect.left == width && src->Rect.left >= 0 &&
-                         src->Rect.right <= src->Surface.Width;
-  std::vector<uint32_t> s(static_cast<size_t>(width)), p(static_cast<size_t>(width)), d(static_cast<size_t>(width));
+  const int dh = target.Rect.bottom - target.Rect.top;
+  // A straight copy of unconverted pixels, sampled but not combined, goes row by row in memory.
+  const bool rowCopy = needSource && index == 0xCC && convert->Identity() && dst.BitCount >= 8 &&
+                       !sampler->Shrinking(width, src->Rect.right - src->Rect.left) &&
+                       !sampler->Shrinking(dh, src->Rect.bottom - src->Rect.top);
+  const bool unscaledColumns = rowCopy && !target.FlipX && !src->FlipX && src->Rect.right - src->Rect.left == width &&
+                               src->Rect.left >= 0 && src->Rect.right <= src->Surface.Width;
+  std::vector<uint32_t> s(static_cast<size_t>(width)), p(static_cast<size_t>(width)), d(static_cast<size_t>(width)),
+      before(static_cast<size_t>(width));
   std::vector<uint8_t> valid(static_cast<size_t>(width), 1);
   for (int y = target.Rect.top; y < target.Rect.bottom; ++y) {
     ForEachClipped(dc, y, target.Rect.left, target.Rect.right, [&](int, int x0, int x1) {
       const int n = x1 - x0;
-      if (plainCopy && !sampler->Shrinking(target.Rect.bottom - target.Rect.top, src->Rect.bottom - src->Rect.top)) {
-        const int dh = target.Rect.bottom - target.Rect.top, sh = src->Rect.bottom - src->Rect.top;
-        const int sy = src->Rect.top + SampleAt(y - target.Rect.top, dh, sh, target.FlipY != src->FlipY);
+      if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {
+        const int sy = src->Rect.top +
+                       SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
         if (sy < 0 || sy >= src->Surface.Height) return;
-        const int bytes = dst.BitCount / 8;
-        std::memmove(dst.Row(y) + x0 * bytes, src->Surface.Row(sy) + (src->Rect.left + x0 - target.Rect.left) * bytes,
-                     static_cast<size_t>(n * bytes));
+        if (unscaledColumns) {
+          const int bytes = dst.BitCount / 8;
+          std::memmove(dst.Row(y) + x0 * bytes, src->Surface.Row(sy) + (src->Rect.left + x0 - target.Rect.left) * bytes,
+                       static_cast<size_t>(n * bytes));
+          return;
+        }
+        const auto* from = reinterpret_cast<const uint32_t*>(src->Surface.Row(sy));
+        auto* to = reinterpret_cast<uint32_t*>(dst.Row(y));
+        const int* columns = sampler->Columns.data() - target.Rect.left;
+        for (int x = x0; x < x1; ++x) {
+          const int sx = columns[x];
+          if (sx >= 0 && sx < src->Surface.Width) to[x] = from[sx];
+        }
         return;
       }
       if (needSource) sampler->Sample(y, x0, x1, s.data(), valid.data());
       for (int x = x0; x < x1; ++x)
         p[static_cast<size_t>(x - x0)] = pattern.Kind == TPaint::None ? 0 : pattern.At(x, y);
       ReadRow(dst, y, x0, n, d.data());
-      std::vector<uint32_t> before(d.begin(), d.begin() + n);
+      std::copy_n(d.begin(), n, before.begin());
       ApplyRop(index, p.data(), s.data(), d.data(), n);
-      for (int i = 0; i < n; ++i) {
-        if (!valid[static_cast<size_t>(i)])
-          d[static_cast<size_t>(i)] = before[static_cast<size_t>(i)];
-        else
-          d[static_cast<size_t>(i)] &= mask;
-      }
+      for (size_t i = 0; i < static_cast<size_t>(n); ++i) d[i] = valid[i] ? (d[i] & mask) : before[i];
       WriteRow(dst, y, x0, n, d.data());
     });
   }
