@@ -8,6 +8,7 @@
 #include "platform/runtime/Object.h"
 
 class TFiler;
+class TPropertyTable;
 
 class TPersistent : public TObject {
  public:
@@ -17,6 +18,10 @@ class TPersistent : public TObject {
   virtual void Assign(TPersistent* source);
   virtual std::string GetNamePath() const { return ClassName(); }
 
+  // The published properties that form data reads and writes, parents' first.
+  static const TPropertyTable& StaticProperties();
+  virtual const TPropertyTable& Properties() const { return StaticProperties(); }
+
  protected:
   virtual void AssignTo(TPersistent* dest);
   // Lets a class store data of its own in form data (binary blocks, computed values).
@@ -24,6 +29,13 @@ class TPersistent : public TObject {
   virtual TPersistent* GetOwner() const { return nullptr; }
 
   friend class TFiler;
+  friend class ::TPropertyTable;
   friend class TReader;
   friend class TWriter;
 };
+
+// Put in the public part of a class that publishes properties; define StaticProperties in the
+// class's source, starting from the parent's table.
+#define PUBLISHED_PROPERTIES()                 \
+  static const TPropertyTable& StaticProperties(); \
+  const TPropertyTable& Properties() const override { return StaticProperties(); }

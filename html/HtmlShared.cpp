@@ -1,0 +1,322 @@
+#include "html/HtmlShared.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+uint8_t ScreenColorBits = 24;
+uint32_t PaletteColorFlag = 0;
+bool RunningWindows9x = false;
+bool RunningWindows95 = false;
+
+void InitDisplayGlobals(int32_t screenBits) {
+  ScreenColorBits = screenBits <= 4 ? 4 : screenBits <= 8 ? 8 : 24;
+  PaletteColorFlag = ScreenColorBits <= 8 ? 0x2000000 : 0;
+}
+
+// ---- TCharCollection ----
+
+TCharCollection::TCharCollection() : FChars(300, '\0'), FPositions(300, 0) {}
+
+void TCharCollection::Add(uint8_t ch, int32_t position) {
+  if (FCount == Capacity()) {
+    FChars.resize(FCount + 50);
+    FPositions.resize(FCount + 50);
+  }
+  FChars[FCount] = static_cast<char>(ch);
+  FPositions[FCount] = position;
+  ++FCount;
+}
+
+void TCharCollection::Concat(const TCharCollection& other) {
+  int32_t total = FCount + other.FCount;
+  if (total >= Capacity()) {
+    FChars.resize(total + 50);
+    FPositions.resize(total + 50);
+  }
+  std::copy_n(other.FChars.begin(), other.FCount, FChars.begin() + FCount);
+  std::copy_n(other.FPositions.begin(), other.FCount, FPositions.begin() + FCount);
+  FCount = total;
+}
+
+void TCharCollection::Clear() {
+  FCount = 0;
+  FChars.clear();
+}
+
+// ---- TokenObj ----
+
+TokenObj::TokenObj() : FChars(300), FPositions(300) {}
+
+void TokenObj::AddUnicodeChar(char16_t ch, int32_t position) {
+  if (FCount >= FCapacity) {
+    FCapacity += 50;
+    FChars.resize(FCapacity);
+    FPositions.resize(FCapacity);
+  }
+  FChars[FCount] = ch;
+  FPositions[FCount] = position;
+  ++FCount;
+  FCacheValid = false;
+}
+
+void TokenObj::Clear() {
+  FCount = 0;
+  FCache.clear();
+  FCacheValid = true;
+}
+
+const std::u16string& TokenObj::GetString() {
+  if (!FCacheValid) {
+    FCache.assign(FChars.data(), FCount);
+    FCacheValid = true;
+  }
+  return FCache;
+}
+
+namespace {
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+}  // namespace
+
+void TokenObj::AddString(const TCharCollection& chars, int32_t codePage) {
+  int32_t count = chars.GetSize();
+  std::u16string wide = AnsiToWide(codePage, std::string_view(chars.Chars()).substr(0, count));
+  const std::vector<int32_t>& positions = chars.Positions();
+  if (static_cast<int32_t>(wide.size()) == count) {
+    for (int32_t i = 0; i < count; ++i) AddUnicodeChar(wide[i], positions[i]);
+    return;
+  }
+  std::string_view bytes = std::string_view(chars.Chars()).substr(0, count);
+  int32_t j = 0;
+  for (size_t i = 0; i < wide.size() && j < count; ++i) {
+    AddUnicodeChar(wide[i], positions[j]);
+    // A character outside the basic plane is two units from one byte sequence: both units
+    // carry its position, so the following characters keep theirs.
+    if (IsHighSurrogate(wide[i]) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
+      AddUnicodeChar(wide[++i], positions[j]);
+    }
+    int32_t len = CharByteLength(codePage, bytes.substr(j));
+    if (len <= 0) break;
+    j += len;
+  }
+}
+
+// ---- code pages ----
+
+namespace {
+
+const char* IconvName(int32_t codePage) {
+  switch (codePage) {
+    case CP_UTF8: return "UTF-8";
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "GBK";
+    case 949: return "CP949";
+    case 950: return "BIG5";
+    case 1250: return "CP1250";
+    case 1251: return "CP1251";
+    case 1252: return "CP1252";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    case 1361: return "JOHAB";
+    case 28592: return "ISO-8859-2";
+    default: return nullptr;
+  }
+}
+
+bool IsSingleByte(int32_t codePage) {
+  return codePage != CP_UTF8 && codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950 &&
+         codePage != 1361;
+}
+
+// Converts with iconv; bytes the code page does not define become U+FFFD, except in 8-bit code
+// pages, where they keep their byte value (one unit per byte, as the system's converter does).
+bool IconvToWide(int32_t codePage, std::string_view text, std::u16string& out) {
+  const char* name = IconvName(codePage == CP_ACP ? SystemCodePage : codePage);
+  if (!name) return false;
+  iconv_t cd = iconv_open("UTF-16LE", name);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::vector<char> buffer(text.size() * 4 + 8);
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  out.clear();
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    size_t produced = (buffer.size() - outLeft) / 2;
+    for (size_t k = 0; k < produced; ++k) {
+      out.push_back(static_cast<char16_t>(static_cast<uint8_t>(buffer[2 * k]) |
+                                          (static_cast<uint8_t>(buffer[2 * k + 1]) << 8)));
+    }
+    if (r == static_cast<size_t>(-1) && (errno == EILSEQ || errno == EINVAL)) {
+      uint8_t bad = static_cast<uint8_t>(*in);
+      out.push_back(IsSingleByte(codePage) ? char16_t(bad) : char16_t(0xFFFD));
+      ++in;
+      --inLeft;
+    } else if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      break;
+    }
+  }
+  iconv_close(cd);
+  return true;
+}
+
+bool IconvFromWide(int32_t codePage, std::u16string_view text, std::string& out) {
+  const char* name = IconvName(codePage == CP_ACP ? SystemCodePage : codePage);
+  if (!name) return false;
+  iconv_t cd = iconv_open(name, "UTF-16LE");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in16;
+  for (char16_t c : text) {
+    in16.push_back(static_cast<char>(c & 0xFF));
+    in16.push_back(static_cast<char>(c >> 8));
+  }
+  std::vector<char> buffer(text.size() * 4 + 8);
+  char* in = in16.data();
+  size_t inLeft = in16.size();
+  out.clear();
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer.data(), buffer.size() - outLeft);
+    if (r == static_cast<size_t>(-1) && (errno == EILSEQ || errno == EINVAL)) {
+      out.push_back('?');  // the code page's default character
+      size_t skip = std::min<size_t>(inLeft, 2);
+      in += skip;
+      inLeft -= skip;
+    } else if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      break;
+    }
+  }
+  iconv_close(cd);
+  return true;
+}
+
+}  // namespace
+
+std::u16string AnsiToWide(int32_t codePage, std::string_view text) {
+  std::u16string out;
+  if (text.empty()) return out;
+  if (!IconvToWide(codePage, text, out) || out.empty()) IconvToWide(CP_ACP, text, out);
+  return out;
+}
+
+std::string WideToAnsi(int32_t codePage, std::u16string_view text) {
+  std::string out;
+  if (text.empty()) return out;
+  if (!IconvFromWide(codePage, text, out) || out.empty()) IconvFromWide(CP_ACP, text, out);
+  return out;
+}
+
+namespace {
+bool IsLeadByte(int32_t codePage, uint8_t b) {
+  switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    case 1361: return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
+    default: return false;
+  }
+}
+}  // namespace
+
+int32_t CharByteLength(int32_t codePage, std::string_view text) {
+  if (text.empty()) return 0;
+  uint8_t b = static_cast<uint8_t>(text[0]);
+  if (codePage == CP_UTF8) {
+    if (b == 0) return 0;
+    if (b >= 0xC0 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF7) return 4;
+    return 1;
+  }
+  if (b == 0) return 0;
+  if (IsLeadByte(codePage, b) && text.size() > 1 && text[1] != 0) return 2;
+  return 1;
+}
+
+// ---- UTF-16 helpers ----
+
+namespace {
+size_t WideLen(const char16_t* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+locale_t Utf8Locale() {
+  static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+std::u16string MapCase(std::u16string_view s, bool upper) {
+  std::u16string out(s);
+  locale_t loc = Utf8Locale();
+  for (char16_t& c : out) {
+    if (IsHighSurrogate(c) || IsLowSurrogate(c)) continue;
+    wint_t w = loc ? (upper ? towupper_l(c, loc) : towlower_l(c, loc)) : (upper ? towupper(c) : towlower(c));
+    if (w <= 0xFFFF) c = static_cast<char16_t>(w);
+  }
+  return out;
+}
+}  // namespace
+
+const char16_t* WideStrPos(const char16_t* str, const char16_t* sub) {
+  if (!str || !sub || !*sub) return nullptr;
+  size_t n = WideLen(str), m = WideLen(sub);
+  if (m > n) return nullptr;
+  std::u16string_view hay(str, n);
+  size_t p = hay.find(std::u16string_view(sub, m));
+  return p == std::u16string_view::npos ? nullptr : str + p;
+}
+
+const char16_t* WideStrScan(const char16_t* str, char16_t ch) {
+  for (const char16_t* p = str;; ++p) {
+    if (*p == ch) return p;
+    if (!*p) return nullptr;
+  }
+}
+
+const char16_t* WideStrRScan(const char16_t* str, char16_t ch) {
+  const char16_t* found = nullptr;
+  for (const char16_t* p = str;; ++p) {
+    if (*p == ch) found = p;
+    if (!*p) return found;
+  }
+}
+
+int32_t WidePos(std::u16string_view sub, std::u16string_view s) {
+  if (sub.empty()) return 0;
+  size_t p = s.find(sub);
+  return p == std::u16string_view::npos ? 0 : static_cast<int32_t>(p) + 1;
+}
+
+std::u16string UpperCaseW(std::u16string_view s) { return MapCase(s, true); }
+std::u16string LowerCaseW(std::u16string_view s) { return MapCase(s, false); }
+
+std::u16string WideTrim(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] < 33) ++b;
+  while (e > b && s[e - 1] < 33) --e;
+  return std::u16string(s.substr(b, e - b));
+}
+
+int32_t PosFrom(std::string_view sub, std::string_view s, int32_t start) {
+  if (start <= 1) return Pos(std::string(sub), std::string(s));
+  if (start > static_cast<int32_t>(s.size())) return 0;
+  int32_t p = Pos(std::string(sub), std::string(s.substr(start - 1)));
+  return p == 0 ? 0 : p + start - 1;
+}

@@ -1,0 +1,633 @@
+#include "platform/net/Internet.h"
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <strings.h>
+#include <net/if.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace {
+
+constexpr size_t kBufferLimit = 64 * 1024;  // pause the transfer when this much is unread
+constexpr long kPollMs = 50;                // how often a blocking call hands control back
+constexpr long kDefaultReceiveTimeoutMs = 60000;
+
+enum class TKind { Session, Connection, Request, Find };
+
+}  // namespace
+
+struct HINTERNET__ {
+  TKind Kind = TKind::Session;
+  // Settings inherited by the handles opened from this one.
+  std::string Agent;
+  DWORD AccessType = INTERNET_OPEN_TYPE_PRECONFIG;
+  std::string Proxy;
+  long ConnectTimeoutMs = 0;
+  long ReceiveTimeoutMs = kDefaultReceiveTimeoutMs;
+  INTERNET_STATUS_CALLBACK Callback = nullptr;
+  DWORD_PTR Context = 0;
+  // An FTP connection.
+  std::string Host;
+  INTERNET_PORT Port = 0;
+  std::string User, Password;
+  bool Passive = false;
+  std::string FtpDirectory;  // empty: the login folder; "/..." absolute, else relative to it
+  // A request.
+  CURL* Easy = nullptr;
+  CURLM* Multi = nullptr;
+  curl_slist* Headers = nullptr;
+  bool Http = false;
+  bool FollowRedirects = false;
+  std::string Buffer;
+  size_t BufferPos = 0;
+  bool Paused = false;
+  bool HeadersDone = false;
+  bool BlockHasLocation = false;
+  bool Done = false;
+  CURLcode Result = CURLE_OK;
+  std::string RawHeaders;
+  std::string LastResponse;
+  WIN32_FIND_DATAA Found;
+  // A handle closed while one of its blocking calls runs is released when that call returns.
+  int Busy = 0;
+  bool CloseRequested = false;
+};
+
+namespace {
+
+thread_local DWORD tLastError = 0;
+thread_local std::string tLastResponse;
+
+BOOL Fail(DWORD error) {
+  tLastError = error;
+  return FALSE;
+}
+
+BOOL Succeed() {
+  tLastError = 0;
+  return TRUE;
+}
+
+void InitCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct THandleRegistry {
+  std::mutex Lock;
+  std::set<HINTERNET> Handles;
+};
+
+THandleRegistry& Registry() {
+  static THandleRegistry registry;
+  return registry;
+}
+
+HINTERNET Register(HINTERNET h) {
+  std::lock_guard guard(Registry().Lock);
+  Registry().Handles.insert(h);
+  return h;
+}
+
+bool IsValid(HINTERNET h) {
+  std::lock_guard guard(Registry().Lock);
+  return Registry().Handles.count(h) != 0;
+}
+
+void Destroy(HINTERNET h) {
+  {
+    std::lock_guard guard(Registry().Lock);
+    Registry().Handles.erase(h);
+  }
+  if (h->Multi && h->Easy) curl_multi_remove_handle(h->Multi, h->Easy);
+  if (h->Easy) curl_easy_cleanup(h->Easy);
+  if (h->Multi) curl_multi_cleanup(h->Multi);
+  curl_slist_free_all(h->Headers);
+  delete h;
+}
+
+// A new handle that inherits the settings of its parent.
+HINTERNET Child(HINTERNET parent, TKind kind, DWORD_PTR context) {
+  auto* h = new HINTERNET__;
+  h->Kind = kind;
+  h->Agent = parent->Agent;
+  h->AccessType = parent->AccessType;
+  h->Proxy = parent->Proxy;
+  h->ConnectTimeoutMs = parent->ConnectTimeoutMs;
+  h->ReceiveTimeoutMs = parent->ReceiveTimeoutMs;
+  h->Callback = parent->Callback;
+  h->Context = context;
+  h->Host = parent->Host;
+  h->Port = parent->Port;
+  h->User = parent->User;
+  h->Password = parent->Password;
+  h->Passive = parent->Passive;
+  h->FtpDirectory = parent->FtpDirectory;
+  return h;
+}
+
+DWORD ErrorOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT: return ERROR_INTERNET_INVALID_URL;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST: return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_LOGIN_DENIED: return ERROR_INTERNET_LOGIN_FAILURE;
+    case CURLE_TOO_MANY_REDIRECTS: return ERROR_HTTP_REDIRECT_FAILED;
+    case CURLE_WEIRD_SERVER_REPLY: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_SEND_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_PEER_FAILED_VERIFICATION: return ERROR_INTERNET_INVALID_CA;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER: return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_QUOTE_ERROR: return ERROR_INTERNET_EXTENDED_ERROR;
+    default: return ERROR_INTERNET_INTERNAL_ERROR;
+  }
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  return text.size() >= n && strncasecmp(text.data(), prefix, n) == 0;
+}
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+  auto* h = static_cast<HINTERNET>(user);
+  if (h->Buffer.size() - h->BufferPos >= kBufferLimit) {
+    h->Paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  h->Buffer.append(data, size * count);
+  h->HeadersDone = true;
+  return size * count;
+}
+
+// Keeps the headers of the last HTTP response, and the last line an FTP server answered.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* h = static_cast<HINTERNET>(user);
+  std::string line(data, size * count);
+  if (!h->Http) {
+    h->LastResponse = line;
+    return size * count;
+  }
+  if (StartsWithNoCase(line, "HTTP/")) {
+    h->RawHeaders.clear();
+    h->BlockHasLocation = false;
+  }
+  if (StartsWithNoCase(line, "Location:")) h->BlockHasLocation = true;
+  h->RawHeaders += line;
+  if (line == "\r\n" || line == "\n") {
+    long code = 0;
+    curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
+    bool interim = code / 100 == 1;
+    bool redirected = h->FollowRedirects && code / 100 == 3 && h->BlockHasLocation;
+    if (!interim && !redirected) h->HeadersDone = true;
+  }
+  return size * count;
+}
+
+void CollectDone(HINTERNET h) {
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(h->Multi, &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    h->Done = true;
+    h->HeadersDone = true;
+    h->Result = msg->data.result;
+    if (!h->Http) tLastResponse = h->LastResponse;
+  }
+}
+
+// Runs the transfer until ready() holds or it ends; false when the handle was closed meanwhile.
+template <typename Ready>
+bool Pump(HINTERNET h, Ready ready) {
+  while (!ready() && !h->Done) {
+    if (h->Paused) {
+      h->Paused = false;
+      curl_easy_pause(h->Easy, CURLPAUSE_CONT);
+    }
+    int running = 0;
+    curl_multi_perform(h->Multi, &running);
+    CollectDone(h);
+    if (ready() || h->Done) break;
+    curl_multi_poll(h->Multi, nullptr, 0, kPollMs, nullptr);
+    if (h->Callback) h->Callback(h, h->Context, INTERNET_STATUS_RECEIVING_RESPONSE, nullptr, 0);
+    if (h->CloseRequested) return false;
+  }
+  return !h->CloseRequested;
+}
+
+// Marks a blocking call on h; Leave releases a handle closed meanwhile.
+void Enter(HINTERNET h) { ++h->Busy; }
+bool Leave(HINTERNET h) {
+  if (--h->Busy == 0 && h->CloseRequested) {
+    Destroy(h);
+    return false;
+  }
+  return true;
+}
+
+std::string Escape(CURL* easy, const std::string& segment) {
+  char* escaped = curl_easy_escape(easy, segment.c_str(), static_cast<int>(segment.size()));
+  std::string out = escaped ? escaped : "";
+  curl_free(escaped);
+  return out;
+}
+
+// The folder after changing from `current` to `directory`.
+std::string JoinFtpPath(const std::string& current, const std::string& directory) {
+  if (!directory.empty() && directory[0] == '/') return directory;
+  if (current.empty()) return directory;
+  return current + "/" + directory;
+}
+
+// An ftp:// address of a path on the connection's server; each segment is escaped, and an
+// absolute path starts with an escaped "/" so that the server is not asked relative to the login.
+std::string FtpUrl(CURL* easy, HINTERNET c, const std::string& path, bool directory) {
+  std::string url = "ftp://" + c->Host + ":" + std::to_string(c->Port) + "/";
+  size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    url += "%2F";
+    pos = 1;
+  }
+  bool first = true;
+  while (pos <= path.size()) {
+    size_t end = std::min(path.find('/', pos), path.size());
+    std::string segment = path.substr(pos, end - pos);
+    if (!segment.empty()) {
+      url += (first ? "" : "/") + Escape(easy, segment);
+      first = false;
+    }
+    pos = end + 1;
+  }
+  if (directory && !first) url += "/";
+  return url;
+}
+
+HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD flags, DWORD_PTR context) {
+  HINTERNET h = Child(parent, TKind::Request, context);
+  h->Http = http;
+  h->FollowRedirects = http && !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
+  h->Easy = curl_easy_init();
+  h->Multi = curl_multi_init();
+  CURL* e = h->Easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, h);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, h);
+  if (!h->Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, h->Agent.c_str());
+  if (h->AccessType == INTERNET_OPEN_TYPE_PROXY) curl_easy_setopt(e, CURLOPT_PROXY, h->Proxy.c_str());
+  if (h->AccessType == INTERNET_OPEN_TYPE_DIRECT) curl_easy_setopt(e, CURLOPT_PROXY, "");
+  if (h->ConnectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, h->ConnectTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, h->ReceiveTimeoutMs / 1000));
+  if (http) {
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, h->FollowRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  } else {
+    if (!h->User.empty()) curl_easy_setopt(e, CURLOPT_USERNAME, h->User.c_str());
+    if (!h->Password.empty()) curl_easy_setopt(e, CURLOPT_PASSWORD, h->Password.c_str());
+    if (!h->Passive && !(flags & INTERNET_FLAG_PASSIVE)) curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+  }
+  curl_multi_add_handle(h->Multi, e);
+  return Register(h);
+}
+
+// Starts a request and waits for its headers. Null (with the error set) on failure.
+HINTERNET StartRequest(HINTERNET h) {
+  Enter(h);
+  bool open = Pump(h, [h] { return h->HeadersDone; });
+  if (!Leave(h)) {
+    Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    return nullptr;
+  }
+  if (!open) return nullptr;
+  if (h->Done && h->Result != CURLE_OK && h->Buffer.empty()) {
+    DWORD error = ErrorOf(h->Result);
+    Destroy(h);
+    Fail(error);
+    return nullptr;
+  }
+  Succeed();
+  return h;
+}
+
+// Runs a request without body to its end; true when it succeeded.
+bool RunControl(HINTERNET connection, const std::string& url, HINTERNET* keep = nullptr) {
+  HINTERNET h = NewRequest(connection, url, false, connection->Passive ? INTERNET_FLAG_PASSIVE : 0, 0);
+  curl_easy_setopt(h->Easy, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(h->Easy, CURLOPT_FILETIME, 1L);
+  if (!StartRequest(h)) return false;
+  Enter(h);
+  Pump(h, [] { return false; });
+  if (!Leave(h)) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+  DWORD error = ErrorOf(h->Result);
+  if (keep && !error) {
+    *keep = h;
+    return Succeed();
+  }
+  Destroy(h);
+  return error ? Fail(error) : Succeed();
+}
+
+HINTERNET CheckHandle(HINTERNET h, TKind kind) {
+  if (!h || !IsValid(h)) {
+    Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (h->Kind != kind) {
+    Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return nullptr;
+  }
+  return h;
+}
+
+void AddHeaders(HINTERNET h, const std::string& headers) {
+  size_t pos = 0;
+  while (pos < headers.size()) {
+    size_t end = headers.find('\n', pos);
+    if (end == std::string::npos) end = headers.size();
+    std::string line = headers.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) h->Headers = curl_slist_append(h->Headers, line.c_str());
+    pos = end + 1;
+  }
+  if (h->Headers) curl_easy_setopt(h->Easy, CURLOPT_HTTPHEADER, h->Headers);
+}
+
+}  // namespace
+
+DWORD InternetGetLastError() { return tLastError; }
+
+std::string InternetErrorMessage(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
+    case ERROR_NO_MORE_FILES: return "There are no more files.";
+    case ERROR_INTERNET_TIMEOUT: return "The operation timed out";
+    case ERROR_INTERNET_EXTENDED_ERROR: return "An extended error was returned from the server.";
+    case ERROR_INTERNET_INTERNAL_ERROR: return "An internal error occurred.";
+    case ERROR_INTERNET_INVALID_URL: return "The URL is invalid.";
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME: return "The URL does not use a recognized protocol";
+    case ERROR_INTERNET_NAME_NOT_RESOLVED: return "The server name or address could not be resolved";
+    case ERROR_INTERNET_LOGIN_FAILURE: return "The login request was denied";
+    case ERROR_INTERNET_OPERATION_CANCELLED: return "The operation was canceled";
+    case ERROR_INTERNET_INCORRECT_HANDLE_TYPE: return "The type of handle supplied is incorrect for this operation";
+    case ERROR_INTERNET_CANNOT_CONNECT: return "A connection with the server could not be established";
+    case ERROR_INTERNET_CONNECTION_ABORTED: return "The connection with the server was terminated abnormally";
+    case ERROR_INTERNET_CONNECTION_RESET: return "The connection with the server was reset";
+    case ERROR_INTERNET_INVALID_CA: return "The certificate authority is invalid or incorrect";
+    case ERROR_HTTP_HEADER_NOT_FOUND: return "The requested header was not found";
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE: return "The server returned an invalid or unrecognized response";
+    case ERROR_HTTP_REDIRECT_FAILED: return "The redirection failed";
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR: return "A security error occurred";
+    default: return {};
+  }
+}
+
+BOOL InternetGetLastResponseInfo(DWORD& error, std::string& text) {
+  error = 0;
+  text = tLastResponse;
+  return TRUE;
+}
+
+BOOL InternetGetConnectedState(DWORD* flags, DWORD) {
+  if (flags) *flags = 0;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return FALSE;
+  bool connected = false;
+  for (ifaddrs* a = list; a && !connected; a = a->ifa_next)
+    connected = a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
+  freeifaddrs(list);
+  return connected ? TRUE : FALSE;
+}
+
+HINTERNET InternetOpen(const std::string& agent, DWORD accessType, const std::string& proxy, const std::string&,
+                       DWORD) {
+  InitCurl();
+  if (accessType == INTERNET_OPEN_TYPE_PROXY && proxy.empty()) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* h = new HINTERNET__;
+  h->Agent = agent;
+  h->AccessType = accessType;
+  h->Proxy = proxy;
+  Succeed();
+  return Register(h);
+}
+
+HINTERNET InternetConnect(HINTERNET session, const std::string& serverName, INTERNET_PORT port,
+                          const std::string& userName, const std::string& password, DWORD service, DWORD flags,
+                          DWORD_PTR context) {
+  if (!CheckHandle(session, TKind::Session)) return nullptr;
+  if (serverName.empty() || (service != INTERNET_SERVICE_FTP && service != INTERNET_SERVICE_HTTP)) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HINTERNET c = Child(session, TKind::Connection, context);
+  c->Host = serverName;
+  c->Port = port ? port : service == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT : INTERNET_DEFAULT_HTTP_PORT;
+  c->User = userName;
+  c->Password = password;
+  c->Passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
+  Register(c);
+  if (service == INTERNET_SERVICE_FTP) {
+    CURL* easy = curl_easy_init();
+    std::string url = FtpUrl(easy, c, "", true);
+    curl_easy_cleanup(easy);
+    if (!RunControl(c, url)) {
+      DWORD error = tLastError;
+      Destroy(c);
+      Fail(error);
+      return nullptr;
+    }
+  }
+  Succeed();
+  return c;
+}
+
+HINTERNET InternetOpenUrl(HINTERNET session, const std::string& url, const std::string& headers, DWORD flags,
+                          DWORD_PTR context) {
+  if (!CheckHandle(session, TKind::Session)) return nullptr;
+  bool http = StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+  if (!http && !StartsWithNoCase(url, "ftp://")) {
+    Fail(url.find("://") == std::string::npos ? ERROR_INTERNET_INVALID_URL : ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+    return nullptr;
+  }
+  HINTERNET h = NewRequest(session, url, http, flags, context);
+  if (http) AddHeaders(h, headers);
+  return StartRequest(h);
+}
+
+BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD toRead, DWORD& bytesRead) {
+  bytesRead = 0;
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (h->BufferPos == h->Buffer.size()) {
+    h->Buffer.clear();
+    h->BufferPos = 0;
+    Enter(h);
+    Pump(h, [h] { return !h->Buffer.empty(); });
+    if (!Leave(h) || h->CloseRequested) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+  }
+  size_t n = std::min<size_t>(toRead, h->Buffer.size() - h->BufferPos);
+  if (n == 0 && h->Done && h->Result != CURLE_OK) return Fail(ErrorOf(h->Result));
+  std::memcpy(buffer, h->Buffer.data() + h->BufferPos, n);
+  h->BufferPos += n;
+  bytesRead = static_cast<DWORD>(n);
+  return Succeed();
+}
+
+BOOL InternetCloseHandle(HINTERNET handle) {
+  if (!handle || !IsValid(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (handle->Busy > 0)
+    handle->CloseRequested = true;
+  else
+    Destroy(handle);
+  return Succeed();
+}
+
+BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value) {
+  if (!handle || !IsValid(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (option == INTERNET_OPTION_CONNECT_TIMEOUT)
+    handle->ConnectTimeoutMs = static_cast<long>(value);
+  else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)
+    handle->ReceiveTimeoutMs = static_cast<long>(value);
+  else
+    return Fail(ERROR_INVALID_PARAMETER);
+  return Succeed();
+}
+
+INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback) {
+  if (!handle || !IsValid(handle)) {
+    Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  INTERNET_STATUS_CALLBACK previous = handle->Callback;
+  handle->Callback = callback;
+  Succeed();
+  return previous;
+}
+
+BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
+  text.clear();
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  long code = 0;
+  curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
+  switch (infoLevel & ~HTTP_QUERY_FLAG_NUMBER) {
+    case HTTP_QUERY_STATUS_CODE: text = std::to_string(code); break;
+    case HTTP_QUERY_STATUS_TEXT: {
+      size_t eol = h->RawHeaders.find_first_of("\r\n");
+      std::string first = h->RawHeaders.substr(0, eol);
+      size_t space = first.find(' ');
+      space = space == std::string::npos ? std::string::npos : first.find(' ', space + 1);
+      text = space == std::string::npos ? "" : first.substr(space + 1);
+      break;
+    }
+    case HTTP_QUERY_CONTENT_LENGTH: {
+      curl_off_t length = -1;
+      curl_easy_getinfo(h->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      if (length < 0) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+      text = std::to_string(length);
+      break;
+    }
+    case HTTP_QUERY_RAW_HEADERS_CRLF: text = h->RawHeaders; break;
+    default: return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+  }
+  return Succeed();
+}
+
+BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, DWORD& number) {
+  number = 0;
+  std::string text;
+  if (!HttpQueryInfo(request, infoLevel, text)) return FALSE;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+  number = static_cast<DWORD>(value);
+  return Succeed();
+}
+
+BOOL FtpSetCurrentDirectory(HINTERNET connection, const std::string& directory) {
+  HINTERNET c = CheckHandle(connection, TKind::Connection);
+  if (!c) return FALSE;
+  std::string path = JoinFtpPath(c->FtpDirectory, directory);
+  CURL* easy = curl_easy_init();
+  std::string url = FtpUrl(easy, c, path, true);
+  curl_easy_cleanup(easy);
+  if (!RunControl(c, url)) return FALSE;
+  c->FtpDirectory = path;
+  return Succeed();
+}
+
+BOOL FtpGetCurrentDirectory(HINTERNET connection, std::string& directory) {
+  HINTERNET c = CheckHandle(connection, TKind::Connection);
+  if (!c) return FALSE;
+  directory = c->FtpDirectory;
+  return Succeed();
+}
+
+HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WIN32_FIND_DATAA& data, DWORD,
+                           DWORD_PTR context) {
+  data = WIN32_FIND_DATAA{};
+  HINTERNET c = CheckHandle(connection, TKind::Connection);
+  if (!c) return nullptr;
+  CURL* easy = curl_easy_init();
+  std::string url = FtpUrl(easy, c, JoinFtpPath(c->FtpDirectory, fileName), false);
+  curl_easy_cleanup(easy);
+  HINTERNET probe = nullptr;
+  if (!RunControl(c, url, &probe)) {
+    if (tLastError == ERROR_INTERNET_EXTENDED_ERROR) Fail(ERROR_NO_MORE_FILES);
+    return nullptr;
+  }
+  curl_off_t length = -1;
+  curl_easy_getinfo(probe->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  Destroy(probe);
+  if (length < 0) {
+    Fail(ERROR_NO_MORE_FILES);
+    return nullptr;
+  }
+  data.nFileSizeLow = static_cast<DWORD>(length & 0xFFFFFFFF);
+  data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(length) >> 32);
+  size_t slash = fileName.find_last_of('/');
+  std::string bare = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  std::strncpy(data.cFileName, bare.c_str(), sizeof data.cFileName - 1);
+  HINTERNET find = Child(c, TKind::Find, context);
+  find->Found = data;
+  Succeed();
+  return Register(find);
+}
+
+HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags,
+                      DWORD_PTR context) {
+  HINTERNET c = CheckHandle(connection, TKind::Connection);
+  if (!c) return nullptr;
+  if (access != GENERIC_READ) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  CURL* easy = curl_easy_init();
+  std::string url = FtpUrl(easy, c, JoinFtpPath(c->FtpDirectory, fileName), false);
+  curl_easy_cleanup(easy);
+  HINTERNET h = NewRequest(c, url, false, flags | (c->Passive ? INTERNET_FLAG_PASSIVE : 0), context);
+  return StartRequest(h);
+}

@@ -1,0 +1,19 @@
+#include "platform/qt/QtApplication.h"
+
+#include <QGuiApplication>
+
+void EnsureQtApplication() {
+  if (QCoreApplication::instance()) return;
+  // Qt keeps references to the arguments for the application's whole life.
+  static int argc = 1;
+  static char name[] = "tarvolin";
+  static char* argv[] = {name, nullptr};
+  // Lives until the process ends; destroying it from a static destructor would race with the
+  // other platform objects' clean-up.
+  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  (void)application;
+}
+
+// Under the leak checker: the font configuration library keeps caches that Qt hands over at
+// start and never frees while the application object lives (it lives until exit).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

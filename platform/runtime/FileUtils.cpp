@@ -1,0 +1,256 @@
+#include "platform/runtime/FileUtils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+bool StatIs(const std::string& name, mode_t kind) {
+  struct stat info {};
+  return !name.empty() && stat(name.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& fileName) {
+  struct stat info {};
+  return !fileName.empty() && stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& directory) { return StatIs(directory, S_IFDIR); }
+
+bool CreateDir(const std::string& directory) { return mkdir(directory.c_str(), 0777) == 0; }
+
+bool RemoveDir(const std::string& directory) { return rmdir(directory.c_str()) == 0; }
+
+bool ForceDirectories(const std::string& directory) {
+  if (directory.empty()) throw EInOutError("Unable to create directory");
+  std::string dir = ExcludeTrailingPathDelimiter(directory);
+  if (dir.empty() || DirectoryExists(dir)) return true;
+  std::string parent = ExtractFileDir(dir);
+  if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
+  return CreateDir(dir) || DirectoryExists(dir);  // another process may have made it meanwhile
+}
+
+bool DeleteFile(const std::string& fileName) {
+  if (StatIs(fileName, S_IFDIR)) return false;
+  return unlink(fileName.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName) {
+  if (renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without the no-replace rename: check first.
+  struct stat info {};
+  if (lstat(newName.c_str(), &info) == 0) return false;
+  return rename(oldName.c_str(), newName.c_str()) == 0;
+}
+
+// ---- paths ----
+
+std::string ExtractFilePath(const std::string& fileName) {
+  size_t at = fileName.rfind(PathDelim);
+  return at == std::string::npos ? std::string() : fileName.substr(0, at + 1);
+}
+
+std::string ExtractFileDir(const std::string& fileName) {
+  size_t at = fileName.rfind(PathDelim);
+  if (at == std::string::npos) return {};
+  // The delimiter stays when it is the root or follows another delimiter.
+  size_t length = at > 0 && fileName[at - 1] != PathDelim ? at : at + 1;
+  return fileName.substr(0, length);
+}
+
+std::string ExtractFileName(const std::string& fileName) {
+  size_t at = fileName.rfind(PathDelim);
+  return at == std::string::npos ? fileName : fileName.substr(at + 1);
+}
+
+std::string ExtractFileExt(const std::string& fileName) {
+  size_t at = fileName.find_last_of("./");
+  return at != std::string::npos && fileName[at] == '.' ? fileName.substr(at) : std::string();
+}
+
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension) {
+  size_t at = fileName.find_last_of("./");
+  if (at == std::string::npos || fileName[at] != '.') at = fileName.size();
+  return fileName.substr(0, at) + extension;
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path) {
+  return !path.empty() && path.back() == PathDelim ? path : path + PathDelim;
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path) {
+  return !path.empty() && path.back() == PathDelim ? path.substr(0, path.size() - 1) : path;
+}
+
+std::string ExpandFileName(const std::string& fileName) {
+  std::string full = !fileName.empty() && fileName[0] == PathDelim
+                         ? fileName
+                         : IncludeTrailingPathDelimiter(GetCurrentDir()) + fileName;
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= full.size()) {
+    size_t end = full.find(PathDelim, i);
+    if (end == std::string::npos) end = full.size();
+    std::string part = full.substr(i, end - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = end + 1;
+  }
+  std::string result;
+  for (const auto& part : parts) result += PathDelim + part;
+  if (result.empty()) return std::string(1, PathDelim);
+  if (fileName.size() > 0 && fileName.back() == PathDelim) result += PathDelim;
+  return result;
+}
+
+std::string GetCurrentDir() {
+  std::vector<char> buffer(256);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+bool SetCurrentDir(const std::string& directory) { return chdir(directory.c_str()) == 0; }
+
+// ---- file search ----
+
+namespace {
+constexpr int32_t kFileNotFound = 2;  // the codes the class library's search answers with
+constexpr int32_t kNoMoreFiles = 18;
+
+size_t CharLength(const std::string& s, size_t i) {
+  size_t n = 1;
+  while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+bool Glob(const std::string& name, const std::string& mask) {
+  size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '?') {
+      n += CharLength(name, n);
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starMask = m++;
+      starName = n;
+    } else if (m < mask.size() && mask[m] == name[n]) {
+      ++n;
+      ++m;
+    } else if (starMask != std::string::npos) {
+      m = starMask + 1;
+      starName += CharLength(name, starName);
+      n = starName;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+}  // namespace
+
+bool MatchesFileMask(const std::string& name, const std::string& mask) {
+  std::string n = AnsiUpperCase(name), m = AnsiUpperCase(mask);
+  // A name without an extension matches as if it ended in '.', so "*.*" and "*." find it.
+  return Glob(n, m) || (n.find('.') == std::string::npos && Glob(n + '.', m));
+}
+
+struct TFindState {
+  std::string Directory;  // with a trailing delimiter, or empty for the current folder
+  std::vector<std::string> Names;
+  size_t Next = 0;
+  int32_t ExcludeAttr = 0;
+};
+
+namespace {
+
+// Fills the record with the next entry that the attributes allow; 0 when there was one.
+int32_t FindMatching(TSearchRec& searchRec) {
+  TFindState& state = *searchRec.FindHandle;
+  while (state.Next < state.Names.size()) {
+    const std::string& name = state.Names[state.Next++];
+    std::string full = (state.Directory.empty() ? "./" : state.Directory) + name;
+    struct stat info {};
+    if (stat(full.c_str(), &info) != 0 && lstat(full.c_str(), &info) != 0) continue;
+    int32_t attr = 0;
+    if (S_ISDIR(info.st_mode)) attr |= faDirectory;
+    if (name[0] == '.' && name != "." && name != "..") attr |= faHidden;
+    if (access(full.c_str(), W_OK) != 0) attr |= faReadOnly;
+    if (attr & state.ExcludeAttr) continue;
+    searchRec.Name = name;
+    searchRec.Size = S_ISDIR(info.st_mode) ? 0 : static_cast<int64_t>(info.st_size);
+    searchRec.Attr = attr;
+    searchRec.Time = static_cast<int64_t>(info.st_mtime);
+    return 0;
+  }
+  return kNoMoreFiles;
+}
+
+}  // namespace
+
+int32_t FindFirst(const std::string& path, int32_t attr, TSearchRec& searchRec) {
+  auto state = std::make_shared<TFindState>();
+  state->Directory = ExtractFilePath(path);
+  state->ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+  std::string mask = ExtractFileName(path);
+  DIR* dir = opendir(state->Directory.empty() ? "." : state->Directory.c_str());
+  if (!dir) return errno;
+  while (dirent* entry = readdir(dir)) {
+    if (MatchesFileMask(entry->d_name, mask)) state->Names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  // Entries come in name order, letter case ignored, whatever order the file system keeps.
+  std::sort(state->Names.begin(), state->Names.end(),
+            [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  searchRec.FindHandle = std::move(state);
+  if (FindMatching(searchRec) == 0) return 0;
+  FindClose(searchRec);
+  return kFileNotFound;
+}
+
+int32_t FindNext(TSearchRec& searchRec) {
+  if (!searchRec.FindHandle) return kNoMoreFiles;
+  return FindMatching(searchRec);
+}
+
+void FindClose(TSearchRec& searchRec) { searchRec.FindHandle.reset(); }
+
+// ---- temporary files ----
+
+std::string GetTempDir() {
+  const char* dir = getenv("TMPDIR");
+  return IncludeTrailingPathDelimiter(dir && *dir ? dir : "/tmp");
+}
+
+std::string CreateTempFile(const std::string& prefix, const std::string& directory) {
+  std::string name = IncludeTrailingPathDelimiter(directory) + prefix + "XXXXXX";
+  int fd = mkostemp(name.data(), O_CLOEXEC);  // O_EXCL, mode 0600
+  if (fd < 0) RaiseLastOSError();
+  close(fd);
+  return name;
+}
+
+std::string CreateTempDir(const std::string& prefix, const std::string& directory) {
+  std::string name = IncludeTrailingPathDelimiter(directory) + prefix + "XXXXXX";
+  if (!mkdtemp(name.data())) RaiseLastOSError();  // mode 0700
+  return name;
+}

@@ -1,0 +1,74 @@
+// Files, folders and paths with the class library's names and results. Paths use '/'. File
+// dates are Unix times (seconds since 1970, UTC).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+constexpr char PathDelim = '/';
+
+bool FileExists(const std::string& fileName);  // a file, not a folder
+bool DirectoryExists(const std::string& directory);
+// Creates the folder and any missing parents; EInOutError "Unable to create directory" for an
+// empty name.
+bool ForceDirectories(const std::string& directory);
+bool CreateDir(const std::string& directory);
+bool RemoveDir(const std::string& directory);  // an empty folder only
+bool DeleteFile(const std::string& fileName);
+// Fails, as the class library's does, when newName already exists: nothing is overwritten.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+
+// "/a/b/c.txt": path "/a/b/", dir "/a/b", name "c.txt", ext ".txt".
+std::string ExtractFilePath(const std::string& fileName);
+std::string ExtractFileDir(const std::string& fileName);
+std::string ExtractFileName(const std::string& fileName);
+std::string ExtractFileExt(const std::string& fileName);
+// Replaces (or with an empty extension removes) the extension of the last path part.
+std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+// An absolute path from the current folder with "." and ".." parts resolved; the file need not exist.
+std::string ExpandFileName(const std::string& fileName);
+
+std::string GetCurrentDir();
+bool SetCurrentDir(const std::string& directory);
+
+// ---- file search ----
+
+constexpr int32_t faReadOnly = 0x01;  // not writable by this user
+constexpr int32_t faHidden = 0x02;    // a name starting with '.'
+constexpr int32_t faSysFile = 0x04;   // never set here
+constexpr int32_t faVolumeID = 0x08;  // never set here
+constexpr int32_t faDirectory = 0x10;
+constexpr int32_t faArchive = 0x20;  // never set here
+constexpr int32_t faAnyFile = 0x3F;
+
+struct TFindState;
+
+struct TSearchRec {
+  std::string Name;
+  int64_t Size = 0;
+  int32_t Attr = 0;
+  int64_t Time = 0;  // last modification, a file date
+  std::shared_ptr<TFindState> FindHandle;
+};
+
+// Finds the entries of a folder whose names match the mask of `path` ("dir/*.txt"; '*' and '?',
+// letter case ignored, "*.*" matching every name). Plain files are always found; folders, hidden
+// entries and the other attribute kinds only when `attr` names them. 0 when an entry was found.
+int32_t FindFirst(const std::string& path, int32_t attr, TSearchRec& searchRec);
+int32_t FindNext(TSearchRec& searchRec);
+void FindClose(TSearchRec& searchRec);
+// The mask rule FindFirst uses.
+bool MatchesFileMask(const std::string& name, const std::string& mask);
+
+// ---- temporary files ----
+
+// $TMPDIR, or /tmp, with a trailing delimiter.
+std::string GetTempDir();
+// Creates a new file (mode 0600) or folder (mode 0700) named prefix + a random part in `directory`
+// (the temporary folder by default) such that no other user can have made or changed it first;
+// returns its name. Raises EOSError on failure.
+std::string CreateTempFile(const std::string& prefix, const std::string& directory = GetTempDir());
+std::string CreateTempDir(const std::string& prefix, const std::string& directory = GetTempDir());

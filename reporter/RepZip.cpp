@@ -1,0 +1,153 @@
+#include "reporter/RepZip.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "reporter/RepHash.h"
+
+namespace {
+
+// The traditional zip encryption. The distribution's minizip walks zlib's CRC table with the
+// wrong element width and writes entries no other tool can open, so entries with a password
+// are deflated and enciphered here and handed to minizip as raw data.
+class TTraditionalCipher {
+ public:
+  explicit TTraditionalCipher(const std::string& password) {
+    for (unsigned char c : password) Update(c);
+  }
+  uint8_t Encode(uint8_t plain) {
+    const uint32_t t = (FKeys[2] | 2) & 0xFFFF;
+    const uint8_t cipher = plain ^ static_cast<uint8_t>((t * (t ^ 1)) >> 8);
+    Update(plain);
+    return cipher;
+  }
+
+ private:
+  static uint32_t CrcStep(uint32_t crc, uint8_t b) { return Crc32Table()[(crc ^ b) & 0xFF] ^ (crc >> 8); }
+  void Update(uint8_t c) {
+    FKeys[0] = CrcStep(FKeys[0], c);
+    FKeys[1] = (FKeys[1] + (FKeys[0] & 0xFF)) * 134775813 + 1;
+    FKeys[2] = CrcStep(FKeys[2], static_cast<uint8_t>(FKeys[1] >> 24));
+  }
+  uint32_t FKeys[3] = {305419896, 591751049, 878082192};
+};
+
+bool RawDeflate(const std::vector<uint8_t>& data, std::vector<uint8_t>& packed) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  packed.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int result = deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  return result == Z_STREAM_END;
+}
+
+// The 12-byte header ends with the CRC's high byte, which extractors check against the password.
+std::vector<uint8_t> EncipherEntry(const std::vector<uint8_t>& packed, const std::string& password, uLong crc) {
+  TTraditionalCipher cipher(password);
+  std::random_device random;
+  std::vector<uint8_t> out;
+  out.reserve(packed.size() + 12);
+  for (int i = 0; i < 10; ++i) out.push_back(cipher.Encode(static_cast<uint8_t>(random())));
+  out.push_back(cipher.Encode(static_cast<uint8_t>(crc >> 16)));
+  out.push_back(cipher.Encode(static_cast<uint8_t>(crc >> 24)));
+  for (uint8_t b : packed) out.push_back(cipher.Encode(b));
+  return out;
+}
+
+bool AddEncipheredEntry(zipFile zip, const std::string& entryName, const zip_fileinfo& info,
+                        const std::vector<uint8_t>& data, const std::string& password, uLong crc) {
+  std::vector<uint8_t> packed;
+  if (!RawDeflate(data, packed)) return false;
+  const std::vector<uint8_t> stored = EncipherEntry(packed, password, crc);
+  constexpr uLong kEncryptedFlag = 1;
+  if (zipOpenNewFileInZip4(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1, -MAX_WBITS,
+                           8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, kEncryptedFlag) != ZIP_OK)
+    return false;
+  const bool written = zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size())) >= 0;
+  return zipCloseFileInZipRaw(zip, static_cast<uLong>(data.size()), crc) == ZIP_OK && written;
+}
+
+// Entry times are the file's local modification time, as a DOS date and time pair.
+void ZipFileTime(const std::string& fileName, zip_fileinfo& info) {
+  info = zip_fileinfo{};
+  struct stat st {};
+  if (stat(fileName.c_str(), &st) != 0) return;
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  const int year = local.tm_year + 1900 < 1980 ? 1980 : local.tm_year + 1900;
+  const uLong dosDate = uLong((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  const uLong dosTime = uLong(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  info.dosDate = dosDate << 16 | dosTime;
+  // minizip's broken-down record counts months from 0.
+  info.tmz_date.tm_sec = (dosTime & 31) * 2;
+  info.tmz_date.tm_min = (dosTime >> 5) & 63;
+  info.tmz_date.tm_hour = dosTime >> 11;
+  info.tmz_date.tm_mday = dosDate & 31;
+  info.tmz_date.tm_mon = ((dosDate >> 5) & 15) - 1;
+  info.tmz_date.tm_year = (dosDate >> 9) + 1980;
+}
+
+bool ReadWholeFile(const std::string& fileName, uint32_t size, std::vector<uint8_t>& data) {
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (file == nullptr) return false;
+  data.resize(size);
+  const size_t got = size == 0 ? 0 : std::fread(data.data(), 1, size, file);
+  std::fclose(file);
+  return got == size;
+}
+
+}  // namespace
+
+uint32_t ZipFileSize(const std::string& fileName) {
+  struct stat st {};
+  if (stat(fileName.c_str(), &st) != 0) return 0;
+  return static_cast<uint32_t>(st.st_size);
+}
+
+TZipHandle CreateZipArchive(const std::string& name) {
+  unlink(name.c_str());
+  return zipOpen(name.c_str(), APPEND_STATUS_CREATE);
+}
+
+bool ZipAddFile(TZipHandle zip, const std::string& fileName, const std::string& entryName,
+                const std::string& password) {
+  if (zip == nullptr) return false;
+  const uint32_t size = ZipFileSize(fileName);
+  zip_fileinfo info;
+  ZipFileTime(fileName, info);
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(fileName, size, data)) return false;
+  if (!password.empty()) {
+    // The encryption header carries the data's CRC, so it is needed up front.
+    return AddEncipheredEntry(zip, entryName, info, data, password, crc32(0, data.data(), size));
+  }
+  if (zipOpenNewFileInZip3(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0, -MAX_WBITS,
+                           8, Z_DEFAULT_STRATEGY, nullptr, 0) != ZIP_OK)
+    return false;
+  const bool written = zipWriteInFileInZip(zip, data.data(), size) >= 0;
+  return zipCloseFileInZip(zip) == ZIP_OK && written;
+}
+
+// Each entry is closed as soon as it is written, so only the archive is left to close.
+bool CloseZipArchive(TZipHandle zip) { return zip != nullptr && zipClose(zip, nullptr) == ZIP_OK; }
+
+TZipWriter::TZipWriter(const std::string& zipFileName, const std::string& password)
+    : FZip(CreateZipArchive(zipFileName)), FPassword(password) {}
+
+TZipWriter::~TZipWriter() { CloseZipArchive(FZip); }
+
+void TZipWriter::AddFile(const std::string& fileName, const std::string& entryName) {
+  ZipAddFile(FZip, fileName, entryName, FPassword);
+}

@@ -1,0 +1,57 @@
+// Times the program's pictures at full size for a 1920x1080 screen beside the plain
+// single-thread evaluation of the same formulas, in nanoseconds per pixel.
+#include <benchmark/benchmark.h>
+
+#include "PlainEvaluation.h"
+#include "app/Rutiner.h"
+
+namespace {
+constexpr int32_t kWidth = 1920, kHeight = 1080 - 22;  // the client below the menu bar
+
+TPixelRows Rows(PlainPicture& p) { return {p.Bytes.data(), p.Width * 3, p.Width, p.Height}; }
+
+TWaveSources Sources() {
+  TWaveSources s;
+  s.Wavelength = 40;
+  const int32_t d = 120, left = 10, right = kWidth - 10;
+  s.Source1X = left + (right - left - d) / 2;
+  s.Source2X = s.Source1X + d;
+  s.SourceY = (20 + kHeight - 20) / 2;
+  return s;
+}
+
+void SetPixels(benchmark::State& state) {
+  state.counters["ns/pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Program2D(benchmark::State& state, bool displacement) {
+  PlainPicture p(kWidth, kHeight);
+  for (auto _ : state) DrawWaveField24(Rows(p), Sources(), displacement, 10, 20, kWidth - 10, kHeight - 20);
+  SetPixels(state);
+}
+void Plain2D(benchmark::State& state, bool displacement) {
+  PlainPicture p(kWidth, kHeight);
+  for (auto _ : state) PlainField2D(p, 40, 3, 0, 0, displacement, false);
+  SetPixels(state);
+}
+void Program3D(benchmark::State& state) {
+  PlainPicture p(kWidth, kHeight);
+  const uint8_t front[3] = {170, 140, 140};
+  for (auto _ : state) DrawSurface24(Rows(p), SimulationSurface(kWidth, kHeight, 3, 0, 0), kHeight - 5, front);
+  SetPixels(state);
+}
+void Plain3D(benchmark::State& state) {
+  PlainPicture p(kWidth, kHeight);
+  for (auto _ : state) PlainSurface3D(p, 3, 0, 0);
+  SetPixels(state);
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(Program2D, displacement, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Plain2D, displacement, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Program2D, intensity, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Plain2D, intensity, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Program3D)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Plain3D)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "html/GifDecoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Packs codes least significant bit first, as GIF data is written.
+Bytes PackCodes(const std::vector<std::pair<int, int>>& codes) {
+  Bytes out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (auto [code, width] : codes) {
+    bits |= static_cast<uint32_t>(code) << count;
+    count += width;
+    while (count >= 8) {
+      out.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+  if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+  return out;
+}
+
+// Image data for 4-colour pictures without compression: with a clear code before every second
+// pixel the table never grows past 3-bit codes (clear 4, end 5).
+Bytes Uncompressed(const Bytes& pixels) {
+  std::vector<std::pair<int, int>> codes;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (i % 2 == 0) codes.push_back({4, 3});
+    codes.push_back({pixels[i], 3});
+  }
+  codes.push_back({5, 3});
+  return PackCodes(codes);
+}
+
+void Word(Bytes& b, int v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+struct Frame {
+  int Left, Top, Width, Height;
+  Bytes Data;  // LZW bytes, minimum code size 2
+  bool Control = false;
+  int Disposal = 0, Delay = 0, Transparent = -1;
+  bool Interlaced = false;
+};
+
+// Palette: 0 red, 1 green, 2 blue, 3 white.
+Bytes MakeGif(int w, int h, const std::vector<Frame>& frames, int loop = -2) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  Word(b, w);
+  Word(b, h);
+  b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+  if (loop >= -1) {
+    b.insert(b.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'});
+    if (loop == -1) b.insert(b.end(), {2, 1, 0, 0});  // a sub-block of the wrong length
+    else b.insert(b.end(), {3, 1, static_cast<uint8_t>(loop), static_cast<uint8_t>(loop >> 8), 0});
+  }
+  for (const Frame& f : frames) {
+    if (f.Control) {
+      uint8_t packed = static_cast<uint8_t>((f.Disposal << 2) | (f.Transparent >= 0 ? 1 : 0));
+      b.insert(b.end(), {0x21, 0xF9, 4, packed});
+      Word(b, f.Delay);
+      b.push_back(static_cast<uint8_t>(f.Transparent >= 0 ? f.Transparent : 0));
+      b.push_back(0);
+    }
+    b.push_back(0x2C);
+    Word(b, f.Left);
+    Word(b, f.Top);
+    Word(b, f.Width);
+    Word(b, f.Height);
+    b.push_back(f.Interlaced ? 0x40 : 0);
+    b.push_back(2);
+    for (size_t i = 0; i < f.Data.size(); i += 255) {
+      size_t n = std::min<size_t>(255, f.Data.size() - i);
+      b.push_back(static_cast<uint8_t>(n));
+      b.insert(b.end(), f.Data.begin() + i, f.Data.begin() + i + n);
+    }
+    b.push_back(0);
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+void Load(TGif& gif, const Bytes& bytes) {
+  TMemoryStream s;
+  if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  gif.LoadFromStream(s);
+}
+
+// Reads pixel (x, y) of a bottom-up 24-bit BMP image as 0xRRGGBB.
+uint32_t BmpPixel(TMemoryStream& bmp, int x, int y) {
+  const uint8_t* p = static_cast<const uint8_t*>(bmp.Memory());
+  int32_t w, h;
+  std::memcpy(&w, p + 18, 4);
+  std::memcpy(&h, p + 22, 4);
+  int stride = (3 * w + 3) / 4 * 4;
+  const uint8_t* px = p + 54 + (h - 1 - y) * stride + 3 * x;
+  return (px[2] << 16) | (px[1] << 8) | px[0];
+}
+
+constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0;
+
+TEST(GifDecoderTest, FramesAreComposedIntoAStripWithTheirDelays) {
+  TGif gif;
+  Load(gif, MakeGif(2, 2,
+                    {{0, 0, 2, 2, Uncompressed({0, 1, 2, 3}), true, 0, 5},
+                     {1, 1, 1, 1, Uncompressed({2}), true, 0, 0}}));
+  ASSERT_EQ(gif.ImageCount(), 2);
+  EXPECT_EQ(gif.ImageDelay(0), 5);
+  EXPECT_EQ(gif.ImageDelay(1), 1);
+  EXPECT_EQ(gif.LoopCount(), -1);
+  EXPECT_FALSE(gif.IsTransparent());
+  TMemoryStream strip, mask;
+  EXPECT_FALSE(gif.BuildStripImages(strip, mask));
+  // Row y, columns 0..3: frame 0 then frame 1 (which repeats frame 0 but for its one pixel).
+  const uint32_t rows[2][4] = {{Red, Green, Red, Green}, {Blue, White, Blue, Blue}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(BmpPixel(strip, x, y), rows[y][x]) << x << "," << y;
+}
+
+TEST(GifDecoderTest, TransparencyAndDisposalShapeTheMaskStrip) {
+  struct Case {
+    int Disposal;
+    uint32_t SecondFrameRightMask;
+  };
+  const Case cases[] = {{0, Black}, {1, Black}, {2, White}, {3, White}};
+  for (const Case& c : cases) {
+    TGif gif;
+    // Frame 0: transparent pixel, red. Frame 1: green over the left pixel, transparent on the right.
+    Load(gif, MakeGif(2, 1,
+                      {{0, 0, 2, 1, Uncompressed({3, 0}), true, c.Disposal, 2, 3},
+                       {0, 0, 2, 1, Uncompressed({1, 3}), true, 0, 2, 3}}));
+    ASSERT_TRUE(gif.IsTransparent());
+    EXPECT_EQ(gif.ImageTransparentIndex(0), 3);
+    EXPECT_EQ(gif.ImageDisposal(0), c.Disposal);
+    TMemoryStream strip, mask;
+    ASSERT_TRUE(gif.BuildStripImages(strip, mask));
+    EXPECT_EQ(BmpPixel(strip, 0, 0), Black);
+    EXPECT_EQ(BmpPixel(mask, 0, 0), White);
+    EXPECT_EQ(BmpPixel(strip, 1, 0), Red);
+    EXPECT_EQ(BmpPixel(mask, 1, 0), Black);
+    EXPECT_EQ(BmpPixel(strip, 2, 0), Green);
+    EXPECT_EQ(BmpPixel(mask, 2, 0), Black);
+    EXPECT_EQ(BmpPixel(strip, 3, 0), Red) << "disposal " << c.Disposal;
+    EXPECT_EQ(BmpPixel(mask, 3, 0), c.SecondFrameRightMask) << "disposal " << c.Disposal;
+  }
+}
+
+TEST(GifDecoderTest, LoopCountComesFromTheNetscapeBlock) {
+  struct Case {
+    int Loop, Expected;
+  };
+  const Case cases[] = {{-2, -1}, {0, 0}, {2, 2}, {-1, -1}, {1000, 1000}};
+  for (const Case& c : cases) {
+    TGif gif;
+    Load(gif, MakeGif(1, 1, {{0, 0, 1, 1, Uncompressed({0})}}, c.Loop));
+    EXPECT_EQ(gif.LoopCount(), c.Expected) << c.Loop;
+  }
+}
+
+TEST(GifDecoderTest, CompressedCodesInterlacingAndClipping) {
+  {
+    // Five pixels of colour 1 coded with the table: clear, 1, 6 (new "11"), 6, end (now 4 bits).
+    // The last code lies wholly in the last byte, after one completed there.
+    TGif gif;
+    Load(gif, MakeGif(5, 1, {{0, 0, 5, 1, {0x8C, 0x5D}}}));
+    EXPECT_EQ(gif.Image(0).Pixels, Bytes({1, 1, 1, 1, 1}));
+  }
+  {
+    // Interlaced rows arrive in the order 0, 4, 2, 6, 1, 3, 5, 7; row r holds colour r mod 4.
+    TGif gif;
+    Frame f{0, 0, 1, 8, Uncompressed({0, 0, 2, 2, 1, 3, 1, 3})};
+    f.Interlaced = true;
+    Load(gif, MakeGif(1, 8, {f}));
+    EXPECT_EQ(gif.Image(0).Pixels, Bytes({0, 1, 2, 3, 0, 1, 2, 3}));
+  }
+  {
+    // An image taller than the screen is cut; one beyond the right edge is clipped.
+    TGif gif;
+    Load(gif, MakeGif(2, 2, {{1, 0, 2, 3, Uncompressed({1, 2, 3, 0, 1, 2})}}));
+    EXPECT_EQ(gif.ImageHeight(0), 2);
+    TMemoryStream strip, mask;
+    gif.BuildStripImages(strip, mask);
+    EXPECT_EQ(BmpPixel(strip, 0, 0), Black);
+    EXPECT_EQ(BmpPixel(strip, 1, 0), Green);
+    EXPECT_EQ(BmpPixel(strip, 1, 1), White);
+  }
+}
+
+std::string ErrorOf(const Bytes& bytes) {
+  try {
+    TGif gif;
+    Load(gif, bytes);
+  } catch (const EInvalidGraphicOperation& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+TEST(GifDecoderTest, DamagedFilesRaiseTheirErrorsWithoutReadingOutOfBounds) {
+  Bytes good = MakeGif(2, 1, {{0, 0, 2, 1, Uncompressed({0, 1})}});
+  Bytes badSignature = good;
+  badSignature[3] = '7';
+  badSignature[4] = '8';
+  Bytes noImage = MakeGif(2, 1, {});
+  Bytes zero = MakeGif(2, 1, {{0, 0, 0, 1, Uncompressed({0})}});
+  Bytes unknownFirst = good;
+  unknownFirst.insert(unknownFirst.begin() + 25, {0x21, 0xF8, 0});
+  Bytes huge = MakeGif(10000, 10000, {{0, 0, 10000, 10000, Uncompressed({0})}});
+  Bytes hugeImage = MakeGif(1, 65535, {{0, 0, 65535, 65535, Uncompressed({0})}});
+  Bytes bigCodes = good;
+  bigCodes[25 + 10] = 12;  // minimum code size byte of the image
+  struct Case {
+    const char* Name;
+    Bytes Data;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"empty", {}, "TGif: Invalid GIF Signature Code"},
+      {"signature", badSignature, "TGif: Invalid GIF Signature Code"},
+      {"header cut", Bytes(good.begin(), good.begin() + 9), "TGif: Unexpected end of file"},
+      {"no image", noImage, "TGif: No Image Description"},
+      {"unknown extension", unknownFirst, "TGif: unknown extension: 00F8"},
+      {"huge screen", huge, "TGif: Animated GIF too large"},
+      {"huge image", hugeImage, "TGif: Animated GIF too large"},
+      {"code size too big gives a blank frame", bigCodes, ""},
+      {"zero size kept", zero, ""},
+      {"good", good, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.Data), c.Message) << c.Name;
+}
+
+TEST(GifDecoderTest, ReadingStopsQuietlyAfterTheFirstImage) {
+  Bytes two = MakeGif(2, 1, {{0, 0, 2, 1, Uncompressed({0, 1})}, {0, 0, 2, 1, Uncompressed({2, 3})}});
+  {
+    // An unknown extension after the first image ends the reading.
+    Bytes b = MakeGif(2, 1, {{0, 0, 2, 1, Uncompressed({0, 1})}});
+    b.insert(b.end() - 1, {0x21, 0xF8, 0});
+    TGif gif;
+    Load(gif, b);
+    EXPECT_EQ(gif.ImageCount(), 1);
+  }
+  {
+    // A file cut inside the second image's data keeps two frames, the second partly decoded.
+    Bytes b(two.begin(), two.end() - 3);
+    TGif gif;
+    Load(gif, b);
+    ASSERT_EQ(gif.ImageCount(), 2);
+    EXPECT_EQ(gif.Image(1).Pixels[0], 2);
+  }
+  // Every prefix of a good file either loads or raises the decoder's error.
+  for (size_t n = 0; n < two.size(); ++n) {
+    Bytes b(two.begin(), two.begin() + n);
+    TGif gif;
+    try {
+      Load(gif, b);
+      TMemoryStream strip, mask;
+      gif.BuildStripImages(strip, mask);
+    } catch (const EInvalidGraphicOperation&) {
+    }
+  }
+}
+
+}  // namespace

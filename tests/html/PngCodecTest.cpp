@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "html/PngCodec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Be32(Bytes& b, uint32_t v) {
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A chunk with its CRC worked out by zlib.
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes b;
+  Be32(b, static_cast<uint32_t>(data.size()));
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  Be32(b, static_cast<uint32_t>(crc));
+  return b;
+}
+
+Bytes Header(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, uint8_t interlace = 0) {
+  Bytes d;
+  Be32(d, w);
+  Be32(d, h);
+  d.insert(d.end(), {depth, colorType, 0, 0, interlace});
+  return Chunk("IHDR", d);
+}
+
+Bytes Deflate(const Bytes& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes out(size);
+  compress(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+  out.resize(size);
+  return out;
+}
+
+// Signature, the given chunks, IEND.
+Bytes Png(std::initializer_list<Bytes> chunks) {
+  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const Bytes& c : chunks) b.insert(b.end(), c.begin(), c.end());
+  Bytes end = Chunk("IEND", {});
+  b.insert(b.end(), end.begin(), end.end());
+  return b;
+}
+
+Bytes Simple(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, const Bytes& rows, std::initializer_list<Bytes> extra = {}) {
+  Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  Bytes hdr = Header(w, h, depth, type);
+  b.insert(b.end(), hdr.begin(), hdr.end());
+  for (const Bytes& c : extra) b.insert(b.end(), c.begin(), c.end());
+  Bytes idat = Chunk("IDAT", Deflate(rows));
+  b.insert(b.end(), idat.begin(), idat.end());
+  Bytes end = Chunk("IEND", {});
+  b.insert(b.end(), end.begin(), end.end());
+  return b;
+}
+
+void Load(TPNGImage& png, const Bytes& bytes) {
+  TMemoryStream s;
+  if (!bytes.empty()) s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  s.SetPosition(0);
+  png.LoadFromStream(s);
+}
+
+// 0xRRGGBB of a 24-bit picture.
+uint32_t Rgb(const TDibData& dib, int x, int y) {
+  const uint8_t* p = dib.Row(y) + 3 * x;
+  return (p[2] << 16) | (p[1] << 8) | p[0];
+}
+
+TEST(PngCodecTest, EveryFilterTypeOfAnRgbPicture) {
+  // Rows worked out by hand: Sub, Up, Average and Paeth of known pixels.
+  Bytes rows = {1, 10, 20, 30, 30, 30, 30,  //
+                2, 5,  5,  5,  5,  5,  5,   //
+                3, 13, 18, 23, 18, 18, 18,  //
+                4, 5,  5,  5,  5,  5,  5};
+  TPNGImage png;
+  Load(png, Simple(2, 4, 8, 2, rows));
+  const TDibData& dib = png.Dib();
+  ASSERT_EQ(dib.BitCount, 24);
+  const uint32_t expected[4][2] = {{0x0A141E, 0x28323C}, {0x0F1923, 0x2D3741}, {0x141E28, 0x323C46}, {0x19232D, 0x37414B}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(Rgb(dib, x, y), expected[y][x]) << x << "," << y;
+}
+
+TEST(PngCodecTest, GreyAndPaletteDepths) {
+  {
+    // 2-bit palette of three colours: a 4-bit picture whose palette repeats the first four.
+    TPNGImage png;
+    Load(png, Simple(4, 1, 2, 3, {0, 0x19}, {Chunk("PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255})}));
+    const TDibData& dib = png.Dib();
+    ASSERT_EQ(dib.BitCount, 4);
+    EXPECT_EQ(dib.Row(0)[0], 0x05);
+    EXPECT_EQ(dib.Row(0)[1], 0xA5);
+    ASSERT_EQ(dib.Colors.size(), 16u);
+    EXPECT_EQ(dib.Colors[5], 0x00FF00u);
+    EXPECT_EQ(dib.Colors[10], 0x0000FFu);
+    EXPECT_EQ(dib.Colors[12], 0xFF0000u);
+    EXPECT_FALSE(png.Transparent);
+  }
+  {
+    // 16-bit grey filtered with Sub reaches back two bytes; the high bytes are the indexes.
+    TPNGImage png;
+    Load(png, Simple(2, 1, 16, 0, {1, 0x12, 0x34, 0x99, 0x99}));
+    ASSERT_EQ(png.Dib().BitCount, 8);
+    EXPECT_EQ(png.Dib().Row(0)[0], 0x12);
+    EXPECT_EQ(png.Dib().Row(0)[1], 0xAB);
+    EXPECT_EQ(png.Dib().Colors[0x80], 0x808080u);
+  }
+  {
+    // 1-bit grey: black and white entries, bits as they are.
+    TPNGImage png;
+    Load(png, Simple(10, 1, 1, 0, {0, 0xA5, 0xC0}));
+    ASSERT_EQ(png.Dib().BitCount, 1);
+    EXPECT_EQ(png.Dib().Row(0)[0], 0xA5);
+    EXPECT_EQ(png.Dib().Row(0)[1], 0xC0);
+    EXPECT_EQ(png.Dib().Colors[0], 0u);
+    EXPECT_EQ(png.Dib().Colors[1], 0xFFFFFFu);
+  }
+  {
+    // 4-bit grey: entry k is 17 k.
+    TPNGImage png;
+    Load(png, Simple(2, 1, 4, 0, {0, 0x3F}));
+    EXPECT_EQ(png.Dib().Row(0)[0], 0x3F);
+    EXPECT_EQ(png.Dib().Colors[3], 0x333333u);
+  }
+  {
+    // Grey with alpha and RGBA lose their alpha.
+    TPNGImage png;
+    Load(png, Simple(1, 1, 8, 4, {0, 77, 0}));
+    EXPECT_EQ(png.Dib().Row(0)[0], 77);
+    Load(png, Simple(1, 1, 8, 6, {0, 1, 2, 3, 0}));
+    EXPECT_EQ(Rgb(png.Dib(), 0, 0), 0x010203u);
+    Load(png, Simple(1, 1, 16, 2, {0, 1, 9, 2, 9, 3, 9}));
+    EXPECT_EQ(Rgb(png.Dib(), 0, 0), 0x010203u);
+  }
+}
+
+TEST(PngCodecTest, InterlacedPictureSkipsItsEmptyPasses) {
+  auto v = [](int x, int y) { return static_cast<uint8_t>(10 * y + x + 1); };
+  Bytes rows = {0, v(0, 0),                          // pass 1
+                0, v(2, 0),                          // pass 4
+                0, v(0, 2), v(2, 2),                 // pass 5
+                0, v(1, 0), 0, v(1, 2),              // pass 6
+                0, v(0, 1), v(1, 1), v(2, 1)};       // pass 7
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const Bytes& c : {Header(3, 3, 8, 0, 1), Chunk("IDAT", Deflate(rows)), Chunk("IEND", {})})
+    file.insert(file.end(), c.begin(), c.end());
+  TPNGImage png;
+  Load(png, file);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(png.Dib().Row(y)[x], v(x, y)) << x << "," << y;
+}
+
+TEST(PngCodecTest, GammaTransparencyAndSplitData) {
+  {
+    TPNGImage png;
+    Bytes gama;
+    Be32(gama, 50000);
+    Load(png, Simple(1, 1, 8, 2, {0, 128, 0, 255}, {Chunk("gAMA", gama)}));
+    uint8_t g128 = static_cast<uint8_t>(std::lround(255 * std::pow(128 / 255.0, 1 / 1.1)));
+    EXPECT_EQ(Rgb(png.Dib(), 0, 0), (uint32_t(g128) << 16) | 255u);
+  }
+  {
+    // A gamma of 0 leaves the colours alone.
+    TPNGImage png;
+    Load(png, Simple(1, 1, 8, 2, {0, 128, 7, 255}, {Chunk("gAMA", {0, 0, 0, 0})}));
+    EXPECT_EQ(Rgb(png.Dib(), 0, 0), 0x8007FFu);
+  }
+  {
+    TPNGImage png;
+    Load(png, Simple(1, 1, 8, 2, {0, 1, 2, 3}, {Chunk("tRNS", {0, 10, 0, 20, 0, 30}), Chunk("tIME", {1, 2, 3})}));
+    EXPECT_TRUE(png.Transparent);
+    EXPECT_EQ(png.TransparentColor, 0x1E140Au);
+  }
+  {
+    // Three IDAT chunks are one data stream.
+    Bytes z = Deflate({0, 1, 2, 3, 0, 4, 5, 6});
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes parts[] = {Header(1, 2, 8, 2), Chunk("IDAT", Bytes(z.begin(), z.begin() + 3)),
+                     Chunk("IDAT", Bytes(z.begin() + 3, z.begin() + 5)), Chunk("IDAT", Bytes(z.begin() + 5, z.end())),
+                     Chunk("IEND", {})};
+    for (const Bytes& c : parts) file.insert(file.end(), c.begin(), c.end());
+    TPNGImage png;
+    Load(png, file);
+    EXPECT_EQ(Rgb(png.Dib(), 0, 1), 0x040506u);
+  }
+}
+
+std::string ErrorOf(const Bytes& bytes) {
+  try {
+    TPNGImage png;
+    Load(png, bytes);
+  } catch (const EPNGImageException& e) {
+    std::string m = e.Message();
+    size_t p = m.find("\r\n\r\n");
+    return p == std::string::npos ? m : m.substr(p + 4);
+  }
+  return "";
+}
+
+TEST(PngCodecTest, DamagedFilesAreRejectedWithTheirMessages) {
+  Bytes good = Simple(2, 1, 8, 0, {0, 1, 2});
+  Bytes badCrc = good;
+  badCrc[8 + 8 + 13] ^= 1;
+  Bytes badData = Simple(2, 1, 8, 0, {0, 1, 2});
+  badData[8 + 25 + 8 + 2] ^= 0xFF;  // inside the deflate data
+  struct Case {
+    const char* Name;
+    Bytes Data;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"signature", Bytes(good.begin() + 1, good.end()), "Invalid Portable Graphics Network image, it has an invalid file header."},
+      {"crc", badCrc, "Can't read the PNG image, it has corrupted data. "},
+      {"critical", Png({Header(1, 1, 8, 0), Chunk("ABCD", {}), Chunk("IDAT", Deflate({0, 0}))}),
+       "The currently being loaded image contains critical(s) chunk(s) not reconized by the decoder."},
+      {"no header", Png({Chunk("IDAT", Deflate({0, 0}))}),
+       "This PNG image is invalid, the IHDR chunk is either not present or it isn't the first chunk."},
+      {"no data", Png({Header(1, 1, 8, 0)}), "The current image being loaded has no data and could not be loaded."},
+      {"colour type", Simple(1, 1, 8, 5, {0, 0}), "Could not read the image because it has an unknown color type."},
+      {"interlace", Png({Header(1, 1, 8, 0, 2), Chunk("IDAT", Deflate({0, 0}))}),
+       "The image has an unknown interlace method."},
+      {"filter", Simple(1, 1, 8, 0, {5, 0}), "The image could not be loaded because it uses an unknown set of filter types."},
+      {"no palette", Simple(1, 1, 8, 3, {0, 0}), "The current image requeries a palette but it is not avaliable."},
+      {"palette length", Simple(1, 1, 8, 3, {0, 0}, {Chunk("PLTE", {1, 2, 3, 4})}),
+       "The current image being loaded has an invalid palette!"},
+      {"huge", Simple(100000, 100000, 8, 2, {0}), "The image has an invalid size."},
+      {"zero width", Simple(0, 1, 8, 2, {0}), "The image has an invalid size."},
+      {"bad deflate", badData, "Can't read the PNG image, it has corrupted data. "},
+      {"good", good, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.Data), c.Message) << c.Name;
+}
+
+TEST(PngCodecTest, EveryPrefixOfAFileFailsCleanlyOrLoads) {
+  Bytes file = Simple(3, 2, 8, 6, {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+  for (size_t n = 0; n <= file.size(); ++n) {
+    TPNGImage png;
+    try {
+      Load(png, Bytes(file.begin(), file.begin() + n));
+    } catch (const EPNGImageException&) {
+    }
+  }
+  // A length field larger than the file is refused before memory is taken for it.
+  Bytes big = file;
+  big[8 + 25] = 0x7F;
+  EXPECT_EQ(ErrorOf(big), "Can't read the PNG image, it has corrupted data. ");
+}
+
+TEST(PngCodecTest, SavedPicturesReadBackUnchanged) {
+  {
+    TPNGImage png;
+    TDibData& dib = png.Dib();
+    dib.Width = 3;
+    dib.Height = 2;
+    dib.BitCount = 24;
+    dib.Bits.assign(dib.Stride() * 2, 0);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        uint8_t* p = dib.Row(y) + 3 * x;
+        p[0] = static_cast<uint8_t>(x * 50), p[1] = static_cast<uint8_t>(y * 90), p[2] = 7;
+      }
+    png.Chunks().Add(std::make_unique<TChunkTEXT>(&png.Chunks()));
+    png.Chunks().Item(png.Chunks().Count() - 1)->SetType("tEXt");
+    TMemoryStream s;
+    png.SaveToStream(s);
+    std::string bytes(static_cast<const char*>(s.Memory()), s.Size());
+    EXPECT_EQ(bytes.find("tEXt"), std::string::npos);
+    s.SetPosition(0);
+    TPNGImage back;
+    back.LoadFromStream(s);
+    ASSERT_EQ(back.Dib().BitCount, 24);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(Rgb(back.Dib(), x, y), (7u << 16) | (y * 90u << 8) | x * 50u);
+  }
+  {
+    TPNGImage png;
+    TDibData& dib = png.Dib();
+    dib.Width = 5;
+    dib.Height = 1;
+    dib.BitCount = 8;
+    dib.Colors = {0x000000, 0x112233, 0xFFFFFF};
+    dib.Bits.assign(dib.Stride(), 0);
+    for (int x = 0; x < 5; ++x) dib.Row(0)[x] = static_cast<uint8_t>(x % 3);
+    TMemoryStream s;
+    png.SaveToStream(s);
+    s.SetPosition(0);
+    TPNGImage back;
+    back.LoadFromStream(s);
+    ASSERT_EQ(back.Dib().BitCount, 8);
+    EXPECT_EQ(back.Dib().Colors[1], 0x112233u);
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(back.Dib().Row(0)[x], x % 3);
+  }
+}
+
+}  // namespace

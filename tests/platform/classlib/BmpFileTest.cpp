@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/classlib/BmpFile.h"
+#include "platform/classlib/GraphicsErrors.h"
+
+namespace {
+// BMP files built byte by byte from the file format, independently of the code under test.
+struct TFileSpec {
+  int32_t Width;
+  int32_t Height;  // negative: top-down
+  uint16_t BitCount;
+  uint32_t Compression = 0;
+  std::vector<uint32_t> Colors;
+  std::vector<uint32_t> Masks;  // after a 40-byte header when compression is 3
+  std::string Pixels;           // exactly as stored in the file
+};
+
+void Add32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i));
+}
+void Add16(std::string& s, uint16_t v) {
+  s += static_cast<char>(v);
+  s += static_cast<char>(v >> 8);
+}
+
+std::string MakeFile(const TFileSpec& f) {
+  std::string info;
+  Add32(info, 40);
+  Add32(info, static_cast<uint32_t>(f.Width));
+  Add32(info, static_cast<uint32_t>(f.Height));
+  Add16(info, 1);
+  Add16(info, f.BitCount);
+  Add32(info, f.Compression);
+  Add32(info, static_cast<uint32_t>(f.Pixels.size()));
+  Add32(info, 2835);
+  Add32(info, 2835);
+  Add32(info, static_cast<uint32_t>(f.Colors.size()));
+  Add32(info, 0);
+  for (uint32_t m : f.Masks) Add32(info, m);
+  for (uint32_t c : f.Colors) Add32(info, c);
+  std::string file = "BM";
+  Add32(file, static_cast<uint32_t>(14 + info.size() + f.Pixels.size()));
+  Add32(file, 0);
+  Add32(file, static_cast<uint32_t>(14 + info.size()));
+  return file + info + f.Pixels;
+}
+
+TDibData Read(const std::string& bytes) {
+  TStringStream s(bytes);
+  return ReadBmp(s);
+}
+
+// Reads the stored value of pixel (x, y), counted from the top, as the file layout defines it.
+uint32_t PixelAt(const TDibData& dib, int x, int y) {
+  int stride = ((dib.Width * dib.BitCount + 31) / 32) * 4;
+  const uint8_t* row = dib.Bits.data() + stride * (dib.TopDown ? y : dib.Height - 1 - y);
+  switch (dib.BitCount) {
+    case 1:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+      return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+    case 8:
+      return row[x];
+    case 16:
+      return row[2 * x] | row[2 * x + 1] << 8;
+    case 24:
+      return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+    default:
+      return row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 | uint32_t(row[4 * x + 3]) << 24;
+  }
+}
+
+// Packs pixel values row by row in the file's order, each row padded to 4 bytes.
+std::string PackRows(int width, int height, int bits, bool topDown, const std::function<uint32_t(int, int)>& value) {
+  std::string out;
+  int stride = ((width * bits + 31) / 32) * 4;
+  for (int r = 0; r < height; ++r) {
+    int y = topDown ? r : height - 1 - r;
+    std::string row(stride, '\0');
+    for (int x = 0; x < width; ++x) {
+      uint32_t v = value(x, y);
+      if (bits == 1)
+        row[x / 8] = static_cast<char>(row[x / 8] | v << (7 - x % 8));
+      else if (bits == 4)
+        row[x / 2] = static_cast<char>(row[x / 2] | v << (x % 2 ? 0 : 4));
+      else
+        for (int i = 0; i < bits / 8; ++i) row[x * bits / 8 + i] = static_cast<char>(v >> (8 * i));
+    }
+    out += row;
+  }
+  return out;
+}
+
+struct TDepthCase {
+  uint16_t Bits;
+  uint32_t Compression;
+  std::vector<uint32_t> Masks;
+};
+
+uint32_t Pattern(int bits, int x, int y) {
+  uint64_t v = (x * 37 + y * 91 + 13) * 2654435761u;
+  return bits == 32 ? static_cast<uint32_t>(v) : static_cast<uint32_t>(v % (uint64_t(1) << bits));
+}
+}  // namespace
+
+TEST(BmpFileTest, EveryDepthAndRowOrderReadsAndWritesBackUnchanged) {
+  const TDepthCase cases[] = {
+      {1, 0, {}}, {4, 0, {}}, {8, 0, {}}, {16, 0, {}}, {16, 3, {0xF800, 0x7E0, 0x1F}}, {24, 0, {}}, {32, 0, {}},
+  };
+  for (const auto& c : cases) {
+    for (bool topDown : {false, true}) {
+      SCOPED_TRACE("bits " + std::to_string(c.Bits) + (topDown ? " top-down" : " bottom-up"));
+      const int w = 7, h = 3;
+      TFileSpec spec{w, topDown ? -h : h, c.Bits, c.Compression, {}, c.Masks, {}};
+      if (c.Bits <= 8)
+        for (uint32_t i = 0; i < (1u << c.Bits); ++i) spec.Colors.push_back((i * 0x010305u + 0x203040u) & 0xFFFFFF);
+      spec.Pixels = PackRows(w, h, c.Bits, topDown, [&](int x, int y) { return Pattern(c.Bits, x, y); });
+
+      TDibData dib = Read(MakeFile(spec));
+      ASSERT_EQ(dib.Width, w);
+      ASSERT_EQ(dib.Height, h);
+      ASSERT_EQ(dib.BitCount, c.Bits);
+      EXPECT_EQ(dib.TopDown, topDown);
+      EXPECT_EQ(dib.Colors, spec.Colors);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(PixelAt(dib, x, y), Pattern(c.Bits, x, y)) << x << "," << y;
+
+      // Written back, the file is the bottom-up form of the same picture.
+      TStringStream out;
+      WriteBmp(out, dib);
+      TFileSpec bottomUp = spec;
+      bottomUp.Height = h;
+      bottomUp.Pixels = PackRows(w, h, c.Bits, false, [&](int x, int y) { return Pattern(c.Bits, x, y); });
+      std::string expected = MakeFile(bottomUp);
+      // A full colour table is written with a count of 0, which means the same.
+      if (c.Bits <= 8) expected.replace(14 + 32, 4, std::string(4, '\0'));
+      EXPECT_EQ(out.DataString(), expected);
+    }
+  }
+}
+
+TEST(BmpFileTest, RunLengthEncodedPicturesExpandAsTheCommandsSay) {
+  struct TCase {
+    const char* Name;
+    uint16_t Bits;
+    uint32_t Compression;
+    int Width, Height;
+    std::string Data;
+    std::vector<std::string> Rows;  // expected indexes from the top row, one hex digit each
+  };
+  using namespace std::string_literals;
+  const TCase cases[] = {
+      // Bottom row: run of 3 x 5, absolute run 1 2 7 (padded); then end of line; next row: delta
+      // right 2, run of 2 x 9; end of bitmap. The top row is left at index 0.
+      {"rle8",
+       8,
+       1,
+       6,
+       3,
+       "\x03\x05\x00\x03\x01\x02\x07\x00\x00\x00\x00\x02\x02\x00\x02\x09\x00\x01"s,
+       {"000000", "009900", "555127"}},
+      // RLE4: run of 5 alternating 1 and 2; absolute run of 3 nibbles a b c (2 bytes, padded
+      // already); end of line; delta (1, 1); run of 2 x f.
+      {"rle4",
+       4,
+       2,
+       8,
+       3,
+       "\x05\x12\x00\x03\xab\xc0\x00\x00\x00\x02\x01\x01\x02\xff\x00\x01"s,
+       {"0ff00000", "00000000", "12121abc"}},
+      // A run longer than the row is clipped at the picture's edge.
+      {"clipped run", 8, 1, 4, 1, "\x09\x03\x00\x01"s, {"3333"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFileSpec spec{c.Width, c.Height, c.Bits, c.Compression, std::vector<uint32_t>(1u << c.Bits, 0), {}, c.Data};
+    TDibData dib = Read(MakeFile(spec));
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x)
+        EXPECT_EQ(PixelAt(dib, x, y), std::stoul(c.Rows[y].substr(x, 1), nullptr, 16)) << x << "," << y;
+  }
+}
+
+TEST(BmpFileTest, UnusualBitFieldsBecomePlain32BitPixels) {
+  // Red in the low bits, blue in the high bits, 10 bits each: 0x3FF red, 0x200 green, 0 blue.
+  TFileSpec spec{1, 1, 32, 3, {}, {0x3FF, 0xFFC00, 0x3FF00000}, {}};
+  Add32(spec.Pixels, 0x3FF | 0x200 << 10);
+  TDibData dib = Read(MakeFile(spec));
+  EXPECT_EQ(dib.BitCount, 32);
+  EXPECT_EQ(PixelAt(dib, 0, 0) & 0xFFFFFF, 0xFF7F00u);  // 0x200 of 0x3FF scales to 127
+}
+
+TEST(BmpFileTest, DamagedOrTruncatedFilesRaiseInvalidGraphic) {
+  TFileSpec good{5, 4, 8, 0, std::vector<uint32_t>(256, 0x112233), {}, std::string(8 * 4, '\x07')};
+  const std::string file = MakeFile(good);
+  auto with = [&](size_t at, std::string bytes) { return file.substr(0, at) + bytes + file.substr(at + bytes.size()); };
+  auto patched = [&](auto change) {
+    TFileSpec s = good;
+    change(s);
+    return MakeFile(s);
+  };
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+  };
+  const TCase cases[] = {
+      {"empty", ""},
+      {"wrong signature", with(0, "XM")},
+      {"cut in the file header", file.substr(0, 10)},
+      {"cut in the info header", file.substr(0, 30)},
+      {"cut in the colour table", file.substr(0, 54 + 500)},
+      {"cut in the pixels", file.substr(0, file.size() - 1)},
+      {"pixel offset past the end", with(10, std::string("\xff\xff\x00\x00", 4))},
+      {"header size 39", with(14, std::string("\x27\x00\x00\x00", 4))},
+      {"3 bits per pixel", patched([](TFileSpec& s) { s.BitCount = 3; })},
+      {"width 0", patched([](TFileSpec& s) { s.Width = 0; })},
+      {"negative width", patched([](TFileSpec& s) { s.Width = -5; })},
+      {"height 0", patched([](TFileSpec& s) { s.Height = 0; })},
+      {"huge picture", patched([](TFileSpec& s) { s.Width = s.Height = 0x7FFF0000; })},
+      {"jpeg compression", patched([](TFileSpec& s) { s.Compression = 4; })},
+      {"rle8 on 4 bits", patched([](TFileSpec& s) { s.Compression = 1, s.BitCount = 4; })},
+      {"top-down rle",
+       patched([](TFileSpec& s) { s.Compression = 1, s.Height = -4, s.Pixels = std::string("\x00\x01", 2); })},
+      {"rle run cut short", patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = "\x02"; })},
+      {"rle absolute run cut short",
+       patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = std::string("\x00\x05\x01\x02", 4); })},
+      {"rle delta cut short",
+       patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = std::string("\x00\x02\x01", 3); })},
+      {"zero bit-field mask", patched([](TFileSpec& s) {
+         s.BitCount = 16, s.Compression = 3, s.Masks = {0, 0x3E0, 0x1F};
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStringStream s(c.Bytes);
+    EXPECT_THROW(ReadBmp(s), EInvalidGraphic);
+  }
+}

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "platform/classlib/Filer.h"
+
+namespace {
+
+class TTestFont : public TPersistent {
+ public:
+  CLASS_INFO(TTestFont, TPersistent)
+  PUBLISHED_PROPERTIES()
+  std::string Name = "Arial";
+  int32_t Height = -11;
+};
+
+class TTestItem : public TCollectionItem {
+ public:
+  CLASS_INFO(TTestItem, TCollectionItem)
+  PUBLISHED_PROPERTIES()
+  using TCollectionItem::TCollectionItem;
+  std::string Caption;
+  std::vector<uint8_t> Data;
+
+ protected:
+  void DefineProperties(TFiler* filer) override {
+    filer->DefineBinaryProperty(
+        "Data",
+        [this](TStream& s) {
+          Data.resize(static_cast<size_t>(s.Size()));
+          if (!Data.empty()) s.ReadBuffer(Data.data(), static_cast<int32_t>(Data.size()));
+        },
+        [this](TStream& s) {
+          if (!Data.empty()) s.WriteBuffer(Data.data(), static_cast<int32_t>(Data.size()));
+        },
+        true);
+  }
+};
+
+enum TTestAlign { alNone, alTop, alBottom, alClient };
+enum TTestAnchor { akLeft, akTop, akRight, akBottom };
+
+class TTestControl : public TComponent {
+ public:
+  CLASS_INFO(TTestControl, TComponent)
+  PUBLISHED_PROPERTIES()
+  explicit TTestControl(TComponent* owner) : TComponent(owner), Items(CollectionItemClass<TTestItem>()) {}
+  int32_t Left() const { return FLeft; }
+  void SetLeft(int32_t v) { FLeft = v; }
+  double Ratio = 1.0;
+  bool Visible = true;
+  int Align = alNone;
+  uint32_t Anchors = (1u << akLeft) | (1u << akTop);
+  std::string Caption;
+  TTestControl* Buddy = nullptr;
+  TTestFont Font;
+  TCollection Items;
+  TNotifyEvent OnClick;
+  TComponent* Parent = nullptr;
+  int LoadedCalls = 0;
+  bool ReadingWhenLoaded = true;
+  void SetParentComponent(TComponent* parent) override { Parent = parent; }
+  TComponent* GetParentComponent() const override { return Parent; }
+  void Loaded() override {
+    TComponent::Loaded();
+    ++LoadedCalls;
+    ReadingWhenLoaded = ComponentState().Contains(csReading);
+  }
+
+ private:
+  int32_t FLeft = 0;
+};
+
+class TTestForm : public TTestControl {
+ public:
+  CLASS_INFO(TTestForm, TTestControl)
+  using TTestControl::TTestControl;
+  int Clicks = 0;
+  void ButtonClick(TObject*) { ++Clicks; }
+  void FormCreate(TObject*) {}
+  void RegisterHandlers(THandlerTable& t) override {
+    t.Add("ButtonClick", TNotifyEvent::Bind<&TTestForm::ButtonClick>(this));
+    t.Add("FormCreate", TNotifyEvent::Bind<&TTestForm::FormCreate>(this));
+  }
+};
+
+}  // namespace
+
+const TPropertyTable& TTestFont::StaticProperties() {
+  static const TPropertyTable table = TPropertyTable(&TPersistent::StaticProperties())
+                                          .String<TTestFont>("Name", &TTestFont::Name, &TTestFont::Name)
+                                          .Integer<TTestFont>("Height", &TTestFont::Height, &TTestFont::Height, -11);
+  return table;
+}
+
+const TPropertyTable& TTestItem::StaticProperties() {
+  static const TPropertyTable table = TPropertyTable(&TCollectionItem::StaticProperties())
+                                          .String<TTestItem>("Caption", &TTestItem::Caption, &TTestItem::Caption);
+  return table;
+}
+
+const TPropertyTable& TTestControl::StaticProperties() {
+  using C = TTestControl;
+  static const TPropertyTable table =
+      TPropertyTable(&TComponent::StaticProperties())
+          .Integer<C>("Left", &C::Left, &C::SetLeft, 0)
+          .Float<C>("Ratio", &C::Ratio, &C::Ratio, 1.0)
+          .Boolean<C>("Visible", &C::Visible, &C::Visible, true)
+          .Enum<C>("Align", &C::Align, &C::Align, {"alNone", "alTop", "alBottom", "alClient"}, alNone)
+          .Set<C>("Anchors", &C::Anchors, &C::Anchors, {"akLeft", "akTop", "akRight", "akBottom"}, 3u)
+          .String<C>("Caption", &C::Caption, &C::Caption)
+          .Reference<C, TTestControl>("Buddy", &C::Buddy, &C::Buddy)
+          .Object<C>("Font", [](C& c) { return &c.Font; })
+          .Object<C>("Items", [](C& c) { return &c.Items; })
+          .Event<C>("OnClick", &C::OnClick)
+          .Integer<C>("Tag", &C::Tag, &C::Tag, 0);
+  return table;
+}
+
+class FilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterClasses<TTestControl, TTestForm>(); }
+};
+
+namespace {
+const char* kForm = R"(# a form with one of everything
+MainForm : TTestForm {
+  Left = 10
+  Caption = "Main \"window\"" " 2.2"
+  Font.Name = "Times New Roman"
+  Font.Height = -16
+  Items = (
+    { Caption = "first"  Data = <0300000000000000> }
+    { Caption = "second" }
+  )
+  Panel1 : TTestControl {
+    Align = alTop
+    Anchors = [akLeft, akRight]
+    Ratio = 0.25
+    Buddy = &Button1      # defined later: resolved after reading
+    Button1 : TTestControl {
+      Left = -$10
+      Visible = False
+      OnClick = @ButtonClick
+      Tag = 7
+    }
+  }
+}
+)";
+}  // namespace
+
+TEST_F(FilerTest, FormDataBecomesALiveFormWithEveryPropertyKind) {
+  TTestForm form(nullptr);
+  TReader::ReadRootComponent(&form, kForm);
+  EXPECT_EQ(form.Name(), "MainForm");
+  EXPECT_EQ(form.Left(), 10);
+  EXPECT_EQ(form.Caption, "Main \"window\" 2.2");
+  EXPECT_EQ(form.Font.Name, "Times New Roman");
+  EXPECT_EQ(form.Font.Height, -16);
+  ASSERT_EQ(form.Items.Count(), 2);
+  auto* first = static_cast<TTestItem*>(form.Items.Items(0));
+  EXPECT_EQ(first->Caption, "first");
+  EXPECT_EQ(first->Data, (std::vector<uint8_t>{3, 0, 0, 0, 0, 0, 0, 0}));
+
+  auto* panel = dynamic_cast<TTestControl*>(form.FindComponent("Panel1"));
+  auto* button = dynamic_cast<TTestControl*>(form.FindComponent("Button1"));
+  ASSERT_TRUE(panel && button);
+  EXPECT_EQ(button->Owner(), &form);  // everything belongs to the form...
+  EXPECT_EQ(button->Parent, panel);   // ...and nests under its parent
+  EXPECT_EQ(panel->Align, alTop);
+  EXPECT_EQ(panel->Anchors, (1u << akLeft) | (1u << akRight));
+  EXPECT_DOUBLE_EQ(panel->Ratio, 0.25);
+  EXPECT_EQ(panel->Buddy, button);
+  EXPECT_EQ(button->Left(), -16);
+  EXPECT_FALSE(button->Visible);
+  EXPECT_EQ(button->Tag, 7);
+  ASSERT_TRUE(button->OnClick);
+  button->OnClick(button);
+  EXPECT_EQ(form.Clicks, 1);
+  for (TTestControl* c : {static_cast<TTestControl*>(&form), panel, button}) {
+    EXPECT_EQ(c->LoadedCalls, 1);
+    EXPECT_FALSE(c->ReadingWhenLoaded);
+    EXPECT_FALSE(c->ComponentState().Contains(csLoading));
+  }
+}
+
+TEST_F(FilerTest, WritingBackAndReadingAgainGivesTheSameData) {
+  TTestForm form(nullptr);
+  TReader::ReadRootComponent(&form, kForm);
+  std::string written = TWriter::WriteRootComponent(&form);
+  TTestForm again(nullptr);
+  TReader::ReadRootComponent(&again, written);
+  EXPECT_EQ(TWriter::WriteRootComponent(&again), written);
+  // And the written text holds the values, not just itself.
+  auto* button = dynamic_cast<TTestControl*>(again.FindComponent("Button1"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Left(), -16);
+  EXPECT_EQ(static_cast<TTestItem*>(again.Items.Items(0))->Data.size(), 8u);
+  EXPECT_EQ(written.find("Visible = True"), std::string::npos) << "defaults are not written";
+}
+
+TEST_F(FilerTest, ReferencesAcrossFormsResolveWhenTheOtherFormIsLoaded) {
+  TTestForm first(nullptr);
+  TReader::ReadRootComponent(&first, "FormA : TTestForm { Buddy = &FormB.Target }");
+  EXPECT_EQ(first.Buddy, nullptr);
+  TTestForm second(nullptr);
+  TReader::ReadRootComponent(&second, "FormB : TTestForm { Target : TTestControl { } }");
+  EXPECT_EQ(first.Buddy, second.FindComponent("Target"));
+}
+
+TEST_F(FilerTest, DamagedFormDataNamesTheLineAndTheProperty) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"F : TTestForm {\n  Left = \"x\"\n}", "Line 2: property Left: Invalid property value: an integer expected"},
+      {"F : TTestForm {\n\n  Nope = 1\n}", "Line 3: property Nope: Property Nope does not exist"},
+      {"F : TTestForm {\n  Align = alMiddle\n}", "Line 2: property Align: Invalid property value alMiddle"},
+      {"F : TTestForm {\n  X : TUnknown { }\n}", "Line 2: Class TUnknown not found"},
+      {"F : TTestForm {\n  Caption = \"open\n}", "Line 2: unterminated string"},
+      {"F : TTestForm {\n  Left = 1\n", "Line 3: '}' expected before the end of the text"},
+      {"F : TTestForm {\n  Buddy = &Missing\n}", "Line 2: property Buddy: Component Missing not found"},
+      {"F : TTestForm {\n  OnClick = @Missing\n}", "Line 2: property OnClick: Handler Missing not found"},
+      {"F : TTestForm {\n  Items = ( { Data = 5 } )\n}",
+       "Line 2: property Items[0].Data: Invalid property value: binary data expected"},
+      {"F : TTestForm {\n  Items = <0A1>\n}", "Line 2: odd number of hexadecimal digits"},
+      {"F : TCollection { }", "Line 1: form data of TCollection cannot be read into a TTestForm"},
+  };
+  for (const Case& c : cases) {
+    TTestForm form(nullptr);
+    try {
+      TReader::ReadRootComponent(&form, c.text);
+      ADD_FAILURE() << "no error for: " << c.text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.text;
+    }
+  }
+}

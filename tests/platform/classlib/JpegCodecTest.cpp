@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/classlib/JpegCodec.h"
+
+namespace {
+// A smooth picture, which JPEG at a high quality reproduces within a few steps.
+TJpegPixels Gradient(int w, int h, bool gray) {
+  TJpegPixels p{w, h, gray, {}};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (gray) {
+        p.Pixels.push_back(static_cast<uint8_t>(x * 255 / (w - 1)));
+      } else {
+        p.Pixels.push_back(static_cast<uint8_t>(x * 255 / (w - 1)));
+        p.Pixels.push_back(static_cast<uint8_t>(y * 255 / (h - 1)));
+        p.Pixels.push_back(128);
+      }
+    }
+  return p;
+}
+
+bool HasMarker(const std::string& data, uint8_t marker) {
+  for (size_t i = 0; i + 1 < data.size(); ++i)
+    if (uint8_t(data[i]) == 0xFF && uint8_t(data[i + 1]) == marker) return true;
+  return false;
+}
+
+std::string Encode(const TJpegPixels& p, TJpegOptions options) {
+  TStringStream s;
+  JpegEncode(s, p, options);
+  return s.DataString();
+}
+}  // namespace
+
+TEST(JpegCodecTest, EncodedPicturesDecodeBackWithinASmallError) {
+  struct TCase {
+    bool Gray;
+    bool Progressive;
+    uint8_t FrameMarker;  // start of frame: 0xC0 baseline, 0xC2 progressive
+  };
+  for (const TCase& c : {TCase{false, false, 0xC0}, TCase{true, false, 0xC0}, TCase{false, true, 0xC2}}) {
+    SCOPED_TRACE(std::to_string(c.Gray) + std::to_string(c.Progressive));
+    TJpegPixels in = Gradient(40, 24, c.Gray);
+    std::string data = Encode(in, {90, c.Progressive});
+    EXPECT_TRUE(HasMarker(data, c.FrameMarker));
+    EXPECT_FALSE(HasMarker(data, c.FrameMarker == 0xC0 ? 0xC2 : 0xC0));
+
+    TStringStream s(data + "tail");
+    TJpegPixels out = JpegDecode(s);
+    ASSERT_EQ(out.Width, 40);
+    ASSERT_EQ(out.Height, 24);
+    EXPECT_EQ(out.Grayscale, c.Gray);
+    ASSERT_EQ(out.Pixels.size(), in.Pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < in.Pixels.size(); ++i) worst = std::max(worst, std::abs(in.Pixels[i] - out.Pixels[i]));
+    EXPECT_LE(worst, 8);
+    // Reading stops at the end of the picture.
+    EXPECT_EQ(s.ReadString(4), "tail");
+  }
+}
+
+TEST(JpegCodecTest, DamagedFilesRaiseWithoutCrashing) {
+  const std::string good = Encode(Gradient(64, 64, false), {75, false});
+  std::string flipped = good;
+  for (size_t i = 2; i < 200 && i < flipped.size(); i += 3) flipped[i] = static_cast<char>(~flipped[i]);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"not a jpeg", "GIF89a and more bytes"},
+      {"only the start marker", "\xFF\xD8"},
+      {"cut in the header", good.substr(0, 40)},
+      {"cut in the pixels", good.substr(0, good.size() / 2)},
+      {"headers scrambled", flipped},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    TStringStream s(bytes);
+    EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
+  }
+}
+
+TEST(JpegCodecTest, EmptyPicturesAndFailingStreamsRaise) {
+  TStringStream s;
+  EXPECT_THROW(JpegEncode(s, TJpegPixels{}, {}), EJPEG);
+  // A stream that refuses writes: the stream's own error comes out.
+  TCustomMemoryStream readOnly;
+  EXPECT_THROW(JpegEncode(readOnly, Gradient(8, 8, true), {}), EWriteError);
+}

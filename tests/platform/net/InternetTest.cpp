@@ -1,0 +1,216 @@
+#include "platform/net/Internet.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "tests/platform/net/LoopbackServer.h"
+
+namespace {
+
+struct THandleCloser {
+  void operator()(HINTERNET__* h) const { InternetCloseHandle(h); }
+};
+using THandle = std::unique_ptr<HINTERNET__, THandleCloser>;
+
+// A port on which nothing listens (bound, then released).
+int ClosedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(s, reinterpret_cast<sockaddr*>(&a), len);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// Reads a request to its end in small blocks; false when a read fails.
+bool ReadAll(HINTERNET request, std::string& data) {
+  char block[1000];
+  DWORD n = 0;
+  do {
+    if (!InternetReadFile(request, block, sizeof block, n)) return false;
+    data.append(block, n);
+  } while (n > 0);
+  return true;
+}
+
+std::string Pattern(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTextFile(Root / "small.txt", "hello, update");
+    WriteTextFile(Root / "big.bin", Pattern(300000));
+    Server = std::make_unique<TLoopbackServer>("http", Root.Path());
+    Session.reset(InternetOpen("TestAgent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    ASSERT_TRUE(Session);
+  }
+  THandle Open(const std::string& path, const std::string& headers = "", DWORD flags = 0) {
+    return THandle(InternetOpenUrl(Session.get(), Server->Base() + path, headers, flags, 0));
+  }
+  DWORD Status(HINTERNET request) {
+    DWORD status = 0;
+    EXPECT_TRUE(HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, status));
+    return status;
+  }
+  TTempFolder Root;
+  std::unique_ptr<TLoopbackServer> Server;
+  THandle Session;
+};
+
+TEST_F(HttpTest, StatusLengthAndBodyOfResponses) {
+  struct Case {
+    std::string path, headers;
+    DWORD flags, status;
+    std::string body;
+  } cases[] = {
+      {"/small.txt", "", 0, 200, "hello, update"},
+      {"/big.bin", "", 0, 200, Pattern(300000)},  // more than the transfer keeps unread at once
+      {"/none.txt", "", 0, 404, "missing"},
+      {"/redirect/small.txt", "", 0, 200, "hello, update"},
+      {"/redirect/small.txt", "", INTERNET_FLAG_NO_AUTO_REDIRECT, 302, "moved"},
+      {"/auth/small.txt", "", 0, 401, "denied"},
+      {"/auth/small.txt", "Authorization: Basic dXNlcjpzZWNyZXQ=\r\n\r\n", 0, 200, "hello, update"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    THandle request = Open(c.path, c.headers, c.flags);
+    ASSERT_TRUE(request) << InternetGetLastError();
+    EXPECT_EQ(Status(request.get()), c.status);
+    DWORD length = 0;
+    EXPECT_TRUE(HttpQueryInfo(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, length));
+    EXPECT_EQ(length, c.body.size());
+    std::string body;
+    EXPECT_TRUE(ReadAll(request.get(), body));
+    EXPECT_EQ(body, c.body);
+  }
+}
+
+TEST_F(HttpTest, SendsTheGivenHeaderLinesAndTheAgent) {
+  THandle request = Open("/headers", "Authorization: Basic QQ==\r\nX-Extra: 1\r\n\r\n");
+  ASSERT_TRUE(request);
+  std::string body;
+  ASSERT_TRUE(ReadAll(request.get(), body));
+  EXPECT_NE(body.find("Authorization: Basic QQ==\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("X-Extra: 1\n"), std::string::npos);
+  EXPECT_NE(body.find("User-Agent: TestAgent\n"), std::string::npos);
+}
+
+TEST_F(HttpTest, ConnectionCutHalfwayFailsTheRead) {
+  THandle request = Open("/cut/big.bin");
+  ASSERT_TRUE(request);
+  std::string body;
+  EXPECT_FALSE(ReadAll(request.get(), body));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_CONNECTION_ABORTED);
+  EXPECT_LT(body.size(), 300000u);
+}
+
+TEST_F(HttpTest, AddressesThatCannotBeOpened) {
+  struct Case {
+    std::string url;
+    DWORD error;
+  } cases[] = {
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", ERROR_INTERNET_CANNOT_CONNECT},
+      {"gopher://127.0.0.1/x", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+      {"file:///etc/passwd", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+      {"no address", ERROR_INTERNET_INVALID_URL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(InternetOpenUrl(Session.get(), c.url, "", 0, 0), nullptr);
+    EXPECT_EQ(InternetGetLastError(), c.error);
+  }
+}
+
+// Closing the request from the status callback ends a read that waits for a slow server.
+void CloseOnCallback(HINTERNET handle, DWORD_PTR, DWORD status, void*, DWORD) {
+  if (status == INTERNET_STATUS_RECEIVING_RESPONSE) InternetCloseHandle(handle);
+}
+
+TEST_F(HttpTest, StatusCallbackCanCancelAWaitingRead) {
+  THandle request = Open("/slow/small.txt");
+  ASSERT_TRUE(request);
+  InternetSetStatusCallback(request.get(), CloseOnCallback);
+  auto start = std::chrono::steady_clock::now();
+  char block[100];
+  DWORD n = 0;
+  EXPECT_FALSE(InternetReadFile(request.get(), block, sizeof block, n));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  (void)request.release();  // already released by the cancelled read
+  EXPECT_FALSE(InternetCloseHandle(nullptr));
+}
+
+class FtpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(Root / "sub");
+    WriteTextFile(Root / "sub/file.txt", "ftp bytes");
+    Server = std::make_unique<TLoopbackServer>("ftp", Root.Path());
+    Session.reset(InternetOpen("TestAgent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+  }
+  THandle Connect(const std::string& user, const std::string& password, DWORD flags) {
+    return THandle(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(Server->Port()), user,
+                                   password, INTERNET_SERVICE_FTP, flags, 0));
+  }
+  TTempFolder Root;
+  std::unique_ptr<TLoopbackServer> Server;
+  THandle Session;
+};
+
+TEST_F(FtpTest, ReadsAFileInPassiveAndActiveModeWithAndWithoutLogin) {
+  struct Case {
+    std::string user, password;
+    DWORD flags;
+  } cases[] = {{"user", "secret", INTERNET_FLAG_PASSIVE}, {"", "", INTERNET_FLAG_PASSIVE}, {"user", "secret", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user + " " + std::to_string(c.flags));
+    THandle connection = Connect(c.user, c.password, c.flags);
+    ASSERT_TRUE(connection) << InternetGetLastError();
+    EXPECT_FALSE(FtpSetCurrentDirectory(connection.get(), "missing"));
+    EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_EXTENDED_ERROR);
+    ASSERT_TRUE(FtpSetCurrentDirectory(connection.get(), "sub"));
+    WIN32_FIND_DATAA found;
+    THandle find(FtpFindFirstFile(connection.get(), "file.txt", found, 0, 0));
+    ASSERT_TRUE(find);
+    EXPECT_EQ(found.nFileSizeLow, 9u);
+    EXPECT_STREQ(found.cFileName, "file.txt");
+    EXPECT_FALSE(FtpFindFirstFile(connection.get(), "none.txt", found, 0, 0));
+    EXPECT_EQ(InternetGetLastError(), ERROR_NO_MORE_FILES);
+    THandle file(FtpOpenFile(connection.get(), "file.txt", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 0));
+    ASSERT_TRUE(file) << InternetGetLastError();
+    std::string body;
+    EXPECT_TRUE(ReadAll(file.get(), body));
+    EXPECT_EQ(body, "ftp bytes");
+  }
+}
+
+TEST_F(FtpTest, WrongPasswordIsALoginFailure) {
+  EXPECT_FALSE(Connect("user", "wrong", INTERNET_FLAG_PASSIVE));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_LOGIN_FAILURE);
+}
+
+TEST_F(FtpTest, FtpAddressesOpenThroughTheSession) {
+  THandle request(InternetOpenUrl(Session.get(), Server->Base() + "/sub/file.txt", "", INTERNET_FLAG_PASSIVE, 0));
+  ASSERT_TRUE(request);
+  std::string body;
+  EXPECT_TRUE(ReadAll(request.get(), body));
+  EXPECT_EQ(body, "ftp bytes");
+  DWORD status;
+  EXPECT_FALSE(HttpQueryInfo(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, status));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+}
+
+}  // namespace

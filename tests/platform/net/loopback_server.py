@@ -1,0 +1,116 @@
+"""Loopback servers for the network tests.
+
+  loopback_server.py http ROOT   serves ROOT over HTTP
+  loopback_server.py ftp ROOT    serves ROOT over FTP (anonymous, or user "user" with "secret")
+
+Binds 127.0.0.1 on a free port, prints the port on one line, and exits when its standard input
+closes, so that a test that dies never leaves a server behind.
+
+HTTP paths beside plain files:
+  /auth/NAME        ROOT/NAME, only with Basic authentication user:secret, else 401
+  /redirect/NAME    302 to /NAME
+  /cut/NAME         announces the length of ROOT/NAME, sends half of it and drops the connection
+  /headers          the request's header lines as the body
+  /slow/NAME        the headers of ROOT/NAME at once, its bytes five seconds later
+"""
+import base64
+import http.server
+import os
+import sys
+import threading
+import time
+
+
+def exit_when_stdin_closes():
+    def watch():
+        sys.stdin.read()
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    root = "."
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, extra=()):
+        self.send_response(status)
+        for name, value in extra:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def read_file(self, name):
+        path = os.path.join(self.root, name)
+        if not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path == "/headers":
+            return self.send_body(200, str(self.headers).encode())
+        if path.startswith("/redirect/"):
+            return self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
+        if path.startswith("/auth/"):
+            expected = "Basic " + base64.b64encode(b"user:secret").decode()
+            if self.headers.get("Authorization") != expected:
+                return self.send_body(401, b"denied", [("WWW-Authenticate", 'Basic realm="updates"')])
+            path = path[len("/auth"):]
+        if path.startswith("/slow/"):
+            data = self.read_file(path[len("/slow/"):]) or b""
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(5)
+            self.wfile.write(data)
+            return
+        if path.startswith("/cut/"):
+            data = self.read_file(path[len("/cut/"):])
+            if data is None:
+                return self.send_body(404, b"missing")
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        data = self.read_file(path.lstrip("/"))
+        if data is None:
+            return self.send_body(404, b"missing")
+        self.send_body(200, data)
+
+
+def serve_http(root):
+    Handler.root = root
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+def serve_ftp(root):
+    import logging
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.servers import FTPServer
+    logging.disable(logging.CRITICAL)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("user", "secret", root, perm="elr")
+    authorizer.add_anonymous(root, perm="elr")
+    FTPHandler.authorizer = authorizer
+    FTPHandler.banner = "test server ready"
+    server = FTPServer(("127.0.0.1", 0), FTPHandler)
+    print(server.address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    exit_when_stdin_closes()
+    {"http": serve_http, "ftp": serve_ftp}[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for one test, removed afterwards.
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() / ("tv_files_" + std::to_string(getpid()));
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+  }
+  void TearDown() override {
+    fs::permissions(FDir, fs::perms::owner_all);
+    fs::remove_all(FDir);
+  }
+  std::string Path(const std::string& name) const { return (FDir / name).string(); }
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  fs::path FDir;
+};
+
+std::vector<std::string> Find(const std::string& path, int32_t attr) {
+  std::vector<std::string> names;
+  TSearchRec rec;
+  for (int32_t r = FindFirst(path, attr, rec); r == 0; r = FindNext(rec)) names.push_back(rec.Name);
+  FindClose(rec);
+  return names;
+}
+
+// Restores the current folder and TMPDIR.
+class EnvironmentGuard {
+ public:
+  EnvironmentGuard() : FCwd(fs::current_path()) {
+    const char* tmp = getenv("TMPDIR");
+    FHadTmp = tmp != nullptr;
+    if (tmp) FTmp = tmp;
+  }
+  ~EnvironmentGuard() {
+    fs::current_path(FCwd);
+    if (FHadTmp)
+      setenv("TMPDIR", FTmp.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  fs::path FCwd;
+  bool FHadTmp;
+  std::string FTmp;
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST(PathTest, PartsOfAFileName) {
+  struct Case {
+    const char* FileName;
+    const char* Path;
+    const char* Dir;
+    const char* Name;
+    const char* Ext;
+  };
+  const Case cases[] = {
+      {"/a/b/c.txt", "/a/b/", "/a/b", "c.txt", ".txt"},
+      {"c.txt", "", "", "c.txt", ".txt"},
+      {"/c.txt", "/", "/", "c.txt", ".txt"},
+      {"/a.d/c", "/a.d/", "/a.d", "c", ""},
+      {"a/b.tar.gz", "a/", "a", "b.tar.gz", ".gz"},
+      {"/a/b/", "/a/b/", "/a/b", "", ""},
+      {".bashrc", "", "", ".bashrc", ".bashrc"},
+      {"", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.FileName), c.Path) << c.FileName;
+    EXPECT_EQ(ExtractFileDir(c.FileName), c.Dir) << c.FileName;
+    EXPECT_EQ(ExtractFileName(c.FileName), c.Name) << c.FileName;
+    EXPECT_EQ(ExtractFileExt(c.FileName), c.Ext) << c.FileName;
+  }
+}
+
+TEST(PathTest, ChangingExtensionsAndDelimiters) {
+  struct Case {
+    const char* FileName;
+    const char* Extension;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"a/b.txt", ".bak", "a/b.bak"}, {"a.d/b", ".bak", "a.d/b.bak"}, {"b.txt", "", "b"}, {"b", ".x", "b.x"}};
+  for (const auto& c : cases) EXPECT_EQ(ChangeFileExt(c.FileName, c.Extension), c.Expected) << c.FileName;
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a/"), "a");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a"), "a");
+}
+
+TEST_F(FileUtilsTest, ExpandFileNameAndTheCurrentFolder) {
+  EnvironmentGuard guard;
+  ASSERT_TRUE(SetCurrentDir(FDir.string()));
+  std::string cwd = fs::current_path().string();
+  EXPECT_EQ(GetCurrentDir(), cwd);
+  struct Case {
+    const char* FileName;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"x/../y/./z", cwd + "/y/z"}, {"/a/b/../c", "/a/c"}, {"/..", "/"}, {"a/", cwd + "/a/"}, {"", cwd},
+      {"//a//b", "/a/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandFileName(c.FileName), c.Expected) << c.FileName;
+  EXPECT_FALSE(SetCurrentDir(Path("missing")));
+  EXPECT_EQ(GetCurrentDir(), cwd);
+}
+
+TEST_F(FileUtilsTest, FilesAndFolders) {
+  Write("f1", "one");
+  Write("f2", "two");
+  EXPECT_TRUE(FileExists(Path("f1")));
+  EXPECT_FALSE(FileExists(FDir.string()));
+  EXPECT_FALSE(FileExists(Path("missing")));
+  EXPECT_TRUE(DirectoryExists(FDir.string()));
+  EXPECT_FALSE(DirectoryExists(Path("f1")));
+
+  EXPECT_TRUE(ForceDirectories(Path("a/b/c/")));
+  EXPECT_TRUE(DirectoryExists(Path("a/b/c")));
+  EXPECT_TRUE(ForceDirectories(Path("a/b")));
+  EXPECT_FALSE(ForceDirectories(Path("f1/sub")));
+  try {
+    ForceDirectories("");
+    ADD_FAILURE();
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Unable to create directory");
+  }
+  EXPECT_FALSE(CreateDir(Path("a")));
+  EXPECT_FALSE(RemoveDir(Path("a")));  // not empty
+  EXPECT_TRUE(RemoveDir(Path("a/b/c")));
+
+  // Renaming never overwrites.
+  EXPECT_FALSE(RenameFile(Path("f1"), Path("f2")));
+  EXPECT_EQ(Read("f1"), "one");
+  EXPECT_EQ(Read("f2"), "two");
+  EXPECT_TRUE(RenameFile(Path("f1"), Path("f3")));
+  EXPECT_FALSE(FileExists(Path("f1")));
+  EXPECT_EQ(Read("f3"), "one");
+
+  EXPECT_FALSE(DeleteFile(Path("a")));
+  EXPECT_TRUE(DirectoryExists(Path("a")));
+  EXPECT_TRUE(DeleteFile(Path("f3")));
+  EXPECT_FALSE(DeleteFile(Path("f3")));
+}
+
+TEST(MaskTest, WildcardsIgnoreCase) {
+  struct Case {
+    const char* Name;
+    const char* Mask;
+    bool Matches;
+  };
+  const Case cases[] = {
+      {"a.txt", "*.txt", true},
+      {"A.TXT", "*.txt", true},
+      {"a.txt.bak", "*.txt", false},
+      {"readme", "*.*", true},
+      {"readme", "*.", true},
+      {"a.txt", "*.", false},
+      {"data1.csv", "data?.csv", true},
+      {"data22.csv", "data?.csv", false},
+      {"data22.csv", "data*.csv", true},
+      {"\xC3\x98l.txt", "\xC3\xB8?.TXT", true},
+      {"\xC3\xB8.txt", "?.txt", true},
+      {"abc", "a*b*c*", true},
+      {"abd", "a*c", false},
+      {"x", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesFileMask(c.Name, c.Mask), c.Matches) << c.Name << " " << c.Mask;
+}
+
+TEST_F(FileUtilsTest, FindFirstListsMatchesInNameOrder) {
+  for (const char* name :
+       {"a.txt", "B.TXT", "readme", "c.txt.bak", "data1.csv", "data22.csv", ".hidden", "\xC3\x98l.TXT"})
+    Write(name, "hello");
+  fs::create_directory(FDir / "sub");
+  fs::create_directory(FDir / ".git");
+  std::string d = IncludeTrailingPathDelimiter(FDir.string());
+  struct Case {
+    const char* Mask;
+    int32_t Attr;
+    Names Expected;
+  };
+  const Case cases[] = {
+      {"*.txt", faAnyFile, {"a.txt", "B.TXT", "\xC3\x98l.TXT"}},
+      {"*.*", 0, {"a.txt", "B.TXT", "c.txt.bak", "data1.csv", "data22.csv", "readme", "\xC3\x98l.TXT"}},
+      {"*",
+       faDirectory,
+       {".", "..", "a.txt", "B.TXT", "c.txt.bak", "data1.csv", "data22.csv", "readme", "sub", "\xC3\x98l.TXT"}},
+      {"*", faHidden, {".hidden", "a.txt", "B.TXT", "c.txt.bak", "data1.csv", "data22.csv", "readme", "\xC3\x98l.TXT"}},
+      {".*", faAnyFile, {".", "..", ".git", ".hidden"}},
+      {"data?.csv", 0, {"data1.csv"}},
+      {"README", 0, {"readme"}},
+      {"*.", 0, {"readme"}},
+      {"nothing*", faAnyFile, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Find(d + c.Mask, c.Attr), c.Expected) << c.Mask;
+  TSearchRec rec;
+  EXPECT_NE(FindFirst(d + "nothing*", faAnyFile, rec), 0);
+  EXPECT_NE(FindFirst(Path("missing/*"), faAnyFile, rec), 0);
+}
+
+TEST_F(FileUtilsTest, SearchRecordsCarrySizeTimeAndAttributes) {
+  Write("a.txt", "hello");
+  Write("locked", "");
+  fs::create_directory(FDir / "sub");
+  timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(utimes(Path("a.txt").c_str(), times), 0);
+  chmod(Path("locked").c_str(), 0444);
+  TSearchRec rec;
+  ASSERT_EQ(FindFirst(Path("a.txt"), faAnyFile, rec), 0);
+  EXPECT_EQ(rec.Size, 5);
+  EXPECT_EQ(rec.Time, 1600000000);
+  EXPECT_EQ(rec.Attr, 0);
+  ASSERT_EQ(FindFirst(Path("sub"), faDirectory, rec), 0);
+  EXPECT_EQ(rec.Attr & faDirectory, faDirectory);
+  ASSERT_EQ(FindFirst(Path("locked"), faAnyFile, rec), 0);
+  if (geteuid() != 0) {  // root may write anything
+    EXPECT_EQ(rec.Attr & faReadOnly, faReadOnly);
+  }
+  EXPECT_NE(FindNext(rec), 0);
+  FindClose(rec);
+  EXPECT_NE(FindNext(rec), 0);
+}
+
+TEST_F(FileUtilsTest, TemporaryFilesAreNewAndPrivate) {
+  EnvironmentGuard guard;
+  setenv("TMPDIR", FDir.string().c_str(), 1);
+  EXPECT_EQ(GetTempDir(), FDir.string() + "/");
+  std::string first = CreateTempFile("tv_");
+  std::string second = CreateTempFile("tv_");
+  std::string dir = CreateTempDir("tv_");
+  EXPECT_NE(first, second);
+  for (const auto& name : {first, second, dir}) EXPECT_EQ(name.rfind(FDir.string() + "/tv_", 0), 0u) << name;
+  struct stat info {};
+  ASSERT_EQ(stat(first.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(info.st_size, 0);
+  ASSERT_EQ(stat(dir.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  std::string inner = CreateTempFile("x", dir);
+  EXPECT_EQ(ExtractFilePath(inner), dir + "/");
+  EXPECT_THROW(CreateTempFile("tv_", Path("missing")), EOSError);
+  EXPECT_THROW(CreateTempDir("tv_", Path("missing")), EOSError);
+
+  unsetenv("TMPDIR");
+  EXPECT_EQ(GetTempDir(), "/tmp/");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(GetTempDir(), "/tmp/");
+}

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "reporter/RepXml.h"
+
+namespace {
+
+TEST(Xml, EscapesEveryReservedAndNonAsciiByte) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a<b & \"c\"", "a&#060;b &#038; &#034;c&#034;"},
+      {"\r\n", "&#013;&#010;"},
+      {"it's >", "it&#039;s &#062;"},
+      {"\x7f\xe9", "&#127;&#233;"},
+      {"plain text 123", "plain text 123"},
+      {std::string("\0", 1), "&#000;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XmlEscape(c.in), c.out);
+}
+
+TEST(Xml, WritesAnIndentedTree) {
+  TXMLItem doc("Doc");
+  doc.AddChild("Log")->AddAttribute("Version", "1");
+  std::string text;
+  doc.AsText(text);
+  EXPECT_EQ(text, "<Doc>\r\n  <Log Version=\"1\"/>\r\n</Doc>\r\n");
+}
+
+TEST(Xml, ContentNestingAndRepeatedWriting) {
+  TXMLItem root("r");
+  TXMLItem* a = root.AddChild("a");
+  a->AddAttribute("x", "1");
+  a->Content = "text";
+  TXMLItem* b = root.AddChild("b");
+  b->AddAttribute("note", "line\r\nbreak");
+  b->AddChild("c")->AddChild("d");
+  EXPECT_EQ(b->Parent(), &root);
+  const std::string expected =
+      "<r>\r\n"
+      "  <a x=\"1\">text</a>\r\n"
+      "  <b note=\"line&#013;&#010;break\">\r\n"
+      "    <c>\r\n"
+      "      <d/>\r\n"
+      "    </c>\r\n"
+      "  </b>\r\n"
+      "</r>\r\n";
+  std::string first, second;
+  root.AsText(first);
+  root.AsText(second);
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(second, expected);
+  // Writing a subtree starts it at the left margin.
+  std::string sub;
+  b->AsText(sub);
+  EXPECT_EQ(sub.rfind("<b ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "reporter/RepZip.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ZipWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ziptest_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Write("report.txt", std::string(5000, 'r') + "end of report\r\n");
+    Write("log.xml", "<Doc>\r\n  <Log Version=\"1\"/>\r\n</Doc>\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs a shell command, returning its exit status and its output.
+  int Run(const std::string& command, std::string* output = nullptr) {
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (output) *output = text;
+    return pclose(pipe);
+  }
+  std::string Path(const std::string& name) { return (dir / name).string(); }
+
+  fs::path dir;
+};
+
+TEST_F(ZipWriterTest, TwoDeflatedFilesPassTheArchiveTest) {
+  {
+    TZipWriter zip(Path("BugReport.zip"), "");
+    zip.AddFile(Path("report.txt"), "report.txt");
+    zip.AddFile(Path("log.xml"), "log.xml");
+  }
+  std::string listing;
+  ASSERT_EQ(Run("unzip -t " + Path("BugReport.zip"), &listing), 0) << listing;
+  ASSERT_EQ(Run("unzip -v " + Path("BugReport.zip"), &listing), 0);
+  EXPECT_NE(listing.find("Defl:X"), std::string::npos) << listing;  // deflate at level 9
+  EXPECT_NE(listing.find("report.txt"), std::string::npos);
+  EXPECT_NE(listing.find("log.xml"), std::string::npos);
+  ASSERT_EQ(Run("cd " + Path("") + " && mkdir out && unzip -q BugReport.zip -d out"), 0);
+  EXPECT_EQ(Read(dir / "out" / "report.txt"), Read(dir / "report.txt"));
+  EXPECT_EQ(Read(dir / "out" / "log.xml"), Read(dir / "log.xml"));
+}
+
+TEST_F(ZipWriterTest, PasswordIsNeededToExtract) {
+  {
+    TZipWriter zip(Path("secret.zip"), "s3cret");
+    zip.AddFile(Path("report.txt"), "report.txt");
+    zip.AddFile(Path("log.xml"), "log.xml");
+  }
+  EXPECT_NE(Run("unzip -P wrong -o -q " + Path("secret.zip") + " -d " + Path("bad")), 0);
+  ASSERT_EQ(Run("unzip -P s3cret -q " + Path("secret.zip") + " -d " + Path("good")), 0);
+  EXPECT_EQ(Read(dir / "good" / "report.txt"), Read(dir / "report.txt"));
+  EXPECT_EQ(Read(dir / "good" / "log.xml"), Read(dir / "log.xml"));
+}
+
+TEST_F(ZipWriterTest, ReplacesAnExistingFileAndSkipsAMissingOne) {
+  Write("BugReport.zip", "not a zip at all");
+  {
+    TZipWriter zip(Path("BugReport.zip"), "");
+    zip.AddFile(Path("missing.txt"), "missing.txt");
+    zip.AddFile(Path("log.xml"), "log.xml");
+  }
+  std::string listing;
+  ASSERT_EQ(Run("unzip -l " + Path("BugReport.zip"), &listing), 0) << listing;
+  EXPECT_EQ(listing.find("missing.txt"), std::string::npos);
+  EXPECT_NE(listing.find("log.xml"), std::string::npos);
+  EXPECT_EQ(ZipFileSize(Path("missing.txt")), 0u);
+  EXPECT_EQ(ZipFileSize(Path("log.xml")), Read(dir / "log.xml").size());
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstdio>
+
+#include "tests/updater/UpdaterFixture.h"
+#include "updater/NuBase64.h"
+#include "updater/nucrc32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(UpdaterChecksums, FileChecksumsAndSizes) {
+  TTempFolder folder;
+  WriteTextFile(folder / "abc", "abc");
+  WriteTextFile(folder / "empty", "");
+  struct Case {
+    std::string file;
+    int32_t crc, byteSum, size;
+  } cases[] = {
+      {"abc", 0x6C8D9D41, 293, 3},  // differs from the usual CRC-32 (0x352441C2) by the added step
+      {"empty", 0, -1, 0},          // not 0xFFFFFFFF, and the sum's start value alone
+      {"missing", 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(NuFileCRC(folder / c.file), c.crc);
+    EXPECT_EQ(NuFileByteSum(folder / c.file), c.byteSum);
+    EXPECT_EQ(NuGetFileSize(folder / c.file), c.size);
+  }
+}
+
+TEST(UpdaterChecksums, Base64OfTheStandardVectors) {
+  std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
+      {"user:secret", "dXNlcjpzZWNyZXQ="}, {"\xff\xfe", "//4="},
+  };
+  for (const auto& [text, base64] : cases) EXPECT_EQ(NuEncodeBase64(text), base64) << text;
+}
+
+TEST(UpdaterVersions, TextsParseIntoTwoWords) {
+  struct Case {
+    std::string text;
+    TNuVersion version;
+  } cases[] = {
+      {"1.2.3.4", {0x00010002, 0x00030004}},
+      {"1,2", {0x00010002, 0}},
+      {"7", {0x00070000, 0}},
+      {"2.1", {0x00020001, 0}},
+      {"1.2.3", {0x00010002, 0x00030000}},
+      {"1,2,3,4", {0x00010002, 0x00030004}},
+      {"1.2.3.x", {0x00010002, -1}},  // a fourth part that is no number leaves the low word unset
+      {"70000.1", {0x11700001, 0}},   // parts count modulo 65536
+      {"x", {-1, -1}},
+      {"", {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NuStrToVersion(c.text).High, c.version.High);
+    EXPECT_EQ(NuStrToVersion(c.text).Low, c.version.Low);
+  }
+  EXPECT_EQ(NuVersionToStr({0x00010002, 0x00030004}), "1.2.3.4");
+  EXPECT_EQ(NuVersionToStr({-1, -1}), "65535.65535.65535.65535");
+}
+
+TEST(UpdaterVersions, OnlyTheRunningProgramHasVersionData) {
+  EXPECT_EQ(GetFileVersion("/proc/self/exe"), (TNuVersion{0x00020002, 0x00010000}));  // 2.2.1.0
+  TTempFolder folder;
+  WriteTextFile(folder / "plain.exe", "MZ");
+  EXPECT_EQ(GetFileVersion(folder / "plain.exe"), TNuVersion{});
+  EXPECT_EQ(GetFileVersion(folder / "missing.exe"), TNuVersion{});
+}
+
+TEST(UpdaterTexts, NewlinesContainmentAndFolderValues) {
+  EXPECT_EQ(NuExpandNewlines("Line 1\\nLine 2\\n"), "Line 1\rLine 2\r");
+  EXPECT_EQ(NuExpandNewlines("a\\tb\\"), "a\\tb\\");
+  EXPECT_EQ(NuContainsText("ELP", "help.dll"), 2);
+  EXPECT_EQ(NuContainsText("x", "help.dll"), 0);
+  EXPECT_EQ(NuMacroDirValue("/home/user"), "/home/user/.");
+  EXPECT_EQ(NuMacroDirValue("/"), "/.");
+  EXPECT_EQ(NuAddBackslash(""), "");
+  EXPECT_EQ(NuAddBackslash("a/"), "a/");
+  EXPECT_EQ(NuNativePath("a\\b\\c.exe"), "a/b/c.exe");
+}
+
+class MacroTest : public ::testing::Test {
+ protected:
+  TDocumentsFolder Documents;
+  TRecordingUpdate Update;
+};
+
+TEST_F(MacroTest, FolderMacrosExpand) {
+  std::string doc = Documents.Folder.Path() + "/.";
+  std::string cwd = fs::current_path().string() + "/.";
+  std::pair<std::string, std::string> cases[] = {
+      {"{DOC}\\x.dat", doc + "\\x.dat"},
+      {"{doc}/x.dat", doc + "/x.dat"},
+      {"{APP}", cwd},
+      {"{UNKNOWN}\\x", "{UNKNOWN}\\x"},
+      {"{{WIN}", "{{WIN}"},  // the name is "{WIN", which nobody knows
+      {"a}{DOC}", "a}" + doc},
+      {"{DOC", "{DOC"},
+  };
+  for (const auto& [text, expanded] : cases) EXPECT_EQ(Update.ExpandMacros(text), expanded) << text;
+}
+
+TEST_F(MacroTest, AFolderNamedLikeAMacroDoesNotExpandForever) {
+  std::string odd = Documents.Folder / "{DOC}";
+  fs::create_directory(odd);
+  setenv("XDG_DOCUMENTS_DIR", odd.c_str(), 1);
+  EXPECT_EQ(Update.ExpandMacros("{DOC}\\a"), odd + "/.\\a");
+}
+
+TEST_F(MacroTest, PrefixEventRunsFirst) {
+  Update.OnConvertPrefix = [](TObject*, std::string& path) { path = "{DOC}" + path.substr(1); };
+  EXPECT_EQ(Update.ExpandMacros("~/x"), Documents.Folder.Path() + "/./x");
+}
+
+TEST(UpdaterDates, ControlFileDatesAndTimes) {
+  TRecordingUpdate update;
+  struct Case {
+    std::string format;
+    char separator;
+    std::string date, time;
+    double expected;
+  } cases[] = {
+      {"dd/mm/yyyy", '/', "15/06/2021", "", 44362},
+      {"dd/mm/yyyy", '/', "15/06/2021", "10:30", 44362 + 10.5 / 24},
+      {"dd/mm/yyyy", '/', "15/06/2021", "10:30:36", 44362 + (10 * 3600 + 30 * 60 + 36) / 86400.0},
+      {"dd/mm/yyyy", '/', "29/02/2000", "25:00", 36585},  // an hour that does not exist adds nothing
+      {"mm/dd/yyyy", '/', "06/15/2021", "", 44362},
+      {"yyyy-mm-dd", '-', "2021-06-15", "", 44362},
+      {"dd/mm/yyyy", '/', "15/06/21", "", 44362},  // two-digit years fall into 1950 to 2049
+      {"dd/mm/yyyy", '/', "31/02/2021", "10:00", 29221 + 10 / 24.0},  // no such day: 1 January 1980
+      {"dd/mm/yyyy", '/', "soon", "", 29221},
+      {"dd/mm/yyyy", '/', "", "", 29221},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date + " " + c.time);
+    update.DateFormat = c.format;
+    update.DateSeparator = c.separator;
+    EXPECT_NEAR(update.ParseDateTime(c.date, c.time), c.expected, 1e-9);
+  }
+}
+
+// The decisions of CheckUpdate, made against local files described by an [update] section.
+class DecisionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTextFile(Folder / "abc.dat", "abc");
+    SetFileTime(Folder / "abc.dat", LocalTime(2021, 6, 15, 12));
+    Update.ControlFilePath = Folder / "tarvolin.inf";
+  }
+  int32_t Check(const std::string& update, const std::string& rest = "") {
+    WriteTextFile(Update.ControlFilePath, "[Update]\n" + update + "\n" + rest);
+    Update.Reports.clear();
+    return Update.CheckUpdate();
+  }
+  std::string File(const std::string& name) { return "localversion=" + (Folder / name) + "\n"; }
+  TTempFolder Folder;
+  TRecordingUpdate Update;
+};
+
+TEST_F(DecisionTest, ResultCodesInTheirOrder) {
+  std::string self = "localversion=/proc/self/exe\n";
+  struct Case {
+    const char* name;
+    std::string update;
+    int32_t result;
+  } cases[] = {
+      {"newer date wins over an older version", "date=01/01/2030\nnewversion=0.1\n" + File("abc.dat"), 6},
+      {"date not newer than the file", "date=01/06/2021\n" + File("abc.dat"), 7},
+      {"date and time just after the file", "date=15/06/2021\ntime=12:01\n" + File("abc.dat"), 6},
+      {"date without a local file: since 1980", "date=02/01/1980\n", 6},
+      {"unconditional after an older date", "date=01/01/2000\nunconditional=yes\n" + File("abc.dat"), 8},
+      {"checksum differs", "newchecksum=294\nnewversion=9.9\n" + File("abc.dat"), 10},
+      {"checksum equal", "newchecksum=293\nnewversion=9.9\n" + File("abc.dat"), 7},
+      {"checksum of a missing file", "newchecksum=293\n" + File("missing.dat"), 10},
+      {"size differs", "newsize=4\n" + File("abc.dat"), 9},
+      {"size equal", "newsize=3\n" + File("abc.dat"), 7},
+      {"size of a missing file", "newsize=3\n" + File("missing.dat"), 7},
+      {"newer version", "newversion=2.3\n" + self, 11},
+      {"same version", "newversion=2.2.1.0\n" + self, 7},
+      {"older version by the high word", "newversion=2.1.9.9\n" + self, 7},
+      {"newer build", "newversion=2.2.1.1\n" + self, 11},
+      {"unversioned local file", "newversion=1.2.3.4\n" + File("abc.dat"), 7},
+      {"unparsable version", "newversion=new\n" + self, 7},
+      {"no local file named", "newversion=9.0\n", 7},
+      {"nothing to compare", File("abc.dat"), 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Check(c.update), c.result);
+  }
+}
+
+TEST_F(DecisionTest, AChecksumIsComparedInsteadOfAVersion) {
+  EXPECT_EQ(Check("newchecksum=294\nnewversion=9.9\n" + File("abc.dat")), 10);
+  EXPECT_TRUE(Update.Reported(931));
+  EXPECT_FALSE(Update.Reported(933));
+  const TStatusReport* compare = Update.Find(944);
+  ASSERT_TRUE(compare);
+  EXPECT_EQ(compare->Message, "Version check : Checksum compare of " + (Folder / "abc.dat") + ":293:294");
+  EXPECT_EQ(Update.Find(929)->Message, "New version found : 9.9");
+  Update.UseCRC32 = true;
+  EXPECT_EQ(Check("newchecksum=1821220161\n" + File("abc.dat")), 7);
+}
+
+TEST_F(DecisionTest, VersionComparisonRewritesBothTexts) {
+  EXPECT_EQ(Check("newversion=2.3\nlocalversion=/proc/self/exe\n"), 11);
+  EXPECT_EQ(Update.NewVersionText, "2.3.0.0");
+  EXPECT_EQ(Update.LocalVersionText, "2.2.1.0");
+  EXPECT_EQ(Update.Find(944)->Message,
+            "Version check : Version compare of /proc/self/exe:2.2.1.0 with 2.3:2.3.0.0");
+  EXPECT_EQ(Update.Find(929)->Message, "New version found : 2.3.0.0");
+}
+
+TEST_F(DecisionTest, AlwaysCheckTreatsMissingAndUnversionedFilesAsOutdated) {
+  Update.VersionCheck = vcAlways;
+  EXPECT_EQ(Check("newversion=1.2.3.4\n" + File("abc.dat")), 11);
+  EXPECT_EQ(Check("newsize=3\n" + File("missing.dat")), 9);
+}
+
+TEST_F(DecisionTest, CustomValidationOverridesEveryOutcome) {
+  std::string seenMsg, seenParam;
+  bool allowIn = false, answer = true;
+  Update.OnCustomValidate = [&](TObject*, const std::string& msg, const std::string& param, bool& allow) {
+    seenMsg = msg, seenParam = param, allowIn = allow;
+    allow = answer;
+  };
+  EXPECT_EQ(Check(File("abc.dat"), "[custom]\nvalidatemsg=check\nvalidateparam=p1\n"), 12);
+  EXPECT_EQ(seenMsg, "check");
+  EXPECT_EQ(seenParam, "p1");
+  EXPECT_FALSE(allowIn);
+  answer = false;
+  EXPECT_EQ(Check("date=01/01/2030\n" + File("abc.dat")), 7);
+  EXPECT_TRUE(allowIn);
+}
+
+// Status messages go to OnStatus and, with Logging on, to the log as one line each.
+class StatusLogTest : public ::testing::Test {
+ protected:
+  TDocumentsFolder Documents;
+  TRecordingUpdate Update;
+};
+
+TEST_F(StatusLogTest, LogLineFormat) {
+  Update.Logging = true;
+  Update.SetLogFileName(Documents.Folder / "upd.log");
+  std::time_t before = std::time(nullptr);
+  Update.DoStatus(926, "", 3, 0);
+  Update.DoStatus(956, "Authentication cancelled", 0, 0);
+  Update.DoStatus(916, "404", 6, 404);
+  Update.DoStatus(18, "Exec: x", 3, 0);  // no text for this number: an empty message
+  std::time_t after = std::time(nullptr);
+  std::string log = ReadTextFile(Documents.Folder / "upd.log");
+  std::vector<std::string> messages;
+  for (size_t pos = 0, end; (end = log.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+    std::string line = log.substr(pos, end - pos);
+    int day, month, year, hour, minute, second, length = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%2d/%2d/%4d %2d:%2d:%2d : %n", &day, &month, &year, &hour, &minute, &second,
+                          &length),
+              6)
+        << line;
+    ASSERT_EQ(length, 22) << line;  // two digits each, a four-digit year, then " : "
+    std::time_t stamp = LocalTime(year, month, day, hour, minute) + second;
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    messages.push_back(line.substr(22));
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "[926] Update control file found (Status:3) (Error:0)",
+                          "[956] Authentication cancelled (Status:0) (Error:0)",
+                          "[916] Http status : 404 (Status:6) (Error:404)",
+                          "[18]  (Status:3) (Error:0)",
+                      }));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+}
+
+TEST_F(StatusLogTest, LogFilePlacementAndAppending) {
+  Update.Logging = true;
+  Update.SetLogFileName("upd.log");  // a bare name lives in the documents folder
+  Update.DoStatus(949, "", 3, 0);
+  TRecordingUpdate second;
+  second.Logging = true;
+  second.SetLogFileName("upd.log");
+  second.DoStatus(949, "", 3, 0);
+  std::string log = ReadTextFile(Documents.Folder / "upd.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+  EXPECT_NE(log.find("[949] Closed Internet connection"), std::string::npos);
+}
+
+TEST_F(StatusLogTest, NothingIsWrittenWithLoggingOff) {
+  TNetUpdate update(nullptr);
+  update.SetLogFileName(Documents.Folder / "off.log");
+  update.DoStatus(926, "", 3, 0);
+  EXPECT_FALSE(fs::exists(Documents.Folder / "off.log"));
+}
+
+TEST_F(StatusLogTest, ALogThatCannotBeWrittenDoesNotStopTheStep) {
+  Update.Logging = true;
+  Update.SetLogFileName(Documents.Folder / "no/such/folder/upd.log");
+  EXPECT_NO_THROW(Update.DoStatus(913, "a.txt", 2, 1));
+  EXPECT_EQ(Update.LastMessage, "File not found : a.txt");
+}
+
+TEST(UpdaterComponent, DefaultsAndVersion) {
+  TNetUpdate update(nullptr);
+  EXPECT_EQ(update.UpdateType, httpUpdate);
+  EXPECT_EQ(update.Port, 21);
+  EXPECT_EQ(update.Agent, "TNetUpdate");
+  EXPECT_EQ(update.Signature, "NetUpdate");
+  EXPECT_EQ(update.DateFormat, "dd/mm/yyyy");
+  EXPECT_TRUE(update.UseWinTempDir);
+  EXPECT_EQ(update.LogFileName(), "NUPDATE.LOG");
+  update.SetVersion("9.9");
+  EXPECT_EQ(update.Version(), "2.0.12.2");
+  EXPECT_EQ(update.ClassName(), "TNetUpdate");
+}
+
+TEST(UpdaterComponent, ForgetsAFreedUtility) {
+  TComponent owner(nullptr);
+  auto* update = new TNetUpdate(&owner);
+  auto* utility = new TNetUpdateUtility(&owner);
+  update->SetUtility(utility);
+  delete utility;
+  EXPECT_EQ(update->Utility(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Shared pieces of the updater tests: a component that records its status reports, a host that
+// answers prompts from a script, and file helpers.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "tests/platform/net/LoopbackServer.h"
+#include "updater/NUpdate.h"
+
+struct TStatusReport {
+  int32_t Id;
+  std::string Message;  // the formatted message, as OnStatus sees it
+  int32_t Status, Error;
+};
+
+class TRecordingUpdate : public TNetUpdate {
+ public:
+  TRecordingUpdate() : TNetUpdate(nullptr) {
+    OnStatus = [this](TObject*, const std::string& text, int32_t, int32_t) { LastMessage = text; };
+  }
+  void DoStatus(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode) override {
+    TNetUpdate::DoStatus(Id, Text, StatusCode, ErrCode);
+    Reports.push_back({Id, LastMessage, StatusCode, ErrCode});
+  }
+  bool Reported(int32_t id) const {
+    for (const TStatusReport& r : Reports)
+      if (r.Id == id) return true;
+    return false;
+  }
+  const TStatusReport* Find(int32_t id) const {
+    for (const TStatusReport& r : Reports)
+      if (r.Id == id) return &r;
+    return nullptr;
+  }
+  std::vector<TStatusReport> Reports;
+  std::string LastMessage;
+};
+
+// Answers questions and logins from queues; an empty queue answers No or Cancel.
+class TScriptedHost : public TNetUpdateHost {
+ public:
+  void ShowMessage(const std::string& text, TMessageKind) override { Messages.push_back(text); }
+  bool Confirm(const std::string& text) override {
+    Questions.push_back(text);
+    if (Answers.empty()) return false;
+    bool answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  bool LoginDialog(const std::string& caption, std::string& user, std::string& password) override {
+    LoginCaptions.push_back(caption);
+    if (Logins.empty()) return false;
+    user = Logins.front().first;
+    password = Logins.front().second;
+    Logins.pop_front();
+    return true;
+  }
+  void ProcessMessages() override { ++Turns; }
+  std::deque<bool> Answers;
+  std::deque<std::pair<std::string, std::string>> Logins;
+  std::vector<std::string> Questions, Messages, LoginCaptions;
+  int Turns = 0;
+};
+
+inline void SetFileTime(const std::string& path, std::time_t when) {
+  timespec times[2] = {{when, 0}, {when, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A local time as the system's time stamp.
+inline std::time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0) {
+  std::tm t{};
+  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour, t.tm_min = minute;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+// Keeps the log and the documents folder inside a test folder.
+class TDocumentsFolder {
+ public:
+  TDocumentsFolder() { setenv("XDG_DOCUMENTS_DIR", Folder.Path().c_str(), 1); }
+  ~TDocumentsFolder() { unsetenv("XDG_DOCUMENTS_DIR"); }
+  TTempFolder Folder;
+};

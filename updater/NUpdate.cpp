@@ -1,0 +1,1400 @@
+#include "updater/NUpdate.h"
+
+#include <fcntl.h>
+#include <mspack.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/FilerImpl.h"
+#include "platform/runtime/Resources.h"
+#include "updater/NuBase64.h"
+#include "updater/NuLogin.h"
+#include "updater/cabfdi.h"
+#include "updater/nucrc32.h"
+
+extern char** environ;
+
+namespace {
+
+TNetUpdateHost*& HostSlot() {
+  static TNetUpdateHost* host = nullptr;
+  return host;
+}
+
+std::string& LogName() {
+  static std::string name = "NUPDATE.LOG";
+  return name;
+}
+
+std::string& TempDirSlot() {
+  static std::string dir;
+  return dir;
+}
+
+std::string UpperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+std::string Trim(const std::string& s) {
+  size_t begin = s.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  size_t pos = path.find_last_of("/\\");
+  return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string ExtractFileExt(const std::string& path) {
+  std::string name = ExtractFileName(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// A decimal integer with nothing else around it.
+bool ParseInt(const std::string& text, long long& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(t.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+// ---- dates: days since 30 December 1899 ----
+
+bool EncodeDate(int year, int month, int day, TDateTime& date) {
+  using namespace std::chrono;
+  year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                     std::chrono::day(static_cast<unsigned>(day))};
+  if (year < 1 || year > 9999 || !ymd.ok()) return false;
+  constexpr year_month_day epoch{std::chrono::year(1899), December, std::chrono::day(30)};
+  date = static_cast<TDateTime>((sys_days(ymd) - sys_days(epoch)).count());
+  return true;
+}
+
+TDateTime DateTimeOf(const std::tm& t) {
+  TDateTime date = 0;
+  EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, date);
+  return date + (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) / 86400.0;
+}
+
+TDateTime Base1980() {
+  TDateTime date = 0;
+  EncodeDate(1980, 1, 1, date);
+  return date;
+}
+
+// The modification time of a file as local date and time; false when it does not exist.
+bool FileDateTime(const std::string& path, TDateTime& date) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  std::tm t{};
+  localtime_r(&st.st_mtime, &t);
+  date = DateTimeOf(t);
+  return true;
+}
+
+std::string ShortDateText(TDateTime date) {
+  using namespace std::chrono;
+  constexpr year_month_day epoch{std::chrono::year(1899), December, std::chrono::day(30)};
+  year_month_day ymd{sys_days(epoch) + days(static_cast<int>(date))};
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.day()),
+                static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
+  return text;
+}
+
+// Splits text at sep into numbers; false when a part is not a number.
+bool SplitNumbers(const std::string& text, char sep, std::vector<long long>& numbers) {
+  numbers.clear();
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, sep)) {
+    long long value;
+    if (!ParseInt(part, value)) return false;
+    numbers.push_back(value);
+  }
+  return !numbers.empty();
+}
+
+// ---- the control file ----
+
+// The control file's sections and keys, compared without regard to letter case.
+class TControlFile {
+ public:
+  explicit TControlFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string line, section;
+    while (std::getline(file, line)) {
+      line = Trim(line);
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[' && line.back() == ']') {
+        section = UpperCase(Trim(line.substr(1, line.size() - 2)));
+        continue;
+      }
+      size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = UpperCase(Trim(line.substr(0, eq)));
+      FValues[section].try_emplace(key, Trim(line.substr(eq + 1)));
+    }
+  }
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def = {}) const {
+    auto s = FValues.find(UpperCase(section));
+    if (s == FValues.end()) return def;
+    auto k = s->second.find(UpperCase(key));
+    return k == s->second.end() ? def : k->second;
+  }
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
+    long long value;
+    if (!ParseInt(ReadString(section, key), value)) return def;
+    return static_cast<int32_t>(value);
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> FValues;
+};
+
+std::vector<std::string> LoadLines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream s;
+  s << file.rdbuf();
+  std::string text = s.str();
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// Creates an empty temporary file "NUPD..." in folder; empty on failure.
+std::string CreateTempFile(const std::string& folder) {
+  std::string pattern = NuAddBackslash(folder.empty() ? "." : folder) + "NUPDXXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return {};
+  close(fd);
+  return pattern;
+}
+
+bool CopyFileContents(const std::string& source, const std::string& dest) {
+  std::ifstream in(source, std::ios::binary);
+  std::ofstream out(dest, std::ios::binary | std::ios::trunc);
+  if (!in || !out) return false;
+  out << in.rdbuf();
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+// A transfer's name must be a plain file name: anything else could point out of the folder.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Keeps the message loop live while the network layer waits, and ends a cancelled transfer.
+void TransferCallback(HINTERNET handle, DWORD_PTR context, DWORD, void*, DWORD) {
+  if (NuHost()) NuHost()->ProcessMessages();
+  auto* self = reinterpret_cast<TNetUpdate*>(context);
+  if (self && self->Cancelled) InternetCloseHandle(handle);
+}
+
+struct TRequestCloser {
+  HINTERNET Handle;
+  ~TRequestCloser() {
+    if (Handle) InternetCloseHandle(Handle);
+  }
+};
+
+// Splits a command line into arguments; double quotes group blanks.
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> args;
+  std::string current;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (any) args.push_back(current);
+      current.clear();
+      any = false;
+    } else {
+      current += c;
+      any = true;
+    }
+  }
+  if (any) args.push_back(current);
+  return args;
+}
+
+}  // namespace
+
+// ---- host and unit state ----
+
+void NuSetHost(TNetUpdateHost* host) { HostSlot() = host; }
+TNetUpdateHost* NuHost() { return HostSlot(); }
+
+void NUpdateFinalization() {
+  std::string& dir = TempDirSlot();
+  if (!dir.empty()) rmdir(dir.c_str());
+  dir.clear();
+  LogName().clear();
+}
+
+// ---- unit functions ----
+
+std::string NuAddBackslash(const std::string& Path) {
+  if (Path.empty() || Path.back() == '/') return Path;
+  return Path + "/";
+}
+
+std::string NuGetTempDir() {
+  std::string& dir = TempDirSlot();
+  if (!dir.empty() && NuIsDirectory(dir)) return NuAddBackslash(dir);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = NuAddBackslash(base && *base ? base : "/tmp") + "nupdate-XXXXXX";
+  if (!mkdtemp(pattern.data())) return {};
+  dir = pattern;
+  return NuAddBackslash(dir);
+}
+
+std::string NuGetPersonalFolder() {
+  const char* documents = std::getenv("XDG_DOCUMENTS_DIR");
+  if (documents && NuIsDirectory(documents)) return documents;
+  const char* home = std::getenv("HOME");
+  if (home && *home && NuIsDirectory(std::string(home) + "/Documents")) return std::string(home) + "/Documents";
+  return {};
+}
+
+std::string NuExpandNewlines(const std::string& Text) {
+  std::string out;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\\' && i + 1 < Text.size() && Text[i + 1] == 'n') {
+      out += '\r';
+      ++i;
+    } else {
+      out += Text[i];
+    }
+  }
+  return out;
+}
+
+int32_t NuContainsText(const std::string& Part, const std::string& Whole) {
+  size_t pos = UpperCase(Whole).find(UpperCase(Part));
+  return pos == std::string::npos ? 0 : static_cast<int32_t>(pos + 1);
+}
+
+bool NuIsDirectory(const std::string& Path) {
+  struct stat st;
+  return !Path.empty() && stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool NuForceDirs(const std::string& Path) {
+  std::string dir = Path;
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  if (dir.size() <= 2 || NuIsDirectory(dir)) return true;
+  size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !NuForceDirs(dir.substr(0, slash))) return false;
+  return mkdir(dir.c_str(), 0777) == 0 || NuIsDirectory(dir);
+}
+
+void NuClearReadOnly(const std::string& FileName) {
+  struct stat st;
+  if (stat(FileName.c_str(), &st) == 0) chmod(FileName.c_str(), st.st_mode | S_IWUSR);
+}
+
+bool NuIsVistaOrLater() { return true; }
+
+TNuVersion NuStrToVersion(const std::string& Text) {
+  TNuVersion v;
+  char sep = Text.find(',') != std::string::npos ? ',' : Text.find('.') != std::string::npos ? '.' : '\0';
+  auto word = [](long long n) { return static_cast<int32_t>(static_cast<uint32_t>(n % 65536 + 65536) % 65536); };
+  auto number = [&](const std::string& part, int32_t& value) {
+    long long n;
+    bool ok = ParseInt(part, n) && Trim(part) == part;
+    value = ok ? word(n) : 0;  // a part that is no number contributes 0
+    return ok;
+  };
+  int32_t p1, p2, p3, p4;
+  if (!sep) {
+    if (number(Text, p1)) v = {p1 << 16, 0};
+    return v;
+  }
+  size_t at = Text.find(sep);
+  bool ok1 = number(Text.substr(0, at), p1);
+  std::string rest = Text.substr(at + 1);
+  at = rest.find(sep);
+  if (at == std::string::npos || !ok1) {
+    number(rest, p2);
+    return {p1 << 16 | p2, 0};
+  }
+  bool ok2 = number(rest.substr(0, at), p2);
+  v.High = p1 << 16 | p2;
+  rest = rest.substr(at + 1);
+  at = rest.find(sep);
+  if (at == std::string::npos || !ok2) {
+    number(rest, p3);
+    v.Low = p3 << 16;
+    return v;
+  }
+  number(rest.substr(0, at), p3);
+  if (number(rest.substr(at + 1), p4)) v.Low = p3 << 16 | p4;
+  return v;
+}
+
+std::string NuVersionToStr(const TNuVersion& Version) {
+  auto high = static_cast<uint32_t>(Version.High), low = static_cast<uint32_t>(Version.Low);
+  return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." + std::to_string(low >> 16) + "." +
+         std::to_string(low & 0xFFFF);
+}
+
+int32_t NuFileByteSum(const std::string& FileName) {
+  std::ifstream file(FileName, std::ios::binary);
+  if (!file || NuIsDirectory(FileName)) return -1;
+  uint32_t sum = 0xFFFFFFFFu;
+  char block[4096];
+  while (file.read(block, sizeof block) || file.gcount() > 0) {
+    for (std::streamsize i = 0; i < file.gcount(); ++i) sum += static_cast<uint8_t>(block[i]);
+    if (!file) break;
+  }
+  return static_cast<int32_t>(sum);
+}
+
+int32_t NuGetFileSize(const std::string& FileName) {
+  struct stat st;
+  if (stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(FileName.c_str(), R_OK) != 0) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(st.st_size & 0xFFFFFFFF));
+}
+
+std::string NuMacroDirValue(const std::string& Dir) {
+  std::string value = NuAddBackslash(Dir);
+  if (value.size() > 3 && value[1] == ':') {
+    value.pop_back();
+  } else {
+    value += '.';
+  }
+  return value;
+}
+
+std::string NuNativePath(const std::string& Path) {
+  std::string out = Path;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+void NuSetLogFileName(const std::string& Name) { LogName() = Name; }
+
+std::string NuLogFilePath() {
+  const std::string& name = LogName();
+  if (name.find_first_of("\\/:") != std::string::npos) return name;
+  std::string folder = NuGetPersonalFolder();
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+bool NuWriteLog(const std::string& Line) {
+  std::ofstream file(NuLogFilePath(), std::ios::binary | std::ios::app);
+  file << Line << "\r\n";
+  file.flush();
+  return static_cast<bool>(file);
+}
+
+bool NuReplaceFile(const std::string& Source, const std::string& Target) {
+  if (std::rename(Source.c_str(), Target.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  // Another file system: copy beside the target first, then swap it in.
+  std::string sibling = CreateTempFile(CabExtractDir(Target).empty() ? "." : CabExtractDir(Target));
+  if (sibling.empty()) return false;
+  if (!CopyFileContents(Source, sibling) || std::rename(sibling.c_str(), Target.c_str()) != 0) {
+    std::remove(sibling.c_str());
+    return false;
+  }
+  std::remove(Source.c_str());
+  return true;
+}
+
+void NuExpandFile(const std::string& FileName) {
+  msszdd_decompressor* lz = mspack_create_szdd_decompressor(nullptr);
+  if (!lz) return;
+  msszddd_header* header = lz->open(lz, const_cast<char*>(FileName.c_str()));
+  std::string expanded = FileName;
+  if (header && !expanded.empty() && expanded.back() == '_' && header->missing_char) {
+    char missing = header->missing_char;
+    std::string ext = ExtractFileExt(FileName);
+    bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+    expanded.back() = lower ? static_cast<char>(std::tolower(missing)) : missing;
+  }
+  if (header && expanded != FileName) {
+    std::string temp = CreateTempFile(CabExtractDir(FileName).empty() ? "." : CabExtractDir(FileName));
+    bool ok = !temp.empty() && lz->extract(lz, header, const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK &&
+              std::rename(temp.c_str(), expanded.c_str()) == 0;
+    if (ok)
+      std::remove(FileName.c_str());
+    else if (!temp.empty())
+      std::remove(temp.c_str());
+  }
+  if (header) lz->close(lz, header);
+  mspack_destroy_szdd_decompressor(lz);
+}
+
+bool ExecuteAndWait(const std::string& CommandLine, bool, bool, const std::string&, const std::string&) {
+  std::vector<std::string> args = SplitCommandLine(CommandLine);
+  if (args.empty()) return false;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TNuVersion GetFileVersion(const std::string& FileName) {
+  char self[PATH_MAX], file[PATH_MAX];
+  if (realpath("/proc/self/exe", self) && realpath(FileName.c_str(), file) && std::strcmp(self, file) == 0)
+    return NuStrToVersion(TARVOLIN_VERSION);
+  return {};
+}
+
+// ---- file list ----
+
+TFileList::TFileList() : TCollection(CollectionItemClass<TFileDescription>()) {}
+
+int32_t TFileList::CompletedSize() const {
+  int32_t size = 0;
+  for (int32_t i = 0; i < ActiveIndex && i < Count(); ++i) size += GetItem(i)->FileSize;
+  return size;
+}
+
+int32_t TFileList::TotalSize() const {
+  int32_t size = 0;
+  for (int32_t i = 0; i < Count(); ++i) size += GetItem(i)->FileSize;
+  return size;
+}
+
+// ---- published properties ----
+
+const TPropertyTable& TLastURLEntry::StaticProperties() {
+  using C = TLastURLEntry;
+  static const TPropertyTable table = TPropertyTable(&TPersistent::StaticProperties())
+                                          .Boolean<C>("Save", &C::Save, &C::Save, false)
+                                          .String<C>("Key", &C::Key, &C::Key)
+                                          .String<C>("Section", &C::Section, &C::Section)
+                                          .Enum<C>("RegRoot", &C::RegRoot, &C::RegRoot,
+                                                   {"lurLOCALUSER", "lurLOCALMACHINE"}, lurLOCALUSER);
+  return table;
+}
+
+const TPropertyTable& TPostUpdateInfo::StaticProperties() {
+  using C = TPostUpdateInfo;
+  static const TPropertyTable table = TPropertyTable(&TPersistent::StaticProperties())
+                                          .String<C>("Server", &C::Server, &C::Server)
+                                          .String<C>("Action", &C::Action, &C::Action)
+                                          .String<C>("Data", &C::Data, &C::Data)
+                                          .Boolean<C>("Enabled", &C::Enabled, &C::Enabled, false);
+  return table;
+}
+
+const TPropertyTable& TNetUpdateUtility::StaticProperties() {
+  using C = TNetUpdateUtility;
+  static const TPropertyTable table = TPropertyTable(&TComponent::StaticProperties())
+                                          .Boolean<C>("ShowWindow", &C::ShowWindow, &C::ShowWindow, false)
+                                          .Boolean<C>("ShowAnimation", &C::ShowAnimation, &C::ShowAnimation, false)
+                                          .String<C>("StatusMessage", &C::StatusMessage, &C::StatusMessage)
+                                          .String<C>("StatusCaption", &C::StatusCaption, &C::StatusCaption);
+  return table;
+}
+
+const TPropertyTable& TNetUpdate::StaticProperties() {
+  using C = TNetUpdate;
+  auto charGet = [](char C::*field) { return [field](C& c) { return std::string(1, c.*field); }; };
+  auto charSet = [](char C::*field) {
+    return [field](C& c, const std::string& v) { c.*field = v.empty() ? '\0' : v[0]; };
+  };
+  static const TPropertyTable table =
+      TPropertyTable(&TComponent::StaticProperties())
+          .String<C>("URL", &C::URL, &C::URL)
+          .Enum<C>("UpdateType", &C::UpdateType, &C::UpdateType, {"ftpUpdate", "httpUpdate", "fileUpdate"},
+                   httpUpdate)
+          .Enum<C>("UpdateConnect", &C::UpdateConnect, &C::UpdateConnect,
+                   {"nucNoConnect", "nucConnectPrompt", "nucConnectSilent", "nucConnectPromptHangup",
+                    "nucConnectSilentHangup", "nucNone"},
+                   nucNoConnect)
+          .Enum<C>("UpdateUpdate", &C::UpdateUpdate, &C::UpdateUpdate, {"nuuPromptOnce", "nuuPromptAll", "nuuSilent"},
+                   nuuPromptOnce)
+          .Enum<C>("VersionCheck", &C::VersionCheck, &C::VersionCheck, {"vcUpdateOnly", "vcAlways"}, vcUpdateOnly)
+          .Enum<C>("Authenticate", &C::Authenticate, &C::Authenticate, {"waAlways", "waAuto", "waNever"}, waNever)
+          .String<C>("UserID", &C::UserID, &C::UserID)
+          .String<C>("Password", &C::Password, &C::Password)
+          .String<C>("Host", &C::Host, &C::Host)
+          .Integer<C>("Port", &C::Port, &C::Port, 21)
+          .String<C>("FTPDirectory", &C::FTPDirectory, &C::FTPDirectory)
+          .Boolean<C>("FTPPassive", &C::FTPPassive, &C::FTPPassive, false)
+          .String<C>("Proxy", &C::Proxy, &C::Proxy)
+          .String<C>("ProxyUserID", &C::ProxyUserID, &C::ProxyUserID)
+          .String<C>("ProxyPassword", &C::ProxyPassword, &C::ProxyPassword)
+          .String<C>("Agent", &C::Agent, &C::Agent)
+          .Integer<C>("TimeOut", &C::TimeOut, &C::TimeOut, 0)
+          .Boolean<C>("HTTPKeepAliveAuthentication", &C::HTTPKeepAliveAuthentication,
+                      &C::HTTPKeepAliveAuthentication, false)
+          .Boolean<C>("ExistingConnection", &C::ExistingConnection, &C::ExistingConnection, false)
+          .String<C>("Signature", &C::Signature, &C::Signature)
+          .Boolean<C>("SignatureCheck", &C::SignatureCheck, &C::SignatureCheck, false)
+          .String<C>("DateFormat", &C::DateFormat, &C::DateFormat)
+          .String<C>("DateSeparator", charGet(&C::DateSeparator), charSet(&C::DateSeparator))
+          .String<C>("TimeFormat", &C::TimeFormat, &C::TimeFormat)
+          .String<C>("TimeSeparator", charGet(&C::TimeSeparator), charSet(&C::TimeSeparator))
+          .Boolean<C>("UseCRC32", &C::UseCRC32, &C::UseCRC32, false)
+          .Boolean<C>("UseWinTempDir", &C::UseWinTempDir, &C::UseWinTempDir, true)
+          .String<C>("TempDirectory", &C::TempDirectory, &C::TempDirectory)
+          .Boolean<C>("ExtractCAB", &C::ExtractCAB, &C::ExtractCAB, false)
+          .Boolean<C>("ApplyPatch", &C::ApplyPatch, &C::ApplyPatch, false)
+          .Boolean<C>("KeepIntermediateFiles", &C::KeepIntermediateFiles, &C::KeepIntermediateFiles, false)
+          .String<C>("LanguageID", &C::LanguageID, &C::LanguageID)
+          .Boolean<C>("Logging", &C::Logging, &C::Logging, false)
+          .String<C>("LogFileName", &C::LogFileName, &C::SetLogFileName)
+          .Object<C>("LastURLEntry", [](C& c) { return c.LastURLEntry(); })
+          .Object<C>("PostUpdateInfo", [](C& c) { return c.PostUpdateInfo(); })
+          .Reference<C, TNetUpdateUtility>("Utility", &C::Utility, &C::SetUtility)
+          .Boolean<C>("ForceUpdate", &C::ForceUpdate, &C::ForceUpdate, false)
+          .String<C>("Version", &C::Version, &C::SetVersion)
+          .Event<C>("OnFileProgress", &C::OnFileProgress)
+          .Event<C>("OnFileDownloaded", &C::OnFileDownloaded)
+          .Event<C>("OnFileVersionCheck", &C::OnFileVersionCheck)
+          .Event<C>("OnProgress", &C::OnProgress)
+          .Event<C>("OnProgressCancel", &C::OnProgressCancel)
+          .Event<C>("OnStatus", &C::OnStatus)
+          .Event<C>("OnThreadUpdateDone", &C::OnThreadUpdateDone)
+          .Event<C>("OnAppRestart", &C::OnAppRestart)
+          .Event<C>("OnAppDoClose", &C::OnAppDoClose)
+          .Event<C>("OnCustomValidate", &C::OnCustomValidate)
+          .Event<C>("OnCustomProcess", &C::OnCustomProcess)
+          .Event<C>("OnProcessPostResult", &C::OnProcessPostResult)
+          .Event<C>("OnBeforePost", &C::OnBeforePost)
+          .Event<C>("OnGetFileList", &C::OnGetFileList)
+          .Event<C>("OnConvertPrefix", &C::OnConvertPrefix)
+          .Event<C>("OnSetAppParams", &C::OnSetAppParams)
+          .Event<C>("OnDownloadedWhatsNew", &C::OnDownloadedWhatsNew)
+          .Event<C>("OnDownloadedEULA", &C::OnDownloadedEULA)
+          .Event<C>("OnBeforeFileDownload", &C::OnBeforeFileDownload)
+          .Event<C>("OnFileNameFromURL", &C::OnFileNameFromURL)
+          .Event<C>("OnSuccess", &C::OnSuccess);
+  return table;
+}
+
+// ---- the component ----
+
+TNetUpdate::TNetUpdate(TComponent* owner) : TComponent(owner) {
+  Files.PropName = "Files";
+  NuSetLogFileName(FLogFileName);
+}
+
+TNetUpdate::~TNetUpdate() {
+  if (ConnectionOpen) StopConnection();
+  if (FUtility) FUtility->RemoveFreeNotification(this);
+}
+
+void TNetUpdate::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == FUtility) FUtility = nullptr;
+}
+
+void TNetUpdate::SetLogFileName(const std::string& Value) {
+  FLogFileName = Value;
+  NuSetLogFileName(Value);
+}
+
+void TNetUpdate::SetUtility(TNetUpdateUtility* Value) {
+  if (FUtility == Value) return;
+  if (FUtility) FUtility->RemoveFreeNotification(this);
+  FUtility = Value;
+  if (FUtility) FUtility->FreeNotification(this);
+}
+
+// ---- status and log ----
+
+void TNetUpdate::DoStatus(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode) {
+  std::string message = LoadStr(Id);
+  size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, Text);
+  if (Logging) {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    // A log that cannot be written must not stop the update: the line is dropped.
+    NuWriteLog(std::string(stamp) + " : [" + std::to_string(Id) + "] " + message + " (Status:" +
+               std::to_string(StatusCode) + ") (Error:" + std::to_string(ErrCode) + ")");
+  }
+  if (OnStatus) OnStatus(this, message, StatusCode, ErrCode);
+}
+
+void TNetUpdate::GetOSVersion(std::string& Text) { Text = std::string("6.0") + (NuIsVistaOrLater() ? "(Vista)" : ""); }
+
+void TNetUpdate::GetCompilerName(std::string& Text) { Text = std::string("C++ ") + __VERSION__; }
+
+void TNetUpdate::GetIEVersion(std::string& Text) { Text = "(not found)"; }
+
+void TNetUpdate::GetInstalledIDEs(std::string& Text) { Text.clear(); }
+
+// ---- macros, dates ----
+
+std::string TNetUpdate::ExpandMacros(const std::string& Text) {
+  std::string text = Text;
+  if (OnConvertPrefix) OnConvertPrefix(this, text);
+  size_t pos = 0;
+  while ((pos = text.find('{', pos)) != std::string::npos) {
+    size_t close = text.find('}', pos + 1);
+    if (close == std::string::npos) break;
+    std::string dir;
+    GetMacroDir(UpperCase(text.substr(pos + 1, close - pos - 1)), dir);
+    if (dir.empty()) {
+      pos = close + 1;
+      continue;
+    }
+    text.replace(pos, close - pos + 1, dir);
+    // Scanning goes on after the folder: a folder whose name holds braces must not expand again.
+    pos += dir.size();
+  }
+  return text;
+}
+
+void TNetUpdate::GetMacroDir(const std::string& Name, std::string& Dir) {
+  Dir.clear();
+  if (Name == "APP") {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) Dir = cwd;
+  } else if (Name == "TMP") {
+    Dir = NuGetTempDir();
+  } else if (Name == "DOC") {
+    Dir = NuGetPersonalFolder();
+  }
+  if (!Dir.empty()) Dir = NuMacroDirValue(Dir);
+}
+
+TDateTime TNetUpdate::ParseDateTime(const std::string& DateText, const std::string& TimeText) const {
+  TDateTime result = Base1980();
+  // Day, month and year stand in the order in which DateFormat names them.
+  std::string format = UpperCase(DateFormat);
+  std::vector<std::pair<size_t, char>> order;
+  for (char field : {'D', 'M', 'Y'}) order.emplace_back(format.find(field), field);
+  std::sort(order.begin(), order.end());
+  std::vector<long long> parts;
+  if (SplitNumbers(Trim(DateText), DateSeparator, parts) && (parts.size() == 3 || parts.size() == 2)) {
+    long long d = 0, m = 0, y = -1;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      char field = order[i].second;
+      (field == 'D' ? d : field == 'M' ? m : y) = parts[i];
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    if (y < 0) y = t.tm_year + 1900;      // no year: this year
+    if (y < 100) y += y < 50 ? 2000 : 1900;  // two digits: 1950 to 2049
+    TDateTime date;
+    if (d > 0 && m > 0 && EncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), date))
+      result = date;
+  }
+  std::vector<long long> time;
+  if (!Trim(TimeText).empty() && SplitNumbers(Trim(TimeText), TimeSeparator, time) && time.size() >= 2 &&
+      time.size() <= 3) {
+    long long h = time[0], n = time[1], s = time.size() == 3 ? time[2] : 0;
+    if (h >= 0 && h < 24 && n >= 0 && n < 60 && s >= 0 && s < 60) result += (h * 3600 + n * 60 + s) / 86400.0;
+  }
+  return result;
+}
+
+TDateTime TNetUpdate::GetLastUpdateDate() {
+  TDateTime date;
+  if (!DateCheckFile.empty() && FileExists(DateCheckFile) && FileDateTime(DateCheckFile, date)) return date;
+  return Base1980();
+}
+
+std::string TNetUpdate::ReadLastURL() { return {}; }
+
+// ---- control file and decisions ----
+
+void TNetUpdate::GetControlFileURL(std::string& Address) {
+  Address = ReadLastURL();
+  if (Address.empty()) Address = URL;
+  Address = ExpandMacros(Address);
+}
+
+int32_t TNetUpdate::GetControlFile() {
+  std::string address;
+  GetControlFileURL(address);
+  if (!DownloadFile(Connection, address, NuGetTempDir(), false)) {
+    Report(925, "", 2);
+    return 4;
+  }
+  Report(926, "", 3);
+  ControlFilePath = NuGetTempDir() + FileNameFromURL(address);
+  TControlFile ini(ControlFilePath);
+  int32_t result = 0;
+  if (SignatureCheck && ini.ReadString("update", "signature") != Signature) {
+    Report(927, "", 11, 4);
+    result = 5;
+  }
+  AppUpdate = ini.ReadInteger("application", "appupdate", 0) == 1;
+  AppName = NuNativePath(ExpandMacros(ini.ReadString("application", "appname")));
+  AppParams = ini.ReadString("application", "appparam");
+  if (AppName.empty()) AppUpdate = false;
+  if (OnSetAppParams) OnSetAppParams(this, AppParams);
+  if (AppParams.empty()) AppParams = " ";
+  AppComps = ExpandMacros(ini.ReadString("application", "appcomps"));
+  SilentRestart = ini.ReadInteger("application", "silentrestart", 0) == 1;
+  return result;
+}
+
+int32_t TNetUpdate::CheckUpdate() {
+  TControlFile ini(ControlFilePath);
+  int32_t result = 7;
+  UpdateDescription = ini.ReadString("update", "descr");
+  std::string date = ini.ReadString("update", "date");
+  if (!date.empty()) {
+    Report(928, "", 3);
+    ControlDate = ParseDateTime(date, ini.ReadString("update", "time"));
+    DateCheckFile = NuNativePath(ExpandMacros(ini.ReadString("update", "localversion")));
+    LastUpdateDate = GetLastUpdateDate();
+    if (LastUpdateDate >= ControlDate) {
+      Report(930, "", 4);
+    } else {
+      Report(929, ShortDateText(ControlDate), 5);
+      result = 6;
+    }
+  }
+  if (!ini.ReadString("update", "unconditional").empty() && result == 7) result = 8;
+  if (result == 7) {
+    std::string nv = ini.ReadString("update", "newversion");
+    int32_t ns = ini.ReadInteger("update", "newsize", 0);
+    std::string lv = NuNativePath(ExpandMacros(ini.ReadString("update", "localversion")));
+    int32_t nc = ini.ReadInteger("update", "newchecksum", -1);
+    if ((!nv.empty() || ns > 0 || nc != -1) && !lv.empty()) {
+      if (nc != -1) {
+        result = 10;
+        Report(931, "", 3);
+      } else if (ns > 0) {
+        result = 9;
+        Report(932, "", 3);
+      } else {
+        result = 11;
+        Report(933, "", 3);
+      }
+      if (NeedsUpdate(nv, lv, ns, nc)) {
+        Report(929, nv, 5);
+      } else {
+        Report(930, "", 4);
+        result = 7;
+      }
+    }
+    NewVersionText = nv;
+    LocalVersionText = lv;
+  }
+  if (OnCustomValidate) {
+    bool allow = result != 7;
+    OnCustomValidate(this, ini.ReadString("custom", "validatemsg"), ini.ReadString("custom", "validateparam"), allow);
+    result = allow ? 12 : 7;
+  }
+  return result;
+}
+
+bool TNetUpdate::NeedsUpdate(std::string& NewVersion, std::string& LocalFile, int32_t NewSize, int32_t NewChecksum) {
+  if (NewVersion.empty() && NewSize == 0 && NewChecksum == -1) return true;
+  if (LocalFile.empty() && VersionCheck == vcUpdateOnly) return true;
+  if (!FileExists(LocalFile) && VersionCheck == vcAlways) return true;
+  if (NewChecksum != -1) {
+    int32_t sum = UseCRC32 ? NuFileCRC(LocalFile) : NuFileByteSum(LocalFile);
+    Report(944, "Checksum compare of " + LocalFile + ":" + std::to_string(sum) + ":" + std::to_string(NewChecksum), 3);
+    return sum != NewChecksum;
+  }
+  if (NewSize > 0) {
+    int32_t size = NuGetFileSize(LocalFile);
+    return size != NewSize && (size > 0 || VersionCheck == vcAlways);
+  }
+  TNuVersion local = GetFileVersion(LocalFile), wanted = NuStrToVersion(NewVersion);
+  Report(944,
+         "Version compare of " + LocalFile + ":" + NuVersionToStr(local) + " with " + NewVersion + ":" +
+             NuVersionToStr(wanted),
+         3);
+  if (wanted.High == -1 || wanted.Low == -1) return false;
+  if ((local.High == -1 || local.Low == -1) && VersionCheck == vcUpdateOnly) return false;
+  LocalFile = NuVersionToStr(local);
+  NewVersion = NuVersionToStr(wanted);
+  return wanted.High != local.High ? wanted.High > local.High : wanted.Low > local.Low;
+}
+
+bool TNetUpdate::NewVersionAvailable() {
+  bool result = false;
+  if (StartConnection() != 0) return false;
+  if (UpdateType == ftpUpdate && ConnectHost() == -1) ReportInternetError();
+  if ((Connection || UpdateType == fileUpdate) && GetControlFile() == 0) {
+    result = CheckUpdate() != 7;
+    if (result && OnDownloadedWhatsNew) {
+      if (auto text = GetWhatsNew()) {
+        int32_t res = 1;
+        OnDownloadedWhatsNew(this, *text, res);
+      }
+    }
+  }
+  StopConnection();
+  return result;
+}
+
+void TNetUpdate::DoProgressCancel(bool& Cancel) {
+  if (OnProgressCancel) OnProgressCancel(this, Cancel);
+  if (Cancel) Report(964, "", 0);
+}
+
+void TNetUpdate::DoFileDownloaded(const std::string& FileName) {
+  if (OnFileDownloaded) OnFileDownloaded(this, FileName);
+}
+
+// ---- connection ----
+
+bool TNetUpdate::IsConnected() {
+  return URL.find("127.0.0.1") != std::string::npos || InternetGetConnectedState(nullptr, 0);
+}
+
+void TNetUpdate::SetConnectTimeout(int32_t Milliseconds) {
+  InternetSetOption(Session, INTERNET_OPTION_CONNECT_TIMEOUT, static_cast<DWORD>(Milliseconds));
+}
+
+int32_t TNetUpdate::StartConnection() {
+  Session = nullptr;
+  Connection = nullptr;
+  if (UpdateType == fileUpdate) return 0;
+  Report(918, "", 3);
+  if (UpdateConnect == nucNone) return 0;
+  if (!IsConnected()) {
+    if (UpdateConnect == nucNoConnect) return 1;
+    // Dialling is left to the system: a missing dialler counts as success.
+    bool prompt = UpdateConnect == nucConnectPrompt || UpdateConnect == nucConnectPromptHangup;
+    Report(prompt ? 919 : 920, "", 3);
+    Dialled = true;
+  }
+  Report(921, "", 3);
+  Session = InternetOpen(Agent, Proxy.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PROXY, Proxy, "", 0);
+  if (!Session) {
+    Report(922, "", 1);
+    return 2;
+  }
+  InternetSetStatusCallback(Session, TransferCallback);
+  if (TimeOut > 0) SetConnectTimeout(TimeOut);
+  if (UpdateType == httpUpdate) Connection = Session;
+  ConnectionOpen = true;
+  return 0;
+}
+
+int32_t TNetUpdate::StopConnection() {
+  if (UpdateType != fileUpdate) {
+    if (UpdateType == ftpUpdate && Connection) {
+      InternetCloseHandle(Connection);
+      Report(954, "", 3);
+    }
+    Connection = nullptr;
+    if (Session) {
+      InternetCloseHandle(Session);
+      Report(949, "", 3);
+      Session = nullptr;
+    }
+    if (Dialled && (UpdateConnect == nucConnectPromptHangup || UpdateConnect == nucConnectSilentHangup))
+      Report(955, "", 3);
+  }
+  if (!ControlFilePath.empty()) std::remove(ControlFilePath.c_str());
+  ConnectionOpen = false;
+  return 0;
+}
+
+int32_t TNetUpdate::ConnectHost() {
+  FTPDirSet = false;
+  Report(923, Host, 3);
+  bool login = !UserID.empty() && !Password.empty();
+  Connection = InternetConnect(Session, Host, static_cast<INTERNET_PORT>(Port), login ? UserID : "",
+                               login ? Password : "", INTERNET_SERVICE_FTP, FTPPassive ? INTERNET_FLAG_PASSIVE : 0,
+                               reinterpret_cast<DWORD_PTR>(this));
+  return Connection ? 0 : -1;
+}
+
+void TNetUpdate::ReportInternetError() {
+  DWORD code = InternetGetLastError();
+  if (code == 0) return;
+  std::string text = InternetErrorMessage(code).substr(0, 1024);
+  if (code == ERROR_INTERNET_EXTENDED_ERROR) {
+    DWORD error;
+    InternetGetLastResponseInfo(error, text);
+    text = Trim(text);
+    if (text.empty()) return;
+  }
+  Report(976, text, 1, static_cast<int32_t>(code));
+  if (!OnStatus && UpdateUpdate != nuuSilent && NuHost()) NuHost()->ShowMessage(text, TNetUpdateHost::mkError);
+}
+
+// ---- transfers ----
+
+std::string TNetUpdate::FileNameFromURL(const std::string& Address) {
+  size_t pos = Address.find_last_of("/\\?");
+  std::string name = pos == std::string::npos ? Address : Address.substr(pos + 1);
+  if (OnFileNameFromURL) {
+    std::string given = name;
+    OnFileNameFromURL(this, given, name);
+  }
+  return name;
+}
+
+std::string TNetUpdate::HostFromURL(const std::string& Address) {
+  std::string host = Address;
+  size_t scheme = host.find("://");
+  if (scheme != std::string::npos) host = host.substr(scheme + 3);
+  host = host.substr(0, host.find('/'));
+  return host.substr(0, host.find('\\'));
+}
+
+std::string TNetUpdate::AddProxyCredentials(const std::string& Address, const std::string& User,
+                                            const std::string& Pass) {
+  if (Address.size() >= 7 && SameText(Address.substr(0, 7), "http://") && !User.empty())
+    return "http://" + User + ":" + Pass + "@" + Address.substr(7);
+  return Address;
+}
+
+std::string TNetUpdate::TempFolder() const { return UseWinTempDir ? NuGetTempDir() : NuAddBackslash(TempDirectory); }
+
+bool TNetUpdate::Login(const std::string& Address) {
+  std::string user = UserID, password = Password;
+  if (!NuLoginDialog("Connect to " + HostFromURL(Address), user, password)) {
+    Report(956, "Authentication cancelled", 0, 0);
+    return false;
+  }
+  UserID = user;
+  Password = password;
+  return true;
+}
+
+// Opens the request of one transfer and learns the size it announces; nullptr when it failed
+// (everything is reported then).
+HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name,
+                                  int32_t& Size) {
+  Size = 0;
+  auto context = reinterpret_cast<DWORD_PTR>(this);
+  if (UpdateType == ftpUpdate) {
+    if (!FTPDirectory.empty() && !FTPDirSet) {
+      std::string dir = ExpandMacros(FTPDirectory);
+      Report(974, dir, 3);
+      if (!FtpSetCurrentDirectory(Handle, dir)) Report(975, dir, 3, 8);
+      FTPDirSet = true;
+    }
+    WIN32_FIND_DATAA found;
+    if (HINTERNET find = FtpFindFirstFile(Handle, Name, found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
+                                          context)) {
+      Size = static_cast<int32_t>(found.nFileSizeLow);
+      InternetCloseHandle(find);
+    }
+    return FtpOpenFile(Handle, Name, GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, context);
+  }
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE;
+  if (HTTPKeepAliveAuthentication) flags |= INTERNET_FLAG_KEEP_CONNECTION;
+  if (ExistingConnection) flags |= INTERNET_FLAG_EXISTING_CONNECT;
+  for (;;) {
+    std::string header;
+    if (!UserID.empty() || !Password.empty())
+      header = "Authorization: Basic " + NuEncodeBase64(UserID + ":" + Password) + "\r\n\r\n";
+    HINTERNET request = InternetOpenUrl(Handle, Address, header, flags, context);
+    if (!request) return nullptr;
+    DWORD status = 0;
+    HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, status);
+    if (status == 401 && Authenticate == waAuto) {
+      InternetCloseHandle(request);
+      if (!Login(Address)) return nullptr;
+      continue;
+    }
+    if (status >= 300) {
+      InternetCloseHandle(request);
+      Report(916, std::to_string(status), 6, static_cast<int32_t>(status));
+      return nullptr;
+    }
+    DWORD length = 0;
+    if (HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, length))
+      Size = static_cast<int32_t>(length);
+    return request;
+  }
+}
+
+// Reads the request into TempName; false when cancelled, when a read or write failed, or when
+// fewer bytes arrived than announced.
+bool TNetUpdate::ReceiveToFile(HINTERNET Request, const std::string& Target, int32_t Size,
+                               const std::string& TempName) {
+  std::ofstream out(TempName, std::ios::binary | std::ios::trunc);
+  bool cancel = Cancelled, failed = !out;
+  int64_t pos = 0;
+  char block[4096];
+  DWORD read = 1;
+  while (read > 0 && !cancel && !failed) {
+    if (NuHost()) NuHost()->ProcessMessages();
+    if (!InternetReadFile(Request, block, sizeof block, read)) {
+      failed = !Cancelled;
+      cancel = Cancelled;
+      break;
+    }
+    out.write(block, read);
+    failed = !out;
+    pos += read;
+    if (OnFileProgress) OnFileProgress(this, Target, static_cast<int32_t>(pos), Size);
+    cancel = Cancelled;
+    DoProgressCancel(cancel);
+  }
+  out.close();
+  Cancelled = cancel;
+  if (!out) failed = true;
+  return !cancel && !failed && pos > 0 && (Size <= 0 || pos == Size);
+}
+
+bool TNetUpdate::ReplaceTarget(const std::string& TempName, const std::string& Target) {
+  if (NuReplaceFile(TempName, Target)) return true;
+  NuClearReadOnly(Target);
+  if (NuReplaceFile(TempName, Target)) return true;
+  Report(973, TempName + " to " + Target, 19, 7);
+  NuWriteLog("Unable to rename file " + TempName + " to " + Target);
+  std::remove(TempName.c_str());
+  return false;
+}
+
+void TNetUpdate::ExpandDownloaded(const std::string& Target, const std::string& TargetFolder) {
+  if (UpperCase(ExtractFileExt(Target)) == ".CAB") {
+    Report(965, Target, 3);
+    ExtractCabinet(Target, TargetFolder);
+    if (!KeepIntermediateFiles) std::remove(Target.c_str());
+  } else {
+    NuExpandFile(Target);
+  }
+}
+
+bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, const std::string& TargetFolder,
+                              bool Expand, int32_t ExpectedSize, int32_t ExpectedChecksum) {
+  Report(915, Address, 3);
+  std::string name = FileNameFromURL(Address);
+  if (UpdateType == fileUpdate) {
+    bool folder = TargetFolder.empty() || TargetFolder.back() == '/';
+    std::string target = folder ? TargetFolder + name : TargetFolder;
+    if (!CopyLocalFile(NuNativePath(Address), target)) return false;
+    DoFileDownloaded(target);
+    if (Expand) ExpandDownloaded(target, CabExtractDir(target));
+    return true;
+  }
+  std::string address = AddProxyCredentials(Address, ProxyUserID, ProxyPassword);
+  if (UpdateType == httpUpdate && Authenticate == waAlways && (UserID.empty() || Password.empty()) &&
+      !Login(address))
+    return false;
+  name = FileNameFromURL(address);
+  if (!IsPlainFileName(name)) {
+    Report(917, Address, 2, 1);
+    return false;
+  }
+  int32_t size = 0;
+  TRequestCloser request{OpenRequest(Handle, address, name, size)};
+  if (!request.Handle) {
+    if (Cancelled) return false;
+    if (InternetGetLastError() != 0) {
+      ReportInternetError();
+      Report(917, Address, 2, 1);
+    }
+    return false;
+  }
+  std::string target = TargetFolder + name;
+  std::string temp = CreateTempFile(TempFolder());
+  if (temp.empty()) return false;
+  bool complete = ReceiveToFile(request.Handle, target, size, temp);
+  InternetCloseHandle(request.Handle);
+  request.Handle = nullptr;
+  // A download that is incomplete, or not the file the control file describes, never replaces
+  // the file in place.
+  if (complete && ExpectedSize > 0) complete = NuGetFileSize(temp) == ExpectedSize;
+  if (complete && ExpectedChecksum != -1)
+    complete = (UseCRC32 ? NuFileCRC(temp) : NuFileByteSum(temp)) == ExpectedChecksum;
+  if (!complete) {
+    if (std::remove(temp.c_str()) != 0) NuWriteLog("Unable to delete file " + temp);
+    return false;
+  }
+  if (!ReplaceTarget(temp, target)) return false;
+  DoFileDownloaded(target);
+  if (Expand) ExpandDownloaded(target, TargetFolder);
+  return true;
+}
+
+bool TNetUpdate::CopyLocalFile(const std::string& Source, const std::string& Dest) {
+  if (Source == Dest) {
+    Report(912, Source, 10, 3);
+    return false;
+  }
+  std::ifstream in(Source, std::ios::binary);
+  if (!in || NuIsDirectory(Source)) {
+    Report(913, Source, 2, 1);
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  // An empty source would replace a good file with nothing.
+  if (size <= 0) {
+    Report(914, Source, 10, 2);
+    return false;
+  }
+  in.seekg(0, std::ios::beg);
+  std::string temp = CreateTempFile(TempFolder());
+  if (temp.empty()) return false;
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  std::vector<char> buffer(16384);
+  bool cancel = Cancelled, failed = !out;
+  int64_t count = 0;
+  while (!cancel && !failed) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    out.write(buffer.data(), got);
+    failed = !out;
+    count += got;
+    if (OnFileProgress) OnFileProgress(this, Source, static_cast<int32_t>(count), static_cast<int32_t>(size));
+    DoProgressCancel(cancel);
+    if (NuHost()) NuHost()->ProcessMessages();
+  }
+  out.close();
+  Cancelled = cancel;
+  if (cancel || failed || !out || count != size) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return ReplaceTarget(temp, Dest);
+}
+
+// ---- file list ----
+
+int32_t TNetUpdate::ReadFileList() {
+  Files.Clear();
+  TControlFile ini(ControlFilePath);
+  int32_t count = ini.ReadInteger("files", "count", 0);
+  if (count > 0) Report(943, "", 3);
+  for (int32_t n = 1; n <= count; ++n) {
+    std::string section = "file" + std::to_string(n);
+    TFileDescription* e = Files.Add();
+    e->Compressed = ini.ReadInteger(section, "compressed", 0) == 1;
+    e->NewCheckSum = ini.ReadInteger(section, "newchecksum", -1);
+    e->NewSize = ini.ReadInteger(section, "newsize", 0);
+    e->URL = ExpandMacros(ini.ReadString(section, "url"));
+    std::string target = NuNativePath(ExpandMacros(ini.ReadString(section, "targetdir")));
+    e->TargetDir = NuAddBackslash(target);
+    e->LocalVersion = NuNativePath(ExpandMacros(ini.ReadString(section, "localversion")));
+    e->NewVersion = ini.ReadString(section, "newversion");
+    e->Description = ini.ReadString(section, "descr");
+    e->NewCustomVer = ini.ReadString(section, "customversion");
+    e->FileSize = ini.ReadInteger(section, "filesize", 0);
+    e->NewDate = ini.ReadString(section, "date");
+    e->NewTime = ini.ReadString(section, "time");
+    e->Mandatory = ini.ReadInteger(section, "mandatory", 0) == 1;
+    e->Preselect = ini.ReadInteger(section, "preselect", 1) == 1;
+    e->Hidden = ini.ReadInteger(section, "hidden", 0) == 1;
+  }
+  return count;
+}
+
+bool TNetUpdate::EntryIsCurrent(TFileDescription& e) {
+  if (!e.LocalVersion.empty() && !e.NewDate.empty()) {
+    TDateTime wanted = ParseDateTime(e.NewDate, e.NewTime), local;
+    return FileExists(e.LocalVersion) && FileDateTime(e.LocalVersion, local) && local >= wanted;
+  }
+  std::string nv = e.NewVersion, lv = e.LocalVersion;
+  if (!NeedsUpdate(nv, lv, e.NewSize, e.NewCheckSum)) {
+    Report(930, "", 0, 0);
+    return true;
+  }
+  bool isNew = true;
+  if (OnFileVersionCheck && !e.NewCustomVer.empty()) OnFileVersionCheck(this, e.NewCustomVer, lv, isNew);
+  return !isNew;
+}
+
+int32_t TNetUpdate::FilterFileList() {
+  for (int32_t i = 0; i < Files.Count();) {
+    TFileDescription& e = *Files.GetItem(i);
+    Report(971,
+           e.URL + "[" + e.LocalVersion + ",nv=" + e.NewVersion + ",nd=" + e.NewDate +
+               ",ns=" + std::to_string(e.NewSize) + ",nc=" + std::to_string(e.NewCheckSum) + "]",
+           0, 0);
+    if (EntryIsCurrent(e))
+      Files.Delete(i);
+    else
+      ++i;
+  }
+  if (OnGetFileList) {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < Files.Count(); ++i) lines.push_back(Files.GetItem(i)->Description);
+    OnGetFileList(this, lines);
+    for (int32_t i = 0; i < Files.Count() && static_cast<size_t>(i) < lines.size();) {
+      if (lines[static_cast<size_t>(i)].empty()) {
+        Files.Delete(i);
+        lines.erase(lines.begin() + i);
+      } else {
+        ++i;
+      }
+    }
+  }
+  return Files.Count() == 0 ? -1 : 0;
+}
+
+bool TNetUpdate::IsAppComponent(const std::string& Name) const {
+  std::stringstream in(AppComps);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    std::stringstream parts(item);
+    std::string part;
+    while (std::getline(parts, part, ';'))
+      if (!Trim(part).empty() && SameText(ExtractFileName(NuNativePath(Trim(part))), Name)) return true;
+  }
+  return false;
+}
+
+int32_t TNetUpdate::DownloadFiles() {
+  int mode = UpdateUpdate;
+  int32_t result = 0;
+  for (int32_t i = 0; i < Files.Count(); ++i) {
+    TFileDescription& e = *Files.GetItem(i);
+    if (mode == nuuPromptAll && !(NuHost() && NuHost()->Confirm(LoadStr(909) + FileNameFromURL(e.URL)))) continue;
+    if (mode == nuuPromptOnce && !(NuHost() && NuHost()->Confirm(LoadStr(910)))) return result;
+    std::string address = e.URL;
+    std::string name = FileNameFromURL(address);
+    Files.ActiveIndex = i;
+    if (OnBeforeFileDownload) OnBeforeFileDownload(this, i + 1, e.Description, address);
+    if (!e.TargetDir.empty() && !NuIsDirectory(e.TargetDir)) NuForceDirs(e.TargetDir);
+    std::string folder = UseWinTempDir ? NuGetTempDir() : e.TargetDir;
+    std::string ext = UpperCase(ExtractFileExt(name));
+    // The control file's size and checksum describe the installed file: they can only be
+    // checked on a download that is that file itself.
+    bool same = !e.Compressed && ext != ".CAB" && ext != ".PAT" && !e.LocalVersion.empty() &&
+                SameText(ExtractFileName(e.LocalVersion), name);
+    if (!DownloadFile(Connection, address, folder, false, same ? e.NewSize : 0, same ? e.NewCheckSum : -1)) {
+      result = -1;
+      Report(946, address, 2);
+      AppUpdate = false;
+    } else if (IsAppComponent(name)) {
+      AppComponentLoaded = true;
+      Report(962, name, 0);
+    } else if (!InstallFile(e, folder, name)) {
+      result = -1;
+      AppUpdate = false;
+    }
+    if (mode == nuuPromptOnce) mode = nuuSilent;
+  }
+  return result;
+}
+
+bool TNetUpdate::InstallFile(TFileDescription& e, const std::string& Folder, const std::string& Name) {
+  std::string ext = UpperCase(ExtractFileExt(Name));
+  std::string source = NuAddBackslash(Folder) + Name;
+  if (ext != ".CAB" && ext != ".PAT" && !e.TargetDir.empty() && NuAddBackslash(Folder) != e.TargetDir) {
+    if (!ReplaceTarget(source, e.TargetDir + Name)) return false;
+    source = e.TargetDir + Name;
+  }
+  if (ext != ".CAB" && ExtractCAB && e.Compressed) {
+    // Without a target folder the file is expanded in the current folder; with one, in place.
+    if (e.TargetDir.empty() && source != Name) {
+      if (!ReplaceTarget(source, Name)) return false;
+      source = Name;
+    }
+    NuExpandFile(source);
+  }
+  if (ext == ".CAB" && ExtractCAB && e.Compressed) {
+    if (ExtractCabinet(source, e.TargetDir) == -1) {
+      Report(947, source, 8);
+      return false;
+    }
+    if (!KeepIntermediateFiles) std::remove(source.c_str());
+  }
+  if (ext == ".PAT" && ApplyPatch && !e.LocalVersion.empty()) {
+    if (FUtility && !FileExists("patcher.exe")) ExtractPatcher();
+    std::string command = Logging ? "patcher.exe -v " + Name + " " + e.LocalVersion + ">> NUPDATE.LOG"
+                                  : "patcher.exe " + Name + " " + e.LocalVersion;
+    Report(18, "Exec: " + command, 3);
+    ExecuteAndWait(command, FUtility ? FUtility->ShowWindow : true, FUtility && FUtility->ShowAnimation,
+                   FUtility ? FUtility->StatusCaption : "", FUtility ? FUtility->StatusMessage : "");
+    if (!KeepIntermediateFiles) std::remove(source.c_str());
+  }
+  return true;
+}
+
+void TNetUpdate::ExtractPatcher() {
+  HRSRC resource = FindResource(HInstance, "UTIL", RT_RCDATA);
+  if (!resource) return;
+  char cwd[PATH_MAX];
+  std::string path = UseWinTempDir ? NuGetTempDir() + "patcher.exe"
+                                   : std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/patcher.exe";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(LockResource(LoadResource(HInstance, resource))),
+            SizeofResource(HInstance, resource));
+}
+
+// ---- texts ----
+
+std::unique_ptr<std::vector<std::string>> TNetUpdate::DownloadTextList(const std::string& Address) {
+  if (!DownloadFile(Connection, Address, NuGetTempDir(), false)) return nullptr;
+  std::string path = NuGetTempDir() + FileNameFromURL(Address);
+  auto lines = std::make_unique<std::vector<std::string>>(LoadLines(path));
+  std::remove(path.c_str());
+  return lines;
+}
+
+std::unique_ptr<std::vector<std::string>> TNetUpdate::GetWhatsNew() {
+  std::string address = TControlFile(ControlFilePath).ReadString("whatsnew" + LanguageID, "file");
+  if (address.empty()) return nullptr;
+  if (OnBeforeFileDownload) OnBeforeFileDownload(this, 0, address, address);
+  Report(937, "", 12);
+  return DownloadTextList(address);
+}
+
+std::unique_ptr<std::vector<std::string>> TNetUpdate::GetEULA() {
+  std::string address = TControlFile(ControlFilePath).ReadString("eula" + LanguageID, "file");
+  if (address.empty()) return nullptr;
+  Report(939, "", 13);
+  return DownloadTextList(address);
+}
+
+int32_t TNetUpdate::ShowWhatsNew(const std::vector<std::string>& Text) {
+  if (!OnDownloadedWhatsNew) return 0;
+  int32_t res = 1;
+  OnDownloadedWhatsNew(this, Text, res);
+  return res == 1 ? 0 : -1;
+}
+
+int32_t TNetUpdate::ShowEULA(const std::vector<std::string>& Text) {
+  // A licence never counts as accepted without being shown.
+  int32_t res = 0;
+  if (OnDownloadedEULA) OnDownloadedEULA(this, Text, res);
+  return res == 1 ? 0 : -1;
+}

@@ -1,0 +1,324 @@
+// The update engine: fetches the update control file (INI text) from the update server, decides
+// whether a newer release exists, reads the list of update files, downloads, checks and installs
+// them. Every step reports through DoStatus (a numbered message, the log, OnStatus); operations
+// answer result codes and raise nothing of their own.
+//
+// Paths: the control file may write local paths with "\"; they are turned into "/" before use.
+// Temporary files live in a private folder made for the run (NuGetTempDir).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/Classes.h"
+#include "platform/net/Internet.h"
+#include "platform/runtime/Events.h"
+
+using TDateTime = double;  // days since 30 December 1899, the fraction is the time of day
+
+enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
+enum TNetUpdateConnect {
+  nucNoConnect,
+  nucConnectPrompt,
+  nucConnectSilent,
+  nucConnectPromptHangup,
+  nucConnectSilentHangup,
+  nucNone
+};
+enum TNetUpdateUpdate { nuuPromptOnce, nuuPromptAll, nuuSilent };
+enum TNetUpdateVersionCheck { vcUpdateOnly, vcAlways };
+enum TNetUpdateAuthentication { waAlways, waAuto, waNever };
+enum TLastURLReg { lurLOCALUSER, lurLOCALMACHINE };
+
+// A file version: High = major shl 16 or minor, Low = release shl 16 or build; -1/-1 is none.
+struct TNuVersion {
+  int32_t High = -1;
+  int32_t Low = -1;
+  friend bool operator==(const TNuVersion&, const TNuVersion&) = default;
+};
+
+// What the updater asks of the application's user interface: message boxes, the login dialog and
+// a turn of the message loop during transfers. Without a host, questions are answered No and
+// logins cancelled, so that nothing is downloaded unasked.
+class TNetUpdateHost {
+ public:
+  enum TMessageKind { mkInformation, mkError };
+  virtual ~TNetUpdateHost() = default;
+  virtual void ShowMessage(const std::string& text, TMessageKind kind) = 0;
+  // A question with Yes and No buttons; true for Yes.
+  virtual bool Confirm(const std::string& text) = 0;
+  // True with the user's answers on OK; the variables stay unchanged on Cancel.
+  virtual bool LoginDialog(const std::string& caption, std::string& userName, std::string& password) = 0;
+  virtual void ProcessMessages() = 0;
+};
+void NuSetHost(TNetUpdateHost* host);
+TNetUpdateHost* NuHost();
+
+// Unit finalization: removes the run's temporary folder when nothing was left in it on purpose.
+void NUpdateFinalization();
+
+// ---- unit functions ----
+std::string NuAddBackslash(const std::string& Path);  // appends the folder separator "/"
+// The run's private temporary folder (created at first use, readable only by the user), with "/".
+std::string NuGetTempDir();
+std::string NuGetPersonalFolder();  // the user's documents folder, empty when unavailable
+std::string NuExpandNewlines(const std::string& Text);
+int32_t NuContainsText(const std::string& Part, const std::string& Whole);  // 1-based, 0 when absent
+bool NuIsDirectory(const std::string& Path);
+bool NuForceDirs(const std::string& Path);
+void NuClearReadOnly(const std::string& FileName);
+bool NuIsVistaOrLater();
+TNuVersion NuStrToVersion(const std::string& Text);
+std::string NuVersionToStr(const TNuVersion& Version);
+int32_t NuFileByteSum(const std::string& FileName);  // -1 when the file cannot be opened
+int32_t NuGetFileSize(const std::string& FileName);  // low 32 bits; -1 when it cannot be opened
+std::string NuMacroDirValue(const std::string& Dir);
+// "\" separators of control-file paths become "/".
+std::string NuNativePath(const std::string& Path);
+// Appends one line (and CR LF) to the log file; false when it cannot be written.
+bool NuWriteLog(const std::string& Line);
+// The log file's name: set by TNetUpdate::SetLogFileName.
+void NuSetLogFileName(const std::string& Name);
+std::string NuLogFilePath();
+// Expands an LZ-compressed ("SZDD") file in place under the name its header records.
+void NuExpandFile(const std::string& FileName);
+bool ExecuteAndWait(const std::string& CommandLine, bool ShowWindow, bool ShowAnimation,
+                    const std::string& StatusCaption, const std::string& StatusMessage);
+// The version data of a file: for the running program the version it was built with; other
+// files carry no version data here and answer -1/-1.
+TNuVersion GetFileVersion(const std::string& FileName);
+// Replaces Target by Source in one step (also across file systems); the old Target stays when
+// anything fails.
+bool NuReplaceFile(const std::string& Source, const std::string& Target);
+
+class TNetUpdate;
+
+class TLastURLEntry : public TPersistent {
+ public:
+  CLASS_INFO(TLastURLEntry, TPersistent)
+  PUBLISHED_PROPERTIES()
+  bool Save = false;
+  std::string Key;
+  std::string Section;
+  int RegRoot = lurLOCALUSER;
+};
+
+class TPostUpdateInfo : public TPersistent {
+ public:
+  CLASS_INFO(TPostUpdateInfo, TPersistent)
+  PUBLISHED_PROPERTIES()
+  std::string Server, Action, Data;
+  bool Enabled = false;
+  std::string PostResult;
+};
+
+class TNetUpdateUtility : public TComponent {
+ public:
+  CLASS_INFO(TNetUpdateUtility, TComponent)
+  PUBLISHED_PROPERTIES()
+  using TComponent::TComponent;
+  bool ShowWindow = false;
+  bool ShowAnimation = false;
+  std::string StatusMessage, StatusCaption;
+};
+
+class TFileDescription : public TCollectionItem {
+ public:
+  CLASS_INFO(TFileDescription, TCollectionItem)
+  using TCollectionItem::TCollectionItem;
+  bool Compressed = false;
+  int32_t NewCheckSum = -1;
+  int32_t NewSize = 0;
+  std::string URL;
+  std::string TargetDir;
+  std::string LocalVersion;
+  std::string NewVersion;
+  std::string Description;
+  std::string NewCustomVer;
+  int32_t FileSize = 0;
+  std::string NewDate;
+  std::string NewTime;
+  bool Mandatory = false;
+  bool Preselect = true;
+  bool Hidden = false;
+  bool Selected = false;
+};
+
+class TFileList : public TCollection {
+ public:
+  CLASS_INFO(TFileList, TCollection)
+  TFileList();
+  TFileDescription* Add() { return static_cast<TFileDescription*>(TCollection::Add()); }
+  TFileDescription* GetItem(int32_t Index) const { return static_cast<TFileDescription*>(Items(Index)); }
+  int32_t CompletedSize() const;  // FileSize of the entries before ActiveIndex
+  int32_t TotalSize() const;
+  int32_t ActiveIndex = 0;
+};
+
+class TNetUpdate : public TComponent {
+ public:
+  CLASS_INFO(TNetUpdate, TComponent)
+  PUBLISHED_PROPERTIES()
+  explicit TNetUpdate(TComponent* owner);
+  ~TNetUpdate() override;
+
+  // ---- published properties ----
+  std::string URL;
+  int UpdateType = httpUpdate;
+  int UpdateConnect = nucNoConnect;
+  int UpdateUpdate = nuuPromptOnce;
+  int VersionCheck = vcUpdateOnly;
+  int Authenticate = waNever;
+  std::string UserID, Password;
+  std::string Host;
+  int32_t Port = 21;
+  std::string FTPDirectory;
+  bool FTPPassive = false;
+  std::string Proxy, ProxyUserID, ProxyPassword;
+  std::string Agent = "TNetUpdate";
+  int32_t TimeOut = 0;
+  bool HTTPKeepAliveAuthentication = false;
+  bool ExistingConnection = false;
+  std::string Signature = "NetUpdate";
+  bool SignatureCheck = false;
+  std::string DateFormat = "dd/mm/yyyy";
+  char DateSeparator = '/';
+  std::string TimeFormat = "hh:nn";
+  char TimeSeparator = ':';
+  bool UseCRC32 = false;
+  bool UseWinTempDir = true;
+  std::string TempDirectory = ".";
+  bool ExtractCAB = false;
+  bool ApplyPatch = false;
+  bool KeepIntermediateFiles = false;
+  std::string LanguageID;
+  bool Logging = false;
+  bool ForceUpdate = false;
+  const std::string& LogFileName() const { return FLogFileName; }
+  void SetLogFileName(const std::string& Value);
+  TLastURLEntry* LastURLEntry() { return &FLastURLEntry; }
+  TPostUpdateInfo* PostUpdateInfo() { return &FPostUpdateInfo; }
+  TNetUpdateUtility* Utility() const { return FUtility; }
+  void SetUtility(TNetUpdateUtility* Value);
+  std::string Version() const { return "2.0.12.2"; }
+  void SetVersion(const std::string&) {}
+
+  // ---- events ----
+  TEvent<void(TObject* Sender, const std::string& FileName, int32_t Pos, int32_t Size)> OnFileProgress;
+  TEvent<void(TObject* Sender, const std::string& FileName)> OnFileDownloaded;
+  TEvent<void(TObject* Sender, const std::string& NewVersion, const std::string& LocalVersion, bool& IsNew)>
+      OnFileVersionCheck;
+  TEvent<void(TObject* Sender, const std::string& Action)> OnProgress;
+  TEvent<void(TObject* Sender, bool& Cancel)> OnProgressCancel;
+  TEvent<void(TObject* Sender, const std::string& StatusStr, int32_t StatusCode, int32_t ErrCode)> OnStatus;
+  TNotifyEvent OnThreadUpdateDone;
+  TEvent<void(TObject* Sender, bool& Allow)> OnAppRestart;
+  TNotifyEvent OnAppDoClose;
+  TEvent<void(TObject* Sender, const std::string& Msg, const std::string& Param, bool& Allow)> OnCustomValidate;
+  TEvent<void(TObject* Sender, const std::string& Msg, const std::string& Param)> OnCustomProcess;
+  TEvent<void(TObject* Sender, bool& AllowPostResult)> OnProcessPostResult;
+  TEvent<void(TObject* Sender, bool& AllowPost)> OnBeforePost;
+  TEvent<void(TObject* Sender, std::vector<std::string>& List)> OnGetFileList;
+  TEvent<void(TObject* Sender, std::string& Path)> OnConvertPrefix;
+  TEvent<void(TObject* Sender, std::string& AppParams)> OnSetAppParams;
+  TEvent<void(TObject* Sender, const std::vector<std::string>& Text, int32_t& Res)> OnDownloadedWhatsNew;
+  TEvent<void(TObject* Sender, const std::vector<std::string>& Text, int32_t& Res)> OnDownloadedEULA;
+  TEvent<void(TObject* Sender, int32_t FileIdx, const std::string& FileDescription, std::string& URL)>
+      OnBeforeFileDownload;
+  TEvent<void(TObject* Sender, const std::string& URL, std::string& FName)> OnFileNameFromURL;
+  TNotifyEvent OnSuccess;
+
+  // ---- operations ----
+  bool NewVersionAvailable();
+  void Cancel() { Cancelled = true; }
+
+  virtual int32_t ShowWhatsNew(const std::vector<std::string>& Text);
+  virtual int32_t ShowEULA(const std::vector<std::string>& Text);
+  virtual void DoStatus(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode);
+  virtual void ExtractPatcher();
+  virtual bool NeedsUpdate(std::string& NewVersion, std::string& LocalFile, int32_t NewSize, int32_t NewChecksum);
+  virtual void DoProgressCancel(bool& Cancel);
+  virtual void DoFileDownloaded(const std::string& FileName);
+  virtual int32_t StartConnection();
+  virtual int32_t StopConnection();
+  virtual int32_t ConnectHost();
+  virtual void GetControlFileURL(std::string& Address);
+  virtual int32_t GetControlFile();
+  virtual int32_t CheckUpdate();
+  // The what's-new and licence texts named by the control file; nullptr when there is none.
+  virtual std::unique_ptr<std::vector<std::string>> GetWhatsNew();
+  virtual std::unique_ptr<std::vector<std::string>> GetEULA();
+  virtual void GetOSVersion(std::string& Text);
+  virtual void GetCompilerName(std::string& Text);
+  virtual void GetIEVersion(std::string& Text);
+  virtual void GetInstalledIDEs(std::string& Text);
+  virtual int32_t ReadFileList();
+  virtual int32_t FilterFileList();
+  virtual int32_t DownloadFiles();
+  virtual void GetMacroDir(const std::string& Name, std::string& Dir);
+
+  std::string ExpandMacros(const std::string& Text);
+  TDateTime ParseDateTime(const std::string& DateText, const std::string& TimeText) const;
+  TDateTime GetLastUpdateDate();
+  std::string ReadLastURL();
+  std::unique_ptr<std::vector<std::string>> DownloadTextList(const std::string& Address);
+
+  // ---- connection and transfer ----
+  bool IsConnected();
+  void SetConnectTimeout(int32_t Milliseconds);
+  // Handle is Connection; TargetFolder ends with "/" (for fileUpdate it may name the target file).
+  // A download whose name matches its entry's local file is checked against ExpectedSize and
+  // ExpectedChecksum (when given) before it replaces anything.
+  bool DownloadFile(HINTERNET Handle, const std::string& Address, const std::string& TargetFolder, bool Expand,
+                    int32_t ExpectedSize = 0, int32_t ExpectedChecksum = -1);
+  bool CopyLocalFile(const std::string& Source, const std::string& Dest);
+  std::string FileNameFromURL(const std::string& Address);
+  static std::string HostFromURL(const std::string& Address);
+  static std::string AddProxyCredentials(const std::string& Address, const std::string& User,
+                                         const std::string& Pass);
+  void ReportInternetError();
+
+  // ---- internal state (read by the wizard) ----
+  HINTERNET Session = nullptr;
+  HINTERNET Connection = nullptr;
+  bool Dialled = false;
+  bool LastDateFromRegistry = false;
+  std::string ControlFilePath;
+  std::string AppName, AppParams, AppComps;
+  bool AppComponentLoaded = false;
+  bool AppUpdate = false;
+  bool SilentRestart = false;
+  bool FTPDirSet = false;
+  std::string DateCheckFile;
+  TDateTime ControlDate = 0;
+  TDateTime LastUpdateDate = 0;
+  std::string LocalVersionText, NewVersionText;
+  TFileList Files;
+  std::string UpdateDescription;
+  bool Cancelled = false;
+  bool ConnectionOpen = false;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  void Report(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode = 0) {
+    DoStatus(Id, Text, StatusCode, ErrCode);
+  }
+  std::string TempFolder() const;
+  bool ReceiveToFile(HINTERNET Request, const std::string& Target, int32_t Size, const std::string& TempName);
+  bool ReplaceTarget(const std::string& TempName, const std::string& Target);
+  void ExpandDownloaded(const std::string& Target, const std::string& TargetFolder);
+  HINTERNET OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name, int32_t& Size);
+  bool Login(const std::string& Address);
+  bool IsAppComponent(const std::string& Name) const;
+  bool InstallFile(TFileDescription& Entry, const std::string& Folder, const std::string& Name);
+  bool EntryIsCurrent(TFileDescription& Entry);
+
+  std::string FLogFileName = "NUPDATE.LOG";
+  TLastURLEntry FLastURLEntry;
+  TPostUpdateInfo FPostUpdateInfo;
+  TNetUpdateUtility* FUtility = nullptr;
+};
