@@ -443,3 +443,43 @@ TEST(GdiPaths, WideClosedFigureHasSquareCornersLikeARectangle) {
   SelectObject(canvas.Dc(), canvas.Pen);
   DeleteObject(pen);
 }
+
+// Figures far larger than the picture cost only what shows, and dashes keep their phase.
+TEST(GdiHugeFigures, OnlyTheVisiblePartIsDrawn) {
+  TPenCanvas line(4, 3);
+  MoveToEx(line.Dc(), -1000000000, 1, nullptr);
+  LineTo(line.Dc(), 1000000000, 1);
+  EXPECT_EQ(line.Mask(Ink), Picture({"....", "####", "...."}));
+
+  for (auto [start, expected] : {std::pair{-3, "...###...###"}, std::pair{-3000000, "###...###..."}}) {
+    TPenCanvas dotted(12, 1, PS_DOT);
+    SetBkMode(dotted.Dc(), TRANSPARENT);
+    MoveToEx(dotted.Dc(), start, 0, nullptr);
+    LineTo(dotted.Dc(), 12, 0);
+    EXPECT_EQ(dotted.Mask(Ink), expected) << start;
+  }
+
+  TTestDib dib(4, 3);
+  dib.Fill(Grey);
+  Rectangle(dib.Dc(), -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_EQ(dib.Mask(Paper), Picture({"####", "####", "####"}));
+  dib.Fill(Grey);
+  Ellipse(dib.Dc(), -100000, -100000, 100000, 100000);
+  EXPECT_EQ(dib.Mask(Paper), Picture({"####", "####", "####"}));
+  dib.Fill(Grey);
+  Ellipse(dib.Dc(), -2000000000, -10, 2000000000, 10);  // wider than can be measured: nothing
+  EXPECT_EQ(dib.Mask(Grey), Picture({"####", "####", "####"}));
+
+  TPenCanvas wide(10, 3);
+  LOGBRUSH lb{BS_SOLID, Ink, 0};
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 2, &lb, 0, nullptr);
+  SelectObject(wide.Dc(), dashed);
+  MoveToEx(wide.Dc(), -1000000, 1, nullptr);  // dashes of 6, gaps of 2; 1000000 is a whole number of them
+  LineTo(wide.Dc(), 1000000, 1);
+  EXPECT_EQ(wide.ColorAt(2, 0), Ink);
+  EXPECT_EQ(wide.ColorAt(2, 1), Ink);
+  EXPECT_EQ(wide.ColorAt(7, 1), Paper);
+  EXPECT_EQ(wide.ColorAt(2, 2), Paper);
+  SelectObject(wide.Dc(), wide.Pen);
+  DeleteObject(dashed);
+}
