@@ -101,14 +101,14 @@ struct TRowSampler {
   const TTarget& Dst;  // in surface pixels
   int Mode;
   TConverter& Convert;
-  std::vector<int> Columns;  // source column of each destination column of the rectangle
+  std::vector<int> Columns;  // source column of each visible destination column
+  int ColumnsFrom;           // the first visible destination column
 
-  TRowSampler(const TSource& src, const TTarget& dst, int mode, TConverter& convert)
-      : Src(src), Dst(dst), Mode(mode), Convert(convert) {
+  TRowSampler(const TSource& src, const TTarget& dst, const RECT& visible, int mode, TConverter& convert)
+      : Src(src), Dst(dst), Mode(mode), Convert(convert), ColumnsFrom(visible.left) {
     const int dw = dst.Rect.right - dst.Rect.left, sw = src.Rect.right - src.Rect.left;
-    Columns.resize(static_cast<size_t>(dw));
-    for (int i = 0; i < dw; ++i)
-      Columns[static_cast<size_t>(i)] = src.Rect.left + SampleAt(i, dw, sw, dst.FlipX != src.FlipX);
+    for (int x = visible.left; x < visible.right; ++x)
+      Columns.push_back(src.Rect.left + SampleAt(x - dst.Rect.left, dw, sw, dst.FlipX != src.FlipX));
   }
 
   bool Shrinking(int dstLength, int srcLength) const { return Mode != COLORONCOLOR && srcLength > dstLength; }
@@ -155,7 +155,7 @@ struct TRowSampler {
       const int sy = Src.Rect.top + SampleAt(i, dh, sh, flipY);
       const bool rowInside = sy >= 0 && sy < Src.Surface.Height;
       for (int x = x0; x < x1; ++x) {
-        const int sx = Columns[static_cast<size_t>(x - Dst.Rect.left)];
+        const int sx = Columns[static_cast<size_t>(x - ColumnsFrom)];
         const bool inside = rowInside && sx >= 0 && sx < Src.Surface.Width;
         valid[x - x0] = inside;
         out[x - x0] = inside ? Convert(ReadPixel(Src.Surface, sx, sy)) : 0;
@@ -231,11 +231,15 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
                    SolidPaint(ColorToPixel(dst, index ? RGB(255, 255, 255) : RGB(0, 0, 0))), R2_COPYPEN);
     return true;
   }
+  // Only the rows and columns the clip lets through are worked on.
+  RECT visible;
+  const RECT clipBounds = dc.Clip().Bounds();
+  if (!IntersectRect(&visible, &target.Rect, &clipBounds)) return true;
   std::optional<TConverter> convert;
   std::optional<TRowSampler> sampler;
   if (needSource) {
     convert.emplace(*src, dst, dc);
-    sampler.emplace(*src, target, dc.State.StretchMode, *convert);
+    sampler.emplace(*src, target, visible, dc.State.StretchMode, *convert);
     sampler->DstSurface = &dst;
   }
   const int width = target.Rect.right - target.Rect.left;
@@ -246,11 +250,11 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
                        !sampler->Shrinking(dh, src->Rect.bottom - src->Rect.top);
   const bool unscaledColumns = rowCopy && !target.FlipX && !src->FlipX && src->Rect.right - src->Rect.left == width &&
                                src->Rect.left >= 0 && src->Rect.right <= src->Surface.Width;
-  std::vector<uint32_t> s(static_cast<size_t>(width)), p(static_cast<size_t>(width)), d(static_cast<size_t>(width)),
-      before(static_cast<size_t>(width));
-  std::vector<uint8_t> valid(static_cast<size_t>(width), 1);
-  for (int y = target.Rect.top; y < target.Rect.bottom; ++y) {
-    ForEachClipped(dc, y, target.Rect.left, target.Rect.right, [&](int, int x0, int x1) {
+  const auto span = static_cast<size_t>(visible.right - visible.left);
+  std::vector<uint32_t> s(span), p(span), d(span), before(span);
+  std::vector<uint8_t> valid(span, 1);
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    ForEachClipped(dc, y, visible.left, visible.right, [&](int, int x0, int x1) {
       const int n = x1 - x0;
       if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {
         const int sy = src->Rect.top +
@@ -264,7 +268,7 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
         }
         const auto* from = reinterpret_cast<const uint32_t*>(src->Surface.Row(sy));
         auto* to = reinterpret_cast<uint32_t*>(dst.Row(y));
-        const int* columns = sampler->Columns.data() - target.Rect.left;
+        const int* columns = sampler->Columns.data() - visible.left;
         for (int x = x0; x < x1; ++x) {
           const int sx = columns[x];
           if (sx >= 0 && sx < src->Surface.Width) to[x] = from[sx];
@@ -388,7 +392,8 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
   const COLORREF key = transparent & 0x00FFFFFF;
   const int dw = t.Rect.right - t.Rect.left, dh = t.Rect.bottom - t.Rect.top;
   const int rw = s.Rect.right - s.Rect.left, rh = s.Rect.bottom - s.Rect.top;
-  for (int yy = t.Rect.top; yy < t.Rect.bottom; ++yy) {
+  const RECT clipBounds = target->Clip().Bounds();
+  for (int yy = std::max(t.Rect.top, clipBounds.top); yy < std::min(t.Rect.bottom, clipBounds.bottom); ++yy) {
     const int syy = s.Rect.top + SampleAt(yy - t.Rect.top, dh, rh, false);
     if (syy < 0 || syy >= s.Surface.Height) continue;
     ForEachClipped(*target, yy, t.Rect.left, t.Rect.right, [&](int, int x0, int x1) {
@@ -428,7 +433,8 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   const int rw = s.Rect.right - s.Rect.left, rh = s.Rect.bottom - s.Rect.top;
   if (dw == 0 || dh == 0 || rw == 0 || rh == 0) return TRUE;
   const int ca = blend.SourceConstantAlpha;
-  for (int yy = t.Rect.top; yy < t.Rect.bottom; ++yy) {
+  const RECT clipBounds = target->Clip().Bounds();
+  for (int yy = std::max(t.Rect.top, clipBounds.top); yy < std::min(t.Rect.bottom, clipBounds.bottom); ++yy) {
     const int syy = s.Rect.top + SampleAt(yy - t.Rect.top, dh, rh, false);
     ForEachClipped(*target, yy, t.Rect.left, t.Rect.right, [&](int, int x0, int x1) {
       for (int xx = x0; xx < x1; ++xx) {

@@ -237,3 +237,16 @@ TEST(GdiBlit, DibTransfersCountBottomUpRowsFromTheBottom) {
   EXPECT_EQ(dst.ColorAt(0, 0), RGB(0, 0, 255));
   EXPECT_EQ(dst.ColorAt(0, 1), RGB(7, 7, 7));
 }
+
+TEST(GdiBlit, HugeStretchesWorkOnlyOnTheVisiblePart) {
+  TTestDib src(2, 1), dst(4, 2);
+  Put32(src, 0, 0, 0x000000AA);
+  Put32(src, 1, 0, 0x000000BB);
+  SetStretchBltMode(dst.Dc(), COLORONCOLOR);
+  // Pixel x of the destination is offset 1000000000 + x of 2000000000: the right source half.
+  ASSERT_TRUE(StretchBlt(dst.Dc(), -1000000000, 0, 2000000000, 2, src.Dc(), 0, 0, 2, 1, SRCCOPY));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Pixel32(x, 1), 0x000000BBu) << x;
+  dst.Fill(RGB(0, 0, 0));
+  ASSERT_TRUE(TransparentBlt(dst.Dc(), -1000000000, 0, 2000000000, 2, src.Dc(), 0, 0, 2, 1, RGB(0, 0, 0xAA)));
+  EXPECT_EQ(dst.Pixel32(3, 0), 0x000000BBu);
+}
