@@ -313,6 +313,13 @@ void StrokePoints(TDeviceContext& dc, const POINT* points, size_t count) {
   figure.insert(figure.end(), device.begin() + 1, device.end());
 }
 
+// The device pixels of a logical rectangle for the rectangle fills: nothing when the logical
+// rectangle is empty, else its corners in device order (extents may mirror an axis).
+RECT DeviceRectOf(TDeviceContext& dc, const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  return NormalRect(dc.ToDevice(r));
+}
+
 // Device box of a logical rectangle, normalised.
 RECT DeviceBox(TDeviceContext& dc, int left, int top, int right, int bottom) {
   return NormalRect(dc.ToDevice(RECT{left, top, right, bottom}));
@@ -578,8 +585,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   auto dc = FindDC(handle);
   auto b = BrushFromHandle(brush);
   if (!dc || !rect || !b) return FALSE;
-  RECT r = dc->ToDevice(*rect);
-  FillDeviceRect(*dc, r, BrushPaint(*dc, b.get()), R2_COPYPEN);
+  FillDeviceRect(*dc, DeviceRectOf(*dc, *rect), BrushPaint(*dc, b.get()), R2_COPYPEN);
   return TRUE;
 }
 
@@ -587,7 +593,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
   auto dc = FindDC(handle);
   auto b = BrushFromHandle(brush);
   if (!dc || !rect || !b) return FALSE;
-  const RECT r = dc->ToDevice(*rect);
+  const RECT r = DeviceRectOf(*dc, *rect);
   if (r.right <= r.left || r.bottom <= r.top) return TRUE;
   const RECT limit = Limit(*dc, 1);
   FillSpans(*dc, SubtractSpans(RectSpans(r, limit), RectSpans(Inset(r, 1), limit)), BrushPaint(*dc, b.get()),
@@ -598,7 +604,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
 BOOL InvertRect(HDC handle, const RECT* rect) {
   auto dc = FindDC(handle);
   if (!dc || !rect) return FALSE;
-  FillDeviceRect(*dc, dc->ToDevice(*rect), SolidPaint(0), R2_NOT);
+  FillDeviceRect(*dc, DeviceRectOf(*dc, *rect), SolidPaint(0), R2_NOT);
   return TRUE;
 }
 
