@@ -253,7 +253,11 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
   const auto span = static_cast<size_t>(visible.right - visible.left);
   std::vector<uint32_t> s(span), p(span), d(span), before(span);
   std::vector<uint8_t> valid(span, 1);
-  for (int y = visible.top; y < visible.bottom; ++y) {
+  // Within one surface a copy downwards goes from the bottom row up, so that no row is
+  // overwritten before it is read (scrolling).
+  const bool upwards = needSource && src->Surface.Top == dst.Top && target.Rect.top > src->Rect.top;
+  for (int k = 0; k < visible.bottom - visible.top; ++k) {
+    const int y = upwards ? visible.bottom - 1 - k : visible.top + k;
     ForEachClipped(dc, y, visible.left, visible.right, [&](int, int x0, int x1) {
       const int n = x1 - x0;
       if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {

@@ -250,3 +250,17 @@ TEST(GdiBlit, HugeStretchesWorkOnlyOnTheVisiblePart) {
   ASSERT_TRUE(TransparentBlt(dst.Dc(), -1000000000, 0, 2000000000, 2, src.Dc(), 0, 0, 2, 1, RGB(0, 0, 0xAA)));
   EXPECT_EQ(dst.Pixel32(3, 0), 0x000000BBu);
 }
+
+TEST(GdiBlit, OverlappingCopiesWithinOneSurfaceScroll) {
+  TTestDib dib(2, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) Put32(dib, x, y, static_cast<uint32_t>(0x10 * (y + 1) + x));
+  ASSERT_TRUE(BitBlt(dib.Dc(), 0, 1, 2, 3, dib.Dc(), 0, 0, SRCCOPY));  // down by one row
+  const uint32_t down[] = {0x10, 0x10, 0x20, 0x30};
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(dib.Pixel32(0, y), down[y]) << y;
+  ASSERT_TRUE(BitBlt(dib.Dc(), 0, 0, 2, 3, dib.Dc(), 0, 1, SRCCOPY));  // and back up
+  const uint32_t up[] = {0x10, 0x20, 0x30, 0x30};
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(dib.Pixel32(0, y), up[y]) << y;
+  ASSERT_TRUE(BitBlt(dib.Dc(), 1, 0, 1, 4, dib.Dc(), 0, 0, SRCCOPY));  // right by one column
+  EXPECT_EQ(dib.Pixel32(1, 2), 0x30u);
+}
