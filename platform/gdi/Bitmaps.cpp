@@ -44,7 +44,8 @@ std::vector<RGBQUAD> TableOf(HDC handle, const BITMAPINFO* info, UINT usage) {
   return colors;
 }
 
-// The 16 colours of a 4-bit table made without a source table.
+// The colour table of a depth when nothing else gives one: black and white, the sixteen
+// standard colours, or a colour cube with greys.
 std::vector<RGBQUAD> DefaultTable(int bitCount) {
   std::vector<RGBQUAD> colors;
   if (bitCount == 1) return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
@@ -126,7 +127,7 @@ std::shared_ptr<TBitmapObject> NewBitmap(int width, int height, int bitCount, bo
   auto bitmap = std::make_shared<TBitmapObject>();
   if (!bitmap->Allocate(width, height, bitCount, topDown)) return nullptr;
   bitmap->IsDib = dib;
-  if (bitCount == 1 && !dib) bitmap->Colors = DefaultTable(1);
+  if (bitCount <= 8 && !dib) bitmap->Colors = DefaultTable(bitCount);  // device bitmaps use fixed colours
   return bitmap;
 }
 
