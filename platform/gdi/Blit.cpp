@@ -94,18 +94,20 @@ class TConverter {
   std::unordered_map<uint32_t, uint32_t> FCache;
 };
 
-// Converted source values for destination surface row dy, columns [x0, x1). Returns false
-// where the sample falls outside the source surface (those pixels are left alone).
+// Converted source values for destination surface rows: each destination pixel is marked
+// invalid where its sample falls outside the source surface (those pixels are left alone).
 struct TRowSampler {
   const TSource& Src;
   const TTarget& Dst;  // in surface pixels
+  const TSurface& DstSurface;
   int Mode;
   TConverter& Convert;
   std::vector<int> Columns;  // source column of each visible destination column
   int ColumnsFrom;           // the first visible destination column
 
-  TRowSampler(const TSource& src, const TTarget& dst, const RECT& visible, int mode, TConverter& convert)
-      : Src(src), Dst(dst), Mode(mode), Convert(convert), ColumnsFrom(visible.left) {
+  TRowSampler(const TSource& src, const TTarget& dst, const TSurface& dstSurface, const RECT& visible, int mode,
+              TConverter& convert)
+      : Src(src), Dst(dst), DstSurface(dstSurface), Mode(mode), Convert(convert), ColumnsFrom(visible.left) {
     const int dw = dst.Rect.right - dst.Rect.left, sw = src.Rect.right - src.Rect.left;
     for (int x = visible.left; x < visible.right; ++x)
       Columns.push_back(src.Rect.left + SampleAt(x - dst.Rect.left, dw, sw, dst.FlipX != src.FlipX));
@@ -139,11 +141,9 @@ struct TRowSampler {
       sb += GetBValue(c);
     }
     const unsigned n = static_cast<unsigned>(values.size());
-    return ColorToPixelOfDst(RGB(static_cast<BYTE>((sr + n / 2) / n), static_cast<BYTE>((sg + n / 2) / n),
-                                 static_cast<BYTE>((sb + n / 2) / n)));
+    return ColorToPixel(DstSurface, RGB(static_cast<BYTE>((sr + n / 2) / n), static_cast<BYTE>((sg + n / 2) / n),
+                                        static_cast<BYTE>((sb + n / 2) / n)));
   }
-  uint32_t ColorToPixelOfDst(COLORREF c) const { return ColorToPixel(*DstSurface, c); }
-  const TSurface* DstSurface = nullptr;
 
   void Sample(int dy, int x0, int x1, uint32_t* out, uint8_t* valid) {
     const int dh = Dst.Rect.bottom - Dst.Rect.top, sh = Src.Rect.bottom - Src.Rect.top;
@@ -170,10 +170,9 @@ struct TRowSampler {
       auto [xa, xb] =
           shrinkX ? Block(j, dw, sw, flipX) : std::pair{SampleAt(j, dw, sw, flipX), SampleAt(j, dw, sw, flipX) + 1};
       values.clear();
-      for (int sy = Src.Rect.top + ya; sy < Src.Rect.top + yb; ++sy)
-        for (int sx = Src.Rect.left + xa; sx < Src.Rect.left + xb; ++sx)
-          if (sy >= 0 && sy < Src.Surface.Height && sx >= 0 && sx < Src.Surface.Width)
-            values.push_back(Convert(ReadPixel(Src.Surface, sx, sy)));
+      for (int sy = std::max(Src.Rect.top + ya, 0); sy < std::min(Src.Rect.top + yb, Src.Surface.Height); ++sy)
+        for (int sx = std::max(Src.Rect.left + xa, 0); sx < std::min(Src.Rect.left + xb, Src.Surface.Width); ++sx)
+          values.push_back(Convert(ReadPixel(Src.Surface, sx, sy)));
       valid[x - x0] = !values.empty();
       out[x - x0] = values.empty() ? 0 : Combine(values);
     }
@@ -239,8 +238,7 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
   std::optional<TRowSampler> sampler;
   if (needSource) {
     convert.emplace(*src, dst, dc);
-    sampler.emplace(*src, target, visible, dc.State.StretchMode, *convert);
-    sampler->DstSurface = &dst;
+    sampler.emplace(*src, target, dst, visible, dc.State.StretchMode, *convert);
   }
   const int width = target.Rect.right - target.Rect.left;
   const int dh = target.Rect.bottom - target.Rect.top;
