@@ -356,8 +356,10 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
   auto target = FindDC(dc);
   if (!target || !bits || !info) return 0;
   // The memory holds only scan lines startScan .. startScan + lines - 1.
-  std::vector<uint8_t> header(sizeof(BITMAPINFOHEADER) + ColorTableBytes(info->bmiHeader, usage) + 4);
-  std::memcpy(header.data(), info, header.size() - 4);
+  const DWORD headerSize = info->bmiHeader.biSize;
+  if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > 1024) return 0;
+  std::vector<uint8_t> header(headerSize + ColorTableBytes(info->bmiHeader, usage));
+  std::memcpy(header.data(), info, header.size());
   auto* part = reinterpret_cast<BITMAPINFO*>(header.data());
   const bool bottomUp = info->bmiHeader.biHeight > 0;
   part->bmiHeader.biHeight = bottomUp ? static_cast<LONG>(lines) : -static_cast<LONG>(lines);

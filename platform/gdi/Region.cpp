@@ -217,7 +217,7 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, 
 
 HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
   if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES ||
-      data->rdh.dwSize < sizeof(RGNDATAHEADER))
+      data->rdh.dwSize < sizeof(RGNDATAHEADER) || data->rdh.dwSize > size)
     return nullptr;
   const size_t count = data->rdh.nCount;
   if (count > (size - data->rdh.dwSize) / sizeof(RECT)) return nullptr;  // never read past the data

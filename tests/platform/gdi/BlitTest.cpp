@@ -264,3 +264,25 @@ TEST(GdiBlit, OverlappingCopiesWithinOneSurfaceScroll) {
   ASSERT_TRUE(BitBlt(dib.Dc(), 1, 0, 1, 4, dib.Dc(), 0, 0, SRCCOPY));  // right by one column
   EXPECT_EQ(dib.Pixel32(1, 2), 0x30u);
 }
+
+TEST(GdiBlit, LongerDibHeadersPlaceTheColourTableAfterThemselves) {
+  // A 124-byte header (the newest layout) followed by a two-entry table and one row.
+  std::vector<uint8_t> info(124 + 2 * sizeof(RGBQUAD));
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  *h = BITMAPINFOHEADER{};
+  h->biSize = 124;
+  h->biWidth = 2;
+  h->biHeight = 1;
+  h->biBitCount = 1;
+  h->biClrUsed = 2;
+  const RGBQUAD table[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};  // red, blue
+  std::memcpy(info.data() + 124, table, sizeof(table));
+  const uint8_t bits[4] = {0x40, 0, 0, 0};  // 0 1
+  TTestDib dst(2, 1);
+  const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+  EXPECT_EQ(SetDIBitsToDevice(dst.Dc(), 0, 0, 2, 1, 0, 0, 0, 1, bits, bmi, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(dst.ColorAt(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.ColorAt(1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(StretchDIBits(dst.Dc(), 0, 0, 2, 1, 1, 0, 1, 1, bits, bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(dst.ColorAt(0, 0), RGB(0, 0, 255));
+}

@@ -91,6 +91,9 @@ TEST(GdiRegions, RegionDataRoundTripsAndTransforms) {
   data->rdh.nCount = 5;
   EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
   data->rdh.nCount = 4;
+  data->rdh.dwSize = size + 16;  // a header said to be longer than the data
+  EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
+  data->rdh.dwSize = 32;
   data->rdh.iType = 2;
   EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
   data->rdh.iType = RDH_RECTANGLES;
