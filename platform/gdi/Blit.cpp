@@ -341,6 +341,10 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
   if (!target || !bits) return 0;
   const TDibView view = ViewDib(dc, info, bits, usage);
   if (!view.Valid) return 0;
+  constexpr int Far = 1 << 30;  // keeps the sums below from overflowing
+  if (std::abs(int64_t{sx}) > Far || std::abs(int64_t{sy}) > Far || std::abs(int64_t{sw}) > Far ||
+      std::abs(int64_t{sh}) > Far)
+    return 0;
   TSource s;
   s.Surface = view.Surface;
   // A bottom-up DIB counts its source rows from the bottom.
