@@ -254,7 +254,10 @@ void WidePath(TDeviceContext& dc, const std::vector<POINT>& points, const TPenPa
       while (pos >= pen.Dashes[k]) pos -= pen.Dashes[k++];
       const double step = std::min(pen.Dashes[k] - pos, end - at);
       if (k % 2 == 0) {
-        const double from = at / len, to = (at + step) / len;
+        // Caps count in a dash's length, so a dotted line of round caps shows round dots.
+        const double inset = pen.EndCap == PS_ENDCAP_FLAT ? 0 : pen.Width / 2.0;
+        double from = (at + inset) / len, to = (at + step - inset) / len;
+        if (from > to) from = to = (at + step / 2) / len;
         ThickPiece(TFPoint{a.X + (b.X - a.X) * from, a.Y + (b.Y - a.Y) * from},
                    TFPoint{a.X + (b.X - a.X) * to, a.Y + (b.Y - a.Y) * to}, pen.Width, pen.EndCap, limit, spans);
       }

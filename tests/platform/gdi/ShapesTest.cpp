@@ -483,3 +483,16 @@ TEST(GdiHugeFigures, OnlyTheVisiblePartIsDrawn) {
   SelectObject(wide.Dc(), wide.Pen);
   DeleteObject(dashed);
 }
+
+TEST(GdiPens, WideDotsWithRoundCapsAreRoundDots) {
+  TPenCanvas canvas(12, 3);
+  LOGBRUSH lb{BS_SOLID, Ink, 0};
+  HPEN dotted = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_ROUND, 2, &lb, 0, nullptr);
+  SelectObject(canvas.Dc(), dotted);
+  MoveToEx(canvas.Dc(), 0, 1, nullptr);
+  LineTo(canvas.Dc(), 12, 1);
+  // Dots of two pixels every four: each is a disc of diameter 2 around the dot's middle.
+  EXPECT_EQ(canvas.Mask(Ink), Picture({"##..##..##..", "##..##..##..", "............"}));
+  SelectObject(canvas.Dc(), canvas.Pen);
+  DeleteObject(dotted);
+}
