@@ -19,8 +19,15 @@ int TableEntries(const BITMAPINFOHEADER& h) {
   return h.biClrUsed == 0 ? full : std::min<int>(full, static_cast<int>(h.biClrUsed));
 }
 
+// Sides up to 2^20 pixels: far beyond any picture or page, and small enough that no row or
+// image size computed from them overflows.
+bool SaneSize(LONG width, LONG height) {
+  constexpr LONG Largest = 1 << 20;
+  return width > 0 && width <= Largest && height != 0 && height >= -Largest && height <= Largest;
+}
+
 bool ValidHeader(const BITMAPINFOHEADER& h) {
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return false;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || !SaneSize(h.biWidth, h.biHeight) || h.biPlanes != 1) return false;
   if (!SupportedDepth(h.biBitCount)) return false;
   if (h.biCompression == BI_BITFIELDS) return h.biBitCount == 16 || h.biBitCount == 32;
   return h.biCompression == BI_RGB;
@@ -44,7 +51,8 @@ std::vector<RGBQUAD> TableOf(HDC handle, const BITMAPINFO* info, UINT usage) {
   return colors;
 }
 
-// The 16 colours of a 4-bit table made without a source table.
+// The colour table of a depth when nothing else gives one: black and white, the sixteen
+// standard colours, or a colour cube with greys.
 std::vector<RGBQUAD> DefaultTable(int bitCount) {
   std::vector<RGBQUAD> colors;
   if (bitCount == 1) return {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
@@ -126,7 +134,7 @@ std::shared_ptr<TBitmapObject> NewBitmap(int width, int height, int bitCount, bo
   auto bitmap = std::make_shared<TBitmapObject>();
   if (!bitmap->Allocate(width, height, bitCount, topDown)) return nullptr;
   bitmap->IsDib = dib;
-  if (bitCount == 1 && !dib) bitmap->Colors = DefaultTable(1);
+  if (bitCount <= 8 && !dib) bitmap->Colors = DefaultTable(bitCount);  // device bitmaps use fixed colours
   return bitmap;
 }
 
@@ -214,9 +222,10 @@ int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, void* bits, BITMAP
     h.biClrUsed = 0;
     return bitmap->Height;
   }
-  if (!SupportedDepth(h.biBitCount) || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)) return 0;
+  if (!SupportedDepth(h.biBitCount) || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) ||
+      !SaneSize(h.biWidth, h.biHeight))
+    return 0;
   const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  if (h.biWidth <= 0 || height == 0) return 0;
   h.biPlanes = 1;
   h.biSizeImage = static_cast<DWORD>(DibStride(h.biWidth, h.biBitCount) * height);
   if (h.biBitCount <= 8) {

@@ -94,21 +94,23 @@ class TConverter {
   std::unordered_map<uint32_t, uint32_t> FCache;
 };
 
-// Converted source values for destination surface row dy, columns [x0, x1). Returns false
-// where the sample falls outside the source surface (those pixels are left alone).
+// Converted source values for destination surface rows: each destination pixel is marked
+// invalid where its sample falls outside the source surface (those pixels are left alone).
 struct TRowSampler {
   const TSource& Src;
   const TTarget& Dst;  // in surface pixels
+  const TSurface& DstSurface;
   int Mode;
   TConverter& Convert;
-  std::vector<int> Columns;  // source column of each destination column of the rectangle
+  std::vector<int> Columns;  // source column of each visible destination column
+  int ColumnsFrom;           // the first visible destination column
 
-  TRowSampler(const TSource& src, const TTarget& dst, int mode, TConverter& convert)
-      : Src(src), Dst(dst), Mode(mode), Convert(convert) {
+  TRowSampler(const TSource& src, const TTarget& dst, const TSurface& dstSurface, const RECT& visible, int mode,
+              TConverter& convert)
+      : Src(src), Dst(dst), DstSurface(dstSurface), Mode(mode), Convert(convert), ColumnsFrom(visible.left) {
     const int dw = dst.Rect.right - dst.Rect.left, sw = src.Rect.right - src.Rect.left;
-    Columns.resize(static_cast<size_t>(dw));
-    for (int i = 0; i < dw; ++i)
-      Columns[static_cast<size_t>(i)] = src.Rect.left + SampleAt(i, dw, sw, dst.FlipX != src.FlipX);
+    for (int x = visible.left; x < visible.right; ++x)
+      Columns.push_back(src.Rect.left + SampleAt(x - dst.Rect.left, dw, sw, dst.FlipX != src.FlipX));
   }
 
   bool Shrinking(int dstLength, int srcLength) const { return Mode != COLORONCOLOR && srcLength > dstLength; }
@@ -139,11 +141,9 @@ struct TRowSampler {
       sb += GetBValue(c);
     }
     const unsigned n = static_cast<unsigned>(values.size());
-    return ColorToPixelOfDst(RGB(static_cast<BYTE>((sr + n / 2) / n), static_cast<BYTE>((sg + n / 2) / n),
-                                 static_cast<BYTE>((sb + n / 2) / n)));
+    return ColorToPixel(DstSurface, RGB(static_cast<BYTE>((sr + n / 2) / n), static_cast<BYTE>((sg + n / 2) / n),
+                                        static_cast<BYTE>((sb + n / 2) / n)));
   }
-  uint32_t ColorToPixelOfDst(COLORREF c) const { return ColorToPixel(*DstSurface, c); }
-  const TSurface* DstSurface = nullptr;
 
   void Sample(int dy, int x0, int x1, uint32_t* out, uint8_t* valid) {
     const int dh = Dst.Rect.bottom - Dst.Rect.top, sh = Src.Rect.bottom - Src.Rect.top;
@@ -155,7 +155,7 @@ struct TRowSampler {
       const int sy = Src.Rect.top + SampleAt(i, dh, sh, flipY);
       const bool rowInside = sy >= 0 && sy < Src.Surface.Height;
       for (int x = x0; x < x1; ++x) {
-        const int sx = Columns[static_cast<size_t>(x - Dst.Rect.left)];
+        const int sx = Columns[static_cast<size_t>(x - ColumnsFrom)];
         const bool inside = rowInside && sx >= 0 && sx < Src.Surface.Width;
         valid[x - x0] = inside;
         out[x - x0] = inside ? Convert(ReadPixel(Src.Surface, sx, sy)) : 0;
@@ -170,10 +170,9 @@ struct TRowSampler {
       auto [xa, xb] =
           shrinkX ? Block(j, dw, sw, flipX) : std::pair{SampleAt(j, dw, sw, flipX), SampleAt(j, dw, sw, flipX) + 1};
       values.clear();
-      for (int sy = Src.Rect.top + ya; sy < Src.Rect.top + yb; ++sy)
-        for (int sx = Src.Rect.left + xa; sx < Src.Rect.left + xb; ++sx)
-          if (sy >= 0 && sy < Src.Surface.Height && sx >= 0 && sx < Src.Surface.Width)
-            values.push_back(Convert(ReadPixel(Src.Surface, sx, sy)));
+      for (int sy = std::max(Src.Rect.top + ya, 0); sy < std::min(Src.Rect.top + yb, Src.Surface.Height); ++sy)
+        for (int sx = std::max(Src.Rect.left + xa, 0); sx < std::min(Src.Rect.left + xb, Src.Surface.Width); ++sx)
+          values.push_back(Convert(ReadPixel(Src.Surface, sx, sy)));
       valid[x - x0] = !values.empty();
       out[x - x0] = values.empty() ? 0 : Combine(values);
     }
@@ -231,43 +230,60 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
                    SolidPaint(ColorToPixel(dst, index ? RGB(255, 255, 255) : RGB(0, 0, 0))), R2_COPYPEN);
     return true;
   }
+  // Only the rows and columns the clip lets through are worked on.
+  RECT visible;
+  const RECT clipBounds = dc.Clip().Bounds();
+  if (!IntersectRect(&visible, &target.Rect, &clipBounds)) return true;
   std::optional<TConverter> convert;
   std::optional<TRowSampler> sampler;
   if (needSource) {
     convert.emplace(*src, dst, dc);
-    sampler.emplace(*src, target, dc.State.StretchMode, *convert);
-    sampler->DstSurface = &dst;
+    sampler.emplace(*src, target, dst, visible, dc.State.StretchMode, *convert);
   }
   const int width = target.Rect.right - target.Rect.left;
-  const bool plainCopy = needSource && index == 0xCC && convert->Identity() && dst.BitCount >= 8 && !target.FlipX &&
-                         !src->FlipX && src->Rect.right - src->Rect.left == width && src->Rect.left >= 0 &&
-                         src->Rect.right <= src->Surface.Width;
-  std::vector<uint32_t> s(static_cast<size_t>(width)), p(static_cast<size_t>(width)), d(static_cast<size_t>(width));
-  std::vector<uint8_t> valid(static_cast<size_t>(width), 1);
-  for (int y = target.Rect.top; y < target.Rect.bottom; ++y) {
-    ForEachClipped(dc, y, target.Rect.left, target.Rect.right, [&](int, int x0, int x1) {
+  const int dh = target.Rect.bottom - target.Rect.top;
+  // A straight copy of unconverted pixels, sampled but not combined, goes row by row in memory.
+  const bool rowCopy = needSource && index == 0xCC && convert->Identity() && dst.BitCount >= 8 &&
+                       !sampler->Shrinking(width, src->Rect.right - src->Rect.left) &&
+                       !sampler->Shrinking(dh, src->Rect.bottom - src->Rect.top);
+  const bool unscaledColumns = rowCopy && !target.FlipX && !src->FlipX && src->Rect.right - src->Rect.left == width &&
+                               src->Rect.left >= 0 && src->Rect.right <= src->Surface.Width;
+  const auto span = static_cast<size_t>(visible.right - visible.left);
+  std::vector<uint32_t> s(span), p(span), d(span), before(span);
+  std::vector<uint8_t> valid(span, 1);
+  // Within one surface a copy downwards goes from the bottom row up, so that no row is
+  // overwritten before it is read (scrolling).
+  const bool upwards = needSource && src->Surface.Top == dst.Top && target.Rect.top > src->Rect.top;
+  for (int k = 0; k < visible.bottom - visible.top; ++k) {
+    const int y = upwards ? visible.bottom - 1 - k : visible.top + k;
+    ForEachClipped(dc, y, visible.left, visible.right, [&](int, int x0, int x1) {
       const int n = x1 - x0;
-      if (plainCopy && !sampler->Shrinking(target.Rect.bottom - target.Rect.top, src->Rect.bottom - src->Rect.top)) {
-        const int dh = target.Rect.bottom - target.Rect.top, sh = src->Rect.bottom - src->Rect.top;
-        const int sy = src->Rect.top + SampleAt(y - target.Rect.top, dh, sh, target.FlipY != src->FlipY);
+      if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {
+        const int sy = src->Rect.top +
+                       SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
         if (sy < 0 || sy >= src->Surface.Height) return;
-        const int bytes = dst.BitCount / 8;
-        std::memmove(dst.Row(y) + x0 * bytes, src->Surface.Row(sy) + (src->Rect.left + x0 - target.Rect.left) * bytes,
-                     static_cast<size_t>(n * bytes));
+        if (unscaledColumns) {
+          const int bytes = dst.BitCount / 8;
+          std::memmove(dst.Row(y) + x0 * bytes, src->Surface.Row(sy) + (src->Rect.left + x0 - target.Rect.left) * bytes,
+                       static_cast<size_t>(n * bytes));
+          return;
+        }
+        const auto* from = reinterpret_cast<const uint32_t*>(src->Surface.Row(sy));
+        auto* to = reinterpret_cast<uint32_t*>(dst.Row(y));
+        const int* columns = sampler->Columns.data() - visible.left;
+        for (int x = x0; x < x1; ++x) {
+          const int sx = columns[x];
+          if (sx >= 0 && sx < src->Surface.Width) to[x] = from[sx];
+        }
         return;
       }
       if (needSource) sampler->Sample(y, x0, x1, s.data(), valid.data());
       for (int x = x0; x < x1; ++x)
         p[static_cast<size_t>(x - x0)] = pattern.Kind == TPaint::None ? 0 : pattern.At(x, y);
       ReadRow(dst, y, x0, n, d.data());
-      std::vector<uint32_t> before(d.begin(), d.begin() + n);
+      std::copy_n(d.begin(), n, before.begin());
       ApplyRop(index, p.data(), s.data(), d.data(), n);
-      for (int i = 0; i < n; ++i) {
-        if (!valid[static_cast<size_t>(i)])
-          d[static_cast<size_t>(i)] = before[static_cast<size_t>(i)];
-        else
-          d[static_cast<size_t>(i)] &= mask;
-      }
+      for (size_t i = 0; i < static_cast<size_t>(n); ++i) d[i] = valid[i] ? (d[i] & mask) : before[i];
       WriteRow(dst, y, x0, n, d.data());
     });
   }
@@ -325,6 +341,10 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
   if (!target || !bits) return 0;
   const TDibView view = ViewDib(dc, info, bits, usage);
   if (!view.Valid) return 0;
+  constexpr int Far = 1 << 30;  // keeps the sums below from overflowing
+  if (std::abs(int64_t{sx}) > Far || std::abs(int64_t{sy}) > Far || std::abs(int64_t{sw}) > Far ||
+      std::abs(int64_t{sh}) > Far)
+    return 0;
   TSource s;
   s.Surface = view.Surface;
   // A bottom-up DIB counts its source rows from the bottom.
@@ -340,8 +360,10 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UI
   auto target = FindDC(dc);
   if (!target || !bits || !info) return 0;
   // The memory holds only scan lines startScan .. startScan + lines - 1.
-  std::vector<uint8_t> header(sizeof(BITMAPINFOHEADER) + ColorTableBytes(info->bmiHeader, usage) + 4);
-  std::memcpy(header.data(), info, header.size() - 4);
+  const DWORD headerSize = info->bmiHeader.biSize;
+  if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > 1024) return 0;
+  std::vector<uint8_t> header(headerSize + ColorTableBytes(info->bmiHeader, usage));
+  std::memcpy(header.data(), info, header.size());
   auto* part = reinterpret_cast<BITMAPINFO*>(header.data());
   const bool bottomUp = info->bmiHeader.biHeight > 0;
   part->bmiHeader.biHeight = bottomUp ? static_cast<LONG>(lines) : -static_cast<LONG>(lines);
@@ -378,7 +400,8 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
   const COLORREF key = transparent & 0x00FFFFFF;
   const int dw = t.Rect.right - t.Rect.left, dh = t.Rect.bottom - t.Rect.top;
   const int rw = s.Rect.right - s.Rect.left, rh = s.Rect.bottom - s.Rect.top;
-  for (int yy = t.Rect.top; yy < t.Rect.bottom; ++yy) {
+  const RECT clipBounds = target->Clip().Bounds();
+  for (int yy = std::max(t.Rect.top, clipBounds.top); yy < std::min(t.Rect.bottom, clipBounds.bottom); ++yy) {
     const int syy = s.Rect.top + SampleAt(yy - t.Rect.top, dh, rh, false);
     if (syy < 0 || syy >= s.Surface.Height) continue;
     ForEachClipped(*target, yy, t.Rect.left, t.Rect.right, [&](int, int x0, int x1) {
@@ -418,7 +441,8 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
   const int rw = s.Rect.right - s.Rect.left, rh = s.Rect.bottom - s.Rect.top;
   if (dw == 0 || dh == 0 || rw == 0 || rh == 0) return TRUE;
   const int ca = blend.SourceConstantAlpha;
-  for (int yy = t.Rect.top; yy < t.Rect.bottom; ++yy) {
+  const RECT clipBounds = target->Clip().Bounds();
+  for (int yy = std::max(t.Rect.top, clipBounds.top); yy < std::min(t.Rect.bottom, clipBounds.bottom); ++yy) {
     const int syy = s.Rect.top + SampleAt(yy - t.Rect.top, dh, rh, false);
     ForEachClipped(*target, yy, t.Rect.left, t.Rect.right, [&](int, int x0, int x1) {
       for (int xx = x0; xx < x1; ++xx) {

@@ -191,19 +191,8 @@ int TBrush::Describe(int size, void* out) const {
 int TPalette::Describe(int size, void* out) const { return CopyRecord(static_cast<WORD>(Entries.size()), size, out); }
 
 UINT TPalette::Nearest(COLORREF color) const {
-  UINT best = 0;
-  int bestDistance = 1 << 30;
-  for (size_t i = 0; i < Entries.size(); ++i) {
-    const int dr = Entries[i].peRed - GetRValue(color);
-    const int dg = Entries[i].peGreen - GetGValue(color);
-    const int db = Entries[i].peBlue - GetBValue(color);
-    const int distance = dr * dr + dg * dg + db * db;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = static_cast<UINT>(i);
-    }
-  }
-  return best;
+  return NearestEntry(Entries.data(), Entries.size(), color,
+                      [](const PALETTEENTRY& e) { return RGB(e.peRed, e.peGreen, e.peBlue); });
 }
 
 TBitmapObject::~TBitmapObject() { std::free(FBits); }

@@ -17,6 +17,24 @@ namespace gdi {
 
 class TDeviceContext;
 
+// Index of the entry nearest to `rgb` by squared distance, the first one on a tie.
+template <class T, class F>
+uint32_t NearestEntry(const T* entries, size_t count, COLORREF rgb, F&& rgbOf) {
+  uint32_t best = 0;
+  int bestDistance = 1 << 30;
+  for (size_t i = 0; i < count && bestDistance > 0; ++i) {
+    const COLORREF c = rgbOf(entries[i]);
+    const int dr = GetRValue(c) - GetRValue(rgb), dg = GetGValue(c) - GetGValue(rgb),
+              db = GetBValue(c) - GetBValue(rgb);
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<uint32_t>(i);
+    }
+  }
+  return best;
+}
+
 // Base of every drawing object. Other parts of the layer derive their own kinds from it:
 // the text code derives its font object with the type OBJ_FONT.
 class TGdiObject {

@@ -113,20 +113,8 @@ COLORREF PixelToColor(const TSurface& s, uint32_t v) {
 }
 
 uint32_t NearestColorIndex(const RGBQUAD* colors, int count, COLORREF rgb) {
-  uint32_t best = 0;
-  int bestDistance = 1 << 30;
-  for (int i = 0; i < count; ++i) {
-    const int dr = colors[i].rgbRed - GetRValue(rgb);
-    const int dg = colors[i].rgbGreen - GetGValue(rgb);
-    const int db = colors[i].rgbBlue - GetBValue(rgb);
-    const int distance = dr * dr + dg * dg + db * db;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = static_cast<uint32_t>(i);
-      if (distance == 0) break;
-    }
-  }
-  return best;
+  return NearestEntry(colors, static_cast<size_t>(std::max(count, 0)), rgb,
+                      [](const RGBQUAD& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); });
 }
 
 uint32_t ColorToPixel(const TSurface& s, COLORREF rgb) {

@@ -217,7 +217,7 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, 
 
 HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
   if (!data || size < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES ||
-      data->rdh.dwSize < sizeof(RGNDATAHEADER))
+      data->rdh.dwSize < sizeof(RGNDATAHEADER) || data->rdh.dwSize > size)
     return nullptr;
   const size_t count = data->rdh.nCount;
   if (count > (size - data->rdh.dwSize) / sizeof(RECT)) return nullptr;  // never read past the data
@@ -236,7 +236,8 @@ DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data) {
   if (!object) return 0;
   const std::vector<RECT> rects = object->Shape.Rects();
   const DWORD needed = static_cast<DWORD>(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-  if (!data || size < needed) return needed;
+  if (!data) return needed;
+  if (size < needed) return 0;
   data->rdh = RGNDATAHEADER{};
   data->rdh.nCount = static_cast<DWORD>(rects.size());
   data->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));

@@ -73,7 +73,8 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
 HRGN CreatePolyPolygonRgn(const POINT* points, const INT* counts, int polygons, int fillMode);
 // Only scaling and moving transforms are accepted (no rotation or shear).
 HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data);
-// Writes the region as RGNDATA; returns the bytes needed when data is null or too small.
+// Writes the region as RGNDATA and returns its size; with a null `data` returns the size
+// needed, with too small a `size` 0.
 DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 int OffsetRgn(HRGN region, int dx, int dy);

@@ -26,12 +26,19 @@ struct TCrossing {
   int Direction;
 };
 
+// Adds [x0, x1) of row y, cut to the limit's columns.
+void AddSpan(std::vector<TSpan>& spans, int y, int x0, int x1, const RECT& limit) {
+  x0 = std::max<int>(x0, limit.left);
+  x1 = std::min<int>(x1, limit.right);
+  if (x0 < x1) spans.push_back(TSpan{y, x0, x1});
+}
+
 // First pixel whose centre lies at or right of x.
 int FirstCentreAtOrAfter(double x) { return static_cast<int>(std::ceil(x - 0.5 - 1e-9)); }
 
 }  // namespace
 
-std::vector<TSpan> PolygonSpans(const std::vector<std::vector<TFPoint>>& outlines, int fillMode) {
+std::vector<TSpan> PolygonSpans(const std::vector<std::vector<TFPoint>>& outlines, int fillMode, const RECT& limit) {
   double minY = 1e18, maxY = -1e18;
   for (const auto& outline : outlines)
     for (const TFPoint& p : outline) {
@@ -40,7 +47,8 @@ std::vector<TSpan> PolygonSpans(const std::vector<std::vector<TFPoint>>& outline
     }
   std::vector<TSpan> spans;
   if (minY > maxY) return spans;
-  const int y0 = static_cast<int>(std::floor(minY - 0.5)), y1 = static_cast<int>(std::ceil(maxY));
+  const int y0 = static_cast<int>(std::max<double>(std::floor(minY - 0.5), limit.top));
+  const int y1 = static_cast<int>(std::min<double>(std::ceil(maxY), limit.bottom - 1));
   std::vector<TCrossing> crossings;
   for (int y = y0; y <= y1; ++y) {
     const double yc = y + 0.5;
@@ -62,8 +70,8 @@ std::vector<TSpan> PolygonSpans(const std::vector<std::vector<TFPoint>>& outline
       winding += fillMode == WINDING ? crossings[i].Direction : 1;
       const bool inside = fillMode == WINDING ? winding != 0 : (winding % 2) != 0;
       if (!inside) continue;
-      const int x0 = FirstCentreAtOrAfter(crossings[i].X), x1 = FirstCentreAtOrAfter(crossings[i + 1].X);
-      if (x0 < x1) spans.push_back(TSpan{y, x0, x1});
+      AddSpan(spans, y, FirstCentreAtOrAfter(std::max<double>(crossings[i].X, limit.left - 1)),
+              FirstCentreAtOrAfter(std::min<double>(crossings[i + 1].X, limit.right + 1)), limit);
     }
   }
   return spans;
@@ -75,68 +83,74 @@ namespace {
 // whose doubled radii are the box sides a and b. Exact in 64-bit integers, so no row depends
 // on floating-point rounding.
 bool InsideEllipse(int64_t dx, int64_t dy, int64_t a, int64_t b) {
-  return dx * dx * b * b + dy * dy * a * a <= a * a * b * b;
+  using Wide = __int128;
+  return Wide{dx * dx} * (b * b) + Wide{dy * dy} * (a * a) <= Wide{a * a} * (b * b);
 }
 
-int FloorHalf(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+constexpr int64_t LargestBox = int64_t{1} << 30;
 
 // Pixels of row y inside the ellipse of the box: [x0, x1), empty when x0 >= x1.
 std::pair<int, int> EllipseRow(const RECT& box, int y) {
-  const int64_t a = box.right - box.left, b = box.bottom - box.top;
-  const int64_t dy = 2LL * y + 1 - box.top - box.bottom;
-  const int cx2 = box.left + box.right;  // doubled centre
-  auto inside = [&](int x) { return InsideEllipse(2LL * x + 1 - cx2, dy, a, b); };
-  int hi = FloorHalf(cx2 - 1);  // the pixel whose centre is nearest the centre line, on its left
+  const int64_t a = int64_t{box.right} - box.left, b = int64_t{box.bottom} - box.top;
+  const int64_t dy = 2 * int64_t{y} + 1 - box.top - box.bottom;
+  const int64_t cx2 = int64_t{box.left} + box.right;  // doubled centre
+  auto inside = [&](int64_t x) { return InsideEllipse(2 * x + 1 - cx2, dy, a, b); };
+  // The pixel whose centre is nearest the centre line, on its left (floor of (cx2 - 1) / 2).
+  int64_t hi = (cx2 - 1) >= 0 ? (cx2 - 1) / 2 : -((-(cx2 - 1) + 1) / 2);
   if (!inside(hi)) return {0, 0};
-  int lo = box.left;
+  int64_t lo = box.left;
   while (lo < hi) {  // leftmost inside pixel; inside-ness only grows towards the centre
-    const int m = lo + (hi - lo) / 2;
+    const int64_t m = lo + (hi - lo) / 2;
     if (inside(m)) {
       hi = m;
     } else {
       lo = m + 1;
     }
   }
-  return {lo, cx2 - lo};  // the right end mirrors the left about the centre
+  return {static_cast<int>(lo), static_cast<int>(cx2 - lo)};  // the right end mirrors the left
 }
 
 }  // namespace
 
-std::vector<TSpan> EllipseSpans(const RECT& box) {
+std::vector<TSpan> EllipseSpans(const RECT& box, const RECT& limit) {
   std::vector<TSpan> spans;
-  if (box.right <= box.left || box.bottom <= box.top) return spans;
-  for (int y = box.top; y < box.bottom; ++y) {
+  const int64_t w = int64_t{box.right} - box.left, h = int64_t{box.bottom} - box.top;
+  if (w <= 0 || h <= 0 || w >= LargestBox || h >= LargestBox) return spans;
+  for (int y = std::max(box.top, limit.top); y < std::min(box.bottom, limit.bottom); ++y) {
     auto [x0, x1] = EllipseRow(box, y);
-    if (x0 < x1) spans.push_back(TSpan{y, x0, x1});
+    AddSpan(spans, y, x0, x1, limit);
   }
   return spans;
 }
 
-std::vector<TSpan> RoundRectSpans(const RECT& box, int cornerWidth, int cornerHeight) {
+std::vector<TSpan> RectSpans(const RECT& box, const RECT& limit) {
   std::vector<TSpan> spans;
-  const int w = std::min(std::abs(cornerWidth), static_cast<int>(box.right - box.left));
-  const int h = std::min(std::abs(cornerHeight), static_cast<int>(box.bottom - box.top));
+  for (int y = std::max(box.top, limit.top); y < std::min(box.bottom, limit.bottom); ++y)
+    AddSpan(spans, y, box.left, box.right, limit);
+  return spans;
+}
+
+std::vector<TSpan> RoundRectSpans(const RECT& box, int cornerWidth, int cornerHeight, const RECT& limit) {
+  std::vector<TSpan> spans;
   if (box.right <= box.left || box.bottom <= box.top) return spans;
-  if (w < 2 || h < 2) {
-    for (int y = box.top; y < box.bottom; ++y) spans.push_back(TSpan{y, box.left, box.right});
-    return spans;
-  }
+  const int64_t w = std::min<int64_t>(std::abs(int64_t{cornerWidth}), int64_t{box.right} - box.left);
+  const int64_t h = std::min<int64_t>(std::abs(int64_t{cornerHeight}), int64_t{box.bottom} - box.top);
+  if (w < 2 || h < 2 || w >= LargestBox || h >= LargestBox) return RectSpans(box, limit);
   // The corner ellipse's rows: its upper half serves the top corners, its lower half the
   // bottom ones; each side of the ellipse row is moved out to its corner.
-  const RECT corner{0, 0, w, h};
-  for (int y = box.top; y < box.bottom; ++y) {
-    int cy;  // row of the corner ellipse, or -1 in the straight middle part
-    if (2 * (y - box.top) + 1 < h) {
-      cy = y - box.top;
-    } else if (2 * (box.bottom - 1 - y) + 1 < h) {
-      cy = h - (box.bottom - y);
+  const RECT corner{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+  for (int y = std::max(box.top, limit.top); y < std::min(box.bottom, limit.bottom); ++y) {
+    int64_t cy;  // row of the corner ellipse; the straight middle part has none
+    if (2 * (int64_t{y} - box.top) + 1 < h) {
+      cy = int64_t{y} - box.top;
+    } else if (2 * (int64_t{box.bottom} - 1 - y) + 1 < h) {
+      cy = h - (int64_t{box.bottom} - y);
     } else {
-      spans.push_back(TSpan{y, box.left, box.right});
+      AddSpan(spans, y, box.left, box.right, limit);
       continue;
     }
-    auto [x0, x1] = EllipseRow(corner, cy);
-    if (x0 >= x1) continue;
-    spans.push_back(TSpan{y, box.left + x0, box.right - (w - x1)});
+    auto [x0, x1] = EllipseRow(corner, static_cast<int>(cy));
+    if (x0 < x1) AddSpan(spans, y, box.left + x0, static_cast<int>(box.right - (w - x1)), limit);
   }
   return spans;
 }

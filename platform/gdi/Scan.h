@@ -25,10 +25,17 @@ struct TFPoint {
 std::vector<TFPoint> ToFPoints(const POINT* points, int count);
 RECT NormalRect(const RECT& r);
 
+// Every scan takes a limit: only rows inside it are produced and spans are cut to its
+// columns, so that a huge figure of which little is visible costs only what is visible.
+constexpr RECT NoLimit{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+
 // Each outline is closed implicitly; fillMode is ALTERNATE or WINDING.
-std::vector<TSpan> PolygonSpans(const std::vector<std::vector<TFPoint>>& outlines, int fillMode);
-std::vector<TSpan> EllipseSpans(const RECT& box);
-std::vector<TSpan> RoundRectSpans(const RECT& box, int cornerWidth, int cornerHeight);
+std::vector<TSpan> PolygonSpans(const std::vector<std::vector<TFPoint>>& outlines, int fillMode,
+                                const RECT& limit = NoLimit);
+// Boxes wider or higher than 2^30 pixels give nothing.
+std::vector<TSpan> EllipseSpans(const RECT& box, const RECT& limit = NoLimit);
+std::vector<TSpan> RoundRectSpans(const RECT& box, int cornerWidth, int cornerHeight, const RECT& limit = NoLimit);
+std::vector<TSpan> RectSpans(const RECT& box, const RECT& limit = NoLimit);
 // The one-pixel boundary of a shape given as one span per row (ellipses, rounded
 // rectangles): the pixels that have a neighbour left, right, above or below outside it.
 std::vector<TSpan> BoundarySpans(const std::vector<TSpan>& shape);

@@ -96,24 +96,96 @@ struct TPixelPath {
     }
     if (StylePos) ++*StylePos;
   }
+  // Pixels of the line that lie outside what can be drawn still move the dash pattern on.
+  void Skip(int64_t n) {
+    if (StylePos && Dashes && !Dashes->empty()) {
+      int period = 0;
+      for (int d : *Dashes) period += d;
+      *StylePos = static_cast<int>((*StylePos + n) % period);
+    }
+  }
 };
 
 int64_t CeilDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
-// The pixels from a up to b, b excluded.
-void TraceLine(POINT a, POINT b, TPixelPath& path) {
-  const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-  const int sx = b.x >= a.x ? 1 : -1, sy = b.y >= a.y ? 1 : -1;
-  const int major = std::max(dx, dy), minor = std::min(dx, dy);
-  for (int i = 0; i < major; ++i) {
-    // Nearest minor offset, a tie staying on the start's side.
-    const int off = static_cast<int>(CeilDiv(2LL * i * minor - major, 2LL * major));
-    if (dx >= dy) {
-      path.Add(a.x + sx * i, a.y + sy * off);
+// First index in [lo, hi) where pred turns false; pred must hold for a prefix only.
+template <class F>
+int64_t PartitionPoint(int64_t lo, int64_t hi, F&& pred) {
+  while (lo < hi) {
+    const int64_t m = lo + (hi - lo) / 2;
+    if (pred(m)) {
+      lo = m + 1;
     } else {
-      path.Add(a.x + sx * off, a.y + sy * i);
+      hi = m;
     }
   }
+  return lo;
+}
+
+// The pixels from a up to b, b excluded; only those inside `bounds` are visited.
+void TraceLine(POINT a, POINT b, TPixelPath& path, const RECT& bounds) {
+  const int64_t dx = std::abs(int64_t{b.x} - a.x), dy = std::abs(int64_t{b.y} - a.y);
+  const bool xMajor = dx >= dy;
+  const int64_t major = std::max(dx, dy), minor = std::min(dx, dy);
+  const int64_t majorStart = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+  const int64_t majorStep = (xMajor ? b.x >= a.x : b.y >= a.y) ? 1 : -1;
+  const int64_t minorStep = (xMajor ? b.y >= a.y : b.x >= a.x) ? 1 : -1;
+  const int64_t majorLo = xMajor ? bounds.left : bounds.top, majorHi = (xMajor ? bounds.right : bounds.bottom) - 1;
+  const int64_t minorLo = xMajor ? bounds.top : bounds.left, minorHi = (xMajor ? bounds.bottom : bounds.right) - 1;
+  // Nearest minor offset of step i, a tie staying on the start's side.
+  auto minorAt = [&](int64_t i) { return minorStart + minorStep * CeilDiv(2 * i * minor - major, 2 * major); };
+  int64_t first = 0, last = major;
+  if (majorStep > 0) {
+    first = std::max(first, majorLo - majorStart);
+    last = std::min(last, majorHi - majorStart + 1);
+  } else {
+    first = std::max(first, majorStart - majorHi);
+    last = std::min(last, majorStart - majorLo + 1);
+  }
+  if (first < last) {
+    first = PartitionPoint(first, last,
+                           [&](int64_t i) { return minorStep > 0 ? minorAt(i) < minorLo : minorAt(i) > minorHi; });
+    last = PartitionPoint(first, last,
+                          [&](int64_t i) { return minorStep > 0 ? minorAt(i) <= minorHi : minorAt(i) >= minorLo; });
+  }
+  if (first >= last) {
+    path.Skip(major);
+    return;
+  }
+  path.Skip(first);
+  for (int64_t i = first; i < last; ++i) {
+    const int64_t along = majorStart + majorStep * i, across = minorAt(i);
+    path.Add(static_cast<int>(xMajor ? along : across), static_cast<int>(xMajor ? across : along));
+  }
+  path.Skip(major - last);
+}
+
+// What can be drawn on, in device pixels, widened by `margin`; empty when nothing can.
+RECT Limit(TDeviceContext& dc, int margin) {
+  const TRegionShape& clip = dc.Clip();
+  if (clip.Empty()) return RECT{};
+  const RECT r = clip.Bounds();
+  return RECT{r.left - dc.Origin.x - margin, r.top - dc.Origin.y - margin, r.right - dc.Origin.x + margin,
+              r.bottom - dc.Origin.y + margin};
+}
+
+// The part [t0, t1] of the segment a-b (t from 0 to 1) inside `box`; t0 > t1 when none.
+std::pair<double, double> ClipSegment(TFPoint a, TFPoint b, const RECT& box) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {b.X - a.X, b.Y - a.Y}, p0[2] = {a.X, a.Y};
+  const double lo[2] = {static_cast<double>(box.left), static_cast<double>(box.top)};
+  const double hi[2] = {static_cast<double>(box.right), static_cast<double>(box.bottom)};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p0[k] < lo[k] || p0[k] > hi[k]) return {1, 0};
+      continue;
+    }
+    double ta = (lo[k] - p0[k]) / d[k], tb = (hi[k] - p0[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  return {t0, t1};
 }
 
 void PaintPath(TDeviceContext& dc, const TPixelPath& path, const TPenPaint& pen) {
@@ -122,18 +194,18 @@ void PaintPath(TDeviceContext& dc, const TPixelPath& path, const TPenPaint& pen)
 }
 
 // Spans of a disc of the pen's width around pixel (x, y) (as centre).
-std::vector<TSpan> DiscSpans(double cx, double cy, int width) {
+std::vector<TSpan> DiscSpans(double cx, double cy, int width, const RECT& limit) {
   const int l = static_cast<int>(std::floor(cx)) - width / 2, t = static_cast<int>(std::floor(cy)) - width / 2;
-  return EllipseSpans(RECT{l, t, l + width, t + width});
+  return EllipseSpans(RECT{l, t, l + width, t + width}, limit);
 }
 
 // A thick straight piece between two points given in pixel-centre coordinates.
-void ThickPiece(TFPoint a, TFPoint b, int width, DWORD cap, std::vector<TSpan>& out) {
+void ThickPiece(TFPoint a, TFPoint b, int width, DWORD cap, const RECT& limit, std::vector<TSpan>& out) {
   const double len = std::hypot(b.X - a.X, b.Y - a.Y);
   const double half = width / 2.0;
   if (cap == PS_ENDCAP_ROUND) {
     for (const TFPoint& p : {a, b}) {
-      auto disc = DiscSpans(p.X, p.Y, width);
+      auto disc = DiscSpans(p.X, p.Y, width, limit);
       out.insert(out.end(), disc.begin(), disc.end());
     }
   }
@@ -151,12 +223,15 @@ void ThickPiece(TFPoint a, TFPoint b, int width, DWORD cap, std::vector<TSpan>& 
   const double nx = -uy * half, ny = ux * half;
   const std::vector<TFPoint> quad = {
       {a.X + nx, a.Y + ny}, {b.X + nx, b.Y + ny}, {b.X - nx, b.Y - ny}, {a.X - nx, a.Y - ny}};
-  auto spans = PolygonSpans({quad}, WINDING);
+  auto spans = PolygonSpans({quad}, WINDING, limit);
   out.insert(out.end(), spans.begin(), spans.end());
 }
 
 // A wide pen along device points, dashed if the pen is.
 void WidePath(TDeviceContext& dc, const std::vector<POINT>& points, const TPenPaint& pen) {
+  const RECT limit = Limit(dc, 1);
+  RECT reach = limit;  // dashes further away than a pen width cannot show
+  InflateRect(&reach, pen.Width, pen.Width);
   std::vector<TSpan> spans;
   double dashPos = 0;
   int period = 0;
@@ -164,25 +239,32 @@ void WidePath(TDeviceContext& dc, const std::vector<POINT>& points, const TPenPa
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     const TFPoint a{points[i].x + 0.5, points[i].y + 0.5}, b{points[i + 1].x + 0.5, points[i + 1].y + 0.5};
     if (pen.Dashes.empty()) {
-      ThickPiece(a, b, pen.Width, pen.EndCap, spans);
+      ThickPiece(a, b, pen.Width, pen.EndCap, limit, spans);
       continue;
     }
     const double len = std::hypot(b.X - a.X, b.Y - a.Y);
-    double at = 0;
-    while (at < len) {
+    auto [t0, t1] = ClipSegment(a, b, reach);
+    const double end = t1 >= t0 ? t1 * len : 0;
+    double at = t1 >= t0 ? t0 * len : 0;
+    dashPos += at;
+    while (at < end) {
       // Find the dash containing dashPos and how much of it is left.
       double pos = std::fmod(dashPos, period);
       size_t k = 0;
       while (pos >= pen.Dashes[k]) pos -= pen.Dashes[k++];
-      const double step = std::min(pen.Dashes[k] - pos, len - at);
+      const double step = std::min(pen.Dashes[k] - pos, end - at);
       if (k % 2 == 0) {
-        const double t0 = at / len, t1 = (at + step) / len;
-        ThickPiece(TFPoint{a.X + (b.X - a.X) * t0, a.Y + (b.Y - a.Y) * t0},
-                   TFPoint{a.X + (b.X - a.X) * t1, a.Y + (b.Y - a.Y) * t1}, pen.Width, pen.EndCap, spans);
+        // Caps count in a dash's length, so a dotted line of round caps shows round dots.
+        const double inset = pen.EndCap == PS_ENDCAP_FLAT ? 0 : pen.Width / 2.0;
+        double from = (at + inset) / len, to = (at + step - inset) / len;
+        if (from > to) from = to = (at + step / 2) / len;
+        ThickPiece(TFPoint{a.X + (b.X - a.X) * from, a.Y + (b.Y - a.Y) * from},
+                   TFPoint{a.X + (b.X - a.X) * to, a.Y + (b.Y - a.Y) * to}, pen.Width, pen.EndCap, limit, spans);
       }
       at += step;
       dashPos += step;
     }
+    dashPos += len - end;
   }
   // Corners of solid lines with angular joins get a square of the pen's width (the miter
   // of a right angle); round caps already round the corners.
@@ -212,7 +294,8 @@ void StrokeDevicePoints(TDeviceContext& dc, const std::vector<POINT>& device) {
   TPixelPath path;
   path.Dashes = &pen.Dashes;
   path.StylePos = &dc.State.StylePos;
-  for (size_t i = 0; i + 1 < count; ++i) TraceLine(device[i], device[i + 1], path);
+  const RECT bounds = Limit(dc, 0);
+  for (size_t i = 0; i + 1 < count; ++i) TraceLine(device[i], device[i + 1], path, bounds);
   PaintPath(dc, path, pen);
 }
 
@@ -233,6 +316,13 @@ void StrokePoints(TDeviceContext& dc, const POINT* points, size_t count) {
   figure.insert(figure.end(), device.begin() + 1, device.end());
 }
 
+// The device pixels of a logical rectangle for the rectangle fills: nothing when the logical
+// rectangle is empty, else its corners in device order (extents may mirror an axis).
+RECT DeviceRectOf(TDeviceContext& dc, const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return RECT{};
+  return NormalRect(dc.ToDevice(r));
+}
+
 // Device box of a logical rectangle, normalised.
 RECT DeviceBox(TDeviceContext& dc, int left, int top, int right, int bottom) {
   return NormalRect(dc.ToDevice(RECT{left, top, right, bottom}));
@@ -247,39 +337,34 @@ RECT PenBox(const RECT& box, const TPenPaint& pen) {
 
 RECT Inset(const RECT& r, int d) { return RECT{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
 
-std::vector<TSpan> RectSpans(const RECT& r) {
-  std::vector<TSpan> spans;
-  for (int y = r.top; y < r.bottom; ++y)
-    if (r.left < r.right) spans.push_back(TSpan{y, r.left, r.right});
-  return spans;
-}
-
 // Fills a closed figure with the brush and outlines it with the pen. `shape` gives the
-// figure's spans for a box; `ringOf` the pen's ring for the outer box.
+// figure's spans for a box within a limit.
 template <class Shape>
 void DrawFigure(TDeviceContext& dc, const RECT& box, Shape shape) {
   const TPenPaint pen = PenPaint(dc);
   const TPaint brush = BrushPaint(dc, dc.State.Brush.get());
-  if (pen.Null) {  // without a pen the figure loses its right and bottom pixel
-    FillSpans(dc, shape(RECT{box.left, box.top, box.right - 1, box.bottom - 1}), brush, dc.State.Rop2);
+  const RECT limit = Limit(dc, 1);  // one more pixel all round keeps the outline true at the edges
+  if (pen.Null) {                   // without a pen the figure loses its right and bottom pixel
+    FillSpans(dc, shape(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, limit), brush, dc.State.Rop2);
     return;
   }
   const RECT outer = PenBox(box, pen);
-  const std::vector<TSpan> all = shape(outer);
+  const std::vector<TSpan> all = shape(outer, limit);
   const std::vector<TSpan> inside =
-      pen.Width == 1 ? SubtractSpans(all, BoundarySpans(all)) : shape(Inset(outer, pen.Width));
+      pen.Width == 1 ? SubtractSpans(all, BoundarySpans(all)) : shape(Inset(outer, pen.Width), limit);
   FillSpans(dc, inside, brush, dc.State.Rop2);
   FillSpans(dc, SubtractSpans(all, inside), SolidPaint(pen.Value), dc.State.Rop2);
 }
 
-// The outline pixels of a rectangle box, in drawing order, for dashed pens.
-void TraceRectangle(const RECT& r, TPixelPath& path) {
-  for (int x = r.left; x < r.right; ++x) path.Add(x, r.top);
-  for (int y = r.top + 1; y < r.bottom; ++y) path.Add(r.right - 1, y);
-  if (r.bottom - 1 > r.top)
-    for (int x = r.right - 2; x >= r.left; --x) path.Add(x, r.bottom - 1);
-  if (r.right - 1 > r.left)
-    for (int y = r.bottom - 2; y > r.top; --y) path.Add(r.left, y);
+// The outline pixels of a rectangle box, clockwise from the top-left corner, for dashed pens.
+void TraceRectangle(const RECT& r, TPixelPath& path, const RECT& bounds) {
+  if (r.right - r.left == 1 || r.bottom - r.top == 1) {  // a single row or column
+    TraceLine(POINT{r.left, r.top}, POINT{r.right - 1 + (r.bottom - r.top == 1), r.bottom - (r.bottom - r.top == 1)},
+              path, bounds);
+    return;
+  }
+  const POINT corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+  for (int i = 0; i < 4; ++i) TraceLine(corners[i], corners[(i + 1) % 4], path, bounds);
 }
 
 TRegionShape LogicalRegionToDevice(TDeviceContext& dc, const TRegionShape& shape) {
@@ -416,7 +501,7 @@ BOOL PolyPolygon(HDC handle, const POINT* points, const INT* counts, int polygon
     outlines.push_back(std::move(outline));
     p += counts[i];
   }
-  FillSpans(*dc, PolygonSpans(outlines, dc->State.PolyFillMode), BrushPaint(*dc, dc->State.Brush.get()),
+  FillSpans(*dc, PolygonSpans(outlines, dc->State.PolyFillMode, Limit(*dc, 0)), BrushPaint(*dc, dc->State.Brush.get()),
             dc->State.Rop2);
   p = points;
   const int saved = dc->State.StylePos;
@@ -439,23 +524,24 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   const RECT box = DeviceBox(*dc, left, top, right, bottom);
   const TPenPaint pen = PenPaint(*dc);
   if (!pen.Null && !pen.Wide() && !pen.Dashes.empty()) {  // dashed outline, pixel by pixel
-    FillSpans(*dc, RectSpans(Inset(box, 1)), BrushPaint(*dc, dc->State.Brush.get()), dc->State.Rop2);
+    FillSpans(*dc, RectSpans(Inset(box, 1), Limit(*dc, 0)), BrushPaint(*dc, dc->State.Brush.get()), dc->State.Rop2);
     TPixelPath path;
     int pos = 0;
     path.Dashes = &pen.Dashes;
     path.StylePos = &pos;
-    TraceRectangle(box, path);
+    if (box.right > box.left && box.bottom > box.top) TraceRectangle(box, path, Limit(*dc, 0));
     PaintPath(*dc, path, pen);
     return TRUE;
   }
-  DrawFigure(*dc, box, [](const RECT& r) { return RectSpans(r); });
+  DrawFigure(*dc, box, [](const RECT& r, const RECT& limit) { return RectSpans(r, limit); });
   return TRUE;
 }
 
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   auto dc = FindDC(handle);
   if (!dc) return FALSE;
-  DrawFigure(*dc, DeviceBox(*dc, left, top, right, bottom), [](const RECT& r) { return EllipseSpans(r); });
+  DrawFigure(*dc, DeviceBox(*dc, left, top, right, bottom),
+             [](const RECT& r, const RECT& limit) { return EllipseSpans(r, limit); });
   return TRUE;
 }
 
@@ -465,7 +551,7 @@ BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int width, 
   const RECT corner = NormalRect(dc->ToDevice(RECT{0, 0, width, height}));
   const int cw = corner.right - corner.left, ch = corner.bottom - corner.top;
   DrawFigure(*dc, DeviceBox(*dc, left, top, right, bottom),
-             [cw, ch](const RECT& r) { return RoundRectSpans(r, cw, ch); });
+             [cw, ch](const RECT& r, const RECT& limit) { return RoundRectSpans(r, cw, ch, limit); });
   return TRUE;
 }
 
@@ -475,9 +561,10 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int xs, int ys, i
   const TPenPaint pen = PenPaint(*dc);
   if (pen.Null) return TRUE;
   const RECT outer = PenBox(DeviceBox(*dc, left, top, right, bottom), pen);
-  const std::vector<TSpan> all = EllipseSpans(outer);
+  const RECT limit = Limit(*dc, 1);
+  const std::vector<TSpan> all = EllipseSpans(outer, limit);
   const std::vector<TSpan> ring =
-      pen.Width == 1 ? BoundarySpans(all) : SubtractSpans(all, EllipseSpans(Inset(outer, pen.Width)));
+      pen.Width == 1 ? BoundarySpans(all) : SubtractSpans(all, EllipseSpans(Inset(outer, pen.Width), limit));
   // Angles are measured counter-clockwise with y pointing up, from the centre of the box.
   const double cx2 = outer.left + outer.right, cy2 = outer.top + outer.bottom;
   auto angleOf = [&](double x2, double y2) { return std::atan2(-(y2 - cy2), x2 - cx2); };
@@ -501,8 +588,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   auto dc = FindDC(handle);
   auto b = BrushFromHandle(brush);
   if (!dc || !rect || !b) return FALSE;
-  RECT r = dc->ToDevice(*rect);
-  FillDeviceRect(*dc, r, BrushPaint(*dc, b.get()), R2_COPYPEN);
+  FillDeviceRect(*dc, DeviceRectOf(*dc, *rect), BrushPaint(*dc, b.get()), R2_COPYPEN);
   return TRUE;
 }
 
@@ -510,16 +596,18 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
   auto dc = FindDC(handle);
   auto b = BrushFromHandle(brush);
   if (!dc || !rect || !b) return FALSE;
-  const RECT r = dc->ToDevice(*rect);
+  const RECT r = DeviceRectOf(*dc, *rect);
   if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-  FillSpans(*dc, SubtractSpans(RectSpans(r), RectSpans(Inset(r, 1))), BrushPaint(*dc, b.get()), R2_COPYPEN);
+  const RECT limit = Limit(*dc, 1);
+  FillSpans(*dc, SubtractSpans(RectSpans(r, limit), RectSpans(Inset(r, 1), limit)), BrushPaint(*dc, b.get()),
+            R2_COPYPEN);
   return TRUE;
 }
 
 BOOL InvertRect(HDC handle, const RECT* rect) {
   auto dc = FindDC(handle);
   if (!dc || !rect) return FALSE;
-  FillDeviceRect(*dc, dc->ToDevice(*rect), SolidPaint(0), R2_NOT);
+  FillDeviceRect(*dc, DeviceRectOf(*dc, *rect), SolidPaint(0), R2_NOT);
   return TRUE;
 }
 
@@ -560,6 +648,21 @@ void EdgeRing(TDeviceContext& dc, const RECT& r, UINT flags, COLORREF light, COL
   if (flags & BF_BOTTOM) FillDeviceRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, darkPaint, R2_COPYPEN);
 }
 
+// The system colour indexes of one ring: top-left, bottom-right.
+std::pair<int, int> RingColours(bool outerRing, bool raised, UINT flags) {
+  if (flags & BF_MONO)
+    return outerRing ? std::pair{COLOR_WINDOWFRAME, COLOR_WINDOWFRAME} : std::pair{COLOR_WINDOW, COLOR_WINDOW};
+  if (flags & BF_FLAT)
+    return outerRing ? std::pair{COLOR_BTNSHADOW, COLOR_BTNSHADOW} : std::pair{COLOR_BTNFACE, COLOR_BTNFACE};
+  const bool soft = (flags & BF_SOFT) != 0;
+  if (outerRing) {
+    return raised ? std::pair{soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW}
+                  : std::pair{COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
+  }
+  return raised ? std::pair{soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW}
+                : std::pair{COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+}
+
 RECT Shrink(const RECT& r, UINT flags) {
   return RECT{r.left + ((flags & BF_LEFT) ? 1 : 0), r.top + ((flags & BF_TOP) ? 1 : 0),
               r.right - ((flags & BF_RIGHT) ? 1 : 0), r.bottom - ((flags & BF_BOTTOM) ? 1 : 0)};
@@ -572,42 +675,16 @@ BOOL DrawEdge(HDC handle, RECT* rect, UINT edge, UINT flags) {
   if (!dc || !rect) return FALSE;
   RECT r = dc->ToDevice(*rect);
   const UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
-  const bool mono = (flags & BF_MONO) != 0, flat = (flags & BF_FLAT) != 0;
-  auto sys = [](int index) { return GetSysColor(index); };
-  if (outer) {
-    COLORREF light, dark;
-    if (mono) {
-      light = dark = sys(COLOR_WINDOWFRAME);
-    } else if (flat) {
-      light = dark = sys(COLOR_BTNSHADOW);
-    } else if (outer & BDR_RAISEDOUTER) {
-      light = sys((flags & BF_SOFT) ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT);
-      dark = sys(COLOR_3DDKSHADOW);
-    } else {
-      light = sys(COLOR_BTNSHADOW);
-      dark = sys(COLOR_BTNHIGHLIGHT);
-    }
-    EdgeRing(*dc, r, flags, light, dark);
+  for (const bool outerRing : {true, false}) {
+    const UINT ring = outerRing ? outer : inner;
+    if (!ring) continue;
+    auto [light, dark] = RingColours(outerRing, (ring & BDR_RAISED) != 0, flags);
+    EdgeRing(*dc, r, flags, GetSysColor(light), GetSysColor(dark));
     r = Shrink(r, flags);
   }
-  if (inner) {
-    COLORREF light, dark;
-    if (mono) {
-      light = dark = sys(COLOR_WINDOW);
-    } else if (flat) {
-      light = dark = sys(COLOR_BTNFACE);
-    } else if (inner & BDR_RAISEDINNER) {
-      light = sys((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT);
-      dark = sys(COLOR_BTNSHADOW);
-    } else {
-      light = sys(COLOR_3DDKSHADOW);
-      dark = sys(COLOR_3DLIGHT);
-    }
-    EdgeRing(*dc, r, flags, light, dark);
-    r = Shrink(r, flags);
-  }
+  const bool mono = (flags & BF_MONO) != 0;
   if (flags & BF_MIDDLE) {
-    FillDeviceRect(*dc, r, SolidPaint(dc->PixelOf(sys(mono ? COLOR_WINDOW : COLOR_BTNFACE))), R2_COPYPEN);
+    FillDeviceRect(*dc, r, SolidPaint(dc->PixelOf(GetSysColor(mono ? COLOR_WINDOW : COLOR_BTNFACE))), R2_COPYPEN);
   }
   if (flags & BF_ADJUST) {
     const POINT a = dc->ToLogical(POINT{r.left, r.top}), b = dc->ToLogical(POINT{r.right, r.bottom});
@@ -623,7 +700,8 @@ BOOL DrawFocusRect(HDC handle, const RECT* rect) {
   if (r.right <= r.left || r.bottom <= r.top) return TRUE;
   const uint32_t even = dc->PixelOf(dc->State.BkColor), odd = dc->PixelOf(dc->State.TextColor);
   std::vector<TSpan> evens, odds;
-  for (const TSpan& s : SubtractSpans(RectSpans(r), RectSpans(Inset(r, 1))))
+  const RECT limit = Limit(*dc, 1);
+  for (const TSpan& s : SubtractSpans(RectSpans(r, limit), RectSpans(Inset(r, 1), limit)))
     for (int x = s.X0; x < s.X1; ++x) ((x + s.Y) % 2 == 0 ? evens : odds).push_back(TSpan{s.Y, x, x + 1});
   FillSpans(*dc, evens, SolidPaint(even), R2_XORPEN);
   FillSpans(*dc, odds, SolidPaint(odd), R2_XORPEN);
@@ -662,7 +740,10 @@ BOOL FrameRgn(HDC handle, HRGN region, HBRUSH brush, int width, int height) {
   const TRegionShape shape = LogicalRegionToDevice(*dc, r->Shape);
   // The frame is what erosion by the frame size takes away.
   TRegionShape eroded = shape;
-  for (int k = 1; k <= std::max(width, height); ++k) {
+  const RECT bounds = shape.Bounds();
+  const int deepest =
+      std::min(std::max(width, height), std::max<int>(bounds.right - bounds.left, bounds.bottom - bounds.top));
+  for (int k = 1; k <= deepest; ++k) {
     for (auto [dx, dy] : {std::pair{std::min(k, width), 0}, std::pair{-std::min(k, width), 0},
                           std::pair{0, std::min(k, height)}, std::pair{0, -std::min(k, height)}}) {
       TRegionShape moved = shape;

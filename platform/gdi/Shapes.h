@@ -11,6 +11,8 @@
 //   and r - 1 and rows t and b - 1 (see Scan.h).
 // - Polygon fills by the fill mode (ALTERNATE or WINDING) the pixels whose centre lies inside,
 //   then outlines the closed figure with the pen.
+// - Wide dashed pens (ExtCreatePen) measure dashes in pen widths (dash 3, dot 1, gap 1) and
+//   count the end caps in a dash's length: a dotted line with round caps is a row of dots.
 // - FillRect, FrameRect and InvertRect ignore the pen and the raster operation; the pen-drawn
 //   shapes use the DC's binary raster operation (SetROP2).
 #pragma once

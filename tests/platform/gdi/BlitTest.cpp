@@ -237,3 +237,52 @@ TEST(GdiBlit, DibTransfersCountBottomUpRowsFromTheBottom) {
   EXPECT_EQ(dst.ColorAt(0, 0), RGB(0, 0, 255));
   EXPECT_EQ(dst.ColorAt(0, 1), RGB(7, 7, 7));
 }
+
+TEST(GdiBlit, HugeStretchesWorkOnlyOnTheVisiblePart) {
+  TTestDib src(2, 1), dst(4, 2);
+  Put32(src, 0, 0, 0x000000AA);
+  Put32(src, 1, 0, 0x000000BB);
+  SetStretchBltMode(dst.Dc(), COLORONCOLOR);
+  // Pixel x of the destination is offset 1000000000 + x of 2000000000: the right source half.
+  ASSERT_TRUE(StretchBlt(dst.Dc(), -1000000000, 0, 2000000000, 2, src.Dc(), 0, 0, 2, 1, SRCCOPY));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Pixel32(x, 1), 0x000000BBu) << x;
+  dst.Fill(RGB(0, 0, 0));
+  ASSERT_TRUE(TransparentBlt(dst.Dc(), -1000000000, 0, 2000000000, 2, src.Dc(), 0, 0, 2, 1, RGB(0, 0, 0xAA)));
+  EXPECT_EQ(dst.Pixel32(3, 0), 0x000000BBu);
+}
+
+TEST(GdiBlit, OverlappingCopiesWithinOneSurfaceScroll) {
+  TTestDib dib(2, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) Put32(dib, x, y, static_cast<uint32_t>(0x10 * (y + 1) + x));
+  ASSERT_TRUE(BitBlt(dib.Dc(), 0, 1, 2, 3, dib.Dc(), 0, 0, SRCCOPY));  // down by one row
+  const uint32_t down[] = {0x10, 0x10, 0x20, 0x30};
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(dib.Pixel32(0, y), down[y]) << y;
+  ASSERT_TRUE(BitBlt(dib.Dc(), 0, 0, 2, 3, dib.Dc(), 0, 1, SRCCOPY));  // and back up
+  const uint32_t up[] = {0x10, 0x20, 0x30, 0x30};
+  for (int y = 0; y < 4; ++y) EXPECT_EQ(dib.Pixel32(0, y), up[y]) << y;
+  ASSERT_TRUE(BitBlt(dib.Dc(), 1, 0, 1, 4, dib.Dc(), 0, 0, SRCCOPY));  // right by one column
+  EXPECT_EQ(dib.Pixel32(1, 2), 0x30u);
+}
+
+TEST(GdiBlit, LongerDibHeadersPlaceTheColourTableAfterThemselves) {
+  // A 124-byte header (the newest layout) followed by a two-entry table and one row.
+  std::vector<uint8_t> info(124 + 2 * sizeof(RGBQUAD));
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  *h = BITMAPINFOHEADER{};
+  h->biSize = 124;
+  h->biWidth = 2;
+  h->biHeight = 1;
+  h->biBitCount = 1;
+  h->biClrUsed = 2;
+  const RGBQUAD table[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};  // red, blue
+  std::memcpy(info.data() + 124, table, sizeof(table));
+  const uint8_t bits[4] = {0x40, 0, 0, 0};  // 0 1
+  TTestDib dst(2, 1);
+  const auto* bmi = reinterpret_cast<const BITMAPINFO*>(info.data());
+  EXPECT_EQ(SetDIBitsToDevice(dst.Dc(), 0, 0, 2, 1, 0, 0, 0, 1, bits, bmi, DIB_RGB_COLORS), 1);
+  EXPECT_EQ(dst.ColorAt(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(dst.ColorAt(1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(StretchDIBits(dst.Dc(), 0, 0, 2, 1, 1, 0, 1, 1, bits, bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+  EXPECT_EQ(dst.ColorAt(0, 0), RGB(0, 0, 255));
+}

@@ -160,3 +160,18 @@ TEST(GdiCoverage, BlendsColourBytesAndKeepsAlpha) {
   EXPECT_EQ(grey.Index8(0, 0), 0);
   EXPECT_EQ(grey.Index8(1, 0), 255);
 }
+
+TEST(GdiMapping, MirroredAxesStillFillTheirRectangles) {
+  TTestDib dib(4, 4);
+  dib.Fill(RGB(255, 255, 255));
+  SetMapMode(dib.Dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(dib.Dc(), 1, 1, nullptr);
+  SetViewportExtEx(dib.Dc(), 1, -1, nullptr);  // y grows upwards
+  SetViewportOrgEx(dib.Dc(), 0, 4, nullptr);
+  const RECT r{1, 1, 3, 2};  // logical rows 1..2 are device rows 3..2
+  FillRect(dib.Dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(dib.Mask(RGB(0, 0, 0)), Picture({"....", "....", ".##.", "...."}));
+  const RECT empty{3, 1, 1, 2};
+  FillRect(dib.Dc(), &empty, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(dib.Mask(RGB(0, 0, 0)), Picture({"....", "....", ".##.", "...."}));
+}

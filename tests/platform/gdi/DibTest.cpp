@@ -42,9 +42,11 @@ TEST(GdiDib, BadHeadersAreRefused) {
   info.bmiHeader.biWidth = 4;
   info.bmiHeader.biHeight = 4;
   void* bits = reinterpret_cast<void*>(1);
-  for (auto change : {+[](BITMAPINFOHEADER& h) { h.biBitCount = 7; }, +[](BITMAPINFOHEADER& h) { h.biWidth = 0; },
-                      +[](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; },
-                      +[](BITMAPINFOHEADER& h) { h.biWidth = 1 << 20, h.biHeight = 1 << 20; }}) {
+  for (auto change :
+       {+[](BITMAPINFOHEADER& h) { h.biBitCount = 7; }, +[](BITMAPINFOHEADER& h) { h.biWidth = 0; },
+        +[](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; },
+        +[](BITMAPINFOHEADER& h) { h.biWidth = 1 << 20, h.biHeight = 1 << 20; },
+        +[](BITMAPINFOHEADER& h) { h.biHeight = INT32_MIN; }, +[](BITMAPINFOHEADER& h) { h.biWidth = INT32_MAX; }}) {
     BITMAPINFO bad = info;
     bad.bmiHeader.biBitCount = 32;
     change(bad.bmiHeader);

@@ -72,6 +72,7 @@ TEST(GdiRegions, RegionDataRoundTripsAndTransforms) {
   EXPECT_EQ(size, 32u + 4 * 16);
   std::vector<uint8_t> memory(size);
   auto* data = reinterpret_cast<RGNDATA*>(memory.data());
+  EXPECT_EQ(GetRegionData(x, size - 1, data), 0u);
   ASSERT_EQ(GetRegionData(x, size, data), size);
   EXPECT_EQ(data->rdh.dwSize, 32u);
   EXPECT_EQ(data->rdh.iType, RDH_RECTANGLES);
@@ -90,6 +91,9 @@ TEST(GdiRegions, RegionDataRoundTripsAndTransforms) {
   data->rdh.nCount = 5;
   EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
   data->rdh.nCount = 4;
+  data->rdh.dwSize = size + 16;  // a header said to be longer than the data
+  EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
+  data->rdh.dwSize = 32;
   data->rdh.iType = 2;
   EXPECT_EQ(ExtCreateRegion(nullptr, size, data), nullptr);
   data->rdh.iType = RDH_RECTANGLES;

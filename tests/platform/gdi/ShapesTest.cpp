@@ -84,25 +84,27 @@ TEST(GdiPens, PolylineCarriesTheDashPatternAcrossCorners) {
 }
 
 TEST(GdiPens, WideLinesAreCentredWithTheExtraPixelAbove) {
-  TPenCanvas three(6, 7, PS_SOLID, 3);
-  LOGBRUSH lb{BS_SOLID, Ink, 0};
-  HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3, &lb, 0, nullptr);
-  SelectObject(three.Dc(), flat);
-  MoveToEx(three.Dc(), 1, 3, nullptr);
-  LineTo(three.Dc(), 5, 3);
-  EXPECT_EQ(three.Mask(Ink), Picture({"......", "......", ".####.", ".####.", ".####.", "......", "......"}));
-  SelectObject(three.Dc(), three.Pen);
-  DeleteObject(flat);
-
-  TPenCanvas two(6, 4, PS_SOLID, 2);
-  LOGBRUSH lb2{BS_SOLID, Ink, 0};
-  HPEN flat2 = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 2, &lb2, 0, nullptr);
-  SelectObject(two.Dc(), flat2);
-  MoveToEx(two.Dc(), 0, 2, nullptr);
-  LineTo(two.Dc(), 6, 2);
-  EXPECT_EQ(two.Mask(Ink), Picture({"......", "######", "######", "......"}));
-  SelectObject(two.Dc(), two.Pen);
-  DeleteObject(flat2);
+  struct TCase {
+    int Width;
+    int Height;
+    POINT From, To;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {3, 7, {1, 3}, {5, 3}, Picture({"......", "......", ".####.", ".####.", ".####.", "......", "......"})},
+      {2, 4, {0, 2}, {6, 2}, Picture({"......", "######", "######", "......"})},
+  };
+  for (const TCase& c : cases) {
+    TPenCanvas canvas(6, c.Height);
+    LOGBRUSH lb{BS_SOLID, Ink, 0};
+    HPEN flat = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(c.Width), &lb, 0, nullptr);
+    SelectObject(canvas.Dc(), flat);
+    MoveToEx(canvas.Dc(), c.From.x, c.From.y, nullptr);
+    LineTo(canvas.Dc(), c.To.x, c.To.y);
+    EXPECT_EQ(canvas.Mask(Ink), c.Expected) << "width " << c.Width;
+    SelectObject(canvas.Dc(), canvas.Pen);
+    DeleteObject(flat);
+  }
 }
 
 TEST(GdiPens, BinaryRasterOperationsOnKnownBits) {
@@ -440,4 +442,57 @@ TEST(GdiPaths, WideClosedFigureHasSquareCornersLikeARectangle) {
   EXPECT_EQ(box.Mask(Ink), path);
   SelectObject(canvas.Dc(), canvas.Pen);
   DeleteObject(pen);
+}
+
+// Figures far larger than the picture cost only what shows, and dashes keep their phase.
+TEST(GdiHugeFigures, OnlyTheVisiblePartIsDrawn) {
+  TPenCanvas line(4, 3);
+  MoveToEx(line.Dc(), -1000000000, 1, nullptr);
+  LineTo(line.Dc(), 1000000000, 1);
+  EXPECT_EQ(line.Mask(Ink), Picture({"....", "####", "...."}));
+
+  for (auto [start, expected] : {std::pair{-3, "...###...###"}, std::pair{-3000000, "###...###..."}}) {
+    TPenCanvas dotted(12, 1, PS_DOT);
+    SetBkMode(dotted.Dc(), TRANSPARENT);
+    MoveToEx(dotted.Dc(), start, 0, nullptr);
+    LineTo(dotted.Dc(), 12, 0);
+    EXPECT_EQ(dotted.Mask(Ink), expected) << start;
+  }
+
+  TTestDib dib(4, 3);
+  dib.Fill(Grey);
+  Rectangle(dib.Dc(), -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_EQ(dib.Mask(Paper), Picture({"####", "####", "####"}));
+  dib.Fill(Grey);
+  Ellipse(dib.Dc(), -100000, -100000, 100000, 100000);
+  EXPECT_EQ(dib.Mask(Paper), Picture({"####", "####", "####"}));
+  dib.Fill(Grey);
+  Ellipse(dib.Dc(), -2000000000, -10, 2000000000, 10);  // wider than can be measured: nothing
+  EXPECT_EQ(dib.Mask(Grey), Picture({"####", "####", "####"}));
+
+  TPenCanvas wide(10, 3);
+  LOGBRUSH lb{BS_SOLID, Ink, 0};
+  HPEN dashed = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 2, &lb, 0, nullptr);
+  SelectObject(wide.Dc(), dashed);
+  MoveToEx(wide.Dc(), -1000000, 1, nullptr);  // dashes of 6, gaps of 2; 1000000 is a whole number of them
+  LineTo(wide.Dc(), 1000000, 1);
+  EXPECT_EQ(wide.ColorAt(2, 0), Ink);
+  EXPECT_EQ(wide.ColorAt(2, 1), Ink);
+  EXPECT_EQ(wide.ColorAt(7, 1), Paper);
+  EXPECT_EQ(wide.ColorAt(2, 2), Paper);
+  SelectObject(wide.Dc(), wide.Pen);
+  DeleteObject(dashed);
+}
+
+TEST(GdiPens, WideDotsWithRoundCapsAreRoundDots) {
+  TPenCanvas canvas(12, 3);
+  LOGBRUSH lb{BS_SOLID, Ink, 0};
+  HPEN dotted = ExtCreatePen(PS_GEOMETRIC | PS_DOT | PS_ENDCAP_ROUND, 2, &lb, 0, nullptr);
+  SelectObject(canvas.Dc(), dotted);
+  MoveToEx(canvas.Dc(), 0, 1, nullptr);
+  LineTo(canvas.Dc(), 12, 1);
+  // Dots of two pixels every four: each is a disc of diameter 2 around the dot's middle.
+  EXPECT_EQ(canvas.Mask(Ink), Picture({"##..##..##..", "##..##..##..", "............"}));
+  SelectObject(canvas.Dc(), canvas.Pen);
+  DeleteObject(dotted);
 }
