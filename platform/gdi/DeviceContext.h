@@ -89,6 +89,15 @@ class TDeviceContext : public TGdiObject {
   POINT Origin;
   std::optional<TRegionShape> Visible;  // target DCs: device units
 
+  // A path being recorded (BeginPath .. EndPath) or ready to stroke: figures of device points.
+  struct TFigure {
+    std::vector<POINT> Points;
+    bool Closed = false;
+  };
+  bool PathOpen = false;
+  bool PathReady = false;  // ended and not yet stroked
+  std::vector<TFigure> Path;
+
   TBitmapObject* SurfaceBitmap() const { return Memory ? State.Bitmap.get() : Target.get(); }
   TSurface Surface() const;
 

@@ -19,6 +19,7 @@ struct TPenPaint {
   int Width = 1;
   bool InsideFrame = false;
   DWORD EndCap = PS_ENDCAP_ROUND;
+  DWORD Join = PS_JOIN_ROUND;
   std::vector<int> Dashes;  // on, off, on, off... empty for a solid pen
   uint32_t Gap = 0;
   bool GapOpaque = false;
@@ -60,6 +61,7 @@ TPenPaint PenPaint(TDeviceContext& dc) {
   p.Width = geometric ? dc.DeviceWidth(pen->Width) : 1;
   p.InsideFrame = pen->Kind() == PS_INSIDEFRAME;
   p.EndCap = pen->Extended ? (pen->Style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
+  p.Join = pen->Extended ? (pen->Style & PS_JOIN_MASK) : PS_JOIN_ROUND;
   p.Dashes = DashesOf(*pen, p.Width);
   p.Gap = dc.PixelOf(dc.State.BkColor);
   p.GapOpaque = dc.State.BkMode == OPAQUE;
@@ -182,19 +184,27 @@ void WidePath(TDeviceContext& dc, const std::vector<POINT>& points, const TPenPa
       dashPos += step;
     }
   }
-  const TRegionShape shape = TRegionShape::FromSpans(std::move(spans));  // joins paint once
+  // Corners of solid lines with angular joins get a square of the pen's width (the miter
+  // of a right angle); round caps already round the corners.
+  const bool closed = points.size() > 2 && points.front() == points.back();
+  if (pen.Dashes.empty() && pen.Join != PS_JOIN_ROUND && pen.EndCap != PS_ENDCAP_ROUND) {
+    for (size_t i = closed ? 0 : 1; i + 1 < points.size(); ++i) {
+      const int l = points[i].x - pen.Width / 2, t = points[i].y - pen.Width / 2;
+      for (int y = t; y < t + pen.Width; ++y) spans.push_back(TSpan{y, l, l + pen.Width});
+    }
+  }
+  const TRegionShape shape = TRegionShape::FromSpans(std::move(spans));  // overlaps paint once
   std::vector<TSpan> merged;
   for (const RECT& r : shape.Rects())
     for (int y = r.top; y < r.bottom; ++y) merged.push_back(TSpan{y, r.left, r.right});
   FillSpans(dc, merged, SolidPaint(pen.Value), dc.State.Rop2);
 }
 
-// Draws the pen along logical points (a polyline; close it by repeating the first point).
-void StrokePoints(TDeviceContext& dc, const POINT* points, size_t count) {
+// Draws the pen along device points (a polyline; close it by repeating the first point).
+void StrokeDevicePoints(TDeviceContext& dc, const std::vector<POINT>& device) {
   const TPenPaint pen = PenPaint(dc);
+  const size_t count = device.size();
   if (pen.Null || count < 2) return;
-  std::vector<POINT> device(count);
-  for (size_t i = 0; i < count; ++i) device[i] = dc.ToDevice(points[i]);
   if (pen.Wide()) {
     WidePath(dc, device, pen);
     return;
@@ -204,6 +214,23 @@ void StrokePoints(TDeviceContext& dc, const POINT* points, size_t count) {
   path.StylePos = &dc.State.StylePos;
   for (size_t i = 0; i + 1 < count; ++i) TraceLine(device[i], device[i + 1], path);
   PaintPath(dc, path, pen);
+}
+
+// Draws the pen along logical points, or adds them to the open path. The first point
+// continues the path's current figure when it is where that figure ends.
+void StrokePoints(TDeviceContext& dc, const POINT* points, size_t count) {
+  std::vector<POINT> device(count);
+  for (size_t i = 0; i < count; ++i) device[i] = dc.ToDevice(points[i]);
+  if (!dc.PathOpen) {
+    StrokeDevicePoints(dc, device);
+    return;
+  }
+  if (count == 0) return;
+  if (dc.Path.empty() || dc.Path.back().Closed || dc.Path.back().Points.back() != device.front()) {
+    dc.Path.push_back(TDeviceContext::TFigure{{device.front()}, false});
+  }
+  auto& figure = dc.Path.back().Points;
+  figure.insert(figure.end(), device.begin() + 1, device.end());
 }
 
 // Device box of a logical rectangle, normalised.
@@ -285,6 +312,63 @@ BOOL MoveToEx(HDC handle, int x, int y, POINT* old) {
   if (old) *old = dc->State.CurrentPos;
   dc->State.CurrentPos = POINT{x, y};
   dc->State.StylePos = 0;
+  if (dc->PathOpen) dc->Path.push_back(TDeviceContext::TFigure{{dc->ToDevice(POINT{x, y})}, false});
+  return TRUE;
+}
+
+namespace {
+
+std::shared_ptr<TDeviceContext> PathDC(HDC handle) {
+  auto dc = FindDC(handle);
+  return dc && dc->PathOpen ? dc : nullptr;
+}
+
+}  // namespace
+
+BOOL BeginPath(HDC handle) {
+  auto dc = FindDC(handle);
+  if (!dc) return FALSE;
+  dc->Path.clear();
+  dc->PathOpen = true;
+  dc->PathReady = false;
+  return TRUE;
+}
+
+BOOL EndPath(HDC handle) {
+  auto dc = PathDC(handle);
+  if (!dc) return FALSE;
+  dc->PathOpen = false;
+  dc->PathReady = true;
+  return TRUE;
+}
+
+BOOL CloseFigure(HDC handle) {
+  auto dc = PathDC(handle);
+  if (!dc || dc->Path.empty()) return FALSE;
+  dc->Path.back().Closed = true;
+  return TRUE;
+}
+
+BOOL AbortPath(HDC handle) {
+  auto dc = FindDC(handle);
+  if (!dc) return FALSE;
+  dc->Path.clear();
+  dc->PathOpen = dc->PathReady = false;
+  return TRUE;
+}
+
+BOOL StrokePath(HDC handle) {
+  auto dc = FindDC(handle);
+  if (!dc || !dc->PathReady) return FALSE;
+  const int saved = dc->State.StylePos;
+  for (auto& figure : dc->Path) {
+    if (figure.Closed && figure.Points.size() > 1) figure.Points.push_back(figure.Points.front());
+    dc->State.StylePos = 0;
+    StrokeDevicePoints(*dc, figure.Points);
+  }
+  dc->State.StylePos = saved;
+  dc->Path.clear();
+  dc->PathReady = false;
   return TRUE;
 }
 

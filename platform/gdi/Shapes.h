@@ -48,6 +48,15 @@ BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 // x + y (device units) are XORed with the background colour, the others with the text colour.
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 
+// Paths: between BeginPath and EndPath the line calls (MoveToEx, LineTo, Polyline,
+// PolylineTo) record figures instead of drawing; StrokePath then draws them with the pen,
+// a closed figure joined all round, and forgets the path.
+BOOL BeginPath(HDC dc);
+BOOL EndPath(HDC dc);
+BOOL CloseFigure(HDC dc);
+BOOL AbortPath(HDC dc);
+BOOL StrokePath(HDC dc);
+
 // Regions here are in logical units.
 BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
 BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height);

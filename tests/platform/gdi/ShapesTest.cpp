@@ -402,3 +402,42 @@ TEST(GdiBrushes, MonochromePatternPaintsTextAndBackgroundColoursFromTheBrushOrig
   EXPECT_EQ(dib.Mask(RGB(0, 0, 255)), Picture({"#.#.", ".#.#"}));
   DeleteObject(brush);
 }
+
+TEST(GdiPaths, StrokePathDrawsRecordedFiguresClosedAllRound) {
+  TPenCanvas canvas(4, 3);
+  HDC dc = canvas.Dc();
+  ASSERT_TRUE(BeginPath(dc));
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 3, 0);
+  LineTo(dc, 3, 2);
+  ASSERT_TRUE(CloseFigure(dc));
+  ASSERT_TRUE(EndPath(dc));
+  EXPECT_EQ(canvas.Mask(Ink), Picture({"....", "....", "...."}));  // nothing drawn yet
+  ASSERT_TRUE(StrokePath(dc));
+  // The closing line from (3,2) back to (0,0) steps through (2,1) and (1,1).
+  EXPECT_EQ(canvas.Mask(Ink), Picture({"####", ".###", "...#"}));
+  EXPECT_FALSE(StrokePath(dc));   // the path is used up
+  EXPECT_FALSE(CloseFigure(dc));  // no path open
+}
+
+TEST(GdiPaths, WideClosedFigureHasSquareCornersLikeARectangle) {
+  TPenCanvas canvas(7, 7);
+  LOGBRUSH lb{BS_SOLID, Ink, 0};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2, &lb, 0, nullptr);
+  SelectObject(canvas.Dc(), pen);
+  BeginPath(canvas.Dc());
+  MoveToEx(canvas.Dc(), 1, 1, nullptr);
+  const POINT rest[] = {{5, 1}, {5, 5}, {1, 5}};
+  PolylineTo(canvas.Dc(), rest, 3);
+  CloseFigure(canvas.Dc());
+  EndPath(canvas.Dc());
+  StrokePath(canvas.Dc());
+  const std::string path = canvas.Mask(Ink);
+  EXPECT_EQ(path, Picture({"######.", "######.", "##..##.", "##..##.", "######.", "######.", "......."}));
+  // The same ring as Rectangle with a two-pixel pen on the box (1,1)-(6,6).
+  TPenCanvas box(7, 7, PS_SOLID, 2);
+  Rectangle(box.Dc(), 1, 1, 6, 6);
+  EXPECT_EQ(box.Mask(Ink), path);
+  SelectObject(canvas.Dc(), canvas.Pen);
+  DeleteObject(pen);
+}
