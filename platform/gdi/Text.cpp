@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/runtime/SysUtils.h"
+
 namespace {
 using gdi::TDeviceContext;
 
@@ -382,7 +384,7 @@ int EnumFontFamilies(HDC dc, const char* faceName, FONTENUMPROC proc, LPARAM dat
   if (!gdi::FindDC(dc) || !proc) return 0;
   int result = 1;
   for (const std::string& face : InstalledFontFaces()) {
-    if (faceName && *faceName && face != faceName) continue;
+    if (faceName && *faceName && !SameText(face, faceName)) continue;
     LOGFONT lf;
     std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     lf.lfCharSet = face == "Symbol" ? SYMBOL_CHARSET : ANSI_CHARSET;
