@@ -126,7 +126,7 @@ void AddFileHeader(const uint8_t* data, size_t size, TMemoryStream& out) {
 
 void TBitmapCanvas::CreateHandle() {
   FDc = CreateCompatibleDC(nullptr);
-  if (FBitmap->Handle()) FOldBitmap = SelectObject(FDc, FBitmap->Handle());
+  if (FBitmap->FHandle) FOldBitmap = SelectObject(FDc, FBitmap->FHandle);
   if (HPALETTE palette = FBitmap->Palette()) FOldPalette = SelectPalette(FDc, palette, TRUE);
   SetHandle(FDc);
 }
@@ -161,6 +161,11 @@ void TBitmap::ReplaceHandle(HBITMAP handle, TPixelFormat format, TBitmapHandleTy
     FWidth = object->Width;
     FHeight = object->Height;
   }
+}
+
+HBITMAP TBitmap::Handle() {
+  if (FCanvas) FCanvas->FreeContext();
+  return FHandle;
 }
 
 TCanvas* TBitmap::Canvas() {

@@ -45,8 +45,9 @@ class TBitmap : public TGraphic {
   void Assign(TPersistent* source) override;
 
   TCanvas* Canvas();
-  // The DIB section; null while the bitmap is empty.
-  HBITMAP Handle() const { return FHandle; }
+  // The DIB section; null while the bitmap is empty. The canvas lets go of it first, so that the
+  // caller can select it into a DC of its own.
+  HBITMAP Handle();
   // Takes over a bitmap handle (a DIB section or a device bitmap) and its size and depth.
   void SetHandle(HBITMAP handle);
   // Hands the DIB section to the caller, who deletes it; the bitmap keeps a copy of the picture.

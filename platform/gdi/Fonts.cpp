@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/gdi/Geometry.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -199,6 +200,14 @@ const TFontFace& SelectedFace(const std::shared_ptr<TGdiObject>& font) {
   // Kept to the end of the process: the Qt font engine may be gone before static destructors run.
   static const auto* system = new std::shared_ptr<const TFontFace>(SharedFace(StockLogFont(SYSTEM_FONT)));
   return **system;
+}
+
+std::shared_ptr<const TFontFace> ScaledFace(const TFontFace& face, int numerator, int denominator) {
+  LOGFONT lf = face.LogFont();
+  const LONG height = lf.lfHeight == 0 ? kDefaultCellHeight : lf.lfHeight;
+  lf.lfHeight = MulDiv(height, numerator, denominator);
+  if (lf.lfHeight == 0) lf.lfHeight = height < 0 ? -1 : 1;
+  return SharedFace(lf);
 }
 
 void InstallStockFonts() {

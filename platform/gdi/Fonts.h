@@ -138,6 +138,8 @@ class TFontObject : public TGdiObject {
 
 // The face that text drawn on a DC uses: the selected font's, or the system font's.
 const TFontFace& SelectedFace(const std::shared_ptr<TGdiObject>& font);
+// The face of the same font at numerator / denominator of its height, for DCs that scale.
+std::shared_ptr<const TFontFace> ScaledFace(const TFontFace& face, int numerator, int denominator);
 // Lets GetStockObject hand out the stock fonts; text functions call it before their work.
 void InstallStockFonts();
 

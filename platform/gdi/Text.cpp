@@ -6,14 +6,38 @@
 #include <optional>
 #include <utility>
 
+#include "platform/runtime/SysUtils.h"
+
 namespace {
 using gdi::TDeviceContext;
 
+int32_t Sum(std::span<const int32_t> values) { return std::accumulate(values.begin(), values.end(), 0); }
+
+// A DC's text state. On a DC that scales, text is drawn with the font scaled to device pixels
+// (DrawFace) and measured in those pixels converted back, so that drawing and measuring agree;
+// the metrics stay the logical font's.
 struct TTextDc {
   std::shared_ptr<TDeviceContext> Dc;
   const TFontFace* Face = nullptr;
+  const TFontFace* DrawFace = nullptr;
+  std::shared_ptr<const TFontFace> ScaledFace;
   TTextSpacing Spacing;
   explicit operator bool() const { return Dc != nullptr; }
+
+  std::vector<int32_t> Measure(std::span<const char32_t> chars) const {
+    if (!ScaledFace) return TextAdvances(*Face, chars, Spacing);
+    const int vx = std::abs(Dc->State.ViewportExt.cx), wx = std::abs(Dc->State.WindowExt.cx);
+    const TTextSpacing device{MulDiv(Spacing.Extra, vx, wx), MulDiv(Spacing.BreakExtra, vx, wx), Spacing.BreakCount};
+    std::vector<int32_t> advances = TextAdvances(*DrawFace, chars, device);
+    int32_t deviceEnd = 0, logicalEnd = 0;
+    for (int32_t& advance : advances) {
+      deviceEnd += advance;
+      const int32_t next = MulDiv(deviceEnd, wx, vx);
+      advance = next - logicalEnd;
+      logicalEnd = next;
+    }
+    return advances;
+  }
 };
 
 TTextDc TextDc(HDC hdc) {
@@ -21,12 +45,14 @@ TTextDc TextDc(HDC hdc) {
   t.Dc = gdi::FindDC(hdc);
   if (!t.Dc) return t;
   gdi::InstallStockFonts();
-  t.Face = &gdi::SelectedFace(t.Dc->State.Font);
+  t.Face = t.DrawFace = &gdi::SelectedFace(t.Dc->State.Font);
+  if (t.Dc->Scaled()) {
+    t.ScaledFace = gdi::ScaledFace(*t.Face, std::abs(t.Dc->State.ViewportExt.cy), std::abs(t.Dc->State.WindowExt.cy));
+    t.DrawFace = t.ScaledFace.get();
+  }
   t.Spacing = {t.Dc->State.CharExtra, t.Dc->State.BreakExtra, t.Dc->State.BreakCount};
   return t;
 }
-
-int32_t Sum(std::span<const int32_t> values) { return std::accumulate(values.begin(), values.end(), 0); }
 
 // Advances per character from caller widths given per unit.
 std::vector<int32_t> AdvancesFromUnits(const TTextUnits& text, const int* dx) {
@@ -95,27 +121,32 @@ void DrawChars(HDC hdc, const TTextDc& t, int x, int y, UINT align, std::span<co
                 dc.State.BkColor);
   if (chars.empty()) return;
 
-  // Room around the cell for ink beyond the advances (italic overhangs, accents).
-  const int32_t margin = tm.tmHeight / 2 + 2;
-  const int32_t width = total + 2 * margin, height = tm.tmHeight + 2 * margin;
-  const int32_t baseline = margin + tm.tmAscent;
+  // The mask is in device pixels, each character at the device point of its logical position,
+  // with room around the cell for ink beyond the advances (italic overhangs, accents).
+  const TEXTMETRIC& dm = t.DrawFace->Metrics();
+  const POINT start = dc.ToDevice(POINT{left, top});
+  const int32_t margin = dm.tmHeight / 2 + 2;
+  std::vector<int32_t> xs(chars.size());
+  int32_t pen = left;
+  for (size_t i = 0; i < chars.size(); pen += advances[i++]) xs[i] = dc.ToDevice(POINT{pen, top}).x - start.x + margin;
+  const int32_t deviceTotal = std::abs(dc.ToDevice(POINT{left + total, top}).x - start.x);
+  const int32_t width = deviceTotal + 2 * margin, height = dm.tmHeight + 2 * margin;
+  const int32_t baseline = margin + dm.tmAscent;
   std::vector<uint8_t> mask(static_cast<size_t>(width) * height);
   std::vector<char32_t> shown(chars.begin(), chars.end());
   std::replace_if(
       shown.begin(), shown.end(), [](char32_t c) { return c < 0x20; }, U' ');
-  std::vector<int32_t> xs(chars.size());
-  std::exclusive_scan(advances.begin(), advances.end(), xs.begin(), margin);
-  t.Face->Render(shown, xs, baseline, mask.data(), width, height, width);
+  t.DrawFace->Render(shown, xs, baseline, mask.data(), width, height, width);
 
   auto rule = [&](int32_t row) {
-    for (int32_t r = row; r < row + t.Face->LineThickness(); ++r)
-      if (r >= 0 && r < height) std::fill_n(mask.begin() + r * width + margin, total, uint8_t(255));
+    for (int32_t r = row; r < row + t.DrawFace->LineThickness(); ++r)
+      if (r >= 0 && r < height) std::fill_n(mask.begin() + r * width + margin, deviceTotal, uint8_t(255));
   };
-  const LOGFONT& lf = t.Face->LogFont();
-  if (lf.lfUnderline) rule(baseline + t.Face->UnderlinePosition());
-  if (lf.lfStrikeOut) rule(baseline - t.Face->StrikeOutPosition());
+  const LOGFONT& lf = t.DrawFace->LogFont();
+  if (lf.lfUnderline) rule(baseline + t.DrawFace->UnderlinePosition());
+  if (lf.lfStrikeOut) rule(baseline - t.DrawFace->StrikeOutPosition());
 
-  const POINT origin = dc.ToDevice(POINT{left - margin, top - margin});
+  const POINT origin{start.x - margin, start.y - margin};
   RECT part{origin.x, origin.y, origin.x + width, origin.y + height};
   if (deviceClip) part = Intersection(part, *deviceClip);
   if (part.left >= part.right || part.top >= part.bottom) return;
@@ -128,7 +159,7 @@ BOOL ExtTextOutUnits(HDC hdc, int x, int y, UINT options, const RECT* rect, cons
   TTextDc t = TextDc(hdc);
   if (!t) return FALSE;
   if ((options & ETO_OPAQUE) && rect) FillLogical(hdc, *t.Dc, Normalized(*rect), nullptr, t.Dc->State.BkColor);
-  const std::vector<int32_t> advances = dx ? AdvancesFromUnits(text, dx) : TextAdvances(*t.Face, text.Chars, t.Spacing);
+  const std::vector<int32_t> advances = dx ? AdvancesFromUnits(text, dx) : t.Measure(text.Chars);
   DrawChars(hdc, t, x, y, t.Dc->State.TextAlign, text.Chars, advances,
             (options & ETO_CLIPPED) && rect ? rect : nullptr);
   return TRUE;
@@ -137,7 +168,7 @@ BOOL ExtTextOutUnits(HDC hdc, int x, int y, UINT options, const RECT* rect, cons
 BOOL ExtentOf(HDC hdc, const TTextUnits& text, int maxExtent, int* fit, int* dx, SIZE* size) {
   TTextDc t = TextDc(hdc);
   if (!t) return FALSE;
-  const std::vector<int32_t> advances = TextAdvances(*t.Face, text.Chars, t.Spacing);
+  const std::vector<int32_t> advances = t.Measure(text.Chars);
   int32_t extent = 0, fitting = 0, unit = 0;
   bool fits = true;
   for (size_t i = 0; i < advances.size(); ++i) {
@@ -206,7 +237,7 @@ int DrawTextUnits(HDC hdc, const TTextUnits& text, RECT* rect, UINT format, int 
 // Advances for tabbed output: each tab moves on to the next stop right of the pen.
 std::vector<int32_t> TabbedAdvances(const TTextDc& t, const TTextUnits& text, int x, int tabCount, const int* tabStops,
                                     int tabOrigin) {
-  std::vector<int32_t> advances = TextAdvances(*t.Face, text.Chars, t.Spacing);
+  std::vector<int32_t> advances = t.Measure(text.Chars);
   const int defaultStep = 8 * t.Face->Metrics().tmAveCharWidth;
   const int step = tabCount == 1 && tabStops && tabStops[0] > 0 ? tabStops[0] : defaultStep;
   int pen = x;
@@ -353,7 +384,7 @@ int EnumFontFamilies(HDC dc, const char* faceName, FONTENUMPROC proc, LPARAM dat
   if (!gdi::FindDC(dc) || !proc) return 0;
   int result = 1;
   for (const std::string& face : InstalledFontFaces()) {
-    if (faceName && *faceName && face != faceName) continue;
+    if (faceName && *faceName && !SameText(face, faceName)) continue;
     LOGFONT lf;
     std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     lf.lfCharSet = face == "Symbol" ? SYMBOL_CHARSET : ANSI_CHARSET;

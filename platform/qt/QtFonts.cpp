@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/qt/QtApplication.h"
 
@@ -46,6 +47,9 @@ QString Utf16(char32_t ch) { return QString::fromUcs4(&ch, 1); }
 }  // namespace
 
 struct TQtFont::TImpl {
+  // Faces are shared between threads (the reporter's dialogs draw on their own); Qt's glyph
+  // caches behind one raw font are not.
+  mutable std::mutex Lock;
   QFont Font;
   QRawFont Raw;
   bool Antialias = false;
@@ -90,6 +94,7 @@ TQtFont::~TQtFont() = default;
 const TQtFontMetrics& TQtFont::Metrics() const { return FImpl->Metrics; }
 
 std::vector<int32_t> TQtFont::Advances(std::span<const char32_t> text) const {
+  std::lock_guard guard(FImpl->Lock);
   std::vector<int32_t> result;
   result.reserve(text.size());
   for (char32_t ch : text) {
@@ -104,6 +109,7 @@ std::vector<int32_t> TQtFont::Advances(std::span<const char32_t> text) const {
 void TQtFont::Render(std::span<const char32_t> text, std::span<const int32_t> x, int32_t baseline, uint8_t* mask,
                      int32_t width, int32_t height, int32_t stride) const {
   if (text.empty() || width <= 0 || height <= 0) return;
+  std::lock_guard guard(FImpl->Lock);
   QList<quint32> glyphs;
   QList<QPointF> positions;
   for (size_t i = 0; i < text.size(); ++i) {

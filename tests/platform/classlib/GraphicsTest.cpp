@@ -369,3 +369,19 @@ TEST(BitmapTest, BitmapResourcesLoadWithOrWithoutTheirFileHeader) {
   }
   EXPECT_THROW(file.LoadFromResourceName(HInstance, "NO_SUCH_PICTURE"), EResNotFound);
 }
+
+TEST(BitmapTest, TheHandleCanBeSelectedElsewhereAfterDrawing) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf32bit);
+  bitmap.SetSize(4, 4);
+  bitmap.Canvas()->Brush()->SetColor(clYellow);
+  bitmap.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap.Handle());
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 255, 0));
+  SetPixel(dc, 0, 0, RGB(0, 0, 255));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(bitmap.Canvas()->Pixels(0, 0), clBlue);
+}

@@ -426,3 +426,26 @@ TEST(TextTest, StockFontsExistBeforeAnyFontIsMade) {
   EXPECT_FALSE(InkBox(dib).Empty());
   SelectObject(dib.Dc(), old);
 }
+
+TEST(TextTest, ScalingDcsDrawAndMeasureTheFontAtDeviceSize) {
+  // Two device pixels per logical unit: a 10-pixel font draws about as a 20-pixel one and
+  // measures half its device width.
+  TTestDib scaled(200, 60, 32), plain(200, 60, 32);
+  Prepare(scaled);
+  Prepare(plain);
+  TSelectedFont f1(scaled.Dc(), "Arial", -10), f2(plain.Dc(), "Arial", -20);
+  SetMapMode(scaled.Dc(), MM_ANISOTROPIC);
+  SetWindowExtEx(scaled.Dc(), 1, 1, nullptr);
+  SetViewportExtEx(scaled.Dc(), 2, 2, nullptr);
+  const SIZE logical = Extent(scaled.Dc(), "Waves");
+  const SIZE device = Extent(plain.Dc(), "Waves");
+  EXPECT_NEAR(logical.cx, device.cx / 2, 1);
+  TextOut(scaled.Dc(), 5, 5, "Waves", 5);
+  TextOut(plain.Dc(), 10, 10, "Waves", 5);
+  const TBox a = InkBox(scaled), b = InkBox(plain);
+  ASSERT_FALSE(a.Empty());
+  EXPECT_NEAR(a.Left, b.Left, 1);
+  EXPECT_NEAR(a.Right, b.Right, 2);
+  EXPECT_EQ(a.Top, b.Top);
+  EXPECT_EQ(a.Bottom, b.Bottom);
+}
