@@ -197,6 +197,10 @@ void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int 
 
 // Repaints what a position, size or visibility change uncovered or changed.
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);
+// The MDI client class; the active MDI child hands activation on when it is hidden or goes.
+void RegisterMdiClientClass();
+void MdiChildCreated(HWND child);
+void MdiChildLeaving(HWND child);
 // The frame alone is to be painted again.
 void InvalidateFrame(HWND hwnd);
 // Focus, capture and activation leave a window that was hidden.
