@@ -1,0 +1,911 @@
+#include "reporter/RepCore.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+// ---- Texts and versions ----
+
+namespace {
+
+std::string NormaliseVersion(const std::string& version) {
+  if (version.empty()) return "";
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t dot; (dot = version.find('.', start)) != std::string::npos; start = dot + 1)
+    parts.push_back(version.substr(start, dot - start));
+  parts.push_back(version.substr(start));
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string part = parts[i], suffix;
+    const size_t blank = part.find(' ');
+    if (i + 1 == parts.size() && blank != std::string::npos) {
+      suffix = part.substr(blank);
+      part.erase(blank);
+    }
+    if (part.size() < 5) part.insert(0, 5 - part.size(), '0');
+    out += (i ? "." : "") + part + suffix;
+  }
+  for (size_t n = parts.size(); n < 4; ++n) out += ".00000";
+  return out;
+}
+
+}  // namespace
+
+bool IsNewerVersion(const std::string& oldVersion, const std::string& newVersion) {
+  const std::string a = NormaliseVersion(oldVersion), b = NormaliseVersion(newVersion);
+  return !a.empty() && !b.empty() && b > a;
+}
+
+int32_t FindTextFrom(const std::string& part, const std::string& text, int32_t start) {
+  const size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from > text.size()) return 0;
+  const size_t at = text.find(part, from);
+  return at == std::string::npos ? 0 : static_cast<int32_t>(at + 1);
+}
+
+std::string ReplaceAllText(const std::string& text, const std::string& oldText, const std::string& newText) {
+  if (oldText.empty()) return text;
+  std::string out;
+  size_t start = 0;
+  for (size_t at; (at = text.find(oldText, start)) != std::string::npos; start = at + oldText.size())
+    out += text.substr(start, at - start) + newText;
+  return out + text.substr(start);
+}
+
+void SplitByCharSet(const std::string& text, TStrings& list, const std::string& delimiters, bool keepDelimiters,
+                    bool addEmpty) {
+  const std::string source = keepDelimiters ? text : Trim(text);
+  std::string piece;
+  for (char c : source) {
+    if (delimiters.find(c) == std::string::npos) {
+      piece += c;
+      continue;
+    }
+    if (keepDelimiters)
+      piece += c;
+    else
+      piece = Trim(piece);
+    if (!piece.empty() || addEmpty) list.Add(piece);
+    piece.clear();
+  }
+  if (!keepDelimiters) piece = Trim(piece);
+  if (!piece.empty()) list.Add(piece);
+}
+
+void SplitTrimmed(const std::string& delimiters, const std::string& text, TStrings& list) {
+  size_t i = 0;
+  while (i < text.size() && delimiters.find(text[i]) != std::string::npos) ++i;
+  std::string piece;
+  for (; i < text.size(); ++i) {
+    if (delimiters.find(text[i]) == std::string::npos) {
+      piece += text[i];
+      continue;
+    }
+    list.Add(Trim(piece));
+    piece.clear();
+  }
+  piece = Trim(piece);
+  if (!piece.empty()) list.Add(piece);
+}
+
+size_t Utf8EncodeBuffer(char* buffer, size_t bufferSize, const char16_t* wide, size_t count) {
+  size_t written = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t c = wide[i];
+    const size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    // A character that does not fit whole is left out, so no character is ever cut in half,
+    // and room for the terminating zero is always kept.
+    if (buffer && written + n + 1 > bufferSize) break;
+    if (buffer) {
+      char* p = buffer + written;
+      if (n == 1) {
+        p[0] = static_cast<char>(c);
+      } else if (n == 2) {
+        p[0] = static_cast<char>(0xC0 | (c >> 6));
+        p[1] = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        p[0] = static_cast<char>(0xE0 | (c >> 12));
+        p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        p[2] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    written += n;
+  }
+  if (buffer) {
+    if (bufferSize == 0) return 0;
+    buffer[written] = '\0';
+  }
+  return written + 1;
+}
+
+namespace {
+
+bool IsValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Our texts are UTF-8 already; only bytes that are not read as Latin-1 characters.
+std::string Utf8EncodeText(const std::string& ansi) {
+  if (IsValidUtf8(ansi)) return ansi;
+  std::u16string wide(ansi.begin(), ansi.end());
+  for (size_t i = 0; i < ansi.size(); ++i) wide[i] = static_cast<unsigned char>(ansi[i]);
+  std::string out(3 * wide.size() + 1, '\0');
+  const size_t size = Utf8EncodeBuffer(out.data(), out.size(), wide.data(), wide.size());
+  out.resize(size - 1);
+  return out;
+}
+
+// ---- Variables ----
+
+namespace {
+
+bool IsVariableNameChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+std::string FormatNow(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[64];
+  return std::strftime(buffer, sizeof buffer, format, &local) ? buffer : "";
+}
+
+}  // namespace
+
+std::string GetVariableValue(const std::string& name) {
+  if (name.empty()) return "";
+  const char* value = std::getenv(name.c_str());
+  if (value && *value) return value;
+  const std::string lower = LowerCase(name);
+  if (lower == "date") return FormatNow("%x");
+  if (lower == "time") return FormatNow("%X");
+  if (lower == "cd") {
+    std::error_code error;
+    return fs::current_path(error).string();
+  }
+  return "";
+}
+
+std::string ExpandVariables(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '%') {
+      size_t j = i + 1;
+      while (j < text.size() && IsVariableNameChar(text[j])) ++j;
+      if (j < text.size() && text[j] == '%') {
+        out += GetVariableValue(text.substr(i + 1, j - i - 1));
+        i = j + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+// ---- Folders and files ----
+
+std::string GetAppDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share";
+  const std::string appData = GetVariableValue("AppData");
+  return appData.empty() ? "/" : appData;
+}
+
+std::string GetReporterDataFolder() { return AddTrailingBackslash(GetAppDataFolder()) + "ZuroriZod"; }
+
+std::string GetUserDataFolder() { return GetReporterDataFolder(); }
+
+std::string AddTrailingBackslash(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path : path + "/";
+}
+
+std::string RemoveTrailingBackslash(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceFolder(const std::string& path) {
+  if (path.empty()) return false;
+  const std::string folder = ExpandVariables(RemoveTrailingBackslash(path));
+  if (folder.size() <= 2 || IsDirectory(folder)) return true;
+  const size_t slash = folder.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) ForceFolder(folder.substr(0, slash));
+  mkdir(folder.c_str(), 0755);
+  return IsDirectory(folder);
+}
+
+bool CanWriteFile(const std::string& name) {
+  const bool existed = access(name.c_str(), F_OK) == 0;
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  if (!existed) unlink(name.c_str());
+  return true;
+}
+
+bool CanReadFile(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+bool CanAccessFile(const std::string& name, bool readOnly) { return readOnly ? CanReadFile(name) : CanWriteFile(name); }
+
+bool ResolveAccessibleFile(std::string& fileName, bool programSubfolder, bool readOnly) {
+  const std::string expanded = ExpandVariables(fileName);
+  if (CanAccessFile(expanded, readOnly)) {
+    fileName = expanded;
+    return true;
+  }
+  std::string folder = GetReporterDataFolder();
+  if (!ForceFolder(folder)) return false;
+  if (programSubfolder) {
+    folder = AddTrailingBackslash(folder) + fs::path(ProgramFileName()).stem().string();
+    if (!ForceFolder(folder)) return false;
+  }
+  const std::string moved = AddTrailingBackslash(folder) + fs::path(expanded).filename().string();
+  if (!CanAccessFile(moved, readOnly)) return false;
+  fileName = moved;
+  return true;
+}
+
+double GetFileModifiedDate(const std::string& name) {
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) return 0;
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  // Days since 1899-12-30 in local time, at the two-second steps of a DOS time.
+  const int64_t localSeconds = static_cast<int64_t>(st.st_mtime) + local.tm_gmtoff;
+  const int64_t even = localSeconds - (((localSeconds % 60) + 60) % 60) % 2;
+  return 25569.0 + static_cast<double>(even) / 86400.0;
+}
+
+std::string ProgramFileName() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  return error ? "" : exe.string();
+}
+
+std::string StripVsHostSuffix(const std::string& name) { return ReplaceAllText(name, ".vshost", ""); }
+
+namespace {
+
+struct TModuleQuery {
+  const void* Address = nullptr;
+  uintptr_t Handle = 0;
+  bool Found = false;
+  std::string Name;
+};
+
+// The main program appears with an empty name.
+std::string LoadedName(const dl_phdr_info* info) {
+  return info->dlpi_name && *info->dlpi_name ? info->dlpi_name : ProgramFileName();
+}
+
+}  // namespace
+
+std::string GetModuleFileNameLong(uintptr_t module) {
+  if (module == 0) return "";
+  TModuleQuery query;
+  query.Handle = module;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* q = static_cast<TModuleQuery*>(data);
+        if (info->dlpi_addr != q->Handle) return 0;
+        q->Name = LoadedName(info);
+        return 1;
+      },
+      &query);
+  return query.Name;
+}
+
+uintptr_t ModuleHandleOfAddress(const void* address) {
+  TModuleQuery query;
+  query.Address = address;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* q = static_cast<TModuleQuery*>(data);
+        const auto at = reinterpret_cast<uintptr_t>(q->Address);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+          if (ph.p_type == PT_LOAD && at >= start && at - start < ph.p_memsz) {
+            q->Handle = info->dlpi_addr;
+            q->Found = true;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &query);
+  return query.Found ? query.Handle : 0;
+}
+
+uintptr_t ReporterModuleHandle() { return ModuleHandleOfAddress(reinterpret_cast<const void*>(&ReporterModuleHandle)); }
+
+namespace {
+
+uintptr_t ModuleHandleOfFile(const std::string& fileName) {
+  if (fileName.empty()) return 0;
+  TModuleQuery query;
+  query.Name = fileName;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* q = static_cast<TModuleQuery*>(data);
+        if (LoadedName(info) != q->Name) return 0;
+        q->Handle = info->dlpi_addr;
+        return 1;
+      },
+      &query);
+  return query.Handle;
+}
+
+}  // namespace
+
+// ---- Memory and code ----
+
+namespace {
+
+struct TRegion {
+  uintptr_t Start, End;
+  bool Readable, Writable, Executable;
+};
+
+bool RegionAt(uintptr_t address, TRegion& region) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long long start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
+    if (address >= start && address < end) {
+      region = {static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r', perms[1] == 'w',
+                perms[2] == 'x'};
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+size_t ReadableBytesAt(const void* address, size_t count) {
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  TRegion region{};
+  if (!RegionAt(at, region) || !region.Readable) return 0;
+  size_t total = region.End - at;
+  while (total < count) {
+    TRegion next{};
+    if (!RegionAt(region.End, next) || next.Start != region.End || !next.Readable) return 0;
+    total += next.End - next.Start;
+    region = next;
+  }
+  return total;
+}
+
+bool QueryProtection(const void* address, TProtection& protection) {
+  TRegion region{};
+  if (!RegionAt(reinterpret_cast<uintptr_t>(address), region)) return false;
+  protection = {region.Readable, region.Writable, region.Executable};
+  return true;
+}
+
+bool IsReadableMemory(const void* address, size_t count) { return ReadableBytesAt(address, count) >= count; }
+
+// An indirect jump through a cell (FF 25, the cell relative to the next instruction on this
+// 64-bit platform) leads to the address stored in the cell.
+uintptr_t ResolveJumpThunk(uintptr_t address) {
+  const auto* code = reinterpret_cast<const uint8_t*>(address);
+  if (!IsReadableMemory(code, 8) || code[0] != 0xFF || code[1] != 0x25) return address;
+  int32_t displacement;
+  std::memcpy(&displacement, code + 2, 4);
+  const auto* cell = reinterpret_cast<const uint8_t*>(address + 6 + static_cast<intptr_t>(displacement));
+  if (!IsReadableMemory(cell, sizeof(uintptr_t))) return address;
+  uintptr_t target;
+  std::memcpy(&target, cell, sizeof target);
+  return target;
+}
+
+// ---- Environment ----
+
+namespace {
+
+bool gInsideIDE = false;
+TInternalErrorHandler gInternalErrorHandler = nullptr;
+
+bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == "BDS.EXE"; }
+
+}  // namespace
+
+bool IsInsideIDE() { return gInsideIDE; }
+
+int32_t GetUtcOffsetHours() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(local.tm_gmtoff) / 3600.0));
+}
+
+std::string GetComputerNameSafe() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  std::string safe(name, strnlen(name, 15));
+  for (char& c : safe)
+    if (std::strchr("\"*/:<>?\\|", c) && c != '\0') c = '_';
+  return safe;
+}
+
+// ---- Guarded sections ----
+
+void SetInternalErrorHandler(TInternalErrorHandler handler) { gInternalErrorHandler = handler; }
+
+void RunGuardedSection(void (*routine)(), const std::string& sectionName) {
+  try {
+    routine();
+  } catch (const TObject& raised) {
+    if (gInternalErrorHandler) {
+      gInternalErrorHandler(
+          sectionName + " (Address: " + IntToHex(static_cast<int64_t>(reinterpret_cast<uintptr_t>(routine)), 8) + ")");
+      return;
+    }
+    const auto* exception = dynamic_cast<const Exception*>(&raised);
+    if (!exception) throw Exception("General internal error.");
+    throw Exception("Critical error at: \"" + sectionName + "\"\r\nError: \"" + exception->Message() + "\".");
+  }
+}
+
+void InitRepCore() {
+  RunGuardedSection([] { gInsideIDE = DetectIDEHost(); }, "RepCore.Init");
+}
+
+void DoneRepCore() {
+  RunGuardedSection([] {}, "RepCore.Done");
+}
+
+// ---- Module options ----
+
+uint16_t OptionsStreamVersion = kOwnDataVersion;
+
+int32_t TZuroriZodExceptionsFilters::Add(const TZuroriZodExceptionFilter& filter) {
+  FItems.push_back(std::make_unique<TZuroriZodExceptionFilter>(filter));
+  FOwner.Changed();
+  return Count() - 1;
+}
+
+void TZuroriZodExceptionsFilters::Delete(int32_t index) {
+  FItems.erase(FItems.begin() + index);
+  FOwner.Changed();
+}
+
+void TZuroriZodExceptionsFilters::Clear() {
+  FItems.clear();
+  FOwner.Changed();
+}
+
+void TZuroriZodExceptionsFilters::Assign(const TZuroriZodExceptionsFilters& source) {
+  if (&source == this) return;
+  Clear();
+  for (const auto& item : source.FItems) Add(*item);
+}
+
+namespace {
+
+constexpr uint8_t kScrambleKey = 0x4D;
+const char* const kDefaultSender = "bugreport@localhost";
+
+std::string DefaultWebPageTemplate() {
+  static const char* const lines[] = {"<html>",
+                                      "  <head>",
+                                      "  </head>",
+                                      "  <body TopMargin=10 LeftMargin=10>",
+                                      "    <table width=\"100%\" border=\"0\">",
+                                      "      <tr>",
+                                      "        <td nowrap>",
+                                      "          <font face=\"Lucida Console, Courier\" size=\"2\">",
+                                      "            <%HTML_TAG%>",
+                                      "          </font>",
+                                      "        </td>",
+                                      "      </tr>",
+                                      "    </table>",
+                                      "  </body>",
+                                      "</html>"};
+  std::string text;
+  for (const char* line : lines) text += (text.empty() ? "" : "\r\n") + std::string(line);
+  return text;
+}
+
+// Writes the options stream: little-endian numbers and scrambled strings.
+class TOptionsWriter {
+ public:
+  explicit TOptionsWriter(TStream& stream) : FStream(stream) {}
+  void Byte(uint8_t v) { FStream.WriteValue(v); }
+  void Word(uint16_t v) { FStream.WriteValue(v); }
+  void Int(int32_t v) { FStream.WriteValue(v); }
+  void Str(std::string text) {
+    const size_t firstBreak = text.find("\r\n");
+    if (text.size() > 1 && firstBreak != std::string::npos && firstBreak == text.size() - 2) text.resize(firstBreak);
+    for (char& c : text) c = static_cast<char>(c ^ kScrambleKey);
+    Int(static_cast<int32_t>(text.size()));
+    if (!text.empty()) FStream.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  }
+
+ private:
+  TStream& FStream;
+};
+
+// Reads the options stream; every count is checked against what the stream still holds.
+class TOptionsReader {
+ public:
+  explicit TOptionsReader(TStream& stream) : FStream(stream) {}
+  uint8_t Byte() { return FStream.ReadValue<uint8_t>(); }
+  uint16_t Word() { return FStream.ReadValue<uint16_t>(); }
+  int32_t Int() { return FStream.ReadValue<int32_t>(); }
+  std::string Str() {
+    const int32_t count = Int();
+    if (count <= 0) return "";
+    if (count > Remaining()) throw EReadError("Stream read error");
+    std::string text(static_cast<size_t>(count), '\0');
+    FStream.ReadBuffer(text.data(), count);
+    for (char& c : text) c = static_cast<char>(c ^ kScrambleKey);
+    return text;
+  }
+  int64_t Remaining() { return FStream.Size() - FStream.Position(); }
+
+ private:
+  TStream& FStream;
+};
+
+void SetBit(uint16_t& flags, int bit, bool on) {
+  flags = static_cast<uint16_t>(on ? flags | (1u << bit) : flags & ~(1u << bit));
+}
+
+bool MaskBit(const std::array<uint8_t, 6>& mask, int bit) { return (mask[bit / 8] >> (bit % 8)) & 1; }
+
+void SetMaskBit(std::array<uint8_t, 6>& mask, int bit) {
+  mask[bit / 8] = static_cast<uint8_t>(mask[bit / 8] | 1 << (bit % 8));
+}
+
+// Older masks have fewer fields: the new fields are switched on and the old bits fill the rest.
+std::array<uint8_t, 6> WidenFieldMask(const std::array<uint8_t, 6>& old, int oldBytes,
+                                      std::initializer_list<int> setBits) {
+  std::array<uint8_t, 6> mask{};
+  for (int bit : setBits) SetMaskBit(mask, bit);
+  int oldBit = 0;
+  const int oldUsable = oldBytes == 5 ? 33 : 24;
+  for (int bit = 0; bit < 48 && oldBit < oldUsable; ++bit) {
+    if (MaskBit(mask, bit)) continue;
+    if (MaskBit(old, oldBit)) SetMaskBit(mask, bit);
+    ++oldBit;
+  }
+  // The fields set above are on; fields after the old ones stay off.
+  return mask;
+}
+
+bool InRanges(int index, std::initializer_list<std::pair<int, int>> ranges) {
+  for (const auto& [first, last] : ranges)
+    if (index >= first && index <= last) return true;
+  return false;
+}
+
+// Which texts an older stream holds.
+bool TextPresent(int index, uint16_t v) {
+  if (v >= 6000) return true;
+  const bool skipped500 = InRanges(index, {{2, 2},
+                                           {11, 14},
+                                           {17, 18},
+                                           {21, 21},
+                                           {26, 36},
+                                           {41, 41},
+                                           {43, 43},
+                                           {51, 60},
+                                           {83, 83},
+                                           {105, 109},
+                                           {113, 113},
+                                           {117, 122},
+                                           {133, 140},
+                                           {146, 157}});
+  if (v >= 500) return !skipped500;
+  const bool skipped450 = (skipped500 && index != 17 && index != 18) ||
+                          InRanges(index, {{25, 25}, {42, 42}, {72, 77}, {84, 91}, {98, 104}, {131, 131}, {144, 145}});
+  if (v >= 450) return !skipped450;
+  const bool skipped421 =
+      skipped450 || InRanges(index, {{9, 10}, {15, 16}, {22, 24}, {47, 48}, {68, 68}, {81, 81}, {110, 157}});
+  if (v >= 421) return !skipped421;
+  if (v == 420) return !skipped421 && index != 19;
+  return !skipped421 && index != 19 && index != 20;
+}
+
+}  // namespace
+
+TZuroriZodModuleOptions::TZuroriZodModuleOptions(const std::string& moduleFileName)
+    : OwnerModuleName(moduleFileName),
+      OwnerModule(ModuleHandleOfFile(moduleFileName)),
+      FFilters(std::make_unique<TZuroriZodExceptionsFilters>(*this)) {
+  SetDefaults();
+  UpdateDepth = 0;
+}
+
+TZuroriZodModuleOptions::~TZuroriZodModuleOptions() { BeginUpdate(); }
+
+void TZuroriZodModuleOptions::Changed() {
+  if (UpdateDepth <= 0 && OwnerModule != 0 && OwnerModule == ReporterModuleHandle()) PublishShared();
+}
+
+void TZuroriZodModuleOptions::SetReporterActive(uint8_t value) {
+  ReporterActive = value;
+  Changed();
+}
+
+void TZuroriZodModuleOptions::SetFreezeDetection(uint8_t value) {
+  FreezeDetection = value;
+  Changed();
+}
+
+void TZuroriZodModuleOptions::SetLogReportLimit(int32_t value) {
+  Set(&TZuroriZodModuleOptions::LogReportLimit, value == 0 ? 1 : value);
+}
+
+void TZuroriZodModuleOptions::SetText(int32_t index, const std::string& text) {
+  if (index < 0 || index >= kTextCount) return;
+  Texts[static_cast<size_t>(index)] = text;
+  Changed();
+}
+
+std::string TZuroriZodModuleOptions::GetExpandedText(int32_t index) const {
+  if (index < 0 || index >= kTextCount) return "";
+  return ExpandVariables(Texts[static_cast<size_t>(index)]);
+}
+
+void TZuroriZodModuleOptions::SetDefaults() {
+  BeginUpdate();
+  LogEnabled = 0, HandlingEnabled = 1, LogFlags = 48, AppendToLog = 0, WriteLogFile = 1, StartPage = 0;
+  FreezeDetection = 0, FreezeSeconds = 60;
+  MailSender = kDefaultSender, MailServer.clear(), MailServerPort = 25, MailUser.clear(), MailUserPassword.clear();
+  TerminateButtonAction = 2, LogReportLimit = 32, TerminateButtonThreshold = 3;
+  MailRecipients.clear(), MailSubject.clear(), MailMethod = 0;
+  ReportFieldMask.fill(0xFF);
+  LogFolder.clear(), WebMethod = 0, WebAddress.clear(), WebUser.clear(), WebUserPassword.clear();
+  WebServerPort = 0, ExtraAttachments.clear(), SendFlags = 81, DialogFlags = 399, DialogCloseSeconds = 0;
+  SupportPage.clear(), WebPageTemplate = DefaultWebPageTemplate();
+  StackFlags = 15, BehaviourFlags = 88, LeakFlags = 30, RepeatedErrorAction = 2, RepeatedErrorCount = 10;
+  RepeatedErrorMinutes = 1, BuildFlags = 1, DialogKind = 2;
+  ProxyAddress.clear(), ProxyUser.clear(), ProxyUserPassword.clear(), ProxyServerPort = 8080;
+  TrackerUser.clear(), TrackerUserPassword.clear(), TrackerAssignee.clear(), TrackerProjectName.clear();
+  TrackerCategoryName.clear(), TrackerTrialAccount.clear(), ArchivePassword.clear();
+  FFilters->Clear();
+  MailBody.clear();
+  Texts = DefaultTexts();
+  TextsLanguage = "English";
+  ReproduceNotes.clear(), BuildStepBefore.clear(), BuildStepAfterSuccess.clear(), BuildStepAfterFailure.clear();
+  ReporterActive = 1;
+  EndUpdate();
+  Changed();
+}
+
+void TZuroriZodModuleOptions::CopyStreamedFields(const TZuroriZodModuleOptions& s) {
+  LogEnabled = s.LogEnabled, HandlingEnabled = s.HandlingEnabled, LogFlags = s.LogFlags;
+  AppendToLog = s.AppendToLog, WriteLogFile = s.WriteLogFile, StartPage = s.StartPage;
+  FreezeSeconds = s.FreezeSeconds, MailSender = s.MailSender, MailServer = s.MailServer;
+  MailServerPort = s.MailServerPort, MailUser = s.MailUser, MailUserPassword = s.MailUserPassword;
+  TerminateButtonAction = s.TerminateButtonAction, LogReportLimit = s.LogReportLimit;
+  TerminateButtonThreshold = s.TerminateButtonThreshold, MailRecipients = s.MailRecipients;
+  MailSubject = s.MailSubject, MailMethod = s.MailMethod, ReportFieldMask = s.ReportFieldMask;
+  LogFolder = s.LogFolder, WebMethod = s.WebMethod, WebAddress = s.WebAddress, WebUser = s.WebUser;
+  WebUserPassword = s.WebUserPassword, WebServerPort = s.WebServerPort, ExtraAttachments = s.ExtraAttachments;
+  SendFlags = s.SendFlags, DialogFlags = s.DialogFlags, DialogCloseSeconds = s.DialogCloseSeconds;
+  SupportPage = s.SupportPage, WebPageTemplate = s.WebPageTemplate, StackFlags = s.StackFlags;
+  BehaviourFlags = s.BehaviourFlags, RepeatedErrorAction = s.RepeatedErrorAction;
+  RepeatedErrorCount = s.RepeatedErrorCount, RepeatedErrorMinutes = s.RepeatedErrorMinutes;
+  BuildFlags = s.BuildFlags, DialogKind = s.DialogKind, ProxyAddress = s.ProxyAddress, ProxyUser = s.ProxyUser;
+  ProxyUserPassword = s.ProxyUserPassword, ProxyServerPort = s.ProxyServerPort, TrackerUser = s.TrackerUser;
+  TrackerUserPassword = s.TrackerUserPassword, TrackerAssignee = s.TrackerAssignee;
+  TrackerProjectName = s.TrackerProjectName, TrackerCategoryName = s.TrackerCategoryName;
+  TrackerTrialAccount = s.TrackerTrialAccount, ArchivePassword = s.ArchivePassword, MailBody = s.MailBody;
+  TextsLanguage = s.TextsLanguage;
+}
+
+void TZuroriZodModuleOptions::Assign(const TZuroriZodModuleOptions* source) {
+  if (source == nullptr) throw EConvertError("Impossible to assign nil as TZuroriZodModuleOptions.");
+  if (source == this) return;
+  BeginUpdate();
+  FFilters->Assign(*source->FFilters);
+  Texts = source->Texts;
+  CopyStreamedFields(*source);
+  SetFreezeDetection(source->FreezeDetection);  // through the virtual setter, so subclasses see it
+  BuildStepBefore = source->BuildStepBefore, BuildStepAfterSuccess = source->BuildStepAfterSuccess;
+  BuildStepAfterFailure = source->BuildStepAfterFailure;
+  LeakFlags = source->LeakFlags;
+  ReproduceNotes = source->ReproduceNotes;
+  EndUpdate();
+  Changed();
+}
+
+void TZuroriZodModuleOptions::SaveToStream(TStream& stream) const {
+  TOptionsWriter w(stream);
+  w.Byte(LogEnabled), w.Byte(HandlingEnabled), w.Byte(LogFlags), w.Byte(AppendToLog), w.Byte(WriteLogFile);
+  w.Byte(StartPage), w.Byte(FreezeDetection), w.Int(FreezeSeconds), w.Str(MailSender), w.Str(MailServer);
+  w.Word(MailServerPort), w.Str(MailUser), w.Str(MailUserPassword), w.Byte(TerminateButtonAction);
+  w.Int(LogReportLimit), w.Int(TerminateButtonThreshold), w.Str(MailRecipients), w.Str(MailSubject);
+  w.Byte(MailMethod);
+  stream.WriteBuffer(ReportFieldMask.data(), 6);
+  w.Str(LogFolder), w.Byte(WebMethod), w.Str(WebAddress), w.Str(WebUser), w.Str(WebUserPassword);
+  w.Int(WebServerPort), w.Str(ExtraAttachments), w.Word(SendFlags), w.Word(DialogFlags), w.Int(DialogCloseSeconds);
+  w.Str(SupportPage), w.Str(WebPageTemplate), w.Byte(StackFlags), w.Word(BehaviourFlags), w.Byte(LeakFlags);
+  w.Byte(RepeatedErrorAction), w.Int(RepeatedErrorCount), w.Int(RepeatedErrorMinutes), w.Byte(BuildFlags);
+  w.Byte(DialogKind), w.Str(ProxyAddress), w.Str(ProxyUser), w.Str(ProxyUserPassword), w.Word(ProxyServerPort);
+  w.Str(TrackerUser), w.Str(TrackerUserPassword), w.Str(TrackerAssignee), w.Str(TrackerProjectName);
+  w.Str(TrackerCategoryName), w.Str(TrackerTrialAccount), w.Str(ArchivePassword);
+  w.Int(FFilters->Count());
+  for (int32_t i = 0; i < FFilters->Count(); ++i) {
+    const TZuroriZodExceptionFilter& f = FFilters->Items(i);
+    w.Byte(f.Enabled), w.Str(f.ExceptionClass), w.Str(f.MessageText);
+    w.Byte(f.ScopeKind), w.Byte(f.DialogMode), w.Byte(f.HandlerMode), w.Byte(f.ActionMode);
+  }
+  w.Str(MailBody);
+  for (const std::string& text : Texts) w.Str(text);
+  w.Str(TextsLanguage);
+}
+
+void TZuroriZodModuleOptions::SaveToFile(const std::string& fileName) const {
+  TFileStream file(fileName, fmCreate);
+  SaveToStream(file);
+}
+
+void TZuroriZodModuleOptions::LoadFromFile(const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(file);
+}
+
+// Read into a copy first: a stream that ends early or holds impossible counts changes nothing.
+void TZuroriZodModuleOptions::LoadFromStream(TStream& stream) {
+  TZuroriZodModuleOptions scratch("");
+  scratch.Assign(this);
+  scratch.ReporterActive = ReporterActive;
+  scratch.ReadStream(stream);
+  BeginUpdate();
+  Assign(&scratch);
+  EndUpdate();
+  Changed();
+}
+
+void TZuroriZodModuleOptions::ReadStream(TStream& stream) {
+  const uint16_t v = OptionsStreamVersion;
+  TOptionsReader r(stream);
+  LogEnabled = r.Byte(), HandlingEnabled = r.Byte(), LogFlags = r.Byte();
+  if (v < 500) {
+    uint8_t showDialog = r.Byte();
+    if (v < 450) showDialog ^= 1;
+    if (showDialog == 0) DialogKind = 0;
+  }
+  AppendToLog = r.Byte();
+  if (v >= 450 && v < 500) {
+    for (int bit : {2, 4, 0}) SetBit(SendFlags, bit, r.Byte() != 0);
+  }
+  if (v > 400) {
+    WriteLogFile = r.Byte(), StartPage = r.Byte();
+    if (v < 6000 && StartPage == 3) StartPage = 5;
+  }
+  if (v >= 403 && v < 500) SetBit(DialogFlags, 6, r.Byte() != 0);
+  std::string oldFreezeMessage;
+  if (v >= 420) {
+    FreezeDetection = r.Byte();
+    FreezeSeconds = r.Int();
+    if (v < 422) FreezeSeconds /= 1000;
+  }
+  if (v < 6000) oldFreezeMessage = r.Str();
+  if (v >= 450) MailSender = r.Str();
+  MailServer = r.Str();
+  if (v >= 450) MailServerPort = r.Word();
+  if (v > 420) MailUser = r.Str(), MailUserPassword = r.Str(), TerminateButtonAction = r.Byte();
+  if (v < 6000 && r.Byte() == 0) TerminateButtonAction = 0;
+  LogReportLimit = r.Int(), TerminateButtonThreshold = r.Int();
+  MailRecipients = r.Str(), MailSubject = r.Str(), MailMethod = r.Byte();
+  if (v < 450 && MailMethod != 0) MailMethod = MailServer.empty() ? 1 : 2;
+  std::array<uint8_t, 6> mask{};
+  const int maskBytes = v >= 6000 ? 6 : v >= 500 ? 5 : 4;
+  stream.ReadBuffer(mask.data(), maskBytes);
+  if (v >= 6000)
+    ReportFieldMask = mask;
+  else if (v >= 500)
+    ReportFieldMask = WidenFieldMask(mask, 5, {5, 9, 12, 13, 14, 15, 22, 23, 24, 25, 33, 34, 35, 40, 47});
+  else
+    ReportFieldMask = WidenFieldMask(
+        mask, 4, {4, 5, 9, 12, 13, 14, 15, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 41, 42, 43, 44, 45, 46, 47});
+  if (v < 450) r.Byte();
+  LogFolder = r.Str();
+  if (v >= 500) {
+    WebMethod = r.Byte(), WebAddress = r.Str(), WebUser = r.Str(), WebUserPassword = r.Str();
+    WebServerPort = r.Int(), ExtraAttachments = r.Str(), SendFlags = r.Word();
+    if (v < 6000) SetBit(SendFlags, 9, false);
+    DialogFlags = v < 6000 ? r.Byte() : r.Word();
+    DialogCloseSeconds = r.Int(), SupportPage = r.Str(), WebPageTemplate = r.Str(), StackFlags = r.Byte();
+    if (v < 6000) StackFlags |= 16;
+    if (v >= 6000)
+      BehaviourFlags = r.Word(), LeakFlags = r.Byte();
+    else
+      BehaviourFlags = r.Byte();
+    RepeatedErrorAction = r.Byte(), RepeatedErrorCount = r.Int(), RepeatedErrorMinutes = r.Int();
+    if (v >= 6000) {
+      BuildFlags = r.Byte(), DialogKind = r.Byte();
+      ProxyAddress = r.Str(), ProxyUser = r.Str(), ProxyUserPassword = r.Str(), ProxyServerPort = r.Word();
+      TrackerUser = r.Str(), TrackerUserPassword = r.Str(), TrackerAssignee = r.Str();
+      TrackerProjectName = r.Str(), TrackerCategoryName = r.Str(), TrackerTrialAccount = r.Str();
+      ArchivePassword = r.Str();
+    }
+  }
+  FFilters->Clear();
+  const int32_t filterCount = r.Int();
+  // Every filter takes at least its two string counts.
+  if (filterCount < 0 || filterCount > r.Remaining() / 8) throw EReadError("Stream read error");
+  for (int32_t i = 0; i < filterCount; ++i) {
+    TZuroriZodExceptionFilter f;
+    f.Enabled = v >= 6000 ? r.Byte() : 1;
+    f.ExceptionClass = r.Str(), f.MessageText = r.Str();
+    if (v >= 6000) {
+      f.ScopeKind = r.Byte(), f.DialogMode = r.Byte(), f.HandlerMode = r.Byte(), f.ActionMode = r.Byte();
+    } else {
+      f.ScopeKind = 2, f.DialogMode = f.MessageText.empty() ? 0 : 2, f.HandlerMode = 0, f.ActionMode = 0;
+    }
+    FFilters->Add(f);
+  }
+  MailBody = r.Str();
+  for (int index = 0; index < kTextCount; ++index) {
+    if (v < 6000 && index == 68) r.Str();  // a text older streams held here and no longer used
+    if (TextPresent(index, v)) Texts[static_cast<size_t>(index)] = r.Str();
+  }
+  if (v >= 6000) TextsLanguage = r.Str();
+  if (!oldFreezeMessage.empty()) Texts[156] = oldFreezeMessage;
+}
+
+std::string TZuroriZodModuleOptions::GetLogFileFor(const std::string& fileName) const {
+  std::string result;
+  if (LowerCase(fs::path(LogFolder).extension().string()) == ".elf") {
+    result = LogFolder;
+  } else {
+    const std::string folder = LogFolder.empty() ? fs::path(fileName).parent_path().string() : LogFolder;
+    result = AddTrailingBackslash(folder) + fs::path(fileName).filename().string();
+  }
+  ForceFolder(fs::path(ExpandVariables(result)).parent_path().string());
+  ResolveAccessibleFile(result, true, false);
+  return result;
+}
+
+std::string TZuroriZodModuleOptions::GetLogFileName(const std::string& moduleFileName) const {
+  fs::path name = moduleFileName.empty() ? StripVsHostSuffix(OwnerModuleName) : moduleFileName;
+  name.replace_extension(".elf");
+  if (LogFlags & 8) name.replace_filename(name.stem().string() + "_" + GetComputerNameSafe() + ".elf");
+  return GetLogFileFor(name.string());
+}

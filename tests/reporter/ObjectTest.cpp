@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/Lists.h"
+#include "reporter/RepMain.h"
+
+// An exception class of the program, derived from one of the class library.
+DECLARE_EXCEPTION(EMyConvertError, EConvertError)
+DECLARE_EXCEPTION(EMyAbort, EAbort)
+
+namespace {
+
+TEST(ObjectTests, ValidObjectsAndClasses) {
+  EConvertError error("x");
+  EXPECT_TRUE(IsValidObject(&error));
+  EXPECT_EQ(ClassNameOf(&error), "EConvertError");
+  EXPECT_TRUE(IsValidClass(EConvertError::StaticClassInfo()));
+  EXPECT_FALSE(IsValidObject(nullptr));
+  EXPECT_FALSE(IsValidClass(nullptr));
+  // Memory that holds other data: a heap pointer where the table should be, then plain bytes.
+  auto other = std::make_unique<uint64_t[]>(8);
+  other[0] = reinterpret_cast<uintptr_t>(other.get());
+  EXPECT_FALSE(IsValidObject(reinterpret_cast<const TObject*>(other.get())));
+  other[0] = 0x4141414141414141;
+  EXPECT_FALSE(IsValidObject(reinterpret_cast<const TObject*>(other.get())));
+  EXPECT_EQ(ClassNameOf(reinterpret_cast<const TObject*>(other.get())), "");
+  // A class whose name holds a control character is not plausible.
+  static const TClassInfo bad{"EBad\x07Name", nullptr};
+  static const TClassInfo good{"EGood", nullptr};
+  EXPECT_FALSE(IsValidClass(&bad));
+  EXPECT_TRUE(IsValidClass(&good));
+  EXPECT_TRUE(IsPrintableShortString("abc", 255));
+  EXPECT_FALSE(IsPrintableShortString("", 255));
+}
+
+TEST(ObjectTests, ClassRelationsGoByName) {
+  EMyConvertError mine("x");
+  EMyAbort abort("y");
+  const struct {
+    const TObject* object;
+    const char* name;
+    bool inherits;
+  } cases[] = {{&mine, "EConvertError", true}, {&mine, " econverterror ", true}, {&mine, "Exception", true},
+               {&mine, "TObject", true},       {&mine, "EAbort", false},         {&abort, "EAbort", true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ObjectInheritsFromName(c.object, c.name), c.inherits) << c.name;
+    EXPECT_EQ(ObjectInheritsFromNameUnchecked(c.object, c.name), c.inherits) << c.name;
+  }
+  // A class of another module: same name, other record. Recognised by its name.
+  static const TClassInfo foreignAbort{"EAbort", &Exception::ClassInfoData};
+  static const TClassInfo foreignChild{"EDllAbort", &foreignAbort};
+  EXPECT_TRUE(InheritsFromClassName(&foreignChild, "EAbort"));
+  EXPECT_TRUE(InheritsFromClass(&abort, &foreignAbort));
+  EXPECT_TRUE(InheritsFromAnyClass(&mine, {&foreignAbort, EConvertError::StaticClassInfo()}));
+  EXPECT_FALSE(InheritsFromAnyClass(&mine, {&foreignAbort}));
+  EXPECT_TRUE(IsReportableObject(&mine));
+  EXPECT_FALSE(IsReportableObject(&abort));
+}
+
+TEST(ObjectTests, FiltersMatchByClassNameAndScope) {
+  TZuroriZodModuleOptions options("");
+  options.Filters().Add({0, "Exception", "", 0, 0, 0, 0});      // disabled
+  options.Filters().Add({1, "EConvertError", "", 2, 0, 0, 0});  // unhandled only
+  options.Filters().Add({1, "EOSError", "", 1, 0, 0, 0});       // handled only
+  options.Filters().Add({1, "exception", "", 0, 0, 0, 0});      // everything else
+  EMyConvertError convert("x");
+  EOSError os("y");
+  Exception plain("z");
+  const struct {
+    const TObject* object;
+    bool handled;
+    int32_t filter;
+  } cases[] = {{&convert, false, 1}, {&convert, true, 3}, {&os, true, 2},
+               {&os, false, 3},      {&plain, true, 3},   {nullptr, false, -1}};
+  for (const auto& c : cases) EXPECT_EQ(MatchFilter(c.object, options, c.handled), c.filter);
+  EXPECT_FALSE(FilterMatches(&convert, {1, "EConvertError", "", 2, 0, 0, 0}, true));
+  EXPECT_TRUE(FilterMatches(&convert, {1, "EConvertError", "", 2, 0, 0, 0}, false));
+}
+
+TEST(ObjectTests, ForeignExceptionsMatchTheirAncestorNames) {
+  TActiveXException foreign("failed", "System.IO.IOException");
+  foreign.Parents->Add("System.IO.IOException");
+  foreign.Parents->Add("System.Exception");
+  // Exact names, and the scope is not looked at.
+  EXPECT_TRUE(FilterMatches(&foreign, {1, "System.Exception", "", 1, 0, 0, 0}, false));
+  EXPECT_FALSE(FilterMatches(&foreign, {1, "system.exception", "", 0, 0, 0, 0}, false));
+  EXPECT_FALSE(FilterMatches(&foreign, {1, "Exception", "", 0, 0, 0, 0}, false));
+  EXPECT_TRUE(ParentsListContains("System.Exception", *foreign.Parents));
+}
+
+TEST(ReportTexts, ElapsedTime) {
+  const struct {
+    double span;
+    const char* text;
+  } cases[] = {
+      {1.5 / 24, "1 hour, 30 minutes, 0 second"},
+      {2 + 5.0 / 86400, "2 days, 5 seconds"},
+      {5.0 / 86400, "5 seconds"},  // 5/86400 lies just below five whole seconds as a double
+      {1.0 / 86400, "1 second"},
+      {1 + 1.0 / 24 + 1.0 / 1440 + 1.0 / 86400, "1 day, 1 hour, 1 minute, 1 second"},
+      {59.0 / 86400, "59 seconds"},
+      {0, "0 second"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatElapsedTime(c.span), c.text) << c.span;
+  EXPECT_EQ(PluralUnit("day", 2), "days");
+  EXPECT_EQ(PluralUnit("day", 1), "day");
+}
+
+// ---- Core helpers ----
+
+TEST(CoreHelpers, VersionsAndTexts) {
+  EXPECT_FALSE(IsNewerVersion("6.0.20", "6.0.3"));
+  EXPECT_TRUE(IsNewerVersion("6.0.3", "6.0.20"));
+  EXPECT_TRUE(IsNewerVersion("1.2", "1.2.0.1"));
+  EXPECT_FALSE(IsNewerVersion("", "1.0"));
+  EXPECT_FALSE(IsNewerVersion("1.0", ""));
+  EXPECT_EQ(FindTextFrom("ab", "xxabyyab", 1), 3);
+  EXPECT_EQ(FindTextFrom("ab", "xxabyyab", 4), 7);
+  EXPECT_EQ(FindTextFrom("ab", "xxabyyab", 8), 0);
+  EXPECT_EQ(ReplaceAllText("aaa", "a", "aa"), "aaaaaa");
+  TStringList pieces;
+  SplitByCharSet(" a , b ,,", pieces, ",", false, false);
+  ASSERT_EQ(pieces.Count(), 2);
+  EXPECT_EQ(pieces.Strings(0), "a");
+  EXPECT_EQ(pieces.Strings(1), "b");
+  pieces.Clear();
+  SplitByCharSet("a,b,,c", pieces, ",", true, true);
+  ASSERT_EQ(pieces.Count(), 4);
+  EXPECT_EQ(pieces.Strings(2), ",");
+  EXPECT_EQ(pieces.Strings(3), "c");
+  pieces.Clear();
+  SplitTrimmed(";", ";; a ; ;b", pieces);
+  ASSERT_EQ(pieces.Count(), 3);
+  EXPECT_EQ(pieces.Strings(1), "");
+}
+
+TEST(CoreHelpers, Utf8) {
+  EXPECT_EQ(Utf8EncodeText("a\xE9z").size(), 4u);         // a Latin-1 letter takes two bytes
+  EXPECT_EQ(Utf8EncodeText("a\xC3\xA9z"), "a\xC3\xA9z");  // already UTF-8
+  const char16_t wide[] = {u'a', 0xE9, 0x20AC};
+  EXPECT_EQ(Utf8EncodeBuffer(nullptr, 0, wide, 3), 7u);
+  char buffer[5];
+  // Room for "a" and "é" and the zero; the euro sign would be cut, so it is left out.
+  EXPECT_EQ(Utf8EncodeBuffer(buffer, sizeof buffer, wide, 3), 4u);
+  EXPECT_STREQ(buffer, "a\xC3\xA9");
+}
+
+TEST(CoreHelpers, Variables) {
+  setenv("REPTEST_NAME", "value", 1);
+  unsetenv("date");
+  EXPECT_EQ(ExpandVariables("x%REPTEST_NAME%y"), "xvaluey");
+  EXPECT_EQ(ExpandVariables("%%"), "");
+  EXPECT_EQ(ExpandVariables("50%"), "50%");
+  EXPECT_EQ(ExpandVariables("%not closed"), "%not closed");
+  EXPECT_FALSE(ExpandVariables("%date%").empty());
+  setenv("REPTEST_SELF", "%REPTEST_NAME%", 1);
+  EXPECT_EQ(ExpandVariables("%REPTEST_SELF%"), "%REPTEST_NAME%");  // values are not expanded again
+}
+
+TEST(CoreHelpers, FoldersAndFiles) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("core_" + std::to_string(getpid()));
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  EXPECT_EQ(GetReporterDataFolder(), (root / "data" / "ZuroriZod").string());
+  EXPECT_TRUE(ForceFolder((root / "a" / "b" / "c").string() + "/"));
+  EXPECT_TRUE(IsDirectory((root / "a" / "b" / "c").string()));
+  EXPECT_FALSE(ForceFolder(""));
+  const std::string file = (root / "a" / "f.txt").string();
+  EXPECT_TRUE(CanWriteFile(file));
+  EXPECT_FALSE(fs::exists(file));  // a probe leaves no file behind
+  EXPECT_FALSE(CanReadFile(file));
+  // A file that cannot be written where it is asked for moves to the reporter's folder.
+  std::string unwritable = "/proc/reporter-test.ini";
+  EXPECT_TRUE(ResolveAccessibleFile(unwritable, false, false));
+  EXPECT_EQ(unwritable, (root / "data" / "ZuroriZod" / "reporter-test.ini").string());
+  EXPECT_EQ(AddTrailingBackslash(""), "/");
+  EXPECT_EQ(RemoveTrailingBackslash("/x/"), "/x");
+  EXPECT_EQ(StripVsHostSuffix("a.vshost.exe"), "a.exe");
+  fs::remove_all(root);
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CoreHelpers, MemoryProbesAndThunks) {
+  const int local = 5;
+  EXPECT_TRUE(IsReadableMemory(&local, sizeof local));
+  EXPECT_FALSE(IsReadableMemory(reinterpret_cast<const void*>(16), 1));
+  // FF 25 and a displacement to a cell right behind the instruction.
+  struct alignas(8) Thunk {
+    uint8_t code[8] = {0xFF, 0x25, 2, 0, 0, 0, 0x90, 0x90};
+    uintptr_t cell = 0x12345678;
+  } thunk;
+  EXPECT_EQ(ResolveJumpThunk(reinterpret_cast<uintptr_t>(thunk.code)), 0x12345678u);
+  thunk.code[1] = 0x24;
+  EXPECT_EQ(ResolveJumpThunk(reinterpret_cast<uintptr_t>(thunk.code)), reinterpret_cast<uintptr_t>(thunk.code));
+  const std::string name = GetComputerNameSafe();
+  EXPECT_LE(name.size(), 15u);
+  EXPECT_EQ(name.find_first_of("\"*/:<>?\\|"), std::string::npos);
+}
+
+void RaisesConvertError() { throw EConvertError("bad number"); }
+void RaisesPlainObject() { throw TObject(); }
+std::string gHandled;
+
+TEST(CoreHelpers, GuardedSections) {
+  try {
+    RunGuardedSection(RaisesConvertError, "RepTest.Init");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ClassName(), "Exception");
+    EXPECT_EQ(e.Message(), "Critical error at: \"RepTest.Init\"\r\nError: \"bad number\".");
+  }
+  try {
+    RunGuardedSection(RaisesPlainObject, "RepTest.Done");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "General internal error.");
+  }
+  SetInternalErrorHandler([](const std::string& text) { gHandled = text; });
+  RunGuardedSection(RaisesConvertError, "RepTest.Init");
+  SetInternalErrorHandler(nullptr);
+  EXPECT_EQ(gHandled.rfind("RepTest.Init (Address: ", 0), 0u);
+  EXPECT_THROW(RunGuardedSection([] { throw std::runtime_error("foreign"); }, "RepTest.X"), std::runtime_error);
+}
+
+}  // namespace
