@@ -1,6 +1,7 @@
 // The bridge to the native window system: top-level windows of the main thread get a native
 // window that follows their position, visibility, shape and opacity, and the window system's
 // events come back as input. Windows of other threads have no native window of their own.
+#include "platform/gdi/DeviceContext.h"
 #include "platform/qt/QtWindows.h"
 #include "platform/user/UserInput.h"
 #include "platform/user/WindowManager.h"
@@ -92,6 +93,12 @@ const std::vector<NativeScreen>& NativeScreens() {
     for (auto& s : qtwin::Screens()) found->push_back({s.bounds, s.work, s.depth});
   if (found->empty()) found->push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
   screens = found;
+  // Drawing on the screen reports the primary screen's size and depth.
+  gdi::TDeviceCaps& caps = gdi::ScreenCaps();
+  const NativeScreen& primary = found->front();
+  caps.HorzRes = primary.bounds.right - primary.bounds.left;
+  caps.VertRes = primary.bounds.bottom - primary.bounds.top;
+  caps.BitsPixel = primary.depth;
   return *screens;
 }
 

@@ -99,6 +99,7 @@ bool EnsureSurface(Window& top) {
 // window's corner; drawing is clipped to what of the window is visible, and to `extra`
 // (surface pixels) when given.
 HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra) {
+  NativeScreens();  // the screen's capabilities are known before the first DC reports them
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w) return nullptr;

@@ -171,7 +171,7 @@ TEST_F(Painting, DefaultFrameAndBackgroundPixels) {
   RegisterClass(wc);
   HWND inactive = CreateWindowEx(0, "PlainBrushed", "a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                                  nullptr, nullptr, nullptr);
-  HWND active = CreateWindowEx(0, "PlainBrushed", "b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 100, nullptr,
+  HWND active = CreateWindowEx(0, "PlainBrushed", "Wave", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 100, nullptr,
                                nullptr, nullptr, nullptr);
   Pump();
   EXPECT_EQ(GetActiveWindow(), active);
@@ -182,6 +182,13 @@ TEST_F(Painting, DefaultFrameAndBackgroundPixels) {
   EXPECT_EQ(Pixel(active, 100, 10, true), GetSysColor(COLOR_ACTIVECAPTION));
   EXPECT_EQ(Pixel(inactive, 100, 10, true), GetSysColor(COLOR_INACTIVECAPTION));
   EXPECT_EQ(Pixel(active, 3, 50, true), GetSysColor(COLOR_BTNFACE));
+  // The title is written in the caption text colour somewhere between the icon and the buttons.
+  int textPixels = 0;
+  HDC dc = GetWindowDC(active);
+  for (int y = 4; y < 22; ++y)
+    for (int x = 22; x < 150; ++x) textPixels += GetPixel(dc, x, y) == GetSysColor(COLOR_CAPTIONTEXT);
+  ReleaseDC(active, dc);
+  EXPECT_GT(textPixels, 3);
   DestroyWindow(inactive);
   DestroyWindow(active);
   UnregisterClass("PlainBrushed", nullptr);
