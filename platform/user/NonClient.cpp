@@ -12,9 +12,7 @@ using namespace user_internal;
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Inside(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 
 int BorderOf(DWORD style, DWORD exStyle) {
   if (style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);

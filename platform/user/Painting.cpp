@@ -12,8 +12,6 @@ using gdi::TRegionShape;
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 TRegionShape Shape(const RECT& r) { return TRegionShape(r); }
 TRegionShape And(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_AND); }

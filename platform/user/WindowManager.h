@@ -155,6 +155,9 @@ struct State {
   std::chrono::steady_clock::time_point lastClickTime;
 };
 
+inline int Width(const RECT& r) { return r.right - r.left; }
+inline int Height(const RECT& r) { return r.bottom - r.top; }
+
 State& S();
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock Locked() { return Lock(S().mutex); }
