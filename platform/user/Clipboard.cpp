@@ -14,6 +14,17 @@
 
 using namespace user_internal;
 
+namespace user_internal {
+BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  return bi;
+}
+}  // namespace user_internal
+
 namespace {
 
 struct Block {
@@ -98,15 +109,6 @@ std::string Utf8(const char16_t* s, size_t n) {
     }
   }
   return out;
-}
-
-BITMAPINFO TopDown32(int width, int height) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  return bi;
 }
 
 // Any bitmap or packed DIB as 32-bit top-down rows for the desktop clipboard.

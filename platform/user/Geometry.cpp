@@ -11,7 +11,6 @@ namespace {
 constexpr UINT kNoClientSize = 0x0800;
 constexpr UINT kNoClientMove = 0x1000;
 
-
 bool IsTopmost(HWND h) {
   auto w = Find(h);
   return w && (w->exStyle & WS_EX_TOPMOST);

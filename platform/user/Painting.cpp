@@ -12,7 +12,6 @@ using gdi::TRegionShape;
 
 namespace {
 
-
 TRegionShape Shape(const RECT& r) { return TRegionShape(r); }
 TRegionShape And(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_AND); }
 TRegionShape Or(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_OR); }
@@ -80,11 +79,7 @@ bool EnsureSurface(Window& top) {
   BITMAP info;
   if (top.surface && GetObject(top.surface, sizeof info, &info) && info.bmWidth == width && info.bmHeight == height)
     return true;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bi = TopDown32(width, height);
   void* bits = nullptr;
   HBITMAP fresh = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!fresh) return false;

@@ -158,6 +158,9 @@ struct State {
 inline int Width(const RECT& r) { return r.right - r.left; }
 inline int Height(const RECT& r) { return r.bottom - r.top; }
 
+// The header of a 32-bit top-down picture: surfaces and clipboard pictures.
+BITMAPINFO TopDown32(int width, int height);
+
 State& S();
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock Locked() { return Lock(S().mutex); }

@@ -49,14 +49,8 @@ TEST_F(Clipboard, TextGoesOutInOneEncodingAndComesBackInBoth) {
 
 TEST_F(Clipboard, PicturesTravelAsBitmapsAndPackedDibs) {
   // A 3 x 2 picture with a different colour in every pixel.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = 3;
-  bi.bmiHeader.biHeight = -2;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  auto* px = static_cast<uint32_t*>(bits);
+  uint32_t* px = nullptr;
+  HBITMAP picture = MakeDib32(3, 2, &px);
   for (int i = 0; i < 6; ++i) px[i] = 0x00102030u * static_cast<uint32_t>(i + 1);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();

@@ -146,13 +146,7 @@ TEST_F(Painting, AWindowsPixelsAreItsOwnEvenWhenCovered) {
   EXPECT_EQ(Pixel(below, 75, 75), kGreen);
   EXPECT_EQ(Pixel(above, 25, 25), kYellow);
   HDC memory = CreateCompatibleDC(nullptr);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = 10;
-  bi.bmiHeader.biHeight = -10;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP copy = MakeDib32(10, 10, nullptr);
   HGDIOBJ old = SelectObject(memory, copy);
   HDC dc = GetDC(below);
   BitBlt(memory, 0, 0, 10, 10, dc, 70, 70, SRCCOPY);
@@ -257,14 +251,8 @@ TEST_F(Painting, LayeredWindowsTakeAlphaFromTheirPixels) {
   EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
 
   // A picture whose left half is fully transparent.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = 40;
-  bi.bmiHeader.biHeight = -20;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  auto* px = static_cast<uint32_t*>(bits);
+  uint32_t* px = nullptr;
+  HBITMAP picture = MakeDib32(40, 20, &px);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x) px[y * 40 + x] = x < 20 ? 0 : 0xFF102030;
   HDC source = CreateCompatibleDC(nullptr);
