@@ -1,6 +1,8 @@
 // The bridge to the native window system: top-level windows of the main thread get a native
 // window that follows their position, visibility, shape and opacity, and the window system's
 // events come back as input. Windows of other threads have no native window of their own.
+#include <set>
+
 #include "platform/gdi/DeviceContext.h"
 #include "platform/qt/QtWindows.h"
 #include "platform/user/UserInput.h"
@@ -76,9 +78,42 @@ qtwin::WindowFlags FlagsOf(const Window& w) {
   return f;
 }
 
+std::set<HWND>& PendingNative() {
+  static auto* pending = new std::set<HWND>;
+  return *pending;
+}
+
 double OpacityOf(const Window& w) {
   if (!(w.exStyle & WS_EX_LAYERED) || !(w.layered.flags & LWA_ALPHA) || w.layered.perPixel) return 1.0;
   return w.layered.alpha / 255.0;
+}
+
+// Brings the native window in line with the window: made, placed, shaped, shown or hidden, or
+// destroyed with it.
+void ApplyToNative(HWND hwnd) {
+  uintptr_t key = Key(hwnd);
+  auto w = Find(hwnd);
+  if (!w || w->parent) {
+    qtwin::DestroyNativeWindow(key);
+    return;
+  }
+  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
+  if (!shown) {
+    if (qtwin::HasNativeWindow(key)) qtwin::SetNativeVisible(key, false, false);
+    return;
+  }
+  if (!qtwin::HasNativeWindow(key)) qtwin::CreateNativeWindow(key, w->text, FlagsOf(*w));
+  qtwin::SetNativeFlags(key, FlagsOf(*w));
+  qtwin::SetNativeGeometry(key, w->rect);
+  std::vector<RECT> shape;
+  bool shaped = WindowShape(*w, shape);
+  qtwin::SetNativeShape(key, shaped, shape);
+  qtwin::SetNativeOpacity(key, OpacityOf(*w));
+  bool active = GetActiveWindow() == hwnd;
+  w.reset();
+  PresentSurface(hwnd);
+  qtwin::SetNativeVisible(key, true, active);
+  if (active) qtwin::RaiseNativeWindow(key);
 }
 
 }  // namespace
@@ -107,34 +142,31 @@ void NativeBeep() {
 }
 
 void NativeWindowChanged(HWND hwnd) {
-  auto w = Find(hwnd);
-  if (!w || w->parent || w->threadId != CurrentQueue().threadId || !NativeHere()) return;
-  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
-  uintptr_t key = Key(hwnd);
-  if (!shown) {
-    if (qtwin::HasNativeWindow(key)) qtwin::SetNativeVisible(key, false, false);
+  if (NativeHere()) {
+    ApplyToNative(hwnd);
     return;
   }
-  if (!qtwin::HasNativeWindow(key)) qtwin::CreateNativeWindow(key, w->text, FlagsOf(*w));
-  qtwin::SetNativeFlags(key, FlagsOf(*w));
-  qtwin::SetNativeGeometry(key, w->rect);
-  std::vector<RECT> shape;
-  bool shaped = WindowShape(*w, shape);
-  qtwin::SetNativeShape(key, shaped, shape);
-  qtwin::SetNativeOpacity(key, OpacityOf(*w));
-  bool active = GetActiveWindow() == hwnd;
-  w.reset();
-  PresentSurface(hwnd);
-  qtwin::SetNativeVisible(key, true, active);
-  if (active) qtwin::RaiseNativeWindow(key);
+  // Another thread's window: the thread of the window system does it.
+  ThreadQueue* native = nullptr;
+  {
+    auto lock = Locked();
+    PendingNative().insert(hwnd);
+    for (auto& [id, q] : S().queues)
+      if (q->native) native = q;
+  }
+  if (native) WakeQueue(*native);
 }
 
-void NativeWindowDestroyed(HWND hwnd) {
-  if (CurrentQueue().native) qtwin::DestroyNativeWindow(Key(hwnd));
-}
+void NativeWindowDestroyed(HWND hwnd) { NativeWindowChanged(hwnd); }
 
 bool WaitNative(ThreadQueue& q, int timeoutMs) {
   if (!NativeHere()) return false;
+  std::set<HWND> pending;
+  {
+    auto lock = Locked();
+    pending.swap(PendingNative());
+  }
+  for (HWND hwnd : pending) ApplyToNative(hwnd);
   PresentDirtySurfaces();
   {
     std::lock_guard guard(q.mutex);

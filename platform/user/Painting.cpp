@@ -343,10 +343,9 @@ void PresentDirtySurfaces() {
   std::vector<HWND> dirty;
   {
     auto lock = Locked();
-    DWORD me = CurrentQueue().threadId;
     for (HWND t : S().topLevel) {
       auto w = Find(t);
-      if (w->surfaceDirty && w->threadId == me && IsVisibleOnScreen(*w)) dirty.push_back(t);
+      if (w->surfaceDirty && IsVisibleOnScreen(*w)) dirty.push_back(t);
     }
   }
   for (HWND t : dirty) {
@@ -448,8 +447,16 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   return paint->hdc;
 }
 
+namespace {
+// Drawing done on a thread without the window system is shown by the thread that has it.
+void SurfaceChanged(HWND hwnd) {
+  if (!CurrentQueue().native) NativeWindowChanged(TopLevelOf(hwnd));
+}
+}  // namespace
+
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (paint && paint->hdc) DeleteDC(paint->hdc);
+  SurfaceChanged(hwnd);
   if (IsWindow(hwnd)) ShowCaret(hwnd);
   return TRUE;
 }
@@ -486,7 +493,11 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   return MakeDC(hwnd, client, children, extra ? &*extra : nullptr);
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC dc) {
+  if (!dc || !DeleteDC(dc)) return 0;
+  if (IsWindow(hwnd)) SurfaceChanged(hwnd);
+  return 1;
+}
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   if (!hwnd) {

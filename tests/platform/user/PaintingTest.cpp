@@ -2,9 +2,13 @@
 // default frame's pixels, window regions and layered windows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/qt/QtWindows.h"
 #include "tests/platform/user/Recorder.h"
 
 namespace {
@@ -274,6 +278,37 @@ TEST_F(Painting, LayeredWindowsTakeAlphaFromTheirPixels) {
   // Layering needs the style.
   HWND plain = MakeWindow(WS_POPUP, {0, 0, 10, 10});
   EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 10, LWA_ALPHA));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NativeWindows, WindowsOfOtherThreadsAreShownByTheMainThread) {
+  Pump();  // the main thread runs the window system
+  std::atomic<HWND> made{nullptr};
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {10, 10, 60, 40});
+    HDC dc = GetDC(w);
+    RECT r{0, 0, 50, 30};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(w, dc);
+    made = w;
+    while (!stop) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    DestroyWindow(w);
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto key = [&] { return reinterpret_cast<uintptr_t>(made.load()); };
+  while ((!made || !qtwin::HasNativeWindow(key())) && std::chrono::steady_clock::now() < deadline) Pump();
+  EXPECT_TRUE(made && qtwin::HasNativeWindow(key()));
+  stop = true;
+  worker.join();
+  Pump();
+  EXPECT_FALSE(qtwin::HasNativeWindow(key()));
 }
 
 }  // namespace
