@@ -302,6 +302,13 @@ bool PointInWindowRegion(const Window& w, POINT p) {
   return true;
 }
 
+std::optional<TRegionShape> UpdateShape(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w || !NeedsPaint(*w)) return std::nullopt;
+  auto lock = Locked();
+  return w->update;
+}
+
 void InvalidateFrame(HWND hwnd) {
   if (auto w = Find(hwnd)) w->framePending = true;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -207,6 +208,8 @@ void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UI
 void RegisterMdiClientClass();
 void MdiChildCreated(HWND child);
 void MdiChildLeaving(HWND child);
+// The update region of a window that waits for WM_PAINT, none otherwise.
+std::optional<gdi::TRegionShape> UpdateShape(HWND hwnd);
 // The frame alone is to be painted again.
 void InvalidateFrame(HWND hwnd);
 // Focus, capture and activation leave a window that was hidden.

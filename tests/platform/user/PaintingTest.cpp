@@ -98,6 +98,32 @@ TEST_F(Painting, PaintMessagesComeOnlyForInvalidAreas) {
   EXPECT_EQ(Paints().paints.size(), 3u);
 }
 
+TEST_F(Painting, AWindowThatDoesNotPaintIsNotAskedForEver) {
+  HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 30, 30});
+  Recorder::Get().answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) { return msg == WM_PAINT; };
+  Pump();
+  InvalidateRect(w, nullptr, TRUE);
+  RedrawWindow(w, nullptr, nullptr, RDW_INTERNALPAINT);
+  Pump();
+  EXPECT_EQ(Recorder::Get().All(WM_PAINT).size(), 2u);
+  // A window that changes its update region while painting is asked again.
+  int calls = 0;
+  Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg != WM_PAINT) return false;
+    if (++calls < 3) {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      RECT r{0, 0, calls, calls};
+      InvalidateRect(h, &r, FALSE);
+    }
+    return true;
+  };
+  InvalidateRect(w, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnceAndDrawingOnlyTouchesTheUpdateRegion) {
   HWND w = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 60, 60}, kRed);
   Pump();
