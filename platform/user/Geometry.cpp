@@ -11,9 +11,6 @@ namespace {
 constexpr UINT kNoClientSize = 0x0800;
 constexpr UINT kNoClientMove = 0x1000;
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
 bool IsTopmost(HWND h) {
   auto w = Find(h);
   return w && (w->exStyle & WS_EX_TOPMOST);

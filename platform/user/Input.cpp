@@ -162,6 +162,7 @@ void ForgetWindowInInput(HWND hwnd) {
 }
 
 void WindowHidden(HWND hwnd) {
+  MdiChildLeaving(hwnd);
   HWND focus = GetFocus();
   if (focus && (focus == hwnd || IsChild(hwnd, focus))) {
     auto w = Find(hwnd);

@@ -210,6 +210,16 @@ bool Fetch(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
   return true;
 }
 
+// A window that answers WM_PAINT without painting would get it again at once, for ever; what
+// it left invalid is taken as painted, so that its thread does not spin.
+LRESULT DispatchPaint(HWND hwnd) {
+  auto before = UpdateShape(hwnd);
+  LRESULT result = CallProc(hwnd, WM_PAINT, 0, 0);
+  if (before && UpdateShape(hwnd) == before)
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT | RDW_NOCHILDREN);
+  return result;
+}
+
 }  // namespace
 
 namespace user_internal {
@@ -356,6 +366,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
+  if (msg->message == WM_PAINT) return DispatchPaint(msg->hwnd);
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -1,6 +1,9 @@
 // The bridge to the native window system: top-level windows of the main thread get a native
 // window that follows their position, visibility, shape and opacity, and the window system's
 // events come back as input. Windows of other threads have no native window of their own.
+#include <set>
+
+#include "platform/gdi/DeviceContext.h"
 #include "platform/qt/QtWindows.h"
 #include "platform/user/UserInput.h"
 #include "platform/user/WindowManager.h"
@@ -75,35 +78,26 @@ qtwin::WindowFlags FlagsOf(const Window& w) {
   return f;
 }
 
+std::set<HWND>& PendingNative() {
+  static auto* pending = new std::set<HWND>;
+  return *pending;
+}
+
 double OpacityOf(const Window& w) {
   if (!(w.exStyle & WS_EX_LAYERED) || !(w.layered.flags & LWA_ALPHA) || w.layered.perPixel) return 1.0;
   return w.layered.alpha / 255.0;
 }
 
-}  // namespace
-
-namespace user_internal {
-
-const std::vector<NativeScreen>& NativeScreens() {
-  static std::vector<NativeScreen>* screens = nullptr;
-  if (screens) return *screens;
-  auto* found = new std::vector<NativeScreen>;
-  if (CurrentQueue().threadId == static_cast<DWORD>(getpid()) && NativeHere())
-    for (auto& s : qtwin::Screens()) found->push_back({s.bounds, s.work, s.depth});
-  if (found->empty()) found->push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
-  screens = found;
-  return *screens;
-}
-
-void NativeBeep() {
-  if (NativeHere()) qtwin::NativeBeep();
-}
-
-void NativeWindowChanged(HWND hwnd) {
-  auto w = Find(hwnd);
-  if (!w || w->parent || w->threadId != CurrentQueue().threadId || !NativeHere()) return;
-  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
+// Brings the native window in line with the window: made, placed, shaped, shown or hidden, or
+// destroyed with it.
+void ApplyToNative(HWND hwnd) {
   uintptr_t key = Key(hwnd);
+  auto w = Find(hwnd);
+  if (!w || w->parent) {
+    qtwin::DestroyNativeWindow(key);
+    return;
+  }
+  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
   if (!shown) {
     if (qtwin::HasNativeWindow(key)) qtwin::SetNativeVisible(key, false, false);
     return;
@@ -122,12 +116,57 @@ void NativeWindowChanged(HWND hwnd) {
   if (active) qtwin::RaiseNativeWindow(key);
 }
 
-void NativeWindowDestroyed(HWND hwnd) {
-  if (CurrentQueue().native) qtwin::DestroyNativeWindow(Key(hwnd));
+}  // namespace
+
+namespace user_internal {
+
+const std::vector<NativeScreen>& NativeScreens() {
+  static std::vector<NativeScreen>* screens = nullptr;
+  if (screens) return *screens;
+  auto* found = new std::vector<NativeScreen>;
+  if (CurrentQueue().threadId == static_cast<DWORD>(getpid()) && NativeHere())
+    for (auto& s : qtwin::Screens()) found->push_back({s.bounds, s.work, s.depth});
+  if (found->empty()) found->push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
+  screens = found;
+  // Drawing on the screen reports the primary screen's size and depth.
+  gdi::TDeviceCaps& caps = gdi::ScreenCaps();
+  const NativeScreen& primary = found->front();
+  caps.HorzRes = primary.bounds.right - primary.bounds.left;
+  caps.VertRes = primary.bounds.bottom - primary.bounds.top;
+  caps.BitsPixel = primary.depth;
+  return *screens;
 }
+
+void NativeBeep() {
+  if (NativeHere()) qtwin::NativeBeep();
+}
+
+void NativeWindowChanged(HWND hwnd) {
+  if (NativeHere()) {
+    ApplyToNative(hwnd);
+    return;
+  }
+  // Another thread's window: the thread of the window system does it.
+  ThreadQueue* native = nullptr;
+  {
+    auto lock = Locked();
+    PendingNative().insert(hwnd);
+    for (auto& [id, q] : S().queues)
+      if (q->native) native = q;
+  }
+  if (native) WakeQueue(*native);
+}
+
+void NativeWindowDestroyed(HWND hwnd) { NativeWindowChanged(hwnd); }
 
 bool WaitNative(ThreadQueue& q, int timeoutMs) {
   if (!NativeHere()) return false;
+  std::set<HWND> pending;
+  {
+    auto lock = Locked();
+    pending.swap(PendingNative());
+  }
+  for (HWND hwnd : pending) ApplyToNative(hwnd);
   PresentDirtySurfaces();
   {
     std::lock_guard guard(q.mutex);

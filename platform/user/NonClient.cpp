@@ -5,15 +5,14 @@
 #include <algorithm>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Inside(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 
 int BorderOf(DWORD style, DWORD exStyle) {
   if (style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
@@ -360,6 +359,30 @@ void DrawScrollBar(HDC dc, const RECT& bar, bool vertical) {
   DrawEdge(dc, &last, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
+// The window's text in the caption font, between the system menu icon and the buttons.
+void DrawCaptionText(HDC dc, HWND hwnd, const FrameLayout& f, bool active, bool tool) {
+  std::string text = GetWindowText(hwnd);
+  if (text.empty()) return;
+  NONCLIENTMETRICS metrics;
+  SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirect(tool ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  RECT r = f.caption;
+  r.left = (f.sysMenu.right > f.sysMenu.left ? f.sysMenu.right : f.caption.left) + 2;
+  for (const RECT& b : {f.minimize, f.maximize, f.close})
+    if (b.right > b.left) {
+      r.right = b.left - 2;
+      break;
+    }
+  if (r.right > r.left)
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
+             DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
 }  // namespace
 
 // The plain classic frame: a raised border, the caption bar in the active or inactive caption
@@ -387,6 +410,7 @@ void DrawDefaultFrame(HWND hwnd, HDC dc) {
   }
   if (f.caption.right > f.caption.left) {
     Fill(dc, f.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    DrawCaptionText(dc, hwnd, f, active, exStyle & WS_EX_TOOLWINDOW);
     Fill(dc, {f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1}, COLOR_BTNFACE);
     DrawCaptionButton(dc, f.close, HTCLOSE, zoomed);
     DrawCaptionButton(dc, f.maximize, HTMAXBUTTON, zoomed);

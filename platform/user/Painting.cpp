@@ -12,9 +12,6 @@ using gdi::TRegionShape;
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
 TRegionShape Shape(const RECT& r) { return TRegionShape(r); }
 TRegionShape And(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_AND); }
 TRegionShape Or(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_OR); }
@@ -82,11 +79,7 @@ bool EnsureSurface(Window& top) {
   BITMAP info;
   if (top.surface && GetObject(top.surface, sizeof info, &info) && info.bmWidth == width && info.bmHeight == height)
     return true;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  BITMAPINFO bi = TopDown32(width, height);
   void* bits = nullptr;
   HBITMAP fresh = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!fresh) return false;
@@ -99,6 +92,7 @@ bool EnsureSurface(Window& top) {
 // window's corner; drawing is clipped to what of the window is visible, and to `extra`
 // (surface pixels) when given.
 HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra) {
+  NativeScreens();  // the screen's capabilities are known before the first DC reports them
   auto lock = Locked();
   auto w = Find(hwnd);
   if (!w) return nullptr;
@@ -308,6 +302,13 @@ bool PointInWindowRegion(const Window& w, POINT p) {
   return true;
 }
 
+std::optional<TRegionShape> UpdateShape(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w || !NeedsPaint(*w)) return std::nullopt;
+  auto lock = Locked();
+  return w->update;
+}
+
 void InvalidateFrame(HWND hwnd) {
   if (auto w = Find(hwnd)) w->framePending = true;
 }
@@ -349,10 +350,9 @@ void PresentDirtySurfaces() {
   std::vector<HWND> dirty;
   {
     auto lock = Locked();
-    DWORD me = CurrentQueue().threadId;
     for (HWND t : S().topLevel) {
       auto w = Find(t);
-      if (w->surfaceDirty && w->threadId == me && IsVisibleOnScreen(*w)) dirty.push_back(t);
+      if (w->surfaceDirty && IsVisibleOnScreen(*w)) dirty.push_back(t);
     }
   }
   for (HWND t : dirty) {
@@ -454,8 +454,16 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   return paint->hdc;
 }
 
+namespace {
+// Drawing done on a thread without the window system is shown by the thread that has it.
+void SurfaceChanged(HWND hwnd) {
+  if (!CurrentQueue().native) NativeWindowChanged(TopLevelOf(hwnd));
+}
+}  // namespace
+
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (paint && paint->hdc) DeleteDC(paint->hdc);
+  SurfaceChanged(hwnd);
   if (IsWindow(hwnd)) ShowCaret(hwnd);
   return TRUE;
 }
@@ -492,7 +500,11 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   return MakeDC(hwnd, client, children, extra ? &*extra : nullptr);
 }
 
-int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC dc) {
+  if (!dc || !DeleteDC(dc)) return 0;
+  if (IsWindow(hwnd)) SurfaceChanged(hwnd);
+  return 1;
+}
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   if (!hwnd) {

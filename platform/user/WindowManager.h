@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +156,12 @@ struct State {
   std::chrono::steady_clock::time_point lastClickTime;
 };
 
+inline int Width(const RECT& r) { return r.right - r.left; }
+inline int Height(const RECT& r) { return r.bottom - r.top; }
+
+// The header of a 32-bit top-down picture: surfaces and clipboard pictures.
+BITMAPINFO TopDown32(int width, int height);
+
 State& S();
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock Locked() { return Lock(S().mutex); }
@@ -197,6 +204,12 @@ void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int 
 
 // Repaints what a position, size or visibility change uncovered or changed.
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);
+// The MDI client class; the active MDI child hands activation on when it is hidden or goes.
+void RegisterMdiClientClass();
+void MdiChildCreated(HWND child);
+void MdiChildLeaving(HWND child);
+// The update region of a window that waits for WM_PAINT, none otherwise.
+std::optional<gdi::TRegionShape> UpdateShape(HWND hwnd);
 // The frame alone is to be painted again.
 void InvalidateFrame(HWND hwnd);
 // Focus, capture and activation leave a window that was hidden.

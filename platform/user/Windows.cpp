@@ -310,6 +310,8 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  static const bool systemClasses = (RegisterMdiClientClass(), true);
+  (void)systemClasses;
   auto cls = FindClass(className);
   if (!cls) return nullptr;
   if ((style & WS_CHILD) && !Find(parent)) return nullptr;
@@ -366,6 +368,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     ShowWindow(hwnd, SW_SHOWMINIMIZED);
   else if (style & WS_VISIBLE)
     ShowWindow(hwnd, SW_SHOW);
+  MdiChildCreated(hwnd);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -388,7 +391,10 @@ BOOL DestroyWindow(HWND hwnd) {
       if (auto t = Find(top); t && t->owner == hwnd) owned.push_back(top);
   }
   for (HWND o : owned) DestroyWindow(o);
-  if (child) SendParentNotify(hwnd, WM_DESTROY);
+  if (child) {
+    MdiChildLeaving(hwnd);
+    SendParentNotify(hwnd, WM_DESTROY);
+  }
   if (IsWindowVisible(hwnd))
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (child ? UINT{SWP_NOACTIVATE} : 0u));

@@ -2,9 +2,13 @@
 // default frame's pixels, window regions and layered windows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/qt/QtWindows.h"
 #include "tests/platform/user/Recorder.h"
 
 namespace {
@@ -94,6 +98,32 @@ TEST_F(Painting, PaintMessagesComeOnlyForInvalidAreas) {
   EXPECT_EQ(Paints().paints.size(), 3u);
 }
 
+TEST_F(Painting, AWindowThatDoesNotPaintIsNotAskedForEver) {
+  HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 30, 30});
+  Recorder::Get().answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) { return msg == WM_PAINT; };
+  Pump();
+  InvalidateRect(w, nullptr, TRUE);
+  RedrawWindow(w, nullptr, nullptr, RDW_INTERNALPAINT);
+  Pump();
+  EXPECT_EQ(Recorder::Get().All(WM_PAINT).size(), 2u);
+  // A window that changes its update region while painting is asked again.
+  int calls = 0;
+  Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg != WM_PAINT) return false;
+    if (++calls < 3) {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      RECT r{0, 0, calls, calls};
+      InvalidateRect(h, &r, FALSE);
+    }
+    return true;
+  };
+  InvalidateRect(w, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnceAndDrawingOnlyTouchesTheUpdateRegion) {
   HWND w = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 60, 60}, kRed);
   Pump();
@@ -146,13 +176,7 @@ TEST_F(Painting, AWindowsPixelsAreItsOwnEvenWhenCovered) {
   EXPECT_EQ(Pixel(below, 75, 75), kGreen);
   EXPECT_EQ(Pixel(above, 25, 25), kYellow);
   HDC memory = CreateCompatibleDC(nullptr);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = 10;
-  bi.bmiHeader.biHeight = -10;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP copy = MakeDib32(10, 10, nullptr);
   HGDIOBJ old = SelectObject(memory, copy);
   HDC dc = GetDC(below);
   BitBlt(memory, 0, 0, 10, 10, dc, 70, 70, SRCCOPY);
@@ -171,7 +195,7 @@ TEST_F(Painting, DefaultFrameAndBackgroundPixels) {
   RegisterClass(wc);
   HWND inactive = CreateWindowEx(0, "PlainBrushed", "a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
                                  nullptr, nullptr, nullptr);
-  HWND active = CreateWindowEx(0, "PlainBrushed", "b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 100, nullptr,
+  HWND active = CreateWindowEx(0, "PlainBrushed", "Wave", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 100, nullptr,
                                nullptr, nullptr, nullptr);
   Pump();
   EXPECT_EQ(GetActiveWindow(), active);
@@ -182,6 +206,13 @@ TEST_F(Painting, DefaultFrameAndBackgroundPixels) {
   EXPECT_EQ(Pixel(active, 100, 10, true), GetSysColor(COLOR_ACTIVECAPTION));
   EXPECT_EQ(Pixel(inactive, 100, 10, true), GetSysColor(COLOR_INACTIVECAPTION));
   EXPECT_EQ(Pixel(active, 3, 50, true), GetSysColor(COLOR_BTNFACE));
+  // The title is written in the caption text colour somewhere between the icon and the buttons.
+  int textPixels = 0;
+  HDC dc = GetWindowDC(active);
+  for (int y = 4; y < 22; ++y)
+    for (int x = 22; x < 150; ++x) textPixels += GetPixel(dc, x, y) == GetSysColor(COLOR_CAPTIONTEXT);
+  ReleaseDC(active, dc);
+  EXPECT_GT(textPixels, 3);
   DestroyWindow(inactive);
   DestroyWindow(active);
   UnregisterClass("PlainBrushed", nullptr);
@@ -250,14 +281,8 @@ TEST_F(Painting, LayeredWindowsTakeAlphaFromTheirPixels) {
   EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
 
   // A picture whose left half is fully transparent.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biWidth = 40;
-  bi.bmiHeader.biHeight = -20;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  auto* px = static_cast<uint32_t*>(bits);
+  uint32_t* px = nullptr;
+  HBITMAP picture = MakeDib32(40, 20, &px);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x) px[y * 40 + x] = x < 20 ? 0 : 0xFF102030;
   HDC source = CreateCompatibleDC(nullptr);
@@ -279,6 +304,37 @@ TEST_F(Painting, LayeredWindowsTakeAlphaFromTheirPixels) {
   // Layering needs the style.
   HWND plain = MakeWindow(WS_POPUP, {0, 0, 10, 10});
   EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 10, LWA_ALPHA));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NativeWindows, WindowsOfOtherThreadsAreShownByTheMainThread) {
+  Pump();  // the main thread runs the window system
+  std::atomic<HWND> made{nullptr};
+  std::atomic<bool> stop{false};
+  std::thread worker([&] {
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {10, 10, 60, 40});
+    HDC dc = GetDC(w);
+    RECT r{0, 0, 50, 30};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ReleaseDC(w, dc);
+    made = w;
+    while (!stop) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    DestroyWindow(w);
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto key = [&] { return reinterpret_cast<uintptr_t>(made.load()); };
+  while ((!made || !qtwin::HasNativeWindow(key())) && std::chrono::steady_clock::now() < deadline) Pump();
+  EXPECT_TRUE(made && qtwin::HasNativeWindow(key()));
+  stop = true;
+  worker.join();
+  Pump();
+  EXPECT_FALSE(qtwin::HasNativeWindow(key()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
 
 struct Received {
@@ -81,6 +82,19 @@ inline const char* RecordingClass(UINT style = 0) {
 inline HWND MakeWindow(DWORD style, RECT r, HWND parent = nullptr, DWORD exStyle = 0, UINT classStyle = 0) {
   return CreateWindowEx(exStyle, RecordingClass(classStyle), "test", style, r.left, r.top, r.right - r.left,
                         r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+}
+
+// A 32-bit top-down DIB section and its pixels.
+inline HBITMAP MakeDib32(int width, int height, uint32_t** pixels) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (pixels) *pixels = static_cast<uint32_t*>(bits);
+  return bitmap;
 }
 
 // Handles everything that is waiting, paint and timer messages included.
