@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -169,14 +171,6 @@ bool IsVariableNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-std::string FormatNow(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[64];
-  return std::strftime(buffer, sizeof buffer, format, &local) ? buffer : "";
-}
-
 }  // namespace
 
 std::string GetVariableValue(const std::string& name) {
@@ -184,12 +178,9 @@ std::string GetVariableValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value && *value) return value;
   const std::string lower = LowerCase(name);
-  if (lower == "date") return FormatNow("%x");
-  if (lower == "time") return FormatNow("%X");
-  if (lower == "cd") {
-    std::error_code error;
-    return fs::current_path(error).string();
-  }
+  if (lower == "date") return DateToStr(Now());
+  if (lower == "time") return TimeToStr(Now());
+  if (lower == "cd") return GetCurrentDir();
   return "";
 }
 
@@ -231,10 +222,7 @@ std::string RemoveTrailingBackslash(const std::string& path) {
   return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDirectory(const std::string& path) { return DirectoryExists(path); }
 
 bool ForceFolder(const std::string& path) {
   if (path.empty()) return false;
@@ -300,6 +288,18 @@ std::string ProgramFileName() {
 }
 
 std::string StripVsHostSuffix(const std::string& name) { return ReplaceAllText(name, ".vshost", ""); }
+
+std::string ReadRegistryString(HKEY rootKey, const std::string& subKey, const std::string& valueName) {
+  try {
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(rootKey);
+    const std::string key = !subKey.empty() && subKey[0] == '\\' ? subKey.substr(1) : subKey;
+    if (!registry.OpenKeyReadOnly("\\" + key) || !registry.ValueExists(valueName)) return "";
+    return registry.ReadString(valueName);
+  } catch (const Exception&) {
+    return "";
+  }
+}
 
 namespace {
 

@@ -177,6 +177,24 @@ bool HasReporterData(const TZuroriZodModuleInfo& module) {
   return HasDataResource(module.Handle) || HasAppendedData(module.Name);
 }
 
+uint16_t GetReporterDataVersion(const TZuroriZodModuleInfo& module) {
+  uint16_t version = 0;
+  if (HasDataResource(module.Handle)) {
+    HRSRC resource = FindResource(reinterpret_cast<HMODULE>(module.Handle), "ZZDATA", RT_RCDATA);
+    const void* data = LockResource(LoadResource(reinterpret_cast<HMODULE>(module.Handle), resource));
+    if (SizeofResource(reinterpret_cast<HMODULE>(module.Handle), resource) >= 6)
+      std::memcpy(&version, static_cast<const uint8_t*>(data) + 4, 2);
+    return version;
+  }
+  std::vector<uint8_t> block;
+  if (ReadAppendedBlock(module.Name, &block) && block.size() >= 2) std::memcpy(&version, block.data(), 2);
+  return version;
+}
+
+bool HasCompatibleReporterData(const TZuroriZodModuleInfo& module) {
+  return HasReporterData(module) && GetReporterDataVersion(module) >= kOwnDataVersion;
+}
+
 bool LoadModuleDebugData(TZuroriZodModuleInfo& module, const uint8_t* block, size_t size) {
   try {
     TBlockCursor cursor(block, size);

@@ -43,6 +43,9 @@ std::unique_ptr<TZuroriZodModuleInfo> NewModuleInfo(uintptr_t handle);
 bool HasDataResource(uintptr_t module);
 bool HasAppendedData(const std::string& moduleFileName);
 bool HasReporterData(const TZuroriZodModuleInfo& module);
+// The stored version word, as stored (0 without data).
+uint16_t GetReporterDataVersion(const TZuroriZodModuleInfo& module);
+bool HasCompatibleReporterData(const TZuroriZodModuleInfo& module);
 // Fills the record from the module's data block (resource first, then the file's tail).
 bool LoadModuleData(TZuroriZodModuleInfo& module);
 // The resource form of the block, as found in memory.

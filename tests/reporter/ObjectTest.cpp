@@ -201,6 +201,23 @@ TEST(CoreHelpers, MemoryProbesAndThunks) {
   EXPECT_EQ(name.find_first_of("\"*/:<>?\\|"), std::string::npos);
 }
 
+TEST(CoreHelpers, RegistryValues) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("corereg_" + std::to_string(getpid()));
+  setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Test", true));
+    registry.WriteString("Name", "value");
+  }
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "\\Software\\Test", "Name"), "value");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\Test", "Name"), "value");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\Test", "Missing"), "");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\None", "Name"), "");
+  fs::remove_all(root);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 void RaisesConvertError() { throw EConvertError("bad number"); }
 void RaisesPlainObject() { throw TObject(); }
 std::string gHandled;
