@@ -244,3 +244,60 @@ TEST(CoreHelpers, GuardedSections) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SavedOptions(const TZuroriZodModuleOptions& options) {
+  TStringStream stream;
+  options.SaveToStream(stream);
+  return stream.DataString();
+}
+
+TEST(SharedOptions, PublishedOptionsReachAnotherCopy) {
+  TZuroriZodModuleOptionsEx own(ProgramFileName());
+  ASSERT_EQ(own.OwnerModule, ReporterModuleHandle());
+  own.Set(&TZuroriZodModuleOptions::MailServer, "smtp.example.com");  // every change is published
+  TZuroriZodModuleOptionsEx other("");
+  other.OwnerModule = own.OwnerModule;
+  other.ReloadShared();
+  EXPECT_EQ(other.MailServer, "smtp.example.com");
+  EXPECT_GT(SavedOptions(own).size(), 3000u);
+  EXPECT_EQ(SavedOptions(other), SavedOptions(own));
+  // A larger publication replaces the block; the reader gets all of it.
+  own.Set(&TZuroriZodModuleOptions::MailBody, std::string(20000, 'b'));
+  other.ReloadShared();
+  EXPECT_EQ(other.MailBody.size(), 20000u);
+  EXPECT_EQ(SavedOptions(other), SavedOptions(own));
+  DoneSharedOptions();
+}
+
+TEST(SharedOptions, EmptyOrDamagedBlocksChangeNothing) {
+  constexpr uintptr_t kModule = 0x7A5E0000;
+  TZuroriZodModuleOptionsEx reader("");
+  reader.OwnerModule = kModule;
+  reader.ReloadShared();  // nothing published at all
+  EXPECT_EQ(reader.MailServer, "");
+  TSharedBlock block;
+  ASSERT_TRUE(CreateSharedBlock(kModule, 1, block));
+  block.Data[0] = 0;  // created, no options yet
+  reader.ReloadShared();
+  EXPECT_EQ(reader.MailServer, "");
+  DeleteSharedBlock(block, true);
+  // A stored size far beyond the block, and options cut short.
+  ASSERT_TRUE(CreateSharedBlock(kModule, 64, block));
+  const uint32_t huge = 0x7FFFFFFF;
+  std::memcpy(block.Data - 4, &huge, 4);
+  block.Data[0] = 1;
+  std::memset(block.Data + 1, 0x41, 63);
+  reader.ReloadShared();
+  EXPECT_EQ(reader.MailServer, "");
+  TSharedBlock probe;
+  ASSERT_TRUE(CreateSharedBlock(kModule, 0, probe));
+  EXPECT_EQ(probe.DataSize, 64u);  // no further than the block reaches
+  DeleteSharedBlock(probe, false);
+  DeleteSharedBlock(block, true);
+  EXPECT_FALSE(CreateSharedBlock(kModule, 0, probe));
+  EXPECT_EQ(SharedBlockName(0x400000).size(), 17u);
+}
+
+}  // namespace
