@@ -1,5 +1,10 @@
 #include "html/HtmlShared.h"
 
+#include "html/CssParser.h"
+#include "html/GdiPlusBinding.h"
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
+
 #include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
@@ -8,6 +13,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/runtime/Streams.h"
 
 uint8_t ScreenColorBits = 24;
 uint32_t PaletteColorFlag = 0;
@@ -320,3 +329,499 @@ int32_t PosFrom(std::string_view sub, std::string_view s, int32_t start) {
   int32_t p = Pos(std::string(sub), std::string(s.substr(start - 1)));
   return p == 0 ? 0 : p + start - 1;
 }
+
+// ---- owning lists and attributes ----
+
+TFreeList::~TFreeList() { Clear(); }
+
+void TFreeList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i) delete static_cast<TObject*>(Items(i));
+  TList::Clear();
+}
+
+TAttributeList::~TAttributeList() { delete FStyleProperties; }
+
+void TAttributeList::Clear() {
+  FSavedID.clear();
+  TFreeList::Clear();
+}
+
+bool TAttributeList::Find(uint8_t symbol, TAttribute*& attribute) const {
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (Attr(i)->Symbol == symbol) {
+      attribute = Attr(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+TStringList* TAttributeList::CreateStringList() const {
+  auto* list = new TStringList;
+  for (int32_t i = 0; i < Count(); ++i) list->Add(Attr(i)->Name + "=" + Attr(i)->Text);
+  return list;
+}
+
+std::string TAttributeList::GetClass() const {
+  TAttribute* a;
+  if (!Find(ClassSy, a)) return "";
+  std::string s = LowerCase(Trim(a->Text));
+  if (s.find(' ') == std::string::npos) return s;
+  std::string joined;
+  for (size_t i = 0; i < s.size();) {
+    size_t end = s.find(' ', i);
+    if (end == std::string::npos) end = s.size();
+    if (end > i) joined += "." + s.substr(i, end - i);
+    i = end + 1;
+  }
+  return SortSelectorParts(joined).substr(1);
+}
+
+std::string TAttributeList::GetID() {
+  if (!FSavedID.empty()) return FSavedID;
+  TAttribute* a;
+  if (Find(IDSy, a)) FSavedID = LowerCase(a->Text);
+  return FSavedID;
+}
+
+std::string TAttributeList::GetTitle() const {
+  TAttribute* a;
+  return Find(TitleSy, a) ? a->Text : "";
+}
+
+TProperties* TAttributeList::GetStyle() {
+  TAttribute* a;
+  if (!Find(StyleSy, a)) return nullptr;
+  delete FStyleProperties;
+  FStyleProperties = new TProperties;
+  ParseInlineStyle(a->Text, *FStyleProperties);
+  return FStyleProperties;
+}
+
+// ---- links ----
+
+namespace {
+int32_t GLinkSerial = 0;
+}
+
+TUrlTarget::TUrlTarget() : Positions(new TutText) {}
+TUrlTarget::~TUrlTarget() { delete Positions; }
+
+void TUrlTarget::Assign(const std::string& url, const std::string& target, const TAttributeList& attributes,
+                        int32_t start) {
+  Url = url;
+  Target = target;
+  Serial = ++GLinkSerial;
+  Positions->Start = start;
+  std::unique_ptr<TStringList> list(attributes.CreateStringList());
+  AttributeText = list->Text();
+}
+
+void TUrlTarget::Copy(const TUrlTarget& other) {
+  Url = other.Url;
+  Target = other.Target;
+  Serial = other.Serial;
+  TabIndex = other.TabIndex;
+  AttributeText = other.AttributeText;
+  Positions->Start = other.Positions->Start;
+  Positions->Last = other.Positions->Last;
+}
+
+void TUrlTarget::Clear() {
+  Url.clear();
+  Target.clear();
+  AttributeText.clear();
+  Serial = 0;
+  TabIndex = 0;
+  Positions->Start = Positions->Last = -1;
+}
+
+void TUrlTarget::SetLast(const TList& fontList, int32_t position) {
+  Positions->Last = position;
+  for (int32_t i = fontList.Count() - 1; i >= 0; --i) {
+    TUrlTarget* run = FontObjUrlTarget(static_cast<TFontObj*>(fontList.Items(i)));
+    if (!run || run->Serial != Serial) break;
+    run->Positions->Last = position;
+  }
+}
+
+// ---- selection text ----
+
+void SelTextCount::AddText(const char16_t* p, int32_t size) {
+  for (int32_t i = 0; i < size; ++i)
+    if (p[i] != FmCtl && p[i] != ImgPan) ++FCount;
+}
+
+int32_t SelTextCount::Terminate() { return FCount; }
+
+void SelTextCount::AddTextCR(const char16_t* p, int32_t size) {
+  AddText(p, size);
+  AddText(u"\r\n", 2);
+}
+
+void SelTextBuf::AddText(const char16_t* p, int32_t size) {
+  for (int32_t i = 0; i < size && FCount < FSize - 1; ++i)
+    if (p[i] != FmCtl && p[i] != ImgPan && p[i] != BrkCh) FBuffer[FCount++] = p[i];
+}
+
+int32_t SelTextBuf::Terminate() {
+  if (FSize <= 0) return 0;
+  FBuffer[FCount] = 0;
+  return FCount + 1;
+}
+
+// ---- floats ----
+
+IndentManagerBasic::IndentManagerBasic() : Lefts(new TFreeList), Rights(new TFreeList) {}
+
+IndentManagerBasic::~IndentManagerBasic() {
+  delete Lefts;
+  delete Rights;
+}
+
+void IndentManagerBasic::Clear() {
+  Rights->Clear();
+  Lefts->Clear();
+  CurrentOwner = nullptr;
+}
+
+void IndentManagerBasic::Init(int32_t leftEdge, int32_t rightEdge) {
+  LeftEdge = leftEdge;
+  RightEdge = rightEdge;
+  CurrentOwner = nullptr;
+}
+
+namespace {
+int32_t AddIndent(TFreeList& list, int32_t x, int32_t top, TObject* owner) {
+  auto* rec = new IndentRec;
+  rec->X = x;
+  rec->Top = top;
+  rec->Owner = owner;
+  return list.Add(rec);
+}
+
+IndentRec* Rec(const TFreeList& list, int32_t i) { return static_cast<IndentRec*>(list.Items(i)); }
+}  // namespace
+
+int32_t IndentManagerBasic::AddLeft(int32_t x, int32_t top) { return AddIndent(*Lefts, x, top, CurrentOwner); }
+int32_t IndentManagerBasic::AddRight(int32_t x, int32_t top) { return AddIndent(*Rights, x, top, CurrentOwner); }
+
+void IndentManagerBasic::DeleteLeft(int32_t index) {
+  delete Rec(*Lefts, index);
+  Lefts->Delete(index);
+}
+
+void IndentManagerBasic::DeleteRight(int32_t index) {
+  delete Rec(*Rights, index);
+  Rights->Delete(index);
+}
+
+int32_t IndentManagerBasic::LeftIndent(int32_t y) const {
+  int32_t result = -99999;
+  for (int32_t i = 0; i < Lefts->Count(); ++i) {
+    IndentRec* r = Rec(*Lefts, i);
+    if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::max(result, r->X);
+  }
+  return (result == -99999 ? 0 : result) + LeftEdge;
+}
+
+int32_t IndentManagerBasic::RightSide(int32_t y) const {
+  int32_t result = 99999;
+  for (int32_t i = 0; i < Rights->Count(); ++i) {
+    IndentRec* r = Rec(*Rights, i);
+    if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::min(result, r->X);
+  }
+  return result == 99999 ? RightEdge : result + LeftEdge;
+}
+
+int32_t IndentManagerBasic::ImageBottom() const {
+  int32_t result = 0;
+  for (const TFreeList* list : {Lefts, Rights})
+    for (int32_t i = 0; i < list->Count(); ++i)
+      if (!Rec(*list, i)->Owner) result = std::max(result, Rec(*list, i)->Bottom);
+  return result;
+}
+
+void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) const {
+  auto clearOf = [](const TFreeList& list) {
+    int32_t bottom = -1;
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (!Rec(list, i)->Owner) bottom = std::max(bottom, Rec(list, i)->Bottom);
+    return bottom + 1;
+  };
+  leftClear = clearOf(*Lefts);
+  rightClear = clearOf(*Rights);
+}
+
+int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
+  auto nextOf = [y](const TFreeList& list) {
+    int32_t result = 99999999;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      IndentRec* r = Rec(list, i);
+      if (!r->Owner && r->Bottom > y) result = std::min(result, r->Bottom);
+    }
+    return result == 99999999 ? y : result;
+  };
+  int32_t cl = nextOf(*Lefts), cr = nextOf(*Rights);
+  if (cl == y) return cr;
+  if (cr == y) return cl;
+  return std::min(cl, cr);
+}
+
+// ---- IDs ----
+
+int32_t TChPosObj::GetYPosition() { return SourcePositionToY(Document, SourcePosition); }
+
+TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) { SetSorted(true); }
+
+TIDNameList::~TIDNameList() { Clear(); }
+
+int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {
+  int32_t i;
+  if (Find(s, i)) {
+    if (auto* old = dynamic_cast<TChPosObj*>(Objects(i))) delete old;
+    Delete(i);
+  }
+  return TStringList::AddObject(s, object);
+}
+
+void TIDNameList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (auto* obj = dynamic_cast<TChPosObj*>(Objects(i))) delete obj;
+  TStringList::Clear();
+}
+
+void TIDNameList::AddChPosObject(const std::string& s, int32_t position) {
+  AddObject(s, new TChPosObj(FOwner, position));
+}
+
+// ---- pictures ----
+
+TMemoryStream* PendingImageStream = nullptr;
+
+ImageKind ImageStreamType(TStream& stream) {
+  uint8_t b[5] = {};
+  int64_t at = stream.Position();
+  stream.SetPosition(0);
+  int32_t n = stream.Read(b, 5);
+  stream.SetPosition(at);
+  if (n >= 4 && std::memcmp(b, "GIF8", 4) == 0) return n >= 5 && b[4] == '9' ? itGIF89 : itGIF87;
+  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return itBMP;
+  if (n >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return itPNG;
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8) return itJPEG;
+  return itUnknown;
+}
+
+ImageKind ImageFileType(const std::string& fileName) {
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    if (file.Size() < 10) return itUnknown;
+    return ImageStreamType(file);
+  } catch (const EStreamError&) {
+    return itUnknown;
+  }
+}
+
+namespace {
+uint32_t ReadBigEndian(TStream& s) {
+  uint8_t b[4];
+  s.ReadBuffer(b, 4);
+  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+}
+}  // namespace
+
+bool PngTransparentColor(TStream& stream, uint32_t& color) {
+  int64_t at = stream.Position();
+  bool found = false;
+  try {
+    stream.SetPosition(0);
+    uint8_t sig[8];
+    if (stream.Read(sig, 8) == 8 && sig[0] == 0x89 && std::memcmp(sig + 1, "PNG", 3) == 0) {
+      uint8_t colorType = 0;
+      std::vector<uint8_t> palette;
+      while (stream.Position() < stream.Size()) {
+        uint32_t length = ReadBigEndian(stream);
+        char type[4];
+        stream.ReadBuffer(type, 4);
+        std::string t(type, 4);
+        if (t == "IDAT") break;
+        // Chunks longer than their kind can be end the scan: the file is not what it claims.
+        if ((t == "IHDR" && length != 13) || (t == "PLTE" && length > 768) || (t == "tRNS" && length > 256)) break;
+        if (t == "IHDR" || t == "PLTE" || t == "tRNS") {
+          std::vector<uint8_t> data(length);
+          if (length > 0) stream.ReadBuffer(data.data(), static_cast<int32_t>(length));
+          ReadBigEndian(stream);  // CRC
+          if (t == "IHDR") {
+            colorType = data[9];
+            if (colorType != 2 && colorType != 3) break;
+          } else if (t == "PLTE") {
+            palette = std::move(data);
+          } else {
+            for (size_t i = 0; colorType == 3 && i < data.size() && 3 * i + 2 < palette.size(); ++i) {
+              if (data[i] == 0) {
+                color = palette[3 * i] | (palette[3 * i + 1] << 8) | (palette[3 * i + 2] << 16);
+                found = true;
+                break;
+              }
+            }
+            break;
+          }
+        } else {
+          stream.Seek(static_cast<int64_t>(length) + 4, soCurrent);
+        }
+      }
+    }
+  } catch (const EStreamError&) {
+  }
+  stream.SetPosition(at);
+  return found;
+}
+
+TBitmapItem::~TBitmapItem() {
+  delete Image;
+  delete Mask;
+}
+
+TStringBitmapList::TStringBitmapList() { StartGdiPlus(); }
+
+TStringBitmapList::~TStringBitmapList() {
+  Clear();
+  StopGdiPlus();
+}
+
+int32_t TStringBitmapList::AddObject(const std::string& key, TObject* item) {
+  int32_t index = TStringList::AddObject(key, item);
+  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) ++entry->UsageCount;
+  return index;
+}
+
+void TStringBitmapList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
+  TStringList::Clear();
+}
+
+TObject* TStringBitmapList::GetImage(int32_t index) {
+  TBitmapItem* entry = Item(index);
+  entry->Age = 0;
+  ++entry->UsageCount;
+  return entry->Image;
+}
+
+void TStringBitmapList::DecUsage(const std::string& key) {
+  int32_t i = IndexOf(key);
+  if (i >= 0) --Item(i)->UsageCount;
+}
+
+void TStringBitmapList::SetCacheCount(int32_t count) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) {
+      delete Item(i);
+      Delete(i);
+    }
+  }
+  FSweepLimit = count;
+}
+
+void TStringBitmapList::PurgeCache() {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    TBitmapItem* entry = Item(i);
+    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) {
+      delete entry;
+      Delete(i);
+    }
+  }
+}
+
+void HtmlSharedInitialization() {
+  if (!PendingImageStream) PendingImageStream = new TMemoryStream;
+}
+
+void FreeSharedImages() {
+  delete PendingImageStream;
+  PendingImageStream = nullptr;
+}
+
+// ---- image maps ----
+
+TMapItem::TMapItem() : Areas(new TStringList), AreaTargets(new TStringList), AreaTitles(new TStringList) {}
+
+TMapItem::~TMapItem() {
+  for (int32_t i = 0; i < Areas->Count(); ++i) DeleteObject(reinterpret_cast<HRGN>(Areas->Objects(i)));
+  delete Areas;
+  delete AreaTargets;
+  delete AreaTitles;
+}
+
+namespace {
+
+// The numbers of a COORDS value: tokens end at a comma or a blank, commas and blanks between
+// them are passed over, and a token that is not a number counts as 0.
+std::vector<int32_t> CoordNumbers(const std::string& value) {
+  std::vector<int32_t> numbers;
+  std::string rest = Trim(value);
+  while (!rest.empty() && numbers.size() < 301) {
+    size_t comma = rest.find(','), blank = rest.find(' ');
+    size_t end = comma != std::string::npos && (blank == std::string::npos || comma < blank) ? comma : blank;
+    std::string token = Trim(rest.substr(0, end)).substr(0, 20);
+    rest = end == std::string::npos ? "" : rest.substr(end);
+    size_t skip = rest.find_first_not_of(", ");
+    rest = skip == std::string::npos ? "" : rest.substr(skip);
+    numbers.push_back(StrToIntDef(token, 0));
+  }
+  return numbers;
+}
+
+}  // namespace
+
+void TMapItem::AddArea(const TAttributeList& attributes) {
+  if (Areas->Count() >= 1000) return;
+  enum { Rect, Circle, Poly } shape = Rect;
+  std::string href, target, title;
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    TAttribute* a = attributes.Attr(i);
+    switch (a->Symbol) {
+      case TitleSy: title = a->Text; break;
+      case HrefSy: href = a->Text; break;
+      case TargetSy: target = a->Text; break;
+      case NoHrefSy: href.clear(); break;
+      case ShapeSy: {
+        std::string s = LowerCase(a->Text.substr(0, 4));
+        if (s == "circ") shape = Circle;
+        else if (s == "poly") shape = Poly;
+        break;
+      }
+      case CoordsSy: numbers = CoordNumbers(a->Text); break;
+      default: break;
+    }
+  }
+  HRGN region = nullptr;
+  if (shape == Rect && numbers.size() >= 4) {
+    region = CreateRectRgn(numbers[0], numbers[1], numbers[2] + 1, numbers[3] + 1);
+  } else if (shape == Circle && numbers.size() >= 3) {
+    int32_t x = numbers[0], y = numbers[1], r = numbers[2];
+    region = CreateEllipticRgn(x - r, y - r, x + r + 1, y + r + 1);
+  } else if (shape == Poly && numbers.size() >= 6) {
+    std::vector<POINT> points;
+    for (size_t k = 0; k + 1 < numbers.size(); k += 2) points.push_back({numbers[k], numbers[k + 1]});
+    region = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING);
+  }
+  if (!region) return;
+  Areas->AddObject(href, reinterpret_cast<TObject*>(region));
+  AreaTargets->Add(target);
+  AreaTitles->Add(title);
+}
+
+bool TMapItem::GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& title) const {
+  for (int32_t i = 0; i < Areas->Count(); ++i) {
+    if (!PtInRegion(reinterpret_cast<HRGN>(Areas->Objects(i)), x, y)) continue;
+    if (Areas->Strings(i).empty()) return false;
+    target = new TUrlTarget;
+    target->Url = Areas->Strings(i);
+    target->Target = AreaTargets->Strings(i);
+    title = AreaTitles->Strings(i);
+    return true;
+  }
+  return false;
+}
+

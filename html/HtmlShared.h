@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi/Colors.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 #include "platform/runtime/SysUtils.h"
 
-// Colour values are 0x00BBGGRR; the high bit names a system colour by its low byte.
-constexpr uint32_t clNone = 0x1FFFFFFF;
-constexpr uint32_t SystemColorBit = 0x80000000;
 
 // Code pages the control names by number.
 constexpr int32_t CP_ACP = 0;
@@ -95,4 +94,273 @@ inline int32_t SmallerInt(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t LargerInt(int32_t a, int32_t b) { return a > b ? a : b; }
 // Nearest integer, halves to even, for values known to fit.
 inline int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
+
+
+class TProperties;
+class TSectionList;
+class TFontObj;
+
+// A list that owns its items: every item is an object, freed by Clear and on destruction.
+class TFreeList : public TList {
+ public:
+  CLASS_INFO(TFreeList, TList)
+  TFreeList() = default;
+  TFreeList(const TFreeList&) = delete;
+  TFreeList& operator=(const TFreeList&) = delete;
+  ~TFreeList() override;
+  // Frees every item, from index 0 upward, then empties the list.
+  void Clear();
+};
+
+// One attribute of the tag being parsed.
+class TAttribute : public TObject {
+ public:
+  CLASS_INFO(TAttribute, TObject)
+  TAttribute(uint8_t symbol, std::string name, int32_t value, std::string text, int32_t codePage)
+      : Symbol(symbol), Name(std::move(name)), Value(value), Text(std::move(text)), CodePage(codePage) {}
+  uint8_t Symbol;
+  std::string Name;  // as the parser read it
+  int32_t Value;     // the value as a number
+  std::string Text;  // the value text
+  int32_t CodePage;
+};
+
+class TAttributeList : public TFreeList {
+ public:
+  CLASS_INFO(TAttributeList, TFreeList)
+  ~TAttributeList() override;
+  void Clear();
+  TAttribute* Attr(int32_t index) const { return static_cast<TAttribute*>(Items(index)); }
+  bool Find(uint8_t sy, TAttribute*& attribute) const;
+  // One "NAME=value" line per attribute; the caller owns the list.
+  TStringList* CreateStringList() const;
+  std::string GetClass() const;
+  std::string GetID();
+  std::string GetTitle() const;
+  // The set parsed from STYLE, owned by the list and valid until the next call; nullptr without STYLE.
+  TProperties* GetStyle();
+
+ private:
+  TProperties* FStyleProperties = nullptr;
+  std::string FSavedID;
+};
+
+// ---- links, selections, floats and IDs ----
+
+class TutText : public TObject {
+ public:
+  CLASS_INFO(TutText, TObject)
+  int32_t Start = -1;
+  int32_t Last = -1;
+};
+
+class TUrlTarget : public TObject {
+ public:
+  CLASS_INFO(TUrlTarget, TObject)
+  TUrlTarget();
+  ~TUrlTarget() override;
+  TUrlTarget(const TUrlTarget&) = delete;
+  TUrlTarget& operator=(const TUrlTarget&) = delete;
+  void Assign(const std::string& url, const std::string& target, const TAttributeList& attributes, int32_t start);
+  void Copy(const TUrlTarget& other);
+  void Clear();
+  int32_t GetStart() const { return Positions->Start; }
+  int32_t GetLast() const { return Positions->Last; }
+  // Sets the last position here and in the trailing runs of the list that belong to this link.
+  void SetLast(const TList& fontList, int32_t position);
+
+  std::string Url;
+  std::string Target;
+  int32_t Serial = 0;  // shared by every run of one link
+  std::string AttributeText;
+  TutText* Positions;
+  int32_t TabIndex = 0;
+};
+
+// Text units that stand for objects inside the document's character stream.
+constexpr char16_t FmCtl = 2, ImgPan = 4, BrkCh = 8;
+
+// Counts the selected text; SelTextBuf copies it.
+class SelTextCount : public TObject {
+ public:
+  CLASS_INFO(SelTextCount, TObject)
+  virtual void AddText(const char16_t* p, int32_t size);
+  virtual int32_t Terminate();
+  void AddTextCR(const char16_t* p, int32_t size);
+
+ protected:
+  int32_t FCount = 0;
+};
+
+class SelTextBuf : public SelTextCount {
+ public:
+  CLASS_INFO(SelTextBuf, SelTextCount)
+  SelTextBuf(char16_t* buffer, int32_t size) : FBuffer(buffer), FSize(size) {}
+  void AddText(const char16_t* p, int32_t size) override;
+  int32_t Terminate() override;
+
+ private:
+  char16_t* FBuffer;
+  int32_t FSize;
+};
+
+// One floating object's edge and extent.
+class IndentRec : public TObject {
+ public:
+  CLASS_INFO(IndentRec, TObject)
+  int32_t X = 0;
+  int32_t Top = 0;
+  int32_t Bottom = 9999999;
+  TObject* Owner = nullptr;  // the owning cell, or nullptr for every cell
+  uint8_t Flags = 0;
+};
+
+// The floats that narrow the lines of a cell.
+class IndentManagerBasic : public TObject {
+ public:
+  CLASS_INFO(IndentManagerBasic, TObject)
+  IndentManagerBasic();
+  ~IndentManagerBasic() override;
+  IndentManagerBasic(const IndentManagerBasic&) = delete;
+  IndentManagerBasic& operator=(const IndentManagerBasic&) = delete;
+  void Clear();
+  void Init(int32_t leftEdge, int32_t rightEdge);
+  int32_t AddLeft(int32_t x, int32_t top);
+  int32_t AddRight(int32_t x, int32_t top);
+  void DeleteLeft(int32_t index);
+  void DeleteRight(int32_t index);
+  int32_t LeftIndent(int32_t y) const;
+  int32_t RightSide(int32_t y) const;
+  int32_t ImageBottom() const;
+  void GetClearY(int32_t& leftClear, int32_t& rightClear) const;
+  int32_t GetNextWiderY(int32_t y) const;
+
+  int32_t Width = 0;
+  int32_t YOffset = 0;
+  TFreeList* Lefts;
+  TFreeList* Rights;
+  TObject* CurrentOwner = nullptr;
+  int32_t LeftEdge = 0;
+  int32_t RightEdge = 0;
+};
+
+class IndentManager : public IndentManagerBasic {
+ public:
+  CLASS_INFO(IndentManager, IndentManagerBasic)
+};
+
+// Anything with a document Y position.
+class TIDObject : public TObject {
+ public:
+  CLASS_INFO(TIDObject, TObject)
+  virtual int32_t GetYPosition() = 0;
+};
+
+// A name that points at a source position.
+class TChPosObj : public TIDObject {
+ public:
+  CLASS_INFO(TChPosObj, TIDObject)
+  TChPosObj(TSectionList* document, int32_t sourcePosition) : SourcePosition(sourcePosition), Document(document) {}
+  int32_t GetYPosition() override;
+  int32_t SourcePosition;
+  TSectionList* Document;
+};
+
+// The IDs and names of a document with what each one points at.
+class TIDNameList : public TStringList {
+ public:
+  CLASS_INFO(TIDNameList, TStringList)
+  explicit TIDNameList(TSectionList* owner);
+  ~TIDNameList() override;
+  int32_t AddObject(const std::string& s, TObject* object) override;
+  void Clear() override;
+  void AddChPosObject(const std::string& s, int32_t position);
+
+ private:
+  TSectionList* FOwner;
+};
+
+// ---- pictures ----
+
+class TStream;
+class TMemoryStream;
+
+enum ImageKind : uint8_t { itUnknown, itBMP, itGIF87, itGIF89, itPNG, itJPEG };
+ImageKind ImageStreamType(TStream& stream);
+ImageKind ImageFileType(const std::string& fileName);
+
+// Transparency of a cached picture.
+enum ImageTransparency : uint8_t { NoTransparency, CornerTransparency, GifTransparency, PngTransparency };
+
+// The colour (0x00BBGGRR) of the first fully transparent palette entry of a palette PNG; the
+// stream's position is kept.
+bool PngTransparentColor(TStream& stream, uint32_t& color);
+
+// An empty stream that an image request answers with to say the picture comes later.
+extern TMemoryStream* PendingImageStream;
+
+// One entry of the image cache; owns its picture and mask.
+class TBitmapItem : public TObject {
+ public:
+  CLASS_INFO(TBitmapItem, TObject)
+  TBitmapItem(TObject* image, TObject* mask, ImageTransparency transparency)
+      : Transparency(transparency), Image(image), Mask(mask) {}
+  ~TBitmapItem() override;
+  TBitmapItem(const TBitmapItem&) = delete;
+  TBitmapItem& operator=(const TBitmapItem&) = delete;
+  int32_t Age = 0;
+  int32_t UsageCount = 0;
+  ImageTransparency Transparency;
+  TObject* Image;
+  TObject* Mask;
+};
+
+// The image cache of a viewer: keys are the pictures' sources, upper-cased and trimmed.
+class TStringBitmapList : public TStringList {
+ public:
+  CLASS_INFO(TStringBitmapList, TStringList)
+  TStringBitmapList();
+  ~TStringBitmapList() override;
+  int32_t AddObject(const std::string& key, TObject* item) override;
+  void Clear() override;
+  TObject* GetImage(int32_t index);
+  void DecUsage(const std::string& key);
+  void SetCacheCount(int32_t count);
+  void PurgeCache();
+  TBitmapItem* Item(int32_t index) const { return static_cast<TBitmapItem*>(Objects(index)); }
+  int32_t SweepLimit() const { return FSweepLimit; }
+
+ private:
+  int32_t FSweepLimit = 4;
+};
+
+// Four bytes in one integer, the first in the lowest byte.
+inline int32_t PackSideBytes(uint8_t first, uint8_t second, uint8_t third, uint8_t fourth) {
+  return static_cast<int32_t>(first | (second << 8) | (third << 16) | (static_cast<uint32_t>(fourth) << 24));
+}
+inline int32_t DibRowSize(int32_t bits) { return (bits + 31) / 32 * 4; }
+
+void HtmlSharedInitialization();
+void FreeSharedImages();
+
+// ---- image maps ----
+
+// A client-side image map: one GDI region per area with its link, target and title.
+class TMapItem : public TObject {
+ public:
+  CLASS_INFO(TMapItem, TObject)
+  TMapItem();
+  ~TMapItem() override;
+  TMapItem(const TMapItem&) = delete;
+  TMapItem& operator=(const TMapItem&) = delete;
+  void AddArea(const TAttributeList& attributes);
+  // The link of the first area with a link that holds the point; the caller owns the target.
+  bool GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& title) const;
+  int32_t AreaCount() const { return Areas->Count(); }
+
+  std::string MapName;
+  TStringList* Areas;
+  TStringList* AreaTargets;
+  TStringList* AreaTitles;
+};
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "html/GifAnimation.h"
 #include "html/GifDecoder.h"
 
 namespace {
@@ -270,4 +271,97 @@ TEST(GifDecoderTest, ReadingStopsQuietlyAfterTheFirstImage) {
   }
 }
 
+std::unique_ptr<TGIFImage> LoadAnimation(const Bytes& bytes, bool& single) {
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return std::unique_ptr<TGIFImage>(LoadGifFromStream(single, s));
+}
+
+Bytes ThreeFrames(int loop, int delay0 = 0, int delay1 = 1, int delay2 = 2) {
+  return MakeGif(1, 1,
+                 {{0, 0, 1, 1, Uncompressed({0}), true, 0, delay0},
+                  {0, 0, 1, 1, Uncompressed({1}), true, 0, delay1},
+                  {0, 0, 1, 1, Uncompressed({2}), true, 0, delay2}},
+                 loop);
+}
+
+// Steps until the animation stops (or 50 steps), 100 ms apart; the number of frame changes.
+int StepsUntilStopped(TGIFImage& gif) {
+  uint32_t now = 1000;
+  gif.SetAnimate(true, now);
+  int changes = 0;
+  for (int i = 0; i < 50 && gif.Animate(); ++i) changes += gif.StepAnimation(now += 100) ? 1 : 0;
+  return changes;
+}
+
+TEST(GifAnimationTest, PassesFollowTheLoopCount) {
+  struct Case {
+    int Loop;
+    int Changes;  // -1: never stops
+  };
+  const Case cases[] = {{-2, 2}, {2, 8}, {0, -1}};
+  for (const Case& c : cases) {
+    bool single = false;
+    auto gif = LoadAnimation(ThreeFrames(c.Loop), single);
+    ASSERT_TRUE(gif);
+    EXPECT_FALSE(single);
+    int changes = StepsUntilStopped(*gif);
+    if (c.Changes < 0) {
+      EXPECT_TRUE(gif->Animate()) << c.Loop;
+    } else {
+      EXPECT_EQ(changes, c.Changes) << c.Loop;
+      EXPECT_FALSE(gif->Animate());
+      EXPECT_EQ(gif->CurrentFrame(), 3) << c.Loop;
+    }
+  }
+}
+
+TEST(GifAnimationTest, DelaysAndFrameSelection) {
+  bool single = false;
+  auto gif = LoadAnimation(ThreeFrames(0, 0, 2, 5), single);
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->Frames.GetFrame(1)->Delay, 30);
+  EXPECT_EQ(gif->Frames.GetFrame(2)->Delay, 30);
+  EXPECT_EQ(gif->Frames.GetFrame(3)->Delay, 50);
+  gif->SetAnimate(true, 1000);
+  EXPECT_FALSE(gif->StepAnimation(1029));
+  EXPECT_EQ(gif->CurrentFrame(), 1);
+  EXPECT_TRUE(gif->StepAnimation(1030));
+  EXPECT_EQ(gif->CurrentFrame(), 2);
+  EXPECT_TRUE(gif->StepAnimation(1060));
+  EXPECT_FALSE(gif->StepAnimation(1109));
+  EXPECT_TRUE(gif->StepAnimation(1110));
+  EXPECT_EQ(gif->CurrentFrame(), 1);
+  gif->SetCurrentFrame(0);
+  EXPECT_EQ(gif->CurrentFrame(), 3);
+  gif->SetCurrentFrame(4);
+  EXPECT_EQ(gif->CurrentFrame(), 1);
+  gif->SetCurrentFrame(2);
+  RECT r = gif->CurrentFrameRect();
+  EXPECT_EQ(r.left, 1);
+  EXPECT_EQ(r.right, 2);
+}
+
+TEST(GifAnimationTest, CopiesShareTheStripAndSingleFramesAreTold) {
+  bool single = false;
+  auto gif = LoadAnimation(ThreeFrames(0), single);
+  ASSERT_TRUE(gif);
+  std::unique_ptr<TGIFImage> copy(TGIFImage::CreateCopy(*gif));
+  copy->SetCurrentFrame(3);
+  EXPECT_EQ(gif->CurrentFrame(), 1);
+  EXPECT_EQ(copy->Strip, gif->Strip);
+  copy.reset();
+  ASSERT_EQ(gif->Strip->Colors.Width, 3);
+  const uint8_t* px = gif->Strip->Colors.Row(0) + 3 * 2;
+  EXPECT_EQ((px[2] << 16) | (px[1] << 8) | px[0], static_cast<int>(Blue));
+
+  auto one = LoadAnimation(MakeGif(1, 1, {{0, 0, 1, 1, Uncompressed({0})}}), single);
+  ASSERT_TRUE(one);
+  EXPECT_TRUE(single);
+  EXPECT_FALSE(one->Animated);
+  EXPECT_FALSE(LoadAnimation(Bytes{'G', 'I', 'F'}, single));
+  EXPECT_EQ(LoadGifFromFile("/no/such/picture.gif", single), nullptr);
+}
+
 }  // namespace
+

@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/CssParser.h"
+#include "html/HtmlParser.h"
+#include "html/HtmlStyles.h"
+
+namespace {
+
+constexpr uint32_t Red = 0x0000FF, Green = 0x008000, Blue = 0xFF0000, Lime = 0x00FF00;
+constexpr uint32_t OverColor = 0x123456;
+
+// A document's style list with the default sheet and the parser's stack holding its bottom set.
+class CascadeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitDisplayGlobals(24);
+    SetScreenPixelsPerInch(96);
+    HtmlStylesInitialization();
+    HtmlParserInitialization();
+    Styles.Initialize("Arial", "Courier New", 12, 0, 0x0000EE, 0x800080, OverColor, true, 0, 5, 10);
+    auto* bottom = new TProperties;
+    bottom->CopyDefaults(*Styles.DefaultProperties());
+    PropStack->Add(bottom);
+  }
+  void TearDown() override { PropStack->Clear(); }
+
+  void Sheet(const std::string& css, const std::string& base = "") {
+    size_t at = 0;
+    char ch = ' ';
+    ParseStyleSheet(Styles, ch, [&]() -> char { return at < css.size() ? css[at++] : 0; }, true, base);
+  }
+
+  // Opens an element as the parser does: inherit from the set below, then the cascade.
+  TProperties& Push(const std::string& tag, const std::string& cls = "", const std::string& id = "",
+                    const std::string& pseudo = "", TProperties* inlineStyle = nullptr) {
+    auto* set = new TProperties;
+    PropStack->Add(set);
+    set->Inherit(tag, *PropStack->PropAt(PropStack->Count() - 2));
+    set->Combine(Styles, tag, cls, id, pseudo, "", inlineStyle);
+    return *set;
+  }
+
+  static uint32_t ColorOf(const TProperties& p) {
+    return IsInt(p.Values[Prop::Color]) ? static_cast<uint32_t>(std::get<int32_t>(p.Values[Prop::Color])) : 0xDEAD;
+  }
+
+  TProperties* Rule(const std::string& key) {
+    int32_t i;
+    return Styles.Find(key, i) ? Styles.Rule(i) : nullptr;
+  }
+
+  bool OverLinks = false;
+  TStyleList Styles{nullptr, &OverLinks};
+};
+
+struct ColorCase {
+  const char* Name;
+  const char* Css;
+  std::vector<std::vector<std::string>> Chain;  // tag, class, id, pseudo of each element, outermost first
+  uint32_t Expected;
+};
+
+TEST_F(CascadeTest, SelectorsAndTheOrderOfRules) {
+  const ColorCase cases[] = {
+      {"tag", "p { color: red }", {{"p"}}, Red},
+      {"class after tag", "p {color:red} .x {color:green}", {{"p", "x"}}, Green},
+      {"tag.class after class", "p.x {color:blue} .x {color:green} p {color:red}", {{"p", "x"}}, Blue},
+      {"id after classes", "#i {color:red} p.x {color:blue}", {{"p", "x", "i"}}, Red},
+      {"joined classes last", ".a{color:red} .b{color:green} .a.b{color:blue}", {{"p", "a.b"}}, Blue},
+      {"second class after first", ".a{color:red} .b{color:green}", {{"p", "a.b"}}, Green},
+      {"tag stays before classes", "p{color:red} .a{color:green}", {{"p", "a.b"}}, Green},
+      {"id after both classes", "#i{color:red} .b{color:green}", {{"p", "a.b", "i"}}, Red},
+      {"id with pseudo class", "a#x:hover { color: red }", {{"a", "", "x", "hover"}}, Red},
+      {"hover skips the tag rule", "a { color: red }", {{"a", "", "", "hover"}}, OverColor},
+      {"child of div", "div > p {color:red}", {{"div"}, {"p"}}, Red},
+      {"not a grandchild", "div > p {color:red}", {{"div"}, {"span"}, {"p"}}, 0},
+      {"descendant", "div p {color:green}", {{"div"}, {"span"}, {"p"}}, Green},
+      {"three parts", "ul li a {color:red}", {{"ul"}, {"li"}, {"span"}, {"a"}}, Red},
+      {"three parts need all", "ul li a {color:red}", {{"ol"}, {"li"}, {"a"}}, 0},
+      {"class ancestor", ".box p {color:blue}", {{"div", "box.wide"}, {"p"}}, Blue},
+      {"sibling selector matches nothing", "h1 + p {color:red}", {{"h1"}}, 0},
+      {"attribute selector matches nothing", "a[href] {color:red}", {{"a"}}, 0},
+      {"universal under div matches nothing", "div * {color:red}", {{"div"}}, 0},
+      {"good selector after a sibling one", "h1 + p, h2 {color:red}", {{"h2"}}, Red},
+      {"universal with class", "*.x {color:red}", {{"em", "x"}}, Red},
+      {"important is not understood", "p {color: green !important}", {{"p"}}, 0},
+      {"screen media", "@media screen { p {color:red} }", {{"p"}}, Red},
+      {"print media", "@media print { p {color:red} }", {{"p"}}, 0},
+      {"import passed over", "@import url(x.css); p {color:red}", {{"p"}}, Red},
+      {"comments", "/* x { color: blue } */ p /* c */ { color: /* d */ red }", {{"p"}}, Red},
+  };
+  for (const ColorCase& c : cases) {
+    SetUp();
+    Sheet(c.Css);
+    TProperties* top = nullptr;
+    for (const auto& e : c.Chain) {
+      auto at = [&e](size_t i) { return i < e.size() ? e[i] : std::string(); };
+      top = &Push(at(0), at(1), at(2), at(3));
+    }
+    EXPECT_EQ(ColorOf(*top), c.Expected) << c.Name;
+    TearDown();
+  }
+}
+
+TEST_F(CascadeTest, InlineStyleWinsAndAttributesFillOnlyWhatIsOpen) {
+  Sheet("p { color: red } #i { font-family: serif }");
+  TProperties inlineStyle;
+  ParseInlineStyle("COLOR: Blue; margin-left: 10px", inlineStyle);
+  TProperties& p = Push("p", "", "i", "", &inlineStyle);
+  EXPECT_EQ(ColorOf(p), Blue);
+  EXPECT_EQ(TextOf(p.Values[Prop::MarginLeft]), "10px");
+  p.SetFromAttribute(static_cast<int32_t>(Lime), Prop::Color);
+  EXPECT_EQ(ColorOf(p), Blue);
+  p.SetFromAttribute(std::string("center"), Prop::TextAlign);
+  EXPECT_EQ(TextOf(p.Values[Prop::TextAlign]), "center");
+  p.SetFromAttribute(std::string("right"), Prop::TextAlign);
+  EXPECT_EQ(TextOf(p.Values[Prop::TextAlign]), "center");
+  EXPECT_EQ(TextOf(p.Values[Prop::FontFamily]), "serif");
+}
+
+TEST_F(CascadeTest, DefaultSheetAndInheritance) {
+  Sheet("p { color: red } .small { font-size: 80% }");
+  TProperties& p = Push("p");
+  EXPECT_EQ(ColorOf(p), Red);
+  // The document rule changed the default rule: the paragraph gap stays.
+  EXPECT_EQ(std::get<int32_t>(p.Values[Prop::MarginTop]), ParagraphGap);
+  TProperties& em = Push("span", "small");
+  EXPECT_DOUBLE_EQ(std::get<double>(em.Values[Prop::FontSize]), 12 * 0.8);
+  TearDown();
+  SetUp();
+  Sheet(".big { font-size: larger }");
+  Push("h1");
+  EXPECT_DOUBLE_EQ(std::get<double>(PropStack->TopProp()->Values[Prop::FontSize]), 24);
+  TProperties& big = Push("span", "big");
+  EXPECT_DOUBLE_EQ(std::get<double>(big.Values[Prop::FontSize]), 30);
+  TearDown();
+  SetUp();
+  Sheet("div { font-size: 15pt }");
+  Push("div");
+  TProperties inlineStyle;
+  ParseInlineStyle("font-size: 80%", inlineStyle);
+  TProperties& q = Push("p", "", "", "", &inlineStyle);
+  EXPECT_DOUBLE_EQ(std::get<double>(q.Values[Prop::FontSize]), 12);
+  TearDown();
+  SetUp();
+  Push("pre");
+  Push("div");
+  TProperties& inPre = Push("p");
+  EXPECT_EQ(std::get<int32_t>(inPre.Values[Prop::MarginTop]), 0);
+}
+
+TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
+  TProperties span, child;
+  span.Tag = "span";
+  span.Values[Prop::BackgroundColor] = 5;
+  span.Values[Prop::Width] = std::string("10px");
+  span.Values[Prop::BorderStyle] = std::string("solid");
+  child.Inherit("b", span);
+  EXPECT_EQ(std::get<int32_t>(child.Values[Prop::BackgroundColor]), 5);
+  EXPECT_EQ(TextOf(child.Values[Prop::Width]), "10px");
+  EXPECT_FALSE(IsGiven(child.Values[Prop::BorderStyle]));
+
+  TProperties tbody, row;
+  tbody.Tag = "tbody";
+  tbody.Values[Prop::Color] = 7;
+  tbody.SetByElement[Prop::Color] = true;
+  row.Inherit("tr", tbody);
+  EXPECT_TRUE(row.SetByElement[Prop::Color]);
+
+  TProperties div, table, plain;
+  div.Tag = "div";
+  div.Values[Prop::WordWrap] = std::string("break-word");
+  div.Values[Prop::MarginLeft] = std::string("3px");
+  table.Inherit("table", div);
+  EXPECT_EQ(TextOf(table.Values[Prop::WordWrap]), "normal");
+  plain.Inherit("p", div);
+  EXPECT_EQ(TextOf(plain.Values[Prop::WordWrap]), "break-word");
+  EXPECT_EQ(std::get<int32_t>(plain.Values[Prop::MarginLeft]), NotGiven);
+}
+
+TEST_F(CascadeTest, ShorthandsExpandIntoLonghands) {
+  Sheet("h1, h2 { margin: 0 5px } p { border: 1px solid #ff0000 } "
+        "em { font: italic bold 12px/1.5 \"Times New Roman\", serif } "
+        "div { background: url(Img/Back.GIF) no-repeat right top } ul { list-style: square url(Dot.png) } "
+        "td { padding: 1px 2px 3px } th { border-style: dotted; border-left: thick double; border-color: rgb(0,0,255) }",
+        "http://h/css/");
+  for (const char* key : {"h1", "h2"}) {
+    TProperties* r = Rule(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_EQ(TextOf(r->Values[Prop::MarginTop]), "0");
+    EXPECT_EQ(TextOf(r->Values[Prop::MarginBottom]), "0");
+    EXPECT_EQ(TextOf(r->Values[Prop::MarginRight]), "5px");
+    EXPECT_EQ(TextOf(r->Values[Prop::MarginLeft]), "5px");
+  }
+  TProperties* p = Rule("p");
+  for (int32_t i = Prop::BorderTopWidth; i <= Prop::BorderLeftWidth; ++i) EXPECT_EQ(TextOf(p->Values[i]), "1px");
+  for (int32_t i : {(int32_t)Prop::BorderStyle, (int32_t)Prop::BorderTopStyle, (int32_t)Prop::BorderLeftStyle})
+    EXPECT_EQ(TextOf(p->Values[i]), "solid");
+  for (int32_t i : {(int32_t)Prop::BorderColor, (int32_t)Prop::BorderTopColor, (int32_t)Prop::BorderBottomColor})
+    EXPECT_EQ(std::get<int32_t>(p->Values[i]), static_cast<int32_t>(Red));
+  TProperties* em = Rule("em");
+  EXPECT_EQ(TextOf(em->Values[Prop::FontStyle]), "italic");
+  EXPECT_EQ(TextOf(em->Values[Prop::FontWeight]), "bold");
+  EXPECT_EQ(TextOf(em->Values[Prop::FontSize]), "12px");
+  EXPECT_EQ(TextOf(em->Values[Prop::LineHeight]), "1.5");
+  EXPECT_EQ(TextOf(em->Values[Prop::FontFamily]), "\"times new roman\",serif");
+  TProperties* div = Rule("div");
+  EXPECT_EQ(TextOf(div->Values[Prop::BackgroundImage]), "url(http://h/css/Img/Back.GIF)");
+  EXPECT_EQ(TextOf(div->Values[Prop::BackgroundRepeat]), "no-repeat");
+  EXPECT_EQ(TextOf(div->Values[Prop::BackgroundPosition]), "right top ");
+  TProperties* ul = Rule("ul");
+  EXPECT_EQ(TextOf(ul->Values[Prop::ListStyleType]), "square");
+  EXPECT_EQ(TextOf(ul->Values[Prop::ListStyleImage]), "url(http://h/css/Dot.png)");
+  TProperties* td = Rule("td");
+  EXPECT_EQ(TextOf(td->Values[Prop::PaddingTop]), "1px");
+  EXPECT_EQ(TextOf(td->Values[Prop::PaddingRight]), "2px");
+  EXPECT_EQ(TextOf(td->Values[Prop::PaddingBottom]), "3px");
+  EXPECT_EQ(TextOf(td->Values[Prop::PaddingLeft]), "2px");
+  TProperties* th = Rule("th");
+  EXPECT_EQ(TextOf(th->Values[Prop::BorderTopStyle]), "dotted");
+  EXPECT_EQ(TextOf(th->Values[Prop::BorderLeftStyle]), "double");
+  EXPECT_EQ(TextOf(th->Values[Prop::BorderLeftWidth]), "thick");
+  EXPECT_EQ(std::get<int32_t>(th->Values[Prop::BorderRightColor]), static_cast<int32_t>(Blue));
+}
+
+TEST_F(CascadeTest, LocalBasesKeepTheCaseOfFileNames) {
+  Sheet("body { background-image: url('Pics/Sky.PNG') } p { background: url(/abs/A.gif) }", "/home/u/Pages/");
+  EXPECT_EQ(TextOf(Rule("body")->Values[Prop::BackgroundImage]), "url(/home/u/Pages/Pics/Sky.PNG)");
+  EXPECT_EQ(TextOf(Rule("p")->Values[Prop::BackgroundImage]), "url(/abs/A.gif)");
+}
+
+TEST_F(CascadeTest, KeysOfSelectors) {
+  Sheet("div.b.a { color: red } div > p { color: blue } * { color: green } a:hover { color: red } "
+        "div.a.b { margin-top: 1px }");
+  TProperties* a = Rule("div.a.b");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(ColorOf(*a), Red);
+  EXPECT_EQ(TextOf(a->Values[Prop::MarginTop]), "1px");
+  EXPECT_NE(Rule("p 110div> "), nullptr);
+  EXPECT_NE(Rule(""), nullptr);
+  EXPECT_TRUE(OverLinks);
+  EXPECT_EQ(SortSelectorParts("p.b.a:hover"), "p.a.b:hover");
+  EXPECT_EQ(SortSelectorParts("#top.x"), ".x#top");
+  TStyleList scratch(nullptr);
+  EXPECT_EQ(NormalizeSelector("ul li a", false, scratch), "a 210li ul ");
+  std::vector<TContextPart> parts = ParseContextKey("a 210li> ul ");
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0].Tag, "a");
+  EXPECT_TRUE(parts[0].DirectChild);
+  EXPECT_EQ(parts[1].Tag, "li");
+  EXPECT_EQ(parts[2].Tag, "ul");
+}
+
+TEST_F(CascadeTest, StyleElementEndsAtItsEndTag) {
+  std::string text = "<!--\r p { color: red }\r-->\r</style><p>";
+  size_t at = 0;
+  char ch = ' ';
+  ParseStyleSheet(Styles, ch, [&]() -> char { return at < text.size() ? text[at++] : 0; }, false, "");
+  EXPECT_EQ(ch, '<');
+  EXPECT_EQ(text.substr(at), "/style><p>");
+  EXPECT_EQ(ColorOf(Push("p")), Red);
+  // A comment left open stops at the end tag too.
+  for (std::string t : {std::string("p { color: blue } /* open </style>x")}) {
+    at = 0;
+    ch = ' ';
+    ParseStyleSheet(Styles, ch, [&]() -> char { return at < t.size() ? t[at++] : 0; }, false, "");
+    EXPECT_EQ(ch, '<') << t;
+    EXPECT_EQ(t.substr(at), "/style>x") << t;
+  }
+}
+
+TEST_F(CascadeTest, BrokenSheetsKeepTheirGoodRules) {
+  Sheet("p { color: red } h1 { colour: blue; color: green } h3 { color: } @font-face { x: y } "
+        "@media print { p { color: blue } } h2 {color: #00f} li { color: rgb(1,2 } ; } /* open comment");
+  EXPECT_EQ(ColorOf(Push("p")), Red);
+  TearDown();
+  SetUp();
+  Sheet("p { color: red } h1 { colour: blue; color: green } h3 { color: } @font-face { x: y } "
+        "@media print { p { color: blue } } h2 {color: #00f} li { color: rgb(1,2 } ; } /* open comment");
+  EXPECT_EQ(ColorOf(Push("h1")), Green);
+  PropStack->RemoveAt(1);
+  EXPECT_EQ(ColorOf(Push("h2")), Blue);
+}
+
+TEST(PropertiesTest, BackgroundPositions) {
+  struct Case {
+    const char* Position;
+    uint8_t XKind;
+    int32_t XValue;
+    uint8_t YKind;
+    int32_t YValue;
+  };
+  const Case cases[] = {
+      {"top", 1, 0, 0, 0},       {"right bottom", 4, 0, 2, 0}, {"30% 10px", 5, 30, 6, 10},
+      {"left top", 3, 0, 0, 0},  {"bottom right", 4, 0, 2, 0}, {"center", 1, 0, 1, 0},
+      {"2em 5px", 6, 20, 6, 5},
+  };
+  for (const Case& c : cases) {
+    TProperties p;
+    p.Values[Prop::BackgroundPosition] = std::string(c.Position);
+    BackgroundPosition pos = p.GetBackgroundPos(10, 5);
+    EXPECT_EQ(pos.X.Kind, c.XKind) << c.Position;
+    EXPECT_EQ(pos.Y.Kind, c.YKind) << c.Position;
+    if (c.XKind >= 5) {
+      EXPECT_EQ(pos.X.Value, c.XValue) << c.Position;
+    }
+    if (c.YKind >= 5) {
+      EXPECT_EQ(pos.Y.Value, c.YValue) << c.Position;
+    }
+  }
+  TProperties none;
+  none.Values[Prop::BackgroundRepeat] = std::string("repeat-x");
+  none.Values[Prop::BackgroundAttachment] = std::string("fixed");
+  BackgroundPosition pos = none.GetBackgroundPos(10, 5);
+  EXPECT_EQ(pos.X.Kind, 6);
+  EXPECT_EQ(pos.X.Value, 0);
+  EXPECT_EQ(pos.Y.Kind, 6);
+  EXPECT_TRUE(pos.X.Repeat);
+  EXPECT_FALSE(pos.Y.Repeat);
+  EXPECT_TRUE(pos.X.Fixed && pos.Y.Fixed);
+}
+
+TEST(PropertiesTest, GettersAndBoxConversions) {
+  SetScreenPixelsPerInch(96);
+  TProperties p;
+  p.EmSize = 20;
+  p.ExSize = 10;
+  struct LineCase {
+    const char* Text;
+    int32_t FontHeight, Expected;
+  };
+  for (LineCase c : {LineCase{"1.5", 16, 24}, LineCase{"150%", 16, 30}, LineCase{"3furlongs", 16, -1}, LineCase{"12px", 16, 12}}) {
+    p.Values[Prop::LineHeight] = std::string(c.Text);
+    EXPECT_EQ(p.GetLineHeight(c.FontHeight), c.Expected) << c.Text;
+  }
+  p.Values[Prop::Clear] = std::string("both");
+  uint8_t clear = 0;
+  EXPECT_TRUE(p.GetClear(clear));
+  EXPECT_EQ(clear, 3);
+  EXPECT_FALSE(p.GetClear(clear));
+
+  p.AssignProp(Prop::Color, "nonsense");
+  EXPECT_EQ(std::get<int32_t>(p.Values[Prop::Color]), 0);
+  p.AssignProp(Prop::BackgroundColor, "nonsense");
+  EXPECT_EQ(std::get<int32_t>(p.Values[Prop::BackgroundColor]), static_cast<int32_t>(clNone));
+  p.AssignProp(Prop::TextTransform, "uppercase");
+  EXPECT_EQ(p.GetTextTransform(), 1);
+  p.AssignCharSet(31);
+  EXPECT_EQ(p.Charset, 238);
+  EXPECT_EQ(p.CodePage, 28592);
+  p.AssignCharSet(128);
+  EXPECT_EQ(p.CodePage, 932);
+
+  TProperties box;
+  box.Values[Prop::Height] = std::string("50%");
+  for (int32_t i : {(int32_t)Prop::BorderTopStyle, (int32_t)Prop::BorderBottomStyle}) box.Values[i] = std::string("solid");
+  box.Values[Prop::BorderTopWidth] = box.Values[Prop::BorderBottomWidth] = std::string("2px");
+  box.Values[Prop::PaddingTop] = box.Values[Prop::PaddingBottom] = std::string("3px");
+  box.Values[Prop::BorderLeftWidth] = std::string("medium");
+  box.Values[Prop::MarginLeft] = std::string("auto");
+  TBoxPixels px;
+  int32_t autos = 0;
+  MarginsToPixels(box.GetBoxValues(), 300, 200, 16, 8, px, autos);
+  EXPECT_EQ(px.Values[Prop::Height], 100 - 10);
+  EXPECT_EQ(px.Values[Prop::BorderLeftWidth], 0);
+  EXPECT_EQ(px.Values[Prop::BorderTopWidth], 2);
+  EXPECT_EQ(px.Values[Prop::MarginLeft], AutoLength);
+  EXPECT_EQ(px.Values[Prop::Width], AutoLength);
+  EXPECT_EQ(autos, 2);
+
+  TProperties cell;
+  cell.Values[Prop::PaddingLeft] = std::string("10%");
+  cell.Values[Prop::PaddingTop] = std::string("4px");
+  PaddingsToPixels(cell.GetBoxValues(), 16, 8, px);
+  EXPECT_EQ(px.Values[Prop::PaddingLeft], -10);
+  EXPECT_EQ(px.Values[Prop::PaddingTop], 4);
+  EXPECT_EQ(px.Values[Prop::PaddingRight], -1);
+
+  TBoxValues margins = cell.GetBoxValues();
+  margins.Values[Prop::MarginTop] = ParagraphGap;
+  margins.Values[Prop::MarginBottom] = std::string("1em");
+  bool topGap = false, bottomGap = true;
+  VertMarginsToPixels(margins, 100, 16, 8, px, topGap, bottomGap);
+  EXPECT_EQ(px.Values[Prop::MarginTop], 14);
+  EXPECT_TRUE(topGap);
+  EXPECT_EQ(px.Values[Prop::MarginBottom], 16);
+  EXPECT_FALSE(bottomGap);
+
+  EXPECT_EQ(ExtractUrl(std::string("url('a b.png') no-repeat")), "a b.png");
+  EXPECT_EQ(AlignmentFromString("AbsMiddle"), AMiddle);
+}
+
+TEST(PropertiesTest, FontFamiliesAndFontInfo) {
+  std::string list = " 'Helvetica' , helvetica, serif,monospace";
+  EXPECT_EQ(NextFontFamily(list), "Helvetica");
+  EXPECT_EQ(NextFontFamily(list), "Arial");
+  EXPECT_EQ(NextFontFamily(list), "Times New Roman");
+  EXPECT_EQ(NextFontFamily(list), "Courier New");
+  EXPECT_EQ(list, "");
+  EXPECT_EQ(FirstInstalledFont("NoSuchFace, \"Arial\", serif"), "Arial");
+  EXPECT_EQ(FirstInstalledFont("NoSuchFace, AlsoMissing"), "");
+  TProperties p;
+  p.DefaultFontFamily = "Default";
+  p.Values[Prop::FontFamily] = std::string("NoSuchFace");
+  p.Values[Prop::FontWeight] = std::string("600");
+  p.Values[Prop::TextDecoration] = std::string("underline line-through");
+  p.Values[Prop::FontSize] = 10.5;
+  ThtFontInfo info;
+  p.GetFontInfo(info);
+  EXPECT_EQ(info.Name, "Default");
+  EXPECT_EQ(info.Style, fsBoldBit);
+  EXPECT_DOUBLE_EQ(info.Size, 10.5);
+  p.Values[Prop::FontWeight] = std::string("599");
+  p.GetFontInfo(info);
+  EXPECT_EQ(info.Style, 0);
+}
+
+TEST_F(CascadeTest, LinkFontsLeaveTheStackAsItWas) {
+  Sheet("a:visited { color: green } a:hover { font-weight: bold }");
+  Push("div");
+  int32_t before = PropStack->Count();
+  TProperties& a = Push("a", "", "", "link");
+  EXPECT_EQ(PropStack->Count(), before + 1);
+  ASSERT_TRUE(a.UseLinkFonts);
+  ASSERT_NE(a.LinkFonts, nullptr);
+  EXPECT_EQ(a.LinkFonts->Fonts[0].Color, 0x0000EEu);
+  EXPECT_EQ(a.LinkFonts->Fonts[1].Color, Green);
+  EXPECT_EQ(a.LinkFonts->Fonts[2].Style & fsBoldBit, fsBoldBit);
+  EXPECT_EQ(a.LinkFonts->Fonts[0].Style & fsUnderlineBit, fsUnderlineBit);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "html/GdiPlusBinding.h"
+#include "html/HtmlShared.h"
+#include "platform/runtime/Streams.h"
+
+namespace {
+
+TMemoryStream* StreamOf(const std::string& bytes) {
+  auto* s = new TMemoryStream;
+  if (!bytes.empty()) s->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return s;
+}
+
+TEST(PicturesTest, KindsFromTheFirstBytes) {
+  struct Case {
+    std::string Bytes;
+    ImageKind Kind;
+  };
+  const Case cases[] = {{"GIF89a....", itGIF89},           {"GIF87a....", itGIF87},  {"GIF8x", itGIF87},
+                        {"BMnot a bitmap", itBMP},          {"\x89PNG\r\n\x1a\n", itPNG}, {"\xFF\xD8\xFF", itJPEG},
+                        {"<html>", itUnknown},              {"", itUnknown}};
+  for (const Case& c : cases) {
+    std::unique_ptr<TMemoryStream> s(StreamOf(c.Bytes));
+    s->SetPosition(1);
+    EXPECT_EQ(ImageStreamType(*s), c.Kind) << c.Bytes;
+    EXPECT_EQ(s->Position(), 1);
+  }
+  std::string dir = "/tmp/html_pictures_" + std::to_string(getpid());
+  std::string shortFile = dir + "short.bmp", longFile = dir + "long.bmp";
+  for (auto [name, bytes] : {std::pair{shortFile, std::string("BM1234567")}, std::pair{longFile, std::string("BM12345678")}}) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EQ(ImageFileType(shortFile), itUnknown);
+  EXPECT_EQ(ImageFileType(longFile), itBMP);
+  EXPECT_EQ(ImageFileType(dir + "missing.png"), itUnknown);
+  std::remove(shortFile.c_str());
+  std::remove(longFile.c_str());
+}
+
+std::string Be32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+  if (!data.empty()) crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(static_cast<uint32_t>(crc));
+}
+
+std::string PalettePng(char colorType, const std::string& alphas) {
+  std::string header = Be32(1) + Be32(1) + std::string{8, colorType, 0, 0, 0};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("tEXt", "k\0v") +
+         Chunk("PLTE", std::string("\x10\x20\x30\x40\x50\x60\x70\x80\x90", 9)) + Chunk("tRNS", alphas) +
+         Chunk("IDAT", "") + Chunk("IEND", "");
+}
+
+TEST(PicturesTest, TransparentColourOfPalettePngs) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    bool Found;
+    uint32_t Color;
+  };
+  const Case cases[] = {
+      {"second entry", PalettePng(3, std::string("\xFF\x00\xFF", 3)), true, 0x605040},
+      {"no zero alpha", PalettePng(3, std::string("\xFF\x80", 2)), false, 0},
+      {"colour image", PalettePng(2, std::string("\x00\x00", 2)), false, 0},
+      {"cut short", PalettePng(3, std::string("\xFF\x00", 2)).substr(0, 40), false, 0},
+      {"not a png", "GIF89a and more bytes", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TMemoryStream> s(StreamOf(c.Bytes));
+    s->SetPosition(3);
+    uint32_t color = 0;
+    EXPECT_EQ(PngTransparentColor(*s, color), c.Found) << c.Name;
+    if (c.Found) {
+      EXPECT_EQ(color, c.Color) << c.Name;
+    }
+    EXPECT_EQ(s->Position(), 3) << c.Name;
+  }
+}
+
+TEST(PicturesTest, CacheEntriesLiveWhileUsedAndForTheSweepLimit) {
+  {
+    TStringBitmapList cache;
+    cache.SetSorted(true);
+    EXPECT_EQ(cache.SweepLimit(), 4);
+    cache.AddObject("A.GIF", new TBitmapItem(new TObject, nullptr, NoTransparency));
+    cache.AddObject("B.GIF", new TBitmapItem(new TObject, new TObject, CornerTransparency));
+    EXPECT_EQ(cache.Item(0)->UsageCount, 1);
+    cache.DecUsage("B.GIF");
+    cache.DecUsage("NONE.GIF");
+    // B has no users: it survives four sweeps and goes with the fifth. A is in use.
+    for (int sweep = 1; sweep <= 4; ++sweep) cache.PurgeCache();
+    EXPECT_EQ(cache.Count(), 2);
+    cache.PurgeCache();
+    ASSERT_EQ(cache.Count(), 1);
+    EXPECT_EQ(cache.Strings(0), "A.GIF");
+    // Handing out an image makes it young again.
+    cache.GetImage(0);
+    EXPECT_EQ(cache.Item(0)->Age, 0);
+    EXPECT_EQ(cache.Item(0)->UsageCount, 2);
+  }
+  {
+    TStringBitmapList cache;
+    cache.AddObject("A", new TBitmapItem(new TObject, nullptr, NoTransparency));
+    cache.AddObject("B", new TBitmapItem(new TObject, nullptr, NoTransparency));
+    cache.DecUsage("A");
+    cache.SetCacheCount(0);
+    EXPECT_EQ(cache.Count(), 2);  // not yet through a sweep
+    cache.PurgeCache();
+    EXPECT_EQ(cache.Count(), 1);
+    cache.PurgeCache();
+    cache.SetCacheCount(0);
+    EXPECT_EQ(cache.Count(), 1);  // B is in use
+    EXPECT_EQ(cache.SweepLimit(), 0);
+  }
+}
+
+TEST(PicturesTest, GdiPlusIsStartedOnceForAllCachesAndNeverActiveHere) {
+  EXPECT_EQ(GdiPlusStartCount(), 0);
+  auto* first = new TStringBitmapList;
+  auto* second = new TStringBitmapList;
+  EXPECT_EQ(GdiPlusStartCount(), 2);
+  EXPECT_FALSE(GdiPlusActive);
+  delete first;
+  EXPECT_EQ(GdiPlusStartCount(), 1);
+  delete second;
+  EXPECT_EQ(GdiPlusStartCount(), 0);
+  EXPECT_THROW(TGpBitmap(10, 10), EGDIPlus);
+  try {
+    TGpImage("/no/such/file.png", false);
+  } catch (const EGDIPlus& e) {
+    EXPECT_EQ(e.Message(), "Image file /no/such/file.png not found.");
+  }
+  EXPECT_EQ(PackSideBytes(1, 2, 3, 4), 0x04030201);
+  EXPECT_EQ(DibRowSize(24 * 3), 12);
+  EXPECT_EQ(DibRowSize(1 * 33), 8);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlShared.h"
+
+namespace {
+
+void AddAttr(TAttributeList& list, uint8_t symbol, const std::string& text) {
+  list.Add(new TAttribute(symbol, "", 0, text, 1252));
+}
+
+TEST(SharedTest, ImageMapAreasAndTheirLinks) {
+  TMapItem map;
+  auto area = [&map](std::initializer_list<std::pair<uint8_t, const char*>> attrs) {
+    TAttributeList list;
+    for (auto [sy, text] : attrs) AddAttr(list, sy, text);
+    map.AddArea(list);
+  };
+  area({{ShapeSy, "CIRCLE"}, {CoordsSy, "10,10,5"}, {HrefSy, "circle.htm"}, {TitleSy, "round"}});
+  area({{ShapeSy, "circle"}, {CoordsSy, "10,10"}, {HrefSy, "short.htm"}});  // too few numbers
+  area({{HrefSy, "x.htm"}, {NoHrefSy, ""}, {CoordsSy, "1, 2 ,3  4"}});
+  area({{CoordsSy, "0,0,40,40"}, {HrefSy, "big.htm"}, {TargetSy, "_top"}});
+  area({{ShapeSy, "polygon"}, {CoordsSy, "50,50,60,50,50,60,7"}, {HrefSy, "tri.htm"}});
+  ASSERT_EQ(map.AreaCount(), 4);
+  struct Case {
+    int32_t X, Y;
+    const char* Url;  // nullptr: no link
+  };
+  const Case cases[] = {{10, 10, "circle.htm"}, {5, 10, "circle.htm"}, {15, 10, "circle.htm"}, {10, 15, "circle.htm"},
+                        {4, 10, "big.htm"},     {2, 3, nullptr},        {3, 4, nullptr},        {5, 6, "big.htm"},
+                        {40, 40, "big.htm"},    {41, 40, nullptr},      {52, 52, "tri.htm"},    {59, 59, nullptr}};
+  for (const Case& c : cases) {
+    TUrlTarget* target = nullptr;
+    std::string title;
+    bool hit = map.GetURL(c.X, c.Y, target, title);
+    std::unique_ptr<TUrlTarget> owned(target);
+    EXPECT_EQ(hit, c.Url != nullptr) << c.X << "," << c.Y;
+    if (hit && c.Url) {
+      EXPECT_EQ(target->Url, c.Url) << c.X << "," << c.Y;
+    }
+  }
+  TUrlTarget* target = nullptr;
+  std::string title;
+  ASSERT_TRUE(map.GetURL(10, 10, target, title));
+  EXPECT_EQ(title, "round");
+  delete target;
+  ASSERT_TRUE(map.GetURL(30, 30, target, title));
+  EXPECT_EQ(target->Target, "_top");
+  delete target;
+}
+
+TEST(SharedTest, LinkTargetsShareTheirLastPosition) {
+  TAttributeList attrs;
+  attrs.Add(new TAttribute(HrefSy, "HREF", 0, "a.htm", 1252));
+  attrs.Add(new TAttribute(TargetSy, "TARGET", 0, "f", 1252));
+  TUrlTarget link;
+  link.Assign("a.htm", "f", attrs, 7);
+  EXPECT_EQ(link.AttributeText, "HREF=a.htm\r\nTARGET=f\r\n");
+  EXPECT_EQ(link.GetStart(), 7);
+  TUrlTarget other, sameA, sameB;
+  other.Assign("b.htm", "", attrs, 0);
+  sameA.Copy(link);
+  sameB.Copy(link);
+  // The runs of the list, as the text runs answer them: this link's two runs last.
+  TList runs;
+  runs.Add(&other);
+  runs.Add(&sameA);
+  runs.Add(&sameB);
+  link.SetLast(runs, 20);
+  EXPECT_EQ(link.GetLast(), 20);
+  EXPECT_EQ(sameA.GetLast(), 20);
+  EXPECT_EQ(sameB.GetLast(), 20);
+  EXPECT_EQ(other.GetLast(), -1);
+  link.Clear();
+  EXPECT_EQ(link.GetStart(), -1);
+  EXPECT_EQ(link.Serial, 0);
+}
+
+TEST(SharedTest, SelectedTextIsCountedThenCopied) {
+  const char16_t run[] = {u'a', FmCtl, u'b', BrkCh, ImgPan, u'c', u'd', u'e', u'f', u'g', u'h'};
+  SelTextCount counter;
+  counter.AddTextCR(run, 11);
+  EXPECT_EQ(counter.Terminate(), 11 - 2 + 2);
+  char16_t buffer[5];
+  SelTextBuf copy(buffer, 5);
+  copy.AddText(run, 11);
+  EXPECT_EQ(copy.Terminate(), 5);
+  EXPECT_EQ(std::u16string(buffer), u"abcd");
+}
+
+TEST(SharedTest, FloatsNarrowTheLinesBesideThem) {
+  IndentManager im;
+  im.Init(10, 500);
+  EXPECT_EQ(im.LeftIndent(0), 10);
+  EXPECT_EQ(im.RightSide(0), 500);
+  int32_t left = im.AddLeft(100, 10);
+  static_cast<IndentRec*>(im.Lefts->Items(left))->Bottom = 50;
+  EXPECT_EQ(im.LeftIndent(10), 110);
+  EXPECT_EQ(im.LeftIndent(49), 110);
+  EXPECT_EQ(im.LeftIndent(50), 10);
+  EXPECT_EQ(im.GetNextWiderY(20), 50);
+  int32_t right = im.AddRight(300, 0);
+  static_cast<IndentRec*>(im.Rights->Items(right))->Bottom = 25;
+  EXPECT_EQ(im.RightSide(5), 310);
+  EXPECT_EQ(im.GetNextWiderY(20), 25);
+  EXPECT_EQ(im.ImageBottom(), 50);
+  int32_t cl = 0, cr = 0;
+  im.GetClearY(cl, cr);
+  EXPECT_EQ(cl, 51);
+  EXPECT_EQ(cr, 26);
+  // A float of another cell does not count here.
+  TObject cell;
+  im.CurrentOwner = &cell;
+  im.AddLeft(200, 0);
+  im.CurrentOwner = nullptr;
+  EXPECT_EQ(im.LeftIndent(30), 110);
+  im.Clear();
+  EXPECT_EQ(im.GetNextWiderY(20), 20);
+}
+
+}  // namespace
