@@ -16,6 +16,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -288,6 +289,41 @@ std::string ProgramFileName() {
 }
 
 std::string StripVsHostSuffix(const std::string& name) { return ReplaceAllText(name, ".vshost", ""); }
+
+namespace {
+
+// A bare file name lives in the user's reporter folder; a file that cannot be written where it
+// is named moves there too.
+bool ResolveIniFile(std::string& file) {
+  if (file.find('/') == std::string::npos) file = AddTrailingBackslash(GetUserDataFolder()) + file;
+  ForceFolder(fs::path(file).parent_path().string());
+  return ResolveAccessibleFile(file, false, false);
+}
+
+}  // namespace
+
+std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  std::string name = file;
+  if (!ResolveIniFile(name)) return defaultValue;
+  try {
+    return TIniFile(name).ReadString(section, key, defaultValue).substr(0, 2047);
+  } catch (const Exception&) {
+    return defaultValue;
+  }
+}
+
+bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  std::string name = file;
+  if (!ResolveIniFile(name)) return false;
+  try {
+    TIniFile(name).WriteString(section, key, value);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
 
 std::string ReadRegistryString(HKEY rootKey, const std::string& subKey, const std::string& valueName) {
   try {

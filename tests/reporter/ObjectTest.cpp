@@ -201,6 +201,22 @@ TEST(CoreHelpers, MemoryProbesAndThunks) {
   EXPECT_EQ(name.find_first_of("\"*/:<>?\\|"), std::string::npos);
 }
 
+TEST(CoreHelpers, IniValuesLiveInTheReporterFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("coreini_" + std::to_string(getpid()));
+  setenv("XDG_DATA_HOME", root.c_str(), 1);
+  EXPECT_TRUE(WriteIniString("ZuroriZod.ini", "Dialog", "Left", "120"));
+  EXPECT_TRUE(fs::exists(root / "ZuroriZod" / "ZuroriZod.ini"));
+  EXPECT_EQ(ReadIniString("ZuroriZod.ini", "Dialog", "Left", "0"), "120");
+  EXPECT_EQ(ReadIniString("ZuroriZod.ini", "Dialog", "Top", "7"), "7");
+  // A file that cannot be written where it is named is kept in the reporter's folder.
+  EXPECT_TRUE(WriteIniString("/proc/moved.ini", "S", "K", "V"));
+  EXPECT_EQ(ReadIniString("/proc/moved.ini", "S", "K", ""), "V");
+  EXPECT_TRUE(fs::exists(root / "ZuroriZod" / "moved.ini"));
+  fs::remove_all(root);
+  unsetenv("XDG_DATA_HOME");
+}
+
 TEST(CoreHelpers, RegistryValues) {
   namespace fs = std::filesystem;
   const fs::path root = fs::temp_directory_path() / ("corereg_" + std::to_string(getpid()));
