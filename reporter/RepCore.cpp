@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -169,14 +172,6 @@ bool IsVariableNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-std::string FormatNow(const char* format) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[64];
-  return std::strftime(buffer, sizeof buffer, format, &local) ? buffer : "";
-}
-
 }  // namespace
 
 std::string GetVariableValue(const std::string& name) {
@@ -184,12 +179,9 @@ std::string GetVariableValue(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value && *value) return value;
   const std::string lower = LowerCase(name);
-  if (lower == "date") return FormatNow("%x");
-  if (lower == "time") return FormatNow("%X");
-  if (lower == "cd") {
-    std::error_code error;
-    return fs::current_path(error).string();
-  }
+  if (lower == "date") return DateToStr(Now());
+  if (lower == "time") return TimeToStr(Now());
+  if (lower == "cd") return GetCurrentDir();
   return "";
 }
 
@@ -231,10 +223,7 @@ std::string RemoveTrailingBackslash(const std::string& path) {
   return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool IsDirectory(const std::string& path) { return DirectoryExists(path); }
 
 bool ForceFolder(const std::string& path) {
   if (path.empty()) return false;
@@ -300,6 +289,53 @@ std::string ProgramFileName() {
 }
 
 std::string StripVsHostSuffix(const std::string& name) { return ReplaceAllText(name, ".vshost", ""); }
+
+namespace {
+
+// A bare file name lives in the user's reporter folder; a file that cannot be written where it
+// is named moves there too.
+bool ResolveIniFile(std::string& file) {
+  if (file.find('/') == std::string::npos) file = AddTrailingBackslash(GetUserDataFolder()) + file;
+  ForceFolder(fs::path(file).parent_path().string());
+  return ResolveAccessibleFile(file, false, false);
+}
+
+}  // namespace
+
+std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  std::string name = file;
+  if (!ResolveIniFile(name)) return defaultValue;
+  try {
+    return TIniFile(name).ReadString(section, key, defaultValue).substr(0, 2047);
+  } catch (const Exception&) {
+    return defaultValue;
+  }
+}
+
+bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  std::string name = file;
+  if (!ResolveIniFile(name)) return false;
+  try {
+    TIniFile(name).WriteString(section, key, value);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+std::string ReadRegistryString(HKEY rootKey, const std::string& subKey, const std::string& valueName) {
+  try {
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(rootKey);
+    const std::string key = !subKey.empty() && subKey[0] == '\\' ? subKey.substr(1) : subKey;
+    if (!registry.OpenKeyReadOnly("\\" + key) || !registry.ValueExists(valueName)) return "";
+    return registry.ReadString(valueName);
+  } catch (const Exception&) {
+    return "";
+  }
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/runtime/Object.h"
+#include "platform/runtime/Registry.h"
 #include "platform/runtime/Streams.h"
 #include "reporter/RepConsts.h"
 
@@ -52,6 +53,8 @@ std::string ReadIniString(const std::string& file, const std::string& section, c
                           const std::string& defaultValue);
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value);
+// One value of a registry key; empty on any failure.
+std::string ReadRegistryString(HKEY rootKey, const std::string& subKey, const std::string& valueName);
 // The file of the loaded module whose load address (handle) is given; empty when unknown.
 std::string GetModuleFileNameLong(uintptr_t module);
 

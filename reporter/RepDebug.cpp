@@ -652,13 +652,13 @@ bool TELDebugInfoSource::FindLocation(uintptr_t address, TELLocationInfo& locati
 }
 
 TELDebugInfoMap::TELDebugInfoMap(uintptr_t module, const std::string& moduleFileName)
-    : TELDebugInfoSource(module, moduleFileName) {
+    : TELScannerSource(module, moduleFileName) {
   auto data = LoadFileToMemory(FileWithExtension(".map"));
   if (data) FScanner = std::make_unique<TELMapScanner>(std::move(data));
 }
 
 TELDebugInfoTD32::TELDebugInfoTD32(uintptr_t module, const std::string& moduleFileName)
-    : TELDebugInfoSource(module, moduleFileName) {
+    : TELScannerSource(module, moduleFileName) {
   if (module == 0) return;
   auto data = LoadFileToMemory(FileWithExtension(".tds"));
   if (!data) return;
@@ -668,7 +668,7 @@ TELDebugInfoTD32::TELDebugInfoTD32(uintptr_t module, const std::string& moduleFi
 }
 
 TELDebugInfoJedy::TELDebugInfoJedy(uintptr_t module, const std::string& moduleFileName)
-    : TELDebugInfoSource(module, moduleFileName), FStream(LoadFileToMemory(FileWithExtension(".jdbg"))) {
+    : TELScannerSource(module, moduleFileName), FStream(LoadFileToMemory(FileWithExtension(".jdbg"))) {
   if (FStream) FScanner = std::make_unique<TELBinDebugScanner>(*FStream);
 }
 

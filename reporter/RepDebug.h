@@ -210,53 +210,40 @@ class TELDebugInfoSource : public TObject {
   std::string FModuleFileName;
 };
 
-class TELDebugInfoMap : public TELDebugInfoSource {
+// A source that answers through a scanner of its kind.
+template <typename TScanner>
+class TELScannerSource : public TELDebugInfoSource {
+ protected:
+  using TELDebugInfoSource::TELDebugInfoSource;
+  std::string UnitNameAt(uint32_t offset) const override { return FScanner->UnitNameAt(offset); }
+  std::string ProcedureAt(uint32_t o, uint32_t& p) const override { return FScanner->ProcedureAt(o, p); }
+  uint32_t LineAt(uint32_t o, uint32_t& l) const override { return FScanner->LineAt(o, l); }
+  std::string SourceFileAt(uint32_t o) const override { return FScanner->SourceFileAt(o); }
+  std::unique_ptr<TScanner> FScanner;
+};
+
+class TELDebugInfoMap : public TELScannerSource<TELMapScanner> {
  public:
   CLASS_INFO(TELDebugInfoMap, TELDebugInfoSource)
   TELDebugInfoMap(uintptr_t module, const std::string& moduleFileName);
   bool IsValid() const override { return FScanner != nullptr; }
-
- protected:
-  std::string UnitNameAt(uint32_t offset) const override { return FScanner->UnitNameAt(offset); }
-  std::string ProcedureAt(uint32_t o, uint32_t& p) const override { return FScanner->ProcedureAt(o, p); }
-  uint32_t LineAt(uint32_t o, uint32_t& l) const override { return FScanner->LineAt(o, l); }
-  std::string SourceFileAt(uint32_t o) const override { return FScanner->SourceFileAt(o); }
-
- private:
-  std::unique_ptr<TELMapScanner> FScanner;
 };
 
-class TELDebugInfoTD32 : public TELDebugInfoSource {
+class TELDebugInfoTD32 : public TELScannerSource<TELTD32InfoScanner> {
  public:
   CLASS_INFO(TELDebugInfoTD32, TELDebugInfoSource)
   TELDebugInfoTD32(uintptr_t module, const std::string& moduleFileName);
   bool IsValid() const override { return FScanner != nullptr && FScanner->ValidData(); }
-
- protected:
-  std::string UnitNameAt(uint32_t offset) const override { return FScanner->UnitNameAt(offset); }
-  std::string ProcedureAt(uint32_t o, uint32_t& p) const override { return FScanner->ProcedureAt(o, p); }
-  uint32_t LineAt(uint32_t o, uint32_t& l) const override { return FScanner->LineAt(o, l); }
-  std::string SourceFileAt(uint32_t o) const override { return FScanner->SourceFileAt(o); }
-
- private:
-  std::unique_ptr<TELTD32InfoScanner> FScanner;
 };
 
-class TELDebugInfoJedy : public TELDebugInfoSource {
+class TELDebugInfoJedy : public TELScannerSource<TELBinDebugScanner> {
  public:
   CLASS_INFO(TELDebugInfoJedy, TELDebugInfoSource)
   TELDebugInfoJedy(uintptr_t module, const std::string& moduleFileName);
   bool IsValid() const override { return FScanner != nullptr && FScanner->ValidFormat(); }
 
- protected:
-  std::string UnitNameAt(uint32_t offset) const override { return FScanner->UnitNameAt(offset); }
-  std::string ProcedureAt(uint32_t o, uint32_t& p) const override { return FScanner->ProcedureAt(o, p); }
-  uint32_t LineAt(uint32_t o, uint32_t& l) const override { return FScanner->LineAt(o, l); }
-  std::string SourceFileAt(uint32_t o) const override { return FScanner->SourceFileAt(o); }
-
  private:
   std::unique_ptr<TMemoryStream> FStream;
-  std::unique_ptr<TELBinDebugScanner> FScanner;
 };
 
 // Tries the map file, then TD32, then JDBG data; false (and nothing created) when the slot is

@@ -294,6 +294,28 @@ void FpuRange(std::array<std::string, 72>& block, int modrm, const char* mnemoni
   }
 }
 
+// Register forms: eight rows of one mnemonic from a ModRM value on, in block D8 + Block.
+struct TFpuRange {
+  int Block, ModRm;
+  const char* Mnemonic;
+  TFpuForm Form;
+};
+constexpr TFpuRange kFpuRanges[] = {
+    {0, 0xC0, "fadd", fOne},         {0, 0xC8, "fmul", fST0First},     {0, 0xD0, "fcom", fOne},
+    {0, 0xD8, "fcomp", fOne},        {0, 0xE0, "fsub", fST0First},     {0, 0xE8, "fsubr", fST0First},
+    {0, 0xF0, "fdiv", fST0First},    {0, 0xF8, "fdivr", fST0First},    {1, 0xC0, "fld", fOne},
+    {1, 0xC8, "fxch", fOne},         {2, 0xC0, "fcmovb", fST0First},   {2, 0xC8, "fcmove", fST0First},
+    {2, 0xD0, "fcmovbe", fST0First}, {2, 0xD8, "fcmovu", fST0First},   {3, 0xC0, "fcmovnb", fST0First},
+    {3, 0xC8, "fcmovne", fST0First}, {3, 0xD0, "fcmovnbe", fST0First}, {3, 0xD8, "fcmovnu", fST0First},
+    {3, 0xE8, "fucomi", fST0First},  {3, 0xF0, "fcomi", fST0First},    {4, 0xC0, "fadd", fSTiFirst},
+    {4, 0xC8, "fmul", fSTiFirst},    {4, 0xE0, "fsubr", fSTiFirst},    {4, 0xE8, "fsub", fSTiFirst},
+    {4, 0xF0, "fdivr", fSTiFirst},   {4, 0xF8, "fdiv", fSTiFirst},     {5, 0xC0, "ffree", fOne},
+    {5, 0xD0, "fst", fOne},          {5, 0xD8, "fstp", fOne},          {5, 0xE0, "fucom", fSTiFirst},
+    {5, 0xE8, "fucomp", fOne},       {6, 0xC0, "faddp", fSTiFirst},    {6, 0xC8, "fmulp", fSTiFirst},
+    {6, 0xE0, "fsubrp", fSTiFirst},  {6, 0xE8, "fsubp", fSTiFirst},    {6, 0xF0, "fdivrp", fSTiFirst},
+    {6, 0xF8, "fdivp", fSTiFirst},   {7, 0xE8, "fucomip", fST0First},  {7, 0xF0, "fcomip", fST0First},
+};
+
 void FpuSingles(std::array<std::string, 72>& block, int modrm, std::initializer_list<const char*> names) {
   for (const char* name : names) {
     if (name) block[8 + modrm - 0xC0] = name;
@@ -319,70 +341,24 @@ void FillFpu(std::array<std::array<std::string, 72>, 8>& f) {
     f[4][r] = Op(arith[r], "#Eq ");
     f[6][r] = Op(iarith[r], "#Ew ");
   }
-  // D8
-  FpuRange(f[0], 0xC0, "fadd", fOne);
-  FpuRange(f[0], 0xC8, "fmul", fST0First);
-  FpuRange(f[0], 0xD0, "fcom", fOne);
-  FpuRange(f[0], 0xD8, "fcomp", fOne);
-  FpuRange(f[0], 0xE0, "fsub", fST0First);
-  FpuRange(f[0], 0xE8, "fsubr", fST0First);
-  FpuRange(f[0], 0xF0, "fdiv", fST0First);
-  FpuRange(f[0], 0xF8, "fdivr", fST0First);
-  // D9
+  for (const TFpuRange& r : kFpuRanges) FpuRange(f[static_cast<size_t>(r.Block)], r.ModRm, r.Mnemonic, r.Form);
   FpuMemory(f[1], {"fld     #Ed ", nullptr, "fst     #Ed ", "fstp    #Ed ", "fldenv  #E  ", "fldcw   #Ew ",
                    "fstenv  #E  ", "fstcw   #Ew "});
-  FpuRange(f[1], 0xC0, "fld", fOne);
-  FpuRange(f[1], 0xC8, "fxch", fOne);
   FpuSingles(f[1], 0xD0, {"fnop"});
   FpuSingles(f[1], 0xE0, {"fchs",  "fabs",    nullptr,  nullptr,   "ftst",    "fxam",   nullptr,   nullptr,
                           "fld1",  "fldl2t",  "fldl2e", "fldpi",   "fldlg2",  "fldln2", "fldz",    nullptr,
                           "f2xm1", "fyl2x",   "fptan",  "fpatan",  "fxtract", "fprem1", "fdecstp", "fincstp",
                           "fprem", "fyl2xp1", "fsqrt",  "fsincos", "frndint", "fscale", "fsin",    "fcos"});
-  // DA
-  FpuRange(f[2], 0xC0, "fcmovb", fST0First);
-  FpuRange(f[2], 0xC8, "fcmove", fST0First);
-  FpuRange(f[2], 0xD0, "fcmovbe", fST0First);
-  FpuRange(f[2], 0xD8, "fcmovu", fST0First);
   FpuSingles(f[2], 0xE9, {"fucompp"});
-  // DB
   FpuMemory(f[3], {"fild    #Ed ", nullptr, "fist    #Ed ", "fistp   #Ed ", nullptr, "fld     #Et ", nullptr,
                    "fstp    #Et "});
-  FpuRange(f[3], 0xC0, "fcmovnb", fST0First);
-  FpuRange(f[3], 0xC8, "fcmovne", fST0First);
-  FpuRange(f[3], 0xD0, "fcmovnbe", fST0First);
-  FpuRange(f[3], 0xD8, "fcmovnu", fST0First);
   FpuSingles(f[3], 0xE2, {"fclex", "finit"});
-  FpuRange(f[3], 0xE8, "fucomi", fST0First);
-  FpuRange(f[3], 0xF0, "fcomi", fST0First);
-  // DC
-  FpuRange(f[4], 0xC0, "fadd", fSTiFirst);
-  FpuRange(f[4], 0xC8, "fmul", fSTiFirst);
-  FpuRange(f[4], 0xE0, "fsubr", fSTiFirst);
-  FpuRange(f[4], 0xE8, "fsub", fSTiFirst);
-  FpuRange(f[4], 0xF0, "fdivr", fSTiFirst);
-  FpuRange(f[4], 0xF8, "fdiv", fSTiFirst);
-  // DD
   FpuMemory(f[5], {"fld     #Eq ", nullptr, "fst     #Eq ", "fstp    #Eq ", "frstor  #E  ", nullptr, "fsave   #E  ",
                    "fstsw   #Ew "});
-  FpuRange(f[5], 0xC0, "ffree", fOne);
-  FpuRange(f[5], 0xD0, "fst", fOne);
-  FpuRange(f[5], 0xD8, "fstp", fOne);
-  FpuRange(f[5], 0xE0, "fucom", fSTiFirst);
-  FpuRange(f[5], 0xE8, "fucomp", fOne);
-  // DE
-  FpuRange(f[6], 0xC0, "faddp", fSTiFirst);
-  FpuRange(f[6], 0xC8, "fmulp", fSTiFirst);
   FpuSingles(f[6], 0xD9, {"fcompp"});
-  FpuRange(f[6], 0xE0, "fsubrp", fSTiFirst);
-  FpuRange(f[6], 0xE8, "fsubp", fSTiFirst);
-  FpuRange(f[6], 0xF0, "fdivrp", fSTiFirst);
-  FpuRange(f[6], 0xF8, "fdivp", fSTiFirst);
-  // DF
   FpuMemory(f[7], {"fild    #Ew ", nullptr, "fist    #Ew ", "fistp   #Ew ", "fbld    #E  ", "fild    #Eq ",
                    "fbstp   #Et ", "fistp   #Eq "});
   FpuSingles(f[7], 0xE0, {"fstsw   ax"});
-  FpuRange(f[7], 0xE8, "fucomip", fST0First);
-  FpuRange(f[7], 0xF0, "fcomip", fST0First);
 }
 
 const TTemplates& Templates() {

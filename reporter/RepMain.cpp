@@ -1,5 +1,9 @@
 #include "reporter/RepMain.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -177,6 +181,24 @@ bool HasReporterData(const TZuroriZodModuleInfo& module) {
   return HasDataResource(module.Handle) || HasAppendedData(module.Name);
 }
 
+uint16_t GetReporterDataVersion(const TZuroriZodModuleInfo& module) {
+  uint16_t version = 0;
+  if (HasDataResource(module.Handle)) {
+    HRSRC resource = FindResource(reinterpret_cast<HMODULE>(module.Handle), "ZZDATA", RT_RCDATA);
+    const void* data = LockResource(LoadResource(reinterpret_cast<HMODULE>(module.Handle), resource));
+    if (SizeofResource(reinterpret_cast<HMODULE>(module.Handle), resource) >= 6)
+      std::memcpy(&version, static_cast<const uint8_t*>(data) + 4, 2);
+    return version;
+  }
+  std::vector<uint8_t> block;
+  if (ReadAppendedBlock(module.Name, &block) && block.size() >= 2) std::memcpy(&version, block.data(), 2);
+  return version;
+}
+
+bool HasCompatibleReporterData(const TZuroriZodModuleInfo& module) {
+  return HasReporterData(module) && GetReporterDataVersion(module) >= kOwnDataVersion;
+}
+
 bool LoadModuleDebugData(TZuroriZodModuleInfo& module, const uint8_t* block, size_t size) {
   try {
     TBlockCursor cursor(block, size);
@@ -244,6 +266,96 @@ bool LoadModuleData(TZuroriZodModuleInfo& module) {
   }
   return HasAppendedData(module.Name) && LoadAppendedData(module);
 }
+
+// ---- Options shared between modules ----
+
+std::string SharedBlockName(uintptr_t module) {
+  return "/" + IntToHex(static_cast<int64_t>(getpid()), 8) + IntToHex(static_cast<int64_t>(module), 8);
+}
+
+// The block is sized by whoever publishes now, so a larger publication never writes past the end
+// of a block an earlier, smaller one left; a reader reads no further than the block reaches.
+bool CreateSharedBlock(uintptr_t module, size_t dataSize, TSharedBlock& block) {
+  block = TSharedBlock{};
+  block.Name = SharedBlockName(module);
+  const bool reader = dataSize == 0;
+  const int fd = shm_open(block.Name.c_str(), reader ? O_RDONLY : O_RDWR | O_CREAT, 0600);
+  if (fd < 0) return false;
+  struct stat st {};
+  size_t total = dataSize + 4;
+  if (fstat(fd, &st) != 0 || (reader && st.st_size < 4) || (!reader && ftruncate(fd, static_cast<off_t>(total)) != 0)) {
+    close(fd);
+    return false;
+  }
+  if (reader) total = static_cast<size_t>(st.st_size);
+  void* map = mmap(nullptr, total, reader ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  auto* bytes = static_cast<uint8_t*>(map);
+  uint32_t stored = static_cast<uint32_t>(total);
+  if (reader)
+    std::memcpy(&stored, bytes, 4);
+  else
+    std::memcpy(bytes, &stored, 4);
+  block.Handle = fd;
+  block.Data = bytes + 4;
+  block.DataSize = std::min<size_t>(std::max<uint32_t>(stored, 4), total) - 4;
+  return true;
+}
+
+void DeleteSharedBlock(TSharedBlock& block, bool publisher) {
+  if (block.Handle < 0) return;
+  munmap(block.Data - 4, block.DataSize + 4);
+  close(block.Handle);
+  if (publisher) shm_unlink(block.Name.c_str());
+  block = TSharedBlock{};
+}
+
+namespace {
+
+TSharedBlock& OwnSharedBlock() {
+  static TSharedBlock block;
+  return block;
+}
+
+}  // namespace
+
+void PublishSharedOptions(const TZuroriZodModuleOptions& options) {
+  if (!IsValidObject(&options) || options.OwnerModule == 0) return;
+  TMemoryStream stream;
+  stream.WriteValue<uint8_t>(1);
+  options.SaveToStream(stream);
+  DeleteSharedBlock(OwnSharedBlock(), true);
+  const size_t size = static_cast<size_t>(stream.Size());
+  if (CreateSharedBlock(options.OwnerModule, size, OwnSharedBlock()))
+    std::memcpy(OwnSharedBlock().Data, stream.Memory(), std::min(size, OwnSharedBlock().DataSize));
+}
+
+void LoadSharedOptions(TZuroriZodModuleOptions& options) {
+  if (!IsValidObject(&options) || options.OwnerModule == 0) return;
+  TSharedBlock block;
+  if (!CreateSharedBlock(options.OwnerModule, 0, block)) return;
+  if (block.DataSize > 1 && block.Data[0] != 0) {
+    TMemoryStream stream;
+    stream.WriteBuffer(block.Data + 1, static_cast<int32_t>(block.DataSize - 1));
+    stream.SetPosition(0);
+    const uint16_t saved = OptionsStreamVersion;
+    OptionsStreamVersion = kOwnDataVersion;
+    try {
+      options.BeginUpdate();  // a reload is no change of our own to publish again
+      options.LoadFromStream(stream);
+    } catch (const Exception&) {
+      // a damaged block leaves the options as they were
+    }
+    options.EndUpdate();
+    OptionsStreamVersion = saved;
+  }
+  DeleteSharedBlock(block, false);
+}
+
+void DoneSharedOptions() { DeleteSharedBlock(OwnSharedBlock(), true); }
 
 // ---- Debug data and address lookup ----
 

@@ -43,6 +43,9 @@ std::unique_ptr<TZuroriZodModuleInfo> NewModuleInfo(uintptr_t handle);
 bool HasDataResource(uintptr_t module);
 bool HasAppendedData(const std::string& moduleFileName);
 bool HasReporterData(const TZuroriZodModuleInfo& module);
+// The stored version word, as stored (0 without data).
+uint16_t GetReporterDataVersion(const TZuroriZodModuleInfo& module);
+bool HasCompatibleReporterData(const TZuroriZodModuleInfo& module);
 // Fills the record from the module's data block (resource first, then the file's tail).
 bool LoadModuleData(TZuroriZodModuleInfo& module);
 // The resource form of the block, as found in memory.
@@ -50,6 +53,35 @@ bool LoadModuleDebugData(TZuroriZodModuleInfo& module, const uint8_t* block, siz
 bool LoadAppendedData(TZuroriZodModuleInfo& module);
 // Set while modules are registered without their debug data.
 extern bool RegisteringWithoutDebugData;
+
+// ---- Options shared between modules ----
+
+// A named block of shared memory per module and process: a 32-bit total size, then the data.
+struct TSharedBlock {
+  int Handle = -1;
+  uint8_t* Data = nullptr;  // just behind the size
+  size_t DataSize = 0;      // what may be read or written there
+  std::string Name;
+};
+std::string SharedBlockName(uintptr_t module);
+// A size of 0 opens a published block for reading; false when there is none.
+bool CreateSharedBlock(uintptr_t module, size_t dataSize, TSharedBlock& block);
+// Unmaps and closes; the publisher's own block is removed from the system as well.
+void DeleteSharedBlock(TSharedBlock& block, bool publisher);
+void PublishSharedOptions(const TZuroriZodModuleOptions& options);
+void LoadSharedOptions(TZuroriZodModuleOptions& options);
+// Drops this module's published block (at shut-down).
+void DoneSharedOptions();
+
+// Options that publish every change and reread the published block before use.
+class TZuroriZodModuleOptionsEx : public TZuroriZodModuleOptions {
+ public:
+  CLASS_INFO(TZuroriZodModuleOptionsEx, TZuroriZodModuleOptions)
+  using TZuroriZodModuleOptions::TZuroriZodModuleOptions;
+  ~TZuroriZodModuleOptionsEx() override { BeginUpdate(); }
+  void PublishShared() override { PublishSharedOptions(*this); }
+  void ReloadShared() override { LoadSharedOptions(*this); }
+};
 
 // ---- Address lookup ----
 

@@ -48,6 +48,20 @@ struct LocationCase {
   std::string source;
 };
 
+// Every query of a scanner at each offset of the table.
+template <typename TScanner, size_t N>
+void ExpectLocations(const TScanner& scanner, const LocationCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    uint32_t procedureOffset = 99, lineOffset = 99;
+    EXPECT_EQ(scanner.UnitNameAt(c.offset), c.unit) << c.offset;
+    EXPECT_EQ(scanner.ProcedureAt(c.offset, procedureOffset), c.procedure) << c.offset;
+    EXPECT_EQ(procedureOffset, c.procedureOffset) << c.offset;
+    EXPECT_EQ(scanner.LineAt(c.offset, lineOffset), c.line) << c.offset;
+    EXPECT_EQ(lineOffset, c.lineOffset) << c.offset;
+    EXPECT_EQ(scanner.SourceFileAt(c.offset), c.source) << c.offset;
+  }
+}
+
 TEST(MapReader, AnswersUnitProcedureLineAndSource) {
   TELMapScanner map(StreamOf(kMap));
   const LocationCase cases[] = {
@@ -60,15 +74,7 @@ TEST(MapReader, AnswersUnitProcedureLineAndSource) {
       {0x300, "Main Unit", "Main.Bar", 0x1E0, 101, 0x1D0, "Main.pas"},
       {0x301, "", "", 0, 0, 0, ""},
   };
-  for (const auto& c : cases) {
-    uint32_t procedureOffset = 99, lineOffset = 99;
-    EXPECT_EQ(map.UnitNameAt(c.offset), c.unit) << c.offset;
-    EXPECT_EQ(map.ProcedureAt(c.offset, procedureOffset), c.procedure) << c.offset;
-    EXPECT_EQ(procedureOffset, c.procedureOffset) << c.offset;
-    EXPECT_EQ(map.LineAt(c.offset, lineOffset), c.line) << c.offset;
-    EXPECT_EQ(lineOffset, c.lineOffset) << c.offset;
-    EXPECT_EQ(map.SourceFileAt(c.offset), c.source) << c.offset;
-  }
+  ExpectLocations(map, cases);
   EXPECT_EQ(map.UnitStartAt(0x135), 0x100u);
   EXPECT_EQ(map.UnitStartAt(0x400), kNoUnitStart);
   // The repeated offset of line 12 and line 150 beyond every segment are dropped.
@@ -143,15 +149,7 @@ TEST(BinaryDebugReader, DecodesListsAndAllNameForms) {
       {0x100, "Unit1", "Foo", 0, 10, 0, "Unit1.pas"},
       {0x50, "", "", 0, 0, 0, ""},
   };
-  for (const auto& c : cases) {
-    uint32_t p = 99, l = 99;
-    EXPECT_EQ(scanner.UnitNameAt(c.offset), c.unit) << c.offset;
-    EXPECT_EQ(scanner.ProcedureAt(c.offset, p), c.procedure) << c.offset;
-    EXPECT_EQ(p, c.procedureOffset);
-    EXPECT_EQ(scanner.LineAt(c.offset, l), c.line) << c.offset;
-    EXPECT_EQ(l, c.lineOffset);
-    EXPECT_EQ(scanner.SourceFileAt(c.offset), c.source) << c.offset;
-  }
+  ExpectLocations(scanner, cases);
 }
 
 TEST(BinaryDebugReader, RefusesDamagedBlocksAndCapsNames) {
@@ -268,15 +266,7 @@ TEST(TD32Reader, AnswersFromModulesSymbolsAndLineTables) {
       {0x200, "Unit1", "", 0, 0, 0, ""},                      // segment end is inclusive, range end is not
       {0x201, "", "", 0, 0, 0, ""},
   };
-  for (const auto& c : cases) {
-    uint32_t p = 99, l = 99;
-    EXPECT_EQ(td32.UnitNameAt(c.offset), c.unit) << c.offset;
-    EXPECT_EQ(td32.ProcedureAt(c.offset, p), c.procedure) << c.offset;
-    EXPECT_EQ(p, c.procedureOffset) << c.offset;
-    EXPECT_EQ(td32.LineAt(c.offset, l), c.line) << c.offset;
-    EXPECT_EQ(l, c.lineOffset) << c.offset;
-    EXPECT_EQ(td32.SourceFileAt(c.offset), c.source) << c.offset;
-  }
+  ExpectLocations(td32, cases);
 }
 
 TEST(TD32Reader, RefusesDamagedDataAndReducesNames) {

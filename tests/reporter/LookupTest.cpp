@@ -48,6 +48,8 @@ class OwnModule : public ::testing::Test {
 
 TEST_F(OwnModule, CarriesItsDataBlock) {
   EXPECT_TRUE(HasReporterData(*module));
+  EXPECT_TRUE(HasCompatibleReporterData(*module));
+  EXPECT_EQ(GetReporterDataVersion(*module), kOwnDataVersion);
   EXPECT_EQ(module->DataVersion, kOwnDataVersion);
   ASSERT_NE(module->DebugData, nullptr);
   EXPECT_GT(module->DebugData->Size(), 4);

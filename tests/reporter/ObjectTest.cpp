@@ -201,6 +201,39 @@ TEST(CoreHelpers, MemoryProbesAndThunks) {
   EXPECT_EQ(name.find_first_of("\"*/:<>?\\|"), std::string::npos);
 }
 
+TEST(CoreHelpers, IniValuesLiveInTheReporterFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("coreini_" + std::to_string(getpid()));
+  setenv("XDG_DATA_HOME", root.c_str(), 1);
+  EXPECT_TRUE(WriteIniString("ZuroriZod.ini", "Dialog", "Left", "120"));
+  EXPECT_TRUE(fs::exists(root / "ZuroriZod" / "ZuroriZod.ini"));
+  EXPECT_EQ(ReadIniString("ZuroriZod.ini", "Dialog", "Left", "0"), "120");
+  EXPECT_EQ(ReadIniString("ZuroriZod.ini", "Dialog", "Top", "7"), "7");
+  // A file that cannot be written where it is named is kept in the reporter's folder.
+  EXPECT_TRUE(WriteIniString("/proc/moved.ini", "S", "K", "V"));
+  EXPECT_EQ(ReadIniString("/proc/moved.ini", "S", "K", ""), "V");
+  EXPECT_TRUE(fs::exists(root / "ZuroriZod" / "moved.ini"));
+  fs::remove_all(root);
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CoreHelpers, RegistryValues) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("corereg_" + std::to_string(getpid()));
+  setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Test", true));
+    registry.WriteString("Name", "value");
+  }
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "\\Software\\Test", "Name"), "value");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\Test", "Name"), "value");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\Test", "Missing"), "");
+  EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "Software\\None", "Name"), "");
+  fs::remove_all(root);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
 void RaisesConvertError() { throw EConvertError("bad number"); }
 void RaisesPlainObject() { throw TObject(); }
 std::string gHandled;
@@ -224,6 +257,63 @@ TEST(CoreHelpers, GuardedSections) {
   SetInternalErrorHandler(nullptr);
   EXPECT_EQ(gHandled.rfind("RepTest.Init (Address: ", 0), 0u);
   EXPECT_THROW(RunGuardedSection([] { throw std::runtime_error("foreign"); }, "RepTest.X"), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+std::string SavedOptions(const TZuroriZodModuleOptions& options) {
+  TStringStream stream;
+  options.SaveToStream(stream);
+  return stream.DataString();
+}
+
+TEST(SharedOptions, PublishedOptionsReachAnotherCopy) {
+  TZuroriZodModuleOptionsEx own(ProgramFileName());
+  ASSERT_EQ(own.OwnerModule, ReporterModuleHandle());
+  own.Set(&TZuroriZodModuleOptions::MailServer, "smtp.example.com");  // every change is published
+  TZuroriZodModuleOptionsEx other("");
+  other.OwnerModule = own.OwnerModule;
+  other.ReloadShared();
+  EXPECT_EQ(other.MailServer, "smtp.example.com");
+  EXPECT_GT(SavedOptions(own).size(), 3000u);
+  EXPECT_EQ(SavedOptions(other), SavedOptions(own));
+  // A larger publication replaces the block; the reader gets all of it.
+  own.Set(&TZuroriZodModuleOptions::MailBody, std::string(20000, 'b'));
+  other.ReloadShared();
+  EXPECT_EQ(other.MailBody.size(), 20000u);
+  EXPECT_EQ(SavedOptions(other), SavedOptions(own));
+  DoneSharedOptions();
+}
+
+TEST(SharedOptions, EmptyOrDamagedBlocksChangeNothing) {
+  constexpr uintptr_t kModule = 0x7A5E0000;
+  TZuroriZodModuleOptionsEx reader("");
+  reader.OwnerModule = kModule;
+  reader.ReloadShared();  // nothing published at all
+  EXPECT_EQ(reader.MailServer, "");
+  TSharedBlock block;
+  ASSERT_TRUE(CreateSharedBlock(kModule, 1, block));
+  block.Data[0] = 0;  // created, no options yet
+  reader.ReloadShared();
+  EXPECT_EQ(reader.MailServer, "");
+  DeleteSharedBlock(block, true);
+  // A stored size far beyond the block, and options cut short.
+  ASSERT_TRUE(CreateSharedBlock(kModule, 64, block));
+  const uint32_t huge = 0x7FFFFFFF;
+  std::memcpy(block.Data - 4, &huge, 4);
+  block.Data[0] = 1;
+  std::memset(block.Data + 1, 0x41, 63);
+  reader.ReloadShared();
+  EXPECT_EQ(reader.MailServer, "");
+  TSharedBlock probe;
+  ASSERT_TRUE(CreateSharedBlock(kModule, 0, probe));
+  EXPECT_EQ(probe.DataSize, 64u);  // no further than the block reaches
+  DeleteSharedBlock(probe, false);
+  DeleteSharedBlock(block, true);
+  EXPECT_FALSE(CreateSharedBlock(kModule, 0, probe));
+  EXPECT_EQ(SharedBlockName(0x400000).size(), 17u);
 }
 
 }  // namespace

@@ -345,10 +345,10 @@ int main(int argc, char** argv) {
   }
   std::vector<TFunction> functions;
   std::vector<TRow> rows;
-  if (!ReadDwarf(path, functions, rows)) {
-    std::fprintf(stderr, "zzdebug: %s has no readable debug information\n", path.c_str());
-    return 1;
-  }
+  // Without debug information the block still carries the options; addresses then resolve to
+  // the module only.
+  if (!ReadDwarf(path, functions, rows))
+    std::fprintf(stderr, "zzdebug: warning: %s has no readable debug information\n", path.c_str());
   const std::vector<uint8_t> block = BuildBlock(BuildDebugData(functions, rows));
   std::FILE* out = std::fopen(path.c_str(), "ab");
   if (!out || std::fwrite(block.data(), 1, block.size(), out) != block.size() || std::fclose(out) != 0) {
