@@ -15,13 +15,13 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/FilerImpl.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
@@ -107,37 +107,25 @@ bool SplitNumbers(const std::string& text, char sep, std::vector<long long>& num
 
 // ---- the control file ----
 
-// The control file's sections and keys, compared without regard to letter case.
+// The control file's local copy; a copy that cannot be read reads as empty.
 class TControlFile {
  public:
   explicit TControlFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string line, section;
-    while (std::getline(file, line)) {
-      line = Trim(line);
-      if (line.empty() || line[0] == ';') continue;
-      if (line[0] == '[' && line.back() == ']') {
-        section = UpperCase(Trim(line.substr(1, line.size() - 2)));
-        continue;
-      }
-      size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      std::string key = UpperCase(Trim(line.substr(0, eq)));
-      FValues[section].try_emplace(key, Trim(line.substr(eq + 1)));
+    try {
+      FIni = std::make_unique<TMemIniFile>(path);
+    } catch (const Exception&) {
+      FIni = std::make_unique<TMemIniFile>();
     }
   }
-  std::string ReadString(const std::string& section, const std::string& key, const std::string& def = {}) const {
-    auto s = FValues.find(UpperCase(section));
-    if (s == FValues.end()) return def;
-    auto k = s->second.find(UpperCase(key));
-    return k == s->second.end() ? def : k->second;
+  std::string ReadString(const std::string& section, const std::string& key) {
+    return FIni->ReadString(section, key, "");
   }
-  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
-    return StrToIntDef(ReadString(section, key), def);
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) {
+    return FIni->ReadInteger(section, key, def);
   }
 
  private:
-  std::map<std::string, std::map<std::string, std::string>> FValues;
+  std::unique_ptr<TMemIniFile> FIni;
 };
 
 // Creates an empty temporary file "NUPD..." in folder; empty on failure.
