@@ -3,14 +3,12 @@
 #include <fcntl.h>
 #include <mspack.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +20,12 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/FilerImpl.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
 #include "updater/NuBase64.h"
 #include "updater/NuLogin.h"
 #include "updater/cabfdi.h"
@@ -47,37 +50,6 @@ std::string& TempDirSlot() {
   return dir;
 }
 
-std::string UpperCase(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-std::string Trim(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return {};
-  return s.substr(begin, s.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string ExtractFileName(const std::string& path) {
-  size_t pos = path.find_last_of("/\\");
-  return pos == std::string::npos ? path : path.substr(pos + 1);
-}
-
-std::string ExtractFileExt(const std::string& path) {
-  std::string name = ExtractFileName(path);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 // A decimal integer with nothing else around it.
 bool ParseInt(const std::string& text, long long& value) {
   std::string t = Trim(text);
@@ -88,48 +60,36 @@ bool ParseInt(const std::string& text, long long& value) {
   return errno == 0 && *end == '\0';
 }
 
-// ---- dates: days since 30 December 1899 ----
-
-bool EncodeDate(int year, int month, int day, TDateTime& date) {
-  using namespace std::chrono;
-  year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                     std::chrono::day(static_cast<unsigned>(day))};
-  if (year < 1 || year > 9999 || !ymd.ok()) return false;
-  constexpr year_month_day epoch{std::chrono::year(1899), December, std::chrono::day(30)};
-  date = static_cast<TDateTime>((sys_days(ymd) - sys_days(epoch)).count());
-  return true;
-}
-
-TDateTime DateTimeOf(const std::tm& t) {
-  TDateTime date = 0;
-  EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, date);
-  return date + (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) / 86400.0;
-}
-
-TDateTime Base1980() {
-  TDateTime date = 0;
-  EncodeDate(1980, 1, 1, date);
-  return date;
-}
+TDateTime Base1980() { return EncodeDate(1980, 1, 1); }
 
 // The modification time of a file as local date and time; false when it does not exist.
 bool FileDateTime(const std::string& path, TDateTime& date) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
-  std::tm t{};
-  localtime_r(&st.st_mtime, &t);
-  date = DateTimeOf(t);
+  int64_t age = FileAge(path);
+  if (age == -1) return false;
+  date = FileDateToDateTime(age);
   return true;
 }
 
-std::string ShortDateText(TDateTime date) {
-  using namespace std::chrono;
-  constexpr year_month_day epoch{std::chrono::year(1899), December, std::chrono::day(30)};
-  year_month_day ymd{sys_days(epoch) + days(static_cast<int>(date))};
-  char text[32];
-  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.day()),
-                static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
-  return text;
+// A folder that holds path, for files made beside it.
+std::string FolderOf(const std::string& path) {
+  std::string dir = ExtractFileDir(path);
+  return dir.empty() ? "." : dir;
+}
+
+// Registry values that cannot be read or written count as empty: the update goes on without them.
+std::string ReadRegistryText(TRegistry& registry, const std::string& name) {
+  try {
+    return registry.ReadString(name);
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+void WriteRegistryText(TRegistry& registry, const std::string& name, const std::string& value) {
+  try {
+    registry.WriteString(name, value);
+  } catch (const Exception&) {
+  }
 }
 
 // Splits text at sep into numbers; false when a part is not a number.
@@ -173,39 +133,20 @@ class TControlFile {
     return k == s->second.end() ? def : k->second;
   }
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
-    long long value;
-    if (!ParseInt(ReadString(section, key), value)) return def;
-    return static_cast<int32_t>(value);
+    return StrToIntDef(ReadString(section, key), def);
   }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> FValues;
 };
 
-std::vector<std::string> LoadLines(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  std::string text = s.str();
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    pos = end + 1;
-  }
-  return lines;
-}
-
 // Creates an empty temporary file "NUPD..." in folder; empty on failure.
-std::string CreateTempFile(const std::string& folder) {
-  std::string pattern = NuAddBackslash(folder.empty() ? "." : folder) + "NUPDXXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return {};
-  close(fd);
-  return pattern;
+std::string NewTempFile(const std::string& folder) {
+  try {
+    return CreateTempFile("NUPD", IncludeTrailingPathDelimiter(folder.empty() ? "." : folder));
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 bool CopyFileContents(const std::string& source, const std::string& dest) {
@@ -265,6 +206,8 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 void NuSetHost(TNetUpdateHost* host) { HostSlot() = host; }
 TNetUpdateHost* NuHost() { return HostSlot(); }
 
+void NUpdateInitialization() { RegisterClasses<TNetUpdate, TNetUpdateUtility>(); }
+
 void NUpdateFinalization() {
   std::string& dir = TempDirSlot();
   if (!dir.empty()) rmdir(dir.c_str());
@@ -281,11 +224,13 @@ std::string NuAddBackslash(const std::string& Path) {
 
 std::string NuGetTempDir() {
   std::string& dir = TempDirSlot();
-  if (!dir.empty() && NuIsDirectory(dir)) return NuAddBackslash(dir);
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = NuAddBackslash(base && *base ? base : "/tmp") + "nupdate-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  dir = pattern;
+  if (dir.empty() || !DirectoryExists(dir)) {
+    try {
+      dir = CreateTempDir("nupdate-");
+    } catch (const Exception&) {
+      return {};
+    }
+  }
   return NuAddBackslash(dir);
 }
 
@@ -315,18 +260,11 @@ int32_t NuContainsText(const std::string& Part, const std::string& Whole) {
   return pos == std::string::npos ? 0 : static_cast<int32_t>(pos + 1);
 }
 
-bool NuIsDirectory(const std::string& Path) {
-  struct stat st;
-  return !Path.empty() && stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool NuIsDirectory(const std::string& Path) { return !Path.empty() && DirectoryExists(Path); }
 
 bool NuForceDirs(const std::string& Path) {
-  std::string dir = Path;
-  if (!dir.empty() && dir.back() == '/') dir.pop_back();
-  if (dir.size() <= 2 || NuIsDirectory(dir)) return true;
-  size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !NuForceDirs(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0777) == 0 || NuIsDirectory(dir);
+  std::string dir = ExcludeTrailingPathDelimiter(Path);
+  return dir.size() <= 2 || NuIsDirectory(dir) || ForceDirectories(dir);
 }
 
 void NuClearReadOnly(const std::string& FileName) {
@@ -433,7 +371,7 @@ bool NuReplaceFile(const std::string& Source, const std::string& Target) {
   if (std::rename(Source.c_str(), Target.c_str()) == 0) return true;
   if (errno != EXDEV) return false;
   // Another file system: copy beside the target first, then swap it in.
-  std::string sibling = CreateTempFile(CabExtractDir(Target).empty() ? "." : CabExtractDir(Target));
+  std::string sibling = NewTempFile(FolderOf(Target));
   if (sibling.empty()) return false;
   if (!CopyFileContents(Source, sibling) || std::rename(sibling.c_str(), Target.c_str()) != 0) {
     std::remove(sibling.c_str());
@@ -448,14 +386,18 @@ void NuExpandFile(const std::string& FileName) {
   if (!lz) return;
   msszddd_header* header = lz->open(lz, const_cast<char*>(FileName.c_str()));
   std::string expanded = FileName;
-  if (header && !expanded.empty() && expanded.back() == '_' && header->missing_char) {
+  // The header's character completes a file name: a separator or a dot there could name another
+  // folder or a hidden file, so only letters and digits are taken.
+  if (header && !expanded.empty() && expanded.back() == '_' &&
+      std::isalnum(static_cast<unsigned char>(header->missing_char))) {
     char missing = header->missing_char;
     std::string ext = ExtractFileExt(FileName);
-    bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+    bool lower =
+        std::any_of(ext.begin(), ext.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
     expanded.back() = lower ? static_cast<char>(std::tolower(missing)) : missing;
   }
   if (header && expanded != FileName) {
-    std::string temp = CreateTempFile(CabExtractDir(FileName).empty() ? "." : CabExtractDir(FileName));
+    std::string temp = NewTempFile(FolderOf(FileName));
     bool ok = !temp.empty() && lz->extract(lz, header, const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK &&
               std::rename(temp.c_str(), expanded.c_str()) == 0;
     if (ok)
@@ -507,12 +449,12 @@ int32_t TFileList::TotalSize() const {
 
 const TPropertyTable& TLastURLEntry::StaticProperties() {
   using C = TLastURLEntry;
-  static const TPropertyTable table = TPropertyTable(&TPersistent::StaticProperties())
-                                          .Boolean<C>("Save", &C::Save, &C::Save, false)
-                                          .String<C>("Key", &C::Key, &C::Key)
-                                          .String<C>("Section", &C::Section, &C::Section)
-                                          .Enum<C>("RegRoot", &C::RegRoot, &C::RegRoot,
-                                                   {"lurLOCALUSER", "lurLOCALMACHINE"}, lurLOCALUSER);
+  static const TPropertyTable table =
+      TPropertyTable(&TPersistent::StaticProperties())
+          .Boolean<C>("Save", &C::Save, &C::Save, false)
+          .String<C>("Key", &C::Key, &C::Key)
+          .String<C>("Section", &C::Section, &C::Section)
+          .Enum<C>("RegRoot", &C::RegRoot, &C::RegRoot, {"lurLOCALUSER", "lurLOCALMACHINE"}, lurLOCALUSER);
   return table;
 }
 
@@ -545,8 +487,7 @@ const TPropertyTable& TNetUpdate::StaticProperties() {
   static const TPropertyTable table =
       TPropertyTable(&TComponent::StaticProperties())
           .String<C>("URL", &C::URL, &C::URL)
-          .Enum<C>("UpdateType", &C::UpdateType, &C::UpdateType, {"ftpUpdate", "httpUpdate", "fileUpdate"},
-                   httpUpdate)
+          .Enum<C>("UpdateType", &C::UpdateType, &C::UpdateType, {"ftpUpdate", "httpUpdate", "fileUpdate"}, httpUpdate)
           .Enum<C>("UpdateConnect", &C::UpdateConnect, &C::UpdateConnect,
                    {"nucNoConnect", "nucConnectPrompt", "nucConnectSilent", "nucConnectPromptHangup",
                     "nucConnectSilentHangup", "nucNone"},
@@ -566,8 +507,8 @@ const TPropertyTable& TNetUpdate::StaticProperties() {
           .String<C>("ProxyPassword", &C::ProxyPassword, &C::ProxyPassword)
           .String<C>("Agent", &C::Agent, &C::Agent)
           .Integer<C>("TimeOut", &C::TimeOut, &C::TimeOut, 0)
-          .Boolean<C>("HTTPKeepAliveAuthentication", &C::HTTPKeepAliveAuthentication,
-                      &C::HTTPKeepAliveAuthentication, false)
+          .Boolean<C>("HTTPKeepAliveAuthentication", &C::HTTPKeepAliveAuthentication, &C::HTTPKeepAliveAuthentication,
+                      false)
           .Boolean<C>("ExistingConnection", &C::ExistingConnection, &C::ExistingConnection, false)
           .String<C>("Signature", &C::Signature, &C::Signature)
           .Boolean<C>("SignatureCheck", &C::SignatureCheck, &C::SignatureCheck, false)
@@ -621,7 +562,10 @@ TNetUpdate::TNetUpdate(TComponent* owner) : TComponent(owner) {
 }
 
 TNetUpdate::~TNetUpdate() {
-  if (ConnectionOpen) StopConnection();
+  // Handles still open are closed without reports: whoever listens may be gone already.
+  if (Connection && Connection != Session) InternetCloseHandle(Connection);
+  if (Session) InternetCloseHandle(Session);
+  if (!ControlFilePath.empty()) std::remove(ControlFilePath.c_str());
   if (FUtility) FUtility->RemoveFreeNotification(this);
 }
 
@@ -649,15 +593,10 @@ void TNetUpdate::DoStatus(int32_t Id, const std::string& Text, int32_t StatusCod
   size_t at = message.find("%s");
   if (at != std::string::npos) message.replace(at, 2, Text);
   if (Logging) {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
+    std::string stamp = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now());
     // A log that cannot be written must not stop the update: the line is dropped.
-    NuWriteLog(std::string(stamp) + " : [" + std::to_string(Id) + "] " + message + " (Status:" +
-               std::to_string(StatusCode) + ") (Error:" + std::to_string(ErrCode) + ")");
+    NuWriteLog(stamp + " : [" + std::to_string(Id) + "] " + message + " (Status:" + std::to_string(StatusCode) +
+               ") (Error:" + std::to_string(ErrCode) + ")");
   }
   if (OnStatus) OnStatus(this, message, StatusCode, ErrCode);
 }
@@ -695,8 +634,7 @@ std::string TNetUpdate::ExpandMacros(const std::string& Text) {
 void TNetUpdate::GetMacroDir(const std::string& Name, std::string& Dir) {
   Dir.clear();
   if (Name == "APP") {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd)) Dir = cwd;
+    Dir = GetCurrentDir();
   } else if (Name == "TMP") {
     Dir = NuGetTempDir();
   } else if (Name == "DOC") {
@@ -722,11 +660,15 @@ TDateTime TNetUpdate::ParseDateTime(const std::string& DateText, const std::stri
     std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
-    if (y < 0) y = t.tm_year + 1900;      // no year: this year
+    if (y < 0) y = t.tm_year + 1900;         // no year: this year
     if (y < 100) y += y < 50 ? 2000 : 1900;  // two digits: 1950 to 2049
-    TDateTime date;
-    if (d > 0 && m > 0 && EncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), date))
-      result = date;
+    if (d >= 1 && d <= 31 && m >= 1 && m <= 12 && y >= 1 && y <= 9999) {
+      try {
+        result = EncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d));
+      } catch (const EConvertError&) {
+        // no such day: the date stays at its start
+      }
+    }
   }
   std::vector<long long> time;
   if (!Trim(TimeText).empty() && SplitNumbers(Trim(TimeText), TimeSeparator, time) && time.size() >= 2 &&
@@ -737,13 +679,54 @@ TDateTime TNetUpdate::ParseDateTime(const std::string& DateText, const std::stri
   return result;
 }
 
-TDateTime TNetUpdate::GetLastUpdateDate() {
-  TDateTime date;
-  if (!DateCheckFile.empty() && FileExists(DateCheckFile) && FileDateTime(DateCheckFile, date)) return date;
-  return Base1980();
+bool TNetUpdate::OpenLastURLKey(TRegistry& Registry, bool Writing) {
+  if (FLastURLEntry.Key.empty() || FLastURLEntry.Section.empty() || (Writing && !FLastURLEntry.Save)) return false;
+  Registry.SetRootKey(FLastURLEntry.RegRoot == lurLOCALMACHINE ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+  try {
+    return Registry.OpenKey(FLastURLEntry.Key, true) && Registry.OpenKey(FLastURLEntry.Section, Writing);
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
-std::string TNetUpdate::ReadLastURL() { return {}; }
+TDateTime TNetUpdate::GetLastUpdateDate() {
+  TDateTime date = Base1980();
+  if (!FLastURLEntry.Key.empty() && !FLastURLEntry.Section.empty()) {
+    TRegistry registry;
+    std::string lastDate, lastTime;
+    if (OpenLastURLKey(registry, false)) {
+      lastDate = ReadRegistryText(registry, "LastDate");
+      lastTime = ReadRegistryText(registry, "LastTime");
+    }
+    TDateTime part;
+    if (!lastDate.empty() && TryStrToDate(lastDate, part)) {
+      date = part;
+      if (!lastTime.empty() && TryStrToTime(lastTime, part)) date += part;
+    }
+    LastDateFromRegistry = true;
+    return date;
+  }
+  if (!DateCheckFile.empty() && FileExists(DateCheckFile)) FileDateTime(DateCheckFile, date);
+  return date;
+}
+
+void TNetUpdate::SaveLastUpdateDate(TDateTime Date) {
+  TRegistry registry;
+  if (!OpenLastURLKey(registry, true)) return;
+  WriteRegistryText(registry, "LastDate", DateToStr(Date));
+  if (Frac(Date) != 0) WriteRegistryText(registry, "LastTime", TimeToStr(Date));
+}
+
+std::string TNetUpdate::ReadLastURL() {
+  TRegistry registry;
+  if (!FLastURLEntry.Save || !OpenLastURLKey(registry, false)) return {};
+  return ReadRegistryText(registry, "LastURL");
+}
+
+void TNetUpdate::SaveLastURL(const std::string& Address) {
+  TRegistry registry;
+  if (OpenLastURLKey(registry, true)) WriteRegistryText(registry, "LastURL", Address);
+}
 
 // ---- control file and decisions ----
 
@@ -792,7 +775,7 @@ int32_t TNetUpdate::CheckUpdate() {
     if (LastUpdateDate >= ControlDate) {
       Report(930, "", 4);
     } else {
-      Report(929, ShortDateText(ControlDate), 5);
+      Report(929, DateToStr(ControlDate), 5);
       result = 6;
     }
   }
@@ -865,7 +848,7 @@ bool TNetUpdate::NewVersionAvailable() {
     if (result && OnDownloadedWhatsNew) {
       if (auto text = GetWhatsNew()) {
         int32_t res = 1;
-        OnDownloadedWhatsNew(this, *text, res);
+        OnDownloadedWhatsNew(this, text.get(), res);
       }
     }
   }
@@ -942,9 +925,9 @@ int32_t TNetUpdate::ConnectHost() {
   FTPDirSet = false;
   Report(923, Host, 3);
   bool login = !UserID.empty() && !Password.empty();
-  Connection = InternetConnect(Session, Host, static_cast<INTERNET_PORT>(Port), login ? UserID : "",
-                               login ? Password : "", INTERNET_SERVICE_FTP, FTPPassive ? INTERNET_FLAG_PASSIVE : 0,
-                               reinterpret_cast<DWORD_PTR>(this));
+  Connection =
+      InternetConnect(Session, Host, static_cast<INTERNET_PORT>(Port), login ? UserID : "", login ? Password : "",
+                      INTERNET_SERVICE_FTP, FTPPassive ? INTERNET_FLAG_PASSIVE : 0, reinterpret_cast<DWORD_PTR>(this));
   return Connection ? 0 : -1;
 }
 
@@ -1016,8 +999,8 @@ HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, 
       FTPDirSet = true;
     }
     WIN32_FIND_DATAA found;
-    if (HINTERNET find = FtpFindFirstFile(Handle, Name, found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
-                                          context)) {
+    if (HINTERNET find =
+            FtpFindFirstFile(Handle, Name, found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, context)) {
       Size = static_cast<int32_t>(found.nFileSizeLow);
       InternetCloseHandle(find);
     }
@@ -1113,8 +1096,7 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     return true;
   }
   std::string address = AddProxyCredentials(Address, ProxyUserID, ProxyPassword);
-  if (UpdateType == httpUpdate && Authenticate == waAlways && (UserID.empty() || Password.empty()) &&
-      !Login(address))
+  if (UpdateType == httpUpdate && Authenticate == waAlways && (UserID.empty() || Password.empty()) && !Login(address))
     return false;
   name = FileNameFromURL(address);
   if (!IsPlainFileName(name)) {
@@ -1132,7 +1114,7 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     return false;
   }
   std::string target = TargetFolder + name;
-  std::string temp = CreateTempFile(TempFolder());
+  std::string temp = NewTempFile(TempFolder());
   if (temp.empty()) return false;
   bool complete = ReceiveToFile(request.Handle, target, size, temp);
   InternetCloseHandle(request.Handle);
@@ -1170,7 +1152,7 @@ bool TNetUpdate::CopyLocalFile(const std::string& Source, const std::string& Des
     return false;
   }
   in.seekg(0, std::ios::beg);
-  std::string temp = CreateTempFile(TempFolder());
+  std::string temp = NewTempFile(TempFolder());
   if (temp.empty()) return false;
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   std::vector<char> buffer(16384);
@@ -1254,13 +1236,13 @@ int32_t TNetUpdate::FilterFileList() {
       ++i;
   }
   if (OnGetFileList) {
-    std::vector<std::string> lines;
-    for (int32_t i = 0; i < Files.Count(); ++i) lines.push_back(Files.GetItem(i)->Description);
-    OnGetFileList(this, lines);
-    for (int32_t i = 0; i < Files.Count() && static_cast<size_t>(i) < lines.size();) {
-      if (lines[static_cast<size_t>(i)].empty()) {
+    TStringList lines;
+    for (int32_t i = 0; i < Files.Count(); ++i) lines.Add(Files.GetItem(i)->Description);
+    OnGetFileList(this, &lines);
+    for (int32_t i = 0; i < Files.Count() && i < lines.Count();) {
+      if (lines.Strings(i).empty()) {
         Files.Delete(i);
-        lines.erase(lines.begin() + i);
+        lines.Delete(i);
       } else {
         ++i;
       }
@@ -1352,9 +1334,7 @@ bool TNetUpdate::InstallFile(TFileDescription& e, const std::string& Folder, con
 void TNetUpdate::ExtractPatcher() {
   HRSRC resource = FindResource(HInstance, "UTIL", RT_RCDATA);
   if (!resource) return;
-  char cwd[PATH_MAX];
-  std::string path = UseWinTempDir ? NuGetTempDir() + "patcher.exe"
-                                   : std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/patcher.exe";
+  std::string path = UseWinTempDir ? NuGetTempDir() + "patcher.exe" : GetCurrentDir() + "/patcher.exe";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(LockResource(LoadResource(HInstance, resource))),
             SizeofResource(HInstance, resource));
@@ -1362,15 +1342,20 @@ void TNetUpdate::ExtractPatcher() {
 
 // ---- texts ----
 
-std::unique_ptr<std::vector<std::string>> TNetUpdate::DownloadTextList(const std::string& Address) {
+std::unique_ptr<TStringList> TNetUpdate::DownloadTextList(const std::string& Address) {
   if (!DownloadFile(Connection, Address, NuGetTempDir(), false)) return nullptr;
   std::string path = NuGetTempDir() + FileNameFromURL(Address);
-  auto lines = std::make_unique<std::vector<std::string>>(LoadLines(path));
+  auto lines = std::make_unique<TStringList>();
+  try {
+    lines->LoadFromFile(path);
+  } catch (const Exception&) {
+    lines = nullptr;
+  }
   std::remove(path.c_str());
   return lines;
 }
 
-std::unique_ptr<std::vector<std::string>> TNetUpdate::GetWhatsNew() {
+std::unique_ptr<TStringList> TNetUpdate::GetWhatsNew() {
   std::string address = TControlFile(ControlFilePath).ReadString("whatsnew" + LanguageID, "file");
   if (address.empty()) return nullptr;
   if (OnBeforeFileDownload) OnBeforeFileDownload(this, 0, address, address);
@@ -1378,21 +1363,21 @@ std::unique_ptr<std::vector<std::string>> TNetUpdate::GetWhatsNew() {
   return DownloadTextList(address);
 }
 
-std::unique_ptr<std::vector<std::string>> TNetUpdate::GetEULA() {
+std::unique_ptr<TStringList> TNetUpdate::GetEULA() {
   std::string address = TControlFile(ControlFilePath).ReadString("eula" + LanguageID, "file");
   if (address.empty()) return nullptr;
   Report(939, "", 13);
   return DownloadTextList(address);
 }
 
-int32_t TNetUpdate::ShowWhatsNew(const std::vector<std::string>& Text) {
+int32_t TNetUpdate::ShowWhatsNew(TStringList* Text) {
   if (!OnDownloadedWhatsNew) return 0;
   int32_t res = 1;
   OnDownloadedWhatsNew(this, Text, res);
   return res == 1 ? 0 : -1;
 }
 
-int32_t TNetUpdate::ShowEULA(const std::vector<std::string>& Text) {
+int32_t TNetUpdate::ShowEULA(TStringList* Text) {
   // A licence never counts as accepted without being shown.
   int32_t res = 0;
   if (OnDownloadedEULA) OnDownloadedEULA(this, Text, res);

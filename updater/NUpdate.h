@@ -14,9 +14,10 @@
 
 #include "platform/classlib/Classes.h"
 #include "platform/net/Internet.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Events.h"
-
-using TDateTime = double;  // days since 30 December 1899, the fraction is the time of day
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/Registry.h"
 
 enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
 enum TNetUpdateConnect {
@@ -56,6 +57,8 @@ class TNetUpdateHost {
 void NuSetHost(TNetUpdateHost* host);
 TNetUpdateHost* NuHost();
 
+// Unit initialization: registers the component classes for form data.
+void NUpdateInitialization();
 // Unit finalization: removes the run's temporary folder when nothing was left in it on purpose.
 void NUpdateFinalization();
 
@@ -220,11 +223,11 @@ class TNetUpdate : public TComponent {
   TEvent<void(TObject* Sender, const std::string& Msg, const std::string& Param)> OnCustomProcess;
   TEvent<void(TObject* Sender, bool& AllowPostResult)> OnProcessPostResult;
   TEvent<void(TObject* Sender, bool& AllowPost)> OnBeforePost;
-  TEvent<void(TObject* Sender, std::vector<std::string>& List)> OnGetFileList;
+  TEvent<void(TObject* Sender, TStringList* List)> OnGetFileList;
   TEvent<void(TObject* Sender, std::string& Path)> OnConvertPrefix;
   TEvent<void(TObject* Sender, std::string& AppParams)> OnSetAppParams;
-  TEvent<void(TObject* Sender, const std::vector<std::string>& Text, int32_t& Res)> OnDownloadedWhatsNew;
-  TEvent<void(TObject* Sender, const std::vector<std::string>& Text, int32_t& Res)> OnDownloadedEULA;
+  TEvent<void(TObject* Sender, TStrings* Text, int32_t& Res)> OnDownloadedWhatsNew;
+  TEvent<void(TObject* Sender, TStrings* Text, int32_t& Res)> OnDownloadedEULA;
   TEvent<void(TObject* Sender, int32_t FileIdx, const std::string& FileDescription, std::string& URL)>
       OnBeforeFileDownload;
   TEvent<void(TObject* Sender, const std::string& URL, std::string& FName)> OnFileNameFromURL;
@@ -234,8 +237,8 @@ class TNetUpdate : public TComponent {
   bool NewVersionAvailable();
   void Cancel() { Cancelled = true; }
 
-  virtual int32_t ShowWhatsNew(const std::vector<std::string>& Text);
-  virtual int32_t ShowEULA(const std::vector<std::string>& Text);
+  virtual int32_t ShowWhatsNew(TStringList* Text);
+  virtual int32_t ShowEULA(TStringList* Text);
   virtual void DoStatus(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode);
   virtual void ExtractPatcher();
   virtual bool NeedsUpdate(std::string& NewVersion, std::string& LocalFile, int32_t NewSize, int32_t NewChecksum);
@@ -248,8 +251,8 @@ class TNetUpdate : public TComponent {
   virtual int32_t GetControlFile();
   virtual int32_t CheckUpdate();
   // The what's-new and licence texts named by the control file; nullptr when there is none.
-  virtual std::unique_ptr<std::vector<std::string>> GetWhatsNew();
-  virtual std::unique_ptr<std::vector<std::string>> GetEULA();
+  virtual std::unique_ptr<TStringList> GetWhatsNew();
+  virtual std::unique_ptr<TStringList> GetEULA();
   virtual void GetOSVersion(std::string& Text);
   virtual void GetCompilerName(std::string& Text);
   virtual void GetIEVersion(std::string& Text);
@@ -261,9 +264,13 @@ class TNetUpdate : public TComponent {
 
   std::string ExpandMacros(const std::string& Text);
   TDateTime ParseDateTime(const std::string& DateText, const std::string& TimeText) const;
+  // The last update's date and the last control-file address, kept in the registry under
+  // LastURLEntry; without an entry the date is that of DateCheckFile (or 1 January 1980).
   TDateTime GetLastUpdateDate();
+  void SaveLastUpdateDate(TDateTime Date);
   std::string ReadLastURL();
-  std::unique_ptr<std::vector<std::string>> DownloadTextList(const std::string& Address);
+  void SaveLastURL(const std::string& Address);
+  std::unique_ptr<TStringList> DownloadTextList(const std::string& Address);
 
   // ---- connection and transfer ----
   bool IsConnected();
@@ -276,8 +283,7 @@ class TNetUpdate : public TComponent {
   bool CopyLocalFile(const std::string& Source, const std::string& Dest);
   std::string FileNameFromURL(const std::string& Address);
   static std::string HostFromURL(const std::string& Address);
-  static std::string AddProxyCredentials(const std::string& Address, const std::string& User,
-                                         const std::string& Pass);
+  static std::string AddProxyCredentials(const std::string& Address, const std::string& User, const std::string& Pass);
   void ReportInternetError();
 
   // ---- internal state (read by the wizard) ----
@@ -308,6 +314,7 @@ class TNetUpdate : public TComponent {
     DoStatus(Id, Text, StatusCode, ErrCode);
   }
   std::string TempFolder() const;
+  bool OpenLastURLKey(TRegistry& Registry, bool Writing);
   bool ReceiveToFile(HINTERNET Request, const std::string& Target, int32_t Size, const std::string& TempName);
   bool ReplaceTarget(const std::string& TempName, const std::string& Target);
   void ExpandDownloaded(const std::string& Target, const std::string& TargetFolder);

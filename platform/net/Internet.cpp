@@ -2,10 +2,11 @@
 
 #include <curl/curl.h>
 #include <ifaddrs.h>
-#include <strings.h>
 #include <net/if.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -30,7 +31,8 @@ struct HINTERNET__ {
   long ReceiveTimeoutMs = kDefaultReceiveTimeoutMs;
   INTERNET_STATUS_CALLBACK Callback = nullptr;
   DWORD_PTR Context = 0;
-  // An FTP connection.
+  // A connection.
+  DWORD Service = 0;
   std::string Host;
   INTERNET_PORT Port = 0;
   std::string User, Password;
@@ -42,6 +44,8 @@ struct HINTERNET__ {
   curl_slist* Headers = nullptr;
   bool Http = false;
   bool FollowRedirects = false;
+  bool AnswersChallenge = false;
+  bool Challenged = false;
   std::string Buffer;
   size_t BufferPos = 0;
   bool Paused = false;
@@ -51,6 +55,8 @@ struct HINTERNET__ {
   CURLcode Result = CURLE_OK;
   std::string RawHeaders;
   std::string LastResponse;
+  bool Started = false;
+  std::string Body;  // what HttpSendRequest or InternetWriteFile give to send
   WIN32_FIND_DATAA Found;
   // A handle closed while one of its blocking calls runs is released when that call returns.
   int Busy = 0;
@@ -103,7 +109,7 @@ void Destroy(HINTERNET h) {
     std::lock_guard guard(Registry().Lock);
     Registry().Handles.erase(h);
   }
-  if (h->Multi && h->Easy) curl_multi_remove_handle(h->Multi, h->Easy);
+  if (h->Started) curl_multi_remove_handle(h->Multi, h->Easy);
   if (h->Easy) curl_easy_cleanup(h->Easy);
   if (h->Multi) curl_multi_cleanup(h->Multi);
   curl_slist_free_all(h->Headers);
@@ -132,31 +138,47 @@ HINTERNET Child(HINTERNET parent, TKind kind, DWORD_PTR context) {
 
 DWORD ErrorOf(CURLcode code) {
   switch (code) {
-    case CURLE_OK: return 0;
-    case CURLE_UNSUPPORTED_PROTOCOL: return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
-    case CURLE_URL_MALFORMAT: return ERROR_INTERNET_INVALID_URL;
+    case CURLE_OK:
+      return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+    case CURLE_URL_MALFORMAT:
+      return ERROR_INTERNET_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST: return ERROR_INTERNET_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
-    case CURLE_LOGIN_DENIED: return ERROR_INTERNET_LOGIN_FAILURE;
-    case CURLE_TOO_MANY_REDIRECTS: return ERROR_HTTP_REDIRECT_FAILED;
-    case CURLE_WEIRD_SERVER_REPLY: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
-    case CURLE_ABORTED_BY_CALLBACK: return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_LOGIN_DENIED:
+      return ERROR_INTERNET_LOGIN_FAILURE;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return ERROR_HTTP_REDIRECT_FAILED;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: return ERROR_INTERNET_CONNECTION_ABORTED;
-    case CURLE_SEND_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
-    case CURLE_PEER_FAILED_VERIFICATION: return ERROR_INTERNET_INVALID_CA;
+    case CURLE_GOT_NOTHING:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_SEND_ERROR:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return ERROR_INTERNET_INVALID_CA;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER: return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_SSL_CIPHER:
+      return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_FTP_WEIRD_PASS_REPLY:
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_FTP_COULDNT_RETR_FILE:
-    case CURLE_QUOTE_ERROR: return ERROR_INTERNET_EXTENDED_ERROR;
-    default: return ERROR_INTERNET_INTERNAL_ERROR;
+    case CURLE_QUOTE_ERROR:
+      return ERROR_INTERNET_EXTENDED_ERROR;
+    default:
+      return ERROR_INTERNET_INTERNAL_ERROR;
   }
 }
 
@@ -195,7 +217,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
     bool interim = code / 100 == 1;
     bool redirected = h->FollowRedirects && code / 100 == 3 && h->BlockHasLocation;
-    if (!interim && !redirected) h->HeadersDone = true;
+    // With credentials, the first challenge is answered by another request.
+    bool challenged = code == 401 && h->AnswersChallenge && !h->Challenged;
+    if (code == 401) h->Challenged = true;
+    if (!interim && !redirected && !challenged) h->HeadersDone = true;
   }
   return size * count;
 }
@@ -277,6 +302,16 @@ std::string FtpUrl(CURL* easy, HINTERNET c, const std::string& path, bool direct
   return url;
 }
 
+const std::string& NoProxyList() {
+  static const std::string list = [] {
+    std::string hosts = "localhost,127.0.0.1,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+      if (const char* value = std::getenv(name); value && *value) return hosts + "," + value;
+    return hosts;
+  }();
+  return list;
+}
+
 HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD flags, DWORD_PTR context) {
   HINTERNET h = Child(parent, TKind::Request, context);
   h->Http = http;
@@ -294,6 +329,8 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
   if (!h->Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, h->Agent.c_str());
   if (h->AccessType == INTERNET_OPEN_TYPE_PROXY) curl_easy_setopt(e, CURLOPT_PROXY, h->Proxy.c_str());
   if (h->AccessType == INTERNET_OPEN_TYPE_DIRECT) curl_easy_setopt(e, CURLOPT_PROXY, "");
+  // The environment's proxy never carries requests to this machine itself.
+  if (h->AccessType == INTERNET_OPEN_TYPE_PRECONFIG) curl_easy_setopt(e, CURLOPT_NOPROXY, NoProxyList().c_str());
   if (h->ConnectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, h->ConnectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, h->ReceiveTimeoutMs / 1000));
@@ -306,27 +343,33 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
     if (!h->Password.empty()) curl_easy_setopt(e, CURLOPT_PASSWORD, h->Password.c_str());
     if (!h->Passive && !(flags & INTERNET_FLAG_PASSIVE)) curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
   }
-  curl_multi_add_handle(h->Multi, e);
   return Register(h);
 }
 
 // Starts a request and waits for its headers. Null (with the error set) on failure.
-HINTERNET StartRequest(HINTERNET h) {
+// Starts a request and waits for its headers. On failure the error is set; released is true when
+// the handle was closed meanwhile (from a status callback) and is gone.
+bool SendAndWait(HINTERNET h, bool& released) {
+  curl_multi_add_handle(h->Multi, h->Easy);
+  h->Started = true;
   Enter(h);
-  bool open = Pump(h, [h] { return h->HeadersDone; });
-  if (!Leave(h)) {
-    Fail(ERROR_INTERNET_OPERATION_CANCELLED);
-    return nullptr;
-  }
-  if (!open) return nullptr;
-  if (h->Done && h->Result != CURLE_OK && h->Buffer.empty()) {
-    DWORD error = ErrorOf(h->Result);
+  Pump(h, [h] { return h->HeadersDone; });
+  released = !Leave(h);
+  if (released) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+  if (h->Done && h->Result != CURLE_OK && h->Buffer.empty()) return Fail(ErrorOf(h->Result));
+  return Succeed();
+}
+
+// A request whose handle is made by the call: it is released again when the request fails.
+HINTERNET StartRequest(HINTERNET h) {
+  bool released = false;
+  if (SendAndWait(h, released)) return h;
+  if (!released) {
+    DWORD error = tLastError;
     Destroy(h);
     Fail(error);
-    return nullptr;
   }
-  Succeed();
-  return h;
+  return nullptr;
 }
 
 // Runs a request without body to its end; true when it succeeded.
@@ -378,26 +421,46 @@ DWORD InternetGetLastError() { return tLastError; }
 
 std::string InternetErrorMessage(DWORD error) {
   switch (error) {
-    case ERROR_INVALID_HANDLE: return "The handle is invalid.";
-    case ERROR_NO_MORE_FILES: return "There are no more files.";
-    case ERROR_INTERNET_TIMEOUT: return "The operation timed out";
-    case ERROR_INTERNET_EXTENDED_ERROR: return "An extended error was returned from the server.";
-    case ERROR_INTERNET_INTERNAL_ERROR: return "An internal error occurred.";
-    case ERROR_INTERNET_INVALID_URL: return "The URL is invalid.";
-    case ERROR_INTERNET_UNRECOGNIZED_SCHEME: return "The URL does not use a recognized protocol";
-    case ERROR_INTERNET_NAME_NOT_RESOLVED: return "The server name or address could not be resolved";
-    case ERROR_INTERNET_LOGIN_FAILURE: return "The login request was denied";
-    case ERROR_INTERNET_OPERATION_CANCELLED: return "The operation was canceled";
-    case ERROR_INTERNET_INCORRECT_HANDLE_TYPE: return "The type of handle supplied is incorrect for this operation";
-    case ERROR_INTERNET_CANNOT_CONNECT: return "A connection with the server could not be established";
-    case ERROR_INTERNET_CONNECTION_ABORTED: return "The connection with the server was terminated abnormally";
-    case ERROR_INTERNET_CONNECTION_RESET: return "The connection with the server was reset";
-    case ERROR_INTERNET_INVALID_CA: return "The certificate authority is invalid or incorrect";
-    case ERROR_HTTP_HEADER_NOT_FOUND: return "The requested header was not found";
-    case ERROR_HTTP_INVALID_SERVER_RESPONSE: return "The server returned an invalid or unrecognized response";
-    case ERROR_HTTP_REDIRECT_FAILED: return "The redirection failed";
-    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR: return "A security error occurred";
-    default: return {};
+    case ERROR_INVALID_HANDLE:
+      return "The handle is invalid.";
+    case ERROR_NO_MORE_FILES:
+      return "There are no more files.";
+    case ERROR_INTERNET_TIMEOUT:
+      return "The operation timed out";
+    case ERROR_INTERNET_EXTENDED_ERROR:
+      return "An extended error was returned from the server.";
+    case ERROR_INTERNET_INTERNAL_ERROR:
+      return "An internal error occurred.";
+    case ERROR_INTERNET_INVALID_URL:
+      return "The URL is invalid.";
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
+      return "The URL does not use a recognized protocol";
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+      return "The server name or address could not be resolved";
+    case ERROR_INTERNET_LOGIN_FAILURE:
+      return "The login request was denied";
+    case ERROR_INTERNET_OPERATION_CANCELLED:
+      return "The operation was canceled";
+    case ERROR_INTERNET_INCORRECT_HANDLE_TYPE:
+      return "The type of handle supplied is incorrect for this operation";
+    case ERROR_INTERNET_CANNOT_CONNECT:
+      return "A connection with the server could not be established";
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+      return "The connection with the server was terminated abnormally";
+    case ERROR_INTERNET_CONNECTION_RESET:
+      return "The connection with the server was reset";
+    case ERROR_INTERNET_INVALID_CA:
+      return "The certificate authority is invalid or incorrect";
+    case ERROR_HTTP_HEADER_NOT_FOUND:
+      return "The requested header was not found";
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+      return "The server returned an invalid or unrecognized response";
+    case ERROR_HTTP_REDIRECT_FAILED:
+      return "The redirection failed";
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+      return "A security error occurred";
+    default:
+      return {};
   }
 }
 
@@ -413,7 +476,8 @@ BOOL InternetGetConnectedState(DWORD* flags, DWORD) {
   if (getifaddrs(&list) != 0) return FALSE;
   bool connected = false;
   for (ifaddrs* a = list; a && !connected; a = a->ifa_next)
-    connected = a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
+    connected =
+        a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
   freeifaddrs(list);
   return connected ? TRUE : FALSE;
 }
@@ -447,6 +511,7 @@ HINTERNET InternetConnect(HINTERNET session, const std::string& serverName, INTE
   c->User = userName;
   c->Password = password;
   c->Passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
+  c->Service = service;
   Register(c);
   if (service == INTERNET_SERVICE_FTP) {
     CURL* easy = curl_easy_init();
@@ -480,6 +545,7 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD toRead, DWORD& byte
   bytesRead = 0;
   HINTERNET h = CheckHandle(request, TKind::Request);
   if (!h) return FALSE;
+  if (!h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);  // nothing sent yet
   if (h->BufferPos == h->Buffer.size()) {
     h->Buffer.clear();
     h->BufferPos = 0;
@@ -534,7 +600,9 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
   long code = 0;
   curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
   switch (infoLevel & ~HTTP_QUERY_FLAG_NUMBER) {
-    case HTTP_QUERY_STATUS_CODE: text = std::to_string(code); break;
+    case HTTP_QUERY_STATUS_CODE:
+      text = std::to_string(code);
+      break;
     case HTTP_QUERY_STATUS_TEXT: {
       size_t eol = h->RawHeaders.find_first_of("\r\n");
       std::string first = h->RawHeaders.substr(0, eol);
@@ -550,8 +618,11 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
       text = std::to_string(length);
       break;
     }
-    case HTTP_QUERY_RAW_HEADERS_CRLF: text = h->RawHeaders; break;
-    default: return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+    case HTTP_QUERY_RAW_HEADERS_CRLF:
+      text = h->RawHeaders;
+      break;
+    default:
+      return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
   }
   return Succeed();
 }
@@ -565,6 +636,80 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, DWORD& number) {
   if (text.empty() || *end != '\0') return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
   number = static_cast<DWORD>(value);
   return Succeed();
+}
+
+HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const std::string& objectName,
+                          const std::string&, const std::string& referrer, DWORD flags, DWORD_PTR context) {
+  HINTERNET c = CheckHandle(connection, TKind::Connection);
+  if (!c) return nullptr;
+  if (c->Service != INTERNET_SERVICE_HTTP) {
+    Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return nullptr;
+  }
+  std::string scheme = (flags & INTERNET_FLAG_SECURE) ? "https://" : "http://";
+  std::string object = objectName.empty() || objectName[0] != '/' ? "/" + objectName : objectName;
+  std::string url = scheme + c->Host + ":" + std::to_string(c->Port) + object;
+  HINTERNET h = NewRequest(c, url, true, flags, context);
+  std::string method = verb.empty() ? "GET" : verb;
+  if (method == "POST")
+    curl_easy_setopt(h->Easy, CURLOPT_POST, 1L);
+  else if (method != "GET")
+    curl_easy_setopt(h->Easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (!referrer.empty()) curl_easy_setopt(h->Easy, CURLOPT_REFERER, referrer.c_str());
+  if (!c->User.empty()) {
+    curl_easy_setopt(h->Easy, CURLOPT_USERNAME, c->User.c_str());
+    curl_easy_setopt(h->Easy, CURLOPT_PASSWORD, c->Password.c_str());
+    curl_easy_setopt(h->Easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    h->AnswersChallenge = true;
+  }
+  Succeed();
+  return h;
+}
+
+BOOL HttpAddRequestHeaders(HINTERNET request, const std::string& headers) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  AddHeaders(h, headers);
+  return Succeed();
+}
+
+BOOL HttpSendRequest(HINTERNET request, const std::string& headers, const std::string& body) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  AddHeaders(h, headers);
+  h->Body += body;
+  return HttpEndRequest(request);
+}
+
+BOOL HttpSendRequestEx(HINTERNET request) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  return Succeed();
+}
+
+BOOL InternetWriteFile(HINTERNET request, const void* buffer, DWORD toWrite, DWORD& written) {
+  written = 0;
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  h->Body.append(static_cast<const char*>(buffer), toWrite);
+  written = toWrite;
+  return Succeed();
+}
+
+BOOL HttpEndRequest(HINTERNET request) {
+  HINTERNET h = CheckHandle(request, TKind::Request);
+  if (!h) return FALSE;
+  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  if (!h->Body.empty()) {
+    curl_easy_setopt(h->Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(h->Body.size()));
+    curl_easy_setopt(h->Easy, CURLOPT_POSTFIELDS, h->Body.data());
+  }
+  bool released = false;
+  return SendAndWait(h, released) ? TRUE : FALSE;
 }
 
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const std::string& directory) {
@@ -617,8 +762,7 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WI
   return Register(find);
 }
 
-HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags,
-                      DWORD_PTR context) {
+HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags, DWORD_PTR context) {
   HINTERNET c = CheckHandle(connection, TKind::Connection);
   if (!c) return nullptr;
   if (access != GENERIC_READ) {

@@ -34,6 +34,7 @@ constexpr DWORD INTERNET_FLAG_KEEP_CONNECTION = 0x00400000;
 constexpr DWORD INTERNET_FLAG_EXISTING_CONNECT = 0x20000000;
 constexpr DWORD INTERNET_FLAG_PASSIVE = 0x08000000;
 constexpr DWORD INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
+constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;  // https
 constexpr DWORD FTP_TRANSFER_TYPE_BINARY = 0x00000002;
 constexpr DWORD GENERIC_READ = 0x80000000;
 
@@ -122,6 +123,18 @@ INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_ST
 BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text);
 BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, DWORD& number);
 
+// Requests on an HTTP connection (InternetConnect with INTERNET_SERVICE_HTTP): open, add headers,
+// then send, either at once with a body or written in pieces between HttpSendRequestEx and
+// HttpEndRequest. The connection's user name and password answer the server's challenge. After
+// sending, the response is read as with InternetOpenUrl; a failed send leaves the handle to close.
+HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const std::string& objectName,
+                          const std::string& version, const std::string& referrer, DWORD flags, DWORD_PTR context);
+BOOL HttpAddRequestHeaders(HINTERNET request, const std::string& headers);
+BOOL HttpSendRequest(HINTERNET request, const std::string& headers, const std::string& body);
+BOOL HttpSendRequestEx(HINTERNET request);
+BOOL InternetWriteFile(HINTERNET request, const void* buffer, DWORD toWrite, DWORD& written);
+BOOL HttpEndRequest(HINTERNET request);
+
 // FTP on a connection handle. Folders are relative to the current one unless they begin with "/".
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const std::string& directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, std::string& directory);
@@ -129,5 +142,4 @@ BOOL FtpGetCurrentDirectory(HINTERNET connection, std::string& directory);
 HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WIN32_FIND_DATAA& data, DWORD flags,
                            DWORD_PTR context);
 // Opens a remote file for reading (GENERIC_READ) in binary mode.
-HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags,
-                      DWORD_PTR context);
+HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags, DWORD_PTR context);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
+#include "platform/classlib/Filer.h"
+#include "platform/runtime/Registry.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuBase64.h"
 #include "updater/nucrc32.h"
@@ -34,8 +36,13 @@ TEST(UpdaterChecksums, FileChecksumsAndSizes) {
 
 TEST(UpdaterChecksums, Base64OfTheStandardVectors) {
   std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-      {"user:secret", "dXNlcjpzZWNyZXQ="}, {"\xff\xfe", "//4="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foobar", "Zm9vYmFy"},
+      {"user:secret", "dXNlcjpzZWNyZXQ="},
+      {"\xff\xfe", "//4="},
   };
   for (const auto& [text, base64] : cases) EXPECT_EQ(NuEncodeBase64(text), base64) << text;
 }
@@ -132,7 +139,7 @@ TEST(UpdaterDates, ControlFileDatesAndTimes) {
       {"dd/mm/yyyy", '/', "29/02/2000", "25:00", 36585},  // an hour that does not exist adds nothing
       {"mm/dd/yyyy", '/', "06/15/2021", "", 44362},
       {"yyyy-mm-dd", '-', "2021-06-15", "", 44362},
-      {"dd/mm/yyyy", '/', "15/06/21", "", 44362},  // two-digit years fall into 1950 to 2049
+      {"dd/mm/yyyy", '/', "15/06/21", "", 44362},                     // two-digit years fall into 1950 to 2049
       {"dd/mm/yyyy", '/', "31/02/2021", "10:00", 29221 + 10 / 24.0},  // no such day: 1 January 1980
       {"dd/mm/yyyy", '/', "soon", "", 29221},
       {"dd/mm/yyyy", '/', "", "", 29221},
@@ -212,8 +219,7 @@ TEST_F(DecisionTest, VersionComparisonRewritesBothTexts) {
   EXPECT_EQ(Check("newversion=2.3\nlocalversion=/proc/self/exe\n"), 11);
   EXPECT_EQ(Update.NewVersionText, "2.3.0.0");
   EXPECT_EQ(Update.LocalVersionText, "2.2.1.0");
-  EXPECT_EQ(Update.Find(944)->Message,
-            "Version check : Version compare of /proc/self/exe:2.2.1.0 with 2.3:2.3.0.0");
+  EXPECT_EQ(Update.Find(944)->Message, "Version check : Version compare of /proc/self/exe:2.2.1.0 with 2.3:2.3.0.0");
   EXPECT_EQ(Update.Find(929)->Message, "New version found : 2.3.0.0");
 }
 
@@ -237,6 +243,42 @@ TEST_F(DecisionTest, CustomValidationOverridesEveryOutcome) {
   answer = false;
   EXPECT_EQ(Check("date=01/01/2030\n" + File("abc.dat")), 7);
   EXPECT_TRUE(allowIn);
+}
+
+TEST_F(DecisionTest, LastUpdateDateAndAddressFromTheRegistry) {
+  TTempFolder config;
+  setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  Update.LastURLEntry()->Key = "\\Software\\Maker";
+  Update.LastURLEntry()->Section = "Updates";
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Maker\\Updates", true));
+    registry.WriteString("LastDate", "15/06/2021");
+    registry.WriteString("LastTime", "12:00:00");
+    registry.WriteString("LastURL", "http://127.0.0.1/next.inf");
+  }
+  // The registry's date counts, not that of the local file (2021-06-15 12:00 as well, so set it apart).
+  SetFileTime(Folder / "abc.dat", LocalTime(2000, 1, 1));
+  EXPECT_EQ(Check("date=15/06/2021\ntime=12:01\n" + File("abc.dat")), 6);
+  EXPECT_TRUE(Update.LastDateFromRegistry);
+  EXPECT_EQ(Check("date=15/06/2021\ntime=11:59\n" + File("abc.dat")), 7);
+  // The address is only read and written with Save on.
+  std::string address;
+  Update.URL = "http://127.0.0.1/tarvolin.inf";
+  Update.GetControlFileURL(address);
+  EXPECT_EQ(address, "http://127.0.0.1/tarvolin.inf");
+  Update.SaveLastUpdateDate(EncodeDate(2030, 1, 1));
+  Update.LastURLEntry()->Save = true;
+  Update.GetControlFileURL(address);
+  EXPECT_EQ(address, "http://127.0.0.1/next.inf");
+  Update.SaveLastUpdateDate(EncodeDate(2030, 1, 2) + 0.5);
+  Update.SaveLastURL("http://127.0.0.1/later.inf");
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Maker\\Updates", false));
+  EXPECT_EQ(registry.ReadString("LastDate"), "02/01/2030");
+  EXPECT_EQ(registry.ReadString("LastTime"), "12:00:00");
+  EXPECT_EQ(registry.ReadString("LastURL"), "http://127.0.0.1/later.inf");
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 // Status messages go to OnStatus and, with Logging on, to the log as one line each.
@@ -318,6 +360,34 @@ TEST(UpdaterComponent, DefaultsAndVersion) {
   update.SetVersion("9.9");
   EXPECT_EQ(update.Version(), "2.0.12.2");
   EXPECT_EQ(update.ClassName(), "TNetUpdate");
+}
+
+// The main window stores its updater in form data.
+TEST(UpdaterComponent, ReadsAndWritesItsPublishedProperties) {
+  NUpdateInitialization();
+  TComponent form(nullptr);
+  TReader::ReadRootComponent(&form, R"(MainForm : TComponent {
+    NetUpdate1 : TNetUpdate {
+      UpdateUpdate = nuuSilent
+      DateSeparator = "-"
+      Port = 2121
+      LastURLEntry.Key = "\\Software\\Maker"
+      Utility = &Utility1
+    }
+    Utility1 : TNetUpdateUtility { StatusCaption = "Patching" }
+  })");
+  auto* update = dynamic_cast<TNetUpdate*>(form.FindComponent("NetUpdate1"));
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->UpdateUpdate, nuuSilent);
+  EXPECT_EQ(update->DateSeparator, '-');
+  EXPECT_EQ(update->Port, 2121);
+  EXPECT_EQ(update->LastURLEntry()->Key, "\\Software\\Maker");
+  ASSERT_TRUE(update->Utility());
+  EXPECT_EQ(update->Utility()->StatusCaption, "Patching");
+  std::string written = TWriter::WriteRootComponent(&form);
+  for (const char* line : {"UpdateUpdate = nuuSilent", "DateSeparator = \"-\"", "Port = 2121", "Utility = &Utility1"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+  EXPECT_EQ(written.find("UpdateType"), std::string::npos);  // defaults are not stored
 }
 
 TEST(UpdaterComponent, ForgetsAFreedUtility) {

@@ -1,14 +1,10 @@
-#include "platform/net/Internet.h"
-
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 
+#include "platform/net/Internet.h"
 #include "tests/platform/net/LoopbackServer.h"
 
 namespace {
@@ -17,19 +13,6 @@ struct THandleCloser {
   void operator()(HINTERNET__* h) const { InternetCloseHandle(h); }
 };
 using THandle = std::unique_ptr<HINTERNET__, THandleCloser>;
-
-// A port on which nothing listens (bound, then released).
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(s, reinterpret_cast<sockaddr*>(&a), len);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // Reads a request to its end in small blocks; false when a read fails.
 bool ReadAll(HINTERNET request, std::string& data) {
@@ -40,12 +23,6 @@ bool ReadAll(HINTERNET request, std::string& data) {
     data.append(block, n);
   } while (n > 0);
   return true;
-}
-
-std::string Pattern(size_t size) {
-  std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-  return s;
 }
 
 class HttpTest : public ::testing::Test {
@@ -132,6 +109,58 @@ TEST_F(HttpTest, AddressesThatCannotBeOpened) {
     EXPECT_EQ(InternetOpenUrl(Session.get(), c.url, "", 0, 0), nullptr);
     EXPECT_EQ(InternetGetLastError(), c.error);
   }
+}
+
+TEST_F(HttpTest, RequestsWithABodyOnAConnection) {
+  struct Case {
+    std::string verb, object, user, password;
+    bool inPieces;
+    DWORD status;
+    std::string body;
+  } cases[] = {
+      {"POST", "/echo", "", "", false, 200, "POST\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"POST", "echo", "", "", true, 200, "POST\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"PUT", "/echo", "", "", true, 200, "PUT\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"POST", "/auth/echo", "user", "secret", false, 200, "POST\napplication/x-www-form-urlencoded\na=1&b=2"},
+      {"POST", "/auth/echo", "", "", false, 401, "denied"},
+      {"POST", "/nothing", "", "", false, 404, "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb + " " + c.object + " " + c.user);
+    THandle connection(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(Server->Port()), c.user,
+                                       c.password, INTERNET_SERVICE_HTTP, 0, 0));
+    ASSERT_TRUE(connection);
+    THandle request(HttpOpenRequest(connection.get(), c.verb, c.object, "", "", INTERNET_FLAG_RELOAD, 0));
+    ASSERT_TRUE(request);
+    char block[10];
+    DWORD n;
+    EXPECT_FALSE(InternetReadFile(request.get(), block, sizeof block, n));  // nothing was sent yet
+    std::string header = "Content-Type: application/x-www-form-urlencoded\r\n";
+    if (c.inPieces) {
+      ASSERT_TRUE(HttpAddRequestHeaders(request.get(), header));
+      ASSERT_TRUE(HttpSendRequestEx(request.get()));
+      DWORD written = 0;
+      ASSERT_TRUE(InternetWriteFile(request.get(), "a=1&", 4, written));
+      EXPECT_EQ(written, 4u);
+      ASSERT_TRUE(InternetWriteFile(request.get(), "b=2", 3, written));
+      ASSERT_TRUE(HttpEndRequest(request.get()));
+    } else {
+      ASSERT_TRUE(HttpSendRequest(request.get(), header, "a=1&b=2"));
+    }
+    EXPECT_EQ(Status(request.get()), c.status);
+    std::string body;
+    EXPECT_TRUE(ReadAll(request.get(), body));
+    EXPECT_EQ(body, c.body);
+  }
+}
+
+TEST_F(HttpTest, ASendThatFailsKeepsTheHandleForTheCaller) {
+  THandle connection(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(ClosedPort()), "", "",
+                                     INTERNET_SERVICE_HTTP, 0, 0));
+  THandle request(HttpOpenRequest(connection.get(), "POST", "/echo", "", "", 0, 0));
+  EXPECT_FALSE(HttpSendRequest(request.get(), "", "x"));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_CANNOT_CONNECT);
+  EXPECT_TRUE(InternetCloseHandle(request.release()));
 }
 
 // Closing the request from the status callback ends a read that waits for a slow server.

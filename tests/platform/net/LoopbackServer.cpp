@@ -1,8 +1,10 @@
 #include "tests/platform/net/LoopbackServer.h"
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,13 +82,29 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(FPath, ignored);
 }
 
-void WriteTextFile(const std::string& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary) << data;
-}
+void WriteTextFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
 std::string ReadTextFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream s;
   s << file.rdbuf();
   return s.str();
+}
+
+int ClosedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(s, reinterpret_cast<sockaddr*>(&a), len);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+std::string Pattern(size_t size) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
 }

@@ -1,8 +1,9 @@
 // Starts one of the loopback test servers (loopback_server.py) for the lifetime of the object.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 class TLoopbackServer {
  public:
@@ -41,3 +42,8 @@ class TTempFolder {
 
 void WriteTextFile(const std::string& path, const std::string& data);
 std::string ReadTextFile(const std::string& path);
+
+// A port on 127.0.0.1 on which nothing listens (bound, then released).
+int ClosedPort();
+// size bytes of a fixed pattern that repeats only after a long stretch.
+std::string Pattern(size_t size);

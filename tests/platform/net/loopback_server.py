@@ -12,6 +12,7 @@ HTTP paths beside plain files:
   /cut/NAME         announces the length of ROOT/NAME, sends half of it and drops the connection
   /headers          the request's header lines as the body
   /slow/NAME        the headers of ROOT/NAME at once, its bytes five seconds later
+  POST or PUT /echo the method, the content type and the body it received (also under /auth/)
 """
 import base64
 import http.server
@@ -50,6 +51,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             return f.read()
 
+    def authorized(self):
+        expected = "Basic " + base64.b64encode(b"user:secret").decode()
+        if self.headers.get("Authorization") == expected:
+            return True
+        self.send_body(401, b"denied", [("WWW-Authenticate", 'Basic realm="updates"')])
+        return False
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.path.startswith("/auth/") and not self.authorized():
+            return
+        if not self.path.endswith("/echo"):
+            return self.send_body(404, b"missing")
+        reply = "%s\n%s\n" % (self.command, self.headers.get("Content-Type", ""))
+        self.send_body(200, reply.encode() + body)
+
+    do_PUT = do_POST
+
     def do_GET(self):
         path = self.path.split("?", 1)[0]
         if path == "/headers":
@@ -57,9 +76,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path.startswith("/redirect/"):
             return self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
         if path.startswith("/auth/"):
-            expected = "Basic " + base64.b64encode(b"user:secret").decode()
-            if self.headers.get("Authorization") != expected:
-                return self.send_body(401, b"denied", [("WWW-Authenticate", 'Basic realm="updates"')])
+            if not self.authorized():
+                return
             path = path[len("/auth"):]
         if path.startswith("/slow/"):
             data = self.read_file(path[len("/slow/"):]) or b""
@@ -87,10 +105,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_body(200, data)
 
 
+class QuietServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # clients that hang up early are part of the tests
+
+
 def serve_http(root):
     Handler.root = root
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = QuietServer(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
@@ -106,6 +130,7 @@ def serve_ftp(root):
     authorizer.add_anonymous(root, perm="elr")
     FTPHandler.authorizer = authorizer
     FTPHandler.banner = "test server ready"
+    FTPHandler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", 0), FTPHandler)
     print(server.address[1], flush=True)
     server.serve_forever()

@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/updater/UpdaterFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in a folder (empty when it does not exist).
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (fs::is_directory(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An SZDD file of literal bytes only: after the header, each flag byte 0xFF announces eight
+// bytes copied as they stand.
+std::string Szdd(const std::string& data, char missing) {
+  std::string out = "SZDD\x88\xF0\x27\x33";
+  out += 'A';
+  out += missing;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((data.size() >> (8 * i)) & 0xFF);
+  for (size_t i = 0; i < data.size(); i += 8) out += '\xFF' + data.substr(i, 8);
+  return out;
+}
+
+// An update server on loopback with a control file, update files and a component that is
+// configured as the program configures it.
+class UpdateServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTextFile(Served / "small.txt", "new small file\n");
+    WriteTextFile(Served / "big.bin", Pattern(200000));
+    WriteTextFile(Served / "main.exe", "new main program");
+    WriteTextFile(Served / "help.dl", "not a component");
+    WriteTextFile(Served / "data.tx_", Szdd("expanded text, twenty-nine b.", 't'));
+    fs::create_directories(Work / "pack");
+    WriteTextFile(Work / "pack/inside.txt", "from the cabinet");
+    ASSERT_EQ(
+        std::system(("cd '" + Work.Path() + "/pack' && gcab -c '" + (Served / "update.cab") + "' inside.txt").c_str()),
+        0);
+    Server = std::make_unique<TLoopbackServer>("http", Served.Path());
+    NuSetHost(&Host);
+    Update.URL = Server->Base() + "/tarvolin.inf";
+    Update.UpdateUpdate = nuuSilent;
+    WriteTextFile(Work / "old.txt", "old contents");
+  }
+  void TearDown() override {
+    NuSetHost(nullptr);
+    Update.StopConnection();
+    EXPECT_EQ(Names(NuGetTempDir()), std::vector<std::string>{}) << "temporary files left behind";
+  }
+  std::string Url(const std::string& path) { return Server->Base() + path; }
+  void Control(const std::string& text) { WriteTextFile(Served / "tarvolin.inf", text); }
+  bool Download(const std::string& path, const std::string& folder) {
+    return Update.DownloadFile(Update.Connection, Url(path), NuAddBackslash(folder), false);
+  }
+  // Starts a run as the wizard does and reads the file list of the control file.
+  int32_t ReadList() {
+    EXPECT_EQ(Update.StartConnection(), 0);
+    EXPECT_EQ(Update.GetControlFile(), 0);
+    return Update.ReadFileList();
+  }
+  TDocumentsFolder Documents;
+  TTempFolder Served, Work;
+  std::unique_ptr<TLoopbackServer> Server;
+  TScriptedHost Host;
+  TRecordingUpdate Update;
+};
+
+TEST_F(UpdateServerTest, NewVersionAvailableFromTheControlFile) {
+  WriteTextFile(Work / "abc.dat", "abc");
+  struct Case {
+    std::string control;
+    bool available;
+  } cases[] = {
+      {"[update]\nnewchecksum=294\nlocalversion=" + (Work / "abc.dat") + "\n", true},
+      {"[update]\nnewchecksum=293\nlocalversion=" + (Work / "abc.dat") + "\n", false},
+      {"[update]\nunconditional=1\n", true},
+  };
+  for (const Case& c : cases) {
+    Control(c.control);
+    EXPECT_EQ(Update.NewVersionAvailable(), c.available) << c.control;
+    EXPECT_FALSE(Update.ConnectionOpen);
+    EXPECT_FALSE(fs::exists(Update.ControlFilePath));  // the local copy goes with the connection
+  }
+}
+
+TEST_F(UpdateServerTest, NoVersionWhenTheServerCannotBeReachedOrRefuses) {
+  Control("[update]\nunconditional=1\nsignature=Other\n");
+  Update.SignatureCheck = true;
+  EXPECT_FALSE(Update.NewVersionAvailable());
+  EXPECT_TRUE(Update.Reported(927));
+  Update.SignatureCheck = false;
+  Update.URL = Url("/none.inf");
+  EXPECT_FALSE(Update.NewVersionAvailable());
+  EXPECT_TRUE(Update.Reported(925));
+  Update.URL = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tarvolin.inf";
+  Update.Reports.clear();
+  EXPECT_FALSE(Update.NewVersionAvailable());
+  ASSERT_TRUE(Update.Find(976));
+  EXPECT_EQ(Update.Find(976)->Error, 12029);
+  EXPECT_TRUE(Update.Reported(925));
+  EXPECT_TRUE(Update.Reported(949));  // the session was closed again
+}
+
+TEST_F(UpdateServerTest, WhatsNewTextComesWithANewVersion) {
+  WriteTextFile(Served / "news.txt", "Line 1\r\nLine 2\r\n");
+  Control("[update]\nunconditional=1\n[whatsnew]\nfile=" + Url("/news.txt") + "\n");
+  std::vector<std::string> seen;
+  Update.OnDownloadedWhatsNew = [&](TObject*, TStrings* text, int32_t& res) {
+    EXPECT_EQ(res, 1);
+    for (int32_t i = 0; i < text->Count(); ++i) seen.push_back(text->Strings(i));
+  };
+  EXPECT_TRUE(Update.NewVersionAvailable());
+  EXPECT_EQ(seen, (std::vector<std::string>{"Line 1", "Line 2"}));
+}
+
+TEST_F(UpdateServerTest, FailedDownloadsKeepTheOldFile) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  struct Case {
+    std::string path;
+    int32_t id, status, error;
+    std::string message;
+  } cases[] = {
+      {"/old.txt", 916, 6, 404, "Http status : 404"},  // not on the server
+      {"/auth/old.txt", 916, 6, 401, "Http status : 401"},
+      {"/cut/old.txt", 0, 0, 0, ""},  // the connection is cut halfway
+  };
+  WriteTextFile(Served / "old.txt", Pattern(100000));
+  fs::remove(Served / "old.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.id == 0) WriteTextFile(Served / "old.txt", Pattern(100000));
+    Update.Reports.clear();
+    EXPECT_FALSE(Download(c.path, Work.Path()));
+    EXPECT_EQ(ReadTextFile(Work / "old.txt"), "old contents");
+    if (c.id) {
+      ASSERT_TRUE(Update.Find(c.id));
+      EXPECT_EQ(Update.Find(c.id)->Message, c.message);
+      EXPECT_EQ(Update.Find(c.id)->Status, c.status);
+      EXPECT_EQ(Update.Find(c.id)->Error, c.error);
+    }
+    EXPECT_EQ(Names(Work.Path()), (std::vector<std::string>{"old.txt", "pack"}));
+  }
+}
+
+TEST_F(UpdateServerTest, CompleteDownloadsReplaceTheTarget) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  std::vector<std::string> downloaded;
+  Update.OnFileDownloaded = [&](TObject*, const std::string& name) { downloaded.push_back(name); };
+  fs::permissions(Work / "old.txt", fs::perms::owner_read);  // a read-only target is replaced too
+  WriteTextFile(Served / "old.txt", "new contents");
+  EXPECT_TRUE(Download("/old.txt", Work.Path()));
+  EXPECT_TRUE(Download("/redirect/big.bin", Work.Path()));
+  EXPECT_EQ(ReadTextFile(Work / "old.txt"), "new contents");
+  EXPECT_EQ(ReadTextFile(Work / "big.bin"), Pattern(200000));
+  EXPECT_EQ(downloaded, (std::vector<std::string>{Work / "old.txt", Work / "big.bin"}));
+  EXPECT_EQ(Update.Find(915)->Message, "Download : " + Url("/old.txt"));
+}
+
+TEST_F(UpdateServerTest, BasicAuthentication) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  WriteTextFile(Served / "secret.txt", "for users only");
+  struct Case {
+    int mode;
+    std::string user, password;
+    std::vector<std::pair<std::string, std::string>> logins;
+    bool ok;
+    size_t prompts;
+  } cases[] = {
+      {waNever, "user", "secret", {}, true, 0},
+      {waAuto, "", "", {{"user", "wrong"}, {"user", "secret"}}, true, 2},
+      {waAuto, "", "", {}, false, 1},  // the login is cancelled
+      {waAlways, "", "", {{"user", "secret"}}, true, 1},
+      {waAlways, "user", "secret", {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + c.user);
+    Update.Authenticate = c.mode;
+    Update.UserID = c.user;
+    Update.Password = c.password;
+    Host.Logins.assign(c.logins.begin(), c.logins.end());
+    Host.LoginCaptions.clear();
+    Update.Reports.clear();
+    fs::remove(Work / "secret.txt");
+    EXPECT_EQ(Download("/auth/secret.txt", Work.Path()), c.ok);
+    EXPECT_EQ(fs::exists(Work / "secret.txt"), c.ok);
+    EXPECT_EQ(Host.LoginCaptions.size(), c.prompts);
+    if (c.prompts) {
+      EXPECT_EQ(Host.LoginCaptions[0], "Connect to 127.0.0.1:" + std::to_string(Server->Port()));
+    }
+    if (!c.ok) {
+      EXPECT_EQ(Update.Find(956)->Message, "Authentication cancelled");
+    }
+  }
+}
+
+TEST_F(UpdateServerTest, CancellingATransferKeepsTheOldFile) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  WriteTextFile(Served / "old.txt", Pattern(200000));
+  Update.OnFileProgress = [&](TObject*, const std::string&, int32_t pos, int32_t size) {
+    EXPECT_EQ(size, 200000);
+    if (pos >= 8192) Update.Cancel();
+  };
+  EXPECT_FALSE(Download("/old.txt", Work.Path()));
+  EXPECT_TRUE(Update.Cancelled);
+  EXPECT_TRUE(Update.Reported(964));
+  EXPECT_EQ(ReadTextFile(Work / "old.txt"), "old contents");
+  EXPECT_GT(Host.Turns, 0);  // the message loop kept turning
+}
+
+TEST_F(UpdateServerTest, FileListDownloadAndInstallation) {
+  Control(
+      "[files]\ncount=6\n"
+      "[file1]\nurl=" +
+      Url("/small.txt") + "\ntargetdir=" + (Work / "out") +
+      "\nfilesize=10\n"
+      "[file2]\nurl=" +
+      Url("/missing.txt") + "\ntargetdir=" + (Work / "out") +
+      "\nfilesize=20\n"
+      "[file3]\nurl=" +
+      Url("/main.exe") + "\ntargetdir=" + (Work / "out") +
+      "\n"
+      "[file4]\nurl=" +
+      Url("/help.dl") + "\ntargetdir=" + (Work / "out") +
+      "\n"
+      "[file5]\nurl=" +
+      Url("/update.cab") + "\ntargetdir=" + (Work / "cab") +
+      "\ncompressed=1\n"
+      "[file6]\nurl=" +
+      Url("/data.tx_") + "\ntargetdir=" + (Work / "lz") +
+      "\ncompressed=1\n"
+      "[application]\nappupdate=1\nappname=main.exe\nappcomps=Main.exe,Help.dll\n");
+  Update.ExtractCAB = true;
+  ASSERT_EQ(ReadList(), 6);
+  EXPECT_TRUE(Update.AppUpdate);
+  EXPECT_EQ(Update.Files.TotalSize(), 30);
+  std::vector<int32_t> completed;
+  Update.OnBeforeFileDownload = [&](TObject*, int32_t, const std::string&, std::string&) {
+    completed.push_back(Update.Files.CompletedSize());
+  };
+  EXPECT_EQ(Update.DownloadFiles(), -1);  // file 2 is missing
+  EXPECT_EQ(completed, (std::vector<int32_t>{0, 10, 30, 30, 30, 30}));
+  EXPECT_TRUE(Update.Reported(946));
+  EXPECT_FALSE(Update.AppUpdate);
+  EXPECT_EQ(ReadTextFile(Work / "out/small.txt"), "new small file\n");
+  // main.exe belongs to the running program and waits in the download folder for the restart;
+  // help.dl is not help.dll and is installed.
+  EXPECT_TRUE(Update.AppComponentLoaded);
+  EXPECT_EQ(Update.Find(962)->Message, "Found application component : main.exe");
+  EXPECT_EQ(Names(Work / "out"), (std::vector<std::string>{"help.dl", "small.txt"}));
+  EXPECT_EQ(ReadTextFile(NuGetTempDir() + "main.exe"), "new main program");
+  fs::remove(NuGetTempDir() + "main.exe");
+  EXPECT_EQ(ReadTextFile(Work / "cab/inside.txt"), "from the cabinet");
+  EXPECT_EQ(Names(Work / "cab"), std::vector<std::string>{"inside.txt"});
+  EXPECT_EQ(ReadTextFile(Work / "lz/data.txt"), "expanded text, twenty-nine b.");
+  EXPECT_EQ(Names(Work / "lz"), std::vector<std::string>{"data.txt"});
+}
+
+TEST_F(UpdateServerTest, WithoutTheTemporaryFolderFilesGoStraightToTheirTarget) {
+  Control("[files]\ncount=1\n[file1]\nurl=" + Url("/small.txt") + "\ntargetdir=" + (Work / "direct") + "\n");
+  Update.UseWinTempDir = false;
+  Update.TempDirectory = Work.Path();
+  ASSERT_EQ(ReadList(), 1);
+  std::vector<std::string> downloaded;
+  Update.OnFileDownloaded = [&](TObject*, const std::string& name) { downloaded.push_back(name); };
+  EXPECT_EQ(Update.DownloadFiles(), 0);
+  EXPECT_EQ(downloaded, std::vector<std::string>{Work / "direct/small.txt"});
+  EXPECT_EQ(Names(Work / "direct"), std::vector<std::string>{"small.txt"});
+  EXPECT_EQ(Names(Work.Path()), (std::vector<std::string>{"direct", "old.txt", "pack"}));  // no temporary file left
+}
+
+TEST_F(UpdateServerTest, ADownloadThatIsNotTheDescribedFileIsNotInstalled) {
+  // The byte sum of "new small file\n" is 0xFFFFFFFF plus 1357, so 1356; its size is 15.
+  WriteTextFile(Work / "small.txt", "installed");
+  struct Case {
+    std::string check, contents;
+    int32_t result;
+  } cases[] = {
+      {"newchecksum=1", "installed", -1},
+      {"newsize=16", "installed", -1},
+      {"newchecksum=1356\nnewsize=15", "new small file\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    Control("[files]\ncount=1\n[file1]\nurl=" + Url("/small.txt") + "\ntargetdir=" + Work.Path() +
+            "\nlocalversion=" + (Work / "small.txt") + "\n" + c.check + "\n");
+    ASSERT_EQ(ReadList(), 1);
+    EXPECT_EQ(Update.DownloadFiles(), c.result);
+    EXPECT_EQ(ReadTextFile(Work / "small.txt"), c.contents);
+    Update.StopConnection();
+  }
+}
+
+TEST_F(UpdateServerTest, PromptsDecideWhatIsDownloaded) {
+  std::string files = "[files]\ncount=3\n";
+  for (int n = 1; n <= 3; ++n)
+    files += "[file" + std::to_string(n) + "]\nurl=" + Url("/small.txt") + "\ntargetdir=" + (Work / std::to_string(n)) +
+             "\n";
+  Control(files);
+  struct Case {
+    int mode;
+    std::deque<bool> answers;
+    std::vector<bool> installed;
+    std::string question;
+  } cases[] = {
+      {nuuPromptOnce, {false}, {false, false, false}, "Download update files ?"},
+      {nuuPromptOnce, {true}, {true, true, true}, "Download update files ?"},
+      {nuuPromptAll, {true, false, true}, {true, false, true}, "Download update file : small.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (int n = 1; n <= 3; ++n) fs::remove_all(Work / std::to_string(n));
+    ASSERT_EQ(ReadList(), 3);
+    Update.UpdateUpdate = c.mode;
+    Host.Answers = c.answers;
+    Host.Questions.clear();
+    EXPECT_EQ(Update.DownloadFiles(), 0);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(fs::exists(Work / (std::to_string(n) + "/small.txt")), c.installed[n - 1]);
+    EXPECT_EQ(Host.Questions.size(), c.answers.size());
+    EXPECT_EQ(Host.Questions[0], c.question);
+    Update.StopConnection();
+  }
+}
+
+TEST_F(UpdateServerTest, FilteringDropsCurrentEntries) {
+  WriteTextFile(Work / "abc.dat", "abc");
+  SetFileTime(Work / "abc.dat", LocalTime(2021, 6, 15, 12));
+  std::string lv = "localversion=" + (Work / "abc.dat") + "\n";
+  Control(
+      "[files]\ncount=5\n"
+      "[file1]\ndescr=one\nnewchecksum=293\n" +
+      lv +                                                              // current by checksum
+      "[file2]\ndescr=two\nnewchecksum=1\n" + lv +                      // outdated
+      "[file3]\ndescr=three\ndate=01/06/2021\nnewversion=9.9\n" + lv +  // older date: no version test
+      "[file4]\ndescr=four\ndate=01/07/2021\n" + lv +                   // newer date
+      "[file5]\ndescr=five\nnewsize=4\n" + lv);                         // outdated by size
+  ASSERT_EQ(ReadList(), 5);
+  Update.OnGetFileList = [](TObject*, TStringList* list) {
+    ASSERT_EQ(list->Count(), 3);
+    list->SetStrings(1, "");  // the user drops the second remaining entry
+  };
+  EXPECT_EQ(Update.FilterFileList(), 0);
+  ASSERT_EQ(Update.Files.Count(), 2);
+  EXPECT_EQ(Update.Files.GetItem(0)->Description, "two");
+  EXPECT_EQ(Update.Files.GetItem(1)->Description, "five");
+  const TStatusReport* first = Update.Find(971);
+  EXPECT_EQ(first->Message, "Processing file : [" + (Work / "abc.dat") + ",nv=,nd=,ns=0,nc=293]");
+  Update.Files.GetItem(0)->NewCheckSum = 293;
+  Update.Files.GetItem(1)->NewSize = 3;
+  Update.OnGetFileList = nullptr;
+  EXPECT_EQ(Update.FilterFileList(), -1);
+}
+
+TEST(UpdateFtpTest, ControlFileOverFtp) {
+  TTempFolder served;
+  fs::create_directory(served / "updates");
+  WriteTextFile(served / "updates/tarvolin.inf", "[update]\nunconditional=1\n");
+  TLoopbackServer server("ftp", served.Path());
+  TRecordingUpdate update;
+  update.UpdateType = ftpUpdate;
+  update.URL = "tarvolin.inf";
+  update.Host = "127.0.0.1";
+  update.Port = server.Port();
+  update.FTPPassive = true;
+  update.FTPDirectory = "updates";
+  update.UserID = "user";
+  update.Password = "secret";
+  EXPECT_TRUE(update.NewVersionAvailable());
+  EXPECT_EQ(update.Find(974)->Message, "Change FTP directory to : updates");
+  EXPECT_TRUE(update.Reported(954));
+  // The working folder is changed once per connection.
+  WriteTextFile(served / "updates/a.txt", "first");
+  TTempFolder target;
+  update.Reports.clear();
+  ASSERT_EQ(update.StartConnection(), 0);
+  ASSERT_EQ(update.ConnectHost(), 0);
+  EXPECT_TRUE(update.DownloadFile(update.Connection, "a.txt", target.Path() + "/", false));
+  EXPECT_TRUE(update.DownloadFile(update.Connection, "a.txt", target.Path() + "/", false));
+  update.StopConnection();
+  EXPECT_EQ(std::count_if(update.Reports.begin(), update.Reports.end(), [](auto& r) { return r.Id == 974; }), 1);
+  EXPECT_EQ(ReadTextFile(target / "a.txt"), "first");
+  update.FTPDirectory = "elsewhere";
+  EXPECT_FALSE(update.NewVersionAvailable());
+  EXPECT_EQ(update.Find(975)->Error, 8);
+}
+
+TEST(UpdateLocalFileTest, CopiesFromAFolder) {
+  TTempFolder folder;
+  WriteTextFile(folder / "new.txt", "copied");
+  WriteTextFile(folder / "empty.txt", "");
+  WriteTextFile(folder / "target.txt", "old");
+  TRecordingUpdate update;
+  update.UpdateType = fileUpdate;
+  struct Case {
+    std::string source;
+    bool ok;
+    int32_t id;
+    std::string target;
+  } cases[] = {
+      {folder / "target.txt", false, 912, "old"},  // the same file
+      {folder / "missing.txt", false, 913, "old"},
+      {folder / "empty.txt", false, 914, "old"},  // nothing would replace something
+      {folder / "new.txt", true, 0, "copied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    update.Reports.clear();
+    EXPECT_EQ(update.CopyLocalFile(c.source, folder / "target.txt"), c.ok);
+    EXPECT_EQ(ReadTextFile(folder / "target.txt"), c.target);
+    if (c.id) {
+      const std::string& message = update.Find(c.id)->Message;
+      EXPECT_EQ(message.substr(message.size() - c.source.size()), c.source);
+    }
+  }
+  WriteTextFile(folder / "tarvolin.inf", "[update]\nunconditional=1\n");
+  update.URL = folder / "tarvolin.inf";
+  EXPECT_TRUE(update.NewVersionAvailable());
+}
+
+TEST(UpdateLzTest, ExpandsUnderTheRecordedName) {
+  TTempFolder folder;
+  struct Case {
+    std::string name;
+    char missing;
+    std::string expanded;
+  } cases[] = {
+      {"setup.ex_", 'E', "setup.exe"},  // the letter's case follows the name's
+      {"SETUP.EX_", 'E', "SETUP.EXE"},
+      {"notes.tx_", '/', "notes.tx_"},  // a separator would leave the folder: not expanded
+      {"notes.tx_", '\0', "notes.tx_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + c.missing);
+    fs::remove_all(folder.Path());
+    fs::create_directory(folder.Path());
+    WriteTextFile(folder / c.name, Szdd("0123456789abcdef+", c.missing));
+    NuExpandFile(folder / c.name);
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{c.expanded});
+    if (c.expanded != c.name) {
+      EXPECT_EQ(ReadTextFile(folder / c.expanded), "0123456789abcdef+");
+    }
+  }
+  WriteTextFile(folder / "plain.tx_", "not compressed");
+  NuExpandFile(folder / "plain.tx_");
+  EXPECT_EQ(ReadTextFile(folder / "plain.tx_"), "not compressed");
+}
+
+TEST(UpdateAddressTest, NamesHostsAndProxyCredentials) {
+  TNetUpdate update(nullptr);
+  std::pair<std::string, std::string> names[] = {
+      {"a\\b/c?d", "d"},
+      {"file.txt", "file.txt"},
+      {"http://h/dir/setup.exe", "setup.exe"},
+      {"get.php?file=a.zip", "file=a.zip"},
+  };
+  for (const auto& [address, name] : names) EXPECT_EQ(update.FileNameFromURL(address), name) << address;
+  EXPECT_EQ(TNetUpdate::HostFromURL("scheme://name:8080/x"), "name:8080");
+  EXPECT_EQ(TNetUpdate::HostFromURL("name\\share"), "name");
+  EXPECT_EQ(TNetUpdate::AddProxyCredentials("HTTP://host/x", "u", "p"), "http://u:p@host/x");
+  EXPECT_EQ(TNetUpdate::AddProxyCredentials("https://host/x", "u", "p"), "https://host/x");
+  EXPECT_EQ(TNetUpdate::AddProxyCredentials("http://host/x", "", "p"), "http://host/x");
+}
+
+}  // namespace
