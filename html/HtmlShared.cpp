@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
+#include "platform/classlib/BmpFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/runtime/Streams.h"
 
@@ -825,3 +827,88 @@ bool TMapItem::GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& ti
   return false;
 }
 
+
+// ---- regions from pictures ----
+
+namespace {
+
+uint32_t DibPixel(const TDibData& d, int32_t x, int32_t y) {
+  const uint8_t* row = d.Row(y);
+  auto fromTable = [&d](uint32_t index) { return index < d.Colors.size() ? d.Colors[index] & 0xFFFFFF : 0u; };
+  switch (d.BitCount) {
+    case 1: return fromTable((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return fromTable((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+    case 8: return fromTable(row[x]);
+    case 16: {
+      uint16_t v = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+      auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
+      return (widen((v >> 10) & 31) << 16) | (widen((v >> 5) & 31) << 8) | widen(v & 31);
+    }
+    case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    default: return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16);
+  }
+}
+
+// Rectangles gathered for one ExtCreateRegion call, ORed into the result when full.
+class TRegionBuilder {
+ public:
+  explicit TRegionBuilder(const XFORM* transform) : FTransform(transform) {}
+  void Add(const RECT& r) {
+    FRects.push_back(r);
+    if (FRects.size() == 2000) Flush();
+  }
+  HRGN Finish() {
+    Flush();
+    return FResult;
+  }
+
+ private:
+  void Flush() {
+    if (FRects.empty()) return;
+    std::vector<char> data(sizeof(RGNDATAHEADER) + FRects.size() * sizeof(RECT));
+    RGNDATAHEADER header;
+    header.nCount = static_cast<DWORD>(FRects.size());
+    header.nRgnSize = static_cast<DWORD>(FRects.size() * sizeof(RECT));
+    header.rcBound = {std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(), 0, 0};
+    for (const RECT& r : FRects) {
+      header.rcBound.left = std::min(header.rcBound.left, r.left);
+      header.rcBound.top = std::min(header.rcBound.top, r.top);
+      header.rcBound.right = std::max(header.rcBound.right, r.right);
+      header.rcBound.bottom = std::max(header.rcBound.bottom, r.bottom);
+    }
+    std::memcpy(data.data(), &header, sizeof header);
+    std::memcpy(data.data() + sizeof header, FRects.data(), FRects.size() * sizeof(RECT));
+    HRGN part = ExtCreateRegion(FTransform, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    FRects.clear();
+    if (!part) return;
+    if (!FResult) {
+      FResult = part;
+    } else {
+      CombineRgn(FResult, FResult, part, RGN_OR);
+      DeleteObject(part);
+    }
+  }
+
+  const XFORM* FTransform;
+  std::vector<RECT> FRects;
+  HRGN FResult = nullptr;
+};
+
+}  // namespace
+
+HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t keyColor) {
+  keyColor &= 0xFFFFFF;
+  TRegionBuilder builder(transform);
+  for (int32_t y = 0; y < picture.Height; ++y) {
+    for (int32_t x = 0; x < picture.Width;) {
+      if (DibPixel(picture, x, y) == keyColor) {
+        ++x;
+        continue;
+      }
+      int32_t start = x;
+      while (x < picture.Width && DibPixel(picture, x, y) != keyColor) ++x;
+      builder.Add(RECT{start, y, x, y + 1});
+    }
+  }
+  return builder.Finish();
+}

@@ -364,3 +364,11 @@ class TMapItem : public TObject {
   TStringList* AreaTitles;
 };
 
+
+// ---- regions from pictures ----
+
+struct TDibData;
+struct XFORM;
+// The region of every pixel whose colour (0xRRGGBB) differs from the key colour, optionally
+// transformed; nullptr when there is none. Rows of 1 to 32 bits per pixel are read.
+HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t keyColor);

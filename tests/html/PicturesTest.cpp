@@ -8,6 +8,8 @@
 
 #include "html/GdiPlusBinding.h"
 #include "html/HtmlShared.h"
+#include "platform/classlib/BmpFile.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/runtime/Streams.h"
 
 namespace {
@@ -145,6 +147,56 @@ TEST(PicturesTest, GdiPlusIsStartedOnceForAllCachesAndNeverActiveHere) {
   EXPECT_EQ(PackSideBytes(1, 2, 3, 4), 0x04030201);
   EXPECT_EQ(DibRowSize(24 * 3), 12);
   EXPECT_EQ(DibRowSize(1 * 33), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TDibData Mask(int w, int h, const char* rows) {
+  TDibData d;
+  d.Width = w;
+  d.Height = h;
+  d.BitCount = 1;
+  d.Colors = {0x000000, 0xFFFFFF};
+  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (rows[y * w + x] == '.') d.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return d;
+}
+
+TEST(PicturesTest, RegionsCoverThePixelsThatDifferFromTheKey) {
+  const char* rows =
+      "#..#"
+      "...."
+      "##.#";
+  TDibData mask = Mask(4, 3, rows);
+  HRGN region = RegionFromDib(mask, nullptr, 0xFFFFFF);
+  ASSERT_NE(region, nullptr);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PtInRegion(region, x, y) != 0, rows[y * 4 + x] == '#') << x << "," << y;
+  DeleteObject(region);
+
+  XFORM twice;
+  twice.eM11 = twice.eM22 = 2;
+  twice.eDx = 10;
+  region = RegionFromDib(mask, &twice, 0xFFFFFF);
+  EXPECT_TRUE(PtInRegion(region, 10, 0));
+  EXPECT_TRUE(PtInRegion(region, 11, 1));
+  EXPECT_FALSE(PtInRegion(region, 12, 0));
+  EXPECT_TRUE(PtInRegion(region, 17, 5));
+  DeleteObject(region);
+
+  EXPECT_EQ(RegionFromDib(Mask(2, 2, "...."), nullptr, 0xFFFFFF), nullptr);
+
+  std::string tall;
+  for (int y = 0; y < 2100; ++y) tall += ".#.";
+  region = RegionFromDib(Mask(3, 2100, tall.c_str()), nullptr, 0xFFFFFF);
+  EXPECT_TRUE(PtInRegion(region, 1, 5));
+  EXPECT_TRUE(PtInRegion(region, 1, 2050));
+  EXPECT_FALSE(PtInRegion(region, 0, 2050));
+  DeleteObject(region);
 }
 
 }  // namespace
