@@ -1,12 +1,12 @@
 #include "platform/classlib/Classes.h"
 
-#include "platform/classlib/Filer.h"
-
 #include <strings.h>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
+
+#include "platform/classlib/Filer.h"
 
 namespace {
 
@@ -93,8 +93,7 @@ int32_t TComponent::ComponentIndex() const {
 void TComponent::ValidateRename(TComponent* component, const std::string& current, const std::string& name) const {
   if (SameName(current, name) || name.empty()) return;
   TComponent* existing = FindComponent(name);
-  if (existing && existing != component)
-    throw EComponentError("A component named " + name + " already exists");
+  if (existing && existing != component) throw EComponentError("A component named " + name + " already exists");
 }
 
 void TComponent::SetName(const std::string& name) {

@@ -105,7 +105,10 @@ class TComponent : public TPersistent {
   virtual TComponent* GetParentComponent() const { return nullptr; }
   // The reader calls Loaded once everything of the form data is read and resolved.
   virtual void Loaded();
-  void BeginLoading() { FComponentState.Include(csLoading); FComponentState.Include(csReading); }
+  void BeginLoading() {
+    FComponentState.Include(csLoading);
+    FComponentState.Include(csReading);
+  }
   void EndReading() { FComponentState.Exclude(csReading); }
 
  protected:

@@ -171,10 +171,10 @@ class Parser {
       v.Int = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
       return;
     }
-    while (FPos < FText.size() && (std::isdigit(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.' ||
-                                   FText[FPos] == 'e' || FText[FPos] == 'E' ||
-                                   ((FText[FPos] == '-' || FText[FPos] == '+') &&
-                                    (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
+    while (FPos < FText.size() &&
+           (std::isdigit(static_cast<unsigned char>(FText[FPos])) || FText[FPos] == '.' || FText[FPos] == 'e' ||
+            FText[FPos] == 'E' ||
+            ((FText[FPos] == '-' || FText[FPos] == '+') && (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
       ++FPos;
     std::string number = FText.substr(start, FPos - start);
     try {
@@ -206,11 +206,21 @@ class Parser {
       if (FPos >= FText.size()) SyntaxError(FLine, "unterminated string");
       char e = FText[FPos++];
       switch (e) {
-        case 'n': s += '\n'; break;
-        case 'r': s += '\r'; break;
-        case 't': s += '\t'; break;
-        case '"': s += '"'; break;
-        case '\\': s += '\\'; break;
+        case 'n':
+          s += '\n';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 't':
+          s += '\t';
+          break;
+        case '"':
+          s += '"';
+          break;
+        case '\\':
+          s += '\\';
+          break;
         case 'x': {
           if (FPos + 2 > FText.size() || !std::isxdigit(static_cast<unsigned char>(FText[FPos])) ||
               !std::isxdigit(static_cast<unsigned char>(FText[FPos + 1])))
@@ -219,7 +229,8 @@ class Parser {
           FPos += 2;
           break;
         }
-        default: SyntaxError(FLine, std::string("invalid escape \\") + e);
+        default:
+          SyntaxError(FLine, std::string("invalid escape \\") + e);
       }
     }
     return s;
@@ -255,11 +266,21 @@ std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[5];
@@ -293,12 +314,24 @@ void FormatProperties(const std::vector<TFormProperty>& properties, const std::s
 
 void FormatValue(const TFormValue& v, const std::string& indent, std::string& out) {
   switch (v.Kind) {
-    case TValueKind::Integer: out += std::to_string(v.Int); break;
-    case TValueKind::Float: out += FormatFloatValue(v.Float); break;
-    case TValueKind::String: out += Quote(v.Text); break;
-    case TValueKind::Ident: out += v.Text; break;
-    case TValueKind::Reference: out += "&" + v.Text; break;
-    case TValueKind::Event: out += "@" + v.Text; break;
+    case TValueKind::Integer:
+      out += std::to_string(v.Int);
+      break;
+    case TValueKind::Float:
+      out += FormatFloatValue(v.Float);
+      break;
+    case TValueKind::String:
+      out += Quote(v.Text);
+      break;
+    case TValueKind::Ident:
+      out += v.Text;
+      break;
+    case TValueKind::Reference:
+      out += "&" + v.Text;
+      break;
+    case TValueKind::Event:
+      out += "@" + v.Text;
+      break;
     case TValueKind::Set: {
       out += "[";
       for (size_t i = 0; i < v.Set.size(); ++i) out += (i ? ", " : "") + v.Set[i];
@@ -405,8 +438,9 @@ void UnregisterGlobalRoot(TComponent* root) {
   auto& roots = Global().Roots;
   roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
   auto& pending = Global().Pending;
-  pending.erase(std::remove_if(pending.begin(), pending.end(), [root](const PendingFixup& f) { return f.Root == root; }),
-                pending.end());
+  pending.erase(
+      std::remove_if(pending.begin(), pending.end(), [root](const PendingFixup& f) { return f.Root == root; }),
+      pending.end());
 }
 
 // ---- handler and property tables ----

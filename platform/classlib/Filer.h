@@ -154,8 +154,7 @@ class TFiler : public TObject {
   using TWriterProc = std::function<void(TWriter&)>;
   using TStreamProc = std::function<void(TStream&)>;
 
-  virtual void DefineProperty(const std::string& name, TReaderProc readData, TWriterProc writeData,
-                              bool hasData) = 0;
+  virtual void DefineProperty(const std::string& name, TReaderProc readData, TWriterProc writeData, bool hasData) = 0;
   virtual void DefineBinaryProperty(const std::string& name, TStreamProc readData, TStreamProc writeData,
                                     bool hasData) = 0;
   TComponent* Root() const { return FRoot; }

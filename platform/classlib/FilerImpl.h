@@ -86,9 +86,8 @@ TPropertyTable& TPropertyTable::String(const char* name, G get, S set) {
 template <typename C, typename G, typename S>
 TPropertyTable& TPropertyTable::Boolean(const char* name, G get, S set, std::optional<bool> def) {
   return Enum<C>(
-      name, [get](C& c) { return std::invoke(get, c) ? 1 : 0; },
-      [set](C& c, int v) { Assign<C>(c, set, v != 0); }, {"False", "True"},
-      def ? std::optional<int>(*def ? 1 : 0) : std::nullopt);
+      name, [get](C& c) { return std::invoke(get, c) ? 1 : 0; }, [set](C& c, int v) { Assign<C>(c, set, v != 0); },
+      {"False", "True"}, def ? std::optional<int>(*def ? 1 : 0) : std::nullopt);
 }
 
 template <typename C, typename G, typename S>
@@ -189,7 +188,6 @@ TPropertyTable& TPropertyTable::Event(const char* name, TEvent<Sig> C::*field) {
 
 template <typename C, typename G>
 TPropertyTable& TPropertyTable::Object(const char* name, G get) {
-  return Add({name, TValueKind::Collection, nullptr, nullptr, [get](TPersistent& o) -> TPersistent* {
-                return filer_detail::Get<C>(o, get);
-              }});
+  return Add({name, TValueKind::Collection, nullptr, nullptr,
+              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); }});
 }

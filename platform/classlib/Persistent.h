@@ -36,6 +36,6 @@ class TPersistent : public TObject {
 
 // Put in the public part of a class that publishes properties; define StaticProperties in the
 // class's source, starting from the parent's table.
-#define PUBLISHED_PROPERTIES()                 \
+#define PUBLISHED_PROPERTIES()                     \
   static const TPropertyTable& StaticProperties(); \
   const TPropertyTable& Properties() const override { return StaticProperties(); }

@@ -1,11 +1,13 @@
 #include "platform/gdi/Fonts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/qt/QtFonts.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 constexpr const char* kSans = "Liberation Sans";
@@ -13,11 +15,6 @@ constexpr const char* kSerif = "Liberation Serif";
 constexpr const char* kMono = "Liberation Mono";
 // Size used when a LOGFONT leaves the height 0: the cell of the usual dialog text.
 constexpr LONG kDefaultCellHeight = 16;
-
-bool SameText(const std::string& a, const char* b) {
-  return a.size() == std::strlen(b) &&
-         std::equal(a.begin(), a.end(), b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 using TFaceAlias = std::pair<const char*, const char*>;
 // Faces the system names, and the installed family each is drawn with.
@@ -131,4 +128,109 @@ std::vector<std::string> InstalledFontFaces() {
   std::sort(faces.begin(), faces.end());
   faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
   return faces;
+}
+
+namespace {
+// Faces in use, by everything their LOGFONT says; an entry lives while a font object uses it.
+std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& logFont) {
+  static std::mutex lock;
+  static auto* faces = new std::map<std::string, std::weak_ptr<const TFontFace>>();
+  LOGFONT key = logFont;
+  const size_t faceLength = strnlen(key.lfFaceName, LF_FACESIZE);
+  std::fill(key.lfFaceName + std::min<size_t>(faceLength, LF_FACESIZE - 1), key.lfFaceName + LF_FACESIZE, '\0');
+  std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+  std::lock_guard guard(lock);
+  std::shared_ptr<const TFontFace> face = (*faces)[bytes].lock();
+  if (!face) {
+    std::erase_if(*faces, [](const auto& entry) { return entry.second.expired(); });
+    face = std::make_shared<const TFontFace>(key);
+    (*faces)[bytes] = face;
+  }
+  return face;
+}
+
+LOGFONT MakeLogFont(LONG height, LONG weight, const char* face, BYTE pitchAndFamily = DEFAULT_PITCH) {
+  LOGFONT lf;
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfPitchAndFamily = pitchAndFamily;
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return lf;
+}
+
+// The stock fonts as the classic system has them: a bold 16-pixel system font, the 8-point
+// dialog font and fixed-pitch fonts.
+LOGFONT StockLogFont(int index) {
+  switch (index) {
+    case DEFAULT_GUI_FONT:
+      return MakeLogFont(-11, FW_NORMAL, "MS Shell Dlg");
+    case ANSI_VAR_FONT:
+      return MakeLogFont(-11, FW_NORMAL, "MS Sans Serif");
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT:
+      return MakeLogFont(16, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN);
+    default:
+      return MakeLogFont(16, FW_BOLD, "System");
+  }
+}
+
+std::shared_ptr<gdi::TGdiObject> MakeStockFont(int index) {
+  return std::make_shared<gdi::TFontObject>(StockLogFont(index));
+}
+}  // namespace
+
+namespace gdi {
+
+int TFontObject::Describe(int size, void* out) const {
+  if (!out) return sizeof(LOGFONT);
+  const int n = std::min<int>(size, sizeof(LOGFONT));
+  std::memcpy(out, &FLogFont, static_cast<size_t>(n));
+  return n;
+}
+
+const TFontFace& TFontObject::Face() const {
+  if (!FFace) FFace = SharedFace(FLogFont);
+  return *FFace;
+}
+
+const TFontFace& SelectedFace(const std::shared_ptr<TGdiObject>& font) {
+  if (auto* object = dynamic_cast<const TFontObject*>(font.get())) return object->Face();
+  // Kept to the end of the process: the Qt font engine may be gone before static destructors run.
+  static const auto* system = new std::shared_ptr<const TFontFace>(SharedFace(StockLogFont(SYSTEM_FONT)));
+  return **system;
+}
+
+void InstallStockFonts() {
+  static std::once_flag once;
+  std::call_once(once, [] { SetStockFontFactory(MakeStockFont); });
+}
+
+}  // namespace gdi
+
+HFONT CreateFontIndirect(const LOGFONT* logFont) {
+  if (!logFont) return nullptr;
+  gdi::InstallStockFonts();
+  return gdi::AddObjectAs<HFONT>(std::make_shared<gdi::TFontObject>(*logFont));
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, const char* faceName) {
+  LOGFONT lf;
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = static_cast<BYTE>(italic);
+  lf.lfUnderline = static_cast<BYTE>(underline);
+  lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (faceName) std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiObject.h"
 #include "platform/runtime/WinTypes.h"
 
 class TQtFont;
@@ -118,3 +119,31 @@ class TFontFace {
 
 // Installed families plus the faces mapped onto them, as a font list shows them.
 std::vector<std::string> InstalledFontFaces();
+
+namespace gdi {
+
+// The object behind an HFONT. Its face is made on first use and shared by every font object
+// with the same LOGFONT, as programs create and delete fonts freely.
+class TFontObject : public TGdiObject {
+ public:
+  explicit TFontObject(const LOGFONT& logFont) : TGdiObject(OBJ_FONT), FLogFont(logFont) {}
+  int Describe(int size, void* out) const override;
+  const LOGFONT& LogFont() const { return FLogFont; }
+  const TFontFace& Face() const;
+
+ private:
+  LOGFONT FLogFont;
+  mutable std::shared_ptr<const TFontFace> FFace;
+};
+
+// The face that text drawn on a DC uses: the selected font's, or the system font's.
+const TFontFace& SelectedFace(const std::shared_ptr<TGdiObject>& font);
+// Lets GetStockObject hand out the stock fonts; text functions call it before their work.
+void InstallStockFonts();
+
+}  // namespace gdi
+
+HFONT CreateFontIndirect(const LOGFONT* logFont);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, const char* faceName);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/Colors.h"
+#include "platform/gdi/Fonts.h"
 
 namespace gdi {
 namespace {
@@ -258,6 +259,7 @@ HGDIOBJ GetStockObject(int index) {
   HGDIOBJ& slot = stock.Handles[static_cast<size_t>(index)];
   if (!slot) {
     if (IsFontStock(index)) {
+      InstallStockFonts();
       if (FontFactory()) slot = AddPermanent(FontFactory()(index));
     } else {
       slot = AddPermanent(MakeStock(index));

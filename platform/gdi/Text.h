@@ -13,7 +13,6 @@
 // Text alignment (SetTextAlign).
 constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8,
                TA_BASELINE = 24, TA_RTLREADING = 256;
-constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
 // ExtTextOut options.
 constexpr UINT ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004;
@@ -32,11 +31,6 @@ struct ABC {
   int abcC = 0;
 };
 
-HFONT CreateFontIndirect(const LOGFONT* logFont);
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
-                 DWORD pitchAndFamily, const char* faceName);
-
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count);
 // dx: the advance of each unit, replacing the font's; rect: the opaque and clipping rectangle.
@@ -44,8 +38,6 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, const char
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count, const int* dx);
 // count -1: up to the terminating NUL. The result is the height of the text (with DT_VCENTER or
 // DT_BOTTOM the offset from the rectangle's top to the bottom of the text), 0 on failure.
-// With DT_MODIFYSTRING the shortened text is written back into text, which must then be
-// writable and have room for count + 4 bytes.
 int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format);
 int DrawTextW(HDC dc, const char16_t* text, int count, RECT* rect, UINT format);
 int DrawTextEx(HDC dc, char* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params);

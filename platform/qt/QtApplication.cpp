@@ -1,9 +1,13 @@
 #include "platform/qt/QtApplication.h"
 
 #include <QGuiApplication>
+#include <cstdlib>
 
 void EnsureQtApplication() {
   if (QCoreApplication::instance()) return;
+  // Menus, hints and glow windows need absolute placement and a global cursor position, which
+  // only the X11 platform gives; on Wayland desktops the program runs through XWayland.
+  setenv("QT_QPA_PLATFORM", "xcb", 0);
   // Qt keeps references to the arguments for the application's whole life.
   static int argc = 1;
   static char name[] = "tarvolin";

@@ -96,22 +96,45 @@ std::string ExcludeTrailingPathDelimiter(const std::string& path) {
   return !path.empty() && path.back() == PathDelim ? path.substr(0, path.size() - 1) : path;
 }
 
+std::string ExtractFileDrive(const std::string&) { return {}; }
+
+namespace {
+// The non-empty parts of a folder path.
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t end = path.find(PathDelim, i);
+    if (end == std::string::npos) end = path.size();
+    if (end > i) parts.push_back(path.substr(i, end - i));
+    i = end + 1;
+  }
+  return parts;
+}
+}  // namespace
+
+std::string ExtractRelativePath(const std::string& baseName, const std::string& destName) {
+  std::vector<std::string> base = PathParts(ExtractFilePath(baseName));
+  std::vector<std::string> dest = PathParts(ExtractFilePath(destName));
+  size_t common = 0;
+  while (common < base.size() && common < dest.size() && base[common] == dest[common]) ++common;
+  std::string result;
+  for (size_t i = common; i < base.size(); ++i) result += std::string("..") + PathDelim;
+  for (size_t i = common; i < dest.size(); ++i) result += dest[i] + PathDelim;
+  return result + ExtractFileName(destName);
+}
+
 std::string ExpandFileName(const std::string& fileName) {
   std::string full = !fileName.empty() && fileName[0] == PathDelim
                          ? fileName
                          : IncludeTrailingPathDelimiter(GetCurrentDir()) + fileName;
   std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= full.size()) {
-    size_t end = full.find(PathDelim, i);
-    if (end == std::string::npos) end = full.size();
-    std::string part = full.substr(i, end - i);
+  for (const auto& part : PathParts(full)) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
+    } else if (part != ".") {
       parts.push_back(part);
     }
-    i = end + 1;
   }
   std::string result;
   for (const auto& part : parts) result += PathDelim + part;

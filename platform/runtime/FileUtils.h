@@ -28,6 +28,11 @@ std::string ExtractFileExt(const std::string& fileName);
 std::string ChangeFileExt(const std::string& fileName, const std::string& extension);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 std::string ExcludeTrailingPathDelimiter(const std::string& path);
+// Always empty: Linux paths have no drive part.
+std::string ExtractFileDrive(const std::string& fileName);
+// destName written relative to the folder of baseName (a file name, or a folder ending in '/'):
+// ExtractRelativePath("/a/b/", "/a/c/d.txt") is "../c/d.txt". Parts compare with letter case.
+std::string ExtractRelativePath(const std::string& baseName, const std::string& destName);
 // An absolute path from the current folder with "." and ".." parts resolved; the file need not exist.
 std::string ExpandFileName(const std::string& fileName);
 

@@ -15,6 +15,10 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/SysUtils.h"
+
 namespace {
 
 // ---- The tree of one root ----
@@ -34,12 +38,7 @@ struct RegNode {
   std::map<std::string, std::unique_ptr<RegNode>> SubKeys;
 };
 
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
-}
+std::string Fold(const std::string& name) { return LowerCase(name); }
 
 RegNode* FindNode(RegNode& root, const std::vector<std::string>& path) {
   RegNode* node = &root;
@@ -214,26 +213,21 @@ std::string HiveFileName(HKEY root) {
   return {};
 }
 
-bool ForceFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  if (errno != ENOENT) return false;
-  size_t slash = folder.rfind('/');
-  if (slash == std::string::npos || slash == 0 || !ForceFolder(folder.substr(0, slash))) return false;
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-std::string FolderOf(const std::string& fileName) { return fileName.substr(0, fileName.rfind('/')); }
-
+// The file's bytes; empty for a file that is not there, nothing for one that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {
   int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
   std::string text;
   char buffer[4096];
-  ssize_t count;
-  while ((count = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
-  close(fd);
-  if (count < 0) return std::nullopt;
-  return text;
+  for (;;) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      close(fd);
+      return count == 0 ? std::optional(std::move(text)) : std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(count));
+  }
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -248,8 +242,6 @@ bool WriteAll(int fd, std::string_view text) {
 
 // Writes a new file beside the old one, makes sure it is on disk, then puts it in the old one's place.
 bool ReplaceFile(const std::string& fileName, std::string_view text) {
-  std::string folder = FolderOf(fileName);
-  if (!ForceFolder(folder)) return false;
   std::string temporary = fileName + ".new";
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -259,33 +251,39 @@ bool ReplaceFile(const std::string& fileName, std::string_view text) {
     unlink(temporary.c_str());
     return false;
   }
-  if (int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (int dir = open(ExtractFileDir(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);
   }
   return true;
 }
 
-RegNode LoadHive(const std::string& fileName) {
+// The root held in the file; nothing when the file cannot be read, so that it is not overwritten.
+std::optional<RegNode> LoadHive(const std::string& fileName) {
   auto text = ReadWholeFile(fileName);
-  if (!text) return {};
-  if (auto root = Parse(*text)) return std::move(*root);
+  if (!text) return std::nullopt;
+  if (text->empty()) return RegNode{};
+  if (auto root = Parse(*text)) return root;
   // Kept for whoever wants to look at it; the program goes on with an empty root.
   std::string aside = fileName + ".damaged";
   if (rename(fileName.c_str(), aside.c_str()) != 0) unlink(fileName.c_str());
-  return {};
+  return RegNode{};
 }
 
 // One transaction on a root's file: other threads wait on the mutex, other processes on the lock
 // file, so no change made in between is lost.
 class HiveTransaction {
  public:
-  explicit HiveTransaction(HKEY root) : FFileName(HiveFileName(root)), FGuard(Mutex()) {
+  // Only a change makes the folder; a look at a root that was never written leaves no trace.
+  HiveTransaction(HKEY root, bool forChange) : FFileName(HiveFileName(root)), FGuard(Mutex()) {
     if (FFileName.empty()) return;
-    std::string lockName = FFileName + ".lock";
-    FLock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (forChange) ForceDirectories(ExtractFileDir(FFileName));
+    FLock = open((FFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (FLock >= 0) flock(FLock, LOCK_EX);
-    Root = LoadHive(FFileName);
+    if (auto loaded = LoadHive(FFileName)) {
+      Root = std::move(*loaded);
+      FReadable = true;
+    }
   }
   ~HiveTransaction() {
     if (FLock >= 0) close(FLock);
@@ -294,15 +292,7 @@ class HiveTransaction {
   HiveTransaction& operator=(const HiveTransaction&) = delete;
 
   bool Valid() const { return !FFileName.empty(); }
-  // Makes the folder for the lock file first, when the change is the root's first.
-  bool Commit() {
-    if (!Valid()) return false;
-    if (FLock < 0 && ForceFolder(FolderOf(FFileName))) {
-      FLock = open((FFileName + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-      if (FLock >= 0) flock(FLock, LOCK_EX);
-    }
-    return ReplaceFile(FFileName, Serialize(Root));
-  }
+  bool Commit() { return Valid() && FReadable && ReplaceFile(FFileName, Serialize(Root)); }
 
   RegNode Root;
 
@@ -314,6 +304,7 @@ class HiveTransaction {
   std::string FFileName;
   std::lock_guard<std::mutex> FGuard;
   int FLock = -1;
+  bool FReadable = false;
 };
 
 std::string JoinPath(const std::vector<std::string>& path) {
@@ -350,7 +341,7 @@ std::vector<std::string> TRegistry::ResolvePath(const std::string& key) const {
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   std::vector<std::string> path = ResolvePath(key);
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, canCreate);
   if (!hive.Valid()) return false;
   if (!FindNode(hive.Root, path)) {
     if (!canCreate || !(FAccess & KEY_CREATE_SUB_KEY)) return false;
@@ -374,7 +365,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
 
 bool TRegistry::CreateKey(const std::string& key) {
   std::vector<std::string> path = ResolvePath(key);
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, true);
   if (hive.Valid() && FindNode(hive.Root, path)) return true;
   MakeNode(hive.Root, path);
   if (!hive.Commit()) RaiseRegistryError("Failed to create key %s", key);
@@ -389,7 +380,7 @@ void TRegistry::CloseKey() {
 }
 
 bool TRegistry::KeyExists(const std::string& key) {
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, false);
   return hive.Valid() && FindNode(hive.Root, ResolvePath(key));
 }
 
@@ -398,22 +389,38 @@ bool TRegistry::DeleteKey(const std::string& key) {
   if (path.empty()) return false;  // the root itself stays
   std::string name = Fold(path.back());
   path.pop_back();
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, true);
   RegNode* parent = hive.Valid() ? FindNode(hive.Root, path) : nullptr;
   if (!parent || parent->SubKeys.erase(name) == 0) return false;
   return hive.Commit();
 }
 
+void TRegistry::GetKeyNames(TStrings& strings) {
+  strings.Clear();
+  if (!FKeyOpen) return;
+  HiveTransaction hive(FRootKey, false);
+  if (RegNode* node = FindNode(hive.Root, FKeyPath))
+    for (const auto& [folded, child] : node->SubKeys) strings.Add(child->Name);
+}
+
+void TRegistry::GetValueNames(TStrings& strings) {
+  strings.Clear();
+  if (!FKeyOpen) return;
+  HiveTransaction hive(FRootKey, false);
+  if (RegNode* node = FindNode(hive.Root, FKeyPath))
+    for (const auto& [folded, value] : node->Values) strings.Add(value.Name);
+}
+
 bool TRegistry::ValueExists(const std::string& name) {
   if (!FKeyOpen) return false;
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, false);
   RegNode* node = FindNode(hive.Root, FKeyPath);
   return node && node->Values.contains(Fold(name));
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {
   if (!FKeyOpen || !FKeyWritable) return false;
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, true);
   RegNode* node = FindNode(hive.Root, FKeyPath);
   if (!node || node->Values.erase(Fold(name)) == 0) return false;
   return hive.Commit();
@@ -421,7 +428,7 @@ bool TRegistry::DeleteValue(const std::string& name) {
 
 std::string TRegistry::ReadString(const std::string& name) {
   if (!FKeyOpen) return {};
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, false);
   RegNode* node = FindNode(hive.Root, FKeyPath);
   if (!node) return {};
   auto value = node->Values.find(Fold(name));
@@ -433,7 +440,7 @@ std::string TRegistry::ReadString(const std::string& name) {
 int32_t TRegistry::ReadInteger(const std::string& name) {
   std::optional<RegValue> value;
   if (FKeyOpen) {
-    HiveTransaction hive(FRootKey);
+    HiveTransaction hive(FRootKey, false);
     if (RegNode* node = FindNode(hive.Root, FKeyPath)) {
       auto found = node->Values.find(Fold(name));
       if (found != node->Values.end()) value = found->second;
@@ -454,7 +461,7 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value) {
 
 bool TRegistry::WriteValue(const std::string& name, bool isInteger, const std::string& text, int32_t number) {
   if (!FKeyOpen || !FKeyWritable) return false;
-  HiveTransaction hive(FRootKey);
+  HiveTransaction hive(FRootKey, true);
   RegNode* node = FindNode(hive.Root, FKeyPath);  // gone when another object deleted the key
   if (!node) return false;
   node->Values[Fold(name)] = RegValue{name, isInteger, text, number};

@@ -48,6 +48,9 @@ class TRegistry : public TObject {
   bool KeyExists(const std::string& key);
   // Deletes the key with everything below it; false when it does not exist.
   bool DeleteKey(const std::string& key);
+  // Names of the open key's subkeys and values (the list is cleared first; empty with no key open).
+  void GetKeyNames(TStrings& strings);
+  void GetValueNames(TStrings& strings);
 
   // Values of the open key; names ignore letter case.
   bool ValueExists(const std::string& name);

@@ -1,20 +1,15 @@
 #include "platform/runtime/Resources.h"
 
-#include <strings.h>
-
 #include <map>
 #include <mutex>
 #include <string_view>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/SysUtils.h"
 
 HINSTANCE HInstance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 const TEmbeddedResource* Table(size_t& count) {
   count = 0;

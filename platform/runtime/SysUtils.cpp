@@ -513,7 +513,7 @@ namespace {
 
 class TFormatter {
  public:
-  TFormatter(const std::string& format, std::initializer_list<TFormatArg> args) : FFormat(format), FArgs(args) {}
+  TFormatter(const std::string& format, std::span<const TFormatArg> args) : FFormat(format), FArgs(args) {}
 
   std::string Run() {
     while (FPos < FFormat.size()) {
@@ -539,7 +539,7 @@ class TFormatter {
 
   const TFormatArg& NextArg() {
     if (FArgIndex >= FArgs.size()) throw EConvertError("No argument for format '" + FFormat + "'");
-    return FArgs.begin()[FArgIndex++];
+    return FArgs[FArgIndex++];
   }
 
   // A number of the specifier, or "*" for one taken from the arguments.
@@ -646,7 +646,7 @@ class TFormatter {
   }
 
   const std::string& FFormat;
-  std::initializer_list<TFormatArg> FArgs;
+  std::span<const TFormatArg> FArgs;
   size_t FPos = 0;
   size_t FArgIndex = 0;
   std::string FOut;
@@ -654,7 +654,7 @@ class TFormatter {
 
 }  // namespace
 
-std::string Format(const std::string& format, std::initializer_list<TFormatArg> args) {
+std::string Format(const std::string& format, std::span<const TFormatArg> args) {
   return TFormatter(format, args).Run();
 }
 
@@ -772,7 +772,7 @@ std::string AnsiLowerCase(const std::string& s) { return MapCase(s, false); }
 
 int32_t CompareStr(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
 
-int32_t CompareText(const std::string& a, const std::string& b) {
+int32_t CompareText(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     auto ca = static_cast<unsigned char>(AsciiUpper(a[i]));
@@ -792,7 +792,7 @@ int32_t AnsiCompareText(const std::string& a, const std::string& b) {
   return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
 
 std::string StringReplace(const std::string& s, const std::string& oldPattern, const std::string& newPattern,
                           int flags) {

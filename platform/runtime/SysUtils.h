@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,7 +58,10 @@ class TFormatArg {
 // "%" [index ":"] ["-"] [width] ["." precision] type, with type one of d u x e f g n m p s and
 // "*" for a number taken from the arguments. Raises EConvertError for a bad format, a wrong
 // argument kind or a missing argument.
-std::string Format(const std::string& format, std::initializer_list<TFormatArg> args);
+std::string Format(const std::string& format, std::span<const TFormatArg> args);
+inline std::string Format(const std::string& format, std::initializer_list<TFormatArg> args) {
+  return Format(format, std::span<const TFormatArg>(args.begin(), args.size()));
+}
 
 // ---- integers ----
 
@@ -112,9 +116,9 @@ std::string AnsiLowerCase(const std::string& s);
 // <0, 0, >0. CompareStr is byte order; CompareText ignores ASCII case; AnsiCompareText ignores the
 // case of every letter.
 int32_t CompareStr(const std::string& a, const std::string& b);
-int32_t CompareText(const std::string& a, const std::string& b);
+int32_t CompareText(std::string_view a, std::string_view b);
 int32_t AnsiCompareText(const std::string& a, const std::string& b);
-bool SameText(const std::string& a, const std::string& b);
+bool SameText(std::string_view a, std::string_view b);
 
 enum TReplaceFlag { rfReplaceAll = 1, rfIgnoreCase = 2 };
 std::string StringReplace(const std::string& s, const std::string& oldPattern, const std::string& newPattern,

@@ -107,6 +107,17 @@ TEST(PathTest, ChangingExtensionsAndDelimiters) {
   const Case cases[] = {
       {"a/b.txt", ".bak", "a/b.bak"}, {"a.d/b", ".bak", "a.d/b.bak"}, {"b.txt", "", "b"}, {"b", ".x", "b.x"}};
   for (const auto& c : cases) EXPECT_EQ(ChangeFileExt(c.FileName, c.Extension), c.Expected) << c.FileName;
+  EXPECT_EQ(ExtractFileDrive("/a/b"), "");
+  struct RelativeCase {
+    const char* Base;
+    const char* Dest;
+    const char* Expected;
+  };
+  const RelativeCase relative[] = {
+      {"/a/b/", "/a/c/d.txt", "../c/d.txt"}, {"/a/b/x.txt", "/a/b/y.txt", "y.txt"}, {"/a/", "/a/b/c", "b/c"},
+      {"/a/b/c/", "/x", "../../../x"},       {"/a/B/", "/a/b/f", "../b/f"},
+  };
+  for (const auto& c : relative) EXPECT_EQ(ExtractRelativePath(c.Base, c.Dest), c.Expected) << c.Base << " " << c.Dest;
   EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
   EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
   EXPECT_EQ(ExcludeTrailingPathDelimiter("a/"), "a");

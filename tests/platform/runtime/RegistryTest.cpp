@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Registry.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +208,29 @@ TEST_F(RegistryTest, DeletingKeysAndValues) {
   EXPECT_EQ(ErrorOf([&] { reg.WriteString("x", "1"); }), "Failed to set data for 'x'");
 }
 
+TEST_F(RegistryTest, KeyAndValueNamesKeepTheirSpelling) {
+  TRegistry reg;
+  for (const char* key : {"\\Root\\Beta", "\\Root\\alpha", "\\Root\\ALPHA\\Deep"}) ASSERT_TRUE(reg.CreateKey(key));
+  ASSERT_TRUE(reg.OpenKey("\\Root", false));
+  reg.WriteString("Zed", "1");
+  reg.WriteInteger("apple", 2);
+  reg.WriteString("ZED", "3");  // the same value again
+  TStringList names;
+  names.Add("left over");
+  reg.GetKeyNames(names);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(names.Strings(0), "alpha");
+  EXPECT_EQ(names.Strings(1), "Beta");
+  reg.GetValueNames(names);
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(names.Strings(0), "apple");
+  EXPECT_EQ(names.Strings(1), "ZED");
+  EXPECT_EQ(reg.ReadString("zed"), "3");
+  reg.CloseKey();
+  reg.GetValueNames(names);
+  EXPECT_EQ(names.Count(), 0);
+}
+
 TEST_F(RegistryTest, TwoObjectsDoNotLoseEachOthersChanges) {
   TRegistry first, second;
   ASSERT_TRUE(first.OpenKey(SkinKey, true));
@@ -259,4 +283,14 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndAFreshOneStarted) {
     ASSERT_TRUE(reg.OpenKey("\\Fresh", false));
     EXPECT_EQ(reg.ReadString("V"), "ok");
   }
+}
+
+TEST_F(RegistryTest, UnreadableFileIsNeverReplaced) {
+  // A folder where the file should be: it opens but gives no bytes.
+  fs::create_directories(UserFile() / "keep");
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey("\\Key", true));
+  EXPECT_EQ(ErrorOf([&] { reg.CreateKey("\\Key"); }), "Failed to create key \\Key");
+  EXPECT_FALSE(reg.KeyExists("\\Key"));
+  EXPECT_TRUE(fs::exists(UserFile() / "keep"));
 }

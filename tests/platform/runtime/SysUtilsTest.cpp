@@ -28,20 +28,6 @@ struct FormatCase {
   const char* Expected;
 };
 
-std::string FormatVector(const std::string& format, const std::vector<TFormatArg>& args) {
-  // Format takes a braced list; the table holds at most three arguments.
-  switch (args.size()) {
-    case 0:
-      return Format(format, {});
-    case 1:
-      return Format(format, {args[0]});
-    case 2:
-      return Format(format, {args[0], args[1]});
-    default:
-      return Format(format, {args[0], args[1], args[2]});
-  }
-}
-
 }  // namespace
 
 TEST(FormatTest, SpecifiersWithWidthPrecisionAndIndex) {
@@ -97,7 +83,7 @@ TEST(FormatTest, SpecifiersWithWidthPrecisionAndIndex) {
       {"%D %S", {5, "x"}, "5 x"},
       {"no specifiers", {}, "no specifiers"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatVector(c.Format, c.Args), c.Expected) << c.Format;
+  for (const auto& c : cases) EXPECT_EQ(Format(c.Format, c.Args), c.Expected) << c.Format;
 }
 
 TEST(FormatTest, BadFormatsAndWrongArgumentsRaiseConvertError) {
@@ -108,7 +94,7 @@ TEST(FormatTest, BadFormatsAndWrongArgumentsRaiseConvertError) {
   };
   for (const auto& c : invalid) {
     try {
-      FormatVector(c.Format, c.Args);
+      Format(c.Format, c.Args);
       ADD_FAILURE() << c.Format;
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message(), std::string("Format '") + c.Format + "' invalid or incompatible with argument");
@@ -117,7 +103,7 @@ TEST(FormatTest, BadFormatsAndWrongArgumentsRaiseConvertError) {
   const std::vector<FormatCase> missing = {{"%d %d", {1}, ""}, {"%3:d", {1, 2}, ""}, {"%*d", {4}, ""}};
   for (const auto& c : missing) {
     try {
-      FormatVector(c.Format, c.Args);
+      Format(c.Format, c.Args);
       ADD_FAILURE() << c.Format;
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message(), std::string("No argument for format '") + c.Format + "'");

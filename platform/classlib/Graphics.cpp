@@ -1,0 +1,437 @@
+#include "platform/classlib/Graphics.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/classlib/Bitmap.h"
+
+namespace {
+template <typename T>
+bool Update(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+int PenRop2(TPenMode mode) {
+  static constexpr int codes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                  R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                  R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                  R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
+  return codes[mode];
+}
+}  // namespace
+
+int32_t ScreenPixelsPerInch() { return gdi::ScreenCaps().LogPixelsY; }
+
+void TGraphicsObject::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+// --- TFont
+
+TFont::TFont() : PixelsPerInch(ScreenPixelsPerInch()) {}
+TFont::~TFont() {
+  if (FHandle) DeleteObject(FHandle);
+}
+
+void TFont::Changed() { ChangedReleasing(FHandle); }
+
+void TFont::Assign(TPersistent* source) {
+  auto* font = dynamic_cast<TFont*>(source);
+  if (!font) return TPersistent::Assign(source);
+  FName = font->FName;
+  FHeight = PixelsPerInch == font->PixelsPerInch ? font->FHeight : -MulDiv(font->Size(), PixelsPerInch, 72);
+  FColor = font->FColor;
+  FStyle = font->FStyle;
+  FPitch = font->FPitch;
+  FCharset = font->FCharset;
+  Changed();
+}
+
+HFONT TFont::Handle() {
+  if (!FHandle) {
+    LOGFONT lf;
+    lf.lfHeight = FHeight;
+    lf.lfWeight = FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = FStyle.Contains(fsItalic);
+    lf.lfUnderline = FStyle.Contains(fsUnderline);
+    lf.lfStrikeOut = FStyle.Contains(fsStrikeOut);
+    lf.lfCharSet = FCharset;
+    lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+    std::strncpy(lf.lfFaceName, FName.c_str(), LF_FACESIZE - 1);
+    FHandle = CreateFontIndirect(&lf);
+  }
+  return FHandle;
+}
+
+void TFont::SetHandle(HFONT handle) {
+  LOGFONT lf;
+  if (handle && GetObject(handle, sizeof lf, &lf) == sizeof lf) {
+    FName.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    FHeight = lf.lfHeight;
+    FStyle = {};
+    if (lf.lfWeight >= FW_BOLD) FStyle.Include(fsBold);
+    if (lf.lfItalic) FStyle.Include(fsItalic);
+    if (lf.lfUnderline) FStyle.Include(fsUnderline);
+    if (lf.lfStrikeOut) FStyle.Include(fsStrikeOut);
+    FCharset = lf.lfCharSet;
+    FPitch = (lf.lfPitchAndFamily & 3) == FIXED_PITCH      ? fpFixed
+             : (lf.lfPitchAndFamily & 3) == VARIABLE_PITCH ? fpVariable
+                                                           : fpDefault;
+  }
+  HFONT old = std::exchange(FHandle, handle);
+  TGraphicsObject::Changed();
+  if (old && old != handle) DeleteObject(old);
+}
+
+void TFont::SetColor(TColor color) {
+  // The colour is not part of the handle, so it stays.
+  if (Update(FColor, color)) TGraphicsObject::Changed();
+}
+void TFont::SetName(const std::string& name) {
+  if (!name.empty() && Update(FName, name)) Changed();
+}
+int32_t TFont::Size() const { return -MulDiv(FHeight, 72, PixelsPerInch); }
+void TFont::SetSize(int32_t points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
+void TFont::SetHeight(int32_t pixels) {
+  if (Update(FHeight, pixels)) Changed();
+}
+void TFont::SetStyle(TFontStyles style) {
+  if (Update(FStyle, style)) Changed();
+}
+void TFont::SetPitch(TFontPitch pitch) {
+  if (Update(FPitch, pitch)) Changed();
+}
+void TFont::SetCharset(uint8_t charset) {
+  if (Update(FCharset, charset)) Changed();
+}
+
+// --- TPen
+
+TPen::~TPen() {
+  if (FHandle) DeleteObject(FHandle);
+}
+void TPen::Changed() { ChangedReleasing(FHandle); }
+
+void TPen::Assign(TPersistent* source) {
+  auto* pen = dynamic_cast<TPen*>(source);
+  if (!pen) return TPersistent::Assign(source);
+  FColor = pen->FColor;
+  FWidth = pen->FWidth;
+  FStyle = pen->FStyle;
+  FMode = pen->FMode;
+  Changed();
+}
+
+HPEN TPen::Handle() {
+  if (!FHandle) {
+    // The pen styles run in the same order as the platform's (solid, dash, dot, dash-dot,
+    // dash-dot-dot, null, inside frame).
+    FHandle = CreatePen(static_cast<int>(FStyle), FWidth, ColorToRGB(FColor));
+  }
+  return FHandle;
+}
+void TPen::SetColor(TColor color) {
+  if (Update(FColor, color)) Changed();
+}
+void TPen::SetWidth(int32_t width) {
+  if (width >= 0 && Update(FWidth, width)) Changed();
+}
+void TPen::SetStyle(TPenStyle style) {
+  if (Update(FStyle, style)) Changed();
+}
+void TPen::SetMode(TPenMode mode) {
+  if (Update(FMode, mode)) TGraphicsObject::Changed();
+}
+
+// --- TBrush
+
+TBrush::~TBrush() {
+  if (FHandle) DeleteObject(FHandle);
+}
+void TBrush::Changed() { ChangedReleasing(FHandle); }
+
+void TBrush::Assign(TPersistent* source) {
+  auto* brush = dynamic_cast<TBrush*>(source);
+  if (!brush) return TPersistent::Assign(source);
+  FColor = brush->FColor;
+  FStyle = brush->FStyle;
+  FBitmap = brush->FBitmap;
+  Changed();
+}
+
+HBRUSH TBrush::Handle() {
+  if (!FHandle) {
+    if (FBitmap && !FBitmap->Empty()) {
+      FHandle = CreatePatternBrush(FBitmap->Handle());
+    } else {
+      LOGBRUSH lb;
+      lb.lbColor = ColorToRGB(FColor);
+      lb.lbStyle = FStyle == bsSolid ? BS_SOLID : FStyle == bsClear ? BS_NULL : BS_HATCHED;
+      lb.lbHatch = FStyle >= bsHorizontal ? static_cast<uintptr_t>(HS_HORIZONTAL + (FStyle - bsHorizontal)) : 0;
+      FHandle = CreateBrushIndirect(&lb);
+    }
+  }
+  return FHandle;
+}
+void TBrush::SetColor(TColor color) {
+  // Giving a clear brush a colour makes it solid, as callers expect when they fill after it.
+  bool changed = Update(FColor, color);
+  if (FStyle == bsClear) FStyle = bsSolid, changed = true;
+  if (changed) Changed();
+}
+void TBrush::SetStyle(TBrushStyle style) {
+  if (Update(FStyle, style)) Changed();
+}
+void TBrush::SetBitmap(TBitmap* bitmap) {
+  if (Update(FBitmap, bitmap)) Changed();
+}
+
+// --- TCanvas
+
+TCanvas::TCanvas() {
+  FFont.OnChange = TNotifyEvent::Bind<&TCanvas::ObjectChanged>(this);
+  FPen.OnChange = TNotifyEvent::Bind<&TCanvas::ObjectChanged>(this);
+  FBrush.OnChange = TNotifyEvent::Bind<&TCanvas::ObjectChanged>(this);
+}
+
+TCanvas::~TCanvas() { DeselectObjects(); }
+
+HDC TCanvas::Handle() {
+  if (!FHandle) CreateHandle();
+  if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+  return FHandle;
+}
+
+void TCanvas::SetHandle(HDC dc) {
+  if (FHandle == dc) return;
+  DeselectObjects();
+  FHandle = dc;
+  if (FHandle) {
+    SelectFont();
+    SelectPen();
+    SelectBrush();
+  }
+}
+
+void TCanvas::DeselectObjects() {
+  if (!FHandle) return;
+  if (FOldFont) SelectObject(FHandle, std::exchange(FOldFont, nullptr));
+  if (FOldPen) SelectObject(FHandle, std::exchange(FOldPen, nullptr));
+  if (FOldBrush) SelectObject(FHandle, std::exchange(FOldBrush, nullptr));
+}
+
+void TCanvas::SelectFont() {
+  HGDIOBJ old = SelectObject(FHandle, FFont.Handle());
+  if (!FOldFont) FOldFont = old;
+  SetTextColor(FHandle, ColorToRGB(FFont.Color()));
+}
+
+void TCanvas::SelectPen() {
+  HGDIOBJ old = SelectObject(FHandle, FPen.Handle());
+  if (!FOldPen) FOldPen = old;
+  SetROP2(FHandle, PenRop2(FPen.Mode()));
+}
+
+void TCanvas::SelectBrush() {
+  HGDIOBJ old = SelectObject(FHandle, FBrush.Handle());
+  if (!FOldBrush) FOldBrush = old;
+  // Only a solid brush paints the gaps of styled lines and the text background.
+  const COLORREF color = ColorToRGB(FBrush.Color());
+  SetBkColor(FHandle, FBrush.Style() == bsSolid ? color : ~color & 0xFFFFFF);
+  SetBkMode(FHandle, FBrush.Style() == bsSolid ? OPAQUE : TRANSPARENT);
+}
+
+void TCanvas::ObjectChanged(TObject* sender) {
+  if (!FHandle) return;
+  if (sender == &FFont) SelectFont();
+  if (sender == &FPen) SelectPen();
+  if (sender == &FBrush) SelectBrush();
+}
+
+void TCanvas::Changing() {
+  if (OnChanging) OnChanging(this);
+}
+void TCanvas::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+TPoint TCanvas::PenPos() {
+  POINT p;
+  GetCurrentPositionEx(Handle(), &p);
+  return p;
+}
+
+TColor TCanvas::Pixels(int32_t x, int32_t y) { return static_cast<TColor>(GetPixel(Handle(), x, y)); }
+
+void TCanvas::SetPixels(int32_t x, int32_t y, TColor color) {
+  Changing();
+  SetPixel(Handle(), x, y, ColorToRGB(color));
+  Changed();
+}
+
+TRect TCanvas::ClipRect() {
+  RECT r;
+  GetClipBox(Handle(), &r);
+  return r;
+}
+
+void TCanvas::MoveTo(int32_t x, int32_t y) { MoveToEx(Handle(), x, y, nullptr); }
+
+void TCanvas::LineTo(int32_t x, int32_t y) {
+  Changing();
+  ::LineTo(Handle(), x, y);
+  Changed();
+}
+
+void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Changing();
+  ::Rectangle(Handle(), x1, y1, x2, y2);
+  Changed();
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  Changing();
+  ::FillRect(Handle(), &r, FBrush.Handle());
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  Changing();
+  ::FrameRect(Handle(), &r, FBrush.Handle());
+  Changed();
+}
+
+void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Changing();
+  ::Ellipse(Handle(), x1, y1, x2, y2);
+  Changed();
+}
+
+void TCanvas::Polygon(std::span<const TPoint> points) {
+  Changing();
+  ::Polygon(Handle(), points.data(), static_cast<int>(points.size()));
+  Changed();
+}
+
+void TCanvas::Polyline(std::span<const TPoint> points) {
+  Changing();
+  ::Polyline(Handle(), points.data(), static_cast<int>(points.size()));
+  Changed();
+}
+
+void TCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
+  Changing();
+  ::Arc(Handle(), x1, y1, x2, y2, x3, y3, x4, y4);
+  Changed();
+}
+
+void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
+  Changing();
+  ::RoundRect(Handle(), x1, y1, x2, y2, x3, y3);
+  Changed();
+}
+
+void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
+  Changing();
+  ExtTextOut(Handle(), x, y, static_cast<UINT>(TextFlags), nullptr, text.data(), static_cast<UINT>(text.size()),
+             nullptr);
+  MoveTo(x + TextWidth(text), y);
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& r, int32_t x, int32_t y, const std::string& text) {
+  Changing();
+  UINT options = ETO_CLIPPED | static_cast<UINT>(TextFlags);
+  if (FBrush.Style() != bsClear) options |= ETO_OPAQUE;
+  ExtTextOut(Handle(), x, y, options, &r, text.data(), static_cast<UINT>(text.size()), nullptr);
+  Changed();
+}
+
+SIZE TCanvas::TextExtent(const std::string& text) {
+  SIZE size;
+  GetTextExtentPoint32(Handle(), text.data(), static_cast<int>(text.size()), &size);
+  return size;
+}
+
+void TCanvas::Draw(int32_t x, int32_t y, TGraphic* graphic) {
+  if (!graphic || graphic->Empty()) return;
+  Changing();
+  graphic->Draw(this, Bounds(x, y, graphic->Width(), graphic->Height()));
+  Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
+  if (!graphic || graphic->Empty()) return;
+  Changing();
+  graphic->Draw(this, r);
+  Changed();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source) {
+  Changing();
+  StretchBlt(Handle(), dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, canvas->Handle(),
+             source.left, source.top, source.right - source.left, source.bottom - source.top, FCopyMode);
+  Changed();
+}
+
+void TCanvas::BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source, TColor color) {
+  if (!bitmap || bitmap->Empty()) return;
+  // A copy of the source part in which the key colour is painted with the brush.
+  TBitmap part;
+  part.SetPixelFormat(pf32bit);
+  part.SetSize(source.right - source.left, source.bottom - source.top);
+  part.Canvas()->CopyRect(Rect(0, 0, part.Width(), part.Height()), bitmap->Canvas(), source);
+  const COLORREF key = ColorToRGB(color);
+  const COLORREF fill = ColorToRGB(FBrush.Color());
+  for (int32_t y = 0; y < part.Height(); ++y) {
+    auto* row = static_cast<uint8_t*>(part.ScanLine(y));
+    for (int32_t x = 0; x < part.Width(); ++x) {
+      uint8_t* p = row + 4 * x;
+      if (RGB(p[2], p[1], p[0]) == key) p[0] = GetBValue(fill), p[1] = GetGValue(fill), p[2] = GetRValue(fill);
+    }
+  }
+  CopyRect(dest, part.Canvas(), Rect(0, 0, part.Width(), part.Height()));
+}
+
+void TCanvas::Lock() {
+  FLock.lock();
+  ++FLockCount;
+}
+void TCanvas::Unlock() {
+  --FLockCount;
+  FLock.unlock();
+}
+
+// --- TGraphic
+
+void TGraphic::SetTransparent(bool transparent) {
+  if (Update(FTransparent, transparent)) Changed();
+}
+
+void TGraphic::AssignTo(TPersistent* dest) {
+  // Any picture can become a bitmap by drawing itself on one.
+  if (auto* bitmap = dynamic_cast<TBitmap*>(dest)) {
+    bitmap->Assign(nullptr);
+    bitmap->SetSize(Width(), Height());
+    bitmap->Canvas()->Draw(0, 0, this);
+    return;
+  }
+  TPersistent::AssignTo(dest);
+}
+
+void TGraphic::Changed() {
+  FModified = true;
+  if (OnChange) OnChange(this);
+}
+
+void TGraphic::LoadFromFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(stream);
+}
+
+void TGraphic::SaveToFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmCreate);
+  SaveToStream(stream);
+}

@@ -1,0 +1,320 @@
+// The class library's drawing classes: the pen, brush and font objects with change
+// notification, the canvas over a device context, and the abstract picture TGraphic.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/classlib/GraphicsErrors.h"
+#include "platform/classlib/Persistent.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
+#include "platform/runtime/Events.h"
+#include "platform/runtime/Streams.h"
+
+using TRect = RECT;
+using TPoint = POINT;
+inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return {left, top, right, bottom}; }
+inline TRect Bounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  return {left, top, left + width, top + height};
+}
+inline TPoint Point(int32_t x, int32_t y) { return {x, y}; }
+
+class TBitmap;
+class TGraphic;
+
+enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+// A set of font styles; Bits() is the stored form (1 bold, 2 italic, 4 underline, 8 strike-out).
+class TFontStyles {
+ public:
+  constexpr TFontStyles() = default;
+  constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
+    for (TFontStyle s : styles) FBits = static_cast<uint8_t>(FBits | (1 << s));
+  }
+  static constexpr TFontStyles FromBits(uint8_t bits) {
+    TFontStyles s;
+    s.FBits = bits & 0x0F;
+    return s;
+  }
+  constexpr bool Contains(TFontStyle s) const { return (FBits & (1 << s)) != 0; }
+  void Include(TFontStyle s) { FBits = static_cast<uint8_t>(FBits | (1 << s)); }
+  void Exclude(TFontStyle s) { FBits = static_cast<uint8_t>(FBits & ~(1 << s)); }
+  constexpr uint8_t Bits() const { return FBits; }
+  friend bool operator==(TFontStyles, TFontStyles) = default;
+
+ private:
+  uint8_t FBits = 0;
+};
+
+enum TFontPitch { fpDefault, fpVariable, fpFixed };
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenMode {
+  pmBlack,
+  pmWhite,
+  pmNop,
+  pmNot,
+  pmCopy,
+  pmNotCopy,
+  pmMergePenNot,
+  pmMaskPenNot,
+  pmMergeNotPen,
+  pmMaskNotPen,
+  pmMerge,
+  pmNotMerge,
+  pmMask,
+  pmNotMask,
+  pmXor,
+  pmNotXor
+};
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+using TCopyMode = DWORD;
+// Screen resolution the fonts' point sizes refer to.
+int32_t ScreenPixelsPerInch();
+
+// Base of the pen, brush and font: each owns the handle it makes and tells OnChange when a
+// property changes. The old handle is deleted after the notification, so a canvas can select
+// the new one first.
+class TGraphicsObject : public TPersistent {
+ public:
+  CLASS_INFO(TGraphicsObject, TPersistent)
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual void Changed();
+  // Notifies with the handle already dropped, then deletes the old one.
+  template <typename H>
+  void ChangedReleasing(H& handle) {
+    H old = std::exchange(handle, nullptr);
+    TGraphicsObject::Changed();
+    if (old) DeleteObject(old);
+  }
+};
+
+class TFont : public TGraphicsObject {
+ public:
+  CLASS_INFO(TFont, TGraphicsObject)
+  TFont();
+  ~TFont() override;
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+  void Assign(TPersistent* source) override;
+
+  HFONT Handle();
+  // Takes over a font handle and reads its properties from it.
+  void SetHandle(HFONT handle);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& name);
+  int32_t Size() const;
+  void SetSize(int32_t points);
+  int32_t Height() const { return FHeight; }
+  void SetHeight(int32_t pixels);
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles style);
+  TFontPitch Pitch() const { return FPitch; }
+  void SetPitch(TFontPitch pitch);
+  uint8_t Charset() const { return FCharset; }
+  void SetCharset(uint8_t charset);
+  // The resolution Size converts with; changing it keeps Height.
+  int32_t PixelsPerInch;
+
+ protected:
+  void Changed() override;
+
+ private:
+  std::string FName = "MS Sans Serif";
+  int32_t FHeight = -11;
+  TColor FColor = clWindowText;
+  TFontStyles FStyle;
+  TFontPitch FPitch = fpDefault;
+  uint8_t FCharset = DEFAULT_CHARSET;
+  HFONT FHandle = nullptr;
+};
+
+class TPen : public TGraphicsObject {
+ public:
+  CLASS_INFO(TPen, TGraphicsObject)
+  TPen() = default;
+  ~TPen() override;
+  TPen(const TPen&) = delete;
+  TPen& operator=(const TPen&) = delete;
+  void Assign(TPersistent* source) override;
+
+  HPEN Handle();
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  int32_t Width() const { return FWidth; }
+  void SetWidth(int32_t width);
+  TPenStyle Style() const { return FStyle; }
+  void SetStyle(TPenStyle style);
+  // The binary raster operation the canvas draws this pen with.
+  TPenMode Mode() const { return FMode; }
+  void SetMode(TPenMode mode);
+
+ protected:
+  void Changed() override;
+
+ private:
+  TColor FColor = clBlack;
+  int32_t FWidth = 1;
+  TPenStyle FStyle = psSolid;
+  TPenMode FMode = pmCopy;
+  HPEN FHandle = nullptr;
+};
+
+class TBrush : public TGraphicsObject {
+ public:
+  CLASS_INFO(TBrush, TGraphicsObject)
+  TBrush() = default;
+  ~TBrush() override;
+  TBrush(const TBrush&) = delete;
+  TBrush& operator=(const TBrush&) = delete;
+  void Assign(TPersistent* source) override;
+
+  HBRUSH Handle();
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  TBrushStyle Style() const { return FStyle; }
+  void SetStyle(TBrushStyle style);
+  // A pattern bitmap (not owned); while set it decides the brush.
+  TBitmap* Bitmap() const { return FBitmap; }
+  void SetBitmap(TBitmap* bitmap);
+
+ protected:
+  void Changed() override;
+
+ private:
+  TColor FColor = clWhite;
+  TBrushStyle FStyle = bsSolid;
+  TBitmap* FBitmap = nullptr;
+  HBRUSH FHandle = nullptr;
+};
+
+// Drawing on a device context with the canvas's pen, brush and font. The handle comes from
+// CreateHandle (a bitmap's memory DC, a control's window DC) or from SetHandle.
+class TCanvas : public TPersistent {
+ public:
+  CLASS_INFO(TCanvas, TPersistent)
+  TCanvas();
+  ~TCanvas() override;
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  // Raises EInvalidOperation "Canvas does not allow drawing" when no handle can be made.
+  HDC Handle();
+  void SetHandle(HDC dc);
+  bool HandleAllocated() const { return FHandle != nullptr; }
+
+  TFont* Font() { return &FFont; }
+  void SetFont(TFont* font) { FFont.Assign(font); }
+  TPen* Pen() { return &FPen; }
+  void SetPen(TPen* pen) { FPen.Assign(pen); }
+  TBrush* Brush() { return &FBrush; }
+  void SetBrush(TBrush* brush) { FBrush.Assign(brush); }
+  TPoint PenPos();
+  void SetPenPos(TPoint p) { MoveTo(p.x, p.y); }
+  TCopyMode CopyMode() const { return FCopyMode; }
+  void SetCopyMode(TCopyMode mode) { FCopyMode = mode; }
+  TColor Pixels(int32_t x, int32_t y);
+  void SetPixels(int32_t x, int32_t y, TColor color);
+  // What can be drawn on, in logical units.
+  TRect ClipRect();
+  // ETO_ options that TextOut and TextRect add (ETO_CLIPPED...).
+  int32_t TextFlags = 0;
+
+  void MoveTo(int32_t x, int32_t y);
+  void LineTo(int32_t x, int32_t y);
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void Rectangle(const TRect& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
+  void FillRect(const TRect& r);
+  void FrameRect(const TRect& r);
+  void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void Ellipse(const TRect& r) { Ellipse(r.left, r.top, r.right, r.bottom); }
+  void Polygon(std::span<const TPoint> points);
+  void Polyline(std::span<const TPoint> points);
+  void Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
+  void RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
+  // Draws at (x, y) with the font and, unless the brush is clear, on the brush colour; the pen
+  // moves to the end of the text.
+  void TextOut(int32_t x, int32_t y, const std::string& text);
+  // As TextOut, clipped to r; with a solid brush r is filled first.
+  void TextRect(const TRect& r, int32_t x, int32_t y, const std::string& text);
+  int32_t TextWidth(const std::string& text) { return TextExtent(text).cx; }
+  int32_t TextHeight(const std::string& text) { return TextExtent(text).cy; }
+  SIZE TextExtent(const std::string& text);
+  void Draw(int32_t x, int32_t y, TGraphic* graphic);
+  void StretchDraw(const TRect& r, TGraphic* graphic);
+  // Copies source (in canvas's coordinates) onto dest with CopyMode, stretching as needed.
+  void CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source);
+  // Copies source of the bitmap onto dest with the pixels of colour `color` replaced by the brush.
+  void BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source, TColor color);
+
+  // Serialises drawing from several threads.
+  void Lock();
+  void Unlock();
+  int32_t LockCount() const { return FLockCount; }
+
+  TNotifyEvent OnChange;
+  TNotifyEvent OnChanging;
+
+ protected:
+  virtual void CreateHandle() {}
+  virtual void Changing();
+  virtual void Changed();
+  // Takes the objects out of the DC before it goes away or is handed back.
+  void DeselectObjects();
+
+ private:
+  void SelectFont();
+  void SelectPen();
+  void SelectBrush();
+  void ObjectChanged(TObject* sender);
+
+  HDC FHandle = nullptr;
+  TFont FFont;
+  TPen FPen;
+  TBrush FBrush;
+  TCopyMode FCopyMode = SRCCOPY;
+  HGDIOBJ FOldFont = nullptr, FOldPen = nullptr, FOldBrush = nullptr;
+  int32_t FLockCount = 0;
+  std::recursive_mutex FLock;
+};
+
+// A picture that can draw itself and travel through streams and files.
+class TGraphic : public TPersistent {
+ public:
+  CLASS_INFO(TGraphic, TPersistent)
+  virtual int32_t Width() const = 0;
+  virtual void SetWidth(int32_t width) = 0;
+  virtual int32_t Height() const = 0;
+  virtual void SetHeight(int32_t height) = 0;
+  virtual bool Empty() const = 0;
+  bool Transparent() const { return FTransparent; }
+  virtual void SetTransparent(bool transparent);
+  bool Modified() const { return FModified; }
+  void SetModified(bool modified) { FModified = modified; }
+  virtual HPALETTE Palette() { return nullptr; }
+
+  virtual void LoadFromStream(TStream& stream) = 0;
+  virtual void SaveToStream(TStream& stream) = 0;
+  // Raise EFOpenError or EFCreateError with the file name, or the picture's own errors.
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName);
+
+  TNotifyEvent OnChange;
+
+ protected:
+  friend class TCanvas;
+  void AssignTo(TPersistent* dest) override;
+  virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
+  virtual void Changed();
+
+ private:
+  bool FTransparent = false;
+  bool FModified = false;
+};

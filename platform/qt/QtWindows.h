@@ -1,0 +1,85 @@
+// The native half of the window manager: one frameless native window per visible top-level
+// window, showing the pixels of its surface, shaped by its region and faded by its opacity;
+// the window system's input comes back as events. No Qt type crosses this header. Everything
+// here runs on the thread that first called QtWindowsAvailable() (the main thread).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/WinTypes.h"
+
+namespace qtwin {
+
+struct Screen {
+  RECT bounds;
+  RECT work;
+  int depth = 32;
+};
+
+enum class EventKind { MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Activated, Deactivated, Close, Moved };
+
+struct Event {
+  EventKind kind = EventKind::MouseMove;
+  uintptr_t window = 0;
+  POINT global;    // mouse position on the screen; the new position for Moved
+  int button = 0;  // 1 left, 2 right, 3 middle
+  int delta = 0;   // wheel, 120 per notch away from the user
+  int virtualKey = 0;
+  uint32_t character = 0;  // Unicode character a key types, 0 for none
+};
+
+using EventSink = void (*)(const Event&);
+
+struct WindowFlags {
+  bool topmost = false;
+  bool tool = false;        // no taskbar entry
+  bool noActivate = false;  // never takes the keyboard focus
+  bool popup = false;       // menus, hints, glow windows: placed exactly, no decoration of any kind
+};
+
+// True on the thread that runs the window system, once the application object exists.
+bool Available();
+void SetEventSink(EventSink sink);
+std::vector<Screen> Screens();
+
+void CreateNativeWindow(uintptr_t id, const std::string& title, WindowFlags flags);
+void DestroyNativeWindow(uintptr_t id);
+bool HasNativeWindow(uintptr_t id);
+void SetNativeGeometry(uintptr_t id, RECT rect);
+void SetNativeVisible(uintptr_t id, bool visible, bool activate);
+void SetNativeFlags(uintptr_t id, WindowFlags flags);
+void SetNativeTitle(uintptr_t id, const std::string& title);
+void RaiseNativeWindow(uintptr_t id);
+// Copies 32-bit blue-green-red-alpha rows; `alpha` says whether the alpha byte is premultiplied
+// coverage (layered windows) or to be ignored.
+void PresentNativeWindow(uintptr_t id, const uint8_t* pixels, int width, int height, int stride, bool alpha);
+// Rectangles in window coordinates; `shaped` false removes the shape.
+void SetNativeShape(uintptr_t id, bool shaped, const std::vector<RECT>& rects);
+void SetNativeOpacity(uintptr_t id, double opacity);
+// Hands moving or sizing to the window system; false when it cannot.
+bool StartNativeMove(uintptr_t id);
+
+// Waits up to timeoutMs (0: only what is pending, -1: until something arrives) and delivers events.
+void ProcessNativeEvents(int timeoutMs);
+// Safe from any thread: makes a waiting ProcessNativeEvents return.
+void WakeNativeEvents();
+
+// Cursor shapes by the standard cursor numbers (IDC_ARROW and friends).
+void SetNativeCursor(uintptr_t standardId);
+POINT NativeCursorPos();
+void SetNativeCursorPos(POINT p);
+void NativeBeep();
+
+// The desktop clipboard.
+void SetClipboardText(const std::string& utf8);
+bool ClipboardText(std::string& utf8);
+// Pictures travel as 32-bit top-down blue-green-red-alpha rows.
+void SetClipboardImage(const uint8_t* pixels, int width, int height, int stride);
+bool ClipboardImage(std::vector<uint8_t>& pixels, int& width, int& height);
+bool ClipboardHasText();
+bool ClipboardHasImage();
+void ClearClipboard();
+
+}  // namespace qtwin

@@ -1,0 +1,624 @@
+// Mouse and keyboard input turned into messages, key states, capture, focus, activation,
+// enabling, mouse tracking, the caret and cursors.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/runtime/Resources.h"
+#include "platform/user/UserInput.h"
+#include "platform/user/WindowManager.h"
+
+using namespace user_internal;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr UINT kDoubleClickMs = 500;
+constexpr UINT kCaretBlinkMs = 530;
+
+bool Down(int vk) { return (S().keys[vk & 0xFF] & 0x80) != 0; }
+
+WPARAM MouseKeyFlags() {
+  WPARAM flags = 0;
+  if (Down(VK_LBUTTON)) flags |= MK_LBUTTON;
+  if (Down(VK_RBUTTON)) flags |= MK_RBUTTON;
+  if (Down(VK_MBUTTON)) flags |= MK_MBUTTON;
+  if (Down(VK_SHIFT)) flags |= MK_SHIFT;
+  if (Down(VK_CONTROL)) flags |= MK_CONTROL;
+  return flags;
+}
+
+void SetKey(int vk, bool down) {
+  auto lock = Locked();
+  BYTE& k = S().keys[vk & 0xFF];
+  if (down && !(k & 0x80)) S().toggles[vk & 0xFF] ^= 1;
+  k = down ? 0x80 : 0;
+}
+
+// Client messages of a button, in the order down, up, double click.
+UINT ClientMessage(int button, int action) {
+  UINT base = button == VK_RBUTTON ? WM_RBUTTONDOWN : button == VK_MBUTTON ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+  return base + static_cast<UINT>(action);
+}
+
+UINT NonClientOf(UINT clientMsg) { return clientMsg - WM_MOUSEMOVE + WM_NCMOUSEMOVE; }
+
+bool EnabledChain(HWND hwnd) {
+  auto lock = Locked();
+  for (auto w = Find(hwnd); w; w = w->parent ? Find(w->parent) : nullptr)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+void LeaveHover(HWND newHover) {
+  HWND old = nullptr;
+  DWORD flags = 0;
+  {
+    auto lock = Locked();
+    if (S().hover == newHover) return;
+    old = S().hover;
+    S().hover = newHover;
+    if (auto w = Find(old)) {
+      flags = w->trackFlags;
+      w->trackFlags = 0;
+    }
+  }
+  if (old && (flags & TME_LEAVE))
+    PostMessage(old, (flags & TME_NONCLIENT) ? UINT{WM_NCMOUSELEAVE} : UINT{WM_MOUSELEAVE}, 0, 0);
+}
+
+// Activates the top-level window of a click unless it answers that it does not want it;
+// returns false when the click is to be eaten.
+bool MouseActivate(HWND target, int hit, UINT msg) {
+  HWND top = TopLevelOf(target);
+  if (!top || top == GetActiveWindow()) return true;
+  if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return true;
+  LRESULT answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msg));
+  if (answer == MA_NOACTIVATEANDEAT) return false;
+  if (answer == MA_NOACTIVATE) return true;
+  auto w = Find(top);
+  if (w && IsWindowVisible(top) && EnabledChain(top)) {
+    {
+      auto lock = Locked();
+      S().foreground = top;
+    }
+    ActivateWith(top, WA_CLICKACTIVE);
+  }
+  return answer != MA_ACTIVATEANDEAT;
+}
+
+bool IsDoubleClick(HWND hwnd, UINT msg, POINT screen, bool classAllows) {
+  auto lock = Locked();
+  auto& s = S();
+  auto now = Clock::now();
+  bool dbl = classAllows && s.lastClickWindow == hwnd && s.lastClickMessage == msg &&
+             std::abs(screen.x - s.lastClickPoint.x) <= 2 && std::abs(screen.y - s.lastClickPoint.y) <= 2 &&
+             now - s.lastClickTime <= std::chrono::milliseconds(kDoubleClickMs);
+  if (dbl) {
+    s.lastClickWindow = nullptr;  // a third click starts again
+  } else {
+    s.lastClickWindow = hwnd;
+    s.lastClickMessage = msg;
+    s.lastClickPoint = screen;
+    s.lastClickTime = now;
+  }
+  return dbl;
+}
+
+struct CaretState {
+  HWND owner = nullptr;
+  int width = 0, height = 0;
+  POINT pos;
+  int hideCount = 1;
+  bool on = false;  // currently drawn
+};
+CaretState& Caret() {
+  static auto* caret = new CaretState;
+  return *caret;
+}
+
+constexpr UINT_PTR kCaretTimer = 0xFFFF0001;
+
+void DrawCaret(bool on) {
+  CaretState& c = Caret();
+  if (c.on == on || !IsWindow(c.owner)) return;
+  c.on = on;
+  InvertCaret(c.owner, {c.pos.x, c.pos.y, c.pos.x + c.width, c.pos.y + c.height});
+}
+
+void CaretBlink(HWND, UINT, UINT_PTR, DWORD) {
+  CaretState& c = Caret();
+  if (c.hideCount == 0) DrawCaret(!c.on);
+}
+
+std::map<int, uint32_t>& PendingChars() {
+  static auto* chars = new std::map<int, uint32_t>;
+  return *chars;
+}
+
+}  // namespace
+
+namespace user_internal {
+
+uint32_t PendingCharFor(int virtualKey) {
+  auto lock = Locked();
+  auto it = PendingChars().find(virtualKey);
+  return it == PendingChars().end() ? 0 : it->second;
+}
+
+void ForgetWindowInInput(HWND hwnd) {
+  HWND capture = nullptr;
+  {
+    auto lock = Locked();
+    auto& s = S();
+    if (s.capture == hwnd) capture = hwnd;
+    if (s.focus == hwnd || IsChild(hwnd, s.focus)) s.focus = nullptr;
+    if (s.active == hwnd) s.active = nullptr;
+    if (s.foreground == hwnd) s.foreground = nullptr;
+    if (s.hover == hwnd) s.hover = nullptr;
+    if (s.lastClickWindow == hwnd) s.lastClickWindow = nullptr;
+    if (Caret().owner == hwnd) Caret() = CaretState{};
+  }
+  if (capture) ReleaseCapture();
+}
+
+void WindowHidden(HWND hwnd) {
+  HWND focus = GetFocus();
+  if (focus && (focus == hwnd || IsChild(hwnd, focus))) {
+    auto w = Find(hwnd);
+    SetFocus(w && w->parent ? w->parent : nullptr);
+  }
+  if (GetCapture() == hwnd || IsChild(hwnd, GetCapture())) ReleaseCapture();
+}
+
+}  // namespace user_internal
+
+namespace user_internal {
+// The activation sequence: the old window hears it is inactive, the new one comes to the top
+// and hears it is active; DefWindowProc then gives it the focus.
+void ActivateWith(HWND hwnd, UINT how) {
+  HWND old = nullptr;
+  {
+    auto lock = Locked();
+    old = S().active;
+    if (old == hwnd) return;
+    S().active = hwnd;
+  }
+  if (IsWindow(old)) {
+    SendMessage(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(hwnd));
+    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
+  }
+  if (!old || !IsWindow(old)) {
+    if (hwnd) SendMessage(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+  } else if (!hwnd) {
+    SendMessage(old, WM_ACTIVATEAPP, FALSE, 0);
+  }
+  if (!IsWindow(hwnd)) {
+    HWND focus = GetFocus();
+    if (focus && old && (focus == old || IsChild(old, focus))) SetFocus(nullptr);
+    return;
+  }
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessage(hwnd, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
+  SendMessage(hwnd, WM_ACTIVATE, MAKEWPARAM(static_cast<int>(how), IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
+  HWND focus = GetFocus();
+  if (focus && focus != hwnd && !IsChild(hwnd, focus)) SetFocus(nullptr);
+  NativeWindowChanged(hwnd);
+}
+}  // namespace user_internal
+
+HWND SetActiveWindow(HWND hwnd) {
+  HWND old = GetActiveWindow();
+  if (hwnd) {
+    hwnd = TopLevelOf(hwnd);
+    if (!hwnd) return nullptr;
+  }
+  ActivateWith(hwnd, WA_ACTIVE);
+  return old;
+}
+
+HWND GetActiveWindow() {
+  auto lock = Locked();
+  return IsWindow(S().active) ? S().active : nullptr;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  {
+    auto lock = Locked();
+    S().foreground = TopLevelOf(hwnd);
+  }
+  SetActiveWindow(hwnd);
+  return TRUE;
+}
+
+HWND GetForegroundWindow() {
+  auto lock = Locked();
+  return IsWindow(S().foreground) ? S().foreground : GetActiveWindow();
+}
+
+HWND SetFocus(HWND hwnd) {
+  if (hwnd && !IsWindow(hwnd)) return nullptr;
+  HWND old = GetFocus();
+  if (hwnd == old) return old;
+  if (hwnd) {
+    HWND top = TopLevelOf(hwnd);
+    if (top != GetActiveWindow()) ActivateWith(top, WA_ACTIVE);
+    if (!IsWindow(hwnd)) return nullptr;
+    if (GetFocus() == hwnd) return old;
+  }
+  {
+    auto lock = Locked();
+    S().focus = hwnd;
+  }
+  if (IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (IsWindow(hwnd) && GetFocus() == hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return IsWindow(old) ? old : nullptr;
+}
+
+HWND GetFocus() {
+  auto lock = Locked();
+  return IsWindow(S().focus) ? S().focus : nullptr;
+}
+
+HWND SetCapture(HWND hwnd) {
+  if (!IsWindow(hwnd)) return nullptr;
+  HWND old = nullptr;
+  {
+    auto lock = Locked();
+    old = S().capture;
+    S().capture = hwnd;
+  }
+  if (old && old != hwnd && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return IsWindow(old) ? old : nullptr;
+}
+
+BOOL ReleaseCapture() {
+  HWND old = nullptr;
+  {
+    auto lock = Locked();
+    old = S().capture;
+    S().capture = nullptr;
+  }
+  if (IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  auto lock = Locked();
+  return IsWindow(S().capture) ? S().capture : nullptr;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+  if (!track) return FALSE;
+  auto lock = Locked();
+  if (track->dwFlags & TME_QUERY) {
+    auto w = Find(S().hover);
+    track->hwndTrack = w ? S().hover : nullptr;
+    track->dwFlags = w ? w->trackFlags : 0;
+    return TRUE;
+  }
+  auto w = Find(track->hwndTrack);
+  if (!w) return FALSE;
+  if (track->dwFlags & TME_CANCEL) {
+    w->trackFlags &= ~(track->dwFlags & ~TME_CANCEL);
+    return TRUE;
+  }
+  // The mouse has already left: the leave message comes at once, as callers rely on.
+  if (S().hover != track->hwndTrack) {
+    lock.unlock();
+    if (track->dwFlags & TME_LEAVE) PostMessage(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+    return TRUE;
+  }
+  w->trackFlags |= track->dwFlags & (TME_LEAVE | TME_HOVER | TME_NONCLIENT);
+  return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  auto lock = Locked();
+  *point = S().cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  {
+    auto lock = Locked();
+    S().cursor = {x, y};
+  }
+  NativeCursorMoved({x, y});
+  return TRUE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  bool wasDisabled = w->style & WS_DISABLED;
+  if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
+  if (!enable) {
+    SendMessage(hwnd, WM_CANCELMODE, 0, 0);
+    HWND focus = GetFocus();
+    if (focus == hwnd || IsChild(hwnd, focus)) SetFocus(nullptr);
+    if (GetCapture() == hwnd || IsChild(hwnd, GetCapture())) ReleaseCapture();
+  }
+  {
+    auto lock = Locked();
+    if (enable)
+      w->style &= ~WS_DISABLED;
+    else
+      w->style |= WS_DISABLED;
+  }
+  SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return wasDisabled ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  auto w = Find(hwnd);
+  return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+short GetKeyState(int virtualKey) {
+  auto lock = Locked();
+  int vk = virtualKey & 0xFF;
+  return static_cast<short>(((S().keys[vk] & 0x80) ? 0x8000 : 0) | (S().toggles[vk] & 1));
+}
+
+short GetAsyncKeyState(int virtualKey) {
+  auto lock = Locked();
+  return static_cast<short>((S().keys[virtualKey & 0xFF] & 0x80) ? 0x8000 : 0);
+}
+
+BOOL GetKeyboardState(BYTE* keyState) {
+  if (!keyState) return FALSE;
+  auto lock = Locked();
+  for (int i = 0; i < 256; ++i) keyState[i] = static_cast<BYTE>(S().keys[i] | (S().toggles[i] & 1));
+  return TRUE;
+}
+
+// Input waits in the queue of the thread that received it and is routed only when a loop
+// takes it, as on Windows: a capture or focus set by an earlier message applies to it.
+void DeliverMouseInput(POINT screen, TMouseInput action, int button, int wheelDelta) {
+  if (action == TMouseInput::Down) SetKey(button, true);
+  if (action == TMouseInput::Up) SetKey(button, false);
+  RawInput raw;
+  raw.mouse = true;
+  raw.pt = screen;
+  raw.action = action;
+  raw.button = button;
+  raw.delta = wheelDelta;
+  raw.keyFlags = MouseKeyFlags();
+  {
+    auto lock = Locked();
+    S().cursor = screen;
+  }
+  QueueInput(raw);
+}
+
+// Keys go to the focus window; with no focus, the active window gets them as system keys.
+void DeliverKeyInput(int virtualKey, bool down, uint32_t character) {
+  RawInput raw;
+  raw.virtualKey = virtualKey;
+  raw.wasDown = Down(virtualKey);
+  raw.down = down;
+  SetKey(virtualKey, down);
+  if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) SetKey(VK_SHIFT, down);
+  if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) SetKey(VK_CONTROL, down);
+  if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) SetKey(VK_MENU, down);
+  raw.alt = Down(VK_MENU) && !Down(VK_CONTROL);
+  {
+    auto lock = Locked();
+    raw.pt = S().cursor;
+    if (down) PendingChars()[virtualKey] = character;
+  }
+  QueueInput(raw);
+}
+
+namespace {
+
+MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m;
+  m.hwnd = hwnd;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  return m;
+}
+
+bool RouteMouse(const RawInput& in, MSG& out) {
+  POINT screen = in.pt;
+  if (in.action == TMouseInput::Wheel) {
+    HWND target = GetFocus();
+    if (!target) target = WindowFromPoint(screen);
+    if (!target) return false;
+    out = MakeMsg(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(in.keyFlags), in.delta),
+                  MAKELPARAM(screen.x, screen.y));
+    return true;
+  }
+  HWND target = GetCapture();
+  int hit = HTCLIENT;
+  if (!target) {
+    target = WindowFromPoint(screen);
+    while (target) {
+      hit = static_cast<int>(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+      if (hit != HTTRANSPARENT) break;
+      target = GetAncestor(target, GA_PARENT);
+    }
+  }
+  LeaveHover(target);
+  if (!target) return false;
+  if (!EnabledChain(target)) {
+    if (in.action == TMouseInput::Down) MessageBeep(MB_OK);
+    return false;
+  }
+  UINT msg =
+      in.action == TMouseInput::Move ? WM_MOUSEMOVE : ClientMessage(in.button, in.action == TMouseInput::Down ? 0 : 1);
+  if (in.action == TMouseInput::Down && !MouseActivate(target, hit, msg)) return false;
+  if (!IsWindow(target)) return false;
+  if (!GetCapture()) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, msg));
+  if (!IsWindow(target)) return false;
+  bool client = hit == HTCLIENT;
+  if (in.action == TMouseInput::Down) {
+    auto w = Find(target);
+    bool classDbl = w && (w->cls->style & CS_DBLCLKS);
+    if (IsDoubleClick(target, msg, screen, client ? classDbl : true)) msg += 2;
+  }
+  if (client) {
+    POINT p = screen;
+    ScreenToClient(target, &p);
+    out = MakeMsg(target, msg, in.keyFlags, MAKELPARAM(p.x, p.y));
+  } else {
+    out = MakeMsg(target, NonClientOf(msg), static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
+  }
+  return true;
+}
+
+bool RouteKey(const RawInput& in, MSG& out) {
+  HWND target = GetFocus();
+  bool system = in.alt || in.virtualKey == VK_F10 || in.virtualKey == VK_MENU;
+  if (!target) {
+    target = GetActiveWindow();
+    system = true;
+  }
+  if (!target) return false;
+  UINT msg = in.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM lParam = 1 | (in.alt ? (1 << 29) : 0) | (in.wasDown ? (1 << 30) : 0) | (in.down ? 0 : (1u << 31));
+  out = MakeMsg(target, msg, static_cast<WPARAM>(in.virtualKey), lParam);
+  return true;
+}
+
+}  // namespace
+
+namespace user_internal {
+
+bool RouteInput(const RawInput& in, MSG& out) {
+  bool routed = in.mouse ? RouteMouse(in, out) : RouteKey(in, out);
+  if (!routed) return false;
+  out.time = in.time;
+  out.pt = in.pt;
+  return true;
+}
+
+}  // namespace user_internal
+
+void DeliverActivation(HWND topLevel, bool active) {
+  if (active) {
+    if (IsWindow(topLevel) && !GetActiveWindow()) {
+      {
+        auto lock = Locked();
+        S().foreground = topLevel;
+      }
+      ActivateWith(topLevel, WA_ACTIVE);
+    }
+  } else if (GetActiveWindow() == topLevel) {
+    ActivateWith(nullptr, WA_INACTIVE);
+  }
+}
+
+BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
+  if (!IsWindow(hwnd)) return FALSE;
+  DestroyCaret();
+  CaretState& c = Caret();
+  c.owner = hwnd;
+  c.width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
+  c.height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
+  c.hideCount = 1;
+  c.on = false;
+  return TRUE;
+}
+
+BOOL DestroyCaret() {
+  CaretState& c = Caret();
+  if (!c.owner) return FALSE;
+  DrawCaret(false);
+  KillTimer(nullptr, kCaretTimer);
+  c = CaretState{};
+  return TRUE;
+}
+
+BOOL ShowCaret(HWND hwnd) {
+  CaretState& c = Caret();
+  if (!c.owner || (hwnd && hwnd != c.owner)) return FALSE;
+  if (c.hideCount > 0 && --c.hideCount == 0) {
+    DrawCaret(true);
+    SetTimer(c.owner, kCaretTimer, kCaretBlinkMs, CaretBlink);
+  }
+  return TRUE;
+}
+
+BOOL HideCaret(HWND hwnd) {
+  CaretState& c = Caret();
+  if (!c.owner || (hwnd && hwnd != c.owner)) return FALSE;
+  if (c.hideCount++ == 0) {
+    DrawCaret(false);
+    KillTimer(c.owner, kCaretTimer);
+  }
+  return TRUE;
+}
+
+BOOL SetCaretPos(int x, int y) {
+  CaretState& c = Caret();
+  if (!c.owner) return FALSE;
+  bool wasOn = c.on;
+  DrawCaret(false);
+  c.pos = {x, y};
+  if (wasOn) DrawCaret(true);
+  return TRUE;
+}
+
+BOOL GetCaretPos(POINT* point) {
+  CaretState& c = Caret();
+  if (!point || !c.owner) return FALSE;
+  *point = c.pos;
+  return TRUE;
+}
+
+UINT GetCaretBlinkTime() { return kCaretBlinkMs; }
+UINT GetDoubleClickTime() { return kDoubleClickMs; }
+
+namespace {
+struct CursorRecord {
+  std::string name;
+};
+std::vector<std::unique_ptr<CursorRecord>>& LoadedCursors() {
+  static auto* cursors = new std::vector<std::unique_ptr<CursorRecord>>;
+  return *cursors;
+}
+}  // namespace
+
+HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
+  auto id = reinterpret_cast<uintptr_t>(name);
+  if (!instance || id < 0x10000) {
+    // The standard cursors are their own numbers.
+    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(id);
+    if (!instance) return nullptr;
+  }
+  std::string key = id < 0x10000 ? MAKEINTRESOURCE(static_cast<int>(id)) : std::string(name);
+  if (!FindResource(instance, key, RT_CURSOR)) return nullptr;
+  auto lock = Locked();
+  for (auto& c : LoadedCursors())
+    if (c->name == key) return reinterpret_cast<HCURSOR>(c.get());
+  LoadedCursors().push_back(std::make_unique<CursorRecord>(CursorRecord{key}));
+  return reinterpret_cast<HCURSOR>(LoadedCursors().back().get());
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old;
+  {
+    auto lock = Locked();
+    old = S().currentCursor;
+    S().currentCursor = cursor;
+  }
+  if (old != cursor) NativeCursorChanged(cursor);
+  return old;
+}
+
+HCURSOR GetCursor() {
+  auto lock = Locked();
+  return S().currentCursor;
+}
+
+int ShowCursor(BOOL show) {
+  static int count = 0;
+  auto lock = Locked();
+  count += show ? 1 : -1;
+  return count;
+}

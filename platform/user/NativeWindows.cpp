@@ -1,0 +1,159 @@
+// The bridge to the native window system: top-level windows of the main thread get a native
+// window that follows their position, visibility, shape and opacity, and the window system's
+// events come back as input. Windows of other threads have no native window of their own.
+#include "platform/qt/QtWindows.h"
+#include "platform/user/UserInput.h"
+#include "platform/user/WindowManager.h"
+
+using namespace user_internal;
+
+namespace {
+
+uintptr_t Key(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+HWND FromKey(uintptr_t key) { return reinterpret_cast<HWND>(key); }
+
+int VirtualButton(int button) { return button == 2 ? VK_RBUTTON : button == 3 ? VK_MBUTTON : VK_LBUTTON; }
+
+void OnNativeEvent(const qtwin::Event& e) {
+  // Set while another program has the focus: coming back is the only native activation that
+  // matters, as activation inside the program follows our own rules.
+  static bool away = false;
+  HWND hwnd = FromKey(e.window);
+  switch (e.kind) {
+    case qtwin::EventKind::MouseMove:
+      DeliverMouseInput(e.global, TMouseInput::Move);
+      break;
+    case qtwin::EventKind::MouseDown:
+      DeliverMouseInput(e.global, TMouseInput::Down, VirtualButton(e.button));
+      break;
+    case qtwin::EventKind::MouseUp:
+      DeliverMouseInput(e.global, TMouseInput::Up, VirtualButton(e.button));
+      break;
+    case qtwin::EventKind::Wheel:
+      DeliverMouseInput(e.global, TMouseInput::Wheel, 0, e.delta);
+      break;
+    case qtwin::EventKind::KeyDown:
+      DeliverKeyInput(e.virtualKey, true, e.character);
+      break;
+    case qtwin::EventKind::KeyUp:
+      DeliverKeyInput(e.virtualKey, false);
+      break;
+    case qtwin::EventKind::Activated:
+      if (away) DeliverActivation(hwnd, true);
+      away = false;
+      break;
+    case qtwin::EventKind::Deactivated:
+      away = true;
+      DeliverActivation(hwnd, false);
+      break;
+    case qtwin::EventKind::Close:
+      PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case qtwin::EventKind::Moved:
+      SetWindowPos(hwnd, nullptr, e.global.x, e.global.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+  }
+}
+
+// The window system runs on the main thread only; the first use there starts it.
+bool NativeHere() {
+  ThreadQueue& q = CurrentQueue();
+  if (q.native) return true;
+  if (!qtwin::Available()) return false;
+  q.native = true;
+  qtwin::SetEventSink(OnNativeEvent);
+  return true;
+}
+
+qtwin::WindowFlags FlagsOf(const Window& w) {
+  qtwin::WindowFlags f;
+  f.topmost = w.exStyle & WS_EX_TOPMOST;
+  f.tool = (w.exStyle & WS_EX_TOOLWINDOW) || w.owner;
+  f.noActivate = w.exStyle & WS_EX_NOACTIVATE;
+  f.popup = (w.exStyle & WS_EX_NOACTIVATE) ||
+            ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOOLWINDOW) && (w.exStyle & WS_EX_TOPMOST));
+  return f;
+}
+
+double OpacityOf(const Window& w) {
+  if (!(w.exStyle & WS_EX_LAYERED) || !(w.layered.flags & LWA_ALPHA) || w.layered.perPixel) return 1.0;
+  return w.layered.alpha / 255.0;
+}
+
+}  // namespace
+
+namespace user_internal {
+
+const std::vector<NativeScreen>& NativeScreens() {
+  static std::vector<NativeScreen>* screens = nullptr;
+  if (screens) return *screens;
+  auto* found = new std::vector<NativeScreen>;
+  if (CurrentQueue().threadId == static_cast<DWORD>(getpid()) && NativeHere())
+    for (auto& s : qtwin::Screens()) found->push_back({s.bounds, s.work, s.depth});
+  if (found->empty()) found->push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
+  screens = found;
+  return *screens;
+}
+
+void NativeBeep() {
+  if (NativeHere()) qtwin::NativeBeep();
+}
+
+void NativeWindowChanged(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w || w->parent || w->threadId != CurrentQueue().threadId || !NativeHere()) return;
+  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
+  uintptr_t key = Key(hwnd);
+  if (!shown) {
+    if (qtwin::HasNativeWindow(key)) qtwin::SetNativeVisible(key, false, false);
+    return;
+  }
+  if (!qtwin::HasNativeWindow(key)) qtwin::CreateNativeWindow(key, w->text, FlagsOf(*w));
+  qtwin::SetNativeFlags(key, FlagsOf(*w));
+  qtwin::SetNativeGeometry(key, w->rect);
+  std::vector<RECT> shape;
+  bool shaped = WindowShape(*w, shape);
+  qtwin::SetNativeShape(key, shaped, shape);
+  qtwin::SetNativeOpacity(key, OpacityOf(*w));
+  bool active = GetActiveWindow() == hwnd;
+  w.reset();
+  PresentSurface(hwnd);
+  qtwin::SetNativeVisible(key, true, active);
+  if (active) qtwin::RaiseNativeWindow(key);
+}
+
+void NativeWindowDestroyed(HWND hwnd) {
+  if (CurrentQueue().native) qtwin::DestroyNativeWindow(Key(hwnd));
+}
+
+bool WaitNative(ThreadQueue& q, int timeoutMs) {
+  if (!NativeHere()) return false;
+  PresentDirtySurfaces();
+  {
+    std::lock_guard guard(q.mutex);
+    if (timeoutMs != 0 && (!q.posted.empty() || !q.input.empty() || !q.sent.empty() || q.quit)) timeoutMs = 0;
+  }
+  qtwin::ProcessNativeEvents(timeoutMs);
+  return true;
+}
+
+void WakeQueue(ThreadQueue& q) {
+  { std::lock_guard guard(q.mutex); }
+  q.wake.notify_all();
+  if (q.native) qtwin::WakeNativeEvents();
+}
+
+void NativeCursorMoved(POINT screen) {
+  if (NativeHere()) qtwin::SetNativeCursorPos(screen);
+}
+
+void NativeCursorChanged(HCURSOR cursor) {
+  auto id = reinterpret_cast<uintptr_t>(cursor);
+  if (NativeHere()) qtwin::SetNativeCursor(id >= 32512 && id <= 32651 ? id : 32512);
+}
+
+void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int stride, bool alpha) {
+  if (CurrentQueue().native) qtwin::PresentNativeWindow(Key(hwnd), pixels, width, height, stride, alpha);
+}
+
+}  // namespace user_internal

@@ -1,0 +1,648 @@
+// Painting: the surface of each top-level window, update regions, the paint messages made
+// from them, device contexts over the surface clipped to what of a window is visible, window
+// regions and layered windows.
+#include <algorithm>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/NonClient.h"
+#include "platform/user/WindowManager.h"
+
+using namespace user_internal;
+using gdi::TRegionShape;
+
+namespace {
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+TRegionShape Shape(const RECT& r) { return TRegionShape(r); }
+TRegionShape And(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_AND); }
+TRegionShape Or(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_OR); }
+TRegionShape Minus(const TRegionShape& a, const TRegionShape& b) { return TRegionShape::Combine(a, b, RGN_DIFF); }
+TRegionShape Offset(TRegionShape s, POINT by) {
+  s.Offset(by.x, by.y);
+  return s;
+}
+
+const TRegionShape* RegionShape(HRGN region) {
+  auto r = gdi::Find<gdi::TRegion>(region);
+  return r ? &r->Shape : nullptr;
+}
+
+// A window's position in its top-level window's surface.
+POINT InSurface(const Window& w) {
+  auto top = Find(TopLevelOf(w.handle));
+  POINT a = WindowOriginOnScreen(w), b = WindowOriginOnScreen(*top);
+  return {a.x - b.x, a.y - b.y};
+}
+
+RECT ClientInWindow(const Window& w) { return w.client; }
+RECT WholeWindow(const Window& w) { return {0, 0, Width(w.rect), Height(w.rect)}; }
+
+// The part of the window's own rectangle (in surface pixels) that its ancestors, their regions
+// and the siblings above it with WS_CLIPSIBLINGS leave visible.
+TRegionShape VisibleInSurface(const Window& w) {
+  POINT at = InSurface(w);
+  RECT whole = WholeWindow(w);
+  TRegionShape visible = Offset(Shape(whole), at);
+  if (w.windowRgn)
+    if (const TRegionShape* own = RegionShape(w.windowRgn)) visible = And(visible, Offset(*own, at));
+  for (auto child = Find(w.handle); child && child->parent;) {
+    auto parent = Find(child->parent);
+    POINT p = InSurface(*parent);
+    RECT client = ClientInWindow(*parent);
+    visible = And(visible, Offset(Shape(client), p));
+    if (parent->windowRgn)
+      if (const TRegionShape* own = RegionShape(parent->windowRgn)) visible = And(visible, Offset(*own, p));
+    if (child->style & WS_CLIPSIBLINGS) {
+      for (HWND s : parent->children) {
+        if (s == child->handle) break;  // only the siblings above
+        auto sib = Find(s);
+        if (sib && (sib->style & WS_VISIBLE))
+          visible = Minus(visible, Offset(Shape(WholeWindow(*sib)), InSurface(*sib)));
+      }
+    }
+    child = parent;
+  }
+  return visible;
+}
+
+TRegionShape ChildrenInSurface(const Window& w) {
+  TRegionShape covered;
+  for (HWND c : w.children) {
+    auto child = Find(c);
+    if (child && (child->style & WS_VISIBLE))
+      covered = Or(covered, Offset(Shape(WholeWindow(*child)), InSurface(*child)));
+  }
+  return covered;
+}
+
+bool EnsureSurface(Window& top) {
+  int width = std::max(1, Width(top.rect)), height = std::max(1, Height(top.rect));
+  BITMAP info;
+  if (top.surface && GetObject(top.surface, sizeof info, &info) && info.bmWidth == width && info.bmHeight == height)
+    return true;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP fresh = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!fresh) return false;
+  if (top.surface) DeleteObject(top.surface);
+  top.surface = fresh;
+  return true;
+}
+
+// A device context over the surface: `client` puts its origin at the client area, else at the
+// window's corner; drawing is clipped to what of the window is visible, and to `extra`
+// (surface pixels) when given.
+HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  auto top = Find(TopLevelOf(hwnd));
+  if (!EnsureSurface(*top)) return nullptr;
+  POINT at = InSurface(*w);
+  TRegionShape visible = VisibleInSurface(*w);
+  if (client) {
+    visible = And(visible, Offset(Shape(w->client), at));
+    at = {at.x + w->client.left, at.y + w->client.top};
+  }
+  if (clipChildren) visible = Minus(visible, ChildrenInSurface(*w));
+  if (extra) visible = And(visible, *extra);
+  visible.Offset(-at.x, -at.y);
+  HRGN region = gdi::NewRegion(visible);
+  gdi::TDcTarget target;
+  target.Surface = top->surface;
+  target.Origin = at;
+  target.Visible = region;
+  HDC dc = gdi::CreateTargetDC(target);
+  DeleteObject(region);
+  top->surfaceDirty = true;
+  return dc;
+}
+
+bool ClipsChildren(const Window& w) { return (w.style & WS_CLIPCHILDREN) != 0; }
+
+bool NeedsPaint(const Window& w) { return !w.update.Empty() || w.internalPaint; }
+
+// The windows below `hwnd` and itself, parents first.
+void Collect(HWND hwnd, std::vector<HWND>& out) {
+  auto w = Find(hwnd);
+  if (!w) return;
+  out.push_back(hwnd);
+  for (HWND c : w->children) Collect(c, out);
+}
+
+void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags);
+
+void InvalidateChildren(const Window& w, const TRegionShape& clientArea, UINT flags) {
+  for (HWND c : w.children) {
+    auto child = Find(c);
+    if (!child || !(child->style & WS_VISIBLE)) continue;
+    // From the parent's client coordinates to the child's window coordinates.
+    TRegionShape inChild = Offset(clientArea, {-child->rect.left, -child->rect.top});
+    inChild = And(inChild, Shape(WholeWindow(*child)));
+    if (inChild.Empty()) continue;
+    TRegionShape inClient = Offset(inChild, {-child->client.left, -child->client.top});
+    bool frameTouched = !Minus(inChild, Shape(child->client)).Empty();
+    Invalidate(c, &inClient, flags | (frameTouched ? UINT{RDW_FRAME} : 0u));
+  }
+}
+
+// `area` in client coordinates; null means all of it (and the frame with RDW_FRAME).
+void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags) {
+  auto w = Find(hwnd);
+  if (!w) return;
+  TRegionShape client = Shape({0, 0, Width(w->client), Height(w->client)});
+  TRegionShape part = area ? And(*area, client) : client;
+  TRegionShape full = area ? *area : Offset(Shape(WholeWindow(*w)), {-w->client.left, -w->client.top});
+  {
+    auto lock = Locked();
+    if (flags & RDW_INVALIDATE) {
+      w->update = Or(w->update, part);
+      if ((flags & RDW_ERASE) && !part.Empty()) w->erasePending = true;
+      if (flags & RDW_FRAME) w->framePending = true;
+      if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
+    }
+    if (flags & RDW_VALIDATE) {
+      w->update = Minus(w->update, part);
+      if (w->update.Empty()) w->erasePending = false;
+      if (flags & RDW_NOFRAME) w->framePending = false;
+      if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
+    }
+  }
+  bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !ClipsChildren(*w));
+  if (children) InvalidateChildren(*w, full, flags & ~UINT{RDW_FRAME});
+}
+
+void SendNcPaint(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w || !w->framePending) return;
+  w->framePending = false;
+  w.reset();
+  SendMessage(hwnd, WM_NCPAINT, 1, 0);
+}
+
+void PaintNow(HWND hwnd, bool erase) {
+  std::vector<HWND> all;
+  Collect(hwnd, all);
+  for (HWND h : all) {
+    auto w = Find(h);
+    if (!w || !IsVisibleOnScreen(*w)) continue;
+    if (w->framePending) SendNcPaint(h);
+    if (!(w = Find(h))) continue;
+    if (NeedsPaint(*w))
+      SendMessage(h, WM_PAINT, 0, 0);
+    else if (erase && w->erasePending) {
+      w->erasePending = false;
+      HDC dc = GetDCEx(h, nullptr, DCX_CACHE);
+      SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+      ReleaseDC(h, dc);
+    }
+  }
+}
+
+void AddRects(const TRegionShape& s, std::vector<RECT>& rects) {
+  auto r = s.Rects();
+  rects.insert(rects.end(), r.begin(), r.end());
+}
+
+// Colour-keyed and per-pixel-alpha windows are shaped by their own pixels.
+TRegionShape ShapeFromPixels(const Window& w) {
+  BITMAP info;
+  if (!w.surface || !GetObject(w.surface, sizeof info, &info) || !info.bmBits) return {};
+  std::vector<gdi::TSpan> spans;
+  bool byAlpha = w.layered.perPixel;
+  for (int y = 0; y < info.bmHeight; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(info.bmBits) + y * info.bmWidthBytes);
+    int start = -1;
+    for (int x = 0; x <= info.bmWidth; ++x) {
+      bool keep = false;
+      if (x < info.bmWidth) {
+        uint32_t p = row[x];
+        COLORREF rgb = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        keep = byAlpha ? (p >> 24) != 0 : rgb != w.layered.colorKey;
+      }
+      if (keep && start < 0) start = x;
+      if (!keep && start >= 0) {
+        spans.push_back({y, start, x});
+        start = -1;
+      }
+    }
+  }
+  return TRegionShape::FromSpans(std::move(spans));
+}
+
+bool ShapedByPixels(const Window& w) {
+  return (w.exStyle & WS_EX_LAYERED) && (w.layered.perPixel || (w.layered.flags & LWA_COLORKEY));
+}
+
+}  // namespace
+
+namespace user_internal {
+
+bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
+  std::vector<HWND> all;
+  {
+    auto lock = Locked();
+    for (HWND t : S().topLevel)
+      if (Find(t)->threadId == q.threadId) Collect(t, all);
+  }
+  for (HWND h : all) {
+    auto w = Find(h);
+    if (!w || !IsVisibleOnScreen(*w) || (filter && h != filter && !IsChild(filter, h))) continue;
+    if (w->framePending && !NeedsPaint(*w)) {
+      w.reset();
+      SendNcPaint(h);
+      continue;
+    }
+    if (!NeedsPaint(*w)) continue;
+    *msg = MSG{h, WM_PAINT, 0, 0, 0, S().cursor};
+    return true;
+  }
+  return false;
+}
+
+void DestroyPaintState(Window& w) {
+  if (w.surface) DeleteObject(w.surface);
+  if (w.windowRgn) DeleteObject(w.windowRgn);
+  w.surface = nullptr;
+  w.windowRgn = nullptr;
+}
+
+void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags) {
+  auto w = Find(hwnd);
+  if (!w) return;
+  bool visible = IsVisibleOnScreen(*w);
+  bool sized = !(flags & SWP_NOSIZE), moved = !(flags & SWP_NOMOVE);
+  HWND parent = w->parent;
+  if (parent && wasVisible && (moved || sized || !visible)) {
+    // What the child covered shows its parent (and its siblings) again.
+    POINT origin{};
+    ClientToScreen(parent, &origin);
+    RECT old{oldScreen.left - origin.x, oldScreen.top - origin.y, oldScreen.right - origin.x,
+             oldScreen.bottom - origin.y};
+    RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  }
+  if (flags & SWP_NOREDRAW) return;
+  bool shown = visible && !wasVisible;
+  if (visible && (shown || sized || (parent && moved) || (flags & SWP_FRAMECHANGED)))
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+bool PointInWindowRegion(const Window& w, POINT p) {
+  if (w.windowRgn)
+    if (const TRegionShape* own = RegionShape(w.windowRgn); own && !own->Contains(p.x, p.y)) return false;
+  if (!w.parent && ShapedByPixels(w)) {
+    BITMAP info;
+    if (w.surface && GetObject(w.surface, sizeof info, &info) && p.x < info.bmWidth && p.y < info.bmHeight) {
+      auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(info.bmBits) + p.y * info.bmWidthBytes);
+      uint32_t px = row[p.x];
+      if (w.layered.perPixel) return (px >> 24) != 0;
+      return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF) != w.layered.colorKey;
+    }
+  }
+  return true;
+}
+
+void InvalidateFrame(HWND hwnd) {
+  if (auto w = Find(hwnd)) w->framePending = true;
+}
+
+void InvertCaret(HWND hwnd, const RECT& rect) {
+  HDC dc = GetDC(hwnd);
+  if (!dc) return;
+  PatBlt(dc, rect.left, rect.top, Width(rect), Height(rect), DSTINVERT);
+  ReleaseDC(hwnd, dc);
+}
+
+bool WindowShape(const Window& w, std::vector<RECT>& rects) {
+  TRegionShape shape = Shape(WholeWindow(w));
+  bool shaped = false;
+  if (w.windowRgn)
+    if (const TRegionShape* own = RegionShape(w.windowRgn)) {
+      shape = And(shape, *own);
+      shaped = true;
+    }
+  if (ShapedByPixels(w)) {
+    shape = And(shape, ShapeFromPixels(w));
+    shaped = true;
+  }
+  if (shaped) AddRects(shape, rects);
+  return shaped;
+}
+
+void PresentSurface(HWND topLevel) {
+  auto w = Find(topLevel);
+  if (!w || w->parent || !w->surface) return;
+  BITMAP info;
+  if (!GetObject(w->surface, sizeof info, &info) || !info.bmBits) return;
+  w->surfaceDirty = false;
+  PresentNative(topLevel, static_cast<const uint8_t*>(info.bmBits), info.bmWidth, info.bmHeight, info.bmWidthBytes,
+                (w->exStyle & WS_EX_LAYERED) && w->layered.perPixel);
+}
+
+void PresentDirtySurfaces() {
+  std::vector<HWND> dirty;
+  {
+    auto lock = Locked();
+    DWORD me = CurrentQueue().threadId;
+    for (HWND t : S().topLevel) {
+      auto w = Find(t);
+      if (w->surfaceDirty && w->threadId == me && IsVisibleOnScreen(*w)) dirty.push_back(t);
+    }
+  }
+  for (HWND t : dirty) {
+    auto w = Find(t);
+    if (w && ShapedByPixels(*w))
+      NativeWindowChanged(t);  // the shape follows the pixels
+    else
+      PresentSurface(t);
+  }
+}
+
+LRESULT DefPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  handled = true;
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      auto w = Find(hwnd);
+      HBRUSH brush = w ? w->cls->background : nullptr;
+      if (!brush || !wParam) return 0;
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+      return 1;
+    }
+    case WM_NCPAINT: {
+      HDC dc = GetWindowDC(hwnd);
+      DrawDefaultFrame(hwnd, dc);
+      ReleaseDC(hwnd, dc);
+      return 0;
+    }
+    case WM_PRINT: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)) return 0;
+      auto w = Find(hwnd);
+      if (!w || !dc) return 0;
+      POINT clientAt{w->client.left, w->client.top};
+      if (lParam & PRF_NONCLIENT) DrawDefaultFrame(hwnd, dc);
+      int saved = SaveDC(dc);
+      OffsetViewportOrgEx(dc, clientAt.x, clientAt.y, nullptr);
+      RECT client{0, 0, Width(w->client), Height(w->client)};
+      IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+      if (lParam & PRF_ERASEBKGND) SendMessage(hwnd, WM_ERASEBKGND, wParam, 0);
+      if (lParam & PRF_CLIENT) SendMessage(hwnd, WM_PRINTCLIENT, wParam, lParam);
+      if (lParam & PRF_CHILDREN) {
+        std::vector<HWND> children = w->children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+          auto c = Find(*it);
+          if (!c || !(c->style & WS_VISIBLE)) continue;
+          int inner = SaveDC(dc);
+          OffsetViewportOrgEx(dc, c->rect.left, c->rect.top, nullptr);
+          SendMessage(*it, WM_PRINT, wParam, lParam | PRF_NONCLIENT);
+          RestoreDC(dc, inner);
+        }
+      }
+      RestoreDC(dc, saved);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+    case WM_SYNCPAINT:
+    case WM_SETREDRAW:
+      return 0;
+    default:
+      handled = false;
+      return 0;
+  }
+}
+
+}  // namespace user_internal
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  auto w = Find(hwnd);
+  if (!w || !paint) return nullptr;
+  if (w->framePending) SendNcPaint(hwnd);
+  HideCaret(hwnd);
+  if (!(w = Find(hwnd))) return nullptr;
+  TRegionShape update;
+  bool erase;
+  {
+    auto lock = Locked();
+    update = w->update;
+    erase = w->erasePending;
+    w->update = TRegionShape();
+    w->erasePending = false;
+    w->internalPaint = false;
+  }
+  // The update region in surface pixels limits this paint's drawing.
+  TRegionShape limit = Offset(update, {InSurface(*w).x + w->client.left, InSurface(*w).y + w->client.top});
+  *paint = PAINTSTRUCT{};
+  paint->hdc = MakeDC(hwnd, true, ClipsChildren(*w), &limit);
+  paint->rcPaint = update.Empty() ? RECT{} : update.Bounds();
+  paint->fErase = TRUE;
+  if (erase && paint->hdc)
+    paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+  return paint->hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) DeleteDC(paint->hdc);
+  if (IsWindow(hwnd)) ShowCaret(hwnd);
+  return TRUE;
+}
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) return CreateCompatibleDC(nullptr);  // the screen: nothing of ours to draw on
+  auto w = Find(hwnd);
+  return w ? MakeDC(hwnd, true, ClipsChildren(*w), nullptr) : nullptr;
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return CreateCompatibleDC(nullptr);
+  auto w = Find(hwnd);
+  return w ? MakeDC(hwnd, false, ClipsChildren(*w), nullptr) : nullptr;
+}
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
+  auto w = Find(hwnd);
+  if (!w) return hwnd ? nullptr : CreateCompatibleDC(nullptr);
+  bool client = !(flags & DCX_WINDOW);
+  bool children = (flags & DCX_CLIPCHILDREN) || ClipsChildren(*w);
+  std::optional<TRegionShape> extra;
+  if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+    // The region is in window or client coordinates; the clip works in surface pixels.
+    const TRegionShape* given = RegionShape(clip);
+    POINT at = InSurface(*w);
+    if (client) at = {at.x + w->client.left, at.y + w->client.top};
+    TRegionShape inSurface = given ? Offset(*given, at) : TRegionShape();
+    TRegionShape everything = Offset(Shape(WholeWindow(*w)), InSurface(*w));
+    extra = (flags & DCX_INTERSECTRGN) ? inSurface : Minus(everything, inSurface);
+    // Ownership of the region passes to the DC, which lets go of it at once: we copied it.
+    DeleteObject(clip);
+  }
+  return MakeDC(hwnd, client, children, extra ? &*extra : nullptr);
+}
+
+int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+  if (!hwnd) {
+    // The whole screen: every top-level window.
+    std::vector<HWND> tops;
+    {
+      auto lock = Locked();
+      tops = S().topLevel;
+    }
+    for (HWND t : tops) RedrawWindow(t, rect, region, flags);
+    return TRUE;
+  }
+  if (!IsWindow(hwnd)) return FALSE;
+  std::optional<TRegionShape> area;
+  if (region) {
+    if (const TRegionShape* given = RegionShape(region)) area = *given;
+  } else if (rect) {
+    area = Shape(*rect);
+  }
+  if (flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_INTERNALPAINT | RDW_NOINTERNALPAINT))
+    Invalidate(hwnd, area ? &*area : nullptr, flags);
+  if (flags & RDW_UPDATENOW)
+    PaintNow(hwnd, true);
+  else if (flags & RDW_ERASENOW)
+    PaintNow(hwnd, false);
+  return TRUE;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  return RedrawWindow(hwnd, rect, nullptr, RDW_INVALIDATE | (erase ? UINT{RDW_ERASE} : 0u));
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  if (region && !RegionShape(region)) return FALSE;
+  return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? UINT{RDW_ERASE} : 0u));
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  return RedrawWindow(hwnd, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN region) { return RedrawWindow(hwnd, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN); }
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  PaintNow(hwnd, true);
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  bool empty = w->update.Empty();
+  if (rect) *rect = empty ? RECT{} : w->update.Bounds();
+  if (erase && !empty && w->erasePending) {
+    w->erasePending = false;
+    HDC dc = GetDC(hwnd);
+    SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ReleaseDC(hwnd, dc);
+  }
+  return empty ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
+  auto w = Find(hwnd);
+  auto target = gdi::Find<gdi::TRegion>(region);
+  if (!w || !target) return ERROR;
+  target->Shape = w->update;
+  GetUpdateRect(hwnd, nullptr, erase);
+  return target->Shape.Complexity();
+}
+
+BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  if (region && !RegionShape(region)) return 0;
+  HRGN old;
+  {
+    auto lock = Locked();
+    old = w->windowRgn;
+    w->windowRgn = region;
+  }
+  if (old && old != region) DeleteObject(old);
+  if (!w->parent) NativeWindowChanged(hwnd);
+  if (redraw) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (w->parent && redraw) {
+    RECT r = w->rect;
+    RedrawWindow(w->parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region) {
+  auto w = Find(hwnd);
+  if (!w || !w->windowRgn || !region) return ERROR;
+  return CombineRgn(region, w->windowRgn, nullptr, RGN_COPY);
+}
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags) {
+  auto w = Find(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+  {
+    auto lock = Locked();
+    w->layered.attributesSet = true;
+    w->layered.perPixel = false;
+    w->layered.colorKey = colorKey & 0xFFFFFF;
+    w->layered.alpha = alpha;
+    w->layered.flags = flags;
+  }
+  if (!w->parent) NativeWindowChanged(hwnd);
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* colorKey, BYTE* alpha, DWORD* flags) {
+  auto w = Find(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED) || !w->layered.attributesSet) return FALSE;
+  if (colorKey) *colorKey = w->layered.colorKey;
+  if (alpha) *alpha = w->layered.alpha;
+  if (flags) *flags = w->layered.flags;
+  return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC source, POINT* sourcePoint, COLORREF colorKey,
+                         BLENDFUNCTION* blend, DWORD flags) {
+  auto w = Find(hwnd);
+  if (!w || w->parent || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+  RECT r = w->rect;
+  int x = position ? position->x : r.left, y = position ? position->y : r.top;
+  int cx = size ? size->cx : Width(r), cy = size ? size->cy : Height(r);
+  if (cx < 0 || cy < 0) return FALSE;
+  w.reset();
+  SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+  if (!(w = Find(hwnd))) return FALSE;
+  {
+    auto lock = Locked();
+    w->layered.perPixel = (flags & ULW_ALPHA) && blend && (blend->AlphaFormat & AC_SRC_ALPHA);
+    w->layered.flags =
+        ((flags & ULW_ALPHA) ? DWORD{LWA_ALPHA} : 0u) | ((flags & ULW_COLORKEY) ? DWORD{LWA_COLORKEY} : 0u);
+    w->layered.alpha = blend ? blend->SourceConstantAlpha : 255;
+    w->layered.colorKey = colorKey & 0xFFFFFF;
+    w->layered.attributesSet = false;
+  }
+  if (source) {
+    HDC dc = MakeDC(hwnd, false, false, nullptr);
+    POINT from = sourcePoint ? *sourcePoint : POINT{};
+    BitBlt(dc, 0, 0, cx, cy, source, from.x, from.y, SRCCOPY);
+    DeleteDC(dc);
+  }
+  NativeWindowChanged(hwnd);
+  return TRUE;
+}

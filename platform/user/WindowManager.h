@@ -1,0 +1,223 @@
+// The window manager's own state: the window table, classes, per-thread queues and the global
+// input state. Only the files of platform/user include this header.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/Region.h"
+#include "platform/user/User.h"
+#include "platform/user/UserInput.h"
+
+namespace user_internal {
+
+struct WindowClass {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+  int wndExtra = 0;
+  std::vector<LONG_PTR> extra;
+};
+
+struct ThreadQueue;
+
+struct LayeredState {
+  bool attributesSet = false;
+  COLORREF colorKey = 0;
+  BYTE alpha = 255;
+  DWORD flags = 0;
+  bool perPixel = false;  // the surface carries its own alpha (UpdateLayeredWindow)
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::string text;
+  HWND parent = nullptr;  // null for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect;                   // relative to the parent's client area; screen for top-level windows
+  RECT client;                 // relative to the window's top-left corner
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  HMENU menu = nullptr;
+  std::vector<LONG_PTR> extra;
+  std::map<std::string, HANDLE> props;
+  ThreadQueue* queue = nullptr;
+  DWORD threadId = 0;
+  bool destroying = false;
+  bool createFinished = false;
+  RECT normalRect;  // the restored rectangle while minimized or maximized
+  POINT minPosition{-1, -1};
+  POINT maxPosition{-1, -1};
+  bool restoreToMaximized = false;
+  // Painting.
+  gdi::TRegionShape update;  // client update region in client coordinates
+  bool erasePending = false;
+  bool framePending = false;
+  bool internalPaint = false;
+  HRGN windowRgn = nullptr;  // owned
+  LayeredState layered;
+  bool ncActive = false;      // the frame shows the active state
+  HBITMAP surface = nullptr;  // top-level windows: the 32-bit picture of the whole window
+  bool surfaceDirty = false;  // drawn on since it was last shown
+  // Mouse tracking.
+  DWORD trackFlags = 0;
+  // MDI client state lives with the client window.
+  std::shared_ptr<struct MdiClientState> mdi;
+};
+
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  TIMERPROC proc = nullptr;
+  std::chrono::steady_clock::time_point due;
+  uint64_t order = 0;
+};
+
+// Input as the window system gave it, before it is routed to a window.
+struct RawInput {
+  bool mouse = false;
+  POINT pt;
+  DWORD time = 0;
+  TMouseInput action = TMouseInput::Move;
+  int button = 0;
+  int delta = 0;
+  WPARAM keyFlags = 0;
+  int virtualKey = 0;
+  bool down = false, wasDown = false, alt = false;
+};
+
+struct ThreadQueue {
+  DWORD threadId = 0;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<MSG> posted;
+  std::deque<RawInput> input;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  int sendDepth = 0;
+  int inSent = 0;
+  MSG last;
+  bool native = false;  // the thread that runs the native window system
+};
+
+struct State {
+  std::recursive_mutex mutex;
+  std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+  uintptr_t nextHandle = 0x10;
+  std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
+  std::vector<HWND> topLevel;                                   // z-order, topmost first
+  std::map<DWORD, ThreadQueue*> queues;
+  std::map<std::string, UINT> registeredMessages;
+  uint64_t timerOrder = 0;
+  HWND capture = nullptr;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND foreground = nullptr;
+  HWND hover = nullptr;  // the window the mouse was last over, for WM_MOUSELEAVE
+  POINT cursor;
+  HCURSOR currentCursor = nullptr;
+  BYTE keys[256] = {};
+  BYTE toggles[256] = {};
+  // Double clicks.
+  HWND lastClickWindow = nullptr;
+  UINT lastClickMessage = 0;
+  POINT lastClickPoint;
+  std::chrono::steady_clock::time_point lastClickTime;
+};
+
+State& S();
+using Lock = std::unique_lock<std::recursive_mutex>;
+inline Lock Locked() { return Lock(S().mutex); }
+
+// The window behind a handle, or null for a stale or foreign handle.
+std::shared_ptr<Window> Find(HWND hwnd);
+ThreadQueue& CurrentQueue();
+DWORD ThisThreadId();
+
+// Geometry helpers shared by the files of this folder.
+POINT ClientOriginOnScreen(const Window& w);
+POINT WindowOriginOnScreen(const Window& w);
+RECT ScreenRect(const Window& w);
+HWND TopLevelOf(HWND hwnd);
+bool IsVisibleOnScreen(const Window& w);  // this window and all its ancestors are visible
+std::vector<HWND>& SiblingsOf(const Window& w);
+
+// Cross-file steps.
+void RemoveTimersOf(HWND hwnd);
+void ForgetWindowInInput(HWND hwnd);
+bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg);
+void DestroyPaintState(Window& w);
+void NativeWindowChanged(HWND hwnd);  // position, size, visibility, region or layering of a top-level window
+void NativeWindowDestroyed(HWND hwnd);
+bool WaitNative(ThreadQueue& q, int timeoutMs);  // false when the thread has no native event source
+void WakeQueue(ThreadQueue& q);
+struct NativeScreen {
+  RECT bounds, work;
+  int depth = 32;
+};
+// The screens, the primary one first.
+const std::vector<NativeScreen>& NativeScreens();
+void NativeBeep();
+// The window region as rectangles in window coordinates; false when the window has no region.
+bool WindowShape(const Window& w, std::vector<RECT>& rects);
+// Shows a top-level window's surface on its native window now, or all that changed since.
+void PresentSurface(HWND topLevel);
+void PresentDirtySurfaces();
+void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int stride, bool alpha);
+
+// Repaints what a position, size or visibility change uncovered or changed.
+void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);
+// The frame alone is to be painted again.
+void InvalidateFrame(HWND hwnd);
+// Focus, capture and activation leave a window that was hidden.
+void WindowHidden(HWND hwnd);
+// True when a point in window coordinates lies inside the window's region (or there is none).
+bool PointInWindowRegion(const Window& w, POINT windowPoint);
+// DefWindowProc's answers for the non-client messages and the default frame.
+LRESULT DefNonClient(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+LRESULT DefPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
+RECT DefaultClientRect(DWORD style, DWORD exStyle, bool menu, RECT window);
+void ActivateWith(HWND topLevel, UINT how);
+// Queues input on this thread; RouteInput turns it into the message for the window it reaches
+// now, or false when it reaches none.
+void QueueInput(RawInput& raw);
+bool RouteInput(const RawInput& raw, MSG& out);
+// The caret's rectangle in client coordinates is inverted on the window's surface.
+void InvertCaret(HWND hwnd, const RECT& rect);
+void NativeCursorMoved(POINT screen);
+void NativeCursorChanged(HCURSOR cursor);
+// The character the last key-down of this key typed, 0 for none; TranslateMessage posts it.
+uint32_t PendingCharFor(int virtualKey);
+LRESULT DefaultTextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace user_internal

@@ -1,0 +1,733 @@
+// Window classes, creation and destruction with their message sequences, the window tree and
+// the per-window data behind Get/SetWindowLongPtr.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/user/WindowManager.h"
+
+namespace user_internal {
+
+State& S() {
+  static State* state = new State;  // never destroyed: windows of other threads may outlive main's statics
+  return *state;
+}
+
+std::shared_ptr<Window> Find(HWND hwnd) {
+  auto lock = Locked();
+  auto it = S().windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == S().windows.end() || !it->second) return nullptr;
+  return it->second;
+}
+
+std::vector<HWND>& SiblingsOf(const Window& w) {
+  if (!w.parent) return S().topLevel;
+  return Find(w.parent)->children;
+}
+
+HWND TopLevelOf(HWND hwnd) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  while (w && w->parent) w = Find(w->parent);
+  return w ? w->handle : nullptr;
+}
+
+bool IsVisibleOnScreen(const Window& w) {
+  auto lock = Locked();
+  if (!(w.style & WS_VISIBLE)) return false;
+  return !w.parent || IsVisibleOnScreen(*Find(w.parent));
+}
+
+POINT WindowOriginOnScreen(const Window& w) {
+  auto lock = Locked();
+  POINT p{w.rect.left, w.rect.top};
+  if (w.parent) {
+    POINT o = ClientOriginOnScreen(*Find(w.parent));
+    p.x += o.x;
+    p.y += o.y;
+  }
+  return p;
+}
+
+POINT ClientOriginOnScreen(const Window& w) {
+  POINT p = WindowOriginOnScreen(w);
+  return {p.x + w.client.left, p.y + w.client.top};
+}
+
+RECT ScreenRect(const Window& w) {
+  POINT p = WindowOriginOnScreen(w);
+  return {p.x, p.y, p.x + (w.rect.right - w.rect.left), p.y + (w.rect.bottom - w.rect.top)};
+}
+
+}  // namespace user_internal
+
+using namespace user_internal;
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// Class names may be given as atoms (small integers cast to a pointer), as the callers do.
+std::string ClassKey(const char* name) {
+  auto value = reinterpret_cast<uintptr_t>(name);
+  if (value < 0x10000) return "#" + std::to_string(value);
+  return Lower(name);
+}
+
+std::shared_ptr<WindowClass> FindClass(const char* name) {
+  if (!name) return nullptr;
+  auto lock = Locked();
+  auto it = S().classes.find(ClassKey(name));
+  if (it != S().classes.end()) return it->second;
+  for (auto& [key, cls] : S().classes)
+    if (reinterpret_cast<uintptr_t>(name) < 0x10000 && key == ClassKey(name)) return cls;
+  return nullptr;
+}
+
+void CopyText(const std::string& text, char* buffer, int size, int& copied) {
+  copied = 0;
+  if (!buffer || size <= 0) return;
+  copied = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(size - 1)));
+  std::memcpy(buffer, text.data(), static_cast<size_t>(copied));
+  buffer[copied] = 0;
+}
+
+void SendParentNotify(HWND child, UINT event) {
+  auto w = Find(child);
+  if (!w || !w->parent || (w->exStyle & WS_EX_NOPARENTNOTIFY) || !(w->style & WS_CHILD)) return;
+  SendMessage(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(static_cast<int>(event), static_cast<int>(w->id)),
+              reinterpret_cast<LPARAM>(child));
+}
+
+// Lets the window compute its client area; the answer is kept relative to the window's corner.
+void CalcClient(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w) return;
+  NCCALCSIZE_PARAMS params;
+  params.rgrc[0] = w->rect;
+  SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&params.rgrc[0]));
+  auto lock = Locked();
+  if (!(w = Find(hwnd))) return;
+  RECT c = params.rgrc[0];
+  c.right = std::max(c.right, c.left);
+  c.bottom = std::max(c.bottom, c.top);
+  w->client = {c.left - w->rect.left, c.top - w->rect.top, c.right - w->rect.left, c.bottom - w->rect.top};
+}
+
+// Creates the record and links it into the tree; no message is sent yet.
+std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWORD exStyle, const char* name,
+                                   DWORD style, RECT rect, HWND parent, HMENU menu, HINSTANCE instance) {
+  auto w = std::make_shared<Window>();
+  auto lock = Locked();
+  w->handle = reinterpret_cast<HWND>(S().nextHandle);
+  S().nextHandle += 4;
+  w->cls = cls;
+  w->proc = cls->proc;
+  w->exStyle = exStyle;
+  w->style = style & ~WS_VISIBLE;
+  w->text = name ? name : "";
+  w->rect = rect;
+  w->client = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+  w->normalRect = rect;
+  w->instance = instance;
+  w->extra.assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8, 0);
+  w->queue = &CurrentQueue();
+  w->threadId = ThisThreadId();
+  if (style & WS_CHILD) {
+    w->parent = parent;
+    w->id = reinterpret_cast<LONG_PTR>(menu);
+  } else {
+    w->owner = parent ? TopLevelOf(parent) : nullptr;
+    w->menu = menu;
+  }
+  S().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
+  auto& siblings = SiblingsOf(*w);
+  // New windows go on top of their siblings, below any topmost top-level windows unless topmost too.
+  auto pos = siblings.begin();
+  if (!w->parent && !(exStyle & WS_EX_TOPMOST))
+    while (pos != siblings.end() && Find(*pos) && (Find(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
+  siblings.insert(pos, w->handle);
+  return w;
+}
+
+void Unlink(Window& w) {
+  auto lock = Locked();
+  if (!w.parent || Find(w.parent)) {
+    auto& siblings = SiblingsOf(w);
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
+  }
+  S().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
+}
+
+RECT DefaultPlace(int x, int y, int width, int height, DWORD style) {
+  if (x == CW_USEDEFAULT) x = y = (style & WS_CHILD) ? 0 : 40;
+  if (width == CW_USEDEFAULT) {
+    width = (style & WS_CHILD) ? 0 : 640;
+    height = (style & WS_CHILD) ? 0 : 480;
+  }
+  return {x, y, x + std::max(0, width), y + std::max(0, height)};
+}
+
+void SendDestroyMessages(HWND hwnd) {
+  SendMessage(hwnd, WM_DESTROY, 0, 0);
+  std::vector<HWND> children;
+  if (auto w = Find(hwnd)) children = w->children;
+  for (HWND child : children) {
+    if (auto c = Find(child)) c->destroying = true;
+    SendDestroyMessages(child);
+  }
+}
+
+void FinishDestroy(HWND hwnd) {
+  std::vector<HWND> children;
+  if (auto w = Find(hwnd)) children = w->children;
+  for (HWND child : children) FinishDestroy(child);
+  SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+  auto w = Find(hwnd);
+  if (!w) return;
+  RemoveTimersOf(hwnd);
+  ForgetWindowInInput(hwnd);
+  DestroyPaintState(*w);
+  if (!w->parent) NativeWindowDestroyed(hwnd);
+  Unlink(*w);
+}
+
+}  // namespace
+
+ATOM RegisterClass(const WNDCLASS& wc) {
+  if (!wc.lpszClassName || !wc.lpfnWndProc) return 0;
+  auto lock = Locked();
+  std::string key = ClassKey(wc.lpszClassName);
+  if (S().classes.count(key)) return 0;
+  auto cls = std::make_shared<WindowClass>();
+  cls->name = reinterpret_cast<uintptr_t>(wc.lpszClassName) < 0x10000 ? key : wc.lpszClassName;
+  cls->style = wc.style;
+  cls->proc = wc.lpfnWndProc;
+  cls->instance = wc.hInstance;
+  cls->icon = wc.hIcon;
+  cls->cursor = wc.hCursor;
+  cls->background = wc.hbrBackground;
+  cls->wndExtra = wc.cbWndExtra;
+  cls->extra.assign(static_cast<size_t>(std::max(0, wc.cbClsExtra) + 7) / 8, 0);
+  if (wc.lpszMenuName && reinterpret_cast<uintptr_t>(wc.lpszMenuName) >= 0x10000) cls->menuName = wc.lpszMenuName;
+  S().classes[key] = cls;
+  return static_cast<ATOM>(0xC000 + S().classes.size());
+}
+
+BOOL UnregisterClass(const char* className, HINSTANCE) {
+  if (!className) return FALSE;
+  auto lock = Locked();
+  auto it = S().classes.find(ClassKey(className));
+  if (it == S().classes.end()) return FALSE;
+  for (auto& [handle, w] : S().windows)
+    if (w->cls == it->second) return FALSE;  // still in use
+  S().classes.erase(it);
+  return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS& wc) {
+  auto cls = FindClass(className);
+  if (!cls) return FALSE;
+  wc.style = cls->style;
+  wc.lpfnWndProc = cls->proc;
+  wc.hInstance = cls->instance;
+  wc.hIcon = cls->icon;
+  wc.hCursor = cls->cursor;
+  wc.hbrBackground = cls->background;
+  wc.cbWndExtra = cls->wndExtra;
+  wc.cbClsExtra = static_cast<int>(cls->extra.size() * 8);
+  wc.lpszClassName = className;
+  return TRUE;
+}
+
+std::string GetClassName(HWND hwnd) {
+  auto w = Find(hwnd);
+  return w ? w->cls->name : std::string();
+}
+
+int GetClassName(HWND hwnd, char* buffer, int size) {
+  int copied = 0;
+  if (Find(hwnd)) CopyText(GetClassName(hwnd), buffer, size, copied);
+  return copied;
+}
+
+LONG_PTR GetClassLongPtr(HWND hwnd, int index) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  const WindowClass& c = *w->cls;
+  switch (index) {
+    case GCLP_HBRBACKGROUND:
+      return reinterpret_cast<LONG_PTR>(c.background);
+    case GCLP_HCURSOR:
+      return reinterpret_cast<LONG_PTR>(c.cursor);
+    case GCLP_HICON:
+      return reinterpret_cast<LONG_PTR>(c.icon);
+    case GCLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(c.proc);
+    case GCL_STYLE:
+      return static_cast<LONG_PTR>(c.style);
+    default:
+      if (index >= 0 && static_cast<size_t>(index) / 8 < c.extra.size()) return c.extra[static_cast<size_t>(index) / 8];
+      return 0;
+  }
+}
+
+LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  WindowClass& c = *w->cls;
+  LONG_PTR old = GetClassLongPtr(hwnd, index);
+  switch (index) {
+    case GCLP_HBRBACKGROUND:
+      c.background = reinterpret_cast<HBRUSH>(value);
+      break;
+    case GCLP_HCURSOR:
+      c.cursor = reinterpret_cast<HCURSOR>(value);
+      break;
+    case GCLP_HICON:
+      c.icon = reinterpret_cast<HICON>(value);
+      break;
+    case GCLP_WNDPROC:
+      c.proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GCL_STYLE:
+      c.style = static_cast<UINT>(value);
+      break;
+    default:
+      if (index >= 0 && static_cast<size_t>(index) / 8 < c.extra.size())
+        c.extra[static_cast<size_t>(index) / 8] = value;
+  }
+  return old;
+}
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  auto cls = FindClass(className);
+  if (!cls) return nullptr;
+  if ((style & WS_CHILD) && !Find(parent)) return nullptr;
+  if (parent && !Find(parent)) return nullptr;
+  // Overlapped windows always have a caption and clip their siblings, as the callers expect.
+  if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION | WS_CLIPSIBLINGS;
+  RECT rect = DefaultPlace(x, y, width, height, style);
+
+  CREATESTRUCT cs;
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent;
+  cs.x = rect.left;
+  cs.y = rect.top;
+  cs.cx = rect.right - rect.left;
+  cs.cy = rect.bottom - rect.top;
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = windowName;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+
+  auto w = MakeWindow(cls, exStyle, windowName, style, rect, parent, menu, instance);
+  HWND hwnd = w->handle;
+  w.reset();
+
+  if (!(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) {
+    MINMAXINFO mmi;
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  }
+  if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    FinishDestroy(hwnd);
+    return nullptr;
+  }
+  CalcClient(hwnd);
+  if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  if (!IsWindow(hwnd)) return nullptr;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  if (auto cw = Find(hwnd)) {
+    POINT origin{cw->rect.left + cw->client.left, cw->rect.top + cw->client.top};
+    SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+  }
+  if (auto cw = Find(hwnd)) cw->createFinished = true;
+  SendParentNotify(hwnd, WM_CREATE);
+  if (!IsWindow(hwnd)) return nullptr;
+  if (style & WS_MAXIMIZE)
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  else if (style & WS_MINIMIZE)
+    ShowWindow(hwnd, SW_SHOWMINIMIZED);
+  else if (style & WS_VISIBLE)
+    ShowWindow(hwnd, SW_SHOW);
+  return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+HWND CreateWindow(const char* className, const char* windowName, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+  return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w || w->destroying) return FALSE;
+  w->destroying = true;
+  bool child = w->parent != nullptr;
+  w.reset();
+  // Owned windows go first, as they cannot outlive their owner.
+  std::vector<HWND> owned;
+  {
+    auto lock = Locked();
+    for (HWND top : S().topLevel)
+      if (auto t = Find(top); t && t->owner == hwnd) owned.push_back(top);
+  }
+  for (HWND o : owned) DestroyWindow(o);
+  if (child) SendParentNotify(hwnd, WM_DESTROY);
+  if (IsWindowVisible(hwnd))
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (child ? UINT{SWP_NOACTIVATE} : 0u));
+  if (!IsWindow(hwnd)) return TRUE;
+  ForgetWindowInInput(hwnd);
+  SendDestroyMessages(hwnd);
+  FinishDestroy(hwnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  while (w && w->parent) {
+    if (w->parent == parent) return TRUE;
+    w = Find(w->parent);
+  }
+  return FALSE;
+}
+
+HWND GetParent(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  return (w->style & WS_CHILD) ? w->parent : w->owner;
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  switch (flags) {
+    case GA_PARENT:
+      return w->parent;
+    case GA_ROOT:
+      return TopLevelOf(hwnd);
+    case GA_ROOTOWNER: {
+      HWND h = TopLevelOf(hwnd);
+      while (auto t = Find(h)) {
+        if (!t->owner) break;
+        h = t->owner;
+      }
+      return h;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+  auto lock = Locked();
+  auto w = Find(child);
+  if (!w || (newParent && !Find(newParent)) || child == newParent || (newParent && IsChild(child, newParent)))
+    return nullptr;
+  HWND old = w->parent;
+  RECT screen = ScreenRect(*w);
+  auto& oldSiblings = SiblingsOf(*w);
+  oldSiblings.erase(std::remove(oldSiblings.begin(), oldSiblings.end(), child), oldSiblings.end());
+  if (!old) NativeWindowDestroyed(child);
+  w->parent = newParent;
+  POINT origin = newParent ? ClientOriginOnScreen(*Find(newParent)) : POINT{};
+  int width = screen.right - screen.left, height = screen.bottom - screen.top;
+  w->rect = {screen.left - origin.x, screen.top - origin.y, screen.left - origin.x + width,
+             screen.top - origin.y + height};
+  SiblingsOf(*w).insert(SiblingsOf(*w).begin(), child);
+  if (!newParent) NativeWindowChanged(child);
+  return old;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  if (relation == GW_OWNER) return w->owner;
+  if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  auto& siblings = SiblingsOf(*w);
+  auto it = std::find(siblings.begin(), siblings.end(), hwnd);
+  switch (relation) {
+    case GW_HWNDFIRST:
+      return siblings.front();
+    case GW_HWNDLAST:
+      return siblings.back();
+    case GW_HWNDNEXT:
+      return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return (it == siblings.begin() || it == siblings.end()) ? nullptr : *(it - 1);
+    default:
+      return nullptr;
+  }
+}
+
+HWND GetTopWindow(HWND hwnd) {
+  auto lock = Locked();
+  if (!hwnd) return S().topLevel.empty() ? nullptr : S().topLevel.front();
+  return GetWindow(hwnd, GW_CHILD);
+}
+
+// The desktop has no window of its own here; callers use null as the screen, as they may.
+HWND GetDesktopWindow() { return nullptr; }
+
+namespace {
+bool EnumDescendants(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  std::vector<HWND> children;
+  if (auto w = Find(parent)) children = w->children;
+  for (HWND c : children) {
+    if (!IsWindow(c)) continue;
+    if (!proc(c, lParam)) return false;
+    if (!EnumDescendants(c, proc, lParam)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  if (!parent) return EnumWindows(proc, lParam);
+  EnumDescendants(parent, proc, lParam);
+  return TRUE;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  std::vector<HWND> tops;
+  {
+    auto lock = Locked();
+    tops = S().topLevel;
+  }
+  for (HWND t : tops)
+    if (IsWindow(t) && !proc(t, lParam)) break;
+  return TRUE;
+}
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc) return FALSE;
+  std::vector<HWND> tops;
+  {
+    auto lock = Locked();
+    for (HWND t : S().topLevel)
+      if (Find(t)->threadId == threadId) tops.push_back(t);
+  }
+  for (HWND t : tops)
+    if (IsWindow(t) && !proc(t, lParam)) break;
+  return TRUE;
+}
+
+HWND FindWindow(const char* className, const char* windowName) {
+  auto lock = Locked();
+  for (HWND t : S().topLevel) {
+    auto w = Find(t);
+    if (className && Lower(w->cls->name) != ClassKey(className)) continue;
+    if (windowName && w->text != windowName) continue;
+    return t;
+  }
+  return nullptr;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  if (processId) *processId = static_cast<DWORD>(getpid());
+  return w->threadId;
+}
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    case GWLP_ID:
+      return w->id;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA:
+      return w->userData;
+    default:
+      if (index >= 0 && static_cast<size_t>(index) / 8 < w->extra.size())
+        return w->extra[static_cast<size_t>(index) / 8];
+      return 0;
+  }
+}
+
+namespace {
+void ChangeStyle(HWND hwnd, int index, DWORD value) {
+  auto w = Find(hwnd);
+  DWORD old = index == GWL_STYLE ? w->style : w->exStyle;
+  struct StyleStruct {
+    DWORD styleOld, styleNew;
+  } change{old, value};
+  SendMessage(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+  if (!(w = Find(hwnd))) return;
+  {
+    auto lock = Locked();
+    if (index == GWL_STYLE)
+      w->style = (change.styleNew & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
+    else
+      w->exStyle = change.styleNew;
+  }
+  SendMessage(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+  if (!w->parent) NativeWindowChanged(hwnd);
+}
+}  // namespace
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  LONG_PTR old = GetWindowLongPtr(hwnd, index);
+  auto lock = Locked();
+  switch (index) {
+    case GWLP_WNDPROC:
+      if (value) w->proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWLP_HINSTANCE:
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      break;
+    case GWLP_HWNDPARENT:
+      if (!w->parent) w->owner = reinterpret_cast<HWND>(value);
+      break;
+    case GWLP_ID:
+      w->id = value;
+      break;
+    case GWL_STYLE:
+    case GWL_EXSTYLE:
+      lock.unlock();
+      ChangeStyle(hwnd, index, static_cast<DWORD>(value));
+      break;
+    case GWLP_USERDATA:
+      w->userData = value;
+      break;
+    default:
+      if (index >= 0 && static_cast<size_t>(index) / 8 < w->extra.size())
+        w->extra[static_cast<size_t>(index) / 8] = value;
+  }
+  return old;
+}
+
+LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
+LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+  LONG_PTR v = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value)) : value;
+  return static_cast<LONG>(SetWindowLongPtr(hwnd, index, v));
+}
+
+int GetDlgCtrlID(HWND hwnd) { return static_cast<int>(GetWindowLongPtr(hwnd, GWLP_ID)); }
+
+HWND GetDlgItem(HWND parent, int id) {
+  auto lock = Locked();
+  auto w = Find(parent);
+  if (!w) return nullptr;
+  for (HWND c : w->children)
+    if (Find(c)->id == id) return c;
+  return nullptr;
+}
+
+std::string GetWindowText(HWND hwnd) {
+  if (!IsWindow(hwnd)) return {};
+  auto length = SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  auto copied = SendMessage(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return text;
+}
+
+int GetWindowText(HWND hwnd, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  if (!IsWindow(hwnd)) return 0;
+  return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND hwnd) { return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+BOOL SetWindowText(HWND hwnd, const char* text) {
+  if (!IsWindow(hwnd)) return FALSE;
+  return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
+}
+
+BOOL SetProp(HWND hwnd, const char* name, HANDLE data) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w || !name) return FALSE;
+  w->props[name] = data;
+  return TRUE;
+}
+
+HANDLE GetProp(HWND hwnd, const char* name) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w || !name) return nullptr;
+  auto it = w->props.find(name);
+  return it == w->props.end() ? nullptr : it->second;
+}
+
+HANDLE RemoveProp(HWND hwnd, const char* name) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  if (!w || !name) return nullptr;
+  auto it = w->props.find(name);
+  if (it == w->props.end()) return nullptr;
+  HANDLE data = it->second;
+  w->props.erase(it);
+  return data;
+}
+
+namespace user_internal {
+// Text messages answered from the window record; DefWindowProc calls these.
+LRESULT DefaultTextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_SETTEXT: {
+      auto lock = Locked();
+      w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      int copied = 0;
+      std::string text;
+      {
+        auto lock = Locked();
+        text = w->text;
+      }
+      CopyText(text, reinterpret_cast<char*>(lParam), static_cast<int>(wParam), copied);
+      return copied;
+    }
+    case WM_GETTEXTLENGTH: {
+      auto lock = Locked();
+      return static_cast<LRESULT>(w->text.size());
+    }
+    default:
+      return 0;
+  }
+}
+}  // namespace user_internal

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BmpTestFiles.h"
+#include "platform/classlib/Jpeg.h"
+#include "platform/classlib/Picture.h"
+#include "platform/runtime/Resources.h"
+
+namespace {
+std::string TempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + name)).string();
+}
+
+std::vector<uint32_t> ColorTable(int bits) {
+  std::vector<uint32_t> colors;
+  for (uint32_t i = 0; i < (1u << bits); ++i) colors.push_back((i * 0x010305u + 0x203040u) & 0xFFFFFF);
+  return colors;
+}
+
+// A 24-bit bitmap with a smooth picture in it, written through the scan lines.
+void FillGradient(TBitmap& bitmap, int w, int h) {
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(w, h);
+  for (int y = 0; y < h; ++y) {
+    auto* row = static_cast<uint8_t*>(bitmap.ScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x * 255 / (w - 1));
+      row[3 * x + 1] = static_cast<uint8_t>(y * 255 / (h - 1));
+      row[3 * x + 2] = 100;
+    }
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+}
+}  // namespace
+
+TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
+  const std::tuple<uint16_t, uint32_t, std::vector<uint32_t>, TPixelFormat> cases[] = {
+      {1, 0, {}, pf1bit},
+      {4, 0, {}, pf4bit},
+      {8, 0, {}, pf8bit},
+      {16, 0, {}, pf15bit},
+      {16, 3, {0xF800, 0x7E0, 0x1F}, pf16bit},
+      {24, 0, {}, pf24bit},
+      {32, 0, {}, pf32bit},
+  };
+  for (const auto& [bits, compression, masks, format] : cases) {
+    for (bool topDown : {false, true}) {
+      SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
+      const int w = 9, h = 4;
+      TFileSpec spec{w,
+                     topDown ? -h : h,
+                     bits,
+                     compression,
+                     bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
+                     masks,
+                     PackRows(w, h, bits, topDown, [&](int x, int y) { return Pattern(bits, x, y); })};
+      TStringStream in(MakeFile(spec));
+      TBitmap bitmap;
+      bitmap.LoadFromStream(in);
+      EXPECT_EQ(bitmap.PixelFormat(), format);
+      ASSERT_EQ(bitmap.Width(), w);
+      ASSERT_EQ(bitmap.Height(), h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(RowValue(static_cast<uint8_t*>(bitmap.ScanLine(y)), bits, x), Pattern(bits, x, y));
+      // Rows lie bottom-up in memory, as scan-line arithmetic expects.
+      const int stride = ((w * bits + 31) / 32) * 4;
+      EXPECT_EQ(static_cast<uint8_t*>(bitmap.ScanLine(0)) - static_cast<uint8_t*>(bitmap.ScanLine(1)), stride);
+
+      TStringStream out;
+      bitmap.SaveToStream(out);
+      TFileSpec saved = spec;
+      saved.Height = h;
+      saved.Pixels = PackRows(w, h, bits, false, [&](int x, int y) { return Pattern(bits, x, y); });
+      std::string expected = MakeFile(saved);
+      if (bits <= 8) expected.replace(14 + 32, 4, std::string(4, '\0'));  // full table: count 0
+      expected.replace(14 + 24, 8, std::string(8, '\0'));                 // resolution not kept
+      EXPECT_EQ(out.DataString(), expected);
+    }
+  }
+}
+
+TEST(BitmapTest, ADamagedFileRaisesAndLeavesTheBitmapAsItWas) {
+  TBitmap bitmap;
+  FillGradient(bitmap, 4, 3);
+  for (const std::string& bytes : {std::string("BM"), std::string("not a bitmap at all, no")}) {
+    TStringStream in(bytes);
+    EXPECT_THROW(bitmap.LoadFromStream(in), EInvalidGraphic);
+    EXPECT_EQ(bitmap.Width(), 4);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+  }
+  EXPECT_THROW(bitmap.ScanLine(3), EInvalidGraphicOperation);
+  TPicture picture;
+  const std::string path = TempPath("damaged.bmp");
+  {
+    TFileStream f(path, fmCreate);
+    f.WriteBuffer("BM\x10\x00", 4);
+  }
+  EXPECT_THROW(picture.LoadFromFile(path), EInvalidGraphic);
+  std::filesystem::remove(path);
+}
+
+TEST(BitmapTest, CanvasDrawsIntoTheScanLines) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(12, 8);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Brush()->SetColor(TColor(0xF8EEE7));
+  canvas->FillRect(Rect(0, 0, 12, 8));
+  canvas->Pen()->SetColor(clRed);
+  canvas->Brush()->SetColor(clRed);
+  canvas->Rectangle(2, 2, 5, 5);  // columns and rows 2 .. 4
+  canvas->SetPixels(10, 7, clBlue);
+  auto pixel = [&](int x, int y) {
+    const auto* p = static_cast<uint8_t*>(bitmap.ScanLine(y)) + 3 * x;
+    return RGB(p[2], p[1], p[0]);
+  };
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool red = x >= 2 && x <= 4 && y >= 2 && y <= 4;
+      const COLORREF expected = red ? RGB(255, 0, 0) : x == 10 && y == 7 ? RGB(0, 0, 255) : RGB(0xE7, 0xEE, 0xF8);
+      ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+    }
+  EXPECT_EQ(canvas->Pixels(3, 3), clRed);
+  // Resizing keeps what still fits.
+  bitmap.SetSize(20, 10);
+  EXPECT_EQ(pixel(3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(pixel(15, 9), RGB(0, 0, 0));
+}
+
+TEST(BitmapTest, ConvertingAndAssigningKeepThePicture) {
+  TBitmap source;
+  source.SetPixelFormat(pf24bit);
+  source.SetSize(3, 2);
+  source.Canvas()->Brush()->SetColor(clRed);
+  source.Canvas()->FillRect(Rect(0, 0, 3, 2));
+  source.Canvas()->SetPixels(1, 1, clLime);
+
+  TBitmap copy;
+  copy.Assign(&source);
+  source.Canvas()->SetPixels(0, 0, clBlue);  // the copy is independent
+  EXPECT_EQ(copy.Canvas()->Pixels(0, 0), clRed);
+
+  // Into 8 bits: the default colour table has red at 9 and lime at 10.
+  copy.SetPixelFormat(pf8bit);
+  EXPECT_EQ(static_cast<uint8_t*>(copy.ScanLine(0))[0], 9);
+  EXPECT_EQ(static_cast<uint8_t*>(copy.ScanLine(1))[1], 10);
+  EXPECT_NE(copy.Palette(), nullptr);
+
+  // A palette handed to an 8-bit bitmap becomes its colour table.
+  std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buffer.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = PALETTEENTRY{BYTE(i), 0, BYTE(255 - i), 0};
+  copy.SetPalette(CreatePalette(lp));
+  EXPECT_EQ(copy.Canvas()->Pixels(0, 0), TColor(RGB(9, 0, 246)));
+  copy.Assign(nullptr);
+  EXPECT_TRUE(copy.Empty());
+}
+
+TEST(BitmapTest, TransparentDrawingLeavesOutTheBottomLeftColour) {
+  TBitmap glyph;
+  glyph.SetPixelFormat(pf24bit);
+  glyph.SetSize(4, 4);
+  glyph.Canvas()->Brush()->SetColor(clFuchsia);
+  glyph.Canvas()->FillRect(Rect(0, 0, 4, 4));
+  glyph.Canvas()->SetPixels(1, 1, clNavy);
+  glyph.Canvas()->SetPixels(2, 2, clNavy);
+  EXPECT_EQ(glyph.TransparentColor(), clFuchsia);
+  EXPECT_EQ(glyph.TransparentMode(), tmAuto);
+  glyph.SetTransparent(true);
+
+  TBitmap target;
+  target.SetPixelFormat(pf24bit);
+  target.SetSize(6, 6);
+  target.Canvas()->Brush()->SetColor(clSilver);
+  target.Canvas()->FillRect(Rect(0, 0, 6, 6));
+  target.Canvas()->Draw(1, 1, &glyph);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool navy = (x == 2 && y == 2) || (x == 3 && y == 3);
+      EXPECT_EQ(target.Canvas()->Pixels(x, y), navy ? clNavy : clSilver) << x << "," << y;
+    }
+  glyph.SetTransparentColor(clNavy);
+  EXPECT_EQ(glyph.TransparentMode(), tmFixed);
+  EXPECT_EQ(glyph.TransparentColor(), clNavy);
+}
+
+TEST(CanvasTest, TextMeasuresAgreeWithTheDeviceContextAndTheInk) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(200, 40);
+  TCanvas* canvas = bitmap.Canvas();
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, 200, 40));
+  canvas->Font()->SetName("Arial");
+  canvas->Font()->SetSize(10);
+  EXPECT_EQ(canvas->Font()->Height(), -13);
+  canvas->Font()->SetColor(clBlack);
+  canvas->Brush()->SetStyle(bsClear);
+  const std::string text = "Source separation = 3.00";
+  SIZE size;
+  GetTextExtentPoint32(canvas->Handle(), text.data(), static_cast<int>(text.size()), &size);
+  EXPECT_EQ(canvas->TextWidth(text), size.cx);
+  EXPECT_EQ(canvas->TextHeight(text), size.cy);
+  canvas->TextOut(4, 6, text);
+  EXPECT_EQ(canvas->PenPos().x, 4 + size.cx);
+  int left = 200, right = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (canvas->Pixels(x, y) != clWhite) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        EXPECT_GE(y, 6);
+        EXPECT_LT(y, 6 + size.cy);
+      }
+  EXPECT_GE(left, 4);
+  EXPECT_LT(right, 4 + size.cx);
+  EXPECT_GT(right, 4 + size.cx - 10);
+
+  // A new font size is selected at once.
+  canvas->Font()->SetSize(18);
+  EXPECT_GT(canvas->TextHeight("X"), size.cy);
+}
+
+TEST(GraphicsObjectTest, ChangesAreNotifiedOnce) {
+  TFont font;
+  int changes = 0;
+  font.OnChange = [&](TObject*) { ++changes; };
+  font.SetSize(12);
+  font.SetSize(12);
+  font.SetStyle({fsBold});
+  font.SetColor(clRed);
+  font.SetName("Arial");
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(font.Height(), -16);
+  font.SetHeight(-13);
+  EXPECT_EQ(font.Size(), 10);
+  LOGFONT lf;
+  ASSERT_EQ(GetObject(font.Handle(), sizeof lf, &lf), static_cast<int>(sizeof lf));
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+
+  // Assigning between resolutions keeps the point size.
+  TFont printer;
+  printer.PixelsPerInch = 600;
+  printer.Assign(&font);
+  EXPECT_EQ(printer.Size(), 10);
+  EXPECT_EQ(printer.Height(), -83);
+  EXPECT_EQ(printer.Color(), clRed);
+
+  TBrush brush;
+  brush.SetStyle(bsClear);
+  brush.SetColor(clRed);
+  EXPECT_EQ(brush.Style(), bsSolid);
+  TPen pen;
+  changes = 0;
+  pen.OnChange = [&](TObject*) { ++changes; };
+  pen.SetWidth(3);
+  pen.SetMode(pmXor);
+  pen.SetColor(clBlack);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST(JpegImageTest, ABitmapSavedAtQuality90IsABaselineJpegThatReadsBack) {
+  TBitmap bitmap;
+  FillGradient(bitmap, 64, 48);
+  TJPEGImage jpeg;
+  EXPECT_EQ(jpeg.CompressionQuality(), 90);
+  EXPECT_FALSE(jpeg.ProgressiveEncoding());
+  jpeg.Assign(&bitmap);
+  const std::string path = TempPath("saved.jpg");
+  jpeg.SaveToFile(path);
+  const std::string data = ReadFile(path);
+  ASSERT_GT(data.size(), 100u);
+  EXPECT_EQ(data.substr(0, 2), "\xFF\xD8");
+  // The baseline frame header: FF C0, length, precision 8, height 48, width 64, 3 components.
+  const size_t sof = data.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  EXPECT_EQ(data.substr(sof + 4, 6), std::string("\x08\x00\x30\x00\x40\x03", 6));
+  EXPECT_EQ(data.find("\xFF\xC2"), std::string::npos);
+
+  TPicture picture;
+  picture.LoadFromFile(path);
+  ASSERT_NE(dynamic_cast<TJPEGImage*>(picture.Graphic()), nullptr);
+  TBitmap back;
+  back.Assign(picture.Graphic());
+  ASSERT_EQ(back.Width(), 64);
+  ASSERT_EQ(back.Height(), 48);
+  EXPECT_EQ(back.PixelFormat(), pf24bit);
+  int worst = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64 * 3; ++x)
+      worst = std::max(
+          worst, std::abs(static_cast<uint8_t*>(back.ScanLine(y))[x] - static_cast<uint8_t*>(bitmap.ScanLine(y))[x]));
+  EXPECT_LE(worst, 8);
+  std::filesystem::remove(path);
+}
+
+TEST(JpegImageTest, DamagedJpegFilesRaiseInvalidGraphic) {
+  TBitmap bitmap;
+  FillGradient(bitmap, 32, 32);
+  TJPEGImage good;
+  good.Assign(&bitmap);
+  TStringStream whole;
+  good.SaveToStream(whole);
+  const std::string data = whole.DataString();
+  for (const std::string& bytes :
+       {data.substr(0, data.size() / 3), std::string("\xFF\xD8\xFF\xC0\x00\x02", 6), std::string("plain text")}) {
+    TJPEGImage jpeg;
+    TStringStream in(bytes);
+    EXPECT_THROW(jpeg.LoadFromStream(in), EInvalidGraphic);
+    EXPECT_TRUE(jpeg.Empty());
+  }
+  EXPECT_THROW(good.SetWidth(5), EInvalidGraphicOperation);
+}
+
+TEST(PictureTest, FilesAreReadByTheirExtension) {
+  TBitmap bitmap;
+  FillGradient(bitmap, 5, 5);
+  const std::string bmp = TempPath("p.BMP"), unknown = TempPath("p.xyz");
+  bitmap.SaveToFile(bmp);
+  TPicture picture;
+  int changes = 0;
+  picture.OnChange = [&](TObject*) { ++changes; };
+  picture.LoadFromFile(bmp);
+  EXPECT_NE(dynamic_cast<TBitmap*>(picture.Graphic()), nullptr);
+  EXPECT_EQ(picture.Width(), 5);
+  EXPECT_EQ(changes, 1);
+  picture.Bitmap()->Canvas()->SetPixels(0, 0, clRed);
+  EXPECT_GE(changes, 2);
+  bitmap.SaveToFile(unknown);
+  try {
+    picture.LoadFromFile(unknown);
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Unknown picture file extension (.xyz)");
+  }
+  EXPECT_THROW(picture.LoadFromFile(TempPath("missing.bmp")), EFOpenError);
+  // A registered extension reads with its class.
+  TPicture::RegisterFileFormat("XYZ", "Test pictures", []() -> TGraphic* { return new TBitmap; });
+  picture.LoadFromFile(unknown);
+  EXPECT_EQ(picture.Height(), 5);
+  std::filesystem::remove(bmp);
+  std::filesystem::remove(unknown);
+}
+
+TEST(BitmapTest, BitmapResourcesLoadWithOrWithoutTheirFileHeader) {
+  TBitmap file, dib;
+  file.LoadFromResourceName(HInstance, "TRICOLOUR");
+  dib.LoadFromResourceID(HInstance, 120);
+  EXPECT_EQ(file.PixelFormat(), pf24bit);
+  EXPECT_EQ(dib.PixelFormat(), pf8bit);
+  const TColor top[] = {clRed, clLime, clBlue};
+  const TColor fileBottom[] = {clWhite, clBlack, TColor(RGB(128, 128, 128))};
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(file.Canvas()->Pixels(x, 0), top[x]);
+    EXPECT_EQ(dib.Canvas()->Pixels(x, 0), top[x]);
+    EXPECT_EQ(file.Canvas()->Pixels(x, 1), fileBottom[x]);
+    EXPECT_EQ(dib.Canvas()->Pixels(x, 1), clWhite);
+  }
+  EXPECT_THROW(file.LoadFromResourceName(HInstance, "NO_SUCH_PICTURE"), EResNotFound);
+}

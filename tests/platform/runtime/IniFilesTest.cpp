@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/runtime/IniFiles.h"
+#include "platform/runtime/Lists.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every rule at once: comments, a key before any section, odd spacing, an empty value,
+// duplicate keys, lines without "=", a key without a name, a section in two blocks and
+// a last line without a line break.
+const char OddText[] =
+    "; leading comment\n"
+    "orphan=before any section\n"
+    "  [ Main ]  \n"
+    "  Key One   =   value with  inner  spaces   \n"
+    "key2=\n"
+    "KEY3 = first\n"
+    "key3 = second\n"
+    "no equals sign here\n"
+    ";commented=1\n"
+    "=nokey\n"
+    "Hex = 0x1F\n"
+    "Dollar=$ff\n"
+    "Neg=-12\n"
+    "Bad=12abc\n"
+    "Two = 2\n"
+    "[Empty]\n"
+    "; only a comment\n"
+    "\n"
+    "[main]\n"
+    "key4 = in second block\n"
+    "last=no final break";
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+std::vector<std::string> Items(const TStrings& strings) {
+  std::vector<std::string> items;
+  for (int32_t i = 0; i < strings.Count(); ++i) items.push_back(strings.Strings(i));
+  return items;
+}
+
+class IniFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tv_ini_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    FFolder = pattern;
+  }
+  void TearDown() override { fs::remove_all(FFolder); }
+  std::string PathOf(const char* name) const { return FFolder + "/" + name; }
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // The file's text with its line breaks shown as "\n", whichever the writer used.
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str(), out;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+  }
+
+  static void CheckOddText(TCustomIniFile& ini, const std::string& source) {
+    SCOPED_TRACE(source);
+    struct StringCase {
+      const char *section, *key, *expected;
+    } strings[] = {
+        {"main", "key one", "value with  inner  spaces"},
+        {"MAIN", "KEY2", ""},  // present but empty: not the default
+        {"Main", "key3", "first"},
+        {"Main", "orphan", "default"},
+        {"Main", ";commented", "default"},
+        {"Main", "no equals sign here", "default"},
+        {"Main", "", "default"},
+        {"Main", "key4", "in second block"},
+        {"main", "last", "no final break"},
+        {"Missing", "key2", "default"},
+        {"Empty", "key2", "default"},
+    };
+    for (const StringCase& c : strings)
+      EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+
+    struct IntegerCase {
+      const char* key;
+      int32_t expected;
+    } integers[] = {{"Hex", 31}, {"Dollar", 255}, {"Neg", -12}, {"Bad", 7}, {"key2", 7}, {"Missing", 7}};
+    for (const IntegerCase& c : integers) EXPECT_EQ(ini.ReadInteger("Main", c.key, 7), c.expected) << c.key;
+    EXPECT_TRUE(ini.ReadBool("Main", "Two", false));
+    EXPECT_FALSE(ini.ReadBool("Main", "key2", false));
+    EXPECT_TRUE(ini.ReadBool("Main", "Missing", true));
+
+    TStringList list;
+    ini.ReadSection("MAIN", list);
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"Key One", "key2", "KEY3", "Hex", "Dollar", "Neg", "Bad", "Two",
+                                                     "key4", "last"}));
+    ini.ReadSections(list);
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"Main", "Empty"}));
+    ini.ReadSectionValues("main", list);
+    ASSERT_EQ(list.Count(), 10);
+    EXPECT_EQ(list.Strings(0), "Key One=value with  inner  spaces");
+    EXPECT_EQ(list.Strings(1), "key2=");
+    EXPECT_EQ(list.Strings(2), "KEY3=first");
+    EXPECT_EQ(list.Strings(8), "key4=in second block");
+
+    EXPECT_TRUE(ini.SectionExists("main"));
+    EXPECT_FALSE(ini.SectionExists("Empty")) << "a section without keys does not count";
+    EXPECT_FALSE(ini.SectionExists("Missing"));
+    EXPECT_TRUE(ini.ValueExists("MAIN", "KEY2"));
+    EXPECT_FALSE(ini.ValueExists("Main", "orphan"));
+    EXPECT_FALSE(ini.ValueExists("Missing", "key2"));
+  }
+
+  std::string FFolder;
+};
+
+}  // namespace
+
+TEST_F(IniFilesTest, TextRulesHoldForEveryKindOfIniFile) {
+  TStringList text;
+  text.SetText(OddText);
+  TMemIniFile fromStrings;
+  fromStrings.SetStrings(text);
+  CheckOddText(fromStrings, "in-memory, filled from a string list");
+
+  std::string crlf = PathOf("crlf.ini"), lf = PathOf("lf.ini");
+  WriteFile(crlf, WithCrLf(OddText));
+  WriteFile(lf, OddText);
+  for (const std::string& path : {crlf, lf}) {
+    TIniFile file(path);
+    CheckOddText(file, "file " + path);
+    TMemIniFile memory(path);
+    EXPECT_EQ(memory.FileName(), path);
+    CheckOddText(memory, "in-memory from " + path);
+  }
+}
+
+TEST_F(IniFilesTest, WritingKeepsCommentsAndPlacesNewKeys) {
+  std::string path = PathOf("settings.ini");
+  WriteFile(path,
+            "; settings\n"
+            "[Coordinates]\n"
+            "Left=10\n"
+            "; trailing note\n"
+            "\n"
+            "[User]\n"
+            "Email = a@b.c\n");
+  TIniFile ini(path);
+  ini.WriteInteger("coordinates", "TOP", 20);
+  ini.WriteString("user", "email", "x@y.z");
+  ini.WriteString("New", "K", "v");
+  ini.WriteBool("New", "B", true);
+  ini.DeleteKey("coordinates", "left");
+  EXPECT_EQ(ReadText(path),
+            "; settings\n"
+            "[Coordinates]\n"
+            "TOP=20\n"
+            "; trailing note\n"
+            "\n"
+            "[User]\n"
+            "Email=x@y.z\n"
+            "[New]\n"
+            "K=v\n"
+            "B=1\n");
+  // Another object on the same file sees every change at once.
+  TIniFile other(path);
+  EXPECT_EQ(other.ReadInteger("Coordinates", "Top", 0), 20);
+  ini.EraseSection("USER");
+  EXPECT_FALSE(other.SectionExists("User"));
+  EXPECT_EQ(other.ReadString("User", "Email", "gone"), "gone");
+}
+
+TEST_F(IniFilesTest, DeletingADuplicatedKeyDeletesEveryCopy) {
+  TStringList text;
+  text.SetText("[A]\nk=1\nk=2\n[a]\nk=3\nother=4\n");
+  TMemIniFile ini;
+  ini.SetStrings(text);
+  ini.WriteString("a", "K", "new");  // the first copy is the one read and written
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "new");
+  ini.DeleteKey("A", "k");
+  EXPECT_EQ(ini.ReadString("A", "k", "none"), "none");
+  EXPECT_EQ(ini.ReadString("A", "other", ""), "4");
+  ini.EraseSection("a");
+  TStringList lines;
+  ini.GetStrings(lines);
+  EXPECT_EQ(lines.Count(), 0);
+}
+
+TEST_F(IniFilesTest, MemIniFileWritesOnlyOnUpdateFile) {
+  std::string path = PathOf("mem.ini"), renamed = PathOf("renamed.ini");
+  WriteFile(path, "[S]\na=1\n");
+  TMemIniFile ini(path);
+  ini.WriteString("S", "b", "2");
+  EXPECT_EQ(ReadText(path), "[S]\na=1\n");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadText(path), "[S]\na=1\nb=2\n");
+  EXPECT_EQ(TIniFile(path).ReadString("s", "B", ""), "2");
+
+  ini.Rename(renamed, false);  // same text, new file
+  EXPECT_EQ(ini.ReadString("S", "a", ""), "1");
+  ini.UpdateFile();
+  EXPECT_EQ(ReadText(renamed), "[S]\na=1\nb=2\n");
+  ini.Rename(PathOf("absent.ini"), true);  // reloaded from a file that is not there
+  EXPECT_FALSE(ini.SectionExists("S"));
+  ini.Rename(path, true);
+  EXPECT_EQ(ini.ReadString("S", "b", ""), "2");
+  ini.Clear();
+  EXPECT_EQ(ini.ReadString("S", "a", "cleared"), "cleared");
+}
+
+TEST_F(IniFilesTest, FloatsUseTheLocaleFormat) {
+  TMemIniFile ini;
+  ini.WriteFloat("F", "Half", 2.5);
+  EXPECT_EQ(ini.ReadString("F", "Half", ""), "2.5");
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "half", 0), 2.5);
+  ini.WriteString("F", "Bad", "2,5x");
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "Bad", -1), -1);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat("F", "Missing", 3.25), 3.25);
+}
+
+TEST_F(IniFilesTest, UnusableFilesGiveDefaultsAndWriteErrors) {
+  fs::create_directories(PathOf("folder.ini/keep"));
+  for (std::string path : {PathOf("no-such-folder/x.ini"), PathOf("folder.ini")}) {
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "k", "default"), "default") << path;
+    try {
+      ini.WriteString("S", "k", "v");
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Unable to write to " + path);
+    }
+    TStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list.Count(), 0);
+  }
+  EXPECT_TRUE(fs::exists(PathOf("folder.ini/keep")));
+}

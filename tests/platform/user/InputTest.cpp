@@ -1,0 +1,243 @@
+// Mouse and keyboard input, capture, focus and activation.
+#include <gtest/gtest.h>
+
+#include "platform/user/UserInput.h"
+#include "tests/platform/user/Recorder.h"
+
+namespace {
+
+class Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Recorder::Get().Clear();
+    Recorder::Get().answer = nullptr;
+  }
+  void TearDown() override {
+    Recorder::Get().answer = nullptr;
+    ReleaseCapture();
+    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
+  }
+  static void Click(POINT p, int button = VK_LBUTTON) {
+    DeliverMouseInput(p, TMouseInput::Down, button);
+    DeliverMouseInput(p, TMouseInput::Up, button);
+    Pump();
+  }
+};
+
+TEST_F(Input, MouseMessagesCarryClientPointsAndKeyFlags) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {100, 50, 300, 250});
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {20, 30, 120, 130}, top);
+  Recorder::Get().Clear();
+  DeliverKeyInput(VK_SHIFT, true);
+  DeliverMouseInput({100 + 20 + 7, 50 + 30 + 9}, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput({100 + 20 + 8, 50 + 30 + 9}, TMouseInput::Move);
+  DeliverMouseInput({100 + 20 + 8, 50 + 30 + 9}, TMouseInput::Up, VK_LBUTTON);
+  DeliverKeyInput(VK_SHIFT, false);
+  Pump();
+  auto downs = Recorder::Get().All(WM_LBUTTONDOWN);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].hwnd, child);
+  EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 7);
+  EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 9);
+  EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT));
+  auto moves = Recorder::Get().All(WM_MOUSEMOVE);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().wParam, static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT));
+  auto ups = Recorder::Get().All(WM_LBUTTONUP);
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0].wParam, static_cast<WPARAM>(MK_SHIFT));
+  // Each message was preceded by a hit test and a cursor question to the window under the mouse.
+  EXPECT_FALSE(Recorder::Get().All(WM_SETCURSOR).empty());
+  EXPECT_EQ(Recorder::Get().All(WM_NCHITTEST).front().hwnd, child);
+}
+
+TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem) {
+  struct Case {
+    UINT classStyle;
+    std::vector<UINT> expected;
+  };
+  for (const Case& c :
+       {Case{0, {WM_LBUTTONDOWN, WM_LBUTTONDOWN}}, Case{CS_DBLCLKS, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}}}) {
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, nullptr, 0, c.classStyle);
+    Recorder::Get().Clear();
+    Click({10, 10});
+    Click({11, 10});
+    EXPECT_EQ(Recorder::Get().Of(w, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}), c.expected);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(Input, WheelGoesToTheFocusWithItsSignedDelta) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, top);
+  SetFocus(child);
+  Recorder::Get().Clear();
+  DeliverMouseInput({80, 80}, TMouseInput::Wheel, 0, -240);
+  Pump();
+  auto wheels = Recorder::Get().All(WM_MOUSEWHEEL);
+  ASSERT_EQ(wheels.size(), 2u);  // the child's default handling passes it to the parent
+  EXPECT_EQ(wheels[0].hwnd, child);
+  EXPECT_EQ(wheels[1].hwnd, top);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -240);
+  EXPECT_EQ(GET_X_LPARAM(wheels[0].lParam), 80);
+}
+
+TEST_F(Input, CaptureChangesAreAnnouncedAndCaptureTakesTheMouse) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  SetCapture(a);
+  EXPECT_EQ(SetCapture(b), a);
+  auto changed = Recorder::Get().All(WM_CAPTURECHANGED);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].hwnd, a);
+  EXPECT_EQ(reinterpret_cast<HWND>(changed[0].lParam), b);
+  // Far outside b, the captured mouse still talks to b in b's client coordinates.
+  Recorder::Get().Clear();
+  DeliverMouseInput({20, 30}, TMouseInput::Move);
+  Pump();
+  auto moves = Recorder::Get().All(WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].hwnd, b);
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 20 - 200);
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(GetCapture(), nullptr);
+  changed = Recorder::Get().All(WM_CAPTURECHANGED);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].hwnd, b);
+  EXPECT_EQ(changed[0].lParam, 0);
+  // Destroying the capture window ends the capture.
+  SetCapture(a);
+  DestroyWindow(a);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Input, FocusMovesWithKillAndSetMessages) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND one = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, top);
+  HWND two = MakeWindow(WS_CHILD | WS_VISIBLE, {20, 0, 30, 10}, top);
+  SetFocus(one);
+  Recorder::Get().Clear();
+  EXPECT_EQ(SetFocus(two), one);
+  std::vector<std::tuple<HWND, UINT, HWND>> seq;
+  for (auto& r : Recorder::Get().log)
+    if (r.msg == WM_KILLFOCUS || r.msg == WM_SETFOCUS)
+      seq.emplace_back(r.hwnd, r.msg, reinterpret_cast<HWND>(r.wParam));
+  EXPECT_EQ(seq, (std::vector<std::tuple<HWND, UINT, HWND>>{{one, WM_KILLFOCUS, two}, {two, WM_SETFOCUS, one}}));
+  // Hiding or disabling the focus window takes the focus away from it.
+  ShowWindow(two, SW_HIDE);
+  EXPECT_NE(GetFocus(), two);
+  SetFocus(one);
+  EnableWindow(one, FALSE);
+  EXPECT_NE(GetFocus(), one);
+}
+
+TEST_F(Input, ActivationTellsBothWindowsAndClickingActivates) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  ASSERT_EQ(GetActiveWindow(), b);
+  Recorder::Get().Clear();
+  Click({50, 50});
+  EXPECT_EQ(GetActiveWindow(), a);
+  auto seq = Recorder::Get().Of(nullptr, {WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_LBUTTONDOWN});
+  EXPECT_EQ(seq, (std::vector<UINT>{WM_MOUSEACTIVATE, WM_NCACTIVATE, WM_ACTIVATE, WM_NCACTIVATE, WM_ACTIVATE,
+                                    WM_LBUTTONDOWN}));
+  auto activates = Recorder::Get().All(WM_ACTIVATE);
+  ASSERT_EQ(activates.size(), 2u);
+  EXPECT_EQ(activates[0].hwnd, b);
+  EXPECT_EQ(LOWORD(activates[0].wParam), WA_INACTIVE);
+  EXPECT_EQ(activates[1].hwnd, a);
+  EXPECT_EQ(LOWORD(activates[1].wParam), WA_CLICKACTIVE);
+}
+
+TEST_F(Input, MouseActivateAnswersAreHonoured) {
+  struct Case {
+    LRESULT answer;
+    bool activates;
+    bool clickArrives;
+  };
+  for (const Case& c : {Case{MA_NOACTIVATE, false, true}, Case{MA_NOACTIVATEANDEAT, false, false},
+                        Case{MA_ACTIVATEANDEAT, true, false}, Case{MA_ACTIVATE, true, true}}) {
+    HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+    Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+      if (h != a || msg != WM_MOUSEACTIVATE) return false;
+      result = c.answer;
+      return true;
+    };
+    Recorder::Get().Clear();
+    Click({50, 50});
+    EXPECT_EQ(GetActiveWindow(), c.activates ? a : b) << c.answer;
+    EXPECT_EQ(Recorder::Get().All(WM_LBUTTONDOWN).size(), c.clickArrives ? 1u : 0u) << c.answer;
+    Recorder::Get().answer = nullptr;
+    DestroyWindow(a);
+    DestroyWindow(b);
+  }
+}
+
+TEST_F(Input, DisabledWindowsGetNoClicks) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, top);
+  EXPECT_FALSE(EnableWindow(top, FALSE));
+  EXPECT_EQ(Recorder::Get().All(WM_ENABLE).size(), 1u);
+  Recorder::Get().Clear();
+  Click({10, 10});
+  EXPECT_TRUE(Recorder::Get().All(WM_LBUTTONDOWN).empty());
+  EXPECT_TRUE(EnableWindow(top, TRUE));
+  Click({10, 10});
+  ASSERT_EQ(Recorder::Get().All(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(Recorder::Get().All(WM_LBUTTONDOWN)[0].hwnd, child);
+}
+
+TEST_F(Input, LeavingATrackedWindowPostsMouseLeave) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  MakeWindow(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  DeliverMouseInput({10, 10}, TMouseInput::Move);
+  Pump();
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = a;
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  Recorder::Get().Clear();
+  DeliverMouseInput({20, 10}, TMouseInput::Move);
+  Pump();
+  EXPECT_TRUE(Recorder::Get().All(WM_MOUSELEAVE).empty());
+  DeliverMouseInput({250, 10}, TMouseInput::Move);
+  DeliverMouseInput({10, 10}, TMouseInput::Move);
+  DeliverMouseInput({250, 10}, TMouseInput::Move);
+  Pump();
+  // Only once: tracking ends with the message.
+  auto leaves = Recorder::Get().All(WM_MOUSELEAVE);
+  ASSERT_EQ(leaves.size(), 1u);
+  EXPECT_EQ(leaves[0].hwnd, a);
+}
+
+TEST_F(Input, KeysGoToTheFocusAndTranslateToCharacters) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND edit = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, top);
+  SetFocus(edit);
+  Recorder::Get().Clear();
+  DeliverKeyInput('A', true, 'a');
+  EXPECT_LT(GetKeyState('A'), 0);
+  EXPECT_LT(GetAsyncKeyState('A'), 0);
+  DeliverKeyInput('A', false);
+  EXPECT_GE(GetKeyState('A'), 0);
+  DeliverKeyInput(VK_MENU, true);
+  DeliverKeyInput('X', true, 'x');
+  DeliverKeyInput('X', false);
+  DeliverKeyInput(VK_MENU, false);
+  Pump();
+  std::vector<std::pair<UINT, WPARAM>> seq;
+  for (auto& r : Recorder::Get().log)
+    if (r.hwnd == edit && r.msg >= WM_KEYFIRST && r.msg <= WM_KEYLAST) seq.emplace_back(r.msg, r.wParam);
+  std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'A'},        {WM_CHAR, 'a'},        {WM_KEYUP, 'A'},
+                                                {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'},  {WM_SYSCHAR, 'x'},
+                                                {WM_SYSKEYUP, 'X'},       {WM_SYSKEYUP, VK_MENU}};
+  EXPECT_EQ(seq, expected);
+  // Key-ups say so in the top bit of lParam; Alt-held keys set bit 29.
+  auto ups = Recorder::Get().All(WM_SYSKEYUP);
+  ASSERT_FALSE(ups.empty());
+  EXPECT_TRUE(static_cast<uint32_t>(ups[0].lParam) & 0x80000000u);
+  EXPECT_TRUE(ups[0].lParam & (1 << 29));
+}
+
+}  // namespace

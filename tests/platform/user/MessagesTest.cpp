@@ -1,0 +1,163 @@
+// Queues: sending across threads, posting, quitting, timers and runaway recursion.
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "tests/platform/user/Recorder.h"
+
+namespace {
+
+class Messages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Recorder::Get().Clear();
+    Recorder::Get().answer = nullptr;
+  }
+  void TearDown() override {
+    Recorder::Get().answer = nullptr;
+    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
+  }
+};
+
+long ThreadId() { return syscall(SYS_gettid); }
+
+TEST_F(Messages, SendFromAWorkerIsAnsweredOnTheWindowThread) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  std::atomic<long> handledOn{0};
+  Recorder::Get().answer = [&](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (msg != WM_USER) return false;
+    handledOn = ThreadId();
+    result = static_cast<LRESULT>(wParam) * 1000 + lParam;
+    return true;
+  };
+  std::atomic<LRESULT> answer{-1};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    answer = SendMessage(w, WM_USER, 7, 42);
+    done = true;
+  });
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG m;
+  while (!done && std::chrono::steady_clock::now() < deadline)
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  worker.join();
+  EXPECT_EQ(answer, 7042);
+  EXPECT_EQ(handledOn, ThreadId());
+}
+
+TEST_F(Messages, PostedAndThreadMessagesArriveInOrderAcrossThreads) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  DWORD self = GetWindowThreadProcessId(w, nullptr);
+  std::thread worker([&] {
+    PostMessage(w, WM_USER + 1, 1, 0);
+    PostThreadMessage(self, WM_USER + 2, 2, 0);
+    PostMessage(w, WM_USER + 3, 3, 0);
+  });
+  worker.join();
+  std::vector<std::pair<HWND, UINT>> got;
+  MSG m;
+  while (PeekMessage(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE)) got.push_back({m.hwnd, m.message});
+  EXPECT_EQ(got, (std::vector<std::pair<HWND, UINT>>{{w, WM_USER + 1}, {nullptr, WM_USER + 2}, {w, WM_USER + 3}}));
+}
+
+TEST_F(Messages, GetMessageEndsTheLoopOnQuitAfterPendingMessages) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  PostMessage(w, WM_USER, 0, 0);
+  PostQuitMessage(3);
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST_F(Messages, NestedLoopsSeeTheSameQueue) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  std::vector<UINT> order;
+  Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg < WM_USER || msg > WM_USER + 10) return false;
+    order.push_back(msg);
+    if (msg == WM_USER) {
+      // A modal loop inside a message handler, as dialogs and menus run them.
+      PostMessage(h, WM_USER + 2, 0, 0);
+      MSG m;
+      while (GetMessage(&m, nullptr, 0, 0)) {
+        DispatchMessage(&m);
+        if (m.message == WM_USER + 2) break;
+      }
+    }
+    return true;
+  };
+  PostMessage(w, WM_USER, 0, 0);
+  PostMessage(w, WM_USER + 1, 0, 0);
+  Pump();
+  EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_USER + 1, WM_USER + 2}));
+}
+
+std::vector<UINT_PTR>& CallbackTicks() {
+  static std::vector<UINT_PTR> ticks;
+  return ticks;
+}
+void TimerCallback(HWND, UINT, UINT_PTR id, DWORD) { CallbackTicks().push_back(id); }
+
+TEST_F(Messages, TimersFireInOrderOfTheirDueTimes) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  Pump();  // starts the window system first, so that its start-up does not delay the timers
+  std::vector<WPARAM> fired;
+  Recorder::Get().answer = [&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
+    if (msg == WM_TIMER) fired.push_back(wParam);
+    return false;
+  };
+  SetTimer(w, 1, 150, nullptr);
+  SetTimer(w, 2, 40, nullptr);
+  SetTimer(w, 3, 100, nullptr);
+  SetTimer(w, 4, 30, TimerCallback);
+  MSG m;
+  while (fired.size() < 3 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  KillTimer(w, 1);
+  KillTimer(w, 2);
+  KillTimer(w, 3);
+  KillTimer(w, 4);
+  ASSERT_GE(fired.size(), 3u);
+  // Timer 2 is due at 40 and 80 ms, timer 3 at 100, timer 1 not before 150.
+  EXPECT_EQ(std::vector<WPARAM>(fired.begin(), fired.begin() + 3), (std::vector<WPARAM>{2, 2, 3}));
+  ASSERT_FALSE(CallbackTicks().empty());
+  EXPECT_EQ(CallbackTicks()[0], 4u);
+  // Killed timers stay quiet.
+  fired.clear();
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(170);
+  while (std::chrono::steady_clock::now() < until) Pump();
+  EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(Messages, RunawaySendRecursionStopsWithoutACrash) {
+  HWND a = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  HWND b = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  std::atomic<int> calls{0};
+  Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+    if (msg != WM_USER) return false;
+    ++calls;
+    result = SendMessage(h == a ? b : a, WM_USER, 0, 0) + 1;
+    return true;
+  };
+  LRESULT depth = SendMessage(a, WM_USER, 0, 0);
+  EXPECT_GT(depth, 10);
+  EXPECT_LT(calls.load(), 10000);
+  // The window manager still works afterwards.
+  Recorder::Get().answer = nullptr;
+  EXPECT_EQ(SendMessage(a, WM_GETTEXTLENGTH, 0, 0), 4);
+}
+
+TEST_F(Messages, RegisteredMessagesAreSharedByName) {
+  UINT a = RegisterWindowMessage("Tarvolin.Ping");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_EQ(RegisterWindowMessage("tarvolin.ping"), a);
+  EXPECT_NE(RegisterWindowMessage("Tarvolin.Pong"), a);
+  EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Painting: paint messages from update regions, clipping of children and siblings, the
+// default frame's pixels, window regions and layered windows.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/gdi/Gdi.h"
+#include "tests/platform/user/Recorder.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0), kYellow = RGB(255, 255, 0);
+
+// Each window paints its whole client area in its own colour and notes the rectangle it was given.
+struct Painter {
+  std::map<HWND, COLORREF> colors;
+  std::vector<std::pair<HWND, RECT>> paints;
+};
+Painter& Paints() {
+  static Painter p;
+  return p;
+}
+
+class Painting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Recorder::Get().Clear();
+    Paints() = Painter{};
+    Recorder::Get().answer = [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+      if (msg != WM_PAINT) return false;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      Paints().paints.push_back({h, ps.rcPaint});
+      auto it = Paints().colors.find(h);
+      if (it != Paints().colors.end()) {
+        HBRUSH brush = CreateSolidBrush(it->second);
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+      }
+      EndPaint(h, &ps);
+      return true;
+    };
+  }
+  void TearDown() override {
+    Recorder::Get().answer = nullptr;
+    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
+  }
+  static COLORREF Pixel(HWND h, int x, int y, bool window = false) {
+    HDC dc = window ? GetWindowDC(h) : GetDC(h);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(h, dc);
+    return c;
+  }
+  static HWND Painted(DWORD style, RECT r, COLORREF color, HWND parent = nullptr, DWORD exStyle = 0) {
+    HWND h = MakeWindow(style & ~WS_VISIBLE, r, parent, exStyle);
+    Paints().colors[h] = color;
+    if (style & WS_VISIBLE) ShowWindow(h, SW_SHOWNA);
+    return h;
+  }
+};
+
+TEST_F(Painting, PaintMessagesComeOnlyForInvalidAreas) {
+  HWND w = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 100, 80}, kRed);
+  Pump();
+  ASSERT_EQ(Paints().paints.size(), 1u);
+  EXPECT_EQ(Paints().paints[0].second, (RECT{0, 0, 100, 80}));
+  Pump();
+  EXPECT_EQ(Paints().paints.size(), 1u);  // valid now: nothing more
+
+  RECT a{10, 10, 20, 30}, b{15, 20, 40, 25};
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, FALSE);
+  Pump();
+  ASSERT_EQ(Paints().paints.size(), 2u);  // both rectangles in one paint
+  EXPECT_EQ(Paints().paints[1].second, (RECT{10, 10, 40, 30}));
+
+  InvalidateRect(w, &a, FALSE);
+  ValidateRect(w, nullptr);
+  Pump();
+  EXPECT_EQ(Paints().paints.size(), 2u);
+  RECT outside{200, 200, 300, 300};
+  InvalidateRect(w, &outside, FALSE);
+  EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+
+  // Hidden windows wait with their paint until they are shown.
+  ShowWindow(w, SW_HIDE);
+  InvalidateRect(w, nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(Paints().paints.size(), 2u);
+  ShowWindow(w, SW_SHOWNA);
+  Pump();
+  EXPECT_EQ(Paints().paints.size(), 3u);
+}
+
+TEST_F(Painting, UpdateWindowPaintsAtOnceAndDrawingOnlyTouchesTheUpdateRegion) {
+  HWND w = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 60, 60}, kRed);
+  Pump();
+  Paints().colors[w] = kBlue;
+  RECT part{0, 0, 10, 10};
+  InvalidateRect(w, &part, FALSE);
+  UpdateWindow(w);
+  EXPECT_EQ(Paints().paints.size(), 2u);
+  // The paint filled everything, but only the invalid part changed.
+  EXPECT_EQ(Pixel(w, 5, 5), kBlue);
+  EXPECT_EQ(Pixel(w, 30, 30), kRed);
+}
+
+TEST_F(Painting, ChildrenAndSiblingsClipEachOther) {
+  // The lower sibling repaints after the upper one, then the parent repaints itself alone.
+  struct Case {
+    DWORD parentStyle, siblingStyle;
+    COLORREF overlapAfterLower, childAfterParent, overlapAfterParent;
+  };
+  const Case cases[] = {{WS_CLIPCHILDREN, WS_CLIPSIBLINGS, kYellow, kBlue, kYellow}, {0, 0, kGreen, kRed, kRed}};
+  for (const Case& c : cases) {
+    HWND parent = Painted(WS_POPUP | WS_VISIBLE | c.parentStyle, {0, 0, 100, 100}, kRed);
+    HWND lower = Painted(WS_CHILD | WS_VISIBLE | c.siblingStyle, {10, 10, 50, 50}, kGreen, parent);
+    HWND upper = Painted(WS_CHILD | WS_VISIBLE | c.siblingStyle, {40, 40, 80, 80}, kYellow, parent);
+    HWND alone = Painted(WS_CHILD | WS_VISIBLE, {5, 80, 15, 90}, kBlue, parent);
+    ASSERT_EQ(GetWindow(upper, GW_HWNDNEXT), lower);
+    Pump();
+    // Pixels are read through the topmost window at each point: (45, 45) lies in both siblings.
+    RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(Pixel(upper, 5, 5), c.overlapAfterLower) << c.parentStyle;
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_NOCHILDREN);
+    EXPECT_EQ(Pixel(alone, 3, 5), c.childAfterParent) << c.parentStyle;
+    EXPECT_EQ(Pixel(upper, 5, 5), c.overlapAfterParent) << c.parentStyle;
+    EXPECT_EQ(Pixel(parent, 2, 2), kRed);
+    // A child's own DC never reaches outside the child.
+    HDC dc = GetDC(alone);
+    RECT big{-50, -50, 200, 200};
+    FillRect(dc, &big, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(alone, dc);
+    EXPECT_EQ(Pixel(parent, 4, 85), kRed);
+    EXPECT_EQ(Pixel(alone, 3, 5), RGB(0, 0, 0));
+    DestroyWindow(parent);
+  }
+}
+
+TEST_F(Painting, AWindowsPixelsAreItsOwnEvenWhenCovered) {
+  HWND below = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, kGreen);
+  HWND above = Painted(WS_POPUP | WS_VISIBLE, {50, 50, 150, 150}, kYellow);
+  Pump();
+  EXPECT_EQ(Pixel(below, 75, 75), kGreen);
+  EXPECT_EQ(Pixel(above, 25, 25), kYellow);
+  HDC memory = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 10;
+  bi.bmiHeader.biHeight = -10;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, copy);
+  HDC dc = GetDC(below);
+  BitBlt(memory, 0, 0, 10, 10, dc, 70, 70, SRCCOPY);
+  ReleaseDC(below, dc);
+  EXPECT_EQ(GetPixel(memory, 5, 5), kGreen);
+  SelectObject(memory, old);
+  DeleteObject(copy);
+  DeleteDC(memory);
+}
+
+TEST_F(Painting, DefaultFrameAndBackgroundPixels) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "PlainBrushed";
+  wc.hbrBackground = CreateSolidBrush(RGB(1, 2, 3));
+  RegisterClass(wc);
+  HWND inactive = CreateWindowEx(0, "PlainBrushed", "a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+  HWND active = CreateWindowEx(0, "PlainBrushed", "b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_EQ(Pixel(active, 10, 10), RGB(1, 2, 3));
+  // Window coordinates: the raised edge's light outer line, the caption band at y 4..21.
+  EXPECT_EQ(Pixel(active, 0, 0, true), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(Pixel(active, 199, 99, true), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(Pixel(active, 100, 10, true), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(Pixel(inactive, 100, 10, true), GetSysColor(COLOR_INACTIVECAPTION));
+  EXPECT_EQ(Pixel(active, 3, 50, true), GetSysColor(COLOR_BTNFACE));
+  DestroyWindow(inactive);
+  DestroyWindow(active);
+  UnregisterClass("PlainBrushed", nullptr);
+  DeleteObject(wc.hbrBackground);
+}
+
+TEST_F(Painting, PrintDrawsFrameBackgroundAndClientIntoAnyDC) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Printed";
+  wc.hbrBackground = CreateSolidBrush(RGB(9, 8, 7));
+  RegisterClass(wc);
+  HWND w = CreateWindowEx(0, "Printed", "p", WS_POPUP | WS_CAPTION, 0, 0, 60, 50, nullptr, nullptr, nullptr, nullptr);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(60, 50, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SendMessage(w, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CLIENT);
+  // A dialog frame of 3 pixels and a 19-pixel caption: the client starts at (3, 22).
+  EXPECT_EQ(GetPixel(memory, 3 + 5, 22 + 5), RGB(9, 8, 7));
+  EXPECT_EQ(GetPixel(memory, 30, 10), GetSysColor(COLOR_INACTIVECAPTION));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  DestroyWindow(w);
+  UnregisterClass("Printed", nullptr);
+  DeleteObject(wc.hbrBackground);
+}
+
+TEST_F(Painting, WindowRegionsShapeHitTestingAndDrawing) {
+  HWND w = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, kRed);
+  EXPECT_EQ(SetWindowRgn(w, CreateEllipticRgn(0, 0, 100, 100), TRUE), 1);
+  Pump();
+  EXPECT_EQ(WindowFromPoint({50, 50}), w);
+  EXPECT_EQ(WindowFromPoint({2, 2}), nullptr);  // cut off with the corner
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(w, copy), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(copy, 50, 50));
+  DeleteObject(copy);
+
+  // An empty region hides the window from the mouse; drawing and painting go on harmlessly.
+  EXPECT_EQ(SetWindowRgn(w, CreateRectRgn(0, 0, 0, 0), TRUE), 1);
+  Pump();
+  EXPECT_EQ(WindowFromPoint({50, 50}), nullptr);
+  HRGN none = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(w, none), NULLREGION);
+  DeleteObject(none);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  // Taking the region off makes the whole window reachable again.
+  EXPECT_EQ(SetWindowRgn(w, nullptr, TRUE), 1);
+  EXPECT_EQ(WindowFromPoint({2, 2}), w);
+  // A region handle that is not a region is refused, and the window keeps none.
+  EXPECT_EQ(SetWindowRgn(w, reinterpret_cast<HRGN>(0x1234), TRUE), 0);
+  size_t before = gdi::LiveObjectCount();
+  DestroyWindow(w);
+  EXPECT_LE(gdi::LiveObjectCount(), before);
+}
+
+TEST_F(Painting, LayeredWindowsTakeAlphaFromTheirPixels) {
+  HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 40, 20}, nullptr, WS_EX_LAYERED);
+  EXPECT_TRUE(SetLayeredWindowAttributes(w, 0, 128, LWA_ALPHA));
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  EXPECT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 128);
+  EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+
+  // A picture whose left half is fully transparent.
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 40;
+  bi.bmiHeader.biHeight = -20;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) px[y * 40 + x] = x < 20 ? 0 : 0xFF102030;
+  HDC source = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(source, picture);
+  POINT at{100, 50}, from{0, 0};
+  SIZE size{40, 20};
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  EXPECT_TRUE(UpdateLayeredWindow(w, nullptr, &at, &size, source, &from, 0, &blend, ULW_ALPHA));
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r, (RECT{100, 50, 140, 70}));
+  EXPECT_EQ(WindowFromPoint({105, 60}), nullptr);
+  EXPECT_EQ(WindowFromPoint({135, 60}), w);
+  EXPECT_EQ(Pixel(w, 30, 10, true), RGB(0x10, 0x20, 0x30));
+  SelectObject(source, old);
+  DeleteObject(picture);
+  DeleteDC(source);
+  // Layering needs the style.
+  HWND plain = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 10, LWA_ALPHA));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Windows, their creation and destruction sequences, subclassing and stale handles.
+#include <gtest/gtest.h>
+
+#include "tests/platform/user/Recorder.h"
+
+namespace {
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Recorder::Get().Clear();
+    Recorder::Get().answer = nullptr;
+  }
+  void TearDown() override {
+    Recorder::Get().answer = nullptr;
+    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
+  }
+  static size_t Index(const std::vector<UINT>& seq, UINT msg) {
+    return static_cast<size_t>(std::find(seq.begin(), seq.end(), msg) - seq.begin());
+  }
+};
+
+TEST_F(Windows, CreationSendsItsMessagesInOrder) {
+  HWND top = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 310, 220});
+  ASSERT_TRUE(IsWindow(top));
+  auto seq = Recorder::Get().Of(top, {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
+                                      WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_ACTIVATE, WM_SETFOCUS});
+  ASSERT_GE(seq.size(), 9u);
+  EXPECT_EQ(
+      std::vector<UINT>(seq.begin(), seq.begin() + 7),
+      (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
+  EXPECT_LT(Index(seq, WM_SHOWWINDOW), Index(seq, WM_ACTIVATE));
+  EXPECT_LT(Index(seq, WM_ACTIVATE), Index(seq, WM_SETFOCUS));
+  EXPECT_EQ(GetActiveWindow(), top);
+  EXPECT_EQ(GetFocus(), top);
+
+  // The first WM_SIZE carries the client size the default frame leaves: 4-pixel borders and
+  // a 19-pixel caption on a 300 x 200 window.
+  auto sizes = Recorder::Get().All(WM_SIZE);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(LOWORD(sizes[0].lParam), 300 - 8);
+  EXPECT_EQ(HIWORD(sizes[0].lParam), 200 - 8 - 19);
+}
+
+TEST_F(Windows, ChildCreationNotifiesTheParentAfterwards) {
+  HWND parent = MakeWindow(WS_POPUP, {0, 0, 100, 100});
+  Recorder::Get().Clear();
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {5, 5, 50, 50}, parent);
+  ASSERT_TRUE(child);
+  auto seq = Recorder::Get().Of(nullptr, {WM_CREATE, WM_PARENTNOTIFY});
+  EXPECT_EQ(seq, (std::vector<UINT>{WM_CREATE, WM_PARENTNOTIFY}));
+  auto notes = Recorder::Get().All(WM_PARENTNOTIFY);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].hwnd, parent);
+  EXPECT_EQ(LOWORD(notes[0].wParam), WM_CREATE);
+  EXPECT_EQ(reinterpret_cast<HWND>(notes[0].lParam), child);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), child);
+}
+
+TEST_F(Windows, DestructionGoesDownForDestroyAndUpForNcDestroy) {
+  HWND parent = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
+  HWND grandchild = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, child);
+  Recorder::Get().Clear();
+  ASSERT_TRUE(DestroyWindow(parent));
+  std::vector<std::pair<HWND, UINT>> seq;
+  for (auto& r : Recorder::Get().log)
+    if (r.msg == WM_DESTROY || r.msg == WM_NCDESTROY) seq.push_back({r.hwnd, r.msg});
+  std::vector<std::pair<HWND, UINT>> expected{{parent, WM_DESTROY},     {child, WM_DESTROY},
+                                              {grandchild, WM_DESTROY}, {grandchild, WM_NCDESTROY},
+                                              {child, WM_NCDESTROY},    {parent, WM_NCDESTROY}};
+  EXPECT_EQ(seq, expected);
+  for (HWND h : {parent, child, grandchild}) EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(Windows, RefusedCreationReturnsNoWindow) {
+  struct Case {
+    UINT refuse;
+    LRESULT answer;
+    std::vector<UINT> endMessages;
+  };
+  for (const Case& c : {Case{WM_NCCREATE, FALSE, {WM_NCDESTROY}}, Case{WM_CREATE, -1, {WM_DESTROY, WM_NCDESTROY}}}) {
+    Recorder::Get().Clear();
+    Recorder::Get().answer = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+      if (msg != c.refuse) return false;
+      result = c.answer;
+      return true;
+    };
+    EXPECT_EQ(MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 10, 10}), nullptr);
+    EXPECT_EQ(Recorder::Get().Of(nullptr, {WM_DESTROY, WM_NCDESTROY}), c.endMessages);
+    EXPECT_TRUE(Recorder::Get().Of(nullptr, {WM_SHOWWINDOW}).empty());
+  }
+}
+
+// A subclass chain: each procedure does its part and calls the one it replaced.
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+WNDPROC g_first = nullptr;
+WNDPROC g_second = nullptr;
+LRESULT FirstSubclass(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_USER + 1) Calls().push_back("first");
+  LRESULT r = CallWindowProc(g_first, h, m, w, l);
+  return m == WM_USER + 1 ? r + 10 : r;
+}
+LRESULT SecondSubclass(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_USER + 1) Calls().push_back("second");
+  LRESULT r = CallWindowProc(g_second, h, m, w, l);
+  return m == WM_USER + 1 ? r + 100 : r;
+}
+
+TEST_F(Windows, SubclassChainCallsEachPredecessor) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  Recorder::Get().answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& result) {
+    if (msg != WM_USER + 1) return false;
+    Calls().push_back("original");
+    result = 1;
+    return true;
+  };
+  g_first = reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FirstSubclass)));
+  g_second = reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SecondSubclass)));
+  EXPECT_EQ(g_first, RecordingProc);
+  EXPECT_EQ(g_second, FirstSubclass);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(w, GWLP_WNDPROC)), SecondSubclass);
+  EXPECT_EQ(SendMessage(w, WM_USER + 1, 0, 0), 111);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"second", "first", "original"}));
+  // Taking the outer subclass off restores the inner chain.
+  SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_second));
+  EXPECT_EQ(SendMessage(w, WM_USER + 1, 0, 0), 11);
+}
+
+TEST_F(Windows, WindowDataAndText) {
+  HWND parent = MakeWindow(WS_POPUP, {0, 0, 100, 100});
+  HWND child = CreateWindowEx(0, RecordingClass(), "abc", WS_CHILD, 0, 0, 10, 10, parent, reinterpret_cast<HMENU>(42),
+                              nullptr, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(child), 42);
+  EXPECT_EQ(GetDlgItem(parent, 42), child);
+  EXPECT_EQ(GetWindowText(child), "abc");
+  SetWindowText(child, "longer text");
+  char small[5];
+  EXPECT_EQ(GetWindowText(child, small, sizeof small), 4);
+  EXPECT_STREQ(small, "long");
+  EXPECT_EQ(GetWindowTextLength(child), 11);
+  SetWindowLongPtr(child, GWLP_USERDATA, 1234);
+  EXPECT_EQ(GetWindowLongPtr(child, GWLP_USERDATA), 1234);
+  EXPECT_EQ(GetClassName(child), "Recording");
+  SetWindowLongPtr(child, GWL_STYLE, WS_CHILD | WS_BORDER);
+  EXPECT_EQ(Recorder::Get().Of(child, {WM_STYLECHANGING, WM_STYLECHANGED}),
+            (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
+  EXPECT_TRUE(GetWindowLongPtr(child, GWL_STYLE) & WS_BORDER);
+}
+
+TEST_F(Windows, StaleHandlesAreAnsweredHarmlessly) {
+  HWND w = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 100, 100});
+  DestroyWindow(w);
+  HWND never = reinterpret_cast<HWND>(0x7654321);
+  for (HWND h : {w, never}) {
+    RECT r{1, 2, 3, 4};
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(SendMessage(h, WM_USER, 1, 2), 0);
+    EXPECT_FALSE(PostMessage(h, WM_USER, 1, 2));
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_STYLE), 0);
+    EXPECT_FALSE(SetWindowPos(h, nullptr, 0, 0, 5, 5, 0));
+    EXPECT_FALSE(GetWindowRect(h, &r));
+    EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+    EXPECT_FALSE(DestroyWindow(h));
+    EXPECT_EQ(GetWindowText(h), "");
+    EXPECT_EQ(SetTimer(h, 1, 10, nullptr), 0u);
+    EXPECT_EQ(SetFocus(h), nullptr);
+    EXPECT_EQ(SetCapture(h), nullptr);
+  }
+}
+
+TEST_F(Windows, ZeroSizedWindowsWork) {
+  HWND w = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 0, 0});
+  ASSERT_TRUE(w);
+  RECT r;
+  GetClientRect(w, &r);
+  EXPECT_EQ(r, (RECT{0, 0, 0, 0}));
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 0, 0}, w);
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(MoveWindow(w, 5, 5, 0, 0, TRUE));
+  Pump();
+  EXPECT_TRUE(DestroyWindow(w));
+}
+
+TEST_F(Windows, DestroyingAWindowFromItsOwnMessagesIsSafe) {
+  Recorder::Get().answer = [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg == WM_SIZE || msg == WM_USER) DestroyWindow(h);
+    return false;
+  };
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  EXPECT_EQ(w, nullptr);  // it destroyed itself during creation
+  Recorder::Get().answer = nullptr;
+  HWND v = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  Recorder::Get().answer = [](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg == WM_USER) DestroyWindow(h);
+    return false;
+  };
+  PostMessage(v, WM_USER, 0, 0);
+  PostMessage(v, WM_USER + 5, 0, 0);  // dropped: its window is gone
+  Pump();
+  EXPECT_FALSE(IsWindow(v));
+  EXPECT_TRUE(Recorder::Get().All(WM_USER + 5).empty());
+}
+
+TEST_F(Windows, ZOrderKeepsTopmostWindowsFirst) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 10, 10});
+  HWND topmost = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 10, 10}, nullptr, WS_EX_TOPMOST);
+  HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 10, 10});
+  EXPECT_EQ(GetTopWindow(nullptr), topmost);
+  EXPECT_EQ(GetWindow(topmost, GW_HWNDNEXT), b);
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a);
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(topmost, GW_HWNDNEXT), a);
+  SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetTopWindow(nullptr), b);
+  EXPECT_TRUE(GetWindowLongPtr(b, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(WindowFromPoint({5, 5}), b);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A small program for the end-to-end check of the window manager on a real X server: it shows
+// a framed window whose client area is red on the left half and blue on the right half, says
+// "ready" once that is on the screen, prints each client point clicked with the left button,
+// and ends after the first click.
+#include <cstdio>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/User.h"
+
+namespace {
+
+constexpr int kLeft = 100, kTop = 80, kWidth = 240, kHeight = 180;
+
+LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      RECT left{0, 0, client.right / 2, client.bottom}, right{client.right / 2, 0, client.right, client.bottom};
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+      FillRect(dc, &left, red);
+      FillRect(dc, &right, blue);
+      DeleteObject(red);
+      DeleteObject(blue);
+      EndPaint(hwnd, &ps);
+      // Shown a moment later, once the window system has put it on the screen.
+      SetTimer(hwnd, 1, 700, nullptr);
+      return 0;
+    }
+    case WM_TIMER:
+      KillTimer(hwnd, 1);
+      std::printf("ready client-origin %d %d\n", kLeft + 4, kTop + 4 + 19);
+      std::fflush(stdout);
+      return 0;
+    case WM_LBUTTONDOWN:
+      std::printf("click %d %d\n", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      std::fflush(stdout);
+      PostQuitMessage(0);
+      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int main() {
+  WNDCLASS wc;
+  wc.lpfnWndProc = ProbeProc;
+  wc.lpszClassName = "WindowProbe";
+  RegisterClass(wc);
+  HWND w = CreateWindowEx(0, "WindowProbe", "Probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
+                          nullptr, nullptr, nullptr, nullptr);
+  if (!w) return 1;
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  DestroyWindow(w);
+  return 0;
+}
