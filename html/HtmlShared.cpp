@@ -18,6 +18,7 @@
 
 #include "platform/classlib/BmpFile.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
 #include "platform/runtime/Streams.h"
 
 uint8_t ScreenColorBits = 24;
@@ -911,4 +912,23 @@ HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t key
     }
   }
   return builder.Finish();
+}
+
+// ---- measuring text ----
+
+int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count) {
+  SIZE extent{};
+  GetTextExtentExPointW(dc, text, count, 0, nullptr, nullptr, &extent);
+  return extent.cx;
+}
+
+int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width) {
+  width = 0;
+  if (maxExtent <= 0 || count == 0) return 0;
+  std::vector<int> widths(count);
+  int fit = 0;
+  SIZE extent{};
+  if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths.data(), &extent)) return 0;
+  width = fit > 0 ? widths[fit - 1] : 0;
+  return fit;
 }

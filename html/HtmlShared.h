@@ -372,3 +372,10 @@ struct XFORM;
 // The region of every pixel whose colour (0xRRGGBB) differs from the key colour, optionally
 // transformed; nullptr when there is none. Rows of 1 to 32 bits per pixel are read.
 HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t keyColor);
+
+// ---- measuring text ----
+
+// Width in pixels of count UTF-16 units in the context's font.
+int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count);
+// How many of the units fit in maxExtent pixels, and their width.
+int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width);

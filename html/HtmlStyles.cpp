@@ -13,7 +13,6 @@
 namespace {
 
 double GDefFontSize = 12.0;
-int32_t GPixelsPerInch = 96;
 
 // Scans a decimal number as the runtime's number reader does: the result is 0 when the whole
 // text is a number, else the 1-based position of the first character that cannot belong to it.
@@ -66,15 +65,13 @@ void NumberAndUnit(std::string_view text, double& number, std::string& unit) {
 
 void SetDefaultFontSize(double points) { GDefFontSize = points; }
 double DefaultFontSize() { return GDefFontSize; }
-void SetScreenPixelsPerInch(int32_t ppi) { GPixelsPerInch = ppi; }
-int32_t ScreenPixelsPerInch() { return GPixelsPerInch; }
 
 int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32_t emSize, int32_t exSize,
                        int32_t defaultValue) {
   double n;
   std::string unit;
   NumberAndUnit(text, n, unit);
-  double ppi = GPixelsPerInch, v;
+  double ppi = ScreenPixelsPerInch(), v;
   if (unit == "in") v = ppi * n;
   else if (unit == "cm") v = ppi * n / 2.54;
   else if (unit == "mm") v = ppi * n / 25.4;
@@ -94,7 +91,7 @@ double FontSizeToPoints(std::string_view text, double parentSize) {
   double n;
   std::string unit;
   NumberAndUnit(text, n, unit);
-  double ppi = GPixelsPerInch, d = GDefFontSize, p = parentSize;
+  double ppi = ScreenPixelsPerInch(), d = GDefFontSize, p = parentSize;
   if (unit == "in") return n * 72;
   if (unit == "cm") return n * 72 / 2.54;
   if (unit == "mm") return n * 72 / 25.4;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/HtmlShared.h"
+#include "platform/classlib/Graphics.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/runtime/Lists.h"
 
@@ -17,9 +18,6 @@
 // The size the font-size keywords scale from; set by each style list's initialisation.
 void SetDefaultFontSize(double points);
 double DefaultFontSize();
-// The screen resolution the lengths are converted at.
-void SetScreenPixelsPerInch(int32_t ppi);
-int32_t ScreenPixelsPerInch();
 
 int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32_t emSize, int32_t exSize,
                        int32_t defaultValue);

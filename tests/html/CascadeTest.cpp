@@ -18,7 +18,6 @@ class CascadeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayGlobals(24);
-    SetScreenPixelsPerInch(96);
     HtmlStylesInitialization();
     HtmlParserInitialization();
     Styles.Initialize("Arial", "Courier New", 12, 0, 0x0000EE, 0x800080, OverColor, true, 0, 5, 10);
@@ -325,7 +324,6 @@ TEST(PropertiesTest, BackgroundPositions) {
 }
 
 TEST(PropertiesTest, GettersAndBoxConversions) {
-  SetScreenPixelsPerInch(96);
   TProperties p;
   p.EmSize = 20;
   p.ExSize = 10;
