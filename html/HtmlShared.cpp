@@ -6,6 +6,7 @@
 #include "html/HtmlStyles.h"
 
 #include <iconv.h>
+#include <unistd.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -16,7 +17,10 @@
 #include <limits>
 #include <memory>
 
+#include "html/PngCodec.h"
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/BmpFile.h"
+#include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Streams.h"
@@ -931,4 +935,120 @@ int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, 
   if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths.data(), &extent)) return 0;
   width = fit > 0 ? widths[fit - 1] : 0;
   return fit;
+}
+
+// ---- loading pictures ----
+
+namespace {
+
+// The picture's pixels as a DIB description, through its BMP form.
+TDibData DibOf(TBitmap& bitmap) {
+  TMemoryStream s;
+  bitmap.SaveToStream(s);
+  s.SetPosition(0);
+  return ReadBmp(s);
+}
+
+TBitmap* BitmapOf(const TDibData& dib) {
+  TMemoryStream s;
+  WriteBmp(s, dib);
+  s.SetPosition(0);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromStream(s);
+  return bitmap.release();
+}
+
+uint32_t Rgb(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
+
+}  // namespace
+
+TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color) {
+  try {
+    TDibData dib = DibOf(bitmap);
+    if (dib.Width <= 0 || dib.Height <= 0) return nullptr;
+    uint32_t key = useColor ? Rgb(color) : DibPixel(dib, 0, dib.Height - 1);
+    TDibData mask;
+    mask.Width = dib.Width;
+    mask.Height = dib.Height;
+    mask.BitCount = 1;
+    mask.Colors = {0x000000, 0xFFFFFF};
+    mask.Bits.assign(static_cast<size_t>(mask.Stride()) * mask.Height, 0);
+    for (int32_t y = 0; y < dib.Height; ++y)
+      for (int32_t x = 0; x < dib.Width; ++x)
+        if (DibPixel(dib, x, y) == key) mask.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    return BitmapOf(mask);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
+
+TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
+  mask = nullptr;
+  if (!stream || stream->Size() < 20) return nullptr;
+  std::unique_ptr<TBitmap> bitmap;
+  std::unique_ptr<TBitmap> ownMask;
+  try {
+    stream->SetPosition(0);
+    ImageKind kind = ImageStreamType(*stream);
+    uint32_t pngColor = 0;
+    switch (kind) {
+      case itJPEG: {
+        transparency = NoTransparency;
+        TJPEGImage jpeg;
+        jpeg.LoadFromStream(*stream);
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->Assign(&jpeg);
+        break;
+      }
+      case itPNG: {
+        if (PngTransparentColor(*stream, pngColor)) transparency = PngTransparency;
+        TPNGImage png;
+        png.LoadFromStream(*stream);
+        bitmap.reset(BitmapOf(png.Dib()));
+        break;
+      }
+      case itBMP:
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromStream(*stream);
+        break;
+      default: return nullptr;
+    }
+    if (transparency == CornerTransparency) ownMask.reset(GetImageMask(*bitmap, false, 0));
+    if (transparency == PngTransparency) {
+      ownMask.reset(GetImageMask(*bitmap, true, pngColor));
+      // Transparent pixels are kept black, so that the picture ORs in over its masked place.
+      TDibData dib = DibOf(*bitmap);
+      uint32_t key = Rgb(pngColor);
+      if (dib.BitCount <= 8) {
+        for (uint32_t& c : dib.Colors)
+          if ((c & 0xFFFFFF) == key) c = 0;
+      } else {
+        for (int32_t y = 0; y < dib.Height; ++y)
+          for (int32_t x = 0; x < dib.Width; ++x)
+            if (DibPixel(dib, x, y) == key) std::fill_n(dib.Row(y) + x * (dib.BitCount / 8), 3, 0);
+      }
+      bitmap.reset(BitmapOf(dib));
+    }
+  } catch (const Exception&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  mask = ownMask.release();
+  return bitmap.release();
+}
+
+TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
+  mask = nullptr;
+  if (!stream || stream->Size() < 20) return nullptr;
+  stream->SetPosition(0);
+  return DecodeImageStream(stream, transparency, mask);
+}
+
+TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
+  mask = nullptr;
+  if (access(fileName.c_str(), F_OK) != 0) return nullptr;
+  TMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  return LoadImageFromStream(&stream, transparency, mask);
 }

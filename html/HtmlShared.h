@@ -379,3 +379,15 @@ HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t key
 int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count);
 // How many of the units fit in maxExtent pixels, and their width.
 int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width);
+
+// ---- loading pictures ----
+
+class TBitmap;
+// A display-ready bitmap of BMP, JPEG or PNG data (nullptr for anything else or on any error).
+// transparency is in and out: a PNG with a transparent palette entry gives PngTransparency,
+// a JPEG NoTransparency; mask is the monochrome mask (white transparent) when there is one.
+TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
+TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
+TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask);
+// The mask of the pixels of one colour (0x00BBGGRR), or of the lower-left pixel's colour.
+TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color);
