@@ -2,6 +2,7 @@
 
 #include "html/CssParser.h"
 #include "html/GdiPlusBinding.h"
+#include "html/GifAnimation.h"
 #include "html/HtmlDocument.h"
 #include "html/HtmlStyles.h"
 
@@ -1051,4 +1052,35 @@ TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& trans
   TMemoryStream stream;
   stream.LoadFromFile(fileName);
   return LoadImageFromStream(&stream, transparency, mask);
+}
+
+// ---- sizes of pictures ----
+
+namespace {
+void ImageSize(TObject* image, int32_t& width, int32_t& height) {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(image)) {
+    width = bitmap->Width();
+    height = bitmap->Height();
+  } else if (auto* gif = dynamic_cast<TGIFImage*>(image)) {
+    width = gif->Width;
+    height = gif->Height;
+  } else if (auto* gp = dynamic_cast<TGpImage*>(image)) {
+    width = gp->GetWidth();
+    height = gp->GetHeight();
+  } else {
+    throw EGDIPlus("Not a TBitmap, TGifImage, TMetafile, or TGpImage");
+  }
+}
+}  // namespace
+
+int32_t ImageWidth(TObject* image) {
+  int32_t w, h;
+  ImageSize(image, w, h);
+  return w;
+}
+
+int32_t ImageHeight(TObject* image) {
+  int32_t w, h;
+  ImageSize(image, w, h);
+  return h;
 }

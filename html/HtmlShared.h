@@ -391,3 +391,8 @@ TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, T
 TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask);
 // The mask of the pixels of one colour (0x00BBGGRR), or of the lower-left pixel's colour.
 TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color);
+
+// The size of a bitmap, a GDI+ image or an animated GIF (one frame); any other object raises
+// EGDIPlus "Not a TBitmap, TGifImage, TMetafile, or TGpImage".
+int32_t ImageWidth(TObject* image);
+int32_t ImageHeight(TObject* image);

@@ -305,6 +305,12 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
   ImageTransparency t = NoTransparency;
   TBitmap* mask = nullptr;
   EXPECT_EQ(LoadImageFromFile("/no/such/picture.bmp", t, mask), nullptr);
+  auto s = Bmp24(7, 5, [](int, int) { return 0u; });
+  std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+  EXPECT_EQ(ImageWidth(b.get()), 7);
+  EXPECT_EQ(ImageHeight(b.get()), 5);
+  TObject other;
+  EXPECT_THROW(ImageWidth(&other), EGDIPlus);
 }
 
 }  // namespace
