@@ -91,6 +91,7 @@ struct TBoxPixels {
 
 class ThtFontInfo;
 class TFontInfoArray;
+class TMyFont;
 
 class TProperties : public TObject {
  public:
@@ -144,6 +145,8 @@ class TProperties : public TObject {
 
   // Fonts.
   void GetFontInfo(ThtFontInfo& info) const;
+  // A new font (the caller's) copied from the set's master font, which is made and measured once.
+  TMyFont* GetFont();
   void BuildLinkFonts(TStyleList& styles, int32_t stackIndex);
   void CopyLinkFonts(TFontInfoArray& target) const;
 
@@ -164,6 +167,9 @@ class TProperties : public TObject {
   bool SetByElement[PropCount] = {};
   TFontInfoArray* LinkFonts = nullptr;
   int32_t Serial = 0;
+
+ private:
+  TMyFont* FFont = nullptr;  // the master font
 };
 
 bool PropertyIndex(std::string_view name, int32_t& index);
@@ -198,6 +204,23 @@ class TFontInfoArray : public TObject {
   CLASS_INFO(TFontInfoArray, TObject)
   void Assign(const TFontInfoArray& source);
   ThtFontInfo Fonts[4];  // link, visited, hover, hover over visited
+};
+
+// A font with the metrics the layout needs and its character spacing.
+class TMyFont : public TFont {
+ public:
+  CLASS_INFO(TMyFont, TFont)
+  void Assign(TPersistent* source) override;
+  // Gives the canvas this font and its character spacing.
+  static void AssignToCanvas(TMyFont& font, TCanvas& canvas);
+  uint32_t BackgroundColor = clNone;
+  int32_t tmHeight = 0;
+  int32_t tmDescent = 0;
+  int32_t tmExternalLeading = 0;
+  int32_t tmAveCharWidth = 0;
+  int32_t tmMaxCharWidth = 0;
+  int32_t tmCharset = 0;
+  int32_t CharExtra = 0;
 };
 
 // Takes the next family off the front of a comma-separated list.
