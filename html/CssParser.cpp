@@ -520,5 +520,3 @@ std::string NormalizeSelector(const std::string& selector, bool sort, TStyleList
   key.insert(first + 1, IntToStr(count) + styles.NextRuleNumber());
   return key;
 }
-
-void CssParserFinalization() {}

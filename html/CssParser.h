@@ -20,4 +20,3 @@ void ParseStyleSheet(TStyleList& styles, char& ch, const TGetCharFunction& getCh
 void ParseInlineStyle(const std::string& text, TProperties& target);
 std::string SortSelectorParts(const std::string& selector);
 std::string NormalizeSelector(const std::string& selector, bool sort, TStyleList& styles);
-void CssParserFinalization();

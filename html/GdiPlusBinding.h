@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Object.h"
 
 DECLARE_EXCEPTION(EGDIPlus, Exception)
 
@@ -20,10 +21,10 @@ int32_t GdiPlusStartCount();
 
 // An image loaded by GDI+ from a file. Without GDI+ no image can be loaded: the constructor
 // raises "Can't load image file %s.".
-class TGpImage {
+class TGpImage : public TObject {
  public:
+  CLASS_INFO(TGpImage, TObject)
   TGpImage(const std::string& fileName, bool deleteOnFree);
-  virtual ~TGpImage() = default;
   int32_t GetWidth() const { return FWidth; }
   int32_t GetHeight() const { return FHeight; }
 
@@ -35,6 +36,7 @@ class TGpImage {
 
 class TGpBitmap : public TGpImage {
  public:
+  CLASS_INFO(TGpBitmap, TGpImage)
   using TGpImage::TGpImage;
   // Raises "Can't create bitmap" without GDI+.
   TGpBitmap(int32_t width, int32_t height);

@@ -35,7 +35,7 @@ const char* const GifErrorTexts[] = {"no error",
                                      "Zero width or height",
                                      "next message"};
 
-constexpr int32_t ErrNoTable = 2, ErrOpCode = 4, ErrBlockSize = 5, ErrSpecial = 6, ErrTerminator = 7,
+constexpr int32_t ErrNoTable = 2, ErrOpCode = 4, ErrBlockSize = 5, ErrTerminator = 7,
                   ErrCodeSize = 12, ErrLzwData = 13, ErrRange = 15, ErrNoImage = 18, ErrEof = 24, ErrTooLarge = 25,
                   ErrZeroSize = 26;
 constexpr uint8_t ImageSeparator = 0x2C, ExtensionIntroducer = 0x21, Trailer = 0x3B;
@@ -358,8 +358,8 @@ void TGif::ReadExtension() {
     }
     default: {
       char text[40];
+      // The free-text slot of the error table: the label names what was found.
       std::snprintf(text, sizeof text, "unknown extension: %04X", label);
-      (void)ErrSpecial;
       RaiseGif(text);
     }
   }

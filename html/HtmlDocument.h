@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "html/HtmlShared.h"
 
@@ -61,6 +62,16 @@ class TPropStack : public TFreeList {
 
 // The one stack of the run, made by the parser unit's initialisation.
 extern TPropStack* PropStack;
+
+// The parser's element styles (implemented with the parser): an element's set is pushed at its
+// start tag, inheriting from the set below and combined with the document's style list, and
+// removed at its end tag, after which the sets above it inherit again.
+TProperties* PushElementProperties(const std::string& tag, const std::string& cls, const std::string& id,
+                                   TProperties* inlineStyle, const std::string& title, const std::string& pseudo);
+void PopElementProperties(const std::string& tag);
+void PopProperties();
+// Fills the parser's two seven-step font size tables from the document's base size.
+void SetFontSizeTables(double baseSize);
 
 // Answered by the document root: the document Y of a source position, 0 when it cannot place it.
 int32_t SourcePositionToY(TSectionList* document, int32_t sourcePosition);

@@ -2,10 +2,12 @@
 
 #include "html/CssParser.h"
 #include "html/GdiPlusBinding.h"
+#include "html/GifAnimation.h"
 #include "html/HtmlDocument.h"
 #include "html/HtmlStyles.h"
 
 #include <iconv.h>
+#include <unistd.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -13,9 +15,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
+#include "html/PngCodec.h"
+#include "platform/classlib/Bitmap.h"
+#include "platform/classlib/BmpFile.h"
+#include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
 #include "platform/runtime/Streams.h"
 
 uint8_t ScreenColorBits = 24;
@@ -825,3 +833,254 @@ bool TMapItem::GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& ti
   return false;
 }
 
+
+// ---- regions from pictures ----
+
+namespace {
+
+uint32_t DibPixel(const TDibData& d, int32_t x, int32_t y) {
+  const uint8_t* row = d.Row(y);
+  auto fromTable = [&d](uint32_t index) { return index < d.Colors.size() ? d.Colors[index] & 0xFFFFFF : 0u; };
+  switch (d.BitCount) {
+    case 1: return fromTable((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return fromTable((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+    case 8: return fromTable(row[x]);
+    case 16: {
+      uint16_t v = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+      auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
+      return (widen((v >> 10) & 31) << 16) | (widen((v >> 5) & 31) << 8) | widen(v & 31);
+    }
+    case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    default: return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16);
+  }
+}
+
+// Rectangles gathered for one ExtCreateRegion call, ORed into the result when full.
+class TRegionBuilder {
+ public:
+  explicit TRegionBuilder(const XFORM* transform) : FTransform(transform) {}
+  void Add(const RECT& r) {
+    FRects.push_back(r);
+    if (FRects.size() == 2000) Flush();
+  }
+  HRGN Finish() {
+    Flush();
+    return FResult;
+  }
+
+ private:
+  void Flush() {
+    if (FRects.empty()) return;
+    std::vector<char> data(sizeof(RGNDATAHEADER) + FRects.size() * sizeof(RECT));
+    RGNDATAHEADER header;
+    header.nCount = static_cast<DWORD>(FRects.size());
+    header.nRgnSize = static_cast<DWORD>(FRects.size() * sizeof(RECT));
+    header.rcBound = {std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(), 0, 0};
+    for (const RECT& r : FRects) {
+      header.rcBound.left = std::min(header.rcBound.left, r.left);
+      header.rcBound.top = std::min(header.rcBound.top, r.top);
+      header.rcBound.right = std::max(header.rcBound.right, r.right);
+      header.rcBound.bottom = std::max(header.rcBound.bottom, r.bottom);
+    }
+    std::memcpy(data.data(), &header, sizeof header);
+    std::memcpy(data.data() + sizeof header, FRects.data(), FRects.size() * sizeof(RECT));
+    HRGN part = ExtCreateRegion(FTransform, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    FRects.clear();
+    if (!part) return;
+    if (!FResult) {
+      FResult = part;
+    } else {
+      CombineRgn(FResult, FResult, part, RGN_OR);
+      DeleteObject(part);
+    }
+  }
+
+  const XFORM* FTransform;
+  std::vector<RECT> FRects;
+  HRGN FResult = nullptr;
+};
+
+}  // namespace
+
+HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t keyColor) {
+  keyColor &= 0xFFFFFF;
+  TRegionBuilder builder(transform);
+  for (int32_t y = 0; y < picture.Height; ++y) {
+    for (int32_t x = 0; x < picture.Width;) {
+      if (DibPixel(picture, x, y) == keyColor) {
+        ++x;
+        continue;
+      }
+      int32_t start = x;
+      while (x < picture.Width && DibPixel(picture, x, y) != keyColor) ++x;
+      builder.Add(RECT{start, y, x, y + 1});
+    }
+  }
+  return builder.Finish();
+}
+
+// ---- measuring text ----
+
+int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count) {
+  SIZE extent{};
+  GetTextExtentExPointW(dc, text, count, 0, nullptr, nullptr, &extent);
+  return extent.cx;
+}
+
+int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width) {
+  width = 0;
+  if (maxExtent <= 0 || count == 0) return 0;
+  std::vector<int> widths(count);
+  int fit = 0;
+  SIZE extent{};
+  if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths.data(), &extent)) return 0;
+  width = fit > 0 ? widths[fit - 1] : 0;
+  return fit;
+}
+
+// ---- loading pictures ----
+
+namespace {
+
+// The picture's pixels as a DIB description, through its BMP form.
+TDibData DibOf(TBitmap& bitmap) {
+  TMemoryStream s;
+  bitmap.SaveToStream(s);
+  s.SetPosition(0);
+  return ReadBmp(s);
+}
+
+TBitmap* BitmapOf(const TDibData& dib) {
+  TMemoryStream s;
+  WriteBmp(s, dib);
+  s.SetPosition(0);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromStream(s);
+  return bitmap.release();
+}
+
+uint32_t Rgb(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
+
+}  // namespace
+
+TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color) {
+  try {
+    TDibData dib = DibOf(bitmap);
+    if (dib.Width <= 0 || dib.Height <= 0) return nullptr;
+    uint32_t key = useColor ? Rgb(color) : DibPixel(dib, 0, dib.Height - 1);
+    TDibData mask;
+    mask.Width = dib.Width;
+    mask.Height = dib.Height;
+    mask.BitCount = 1;
+    mask.Colors = {0x000000, 0xFFFFFF};
+    mask.Bits.assign(static_cast<size_t>(mask.Stride()) * mask.Height, 0);
+    for (int32_t y = 0; y < dib.Height; ++y)
+      for (int32_t x = 0; x < dib.Width; ++x)
+        if (DibPixel(dib, x, y) == key) mask.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    return BitmapOf(mask);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
+
+TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
+  mask = nullptr;
+  if (!stream || stream->Size() < 20) return nullptr;
+  std::unique_ptr<TBitmap> bitmap;
+  std::unique_ptr<TBitmap> ownMask;
+  try {
+    stream->SetPosition(0);
+    ImageKind kind = ImageStreamType(*stream);
+    uint32_t pngColor = 0;
+    switch (kind) {
+      case itJPEG: {
+        transparency = NoTransparency;
+        TJPEGImage jpeg;
+        jpeg.LoadFromStream(*stream);
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->Assign(&jpeg);
+        break;
+      }
+      case itPNG: {
+        if (PngTransparentColor(*stream, pngColor)) transparency = PngTransparency;
+        TPNGImage png;
+        png.LoadFromStream(*stream);
+        bitmap.reset(BitmapOf(png.Dib()));
+        break;
+      }
+      case itBMP:
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromStream(*stream);
+        break;
+      default: return nullptr;
+    }
+    if (transparency == CornerTransparency) ownMask.reset(GetImageMask(*bitmap, false, 0));
+    if (transparency == PngTransparency) {
+      ownMask.reset(GetImageMask(*bitmap, true, pngColor));
+      // Transparent pixels are kept black, so that the picture ORs in over its masked place.
+      TDibData dib = DibOf(*bitmap);
+      uint32_t key = Rgb(pngColor);
+      if (dib.BitCount <= 8) {
+        for (uint32_t& c : dib.Colors)
+          if ((c & 0xFFFFFF) == key) c = 0;
+      } else {
+        for (int32_t y = 0; y < dib.Height; ++y)
+          for (int32_t x = 0; x < dib.Width; ++x)
+            if (DibPixel(dib, x, y) == key) std::fill_n(dib.Row(y) + x * (dib.BitCount / 8), 3, 0);
+      }
+      bitmap.reset(BitmapOf(dib));
+    }
+  } catch (const Exception&) {
+    return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  mask = ownMask.release();
+  return bitmap.release();
+}
+
+TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
+  mask = nullptr;
+  if (!stream || stream->Size() < 20) return nullptr;
+  stream->SetPosition(0);
+  return DecodeImageStream(stream, transparency, mask);
+}
+
+TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
+  mask = nullptr;
+  if (access(fileName.c_str(), F_OK) != 0) return nullptr;
+  TMemoryStream stream;
+  stream.LoadFromFile(fileName);
+  return LoadImageFromStream(&stream, transparency, mask);
+}
+
+// ---- sizes of pictures ----
+
+namespace {
+void ImageSize(TObject* image, int32_t& width, int32_t& height) {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(image)) {
+    width = bitmap->Width();
+    height = bitmap->Height();
+  } else if (auto* gif = dynamic_cast<TGIFImage*>(image)) {
+    width = gif->Width;
+    height = gif->Height;
+  } else if (auto* gp = dynamic_cast<TGpImage*>(image)) {
+    width = gp->GetWidth();
+    height = gp->GetHeight();
+  } else {
+    throw EGDIPlus("Not a TBitmap, TGifImage, TMetafile, or TGpImage");
+  }
+}
+}  // namespace
+
+int32_t ImageWidth(TObject* image) {
+  int32_t w, h;
+  ImageSize(image, w, h);
+  return w;
+}
+
+int32_t ImageHeight(TObject* image) {
+  int32_t w, h;
+  ImageSize(image, w, h);
+  return h;
+}

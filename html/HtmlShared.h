@@ -364,3 +364,35 @@ class TMapItem : public TObject {
   TStringList* AreaTitles;
 };
 
+
+// ---- regions from pictures ----
+
+struct TDibData;
+struct XFORM;
+// The region of every pixel whose colour (0xRRGGBB) differs from the key colour, optionally
+// transformed; nullptr when there is none. Rows of 1 to 32 bits per pixel are read.
+HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t keyColor);
+
+// ---- measuring text ----
+
+// Width in pixels of count UTF-16 units in the context's font.
+int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count);
+// How many of the units fit in maxExtent pixels, and their width.
+int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width);
+
+// ---- loading pictures ----
+
+class TBitmap;
+// A display-ready bitmap of BMP, JPEG or PNG data (nullptr for anything else or on any error).
+// transparency is in and out: a PNG with a transparent palette entry gives PngTransparency,
+// a JPEG NoTransparency; mask is the monochrome mask (white transparent) when there is one.
+TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
+TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
+TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask);
+// The mask of the pixels of one colour (0x00BBGGRR), or of the lower-left pixel's colour.
+TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color);
+
+// The size of a bitmap, a GDI+ image or an animated GIF (one frame); any other object raises
+// EGDIPlus "Not a TBitmap, TGifImage, TMetafile, or TGpImage".
+int32_t ImageWidth(TObject* image);
+int32_t ImageHeight(TObject* image);

@@ -3,6 +3,7 @@
 #include "html/HtmlDocument.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace {
 
 double GDefFontSize = 12.0;
-int32_t GPixelsPerInch = 96;
 
 // Scans a decimal number as the runtime's number reader does: the result is 0 when the whole
 // text is a number, else the 1-based position of the first character that cannot belong to it.
@@ -66,15 +66,13 @@ void NumberAndUnit(std::string_view text, double& number, std::string& unit) {
 
 void SetDefaultFontSize(double points) { GDefFontSize = points; }
 double DefaultFontSize() { return GDefFontSize; }
-void SetScreenPixelsPerInch(int32_t ppi) { GPixelsPerInch = ppi; }
-int32_t ScreenPixelsPerInch() { return GPixelsPerInch; }
 
 int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32_t emSize, int32_t exSize,
                        int32_t defaultValue) {
   double n;
   std::string unit;
   NumberAndUnit(text, n, unit);
-  double ppi = GPixelsPerInch, v;
+  double ppi = ScreenPixelsPerInch(), v;
   if (unit == "in") v = ppi * n;
   else if (unit == "cm") v = ppi * n / 2.54;
   else if (unit == "mm") v = ppi * n / 25.4;
@@ -94,7 +92,7 @@ double FontSizeToPoints(std::string_view text, double parentSize) {
   double n;
   std::string unit;
   NumberAndUnit(text, n, unit);
-  double ppi = GPixelsPerInch, d = GDefFontSize, p = parentSize;
+  double ppi = ScreenPixelsPerInch(), d = GDefFontSize, p = parentSize;
   if (unit == "in") return n * 72;
   if (unit == "cm") return n * 72 / 2.54;
   if (unit == "mm") return n * 72 / 25.4;
@@ -389,7 +387,10 @@ TProperties::TProperties() : Serial(++GSerial) {
   Values[Prop::ZIndex] = 0;
 }
 
-TProperties::~TProperties() { delete LinkFonts; }
+TProperties::~TProperties() {
+  delete LinkFonts;
+  delete FFont;
+}
 
 void TProperties::CopyFrom(const TProperties& source) {
   for (int32_t i = 0; i < PropCount; ++i) Values[i] = source.Values[i];
@@ -435,6 +436,8 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
 void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, int32_t stackIndex) {
   for (int32_t i = 0; i < PropCount; ++i)
     if (!SetByElement[i]) Values[i] = parent.Values[i];
+  delete FFont;
+  FFont = nullptr;
   if (!LinkFonts) return;
   if (parent.UseLinkFonts && parent.LinkFonts) {
     LinkFonts->Assign(*parent.LinkFonts);
@@ -911,6 +914,67 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   info.LetterSpacing = Values[Prop::LetterSpacing];
   info.Name = FirstInstalledFont(TextOf(Values[Prop::FontFamily]));
   if (info.Name.empty()) info.Name = DefaultFontFamily;
+}
+
+void TMyFont::Assign(TPersistent* source) {
+  if (auto* font = dynamic_cast<TMyFont*>(source)) {
+    BackgroundColor = font->BackgroundColor;
+    tmHeight = font->tmHeight;
+    tmDescent = font->tmDescent;
+    tmExternalLeading = font->tmExternalLeading;
+    tmAveCharWidth = font->tmAveCharWidth;
+    tmMaxCharWidth = font->tmMaxCharWidth;
+    tmCharset = font->tmCharset;
+    CharExtra = font->CharExtra;
+  }
+  TFont::Assign(source);
+}
+
+void TMyFont::AssignToCanvas(TMyFont& font, TCanvas& canvas) {
+  canvas.SetFont(&font);
+  SetTextCharacterExtra(canvas.Handle(), font.CharExtra);
+}
+
+TMyFont* TProperties::GetFont() {
+  if (!FFont) {
+    ThtFontInfo info;
+    GetFontInfo(info);
+    auto master = std::make_unique<TMyFont>();
+    master->SetName(info.Name);
+    master->SetHeight(-RoundInt(ScreenPixelsPerInch() * info.Size / 72));
+    master->SetStyle(TFontStyles::FromBits(info.Style));
+    master->SetColor(static_cast<TColor>(info.Color));
+    master->BackgroundColor = info.Background;
+    HDC dc = CreateCompatibleDC(nullptr);
+    TEXTMETRIC tm{};
+    auto measure = [&] {
+      HGDIOBJ old = SelectObject(dc, master->Handle());
+      GetTextMetrics(dc, &tm);
+      SelectObject(dc, old);
+    };
+    // A symbol face keeps its own character set whatever the style asked for.
+    master->SetCharset(1);
+    measure();
+    master->SetCharset(tm.tmCharSet == 2 ? 2 : info.Charset);
+    if (master->Charset() != 1) measure();
+    DeleteDC(dc);
+    EmSize = tm.tmHeight - tm.tmInternalLeading;
+    ExSize = EmSize / 2;
+    master->tmHeight = tm.tmHeight;
+    master->tmDescent = tm.tmDescent;
+    master->tmExternalLeading = tm.tmExternalLeading;
+    master->tmAveCharWidth = tm.tmAveCharWidth;
+    master->tmMaxCharWidth = tm.tmMaxCharWidth;
+    master->tmCharset = tm.tmCharSet;
+    const TPropValue& spacing = Values[Prop::LetterSpacing];
+    if (IsInt(spacing)) master->CharExtra = std::get<int32_t>(spacing);
+    else if (IsText(spacing) && TextOf(spacing) != "normal")
+      master->CharExtra = LengthToPixels(TextOf(spacing), false, EmSize, EmSize, ExSize, 0);
+    FFont = master.release();
+  }
+  auto* font = new TMyFont;
+  font->Assign(FFont);
+  return font;
 }
 
 void TProperties::CopyLinkFonts(TFontInfoArray& target) const {

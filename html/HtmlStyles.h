@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "html/HtmlShared.h"
+#include "platform/classlib/Graphics.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/runtime/Lists.h"
 
@@ -17,9 +18,6 @@
 // The size the font-size keywords scale from; set by each style list's initialisation.
 void SetDefaultFontSize(double points);
 double DefaultFontSize();
-// The screen resolution the lengths are converted at.
-void SetScreenPixelsPerInch(int32_t ppi);
-int32_t ScreenPixelsPerInch();
 
 int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32_t emSize, int32_t exSize,
                        int32_t defaultValue);
@@ -93,6 +91,7 @@ struct TBoxPixels {
 
 class ThtFontInfo;
 class TFontInfoArray;
+class TMyFont;
 
 class TProperties : public TObject {
  public:
@@ -146,6 +145,8 @@ class TProperties : public TObject {
 
   // Fonts.
   void GetFontInfo(ThtFontInfo& info) const;
+  // A new font (the caller's) copied from the set's master font, which is made and measured once.
+  TMyFont* GetFont();
   void BuildLinkFonts(TStyleList& styles, int32_t stackIndex);
   void CopyLinkFonts(TFontInfoArray& target) const;
 
@@ -166,6 +167,9 @@ class TProperties : public TObject {
   bool SetByElement[PropCount] = {};
   TFontInfoArray* LinkFonts = nullptr;
   int32_t Serial = 0;
+
+ private:
+  TMyFont* FFont = nullptr;  // the master font
 };
 
 bool PropertyIndex(std::string_view name, int32_t& index);
@@ -200,6 +204,23 @@ class TFontInfoArray : public TObject {
   CLASS_INFO(TFontInfoArray, TObject)
   void Assign(const TFontInfoArray& source);
   ThtFontInfo Fonts[4];  // link, visited, hover, hover over visited
+};
+
+// A font with the metrics the layout needs and its character spacing.
+class TMyFont : public TFont {
+ public:
+  CLASS_INFO(TMyFont, TFont)
+  void Assign(TPersistent* source) override;
+  // Gives the canvas this font and its character spacing.
+  static void AssignToCanvas(TMyFont& font, TCanvas& canvas);
+  uint32_t BackgroundColor = clNone;
+  int32_t tmHeight = 0;
+  int32_t tmDescent = 0;
+  int32_t tmExternalLeading = 0;
+  int32_t tmAveCharWidth = 0;
+  int32_t tmMaxCharWidth = 0;
+  int32_t tmCharset = 0;
+  int32_t CharExtra = 0;
 };
 
 // Takes the next family off the front of a comma-separated list.

@@ -18,7 +18,6 @@ class CascadeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayGlobals(24);
-    SetScreenPixelsPerInch(96);
     HtmlStylesInitialization();
     HtmlParserInitialization();
     Styles.Initialize("Arial", "Courier New", 12, 0, 0x0000EE, 0x800080, OverColor, true, 0, 5, 10);
@@ -325,7 +324,6 @@ TEST(PropertiesTest, BackgroundPositions) {
 }
 
 TEST(PropertiesTest, GettersAndBoxConversions) {
-  SetScreenPixelsPerInch(96);
   TProperties p;
   p.EmSize = 20;
   p.ExSize = 10;
@@ -431,6 +429,39 @@ TEST_F(CascadeTest, LinkFontsLeaveTheStackAsItWas) {
   EXPECT_EQ(a.LinkFonts->Fonts[1].Color, Green);
   EXPECT_EQ(a.LinkFonts->Fonts[2].Style & fsBoldBit, fsBoldBit);
   EXPECT_EQ(a.LinkFonts->Fonts[0].Style & fsUnderlineBit, fsUnderlineBit);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PropertiesTest, FontsAreMadeOnceAndHandedOutAsCopies) {
+  TProperties p;
+  p.DefaultFontFamily = "Arial";
+  p.Values[Prop::FontFamily] = std::string("NoSuchFace, Courier New");
+  p.Values[Prop::FontSize] = 12.0;
+  p.Values[Prop::FontWeight] = std::string("bold");
+  p.Values[Prop::Color] = 0x0000FF;
+  p.Values[Prop::LetterSpacing] = std::string("0.5em");
+  std::unique_ptr<TMyFont> a(p.GetFont()), b(p.GetFont());
+  ASSERT_NE(a.get(), b.get());
+  EXPECT_EQ(a->Name(), "Courier New");
+  EXPECT_EQ(a->Height(), -16);  // 12 points at 96 pixels per inch
+  EXPECT_TRUE(a->Style().Contains(fsBold));
+  EXPECT_EQ(a->Color(), 0x0000FF);
+  EXPECT_GT(a->tmHeight, 0);
+  EXPECT_EQ(b->tmHeight, a->tmHeight);
+  EXPECT_EQ(b->tmAveCharWidth, a->tmAveCharWidth);
+  ASSERT_GT(p.EmSize, 0);
+  EXPECT_EQ(p.ExSize, p.EmSize / 2);
+  EXPECT_EQ(a->CharExtra, RoundInt(p.EmSize * 0.5));
+  TProperties normal;
+  normal.DefaultFontFamily = "Arial";
+  normal.Values[Prop::FontSize] = 10.0;
+  normal.Values[Prop::LetterSpacing] = std::string("normal");
+  std::unique_ptr<TMyFont> c(normal.GetFont());
+  EXPECT_EQ(c->CharExtra, 0);
+  EXPECT_EQ(c->Name(), "Arial");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reads any bytes as a style sheet (linked or inside a page) and as a STYLE attribute, then
 // runs the cascade for a few nested elements against the rules read.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // fonts are looked up without a display
     HtmlStylesInitialization();
     HtmlParserInitialization();
     return true;

@@ -1,6 +1,7 @@
 // Reads any bytes as a page: every symbol up to the end, with the attributes' classes, IDs and
 // inline styles asked for, in one of three code pages.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // fonts are looked up without a display
     HtmlStylesInitialization();
     HtmlParserInitialization();
     Reader().OnInclude = [](TObject*, const std::string& command, TStringList*, std::string& text) {

@@ -8,6 +8,10 @@
 
 #include "html/GdiPlusBinding.h"
 #include "html/HtmlShared.h"
+#include "platform/classlib/Bitmap.h"
+#include "platform/classlib/BmpFile.h"
+#include "platform/classlib/Jpeg.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/runtime/Streams.h"
 
 namespace {
@@ -145,6 +149,168 @@ TEST(PicturesTest, GdiPlusIsStartedOnceForAllCachesAndNeverActiveHere) {
   EXPECT_EQ(PackSideBytes(1, 2, 3, 4), 0x04030201);
   EXPECT_EQ(DibRowSize(24 * 3), 12);
   EXPECT_EQ(DibRowSize(1 * 33), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TDibData Mask(int w, int h, const char* rows) {
+  TDibData d;
+  d.Width = w;
+  d.Height = h;
+  d.BitCount = 1;
+  d.Colors = {0x000000, 0xFFFFFF};
+  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (rows[y * w + x] == '.') d.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  return d;
+}
+
+TEST(PicturesTest, RegionsCoverThePixelsThatDifferFromTheKey) {
+  const char* rows =
+      "#..#"
+      "...."
+      "##.#";
+  TDibData mask = Mask(4, 3, rows);
+  HRGN region = RegionFromDib(mask, nullptr, 0xFFFFFF);
+  ASSERT_NE(region, nullptr);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PtInRegion(region, x, y) != 0, rows[y * 4 + x] == '#') << x << "," << y;
+  DeleteObject(region);
+
+  XFORM twice;
+  twice.eM11 = twice.eM22 = 2;
+  twice.eDx = 10;
+  region = RegionFromDib(mask, &twice, 0xFFFFFF);
+  EXPECT_TRUE(PtInRegion(region, 10, 0));
+  EXPECT_TRUE(PtInRegion(region, 11, 1));
+  EXPECT_FALSE(PtInRegion(region, 12, 0));
+  EXPECT_TRUE(PtInRegion(region, 17, 5));
+  DeleteObject(region);
+
+  EXPECT_EQ(RegionFromDib(Mask(2, 2, "...."), nullptr, 0xFFFFFF), nullptr);
+
+  std::string tall;
+  for (int y = 0; y < 2100; ++y) tall += ".#.";
+  region = RegionFromDib(Mask(3, 2100, tall.c_str()), nullptr, 0xFFFFFF);
+  EXPECT_TRUE(PtInRegion(region, 1, 5));
+  EXPECT_TRUE(PtInRegion(region, 1, 2050));
+  EXPECT_FALSE(PtInRegion(region, 0, 2050));
+  DeleteObject(region);
+}
+
+}  // namespace
+
+namespace {
+
+TDibData DibOfBitmap(TBitmap& bitmap) {
+  TMemoryStream s;
+  bitmap.SaveToStream(s);
+  s.SetPosition(0);
+  return ReadBmp(s);
+}
+
+// 0xRRGGBB at (x, y) whatever the depth.
+uint32_t At(const TDibData& d, int x, int y) {
+  if (d.BitCount == 1) return d.Colors[(d.Row(y)[x / 8] >> (7 - x % 8)) & 1] & 0xFFFFFF;
+  if (d.BitCount == 8) return d.Colors[d.Row(y)[x]] & 0xFFFFFF;
+  const uint8_t* p = d.Row(y) + x * (d.BitCount / 8);
+  return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+std::unique_ptr<TMemoryStream> Bmp24(int w, int h, uint32_t (*color)(int, int)) {
+  TDibData d;
+  d.Width = w;
+  d.Height = h;
+  d.BitCount = 24;
+  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = color(x, y);
+      uint8_t* p = d.Row(y) + 3 * x;
+      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+    }
+  auto s = std::make_unique<TMemoryStream>();
+  WriteBmp(*s, d);
+  return s;
+}
+
+TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
+  {
+    auto s = Bmp24(2, 2, [](int x, int y) { return x == 0 && y == 1 ? 0xFF0000u : 0x00FF00u; });
+    ImageTransparency t = NoTransparency;
+    TBitmap* mask = nullptr;
+    std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(mask, nullptr);
+    EXPECT_EQ(b->Width(), 2);
+    EXPECT_EQ(At(DibOfBitmap(*b), 1, 0), 0x00FF00u);
+    t = CornerTransparency;
+    std::unique_ptr<TBitmap> c(LoadImageFromStream(s.get(), t, mask));
+    std::unique_ptr<TBitmap> ownedMask(mask);
+    ASSERT_TRUE(mask);
+    TDibData m = DibOfBitmap(*mask);
+    EXPECT_EQ(At(m, 0, 1), 0xFFFFFFu);  // the lower-left colour is transparent
+    EXPECT_EQ(At(m, 1, 1), 0u);
+  }
+  {
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", Be32(2) + Be32(1) + std::string{8, 3, 0, 0, 0}) +
+                      Chunk("PLTE", "\x0a\x14\x1e\x28\x32\x3c") + Chunk("tRNS", std::string("\xFF\x00", 2));
+    uLongf size = 64;
+    std::string z(64, '\0');
+    const Bytef raw[] = {0, 0, 1};
+    compress(reinterpret_cast<Bytef*>(z.data()), &size, raw, 3);
+    png += Chunk("IDAT", z.substr(0, size)) + Chunk("IEND", "");
+    std::unique_ptr<TMemoryStream> s(StreamOf(png));
+    ImageTransparency t = NoTransparency;
+    TBitmap* mask = nullptr;
+    std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+    std::unique_ptr<TBitmap> ownedMask(mask);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(t, PngTransparency);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(At(DibOfBitmap(*mask), 0, 0), 0u);
+    EXPECT_EQ(At(DibOfBitmap(*mask), 1, 0), 0xFFFFFFu);
+    TDibData pixels = DibOfBitmap(*b);
+    EXPECT_EQ(At(pixels, 0, 0), 0x0A141Eu);
+    EXPECT_EQ(At(pixels, 1, 0), 0u);  // the transparent pixel is black
+  }
+  {
+    auto s = Bmp24(3, 3, [](int, int) { return 0x336699u; });
+    TBitmap source;
+    s->SetPosition(0);
+    source.LoadFromStream(*s);
+    TJPEGImage jpeg;
+    jpeg.Assign(&source);
+    TMemoryStream js;
+    jpeg.SaveToStream(js);
+    ImageTransparency t = CornerTransparency;
+    TBitmap* mask = nullptr;
+    std::unique_ptr<TBitmap> b(LoadImageFromStream(&js, t, mask));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(t, NoTransparency);
+    EXPECT_EQ(mask, nullptr);
+    EXPECT_EQ(b->Width(), 3);
+  }
+  for (std::string bad : {std::string(19, 'x'), std::string("GIF89a") + std::string(30, '\0'),
+                          std::string("BM") + std::string(30, '\x7f'), std::string("\x89PNG") + std::string(30, '\0')}) {
+    std::unique_ptr<TMemoryStream> s(StreamOf(bad));
+    ImageTransparency t = NoTransparency;
+    TBitmap* mask = reinterpret_cast<TBitmap*>(1);
+    EXPECT_EQ(LoadImageFromStream(s.get(), t, mask), nullptr) << bad.substr(0, 4);
+    EXPECT_EQ(mask, nullptr);
+  }
+  ImageTransparency t = NoTransparency;
+  TBitmap* mask = nullptr;
+  EXPECT_EQ(LoadImageFromFile("/no/such/picture.bmp", t, mask), nullptr);
+  auto s = Bmp24(7, 5, [](int, int) { return 0u; });
+  std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+  EXPECT_EQ(ImageWidth(b.get()), 7);
+  EXPECT_EQ(ImageHeight(b.get()), 5);
+  TObject other;
+  EXPECT_THROW(ImageWidth(&other), EGDIPlus);
 }
 
 }  // namespace

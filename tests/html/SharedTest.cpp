@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
 
 namespace {
 
@@ -119,6 +122,32 @@ TEST(SharedTest, FloatsNarrowTheLinesBesideThem) {
   EXPECT_EQ(im.LeftIndent(30), 110);
   im.Clear();
   EXPECT_EQ(im.GetNextWiderY(20), 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SharedTest, TextIsMeasuredAndFittedInTheSelectedFont) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONT lf;
+  lf.lfHeight = -16;
+  std::strcpy(lf.lfFaceName, "Courier New");  // one width for every character
+  HFONT font = CreateFontIndirect(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  const char16_t text[] = u"abcdefghij";
+  int32_t one = TextWidthW(dc, text, 1);
+  ASSERT_GT(one, 0);
+  EXPECT_EQ(TextWidthW(dc, text, 10), 10 * one);
+  int32_t width = -1;
+  EXPECT_EQ(FitText(dc, text, 10, 3 * one + one / 2, width), 3);
+  EXPECT_EQ(width, 3 * one);
+  EXPECT_EQ(FitText(dc, text, 10, 0, width), 0);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(FitText(dc, text, 0, 100, width), 0);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
 }
 
 }  // namespace

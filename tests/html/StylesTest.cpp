@@ -13,7 +13,7 @@ struct LengthCase {
 };
 
 TEST(LengthsTest, EveryUnitConvertsToPixelsAt96PixelsPerInch) {
-  SetScreenPixelsPerInch(96);
+  ASSERT_EQ(ScreenPixelsPerInch(), 96);
   const LengthCase cases[] = {
       {"1in", false, 0, 0, 0, 0, 96},      {"0.5in", false, 0, 0, 0, 0, 48},   {"2.54cm", false, 0, 0, 0, 0, 96},
       {"1cm", false, 0, 0, 0, 0, 38},      // 37.795...
@@ -30,7 +30,6 @@ TEST(LengthsTest, EveryUnitConvertsToPixelsAt96PixelsPerInch) {
 }
 
 TEST(LengthsTest, FontSizesFromKeywordsUnitsAndPercentages) {
-  SetScreenPixelsPerInch(96);
   SetDefaultFontSize(12);
   struct Case {
     const char* Text;
