@@ -1,0 +1,105 @@
+// Hand-made skins for the tests: small pictures of known pixels and a skin text, written to a
+// temporary folder or packed straight into a stored skin.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/classlib/BmpFile.h"
+#include "skin/skSkinData.h"
+
+// A 24-bit picture filled with one colour (given as 0xRRGGBB).
+inline TDibData SolidPicture(int32_t width, int32_t height, uint32_t rgb) {
+  TDibData dib;
+  dib.Width = width;
+  dib.Height = height;
+  dib.BitCount = 24;
+  dib.Bits.assign(static_cast<size_t>(dib.Stride()) * height, 0);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* p = dib.Row(y) + x * 3;
+      p[0] = rgb & 0xFF;
+      p[1] = (rgb >> 8) & 0xFF;
+      p[2] = (rgb >> 16) & 0xFF;
+    }
+  return dib;
+}
+
+inline void WritePictureFile(const std::filesystem::path& path, const TDibData& dib) {
+  TFileStream file(path.string(), fmCreate);
+  WriteBmp(file, dib);
+}
+
+inline void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
+  TFileStream file(path.string(), fmCreate);
+  file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+}
+
+// A folder under the system's temporary folder that is removed with the object.
+class TTempFolder {
+ public:
+  explicit TTempFolder(const std::string& name)
+      : FPath(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(FPath);
+    std::filesystem::create_directories(FPath);
+  }
+  ~TTempFolder() { std::filesystem::remove_all(FPath); }
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+// A small complete skin: main picture, no inactive picture, a mask, two further pictures.
+inline const char* SmallSkinText() {
+  return "[VERSION]\r\n"
+         "skinname=Small\r\n"
+         "skinauthor=Tests\r\n"
+         "[PICTURES]\r\n"
+         "picture=main.bmp\r\n"
+         "inactivepicture=\r\n"
+         "mask=mask.bmp\r\n"
+         "activepicturescount=2\r\n"
+         "0=controls.bmp\r\n"
+         "1=layer.bmp\r\n"
+         "[FORMINFO]\r\n"
+         "lefttoppoint=2,2\r\n"
+         "righttoppoint=30,2\r\n"
+         "leftbottompoint=2,30\r\n"
+         "rightbottompoint=30,30\r\n"
+         "clientrect=4,10,28,28\r\n"
+         "hittestlefttoppoint=0,5\r\n"
+         "[LAYERFRAME]\r\n"
+         "pictureindex=1\r\n"
+         "[SKINOBJECTS]\r\n"
+         "count=2\r\n"
+         "0=close:stdbutton\r\n"
+         "1=title:caption\r\n"
+         "[close]\r\n"
+         "hint=Close\r\n"
+         "command=cmclose\r\n"
+         "[title]\r\n"
+         "textrect=0,0,20,8\r\n"
+         "[SKINCONTROLS]\r\n"
+         "count=4\r\n"
+         "0=button:button\r\n"
+         "1=odd:nosuchkind\r\n"
+         "2=panel:panel\r\n"
+         "3=button:label\r\n"
+         "[button]\r\n"
+         "pictureindex=0\r\n"
+         "skinrect=0,0,8,8\r\n"
+         "[panel]\r\n"
+         "pictureindex=0\r\n"
+         "skinrect=8,0,16,8\r\n";
+}
+
+// Writes the small skin's files and answers the INI file's path.
+inline std::string WriteSmallSkin(const std::filesystem::path& folder) {
+  WritePictureFile(folder / "main.bmp", SolidPicture(32, 32, 0x336699));
+  WritePictureFile(folder / "mask.bmp", SolidPicture(32, 32, 0x000000));
+  WritePictureFile(folder / "controls.bmp", SolidPicture(16, 8, 0xC0C0C0));
+  WritePictureFile(folder / "layer.bmp", SolidPicture(4, 4, 0x808080));
+  WriteTextFile(folder / "small.ini", SmallSkinText());
+  return (folder / "small.ini").string();
+}

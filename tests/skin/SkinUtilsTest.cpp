@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "skin/skUtils.h"
+
+namespace {
+
+// Every pixel of the source tells where it came from: red = 40 x, green = 40 y.
+TColor Origin(int32_t x, int32_t y) { return static_cast<TColor>(x * 40 | (y * 40) << 8); }
+
+void MakeSource(TBitmap& source, int32_t width, int32_t height) {
+  source.SetPixelFormat(pf24bit);
+  source.SetSize(width, height);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) source.Canvas()->SetPixels(x, y, Origin(x, y));
+}
+
+// Checks that pixel (x, y) of dest came from (mapX[x], mapY[y]) of the source.
+void ExpectMapped(TBitmap& dest, const std::vector<int>& mapX, const std::vector<int>& mapY) {
+  ASSERT_EQ(dest.Width(), static_cast<int32_t>(mapX.size()));
+  ASSERT_EQ(dest.Height(), static_cast<int32_t>(mapY.size()));
+  for (int32_t y = 0; y < dest.Height(); ++y)
+    for (int32_t x = 0; x < dest.Width(); ++x)
+      EXPECT_EQ(dest.Canvas()->Pixels(x, y), Origin(mapX[x], mapY[y])) << "at " << x << "," << y;
+}
+
+// A 6 x 6 look cut into 2-pixel corners, edges and centre.
+const TRect kLook{0, 0, 6, 6};
+const TRect kClient{2, 2, 4, 4};
+
+TEST(SkinPictureBuilders, NineSliceTilesEdgesAndCentreCutAtTheFarEnd) {
+  TBitmap source, dest;
+  MakeSource(source, 6, 6);
+  // 9 x 8: the edges span 5 and 4 pixels, so tiles of 2 repeat and the last one is cut.
+  CreateSkinImage({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {7, 2}, {2, 6}, {7, 6}, {2, 2, 7, 6}, dest, source,
+                  kLook, 9, 8, true, false, false, false, false, false, stFull);
+  ExpectMapped(dest, {0, 1, 2, 3, 2, 3, 2, 4, 5}, {0, 1, 2, 3, 2, 3, 4, 5});
+  TBitmap twin;
+  CreateSkinImage2({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {7, 2}, {2, 6}, {7, 6}, {2, 2, 7, 6}, twin, source,
+                   kLook, 9, 8, true, false, false, false, false, false, stFull);
+  ExpectMapped(twin, {0, 1, 2, 3, 2, 3, 2, 4, 5}, {0, 1, 2, 3, 2, 3, 4, 5});
+}
+
+TEST(SkinPictureBuilders, StretchImageDoublesEdgesAndCentre) {
+  TBitmap source, dest;
+  MakeSource(source, 6, 6);
+  dest.SetPixelFormat(pf24bit);
+  dest.SetSize(8, 8);
+  CreateStretchImage(dest, source, kLook, kClient, true);
+  ExpectMapped(dest, {0, 1, 2, 2, 3, 3, 4, 5}, {0, 1, 2, 2, 3, 3, 4, 5});
+}
+
+TEST(SkinPictureBuilders, StripsTileTheirMiddleAndKeepTheirEnds) {
+  TBitmap source, dest;
+  MakeSource(source, 10, 3);
+  CreateHSkinImage(3, 2, dest, source, {0, 0, 10, 3}, 12, 99, false);
+  ExpectMapped(dest, {0, 1, 2, 3, 4, 5, 6, 7, 3, 4, 8, 9}, {0, 1, 2});
+  // A piece that divides the span exactly: two whole tiles, nothing beyond.
+  CreateHSkinImageMiddle(0, 0, dest, source, {0, 0, 10, 3}, 20, 0, false);
+  ExpectMapped(dest, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2});
+  // The middle alone still covers the whole width even with a left part.
+  CreateHSkinImageMiddle(8, 0, dest, source, {0, 0, 10, 3}, 5, 0, false);
+  ExpectMapped(dest, {8, 9, 8, 9, 8}, {0, 1, 2});
+  TBitmap column;
+  MakeSource(source, 2, 6);
+  CreateVSkinImage(1, 1, column, source, {0, 0, 2, 6}, 0, 9, false);
+  ExpectMapped(column, {0, 1}, {0, 1, 2, 3, 4, 1, 2, 3, 5});
+}
+
+TEST(SkinPictureBuilders, DegenerateGeometryDrawsNothingWithoutFailing) {
+  TBitmap source, dest;
+  MakeSource(source, 6, 6);
+  // RightBottomPoint.X equal to LeftTopPoint.X: resized, unpainted.
+  CreateSkinImage({2, 2}, {4, 2}, {2, 4}, {2, 4}, kClient, {2, 2}, {7, 2}, {2, 6}, {7, 6}, {2, 2, 7, 6}, dest, source,
+                  kLook, 9, 8, true, false, false, false, false, false, stFull);
+  EXPECT_EQ(dest.Width(), 9);
+  EXPECT_EQ(dest.Height(), 8);
+  // A top edge piece of no width is skipped, not divided by.
+  CreateSkinImage({2, 2}, {2, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {7, 2}, {2, 6}, {7, 6}, {2, 2, 7, 6}, dest, source,
+                  kLook, 9, 8, true, false, false, false, false, false, stHorz);
+  EXPECT_EQ(dest.Canvas()->Pixels(8, 7), Origin(5, 5));
+  TBitmap empty;
+  CreateSkinImage({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {7, 2}, {2, 6}, {7, 6}, {2, 2, 7, 6}, dest, empty,
+                  kLook, 9, 8, true, false, false, false, false, false, stFull);
+  EXPECT_EQ(dest.Width(), 9);
+}
+
+void Paint(TBitmap& mask, int32_t width, int32_t height, const std::vector<TColor>& pixels) {
+  mask.SetPixelFormat(pf24bit);
+  mask.SetSize(width, height);
+  for (int32_t i = 0; i < width * height; ++i) mask.Canvas()->SetPixels(i % width, i / width, pixels[i]);
+}
+
+TEST(SkinMaskRegions, BlackRunsBecomeRectanglesAndNearBlackIsOutside) {
+  const TColor B = clBlack, Wt = clWhite, Grey = 0x000001;
+  TBitmap mask;
+  Paint(mask, 4, 2, {B, Wt, B, B, Grey, B, B, Wt});
+  std::vector<uint8_t> data = CreateRegionDataFromMask(mask, 10, 5);
+  ASSERT_EQ(data.size(), 32u + 3 * 16u);
+  const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+  EXPECT_EQ(header->dwSize, 32u);
+  EXPECT_EQ(header->iType, 1u);
+  EXPECT_EQ(header->nCount, 3u);
+  EXPECT_EQ(header->rcBound, (RECT{10, 5, 14, 7}));
+  const auto* rects = reinterpret_cast<const RECT*>(data.data() + 32);
+  EXPECT_EQ(rects[0], (RECT{10, 5, 11, 6}));
+  EXPECT_EQ(rects[1], (RECT{12, 5, 14, 6}));
+  EXPECT_EQ(rects[2], (RECT{11, 6, 13, 7}));
+
+  HRGN region = CreateRegionFromMask(mask);
+  ASSERT_NE(region, nullptr);
+  const bool inside[2][4] = {{true, false, true, true}, {false, true, true, false}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PtInRegion(region, x, y) != 0, inside[y][x]) << x << "," << y;
+  DeleteObject(region);
+  TBitmap empty;
+  EXPECT_TRUE(CreateRegionDataFromMask(empty, 0, 0).empty());
+  EXPECT_EQ(CreateRegionFromMask(empty), nullptr);
+}
+
+TEST(SkinMaskRegions, SkinRegionIsTheClientAreaAndTheBlackOfTheStrips) {
+  // A 6 x 6 mask, black but for a rounded top-left corner pixel and the top-right corner.
+  const TColor B = clBlack, Wt = clWhite;
+  TBitmap mask;
+  std::vector<TColor> pixels(36, B);
+  pixels[0] = Wt;
+  pixels[5] = Wt;
+  Paint(mask, 6, 6, pixels);
+  HRGN region = CreateSkinRegion({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {7, 2}, {2, 6}, {7, 6}, {2, 2, 7, 6},
+                                 mask, 9, 8);
+  ASSERT_NE(region, nullptr);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 9; ++x) {
+      bool corner = (x == 0 && y == 0) || (x == 8 && y == 0);
+      EXPECT_EQ(PtInRegion(region, x, y) != 0, !corner) << x << "," << y;
+    }
+  EXPECT_FALSE(PtInRegion(region, 9, 3));
+  DeleteObject(region);
+  EXPECT_EQ(CreateSkinRegion({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {5, 2}, {3, 2}, {5, 6}, {3, 6}, {2, 2, 3, 6},
+                             mask, 4, 8),
+            nullptr)
+      << "smaller than the corners";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinGeometry, RectangleAndPointHelpersFollowTheirEdgeRules) {
+  const TRect r{10, 20, 30, 40};
+  struct PointCase {
+    TPoint p;
+    bool contained;
+  } points[] = {{{10, 20}, true}, {{30, 40}, true}, {{31, 40}, false}, {{9, 25}, false}};
+  for (const PointCase& c : points) EXPECT_EQ(RectContainsPoint(r, c.p), c.contained) << c.p.x << "," << c.p.y;
+  struct InsideCase {
+    TRect inner;
+    bool inside;
+  } rects[] = {{{10, 20, 29, 39}, true}, {{10, 20, 30, 39}, false}, {{11, 21, 12, 22}, true}, {{9, 20, 12, 22}, false}};
+  for (const InsideCase& c : rects) EXPECT_EQ(RectInsideRect(c.inner, r), c.inside) << c.inner.right;
+  EXPECT_TRUE(PointIsEmpty({0, 5}));
+  EXPECT_TRUE(PointIsEmpty({5, 0}));
+  EXPECT_FALSE(PointIsEmpty({1, 1}));
+  EXPECT_TRUE(RectIsEmpty({5, 5, 5, 9}));
+  EXPECT_TRUE(RectIsEmpty({5, 9, 8, 2}));
+  EXPECT_FALSE(RectIsEmpty(r));
+  EXPECT_EQ(WidthOfRect(r), 20);
+  EXPECT_EQ(HeightOfRect({0, 40, 0, 20}), -20);
+  TRect cleared = r;
+  ClearRect(cleared);
+  EXPECT_TRUE(RectsEqual(cleared, TRect{}));
+  EXPECT_FALSE(RectsEqual(cleared, r));
+  EXPECT_EQ(IntMax(-3, 2), 2);
+  EXPECT_EQ(IntMin(-3, 2), -3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinSystemFacts, ThePlatformAnswersAsAModernSystem) {
+  int32_t major = 0, minor = -1;
+  GetWindowsVersion(major, minor);
+  EXPECT_EQ(major, 6);
+  EXPECT_EQ(minor, 0);
+  EXPECT_TRUE(IsWindowsVistaOrLater());
+  EXPECT_TRUE(IsWindowsXPOrLater());
+  EXPECT_TRUE(LayeredWindowsAvailable());
+#if defined(__x86_64__)
+  EXPECT_TRUE(CpuidAvailable());
+  EXPECT_TRUE(MMXAvailable()) << "every x86-64 processor has MMX";
+#endif
+}
+
+}  // namespace
