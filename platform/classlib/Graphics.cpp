@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/Filer.h"
 
 namespace {
 template <typename T>
@@ -434,4 +435,19 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
 void TGraphic::SaveToFile(const std::string& fileName) {
   TFileStream stream(fileName, fmCreate);
   SaveToStream(stream);
+}
+
+const TPropertyTable& TFont::StaticProperties() {
+  using C = TFont;
+  static const TPropertyTable table =
+      TPropertyTable(&TPersistent::StaticProperties())
+          .Integer<C>("Charset", &C::Charset, &C::SetCharset, DEFAULT_CHARSET)
+          .Integer<C>("Color", &C::Color, &C::SetColor, clWindowText)
+          .Integer<C>("Height", &C::Height, &C::SetHeight, -11)
+          .String<C>("Name", &C::Name, &C::SetName)
+          .Set<C>(
+              "Style", [](const C& f) { return static_cast<uint32_t>(f.Style().Bits()); },
+              [](C& f, uint32_t bits) { f.SetStyle(TFontStyles::FromBits(static_cast<uint8_t>(bits))); },
+              {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, 0u);
+  return table;
 }

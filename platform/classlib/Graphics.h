@@ -97,6 +97,7 @@ class TGraphicsObject : public TPersistent {
 class TFont : public TGraphicsObject {
  public:
   CLASS_INFO(TFont, TGraphicsObject)
+  PUBLISHED_PROPERTIES()
   TFont();
   ~TFont() override;
   TFont(const TFont&) = delete;

@@ -1,0 +1,20 @@
+// The program body: makes the application, creates the main form from its form data and runs
+// the message loop until the main form closes.
+#include "app/Main.h"
+
+int main() {
+  InitializeForms();
+  RegisterMainClasses();
+  int exitCode = 0;
+  try {
+    Application->Initialize();
+    Application->SetTitle("Tarvolin 2.2");
+    Application->CreateForm(HovedForm);
+    Application->Run();
+  } catch (...) {
+    Application->HandleException(Application);
+    exitCode = 1;
+  }
+  FinalizeForms();
+  return exitCode;
+}

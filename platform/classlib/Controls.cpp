@@ -1,0 +1,1204 @@
+#include "platform/classlib/Controls.h"
+
+#include <algorithm>
+
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/Menus.h"
+#include "platform/runtime/Resources.h"
+
+namespace {
+
+constexpr const char* kControlProp = "TarvolinControl";
+
+bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
+
+TShiftState MouseShiftState(uintptr_t keys) {
+  TShiftState s = 0;
+  if (keys & MK_SHIFT) s |= ssShift;
+  if (keys & MK_CONTROL) s |= ssCtrl;
+  if (keys & MK_LBUTTON) s |= ssLeft;
+  if (keys & MK_RBUTTON) s |= ssRight;
+  if (keys & MK_MBUTTON) s |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// The modifiers as of the key message being handled: the keyboard may have moved on since the
+// message was queued (a shortcut typed quickly is released before the loop sees it).
+TShiftState& ModifiersSeen() {
+  static TShiftState state = 0;
+  return state;
+}
+
+TShiftState ModifierOf(uintptr_t key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+      return ssShift;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+      return ssCtrl;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+      return ssAlt;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void NoteKeyMessage(UINT msg, uintptr_t key) {
+  TShiftState mod = ModifierOf(key);
+  if (!mod) return;
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ModifiersSeen() |= mod;
+  if (msg == WM_KEYUP || msg == WM_SYSKEYUP) ModifiersSeen() &= ~mod;
+}
+
+TShiftState KeyboardShiftState() { return ModifiersSeen(); }
+
+char GetHotkey(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+  }
+  return 0;
+}
+
+std::string StripHotkey(const std::string& caption) {
+  std::string out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+void TSizeConstraints::Constrain(int32_t& width, int32_t& height) const {
+  if (MaxWidth > 0) width = std::min(width, MaxWidth);
+  if (MaxHeight > 0) height = std::min(height, MaxHeight);
+  width = std::max(width, MinWidth);
+  height = std::max(height, MinHeight);
+}
+
+const TPropertyTable& TSizeConstraints::StaticProperties() {
+  using C = TSizeConstraints;
+  static const TPropertyTable table = TPropertyTable(&TPersistent::StaticProperties())
+                                          .Integer<C>("MaxHeight", &C::MaxHeight, &C::MaxHeight, 0)
+                                          .Integer<C>("MaxWidth", &C::MaxWidth, &C::MaxWidth, 0)
+                                          .Integer<C>("MinHeight", &C::MinHeight, &C::MinHeight, 0)
+                                          .Integer<C>("MinWidth", &C::MinWidth, &C::MinWidth, 0);
+  return table;
+}
+
+// ---- TControl
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  FFont.OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
+}
+
+TControl::~TControl() {
+  FComponentState.Include(csDestroying);
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (FParent) FParent->RemoveControl(this);
+  if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetParentComponent(TComponent* parent) {
+  if (auto* win = dynamic_cast<TWinControl*>(parent)) SetParent(win);
+}
+
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::ConstrainedResize(int32_t& width, int32_t& height) { FConstraints.Constrain(width, height); }
+
+void TControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  ConstrainedResize(width, height);
+  bool resized = width != FWidth || height != FHeight;
+  bool moved = left != FLeft || top != FTop;
+  if (!resized && !moved) return;
+  Invalidate();
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+  Invalidate();
+  if (!FAligning) NoteAnchors();
+  if (resized) Resize();
+  RequestAlign();
+}
+
+void TControl::SetBoundsFromWindow(const TRect& r) {
+  bool resized = r.right - r.left != FWidth || r.bottom - r.top != FHeight;
+  FLeft = r.left;
+  FTop = r.top;
+  FWidth = r.right - r.left;
+  FHeight = r.bottom - r.top;
+  if (!FAligning) NoteAnchors();
+  if (resized) Resize();
+}
+
+void TControl::NoteAnchors() {
+  FAnchorBounds = BoundsRect();
+  if (FParent) FAnchorParentSize = {FParent->ClientWidth(), FParent->ClientHeight()};
+}
+
+TRect TControl::ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientSize(int32_t width, int32_t height) {
+  TRect client = ClientRect();
+  SetBounds(FLeft, FTop, FWidth + width - client.right, FHeight + height - client.bottom);
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (!FParent) return {FLeft, FTop};
+  TPoint p = FParent->ClientOrigin();
+  return {p.x + FLeft, p.y + FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.x + o.x, p.y + o.y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.x - o.x, p.y - o.y};
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == FAlign) return;
+  FAlign = align;
+  RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  FAnchors = anchors;
+  NoteAnchors();
+}
+
+void TControl::SetAutoSize(bool value) {
+  FAutoSize = value;
+  if (value) RequestAlign();
+}
+
+void TControl::RequestAlign() {
+  if (FParent && !FAligning) FParent->Realign();
+}
+
+void TControl::SetVisible(bool value) {
+  if (value == FVisible) return;
+  if (!value) Invalidate();
+  FVisible = value;
+  Perform(CM_VISIBLECHANGED, value);
+  if (value) Invalidate();
+  RequestAlign();
+}
+
+bool TControl::Showing() const {
+  if (!FVisible) return false;
+  return FParent ? FParent->Showing() : true;
+}
+
+void TControl::SetEnabled(bool value) {
+  if (value == FEnabled) return;
+  FEnabled = value;
+  Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetText(const std::string& text) {
+  if (text == FText) return;
+  FText = text;
+  Perform(CM_TEXTCHANGED);
+}
+
+void TControl::FontChanged(TObject*) {
+  FParentFont = false;
+  Perform(CM_FONTCHANGED);
+}
+
+void TControl::SetParentFont(bool value) {
+  FParentFont = value;
+  if (value && FParent) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::SetColor(TColor color) {
+  if (color == FColor) return;
+  FColor = color;
+  FParentColor = false;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+  FParentColor = value;
+  if (value && FParent) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetShowHint(bool value) {
+  FShowHint = value;
+  FParentShowHint = false;
+  Perform(CM_SHOWHINTCHANGED);
+}
+
+void TControl::SetParentShowHint(bool value) {
+  FParentShowHint = value;
+  if (value && FParent) Perform(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == FCursor) return;
+  FCursor = cursor;
+  Perform(CM_CURSORCHANGED);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == FPopupMenu) FPopupMenu = nullptr;
+}
+
+void TControl::Loaded() {
+  TComponent::Loaded();
+  if (FParent && FParentFont) Perform(CM_PARENTFONTCHANGED);
+  if (FParent && FParentColor) Perform(CM_PARENTCOLORCHANGED);
+  if (FParent && FParentShowHint) Perform(CM_PARENTSHOWHINTCHANGED);
+  NoteAnchors();
+}
+
+LRESULT TControl::Perform(UINT msg, uintptr_t wParam, intptr_t lParam) {
+  TMessage m{msg, wParam, lParam, 0};
+  WndProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& message) {
+  if (IsMouseMessage(message.Msg) && !FEnabled && message.Msg != WM_MOUSEMOVE) return;
+  Dispatch(message);
+}
+
+void TControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CM_PARENTFONTCHANGED:
+      if (FParentFont && FParent) {
+        FFont.Assign(FParent->Font());
+        FParentFont = true;
+      }
+      return;
+    case CM_PARENTCOLORCHANGED:
+      if (FParentColor && FParent) {
+        FColor = FParent->Color();
+        FParentColor = true;
+        Perform(CM_COLORCHANGED);
+      }
+      return;
+    case CM_PARENTSHOWHINTCHANGED:
+      if (FParentShowHint && FParent) FShowHint = FParent->ShowHint();
+      return;
+    case CM_FONTCHANGED:
+    case CM_COLORCHANGED:
+    case CM_TEXTCHANGED:
+    case CM_ENABLEDCHANGED:
+      Invalidate();
+      if (message.Msg == CM_TEXTCHANGED) TextChanged();
+      return;
+    case CM_MOUSEENTER:
+      FMouseInside = true;
+      return;
+    case CM_MOUSELEAVE:
+      FMouseInside = false;
+      return;
+    case CM_HITTEST:
+      message.Result = HTCLIENT;
+      return;
+    default:
+      break;
+  }
+  if (IsMouseMessage(message.Msg)) {
+    HandleMouseMessage(message);
+    return;
+  }
+  DefaultHandler(message);
+}
+
+void TControl::HandleMouseMessage(TMessage& message) {
+  TShiftState shift = MouseShiftState(message.WParam);
+  int x = message.XPos(), y = message.YPos();
+  auto down = [&](TMouseButton b, bool dbl) {
+    if (b == mbLeft) ControlState |= csLButtonDown | csClicked;
+    if (dbl) {
+      if (b == mbLeft && (ControlStyle & csDoubleClicks)) DblClick();
+      shift |= ssDouble;
+    }
+    MouseDown(b, shift, x, y);
+  };
+  switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+      down(mbLeft, false);
+      break;
+    case WM_LBUTTONDBLCLK:
+      down(mbLeft, true);
+      break;
+    case WM_RBUTTONDOWN:
+      down(mbRight, false);
+      break;
+    case WM_RBUTTONDBLCLK:
+      down(mbRight, true);
+      break;
+    case WM_MBUTTONDOWN:
+      down(mbMiddle, false);
+      break;
+    case WM_MBUTTONDBLCLK:
+      down(mbMiddle, true);
+      break;
+    case WM_MOUSEMOVE:
+      MouseMove(shift, x, y);
+      break;
+    case WM_LBUTTONUP: {
+      bool clicked = (ControlState & csClicked) != 0;
+      ControlState &= ~(csLButtonDown | csClicked);
+      bool inside = x >= 0 && y >= 0 && x < FWidth && y < FHeight;
+      MouseUp(mbLeft, shift, x, y);
+      if (clicked && inside && (ControlStyle & csClickEvents)) Click();
+      break;
+    }
+    case WM_RBUTTONUP:
+      MouseUp(mbRight, shift, x, y);
+      if (FPopupMenu) {
+        TPoint p = ClientToScreen({x, y});
+        FPopupMenu->PopupComponent = this;
+        FPopupMenu->Popup(p.x, p.y);
+      }
+      break;
+    case WM_MBUTTONUP:
+      MouseUp(mbMiddle, shift, x, y);
+      break;
+    default:
+      DefaultHandler(message);
+      break;
+  }
+}
+
+void TControl::DefaultHandler(TMessage&) {}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::Resize() {
+  if (OnResize && !ComponentState().Contains(csLoading)) OnResize(this);
+}
+
+bool TControl::IsAccel(char key) const {
+  char hot = GetHotkey(FText);
+  return hot != 0 && hot == static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+}
+
+void TControl::Invalidate() {
+  if (!FParent || !FParent->HandleAllocated() || !FVisible) return;
+  RECT r = BoundsRect();
+  InvalidateRect(FParent->Handle(), &r, TRUE);
+}
+
+void TControl::Update() {
+  if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::BringToFront() {
+  if (!FParent) return;
+  auto& list = FParent->FControls;
+  list.erase(std::find(list.begin(), list.end(), this));
+  list.push_back(this);
+  if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+    SetWindowPos(win->FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+void TControl::SendToBack() {
+  if (!FParent) return;
+  auto& list = FParent->FControls;
+  list.erase(std::find(list.begin(), list.end(), this));
+  list.insert(list.begin(), this);
+  if (auto* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+    SetWindowPos(win->FHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+TCustomForm* TControl::GetParentForm() const {
+  const TControl* c = this;
+  while (c->FParent) c = c->FParent;
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+}
+
+// ---- TWinControl
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  FComponentState.Include(csDestroying);
+  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+  DestroyHandle();
+  if (FParent) FParent->RemoveControl(this);
+}
+
+TWinControl* TWinControl::FindControl(HWND hwnd) {
+  return hwnd ? static_cast<TWinControl*>(GetProp(hwnd, kControlProp)) : nullptr;
+}
+
+HWND TWinControl::Handle() {
+  HandleNeeded();
+  return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+  if (FHandle) return;
+  if (FParent) FParent->HandleNeeded();
+  CreateHandle();
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+  params.Caption = Text();
+  params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (Visible()) params.Style |= WS_VISIBLE;
+  if (!Enabled()) params.Style |= WS_DISABLED;
+  if (FTabStop) params.Style |= WS_TABSTOP;
+  params.X = FLeft;
+  params.Y = FTop;
+  params.Width = FWidth;
+  params.Height = FHeight;
+  params.WndParent = FParent ? FParent->FHandle : nullptr;
+  params.WinClassName = ClassName();
+}
+
+LRESULT TWinControl::ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TWinControl* control = FindControl(hwnd);
+  if (!control && msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+    control = static_cast<TWinControl*>(cs->lpCreateParams);
+    control->FHandle = hwnd;
+    SetProp(hwnd, kControlProp, control);
+  }
+  if (!control) return DefWindowProc(hwnd, msg, wParam, lParam);
+  TMessage m{msg, wParam, lParam, 0};
+  control->WndProc(m);
+  return m.Result;
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& params) {
+  WNDCLASS existing;
+  if (!GetClassInfo(HInstance, params.WinClassName.c_str(), existing)) {
+    WNDCLASS wc;
+    wc.style = params.ClassStyle;
+    wc.lpfnWndProc = &TWinControl::ControlWndProc;
+    wc.hInstance = HInstance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = params.WinClassName.c_str();
+    RegisterClass(wc);
+  }
+  FDefWndProc = &DefWindowProc;
+  HWND hwnd =
+      CreateWindowEx(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
+                     params.Y, params.Width, params.Height, params.WndParent, nullptr, HInstance, this);
+  if (!hwnd) throw EOSError("Error creating window for " + Name());
+  FHandle = hwnd;
+  SetProp(hwnd, kControlProp, this);
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams params;
+  CreateParams(params);
+  CreateWindowHandle(params);
+}
+
+void TWinControl::CreateHandle() {
+  if (FHandle) return;
+  ControlState |= csCreating;
+  CreateWnd();
+  ControlState &= ~csCreating;
+  for (TWinControl* child : FTabList) child->HandleNeeded();
+  RECT client;
+  GetClientRect(FHandle, &client);
+  FLastClientSize = {client.right, client.bottom};
+  Realign();
+}
+
+void TWinControl::DestroyWnd() {
+  HWND hwnd = FHandle;
+  RemoveProp(hwnd, kControlProp);
+  FHandle = nullptr;
+  DestroyWindow(hwnd);
+}
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  ControlState |= csDestroyingHandle;
+  for (TWinControl* child : FTabList) child->DestroyHandle();
+  DestroyWnd();
+  ControlState &= ~csDestroyingHandle;
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  DestroyHandle();
+  HandleNeeded();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  control->FParent = this;
+  FControls.push_back(control);
+  if (auto* win = dynamic_cast<TWinControl*>(control)) {
+    FTabList.push_back(win);
+    if (FHandle) win->HandleNeeded();
+  }
+  if (control->FParentFont) control->Perform(CM_PARENTFONTCHANGED);
+  if (control->FParentColor) control->Perform(CM_PARENTCOLORCHANGED);
+  if (control->FParentShowHint) control->Perform(CM_PARENTSHOWHINTCHANGED);
+  control->NoteAnchors();
+  Perform(CM_CONTROLCHANGE, reinterpret_cast<uintptr_t>(control), 1);
+  control->Invalidate();
+  Realign();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  if (control->FParent != this) return;
+  control->Invalidate();
+  if (FMouseControl == control) FMouseControl = nullptr;
+  if (auto* win = dynamic_cast<TWinControl*>(control)) {
+    if (auto* form = GetParentForm()) form->DefocusControl(win, true);
+    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), win), FTabList.end());
+    if (!ComponentState().Contains(csDestroying)) win->DestroyHandle();
+  }
+  FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+  control->FParent = nullptr;
+  if (!ComponentState().Contains(csDestroying)) {
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<uintptr_t>(control), 0);
+    Realign();
+  }
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+  for (const TControl* c = control; c; c = c->FParent)
+    if (c == this) return true;
+  return false;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = *it;
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible() || (!c->Enabled() && !allowDisabled)) continue;
+    TRect r = c->BoundsRect();
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::Broadcast(TMessage& message) {
+  for (size_t i = 0; i < FControls.size(); ++i) {
+    FControls[i]->WndProc(message);
+    if (message.Result != 0) return;
+  }
+}
+
+void TWinControl::NotifyControls(UINT msg) {
+  TMessage m{msg, 0, 0, 0};
+  Broadcast(m);
+}
+
+int32_t TWinControl::TabOrder() const {
+  if (!FParent) return -1;
+  const auto& list = FParent->FTabList;
+  return static_cast<int32_t>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int32_t order) {
+  if (!FParent) return;
+  auto& list = FParent->FTabList;
+  list.erase(std::find(list.begin(), list.end(), this));
+  order = std::clamp(order, 0, static_cast<int32_t>(list.size()));
+  list.insert(list.begin() + order, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* c : FTabList) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->FParent)
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  auto n = static_cast<int>(list.size());
+  int start = static_cast<int>(std::find(list.begin(), list.end(), current) - list.begin());
+  if (start == n) start = goForward ? n - 1 : 0;
+  for (int step = 1; step <= n; ++step) {
+    int i = ((goForward ? start + step : start - step) % n + n) % n;
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c == current) break;
+    if ((!checkTabStop || c->TabStop()) && (!checkParent || c->FParent == this) && c->CanFocus()) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+  if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, false)) next->SetFocus();
+}
+
+void TWinControl::SetFocus() {
+  if (TCustomForm* form = GetParentForm()) {
+    form->FocusControl(this);
+  } else if (CanFocus()) {
+    ::SetFocus(Handle());
+  }
+}
+
+bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+
+void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  ConstrainedResize(width, height);
+  if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
+  if (FHandle) {
+    // The window tells back through WM_WINDOWPOSCHANGED, which updates the bounds.
+    SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (FLeft != left || FTop != top || FWidth != width || FHeight != height)
+      SetBoundsFromWindow(Bounds(left, top, width, height));
+  } else {
+    bool resized = width != FWidth || height != FHeight;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    if (!FAligning) NoteAnchors();
+    if (resized) Resize();
+  }
+  TPoint size{ClientWidth(), ClientHeight()};
+  if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
+  RequestAlign();
+}
+
+TRect TWinControl::ClientRect() const {
+  if (!FHandle) return TControl::ClientRect();
+  RECT r;
+  GetClientRect(FHandle, &r);
+  return r;
+}
+
+TPoint TWinControl::ClientOrigin() const {
+  if (!FHandle) return TControl::ClientOrigin();
+  POINT p{0, 0};
+  ::ClientToScreen(FHandle, &p);
+  return p;
+}
+
+void TWinControl::EnableAlign() {
+  if (--FAlignLevel == 0 && (ControlState & csAlignmentNeeded)) Realign();
+}
+
+void TWinControl::Realign() {
+  if (FAlignLevel > 0 || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
+    ControlState |= csAlignmentNeeded;
+    return;
+  }
+  ControlState &= ~csAlignmentNeeded;
+  DoAlign();
+}
+
+void TWinControl::DoAlign() {
+  ++FAlignLevel;
+  ApplyAnchors();
+  TRect rect = ClientRect();
+  AdjustClientRect(rect);
+  AlignControls(nullptr, rect);
+  FLastClientSize = {ClientWidth(), ClientHeight()};
+  --FAlignLevel;
+  ControlState &= ~csAlignmentNeeded;
+  DoAutoSize();
+}
+
+void TWinControl::ApplyAnchors() {
+  TPoint size{ClientWidth(), ClientHeight()};
+  for (TControl* c : FControls) {
+    if (c->FAlign != alNone || !c->FVisible) continue;
+    TAnchors a = c->FAnchors;
+    if ((a & (AnchorBit(akRight) | AnchorBit(akBottom))) == 0) continue;
+    TRect b = c->FAnchorBounds;
+    int dx = size.x - c->FAnchorParentSize.x, dy = size.y - c->FAnchorParentSize.y;
+    int left = b.left, top = b.top, width = b.right - b.left, height = b.bottom - b.top;
+    if (a & AnchorBit(akRight)) (a & AnchorBit(akLeft)) ? width += dx : left += dx;
+    if (a & AnchorBit(akBottom)) (a & AnchorBit(akTop)) ? height += dy : top += dy;
+    c->FAligning = true;
+    c->SetBounds(left, top, width, height);
+    c->FAligning = false;
+  }
+}
+
+void TWinControl::AlignControls(TControl*, TRect& rect) {
+  for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : FControls) {
+      if (c->FAlign != align || !c->FVisible) continue;
+      int w = rect.right - rect.left, h = rect.bottom - rect.top;
+      TRect r;
+      switch (align) {
+        case alTop:
+          r = Bounds(rect.left, rect.top, w, c->FHeight);
+          break;
+        case alBottom:
+          r = Bounds(rect.left, rect.bottom - c->FHeight, w, c->FHeight);
+          break;
+        case alLeft:
+          r = Bounds(rect.left, rect.top, c->FWidth, h);
+          break;
+        case alRight:
+          r = Bounds(rect.right - c->FWidth, rect.top, c->FWidth, h);
+          break;
+        default:
+          r = rect;
+          break;
+      }
+      c->FAligning = true;
+      c->SetBounds(r.left, r.top, std::max(0, static_cast<int>(r.right - r.left)),
+                   std::max(0, static_cast<int>(r.bottom - r.top)));
+      c->FAligning = false;
+      // What the control took (constraints may have refused the size) is what it uses up.
+      switch (align) {
+        case alTop:
+          rect.top += c->FHeight;
+          break;
+        case alBottom:
+          rect.bottom -= c->FHeight;
+          break;
+        case alLeft:
+          rect.left += c->FWidth;
+          break;
+        case alRight:
+          rect.right -= c->FWidth;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+void TWinControl::DoAutoSize() {
+  if (!AutoSize() || FControls.empty()) return;
+  int right = 0, bottom = 0;
+  for (TControl* c : FControls) {
+    if (!c->FVisible) continue;
+    right = std::max(right, static_cast<int>(c->BoundsRect().right));
+    bottom = std::max(bottom, static_cast<int>(c->BoundsRect().bottom));
+  }
+  SetClientSize(right, bottom);
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  if (FHandle) {
+    TCreateParams p;
+    CreateParams(p);
+    SetWindowText(FHandle, Text().c_str());
+  }
+  Realign();
+}
+
+void TWinControl::Invalidate() {
+  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TWinControl::Update() {
+  if (FHandle) UpdateWindow(FHandle);
+}
+
+void TWinControl::Repaint() {
+  if (FHandle) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void TWinControl::PaintWindow(HDC dc) {
+  TMessage m{WM_PAINT, reinterpret_cast<uintptr_t>(dc), 0, 0};
+  DefaultHandler(m);
+}
+
+void TWinControl::PaintControls(HDC dc) {
+  for (TControl* c : FControls) {
+    if (dynamic_cast<TWinControl*>(c) || !c->Visible()) continue;
+    int saved = SaveDC(dc);
+    POINT old;
+    OffsetViewportOrgEx(dc, c->FLeft, c->FTop, &old);
+    IntersectClipRect(dc, 0, 0, c->FWidth, c->FHeight);
+    c->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(dc));
+    RestoreDC(dc, saved);
+  }
+}
+
+void TWinControl::PaintHandler(TMessage& message) {
+  HDC dc = reinterpret_cast<HDC>(message.WParam);
+  PAINTSTRUCT ps;
+  if (!dc) dc = BeginPaint(FHandle, &ps);
+  RECT r = ClientRect();
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  PaintWindow(dc);
+  PaintControls(dc);
+  if (!message.WParam) EndPaint(FHandle, &ps);
+}
+
+void TWinControl::PaintTo(HDC dc, int x, int y) {
+  int saved = SaveDC(dc);
+  POINT old;
+  OffsetViewportOrgEx(dc, x, y, &old);
+  IntersectClipRect(dc, 0, 0, FWidth, FHeight);
+  TMessage m{WM_PAINT, reinterpret_cast<uintptr_t>(dc), 0, 0};
+  PaintHandler(m);
+  for (TWinControl* child : FTabList)
+    if (child->Visible()) child->PaintTo(dc, child->FLeft, child->FTop);
+  RestoreDC(dc, saved);
+}
+
+void TWinControl::DeliverToControl(TControl* control, TMessage& message) {
+  TMessage m = message;
+  m.LParam = MAKELPARAM(message.XPos() - control->FLeft, message.YPos() - control->FTop);
+  control->WndProc(m);
+  message.Result = m.Result;
+}
+
+void TWinControl::WndProc(TMessage& message) {
+  if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL) {
+    // Mouse input over a graphic child belongs to it; a pressed button keeps it there.
+    TControl* target = FMouseCaptured ? FMouseControl : ControlAtPos({message.XPos(), message.YPos()}, false);
+    if (target != FMouseControl && !FMouseCaptured) {
+      if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE);
+      FMouseControl = target;
+      if (target) target->Perform(CM_MOUSEENTER);
+    }
+    if (target) {
+      bool down = message.Msg == WM_LBUTTONDOWN || message.Msg == WM_RBUTTONDOWN || message.Msg == WM_MBUTTONDOWN ||
+                  message.Msg == WM_LBUTTONDBLCLK;
+      bool up = message.Msg == WM_LBUTTONUP || message.Msg == WM_RBUTTONUP || message.Msg == WM_MBUTTONUP;
+      if (down && (target->ControlStyle & csCaptureMouse)) {
+        FMouseCaptured = true;
+        SetCapture(FHandle);
+      }
+      DeliverToControl(target, message);
+      if (up && FMouseCaptured) {
+        FMouseCaptured = false;
+        ReleaseCapture();
+      }
+      return;
+    }
+    if (message.Msg == WM_LBUTTONDOWN && CanFocus() && TabStop()) SetFocus();
+  }
+  TControl::WndProc(message);
+}
+
+void TWinControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PAINT:
+      PaintHandler(message);
+      return;
+    case WM_ERASEBKGND:
+      message.Result = 1;
+      return;
+    case WM_WINDOWPOSCHANGED: {
+      DefaultHandler(message);
+      RECT r;
+      GetWindowRect(FHandle, &r);
+      if (HWND parent = GetParent(FHandle); parent && (GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+      SetBoundsFromWindow(r);
+      TPoint size{ClientWidth(), ClientHeight()};
+      if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
+      return;
+    }
+    case WM_SETFOCUS: {
+      DefaultHandler(message);
+      if (TCustomForm* form = GetParentForm(); form && form != this) form->SetFocusedControl(this);
+      return;
+    }
+    case WM_KILLFOCUS:
+      DefaultHandler(message);
+      return;
+    case CM_ENTER:
+      DoEnter();
+      return;
+    case CM_EXIT:
+      DoExit();
+      return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      auto key = static_cast<WORD>(message.WParam);
+      if (!DoKeyDown(key, KeyboardShiftState())) DefaultHandler(message);
+      return;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      auto key = static_cast<WORD>(message.WParam);
+      KeyUp(key, KeyboardShiftState());
+      if (key) DefaultHandler(message);
+      return;
+    }
+    case WM_CHAR: {
+      char c = static_cast<char>(message.WParam);
+      TCustomForm* form = GetParentForm();
+      if (form && form != this && form->KeyPreview()) form->KeyPress(c);
+      if (c) KeyPress(c);
+      if (c) DefaultHandler(message);
+      return;
+    }
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
+      CNKeyDown(message);
+      return;
+    case CN_CHAR:
+    case CN_SYSCHAR:
+      CNChar(message);
+      return;
+    case CM_DIALOGKEY:
+      CMDialogKey(message);
+      return;
+    case CM_DIALOGCHAR:
+      CMDialogChar(message);
+      return;
+    case CM_FONTCHANGED:
+    case CM_COLORCHANGED:
+      TControl::Dispatch(message);
+      NotifyControls(message.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED);
+      return;
+    case CM_SHOWHINTCHANGED:
+      NotifyControls(CM_PARENTSHOWHINTCHANGED);
+      return;
+    case CM_PARENTSHOWHINTCHANGED:
+      TControl::Dispatch(message);
+      NotifyControls(CM_PARENTSHOWHINTCHANGED);
+      return;
+    case CM_TEXTCHANGED:
+      if (FHandle) SetWindowText(FHandle, Text().c_str());
+      TControl::Dispatch(message);
+      return;
+    case CM_VISIBLECHANGED:
+      if (FHandle) ShowWindow(FHandle, message.WParam ? SW_SHOWNOACTIVATE : SW_HIDE);
+      UpdateShowing();
+      return;
+    case CM_ENABLEDCHANGED:
+      if (FHandle) EnableWindow(FHandle, Enabled());
+      TControl::Dispatch(message);
+      return;
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      // Notifications go back to the control they concern.
+      auto from = reinterpret_cast<HWND>(message.LParam);
+      if (TWinControl* child = FindControl(from); child && child != this) {
+        message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+        return;
+      }
+      DefaultHandler(message);
+      return;
+    }
+    default:
+      TControl::Dispatch(message);
+      return;
+  }
+}
+
+void TWinControl::UpdateShowing() {}
+
+void TWinControl::DefaultHandler(TMessage& message) {
+  if (!FHandle || message.Msg >= CM_BASE) return;
+  message.Result = CallWindowProc(FDefWndProc ? FDefWndProc : &DefWindowProc, FHandle, message.Msg,
+                                  static_cast<WPARAM>(message.WParam), static_cast<LPARAM>(message.LParam));
+}
+
+bool TWinControl::DoKeyDown(WORD& key, TShiftState shift) {
+  TCustomForm* form = GetParentForm();
+  if (form && form != this && form->KeyPreview()) {
+    form->KeyDown(key, shift);
+    if (key == 0) return true;
+  }
+  KeyDown(key, shift);
+  return key == 0;
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::KeyPress(char& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::CNKeyDown(TMessage& message) {
+  message.Result = 1;
+  TCustomForm* form = GetParentForm();
+  auto key = static_cast<WORD>(message.WParam);
+  TShiftState shift = KeyboardShiftState();
+  if (form && form->IsShortCut(ShortCut(key, shift))) return;
+  if (Perform(CM_WANTSPECIALKEY, key)) {
+    message.Result = 0;
+    return;
+  }
+  bool dialogKey = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+  if (dialogKey && form && form->Perform(CM_DIALOGKEY, key, static_cast<intptr_t>(shift))) return;
+  message.Result = 0;
+}
+
+void TWinControl::CNChar(TMessage& message) {
+  message.Result = 0;
+  // Alt+letter picks the control whose caption marks that letter.
+  if (message.Msg != CN_SYSCHAR) return;
+  if (TCustomForm* form = GetParentForm(); form && form->Perform(CM_DIALOGCHAR, message.WParam)) message.Result = 1;
+}
+
+// ---- TGraphicControl and TCustomControl
+
+namespace {
+
+// A canvas borrowing the device context of a paint message for the time of Paint.
+class TBorrowedDC {
+ public:
+  TBorrowedDC(TCanvas* canvas, HDC dc) : FCanvas(canvas) { canvas->SetHandle(dc); }
+  ~TBorrowedDC() { FCanvas->SetHandle(nullptr); }
+  TBorrowedDC(const TBorrowedDC&) = delete;
+  TBorrowedDC& operator=(const TBorrowedDC&) = delete;
+
+ private:
+  TCanvas* FCanvas;
+};
+
+}  // namespace
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), FCanvas(std::make_unique<TCanvas>()) {}
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::Dispatch(TMessage& message) {
+  if (message.Msg == WM_PAINT && message.WParam) {
+    TBorrowedDC borrow(FCanvas.get(), reinterpret_cast<HDC>(message.WParam));
+    FCanvas->Font()->Assign(Font());
+    Paint();
+    return;
+  }
+  TControl::Dispatch(message);
+}
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), FCanvas(std::make_unique<TCanvas>()) {}
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::PaintWindow(HDC dc) {
+  TBorrowedDC borrow(FCanvas.get(), dc);
+  FCanvas->Font()->Assign(Font());
+  FCanvas->Brush()->SetColor(Color());
+  Paint();
+}
+
+// ---- Published properties
+
+const TPropertyTable& TControl::StaticProperties() {
+  using C = TControl;
+  static const TPropertyTable table =
+      TPropertyTable(&TComponent::StaticProperties())
+          .Integer<C>("Left", &C::Left, &C::SetLeft, 0)
+          .Integer<C>("Top", &C::Top, &C::SetTop, 0)
+          .Integer<C>("Width", &C::Width, &C::SetWidth)
+          .Integer<C>("Height", &C::Height, &C::SetHeight)
+          .Enum<C>(
+              "Align", &C::Align, [](C& c, int v) { c.SetAlign(static_cast<TAlign>(v)); },
+              {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"}, alNone)
+          .Set<C>("Anchors", &C::Anchors, &C::SetAnchors, {"akLeft", "akTop", "akRight", "akBottom"}, kDefaultAnchors)
+          .Object<C>("Constraints", [](C& c) { return c.Constraints(); })
+          .Boolean<C>("AutoSize", &C::AutoSize, &C::SetAutoSize, false)
+          .Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true)
+          .String<C>("Caption", &C::Caption, &C::SetCaption)
+          .Object<C>("Font", [](C& c) { return c.Font(); })
+          .Boolean<C>("ParentFont", &C::ParentFont, &C::SetParentFont, true)
+          .Integer<C>("Color", &C::Color, &C::SetColor)
+          .Boolean<C>("ParentColor", &C::ParentColor, &C::SetParentColor, false)
+          .String<C>("Hint", &C::Hint, &C::SetHint)
+          .Boolean<C>("ShowHint", &C::ShowHint, &C::SetShowHint, false)
+          .Boolean<C>("ParentShowHint", &C::ParentShowHint, &C::SetParentShowHint, true)
+          .Reference<C, TPopupMenu>("PopupMenu", &C::PopupMenu, &C::SetPopupMenu)
+          .Integer<C>("Cursor", &C::Cursor, &C::SetCursor, crDefault)
+          .Boolean<C>("Visible", &C::Visible, &C::SetVisible, true)
+          .Event<C>("OnClick", &C::OnClick)
+          .Event<C>("OnDblClick", &C::OnDblClick)
+          .Event<C>("OnMouseDown", &C::OnMouseDown)
+          .Event<C>("OnMouseMove", &C::OnMouseMove)
+          .Event<C>("OnMouseUp", &C::OnMouseUp)
+          .Event<C>("OnResize", &C::OnResize);
+  return table;
+}
+
+const TPropertyTable& TWinControl::StaticProperties() {
+  using C = TWinControl;
+  static const TPropertyTable table = TPropertyTable(&TControl::StaticProperties())
+                                          .Integer<C>("TabOrder", &C::TabOrder, &C::SetTabOrder)
+                                          .Boolean<C>("TabStop", &C::TabStop, &C::SetTabStop, false)
+                                          .Event<C>("OnEnter", &C::OnEnter)
+                                          .Event<C>("OnExit", &C::OnExit)
+                                          .Event<C>("OnKeyDown", &C::OnKeyDown)
+                                          .Event<C>("OnKeyPress", &C::OnKeyPress)
+                                          .Event<C>("OnKeyUp", &C::OnKeyUp);
+  return table;
+}
+
+void RegisterControlClasses() { RegisterClasses<TControl, TWinControl, TGraphicControl, TCustomControl>(); }

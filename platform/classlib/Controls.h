@@ -1,0 +1,491 @@
+// Controls of the class library: TControl (a rectangle on a parent with text, font, colour, hints
+// and mouse events), TWinControl (a control with a window: focus, keys, Tab order, children and the
+// alignment engine), TGraphicControl (drawn by its parent on a canvas) and TCustomControl (a
+// window with a canvas). Messages reach a control's WndProc by number; the class library's own
+// notifications (CM_) and the notifications a parent reflects back to its child (CN_) share it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/Classes.h"
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/Graphics.h"
+#include "platform/user/User.h"
+
+class TWinControl;
+class TPopupMenu;
+class TCustomForm;
+
+struct TMessage {
+  UINT Msg = 0;
+  uintptr_t WParam = 0;
+  intptr_t LParam = 0;
+  LRESULT Result = 0;
+  int XPos() const { return GET_X_LPARAM(LParam); }
+  int YPos() const { return GET_Y_LPARAM(LParam); }
+};
+
+// The class library's notifications, above every number the window manager uses.
+enum : UINT {
+  CM_BASE = 0xB000,
+  CM_ACTIVATE = CM_BASE + 0,
+  CM_DEACTIVATE = CM_BASE + 1,
+  CM_DIALOGKEY = CM_BASE + 5,
+  CM_DIALOGCHAR = CM_BASE + 6,
+  CM_FOCUSCHANGED = CM_BASE + 7,
+  CM_PARENTFONTCHANGED = CM_BASE + 8,
+  CM_PARENTCOLORCHANGED = CM_BASE + 9,
+  CM_HITTEST = CM_BASE + 10,
+  CM_VISIBLECHANGED = CM_BASE + 11,
+  CM_ENABLEDCHANGED = CM_BASE + 12,
+  CM_COLORCHANGED = CM_BASE + 13,
+  CM_FONTCHANGED = CM_BASE + 14,
+  CM_CURSORCHANGED = CM_BASE + 15,
+  CM_TEXTCHANGED = CM_BASE + 18,
+  CM_MOUSEENTER = CM_BASE + 19,
+  CM_MOUSELEAVE = CM_BASE + 20,
+  CM_MENUCHANGED = CM_BASE + 21,
+  CM_APPKEYDOWN = CM_BASE + 22,
+  CM_BUTTONPRESSED = CM_BASE + 24,
+  CM_SHOWINGCHANGED = CM_BASE + 25,
+  CM_ENTER = CM_BASE + 26,
+  CM_EXIT = CM_BASE + 27,
+  CM_DESIGNHITTEST = CM_BASE + 28,
+  CM_SHOWHINTCHANGED = CM_BASE + 30,
+  CM_PARENTSHOWHINTCHANGED = CM_BASE + 31,
+  CM_RELEASE = CM_BASE + 33,
+  CM_WANTSPECIALKEY = CM_BASE + 36,
+  CM_CANCELMODE = CM_BASE + 37,
+  CM_CONTROLCHANGE = CM_BASE + 39,
+  CM_TABSTOPCHANGED = CM_BASE + 41,
+  CM_ACTIONEXECUTE = CM_BASE + 44,
+  CM_ACTIONUPDATE = CM_BASE + 45,
+};
+
+// Notifications a parent sends back to the child they concern (WM_COMMAND becomes CN_COMMAND).
+enum : UINT {
+  CN_BASE = 0xBC00,
+  CN_CHARTOITEM = CN_BASE + 0x002F,
+  CN_COMMAND = CN_BASE + WM_COMMAND,
+  CN_DRAWITEM = CN_BASE + 0x002B,
+  CN_MEASUREITEM = CN_BASE + 0x002C,
+  CN_NOTIFY = CN_BASE + 0x004E,
+  CN_KEYDOWN = CN_BASE + WM_KEYDOWN,
+  CN_KEYUP = CN_BASE + WM_KEYUP,
+  CN_CHAR = CN_BASE + WM_CHAR,
+  CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN,
+  CN_SYSCHAR = CN_BASE + WM_SYSCHAR,
+  CN_HSCROLL = CN_BASE + WM_HSCROLL,
+  CN_VSCROLL = CN_BASE + WM_VSCROLL,
+  CN_CTLCOLOREDIT = CN_BASE + 0x0133,
+  CN_CTLCOLORLISTBOX = CN_BASE + 0x0134,
+  CN_CTLCOLORBTN = CN_BASE + 0x0135,
+  CN_CTLCOLORSTATIC = CN_BASE + 0x0138,
+};
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = uint32_t;  // bit i = TAnchorKind i
+constexpr TAnchors AnchorBit(TAnchorKind k) { return 1u << k; }
+constexpr TAnchors kDefaultAnchors = AnchorBit(akLeft) | AnchorBit(akTop);
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftFlag : uint32_t {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
+using TShiftState = uint32_t;
+// The modifier keys held when the key message being handled was typed; the message loop
+// tells NoteKeyMessage of every key message it takes from the queue.
+TShiftState KeyboardShiftState();
+void NoteKeyMessage(UINT msg, uintptr_t key);
+
+// Control styles and states.
+enum TControlStyleFlag : uint32_t {
+  csAcceptsControls = 1 << 0,
+  csCaptureMouse = 1 << 1,
+  csClickEvents = 1 << 3,
+  csFramed = 1 << 4,
+  csSetCaption = 1 << 5,
+  csOpaque = 1 << 6,
+  csDoubleClicks = 1 << 7,
+  csFixedWidth = 1 << 8,
+  csFixedHeight = 1 << 9,
+  csNoStdEvents = 1 << 12,
+  csReplicatable = 1 << 15,
+  csParentBackground = 1 << 17,
+};
+enum TControlStateFlag : uint32_t {
+  csLButtonDown = 1 << 0,
+  csClicked = 1 << 1,
+  csPalette = 1 << 2,
+  csReadingState = 1 << 3,
+  csAlignmentNeeded = 1 << 4,
+  csFocusing = 1 << 5,
+  csCreating = 1 << 6,
+  csPaintCopy = 1 << 7,
+  csCustomPaint = 1 << 8,
+  csDestroyingHandle = 1 << 9,
+};
+
+// Modal results, as buttons and forms give them.
+enum : int32_t {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+  mrNoToAll = 9,
+  mrYesToAll = 10
+};
+using TModalResult = int32_t;
+
+// Cursors: the standard ones are negative numbers; TScreen maps them to cursor handles.
+using TCursor = int16_t;
+enum : TCursor {
+  crDefault = 0,
+  crNone = -1,
+  crArrow = -2,
+  crCross = -3,
+  crIBeam = -4,
+  crSizeNESW = -6,
+  crSizeNS = -7,
+  crSizeNWSE = -8,
+  crSizeWE = -9,
+  crUpArrow = -10,
+  crHourGlass = -11,
+  crNo = -18,
+  crAppStart = -19,
+  crHelp = -20,
+  crHandPoint = -21,
+  crSizeAll = -22,
+};
+
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+
+// Limits of a control's size; 0 means no limit.
+class TSizeConstraints : public TPersistent {
+ public:
+  CLASS_INFO(TSizeConstraints, TPersistent)
+  PUBLISHED_PROPERTIES()
+  int32_t MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  void Constrain(int32_t& width, int32_t& height) const;
+};
+
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;
+  void* Param = nullptr;
+  UINT ClassStyle = CS_DBLCLKS;
+  std::string WinClassName;
+};
+
+class TControl : public TComponent {
+ public:
+  CLASS_INFO(TControl, TComponent)
+  PUBLISHED_PROPERTIES()
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+  void SetParentComponent(TComponent* parent) override;
+  TComponent* GetParentComponent() const override;
+
+  int32_t Left() const { return FLeft; }
+  int32_t Top() const { return FTop; }
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  void SetLeft(int32_t v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int32_t v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int32_t v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int32_t v) { SetBounds(FLeft, FTop, FWidth, v); }
+  virtual void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  TRect BoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+  virtual TRect ClientRect() const;
+  int32_t ClientWidth() const { return ClientRect().right; }
+  int32_t ClientHeight() const { return ClientRect().bottom; }
+  virtual void SetClientSize(int32_t width, int32_t height);
+  void SetClientWidth(int32_t v) { SetClientSize(v, ClientHeight()); }
+  void SetClientHeight(int32_t v) { SetClientSize(ClientWidth(), v); }
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  // The offset of this control's client origin in its nearest window (graphic controls lie in their parent).
+  virtual TPoint ClientOrigin() const;
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign align);
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors anchors);
+  TSizeConstraints* Constraints() { return &FConstraints; }
+  bool AutoSize() const { return FAutoSize; }
+  virtual void SetAutoSize(bool value);
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible here and in every parent up to a window that is shown.
+  bool Showing() const;
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool value);
+
+  const std::string& Caption() const { return FText; }
+  void SetCaption(const std::string& text) { SetText(text); }
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& text);
+  TFont* Font() { return &FFont; }
+  void SetFont(TFont* font) { FFont.Assign(font); }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& hint) { FHint = hint; }
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool value);
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool value);
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* menu);
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor cursor);
+
+  uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
+  uint32_t ControlState = 0;
+
+  TNotifyEvent OnClick, OnDblClick, OnResize;
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  // Messages by number: WndProc sees each first, Dispatch picks the handler, DefaultHandler ends.
+  virtual void WndProc(TMessage& message);
+  virtual void Dispatch(TMessage& message);
+  virtual void DefaultHandler(TMessage& message);
+  LRESULT Perform(UINT msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+  virtual void Invalidate();
+  virtual void Repaint();
+  virtual void Update();
+  void Refresh() { Repaint(); }
+  void BringToFront();
+  void SendToBack();
+  // Where the form this control lies on is (nullptr when it lies on none).
+  TCustomForm* GetParentForm() const;
+  virtual void Click();
+  bool IsAccel(char key) const;
+
+ protected:
+  void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void Resize();
+  virtual void Changed() {}
+  // Whether the control can take the size asked for (constraints applied already).
+  virtual void ConstrainedResize(int32_t& width, int32_t& height);
+  virtual void TextChanged() {}
+  void RequestAlign();
+  void SetBoundsFromWindow(const TRect& r);
+
+  TWinControl* FParent = nullptr;
+  int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TFont FFont;
+  TColor FColor = clWindow;
+  bool FVisible = true;
+
+ private:
+  friend class TWinControl;
+  void FontChanged(TObject*);
+  void HandleMouseMessage(TMessage& message);
+  void NoteAnchors();
+
+  TAlign FAlign = alNone;
+  TAnchors FAnchors = kDefaultAnchors;
+  TSizeConstraints FConstraints;
+  bool FAutoSize = false;
+  bool FEnabled = true;
+  std::string FText;
+  bool FParentFont = true;
+  bool FParentColor = false;
+  std::string FHint;
+  bool FShowHint = false;
+  bool FParentShowHint = true;
+  TPopupMenu* FPopupMenu = nullptr;
+  TCursor FCursor = crDefault;
+  bool FMouseInside = false;
+  // The bounds and the parent's client size when they were last set by hand: anchoring keeps
+  // the distances these give.
+  TRect FAnchorBounds{};
+  TPoint FAnchorParentSize{};
+  bool FAligning = false;
+};
+
+class TWinControl : public TControl {
+ public:
+  CLASS_INFO(TWinControl, TControl)
+  PUBLISHED_PROPERTIES()
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded();
+  void RecreateWnd();
+  // The control whose window this is, or nullptr.
+  static TWinControl* FindControl(HWND hwnd);
+
+  int32_t ControlCount() const { return static_cast<int32_t>(FControls.size()); }
+  TControl* Controls(int32_t index) const { return FControls.at(static_cast<size_t>(index)); }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  bool ContainsControl(const TControl* control) const;
+  // The visible, enabled child under the client point (graphic controls first as they lie above).
+  TControl* ControlAtPos(TPoint p, bool allowDisabled) const;
+  // Sends the message to every child.
+  void Broadcast(TMessage& message);
+  void NotifyControls(UINT msg);
+
+  int32_t TabOrder() const;
+  void SetTabOrder(int32_t order);
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool value) { FTabStop = value; }
+  // The windowed children in Tab order.
+  std::vector<TWinControl*> TabList() const { return FTabList; }
+  // Every focusable descendant in Tab order, depth first.
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) const;
+  void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+  bool Focused() const;
+
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
+  void DisableAlign() { ++FAlignLevel; }
+  void EnableAlign();
+  void Realign();
+
+  void Invalidate() override;
+  void Update() override;
+  void Repaint() override;
+  // Draws the control and its children into dc at (x, y).
+  void PaintTo(HDC dc, int x, int y);
+
+  TKeyEvent OnKeyDown, OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter, OnExit;
+
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
+
+ protected:
+  virtual void CreateParams(TCreateParams& params);
+  virtual void CreateWnd();
+  virtual void CreateWindowHandle(const TCreateParams& params);
+  virtual void DestroyWnd();
+  virtual void CreateHandle();
+  void DestroyHandle();
+  virtual void AlignControls(TControl* control, TRect& rect);
+  virtual void AdjustClientRect(TRect& rect) { (void)rect; }
+  virtual void PaintWindow(HDC dc);
+  void PaintControls(HDC dc);
+  void PaintHandler(TMessage& message);
+  virtual bool DoKeyDown(WORD& key, TShiftState shift);
+  virtual void KeyDown(WORD& key, TShiftState shift);
+  virtual void KeyUp(WORD& key, TShiftState shift);
+  virtual void KeyPress(char& key);
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual void UpdateShowing();
+  void Loaded() override;
+  // A key that reached the focused control before it is handled: shortcuts, then dialog keys.
+  virtual void CNKeyDown(TMessage& message);
+  virtual void CNChar(TMessage& message);
+  virtual void CMDialogKey(TMessage& message) { Broadcast(message); }
+  virtual void CMDialogChar(TMessage& message) { Broadcast(message); }
+  void DoAutoSize();
+
+  HWND FHandle = nullptr;
+  WNDPROC FDefWndProc = nullptr;
+  std::vector<TControl*> FControls;  // in creation order
+
+ private:
+  friend class TControl;
+  static LRESULT ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  void DoAlign();
+  void ApplyAnchors();
+  void DeliverToControl(TControl* control, TMessage& message);
+
+  bool FTabStop = false;
+  std::vector<TWinControl*> FTabList;
+  int FAlignLevel = 0;
+  TPoint FLastClientSize{};
+  TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by
+  bool FMouseCaptured = false;
+};
+
+// A control without a window of its own: its parent paints it through Paint on Canvas.
+class TGraphicControl : public TControl {
+ public:
+  CLASS_INFO(TGraphicControl, TControl)
+  explicit TGraphicControl(TComponent* owner);
+  ~TGraphicControl() override;
+  TCanvas* Canvas() { return FCanvas.get(); }
+
+  void Dispatch(TMessage& message) override;
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+// A windowed control that draws itself through Paint on Canvas.
+class TCustomControl : public TWinControl {
+ public:
+  CLASS_INFO(TCustomControl, TWinControl)
+  explicit TCustomControl(TComponent* owner);
+  ~TCustomControl() override;
+  TCanvas* Canvas() { return FCanvas.get(); }
+
+ protected:
+  void PaintWindow(HDC dc) override;
+  virtual void Paint() {}
+
+ private:
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+// The character after '&' in a caption ("&&" is a literal '&'), or 0.
+char GetHotkey(const std::string& caption);
+// Caption with the accelerator marks removed.
+std::string StripHotkey(const std::string& caption);
+// Registers the controls with the class registry (start-up of this unit).
+void RegisterControlClasses();

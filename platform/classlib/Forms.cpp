@@ -1,0 +1,906 @@
+#include "platform/classlib/Forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/ImgList.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/Threads.h"
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+constexpr const char* kMDIClientClass = "TarvolinMDIClient";
+constexpr int32_t kCascadeStep = 24;
+
+DWORD gMainThreadId = 0;
+
+void WakeMainThreadLoop() { PostThreadMessage(gMainThreadId, WM_NULL, 0, 0); }
+
+void RegisterMDIClientClass() {
+  WNDCLASS existing;
+  if (GetClassInfo(HInstance, kMDIClientClass, existing)) return;
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.hInstance = HInstance;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_APPWORKSPACE + 1));
+  wc.lpszClassName = kMDIClientClass;
+  RegisterClass(wc);
+}
+
+// The form data stored for a form class, or an empty text when the class has none.
+std::string FormDataOf(const std::string& className) {
+  HRSRC res = FindResource(HInstance, className, RT_RCDATA);
+  if (!res) return {};
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(HInstance, res)));
+  return std::string(data, SizeofResource(HInstance, res));
+}
+
+}  // namespace
+
+TCustomForm* GetParentForm(TControl* control) { return control ? control->GetParentForm() : nullptr; }
+
+// ---- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), FCanvas(std::make_unique<TCanvas>()) {
+  FVisible = false;
+  FLeft = 100;
+  FTop = 100;
+  FWidth = 320;
+  FHeight = 240;
+  SetColor(clBtnFace);
+  SetParentFont(false);
+  if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  FComponentState.Include(csDestroying);
+  if (OnDestroy) OnDestroy(this);
+  UnregisterGlobalRoot(this);
+  if (TCustomForm* parent = MDIParent()) {
+    auto& list = parent->FMDIChildren;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  for (TCustomForm* child : FMDIChildren) child->FFormStyle = fsNormal;
+  if (Screen) Screen->RemoveForm(this);
+  if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
+  delete FMenuBar;
+  FMenuBar = nullptr;
+  DestroyHandle();
+}
+
+void TCustomForm::InitializeForm() {
+  FormState |= fsCreating;
+  std::string text = FormDataOf(ClassName());
+  if (!text.empty()) TReader::ReadRootComponent(this, text);
+  RegisterGlobalRoot(this);
+  if (FFormStyle == fsMDIChild && MDIParent()) {
+    MDIParent()->FMDIChildren.insert(MDIParent()->FMDIChildren.begin(), this);
+    FVisible = false;
+    SetVisible(true);
+  }
+  if (OnCreate) OnCreate(this);
+  FormState &= ~fsCreating;
+}
+
+void TCustomForm::Loaded() {
+  bool visible = FVisible;
+  FVisible = false;
+  TWinControl::Loaded();
+  TPoint size = FLoadedClientSize;
+  FLoadedClientSize = {-1, -1};
+  if (size.x >= 0 || size.y >= 0)
+    SetClientSize(size.x >= 0 ? size.x : ClientWidth(), size.y >= 0 ? size.y : ClientHeight());
+  // A form read as visible shows once it is complete.
+  if (visible && FFormStyle != fsMDIChild) SetVisible(true);
+}
+
+TCustomForm* TCustomForm::MDIParent() const {
+  if (FFormStyle != fsMDIChild || !Application) return nullptr;
+  TCustomForm* main = Application->MainForm();
+  return main && main != this && main->FFormStyle == fsMDIForm ? main : nullptr;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons v) {
+  if (v == FBorderIcons) return;
+  FBorderIcons = v;
+  RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle v) {
+  if (v == FFormStyle) return;
+  FFormStyle = v;
+  RecreateWnd();
+}
+
+void TCustomForm::SetWindowState(TWindowState v) {
+  FWindowState = v;
+  if (!HandleAllocated() || !FVisible) return;
+  ShowWindow(FHandle, v == wsMaximized ? SW_SHOWMAXIMIZED : v == wsMinimized ? SW_SHOWMINIMIZED : SW_RESTORE);
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.Style = WS_CLIPCHILDREN;
+  params.ExStyle = 0;
+  switch (FBorderStyle) {
+    case bsNone:
+      params.Style |= WS_POPUP;
+      break;
+    case bsSingle:
+    case bsToolWindow:
+      params.Style |= WS_CAPTION | WS_BORDER;
+      break;
+    case bsDialog:
+      params.Style |= WS_POPUP | WS_CAPTION;
+      params.ExStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case bsSizeable:
+    case bsSizeToolWin:
+      params.Style |= WS_CAPTION | WS_THICKFRAME;
+      break;
+  }
+  if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) params.ExStyle |= WS_EX_TOOLWINDOW;
+  if (FBorderStyle != bsNone && (FBorderIcons & (1u << biSystemMenu))) {
+    params.Style |= WS_SYSMENU;
+    if (FBorderStyle != bsDialog) {
+      if (FBorderIcons & (1u << biMinimize)) params.Style |= WS_MINIMIZEBOX;
+      if (FBorderIcons & (1u << biMaximize)) params.Style |= WS_MAXIMIZEBOX;
+    }
+  }
+  if (FFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  params.WndParent = nullptr;
+  if (TCustomForm* parent = MDIParent()) {
+    parent->HandleNeeded();
+    params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
+    params.ExStyle |= WS_EX_MDICHILD;
+    params.WndParent = parent->FClientHandle;
+  }
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (FFormStyle != fsMDIForm) return;
+  RegisterMDIClientClass();
+  RECT r;
+  GetClientRect(FHandle, &r);
+  FClientHandle = CreateWindowEx(WS_EX_CLIENTEDGE, kMDIClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 r.right, r.bottom, FHandle, nullptr, HInstance, nullptr);
+}
+
+void TCustomForm::DestroyWnd() {
+  for (TCustomForm* child : FMDIChildren) child->DestroyHandle();
+  if (FClientHandle) DestroyWindow(FClientHandle);
+  FClientHandle = nullptr;
+  TWinControl::DestroyWnd();
+}
+
+TRect TCustomForm::ClientRect() const {
+  if (FHandle) return TWinControl::ClientRect();
+  // Before the window exists the frame its style will get is taken off the bounds.
+  TCreateParams p;
+  const_cast<TCustomForm*>(this)->CreateParams(p);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, p.Style, FALSE, p.ExStyle);
+  return Rect(0, 0, std::max(0, FWidth - (frame.right - frame.left)),
+              std::max(0, FHeight - (frame.bottom - frame.top)));
+}
+
+// While loading, the frame may still change (BorderStyle read later): the client size asked for
+// is applied once everything is read.
+void TCustomForm::SetClientWidth(int32_t width) {
+  if (ComponentState().Contains(csLoading))
+    FLoadedClientSize.x = width;
+  else
+    SetClientSize(width, ClientHeight());
+}
+
+void TCustomForm::SetClientHeight(int32_t height) {
+  if (ComponentState().Contains(csLoading))
+    FLoadedClientSize.y = height;
+  else
+    SetClientSize(ClientWidth(), height);
+}
+
+void TCustomForm::SetClientSize(int32_t width, int32_t height) {
+  TRect client = ClientRect();
+  SetBounds(FLeft, FTop, FWidth + width - client.right, FHeight + height - client.bottom);
+}
+
+void TCustomForm::ApplyPosition() {
+  TCustomForm* centreOn = nullptr;
+  switch (FPosition) {
+    case poMainFormCenter:
+      centreOn = Application ? Application->MainForm() : nullptr;
+      break;
+    case poOwnerFormCenter:
+      centreOn = dynamic_cast<TCustomForm*>(Owner());
+      break;
+    case poScreenCenter:
+    case poDesktopCenter:
+      break;
+    default:
+      return;
+  }
+  TRect area = centreOn && centreOn != this ? centreOn->BoundsRect() : Rect(0, 0, Screen->Width(), Screen->Height());
+  SetBounds(area.left + (area.right - area.left - FWidth) / 2, area.top + (area.bottom - area.top - FHeight) / 2,
+            FWidth, FHeight);
+}
+
+void TCustomForm::SetVisible(bool value) {
+  if (ComponentState().Contains(csLoading)) {
+    FVisible = value;
+    return;
+  }
+  if (value == FVisible && (!value || (HandleAllocated() && IsWindowVisible(FHandle)))) return;
+  FVisible = value;
+  if (value) {
+    bool first = !HandleAllocated();
+    HandleNeeded();
+    if (first) ApplyPosition();
+    DoShow();
+    int cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOW;
+    ShowWindow(FHandle, cmd);
+    if (FFormStyle == fsMDIChild) {
+      if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+      ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : FHandle);
+    } else {
+      SetActiveWindow(FHandle);
+      SetActive(true);
+    }
+  } else {
+    if (HandleAllocated()) ShowWindow(FHandle, SW_HIDE);
+    if (OnHide) OnHide(this);
+  }
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::SetActive(bool active) {
+  if (active == FActive) return;
+  FActive = active;
+  if (active) {
+    if (Screen) Screen->FActiveForm = this;
+    if (!FActiveControl) FActiveControl = FindNextControl(nullptr, true, true, false);
+    if (FActiveControl && FActiveControl->CanFocus())
+      ::SetFocus(FActiveControl->Handle());
+    else if (HandleAllocated())
+      ::SetFocus(FHandle);
+    Activate();
+  } else {
+    Deactivate();
+  }
+}
+
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery() {
+  for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren))
+    if (!child->CloseQuery()) return false;
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if (FormState & fsModal) {
+    // The modal loop closes the form once the handler that asked has returned.
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  if (FFormStyle == fsMDIChild) action = (FBorderIcons & (1u << biMinimize)) ? caMinimize : caNone;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
+  }
+}
+
+void TCustomForm::Release() {
+  if (FReleasing) return;
+  FReleasing = true;
+  PostMessage(Handle(), CM_RELEASE, 0, 0);
+}
+
+int32_t TCustomForm::ShowModal() {
+  if (FVisible || !Enabled() || (FormState & fsModal) || FFormStyle == fsMDIChild)
+    throw EInvalidOperation("Cannot make a visible window modal");
+  FormState |= fsModal;
+  // Every other window of the program waits while this one is up.
+  std::vector<HWND> disabled;
+  for (int32_t i = 0; Screen && i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f != this && f->HandleAllocated() && IsWindowEnabled(f->FHandle) && f->FFormStyle != fsMDIChild) {
+      EnableWindow(f->FHandle, FALSE);
+      disabled.push_back(f->FHandle);
+    }
+  }
+  ++Application->FModalLevel;
+  FModalResult = mrNone;
+  Show();
+  try {
+    while (FModalResult == mrNone) {
+      Application->HandleMessage();
+      if (Application->Terminated()) FModalResult = mrCancel;
+      if (FModalResult != mrNone) CloseModal();
+    }
+  } catch (...) {
+    --Application->FModalLevel;
+    FormState &= ~fsModal;
+    for (HWND w : disabled) EnableWindow(w, TRUE);
+    throw;
+  }
+  --Application->FModalLevel;
+  for (HWND w : disabled) EnableWindow(w, TRUE);
+  Hide();
+  SetActive(false);
+  FormState &= ~fsModal;
+  return FModalResult;
+}
+
+void TCustomForm::CloseModal() {
+  TCloseAction action = caNone;
+  if (CloseQuery()) {
+    action = caHide;
+    DoClose(action);
+  }
+  switch (action) {
+    case caNone:
+      FModalResult = mrNone;
+      break;
+    case caFree:
+      Release();
+      break;
+    default:
+      break;
+  }
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (control == FActiveControl) return;
+  if (control && (!ContainsControl(control) || control == this))
+    throw EInvalidOperation("Invalid control for the form's active control");
+  if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
+  FActiveControl = control;
+  if (control) control->FreeNotification(this);
+  if (control && FActive && control->CanFocus()) ::SetFocus(control->Handle());
+}
+
+void TCustomForm::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+  if (FFormStyle != fsMDIChild) SetActiveWindow(Handle());
+  ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : Handle());
+}
+
+void TCustomForm::FocusControl(TWinControl* control) {
+  if (!control->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  SetActiveControl(control);
+  if (HandleAllocated() && IsWindowVisible(FHandle)) ::SetFocus(control->Handle());
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* control) {
+  if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+  if (control == FFocusedControl) return;
+  TWinControl* old = FFocusedControl;
+  FFocusedControl = control;
+  if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
+  FActiveControl = control;
+  if (control) control->FreeNotification(this);
+  if (old) old->Perform(CM_EXIT);
+  if (control) control->Perform(CM_ENTER);
+  if (Screen && FFormStyle != fsMDIChild) Screen->FActiveForm = this;
+}
+
+void TCustomForm::DefocusControl(TWinControl* control, bool removing) {
+  if (removing && control->ContainsControl(FFocusedControl)) FFocusedControl = nullptr;
+  if (control->ContainsControl(FActiveControl)) FActiveControl = removing ? nullptr : FActiveControl;
+}
+
+void TCustomForm::MDIChildFocused(TCustomForm* child) {
+  auto it = std::find(FMDIChildren.begin(), FMDIChildren.end(), child);
+  if (it == FMDIChildren.end()) return;
+  std::rotate(FMDIChildren.begin(), it, it + 1);
+}
+
+void TCustomForm::Tile() {
+  if (FMDIChildren.empty() || !FClientHandle) return;
+  RECT r;
+  GetClientRect(FClientHandle, &r);
+  auto n = static_cast<int32_t>(FMDIChildren.size());
+  int32_t cols = 1;
+  while (cols * cols < n) ++cols;
+  int32_t rows = (n + cols - 1) / cols;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t w = r.right / cols, h = r.bottom / rows;
+    FMDIChildren[static_cast<size_t>(i)]->SetBounds((i % cols) * w, (i / cols) * h, w, h);
+  }
+}
+
+void TCustomForm::Cascade() {
+  // The most recently focused child lies on top, so it goes last.
+  int32_t offset = 0;
+  for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it, offset += kCascadeStep)
+    (*it)->SetBounds(offset, offset, (*it)->Width(), (*it)->Height());
+}
+
+void TCustomForm::Next() {
+  if (FMDIChildren.size() < 2) return;
+  TCustomForm* next = FMDIChildren.back();
+  MDIChildFocused(next);
+  ::SetFocus(next->Handle());
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+  if (menu == FMenu) return;
+  if (FMenu) FMenu->RemoveFreeNotification(this);
+  FMenu = menu;
+  if (menu) {
+    menu->FreeNotification(this);
+    if (!FMenuBar) {
+      // The bar is part of the form's frame, not one of its components: it belongs to no owner.
+      FMenuBar = new TMenuBar(nullptr);
+      FMenuBar->SetParent(this);
+      FMenuBar->SendToBack();
+    }
+    FMenuBar->SetMenu(menu);
+  } else {
+    delete FMenuBar;
+    FMenuBar = nullptr;
+  }
+  Realign();
+}
+
+bool TCustomForm::IsShortCut(TShortCut shortCut) {
+  if (shortCut == 0) return false;
+  if (FMenu && FMenu->IsShortCut(shortCut)) return true;
+  for (int32_t i = 0; i < ComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TActionList*>(Components(i)); list && list->IsShortCut(shortCut)) return true;
+  TCustomForm* parent = MDIParent();
+  return parent && parent->IsShortCut(shortCut);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == FMenu) SetMenu(nullptr);
+  if (component == FActiveControl) FActiveControl = nullptr;
+  if (component == FFocusedControl) FFocusedControl = nullptr;
+}
+
+void TCustomForm::PaintWindow(HDC dc) {
+  FCanvas->SetHandle(dc);
+  FCanvas->Font()->Assign(Font());
+  FCanvas->Brush()->SetColor(Color());
+  if (OnPaint) OnPaint(this);
+  FCanvas->SetHandle(nullptr);
+}
+
+void TCustomForm::CMDialogKey(TMessage& message) {
+  if (message.WParam == VK_TAB) {
+    bool back = (static_cast<TShiftState>(message.LParam) & ssShift) != 0;
+    SelectNext(FActiveControl, !back, true);
+    message.Result = 1;
+    return;
+  }
+  TWinControl::CMDialogKey(message);
+}
+
+void TCustomForm::CMDialogChar(TMessage& message) { TWinControl::CMDialogChar(message); }
+
+void TCustomForm::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CM_RELEASE:
+      delete this;
+      return;
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_ACTIVATE:
+      DefaultHandler(message);
+      SetActive((message.WParam & 0xFFFF) != WA_INACTIVE);
+      return;
+    case WM_SETFOCUS:
+      DefaultHandler(message);
+      if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+      if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
+      return;
+    case WM_SIZE:
+      DefaultHandler(message);
+      FWindowState = message.WParam == SIZE_MAXIMIZED   ? wsMaximized
+                     : message.WParam == SIZE_MINIMIZED ? wsMinimized
+                                                        : wsNormal;
+      return;
+    case WM_WINDOWPOSCHANGED:
+      TWinControl::Dispatch(message);
+      if (FClientHandle) {
+        TRect r = ClientRect();
+        AdjustClientRect(r);
+        if (FMenuBar && FMenuBar->Visible()) r.top += FMenuBar->Height();
+        MoveWindow(FClientHandle, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      }
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
+
+// ---- THintWindow
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+  FVisible = false;
+  SetColor(clInfoBk);
+}
+
+void THintWindow::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style = WS_POPUP | WS_BORDER;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  params.WndParent = nullptr;
+}
+
+TRect THintWindow::CalcHintRect(int32_t maxWidth, const std::string& hint) {
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(Font());
+  SIZE size = measure.Canvas()->TextExtent(hint);
+  return Rect(0, 0, std::min(maxWidth, static_cast<int32_t>(size.cx) + 8), static_cast<int32_t>(size.cy) + 4);
+}
+
+void THintWindow::ActivateHint(const TRect& rect, const std::string& hint) {
+  SetCaption(hint);
+  SetBoundsRect(rect);
+  ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+  FVisible = true;
+  Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+  FVisible = false;
+  if (HandleAllocated()) ShowWindow(FHandle, SW_HIDE);
+}
+
+void THintWindow::Paint() {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(clInfoBk);
+  c->FillRect(ClientRect());
+  c->Font()->SetColor(clInfoText);
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(4, 2, Caption());
+}
+
+// ---- TApplication
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication() {
+  FComponentState.Include(csDestroying);
+  FHintTimer.reset();
+  FHintWindow.reset();
+  DestroyComponents();
+}
+
+void TApplication::Initialize() { gMainThreadId = GetCurrentThreadId(); }
+
+void TApplication::Run() {
+  if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
+  while (!FTerminated) HandleMessage();
+}
+
+bool TApplication::ProcessMessage(MSG& msg) {
+  if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    FTerminated = true;
+    return true;
+  }
+  NoteKeyMessage(msg.message, msg.wParam);
+  try {
+    bool handled = false;
+    if (OnMessage) OnMessage(msg, handled);
+    if (!handled && !IsKeyMsg(msg)) {
+      if (msg.message == WM_MOUSEMOVE) ActivateHint(msg.pt);
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) Idle();
+}
+
+void TApplication::Idle() {
+  try {
+    for (TActionList* list : ActionLists()) list->UpdateActions();
+    if (OnIdle) OnIdle(this);
+    CheckSynchronize();
+  } catch (...) {
+    HandleException(this);
+  }
+  if (!FTerminated) WaitMessage();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+bool TApplication::IsKeyMsg(MSG& msg) {
+  UINT m = msg.message;
+  if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_CHAR && m != WM_SYSCHAR) return false;
+  for (HWND w = msg.hwnd; w; w = GetParent(w))
+    if (TWinControl* control = TWinControl::FindControl(w))
+      return control->Perform(CN_BASE + m, msg.wParam, msg.lParam) != 0;
+  return false;
+}
+
+bool TApplication::IsShortCut(MSG& msg) { return IsKeyMsg(msg); }
+
+void TApplication::HandleException(TObject* sender) {
+  try {
+    throw;
+  } catch (const EAbort&) {
+    // Silent by design: an abort only unwinds.
+  } catch (const std::exception& e) {
+    if (OnException)
+      OnException(sender, e);
+    else
+      ShowException(e);
+  }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  std::fprintf(stderr, "%s: %s\n", FTitle.empty() ? "Error" : FTitle.c_str(), e.what());
+}
+
+void TApplication::ActivateHint(TPoint cursorPos) {
+  if (!ShowHint) return;
+  TControl* control = nullptr;
+  if (TWinControl* win = TWinControl::FindControl(WindowFromPoint(cursorPos))) {
+    TPoint p = win->ScreenToClient(cursorPos);
+    TControl* graphic = win->ControlAtPos(p, false);
+    control = graphic ? graphic : win;
+  }
+  if (control == FHintControl) return;
+  CancelHint();
+  FHintControl = control;
+  if (!control || !control->ShowHint() || control->Hint().empty()) return;
+  if (!FHintTimer) {
+    FHintTimer = std::make_unique<TTimer>(nullptr);
+    FHintTimer->OnTimer = TNotifyEvent::Bind<&TApplication::HintTimerExpired>(this);
+  }
+  FHintTimer->SetInterval(static_cast<uint32_t>(HintPause));
+  FHintTimer->SetEnabled(true);
+}
+
+void TApplication::HintTimerExpired(TObject*) {
+  FHintTimer->SetEnabled(false);
+  if (FHintWindow && FHintWindow->Visible()) {
+    FHintWindow->ReleaseHandle();
+    return;
+  }
+  if (!FHintControl) return;
+  if (!FHintWindow) FHintWindow.reset(HintWindowClass ? HintWindowClass(nullptr) : new THintWindow(nullptr));
+  POINT p;
+  GetCursorPos(&p);
+  TRect r = FHintWindow->CalcHintRect(300, FHintControl->Hint());
+  OffsetRect(&r, p.x, p.y + 20);
+  FHintWindow->ActivateHint(r, FHintControl->Hint());
+  FHintTimer->SetInterval(static_cast<uint32_t>(HintHidePause));
+  FHintTimer->SetEnabled(true);
+}
+
+void TApplication::CancelHint() {
+  if (FHintTimer) FHintTimer->SetEnabled(false);
+  if (FHintWindow) FHintWindow->ReleaseHandle();
+  FHintControl = nullptr;
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == FMainForm) FMainForm = nullptr;
+}
+
+// ---- TScreen
+
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
+TScreen::~TScreen() = default;
+
+int32_t TScreen::PixelsPerInch() const {
+  HDC dc = GetDC(nullptr);
+  int32_t ppi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return ppi;
+}
+
+TRect TScreen::WorkAreaRect() const {
+  RECT r{0, 0, Width(), Height()};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+TMonitor TScreen::MonitorFromWindow(HWND hwnd) const {
+  MONITORINFO info;
+  TMonitor m;
+  if (GetMonitorInfo(::MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) {
+    m.BoundsRect = info.rcMonitor;
+    m.WorkareaRect = info.rcWork;
+    m.Primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+  }
+  return m;
+}
+
+std::vector<TMonitor> TScreen::Monitors() const {
+  std::vector<TMonitor> out;
+  // Monitors are found from points of the virtual screen, left to right.
+  int32_t left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int32_t width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  for (int32_t x = left; x < left + std::max(width, 1);) {
+    HMONITOR h = MonitorFromPoint({x, top}, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info;
+    if (!GetMonitorInfo(h, &info)) break;
+    TMonitor m{static_cast<int32_t>(out.size()), info.rcMonitor, info.rcWork,
+               (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
+    out.push_back(m);
+    if (info.rcMonitor.right <= x) break;
+    x = info.rcMonitor.right;
+  }
+  return out;
+}
+
+void TScreen::AddForm(TCustomForm* form) { FForms.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+  if (FActiveForm == form) FActiveForm = nullptr;
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+  FCursor = cursor;
+  ::SetCursor(Cursors(cursor == crDefault ? static_cast<TCursor>(crArrow) : cursor));
+}
+
+HCURSOR TScreen::Cursors(TCursor index) const {
+  for (const auto& [i, h] : FCursors)
+    if (i == index) return h;
+  static const std::pair<TCursor, const char*> standard[] = {
+      {crArrow, IDC_ARROW},
+      {crDefault, IDC_ARROW},
+      {crCross, IDC_CROSS},
+      {crIBeam, IDC_IBEAM},
+      {crSizeNESW, IDC_SIZENESW},
+      {crSizeNS, IDC_SIZENS},
+      {crSizeNWSE, IDC_SIZENWSE},
+      {crSizeWE, IDC_SIZEWE},
+      {crUpArrow, IDC_UPARROW},
+      {crHourGlass, IDC_WAIT},
+      {crNo, IDC_NO},
+      {crAppStart, IDC_APPSTARTING},
+      {crHelp, IDC_HELP},
+      {crHandPoint, IDC_HAND},
+      {crSizeAll, IDC_SIZEALL},
+  };
+  for (const auto& [i, name] : standard)
+    if (i == index) return LoadCursor(nullptr, name);
+  return LoadCursor(nullptr, IDC_ARROW);
+}
+
+void TScreen::SetCursors(TCursor index, HCURSOR cursor) {
+  for (auto& [i, h] : FCursors)
+    if (i == index) {
+      h = cursor;
+      return;
+    }
+  FCursors.emplace_back(index, cursor);
+}
+
+// ---- Published properties and start-up
+
+const TPropertyTable& TCustomForm::StaticProperties() {
+  using C = TCustomForm;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Enum<C>(
+              "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<TFormBorderStyle>(v)); },
+              {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, bsSizeable)
+          .Set<C>("BorderIcons", &C::BorderIcons, &C::SetBorderIcons,
+                  {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}, 7u)
+          .Integer<C>("ClientWidth", &C::ClientWidth, &C::SetClientWidth)
+          .Integer<C>("ClientHeight", &C::ClientHeight, &C::SetClientHeight)
+          .Enum<C>(
+              "FormStyle", &C::FormStyle, [](C& c, int v) { c.SetFormStyle(static_cast<TFormStyle>(v)); },
+              {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"}, fsNormal)
+          .Boolean<C>("KeyPreview", &C::KeyPreview, &C::SetKeyPreview, false)
+          .Reference<C, TMainMenu>("Menu", &C::Menu, &C::SetMenu)
+          .Enum<C>(
+              "Position", &C::Position, [](C& c, int v) { c.SetPosition(static_cast<TPosition>(v)); },
+              {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter", "poDesktopCenter",
+               "poMainFormCenter", "poOwnerFormCenter"},
+              poDesigned)
+          .Enum<C>(
+              "WindowState", &C::WindowState, [](C& c, int v) { c.SetWindowState(static_cast<TWindowState>(v)); },
+              {"wsNormal", "wsMinimized", "wsMaximized"}, wsNormal)
+          .Reference<C, TWinControl>("ActiveControl", &C::ActiveControl, &C::SetActiveControl)
+          .Event<C>("OnActivate", &C::OnActivate)
+          .Event<C>("OnClose", &C::OnClose)
+          .Event<C>("OnCloseQuery", &C::OnCloseQuery)
+          .Event<C>("OnCreate", &C::OnCreate)
+          .Event<C>("OnDeactivate", &C::OnDeactivate)
+          .Event<C>("OnDestroy", &C::OnDestroy)
+          .Event<C>("OnHide", &C::OnHide)
+          .Event<C>("OnPaint", &C::OnPaint)
+          .Event<C>("OnShow", &C::OnShow);
+  return table;
+}
+
+void RegisterFormClasses() { RegisterClasses<TForm>(); }
+
+void InitializeForms() {
+  RegisterControlClasses();
+  RegisterStdCtrlsClasses();
+  RegisterExtCtrlsClasses();
+  RegisterMenuClasses();
+  RegisterActionClasses();
+  RegisterImageListClasses();
+  RegisterFormClasses();
+  if (!Screen) Screen = new TScreen(nullptr);
+  if (!Application) Application = new TApplication(nullptr);
+  Application->Initialize();
+  WakeMainThread = &WakeMainThreadLoop;
+}
+
+void FinalizeForms() {
+  WakeMainThread = nullptr;
+  delete Application;
+  Application = nullptr;
+  delete Screen;
+  Screen = nullptr;
+}

@@ -1,0 +1,85 @@
+#include "platform/classlib/StdCtrls.h"
+
+#include "platform/classlib/Forms.h"
+
+TButton::TButton(TComponent* owner) : TCustomControl(owner) {
+  SetTabStop(true);
+  SetBounds(0, 0, 75, 25);
+  SetColor(clBtnFace);
+}
+
+TButton::~TButton() { SetAction(nullptr); }
+
+void TButton::SetAction(TBasicAction* action) { LinkAction(this, this, FAction, action); }
+
+void TButton::ActionChanged(TBasicAction* action) {
+  if (!action) {
+    FAction = nullptr;
+    return;
+  }
+  if (auto* a = dynamic_cast<TCustomAction*>(action)) {
+    SetCaption(a->Caption());
+    SetHint(a->Hint());
+    SetEnabled(a->Enabled());
+    SetVisible(a->Visible());
+  }
+}
+
+void TButton::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation == opRemove && component == FAction) FAction = nullptr;
+}
+
+void TButton::Click() {
+  if (TCustomForm* form = GetParentForm(); form && FModalResult != mrNone) form->SetModalResult(FModalResult);
+  if (FAction && FAction->Execute()) return;
+  TCustomControl::Click();
+}
+
+void TButton::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CM_DIALOGKEY:
+      if (((message.WParam == VK_RETURN && FDefault) || (message.WParam == VK_ESCAPE && FCancel)) && CanFocus()) {
+        Click();
+        message.Result = 1;
+      }
+      return;
+    case CM_DIALOGCHAR:
+      if (IsAccel(static_cast<char>(message.WParam)) && CanFocus()) {
+        Click();
+        message.Result = 1;
+      }
+      return;
+    case WM_KEYUP:
+      if (message.WParam == VK_SPACE) Click();
+      TCustomControl::Dispatch(message);
+      return;
+    default:
+      TCustomControl::Dispatch(message);
+  }
+}
+
+void TButton::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(r);
+  c->Pen()->SetColor(FDefault || Focused() ? clWindowFrame : clBtnShadow);
+  c->Brush()->SetStyle(bsClear);
+  c->Rectangle(r);
+  std::string text = StripHotkey(Caption());
+  c->Font()->SetColor(Enabled() ? clBtnText : clGrayText);
+  c->TextOut((r.right - c->TextWidth(text)) / 2, (r.bottom - c->TextHeight(text)) / 2, text);
+}
+
+const TPropertyTable& TButton::StaticProperties() {
+  using C = TButton;
+  static const TPropertyTable table = TPropertyTable(&TWinControl::StaticProperties())
+                                          .Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction)
+                                          .Boolean<C>("Cancel", &C::Cancel, &C::SetCancel, false)
+                                          .Boolean<C>("Default", &C::Default, &C::SetDefault, false)
+                                          .Integer<C>("ModalResult", &C::ModalResult, &C::SetModalResult, 0);
+  return table;
+}
+
+void RegisterStdCtrlsClasses() { RegisterClasses<TButton>(); }
