@@ -32,17 +32,22 @@ pixel() {  # x y -> #RRGGBB at that screen point
 
 wait_for "^ready" 20
 read -r _ _ ox oy < <(grep "^ready" "$work/out")
-import -window root "$work/shot.png"
 failed=0
 check() {  # x y expected
   local got; got="$(pixel "$1" "$2")"
-  if [[ "$got" != "$3" ]]; then echo "pixel at $1,$2 is $got, expected $3"; failed=1; fi
+  if [[ "$got" != "$3" ]]; then echo "pixel at $1,$2 is $got, expected $3"; return 1; fi
 }
-# Client (20, 20) is red, client (200, 20) blue; left of the window is the empty screen (black).
-check $((ox + 20)) $((oy + 20)) "#FF0000"
-check $((ox + 200)) $((oy + 150)) "#0000FF"
-check $((ox - 10)) $((oy + 20)) "#000000"
-
+# Client (20, 20) is red, client (200, 150) blue; left of the window is the empty screen (black).
+# A loaded machine may show the window late: a few screenshots are allowed.
+for attempt in $(seq 1 15); do
+  import -window root "$work/shot.png"
+  if check $((ox + 20)) $((oy + 20)) "#FF0000" >"$work/pixels" && check $((ox + 200)) $((oy + 150)) "#0000FF" >>"$work/pixels" &&
+    check $((ox - 10)) $((oy + 20)) "#000000" >>"$work/pixels"; then
+    break
+  fi
+  if [[ $attempt == 15 ]]; then cat "$work/pixels"; failed=1; fi
+  sleep 0.3
+done
 echo "screen pixels checked at client origin $ox,$oy"
 xdotool mousemove $((ox + 150)) $((oy + 60))
 sleep 0.2
