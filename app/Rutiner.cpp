@@ -47,7 +47,7 @@ void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t fr
   // same as drawing them one after another.
   const int32_t columns = view.ColumnLast - view.ColumnFirst + 1;
   if (columns <= 0 || view.RowLast < view.RowFirst) return;
-  constexpr int32_t kBlock = 64;
+  constexpr int32_t kBlock = 256;
   std::vector<TSurfacePoint> block(static_cast<size_t>(kBlock) * static_cast<size_t>(columns));
   for (int32_t first = view.RowFirst; first <= view.RowLast; first += kBlock) {
     const int32_t last = std::min(first + kBlock - 1, view.RowLast);
