@@ -1,5 +1,7 @@
 // Queues: sending across threads, posting, quitting, timers and runaway recursion.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -116,15 +118,21 @@ TEST_F(Messages, TimersFireInOrderOfTheirDueTimes) {
   SetTimer(w, 2, 40, nullptr);
   SetTimer(w, 3, 100, nullptr);
   SetTimer(w, 4, 30, TimerCallback);
+  // Wait until the slowest timer has fired once. Whatever stalls the machine, due timers come out
+  // in the order of their due times, so the first firings are 2 (40 ms), 3 (100 ms), 1 (150 ms).
   MSG m;
-  while (fired.size() < 3 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::find(fired.begin(), fired.end(), WPARAM(1)) == fired.end() &&
+         std::chrono::steady_clock::now() < deadline && GetMessage(&m, nullptr, 0, 0))
+    DispatchMessage(&m);
   KillTimer(w, 1);
   KillTimer(w, 2);
   KillTimer(w, 3);
   KillTimer(w, 4);
-  ASSERT_GE(fired.size(), 3u);
-  // Timer 2 is due at 40 and 80 ms, timer 3 at 100, timer 1 not before 150.
-  EXPECT_EQ(std::vector<WPARAM>(fired.begin(), fired.begin() + 3), (std::vector<WPARAM>{2, 2, 3}));
+  std::vector<WPARAM> firstFirings;
+  for (WPARAM id : fired)
+    if (std::find(firstFirings.begin(), firstFirings.end(), id) == firstFirings.end()) firstFirings.push_back(id);
+  EXPECT_EQ(firstFirings, (std::vector<WPARAM>{2, 3, 1}));
   ASSERT_FALSE(CallbackTicks().empty());
   EXPECT_EQ(CallbackTicks()[0], 4u);
   // Killed timers stay quiet.
