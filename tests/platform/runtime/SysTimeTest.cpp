@@ -36,7 +36,10 @@ TEST(SysTimeTest, TickCountFollowsSleep) {
   EXPECT_LT(elapsed, 5000u);
   EXPECT_GE(static_cast<uint32_t>(GetTickCount() - start32), 30u);
   // The short count is the low half of the long one.
-  EXPECT_LE(static_cast<uint32_t>(GetTickCount() - static_cast<uint32_t>(GetTickCount64())), 1u);
+  uint64_t before = GetTickCount64();
+  uint32_t shortCount = GetTickCount();
+  uint64_t after = GetTickCount64();
+  EXPECT_LE(static_cast<uint32_t>(shortCount - static_cast<uint32_t>(before)), after - before);
 }
 
 TEST(SysTimeTest, RandomFollowsTheLinearCongruentialSequence) {
