@@ -1,5 +1,7 @@
 #include "reporter/RepCore.h"
 
+#include <sys/uio.h>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -459,7 +461,31 @@ bool QueryProtection(const void* address, TProtection& protection) {
   return true;
 }
 
-bool IsReadableMemory(const void* address, size_t count) { return ReadableBytesAt(address, count) >= count; }
+namespace {
+// Asks the kernel to copy one byte of every page of the span: a page that the memory map calls
+// readable may still fault (guard and sanitizer regions), and the copy fails instead of crashing.
+bool PagesCopyable(const void* address, size_t count) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(address);
+  const uintptr_t last = first + (count ? count - 1 : 0);
+  for (uintptr_t at = first; at <= last; at = (at / page + 1) * page) {
+    uint8_t byte;
+    iovec local{&byte, 1}, remote{reinterpret_cast<void*>(at), 1};
+    if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) != 1) return false;
+    if ((at / page + 1) * page <= at) break;  // the last page of the address space
+  }
+  return true;
+}
+}  // namespace
+
+bool IsReadableMemory(const void* address, size_t count) {
+  return ReadableBytesAt(address, count) >= count && PagesCopyable(address, count);
+}
+
+bool CopyMemorySafely(const void* address, void* out, size_t count) {
+  iovec local{out, count}, remote{const_cast<void*>(address), count};
+  return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count);
+}
 
 // An indirect jump through a cell (FF 25, the cell relative to the next instruction on this
 // 64-bit platform) leads to the address stored in the cell.

@@ -61,6 +61,9 @@ std::string GetModuleFileNameLong(uintptr_t module);
 // ---- Memory and code ----
 size_t ReadableBytesAt(const void* address, size_t count);
 bool IsReadableMemory(const void* address, size_t count);
+// Copies count bytes from address through the kernel; false (nothing read) where that memory
+// cannot be read, so no fault can arise.
+bool CopyMemorySafely(const void* address, void* out, size_t count);
 struct TProtection {
   bool Readable, Writable, Executable;
 };

@@ -476,8 +476,8 @@ std::string UnitFileName(std::string name, const TZuroriZodModuleInfo& module) {
 
 // Code that does not begin with a frame set-up starts on the line after its first line entry.
 bool BeginsWithFrame(uintptr_t address) {
-  const auto* code = reinterpret_cast<const uint8_t*>(address);
-  if (!IsReadableMemory(code, 3)) return false;
+  uint8_t code[3];
+  if (!CopyMemorySafely(reinterpret_cast<const void*>(address), code, sizeof code)) return false;
   return (code[0] == 0x55 && code[1] == 0x8B && code[2] == 0xEC) || code[0] == 0x53;
 }
 

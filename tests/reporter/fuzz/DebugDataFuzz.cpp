@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LookupAddressInfo(AddressFromModuleOffset(0, offset), &module, 0, item, 0, 1);
   }
   // One record for every run: building fresh options each time would slow the search down.
-  static TZuroriZodModuleInfo& block =
-      *new TZuroriZodModuleInfo{0, "", kOwnDataVersion, 0, std::make_unique<TZuroriZodModuleOptions>("")};
+  static TZuroriZodModuleInfo& block = []() -> TZuroriZodModuleInfo& {
+    auto* info = new TZuroriZodModuleInfo;
+    info->Options = std::make_unique<TZuroriZodModuleOptions>("");
+    return *info;
+  }();
   LoadModuleDebugData(block, data, size);
   return 0;
 }
