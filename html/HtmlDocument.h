@@ -11,7 +11,7 @@
 
 class TProperties;
 class TSectionList;
-class THtmlView;
+class THtmlPageView;
 class TFontObj;
 class TStyleList;
 
@@ -79,4 +79,4 @@ int32_t SourcePositionToY(TSectionList* document, int32_t sourcePosition);
 class TUrlTarget;
 TUrlTarget* FontObjUrlTarget(TFontObj* run);
 // Answered by the viewer: parsing has reached the percentage.
-void ReportParseProgress(THtmlView* viewer, int32_t percent);
+void ReportParseProgress(THtmlPageView* viewer, int32_t percent);

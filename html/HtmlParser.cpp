@@ -783,7 +783,7 @@ void InitTokenizer(std::string text) {
   TReaderState& r = Reader();
   TIncludeEvent include = r.OnInclude;
   TObject* sender = r.IncludeSender;
-  THtmlView* viewer = r.Viewer;
+  THtmlPageView* viewer = r.Viewer;
   TIDNameList* ids = r.IDList;
   int32_t share = r.ProgressShare;
   r = TReaderState();

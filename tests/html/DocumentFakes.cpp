@@ -3,4 +3,4 @@
 
 int32_t SourcePositionToY(TSectionList*, int32_t sourcePosition) { return sourcePosition * 10; }
 TUrlTarget* FontObjUrlTarget(TFontObj* run) { return reinterpret_cast<TUrlTarget*>(run); }
-void ReportParseProgress(THtmlView*, int32_t) {}
+void ReportParseProgress(THtmlPageView*, int32_t) {}

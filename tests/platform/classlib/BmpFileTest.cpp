@@ -35,24 +35,24 @@ TEST(BmpFileTest, EveryDepthAndRowOrderReadsAndWritesBackUnchanged) {
     for (bool topDown : {false, true}) {
       SCOPED_TRACE("bits " + std::to_string(c.Bits) + (topDown ? " top-down" : " bottom-up"));
       const int w = 7, h = 3;
-      TFileSpec spec{w, topDown ? -h : h, c.Bits, c.Compression, {}, c.Masks, {}};
+      TFileSpec layout{w, topDown ? -h : h, c.Bits, c.Compression, {}, c.Masks, {}};
       if (c.Bits <= 8)
-        for (uint32_t i = 0; i < (1u << c.Bits); ++i) spec.Colors.push_back((i * 0x010305u + 0x203040u) & 0xFFFFFF);
-      spec.Pixels = PackRows(w, h, c.Bits, topDown, [&](int x, int y) { return Pattern(c.Bits, x, y); });
+        for (uint32_t i = 0; i < (1u << c.Bits); ++i) layout.Colors.push_back((i * 0x010305u + 0x203040u) & 0xFFFFFF);
+      layout.Pixels = PackRows(w, h, c.Bits, topDown, [&](int x, int y) { return Pattern(c.Bits, x, y); });
 
-      TDibData dib = Read(MakeFile(spec));
+      TDibData dib = Read(MakeFile(layout));
       ASSERT_EQ(dib.Width, w);
       ASSERT_EQ(dib.Height, h);
       ASSERT_EQ(dib.BitCount, c.Bits);
       EXPECT_EQ(dib.TopDown, topDown);
-      EXPECT_EQ(dib.Colors, spec.Colors);
+      EXPECT_EQ(dib.Colors, layout.Colors);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) ASSERT_EQ(PixelAt(dib, x, y), Pattern(c.Bits, x, y)) << x << "," << y;
 
       // Written back, the file is the bottom-up form of the same picture.
       TStringStream out;
       WriteBmp(out, dib);
-      TFileSpec bottomUp = spec;
+      TFileSpec bottomUp = layout;
       bottomUp.Height = h;
       bottomUp.Pixels = PackRows(w, h, c.Bits, false, [&](int x, int y) { return Pattern(c.Bits, x, y); });
       std::string expected = MakeFile(bottomUp);
@@ -97,8 +97,8 @@ TEST(BmpFileTest, RunLengthEncodedPicturesExpandAsTheCommandsSay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TFileSpec spec{c.Width, c.Height, c.Bits, c.Compression, std::vector<uint32_t>(1u << c.Bits, 0), {}, c.Data};
-    TDibData dib = Read(MakeFile(spec));
+    TFileSpec layout{c.Width, c.Height, c.Bits, c.Compression, std::vector<uint32_t>(1u << c.Bits, 0), {}, c.Data};
+    TDibData dib = Read(MakeFile(layout));
     for (int y = 0; y < c.Height; ++y)
       for (int x = 0; x < c.Width; ++x)
         EXPECT_EQ(PixelAt(dib, x, y), std::stoul(c.Rows[y].substr(x, 1), nullptr, 16)) << x << "," << y;
@@ -107,9 +107,9 @@ TEST(BmpFileTest, RunLengthEncodedPicturesExpandAsTheCommandsSay) {
 
 TEST(BmpFileTest, UnusualBitFieldsBecomePlain32BitPixels) {
   // Red in the low bits, blue in the high bits, 10 bits each: 0x3FF red, 0x200 green, 0 blue.
-  TFileSpec spec{1, 1, 32, 3, {}, {0x3FF, 0xFFC00, 0x3FF00000}, {}};
-  Add32(spec.Pixels, 0x3FF | 0x200 << 10);
-  TDibData dib = Read(MakeFile(spec));
+  TFileSpec layout{1, 1, 32, 3, {}, {0x3FF, 0xFFC00, 0x3FF00000}, {}};
+  Add32(layout.Pixels, 0x3FF | 0x200 << 10);
+  TDibData dib = Read(MakeFile(layout));
   EXPECT_EQ(dib.BitCount, 32);
   EXPECT_EQ(PixelAt(dib, 0, 0) & 0xFFFFFF, 0xFF7F00u);  // 0x200 of 0x3FF scales to 127
 }

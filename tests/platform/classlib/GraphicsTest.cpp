@@ -54,14 +54,14 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
     for (bool topDown : {false, true}) {
       SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
       const int w = 9, h = 4;
-      TFileSpec spec{w,
+      TFileSpec layout{w,
                      topDown ? -h : h,
                      bits,
                      compression,
                      bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
                      masks,
                      PackRows(w, h, bits, topDown, [&](int x, int y) { return Pattern(bits, x, y); })};
-      TStringStream in(MakeFile(spec));
+      TStringStream in(MakeFile(layout));
       TBitmap bitmap;
       bitmap.LoadFromStream(in);
       EXPECT_EQ(bitmap.PixelFormat(), format);
@@ -76,7 +76,7 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
 
       TStringStream out;
       bitmap.SaveToStream(out);
-      TFileSpec saved = spec;
+      TFileSpec saved = layout;
       saved.Height = h;
       saved.Pixels = PackRows(w, h, bits, false, [&](int x, int y) { return Pattern(bits, x, y); });
       std::string expected = MakeFile(saved);

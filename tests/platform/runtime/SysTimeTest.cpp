@@ -44,7 +44,7 @@ TEST(SysTimeTest, TickCountFollowsSleep) {
 
 TEST(SysTimeTest, RandomFollowsTheLinearCongruentialSequence) {
   // seed := seed * 134775813 + 1 (mod 2^32); Random(n) := seed * n div 2^32.
-  // From seed 0 the seeds are 1, 134775814, 3698175007, 870078620, 1172187917.
+  // From seed 0 the generator gives 1, 134775814, 3698175007, 870078620, 1172187917.
   RandSeed = 0;
   const int32_t expected[] = {0, 3, 86, 20, 27};
   for (int32_t value : expected) EXPECT_EQ(Random(100), value);
