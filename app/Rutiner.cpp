@@ -1,6 +1,7 @@
 #include "app/Rutiner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -83,18 +84,17 @@ void ParallelRows(int32_t first, int32_t last, const std::function<void(int32_t,
     body(first, last);
     return;
   }
+  // Small blocks handed out as threads become free keep every core busy to the end, even when
+  // one thread is slowed down by the rest of the machine.
+  const int32_t block = std::max<int32_t>(1, count / (threads * 8));
+  std::atomic<int32_t> next{first};
+  auto work = [&] {
+    for (int32_t from; (from = next.fetch_add(block)) <= last;) body(from, std::min(from + block - 1, last));
+  };
   std::vector<std::thread> workers;
   workers.reserve(static_cast<size_t>(threads - 1));
-  const int32_t per = count / threads, extra = count % threads;
-  int32_t from = first;
-  for (int32_t t = 0; t < threads; ++t) {
-    const int32_t to = from + per + (t < extra ? 1 : 0) - 1;
-    if (t == threads - 1)
-      body(from, to);
-    else
-      workers.emplace_back(body, from, to);
-    from = to + 1;
-  }
+  for (int32_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
   for (std::thread& w : workers) w.join();
 }
 
