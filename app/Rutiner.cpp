@@ -55,7 +55,8 @@ void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t fr
     ParallelRows(first, last, [&](int32_t from, int32_t to) {
       for (int32_t i = from; i <= to; ++i) {
         TSurfacePoint* out = &block[static_cast<size_t>(i - first) * static_cast<size_t>(columns)];
-        for (int32_t x = view.ColumnFirst; x <= view.ColumnLast; ++x) out[x - view.ColumnFirst] = SurfacePoint(view, i, x);
+        for (int32_t x = view.ColumnFirst; x <= view.ColumnLast; ++x)
+          out[x - view.ColumnFirst] = SurfacePoint(view, i, x);
       }
     });
     for (int32_t i = first; i <= last; ++i) {
@@ -226,8 +227,7 @@ void SurfaceColor24(const TSurfacePoint& p, uint8_t bgr[3]) {
 }
 
 uint8_t SurfaceIndex8(const TSurfacePoint& p) {
-  const int32_t v =
-      p.Diffuse > 0 ? std::min(255, RoundEven((0.36 * p.Diffuse + 0.125 + 0.35 * p.Specular) * 255)) : 0;
+  const int32_t v = p.Diffuse > 0 ? std::min(255, RoundEven((0.36 * p.Diffuse + 0.125 + 0.35 * p.Specular) * 255)) : 0;
   return static_cast<uint8_t>(RoundEven((v - 127) * 1.6 + 110));
 }
 

@@ -38,8 +38,8 @@ void DrawWaveField8(const TPixelRows& picture, const TWaveSources& sources);
 
 // The lit 3D surface: which grid rows and columns are computed and where the picture's centre is.
 struct TSurfaceView {
-  double K = 0;       // wave number
-  double H = 0;       // the sources stand at (H, 0) and (-H, 0)
+  double K = 0;           // wave number
+  double H = 0;           // the sources stand at (H, 0) and (-H, 0)
   double P1 = 0, P2 = 0;  // phases in radians, already negated
   int32_t RowFirst = 0, RowLast = 0;
   int32_t ColumnFirst = 0, ColumnLast = 0;
@@ -49,8 +49,7 @@ struct TSurfaceView {
 // The simulation window's surface (wavelength 57) for a client of cw x ch pixels.
 TSurfaceView SimulationSurface(int32_t cw, int32_t ch, double separation, double phase1, double phase2);
 // An animation frame's surface for a w x h slot.
-TSurfaceView AnimationSurface(int32_t w, int32_t h, double wavelength, double separation, double phase1,
-                              double phase2);
+TSurfaceView AnimationSurface(int32_t w, int32_t h, double wavelength, double separation, double phase1, double phase2);
 
 // One grid point of the surface: where it lands and how it is lit.
 struct TSurfacePoint {

@@ -10,9 +10,9 @@ namespace {
 
 using TAssign = std::function<void(const std::string& name, const std::string& value)>;
 
-const char* const ShorthandNames[] = {"margin",       "padding",    "border-width", "border",      "border-top",
-                                      "border-right", "border-bottom", "border-left", "font",       "background",
-                                      "list-style",   "border-color", "border-style"};
+const char* const ShorthandNames[] = {"margin",       "padding",       "border-width", "border", "border-top",
+                                      "border-right", "border-bottom", "border-left",  "font",   "background",
+                                      "list-style",   "border-color",  "border-style"};
 constexpr int32_t ShMargin = 0, ShPadding = 1, ShBorderWidth = 2, ShBorder = 3, ShBorderLeft = 7, ShFont = 8,
                   ShBackground = 9, ShListStyle = 10, ShBorderColor = 11, ShBorderStyle = 12;
 
@@ -48,7 +48,8 @@ std::string LowerCaseKeepingUrls(const std::string& s) {
 }
 
 std::string Unquote(const std::string& s) {
-  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) return s.substr(1, s.size() - 2);
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+    return s.substr(1, s.size() - 2);
   return s;
 }
 
@@ -106,7 +107,8 @@ bool IsColor(const std::string& s) {
 }
 
 bool IsBorderStyleWord(const std::string& s) {
-  static const char* const words[] = {"none", "solid", "dashed", "dotted", "double", "groove", "inset", "outset", "ridge"};
+  static const char* const words[] = {"none",   "solid", "dashed", "dotted", "double",
+                                      "groove", "inset", "outset", "ridge"};
   return std::find(std::begin(words), std::end(words), s) != std::end(words);
 }
 
@@ -306,11 +308,16 @@ void TCssReader::Declare(const std::string& name, const std::string& rawText, co
   std::string raw = LowerCaseKeepingUrls(Trim(rawText));
   std::string value = Unquote(raw);
   int32_t code = ShorthandCode(name);
-  if (code >= ShBorder && code <= ShBorderLeft) ExpandBorder(name, value, assign);
-  else if (code == ShFont) ExpandFont(raw, assign);
-  else if (code == ShBackground) ExpandBackground(value, assign);
-  else if (code == ShListStyle) ExpandListStyle(value, assign);
-  else if (code >= 0) ExpandSides(code, value, assign);
+  if (code >= ShBorder && code <= ShBorderLeft)
+    ExpandBorder(name, value, assign);
+  else if (code == ShFont)
+    ExpandFont(raw, assign);
+  else if (code == ShBackground)
+    ExpandBackground(value, assign);
+  else if (code == ShListStyle)
+    ExpandListStyle(value, assign);
+  else if (code >= 0)
+    ExpandSides(code, value, assign);
   else {
     if (!FBase.empty() && value.find("url(") != std::string::npos) value = MakeUrlAbsolute(value);
     assign(name, value);
@@ -336,7 +343,11 @@ void TCssReader::ExpandSides(int32_t code, const std::string& value, const TAssi
       {"border-top-width", "border-right-width", "border-bottom-width", "border-left-width"},
       {"border-top-color", "border-right-color", "border-bottom-color", "border-left-color"},
       {"border-top-style", "border-right-style", "border-bottom-style", "border-left-style"}};
-  int32_t row = code == ShMargin ? 0 : code == ShPadding ? 1 : code == ShBorderWidth ? 2 : code == ShBorderColor ? 3 : 4;
+  int32_t row = code == ShMargin        ? 0
+                : code == ShPadding     ? 1
+                : code == ShBorderWidth ? 2
+                : code == ShBorderColor ? 3
+                                        : 4;
   std::vector<std::string> w = SplitWords(value, 4);
   if (w.empty()) return;
   std::string top = w[0], right = w[0], bottom = w[0], left = w[0];
@@ -367,10 +378,10 @@ void TCssReader::ExpandBorder(const std::string& name, const std::string& value,
 
 void TCssReader::ExpandFont(const std::string& value, const TAssign& assign) {
   static const std::pair<const char*, const char*> fontWords[] = {
-      {"italic", "font-style"},   {"oblique", "font-style"},   {"normal", "font-weight"},   {"bolder", "font-weight"},
-      {"lighter", "font-weight"}, {"bold", "font-weight"},     {"small-caps", "font-variant"}, {"larger", "font-size"},
-      {"smaller", "font-size"},   {"xx-small", "font-size"},   {"x-small", "font-size"},   {"small", "font-size"},
-      {"medium", "font-size"},    {"large", "font-size"},      {"x-large", "font-size"},   {"xx-large", "font-size"}};
+      {"italic", "font-style"},   {"oblique", "font-style"}, {"normal", "font-weight"},      {"bolder", "font-weight"},
+      {"lighter", "font-weight"}, {"bold", "font-weight"},   {"small-caps", "font-variant"}, {"larger", "font-size"},
+      {"smaller", "font-size"},   {"xx-small", "font-size"}, {"x-small", "font-size"},       {"small", "font-size"},
+      {"medium", "font-size"},    {"large", "font-size"},    {"x-large", "font-size"},       {"xx-large", "font-size"}};
   for (const std::string& word : SplitWords(value)) {
     if (word.empty()) continue;
     if (word[0] == '/') {
@@ -392,8 +403,10 @@ void TCssReader::ExpandFont(const std::string& value, const TAssign& assign) {
 void TCssReader::ExpandBackground(const std::string& value, const TAssign& assign) {
   std::string rest = value;
   for (const std::string& f : ExtractFunctions(rest)) {
-    if (f.find("rgb(") != std::string::npos) assign("background-color", f);
-    else if (f.find("url(") != std::string::npos) assign("background-image", FBase.empty() ? f : MakeUrlAbsolute(f));
+    if (f.find("rgb(") != std::string::npos)
+      assign("background-color", f);
+    else if (f.find("url(") != std::string::npos)
+      assign("background-image", FBase.empty() ? f : MakeUrlAbsolute(f));
   }
   std::vector<std::string> left;
   for (const std::string& word : SplitWords(rest)) {
@@ -418,13 +431,17 @@ void TCssReader::ExpandBackground(const std::string& value, const TAssign& assig
 
 void TCssReader::ExpandListStyle(const std::string& value, const TAssign& assign) {
   for (const std::string& word : SplitWords(value)) {
-    if (word.find("url(") != std::string::npos) assign("list-style-image", FBase.empty() ? word : MakeUrlAbsolute(word));
-    else assign("list-style-type", word);
+    if (word.find("url(") != std::string::npos)
+      assign("list-style-image", FBase.empty() ? word : MakeUrlAbsolute(word));
+    else
+      assign("list-style-type", word);
   }
 }
 
 void TCssReader::ParseInline(TProperties& target) {
-  TAssign assign = [&target](const std::string& name, const std::string& value) { target.AssignPropByName(name, value); };
+  TAssign assign = [&target](const std::string& name, const std::string& value) {
+    target.AssignPropByName(name, value);
+  };
   FComments = false;
   NextChar();
   for (;;) {
@@ -463,13 +480,14 @@ void ParseStyleSheet(TStyleList& styles, char& ch, const TGetCharFunction& getCh
 void ParseInlineStyle(const std::string& text, TProperties& target) {
   size_t at = 0;
   // Inline styles know no comments: the text is read as it is.
-  TCssReader reader(nullptr,
-                    [&text, &at]() -> char {
-                      if (at >= text.size()) return 0;
-                      char c = text[at++];
-                      return c == 0 ? ' ' : c;
-                    },
-                    "");
+  TCssReader reader(
+      nullptr,
+      [&text, &at]() -> char {
+        if (at >= text.size()) return 0;
+        char c = text[at++];
+        return c == 0 ? ' ' : c;
+      },
+      "");
   reader.ParseInline(target);
 }
 
@@ -484,8 +502,10 @@ std::string SortSelectorParts(const std::string& s) {
     parts.push_back(prefix + part);
     i = j;
   }
-  std::sort(parts.begin(), parts.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
-  parts.erase(std::unique(parts.begin(), parts.end(), [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+  std::sort(parts.begin(), parts.end(),
+            [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  parts.erase(std::unique(parts.begin(), parts.end(),
+                          [](const std::string& a, const std::string& b) { return SameText(a, b); }),
               parts.end());
   std::string joined;
   for (const std::string& p : parts) joined += p.substr(1);

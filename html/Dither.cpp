@@ -225,17 +225,28 @@ TDibData ReduceDib(const TDibData& picture, int32_t reduction, int32_t dither,
   result.Bits.assign(static_cast<size_t>(result.Stride()) * result.Height, 0);
   std::vector<TPaletteColor> palette;
   switch (reduction) {
-    case rmWindows20: palette = DefaultPaletteColors(); break;
-    case rmNetscape: palette = CubePaletteColors(); break;
-    case rmPalette: palette = shared; break;
-    case rmQuantizeWindows: palette = OptimizedPaletteColors(picture, 256, 8, true); break;
-    default: return result;
+    case rmWindows20:
+      palette = DefaultPaletteColors();
+      break;
+    case rmNetscape:
+      palette = CubePaletteColors();
+      break;
+    case rmPalette:
+      palette = shared;
+      break;
+    case rmQuantizeWindows:
+      palette = OptimizedPaletteColors(picture, 256, 8, true);
+      break;
+    default:
+      return result;
   }
   if (dither != dmNearest && dither != dmFloydSteinberg) return result;
   for (const TPaletteColor& c : palette) result.Colors.push_back(c.Blue | (c.Green << 8) | (c.Red << 16));
   std::unique_ptr<TColorLookup> lookup;
-  if (reduction == rmNetscape) lookup = std::make_unique<TNetscapeColorLookup>();
-  else lookup = std::make_unique<TFastColorLookup>(palette);
+  if (reduction == rmNetscape)
+    lookup = std::make_unique<TNetscapeColorLookup>();
+  else
+    lookup = std::make_unique<TFastColorLookup>(palette);
   if (lookup->ColorCount() == 0 || picture.BitCount != 24) return result;
   std::unique_ptr<TDitherEngine> engine = dither == dmNearest
                                               ? std::make_unique<TDitherEngine>(*lookup, picture.Width)

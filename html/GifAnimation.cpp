@@ -24,7 +24,8 @@ TGIFImage* TGIFImage::CreateCopy(const TGIFImage& source) {
   copy->Transparent = source.Transparent;
   copy->Visible = source.Visible;
   copy->Strip = source.Strip;
-  for (int32_t i = 1; i <= source.Frames.Count(); ++i) copy->Frames.Add(TgfFrame::CreateCopy(*source.Frames.GetFrame(i)));
+  for (int32_t i = 1; i <= source.Frames.Count(); ++i)
+    copy->Frames.Add(TgfFrame::CreateCopy(*source.Frames.GetFrame(i)));
   copy->FCurrentFrame = 1;
   copy->FCurrentPass = 1;
   return copy;

@@ -35,9 +35,8 @@ const char* const GifErrorTexts[] = {"no error",
                                      "Zero width or height",
                                      "next message"};
 
-constexpr int32_t ErrNoTable = 2, ErrOpCode = 4, ErrBlockSize = 5, ErrTerminator = 7,
-                  ErrCodeSize = 12, ErrLzwData = 13, ErrRange = 15, ErrNoImage = 18, ErrEof = 24, ErrTooLarge = 25,
-                  ErrZeroSize = 26;
+constexpr int32_t ErrNoTable = 2, ErrOpCode = 4, ErrBlockSize = 5, ErrTerminator = 7, ErrCodeSize = 12, ErrLzwData = 13,
+                  ErrRange = 15, ErrNoImage = 18, ErrEof = 24, ErrTooLarge = 25, ErrZeroSize = 26;
 constexpr uint8_t ImageSeparator = 0x2C, ExtensionIntroducer = 0x21, Trailer = 0x3B;
 // One image may not hold more pixels than a strip may: its buffer is refused before it is made.
 constexpr int64_t MaxImagePixels = GifStripLimit / 3;
@@ -234,9 +233,12 @@ void TGif::LoadFromStream(TStream& stream) {
     while (FPos < FInput.size()) {
       uint8_t block = ReadByte();
       if (block == 0 || block == Trailer) break;
-      if (block == ImageSeparator) ReadImage();
-      else if (block == ExtensionIntroducer) ReadExtension();
-      else GifError(ErrOpCode);
+      if (block == ImageSeparator)
+        ReadImage();
+      else if (block == ExtensionIntroducer)
+        ReadExtension();
+      else
+        GifError(ErrOpCode);
     }
   } catch (const EInvalidGraphicOperation&) {
     // What was read up to a damaged block is kept once an image has begun; an image that failed
@@ -274,8 +276,10 @@ void TGif::ReadImage() {
   image.Sorted = packed & 0x20;
   image.LocalTableSize = 2 << (packed & 7);
   if (image.Height > FScreenHeight) image.Height = static_cast<uint16_t>(FScreenHeight);
-  if (image.LocalTable) image.ColorTable = ReadColorTable(image.LocalTableSize);
-  else image.ColorTable = FGlobalTable;
+  if (image.LocalTable)
+    image.ColorTable = ReadColorTable(image.LocalTableSize);
+  else
+    image.ColorTable = FGlobalTable;
   if (image.ColorTable < 0) GifError(ErrNoTable);
   image.CodeSize = ReadByte();
   std::vector<uint8_t> data;
@@ -328,7 +332,9 @@ void TGif::ReadExtension() {
       }
       break;
     }
-    case 0xFE: SkipSubBlocks(); break;
+    case 0xFE:
+      SkipSubBlocks();
+      break;
     case 0x01: {
       if (ReadByte() != 12) GifError(ErrBlockSize);
       uint8_t fields[12];
@@ -421,12 +427,15 @@ bool TGif::BuildStripImages(TMemoryStream& strip, TMemoryStream& mask) const {
   int64_t stride = (3LL * w * n + 3) / 4 * 4;
   std::vector<uint8_t> colors = NewBmp(w * n, h, stride, 0);
   std::vector<uint8_t> masks = transparent ? NewBmp(w * n, h, stride, 0xFF) : std::vector<uint8_t>();
-  auto at = [&](int32_t x, int32_t y) { return 54 + static_cast<size_t>(h - 1 - y) * stride + 3 * static_cast<size_t>(x); };
+  auto at = [&](int32_t x, int32_t y) {
+    return 54 + static_cast<size_t>(h - 1 - y) * stride + 3 * static_cast<size_t>(x);
+  };
   for (int32_t k = 0; k < n; ++k) {
     const TGifImageDescriptor& image = FImages[k];
     const TGifColorTable& table = FColorTables[image.ColorTable];
     const int32_t transparentIndex = ImageTransparentIndex(k);
-    const int32_t bottom = std::min<int32_t>(image.Top + image.Height, h), right = std::min<int32_t>(image.Left + image.Width, w);
+    const int32_t bottom = std::min<int32_t>(image.Top + image.Height, h),
+                  right = std::min<int32_t>(image.Left + image.Width, w);
     for (int32_t y = image.Top; y < bottom && !image.Pixels.empty(); ++y) {
       for (int32_t x = image.Left; x < right; ++x) {
         uint8_t index = image.Pixels[static_cast<size_t>(y - image.Top) * image.Width + (x - image.Left)];

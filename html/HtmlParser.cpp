@@ -33,29 +33,86 @@ struct TTagRow {
 };
 
 // The tags in their fixed order; the first 57 have end tags.
-const TTagRow TagTable[] = {
-    {"HTML", HtmlSy, HtmlEndSy}, {"TITLE", TitleSy, TitleEndSy}, {"BODY", BodySy, BodyEndSy},
-    {"HEAD", HeadSy, HeadEndSy}, {"B", BSy, BEndSy}, {"I", ISy, IEndSy}, {"H", HeadingSy, HeadingEndSy},
-    {"EM", EmSy, EmEndSy}, {"STRONG", StrongSy, StrongEndSy}, {"U", USy, UEndSy}, {"CITE", CiteSy, CiteEndSy},
-    {"VAR", VarSy, VarEndSy}, {"TT", TTSy, TTEndSy}, {"CODE", CodeSy, CodeEndSy}, {"KBD", KbdSy, KbdEndSy},
-    {"SAMP", SampSy, SampEndSy}, {"OL", OLSy, OLEndSy}, {"UL", ULSy, ULEndSy}, {"DIR", DirSy, DirEndSy},
-    {"MENU", MenuSy, MenuEndSy}, {"DL", DLSy, DLEndSy}, {"A", ASy, AEndSy}, {"ADDRESS", AddressSy, AddressEndSy},
-    {"BLOCKQUOTE", BlockQuoteSy, BlockQuoteEndSy}, {"PRE", PreSy, PreEndSy}, {"CENTER", CenterSy, CenterEndSy},
-    {"TABLE", TableSy, TableEndSy}, {"TD", TDSy, TDEndSy}, {"TH", THSy, THEndSy}, {"CAPTION", CaptionSy, CaptionEndSy},
-    {"FORM", FormSy, FormEndSy}, {"TEXTAREA", TextAreaSy, TextAreaEndSy}, {"SELECT", SelectSy, SelectEndSy},
-    {"OPTION", OptionSy, OptionEndSy}, {"FONT", FontSy, FontEndSy}, {"SUB", SubSy, SubEndSy}, {"SUP", SupSy, SupEndSy},
-    {"BIG", BigSy, BigEndSy}, {"SMALL", SmallSy, SmallEndSy}, {"P", PSy, PEndSy}, {"MAP", MapSy, MapEndSy},
-    {"FRAMESET", FrameSetSy, FrameSetEndSy}, {"NOFRAMES", NoFramesSy, NoFramesEndSy},
-    {"SCRIPT", ScriptSy, ScriptEndSy}, {"DIV", DivSy, DivEndSy}, {"S", SSy, SEndSy},
-    {"STRIKE", StrikeSy, StrikeEndSy}, {"TR", TRSy, TREndSy}, {"NOBR", NoBrSy, NoBrEndSy},
-    {"STYLE", StyleSy, StyleEndSy}, {"SPAN", SpanSy, SpanEndSy}, {"COLGROUP", ColGroupSy, ColGroupEndSy},
-    {"LABEL", LabelSy, LabelEndSy}, {"THEAD", THeadSy, THeadEndSy}, {"TBODY", TBodySy, TBodyEndSy},
-    {"TFOOT", TFootSy, TFootEndSy}, {"OBJECT", ObjectSy, ObjectEndSy},
-    {"LI", LISy, 0}, {"BR", BRSy, 0}, {"HR", HRSy, 0}, {"DD", DDSy, 0}, {"DT", DTSy, 0}, {"IMG", ImageSy, 0},
-    {"BASE", BaseSy, 0}, {"BUTTON", ButtonSy, 0}, {"INPUT", InputSy, 0}, {"SELECTED", SelectedSy, 0},
-    {"BASEFONT", BaseFontSy, 0}, {"AREA", AreaSy, 0}, {"FRAME", FrameSy, 0}, {"PAGE", PageSy, 0},
-    {"BGSOUND", BgSoundSy, 0}, {"WRAP", WrapSy, 0}, {"META", MetaSy, 0}, {"PANEL", PanelSy, 0}, {"WBR", WbrSy, 0},
-    {"LINK", LinkSy, 0}, {"COL", ColSy, 0}, {"PARAM", ParamSy, 0}, {"READONLY", ReadonlySy, 0}};
+const TTagRow TagTable[] = {{"HTML", HtmlSy, HtmlEndSy},
+                            {"TITLE", TitleSy, TitleEndSy},
+                            {"BODY", BodySy, BodyEndSy},
+                            {"HEAD", HeadSy, HeadEndSy},
+                            {"B", BSy, BEndSy},
+                            {"I", ISy, IEndSy},
+                            {"H", HeadingSy, HeadingEndSy},
+                            {"EM", EmSy, EmEndSy},
+                            {"STRONG", StrongSy, StrongEndSy},
+                            {"U", USy, UEndSy},
+                            {"CITE", CiteSy, CiteEndSy},
+                            {"VAR", VarSy, VarEndSy},
+                            {"TT", TTSy, TTEndSy},
+                            {"CODE", CodeSy, CodeEndSy},
+                            {"KBD", KbdSy, KbdEndSy},
+                            {"SAMP", SampSy, SampEndSy},
+                            {"OL", OLSy, OLEndSy},
+                            {"UL", ULSy, ULEndSy},
+                            {"DIR", DirSy, DirEndSy},
+                            {"MENU", MenuSy, MenuEndSy},
+                            {"DL", DLSy, DLEndSy},
+                            {"A", ASy, AEndSy},
+                            {"ADDRESS", AddressSy, AddressEndSy},
+                            {"BLOCKQUOTE", BlockQuoteSy, BlockQuoteEndSy},
+                            {"PRE", PreSy, PreEndSy},
+                            {"CENTER", CenterSy, CenterEndSy},
+                            {"TABLE", TableSy, TableEndSy},
+                            {"TD", TDSy, TDEndSy},
+                            {"TH", THSy, THEndSy},
+                            {"CAPTION", CaptionSy, CaptionEndSy},
+                            {"FORM", FormSy, FormEndSy},
+                            {"TEXTAREA", TextAreaSy, TextAreaEndSy},
+                            {"SELECT", SelectSy, SelectEndSy},
+                            {"OPTION", OptionSy, OptionEndSy},
+                            {"FONT", FontSy, FontEndSy},
+                            {"SUB", SubSy, SubEndSy},
+                            {"SUP", SupSy, SupEndSy},
+                            {"BIG", BigSy, BigEndSy},
+                            {"SMALL", SmallSy, SmallEndSy},
+                            {"P", PSy, PEndSy},
+                            {"MAP", MapSy, MapEndSy},
+                            {"FRAMESET", FrameSetSy, FrameSetEndSy},
+                            {"NOFRAMES", NoFramesSy, NoFramesEndSy},
+                            {"SCRIPT", ScriptSy, ScriptEndSy},
+                            {"DIV", DivSy, DivEndSy},
+                            {"S", SSy, SEndSy},
+                            {"STRIKE", StrikeSy, StrikeEndSy},
+                            {"TR", TRSy, TREndSy},
+                            {"NOBR", NoBrSy, NoBrEndSy},
+                            {"STYLE", StyleSy, StyleEndSy},
+                            {"SPAN", SpanSy, SpanEndSy},
+                            {"COLGROUP", ColGroupSy, ColGroupEndSy},
+                            {"LABEL", LabelSy, LabelEndSy},
+                            {"THEAD", THeadSy, THeadEndSy},
+                            {"TBODY", TBodySy, TBodyEndSy},
+                            {"TFOOT", TFootSy, TFootEndSy},
+                            {"OBJECT", ObjectSy, ObjectEndSy},
+                            {"LI", LISy, 0},
+                            {"BR", BRSy, 0},
+                            {"HR", HRSy, 0},
+                            {"DD", DDSy, 0},
+                            {"DT", DTSy, 0},
+                            {"IMG", ImageSy, 0},
+                            {"BASE", BaseSy, 0},
+                            {"BUTTON", ButtonSy, 0},
+                            {"INPUT", InputSy, 0},
+                            {"SELECTED", SelectedSy, 0},
+                            {"BASEFONT", BaseFontSy, 0},
+                            {"AREA", AreaSy, 0},
+                            {"FRAME", FrameSy, 0},
+                            {"PAGE", PageSy, 0},
+                            {"BGSOUND", BgSoundSy, 0},
+                            {"WRAP", WrapSy, 0},
+                            {"META", MetaSy, 0},
+                            {"PANEL", PanelSy, 0},
+                            {"WBR", WbrSy, 0},
+                            {"LINK", LinkSy, 0},
+                            {"COL", ColSy, 0},
+                            {"PARAM", ParamSy, 0},
+                            {"READONLY", ReadonlySy, 0}};
 static_assert(std::size(TagTable) == 80);
 
 struct TAttrRow {
@@ -63,26 +120,90 @@ struct TAttrRow {
   uint8_t Symbol;
 };
 
-const TAttrRow AttributeTable[] = {
-    {"HREF", HrefSy}, {"NAME", NameSy}, {"SRC", SrcSy}, {"ALT", AltSy}, {"ALIGN", AlignSy}, {"TEXT", TextSy},
-    {"BGCOLOR", BGColorSy}, {"LINK", LinkSy}, {"BACKGROUND", BackgroundSy}, {"COLSPAN", ColSpanSy},
-    {"ROWSPAN", RowSpanSy}, {"BORDER", BorderSy}, {"CELLPADDING", CellPaddingSy}, {"CELLSPACING", CellSpacingSy},
-    {"VALIGN", VAlignSy}, {"WIDTH", WidthSy}, {"START", StartSy}, {"VALUE", ValueSy}, {"TYPE", TypeSy},
-    {"CHECKBOX", CheckBoxSy}, {"RADIO", RadioSy}, {"METHOD", MethodSy}, {"ACTION", ActionSy}, {"CHECKED", CheckedSy},
-    {"SIZE", SizeSy}, {"MAXLENGTH", MaxLengthSy}, {"COLS", ColsSy}, {"ROWS", RowsSy}, {"MULTIPLE", MultipleSy},
-    {"VALUE", ValueSy}, {"SELECTED", SelectedSy}, {"FACE", FaceSy}, {"COLOR", ColorSy}, {"TRANSP", TranspSy},
-    {"CLEAR", ClearSy}, {"ISMAP", IsMapSy}, {"BORDERCOLOR", BorderColorSy}, {"USEMAP", UseMapSy}, {"SHAPE", ShapeSy},
-    {"COORDS", CoordsSy}, {"NOHREF", NoHrefSy}, {"HEIGHT", HeightSy}, {"PLAIN", PlainSy}, {"TARGET", TargetSy},
-    {"NORESIZE", NoResizeSy}, {"SCROLLING", ScrollingSy}, {"HSPACE", HSpaceSy}, {"LANGUAGE", LanguageSy},
-    {"FRAMEBORDER", FrameBorderSy}, {"MARGINWIDTH", MarginWidthSy}, {"MARGINHEIGHT", MarginHeightSy},
-    {"LOOP", LoopSy}, {"ONCLICK", OnClickSy}, {"WRAP", WrapSy}, {"NOSHADE", NoShadeSy}, {"HTTP-EQUIV", HttpEqSy},
-    {"CONTENT", ContentSy}, {"ENCTYPE", EncTypeSy}, {"VLINK", VLinkSy}, {"OLINK", OLinkSy}, {"ACTIVE", ActiveSy},
-    {"VSPACE", VSpaceSy}, {"CLASS", ClassSy}, {"ID", IDSy}, {"STYLE", StyleSy}, {"REL", RelSy}, {"REV", RevSy},
-    {"NOWRAP", NoWrapSy}, {"BORDERCOLORLIGHT", BorderColorLightSy}, {"BORDERCOLORDARK", BorderColorDarkSy},
-    {"CHARSET", CharSetSy}, {"RATIO", RatioSy}, {"TITLE", TitleSy}, {"ONFOCUS", OnFocusSy}, {"ONBLUR", OnBlurSy},
-    {"ONCHANGE", OnChangeSy}, {"SPAN", SpanSy}, {"TABINDEX", TabIndexSy}, {"BGPROPERTIES", BGPropertiesSy},
-    {"DISABLED", DisabledSy}, {"TOPMARGIN", TopMarginSy}, {"LEFTMARGIN", LeftMarginSy}, {"LABEL", LabelSy},
-    {"READONLY", ReadonlySy}};
+const TAttrRow AttributeTable[] = {{"HREF", HrefSy},
+                                   {"NAME", NameSy},
+                                   {"SRC", SrcSy},
+                                   {"ALT", AltSy},
+                                   {"ALIGN", AlignSy},
+                                   {"TEXT", TextSy},
+                                   {"BGCOLOR", BGColorSy},
+                                   {"LINK", LinkSy},
+                                   {"BACKGROUND", BackgroundSy},
+                                   {"COLSPAN", ColSpanSy},
+                                   {"ROWSPAN", RowSpanSy},
+                                   {"BORDER", BorderSy},
+                                   {"CELLPADDING", CellPaddingSy},
+                                   {"CELLSPACING", CellSpacingSy},
+                                   {"VALIGN", VAlignSy},
+                                   {"WIDTH", WidthSy},
+                                   {"START", StartSy},
+                                   {"VALUE", ValueSy},
+                                   {"TYPE", TypeSy},
+                                   {"CHECKBOX", CheckBoxSy},
+                                   {"RADIO", RadioSy},
+                                   {"METHOD", MethodSy},
+                                   {"ACTION", ActionSy},
+                                   {"CHECKED", CheckedSy},
+                                   {"SIZE", SizeSy},
+                                   {"MAXLENGTH", MaxLengthSy},
+                                   {"COLS", ColsSy},
+                                   {"ROWS", RowsSy},
+                                   {"MULTIPLE", MultipleSy},
+                                   {"VALUE", ValueSy},
+                                   {"SELECTED", SelectedSy},
+                                   {"FACE", FaceSy},
+                                   {"COLOR", ColorSy},
+                                   {"TRANSP", TranspSy},
+                                   {"CLEAR", ClearSy},
+                                   {"ISMAP", IsMapSy},
+                                   {"BORDERCOLOR", BorderColorSy},
+                                   {"USEMAP", UseMapSy},
+                                   {"SHAPE", ShapeSy},
+                                   {"COORDS", CoordsSy},
+                                   {"NOHREF", NoHrefSy},
+                                   {"HEIGHT", HeightSy},
+                                   {"PLAIN", PlainSy},
+                                   {"TARGET", TargetSy},
+                                   {"NORESIZE", NoResizeSy},
+                                   {"SCROLLING", ScrollingSy},
+                                   {"HSPACE", HSpaceSy},
+                                   {"LANGUAGE", LanguageSy},
+                                   {"FRAMEBORDER", FrameBorderSy},
+                                   {"MARGINWIDTH", MarginWidthSy},
+                                   {"MARGINHEIGHT", MarginHeightSy},
+                                   {"LOOP", LoopSy},
+                                   {"ONCLICK", OnClickSy},
+                                   {"WRAP", WrapSy},
+                                   {"NOSHADE", NoShadeSy},
+                                   {"HTTP-EQUIV", HttpEqSy},
+                                   {"CONTENT", ContentSy},
+                                   {"ENCTYPE", EncTypeSy},
+                                   {"VLINK", VLinkSy},
+                                   {"OLINK", OLinkSy},
+                                   {"ACTIVE", ActiveSy},
+                                   {"VSPACE", VSpaceSy},
+                                   {"CLASS", ClassSy},
+                                   {"ID", IDSy},
+                                   {"STYLE", StyleSy},
+                                   {"REL", RelSy},
+                                   {"REV", RevSy},
+                                   {"NOWRAP", NoWrapSy},
+                                   {"BORDERCOLORLIGHT", BorderColorLightSy},
+                                   {"BORDERCOLORDARK", BorderColorDarkSy},
+                                   {"CHARSET", CharSetSy},
+                                   {"RATIO", RatioSy},
+                                   {"TITLE", TitleSy},
+                                   {"ONFOCUS", OnFocusSy},
+                                   {"ONBLUR", OnBlurSy},
+                                   {"ONCHANGE", OnChangeSy},
+                                   {"SPAN", SpanSy},
+                                   {"TABINDEX", TabIndexSy},
+                                   {"BGPROPERTIES", BGPropertiesSy},
+                                   {"DISABLED", DisabledSy},
+                                   {"TOPMARGIN", TopMarginSy},
+                                   {"LEFTMARGIN", LeftMarginSy},
+                                   {"LABEL", LabelSy},
+                                   {"READONLY", ReadonlySy}};
 static_assert(std::size(AttributeTable) == 84);
 
 struct TEntity {
@@ -92,7 +213,49 @@ struct TEntity {
 
 // The named character references; "apos" is the typographic apostrophe.
 const TEntity EntityTable[] = {
-    {"AElig", 198}, {"Aacute", 193}, {"Acirc", 194}, {"Agrave", 192}, {"Alpha", 913}, {"Aring", 197}, {"Atilde", 195}, {"Auml", 196}, {"Beta", 914}, {"Ccedil", 199}, {"Chi", 935}, {"Dagger", 8225}, {"Delta", 916}, {"ETH", 208}, {"Eacute", 201}, {"Ecirc", 202}, {"Egrave", 200}, {"Epsilon", 917}, {"Eta", 919}, {"Euml", 203}, {"Gamma", 915}, {"Iacute", 205}, {"Icirc", 206}, {"Igrave", 204}, {"Iota", 921}, {"Iuml", 207}, {"Kappa", 922}, {"Lambda", 923}, {"Mu", 924}, {"Ntilde", 209}, {"Nu", 925}, {"OElig", 338}, {"Oacute", 211}, {"Ocirc", 212}, {"Ograve", 210}, {"Omega", 937}, {"Omicron", 927}, {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214}, {"Phi", 934}, {"Pi", 928}, {"Prime", 8243}, {"Psi", 936}, {"Rho", 929}, {"Scaron", 352}, {"Sigma", 931}, {"THORN", 222}, {"Tau", 932}, {"Theta", 920}, {"Uacute", 218}, {"Ucirc", 219}, {"Ugrave", 217}, {"Upsilon", 933}, {"Uuml", 220}, {"Xi", 926}, {"Yacute", 221}, {"Yuml", 376}, {"Zeta", 918}, {"aacute", 225}, {"acirc", 226}, {"acute", 180}, {"aelig", 230}, {"agrave", 224}, {"alefsym", 8501}, {"alpha", 945}, {"amp", 38}, {"and", 8743}, {"ang", 8736}, {"aring", 229}, {"asymp", 8776}, {"atilde", 227}, {"auml", 228}, {"bdquo", 8222}, {"beta", 946}, {"brvbar", 166}, {"bull", 8226}, {"cap", 8745}, {"ccedil", 231}, {"cedil", 184}, {"cent", 162}, {"chi", 967}, {"circ", 710}, {"clubs", 9827}, {"cong", 8773}, {"copy", 169}, {"crarr", 8629}, {"cup", 8746}, {"curren", 164}, {"dArr", 8659}, {"dagger", 8224}, {"darr", 8595}, {"deg", 176}, {"delta", 948}, {"diams", 9830}, {"divide", 247}, {"eacute", 233}, {"ecirc", 234}, {"egrave", 232}, {"empty", 8709}, {"emsp", 8195}, {"ensp", 8194}, {"epsilon", 949}, {"equiv", 8801}, {"eta", 951}, {"eth", 240}, {"euml", 235}, {"euro", 8364}, {"exist", 8707}, {"fnof", 402}, {"forall", 8704}, {"frac12", 189}, {"frac14", 188}, {"frac34", 190}, {"frasl", 8260}, {"gamma", 947}, {"ge", 8805}, {"gt", 62}, {"hArr", 8660}, {"harr", 8596}, {"hearts", 9829}, {"hellip", 8230}, {"iacute", 237}, {"icirc", 238}, {"iexcl", 161}, {"igrave", 236}, {"image", 8465}, {"infin", 8734}, {"int", 8747}, {"iota", 953}, {"iquest", 191}, {"isin", 8712}, {"iuml", 239}, {"kappa", 954}, {"lArr", 8656}, {"lambda", 955}, {"lang", 9001}, {"laquo", 171}, {"larr", 8592}, {"lceil", 8968}, {"ldquo", 8220}, {"le", 8804}, {"lfloor", 8970}, {"lowast", 8727}, {"loz", 9674}, {"lrm", 8206}, {"lsaquo", 8249}, {"lsquo", 8216}, {"lt", 60}, {"macr", 175}, {"mdash", 8212}, {"micro", 181}, {"middot", 183}, {"minus", 8722}, {"mu", 956}, {"nabla", 8711}, {"nbsp", 160}, {"ndash", 8211}, {"ne", 8800}, {"ni", 8715}, {"not", 172}, {"notin", 8713}, {"nsub", 8836}, {"ntilde", 241}, {"nu", 957}, {"oacute", 243}, {"ocirc", 244}, {"oelig", 339}, {"ograve", 242}, {"oline", 8254}, {"omega", 969}, {"omicron", 959}, {"oplus", 8853}, {"or", 8744}, {"ordf", 170}, {"ordm", 186}, {"oslash", 248}, {"otilde", 245}, {"otimes", 8855}, {"ouml", 246}, {"para", 182}, {"part", 8706}, {"permil", 8240}, {"perp", 8869}, {"phi", 966}, {"pi", 960}, {"piv", 982}, {"plusmn", 177}, {"pound", 163}, {"prime", 8242}, {"prod", 8719}, {"prop", 8733}, {"psi", 968}, {"quot", 34}, {"rArr", 8658}, {"radic", 8730}, {"rang", 9002}, {"raquo", 187}, {"rarr", 8594}, {"rceil", 8969}, {"rdquo", 8221}, {"real", 8476}, {"reg", 174}, {"rfloor", 8971}, {"rho", 961}, {"rlm", 8207}, {"rsaquo", 8250}, {"rsquo", 8217}, {"sbquo", 8218}, {"scaron", 353}, {"sdot", 8901}, {"sect", 167}, {"shy", 173}, {"sigma", 963}, {"sigmaf", 962}, {"sim", 8764}, {"spades", 9824}, {"sub", 8834}, {"sube", 8838}, {"sum", 8721}, {"sup", 8835}, {"sup1", 185}, {"sup2", 178}, {"sup3", 179}, {"supe", 8839}, {"szlig", 223}, {"tau", 964}, {"there4", 8756}, {"theta", 952}, {"thetasym", 977}, {"thinsp", 8201}, {"thorn", 254}, {"tilde", 732}, {"times", 215}, {"trade", 8482}, {"uArr", 8657}, {"uacute", 250}, {"uarr", 8593}, {"ucirc", 251}, {"ugrave", 249}, {"uml", 168}, {"upsih", 978}, {"upsilon", 965}, {"uuml", 252}, {"weierp", 8472}, {"xi", 958}, {"yacute", 253}, {"yen", 165}, {"yuml", 255}, {"zeta", 950}, {"zwj", 8205}, {"zwnj", 8204}, {"apos", 8217}};
+    {"AElig", 198},   {"Aacute", 193},   {"Acirc", 194},   {"Agrave", 192},  {"Alpha", 913},    {"Aring", 197},
+    {"Atilde", 195},  {"Auml", 196},     {"Beta", 914},    {"Ccedil", 199},  {"Chi", 935},      {"Dagger", 8225},
+    {"Delta", 916},   {"ETH", 208},      {"Eacute", 201},  {"Ecirc", 202},   {"Egrave", 200},   {"Epsilon", 917},
+    {"Eta", 919},     {"Euml", 203},     {"Gamma", 915},   {"Iacute", 205},  {"Icirc", 206},    {"Igrave", 204},
+    {"Iota", 921},    {"Iuml", 207},     {"Kappa", 922},   {"Lambda", 923},  {"Mu", 924},       {"Ntilde", 209},
+    {"Nu", 925},      {"OElig", 338},    {"Oacute", 211},  {"Ocirc", 212},   {"Ograve", 210},   {"Omega", 937},
+    {"Omicron", 927}, {"Oslash", 216},   {"Otilde", 213},  {"Ouml", 214},    {"Phi", 934},      {"Pi", 928},
+    {"Prime", 8243},  {"Psi", 936},      {"Rho", 929},     {"Scaron", 352},  {"Sigma", 931},    {"THORN", 222},
+    {"Tau", 932},     {"Theta", 920},    {"Uacute", 218},  {"Ucirc", 219},   {"Ugrave", 217},   {"Upsilon", 933},
+    {"Uuml", 220},    {"Xi", 926},       {"Yacute", 221},  {"Yuml", 376},    {"Zeta", 918},     {"aacute", 225},
+    {"acirc", 226},   {"acute", 180},    {"aelig", 230},   {"agrave", 224},  {"alefsym", 8501}, {"alpha", 945},
+    {"amp", 38},      {"and", 8743},     {"ang", 8736},    {"aring", 229},   {"asymp", 8776},   {"atilde", 227},
+    {"auml", 228},    {"bdquo", 8222},   {"beta", 946},    {"brvbar", 166},  {"bull", 8226},    {"cap", 8745},
+    {"ccedil", 231},  {"cedil", 184},    {"cent", 162},    {"chi", 967},     {"circ", 710},     {"clubs", 9827},
+    {"cong", 8773},   {"copy", 169},     {"crarr", 8629},  {"cup", 8746},    {"curren", 164},   {"dArr", 8659},
+    {"dagger", 8224}, {"darr", 8595},    {"deg", 176},     {"delta", 948},   {"diams", 9830},   {"divide", 247},
+    {"eacute", 233},  {"ecirc", 234},    {"egrave", 232},  {"empty", 8709},  {"emsp", 8195},    {"ensp", 8194},
+    {"epsilon", 949}, {"equiv", 8801},   {"eta", 951},     {"eth", 240},     {"euml", 235},     {"euro", 8364},
+    {"exist", 8707},  {"fnof", 402},     {"forall", 8704}, {"frac12", 189},  {"frac14", 188},   {"frac34", 190},
+    {"frasl", 8260},  {"gamma", 947},    {"ge", 8805},     {"gt", 62},       {"hArr", 8660},    {"harr", 8596},
+    {"hearts", 9829}, {"hellip", 8230},  {"iacute", 237},  {"icirc", 238},   {"iexcl", 161},    {"igrave", 236},
+    {"image", 8465},  {"infin", 8734},   {"int", 8747},    {"iota", 953},    {"iquest", 191},   {"isin", 8712},
+    {"iuml", 239},    {"kappa", 954},    {"lArr", 8656},   {"lambda", 955},  {"lang", 9001},    {"laquo", 171},
+    {"larr", 8592},   {"lceil", 8968},   {"ldquo", 8220},  {"le", 8804},     {"lfloor", 8970},  {"lowast", 8727},
+    {"loz", 9674},    {"lrm", 8206},     {"lsaquo", 8249}, {"lsquo", 8216},  {"lt", 60},        {"macr", 175},
+    {"mdash", 8212},  {"micro", 181},    {"middot", 183},  {"minus", 8722},  {"mu", 956},       {"nabla", 8711},
+    {"nbsp", 160},    {"ndash", 8211},   {"ne", 8800},     {"ni", 8715},     {"not", 172},      {"notin", 8713},
+    {"nsub", 8836},   {"ntilde", 241},   {"nu", 957},      {"oacute", 243},  {"ocirc", 244},    {"oelig", 339},
+    {"ograve", 242},  {"oline", 8254},   {"omega", 969},   {"omicron", 959}, {"oplus", 8853},   {"or", 8744},
+    {"ordf", 170},    {"ordm", 186},     {"oslash", 248},  {"otilde", 245},  {"otimes", 8855},  {"ouml", 246},
+    {"para", 182},    {"part", 8706},    {"permil", 8240}, {"perp", 8869},   {"phi", 966},      {"pi", 960},
+    {"piv", 982},     {"plusmn", 177},   {"pound", 163},   {"prime", 8242},  {"prod", 8719},    {"prop", 8733},
+    {"psi", 968},     {"quot", 34},      {"rArr", 8658},   {"radic", 8730},  {"rang", 9002},    {"raquo", 187},
+    {"rarr", 8594},   {"rceil", 8969},   {"rdquo", 8221},  {"real", 8476},   {"reg", 174},      {"rfloor", 8971},
+    {"rho", 961},     {"rlm", 8207},     {"rsaquo", 8250}, {"rsquo", 8217},  {"sbquo", 8218},   {"scaron", 353},
+    {"sdot", 8901},   {"sect", 167},     {"shy", 173},     {"sigma", 963},   {"sigmaf", 962},   {"sim", 8764},
+    {"spades", 9824}, {"sub", 8834},     {"sube", 8838},   {"sum", 8721},    {"sup", 8835},     {"sup1", 185},
+    {"sup2", 178},    {"sup3", 179},     {"supe", 8839},   {"szlig", 223},   {"tau", 964},      {"there4", 8756},
+    {"theta", 952},   {"thetasym", 977}, {"thinsp", 8201}, {"thorn", 254},   {"tilde", 732},    {"times", 215},
+    {"trade", 8482},  {"uArr", 8657},    {"uacute", 250},  {"uarr", 8593},   {"ucirc", 251},    {"ugrave", 249},
+    {"uml", 168},     {"upsih", 978},    {"upsilon", 965}, {"uuml", 252},    {"weierp", 8472},  {"xi", 958},
+    {"yacute", 253},  {"yen", 165},      {"yuml", 255},    {"zeta", 950},    {"zwj", 8205},     {"zwnj", 8204},
+    {"apos", 8217}};
 static_assert(std::size(EntityTable) == 253);
 
 std::vector<TEntity>* GEntities = nullptr;
@@ -122,7 +285,8 @@ char ReadSourceByte() {
     ++r.SourcePos;
     char c = r.Doc[r.DocPos++];
     if (!r.Prescan && r.Viewer && !r.Doc.empty() && ++r.BytesRead % 4096 == 0)
-      ReportParseProgress(r.Viewer, static_cast<int32_t>(r.ProgressShare * r.BytesRead / static_cast<int64_t>(r.Doc.size())));
+      ReportParseProgress(r.Viewer,
+                          static_cast<int32_t>(r.ProgressShare * r.BytesRead / static_cast<int64_t>(r.Doc.size())));
     return c;
   }
 }
@@ -196,8 +360,10 @@ void NextChar() {
     }
     ReadChar();
     r.InComment = true;
-    if (r.OnInclude && PeekSourceByte() == '#') ProcessIncludeComment();
-    else SkipComment();
+    if (r.OnInclude && PeekSourceByte() == '#')
+      ProcessIncludeComment();
+    else
+      SkipComment();
   }
 }
 
@@ -548,8 +714,10 @@ bool ReadTag() {
   }
   for (size_t i = 0; i < std::size(TagTable); ++i) {
     if (name != TagTable[i].Name) continue;
-    if (!endTag) r.Sy = TagTable[i].Start;
-    else if (i < 57) r.Sy = TagTable[i].End;
+    if (!endTag)
+      r.Sy = TagTable[i].Start;
+    else if (i < 57)
+      r.Sy = TagTable[i].End;
     break;
   }
   SkipSpaces();
@@ -574,8 +742,10 @@ bool ReadText() {
   TCharCollection bytes;
   while (Byte(r.Ch) >= 9 && r.Ch != '<') {
     if (r.Ch == '&') {
-      if (r.Prescan) NextChar();
-      else ReadTextEntity(codePage);
+      if (r.Prescan)
+        NextChar();
+      else
+        ReadTextEntity(codePage);
     } else if (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) {
       if (!r.Prescan) Token->AddUnicodeChar(u' ', r.SourcePos);
       while (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) NextChar();
@@ -667,8 +837,10 @@ void ProcessIncludeComment() {
   std::string text;
   r.OnInclude(r.IncludeSender, command, params.get(), text);
   if (text.empty()) return;
-  if (r.InputMode == 2) text += r.IncludeText.substr(r.IncludePos);
-  else r.SavedMode = r.InputMode;
+  if (r.InputMode == 2)
+    text += r.IncludeText.substr(r.IncludePos);
+  else
+    r.SavedMode = r.InputMode;
   r.IncludeText = std::move(text);
   r.IncludePos = 0;
   r.InputMode = 2;
@@ -680,16 +852,14 @@ void ProcessIncludeComment() {
 
 bool LookupCharsetName(const std::string& text, uint8_t& charset) {
   static const std::pair<const char*, uint8_t> rows[] = {
-      {"1252", 0},       {"8859-1", 0},      {"1253", 161},      {"8859-7", 161},     {"1250", 238},
-      {"8859-2", 31},    {"1251", 204},      {"8859-5", 204},    {"koi", 204},        {"866", 204},
-      {"1254", 162},     {"8859-3", 162},    {"8859-9", 162},    {"1257", 186},       {"8859-4", 186},
-      {"932", 128},      {"949", 129},       {"936", 134},       {"950", 136},        {"1255", 177},
-      {"1256", 178},     {"1258", 163},      {"874", 222},       {"ansi", 0},         {"default", 1},
-      {"symbol", 2},     {"shiftjis", 128},  {"shift_jis", 128}, {"x-sjis", 128},     {"hangeul", 129},
-      {"gb2312", 134},   {"big5", 136},      {"oem", 255},       {"johab", 130},      {"hebrew", 177},
-      {"arabic", 178},   {"greek", 161},     {"turkish", 162},   {"vietnamese", 163}, {"thai", 222},
-      {"easteurope", 238}, {"russian", 204}, {"euc-kr", 129},    {"5601", 129},       {"euc-jp", 30},
-      {"8859-15", 0},    {"tis-620", 222}};
+      {"1252", 0},     {"8859-1", 0},    {"1253", 161},       {"8859-7", 161},    {"1250", 238},       {"8859-2", 31},
+      {"1251", 204},   {"8859-5", 204},  {"koi", 204},        {"866", 204},       {"1254", 162},       {"8859-3", 162},
+      {"8859-9", 162}, {"1257", 186},    {"8859-4", 186},     {"932", 128},       {"949", 129},        {"936", 134},
+      {"950", 136},    {"1255", 177},    {"1256", 178},       {"1258", 163},      {"874", 222},        {"ansi", 0},
+      {"default", 1},  {"symbol", 2},    {"shiftjis", 128},   {"shift_jis", 128}, {"x-sjis", 128},     {"hangeul", 129},
+      {"gb2312", 134}, {"big5", 136},    {"oem", 255},        {"johab", 130},     {"hebrew", 177},     {"arabic", 178},
+      {"greek", 161},  {"turkish", 162}, {"vietnamese", 163}, {"thai", 222},      {"easteurope", 238}, {"russian", 204},
+      {"euc-kr", 129}, {"5601", 129},    {"euc-jp", 30},      {"8859-15", 0},     {"tis-620", 222}};
   static_assert(std::size(rows) == 47);
   std::string lower = LowerCase(text);
   for (auto [name, value] : rows) {

@@ -42,8 +42,8 @@ struct TReaderState {
   bool ConvertedToShiftJis = false;
   TIncludeEvent OnInclude;
   TObject* IncludeSender = nullptr;
-  THtmlPageView* Viewer = nullptr;        // progress goes here when set
-  TIDNameList* IDList = nullptr;      // IDs of the document go here when set
+  THtmlPageView* Viewer = nullptr;  // progress goes here when set
+  TIDNameList* IDList = nullptr;    // IDs of the document go here when set
   int32_t ProgressShare = 0;
   int64_t BytesRead = 0;
 };

@@ -1,14 +1,8 @@
 #include "html/HtmlShared.h"
 
-#include "html/CssParser.h"
-#include "html/GdiPlusBinding.h"
-#include "html/GifAnimation.h"
-#include "html/HtmlDocument.h"
-#include "html/HtmlStyles.h"
-
 #include <iconv.h>
-#include <unistd.h>
 #include <locale.h>
+#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -18,6 +12,11 @@
 #include <limits>
 #include <memory>
 
+#include "html/CssParser.h"
+#include "html/GdiPlusBinding.h"
+#include "html/GifAnimation.h"
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
 #include "html/PngCodec.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/BmpFile.h"
@@ -130,24 +129,42 @@ namespace {
 
 const char* IconvName(int32_t codePage) {
   switch (codePage) {
-    case CP_UTF8: return "UTF-8";
-    case 874: return "CP874";
-    case 932: return "CP932";
-    case 936: return "GBK";
-    case 949: return "CP949";
-    case 950: return "BIG5";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    case 1361: return "JOHAB";
-    case 28592: return "ISO-8859-2";
-    default: return nullptr;
+    case CP_UTF8:
+      return "UTF-8";
+    case 874:
+      return "CP874";
+    case 932:
+      return "CP932";
+    case 936:
+      return "GBK";
+    case 949:
+      return "CP949";
+    case 950:
+      return "BIG5";
+    case 1250:
+      return "CP1250";
+    case 1251:
+      return "CP1251";
+    case 1252:
+      return "CP1252";
+    case 1253:
+      return "CP1253";
+    case 1254:
+      return "CP1254";
+    case 1255:
+      return "CP1255";
+    case 1256:
+      return "CP1256";
+    case 1257:
+      return "CP1257";
+    case 1258:
+      return "CP1258";
+    case 1361:
+      return "JOHAB";
+    case 28592:
+      return "ISO-8859-2";
+    default:
+      return nullptr;
   }
 }
 
@@ -173,8 +190,8 @@ bool IconvToWide(int32_t codePage, std::string_view text, std::u16string& out) {
     size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     size_t produced = (buffer.size() - outLeft) / 2;
     for (size_t k = 0; k < produced; ++k) {
-      out.push_back(static_cast<char16_t>(static_cast<uint8_t>(buffer[2 * k]) |
-                                          (static_cast<uint8_t>(buffer[2 * k + 1]) << 8)));
+      out.push_back(
+          static_cast<char16_t>(static_cast<uint8_t>(buffer[2 * k]) | (static_cast<uint8_t>(buffer[2 * k + 1]) << 8)));
     }
     if (r == static_cast<size_t>(-1) && (errno == EILSEQ || errno == EINVAL)) {
       uint8_t bad = static_cast<uint8_t>(*in);
@@ -240,12 +257,16 @@ std::string WideToAnsi(int32_t codePage, std::u16string_view text) {
 namespace {
 bool IsLeadByte(int32_t codePage, uint8_t b) {
   switch (codePage) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 932:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     case 936:
     case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    case 1361: return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
-    default: return false;
+    case 950:
+      return b >= 0x81 && b <= 0xFE;
+    case 1361:
+      return (b >= 0x84 && b <= 0xD3) || (b >= 0xD8 && b <= 0xDE) || (b >= 0xE0 && b <= 0xF9);
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -789,18 +810,31 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
   for (int32_t i = 0; i < attributes.Count(); ++i) {
     TAttribute* a = attributes.Attr(i);
     switch (a->Symbol) {
-      case TitleSy: title = a->Text; break;
-      case HrefSy: href = a->Text; break;
-      case TargetSy: target = a->Text; break;
-      case NoHrefSy: href.clear(); break;
+      case TitleSy:
+        title = a->Text;
+        break;
+      case HrefSy:
+        href = a->Text;
+        break;
+      case TargetSy:
+        target = a->Text;
+        break;
+      case NoHrefSy:
+        href.clear();
+        break;
       case ShapeSy: {
         std::string s = LowerCase(a->Text.substr(0, 4));
-        if (s == "circ") shape = Circle;
-        else if (s == "poly") shape = Poly;
+        if (s == "circ")
+          shape = Circle;
+        else if (s == "poly")
+          shape = Poly;
         break;
       }
-      case CoordsSy: numbers = CoordNumbers(a->Text); break;
-      default: break;
+      case CoordsSy:
+        numbers = CoordNumbers(a->Text);
+        break;
+      default:
+        break;
     }
   }
   HRGN region = nullptr;
@@ -833,7 +867,6 @@ bool TMapItem::GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& ti
   return false;
 }
 
-
 // ---- regions from pictures ----
 
 namespace {
@@ -842,16 +875,21 @@ uint32_t DibPixel(const TDibData& d, int32_t x, int32_t y) {
   const uint8_t* row = d.Row(y);
   auto fromTable = [&d](uint32_t index) { return index < d.Colors.size() ? d.Colors[index] & 0xFFFFFF : 0u; };
   switch (d.BitCount) {
-    case 1: return fromTable((row[x / 8] >> (7 - x % 8)) & 1);
-    case 4: return fromTable((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
-    case 8: return fromTable(row[x]);
+    case 1:
+      return fromTable((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4:
+      return fromTable((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+    case 8:
+      return fromTable(row[x]);
     case 16: {
       uint16_t v = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
       auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
       return (widen((v >> 10) & 31) << 16) | (widen((v >> 5) & 31) << 8) | widen(v & 31);
     }
-    case 24: return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
-    default: return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16);
+    case 24:
+      return row[3 * x] | (row[3 * x + 1] << 8) | (row[3 * x + 2] << 16);
+    default:
+      return row[4 * x] | (row[4 * x + 1] << 8) | (row[4 * x + 2] << 16);
   }
 }
 
@@ -884,7 +922,8 @@ class TRegionBuilder {
     }
     std::memcpy(data.data(), &header, sizeof header);
     std::memcpy(data.data() + sizeof header, FRects.data(), FRects.size() * sizeof(RECT));
-    HRGN part = ExtCreateRegion(FTransform, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    HRGN part =
+        ExtCreateRegion(FTransform, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
     FRects.clear();
     if (!part) return;
     if (!FResult) {
@@ -1012,7 +1051,8 @@ TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBi
         bitmap = std::make_unique<TBitmap>();
         bitmap->LoadFromStream(*stream);
         break;
-      default: return nullptr;
+      default:
+        return nullptr;
     }
     if (transparency == CornerTransparency) ownMask.reset(GetImageMask(*bitmap, false, 0));
     if (transparency == PngTransparency) {

@@ -13,7 +13,6 @@
 #include "platform/runtime/Object.h"
 #include "platform/runtime/SysUtils.h"
 
-
 // Code pages the control names by number.
 constexpr int32_t CP_ACP = 0;
 constexpr int32_t CP_UTF8 = 65001;
@@ -94,7 +93,6 @@ inline int32_t SmallerInt(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t LargerInt(int32_t a, int32_t b) { return a > b ? a : b; }
 // Nearest integer, halves to even, for values known to fit.
 inline int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
-
 
 class TProperties;
 class TSectionList;
@@ -363,7 +361,6 @@ class TMapItem : public TObject {
   TStringList* AreaTargets;
   TStringList* AreaTitles;
 };
-
 
 // ---- regions from pictures ----
 

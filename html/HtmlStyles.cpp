@@ -1,13 +1,13 @@
 #include "html/HtmlStyles.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "html/HtmlDocument.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
-
-#include <algorithm>
-#include <cmath>
-#include <memory>
 
 // ---- lengths, font sizes and colours ----
 
@@ -73,17 +73,28 @@ int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32
   std::string unit;
   NumberAndUnit(text, n, unit);
   double ppi = ScreenPixelsPerInch(), v;
-  if (unit == "in") v = ppi * n;
-  else if (unit == "cm") v = ppi * n / 2.54;
-  else if (unit == "mm") v = ppi * n / 25.4;
-  else if (unit == "pt") v = n * ppi / 72;
-  else if (unit == "px") v = n;
-  else if (unit == "pc") v = n * ppi / 6;
-  else if (unit == "em") v = emSize * n;
-  else if (unit == "ex") v = exSize * n;
-  else if (unit == "%") v = base * n / 100;
-  else if (unit.empty()) v = relative ? base * n : n;
-  else return defaultValue;
+  if (unit == "in")
+    v = ppi * n;
+  else if (unit == "cm")
+    v = ppi * n / 2.54;
+  else if (unit == "mm")
+    v = ppi * n / 25.4;
+  else if (unit == "pt")
+    v = n * ppi / 72;
+  else if (unit == "px")
+    v = n;
+  else if (unit == "pc")
+    v = n * ppi / 6;
+  else if (unit == "em")
+    v = emSize * n;
+  else if (unit == "ex")
+    v = exSize * n;
+  else if (unit == "%")
+    v = base * n / 100;
+  else if (unit.empty())
+    v = relative ? base * n : n;
+  else
+    return defaultValue;
   if (!(std::fabs(v) < 2e9)) return defaultValue;
   return RoundInt(v);
 }
@@ -125,55 +136,182 @@ struct TColorName {
 };
 
 constexpr TColorName ColorNameTable[] = {
-{"transparent", NoColorEntry},
-{"black", 0x000000}, {"maroon", 0x800000}, {"green", 0x008000}, {"olive", 0x808000},
-{"navy", 0x000080}, {"purple", 0x800080}, {"teal", 0x008080}, {"gray", 0x808080},
-{"silver", 0xc0c0c0}, {"red", 0xff0000}, {"lime", 0x00ff00}, {"yellow", 0xffff00},
-{"blue", 0x0000ff}, {"fuchsia", 0xff00ff}, {"aqua", 0x00ffff}, {"white", 0xffffff},
-{"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aquamarine", 0x7fffd4}, {"azure", 0xf0ffff},
-{"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"blanchedalmond", 0xffebcd}, {"blueviolet", 0x8a2be2},
-{"brown", 0xa52a2a}, {"burlywood", 0xdeb887}, {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00},
-{"chocolate", 0xd2691e}, {"coral", 0xff7f50}, {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc},
-{"crimson", 0xdc143c}, {"cyan", 0x00ffff}, {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b},
-{"darkgoldenrod", 0xb8860b}, {"darkgray", 0xa9a9a9}, {"darkgreen", 0x006400}, {"darkkhaki", 0xbdb76b},
-{"darkmagenta", 0x8b008b}, {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc},
-{"darkred", 0x8b0000}, {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b},
-{"darkslategray", 0x2f4f4f}, {"darkturquoise", 0x00ced1}, {"darkviolet", 0x9400d3}, {"deeppink", 0xff1493},
-{"deepskyblue", 0x00bfff}, {"dimgray", 0x696969}, {"dodgerblue", 0x1e90ff}, {"firebrick", 0xb22222},
-{"floralwhite", 0xfffaf0}, {"forestgreen", 0x228b22}, {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff},
-{"gold", 0xffd700}, {"goldenrod", 0xdaa520}, {"greenyellow", 0xadff2f}, {"honeydew", 0xf0fff0},
-{"hotpink", 0xff69b4}, {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082}, {"ivory", 0xfffff0},
-{"khaki", 0xf0e68c}, {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5}, {"lawngreen", 0x7cfc00},
-{"lemonchiffon", 0xfffacd}, {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080}, {"lightcyan", 0xe0ffff},
-{"lightgoldenrodyellow", 0xfafad2}, {"lightgreen", 0x90ee90}, {"lightgray", 0xd3d3d3}, {"lightpink", 0xffb6c1},
-{"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa}, {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899},
-{"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"limegreen", 0x32cd32}, {"linen", 0xfaf0e6},
-{"magenta", 0xff00ff}, {"mediumaquamarine", 0x66cdaa}, {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3},
-{"mediumpurple", 0x9370db}, {"mediumseagreen", 0x3cb371}, {"mediumslateblue", 0x7b68ee},
-{"mediumspringgreen", 0x00fa9a}, {"mediumturquoise", 0x48d1cc}, {"mediumvioletred", 0xc71585},
-{"midnightblue", 0x191970}, {"mintcream", 0xf5fffa}, {"mistyrose", 0xffe4e1}, {"moccasin", 0xffe4b5},
-{"navajowhite", 0xffdead}, {"oldlace", 0xfdf5e6}, {"olivedrab", 0x6b8e23}, {"orange", 0xffa500},
-{"orangered", 0xff4500}, {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa}, {"palegreen", 0x98fb98},
-{"paleturquoise", 0xafeeee}, {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5}, {"peachpuff", 0xffdab9},
-{"peru", 0xcd853f}, {"pink", 0xffc0cb}, {"plum", 0xdda0dd}, {"powderblue", 0xb0e0e6},
-{"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1}, {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072},
-{"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57}, {"seashell", 0xfff5ee}, {"sienna", 0xa0522d},
-{"skyblue", 0x87ceeb}, {"slateblue", 0x6a5acd}, {"slategray", 0x708090}, {"snow", 0xfffafa},
-{"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4}, {"tan", 0xd2b48c}, {"thistle", 0xd8bfd8},
-{"tomato", 0xff6347}, {"turquoise", 0x40e0d0}, {"violet", 0xee82ee}, {"wheat", 0xf5deb3},
-{"whitesmoke", 0xf5f5f5}, {"yellowgreen", 0x9acd32},
-{"grey", 0x808080}, {"darkgrey", 0xa9a9a9}, {"darkslategrey", 0x2f4f4f}, {"dimgrey", 0x696969},
-{"lightgrey", 0xd3d3d3}, {"lightslategrey", 0x778899}, {"slategrey", 0x708090},
-{"background", SystemEntry | 1}, {"activecaption", SystemEntry | 2}, {"inactivecaption", SystemEntry | 3},
-{"menu", SystemEntry | 4}, {"window", SystemEntry | 5}, {"windowframe", SystemEntry | 6},
-{"menutext", SystemEntry | 7}, {"windowtext", SystemEntry | 8}, {"captiontext", SystemEntry | 9},
-{"activeborder", SystemEntry | 10}, {"inactiveborder", SystemEntry | 11}, {"appworkSpace", SystemEntry | 12},
-{"highlight", SystemEntry | 13}, {"highlighttext", SystemEntry | 14}, {"buttonface", SystemEntry | 15},
-{"buttonshadow", SystemEntry | 16}, {"graytext", SystemEntry | 17}, {"buttontext", SystemEntry | 18},
-{"inactivecaptiontext", SystemEntry | 19}, {"buttonhighlight", SystemEntry | 20},
-{"threeddarkshadow", SystemEntry | 21}, {"threedlightshadow", SystemEntry | 20}, {"infotext", SystemEntry | 23},
-{"infobackground", SystemEntry | 24}, {"scrollbar", SystemEntry | 0}, {"threedface", SystemEntry | 15},
-{"threedhighlight", SystemEntry | 22}, {"threedshadow", SystemEntry | 16},
+    {"transparent", NoColorEntry},
+    {"black", 0x000000},
+    {"maroon", 0x800000},
+    {"green", 0x008000},
+    {"olive", 0x808000},
+    {"navy", 0x000080},
+    {"purple", 0x800080},
+    {"teal", 0x008080},
+    {"gray", 0x808080},
+    {"silver", 0xc0c0c0},
+    {"red", 0xff0000},
+    {"lime", 0x00ff00},
+    {"yellow", 0xffff00},
+    {"blue", 0x0000ff},
+    {"fuchsia", 0xff00ff},
+    {"aqua", 0x00ffff},
+    {"white", 0xffffff},
+    {"aliceblue", 0xf0f8ff},
+    {"antiquewhite", 0xfaebd7},
+    {"aquamarine", 0x7fffd4},
+    {"azure", 0xf0ffff},
+    {"beige", 0xf5f5dc},
+    {"bisque", 0xffe4c4},
+    {"blanchedalmond", 0xffebcd},
+    {"blueviolet", 0x8a2be2},
+    {"brown", 0xa52a2a},
+    {"burlywood", 0xdeb887},
+    {"cadetblue", 0x5f9ea0},
+    {"chartreuse", 0x7fff00},
+    {"chocolate", 0xd2691e},
+    {"coral", 0xff7f50},
+    {"cornflowerblue", 0x6495ed},
+    {"cornsilk", 0xfff8dc},
+    {"crimson", 0xdc143c},
+    {"cyan", 0x00ffff},
+    {"darkblue", 0x00008b},
+    {"darkcyan", 0x008b8b},
+    {"darkgoldenrod", 0xb8860b},
+    {"darkgray", 0xa9a9a9},
+    {"darkgreen", 0x006400},
+    {"darkkhaki", 0xbdb76b},
+    {"darkmagenta", 0x8b008b},
+    {"darkolivegreen", 0x556b2f},
+    {"darkorange", 0xff8c00},
+    {"darkorchid", 0x9932cc},
+    {"darkred", 0x8b0000},
+    {"darksalmon", 0xe9967a},
+    {"darkseagreen", 0x8fbc8f},
+    {"darkslateblue", 0x483d8b},
+    {"darkslategray", 0x2f4f4f},
+    {"darkturquoise", 0x00ced1},
+    {"darkviolet", 0x9400d3},
+    {"deeppink", 0xff1493},
+    {"deepskyblue", 0x00bfff},
+    {"dimgray", 0x696969},
+    {"dodgerblue", 0x1e90ff},
+    {"firebrick", 0xb22222},
+    {"floralwhite", 0xfffaf0},
+    {"forestgreen", 0x228b22},
+    {"gainsboro", 0xdcdcdc},
+    {"ghostwhite", 0xf8f8ff},
+    {"gold", 0xffd700},
+    {"goldenrod", 0xdaa520},
+    {"greenyellow", 0xadff2f},
+    {"honeydew", 0xf0fff0},
+    {"hotpink", 0xff69b4},
+    {"indianred", 0xcd5c5c},
+    {"indigo", 0x4b0082},
+    {"ivory", 0xfffff0},
+    {"khaki", 0xf0e68c},
+    {"lavender", 0xe6e6fa},
+    {"lavenderblush", 0xfff0f5},
+    {"lawngreen", 0x7cfc00},
+    {"lemonchiffon", 0xfffacd},
+    {"lightblue", 0xadd8e6},
+    {"lightcoral", 0xf08080},
+    {"lightcyan", 0xe0ffff},
+    {"lightgoldenrodyellow", 0xfafad2},
+    {"lightgreen", 0x90ee90},
+    {"lightgray", 0xd3d3d3},
+    {"lightpink", 0xffb6c1},
+    {"lightsalmon", 0xffa07a},
+    {"lightseagreen", 0x20b2aa},
+    {"lightskyblue", 0x87cefa},
+    {"lightslategray", 0x778899},
+    {"lightsteelblue", 0xb0c4de},
+    {"lightyellow", 0xffffe0},
+    {"limegreen", 0x32cd32},
+    {"linen", 0xfaf0e6},
+    {"magenta", 0xff00ff},
+    {"mediumaquamarine", 0x66cdaa},
+    {"mediumblue", 0x0000cd},
+    {"mediumorchid", 0xba55d3},
+    {"mediumpurple", 0x9370db},
+    {"mediumseagreen", 0x3cb371},
+    {"mediumslateblue", 0x7b68ee},
+    {"mediumspringgreen", 0x00fa9a},
+    {"mediumturquoise", 0x48d1cc},
+    {"mediumvioletred", 0xc71585},
+    {"midnightblue", 0x191970},
+    {"mintcream", 0xf5fffa},
+    {"mistyrose", 0xffe4e1},
+    {"moccasin", 0xffe4b5},
+    {"navajowhite", 0xffdead},
+    {"oldlace", 0xfdf5e6},
+    {"olivedrab", 0x6b8e23},
+    {"orange", 0xffa500},
+    {"orangered", 0xff4500},
+    {"orchid", 0xda70d6},
+    {"palegoldenrod", 0xeee8aa},
+    {"palegreen", 0x98fb98},
+    {"paleturquoise", 0xafeeee},
+    {"palevioletred", 0xdb7093},
+    {"papayawhip", 0xffefd5},
+    {"peachpuff", 0xffdab9},
+    {"peru", 0xcd853f},
+    {"pink", 0xffc0cb},
+    {"plum", 0xdda0dd},
+    {"powderblue", 0xb0e0e6},
+    {"rosybrown", 0xbc8f8f},
+    {"royalblue", 0x4169e1},
+    {"saddlebrown", 0x8b4513},
+    {"salmon", 0xfa8072},
+    {"sandybrown", 0xf4a460},
+    {"seagreen", 0x2e8b57},
+    {"seashell", 0xfff5ee},
+    {"sienna", 0xa0522d},
+    {"skyblue", 0x87ceeb},
+    {"slateblue", 0x6a5acd},
+    {"slategray", 0x708090},
+    {"snow", 0xfffafa},
+    {"springgreen", 0x00ff7f},
+    {"steelblue", 0x4682b4},
+    {"tan", 0xd2b48c},
+    {"thistle", 0xd8bfd8},
+    {"tomato", 0xff6347},
+    {"turquoise", 0x40e0d0},
+    {"violet", 0xee82ee},
+    {"wheat", 0xf5deb3},
+    {"whitesmoke", 0xf5f5f5},
+    {"yellowgreen", 0x9acd32},
+    {"grey", 0x808080},
+    {"darkgrey", 0xa9a9a9},
+    {"darkslategrey", 0x2f4f4f},
+    {"dimgrey", 0x696969},
+    {"lightgrey", 0xd3d3d3},
+    {"lightslategrey", 0x778899},
+    {"slategrey", 0x708090},
+    {"background", SystemEntry | 1},
+    {"activecaption", SystemEntry | 2},
+    {"inactivecaption", SystemEntry | 3},
+    {"menu", SystemEntry | 4},
+    {"window", SystemEntry | 5},
+    {"windowframe", SystemEntry | 6},
+    {"menutext", SystemEntry | 7},
+    {"windowtext", SystemEntry | 8},
+    {"captiontext", SystemEntry | 9},
+    {"activeborder", SystemEntry | 10},
+    {"inactiveborder", SystemEntry | 11},
+    {"appworkSpace", SystemEntry | 12},
+    {"highlight", SystemEntry | 13},
+    {"highlighttext", SystemEntry | 14},
+    {"buttonface", SystemEntry | 15},
+    {"buttonshadow", SystemEntry | 16},
+    {"graytext", SystemEntry | 17},
+    {"buttontext", SystemEntry | 18},
+    {"inactivecaptiontext", SystemEntry | 19},
+    {"buttonhighlight", SystemEntry | 20},
+    {"threeddarkshadow", SystemEntry | 21},
+    {"threedlightshadow", SystemEntry | 20},
+    {"infotext", SystemEntry | 23},
+    {"infobackground", SystemEntry | 24},
+    {"scrollbar", SystemEntry | 0},
+    {"threedface", SystemEntry | 15},
+    {"threedhighlight", SystemEntry | 22},
+    {"threedshadow", SystemEntry | 16},
 };
 static_assert(std::size(ColorNameTable) == 176);
 
@@ -196,8 +334,9 @@ TColorCache& ColorCache() {
 bool LookupColorName(std::string_view name, uint32_t& color) {
   BuildColorNameList();
   auto& items = GColorNames->Items;
-  auto it = std::lower_bound(items.begin(), items.end(), name,
-                             [](const auto& item, std::string_view n) { return CompareText(item.first, std::string(n)) < 0; });
+  auto it = std::lower_bound(items.begin(), items.end(), name, [](const auto& item, std::string_view n) {
+    return CompareText(item.first, std::string(n)) < 0;
+  });
   if (it == items.end() || !SameText(it->first, std::string(name))) return false;
   color = it->second;
   return true;
@@ -229,9 +368,9 @@ void BuildColorNameList() {
   if (GColorNames) return;
   GColorNames = new TColorNameList;
   for (const TColorName& row : ColorNameTable) {
-    uint32_t value = row.Value == NoColorEntry          ? clNone
+    uint32_t value = row.Value == NoColorEntry        ? clNone
                      : (row.Value & SystemEntry) != 0 ? static_cast<uint32_t>(SystemColor(row.Value & 0xFF))
-                                                        : RgbToColor(row.Value);
+                                                      : RgbToColor(row.Value);
     GColorNames->Items.emplace_back(row.Name, value);
   }
   std::stable_sort(GColorNames->Items.begin(), GColorNames->Items.end(),
@@ -304,17 +443,66 @@ bool ColorFromString(std::string_view text, bool needSharp, uint32_t& color) {
 
 namespace {
 
-const char* const PropNames[PropCount] = {
-    "font-family", "font-size", "font-style", "font-weight", "text-align", "text-decoration", "letter-spacing",
-    "border-style", "color", "background-color", "border-color", "margin-top", "margin-right", "margin-bottom",
-    "margin-left", "padding-top", "padding-right", "padding-bottom", "padding-left", "border-top-width",
-    "border-right-width", "border-bottom-width", "border-left-width", "border-top-color", "border-right-color",
-    "border-bottom-color", "border-left-color", "border-top-style", "border-right-style", "border-bottom-style",
-    "border-left-style", "width", "height", "top", "bottom", "right", "left", "visibility", "line-height",
-    "background-image", "background-position", "background-repeat", "background-attachment", "vertical-align",
-    "position", "z-index", "list-style-type", "list-style-image", "float", "clear", "text-indent",
-    "page-break-before", "page-break-after", "page-break-inside", "text-transform", "word-wrap", "font-variant",
-    "border-collapse", "overflow", "display"};
+const char* const PropNames[PropCount] = {"font-family",
+                                          "font-size",
+                                          "font-style",
+                                          "font-weight",
+                                          "text-align",
+                                          "text-decoration",
+                                          "letter-spacing",
+                                          "border-style",
+                                          "color",
+                                          "background-color",
+                                          "border-color",
+                                          "margin-top",
+                                          "margin-right",
+                                          "margin-bottom",
+                                          "margin-left",
+                                          "padding-top",
+                                          "padding-right",
+                                          "padding-bottom",
+                                          "padding-left",
+                                          "border-top-width",
+                                          "border-right-width",
+                                          "border-bottom-width",
+                                          "border-left-width",
+                                          "border-top-color",
+                                          "border-right-color",
+                                          "border-bottom-color",
+                                          "border-left-color",
+                                          "border-top-style",
+                                          "border-right-style",
+                                          "border-bottom-style",
+                                          "border-left-style",
+                                          "width",
+                                          "height",
+                                          "top",
+                                          "bottom",
+                                          "right",
+                                          "left",
+                                          "visibility",
+                                          "line-height",
+                                          "background-image",
+                                          "background-position",
+                                          "background-repeat",
+                                          "background-attachment",
+                                          "vertical-align",
+                                          "position",
+                                          "z-index",
+                                          "list-style-type",
+                                          "list-style-image",
+                                          "float",
+                                          "clear",
+                                          "text-indent",
+                                          "page-break-before",
+                                          "page-break-after",
+                                          "page-break-inside",
+                                          "text-transform",
+                                          "word-wrap",
+                                          "font-variant",
+                                          "border-collapse",
+                                          "overflow",
+                                          "display"};
 
 int32_t GSerial = 0;
 
@@ -322,11 +510,25 @@ bool IsBoxIndex(int32_t i) { return i >= Prop::MarginTop && i <= Prop::Left; }
 
 bool NotInherited(int32_t i) {
   switch (i) {
-    case Prop::BorderStyle: case Prop::BackgroundColor: case Prop::BorderColor: case Prop::BackgroundImage:
-    case Prop::BackgroundPosition: case Prop::BackgroundRepeat: case Prop::BackgroundAttachment: case Prop::Position:
-    case Prop::Float: case Prop::Clear: case Prop::PageBreakBefore: case Prop::PageBreakAfter:
-    case Prop::PageBreakInside: case Prop::BorderCollapse: case Prop::Overflow: case Prop::Display: return true;
-    default: return false;
+    case Prop::BorderStyle:
+    case Prop::BackgroundColor:
+    case Prop::BorderColor:
+    case Prop::BackgroundImage:
+    case Prop::BackgroundPosition:
+    case Prop::BackgroundRepeat:
+    case Prop::BackgroundAttachment:
+    case Prop::Position:
+    case Prop::Float:
+    case Prop::Clear:
+    case Prop::PageBreakBefore:
+    case Prop::PageBreakAfter:
+    case Prop::PageBreakInside:
+    case Prop::BorderCollapse:
+    case Prop::Overflow:
+    case Prop::Display:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -337,9 +539,7 @@ bool WholeNumber(const std::string& s, double& v) {
   return true;
 }
 
-bool WholeInteger(const std::string& s, int32_t& v) {
-  return TryStrToInt(Trim(s), v);
-}
+bool WholeInteger(const std::string& s, int32_t& v) { return TryStrToInt(Trim(s), v); }
 
 }  // namespace
 
@@ -354,7 +554,8 @@ bool PropertyIndex(std::string_view name, int32_t& index) {
 }
 
 BorderStyleCode BorderStyleFromString(std::string_view s) {
-  static const char* const words[] = {"none", "solid", "inset", "outset", "groove", "ridge", "dashed", "dotted", "double"};
+  static const char* const words[] = {"none",  "solid",  "inset",  "outset", "groove",
+                                      "ridge", "dashed", "dotted", "double"};
   for (int i = 0; i < 9; ++i)
     if (s == words[i]) return static_cast<BorderStyleCode>(i);
   return bssNone;
@@ -460,8 +661,10 @@ void TProperties::AssignProp(int32_t i, const std::string& t) {
       break;
     case Prop::Color:
     case Prop::BackgroundColor:
-      if (ColorFromString(t, false, c)) Values[i] = static_cast<int32_t>(c);
-      else Values[i] = static_cast<int32_t>(i == Prop::Color ? 0 : clNone);
+      if (ColorFromString(t, false, c))
+        Values[i] = static_cast<int32_t>(c);
+      else
+        Values[i] = static_cast<int32_t>(i == Prop::Color ? 0 : clNone);
       break;
     case Prop::BorderColor:
       if (ColorFromString(t, false, c))
@@ -483,15 +686,22 @@ void TProperties::AssignProp(int32_t i, const std::string& t) {
       Values[i] = t;
       break;
     case Prop::Visibility:
-      if (t == "visible") Values[i] = 2;
-      else if (t == "hidden") Values[i] = 1;
+      if (t == "visible")
+        Values[i] = 2;
+      else if (t == "hidden")
+        Values[i] = 1;
       break;
-    case Prop::TextTransform: Values[i] = t == "uppercase" ? 1 : t == "lowercase" ? 2 : 0; break;
-    case Prop::WordWrap: Values[i] = std::string(t == "break-word" ? "break-word" : "normal"); break;
+    case Prop::TextTransform:
+      Values[i] = t == "uppercase" ? 1 : t == "lowercase" ? 2 : 0;
+      break;
+    case Prop::WordWrap:
+      Values[i] = std::string(t == "break-word" ? "break-word" : "normal");
+      break;
     case Prop::FontVariant:
       if (t == "small-caps" || t == "normal") Values[i] = t;
       break;
-    default: Values[i] = t;
+    default:
+      Values[i] = t;
   }
 }
 
@@ -506,18 +716,21 @@ void TProperties::SetFromAttribute(const TPropValue& value, int32_t index) {
   SetByElement[index] = true;
   if (!UseLinkFonts || !LinkFonts) return;
   for (ThtFontInfo& f : LinkFonts->Fonts) {
-    if (index == Prop::FontFamily) f.Name = TextOf(value);
-    else if (index == Prop::FontSize) f.Size = IsFloat(value) ? std::get<double>(value) : IsInt(value) ? std::get<int32_t>(value) : f.Size;
-    else if (index == Prop::Color && IsInt(value)) f.Color = static_cast<uint32_t>(std::get<int32_t>(value));
+    if (index == Prop::FontFamily)
+      f.Name = TextOf(value);
+    else if (index == Prop::FontSize)
+      f.Size = IsFloat(value) ? std::get<double>(value) : IsInt(value) ? std::get<int32_t>(value) : f.Size;
+    else if (index == Prop::Color && IsInt(value))
+      f.Color = static_cast<uint32_t>(std::get<int32_t>(value));
   }
 }
 
 namespace {
 int32_t CodePageOfCharset(uint8_t charset, int32_t current) {
-  static const std::pair<uint8_t, int32_t> table[] = {
-      {0, 1252},   {1, 0},      {2, 0},      {77, 2},     {128, 932},  {129, 949},  {130, 1361},
-      {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
-      {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 1}};
+  static const std::pair<uint8_t, int32_t> table[] = {{0, 1252},   {1, 0},      {2, 0},      {77, 2},     {128, 932},
+                                                      {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {161, 1253},
+                                                      {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+                                                      {204, 1251}, {222, 874},  {238, 1250}, {255, 1}};
   for (auto [cs, cp] : table)
     if (cs == charset) return cp;
   return current;
@@ -568,16 +781,20 @@ BackgroundPosition TProperties::GetBackgroundPos(int32_t emSize, int32_t exSize)
     std::string t = Trim(TextOf(v));
     std::vector<std::string> words;
     size_t blank = t.find(' ');
-    if (blank != std::string::npos) words = {t.substr(0, blank), Trim(t.substr(blank + 1)).substr(0, 255)};
-    else words = {t};
+    if (blank != std::string::npos)
+      words = {t.substr(0, blank), Trim(t.substr(blank + 1)).substr(0, 255)};
+    else
+      words = {t};
     bool onX = true, lastWasVertical = false;
     for (const std::string& word : words) {
       TPositionRec& current = onX ? result.X : result.Y;
       bool stayOnX = false;
       lastWasVertical = false;
       current.Kind = 6;
-      if (word == "center") current.Kind = 1;
-      else if (word.find('%') != std::string::npos) current.Kind = 5;
+      if (word == "center")
+        current.Kind = 1;
+      else if (word.find('%') != std::string::npos)
+        current.Kind = 5;
       else if (word == "left" || word == "right") {
         if (!onX) result.Y = result.X;
         result.X.Kind = word == "left" ? 3 : 4;
@@ -590,36 +807,52 @@ BackgroundPosition TProperties::GetBackgroundPos(int32_t emSize, int32_t exSize)
       onX = stayOnX;
     }
     if (words.size() == 1) {
-      if (lastWasVertical) result.X.Kind = 1;
-      else result.Y.Kind = 1;
+      if (lastWasVertical)
+        result.X.Kind = 1;
+      else
+        result.Y.Kind = 1;
     }
   }
   std::string repeat = Trim(TextOf(Values[Prop::BackgroundRepeat]));
-  if (repeat == "no-repeat") result.X.Repeat = result.Y.Repeat = false;
-  else if (repeat == "repeat-x") result.Y.Repeat = false;
-  else if (repeat == "repeat-y") result.X.Repeat = false;
+  if (repeat == "no-repeat")
+    result.X.Repeat = result.Y.Repeat = false;
+  else if (repeat == "repeat-x")
+    result.Y.Repeat = false;
+  else if (repeat == "repeat-y")
+    result.X.Repeat = false;
   result.X.Fixed = result.Y.Fixed = Trim(TextOf(Values[Prop::BackgroundAttachment])) == "fixed";
   return result;
 }
 
 bool TProperties::GetVertAlign(ElementAlign& align) const {
   const std::string& s = TextOf(Values[Prop::VerticalAlign]);
-  if (s == "top" || s == "text-top") align = ATop;
-  else if (s == "middle") align = AMiddle;
-  else if (s == "baseline") align = ABaseline;
-  else if (s == "bottom") align = ABottom;
-  else if (s == "sub") align = ASub;
-  else if (s == "super") align = ASuper;
-  else return false;
+  if (s == "top" || s == "text-top")
+    align = ATop;
+  else if (s == "middle")
+    align = AMiddle;
+  else if (s == "baseline")
+    align = ABaseline;
+  else if (s == "bottom")
+    align = ABottom;
+  else if (s == "sub")
+    align = ASub;
+  else if (s == "super")
+    align = ASuper;
+  else
+    return false;
   return true;
 }
 
 bool TProperties::GetFloat(ElementAlign& align) const {
   const std::string& s = TextOf(Values[Prop::Float]);
-  if (s == "left") align = ALeft;
-  else if (s == "right") align = ARight;
-  else if (s == "none") align = ANone;
-  else return false;
+  if (s == "left")
+    align = ALeft;
+  else if (s == "right")
+    align = ARight;
+  else if (s == "none")
+    align = ANone;
+  else
+    return false;
   return true;
 }
 
@@ -628,16 +861,22 @@ bool TProperties::GetClear(uint8_t& clear) {
   if (!IsText(v)) return false;
   std::string s = TextOf(v);
   v = std::monostate();
-  if (s == "left") clear = 1;
-  else if (s == "right") clear = 2;
-  else if (s == "both") clear = 3;
-  else if (s == "none") clear = 0;
-  else return false;
+  if (s == "left")
+    clear = 1;
+  else if (s == "right")
+    clear = 2;
+  else if (s == "both")
+    clear = 3;
+  else if (s == "none")
+    clear = 0;
+  else
+    return false;
   return true;
 }
 
 int32_t TProperties::GetListStyleType() const {
-  static const char* const words[] = {"blank", "circle", "decimal", "disc", "lower-alpha", "lower-roman", "none", "square", "upper-alpha", "upper-roman"};
+  static const char* const words[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
+                                      "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
   const std::string& s = TextOf(Values[Prop::ListStyleType]);
   for (int32_t i = 0; i < 10; ++i)
     if (s == words[i]) return i;
@@ -772,9 +1011,12 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
     int32_t& out = pixels.Values[i];
     switch (i) {
       case Prop::BackgroundColor:
-      case Prop::BorderColor: out = IsGiven(v) && IsInt(v) ? IntOf(v) : static_cast<int32_t>(clNone); break;
+      case Prop::BorderColor:
+        out = IsGiven(v) && IsInt(v) ? IntOf(v) : static_cast<int32_t>(clNone);
+        break;
       case Prop::MarginTop:
-      case Prop::MarginBottom: break;
+      case Prop::MarginBottom:
+        break;
       case Prop::MarginRight:
       case Prop::MarginLeft:
         if (IsText(v) && TextOf(v) == "auto") {
@@ -789,18 +1031,22 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
       case Prop::BorderTopWidth:
       case Prop::BorderRightWidth:
       case Prop::BorderBottomWidth:
-      case Prop::BorderLeftWidth: out = BorderWidthToPixels(box, i, width, emSize, exSize, out); break;
+      case Prop::BorderLeftWidth:
+        out = BorderWidthToPixels(box, i, width, emSize, exSize, out);
+        break;
       case Prop::Width:
-        out = IsText(v) ? LengthToPixels(TextOf(v), false, width, emSize, exSize, AutoLength)
-                        : IsGivenInt(v) ? IntOf(v) : AutoLength;
+        out = IsText(v)       ? LengthToPixels(TextOf(v), false, width, emSize, exSize, AutoLength)
+              : IsGivenInt(v) ? IntOf(v)
+                              : AutoLength;
         if (out == AutoLength) ++autoCount;
         break;
       case Prop::Top:
       case Prop::Bottom:
       case Prop::Right:
       case Prop::Left:
-        out = IsText(v) ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
-                        : IsGivenInt(v) ? IntOf(v) : AutoLength;
+        out = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
+              : IsGivenInt(v) ? IntOf(v)
+                              : AutoLength;
         break;
       default:  // paddings, height, side colours and styles
         if (IsText(v)) {
@@ -818,22 +1064,26 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
 void PaddingsToPixels(const TBoxValues& box, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {
   for (int32_t i = Prop::PaddingTop; i <= Prop::PaddingLeft; ++i) {
     const TPropValue& v = box.Values[i];
-    pixels.Values[i] = IsText(v) ? LengthToPixels(TextOf(v), false, -100, emSize, exSize, 0) : IsGivenInt(v) ? IntOf(v) : -1;
+    pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, -100, emSize, exSize, 0)
+                       : IsGivenInt(v) ? IntOf(v)
+                                       : -1;
   }
 }
 
 void InlineBoxToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {
   for (int32_t i = Prop::MarginTop; i <= Prop::MarginLeft; ++i) {
     const TPropValue& v = box.Values[i];
-    pixels.Values[i] =
-        IsText(v) ? LengthToPixels(TextOf(v), false, base, emSize, exSize, 0) : IsGivenInt(v) ? IntOf(v) : NotGiven;
+    pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, 0)
+                       : IsGivenInt(v) ? IntOf(v)
+                                       : NotGiven;
   }
   for (int32_t i = Prop::BorderTopWidth; i <= Prop::BorderLeftWidth; ++i)
     pixels.Values[i] = BorderWidthToPixels(box, i, base, emSize, exSize, pixels.Values[i]);
   for (int32_t i : {Prop::Width, Prop::Height}) {
     const TPropValue& v = box.Values[i];
-    pixels.Values[i] = IsText(v) ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
-                                 : IsGivenInt(v) ? IntOf(v) : NotGiven;
+    pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
+                       : IsGivenInt(v) ? IntOf(v)
+                                       : NotGiven;
   }
 }
 
@@ -864,10 +1114,10 @@ std::string NextFontFamily(std::string& list) {
     list.clear();
   }
   static const std::pair<const char*, const char*> generic[] = {{"serif", "Times New Roman"},
-                                                                 {"monospace", "Courier New"},
-                                                                 {"sans-serif", "Arial"},
-                                                                 {"cursive", "Lucida Handwriting"},
-                                                                 {"Helvetica", "Arial"}};
+                                                                {"monospace", "Courier New"},
+                                                                {"sans-serif", "Arial"},
+                                                                {"cursive", "Lucida Handwriting"},
+                                                                {"Helvetica", "Arial"}};
   for (auto [name, face] : generic)
     if (SameText(family, name)) family = face;
   if (!family.empty() && (family.back() == '"' || family.back() == '\'')) family.pop_back();
@@ -906,8 +1156,10 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   const std::string& style = TextOf(Values[Prop::FontStyle]);
   if (style == "italic" || style == "oblique") info.Style |= fsItalicBit;
   const std::string& decoration = TextOf(Values[Prop::TextDecoration]);
-  if (decoration == "underline") info.Style |= fsUnderlineBit;
-  else if (decoration == "line-through") info.Style |= fsStrikeOutBit;
+  if (decoration == "underline")
+    info.Style |= fsUnderlineBit;
+  else if (decoration == "line-through")
+    info.Style |= fsStrikeOutBit;
   const TPropValue& size = Values[Prop::FontSize];
   info.Size = IsFloat(size) ? std::get<double>(size) : IsInt(size) ? std::get<int32_t>(size) : 0;
   info.Charset = Charset;
@@ -967,7 +1219,8 @@ TMyFont* TProperties::GetFont() {
     master->tmMaxCharWidth = tm.tmMaxCharWidth;
     master->tmCharset = tm.tmCharSet;
     const TPropValue& spacing = Values[Prop::LetterSpacing];
-    if (IsInt(spacing)) master->CharExtra = std::get<int32_t>(spacing);
+    if (IsInt(spacing))
+      master->CharExtra = std::get<int32_t>(spacing);
     else if (IsText(spacing) && TextOf(spacing) != "normal")
       master->CharExtra = LengthToPixels(TextOf(spacing), false, EmSize, EmSize, ExSize, 0);
     FFont = master.release();
@@ -1112,7 +1365,8 @@ std::vector<TContextPart> ParseContextKey(const std::string& key) {
 
 bool ClassesContained(const std::string& x, const std::string& y) {
   std::vector<std::string> xs = SplitClassList(x), ys = SplitClassList(y);
-  return std::all_of(xs.begin(), xs.end(), [&ys](const std::string& n) { return std::binary_search(ys.begin(), ys.end(), n); });
+  return std::all_of(xs.begin(), xs.end(),
+                     [&ys](const std::string& n) { return std::binary_search(ys.begin(), ys.end(), n); });
 }
 
 void TProperties::Merge(const TProperties& rule) {
@@ -1129,31 +1383,44 @@ void TProperties::Merge(const TProperties& rule) {
         case Prop::FontFamily:
           if (std::string family = FirstInstalledFont(t); !family.empty()) f.Name = family;
           break;
-        case Prop::FontSize: f.Size = IsText(v) ? FontSizeToPoints(t, f.Size) : IsFloat(v) ? std::get<double>(v) : f.Size; break;
+        case Prop::FontSize:
+          f.Size = IsText(v) ? FontSizeToPoints(t, f.Size) : IsFloat(v) ? std::get<double>(v) : f.Size;
+          break;
         case Prop::FontStyle:
-          if (t == "italic" || t == "oblique") f.Style |= fsItalicBit;
-          else if (t == "normal") f.Style &= ~fsItalicBit;
+          if (t == "italic" || t == "oblique")
+            f.Style |= fsItalicBit;
+          else if (t == "normal")
+            f.Style &= ~fsItalicBit;
           break;
         case Prop::FontWeight: {
           int32_t n = 0;
-          if (t.find("bold") != std::string::npos) f.Style |= fsBoldBit;
-          else if (t.find("normal") != std::string::npos) f.Style &= ~fsBoldBit;
-          else if (WholeInteger(t, n) && n >= 600) f.Style |= fsBoldBit;
+          if (t.find("bold") != std::string::npos)
+            f.Style |= fsBoldBit;
+          else if (t.find("normal") != std::string::npos)
+            f.Style &= ~fsBoldBit;
+          else if (WholeInteger(t, n) && n >= 600)
+            f.Style |= fsBoldBit;
           break;
         }
         case Prop::TextDecoration:
-          if (t == "underline") f.Style |= fsUnderlineBit;
-          else if (t == "line-through") f.Style |= fsStrikeOutBit;
-          else if (t == "none") f.Style &= ~(fsUnderlineBit | fsStrikeOutBit);
+          if (t == "underline")
+            f.Style |= fsUnderlineBit;
+          else if (t == "line-through")
+            f.Style |= fsStrikeOutBit;
+          else if (t == "none")
+            f.Style &= ~(fsUnderlineBit | fsStrikeOutBit);
           break;
-        case Prop::LetterSpacing: f.LetterSpacing = v; break;
+        case Prop::LetterSpacing:
+          f.LetterSpacing = v;
+          break;
         case Prop::Color:
           if (IsInt(v)) f.Color = static_cast<uint32_t>(std::get<int32_t>(v));
           break;
         case Prop::BackgroundColor:
           if (IsInt(v)) f.Background = static_cast<uint32_t>(std::get<int32_t>(v));
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -1488,18 +1755,25 @@ void DrawBorderSide(HDC dc, const POINT p[4], uint32_t color, bool printing, int
   }
   POINT from, to;
   switch (side) {
-    case 0: from = {p[0].x, p[1].y}, to = {p[0].x, p[3].y}; break;
-    case 1: from = {p[0].x, p[1].y}, to = {printing ? p[2].x : p[1].x, p[1].y}; break;
-    case 2: from = {p[2].x, p[0].y}, to = {p[2].x, printing ? p[2].y : p[1].y}; break;
-    default: from = {p[1].x, p[3].y}, to = {p[3].x, p[3].y}; break;
+    case 0:
+      from = {p[0].x, p[1].y}, to = {p[0].x, p[3].y};
+      break;
+    case 1:
+      from = {p[0].x, p[1].y}, to = {printing ? p[2].x : p[1].x, p[1].y};
+      break;
+    case 2:
+      from = {p[2].x, p[0].y}, to = {p[2].x, printing ? p[2].y : p[1].y};
+      break;
+    default:
+      from = {p[1].x, p[3].y}, to = {p[3].x, p[3].y};
+      break;
   }
   TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(color)));
   MoveToEx(dc, from.x, from.y, nullptr);
   LineTo(dc, to.x, to.y);
 }
 
-void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styles, uint32_t gapColor,
-                bool printing) {
+void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styles, uint32_t gapColor, bool printing) {
   o.bottom = std::min<LONG>(o.bottom, 5000);
   i.bottom = std::min<LONG>(i.bottom, 5000);
   o.top = std::max<LONG>(o.top, -200);
@@ -1516,7 +1790,8 @@ void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styl
     doubles |= style[s] == bssDouble;
   }
   const int32_t width[4] = {i.left - o.left, i.top - o.top, o.right - i.right, o.bottom - i.bottom};
-  if (middle) Corners(RECT{(o.left + i.left) / 2, (o.top + i.top) / 2, (i.right + o.right) / 2, (o.bottom + i.bottom) / 2}, mp);
+  if (middle)
+    Corners(RECT{(o.left + i.left) / 2, (o.top + i.top) / 2, (i.right + o.right) / 2, (o.bottom + i.bottom) / 2}, mp);
   if (doubles) {
     int32_t t[4];
     for (int s = 0; s < 4; ++s) t[s] = width[s] / 3 + (width[s] % 3 == 2 ? 1 : 0);
@@ -1576,7 +1851,8 @@ void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styl
         case bssDotted: {
           if (!pathPen) {
             LOGBRUSH brush{BS_SOLID, PaletteColor(c), 0};
-            DWORD penStyle = PS_GEOMETRIC | PS_JOIN_MITER | (style[s] == bssDotted ? PS_DOT | PS_ENDCAP_ROUND : PS_DASH | PS_ENDCAP_SQUARE);
+            DWORD penStyle = PS_GEOMETRIC | PS_JOIN_MITER |
+                             (style[s] == bssDotted ? PS_DOT | PS_ENDCAP_ROUND : PS_DASH | PS_ENDCAP_SQUARE);
             pathPen = ExtCreatePen(penStyle, static_cast<DWORD>(std::max(width[s], 1)), &brush, 0, nullptr);
             oldPen = SelectObject(dc, pathPen);
             BeginPath(dc);
@@ -1589,7 +1865,8 @@ void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styl
           if (!sameNext) closePath(last && pathStart == 0);
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
   } catch (...) {

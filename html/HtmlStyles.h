@@ -40,14 +40,66 @@ constexpr int32_t ParagraphGap = -12348766;
 // Indexes of the property table.
 namespace Prop {
 enum : int32_t {
-  FontFamily, FontSize, FontStyle, FontWeight, TextAlign, TextDecoration, LetterSpacing, BorderStyle, Color,
-  BackgroundColor, BorderColor, MarginTop, MarginRight, MarginBottom, MarginLeft, PaddingTop, PaddingRight,
-  PaddingBottom, PaddingLeft, BorderTopWidth, BorderRightWidth, BorderBottomWidth, BorderLeftWidth, BorderTopColor,
-  BorderRightColor, BorderBottomColor, BorderLeftColor, BorderTopStyle, BorderRightStyle, BorderBottomStyle,
-  BorderLeftStyle, Width, Height, Top, Bottom, Right, Left, Visibility, LineHeight, BackgroundImage,
-  BackgroundPosition, BackgroundRepeat, BackgroundAttachment, VerticalAlign, Position, ZIndex, ListStyleType,
-  ListStyleImage, Float, Clear, TextIndent, PageBreakBefore, PageBreakAfter, PageBreakInside, TextTransform,
-  WordWrap, FontVariant, BorderCollapse, Overflow, Display,
+  FontFamily,
+  FontSize,
+  FontStyle,
+  FontWeight,
+  TextAlign,
+  TextDecoration,
+  LetterSpacing,
+  BorderStyle,
+  Color,
+  BackgroundColor,
+  BorderColor,
+  MarginTop,
+  MarginRight,
+  MarginBottom,
+  MarginLeft,
+  PaddingTop,
+  PaddingRight,
+  PaddingBottom,
+  PaddingLeft,
+  BorderTopWidth,
+  BorderRightWidth,
+  BorderBottomWidth,
+  BorderLeftWidth,
+  BorderTopColor,
+  BorderRightColor,
+  BorderBottomColor,
+  BorderLeftColor,
+  BorderTopStyle,
+  BorderRightStyle,
+  BorderBottomStyle,
+  BorderLeftStyle,
+  Width,
+  Height,
+  Top,
+  Bottom,
+  Right,
+  Left,
+  Visibility,
+  LineHeight,
+  BackgroundImage,
+  BackgroundPosition,
+  BackgroundRepeat,
+  BackgroundAttachment,
+  VerticalAlign,
+  Position,
+  ZIndex,
+  ListStyleType,
+  ListStyleImage,
+  Float,
+  Clear,
+  TextIndent,
+  PageBreakBefore,
+  PageBreakAfter,
+  PageBreakInside,
+  TextTransform,
+  WordWrap,
+  FontVariant,
+  BorderCollapse,
+  Overflow,
+  Display,
   Count
 };
 }
@@ -65,7 +117,17 @@ inline const std::string& TextOf(const TPropValue& v) {
   return IsText(v) ? std::get<std::string>(v) : empty;
 }
 
-enum BorderStyleCode : uint8_t { bssNone, bssSolid, bssInset, bssOutset, bssGroove, bssRidge, bssDashed, bssDotted, bssDouble };
+enum BorderStyleCode : uint8_t {
+  bssNone,
+  bssSolid,
+  bssInset,
+  bssOutset,
+  bssGroove,
+  bssRidge,
+  bssDashed,
+  bssDotted,
+  bssDouble
+};
 BorderStyleCode BorderStyleFromString(std::string_view s);
 
 enum ElementAlign : uint8_t { ANone, ATop, AMiddle, ABaseline, ABottom, ALeft, ARight, AJustify, ASub, ASuper };

@@ -76,8 +76,10 @@ template <typename T>
 T* AddChunk(TChunkList& list, const char* type, int32_t index = -1) {
   auto chunk = NewChunk(type, &list);
   T* result = static_cast<T*>(chunk.get());
-  if (index < 0) list.Add(std::move(chunk));
-  else list.Insert(index, std::move(chunk));
+  if (index < 0)
+    list.Add(std::move(chunk));
+  else
+    list.Insert(index, std::move(chunk));
   return result;
 }
 
@@ -99,11 +101,20 @@ void Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length, s
   for (size_t i = 0; i < length; ++i) {
     int left = i >= distance ? row[i - distance] : 0, up = prior[i], upLeft = i >= distance ? prior[i - distance] : 0;
     switch (type) {
-      case 0: break;
-      case 1: row[i] = static_cast<uint8_t>(row[i] + left); break;
-      case 2: row[i] = static_cast<uint8_t>(row[i] + up); break;
-      case 3: row[i] = static_cast<uint8_t>(row[i] + (left + up) / 2); break;
-      default: row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(left, up, upLeft)); break;
+      case 0:
+        break;
+      case 1:
+        row[i] = static_cast<uint8_t>(row[i] + left);
+        break;
+      case 2:
+        row[i] = static_cast<uint8_t>(row[i] + up);
+        break;
+      case 3:
+        row[i] = static_cast<uint8_t>(row[i] + (left + up) / 2);
+        break;
+      default:
+        row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(left, up, upLeft));
+        break;
     }
   }
 }
@@ -125,8 +136,10 @@ class TInflater {
     FZ.avail_out = static_cast<uInt>(count);
     while (FZ.avail_out > 0 && !FDone) {
       int r = inflate(&FZ, Z_NO_FLUSH);
-      if (r == Z_STREAM_END || (r == Z_BUF_ERROR && FZ.avail_in == 0)) FDone = true;
-      else if (r != Z_OK) RaisePng(TextCrc);
+      if (r == Z_STREAM_END || (r == Z_BUF_ERROR && FZ.avail_in == 0))
+        FDone = true;
+      else if (r != Z_OK)
+        RaisePng(TextCrc);
     }
   }
 
@@ -247,17 +260,24 @@ struct TPngLayout {
     uint64_t bits = uint64_t(w) * Depth;
     switch (ColorType) {
       case 0:
-      case 3: return static_cast<size_t>((bits + 7) / 8);
-      case 2: return static_cast<size_t>(3 * bits / 8);
-      case 4: return static_cast<size_t>(2 * bits / 8);
-      default: return static_cast<size_t>(4 * bits / 8);
+      case 3:
+        return static_cast<size_t>((bits + 7) / 8);
+      case 2:
+        return static_cast<size_t>(3 * bits / 8);
+      case 4:
+        return static_cast<size_t>(2 * bits / 8);
+      default:
+        return static_cast<size_t>(4 * bits / 8);
     }
   }
   bool Supported() const {
     switch (ColorType) {
-      case 0: return Depth == 1 || Depth == 2 || Depth == 4 || Depth == 8 || Depth == 16;
-      case 3: return Depth == 1 || Depth == 2 || Depth == 4 || Depth == 8;
-      default: return Depth == 8 || Depth == 16;
+      case 0:
+        return Depth == 1 || Depth == 2 || Depth == 4 || Depth == 8 || Depth == 16;
+      case 3:
+        return Depth == 1 || Depth == 2 || Depth == 4 || Depth == 8;
+      default:
+        return Depth == 8 || Depth == 16;
     }
   }
 };
@@ -265,13 +285,16 @@ struct TPngLayout {
 void SetIndex(TDibData& dib, uint32_t x, uint32_t y, uint8_t v) {
   uint8_t* row = dib.Row(static_cast<int32_t>(y));
   switch (dib.BitCount) {
-    case 1: row[x / 8] = static_cast<uint8_t>((row[x / 8] & ~(0x80 >> (x % 8))) | ((v & 1) << (7 - x % 8))); break;
+    case 1:
+      row[x / 8] = static_cast<uint8_t>((row[x / 8] & ~(0x80 >> (x % 8))) | ((v & 1) << (7 - x % 8)));
+      break;
     case 4: {
       int shift = x % 2 ? 0 : 4;
       row[x / 2] = static_cast<uint8_t>((row[x / 2] & ~(0x0F << shift)) | ((v & 0x0F) << shift));
       break;
     }
-    default: row[x] = v;
+    default:
+      row[x] = v;
   }
 }
 
@@ -292,7 +315,9 @@ void StorePixel(TDibData& dib, const TPngLayout& l, const uint8_t* row, uint32_t
       SetIndex(dib, x, y, l.Depth == 2 ? static_cast<uint8_t>(5 * v) : v);
       break;
     }
-    case 4: SetIndex(dib, x, y, row[i * 2 * step]); break;
+    case 4:
+      SetIndex(dib, x, y, row[i * 2 * step]);
+      break;
     default: {
       size_t channels = l.ColorType == 2 ? 3 : 4;
       const uint8_t* p = row + i * channels * step;
@@ -345,7 +370,8 @@ void DecodeRows(TInflater& in, TDibData& dib, const TPngLayout& l, bool interlac
       in.Read(row.data(), length + 1);
       Unfilter(row[0], row.data() + 1, prior.data() + 1, length, l.Distance);
       if (l.Supported())
-        for (uint32_t i = 0; i < pixels; ++i) StorePixel(dib, l, row.data() + 1, i, pass.Col + i * pass.ColStep, y, gamma);
+        for (uint32_t i = 0; i < pixels; ++i)
+          StorePixel(dib, l, row.data() + 1, i, pass.Col + i * pass.ColStep, y, gamma);
       std::swap(row, prior);
     }
   }
@@ -378,10 +404,17 @@ void TChunkIDAT::AfterLoad() {
 
   switch (l.ColorType) {
     case 0:
-    case 3: l.Distance = std::max(1, l.Depth / 8); break;
-    case 2: l.Distance = std::max(1, 3 * l.Depth / 8); break;
-    case 4: l.Distance = std::max(1, 2 * l.Depth / 8); break;
-    default: l.Distance = std::max(1, 4 * l.Depth / 8);
+    case 3:
+      l.Distance = std::max(1, l.Depth / 8);
+      break;
+    case 2:
+      l.Distance = std::max(1, 3 * l.Depth / 8);
+      break;
+    case 4:
+      l.Distance = std::max(1, 2 * l.Depth / 8);
+      break;
+    default:
+      l.Distance = std::max(1, 4 * l.Depth / 8);
   }
   TInflater in(FData);
   DecodeRows(in, dib, l, ihdr->Interlace() == 1, gamma);
@@ -487,7 +520,8 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     if (FChunks.Item(i)->Type() != "gAMA") FChunks.Item(i)->AfterLoad();
   Transparent = false;
   const auto* ihdr = FChunks.First<TChunkIHDR>();
-  if (const TChunkTRNS* trns = FChunks.First<TChunkTRNS>(); trns && ihdr->ColorType() == 2 && trns->Data().size() >= 6) {
+  if (const TChunkTRNS* trns = FChunks.First<TChunkTRNS>();
+      trns && ihdr->ColorType() == 2 && trns->Data().size() >= 6) {
     const auto& d = trns->Data();
     int hi = ihdr->BitDepth() == 16 ? 0 : 1;
     TransparentColor = d[hi] | (d[2 + hi] << 8) | (d[4 + hi] << 16);
@@ -529,7 +563,11 @@ std::vector<uint8_t> FilterRow(int type, const std::vector<uint8_t>& raw, const 
   std::vector<uint8_t> out(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
     int left = i >= distance ? raw[i - distance] : 0, up = prior[i], upLeft = i >= distance ? prior[i - distance] : 0;
-    int pred = type == 1 ? left : type == 2 ? up : type == 3 ? (left + up) / 2 : type == 4 ? PaethPredictor(left, up, upLeft) : 0;
+    int pred = type == 1   ? left
+               : type == 2 ? up
+               : type == 3 ? (left + up) / 2
+               : type == 4 ? PaethPredictor(left, up, upLeft)
+                           : 0;
     out[i] = static_cast<uint8_t>(raw[i] - pred);
   }
   return out;
@@ -587,8 +625,10 @@ void TPNGImage::SaveToStream(TStream& stream) {
   if (FChunks.Count() == 0) Reset();
   if (FChunks.Item(0)->Type() != "IHDR") {
     int32_t at = FChunks.IndexOfType("IHDR");
-    if (at < 0) AddChunk<TChunkIHDR>(FChunks, "IHDR", 0);
-    else FChunks.Move(at, 0);
+    if (at < 0)
+      AddChunk<TChunkIHDR>(FChunks, "IHDR", 0);
+    else
+      FChunks.Move(at, 0);
   }
   if (FDib.BitCount <= 8 && FChunks.IndexOfType("PLTE") < 0) AddChunk<TChunkPLTE>(FChunks, "PLTE", 1);
   if (Transparent && FChunks.IndexOfType("tRNS") < 0) AddChunk<TChunkTRNS>(FChunks, "tRNS", 1);

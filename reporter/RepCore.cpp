@@ -1,11 +1,10 @@
 #include "reporter/RepCore.h"
 
-#include <sys/uio.h>
-
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>

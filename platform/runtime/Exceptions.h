@@ -24,11 +24,11 @@ class Exception : public TObject, public std::exception {
   int32_t FHelpContext = 0;
 };
 
-#define DECLARE_EXCEPTION(Name, Parent)                \
-  class Name : public Parent {                         \
-   public:                                             \
-    CLASS_INFO(Name, Parent)                           \
-    using Parent::Parent;                              \
+#define DECLARE_EXCEPTION(Name, Parent) \
+  class Name : public Parent {          \
+   public:                              \
+    CLASS_INFO(Name, Parent)            \
+    using Parent::Parent;               \
   };
 
 // Run-time library errors.

@@ -30,7 +30,7 @@ class TObject {
 bool ClassInfoInheritsFrom(const TClassInfo* info, std::string_view name);
 
 // Put in the public part of every class derived from TObject: CLASS_INFO(TFoo, TBar).
-#define CLASS_INFO(Name, Parent)                                                 \
-  static constexpr TClassInfo ClassInfoData{#Name, &Parent::ClassInfoData};      \
-  static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }          \
+#define CLASS_INFO(Name, Parent)                                            \
+  static constexpr TClassInfo ClassInfoData{#Name, &Parent::ClassInfoData}; \
+  static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }     \
   const TClassInfo* ClassInfo() const override { return &ClassInfoData; }

@@ -50,9 +50,12 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 namespace {
 int64_t NewPosition(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin) {
   switch (origin) {
-    case soBeginning: return offset;
-    case soCurrent: return position + offset;
-    case soEnd: return size + offset;
+    case soBeginning:
+      return offset;
+    case soCurrent:
+      return position + offset;
+    case soEnd:
+      return size + offset;
   }
   return position;
 }

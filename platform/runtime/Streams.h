@@ -30,7 +30,7 @@ class TStream : public TObject {
   virtual int64_t Size();
   virtual void SetSize(int64_t newSize);
 
-  void ReadBuffer(void* buffer, int32_t count);        // EReadError "Stream read error"
+  void ReadBuffer(void* buffer, int32_t count);         // EReadError "Stream read error"
   void WriteBuffer(const void* buffer, int32_t count);  // EWriteError "Stream write error"
   // Copies count bytes from source (the whole source from its start when count is 0).
   int64_t CopyFrom(TStream& source, int64_t count);

@@ -1,11 +1,10 @@
-#include "app/Rutiner.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 
 #include "PlainEvaluation.h"
+#include "app/Rutiner.h"
 
 namespace {
 
@@ -65,8 +64,8 @@ TEST(WaveFieldTest, WholePicturesEqualThePlainEvaluation) {
     double wavelength, separation, phase1, phase2;
     bool displacement, oneSide;
   } cases[] = {
-      {400, 300, 40, 3, 0, 0, true, false},      {401, 257, 17.5, 2.25, 30, 200, false, true},
-      {333, 211, 5, 10, 360, 0, true, true},     {260, 180, 100, 0, 90, 45, false, false},
+      {400, 300, 40, 3, 0, 0, true, false},  {401, 257, 17.5, 2.25, 30, 200, false, true},
+      {333, 211, 5, 10, 360, 0, true, true}, {260, 180, 100, 0, 90, 45, false, false},
       {220, 160, 40, 10, 0, 0, true, false},  // sources outside the field
   };
   for (const Case& c : cases) {
@@ -126,8 +125,8 @@ TEST(SurfaceTest, WholePicturesEqualThePlainEvaluation) {
   for (const Case& c : cases) {
     PlainPicture program(c.w, c.h), plain(c.w, c.h);
     const uint8_t front[3] = {170, 140, 140};
-    DrawSurface24({program.Bytes.data(), c.w * 3, c.w, c.h}, SimulationSurface(c.w, c.h, c.separation, c.phase1, c.phase2),
-                  c.h - 5, front);
+    DrawSurface24({program.Bytes.data(), c.w * 3, c.w, c.h},
+                  SimulationSurface(c.w, c.h, c.separation, c.phase1, c.phase2), c.h - 5, front);
     PlainSurface3D(plain, c.separation, c.phase1, c.phase2);
     EXPECT_EQ(program.Bytes, plain.Bytes) << c.w << "x" << c.h;
   }
@@ -135,8 +134,10 @@ TEST(SurfaceTest, WholePicturesEqualThePlainEvaluation) {
 
 TEST(AnimationLimitsTest, MaximumFrameSizeFollowsTheMainWindow) {
   // Exactly 800 wide or 600 high falls to the smallest limit.
-  const std::pair<int32_t, int32_t> widths[] = {{1000, 750}, {801, 750}, {800, 400}, {799, 600}, {641, 600}, {640, 400}};
-  const std::pair<int32_t, int32_t> heights[] = {{700, 560}, {601, 560}, {600, 350}, {599, 440}, {481, 440}, {480, 350}};
+  const std::pair<int32_t, int32_t> widths[] = {{1000, 750}, {801, 750}, {800, 400},
+                                                {799, 600},  {641, 600}, {640, 400}};
+  const std::pair<int32_t, int32_t> heights[] = {{700, 560}, {601, 560}, {600, 350},
+                                                 {599, 440}, {481, 440}, {480, 350}};
   for (auto [client, limit] : widths) EXPECT_EQ(MaxAnimationWidth(client), limit) << client;
   for (auto [client, limit] : heights) EXPECT_EQ(MaxAnimationHeight(client), limit) << client;
 }

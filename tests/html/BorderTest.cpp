@@ -61,8 +61,8 @@ TEST(BorderTest, DoubleBordersSplitInThirds) {
     uint32_t Gap;
     const char* Row;  // the left band at mid height: B border colour, G gap colour, W untouched
   };
-  const Case cases[] = {{3, clNone, "BWBW"}, {3, 0x00FF00, "BGBW"}, {5, clNone, "BBWBBW"},
-                        {2, clNone, "BBW"},  {1, 0x00FF00, "GW"}};
+  const Case cases[] = {
+      {3, clNone, "BWBW"}, {3, 0x00FF00, "BGBW"}, {5, clNone, "BBWBBW"}, {2, clNone, "BBW"}, {1, 0x00FF00, "GW"}};
   for (const Case& c : cases) {
     TCanvasPicture p(20, 20);
     DrawBorder(p.Dc, RECT{0, 0, 20, 20}, RECT{c.Width, c.Width, 20 - c.Width, 20 - c.Width},
@@ -82,7 +82,8 @@ TEST(BorderTest, GrooveRidgeInsetAndOutsetShadeTheirSides) {
     uint32_t LeftOuter, LeftInner, RightInner, RightOuter;
   };
   const uint32_t c = 0x808080, d = 0x606060;  // 128 at three quarters is 96
-  const Case cases[] = {{bssGroove, d, c, d, c}, {bssRidge, c, d, c, d}, {bssInset, d, d, c, c}, {bssOutset, c, c, d, d}};
+  const Case cases[] = {
+      {bssGroove, d, c, d, c}, {bssRidge, c, d, c, d}, {bssInset, d, d, c, c}, {bssOutset, c, c, d, d}};
   for (const Case& k : cases) {
     TCanvasPicture p(20, 20);
     DrawBorder(p.Dc, RECT{0, 0, 20, 20}, RECT{4, 4, 16, 16}, SideValues(c, c, c, c), AllSides(k.Style), clNone, false);

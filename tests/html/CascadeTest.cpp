@@ -30,7 +30,8 @@ class CascadeTest : public ::testing::Test {
   void Sheet(const std::string& css, const std::string& base = "") {
     size_t at = 0;
     char ch = ' ';
-    ParseStyleSheet(Styles, ch, [&]() -> char { return at < css.size() ? css[at++] : 0; }, true, base);
+    ParseStyleSheet(
+        Styles, ch, [&]() -> char { return at < css.size() ? css[at++] : 0; }, true, base);
   }
 
   // Opens an element as the parser does: inherit from the set below, then the cascade.
@@ -182,11 +183,12 @@ TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
 }
 
 TEST_F(CascadeTest, ShorthandsExpandIntoLonghands) {
-  Sheet("h1, h2 { margin: 0 5px } p { border: 1px solid #ff0000 } "
-        "em { font: italic bold 12px/1.5 \"Times New Roman\", serif } "
-        "div { background: url(Img/Back.GIF) no-repeat right top } ul { list-style: square url(Dot.png) } "
-        "td { padding: 1px 2px 3px } th { border-style: dotted; border-left: thick double; border-color: rgb(0,0,255) }",
-        "http://h/css/");
+  Sheet(
+      "h1, h2 { margin: 0 5px } p { border: 1px solid #ff0000 } "
+      "em { font: italic bold 12px/1.5 \"Times New Roman\", serif } "
+      "div { background: url(Img/Back.GIF) no-repeat right top } ul { list-style: square url(Dot.png) } "
+      "td { padding: 1px 2px 3px } th { border-style: dotted; border-left: thick double; border-color: rgb(0,0,255) }",
+      "http://h/css/");
   for (const char* key : {"h1", "h2"}) {
     TProperties* r = Rule(key);
     ASSERT_NE(r, nullptr) << key;
@@ -233,8 +235,9 @@ TEST_F(CascadeTest, LocalBasesKeepTheCaseOfFileNames) {
 }
 
 TEST_F(CascadeTest, KeysOfSelectors) {
-  Sheet("div.b.a { color: red } div > p { color: blue } * { color: green } a:hover { color: red } "
-        "div.a.b { margin-top: 1px }");
+  Sheet(
+      "div.b.a { color: red } div > p { color: blue } * { color: green } a:hover { color: red } "
+      "div.a.b { margin-top: 1px }");
   TProperties* a = Rule("div.a.b");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(ColorOf(*a), Red);
@@ -258,7 +261,8 @@ TEST_F(CascadeTest, StyleElementEndsAtItsEndTag) {
   std::string text = "<!--\r p { color: red }\r-->\r</style><p>";
   size_t at = 0;
   char ch = ' ';
-  ParseStyleSheet(Styles, ch, [&]() -> char { return at < text.size() ? text[at++] : 0; }, false, "");
+  ParseStyleSheet(
+      Styles, ch, [&]() -> char { return at < text.size() ? text[at++] : 0; }, false, "");
   EXPECT_EQ(ch, '<');
   EXPECT_EQ(text.substr(at), "/style><p>");
   EXPECT_EQ(ColorOf(Push("p")), Red);
@@ -266,20 +270,23 @@ TEST_F(CascadeTest, StyleElementEndsAtItsEndTag) {
   for (std::string t : {std::string("p { color: blue } /* open </style>x")}) {
     at = 0;
     ch = ' ';
-    ParseStyleSheet(Styles, ch, [&]() -> char { return at < t.size() ? t[at++] : 0; }, false, "");
+    ParseStyleSheet(
+        Styles, ch, [&]() -> char { return at < t.size() ? t[at++] : 0; }, false, "");
     EXPECT_EQ(ch, '<') << t;
     EXPECT_EQ(t.substr(at), "/style>x") << t;
   }
 }
 
 TEST_F(CascadeTest, BrokenSheetsKeepTheirGoodRules) {
-  Sheet("p { color: red } h1 { colour: blue; color: green } h3 { color: } @font-face { x: y } "
-        "@media print { p { color: blue } } h2 {color: #00f} li { color: rgb(1,2 } ; } /* open comment");
+  Sheet(
+      "p { color: red } h1 { colour: blue; color: green } h3 { color: } @font-face { x: y } "
+      "@media print { p { color: blue } } h2 {color: #00f} li { color: rgb(1,2 } ; } /* open comment");
   EXPECT_EQ(ColorOf(Push("p")), Red);
   TearDown();
   SetUp();
-  Sheet("p { color: red } h1 { colour: blue; color: green } h3 { color: } @font-face { x: y } "
-        "@media print { p { color: blue } } h2 {color: #00f} li { color: rgb(1,2 } ; } /* open comment");
+  Sheet(
+      "p { color: red } h1 { colour: blue; color: green } h3 { color: } @font-face { x: y } "
+      "@media print { p { color: blue } } h2 {color: #00f} li { color: rgb(1,2 } ; } /* open comment");
   EXPECT_EQ(ColorOf(Push("h1")), Green);
   PropStack->RemoveAt(1);
   EXPECT_EQ(ColorOf(Push("h2")), Blue);
@@ -294,9 +301,8 @@ TEST(PropertiesTest, BackgroundPositions) {
     int32_t YValue;
   };
   const Case cases[] = {
-      {"top", 1, 0, 0, 0},       {"right bottom", 4, 0, 2, 0}, {"30% 10px", 5, 30, 6, 10},
-      {"left top", 3, 0, 0, 0},  {"bottom right", 4, 0, 2, 0}, {"center", 1, 0, 1, 0},
-      {"2em 5px", 6, 20, 6, 5},
+      {"top", 1, 0, 0, 0},          {"right bottom", 4, 0, 2, 0}, {"30% 10px", 5, 30, 6, 10}, {"left top", 3, 0, 0, 0},
+      {"bottom right", 4, 0, 2, 0}, {"center", 1, 0, 1, 0},       {"2em 5px", 6, 20, 6, 5},
   };
   for (const Case& c : cases) {
     TProperties p;
@@ -331,7 +337,8 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
     const char* Text;
     int32_t FontHeight, Expected;
   };
-  for (LineCase c : {LineCase{"1.5", 16, 24}, LineCase{"150%", 16, 30}, LineCase{"3furlongs", 16, -1}, LineCase{"12px", 16, 12}}) {
+  for (LineCase c :
+       {LineCase{"1.5", 16, 24}, LineCase{"150%", 16, 30}, LineCase{"3furlongs", 16, -1}, LineCase{"12px", 16, 12}}) {
     p.Values[Prop::LineHeight] = std::string(c.Text);
     EXPECT_EQ(p.GetLineHeight(c.FontHeight), c.Expected) << c.Text;
   }
@@ -355,7 +362,8 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
 
   TProperties box;
   box.Values[Prop::Height] = std::string("50%");
-  for (int32_t i : {(int32_t)Prop::BorderTopStyle, (int32_t)Prop::BorderBottomStyle}) box.Values[i] = std::string("solid");
+  for (int32_t i : {(int32_t)Prop::BorderTopStyle, (int32_t)Prop::BorderBottomStyle})
+    box.Values[i] = std::string("solid");
   box.Values[Prop::BorderTopWidth] = box.Values[Prop::BorderBottomWidth] = std::string("2px");
   box.Values[Prop::PaddingTop] = box.Values[Prop::PaddingBottom] = std::string("3px");
   box.Values[Prop::BorderLeftWidth] = std::string("medium");

@@ -25,7 +25,8 @@ TDibData Picture(int w, int h, uint32_t (*color)(int x, int y)) {
 uint32_t Shown(const TDibData& d, int x, int y) { return d.Colors[d.Row(y)[x]]; }
 
 TEST(DitherTest, PaletteColoursAreReproducedWithoutSpreadingErrors) {
-  TDibData source = Picture(6, 4, [](int x, int y) { return static_cast<uint32_t>((51 * x) << 16 | (51 * y) << 8 | 102); });
+  TDibData source =
+      Picture(6, 4, [](int x, int y) { return static_cast<uint32_t>((51 * x) << 16 | (51 * y) << 8 | 102); });
   TDibData result = ReduceDib(source, rmNetscape, dmFloydSteinberg);
   ASSERT_EQ(result.BitCount, 8);
   ASSERT_EQ(result.Colors.size(), 216u);

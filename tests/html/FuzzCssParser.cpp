@@ -1,8 +1,8 @@
 // Reads any bytes as a style sheet (linked or inside a page) and as a STYLE attribute, then
 // runs the cascade for a few nested elements against the rules read.
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "html/CssParser.h"
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   styles.Initialize("Arial", "Courier New", 12, 0, 0xFF, 0x800080, 0xFF00, true, 0, 5, 10);
   size_t at = 0;
   char ch = ' ';
-  ParseStyleSheet(styles, ch, [&]() -> char { return at < text.size() ? text[at++] : 0; }, linked, base);
+  ParseStyleSheet(
+      styles, ch, [&]() -> char { return at < text.size() ? text[at++] : 0; }, linked, base);
 
   TProperties inlineStyle;
   ParseInlineStyle(text, inlineStyle);
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* bottom = new TProperties;
   bottom->CopyDefaults(*styles.DefaultProperties());
   PropStack->Add(bottom);
-  const char* const chain[][4] = {{"div", "a.b", "top", ""}, {"ul", "", "", ""}, {"li", "x", "", ""}, {"a", "b", "i", "link"}};
+  const char* const chain[][4] = {
+      {"div", "a.b", "top", ""}, {"ul", "", "", ""}, {"li", "x", "", ""}, {"a", "b", "i", "link"}};
   for (const auto& e : chain) {
     auto* set = new TProperties;
     PropStack->Add(set);

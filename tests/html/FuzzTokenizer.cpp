@@ -1,8 +1,8 @@
 // Reads any bytes as a page: every symbol up to the end, with the attributes' classes, IDs and
 // inline styles asked for, in one of three code pages.
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "html/HtmlParser.h"

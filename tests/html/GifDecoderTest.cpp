@@ -62,8 +62,10 @@ Bytes MakeGif(int w, int h, const std::vector<Frame>& frames, int loop = -2) {
   b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
   if (loop >= -1) {
     b.insert(b.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'});
-    if (loop == -1) b.insert(b.end(), {2, 1, 0, 0});  // a sub-block of the wrong length
-    else b.insert(b.end(), {3, 1, static_cast<uint8_t>(loop), static_cast<uint8_t>(loop >> 8), 0});
+    if (loop == -1)
+      b.insert(b.end(), {2, 1, 0, 0});  // a sub-block of the wrong length
+    else
+      b.insert(b.end(), {3, 1, static_cast<uint8_t>(loop), static_cast<uint8_t>(loop >> 8), 0});
   }
   for (const Frame& f : frames) {
     if (f.Control) {
@@ -112,9 +114,9 @@ constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0x
 
 TEST(GifDecoderTest, FramesAreComposedIntoAStripWithTheirDelays) {
   TGif gif;
-  Load(gif, MakeGif(2, 2,
-                    {{0, 0, 2, 2, Uncompressed({0, 1, 2, 3}), true, 0, 5},
-                     {1, 1, 1, 1, Uncompressed({2}), true, 0, 0}}));
+  Load(gif,
+       MakeGif(2, 2,
+               {{0, 0, 2, 2, Uncompressed({0, 1, 2, 3}), true, 0, 5}, {1, 1, 1, 1, Uncompressed({2}), true, 0, 0}}));
   ASSERT_EQ(gif.ImageCount(), 2);
   EXPECT_EQ(gif.ImageDelay(0), 5);
   EXPECT_EQ(gif.ImageDelay(1), 1);
@@ -364,4 +366,3 @@ TEST(GifAnimationTest, CopiesShareTheStripAndSingleFramesAreTold) {
 }
 
 }  // namespace
-

@@ -27,9 +27,9 @@ TEST(PicturesTest, KindsFromTheFirstBytes) {
     std::string Bytes;
     ImageKind Kind;
   };
-  const Case cases[] = {{"GIF89a....", itGIF89},           {"GIF87a....", itGIF87},  {"GIF8x", itGIF87},
-                        {"BMnot a bitmap", itBMP},          {"\x89PNG\r\n\x1a\n", itPNG}, {"\xFF\xD8\xFF", itJPEG},
-                        {"<html>", itUnknown},              {"", itUnknown}};
+  const Case cases[] = {
+      {"GIF89a....", itGIF89},      {"GIF87a....", itGIF87},  {"GIF8x", itGIF87},    {"BMnot a bitmap", itBMP},
+      {"\x89PNG\r\n\x1a\n", itPNG}, {"\xFF\xD8\xFF", itJPEG}, {"<html>", itUnknown}, {"", itUnknown}};
   for (const Case& c : cases) {
     std::unique_ptr<TMemoryStream> s(StreamOf(c.Bytes));
     s->SetPosition(1);
@@ -38,7 +38,8 @@ TEST(PicturesTest, KindsFromTheFirstBytes) {
   }
   std::string dir = "/tmp/html_pictures_" + std::to_string(getpid());
   std::string shortFile = dir + "short.bmp", longFile = dir + "long.bmp";
-  for (auto [name, bytes] : {std::pair{shortFile, std::string("BM1234567")}, std::pair{longFile, std::string("BM12345678")}}) {
+  for (auto [name, bytes] :
+       {std::pair{shortFile, std::string("BM1234567")}, std::pair{longFile, std::string("BM12345678")}}) {
     FILE* f = std::fopen(name.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -50,9 +51,7 @@ TEST(PicturesTest, KindsFromTheFirstBytes) {
   std::remove(longFile.c_str());
 }
 
-std::string Be32(uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 std::string Chunk(const std::string& type, const std::string& data) {
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
@@ -256,7 +255,8 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
     EXPECT_EQ(At(m, 1, 1), 0u);
   }
   {
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", Be32(2) + Be32(1) + std::string{8, 3, 0, 0, 0}) +
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) +
+                      Chunk("IHDR", Be32(2) + Be32(1) + std::string{8, 3, 0, 0, 0}) +
                       Chunk("PLTE", "\x0a\x14\x1e\x28\x32\x3c") + Chunk("tRNS", std::string("\xFF\x00", 2));
     uLongf size = 64;
     std::string z(64, '\0');
@@ -294,8 +294,9 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
     EXPECT_EQ(mask, nullptr);
     EXPECT_EQ(b->Width(), 3);
   }
-  for (std::string bad : {std::string(19, 'x'), std::string("GIF89a") + std::string(30, '\0'),
-                          std::string("BM") + std::string(30, '\x7f'), std::string("\x89PNG") + std::string(30, '\0')}) {
+  for (std::string bad :
+       {std::string(19, 'x'), std::string("GIF89a") + std::string(30, '\0'),
+        std::string("BM") + std::string(30, '\x7f'), std::string("\x89PNG") + std::string(30, '\0')}) {
     std::unique_ptr<TMemoryStream> s(StreamOf(bad));
     ImageTransparency t = NoTransparency;
     TBitmap* mask = reinterpret_cast<TBitmap*>(1);

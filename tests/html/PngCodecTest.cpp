@@ -53,7 +53,8 @@ Bytes Png(std::initializer_list<Bytes> chunks) {
   return b;
 }
 
-Bytes Simple(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, const Bytes& rows, std::initializer_list<Bytes> extra = {}) {
+Bytes Simple(uint32_t w, uint32_t h, uint8_t depth, uint8_t type, const Bytes& rows,
+             std::initializer_list<Bytes> extra = {}) {
   Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   Bytes hdr = Header(w, h, depth, type);
   b.insert(b.end(), hdr.begin(), hdr.end());
@@ -88,7 +89,8 @@ TEST(PngCodecTest, EveryFilterTypeOfAnRgbPicture) {
   Load(png, Simple(2, 4, 8, 2, rows));
   const TDibData& dib = png.Dib();
   ASSERT_EQ(dib.BitCount, 24);
-  const uint32_t expected[4][2] = {{0x0A141E, 0x28323C}, {0x0F1923, 0x2D3741}, {0x141E28, 0x323C46}, {0x19232D, 0x37414B}};
+  const uint32_t expected[4][2] = {
+      {0x0A141E, 0x28323C}, {0x0F1923, 0x2D3741}, {0x141E28, 0x323C46}, {0x19232D, 0x37414B}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 2; ++x) EXPECT_EQ(Rgb(dib, x, y), expected[y][x]) << x << "," << y;
 }
@@ -148,11 +150,11 @@ TEST(PngCodecTest, GreyAndPaletteDepths) {
 
 TEST(PngCodecTest, InterlacedPictureSkipsItsEmptyPasses) {
   auto v = [](int x, int y) { return static_cast<uint8_t>(10 * y + x + 1); };
-  Bytes rows = {0, v(0, 0),                          // pass 1
-                0, v(2, 0),                          // pass 4
-                0, v(0, 2), v(2, 2),                 // pass 5
-                0, v(1, 0), 0, v(1, 2),              // pass 6
-                0, v(0, 1), v(1, 1), v(2, 1)};       // pass 7
+  Bytes rows = {0, v(0, 0),                     // pass 1
+                0, v(2, 0),                     // pass 4
+                0, v(0, 2), v(2, 2),            // pass 5
+                0, v(1, 0), 0,       v(1, 2),   // pass 6
+                0, v(0, 1), v(1, 1), v(2, 1)};  // pass 7
   Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   for (const Bytes& c : {Header(3, 3, 8, 0, 1), Chunk("IDAT", Deflate(rows)), Chunk("IEND", {})})
     file.insert(file.end(), c.begin(), c.end());
@@ -221,7 +223,8 @@ TEST(PngCodecTest, DamagedFilesAreRejectedWithTheirMessages) {
     const char* Message;
   };
   const Case cases[] = {
-      {"signature", Bytes(good.begin() + 1, good.end()), "Invalid Portable Graphics Network image, it has an invalid file header."},
+      {"signature", Bytes(good.begin() + 1, good.end()),
+       "Invalid Portable Graphics Network image, it has an invalid file header."},
       {"crc", badCrc, "Can't read the PNG image, it has corrupted data. "},
       {"critical", Png({Header(1, 1, 8, 0), Chunk("ABCD", {}), Chunk("IDAT", Deflate({0, 0}))}),
        "The currently being loaded image contains critical(s) chunk(s) not reconized by the decoder."},
@@ -231,7 +234,8 @@ TEST(PngCodecTest, DamagedFilesAreRejectedWithTheirMessages) {
       {"colour type", Simple(1, 1, 8, 5, {0, 0}), "Could not read the image because it has an unknown color type."},
       {"interlace", Png({Header(1, 1, 8, 0, 2), Chunk("IDAT", Deflate({0, 0}))}),
        "The image has an unknown interlace method."},
-      {"filter", Simple(1, 1, 8, 0, {5, 0}), "The image could not be loaded because it uses an unknown set of filter types."},
+      {"filter", Simple(1, 1, 8, 0, {5, 0}),
+       "The image could not be loaded because it uses an unknown set of filter types."},
       {"no palette", Simple(1, 1, 8, 3, {0, 0}), "The current image requeries a palette but it is not avaliable."},
       {"palette length", Simple(1, 1, 8, 3, {0, 0}, {Chunk("PLTE", {1, 2, 3, 4})}),
        "The current image being loaded has an invalid palette!"},

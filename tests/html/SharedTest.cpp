@@ -33,8 +33,8 @@ TEST(SharedTest, ImageMapAreasAndTheirLinks) {
     const char* Url;  // nullptr: no link
   };
   const Case cases[] = {{10, 10, "circle.htm"}, {5, 10, "circle.htm"}, {15, 10, "circle.htm"}, {10, 15, "circle.htm"},
-                        {4, 10, "big.htm"},     {2, 3, nullptr},        {3, 4, nullptr},        {5, 6, "big.htm"},
-                        {40, 40, "big.htm"},    {41, 40, nullptr},      {52, 52, "tri.htm"},    {59, 59, nullptr}};
+                        {4, 10, "big.htm"},     {2, 3, nullptr},       {3, 4, nullptr},        {5, 6, "big.htm"},
+                        {40, 40, "big.htm"},    {41, 40, nullptr},     {52, 52, "tri.htm"},    {59, 59, nullptr}};
   for (const Case& c : cases) {
     TUrlTarget* target = nullptr;
     std::string title;

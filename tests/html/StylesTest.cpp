@@ -15,14 +15,14 @@ struct LengthCase {
 TEST(LengthsTest, EveryUnitConvertsToPixelsAt96PixelsPerInch) {
   ASSERT_EQ(ScreenPixelsPerInch(), 96);
   const LengthCase cases[] = {
-      {"1in", false, 0, 0, 0, 0, 96},      {"0.5in", false, 0, 0, 0, 0, 48},   {"2.54cm", false, 0, 0, 0, 0, 96},
-      {"1cm", false, 0, 0, 0, 0, 38},      // 37.795...
-      {"25.4mm", false, 0, 0, 0, 0, 96},   {"12pt", false, 0, 0, 0, 0, 16},    {"10px", false, 0, 0, 0, 0, 10},
-      {"-2px", false, 0, 0, 0, 0, -2},     {"1pc", false, 0, 0, 0, 0, 16},     {"1.5em", false, 0, 13, 6, 0, 20},
-      {"2ex", false, 0, 13, 7, 0, 14},     {"50%", false, 301, 0, 0, 0, 150},  {"51%", false, 300, 0, 0, 0, 153},
-      {"12", false, 3, 0, 0, 0, 12},       {"12", true, 3, 0, 0, 0, 36},       {"2.5px", false, 0, 0, 0, 0, 2},
-      {"3.5px", false, 0, 0, 0, 0, 4},     {"auto", false, 0, 0, 0, Auto, Auto}, {"3furlongs", false, 0, 0, 0, -1, -1},
-      {"1e3px", false, 0, 0, 0, 7, 7},     {"12 px", false, 0, 0, 0, 0, 12},
+      {"1in", false, 0, 0, 0, 0, 96},    {"0.5in", false, 0, 0, 0, 0, 48},     {"2.54cm", false, 0, 0, 0, 0, 96},
+      {"1cm", false, 0, 0, 0, 0, 38},  // 37.795...
+      {"25.4mm", false, 0, 0, 0, 0, 96}, {"12pt", false, 0, 0, 0, 0, 16},      {"10px", false, 0, 0, 0, 0, 10},
+      {"-2px", false, 0, 0, 0, 0, -2},   {"1pc", false, 0, 0, 0, 0, 16},       {"1.5em", false, 0, 13, 6, 0, 20},
+      {"2ex", false, 0, 13, 7, 0, 14},   {"50%", false, 301, 0, 0, 0, 150},    {"51%", false, 300, 0, 0, 0, 153},
+      {"12", false, 3, 0, 0, 0, 12},     {"12", true, 3, 0, 0, 0, 36},         {"2.5px", false, 0, 0, 0, 0, 2},
+      {"3.5px", false, 0, 0, 0, 0, 4},   {"auto", false, 0, 0, 0, Auto, Auto}, {"3furlongs", false, 0, 0, 0, -1, -1},
+      {"1e3px", false, 0, 0, 0, 7, 7},   {"12 px", false, 0, 0, 0, 0, 12},
   };
   for (const LengthCase& c : cases) {
     EXPECT_EQ(LengthToPixels(c.Text, c.Relative, c.Base, c.Em, c.Ex, c.Default), c.Expected) << c.Text;
@@ -36,10 +36,10 @@ TEST(LengthsTest, FontSizesFromKeywordsUnitsAndPercentages) {
     double Parent, Expected;
   };
   const Case cases[] = {
-      {"larger", 10, 12.5}, {"smaller", 16, 12}, {"x-large", 10, 24}, {"x-large", 30, 24}, {"xx-large", 10, 36},
-      {"large", 10, 18},    {"medium", 10, 14.4}, {"small", 20, 12},  {"x-small", 10, 10}, {"xx-small", 10, 8},
-      {"16px", 10, 12},     {"16", 10, 12},       {"12pt", 10, 12},   {"1in", 10, 72},     {"2.54cm", 10, 72},
-      {"1pc", 10, 12},      {"2em", 10, 20},      {"1ex", 10, 5},     {"80%", 15, 12},     {"bogus", 10, 12},
+      {"larger", 10, 12.5}, {"smaller", 16, 12},  {"x-large", 10, 24}, {"x-large", 30, 24}, {"xx-large", 10, 36},
+      {"large", 10, 18},    {"medium", 10, 14.4}, {"small", 20, 12},   {"x-small", 10, 10}, {"xx-small", 10, 8},
+      {"16px", 10, 12},     {"16", 10, 12},       {"12pt", 10, 12},    {"1in", 10, 72},     {"2.54cm", 10, 72},
+      {"1pc", 10, 12},      {"2em", 10, 20},      {"1ex", 10, 5},      {"80%", 15, 12},     {"bogus", 10, 12},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(FontSizeToPoints(c.Text, c.Parent), c.Expected) << c.Text;
 }

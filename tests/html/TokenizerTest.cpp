@@ -43,7 +43,8 @@ class TokenizerTest : public ::testing::Test {
     for (int guard = 0; guard < 10000; ++guard) {
       NextSymbol();
       if (Reader().Sy == TextSy && Token->Count() == 0) continue;
-      Sym s{Reader().Sy, Token->GetString(), std::vector<int32_t>(Token->Positions(), Token->Positions() + Token->Count())};
+      Sym s{Reader().Sy, Token->GetString(),
+            std::vector<int32_t>(Token->Positions(), Token->Positions() + Token->Count())};
       out.push_back(s);
       if (s.Sy == EofSy) break;
     }
@@ -79,12 +80,8 @@ TEST_F(TokenizerTest, CommentsDeclarationsAndServerBlocksAreSkipped) {
     std::vector<int32_t> Positions;
   };
   const Case cases[] = {
-      {"x<!-- x -- y -->z", u"xz", {0, 16}},
-      {"a<!-- x --!>b", u"ab", {0, 12}},
-      {"a<!-- x --->b", u"ab", {0, 12}},
-      {"a<!-- x -- >b", u"ab", {0, 12}},
-      {"a<!DOCTYPE html>b", u"ab", {0, 16}},
-      {"a<% code %>b", u"ab", {0, 11}},
+      {"x<!-- x -- y -->z", u"xz", {0, 16}}, {"a<!-- x --!>b", u"ab", {0, 12}},     {"a<!-- x --->b", u"ab", {0, 12}},
+      {"a<!-- x -- >b", u"ab", {0, 12}},     {"a<!DOCTYPE html>b", u"ab", {0, 16}}, {"a<% code %>b", u"ab", {0, 11}},
   };
   for (const Case& c : cases) {
     std::vector<Sym> syms = Scan(c.Text);
@@ -106,9 +103,17 @@ TEST_F(TokenizerTest, TagsAndTheirSymbols) {
     uint8_t Sy;
     int32_t Level;
   };
-  const Case cases[] = {{"<p/>", PSy, 0},     {"<P>", PSy, 0},        {"</P>", PEndSy, 0},    {"<h3 class=x>", HeadingSy, 3},
-                        {"</H2>", HeadingEndSy, 2}, {"<h7>", OtherSy, 0}, {"</li>", OtherSy, 0}, {"<BR/>", BRSy, 0},
-                        {"<table border>", TableSy, 0}, {"<?xml version=1?>", OtherSy, 0}, {"<blink>", OtherSy, 0}};
+  const Case cases[] = {{"<p/>", PSy, 0},
+                        {"<P>", PSy, 0},
+                        {"</P>", PEndSy, 0},
+                        {"<h3 class=x>", HeadingSy, 3},
+                        {"</H2>", HeadingEndSy, 2},
+                        {"<h7>", OtherSy, 0},
+                        {"</li>", OtherSy, 0},
+                        {"<BR/>", BRSy, 0},
+                        {"<table border>", TableSy, 0},
+                        {"<?xml version=1?>", OtherSy, 0},
+                        {"<blink>", OtherSy, 0}};
   for (const Case& c : cases) {
     std::vector<Sym> syms = Scan(c.Text);
     ASSERT_GE(syms.size(), 1u) << c.Text;
@@ -133,11 +138,11 @@ TEST_F(TokenizerTest, CharacterReferencesInText) {
     std::u16string Expected;
   };
   const Case cases[] = {
-      {"&ampx", u"&ampx"},         {"&amp x", u"& x"},        {"&Auml;&auml;", u"\u00C4\u00E4"},
-      {"&apos;", u"\u2019"},       {"&#150;", u"\u2013"},     {"&#1;", u"?"},
-      {"&#x41;&#66;", u"AB"},      {"&#x;", u"&x;"},          {"&#;", u"&;"},
-      {"&#9;x", u" x"},            {"&euro;", u"\u20AC"},     {"&#128512;!", u"\U0001F600!"},
-      {"&nosuch;", u"&nosuch;"},   {"&lt;p&gt;", u"<p>"},
+      {"&ampx", u"&ampx"},       {"&amp x", u"& x"},    {"&Auml;&auml;", u"\u00C4\u00E4"},
+      {"&apos;", u"\u2019"},     {"&#150;", u"\u2013"}, {"&#1;", u"?"},
+      {"&#x41;&#66;", u"AB"},    {"&#x;", u"&x;"},      {"&#;", u"&;"},
+      {"&#9;x", u" x"},          {"&euro;", u"\u20AC"}, {"&#128512;!", u"\U0001F600!"},
+      {"&nosuch;", u"&nosuch;"}, {"&lt;p&gt;", u"<p>"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOf(Scan(c.Text)), c.Expected) << c.Text;
   std::vector<Sym> syms = Scan("ab&amp;c");
@@ -208,14 +213,19 @@ TEST_F(TokenizerTest, IncludeCommentsSpliceTheirText) {
 
 TEST_F(TokenizerTest, PositionsStayRightAfterCharactersOutsideTheBasicPlane) {
   PropStack->PropAt(0)->AssignUTF8();
-  std::vector<Sym> syms = Scan("a\xF0\x9F\x98\x80" "b\xC3\xA9" "c");
+  std::vector<Sym> syms = Scan(
+      "a\xF0\x9F\x98\x80"
+      "b\xC3\xA9"
+      "c");
   ASSERT_EQ(syms.size(), 2u);
   EXPECT_EQ(syms[0].Text, u"a\U0001F600b\u00E9c");
   EXPECT_EQ(syms[0].Positions, (std::vector<int32_t>{0, 1, 1, 5, 6, 8}));
 }
 
 TEST_F(TokenizerTest, ControlBytesBecomeQuestionMarks) {
-  std::vector<Sym> syms = Scan("a\x01" "b");
+  std::vector<Sym> syms = Scan(
+      "a\x01"
+      "b");
   ASSERT_EQ(syms.size(), 3u);
   EXPECT_EQ(syms[0].Text, u"a");
   EXPECT_EQ(syms[1].Text, u"?b");
@@ -236,8 +246,9 @@ std::string Encode(const char* to, const std::string& utf8) {
 }
 
 TEST_F(TokenizerTest, JapanesePagesReadToTheSameTextInEveryEncoding) {
-  const std::string page = "<p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9"
-                           "\xE3\x83\x88 ok</p>";  // a short Japanese phrase in kanji, hiragana and katakana
+  const std::string page =
+      "<p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9"
+      "\xE3\x83\x88 ok</p>";  // a short Japanese phrase in kanji, hiragana and katakana
   const std::u16string expected = u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8 ok";
   struct Case {
     const char* Name;
@@ -256,15 +267,19 @@ TEST_F(TokenizerTest, JapanesePagesReadToTheSameTextInEveryEncoding) {
     InitTokenizer(c.Bytes);
     if (c.MetaCharset) {
       uint8_t charset;
-      if (LookupCharsetName(c.MetaCharset, charset)) PropStack->PropAt(0)->AssignCharSet(charset);
-      else PropStack->PropAt(0)->AssignUTF8();
+      if (LookupCharsetName(c.MetaCharset, charset))
+        PropStack->PropAt(0)->AssignCharSet(charset);
+      else
+        PropStack->PropAt(0)->AssignUTF8();
     }
     EXPECT_EQ(TextOf(Scan("", false)), expected) << c.Name;
   }
 }
 
 TEST_F(TokenizerTest, LatinPagesReadToTheSameTextInEveryEncoding) {
-  const std::string page = "<p>Gr\xC3\xB6\xC3\x9F" "e caf\xC3\xA9 &amp; \xE2\x82\xAC 5</p>";
+  const std::string page =
+      "<p>Gr\xC3\xB6\xC3\x9F"
+      "e caf\xC3\xA9 &amp; \xE2\x82\xAC 5</p>";
   const std::u16string expected = u"Gr\u00F6\u00DFe caf\u00E9 & \u20AC 5";
   for (const std::string& bytes : {"\xEF\xBB\xBF" + page, Encode("CP1252", page)}) {
     ResetStack();
@@ -280,9 +295,12 @@ TEST_F(TokenizerTest, CharsetNamesAndJapaneseConversions) {
     bool Found;
     uint8_t Charset;
   };
-  const Case cases[] = {{"text/html; charset=windows-1250", true, 238}, {"charset=iso-8859-2", true, 31},
-                        {"charset=ISO-8859-15", true, 0},            {"charset=koi8-r", true, 204},
-                        {"charset=utf-8", false, 0},                 {"charset=big5", true, 136}};
+  const Case cases[] = {{"text/html; charset=windows-1250", true, 238},
+                        {"charset=iso-8859-2", true, 31},
+                        {"charset=ISO-8859-15", true, 0},
+                        {"charset=koi8-r", true, 204},
+                        {"charset=utf-8", false, 0},
+                        {"charset=big5", true, 136}};
   for (const Case& c : cases) {
     uint8_t charset = 99;
     EXPECT_EQ(LookupCharsetName(c.Content, charset), c.Found) << c.Content;
@@ -290,10 +308,15 @@ TEST_F(TokenizerTest, CharsetNamesAndJapaneseConversions) {
       EXPECT_EQ(charset, c.Charset) << c.Content;
     }
   }
-  EXPECT_EQ(EucJpToShiftJis("\xB0\xA1" "a"), "\x88\x9F" "a");
-  EXPECT_EQ(EucJpToShiftJis("\xDF\xA1"), "\xE0\x40");  // row 0x5F
+  EXPECT_EQ(EucJpToShiftJis("\xB0\xA1"
+                            "a"),
+            "\x88\x9F"
+            "a");
+  EXPECT_EQ(EucJpToShiftJis("\xDF\xA1"), "\xE0\x40");          // row 0x5F
   EXPECT_EQ(EucJpToShiftJis("\x8E\xB1\xA1"), "\x8E\x89\x40");  // 0x8E is copied; the next byte leads
-  EXPECT_EQ(Iso2022JpToShiftJis("\x1B$B0!\x1B(Ba"), "\x88\x9F" "a");
+  EXPECT_EQ(Iso2022JpToShiftJis("\x1B$B0!\x1B(Ba"),
+            "\x88\x9F"
+            "a");
   EXPECT_TRUE(HasIso2022JpEscapes("x\x1B$Bab\x1B(B"));
   EXPECT_FALSE(HasIso2022JpEscapes("x\x1B(Bab\x1B$B"));
   // A second EUC-JP declaration does not convert the page again.

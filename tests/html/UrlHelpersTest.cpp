@@ -44,9 +44,8 @@ TEST(UrlHelpersTest, FullUrlsHaveASchemeBeforeTheFirstSlash) {
     const char* Url;
     bool Full;
   };
-  const Case cases[] = {{"http://h/y", true},   {"mailto:a@b.c", true},      {"MAILTO:x", true},
-                        {"dir/x.htm", false},   {"/x://y", false},           {"a.htm?u=http://x", false},
-                        {"ftp://h", true},      {"", false}};
+  const Case cases[] = {{"http://h/y", true}, {"mailto:a@b.c", true},      {"MAILTO:x", true}, {"dir/x.htm", false},
+                        {"/x://y", false},    {"a.htm?u=http://x", false}, {"ftp://h", true},  {"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsFullUrl(c.Url), c.Full) << c.Url;
 }
 

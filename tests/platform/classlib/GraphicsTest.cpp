@@ -55,12 +55,12 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
       SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
       const int w = 9, h = 4;
       TFileSpec layout{w,
-                     topDown ? -h : h,
-                     bits,
-                     compression,
-                     bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
-                     masks,
-                     PackRows(w, h, bits, topDown, [&](int x, int y) { return Pattern(bits, x, y); })};
+                       topDown ? -h : h,
+                       bits,
+                       compression,
+                       bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
+                       masks,
+                       PackRows(w, h, bits, topDown, [&](int x, int y) { return Pattern(bits, x, y); })};
       TStringStream in(MakeFile(layout));
       TBitmap bitmap;
       bitmap.LoadFromStream(in);

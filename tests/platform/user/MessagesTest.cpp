@@ -1,10 +1,9 @@
 // Queues: sending across threads, posting, quitting, timers and runaway recursion.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
