@@ -14,7 +14,7 @@ const char* const ShorthandNames[] = {"margin",       "padding",       "border-w
                                       "border-right", "border-bottom", "border-left",  "font",   "background",
                                       "list-style",   "border-color",  "border-style"};
 constexpr int32_t ShMargin = 0, ShPadding = 1, ShBorderWidth = 2, ShBorder = 3, ShBorderLeft = 7, ShFont = 8,
-                  ShBackground = 9, ShListStyle = 10, ShBorderColor = 11, ShBorderStyle = 12;
+                  ShBackground = 9, ShListStyle = 10, ShBorderColor = 11;  // 12: border-style
 
 int32_t ShorthandCode(const std::string& name) {
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(ShorthandNames)); ++i)

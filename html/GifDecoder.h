@@ -84,7 +84,6 @@ class TGif {
   std::vector<TGifImageDescriptor> FImages;
   bool FPendingControl = false;
   TGifGraphicControl FPending;
-  bool FAnyTransparent = false;
   int32_t FLoopCount = -1;
 };
 
