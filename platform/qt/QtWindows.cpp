@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRasterWindow>
 #include <QRegion>
 #include <QScreen>
@@ -256,7 +257,9 @@ void SetNativeFlags(uintptr_t id, WindowFlags flags) {
 }
 
 void SetNativeTitle(uintptr_t id, const std::string& title) {
-  if (NativeWindow* w = Get(id)) w->setTitle(QString::fromStdString(title));
+  NativeWindow* w = Get(id);
+  QString text = QString::fromStdString(title);
+  if (w && w->title() != text) w->setTitle(text);
 }
 
 void RaiseNativeWindow(uintptr_t id) {
@@ -335,6 +338,13 @@ void SetNativeCursor(uintptr_t standardId) {
   Qt::CursorShape shape = it == shapes.end() ? Qt::ArrowCursor : it->second;
   for (auto& [id, w] : Windows())
     if (w->cursor().shape() != shape) w->setCursor(QCursor(shape));
+}
+
+void SetNativeCursorPicture(const uint32_t* pixels, int width, int height, POINT hotspot) {
+  if (!Available() || !pixels || width <= 0 || height <= 0) return;
+  QImage view(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+  QCursor cursor(QPixmap::fromImage(view.copy()), hotspot.x, hotspot.y);
+  for (auto& [id, w] : Windows()) w->setCursor(cursor);
 }
 
 POINT NativeCursorPos() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/runtime/Resources.h"
 #include "platform/user/UserInput.h"
 #include "platform/user/WindowManager.h"
 
@@ -574,52 +573,3 @@ BOOL GetCaretPos(POINT* point) {
 
 UINT GetCaretBlinkTime() { return kCaretBlinkMs; }
 UINT GetDoubleClickTime() { return kDoubleClickMs; }
-
-namespace {
-struct CursorRecord {
-  std::string name;
-};
-std::vector<std::unique_ptr<CursorRecord>>& LoadedCursors() {
-  static auto* cursors = new std::vector<std::unique_ptr<CursorRecord>>;
-  return *cursors;
-}
-}  // namespace
-
-HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
-  auto id = reinterpret_cast<uintptr_t>(name);
-  if (!instance || id < 0x10000) {
-    // The standard cursors are their own numbers.
-    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(id);
-    if (!instance) return nullptr;
-  }
-  std::string key = id < 0x10000 ? MAKEINTRESOURCE(static_cast<int>(id)) : std::string(name);
-  if (!FindResource(instance, key, RT_CURSOR)) return nullptr;
-  auto lock = Locked();
-  for (auto& c : LoadedCursors())
-    if (c->name == key) return reinterpret_cast<HCURSOR>(c.get());
-  LoadedCursors().push_back(std::make_unique<CursorRecord>(CursorRecord{key}));
-  return reinterpret_cast<HCURSOR>(LoadedCursors().back().get());
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-  HCURSOR old;
-  {
-    auto lock = Locked();
-    old = S().currentCursor;
-    S().currentCursor = cursor;
-  }
-  if (old != cursor) NativeCursorChanged(cursor);
-  return old;
-}
-
-HCURSOR GetCursor() {
-  auto lock = Locked();
-  return S().currentCursor;
-}
-
-int ShowCursor(BOOL show) {
-  static int count = 0;
-  auto lock = Locked();
-  count += show ? 1 : -1;
-  return count;
-}

@@ -658,3 +658,84 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC source
   NativeWindowChanged(hwnd);
   return TRUE;
 }
+
+namespace {
+
+// Copies the surface pixels of `copied` (surface coordinates) from `by` pixels back.
+void MoveSurfacePixels(HBITMAP surface, const TRegionShape& copied, POINT by) {
+  BITMAP info;
+  if (!surface || !GetObject(surface, sizeof info, &info) || !info.bmBits) return;
+  TRegionShape inside = And(copied, Shape({0, 0, info.bmWidth, info.bmHeight}));
+  inside = And(inside, Offset(Shape({0, 0, info.bmWidth, info.bmHeight}), by));
+  if (inside.Empty()) return;
+  // The source is read from a copy, as it overlaps what is written.
+  RECT from = Offset(inside, {-by.x, -by.y}).Bounds();
+  auto* bits = static_cast<uint8_t*>(info.bmBits);
+  size_t rowBytes = static_cast<size_t>(Width(from)) * 4;
+  std::vector<uint8_t> saved(rowBytes * static_cast<size_t>(Height(from)));
+  for (int y = from.top; y < from.bottom; ++y)
+    std::copy_n(bits + y * info.bmWidthBytes + from.left * 4, rowBytes, saved.data() + (y - from.top) * rowBytes);
+  for (const RECT& r : inside.Rects())
+    for (int y = r.top; y < r.bottom; ++y) {
+      const uint8_t* src = saved.data() + (y - by.y - from.top) * rowBytes + (r.left - by.x - from.left) * 4;
+      std::copy_n(src, static_cast<size_t>(Width(r)) * 4, bits + y * info.bmWidthBytes + r.left * 4);
+    }
+}
+
+void MoveChildren(HWND hwnd, const RECT* scroll, int dx, int dy) {
+  std::vector<HWND> children;
+  if (auto w = Find(hwnd)) children = w->children;
+  for (HWND c : children) {
+    RECT r, common;
+    auto child = Find(c);
+    if (!child) continue;
+    r = child->rect;
+    child.reset();
+    if (scroll && !IntersectRect(&common, &r, scroll)) continue;
+    SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace
+
+// Pixels whose source was hidden, or that come from outside the scrolled rectangle, cannot be
+// copied: they join the uncovered strip in what becomes invalid.
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags) {
+  auto w = Find(hwnd);
+  if (!w) return ERROR;
+  bool caretHidden = HideCaret(hwnd);
+  TRegionShape invalid;
+  {
+    auto lock = Locked();
+    auto top = Find(TopLevelOf(hwnd));
+    RECT client{0, 0, Width(w->client), Height(w->client)};
+    TRegionShape area = scroll ? And(Shape(*scroll), Shape(client)) : Shape(client);
+    TRegionShape affected = clip ? And(area, Shape(*clip)) : area;
+    POINT at = InSurface(*w);
+    POINT clientAt{at.x + w->client.left, at.y + w->client.top};
+    TRegionShape visible = And(Offset(VisibleInSurface(*w), {-clientAt.x, -clientAt.y}), Shape(client));
+    if (ClipsChildren(*w)) visible = Minus(visible, Offset(ChildrenInSurface(*w), {-clientAt.x, -clientAt.y}));
+    TRegionShape copied = And(And(Offset(And(area, visible), {dx, dy}), affected), visible);
+    if (EnsureSurface(*top)) {
+      MoveSurfacePixels(top->surface, Offset(copied, clientAt), {dx, dy});
+      top->surfaceDirty = true;
+    }
+    invalid = Minus(affected, copied);
+    // What was already waiting to be painted moves with the pixels.
+    invalid = Or(invalid, And(Offset(And(w->update, affected), {dx, dy}), affected));
+  }
+  w.reset();
+  if (flags & SW_INVALIDATE) Invalidate(hwnd, &invalid, RDW_INVALIDATE | ((flags & SW_ERASE) ? UINT{RDW_ERASE} : 0u));
+  if (flags & SW_SCROLLCHILDREN) MoveChildren(hwnd, scroll, dx, dy);
+  if (auto target = gdi::Find<gdi::TRegion>(update)) target->Shape = invalid;
+  if (updateRect) *updateRect = invalid.Empty() ? RECT{} : invalid.Bounds();
+  SurfaceChanged(hwnd);
+  if (caretHidden) ShowCaret(hwnd);
+  return invalid.Complexity();
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0u : UINT{SW_SCROLLCHILDREN});
+  return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, flags) != ERROR ? TRUE : FALSE;
+}

@@ -6,23 +6,7 @@
 
 namespace {
 
-class Input : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Recorder::Get().Clear();
-    Recorder::Get().answer = nullptr;
-  }
-  void TearDown() override {
-    Recorder::Get().answer = nullptr;
-    ReleaseCapture();
-    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
-  }
-  static void Click(POINT p, int button = VK_LBUTTON) {
-    DeliverMouseInput(p, TMouseInput::Down, button);
-    DeliverMouseInput(p, TMouseInput::Up, button);
-    Pump();
-  }
-};
+class Input : public RecordingTest {};
 
 TEST_F(Input, MouseMessagesCarryClientPointsAndKeyFlags) {
   HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {100, 50, 300, 250});
