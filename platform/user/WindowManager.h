@@ -225,6 +225,8 @@ void DrawScrollBarOf(HWND hwnd, int which, HDC dc, const RECT& bar);
 void TrackScrollBar(HWND hwnd, int which, POINT screen);
 void MdiChildCreated(HWND child);
 void MdiChildLeaving(HWND child);
+// Whether the window is, or lies in, an MDI child that is not its client's active child.
+bool InInactiveMdiChild(HWND hwnd);
 // The update region of a window that waits for WM_PAINT, none otherwise.
 std::optional<gdi::TRegionShape> UpdateShape(HWND hwnd);
 // The frame alone is to be painted again.
