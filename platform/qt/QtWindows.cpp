@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -357,8 +358,10 @@ void SetNativeCursorPos(POINT p) {
   if (Available()) QCursor::setPos(p.x, p.y);
 }
 
-// The GUI module has no bell of its own, and desktops mostly mute it; the beep stays silent.
-void NativeBeep() {}
+// The window system's bell (the platform plugin rings it; the offscreen one stays silent).
+void NativeBeep() {
+  if (Available()) QApplication::beep();
+}
 
 void SetClipboardText(const std::string& utf8) {
   if (Available()) QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));

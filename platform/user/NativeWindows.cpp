@@ -143,6 +143,10 @@ void NativeBeep() {
 }
 
 void NativeWindowChanged(HWND hwnd) {
+  {
+    auto lock = Locked();
+    ++S().screenChanges;
+  }
   if (NativeHere()) {
     ApplyToNative(hwnd);
     return;

@@ -91,6 +91,8 @@ struct Window {
   bool surfaceDirty = false;  // drawn on since it was last shown
   // Mouse tracking.
   DWORD trackFlags = 0;
+  UINT hoverTime = 0;     // TME_HOVER: how long the mouse is to rest
+  POINT hoverStart;       // where it came to rest, on the screen
   ScrollState scroll[3];  // SB_HORZ, SB_VERT, SB_CTL
   // MDI client state lives with the client window.
   std::shared_ptr<struct MdiClientState> mdi;
@@ -152,6 +154,7 @@ struct State {
   std::map<DWORD, ThreadQueue*> queues;
   std::map<std::string, UINT> registeredMessages;
   uint64_t timerOrder = 0;
+  uint64_t screenChanges = 0;  // counts drawing on surfaces and changes of top-level windows
   HWND capture = nullptr;
   HWND focus = nullptr;
   HWND active = nullptr;
