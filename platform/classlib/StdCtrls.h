@@ -7,7 +7,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/runtime/Lists.h"
 
-class TButton : public TCustomControl, public TActionClient {
+class TButton : public TCustomControl {
  public:
   CLASS_INFO(TButton, TCustomControl)
   PUBLISHED_PROPERTIES()
@@ -20,20 +20,15 @@ class TButton : public TCustomControl, public TActionClient {
   void SetCancel(bool v) { FCancel = v; }
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult v) { FModalResult = v; }
-  TBasicAction* Action() const { return FAction; }
-  void SetAction(TBasicAction* action);
   void Click() override;
-  void ActionChanged(TBasicAction* action) override;
 
  protected:
   void Paint() override;
   void Dispatch(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   bool FDefault = false, FCancel = false;
   TModalResult FModalResult = mrNone;
-  TBasicAction* FAction = nullptr;
 };
 
 // ---- Text fields and lists: TCustomEdit over the EDIT window (TEdit, TCustomMemo, TMemo),
