@@ -8,31 +8,10 @@ TButton::TButton(TComponent* owner) : TCustomControl(owner) {
   SetColor(clBtnFace);
 }
 
-TButton::~TButton() { SetAction(nullptr); }
-
-void TButton::SetAction(TBasicAction* action) { LinkAction(this, this, FAction, action); }
-
-void TButton::ActionChanged(TBasicAction* action) {
-  if (!action) {
-    FAction = nullptr;
-    return;
-  }
-  if (auto* a = dynamic_cast<TCustomAction*>(action)) {
-    SetCaption(a->Caption());
-    SetHint(a->Hint());
-    SetEnabled(a->Enabled());
-    SetVisible(a->Visible());
-  }
-}
-
-void TButton::Notification(TComponent* component, TOperation operation) {
-  TCustomControl::Notification(component, operation);
-  if (operation == opRemove && component == FAction) FAction = nullptr;
-}
+TButton::~TButton() = default;
 
 void TButton::Click() {
   if (TCustomForm* form = GetParentForm(); form && FModalResult != mrNone) form->SetModalResult(FModalResult);
-  if (FAction && FAction->Execute()) return;
   TCustomControl::Click();
 }
 
@@ -75,7 +54,6 @@ void TButton::Paint() {
 const TPropertyTable& TButton::StaticProperties() {
   using C = TButton;
   static const TPropertyTable table = TPropertyTable(&TWinControl::StaticProperties())
-                                          .Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction)
                                           .Boolean<C>("Cancel", &C::Cancel, &C::SetCancel, false)
                                           .Boolean<C>("Default", &C::Default, &C::SetDefault, false)
                                           .Integer<C>("ModalResult", &C::ModalResult, &C::SetModalResult, 0);

@@ -5,7 +5,7 @@
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Controls.h"
 
-class TButton : public TCustomControl, public TActionClient {
+class TButton : public TCustomControl {
  public:
   CLASS_INFO(TButton, TCustomControl)
   PUBLISHED_PROPERTIES()
@@ -18,20 +18,15 @@ class TButton : public TCustomControl, public TActionClient {
   void SetCancel(bool v) { FCancel = v; }
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult v) { FModalResult = v; }
-  TBasicAction* Action() const { return FAction; }
-  void SetAction(TBasicAction* action);
   void Click() override;
-  void ActionChanged(TBasicAction* action) override;
 
  protected:
   void Paint() override;
   void Dispatch(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   bool FDefault = false, FCancel = false;
   TModalResult FModalResult = mrNone;
-  TBasicAction* FAction = nullptr;
 };
 
 void RegisterStdCtrlsClasses();
