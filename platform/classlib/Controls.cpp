@@ -5,6 +5,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
 #include "platform/runtime/Resources.h"
+#include "platform/user/StdControls.h"
 
 namespace {
 
@@ -342,6 +343,8 @@ void TControl::Dispatch(TMessage& message) {
 }
 
 void TControl::HandleMouseMessage(TMessage& message) {
+  // The window's own procedure sees the mouse first (a button presses itself), then the events run.
+  DefaultHandler(message);
   TShiftState shift = MouseShiftState(message.WParam);
   int x = message.XPos(), y = message.YPos();
   auto down = [&](TMouseButton b, bool dbl) {
@@ -394,7 +397,6 @@ void TControl::HandleMouseMessage(TMessage& message) {
       MouseUp(mbMiddle, shift, x, y);
       break;
     default:
-      DefaultHandler(message);
       break;
   }
 }
@@ -525,24 +527,42 @@ LRESULT TWinControl::ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   return m.Result;
 }
 
+void TWinControl::CreateSubClass(TCreateParams& params, const char* controlClassName) {
+  params.SubClassOf = controlClassName;
+}
+
 void TWinControl::CreateWindowHandle(const TCreateParams& params) {
+  WNDCLASS base;
+  bool subClass = !params.SubClassOf.empty() && GetClassInfo(HInstance, params.SubClassOf.c_str(), base);
   WNDCLASS existing;
   if (!GetClassInfo(HInstance, params.WinClassName.c_str(), existing)) {
     WNDCLASS wc;
-    wc.style = params.ClassStyle;
+    wc.style = subClass ? base.style : params.ClassStyle;
+    wc.cbWndExtra = subClass ? base.cbWndExtra : 0;
     wc.lpfnWndProc = &TWinControl::ControlWndProc;
     wc.hInstance = HInstance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = subClass ? base.hCursor : LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = params.WinClassName.c_str();
     RegisterClass(wc);
   }
-  FDefWndProc = &DefWindowProc;
+  FSubClassed = subClass;
+  FDefWndProc = subClass ? base.lpfnWndProc : &DefWindowProc;
   HWND hwnd =
       CreateWindowEx(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
                      params.Y, params.Width, params.Height, params.WndParent, nullptr, HInstance, this);
   if (!hwnd) throw EOSError("Error creating window for " + Name());
   FHandle = hwnd;
   SetProp(hwnd, kControlProp, this);
+  if (FSubClassed) SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
+}
+
+// A window manager's control asks its parent for its colours; the control's own are given.
+void TWinControl::ColorControl(TMessage& message) {
+  auto dc = reinterpret_cast<HDC>(message.WParam);
+  SetTextColor(dc, ColorToRGB(Font()->Color()));
+  SetBkColor(dc, ColorToRGB(Color()));
+  FBrush.SetColor(Color());
+  message.Result = reinterpret_cast<LRESULT>(FBrush.Handle());
 }
 
 void TWinControl::CreateWnd() {
@@ -1010,6 +1030,8 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
+      if (message.Msg == CM_FONTCHANGED && FSubClassed && FHandle)
+        SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
       TControl::Dispatch(message);
       NotifyControls(message.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED);
       return;
@@ -1019,6 +1041,15 @@ void TWinControl::Dispatch(TMessage& message) {
     case CM_PARENTSHOWHINTCHANGED:
       TControl::Dispatch(message);
       NotifyControls(CM_PARENTSHOWHINTCHANGED);
+      return;
+    case WM_SETTEXT:
+      // The window's text may be set from outside (an up-down writes its number into its buddy).
+      DefaultHandler(message);
+      if (FHandle && GetWindowText(FHandle) != FText) {
+        FText = GetWindowText(FHandle);
+        TMessage changed{CM_TEXTCHANGED, 0, 0, 0};
+        TControl::Dispatch(changed);
+      }
       return;
     case CM_TEXTCHANGED:
       if (FHandle) SetWindowText(FHandle, Text().c_str());
@@ -1032,11 +1063,19 @@ void TWinControl::Dispatch(TMessage& message) {
       if (FHandle) EnableWindow(FHandle, Enabled());
       TControl::Dispatch(message);
       return;
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORSTATIC:
+      ColorControl(message);
+      return;
     case WM_COMMAND:
     case WM_HSCROLL:
-    case WM_VSCROLL: {
+    case WM_VSCROLL:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+    case WM_NOTIFY: {
       // Notifications go back to the control they concern.
-      auto from = reinterpret_cast<HWND>(message.LParam);
+      auto from = message.Msg == WM_NOTIFY ? reinterpret_cast<NMHDR*>(message.LParam)->hwndFrom
+                                           : reinterpret_cast<HWND>(message.LParam);
       if (TWinControl* child = FindControl(from); child && child != this) {
         message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
         return;

@@ -196,6 +196,8 @@ struct TCreateParams {
   void* Param = nullptr;
   UINT ClassStyle = CS_DBLCLKS;
   std::string WinClassName;
+  // The window manager's class whose procedure handles what the control leaves (CreateSubClass).
+  std::string SubClassOf;
 };
 
 class TControl : public TComponent {
@@ -393,6 +395,8 @@ class TWinControl : public TControl {
   void Invalidate() override;
   void Update() override;
   void Repaint() override;
+  // The background a window control of the window manager is painted with (WM_CTLCOLOR...).
+  TBrush* Brush() { return &FBrush; }
   // Draws the control and its children into dc at (x, y).
   void PaintTo(HDC dc, int x, int y);
 
@@ -406,6 +410,9 @@ class TWinControl : public TControl {
 
  protected:
   virtual void CreateParams(TCreateParams& params);
+  // Makes the window one of the window manager's class `controlClassName`, its procedure
+  // called for every message the control leaves to DefaultHandler.
+  static void CreateSubClass(TCreateParams& params, const char* controlClassName);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -442,7 +449,11 @@ class TWinControl : public TControl {
   void ApplyAnchors();
   void DeliverToControl(TControl* control, TMessage& message);
 
+  void ColorControl(TMessage& message);
+
   bool FTabStop = false;
+  bool FSubClassed = false;
+  TBrush FBrush;
   std::vector<TWinControl*> FTabList;
   int FAlignLevel = 0;
   TPoint FLastClientSize{};
