@@ -32,3 +32,19 @@ function(tarvolin_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# tarvolin_version_info(target): gives an executable the project's version data, which
+# GetFileVersionInfo reads back from the file.
+function(tarvolin_version_info target)
+  string(REPLACE "." ";" parts ${TARVOLIN_VERSION})
+  list(GET parts 0 major)
+  list(GET parts 1 minor)
+  list(GET parts 2 release)
+  list(GET parts 3 build)
+  math(EXPR TARVOLIN_VERSION_MS "(${major} << 16) | ${minor}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR TARVOLIN_VERSION_LS "(${release} << 16) | ${build}" OUTPUT_FORMAT HEXADECIMAL)
+  set(TARVOLIN_VERSION_TARGET ${target})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.S)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/version/VersionInfo.S.in ${out} @ONLY)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

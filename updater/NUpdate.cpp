@@ -26,6 +26,7 @@
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Version.h"
 #include "updater/NuBase64.h"
 #include "updater/NuLogin.h"
 #include "updater/cabfdi.h"
@@ -411,10 +412,17 @@ bool ExecuteAndWait(const std::string& CommandLine, bool, bool, const std::strin
 }
 
 TNuVersion GetFileVersion(const std::string& FileName) {
-  char self[PATH_MAX], file[PATH_MAX];
-  if (realpath("/proc/self/exe", self) && realpath(FileName.c_str(), file) && std::strcmp(self, file) == 0)
-    return NuStrToVersion(TARVOLIN_VERSION);
-  return {};
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSize(FileName, &handle);
+  if (size == 0) return {};
+  std::vector<char> block(size);
+  const void* value = nullptr;
+  UINT length = 0;
+  if (!GetFileVersionInfo(FileName, handle, size, block.data()) ||
+      !VerQueryValue(block.data(), "\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+    return {};
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  return {static_cast<int32_t>(fixed->dwFileVersionMS), static_cast<int32_t>(fixed->dwFileVersionLS)};
 }
 
 // ---- file list ----

@@ -17,23 +17,12 @@ TScreen* Screen = nullptr;
 
 namespace {
 
-constexpr const char* kMDIClientClass = "TarvolinMDIClient";
-constexpr int32_t kCascadeStep = 24;
+// Command numbers from here up name MDI children in the frame's WM_COMMAND; no menu uses them.
+constexpr UINT kFirstMDIChildId = 0xFF00;
 
 DWORD gMainThreadId = 0;
 
 void WakeMainThreadLoop() { PostThreadMessage(gMainThreadId, WM_NULL, 0, 0); }
-
-void RegisterMDIClientClass() {
-  WNDCLASS existing;
-  if (GetClassInfo(HInstance, kMDIClientClass, existing)) return;
-  WNDCLASS wc;
-  wc.lpfnWndProc = &DefWindowProc;
-  wc.hInstance = HInstance;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_APPWORKSPACE + 1));
-  wc.lpszClassName = kMDIClientClass;
-  RegisterClass(wc);
-}
 
 // The form data stored for a form class, or an empty text when the class has none.
 std::string FormDataOf(const std::string& className) {
@@ -64,11 +53,6 @@ TCustomForm::~TCustomForm() {
   FComponentState.Include(csDestroying);
   if (OnDestroy) OnDestroy(this);
   UnregisterGlobalRoot(this);
-  if (TCustomForm* parent = MDIParent()) {
-    auto& list = parent->FMDIChildren;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
-  for (TCustomForm* child : FMDIChildren) child->FFormStyle = fsNormal;
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   delete FMenuBar;
@@ -82,7 +66,6 @@ void TCustomForm::InitializeForm() {
   if (!text.empty()) TReader::ReadRootComponent(this, text);
   RegisterGlobalRoot(this);
   if (FFormStyle == fsMDIChild && MDIParent()) {
-    MDIParent()->FMDIChildren.insert(MDIParent()->FMDIChildren.begin(), this);
     FVisible = false;
     SetVisible(true);
   }
@@ -174,15 +157,18 @@ void TCustomForm::CreateParams(TCreateParams& params) {
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
   if (FFormStyle != fsMDIForm) return;
-  RegisterMDIClientClass();
+  CLIENTCREATESTRUCT ccs;
+  ccs.idFirstChild = kFirstMDIChildId;
   RECT r;
   GetClientRect(FHandle, &r);
-  FClientHandle = CreateWindowEx(WS_EX_CLIENTEDGE, kMDIClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                 r.right, r.bottom, FHandle, nullptr, HInstance, nullptr);
+  FClientHandle = CreateWindowEx(WS_EX_CLIENTEDGE, "MDICLIENT", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                 r.right, r.bottom, FHandle, nullptr, HInstance, &ccs);
+  if (!FClientHandle) throw EOSError("Error creating the MDI client window of " + Name());
 }
 
 void TCustomForm::DestroyWnd() {
-  for (TCustomForm* child : FMDIChildren) child->DestroyHandle();
+  // The children's windows go with the client's: their forms let go of them first.
+  for (TCustomForm* child : MDIChildList()) child->DestroyHandle();
   if (FClientHandle) DestroyWindow(FClientHandle);
   FClientHandle = nullptr;
   TWinControl::DestroyWnd();
@@ -255,7 +241,7 @@ void TCustomForm::SetVisible(bool value) {
     int cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOW;
     ShowWindow(FHandle, cmd);
     if (FFormStyle == fsMDIChild) {
-      if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+      MDIActivate();
       ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : FHandle);
     } else {
       SetActiveWindow(FHandle);
@@ -296,7 +282,7 @@ void TCustomForm::Deactivate() {
 }
 
 bool TCustomForm::CloseQuery() {
-  for (TCustomForm* child : std::vector<TCustomForm*>(FMDIChildren))
+  for (TCustomForm* child : MDIChildList())
     if (!child->CloseQuery()) return false;
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -409,7 +395,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
 
 void TCustomForm::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
-  if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+  MDIActivate();
   if (FFormStyle != fsMDIChild) SetActiveWindow(Handle());
   ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : Handle());
 }
@@ -421,7 +407,7 @@ void TCustomForm::FocusControl(TWinControl* control) {
 }
 
 void TCustomForm::SetFocusedControl(TWinControl* control) {
-  if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
+  MDIActivate();
   if (control == FFocusedControl) return;
   TWinControl* old = FFocusedControl;
   FFocusedControl = control;
@@ -438,38 +424,44 @@ void TCustomForm::DefocusControl(TWinControl* control, bool removing) {
   if (control->ContainsControl(FActiveControl)) FActiveControl = removing ? nullptr : FActiveControl;
 }
 
-void TCustomForm::MDIChildFocused(TCustomForm* child) {
-  auto it = std::find(FMDIChildren.begin(), FMDIChildren.end(), child);
-  if (it == FMDIChildren.end()) return;
-  std::rotate(FMDIChildren.begin(), it, it + 1);
+std::vector<TCustomForm*> TCustomForm::MDIChildList() const {
+  std::vector<TCustomForm*> list;
+  if (!FClientHandle) return list;
+  // The client keeps its children in activation order as their z-order.
+  for (HWND w = GetWindow(FClientHandle, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (auto* form = dynamic_cast<TCustomForm*>(FindControl(w)); form && form->FFormStyle == fsMDIChild)
+      list.push_back(form);
+  return list;
+}
+
+TCustomForm* TCustomForm::ActiveMDIChild() const {
+  if (!FClientHandle) return nullptr;
+  auto active = reinterpret_cast<HWND>(SendMessage(FClientHandle, WM_MDIGETACTIVE, 0, 0));
+  return dynamic_cast<TCustomForm*>(FindControl(active));
+}
+
+void TCustomForm::MDIActivate() {
+  TCustomForm* parent = MDIParent();
+  if (parent && parent->FClientHandle && HandleAllocated())
+    SendMessage(parent->FClientHandle, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(FHandle), 0);
 }
 
 void TCustomForm::Tile() {
-  if (FMDIChildren.empty() || !FClientHandle) return;
-  RECT r;
-  GetClientRect(FClientHandle, &r);
-  auto n = static_cast<int32_t>(FMDIChildren.size());
-  int32_t cols = 1;
-  while (cols * cols < n) ++cols;
-  int32_t rows = (n + cols - 1) / cols;
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t w = r.right / cols, h = r.bottom / rows;
-    FMDIChildren[static_cast<size_t>(i)]->SetBounds((i % cols) * w, (i / cols) * h, w, h);
-  }
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDITILE, MDITILE_HORIZONTAL, 0);
 }
 
 void TCustomForm::Cascade() {
-  // The most recently focused child lies on top, so it goes last.
-  int32_t offset = 0;
-  for (auto it = FMDIChildren.rbegin(); it != FMDIChildren.rend(); ++it, offset += kCascadeStep)
-    (*it)->SetBounds(offset, offset, (*it)->Width(), (*it)->Height());
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDICASCADE, 0, 0);
 }
 
 void TCustomForm::Next() {
-  if (FMDIChildren.size() < 2) return;
-  TCustomForm* next = FMDIChildren.back();
-  MDIChildFocused(next);
-  ::SetFocus(next->Handle());
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDINEXT, 0, 0);
+}
+
+void TCustomForm::AlignControls(TControl* control, TRect& rect) {
+  TWinControl::AlignControls(control, rect);
+  if (FClientHandle)
+    MoveWindow(FClientHandle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu) {
@@ -543,7 +535,6 @@ void TCustomForm::Dispatch(TMessage& message) {
       return;
     case WM_SETFOCUS:
       DefaultHandler(message);
-      if (TCustomForm* parent = MDIParent()) parent->MDIChildFocused(this);
       if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
       return;
     case WM_SIZE:
@@ -552,18 +543,30 @@ void TCustomForm::Dispatch(TMessage& message) {
                      : message.WParam == SIZE_MINIMIZED ? wsMinimized
                                                         : wsNormal;
       return;
-    case WM_WINDOWPOSCHANGED:
-      TWinControl::Dispatch(message);
-      if (FClientHandle) {
-        TRect r = ClientRect();
-        AdjustClientRect(r);
-        if (FMenuBar && FMenuBar->Visible()) r.top += FMenuBar->Height();
-        MoveWindow(FClientHandle, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-      }
+    case WM_MDIACTIVATE: {
+      DefaultHandler(message);
+      bool active = reinterpret_cast<HWND>(message.LParam) == FHandle;
+      if (active == FActive) return;
+      FActive = active;
+      active ? Activate() : Deactivate();
       return;
+    }
     default:
       TWinControl::Dispatch(message);
   }
+}
+
+void TCustomForm::DefaultHandler(TMessage& message) {
+  if (!FHandle || message.Msg >= CM_BASE) return;
+  auto wParam = static_cast<WPARAM>(message.WParam);
+  auto lParam = static_cast<LPARAM>(message.LParam);
+  // The frame places its client itself (AlignControls), so its size change stays with the default.
+  if (FClientHandle && message.Msg != WM_SIZE)
+    message.Result = DefFrameProc(FHandle, FClientHandle, message.Msg, wParam, lParam);
+  else if (FFormStyle == fsMDIChild && (GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_MDICHILD))
+    message.Result = DefMDIChildProc(FHandle, message.Msg, wParam, lParam);
+  else
+    TWinControl::DefaultHandler(message);
 }
 
 // ---- THintWindow

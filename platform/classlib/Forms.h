@@ -94,11 +94,12 @@ class TCustomForm : public TWinControl {
   // The menu's items, then the action lists the form owns.
   virtual bool IsShortCut(TShortCut shortCut);
 
-  // MDI: the client window and the children, the most recently focused first.
+  // MDI: the window manager's client window and the children in its activation order, the
+  // most recently activated first.
   HWND ClientHandle() const { return FClientHandle; }
-  int32_t MDIChildCount() const { return static_cast<int32_t>(FMDIChildren.size()); }
-  TCustomForm* MDIChildren(int32_t index) const { return FMDIChildren.at(static_cast<size_t>(index)); }
-  TCustomForm* ActiveMDIChild() const { return FMDIChildren.empty() ? nullptr : FMDIChildren.front(); }
+  int32_t MDIChildCount() const { return static_cast<int32_t>(MDIChildList().size()); }
+  TCustomForm* MDIChildren(int32_t index) const { return MDIChildList().at(static_cast<size_t>(index)); }
+  TCustomForm* ActiveMDIChild() const;
   void Tile();
   void Cascade();
   void Next();
@@ -110,6 +111,7 @@ class TCustomForm : public TWinControl {
   void KeyDown(WORD& key, TShiftState shift) override { TWinControl::KeyDown(key, shift); }
   void KeyPress(char& key) override { TWinControl::KeyPress(key); }
   void Dispatch(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
   TRect ClientRect() const override;
   void SetClientSize(int32_t width, int32_t height) override;
   void SetClientWidth(int32_t width);
@@ -120,6 +122,8 @@ class TCustomForm : public TWinControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void PaintWindow(HDC dc) override;
+  // The MDI client takes what the aligned controls leave.
+  void AlignControls(TControl* control, TRect& rect) override;
   void CMDialogKey(TMessage& message) override;
   void CMDialogChar(TMessage& message) override;
   virtual void DoClose(TCloseAction& action);
@@ -132,7 +136,9 @@ class TCustomForm : public TWinControl {
  private:
   friend class TApplication;
   TCustomForm* MDIParent() const;
-  void MDIChildFocused(TCustomForm* child);
+  std::vector<TCustomForm*> MDIChildList() const;
+  // Makes this MDI child the active one of its frame (first in the list, on top).
+  void MDIActivate();
   void ApplyPosition();
   void SetActive(bool active);
   void CloseModal();
@@ -152,7 +158,6 @@ class TCustomForm : public TWinControl {
   TMainMenu* FMenu = nullptr;
   TMenuBar* FMenuBar = nullptr;
   HWND FClientHandle = nullptr;
-  std::vector<TCustomForm*> FMDIChildren;
   TPoint FLoadedClientSize{-1, -1};
 };
 

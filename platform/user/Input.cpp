@@ -70,9 +70,13 @@ void LeaveHover(HWND newHover) {
 // returns false when the click is to be eaten.
 bool MouseActivate(HWND target, int hit, UINT msg) {
   HWND top = TopLevelOf(target);
-  if (!top || top == GetActiveWindow()) return true;
+  if (!top) return true;
+  // Within the active window a click still activates the MDI child it falls in.
+  bool active = top == GetActiveWindow();
+  if (active && !InInactiveMdiChild(target)) return true;
   if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return true;
   LRESULT answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msg));
+  if (active) return answer != MA_NOACTIVATEANDEAT && answer != MA_ACTIVATEANDEAT;
   if (answer == MA_NOACTIVATEANDEAT) return false;
   if (answer == MA_NOACTIVATE) return true;
   auto w = Find(top);

@@ -248,6 +248,12 @@ void MdiChildLeaving(HWND child) {
   }
 }
 
+bool InInactiveMdiChild(HWND hwnd) {
+  for (HWND w = hwnd; w; w = GetParent(w))
+    if (IsMdiChild(w)) return StateOf(GetAncestor(w, GA_PARENT))->active != w;
+  return false;
+}
+
 void MdiChildCreated(HWND child) {
   if (!IsMdiChild(child)) return;
   HWND client = GetAncestor(child, GA_PARENT);

@@ -208,6 +208,8 @@ void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UI
 void RegisterMdiClientClass();
 void MdiChildCreated(HWND child);
 void MdiChildLeaving(HWND child);
+// Whether the window is, or lies in, an MDI child that is not its client's active child.
+bool InInactiveMdiChild(HWND hwnd);
 // The update region of a window that waits for WM_PAINT, none otherwise.
 std::optional<gdi::TRegionShape> UpdateShape(HWND hwnd);
 // The frame alone is to be painted again.

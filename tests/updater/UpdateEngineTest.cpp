@@ -72,9 +72,12 @@ TEST(UpdaterVersions, TextsParseIntoTwoWords) {
   EXPECT_EQ(NuVersionToStr({-1, -1}), "65535.65535.65535.65535");
 }
 
-TEST(UpdaterVersions, OnlyTheRunningProgramHasVersionData) {
+TEST(UpdaterVersions, OurExecutablesCarryVersionData) {
   EXPECT_EQ(GetFileVersion("/proc/self/exe"), (TNuVersion{0x00020002, 0x00010000}));  // 2.2.1.0
   TTempFolder folder;
+  // Read from the file, so a copy answers too (an installed program is asked without running it).
+  std::filesystem::copy_file("/proc/self/exe", folder / "copy.exe");
+  EXPECT_EQ(GetFileVersion(folder / "copy.exe"), (TNuVersion{0x00020002, 0x00010000}));
   WriteTextFile(folder / "plain.exe", "MZ");
   EXPECT_EQ(GetFileVersion(folder / "plain.exe"), TNuVersion{});
   EXPECT_EQ(GetFileVersion(folder / "missing.exe"), TNuVersion{});

@@ -297,32 +297,122 @@ class TChildForm : public TForm {
 
 }  // namespace
 
-TEST_F(FormsTest, TheMDIChildListKeepsTheMostRecentlyFocusedFirst) {
-  TFrameForm* frame;
-  Application->CreateForm(frame);
-  frame->Show();
-  ASSERT_NE(frame->ClientHandle(), nullptr);
-  auto* a = TCustomForm::Create<TChildForm>(frame);
-  auto* b = TCustomForm::Create<TChildForm>(frame);
-  auto* c = TCustomForm::Create<TChildForm>(frame);
-  Application->ProcessMessages();
-  auto order = [&] {
+// The frame with three children made in the order a, b, c.
+class MDITest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    Application->CreateForm(frame);
+    frame->Show();
+    a = TCustomForm::Create<TChildForm>(frame);
+    b = TCustomForm::Create<TChildForm>(frame);
+    c = TCustomForm::Create<TChildForm>(frame);
+    Application->ProcessMessages();
+  }
+  std::vector<TCustomForm*> Order() const {
     std::vector<TCustomForm*> v;
     for (int i = 0; i < frame->MDIChildCount(); ++i) v.push_back(frame->MDIChildren(i));
     return v;
-  };
-  EXPECT_EQ(order(), (std::vector<TCustomForm*>{c, b, a}));
+  }
+  // The window manager's own answer, not the form's.
+  HWND ActiveWindowOfClient() const {
+    return reinterpret_cast<HWND>(SendMessage(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0));
+  }
+  TFrameForm* frame = nullptr;
+  TCustomForm *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST_F(MDITest, TheChildListKeepsTheMostRecentlyFocusedFirst) {
+  ASSERT_NE(frame->ClientHandle(), nullptr);
+  EXPECT_EQ(GetClassName(frame->ClientHandle()), "MDICLIENT");
   EXPECT_EQ(GetParent(a->Handle()), frame->ClientHandle());
+  EXPECT_EQ(Order(), (std::vector<TCustomForm*>{c, b, a}));
+  EXPECT_EQ(ActiveWindowOfClient(), c->Handle());
   a->SetFocus();
-  EXPECT_EQ(order(), (std::vector<TCustomForm*>{a, c, b}));
+  EXPECT_EQ(Order(), (std::vector<TCustomForm*>{a, c, b}));
   EXPECT_EQ(frame->ActiveMDIChild(), a);
   ::SetFocus(b->Handle());
-  EXPECT_EQ(order(), (std::vector<TCustomForm*>{b, a, c}));
-  delete a;
-  EXPECT_EQ(order(), (std::vector<TCustomForm*>{b, c}));
+  EXPECT_EQ(Order(), (std::vector<TCustomForm*>{b, a, c}));
+  EXPECT_EQ(ActiveWindowOfClient(), b->Handle());
+  delete b;  // the next in the list takes over
+  EXPECT_EQ(Order(), (std::vector<TCustomForm*>{a, c}));
+  EXPECT_EQ(frame->ActiveMDIChild(), a);
+  a->Hide();
+  EXPECT_EQ(frame->ActiveMDIChild(), c);
+}
+
+TEST_F(MDITest, FocusingAControlInsideAChildActivatesIt) {
+  auto* button = new TButton(b);
+  button->SetParent(b);
+  button->SetFocus();
+  EXPECT_EQ(Order().front(), b);
+  EXPECT_TRUE(button->Focused());
+}
+
+TEST_F(MDITest, ClickingIntoAChildActivatesItAndMovesItToTheFront) {
+  // Tiled, no child covers another: each can be clicked where it lies.
+  frame->Tile();
+  Application->ProcessMessages();
+  for (TCustomForm* target : {a, b, c}) {
+    TPoint centre = target->ClientToScreen({target->ClientWidth() / 2, target->ClientHeight() / 2});
+    DeliverMouseInput(centre, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput(centre, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+    EXPECT_EQ(Order().front(), target) << target->Name();
+    EXPECT_EQ(ActiveWindowOfClient(), target->Handle());
+  }
+}
+
+TEST_F(MDITest, ActivationReachesTheChildsOnActivateAndOnDeactivate) {
+  std::vector<std::string> log;
+  a->SetName("A");
+  c->SetName("C");
+  for (TCustomForm* f : {a, c}) {
+    f->OnActivate = [&log, f](TObject*) { log.push_back("activate " + f->Name()); };
+    f->OnDeactivate = [&log, f](TObject*) { log.push_back("deactivate " + f->Name()); };
+  }
+  a->SetFocus();
+  c->SetFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"deactivate C", "activate A", "deactivate A", "activate C"}));
+  for (TCustomForm* f : {a, c}) f->OnActivate = f->OnDeactivate = nullptr;  // the log goes before the forms
+}
+
+TEST_F(MDITest, TileCascadeAndNextGoThroughTheClient) {
+  RECT area;
+  GetClientRect(frame->ClientHandle(), &area);
+  // Three children need a 2 x 2 grid, filled column by column in list order.
+  frame->Tile();
+  int w = area.right, h = area.bottom;
+  EXPECT_EQ(c->BoundsRect(), Rect(0, 0, w / 2, h / 2));
+  EXPECT_EQ(b->BoundsRect(), Rect(0, h / 2, w / 2, h));
+  EXPECT_EQ(a->BoundsRect(), Rect(w / 2, 0, w, h / 2));
+  // Each cascade step moves one caption and frame down and right; the active child is last.
+  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
   frame->Cascade();
-  EXPECT_EQ(c->Left(), 0);  // the least recent lies at the back, first in the cascade
-  EXPECT_EQ(b->Left(), 24);
+  EXPECT_EQ(Order(), (std::vector<TCustomForm*>{c, b, a}));
+  struct Place {
+    TCustomForm* Child;
+    int Offset;
+  };
+  for (auto [child, offset] : {Place{a, 0}, Place{b, step}, Place{c, 2 * step}}) {
+    EXPECT_EQ(child->Left(), offset);
+    EXPECT_EQ(child->Top(), offset);
+    EXPECT_EQ(child->Width(), area.right * 3 / 4);
+  }
+  // Next activates the second and sends the one it left to the back.
+  frame->Next();
+  EXPECT_EQ(Order(), (std::vector<TCustomForm*>{b, a, c}));
+  EXPECT_EQ(frame->ActiveMDIChild(), b);
+}
+
+TEST_F(MDITest, FreeingTheFrameFirstLeavesTheChildrenUsable) {
+  auto* loose = TCustomForm::Create<TChildForm>(Application);  // not owned by the frame
+  ASSERT_EQ(GetParent(loose->Handle()), frame->ClientHandle());
+  HWND old = loose->Handle();
+  delete frame;
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_FALSE(loose->HandleAllocated());
+  delete loose;
 }
 
 TEST_F(FormsTest, AnOwnerFreesWhatItOwnsAndReferencesToAFreedComponentAreCleared) {

@@ -1,0 +1,64 @@
+// The simulation settings that the parameter dialogs hand to new simulation windows, the 2D
+// parameter dialog, and the number check every parameter entry of the program goes through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/classlib/Forms.h"
+
+class TCheckBox;
+class TskSkinButton;
+class TskSkinCheckRadioBox;
+class TskSkinEdit;
+class TskSkinPanel;
+class TskSkinStdLabel;
+
+// Process-wide settings, zero at start. The dialogs write them only when every entry is valid,
+// so a refused or cancelled dialog leaves them as they were.
+extern uint8_t Displacement;     // 1: displacement picture, 0: intensity
+extern uint8_t OneSide;          // 1: sources on the lower edge, 0: in the middle
+extern uint8_t FullSize;         // 1: a full-size window is requested
+extern double Wavelength;        // pixels
+extern double Separation;        // wavelengths
+extern double Phase1, Phase2;    // degrees
+extern uint8_t DialogCancelled;  // 1 after Cancel (or closing the dialog otherwise), 0 after OK
+
+// Trims the text and turns the first decimal separator of the other kind ("." or ",") into the
+// locale's; later ones stay, so "1.234,5" on a comma locale becomes "1,234,5" and is refused.
+void FixDecimalSeparator(std::string& text);
+// False when the text is no number (value unchanged). Otherwise value receives the number, also
+// when it is out of range, and the result is min <= value <= max.
+bool StrToFloatInRange(const std::string& text, double& value, double max, double min);
+// Normalises the edit's text and writes it back, then checks it; a bad entry shows `message` as
+// an error in the main window's message box and focuses the edit.
+bool ValidateEdit(TWinControl* edit, const std::string& message, double& value, double max, double min);
+
+// The 2D parameter dialog: wavelength, separation, phases, displacement or intensity, one or two
+// sides, full size. Shown modally by the main window, which then reads DialogCancelled and the
+// settings. It lives for the whole run and keeps its entries between showings.
+class TInterferensForm2D : public TForm {
+ public:
+  CLASS_INFO(TInterferensForm2D, TForm)
+  using TForm::TForm;
+
+  TskSkinEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
+  TskSkinStdLabel *skSkinStdLabel1 = nullptr, *skSkinStdLabel2 = nullptr, *skSkinStdLabel3 = nullptr,
+                  *skSkinStdLabel5 = nullptr;
+  TskSkinCheckRadioBox *skSkinCheckRadioBox1 = nullptr, *skSkinCheckRadioBox2 = nullptr,
+                       *skSkinCheckRadioBox3 = nullptr, *skSkinCheckRadioBox4 = nullptr;
+  TCheckBox* CheckBox1 = nullptr;
+  TskSkinButton *OkBtn = nullptr, *AvbrytKnapp = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void OkKnappClick(TObject* Sender);
+  void AvbrytKnappClick(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void RegisterHandlers(THandlerTable& table) override;
+};
+
+// Sets the 2D dialog's captions from the string table.
+void ApplyDialog2DTexts(TInterferensForm2D& form);
+
+extern TInterferensForm2D* InterferensForm2D;
+void RegisterInterfClasses();

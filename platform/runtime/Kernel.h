@@ -1,0 +1,23 @@
+// The system's names and folders, asked for as the Windows kernel functions ask for them.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/WinTypes.h"
+
+constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
+
+// The host name, cut to MAX_COMPUTERNAME_LENGTH characters. On entry *size is the buffer's size
+// in bytes; on success it becomes the name's length. FALSE, with *size set to the bytes needed,
+// when the buffer is too small.
+BOOL GetComputerName(char* buffer, DWORD* size);
+// Always FALSE: renaming the machine is the administrator's business on this system, not a
+// program's.
+BOOL SetComputerName(const char* name);
+// This system has no Windows or Windows system folder: both answer 0 (failure), as the Windows
+// functions do when the call fails.
+UINT GetWindowsDirectory(char* buffer, UINT size);
+UINT GetSystemDirectory(char* buffer, UINT size);
+// The running system's name and release for people to read, e.g. "Linux 6.1.0"; "Unknown" when
+// the system cannot be asked.
+std::string GetOperatingSystemName();

@@ -1,0 +1,62 @@
+# The shared part of every end-to-end journey, sourced by the journey scripts:
+#   source "$(dirname "$0")/.../tests/e2e/xvfb_session.sh" WIDTHxHEIGHT SECONDS "$0" "$@"
+# re-runs the calling script on an X server of its own (screen WIDTHxHEIGHTx24, killed after
+# SECONDS), then gives it a work folder ($work) removed at the end, and these helpers:
+#   e2e_start PROGRAM [ARGS...]   starts the program under test in the background ($pid),
+#                                 its output in $work/out and $work/err
+#   e2e_shot                      a screenshot of the whole screen into $work/shot.png
+#   pixel X Y                     "#RRGGBB" of the last screenshot at that screen point
+#   e2e_wait_for PATTERN SECONDS  waits until the program's output has a line matching PATTERN
+#   e2e_wait_file FILE SECONDS    waits until FILE exists and is not empty
+#   e2e_finish                    waits for the program to end; 1 when it failed
+e2e_screen="$1" e2e_seconds="$2"
+shift 2
+if [[ -z "${INSIDE_XVFB:-}" ]]; then
+  export INSIDE_XVFB=1
+  exec timeout "$e2e_seconds" xvfb-run -a -s "-screen 0 ${e2e_screen}x24" "$@"
+fi
+shift
+
+work="$(mktemp -d)"
+pid=""
+trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS="detect_leaks=0"  # the X libraries keep their caches until exit
+
+e2e_start() {
+  "$@" >"$work/out" 2>"$work/err" &
+  pid=$!
+}
+
+e2e_shot() {
+  import -window root "$work/shot.png" 2>/dev/null
+}
+
+pixel() {
+  convert "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'
+}
+
+e2e_wait_for() {
+  for _ in $(seq 1 $(($2 * 10))); do
+    grep -q "$1" "$work/out" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the program never said '$1'"; cat "$work/out" "$work/err"; return 1
+}
+
+e2e_wait_file() {
+  for _ in $(seq 1 $(($2 * 10))); do
+    [[ -s "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_finish() {
+  local status=0
+  wait "$pid" || { echo "the program failed"; cat "$work/err"; status=1; }
+  pid=""
+  return $status
+}
