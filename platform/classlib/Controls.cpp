@@ -111,6 +111,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   FComponentState.Include(csDestroying);
+  SetAction(nullptr);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -274,9 +275,27 @@ void TControl::SetCursor(TCursor cursor) {
   Perform(CM_CURSORCHANGED);
 }
 
+void TControl::SetAction(TBasicAction* action) { LinkAction(this, this, FAction, action); }
+
+void TControl::ActionChanged(TBasicAction* action) {
+  if (!action) {
+    FAction = nullptr;
+    return;
+  }
+  TakeOnExecute(OnClick, action);
+  if (auto* a = dynamic_cast<TCustomAction*>(action)) {
+    SetCaption(a->Caption());
+    SetHint(a->Hint());
+    SetEnabled(a->Enabled());
+    SetVisible(a->Visible());
+  }
+}
+
 void TControl::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == FPopupMenu) FPopupMenu = nullptr;
+  if (operation != opRemove) return;
+  if (component == FPopupMenu) FPopupMenu = nullptr;
+  if (component == FAction) FAction = nullptr;
 }
 
 void TControl::Loaded() {
@@ -403,9 +422,7 @@ void TControl::HandleMouseMessage(TMessage& message) {
 
 void TControl::DefaultHandler(TMessage&) {}
 
-void TControl::Click() {
-  if (OnClick) OnClick(this);
-}
+void TControl::Click() { ClickThroughAction(FAction, OnClick, this); }
 
 void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);
@@ -1216,6 +1233,7 @@ const TPropertyTable& TControl::StaticProperties() {
           .Boolean<C>("ShowHint", &C::ShowHint, &C::SetShowHint, false)
           .Boolean<C>("ParentShowHint", &C::ParentShowHint, &C::SetParentShowHint, true)
           .Reference<C, TPopupMenu>("PopupMenu", &C::PopupMenu, &C::SetPopupMenu)
+          .Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction)
           .Integer<C>("Cursor", &C::Cursor, &C::SetCursor, crDefault)
           .Boolean<C>("Visible", &C::Visible, &C::SetVisible, true)
           .Event<C>("OnClick", &C::OnClick)

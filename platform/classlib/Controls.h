@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/ActnList.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Graphics.h"
@@ -200,7 +201,7 @@ struct TCreateParams {
   std::string SubClassOf;
 };
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TActionClient {
  public:
   CLASS_INFO(TControl, TComponent)
   PUBLISHED_PROPERTIES()
@@ -273,6 +274,12 @@ class TControl : public TComponent {
   void SetPopupMenu(TPopupMenu* menu);
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor cursor);
+  // The linked action: its Caption, Hint, Enabled and Visible (and OnExecute, when the control
+  // has no OnClick) flow to the control; Click runs it. Controls with a check mark or an image
+  // take Checked and ImageIndex in their ActionChanged.
+  TBasicAction* Action() const { return FAction; }
+  void SetAction(TBasicAction* action);
+  void ActionChanged(TBasicAction* action) override;
 
   uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   uint32_t ControlState = 0;
@@ -338,6 +345,7 @@ class TControl : public TComponent {
   bool FParentShowHint = true;
   TPopupMenu* FPopupMenu = nullptr;
   TCursor FCursor = crDefault;
+  TBasicAction* FAction = nullptr;
   bool FMouseInside = false;
   // The bounds and the parent's client size when they were last set by hand: anchoring keeps
   // the distances these give.

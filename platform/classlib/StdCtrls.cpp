@@ -30,7 +30,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
   SetColor(clBtnFace);
 }
 
-TButton::~TButton() { SetAction(nullptr); }
+TButton::~TButton() = default;
 
 void TButton::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
@@ -43,29 +43,8 @@ void TButton::SetDefault(bool v) {
   if (HandleAllocated()) SendMessage(FHandle, BM_SETSTYLE, v ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
-void TButton::SetAction(TBasicAction* action) { LinkAction(this, this, FAction, action); }
-
-void TButton::ActionChanged(TBasicAction* action) {
-  if (!action) {
-    FAction = nullptr;
-    return;
-  }
-  if (auto* a = dynamic_cast<TCustomAction*>(action)) {
-    SetCaption(a->Caption());
-    SetHint(a->Hint());
-    SetEnabled(a->Enabled());
-    SetVisible(a->Visible());
-  }
-}
-
-void TButton::Notification(TComponent* component, TOperation operation) {
-  TWinControl::Notification(component, operation);
-  if (operation == opRemove && component == FAction) FAction = nullptr;
-}
-
 void TButton::Click() {
   if (TCustomForm* form = GetParentForm(); form && FModalResult != mrNone) form->SetModalResult(FModalResult);
-  if (FAction && FAction->Execute()) return;
   TWinControl::Click();
 }
 
@@ -413,7 +392,6 @@ void TStaticText::Dispatch(TMessage& message) {
 const TPropertyTable& TButton::StaticProperties() {
   using C = TButton;
   static const TPropertyTable table = TPropertyTable(&TWinControl::StaticProperties())
-                                          .Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction)
                                           .Boolean<C>("Cancel", &C::Cancel, &C::SetCancel, false)
                                           .Boolean<C>("Default", &C::Default, &C::SetDefault, false)
                                           .Integer<C>("ModalResult", &C::ModalResult, &C::SetModalResult, 0);

@@ -9,7 +9,7 @@
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Controls.h"
 
-class TButton : public TWinControl, public TActionClient {
+class TButton : public TWinControl {
  public:
   CLASS_INFO(TButton, TWinControl)
   PUBLISHED_PROPERTIES()
@@ -22,15 +22,11 @@ class TButton : public TWinControl, public TActionClient {
   void SetCancel(bool v) { FCancel = v; }
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult v) { FModalResult = v; }
-  TBasicAction* Action() const { return FAction; }
-  void SetAction(TBasicAction* action);
   void Click() override;
-  void ActionChanged(TBasicAction* action) override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
   void Dispatch(TMessage& message) override;
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   // Enter reaches this button: it has the focus, or it is the default and no button has.
@@ -38,7 +34,6 @@ class TButton : public TWinControl, public TActionClient {
 
   bool FDefault = false, FCancel = false;
   TModalResult FModalResult = mrNone;
-  TBasicAction* FAction = nullptr;
 };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
