@@ -171,3 +171,83 @@ TEST_F(ComCtrlsTest, ProgressBarKeepsItsPositionInRangeAndStepsRound) {
   EXPECT_EQ(SendMessage(bar->Handle(), PBM_GETPOS, 0, 0), 5);
   delete form;
 }
+
+namespace {
+
+struct TPages {
+  TPageControl* Control;
+  std::vector<TTabSheet*> Sheets;
+};
+
+TPages MakePages(TForm* form, std::initializer_list<const char*> captions) {
+  TPages p{new TPageControl(form), {}};
+  p.Control->SetParent(form);
+  p.Control->SetBounds(8, 8, 329, 265);
+  for (const char* caption : captions) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetPageControl(p.Control);
+    sheet->SetCaption(caption);
+    p.Sheets.push_back(sheet);
+  }
+  return p;
+}
+
+// Which sheets show: the class library's view and the window's.
+std::vector<bool> Shown(const TPages& p) {
+  std::vector<bool> shown;
+  for (TTabSheet* s : p.Sheets) {
+    EXPECT_EQ(s->Visible(), IsWindowVisible(s->Handle()) != 0) << s->Caption();
+    shown.push_back(s->Visible());
+  }
+  return shown;
+}
+
+}  // namespace
+
+TEST_F(ComCtrlsTest, PageControlShowsThePageOfTheTabClickedOrSteppedTo) {
+  TForm* form = ShownForm();
+  TPages p = MakePages(form, {"Welcome", "Hidden", "Version", "Done"});
+  p.Sheets[1]->SetTabVisible(false);
+  std::vector<int32_t> changes;
+  p.Control->OnChange = [&](TObject*) { changes.push_back(p.Control->ActivePageIndex()); };
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);  // the first page shows at first
+  EXPECT_EQ(Shown(p), (std::vector<bool>{true, false, false, false}));
+  // Tab 1 is "Version": the hidden page has no tab.
+  TRect tab = p.Control->TabRect(1);
+  ClickAt(p.Control, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  Application->ProcessMessages();
+  EXPECT_EQ(p.Control->ActivePageIndex(), 2);
+  EXPECT_EQ(Shown(p), (std::vector<bool>{false, false, true, false}));
+  p.Control->SetFocus();
+  for (int key : {VK_RIGHT, VK_RIGHT, VK_LEFT}) Press(key);
+  Application->ProcessMessages();
+  EXPECT_EQ(changes, (std::vector<int32_t>{2, 3, 0, 3}));
+  // OnChanging may keep the page; a change in code tells nobody.
+  p.Control->OnChanging = [](TObject*, bool& allow) { allow = false; };
+  Press(VK_RIGHT);
+  Application->ProcessMessages();
+  EXPECT_EQ(p.Control->ActivePageIndex(), 3);
+  p.Control->SetActivePageIndex(1);
+  EXPECT_EQ(Shown(p), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(changes.size(), 4u);
+  delete form;
+}
+
+TEST_F(ComCtrlsTest, PageFillsTheControlWhenFlatButtonTabsAreAllHidden) {
+  TForm* form = ShownForm();
+  TPages p = MakePages(form, {"One", "Two"});
+  p.Control->SetStyle(tsFlatButtons);
+  for (TTabSheet* s : p.Sheets) s->SetTabVisible(false);
+  p.Control->SetActivePageIndex(1);
+  EXPECT_EQ(p.Sheets[1]->BoundsRect(), Rect(0, 0, 329, 265));
+  // With tabs the page lies below them, inside the frame of the tab style.
+  p.Control->SetStyle(tsTabs);
+  p.Sheets[0]->SetTabVisible(true);
+  TRect tab = p.Control->TabRect(0);
+  EXPECT_EQ(p.Sheets[1]->BoundsRect(), Rect(4, tab.bottom + 4, 329 - 4, 265 - 4));
+  // Freeing the active page shows another.
+  delete p.Sheets[1];
+  EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
+  EXPECT_EQ(p.Control->PageCount(), 1);
+  delete form;
+}
