@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
@@ -896,6 +897,7 @@ void RegisterFormClasses() { RegisterClasses<TForm>(); }
 void InitializeForms() {
   RegisterControlClasses();
   RegisterStdCtrlsClasses();
+  RegisterCheckLstClasses();
   RegisterExtCtrlsClasses();
   RegisterComCtrlsClasses();
   RegisterMenuClasses();

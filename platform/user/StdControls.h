@@ -9,12 +9,8 @@
 
 #include "platform/user/User.h"
 
-// Notifications that controls send to their parent; the parent may colour them.
-enum : UINT {
-  WM_NOTIFY = 0x004E,
-  WM_CTLCOLORBTN = 0x0135,
-  WM_CTLCOLORSTATIC = 0x0138,
-};
+// The notification of the common controls to their parent.
+enum : UINT { WM_NOTIFY = 0x004E };
 
 // WM_NOTIFY's header: lParam points at it.
 struct NMHDR {

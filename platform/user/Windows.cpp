@@ -207,6 +207,7 @@ namespace {
 void EnsureSystemClasses() {
   static const bool registered = [] {
     RegisterMdiClientClass();
+    RegisterScrollBarClass();
     RegisterButtonClass();
     RegisterStaticClass();
     RegisterTrackBarClass();
