@@ -5,6 +5,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
 #include "platform/runtime/Resources.h"
+#include "platform/user/StdControls.h"
 
 namespace {
 
@@ -1071,6 +1072,15 @@ void TWinControl::Dispatch(TMessage& message) {
       TControl::Dispatch(message);
       NotifyControls(CM_PARENTSHOWHINTCHANGED);
       return;
+    case WM_SETTEXT:
+      // The window's text may be set from outside (an up-down writes its number into its buddy).
+      DefaultHandler(message);
+      if (FHandle && GetWindowText(FHandle) != FText) {
+        FText = GetWindowText(FHandle);
+        TMessage changed{CM_TEXTCHANGED, 0, 0, 0};
+        TControl::Dispatch(changed);
+      }
+      return;
     case CM_TEXTCHANGED:
       if (FHandle) SetWindowText(FHandle, Text().c_str());
       TControl::Dispatch(message);
@@ -1101,6 +1111,9 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case WM_DRAWITEM:
       ReflectToChild(reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->hwndItem, message);
+      return;
+    case WM_NOTIFY:
+      ReflectToChild(reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom, message);
       return;
     case WM_MEASUREITEM: {
       UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlID;

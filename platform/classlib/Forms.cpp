@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "platform/classlib/CheckLst.h"
+#include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Threads.h"
+#include "platform/user/StdControls.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -705,6 +707,11 @@ void TApplication::ShowException(const std::exception& e) {
   std::fprintf(stderr, "%s: %s\n", FTitle.empty() ? "Error" : FTitle.c_str(), e.what());
 }
 
+int32_t TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  HWND owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
+  return ::MessageBox(owner, text.c_str(), caption.empty() ? FTitle.c_str() : caption.c_str(), flags);
+}
+
 void TApplication::ActivateHint(TPoint cursorPos) {
   if (!ShowHint) return;
   TControl* control = nullptr;
@@ -892,6 +899,7 @@ void InitializeForms() {
   RegisterStdCtrlsClasses();
   RegisterCheckLstClasses();
   RegisterExtCtrlsClasses();
+  RegisterComCtrlsClasses();
   RegisterMenuClasses();
   RegisterActionClasses();
   RegisterImageListClasses();

@@ -208,6 +208,8 @@ class TApplication : public TComponent {
   void SetTitle(const std::string& v) { FTitle = v; }
   void HandleException(TObject* sender);
   void ShowException(const std::exception& e);
+  // A message box over the main form; the caption defaults to the application's title.
+  int32_t MessageBox(const std::string& text, const std::string& caption, UINT flags);
   // Keys reaching a control pass here first: shortcuts and dialog keys.
   bool IsShortCut(MSG& msg);
 

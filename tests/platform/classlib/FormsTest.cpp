@@ -44,8 +44,8 @@ class TDialogForm : public TForm {
   CLASS_INFO(TDialogForm, TForm)
   explicit TDialogForm(TComponent* owner) : TForm(owner) {
     SetBounds(50, 50, 300, 200);
-    Edit1 = Make("Edit1", 8);
-    Edit2 = Make("Edit2", 40);
+    Edit1 = MakeField("Edit1", 8);
+    Edit2 = MakeField("Edit2", 40);
     OkButton = Make("OkButton", 72);
     CancelButton = Make("CancelButton", 104);
     OkButton->SetCaption("&OK");
@@ -55,6 +55,15 @@ class TDialogForm : public TForm {
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(mrCancel);
     OnClose = TCloseEvent::Bind<&TDialogForm::FormClose>(this);
+  }
+  // A focusable control that is no button: Enter in it reaches the default button.
+  TWinControl* MakeField(const char* name, int top) {
+    auto* c = new TWinControl(this);
+    c->SetName(name);
+    c->SetParent(this);
+    c->SetTabStop(true);
+    c->SetBounds(8, top, 75, 25);
+    return c;
   }
   TButton* Make(const char* name, int top) {
     auto* b = new TButton(this);
@@ -67,7 +76,8 @@ class TDialogForm : public TForm {
     Log.push_back("close " + std::to_string(ModalResult()));
     action = CloseAction;
   }
-  TButton *Edit1, *Edit2, *OkButton, *CancelButton;
+  TWinControl *Edit1, *Edit2;
+  TButton *OkButton, *CancelButton;
   std::vector<std::string> Log;
   TCloseAction CloseAction = caHide;
 };
@@ -84,7 +94,7 @@ TEST_F(FormsTest, TabMovesFocusInTabOrderAndBackWithShift) {
   ASSERT_TRUE(form->CancelButton->Focused());
   struct Step {
     bool Back;
-    TButton* Expected;
+    TWinControl* Expected;
   };
   for (auto [back, expected] : {Step{false, form->Edit1}, Step{false, form->OkButton}, Step{false, form->CancelButton},
                                 Step{true, form->OkButton}}) {
