@@ -260,6 +260,23 @@ TEST_F(Icons, StandardCursorsAndIconsHavePicturesOfTheirOwn) {
   EXPECT_TRUE(GetIconInfo(arrow, &info));
   DeleteObject(info.hbmMask);
 
+  // Every standard cursor has a picture with its hot spot on an opaque or outlined pixel.
+  struct CursorCase {
+    const char* id;
+    DWORD x, y;
+  };
+  const CursorCase cursors[] = {{IDC_IBEAM, 15, 15},   {IDC_SIZEWE, 15, 15}, {IDC_SIZENS, 15, 15},
+                                {IDC_SIZEALL, 15, 15}, {IDC_HAND, 11, 2},    {IDC_UPARROW, 15, 2}};
+  for (const CursorCase& c : cursors) {
+    ASSERT_TRUE(GetIconInfo(LoadCursor(nullptr, c.id), &info));
+    EXPECT_EQ(info.xHotspot, c.x);
+    EXPECT_EQ(info.yHotspot, c.y);
+    rows = MonoRows(info.hbmMask, width, height);
+    int fromBottom = height - 1 - static_cast<int>(c.y);
+    EXPECT_EQ(rows[static_cast<size_t>(fromBottom) * 4 + c.x / 8] & (0x80 >> (c.x % 8)), 0) << c.x;
+    DeleteObject(info.hbmMask);
+  }
+
   HICON error = LoadIcon(nullptr, IDI_ERROR);
   ASSERT_TRUE(error);
   Canvas canvas(32, 32, kBack);
