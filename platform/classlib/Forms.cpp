@@ -529,7 +529,15 @@ void TCustomForm::Dispatch(TMessage& message) {
       return;
     case WM_ACTIVATE:
       DefaultHandler(message);
+      if ((message.WParam & 0xFFFF) == WA_INACTIVE) CloseMenus();
       SetActive((message.WParam & 0xFFFF) != WA_INACTIVE);
+      return;
+    case WM_SYSCOMMAND:
+      if ((message.WParam & 0xFFF0) == SC_KEYMENU && FMenuBar) {
+        auto key = static_cast<char>(message.LParam);
+        if ((key != 0 || MenuKeyPressedAlone()) && FMenuBar->KeyMenu(key)) return;
+      }
+      DefaultHandler(message);
       return;
     case WM_SETFOCUS:
       DefaultHandler(message);
@@ -638,7 +646,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
   try {
     bool handled = false;
     if (OnMessage) OnMessage(msg, handled);
-    if (!handled && !IsKeyMsg(msg)) {
+    if (!handled && !MenuLoopMessage(msg) && !IsKeyMsg(msg)) {
       if (msg.message == WM_MOUSEMOVE) ActivateHint(msg.pt);
       TranslateMessage(&msg);
       DispatchMessage(&msg);

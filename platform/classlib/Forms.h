@@ -91,6 +91,8 @@ class TCustomForm : public TWinControl {
   TCanvas* Canvas() { return FCanvas.get(); }
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* menu);
+  // The plain bar that shows Menu, or nullptr without a menu.
+  TMenuBar* MenuBar() const { return FMenuBar; }
   // The menu's items, then the action lists the form owns.
   virtual bool IsShortCut(TShortCut shortCut);
 
