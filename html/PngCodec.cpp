@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/classlib/PngFilters.h"
+
 namespace {
 
 const char* const TextSignature = "Invalid Portable Graphics Network image, it has an invalid file header.";
@@ -86,37 +88,6 @@ T* AddChunk(TChunkList& list, const char* type, int32_t index = -1) {
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   int64_t p = int64_t(a) * b;
   return static_cast<int32_t>((p + (p >= 0 ? c / 2 : -c / 2)) / c);
-}
-
-uint8_t PaethPredictor(int a, int b, int c) {
-  int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  if (pb <= pc) return static_cast<uint8_t>(b);
-  return static_cast<uint8_t>(c);
-}
-
-// Reverses one row's filter; bytes left of the first pixel count as 0.
-void Unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length, size_t distance) {
-  if (type > 4) RaisePng(TextFilter);
-  for (size_t i = 0; i < length; ++i) {
-    int left = i >= distance ? row[i - distance] : 0, up = prior[i], upLeft = i >= distance ? prior[i - distance] : 0;
-    switch (type) {
-      case 0:
-        break;
-      case 1:
-        row[i] = static_cast<uint8_t>(row[i] + left);
-        break;
-      case 2:
-        row[i] = static_cast<uint8_t>(row[i] + up);
-        break;
-      case 3:
-        row[i] = static_cast<uint8_t>(row[i] + (left + up) / 2);
-        break;
-      default:
-        row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(left, up, upLeft));
-        break;
-    }
-  }
 }
 
 // Inflates the joined IDAT data; a stream that ends early leaves the rest zero.
@@ -368,7 +339,7 @@ void DecodeRows(TInflater& in, TDibData& dib, const TPngLayout& l, bool interlac
     std::vector<uint8_t> row(length + 1), prior(length + 1, 0);
     for (uint32_t y = pass.Row; y < l.Height; y += pass.RowStep) {
       in.Read(row.data(), length + 1);
-      Unfilter(row[0], row.data() + 1, prior.data() + 1, length, l.Distance);
+      if (!PngUnfilterRow(row[0], row.data() + 1, prior.data() + 1, length, l.Distance)) RaisePng(TextFilter);
       if (l.Supported())
         for (uint32_t i = 0; i < pixels; ++i)
           StorePixel(dib, l, row.data() + 1, i, pass.Col + i * pass.ColStep, y, gamma);
@@ -561,15 +532,7 @@ int32_t RowScore(const std::vector<uint8_t>& row) {
 std::vector<uint8_t> FilterRow(int type, const std::vector<uint8_t>& raw, const std::vector<uint8_t>& prior,
                                size_t distance) {
   std::vector<uint8_t> out(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    int left = i >= distance ? raw[i - distance] : 0, up = prior[i], upLeft = i >= distance ? prior[i - distance] : 0;
-    int pred = type == 1   ? left
-               : type == 2 ? up
-               : type == 3 ? (left + up) / 2
-               : type == 4 ? PaethPredictor(left, up, upLeft)
-                           : 0;
-    out[i] = static_cast<uint8_t>(raw[i] - pred);
-  }
+  PngFilterRow(static_cast<uint8_t>(type), raw.data(), prior.data(), out.data(), raw.size(), distance);
   return out;
 }
 
