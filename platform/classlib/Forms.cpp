@@ -722,8 +722,10 @@ void TApplication::ActivateHint(TPoint cursorPos) {
   }
   if (control == FHintControl) return;
   CancelHint();
-  FHintControl = control;
   if (!control || !control->ShowHint() || control->Hint().empty()) return;
+  // The control may go before the pause ends: it says so.
+  FHintControl = control;
+  control->FreeNotification(this);
   if (!FHintTimer) {
     FHintTimer = std::make_unique<TTimer>(nullptr);
     FHintTimer->OnTimer = TNotifyEvent::Bind<&TApplication::HintTimerExpired>(this);
@@ -750,6 +752,11 @@ void TApplication::HintTimerExpired(TObject*) {
 }
 
 void TApplication::CancelHint() {
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  StopHint();
+}
+
+void TApplication::StopHint() {
   if (FHintTimer) FHintTimer->SetEnabled(false);
   if (FHintWindow) FHintWindow->ReleaseHandle();
   FHintControl = nullptr;
@@ -757,7 +764,9 @@ void TApplication::CancelHint() {
 
 void TApplication::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == FMainForm) FMainForm = nullptr;
+  if (operation != opRemove) return;
+  if (component == FMainForm) FMainForm = nullptr;
+  if (component == FHintControl) StopHint();
 }
 
 // ---- TScreen

@@ -239,6 +239,7 @@ class TApplication : public TComponent {
   bool IsKeyMsg(MSG& msg);
   void Idle();
   void HintTimerExpired(TObject*);
+  void StopHint();
 
   TCustomForm* FMainForm = nullptr;
   std::string FTitle;
