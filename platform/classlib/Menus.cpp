@@ -62,6 +62,8 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TMenuItem::~TMenuItem() {
   FComponentState.Include(csDestroying);
+  // An open list may show this item or its children: it closes rather than show a freed item.
+  CloseMenus();
   SetAction(nullptr);
   for (TMenuItem* item : FItems) {
     item->FParent = nullptr;

@@ -2,6 +2,8 @@
 // what the lists draw.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
@@ -269,6 +271,29 @@ TEST_F(MenusTest, APopupMenuTakesTheKeyboardUntilItCloses) {
   Press(VK_F10);
   Application->ProcessMessages();
   EXPECT_EQ(State(), "File");
+}
+
+TEST_F(MenusTest, FreeingAnItemOfAnOpenListClosesTheMenu) {
+  struct Case {
+    const char* What;
+    std::vector<int> Keys;
+    std::function<TMenuItem*()> Victim;
+  };
+  TMenuItem* file = form->Menu()->Items()->Items(0);
+  const std::vector<int> toPicture{VK_F10, VK_DOWN, VK_DOWN, VK_RIGHT};
+  const Case cases[] = {
+      {"an item of the list", toPicture, [file] { return file->Items(3); }},             // Exit
+      {"the item whose cascade is open", toPicture, [file] { return file->Items(2); }},  // Export
+      {"the bar item whose list is open", {VK_F10, VK_DOWN}, [file] { return file; }},
+  };
+  for (const Case& c : cases) {
+    for (int key : c.Keys) Press(key);
+    Application->ProcessMessages();
+    ASSERT_NE(bar->DropDown(), nullptr) << c.What;
+    delete c.Victim();
+    Application->ProcessMessages();  // paints whatever is still shown
+    EXPECT_EQ(State(), "closed") << c.What;
+  }
 }
 
 }  // namespace
