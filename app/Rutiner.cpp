@@ -42,37 +42,70 @@ const SurfaceLight& Light() {
   return light;
 }
 
+// The depth of grid row i: rows beyond 100 are packed at half spacing, and 0 is taken as 1.
+double GridDepth(int32_t i) {
+  const double y = i <= 100 ? i : (i + 100) / 2.0;
+  return y == 0 ? 1 : y;
+}
+
+// The grid columns x of row i whose points can land in picture columns [c0, c1]. The column is
+// CenterX + round(-x * 2400 / Q), and the height z (|z| <= 6) moves Q only within a narrow
+// interval, so the range is found from that interval's ends with a margin for rounding.
+void GridColumnsOfBand(const TSurfaceView& view, double y, int32_t c0, int32_t c1, int32_t& first, int32_t& last) {
+  const SurfaceLight& light = Light();
+  const double qMin = 3200 - 6 * light.CosBeta - y * light.SinBeta, qMax = 3200 + 6 * light.CosBeta - y * light.SinBeta;
+  first = view.ColumnFirst;
+  last = view.ColumnLast;
+  if (qMin <= 1) return;  // a projection this steep is never narrowed
+  const double tLow = c0 - view.CenterX - 0.5, tHigh = c1 - view.CenterX + 0.5;
+  double low = 0, high = 0;
+  bool any = false;
+  for (double t : {tLow, tHigh})
+    for (double q : {qMin, qMax}) {
+      const double x = -t * q / 2400;
+      low = any ? std::min(low, x) : x;
+      high = any ? std::max(high, x) : x;
+      any = true;
+    }
+  first = std::max(first, static_cast<int32_t>(std::floor(low)) - 2);
+  last = std::min(last, static_cast<int32_t>(std::ceil(high)) + 2);
+}
+
+// Draws the points that land in picture columns [c0, c1], in grid order (far rows first, so
+// nearer points hide farther ones). Points never move between columns after projection, and
+// the front line is vertical, so bands of columns can be drawn side by side with the same result.
 template <typename Put>
-void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, Put put, Put front) {
-  // Rows are computed in parallel blocks, then written in grid order so that the result is the
-  // same as drawing them one after another.
-  const int32_t columns = view.ColumnLast - view.ColumnFirst + 1;
-  if (columns <= 0 || view.RowLast < view.RowFirst) return;
-  constexpr int32_t kBlock = 256;
-  std::vector<TSurfacePoint> block(static_cast<size_t>(kBlock) * static_cast<size_t>(columns));
-  for (int32_t first = view.RowFirst; first <= view.RowLast; first += kBlock) {
-    const int32_t last = std::min(first + kBlock - 1, view.RowLast);
-    ParallelRows(first, last, [&](int32_t from, int32_t to) {
-      for (int32_t i = from; i <= to; ++i) {
-        TSurfacePoint* out = &block[static_cast<size_t>(i - first) * static_cast<size_t>(columns)];
-        for (int32_t x = view.ColumnFirst; x <= view.ColumnLast; ++x)
-          out[x - view.ColumnFirst] = SurfacePoint(view, i, x);
-      }
-    });
-    for (int32_t i = first; i <= last; ++i) {
-      const TSurfacePoint* row = &block[static_cast<size_t>(i - first) * static_cast<size_t>(columns)];
-      for (int32_t n = 0; n < columns; ++n) {
-        const TSurfacePoint& p = row[n];
-        if (p.Column >= 0 && p.Column < picture.Width && p.Row >= 0 && p.Row < picture.Height)
-          put(picture.Row(p.Row), p.Column, p);
-        if (i != view.RowLast || p.Column < 0 || p.Column >= picture.Width) continue;
-        // A vertical line from r + 1 towards frontEnd, its end point left out.
-        const int32_t start = p.Row + 1, step = frontEnd >= start ? 1 : -1;
-        for (int32_t y = start; y != frontEnd; y += step)
-          if (y >= 0 && y < picture.Height) front(picture.Row(y), p.Column, p);
-      }
+void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put,
+                     const Put& front, int32_t c0, int32_t c1) {
+  for (int32_t i = view.RowFirst; i <= view.RowLast; ++i) {
+    int32_t first, last;
+    GridColumnsOfBand(view, GridDepth(i), c0, c1, first, last);
+    for (int32_t x = first; x <= last; ++x) {
+      const TSurfacePoint p = SurfacePoint(view, i, x);
+      if (p.Column < c0 || p.Column > c1) continue;
+      if (p.Row >= 0 && p.Row < picture.Height) put(picture.Row(p.Row), p.Column, p);
+      if (i != view.RowLast) continue;
+      // A vertical line from r + 1 towards frontEnd, its end point left out.
+      const int32_t start = p.Row + 1, step = frontEnd >= start ? 1 : -1;
+      for (int32_t y = start; y != frontEnd; y += step)
+        if (y >= 0 && y < picture.Height) front(picture.Row(y), p.Column, p);
     }
   }
+}
+
+template <typename Put>
+void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, Put put, Put front) {
+  if (view.ColumnLast < view.ColumnFirst || view.RowLast < view.RowFirst || picture.Width <= 0) return;
+  // Four bands a core share the work out evenly; at least 32 columns a band keep the few grid
+  // columns computed twice at the band edges cheap.
+  const int32_t cores = std::max<int32_t>(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+  const int32_t bandWidth = std::max<int32_t>(32, (picture.Width + 4 * cores - 1) / (4 * cores));
+  const int32_t bands = (picture.Width + bandWidth - 1) / bandWidth;
+  ParallelRows(0, bands - 1, [&](int32_t from, int32_t to) {
+    for (int32_t b = from; b <= to; ++b)
+      DrawSurfaceBand(picture, view, frontEnd, put, front, b * bandWidth,
+                      std::min(picture.Width, (b + 1) * bandWidth) - 1);
+  });
 }
 
 }  // namespace
@@ -192,8 +225,7 @@ TSurfaceView AnimationSurface(int32_t w, int32_t h, double wavelength, double se
 
 TSurfacePoint SurfacePoint(const TSurfaceView& view, int32_t i, int32_t xi) {
   const SurfaceLight& light = Light();
-  double y = i <= 100 ? i : (i + 100) / 2.0;
-  if (y == 0) y = 1;
+  const double y = GridDepth(i);
   const double x = xi;
   const double r1 = std::sqrt((x - view.H) * (x - view.H) + y * y);
   const double r2 = std::sqrt((x + view.H) * (x + view.H) + y * y);

@@ -130,6 +130,8 @@ class TCssReader {
   void ReadRuleSet();
   void ReadSelectors();
   void ReadDeclarations();
+  // One "name: value" pair; the value ends at ';', and inside a style sheet also at '}' or '<'.
+  void ReadDeclaration(const TAssign& assign, bool inSheet);
   void Declare(const std::string& name, const std::string& raw, const TAssign& assign);
   std::string MakeUrlAbsolute(const std::string& value) const;
   void ExpandSides(int32_t code, const std::string& value, const TAssign& assign);
@@ -276,23 +278,7 @@ void TCssReader::ReadDeclarations() {
     for (const std::string& key : FSelectors) FStyles->SetRuleProperty(key, name, value);
   };
   for (;;) {
-    SkipBlanks();
-    std::string name;
-    while (IsNameChar(FCh)) {
-      name += FCh;
-      NextChar();
-    }
-    name = Trim(LowerCase(name));
-    SkipBlanks();
-    if (FCh == ':' || FCh == '=') {
-      NextChar();
-      std::string value;
-      while (FCh != 0 && FCh != ';' && FCh != '<' && FCh != '}') {
-        value += FCh;
-        NextChar();
-      }
-      Declare(name, value, assign);
-    }
+    ReadDeclaration(assign, true);
     SkipBlanks();
     if (FCh == ';') NextChar();
     while (!IsRestartChar(FCh)) NextChar();
@@ -302,6 +288,25 @@ void TCssReader::ReadDeclarations() {
       return;
     }
   }
+}
+
+void TCssReader::ReadDeclaration(const TAssign& assign, bool inSheet) {
+  SkipBlanks();
+  std::string name;
+  while (IsNameChar(FCh)) {
+    name += FCh;
+    NextChar();
+  }
+  name = Trim(LowerCase(name));
+  SkipBlanks();
+  if (FCh != ':' && FCh != '=') return;
+  NextChar();
+  std::string value;
+  while (FCh != 0 && FCh != ';' && !(inSheet && (FCh == '<' || FCh == '}'))) {
+    value += FCh;
+    NextChar();
+  }
+  Declare(name, value, assign);
 }
 
 void TCssReader::Declare(const std::string& name, const std::string& rawText, const TAssign& assign) {
@@ -445,23 +450,7 @@ void TCssReader::ParseInline(TProperties& target) {
   FComments = false;
   NextChar();
   for (;;) {
-    SkipBlanks();
-    std::string name;
-    while (IsNameChar(FCh)) {
-      name += FCh;
-      NextChar();
-    }
-    name = Trim(LowerCase(name));
-    SkipBlanks();
-    if (FCh == ':' || FCh == '=') {
-      NextChar();
-      std::string value;
-      while (FCh != 0 && FCh != ';') {
-        value += FCh;
-        NextChar();
-      }
-      Declare(name, value, assign);
-    }
+    ReadDeclaration(assign, false);
     SkipBlanks();
     if (FCh == ';') NextChar();
     while (FCh != 0 && FCh != '-' && !IsDigit(FCh) && !IsLetter(FCh)) NextChar();

@@ -93,6 +93,17 @@ void LinkAction(TActionClient* client, TComponent* component, TBasicAction*& lin
   }
 }
 
+void ClickThroughAction(TBasicAction* action, const TNotifyEvent& onClick, TObject* sender) {
+  if (onClick && (!action || onClick != action->OnExecute))
+    onClick(sender);
+  else if (action)
+    action->Execute();
+}
+
+void TakeOnExecute(TNotifyEvent& onClick, const TBasicAction* action) {
+  if (!onClick && action) onClick = action->OnExecute;
+}
+
 // ---- TBasicAction
 
 TBasicAction::TBasicAction(TComponent* owner) : TComponent(owner) {}

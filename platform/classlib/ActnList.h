@@ -26,6 +26,11 @@ class TActionClient {
 // Moves a client's link (`link`, held by `component`) to `action`: the client hears every change
 // and the component hears when the action is freed.
 void LinkAction(TActionClient* client, TComponent* component, TBasicAction*& link, TBasicAction* action);
+// What a click on a client linked to `action` runs: the client's own OnClick when it is not the
+// action's OnExecute, else the action (which a disabled action refuses), else OnClick.
+void ClickThroughAction(TBasicAction* action, const TNotifyEvent& onClick, TObject* sender);
+// A client without a click handler of its own takes the action's OnExecute.
+void TakeOnExecute(TNotifyEvent& onClick, const TBasicAction* action);
 
 class TBasicAction : public TComponent {
  public:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/ActnList.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Graphics.h"
@@ -196,9 +197,12 @@ struct TCreateParams {
   void* Param = nullptr;
   UINT ClassStyle = CS_DBLCLKS;
   std::string WinClassName;
+  // Set by CreateSubClass: the standard control's procedure and extra bytes the window keeps.
+  WNDPROC DefWndProc = nullptr;
+  int WndExtra = 0;
 };
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TActionClient {
  public:
   CLASS_INFO(TControl, TComponent)
   PUBLISHED_PROPERTIES()
@@ -271,6 +275,12 @@ class TControl : public TComponent {
   void SetPopupMenu(TPopupMenu* menu);
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor cursor);
+  // The linked action: its Caption, Hint, Enabled and Visible (and OnExecute, when the control
+  // has no OnClick) flow to the control; Click runs it. Controls with a check mark or an image
+  // take Checked and ImageIndex in their ActionChanged.
+  TBasicAction* Action() const { return FAction; }
+  void SetAction(TBasicAction* action);
+  void ActionChanged(TBasicAction* action) override;
 
   uint32_t ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
   uint32_t ControlState = 0;
@@ -336,6 +346,7 @@ class TControl : public TComponent {
   bool FParentShowHint = true;
   TPopupMenu* FPopupMenu = nullptr;
   TCursor FCursor = crDefault;
+  TBasicAction* FAction = nullptr;
   bool FMouseInside = false;
   // The bounds and the parent's client size when they were last set by hand: anchoring keeps
   // the distances these give.
@@ -395,6 +406,8 @@ class TWinControl : public TControl {
   void Repaint() override;
   // Draws the control and its children into dc at (x, y).
   void PaintTo(HDC dc, int x, int y);
+  // What a standard control's background is filled with; it follows Color.
+  TBrush* Brush() { return &FBrush; }
 
   TKeyEvent OnKeyDown, OnKeyUp;
   TKeyPressEvent OnKeyPress;
@@ -406,6 +419,11 @@ class TWinControl : public TControl {
 
  protected:
   virtual void CreateParams(TCreateParams& params);
+  // Makes the window a standard control of the named window class ("EDIT", "LISTBOX"...): its
+  // procedure becomes the default handler, so unhandled messages get the control's own behaviour.
+  static void CreateSubClass(TCreateParams& params, const char* controlClassName);
+  // Whether the window is a standard control that draws itself.
+  bool IsStandardControl() const { return FDefWndProc && FDefWndProc != &DefWindowProc; }
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -441,11 +459,16 @@ class TWinControl : public TControl {
   void DoAlign();
   void ApplyAnchors();
   void DeliverToControl(TControl* control, TMessage& message);
+  // A notification from a child window goes back to the control it concerns as CN_...
+  void ReflectToChild(HWND from, TMessage& message);
+  // The answer to a standard control's colour question: Font.Color on Color.
+  void ControlColors(TMessage& message);
 
   bool FTabStop = false;
   std::vector<TWinControl*> FTabList;
   int FAlignLevel = 0;
   TPoint FLastClientSize{};
+  TBrush FBrush;
   TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by
   bool FMouseCaptured = false;
 };

@@ -205,6 +205,7 @@ void TMenuItem::ActionChanged(TBasicAction* action) {
     FAction = nullptr;
     return;
   }
+  TakeOnExecute(OnClick, action);
   auto* a = dynamic_cast<TCustomAction*>(action);
   if (!a) return;
   FCaption = a->Caption();
@@ -222,9 +223,7 @@ void TMenuItem::Notification(TComponent* component, TOperation operation) {
 }
 
 void TMenuItem::Click() {
-  if (!FEnabled) return;
-  if (FAction && FAction->Execute()) return;
-  if (OnClick) OnClick(this);
+  if (FEnabled) ClickThroughAction(FAction, OnClick, this);
 }
 
 TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {

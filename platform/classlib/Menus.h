@@ -55,7 +55,7 @@ class TMenuItem : public TComponent, public TActionClient {
   void SetAction(TBasicAction* action);
   TNotifyEvent OnClick;
 
-  // Runs the action when there is one, else OnClick.
+  // Runs its own OnClick, else the linked action (ClickThroughAction); nothing when disabled.
   virtual void Click();
   // The enabled item with this shortcut anywhere below, or nullptr.
   TMenuItem* FindShortCut(TShortCut shortCut);

@@ -76,6 +76,8 @@ struct TDcState {
   int StylePos = 0;                     // where a dashed line goes on from
 };
 
+struct TPrinterDevice;  // Printing.cpp: the printer and document behind a printer DC
+
 class TDeviceContext : public TGdiObject {
  public:
   explicit TDeviceContext(bool memory);
@@ -87,7 +89,8 @@ class TDeviceContext : public TGdiObject {
   TDeviceCaps Caps;
   std::shared_ptr<TBitmapObject> Target;  // target DCs: the surface
   POINT Origin;
-  std::optional<TRegionShape> Visible;  // target DCs: device units
+  std::optional<TRegionShape> Visible;      // target DCs: device units
+  std::shared_ptr<TPrinterDevice> Printer;  // printer DCs only
 
   // A path being recorded (BeginPath .. EndPath) or ready to stroke: figures of device points.
   struct TFigure {

@@ -1,5 +1,8 @@
 #include "platform/runtime/Resources.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -89,6 +92,16 @@ TResourceStream::TResourceStream(HINSTANCE instance, const std::string& name, co
 
 TResourceStream::TResourceStream(HINSTANCE instance, int id, const std::string& type)
     : TResourceStream(instance, MAKEINTRESOURCE(id), type) {}
+
+DWORD GetModuleFileName(HMODULE, char* buffer, DWORD size) {
+  if (size == 0) return 0;
+  std::error_code error;
+  const std::string name = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  const size_t length = error ? 0 : std::min<size_t>(name.size(), size - 1);
+  std::memcpy(buffer, name.data(), length);
+  buffer[length] = '\0';
+  return static_cast<DWORD>(length);
+}
 
 std::string LoadStr(int ident) {
   const auto& strings = Strings();

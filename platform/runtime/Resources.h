@@ -49,5 +49,9 @@ class TResourceStream : public TCustomMemoryStream {
   TResourceStream(HINSTANCE instance, int id, const std::string& type);
 };
 
+// The full name of the program file (any module is the program itself) written into buffer,
+// cut to size - 1 bytes; the length written, 0 when the name cannot be found.
+DWORD GetModuleFileName(HMODULE module, char* buffer, DWORD size);
+
 // The string with number `ident` from the program's string tables; empty when absent.
 std::string LoadStr(int ident);

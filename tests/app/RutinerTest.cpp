@@ -118,10 +118,13 @@ TEST(SurfaceTest, GridOfA400HighWindow) {
 }
 
 TEST(SurfaceTest, WholePicturesEqualThePlainEvaluation) {
+  // Among them the full-size picture of a 1920 x 1080 screen, one wider than the surface (columns
+  // fall outside it) and one narrower than a band of columns.
   struct Case {
     int32_t w, h;
     double separation, phase1, phase2;
-  } cases[] = {{400, 300, 3, 0, 0}, {523, 401, 6, 90, 270}, {300, 200, 0, 0, 180}, {200, 120, 1.5, 45, 0}};
+  } cases[] = {{400, 300, 3, 0, 0},   {523, 401, 6, 90, 270},    {300, 200, 0, 0, 180}, {200, 120, 1.5, 45, 0},
+               {1920, 1058, 3, 0, 0}, {2400, 700, 4.5, 30, 300}, {97, 60, 2, 0, 90}};
   for (const Case& c : cases) {
     PlainPicture program(c.w, c.h), plain(c.w, c.h);
     const uint8_t front[3] = {170, 140, 140};

@@ -3,30 +3,16 @@
 #include <set>
 
 #include "html/Dither.h"
+#include "tests/TestPictures.h"
 
 namespace {
-
-TDibData Picture(int w, int h, uint32_t (*color)(int x, int y)) {
-  TDibData d;
-  d.Width = w;
-  d.Height = h;
-  d.BitCount = 24;
-  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = color(x, y);  // 0xRRGGBB
-      uint8_t* p = d.Row(y) + 3 * x;
-      p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c >> 16);
-    }
-  return d;
-}
 
 // 0xRRGGBB of an 8-bit picture's pixel through its palette.
 uint32_t Shown(const TDibData& d, int x, int y) { return d.Colors[d.Row(y)[x]]; }
 
 TEST(DitherTest, PaletteColoursAreReproducedWithoutSpreadingErrors) {
   TDibData source =
-      Picture(6, 4, [](int x, int y) { return static_cast<uint32_t>((51 * x) << 16 | (51 * y) << 8 | 102); });
+      Picture24(6, 4, [](int x, int y) { return static_cast<uint32_t>((51 * x) << 16 | (51 * y) << 8 | 102); });
   TDibData result = ReduceDib(source, rmNetscape, dmFloydSteinberg);
   ASSERT_EQ(result.BitCount, 8);
   ASSERT_EQ(result.Colors.size(), 216u);
@@ -38,7 +24,7 @@ TEST(DitherTest, PaletteColoursAreReproducedWithoutSpreadingErrors) {
 }
 
 TEST(DitherTest, AGreyAreaBecomesADitherOfTheNearestGreys) {
-  TDibData source = Picture(16, 16, [](int, int) { return 0x969696u; });  // 150
+  TDibData source = Picture24(16, 16, [](int, int) { return 0x969696u; });  // 150
   TDibData nearest = ReduceDib(source, rmNetscape, dmNearest);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(Shown(nearest, x, y), 0x999999u);  // 153
@@ -55,13 +41,13 @@ TEST(DitherTest, AGreyAreaBecomesADitherOfTheNearestGreys) {
 }
 
 TEST(DitherTest, ANarrowPictureIsWalkedOnEveryRow) {
-  TDibData source = Picture(1, 6, [](int, int y) { return static_cast<uint32_t>(51 * y) * 0x010101u; });
+  TDibData source = Picture24(1, 6, [](int, int y) { return static_cast<uint32_t>(51 * y) * 0x010101u; });
   TDibData result = ReduceDib(source, rmNetscape, dmFloydSteinberg);
   for (int y = 0; y < 6; ++y) EXPECT_EQ(result.Row(y)[0], 43 * y) << y;
 }
 
 TEST(DitherTest, OptimisedPaletteHoldsThePicturesColours) {
-  TDibData source = Picture(9, 3, [](int x, int) { return x < 3 ? 0x123456u : x < 6 ? 0xABCDEFu : 0x0F0F0Fu; });
+  TDibData source = Picture24(9, 3, [](int x, int) { return x < 3 ? 0x123456u : x < 6 ? 0xABCDEFu : 0x0F0F0Fu; });
   std::vector<TPaletteColor> palette = OptimizedPaletteColors(source, 256, 8, true);
   ASSERT_EQ(palette.size(), 256u);
   TDibData result = ReduceDib(source, rmQuantizeWindows, dmNearest);
@@ -76,7 +62,7 @@ TEST(DitherTest, OptimisedPaletteHoldsThePicturesColours) {
 
 TEST(DitherTest, DefaultPaletteAndRefusedModes) {
   EXPECT_EQ(DefaultPaletteColors().size(), 20u);
-  TDibData source = Picture(2, 2, [](int, int) { return 0xFF0000u; });
+  TDibData source = Picture24(2, 2, [](int, int) { return 0xFF0000u; });
   TDibData red = ReduceDib(source, rmWindows20, dmFloydSteinberg);
   EXPECT_EQ(Shown(red, 1, 1), 0xFF0000u);
   for (auto [reduction, dither] : {std::pair{2, 1}, std::pair{3, 2}}) {

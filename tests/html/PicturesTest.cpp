@@ -13,6 +13,7 @@
 #include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/runtime/Streams.h"
+#include "tests/TestPictures.h"
 
 namespace {
 
@@ -220,17 +221,7 @@ uint32_t At(const TDibData& d, int x, int y) {
 }
 
 std::unique_ptr<TMemoryStream> Bmp24(int w, int h, uint32_t (*color)(int, int)) {
-  TDibData d;
-  d.Width = w;
-  d.Height = h;
-  d.BitCount = 24;
-  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = color(x, y);
-      uint8_t* p = d.Row(y) + 3 * x;
-      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
-    }
+  const TDibData d = Picture24(w, h, color);
   auto s = std::make_unique<TMemoryStream>();
   WriteBmp(*s, d);
   return s;

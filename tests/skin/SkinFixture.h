@@ -7,22 +7,11 @@
 
 #include "platform/classlib/BmpFile.h"
 #include "skin/skSkinData.h"
+#include "tests/TestPictures.h"
 
 // A 24-bit picture filled with one colour (given as 0xRRGGBB).
 inline TDibData SolidPicture(int32_t width, int32_t height, uint32_t rgb) {
-  TDibData dib;
-  dib.Width = width;
-  dib.Height = height;
-  dib.BitCount = 24;
-  dib.Bits.assign(static_cast<size_t>(dib.Stride()) * height, 0);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      uint8_t* p = dib.Row(y) + x * 3;
-      p[0] = rgb & 0xFF;
-      p[1] = (rgb >> 8) & 0xFF;
-      p[2] = (rgb >> 16) & 0xFF;
-    }
-  return dib;
+  return Picture24(width, height, [rgb](int, int) { return rgb; });
 }
 
 inline void WritePictureFile(const std::filesystem::path& path, const TDibData& dib) {

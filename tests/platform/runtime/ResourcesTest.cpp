@@ -31,3 +31,16 @@ TEST(ResourcesTest, StringTablesByNumber) {
   EXPECT_EQ(LoadStr(1002), "Two\nlines");
   EXPECT_EQ(LoadStr(999), "");
 }
+
+TEST(ResourcesTest, ModuleFileNameIsTheRunningProgramCutToTheBuffer) {
+  char name[4096];
+  const DWORD length = GetModuleFileName(HInstance, name, sizeof name);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(name[0], '/');
+  // The test program's own file name ends the path.
+  EXPECT_TRUE(std::string(name).ends_with("/runtime_tests")) << name;
+  char small[6];
+  EXPECT_EQ(GetModuleFileName(HInstance, small, sizeof small), 5u);
+  EXPECT_EQ(std::string(small), std::string(name, 5));
+  EXPECT_EQ(GetModuleFileName(HInstance, small, 0), 0u);
+}

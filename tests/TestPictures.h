@@ -1,0 +1,22 @@
+// Small 24-bit pictures for the picture tests, each pixel given as 0xRRGGBB by color(x, y).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/classlib/BmpFile.h"
+
+template <typename TColorOf>
+TDibData Picture24(int w, int h, TColorOf color) {
+  TDibData d;
+  d.Width = w;
+  d.Height = h;
+  d.BitCount = 24;
+  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = static_cast<uint32_t>(color(x, y));
+      uint8_t* p = d.Row(y) + 3 * x;
+      p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c >> 16);
+    }
+  return d;
+}
