@@ -89,7 +89,11 @@ void BlendRowLanes(const TskColor* s, TskColor* d, int32_t n) {
   }
 }
 
-const TskPixelRoutines& PixelRoutines() { return Routines(); }
+const TskPixelRoutines& PixelRoutines() {
+  // Pictures drawn before the unit's start-up still find their routines.
+  if (!Routines().BlendRow) skeffectsInitialization();
+  return Routines();
+}
 
 void skeffectsInitialization() {
   TskPixelRoutines& r = Routines();

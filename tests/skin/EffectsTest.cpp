@@ -686,3 +686,23 @@ TEST_F(EffectsTest, MorphKindsAndInactiveEffectsSelectTheirOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EffectsTest, CopiedOutToABitmapAsThirtyTwoBitPixels) {
+  TskBitmap source;
+  source.SetSize(2, 1);
+  source.SetPixel(0, 0, Pixel(255, 10, 20, 30));
+  source.SetPixel(1, 0, Pixel(255, 40, 50, 60));
+  TBitmap bitmap;
+  bitmap.Assign(&source);
+  EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
+  ASSERT_EQ(bitmap.Width(), 2);
+  EXPECT_EQ(bitmap.Canvas()->Pixels(0, 0), Rgb(10, 20, 30));
+  EXPECT_EQ(bitmap.Canvas()->Pixels(1, 0), Rgb(40, 50, 60));
+  // Anything else is refused with the class library's conversion error.
+  TFont font;
+  EXPECT_THROW(source.Assign(&font), EConvertError);
+}
+
+}  // namespace
