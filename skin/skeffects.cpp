@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Picture.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
@@ -363,12 +364,19 @@ void TskBitmap::Assign(TPersistent* source) {
 }
 
 void TskBitmap::AssignTo(TPersistent* dest) {
+  auto fill = [this](TBitmap& bitmap) {
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(Width, Height);
+    Draw(bitmap.Canvas(), 0, 0);
+  };
   auto* picture = dynamic_cast<TPicture*>(dest);
-  TBitmap* bitmap = picture ? picture->Bitmap() : dynamic_cast<TBitmap*>(dest);
-  if (!bitmap) return TPersistent::AssignTo(dest);
-  bitmap->SetPixelFormat(pf32bit);
-  bitmap->SetSize(Width, Height);
-  Draw(bitmap->Canvas(), 0, 0);
+  if (TBitmap* bitmap = picture ? picture->Bitmap() : dynamic_cast<TBitmap*>(dest)) return fill(*bitmap);
+  if (auto* clipboard = dynamic_cast<TClipboard*>(dest)) {
+    TBitmap copy;
+    fill(copy);
+    return clipboard->Assign(&copy);
+  }
+  TPersistent::AssignTo(dest);
 }
 
 // =============================================================================================

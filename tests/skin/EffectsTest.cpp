@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/classlib/Clipbrd.h"
 #include "skin/skUtils.h"
 #include "skin/skeffects.h"
 #include "tests/skin/PngFixture.h"
@@ -476,6 +477,11 @@ TEST_F(EffectsTest, ArrowsMarksAndDottedFrames) {
            for (int x = 2; x < 8; ++x) p.insert({x, y});
          return p;
        }()},
+      // Three strokes, each a short leg down-right and a long one up-right, ends left out.
+      {"check",
+       [&](TCanvas* c) { DrawCheckGlyph(c, 0, 0, clBlack); },
+       {{0, 5}, {1, 6}, {2, 7}, {3, 6}, {4, 5}, {5, 4}, {6, 3}, {0, 4}, {1, 5}, {2, 6}, {3, 5},
+        {4, 4}, {5, 3}, {6, 2}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 3}, {5, 2}, {6, 1}}},
       // 5 x 5: frame 0..4 both even, the corner starts clear: dots at even offsets.
       {"dotted 5 x 5",
        [&](TCanvas* c) {
@@ -700,6 +706,13 @@ TEST_F(EffectsTest, CopiedOutToABitmapAsThirtyTwoBitPixels) {
   ASSERT_EQ(bitmap.Width(), 2);
   EXPECT_EQ(bitmap.Canvas()->Pixels(0, 0), Rgb(10, 20, 30));
   EXPECT_EQ(bitmap.Canvas()->Pixels(1, 0), Rgb(40, 50, 60));
+  // Through the clipboard and back.
+  TClipboard clipboard;
+  clipboard.Assign(&source);
+  TBitmap pasted;
+  pasted.Assign(&clipboard);
+  ASSERT_EQ(pasted.Width(), 2);
+  EXPECT_EQ(pasted.Canvas()->Pixels(1, 0), Rgb(40, 50, 60));
   // Anything else is refused with the class library's conversion error.
   TFont font;
   EXPECT_THROW(source.Assign(&font), EConvertError);
