@@ -910,10 +910,6 @@ void TWinControl::PaintControls(HDC dc) {
 }
 
 void TWinControl::PaintHandler(TMessage& message) {
-  if (IsStandardControl() && FControls.empty()) {
-    DefaultHandler(message);
-    return;
-  }
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   PAINTSTRUCT ps;
   if (!dc) dc = BeginPaint(FHandle, &ps);
@@ -983,7 +979,11 @@ void TWinControl::Dispatch(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_PAINT:
-      PaintHandler(message);
+      // A standard control paints itself unless it holds controls of ours.
+      if (IsStandardControl() && FControls.empty())
+        DefaultHandler(message);
+      else
+        PaintHandler(message);
       return;
     case WM_ERASEBKGND:
       if (IsStandardControl())
@@ -1002,6 +1002,12 @@ void TWinControl::Dispatch(TMessage& message) {
       if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
       return;
     }
+    case WM_NCDESTROY:
+      // The window went with its parent's: the control no longer has one.
+      DefaultHandler(message);
+      RemoveProp(FHandle, kControlProp);
+      FHandle = nullptr;
+      return;
     case WM_SETFOCUS: {
       DefaultHandler(message);
       if (TCustomForm* form = GetParentForm(); form && form != this) form->SetFocusedControl(this);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/ControlWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/user/Clipboard.h"
@@ -40,7 +41,7 @@ struct TEditState {
   std::vector<TEditLine> Lines;
 };
 
-TEditState* State(HWND hwnd) { return reinterpret_cast<TEditState*>(GetWindowLongPtr(hwnd, 0)); }
+TEditState* State(HWND hwnd) { return ControlWindowState<TEditState>(hwnd); }
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 bool IsMultiLine(HWND hwnd) { return Style(hwnd) & ES_MULTILINE; }
 bool IsReadOnly(HWND hwnd) { return Style(hwnd) & ES_READONLY; }
@@ -54,11 +55,7 @@ std::u32string Decode(const char* text) {
 std::string Encode(const std::u32string& text) { return EncodeUtf8(text); }
 bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-void Notify(HWND hwnd, UINT code) {
-  if (HWND parent = GetParent(hwnd))
-    SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), static_cast<int>(code)),
-                reinterpret_cast<LPARAM>(hwnd));
-}
+void Notify(HWND hwnd, UINT code) { NotifyCommand(hwnd, GetParent(hwnd), code); }
 
 // A device context with the edit's font, for measuring and drawing.
 class TFontDC {
@@ -497,11 +494,7 @@ void KeyChar(HWND hwnd, TEditState& s, char32_t c) {
 // Asks the parent for the colours; its answer is the background brush.
 HBRUSH ControlColor(HWND hwnd, HDC dc) {
   UINT msg = IsReadOnly(hwnd) || !IsWindowEnabled(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-  HWND parent = GetParent(hwnd);
-  auto brush = reinterpret_cast<HBRUSH>(
-      parent ? SendMessage(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd))
-             : DefWindowProc(hwnd, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-  return brush ? brush : GetSysColorBrush(msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE);
+  return AskControlColor(hwnd, GetParent(hwnd), msg, dc);
 }
 
 void DrawRun(HDC dc, const TEditState& s, int32_t x, int32_t y, int32_t start, int32_t end) {
@@ -758,7 +751,7 @@ void MouseDown(HWND hwnd, TEditState& s, LPARAM lParam, bool dbl) {
 
 LRESULT CreateState(HWND hwnd, LPARAM lParam) {
   auto* s = new TEditState;
-  SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(s));
+  SetControlWindowState(hwnd, s);
   auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
   if (cs->style & ES_PASSWORD) s->PasswordChar = '*';
   s->Text = Decode(cs->lpszName);
@@ -775,22 +768,16 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_NCDESTROY:
-      SetWindowLongPtr(hwnd, 0, 0);
+      SetControlWindowState(hwnd, nullptr);
       delete s;
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       return TextMessage(hwnd, *s, msg, wParam, lParam);
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-      Paint(hwnd, *s, dc);
-      if (!wParam) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      Paint(hwnd, *s, reinterpret_cast<HDC>(wParam));
+      PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
       return 0;
     case WM_ERASEBKGND: {
       auto dc = reinterpret_cast<HDC>(wParam);
@@ -871,14 +858,4 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterEditClass() {
-  WNDCLASS existing;
-  if (GetClassInfo(nullptr, "EDIT", existing)) return;
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = &EditWndProc;
-  wc.cbWndExtra = sizeof(TEditState*);
-  wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-  wc.lpszClassName = "EDIT";
-  RegisterClass(wc);
-}
+void RegisterEditClass() { RegisterControlWindowClass("EDIT", &EditWndProc, IDC_IBEAM); }

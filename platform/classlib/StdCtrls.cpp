@@ -1,7 +1,9 @@
 #include "platform/classlib/StdCtrls.h"
 
+#include "platform/classlib/ComboBoxWindow.h"
 #include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/ListBoxWindow.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -365,4 +367,517 @@ const TPropertyTable& TCustomMemo::StaticProperties() {
   return table;
 }
 
-void RegisterStdCtrlsClasses() { RegisterClasses<TButton, TEdit, TMemo>(); }
+// ---- List box items
+
+void TListControlStrings::CheckIndex(int32_t index) const {
+  if (index < 0 || index >= Count()) Error("List index out of bounds (%d)", index);
+}
+
+int32_t TListControlStrings::Count() const {
+  if (!FList->HandleAllocated()) return static_cast<int32_t>(FSaved.size());
+  return static_cast<int32_t>(FList->Send(FList->FMessages.Count));
+}
+
+std::string TListControlStrings::Strings(int32_t index) const {
+  CheckIndex(index);
+  if (!FList->HandleAllocated()) return FSaved[static_cast<size_t>(index)].Text;
+  std::string text(static_cast<size_t>(FList->Send(FList->FMessages.GetTextLen, static_cast<WPARAM>(index))) + 1, '\0');
+  text.resize(static_cast<size_t>(
+      FList->Send(FList->FMessages.GetText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+void TListControlStrings::SetStrings(int32_t index, const std::string& s) {
+  CheckIndex(index);
+  int32_t itemIndex = FList->ItemIndex();
+  ULONG_PTR data = FList->GetItemData(index);
+  FList->SetItemData(index, 0);  // the data moves to the new item
+  Delete(index);
+  Insert(index, s);
+  FList->SetItemData(index, data);
+  FList->SetItemIndex(itemIndex);
+}
+
+TObject* TListControlStrings::Objects(int32_t index) const {
+  CheckIndex(index);
+  return reinterpret_cast<TObject*>(FList->GetItemData(index));
+}
+
+void TListControlStrings::SetObjects(int32_t index, TObject* object) {
+  CheckIndex(index);
+  FList->SetItemData(index, reinterpret_cast<ULONG_PTR>(object));
+}
+
+int32_t TListControlStrings::Add(const std::string& s) {
+  if (FList->HandleAllocated())
+    return static_cast<int32_t>(FList->Send(FList->FMessages.Add, 0, reinterpret_cast<LPARAM>(s.c_str())));
+  auto at = FSaved.end();
+  if (FList->Sorted())
+    at = std::find_if(FSaved.begin(), FSaved.end(), [&](const TSaved& i) { return CompareText(i.Text, s) > 0; });
+  auto index = at - FSaved.begin();
+  FSaved.insert(at, TSaved{s});
+  return static_cast<int32_t>(index);
+}
+
+void TListControlStrings::Insert(int32_t index, const std::string& s) {
+  if (index < 0 || index > Count()) Error("List index out of bounds (%d)", index);
+  if (FList->HandleAllocated())
+    FList->Send(FList->FMessages.Insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str()));
+  else
+    FSaved.insert(FSaved.begin() + index, TSaved{s});
+}
+
+void TListControlStrings::Delete(int32_t index) {
+  CheckIndex(index);
+  FList->DeleteString(index);
+}
+
+void TListControlStrings::Clear() { FList->ResetContent(); }
+
+int32_t TListControlStrings::IndexOf(const std::string& s) const {
+  if (!FList->HandleAllocated()) return TStrings::IndexOf(s);
+  return static_cast<int32_t>(
+      FList->Send(FList->FMessages.FindExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s.c_str())));
+}
+
+// ---- List box
+
+// ---- List controls
+
+TCustomListControl::TCustomListControl(TComponent* owner, const TItemMessages& messages)
+    : TWinControl(owner), FMessages(messages) {}
+
+void TCustomListControl::SetSorted(bool v) {
+  if (v == FSorted) return;
+  FSorted = v;
+  RecreateWnd();
+}
+
+void TCustomListControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  for (const TListControlStrings::TSaved& item : FItems.FSaved) {
+    LRESULT index =
+        SendMessage(FHandle, FMessages.Insert, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.Text.c_str()));
+    SendMessage(FHandle, FMessages.SetData, static_cast<WPARAM>(index), static_cast<LPARAM>(item.Data));
+  }
+  FItems.FSaved.clear();
+  SetItemIndex(FSavedIndex);
+}
+
+void TCustomListControl::DestroyWnd() {
+  FSavedIndex = ItemIndex();
+  std::vector<TListControlStrings::TSaved> saved;
+  auto n = static_cast<int32_t>(SendMessage(FHandle, FMessages.Count, 0, 0));
+  for (int32_t i = 0; i < n; ++i)
+    saved.push_back({FItems.Strings(i),
+                     static_cast<ULONG_PTR>(SendMessage(FHandle, FMessages.GetData, static_cast<WPARAM>(i), 0))});
+  FItems.FSaved = std::move(saved);
+  TWinControl::DestroyWnd();
+}
+
+ULONG_PTR TCustomListControl::GetItemData(int32_t index) {
+  if (!HandleAllocated()) return FItems.FSaved[static_cast<size_t>(index)].Data;
+  return static_cast<ULONG_PTR>(Send(FMessages.GetData, static_cast<WPARAM>(index)));
+}
+
+void TCustomListControl::SetItemData(int32_t index, ULONG_PTR data) {
+  if (!HandleAllocated())
+    FItems.FSaved[static_cast<size_t>(index)].Data = data;
+  else
+    Send(FMessages.SetData, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+}
+
+void TCustomListControl::DeleteString(int32_t index) {
+  if (!HandleAllocated())
+    FItems.FSaved.erase(FItems.FSaved.begin() + index);
+  else
+    Send(FMessages.Delete, static_cast<WPARAM>(index));
+}
+
+void TCustomListControl::ResetContent() {
+  if (!HandleAllocated())
+    FItems.FSaved.clear();
+  else
+    Send(FMessages.Reset);
+}
+
+// ---- List box
+
+namespace {
+
+const TItemMessages kListBoxMessages{LB_ADDSTRING,   LB_INSERTSTRING,   LB_DELETESTRING, LB_RESETCONTENT,
+                                     LB_GETCOUNT,    LB_GETTEXT,        LB_GETTEXTLEN,   LB_GETITEMDATA,
+                                     LB_SETITEMDATA, LB_FINDSTRINGEXACT};
+
+}  // namespace
+
+TCustomListBox::TCustomListBox(TComponent* owner)
+    : TCustomListControl(owner, kListBoxMessages), FCanvas(std::make_unique<TCanvas>()) {
+  ControlStyle = csSetCaption | csOpaque;  // clicks and double clicks come as notifications
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+void TCustomListBox::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  RegisterListBoxClass();
+  CreateSubClass(params, "LISTBOX");
+  params.Style |= WS_VSCROLL | static_cast<DWORD>(LBS_NOTIFY | LBS_HASSTRINGS);
+  if (FSorted) params.Style |= LBS_SORT;
+  if (FMultiSelect) params.Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
+  if (FColumns > 0) params.Style |= static_cast<DWORD>(LBS_MULTICOLUMN) | WS_HSCROLL;
+  if (FStyle == lbOwnerDrawFixed) params.Style |= LBS_OWNERDRAWFIXED;
+  if (FTabWidth > 0) params.Style |= LBS_USETABSTOPS;
+  if (!FIntegralHeight) params.Style |= LBS_NOINTEGRALHEIGHT;
+  if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::CreateWnd() {
+  TCustomListControl::CreateWnd();
+  if (FStyle == lbOwnerDrawFixed) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
+  if (FTabWidth > 0) {
+    int stop = FTabWidth;
+    SendMessage(FHandle, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  }
+  UpdateColumnWidth();
+  SetTopIndex(FSavedTop);
+}
+
+void TCustomListBox::DestroyWnd() {
+  FSavedTop = TopIndex();
+  TCustomListControl::DestroyWnd();
+}
+
+int32_t TCustomListBox::ItemIndex() {
+  if (!HandleAllocated()) return FSavedIndex;
+  return static_cast<int32_t>(Send(LB_GETCURSEL));
+}
+
+void TCustomListBox::SetItemIndex(int32_t index) {
+  if (!HandleAllocated()) {
+    FSavedIndex = index;
+    return;
+  }
+  if (FMultiSelect)
+    Send(LB_SETCARETINDEX, static_cast<WPARAM>(index));
+  else
+    Send(LB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+bool TCustomListBox::Selected(int32_t index) {
+  LRESULT r = Send(LB_GETSEL, static_cast<WPARAM>(index));
+  if (r == LB_ERR) throw EListError(Format("List index out of bounds (%d)", {index}));
+  return r != 0;
+}
+
+void TCustomListBox::SetSelected(int32_t index, bool v) {
+  if (FMultiSelect) {
+    if (Send(LB_SETSEL, v, index) == LB_ERR) throw EListError(Format("List index out of bounds (%d)", {index}));
+  } else if (v) {
+    SetItemIndex(index);
+  } else if (ItemIndex() == index) {
+    SetItemIndex(-1);
+  }
+}
+
+int32_t TCustomListBox::SelCount() { return static_cast<int32_t>(Send(LB_GETSELCOUNT)); }
+int32_t TCustomListBox::TopIndex() {
+  return HandleAllocated() ? static_cast<int32_t>(Send(LB_GETTOPINDEX)) : FSavedTop;
+}
+
+void TCustomListBox::SetTopIndex(int32_t index) {
+  if (!HandleAllocated())
+    FSavedTop = index;
+  else
+    Send(LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, index)));
+}
+
+void TCustomListBox::SetMultiSelect(bool v) {
+  if (v == FMultiSelect) return;
+  FMultiSelect = v;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetExtendedSelect(bool v) {
+  if (v == FExtendedSelect) return;
+  FExtendedSelect = v;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetColumns(int32_t v) {
+  if (v == FColumns) return;
+  bool styleChange = (v > 0) != (FColumns > 0);
+  FColumns = std::max(0, v);
+  if (styleChange)
+    RecreateWnd();
+  else
+    UpdateColumnWidth();
+}
+
+void TCustomListBox::UpdateColumnWidth() {
+  if (FColumns > 0 && HandleAllocated())
+    Send(LB_SETCOLUMNWIDTH, static_cast<WPARAM>((ClientWidth() + FColumns - 1) / FColumns));
+}
+
+int32_t TCustomListBox::ItemHeight() {
+  return HandleAllocated() && FStyle == lbStandard ? static_cast<int32_t>(Send(LB_GETITEMHEIGHT)) : FItemHeight;
+}
+
+void TCustomListBox::SetItemHeight(int32_t v) {
+  if (v <= 0) return;
+  FItemHeight = v;
+  if (HandleAllocated() && FStyle == lbOwnerDrawFixed) Send(LB_SETITEMHEIGHT, 0, v);
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle v) {
+  if (v == FStyle) return;
+  FStyle = v;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetTabWidth(int32_t v) {
+  if (v == FTabWidth) return;
+  FTabWidth = std::max(0, v);
+  RecreateWnd();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  RecreateWnd();
+}
+
+int32_t TCustomListBox::ItemAtPos(TPoint p, bool existing) {
+  LRESULT r = Send(LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+  int32_t index = LOWORD(r);
+  if (Count() == 0) return existing ? -1 : 0;
+  TRect item = ItemRect(index);
+  if (existing && (HIWORD(r) != 0 || !PtInRect(&item, p))) return -1;
+  return index;
+}
+
+TRect TCustomListBox::ItemRect(int32_t index) {
+  RECT r{};
+  Send(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+void TCustomListBox::CNDrawItem(TMessage& message) {
+  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
+  TOwnerDrawState state = LOWORD(dis->itemState);
+  FCanvas->SetHandle(dis->hDC);
+  FCanvas->SetFont(Font());
+  FCanvas->Brush()->SetColor(Color());
+  FCanvas->Brush()->SetStyle(bsSolid);
+  auto index = static_cast<int32_t>(dis->itemID);
+  if (index >= 0 && (state & odSelected)) {
+    FCanvas->Brush()->SetColor(clHighlight);
+    FCanvas->Font()->SetColor(clHighlightText);
+  }
+  if (index >= 0)
+    DrawItem(index, dis->rcItem, state);
+  else
+    FCanvas->FillRect(dis->rcItem);
+  if (state & odFocused) DrawFocusRect(dis->hDC, &dis->rcItem);
+  FCanvas->SetHandle(nullptr);
+  message.Result = 1;
+}
+
+void TCustomListBox::DrawItem(int32_t index, TRect rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, index, rect, state);
+    return;
+  }
+  FCanvas->FillRect(rect);
+  if (index < Count()) FCanvas->TextOut(rect.left + 2, rect.top, FItems.Strings(index));
+}
+
+void TCustomListBox::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_COMMAND:
+      if (HIWORD(message.WParam) == LBN_SELCHANGE) Click();
+      if (HIWORD(message.WParam) == LBN_DBLCLK) DblClick();
+      return;
+    case CN_DRAWITEM:
+      CNDrawItem(message);
+      return;
+    case WM_SIZE:
+      TWinControl::Dispatch(message);
+      UpdateColumnWidth();
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
+
+const TPropertyTable& TCustomListBox::StaticProperties() {
+  using C = TCustomListBox;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Enum<C>(
+              "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<TBorderStyle>(v)); },
+              {"bsNone", "bsSingle"}, bsSingle)
+          .Integer<C>("Columns", &C::Columns, &C::SetColumns, 0)
+          .Boolean<C>("ExtendedSelect", &C::ExtendedSelect, &C::SetExtendedSelect, true)
+          .Boolean<C>("IntegralHeight", &C::IntegralHeight, &C::SetIntegralHeight, false)
+          .Integer<C>("ItemHeight", &C::ItemHeight, &C::SetItemHeight)
+          .String<C>(
+              "Items", [](C& c) { return c.Items()->Text(); },
+              [](C& c, const std::string& v) { c.Items()->SetText(v); })
+          .Boolean<C>("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
+          .Boolean<C>("Sorted", &C::Sorted, &C::SetSorted, false)
+          .Enum<C>(
+              "Style", &C::Style, [](C& c, int v) { c.SetStyle(static_cast<TListBoxStyle>(v)); },
+              {"lbStandard", "lbOwnerDrawFixed"}, lbStandard)
+          .Integer<C>("TabWidth", &C::TabWidth, &C::SetTabWidth, 0)
+          .Event<C>("OnDrawItem", &C::OnDrawItem);
+  return table;
+}
+
+// ---- Combo box
+
+namespace {
+
+const TItemMessages kComboBoxMessages{CB_ADDSTRING,   CB_INSERTSTRING,   CB_DELETESTRING, CB_RESETCONTENT,
+                                      CB_GETCOUNT,    CB_GETLBTEXT,      CB_GETLBTEXTLEN, CB_GETITEMDATA,
+                                      CB_SETITEMDATA, CB_FINDSTRINGEXACT};
+
+}  // namespace
+
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, kComboBoxMessages) {
+  ControlStyle = csSetCaption | csFixedHeight;
+  SetBounds(0, 0, 145, 21);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  RegisterComboBoxClass();
+  CreateSubClass(params, "COMBOBOX");
+  params.Style |= WS_VSCROLL | (FStyle == csDropDownList ? static_cast<DWORD>(CBS_DROPDOWNLIST)
+                                                         : static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL));
+  if (FSorted) params.Style |= CBS_SORT;
+}
+
+void TCustomComboBox::CreateWnd() {
+  std::string text = Text();
+  TCustomListControl::CreateWnd();
+  SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(FDropDownCount), 0);
+  SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+  if (FStyle != csDropDownList && ItemIndex() < 0) SetWindowText(FHandle, text.c_str());
+}
+
+int32_t TCustomComboBox::ItemIndex() {
+  if (!HandleAllocated()) return FSavedIndex;
+  return static_cast<int32_t>(Send(CB_GETCURSEL));
+}
+
+void TCustomComboBox::SetItemIndex(int32_t index) {
+  if (!HandleAllocated()) {
+    FSavedIndex = index;
+    return;
+  }
+  Send(CB_SETCURSEL, static_cast<WPARAM>(index));
+  TextFromWindow();
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle v) {
+  if (v == FStyle) return;
+  FStyle = v;
+  RecreateWnd();
+}
+
+void TCustomComboBox::SetDropDownCount(int32_t v) {
+  FDropDownCount = std::max(1, v);
+  if (HandleAllocated()) Send(CB_SETMINVISIBLE, static_cast<WPARAM>(FDropDownCount));
+}
+
+bool TCustomComboBox::DroppedDown() { return HandleAllocated() && Send(CB_GETDROPPEDSTATE) != 0; }
+void TCustomComboBox::SetDroppedDown(bool v) { Send(CB_SHOWDROPDOWN, v); }
+
+void TCustomComboBox::SetMaxLength(int32_t v) {
+  FMaxLength = std::max(0, v);
+  if (HandleAllocated()) Send(CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength));
+}
+
+void TCustomComboBox::TextFromWindow() {
+  FTextFromWindow = true;
+  SetText(GetWindowText(FHandle));
+  FTextFromWindow = false;
+}
+
+void TCustomComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::Select() {
+  if (OnSelect)
+    OnSelect(this);
+  else
+    Change();
+}
+
+void TCustomComboBox::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_COMMAND:
+      if (ControlState & csCreating) return;
+      switch (HIWORD(message.WParam)) {
+        case CBN_EDITCHANGE:
+          TextFromWindow();
+          Change();
+          break;
+        case CBN_SELCHANGE:
+          TextFromWindow();
+          Click();
+          Select();
+          break;
+        case CBN_DROPDOWN:
+          if (OnDropDown) OnDropDown(this);
+          break;
+        case CBN_CLOSEUP:
+          if (OnCloseUp) OnCloseUp(this);
+          break;
+        default:
+          break;
+      }
+      return;
+    case CM_WANTSPECIALKEY:
+      // While the list is down, Enter and Esc close it instead of reaching the form.
+      message.Result = (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && DroppedDown();
+      return;
+    case CM_TEXTCHANGED:
+      if (FTextFromWindow)
+        TControl::Dispatch(message);
+      else
+        TWinControl::Dispatch(message);
+      return;
+    default:
+      TCustomListControl::Dispatch(message);
+  }
+}
+
+const TPropertyTable& TCustomComboBox::StaticProperties() {
+  using C = TCustomComboBox;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Integer<C>("DropDownCount", &C::DropDownCount, &C::SetDropDownCount, 8)
+          .Integer<C>("ItemIndex", &C::ItemIndex, &C::SetItemIndex, -1)
+          .String<C>(
+              "Items", [](C& c) { return c.Items()->Text(); },
+              [](C& c, const std::string& v) { c.Items()->SetText(v); })
+          .Integer<C>("MaxLength", &C::MaxLength, &C::SetMaxLength, 0)
+          .Boolean<C>("Sorted", &C::Sorted, &C::SetSorted, false)
+          .Enum<C>(
+              "Style", &C::Style, [](C& c, int v) { c.SetStyle(static_cast<TComboBoxStyle>(v)); },
+              {"csDropDown", "csSimple", "csDropDownList"}, csDropDown)
+          .String<C>("Text", &C::Text, &C::SetText)
+          .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnCloseUp", &C::OnCloseUp)
+          .Event<C>("OnDropDown", &C::OnDropDown)
+          .Event<C>("OnSelect", &C::OnSelect);
+  return table;
+}
+
+void RegisterStdCtrlsClasses() { RegisterClasses<TButton, TEdit, TMemo, TListBox, TComboBox>(); }

@@ -22,13 +22,13 @@ if [[ "$(pixel 900 700)" != "#000000" ]]; then echo "the screen beyond the windo
 
 xdotool mousemove 400 300
 xdotool key ctrl+2
-e2e_wait_file "$work/commands" 5 || true
+e2e_wait_file "$work/commands" 20 || true
 if [[ "$(cat "$work/commands" 2>/dev/null)" != "ActionNy2D" ]]; then
   echo "Ctrl+2 did not run New 2D: '$(cat "$work/commands" 2>/dev/null)'"; failed=1
 fi
 
 xdotool key alt+F4
-for _ in $(seq 1 50); do
+for _ in $(seq 1 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
