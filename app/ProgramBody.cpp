@@ -1,5 +1,5 @@
-// The program body: makes the application, creates the main form from its form data and runs
-// the message loop until the main form closes.
+// The program body: makes the application, creates the program's forms from their form data in
+// their order and runs the message loop until the main form closes.
 #include "app/Main.h"
 
 int main() {
