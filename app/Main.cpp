@@ -233,20 +233,25 @@ void THovedForm::ActionAvsluttExecute(TObject*) {
   Close();
 }
 
+std::string UpdateCheckNotice(TNetUpdate* engine) {
+  // The engine answers false both when the server has nothing newer and when it could not be
+  // asked; only a control file that arrived tells the first from the second.
+  engine->ControlFilePath.clear();
+  if (engine->NewVersionAvailable()) return "";
+  return LoadStr(engine->ControlFilePath.empty() ? sUpdateCheckFailed : sLatestRelease);
+}
+
 void THovedForm::ActionCheckUpdatesExecute(TObject*) {
   // The platform answers as an NT-family Windows, where updating needs administrator rights.
   if (!IsUserAnAdmin()) {
     ShowInformation(LoadStr(sNeedAdministrator));
     return;
   }
-  // The engine answers false both when the server has nothing newer and when it could not be
-  // asked; only a control file that arrived tells the first from the second.
-  NetUpdate1->ControlFilePath.clear();
-  if (NetUpdate1->NewVersionAvailable()) {
+  const std::string notice = UpdateCheckNotice(NetUpdate1);
+  if (notice.empty())
     SetCurrentDir(ProgramFolder);
-    return;
-  }
-  ShowInformation(LoadStr(NetUpdate1->ControlFilePath.empty() ? sUpdateCheckFailed : sLatestRelease));
+  else
+    ShowInformation(notice);
 }
 
 void THovedForm::ActionPendingExecute(TObject*) {}
@@ -266,6 +271,7 @@ void RegisterMainClasses() {
   skPngImageListInitialization();
   RegisterSkinFormClasses();
   RegisterSkinMenuClasses();
-  RegisterClasses<THovedForm, TNetUpdate>();
+  NUpdateInitialization();
+  RegisterClasses<THovedForm>();
   RegisterChildClasses();
 }

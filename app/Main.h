@@ -83,6 +83,9 @@ extern int32_t ScreenColorDepth;
 // The per-user folder with a trailing separator, worked out anew on every use; empty when the
 // platform cannot name the user's data folder.
 std::string UserDataFolder();
+// Asks the update server whether a newer release is out: empty when there is one, else the
+// notice telling the user that there is none or that the server could not be asked.
+std::string UpdateCheckNotice(TNetUpdate* engine);
 // The update control file on the maker's update server.
 extern const char* const kUpdateControlFileURL;
 void RegisterMainClasses();

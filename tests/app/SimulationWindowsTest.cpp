@@ -1,11 +1,14 @@
 // The main window and its simulation windows, run on the offscreen backend: the pictures they
 // draw, where they go, how many may be open, and the click measurements.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "updater/NUpdate.h"
 
 namespace {
 
@@ -383,6 +388,35 @@ TEST(UserDataFolderTest, FollowsTheDataFolderAndIsEmptyWithoutOne) {
   EXPECT_EQ(UserDataFolder(), "");
   oldXdg ? setenv("XDG_DATA_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
   oldHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateCheckTest, AnUnreachableServerIsNotTheLatestRelease) {
+  const std::filesystem::path served =
+      std::filesystem::temp_directory_path() / ("tarvolin-update-" + std::to_string(getpid()));
+  std::filesystem::create_directories(served);
+  const std::string local = (served / "abc.dat").string();
+  std::ofstream(local) << "abc";
+  TLoopbackServer server("http", served.string());
+  TNetUpdate engine(nullptr);
+  struct Case {
+    std::string url, control;
+    int notice;  // 0: an update follows
+  } cases[] = {
+      {server.Base() + "/tarvolin.inf", "[update]\nunconditional=1\n", 0},
+      {server.Base() + "/tarvolin.inf", "[update]\nnewchecksum=293\nlocalversion=" + local + "\n", 65076},
+      {server.Base() + "/missing.inf", "", 65183},
+      {"http://127.0.0.1:1/tarvolin.inf", "", 65183},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(served / "tarvolin.inf") << c.control;
+    engine.URL = c.url;
+    EXPECT_EQ(UpdateCheckNotice(&engine), c.notice ? LoadStr(c.notice) : "") << c.url << " " << c.control;
+  }
+  std::filesystem::remove_all(served);
 }
 
 }  // namespace
