@@ -40,6 +40,16 @@ class TWindowCanvas {
   TCanvas FCanvas;
 };
 
+// The hourglass while a picture is computed, and the arrow (set, not the default cursor)
+// afterwards, also when the drawing fails.
+class THourglass {
+ public:
+  THourglass() { Screen->SetCursor(crHourGlass); }
+  ~THourglass() { Screen->SetCursor(crArrow); }
+  THourglass(const THourglass&) = delete;
+  THourglass& operator=(const THourglass&) = delete;
+};
+
 int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
 TPixelRows PictureRows(TBitmap* bitmap) {
@@ -312,12 +322,13 @@ void SnapshotSimulation(TChildForm* w) {
 }
 
 void RenderSimulation2D(TChildForm* w) {
-  Screen->SetCursor(crHourGlass);
-  if (w->FLayoutPending == 1) PlaceSimulationWindow(w);
-  ShowPleaseWait(w);
-  DrawInterference2D(w);
-  DrawParameterLine(w);
-  Screen->SetCursor(crArrow);
+  {
+    THourglass wait;
+    if (w->FLayoutPending == 1) PlaceSimulationWindow(w);
+    ShowPleaseWait(w);
+    DrawInterference2D(w);
+    DrawParameterLine(w);
+  }
   w->SetHint(LoadStr(sClickHint));
   w->SetShowHint(true);
   HovedForm->ActionChangeParams->SetEnabled(true);
@@ -335,15 +346,16 @@ void DrawInterference3D(TChildForm* w) {
 }
 
 void RenderSimulation3D(TChildForm* w) {
-  Screen->SetCursor(crHourGlass);
-  Application->ProcessMessages();
-  PlaceSimulationWindow(w);
-  ShowPleaseWait(w);
-  w->FPhase1 = Phase1;
-  w->FPhase2 = Phase2;
-  DrawInterference3D(w);
-  DrawParameterLine(w);
-  Screen->SetCursor(crArrow);
+  {
+    THourglass wait;
+    Application->ProcessMessages();
+    PlaceSimulationWindow(w);
+    ShowPleaseWait(w);
+    w->FPhase1 = Phase1;
+    w->FPhase2 = Phase2;
+    DrawInterference3D(w);
+    DrawParameterLine(w);
+  }
   w->SetHint("");
   w->SetShowHint(false);
   HovedForm->ActionChangeParams->SetEnabled(false);

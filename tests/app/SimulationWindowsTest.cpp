@@ -118,6 +118,8 @@ TEST_F(SimulationWindowsTest, TwoDimensionalPicturesHaveTheirKnownPixels) {
 TEST_F(SimulationWindowsTest, OneSidePutsTheSourcesOnTheFieldsLastRow) {
   OneSide = 1;
   TChildForm* w = New(true);
+  // The hourglass of the computation gives way to the arrow itself, not the default cursor.
+  EXPECT_EQ(Screen->Cursor(), crArrow);
   EXPECT_EQ(w->FSourceY, w->ClientHeight() - 20);
   EXPECT_EQ(PixelOf(w->FPicture.get(), w->FSource2X, w->FSourceY), (Bgr{0, 0, 255}));
 }
