@@ -528,6 +528,15 @@ void TWinControl::CreateParams(TCreateParams& params) {
   params.WinClassName = ClassName();
 }
 
+void TWinControl::CreateSubClass(TCreateParams& params, const char* controlClassName) {
+  WNDCLASS wc;
+  if (!GetClassInfo(nullptr, controlClassName, wc))
+    throw EOSError(std::string("Window class ") + controlClassName + " is not registered");
+  params.DefWndProc = wc.lpfnWndProc;
+  params.WndExtra = wc.cbWndExtra;
+  params.ClassStyle = wc.style;
+}
+
 LRESULT TWinControl::ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TWinControl* control = FindControl(hwnd);
   if (!control && msg == WM_NCCREATE) {
@@ -547,13 +556,14 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
   if (!GetClassInfo(HInstance, params.WinClassName.c_str(), existing)) {
     WNDCLASS wc;
     wc.style = params.ClassStyle;
+    wc.cbWndExtra = params.WndExtra;
     wc.lpfnWndProc = &TWinControl::ControlWndProc;
     wc.hInstance = HInstance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = params.WinClassName.c_str();
     RegisterClass(wc);
   }
-  FDefWndProc = &DefWindowProc;
+  FDefWndProc = params.DefWndProc ? params.DefWndProc : &DefWindowProc;
   HWND hwnd =
       CreateWindowEx(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
                      params.Y, params.Width, params.Height, params.WndParent, nullptr, HInstance, this);
@@ -573,6 +583,7 @@ void TWinControl::CreateHandle() {
   ControlState |= csCreating;
   CreateWnd();
   ControlState &= ~csCreating;
+  if (IsStandardControl()) SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 0);
   for (TWinControl* child : FTabList) child->HandleNeeded();
   RECT client;
   GetClientRect(FHandle, &client);
@@ -582,6 +593,8 @@ void TWinControl::CreateHandle() {
 
 void TWinControl::DestroyWnd() {
   HWND hwnd = FHandle;
+  // A standard control frees what it keeps when its own procedure sees the window go.
+  if (IsStandardControl()) SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefWndProc));
   RemoveProp(hwnd, kControlProp);
   FHandle = nullptr;
   DestroyWindow(hwnd);
@@ -958,12 +971,25 @@ void TWinControl::WndProc(TMessage& message) {
 }
 
 void TWinControl::Dispatch(TMessage& message) {
+  if (IsMouseMessage(message.Msg) && IsStandardControl()) {
+    // The standard control acts on the mouse first; the events follow.
+    DefaultHandler(message);
+    TControl::Dispatch(message);
+    return;
+  }
   switch (message.Msg) {
     case WM_PAINT:
-      PaintHandler(message);
+      // A standard control paints itself unless it holds controls of ours.
+      if (IsStandardControl() && FControls.empty())
+        DefaultHandler(message);
+      else
+        PaintHandler(message);
       return;
     case WM_ERASEBKGND:
-      message.Result = 1;
+      if (IsStandardControl())
+        DefaultHandler(message);
+      else
+        message.Result = 1;
       return;
     case WM_WINDOWPOSCHANGED: {
       DefaultHandler(message);
@@ -976,6 +1002,12 @@ void TWinControl::Dispatch(TMessage& message) {
       if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
       return;
     }
+    case WM_NCDESTROY:
+      // The window went with its parent's: the control no longer has one.
+      DefaultHandler(message);
+      RemoveProp(FHandle, kControlProp);
+      FHandle = nullptr;
+      return;
     case WM_SETFOCUS: {
       DefaultHandler(message);
       if (TCustomForm* form = GetParentForm(); form && form != this) form->SetFocusedControl(this);
@@ -1027,6 +1059,8 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
+      if (message.Msg == CM_FONTCHANGED && FHandle && IsStandardControl())
+        SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
       TControl::Dispatch(message);
       NotifyControls(message.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED);
       return;
@@ -1051,20 +1085,48 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case WM_COMMAND:
     case WM_HSCROLL:
-    case WM_VSCROLL: {
+    case WM_VSCROLL:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
       // Notifications go back to the control they concern.
-      auto from = reinterpret_cast<HWND>(message.LParam);
-      if (TWinControl* child = FindControl(from); child && child != this) {
-        message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
-        return;
-      }
-      DefaultHandler(message);
+      ReflectToChild(reinterpret_cast<HWND>(message.LParam), message);
+      return;
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORSTATIC:
+      ControlColors(message);
+      return;
+    case WM_DRAWITEM:
+      ReflectToChild(reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->hwndItem, message);
+      return;
+    case WM_MEASUREITEM: {
+      UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlID;
+      ReflectToChild(id && FHandle ? GetDlgItem(FHandle, static_cast<int>(id)) : nullptr, message);
       return;
     }
     default:
       TControl::Dispatch(message);
       return;
   }
+}
+
+void TWinControl::ControlColors(TMessage& message) {
+  auto dc = reinterpret_cast<HDC>(message.WParam);
+  SetTextColor(dc, ColorToRGB(Font()->Color()));
+  SetBkColor(dc, ColorToRGB(Color()));
+  FBrush.SetColor(Color());
+  message.Result = reinterpret_cast<LRESULT>(FBrush.Handle());
+}
+
+void TWinControl::ReflectToChild(HWND from, TMessage& message) {
+  if (TWinControl* child = FindControl(from); child && child != this) {
+    message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+    return;
+  }
+  DefaultHandler(message);
 }
 
 void TWinControl::UpdateShowing() {}

@@ -197,6 +197,9 @@ struct TCreateParams {
   void* Param = nullptr;
   UINT ClassStyle = CS_DBLCLKS;
   std::string WinClassName;
+  // Set by CreateSubClass: the standard control's procedure and extra bytes the window keeps.
+  WNDPROC DefWndProc = nullptr;
+  int WndExtra = 0;
 };
 
 class TControl : public TComponent, public TActionClient {
@@ -403,6 +406,8 @@ class TWinControl : public TControl {
   void Repaint() override;
   // Draws the control and its children into dc at (x, y).
   void PaintTo(HDC dc, int x, int y);
+  // What a standard control's background is filled with; it follows Color.
+  TBrush* Brush() { return &FBrush; }
 
   TKeyEvent OnKeyDown, OnKeyUp;
   TKeyPressEvent OnKeyPress;
@@ -414,6 +419,11 @@ class TWinControl : public TControl {
 
  protected:
   virtual void CreateParams(TCreateParams& params);
+  // Makes the window a standard control of the named window class ("EDIT", "LISTBOX"...): its
+  // procedure becomes the default handler, so unhandled messages get the control's own behaviour.
+  static void CreateSubClass(TCreateParams& params, const char* controlClassName);
+  // Whether the window is a standard control that draws itself.
+  bool IsStandardControl() const { return FDefWndProc && FDefWndProc != &DefWindowProc; }
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -449,11 +459,16 @@ class TWinControl : public TControl {
   void DoAlign();
   void ApplyAnchors();
   void DeliverToControl(TControl* control, TMessage& message);
+  // A notification from a child window goes back to the control it concerns as CN_...
+  void ReflectToChild(HWND from, TMessage& message);
+  // The answer to a standard control's colour question: Font.Color on Color.
+  void ControlColors(TMessage& message);
 
   bool FTabStop = false;
   std::vector<TWinControl*> FTabList;
   int FAlignLevel = 0;
   TPoint FLastClientSize{};
+  TBrush FBrush;
   TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by
   bool FMouseCaptured = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/Menus.h"
@@ -889,6 +890,7 @@ void RegisterFormClasses() { RegisterClasses<TForm>(); }
 void InitializeForms() {
   RegisterControlClasses();
   RegisterStdCtrlsClasses();
+  RegisterCheckLstClasses();
   RegisterExtCtrlsClasses();
   RegisterMenuClasses();
   RegisterActionClasses();

@@ -1,6 +1,11 @@
 #include "platform/classlib/StdCtrls.h"
 
+#include "platform/classlib/ComboBoxWindow.h"
+#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/ListBoxWindow.h"
+#include "platform/gdi/Text.h"
+#include "platform/runtime/SysUtils.h"
 
 TButton::TButton(TComponent* owner) : TCustomControl(owner) {
   SetTabStop(true);
@@ -60,4 +65,819 @@ const TPropertyTable& TButton::StaticProperties() {
   return table;
 }
 
-void RegisterStdCtrlsClasses() { RegisterClasses<TButton>(); }
+// ---- Text fields
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
+  ControlStyle = csClickEvents | csSetCaption | csDoubleClicks | csFixedHeight;
+  SetBounds(0, 0, 121, 21);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+LRESULT TCustomEdit::Send(UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessage(Handle(), msg, wParam, lParam); }
+
+void TCustomEdit::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  RegisterEditClass();
+  CreateSubClass(params, "EDIT");
+  params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+  if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+  if (!FHideSelection) params.Style |= ES_NOHIDESEL;
+  if (FReadOnly) params.Style |= ES_READONLY;
+  if (FPasswordChar) params.Style |= ES_PASSWORD;
+  if (FCharCase == ecUpperCase) params.Style |= ES_UPPERCASE;
+  if (FCharCase == ecLowerCase) params.Style |= ES_LOWERCASE;
+}
+
+void TCustomEdit::CreateWnd() {
+  TWinControl::CreateWnd();
+  SendMessage(FHandle, EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+  SendMessage(FHandle, EM_SETPASSWORDCHAR, static_cast<uint8_t>(FPasswordChar), 0);
+  SendMessage(FHandle, EM_SETMODIFY, FModified, 0);
+}
+
+void TCustomEdit::DestroyWnd() {
+  FModified = SendMessage(FHandle, EM_GETMODIFY, 0, 0) != 0;
+  TWinControl::DestroyWnd();
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle v) {
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  RecreateWnd();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase v) {
+  if (v == FCharCase) return;
+  FCharCase = v;
+  if (v == ecUpperCase) SetText(UpperCase(Text()));
+  if (v == ecLowerCase) SetText(LowerCase(Text()));
+  RecreateWnd();
+}
+
+void TCustomEdit::SetHideSelection(bool v) {
+  if (v == FHideSelection) return;
+  FHideSelection = v;
+  RecreateWnd();
+}
+
+void TCustomEdit::SetMaxLength(int32_t v) {
+  FMaxLength = std::max(0, v);
+  if (HandleAllocated()) Send(EM_LIMITTEXT, static_cast<WPARAM>(FMaxLength));
+}
+
+void TCustomEdit::SetPasswordChar(char v) {
+  if (v == FPasswordChar) return;
+  FPasswordChar = v;
+  if (HandleAllocated()) {
+    Send(EM_SETPASSWORDCHAR, static_cast<uint8_t>(v));
+    Invalidate();
+  }
+}
+
+void TCustomEdit::SetReadOnly(bool v) {
+  FReadOnly = v;
+  if (HandleAllocated()) Send(EM_SETREADONLY, v);
+}
+
+bool TCustomEdit::Modified() { return HandleAllocated() ? Send(EM_GETMODIFY) != 0 : FModified; }
+
+void TCustomEdit::SetModified(bool v) {
+  FModified = v;
+  if (HandleAllocated()) Send(EM_SETMODIFY, v);
+}
+
+int32_t TCustomEdit::SelStart() {
+  DWORD start = 0;
+  Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  return static_cast<int32_t>(start);
+}
+
+void TCustomEdit::SetSelStart(int32_t v) { Send(EM_SETSEL, static_cast<WPARAM>(v), v); }
+
+int32_t TCustomEdit::SelLength() {
+  DWORD start = 0, end = 0;
+  Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int32_t>(end - start);
+}
+
+void TCustomEdit::SetSelLength(int32_t v) {
+  int32_t start = SelStart();
+  Send(EM_SETSEL, static_cast<WPARAM>(start), start + v);
+  Send(EM_SCROLLCARET);
+}
+
+std::string TCustomEdit::SelText() {
+  std::vector<char32_t> chars = DecodeText(Text().c_str(), -1).Chars;
+  auto start = std::min<size_t>(static_cast<size_t>(SelStart()), chars.size());
+  auto length = std::min<size_t>(static_cast<size_t>(SelLength()), chars.size() - start);
+  return EncodeUtf8(std::span<const char32_t>(chars.data() + start, length));
+}
+
+void TCustomEdit::SetSelText(const std::string& text) {
+  Send(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TCustomEdit::SelectAll() { Send(EM_SETSEL, 0, -1); }
+void TCustomEdit::ClearSelection() { Send(WM_CLEAR); }
+void TCustomEdit::CopyToClipboard() { Send(WM_COPY); }
+void TCustomEdit::CutToClipboard() { Send(WM_CUT); }
+void TCustomEdit::PasteFromClipboard() { Send(WM_PASTE); }
+bool TCustomEdit::CanUndo() { return Send(EM_CANUNDO) != 0; }
+void TCustomEdit::Undo() { Send(WM_UNDO); }
+void TCustomEdit::ClearUndo() { Send(EM_EMPTYUNDOBUFFER); }
+void TCustomEdit::Clear() { SetText(""); }
+
+void TCustomEdit::TextFromWindow() {
+  FTextFromWindow = true;
+  SetText(GetWindowText(FHandle));
+  FTextFromWindow = false;
+}
+
+void TCustomEdit::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_COMMAND:
+      if (HIWORD(message.WParam) == EN_CHANGE && !(ControlState & csCreating)) {
+        TextFromWindow();
+        Change();
+      }
+      return;
+    case CM_TEXTCHANGED:
+      // Text that came from the window needs no trip back to it.
+      if (FTextFromWindow)
+        TControl::Dispatch(message);
+      else
+        TWinControl::Dispatch(message);
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
+
+void TCustomEdit::DoEnter() {
+  if (FAutoSelect && !(ControlState & csLButtonDown) && !(GetWindowLong(FHandle, GWL_STYLE) & ES_MULTILINE))
+    SelectAll();
+  TWinControl::DoEnter();
+}
+
+void TCustomEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+
+const TPropertyTable& TCustomEdit::StaticProperties() {
+  using C = TCustomEdit;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Boolean<C>("AutoSelect", &C::AutoSelect, &C::SetAutoSelect, true)
+          .Enum<C>(
+              "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<TBorderStyle>(v)); },
+              {"bsNone", "bsSingle"}, bsSingle)
+          .Enum<C>(
+              "CharCase", &C::CharCase, [](C& c, int v) { c.SetCharCase(static_cast<TEditCharCase>(v)); },
+              {"ecNormal", "ecUpperCase", "ecLowerCase"}, ecNormal)
+          .Boolean<C>("HideSelection", &C::HideSelection, &C::SetHideSelection, true)
+          .Integer<C>("MaxLength", &C::MaxLength, &C::SetMaxLength, 0)
+          .Integer<C>(
+              "PasswordChar", [](C& c) { return static_cast<uint8_t>(c.PasswordChar()); },
+              [](C& c, int64_t v) { c.SetPasswordChar(static_cast<char>(v)); }, 0)
+          .Boolean<C>("ReadOnly", &C::ReadOnly, &C::SetReadOnly, false)
+          .String<C>("Text", &C::Text, &C::SetText)
+          .Event<C>("OnChange", &C::OnChange);
+  return table;
+}
+
+// ---- Memo lines
+
+std::vector<std::string> TMemoStrings::Read() const {
+  if (FUpdating) return FPending;
+  TStringList lines;
+  lines.SetText(FMemo->Text());
+  std::vector<std::string> result;
+  for (int32_t i = 0; i < lines.Count(); ++i) result.push_back(lines.Strings(i));
+  return result;
+}
+
+void TMemoStrings::Write(const std::vector<std::string>& lines) {
+  if (FUpdating) {
+    FPending = lines;
+    return;
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  FMemo->SetText(text);
+}
+
+int32_t TMemoStrings::Count() const { return static_cast<int32_t>(Read().size()); }
+
+std::string TMemoStrings::Strings(int32_t index) const {
+  std::vector<std::string> lines = Read();
+  if (index < 0 || index >= static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  return lines[static_cast<size_t>(index)];
+}
+
+void TMemoStrings::SetStrings(int32_t index, const std::string& s) {
+  std::vector<std::string> lines = Read();
+  if (index < 0 || index >= static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  lines[static_cast<size_t>(index)] = s;
+  Write(lines);
+}
+
+void TMemoStrings::Insert(int32_t index, const std::string& s) {
+  std::vector<std::string> lines = Read();
+  if (index < 0 || index > static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  lines.insert(lines.begin() + index, s);
+  Write(lines);
+}
+
+void TMemoStrings::Delete(int32_t index) {
+  std::vector<std::string> lines = Read();
+  if (index < 0 || index >= static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  lines.erase(lines.begin() + index);
+  Write(lines);
+}
+
+void TMemoStrings::Clear() { Write({}); }
+
+void TMemoStrings::SetUpdateState(bool updating) {
+  if (updating) {
+    FPending = Read();
+    FUpdating = true;
+  } else {
+    FUpdating = false;
+    Write(FPending);
+    FPending.clear();
+  }
+}
+
+// ---- Memo
+
+TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner) {
+  SetBounds(0, 0, 185, 89);
+  ControlStyle &= ~csFixedHeight;
+  SetAutoSelect(false);
+}
+
+void TCustomMemo::CreateParams(TCreateParams& params) {
+  TCustomEdit::CreateParams(params);
+  params.Style |= ES_MULTILINE;
+  if (FWordWrap) params.Style &= ~ES_AUTOHSCROLL;
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) params.Style |= WS_VSCROLL;
+  if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) params.Style |= WS_HSCROLL;
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle v) {
+  if (v == FScrollBars) return;
+  FScrollBars = v;
+  RecreateWnd();
+}
+
+void TCustomMemo::SetWordWrap(bool v) {
+  if (v == FWordWrap) return;
+  FWordWrap = v;
+  RecreateWnd();
+}
+
+void TCustomMemo::Dispatch(TMessage& message) {
+  if (message.Msg == CM_WANTSPECIALKEY &&
+      ((message.WParam == VK_RETURN && FWantReturns) || (message.WParam == VK_TAB && FWantTabs))) {
+    message.Result = 1;
+    return;
+  }
+  TCustomEdit::Dispatch(message);
+}
+
+void TCustomMemo::KeyPress(char& key) {
+  TCustomEdit::KeyPress(key);
+  if ((key == '\r' && !FWantReturns) || (key == '\t' && !FWantTabs)) key = 0;
+}
+
+const TPropertyTable& TCustomMemo::StaticProperties() {
+  using C = TCustomMemo;
+  static const TPropertyTable table =
+      TPropertyTable(&TCustomEdit::StaticProperties())
+          .String<C>(
+              "Lines", [](C& c) { return c.Lines()->Text(); },
+              [](C& c, const std::string& v) { c.Lines()->SetText(v); })
+          .Enum<C>(
+              "ScrollBars", &C::ScrollBars, [](C& c, int v) { c.SetScrollBars(static_cast<TScrollStyle>(v)); },
+              {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssNone)
+          .Boolean<C>("WordWrap", &C::WordWrap, &C::SetWordWrap, true)
+          .Boolean<C>("WantReturns", &C::WantReturns, &C::SetWantReturns, true)
+          .Boolean<C>("WantTabs", &C::WantTabs, &C::SetWantTabs, false);
+  return table;
+}
+
+// ---- List box items
+
+void TListControlStrings::CheckIndex(int32_t index) const {
+  if (index < 0 || index >= Count()) Error("List index out of bounds (%d)", index);
+}
+
+int32_t TListControlStrings::Count() const {
+  if (!FList->HandleAllocated()) return static_cast<int32_t>(FSaved.size());
+  return static_cast<int32_t>(FList->Send(FList->FMessages.Count));
+}
+
+std::string TListControlStrings::Strings(int32_t index) const {
+  CheckIndex(index);
+  if (!FList->HandleAllocated()) return FSaved[static_cast<size_t>(index)].Text;
+  std::string text(static_cast<size_t>(FList->Send(FList->FMessages.GetTextLen, static_cast<WPARAM>(index))) + 1, '\0');
+  text.resize(static_cast<size_t>(
+      FList->Send(FList->FMessages.GetText, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+void TListControlStrings::SetStrings(int32_t index, const std::string& s) {
+  CheckIndex(index);
+  int32_t itemIndex = FList->ItemIndex();
+  ULONG_PTR data = FList->GetItemData(index);
+  FList->SetItemData(index, 0);  // the data moves to the new item
+  Delete(index);
+  Insert(index, s);
+  FList->SetItemData(index, data);
+  FList->SetItemIndex(itemIndex);
+}
+
+TObject* TListControlStrings::Objects(int32_t index) const {
+  CheckIndex(index);
+  return reinterpret_cast<TObject*>(FList->GetItemData(index));
+}
+
+void TListControlStrings::SetObjects(int32_t index, TObject* object) {
+  CheckIndex(index);
+  FList->SetItemData(index, reinterpret_cast<ULONG_PTR>(object));
+}
+
+int32_t TListControlStrings::Add(const std::string& s) {
+  if (FList->HandleAllocated())
+    return static_cast<int32_t>(FList->Send(FList->FMessages.Add, 0, reinterpret_cast<LPARAM>(s.c_str())));
+  auto at = FSaved.end();
+  if (FList->Sorted())
+    at = std::find_if(FSaved.begin(), FSaved.end(), [&](const TSaved& i) { return CompareText(i.Text, s) > 0; });
+  auto index = at - FSaved.begin();
+  FSaved.insert(at, TSaved{s});
+  return static_cast<int32_t>(index);
+}
+
+void TListControlStrings::Insert(int32_t index, const std::string& s) {
+  if (index < 0 || index > Count()) Error("List index out of bounds (%d)", index);
+  if (FList->HandleAllocated())
+    FList->Send(FList->FMessages.Insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str()));
+  else
+    FSaved.insert(FSaved.begin() + index, TSaved{s});
+}
+
+void TListControlStrings::Delete(int32_t index) {
+  CheckIndex(index);
+  FList->DeleteString(index);
+}
+
+void TListControlStrings::Clear() { FList->ResetContent(); }
+
+int32_t TListControlStrings::IndexOf(const std::string& s) const {
+  if (!FList->HandleAllocated()) return TStrings::IndexOf(s);
+  return static_cast<int32_t>(
+      FList->Send(FList->FMessages.FindExact, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s.c_str())));
+}
+
+// ---- List box
+
+// ---- List controls
+
+TCustomListControl::TCustomListControl(TComponent* owner, const TItemMessages& messages)
+    : TWinControl(owner), FMessages(messages) {}
+
+void TCustomListControl::SetSorted(bool v) {
+  if (v == FSorted) return;
+  FSorted = v;
+  RecreateWnd();
+}
+
+void TCustomListControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  for (const TListControlStrings::TSaved& item : FItems.FSaved) {
+    LRESULT index =
+        SendMessage(FHandle, FMessages.Insert, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.Text.c_str()));
+    SendMessage(FHandle, FMessages.SetData, static_cast<WPARAM>(index), static_cast<LPARAM>(item.Data));
+  }
+  FItems.FSaved.clear();
+  SetItemIndex(FSavedIndex);
+}
+
+void TCustomListControl::DestroyWnd() {
+  FSavedIndex = ItemIndex();
+  std::vector<TListControlStrings::TSaved> saved;
+  auto n = static_cast<int32_t>(SendMessage(FHandle, FMessages.Count, 0, 0));
+  for (int32_t i = 0; i < n; ++i)
+    saved.push_back({FItems.Strings(i),
+                     static_cast<ULONG_PTR>(SendMessage(FHandle, FMessages.GetData, static_cast<WPARAM>(i), 0))});
+  FItems.FSaved = std::move(saved);
+  TWinControl::DestroyWnd();
+}
+
+ULONG_PTR TCustomListControl::GetItemData(int32_t index) {
+  if (!HandleAllocated()) return FItems.FSaved[static_cast<size_t>(index)].Data;
+  return static_cast<ULONG_PTR>(Send(FMessages.GetData, static_cast<WPARAM>(index)));
+}
+
+void TCustomListControl::SetItemData(int32_t index, ULONG_PTR data) {
+  if (!HandleAllocated())
+    FItems.FSaved[static_cast<size_t>(index)].Data = data;
+  else
+    Send(FMessages.SetData, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+}
+
+void TCustomListControl::DeleteString(int32_t index) {
+  if (!HandleAllocated())
+    FItems.FSaved.erase(FItems.FSaved.begin() + index);
+  else
+    Send(FMessages.Delete, static_cast<WPARAM>(index));
+}
+
+void TCustomListControl::ResetContent() {
+  if (!HandleAllocated())
+    FItems.FSaved.clear();
+  else
+    Send(FMessages.Reset);
+}
+
+// ---- List box
+
+namespace {
+
+const TItemMessages kListBoxMessages{LB_ADDSTRING,   LB_INSERTSTRING,   LB_DELETESTRING, LB_RESETCONTENT,
+                                     LB_GETCOUNT,    LB_GETTEXT,        LB_GETTEXTLEN,   LB_GETITEMDATA,
+                                     LB_SETITEMDATA, LB_FINDSTRINGEXACT};
+
+}  // namespace
+
+TCustomListBox::TCustomListBox(TComponent* owner)
+    : TCustomListControl(owner, kListBoxMessages), FCanvas(std::make_unique<TCanvas>()) {
+  ControlStyle = csSetCaption | csOpaque;  // clicks and double clicks come as notifications
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+void TCustomListBox::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  RegisterListBoxClass();
+  CreateSubClass(params, "LISTBOX");
+  params.Style |= WS_VSCROLL | static_cast<DWORD>(LBS_NOTIFY | LBS_HASSTRINGS);
+  if (FSorted) params.Style |= LBS_SORT;
+  if (FMultiSelect) params.Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
+  if (FColumns > 0) params.Style |= static_cast<DWORD>(LBS_MULTICOLUMN) | WS_HSCROLL;
+  if (FStyle == lbOwnerDrawFixed) params.Style |= LBS_OWNERDRAWFIXED;
+  if (FTabWidth > 0) params.Style |= LBS_USETABSTOPS;
+  if (!FIntegralHeight) params.Style |= LBS_NOINTEGRALHEIGHT;
+  if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListBox::CreateWnd() {
+  TCustomListControl::CreateWnd();
+  if (FStyle == lbOwnerDrawFixed) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, FItemHeight);
+  if (FTabWidth > 0) {
+    int stop = FTabWidth;
+    SendMessage(FHandle, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  }
+  UpdateColumnWidth();
+  SetTopIndex(FSavedTop);
+}
+
+void TCustomListBox::DestroyWnd() {
+  FSavedTop = TopIndex();
+  TCustomListControl::DestroyWnd();
+}
+
+int32_t TCustomListBox::ItemIndex() {
+  if (!HandleAllocated()) return FSavedIndex;
+  return static_cast<int32_t>(Send(LB_GETCURSEL));
+}
+
+void TCustomListBox::SetItemIndex(int32_t index) {
+  if (!HandleAllocated()) {
+    FSavedIndex = index;
+    return;
+  }
+  if (FMultiSelect)
+    Send(LB_SETCARETINDEX, static_cast<WPARAM>(index));
+  else
+    Send(LB_SETCURSEL, static_cast<WPARAM>(index));
+}
+
+bool TCustomListBox::Selected(int32_t index) {
+  LRESULT r = Send(LB_GETSEL, static_cast<WPARAM>(index));
+  if (r == LB_ERR) throw EListError(Format("List index out of bounds (%d)", {index}));
+  return r != 0;
+}
+
+void TCustomListBox::SetSelected(int32_t index, bool v) {
+  if (FMultiSelect) {
+    if (Send(LB_SETSEL, v, index) == LB_ERR) throw EListError(Format("List index out of bounds (%d)", {index}));
+  } else if (v) {
+    SetItemIndex(index);
+  } else if (ItemIndex() == index) {
+    SetItemIndex(-1);
+  }
+}
+
+int32_t TCustomListBox::SelCount() { return static_cast<int32_t>(Send(LB_GETSELCOUNT)); }
+int32_t TCustomListBox::TopIndex() {
+  return HandleAllocated() ? static_cast<int32_t>(Send(LB_GETTOPINDEX)) : FSavedTop;
+}
+
+void TCustomListBox::SetTopIndex(int32_t index) {
+  if (!HandleAllocated())
+    FSavedTop = index;
+  else
+    Send(LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, index)));
+}
+
+void TCustomListBox::SetMultiSelect(bool v) {
+  if (v == FMultiSelect) return;
+  FMultiSelect = v;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetExtendedSelect(bool v) {
+  if (v == FExtendedSelect) return;
+  FExtendedSelect = v;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetColumns(int32_t v) {
+  if (v == FColumns) return;
+  bool styleChange = (v > 0) != (FColumns > 0);
+  FColumns = std::max(0, v);
+  if (styleChange)
+    RecreateWnd();
+  else
+    UpdateColumnWidth();
+}
+
+void TCustomListBox::UpdateColumnWidth() {
+  if (FColumns > 0 && HandleAllocated())
+    Send(LB_SETCOLUMNWIDTH, static_cast<WPARAM>((ClientWidth() + FColumns - 1) / FColumns));
+}
+
+int32_t TCustomListBox::ItemHeight() {
+  return HandleAllocated() && FStyle == lbStandard ? static_cast<int32_t>(Send(LB_GETITEMHEIGHT)) : FItemHeight;
+}
+
+void TCustomListBox::SetItemHeight(int32_t v) {
+  if (v <= 0) return;
+  FItemHeight = v;
+  if (HandleAllocated() && FStyle == lbOwnerDrawFixed) Send(LB_SETITEMHEIGHT, 0, v);
+}
+
+void TCustomListBox::SetStyle(TListBoxStyle v) {
+  if (v == FStyle) return;
+  FStyle = v;
+  RecreateWnd();
+}
+
+void TCustomListBox::SetTabWidth(int32_t v) {
+  if (v == FTabWidth) return;
+  FTabWidth = std::max(0, v);
+  RecreateWnd();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  RecreateWnd();
+}
+
+int32_t TCustomListBox::ItemAtPos(TPoint p, bool existing) {
+  LRESULT r = Send(LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+  int32_t index = LOWORD(r);
+  if (Count() == 0) return existing ? -1 : 0;
+  TRect item = ItemRect(index);
+  if (existing && (HIWORD(r) != 0 || !PtInRect(&item, p))) return -1;
+  return index;
+}
+
+TRect TCustomListBox::ItemRect(int32_t index) {
+  RECT r{};
+  Send(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+void TCustomListBox::CNDrawItem(TMessage& message) {
+  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
+  TOwnerDrawState state = LOWORD(dis->itemState);
+  FCanvas->SetHandle(dis->hDC);
+  FCanvas->SetFont(Font());
+  FCanvas->Brush()->SetColor(Color());
+  FCanvas->Brush()->SetStyle(bsSolid);
+  auto index = static_cast<int32_t>(dis->itemID);
+  if (index >= 0 && (state & odSelected)) {
+    FCanvas->Brush()->SetColor(clHighlight);
+    FCanvas->Font()->SetColor(clHighlightText);
+  }
+  if (index >= 0)
+    DrawItem(index, dis->rcItem, state);
+  else
+    FCanvas->FillRect(dis->rcItem);
+  if (state & odFocused) DrawFocusRect(dis->hDC, &dis->rcItem);
+  FCanvas->SetHandle(nullptr);
+  message.Result = 1;
+}
+
+void TCustomListBox::DrawItem(int32_t index, TRect rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, index, rect, state);
+    return;
+  }
+  FCanvas->FillRect(rect);
+  if (index < Count()) FCanvas->TextOut(rect.left + 2, rect.top, FItems.Strings(index));
+}
+
+void TCustomListBox::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_COMMAND:
+      if (HIWORD(message.WParam) == LBN_SELCHANGE) Click();
+      if (HIWORD(message.WParam) == LBN_DBLCLK) DblClick();
+      return;
+    case CN_DRAWITEM:
+      CNDrawItem(message);
+      return;
+    case WM_SIZE:
+      TWinControl::Dispatch(message);
+      UpdateColumnWidth();
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
+
+const TPropertyTable& TCustomListBox::StaticProperties() {
+  using C = TCustomListBox;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Enum<C>(
+              "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<TBorderStyle>(v)); },
+              {"bsNone", "bsSingle"}, bsSingle)
+          .Integer<C>("Columns", &C::Columns, &C::SetColumns, 0)
+          .Boolean<C>("ExtendedSelect", &C::ExtendedSelect, &C::SetExtendedSelect, true)
+          .Boolean<C>("IntegralHeight", &C::IntegralHeight, &C::SetIntegralHeight, false)
+          .Integer<C>("ItemHeight", &C::ItemHeight, &C::SetItemHeight)
+          .String<C>(
+              "Items", [](C& c) { return c.Items()->Text(); },
+              [](C& c, const std::string& v) { c.Items()->SetText(v); })
+          .Boolean<C>("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
+          .Boolean<C>("Sorted", &C::Sorted, &C::SetSorted, false)
+          .Enum<C>(
+              "Style", &C::Style, [](C& c, int v) { c.SetStyle(static_cast<TListBoxStyle>(v)); },
+              {"lbStandard", "lbOwnerDrawFixed"}, lbStandard)
+          .Integer<C>("TabWidth", &C::TabWidth, &C::SetTabWidth, 0)
+          .Event<C>("OnDrawItem", &C::OnDrawItem);
+  return table;
+}
+
+// ---- Combo box
+
+namespace {
+
+const TItemMessages kComboBoxMessages{CB_ADDSTRING,   CB_INSERTSTRING,   CB_DELETESTRING, CB_RESETCONTENT,
+                                      CB_GETCOUNT,    CB_GETLBTEXT,      CB_GETLBTEXTLEN, CB_GETITEMDATA,
+                                      CB_SETITEMDATA, CB_FINDSTRINGEXACT};
+
+}  // namespace
+
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, kComboBoxMessages) {
+  ControlStyle = csSetCaption | csFixedHeight;
+  SetBounds(0, 0, 145, 21);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  RegisterComboBoxClass();
+  CreateSubClass(params, "COMBOBOX");
+  params.Style |= WS_VSCROLL | (FStyle == csDropDownList ? static_cast<DWORD>(CBS_DROPDOWNLIST)
+                                                         : static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL));
+  if (FSorted) params.Style |= CBS_SORT;
+}
+
+void TCustomComboBox::CreateWnd() {
+  std::string text = Text();
+  TCustomListControl::CreateWnd();
+  SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(FDropDownCount), 0);
+  SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+  if (FStyle != csDropDownList && ItemIndex() < 0) SetWindowText(FHandle, text.c_str());
+}
+
+int32_t TCustomComboBox::ItemIndex() {
+  if (!HandleAllocated()) return FSavedIndex;
+  return static_cast<int32_t>(Send(CB_GETCURSEL));
+}
+
+void TCustomComboBox::SetItemIndex(int32_t index) {
+  if (!HandleAllocated()) {
+    FSavedIndex = index;
+    return;
+  }
+  Send(CB_SETCURSEL, static_cast<WPARAM>(index));
+  TextFromWindow();
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle v) {
+  if (v == FStyle) return;
+  FStyle = v;
+  RecreateWnd();
+}
+
+void TCustomComboBox::SetDropDownCount(int32_t v) {
+  FDropDownCount = std::max(1, v);
+  if (HandleAllocated()) Send(CB_SETMINVISIBLE, static_cast<WPARAM>(FDropDownCount));
+}
+
+bool TCustomComboBox::DroppedDown() { return HandleAllocated() && Send(CB_GETDROPPEDSTATE) != 0; }
+void TCustomComboBox::SetDroppedDown(bool v) { Send(CB_SHOWDROPDOWN, v); }
+
+void TCustomComboBox::SetMaxLength(int32_t v) {
+  FMaxLength = std::max(0, v);
+  if (HandleAllocated()) Send(CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength));
+}
+
+void TCustomComboBox::TextFromWindow() {
+  FTextFromWindow = true;
+  SetText(GetWindowText(FHandle));
+  FTextFromWindow = false;
+}
+
+void TCustomComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::Select() {
+  if (OnSelect)
+    OnSelect(this);
+  else
+    Change();
+}
+
+void TCustomComboBox::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_COMMAND:
+      if (ControlState & csCreating) return;
+      switch (HIWORD(message.WParam)) {
+        case CBN_EDITCHANGE:
+          TextFromWindow();
+          Change();
+          break;
+        case CBN_SELCHANGE:
+          TextFromWindow();
+          Click();
+          Select();
+          break;
+        case CBN_DROPDOWN:
+          if (OnDropDown) OnDropDown(this);
+          break;
+        case CBN_CLOSEUP:
+          if (OnCloseUp) OnCloseUp(this);
+          break;
+        default:
+          break;
+      }
+      return;
+    case CM_WANTSPECIALKEY:
+      // While the list is down, Enter and Esc close it instead of reaching the form.
+      message.Result = (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && DroppedDown();
+      return;
+    case CM_TEXTCHANGED:
+      if (FTextFromWindow)
+        TControl::Dispatch(message);
+      else
+        TWinControl::Dispatch(message);
+      return;
+    default:
+      TCustomListControl::Dispatch(message);
+  }
+}
+
+const TPropertyTable& TCustomComboBox::StaticProperties() {
+  using C = TCustomComboBox;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Integer<C>("DropDownCount", &C::DropDownCount, &C::SetDropDownCount, 8)
+          .Integer<C>("ItemIndex", &C::ItemIndex, &C::SetItemIndex, -1)
+          .String<C>(
+              "Items", [](C& c) { return c.Items()->Text(); },
+              [](C& c, const std::string& v) { c.Items()->SetText(v); })
+          .Integer<C>("MaxLength", &C::MaxLength, &C::SetMaxLength, 0)
+          .Boolean<C>("Sorted", &C::Sorted, &C::SetSorted, false)
+          .Enum<C>(
+              "Style", &C::Style, [](C& c, int v) { c.SetStyle(static_cast<TComboBoxStyle>(v)); },
+              {"csDropDown", "csSimple", "csDropDownList"}, csDropDown)
+          .String<C>("Text", &C::Text, &C::SetText)
+          .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnCloseUp", &C::OnCloseUp)
+          .Event<C>("OnDropDown", &C::OnDropDown)
+          .Event<C>("OnSelect", &C::OnSelect);
+  return table;
+}
+
+void RegisterStdCtrlsClasses() { RegisterClasses<TButton, TEdit, TMemo, TListBox, TComboBox>(); }

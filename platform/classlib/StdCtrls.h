@@ -4,6 +4,8 @@
 
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/Forms.h"
+#include "platform/runtime/Lists.h"
 
 class TButton : public TCustomControl {
  public:
@@ -27,6 +29,339 @@ class TButton : public TCustomControl {
  private:
   bool FDefault = false, FCancel = false;
   TModalResult FModalResult = mrNone;
+};
+
+// ---- Text fields and lists: TCustomEdit over the EDIT window (TEdit, TCustomMemo, TMemo),
+// TCustomListBox over the LISTBOX window (TListBox) and TCustomComboBox over the COMBOBOX
+// window (TComboBox). Their windows draw themselves; the controls keep the class library's
+// properties and turn the windows' notifications into events.
+
+using TBorderStyle = TFormBorderStyle;  // bsNone or bsSingle for controls
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TCustomEdit : public TWinControl {
+ public:
+  CLASS_INFO(TCustomEdit, TWinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TCustomEdit(TComponent* owner);
+
+  bool AutoSelect() const { return FAutoSelect; }
+  void SetAutoSelect(bool v) { FAutoSelect = v; }
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle v);
+  TEditCharCase CharCase() const { return FCharCase; }
+  void SetCharCase(TEditCharCase v);
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool v);
+  int32_t MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int32_t v);
+  char PasswordChar() const { return FPasswordChar; }
+  void SetPasswordChar(char v);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool v);
+  bool Modified();
+  void SetModified(bool v);
+
+  // Selection in characters from the start of the text.
+  int32_t SelStart();
+  void SetSelStart(int32_t v);
+  int32_t SelLength();
+  void SetSelLength(int32_t v);
+  std::string SelText();
+  void SetSelText(const std::string& text);
+  void SelectAll();
+  void ClearSelection();
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  bool CanUndo();
+  void Undo();
+  void ClearUndo();
+  void Clear();
+
+  TNotifyEvent OnChange;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Dispatch(TMessage& message) override;
+  void DoEnter() override;
+  virtual void Change();
+
+ private:
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  void TextFromWindow();
+
+  bool FAutoSelect = true;
+  TBorderStyle FBorderStyle = bsSingle;
+  TEditCharCase FCharCase = ecNormal;
+  bool FHideSelection = true;
+  int32_t FMaxLength = 0;
+  char FPasswordChar = 0;
+  bool FReadOnly = false;
+  bool FModified = false;        // kept while there is no window
+  bool FTextFromWindow = false;  // the window's text is being copied into Text
+};
+
+class TEdit : public TCustomEdit {
+ public:
+  CLASS_INFO(TEdit, TCustomEdit)
+  using TCustomEdit::TCustomEdit;
+};
+
+class TCustomMemo;
+
+// A memo's lines: the lines of its text as CR LF (or a lone CR or LF) ends them, not as the
+// window wraps them, so that saving the lines keeps the text as it was.
+class TMemoStrings : public TStrings {
+ public:
+  CLASS_INFO(TMemoStrings, TStrings)
+  explicit TMemoStrings(TCustomMemo* memo) : FMemo(memo) {}
+  int32_t Count() const override;
+  std::string Strings(int32_t index) const override;
+  void SetStrings(int32_t index, const std::string& s) override;
+  void Insert(int32_t index, const std::string& s) override;
+  void Delete(int32_t index) override;
+  void Clear() override;
+
+ protected:
+  // Between BeginUpdate and EndUpdate the lines are kept here and reach the memo once.
+  void SetUpdateState(bool updating) override;
+
+ private:
+  std::vector<std::string> Read() const;
+  void Write(const std::vector<std::string>& lines);
+
+  TCustomMemo* FMemo;
+  std::vector<std::string> FPending;
+  bool FUpdating = false;
+};
+
+class TCustomMemo : public TCustomEdit {
+ public:
+  CLASS_INFO(TCustomMemo, TCustomEdit)
+  PUBLISHED_PROPERTIES()
+  explicit TCustomMemo(TComponent* owner);
+
+  TStrings* Lines() { return &FLines; }
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle v);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool v);
+  bool WantReturns() const { return FWantReturns; }
+  void SetWantReturns(bool v) { FWantReturns = v; }
+  bool WantTabs() const { return FWantTabs; }
+  void SetWantTabs(bool v) { FWantTabs = v; }
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Dispatch(TMessage& message) override;
+  void KeyPress(char& key) override;
+
+ private:
+  TMemoStrings FLines{this};
+  TScrollStyle FScrollBars = ssNone;
+  bool FWordWrap = true;
+  bool FWantReturns = true;
+  bool FWantTabs = false;
+};
+
+class TMemo : public TCustomMemo {
+ public:
+  CLASS_INFO(TMemo, TCustomMemo)
+  using TCustomMemo::TCustomMemo;
+};
+
+// Owner-drawn items: what state an item is drawn in (the bits of ODS_ in DRAWITEMSTRUCT).
+enum TOwnerDrawStateFlag : uint32_t {
+  odSelected = 0x0001,
+  odGrayed = 0x0002,
+  odDisabled = 0x0004,
+  odChecked = 0x0008,
+  odFocused = 0x0010,
+  odDefault = 0x0020,
+  odComboBoxEdit = 0x1000,
+};
+using TOwnerDrawState = uint32_t;
+using TDrawItemEvent = TEvent<void(TWinControl* Control, int32_t Index, TRect Rect, TOwnerDrawState State)>;
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed };
+
+class TCustomListControl;
+
+// The messages with which a window keeps its list of items (a list box's or a combo box's).
+struct TItemMessages {
+  UINT Add, Insert, Delete, Reset, Count, GetText, GetTextLen, GetData, SetData, FindExact;
+};
+
+// The items of a list control: those of its window while it has one, kept here while it has none.
+class TListControlStrings : public TStrings {
+ public:
+  CLASS_INFO(TListControlStrings, TStrings)
+  explicit TListControlStrings(TCustomListControl* list) : FList(list) {}
+  int32_t Count() const override;
+  std::string Strings(int32_t index) const override;
+  void SetStrings(int32_t index, const std::string& s) override;
+  TObject* Objects(int32_t index) const override;
+  void SetObjects(int32_t index, TObject* object) override;
+  int32_t Add(const std::string& s) override;
+  void Insert(int32_t index, const std::string& s) override;
+  void Delete(int32_t index) override;
+  void Clear() override;
+  int32_t IndexOf(const std::string& s) const override;
+
+ private:
+  friend class TCustomListControl;
+  struct TSaved {
+    std::string Text;
+    ULONG_PTR Data = 0;
+  };
+  void CheckIndex(int32_t index) const;
+
+  TCustomListControl* FList;
+  std::vector<TSaved> FSaved;  // the items while the control has no window
+};
+
+// A control whose window keeps a list of strings with a number each: the list box and the combo box.
+class TCustomListControl : public TWinControl {
+ public:
+  CLASS_INFO(TCustomListControl, TWinControl)
+  TStrings* Items() { return &FItems; }
+  void SetItems(TStrings* items) { FItems.Assign(*items); }
+  int32_t Count() { return FItems.Count(); }
+  void Clear() { FItems.Clear(); }
+  bool Sorted() const { return FSorted; }
+  void SetSorted(bool v);
+  virtual int32_t ItemIndex() = 0;
+  virtual void SetItemIndex(int32_t index) = 0;
+
+ protected:
+  friend class TListControlStrings;
+  TCustomListControl(TComponent* owner, const TItemMessages& messages);
+  // A new window gets the items kept, and the old one leaves them here.
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  // The number kept with an item; a subclass may keep its own data behind it.
+  virtual ULONG_PTR GetItemData(int32_t index);
+  virtual void SetItemData(int32_t index, ULONG_PTR data);
+  // What goes with an item when it leaves the list.
+  virtual void DeleteString(int32_t index);
+  virtual void ResetContent();
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
+
+  const TItemMessages& FMessages;
+  TListControlStrings FItems{this};
+  bool FSorted = false;
+  int32_t FSavedIndex = -1;
+};
+
+class TCustomListBox : public TCustomListControl {
+ public:
+  CLASS_INFO(TCustomListBox, TCustomListControl)
+  PUBLISHED_PROPERTIES()
+  explicit TCustomListBox(TComponent* owner);
+
+  // The selected item of a single-selection list, the focused one of a multi-selection list; -1 for none.
+  int32_t ItemIndex() override;
+  void SetItemIndex(int32_t index) override;
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool v);
+  bool ExtendedSelect() const { return FExtendedSelect; }
+  void SetExtendedSelect(bool v);
+  bool Selected(int32_t index);
+  void SetSelected(int32_t index, bool v);
+  int32_t SelCount();
+  int32_t TopIndex();
+  void SetTopIndex(int32_t index);
+  int32_t Columns() const { return FColumns; }
+  void SetColumns(int32_t v);
+  int32_t ItemHeight();
+  void SetItemHeight(int32_t v);
+  TListBoxStyle Style() const { return FStyle; }
+  void SetStyle(TListBoxStyle v);
+  bool IntegralHeight() const { return FIntegralHeight; }
+  void SetIntegralHeight(bool v) { FIntegralHeight = v; }
+  int32_t TabWidth() const { return FTabWidth; }
+  void SetTabWidth(int32_t v);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle v);
+  // The item under a client point; with `existing`, -1 when no item is there, else the nearest.
+  int32_t ItemAtPos(TPoint p, bool existing);
+  TRect ItemRect(int32_t index);
+  TCanvas* Canvas() { return FCanvas.get(); }
+
+  TDrawItemEvent OnDrawItem;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Dispatch(TMessage& message) override;
+  // Draws one item of an owner-drawn list on Canvas: OnDrawItem, or the item's text.
+  virtual void DrawItem(int32_t index, TRect rect, TOwnerDrawState state);
+
+ private:
+  void CNDrawItem(TMessage& message);
+  void UpdateColumnWidth();
+
+  std::unique_ptr<TCanvas> FCanvas;
+  bool FMultiSelect = false, FExtendedSelect = true, FIntegralHeight = false;
+  int32_t FColumns = 0, FItemHeight = 16, FTabWidth = 0;
+  TListBoxStyle FStyle = lbStandard;
+  TBorderStyle FBorderStyle = bsSingle;
+  int32_t FSavedTop = 0;
+};
+
+class TListBox : public TCustomListBox {
+ public:
+  CLASS_INFO(TListBox, TCustomListBox)
+  using TCustomListBox::TCustomListBox;
+};
+
+// csSimple is shown as csDropDown: a field to type into with a list to drop down.
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+
+class TCustomComboBox : public TCustomListControl {
+ public:
+  CLASS_INFO(TCustomComboBox, TCustomListControl)
+  PUBLISHED_PROPERTIES()
+  explicit TCustomComboBox(TComponent* owner);
+
+  int32_t ItemIndex() override;
+  void SetItemIndex(int32_t index) override;
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle v);
+  int32_t DropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(int32_t v);
+  bool DroppedDown();
+  void SetDroppedDown(bool v);
+  int32_t MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int32_t v);
+
+  TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Dispatch(TMessage& message) override;
+  virtual void Change();
+  // OnSelect, or OnChange when there is no OnSelect.
+  virtual void Select();
+
+ private:
+  void TextFromWindow();
+
+  TComboBoxStyle FStyle = csDropDown;
+  int32_t FDropDownCount = 8;
+  int32_t FMaxLength = 0;
+  bool FTextFromWindow = false;
+};
+
+class TComboBox : public TCustomComboBox {
+ public:
+  CLASS_INFO(TComboBox, TCustomComboBox)
+  using TCustomComboBox::TCustomComboBox;
 };
 
 void RegisterStdCtrlsClasses();

@@ -2,6 +2,7 @@
 // message on. The non-client and painting parts live with the frame and painting code.
 #include <algorithm>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
@@ -103,6 +104,14 @@ LRESULT DefSysKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// The classic colours of a standard control: text areas are window-coloured, the rest button-face.
+LRESULT DefControlColor(UINT msg, HDC dc) {
+  int background = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX ? COLOR_WINDOW : COLOR_BTNFACE;
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(background));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
 }  // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -121,6 +130,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       LRESULT done = DefaultTextMessage(hwnd, msg, wParam, lParam);
       InvalidateFrame(hwnd);
+      if (!GetAncestor(hwnd, GA_PARENT)) NativeWindowChanged(hwnd);  // the window system shows the title too
       return done;
     }
     case WM_GETTEXT:
@@ -156,6 +166,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return DefControlColor(msg, reinterpret_cast<HDC>(wParam));
     default:
       return 0;
   }

@@ -1,0 +1,492 @@
+#include "platform/classlib/ComboBoxWindow.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/classlib/ControlWindows.h"
+#include "platform/classlib/EditWindow.h"
+#include "platform/classlib/ListBoxWindow.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
+
+namespace {
+
+constexpr int32_t kDefaultVisible = 8;
+constexpr int32_t kEdge = 2;  // the sunken edge round the field
+
+struct TComboState {
+  HWND Edit = nullptr, List = nullptr;
+  WNDPROC EditProc = nullptr;  // the edit's own procedure, under ours
+  HFONT Font = nullptr;
+  int32_t MinVisible = kDefaultVisible;
+  int32_t Chosen = -1;  // the item the field shows, as last reported
+  bool Dropped = false, Focused = false, ButtonHeld = false;
+};
+
+TComboState* State(HWND hwnd) { return ControlWindowState<TComboState>(hwnd); }
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+bool IsDropList(HWND hwnd) { return (Style(hwnd) & 3) == CBS_DROPDOWNLIST; }
+void Notify(HWND hwnd, UINT code) { NotifyCommand(hwnd, GetParent(hwnd), code); }
+void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+
+LRESULT ToList(const TComboState& s, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+  return SendMessage(s.List, msg, wParam, lParam);
+}
+int32_t Current(const TComboState& s) { return static_cast<int32_t>(ToList(s, LB_GETCURSEL)); }
+int32_t Count(const TComboState& s) { return static_cast<int32_t>(ToList(s, LB_GETCOUNT)); }
+
+std::string ItemText(const TComboState& s, int32_t index) {
+  LRESULT length = ToList(s, LB_GETTEXTLEN, static_cast<WPARAM>(index));
+  if (length < 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(ToList(s, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+RECT Client(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r;
+}
+
+RECT ButtonRect(HWND hwnd) {
+  RECT c = Client(hwnd);
+  return {std::max<LONG>(kEdge, c.right - kEdge - GetSystemMetrics(SM_CXVSCROLL)), kEdge, c.right - kEdge,
+          c.bottom - kEdge};
+}
+
+// The field shows the chosen item: in the edit, selected, or drawn by the combo box itself.
+void ShowChosen(HWND hwnd, TComboState& s) {
+  if (s.Edit) {
+    std::string text = s.Chosen >= 0 ? ItemText(s, s.Chosen) : std::string();
+    SetWindowText(s.Edit, text.c_str());
+    SendMessage(s.Edit, EM_SETSEL, 0, -1);
+  }
+  Redraw(hwnd);
+}
+
+// Makes `index` the chosen item, reporting a change as CBN_SELCHANGE.
+void Choose(HWND hwnd, TComboState& s, int32_t index) {
+  ToList(s, LB_SETCURSEL, static_cast<WPARAM>(index));
+  index = Current(s);
+  if (index == s.Chosen) return;
+  s.Chosen = index;
+  ShowChosen(hwnd, s);
+  Notify(hwnd, CBN_SELCHANGE);
+}
+
+void DropDown(HWND hwnd, TComboState& s) {
+  if (s.Dropped) return;
+  Notify(hwnd, CBN_DROPDOWN);
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  auto itemHeight = static_cast<int32_t>(ToList(s, LB_GETITEMHEIGHT));
+  int32_t rows = std::clamp(Count(s), 1, std::max(1, s.MinVisible));
+  int32_t height = rows * itemHeight + 2;
+  int32_t top = wr.bottom + height > GetSystemMetrics(SM_CYSCREEN) ? wr.top - height : wr.bottom;
+  ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.Chosen));
+  SetWindowPos(s.List, HWND_TOPMOST, wr.left, top, wr.right - wr.left, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ToList(s, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, s.Chosen - rows + 1)));
+  s.Dropped = true;
+  SetCapture(hwnd);
+  Redraw(hwnd);
+}
+
+// Closes the list; accepted, its highlighted item becomes the chosen one, else the choice stays.
+void CloseUp(HWND hwnd, TComboState& s, bool accept) {
+  if (!s.Dropped) return;
+  s.Dropped = s.ButtonHeld = false;
+  ShowWindow(s.List, SW_HIDE);
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (accept)
+    Choose(hwnd, s, Current(s));
+  else
+    ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.Chosen));
+  Notify(hwnd, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
+  Notify(hwnd, CBN_CLOSEUP);
+  Redraw(hwnd);
+}
+
+// Where a point of the combo box lies in the list's client area, and whether it is inside it.
+bool InList(HWND hwnd, const TComboState& s, POINT& p) {
+  MapWindowPoints(hwnd, s.List, &p, 1);
+  RECT r = Client(s.List);
+  return s.Dropped && p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
+}
+
+void MouseDown(HWND hwnd, TComboState& s, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  RECT client = Client(hwnd);
+  bool onCombo = PtInRect(&client, p);
+  if (s.Dropped) {
+    if (!InList(hwnd, s, p)) CloseUp(hwnd, s, onCombo);
+    return;
+  }
+  SetFocus(s.Edit ? s.Edit : hwnd);
+  RECT button = ButtonRect(hwnd);
+  if (IsDropList(hwnd) || PtInRect(&button, p)) {
+    DropDown(hwnd, s);
+    s.ButtonHeld = true;
+  }
+}
+
+void MouseMove(HWND hwnd, TComboState& s, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (!InList(hwnd, s, p)) return;
+  LRESULT at = ToList(s, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+  if (HIWORD(at) == 0 && LOWORD(at) != Current(s)) ToList(s, LB_SETCURSEL, LOWORD(at));
+}
+
+void MouseUp(HWND hwnd, TComboState& s, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (InList(hwnd, s, p)) {
+    MouseMove(hwnd, s, lParam);
+    CloseUp(hwnd, s, true);
+  }
+  s.ButtonHeld = false;  // released over the field: the list stays open for a click
+}
+
+// Keys of the combo box, or of its edit passed on; true when the key was used.
+bool KeyDown(HWND hwnd, TComboState& s, WPARAM key, bool alt) {
+  bool toggle = key == VK_F4 || (alt && (key == VK_DOWN || key == VK_UP));
+  if (toggle) {
+    if (s.Dropped)
+      CloseUp(hwnd, s, true);
+    else
+      DropDown(hwnd, s);
+    return true;
+  }
+  if (s.Dropped && (key == VK_RETURN || key == VK_ESCAPE)) {
+    CloseUp(hwnd, s, key == VK_RETURN);
+    return true;
+  }
+  int32_t from = Current(s), page = std::max(1, s.MinVisible - 1), last = Count(s) - 1;
+  int32_t to = from;
+  if (key == VK_DOWN || (key == VK_RIGHT && IsDropList(hwnd))) to = from + 1;
+  if (key == VK_UP || (key == VK_LEFT && IsDropList(hwnd))) to = std::max(0, from - 1);
+  if (key == VK_NEXT) to = from + page;
+  if (key == VK_PRIOR) to = std::max(0, from - page);
+  if (IsDropList(hwnd) && key == VK_HOME) to = 0;
+  if (IsDropList(hwnd) && key == VK_END) to = last;
+  if (to == from || last < 0) return key == VK_DOWN || key == VK_UP || key == VK_NEXT || key == VK_PRIOR;
+  Choose(hwnd, s, std::min(to, last));
+  return true;
+}
+
+// The edit of a drop-down combo box hands the keys that move through the list to the combo box.
+LRESULT EditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND combo = GetParent(edit);
+  TComboState* s = State(combo);
+  bool listKey = wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_F4 ||
+                 wParam == VK_RETURN || wParam == VK_ESCAPE;
+  if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && listKey && KeyDown(combo, *s, wParam, msg == WM_SYSKEYDOWN))
+    return 0;
+  if (msg == WM_CHAR && (wParam == '\r' || wParam == 0x1B)) return 0;
+  return CallWindowProc(s->EditProc, edit, msg, wParam, lParam);
+}
+
+void LayoutEdit(HWND hwnd, const TComboState& s) {
+  if (!s.Edit) return;
+  RECT c = Client(hwnd), b = ButtonRect(hwnd);
+  MoveWindow(s.Edit, kEdge + 1, kEdge + 1, std::max<LONG>(0, b.left - kEdge - 2),
+             std::max<LONG>(0, c.bottom - 2 * kEdge - 2), TRUE);
+}
+
+// The field is as high as a line of the font and the room round it.
+void FitHeight(HWND hwnd, const TComboState& s) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, FontLineHeight(s.Font) + 2 * kEdge + 4,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void DrawButton(HWND hwnd, const TComboState& s, HDC dc) {
+  RECT b = ButtonRect(hwnd);
+  FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &b, s.Dropped ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  // A down-pointing triangle of four rows, 7 pixels wide at the top.
+  HBRUSH arrow = GetSysColorBrush(IsWindowEnabled(hwnd) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  int32_t x = (b.left + b.right) / 2 - 3, y = (b.top + b.bottom) / 2 - 2;
+  for (int32_t row = 0; row < 4; ++row) {
+    RECT line{x + row, y + row, x + 7 - row, y + row + 1};
+    FillRect(dc, &line, arrow);
+  }
+}
+
+void DrawChosenText(HWND hwnd, const TComboState& s, HDC dc) {
+  RECT c = Client(hwnd), b = ButtonRect(hwnd);
+  RECT field{kEdge + 1, kEdge + 1, b.left - 1, c.bottom - kEdge - 1};
+  bool highlight = s.Focused && !s.Dropped;
+  if (highlight) {
+    FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  std::string text = s.Chosen >= 0 ? ItemText(s, s.Chosen) : std::string();
+  RECT r{field.left + 2, field.top, field.right, field.bottom};
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (highlight) DrawFocusRect(dc, &field);
+}
+
+void Paint(HWND hwnd, const TComboState& s, HDC dc) {
+  int saved = SaveDC(dc);
+  SelectObject(dc, s.Font ? s.Font : GetStockObject(DEFAULT_GUI_FONT));
+  HBRUSH brush = AskControlColor(hwnd, GetParent(hwnd), IsDropList(hwnd) ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc);
+  RECT c = Client(hwnd);
+  FillRect(dc, &c, brush);
+  DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT);
+  if (IsDropList(hwnd)) DrawChosenText(hwnd, s, dc);
+  DrawButton(hwnd, s, dc);
+  RestoreDC(dc, saved);
+}
+
+void Create(HWND hwnd, TComboState& s) {
+  DWORD style = Style(hwnd);
+  DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
+  if (style & CBS_SORT) listStyle |= LBS_SORT;
+  s.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "", listStyle, 0, 0, 100, 100,
+                          hwnd, nullptr, nullptr, nullptr);
+  if (!IsDropList(hwnd)) {
+    DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
+    if (style & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
+    s.Edit = CreateWindowEx(0, "EDIT", "", editStyle, 0, 0, 10, 10, hwnd,
+                            reinterpret_cast<HMENU>(static_cast<intptr_t>(kComboEditId)), nullptr, nullptr);
+    s.EditProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(s.Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
+  }
+  FitHeight(hwnd, s);
+  LayoutEdit(hwnd, s);
+}
+
+// What the edit and the list tell the combo box becomes what the combo box tells its parent.
+void ChildCommand(HWND hwnd, TComboState& s, WPARAM wParam, LPARAM lParam) {
+  auto from = reinterpret_cast<HWND>(lParam);
+  UINT code = HIWORD(wParam);
+  if (from == s.List && code == LBN_SELCHANGE && !s.Dropped) Choose(hwnd, s, Current(s));
+  if (from != s.Edit) return;
+  if (code == EN_CHANGE) Notify(hwnd, CBN_EDITCHANGE);
+  if (code == EN_UPDATE) Notify(hwnd, CBN_EDITUPDATE);
+  if (code == EN_SETFOCUS) Notify(hwnd, CBN_SETFOCUS);
+  if (code == EN_KILLFOCUS) {
+    CloseUp(hwnd, s, false);
+    Notify(hwnd, CBN_KILLFOCUS);
+  }
+}
+
+// A colour question of a child goes to the parent as the combo box's own.
+LRESULT ChildColor(HWND hwnd, UINT msg, WPARAM dc) {
+  return reinterpret_cast<LRESULT>(AskControlColor(hwnd, GetParent(hwnd), msg, reinterpret_cast<HDC>(dc)));
+}
+
+LRESULT TextMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (s.Edit) return SendMessage(s.Edit, msg, wParam, lParam);
+  if (msg == WM_SETTEXT) {
+    LRESULT found = ToList(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
+    ToList(s, LB_SETCURSEL, static_cast<WPARAM>(found));
+    s.Chosen = Current(s);
+    Redraw(hwnd);
+    return found < 0 ? CB_ERR : TRUE;
+  }
+  std::string text = s.Chosen >= 0 ? ItemText(s, s.Chosen) : std::string();
+  if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
+  if (wParam == 0) return 0;
+  size_t n = std::min<size_t>(wParam - 1, text.size());
+  text.copy(reinterpret_cast<char*>(lParam), n);
+  reinterpret_cast<char*>(lParam)[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT SelectionMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case CB_SETCURSEL:
+      ToList(s, LB_SETCURSEL, wParam);
+      s.Chosen = Current(s);
+      ShowChosen(hwnd, s);
+      return s.Chosen < 0 ? CB_ERR : s.Chosen;
+    case CB_GETCURSEL:
+      return Current(s);
+    case CB_SELECTSTRING: {
+      LRESULT found = ToList(s, LB_FINDSTRING, wParam, lParam);
+      if (found < 0) return CB_ERR;
+      SendMessage(hwnd, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+      return found;
+    }
+    case CB_SHOWDROPDOWN:
+      if (wParam)
+        DropDown(hwnd, s);
+      else
+        CloseUp(hwnd, s, false);
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return s.Dropped;
+    case CB_GETDROPPEDCONTROLRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      GetWindowRect(s.List, r);
+      return TRUE;
+    }
+    case CB_SETMINVISIBLE:
+      if (static_cast<int32_t>(wParam) < 1) return FALSE;
+      s.MinVisible = static_cast<int32_t>(wParam);
+      return TRUE;
+    case CB_GETMINVISIBLE:
+      return s.MinVisible;
+    case CB_GETEDITSEL:
+    case CB_SETEDITSEL:
+    case CB_LIMITTEXT:
+      if (!s.Edit) return CB_ERR;
+      if (msg == CB_SETEDITSEL)
+        return SendMessage(s.Edit, EM_SETSEL, static_cast<WPARAM>(static_cast<int16_t>(LOWORD(lParam))),
+                           static_cast<int16_t>(HIWORD(lParam)));
+      return SendMessage(s.Edit, msg == CB_GETEDITSEL ? EM_GETSEL : EM_LIMITTEXT, wParam, lParam);
+    default:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+// The item messages are the list's, with its numbers.
+LRESULT ItemMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case CB_ADDSTRING:
+      return ToList(s, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING:
+      return ToList(s, LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING: {
+      LRESULT left = ToList(s, LB_DELETESTRING, wParam, lParam);
+      if (left >= 0 && static_cast<int32_t>(wParam) <= s.Chosen) {
+        s.Chosen = Current(s);
+        Redraw(hwnd);
+      }
+      return left;
+    }
+    case CB_RESETCONTENT:
+      ToList(s, LB_RESETCONTENT);
+      s.Chosen = -1;
+      ShowChosen(hwnd, s);
+      return CB_OKAY;
+    case CB_GETCOUNT:
+      return ToList(s, LB_GETCOUNT);
+    case CB_GETLBTEXT:
+      return ToList(s, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN:
+      return ToList(s, LB_GETTEXTLEN, wParam, lParam);
+    case CB_FINDSTRING:
+      return ToList(s, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT:
+      return ToList(s, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_GETITEMDATA:
+      return ToList(s, LB_GETITEMDATA, wParam, lParam);
+    case CB_SETITEMDATA:
+      return ToList(s, LB_SETITEMDATA, wParam, lParam);
+    case CB_SETITEMHEIGHT:
+      if (static_cast<int32_t>(wParam) == -1) return CB_ERR;  // the field follows the font
+      return ToList(s, LB_SETITEMHEIGHT, 0, lParam);
+    case CB_GETITEMHEIGHT:
+      return static_cast<int32_t>(wParam) == -1 ? Client(hwnd).bottom : ToList(s, LB_GETITEMHEIGHT);
+    default:
+      return SelectionMessage(hwnd, s, msg, wParam, lParam);
+  }
+}
+
+void Focus(HWND hwnd, TComboState& s, bool focused) {
+  if (focused && s.Edit) {
+    SetFocus(s.Edit);  // the edit reports the focus
+    return;
+  }
+  if (s.Edit) return;
+  s.Focused = focused;
+  if (!focused) CloseUp(hwnd, s, false);
+  Redraw(hwnd);
+  Notify(hwnd, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
+}
+
+LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    SetControlWindowState(hwnd, new TComboState);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  TComboState* s = State(hwnd);
+  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_CREATE:
+      Create(hwnd, *s);
+      return 0;
+    case WM_DESTROY:
+      DestroyWindow(s->List);  // a popup, not a child: it goes with us only when we take it
+      return 0;
+    case WM_NCDESTROY:
+      SetControlWindowState(hwnd, nullptr);
+      delete s;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETFONT:
+      s->Font = reinterpret_cast<HFONT>(wParam);
+      if (s->Edit) SendMessage(s->Edit, WM_SETFONT, wParam, lParam);
+      SendMessage(s->List, WM_SETFONT, wParam, lParam);
+      FitHeight(hwnd, *s);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(s->Font);
+    case WM_SIZE:
+      LayoutEdit(hwnd, *s);
+      Redraw(hwnd);
+      return 0;
+    case WM_ENABLE:
+      if (s->Edit) EnableWindow(s->Edit, static_cast<BOOL>(wParam));
+      Redraw(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Focus(hwnd, *s, msg == WM_SETFOCUS);
+      return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      return TextMessage(hwnd, *s, msg, wParam, lParam);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (!KeyDown(hwnd, *s, wParam, msg == WM_SYSKEYDOWN)) return DefWindowProc(hwnd, msg, wParam, lParam);
+      return 0;
+    case WM_CHAR:
+      if (!s->Edit && wParam > ' ') SendMessage(s->List, WM_CHAR, wParam, lParam);  // typing finds an item
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      MouseDown(hwnd, *s, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      MouseMove(hwnd, *s, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      MouseUp(hwnd, *s, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (s->Dropped && reinterpret_cast<HWND>(lParam) != hwnd) CloseUp(hwnd, *s, false);
+      return 0;
+    case WM_COMMAND:
+      ChildCommand(hwnd, *s, wParam, lParam);
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return ChildColor(hwnd, msg, wParam);
+    default:
+      if ((msg >= CB_GETEDITSEL && msg <= CB_FINDSTRINGEXACT) || msg == CB_SETMINVISIBLE || msg == CB_GETMINVISIBLE)
+        return ItemMessage(hwnd, *s, msg, wParam, lParam);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterComboBoxClass() {
+  RegisterEditClass();
+  RegisterListBoxClass();
+  RegisterControlWindowClass("COMBOBOX", &ComboBoxWndProc, IDC_ARROW);
+}
