@@ -3,6 +3,7 @@
 #include "app/Child.h"
 #include "app/Interf.h"
 #include "app/ResStrings.h"
+#include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
@@ -144,10 +145,10 @@ void THovedForm::UpdateNewActions() {
 
 bool THovedForm::HasPrinter() { return Printer()->Printers()->Count() > 0; }
 
-// Until the skinned message box is in, messages go where the application reports errors.
-void THovedForm::ShowError(const std::string& text) { Application->ShowException(Exception(text)); }
+// The class library's message box stands in for the skinned one until that is built.
+void THovedForm::ShowError(const std::string& text) { MessageDlg(text, mtError, MsgDlgButton(mbOK), 0); }
 
-void THovedForm::ShowInformation(const std::string& text) { Application->ShowException(Exception(text)); }
+void THovedForm::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0); }
 
 void THovedForm::MakeRoomForSimulation() {
   if (SimulationCount == 4 && FullSize != 1) {
