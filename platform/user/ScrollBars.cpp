@@ -403,6 +403,19 @@ BOOL EnableScrollBar(HWND hwnd, UINT which, UINT arrows) {
 
 namespace {
 
+// With the focus, the arrow and paging keys scroll as the parts of the bar do; the key's
+// release ends the scrolling.
+void KeyOnControl(HWND hwnd, bool down, int key) {
+  static const std::pair<int, UINT> codes[] = {{VK_UP, SB_LINEUP},      {VK_LEFT, SB_LINEUP},  {VK_DOWN, SB_LINEDOWN},
+                                               {VK_RIGHT, SB_LINEDOWN}, {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                               {VK_HOME, SB_TOP},       {VK_END, SB_BOTTOM}};
+  auto code = std::find_if(std::begin(codes), std::end(codes), [key](const auto& c) { return c.first == key; });
+  HWND parent = GetParent(hwnd);
+  if (code == std::end(codes) || !parent || !IsWindowEnabled(hwnd)) return;
+  UINT message = (GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+  SendMessage(parent, message, down ? code->second : UINT{SB_ENDSCROLL}, reinterpret_cast<LPARAM>(hwnd));
+}
+
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
@@ -429,6 +442,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       TrackScrollBar(hwnd, SB_CTL, p);
       return 0;
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      KeyOnControl(hwnd, msg == WM_KEYDOWN, static_cast<int>(wParam));
+      return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
