@@ -35,6 +35,11 @@ TShiftState& ModifiersSeen() {
   return state;
 }
 
+uintptr_t& LastKeyDown() {
+  static uintptr_t key = 0;
+  return key;
+}
+
 TShiftState ModifierOf(uintptr_t key) {
   switch (key) {
     case VK_SHIFT:
@@ -57,6 +62,7 @@ TShiftState ModifierOf(uintptr_t key) {
 }  // namespace
 
 void NoteKeyMessage(UINT msg, uintptr_t key) {
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) LastKeyDown() = ModifierOf(key) == ssAlt ? uintptr_t{VK_MENU} : key;
   TShiftState mod = ModifierOf(key);
   if (!mod) return;
   if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ModifiersSeen() |= mod;
@@ -64,6 +70,8 @@ void NoteKeyMessage(UINT msg, uintptr_t key) {
 }
 
 TShiftState KeyboardShiftState() { return ModifiersSeen(); }
+
+bool MenuKeyPressedAlone() { return LastKeyDown() == VK_MENU || LastKeyDown() == VK_F10; }
 
 char GetHotkey(const std::string& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {

@@ -532,7 +532,15 @@ void TCustomForm::Dispatch(TMessage& message) {
       return;
     case WM_ACTIVATE:
       DefaultHandler(message);
+      if ((message.WParam & 0xFFFF) == WA_INACTIVE) CloseMenus();
       SetActive((message.WParam & 0xFFFF) != WA_INACTIVE);
+      return;
+    case WM_SYSCOMMAND:
+      if ((message.WParam & 0xFFF0) == SC_KEYMENU && FMenuBar) {
+        auto key = static_cast<char>(message.LParam);
+        if ((key != 0 || MenuKeyPressedAlone()) && FMenuBar->KeyMenu(key)) return;
+      }
+      DefaultHandler(message);
       return;
     case WM_SETFOCUS:
       DefaultHandler(message);
@@ -641,7 +649,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
   try {
     bool handled = false;
     if (OnMessage) OnMessage(msg, handled);
-    if (!handled && !IsKeyMsg(msg)) {
+    if (!handled && !MenuLoopMessage(msg) && !IsKeyMsg(msg)) {
       if (msg.message == WM_MOUSEMOVE) ActivateHint(msg.pt);
       TranslateMessage(&msg);
       DispatchMessage(&msg);
@@ -722,8 +730,10 @@ void TApplication::ActivateHint(TPoint cursorPos) {
   }
   if (control == FHintControl) return;
   CancelHint();
-  FHintControl = control;
   if (!control || !control->ShowHint() || control->Hint().empty()) return;
+  // The control may go before the pause ends: it says so.
+  FHintControl = control;
+  control->FreeNotification(this);
   if (!FHintTimer) {
     FHintTimer = std::make_unique<TTimer>(nullptr);
     FHintTimer->OnTimer = TNotifyEvent::Bind<&TApplication::HintTimerExpired>(this);
@@ -750,6 +760,11 @@ void TApplication::HintTimerExpired(TObject*) {
 }
 
 void TApplication::CancelHint() {
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  StopHint();
+}
+
+void TApplication::StopHint() {
   if (FHintTimer) FHintTimer->SetEnabled(false);
   if (FHintWindow) FHintWindow->ReleaseHandle();
   FHintControl = nullptr;
@@ -757,7 +772,9 @@ void TApplication::CancelHint() {
 
 void TApplication::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == FMainForm) FMainForm = nullptr;
+  if (operation != opRemove) return;
+  if (component == FMainForm) FMainForm = nullptr;
+  if (component == FHintControl) StopHint();
 }
 
 // ---- TScreen

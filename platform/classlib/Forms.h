@@ -91,6 +91,8 @@ class TCustomForm : public TWinControl {
   TCanvas* Canvas() { return FCanvas.get(); }
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* menu);
+  // The plain bar that shows Menu, or nullptr without a menu.
+  TMenuBar* MenuBar() const { return FMenuBar; }
   // The menu's items, then the action lists the form owns.
   virtual bool IsShortCut(TShortCut shortCut);
 
@@ -239,6 +241,7 @@ class TApplication : public TComponent {
   bool IsKeyMsg(MSG& msg);
   void Idle();
   void HintTimerExpired(TObject*);
+  void StopHint();
 
   TCustomForm* FMainForm = nullptr;
   std::string FTitle;
