@@ -21,7 +21,13 @@ constexpr UINT kFirstRepeatMs = 200, kRepeatMs = 50;
 // The parts of a bar along its axis, in the order they lie.
 enum Part : int { kNoPart = 0, kArrowBack, kPageBack, kThumb, kPageForward, kArrowForward };
 
-bool IsControl(const Window& w) { return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0; }
+// Set by the control's procedure on the windows it made: a class that subclasses SCROLLBAR
+// (the class library's scroll bar) is a scroll-bar control too.
+constexpr const char* kControlMark = "TarvolinScrollBarControl";
+
+bool IsControl(const Window& w) {
+  return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.props.count(kControlMark) != 0;
+}
 
 bool ValidBar(int which) { return which == SB_HORZ || which == SB_VERT || which == SB_CTL; }
 
@@ -419,6 +425,7 @@ void KeyOnControl(HWND hwnd, bool down, int key) {
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
+      SetProp(hwnd, kControlMark, reinterpret_cast<HANDLE>(1));
       if (auto w = Find(hwnd)) {
         auto lock = Locked();
         w->scroll[SB_CTL].max = 0;  // a new control has nothing to scroll
