@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/Filer.h"
 #include "platform/runtime/IniFiles.h"
@@ -170,14 +171,26 @@ class TSkinListRoot : public TComponent {
   using TComponent::TComponent;
 };
 
-TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
+// Reads a skin list's form data, with a skin source that refers to it, into the root.
+void ReadSkinList(TSkinListRoot& root, const std::string& fileName) {
   skSkinDataInitialization();
   RegisterClasses<TSkinListRoot>();
   TStringList fragment;
-  fragment.LoadFromFile(TARVOLIN_SKIN_PACKAGES "/skCompressedSkinList1.form");
-  TSkinListRoot root(nullptr);
+  fragment.LoadFromFile(fileName);
   TReader::ReadRootComponent(&root, "Root : TSkinListRoot {\n" + fragment.Text() +
                                         "  skSkinData1 : TskSkinData { SkinList = &skCompressedSkinList1 }\n}\n");
+}
+
+std::vector<uint8_t> Payload(TskCompressedStoredSkin& stored) {
+  TMemoryStream payload;
+  DecompressStream(payload, stored.CompressedStream());
+  const auto* bytes = static_cast<const uint8_t*>(payload.Memory());
+  return std::vector<uint8_t>(bytes, bytes + payload.Size());
+}
+
+TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
+  TSkinListRoot root(nullptr);
+  ReadSkinList(root, TARVOLIN_SKIN_PACKAGES "/skCompressedSkinList1.form");
   auto* list = dynamic_cast<TskCompressedSkinList*>(root.FindComponent("skCompressedSkinList1"));
   auto* data = dynamic_cast<TskSkinData*>(root.FindComponent("skSkinData1"));
   ASSERT_NE(list, nullptr);
@@ -190,6 +203,21 @@ TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
   EXPECT_FALSE(data->SkinEmpty);
   EXPECT_EQ(data->SkinName, "Calm");
   EXPECT_NE(data->IndexOfControl("button"), -1);
+
+  // The copy the program embeds holds the same skins as the skin folders give now.
+  TSkinListRoot embedded(nullptr);
+  ReadSkinList(embedded, TARVOLIN_SKIN_SOURCES "/skCompressedSkinList1.form");
+  auto* copy = dynamic_cast<TskCompressedSkinList*>(embedded.FindComponent("skCompressedSkinList1"));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->Skins().Count(), list->Skins().Count())
+      << "run tools/skinpack --skin-list resources/skins/skCompressedSkinList1.form resources/skins/*/*.ini";
+  for (int32_t i = 0; i < list->Skins().Count(); ++i) {
+    TskSkinListItem *built = list->Skins().GetItem(i), *kept = copy->Skins().GetItem(i);
+    EXPECT_EQ(kept->Name, built->Name);
+    EXPECT_EQ(kept->Description, built->Description);
+    EXPECT_TRUE(Payload(kept->StoredSkin()) == Payload(built->StoredSkin()))
+        << built->Name << " differs from its skin folder: write resources/skins/skCompressedSkinList1.form again";
+  }
 }
 
 }  // namespace

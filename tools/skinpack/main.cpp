@@ -5,6 +5,8 @@
 //       one package file
 //   skinpack --skin-list <list.form> <skin.ini>...
 //       the form data of the main window's skin list, one item per skin: "skSkin0", "skSkin1"...
+//       The build writes it beside the packages; resources/skins/skCompressedSkinList1.form is the
+//       copy the program embeds, checked against the build's by the skin tests.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,7 +54,7 @@ bool WriteSkinList(const std::string& out, const std::vector<std::string>& inis)
     item->SetCompressedFileName(ChangeFileExt(ExtractFileName(ini), ".skn"));
   }
   TFormObject root = ParseFormData(TWriter::WriteRootComponent(&holder));
-  std::string form = "# The skin list of the main window: made by tools/skinpack from resources/skins.\n" +
+  std::string form = "# The skin list of the main window: made by tools/skinpack --skin-list from resources/skins.\n" +
                      FormatFormData(root.Children.at(0));
   TFileStream file(out, fmCreate);
   file.WriteBuffer(form.data(), static_cast<int32_t>(form.size()));
