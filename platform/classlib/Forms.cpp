@@ -1,7 +1,6 @@
 #include "platform/classlib/Forms.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
@@ -712,7 +711,8 @@ void TApplication::HandleException(TObject* sender) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  std::fprintf(stderr, "%s: %s\n", FTitle.empty() ? "Error" : FTitle.c_str(), e.what());
+  // The user reads what went wrong and the program carries on once the box is answered.
+  MessageBox(e.what(), FTitle.empty() ? "Error" : FTitle, MB_OK | MB_ICONERROR);
 }
 
 int32_t TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {

@@ -209,6 +209,7 @@ class TApplication : public TComponent {
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& v) { FTitle = v; }
   void HandleException(TObject* sender);
+  // A message box with the exception's text under the application's title.
   void ShowException(const std::exception& e);
   // A message box over the main form; the caption defaults to the application's title.
   int32_t MessageBox(const std::string& text, const std::string& caption, UINT flags);

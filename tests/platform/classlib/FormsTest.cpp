@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/classlib/ActnList.h"
+#include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
@@ -589,4 +590,74 @@ TEST_F(HintTest, AControlFreedDuringThePauseShowsNoHint) {
   delete form->Inner;
   WaitForHint(true, 150);
   EXPECT_FALSE(HintShowing());
+}
+
+namespace {
+
+// What a message box showed while it was up: its caption, its text and its buttons.
+struct TBoxSeen {
+  std::string Caption, Text;
+  int Buttons = 0;
+};
+
+}  // namespace
+
+TEST_F(FormsTest, AnExceptionInAHandlerShowsAMessageBoxUnlessHandledOrAborted) {
+  Application->SetTitle("Tarvolin");
+  auto* form = TCustomForm::Create<TDialogForm>(Application);
+  form->OkButton->SetModalResult(mrNone);
+  form->Show();
+  form->OkButton->SetFocus();
+  Application->ProcessMessages();
+  // While a box is up, the timer reads it and answers it with Enter.
+  std::vector<TBoxSeen> boxes;
+  TTimer reader(nullptr);
+  reader.SetInterval(10);
+  reader.OnTimer = [&](TObject*) {
+    HWND box = GetActiveWindow();
+    if (!box || box == form->Handle()) return;
+    TBoxSeen seen{GetWindowText(box), "", 0};
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      GetClassName(c) == "STATIC" ? void(seen.Text = GetWindowText(c))
+                                  : void(seen.Buttons += GetClassName(c) == "BUTTON");
+    boxes.push_back(seen);
+    Press(VK_RETURN, '\r');
+  };
+  struct Case {
+    const char* What;
+    std::function<void()> Throw;
+    bool OwnHandler;
+    size_t Boxes;
+  };
+  const Case cases[] = {
+      {"a plain exception", [] { throw EConvertError("'abc' is not a valid number"); }, false, 1},
+      {"an abort is silent", [] { throw EAbort("stopped"); }, false, 0},
+      {"OnException takes it", [] { throw EConvertError("caught"); }, true, 0},
+  };
+  std::vector<std::string> handled;
+  for (const Case& c : cases) {
+    boxes.clear();
+    form->OkButton->OnClick = [&c](TObject*) { c.Throw(); };
+    Application->OnException = nullptr;
+    if (c.OwnHandler)
+      Application->OnException = [&](TObject*, const std::exception& e) { handled.push_back(e.what()); };
+    reader.SetEnabled(true);
+    Press(VK_SPACE, ' ');
+    auto start = std::chrono::steady_clock::now();
+    while (boxes.size() < c.Boxes && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+      Application->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Application->ProcessMessages();
+    reader.SetEnabled(false);
+    ASSERT_EQ(boxes.size(), c.Boxes) << c.What;
+    if (boxes.empty()) continue;
+    // The title, the text as it was raised, one button; the form is usable again.
+    EXPECT_EQ(boxes[0].Caption, "Tarvolin");
+    EXPECT_EQ(boxes[0].Text, "'abc' is not a valid number");
+    EXPECT_EQ(boxes[0].Buttons, 1);
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  }
+  EXPECT_EQ(handled, std::vector<std::string>{"caught"});
+  Application->OnException = nullptr;
 }
