@@ -6,6 +6,7 @@
 
 #include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/Mask.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
@@ -471,4 +472,32 @@ TEST_F(MemoTest, ReturnsAndTabsAreTypedOnlyWhenWanted) {
   Press(VK_RETURN, '\r');
   Type("b");
   EXPECT_EQ(Memo->Text(), "a\tb");
+}
+
+TEST_F(EditTest, AMaskTakesOnlyWhatFitsItsPositionsAndTypesTheLiterals) {
+  auto* masked = new TMaskEdit(Form);
+  masked->SetParent(Form);
+  masked->SetBounds(10, 170, 120, 21);
+  masked->SetFocus();
+  Pump();
+  struct Case {
+    const char* Mask;
+    const char* Typed;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"", "a1:-", "a1:-"},          // no mask: plain text
+      {"00:00", "1230", "12:30"},    // the colon comes by itself
+      {"00:00", "12:3x0", "12:30"},  // a typed literal is taken, a letter in a digit place is not
+      {"LL-000;1;_", "ab123", "ab-123"},
+      {"LL-000", "a1", "a"},  // a digit where a letter belongs
+      {"\\A9", "A5", "A5"},   // an escaped literal
+      {"00", "123", "12"},    // nothing beyond the mask
+  };
+  for (const Case& c : cases) {
+    masked->SetEditMask(c.Mask);
+    masked->SetText("");
+    Type(c.Typed);
+    EXPECT_EQ(masked->Text(), c.Expected) << c.Mask << " typed " << c.Typed;
+  }
 }
