@@ -67,8 +67,8 @@ void GridColumnsOfBand(const TSurfaceView& view, double y, int32_t c0, int32_t c
       high = any ? std::max(high, x) : x;
       any = true;
     }
-  first = std::max(first, static_cast<int32_t>(std::floor(low)) - 2);
-  last = std::min(last, static_cast<int32_t>(std::ceil(high)) + 2);
+  first = std::max(first, static_cast<int32_t>(std::floor(low)) - 1);
+  last = std::min(last, static_cast<int32_t>(std::ceil(high)) + 1);
 }
 
 // Draws the points that land in picture columns [c0, c1], in grid order (far rows first, so

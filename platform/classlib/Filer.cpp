@@ -496,13 +496,28 @@ void TReader::Error(const std::string& message) const {
   throw EReadError(where + ": " + message);
 }
 
+namespace {
+// A second form made from the same form data under the same owner is named Name_1, Name_2...
+std::string UniqueRootName(const TComponent* root, const std::string& name) {
+  const TComponent* owner = root->Owner();
+  auto taken = [&](const std::string& n) {
+    const TComponent* other = owner ? owner->FindComponent(n) : nullptr;
+    return other && other != root;
+  };
+  if (name.empty() || !taken(name)) return name;
+  int32_t i = 1;
+  while (taken(name + "_" + std::to_string(i))) ++i;
+  return name + "_" + std::to_string(i);
+}
+}  // namespace
+
 void TReader::ReadRootComponent(TComponent* root, const std::string& text) {
   TFormObject data = ParseFormData(text);
   TReader reader(root);
   reader.FLine = data.Line;
   if (!root->InheritsFrom(data.ClassName))
     reader.Error("form data of " + data.ClassName + " cannot be read into a " + root->ClassName());
-  root->SetName(data.Name);
+  root->SetName(UniqueRootName(root, data.Name));
   reader.ReadObject(root, data);
   reader.ResolveFixups();
   for (TComponent* c : reader.FLoaded) c->EndReading();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRasterWindow>
 #include <QRegion>
 #include <QScreen>
@@ -256,7 +258,9 @@ void SetNativeFlags(uintptr_t id, WindowFlags flags) {
 }
 
 void SetNativeTitle(uintptr_t id, const std::string& title) {
-  if (NativeWindow* w = Get(id)) w->setTitle(QString::fromStdString(title));
+  NativeWindow* w = Get(id);
+  QString text = QString::fromStdString(title);
+  if (w && w->title() != text) w->setTitle(text);
 }
 
 void RaiseNativeWindow(uintptr_t id) {
@@ -337,6 +341,13 @@ void SetNativeCursor(uintptr_t standardId) {
     if (w->cursor().shape() != shape) w->setCursor(QCursor(shape));
 }
 
+void SetNativeCursorPicture(const uint32_t* pixels, int width, int height, POINT hotspot) {
+  if (!Available() || !pixels || width <= 0 || height <= 0) return;
+  QImage view(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
+  QCursor cursor(QPixmap::fromImage(view.copy()), hotspot.x, hotspot.y);
+  for (auto& [id, w] : Windows()) w->setCursor(cursor);
+}
+
 POINT NativeCursorPos() {
   if (!Available()) return {};
   QPoint p = QCursor::pos();
@@ -347,8 +358,10 @@ void SetNativeCursorPos(POINT p) {
   if (Available()) QCursor::setPos(p.x, p.y);
 }
 
-// The GUI module has no bell of its own, and desktops mostly mute it; the beep stays silent.
-void NativeBeep() {}
+// The window system's bell (the platform plugin rings it; the offscreen one stays silent).
+void NativeBeep() {
+  if (Available()) QApplication::beep();
+}
 
 void SetClipboardText(const std::string& utf8) {
   if (Available()) QGuiApplication::clipboard()->setText(QString::fromStdString(utf8));

@@ -68,6 +68,8 @@ void WakeNativeEvents();
 
 // Cursor shapes by the standard cursor numbers (IDC_ARROW and friends).
 void SetNativeCursor(uintptr_t standardId);
+// A cursor of our own: premultiplied blue-green-red-alpha rows of `width` pixels.
+void SetNativeCursorPicture(const uint32_t* pixels, int width, int height, POINT hotspot);
 POINT NativeCursorPos();
 void SetNativeCursorPos(POINT p);
 void NativeBeep();

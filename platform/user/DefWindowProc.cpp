@@ -130,6 +130,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       LRESULT done = DefaultTextMessage(hwnd, msg, wParam, lParam);
       InvalidateFrame(hwnd);
+      if (!GetAncestor(hwnd, GA_PARENT)) NativeWindowChanged(hwnd);  // the window system shows the title too
       return done;
     }
     case WM_GETTEXT:

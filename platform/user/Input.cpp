@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/runtime/Resources.h"
 #include "platform/user/UserInput.h"
 #include "platform/user/WindowManager.h"
 
@@ -49,6 +48,59 @@ bool EnabledChain(HWND hwnd) {
   return true;
 }
 
+constexpr UINT_PTR kHoverTimer = 0xFFFF0003;
+
+// The mouse rested long enough within its small rectangle: one hover message, then no more
+// until tracking is asked for again.
+void HoverTimeUp(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  KillTimer(hwnd, kHoverTimer);
+  DWORD flags;
+  POINT at;
+  {
+    auto lock = Locked();
+    auto w = Find(hwnd);
+    if (!w || S().hover != hwnd || !(w->trackFlags & TME_HOVER)) return;
+    w->trackFlags &= ~TME_HOVER;
+    flags = w->trackFlags;
+    at = S().cursor;
+  }
+  if (flags & TME_NONCLIENT) {
+    LRESULT hit = SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    PostMessage(hwnd, WM_NCMOUSEHOVER, static_cast<WPARAM>(hit), MAKELPARAM(at.x, at.y));
+    return;
+  }
+  ScreenToClient(hwnd, &at);
+  PostMessage(hwnd, WM_MOUSEHOVER, MouseKeyFlags(), MAKELPARAM(at.x, at.y));
+}
+
+// Hover time counts from where the mouse last came to rest.
+void StartHover(HWND hwnd, POINT screen) {
+  UINT time = 0;
+  {
+    auto lock = Locked();
+    auto w = Find(hwnd);
+    if (!w) return;
+    w->hoverStart = screen;
+    time = w->hoverTime;
+  }
+  SetTimer(hwnd, kHoverTimer, time, HoverTimeUp);
+}
+
+void MovedOver(HWND hwnd, POINT screen) {
+  UINT width = 4, height = 4;
+  SystemParametersInfo(SPI_GETMOUSEHOVERWIDTH, 0, &width, 0);
+  SystemParametersInfo(SPI_GETMOUSEHOVERHEIGHT, 0, &height, 0);
+  bool restart;
+  {
+    auto lock = Locked();
+    auto w = Find(hwnd);
+    restart = w && (w->trackFlags & TME_HOVER) &&
+              (std::abs(screen.x - w->hoverStart.x) > static_cast<int>(width) / 2 ||
+               std::abs(screen.y - w->hoverStart.y) > static_cast<int>(height) / 2);
+  }
+  if (restart) StartHover(hwnd, screen);
+}
+
 void LeaveHover(HWND newHover) {
   HWND old = nullptr;
   DWORD flags = 0;
@@ -62,6 +114,7 @@ void LeaveHover(HWND newHover) {
       w->trackFlags = 0;
     }
   }
+  if (flags & TME_HOVER) KillTimer(old, kHoverTimer);
   if (old && (flags & TME_LEAVE))
     PostMessage(old, (flags & TME_NONCLIENT) ? UINT{WM_NCMOUSELEAVE} : UINT{WM_MOUSELEAVE}, 0, 0);
 }
@@ -306,6 +359,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
   if (!w) return FALSE;
   if (track->dwFlags & TME_CANCEL) {
     w->trackFlags &= ~(track->dwFlags & ~TME_CANCEL);
+    if (track->dwFlags & TME_HOVER) KillTimer(track->hwndTrack, kHoverTimer);
     return TRUE;
   }
   // The mouse has already left: the leave message comes at once, as callers rely on.
@@ -315,6 +369,13 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     return TRUE;
   }
   w->trackFlags |= track->dwFlags & (TME_LEAVE | TME_HOVER | TME_NONCLIENT);
+  if (track->dwFlags & TME_HOVER) {
+    w->hoverTime = track->dwHoverTime;
+    if (w->hoverTime == HOVER_DEFAULT) SystemParametersInfo(SPI_GETMOUSEHOVERTIME, 0, &w->hoverTime, 0);
+    POINT at = S().cursor;
+    lock.unlock();
+    StartHover(track->hwndTrack, at);
+  }
   return TRUE;
 }
 
@@ -450,6 +511,7 @@ bool RouteMouse(const RawInput& in, MSG& out) {
   }
   LeaveHover(target);
   if (!target) return false;
+  if (in.action == TMouseInput::Move) MovedOver(target, screen);
   if (!EnabledChain(target)) {
     if (in.action == TMouseInput::Down) MessageBeep(MB_OK);
     return false;
@@ -578,52 +640,3 @@ BOOL GetCaretPos(POINT* point) {
 
 UINT GetCaretBlinkTime() { return kCaretBlinkMs; }
 UINT GetDoubleClickTime() { return kDoubleClickMs; }
-
-namespace {
-struct CursorRecord {
-  std::string name;
-};
-std::vector<std::unique_ptr<CursorRecord>>& LoadedCursors() {
-  static auto* cursors = new std::vector<std::unique_ptr<CursorRecord>>;
-  return *cursors;
-}
-}  // namespace
-
-HCURSOR LoadCursor(HINSTANCE instance, const char* name) {
-  auto id = reinterpret_cast<uintptr_t>(name);
-  if (!instance || id < 0x10000) {
-    // The standard cursors are their own numbers.
-    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(id);
-    if (!instance) return nullptr;
-  }
-  std::string key = id < 0x10000 ? MAKEINTRESOURCE(static_cast<int>(id)) : std::string(name);
-  if (!FindResource(instance, key, RT_CURSOR)) return nullptr;
-  auto lock = Locked();
-  for (auto& c : LoadedCursors())
-    if (c->name == key) return reinterpret_cast<HCURSOR>(c.get());
-  LoadedCursors().push_back(std::make_unique<CursorRecord>(CursorRecord{key}));
-  return reinterpret_cast<HCURSOR>(LoadedCursors().back().get());
-}
-
-HCURSOR SetCursor(HCURSOR cursor) {
-  HCURSOR old;
-  {
-    auto lock = Locked();
-    old = S().currentCursor;
-    S().currentCursor = cursor;
-  }
-  if (old != cursor) NativeCursorChanged(cursor);
-  return old;
-}
-
-HCURSOR GetCursor() {
-  auto lock = Locked();
-  return S().currentCursor;
-}
-
-int ShowCursor(BOOL show) {
-  static int count = 0;
-  auto lock = Locked();
-  count += show ? 1 : -1;
-  return count;
-}

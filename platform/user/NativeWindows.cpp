@@ -104,6 +104,7 @@ void ApplyToNative(HWND hwnd) {
   }
   if (!qtwin::HasNativeWindow(key)) qtwin::CreateNativeWindow(key, w->text, FlagsOf(*w));
   qtwin::SetNativeFlags(key, FlagsOf(*w));
+  qtwin::SetNativeTitle(key, w->text);
   qtwin::SetNativeGeometry(key, w->rect);
   std::vector<RECT> shape;
   bool shaped = WindowShape(*w, shape);
@@ -142,6 +143,10 @@ void NativeBeep() {
 }
 
 void NativeWindowChanged(HWND hwnd) {
+  {
+    auto lock = Locked();
+    ++S().screenChanges;
+  }
   if (NativeHere()) {
     ApplyToNative(hwnd);
     return;
@@ -186,9 +191,17 @@ void NativeCursorMoved(POINT screen) {
   if (NativeHere()) qtwin::SetNativeCursorPos(screen);
 }
 
+// The standard cursors take the window system's own shapes; others show their own picture.
 void NativeCursorChanged(HCURSOR cursor) {
-  auto id = reinterpret_cast<uintptr_t>(cursor);
-  if (NativeHere()) qtwin::SetNativeCursor(id >= 32512 && id <= 32651 ? id : 32512);
+  if (!NativeHere()) return;
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  POINT hotspot;
+  if (!IsStandardCursor(cursor) && CursorPicture(cursor, pixels, width, height, hotspot)) {
+    qtwin::SetNativeCursorPicture(pixels.data(), width, height, hotspot);
+    return;
+  }
+  qtwin::SetNativeCursor(IsStandardCursor(cursor) ? reinterpret_cast<uintptr_t>(cursor) : 32512);
 }
 
 void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int stride, bool alpha) {

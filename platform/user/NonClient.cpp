@@ -273,6 +273,8 @@ LRESULT NcButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) TrackCaptionButton(hwnd, hit);
+  if (hit == HTVSCROLL || hit == HTHSCROLL)
+    TrackScrollBar(hwnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   return 0;
 }
 
@@ -347,18 +349,6 @@ void DrawCaptionButton(HDC dc, RECT r, int kind, bool zoomed) {
   DeleteObject(pen);
 }
 
-void DrawScrollBar(HDC dc, const RECT& bar, bool vertical) {
-  if (bar.right <= bar.left || bar.bottom <= bar.top) return;
-  Fill(dc, bar, COLOR_SCROLLBAR);
-  int size = vertical ? bar.right - bar.left : bar.bottom - bar.top;
-  RECT first = vertical ? RECT{bar.left, bar.top, bar.right, bar.top + size}
-                        : RECT{bar.left, bar.top, bar.left + size, bar.bottom};
-  RECT last = vertical ? RECT{bar.left, bar.bottom - size, bar.right, bar.bottom}
-                       : RECT{bar.right - size, bar.top, bar.right, bar.bottom};
-  DrawEdge(dc, &first, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-  DrawEdge(dc, &last, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-}
-
 // The window's text in the caption font, between the system menu icon and the buttons.
 void DrawCaptionText(HDC dc, HWND hwnd, const FrameLayout& f, bool active, bool tool) {
   std::string text = GetWindowText(hwnd);
@@ -424,8 +414,8 @@ void DrawDefaultFrame(HWND hwnd, HDC dc) {
     if (f.hscroll.bottom > f.hscroll.top) e.bottom = f.hscroll.bottom + edge;
     DrawEdge(dc, &e, (exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER, BF_RECT);
   }
-  DrawScrollBar(dc, f.vscroll, true);
-  DrawScrollBar(dc, f.hscroll, false);
+  DrawScrollBarOf(hwnd, SB_VERT, dc, f.vscroll);
+  DrawScrollBarOf(hwnd, SB_HORZ, dc, f.hscroll);
   if (f.vscroll.right > f.vscroll.left && f.hscroll.bottom > f.hscroll.top)
     Fill(dc, {f.vscroll.left, f.hscroll.top, f.vscroll.right, f.hscroll.bottom}, COLOR_BTNFACE);
   RestoreDC(dc, saved);
@@ -447,6 +437,7 @@ LRESULT DefNonClient(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
     case WM_NCLBUTTONDOWN:
       return NcButtonDown(hwnd, wParam, lParam);
     case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) return NcButtonDown(hwnd, wParam, lParam);
       if (wParam == HTCAPTION && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
         SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) || IsIconic(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
       return 0;

@@ -115,6 +115,7 @@ HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra)
   HDC dc = gdi::CreateTargetDC(target);
   DeleteObject(region);
   top->surfaceDirty = true;
+  ++S().screenChanges;
   return dc;
 }
 
@@ -468,21 +469,107 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
+namespace {
+
+// Lays a top-level window's surface onto the screen picture: within its shape, faded by its
+// layered alpha or blended by its own.
+void ComposeWindow(const Window& w, uint32_t* screen, int screenWidth, int screenHeight, POINT screenOrigin) {
+  BITMAP info;
+  if (!w.surface || !GetObject(w.surface, sizeof info, &info) || !info.bmBits) return;
+  std::vector<RECT> shape;
+  if (!WindowShape(w, shape)) shape.push_back(WholeWindow(w));
+  bool layered = (w.exStyle & WS_EX_LAYERED) != 0;
+  uint32_t constant = layered && (w.layered.flags & LWA_ALPHA) ? w.layered.alpha : 255;
+  bool perPixel = layered && w.layered.perPixel;
+  for (RECT r : shape) {
+    r.right = std::min<LONG>(r.right, info.bmWidth);
+    r.bottom = std::min<LONG>(r.bottom, info.bmHeight);
+    for (int y = std::max<LONG>(r.top, 0); y < r.bottom; ++y) {
+      int sy = w.rect.top + y - screenOrigin.y;
+      if (sy < 0 || sy >= screenHeight) continue;
+      auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(info.bmBits) + y * info.bmWidthBytes);
+      for (int x = std::max<LONG>(r.left, 0); x < r.right; ++x) {
+        int sx = w.rect.left + x - screenOrigin.x;
+        if (sx < 0 || sx >= screenWidth) continue;
+        uint32_t& d = screen[sy * screenWidth + sx];
+        uint32_t s = src[x];
+        if (!perPixel && constant == 255) {
+          d = s | 0xFF000000u;
+          continue;
+        }
+        // Premultiplied colour over what is below: c + below * (255 - a) / 255.
+        uint32_t a = perPixel ? ((s >> 24) * constant + 127) / 255 : constant;
+        uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+          uint32_t c = (s >> shift) & 0xFF;
+          c = perPixel ? (c * constant + 127) / 255 : (c * a + 127) / 255;
+          uint32_t below = (d >> shift) & 0xFF;
+          out |= std::min<uint32_t>(255, c + (below * (255 - a) + 127) / 255) << shift;
+        }
+        d = out;
+      }
+    }
+  }
+}
+
+// The screen as the top-level windows show it, composed again only when something changed.
+HBITMAP ScreenPicture(POINT& origin) {
+  static HBITMAP picture = nullptr;
+  static uint64_t composedAt = 0;
+  static RECT composedArea{};
+  RECT area{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+  area.right = area.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  area.bottom = area.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  origin = {area.left, area.top};
+  auto lock = Locked();
+  if (picture && composedAt == S().screenChanges && EqualRect(&composedArea, &area)) return picture;
+  if (picture) DeleteObject(picture);
+  BITMAPINFO bi = TopDown32(Width(area), Height(area));
+  uint32_t* bits = nullptr;
+  picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  if (!picture) return nullptr;
+  COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+  uint32_t fill = 0xFF000000u | (GetRValue(desktop) << 16) | (GetGValue(desktop) << 8) | GetBValue(desktop);
+  std::fill(bits, bits + static_cast<size_t>(Width(area)) * static_cast<size_t>(Height(area)), fill);
+  // From the bottom of the z-order up.
+  for (auto it = S().topLevel.rbegin(); it != S().topLevel.rend(); ++it) {
+    auto w = Find(*it);
+    if (w && IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE))
+      ComposeWindow(*w, bits, Width(area), Height(area), origin);
+  }
+  composedAt = S().screenChanges;
+  composedArea = area;
+  return picture;
+}
+
+// A DC on the screen in screen coordinates: reading gives what the windows show.
+HDC ScreenDC() {
+  POINT origin;
+  HBITMAP picture = ScreenPicture(origin);
+  if (!picture) return CreateCompatibleDC(nullptr);
+  gdi::TDcTarget target;
+  target.Surface = picture;
+  target.Origin = {-origin.x, -origin.y};
+  return gdi::CreateTargetDC(target);
+}
+
+}  // namespace
+
 HDC GetDC(HWND hwnd) {
-  if (!hwnd) return CreateCompatibleDC(nullptr);  // the screen: nothing of ours to draw on
+  if (!hwnd) return ScreenDC();
   auto w = Find(hwnd);
   return w ? MakeDC(hwnd, true, ClipsChildren(*w), nullptr) : nullptr;
 }
 
 HDC GetWindowDC(HWND hwnd) {
-  if (!hwnd) return CreateCompatibleDC(nullptr);
+  if (!hwnd) return ScreenDC();
   auto w = Find(hwnd);
   return w ? MakeDC(hwnd, false, ClipsChildren(*w), nullptr) : nullptr;
 }
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   auto w = Find(hwnd);
-  if (!w) return hwnd ? nullptr : CreateCompatibleDC(nullptr);
+  if (!w) return hwnd ? nullptr : ScreenDC();
   bool client = !(flags & DCX_WINDOW);
   bool children = (flags & DCX_CLIPCHILDREN) || ClipsChildren(*w);
   std::optional<TRegionShape> extra;
@@ -657,4 +744,86 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* position, SIZE* size, HDC source
   }
   NativeWindowChanged(hwnd);
   return TRUE;
+}
+
+namespace {
+
+// Copies the surface pixels of `copied` (surface coordinates) from `by` pixels back.
+void MoveSurfacePixels(HBITMAP surface, const TRegionShape& copied, POINT by) {
+  BITMAP info;
+  if (!surface || !GetObject(surface, sizeof info, &info) || !info.bmBits) return;
+  TRegionShape inside = And(copied, Shape({0, 0, info.bmWidth, info.bmHeight}));
+  inside = And(inside, Offset(Shape({0, 0, info.bmWidth, info.bmHeight}), by));
+  if (inside.Empty()) return;
+  // The source is read from a copy, as it overlaps what is written.
+  RECT from = Offset(inside, {-by.x, -by.y}).Bounds();
+  auto* bits = static_cast<uint8_t*>(info.bmBits);
+  size_t rowBytes = static_cast<size_t>(Width(from)) * 4;
+  std::vector<uint8_t> saved(rowBytes * static_cast<size_t>(Height(from)));
+  for (int y = from.top; y < from.bottom; ++y)
+    std::copy_n(bits + y * info.bmWidthBytes + from.left * 4, rowBytes, saved.data() + (y - from.top) * rowBytes);
+  for (const RECT& r : inside.Rects())
+    for (int y = r.top; y < r.bottom; ++y) {
+      const uint8_t* src = saved.data() + (y - by.y - from.top) * rowBytes + (r.left - by.x - from.left) * 4;
+      std::copy_n(src, static_cast<size_t>(Width(r)) * 4, bits + y * info.bmWidthBytes + r.left * 4);
+    }
+}
+
+void MoveChildren(HWND hwnd, const RECT* scroll, int dx, int dy) {
+  std::vector<HWND> children;
+  if (auto w = Find(hwnd)) children = w->children;
+  for (HWND c : children) {
+    RECT r, common;
+    auto child = Find(c);
+    if (!child) continue;
+    r = child->rect;
+    child.reset();
+    if (scroll && !IntersectRect(&common, &r, scroll)) continue;
+    SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace
+
+// Pixels whose source was hidden, or that come from outside the scrolled rectangle, cannot be
+// copied: they join the uncovered strip in what becomes invalid.
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags) {
+  auto w = Find(hwnd);
+  if (!w) return ERROR;
+  bool caretHidden = HideCaret(hwnd);
+  TRegionShape invalid;
+  {
+    auto lock = Locked();
+    auto top = Find(TopLevelOf(hwnd));
+    RECT client{0, 0, Width(w->client), Height(w->client)};
+    TRegionShape area = scroll ? And(Shape(*scroll), Shape(client)) : Shape(client);
+    TRegionShape affected = clip ? And(area, Shape(*clip)) : area;
+    POINT at = InSurface(*w);
+    POINT clientAt{at.x + w->client.left, at.y + w->client.top};
+    TRegionShape visible = And(Offset(VisibleInSurface(*w), {-clientAt.x, -clientAt.y}), Shape(client));
+    if (ClipsChildren(*w)) visible = Minus(visible, Offset(ChildrenInSurface(*w), {-clientAt.x, -clientAt.y}));
+    TRegionShape copied = And(And(Offset(And(area, visible), {dx, dy}), affected), visible);
+    if (EnsureSurface(*top)) {
+      MoveSurfacePixels(top->surface, Offset(copied, clientAt), {dx, dy});
+      top->surfaceDirty = true;
+      ++S().screenChanges;
+    }
+    invalid = Minus(affected, copied);
+    // What was already waiting to be painted moves with the pixels.
+    invalid = Or(invalid, And(Offset(And(w->update, affected), {dx, dy}), affected));
+  }
+  w.reset();
+  if (flags & SW_INVALIDATE) Invalidate(hwnd, &invalid, RDW_INVALIDATE | ((flags & SW_ERASE) ? UINT{RDW_ERASE} : 0u));
+  if (flags & SW_SCROLLCHILDREN) MoveChildren(hwnd, scroll, dx, dy);
+  if (auto target = gdi::Find<gdi::TRegion>(update)) target->Shape = invalid;
+  if (updateRect) *updateRect = invalid.Empty() ? RECT{} : invalid.Bounds();
+  SurfaceChanged(hwnd);
+  if (caretHidden) ShowCaret(hwnd);
+  return invalid.Complexity();
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0u : UINT{SW_SCROLLCHILDREN});
+  return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, flags) != ERROR ? TRUE : FALSE;
 }

@@ -175,6 +175,13 @@ BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
     case SPI_GETWHEELSCROLLLINES:
       *static_cast<UINT*>(param) = 3;
       return TRUE;
+    case SPI_GETMOUSEHOVERWIDTH:
+    case SPI_GETMOUSEHOVERHEIGHT:
+      *static_cast<UINT*>(param) = 4;
+      return TRUE;
+    case SPI_GETMOUSEHOVERTIME:
+      *static_cast<UINT*>(param) = 400;
+      return TRUE;
     case SPI_GETKEYBOARDDELAY:
       *static_cast<int*>(param) = 1;
       return TRUE;

@@ -117,6 +117,22 @@ short GetKeyState(int virtualKey);
 short GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE* keyState);
 
+// Scroll bars: the window's own (SB_VERT, SB_HORZ, shown in its frame by WS_VSCROLL and
+// WS_HSCROLL) and the "SCROLLBAR" control's (SB_CTL). Clicks and drags on them send
+// WM_VSCROLL / WM_HSCROLL to the window, or to the control's parent with the control in lParam.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+// Moves the client area's pixels; what is uncovered becomes invalid.
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags);
+
 // Caret.
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
 BOOL DestroyCaret();
@@ -126,8 +142,23 @@ BOOL SetCaretPos(int x, int y);
 BOOL GetCaretPos(POINT* point);
 UINT GetCaretBlinkTime();
 
-// Cursors.
+// Cursors and icons. The standard ones are asked for by number with no module; others come
+// from the CURSOR and ICON resources, which hold whole .cur and .ico files, or from such files.
+// Loaded ones are shared and outlive DestroyIcon / DestroyCursor; made ones are destroyed by them.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+HICON LoadIcon(HINSTANCE instance, const char* name);
+HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags);
+HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
+// An icon or cursor from the bytes of a .ico or .cur file, the image nearest to cx x cy (0: the
+// first image's size); null when the bytes are not such a file.
+HICON CreateIconFromFileBytes(const void* bytes, size_t size, int cx, int cy);
+HICON CreateIconIndirect(const ICONINFO* info);
+// The bitmaps it returns belong to the caller.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+BOOL DestroyIcon(HICON icon);
+BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);

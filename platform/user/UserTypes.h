@@ -111,6 +111,23 @@ struct MONITORINFO {
   DWORD dwFlags = 0;
 };
 
+struct SCROLLINFO {
+  UINT cbSize = sizeof(SCROLLINFO);
+  UINT fMask = 0;
+  int nMin = 0, nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0, nTrackPos = 0;
+};
+
+// The pictures of an icon or cursor: a monochrome AND mask (twice as tall, with the XOR bits
+// below, when there is no colour bitmap) and the colour bitmap.
+struct ICONINFO {
+  BOOL fIcon = TRUE;
+  DWORD xHotspot = 0, yHotspot = 0;
+  HBITMAP hbmMask = nullptr;
+  HBITMAP hbmColor = nullptr;
+};
+
 struct CLIENTCREATESTRUCT {
   HMENU hWindowMenu = nullptr;
   UINT idFirstChild = 0;
@@ -256,6 +273,7 @@ enum : UINT {
   WM_ENTERSIZEMOVE = 0x0231,
   WM_EXITSIZEMOVE = 0x0232,
   WM_MDIREFRESHMENU = 0x0234,
+  WM_NCMOUSEHOVER = 0x02A0,
   WM_MOUSEHOVER = 0x02A1,
   WM_NCMOUSELEAVE = 0x02A2,
   WM_MOUSELEAVE = 0x02A3,
@@ -528,6 +546,47 @@ constexpr DWORD MONITORINFOF_PRIMARY = 1;
 // WM_ACTIVATEAPP / WM_NCCALCSIZE answers.
 enum : UINT { WVR_ALIGNTOP = 0x10, WVR_REDRAW = 0x300 };
 
+// Scroll bars: which bar, what WM_VSCROLL / WM_HSCROLL report, what SCROLLINFO carries, which
+// arrows are disabled, the scroll-bar control's styles and ScrollWindowEx's flags.
+enum : int { SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3 };
+enum : UINT {
+  SB_LINEUP = 0,
+  SB_LINELEFT = 0,
+  SB_LINEDOWN = 1,
+  SB_LINERIGHT = 1,
+  SB_PAGEUP = 2,
+  SB_PAGELEFT = 2,
+  SB_PAGEDOWN = 3,
+  SB_PAGERIGHT = 3,
+  SB_THUMBPOSITION = 4,
+  SB_THUMBTRACK = 5,
+  SB_TOP = 6,
+  SB_LEFT = 6,
+  SB_BOTTOM = 7,
+  SB_RIGHT = 7,
+  SB_ENDSCROLL = 8,
+};
+enum : UINT {
+  SIF_RANGE = 0x1,
+  SIF_PAGE = 0x2,
+  SIF_POS = 0x4,
+  SIF_DISABLENOSCROLL = 0x8,
+  SIF_TRACKPOS = 0x10,
+  SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS,
+};
+enum : UINT {
+  ESB_ENABLE_BOTH = 0,
+  ESB_DISABLE_LTUP = 1,
+  ESB_DISABLE_LEFT = 1,
+  ESB_DISABLE_UP = 1,
+  ESB_DISABLE_RTDN = 2,
+  ESB_DISABLE_RIGHT = 2,
+  ESB_DISABLE_DOWN = 2,
+  ESB_DISABLE_BOTH = 3,
+};
+enum : DWORD { SBS_HORZ = 0, SBS_VERT = 1 };
+enum : UINT { SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4 };
+
 // MDI.
 enum : UINT { MDITILE_VERTICAL = 0, MDITILE_HORIZONTAL = 1, MDITILE_SKIPDISABLED = 2 };
 
@@ -672,6 +731,9 @@ enum : UINT {
   SPI_GETKEYBOARDDELAY = 0x0016,
   SPI_GETFLATMENU = 0x1022,
   SPI_GETDROPSHADOW = 0x1024,
+  SPI_GETMOUSEHOVERWIDTH = 0x0062,
+  SPI_GETMOUSEHOVERHEIGHT = 0x0064,
+  SPI_GETMOUSEHOVERTIME = 0x0066,
 };
 
 // Standard cursors, asked for by number.
@@ -689,6 +751,34 @@ inline const char* const IDC_NO = reinterpret_cast<const char*>(32648);
 inline const char* const IDC_HAND = reinterpret_cast<const char*>(32649);
 inline const char* const IDC_APPSTARTING = reinterpret_cast<const char*>(32650);
 inline const char* const IDC_HELP = reinterpret_cast<const char*>(32651);
+
+// Standard icons, asked for by number.
+inline const char* const IDI_APPLICATION = reinterpret_cast<const char*>(32512);
+inline const char* const IDI_HAND = reinterpret_cast<const char*>(32513);
+inline const char* const IDI_QUESTION = reinterpret_cast<const char*>(32514);
+inline const char* const IDI_EXCLAMATION = reinterpret_cast<const char*>(32515);
+inline const char* const IDI_ASTERISK = reinterpret_cast<const char*>(32516);
+inline const char* const IDI_WINLOGO = reinterpret_cast<const char*>(32517);
+inline const char* const IDI_ERROR = IDI_HAND;
+inline const char* const IDI_WARNING = IDI_EXCLAMATION;
+inline const char* const IDI_INFORMATION = IDI_ASTERISK;
+
+// LoadImage and CopyImage.
+enum : UINT { IMAGE_BITMAP = 0, IMAGE_ICON = 1, IMAGE_CURSOR = 2 };
+enum : UINT {
+  LR_DEFAULTCOLOR = 0x0000,
+  LR_MONOCHROME = 0x0001,
+  LR_COPYRETURNORG = 0x0004,
+  LR_COPYDELETEORG = 0x0008,
+  LR_LOADFROMFILE = 0x0010,
+  LR_LOADTRANSPARENT = 0x0020,
+  LR_DEFAULTSIZE = 0x0040,
+  LR_CREATEDIBSECTION = 0x2000,
+  LR_COPYFROMRESOURCE = 0x4000,
+  LR_SHARED = 0x8000,
+};
+// DrawIconEx.
+enum : UINT { DI_MASK = 0x1, DI_IMAGE = 0x2, DI_NORMAL = 0x3, DI_COMPAT = 0x4, DI_DEFAULTSIZE = 0x8 };
 
 // MessageBeep kinds.
 enum : UINT {

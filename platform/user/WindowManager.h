@@ -42,6 +42,17 @@ struct LayeredState {
   bool perPixel = false;  // the surface carries its own alpha (UpdateLayeredWindow)
 };
 
+// One scroll bar's numbers; `trackPos` follows the thumb while it is dragged.
+struct ScrollState {
+  bool set = false;  // given numbers at least once
+  int min = 0, max = 100;
+  UINT page = 0;
+  int pos = 0, trackPos = 0;
+  bool tracking = false;
+  UINT disabledArrows = ESB_ENABLE_BOTH;
+  int pressed = 0;  // the part held down, drawn pushed in
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -80,6 +91,9 @@ struct Window {
   bool surfaceDirty = false;  // drawn on since it was last shown
   // Mouse tracking.
   DWORD trackFlags = 0;
+  UINT hoverTime = 0;     // TME_HOVER: how long the mouse is to rest
+  POINT hoverStart;       // where it came to rest, on the screen
+  ScrollState scroll[3];  // SB_HORZ, SB_VERT, SB_CTL
   // MDI client state lives with the client window.
   std::shared_ptr<struct MdiClientState> mdi;
 };
@@ -140,6 +154,7 @@ struct State {
   std::map<DWORD, ThreadQueue*> queues;
   std::map<std::string, UINT> registeredMessages;
   uint64_t timerOrder = 0;
+  uint64_t screenChanges = 0;  // counts drawing on surfaces and changes of top-level windows
   HWND capture = nullptr;
   HWND focus = nullptr;
   HWND active = nullptr;
@@ -206,6 +221,11 @@ void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int 
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);
 // The MDI client class; the active MDI child hands activation on when it is hidden or goes.
 void RegisterMdiClientClass();
+void RegisterScrollBarClass();
+// Draws a scroll bar (SB_HORZ, SB_VERT or SB_CTL) of the window into `bar`, in the DC's units.
+void DrawScrollBarOf(HWND hwnd, int which, HDC dc, const RECT& bar);
+// The modal loop of a click on a scroll bar at a screen point.
+void TrackScrollBar(HWND hwnd, int which, POINT screen);
 void MdiChildCreated(HWND child);
 void MdiChildLeaving(HWND child);
 // Whether the window is, or lies in, an MDI child that is not its client's active child.
@@ -231,6 +251,9 @@ bool RouteInput(const RawInput& raw, MSG& out);
 void InvertCaret(HWND hwnd, const RECT& rect);
 void NativeCursorMoved(POINT screen);
 void NativeCursorChanged(HCURSOR cursor);
+// A cursor's picture as premultiplied blue-green-red-alpha rows; false for unknown handles.
+bool CursorPicture(HCURSOR cursor, std::vector<uint32_t>& pixels, int& width, int& height, POINT& hotspot);
+bool IsStandardCursor(HCURSOR cursor);
 // The character the last key-down of this key typed, 0 for none; TranslateMessage posts it.
 uint32_t PendingCharFor(int virtualKey);
 LRESULT DefaultTextMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

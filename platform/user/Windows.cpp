@@ -310,7 +310,7 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  static const bool systemClasses = (RegisterMdiClientClass(), true);
+  static const bool systemClasses = (RegisterMdiClientClass(), RegisterScrollBarClass(), true);
   (void)systemClasses;
   auto cls = FindClass(className);
   if (!cls) return nullptr;

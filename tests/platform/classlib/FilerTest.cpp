@@ -236,3 +236,22 @@ TEST_F(FilerTest, DamagedFormDataNamesTheLineAndTheProperty) {
     }
   }
 }
+
+TEST_F(FilerTest, FormsMadeTwiceUnderOneOwnerGetNumberedNames) {
+  TComponent owner(nullptr);
+  const char* data = "Child : TTestForm {\n  Left = 3\n}\n";
+  std::vector<TTestForm*> forms;
+  for (int i = 0; i < 3; ++i) {
+    forms.push_back(new TTestForm(&owner));
+    TReader::ReadRootComponent(forms.back(), data);
+  }
+  EXPECT_EQ(forms[0]->Name(), "Child");
+  EXPECT_EQ(forms[1]->Name(), "Child_1");
+  EXPECT_EQ(forms[2]->Name(), "Child_2");
+  EXPECT_EQ(forms[2]->Left(), 3);
+  // A freed name is taken again by the next one.
+  delete forms[1];
+  auto* again = new TTestForm(&owner);
+  TReader::ReadRootComponent(again, data);
+  EXPECT_EQ(again->Name(), "Child_1");
+}

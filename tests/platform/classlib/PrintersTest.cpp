@@ -178,6 +178,20 @@ TEST_F(PrinterTest, TwoPageDocumentBecomesATwoPagePdfWithTheBlocksWhereDrawn) {
   EXPECT_EQ(FilesIn(Folder), (std::vector<std::string>{"out.pdf", "out.pdf-page.pgm"}));  // no leftovers
 }
 
+// A 12-point font is 12/72 inch: 50 dots at 300 per inch.
+TEST_F(PrinterTest, FontsKeepTheirPointSizeAtThePrintersResolution) {
+  TFont* font = Printer.Canvas()->Font();
+  font->SetName("Arial");
+  font->SetSize(12);
+  Printer.BeginDoc();
+  EXPECT_EQ(font->Size(), 12);
+  EXPECT_EQ(font->Height(), -50);
+  const int32_t height = Printer.Canvas()->TextHeight("Wave");
+  EXPECT_GE(height, 50);
+  EXPECT_LE(height, 60);
+  Printer.EndDoc();
+}
+
 TEST_F(PrinterTest, LandscapeDocumentHasLandscapeSheets) {
   Printer.SetOrientation(poLandscape);
   Printer.BeginDoc();

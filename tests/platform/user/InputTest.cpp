@@ -1,28 +1,15 @@
 // Mouse and keyboard input, capture, focus and activation.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/user/UserInput.h"
 #include "tests/platform/user/Recorder.h"
 
 namespace {
 
-class Input : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Recorder::Get().Clear();
-    Recorder::Get().answer = nullptr;
-  }
-  void TearDown() override {
-    Recorder::Get().answer = nullptr;
-    ReleaseCapture();
-    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
-  }
-  static void Click(POINT p, int button = VK_LBUTTON) {
-    DeliverMouseInput(p, TMouseInput::Down, button);
-    DeliverMouseInput(p, TMouseInput::Up, button);
-    Pump();
-  }
-};
+class Input : public RecordingTest {};
 
 TEST_F(Input, MouseMessagesCarryClientPointsAndKeyFlags) {
   HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {100, 50, 300, 250});
@@ -209,6 +196,51 @@ TEST_F(Input, LeavingATrackedWindowPostsMouseLeave) {
   auto leaves = Recorder::Get().All(WM_MOUSELEAVE);
   ASSERT_EQ(leaves.size(), 1u);
   EXPECT_EQ(leaves[0].hwnd, a);
+}
+
+TEST_F(Input, RestingOverATrackedWindowPostsOneHover) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {100, 100, 200, 200});
+  HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {300, 100, 400, 200});
+  auto waitForHovers = [](size_t count, int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (Recorder::Get().All(WM_MOUSEHOVER).size() < count && std::chrono::steady_clock::now() < until) {
+      MSG m;
+      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  auto track = [](HWND h, DWORD flags) {
+    TRACKMOUSEEVENT t;
+    t.dwFlags = flags;
+    t.hwndTrack = h;
+    t.dwHoverTime = 40;
+    return TrackMouseEvent(&t);
+  };
+  DeliverMouseInput({120, 130}, TMouseInput::Move);
+  Pump();
+  ASSERT_TRUE(track(a, TME_HOVER | TME_LEAVE));
+  DeliverMouseInput({121, 131}, TMouseInput::Move);  // within the hover rectangle: the rest goes on
+  waitForHovers(1, 2000);
+  auto hovers = Recorder::Get().All(WM_MOUSEHOVER);
+  ASSERT_EQ(hovers.size(), 1u);
+  EXPECT_EQ(hovers[0].hwnd, a);
+  EXPECT_EQ(hovers[0].lParam, MAKELPARAM(21, 31));
+  waitForHovers(2, 150);  // tracking ended with the message
+  EXPECT_EQ(Recorder::Get().All(WM_MOUSEHOVER).size(), 1u);
+  // Leaving before the time is up gives a leave and no hover.
+  Recorder::Get().Clear();
+  ASSERT_TRUE(track(a, TME_HOVER | TME_LEAVE));
+  DeliverMouseInput({350, 130}, TMouseInput::Move);
+  waitForHovers(1, 150);
+  EXPECT_TRUE(Recorder::Get().All(WM_MOUSEHOVER).empty());
+  EXPECT_EQ(Recorder::Get().All(WM_MOUSELEAVE).size(), 1u);
+  // A cancelled hover never comes.
+  ASSERT_TRUE(track(b, TME_HOVER));
+  ASSERT_TRUE(track(b, TME_HOVER | TME_CANCEL));
+  waitForHovers(1, 150);
+  EXPECT_TRUE(Recorder::Get().All(WM_MOUSEHOVER).empty());
 }
 
 TEST_F(Input, KeysGoToTheFocusAndTranslateToCharacters) {

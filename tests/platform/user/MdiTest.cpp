@@ -160,4 +160,24 @@ TEST_F(Mdi, ClosingTheLastChildLeavesNoneActive) {
   EXPECT_EQ(Active(), nullptr);
 }
 
+// The frame's window menu lists the children by their ids from idFirstChild on; choosing one
+// comes to the frame as WM_COMMAND and activates that child, restoring it when minimized.
+TEST_F(Mdi, WindowMenuCommandsActivateTheChildWithThatId) {
+  HWND a = NewChild("a"), b = NewChild("b");
+  ASSERT_EQ(Active(), b);
+  ShowWindow(a, SW_MINIMIZE);
+  SendMessage(frame, WM_COMMAND, MAKEWPARAM(100, 0), 0);
+  EXPECT_EQ(Active(), a);
+  EXPECT_FALSE(IsIconic(a));
+  SendMessage(frame, WM_COMMAND, MAKEWPARAM(101, 0), 0);
+  EXPECT_EQ(Active(), b);
+  SendMessage(frame, WM_COMMAND, MAKEWPARAM(7, 0), 0);  // not a child's id: nothing changes
+  EXPECT_EQ(Active(), b);
+  // The menus are the frame's; the client remembers them and hands back the previous one.
+  auto menu = [](uintptr_t v) { return reinterpret_cast<HMENU>(v); };
+  EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu(0x40)), 0), 0);
+  EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu(0x50)), 0x60), 0x40);
+  EXPECT_EQ(SendMessage(g_client, WM_MDIREFRESHMENU, 0, 0), 0x50);
+}
+
 }  // namespace

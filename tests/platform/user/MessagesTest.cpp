@@ -11,17 +11,7 @@
 
 namespace {
 
-class Messages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Recorder::Get().Clear();
-    Recorder::Get().answer = nullptr;
-  }
-  void TearDown() override {
-    Recorder::Get().answer = nullptr;
-    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
-  }
-};
+class Messages : public RecordingTest {};
 
 long ThreadId() { return syscall(SYS_gettid); }
 

@@ -6,17 +6,8 @@
 
 namespace {
 
-class NonClient : public ::testing::Test {
+class NonClient : public RecordingTest {
  protected:
-  void SetUp() override {
-    Recorder::Get().Clear();
-    Recorder::Get().answer = nullptr;
-  }
-  void TearDown() override {
-    Recorder::Get().answer = nullptr;
-    ReleaseCapture();
-    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
-  }
   static RECT Rect(HWND h) {
     RECT r;
     GetWindowRect(h, &r);

@@ -271,6 +271,52 @@ TEST_F(Painting, WindowRegionsShapeHitTestingAndDrawing) {
   EXPECT_LE(gdi::LiveObjectCount(), before);
 }
 
+TEST_F(Painting, TheScreenShowsTheWindowsInTheirOrder) {
+  Painted(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100}, kRed);
+  HWND above = Painted(WS_POPUP | WS_VISIBLE, {50, 50, 150, 150}, kBlue);
+  HWND round = Painted(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100}, kYellow);
+  SetWindowRgn(round, CreateEllipticRgn(0, 0, 100, 100), TRUE);
+  HWND faded = Painted(WS_POPUP | WS_VISIBLE, {0, 200, 40, 240}, kGreen, nullptr, WS_EX_LAYERED);
+  SetLayeredWindowAttributes(faded, 0, 128, LWA_ALPHA);
+  Painted(WS_POPUP, {300, 300, 340, 340}, kYellow);  // hidden
+  Painted(WS_POPUP | WS_VISIBLE, {400, 300, 440, 340}, kRed);
+  Pump();
+  COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+  // Constant alpha: colour * 128 / 255 + desktop * 127 / 255.
+  auto fade = [&](int c, int d) { return static_cast<int>((c * 128 + d * 127) / 255.0 + 0.5); };
+  COLORREF half = RGB(fade(0, GetRValue(desktop)), fade(160, GetGValue(desktop)), fade(0, GetBValue(desktop)));
+  SetActiveWindow(above);
+  Pump();
+  HDC screen = GetDC(nullptr);
+  struct Case {
+    int x, y;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {25, 25, kRed},      {75, 75, kBlue},    {125, 125, kBlue},
+      {125, 25, desktop},  {250, 50, kYellow}, {202, 2, desktop},  // cut off by the round region
+      {320, 320, desktop}, {420, 320, kRed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetPixel(screen, c.x, c.y), c.expected) << c.x << "," << c.y;
+  COLORREF mixed = GetPixel(screen, 20, 220);
+  EXPECT_NEAR(GetRValue(mixed), GetRValue(half), 1);
+  EXPECT_NEAR(GetGValue(mixed), GetGValue(half), 1);
+  EXPECT_NEAR(GetBValue(mixed), GetBValue(half), 1);
+  ReleaseDC(nullptr, screen);
+  // Brought to the top, the lower window covers the other; the screen follows.
+  HWND below = WindowFromPoint({25, 25});
+  SetWindowPos(below, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Pump();
+  screen = GetWindowDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 75, 75), kRed);
+  ShowWindow(below, SW_MINIMIZE);
+  Pump();
+  ReleaseDC(nullptr, screen);
+  screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, 25, 25), desktop);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(Painting, LayeredWindowsTakeAlphaFromTheirPixels) {
   HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 40, 20}, nullptr, WS_EX_LAYERED);
   EXPECT_TRUE(SetLayeredWindowAttributes(w, 0, 128, LWA_ALPHA));

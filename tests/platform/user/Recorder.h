@@ -1,6 +1,8 @@
 // A window class whose procedure records every message, for the window manager's tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <mutex>
@@ -9,6 +11,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
+#include "platform/user/UserInput.h"
 
 struct Received {
   HWND hwnd;
@@ -105,3 +108,22 @@ inline void Pump() {
     DispatchMessage(&m);
   }
 }
+
+// Tests over recording windows: each starts with an empty log and leaves no window behind.
+class RecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Recorder::Get().Clear();
+    Recorder::Get().answer = nullptr;
+  }
+  void TearDown() override {
+    Recorder::Get().answer = nullptr;
+    ReleaseCapture();
+    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
+  }
+  static void Click(POINT p, int button = VK_LBUTTON) {
+    DeliverMouseInput(p, TMouseInput::Down, button);
+    DeliverMouseInput(p, TMouseInput::Up, button);
+    Pump();
+  }
+};

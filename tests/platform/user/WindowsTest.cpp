@@ -5,16 +5,8 @@
 
 namespace {
 
-class Windows : public ::testing::Test {
+class Windows : public RecordingTest {
  protected:
-  void SetUp() override {
-    Recorder::Get().Clear();
-    Recorder::Get().answer = nullptr;
-  }
-  void TearDown() override {
-    Recorder::Get().answer = nullptr;
-    EnumWindows([](HWND h, LPARAM) { return DestroyWindow(h), TRUE; }, 0);
-  }
   static size_t Index(const std::vector<UINT>& seq, UINT msg) {
     return static_cast<size_t>(std::find(seq.begin(), seq.end(), msg) - seq.begin());
   }

@@ -1,7 +1,7 @@
 // A small program for the end-to-end check of the window manager on a real X server: it shows
 // a framed window whose client area is red on the left half and blue on the right half, says
-// "ready" once that is on the screen, prints each client point clicked with the left button,
-// and ends after the first click.
+// "ready" once that is on the screen (its title then becomes "Probe ready"), prints each client point clicked with the
+// left button, and ends after the first click.
 #include <cstdio>
 
 #include "platform/gdi/Gdi.h"
@@ -31,6 +31,7 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       KillTimer(hwnd, 1);
+      SetWindowText(hwnd, "Probe ready");  // the native title follows
       std::printf("ready client-origin %d %d\n", kLeft + 4, kTop + 4 + 19);
       std::fflush(stdout);
       return 0;

@@ -24,6 +24,7 @@ for attempt in $(seq 1 15); do
   sleep 0.3
 done
 echo "screen pixels checked at client origin $ox,$oy"
+if ! xdotool search --name '^Probe ready$' >/dev/null; then echo "the native title did not follow the window text"; failed=1; fi
 xdotool mousemove $((ox + 150)) $((oy + 60))
 sleep 0.2
 xdotool click 1
