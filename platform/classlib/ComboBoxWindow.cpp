@@ -412,13 +412,10 @@ void Focus(HWND hwnd, TComboState& s, bool focused) {
   Notify(hwnd, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
-LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetControlWindowState(hwnd, new TComboState);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  TComboState* s = State(hwnd);
-  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+TComboState* NewState(HWND, const CREATESTRUCT&) { return new TComboState; }
+
+LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TComboState* s = &state;
   switch (msg) {
     case WM_CREATE:
       Create(hwnd, *s);
@@ -426,10 +423,6 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       DestroyWindow(s->List);  // a popup, not a child: it goes with us only when we take it
       return 0;
-    case WM_NCDESTROY:
-      SetControlWindowState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_PAINT:
     case WM_PRINTCLIENT:
       PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
@@ -498,5 +491,5 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RegisterComboBoxClass() {
   RegisterEditClass();
   RegisterListBoxClass();
-  RegisterControlWindowClass("COMBOBOX", &ComboBoxWndProc, IDC_ARROW);
+  RegisterControlWindowClass("COMBOBOX", &ControlWindowProc<TComboState, NewState, HandleMessage>, IDC_ARROW);
 }
