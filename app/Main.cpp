@@ -3,11 +3,26 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/classlib/Dialogs.h"
+
 THovedForm* HovedForm = nullptr;
+int32_t ScreenColorDepth = 0;
 
 void THovedForm::FormCreate(TObject*) {
   skSkinMainMenu1 = dynamic_cast<TMainMenu*>(FindComponent("skSkinMainMenu1"));
   ActionList1 = dynamic_cast<TActionList*>(FindComponent("ActionList1"));
+}
+
+void THovedForm::FormShow(TObject*) {
+  HDC dc = GetDC(Handle());
+  ScreenColorDepth = GetDeviceCaps(dc, BITSPIXEL);
+  ReleaseDC(Handle(), dc);
+  // The pictures need more colours than a palette display has.
+  if (ScreenColorDepth < 16) {
+    MessageDlg("The program must have more colors available!\r\nThe program can not be started.", mtInformation,
+               MsgDlgButton(mbOK), 0);
+    Application->Terminate();
+  }
 }
 
 void THovedForm::ActionNy2DExecute(TObject*) {
@@ -23,6 +38,7 @@ void THovedForm::ActionAvsluttExecute(TObject*) {
 
 void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("FormCreate", TNotifyEvent::Bind<&THovedForm::FormCreate>(this));
+  table.Add("FormShow", TNotifyEvent::Bind<&THovedForm::FormShow>(this));
   table.Add("ActionNy2DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy2DExecute>(this));
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
 }

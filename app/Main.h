@@ -15,10 +15,13 @@ class THovedForm : public TForm {
   TActionList* ActionList1 = nullptr;
 
   void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
   void ActionNy2DExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
 };
 
 extern THovedForm* HovedForm;
+// Bits per pixel of the main window's drawing context, measured when the window is shown.
+extern int32_t ScreenColorDepth;
 void RegisterMainClasses();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/classlib/Filer.h"
+#include "platform/classlib/Forms.h"
 #include "platform/classlib/GraphicsErrors.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
@@ -1578,6 +1579,19 @@ TskFormsAccess& SkinFormsAccess() {
   return access;
 }
 
+TskFormsAccess PlatformFormsAccess() {
+  TskFormsAccess access;
+  access.Forms = [] {
+    std::vector<TComponent*> forms;
+    for (int32_t i = 0; Screen && i < Screen->FormCount(); ++i) forms.push_back(Screen->Forms(i));
+    return forms;
+  };
+  access.Send = [](TComponent* form, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (auto* control = dynamic_cast<TWinControl*>(form)) SendMessage(control->Handle(), msg, wParam, lParam);
+  };
+  return access;
+}
+
 TskSkinData::TskSkinData(TComponent* owner) : TComponent(owner) {}
 
 TskSkinData::~TskSkinData() {
@@ -1852,4 +1866,5 @@ void TskSkinData::ReadControls(TCustomIniFile& ini) {
 
 void skSkinDataInitialization() {
   RegisterClasses<TskSkinData, TskCompressedSkinList, TskCompressedStoredSkin, TskResourceStrData>();
+  SkinFormsAccess() = PlatformFormsAccess();
 }

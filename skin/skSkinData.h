@@ -12,6 +12,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/classlib/StdCtrls.h"  // TAlignment
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/Events.h"
 #include "platform/runtime/IniFiles.h"
@@ -49,7 +50,6 @@ constexpr UINT SKM_PAINTFRAME = 0xBC4B;
 // ---------------------------------------------------------------------------------------------
 // Value kinds of the skin text.
 
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TskSkinStretchType : uint8_t { stFull, stHorz, stVert };
 enum TskSkinMorphKind : uint8_t {
   mkDefault,
@@ -1018,8 +1018,8 @@ class TskResourceStrData : public TComponent {
 
 class TskSkinData;
 
-// How the skin source reaches the application's forms. The windowing layer installs the real
-// forms list and SendMessage; until then (and in tests) anything may stand in.
+// How the skin source reaches the application's forms. The unit's start-up installs the
+// platform's: the screen's forms and SendMessage; tests may stand anything in.
 struct TskFormsAccess {
   // The platform's list of forms, in its order.
   std::function<std::vector<TComponent*>()> Forms;
@@ -1027,6 +1027,8 @@ struct TskFormsAccess {
   std::function<void(TComponent* form, UINT msg, WPARAM wParam, LPARAM lParam)> Send;
 };
 TskFormsAccess& SkinFormsAccess();
+// The screen's forms in its order; each gets the message through its window, made when missing.
+TskFormsAccess PlatformFormsAccess();
 
 class TskSkinData : public TComponent {
  public:
@@ -1117,6 +1119,6 @@ class TskSkinData : public TComponent {
 void ReadSkinPicture(TStream& stream, TBitmap& picture);
 void WriteSkinPicture(TStream& stream, TBitmap& picture);
 
-// The unit's start-up: registers its components for form data. The program calls it once before
-// reading any form.
+// The unit's start-up: registers its components for form data and reaches the forms through the
+// platform. The program calls it once before reading any form.
 void skSkinDataInitialization();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classlib/Forms.h"
+#include "skin/skeffects.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -386,6 +389,412 @@ HRGN CreateSkinRegion(const TPoint& leftTop, const TPoint& rightTop, const TPoin
     DeleteObject(part);
   }
   return result;
+}
+
+// =============================================================================================
+// Text
+
+int32_t DrawWideText(TCanvas* canvas, const std::u16string& text, TRect& rect, UINT format) {
+  // This platform is of the NT family: the 16-bit text goes out as it is.
+  return DrawTextW(canvas->Handle(), text.data(), static_cast<int>(text.size()), &rect, format);
+}
+
+int32_t WideTextWidth(TCanvas* canvas, const std::u16string& text) {
+  TRect r{};
+  DrawWideText(canvas, text, r, DT_CALCRECT);
+  return WidthOfRect(r);
+}
+
+int32_t WideTextHeight(TCanvas* canvas, const std::u16string& text) {
+  TRect r{};
+  DrawWideText(canvas, text, r, DT_CALCRECT);
+  return HeightOfRect(r);
+}
+
+namespace {
+
+template <typename S, typename Measure>
+void FitToWidth(S& text, int32_t maxWidth, const S& ellipsis, Measure measure) {
+  if (measure(text) <= maxWidth) return;
+  while (!text.empty()) {
+    text.pop_back();
+    if (measure(text + ellipsis) <= maxWidth) break;
+  }
+  text += ellipsis;
+}
+
+}  // namespace
+
+void FitWideTextToWidth(TCanvas* canvas, std::u16string& text, int32_t maxWidth) {
+  FitToWidth(text, maxWidth, std::u16string(u"..."),
+             [canvas](const std::u16string& t) { return WideTextWidth(canvas, t); });
+}
+
+void FitTextToWidth(TCanvas* canvas, std::string& text, int32_t maxWidth) {
+  FitToWidth(text, maxWidth, std::string("..."), [canvas](const std::string& t) { return canvas->TextWidth(t); });
+}
+
+void DrawTextLine(TCanvas* canvas, const std::string& text, const TRect& rect) {
+  if (text.empty()) return;
+  TRect r = rect;
+  DrawText(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER);
+}
+
+void DrawTextLeft(TCanvas* canvas, const std::string& text, const TRect& rect) {
+  DrawTextLeftOffset(canvas, text, rect, 0);
+}
+
+void DrawTextLeftOffset(TCanvas* canvas, const std::string& text, const TRect& rect, int32_t offset) {
+  if (text.empty()) return;
+  canvas->TextRect(rect, rect.left + offset + 2, rect.top + HeightOfRect(rect) / 2 - canvas->TextHeight(text) / 2,
+                   text);
+}
+
+// =============================================================================================
+// Glyphs beside captions
+
+void LayoutGlyphAndText(TskButtonLayout layout, const TRect& rect, int32_t glyphWidth, int32_t glyphHeight,
+                        int32_t textWidth, int32_t textHeight, int32_t spacing, int32_t margin, int32_t& textLeft,
+                        int32_t& textTop, int32_t& glyphLeft, int32_t& glyphTop) {
+  const int32_t cx = rect.left + WidthOfRect(rect) / 2, cy = rect.top + HeightOfRect(rect) / 2;
+  if (glyphWidth == 0) spacing = 0;
+  const int32_t hw = (textWidth + glyphWidth + spacing) / 2, hh = (textHeight + glyphHeight + spacing) / 2;
+  const bool centred = margin == -1;
+  switch (layout) {
+    case blGlyphLeft:
+      glyphLeft = centred ? cx - hw : rect.left + margin;
+      glyphTop = cy - glyphHeight / 2;
+      textLeft = centred ? cx + hw - textWidth : glyphLeft + glyphWidth + spacing;
+      textTop = cy - textHeight / 2;
+      break;
+    case blGlyphRight:
+      glyphLeft = centred ? cx + hw - glyphWidth : rect.right - glyphWidth - margin;
+      glyphTop = cy - glyphHeight / 2;
+      textLeft = centred ? cx - hw : glyphLeft - spacing - textWidth;
+      textTop = cy - textHeight / 2;
+      break;
+    case blGlyphTop:
+      glyphLeft = cx - glyphWidth / 2;
+      glyphTop = centred ? cy - hh : rect.top + margin;
+      textLeft = cx - textWidth / 2;
+      textTop = centred ? cy + hh - textHeight : glyphTop + glyphHeight + spacing;
+      break;
+    case blGlyphBottom:
+      glyphLeft = cx - glyphWidth / 2;
+      glyphTop = centred ? cy + hh - glyphHeight : rect.bottom - glyphHeight - margin;
+      textLeft = cx - textWidth / 2;
+      textTop = centred ? cy - hh : glyphTop - spacing - textHeight;
+      break;
+  }
+}
+
+namespace {
+
+// The caption's size when it shares the rectangle with a glyph on the given side.
+SIZE CaptionSize(TCanvas* canvas, const std::string& caption, const TRect& rect, TskButtonLayout layout,
+                 int32_t glyphWidth, int32_t glyphHeight) {
+  if (caption.empty()) return SIZE{0, 0};
+  TRect r{0, 0, WidthOfRect(rect), HeightOfRect(rect)};
+  if (layout == blGlyphLeft || layout == blGlyphRight)
+    r.right -= glyphWidth;
+  else
+    r.bottom -= glyphHeight;
+  DrawText(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &r,
+           DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK);
+  return SIZE{WidthOfRect(r), HeightOfRect(r)};
+}
+
+// Lays the pair out, draws the caption and hands the glyph's place to drawGlyph.
+template <typename DrawGlyph>
+void DrawGlyphAndCaption(TCanvas* canvas, const TRect& rect, int32_t margin, int32_t spacing, TskButtonLayout layout,
+                         const std::string& caption, SIZE glyph, bool pressed, bool clearAlways, DrawGlyph drawGlyph) {
+  SIZE text = CaptionSize(canvas, caption, rect, layout, glyph.cx, glyph.cy);
+  if (clearAlways || !caption.empty()) canvas->Brush()->SetStyle(bsClear);
+  int32_t textLeft = 0, textTop = 0, glyphLeft = 0, glyphTop = 0;
+  LayoutGlyphAndText(layout, rect, glyph.cx, glyph.cy, text.cx, text.cy, spacing, margin, textLeft, textTop, glyphLeft,
+                     glyphTop);
+  const int32_t shift = pressed ? 1 : 0;
+  if (!caption.empty()) {
+    TRect r{textLeft + shift, textTop + shift, textLeft + shift + text.cx + 2, textTop + shift + text.cy};
+    DrawText(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &r,
+             DT_EXPANDTABS | DT_WORDBREAK | DT_VCENTER | DT_CENTER);
+  }
+  if (glyph.cx != 0) drawGlyph(glyphLeft + shift, glyphTop + shift);
+}
+
+}  // namespace
+
+void DrawImageAndText(TCanvas* canvas, const TRect& rect, int32_t margin, int32_t spacing, TskButtonLayout layout,
+                      const std::string& caption, int32_t imageIndex, TCustomImageList* images, bool pressed,
+                      bool enabled) {
+  const bool hasImage = imageIndex >= 0 && images && imageIndex < images->Count();
+  SIZE glyph = hasImage ? SIZE{images->Width(), images->Height()} : SIZE{0, 0};
+  DrawGlyphAndCaption(canvas, rect, margin, spacing, layout, caption, glyph, pressed, true,
+                      [&](int32_t x, int32_t y) { images->Draw(canvas, x, y, imageIndex, enabled); });
+}
+
+void DrawStripGlyphAndText(TCanvas* canvas, const TRect& rect, int32_t margin, int32_t spacing, TskButtonLayout layout,
+                           const std::string& caption, TBitmap* strip, TskNumGlyphs numGlyphs, int32_t glyphNumber,
+                           bool pressed) {
+  const bool hasStrip = strip && !strip->Empty() && numGlyphs > 0;
+  SIZE glyph = hasStrip ? SIZE{strip->Width() / numGlyphs, strip->Height()} : SIZE{0, 0};
+  DrawGlyphAndCaption(canvas, rect, margin, spacing, layout, caption, glyph, pressed, false,
+                      [&](int32_t x, int32_t y) { DrawGlyphFromStrip(canvas, x, y, strip, numGlyphs, glyphNumber); });
+}
+
+void DrawGlyphFromStrip(TCanvas* canvas, int32_t x, int32_t y, TBitmap* strip, TskNumGlyphs numGlyphs,
+                        int32_t glyphNumber) {
+  if (!strip || strip->Empty() || numGlyphs <= 0) return;
+  const int32_t w = strip->Width() / numGlyphs, h = strip->Height();
+  if (w <= 0) return;
+  TBitmap cell;
+  cell.SetPixelFormat(pf24bit);
+  cell.SetSize(w, h);
+  cell.Canvas()->CopyRect(TRect{0, 0, w, h}, strip->Canvas(), TRect{w * (glyphNumber - 1), 0, w * glyphNumber, h});
+  cell.SetTransparent(true);
+  canvas->Draw(x, y, &cell);
+}
+
+// =============================================================================================
+// Arrows, marks and frames
+
+namespace {
+
+// A line that includes both of its ends.
+void Segment(TCanvas* canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  canvas->MoveTo(x0, y0);
+  canvas->LineTo(x1 + (x1 >= x0 && y0 == y1 ? 1 : 0), y1 + (x0 == x1 ? 1 : 0));
+}
+
+TPoint Centre(const TRect& r) { return TPoint{r.left + WidthOfRect(r) / 2, r.top + HeightOfRect(r) / 2}; }
+
+}  // namespace
+
+void DrawSmallArrow(TCanvas* canvas, const TRect& rect, TColor color) {
+  canvas->Pen()->SetColor(color);
+  const TPoint c = Centre(rect);
+  for (int32_t n = 2; n >= 0; --n) Segment(canvas, c.x - n, c.y + 2 - n, c.x + n, c.y + 2 - n);
+}
+
+void DrawArrowGlyph(TCanvas* canvas, const TRect& rect, TColor color, int32_t direction) {
+  canvas->Pen()->SetColor(color);
+  const TPoint c = Centre(rect);
+  for (int32_t i = 0; i <= 3; ++i) {
+    switch (direction) {
+      case 1:
+        Segment(canvas, c.x - 2 + i, c.y - i, c.x - 2 + i, c.y + i);
+        break;
+      case 2:
+        Segment(canvas, c.x + 2 - i, c.y - i, c.x + 2 - i, c.y + i);
+        break;
+      case 3:
+        Segment(canvas, c.x - i, c.y - 2 + i, c.x + i, c.y - 2 + i);
+        break;
+      case 4:
+        Segment(canvas, c.x - i, c.y + 2 - i, c.x + i, c.y + 2 - i);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void DrawSquareMark(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  canvas->Pen()->SetColor(color);
+  canvas->Brush()->SetColor(color);
+  canvas->Rectangle(x, y, x + 6, y + 6);
+}
+
+void DrawCheckGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  canvas->Pen()->SetColor(color);
+  for (int32_t i = 0; i < 3; ++i) {
+    canvas->MoveTo(x, y + 5 - i);
+    canvas->LineTo(x + 2, y + 7 - i);
+    canvas->LineTo(x + 7, y + 2 - i);
+  }
+}
+
+void DrawDottedFrame(TCanvas* canvas, const TRect& rect) {
+  const TRect f{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
+  const TColor color = canvas->Font()->Color();
+  canvas->Pen()->SetColor(color);
+  bool set = WidthOfRect(f) % 2 == 0 && HeightOfRect(f) % 2 == 0;
+  auto dot = [&](int32_t x, int32_t y) {
+    set = !set;
+    if (set) canvas->SetPixels(x, y, color);
+  };
+  for (int32_t x = f.left; x <= f.right; ++x) dot(x, f.top);
+  set = !set;
+  for (int32_t y = f.top; y <= f.bottom; ++y) dot(f.right, y);
+  set = !set;
+  for (int32_t x = f.right; x >= f.left; --x) dot(x, f.bottom);
+  set = !set;
+  for (int32_t y = f.bottom; y >= f.top; --y) dot(f.left, y);
+}
+
+namespace {
+
+// Reaches the protected painting of a window control.
+struct TPaintAccess : TWinControl {
+  using TWinControl::PaintWindow;
+};
+
+// Marks a control as painting a copy for as long as it lives.
+class TPaintCopyMark {
+ public:
+  explicit TPaintCopyMark(TControl* control) : FControl(control) { FControl->ControlState |= csPaintCopy; }
+  ~TPaintCopyMark() { FControl->ControlState &= ~uint32_t(csPaintCopy); }
+  TPaintCopyMark(const TPaintCopyMark&) = delete;
+  TPaintCopyMark& operator=(const TPaintCopyMark&) = delete;
+
+ private:
+  TControl* FControl;
+};
+
+// Saves the DC, moves its origin and clips; restores it when done.
+class TDCScope {
+ public:
+  TDCScope(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height) : FDC(dc), FSaved(SaveDC(dc)) {
+    SetViewportOrgEx(dc, x, y, nullptr);
+    IntersectClipRect(dc, 0, 0, width, height);
+  }
+  ~TDCScope() { RestoreDC(FDC, FSaved); }
+  TDCScope(const TDCScope&) = delete;
+  TDCScope& operator=(const TDCScope&) = delete;
+
+ private:
+  HDC FDC;
+  int FSaved;
+};
+
+bool Intersect(const TRect& a, const TRect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+}  // namespace
+
+void DrawParentBackground(TControl* control, TCanvas* canvas) {
+  if (!control || !control->Parent()) return;
+  TWinControl* parent = control->Parent();
+  HDC dc = canvas->Handle();
+  TPaintCopyMark parentMark(parent);
+  const TRect bounds{control->Left(), control->Top(), control->Left() + control->Width(),
+                     control->Top() + control->Height()};
+  {
+    TDCScope scope(dc, -control->Left(), -control->Top(), parent->ClientWidth(), parent->ClientHeight());
+    auto* form = dynamic_cast<TForm*>(parent);
+    if (form && form->FormStyle() == fsMDIForm) {
+      SendMessage(form->ClientHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    } else {
+      parent->Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(dc), 0);
+      if (!form) (parent->*&TPaintAccess::PaintWindow)(dc);
+    }
+  }
+  for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+    TControl* sibling = parent->Controls(i);
+    if (sibling == control) break;
+    if (!dynamic_cast<TGraphicControl*>(sibling) || !sibling->Visible()) continue;
+    const TRect r{sibling->Left(), sibling->Top(), sibling->Left() + sibling->Width(),
+                  sibling->Top() + sibling->Height()};
+    if (!Intersect(r, bounds)) continue;
+    TPaintCopyMark mark(sibling);
+    TDCScope scope(dc, sibling->Left() - control->Left(), sibling->Top() - control->Top(), sibling->Width(),
+                   sibling->Height());
+    sibling->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(dc), 0);
+  }
+}
+
+// =============================================================================================
+// Layered glow windows
+
+void TskLayerWindow::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  params.Style = WS_POPUP;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT;
+  params.ClassStyle |= CS_SAVEBITS;
+  params.WndParent = nullptr;
+}
+
+void TskLayerWindow::WndProc(TMessage& message) {
+  if (message.Msg == WM_MOUSEACTIVATE) {
+    message.Result = MA_NOACTIVATE;
+    return;
+  }
+  TCustomControl::WndProc(message);
+}
+
+TskLayerManager::TskLayerManager(TComponent* owner) : TComponent(owner) {
+  FFadeTimer = new TTimer(this);
+  FFadeTimer->SetEnabled(false);
+  FFadeTimer->SetInterval(25);
+  FFadeTimer->OnTimer = TNotifyEvent::Bind<&TskLayerManager::FadeTimerTick>(this);
+}
+
+TskLayerManager::~TskLayerManager() {
+  delete FFadeTimer;
+  delete FLayerWindow;
+  delete FGlowPicture;
+}
+
+void TskLayerManager::ShowLayer(int32_t x, int32_t y, TBitmap* picture, TBitmap* mask, int32_t alpha) {
+  if (!LayeredWindowsAvailable()) return;
+  if (FLayerWindow) HideLayer();
+  LayerVisible = true;
+  FLayerWindow = new TskLayerWindow(this);
+  FLayerWindow->SetVisible(false);
+  FLayerWindow->SetBounds(x, y, picture->Width(), picture->Height());
+  HWND handle = FLayerWindow->Handle();
+  SetWindowLong(handle, GWL_EXSTYLE, GetWindowLong(handle, GWL_EXSTYLE) | WS_EX_LAYERED);
+  delete FGlowPicture;
+  FGlowPicture = new TskBitmap;
+  MakeAlphaBitmap(picture, mask, *FGlowPicture);
+  UpdateLayerWindow(*FGlowPicture, 0, FLayerWindow);
+  SetWindowPos(handle, TopMost ? HWND_TOPMOST : HWND_NOTOPMOST, x, y, 0, 0,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+  FTargetAlpha = alpha;
+  FAlphaStep = alpha / 10;
+  StartFade();
+}
+
+void TskLayerManager::HideLayer() {
+  if (!LayeredWindowsAvailable()) return;
+  StopFade();
+  delete FGlowPicture;
+  FGlowPicture = nullptr;
+  LayerVisible = false;
+  if (!FLayerWindow) return;
+  SetWindowPos(FLayerWindow->Handle(), nullptr, 0, 0, 0, 0,
+               SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  delete FLayerWindow;
+  FLayerWindow = nullptr;
+}
+
+void TskLayerManager::StartFade() {
+  FCurrentAlpha = 0;
+  FFadeTimer->SetEnabled(true);
+}
+
+void TskLayerManager::StopFade() { FFadeTimer->SetEnabled(false); }
+
+void TskLayerManager::FadeTimerTick(TObject*) {
+  if (!FGlowPicture || !FLayerWindow) return;
+  FCurrentAlpha = std::min(FCurrentAlpha + FAlphaStep, FTargetAlpha);
+  UpdateLayerWindow(*FGlowPicture, static_cast<uint8_t>(FCurrentAlpha), FLayerWindow);
+  if (FCurrentAlpha == FTargetAlpha) StopFade();
+}
+
+void MakeAlphaBitmap(TBitmap* picture, TBitmap* mask, TskBitmap& result) {
+  result.Assign(picture);
+  TskBitmap grey;
+  grey.Assign(mask);
+  SetAlphaFromMask(result, grey);
+}
+
+void UpdateLayerWindow(TskBitmap& bitmap, uint8_t alpha, TWinControl* control) {
+  POINT position{control->Left(), control->Top()}, source{0, 0};
+  SIZE size{bitmap.Width, bitmap.Height};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+  UpdateLayeredWindow(control->Handle(), nullptr, &position, &size, bitmap.DC(), &source, 0, &blend, ULW_ALPHA);
 }
 
 // =============================================================================================

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/classlib/ImgList.h"
 #include "platform/gdi/Region.h"
 #include "platform/user/User.h"
 #include "skin/skSkinData.h"
@@ -26,6 +30,55 @@ int32_t WidthOfRect(const TRect& r);
 int32_t HeightOfRect(const TRect& r);
 int32_t IntMax(int32_t a, int32_t b);
 int32_t IntMin(int32_t a, int32_t b);
+
+// ---- text ----
+// The canvas's font is used throughout.
+
+// DrawText of 16-bit text; with DT_CALCRECT it measures into the rectangle. Answers the height.
+int32_t DrawWideText(TCanvas* canvas, const std::u16string& text, TRect& rect, UINT format);
+int32_t WideTextWidth(TCanvas* canvas, const std::u16string& text);
+int32_t WideTextHeight(TCanvas* canvas, const std::u16string& text);
+// Shortens the text to the width, ending it in "..." ("..." alone when nothing else fits).
+void FitWideTextToWidth(TCanvas* canvas, std::u16string& text, int32_t maxWidth);
+void FitTextToWidth(TCanvas* canvas, std::string& text, int32_t maxWidth);
+// One line, left aligned and vertically centred.
+void DrawTextLine(TCanvas* canvas, const std::string& text, const TRect& rect);
+void DrawTextLeft(TCanvas* canvas, const std::string& text, const TRect& rect);
+void DrawTextLeftOffset(TCanvas* canvas, const std::string& text, const TRect& rect, int32_t offset);
+
+// ---- glyphs beside captions ----
+
+enum TskButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+using TskNumGlyphs = int32_t;
+
+// Places a glyph and a caption in the rectangle: centred as a pair with margin -1, else the glyph
+// `margin` pixels from its edge. A layout outside the four leaves the outputs untouched.
+void LayoutGlyphAndText(TskButtonLayout layout, const TRect& rect, int32_t glyphWidth, int32_t glyphHeight,
+                        int32_t textWidth, int32_t textHeight, int32_t spacing, int32_t margin, int32_t& textLeft,
+                        int32_t& textTop, int32_t& glyphLeft, int32_t& glyphTop);
+// The caption, then one image of the list; pressed moves both one pixel right and down.
+void DrawImageAndText(TCanvas* canvas, const TRect& rect, int32_t margin, int32_t spacing, TskButtonLayout layout,
+                      const std::string& caption, int32_t imageIndex, TCustomImageList* images, bool pressed,
+                      bool enabled);
+// The caption, then cell `glyphNumber` of a glyph strip.
+void DrawStripGlyphAndText(TCanvas* canvas, const TRect& rect, int32_t margin, int32_t spacing, TskButtonLayout layout,
+                           const std::string& caption, TBitmap* strip, TskNumGlyphs numGlyphs, int32_t glyphNumber,
+                           bool pressed);
+// Cell `glyphNumber` (from 1) of a strip of equal cells, its bottom-left colour transparent.
+void DrawGlyphFromStrip(TCanvas* canvas, int32_t x, int32_t y, TBitmap* strip, TskNumGlyphs numGlyphs,
+                        int32_t glyphNumber);
+
+// ---- arrows, marks and frames (the pen, and for the square the brush, keep the colour) ----
+
+void DrawSmallArrow(TCanvas* canvas, const TRect& rect, TColor color);
+// Direction 1 left, 2 right, 3 up, 4 down; any other draws nothing.
+void DrawArrowGlyph(TCanvas* canvas, const TRect& rect, TColor color, int32_t direction);
+void DrawSquareMark(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawCheckGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+// Every other pixel around the rectangle, in the font colour: the focus frame.
+void DrawDottedFrame(TCanvas* canvas, const TRect& rect);
+// Paints into the canvas what lies under the control in its parent.
+void DrawParentBackground(TControl* control, TCanvas* canvas);
 
 // ---- skin picture builders ----
 
@@ -93,6 +146,52 @@ HRGN CreateSkinRegion(const TPoint& leftTop, const TPoint& rightTop, const TPoin
                       const TPoint& rightBottom, const TRect& clientRect, const TPoint& newLeftTop,
                       const TPoint& newRightTop, const TPoint& newLeftBottom, const TPoint& newRightBottom,
                       const TRect& newClientRect, TBitmap& mask, int32_t newWidth, int32_t newHeight);
+
+// ---- layered glow windows ----
+
+class TskBitmap;
+
+// The window that carries a glow: a tool popup that takes no activation and lets the mouse through.
+class TskLayerWindow : public TCustomControl {
+ public:
+  CLASS_INFO(TskLayerWindow, TCustomControl)
+  using TCustomControl::TCustomControl;
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+};
+
+// Shows a glow picture in a layered window while the mouse is over a button and fades it in.
+class TskLayerManager : public TComponent {
+ public:
+  CLASS_INFO(TskLayerManager, TComponent)
+  explicit TskLayerManager(TComponent* owner);
+  ~TskLayerManager() override;
+  // At the screen position; the mask's grey levels give the alpha; fades in to `alpha`.
+  void ShowLayer(int32_t x, int32_t y, TBitmap* picture, TBitmap* mask, int32_t alpha);
+  void HideLayer();
+  void StartFade();
+  void StopFade();
+  void FadeTimerTick(TObject* sender);
+
+  TskLayerWindow* LayerWindow() const { return FLayerWindow; }
+  TTimer* FadeTimer() const { return FFadeTimer; }
+  int32_t CurrentAlpha() const { return FCurrentAlpha; }
+  bool LayerVisible = false;
+  bool TopMost = true;
+
+ private:
+  TskLayerWindow* FLayerWindow = nullptr;
+  TskBitmap* FGlowPicture = nullptr;
+  TTimer* FFadeTimer = nullptr;
+  int32_t FTargetAlpha = 0, FCurrentAlpha = 0, FAlphaStep = 0;
+};
+
+// The picture with its alpha from the mask's grey levels.
+void MakeAlphaBitmap(TBitmap* picture, TBitmap* mask, TskBitmap& result);
+// Shows the bitmap as the control's layered content with a constant alpha on top of its own.
+void UpdateLayerWindow(TskBitmap& bitmap, uint8_t alpha, TWinControl* control);
 
 // ---- system facts ----
 // The platform layer answers as Windows NT 6.0, so every modern branch of the engine runs.

@@ -916,6 +916,8 @@ void RegisterPngChunkClasses() {
 }
 
 std::unique_ptr<TskPngLayer> CreatePngChunk(TskPngImage* owner, const char* type) {
+  // A picture read before the unit's start-up still finds its chunk classes.
+  RegisterPngChunkClasses();
   std::unique_ptr<TskPngLayer> chunk;
   for (const TChunkClass& c : ChunkClasses())
     if (std::memcmp(c.Code.data(), type, 4) == 0) {

@@ -5,6 +5,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
 #include "platform/runtime/Resources.h"
+#include "platform/user/StdControls.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ TShiftState& ModifiersSeen() {
   return state;
 }
 
+uintptr_t& LastKeyDown() {
+  static uintptr_t key = 0;
+  return key;
+}
+
 TShiftState ModifierOf(uintptr_t key) {
   switch (key) {
     case VK_SHIFT:
@@ -56,6 +62,7 @@ TShiftState ModifierOf(uintptr_t key) {
 }  // namespace
 
 void NoteKeyMessage(UINT msg, uintptr_t key) {
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) LastKeyDown() = ModifierOf(key) == ssAlt ? uintptr_t{VK_MENU} : key;
   TShiftState mod = ModifierOf(key);
   if (!mod) return;
   if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ModifiersSeen() |= mod;
@@ -63,6 +70,8 @@ void NoteKeyMessage(UINT msg, uintptr_t key) {
 }
 
 TShiftState KeyboardShiftState() { return ModifiersSeen(); }
+
+bool MenuKeyPressedAlone() { return LastKeyDown() == VK_MENU || LastKeyDown() == VK_F10; }
 
 char GetHotkey(const std::string& caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {
@@ -1071,6 +1080,15 @@ void TWinControl::Dispatch(TMessage& message) {
       TControl::Dispatch(message);
       NotifyControls(CM_PARENTSHOWHINTCHANGED);
       return;
+    case WM_SETTEXT:
+      // The window's text may be set from outside (an up-down writes its number into its buddy).
+      DefaultHandler(message);
+      if (FHandle && GetWindowText(FHandle) != FText) {
+        FText = GetWindowText(FHandle);
+        TMessage changed{CM_TEXTCHANGED, 0, 0, 0};
+        TControl::Dispatch(changed);
+      }
+      return;
     case CM_TEXTCHANGED:
       if (FHandle) SetWindowText(FHandle, Text().c_str());
       TControl::Dispatch(message);
@@ -1101,6 +1119,9 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case WM_DRAWITEM:
       ReflectToChild(reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->hwndItem, message);
+      return;
+    case WM_NOTIFY:
+      ReflectToChild(reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom, message);
       return;
     case WM_MEASUREITEM: {
       UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlID;

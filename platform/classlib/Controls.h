@@ -108,6 +108,9 @@ using TShiftState = uint32_t;
 // tells NoteKeyMessage of every key message it takes from the queue.
 TShiftState KeyboardShiftState();
 void NoteKeyMessage(UINT msg, uintptr_t key);
+// Whether the last key that went down was Alt or F10: their release enters the menu bar only
+// when no other key came between (Alt+O clicks a button and leaves the menu alone).
+bool MenuKeyPressedAlone();
 
 // Control styles and states.
 enum TControlStyleFlag : uint32_t {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/classlib/CheckLst.h"
+#include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/Mask.h"
@@ -11,6 +12,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Threads.h"
+#include "platform/user/StdControls.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -531,7 +533,15 @@ void TCustomForm::Dispatch(TMessage& message) {
       return;
     case WM_ACTIVATE:
       DefaultHandler(message);
+      if ((message.WParam & 0xFFFF) == WA_INACTIVE) CloseMenus();
       SetActive((message.WParam & 0xFFFF) != WA_INACTIVE);
+      return;
+    case WM_SYSCOMMAND:
+      if ((message.WParam & 0xFFF0) == SC_KEYMENU && FMenuBar) {
+        auto key = static_cast<char>(message.LParam);
+        if ((key != 0 || MenuKeyPressedAlone()) && FMenuBar->KeyMenu(key)) return;
+      }
+      DefaultHandler(message);
       return;
     case WM_SETFOCUS:
       DefaultHandler(message);
@@ -640,7 +650,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
   try {
     bool handled = false;
     if (OnMessage) OnMessage(msg, handled);
-    if (!handled && !IsKeyMsg(msg)) {
+    if (!handled && !MenuLoopMessage(msg) && !IsKeyMsg(msg)) {
       if (msg.message == WM_MOUSEMOVE) ActivateHint(msg.pt);
       TranslateMessage(&msg);
       DispatchMessage(&msg);
@@ -706,6 +716,11 @@ void TApplication::ShowException(const std::exception& e) {
   std::fprintf(stderr, "%s: %s\n", FTitle.empty() ? "Error" : FTitle.c_str(), e.what());
 }
 
+int32_t TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  HWND owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
+  return ::MessageBox(owner, text.c_str(), caption.empty() ? FTitle.c_str() : caption.c_str(), flags);
+}
+
 void TApplication::ActivateHint(TPoint cursorPos) {
   if (!ShowHint) return;
   TControl* control = nullptr;
@@ -716,8 +731,10 @@ void TApplication::ActivateHint(TPoint cursorPos) {
   }
   if (control == FHintControl) return;
   CancelHint();
-  FHintControl = control;
   if (!control || !control->ShowHint() || control->Hint().empty()) return;
+  // The control may go before the pause ends: it says so.
+  FHintControl = control;
+  control->FreeNotification(this);
   if (!FHintTimer) {
     FHintTimer = std::make_unique<TTimer>(nullptr);
     FHintTimer->OnTimer = TNotifyEvent::Bind<&TApplication::HintTimerExpired>(this);
@@ -744,6 +761,11 @@ void TApplication::HintTimerExpired(TObject*) {
 }
 
 void TApplication::CancelHint() {
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  StopHint();
+}
+
+void TApplication::StopHint() {
   if (FHintTimer) FHintTimer->SetEnabled(false);
   if (FHintWindow) FHintWindow->ReleaseHandle();
   FHintControl = nullptr;
@@ -751,7 +773,9 @@ void TApplication::CancelHint() {
 
 void TApplication::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == FMainForm) FMainForm = nullptr;
+  if (operation != opRemove) return;
+  if (component == FMainForm) FMainForm = nullptr;
+  if (component == FHintControl) StopHint();
 }
 
 // ---- TScreen
@@ -894,6 +918,7 @@ void InitializeForms() {
   RegisterCheckLstClasses();
   RegisterMaskClasses();
   RegisterExtCtrlsClasses();
+  RegisterComCtrlsClasses();
   RegisterMenuClasses();
   RegisterActionClasses();
   RegisterImageListClasses();

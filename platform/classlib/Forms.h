@@ -91,6 +91,8 @@ class TCustomForm : public TWinControl {
   TCanvas* Canvas() { return FCanvas.get(); }
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* menu);
+  // The plain bar that shows Menu, or nullptr without a menu.
+  TMenuBar* MenuBar() const { return FMenuBar; }
   // The menu's items, then the action lists the form owns.
   virtual bool IsShortCut(TShortCut shortCut);
 
@@ -208,6 +210,8 @@ class TApplication : public TComponent {
   void SetTitle(const std::string& v) { FTitle = v; }
   void HandleException(TObject* sender);
   void ShowException(const std::exception& e);
+  // A message box over the main form; the caption defaults to the application's title.
+  int32_t MessageBox(const std::string& text, const std::string& caption, UINT flags);
   // Keys reaching a control pass here first: shortcuts and dialog keys.
   bool IsShortCut(MSG& msg);
 
@@ -237,6 +241,7 @@ class TApplication : public TComponent {
   bool IsKeyMsg(MSG& msg);
   void Idle();
   void HintTimerExpired(TObject*);
+  void StopHint();
 
   TCustomForm* FMainForm = nullptr;
   std::string FTitle;

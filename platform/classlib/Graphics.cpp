@@ -1,10 +1,13 @@
 #include "platform/classlib/Graphics.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Filer.h"
+#include "platform/runtime/Resources.h"
 
 namespace {
 template <typename T>
@@ -425,6 +428,143 @@ void TGraphic::AssignTo(TPersistent* dest) {
 void TGraphic::Changed() {
   FModified = true;
   if (OnChange) OnChange(this);
+}
+
+TIcon::~TIcon() {
+  if (FHandle) DestroyIcon(FHandle);
+}
+
+void TIcon::SetHandle(HICON handle) {
+  if (handle == FHandle) return;
+  if (FHandle) DestroyIcon(FHandle);
+  FHandle = handle;
+  FWidth = FHeight = 0;
+  ICONINFO info;
+  if (FHandle && GetIconInfo(FHandle, &info)) {
+    BITMAP bm{};
+    GetObject(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    FWidth = bm.bmWidth;
+    FHeight = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;  // a monochrome mask holds two pictures
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+  }
+  Changed();
+}
+
+HICON TIcon::ReleaseHandle() {
+  HICON handle = std::exchange(FHandle, nullptr);
+  FWidth = FHeight = 0;
+  return handle;
+}
+
+void TIcon::Assign(TPersistent* source) {
+  if (auto* icon = dynamic_cast<TIcon*>(source)) {
+    SetHandle(icon->Empty() ? nullptr : static_cast<HICON>(CopyImage(icon->Handle(), IMAGE_ICON, 0, 0, 0)));
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+void TIcon::SetWidth(int32_t) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
+void TIcon::SetHeight(int32_t) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
+
+void TIcon::LoadFromStream(TStream& stream) {
+  int64_t size = stream.Size() - stream.Position();
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  HICON icon = CreateIconFromFileBytes(bytes.data(), bytes.size(), 0, 0);
+  if (!icon) throw EInvalidGraphic("Icon image is not valid");
+  SetHandle(icon);
+}
+
+namespace {
+void Write16(TStream& s, uint32_t v) {
+  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  s.WriteBuffer(b, 2);
+}
+void Write32(TStream& s, uint32_t v) {
+  Write16(s, v & 0xFFFF);
+  Write16(s, v >> 16);
+}
+
+// A bitmap's rows as 32-bit pixels, the bottom row first as .ico files keep them.
+std::vector<uint32_t> BottomUpPixels(HBITMAP bitmap, int width, int rows) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(rows));
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = rows;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  HDC dc = CreateCompatibleDC(nullptr);
+  GetDIBits(dc, bitmap, 0, static_cast<UINT>(rows), pixels.data(), &bi, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  return pixels;
+}
+}  // namespace
+
+// One picture with its AND mask: 32 bits when the icon has alpha of its own, else 24 bits, so
+// that pixels which invert what lies below stay as they are.
+void TIcon::SaveToStream(TStream& stream) {
+  ICONINFO info;
+  if (!FHandle || !GetIconInfo(FHandle, &info)) throw EInvalidGraphic("Icon image is not valid");
+  const int w = FWidth, h = FHeight;
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<uint32_t> color, mask;
+  if (info.hbmColor) {
+    color = BottomUpPixels(info.hbmColor, w, h);
+    mask = BottomUpPixels(info.hbmMask, w, h);
+  } else {  // a monochrome mask holds the AND mask above the picture
+    std::vector<uint32_t> both = BottomUpPixels(info.hbmMask, w, 2 * h);
+    color.assign(both.begin(), both.begin() + static_cast<ptrdiff_t>(count));
+    mask.assign(both.begin() + static_cast<ptrdiff_t>(count), both.end());
+  }
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  const bool alpha = std::any_of(color.begin(), color.end(), [](uint32_t p) { return (p >> 24) != 0; });
+  const int bits = alpha ? 32 : 24;
+  const size_t colorStride = static_cast<size_t>((w * bits + 31) / 32 * 4);
+  const size_t andStride = static_cast<size_t>((w + 31) / 32 * 4);
+  const uint32_t imageSize = static_cast<uint32_t>(40 + (colorStride + andStride) * static_cast<size_t>(h));
+  Write16(stream, 0);
+  Write16(stream, 1);
+  Write16(stream, 1);
+  const uint8_t entry[4] = {static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(h & 0xFF), 0, 0};
+  stream.WriteBuffer(entry, 4);
+  Write16(stream, 1);
+  Write16(stream, static_cast<uint32_t>(bits));
+  Write32(stream, imageSize);
+  Write32(stream, 6 + 16);
+  for (uint32_t v : {40u, static_cast<uint32_t>(w), static_cast<uint32_t>(2 * h)}) Write32(stream, v);
+  Write16(stream, 1);
+  Write16(stream, static_cast<uint32_t>(bits));
+  for (int i = 0; i < 6; ++i) Write32(stream, 0);
+  std::vector<uint8_t> row(colorStride);
+  for (int y = 0; y < h; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < w; ++x)
+      for (int b = 0; b < bits / 8; ++b)
+        row[static_cast<size_t>(x * bits / 8 + b)] =
+            static_cast<uint8_t>(color[static_cast<size_t>(y * w + x)] >> (8 * b));
+    stream.WriteBuffer(row.data(), static_cast<int32_t>(row.size()));
+  }
+  row.assign(andStride, 0);
+  for (int y = 0; y < h; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < w; ++x)
+      if (mask[static_cast<size_t>(y * w + x)] & 0xFFFFFF) row[static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+    stream.WriteBuffer(row.data(), static_cast<int32_t>(row.size()));
+  }
+}
+
+void TIcon::LoadFromResourceName(HINSTANCE instance, const std::string& name) {
+  TResourceStream stream(instance, name, RT_ICON);
+  LoadFromStream(stream);
+}
+
+void TIcon::Draw(TCanvas* canvas, const TRect& rect) {
+  DrawIconEx(canvas->Handle(), rect.left, rect.top, FHandle, rect.right - rect.left, rect.bottom - rect.top, 0, nullptr,
+             DI_NORMAL);
 }
 
 void TGraphic::LoadFromFile(const std::string& fileName) {

@@ -15,6 +15,7 @@
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Events.h"
 #include "platform/runtime/Streams.h"
+#include "platform/user/User.h"
 
 using TRect = RECT;
 using TPoint = POINT;
@@ -318,4 +319,40 @@ class TGraphic : public TPersistent {
  private:
   bool FTransparent = false;
   bool FModified = false;
+};
+
+// An icon: drawn with its mask or alpha, read from and written as .ico files.
+class TIcon : public TGraphic {
+ public:
+  CLASS_INFO(TIcon, TGraphic)
+  TIcon() = default;
+  ~TIcon() override;
+  TIcon(const TIcon&) = delete;
+  TIcon& operator=(const TIcon&) = delete;
+
+  // The icon owns its handle: a new one (or nullptr) destroys the old.
+  HICON Handle() const { return FHandle; }
+  void SetHandle(HICON handle);
+  HICON ReleaseHandle();
+  void Assign(TPersistent* source) override;
+
+  int32_t Width() const override { return FWidth; }
+  int32_t Height() const override { return FHeight; }
+  // An icon keeps the size of its picture: EInvalidGraphicOperation.
+  void SetWidth(int32_t width) override;
+  void SetHeight(int32_t height) override;
+  bool Empty() const override { return FHandle == nullptr; }
+
+  // The first picture of an .ico file at its own size; EInvalidGraphic when there is none.
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  // An ICON resource of the program (a whole .ico file).
+  void LoadFromResourceName(HINSTANCE instance, const std::string& name);
+
+ protected:
+  void Draw(TCanvas* canvas, const TRect& rect) override;
+
+ private:
+  HICON FHandle = nullptr;
+  int32_t FWidth = 0, FHeight = 0;
 };

@@ -101,25 +101,85 @@ class TMainMenu : public TMenu {
   using TMenu::TMenu;
 };
 
+class TMenuWindow;
+
 class TPopupMenu : public TMenu {
  public:
   CLASS_INFO(TPopupMenu, TMenu)
   PUBLISHED_PROPERTIES()
   using TMenu::TMenu;
   ~TPopupMenu() override;
-  // Shows the menu with its top-left corner at the screen point.
+  // Shows the menu with its top-left corner at the screen point; it has the keyboard until it
+  // closes (an item chosen, Esc, a click elsewhere).
   virtual void Popup(int x, int y);
   // Closes the window Popup showed, if it is still open.
   void ClosePopup();
   HWND PopupHandle() const;
+  // The window Popup showed, or nullptr before the first Popup.
+  TMenuWindow* PopupWindow() const { return FWindow.get(); }
   TComponent* PopupComponent = nullptr;
   TNotifyEvent OnPopup;
 
  private:
-  std::unique_ptr<TCustomControl> FWindow;
+  std::unique_ptr<TMenuWindow> FWindow;
 };
 
-// A form's menu bar: the top-level items of a main menu in a row; a click opens an item's list.
+class TMenuBar;
+
+// The plain popup window listing the visible children of one item. One row may be selected;
+// an item with children opens its own window beside its row (a cascade). Popup windows never
+// take the focus: while a menu is open the message loop hands it the keyboard.
+class TMenuWindow : public TCustomControl {
+ public:
+  CLASS_INFO(TMenuWindow, TCustomControl)
+  TMenuWindow(TMenuItem* items, TMenuWindow* parentMenu, TMenuBar* bar);
+  ~TMenuWindow() override;
+
+  TMenuItem* Items() const { return FItems; }
+  // Shows the list of `items` at the screen point; `selectFirst` selects the first item that can
+  // be chosen, as opening with the keyboard does.
+  void ShowAt(TMenuItem* items, int x, int y, bool selectFirst);
+  // Hides the window with its open submenu.
+  void Close();
+  // The selected item and the open submenu's window, or nullptr.
+  TMenuItem* Selected() const;
+  TMenuWindow* SubMenu() const;
+  // Where an item's row lies, in client coordinates (empty when the item is not listed).
+  TRect ItemRect(const TMenuItem* item) const;
+
+  // Keys while this window has the keyboard; false for a key it has no use for.
+  bool MenuKey(WORD key);
+  void MenuChar(char key);
+  // The window of the cascade that has the keyboard: the deepest with a selected row.
+  TMenuWindow* KeyboardWindow();
+  bool ContainsWindow(HWND hwnd) const;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  void Dispatch(TMessage& message) override;
+
+ private:
+  std::vector<TMenuItem*> VisibleItems() const;
+  TCustomImageList* Images() const;
+  int32_t RowAt(int32_t y) const;
+  void Select(int32_t row);
+  void MoveSelection(int32_t step);
+  void OpenSubMenu(bool selectFirst);
+  void CloseSubMenu();
+  // An item with children opens; any other enabled item closes every menu and runs.
+  void Choose(TMenuItem* item, bool withKeyboard);
+  TMenuWindow* Root();
+
+  TMenuItem* FItems;
+  TMenuWindow* FParentMenu;
+  TMenuBar* FBar;
+  int32_t FSelected = -1;  // row among the visible items
+  std::unique_ptr<TMenuWindow> FSubMenu;
+};
+
+// A form's menu bar: the top-level items of a main menu in a row. A click opens an item's list;
+// F10 or a lone Alt enters the bar, Alt with an item's marked letter opens that item.
 class TMenuBar : public TCustomControl {
  public:
   CLASS_INFO(TMenuBar, TCustomControl)
@@ -130,15 +190,44 @@ class TMenuBar : public TCustomControl {
   // Where top-level item `index` lies in the bar.
   TRect ItemRect(int32_t index);
 
+  // The menu key (0) toggles menu mode; a letter opens the item it marks. False when the bar
+  // has nothing for it.
+  bool KeyMenu(char key);
+  bool InMenuMode() const { return FSelected >= 0; }
+  // The highlighted top-level item (-1 outside menu mode) and its open list, or nullptr.
+  int32_t SelectedIndex() const { return FSelected; }
+  TMenuWindow* DropDown() const;
+  void ExitMenu();
+
+  bool MenuKey(WORD key);
+  void MenuChar(char key);
+  // From the list of the selected item: Esc goes back to the bar; Left and Right at the list's
+  // edge move to the neighbouring item.
+  void DropDownEscaped();
+  void MoveAndOpen(int32_t step);
+
  protected:
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  int32_t IndexAt(int32_t x);
+  int32_t Neighbour(int32_t from, int32_t step) const;
+  void Select(int32_t index);
+  void OpenDropDown(bool selectFirst);
+
   TMainMenu* FMenu = nullptr;
-  std::unique_ptr<TCustomControl> FDropDown;
+  std::unique_ptr<TMenuWindow> FDropDown;
+  int32_t FSelected = -1;
 };
+
+// While a menu is open it has the keyboard, and a click outside it closes it: the message loop
+// offers each message here first. True when the menu took the message.
+bool MenuLoopMessage(MSG& msg);
+// Closes whichever menu is open.
+void CloseMenus();
 
 // The height of one row of a plain menu, the menu bar's included.
 constexpr int32_t kMenuRowHeight = 20;

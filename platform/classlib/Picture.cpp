@@ -18,6 +18,7 @@ std::vector<TFileFormat>& FileFormats() {
       {"jpg", "JPEG Image File", []() -> TGraphic* { return new TJPEGImage; }},
       {"jpeg", "JPEG Image File", []() -> TGraphic* { return new TJPEGImage; }},
       {"jpe", "JPEG Image File", []() -> TGraphic* { return new TJPEGImage; }},
+      {"ico", "Icons", []() -> TGraphic* { return new TIcon; }},
   };
   return formats;
 }

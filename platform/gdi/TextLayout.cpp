@@ -128,6 +128,25 @@ void FitWithEllipsis(const TFontFace& face, const TTextSpacing& spacing, TTextLi
   line.Advances = LineAdvances(face, spacing, line.Chars, expandTabs, tabWidth);
   line.Width = std::accumulate(line.Advances.begin(), line.Advances.end(), 0);
 }
+
+// Keeps the words up to and including the one that crosses the right edge, then "..."; the
+// end of that word may stand beyond the edge, where the rectangle clips it.
+void FitWordWithEllipsis(const TFontFace& face, const TTextSpacing& spacing, TTextLine& line, int32_t width,
+                         bool expandTabs, int32_t tabWidth) {
+  size_t crossing = 0;
+  for (int32_t x = 0; crossing < line.Chars.size(); ++crossing) {
+    x += line.Advances[crossing];
+    if (x > width) break;
+  }
+  if (crossing == line.Chars.size()) return;
+  size_t end = crossing;
+  while (end < line.Chars.size() && !IsBreak(line.Chars[end])) ++end;
+  line.Chars.resize(end);
+  line.Chars.insert(line.Chars.end(), std::begin(kEllipsis), std::end(kEllipsis));
+  if (line.PrefixIndex >= static_cast<int32_t>(end)) line.PrefixIndex = -1;
+  line.Advances = LineAdvances(face, spacing, line.Chars, expandTabs, tabWidth);
+  line.Width = std::accumulate(line.Advances.begin(), line.Advances.end(), 0);
+}
 }  // namespace
 
 TTextUnits DecodeText(const char* text, int32_t count) {
@@ -238,7 +257,9 @@ TDrawTextLayout LayoutDrawText(const TFontFace& face, const TTextSpacing& spacin
   }
   const bool ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
   for (TTextLine& line : layout.Lines) {
-    if (ellipsis && line.Width > width)
+    if (ellipsis && line.Width > width && !(format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)))
+      FitWordWithEllipsis(face, spacing, line, width, expandTabs, tabWidth);
+    else if (ellipsis && line.Width > width)
       FitWithEllipsis(face, spacing, line, width, format & DT_PATH_ELLIPSIS, expandTabs, tabWidth);
     layout.Width = std::max(layout.Width, line.Width);
   }

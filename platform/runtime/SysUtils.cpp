@@ -770,6 +770,20 @@ std::string LowerCase(const std::string& s) {
 std::string AnsiUpperCase(const std::string& s) { return MapCase(s, true); }
 std::string AnsiLowerCase(const std::string& s) { return MapCase(s, false); }
 
+std::u16string Utf8ToUtf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = NextCodePoint(s, i);
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  }
+  return out;
+}
+
 int32_t CompareStr(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
 
 int32_t CompareText(std::string_view a, std::string_view b) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/gdi/Gdi.h"
@@ -196,21 +197,63 @@ void Block(HDC dc, RECT r, COLORREF color) {
   DeleteObject(b);
 }
 
-void PaintArrow(HDC dc, Scaled s) {
+// White figures outlined in black on the 32 x 32 grid, scaled to the cursor's size.
+void Figure(HDC dc, Scaled s, std::initializer_list<POINT> grid) {
   Brushed(dc, RGB(255, 255, 255), RGB(0, 0, 0), 1);
-  POINT p[] = {{0, 0}, {0, s(17)}, {s(4), s(13)}, {s(7), s(20)}, {s(9), s(19)}, {s(6), s(12)}, {s(12), s(12)}};
-  Polygon(dc, p, 7);
+  std::vector<POINT> points;
+  for (POINT p : grid) points.push_back({s(p.x), s(p.y)});
+  Polygon(dc, points.data(), static_cast<int>(points.size()));
 }
+
+void PaintArrow(HDC dc, Scaled s) { Figure(dc, s, {{0, 0}, {0, 17}, {4, 13}, {7, 20}, {9, 19}, {6, 12}, {12, 12}}); }
 
 void PaintBeam(HDC dc, Scaled s) {
   Block(dc, {s(15), s(5), s(15) + 1, s(27)}, RGB(0, 0, 0));
-  Block(dc, {s(12), s(4), s(19), s(5) + 0}, RGB(0, 0, 0));
+  Block(dc, {s(12), s(4), s(19), s(5)}, RGB(0, 0, 0));
   Block(dc, {s(12), s(27), s(19), s(28)}, RGB(0, 0, 0));
 }
 
 void PaintCross(HDC dc, Scaled s) {
   Block(dc, {s(15), s(4), s(15) + 1, s(27)}, RGB(0, 0, 0));
   Block(dc, {s(4), s(15), s(27), s(15) + 1}, RGB(0, 0, 0));
+}
+
+void PaintSizeWE(HDC dc, Scaled s) {
+  Figure(dc, s, {{2, 15}, {7, 10}, {7, 13}, {24, 13}, {24, 10}, {29, 15}, {24, 20}, {24, 17}, {7, 17}, {7, 20}});
+}
+
+void PaintSizeNS(HDC dc, Scaled s) {
+  Figure(dc, s, {{15, 2}, {10, 7}, {13, 7}, {13, 24}, {10, 24}, {15, 29}, {20, 24}, {17, 24}, {17, 7}, {20, 7}});
+}
+
+void PaintSizeNWSE(HDC dc, Scaled s) {
+  Figure(dc, s, {{4, 4}, {12, 4}, {10, 7}, {24, 21}, {27, 19}, {27, 27}, {19, 27}, {21, 24}, {7, 10}, {4, 12}});
+}
+
+void PaintSizeNESW(HDC dc, Scaled s) {
+  Figure(dc, s, {{27, 4}, {19, 4}, {21, 7}, {7, 21}, {4, 19}, {4, 27}, {12, 27}, {10, 24}, {24, 10}, {27, 12}});
+}
+
+void PaintSizeAll(HDC dc, Scaled s) {
+  PaintSizeWE(dc, s);
+  PaintSizeNS(dc, s);
+}
+
+void PaintUpArrow(HDC dc, Scaled s) { Figure(dc, s, {{15, 2}, {22, 9}, {18, 9}, {18, 29}, {13, 29}, {13, 9}, {9, 9}}); }
+
+void PaintWait(HDC dc, Scaled s) {
+  Figure(dc, s, {{8, 2}, {24, 2}, {24, 5}, {17, 15}, {24, 26}, {24, 29}, {8, 29}, {8, 26}, {15, 15}, {8, 5}});
+}
+
+void PaintHand(HDC dc, Scaled s) {
+  Figure(dc, s, {{10, 2}, {14, 2}, {14, 11}, {23, 13}, {23, 26}, {20, 30}, {9, 30}, {5, 22}, {5, 17}, {10, 19}});
+}
+
+void PaintNo(HDC dc, Scaled s) {
+  Brushed(dc, RGB(255, 255, 255), RGB(0, 0, 0), std::max(1, s(3)));
+  Ellipse(dc, s(4), s(4), s(28), s(28));
+  MoveToEx(dc, s(9), s(9), nullptr);
+  LineTo(dc, s(23), s(23));
 }
 
 void PaintDisc(HDC dc, Scaled s, COLORREF color) {
@@ -291,11 +334,31 @@ IconImage Painted(int size, void (*paint)(HDC, Scaled)) {
 }
 
 IconImage StandardCursor(uintptr_t id, int size) {
-  auto id32 = reinterpret_cast<uintptr_t>(IDC_IBEAM);
-  bool beam = id == id32, cross = id == reinterpret_cast<uintptr_t>(IDC_CROSS);
-  IconImage image = Painted(size, beam ? PaintBeam : cross ? PaintCross : PaintArrow);
+  struct Look {
+    uintptr_t id;
+    void (*paint)(HDC, Scaled);
+    POINT hotspot;  // on the 32 x 32 grid
+  };
+  auto number = [](const char* name) { return reinterpret_cast<uintptr_t>(name); };
+  const Look looks[] = {
+      {number(IDC_IBEAM), PaintBeam, {15, 15}},
+      {number(IDC_CROSS), PaintCross, {15, 15}},
+      {number(IDC_SIZEWE), PaintSizeWE, {15, 15}},
+      {number(IDC_SIZENS), PaintSizeNS, {15, 15}},
+      {number(IDC_SIZENWSE), PaintSizeNWSE, {15, 15}},
+      {number(IDC_SIZENESW), PaintSizeNESW, {15, 15}},
+      {number(IDC_SIZEALL), PaintSizeAll, {15, 15}},
+      {number(IDC_UPARROW), PaintUpArrow, {15, 2}},
+      {number(IDC_WAIT), PaintWait, {15, 15}},
+      {number(IDC_HAND), PaintHand, {11, 2}},
+      {number(IDC_NO), PaintNo, {15, 15}},
+  };
+  Look look{id, PaintArrow, {0, 0}};  // the arrow serves the others (help, starting)
+  for (const Look& l : looks)
+    if (l.id == id) look = l;
+  IconImage image = Painted(size, look.paint);
   image.icon = false;
-  image.hotspot = (beam || cross) ? POINT{Scaled{size}(15), Scaled{size}(15)} : POINT{0, 0};
+  image.hotspot = {Scaled{size}(look.hotspot.x), Scaled{size}(look.hotspot.y)};
   image.monochrome = true;
   image.standard = static_cast<int>(id);
   return image;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/user/ControlWindows.h"
 #include "platform/user/WindowManager.h"
 
 namespace user_internal {
@@ -200,6 +201,25 @@ void FinishDestroy(HWND hwnd) {
 
 }  // namespace
 
+namespace {
+
+// The classes every program finds ready, registered before the first window or class question.
+void EnsureSystemClasses() {
+  static const bool registered = [] {
+    RegisterMdiClientClass();
+    RegisterScrollBarClass();
+    RegisterButtonClass();
+    RegisterStaticClass();
+    RegisterTrackBarClass();
+    RegisterUpDownClass();
+    RegisterProgressClass();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
 ATOM RegisterClass(const WNDCLASS& wc) {
   if (!wc.lpszClassName || !wc.lpfnWndProc) return 0;
   auto lock = Locked();
@@ -232,6 +252,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE) {
 }
 
 BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS& wc) {
+  EnsureSystemClasses();
   auto cls = FindClass(className);
   if (!cls) return FALSE;
   wc.style = cls->style;
@@ -310,8 +331,7 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
 
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
-  static const bool systemClasses = (RegisterMdiClientClass(), RegisterScrollBarClass(), true);
-  (void)systemClasses;
+  EnsureSystemClasses();
   auto cls = FindClass(className);
   if (!cls) return nullptr;
   if ((style & WS_CHILD) && !Find(parent)) return nullptr;

@@ -1,6 +1,6 @@
 # The shared part of every end-to-end journey, sourced by the journey scripts:
 #   source "$(dirname "$0")/.../tests/e2e/xvfb_session.sh" WIDTHxHEIGHT SECONDS "$0" "$@"
-# re-runs the calling script on an X server of its own (screen WIDTHxHEIGHTx24, killed after
+# re-runs the calling script on an X server of its own (screen WIDTHxHEIGHT[xDEPTH], killed after
 # SECONDS), then gives it a work folder ($work) removed at the end, and these helpers:
 #   e2e_start PROGRAM [ARGS...]   starts the program under test in the background ($pid),
 #                                 its output in $work/out and $work/err
@@ -13,7 +13,9 @@ e2e_screen="$1" e2e_seconds="$2"
 shift 2
 if [[ -z "${INSIDE_XVFB:-}" ]]; then
   export INSIDE_XVFB=1
-  exec timeout "$e2e_seconds" xvfb-run -a -s "-screen 0 ${e2e_screen}x24" "$@"
+  # A depth may be given as a third figure (WIDTHxHEIGHTxDEPTH); 24 bits otherwise.
+  [[ "$e2e_screen" == *x*x* ]] || e2e_screen="${e2e_screen}x24"
+  exec timeout "$e2e_seconds" xvfb-run -a -s "-screen 0 ${e2e_screen}" "$@"
 fi
 shift
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/classlib/Filer.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinData.h"
@@ -157,6 +158,38 @@ TEST_F(CalmSkinTest, TheBuiltPackageIsTheSkinFolderPacked) {
   TMemoryStream& b = FStored.CompressedStream();
   ASSERT_EQ(a.Size(), b.Size());
   EXPECT_EQ(std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.Size())), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class TSkinListRoot : public TComponent {
+ public:
+  CLASS_INFO(TSkinListRoot, TComponent)
+  using TComponent::TComponent;
+};
+
+TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
+  skSkinDataInitialization();
+  RegisterClasses<TSkinListRoot>();
+  TStringList fragment;
+  fragment.LoadFromFile(TARVOLIN_SKIN_PACKAGES "/skCompressedSkinList1.form");
+  TSkinListRoot root(nullptr);
+  TReader::ReadRootComponent(&root, "Root : TSkinListRoot {\n" + fragment.Text() +
+                                        "  skSkinData1 : TskSkinData { SkinList = &skCompressedSkinList1 }\n}\n");
+  auto* list = dynamic_cast<TskCompressedSkinList*>(root.FindComponent("skCompressedSkinList1"));
+  auto* data = dynamic_cast<TskSkinData*>(root.FindComponent("skSkinData1"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(data, nullptr);
+  ASSERT_GE(list->Skins().Count(), 1);
+  EXPECT_EQ(list->Skins().GetItem(0)->Name, "skSkin0");
+  EXPECT_EQ(list->Skins().GetItem(0)->Description, "Calm");
+  EXPECT_EQ(list->Skins().GetItem(0)->CompressedFileName(), "calm.skn");
+  // Reading the reference to the list loads its first skin.
+  EXPECT_FALSE(data->SkinEmpty);
+  EXPECT_EQ(data->SkinName, "Calm");
+  EXPECT_NE(data->IndexOfControl("button"), -1);
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ TEST_F(PngImageListTest, DisabledImagesDrawHalfTransparent) {
   // RGB with a colour key: the key vanishes, the rest blends at 128.
   auto* keyed = static_cast<TskPngImageItem*>(list.PngImages().Add());
   LoadBytes(*keyed->PngImage(),
-       TPngBytes().Header(2, 1, 8, 2).Chunk("tRNS", {0, 0, 0, 255, 0, 0}).Data({0, 0, 255, 0, 90, 60, 30}).End());
+            TPngBytes().Header(2, 1, 8, 2).Chunk("tRNS", {0, 0, 0, 255, 0, 0}).Data({0, 0, 255, 0, 90, 60, 30}).End());
   // An indexed picture becomes RGBA at the level itself.
   auto* indexed = static_cast<TskPngImageItem*>(list.PngImages().Add());
   LoadBytes(*indexed->PngImage(),
-       TPngBytes().Header(2, 1, 8, 3).Chunk("PLTE", {250, 0, 0, 0, 0, 250}).Data({0, 0, 1}).End());
+            TPngBytes().Header(2, 1, 8, 3).Chunk("PLTE", {250, 0, 0, 0, 0, 250}).Data({0, 0, 1}).End());
 
   TBitmap target;
   Background(target, 2, 1, Rgb(40, 40, 40));

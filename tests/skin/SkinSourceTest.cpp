@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/Forms.h"
+#include "platform/runtime/SysUtils.h"
 #include "skin/skSkinData.h"
 #include "tests/skin/SkinFixture.h"
 
@@ -238,6 +241,64 @@ TEST_F(SkinSourceTest, RemovedComponentsAreForgottenAndTheSkinStays) {
   EXPECT_EQ(data->SkinList(), nullptr);
   EXPECT_FALSE(data->SkinEmpty);
   delete owner;
+}
+
+}  // namespace
+
+namespace {
+
+// A real form of the platform that notes the skin engine's messages it gets.
+class TRecordingForm : public TForm {
+ public:
+  CLASS_INFO(TRecordingForm, TForm)
+  using TForm::TForm;
+  static std::vector<std::pair<TRecordingForm*, UINT>>& Log() {
+    static std::vector<std::pair<TRecordingForm*, UINT>> log;
+    return log;
+  }
+  void WndProc(TMessage& message) override {
+    if (message.Msg >= SKM_SKINCHANGING && message.Msg <= SKM_SKINCHANGED && message.LParam == 1000)
+      Log().push_back({this, message.Msg});
+    TForm::WndProc(message);
+  }
+};
+
+TEST(SkinPlatform, FormDataWithASkinListLoadsItsFirstSkinAndTellsTheScreensForms) {
+  if (!Screen) InitializeForms();
+  skSkinDataInitialization();
+  RegisterClasses<TRecordingForm>();
+  TTempFolder folder("skin-platform");
+  TskCompressedStoredSkin stored(nullptr);
+  ASSERT_TRUE(stored.LoadFromSkinFile(WriteSmallSkin(folder.Path())));
+  TMemoryStream package;
+  stored.SaveToCompressedStream(package);
+  std::string hex;
+  for (int64_t i = 0; i < package.Size(); ++i)
+    hex += Format("%.2X", {static_cast<const uint8_t*>(package.Memory())[i]});
+
+  TRecordingForm other(nullptr);
+  TRecordingForm main(nullptr);
+  TRecordingForm::Log().clear();
+  TReader::ReadRootComponent(&main,
+                             "Main : TRecordingForm {\n"
+                             "  List1 : TskCompressedSkinList { Skins = ( { Name = \"skSkin0\" Skin = <" +
+                                 hex +
+                                 "> } ) }\n"
+                                 "  Data1 : TskSkinData { SkinList = &List1 }\n"
+                                 "}\n");
+  auto* data = dynamic_cast<TskSkinData*>(main.FindComponent("Data1"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->SkinEmpty);
+  EXPECT_EQ(data->SkinName, "Small");
+  // Before the load no skin has a layer frame: the screen's order. The small skin has one, so
+  // once it is loaded the forms hear from the last to the first.
+  using Entry = std::pair<TRecordingForm*, UINT>;
+  EXPECT_EQ(TRecordingForm::Log(), (std::vector<Entry>{{&other, SKM_SKINCHANGING},
+                                                       {&main, SKM_SKINCHANGING},
+                                                       {&main, SKM_SKINLOADED},
+                                                       {&other, SKM_SKINLOADED},
+                                                       {&main, SKM_SKINCHANGED},
+                                                       {&other, SKM_SKINCHANGED}}));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
@@ -44,8 +48,8 @@ class TDialogForm : public TForm {
   CLASS_INFO(TDialogForm, TForm)
   explicit TDialogForm(TComponent* owner) : TForm(owner) {
     SetBounds(50, 50, 300, 200);
-    Edit1 = Make("Edit1", 8);
-    Edit2 = Make("Edit2", 40);
+    Edit1 = MakeField("Edit1", 8);
+    Edit2 = MakeField("Edit2", 40);
     OkButton = Make("OkButton", 72);
     CancelButton = Make("CancelButton", 104);
     OkButton->SetCaption("&OK");
@@ -55,6 +59,15 @@ class TDialogForm : public TForm {
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(mrCancel);
     OnClose = TCloseEvent::Bind<&TDialogForm::FormClose>(this);
+  }
+  // A focusable control that is no button: Enter in it reaches the default button.
+  TWinControl* MakeField(const char* name, int top) {
+    auto* c = new TWinControl(this);
+    c->SetName(name);
+    c->SetParent(this);
+    c->SetTabStop(true);
+    c->SetBounds(8, top, 75, 25);
+    return c;
   }
   TButton* Make(const char* name, int top) {
     auto* b = new TButton(this);
@@ -67,7 +80,8 @@ class TDialogForm : public TForm {
     Log.push_back("close " + std::to_string(ModalResult()));
     action = CloseAction;
   }
-  TButton *Edit1, *Edit2, *OkButton, *CancelButton;
+  TWinControl *Edit1, *Edit2;
+  TButton *OkButton, *CancelButton;
   std::vector<std::string> Log;
   TCloseAction CloseAction = caHide;
 };
@@ -84,7 +98,7 @@ TEST_F(FormsTest, TabMovesFocusInTabOrderAndBackWithShift) {
   ASSERT_TRUE(form->CancelButton->Focused());
   struct Step {
     bool Back;
-    TButton* Expected;
+    TWinControl* Expected;
   };
   for (auto [back, expected] : {Step{false, form->Edit1}, Step{false, form->OkButton}, Step{false, form->CancelButton},
                                 Step{true, form->OkButton}}) {
@@ -424,4 +438,155 @@ TEST_F(FormsTest, AnOwnerFreesWhatItOwnsAndReferencesToAFreedComponentAreCleared
   delete form;
   EXPECT_TRUE(watcher.Freed);
   EXPECT_EQ(Screen->FormCount(), 0);
+}
+
+namespace {
+
+// A form with a hinted panel holding a hinted button, and a button without a hint.
+class THintForm : public TForm {
+ public:
+  CLASS_INFO(THintForm, TForm)
+  explicit THintForm(TComponent* owner) : TForm(owner) {
+    SetBounds(30, 30, 300, 200);
+    Panel = new TCustomControl(this);
+    Panel->SetParent(this);
+    Panel->SetBounds(0, 0, 200, 100);
+    Panel->SetHint("Panel hint");
+    Inner = new TButton(this);
+    Inner->SetParent(Panel);
+    Inner->SetBounds(10, 10, 80, 30);
+    Inner->SetHint("Starts the waves");
+    Plain = new TButton(this);
+    Plain->SetParent(this);
+    Plain->SetBounds(10, 120, 80, 30);
+  }
+  TCustomControl* Panel;
+  TButton *Inner, *Plain;
+};
+
+class HintTest : public FormsTest {
+ protected:
+  void SetUp() override {
+    FormsTest::SetUp();
+    form = TCustomForm::Create<THintForm>(Application);
+    form->Show();
+    Application->ProcessMessages();
+  }
+  void MoveOver(TControl* control) {
+    DeliverMouseInput(control->ClientToScreen({5, 5}), TMouseInput::Move);
+    Application->ProcessMessages();
+  }
+  bool HintShowing() const { return Application->HintWindow() && IsWindowVisible(Application->HintWindow()->Handle()); }
+  // Runs the loop until the hint shows or hides (as `showing` asks), at most `limitMs`.
+  void WaitForHint(bool showing, int limitMs) {
+    auto start = std::chrono::steady_clock::now();
+    while (HintShowing() != showing && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(limitMs)) {
+      Application->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  static int64_t MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+  THintForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HintTest, ShowHintFollowsTheParentUntilSetOnTheControl) {
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    bool Panel, Inner, InnerParentShowHint;
+  };
+  const Step steps[] = {
+      {"start", [] {}, false, false, true},
+      {"panel on", [&] { form->Panel->SetShowHint(true); }, true, true, true},
+      {"inner off", [&] { form->Inner->SetShowHint(false); }, true, false, false},
+      {"panel off, inner keeps its own", [&] { form->Panel->SetShowHint(false); }, false, false, false},
+      {"panel on, inner keeps its own", [&] { form->Panel->SetShowHint(true); }, true, false, false},
+      {"inner follows again", [&] { form->Inner->SetParentShowHint(true); }, true, true, true},
+  };
+  for (const Step& s : steps) {
+    s.Do();
+    EXPECT_EQ(form->Panel->ShowHint(), s.Panel) << s.What;
+    EXPECT_EQ(form->Inner->ShowHint(), s.Inner) << s.What;
+    EXPECT_EQ(form->Inner->ParentShowHint(), s.InnerParentShowHint) << s.What;
+  }
+}
+
+TEST_F(HintTest, TheHintShowsAfterHintPauseAndHidesAfterHintHidePause) {
+  Application->HintPause = 150;
+  Application->HintHidePause = 200;
+  form->Inner->SetShowHint(true);
+  auto start = std::chrono::steady_clock::now();  // before the pause can start
+  MoveOver(form->Inner);
+  WaitForHint(true, 5000);
+  ASSERT_TRUE(HintShowing());
+  EXPECT_GE(MsSince(start), 150);
+  THintWindow* hint = Application->HintWindow();
+  EXPECT_EQ(hint->Caption(), "Starts the waves");
+  // It lies below the mouse, and its size is the text's with a small margin.
+  POINT cursor;
+  GetCursorPos(&cursor);
+  EXPECT_GT(hint->Top(), cursor.y);
+  TRect expected = hint->CalcHintRect(300, "Starts the waves");
+  OffsetRect(&expected, hint->Left(), hint->Top());
+  EXPECT_EQ(hint->BoundsRect(), expected);
+  // The hide pause starts as the hint shows: both pauses lie between the move and the hiding.
+  WaitForHint(false, 5000);
+  EXPECT_FALSE(HintShowing());
+  EXPECT_GE(MsSince(start), 150 + 200);
+}
+
+TEST_F(HintTest, TheHintWindowDrawsItsTextOnTheHintColour) {
+  THintWindow hint(nullptr);
+  TRect r = hint.CalcHintRect(300, "Hint text");
+  OffsetRect(&r, 10, 10);
+  hint.ActivateHint(r, "Hint text");
+  Application->ProcessMessages();
+  HDC dc = GetDC(hint.Handle());
+  int text = 0, background = 0, other = 0;
+  for (int y = 0; y < hint.ClientHeight(); ++y)
+    for (int x = 0; x < hint.ClientWidth(); ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      (c == GetSysColor(COLOR_INFOTEXT) ? text : c == GetSysColor(COLOR_INFOBK) ? background : other)++;
+    }
+  ReleaseDC(hint.Handle(), dc);
+  EXPECT_GT(text, 20);  // nine letters' worth of strokes
+  EXPECT_GT(background, text);
+  // A longer text needs a wider window.
+  EXPECT_GT(hint.CalcHintRect(300, "Hint text, longer").right, r.right - r.left);
+  EXPECT_EQ(hint.CalcHintRect(40, "Hint text, longer").right, 40);
+}
+
+TEST_F(HintTest, NoHintWithoutShowHintOrText) {
+  Application->HintPause = 20;
+  struct Case {
+    const char* What;
+    TControl* Over;
+    bool ApplicationShowHint;
+  };
+  form->Inner->SetShowHint(true);
+  form->Plain->SetShowHint(true);  // but it has no text
+  const Case cases[] = {
+      {"no text", form->Plain, true},
+      {"application hints off", form->Inner, false},
+  };
+  for (const Case& c : cases) {
+    Application->ShowHint = c.ApplicationShowHint;
+    MoveOver(c.Over);
+    WaitForHint(true, 150);
+    EXPECT_FALSE(HintShowing()) << c.What;
+    MoveOver(form);
+  }
+}
+
+TEST_F(HintTest, AControlFreedDuringThePauseShowsNoHint) {
+  Application->HintPause = 30;
+  form->Inner->SetShowHint(true);
+  MoveOver(form->Inner);
+  delete form->Inner;
+  WaitForHint(true, 150);
+  EXPECT_FALSE(HintShowing());
 }

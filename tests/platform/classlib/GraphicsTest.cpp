@@ -7,6 +7,7 @@
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Picture.h"
 #include "platform/runtime/Resources.h"
+#include "tests/platform/user/IconFiles.h"
 
 namespace {
 std::string TempPath(const std::string& name) {
@@ -385,3 +386,138 @@ TEST(BitmapTest, TheHandleCanBeSelectedElsewhereAfterDrawing) {
   DeleteDC(dc);
   EXPECT_EQ(bitmap.Canvas()->Pixels(0, 0), clBlue);
 }
+
+namespace {
+
+using namespace icon_files;
+
+// A 4 x 4 icon file: red left half, blue right half, pixel (0, 0) clear and pixel (3, 3)
+// inverting what lies below (white under a set AND bit).
+std::vector<uint8_t> SmallIconFile() {
+  Image im{4, 4, 24, {}, {}, {}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      bool clear = x == 0 && y == 0, inverting = x == 3 && y == 3;
+      im.pixels.push_back(clear ? 0 : inverting ? 0xFFFFFF : x < 2 ? 0xFF0000 : 0x0000FF);
+      im.mask.push_back(clear || inverting ? 1 : 0);
+    }
+  return IconFile(1, {im});
+}
+
+// Draws the icon at (1, 1) on a 6 x 6 bitmap of RGB(10, 20, 30) and checks every pixel.
+void ExpectDrawnIcon(TGraphic& icon) {
+  TBitmap canvas;
+  canvas.SetPixelFormat(pf24bit);
+  canvas.SetSize(6, 6);
+  canvas.Canvas()->Brush()->SetColor(RGB(10, 20, 30));
+  canvas.Canvas()->FillRect(Rect(0, 0, 6, 6));
+  canvas.Canvas()->Draw(1, 1, &icon);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      int ix = x - 1, iy = y - 1;
+      TColor expected = RGB(10, 20, 30);
+      if (ix >= 0 && iy >= 0 && ix < 4 && iy < 4 && !(ix == 0 && iy == 0))
+        expected = ix == 3 && iy == 3 ? RGB(245, 235, 225) : ix < 2 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+      EXPECT_EQ(canvas.Canvas()->Pixels(x, y), expected) << x << "," << y;
+    }
+}
+
+TEST(IconTest, ReadDrawnWrittenAndReadAgain) {
+  std::vector<uint8_t> file = SmallIconFile();
+  TMemoryStream in;
+  in.WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
+  in.SetPosition(0);
+  TIcon icon;
+  int changes = 0;
+  icon.OnChange = [&](TObject*) { ++changes; };
+  icon.LoadFromStream(in);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(icon.Width(), 4);
+  EXPECT_EQ(icon.Height(), 4);
+  ExpectDrawnIcon(icon);
+  EXPECT_THROW(icon.SetWidth(8), EInvalidGraphicOperation);
+
+  TMemoryStream out;
+  icon.SaveToStream(out);
+  out.SetPosition(0);
+  TIcon again;
+  again.LoadFromStream(out);
+  ExpectDrawnIcon(again);
+  TIcon copy;
+  copy.Assign(&again);
+  EXPECT_NE(copy.Handle(), again.Handle());
+  ExpectDrawnIcon(copy);
+  // Stretched to the rectangle it is given.
+  TBitmap big;
+  big.SetPixelFormat(pf24bit);
+  big.SetSize(8, 8);
+  big.Canvas()->StretchDraw(Rect(0, 0, 8, 8), &icon);
+  EXPECT_EQ(big.Canvas()->Pixels(7, 0), static_cast<TColor>(RGB(0, 0, 255)));
+  EXPECT_EQ(big.Canvas()->Pixels(2, 6), static_cast<TColor>(RGB(255, 0, 0)));
+}
+
+TEST(IconTest, AnIconMadeFromBitmapsIsWrittenAsAFile) {
+  // Alpha of its own: written with it, read back with it.
+  TBitmap color;
+  color.SetPixelFormat(pf32bit);
+  color.SetSize(2, 2);
+  for (int y = 0; y < 2; ++y) {
+    auto* row = static_cast<uint32_t*>(color.ScanLine(y));
+    row[0] = 0xFF00FF00u;  // opaque green
+    row[1] = 0x00000000u;  // clear
+  }
+  const uint8_t maskBits[] = {0, 0, 0, 0};
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, maskBits);
+  ICONINFO info{TRUE, 0, 0, mask, color.Handle()};
+  TIcon icon;
+  icon.SetHandle(CreateIconIndirect(&info));
+  DeleteObject(mask);
+  TMemoryStream out;
+  icon.SaveToStream(out);
+  out.SetPosition(0);
+  TIcon back;
+  back.LoadFromStream(out);
+  TBitmap canvas;
+  canvas.SetPixelFormat(pf24bit);
+  canvas.SetSize(2, 2);
+  canvas.Canvas()->Brush()->SetColor(RGB(10, 20, 30));
+  canvas.Canvas()->FillRect(Rect(0, 0, 2, 2));
+  canvas.Canvas()->Draw(0, 0, &back);
+  EXPECT_EQ(canvas.Canvas()->Pixels(0, 1), static_cast<TColor>(RGB(0, 255, 0)));
+  EXPECT_EQ(canvas.Canvas()->Pixels(1, 1), static_cast<TColor>(RGB(10, 20, 30)));
+  // An empty icon has nothing to write.
+  TIcon empty;
+  EXPECT_TRUE(empty.Empty());
+  EXPECT_THROW(empty.SaveToStream(out), EInvalidGraphic);
+}
+
+TEST(IconTest, PicturesReadIconFilesAndDamagedOnesRaise) {
+  std::vector<uint8_t> file = SmallIconFile();
+  const std::string path = TempPath("p.ICO");
+  {
+    TFileStream f(path, fmCreate);
+    f.WriteBuffer(file.data(), static_cast<int32_t>(file.size()));
+  }
+  TPicture picture;
+  picture.LoadFromFile(path);
+  ASSERT_NE(dynamic_cast<TIcon*>(picture.Graphic()), nullptr);
+  EXPECT_EQ(picture.Width(), 4);
+  ExpectDrawnIcon(*picture.Graphic());
+  // Cut short: no picture, the icon as it was.
+  TIcon icon;
+  icon.LoadFromFile(path);
+  HICON before = icon.Handle();
+  TMemoryStream damaged;
+  damaged.WriteBuffer(file.data(), 30);
+  damaged.SetPosition(0);
+  try {
+    icon.LoadFromStream(damaged);
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), "Icon image is not valid");
+  }
+  EXPECT_EQ(icon.Handle(), before);
+  std::filesystem::remove(path);
+}
+
+}  // namespace

@@ -115,6 +115,13 @@ TEST(TextLayoutTest, DrawTextLinesFollowTheFormat) {
       {"nothing fits", U"abcdefghij", 2, DT_SINGLELINE | DT_END_ELLIPSIS, {U"..."}, -1},
       {"path ellipsis", U"c:\\dir\\sub\\file.txt", 16, DT_SINGLELINE | DT_PATH_ELLIPSIS, {U"c:\\d...\\file.txt"}, -1},
       {"path tail cut", U"c:\\dir\\longfilename", 8, DT_SINGLELINE | DT_PATH_ELLIPSIS, {U"...ename"}, -1},
+      // The word crossing the edge stays whole and the ellipsis follows it, beyond the edge.
+      {"word ellipsis", U"aaa bbbbb cc", 6, DT_SINGLELINE | DT_WORD_ELLIPSIS, {U"aaa bbbbb..."}, -1},
+      {"word ellipsis at a space", U"aaa bbb", 3, DT_SINGLELINE | DT_WORD_ELLIPSIS, {U"aaa..."}, -1},
+      {"word ellipsis, fitting", U"aaa bb", 6, DT_SINGLELINE | DT_WORD_ELLIPSIS, {U"aaa bb"}, -1},
+      {"word ellipsis, one word", U"abcdefgh", 4, DT_SINGLELINE | DT_WORD_ELLIPSIS, {U"abcdefgh..."}, -1},
+      {"word ellipsis drops a prefix after it", U"aa bb &cc", 4, DT_SINGLELINE | DT_WORD_ELLIPSIS, {U"aa bb..."}, -1},
+      {"end ellipsis wins", U"aaa bbbbb cc", 6, DT_SINGLELINE | DT_WORD_ELLIPSIS | DT_END_ELLIPSIS, {U"aaa..."}, -1},
       {"empty", U"", 10, 0, {}, -1},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,54 @@
+// The STATIC class: a text in the parent's colours, left, centred or right, wrapped at words.
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
+
+namespace {
+
+void Paint(HWND hwnd, WPARAM wParam) {
+  TControlPaint paint(hwnd, wParam, WM_CTLCOLORSTATIC);
+  HDC dc = paint.DC();
+  RECT r = paint.Client();
+  auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+  FillRect(dc, &r, paint.Brush());
+  if (style & SS_SUNKEN) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  UINT format = DT_WORDBREAK | DT_EXPANDTABS;
+  if ((style & SS_TYPEMASK) == SS_CENTER) format |= DT_CENTER;
+  if ((style & SS_TYPEMASK) == SS_RIGHT) format |= DT_RIGHT;
+  if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+  if (style & SS_ENDELLIPSIS) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_END_ELLIPSIS;
+  DrawControlText(dc, GetWindowText(hwnd), r, format, IsWindowEnabled(hwnd));
+}
+
+LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleFontMessage(hwnd, msg, wParam, lParam, result)) return result;
+  switch (msg) {
+    case WM_PAINT:
+      Paint(hwnd, wParam);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_GETDLGCODE:
+      return DLGC_STATIC;
+    case WM_NCHITTEST:
+      return (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_LBUTTONDOWN:
+      if (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY) NotifyParent(hwnd, STN_CLICKED);
+      return 0;
+    case WM_ENABLE:
+    case WM_SETTEXT:
+      result = DefWindowProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return result;
+    default:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+namespace user_internal {
+void RegisterStaticClass() { RegisterControlClass("STATIC", StaticProc, 0); }
+}  // namespace user_internal

@@ -1,0 +1,299 @@
+// Plain menus: the bar and its cascading lists driven by keyboard and mouse, popup menus, and
+// what the lists draw.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/Menus.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/user/UserInput.h"
+
+namespace {
+
+void Press(int key, uint32_t character = 0) {
+  DeliverKeyInput(key, true, character);
+  DeliverKeyInput(key, false);
+}
+
+void AltWith(int key, uint32_t character) {
+  DeliverKeyInput(VK_MENU, true);
+  Press(key, character);
+  DeliverKeyInput(VK_MENU, false);
+}
+
+void Click(TPoint screen) {
+  DeliverMouseInput(screen, TMouseInput::Move);
+  DeliverMouseInput(screen, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput(screen, TMouseInput::Up, VK_LBUTTON);
+}
+
+// File: New, -, Export (Picture, Data), Exit; Edit: Copy; Help: About; and a button marked B.
+class TMenuForm : public TForm {
+ public:
+  CLASS_INFO(TMenuForm, TForm)
+  explicit TMenuForm(TComponent* owner) : TForm(owner) {
+    SetBounds(40, 40, 400, 300);
+    auto* menu = new TMainMenu(this);
+    TMenuItem* file = Item(menu->Items(), "&File");
+    Item(file, "&New");
+    Item(file, "-");
+    TMenuItem* exportItem = Item(file, "&Export");
+    Item(exportItem, "&Picture");
+    Item(exportItem, "&Data");
+    Item(file, "E&xit");
+    Item(Item(menu->Items(), "&Edit"), "&Copy");
+    Item(Item(menu->Items(), "&Help"), "&About");
+    SetMenu(menu);
+    Button = new TButton(this);
+    Button->SetParent(this);
+    Button->SetBounds(10, 100, 75, 25);
+    Button->SetCaption("&Button");
+    Button->OnClick = [this](TObject*) { Log.push_back("Button"); };
+  }
+  TMenuItem* Item(TMenuItem* parent, const char* caption) {
+    auto* item = new TMenuItem(this);
+    item->SetCaption(caption);
+    item->OnClick = [this, item](TObject*) { Log.push_back(StripHotkey(item->Caption())); };
+    parent->Add(item);
+    return item;
+  }
+  TButton* Button;
+  std::vector<std::string> Log;
+};
+
+class MenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeForms();
+    form = TCustomForm::Create<TMenuForm>(Application);
+    form->Show();
+    Application->ProcessMessages();
+    bar = form->MenuBar();
+    ASSERT_NE(bar, nullptr);
+  }
+  void TearDown() override {
+    CloseMenus();
+    FinalizeForms();
+  }
+
+  // "closed", or the highlighted bar item followed by the selected item of each open list.
+  std::string State() const {
+    if (!bar->InMenuMode()) return "closed";
+    std::string s = StripHotkey(form->Menu()->Items()->Items(bar->SelectedIndex())->Caption());
+    for (TMenuWindow* w = bar->DropDown(); w; w = w->SubMenu())
+      s += ">" + (w->Selected() ? StripHotkey(w->Selected()->Caption()) : std::string("?"));
+    return s;
+  }
+
+  TMenuForm* form = nullptr;
+  TMenuBar* bar = nullptr;
+};
+
+TEST_F(MenusTest, TheKeyboardWalksTheBarAndTheCascade) {
+  struct Step {
+    int Key;
+    const char* Expected;
+  };
+  const Step steps[] = {
+      {VK_F10, "File"},
+      {VK_RIGHT, "Edit"},
+      {VK_LEFT, "File"},
+      {VK_LEFT, "Help"},  // round the end
+      {VK_RIGHT, "File"},
+      {VK_DOWN, "File>New"},
+      {VK_DOWN, "File>Export"},  // the separator is passed over
+      {VK_RIGHT, "File>Export>Picture"},
+      {VK_DOWN, "File>Export>Data"},
+      {VK_DOWN, "File>Export>Picture"},
+      {VK_LEFT, "File>Export"},
+      {VK_UP, "File>New"},
+      {VK_UP, "File>Exit"},
+      {VK_RIGHT, "Edit>Copy"},  // an item without a list moves on along the bar
+      {VK_LEFT, "File>New"},
+      {VK_ESCAPE, "File"},
+      {VK_ESCAPE, "closed"},
+      {VK_F10, "File"},
+      {VK_F10, "closed"},
+  };
+  for (const Step& step : steps) {
+    Press(step.Key);
+    Application->ProcessMessages();
+    EXPECT_EQ(State(), step.Expected) << "after key " << step.Key;
+  }
+  EXPECT_TRUE(form->Log.empty());
+}
+
+TEST_F(MenusTest, EnterAndMarkedLettersChooseAndCloseEverything) {
+  struct Key {
+    int Code;
+    uint32_t Char;
+  };
+  constexpr Key F10{VK_F10, 0}, Down{VK_DOWN, 0}, Up{VK_UP, 0}, Right{VK_RIGHT, 0}, Enter{VK_RETURN, '\r'};
+  struct Case {
+    std::vector<Key> Keys;
+    const char* Chosen;
+  };
+  const Case cases[] = {
+      {{F10, Down, Down, Right, Enter}, "Picture"},
+      {{F10, Down, Up, Enter}, "Exit"},
+      {{F10, Right, Enter, Enter}, "Copy"},
+      {{F10, Enter, {'E', 'e'}, {'D', 'd'}}, "Data"},  // E opens Export, D chooses in its list
+      {{F10, {'H', 'h'}, Enter}, "About"},             // H opens Help with About selected
+  };
+  for (const Case& c : cases) {
+    form->Log.clear();
+    for (Key key : c.Keys) Press(key.Code, key.Char);
+    Application->ProcessMessages();
+    EXPECT_EQ(form->Log, std::vector<std::string>{c.Chosen});
+    EXPECT_EQ(State(), "closed") << c.Chosen;
+  }
+}
+
+TEST_F(MenusTest, AltAloneEntersTheBarAndAltWithALetterOpensOrClicks) {
+  DeliverKeyInput(VK_MENU, true);
+  DeliverKeyInput(VK_MENU, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(State(), "File");
+  DeliverKeyInput(VK_MENU, true);
+  DeliverKeyInput(VK_MENU, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(State(), "closed");
+
+  AltWith('E', 'e');  // the released Alt keeps the list open
+  Application->ProcessMessages();
+  EXPECT_EQ(State(), "Edit>Copy");
+  Press('C', 'c');
+  Application->ProcessMessages();
+  EXPECT_EQ(form->Log, std::vector<std::string>{"Copy"});
+
+  // A letter that a button marks clicks it and leaves the menu alone.
+  form->Button->SetFocus();
+  AltWith('B', 'b');
+  Application->ProcessMessages();
+  EXPECT_EQ(form->Log, (std::vector<std::string>{"Copy", "Button"}));
+  EXPECT_EQ(State(), "closed");
+  // A letter nobody marks does nothing.
+  AltWith('Q', 'q');
+  Application->ProcessMessages();
+  EXPECT_EQ(State(), "closed");
+}
+
+TEST_F(MenusTest, TheMouseOpensListsAndCascadesBesideTheirRow) {
+  TRect file = bar->ItemRect(0);
+  Click(bar->ClientToScreen({file.left + 4, file.top + 4}));
+  Application->ProcessMessages();
+  TMenuWindow* list = bar->DropDown();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Selected(), nullptr);  // nothing selected until the mouse points
+  // The list hangs below its bar item.
+  EXPECT_EQ(list->Left(), bar->ClientToScreen({file.left, 0}).x);
+  EXPECT_EQ(list->Top(), bar->ClientToScreen({0, file.bottom}).y);
+
+  TMenuItem* exportItem = form->Menu()->Items()->Items(0)->Items(2);
+  TRect row = list->ItemRect(exportItem);
+  DeliverMouseInput(list->ClientToScreen({20, row.top + 4}), TMouseInput::Move);
+  Application->ProcessMessages();
+  TMenuWindow* sub = list->SubMenu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->Items(), exportItem);
+  // The cascade opens at the list's right edge with its first row level with the item's row.
+  EXPECT_EQ(sub->Left(), list->Left() + list->Width());
+  TMenuItem* picture = exportItem->Items(0);
+  EXPECT_EQ(sub->ClientToScreen({0, sub->ItemRect(picture).top}).y, list->ClientToScreen({0, row.top}).y);
+
+  Click(sub->ClientToScreen({20, sub->ItemRect(picture).top + 4}));
+  Application->ProcessMessages();
+  EXPECT_EQ(form->Log, std::vector<std::string>{"Picture"});
+  EXPECT_EQ(State(), "closed");
+  EXPECT_FALSE(IsWindowVisible(list->Handle()));
+  EXPECT_FALSE(IsWindowVisible(sub->Handle()));
+
+  // A click elsewhere closes an open list and reaches what it fell on.
+  Click(bar->ClientToScreen({file.left + 4, file.top + 4}));
+  Application->ProcessMessages();
+  ASSERT_NE(bar->DropDown(), nullptr);
+  Click(form->Button->ClientToScreen({10, 10}));
+  Application->ProcessMessages();
+  EXPECT_EQ(State(), "closed");
+  EXPECT_EQ(form->Log, (std::vector<std::string>{"Picture", "Button"}));
+}
+
+TEST_F(MenusTest, TheSelectedRowIsHighlightedAndItemsWithAListShowAnArrow) {
+  Press(VK_F10);
+  Press(VK_DOWN);
+  Application->ProcessMessages();
+  TMenuWindow* list = bar->DropDown();
+  ASSERT_NE(list, nullptr);
+  TMenuItem* file = form->Menu()->Items()->Items(0);
+  auto pixel = [&](TMenuItem* item, int x) {
+    TRect r = list->ItemRect(item);
+    HDC dc = GetDC(list->Handle());
+    COLORREF c = GetPixel(dc, x, (r.top + r.bottom) / 2);
+    ReleaseDC(list->Handle(), dc);
+    return c;
+  };
+  EXPECT_EQ(pixel(file->Items(0), 3), GetSysColor(COLOR_HIGHLIGHT));  // New, selected
+  EXPECT_EQ(pixel(file->Items(3), 3), GetSysColor(COLOR_MENU));       // Exit
+  auto darkAtRight = [&](TMenuItem* item) {
+    int count = 0;
+    for (int x = list->ClientWidth() - 16; x < list->ClientWidth(); ++x)
+      count += pixel(item, x) == GetSysColor(COLOR_MENUTEXT);
+    return count;
+  };
+  EXPECT_GT(darkAtRight(file->Items(2)), 0);  // Export has a list
+  EXPECT_EQ(darkAtRight(file->Items(3)), 0);
+}
+
+TEST_F(MenusTest, APopupMenuTakesTheKeyboardUntilItCloses) {
+  auto* popup = new TPopupMenu(form);
+  TMenuItem* zoom = form->Item(popup->Items(), "&Zoom");
+  form->Item(zoom, "&In");
+  form->Item(zoom, "&Out");
+  form->Item(popup->Items(), "&Reset");
+  TPoint at = form->ClientToScreen({50, 50});
+  popup->Popup(at.x, at.y);
+  Application->ProcessMessages();
+  TMenuWindow* window = popup->PopupWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Left(), at.x);
+  EXPECT_EQ(window->Top(), at.y);
+  for (int key : {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}) Press(key);
+  Application->ProcessMessages();
+  EXPECT_EQ(form->Log, std::vector<std::string>{"Out"});
+  EXPECT_FALSE(IsWindowVisible(window->Handle()));
+
+  // Esc closes it, and keys then reach the form again.
+  popup->Popup(at.x, at.y);
+  Press(VK_ESCAPE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(IsWindowVisible(window->Handle()));
+  Press(VK_F10);
+  Application->ProcessMessages();
+  EXPECT_EQ(State(), "File");
+}
+
+TEST_F(MenusTest, FreeingAnItemOfAnOpenListClosesTheMenu) {
+  struct Case {
+    const char* What;
+    std::vector<int> Keys;
+    std::function<TMenuItem*()> Victim;
+  };
+  TMenuItem* file = form->Menu()->Items()->Items(0);
+  const std::vector<int> toPicture{VK_F10, VK_DOWN, VK_DOWN, VK_RIGHT};
+  const Case cases[] = {
+      {"an item of the list", toPicture, [file] { return file->Items(3); }},             // Exit
+      {"the item whose cascade is open", toPicture, [file] { return file->Items(2); }},  // Export
+      {"the bar item whose list is open", {VK_F10, VK_DOWN}, [file] { return file; }},
+  };
+  for (const Case& c : cases) {
+    for (int key : c.Keys) Press(key);
+    Application->ProcessMessages();
+    ASSERT_NE(bar->DropDown(), nullptr) << c.What;
+    delete c.Victim();
+    Application->ProcessMessages();  // paints whatever is still shown
+    EXPECT_EQ(State(), "closed") << c.What;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <vector>
+
+#include "platform/classlib/Bitmap.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/user/StdControls.h"
+#include "tests/platform/classlib/ControlTestKit.h"
+
+namespace {
+
+class StdCtrlsTest : public ControlTestBase {};
+
+template <typename T>
+T* Make(TWinControl* parent, const std::string& caption, int top) {
+  auto* c = new T(parent);
+  c->SetParent(parent);
+  c->SetCaption(caption);
+  c->SetBounds(10, top, 120, 20);
+  return c;
+}
+
+}  // namespace
+
+TEST_F(StdCtrlsTest, CheckBoxClicksCycleThroughItsStatesAndTheWindowShowsEach) {
+  struct Case {
+    bool AllowGrayed;
+    std::vector<TCheckBoxState> After;
+  };
+  for (const auto& [allowGrayed, after] :
+       {Case{false, {cbChecked, cbUnchecked, cbChecked}}, Case{true, {cbGrayed, cbChecked, cbUnchecked}}}) {
+    TForm* form = ShownForm();
+    auto* box = Make<TCheckBox>(form, "&Full size", 10);
+    box->SetAllowGrayed(allowGrayed);
+    int clicks = 0;
+    box->OnClick = [&](TObject*) { ++clicks; };
+    box->SetFocus();
+    for (size_t i = 0; i < after.size(); ++i) {
+      // By mouse, by the space bar and by the accelerator in turn.
+      if (i == 0) ClickAt(box, 5, 10);
+      if (i == 1) Press(VK_SPACE, ' ');
+      if (i == 2) PressWithAlt('F', 'f');
+      Application->ProcessMessages();
+      EXPECT_EQ(box->State(), after[i]) << "step " << i << " grayed allowed " << allowGrayed;
+      EXPECT_EQ(SendMessage(box->Handle(), BM_GETCHECK, 0, 0), static_cast<LRESULT>(after[i]));
+      EXPECT_EQ(clicks, static_cast<int>(i) + 1);
+    }
+    box->SetChecked(box->Checked());  // no change, no click
+    EXPECT_EQ(clicks, 3);
+    delete form;
+  }
+}
+
+TEST_F(StdCtrlsTest, CheckingARadioButtonUnchecksItsSiblingsOnly) {
+  TForm* form = ShownForm();
+  auto* group = new TGroupBox(form);
+  group->SetParent(form);
+  group->SetBounds(0, 0, 200, 120);
+  auto* r1 = Make<TRadioButton>(group, "One", 20);
+  auto* r2 = Make<TRadioButton>(group, "Two", 45);
+  auto* r3 = Make<TRadioButton>(group, "Three", 70);
+  auto* other = Make<TRadioButton>(form, "Elsewhere", 150);
+  std::vector<std::string> clicks;
+  for (TRadioButton* r : {r1, r2, r3, other}) r->OnClick = [&, r](TObject*) { clicks.push_back(r->Caption()); };
+  r1->SetChecked(true);
+  other->SetChecked(true);
+  ClickAt(r2, 5, 10);
+  Application->ProcessMessages();
+  auto states = [&] {
+    std::vector<LRESULT> s;
+    for (TRadioButton* r : {r1, r2, r3, other}) s.push_back(SendMessage(r->Handle(), BM_GETCHECK, 0, 0));
+    return s;
+  };
+  EXPECT_EQ(states(), (std::vector<LRESULT>{0, 1, 0, 1}));
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_FALSE(r1->Checked());
+  // The arrow keys move the check to the next radio button on the parent, wrapping round.
+  Press(VK_DOWN);
+  Application->ProcessMessages();
+  EXPECT_EQ(states(), (std::vector<LRESULT>{0, 0, 1, 1}));
+  EXPECT_TRUE(r3->Focused());
+  Press(VK_DOWN);
+  Application->ProcessMessages();
+  EXPECT_EQ(states(), (std::vector<LRESULT>{1, 0, 0, 1}));
+  Press(VK_UP);
+  Application->ProcessMessages();
+  EXPECT_EQ(states(), (std::vector<LRESULT>{0, 0, 1, 1}));
+  // Only a radio button becoming checked clicks.
+  EXPECT_EQ(clicks, (std::vector<std::string>{"One", "Elsewhere", "Two", "Three", "One", "Three"}));
+  delete form;
+}
+
+TEST_F(StdCtrlsTest, LabelAcceleratorFocusesItsControl) {
+  struct Case {
+    bool ShowAccelChar;
+    bool WithFocusControl;
+    bool Focuses;
+  };
+  for (auto [showAccel, withTarget, focuses] :
+       {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+    TForm* form = ShownForm();
+    auto* first = Make<TButton>(form, "First", 10);
+    auto* target = Make<TButton>(form, "Target", 40);
+    auto* label = new TLabel(form);
+    label->SetParent(form);
+    label->SetCaption("&Wavelength:");
+    label->SetShowAccelChar(showAccel);
+    if (withTarget) label->SetFocusControl(target);
+    int clicks = 0;
+    target->OnClick = [&](TObject*) { ++clicks; };
+    first->SetFocus();
+    PressWithAlt('W', 'w');
+    Application->ProcessMessages();
+    EXPECT_EQ(target->Focused(), focuses) << showAccel << withTarget;
+    EXPECT_EQ(first->Focused(), !focuses);
+    EXPECT_EQ(clicks, 0);  // the label only hands the focus on
+    delete form;
+  }
+}
+
+TEST_F(StdCtrlsTest, AutoSizedLabelTakesTheSizeOfItsTextWithoutTheMark) {
+  TForm* form = ShownForm();
+  auto* label = new TLabel(form);
+  label->SetParent(form);
+  label->Font()->SetName("Arial");
+  label->Font()->SetSize(12);
+  label->SetCaption("&Phase 1");
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(label->Font());
+  SIZE text = measure.Canvas()->TextExtent("Phase 1");
+  EXPECT_EQ(label->Width(), text.cx);
+  EXPECT_EQ(label->Height(), text.cy);
+  // A right-aligned label keeps its right edge.
+  label->SetAlignment(taRightJustify);
+  label->SetLeft(200);
+  int right = label->Left() + label->Width();
+  label->SetCaption("Phase");
+  EXPECT_EQ(label->Left() + label->Width(), right);
+  EXPECT_EQ(label->Width(), measure.Canvas()->TextWidth("Phase"));
+  delete form;
+}
+
+TEST_F(StdCtrlsTest, EnterClicksTheFocusedButtonEvenWhenAnotherIsTheDefault) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* ok = Make<TButton>(form, "OK", 10);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  auto* cancel = Make<TButton>(form, "Cancel", 40);
+  cancel->SetModalResult(mrCancel);
+  form->SetActiveControl(cancel);
+  Press(VK_RETURN, '\r');
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  // A mouse click on a button with a modal result ends the modal form too.
+  form->SetActiveControl(nullptr);
+  ok->HandleNeeded();
+  ClickAt(ok, 10, 10);
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  delete form;
+}
+
+TEST_F(StdCtrlsTest, ButtonWindowNotifiesItsParentOnlyWhenReleasedOverIt) {
+  TForm* form = ShownForm();
+  auto* button = Make<TButton>(form, "Go", 10);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  Drag(button, {10, 10}, {300, 10});  // pressed, then let go outside
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 0);
+  Drag(button, {10, 10}, {20, 12});
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  SendMessage(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 2);
+  button->SetEnabled(false);
+  SendMessage(button->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks, 2);
+  delete form;
+}
