@@ -21,6 +21,7 @@ struct TComboState {
   int32_t MinVisible = kDefaultVisible;
   int32_t Chosen = -1;  // the item the field shows, as last reported
   bool Dropped = false, Focused = false, ButtonHeld = false;
+  bool Filling = false;  // the combo box itself is setting the edit's text: the user did not edit
 };
 
 TComboState* State(HWND hwnd) { return ControlWindowState<TComboState>(hwnd); }
@@ -60,7 +61,9 @@ RECT ButtonRect(HWND hwnd) {
 void ShowChosen(HWND hwnd, TComboState& s) {
   if (s.Edit) {
     std::string text = s.Chosen >= 0 ? ItemText(s, s.Chosen) : std::string();
+    s.Filling = true;
     SetWindowText(s.Edit, text.c_str());
+    s.Filling = false;
     SendMessage(s.Edit, EM_SETSEL, 0, -1);
   }
   Redraw(hwnd);
@@ -248,6 +251,8 @@ void Create(HWND hwnd, TComboState& s) {
   if (style & CBS_SORT) listStyle |= LBS_SORT;
   s.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "", listStyle, 0, 0, 100, 100,
                           hwnd, nullptr, nullptr, nullptr);
+  // Owned by the combo box itself, not by its top-level window, so that the list reports to it.
+  SetWindowLongPtr(s.List, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd));
   if (!IsDropList(hwnd)) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (style & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
@@ -267,8 +272,8 @@ void ChildCommand(HWND hwnd, TComboState& s, WPARAM wParam, LPARAM lParam) {
   UINT code = HIWORD(wParam);
   if (from == s.List && code == LBN_SELCHANGE && !s.Dropped) Choose(hwnd, s, Current(s));
   if (from != s.Edit) return;
-  if (code == EN_CHANGE) Notify(hwnd, CBN_EDITCHANGE);
-  if (code == EN_UPDATE) Notify(hwnd, CBN_EDITUPDATE);
+  if (code == EN_CHANGE && !s.Filling) Notify(hwnd, CBN_EDITCHANGE);
+  if (code == EN_UPDATE && !s.Filling) Notify(hwnd, CBN_EDITUPDATE);
   if (code == EN_SETFOCUS) Notify(hwnd, CBN_SETFOCUS);
   if (code == EN_KILLFOCUS) {
     CloseUp(hwnd, s, false);
@@ -282,7 +287,12 @@ LRESULT ChildColor(HWND hwnd, UINT msg, WPARAM dc) {
 }
 
 LRESULT TextMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (s.Edit) return SendMessage(s.Edit, msg, wParam, lParam);
+  if (s.Edit) {
+    s.Filling = msg == WM_SETTEXT;
+    LRESULT result = SendMessage(s.Edit, msg, wParam, lParam);
+    s.Filling = false;
+    return result;
+  }
   if (msg == WM_SETTEXT) {
     LRESULT found = ToList(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
     ToList(s, LB_SETCURSEL, static_cast<WPARAM>(found));
@@ -402,13 +412,10 @@ void Focus(HWND hwnd, TComboState& s, bool focused) {
   Notify(hwnd, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
-LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    SetControlWindowState(hwnd, new TComboState);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  TComboState* s = State(hwnd);
-  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+TComboState* NewState(HWND, const CREATESTRUCT&) { return new TComboState; }
+
+LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TComboState* s = &state;
   switch (msg) {
     case WM_CREATE:
       Create(hwnd, *s);
@@ -416,10 +423,6 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       DestroyWindow(s->List);  // a popup, not a child: it goes with us only when we take it
       return 0;
-    case WM_NCDESTROY:
-      SetControlWindowState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_PAINT:
     case WM_PRINTCLIENT:
       PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
@@ -488,5 +491,5 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RegisterComboBoxClass() {
   RegisterEditClass();
   RegisterListBoxClass();
-  RegisterControlWindowClass("COMBOBOX", &ComboBoxWndProc, IDC_ARROW);
+  RegisterControlWindowClass("COMBOBOX", &ControlWindowProc<TComboState, NewState, HandleMessage>, IDC_ARROW);
 }

@@ -36,3 +36,24 @@ void PaintControlWindow(HWND hwnd, UINT msg, WPARAM wParam, F&& paint) {
   paint(dc);
   EndPaint(hwnd, &ps);
 }
+
+// The procedure of a standard control window: Create makes its state at WM_NCCREATE, which is
+// freed after WM_NCDESTROY; every message between goes to Handle.
+template <typename T, T* (*Create)(HWND, const CREATESTRUCT&), LRESULT (*Handle)(HWND, T&, UINT, WPARAM, LPARAM)>
+LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    SetControlWindowState(hwnd, Create(hwnd, *reinterpret_cast<const CREATESTRUCT*>(lParam)));
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  T* state = ControlWindowState<T>(hwnd);
+  if (!state) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetControlWindowState(hwnd, nullptr);
+    delete state;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  return Handle(hwnd, *state, msg, wParam, lParam);
+}
+
+// Whether a message may have changed what a control shows (painting itself changes nothing).
+inline bool MayChangeView(UINT msg) { return msg != WM_PAINT && msg != WM_ERASEBKGND && msg != WM_NCPAINT; }

@@ -39,9 +39,10 @@ struct TEditState {
   int32_t FirstLine = 0, XOffset = 0;
   bool Focused = false, Selecting = false;
   std::vector<TEditLine> Lines;
+  bool HasBar = false;  // created with WS_VSCROLL: the bar comes and goes as the lines need it
+  SCROLLINFO Bar;       // what the vertical scroll bar was last told
 };
 
-TEditState* State(HWND hwnd) { return ControlWindowState<TEditState>(hwnd); }
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 bool IsMultiLine(HWND hwnd) { return Style(hwnd) & ES_MULTILINE; }
 bool IsReadOnly(HWND hwnd) { return Style(hwnd) & ES_READONLY; }
@@ -644,6 +645,63 @@ void SetSel(HWND hwnd, TEditState& s, WPARAM wParam, LPARAM lParam) {
   SetSelection(hwnd, s, start, end);
 }
 
+// A multi-line edit with a vertical scroll bar shows on it which lines are in view.
+void SyncScrollBar(HWND hwnd, TEditState& s) {
+  if (!IsMultiLine(hwnd) || !s.HasBar) return;
+  TMeasureDC m(s.Font);
+  SCROLLINFO bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  bar.nMax = std::max(0, static_cast<int32_t>(s.Lines.size()) - 1);
+  bar.nPage = static_cast<UINT>(VisibleLines(hwnd, s, LineHeight(m.DC())));
+  bar.nPos = s.FirstLine;
+  if (bar.nMax == s.Bar.nMax && bar.nPage == s.Bar.nPage && bar.nPos == s.Bar.nPos) return;
+  s.Bar = bar;
+  SetScrollInfo(hwnd, SB_VERT, &bar, TRUE);
+}
+
+// Scrolls the lines in view to start at `first` (kept within the text); the caret stays put.
+void ScrollTo(HWND hwnd, TEditState& s, int32_t first) {
+  TMeasureDC m(s.Font);
+  int32_t last = std::max(0, static_cast<int32_t>(s.Lines.size()) - VisibleLines(hwnd, s, LineHeight(m.DC())));
+  first = std::clamp(first, 0, last);
+  if (first == s.FirstLine) return;
+  s.FirstLine = first;
+  Redraw(hwnd);
+  PlaceCaret(hwnd, s);
+  Notify(hwnd, EN_VSCROLL);
+}
+
+void VScroll(HWND hwnd, TEditState& s, UINT code, int position) {
+  TMeasureDC m(s.Font);
+  int32_t page = VisibleLines(hwnd, s, LineHeight(m.DC()));
+  switch (code) {
+    case SB_LINEUP:
+      ScrollTo(hwnd, s, s.FirstLine - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(hwnd, s, s.FirstLine + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollTo(hwnd, s, s.FirstLine - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(hwnd, s, s.FirstLine + page);
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      ScrollTo(hwnd, s, position);
+      break;
+    case SB_TOP:
+      ScrollTo(hwnd, s, 0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(hwnd, s, static_cast<int32_t>(s.Lines.size()));
+      break;
+    default:
+      break;
+  }
+}
+
 LRESULT EditMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case EM_GETSEL:
@@ -670,10 +728,8 @@ LRESULT EditMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lP
       PlaceCaret(hwnd, s);
       return 0;
     case EM_LINESCROLL:
-      s.FirstLine =
-          std::clamp<int32_t>(s.FirstLine + static_cast<int32_t>(lParam), 0, static_cast<int32_t>(s.Lines.size()) - 1);
-      Redraw(hwnd);
-      PlaceCaret(hwnd, s);
+      if (!IsMultiLine(hwnd)) return FALSE;
+      ScrollTo(hwnd, s, s.FirstLine + static_cast<int32_t>(lParam));
       return TRUE;
     case EM_GETMODIFY:
       return s.Modified;
@@ -749,28 +805,27 @@ void MouseDown(HWND hwnd, TEditState& s, LPARAM lParam, bool dbl) {
   SetCapture(hwnd);
 }
 
-LRESULT CreateState(HWND hwnd, LPARAM lParam) {
+TEditState* NewState(HWND hwnd, const CREATESTRUCT& cs) {
   auto* s = new TEditState;
-  SetControlWindowState(hwnd, s);
-  auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-  if (cs->style & ES_PASSWORD) s->PasswordChar = '*';
-  s->Text = Decode(cs->lpszName);
+  if (cs.style & ES_PASSWORD) s->PasswordChar = '*';
+  s->HasBar = cs.style & WS_VSCROLL;
+  s->Text = Decode(cs.lpszName);
   Layout(hwnd, *s);
-  return TRUE;
+  return s;
 }
 
-LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    CreateState(hwnd, lParam);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  TEditState* s = State(hwnd);
-  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT WindowMessage(HWND hwnd, TEditState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_NCDESTROY:
-      SetControlWindowState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_VSCROLL:
+      VScroll(hwnd, *s, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      if (!IsMultiLine(hwnd)) return DefWindowProc(hwnd, msg, wParam, lParam);
+      UINT lines = 3;
+      SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+      ScrollTo(hwnd, *s, s->FirstLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * static_cast<int32_t>(lines));
+      return 0;
+    }
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
@@ -856,6 +911,14 @@ LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+LRESULT HandleMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = WindowMessage(hwnd, &s, msg, wParam, lParam);
+  if (MayChangeView(msg)) SyncScrollBar(hwnd, s);
+  return result;
+}
+
 }  // namespace
 
-void RegisterEditClass() { RegisterControlWindowClass("EDIT", &EditWndProc, IDC_IBEAM); }
+void RegisterEditClass() {
+  RegisterControlWindowClass("EDIT", &ControlWindowProc<TEditState, NewState, HandleMessage>, IDC_IBEAM);
+}

@@ -6,6 +6,7 @@
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
+#include "platform/classlib/Mask.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
@@ -915,6 +916,7 @@ void InitializeForms() {
   RegisterControlClasses();
   RegisterStdCtrlsClasses();
   RegisterCheckLstClasses();
+  RegisterMaskClasses();
   RegisterExtCtrlsClasses();
   RegisterComCtrlsClasses();
   RegisterMenuClasses();

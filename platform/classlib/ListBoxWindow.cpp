@@ -16,17 +16,6 @@ namespace {
 // Typed characters within this time of each other search together.
 constexpr auto kSearchPause = std::chrono::milliseconds(1000);
 constexpr int32_t kDefaultColumnWidth = 100;
-// WM_VSCROLL and WM_HSCROLL request codes.
-enum : int {
-  kLineUp = 0,
-  kLineDown = 1,
-  kPageUp = 2,
-  kPageDown = 3,
-  kThumbPosition = 4,
-  kThumbTrack = 5,
-  kTop = 6,
-  kBottom = 7
-};
 
 struct TListItem {
   std::string Text;
@@ -46,11 +35,12 @@ struct TListState {
   std::vector<int> TabStops;  // in pixels
   HFONT Font = nullptr;
   bool Focused = false, Tracking = false;
+  DWORD Bars = 0;  // WS_VSCROLL and WS_HSCROLL as created: the bars come and go as the items need them
+  SCROLLINFO Bar;  // what the scroll bar was last told
   std::string Search;
   std::chrono::steady_clock::time_point LastKey;
 };
 
-TListState* State(HWND hwnd) { return ControlWindowState<TListState>(hwnd); }
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 bool IsMulti(HWND hwnd) { return Style(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
 bool IsOwnerDraw(HWND hwnd) { return Style(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
@@ -612,30 +602,46 @@ LRESULT ListMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lP
   }
 }
 
+// The scroll bar follows the list: items and page down a column, columns across several.
+void SyncScrollBar(HWND hwnd, TListState& s) {
+  DWORD style = Style(hwnd);
+  bool columns = style & LBS_MULTICOLUMN;
+  if (!(s.Bars & (columns ? WS_HSCROLL : WS_VSCROLL))) return;
+  SCROLLINFO bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u);
+  int32_t step = columns ? PerColumn(hwnd, s) : 1;
+  bar.nMax = std::max(0, Count(s) - 1) / step;
+  bar.nPage = static_cast<UINT>(PageSize(hwnd, s) / step);
+  bar.nPos = s.Top / step;
+  if (bar.fMask == s.Bar.fMask && bar.nMax == s.Bar.nMax && bar.nPage == s.Bar.nPage && bar.nPos == s.Bar.nPos) return;
+  s.Bar = bar;
+  SetScrollInfo(hwnd, columns ? SB_HORZ : SB_VERT, &bar, TRUE);
+}
+
 void Scroll(HWND hwnd, TListState& s, int code, int position) {
   int32_t step = (Style(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
   int32_t page = PageSize(hwnd, s);
   switch (code) {
-    case kLineUp:
+    case SB_LINEUP:
       SetTop(hwnd, s, s.Top - step);
       break;
-    case kLineDown:
+    case SB_LINEDOWN:
       SetTop(hwnd, s, s.Top + step);
       break;
-    case kPageUp:
+    case SB_PAGEUP:
       SetTop(hwnd, s, s.Top - page);
       break;
-    case kPageDown:
+    case SB_PAGEDOWN:
       SetTop(hwnd, s, s.Top + page);
       break;
-    case kThumbPosition:
-    case kThumbTrack:
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
       SetTop(hwnd, s, position * step);
       break;
-    case kTop:
+    case SB_TOP:
       SetTop(hwnd, s, 0);
       break;
-    case kBottom:
+    case SB_BOTTOM:
       SetTop(hwnd, s, Count(s));
       break;
     default:
@@ -650,23 +656,11 @@ void Focus(HWND hwnd, TListState& s, bool focused) {
   Notify(hwnd, focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
 }
 
-LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto* s = new TListState;
-    SetControlWindowState(hwnd, s);
-    s->ItemHeight = FontLineHeight(nullptr);
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-  }
-  TListState* s = State(hwnd);
-  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+LRESULT WindowMessage(HWND hwnd, TListState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       MeasureItems(hwnd, *s);
       return 0;
-    case WM_NCDESTROY:
-      SetControlWindowState(hwnd, nullptr);
-      delete s;
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_PAINT:
     case WM_PRINTCLIENT:
       PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
@@ -734,6 +728,21 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+TListState* NewState(HWND, const CREATESTRUCT& cs) {
+  auto* s = new TListState;
+  s->ItemHeight = FontLineHeight(nullptr);
+  s->Bars = static_cast<DWORD>(cs.style) & (WS_VSCROLL | WS_HSCROLL);
+  return s;
+}
+
+LRESULT HandleMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = WindowMessage(hwnd, &s, msg, wParam, lParam);
+  if (MayChangeView(msg)) SyncScrollBar(hwnd, s);
+  return result;
+}
+
 }  // namespace
 
-void RegisterListBoxClass() { RegisterControlWindowClass("LISTBOX", &ListBoxWndProc, IDC_ARROW); }
+void RegisterListBoxClass() {
+  RegisterControlWindowClass("LISTBOX", &ControlWindowProc<TListState, NewState, HandleMessage>, IDC_ARROW);
+}

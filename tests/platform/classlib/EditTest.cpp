@@ -6,6 +6,7 @@
 
 #include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/Mask.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
@@ -471,4 +472,73 @@ TEST_F(MemoTest, ReturnsAndTabsAreTypedOnlyWhenWanted) {
   Press(VK_RETURN, '\r');
   Type("b");
   EXPECT_EQ(Memo->Text(), "a\tb");
+}
+
+TEST_F(EditTest, AMaskTakesOnlyWhatFitsItsPositionsAndTypesTheLiterals) {
+  auto* masked = new TMaskEdit(Form);
+  masked->SetParent(Form);
+  masked->SetBounds(10, 170, 120, 21);
+  masked->SetFocus();
+  Pump();
+  struct Case {
+    const char* Mask;
+    const char* Typed;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"", "a1:-", "a1:-"},          // no mask: plain text
+      {"00:00", "1230", "12:30"},    // the colon comes by itself
+      {"00:00", "12:3x0", "12:30"},  // a typed literal is taken, a letter in a digit place is not
+      {"LL-000;1;_", "ab123", "ab-123"},
+      {"LL-000", "a1", "a"},  // a digit where a letter belongs
+      {"\\A9", "A5", "A5"},   // an escaped literal
+      {"00", "123", "12"},    // nothing beyond the mask
+  };
+  for (const Case& c : cases) {
+    masked->SetEditMask(c.Mask);
+    masked->SetText("");
+    Type(c.Typed);
+    EXPECT_EQ(masked->Text(), c.Expected) << c.Mask << " typed " << c.Typed;
+  }
+}
+
+TEST_F(MemoTest, TheVerticalScrollBarShowsTheLinesInViewAndMovesThem) {
+  Memo->SetScrollBars(ssVertical);
+  Memo->Lines()->BeginUpdate();
+  for (int i = 0; i < 30; ++i) Memo->Lines()->Add("line " + std::to_string(i));
+  Memo->Lines()->EndUpdate();
+  HWND h = Memo->Handle();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Memo->Font()->Handle());
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  RECT r{};
+  SendMessage(h, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  int visible = (r.bottom - r.top) / tm.tmHeight;
+  ASSERT_GT(visible, 2);
+  auto bar = [&] {
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(h, SB_VERT, &si);
+    return si;
+  };
+  EXPECT_EQ(bar().nMax, 30);  // thirty lines and the empty one after the last line break
+  EXPECT_EQ(static_cast<int>(bar().nPage), visible);
+  struct Step {
+    UINT Code;
+    int Position;
+    int First;
+  };
+  const Step steps[] = {
+      {SB_LINEDOWN, 0, 1},          {SB_PAGEDOWN, 0, 1 + visible},  {SB_LINEUP, 0, visible}, {SB_THUMBTRACK, 7, 7},
+      {SB_BOTTOM, 0, 31 - visible}, {SB_PAGEDOWN, 0, 31 - visible}, {SB_TOP, 0, 0},          {SB_LINEUP, 0, 0}};
+  for (const Step& s : steps) {
+    SendMessage(h, WM_VSCROLL, MAKEWPARAM(static_cast<int>(s.Code), s.Position), 0);
+    EXPECT_EQ(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), s.First) << s.Code;
+    EXPECT_EQ(bar().nPos, s.First) << s.Code;
+  }
+  Chord({VK_CONTROL}, VK_END);  // the caret at the end brings the last lines into view
+  EXPECT_EQ(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0), 31 - visible);
 }

@@ -330,3 +330,24 @@ TEST_F(ListBoxTest, CheckBoxesToggleByClickAndSpaceUnlessTheItemIsDisabled) {
   EXPECT_EQ(checks->Items()->Count(), 2);
   EXPECT_THROW(checks->Checked(5), EListError);
 }
+
+TEST_F(ListBoxTest, TheScrollBarFollowsTheItemsAndScrollsTheList) {
+  for (int i = 0; i < 20; ++i) List->Items()->Add("item " + std::to_string(i));
+  HWND h = H();
+  int page = List->ClientHeight() / List->ItemHeight();
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(h, SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 19);
+  EXPECT_EQ(static_cast<int>(si.nPage), page);
+  SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(List->TopIndex(), 1);
+  SendMessage(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 0);
+  EXPECT_EQ(List->TopIndex(), 5);
+  SendMessage(h, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(List->TopIndex(), 20 - page);
+  GetScrollInfo(h, SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 20 - page);
+  SendMessage(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);  // away from the user: up
+  EXPECT_LT(List->TopIndex(), 20 - page);
+}
