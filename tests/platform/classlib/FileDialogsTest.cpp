@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "platform/classlib/FileDialogs.h"
+#include "platform/classlib/Forms.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/user/UserInput.h"
 
 namespace {
 
@@ -102,6 +104,85 @@ TEST_F(FileDecision, TypedNamesAreCheckedByTheOptions) {
   }
   // An absolute name ignores the folder.
   EXPECT_EQ(DecideFileName("/nowhere", Folder + "/old.txt", "", mustExist, false).Action, TFileAction::Accept);
+}
+
+TEST_F(FileDecision, ListShowsFoldersThenTheFilesTheFilterLetsThrough) {
+  std::ofstream(Folder + "/B.TXT") << "x";
+  std::ofstream(Folder + "/.hidden.txt") << "x";
+  fs::create_directory(Folder + "/Alpha");
+  EXPECT_EQ(FolderEntries(Folder, {"Text", {"*.txt"}}),
+            (std::vector<std::string>{"../", "Alpha/", "sub/", "B.TXT", "old.txt"}));
+  EXPECT_EQ(FolderEntries(Folder, {"All", {"*"}}),
+            (std::vector<std::string>{"../", "Alpha/", "sub/", "B.TXT", "old.txt", "plain"}));
+  EXPECT_EQ(FolderEntries("/", {"None", {"*.none-such"}}).front().back(), '/');  // no "../" at the root
+  EXPECT_NE(FolderEntries("/", {"None", {"*.none-such"}}).front(), "../");
+}
+
+// Keys wait in the queue until the dialog's modal loop takes them.
+void Queue(int key, uint32_t character = 0) {
+  DeliverKeyInput(key, true, character);
+  DeliverKeyInput(key, false);
+}
+// "\r" is Enter and "\x1b" Esc; other characters are typed.
+void QueueKeys(const std::string& keys) {
+  for (char c : keys) {
+    const int key = c == '\r' ? VK_RETURN : c == 0x1B ? VK_ESCAPE : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : VK_OEM_7;
+    Queue(key, static_cast<uint8_t>(c));
+  }
+}
+
+class FileDialogRun : public FileDecision {
+ protected:
+  void SetUp() override {
+    FileDecision::SetUp();
+    InitializeForms();
+  }
+  void TearDown() override {
+    FinalizeForms();
+    FileDecision::TearDown();
+  }
+};
+
+// Open dialogs want an existing file, save dialogs ask before replacing one; message boxes
+// take Enter (OK, Yes) and Esc (No) like the dialog.
+TEST_F(FileDialogRun, TypedNameAndEnterChooseTheFile) {
+  struct Case {
+    const char* name;
+    bool save;
+    const char* keys;
+    bool chosen;
+    const char* file;  // relative to the folder
+  } cases[] = {
+      {"existing file", false, "old.txt\r", true, "old.txt"},
+      {"missing file refused", false, "none.txt\r\r\x1b", false, ""},
+      {"default extension", true, "report\r", true, "report.txt"},
+      {"replacing confirmed", true, "old.txt\r\r", true, "old.txt"},
+      {"replacing declined", true, "old.txt\r\x1b\x1b", false, ""},
+      {"into a folder first", true, "sub\rinner.txt\r", true, "sub/inner.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TOpenDialog> dialog(c.save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    dialog->SetInitialDir(Folder);
+    dialog->SetFilter("Text|*.txt|All|*");
+    dialog->SetDefaultExt(".txt");
+    dialog->SetOptions(c.save ? OpenOptionBit(ofOverwritePrompt) : OpenOptionBit(ofFileMustExist));
+    QueueKeys(c.keys);
+    ASSERT_EQ(dialog->Execute(), c.chosen);
+    EXPECT_EQ(dialog->FileName(), c.chosen ? ExpandFileName(Folder + "/" + c.file) : "");
+    EXPECT_EQ(dialog->FilterIndex(), 1);
+  }
+}
+
+TEST_F(FileDialogRun, EscapeCancelsAndChangesNothing) {
+  TSaveDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder);
+  dialog.SetFileName("kept.txt");
+  dialog.SetFilterIndex(2);
+  QueueKeys("other.txt\x1b");
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName(), "kept.txt");
+  EXPECT_EQ(dialog.FilterIndex(), 2);
 }
 
 }  // namespace
