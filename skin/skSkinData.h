@@ -12,7 +12,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
-#include "platform/classlib/StdCtrls.h"  // TAlignment
+#include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/Events.h"
 #include "platform/runtime/IniFiles.h"
