@@ -49,7 +49,6 @@ constexpr UINT SKM_PAINTFRAME = 0xBC4B;
 // ---------------------------------------------------------------------------------------------
 // Value kinds of the skin text.
 
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TskSkinStretchType : uint8_t { stFull, stHorz, stVert };
 enum TskSkinMorphKind : uint8_t {
   mkDefault,

@@ -15,6 +15,8 @@ class TCollectionItem;
 class THandlerTable;
 
 enum TOperation { opInsert, opRemove };
+// Where a text stands across its box: controls and the skin's descriptions share it.
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 enum TComponentStateFlag : uint16_t {
   csLoading = 1 << 0,

@@ -39,7 +39,6 @@ class TButton : public TWinControl {
 };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Left or right only (check boxes, radio buttons).
 using TLeftRight = TAlignment;
 enum TTextLayout { tlTop, tlCenter, tlBottom };
