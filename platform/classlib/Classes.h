@@ -18,6 +18,8 @@ class THandlerTable;
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 enum TOperation { opInsert, opRemove };
+// Where a text stands across its box: controls and the skin's descriptions share it.
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 enum TComponentStateFlag : uint16_t {
   csLoading = 1 << 0,

@@ -578,6 +578,142 @@ void TCustomForm::DefaultHandler(TMessage& message) {
     TWinControl::DefaultHandler(message);
 }
 
+// ---- TScrollBox
+
+namespace {
+constexpr int32_t kScrollLine = 8;
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
+  ControlStyle |= csAcceptsControls;
+  SetBounds(0, 0, 185, 41);
+  SetParentColor(true);
+}
+
+void TScrollBox::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.Style |= WS_CLIPCHILDREN;
+  if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TScrollBox::SetBorderStyle(TFormBorderStyle v) {
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  RecreateWnd();
+}
+
+TPoint TScrollBox::Extent() const {
+  TPoint extent{0, 0};
+  for (TControl* c : FControls) {
+    if (!c->Visible()) continue;
+    extent.x = std::max(extent.x, c->Left() + c->Width() + FScrollPos.x);
+    extent.y = std::max(extent.y, c->Top() + c->Height() + FScrollPos.y);
+  }
+  return extent;
+}
+
+void TScrollBox::AlignControls(TControl* control, TRect& rect) {
+  TWinControl::AlignControls(control, rect);
+  UpdateScrollBars();
+}
+
+void TScrollBox::UpdateScrollBars() {
+  if (FUpdating || !HandleAllocated()) return;
+  FUpdating = true;
+  // Showing one bar narrows the client area, which may call for the other: twice settles it.
+  for (int pass = 0; pass < 2; ++pass) {
+    TPoint extent = Extent();
+    for (int bar : {SB_HORZ, SB_VERT}) {
+      SCROLLINFO info;
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      info.nMin = 0;
+      info.nMax = std::max(0, (bar == SB_HORZ ? extent.x : extent.y) - 1);
+      info.nPage = static_cast<UINT>(bar == SB_HORZ ? ClientWidth() : ClientHeight());
+      info.nPos = bar == SB_HORZ ? FScrollPos.x : FScrollPos.y;
+      SetScrollInfo(FHandle, bar, &info, TRUE);
+    }
+    ScrollTo(FScrollPos.x, FScrollPos.y);
+  }
+  FUpdating = false;
+}
+
+void TScrollBox::ScrollTo(int32_t x, int32_t y) {
+  TPoint extent = Extent();
+  x = std::clamp(x, 0, std::max(0, extent.x - ClientWidth()));
+  y = std::clamp(y, 0, std::max(0, extent.y - ClientHeight()));
+  int32_t dx = FScrollPos.x - x, dy = FScrollPos.y - y;
+  if (!dx && !dy) return;
+  FScrollPos = {x, y};
+  bool updating = FUpdating;
+  FUpdating = true;
+  DisableAlign();
+  for (TControl* c : FControls) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+  EnableAlign();
+  FUpdating = updating;
+  if (!HandleAllocated()) return;
+  SetScrollPos(FHandle, SB_HORZ, x, TRUE);
+  SetScrollPos(FHandle, SB_VERT, y, TRUE);
+  Invalidate();
+}
+
+void TScrollBox::Scroll(int bar, UINT code) {
+  int32_t page = bar == SB_HORZ ? ClientWidth() : ClientHeight();
+  int32_t at = bar == SB_HORZ ? FScrollPos.x : FScrollPos.y;
+  switch (code) {
+    case SB_LINEUP:
+      at -= kScrollLine;
+      break;
+    case SB_LINEDOWN:
+      at += kScrollLine;
+      break;
+    case SB_PAGEUP:
+      at -= page;
+      break;
+    case SB_PAGEDOWN:
+      at += page;
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(FHandle, bar, &info);
+      at = info.nTrackPos;
+      break;
+    }
+    case SB_TOP:
+      at = 0;
+      break;
+    case SB_BOTTOM:
+      at = bar == SB_HORZ ? Extent().x : Extent().y;
+      break;
+    default:
+      return;
+  }
+  if (bar == SB_HORZ)
+    ScrollTo(at, FScrollPos.y);
+  else
+    ScrollTo(FScrollPos.x, at);
+}
+
+void TScrollBox::Dispatch(TMessage& message) {
+  // The box's own bars send no window of theirs; a child's notification goes back to it.
+  if ((message.Msg == WM_HSCROLL || message.Msg == WM_VSCROLL) && !message.LParam) {
+    Scroll(message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(message.WParam));
+    return;
+  }
+  TWinControl::Dispatch(message);
+}
+
+const TPropertyTable& TScrollBox::StaticProperties() {
+  using C = TScrollBox;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Enum<C>(
+              "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<TFormBorderStyle>(v)); },
+              {"bsNone", "bsSingle"}, bsSingle);
+  return table;
+}
+
 // ---- THintWindow
 
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
@@ -910,7 +1046,7 @@ const TPropertyTable& TCustomForm::StaticProperties() {
   return table;
 }
 
-void RegisterFormClasses() { RegisterClasses<TForm>(); }
+void RegisterFormClasses() { RegisterClasses<TForm, TScrollBox>(); }
 
 void InitializeForms() {
   RegisterControlClasses();

@@ -169,6 +169,35 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
 };
 
+// A window whose children may reach beyond it: scroll bars of the window appear when they do
+// and move the children. A scroll position belongs to each axis, in pixels.
+class TScrollBox : public TWinControl {
+ public:
+  CLASS_INFO(TScrollBox, TWinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TScrollBox(TComponent* owner);
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle v);
+  TPoint ScrollPos() const { return FScrollPos; }
+  // Moves the view to the position, within what the children need.
+  void ScrollTo(int32_t x, int32_t y);
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void AlignControls(TControl* control, TRect& rect) override;
+  void Dispatch(TMessage& message) override;
+
+ private:
+  // How far the children reach from the unscrolled origin.
+  TPoint Extent() const;
+  void UpdateScrollBars();
+  void Scroll(int bar, UINT code);
+
+  TFormBorderStyle FBorderStyle = bsSingle;
+  TPoint FScrollPos{0, 0};
+  bool FUpdating = false;
+};
+
 // A small window showing a hint text near the mouse.
 class THintWindow : public TCustomControl {
  public:

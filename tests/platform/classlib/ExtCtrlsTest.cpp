@@ -115,3 +115,40 @@ TEST_F(ExtCtrlsTest, BevelLinesAndShapesDrawWhereTheySay) {
                             {60, 20, clWhite}});
   delete form;
 }
+
+TEST_F(ExtCtrlsTest, ScrollBoxShowsABarWhenItsChildrenReachBeyondItAndMovesThem) {
+  TForm* form = ShownForm();
+  auto* box = new TScrollBox(form);
+  box->SetParent(form);
+  box->SetBorderStyle(bsNone);
+  box->SetBounds(0, 0, 100, 100);
+  auto* wide = new TPanel(form);
+  wide->SetParent(box);
+  wide->SetBounds(0, 0, 300, 50);
+  auto style = [&] { return static_cast<DWORD>(GetWindowLong(box->Handle(), GWL_STYLE)); };
+  EXPECT_TRUE(style() & WS_HSCROLL);
+  EXPECT_FALSE(style() & WS_VSCROLL);
+  int32_t client = box->ClientWidth();
+  EXPECT_EQ(client, 100);
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(box->Handle(), SB_HORZ, &info));
+  EXPECT_EQ(info.nMax, 299);
+  EXPECT_EQ(info.nPage, 100u);
+  struct Step {
+    UINT Code;
+    int32_t Left;
+  };
+  // A page is the client width; the view stops where the child's right edge meets the box's.
+  for (auto [code, left] : {Step{SB_LINEDOWN, -8}, Step{SB_PAGEDOWN, -108}, Step{SB_PAGEDOWN, -200},
+                            Step{SB_LINEUP, -192}, Step{SB_TOP, 0}, Step{SB_BOTTOM, -200}}) {
+    SendMessage(box->Handle(), WM_HSCROLL, code, 0);
+    EXPECT_EQ(wide->Left(), left) << code;
+    EXPECT_EQ(GetScrollPos(box->Handle(), SB_HORZ), -left);
+  }
+  // When the child fits again the bar goes and the child is back at the start.
+  wide->SetWidth(300 - 250);
+  EXPECT_FALSE(style() & WS_HSCROLL);
+  EXPECT_EQ(wide->Left(), 0);
+  delete form;
+}
