@@ -12,6 +12,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/Events.h"
 #include "platform/runtime/IniFiles.h"
@@ -49,7 +50,7 @@ constexpr UINT SKM_PAINTFRAME = 0xBC4B;
 // ---------------------------------------------------------------------------------------------
 // Value kinds of the skin text.
 
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+// TAlignment (taLeftJustify, taRightJustify, taCenter) is the class library's.
 enum TskSkinStretchType : uint8_t { stFull, stHorz, stVert };
 enum TskSkinMorphKind : uint8_t {
   mkDefault,
