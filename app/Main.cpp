@@ -1,33 +1,231 @@
 #include "app/Main.h"
 
-#include <cstdlib>
-#include <fstream>
-
+#include "app/Child.h"
+#include "app/Interf.h"
+#include "app/ResStrings.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Printers.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Resources.h"
+#include "platform/shell/ShlObj.h"
+#include "skin/skPngImageList.h"
+#include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
+#include "skin/skpngimage.h"
+#include "updater/NUpdate.h"
 
 THovedForm* HovedForm = nullptr;
+int32_t SimulationCount = 0;
+int32_t FullSizeShown = 0;
+uint8_t DeletingAll = 0;
+uint8_t ActivityShown = 0;
+std::string ProgramFolder;
+TColor BackgroundColor = 0xF8EEE7;
 int32_t ScreenColorDepth = 0;
+const char* const kUpdateControlFileURL = "http://www.vintrask.no/oppdatTarvolin/tarvolin.inf";
+
+std::string UserDataFolder() {
+  char path[MAX_PATH];
+  if (SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return "";
+  return IncludeTrailingPathDelimiter(path) + "Dravik/Kestrund/";
+}
+
+namespace {
+
+template <typename T>
+T* Find(const TComponent* owner, const char* name) {
+  return dynamic_cast<T*>(owner->FindComponent(name));
+}
+
+std::string ProgramFileFolder() {
+  char name[4096];
+  return GetModuleFileName(HInstance, name, sizeof name) ? ExtractFilePath(name) : "";
+}
+
+}  // namespace
 
 void THovedForm::FormCreate(TObject*) {
-  skSkinMainMenu1 = dynamic_cast<TMainMenu*>(FindComponent("skSkinMainMenu1"));
-  ActionList1 = dynamic_cast<TActionList*>(FindComponent("ActionList1"));
+  for (auto [field, name] : {std::pair{&ActionNy2D, "ActionNy2D"},
+                             {&ActionNy3D, "ActionNy3D"},
+                             {&ActionLagre, "ActionLagre"},
+                             {&ActionKopier, "ActionKopier"},
+                             {&ActionSkrivUt, "ActionSkrivUt"},
+                             {&ActionPrintScreen, "ActionPrintScreen"},
+                             {&ActionChangeParams, "ActionChangeParams"},
+                             {&ActionDeleteActive, "ActionDeleteActive"},
+                             {&ActionFjernAlle, "ActionFjernAlle"},
+                             {&ActionAvslutt, "ActionAvslutt"},
+                             {&ActionLageFilm, "ActionLageFilm"},
+                             {&ActionApneFilm, "ActionApneFilm"},
+                             {&ActionChangeSkin, "ActionChangeSkin"},
+                             {&ActionApneOppgaver, "ActionApneOppgaver"},
+                             {&ActionPrintActivity, "ActionPrintActivity"},
+                             {&ActionOppgaveLukk, "ActionOppgaveLukk"},
+                             {&ActionBruksanvisning, "ActionBruksanvisning"},
+                             {&ActionCheckUpdates, "ActionCheckUpdates"},
+                             {&ActionOm, "ActionOm"}})
+    *field = Find<TAction>(this, name);
+  for (auto [field, name] : {std::pair{&MenySimulering, "MenySimulering"},
+                             {&MenyFilm, "MenyFilm"},
+                             {&MenyValg, "MenyValg"},
+                             {&MenyOppgaver, "MenyOppgaver"},
+                             {&MenyHjelp, "MenyHjelp"}})
+    *field = Find<TMenuItem>(this, name);
+  skSkinMainMenuBar1 = Find<TskSkinMainMenuBar>(this, "skSkinMainMenuBar1");
+  skSkinMainMenu1 = Find<TskSkinMainMenu>(this, "skSkinMainMenu1");
+  skSkinForm1 = Find<TskSkinForm>(this, "skSkinForm1");
+  ActionList1 = Find<TActionList>(this, "ActionList1");
+  NetUpdate1 = Find<TNetUpdate>(this, "NetUpdate1");
+
+  LoadMenuImages();
+  DeletingAll = 0;
+  NetUpdate1->URL = kUpdateControlFileURL;
+  FullSizeShown = 0;
+  SimulationCount = 0;
+  SetBounds(0, 0, Screen->Width(), Screen->Height());
+  ProgramFolder = ProgramFileFolder();
+  for (int folder : {sAnimationsFolder, sSimulationsFolder}) {
+    const std::string path = UserDataFolder() + LoadStr(folder);
+    if (!DirectoryExists(path)) ForceDirectories(path);
+  }
+  Application->HintPause = 500;
+  Application->HintHidePause = 4000;
+  ApplyMainWindowTexts(this);
+  BackgroundColor = 0xF8EEE7;
+  ApplyMenuFonts();
+}
+
+// The menu icons travel as form data of their own, read into the window's image list.
+void THovedForm::LoadMenuImages() {
+  skPngImageList1 = new TskPngImageList(this);
+  TResourceStream data(HInstance, "SKPNGIMAGELIST1", RT_RCDATA);
+  TReader::ReadRootComponent(skPngImageList1,
+                             std::string(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size())));
+  skSkinMainMenu1->SetImages(skPngImageList1);
+}
+
+void THovedForm::ApplyMenuFonts() {
+  const int32_t w = Width();
+  if (w <= 1280) return;
+  skSkinForm1->SetUseSkinFontInMenu(false);
+  skSkinMainMenuBar1->SetUseSkinFont(false);
+  const int32_t height = w > 1920 ? 20 : w > 1600 ? 18 : 16;
+  skSkinForm1->GetDefMenuItemFont()->SetHeight(height);
+  skSkinMainMenuBar1->DefItemFont()->SetHeight(height);
 }
 
 void THovedForm::FormShow(TObject*) {
   HDC dc = GetDC(Handle());
   ScreenColorDepth = GetDeviceCaps(dc, BITSPIXEL);
   ReleaseDC(Handle(), dc);
-  // The pictures need more colours than a palette display has.
   if (ScreenColorDepth < 16) {
-    MessageDlg("The program must have more colors available!\r\nThe program can not be started.", mtInformation,
-               MsgDlgButton(mbOK), 0);
+    ShowInformation(LoadStr(sTooFewColors));
     Application->Terminate();
+  }
+  DisableSimulationActions();
+}
+
+void THovedForm::DisableSimulationActions() {
+  for (TAction* a : {ActionLagre, ActionKopier, ActionSkrivUt, ActionPrintScreen, ActionFjernAlle, ActionDeleteActive,
+                     ActionChangeParams})
+    a->SetEnabled(false);
+}
+
+void THovedForm::EnableSimulationActions() {
+  for (TAction* a : {ActionLagre, ActionKopier, ActionSkrivUt, ActionPrintScreen, ActionFjernAlle, ActionDeleteActive,
+                     ActionChangeParams})
+    a->SetEnabled(true);
+}
+
+void THovedForm::UpdateNewActions() {
+  const bool room = MDIChildCount() < 4;
+  ActionNy2D->SetEnabled(room);
+  ActionNy3D->SetEnabled(room);
+}
+
+bool THovedForm::HasPrinter() { return Printer()->Printers()->Count() > 0; }
+
+// The class library's message box stands in for the skinned one until that is built.
+void THovedForm::ShowError(const std::string& text) { MessageDlg(text, mtError, MsgDlgButton(mbOK), 0); }
+
+void THovedForm::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0); }
+
+void THovedForm::MakeRoomForSimulation() {
+  if (SimulationCount == 4 && FullSize != 1) {
+    MDIChildren(0)->Close();
+    // The new window takes the last slot: the others move up so that it lands on none of them.
+    Application->ProcessMessages();
+    RetileSimulations();
+  }
+  if (FullSize == 1) {
+    CloseAllSimulations();
+    FullSizeShown = 1;
+    return;
+  }
+  if (FullSizeShown == 1 && MDIChildCount() > 0) MDIChildren(0)->Close();
+  ++SimulationCount;
+}
+
+void THovedForm::CloseAllSimulations() {
+  for (int32_t i = MDIChildCount() - 1; i >= 0; --i) MDIChildren(i)->Close();
+  SimulationCount = 0;
+  FullSizeShown = 0;
+}
+
+void THovedForm::RefreshOlderSimulations() {
+  for (int32_t i = 1; i < MDIChildCount(); ++i) {
+    TCustomForm* child = MDIChildren(i);
+    child->SetFocus();
+    child->Update();
+    Application->ProcessMessages();
   }
 }
 
-void THovedForm::ActionNy2DExecute(TObject*) {
-  // Test hook: the end-to-end test names a file here to see that the command ran.
-  if (const char* log = std::getenv("TARVOLIN_E2E_LOG")) std::ofstream(log, std::ios::app) << "ActionNy2D\n";
+TChildForm* THovedForm::CreateSimulation(bool is2D) {
+  Application->ProcessMessages();
+  MakeRoomForSimulation();
+  Application->ProcessMessages();
+  auto* child = TCustomForm::Create<TChildForm>(this);
+  UpdateNewActions();
+  if (MDIChildCount() > 1) RefreshOlderSimulations();
+  child->FLayoutPending = 1;
+  child->FIs2D = is2D ? 1 : 0;
+  if (is2D)
+    RenderSimulation2D(child);
+  else
+    RenderSimulation3D(child);
+  child->SetFocus();
+  return child;
+}
+
+void THovedForm::RetileSimulations() {
+  for (int32_t i = 0; i < MDIChildCount(); ++i) {
+    // Focusing moves the window to the front; those after position i keep their places.
+    TCustomForm* child = MDIChildren(i);
+    child->SetBounds(child->Width() * (i % 2), child->Height() * (i / 2), child->Width(), child->Height());
+    child->SetFocus();
+    child->Update();
+    Application->ProcessMessages();
+  }
+}
+
+void THovedForm::ActionDeleteActiveExecute(TObject*) {
+  if (TCustomForm* active = ActiveMDIChild()) active->Close();
+  Application->ProcessMessages();
+  UpdateNewActions();
+  if (MDIChildCount() == 0)
+    DisableSimulationActions();
+  else
+    RetileSimulations();
+}
+
+void THovedForm::ActionFjernAlleExecute(TObject*) {
+  DeletingAll = 1;
+  Application->ProcessMessages();
+  for (int32_t i = 0; i < MDIChildCount(); ++i) MDIChildren(i)->Close();
+  ActionNy2D->SetEnabled(true);
+  ActionNy3D->SetEnabled(true);
+  DisableSimulationActions();
 }
 
 void THovedForm::ActionAvsluttExecute(TObject*) {
@@ -36,11 +234,45 @@ void THovedForm::ActionAvsluttExecute(TObject*) {
   Close();
 }
 
+std::string UpdateCheckNotice(TNetUpdate* engine) {
+  // The engine answers false both when the server has nothing newer and when it could not be
+  // asked; only a control file that arrived tells the first from the second.
+  engine->ControlFilePath.clear();
+  if (engine->NewVersionAvailable()) return "";
+  return LoadStr(engine->ControlFilePath.empty() ? sUpdateCheckFailed : sLatestRelease);
+}
+
+void THovedForm::ActionCheckUpdatesExecute(TObject*) {
+  // The platform answers as an NT-family Windows, where updating needs administrator rights.
+  if (!IsUserAnAdmin()) {
+    ShowInformation(LoadStr(sNeedAdministrator));
+    return;
+  }
+  const std::string notice = UpdateCheckNotice(NetUpdate1);
+  if (notice.empty())
+    SetCurrentDir(ProgramFolder);
+  else
+    ShowInformation(notice);
+}
+
+void THovedForm::ActionPendingExecute(TObject*) {}
+
 void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("FormCreate", TNotifyEvent::Bind<&THovedForm::FormCreate>(this));
   table.Add("FormShow", TNotifyEvent::Bind<&THovedForm::FormShow>(this));
-  table.Add("ActionNy2DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy2DExecute>(this));
+  table.Add("ActionDeleteActiveExecute", TNotifyEvent::Bind<&THovedForm::ActionDeleteActiveExecute>(this));
+  table.Add("ActionFjernAlleExecute", TNotifyEvent::Bind<&THovedForm::ActionFjernAlleExecute>(this));
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
+  table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
+  table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
 }
 
-void RegisterMainClasses() { RegisterClasses<THovedForm>(); }
+void RegisterMainClasses() {
+  skpngimageInitialization();
+  skPngImageListInitialization();
+  RegisterSkinFormClasses();
+  RegisterSkinMenuClasses();
+  NUpdateInitialization();
+  RegisterClasses<THovedForm>();
+  RegisterChildClasses();
+}

@@ -1,27 +1,91 @@
-// The main window: the MDI frame that holds the menu bar and the action list and carries out
-// the program's commands.
+// The main window: the MDI frame that holds the menu bar and the action list, decides where
+// simulation windows go and how many may exist, and carries out the program's commands.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
+
+class TChildForm;
+class TskSkinForm;
+class TskSkinMainMenu;
+class TskSkinMainMenuBar;
+class TskPngImageList;
+class TNetUpdate;
 
 class THovedForm : public TForm {
  public:
   CLASS_INFO(THovedForm, TForm)
   using TForm::TForm;
 
-  TMainMenu* skSkinMainMenu1 = nullptr;
+  TskSkinMainMenuBar* skSkinMainMenuBar1 = nullptr;
+  TskSkinMainMenu* skSkinMainMenu1 = nullptr;
+  TskSkinForm* skSkinForm1 = nullptr;
   TActionList* ActionList1 = nullptr;
+  TNetUpdate* NetUpdate1 = nullptr;
+  TskPngImageList* skPngImageList1 = nullptr;
+  TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
+          *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
+          *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
+          *ActionLageFilm = nullptr, *ActionApneFilm = nullptr, *ActionChangeSkin = nullptr,
+          *ActionApneOppgaver = nullptr, *ActionPrintActivity = nullptr, *ActionOppgaveLukk = nullptr,
+          *ActionBruksanvisning = nullptr, *ActionCheckUpdates = nullptr, *ActionOm = nullptr;
+  TMenuItem *MenySimulering = nullptr, *MenyFilm = nullptr, *MenyValg = nullptr, *MenyOppgaver = nullptr,
+            *MenyHjelp = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
-  void ActionNy2DExecute(TObject* Sender);
+  void ActionDeleteActiveExecute(TObject* Sender);
+  void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
+  void ActionCheckUpdatesExecute(TObject* Sender);
+  // Commands whose windows come with later work: wired to their actions, showing nothing yet.
+  void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
+
+  // New 2D or New 3D once the dialog has given the settings: makes room, creates the window and
+  // draws it.
+  TChildForm* CreateSimulation(bool is2D);
+  // Wide screens get a larger menu font of its own instead of the skin's.
+  void ApplyMenuFonts();
+  void DisableSimulationActions();
+  void EnableSimulationActions();
+  // Closes what must go before a new simulation window is created and counts the new window.
+  void MakeRoomForSimulation();
+  void CloseAllSimulations();
+  // True when the platform lists a printer.
+  static bool HasPrinter();
+  // Every error and notice of the program: a modal message box with one OK button.
+  void ShowError(const std::string& text);
+  void ShowInformation(const std::string& text);
+
+ private:
+  void LoadMenuImages();
+  void UpdateNewActions();
+  // Packs the windows into the grid slots in list order, as Delete Active leaves them.
+  void RetileSimulations();
+  void RefreshOlderSimulations();
 };
 
+// Application state, shared by the program's windows; set when the main window is created.
 extern THovedForm* HovedForm;
-// Bits per pixel of the main window's drawing context, measured when the window is shown.
+extern int32_t SimulationCount;  // tiled windows; also the grid slot of the newest
+extern int32_t FullSizeShown;    // 1 while a full-size window is open
+extern uint8_t DeletingAll;      // 1 from Delete All until the next window is created
+extern uint8_t ActivityShown;    // 1 while the activity window is shown
+extern std::string ProgramFolder;
+extern TColor BackgroundColor;
 extern int32_t ScreenColorDepth;
+
+// The per-user folder with a trailing separator, worked out anew on every use; empty when the
+// platform cannot name the user's data folder.
+std::string UserDataFolder();
+// Asks the update server whether a newer release is out: empty when there is one, else the
+// notice telling the user that there is none or that the server could not be asked.
+std::string UpdateCheckNotice(TNetUpdate* engine);
+// The update control file on the maker's update server.
+extern const char* const kUpdateControlFileURL;
 void RegisterMainClasses();

@@ -1,6 +1,7 @@
-// The program body: makes the application, creates the main form from its form data and runs
-// the message loop until the main form closes.
+// The program body: makes the application, creates the program's forms from their form data in
+// their order and runs the message loop until the main form closes.
 #include "app/Main.h"
+#include "updater/NUpdate.h"
 
 int main() {
   InitializeForms();
@@ -16,5 +17,6 @@ int main() {
     exitCode = 1;
   }
   FinalizeForms();
+  NUpdateFinalization();
   return exitCode;
 }

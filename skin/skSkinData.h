@@ -50,7 +50,6 @@ constexpr UINT SKM_PAINTFRAME = 0xBC4B;
 // ---------------------------------------------------------------------------------------------
 // Value kinds of the skin text.
 
-// TAlignment (taLeftJustify, taRightJustify, taCenter) is the class library's.
 enum TskSkinStretchType : uint8_t { stFull, stHorz, stVert };
 enum TskSkinMorphKind : uint8_t {
   mkDefault,

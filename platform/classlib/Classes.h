@@ -14,6 +14,9 @@ class TCollection;
 class TCollectionItem;
 class THandlerTable;
 
+// Horizontal text alignment, shared by controls and skins.
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+
 enum TOperation { opInsert, opRemove };
 
 enum TComponentStateFlag : uint16_t {

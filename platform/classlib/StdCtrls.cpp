@@ -1,5 +1,7 @@
 #include "platform/classlib/StdCtrls.h"
 
+#include <algorithm>
+
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ComboBoxWindow.h"
 #include "platform/classlib/EditWindow.h"
@@ -444,6 +446,24 @@ const TPropertyTable& TLabel::StaticProperties() {
   return table;
 }
 
+const TPropertyTable& TScrollBar::StaticProperties() {
+  using C = TScrollBar;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Enum<C>(
+              "Kind", &C::Kind, [](C& c, int v) { c.SetKind(static_cast<TScrollBarKind>(v)); },
+              {"sbHorizontal", "sbVertical"}, sbHorizontal)
+          .Integer<C>("LargeChange", &C::LargeChange, &C::SetLargeChange, 1)
+          .Integer<C>("Max", &C::Max, &C::SetMax, 100)
+          .Integer<C>("Min", &C::Min, &C::SetMin, 0)
+          .Integer<C>("PageSize", &C::PageSize, &C::SetPageSize, 0)
+          .Integer<C>("Position", &C::Position, &C::SetPosition, 0)
+          .Integer<C>("SmallChange", &C::SmallChange, &C::SetSmallChange, 1)
+          .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnScroll", &C::OnScroll);
+  return table;
+}
+
 const TPropertyTable& TStaticText::StaticProperties() {
   using C = TStaticText;
   static const TPropertyTable table =
@@ -457,6 +477,115 @@ const TPropertyTable& TStaticText::StaticProperties() {
           .Reference<C, TWinControl>("FocusControl", &C::FocusControl, &C::SetFocusControl)
           .Boolean<C>("ShowAccelChar", &C::ShowAccelChar, &C::SetShowAccelChar, true);
   return table;
+}
+
+// ---- TScrollBar
+
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
+}
+
+void TScrollBar::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  CreateSubClass(params, "SCROLLBAR");
+  if (FKind == sbVertical) params.Style |= SBS_VERT;
+}
+
+void TScrollBar::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateBar();
+}
+
+int32_t TScrollBar::LastPosition() const { return std::max(FMin, FMax - std::max(FPageSize - 1, 0)); }
+
+void TScrollBar::UpdateBar() {
+  if (!HandleAllocated()) return;
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  info.nMin = FMin;
+  info.nMax = FMax;
+  info.nPage = static_cast<UINT>(FPageSize);
+  info.nPos = FPosition;
+  SetScrollInfo(FHandle, SB_CTL, &info, TRUE);
+}
+
+void TScrollBar::SetKind(TScrollBarKind v) {
+  if (v == FKind) return;
+  FKind = v;
+  if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
+  RecreateWnd();
+}
+
+void TScrollBar::SetMin(int32_t v) {
+  FMin = v;
+  FMax = std::max(FMax, v);
+  SetPosition(FPosition);
+  UpdateBar();
+}
+
+void TScrollBar::SetMax(int32_t v) {
+  FMax = v;
+  FMin = std::min(FMin, v);
+  SetPosition(FPosition);
+  UpdateBar();
+}
+
+void TScrollBar::SetPageSize(int32_t v) {
+  FPageSize = std::max(0, v);
+  SetPosition(FPosition);
+  UpdateBar();
+}
+
+void TScrollBar::SetPosition(int32_t v) {
+  if (!ComponentState().Contains(csLoading)) v = std::clamp(v, FMin, LastPosition());
+  if (v == FPosition) return;
+  FPosition = v;
+  UpdateBar();
+  if (OnChange && !ComponentState().Contains(csLoading)) OnChange(this);
+}
+
+void TScrollBar::Dispatch(TMessage& message) {
+  if (message.Msg != CN_HSCROLL && message.Msg != CN_VSCROLL) {
+    TWinControl::Dispatch(message);
+    return;
+  }
+  auto code = static_cast<TScrollCode>(LOWORD(message.WParam));
+  int32_t pos = FPosition;
+  switch (code) {
+    case scLineUp:
+      pos -= FSmallChange;
+      break;
+    case scLineDown:
+      pos += FSmallChange;
+      break;
+    case scPageUp:
+      pos -= FLargeChange;
+      break;
+    case scPageDown:
+      pos += FLargeChange;
+      break;
+    case scPosition:
+    case scTrack: {
+      SCROLLINFO info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(FHandle, SB_CTL, &info);
+      pos = info.nTrackPos;
+      break;
+    }
+    case scTop:
+      pos = FMin;
+      break;
+    case scBottom:
+      pos = FMax;
+      break;
+    default:
+      break;
+  }
+  pos = std::clamp(pos, FMin, LastPosition());
+  if (OnScroll) OnScroll(this, code, pos);
+  SetPosition(pos);
+  message.Result = 0;
 }
 
 // ---- Text fields
@@ -1275,6 +1404,6 @@ const TPropertyTable& TCustomComboBox::StaticProperties() {
 }
 
 void RegisterStdCtrlsClasses() {
-  RegisterClasses<TButton, TCheckBox, TRadioButton, TGroupBox, TLabel, TStaticText, TEdit, TMemo, TListBox,
+  RegisterClasses<TButton, TCheckBox, TRadioButton, TGroupBox, TLabel, TStaticText, TScrollBar, TEdit, TMemo, TListBox,
                   TComboBox>();
 }

@@ -39,7 +39,6 @@ class TButton : public TWinControl {
 };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Left or right only (check boxes, radio buttons).
 using TLeftRight = TAlignment;
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -182,6 +181,48 @@ class TStaticText : public TWinControl {
   TStaticBorderStyle FBorderStyle = sbsNone;
   TWinControl* FFocusControl = nullptr;
   bool FShowAccelChar = true;
+};
+
+enum TScrollBarKind { sbHorizontal, sbVertical };
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, int32_t& ScrollPos)>;
+
+// A scroll bar control over the window manager's SCROLLBAR class. Arrows move by SmallChange,
+// the track by LargeChange; OnScroll may change where a move ends, OnChange follows a change.
+class TScrollBar : public TWinControl {
+ public:
+  CLASS_INFO(TScrollBar, TWinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TScrollBar(TComponent* owner);
+  TScrollBarKind Kind() const { return FKind; }
+  void SetKind(TScrollBarKind v);
+  int32_t Min() const { return FMin; }
+  void SetMin(int32_t v);
+  int32_t Max() const { return FMax; }
+  void SetMax(int32_t v);
+  int32_t Position() const { return FPosition; }
+  void SetPosition(int32_t v);
+  int32_t PageSize() const { return FPageSize; }
+  void SetPageSize(int32_t v);
+  int32_t SmallChange() const { return FSmallChange; }
+  void SetSmallChange(int32_t v) { FSmallChange = v; }
+  int32_t LargeChange() const { return FLargeChange; }
+  void SetLargeChange(int32_t v) { FLargeChange = v; }
+  TNotifyEvent OnChange;
+  TScrollEvent OnScroll;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void Dispatch(TMessage& message) override;
+
+ private:
+  // The last position a page can start at.
+  int32_t LastPosition() const;
+  void UpdateBar();
+
+  TScrollBarKind FKind = sbHorizontal;
+  int32_t FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0, FSmallChange = 1, FLargeChange = 1;
 };
 
 // ---- Text fields and lists: TCustomEdit over the EDIT window (TEdit, TCustomMemo, TMemo),

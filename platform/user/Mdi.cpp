@@ -96,7 +96,8 @@ HWND CreateChild(HWND client, const MDICREATESTRUCT& mcs) {
   int x = mcs.x == CW_USEDEFAULT ? place.left : mcs.x, y = mcs.x == CW_USEDEFAULT ? place.top : mcs.y;
   int cx = mcs.cx == CW_USEDEFAULT ? place.right - place.left : mcs.cx;
   int cy = mcs.cx == CW_USEDEFAULT || mcs.cy == CW_USEDEFAULT ? place.bottom - place.top : mcs.cy;
-  auto id = reinterpret_cast<HMENU>(static_cast<uintptr_t>(state->idFirstChild + state->created));
+  // The children's ids run on from idFirstChild without gaps, as the window menu lists them.
+  auto id = reinterpret_cast<HMENU>(static_cast<uintptr_t>(state->idFirstChild + Children(client).size()));
   HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs.szClass, mcs.szTitle, style & ~(WS_VISIBLE | WS_MAXIMIZE), x, y, cx,
                               cy, client, id, mcs.hOwner, const_cast<MDICREATESTRUCT*>(&mcs));
   if (!child) return nullptr;
@@ -252,6 +253,16 @@ bool InInactiveMdiChild(HWND hwnd) {
   for (HWND w = hwnd; w; w = GetParent(w))
     if (IsMdiChild(w)) return StateOf(GetAncestor(w, GA_PARENT))->active != w;
   return false;
+}
+
+void MdiChildDestroying(HWND child) {
+  if (!IsMdiChild(child)) return;
+  LONG_PTR freed = GetWindowLongPtr(child, GWLP_ID);
+  HWND last = nullptr;
+  LONG_PTR lastId = freed;
+  for (HWND c : Children(GetAncestor(child, GA_PARENT)))
+    if (c != child && GetWindowLongPtr(c, GWLP_ID) > lastId) last = c, lastId = GetWindowLongPtr(c, GWLP_ID);
+  if (last) SetWindowLongPtr(last, GWLP_ID, freed);  // the last one fills the gap
 }
 
 void MdiChildCreated(HWND child) {

@@ -21,7 +21,13 @@ constexpr UINT kFirstRepeatMs = 200, kRepeatMs = 50;
 // The parts of a bar along its axis, in the order they lie.
 enum Part : int { kNoPart = 0, kArrowBack, kPageBack, kThumb, kPageForward, kArrowForward };
 
-bool IsControl(const Window& w) { return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0; }
+// Set by the control's procedure on the windows it made: a class that subclasses SCROLLBAR
+// (the class library's scroll bar) is a scroll-bar control too.
+constexpr const char* kControlMark = "TarvolinScrollBarControl";
+
+bool IsControl(const Window& w) {
+  return strcasecmp(w.cls->name.c_str(), "SCROLLBAR") == 0 || w.props.count(kControlMark) != 0;
+}
 
 bool ValidBar(int which) { return which == SB_HORZ || which == SB_VERT || which == SB_CTL; }
 
@@ -403,9 +409,23 @@ BOOL EnableScrollBar(HWND hwnd, UINT which, UINT arrows) {
 
 namespace {
 
+// With the focus, the arrow and paging keys scroll as the parts of the bar do; the key's
+// release ends the scrolling.
+void KeyOnControl(HWND hwnd, bool down, int key) {
+  static const std::pair<int, UINT> codes[] = {{VK_UP, SB_LINEUP},      {VK_LEFT, SB_LINEUP},  {VK_DOWN, SB_LINEDOWN},
+                                               {VK_RIGHT, SB_LINEDOWN}, {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                               {VK_HOME, SB_TOP},       {VK_END, SB_BOTTOM}};
+  auto code = std::find_if(std::begin(codes), std::end(codes), [key](const auto& c) { return c.first == key; });
+  HWND parent = GetParent(hwnd);
+  if (code == std::end(codes) || !parent || !IsWindowEnabled(hwnd)) return;
+  UINT message = (GetWindowLongPtr(hwnd, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+  SendMessage(parent, message, down ? code->second : UINT{SB_ENDSCROLL}, reinterpret_cast<LPARAM>(hwnd));
+}
+
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
+      SetProp(hwnd, kControlMark, reinterpret_cast<HANDLE>(1));
       if (auto w = Find(hwnd)) {
         auto lock = Locked();
         w->scroll[SB_CTL].max = 0;  // a new control has nothing to scroll
@@ -429,6 +449,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       TrackScrollBar(hwnd, SB_CTL, p);
       return 0;
     }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      KeyOnControl(hwnd, msg == WM_KEYDOWN, static_cast<int>(wParam));
+      return 0;
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;

@@ -228,6 +228,8 @@ void DrawScrollBarOf(HWND hwnd, int which, HDC dc, const RECT& bar);
 void TrackScrollBar(HWND hwnd, int which, POINT screen);
 void MdiChildCreated(HWND child);
 void MdiChildLeaving(HWND child);
+// A child that goes gives its id to the child with the highest one.
+void MdiChildDestroying(HWND child);
 // Whether the window is, or lies in, an MDI child that is not its client's active child.
 bool InInactiveMdiChild(HWND hwnd);
 // The update region of a window that waits for WM_PAINT, none otherwise.

@@ -413,6 +413,7 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND o : owned) DestroyWindow(o);
   if (child) {
     MdiChildLeaving(hwnd);
+    MdiChildDestroying(hwnd);
     SendParentNotify(hwnd, WM_DESTROY);
   }
   if (IsWindowVisible(hwnd))

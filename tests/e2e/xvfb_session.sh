@@ -8,6 +8,8 @@
 #   pixel X Y                     "#RRGGBB" of the last screenshot at that screen point
 #   e2e_wait_for PATTERN SECONDS  waits until the program's output has a line matching PATTERN
 #   e2e_wait_file FILE SECONDS    waits until FILE exists and is not empty
+#   e2e_wait_pixel X Y COLOUR SECONDS  takes screenshots until the screen shows COLOUR at (X, Y)
+#   e2e_close_with_alt_f4         presses Alt+F4 and waits 20 s for the program to end; 1 if not
 #   e2e_finish                    waits for the program to end; 1 when it failed
 e2e_screen="$1" e2e_seconds="$2"
 shift 2
@@ -53,6 +55,25 @@ e2e_wait_file() {
     [[ -s "$1" ]] && return 0
     sleep 0.1
   done
+  return 1
+}
+
+e2e_wait_pixel() {
+  for _ in $(seq 1 $(($4 * 5))); do
+    kill -0 "$pid" 2>/dev/null || break
+    if e2e_shot && [[ "$(pixel "$1" "$2")" == "$3" ]]; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+e2e_close_with_alt_f4() {
+  xdotool key alt+F4
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "Alt+F4 did not end the program"
   return 1
 }
 

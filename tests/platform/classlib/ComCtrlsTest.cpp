@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/CommCtrl.h"
@@ -99,7 +100,7 @@ TEST_F(ComCtrlsTest, TrackBarPositionStaysInItsRange) {
 
 TEST_F(ComCtrlsTest, UpDownStepsItsAssociateWithinTheRange) {
   TForm* form = ShownForm();
-  auto* buddy = new TButton(form);  // any window shows the number
+  auto* buddy = new TEdit(form);
   buddy->SetParent(form);
   buddy->SetBounds(10, 10, 80, 24);
   auto* upDown = new TUpDown(form);
@@ -114,7 +115,7 @@ TEST_F(ComCtrlsTest, UpDownStepsItsAssociateWithinTheRange) {
   // The up-down stands at the right of its associate, which gives up the room.
   EXPECT_EQ(upDown->Left() + upDown->Width(), 90);
   EXPECT_EQ(buddy->Width(), 80 - upDown->Width());
-  EXPECT_EQ(buddy->Caption(), "900");
+  EXPECT_EQ(buddy->Text(), "900");
   struct Step {
     bool Up;
     const char* Text;
@@ -122,21 +123,21 @@ TEST_F(ComCtrlsTest, UpDownStepsItsAssociateWithinTheRange) {
   for (auto [up, text] : {Step{true, "1,400"}, Step{true, "1,500"}, Step{false, "1,000"}}) {
     ClickAt(upDown, upDown->Width() / 2, up ? 2 : upDown->Height() - 3);
     Application->ProcessMessages();
-    EXPECT_EQ(buddy->Caption(), text);
+    EXPECT_EQ(buddy->Text(), text);
   }
   EXPECT_EQ(upDown->Position(), 1000);
   EXPECT_EQ(clicks, (std::vector<TUDBtnType>{btNext, btNext, btPrev}));
   // A number typed into the associate is where the next step starts.
-  buddy->SetCaption("20");
+  buddy->SetText("20");
   buddy->SetFocus();
   Press(VK_UP);
   Application->ProcessMessages();
-  EXPECT_EQ(buddy->Caption(), "520");
+  EXPECT_EQ(buddy->Text(), "520");
   // OnChanging may refuse a step.
   upDown->OnChanging = [](TObject*, bool& allow) { allow = false; };
   Press(VK_DOWN);
   Application->ProcessMessages();
-  EXPECT_EQ(buddy->Caption(), "520");
+  EXPECT_EQ(buddy->Text(), "520");
   EXPECT_EQ(upDown->Position(), 520);
   delete form;
 }
@@ -249,5 +250,43 @@ TEST_F(ComCtrlsTest, PageFillsTheControlWhenFlatButtonTabsAreAllHidden) {
   delete p.Sheets[1];
   EXPECT_EQ(p.Control->ActivePage(), p.Sheets[0]);
   EXPECT_EQ(p.Control->PageCount(), 1);
+  delete form;
+}
+
+TEST_F(ComCtrlsTest, CopyAnimationCarriesTheSheetFromFolderToFolder) {
+  TForm* form = ShownForm();
+  form->SetColor(clBtnFace);
+  auto* animate = new TAnimate(form);
+  animate->SetParent(form);
+  animate->SetCommonAVI(aviCopyFile);
+  EXPECT_EQ(animate->FrameCount(), 8);
+  // Folders 40 wide stand 20 pixels in from each side of the 272 x 60 frame, 14 from its top;
+  // the sheet's centre moves from the first folder's centre (40) to the second's (232), rising
+  // by up to 16 pixels on a half sine.
+  struct Case {
+    int32_t Frame;
+    std::vector<std::pair<POINT, TColor>> Probes;
+  };
+  const Case cases[] = {
+      {0, {{{40, 25}, clWhite}, {{25, 40}, static_cast<TColor>(0x00ADFF)}, {{122, 10}, clBtnFace}}},
+      {3, {{{122, 10}, clWhite}, {{40, 25}, static_cast<TColor>(0x00ADFF)}}},
+      {7, {{{232, 25}, clWhite}, {{122, 10}, clBtnFace}}},
+  };
+  for (const auto& [frame, probes] : cases) {
+    animate->Seek(frame);
+    TBitmap shot;
+    shot.SetPixelFormat(pf24bit);
+    shot.SetSize(animate->Width(), animate->Height());
+    animate->PaintTo(shot.Canvas()->Handle(), 0, 0);
+    for (const auto& [at, colour] : probes)
+      EXPECT_EQ(ColorToRGB(shot.Canvas()->Pixels(at.x, at.y)), ColorToRGB(colour))
+          << frame << ": " << at.x << "," << at.y;
+  }
+  // Played, the frames follow one another.
+  animate->SetFrameInterval(5);
+  animate->SetActive(true);
+  for (int i = 0; i < 200 && animate->Frame() == 7; ++i) Application->HandleMessage();
+  EXPECT_EQ(animate->Frame(), 0);
+  animate->SetActive(false);
   delete form;
 }

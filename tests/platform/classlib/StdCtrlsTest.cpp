@@ -175,3 +175,48 @@ TEST_F(StdCtrlsTest, ButtonWindowNotifiesItsParentOnlyWhenReleasedOverIt) {
   EXPECT_EQ(clicks, 2);
   delete form;
 }
+
+TEST_F(StdCtrlsTest, ScrollBarArrowsAndTrackMoveThePositionByTheirSteps) {
+  TForm* form = ShownForm();
+  auto* bar = new TScrollBar(form);
+  bar->SetParent(form);
+  bar->SetBounds(10, 10, 200, GetSystemMetrics(SM_CYHSCROLL));
+  bar->SetPageSize(10);
+  bar->SetSmallChange(2);
+  bar->SetLargeChange(10);
+  bar->SetPosition(50);
+  std::vector<TScrollCode> codes;
+  bar->OnScroll = [&](TObject*, TScrollCode code, int32_t&) { codes.push_back(code); };
+  int changes = 0;
+  bar->OnChange = [&](TObject*) { ++changes; };
+  int arrow = GetSystemMetrics(SM_CXHSCROLL), middle = bar->Height() / 2;
+  struct Case {
+    int X;
+    int32_t Position;
+    TScrollCode Code;
+  };
+  for (auto [x, position, code] : {Case{200 - arrow / 2, 52, scLineDown}, Case{arrow / 2, 50, scLineUp},
+                                   Case{200 - arrow - 2, 60, scPageDown}, Case{arrow + 2, 50, scPageUp}}) {
+    codes.clear();
+    ClickAt(bar, x, middle);
+    Application->ProcessMessages();
+    EXPECT_EQ(bar->Position(), position) << x;
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), code);
+    EXPECT_EQ(codes.back(), scEndScroll);
+  }
+  EXPECT_EQ(changes, 4);
+  // The last position leaves a whole page in view.
+  bar->SetPosition(1000);
+  EXPECT_EQ(bar->Position(), 91);
+  SCROLLINFO info;
+  info.fMask = SIF_POS;
+  GetScrollInfo(bar->Handle(), SB_CTL, &info);
+  EXPECT_EQ(info.nPos, 91);
+  // OnScroll may say where the move ends.
+  bar->OnScroll = [](TObject*, TScrollCode, int32_t& pos) { pos = 0; };
+  ClickAt(bar, arrow / 2, middle);
+  Application->ProcessMessages();
+  EXPECT_EQ(bar->Position(), 0);
+  delete form;
+}

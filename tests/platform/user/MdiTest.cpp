@@ -173,6 +173,15 @@ TEST_F(Mdi, WindowMenuCommandsActivateTheChildWithThatId) {
   EXPECT_EQ(Active(), b);
   SendMessage(frame, WM_COMMAND, MAKEWPARAM(7, 0), 0);  // not a child's id: nothing changes
   EXPECT_EQ(Active(), b);
+  // Ids stay without gaps: the last child takes the id of one that goes, a new one the next.
+  HWND c = NewChild("c");
+  EXPECT_EQ(GetDlgCtrlID(c), 102);
+  SendMessage(g_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(a), 0);
+  EXPECT_EQ(GetDlgCtrlID(b), 101);
+  EXPECT_EQ(GetDlgCtrlID(c), 100);
+  EXPECT_EQ(GetDlgCtrlID(NewChild("d")), 102);
+  SendMessage(frame, WM_COMMAND, MAKEWPARAM(100, 0), 0);
+  EXPECT_EQ(Active(), c);
   // The menus are the frame's; the client remembers them and hands back the previous one.
   auto menu = [](uintptr_t v) { return reinterpret_cast<HMENU>(v); };
   EXPECT_EQ(SendMessage(g_client, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu(0x40)), 0), 0);

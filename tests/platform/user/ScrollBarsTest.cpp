@@ -235,6 +235,20 @@ TEST_F(ScrollBars, TheControlNotifiesItsParentAndKeepsItsOwnNumbers) {
   EXPECT_EQ(got[0].hwnd, parent);
   EXPECT_EQ(got[0].lParam, reinterpret_cast<LPARAM>(bar));
   EXPECT_EQ(Codes(WM_HSCROLL), (Pairs{{SB_LINERIGHT, 0}, {SB_ENDSCROLL, 0}, {SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}}));
+  // With the focus, keys scroll too; their release ends it.
+  Recorder::Get().Clear();
+  SetFocus(bar);
+  for (int key : {VK_RIGHT, VK_PRIOR, VK_HOME}) {
+    DeliverKeyInput(key, true);
+    DeliverKeyInput(key, false);
+  }
+  DeliverKeyInput('A', true, 'a');
+  DeliverKeyInput('A', false);
+  Pump();
+  EXPECT_EQ(
+      Codes(WM_HSCROLL),
+      (Pairs{
+          {SB_LINERIGHT, 0}, {SB_ENDSCROLL, 0}, {SB_PAGELEFT, 0}, {SB_ENDSCROLL, 0}, {SB_LEFT, 0}, {SB_ENDSCROLL, 0}}));
   // An empty range leaves the control in place; hiding it is the caller's choice.
   SetAll(bar, SB_CTL, 0, 0, 0, 0);
   EXPECT_TRUE(IsWindowVisible(bar));

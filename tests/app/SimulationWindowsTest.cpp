@@ -1,0 +1,424 @@
+// The main window and its simulation windows, run on the offscreen backend: the pictures they
+// draw, where they go, how many may be open, and the click measurements.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/Child.h"
+#include "app/Interf.h"
+#include "app/Main.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
+#include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "updater/NUpdate.h"
+
+namespace {
+
+using Bgr = std::array<int, 3>;
+
+Bgr PixelOf(TBitmap* bitmap, int32_t x, int32_t y) {
+  const auto* p = static_cast<const uint8_t*>(bitmap->ScanLine(y)) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+// The program's main window, made once for the test program as the application's main form.
+class SimulationWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (HovedForm) return;
+    InitializeForms();
+    RegisterMainClasses();
+    Application->CreateForm(HovedForm);
+    HovedForm->Show();
+    Application->ProcessMessages();
+  }
+  void SetUp() override {
+    Settings2D(40, 3, 0, 0, true);
+    OneSide = 0;
+    FullSize = 0;
+  }
+  void TearDown() override {
+    HovedForm->ActionFjernAlleExecute(nullptr);
+    Application->ProcessMessages();
+  }
+  static void Settings2D(double wavelength, double separation, double phase1, double phase2, bool displacement) {
+    Wavelength = wavelength;
+    Separation = separation;
+    Phase1 = phase1;
+    Phase2 = phase2;
+    Displacement = displacement ? 1 : 0;
+  }
+  static TChildForm* New(bool is2D) {
+    TChildForm* child = HovedForm->CreateSimulation(is2D);
+    Application->ProcessMessages();
+    return child;
+  }
+  // Where the tiled windows go: half the main window's client below the menu bar.
+  static TPoint TileSize() {
+    return {HovedForm->ClientWidth() / 2, (HovedForm->ClientHeight() - HovedForm->skSkinMainMenuBar1->Height()) / 2};
+  }
+  static std::vector<TPoint> Positions() {
+    std::vector<TPoint> p;
+    for (int32_t i = 0; i < HovedForm->MDIChildCount(); ++i)
+      p.push_back({HovedForm->MDIChildren(i)->Left(), HovedForm->MDIChildren(i)->Top()});
+    return p;
+  }
+  static void Click(TChildForm* w, TMouseButton button, int x, int y) { w->FormMouseDown(w, button, 0, x, y); }
+};
+
+bool SamePictures(TBitmap* a, TBitmap* b) {
+  if (a->Width() != b->Width() || a->Height() != b->Height()) return false;
+  for (int32_t y = 0; y < a->Height(); ++y)
+    for (int32_t x = 0; x < a->Width(); ++x)
+      if (PixelOf(a, x, y) != PixelOf(b, x, y)) return false;
+  return true;
+}
+
+TEST_F(SimulationWindowsTest, TwoDimensionalPicturesHaveTheirKnownPixels) {
+  // Intensity, wavelength 40, separation 3 (D = 120, even), equal phases: the column midway
+  // between the sources has no path difference, c = 2, v = 254.
+  Settings2D(40, 3, 0, 0, false);
+  TChildForm* w = New(true);
+  TBitmap* pic = w->FPicture.get();
+  EXPECT_EQ(w->FSource2X - w->FSource1X, 120);
+  const int32_t mid = (w->FSource1X + w->FSource2X) / 2;
+  EXPECT_EQ(PixelOf(pic, mid, w->FFieldTop + 5), (Bgr{254, 214, 214}));
+  // The margins keep the background colour 0xF8EEE7.
+  EXPECT_EQ(PixelOf(pic, 3, w->FFieldTop + 5), (Bgr{0xF8, 0xEE, 0xE7}));
+  EXPECT_EQ(PixelOf(pic, w->ClientWidth() - 4, w->FFieldTop + 5), (Bgr{0xF8, 0xEE, 0xE7}));
+  // The sources stand in the middle of the field's height.
+  EXPECT_EQ(w->FSourceY, (20 + w->ClientHeight() - 20) / 2);
+  EXPECT_EQ(w->FSource1X, 10 + (w->ClientWidth() - 20 - 120) / 2);
+
+  // Displacement, phases 0: at a source both cosines are cos(-90 degrees) = 0 and
+  // cos(6 pi - 90 degrees) = 0, so v = 185; the red circle is drawn over it, but 4 pixels
+  // beside the source, outside the circle, the formula holds again.
+  Settings2D(40, 3, 0, 0, true);
+  TChildForm* d = New(true);
+  pic = d->FPicture.get();
+  EXPECT_EQ(PixelOf(pic, d->FSource1X, d->FSourceY), (Bgr{0, 0, 255}));
+  const double k = 2 * std::numbers::pi / 40, p = -std::numbers::pi / 2;
+  const int32_t x = d->FSource1X, y = d->FSourceY - 4;
+  const double s = std::cos(k * 4 + p) + std::cos(k * std::hypot(120.0, 4.0) + p);
+  const int v = static_cast<int>(std::nearbyint(35 * s)) + 185;
+  EXPECT_EQ(PixelOf(pic, x, y), (Bgr{v, v - 40, v - 40}));
+}
+
+TEST_F(SimulationWindowsTest, OneSidePutsTheSourcesOnTheFieldsLastRow) {
+  OneSide = 1;
+  TChildForm* w = New(true);
+  // The hourglass of the computation gives way to the arrow itself, not the default cursor.
+  EXPECT_EQ(Screen->Cursor(), crArrow);
+  EXPECT_EQ(w->FSourceY, w->ClientHeight() - 20);
+  EXPECT_EQ(PixelOf(w->FPicture.get(), w->FSource2X, w->FSourceY), (Bgr{0, 0, 255}));
+}
+
+TEST_F(SimulationWindowsTest, FlatSurfaceIsEvenlyLitAnd3DWindowsCannotBeChanged) {
+  // Phases 0 and 180 with separation 0 cancel: z = 0, N = (0, 0, 1), N.L = sin 115 degrees,
+  // |N.H| = 0.9878: blue round((0.36 * 0.9063 + 0.25 + 0.35 * 0.8318) * 255) = 221, green and
+  // red 189.
+  Separation = 0;
+  Phase1 = 0;
+  Phase2 = 180;
+  TChildForm* w = New(false);
+  EXPECT_EQ(w->FIs2D, 0);
+  EXPECT_EQ(PixelOf(w->FPicture.get(), w->ClientWidth() / 2, w->ClientHeight() / 2), (Bgr{221, 189, 189}));
+  EXPECT_FALSE(HovedForm->ActionChangeParams->Enabled());
+  EXPECT_TRUE(w->Hint().empty());
+  // A click on a 3D window draws nothing.
+  TBitmap before;
+  before.Assign(w->FPicture.get());
+  Click(w, mbLeft, w->ClientWidth() / 2, w->ClientHeight() / 2);
+  EXPECT_TRUE(SamePictures(&before, w->FPicture.get()));
+}
+
+TEST_F(SimulationWindowsTest, FourTiledWindowsFillTheGridAndDisableNew) {
+  const TPoint t = TileSize();
+  std::vector<TChildForm*> made;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(HovedForm->ActionNy2D->Enabled()) << i;
+    made.push_back(New(i % 2 == 0));
+    EXPECT_EQ(SimulationCount, i + 1);
+  }
+  const TPoint slots[] = {{0, 0}, {t.x, 0}, {0, t.y}, {t.x, t.y}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(made[i]->Left(), slots[i].x) << i;
+    EXPECT_EQ(made[i]->Top(), slots[i].y) << i;
+    EXPECT_EQ(made[i]->Width(), t.x) << i;
+  }
+  EXPECT_FALSE(HovedForm->ActionNy2D->Enabled());
+  EXPECT_FALSE(HovedForm->ActionNy3D->Enabled());
+  for (TAction* a : {HovedForm->ActionLagre, HovedForm->ActionKopier, HovedForm->ActionSkrivUt,
+                     HovedForm->ActionPrintScreen, HovedForm->ActionFjernAlle, HovedForm->ActionDeleteActive})
+    EXPECT_TRUE(a->Enabled()) << a->Name();
+
+  // Delete Active closes the newest (the active one) and packs the rest into the first slots
+  // in the order of the window list; New is possible again.
+  HovedForm->ActionDeleteActiveExecute(nullptr);
+  EXPECT_EQ(HovedForm->MDIChildCount(), 3);
+  EXPECT_TRUE(HovedForm->ActionNy2D->Enabled());
+  EXPECT_TRUE(HovedForm->ActionNy3D->Enabled());
+  std::vector<TPoint> placed = Positions();
+  std::sort(placed.begin(), placed.end(), [](TPoint a, TPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  const std::vector<TPoint> expected = {{0, 0}, {t.x, 0}, {0, t.y}};
+  ASSERT_EQ(placed.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(placed[i].x, expected[i].x) << i;
+    EXPECT_EQ(placed[i].y, expected[i].y) << i;
+  }
+  EXPECT_EQ(SimulationCount, 3);
+}
+
+TEST_F(SimulationWindowsTest, AFifthTiledWindowNeverLandsOnAnother) {
+  std::vector<TChildForm*> made;
+  for (int i = 0; i < 4; ++i) made.push_back(New(true));
+  // Focus a window in the first slot: it is the first of the list and goes for the new one.
+  made[0]->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_EQ(HovedForm->MDIChildren(0), made[0]);
+  New(true);
+  ASSERT_EQ(HovedForm->MDIChildCount(), 4);
+  std::vector<TPoint> p = Positions();
+  for (size_t i = 0; i < p.size(); ++i)
+    for (size_t j = i + 1; j < p.size(); ++j)
+      EXPECT_FALSE(p[i].x == p[j].x && p[i].y == p[j].y) << i << " and " << j << " share a slot";
+}
+
+TEST_F(SimulationWindowsTest, FullSizeRequestClosesEverythingFirstAndATiledOneClosesIt) {
+  New(true);
+  New(false);
+  FullSize = 1;
+  TChildForm* full = New(true);
+  EXPECT_EQ(HovedForm->MDIChildCount(), 1);
+  EXPECT_EQ(FullSizeShown, 1);
+  EXPECT_EQ(SimulationCount, 0);
+  EXPECT_EQ(full->Left(), 0);
+  EXPECT_EQ(full->Width(), HovedForm->ClientWidth());
+  FullSize = 0;
+  TChildForm* tiled = New(true);
+  EXPECT_EQ(HovedForm->MDIChildCount(), 1);
+  EXPECT_EQ(FullSizeShown, 0);
+  EXPECT_EQ(SimulationCount, 1);
+  EXPECT_EQ(tiled->Left(), 0);
+  EXPECT_EQ(tiled->Top(), 0);
+}
+
+TEST_F(SimulationWindowsTest, DeletingTheLastWindowsSwitchesTheSimulationActionsOff) {
+  New(true);
+  HovedForm->ActionDeleteActiveExecute(nullptr);
+  EXPECT_EQ(HovedForm->MDIChildCount(), 0);
+  EXPECT_FALSE(HovedForm->ActionDeleteActive->Enabled());
+  EXPECT_FALSE(HovedForm->ActionChangeParams->Enabled());
+  New(true);
+  New(true);
+  HovedForm->ActionFjernAlleExecute(nullptr);
+  EXPECT_EQ(DeletingAll, 1);
+  Application->ProcessMessages();
+  EXPECT_EQ(HovedForm->MDIChildCount(), 0);
+  EXPECT_EQ(SimulationCount, 0);
+  EXPECT_FALSE(HovedForm->ActionFjernAlle->Enabled());
+  EXPECT_TRUE(HovedForm->ActionNy2D->Enabled());
+  New(true);
+  EXPECT_EQ(DeletingAll, 0);
+}
+
+TEST_F(SimulationWindowsTest, AClosedWindowNeitherPaintsNorMeasuresBeforeItIsFreed) {
+  TChildForm* w = New(true);
+  New(true);
+  w->Close();
+  // Not yet released: painting and clicking find the bitmaps gone and do nothing.
+  EXPECT_EQ(w->FPicture, nullptr);
+  w->Repaint();
+  Click(w, mbLeft, w->ClientWidth() / 2, w->ClientHeight() / 2);
+  // A second close before the release does not count the window out twice.
+  w->Close();
+  EXPECT_EQ(SimulationCount, 1);
+  Application->ProcessMessages();
+  EXPECT_EQ(HovedForm->MDIChildCount(), 1);
+}
+
+TEST_F(SimulationWindowsTest, PhaseDifferencesFoldIntoZeroTo180Degrees) {
+  struct Case {
+    double s1, s2, phase1, phase2;
+    int32_t expected;
+  } cases[] = {
+      {3.2, 3.2, 0, 0, 0},      // the bisector of in-phase sources
+      {3.2, 3.2, 0, 180, 180},  // the bisector of opposite sources
+      {2.0, 2.5, 0, 0, 180},    // half a wavelength between in-phase sources
+      {2.0, 2.25, 0, 0, 90},    // a quarter
+      {2.25, 2.0, 0, 0, 90},    // the other way round: frac keeps the sign, the result does not
+      {1.0, 1.9, 0, 0, 36},     // 324 degrees is 36 the short way
+      {0.5, 0.5, 300, 10, 70},  // 290 degrees folds to 70
+      {0.0, 0.0, 90, 45, 45},   // the phases alone
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PhaseDifference(c.s1, c.s2, c.phase1, c.phase2), c.expected) << c.s1 << " " << c.s2;
+}
+
+TEST_F(SimulationWindowsTest, FieldClickOnTheBisectorMeasuresNoDifference) {
+  TChildForm* w = New(true);
+  const int32_t mid = (w->FSource1X + w->FSource2X) / 2;
+  const int32_t y = w->FFieldTop + 30;
+  TBitmap clean;
+  clean.Assign(w->FPicture.get());
+  Click(w, mbLeft, mid, y);
+  // The result line: s1 = s2, so "Δs = 0.00 λ" and "Δφ = 0°" ("D", "l", "Df" and "o" show as
+  // Greek letters and a degree mark in their fonts).
+  const double s = std::hypot(mid - w->FSource1X, y - w->FSourceY) / 40;
+  TBitmap scratch;
+  scratch.SetSize(10, 10);
+  std::vector<std::string> texts;
+  for (const TTextPiece& p : MeasurementLinePieces(scratch.Canvas(), w->ClientWidth(), 0, s, s))
+    texts.push_back(p.Font + ":" + p.Text);
+  const std::string sText = FloatToStrF(s, ffFixed, 7, 2);
+  const std::vector<std::string> expected = {
+      "System:s", "System:1", "System: = " + sText, "Symbol:l", "System:s",     "System:2", "System: = " + sText,
+      "Symbol:l", "Symbol:D", "System:s = 0.00",    "Symbol:l", "Symbol:Df = ", "System:0", "System:o"};
+  EXPECT_EQ(texts, expected);
+  // The paths are drawn in black from both sources to the point, into the picture; the snapshot
+  // keeps the clean picture.
+  TBitmap* pic = w->FPicture.get();
+  EXPECT_FALSE(SamePictures(&clean, pic));
+  EXPECT_TRUE(SamePictures(&clean, w->FSnapshot.get()));
+  EXPECT_EQ(w->Hint(), LoadStr(65102));
+  // A right click changes nothing.
+  TBitmap measured;
+  measured.Assign(pic);
+  Click(w, mbRight, mid, y + 40);
+  EXPECT_TRUE(SamePictures(&measured, w->FPicture.get()));
+  EXPECT_EQ(w->Hint(), LoadStr(65102));
+}
+
+TEST_F(SimulationWindowsTest, SideFrameClickDrawsTheLineAndTheProfile) {
+  Settings2D(40, 3, 0, 0, false);
+  TChildForm* w = New(true);
+  const int32_t y = w->FSourceY;
+  // One pixel above the field nothing is drawn; on the field's top row the line is.
+  TBitmap clean;
+  clean.Assign(w->FPicture.get());
+  Click(w, mbLeft, 3, w->FFieldTop - 1);
+  EXPECT_TRUE(SamePictures(&clean, w->FPicture.get()));
+  Click(w, mbLeft, 3, y);
+  EXPECT_EQ(w->Hint(), LoadStr(65072));
+  // Intensity profile on the sources' row: f(x) = round(y - (cos(k (r2 - r1)) + 1) * 7) with
+  // equal phases (p2 - p1 = 0). Between the sources r2 - r1 changes, outside it is 120 pixels,
+  // three whole wavelengths, so the profile sits 14 pixels above the line there.
+  TBitmap* pic = w->FPicture.get();
+  const int32_t left = w->FFieldLeft + 2;
+  EXPECT_EQ(PixelOf(pic, left, y - 14), (Bgr{0, 255, 255}));
+  EXPECT_EQ(PixelOf(pic, left, y), (Bgr{255, 0, 0}));
+  const int32_t mid = (w->FSource1X + w->FSource2X) / 2;
+  EXPECT_EQ(PixelOf(pic, mid, y - 14), (Bgr{0, 255, 255}));
+  // A second click wipes the first overlay: a line on another row leaves none on this one.
+  Click(w, mbLeft, w->ClientWidth() - 3, y + 60);
+  EXPECT_NE(PixelOf(pic, left, y), (Bgr{255, 0, 0}));
+  EXPECT_EQ(PixelOf(pic, left, y + 60), (Bgr{255, 0, 0}));
+}
+
+TEST_F(SimulationWindowsTest, MainWindowTextsComeFromTheStringTable) {
+  struct Case {
+    TAction* action;
+    const char* caption;
+    const char* hint;
+  } cases[] = {
+      {HovedForm->ActionNy2D, "New &2D...", "Create a new 2-dimensional simulation"},
+      {HovedForm->ActionApneFilm, "&Open...", "Open a simulation animation"},
+      {HovedForm->ActionApneOppgaver, "&Open...", "Open an activity"},
+      {HovedForm->ActionSkrivUt, "&Print Active...", ""},
+      {HovedForm->ActionPrintScreen, "Print S&creen...", "Print all simulations"},
+      {HovedForm->ActionAvslutt, "&Exit", "Exit Tarvolin"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.action->Caption(), c.caption);
+    EXPECT_EQ(c.action->Hint(), c.hint);
+  }
+  EXPECT_EQ(HovedForm->MenySimulering->Caption(), "Simulation");
+  EXPECT_EQ(HovedForm->MenyHjelp->Caption(), "Help");
+  EXPECT_EQ(HovedForm->ActionDeleteActive->ShortCut(), TShortCut(0x2E));
+  EXPECT_EQ(HovedForm->ActionFjernAlle->ShortCut(), TShortCut(scCtrl | 0x2E));
+  EXPECT_EQ(HovedForm->ActionBruksanvisning->ShortCut(), TShortCut(0x70));
+  // The printer that writes PDF files is always there.
+  EXPECT_TRUE(THovedForm::HasPrinter());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimulationWindowsTest, MenuFontsGrowWithTheScreenWidth) {
+  struct Case {
+    int32_t width;
+    bool skinFont;
+    int32_t height;
+  } cases[] = {{1280, true, 14},  {1281, false, 16}, {1600, false, 16},
+               {1601, false, 18}, {1920, false, 18}, {1921, false, 20}};
+  const TRect old = HovedForm->BoundsRect();
+  for (const Case& c : cases) {
+    HovedForm->skSkinForm1->SetUseSkinFontInMenu(true);
+    HovedForm->skSkinMainMenuBar1->SetUseSkinFont(true);
+    HovedForm->skSkinForm1->GetDefMenuItemFont()->SetHeight(14);
+    HovedForm->skSkinMainMenuBar1->DefItemFont()->SetHeight(14);
+    HovedForm->SetBounds(0, 0, c.width, 700);
+    HovedForm->ApplyMenuFonts();
+    EXPECT_EQ(HovedForm->skSkinForm1->UseSkinFontInMenu(), c.skinFont) << c.width;
+    EXPECT_EQ(HovedForm->skSkinMainMenuBar1->UseSkinFont(), c.skinFont) << c.width;
+    EXPECT_EQ(HovedForm->skSkinForm1->GetDefMenuItemFont()->Height(), c.height) << c.width;
+    EXPECT_EQ(HovedForm->skSkinMainMenuBar1->DefItemFont()->Height(), c.height) << c.width;
+  }
+  HovedForm->SetBoundsRect(old);
+}
+
+TEST(UserDataFolderTest, FollowsTheDataFolderAndIsEmptyWithoutOne) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string keepXdg = oldXdg ? oldXdg : "", keepHome = oldHome ? oldHome : "";
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(UserDataFolder(), "/srv/data/Dravik/Kestrund/");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(UserDataFolder(), "");
+  oldXdg ? setenv("XDG_DATA_HOME", keepXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  oldHome ? setenv("HOME", keepHome.c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateCheckTest, AnUnreachableServerIsNotTheLatestRelease) {
+  const std::filesystem::path served =
+      std::filesystem::temp_directory_path() / ("tarvolin-update-" + std::to_string(getpid()));
+  std::filesystem::create_directories(served);
+  const std::string local = (served / "abc.dat").string();
+  std::ofstream(local) << "abc";
+  TLoopbackServer server("http", served.string());
+  TNetUpdate engine(nullptr);
+  struct Case {
+    std::string url, control;
+    int notice;  // 0: an update follows
+  } cases[] = {
+      {server.Base() + "/tarvolin.inf", "[update]\nunconditional=1\n", 0},
+      {server.Base() + "/tarvolin.inf", "[update]\nnewchecksum=293\nlocalversion=" + local + "\n", 65076},
+      {server.Base() + "/missing.inf", "", 65183},
+      {"http://127.0.0.1:1/tarvolin.inf", "", 65183},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(served / "tarvolin.inf") << c.control;
+    engine.URL = c.url;
+    EXPECT_EQ(UpdateCheckNotice(&engine), c.notice ? LoadStr(c.notice) : "") << c.url << " " << c.control;
+  }
+  std::filesystem::remove_all(served);
+}
+
+}  // namespace
