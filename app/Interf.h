@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/classlib/Forms.h"
@@ -33,6 +34,32 @@ bool StrToFloatInRange(const std::string& text, double& value, double max, doubl
 // Normalises the edit's text and writes it back, then checks it; a bad entry shows `message` as
 // an error in the main window's message box and focuses the edit.
 bool ValidateEdit(TWinControl* edit, const std::string& message, double& value, double max, double min);
+
+// String numbers of the entry messages.
+enum : int {
+  kInvalidWavelength = 65175,  // "Invalid wavelength"
+  kInvalidDistance = 65176,    // "Invalid distance between sources"
+  kInvalidPhase1 = 65177,      // "Invalid phase for source 1"
+  kInvalidPhase2 = 65178,      // "Invalid phase for source 2"
+};
+
+// One entry of a parameter dialog: its edit, the string number of its message, where its value
+// goes and its inclusive range.
+struct TParameterEntry {
+  TWinControl* Edit;
+  int Message;
+  double* Setting;
+  double Max, Min;
+};
+// Validates every entry in order, each failing one showing its message and taking the focus (so
+// the last failing edit keeps it). The values are stored only when all entries are valid.
+bool ValidateEntries(std::span<const TParameterEntry> entries);
+
+// The endings of a parameter dialog shared by both dialogs. Only OK takes the entries over: closing
+// the dialog by its window's close command counts as Cancel.
+void AcceptParameterDialog(TCustomForm& dialog);
+void CancelParameterDialog(TCustomForm& dialog);
+void ParameterDialogClosed(const TCustomForm& dialog);
 
 // The 2D parameter dialog: wavelength, separation, phases, displacement or intensity, one or two
 // sides, full size. Shown modally by the main window, which then reads DialogCancelled and the
