@@ -2,7 +2,9 @@
 
 #include "app/Child.h"
 #include "app/Interf.h"
+#include "app/Interf3d.h"
 #include "app/ResStrings.h"
+#include "app/Sliders.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
@@ -198,6 +200,20 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
   return child;
 }
 
+void THovedForm::ActionNy2DExecute(TObject*) {
+  InterferensForm2D->ShowModal();
+  if (DialogCancelled == 1) return;
+  CreateSimulation(true);
+}
+
+void THovedForm::ActionNy3DExecute(TObject*) {
+  InterferensForm3D->ShowModal();
+  if (DialogCancelled == 1) return;
+  CreateSimulation(false);
+}
+
+void THovedForm::ActionChangeParamsExecute(TObject*) { SliderForm->ShowModal(); }
+
 void THovedForm::RetileSimulations() {
   for (int32_t i = 0; i < MDIChildCount(); ++i) {
     // Focusing moves the window to the front; those after position i keep their places.
@@ -260,6 +276,9 @@ void THovedForm::ActionPendingExecute(TObject*) {}
 void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("FormCreate", TNotifyEvent::Bind<&THovedForm::FormCreate>(this));
   table.Add("FormShow", TNotifyEvent::Bind<&THovedForm::FormShow>(this));
+  table.Add("ActionNy2DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy2DExecute>(this));
+  table.Add("ActionNy3DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy3DExecute>(this));
+  table.Add("ActionChangeParamsExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeParamsExecute>(this));
   table.Add("ActionDeleteActiveExecute", TNotifyEvent::Bind<&THovedForm::ActionDeleteActiveExecute>(this));
   table.Add("ActionFjernAlleExecute", TNotifyEvent::Bind<&THovedForm::ActionFjernAlleExecute>(this));
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));

@@ -38,6 +38,10 @@ class THovedForm : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
+  // New 2D, New 3D: the parameter dialog first; a cancelled dialog creates nothing.
+  void ActionNy2DExecute(TObject* Sender);
+  void ActionNy3DExecute(TObject* Sender);
+  void ActionChangeParamsExecute(TObject* Sender);
   void ActionDeleteActiveExecute(TObject* Sender);
   void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);

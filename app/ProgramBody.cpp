@@ -1,16 +1,29 @@
 // The program body: makes the application, creates the program's forms from their form data in
 // their order and runs the message loop until the main form closes.
+#include "app/Interf.h"
+#include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/Sliders.h"
+#include "skin/skMessages.h"
+#include "skin/skSkinCtrls.h"
 #include "updater/NUpdate.h"
 
 int main() {
   InitializeForms();
   RegisterMainClasses();
+  RegisterSkinCtrlsClasses();
+  RegisterSkinMessageClasses();
+  RegisterInterfClasses();
+  RegisterInterf3dClasses();
+  RegisterSlidersClasses();
   int exitCode = 0;
   try {
     Application->Initialize();
     Application->SetTitle("Tarvolin 2.2");
     Application->CreateForm(HovedForm);
+    Application->CreateForm(InterferensForm2D);
+    Application->CreateForm(InterferensForm3D);
+    Application->CreateForm(SliderForm);
     Application->Run();
   } catch (...) {
     Application->HandleException(Application);

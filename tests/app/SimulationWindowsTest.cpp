@@ -15,9 +15,12 @@
 
 #include "app/Child.h"
 #include "app/Interf.h"
+#include "app/Interf3d.h"
 #include "app/Main.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/UserInput.h"
+#include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "tests/platform/net/LoopbackServer.h"
@@ -39,7 +42,12 @@ class SimulationWindowsTest : public ::testing::Test {
     if (HovedForm) return;
     InitializeForms();
     RegisterMainClasses();
+    RegisterSkinCtrlsClasses();
+    RegisterInterfClasses();
+    RegisterInterf3dClasses();
     Application->CreateForm(HovedForm);
+    Application->CreateForm(InterferensForm2D);
+    Application->CreateForm(InterferensForm3D);
     HovedForm->Show();
     Application->ProcessMessages();
   }
@@ -113,6 +121,57 @@ TEST_F(SimulationWindowsTest, TwoDimensionalPicturesHaveTheirKnownPixels) {
   const double s = std::cos(k * 4 + p) + std::cos(k * std::hypot(120.0, 4.0) + p);
   const int v = static_cast<int>(std::nearbyint(35 * s)) + 185;
   EXPECT_EQ(PixelOf(pic, x, y), (Bgr{v, v - 40, v - 40}));
+}
+
+TEST_F(SimulationWindowsTest, NewCommandsCreateAWindowOnlyWhenTheDialogIsAccepted) {
+  struct Case {
+    bool Is2D;
+    int Key;  // Return presses OK, Esc cancels
+    uint32_t Character;
+    int32_t Windows;
+  };
+  const Case cases[] = {
+      {true, VK_RETURN, '\r', 1},
+      {true, VK_ESCAPE, 0x1B, 0},
+      {false, VK_RETURN, '\r', 1},
+      {false, VK_ESCAPE, 0x1B, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.Is2D ? "2D" : "3D") << " key " << c.Key);
+    Settings2D(11, 7, 33, 44, true);
+    // The dialog's own entries, which only an accepted dialog hands to the new window.
+    InterferensForm2D->Edit1->SetText("25");
+    InterferensForm2D->Edit2->SetText("2");
+    InterferensForm2D->Edit3->SetText("0");
+    InterferensForm2D->Edit4->SetText("90");
+    InterferensForm3D->Edit2->SetText("2");
+    InterferensForm3D->Edit3->SetText("0");
+    InterferensForm3D->Edit4->SetText("90");
+    TCustomForm* dialog = c.Is2D ? static_cast<TCustomForm*>(InterferensForm2D) : InterferensForm3D;
+    dialog->SetActiveControl(c.Is2D ? static_cast<TWinControl*>(InterferensForm2D->Edit1) : InterferensForm3D->Edit2);
+    DeliverKeyInput(c.Key, true, c.Character);
+    DeliverKeyInput(c.Key, false);
+    EXPECT_TRUE((c.Is2D ? HovedForm->ActionNy2D : HovedForm->ActionNy3D)->Execute());
+    Application->ProcessMessages();
+    ASSERT_EQ(HovedForm->MDIChildCount(), c.Windows);
+    EXPECT_EQ(DialogCancelled, c.Windows == 0 ? 1 : 0);
+    if (c.Windows == 0) {
+      EXPECT_DOUBLE_EQ(Separation, 7);
+      EXPECT_DOUBLE_EQ(Phase2, 44);
+      continue;
+    }
+    auto* child = dynamic_cast<TChildForm*>(HovedForm->MDIChildren(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->FIs2D, c.Is2D ? 1 : 0);
+    EXPECT_DOUBLE_EQ(child->FSeparation, 2);
+    EXPECT_DOUBLE_EQ(child->FPhase1, 0);
+    EXPECT_DOUBLE_EQ(child->FPhase2, 90);
+    if (c.Is2D) {
+      EXPECT_DOUBLE_EQ(child->FWavelength, 25);
+    }
+    HovedForm->ActionFjernAlleExecute(nullptr);
+    Application->ProcessMessages();
+  }
 }
 
 TEST_F(SimulationWindowsTest, OneSidePutsTheSourcesOnTheFieldsLastRow) {

@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# Joins tests/e2e/CMakeLists.txt as soon as New 2D opens the 2D parameter dialog.
 # A teacher's first simulation: New 2D from the Simulation menu, the dialog's entries taken with
 # the keyboard (Return presses OK), then a click into the window's side frame. The screenshots
 # show the picture and the measurement overlay where the formulas put them.
