@@ -14,9 +14,6 @@ class TCollection;
 class TCollectionItem;
 class THandlerTable;
 
-// Horizontal text alignment, shared by controls and skins.
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
-
 enum TOperation { opInsert, opRemove };
 // Where a text stands across its box: controls and the skin's descriptions share it.
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
