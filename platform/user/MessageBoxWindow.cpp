@@ -15,7 +15,7 @@ constexpr int kMargin = 12, kIconSize = 32, kButtonWidth = 75, kButtonHeight = 2
 
 struct TBox {
   std::vector<HWND> Buttons;
-  std::vector<TMessageBoxButton> Specs;
+  std::vector<TMessageBoxButton> Choices;
   TMessageIcon Icon = TMessageIcon::None;
   int CancelId = 0;
   int Result = 0;
@@ -60,7 +60,7 @@ LRESULT BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (box && HIWORD(wParam) == BN_CLICKED) {
         auto from = reinterpret_cast<HWND>(lParam);
         auto it = std::find(box->Buttons.begin(), box->Buttons.end(), from);
-        if (it != box->Buttons.end()) Answer(*box, box->Specs[static_cast<size_t>(it - box->Buttons.begin())].Id);
+        if (it != box->Buttons.end()) Answer(*box, box->Choices[static_cast<size_t>(it - box->Buttons.begin())].Id);
       }
       return 0;
     case WM_CLOSE:
@@ -90,7 +90,7 @@ bool HandleBoxKey(HWND boxWindow, TBox& box, const MSG& msg) {
         FocusButton(box, (at + n - 1) % n);
         return true;
       case VK_RETURN:
-        Answer(box, box.Specs[at].Id);
+        Answer(box, box.Choices[at].Id);
         return true;
       case VK_ESCAPE:
         if (box.CancelId) Answer(box, box.CancelId);
@@ -103,11 +103,11 @@ bool HandleBoxKey(HWND boxWindow, TBox& box, const MSG& msg) {
     int key = std::toupper(static_cast<int>(msg.wParam & 0xFF));
     if (key == '\r' || key == 0x1B || key == '\t') return true;
     for (size_t i = 0; i < n; ++i) {
-      const std::string& c = box.Specs[i].Caption;
+      const std::string& c = box.Choices[i].Caption;
       size_t amp = c.find('&');
       if (amp != std::string::npos && amp + 1 < c.size() &&
           std::toupper(static_cast<unsigned char>(c[amp + 1])) == key) {
-        Answer(box, box.Specs[i].Id);
+        Answer(box, box.Choices[i].Id);
         return true;
       }
     }
@@ -138,7 +138,7 @@ HWND CreateBox(HWND owner, const std::string& text, const std::string& caption, 
   int textLeft = kMargin + (box.Icon != TMessageIcon::None ? kIconSize + kMargin : 0);
   int top = kMargin;
   int body = std::max(static_cast<int>(textSize.cy), box.Icon != TMessageIcon::None ? kIconSize : 0);
-  auto count = static_cast<int>(box.Specs.size());
+  auto count = static_cast<int>(box.Choices.size());
   int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
   int width = std::max(textLeft + static_cast<int>(textSize.cx) + kMargin, rowWidth + 2 * kMargin);
   int buttonTop = top + body + kMargin + 4;
@@ -162,10 +162,10 @@ HWND CreateBox(HWND owner, const std::string& text, const std::string& caption, 
                      static_cast<int>(textSize.cx), static_cast<int>(textSize.cy), hwnd, nullptr, nullptr, nullptr);
   SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   int left = (width - rowWidth) / 2;
-  for (const TMessageBoxButton& spec : box.Specs) {
-    HWND b = CreateWindowEx(0, "BUTTON", spec.Caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, left,
-                            buttonTop, kButtonWidth, kButtonHeight, hwnd,
-                            reinterpret_cast<HMENU>(static_cast<intptr_t>(spec.Id)), nullptr, nullptr);
+  for (const TMessageBoxButton& choice : box.Choices) {
+    HWND b = CreateWindowEx(0, "BUTTON", choice.Caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                            left, buttonTop, kButtonWidth, kButtonHeight, hwnd,
+                            reinterpret_cast<HMENU>(static_cast<intptr_t>(choice.Id)), nullptr, nullptr);
     SendMessage(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     box.Buttons.push_back(b);
     left += kButtonWidth + kButtonGap;
@@ -184,7 +184,7 @@ void RunModal(HWND hwnd, TBox& box) {
   while (!box.Done) {
     if (!GetMessage(&msg, nullptr, 0, 0)) {
       PostQuitMessage(static_cast<int>(msg.wParam));
-      Answer(box, box.CancelId ? box.CancelId : box.Specs.front().Id);
+      Answer(box, box.CancelId ? box.CancelId : box.Choices.front().Id);
       break;
     }
     if (HandleBoxKey(hwnd, box, msg)) continue;
@@ -199,7 +199,7 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
                    const std::vector<TMessageBoxButton>& buttons, size_t defaultIndex, int cancelId) {
   if (buttons.empty()) return 0;
   TBox box;
-  box.Specs = buttons;
+  box.Choices = buttons;
   box.Icon = icon;
   box.CancelId = cancelId;
   HWND previousActive = GetActiveWindow(), previousFocus = GetFocus();
