@@ -5,11 +5,19 @@
 #include "app/Main.h"
 #include "app/Sliders.h"
 #include "skin/skMessages.h"
+#include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinData.h"
+#include "skin/skeffects.h"
+#include "skin/skpngimage.h"
 #include "updater/NUpdate.h"
 
 int main() {
   InitializeForms();
+  skeffectsInitialization();
+  skpngimageInitialization();
+  skPngImageListInitialization();
+  skSkinDataInitialization();
   RegisterMainClasses();
   RegisterSkinCtrlsClasses();
   RegisterSkinMessageClasses();
@@ -31,5 +39,8 @@ int main() {
   }
   FinalizeForms();
   NUpdateFinalization();
+  // The forms are gone by now, so no picture still uses the skin's routines.
+  skpngimageFinalization();
+  skeffectsFinalization();
   return exitCode;
 }
