@@ -372,6 +372,9 @@ namespace {
 // Closes a comment, beginning with the current character.
 void SkipCommentRest() {
   TReaderState& r = Reader();
+  // A declaration read inside an include comment's parameters ends its own "comment" state;
+  // this one is still open, so the end of the input must be reported rather than read for ever.
+  r.InComment = true;
   for (;;) {
     while (r.Ch != '-') ReadChar();
     ReadChar();
