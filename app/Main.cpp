@@ -10,6 +10,8 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
 #include "platform/shell/ShlObj.h"
+#include "skin/skDialogs.h"
+#include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
@@ -78,6 +80,10 @@ void THovedForm::FormCreate(TObject*) {
   skSkinForm1 = Find<TskSkinForm>(this, "skSkinForm1");
   ActionList1 = Find<TActionList>(this, "ActionList1");
   NetUpdate1 = Find<TNetUpdate>(this, "NetUpdate1");
+  skSkinMessage1 = Find<TskSkinMessage>(this, "skSkinMessage1");
+  AapneFilmDialog = Find<TskSkinOpenDialog>(this, "AapneFilmDialog");
+  ApneOppgaveDialog = Find<TskSkinOpenDialog>(this, "ApneOppgaveDialog");
+  LagreDialog = Find<TskSkinSaveDialog>(this, "LagreDialog");
 
   LoadMenuImages();
   DeletingAll = 0;
@@ -90,6 +96,7 @@ void THovedForm::FormCreate(TObject*) {
     const std::string path = UserDataFolder() + LoadStr(folder);
     if (!DirectoryExists(path)) ForceDirectories(path);
   }
+  SetDialogFolders();
   Application->HintPause = 500;
   Application->HintHidePause = 4000;
   ApplyMainWindowTexts(this);
@@ -104,6 +111,17 @@ void THovedForm::LoadMenuImages() {
   TReader::ReadRootComponent(skPngImageList1,
                              std::string(static_cast<const char*>(data.Memory()), static_cast<size_t>(data.Size())));
   skSkinMainMenu1->SetImages(skPngImageList1);
+}
+
+void THovedForm::SetDialogFolders() {
+  const auto userOrProgram = [](int folder) {
+    const std::string own = UserDataFolder() + LoadStr(folder);
+    return DirectoryExists(own) ? own : ProgramFolder + LoadStr(folder);
+  };
+  LagreDialog->SetInitialDir(userOrProgram(sSimulationsFolder));
+  AapneFilmDialog->SetInitialDir(userOrProgram(sAnimationsFolder));
+  const std::string activities = ProgramFolder + LoadStr(sActivitiesFolder);
+  ApneOppgaveDialog->SetInitialDir(DirectoryExists(activities) ? activities : ProgramFolder);
 }
 
 void THovedForm::ApplyMenuFonts() {
@@ -148,9 +166,13 @@ void THovedForm::UpdateNewActions() {
 bool THovedForm::HasPrinter() { return Printer()->Printers()->Count() > 0; }
 
 // The class library's message box stands in for the skinned one until that is built.
-void THovedForm::ShowError(const std::string& text) { MessageDlg(text, mtError, MsgDlgButton(mbOK), 0); }
+void THovedForm::ShowError(const std::string& text) {
+  skSkinMessage1->MessageDlg(text, mtError, MsgDlgButton(mbOK), 0);
+}
 
-void THovedForm::ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0); }
+void THovedForm::ShowInformation(const std::string& text) {
+  skSkinMessage1->MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0);
+}
 
 void THovedForm::MakeRoomForSimulation() {
   if (SimulationCount == 4 && FullSize != 1) {
@@ -291,6 +313,8 @@ void RegisterMainClasses() {
   skPngImageListInitialization();
   RegisterSkinFormClasses();
   RegisterSkinMenuClasses();
+  RegisterSkinDialogsClasses();
+  RegisterSkinMessageClasses();
   NUpdateInitialization();
   RegisterClasses<THovedForm>();
   RegisterChildClasses();

@@ -15,6 +15,9 @@ class TskSkinMainMenu;
 class TskSkinMainMenuBar;
 class TskPngImageList;
 class TNetUpdate;
+class TskSkinMessage;
+class TskSkinOpenDialog;
+class TskSkinSaveDialog;
 
 class THovedForm : public TForm {
  public:
@@ -27,6 +30,9 @@ class THovedForm : public TForm {
   TActionList* ActionList1 = nullptr;
   TNetUpdate* NetUpdate1 = nullptr;
   TskPngImageList* skPngImageList1 = nullptr;
+  TskSkinMessage* skSkinMessage1 = nullptr;
+  TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
+  TskSkinSaveDialog* LagreDialog = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
           *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
@@ -68,6 +74,8 @@ class THovedForm : public TForm {
 
  private:
   void LoadMenuImages();
+  // Where the file dialogs start: the user's own folders when they exist, else the program's.
+  void SetDialogFolders();
   void UpdateNewActions();
   // Packs the windows into the grid slots in list order, as Delete Active leaves them.
   void RetileSimulations();

@@ -2,12 +2,17 @@
 
 #include "app/Main.h"
 #include "platform/runtime/Resources.h"
+#include "skin/skDialogs.h"
 
 namespace {
 // An action's caption and hint by string number; 0 leaves the hint as it is.
 void ApplyAction(TAction* action, int caption, int hint) {
   action->SetCaption(LoadStr(caption));
   if (hint) action->SetHint(LoadStr(hint));
+}
+void ApplyDialog(TOpenDialog* dialog, int title, int filter) {
+  dialog->SetTitle(LoadStr(title));
+  dialog->SetFilter(LoadStr(filter));
 }
 }  // namespace
 
@@ -38,4 +43,7 @@ void ApplyMainWindowTexts(THovedForm* f) {
   f->MenyValg->SetCaption(LoadStr(65129));
   f->MenyOppgaver->SetCaption(LoadStr(65130));
   f->MenyHjelp->SetCaption(LoadStr(65131));
+  ApplyDialog(f->AapneFilmDialog, 65132, 65133);
+  ApplyDialog(f->ApneOppgaveDialog, 65134, 65135);
+  ApplyDialog(f->LagreDialog, 65104, 65105);
 }

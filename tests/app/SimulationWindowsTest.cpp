@@ -17,9 +17,11 @@
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/UserInput.h"
+#include "skin/skDialogs.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
@@ -409,6 +411,31 @@ TEST_F(SimulationWindowsTest, MainWindowTextsComeFromTheStringTable) {
   EXPECT_EQ(HovedForm->ActionBruksanvisning->ShortCut(), TShortCut(0x70));
   // The printer that writes PDF files is always there.
   EXPECT_TRUE(THovedForm::HasPrinter());
+}
+
+// The file dialogs take their texts from the string table; saving starts in the user's own
+// "Simulations" folder (the main window makes it), activities in the program's.
+TEST_F(SimulationWindowsTest, FileDialogsHaveTheirTextsAndFolders) {
+  struct Case {
+    TOpenDialog* dialog;
+    const char* title;
+    const char* filter;
+    bool checkExists;
+  } cases[] = {
+      {HovedForm->AapneFilmDialog, "Open Animation", "Animation|*.asi", true},
+      {HovedForm->ApneOppgaveDialog, "Open Activity", "HTML|*.htm", true},
+      {HovedForm->LagreDialog, "Save Simulation", "JPEG|*.jpg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(c.dialog->Title(), c.title);
+    EXPECT_EQ(c.dialog->Filter(), c.filter);
+    EXPECT_EQ(dynamic_cast<TskSkinOpenDialog*>(c.dialog)->CheckFileExists(), c.checkExists);
+  }
+  EXPECT_EQ(HovedForm->LagreDialog->InitialDir(), UserDataFolder() + "Simulations");
+  EXPECT_EQ(HovedForm->AapneFilmDialog->InitialDir(), UserDataFolder() + "Animations");
+  const std::string activities = ProgramFolder + "Activities";
+  EXPECT_EQ(HovedForm->ApneOppgaveDialog->InitialDir(), DirectoryExists(activities) ? activities : ProgramFolder);
 }
 
 }  // namespace
