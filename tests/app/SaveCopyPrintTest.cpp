@@ -240,27 +240,41 @@ TEST_F(SaveCopyPrint, CopiedPictureEqualsTheWindowsPictureAndTheSavedOne) {
   EXPECT_LT(worst, 80);
 }
 
-// The simulation window goes onto A4 (210 x 297 mm) inside 10 mm margins: 190 mm wide from
-// 10 mm, at the top, as high as its proportions make it.
-TEST_F(SaveCopyPrint, PrintActiveMakesOnePageWithThePictureInsideTenMillimetreMargins) {
-  const std::string pdf = Saved + "/active.pdf";
-  setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
-  QueueKeys("\r");  // the print dialog's OK
-  HovedForm->ActionSkrivUtExecute(nullptr);
-  Application->ProcessMessages();
-  unsetenv("TARVOLIN_PRINT_FILE");
-  ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+// Print Active prints the simulation window's client area, Print Screen the main window's, each
+// onto A4 (210 x 297 mm) inside 10 mm margins: 190 mm wide from 10 mm, at the top, as high as
+// its proportions make it (or 277 mm high and centred, were it taller than that).
+TEST_F(SaveCopyPrint, PrintActiveAndPrintScreenMakeOnePageWithTheWindowInsideTenMillimetreMargins) {
+  struct Case {
+    const char* name;
+    void (THovedForm::*action)(TObject*);
+    TControl* window;
+  } cases[] = {
+      {"Print Active", &THovedForm::ActionSkrivUtExecute, Window},
+      {"Print Screen", &THovedForm::ActionPrintScreenExecute, HovedForm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = Saved + "/" + c.name + ".pdf";
+    setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
+    QueueKeys("\r");  // the print dialog's OK
+    (HovedForm->*c.action)(nullptr);
+    Application->ProcessMessages();
+    unsetenv("TARVOLIN_PRINT_FILE");
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
 
-  constexpr int dpi = 100;
-  const double pixelsPerMm = dpi / 25.4;
-  const double heightMm = 190.0 * Window->ClientHeight() / Window->ClientWidth();
-  // The picture's background (0xF8EEE7) is grey 237 on the white page.
-  const TInk ink = InkOfPage(pdf, 1, dpi, 250);
-  EXPECT_NEAR(ink.Left, 10 * pixelsPerMm, 2);
-  EXPECT_NEAR(ink.Top, 10 * pixelsPerMm, 2);
-  EXPECT_NEAR(ink.Right + 1, 200 * pixelsPerMm, 2);
-  EXPECT_NEAR(ink.Bottom + 1, (10 + heightMm) * pixelsPerMm, 2);
+    const double aspect = static_cast<double>(c.window->ClientHeight()) / c.window->ClientWidth();
+    const double width = std::min(190.0, 277 / aspect), left = 10 + (190 - width) / 2;
+    constexpr int dpi = 100;
+    constexpr double pixelsPerMm = dpi / 25.4;
+    // The picture's background (0xF8EEE7) is grey 237 on the white page, the main window's
+    // client grey or darker.
+    const TInk ink = InkOfPage(pdf, 1, dpi, 250);
+    EXPECT_NEAR(ink.Left, left * pixelsPerMm, 2);
+    EXPECT_NEAR(ink.Top, 10 * pixelsPerMm, 2);
+    EXPECT_NEAR(ink.Right + 1, (left + width) * pixelsPerMm, 2);
+    EXPECT_NEAR(ink.Bottom + 1, (10 + width * aspect) * pixelsPerMm, 2);
+  }
 }
 
 }  // namespace
