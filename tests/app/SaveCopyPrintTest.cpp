@@ -16,6 +16,7 @@
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/PJForm.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Printers.h"
@@ -238,6 +239,39 @@ TEST_F(SaveCopyPrint, CopiedPictureEqualsTheWindowsPictureAndTheSavedOne) {
     }
   EXPECT_LT(total / (copied.Width() * copied.Height()), 3);
   EXPECT_LT(worst, 80);
+}
+
+// What the screen shows of the window is its picture; with EntireWindow the thin border comes
+// along; without a window to copy the job's bitmap is white.
+TEST_F(SaveCopyPrint, PrintJobCopiesItsWindowFromTheScreen) {
+  TFormPrintJob* job = Window->FormPrintJob1;
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->Control(), Window);
+  TBitmap* picture = Window->FPicture.get();
+  struct Case {
+    bool entire;
+    int32_t width, height, dx, dy;
+  } cases[] = {
+      {false, Window->ClientWidth(), Window->ClientHeight(), 0, 0},
+      {true, Window->Width(), Window->Height(), (Window->Width() - Window->ClientWidth()) / 2,
+       (Window->Height() - Window->ClientHeight()) / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entire ? "entire window" : "client area");
+    job->SetEntireWindow(c.entire);
+    job->RefreshBitmap();
+    ASSERT_EQ(job->Bitmap()->Width(), c.width);
+    ASSERT_EQ(job->Bitmap()->Height(), c.height);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < picture->Height(); ++y)
+      for (int32_t x = 0; x < picture->Width(); ++x)
+        differing += PixelOf(job->Bitmap(), x + c.dx, y + c.dy) != PixelOf(picture, x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  job->SetEntireWindow(false);
+  job->SetControl(nullptr);
+  EXPECT_EQ(PixelOf(job->Bitmap(), 5, 5), (Rgb{255, 255, 255}));
+  job->SetControl(Window);
 }
 
 // Print Active prints the simulation window's client area, Print Screen the main window's, each
