@@ -18,6 +18,8 @@ class TNetUpdate;
 class TskSkinMessage;
 class TskSkinOpenDialog;
 class TskSkinSaveDialog;
+class THtmlPageView;
+class TPrintDialog;
 
 class THovedForm : public TForm {
  public:
@@ -33,6 +35,7 @@ class THovedForm : public TForm {
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
+  TPrintDialog* SkrivUtDialog = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
           *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
@@ -52,6 +55,12 @@ class THovedForm : public TForm {
   void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
   void ActionCheckUpdatesExecute(TObject* Sender);
+  // The activity, manual and about windows.
+  void ActionApneOppgaverExecute(TObject* Sender);
+  void ActionPrintActivityExecute(TObject* Sender);
+  void ActionOppgaveLukkExecute(TObject* Sender);
+  void ActionBruksanvisningExecute(TObject* Sender);
+  void ActionOmExecute(TObject* Sender);
   // Commands whose windows come with later work: wired to their actions, showing nothing yet.
   void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
@@ -71,6 +80,9 @@ class THovedForm : public TForm {
   // Every error and notice of the program: a modal message box with one OK button.
   void ShowError(const std::string& text);
   void ShowInformation(const std::string& text);
+  // Loads a page into a viewer; a file missing or unreadable shows "Error loading " + shownName
+  // and answers false.
+  bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName);
 
  private:
   void LoadMenuImages();
@@ -80,6 +92,10 @@ class THovedForm : public TForm {
   // Packs the windows into the grid slots in list order, as Delete Active leaves them.
   void RetileSimulations();
   void RefreshOlderSimulations();
+  // The activity and manual windows stay on top, so they step aside while a new simulation takes
+  // its clean copy from the screen.
+  void HidePageWindows();
+  void ShowPageWindows();
 };
 
 // Application state, shared by the program's windows; set when the main window is created.

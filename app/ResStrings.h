@@ -9,6 +9,10 @@ enum : int {
   sNeedAdministrator = 65075,
   sLatestRelease = 65076,
   sPleaseWait = 65079,
+  sAboutCaption = 65097,
+  sVersionPrefix = 65098,
+  sManualCaption = 65099,
+  sManualFile = 65100,
   sClickHint = 65101,
   sPathsHint = 65102,
   sDisplacementProfileHint = 65103,
@@ -18,7 +22,9 @@ enum : int {
   sSimulationsFolder = 65153,
   sAnimationsFolder = 65154,
   sActivitiesFolder = 65155,
+  sErrorLoading = 65173,
   sTooFewColors = 65174,
+  sNoPrinter = 65182,
   sUpdateCheckFailed = 65183,
 };
 
