@@ -6,10 +6,13 @@
 #include "app/Interf3d.h"
 #include "app/Om.h"
 #include "app/Oppgaver.h"
+#include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Sliders.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Jpeg.h"
 #include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
@@ -90,6 +93,7 @@ void THovedForm::FormCreate(TObject*) {
   ApneOppgaveDialog = Find<TskSkinOpenDialog>(this, "ApneOppgaveDialog");
   LagreDialog = Find<TskSkinSaveDialog>(this, "LagreDialog");
   SkrivUtDialog = Find<TPrintDialog>(this, "SkrivUtDialog");
+  FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
 
   LoadMenuImages();
   DeletingAll = 0;
@@ -328,7 +332,7 @@ void THovedForm::ActionApneOppgaverExecute(TObject*) {
 
 void THovedForm::ActionPrintActivityExecute(TObject*) {
   if (!HasPrinter()) {
-    ShowError(LoadStr(sNoPrinter));
+    ShowError(LoadStr(sNoDefaultPrinter));
     return;
   }
   if (SkrivUtDialog->Execute()) OppgaveForm->OppgaveHTML->PrintPages(1, 99);
@@ -342,6 +346,38 @@ void THovedForm::ActionOmExecute(TObject*) {
   std::unique_ptr<TAboutBox> box(TCustomForm::Create<TAboutBox>(this));
   box->ShowModal();
 }
+
+TChildForm* THovedForm::ActiveSimulation() const {
+  auto* child = dynamic_cast<TChildForm*>(ActiveMDIChild());
+  return child && child->FPicture ? child : nullptr;
+}
+
+void THovedForm::ActionLagreExecute(TObject*) {
+  TChildForm* active = ActiveSimulation();
+  if (!active || !LagreDialog->Execute()) return;
+  TJPEGImage picture;
+  picture.Assign(active->FPicture.get());
+  picture.SaveToFile(LagreDialog->FileName());
+}
+
+void THovedForm::ActionKopierExecute(TObject*) {
+  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->FPicture.get());
+}
+
+void THovedForm::PrintFromScreen(TFormPrintJob* job) {
+  if (!HasPrinter()) {
+    ShowError(LoadStr(sNoDefaultPrinter));
+    return;
+  }
+  job->RefreshBitmap();
+  job->PrintDialog();
+}
+
+void THovedForm::ActionSkrivUtExecute(TObject*) {
+  if (TChildForm* active = ActiveSimulation()) PrintFromScreen(active->FormPrintJob1);
+}
+
+void THovedForm::ActionPrintScreenExecute(TObject*) { PrintFromScreen(FormPrintJob1); }
 
 void THovedForm::ActionPendingExecute(TObject*) {}
 
@@ -360,6 +396,10 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("ActionOppgaveLukkExecute", TNotifyEvent::Bind<&THovedForm::ActionOppgaveLukkExecute>(this));
   table.Add("ActionBruksanvisningExecute", TNotifyEvent::Bind<&THovedForm::ActionBruksanvisningExecute>(this));
   table.Add("ActionOmExecute", TNotifyEvent::Bind<&THovedForm::ActionOmExecute>(this));
+  table.Add("ActionLagreExecute", TNotifyEvent::Bind<&THovedForm::ActionLagreExecute>(this));
+  table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
+  table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
+  table.Add("ActionPrintScreenExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintScreenExecute>(this));
   table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
 }
 
@@ -377,4 +417,5 @@ void RegisterMainClasses() {
   RegisterOppgaverClasses();
   RegisterHjelpClasses();
   RegisterOmClasses();
+  RegisterPJFormClasses();
 }

@@ -20,6 +20,7 @@ class TskSkinOpenDialog;
 class TskSkinSaveDialog;
 class THtmlPageView;
 class TPrintDialog;
+class TFormPrintJob;
 
 class THovedForm : public TForm {
  public:
@@ -36,6 +37,7 @@ class THovedForm : public TForm {
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
   TPrintDialog* SkrivUtDialog = nullptr;
+  TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
           *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
@@ -61,6 +63,12 @@ class THovedForm : public TForm {
   void ActionOppgaveLukkExecute(TObject* Sender);
   void ActionBruksanvisningExecute(TObject* Sender);
   void ActionOmExecute(TObject* Sender);
+  // Save, Copy, Print Active and Print Screen: the active simulation's picture as a JPEG file
+  // or on the clipboard, the active simulation window or the whole client area on paper.
+  void ActionLagreExecute(TObject* Sender);
+  void ActionKopierExecute(TObject* Sender);
+  void ActionSkrivUtExecute(TObject* Sender);
+  void ActionPrintScreenExecute(TObject* Sender);
   // Commands whose windows come with later work: wired to their actions, showing nothing yet.
   void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
@@ -96,6 +104,10 @@ class THovedForm : public TForm {
   // its clean copy from the screen.
   void HidePageWindows();
   void ShowPageWindows();
+  // The active simulation window while it still has its picture, else null.
+  TChildForm* ActiveSimulation() const;
+  // Prints what a window's print job copies from the screen, after the print dialog.
+  void PrintFromScreen(TFormPrintJob* job);
 };
 
 // Application state, shared by the program's windows; set when the main window is created.

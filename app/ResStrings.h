@@ -24,7 +24,7 @@ enum : int {
   sActivitiesFolder = 65155,
   sErrorLoading = 65173,
   sTooFewColors = 65174,
-  sNoPrinter = 65182,
+  sNoDefaultPrinter = 65182,
   sUpdateCheckFailed = 65183,
 };
 

@@ -24,7 +24,7 @@
 #include "platform/user/UserInput.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
-#include "tests/PdfTools.h"
+#include "tests/PdfProbe.h"
 
 namespace {
 

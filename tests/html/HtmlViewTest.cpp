@@ -14,7 +14,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
-#include "tests/PdfTools.h"
+#include "tests/PdfProbe.h"
 
 namespace {
 

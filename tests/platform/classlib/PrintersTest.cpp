@@ -11,11 +11,18 @@
 
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
-#include "tests/PdfTools.h"
+#include "tests/PdfProbe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The sheet of the first page in millimetres ("595 x 842 pts (A4)": points of 1/72 inch).
+std::pair<double, double> SheetMillimetres(const std::string& pdf) {
+  double w = 0, h = 0;
+  std::sscanf(PdfInfo(pdf, "Page size").c_str(), "%lf x %lf", &w, &h);
+  return {w * 25.4 / 72, h * 25.4 / 72};
+}
 
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
