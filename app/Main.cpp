@@ -3,9 +3,12 @@
 #include "app/Child.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
+#include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Sliders.h"
+#include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
@@ -84,6 +87,7 @@ void THovedForm::FormCreate(TObject*) {
   AapneFilmDialog = Find<TskSkinOpenDialog>(this, "AapneFilmDialog");
   ApneOppgaveDialog = Find<TskSkinOpenDialog>(this, "ApneOppgaveDialog");
   LagreDialog = Find<TskSkinSaveDialog>(this, "LagreDialog");
+  FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
 
   LoadMenuImages();
   DeletingAll = 0;
@@ -293,6 +297,38 @@ void THovedForm::ActionCheckUpdatesExecute(TObject*) {
     ShowInformation(notice);
 }
 
+TChildForm* THovedForm::ActiveSimulation() const {
+  auto* child = dynamic_cast<TChildForm*>(ActiveMDIChild());
+  return child && child->FPicture ? child : nullptr;
+}
+
+void THovedForm::ActionLagreExecute(TObject*) {
+  TChildForm* active = ActiveSimulation();
+  if (!active || !LagreDialog->Execute()) return;
+  TJPEGImage picture;
+  picture.Assign(active->FPicture.get());
+  picture.SaveToFile(LagreDialog->FileName());
+}
+
+void THovedForm::ActionKopierExecute(TObject*) {
+  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->FPicture.get());
+}
+
+void THovedForm::PrintFromScreen(TFormPrintJob* job) {
+  if (!HasPrinter()) {
+    ShowError(LoadStr(sNoDefaultPrinter));
+    return;
+  }
+  job->RefreshBitmap();
+  job->PrintDialog();
+}
+
+void THovedForm::ActionSkrivUtExecute(TObject*) {
+  if (TChildForm* active = ActiveSimulation()) PrintFromScreen(active->FormPrintJob1);
+}
+
+void THovedForm::ActionPrintScreenExecute(TObject*) { PrintFromScreen(FormPrintJob1); }
+
 void THovedForm::ActionPendingExecute(TObject*) {}
 
 void THovedForm::RegisterHandlers(THandlerTable& table) {
@@ -305,6 +341,10 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("ActionFjernAlleExecute", TNotifyEvent::Bind<&THovedForm::ActionFjernAlleExecute>(this));
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
   table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
+  table.Add("ActionLagreExecute", TNotifyEvent::Bind<&THovedForm::ActionLagreExecute>(this));
+  table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
+  table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
+  table.Add("ActionPrintScreenExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintScreenExecute>(this));
   table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
 }
 
@@ -318,4 +358,5 @@ void RegisterMainClasses() {
   NUpdateInitialization();
   RegisterClasses<THovedForm>();
   RegisterChildClasses();
+  RegisterPJFormClasses();
 }

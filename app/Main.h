@@ -18,6 +18,7 @@ class TNetUpdate;
 class TskSkinMessage;
 class TskSkinOpenDialog;
 class TskSkinSaveDialog;
+class TFormPrintJob;
 
 class THovedForm : public TForm {
  public:
@@ -33,6 +34,7 @@ class THovedForm : public TForm {
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
+  TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
           *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
@@ -52,6 +54,12 @@ class THovedForm : public TForm {
   void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
   void ActionCheckUpdatesExecute(TObject* Sender);
+  // Save, Copy, Print Active and Print Screen: the active simulation's picture as a JPEG file
+  // or on the clipboard, the active simulation window or the whole client area on paper.
+  void ActionLagreExecute(TObject* Sender);
+  void ActionKopierExecute(TObject* Sender);
+  void ActionSkrivUtExecute(TObject* Sender);
+  void ActionPrintScreenExecute(TObject* Sender);
   // Commands whose windows come with later work: wired to their actions, showing nothing yet.
   void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
@@ -80,6 +88,10 @@ class THovedForm : public TForm {
   // Packs the windows into the grid slots in list order, as Delete Active leaves them.
   void RetileSimulations();
   void RefreshOlderSimulations();
+  // The active simulation window while it still has its picture, else null.
+  TChildForm* ActiveSimulation() const;
+  // Prints what a window's print job copies from the screen, after the print dialog.
+  void PrintFromScreen(TFormPrintJob* job);
 };
 
 // Application state, shared by the program's windows; set when the main window is created.
