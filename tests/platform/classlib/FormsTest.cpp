@@ -252,6 +252,25 @@ TEST_F(FormsTest, ShortcutsReachActionsAndMenuItemsButNotWhenDisabled) {
   EXPECT_EQ(form->SaveItem->ShortCut(), ShortCut('S', ssCtrl));
 }
 
+TEST_F(FormsTest, TheMainFormsShortcutsWorkFromAnotherFormUnlessTheMainFormIsDisabled) {
+  TActionForm* main = nullptr;
+  Application->CreateForm(main);
+  main->Show();
+  auto* other = TCustomForm::Create<TDialogForm>(Application);
+  other->Show();
+  other->FocusControl(other->Edit1);
+  Application->ProcessMessages();
+  PressWith(VK_CONTROL, 'S');
+  Application->ProcessMessages();
+  EXPECT_EQ(main->Saves, 1);
+  // A modal form disables the main form: its shortcuts wait until the modal form is gone.
+  EnableWindow(main->Handle(), FALSE);
+  PressWith(VK_CONTROL, 'S');
+  Application->ProcessMessages();
+  EXPECT_EQ(main->Saves, 1);
+  EnableWindow(main->Handle(), TRUE);
+}
+
 TEST(ShortCutTextTest, TextAndShortcutsConvertBothWays) {
   struct Case {
     TShortCut Value;
