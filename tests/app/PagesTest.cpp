@@ -173,18 +173,34 @@ TEST_F(PagesTest, TheManualOpensFromTheProgramFolderAndAMissingOneIsReported) {
   EXPECT_EQ(Messages->Shown.size(), 1u);
 }
 
-TEST_F(PagesTest, ANewSimulationLeavesThePageWindowsShownWhereTheyWere) {
+TEST_F(PagesTest, ANewSimulationMovesThePageWindowsAsideWhileItIsDrawn) {
+  struct Case {
+    bool Is2D;
+    int ActivityHidden, ManualHidden;
+  };
+  // A 3D window moves only the activity window aside.
+  const Case cases[] = {{true, 1, 1}, {false, 1, 0}};
   Write("Manual.htm", "<p>The manual.</p>");
   HovedForm->ActionBruksanvisning->Execute();
   OppgaveForm->OpenActivity(Write("Task.htm", kActivity));
   Application->ProcessMessages();
-  HovedForm->CreateSimulation(true);
-  Application->ProcessMessages();
-  EXPECT_EQ(HovedForm->MDIChildCount(), 1);
-  EXPECT_TRUE(OppgaveForm->Visible());
-  EXPECT_TRUE(Hjelpform->Visible());
-  EXPECT_EQ(Bounds(OppgaveForm), RightHalf(Screen->Height() * 2 / 3));
-  EXPECT_EQ(Bounds(Hjelpform), RightHalf(Screen->Height() / 2 + 220));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Is2D ? "2D" : "3D");
+    int activityHidden = 0, manualHidden = 0;
+    OppgaveForm->OnHide = [&](TObject*) { ++activityHidden; };
+    Hjelpform->OnHide = [&](TObject*) { ++manualHidden; };
+    HovedForm->CreateSimulation(c.Is2D);
+    Application->ProcessMessages();
+    OppgaveForm->OnHide = nullptr;
+    Hjelpform->OnHide = nullptr;
+    EXPECT_EQ(activityHidden, c.ActivityHidden);
+    EXPECT_EQ(manualHidden, c.ManualHidden);
+    EXPECT_TRUE(OppgaveForm->Visible());
+    EXPECT_TRUE(Hjelpform->Visible());
+    EXPECT_EQ(Bounds(OppgaveForm), RightHalf(Screen->Height() * 2 / 3));
+    EXPECT_EQ(Bounds(Hjelpform), RightHalf(Screen->Height() / 2 + 220));
+  }
+  EXPECT_EQ(HovedForm->MDIChildCount(), 2);
 }
 
 TEST_F(PagesTest, PrintingAnActivityWritesItsTextInsideTheMargins) {
