@@ -10,25 +10,12 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/UserInput.h"
+#include "tests/platform/classlib/ControlTestKit.h"
 
 namespace {
 
 // Each test gets a fresh application and screen.
-class FormsTest : public ::testing::Test {
- protected:
-  void SetUp() override { InitializeForms(); }
-  void TearDown() override { FinalizeForms(); }
-
-  static void Press(int key, uint32_t character = 0) {
-    DeliverKeyInput(key, true, character);
-    DeliverKeyInput(key, false);
-  }
-  static void PressWith(int modifier, int key) {
-    DeliverKeyInput(modifier, true);
-    Press(key);
-    DeliverKeyInput(modifier, false);
-  }
-};
+class FormsTest : public ControlTestBase {};
 
 // Watches a component and says when it is freed.
 class TWatcher : public TComponent {
