@@ -12,8 +12,9 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 
-// The plain view reports no progress of its own.
+// The plain view reports no progress of its own, and reads no code page back from the parser.
 void ReportParseProgress(THtmlPageView*, int32_t) {}
+void SetDocumentCodePage(THtmlPageView*, int32_t) {}
 
 namespace {
 
