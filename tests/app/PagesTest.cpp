@@ -25,6 +25,7 @@
 #include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
 #include "tests/PdfProbe.h"
+#include "tests/UnopenableFile.h"
 
 namespace {
 
@@ -141,13 +142,20 @@ TEST_F(PagesTest, OpeningAndClosingAnActivitySwitchesTheWindowAndTheActions) {
 }
 
 TEST_F(PagesTest, AnActivityThatCannotBeLoadedIsReportedAndNothingChanges) {
-  const std::string missing = ProgramFolder + "Missing.htm";
-  OppgaveForm->OpenActivity(missing);
-  Application->ProcessMessages();
-  EXPECT_EQ(Messages->Shown, std::vector<std::string>{"Error loading " + missing});
-  EXPECT_FALSE(OppgaveForm->Visible());
-  EXPECT_EQ(ActivityShown, 0);
-  EXPECT_EQ(ActivityActions(), (TActivityActions{true, false, false}));
+  // A missing file, a folder named like a page and a page that cannot be opened.
+  const std::string missing = ProgramFolder + "Missing.htm", folder = ProgramFolder + "Folder.htm",
+                    unopenable = ProgramFolder + "Socket.htm";
+  fs::create_directory(folder);
+  const TUnopenableFile socketFile(unopenable);
+  for (const std::string& file : {missing, folder, unopenable}) {
+    Messages->Shown.clear();
+    OppgaveForm->OpenActivity(file);
+    Application->ProcessMessages();
+    EXPECT_EQ(Messages->Shown, std::vector<std::string>{"Error loading " + file});
+    EXPECT_FALSE(OppgaveForm->Visible());
+    EXPECT_EQ(ActivityShown, 0);
+    EXPECT_EQ(ActivityActions(), (TActivityActions{true, false, false}));
+  }
 }
 
 TEST_F(PagesTest, TheManualOpensFromTheProgramFolderAndAMissingOneIsReported) {
