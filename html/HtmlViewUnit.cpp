@@ -12,7 +12,8 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 
-// The plain view reports no progress of its own, and reads no code page back from the parser.
+// The plain view reports no progress of its own, and takes the page's text as the tokenizer
+// converted it, so the code page a META tag names needs no note here.
 void ReportParseProgress(THtmlPageView*, int32_t) {}
 void SetDocumentCodePage(THtmlPageView*, int32_t) {}
 
