@@ -3,7 +3,10 @@
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/MakeMovie.h"
+#include "app/MakeMovieDialog.h"
 #include "app/Sliders.h"
+#include "app/VisFilmen.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
@@ -24,6 +27,9 @@ int main() {
   RegisterInterfClasses();
   RegisterInterf3dClasses();
   RegisterSlidersClasses();
+  RegisterMakeMovieClasses();
+  RegisterMakeMovieDialogClasses();
+  RegisterVisFilmenClasses();
   int exitCode = 0;
   try {
     Application->Initialize();
@@ -31,6 +37,9 @@ int main() {
     Application->CreateForm(HovedForm);
     Application->CreateForm(InterferensForm2D);
     Application->CreateForm(InterferensForm3D);
+    Application->CreateForm(LFForm);
+    Application->CreateForm(LFDialog);
+    Application->CreateForm(VisFilmForm);
     Application->CreateForm(SliderForm);
     Application->Run();
   } catch (...) {

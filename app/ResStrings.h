@@ -18,8 +18,10 @@ enum : int {
   sSimulationsFolder = 65153,
   sAnimationsFolder = 65154,
   sActivitiesFolder = 65155,
+  sErrorLoading = 65173,
   sTooFewColors = 65174,
   sNoDefaultPrinter = 65182,
+  sAnimationTooLarge = 65181,
   sUpdateCheckFailed = 65183,
 };
 
