@@ -19,6 +19,8 @@ class TNetUpdate;
 class TskSkinMessage;
 class TskSkinOpenDialog;
 class TskSkinSaveDialog;
+class THtmlPageView;
+class TPrintDialog;
 class TFormPrintJob;
 
 class THovedForm : public TForm {
@@ -35,6 +37,7 @@ class THovedForm : public TForm {
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
+  TPrintDialog* SkrivUtDialog = nullptr;
   TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
@@ -55,6 +58,12 @@ class THovedForm : public TForm {
   void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
   void ActionCheckUpdatesExecute(TObject* Sender);
+  // The activity, manual and about windows.
+  void ActionApneOppgaverExecute(TObject* Sender);
+  void ActionPrintActivityExecute(TObject* Sender);
+  void ActionOppgaveLukkExecute(TObject* Sender);
+  void ActionBruksanvisningExecute(TObject* Sender);
+  void ActionOmExecute(TObject* Sender);
   // Save, Copy, Print Active and Print Screen: the active simulation's picture as a JPEG file
   // or on the clipboard, the active simulation window or the whole client area on paper.
   void ActionLagreExecute(TObject* Sender);
@@ -84,6 +93,9 @@ class THovedForm : public TForm {
   // Every error and notice of the program: a modal message box with one OK button.
   void ShowError(const std::string& text);
   void ShowInformation(const std::string& text);
+  // Loads a page into a viewer; a file missing or unreadable shows "Error loading " + shownName
+  // and answers false.
+  bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName);
 
  private:
   void LoadMenuImages();
@@ -93,6 +105,10 @@ class THovedForm : public TForm {
   // Packs the windows into the grid slots in list order, as Delete Active leaves them.
   void RetileSimulations();
   void RefreshOlderSimulations();
+  // The activity and manual windows stay on top, so they step aside while a new simulation takes
+  // its clean copy from the screen.
+  void HidePageWindows();
+  void ShowPageWindows();
   // The active simulation window while it still has its picture, else null.
   TChildForm* ActiveSimulation() const;
   // Prints what a window's print job copies from the screen, after the print dialog.
