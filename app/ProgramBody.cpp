@@ -4,8 +4,11 @@
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/MakeMovie.h"
+#include "app/MakeMovieDialog.h"
 #include "app/Oppgaver.h"
 #include "app/Sliders.h"
+#include "app/VisFilmen.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
 #include "skin/skMessages.h"
@@ -30,6 +33,9 @@ int main() {
   RegisterInterfClasses();
   RegisterInterf3dClasses();
   RegisterSlidersClasses();
+  RegisterMakeMovieClasses();
+  RegisterMakeMovieDialogClasses();
+  RegisterVisFilmenClasses();
   int exitCode = 0;
   try {
     Application->Initialize();
@@ -38,7 +44,10 @@ int main() {
     Application->CreateForm(Hjelpform);
     Application->CreateForm(InterferensForm2D);
     Application->CreateForm(InterferensForm3D);
+    Application->CreateForm(LFForm);
+    Application->CreateForm(LFDialog);
     Application->CreateForm(OppgaveForm);
+    Application->CreateForm(VisFilmForm);
     Application->CreateForm(SliderForm);
     Application->Run();
   } catch (...) {
