@@ -7,7 +7,9 @@
 #include "app/Oppgaver.h"
 #include "app/Sliders.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
+#include "html/PngCodec.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
@@ -22,6 +24,8 @@ int main() {
   skpngimageInitialization();
   skPngImageListInitialization();
   skSkinDataInitialization();
+  HtmlSharedInitialization();
+  PngCodecInitialization();
   HtmlStylesInitialization();
   HtmlParserInitialization();
   RegisterMainClasses();
@@ -49,6 +53,7 @@ int main() {
   NUpdateFinalization();
   HtmlParserFinalization();
   HtmlStylesFinalization();
+  FreeSharedImages();
   // The forms are gone by now, so no picture still uses the skin's routines.
   skpngimageFinalization();
   skeffectsFinalization();
