@@ -10,7 +10,9 @@
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
+#include "html/PngCodec.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
@@ -25,6 +27,8 @@ int main() {
   skpngimageInitialization();
   skPngImageListInitialization();
   skSkinDataInitialization();
+  HtmlSharedInitialization();
+  PngCodecInitialization();
   HtmlStylesInitialization();
   HtmlParserInitialization();
   RegisterMainClasses();
@@ -58,6 +62,7 @@ int main() {
   NUpdateFinalization();
   HtmlParserFinalization();
   HtmlStylesFinalization();
+  FreeSharedImages();
   // The forms are gone by now, so no picture still uses the skin's routines.
   skpngimageFinalization();
   skeffectsFinalization();
