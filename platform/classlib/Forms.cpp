@@ -34,6 +34,14 @@ std::string FormDataOf(const std::string& className) {
   return std::string(data, SizeofResource(HInstance, res));
 }
 
+// A modal form that handed over to another modal form hid itself while the windows below were
+// still disabled, so its hiding left no window active. The window the user came from gets the
+// activation back; without it the keyboard has nowhere to go and the first click only activates.
+void RestoreActiveWindow(HWND previous) {
+  if (GetActiveWindow() || !IsWindow(previous) || !IsWindowVisible(previous) || !IsWindowEnabled(previous)) return;
+  SetActiveWindow(previous);
+}
+
 }  // namespace
 
 TCustomForm* GetParentForm(TControl* control) { return control ? control->GetParentForm() : nullptr; }
@@ -323,6 +331,7 @@ int32_t TCustomForm::ShowModal() {
   if (FVisible || !Enabled() || (FormState & fsModal) || FFormStyle == fsMDIChild)
     throw EInvalidOperation("Cannot make a visible window modal");
   FormState |= fsModal;
+  HWND activeBefore = GetActiveWindow();
   // Every other window of the program waits while this one is up.
   std::vector<HWND> disabled;
   for (int32_t i = 0; Screen && i < Screen->FormCount(); ++i) {
@@ -351,6 +360,7 @@ int32_t TCustomForm::ShowModal() {
   for (HWND w : disabled) EnableWindow(w, TRUE);
   Hide();
   SetActive(false);
+  RestoreActiveWindow(activeBefore);
   FormState &= ~fsModal;
   return FModalResult;
 }

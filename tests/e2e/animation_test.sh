@@ -26,16 +26,12 @@ gone_window() {
   echo "the window '$1' stayed"; return 1
 }
 # Opens the Animation menu and clicks its item at (X, Y). The list covers the grey client area
-# when it is open; a menu bar coming back from a command's windows may take a second click.
+# when it is open.
 animation_menu() {
-  local open=""
-  for _ in 1 2 3; do
-    xdotool mousemove 113 33 click 1
-    for _ in $(seq 1 15); do
-      e2e_shot && [[ "$(pixel 130 56)" != "#808080" ]] && { open=1; break; }
-      sleep 0.2
-    done
-    [[ -n "$open" ]] && break
+  xdotool mousemove 113 33 click 1
+  for _ in $(seq 1 15); do
+    e2e_shot && [[ "$(pixel 130 56)" != "#808080" ]] && break
+    sleep 0.2
   done
   xdotool mousemove "$1" "$2" click 1
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
@@ -293,6 +294,60 @@ TEST_F(MenusTest, FreeingAnItemOfAnOpenListClosesTheMenu) {
     delete c.Victim();
     Application->ProcessMessages();  // paints whatever is still shown
     EXPECT_EQ(State(), "closed") << c.What;
+  }
+}
+
+// A modal form whose OK button (the default, so Return presses it) closes it, optionally after
+// hiding it and opening a second such form in its place, as a dialog that hands over to a maker.
+TForm* ModalForm(bool handsOver) {
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 200, 100);
+  auto* ok = new TButton(form);
+  ok->SetParent(form);
+  ok->SetBounds(10, 10, 75, 25);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  if (handsOver)
+    ok->OnClick = [form](TObject*) {
+      form->Hide();
+      std::unique_ptr<TForm> next(ModalForm(false));
+      Press(VK_RETURN, '\r');
+      next->ShowModal();
+    };
+  return form;
+}
+
+TEST_F(MenusTest, AfterAModalCommandTheMenuAnswersTheFirstClickAndKey) {
+  TMenuItem* about = form->Menu()->Items()->Items(2)->Items(0);
+  for (bool handsOver : {false, true}) {
+    SCOPED_TRACE(handsOver ? "a modal form handing over to another" : "a modal form");
+    about->OnClick = [handsOver](TObject*) {
+      std::unique_ptr<TForm> dialog(ModalForm(handsOver));
+      Press(VK_RETURN, '\r');
+      dialog->ShowModal();
+    };
+    TRect help = bar->ItemRect(2);
+    Click(bar->ClientToScreen({help.left + 4, help.top + 4}));
+    Application->ProcessMessages();
+    ASSERT_NE(bar->DropDown(), nullptr);
+    Click(bar->DropDown()->ClientToScreen({20, bar->DropDown()->ItemRect(about).top + 4}));
+    Application->ProcessMessages();
+    EXPECT_EQ(GetActiveWindow(), form->Handle());
+
+    // The keyboard reaches the bar at once...
+    Press(VK_F10);
+    Application->ProcessMessages();
+    EXPECT_EQ(State(), "File");
+    Press(VK_ESCAPE);
+    Application->ProcessMessages();
+    EXPECT_EQ(State(), "closed");
+    // ...and one click on a title opens its list, which the keyboard then walks.
+    TRect file = bar->ItemRect(0);
+    Click(bar->ClientToScreen({file.left + 4, file.top + 4}));
+    Press(VK_DOWN);
+    Application->ProcessMessages();
+    EXPECT_EQ(State(), "File>New");
+    CloseMenus();
   }
 }
 
