@@ -18,6 +18,9 @@ class TNetUpdate;
 class TskSkinMessage;
 class TskSkinOpenDialog;
 class TskSkinSaveDialog;
+class TskSkinData;
+class TskCompressedSkinList;
+class TskSelectSkinDialog;
 
 class THovedForm : public TForm {
  public:
@@ -33,6 +36,9 @@ class THovedForm : public TForm {
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
+  TskSkinData* skSkinData1 = nullptr;
+  TskCompressedSkinList* skCompressedSkinList1 = nullptr;
+  TskSelectSkinDialog* skSelectSkinDialog1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
           *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
@@ -52,6 +58,8 @@ class THovedForm : public TForm {
   void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
   void ActionCheckUpdatesExecute(TObject* Sender);
+  // Change Skin: the chooser, then the skin index written to the registry, also on Cancel.
+  void ActionChangeSkinExecute(TObject* Sender);
   // Commands whose windows come with later work: wired to their actions, showing nothing yet.
   void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
@@ -59,6 +67,8 @@ class THovedForm : public TForm {
   // New 2D or New 3D once the dialog has given the settings: makes room, creates the window and
   // draws it.
   TChildForm* CreateSimulation(bool is2D);
+  // The skin the user chose in an earlier run, when the registry holds one the list has.
+  void ApplyStoredSkin();
   // Wide screens get a larger menu font of its own instead of the skin's.
   void ApplyMenuFonts();
   void DisableSimulationActions();
@@ -98,6 +108,12 @@ std::string UserDataFolder();
 // Asks the update server whether a newer release is out: empty when there is one, else the
 // notice telling the user that there is none or that the server could not be asked.
 std::string UpdateCheckNotice(TNetUpdate* engine);
+// String values under the current user's registry root; the key text is as the string table gives
+// it ("\\SoftWare\\...").
+bool RegKeyExists(const std::string& key);
+std::string ReadRegString(const std::string& key, const std::string& name);
+// Creates the key when it is missing.
+void WriteRegString(const std::string& key, const std::string& name, const std::string& value);
 // The update control file on the maker's update server.
 extern const char* const kUpdateControlFileURL;
 void RegisterMainClasses();
