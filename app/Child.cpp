@@ -6,6 +6,7 @@
 
 #include "app/Interf.h"
 #include "app/Main.h"
+#include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Rutiner.h"
 #include "platform/runtime/Resources.h"
@@ -99,6 +100,7 @@ void TChildForm::CreateParams(TCreateParams& params) {
 void TChildForm::FormCreate(TObject*) {
   PopupMenu1 = dynamic_cast<TskSkinPopupMenu*>(FindComponent("PopupMenu1"));
   PopupMenu1->SetImages(HovedForm->skPngImageList1);
+  FormPrintJob1 = dynamic_cast<TFormPrintJob*>(FindComponent("FormPrintJob1"));
   FPicture = std::make_unique<TBitmap>();
   FPicture->SetPixelFormat(pf24bit);
   FSnapshot = std::make_unique<TBitmap>();

@@ -11,6 +11,7 @@
 #include "platform/classlib/Forms.h"
 
 class TskSkinPopupMenu;
+class TFormPrintJob;
 
 class TChildForm : public TForm {
  public:
@@ -19,6 +20,8 @@ class TChildForm : public TForm {
   ~TChildForm() override;
 
   TskSkinPopupMenu* PopupMenu1 = nullptr;
+  // Prints the window's client area as the screen shows it (Print Active).
+  TFormPrintJob* FormPrintJob1 = nullptr;
 
   // The picture that is painted, saved, copied and printed, with the click overlays; and its
   // clean copy. Both are null once the window has closed.

@@ -3,9 +3,12 @@
 #include "app/Child.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
+#include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Sliders.h"
+#include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Registry.h"
@@ -90,6 +93,7 @@ void THovedForm::FormCreate(TObject*) {
   skSkinData1 = Find<TskSkinData>(this, "skSkinData1");
   skCompressedSkinList1 = Find<TskCompressedSkinList>(this, "skCompressedSkinList1");
   skSelectSkinDialog1 = Find<TskSelectSkinDialog>(this, "skSelectSkinDialog1");
+  FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
 
   LoadMenuImages();
   DeletingAll = 0;
@@ -329,9 +333,40 @@ void THovedForm::ApplyStoredSkin() {
 void THovedForm::ActionChangeSkinExecute(TObject*) {
   if (skSelectSkinDialog1->Execute(skSkinData1->SkinIndex()))
     skSkinData1->SetSkinIndex(skSelectSkinDialog1->SelectedSkinIndex());
-  if (!skSkinData1->SkinEmpty)
-    WriteRegString(LoadStr(sSkinRegistryKey), "Index", IntToStr(skSkinData1->SkinIndex()));
+  if (!skSkinData1->SkinEmpty) WriteRegString(LoadStr(sSkinRegistryKey), "Index", IntToStr(skSkinData1->SkinIndex()));
 }
+
+TChildForm* THovedForm::ActiveSimulation() const {
+  auto* child = dynamic_cast<TChildForm*>(ActiveMDIChild());
+  return child && child->FPicture ? child : nullptr;
+}
+
+void THovedForm::ActionLagreExecute(TObject*) {
+  TChildForm* active = ActiveSimulation();
+  if (!active || !LagreDialog->Execute()) return;
+  TJPEGImage picture;
+  picture.Assign(active->FPicture.get());
+  picture.SaveToFile(LagreDialog->FileName());
+}
+
+void THovedForm::ActionKopierExecute(TObject*) {
+  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->FPicture.get());
+}
+
+void THovedForm::PrintFromScreen(TFormPrintJob* job) {
+  if (!HasPrinter()) {
+    ShowError(LoadStr(sNoDefaultPrinter));
+    return;
+  }
+  job->RefreshBitmap();
+  job->PrintDialog();
+}
+
+void THovedForm::ActionSkrivUtExecute(TObject*) {
+  if (TChildForm* active = ActiveSimulation()) PrintFromScreen(active->FormPrintJob1);
+}
+
+void THovedForm::ActionPrintScreenExecute(TObject*) { PrintFromScreen(FormPrintJob1); }
 
 void THovedForm::ActionPendingExecute(TObject*) {}
 
@@ -346,6 +381,10 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
   table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
   table.Add("ActionChangeSkinExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeSkinExecute>(this));
+  table.Add("ActionLagreExecute", TNotifyEvent::Bind<&THovedForm::ActionLagreExecute>(this));
+  table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
+  table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
+  table.Add("ActionPrintScreenExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintScreenExecute>(this));
   table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
 }
 
@@ -360,4 +399,5 @@ void RegisterMainClasses() {
   NUpdateInitialization();
   RegisterClasses<THovedForm>();
   RegisterChildClasses();
+  RegisterPJFormClasses();
 }

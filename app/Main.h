@@ -21,6 +21,7 @@ class TskSkinSaveDialog;
 class TskSkinData;
 class TskCompressedSkinList;
 class TskSelectSkinDialog;
+class TFormPrintJob;
 
 class THovedForm : public TForm {
  public:
@@ -39,6 +40,7 @@ class THovedForm : public TForm {
   TskSkinData* skSkinData1 = nullptr;
   TskCompressedSkinList* skCompressedSkinList1 = nullptr;
   TskSelectSkinDialog* skSelectSkinDialog1 = nullptr;
+  TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
           *ActionDeleteActive = nullptr, *ActionFjernAlle = nullptr, *ActionAvslutt = nullptr,
@@ -60,6 +62,12 @@ class THovedForm : public TForm {
   void ActionCheckUpdatesExecute(TObject* Sender);
   // Change Skin: the chooser, then the skin index written to the registry, also on Cancel.
   void ActionChangeSkinExecute(TObject* Sender);
+  // Save, Copy, Print Active and Print Screen: the active simulation's picture as a JPEG file
+  // or on the clipboard, the active simulation window or the whole client area on paper.
+  void ActionLagreExecute(TObject* Sender);
+  void ActionKopierExecute(TObject* Sender);
+  void ActionSkrivUtExecute(TObject* Sender);
+  void ActionPrintScreenExecute(TObject* Sender);
   // Commands whose windows come with later work: wired to their actions, showing nothing yet.
   void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
@@ -90,6 +98,10 @@ class THovedForm : public TForm {
   // Packs the windows into the grid slots in list order, as Delete Active leaves them.
   void RetileSimulations();
   void RefreshOlderSimulations();
+  // The active simulation window while it still has its picture, else null.
+  TChildForm* ActiveSimulation() const;
+  // Prints what a window's print job copies from the screen, after the print dialog.
+  void PrintFromScreen(TFormPrintJob* job);
 };
 
 // Application state, shared by the program's windows; set when the main window is created.

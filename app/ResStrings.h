@@ -20,6 +20,7 @@ enum : int {
   sAnimationsFolder = 65154,
   sActivitiesFolder = 65155,
   sTooFewColors = 65174,
+  sNoDefaultPrinter = 65182,
   sUpdateCheckFailed = 65183,
 };
 

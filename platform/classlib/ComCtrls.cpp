@@ -73,23 +73,11 @@ void TTrackBar::SetPageSize(int32_t v) {
   if (HandleAllocated()) SendMessage(FHandle, TBM_SETPAGESIZE, 0, v);
 }
 
-void TTrackBar::SetOrientation(TTrackBarOrientation v) {
-  if (v == FOrientation) return;
-  FOrientation = v;
-  // The bar turns: width and height change places.
-  if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
-  RecreateWnd();
-}
+void TTrackBar::SetOrientation(TTrackBarOrientation v) { SetOrientationAndTurn(FOrientation, v); }
 
-void TTrackBar::SetTickMarks(TTickMark v) {
-  FTickMarks = v;
-  RecreateWnd();
-}
+void TTrackBar::SetTickMarks(TTickMark v) { SetAndRecreate(FTickMarks, v); }
 
-void TTrackBar::SetTickStyle(TTickStyle v) {
-  FTickStyle = v;
-  RecreateWnd();
-}
+void TTrackBar::SetTickStyle(TTickStyle v) { SetAndRecreate(FTickStyle, v); }
 
 void TTrackBar::Changed() {
   if (OnChange && !ComponentState().Contains(csLoading)) OnChange(this);
@@ -160,15 +148,9 @@ void TProgressBar::StepIt() {
 
 void TProgressBar::StepBy(int32_t delta) { SetPosition(FPosition + delta); }
 
-void TProgressBar::SetSmooth(bool v) {
-  FSmooth = v;
-  RecreateWnd();
-}
+void TProgressBar::SetSmooth(bool v) { SetAndRecreate(FSmooth, v); }
 
-void TProgressBar::SetOrientation(TProgressBarOrientation v) {
-  FOrientation = v;
-  RecreateWnd();
-}
+void TProgressBar::SetOrientation(TProgressBarOrientation v) { SetAndRecreate(FOrientation, v); }
 
 // ---- TUpDown
 
@@ -248,30 +230,15 @@ void TUpDown::SetIncrement(int32_t v) {
   SendMessage(FHandle, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
 }
 
-void TUpDown::SetWrap(bool v) {
-  FWrap = v;
-  RecreateWnd();
-}
+void TUpDown::SetWrap(bool v) { SetAndRecreate(FWrap, v); }
 
-void TUpDown::SetArrowKeys(bool v) {
-  FArrowKeys = v;
-  RecreateWnd();
-}
+void TUpDown::SetArrowKeys(bool v) { SetAndRecreate(FArrowKeys, v); }
 
-void TUpDown::SetThousands(bool v) {
-  FThousands = v;
-  RecreateWnd();
-}
+void TUpDown::SetThousands(bool v) { SetAndRecreate(FThousands, v); }
 
-void TUpDown::SetAlignButton(TUDAlignButton v) {
-  FAlignButton = v;
-  RecreateWnd();
-}
+void TUpDown::SetAlignButton(TUDAlignButton v) { SetAndRecreate(FAlignButton, v); }
 
-void TUpDown::SetOrientation(TUDOrientation v) {
-  FOrientation = v;
-  RecreateWnd();
-}
+void TUpDown::SetOrientation(TUDOrientation v) { SetAndRecreate(FOrientation, v); }
 
 void TUpDown::Dispatch(TMessage& message) {
   switch (message.Msg) {

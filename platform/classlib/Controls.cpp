@@ -617,6 +617,12 @@ void TWinControl::DestroyHandle() {
   ControlState &= ~csDestroyingHandle;
 }
 
+void TWinControl::TextFromWindow() {
+  FTextFromWindow = true;
+  SetText(GetWindowText(FHandle));
+  FTextFromWindow = false;
+}
+
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
   DestroyHandle();
@@ -1090,7 +1096,7 @@ void TWinControl::Dispatch(TMessage& message) {
       }
       return;
     case CM_TEXTCHANGED:
-      if (FHandle) SetWindowText(FHandle, Text().c_str());
+      if (FHandle && !FTextFromWindow) SetWindowText(FHandle, Text().c_str());
       TControl::Dispatch(message);
       return;
     case CM_VISIBLECHANGED:

@@ -427,6 +427,22 @@ class TWinControl : public TControl {
   static void CreateSubClass(TCreateParams& params, const char* controlClassName);
   // Whether the window is a standard control that draws itself.
   bool IsStandardControl() const { return FDefWndProc && FDefWndProc != &DefWindowProc; }
+  // Sets a property the window takes only as it is made (a style): a change makes it anew.
+  template <typename T>
+  void SetAndRecreate(T& field, T value) {
+    if (value == field) return;
+    field = value;
+    RecreateWnd();
+  }
+  // Sets an orientation: a change turns the control (width and height change places, except
+  // while form data is read) and makes its window anew.
+  template <typename T>
+  void SetOrientationAndTurn(T& field, T value) {
+    if (value == field) return;
+    field = value;
+    if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
+    RecreateWnd();
+  }
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
   virtual void DestroyWnd();
@@ -451,6 +467,9 @@ class TWinControl : public TControl {
   virtual void CMDialogKey(TMessage& message) { Broadcast(message); }
   virtual void CMDialogChar(TMessage& message) { Broadcast(message); }
   void DoAutoSize();
+  // Takes the window's text (a standard control's, changed by the user) into Text; it needs no
+  // trip back to the window.
+  void TextFromWindow();
 
   HWND FHandle = nullptr;
   WNDPROC FDefWndProc = nullptr;
@@ -474,6 +493,7 @@ class TWinControl : public TControl {
   TBrush FBrush;
   TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by
   bool FMouseCaptured = false;
+  bool FTextFromWindow = false;  // the window's text is being copied into Text
 };
 
 // A control without a window of its own: its parent paints it through Paint on Canvas.

@@ -130,11 +130,7 @@ void TPanel::SetBorderWidth(int32_t v) {
   BordersChanged();
 }
 
-void TPanel::SetBorderStyle(TBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  RecreateWnd();
-}
+void TPanel::SetBorderStyle(TBorderStyle v) { SetAndRecreate(FBorderStyle, v); }
 
 void TPanel::SetAlignment(TAlignment v) {
   FAlignment = v;

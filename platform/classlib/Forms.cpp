@@ -92,23 +92,11 @@ TCustomForm* TCustomForm::MDIParent() const {
   return main && main != this && main->FFormStyle == fsMDIForm ? main : nullptr;
 }
 
-void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  RecreateWnd();
-}
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) { SetAndRecreate(FBorderStyle, v); }
 
-void TCustomForm::SetBorderIcons(TBorderIcons v) {
-  if (v == FBorderIcons) return;
-  FBorderIcons = v;
-  RecreateWnd();
-}
+void TCustomForm::SetBorderIcons(TBorderIcons v) { SetAndRecreate(FBorderIcons, v); }
 
-void TCustomForm::SetFormStyle(TFormStyle v) {
-  if (v == FFormStyle) return;
-  FFormStyle = v;
-  RecreateWnd();
-}
+void TCustomForm::SetFormStyle(TFormStyle v) { SetAndRecreate(FFormStyle, v); }
 
 void TCustomForm::SetWindowState(TWindowState v) {
   FWindowState = v;
@@ -596,11 +584,7 @@ void TScrollBox::CreateParams(TCreateParams& params) {
   if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TScrollBox::SetBorderStyle(TFormBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  RecreateWnd();
-}
+void TScrollBox::SetBorderStyle(TFormBorderStyle v) { SetAndRecreate(FBorderStyle, v); }
 
 TPoint TScrollBox::Extent() const {
   TPoint extent{0, 0};

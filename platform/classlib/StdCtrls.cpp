@@ -92,17 +92,9 @@ TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
 
 bool TButtonControl::Checked() const { return FState == cbChecked; }
 
-void TButtonControl::SetAlignment(TLeftRight v) {
-  if (v == FAlignment) return;
-  FAlignment = v;
-  RecreateWnd();
-}
+void TButtonControl::SetAlignment(TLeftRight v) { SetAndRecreate(FAlignment, v); }
 
-void TButtonControl::SetWordWrap(bool v) {
-  if (v == FWordWrap) return;
-  FWordWrap = v;
-  RecreateWnd();
-}
+void TButtonControl::SetWordWrap(bool v) { SetAndRecreate(FWordWrap, v); }
 
 void TButtonControl::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
@@ -359,20 +351,11 @@ void TStaticText::CreateParams(TCreateParams& params) {
   if (FBorderStyle == sbsSunken) params.Style |= SS_SUNKEN;
 }
 
-void TStaticText::SetAlignment(TAlignment v) {
-  FAlignment = v;
-  RecreateWnd();
-}
+void TStaticText::SetAlignment(TAlignment v) { SetAndRecreate(FAlignment, v); }
 
-void TStaticText::SetBorderStyle(TStaticBorderStyle v) {
-  FBorderStyle = v;
-  RecreateWnd();
-}
+void TStaticText::SetBorderStyle(TStaticBorderStyle v) { SetAndRecreate(FBorderStyle, v); }
 
-void TStaticText::SetShowAccelChar(bool v) {
-  FShowAccelChar = v;
-  RecreateWnd();
-}
+void TStaticText::SetShowAccelChar(bool v) { SetAndRecreate(FShowAccelChar, v); }
 
 void TStaticText::SetFocusControl(TWinControl* control) {
   if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
@@ -510,12 +493,7 @@ void TScrollBar::UpdateBar() {
   SetScrollInfo(FHandle, SB_CTL, &info, TRUE);
 }
 
-void TScrollBar::SetKind(TScrollBarKind v) {
-  if (v == FKind) return;
-  FKind = v;
-  if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
-  RecreateWnd();
-}
+void TScrollBar::SetKind(TScrollBarKind v) { SetOrientationAndTurn(FKind, v); }
 
 void TScrollBar::SetMin(int32_t v) {
   FMin = v;
@@ -624,11 +602,7 @@ void TCustomEdit::DestroyWnd() {
   TWinControl::DestroyWnd();
 }
 
-void TCustomEdit::SetBorderStyle(TBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  RecreateWnd();
-}
+void TCustomEdit::SetBorderStyle(TBorderStyle v) { SetAndRecreate(FBorderStyle, v); }
 
 void TCustomEdit::SetCharCase(TEditCharCase v) {
   if (v == FCharCase) return;
@@ -638,11 +612,7 @@ void TCustomEdit::SetCharCase(TEditCharCase v) {
   RecreateWnd();
 }
 
-void TCustomEdit::SetHideSelection(bool v) {
-  if (v == FHideSelection) return;
-  FHideSelection = v;
-  RecreateWnd();
-}
+void TCustomEdit::SetHideSelection(bool v) { SetAndRecreate(FHideSelection, v); }
 
 void TCustomEdit::SetMaxLength(int32_t v) {
   FMaxLength = std::max(0, v);
@@ -711,12 +681,6 @@ void TCustomEdit::Undo() { Send(WM_UNDO); }
 void TCustomEdit::ClearUndo() { Send(EM_EMPTYUNDOBUFFER); }
 void TCustomEdit::Clear() { SetText(""); }
 
-void TCustomEdit::TextFromWindow() {
-  FTextFromWindow = true;
-  SetText(GetWindowText(FHandle));
-  FTextFromWindow = false;
-}
-
 void TCustomEdit::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case CN_COMMAND:
@@ -724,13 +688,6 @@ void TCustomEdit::Dispatch(TMessage& message) {
         TextFromWindow();
         Change();
       }
-      return;
-    case CM_TEXTCHANGED:
-      // Text that came from the window needs no trip back to it.
-      if (FTextFromWindow)
-        TControl::Dispatch(message);
-      else
-        TWinControl::Dispatch(message);
       return;
     default:
       TWinControl::Dispatch(message);
@@ -794,27 +751,27 @@ int32_t TMemoStrings::Count() const { return static_cast<int32_t>(Read().size())
 
 std::string TMemoStrings::Strings(int32_t index) const {
   std::vector<std::string> lines = Read();
-  if (index < 0 || index >= static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  CheckListIndex(index, static_cast<int32_t>(lines.size()));
   return lines[static_cast<size_t>(index)];
 }
 
 void TMemoStrings::SetStrings(int32_t index, const std::string& s) {
   std::vector<std::string> lines = Read();
-  if (index < 0 || index >= static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  CheckListIndex(index, static_cast<int32_t>(lines.size()));
   lines[static_cast<size_t>(index)] = s;
   Write(lines);
 }
 
 void TMemoStrings::Insert(int32_t index, const std::string& s) {
   std::vector<std::string> lines = Read();
-  if (index < 0 || index > static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  CheckListIndex(index, static_cast<int32_t>(lines.size()) + 1);
   lines.insert(lines.begin() + index, s);
   Write(lines);
 }
 
 void TMemoStrings::Delete(int32_t index) {
   std::vector<std::string> lines = Read();
-  if (index < 0 || index >= static_cast<int32_t>(lines.size())) Error("List index out of bounds (%d)", index);
+  CheckListIndex(index, static_cast<int32_t>(lines.size()));
   lines.erase(lines.begin() + index);
   Write(lines);
 }
@@ -848,17 +805,9 @@ void TCustomMemo::CreateParams(TCreateParams& params) {
   if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) params.Style |= WS_HSCROLL;
 }
 
-void TCustomMemo::SetScrollBars(TScrollStyle v) {
-  if (v == FScrollBars) return;
-  FScrollBars = v;
-  RecreateWnd();
-}
+void TCustomMemo::SetScrollBars(TScrollStyle v) { SetAndRecreate(FScrollBars, v); }
 
-void TCustomMemo::SetWordWrap(bool v) {
-  if (v == FWordWrap) return;
-  FWordWrap = v;
-  RecreateWnd();
-}
+void TCustomMemo::SetWordWrap(bool v) { SetAndRecreate(FWordWrap, v); }
 
 void TCustomMemo::Dispatch(TMessage& message) {
   if (message.Msg == CM_WANTSPECIALKEY &&
@@ -892,9 +841,7 @@ const TPropertyTable& TCustomMemo::StaticProperties() {
 
 // ---- List box items
 
-void TListControlStrings::CheckIndex(int32_t index) const {
-  if (index < 0 || index >= Count()) Error("List index out of bounds (%d)", index);
-}
+void TListControlStrings::CheckIndex(int32_t index) const { CheckListIndex(index, Count()); }
 
 int32_t TListControlStrings::Count() const {
   if (!FList->HandleAllocated()) return static_cast<int32_t>(FSaved.size());
@@ -943,7 +890,7 @@ int32_t TListControlStrings::Add(const std::string& s) {
 }
 
 void TListControlStrings::Insert(int32_t index, const std::string& s) {
-  if (index < 0 || index > Count()) Error("List index out of bounds (%d)", index);
+  CheckListIndex(index, Count() + 1);
   if (FList->HandleAllocated())
     FList->Send(FList->FMessages.Insert, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str()));
   else
@@ -970,11 +917,7 @@ int32_t TListControlStrings::IndexOf(const std::string& s) const {
 TCustomListControl::TCustomListControl(TComponent* owner, const TItemMessages& messages)
     : TWinControl(owner), FMessages(messages) {}
 
-void TCustomListControl::SetSorted(bool v) {
-  if (v == FSorted) return;
-  FSorted = v;
-  RecreateWnd();
-}
+void TCustomListControl::SetSorted(bool v) { SetAndRecreate(FSorted, v); }
 
 void TCustomListControl::CreateWnd() {
   TWinControl::CreateWnd();
@@ -1116,17 +1059,9 @@ void TCustomListBox::SetTopIndex(int32_t index) {
     Send(LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, index)));
 }
 
-void TCustomListBox::SetMultiSelect(bool v) {
-  if (v == FMultiSelect) return;
-  FMultiSelect = v;
-  RecreateWnd();
-}
+void TCustomListBox::SetMultiSelect(bool v) { SetAndRecreate(FMultiSelect, v); }
 
-void TCustomListBox::SetExtendedSelect(bool v) {
-  if (v == FExtendedSelect) return;
-  FExtendedSelect = v;
-  RecreateWnd();
-}
+void TCustomListBox::SetExtendedSelect(bool v) { SetAndRecreate(FExtendedSelect, v); }
 
 void TCustomListBox::SetColumns(int32_t v) {
   if (v == FColumns) return;
@@ -1153,23 +1088,11 @@ void TCustomListBox::SetItemHeight(int32_t v) {
   if (HandleAllocated() && FStyle == lbOwnerDrawFixed) Send(LB_SETITEMHEIGHT, 0, v);
 }
 
-void TCustomListBox::SetStyle(TListBoxStyle v) {
-  if (v == FStyle) return;
-  FStyle = v;
-  RecreateWnd();
-}
+void TCustomListBox::SetStyle(TListBoxStyle v) { SetAndRecreate(FStyle, v); }
 
-void TCustomListBox::SetTabWidth(int32_t v) {
-  if (v == FTabWidth) return;
-  FTabWidth = std::max(0, v);
-  RecreateWnd();
-}
+void TCustomListBox::SetTabWidth(int32_t v) { SetAndRecreate(FTabWidth, std::max(0, v)); }
 
-void TCustomListBox::SetBorderStyle(TBorderStyle v) {
-  if (v == FBorderStyle) return;
-  FBorderStyle = v;
-  RecreateWnd();
-}
+void TCustomListBox::SetBorderStyle(TBorderStyle v) { SetAndRecreate(FBorderStyle, v); }
 
 int32_t TCustomListBox::ItemAtPos(TPoint p, bool existing) {
   LRESULT r = Send(LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
@@ -1306,11 +1229,7 @@ void TCustomComboBox::SetItemIndex(int32_t index) {
   TextFromWindow();
 }
 
-void TCustomComboBox::SetStyle(TComboBoxStyle v) {
-  if (v == FStyle) return;
-  FStyle = v;
-  RecreateWnd();
-}
+void TCustomComboBox::SetStyle(TComboBoxStyle v) { SetAndRecreate(FStyle, v); }
 
 void TCustomComboBox::SetDropDownCount(int32_t v) {
   FDropDownCount = std::max(1, v);
@@ -1323,12 +1242,6 @@ void TCustomComboBox::SetDroppedDown(bool v) { Send(CB_SHOWDROPDOWN, v); }
 void TCustomComboBox::SetMaxLength(int32_t v) {
   FMaxLength = std::max(0, v);
   if (HandleAllocated()) Send(CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength));
-}
-
-void TCustomComboBox::TextFromWindow() {
-  FTextFromWindow = true;
-  SetText(GetWindowText(FHandle));
-  FTextFromWindow = false;
 }
 
 void TCustomComboBox::Change() {
@@ -1369,12 +1282,6 @@ void TCustomComboBox::Dispatch(TMessage& message) {
     case CM_WANTSPECIALKEY:
       // While the list is down, Enter and Esc close it instead of reaching the form.
       message.Result = (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) && DroppedDown();
-      return;
-    case CM_TEXTCHANGED:
-      if (FTextFromWindow)
-        TControl::Dispatch(message);
-      else
-        TWinControl::Dispatch(message);
       return;
     default:
       TCustomListControl::Dispatch(message);

@@ -286,7 +286,6 @@ class TCustomEdit : public TWinControl {
 
  private:
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-  void TextFromWindow();
 
   bool FAutoSelect = true;
   TBorderStyle FBorderStyle = bsSingle;
@@ -295,8 +294,7 @@ class TCustomEdit : public TWinControl {
   int32_t FMaxLength = 0;
   char FPasswordChar = 0;
   bool FReadOnly = false;
-  bool FModified = false;        // kept while there is no window
-  bool FTextFromWindow = false;  // the window's text is being copied into Text
+  bool FModified = false;  // kept while there is no window
 };
 
 class TEdit : public TCustomEdit {
@@ -544,12 +542,9 @@ class TCustomComboBox : public TCustomListControl {
   virtual void Select();
 
  private:
-  void TextFromWindow();
-
   TComboBoxStyle FStyle = csDropDown;
   int32_t FDropDownCount = 8;
   int32_t FMaxLength = 0;
-  bool FTextFromWindow = false;
 };
 
 class TComboBox : public TCustomComboBox {

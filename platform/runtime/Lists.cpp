@@ -102,6 +102,10 @@ void TList::Sort(TListSortCompare compare) {
 
 void TStrings::Error(const char* message, int32_t data) { throw EStringListError(Format(message, {data})); }
 
+void TStrings::CheckListIndex(int32_t index, int32_t count) {
+  if (index < 0 || index >= count) Error(kIndexError, index);
+}
+
 void TStrings::SetStrings(int32_t index, const std::string& s) {
   TObject* object = Objects(index);
   Delete(index);
@@ -327,9 +331,7 @@ void TStrings::EndUpdate() {
 
 // ---- TStringList ----
 
-void TStringList::CheckIndex(int32_t index) const {
-  if (index < 0 || index >= Count()) Error(kIndexError, index);
-}
+void TStringList::CheckIndex(int32_t index) const { CheckListIndex(index, Count()); }
 
 void TStringList::Changed() {
   if (UpdateCount() == 0 && OnChange) OnChange(this);
@@ -400,7 +402,7 @@ void TStringList::Insert(int32_t index, const std::string& s) { InsertObject(ind
 
 void TStringList::InsertObject(int32_t index, const std::string& s, TObject* object) {
   if (FSorted) Error("Operation not allowed on sorted list", 0);
-  if (index < 0 || index > Count()) Error(kIndexError, index);
+  CheckListIndex(index, Count() + 1);
   InsertItem(index, s, object);
 }
 

@@ -117,6 +117,8 @@ class TStrings : public TObject {
   // Replaces a line with one of the same name; a sorted list puts it where it now belongs.
   virtual void ReplaceLine(int32_t index, const std::string& s) { SetStrings(index, s); }
   [[noreturn]] static void Error(const char* message, int32_t data);
+  // The list-index error unless 0 <= index < count (an insert passes the count plus one).
+  static void CheckListIndex(int32_t index, int32_t count);
 
  private:
   std::string GetDelimitedText(char delimiter, char quote) const;

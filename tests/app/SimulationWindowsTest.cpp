@@ -25,6 +25,7 @@
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "tests/app/ProgramForms.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "updater/NUpdate.h"
 
@@ -42,16 +43,7 @@ class SimulationWindowsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (HovedForm) return;
-    InitializeForms();
-    RegisterMainClasses();
-    RegisterSkinCtrlsClasses();
-    RegisterInterfClasses();
-    RegisterInterf3dClasses();
-    Application->CreateForm(HovedForm);
-    Application->CreateForm(InterferensForm2D);
-    Application->CreateForm(InterferensForm3D);
-    HovedForm->Show();
-    Application->ProcessMessages();
+    CreateProgramForms();
   }
   void SetUp() override {
     Settings2D(40, 3, 0, 0, true);

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Interf.h"
-#include "app/Interf3d.h"
 #include "app/Main.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/IniFiles.h"
@@ -20,10 +18,9 @@
 #include "platform/runtime/Resources.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
-#include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
 #include "skin/skSkinMenus.h"
-#include "skin/skeffects.h"
+#include "tests/app/ProgramForms.h"
 
 namespace {
 
@@ -46,15 +43,7 @@ class SkinChoiceTest : public ::testing::Test {
     fs::create_directories(Home());
     setenv("XDG_CONFIG_HOME", (Home() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (Home() / "data").c_str(), 1);
-    InitializeForms();
-    skeffectsInitialization();
-    RegisterMainClasses();
-    RegisterSkinCtrlsClasses();
-    RegisterInterfClasses();
-    RegisterInterf3dClasses();
-    Application->CreateForm(HovedForm);
-    HovedForm->Show();
-    Application->ProcessMessages();
+    CreateProgramForms();
     KeyAfterCreation() = RegKeyExists(kSkinKey);
     AddSkins();
   }

@@ -291,15 +291,23 @@ class StatusLogTest : public ::testing::Test {
   TRecordingUpdate Update;
 };
 
+// The second on the precise clock the log stamps come from; std::time may read a coarse clock
+// that lags it by a few milliseconds across a second boundary.
+std::time_t PreciseSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST_F(StatusLogTest, LogLineFormat) {
   Update.Logging = true;
   Update.SetLogFileName(Documents.Folder / "upd.log");
-  std::time_t before = std::time(nullptr);
+  const std::time_t before = PreciseSeconds();
   Update.DoStatus(926, "", 3, 0);
   Update.DoStatus(956, "Authentication cancelled", 0, 0);
   Update.DoStatus(916, "404", 6, 404);
   Update.DoStatus(18, "Exec: x", 3, 0);  // no text for this number: an empty message
-  std::time_t after = std::time(nullptr);
+  const std::time_t after = PreciseSeconds();
   std::string log = ReadTextFile(Documents.Folder / "upd.log");
   std::vector<std::string> messages;
   for (size_t pos = 0, end; (end = log.find("\r\n", pos)) != std::string::npos; pos = end + 2) {

@@ -11,57 +11,11 @@
 
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
+#include "tests/PdfProbe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Run(const std::string& command) {
-  std::string out;
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-struct TInk {
-  int Left = -1, Top = -1, Right = -1, Bottom = -1;  // inclusive bounds of the dark pixels
-};
-
-// Renders one page of a PDF in grey at `dpi` and finds its dark pixels.
-TInk InkOfPage(const std::string& pdf, int page, int dpi) {
-  const std::string prefix = pdf + "-page";
-  Run("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
-      std::to_string(page) + " '" + pdf + "' '" + prefix + "'");
-  std::ifstream in(prefix + ".pgm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, max = 0;
-  in >> magic >> width >> height >> max;
-  in.get();
-  std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  TInk ink;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] >= 128) continue;
-      if (ink.Left < 0 || x < ink.Left) ink.Left = x;
-      if (ink.Top < 0) ink.Top = y;
-      ink.Right = std::max(ink.Right, x);
-      ink.Bottom = y;
-    }
-  return ink;
-}
-
-// The value pdfinfo gives for `key` ("Pages: 2" gives "2").
-std::string PdfInfo(const std::string& pdf, const std::string& key) {
-  const std::string info = "\n" + Run("pdfinfo '" + pdf + "'");
-  const size_t at = info.find("\n" + key + ":");
-  if (at == std::string::npos) return "";
-  const size_t start = info.find_first_not_of(' ', at + key.size() + 2);
-  return info.substr(start, info.find('\n', start) - start);
-}
 
 // The sheet of the first page in millimetres ("595 x 842 pts (A4)": points of 1/72 inch).
 std::pair<double, double> SheetMillimetres(const std::string& pdf) {

@@ -1,0 +1,266 @@
+// Save, Copy and Print Active of the real main window on the offscreen backend: the JPEG file
+// (baseline, quality 90, the window's size, with the click overlay), the clipboard picture and
+// the page the PDF printer makes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Child.h"
+#include "app/Interf.h"
+#include "app/Interf3d.h"
+#include "app/Main.h"
+#include "platform/classlib/Clipbrd.h"
+#include "platform/classlib/Jpeg.h"
+#include "platform/classlib/Printers.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/user/UserInput.h"
+#include "skin/skDialogs.h"
+#include "skin/skSkinCtrls.h"
+#include "tests/PdfProbe.h"
+#include "tests/app/ProgramForms.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys wait in the queue until a dialog's modal loop takes them; "\r" is Enter, "\x1b" Esc.
+void QueueKeys(const std::string& keys) {
+  for (char c : keys) {
+    const int key = c == '\r' ? VK_RETURN : c == 0x1B ? VK_ESCAPE : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : VK_OEM_7;
+    DeliverKeyInput(key, true, static_cast<uint8_t>(c));
+    DeliverKeyInput(key, false);
+  }
+}
+
+std::vector<uint8_t> ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Rgb = std::array<int, 3>;
+
+Rgb PixelOf(TBitmap* bitmap, int32_t x, int32_t y) {
+  const TColor c = bitmap->Canvas()->Pixels(x, y);
+  return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)};
+}
+
+double Luma(const Rgb& p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+
+// What the markers of a JPEG file say.
+struct TJpegFacts {
+  bool Baseline = false, Progressive = false;
+  int Width = 0, Height = 0;
+  std::array<std::vector<int>, 4> Tables;  // quantisation tables by number, in stream order
+};
+
+TJpegFacts ReadJpegMarkers(const std::vector<uint8_t>& data) {
+  TJpegFacts facts;
+  size_t at = 2;  // after the start-of-image marker
+  while (at + 4 <= data.size() && data[at] == 0xFF) {
+    const uint8_t marker = data[at + 1];
+    const size_t length = static_cast<size_t>(data[at + 2] << 8 | data[at + 3]);
+    const size_t body = at + 4, end = at + 2 + length;
+    if (marker == 0xDA || end > data.size()) break;  // the scan: no more tables or frames
+    if (marker == 0xC0 || marker == 0xC2) {
+      (marker == 0xC0 ? facts.Baseline : facts.Progressive) = true;
+      facts.Height = data[body + 1] << 8 | data[body + 2];
+      facts.Width = data[body + 3] << 8 | data[body + 4];
+    }
+    for (size_t p = body; marker == 0xDB && p + 65 <= end; p += 65) {
+      std::vector<int>& table = facts.Tables[data[p] & 0x0F];
+      table.assign(data.begin() + static_cast<std::ptrdiff_t>(p + 1),
+                   data.begin() + static_cast<std::ptrdiff_t>(p + 65));
+    }
+    at = end;
+  }
+  return facts;
+}
+
+// The example tables of the JPEG standard, row by row, scaled for a quality of 90 as the
+// reference encoder does (quality q above 50 scales by 200 - 2q percent, rounded, limited to
+// 1 .. 255) and written in zig-zag order.
+std::vector<int> ExpectedTable(const std::array<int, 64>& natural) {
+  std::vector<int> zigzag;
+  for (int sum = 0; sum <= 14; ++sum)
+    for (int i = 0; i <= sum; ++i) {
+      const int row = sum % 2 == 0 ? sum - i : i, column = sum - row;
+      if (row < 8 && column < 8) zigzag.push_back(std::clamp((natural[row * 8 + column] * 20 + 50) / 100, 1, 255));
+    }
+  return zigzag;
+}
+
+constexpr std::array<int, 64> kLuminance = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                            14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                            18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                            49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int, 64> kChrominance = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                              24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+class SaveCopyPrint : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Folder = CreateTempDir("save-copy-print-");
+    setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
+    setenv("LC_PAPER", "C", 1);  // A4
+    CreateProgramForms();
+    Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(gdi::PdfPrinterName));
+    // Intensity, wavelength 40, separation 3, equal phases: the column midway between the
+    // sources is as bright as the field gets.
+    Wavelength = 40;
+    Separation = 3;
+    Phase1 = Phase2 = 0;
+    Displacement = 0;
+    Window = HovedForm->CreateSimulation(true);
+    Application->ProcessMessages();
+  }
+  static void TearDownTestSuite() {
+    FinalizeForms();
+    FinalizePrinters();
+    fs::remove_all(Folder);
+  }
+  void SetUp() override {
+    Saved = Folder + "/saved";
+    fs::create_directories(Saved);
+    HovedForm->LagreDialog->SetInitialDir(Saved);
+  }
+  void TearDown() override { fs::remove_all(Saved); }
+
+  // Saves through the menu command and the dialog, typing `keys` into the dialog.
+  static void Save(const std::string& keys) {
+    QueueKeys(keys);
+    HovedForm->ActionLagreExecute(nullptr);
+    Application->ProcessMessages();
+  }
+  // A click left of the field draws the cross-section through row `y`: a blue line across the
+  // field with the intensity curve above it.
+  static void ClickBesideTheField(int32_t y) {
+    Window->FormMouseDown(Window, mbLeft, 0, 3, y);
+    Application->ProcessMessages();
+  }
+  static int32_t MidColumn() { return (Window->FSource1X + Window->FSource2X) / 2; }
+
+  static inline std::string Folder;
+  static inline TChildForm* Window = nullptr;
+  std::string Saved;
+};
+
+TEST_F(SaveCopyPrint, SavedJpegIsBaselineQuality90OfTheWindowsSizeWithTheOverlay) {
+  const int32_t row = Window->FSourceY - 40;
+  ClickBesideTheField(row);
+  // At the middle column the curve stands 14 pixels above the line (intensity 2), so the line
+  // itself is blue there.
+  ASSERT_EQ(PixelOf(Window->FPicture.get(), MidColumn(), row), (Rgb{0, 0, 255}));
+  Save("pic.jpg\r");
+  const std::string file = Saved + "/pic.jpg";
+  ASSERT_TRUE(fs::exists(file));
+
+  const TJpegFacts facts = ReadJpegMarkers(ReadFile(file));
+  EXPECT_TRUE(facts.Baseline);
+  EXPECT_FALSE(facts.Progressive);
+  EXPECT_EQ(facts.Width, Window->ClientWidth());
+  EXPECT_EQ(facts.Height, Window->ClientHeight());
+  EXPECT_EQ(facts.Tables[0], ExpectedTable(kLuminance));
+  EXPECT_EQ(facts.Tables[1], ExpectedTable(kChrominance));
+
+  // The line survives compression in brightness (colour is averaged over 2 x 2 pixels): near
+  // the blue's 29, far from the clean picture's bright field.
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(file);
+  TBitmap decoded;
+  decoded.Assign(&jpeg);
+  const double saved = Luma(PixelOf(&decoded, MidColumn(), row));
+  EXPECT_NEAR(saved, Luma({0, 0, 255}), 40);
+  EXPECT_GT(Luma(PixelOf(Window->FSnapshot.get(), MidColumn(), row)) - saved, 120);
+}
+
+TEST_F(SaveCopyPrint, SaveUsesTheNameAsTypedAndAsksBeforeReplacingAFile) {
+  std::ofstream(Saved + "/old.jpg") << "x";
+  struct Case {
+    const char* name;
+    const char* keys;
+    const char* file;
+    bool jpeg;
+  } cases[] = {
+      {"no extension is added", "picture\r", "picture", true},
+      {"replacing declined", "old.jpg\r\x1b\x1b", "old.jpg", false},
+      {"replacing confirmed", "old.jpg\r\r", "old.jpg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Save(c.keys);
+    const std::vector<uint8_t> data = ReadFile(Saved + "/" + c.file);
+    if (c.jpeg) {
+      ASSERT_GE(data.size(), 2u);
+      EXPECT_TRUE(data[0] == 0xFF && data[1] == 0xD8);  // start of image
+    } else {
+      EXPECT_EQ(data, std::vector<uint8_t>{'x'});
+    }
+  }
+  EXPECT_FALSE(fs::exists(Saved + "/picture.jpg"));
+}
+
+TEST_F(SaveCopyPrint, CopiedPictureEqualsTheWindowsPictureAndTheSavedOne) {
+  ClickBesideTheField(Window->FSourceY + 25);
+  HovedForm->ActionKopierExecute(nullptr);
+  TBitmap copied;
+  copied.Assign(Clipboard());
+  TBitmap* picture = Window->FPicture.get();
+  ASSERT_EQ(copied.Width(), picture->Width());
+  ASSERT_EQ(copied.Height(), picture->Height());
+  int32_t differing = 0;
+  for (int32_t y = 0; y < picture->Height(); ++y)
+    for (int32_t x = 0; x < picture->Width(); ++x) differing += PixelOf(&copied, x, y) != PixelOf(picture, x, y);
+  EXPECT_EQ(differing, 0);
+
+  Save("same.jpg\r");
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(Saved + "/same.jpg");
+  TBitmap decoded;
+  decoded.Assign(&jpeg);
+  ASSERT_EQ(decoded.Width(), copied.Width());
+  ASSERT_EQ(decoded.Height(), copied.Height());
+  // Quality 90 keeps the brightness of every pixel close and the picture as a whole closer.
+  double total = 0, worst = 0;
+  for (int32_t y = 0; y < copied.Height(); ++y)
+    for (int32_t x = 0; x < copied.Width(); ++x) {
+      const double d = std::abs(Luma(PixelOf(&decoded, x, y)) - Luma(PixelOf(&copied, x, y)));
+      total += d;
+      worst = std::max(worst, d);
+    }
+  EXPECT_LT(total / (copied.Width() * copied.Height()), 3);
+  EXPECT_LT(worst, 80);
+}
+
+// The simulation window goes onto A4 (210 x 297 mm) inside 10 mm margins: 190 mm wide from
+// 10 mm, at the top, as high as its proportions make it.
+TEST_F(SaveCopyPrint, PrintActiveMakesOnePageWithThePictureInsideTenMillimetreMargins) {
+  const std::string pdf = Saved + "/active.pdf";
+  setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
+  QueueKeys("\r");  // the print dialog's OK
+  HovedForm->ActionSkrivUtExecute(nullptr);
+  Application->ProcessMessages();
+  unsetenv("TARVOLIN_PRINT_FILE");
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+
+  constexpr int dpi = 100;
+  const double pixelsPerMm = dpi / 25.4;
+  const double heightMm = 190.0 * Window->ClientHeight() / Window->ClientWidth();
+  // The picture's background (0xF8EEE7) is grey 237 on the white page.
+  const TInk ink = InkOfPage(pdf, 1, dpi, 250);
+  EXPECT_NEAR(ink.Left, 10 * pixelsPerMm, 2);
+  EXPECT_NEAR(ink.Top, 10 * pixelsPerMm, 2);
+  EXPECT_NEAR(ink.Right + 1, 200 * pixelsPerMm, 2);
+  EXPECT_NEAR(ink.Bottom + 1, (10 + heightMm) * pixelsPerMm, 2);
+}
+
+}  // namespace

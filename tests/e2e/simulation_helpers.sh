@@ -1,0 +1,52 @@
+# Helpers of the journeys that work with simulation windows, sourced after xvfb_session.sh:
+#   e2e_menu_item X Y        opens the Simulation menu and clicks its item at (X, Y)
+#   e2e_wait_dialog          waits until a dialog covers the middle of the grey client area
+#   e2e_new_2d_simulation    New 2D with the dialog's first entries (Return presses OK); sets
+#                            ox oy (the screen point of the window's client area) and cw ch
+#                            (its size), found by the picture background 0xF8EEE7
+#   e2e_background_run X Y GEOMETRY   the length of the run of background pixels along a row
+#                                     or a column cropped from the last screenshot
+e2e_background="#E7EEF8"
+
+e2e_menu_item() {
+  xdotool mousemove 30 33 click 1
+  for _ in $(seq 1 100); do  # the Simulation list covers the grey client area when it is open
+    e2e_shot && [[ "$(pixel 150 60)" != "#808080" ]] && break
+    sleep 0.2
+  done
+  xdotool mousemove "$1" "$2" click 1
+}
+
+e2e_wait_dialog() {
+  for _ in $(seq 1 100); do  # dialogs open in the middle of the screen
+    e2e_shot && [[ "$(pixel 512 384)" != "#808080" ]] && break
+    sleep 0.2
+  done
+  sleep 0.5
+}
+
+e2e_background_run() {
+  convert "$work/shot.png" -crop "$3" -depth 8 txt:- |
+    awk -v c="$e2e_background" 'NR > 1 && !done { if ($0 ~ c) n++; else done = 1 } END { print n }'
+}
+
+e2e_new_2d_simulation() {
+  e2e_menu_item 60 55
+  e2e_wait_dialog
+  xdotool key Return
+  xdotool mousemove 1000 10
+  local origin=""
+  for _ in $(seq 1 100); do
+    sleep 0.3
+    e2e_shot || continue
+    origin="$(convert "$work/shot.png" -depth 8 txt:- |
+      awk -v c="$e2e_background" '!found && $0 ~ c { split($1, p, /[,:]/); print p[1], p[2]; found = 1 }')"
+    [[ -n "$origin" ]] && break
+  done
+  if [[ -z "$origin" ]]; then echo "no simulation window appeared"; cat "$work/err"; return 1; fi
+  read -r ox oy <<<"$origin"
+  sleep 0.5
+  e2e_shot
+  cw="$(e2e_background_run "$ox" "$oy" "1024x1+$ox+$oy")"
+  ch="$(e2e_background_run "$ox" "$oy" "1x768+$ox+$oy")"
+}
