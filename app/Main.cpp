@@ -1,14 +1,19 @@
 #include "app/Main.h"
 
 #include "app/Child.h"
+#include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
+#include "app/Om.h"
+#include "app/Oppgaver.h"
 #include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Sliders.h"
+#include "html/HtmlViewUnit.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/Jpeg.h"
+#include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Registry.h"
@@ -93,6 +98,7 @@ void THovedForm::FormCreate(TObject*) {
   skSkinData1 = Find<TskSkinData>(this, "skSkinData1");
   skCompressedSkinList1 = Find<TskCompressedSkinList>(this, "skCompressedSkinList1");
   skSelectSkinDialog1 = Find<TskSelectSkinDialog>(this, "skSelectSkinDialog1");
+  SkrivUtDialog = Find<TPrintDialog>(this, "SkrivUtDialog");
   FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
 
   LoadMenuImages();
@@ -185,6 +191,17 @@ void THovedForm::ShowInformation(const std::string& text) {
   skSkinMessage1->MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0);
 }
 
+bool THovedForm::LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) {
+  try {
+    viewer->LoadFromFile(fileName);
+    return true;
+  } catch (const EInOutError&) {
+  } catch (const EFOpenError&) {
+  }
+  ShowError(LoadStr(sErrorLoading) + shownName);
+  return false;
+}
+
 void THovedForm::MakeRoomForSimulation() {
   if (SimulationCount == 4 && FullSize != 1) {
     MDIChildren(0)->Close();
@@ -216,7 +233,18 @@ void THovedForm::RefreshOlderSimulations() {
   }
 }
 
+void THovedForm::HidePageWindows() {
+  if (ActivityShown) OppgaveForm->Hide();
+  if (!ActionBruksanvisning->Enabled()) Hjelpform->Hide();
+}
+
+void THovedForm::ShowPageWindows() {
+  if (ActivityShown) OppgaveForm->Show();
+  if (!ActionBruksanvisning->Enabled()) Hjelpform->Show();
+}
+
 TChildForm* THovedForm::CreateSimulation(bool is2D) {
+  HidePageWindows();
   Application->ProcessMessages();
   MakeRoomForSimulation();
   Application->ProcessMessages();
@@ -230,6 +258,7 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
   else
     RenderSimulation3D(child);
   child->SetFocus();
+  ShowPageWindows();
   return child;
 }
 
@@ -336,6 +365,27 @@ void THovedForm::ActionChangeSkinExecute(TObject*) {
   if (!skSkinData1->SkinEmpty) WriteRegString(LoadStr(sSkinRegistryKey), "Index", IntToStr(skSkinData1->SkinIndex()));
 }
 
+void THovedForm::ActionApneOppgaverExecute(TObject*) {
+  if (ApneOppgaveDialog->Execute()) OppgaveForm->OpenActivity(ApneOppgaveDialog->FileName());
+}
+
+void THovedForm::ActionPrintActivityExecute(TObject*) {
+  if (!HasPrinter()) {
+    ShowError(LoadStr(sNoDefaultPrinter));
+    return;
+  }
+  if (SkrivUtDialog->Execute()) OppgaveForm->OppgaveHTML->PrintPages(1, 99);
+}
+
+void THovedForm::ActionOppgaveLukkExecute(TObject*) { OppgaveForm->Close(); }
+
+void THovedForm::ActionBruksanvisningExecute(TObject*) { Hjelpform->OpenManual(); }
+
+void THovedForm::ActionOmExecute(TObject*) {
+  std::unique_ptr<TAboutBox> box(TCustomForm::Create<TAboutBox>(this));
+  box->ShowModal();
+}
+
 TChildForm* THovedForm::ActiveSimulation() const {
   auto* child = dynamic_cast<TChildForm*>(ActiveMDIChild());
   return child && child->FPicture ? child : nullptr;
@@ -381,6 +431,11 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
   table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
   table.Add("ActionChangeSkinExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeSkinExecute>(this));
+  table.Add("ActionApneOppgaverExecute", TNotifyEvent::Bind<&THovedForm::ActionApneOppgaverExecute>(this));
+  table.Add("ActionPrintActivityExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintActivityExecute>(this));
+  table.Add("ActionOppgaveLukkExecute", TNotifyEvent::Bind<&THovedForm::ActionOppgaveLukkExecute>(this));
+  table.Add("ActionBruksanvisningExecute", TNotifyEvent::Bind<&THovedForm::ActionBruksanvisningExecute>(this));
+  table.Add("ActionOmExecute", TNotifyEvent::Bind<&THovedForm::ActionOmExecute>(this));
   table.Add("ActionLagreExecute", TNotifyEvent::Bind<&THovedForm::ActionLagreExecute>(this));
   table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
   table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
@@ -399,5 +454,9 @@ void RegisterMainClasses() {
   NUpdateInitialization();
   RegisterClasses<THovedForm>();
   RegisterChildClasses();
+  RegisterClasses<TPrintDialog>();
+  RegisterOppgaverClasses();
+  RegisterHjelpClasses();
+  RegisterOmClasses();
   RegisterPJFormClasses();
 }

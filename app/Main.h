@@ -21,6 +21,8 @@ class TskSkinSaveDialog;
 class TskSkinData;
 class TskCompressedSkinList;
 class TskSelectSkinDialog;
+class THtmlPageView;
+class TPrintDialog;
 class TFormPrintJob;
 
 class THovedForm : public TForm {
@@ -40,6 +42,7 @@ class THovedForm : public TForm {
   TskSkinData* skSkinData1 = nullptr;
   TskCompressedSkinList* skCompressedSkinList1 = nullptr;
   TskSelectSkinDialog* skSelectSkinDialog1 = nullptr;
+  TPrintDialog* SkrivUtDialog = nullptr;
   TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,
@@ -62,6 +65,12 @@ class THovedForm : public TForm {
   void ActionCheckUpdatesExecute(TObject* Sender);
   // Change Skin: the chooser, then the skin index written to the registry, also on Cancel.
   void ActionChangeSkinExecute(TObject* Sender);
+  // The activity, manual and about windows.
+  void ActionApneOppgaverExecute(TObject* Sender);
+  void ActionPrintActivityExecute(TObject* Sender);
+  void ActionOppgaveLukkExecute(TObject* Sender);
+  void ActionBruksanvisningExecute(TObject* Sender);
+  void ActionOmExecute(TObject* Sender);
   // Save, Copy, Print Active and Print Screen: the active simulation's picture as a JPEG file
   // or on the clipboard, the active simulation window or the whole client area on paper.
   void ActionLagreExecute(TObject* Sender);
@@ -89,6 +98,9 @@ class THovedForm : public TForm {
   // Every error and notice of the program: a modal message box with one OK button.
   void ShowError(const std::string& text);
   void ShowInformation(const std::string& text);
+  // Loads a page into a viewer; a file missing or unreadable shows "Error loading " + shownName
+  // and answers false.
+  bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName);
 
  private:
   void LoadMenuImages();
@@ -98,6 +110,10 @@ class THovedForm : public TForm {
   // Packs the windows into the grid slots in list order, as Delete Active leaves them.
   void RetileSimulations();
   void RefreshOlderSimulations();
+  // The activity and manual windows stay on top, so they step aside while a new simulation takes
+  // its clean copy from the screen.
+  void HidePageWindows();
+  void ShowPageWindows();
   // The active simulation window while it still has its picture, else null.
   TChildForm* ActiveSimulation() const;
   // Prints what a window's print job copies from the screen, after the print dialog.

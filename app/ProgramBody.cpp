@@ -1,9 +1,13 @@
 // The program body: makes the application, creates the program's forms from their form data in
 // their order and runs the message loop until the main form closes.
+#include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/Oppgaver.h"
 #include "app/Sliders.h"
+#include "html/HtmlParser.h"
+#include "html/HtmlStyles.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
@@ -18,6 +22,8 @@ int main() {
   skpngimageInitialization();
   skPngImageListInitialization();
   skSkinDataInitialization();
+  HtmlStylesInitialization();
+  HtmlParserInitialization();
   RegisterMainClasses();
   RegisterSkinCtrlsClasses();
   RegisterSkinMessageClasses();
@@ -29,8 +35,10 @@ int main() {
     Application->Initialize();
     Application->SetTitle("Tarvolin 2.2");
     Application->CreateForm(HovedForm);
+    Application->CreateForm(Hjelpform);
     Application->CreateForm(InterferensForm2D);
     Application->CreateForm(InterferensForm3D);
+    Application->CreateForm(OppgaveForm);
     Application->CreateForm(SliderForm);
     Application->Run();
   } catch (...) {
@@ -39,6 +47,8 @@ int main() {
   }
   FinalizeForms();
   NUpdateFinalization();
+  HtmlParserFinalization();
+  HtmlStylesFinalization();
   // The forms are gone by now, so no picture still uses the skin's routines.
   skpngimageFinalization();
   skeffectsFinalization();

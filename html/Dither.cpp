@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "html/HtmlShared.h"
+#include "platform/classlib/Bitmap.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/runtime/Streams.h"
 
 // ---- lookups ----
 
@@ -92,11 +95,7 @@ void TFloydSteinbergEngine::NextLine() {
 // ---- palettes ----
 
 std::vector<TPaletteColor> DefaultPaletteColors() {
-  PALETTEENTRY entries[256];
-  UINT n = GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 256, entries);
-  std::vector<TPaletteColor> colors;
-  for (UINT i = 0; i < n; ++i) colors.push_back({entries[i].peRed, entries[i].peGreen, entries[i].peBlue});
-  return colors;
+  return PaletteColors(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
 }
 
 std::vector<TPaletteColor> CubePaletteColors() {
@@ -259,4 +258,69 @@ TDibData ReduceDib(const TDibData& picture, int32_t reduction, int32_t dither,
     engine->NextLine();
   }
   return result;
+}
+
+// ---- bitmaps ----
+
+TDibData BitmapToDib(TBitmap& bitmap) {
+  if (bitmap.Empty()) throw GIFException("Bitmap image is not valid");
+  TMemoryStream s;
+  bitmap.TBitmap::SaveToStream(s);  // the BMP form, also of bitmaps that save as other files
+  s.SetPosition(0);
+  return ReadBmp(s);
+}
+
+TBitmap* DibToBitmap(const TDibData& dib) {
+  TMemoryStream s;
+  WriteBmp(s, dib);
+  s.SetPosition(0);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromStream(s);
+  return bitmap.release();
+}
+
+std::vector<TPaletteColor> PaletteColors(HPALETTE palette) {
+  PALETTEENTRY entries[256];
+  UINT n = palette ? GetPaletteEntries(palette, 0, 256, entries) : 0;
+  std::vector<TPaletteColor> colors;
+  for (UINT i = 0; i < n; ++i) colors.push_back({entries[i].peRed, entries[i].peGreen, entries[i].peBlue});
+  return colors;
+}
+
+HPALETTE CreatePaletteOf(const std::vector<TPaletteColor>& colors) {
+  std::vector<uint8_t> memory(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+  auto* log = reinterpret_cast<LOGPALETTE*>(memory.data());
+  log->palVersion = 0x300;
+  log->palNumEntries = static_cast<WORD>(std::min<size_t>(colors.size(), 256));
+  for (WORD i = 0; i < log->palNumEntries; ++i)
+    log->palPalEntry[i] = {colors[i].Red, colors[i].Green, colors[i].Blue, 0};
+  return CreatePalette(log);
+}
+
+namespace {
+// The picture in 24 bits; the bitmap itself is converted, as the reader of its rows requires.
+TDibData Dib24(TBitmap& bitmap) {
+  if (bitmap.Empty()) throw GIFException("Bitmap image is not valid");
+  if (bitmap.PixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
+  return BitmapToDib(bitmap);
+}
+}  // namespace
+
+TBitmap* ReduceBitmap(TBitmap& bitmap, int32_t reduction, int32_t dither) {
+  return DibToBitmap(ReduceDib(Dib24(bitmap), reduction, dither, PaletteColors(SharedPalette)));
+}
+
+TBitmap* DitherBitmap(TObject* object) {
+  auto* bitmap = dynamic_cast<TBitmap*>(object);
+  if (!bitmap || bitmap->Empty()) return nullptr;
+  if (bitmap->PixelFormat() == pfDevice) {
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    return copy.release();
+  }
+  return ReduceBitmap(*bitmap, ScreenColorBits < 8 ? rmWindows20 : rmPalette, dmFloydSteinberg);
+}
+
+HPALETTE CreateOptimizedPalette(TBitmap& bitmap, int32_t colors, int32_t colorBits, bool withWindowsColors) {
+  return CreatePaletteOf(OptimizedPaletteColors(Dib24(bitmap), colors, colorBits, withWindowsColors));
 }

@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "platform/classlib/BmpFile.h"
+#include "platform/classlib/GraphicsErrors.h"
 #include "platform/gdi/GdiTypes.h"
+
+class TBitmap;
+class TObject;
+
+DECLARE_EXCEPTION(GIFException, EInvalidGraphic)
 
 struct TPaletteColor {
   uint8_t Red, Green, Blue;
@@ -85,3 +91,23 @@ std::vector<TPaletteColor> OptimizedPaletteColors(const TDibData& picture, int32
 // gives a 24-bit copy. shared is the palette of reduction 4.
 TDibData ReduceDib(const TDibData& picture, int32_t reduction, int32_t dither,
                    const std::vector<TPaletteColor>& shared = {});
+
+// ---- bitmaps ----
+
+// The rows and colour table of a bitmap; GIFException "Bitmap image is not valid" for an empty one.
+TDibData BitmapToDib(TBitmap& bitmap);
+// A new bitmap holding the rows and colour table.
+TBitmap* DibToBitmap(const TDibData& dib);
+// The entries of a palette (at most 256), and a new palette of colours.
+std::vector<TPaletteColor> PaletteColors(HPALETTE palette);
+HPALETTE CreatePaletteOf(const std::vector<TPaletteColor>& colors);
+
+// A new 8-bit bitmap with its palette, of the bitmap's picture reduced as ReduceDib does (reduction
+// 4 takes the colours of the shared display palette). The bitmap itself is turned into 24 bits.
+TBitmap* ReduceBitmap(TBitmap& bitmap, int32_t reduction, int32_t dither);
+// The picture of a bitmap reduced for the palette screen: onto the 20 colours of the default
+// palette on screens of 4 bits, onto the shared palette on 8-bit screens, with error diffusion.
+// nullptr when the object is not a bitmap or is empty; a device-format bitmap gives a plain copy.
+TBitmap* DitherBitmap(TObject* bitmap);
+// The octree palette of a bitmap's picture read as 24 bits.
+HPALETTE CreateOptimizedPalette(TBitmap& bitmap, int32_t colors, int32_t colorBits, bool withWindowsColors);

@@ -32,3 +32,5 @@ TGpImage::TGpImage(const std::string& fileName, bool) {
 }
 
 TGpBitmap::TGpBitmap(int32_t, int32_t) { throw EGDIPlus("Can't create bitmap"); }
+
+TGpGraphics::TGpGraphics(HDC) { throw EGDIPlus("Can't Create Graphics"); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Object.h"
 
@@ -40,4 +41,10 @@ class TGpBitmap : public TGpImage {
   using TGpImage::TGpImage;
   // Raises "Can't create bitmap" without GDI+.
   TGpBitmap(int32_t width, int32_t height);
+};
+
+// A GDI+ drawing surface on a device context; without GDI+ it cannot be made: "Can't Create Graphics".
+class TGpGraphics {
+ public:
+  explicit TGpGraphics(HDC dc);
 };

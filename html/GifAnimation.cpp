@@ -2,7 +2,46 @@
 
 #include <algorithm>
 
+#include "html/HtmlShared.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/runtime/SysTime.h"
+
+// ---- ThtBitmap ----
+
+ThtBitmap::~ThtBitmap() { delete Mask; }
+
+void ThtBitmap::Draw(TCanvas* canvas, const TRect& rect) {
+  StretchDrawPart(canvas, rect, Rect(0, 0, Width(), Height()));
+}
+
+void ThtBitmap::StretchDrawPart(TCanvas* canvas, const TRect& dest, const TRect& src) {
+  if (Empty()) return;
+  HDC dc = canvas->Handle();
+  HPALETTE oldPalette = nullptr;
+  if (HPALETTE palette = Palette()) {
+    oldPalette = SelectPalette(dc, palette, true);
+    RealizePalette(dc);
+  }
+  const int oldMode = GetStretchBltMode(dc);
+  const TPixelFormat format = PixelFormat();
+  if (GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) <= 8 &&
+      (format == pf15bit || format == pf16bit || format == pf24bit)) {
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+  } else if (!Monochrome()) {
+    SetStretchBltMode(dc, COLORONCOLOR);
+  }
+  if (Transparent && Mask) {
+    StretchMasked(dc, dest, *this, *Mask, src);
+  } else {
+    StretchBlt(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, Canvas()->Handle(), src.left,
+               src.top, src.right - src.left, src.bottom - src.top, canvas->CopyMode());
+  }
+  SetStretchBltMode(dc, oldMode);
+  if (oldPalette) SelectPalette(dc, oldPalette, true);
+}
+
+// ---- frames ----
 
 TgfFrame* TgfFrame::CreateCopy(const TgfFrame& source) {
   auto* frame = new TgfFrame(source);
@@ -67,6 +106,41 @@ void TGIFImage::SetCurrentFrame(int32_t n) {
 
 RECT TGIFImage::CurrentFrameRect() const { return {(FCurrentFrame - 1) * Width, 0, FCurrentFrame * Width, Height}; }
 
+void TGIFImage::Draw(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h) {
+  TargetRect = {x, y, x + w, y + h};
+  SetStretchBltMode(canvas->Handle(), COLORONCOLOR);
+  if (!Visible || FrameCount <= 0 || !Strip) return;
+  const TCopyMode oldCopyMode = canvas->CopyMode();
+  canvas->SetCopyMode(SRCCOPY);
+  Strip->StretchDrawPart(canvas, TargetRect, CurrentFrameRect());
+  canvas->SetCopyMode(oldCopyMode);
+}
+
+namespace {
+// The first `width` columns of a strip, as a plain bitmap.
+std::unique_ptr<TBitmap> FirstColumns(TBitmap& strip, int32_t width) {
+  auto first = std::make_unique<TBitmap>();
+  first->Assign(&strip);
+  first->SetTransparent(false);
+  first->SetSize(width, strip.Height());
+  return first;
+}
+}  // namespace
+
+TBitmap* TGIFImage::GetMaskedBitmap() {
+  if (!FFirstFrame && Strip) {
+    FFirstFrame = FirstColumns(*Strip, Width);
+    if (Strip->Transparent && Strip->Mask) FFirstFrameMask = FirstColumns(*Strip->Mask, Width);
+  }
+  return FFirstFrame.get();
+}
+
+TBitmap* TGIFImage::GetMask() {
+  if (!Transparent) return nullptr;
+  if (!FFirstFrameMask) GetMaskedBitmap();
+  return FFirstFrameMask.get();
+}
+
 TGIFImage* LoadGifFromStream(bool& singleFrame, TStream& stream) {
   singleFrame = true;
   std::unique_ptr<TGIFImage> image;
@@ -82,14 +156,15 @@ TGIFImage* LoadGifFromStream(bool& singleFrame, TStream& stream) {
     int32_t loops = gif.LoopCount();
     image->PassLimit = loops < 0 ? 1 : loops == 0 ? 0 : loops + 1;
     image->Transparent = gif.IsTransparent();
-    auto strip = std::make_shared<TGifStrip>();
+    auto strip = std::make_shared<ThtBitmap>();
     TMemoryStream colors, mask;
     strip->Transparent = gif.BuildStripImages(colors, mask);
     colors.SetPosition(0);
-    strip->Colors = ReadBmp(colors);
+    strip->LoadFromStream(colors);
     if (strip->Transparent) {
       mask.SetPosition(0);
-      strip->Mask = ReadBmp(mask);
+      strip->Mask = new TBitmap;
+      strip->Mask->LoadFromStream(mask);
     }
     image->Strip = std::move(strip);
     for (int32_t i = 0; i < gif.ImageCount(); ++i) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "html/GifDecoder.h"
-#include "platform/classlib/BmpFile.h"
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Persistent.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/WinTypes.h"
@@ -31,12 +31,22 @@ class TgfFrameList : public TList {
   TgfFrame* GetFrame(int32_t n) const { return static_cast<TgfFrame*>(Items(n - 1)); }
 };
 
-// The composed frames: the colour strip and, for a transparent GIF, its mask strip (white where
-// transparent).
-struct TGifStrip {
-  TDibData Colors;
-  TDibData Mask;
+// A bitmap that draws itself through its mask (white where transparent) when Transparent is set:
+// the composed frames of a GIF side by side.
+class ThtBitmap : public TBitmap {
+ public:
+  CLASS_INFO(ThtBitmap, TBitmap)
+  ThtBitmap() = default;
+  ~ThtBitmap() override;
+  ThtBitmap(const ThtBitmap&) = delete;
+  ThtBitmap& operator=(const ThtBitmap&) = delete;
+  // The part src of the picture stretched into dest.
+  void StretchDrawPart(TCanvas* canvas, const TRect& dest, const TRect& src);
+  TBitmap* Mask = nullptr;  // owned
   bool Transparent = false;
+
+ protected:
+  void Draw(TCanvas* canvas, const TRect& rect) override;
 };
 
 class TGIFImage : public TPersistent {
@@ -60,6 +70,13 @@ class TGIFImage : public TPersistent {
   int32_t CurrentFrame() const { return FCurrentFrame; }
   // The source rectangle of the current frame in the strip.
   RECT CurrentFrameRect() const;
+  // Draws the current frame stretched into (x, y, w, h) and remembers that rectangle.
+  void Draw(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h);
+  // The first frame as a bitmap and its mask (nullptr when the GIF is not transparent), made once
+  // and owned by the picture.
+  TBitmap* GetMaskedBitmap();
+  TBitmap* GetBitmap() { return GetMaskedBitmap(); }
+  TBitmap* GetMask();
 
   bool Animated = false;
   int32_t Width = 0, Height = 0;
@@ -71,7 +88,7 @@ class TGIFImage : public TPersistent {
   RECT TargetRect{};
   TgfFrameList Frames;
   // Shared by the copies of one GIF, so that it lives as long as any of them.
-  std::shared_ptr<TGifStrip> Strip;
+  std::shared_ptr<ThtBitmap> Strip;
 
  private:
   int32_t FCurrentFrame = 1;
@@ -79,6 +96,8 @@ class TGIFImage : public TPersistent {
   bool FAnimating = false;
   uint32_t FLastStepTime = 0;
   uint32_t FCurrentDelay = 0;
+  std::unique_ptr<TBitmap> FFirstFrame;
+  std::unique_ptr<TBitmap> FFirstFrameMask;
 };
 
 // Decodes a GIF; nullptr on any error. singleFrame tells a GIF of fewer than two frames.

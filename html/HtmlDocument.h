@@ -262,8 +262,15 @@ void SetFontSizeTables(double baseSize);
 
 // Answered by the document root: the document Y of a source position, 0 when it cannot place it.
 int32_t SourcePositionToY(TSectionList* document, int32_t sourcePosition);
+// Answered by the document root: whether it is the copy being printed, its background colour, and
+// whether a monochrome printer prints in black.
+bool DocumentPrinting(TSectionList* document);
+uint32_t DocumentBackground(TSectionList* document);
+bool DocumentPrintMonochromeBlack(TSectionList* document);
 // Answered by the text runs: the link of a run, nullptr when it has none.
 class TUrlTarget;
 TUrlTarget* FontObjUrlTarget(TFontObj* run);
 // Answered by the viewer: parsing has reached the percentage.
 void ReportParseProgress(THtmlPageView* viewer, int32_t percent);
+// Answered by the viewer: the code page the document's text is in.
+void SetDocumentCodePage(THtmlPageView* viewer, int32_t codePage);

@@ -873,6 +873,11 @@ bool LookupCharsetName(const std::string& text, uint8_t& charset) {
       if (!r.ConvertedToShiftJis) {
         r.Doc = EucJpToShiftJis(r.Doc);
         r.ConvertedToShiftJis = true;
+        // The character already read ahead came from the page before its conversion.
+        if (r.InputMode == 1 && r.DocPos > 0 && Byte(r.Ch) >= 0x80) {
+          r.Ch = r.Doc[r.DocPos - 1];
+          r.UpperCh = Upper(r.Ch);
+        }
       }
       charset = 128;
     }
@@ -952,15 +957,39 @@ bool HasIso2022JpEscapes(const std::string& text) {
   return text.find("\x1b(J", first) != std::string::npos || text.find("\x1b(B", first) != std::string::npos;
 }
 
+void ParseMeta(THtmlPageView* viewer) {
+  TReaderState& r = Reader();
+  std::string httpEq, name, content;
+  for (int32_t i = 0; i < Attributes->Count(); ++i) {
+    const TAttribute* a = Attributes->Attr(i);
+    if (a->Symbol == HttpEqSy) httpEq = a->Text;
+    if (a->Symbol == NameSy) name = a->Text;
+    if (a->Symbol == ContentSy) content = a->Text;
+  }
+  if (!r.ByteOrderMark && viewer && SameText(httpEq, "content-type")) {
+    TProperties* top = PropStack->TopProp();
+    uint8_t charset = 0;
+    if (LookupCharsetName(content, charset))
+      top->AssignCharSet(charset);
+    else if (LowerCase(content).find("utf-8") != std::string::npos)
+      top->AssignUTF8();
+    SetDocumentCodePage(viewer, top->CodePage);
+  }
+  if (r.OnMeta) r.OnMeta(viewer, httpEq, name, content);
+  NextSymbol();
+}
+
 void InitTokenizer(std::string text) {
   TReaderState& r = Reader();
   TIncludeEvent include = r.OnInclude;
+  TMetaEvent meta = r.OnMeta;
   TObject* sender = r.IncludeSender;
   THtmlPageView* viewer = r.Viewer;
   TIDNameList* ids = r.IDList;
   int32_t share = r.ProgressShare;
   r = TReaderState();
   r.OnInclude = include;
+  r.OnMeta = meta;
   r.IncludeSender = sender;
   r.Viewer = viewer;
   r.IDList = ids;

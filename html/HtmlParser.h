@@ -20,6 +20,10 @@ DECLARE_EXCEPTION(EParseError, Exception)
 using TIncludeEvent =
     TEvent<void(TObject* sender, const std::string& command, TStringList* params, std::string& includeText)>;
 
+// A META tag's HTTP-EQUIV, NAME and CONTENT, told to the viewer.
+using TMetaEvent =
+    TEvent<void(THtmlPageView* sender, const std::string& httpEq, const std::string& name, const std::string& content)>;
+
 // The reader state of the one parse that runs at a time.
 struct TReaderState {
   std::string Doc;  // the document's bytes
@@ -42,6 +46,7 @@ struct TReaderState {
   bool ConvertedToShiftJis = false;
   TIncludeEvent OnInclude;
   TObject* IncludeSender = nullptr;
+  TMetaEvent OnMeta;
   THtmlPageView* Viewer = nullptr;  // progress goes here when set
   TIDNameList* IDList = nullptr;    // IDs of the document go here when set
   int32_t ProgressShare = 0;
@@ -81,6 +86,10 @@ bool LookupCharsetName(const std::string& text, uint8_t& charset);
 std::string EucJpToShiftJis(const std::string& text);
 std::string Iso2022JpToShiftJis(const std::string& text);
 bool HasIso2022JpEscapes(const std::string& text);
+// The META tag just read: a content type that names a character set sets it on the innermost
+// style (unless the page began with a byte-order mark) and becomes the viewer's document code
+// page; the viewer hears of the tag; then the next symbol is read.
+void ParseMeta(THtmlPageView* viewer);
 
 void HtmlParserInitialization();
 void HtmlParserFinalization();

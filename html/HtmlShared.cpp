@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "html/CssParser.h"
+#include "html/Dither.h"
 #include "html/GdiPlusBinding.h"
 #include "html/GifAnimation.h"
 #include "html/HtmlDocument.h"
@@ -23,16 +24,50 @@
 #include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/gdi/TextLayout.h"
 #include "platform/runtime/Streams.h"
+#include "platform/user/User.h"
 
 uint8_t ScreenColorBits = 24;
 uint32_t PaletteColorFlag = 0;
 bool RunningWindows9x = false;
 bool RunningWindows95 = false;
 
+HPALETTE SharedPalette = nullptr;
+
 void InitDisplayGlobals(int32_t screenBits) {
   ScreenColorBits = screenBits <= 4 ? 4 : screenBits <= 8 ? 8 : 24;
   PaletteColorFlag = ScreenColorBits <= 8 ? 0x2000000 : 0;
+  if (SharedPalette) DeleteObject(SharedPalette);
+  SharedPalette = nullptr;
+  if (ScreenColorBits == 8) BuildDisplayPalette();
+}
+
+void BuildDisplayPalette() {
+  // The static colours of a palette screen are those of the default palette.
+  std::vector<TPaletteColor> statics = DefaultPaletteColors();
+  statics.resize(20, TPaletteColor{0, 0, 0});
+  std::vector<TPaletteColor> colors(statics.begin(), statics.begin() + 10);
+  const uint8_t levels[6] = {55, 115, 165, 205, 235, 255};
+  for (uint8_t blue : levels)
+    for (uint8_t green : levels)
+      for (uint8_t red : levels)
+        if (red != 255 || green != 255 || blue != 255) colors.push_back({red, green, blue});
+  for (int i = 1; i <= 23; ++i)
+    if (i != 7 && i != 15 && i != 21) {
+      const auto grey = static_cast<uint8_t>(5 * i + 130);
+      colors.push_back({grey, grey, grey});
+    }
+  colors.push_back({255, 255, 254});
+  colors.insert(colors.end(), statics.begin() + 10, statics.end());
+  if (SharedPalette) DeleteObject(SharedPalette);
+  SharedPalette = CreatePaletteOf(colors);
+}
+
+HPALETTE ClonePalette(HPALETTE palette) {
+  if (ScreenColorBits > 8) return nullptr;
+  std::vector<TPaletteColor> colors = PaletteColors(palette);
+  return colors.empty() ? nullptr : CreatePaletteOf(colors);
 }
 
 // ---- TCharCollection ----
@@ -766,8 +801,25 @@ void HtmlSharedInitialization() {
 }
 
 void FreeSharedImages() {
+  if (SharedPalette) DeleteObject(SharedPalette);
+  SharedPalette = nullptr;
   delete PendingImageStream;
   PendingImageStream = nullptr;
+}
+
+AllocRec* NewAllocRec(int32_t size) {
+  void* memory = std::calloc(static_cast<size_t>(std::max(size, 1)), 1);
+  if (!memory) throw EAbort("");
+  auto* block = new AllocRec;
+  block->Ptr = memory;
+  block->ASize = size;
+  return block;
+}
+
+void FreeAllocRec(AllocRec* block) {
+  if (!block) return;
+  std::free(block->Ptr);
+  delete block;
 }
 
 // ---- image maps ----
@@ -977,34 +1029,58 @@ int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, 
   return fit;
 }
 
+void DrawWrappedTextW(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      std::u16string_view text) {
+  HDC dc = canvas->Handle();
+  UINT old = SetTextAlign(dc, 0);
+  RECT r{left, top, right, bottom};
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, DT_WORDBREAK);
+  SetTextAlign(dc, old);
+}
+
+void SetClipToRect(TCanvas* canvas, const RECT& rect, bool printing, HRGN& oldRegion, HRGN& newRegion) {
+  HDC dc = canvas->Handle();
+  oldRegion = CreateRectRgn(0, 0, 1, 1);
+  const int had = GetClipRgn(dc, oldRegion);
+  if (had != 1) {
+    DeleteObject(oldRegion);
+    oldRegion = nullptr;
+  }
+  POINT origin{};
+  GetWindowOrgEx(dc, &origin);
+  if (!printing) {
+    newRegion = CreateRectRgn(rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y);
+  } else {
+    SIZE viewport{}, window{};
+    GetViewportExtEx(dc, &viewport);
+    GetWindowExtEx(dc, &window);
+    const double sx = double(viewport.cx) / window.cx, sy = double(viewport.cy) / window.cy;
+    newRegion = CreateRectRgn(RoundInt((rect.left - origin.x) * sx), RoundInt((rect.top - origin.y) * sy),
+                              RoundInt((rect.right - origin.x) * sx), RoundInt((rect.bottom - origin.y) * sy));
+  }
+  if (oldRegion) CombineRgn(newRegion, newRegion, oldRegion, RGN_AND);
+  SelectClipRgn(dc, newRegion);
+}
+
+void FillRectColor(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color) {
+  TBrush* brush = canvas->Brush();
+  const TColor oldColor = brush->Color();
+  const TBrushStyle oldStyle = brush->Style();
+  brush->SetColor(static_cast<TColor>(color));
+  canvas->FillRect(Rect(left, top, right, bottom));
+  brush->SetColor(oldColor);
+  brush->SetStyle(oldStyle);
+}
+
 // ---- loading pictures ----
 
 namespace {
-
-// The picture's pixels as a DIB description, through its BMP form.
-TDibData DibOf(TBitmap& bitmap) {
-  TMemoryStream s;
-  bitmap.SaveToStream(s);
-  s.SetPosition(0);
-  return ReadBmp(s);
-}
-
-TBitmap* BitmapOf(const TDibData& dib) {
-  TMemoryStream s;
-  WriteBmp(s, dib);
-  s.SetPosition(0);
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->LoadFromStream(s);
-  return bitmap.release();
-}
-
 uint32_t Rgb(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
-
 }  // namespace
 
 TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color) {
   try {
-    TDibData dib = DibOf(bitmap);
+    TDibData dib = BitmapToDib(bitmap);
     if (dib.Width <= 0 || dib.Height <= 0) return nullptr;
     uint32_t key = useColor ? Rgb(color) : DibPixel(dib, 0, dib.Height - 1);
     TDibData mask;
@@ -1016,7 +1092,7 @@ TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color) {
     for (int32_t y = 0; y < dib.Height; ++y)
       for (int32_t x = 0; x < dib.Width; ++x)
         if (DibPixel(dib, x, y) == key) mask.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    return BitmapOf(mask);
+    return DibToBitmap(mask);
   } catch (const Exception&) {
     return nullptr;
   }
@@ -1044,7 +1120,8 @@ TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBi
         if (PngTransparentColor(*stream, pngColor)) transparency = PngTransparency;
         TPNGImage png;
         png.LoadFromStream(*stream);
-        bitmap.reset(BitmapOf(png.Dib()));
+        bitmap = std::make_unique<TBitmap>();
+        bitmap->Assign(&png);
         break;
       }
       case itBMP:
@@ -1058,7 +1135,7 @@ TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBi
     if (transparency == PngTransparency) {
       ownMask.reset(GetImageMask(*bitmap, true, pngColor));
       // Transparent pixels are kept black, so that the picture ORs in over its masked place.
-      TDibData dib = DibOf(*bitmap);
+      TDibData dib = BitmapToDib(*bitmap);
       uint32_t key = Rgb(pngColor);
       if (dib.BitCount <= 8) {
         for (uint32_t& c : dib.Colors)
@@ -1068,8 +1145,10 @@ TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBi
           for (int32_t x = 0; x < dib.Width; ++x)
             if (DibPixel(dib, x, y) == key) std::fill_n(dib.Row(y) + x * (dib.BitCount / 8), 3, 0);
       }
-      bitmap.reset(BitmapOf(dib));
+      bitmap.reset(DibToBitmap(dib));
     }
+    bitmap.reset(PrepareBitmapForDisplay(bitmap.release()));
+    if (!bitmap) return nullptr;
   } catch (const Exception&) {
     return nullptr;
   } catch (const std::bad_alloc&) {
@@ -1123,4 +1202,227 @@ int32_t ImageHeight(TObject* image) {
   int32_t w, h;
   ImageSize(image, w, h);
   return h;
+}
+
+// ---- display preparation ----
+
+namespace {
+
+// A memory context with a bitmap selected, and the shared palette when there is one.
+class TMemoryContext {
+ public:
+  TMemoryContext(HDC like, HBITMAP bitmap) : Dc(CreateCompatibleDC(like)) {
+    FOldBitmap = SelectObject(Dc, bitmap);
+    if (SharedPalette) {
+      FOldPalette = SelectPalette(Dc, SharedPalette, true);
+      RealizePalette(Dc);
+    }
+  }
+  ~TMemoryContext() {
+    if (FOldPalette) SelectPalette(Dc, FOldPalette, true);
+    SelectObject(Dc, FOldBitmap);
+    DeleteDC(Dc);
+  }
+  TMemoryContext(const TMemoryContext&) = delete;
+  TMemoryContext& operator=(const TMemoryContext&) = delete;
+  HDC Dc;
+
+ private:
+  HGDIOBJ FOldBitmap;
+  HPALETTE FOldPalette = nullptr;
+};
+
+// A bitmap compatible with a context, deleted with this object.
+class TWorkBitmap {
+ public:
+  TWorkBitmap(HDC like, int32_t w, int32_t h) : Handle(CreateCompatibleBitmap(like, w, h)), Context(like, Handle) {}
+  ~TWorkBitmap() { DeleteObject(Handle); }
+  TWorkBitmap(const TWorkBitmap&) = delete;
+  TWorkBitmap& operator=(const TWorkBitmap&) = delete;
+  HBITMAP Handle;
+  TMemoryContext Context;
+};
+
+}  // namespace
+
+TBitmap* ConvertToDisplayBitmap(TBitmap* bitmap) {
+  std::unique_ptr<TBitmap> source(bitmap);
+  if (!bitmap || bitmap->Empty()) return nullptr;
+  const int32_t w = bitmap->Width(), h = bitmap->Height();
+  HDC screen = GetDC(nullptr);
+  HBITMAP device = CreateCompatibleBitmap(screen, w, h);
+  {
+    TMemoryContext from(screen, bitmap->Handle()), to(screen, device);
+    BitBlt(to.Dc, 0, 0, w, h, from.Dc, 0, 0, SRCCOPY);
+  }
+  ReleaseDC(nullptr, screen);
+  auto result = std::make_unique<TBitmap>();
+  result->SetHandle(device);
+  if (ScreenColorBits == 8 && !result->Palette()) result->SetPalette(ClonePalette(SharedPalette));
+  return result.release();
+}
+
+TBitmap* PrepareBitmapForDisplay(TBitmap* bitmap) {
+  if (!bitmap) return nullptr;
+  if (ScreenColorBits <= 8 && bitmap->HandleType() == bmDIB) {
+    std::unique_ptr<TBitmap> source(bitmap);
+    return DitherBitmap(bitmap);
+  }
+  const TPixelFormat format = bitmap->PixelFormat();
+  if (ScreenColorBits > 8 && format >= pf15bit) return bitmap;
+  return ConvertToDisplayBitmap(bitmap);
+}
+
+// ---- drawing and printing pictures ----
+
+namespace {
+
+bool MonochromeDevice(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) == 1; }
+
+// D AND NOT S: the picture's pixels under white mask pixels become black.
+constexpr DWORD MaskOutRop = 0x00220326;
+
+}  // namespace
+
+void StretchMasked(HDC dc, const RECT& dest, TBitmap& image, TBitmap& mask, const RECT& src) {
+  if (MonochromeDevice(dc)) return;
+  const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
+  TMemoryContext picture(dc, image.Handle()), maskPicture(dc, mask.Handle());
+  TWorkBitmap maskCopy(dc, sw, sh), pictureCopy(dc, sw, sh);
+  SetMapMode(pictureCopy.Context.Dc, GetMapMode(dc));
+  BitBlt(maskCopy.Context.Dc, 0, 0, sw, sh, maskPicture.Dc, src.left, src.top, SRCCOPY);
+  BitBlt(pictureCopy.Context.Dc, 0, 0, sw, sh, picture.Dc, src.left, src.top, SRCCOPY);
+  BitBlt(pictureCopy.Context.Dc, 0, 0, sw, sh, maskCopy.Context.Dc, 0, 0, MaskOutRop);
+  const int oldMode = SetStretchBltMode(dc, WHITEONBLACK);
+  const int32_t w = dest.right - dest.left, h = dest.bottom - dest.top;
+  StretchBlt(dc, dest.left, dest.top, w, h, maskCopy.Context.Dc, 0, 0, sw, sh, SRCAND);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  StretchBlt(dc, dest.left, dest.top, w, h, pictureCopy.Context.Dc, 0, 0, sw, sh, SRCPAINT);
+  SetStretchBltMode(dc, oldMode);
+}
+
+void DrawTransparentStretched(HDC dc, TBitmap* image, TBitmap* mask, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (!image || !mask || image->Empty()) return;
+  StretchMasked(dc, RECT{x, y, x + w, y + h}, *image, *mask, RECT{0, 0, image->Width(), image->Height()});
+}
+
+HRGN RegionFromBitmap(TBitmap& bitmap, const XFORM* transform, uint32_t keyColor) {
+  return RegionFromDib(BitmapToDib(bitmap), transform, Rgb(keyColor));
+}
+
+namespace {
+
+// Stretches device-independent bits of a bitmap onto a canvas, read as 24 bits.
+void StretchBitsOf(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HBITMAP bitmap) {
+  BITMAPINFO info{};
+  if (!GetDIBits(dc, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS)) return;
+  const int32_t width = info.bmiHeader.biWidth, height = std::abs(info.bmiHeader.biHeight);
+  info.bmiHeader = BITMAPINFOHEADER{};
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biBitCount = 24;
+  std::unique_ptr<AllocRec, void (*)(AllocRec*)> bits(NewAllocRec(DibRowSize(24 * width) * height), FreeAllocRec);
+  if (!GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), bits->Ptr, &info, DIB_RGB_COLORS)) return;
+  HPALETTE oldPalette = nullptr;
+  if (SharedPalette) {
+    oldPalette = SelectPalette(dc, SharedPalette, true);
+    RealizePalette(dc);
+  }
+  StretchDIBits(dc, x, y, w, h, 0, 0, width, height, bits->Ptr, &info, DIB_RGB_COLORS, SRCCOPY);
+  if (oldPalette) SelectPalette(dc, oldPalette, true);
+}
+
+// Rows of a picture as a new bitmap of the same format.
+std::unique_ptr<TBitmap> RowsOf(TBitmap& bitmap, int32_t firstRow, int32_t rowCount) {
+  auto part = std::make_unique<TBitmap>();
+  part->Assign(&bitmap);
+  part->SetSize(bitmap.Width(), rowCount);
+  BitBlt(part->Canvas()->Handle(), 0, 0, bitmap.Width(), rowCount, bitmap.Canvas()->Handle(), 0, firstRow, SRCCOPY);
+  return part;
+}
+
+}  // namespace
+
+void PrintBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, HBITMAP bitmap) {
+  if (!bitmap) return;
+  try {
+    StretchBitsOf(canvas->Handle(), x, y, w, h, bitmap);
+  } catch (const Exception&) {
+  }
+}
+
+void PrintTransparentBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, TBitmap* bitmap, TBitmap* mask,
+                            int32_t firstRow, int32_t rowCount) {
+  if (!bitmap || !mask || bitmap->Empty() || rowCount <= 0) return;
+  try {
+    std::unique_ptr<TBitmap> pictureRows, maskRows;
+    TBitmap* picture = bitmap;
+    TBitmap* opaque = mask;
+    if (rowCount != bitmap->Height()) {
+      pictureRows = RowsOf(*bitmap, firstRow, rowCount);
+      maskRows = RowsOf(*mask, firstRow, rowCount);
+      picture = pictureRows.get();
+      opaque = maskRows.get();
+    }
+    BitBlt(picture->Canvas()->Handle(), 0, 0, picture->Width(), rowCount, opaque->Canvas()->Handle(), 0, 0, SRCPAINT);
+    HDC dc = canvas->Handle();
+    SIZE viewport{}, window{};
+    GetViewportExtEx(dc, &viewport);
+    GetWindowExtEx(dc, &window);
+    const double sx = double(viewport.cx) / window.cx, sy = double(viewport.cy) / window.cy;
+    XFORM transform;
+    transform.eM11 = static_cast<FLOAT>(double(w) / picture->Width() * sx);
+    transform.eM22 = static_cast<FLOAT>(double(h) / rowCount * sy);
+    transform.eDx = static_cast<FLOAT>(x * sx);
+    transform.eDy = static_cast<FLOAT>(y * sy);
+    HRGN region = RegionFromBitmap(*opaque, &transform, clWhite);
+    if (!region) return;
+    HRGN previous = CreateRectRgn(0, 0, 1, 1);
+    if (GetClipRgn(dc, previous) == 1) {
+      CombineRgn(region, region, previous, RGN_AND);
+    } else {
+      DeleteObject(previous);
+      previous = nullptr;
+    }
+    SelectClipRgn(dc, region);
+    StretchBitsOf(dc, x, y, w, h, picture->Handle());
+    SelectClipRgn(dc, previous);
+    DeleteObject(region);
+    if (previous) DeleteObject(previous);
+  } catch (const Exception&) {
+  }
+}
+
+TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h) {
+  auto* source = dynamic_cast<TBitmap*>(image);
+  if (!source) return nullptr;  // GDI+ pictures cannot exist here
+  auto result = std::make_unique<TBitmap>();
+  result->Assign(source);
+  const int32_t width = source->Width() == 1 ? std::min(100, w) : source->Width();
+  const int32_t height = source->Height() == 1 ? std::min(100, h) : source->Height();
+  result->SetSize(width, height);
+  result->Canvas()->StretchDraw(Rect(0, 0, width, height), source);
+  return result.release();
+}
+
+namespace {
+// Every GDI+ drawing starts with a surface on the context; where GDI+ is missing making it fails,
+// and drawing errors of GDI+ pictures are swallowed.
+void DrawThroughGdiPlus(HDC dc) {
+  try {
+    TGpGraphics graphics(dc);
+  } catch (const EGDIPlus&) {
+  }
+}
+}  // namespace
+
+void DrawGpImage(HDC dc, TGpImage*, int32_t, int32_t) { DrawThroughGdiPlus(dc); }
+void DrawGpImageStretched(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t) { DrawThroughGdiPlus(dc); }
+void DrawGpImagePart(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+  DrawThroughGdiPlus(dc);
+}
+void DrawGpImageScaled(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t, float, float) { DrawThroughGdiPlus(dc); }
+void DrawGpImageScaledNatural(HDC dc, TGpImage*, int32_t, int32_t, float, float) { DrawThroughGdiPlus(dc); }
+void PrintGpImage(TCanvas* canvas, TGpImage*, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+  DrawThroughGdiPlus(canvas->Handle());
 }

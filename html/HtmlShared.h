@@ -24,8 +24,16 @@ extern uint8_t ScreenColorBits;
 extern uint32_t PaletteColorFlag;
 extern bool RunningWindows9x;
 extern bool RunningWindows95;
-// Sets the depth class and palette flag for a screen of the given bits per pixel times planes.
+// Sets the depth class and palette flag for a screen of the given bits per pixel times planes, and
+// makes the shared palette for an 8-bit screen.
 void InitDisplayGlobals(int32_t screenBits);
+// The palette every picture is shown with on an 8-bit screen; nullptr on other screens.
+extern HPALETTE SharedPalette;
+// Makes SharedPalette: the 20 static colours of the default palette around a 215-colour cube,
+// 20 greys and one near-white.
+void BuildDisplayPalette();
+// A copy of a palette for a palette screen; nullptr on deeper screens or for no palette.
+HPALETTE ClonePalette(HPALETTE palette);
 
 // Bytes of source text, each with the source position it came from.
 class TCharCollection : public TObject {
@@ -341,6 +349,17 @@ inline int32_t DibRowSize(int32_t bits) { return (bits + 31) / 32 * 4; }
 void HtmlSharedInitialization();
 void FreeSharedImages();
 
+// A block of memory for picture bits.
+class AllocRec : public TObject {
+ public:
+  CLASS_INFO(AllocRec, TObject)
+  void* Ptr = nullptr;
+  int32_t ASize = 0;
+};
+// Zero-filled; EAbort when the memory cannot be had.
+AllocRec* NewAllocRec(int32_t size);
+void FreeAllocRec(AllocRec* block);
+
 // ---- image maps ----
 
 // A client-side image map: one GDI region per area with its link, target and title.
@@ -370,12 +389,22 @@ struct XFORM;
 // transformed; nullptr when there is none. Rows of 1 to 32 bits per pixel are read.
 HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t keyColor);
 
-// ---- measuring text ----
+// ---- measuring and drawing text, clipping ----
 
+class TCanvas;
 // Width in pixels of count UTF-16 units in the context's font.
 int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count);
 // How many of the units fit in maxExtent pixels, and their width.
 int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width);
+// Draws the text broken at word boundaries into the rectangle.
+void DrawWrappedTextW(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      std::u16string_view text);
+// Clips the canvas to the rectangle (in logical units; scaled to the device when printing) within
+// its present clip. oldRegion is the clip before (nullptr for none) and newRegion the one selected;
+// the caller selects the old one back and deletes both.
+void SetClipToRect(TCanvas* canvas, const RECT& rect, bool printing, HRGN& oldRegion, HRGN& newRegion);
+// Fills the rectangle with the colour; the canvas keeps its brush.
+void FillRectColor(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color);
 
 // ---- loading pictures ----
 
@@ -388,6 +417,40 @@ TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, T
 TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask);
 // The mask of the pixels of one colour (0x00BBGGRR), or of the lower-left pixel's colour.
 TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color);
+
+// The bitmap as the screen draws it fastest: reduced to the palette on palette screens, a device
+// copy for pictures of fewer than 15 bits, unchanged otherwise. Frees the argument when replaced.
+TBitmap* PrepareBitmapForDisplay(TBitmap* bitmap);
+// A device-format copy of the bitmap (with the shared palette on palette screens); frees the argument.
+TBitmap* ConvertToDisplayBitmap(TBitmap* bitmap);
+
+// ---- drawing and printing pictures ----
+
+// Every rectangle is X, Y, width, height in the target's logical units. Masks are white where the
+// picture is transparent.
+class TGpImage;
+// The picture stretched through its mask; a monochrome target gets nothing.
+void DrawTransparentStretched(HDC dc, TBitmap* image, TBitmap* mask, int32_t x, int32_t y, int32_t w, int32_t h);
+// The part src of the picture stretched into the destination through the same part of the mask.
+void StretchMasked(HDC dc, const RECT& dest, TBitmap& image, TBitmap& mask, const RECT& src);
+// The region of the pixels whose colour (0x00BBGGRR) differs from keyColor; nullptr for none.
+HRGN RegionFromBitmap(TBitmap& bitmap, const XFORM* transform, uint32_t keyColor);
+// The bitmap's device-independent bits stretched onto a printer canvas; nothing for no handle.
+void PrintBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, HBITMAP bitmap);
+// Rows firstRow .. firstRow + rowCount - 1 of a masked picture printed, clipped to its opaque
+// pixels. Works on the picture itself when all its rows are printed: its transparent pixels turn white.
+void PrintTransparentBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, TBitmap* bitmap, TBitmap* mask,
+                            int32_t firstRow, int32_t rowCount);
+// A bitmap copy of a picture for tiling; a side of one pixel is widened to min(100, the side asked).
+TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h);
+// GDI+ pictures. Without GDI+ no surface can be made, so nothing is drawn.
+void DrawGpImage(HDC dc, TGpImage* image, int32_t x, int32_t y);
+void DrawGpImageStretched(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h);
+void DrawGpImagePart(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t srcW,
+                     int32_t srcH);
+void DrawGpImageScaled(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h, float scaleX, float scaleY);
+void DrawGpImageScaledNatural(HDC dc, TGpImage* image, int32_t x, int32_t y, float scaleX, float scaleY);
+void PrintGpImage(TCanvas* canvas, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t backColor);
 
 // The size of a bitmap, a GDI+ image or an animated GIF (one frame); any other object raises
 // EGDIPlus "Not a TBitmap, TGifImage, TMetafile, or TGpImage".

@@ -1902,3 +1902,46 @@ void DrawBevel(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
   DrawBorder(dc, outer, inner, SideValues(lt, lt, rb, rb), PackSideBytes(bssSolid, bssSolid, bssSolid, bssSolid),
              clNone, false);
 }
+
+namespace {
+bool MonochromeDevice(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) == 1 && GetDeviceCaps(dc, PLANES) == 1; }
+
+bool WhiteBackground(uint32_t background) {
+  return (background & 0xFFFFFF) == 0xFFFFFF ||
+         (background == static_cast<uint32_t>(clWindow) && GetSysColor(COLOR_WINDOW) == 0xFFFFFF);
+}
+}  // namespace
+
+void DrawDocumentBevel(TSectionList* document, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t width, bool raised) {
+  const bool printing = DocumentPrinting(document);
+  uint32_t light = printing || WhiteBackground(DocumentBackground(document)) ? clSilver : clBtnHighlight;
+  uint32_t dark = clBtnShadow;
+  if (printing && DocumentPrintMonochromeBlack(document) && MonochromeDevice(dc)) light = dark = clBlack;
+  DrawBevel(dc, left, top, right, bottom, width, raised, dark, light);
+}
+
+void DrawFormControlFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color,
+                          bool buttonFace, bool monochrome, bool raised) {
+  monochrome = monochrome && MonochromeDevice(dc);
+  HBRUSH face = CreateSolidBrush(PaletteColor(buttonFace && !monochrome ? clBtnFace : color));
+  RECT faceRect{left, top, right - 1, bottom - 1};
+  FillRect(dc, &faceRect, face);
+  DeleteObject(face);
+  const int width = monochrome ? 1 : 2;
+  {
+    TSelectGuard pen(dc, CreatePen(PS_INSIDEFRAME, width,
+                                   PaletteColor(monochrome ? clBlack
+                                                : raised   ? clSilver
+                                                           : clBtnShadow)));
+    MoveToEx(dc, left, bottom - 1, nullptr);
+    LineTo(dc, left, top);
+    LineTo(dc, right - 1, top);
+  }
+  TSelectGuard pen(dc, CreatePen(PS_INSIDEFRAME, width,
+                                 PaletteColor(monochrome ? clBlack
+                                              : raised   ? clBtnShadow
+                                                         : clSilver)));
+  LineTo(dc, right - 1, bottom - 1);
+  LineTo(dc, left, bottom - 1);
+}

@@ -347,3 +347,11 @@ void DrawThinBevel(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bot
                    uint32_t light);
 void DrawBevel(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, bool raised,
                uint32_t dark, uint32_t light);
+// A bevel in the document's colours: silver and button shadow when printing or on a white
+// background, button highlight and shadow otherwise, black on a monochrome printer asked for black.
+void DrawDocumentBevel(TSectionList* document, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t width, bool raised);
+// The printed look of a form control: the face filled and a two-pixel frame (one pixel, black, on a
+// monochrome device).
+void DrawFormControlFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color,
+                          bool buttonFace, bool monochrome, bool raised);

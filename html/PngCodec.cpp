@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 
+#include "html/Dither.h"
+#include "platform/classlib/Picture.h"
 #include "platform/classlib/PngFilters.h"
 
 namespace {
@@ -161,7 +163,7 @@ uint32_t TChunkIHDR::Width() const { return BigEndian(&FData[0]); }
 uint32_t TChunkIHDR::Height() const { return BigEndian(&FData[4]); }
 
 void TChunkIHDR::WriteToStream(TStream& stream) {
-  const TDibData& dib = Image().Dib();
+  const TDibData& dib = Image().WorkingDib();
   FData.clear();
   PutBigEndian(FData, static_cast<uint32_t>(dib.Width));
   PutBigEndian(FData, static_cast<uint32_t>(dib.Height));
@@ -200,7 +202,7 @@ void TChunkGAMA::AssignChunk(const TChunk& source) {
 }
 
 void TChunkPLTE::WriteToStream(TStream& stream) {
-  const TDibData& dib = Image().Dib();
+  const TDibData& dib = Image().WorkingDib();
   if (dib.Colors.empty()) return;
   const TChunkGAMA* gamma = FOwner->First<TChunkGAMA>();
   FData.clear();
@@ -212,9 +214,9 @@ void TChunkPLTE::WriteToStream(TStream& stream) {
 }
 
 void TChunkTRNS::WriteToStream(TStream& stream) {
-  const TPNGImage& image = Image();
-  if (image.Dib().BitCount <= 8) return;
-  uint32_t c = image.TransparentColor;
+  TPNGImage& image = Image();
+  if (image.WorkingDib().BitCount <= 8) return;
+  uint32_t c = image.TransparentColor();
   FData = {0, uint8_t(c), 0, uint8_t(c >> 8), 0, uint8_t(c >> 16)};
   TChunk::WriteToStream(stream);
 }
@@ -389,7 +391,7 @@ void TChunkIDAT::AfterLoad() {
   }
   TInflater in(FData);
   DecodeRows(in, dib, l, ihdr->Interlace() == 1, gamma);
-  image.Dib() = std::move(dib);
+  image.WorkingDib() = std::move(dib);
 }
 
 // ---- chunk list ----
@@ -489,31 +491,50 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     if (FChunks.Item(i)->Type() == "gAMA") FChunks.Item(i)->AfterLoad();
   for (int32_t i = 0; i < FChunks.Count(); ++i)
     if (FChunks.Item(i)->Type() != "gAMA") FChunks.Item(i)->AfterLoad();
-  Transparent = false;
+  SetDib(FDib);
+  FDib = TDibData();
+  SetTransparent(false);
   const auto* ihdr = FChunks.First<TChunkIHDR>();
   if (const TChunkTRNS* trns = FChunks.First<TChunkTRNS>();
       trns && ihdr->ColorType() == 2 && trns->Data().size() >= 6) {
     const auto& d = trns->Data();
     int hi = ihdr->BitDepth() == 16 ? 0 : 1;
-    TransparentColor = d[hi] | (d[2 + hi] << 8) | (d[4 + hi] << 16);
-    Transparent = true;
+    SetTransparentColor(static_cast<TColor>(d[hi] | (d[2 + hi] << 8) | (d[4 + hi] << 16)));
+    SetTransparent(true);
   }
 }
 
-void TPNGImage::Assign(const TPNGImage& source) {
-  FChunks.Clear();
-  for (int32_t i = 0; i < source.FChunks.Count(); ++i) {
-    const TChunk* from = source.FChunks.Item(i);
-    std::string type = from->Type();
-    auto chunk = NewChunk(type.c_str(), &FChunks);
-    if (!chunk) chunk = std::make_unique<TChunk>(&FChunks);
-    chunk->AssignChunk(*from);
-    FChunks.Add(std::move(chunk));
+TDibData TPNGImage::Dib() {
+  if (Empty()) return TDibData();
+  TDibData dib = BitmapToDib(*this);
+  if (dib.BitCount == 1 || dib.BitCount == 4 || dib.BitCount == 8 || dib.BitCount == 24) return dib;
+  TBitmap colors;
+  colors.Assign(this);
+  colors.SetPixelFormat(pf24bit);
+  return BitmapToDib(colors);
+}
+
+void TPNGImage::SetDib(const TDibData& dib) {
+  TMemoryStream bmp;
+  WriteBmp(bmp, dib);
+  bmp.SetPosition(0);
+  TBitmap::LoadFromStream(bmp);
+}
+
+void TPNGImage::Assign(TPersistent* source) {
+  if (auto* png = dynamic_cast<TPNGImage*>(source)) {
+    FChunks.Clear();
+    for (int32_t i = 0; i < png->FChunks.Count(); ++i) {
+      const TChunk* from = png->FChunks.Item(i);
+      std::string type = from->Type();
+      auto chunk = NewChunk(type.c_str(), &FChunks);
+      if (!chunk) chunk = std::make_unique<TChunk>(&FChunks);
+      chunk->AssignChunk(*from);
+      FChunks.Add(std::move(chunk));
+    }
+    FFilterSet = png->FFilterSet;
   }
-  FFilterSet = source.FFilterSet;
-  FDib = source.FDib;
-  Transparent = source.Transparent;
-  TransparentColor = source.TransparentColor;
+  TBitmap::Assign(source);
 }
 
 // ---- encoding ----
@@ -540,7 +561,7 @@ std::vector<uint8_t> FilterRow(int type, const std::vector<uint8_t>& raw, const 
 
 void TChunkIDAT::WriteToStream(TStream& stream) {
   TPNGImage& image = Image();
-  const TDibData& dib = image.Dib();
+  const TDibData& dib = image.WorkingDib();
   const TChunkGAMA* gamma = FOwner->First<TChunkGAMA>();
   bool palette = dib.BitCount <= 8;
   size_t distance = palette ? 1 : 3;
@@ -584,6 +605,7 @@ void TChunkIDAT::WriteToStream(TStream& stream) {
 }
 
 void TPNGImage::SaveToStream(TStream& stream) {
+  FDib = Dib();
   stream.WriteBuffer(Signature, 8);
   if (FChunks.Count() == 0) Reset();
   if (FChunks.Item(0)->Type() != "IHDR") {
@@ -594,8 +616,8 @@ void TPNGImage::SaveToStream(TStream& stream) {
       FChunks.Move(at, 0);
   }
   if (FDib.BitCount <= 8 && FChunks.IndexOfType("PLTE") < 0) AddChunk<TChunkPLTE>(FChunks, "PLTE", 1);
-  if (Transparent && FChunks.IndexOfType("tRNS") < 0) AddChunk<TChunkTRNS>(FChunks, "tRNS", 1);
-  if (!Transparent)
+  if (Transparent() && FChunks.IndexOfType("tRNS") < 0) AddChunk<TChunkTRNS>(FChunks, "tRNS", 1);
+  if (!Transparent())
     while (TChunkTRNS* t = FChunks.First<TChunkTRNS>()) FChunks.Remove(t);
   if (FChunks.IndexOfType("IEND") < 0) AddChunk<TChunkIEND>(FChunks, "IEND");
   if (!FChunks.First<TChunkIDAT>()) {
@@ -603,4 +625,9 @@ void TPNGImage::SaveToStream(TStream& stream) {
     AddChunk<TChunkIDAT>(FChunks, "IDAT", 1);
   }
   for (int32_t i = 0; i < FChunks.Count(); ++i) FChunks.Item(i)->WriteToStream(stream);
+  FDib = TDibData();
+}
+
+void PngCodecInitialization() {
+  TPicture::RegisterFileFormat("png", "Portable Network Graphics", []() -> TGraphic* { return new TPNGImage; });
 }

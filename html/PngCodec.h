@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/BmpFile.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
@@ -113,18 +114,22 @@ class TChunkList {
   std::vector<std::unique_ptr<TChunk>> FItems;
 };
 
-class TPNGImage {
+// A bitmap read from and written as a PNG file. An RGB picture's transparent colour becomes the
+// bitmap's transparent colour.
+class TPNGImage : public TBitmap {
  public:
+  CLASS_INFO(TPNGImage, TBitmap)
   TPNGImage();
-  void LoadFromStream(TStream& stream);
-  void SaveToStream(TStream& stream);
-  void Assign(const TPNGImage& source);
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  // From another PNG picture its chunks and filters too; from any picture its pixels.
+  void Assign(TPersistent* source) override;
 
-  // The decoded picture.
-  TDibData& Dib() { return FDib; }
-  const TDibData& Dib() const { return FDib; }
-  bool Transparent = false;
-  uint32_t TransparentColor = 0;  // 0x00BBGGRR
+  // The picture as PNG writes it: 1, 4, 8 bits with the colour table, else 24 bits.
+  TDibData Dib();
+  void SetDib(const TDibData& dib);
+  // The codec's rows while a file is read or written.
+  TDibData& WorkingDib() { return FDib; }
   uint8_t FilterSet() const { return FFilterSet; }
   void SetFilterSet(uint8_t filters) { FFilterSet = filters | 1; }
   TChunkList& Chunks() { return FChunks; }
@@ -136,6 +141,9 @@ class TPNGImage {
   uint8_t FFilterSet = 27;
   TDibData FDib;
 };
+
+// Lets the class library's pictures read and write ".png" files.
+void PngCodecInitialization();
 
 // The PNG CRC-32 of the bytes.
 uint32_t PngCrc(uint32_t crc, const uint8_t* data, size_t count);

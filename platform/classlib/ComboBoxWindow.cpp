@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/classlib/ControlWindows.h"
 #include "platform/classlib/EditWindow.h"
@@ -25,10 +26,8 @@ struct TComboState {
 };
 
 TComboState* State(HWND hwnd) { return ControlWindowState<TComboState>(hwnd); }
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
-bool IsDropList(HWND hwnd) { return (Style(hwnd) & 3) == CBS_DROPDOWNLIST; }
+bool IsDropList(HWND hwnd) { return (WindowStyle(hwnd) & 3) == CBS_DROPDOWNLIST; }
 void Notify(HWND hwnd, UINT code) { NotifyCommand(hwnd, GetParent(hwnd), code); }
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 LRESULT ToList(const TComboState& s, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendMessage(s.List, msg, wParam, lParam);
@@ -45,14 +44,8 @@ std::string ItemText(const TComboState& s, int32_t index) {
   return text;
 }
 
-RECT Client(HWND hwnd) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  return r;
-}
-
 RECT ButtonRect(HWND hwnd) {
-  RECT c = Client(hwnd);
+  RECT c = ClientRectOf(hwnd);
   return {std::max<LONG>(kEdge, c.right - kEdge - GetSystemMetrics(SM_CXVSCROLL)), kEdge, c.right - kEdge,
           c.bottom - kEdge};
 }
@@ -66,7 +59,7 @@ void ShowChosen(HWND hwnd, TComboState& s) {
     s.Filling = false;
     SendMessage(s.Edit, EM_SETSEL, 0, -1);
   }
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 // Makes `index` the chosen item, reporting a change as CBN_SELCHANGE.
@@ -93,7 +86,7 @@ void DropDown(HWND hwnd, TComboState& s) {
   ToList(s, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(0, s.Chosen - rows + 1)));
   s.Dropped = true;
   SetCapture(hwnd);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 // Closes the list; accepted, its highlighted item becomes the chosen one, else the choice stays.
@@ -108,19 +101,19 @@ void CloseUp(HWND hwnd, TComboState& s, bool accept) {
     ToList(s, LB_SETCURSEL, static_cast<WPARAM>(s.Chosen));
   Notify(hwnd, accept ? CBN_SELENDOK : CBN_SELENDCANCEL);
   Notify(hwnd, CBN_CLOSEUP);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 // Where a point of the combo box lies in the list's client area, and whether it is inside it.
 bool InList(HWND hwnd, const TComboState& s, POINT& p) {
   MapWindowPoints(hwnd, s.List, &p, 1);
-  RECT r = Client(s.List);
+  RECT r = ClientRectOf(s.List);
   return s.Dropped && p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
 }
 
 void MouseDown(HWND hwnd, TComboState& s, LPARAM lParam) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  RECT client = Client(hwnd);
+  RECT client = ClientRectOf(hwnd);
   bool onCombo = PtInRect(&client, p);
   if (s.Dropped) {
     if (!InList(hwnd, s, p)) CloseUp(hwnd, s, onCombo);
@@ -191,7 +184,7 @@ LRESULT EditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void LayoutEdit(HWND hwnd, const TComboState& s) {
   if (!s.Edit) return;
-  RECT c = Client(hwnd), b = ButtonRect(hwnd);
+  RECT c = ClientRectOf(hwnd), b = ButtonRect(hwnd);
   MoveWindow(s.Edit, kEdge + 1, kEdge + 1, std::max<LONG>(0, b.left - kEdge - 2),
              std::max<LONG>(0, c.bottom - 2 * kEdge - 2), TRUE);
 }
@@ -218,7 +211,7 @@ void DrawButton(HWND hwnd, const TComboState& s, HDC dc) {
 }
 
 void DrawChosenText(HWND hwnd, const TComboState& s, HDC dc) {
-  RECT c = Client(hwnd), b = ButtonRect(hwnd);
+  RECT c = ClientRectOf(hwnd), b = ButtonRect(hwnd);
   RECT field{kEdge + 1, kEdge + 1, b.left - 1, c.bottom - kEdge - 1};
   bool highlight = s.Focused && !s.Dropped;
   if (highlight) {
@@ -235,9 +228,9 @@ void DrawChosenText(HWND hwnd, const TComboState& s, HDC dc) {
 
 void Paint(HWND hwnd, const TComboState& s, HDC dc) {
   int saved = SaveDC(dc);
-  SelectObject(dc, s.Font ? s.Font : GetStockObject(DEFAULT_GUI_FONT));
+  TFontDC font(dc, s.Font);
   HBRUSH brush = AskControlColor(hwnd, GetParent(hwnd), IsDropList(hwnd) ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT, dc);
-  RECT c = Client(hwnd);
+  RECT c = ClientRectOf(hwnd);
   FillRect(dc, &c, brush);
   DrawEdge(dc, &c, EDGE_SUNKEN, BF_RECT);
   if (IsDropList(hwnd)) DrawChosenText(hwnd, s, dc);
@@ -246,7 +239,7 @@ void Paint(HWND hwnd, const TComboState& s, HDC dc) {
 }
 
 void Create(HWND hwnd, TComboState& s) {
-  DWORD style = Style(hwnd);
+  DWORD style = WindowStyle(hwnd);
   DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
   if (style & CBS_SORT) listStyle |= LBS_SORT;
   s.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "LISTBOX", "", listStyle, 0, 0, 100, 100,
@@ -297,16 +290,12 @@ LRESULT TextMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM l
     LRESULT found = ToList(s, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
     ToList(s, LB_SETCURSEL, static_cast<WPARAM>(found));
     s.Chosen = Current(s);
-    Redraw(hwnd);
+    InvalidateControl(hwnd);
     return found < 0 ? CB_ERR : TRUE;
   }
   std::string text = s.Chosen >= 0 ? ItemText(s, s.Chosen) : std::string();
   if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(text.size());
-  if (wParam == 0) return 0;
-  size_t n = std::min<size_t>(wParam - 1, text.size());
-  text.copy(reinterpret_cast<char*>(lParam), n);
-  reinterpret_cast<char*>(lParam)[n] = '\0';
-  return static_cast<LRESULT>(n);
+  return CopyWindowText(text, wParam, lParam);
 }
 
 LRESULT SelectionMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -356,18 +345,28 @@ LRESULT SelectionMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPA
   }
 }
 
-// The item messages are the list's, with its numbers.
+// The item messages the list answers for the combo box as they stand, with its numbers.
+constexpr std::pair<UINT, UINT> kListItemMessages[] = {
+    {CB_ADDSTRING, LB_ADDSTRING},
+    {CB_INSERTSTRING, LB_INSERTSTRING},
+    {CB_GETCOUNT, LB_GETCOUNT},
+    {CB_GETLBTEXT, LB_GETTEXT},
+    {CB_GETLBTEXTLEN, LB_GETTEXTLEN},
+    {CB_FINDSTRING, LB_FINDSTRING},
+    {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT},
+    {CB_GETITEMDATA, LB_GETITEMDATA},
+    {CB_SETITEMDATA, LB_SETITEMDATA},
+};
+
 LRESULT ItemMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  for (auto [comboMsg, listMsg] : kListItemMessages)
+    if (msg == comboMsg) return ToList(s, listMsg, wParam, lParam);
   switch (msg) {
-    case CB_ADDSTRING:
-      return ToList(s, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING:
-      return ToList(s, LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {
       LRESULT left = ToList(s, LB_DELETESTRING, wParam, lParam);
       if (left >= 0 && static_cast<int32_t>(wParam) <= s.Chosen) {
         s.Chosen = Current(s);
-        Redraw(hwnd);
+        InvalidateControl(hwnd);
       }
       return left;
     }
@@ -376,25 +375,11 @@ LRESULT ItemMessage(HWND hwnd, TComboState& s, UINT msg, WPARAM wParam, LPARAM l
       s.Chosen = -1;
       ShowChosen(hwnd, s);
       return CB_OKAY;
-    case CB_GETCOUNT:
-      return ToList(s, LB_GETCOUNT);
-    case CB_GETLBTEXT:
-      return ToList(s, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN:
-      return ToList(s, LB_GETTEXTLEN, wParam, lParam);
-    case CB_FINDSTRING:
-      return ToList(s, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT:
-      return ToList(s, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_GETITEMDATA:
-      return ToList(s, LB_GETITEMDATA, wParam, lParam);
-    case CB_SETITEMDATA:
-      return ToList(s, LB_SETITEMDATA, wParam, lParam);
     case CB_SETITEMHEIGHT:
       if (static_cast<int32_t>(wParam) == -1) return CB_ERR;  // the field follows the font
       return ToList(s, LB_SETITEMHEIGHT, 0, lParam);
     case CB_GETITEMHEIGHT:
-      return static_cast<int32_t>(wParam) == -1 ? Client(hwnd).bottom : ToList(s, LB_GETITEMHEIGHT);
+      return static_cast<int32_t>(wParam) == -1 ? ClientRectOf(hwnd).bottom : ToList(s, LB_GETITEMHEIGHT);
     default:
       return SelectionMessage(hwnd, s, msg, wParam, lParam);
   }
@@ -408,7 +393,7 @@ void Focus(HWND hwnd, TComboState& s, bool focused) {
   if (s.Edit) return;
   s.Focused = focused;
   if (!focused) CloseUp(hwnd, s, false);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   Notify(hwnd, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
@@ -439,11 +424,11 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
       return reinterpret_cast<LRESULT>(s->Font);
     case WM_SIZE:
       LayoutEdit(hwnd, *s);
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case WM_ENABLE:
       if (s->Edit) EnableWindow(s->Edit, static_cast<BOOL>(wParam));
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/user/User.h"
 
@@ -17,12 +18,64 @@ T* ControlWindowState(HWND hwnd) {
 }
 void SetControlWindowState(HWND hwnd, void* state);
 
+DWORD WindowStyle(HWND hwnd);
+RECT ClientRectOf(HWND hwnd);
+// Marks the whole control to be painted again, background and all.
+void InvalidateControl(HWND hwnd);
+
 // WM_COMMAND with the window's id and `code` to `target` (nothing when there is none).
 void NotifyCommand(HWND hwnd, HWND target, UINT code);
 // Asks `target` (or the default answer) for the colours of `dc`; the brush to fill with.
 HBRUSH AskControlColor(HWND hwnd, HWND target, UINT msg, HDC dc);
+// Answers WM_ERASEBKGND: the client area filled with the brush `color` gives for the DC in wParam.
+LRESULT EraseControlBackground(HWND hwnd, WPARAM wParam, HBRUSH (*color)(HWND, HDC));
+
+// Selects a control's font (the default GUI font when null) into a DC while it lives.
+class TFontDC {
+ public:
+  TFontDC(HDC dc, HFONT font);
+  ~TFontDC();
+  TFontDC(const TFontDC&) = delete;
+  TFontDC& operator=(const TFontDC&) = delete;
+
+ private:
+  HDC FDC;
+  HGDIOBJ FOld;
+};
+
+// A memory DC with a control's font, for measuring text.
+class TMeasureDC {
+ public:
+  explicit TMeasureDC(HFONT font);
+  ~TMeasureDC();
+  TMeasureDC(const TMeasureDC&) = delete;
+  TMeasureDC& operator=(const TMeasureDC&) = delete;
+  HDC DC() const { return FDC; }
+
+ private:
+  HDC FDC;
+  TFontDC FFont;
+};
+
+// The height of a line in the font selected into `dc` (at least 1).
+int32_t LineHeight(HDC dc);
 // The height of a line in the font (the default GUI font when null).
 int32_t FontLineHeight(HFONT font);
+
+// WM_GETTEXT: as much of `text` as the buffer of `size` bytes holds with its terminating zero;
+// the answer is the number of bytes copied without it.
+LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer);
+
+// How many lines a turn of the mouse wheel (WM_MOUSEWHEEL's wParam) scrolls: down positive.
+int32_t WheelScrollLines(WPARAM wParam);
+// Where a scroll bar's request (WM_VSCROLL's code, and the thumb's place) moves a view that
+// starts at `current`: a line or a page either way, the thumb, the top (0) or the `end`; false
+// for requests that move nothing.
+bool ScrollRequestTarget(UINT code, int32_t current, int32_t line, int32_t page, int32_t thumb, int32_t end,
+                         int32_t& target);
+// WM_LBUTTONUP ends a drag that `dragging` marks and lets the mouse go; WM_CAPTURECHANGED (the
+// mouse taken away) only ends it.
+void EndMouseDrag(UINT msg, bool& dragging);
 
 // Answers WM_PAINT (into the DC in WParam when there is one) and WM_PRINTCLIENT with `paint(dc)`.
 template <typename F>
@@ -37,9 +90,14 @@ void PaintControlWindow(HWND hwnd, UINT msg, WPARAM wParam, F&& paint) {
   EndPaint(hwnd, &ps);
 }
 
+// Whether a message may have changed what a control shows (painting itself changes nothing).
+inline bool MayChangeView(UINT msg) { return msg != WM_PAINT && msg != WM_ERASEBKGND && msg != WM_NCPAINT; }
+
 // The procedure of a standard control window: Create makes its state at WM_NCCREATE, which is
-// freed after WM_NCDESTROY; every message between goes to Handle.
-template <typename T, T* (*Create)(HWND, const CREATESTRUCT&), LRESULT (*Handle)(HWND, T&, UINT, WPARAM, LPARAM)>
+// freed after WM_NCDESTROY; every message between goes to Handle, and after one that may have
+// changed what the control shows, Sync (when given) brings its scroll bars up to date.
+template <typename T, T* (*Create)(HWND, const CREATESTRUCT&), LRESULT (*Handle)(HWND, T&, UINT, WPARAM, LPARAM),
+          void (*Sync)(HWND, T&) = nullptr>
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     SetControlWindowState(hwnd, Create(hwnd, *reinterpret_cast<const CREATESTRUCT*>(lParam)));
@@ -52,8 +110,9 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     delete state;
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
-  return Handle(hwnd, *state, msg, wParam, lParam);
+  LRESULT result = Handle(hwnd, *state, msg, wParam, lParam);
+  if constexpr (Sync != nullptr) {
+    if (MayChangeView(msg)) Sync(hwnd, *state);
+  }
+  return result;
 }
-
-// Whether a message may have changed what a control shows (painting itself changes nothing).
-inline bool MayChangeView(UINT msg) { return msg != WM_PAINT && msg != WM_ERASEBKGND && msg != WM_NCPAINT; }

@@ -1200,6 +1200,11 @@ void TWinControl::CNKeyDown(TMessage& message) {
   auto key = static_cast<WORD>(message.WParam);
   TShiftState shift = KeyboardShiftState();
   if (form && form->IsShortCut(ShortCut(key, shift))) return;
+  // The main form's shortcuts work from every other form too, unless a modal form has disabled it.
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (main && main != form && main->HandleAllocated() && IsWindowEnabled(main->Handle()) &&
+      main->IsShortCut(ShortCut(key, shift)))
+    return;
   if (Perform(CM_WANTSPECIALKEY, key)) {
     message.Result = 0;
     return;

@@ -43,9 +43,8 @@ struct TEditState {
   SCROLLINFO Bar;       // what the vertical scroll bar was last told
 };
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
-bool IsMultiLine(HWND hwnd) { return Style(hwnd) & ES_MULTILINE; }
-bool IsReadOnly(HWND hwnd) { return Style(hwnd) & ES_READONLY; }
+bool IsMultiLine(HWND hwnd) { return WindowStyle(hwnd) & ES_MULTILINE; }
+bool IsReadOnly(HWND hwnd) { return WindowStyle(hwnd) & ES_READONLY; }
 bool Shift() { return GetKeyState(VK_SHIFT) < 0; }
 bool Ctrl() { return GetKeyState(VK_CONTROL) < 0; }
 
@@ -57,38 +56,6 @@ std::string Encode(const std::u32string& text) { return EncodeUtf8(text); }
 bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void Notify(HWND hwnd, UINT code) { NotifyCommand(hwnd, GetParent(hwnd), code); }
-
-// A device context with the edit's font, for measuring and drawing.
-class TFontDC {
- public:
-  TFontDC(HDC dc, HFONT font) : FDC(dc) { FOld = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT)); }
-  ~TFontDC() { SelectObject(FDC, FOld); }
-  TFontDC(const TFontDC&) = delete;
-  TFontDC& operator=(const TFontDC&) = delete;
-
- private:
-  HDC FDC;
-  HGDIOBJ FOld;
-};
-
-class TMeasureDC {
- public:
-  explicit TMeasureDC(HFONT font) : FDC(CreateCompatibleDC(nullptr)), FFont(FDC, font) {}
-  ~TMeasureDC() { DeleteDC(FDC); }
-  TMeasureDC(const TMeasureDC&) = delete;
-  TMeasureDC& operator=(const TMeasureDC&) = delete;
-  HDC DC() const { return FDC; }
-
- private:
-  HDC FDC;
-  TFontDC FFont;
-};
-
-int32_t LineHeight(HDC dc) {
-  TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  return std::max<int32_t>(1, tm.tmHeight);
-}
 
 // What the user sees of the characters [start, end): the password character in a password edit.
 std::u32string Shown(const TEditState& s, int32_t start, int32_t end) {
@@ -133,7 +100,7 @@ void Layout(HWND hwnd, TEditState& s) {
     s.Lines.push_back({0, n, n});
     return;
   }
-  bool wrap = !(Style(hwnd) & (static_cast<DWORD>(ES_AUTOHSCROLL) | WS_HSCROLL));
+  bool wrap = !(WindowStyle(hwnd) & (static_cast<DWORD>(ES_AUTOHSCROLL) | WS_HSCROLL));
   RECT fr = FormatRect(hwnd, s);
   int32_t width = fr.right - fr.left;
   TMeasureDC m(s.Font);
@@ -183,7 +150,7 @@ int32_t VisibleLines(HWND hwnd, const TEditState& s, int32_t lineHeight) {
 int32_t LineX(HWND hwnd, HDC dc, const TEditState& s, const TEditLine& line) {
   RECT fr = FormatRect(hwnd, s);
   int32_t x = fr.left - s.XOffset;
-  DWORD align = Style(hwnd) & (ES_CENTER | ES_RIGHT);
+  DWORD align = WindowStyle(hwnd) & (ES_CENTER | ES_RIGHT);
   if (align) {
     int32_t free = fr.right - fr.left - Width(dc, s, line.Start, line.End);
     x += align == ES_RIGHT ? free : free / 2;
@@ -232,7 +199,7 @@ bool ScrollToCaret(HWND hwnd, TEditState& s) {
     if (l < s.FirstLine) s.FirstLine = l;
     if (l >= s.FirstLine + visible) s.FirstLine = l - visible + 1;
   }
-  if (!(Style(hwnd) & (ES_CENTER | ES_RIGHT))) {
+  if (!(WindowStyle(hwnd) & (ES_CENTER | ES_RIGHT))) {
     // Scrolls a third of the width further than needed, never past the end of the line.
     int32_t x = Width(m.DC(), s, line.Start, std::min(s.Caret, line.End));
     if (x < s.XOffset) s.XOffset = std::max(0, x - width / 3);
@@ -243,8 +210,6 @@ bool ScrollToCaret(HWND hwnd, TEditState& s) {
   return oldFirst != s.FirstLine || oldX != s.XOffset;
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
-
 // Moves the caret (and the anchor too unless extending); redraws what changed.
 void MoveCaret(HWND hwnd, TEditState& s, int32_t pos, bool extend) {
   pos = std::clamp<int32_t>(pos, 0, static_cast<int32_t>(s.Text.size()));
@@ -252,7 +217,7 @@ void MoveCaret(HWND hwnd, TEditState& s, int32_t pos, bool extend) {
   s.Caret = pos;
   if (!extend) s.Anchor = pos;
   s.Typing = false;
-  if (ScrollToCaret(hwnd, s) || hadSelection || s.Anchor != s.Caret) Redraw(hwnd);
+  if (ScrollToCaret(hwnd, s) || hadSelection || s.Anchor != s.Caret) InvalidateControl(hwnd);
   PlaceCaret(hwnd, s);
 }
 
@@ -262,7 +227,7 @@ void SetSelection(HWND hwnd, TEditState& s, int32_t anchor, int32_t caret) {
   s.Caret = std::clamp(caret, 0, n);
   s.Typing = false;
   ScrollToCaret(hwnd, s);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   PlaceCaret(hwnd, s);
 }
 
@@ -273,7 +238,7 @@ void TextChanged(HWND hwnd, TEditState& s) {
   Layout(hwnd, s);
   ScrollToCaret(hwnd, s);
   Notify(hwnd, EN_UPDATE);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   PlaceCaret(hwnd, s);
   Notify(hwnd, EN_CHANGE);
 }
@@ -442,7 +407,7 @@ void KeyDown(HWND hwnd, TEditState& s, WPARAM key) {
 }
 
 char32_t CaseOf(HWND hwnd, char32_t c) {
-  DWORD style = Style(hwnd);
+  DWORD style = WindowStyle(hwnd);
   if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') return c - 'a' + 'A';
   if ((style & ES_LOWERCASE) && c >= 'A' && c <= 'Z') return c - 'A' + 'a';
   return c;
@@ -485,7 +450,7 @@ void KeyChar(HWND hwnd, TEditState& s, char32_t c) {
     return;
   }
   if (c < 32 || c == 127) return;
-  if ((Style(hwnd) & ES_NUMBER) && (c < '0' || c > '9')) {
+  if ((WindowStyle(hwnd) & ES_NUMBER) && (c < '0' || c > '9')) {
     MessageBeep(0);
     return;
   }
@@ -516,7 +481,7 @@ void Paint(HWND hwnd, TEditState& s, HDC dc) {
   int mode = GetBkMode(dc);
   RECT fr = FormatRect(hwnd, s);
   IntersectClipRect(dc, fr.left, fr.top, fr.right, fr.bottom);
-  bool showSelection = s.Focused || (Style(hwnd) & ES_NOHIDESEL);
+  bool showSelection = s.Focused || (WindowStyle(hwnd) & ES_NOHIDESEL);
   int32_t selStart = showSelection ? SelStart(s) : 0, selEnd = showSelection ? SelEnd(s) : 0;
   int32_t height = LineHeight(dc);
   int32_t last =
@@ -556,7 +521,7 @@ void Focus(HWND hwnd, TEditState& s, bool focused) {
     MakeCaret(hwnd, s);
   else
     DestroyCaret();
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   Notify(hwnd, focused ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
@@ -585,7 +550,7 @@ LRESULT Margins(HWND hwnd, TEditState& s, WPARAM which, LPARAM value) {
   if (which & EC_RIGHTMARGIN) s.RightMargin = right;
   Layout(hwnd, s);
   ScrollToCaret(hwnd, s);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   PlaceCaret(hwnd, s);
   return 0;
 }
@@ -595,7 +560,7 @@ void SetRect(HWND hwnd, TEditState& s, const RECT* r, bool redraw) {
   if (r) s.Rect = *r;
   Layout(hwnd, s);
   ScrollToCaret(hwnd, s);
-  if (redraw) Redraw(hwnd);
+  if (redraw) InvalidateControl(hwnd);
   PlaceCaret(hwnd, s);
 }
 
@@ -608,15 +573,8 @@ LRESULT TextMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lP
       s.CanUndo = s.Modified = s.Typing = false;
       TextChanged(hwnd, s);
       return TRUE;
-    case WM_GETTEXT: {
-      if (wParam == 0) return 0;
-      std::string text = Encode(s.Text);
-      size_t n = std::min<size_t>(wParam - 1, text.size());
-      auto* out = reinterpret_cast<char*>(lParam);
-      std::memcpy(out, text.data(), n);
-      out[n] = '\0';
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return CopyWindowText(Encode(s.Text), wParam, lParam);
     default:  // WM_GETTEXTLENGTH
       return static_cast<LRESULT>(Encode(s.Text).size());
   }
@@ -666,7 +624,7 @@ void ScrollTo(HWND hwnd, TEditState& s, int32_t first) {
   first = std::clamp(first, 0, last);
   if (first == s.FirstLine) return;
   s.FirstLine = first;
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   PlaceCaret(hwnd, s);
   Notify(hwnd, EN_VSCROLL);
 }
@@ -674,32 +632,9 @@ void ScrollTo(HWND hwnd, TEditState& s, int32_t first) {
 void VScroll(HWND hwnd, TEditState& s, UINT code, int position) {
   TMeasureDC m(s.Font);
   int32_t page = VisibleLines(hwnd, s, LineHeight(m.DC()));
-  switch (code) {
-    case SB_LINEUP:
-      ScrollTo(hwnd, s, s.FirstLine - 1);
-      break;
-    case SB_LINEDOWN:
-      ScrollTo(hwnd, s, s.FirstLine + 1);
-      break;
-    case SB_PAGEUP:
-      ScrollTo(hwnd, s, s.FirstLine - page);
-      break;
-    case SB_PAGEDOWN:
-      ScrollTo(hwnd, s, s.FirstLine + page);
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-      ScrollTo(hwnd, s, position);
-      break;
-    case SB_TOP:
-      ScrollTo(hwnd, s, 0);
-      break;
-    case SB_BOTTOM:
-      ScrollTo(hwnd, s, static_cast<int32_t>(s.Lines.size()));
-      break;
-    default:
-      break;
-  }
+  int32_t first;
+  if (ScrollRequestTarget(code, s.FirstLine, 1, page, position, static_cast<int32_t>(s.Lines.size()), first))
+    ScrollTo(hwnd, s, first);
 }
 
 LRESULT EditMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -724,7 +659,7 @@ LRESULT EditMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lP
     case EM_GETMARGINS:
       return MAKELPARAM(s.LeftMargin, s.RightMargin);
     case EM_SCROLLCARET:
-      if (ScrollToCaret(hwnd, s)) Redraw(hwnd);
+      if (ScrollToCaret(hwnd, s)) InvalidateControl(hwnd);
       PlaceCaret(hwnd, s);
       return 0;
     case EM_LINESCROLL:
@@ -764,15 +699,15 @@ LRESULT EditMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lP
       s.CanUndo = s.Typing = false;
       return 0;
     case EM_SETREADONLY: {
-      DWORD style = Style(hwnd);
+      DWORD style = WindowStyle(hwnd);
       SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return TRUE;
     }
     case EM_SETPASSWORDCHAR:
       s.PasswordChar = static_cast<char32_t>(wParam);
       Layout(hwnd, s);
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case EM_GETPASSWORDCHAR:
       return s.PasswordChar;
@@ -814,18 +749,16 @@ TEditState* NewState(HWND hwnd, const CREATESTRUCT& cs) {
   return s;
 }
 
-LRESULT WindowMessage(HWND hwnd, TEditState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TEditState* s = &state;
   switch (msg) {
     case WM_VSCROLL:
       VScroll(hwnd, *s, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
       return 0;
-    case WM_MOUSEWHEEL: {
+    case WM_MOUSEWHEEL:
       if (!IsMultiLine(hwnd)) return DefWindowProc(hwnd, msg, wParam, lParam);
-      UINT lines = 3;
-      SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      ScrollTo(hwnd, *s, s->FirstLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * static_cast<int32_t>(lines));
+      ScrollTo(hwnd, *s, s->FirstLine + WheelScrollLines(wParam));
       return 0;
-    }
     case WM_SETTEXT:
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
@@ -834,19 +767,14 @@ LRESULT WindowMessage(HWND hwnd, TEditState* s, UINT msg, WPARAM wParam, LPARAM 
     case WM_PRINTCLIENT:
       PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
       return 0;
-    case WM_ERASEBKGND: {
-      auto dc = reinterpret_cast<HDC>(wParam);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(dc, &client, ControlColor(hwnd, dc));
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseControlBackground(hwnd, wParam, ControlColor);
     case WM_SETFONT:
       s->Font = reinterpret_cast<HFONT>(wParam);
       Layout(hwnd, *s);
       ScrollToCaret(hwnd, *s);
       if (s->Focused) MakeCaret(hwnd, *s);
-      if (lParam) Redraw(hwnd);
+      if (lParam) InvalidateControl(hwnd);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->Font);
@@ -854,11 +782,11 @@ LRESULT WindowMessage(HWND hwnd, TEditState* s, UINT msg, WPARAM wParam, LPARAM 
     case WM_STYLECHANGED:
       Layout(hwnd, *s);
       ScrollToCaret(hwnd, *s);
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       PlaceCaret(hwnd, *s);
       return 0;
     case WM_ENABLE:
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -883,13 +811,8 @@ LRESULT WindowMessage(HWND hwnd, TEditState* s, UINT msg, WPARAM wParam, LPARAM 
         MoveCaret(hwnd, *s, CharFromPos(hwnd, *s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
       return 0;
     case WM_LBUTTONUP:
-      if (s->Selecting) {
-        s->Selecting = false;
-        ReleaseCapture();
-      }
-      return 0;
     case WM_CAPTURECHANGED:
-      s->Selecting = false;
+      EndMouseDrag(msg, s->Selecting);
       return 0;
     case WM_COPY:
       Copy(hwnd, *s);
@@ -911,14 +834,8 @@ LRESULT WindowMessage(HWND hwnd, TEditState* s, UINT msg, WPARAM wParam, LPARAM 
   }
 }
 
-LRESULT HandleMessage(HWND hwnd, TEditState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = WindowMessage(hwnd, &s, msg, wParam, lParam);
-  if (MayChangeView(msg)) SyncScrollBar(hwnd, s);
-  return result;
-}
-
 }  // namespace
 
 void RegisterEditClass() {
-  RegisterControlWindowClass("EDIT", &ControlWindowProc<TEditState, NewState, HandleMessage>, IDC_IBEAM);
+  RegisterControlWindowClass("EDIT", &ControlWindowProc<TEditState, NewState, WindowMessage, SyncScrollBar>, IDC_IBEAM);
 }

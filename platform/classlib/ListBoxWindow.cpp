@@ -41,40 +41,35 @@ struct TListState {
   std::chrono::steady_clock::time_point LastKey;
 };
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
-bool IsMulti(HWND hwnd) { return Style(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
-bool IsOwnerDraw(HWND hwnd) { return Style(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
+bool IsMulti(HWND hwnd) { return WindowStyle(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+bool IsOwnerDraw(HWND hwnd) { return WindowStyle(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
 int32_t Count(const TListState& s) { return static_cast<int32_t>(s.Items.size()); }
 bool Valid(const TListState& s, WPARAM index) {
   return static_cast<int32_t>(index) >= 0 && static_cast<int32_t>(index) < Count(s);
 }
 
 // A child tells its parent; a drop-down list (a popup) tells the window that owns it.
-HWND NotifyTarget(HWND hwnd) { return (Style(hwnd) & WS_CHILD) ? GetParent(hwnd) : GetWindow(hwnd, GW_OWNER); }
+HWND NotifyTarget(HWND hwnd) { return (WindowStyle(hwnd) & WS_CHILD) ? GetParent(hwnd) : GetWindow(hwnd, GW_OWNER); }
 
 void Notify(HWND hwnd, UINT code) {
-  if (Style(hwnd) & LBS_NOTIFY) NotifyCommand(hwnd, NotifyTarget(hwnd), code);
-}
-
-RECT Client(HWND hwnd) {
-  RECT r;
-  GetClientRect(hwnd, &r);
-  return r;
+  if (WindowStyle(hwnd) & LBS_NOTIFY) NotifyCommand(hwnd, NotifyTarget(hwnd), code);
 }
 
 // Items per column of a multi-column list; every item of a one-column list is in its one column.
-int32_t PerColumn(HWND hwnd, const TListState& s) { return std::max<int32_t>(1, Client(hwnd).bottom / s.ItemHeight); }
+int32_t PerColumn(HWND hwnd, const TListState& s) {
+  return std::max<int32_t>(1, ClientRectOf(hwnd).bottom / s.ItemHeight);
+}
 
 // How many items the client area shows whole (at least one).
 int32_t PageSize(HWND hwnd, const TListState& s) {
   int32_t rows = PerColumn(hwnd, s);
-  if (!(Style(hwnd) & LBS_MULTICOLUMN)) return rows;
-  return rows * std::max<int32_t>(1, Client(hwnd).right / std::max(1, s.ColumnWidth));
+  if (!(WindowStyle(hwnd) & LBS_MULTICOLUMN)) return rows;
+  return rows * std::max<int32_t>(1, ClientRectOf(hwnd).right / std::max(1, s.ColumnWidth));
 }
 
 RECT ItemRect(HWND hwnd, const TListState& s, int32_t index) {
-  RECT client = Client(hwnd);
-  if (Style(hwnd) & LBS_MULTICOLUMN) {
+  RECT client = ClientRectOf(hwnd);
+  if (WindowStyle(hwnd) & LBS_MULTICOLUMN) {
     int32_t rows = PerColumn(hwnd, s), offset = index - s.Top;
     int32_t column = offset >= 0 ? offset / rows : -((-offset + rows - 1) / rows);
     int32_t row = offset - column * rows;
@@ -87,12 +82,12 @@ RECT ItemRect(HWND hwnd, const TListState& s, int32_t index) {
 
 // The item nearest to a client point, and whether the point lies outside the client area.
 int32_t ItemFromPoint(HWND hwnd, const TListState& s, POINT p, bool& outside) {
-  RECT client = Client(hwnd);
+  RECT client = ClientRectOf(hwnd);
   outside = p.x < 0 || p.y < 0 || p.x >= client.right || p.y >= client.bottom;
   if (s.Items.empty()) return 0;
   int32_t y = std::clamp<int32_t>(p.y, 0, std::max<int32_t>(0, client.bottom - 1));
   int32_t index = s.Top + y / s.ItemHeight;
-  if (Style(hwnd) & LBS_MULTICOLUMN) {
+  if (WindowStyle(hwnd) & LBS_MULTICOLUMN) {
     int32_t rows = PerColumn(hwnd, s);
     index =
         s.Top + std::max<int32_t>(0, p.x) / std::max(1, s.ColumnWidth) * rows + std::min(y / s.ItemHeight, rows - 1);
@@ -104,22 +99,20 @@ int32_t ItemFromPoint(HWND hwnd, const TListState& s, POINT p, bool& outside) {
   return index;
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
-
 // The top index as a multi-column list keeps it: the first item of a column.
 int32_t ColumnStart(HWND hwnd, const TListState& s, int32_t index) {
-  if (!(Style(hwnd) & LBS_MULTICOLUMN)) return index;
+  if (!(WindowStyle(hwnd) & LBS_MULTICOLUMN)) return index;
   int32_t rows = PerColumn(hwnd, s);
   return index / rows * rows;
 }
 
 void SetTop(HWND hwnd, TListState& s, int32_t top) {
   int32_t last = std::max(0, Count(s) - PageSize(hwnd, s));
-  if (Style(hwnd) & LBS_MULTICOLUMN) last = ColumnStart(hwnd, s, std::max(0, Count(s) - 1));
+  if (WindowStyle(hwnd) & LBS_MULTICOLUMN) last = ColumnStart(hwnd, s, std::max(0, Count(s) - 1));
   top = ColumnStart(hwnd, s, std::clamp(top, 0, std::max(0, last)));
   if (top == s.Top) return;
   s.Top = top;
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 void ShowItem(HWND hwnd, TListState& s, int32_t index) {
@@ -128,9 +121,9 @@ void ShowItem(HWND hwnd, TListState& s, int32_t index) {
   if (index < s.Top)
     SetTop(hwnd, s, index);
   else if (index >= s.Top + page)
-    SetTop(
-        hwnd, s,
-        (Style(hwnd) & LBS_MULTICOLUMN) ? ColumnStart(hwnd, s, index) - page + PerColumn(hwnd, s) : index - page + 1);
+    SetTop(hwnd, s,
+           (WindowStyle(hwnd) & LBS_MULTICOLUMN) ? ColumnStart(hwnd, s, index) - page + PerColumn(hwnd, s)
+                                                 : index - page + 1);
 }
 
 bool IsSelected(HWND hwnd, const TListState& s, int32_t index) {
@@ -141,7 +134,7 @@ bool IsSelected(HWND hwnd, const TListState& s, int32_t index) {
 void SetCaret(HWND hwnd, TListState& s, int32_t index) {
   s.Caret = std::clamp(index, 0, std::max(0, Count(s) - 1));
   ShowItem(hwnd, s, s.Caret);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 // Selection of a single-selection list, or the one-item selection of an extended one.
@@ -158,14 +151,14 @@ void SelectRange(HWND hwnd, TListState& s, int32_t from, int32_t to) {
   auto [lo, hi] = std::minmax(from, to);
   for (size_t i = 0; i < s.Items.size(); ++i)
     s.Items[i].Selected = static_cast<int32_t>(i) >= lo && static_cast<int32_t>(i) <= hi;
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 // A move of the keyboard focus to `index`, selecting as the list's kind and the modifiers say.
 void MoveTo(HWND hwnd, TListState& s, int32_t index) {
   if (s.Items.empty()) return;
   index = std::clamp(index, 0, Count(s) - 1);
-  DWORD style = Style(hwnd);
+  DWORD style = WindowStyle(hwnd);
   if (style & LBS_MULTIPLESEL) {
     SetCaret(hwnd, s, index);
     return;
@@ -222,7 +215,7 @@ void TypeSearch(HWND hwnd, TListState& s, char32_t c) {
 void KeyDown(HWND hwnd, TListState& s, WPARAM key) {
   if ((key >= VK_PRIOR && key <= VK_DOWN) || key == VK_SPACE) s.Search.clear();  // a move by key starts a new search
   int32_t page = std::max<int32_t>(1, PageSize(hwnd, s) - 1);
-  int32_t rows = (Style(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
+  int32_t rows = (WindowStyle(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
   int32_t from = IsMulti(hwnd) || s.Current < 0 ? s.Caret : s.Current;
   switch (key) {
     case VK_UP:
@@ -252,9 +245,9 @@ void KeyDown(HWND hwnd, TListState& s, WPARAM key) {
     case VK_SPACE:
       if (IsMulti(hwnd) && Valid(s, static_cast<WPARAM>(s.Caret))) {
         TListItem& item = s.Items[static_cast<size_t>(s.Caret)];
-        item.Selected = (Style(hwnd) & LBS_MULTIPLESEL) ? !item.Selected : true;
+        item.Selected = (WindowStyle(hwnd) & LBS_MULTIPLESEL) ? !item.Selected : true;
         s.Anchor = s.Caret;
-        Redraw(hwnd);
+        InvalidateControl(hwnd);
         Notify(hwnd, LBN_SELCHANGE);
       }
       break;
@@ -264,7 +257,7 @@ void KeyDown(HWND hwnd, TListState& s, WPARAM key) {
 }
 
 void Click(HWND hwnd, TListState& s, int32_t index) {
-  DWORD style = Style(hwnd);
+  DWORD style = WindowStyle(hwnd);
   if (style & LBS_MULTIPLESEL) {
     s.Items[static_cast<size_t>(index)].Selected = !s.Items[static_cast<size_t>(index)].Selected;
     SetCaret(hwnd, s, index);
@@ -293,7 +286,7 @@ void MouseDown(HWND hwnd, TListState& s, LPARAM lParam, bool dbl) {
     return;
   }
   Click(hwnd, s, index);
-  s.Tracking = !(Style(hwnd) & LBS_MULTIPLESEL);
+  s.Tracking = !(WindowStyle(hwnd) & LBS_MULTIPLESEL);
   if (s.Tracking) SetCapture(hwnd);
 }
 
@@ -302,15 +295,15 @@ void MouseDrag(HWND hwnd, TListState& s, LPARAM lParam) {
   if (!s.Tracking || GetCapture() != hwnd || s.Items.empty()) return;
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   int32_t index;
-  if (p.y < 0 && !(Style(hwnd) & LBS_MULTICOLUMN))
+  if (p.y < 0 && !(WindowStyle(hwnd) & LBS_MULTICOLUMN))
     index = std::max(0, s.Top - 1);
-  else if (p.y >= Client(hwnd).bottom && !(Style(hwnd) & LBS_MULTICOLUMN))
+  else if (p.y >= ClientRectOf(hwnd).bottom && !(WindowStyle(hwnd) & LBS_MULTICOLUMN))
     index = std::min(Count(s) - 1, s.Top + PageSize(hwnd, s));
   else {
     bool outside = false;
     index = ItemFromPoint(hwnd, s, p, outside);
   }
-  if (Style(hwnd) & LBS_EXTENDEDSEL) {
+  if (WindowStyle(hwnd) & LBS_EXTENDEDSEL) {
     SetCaret(hwnd, s, index);
     SelectRange(hwnd, s, s.Anchor, index);
     Notify(hwnd, LBN_SELCHANGE);
@@ -356,7 +349,7 @@ void DrawPlainItem(HWND hwnd, const TListState& s, HDC dc, int32_t index, const 
   SetBkMode(dc, TRANSPARENT);
   const std::string& text = s.Items[static_cast<size_t>(index)].Text;
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-  if ((Style(hwnd) & LBS_USETABSTOPS) || !s.TabStops.empty())
+  if ((WindowStyle(hwnd) & LBS_USETABSTOPS) || !s.TabStops.empty())
     TabbedTextOut(dc, r.left + 2, r.top, text.c_str(), static_cast<int>(text.size()),
                   static_cast<int>(s.TabStops.size()), s.TabStops.data(), r.left + 2);
   else
@@ -367,12 +360,12 @@ void DrawPlainItem(HWND hwnd, const TListState& s, HDC dc, int32_t index, const 
 
 void Paint(HWND hwnd, const TListState& s, HDC dc) {
   int saved = SaveDC(dc);
-  HGDIOBJ oldFont = SelectObject(dc, s.Font ? s.Font : GetStockObject(DEFAULT_GUI_FONT));
+  TFontDC font(dc, s.Font);
   HBRUSH brush = ControlColor(hwnd, dc);
-  RECT client = Client(hwnd);
+  RECT client = ClientRectOf(hwnd);
   FillRect(dc, &client, brush);
   int32_t last =
-      std::min(Count(s), s.Top + PageSize(hwnd, s) + (Style(hwnd) & LBS_MULTICOLUMN ? PerColumn(hwnd, s) : 1));
+      std::min(Count(s), s.Top + PageSize(hwnd, s) + (WindowStyle(hwnd) & LBS_MULTICOLUMN ? PerColumn(hwnd, s) : 1));
   for (int32_t i = s.Top; i < last; ++i) {
     RECT r = ItemRect(hwnd, s, i);
     if (r.left >= client.right || r.top >= client.bottom) continue;
@@ -381,7 +374,6 @@ void Paint(HWND hwnd, const TListState& s, HDC dc) {
     else
       DrawPlainItem(hwnd, s, dc, i, r);
   }
-  SelectObject(dc, oldFont);
   RestoreDC(dc, saved);
 }
 
@@ -392,7 +384,7 @@ void MeasureItems(HWND hwnd, TListState& s) {
   mis.CtlType = ODT_LISTBOX;
   mis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
   mis.itemHeight = static_cast<UINT>(s.ItemHeight);
-  mis.itemWidth = static_cast<UINT>(Client(hwnd).right);
+  mis.itemWidth = static_cast<UINT>(ClientRectOf(hwnd).right);
   if (HWND target = NotifyTarget(hwnd)) SendMessage(target, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
   s.ItemHeight = std::max<int32_t>(1, static_cast<int32_t>(mis.itemHeight));
 }
@@ -400,7 +392,7 @@ void MeasureItems(HWND hwnd, TListState& s) {
 LRESULT Insert(HWND hwnd, TListState& s, int32_t index, const char* text) {
   std::string item = text ? text : "";
   if (index < 0 || index > Count(s)) index = Count(s);
-  if (Style(hwnd) & LBS_SORT) {
+  if (WindowStyle(hwnd) & LBS_SORT) {
     index = 0;
     while (index < Count(s) && CompareText(s.Items[static_cast<size_t>(index)].Text, item) <= 0) ++index;
   }
@@ -408,7 +400,7 @@ LRESULT Insert(HWND hwnd, TListState& s, int32_t index, const char* text) {
   if (s.Current >= index) ++s.Current;
   if (s.Caret >= index && Count(s) > 1) ++s.Caret;
   if (s.Anchor >= index && Count(s) > 1) ++s.Anchor;
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   return index;
 }
 
@@ -421,7 +413,7 @@ LRESULT Delete(HWND hwnd, TListState& s, WPARAM wParam) {
   if (s.Caret > index || s.Caret >= Count(s)) s.Caret = std::max(0, s.Caret - 1);
   if (s.Anchor > index || s.Anchor >= Count(s)) s.Anchor = std::max(0, s.Anchor - 1);
   SetTop(hwnd, s, s.Top);
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   return Count(s);
 }
 
@@ -429,14 +421,14 @@ void Reset(HWND hwnd, TListState& s) {
   s.Items.clear();
   s.Top = s.Caret = s.Anchor = 0;
   s.Current = -1;
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
 }
 
 LRESULT SetCurSel(HWND hwnd, TListState& s, WPARAM wParam) {
   if (IsMulti(hwnd)) return LB_ERR;
   if (!Valid(s, wParam)) {
     s.Current = -1;
-    Redraw(hwnd);
+    InvalidateControl(hwnd);
     return LB_ERR;
   }
   SelectOnly(hwnd, s, static_cast<int32_t>(wParam));
@@ -453,7 +445,7 @@ LRESULT SetSel(HWND hwnd, TListState& s, WPARAM select, LPARAM index) {
   } else {
     return LB_ERR;
   }
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   return LB_OKAY;
 }
 
@@ -516,7 +508,7 @@ LRESULT ItemMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lP
     case LB_INSERTSTRING: {
       auto index = static_cast<int32_t>(wParam);
       if (index > Count(s)) return LB_ERR;
-      DWORD style = Style(hwnd);
+      DWORD style = WindowStyle(hwnd);
       SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style & ~LBS_SORT));  // inserting keeps the place given
       LRESULT at = Insert(hwnd, s, index, reinterpret_cast<const char*>(lParam));
       SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));
@@ -571,25 +563,22 @@ LRESULT ListMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lP
       if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
       s.ItemHeight = LOWORD(lParam);
       SetTop(hwnd, s, s.Top);
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return LB_OKAY;
     case LB_GETITEMHEIGHT:
       return s.ItemHeight;
     case LB_SETCOLUMNWIDTH:
       s.ColumnWidth = std::max<int32_t>(1, static_cast<int32_t>(wParam));
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case LB_SETTABSTOPS: {
       // Dialog units: a quarter of the font's average character width each.
       s.TabStops.assign(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + wParam);
-      HDC dc = CreateCompatibleDC(nullptr);
-      HGDIOBJ old = SelectObject(dc, s.Font ? s.Font : GetStockObject(DEFAULT_GUI_FONT));
+      TMeasureDC m(s.Font);
       TEXTMETRIC tm;
-      GetTextMetrics(dc, &tm);
-      SelectObject(dc, old);
-      DeleteDC(dc);
+      GetTextMetrics(m.DC(), &tm);
       for (int& stop : s.TabStops) stop = stop * tm.tmAveCharWidth / 4;
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return TRUE;
     }
     case LB_GETHORIZONTALEXTENT:
@@ -604,7 +593,7 @@ LRESULT ListMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lP
 
 // The scroll bar follows the list: items and page down a column, columns across several.
 void SyncScrollBar(HWND hwnd, TListState& s) {
-  DWORD style = Style(hwnd);
+  DWORD style = WindowStyle(hwnd);
   bool columns = style & LBS_MULTICOLUMN;
   if (!(s.Bars & (columns ? WS_HSCROLL : WS_VSCROLL))) return;
   SCROLLINFO bar;
@@ -619,44 +608,21 @@ void SyncScrollBar(HWND hwnd, TListState& s) {
 }
 
 void Scroll(HWND hwnd, TListState& s, int code, int position) {
-  int32_t step = (Style(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
-  int32_t page = PageSize(hwnd, s);
-  switch (code) {
-    case SB_LINEUP:
-      SetTop(hwnd, s, s.Top - step);
-      break;
-    case SB_LINEDOWN:
-      SetTop(hwnd, s, s.Top + step);
-      break;
-    case SB_PAGEUP:
-      SetTop(hwnd, s, s.Top - page);
-      break;
-    case SB_PAGEDOWN:
-      SetTop(hwnd, s, s.Top + page);
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-      SetTop(hwnd, s, position * step);
-      break;
-    case SB_TOP:
-      SetTop(hwnd, s, 0);
-      break;
-    case SB_BOTTOM:
-      SetTop(hwnd, s, Count(s));
-      break;
-    default:
-      break;
-  }
+  int32_t step = (WindowStyle(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
+  int32_t top;
+  if (ScrollRequestTarget(static_cast<UINT>(code), s.Top, step, PageSize(hwnd, s), position * step, Count(s), top))
+    SetTop(hwnd, s, top);
 }
 
 void Focus(HWND hwnd, TListState& s, bool focused) {
   s.Focused = focused;
   if (!focused && s.Tracking) ReleaseCapture();
-  Redraw(hwnd);
+  InvalidateControl(hwnd);
   Notify(hwnd, focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
 }
 
-LRESULT WindowMessage(HWND hwnd, TListState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowMessage(HWND hwnd, TListState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TListState* s = &state;
   switch (msg) {
     case WM_CREATE:
       MeasureItems(hwnd, *s);
@@ -665,25 +631,21 @@ LRESULT WindowMessage(HWND hwnd, TListState* s, UINT msg, WPARAM wParam, LPARAM 
     case WM_PRINTCLIENT:
       PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
       return 0;
-    case WM_ERASEBKGND: {
-      auto dc = reinterpret_cast<HDC>(wParam);
-      RECT client = Client(hwnd);
-      FillRect(dc, &client, ControlColor(hwnd, dc));
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseControlBackground(hwnd, wParam, ControlColor);
     case WM_SETFONT:
       s->Font = reinterpret_cast<HFONT>(wParam);
       if (!IsOwnerDraw(hwnd)) s->ItemHeight = FontLineHeight(s->Font);
-      if (lParam) Redraw(hwnd);
+      if (lParam) InvalidateControl(hwnd);
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s->Font);
     case WM_SIZE:
       SetTop(hwnd, *s, s->Top);
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case WM_ENABLE:
-      Redraw(hwnd);
+      InvalidateControl(hwnd);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -703,21 +665,12 @@ LRESULT WindowMessage(HWND hwnd, TListState* s, UINT msg, WPARAM wParam, LPARAM 
       MouseDrag(hwnd, *s, lParam);
       return 0;
     case WM_LBUTTONUP:
-      if (s->Tracking) {
-        s->Tracking = false;
-        ReleaseCapture();
-      }
-      return 0;
     case WM_CAPTURECHANGED:
-      s->Tracking = false;
+      EndMouseDrag(msg, s->Tracking);
       return 0;
-    case WM_MOUSEWHEEL: {
-      UINT lines = 3;
-      SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-      int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      SetTop(hwnd, *s, s->Top - notches * static_cast<int32_t>(lines));
+    case WM_MOUSEWHEEL:
+      SetTop(hwnd, *s, s->Top + WheelScrollLines(wParam));
       return 0;
-    }
     case WM_VSCROLL:
     case WM_HSCROLL:
       Scroll(hwnd, *s, LOWORD(wParam), HIWORD(wParam));
@@ -735,14 +688,9 @@ TListState* NewState(HWND, const CREATESTRUCT& cs) {
   return s;
 }
 
-LRESULT HandleMessage(HWND hwnd, TListState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = WindowMessage(hwnd, &s, msg, wParam, lParam);
-  if (MayChangeView(msg)) SyncScrollBar(hwnd, s);
-  return result;
-}
-
 }  // namespace
 
 void RegisterListBoxClass() {
-  RegisterControlWindowClass("LISTBOX", &ControlWindowProc<TListState, NewState, HandleMessage>, IDC_ARROW);
+  RegisterControlWindowClass("LISTBOX", &ControlWindowProc<TListState, NewState, WindowMessage, SyncScrollBar>,
+                             IDC_ARROW);
 }

@@ -88,6 +88,20 @@ double OpacityOf(const Window& w) {
   return w.layered.alpha / 255.0;
 }
 
+// Without a window manager nothing keeps stay-on-top windows above a window just raised: they are
+// raised again, the lowest first, so that they keep their own order.
+void RaiseTopmostNativeWindows() {
+  std::vector<HWND> topmost;
+  EnumWindows(
+      [](HWND top, LPARAM list) -> BOOL {
+        if ((GetWindowLong(top, GWL_EXSTYLE) & WS_EX_TOPMOST) && qtwin::HasNativeWindow(Key(top)))
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(top);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&topmost));
+  for (auto t = topmost.rbegin(); t != topmost.rend(); ++t) qtwin::RaiseNativeWindow(Key(*t));
+}
+
 // Brings the native window in line with the window: made, placed, shaped, shown or hidden, or
 // destroyed with it.
 void ApplyToNative(HWND hwnd) {
@@ -111,10 +125,13 @@ void ApplyToNative(HWND hwnd) {
   qtwin::SetNativeShape(key, shaped, shape);
   qtwin::SetNativeOpacity(key, OpacityOf(*w));
   bool active = GetActiveWindow() == hwnd;
+  bool topmost = w->exStyle & WS_EX_TOPMOST;
   w.reset();
   PresentSurface(hwnd);
   qtwin::SetNativeVisible(key, true, active);
-  if (active) qtwin::RaiseNativeWindow(key);
+  if (!active) return;
+  qtwin::RaiseNativeWindow(key);
+  if (!topmost) RaiseTopmostNativeWindows();
 }
 
 }  // namespace

@@ -319,6 +319,7 @@ TEST_F(PrintJobRun, PagesThreeToFiveReportProgressOutOfThreeAndMakeThreePages) {
   const std::vector<std::array<int32_t, 3>> expected = {{1, 1, 3}, {2, 1, 3}, {3, 1, 3}};
   EXPECT_EQ(seen.Calls, expected);
   EXPECT_EQ(PdfInfo(Output, "Pages"), "3");
+  EXPECT_EQ(InkOfPage(Output, 1, 30, 250).Left, -1);  // an empty bitmap prints a white page
 }
 
 TEST_F(PrintJobRun, AnAbortedOrFailingJobLeavesNoDocumentAndAFreePrinter) {

@@ -16,6 +16,7 @@
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/PJForm.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Printers.h"
@@ -240,27 +241,74 @@ TEST_F(SaveCopyPrint, CopiedPictureEqualsTheWindowsPictureAndTheSavedOne) {
   EXPECT_LT(worst, 80);
 }
 
-// The simulation window goes onto A4 (210 x 297 mm) inside 10 mm margins: 190 mm wide from
-// 10 mm, at the top, as high as its proportions make it.
-TEST_F(SaveCopyPrint, PrintActiveMakesOnePageWithThePictureInsideTenMillimetreMargins) {
-  const std::string pdf = Saved + "/active.pdf";
-  setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
-  QueueKeys("\r");  // the print dialog's OK
-  HovedForm->ActionSkrivUtExecute(nullptr);
-  Application->ProcessMessages();
-  unsetenv("TARVOLIN_PRINT_FILE");
-  ASSERT_TRUE(fs::exists(pdf));
-  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+// What the screen shows of the window is its picture; with EntireWindow the thin border comes
+// along; without a window to copy the job's bitmap is white.
+TEST_F(SaveCopyPrint, PrintJobCopiesItsWindowFromTheScreen) {
+  TFormPrintJob* job = Window->FormPrintJob1;
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->Control(), Window);
+  TBitmap* picture = Window->FPicture.get();
+  struct Case {
+    bool entire;
+    int32_t width, height, dx, dy;
+  } cases[] = {
+      {false, Window->ClientWidth(), Window->ClientHeight(), 0, 0},
+      {true, Window->Width(), Window->Height(), (Window->Width() - Window->ClientWidth()) / 2,
+       (Window->Height() - Window->ClientHeight()) / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entire ? "entire window" : "client area");
+    job->SetEntireWindow(c.entire);
+    job->RefreshBitmap();
+    ASSERT_EQ(job->Bitmap()->Width(), c.width);
+    ASSERT_EQ(job->Bitmap()->Height(), c.height);
+    int32_t differing = 0;
+    for (int32_t y = 0; y < picture->Height(); ++y)
+      for (int32_t x = 0; x < picture->Width(); ++x)
+        differing += PixelOf(job->Bitmap(), x + c.dx, y + c.dy) != PixelOf(picture, x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  job->SetEntireWindow(false);
+  job->SetControl(nullptr);
+  EXPECT_EQ(PixelOf(job->Bitmap(), 5, 5), (Rgb{255, 255, 255}));
+  job->SetControl(Window);
+}
 
-  constexpr int dpi = 100;
-  const double pixelsPerMm = dpi / 25.4;
-  const double heightMm = 190.0 * Window->ClientHeight() / Window->ClientWidth();
-  // The picture's background (0xF8EEE7) is grey 237 on the white page.
-  const TInk ink = InkOfPage(pdf, 1, dpi, 250);
-  EXPECT_NEAR(ink.Left, 10 * pixelsPerMm, 2);
-  EXPECT_NEAR(ink.Top, 10 * pixelsPerMm, 2);
-  EXPECT_NEAR(ink.Right + 1, 200 * pixelsPerMm, 2);
-  EXPECT_NEAR(ink.Bottom + 1, (10 + heightMm) * pixelsPerMm, 2);
+// Print Active prints the simulation window's client area, Print Screen the main window's, each
+// onto A4 (210 x 297 mm) inside 10 mm margins: 190 mm wide from 10 mm, at the top, as high as
+// its proportions make it (or 277 mm high and centred, were it taller than that).
+TEST_F(SaveCopyPrint, PrintActiveAndPrintScreenMakeOnePageWithTheWindowInsideTenMillimetreMargins) {
+  struct Case {
+    const char* name;
+    void (THovedForm::*action)(TObject*);
+    TControl* window;
+  } cases[] = {
+      {"Print Active", &THovedForm::ActionSkrivUtExecute, Window},
+      {"Print Screen", &THovedForm::ActionPrintScreenExecute, HovedForm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = Saved + "/" + c.name + ".pdf";
+    setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
+    QueueKeys("\r");  // the print dialog's OK
+    (HovedForm->*c.action)(nullptr);
+    Application->ProcessMessages();
+    unsetenv("TARVOLIN_PRINT_FILE");
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+
+    const double aspect = static_cast<double>(c.window->ClientHeight()) / c.window->ClientWidth();
+    const double width = std::min(190.0, 277 / aspect), left = 10 + (190 - width) / 2;
+    constexpr int dpi = 100;
+    constexpr double pixelsPerMm = dpi / 25.4;
+    // The picture's background (0xF8EEE7) is grey 237 on the white page, the main window's
+    // client grey or darker.
+    const TInk ink = InkOfPage(pdf, 1, dpi, 250);
+    EXPECT_NEAR(ink.Left, left * pixelsPerMm, 2);
+    EXPECT_NEAR(ink.Top, 10 * pixelsPerMm, 2);
+    EXPECT_NEAR(ink.Right + 1, (left + width) * pixelsPerMm, 2);
+    EXPECT_NEAR(ink.Bottom + 1, (10 + width * aspect) * pixelsPerMm, 2);
+  }
 }
 
 }  // namespace

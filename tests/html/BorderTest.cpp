@@ -4,40 +4,10 @@
 
 #include "html/HtmlStyles.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/html/CanvasPicture.h"
+#include "tests/html/DocumentFakes.h"
 
 namespace {
-
-// A white 32-bit picture in a memory context; pixels read as 0xRRGGBB.
-class TCanvasPicture {
- public:
-  TCanvasPicture(int w, int h) : W(w), H(h) {
-    Dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Bits = static_cast<uint32_t*>(bits);
-    std::memset(Bits, 0xFF, static_cast<size_t>(w) * h * 4);
-    Old = SelectObject(Dc, Bitmap);
-  }
-  ~TCanvasPicture() {
-    SelectObject(Dc, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(Dc);
-  }
-  uint32_t Pixel(int x, int y) const { return Bits[y * W + x] & 0xFFFFFF; }
-  HDC Dc;
-  int W, H;
-
- private:
-  HBITMAP Bitmap;
-  HGDIOBJ Old;
-  uint32_t* Bits;
-};
 
 constexpr uint32_t White = 0xFFFFFF;
 
@@ -118,6 +88,81 @@ TEST(BorderTest, DarkerColoursAndBevels) {
   EXPECT_EQ(p.Pixel(8, 4), 0u);         // dark right side
   EXPECT_EQ(p.Pixel(4, 8), 0u);         // dark bottom side
   EXPECT_EQ(p.Pixel(4, 4), White);
+}
+
+// 0xRRGGBB of a system colour.
+uint32_t System(int index) {
+  uint32_t c = GetSysColor(index);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+TEST(BorderTest, FormControlFramesAsPrinted) {
+  InitDisplayGlobals(24);
+  const uint32_t face = System(COLOR_BTNFACE), shadow = System(COLOR_BTNSHADOW), silver = 0xC0C0C0, yellow = 0xFFFF00;
+  struct Case {
+    const char* Name;
+    bool Raised, ButtonFace, Monochrome;
+    int DeviceBits;
+    uint32_t LeftTop, RightBottom, Inside;
+  };
+  const Case cases[] = {
+      {"raised button", true, true, false, 32, silver, shadow, face},
+      {"sunken edit", false, false, false, 32, shadow, silver, yellow},
+      {"monochrome asked of a colour device", true, true, true, 32, silver, shadow, face},
+      {"monochrome device", true, true, true, 1, 0x000000, 0x000000, yellow},
+  };
+  for (const Case& c : cases) {
+    TCanvasPicture p(12, 12, White, c.DeviceBits);
+    // Colours are 0x00BBGGRR: yellow is red and green.
+    DrawFormControlFrame(p.Dc, 1, 1, 11, 11, 0x00FFFF, c.ButtonFace, c.Monochrome, c.Raised);
+    EXPECT_EQ(p.Pixel(1, 6), c.LeftTop) << c.Name;
+    EXPECT_EQ(p.Pixel(6, 1), c.LeftTop) << c.Name;
+    EXPECT_EQ(p.Pixel(10, 6), c.RightBottom) << c.Name;
+    EXPECT_EQ(p.Pixel(6, 10), c.RightBottom) << c.Name;
+    EXPECT_EQ(p.Pixel(5, 5), c.Inside) << c.Name;
+  }
+  // The one-pixel monochrome frame is the ring of columns 1 and 10 and rows 1 and 10.
+  TCanvasPicture p(12, 12, White, 1);
+  DrawFormControlFrame(p.Dc, 1, 1, 11, 11, 0x00FFFF, false, true, false);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool outside = x == 0 || y == 0 || x == 11 || y == 11, ring = x == 1 || x == 10 || y == 1 || y == 10;
+      EXPECT_EQ(p.Pixel(x, y), outside ? White : ring ? 0u : yellow) << x << "," << y;
+    }
+}
+
+TEST(BorderTest, DocumentBevelsTakeTheDocumentsColours) {
+  InitDisplayGlobals(24);
+  const uint32_t shadow = System(COLOR_BTNSHADOW), highlight = System(COLOR_BTNHIGHLIGHT), silver = 0xC0C0C0;
+  struct Case {
+    const char* Name;
+    TFakeDocument Document;
+    int DeviceBits;
+    uint32_t Light, Dark;
+  };
+  const Case cases[] = {
+      {"white page", {false, 0xFFFFFF, false}, 32, silver, shadow},
+      {"grey page", {false, 0x808080, false}, 32, highlight, shadow},
+      {"page in the window colour", {false, static_cast<uint32_t>(clWindow), false}, 32, silver, shadow},
+      {"printing a grey page", {true, 0x808080, false}, 32, silver, shadow},
+      {"black on a monochrome printer", {true, 0x808080, true}, 1, 0x000000, 0x000000},
+      {"black asked of a colour printer", {true, 0x808080, true}, 32, silver, shadow},
+  };
+  for (Case c : cases) {
+    TCanvasPicture p(10, 10, White, c.DeviceBits);
+    DrawDocumentBevel(c.Document.AsDocument(), p.Dc, 1, 1, 8, 8, 1, true);
+    EXPECT_EQ(p.Pixel(1, 4), c.Light) << c.Name;  // left
+    EXPECT_EQ(p.Pixel(4, 1), c.Light) << c.Name;  // top
+    EXPECT_EQ(p.Pixel(8, 4), c.Dark) << c.Name;   // right
+    EXPECT_EQ(p.Pixel(4, 8), c.Dark) << c.Name;   // bottom
+    EXPECT_EQ(p.Pixel(4, 4), White) << c.Name;
+  }
+  // Sunken: the colours change sides.
+  TFakeDocument page;
+  TCanvasPicture p(10, 10);
+  DrawDocumentBevel(page.AsDocument(), p.Dc, 1, 1, 8, 8, 1, false);
+  EXPECT_EQ(p.Pixel(1, 4), shadow);
+  EXPECT_EQ(p.Pixel(8, 4), silver);
 }
 
 }  // namespace

@@ -1,6 +1,20 @@
 // The document model's answers, as a document without layout gives them.
+#include "tests/html/DocumentFakes.h"
+
 #include "html/HtmlDocument.h"
 
 int32_t SourcePositionToY(TSectionList*, int32_t sourcePosition) { return sourcePosition * 10; }
 TUrlTarget* FontObjUrlTarget(TFontObj* run) { return reinterpret_cast<TUrlTarget*>(run); }
 void ReportParseProgress(THtmlPageView*, int32_t) {}
+
+int32_t FakeDocumentCodePage = 0;
+void SetDocumentCodePage(THtmlPageView*, int32_t codePage) { FakeDocumentCodePage = codePage; }
+
+// A document of the drawing tests is a TFakeDocument.
+namespace {
+const TFakeDocument& Fake(TSectionList* document) { return *reinterpret_cast<const TFakeDocument*>(document); }
+}  // namespace
+
+bool DocumentPrinting(TSectionList* document) { return Fake(document).Printing; }
+uint32_t DocumentBackground(TSectionList* document) { return Fake(document).Background; }
+bool DocumentPrintMonochromeBlack(TSectionList* document) { return Fake(document).PrintMonochromeBlack; }

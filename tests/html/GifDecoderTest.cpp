@@ -6,6 +6,7 @@
 
 #include "html/GifAnimation.h"
 #include "html/GifDecoder.h"
+#include "tests/html/CanvasPicture.h"
 
 namespace {
 
@@ -353,8 +354,8 @@ TEST(GifAnimationTest, CopiesShareTheStripAndSingleFramesAreTold) {
   EXPECT_EQ(gif->CurrentFrame(), 1);
   EXPECT_EQ(copy->Strip, gif->Strip);
   copy.reset();
-  ASSERT_EQ(gif->Strip->Colors.Width, 3);
-  const uint8_t* px = gif->Strip->Colors.Row(0) + 3 * 2;
+  ASSERT_EQ(gif->Strip->Width(), 3);
+  const auto* px = static_cast<const uint8_t*>(gif->Strip->ScanLine(0)) + 3 * 2;
   EXPECT_EQ((px[2] << 16) | (px[1] << 8) | px[0], static_cast<int>(Blue));
 
   auto one = LoadAnimation(MakeGif(1, 1, {{0, 0, 1, 1, Uncompressed({0})}}), single);
@@ -363,6 +364,72 @@ TEST(GifAnimationTest, CopiesShareTheStripAndSingleFramesAreTold) {
   EXPECT_FALSE(one->Animated);
   EXPECT_FALSE(LoadAnimation(Bytes{'G', 'I', 'F'}, single));
   EXPECT_EQ(LoadGifFromFile("/no/such/picture.gif", single), nullptr);
+}
+
+// Frame 1: red 2 x 2 at (0, 0) with the disposal asked for; frame 2: 2 x 2 at (1, 1), its top-left
+// pixel index 3 (white, or transparent), the rest green. The screen is 4 x 4.
+Bytes OverlappingFrames(int disposal, bool transparent) {
+  const int t = transparent ? 3 : -1;
+  return MakeGif(4, 4,
+                 {{0, 0, 2, 2, Uncompressed({0, 0, 0, 0}), true, disposal, 10, t},
+                  {1, 1, 2, 2, Uncompressed({3, 1, 1, 1}), true, 0, 10, t}});
+}
+
+// What frame `frame` shows at screen pixel (x, y): on a transparent GIF the canvas (grey) shows
+// where nothing was drawn and where disposal 2 or 3 gave the area back; a GIF without
+// transparency starts black and keeps every earlier frame.
+uint32_t ExpectedFrame(int frame, int disposal, bool transparent, int x, int y) {
+  const uint32_t canvas = 0x808080, nothing = transparent ? canvas : Black;
+  const bool first = x < 2 && y < 2, second = x >= 1 && x < 3 && y >= 1 && y < 3;
+  const uint32_t firstShows = frame == 2 && transparent && disposal >= 2 ? canvas : Red;
+  if (frame == 2 && second) return x == 1 && y == 1 ? (transparent ? firstShows : White) : Green;
+  return first ? firstShows : nothing;
+}
+
+TEST(GifAnimationTest, FramesAreDrawnWithTheirDisposalAndTransparency) {
+  struct Case {
+    int Disposal;
+    bool Transparent;
+  };
+  const Case cases[] = {{1, true}, {2, true}, {3, true}, {0, false}, {2, false}};
+  for (const Case& c : cases) {
+    bool single = true;
+    auto gif = LoadAnimation(OverlappingFrames(c.Disposal, c.Transparent), single);
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->Transparent, c.Transparent);
+    for (int frame = 1; frame <= 2; ++frame) {
+      gif->SetCurrentFrame(frame);
+      TCanvasPicture canvas(9, 9, 0x808080);
+      gif->Draw(&canvas.Canvas, 0, 0, 8, 8);  // twice the size
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+          uint32_t expected =
+              x == 8 || y == 8 ? 0x808080 : ExpectedFrame(frame, c.Disposal, c.Transparent, x / 2, y / 2);
+          ASSERT_EQ(canvas.Pixel(x, y), expected) << "disposal " << c.Disposal << (c.Transparent ? " transparent" : "")
+                                                  << " frame " << frame << " at " << x << "," << y;
+        }
+      EXPECT_EQ(gif->TargetRect.right, 8);
+    }
+    // The first frame as a plain bitmap and its mask.
+    TBitmap* first = gif->GetMaskedBitmap();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Width(), 4);
+    EXPECT_EQ(first->Canvas()->Pixels(1, 1), static_cast<TColor>(RGB(255, 0, 0)));
+    if (c.Transparent) {
+      ASSERT_TRUE(gif->GetMask());
+      EXPECT_EQ(gif->GetMask()->Canvas()->Pixels(3, 3), clWhite);
+      EXPECT_EQ(gif->GetMask()->Canvas()->Pixels(0, 0), clBlack);
+    } else {
+      EXPECT_EQ(gif->GetMask(), nullptr);
+    }
+  }
+  // A hidden picture draws nothing.
+  bool single = true;
+  auto gif = LoadAnimation(OverlappingFrames(1, false), single);
+  gif->Visible = false;
+  TCanvasPicture canvas(4, 4, 0x808080);
+  gif->Draw(&canvas.Canvas, 0, 0, 4, 4);
+  EXPECT_EQ(canvas.Pixel(0, 0), 0x808080u);
 }
 
 }  // namespace

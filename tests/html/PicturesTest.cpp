@@ -155,25 +155,12 @@ TEST(PicturesTest, GdiPlusIsStartedOnceForAllCachesAndNeverActiveHere) {
 
 namespace {
 
-TDibData Mask(int w, int h, const char* rows) {
-  TDibData d;
-  d.Width = w;
-  d.Height = h;
-  d.BitCount = 1;
-  d.Colors = {0x000000, 0xFFFFFF};
-  d.Bits.assign(static_cast<size_t>(d.Stride()) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (rows[y * w + x] == '.') d.Row(y)[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  return d;
-}
-
 TEST(PicturesTest, RegionsCoverThePixelsThatDifferFromTheKey) {
   const char* rows =
       "#..#"
       "...."
       "##.#";
-  TDibData mask = Mask(4, 3, rows);
+  TDibData mask = Mask1(4, 3, rows);
   HRGN region = RegionFromDib(mask, nullptr, 0xFFFFFF);
   ASSERT_NE(region, nullptr);
   for (int y = 0; y < 3; ++y)
@@ -190,11 +177,11 @@ TEST(PicturesTest, RegionsCoverThePixelsThatDifferFromTheKey) {
   EXPECT_TRUE(PtInRegion(region, 17, 5));
   DeleteObject(region);
 
-  EXPECT_EQ(RegionFromDib(Mask(2, 2, "...."), nullptr, 0xFFFFFF), nullptr);
+  EXPECT_EQ(RegionFromDib(Mask1(2, 2, "...."), nullptr, 0xFFFFFF), nullptr);
 
   std::string tall;
   for (int y = 0; y < 2100; ++y) tall += ".#.";
-  region = RegionFromDib(Mask(3, 2100, tall.c_str()), nullptr, 0xFFFFFF);
+  region = RegionFromDib(Mask1(3, 2100, tall.c_str()), nullptr, 0xFFFFFF);
   EXPECT_TRUE(PtInRegion(region, 1, 5));
   EXPECT_TRUE(PtInRegion(region, 1, 2050));
   EXPECT_FALSE(PtInRegion(region, 0, 2050));

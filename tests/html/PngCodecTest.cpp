@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "html/PngCodec.h"
+#include "platform/classlib/Picture.h"
+#include "platform/runtime/FileUtils.h"
 
 namespace {
 
@@ -108,7 +111,7 @@ TEST(PngCodecTest, GreyAndPaletteDepths) {
     EXPECT_EQ(dib.Colors[5], 0x00FF00u);
     EXPECT_EQ(dib.Colors[10], 0x0000FFu);
     EXPECT_EQ(dib.Colors[12], 0xFF0000u);
-    EXPECT_FALSE(png.Transparent);
+    EXPECT_FALSE(png.Transparent());
   }
   {
     // 16-bit grey filtered with Sub reaches back two bytes; the high bytes are the indexes.
@@ -182,8 +185,8 @@ TEST(PngCodecTest, GammaTransparencyAndSplitData) {
   {
     TPNGImage png;
     Load(png, Simple(1, 1, 8, 2, {0, 1, 2, 3}, {Chunk("tRNS", {0, 10, 0, 20, 0, 30}), Chunk("tIME", {1, 2, 3})}));
-    EXPECT_TRUE(png.Transparent);
-    EXPECT_EQ(png.TransparentColor, 0x1E140Au);
+    EXPECT_TRUE(png.Transparent());
+    EXPECT_EQ(png.TransparentColor(), 0x1E140Au);
   }
   {
     // Three IDAT chunks are one data stream.
@@ -265,7 +268,7 @@ TEST(PngCodecTest, EveryPrefixOfAFileFailsCleanlyOrLoads) {
 TEST(PngCodecTest, SavedPicturesReadBackUnchanged) {
   {
     TPNGImage png;
-    TDibData& dib = png.Dib();
+    TDibData dib;
     dib.Width = 3;
     dib.Height = 2;
     dib.BitCount = 24;
@@ -275,6 +278,7 @@ TEST(PngCodecTest, SavedPicturesReadBackUnchanged) {
         uint8_t* p = dib.Row(y) + 3 * x;
         p[0] = static_cast<uint8_t>(x * 50), p[1] = static_cast<uint8_t>(y * 90), p[2] = 7;
       }
+    png.SetDib(dib);
     png.Chunks().Add(std::make_unique<TChunkTEXT>(&png.Chunks()));
     png.Chunks().Item(png.Chunks().Count() - 1)->SetType("tEXt");
     TMemoryStream s;
@@ -290,13 +294,14 @@ TEST(PngCodecTest, SavedPicturesReadBackUnchanged) {
   }
   {
     TPNGImage png;
-    TDibData& dib = png.Dib();
+    TDibData dib;
     dib.Width = 5;
     dib.Height = 1;
     dib.BitCount = 8;
     dib.Colors = {0x000000, 0x112233, 0xFFFFFF};
     dib.Bits.assign(dib.Stride(), 0);
     for (int x = 0; x < 5; ++x) dib.Row(0)[x] = static_cast<uint8_t>(x % 3);
+    png.SetDib(dib);
     TMemoryStream s;
     png.SaveToStream(s);
     s.SetPosition(0);
@@ -306,6 +311,55 @@ TEST(PngCodecTest, SavedPicturesReadBackUnchanged) {
     EXPECT_EQ(back.Dib().Colors[1], 0x112233u);
     for (int x = 0; x < 5; ++x) EXPECT_EQ(back.Dib().Row(0)[x], x % 3);
   }
+}
+
+void WriteFile(const std::string& name, const Bytes& bytes) {
+  TFileStream f(name, fmCreate);
+  f.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+TEST(PngCodecTest, PicturesReadAndWritePngFilesThroughTheCodec) {
+  PngCodecInitialization();
+  const std::string dir = "/tmp/html_png_" + std::to_string(getpid());
+  ForceDirectories(dir);
+  // 2 x 1, RGB: (200, 10, 20) and (0, 90, 255).
+  WriteFile(dir + "/two.png", Simple(2, 1, 8, 2, {0, 200, 10, 20, 0, 90, 255}));
+  WriteFile(dir + "/BIG.PNG", Simple(1, 1, 8, 0, {0, 77}));
+  WriteFile(dir + "/broken.png", Bytes{0x89, 'P', 'N', 'G', 0, 0, 0, 0});
+  {
+    TPicture picture;
+    picture.LoadFromFile(dir + "/two.png");
+    ASSERT_NE(picture.Graphic(), nullptr);
+    EXPECT_EQ(picture.Graphic()->ClassName(), "TPNGImage");
+    EXPECT_EQ(picture.Width(), 2);
+    EXPECT_EQ(picture.Height(), 1);
+    TCanvas* canvas = picture.Bitmap()->Canvas();
+    EXPECT_EQ(canvas->Pixels(0, 0), static_cast<TColor>(RGB(200, 10, 20)));
+    EXPECT_EQ(canvas->Pixels(1, 0), static_cast<TColor>(RGB(0, 90, 255)));
+
+    // Saved through the picture, the file is a PNG again and reads back the same.
+    picture.SaveToFile(dir + "/again.png");
+    TPicture back;
+    back.LoadFromFile(dir + "/again.png");
+    EXPECT_EQ(back.Graphic()->ClassName(), "TPNGImage");
+    EXPECT_EQ(back.Bitmap()->Canvas()->Pixels(1, 0), static_cast<TColor>(RGB(0, 90, 255)));
+  }
+  {
+    TPicture picture;
+    picture.LoadFromFile(dir + "/BIG.PNG");
+    EXPECT_EQ(picture.Bitmap()->Canvas()->Pixels(0, 0), static_cast<TColor>(RGB(77, 77, 77)));
+  }
+  {
+    TPicture picture;
+    try {
+      picture.LoadFromFile(dir + "/broken.png");
+      ADD_FAILURE() << "a damaged file loaded";
+    } catch (const EPNGImageException& e) {
+      EXPECT_NE(std::string(e.Message()).find("invalid file header"), std::string::npos);
+    }
+  }
+  for (const char* name : {"/two.png", "/BIG.PNG", "/broken.png", "/again.png"}) DeleteFile(dir + name);
+  RemoveDir(dir);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "tests/html/CanvasPicture.h"
 
 namespace {
 
@@ -148,6 +150,86 @@ TEST(SharedTest, TextIsMeasuredAndFittedInTheSelectedFont) {
   SelectObject(dc, old);
   DeleteObject(font);
   DeleteDC(dc);
+}
+
+TEST(SharedTest, WrappedTextBreaksBetweenWords) {
+  // The same lines written one by one with TextOutW, each a line height below the last.
+  auto useFont = [](TCanvasPicture& p) {
+    p.Canvas.Font()->SetName("Courier New");
+    p.Canvas.Font()->SetHeight(-16);
+    p.Canvas.Brush()->SetStyle(bsClear);
+    return p.Canvas.Handle();
+  };
+  TCanvasPicture wrapped(160, 80), expected(160, 80);
+  HDC dc = useFont(wrapped), reference = useFont(expected);
+  const int32_t fits = TextWidthW(dc, u"aaa bbb", 7);
+  SetTextAlign(dc, TA_BASELINE);
+  DrawWrappedTextW(&wrapped.Canvas, 0, 0, fits + 4, 80, u"aaa bbb ccc dd");
+  EXPECT_EQ(GetTextAlign(dc), TA_BASELINE);  // given back
+  TEXTMETRIC tm;
+  GetTextMetrics(reference, &tm);
+  TextOutW(reference, 0, 0, u"aaa bbb", 7);
+  TextOutW(reference, 0, tm.tmHeight, u"ccc dd", 6);
+  int inked = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 160; ++x) {
+      ASSERT_EQ(wrapped.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+      inked += expected.Pixel(x, y) != 0xFFFFFF;
+    }
+  EXPECT_GT(inked, 50);
+}
+
+TEST(SharedTest, FillsAndClipsKeepTheCanvasSettings) {
+  TCanvasPicture p(10, 10);
+  p.Canvas.Brush()->SetColor(clBlue);
+  p.Canvas.Brush()->SetStyle(bsClear);
+  FillRectColor(&p.Canvas, 2, 2, 5, 4, clRed);
+  EXPECT_EQ(p.Pixel(2, 2), 0xFF0000u);
+  EXPECT_EQ(p.Pixel(4, 3), 0xFF0000u);
+  EXPECT_EQ(p.Pixel(5, 3), 0xFFFFFFu);
+  EXPECT_EQ(p.Canvas.Brush()->Color(), clBlue);
+  EXPECT_EQ(p.Canvas.Brush()->Style(), bsClear);
+
+  // Clipping within an earlier clip (device columns 0 .. earlier - 1); when printing the rectangle
+  // is scaled to the device: (3, 3, 8, 8) at two device pixels a unit is (6, 6, 16, 16).
+  struct Case {
+    bool Printing;
+    int Earlier;
+    std::vector<POINT> Inside, Outside;
+  };
+  const Case cases[] = {{false, 5, {{3, 3}, {4, 7}}, {{5, 5}, {2, 5}, {4, 8}}},
+                        {true, 12, {{6, 6}, {11, 15}}, {{5, 6}, {12, 10}, {11, 16}}}};
+  for (const Case& c : cases) {
+    TCanvasPicture page(20, 20);
+    HDC dc = page.Canvas.Handle();
+    HRGN earlier = CreateRectRgn(0, 0, c.Earlier, 20);
+    SelectClipRgn(dc, earlier);
+    DeleteObject(earlier);
+    if (c.Printing) {
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, 1, 1, nullptr);
+      SetViewportExtEx(dc, 2, 2, nullptr);
+    }
+    HRGN oldRegion = nullptr, newRegion = nullptr;
+    SetClipToRect(&page.Canvas, RECT{3, 3, 8, 8}, c.Printing, oldRegion, newRegion);
+    ASSERT_TRUE(oldRegion);
+    HBRUSH black = CreateSolidBrush(0);
+    RECT all{0, 0, 20, 20};
+    FillRect(dc, &all, black);
+    DeleteObject(black);
+    for (POINT q : c.Inside) EXPECT_EQ(page.Pixel(q.x, q.y), 0u) << q.x << "," << q.y;
+    for (POINT q : c.Outside) EXPECT_EQ(page.Pixel(q.x, q.y), 0xFFFFFFu) << q.x << "," << q.y;
+    SelectClipRgn(dc, oldRegion);
+    DeleteObject(oldRegion);
+    DeleteObject(newRegion);
+  }
+  // Without an earlier clip there is no old region.
+  TCanvasPicture plain(4, 4);
+  HRGN oldRegion = nullptr, newRegion = nullptr;
+  SetClipToRect(&plain.Canvas, RECT{1, 1, 2, 2}, false, oldRegion, newRegion);
+  EXPECT_EQ(oldRegion, nullptr);
+  SelectClipRgn(plain.Canvas.Handle(), nullptr);
+  DeleteObject(newRegion);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
+#include "tests/html/DocumentFakes.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class TokenizerTest : public ::testing::Test {
   }
   void TearDown() override {
     Reader().OnInclude = nullptr;
+    Reader().OnMeta = nullptr;
     Reader().IDList = nullptr;
     PropStack->Clear();
   }
@@ -340,6 +342,77 @@ TEST_F(TokenizerTest, IdsGoIntoTheDocumentsList) {
   ids.AddChPosObject("TOP", 3);
   EXPECT_EQ(ids.Count(), 2);
   EXPECT_EQ(dynamic_cast<TChPosObj*>(ids.Objects(ids.IndexOf("TOP")))->SourcePosition, 3);
+}
+
+// Reads a whole page the way the parser meets META tags; the text of every text symbol joined.
+std::u16string ReadWithMeta(const std::string& bytes, THtmlPageView* viewer) {
+  PropStack->Clear();
+  PropStack->Add(new TProperties);
+  InitTokenizer(bytes);
+  NextChar();
+  NextSymbol();
+  std::u16string text;
+  for (int guard = 0; guard < 1000 && Reader().Sy != EofSy; ++guard) {
+    if (Reader().Sy == MetaSy) {
+      ParseMeta(viewer);  // reads the next symbol
+      continue;
+    }
+    if (Reader().Sy == TextSy) text += Token->GetString();
+    NextSymbol();
+  }
+  return text;
+}
+
+TEST_F(TokenizerTest, MetaCharsetsSwitchTheTextThatFollows) {
+  int viewerObject = 0;
+  auto* viewer = reinterpret_cast<THtmlPageView*>(&viewerObject);
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three kanji
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::u16string Text;
+    int32_t CodePage;  // told to the viewer; 0 when it is told nothing
+  };
+  const Case cases[] = {
+      {"Shift-JIS",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"><p>" + Encode("SHIFT_JIS", japanese),
+       u"\u65E5\u672C\u8A9E", 932},
+      {"Windows-1252", "<META HTTP-EQUIV=content-type CONTENT='text/html; charset=windows-1252'>caf\xE9 \x80",
+       u"caf\u00E9 \u20AC", 1252},
+      {"Windows-1251", "<meta http-equiv=content-type content='text/html; charset=windows-1251'>\xCF\xF0\xE8",
+       u"\u041F\u0440\u0438", 1251},
+      {"UTF-8", "<meta http-equiv=content-type content='text/html; charset=UTF-8'>caf\xC3\xA9", u"caf\u00E9", 65001},
+      {"EUC-JP", "<meta http-equiv=content-type content='text/html; charset=euc-jp'>" + Encode("EUC-JP", japanese),
+       u"\u65E5\u672C\u8A9E", 932},
+      {"byte-order mark first", "\xEF\xBB\xBF<meta http-equiv=content-type content='charset=windows-1251'>caf\xC3\xA9",
+       u"caf\u00E9", 0},
+      {"a name, not a content type", "<meta name=content-type content='charset=windows-1251'>\xCF", u"\u00CF", 0},
+      {"an unknown charset", "<meta http-equiv=content-type content='charset=klingon'>\xE9", u"\u00E9", 1252},
+  };
+  for (const Case& c : cases) {
+    FakeDocumentCodePage = 0;
+    EXPECT_EQ(ReadWithMeta(c.Bytes, viewer), c.Text) << c.Name;
+    EXPECT_EQ(FakeDocumentCodePage, c.CodePage) << c.Name;
+  }
+
+  // A second EUC-JP declaration does not convert the page again.
+  const std::string twice = "<meta http-equiv=content-type content='charset=euc-jp'>" + Encode("EUC-JP", japanese) +
+                            "<meta http-equiv=content-type content='charset=x-euc-jp'>" + Encode("EUC-JP", japanese);
+  EXPECT_EQ(ReadWithMeta(twice, viewer), u"\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E");
+
+  // Without a viewer the charset is not taken, but a handler still hears of every tag.
+  std::vector<std::string> heard;
+  Reader().OnMeta = [&heard](THtmlPageView* sender, const std::string& httpEq, const std::string& name,
+                             const std::string& content) {
+    heard.push_back((sender ? "viewer " : "none ") + httpEq + "|" + name + "|" + content);
+  };
+  FakeDocumentCodePage = 0;
+  EXPECT_EQ(ReadWithMeta("<meta http-equiv=content-type content='charset=windows-1251'>\xCF", nullptr), u"\u00CF");
+  EXPECT_EQ(FakeDocumentCodePage, 0);
+  ReadWithMeta("<meta name=author content=Kari><meta http-equiv=refresh content=5>", viewer);
+  const std::vector<std::string> expected = {"none content-type||charset=windows-1251", "viewer |author|Kari",
+                                             "viewer refresh||5"};
+  EXPECT_EQ(heard, expected);
 }
 
 }  // namespace

@@ -6,43 +6,26 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/UserInput.h"
+#include "tests/platform/classlib/ControlTestKit.h"
 
 namespace {
 
-void Pump() { Application->ProcessMessages(); }
+using control_test::Press;
+using control_test::Pump;
 
-void Press(int key, uint32_t character = 0) {
-  DeliverKeyInput(key, true, character);
-  DeliverKeyInput(key, false);
-  Pump();
-}
+void AltDown() { control_test::Chord({VK_MENU}, VK_DOWN); }
 
-void AltDown() {
-  DeliverKeyInput(VK_MENU, true);
-  Press(VK_DOWN);
-  DeliverKeyInput(VK_MENU, false);
-  Pump();
-}
-
-class ComboBoxTest : public ::testing::Test {
+class ComboBoxTest : public control_test::OneControlTest<TComboBox> {
  protected:
   void SetUp() override {
-    InitializeForms();
-    Form = TCustomForm::Create<TForm>(Application);
-    Form->SetBounds(40, 40, 320, 260);
-    Combo = new TComboBox(Form);
-    Combo->SetParent(Form);
-    Combo->SetBounds(10, 10, 150, 21);
+    Combo = PlaceControl(320, 260, 150, 21);
     for (const char* s : {"Red", "Green", "Blue", "Cyan", "Magenta", "Yellow"}) Combo->Items()->Add(s);
     Combo->OnChange = [this](TObject*) { Log.push_back("change " + Combo->Text()); };
     Combo->OnSelect = [this](TObject*) { Log.push_back("select " + Combo->Text()); };
     Combo->OnDropDown = [this](TObject*) { Log.push_back("drop"); };
     Combo->OnCloseUp = [this](TObject*) { Log.push_back("close"); };
-    Form->Show();
-    Combo->SetFocus();
-    Pump();
+    ShowFocused(Combo);
   }
-  void TearDown() override { FinalizeForms(); }
 
   // The middle of item `index` of the dropped list, in the combo box's client coordinates.
   POINT ListItem(int index) {
@@ -55,7 +38,6 @@ class ComboBoxTest : public ::testing::Test {
     return p;
   }
 
-  TForm* Form = nullptr;
   TComboBox* Combo = nullptr;
   std::vector<std::string> Log;
 };
@@ -157,12 +139,7 @@ TEST(ComboBoxWindowTest, NotificationsComeInTheOrderOfTheUsersActions) {
   RegisterComboBoxClass();
   std::vector<UINT> codes;
   gCodes = &codes;
-  WNDCLASS wc;
-  wc.lpfnWndProc = RecordingParent;
-  wc.lpszClassName = "ComboTestParent";
-  RegisterClass(wc);
-  HWND parent = CreateWindowEx(0, "ComboTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND parent = control_test::CreateTestParent("ComboTestParent", RecordingParent, 200, 200);
   HWND combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 5, 5, 120, 200, parent,
                               reinterpret_cast<HMENU>(4), nullptr, nullptr);
   RECT r{};

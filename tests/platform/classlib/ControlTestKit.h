@@ -1,8 +1,10 @@
-// What the control tests share: a fresh application per test, and the user's keys and clicks
-// delivered as the window system would deliver them.
+// What the control tests share: a fresh application per test, the user's keys and clicks
+// delivered as the window system would deliver them, and a form holding the control under test.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 #include "platform/classlib/Forms.h"
 #include "platform/user/UserInput.h"
@@ -16,11 +18,13 @@ class ControlTestBase : public ::testing::Test {
     DeliverKeyInput(key, true, character);
     DeliverKeyInput(key, false);
   }
-  static void PressWithAlt(int key, uint32_t character) {
-    DeliverKeyInput(VK_MENU, true);
+  // A key pressed while `modifier` (VK_SHIFT, VK_CONTROL, VK_MENU) is held.
+  static void PressWith(int modifier, int key, uint32_t character = 0) {
+    DeliverKeyInput(modifier, true);
     Press(key, character);
-    DeliverKeyInput(VK_MENU, false);
+    DeliverKeyInput(modifier, false);
   }
+  static void PressWithAlt(int key, uint32_t character) { PressWith(VK_MENU, key, character); }
   // A left click at a point of the control's client area.
   static void ClickAt(TWinControl* control, int x, int y) { Drag(control, {x, y}, {x, y}); }
   static void Drag(TWinControl* control, POINT from, POINT to) {
@@ -40,3 +44,62 @@ class ControlTestBase : public ::testing::Test {
     return form;
   }
 };
+
+// The tests of the standard control windows handle what each key causes as it is pressed.
+namespace control_test {
+
+// Drains the queue, as the application's loop does between the user's actions.
+inline void Pump() { Application->ProcessMessages(); }
+
+// A key pressed and released, and all it causes handled.
+inline void Press(int key, uint32_t character = 0) {
+  DeliverKeyInput(key, true, character);
+  DeliverKeyInput(key, false);
+  Pump();
+}
+
+// Holds the modifiers ({VK_SHIFT, VK_CONTROL}...) while the key goes in.
+inline void Chord(std::initializer_list<int> modifiers, int key, uint32_t character = 0) {
+  for (int m : modifiers) DeliverKeyInput(m, true);
+  Press(key, character);
+  for (int m : modifiers) DeliverKeyInput(m, false);
+  Pump();
+}
+
+// A fresh application and a form at (40, 40) of the given size with one control of type T at
+// (10, 10): the test sets the control up, then shows the form with the control focused.
+template <typename T>
+class OneControlTest : public ::testing::Test {
+ protected:
+  void TearDown() override { FinalizeForms(); }
+
+  T* PlaceControl(int formWidth, int formHeight, int width, int height) {
+    InitializeForms();
+    Form = TCustomForm::Create<TForm>(Application);
+    Form->SetBounds(40, 40, formWidth, formHeight);
+    auto* control = new T(Form);
+    control->SetParent(Form);
+    control->SetBounds(10, 10, width, height);
+    return control;
+  }
+  void ShowFocused(TWinControl* control) {
+    Form->Show();
+    control->SetFocus();
+    Pump();
+  }
+
+  TForm* Form = nullptr;
+};
+
+// A shown popup window of a class of its own (registered here) whose procedure watches what
+// the control windows made its children tell it.
+inline HWND CreateTestParent(const char* className, WNDPROC proc, int width, int height) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClass(wc);
+  return CreateWindowEx(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                        nullptr);
+}
+
+}  // namespace control_test

@@ -12,24 +12,13 @@
 #include "platform/gdi/Text.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/UserInput.h"
+#include "tests/platform/classlib/ControlTestKit.h"
 
 namespace {
 
-void Pump() { Application->ProcessMessages(); }
-
-void Press(int key, uint32_t character = 0) {
-  DeliverKeyInput(key, true, character);
-  DeliverKeyInput(key, false);
-  Pump();
-}
-
-// Holds the modifiers while the keys go in: {VK_SHIFT, VK_CONTROL} and the key with its character.
-void Chord(std::initializer_list<int> modifiers, int key, uint32_t character = 0) {
-  for (int m : modifiers) DeliverKeyInput(m, true);
-  Press(key, character);
-  for (int m : modifiers) DeliverKeyInput(m, false);
-  Pump();
-}
+using control_test::Chord;
+using control_test::Press;
+using control_test::Pump;
 
 // Types UTF-8 text key by key; the key codes are ones no edit treats as a command.
 void Type(const std::string& text) {
@@ -68,25 +57,16 @@ struct TSel {
   }
 };
 
-class EditTest : public ::testing::Test {
+class EditTest : public control_test::OneControlTest<TEdit> {
  protected:
   void SetUp() override {
-    InitializeForms();
-    Form = TCustomForm::Create<TForm>(Application);
-    Form->SetBounds(40, 40, 320, 240);
-    Edit = new TEdit(Form);
-    Edit->SetParent(Form);
-    Edit->SetBounds(10, 10, 200, 21);
+    Edit = PlaceControl(320, 240, 200, 21);
     Edit->OnChange = [this](TObject*) { Changes.push_back(Edit->Text()); };
-    Form->Show();
-    Edit->SetFocus();
-    Pump();
+    ShowFocused(Edit);
   }
-  void TearDown() override { FinalizeForms(); }
 
   TSel Sel() { return {Edit->SelStart(), Edit->SelLength()}; }
 
-  TForm* Form = nullptr;
   TEdit* Edit = nullptr;
   std::vector<std::string> Changes;
 };
@@ -309,12 +289,7 @@ TEST(EditWindowTest, ItTellsItsParentAboutChangesAndFocusAndAsksItForColours) {
   RegisterEditClass();
   TParentLog log;
   gLog = &log;
-  WNDCLASS wc;
-  wc.lpfnWndProc = RecordingParent;
-  wc.lpszClassName = "EditTestParent";
-  RegisterClass(wc);
-  HWND parent = CreateWindowEx(0, "EditTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND parent = control_test::CreateTestParent("EditTestParent", RecordingParent, 200, 100);
   HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "EDIT", "start", WS_CHILD | WS_VISIBLE, 5, 5, 150, 24, parent,
                              reinterpret_cast<HMENU>(7), nullptr, nullptr);
   EXPECT_EQ(GetWindowText(edit), "start");

@@ -10,25 +10,12 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/UserInput.h"
+#include "tests/platform/classlib/ControlTestKit.h"
 
 namespace {
 
 // Each test gets a fresh application and screen.
-class FormsTest : public ::testing::Test {
- protected:
-  void SetUp() override { InitializeForms(); }
-  void TearDown() override { FinalizeForms(); }
-
-  static void Press(int key, uint32_t character = 0) {
-    DeliverKeyInput(key, true, character);
-    DeliverKeyInput(key, false);
-  }
-  static void PressWith(int modifier, int key) {
-    DeliverKeyInput(modifier, true);
-    Press(key);
-    DeliverKeyInput(modifier, false);
-  }
-};
+class FormsTest : public ControlTestBase {};
 
 // Watches a component and says when it is freed.
 class TWatcher : public TComponent {
@@ -263,6 +250,25 @@ TEST_F(FormsTest, ShortcutsReachActionsAndMenuItemsButNotWhenDisabled) {
   // The linked menu item follows the action.
   EXPECT_FALSE(form->SaveItem->Enabled());
   EXPECT_EQ(form->SaveItem->ShortCut(), ShortCut('S', ssCtrl));
+}
+
+TEST_F(FormsTest, TheMainFormsShortcutsWorkFromAnotherFormUnlessTheMainFormIsDisabled) {
+  TActionForm* main = nullptr;
+  Application->CreateForm(main);
+  main->Show();
+  auto* other = TCustomForm::Create<TDialogForm>(Application);
+  other->Show();
+  other->FocusControl(other->Edit1);
+  Application->ProcessMessages();
+  PressWith(VK_CONTROL, 'S');
+  Application->ProcessMessages();
+  EXPECT_EQ(main->Saves, 1);
+  // A modal form disables the main form: its shortcuts wait until the modal form is gone.
+  EnableWindow(main->Handle(), FALSE);
+  PressWith(VK_CONTROL, 'S');
+  Application->ProcessMessages();
+  EXPECT_EQ(main->Saves, 1);
+  EnableWindow(main->Handle(), TRUE);
 }
 
 TEST(ShortCutTextTest, TextAndShortcutsConvertBothWays) {

@@ -8,23 +8,13 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/UserInput.h"
+#include "tests/platform/classlib/ControlTestKit.h"
 
 namespace {
 
-void Pump() { Application->ProcessMessages(); }
-
-void Press(int key, uint32_t character = 0) {
-  DeliverKeyInput(key, true, character);
-  DeliverKeyInput(key, false);
-  Pump();
-}
-
-void Chord(int modifier, int key) {
-  DeliverKeyInput(modifier, true);
-  Press(key);
-  DeliverKeyInput(modifier, false);
-  Pump();
-}
+using control_test::Chord;
+using control_test::Press;
+using control_test::Pump;
 
 void ClickAt(HWND h, POINT p, int modifier = 0) {
   if (modifier) DeliverKeyInput(modifier, true);
@@ -35,21 +25,13 @@ void ClickAt(HWND h, POINT p, int modifier = 0) {
   Pump();
 }
 
-class ListBoxTest : public ::testing::Test {
+class ListBoxTest : public control_test::OneControlTest<TListBox> {
  protected:
   void SetUp() override {
-    InitializeForms();
-    Form = TCustomForm::Create<TForm>(Application);
-    Form->SetBounds(40, 40, 320, 260);
-    List = new TListBox(Form);
-    List->SetParent(Form);
-    List->SetBounds(10, 10, 150, 104);
+    List = PlaceControl(320, 260, 150, 104);
     List->OnClick = [this](TObject*) { Clicks.push_back(List->ItemIndex()); };
-    Form->Show();
-    List->SetFocus();
-    Pump();
+    ShowFocused(List);
   }
-  void TearDown() override { FinalizeForms(); }
 
   void Fill(std::initializer_list<const char*> items) {
     for (const char* i : items) List->Items()->Add(i);
@@ -61,7 +43,6 @@ class ListBoxTest : public ::testing::Test {
   }
   HWND H() { return List->Handle(); }
 
-  TForm* Form = nullptr;
   TListBox* List = nullptr;
   std::vector<int> Clicks;
 };
@@ -195,12 +176,7 @@ LRESULT MeasuringParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 TEST(ListBoxWindowTest, AnOwnerDrawnListAsksItsParentForTheHeightAndTheDrawing) {
   InitializeForms();
   RegisterListBoxClass();
-  WNDCLASS wc;
-  wc.lpfnWndProc = MeasuringParent;
-  wc.lpszClassName = "ListTestParent";
-  RegisterClass(wc);
-  HWND parent = CreateWindowEx(0, "ListTestParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND parent = control_test::CreateTestParent("ListTestParent", MeasuringParent, 200, 200);
   HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 0, 0, 100, 60, parent,
                              reinterpret_cast<HMENU>(3), nullptr, nullptr);
   EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 25);
@@ -264,7 +240,7 @@ TEST_F(ListBoxTest, ExtendedSelectionTakesShiftRangesAndControlToggles) {
   for (int i = 0; i < 6; ++i) selected.push_back(List->Selected(i));
   EXPECT_EQ(selected, (std::vector<bool>{false, true, false, true, false, true}));
   EXPECT_EQ(List->SelCount(), 3);
-  Chord(VK_SHIFT, VK_DOWN);  // from the focused item 2, a range from the anchor
+  Chord({VK_SHIFT}, VK_DOWN);  // from the focused item 2, a range from the anchor
   EXPECT_EQ(List->SelCount(), 2);
   EXPECT_TRUE(List->Selected(2));
   EXPECT_TRUE(List->Selected(3));

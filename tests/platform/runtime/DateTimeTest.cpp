@@ -228,10 +228,17 @@ TEST(DateTimeTest, FileDatesAreUnixTimesShownInLocalTime) {
   EXPECT_EQ(DateTimeToFileDate(utc + 1.0 / 24), 1700000000);
 }
 
+// The whole second on the precise clock Now reads; time() may read a coarse clock that lags it.
+time_t PreciseSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(DateTimeTest, NowFollowsTheClock) {
-  TDateTime before = FileDateToDateTime(time(nullptr));
+  TDateTime before = FileDateToDateTime(PreciseSeconds());
   TDateTime now = Now();
-  TDateTime after = FileDateToDateTime(time(nullptr)) + 1.0 / SecsPerDay;
+  TDateTime after = FileDateToDateTime(PreciseSeconds()) + 1.0 / SecsPerDay;
   EXPECT_GE(now, before);
   EXPECT_LE(now, after);
   EXPECT_EQ(Date(), static_cast<double>(static_cast<int64_t>(Now())));

@@ -1,0 +1,36 @@
+#include "app/Hjelp.h"
+
+#include "app/Main.h"
+#include "app/ResStrings.h"
+#include "html/HtmlViewUnit.h"
+#include "platform/runtime/Resources.h"
+
+THjelpform* Hjelpform = nullptr;
+
+void THjelpform::FormCreate(TObject*) { HjelpHTML = dynamic_cast<THtmlPageView*>(FindComponent("HjelpHTML")); }
+
+void THjelpform::FormShow(TObject*) {
+  SetCaption(LoadStr(sManualCaption));
+  SetBounds(Screen->Width() / 2 + 15, 55, Screen->Width() / 2 - 20, Screen->Height() / 2 + 220);
+}
+
+void THjelpform::FormClose(TObject*, TCloseAction&) { HovedForm->ActionBruksanvisning->SetEnabled(true); }
+
+void THjelpform::OpenManual() {
+  HovedForm->ActionBruksanvisning->SetEnabled(false);
+  if (HovedForm->LoadPage(HjelpHTML, ProgramFolder + LoadStr(sManualFile), LoadStr(sManualFile)))
+    Show();
+  else
+    HovedForm->ActionBruksanvisning->SetEnabled(true);
+}
+
+void THjelpform::RegisterHandlers(THandlerTable& table) {
+  table.Add("FormCreate", TNotifyEvent::Bind<&THjelpform::FormCreate>(this));
+  table.Add("FormShow", TNotifyEvent::Bind<&THjelpform::FormShow>(this));
+  table.Add("FormClose", TCloseEvent::Bind<&THjelpform::FormClose>(this));
+}
+
+void RegisterHjelpClasses() {
+  RegisterHtmlViewClasses();
+  RegisterClasses<THjelpform>();
+}

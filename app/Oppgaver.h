@@ -1,0 +1,29 @@
+// The activity window: a task sheet from the "Activities" folder, shown beside the simulations
+// on the right half of the screen, above the other windows.
+#pragma once
+
+#include <string>
+
+#include "platform/classlib/Forms.h"
+
+class THtmlPageView;
+
+class TOppgaveForm : public TForm {
+ public:
+  CLASS_INFO(TOppgaveForm, TForm)
+  using TForm::TForm;
+
+  THtmlPageView* OppgaveHTML = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void RegisterHandlers(THandlerTable& table) override;
+
+  // Loads the activity and shows the window; a file that cannot be loaded is reported and the
+  // window and the actions stay as they were.
+  void OpenActivity(const std::string& fileName);
+};
+
+extern TOppgaveForm* OppgaveForm;
+void RegisterOppgaverClasses();

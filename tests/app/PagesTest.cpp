@@ -1,0 +1,228 @@
+// The activity, manual and about windows of the running program, on the offscreen backend: where
+// the page windows stand, the actions they switch, load failures, printing an activity and the
+// about box's version line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Child.h"
+#include "app/Hjelp.h"
+#include "app/Interf.h"
+#include "app/Interf3d.h"
+#include "app/Main.h"
+#include "app/Om.h"
+#include "app/Oppgaver.h"
+#include "html/HtmlParser.h"
+#include "html/HtmlViewUnit.h"
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/Printers.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/user/UserInput.h"
+#include "skin/skMessages.h"
+#include "skin/skSkinCtrls.h"
+#include "tests/PdfProbe.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Notes each message and answers it as OK at once.
+class TNotingMessage : public TskSkinMessage {
+ public:
+  using TskSkinMessage::TskSkinMessage;
+  std::vector<std::string> Shown;
+  int32_t MessageDlg(const std::string& message, TMsgDlgType, TMsgDlgButtons, int32_t) override {
+    Shown.push_back(message);
+    return mrOk;
+  }
+};
+
+void Press(int key, uint32_t character = 0) {
+  DeliverKeyInput(key, true, character);
+  DeliverKeyInput(key, false);
+}
+
+class PagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitializeForms();
+    HtmlParserInitialization();
+    RegisterMainClasses();
+    RegisterSkinCtrlsClasses();
+    RegisterInterfClasses();
+    RegisterInterf3dClasses();
+    Application->CreateForm(HovedForm);
+    Application->CreateForm(Hjelpform);
+    Application->CreateForm(InterferensForm2D);
+    Application->CreateForm(InterferensForm3D);
+    Application->CreateForm(OppgaveForm);
+    Messages = new TNotingMessage(HovedForm);
+    HovedForm->skSkinMessage1 = Messages;
+    HovedForm->Show();
+    Application->ProcessMessages();
+  }
+  static void TearDownTestSuite() {
+    FinalizeForms();
+    FinalizePrinters();
+    HtmlParserFinalization();
+  }
+  void SetUp() override {
+    Folder = CreateTempDir("pages-test-");
+    ProgramFolder = IncludeTrailingPathDelimiter(Folder);
+    Messages->Shown.clear();
+  }
+  void TearDown() override {
+    if (OppgaveForm->Visible()) OppgaveForm->Close();
+    if (Hjelpform->Visible()) Hjelpform->Close();
+    HovedForm->ActionFjernAlleExecute(nullptr);
+    Application->ProcessMessages();
+    fs::remove_all(Folder);
+  }
+  std::string Write(const std::string& name, const std::string& html) {
+    const std::string file = ProgramFolder + name;
+    std::ofstream(file, std::ios::binary) << html;
+    return file;
+  }
+  static TRect Bounds(TCustomForm* form) { return form->BoundsRect(); }
+  // The right half of the screen from y = 55, 20 pixels narrower than half the screen.
+  static TRect RightHalf(int32_t height) {
+    const int32_t w = Screen->Width();
+    return {w / 2 + 15, 55, w / 2 + 15 + w / 2 - 20, 55 + height};
+  }
+  struct TActivityActions {
+    bool Open, Print, Close;
+    bool operator==(const TActivityActions&) const = default;
+  };
+  static TActivityActions ActivityActions() {
+    return {HovedForm->ActionApneOppgaver->Enabled(), HovedForm->ActionPrintActivity->Enabled(),
+            HovedForm->ActionOppgaveLukk->Enabled()};
+  }
+
+  static inline TNotingMessage* Messages = nullptr;
+  std::string Folder;
+};
+
+constexpr char kActivity[] =
+    "<html><head><title>Task</title></head><body><h1>Path difference</h1>"
+    "<p>Measure &Delta;s.</p></body></html>";
+
+}  // namespace
+
+TEST_F(PagesTest, OpeningAndClosingAnActivitySwitchesTheWindowAndTheActions) {
+  const TActivityActions closed{true, false, false}, open{false, true, true};
+  EXPECT_EQ(ActivityActions(), closed);
+  for (bool byFrame : {false, true}) {
+    SCOPED_TRACE(byFrame ? "closed by its frame" : "closed by Activity Close");
+    const std::string file = Write("Task.htm", kActivity);
+    OppgaveForm->OpenActivity(file);
+    Application->ProcessMessages();
+    EXPECT_TRUE(OppgaveForm->Visible());
+    EXPECT_EQ(ActivityShown, 1);
+    EXPECT_EQ(ActivityActions(), open);
+    EXPECT_EQ(OppgaveForm->Caption(), "Task.htm");
+    EXPECT_EQ(OppgaveForm->OppgaveHTML->DocumentText(), "Path difference\nMeasure \xCE\x94s.");
+    EXPECT_EQ(Bounds(OppgaveForm), RightHalf(Screen->Height() * 2 / 3));
+    EXPECT_EQ(OppgaveForm->FormStyle(), fsStayOnTop);
+
+    if (byFrame)
+      PostMessage(OppgaveForm->Handle(), WM_CLOSE, 0, 0);
+    else
+      EXPECT_TRUE(HovedForm->ActionOppgaveLukk->Execute());
+    Application->ProcessMessages();
+    EXPECT_FALSE(OppgaveForm->Visible());
+    EXPECT_EQ(ActivityShown, 0);
+    EXPECT_EQ(ActivityActions(), closed);
+  }
+  EXPECT_TRUE(Messages->Shown.empty());
+}
+
+TEST_F(PagesTest, AnActivityThatCannotBeLoadedIsReportedAndNothingChanges) {
+  const std::string missing = ProgramFolder + "Missing.htm";
+  OppgaveForm->OpenActivity(missing);
+  Application->ProcessMessages();
+  EXPECT_EQ(Messages->Shown, std::vector<std::string>{"Error loading " + missing});
+  EXPECT_FALSE(OppgaveForm->Visible());
+  EXPECT_EQ(ActivityShown, 0);
+  EXPECT_EQ(ActivityActions(), (TActivityActions{true, false, false}));
+}
+
+TEST_F(PagesTest, TheManualOpensFromTheProgramFolderAndAMissingOneIsReported) {
+  EXPECT_TRUE(HovedForm->ActionBruksanvisning->Execute());
+  Application->ProcessMessages();
+  EXPECT_EQ(Messages->Shown, std::vector<std::string>{"Error loading Manual.htm"});
+  EXPECT_FALSE(Hjelpform->Visible());
+  EXPECT_TRUE(HovedForm->ActionBruksanvisning->Enabled());
+
+  // F1 still works once the manual is there.
+  Write("Manual.htm", "<h1>Tarvolin</h1><p>The manual.</p>");
+  EXPECT_TRUE(HovedForm->ActionBruksanvisning->Execute());
+  Application->ProcessMessages();
+  EXPECT_TRUE(Hjelpform->Visible());
+  EXPECT_EQ(Hjelpform->Caption(), "Manual");
+  EXPECT_EQ(Hjelpform->HjelpHTML->DocumentText(), "Tarvolin\nThe manual.");
+  EXPECT_EQ(Bounds(Hjelpform), RightHalf(Screen->Height() / 2 + 220));
+  EXPECT_FALSE(HovedForm->ActionBruksanvisning->Enabled());
+
+  Hjelpform->Close();
+  Application->ProcessMessages();
+  EXPECT_TRUE(HovedForm->ActionBruksanvisning->Enabled());
+  EXPECT_EQ(Messages->Shown.size(), 1u);
+}
+
+TEST_F(PagesTest, ANewSimulationLeavesThePageWindowsShownWhereTheyWere) {
+  Write("Manual.htm", "<p>The manual.</p>");
+  HovedForm->ActionBruksanvisning->Execute();
+  OppgaveForm->OpenActivity(Write("Task.htm", kActivity));
+  Application->ProcessMessages();
+  HovedForm->CreateSimulation(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(HovedForm->MDIChildCount(), 1);
+  EXPECT_TRUE(OppgaveForm->Visible());
+  EXPECT_TRUE(Hjelpform->Visible());
+  EXPECT_EQ(Bounds(OppgaveForm), RightHalf(Screen->Height() * 2 / 3));
+  EXPECT_EQ(Bounds(Hjelpform), RightHalf(Screen->Height() / 2 + 220));
+}
+
+TEST_F(PagesTest, PrintingAnActivityWritesItsTextInsideTheMargins) {
+  setenv("LC_PAPER", "C", 1);  // A4
+  const std::string pdf = ProgramFolder + "activity.pdf";
+  setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
+  Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(gdi::PdfPrinterName));
+  OppgaveForm->OpenActivity(Write("Task.htm", kActivity));
+  Application->ProcessMessages();
+  Press(VK_RETURN, '\r');  // confirms the print dialog
+  EXPECT_TRUE(HovedForm->ActionPrintActivity->Execute());
+  unsetenv("TARVOLIN_PRINT_FILE");
+  unsetenv("LC_PAPER");
+  ASSERT_TRUE(FileExists(pdf));
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  // The pages are pictures: the text shows as ink from the 2 cm margins (78.7 dots at 100 dpi).
+  const TInk ink = InkOfPage(pdf, 1, 100);
+  EXPECT_GE(ink.Left, 78);
+  EXPECT_LE(ink.Left, 84);
+  EXPECT_GE(ink.Top, 78);
+  EXPECT_LE(ink.Bottom, 160);
+}
+
+TEST_F(PagesTest, TheAboutBoxShowsTheProgramsVersionAndClosesWithOk) {
+  {
+    std::unique_ptr<TAboutBox> box(TCustomForm::Create<TAboutBox>(nullptr));
+    EXPECT_EQ(box->Caption(), "About Tarvolin");
+    EXPECT_EQ(box->skSkinStdLabel2->Caption(), "version 2.2.1.0");
+    EXPECT_EQ(box->ClientWidth(), 396);
+    EXPECT_EQ(box->ClientHeight(), 229);
+    TGraphic* picture = box->ProgramIcon->Picture()->Graphic();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 200);
+    EXPECT_EQ(picture->Height(), 150);
+  }
+  const int32_t forms = Screen->FormCount();
+  Press(VK_RETURN, '\r');
+  EXPECT_TRUE(HovedForm->ActionOm->Execute());
+  Application->ProcessMessages();
+  EXPECT_EQ(Screen->FormCount(), forms);
+}
