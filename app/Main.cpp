@@ -233,18 +233,18 @@ void THovedForm::RefreshOlderSimulations() {
   }
 }
 
-void THovedForm::HidePageWindows() {
+void THovedForm::HidePageWindows(bool manualToo) {
   if (ActivityShown) OppgaveForm->Hide();
-  if (!ActionBruksanvisning->Enabled()) Hjelpform->Hide();
+  if (manualToo && !ActionBruksanvisning->Enabled()) Hjelpform->Hide();
 }
 
-void THovedForm::ShowPageWindows() {
+void THovedForm::ShowPageWindows(bool manualToo) {
   if (ActivityShown) OppgaveForm->Show();
-  if (!ActionBruksanvisning->Enabled()) Hjelpform->Show();
+  if (manualToo && !ActionBruksanvisning->Enabled()) Hjelpform->Show();
 }
 
 TChildForm* THovedForm::CreateSimulation(bool is2D) {
-  HidePageWindows();
+  HidePageWindows(is2D);
   Application->ProcessMessages();
   MakeRoomForSimulation();
   Application->ProcessMessages();
@@ -258,7 +258,7 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
   else
     RenderSimulation3D(child);
   child->SetFocus();
-  ShowPageWindows();
+  ShowPageWindows(is2D);
   return child;
 }
 

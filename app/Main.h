@@ -111,9 +111,9 @@ class THovedForm : public TForm {
   void RetileSimulations();
   void RefreshOlderSimulations();
   // The activity and manual windows stay on top, so they step aside while a new simulation takes
-  // its clean copy from the screen.
-  void HidePageWindows();
-  void ShowPageWindows();
+  // its clean copy from the screen; a 3D simulation moves only the activity window.
+  void HidePageWindows(bool manualToo);
+  void ShowPageWindows(bool manualToo);
   // The active simulation window while it still has its picture, else null.
   TChildForm* ActiveSimulation() const;
   // Prints what a window's print job copies from the screen, after the print dialog.

@@ -5,6 +5,7 @@
 #include "html/HtmlShared.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/user/User.h"
 
 // ---- ThtBitmap ----
 
@@ -97,7 +98,9 @@ bool TGIFImage::StepAnimation(uint32_t now) {
   return true;
 }
 
-bool TGIFImage::StepAnimation() { return StepAnimation(GetTickCount()); }
+void TGIFImage::StepAnimation(HWND paintPanel) {
+  if (StepAnimation(GetTickCount())) InvalidateRect(paintPanel, &TargetRect, true);
+}
 
 void TGIFImage::SetCurrentFrame(int32_t n) {
   if (n == FCurrentFrame) return;

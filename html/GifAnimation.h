@@ -64,8 +64,8 @@ class TGIFImage : public TPersistent {
   bool Animate() const { return FAnimating; }
   // One timer tick at the given time; true when another frame is now shown.
   bool StepAnimation(uint32_t now);
-  // One timer tick now.
-  bool StepAnimation();
+  // One timer tick now; another frame invalidates the picture's last place on the panel.
+  void StepAnimation(HWND paintPanel);
   void SetCurrentFrame(int32_t n);
   int32_t CurrentFrame() const { return FCurrentFrame; }
   // The source rectangle of the current frame in the strip.

@@ -21,10 +21,12 @@
 #include "html/PngCodec.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/BmpFile.h"
+#include "platform/classlib/Forms.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/runtime/Resources.h"
 #include "platform/runtime/Streams.h"
 #include "platform/user/User.h"
 
@@ -796,13 +798,42 @@ void TStringBitmapList::PurgeCache() {
   }
 }
 
+TBitmap* PendingImageBitmap = nullptr;
+TBitmap* MissingImageBitmap = nullptr;
+TBitmap* MissingImageMask = nullptr;
+
+namespace {
+TBitmap* BitmapResource(int id) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromResourceID(HInstance, id);
+  return bitmap.release();
+}
+}  // namespace
+
 void HtmlSharedInitialization() {
-  if (!PendingImageStream) PendingImageStream = new TMemoryStream;
+  FreeSharedImages();
+  HDC screen = GetDC(nullptr);
+  InitDisplayGlobals(GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES));
+  ReleaseDC(nullptr, screen);
+  PendingImageBitmap = BitmapResource(1002);
+  MissingImageBitmap = BitmapResource(1001);
+  MissingImageMask = BitmapResource(1005);
+  if (Screen) {
+    Screen->SetCursors(LinkCursor, LoadCursor(HInstance, MAKEINTRESOURCE(1003).c_str()));
+    Screen->SetCursors(UpDownCursor, LoadCursor(HInstance, "UPDOWNCURSOR"));
+    Screen->SetCursors(UpOnlyCursor, LoadCursor(HInstance, "UPONLYCURSOR"));
+    Screen->SetCursors(DownOnlyCursor, LoadCursor(HInstance, "DOWNONLYCURSOR"));
+  }
+  PendingImageStream = new TMemoryStream;
 }
 
 void FreeSharedImages() {
   if (SharedPalette) DeleteObject(SharedPalette);
   SharedPalette = nullptr;
+  delete PendingImageBitmap;
+  delete MissingImageBitmap;
+  delete MissingImageMask;
+  PendingImageBitmap = MissingImageBitmap = MissingImageMask = nullptr;
   delete PendingImageStream;
   PendingImageStream = nullptr;
 }
@@ -1398,8 +1429,9 @@ TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h) {
   if (!source) return nullptr;  // GDI+ pictures cannot exist here
   auto result = std::make_unique<TBitmap>();
   result->Assign(source);
-  const int32_t width = source->Width() == 1 ? std::min(100, w) : source->Width();
-  const int32_t height = source->Height() == 1 ? std::min(100, h) : source->Height();
+  // A stripe asked for no width at all stays one pixel wide rather than becoming an empty picture.
+  const int32_t width = source->Width() == 1 ? std::clamp(w, 1, 100) : source->Width();
+  const int32_t height = source->Height() == 1 ? std::clamp(h, 1, 100) : source->Height();
   result->SetSize(width, height);
   result->Canvas()->StretchDraw(Rect(0, 0, width, height), source);
   return result.release();

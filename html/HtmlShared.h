@@ -346,6 +346,16 @@ inline int32_t PackSideBytes(uint8_t first, uint8_t second, uint8_t third, uint8
 }
 inline int32_t DibRowSize(int32_t bits) { return (bits + 31) / 32 * 4; }
 
+// Placeholders, loaded from the application's bitmap resources 1002, 1001 and 1005: a picture
+// that comes later, a picture that cannot be had, and the mask of the latter.
+class TBitmap;
+extern TBitmap* PendingImageBitmap;
+extern TBitmap* MissingImageBitmap;
+extern TBitmap* MissingImageMask;
+// The screen cursors of the viewer: over a link, and panning both ways, up only, down only.
+constexpr int16_t LinkCursor = 10101, UpDownCursor = 10103, UpOnlyCursor = 10104, DownOnlyCursor = 10105;
+
+// Takes the screen's depth, loads the placeholders and registers the cursors with the screen.
 void HtmlSharedInitialization();
 void FreeSharedImages();
 
@@ -408,7 +418,6 @@ void FillRectColor(TCanvas* canvas, int32_t left, int32_t top, int32_t right, in
 
 // ---- loading pictures ----
 
-class TBitmap;
 // A display-ready bitmap of BMP, JPEG or PNG data (nullptr for anything else or on any error).
 // transparency is in and out: a PNG with a transparent palette entry gives PngTransparency,
 // a JPEG NoTransparency; mask is the monochrome mask (white transparent) when there is one.

@@ -55,11 +55,7 @@ class TSelectSkinForm : public TCommonDialogForm {
 
 }  // namespace
 
-void TskSelectSkinDialog::SetSkinList(TskCompressedSkinList* value) {
-  if (FSkinList) FSkinList->RemoveFreeNotification(this);
-  FSkinList = value;
-  if (value) value->FreeNotification(this);
-}
+void TskSelectSkinDialog::SetSkinList(TskCompressedSkinList* value) { SetReference(FSkinList, value); }
 
 void TskSelectSkinDialog::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);

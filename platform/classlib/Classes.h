@@ -116,6 +116,14 @@ class TComponent : public TPersistent {
  protected:
   virtual void Notification(TComponent* component, TOperation operation);
   TPersistent* GetOwner() const override { return FOwner; }
+  // Points `field` at `component` (or at nothing), asking to be told when it is freed and no
+  // longer asking about the one it pointed at.
+  template <typename T>
+  void SetReference(T*& field, T* component) {
+    if (field) field->RemoveFreeNotification(this);
+    field = component;
+    if (component) component->FreeNotification(this);
+  }
   TComponentState FComponentState;
 
  private:

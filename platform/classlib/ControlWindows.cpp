@@ -86,34 +86,40 @@ int32_t WheelScrollLines(WPARAM wParam) {
   return -(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA) * static_cast<int32_t>(lines);
 }
 
-bool ScrollRequestTarget(UINT code, int32_t current, int32_t line, int32_t page, int32_t thumb, int32_t end,
-                         int32_t& target) {
+bool ScrollRequestTarget(UINT code, int32_t current, const TScrollSteps& steps, int32_t& target) {
   switch (code) {
     case SB_LINEUP:
-      target = current - line;
+      target = current - steps.Line;
       return true;
     case SB_LINEDOWN:
-      target = current + line;
+      target = current + steps.Line;
       return true;
     case SB_PAGEUP:
-      target = current - page;
+      target = current - steps.Page;
       return true;
     case SB_PAGEDOWN:
-      target = current + page;
+      target = current + steps.Page;
       return true;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      target = thumb;
+      target = steps.Thumb;
       return true;
     case SB_TOP:
-      target = 0;
+      target = steps.First;
       return true;
     case SB_BOTTOM:
-      target = end;
+      target = steps.Last;
       return true;
     default:
       return false;
   }
+}
+
+int32_t ScrollTrackPosition(HWND hwnd, int bar) {
+  SCROLLINFO info;
+  info.fMask = SIF_TRACKPOS;
+  GetScrollInfo(hwnd, bar, &info);
+  return info.nTrackPos;
 }
 
 void EndMouseDrag(UINT msg, bool& dragging) {

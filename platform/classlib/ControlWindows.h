@@ -1,6 +1,7 @@
 // What the standard control windows (EDIT, LISTBOX, COMBOBOX) share: their class registration,
 // the state each window keeps behind its first extra word, notifications and colour questions
-// to the window they report to, and painting into the DC a message brings or a paint DC.
+// to the window they report to, and painting into the DC a message brings or a paint DC; and
+// what a scroll bar's requests move a scrolled view to, for them and the class library's controls.
 #pragma once
 
 #include <cstdint>
@@ -68,11 +69,16 @@ LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer);
 
 // How many lines a turn of the mouse wheel (WM_MOUSEWHEEL's wParam) scrolls: down positive.
 int32_t WheelScrollLines(WPARAM wParam);
-// Where a scroll bar's request (WM_VSCROLL's code, and the thumb's place) moves a view that
-// starts at `current`: a line or a page either way, the thumb, the top (0) or the `end`; false
-// for requests that move nothing.
-bool ScrollRequestTarget(UINT code, int32_t current, int32_t line, int32_t page, int32_t thumb, int32_t end,
-                         int32_t& target);
+// The steps of a scrolled view, where its scroll bar's thumb is, and its first and last places.
+struct TScrollSteps {
+  int32_t Line, Page, Thumb, First, Last;
+};
+// Where a scroll bar's request (the code of WM_VSCROLL or WM_HSCROLL) moves a view that is at
+// `current`: a line or a page either way, the thumb, the first or the last place; false for
+// requests that move nothing.
+bool ScrollRequestTarget(UINT code, int32_t current, const TScrollSteps& steps, int32_t& target);
+// Where the user is dragging the thumb of a scroll bar (SB_HORZ, SB_VERT or SB_CTL).
+int32_t ScrollTrackPosition(HWND hwnd, int bar);
 // WM_LBUTTONUP ends a drag that `dragging` marks and lets the mouse go; WM_CAPTURECHANGED (the
 // mouse taken away) only ends it.
 void EndMouseDrag(UINT msg, bool& dragging);

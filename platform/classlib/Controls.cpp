@@ -271,11 +271,7 @@ void TControl::SetParentShowHint(bool value) {
   if (value && FParent) Perform(CM_PARENTSHOWHINTCHANGED);
 }
 
-void TControl::SetPopupMenu(TPopupMenu* menu) {
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
-  FPopupMenu = menu;
-  if (menu) menu->FreeNotification(this);
-}
+void TControl::SetPopupMenu(TPopupMenu* menu) { SetReference(FPopupMenu, menu); }
 
 void TControl::SetCursor(TCursor cursor) {
   if (cursor == FCursor) return;

@@ -633,7 +633,7 @@ void VScroll(HWND hwnd, TEditState& s, UINT code, int position) {
   TMeasureDC m(s.Font);
   int32_t page = VisibleLines(hwnd, s, LineHeight(m.DC()));
   int32_t first;
-  if (ScrollRequestTarget(code, s.FirstLine, 1, page, position, static_cast<int32_t>(s.Lines.size()), first))
+  if (ScrollRequestTarget(code, s.FirstLine, {1, page, position, 0, static_cast<int32_t>(s.Lines.size())}, first))
     ScrollTo(hwnd, s, first);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
+#include "platform/classlib/ControlWindows.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/Mask.h"
@@ -376,9 +377,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
   if (control == FActiveControl) return;
   if (control && (!ContainsControl(control) || control == this))
     throw EInvalidOperation("Invalid control for the form's active control");
-  if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
-  FActiveControl = control;
-  if (control) control->FreeNotification(this);
+  SetReference(FActiveControl, control);
   if (control && FActive && control->CanFocus()) ::SetFocus(control->Handle());
 }
 
@@ -400,9 +399,7 @@ void TCustomForm::SetFocusedControl(TWinControl* control) {
   if (control == FFocusedControl) return;
   TWinControl* old = FFocusedControl;
   FFocusedControl = control;
-  if (FActiveControl) FActiveControl->RemoveFreeNotification(this);
-  FActiveControl = control;
-  if (control) control->FreeNotification(this);
+  SetReference(FActiveControl, control);
   if (old) old->Perform(CM_EXIT);
   if (control) control->Perform(CM_ENTER);
   if (Screen && FFormStyle != fsMDIChild) Screen->FActiveForm = this;
@@ -641,39 +638,12 @@ void TScrollBox::ScrollTo(int32_t x, int32_t y) {
 }
 
 void TScrollBox::Scroll(int bar, UINT code) {
-  int32_t page = bar == SB_HORZ ? ClientWidth() : ClientHeight();
-  int32_t at = bar == SB_HORZ ? FScrollPos.x : FScrollPos.y;
-  switch (code) {
-    case SB_LINEUP:
-      at -= kScrollLine;
-      break;
-    case SB_LINEDOWN:
-      at += kScrollLine;
-      break;
-    case SB_PAGEUP:
-      at -= page;
-      break;
-    case SB_PAGEDOWN:
-      at += page;
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      SCROLLINFO info;
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(FHandle, bar, &info);
-      at = info.nTrackPos;
-      break;
-    }
-    case SB_TOP:
-      at = 0;
-      break;
-    case SB_BOTTOM:
-      at = bar == SB_HORZ ? Extent().x : Extent().y;
-      break;
-    default:
-      return;
-  }
-  if (bar == SB_HORZ)
+  bool horizontal = bar == SB_HORZ;
+  TScrollSteps steps{kScrollLine, horizontal ? ClientWidth() : ClientHeight(), ScrollTrackPosition(FHandle, bar), 0,
+                     horizontal ? Extent().x : Extent().y};
+  int32_t at = horizontal ? FScrollPos.x : FScrollPos.y;
+  if (!ScrollRequestTarget(code, at, steps, at)) return;
+  if (horizontal)
     ScrollTo(at, FScrollPos.y);
   else
     ScrollTo(FScrollPos.x, at);

@@ -610,7 +610,7 @@ void SyncScrollBar(HWND hwnd, TListState& s) {
 void Scroll(HWND hwnd, TListState& s, int code, int position) {
   int32_t step = (WindowStyle(hwnd) & LBS_MULTICOLUMN) ? PerColumn(hwnd, s) : 1;
   int32_t top;
-  if (ScrollRequestTarget(static_cast<UINT>(code), s.Top, step, PageSize(hwnd, s), position * step, Count(s), top))
+  if (ScrollRequestTarget(static_cast<UINT>(code), s.Top, {step, PageSize(hwnd, s), position * step, 0, Count(s)}, top))
     SetTop(hwnd, s, top);
 }
 

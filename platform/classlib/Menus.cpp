@@ -171,11 +171,7 @@ TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(new TMenuItem(nullpt
 
 TMenu::~TMenu() { delete FItems; }
 
-void TMenu::SetImages(TCustomImageList* images) {
-  if (FImages) FImages->RemoveFreeNotification(this);
-  FImages = images;
-  if (images) images->FreeNotification(this);
-}
+void TMenu::SetImages(TCustomImageList* images) { SetReference(FImages, images); }
 
 void TMenu::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);

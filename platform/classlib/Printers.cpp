@@ -87,7 +87,10 @@ void TPrinter::SetState(TState state) {
   FreeDC();
   FDC = dc;
   FState = state;
-  if (FCanvas) FCanvas->SetHandle(FDC);
+  if (!FCanvas) return;
+  // A canvas made before this context measures and draws at the printer's resolution too.
+  FCanvas->UpdateFont();
+  FCanvas->SetHandle(FDC);
 }
 
 HDC TPrinter::Handle() {

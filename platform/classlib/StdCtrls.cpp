@@ -4,6 +4,7 @@
 
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ComboBoxWindow.h"
+#include "platform/classlib/ControlWindows.h"
 #include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/ListBoxWindow.h"
@@ -213,11 +214,7 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
   SetParentColor(true);
 }
 
-void TLabel::SetFocusControl(TWinControl* control) {
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = control;
-  if (control) control->FreeNotification(this);
-}
+void TLabel::SetFocusControl(TWinControl* control) { SetReference(FFocusControl, control); }
 
 void TLabel::Notification(TComponent* component, TOperation operation) {
   TGraphicControl::Notification(component, operation);
@@ -357,11 +354,7 @@ void TStaticText::SetBorderStyle(TStaticBorderStyle v) { SetAndRecreate(FBorderS
 
 void TStaticText::SetShowAccelChar(bool v) { SetAndRecreate(FShowAccelChar, v); }
 
-void TStaticText::SetFocusControl(TWinControl* control) {
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = control;
-  if (control) control->FreeNotification(this);
-}
+void TStaticText::SetFocusControl(TWinControl* control) { SetReference(FFocusControl, control); }
 
 void TStaticText::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
@@ -530,36 +523,8 @@ void TScrollBar::Dispatch(TMessage& message) {
   }
   auto code = static_cast<TScrollCode>(LOWORD(message.WParam));
   int32_t pos = FPosition;
-  switch (code) {
-    case scLineUp:
-      pos -= FSmallChange;
-      break;
-    case scLineDown:
-      pos += FSmallChange;
-      break;
-    case scPageUp:
-      pos -= FLargeChange;
-      break;
-    case scPageDown:
-      pos += FLargeChange;
-      break;
-    case scPosition:
-    case scTrack: {
-      SCROLLINFO info;
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(FHandle, SB_CTL, &info);
-      pos = info.nTrackPos;
-      break;
-    }
-    case scTop:
-      pos = FMin;
-      break;
-    case scBottom:
-      pos = FMax;
-      break;
-    default:
-      break;
-  }
+  ScrollRequestTarget(code, FPosition, {FSmallChange, FLargeChange, ScrollTrackPosition(FHandle, SB_CTL), FMin, FMax},
+                      pos);
   pos = std::clamp(pos, FMin, LastPosition());
   if (OnScroll) OnScroll(this, code, pos);
   SetPosition(pos);

@@ -50,25 +50,12 @@ char32_t SymbolFaceChar(char32_t code) {
                                           U'Ψ', U'Ζ', U'[', U'∴', U']', U'⊥', U'_', U'‾', U'α', U'β', U'χ', U'δ',
                                           U'ε', U'φ', U'γ', U'η', U'ι', U'ϕ', U'κ', U'λ', U'μ', U'ν', U'ο', U'π',
                                           U'θ', U'ρ', U'σ', U'τ', U'υ', U'ϖ', U'ω', U'ξ', U'ψ', U'ζ'};
+  static constexpr std::pair<char32_t, char32_t> kSigns[] = {{U'"', U'∀'}, {U'$', U'∃'}, {U'\'', U'∋'}, {U'*', U'∗'},
+                                                             {U'-', U'−'}, {U'@', U'≅'}, {U'~', U'∼'}};
   if (code >= U'A' && code <= U'z') return kLetters[code - U'A'];
-  switch (code) {
-    case U'"':
-      return U'∀';
-    case U'$':
-      return U'∃';
-    case U'\'':
-      return U'∋';
-    case U'*':
-      return U'∗';
-    case U'-':
-      return U'−';
-    case U'@':
-      return U'≅';
-    case U'~':
-      return U'∼';
-    default:
-      return code;
-  }
+  for (auto [mark, sign] : kSigns)
+    if (code == mark) return sign;
+  return code;
 }
 
 TFontFace::TFontFace(const LOGFONT& logFont) : FLogFont(logFont) {

@@ -189,15 +189,8 @@ void Paint(HWND hwnd, WPARAM wParam) {
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleFontMessage(hwnd, msg, wParam, lParam, result)) return result;
   DWORD kind = Kind(hwnd);
   switch (msg) {
-    case WM_PAINT:
-      Paint(hwnd, wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       if (kind == BS_GROUPBOX) return DLGC_STATIC;
       if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
@@ -257,9 +250,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ENABLE:
     case WM_SETTEXT:
-      result = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return result;
+      return DefWindowProcAndRedraw(hwnd, msg, wParam, lParam, FALSE);
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -268,5 +259,5 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace user_internal {
-void RegisterButtonClass() { RegisterControlClass("BUTTON", ButtonProc, 1); }
+void RegisterButtonClass() { RegisterControlClass("BUTTON", ControlProc<Paint, ButtonProc>, 1); }
 }  // namespace user_internal

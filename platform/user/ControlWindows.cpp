@@ -44,6 +44,12 @@ TControlPaint::~TControlPaint() {
   if (FOwnDC) EndPaint(FHwnd, &FPaint);
 }
 
+LRESULT DefWindowProcAndRedraw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL erase) {
+  LRESULT result = DefWindowProc(hwnd, msg, wParam, lParam);
+  InvalidateRect(hwnd, nullptr, erase);
+  return result;
+}
+
 void DrawControlText(HDC dc, const std::string& text, RECT rect, UINT format, bool enabled) {
   if (enabled) {
     DrawText(dc, text.c_str(), -1, &rect, format);

@@ -35,6 +35,25 @@ class TControlPaint {
   PAINTSTRUCT FPaint;
 };
 
+// The procedure of a control class: WM_PAINT goes to Paint (with wParam, where the class library
+// passes a DC of its own), the background is left to Paint (WM_ERASEBKGND), and with KeepsFont
+// the control keeps the font WM_SETFONT gives; every other message goes to Handle.
+template <void (*Paint)(HWND, WPARAM), LRESULT (*Handle)(HWND, UINT, WPARAM, LPARAM), bool KeepsFont = true>
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (KeepsFont && HandleFontMessage(hwnd, msg, wParam, lParam, result)) return result;
+  if (msg == WM_PAINT) {
+    Paint(hwnd, wParam);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;
+  return Handle(hwnd, msg, wParam, lParam);
+}
+
+// The default handling of a message that changes what a control shows (WM_ENABLE, WM_SETTEXT),
+// then the control marked to be painted again.
+LRESULT DefWindowProcAndRedraw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL erase);
+
 // Draws a caption with its '&' marks in the rectangle; grey and embossed when disabled.
 void DrawControlText(HDC dc, const std::string& text, RECT rect, UINT format, bool enabled);
 

@@ -67,11 +67,6 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Put(hwnd, kMax, 100);
       Put(hwnd, kStep, 10);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case PBM_SETRANGE:
       return SetRange(hwnd, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
     case PBM_SETRANGE32:
@@ -103,5 +98,5 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace user_internal {
-void RegisterProgressClass() { RegisterControlClass(PROGRESS_CLASS, ProgressProc, kSlots); }
+void RegisterProgressClass() { RegisterControlClass(PROGRESS_CLASS, ControlProc<Paint, ProgressProc, false>, kSlots); }
 }  // namespace user_internal

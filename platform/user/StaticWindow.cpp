@@ -22,14 +22,7 @@ void Paint(HWND hwnd, WPARAM wParam) {
 }
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleFontMessage(hwnd, msg, wParam, lParam, result)) return result;
   switch (msg) {
-    case WM_PAINT:
-      Paint(hwnd, wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_NCHITTEST:
@@ -39,9 +32,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ENABLE:
     case WM_SETTEXT:
-      result = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return result;
+      return DefWindowProcAndRedraw(hwnd, msg, wParam, lParam, TRUE);
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -50,5 +41,5 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace user_internal {
-void RegisterStaticClass() { RegisterControlClass("STATIC", StaticProc, 0); }
+void RegisterStaticClass() { RegisterControlClass("STATIC", ControlProc<Paint, StaticProc>, 0); }
 }  // namespace user_internal

@@ -204,8 +204,6 @@ void Paint(HWND hwnd, WPARAM wParam) {
 }
 
 LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleFontMessage(hwnd, msg, wParam, lParam, result)) return result;
   switch (msg) {
     case WM_CREATE:
       Put(hwnd, kMax, 100);
@@ -213,11 +211,6 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Put(hwnd, kPage, 20);
       Put(hwnd, kFreq, 1);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case TBM_GETPOS:
@@ -293,5 +286,5 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace user_internal {
-void RegisterTrackBarClass() { RegisterControlClass(TRACKBAR_CLASS, TrackBarProc, kSlots); }
+void RegisterTrackBarClass() { RegisterControlClass(TRACKBAR_CLASS, ControlProc<Paint, TrackBarProc>, kSlots); }
 }  // namespace user_internal

@@ -202,11 +202,6 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Put(hwnd, kMax, 100);
       Put(hwnd, kIncrement, 1);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, wParam);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case UDM_SETRANGE32:
       Put(hwnd, kMin, static_cast<int>(wParam));
       Put(hwnd, kMax, static_cast<int>(lParam));
@@ -265,5 +260,5 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace user_internal {
-void RegisterUpDownClass() { RegisterControlClass(UPDOWN_CLASS, UpDownProc, kSlots); }
+void RegisterUpDownClass() { RegisterControlClass(UPDOWN_CLASS, ControlProc<Paint, UpDownProc, false>, kSlots); }
 }  // namespace user_internal

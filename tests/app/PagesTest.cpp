@@ -25,6 +25,7 @@
 #include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
 #include "tests/PdfProbe.h"
+#include "tests/UnopenableFile.h"
 
 namespace {
 
@@ -141,13 +142,20 @@ TEST_F(PagesTest, OpeningAndClosingAnActivitySwitchesTheWindowAndTheActions) {
 }
 
 TEST_F(PagesTest, AnActivityThatCannotBeLoadedIsReportedAndNothingChanges) {
-  const std::string missing = ProgramFolder + "Missing.htm";
-  OppgaveForm->OpenActivity(missing);
-  Application->ProcessMessages();
-  EXPECT_EQ(Messages->Shown, std::vector<std::string>{"Error loading " + missing});
-  EXPECT_FALSE(OppgaveForm->Visible());
-  EXPECT_EQ(ActivityShown, 0);
-  EXPECT_EQ(ActivityActions(), (TActivityActions{true, false, false}));
+  // A missing file, a folder named like a page and a page that cannot be opened.
+  const std::string missing = ProgramFolder + "Missing.htm", folder = ProgramFolder + "Folder.htm",
+                    unopenable = ProgramFolder + "Socket.htm";
+  fs::create_directory(folder);
+  const TUnopenableFile socketFile(unopenable);
+  for (const std::string& file : {missing, folder, unopenable}) {
+    Messages->Shown.clear();
+    OppgaveForm->OpenActivity(file);
+    Application->ProcessMessages();
+    EXPECT_EQ(Messages->Shown, std::vector<std::string>{"Error loading " + file});
+    EXPECT_FALSE(OppgaveForm->Visible());
+    EXPECT_EQ(ActivityShown, 0);
+    EXPECT_EQ(ActivityActions(), (TActivityActions{true, false, false}));
+  }
 }
 
 TEST_F(PagesTest, TheManualOpensFromTheProgramFolderAndAMissingOneIsReported) {
@@ -173,18 +181,34 @@ TEST_F(PagesTest, TheManualOpensFromTheProgramFolderAndAMissingOneIsReported) {
   EXPECT_EQ(Messages->Shown.size(), 1u);
 }
 
-TEST_F(PagesTest, ANewSimulationLeavesThePageWindowsShownWhereTheyWere) {
+TEST_F(PagesTest, ANewSimulationMovesThePageWindowsAsideWhileItIsDrawn) {
+  struct Case {
+    bool Is2D;
+    int ActivityHidden, ManualHidden;
+  };
+  // A 3D window moves only the activity window aside.
+  const Case cases[] = {{true, 1, 1}, {false, 1, 0}};
   Write("Manual.htm", "<p>The manual.</p>");
   HovedForm->ActionBruksanvisning->Execute();
   OppgaveForm->OpenActivity(Write("Task.htm", kActivity));
   Application->ProcessMessages();
-  HovedForm->CreateSimulation(true);
-  Application->ProcessMessages();
-  EXPECT_EQ(HovedForm->MDIChildCount(), 1);
-  EXPECT_TRUE(OppgaveForm->Visible());
-  EXPECT_TRUE(Hjelpform->Visible());
-  EXPECT_EQ(Bounds(OppgaveForm), RightHalf(Screen->Height() * 2 / 3));
-  EXPECT_EQ(Bounds(Hjelpform), RightHalf(Screen->Height() / 2 + 220));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Is2D ? "2D" : "3D");
+    int activityHidden = 0, manualHidden = 0;
+    OppgaveForm->OnHide = [&](TObject*) { ++activityHidden; };
+    Hjelpform->OnHide = [&](TObject*) { ++manualHidden; };
+    HovedForm->CreateSimulation(c.Is2D);
+    Application->ProcessMessages();
+    OppgaveForm->OnHide = nullptr;
+    Hjelpform->OnHide = nullptr;
+    EXPECT_EQ(activityHidden, c.ActivityHidden);
+    EXPECT_EQ(manualHidden, c.ManualHidden);
+    EXPECT_TRUE(OppgaveForm->Visible());
+    EXPECT_TRUE(Hjelpform->Visible());
+    EXPECT_EQ(Bounds(OppgaveForm), RightHalf(Screen->Height() * 2 / 3));
+    EXPECT_EQ(Bounds(Hjelpform), RightHalf(Screen->Height() / 2 + 220));
+  }
+  EXPECT_EQ(HovedForm->MDIChildCount(), 2);
 }
 
 TEST_F(PagesTest, PrintingAnActivityWritesItsTextInsideTheMargins) {

@@ -52,6 +52,7 @@ done
 sleep 1
 xdotool type --delay 50 "PathDifference.htm"
 xdotool key Return
+e2e_wait_pixel 300 384 "#808080" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
 if ! wait_page other "$manual"; then echo "the activity never showed in front of the manual"; cat "$work/err"; exit 1; fi
 # The activity window is 512 pixels high: below y = 567 the manual still shows.
 [[ "$(pixel 700 600)" != "#808080" ]] || { echo "the manual went away behind the activity"; failed=1; }

@@ -6,6 +6,8 @@
 
 #include "html/GifAnimation.h"
 #include "html/GifDecoder.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/user/User.h"
 #include "tests/html/CanvasPicture.h"
 
 namespace {
@@ -430,6 +432,33 @@ TEST(GifAnimationTest, FramesAreDrawnWithTheirDisposalAndTransparency) {
   TCanvasPicture canvas(4, 4, 0x808080);
   gif->Draw(&canvas.Canvas, 0, 0, 4, 4);
   EXPECT_EQ(canvas.Pixel(0, 0), 0x808080u);
+}
+
+TEST(GifAnimationTest, ATickThatShowsAnotherFrameInvalidatesThePicturesPlace) {
+  bool single = true;
+  auto gif = LoadAnimation(OverlappingFrames(1, false), single);  // frames of 100 ms
+  ASSERT_TRUE(gif);
+  gif->Frames.GetFrame(2)->Delay = 60000;  // so that the second tick surely comes too early
+  HWND panel = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(panel);
+  TCanvasPicture canvas(40, 40);
+  gif->Draw(&canvas.Canvas, 10, 20, 8, 8);
+  gif->SetAnimate(true, GetTickCount() - 200);  // its first delay is over
+  ValidateRect(panel, nullptr);
+  gif->StepAnimation(panel);
+  EXPECT_EQ(gif->CurrentFrame(), 2);
+  RECT dirty{};
+  EXPECT_TRUE(GetUpdateRect(panel, &dirty, false));
+  EXPECT_EQ(dirty.left, 10);
+  EXPECT_EQ(dirty.top, 20);
+  EXPECT_EQ(dirty.right, 18);
+  EXPECT_EQ(dirty.bottom, 28);
+  // The next tick comes before the second frame's minute is over: nothing changes.
+  ValidateRect(panel, nullptr);
+  gif->StepAnimation(panel);
+  EXPECT_EQ(gif->CurrentFrame(), 2);
+  EXPECT_FALSE(GetUpdateRect(panel, &dirty, false));
+  DestroyWindow(panel);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "tests/PdfProbe.h"
+#include "tests/UnopenableFile.h"
 
 namespace {
 
@@ -112,6 +113,15 @@ TEST_F(HtmlViewTest, AMissingFileRaisesAndKeepsThePageShown) {
   // A folder is no file either.
   EXPECT_THROW(View->LoadFromFile(Folder), EInOutError);
   EXPECT_EQ(View->DocumentText(), "kept");
+}
+
+TEST_F(HtmlViewTest, AFileThatCannotBeOpenedRaisesTheFileOpenErrorAndEmptiesTheView) {
+  View->LoadFromFile(Page("page.htm", "<p>old</p>"));
+  const std::string socketFile = Folder + "/socket.htm";
+  const TUnopenableFile unopenable(socketFile);
+  ASSERT_TRUE(FileExists(socketFile));
+  EXPECT_THROW(View->LoadFromFile(socketFile), EFOpenError);
+  EXPECT_EQ(View->DocumentText(), "");
 }
 
 TEST_F(HtmlViewTest, ANamedPositionScrollsItsParagraphToTheTop) {

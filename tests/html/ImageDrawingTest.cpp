@@ -7,6 +7,7 @@
 #include "html/GdiPlusBinding.h"
 #include "html/HtmlShared.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/Forms.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/TestPictures.h"
 #include "tests/html/CanvasPicture.h"
@@ -131,7 +132,7 @@ TEST(ImageDrawingTest, TilingCopiesWidenOnePixelStripes) {
   struct Case {
     int SourceW, SourceH, AskedW, AskedH, W, H;
   };
-  const Case cases[] = {{1, 1, 300, 20, 100, 20}, {1, 3, 40, 40, 40, 3}, {2, 2, 50, 50, 2, 2}};
+  const Case cases[] = {{1, 1, 300, 20, 100, 20}, {1, 3, 40, 40, 40, 3}, {2, 2, 50, 50, 2, 2}, {1, 1, 0, 5, 1, 5}};
   for (const Case& c : cases) {
     std::unique_ptr<TBitmap> source(DibToBitmap(Picture24(c.SourceW, c.SourceH, [](int x, int y) {
       return y == 0 ? Red : x == 0 ? Blue : Green;
@@ -258,6 +259,37 @@ TEST_F(PaletteScreen, PicturesArePreparedForTheScreen) {
   ASSERT_TRUE(reduced);
   EXPECT_EQ(reduced->PixelFormat(), pf8bit);
   EXPECT_EQ(reduced->Canvas()->Pixels(1, 1), AsColor(Red));
+}
+
+TEST(ImageDrawingTest, PlaceholdersAndCursorsComeFromTheResources) {
+  Screen = new TScreen(nullptr);
+  HtmlSharedInitialization();
+  EXPECT_EQ(ScreenColorBits, 24);
+  EXPECT_EQ(SharedPalette, nullptr);
+  ASSERT_TRUE(PendingImageBitmap && MissingImageBitmap && MissingImageMask && PendingImageStream);
+  for (TBitmap* b : {PendingImageBitmap, MissingImageBitmap, MissingImageMask}) {
+    EXPECT_EQ(b->Width(), 16);
+    EXPECT_EQ(b->Height(), 16);
+  }
+  // A yellow tile with a black exclamation mark; its mask leaves out the corners only.
+  TCanvas* missing = MissingImageBitmap->Canvas();
+  EXPECT_EQ(missing->Pixels(7, 5), clBlack);
+  EXPECT_EQ(missing->Pixels(7, 11), static_cast<TColor>(RGB(255, 230, 0)));
+  EXPECT_EQ(missing->Pixels(3, 3), static_cast<TColor>(RGB(255, 230, 0)));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool corner = (x == 0 || x == 15) && (y == 0 || y == 15);
+      EXPECT_EQ(MissingImageMask->Canvas()->Pixels(x, y), corner ? clWhite : clBlack) << x << "," << y;
+    }
+  for (int16_t cursor : {LinkCursor, UpDownCursor, UpOnlyCursor, DownOnlyCursor})
+    EXPECT_NE(Screen->Cursors(cursor), Screen->Cursors(crDefault)) << cursor;
+  // A second start replaces what the first made.
+  HtmlSharedInitialization();
+  FreeSharedImages();
+  EXPECT_EQ(MissingImageBitmap, nullptr);
+  EXPECT_EQ(PendingImageStream, nullptr);
+  delete Screen;
+  Screen = nullptr;
 }
 
 }  // namespace

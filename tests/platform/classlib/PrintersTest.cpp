@@ -146,6 +146,17 @@ TEST_F(PrinterTest, FontsKeepTheirPointSizeAtThePrintersResolution) {
   Printer.EndDoc();
 }
 
+TEST_F(PrinterTest, TextMeasuredBeforeTheDocumentHasThePrintersResolution) {
+  TFont* font = Printer.Canvas()->Font();
+  font->SetName("Arial");
+  font->SetSize(12);
+  ASSERT_NE(Printer.Handle(), nullptr);
+  EXPECT_EQ(font->Height(), -50);
+  const int32_t height = Printer.Canvas()->TextHeight("Wave");
+  EXPECT_GE(height, 50);
+  EXPECT_LE(height, 60);
+}
+
 TEST_F(PrinterTest, LandscapeDocumentHasLandscapeSheets) {
   Printer.SetOrientation(poLandscape);
   Printer.BeginDoc();
