@@ -45,7 +45,7 @@ class TTrackBar : public TWinControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void Dispatch(TMessage& message) override;
-  virtual void Changed();
+  void Changed() override;
 
  private:
   void SetRange(int32_t min, int32_t max);

@@ -17,7 +17,20 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   export INSIDE_XVFB=1
   # A depth may be given as a third figure (WIDTHxHEIGHTxDEPTH); 24 bits otherwise.
   [[ "$e2e_screen" == *x*x* ]] || e2e_screen="${e2e_screen}x24"
-  exec timeout "$e2e_seconds" xvfb-run -a -s "-screen 0 ${e2e_screen}" "$@"
+  # Xvfb picks a free display itself and names it on a pipe: journeys started side by side
+  # never race for one display number.
+  e2e_fifo="$(mktemp -u)"
+  mkfifo "$e2e_fifo"
+  Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp 3>"$e2e_fifo" 2>/dev/null &
+  e2e_xvfb=$!
+  read -r -t 30 e2e_display <"$e2e_fifo" || true
+  rm -f "$e2e_fifo"
+  [[ -n "${e2e_display:-}" ]] || { echo "Xvfb did not start"; exit 1; }
+  DISPLAY=":$e2e_display" timeout "$e2e_seconds" "$@"
+  e2e_status=$?
+  kill "$e2e_xvfb" 2>/dev/null
+  wait "$e2e_xvfb" 2>/dev/null
+  exit "$e2e_status"
 fi
 shift
 
