@@ -8,6 +8,7 @@
 
 #include "platform/classlib/Forms.h"
 #include "platform/user/UserInput.h"
+#include "tests/platform/user/TestWindow.h"
 
 class ControlTestBase : public ::testing::Test {
  protected:
@@ -91,15 +92,10 @@ class OneControlTest : public ::testing::Test {
   TForm* Form = nullptr;
 };
 
-// A shown popup window of a class of its own (registered here) whose procedure watches what
-// the control windows made its children tell it.
+// A shown popup window of a class of its own whose procedure watches what the control windows
+// made its children tell it.
 inline HWND CreateTestParent(const char* className, WNDPROC proc, int width, int height) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = proc;
-  wc.lpszClassName = className;
-  RegisterClass(wc);
-  return CreateWindowEx(0, className, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
-                        nullptr);
+  return CreateTestWindow(className, "", proc, WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height});
 }
 
 }  // namespace control_test

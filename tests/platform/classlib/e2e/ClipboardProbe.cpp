@@ -5,6 +5,7 @@
 
 #include "platform/classlib/Clipbrd.h"
 #include "platform/user/User.h"
+#include "tests/platform/user/TestWindow.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main() {
-  WNDCLASS wc;
-  wc.lpfnWndProc = ProbeProc;
-  wc.lpszClassName = "ClipboardProbe";
-  RegisterClass(wc);
-  HWND w = CreateWindowEx(0, "ClipboardProbe", "Probe", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                          nullptr);
+  HWND w = CreateTestWindow("ClipboardProbe", "Probe", ProbeProc, WS_OVERLAPPEDWINDOW, RECT{0, 0, 100, 100});
   if (!w) return 1;
   {
     TBitmap picture;
@@ -41,11 +37,5 @@ int main() {
   SetTimer(w, 1, 30000, nullptr);
   std::printf("ready\n");
   std::fflush(stdout);
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0)) {
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  DestroyWindow(w);
-  return 0;
+  return RunProbe(w);
 }

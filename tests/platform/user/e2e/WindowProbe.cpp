@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
+#include "tests/platform/user/TestWindow.h"
 
 namespace {
 
@@ -51,18 +52,8 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main() {
-  WNDCLASS wc;
-  wc.lpfnWndProc = ProbeProc;
-  wc.lpszClassName = "WindowProbe";
-  RegisterClass(wc);
-  HWND w = CreateWindowEx(0, "WindowProbe", "Probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
-                          nullptr, nullptr, nullptr, nullptr);
+  HWND w = CreateTestWindow("WindowProbe", "Probe", ProbeProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            RECT{kLeft, kTop, kLeft + kWidth, kTop + kHeight});
   if (!w) return 1;
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0)) {
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-  DestroyWindow(w);
-  return 0;
+  return RunProbe(w);
 }
