@@ -4,11 +4,13 @@
 #include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
+#include "app/MakeMovieDialog.h"
 #include "app/Om.h"
 #include "app/Oppgaver.h"
 #include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Sliders.h"
+#include "app/VisFilmen.h"
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
@@ -37,6 +39,8 @@ uint8_t ActivityShown = 0;
 std::string ProgramFolder;
 TColor BackgroundColor = 0xF8EEE7;
 int32_t ScreenColorDepth = 0;
+std::unique_ptr<TBitmap> AnimationStrip;
+int32_t FrameInterval = 0;
 const char* const kUpdateControlFileURL = "http://www.vintrask.no/oppdatTarvolin/tarvolin.inf";
 
 std::string UserDataFolder() {
@@ -418,6 +422,26 @@ void THovedForm::ActionSkrivUtExecute(TObject*) {
 
 void THovedForm::ActionPrintScreenExecute(TObject*) { PrintFromScreen(FormPrintJob1); }
 
+void THovedForm::ActionLageFilmExecute(TObject*) { LFDialog->ShowModal(); }
+
+void THovedForm::ActionApneFilmExecute(TObject*) {
+  if (!AapneFilmDialog->Execute()) return;
+  const std::string name = AapneFilmDialog->FileName();
+  auto strip = std::make_unique<TBitmap>();
+  try {
+    strip->LoadFromFile(name);
+  } catch (const EFOpenError&) {
+    ShowError(LoadStr(sErrorLoading) + name);
+    return;
+  }
+  if (ClientHeight() - 50 < strip->Height()) {
+    ShowError(LoadStr(sAnimationTooLarge));
+    return;
+  }
+  AnimationStrip = std::move(strip);
+  VisFilmForm->ShowModal();
+}
+
 void THovedForm::ActionPendingExecute(TObject*) {}
 
 void THovedForm::RegisterHandlers(THandlerTable& table) {
@@ -440,6 +464,8 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
   table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
   table.Add("ActionPrintScreenExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintScreenExecute>(this));
+  table.Add("ActionLageFilmExecute", TNotifyEvent::Bind<&THovedForm::ActionLageFilmExecute>(this));
+  table.Add("ActionApneFilmExecute", TNotifyEvent::Bind<&THovedForm::ActionApneFilmExecute>(this));
   table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
 }
 

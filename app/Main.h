@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/classlib/ActnList.h"
@@ -77,6 +78,10 @@ class THovedForm : public TForm {
   void ActionKopierExecute(TObject* Sender);
   void ActionSkrivUtExecute(TObject* Sender);
   void ActionPrintScreenExecute(TObject* Sender);
+  // Create Animation: the animation dialog, which opens the maker.
+  void ActionLageFilmExecute(TObject* Sender);
+  // Open Animation: loads the chosen file into AnimationStrip and shows the player.
+  void ActionApneFilmExecute(TObject* Sender);
   // Commands whose windows come with later work: wired to their actions, showing nothing yet.
   void ActionPendingExecute(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
@@ -129,6 +134,9 @@ extern uint8_t ActivityShown;    // 1 while the activity window is shown
 extern std::string ProgramFolder;
 extern TColor BackgroundColor;
 extern int32_t ScreenColorDepth;
+// The strip Open Animation loaded; the player frees it when it closes.
+extern std::unique_ptr<TBitmap> AnimationStrip;
+extern int32_t FrameInterval;  // the player's wait per frame, ms
 
 // The per-user folder with a trailing separator, worked out anew on every use; empty when the
 // platform cannot name the user's data folder.

@@ -4,10 +4,15 @@
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/MakeMovie.h"
+#include "app/MakeMovieDialog.h"
 #include "app/Oppgaver.h"
 #include "app/Sliders.h"
+#include "app/VisFilmen.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
+#include "html/PngCodec.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
@@ -22,6 +27,8 @@ int main() {
   skpngimageInitialization();
   skPngImageListInitialization();
   skSkinDataInitialization();
+  HtmlSharedInitialization();
+  PngCodecInitialization();
   HtmlStylesInitialization();
   HtmlParserInitialization();
   RegisterMainClasses();
@@ -30,6 +37,9 @@ int main() {
   RegisterInterfClasses();
   RegisterInterf3dClasses();
   RegisterSlidersClasses();
+  RegisterMakeMovieClasses();
+  RegisterMakeMovieDialogClasses();
+  RegisterVisFilmenClasses();
   int exitCode = 0;
   try {
     Application->Initialize();
@@ -38,7 +48,10 @@ int main() {
     Application->CreateForm(Hjelpform);
     Application->CreateForm(InterferensForm2D);
     Application->CreateForm(InterferensForm3D);
+    Application->CreateForm(LFForm);
+    Application->CreateForm(LFDialog);
     Application->CreateForm(OppgaveForm);
+    Application->CreateForm(VisFilmForm);
     Application->CreateForm(SliderForm);
     Application->Run();
   } catch (...) {
@@ -49,6 +62,7 @@ int main() {
   NUpdateFinalization();
   HtmlParserFinalization();
   HtmlStylesFinalization();
+  FreeSharedImages();
   // The forms are gone by now, so no picture still uses the skin's routines.
   skpngimageFinalization();
   skeffectsFinalization();

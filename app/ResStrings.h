@@ -26,6 +26,7 @@ enum : int {
   sErrorLoading = 65173,
   sTooFewColors = 65174,
   sNoDefaultPrinter = 65182,
+  sAnimationTooLarge = 65181,
   sUpdateCheckFailed = 65183,
 };
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PlainEvaluation.h"
+#include "app/MakeMovie.h"
 #include "app/Rutiner.h"
 
 namespace {
@@ -46,8 +47,26 @@ void Plain3D(benchmark::State& state) {
   for (auto _ : state) PlainSurface3D(p, 3, 0, 0);
   SetPixels(state);
 }
+// A whole animation at the largest frame a 1024 x 768 screen allows: the strip made, 20 frames
+// drawn and copied into their slots.
+void Animation(benchmark::State& state, bool is2D) {
+  TAnimationParameters p;
+  p.Is2D = is2D ? 1 : 0;
+  p.OneSide = 0;
+  p.Wavelength = is2D ? 40 : 60;
+  p.Separation = 3;
+  p.FrameWidth = MaxAnimationWidth(1024);
+  p.FrameHeight = MaxAnimationHeight(768 - 22);
+  TBitmap strip;
+  for (auto _ : state) {
+    PrepareFrameStrip(strip, p.FrameWidth, p.FrameHeight);
+    MakeAnimationFrames(strip, p);
+  }
+}
 }  // namespace
 
+BENCHMARK_CAPTURE(Animation, 2D, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Animation, 3D, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Program2D, displacement, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Plain2D, displacement, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Program2D, intensity, false)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# A teacher makes an animation and plays it: Animation > Create..., the dialog's first entries
+# (Return presses OK), a small frame size typed into the maker, Start, a name typed into the save
+# dialog; then Animation > Open..., the file chosen, Play (the picture changes from frame to
+# frame), Stop (it stands still), Close.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+program="$1"
+export XDG_DATA_HOME="$work/data"
+e2e_start "$program"
+
+# Waits until a window of exactly this title shows; 1 if it never does.
+wait_window() {
+  for _ in $(seq 1 150); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.5; return 0; }
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "no window '$1' showed"; cat "$work/err"; return 1
+}
+gone_window() {
+  for _ in $(seq 1 150); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  echo "the window '$1' stayed"; return 1
+}
+# Opens the Animation menu and clicks its item at (X, Y). The list covers the grey client area
+# when it is open; a menu bar coming back from a command's windows may take a second click.
+animation_menu() {
+  local open=""
+  for _ in 1 2 3; do
+    xdotool mousemove 113 33 click 1
+    for _ in $(seq 1 15); do
+      e2e_shot && [[ "$(pixel 130 56)" != "#808080" ]] && { open=1; break; }
+      sleep 0.2
+    done
+    [[ -n "$open" ]] && break
+  done
+  xdotool mousemove "$1" "$2" click 1
+}
+retype() {  # replaces the focused edit's three-digit text
+  xdotool key End BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 50 "$1"
+}
+
+if ! e2e_wait_pixel 512 400 "#808080" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+
+# Create: the dialog, then the maker with its Start button focused; Height and Width are the two
+# edits before it.
+animation_menu 130 56
+wait_window "Animation Parameters"
+xdotool key Return
+wait_window "Create Animation"
+xdotool key shift+Tab
+retype 120
+xdotool key shift+Tab
+retype 160
+xdotool key Tab Tab space
+wait_window "Save Animation"
+xdotool type --delay 50 "wave"
+xdotool key Return
+file="$work/data/Dravik/Kestrund/Animations/wave.asi"
+if ! e2e_wait_file "$file" 60; then echo "no animation file was saved"; cat "$work/err"; exit 1; fi
+gone_window "Create Animation"
+
+failed=0
+# An 8-bit BMP of 21 frames of 160 x 120 (rows padded to 4 bytes, 256 colours).
+read -r magic <<<"$(head -c 2 "$file")"
+read -r width height <<<"$(od -An -tu4 -j18 -N8 "$file")"
+read -r bits <<<"$(od -An -tu2 -j28 -N2 "$file")"
+if [[ "$magic" != BM || "$width $height $bits" != "3360 120 8" ]]; then
+  echo "the file is '$magic' $width x $height at $bits bits, expected BM 3360 x 120 at 8"; failed=1
+fi
+if [[ "$(stat -c %s "$file")" != $((54 + 1024 + 3360 * 120)) ]]; then echo "the file has the wrong size"; failed=1; fi
+
+# Open: the player, its Play button focused.
+animation_menu 127 77
+wait_window "Open Animation"
+xdotool type --delay 50 "wave.asi"
+xdotool key Return
+wait_window "View Animation wave.asi"
+xdotool key space
+xdotool mousemove 1000 10
+
+# The picture: the only pixels of the strip's blue-grey ramp (green = red, blue 40 above) on the
+# screen; the player stands in the middle of it.
+box=""
+for _ in $(seq 1 50); do
+  sleep 0.3
+  e2e_shot || continue
+  box="$(convert "$work/shot.png" -crop 500x500+262+134 -depth 8 txt:- | awk -F'[,:() ]+' '
+    NR > 1 && $3 == $4 && $5 == $3 + 40 {
+      x = $1 + 262; y = $2 + 134
+      if (n++ == 0 || x < l) l = x; if (x > r) r = x; if (n == 1 || y < t) t = y; if (y > b) b = y }
+    END { if (n) print l, t, r, b }')"
+  [[ -n "$box" ]] && break
+done
+if [[ -z "$box" ]]; then echo "the player shows no frame"; cat "$work/err"; exit 1; fi
+read -r bl bt br bb <<<"$box"
+crop() { e2e_shot && convert "$work/shot.png" -crop "160x120+$bl+$bt" "$work/$1.png"; }
+differ() { ! compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>/dev/null; }
+
+# Playing: of three pictures a fifth of a second apart, at least two differ.
+crop p1; sleep 0.2; crop p2; sleep 0.2; crop p3
+if ! differ p1 p2 && ! differ p2 p3; then echo "the picture does not change while playing"; failed=1; fi
+
+# Stop and Close: the buttons' places follow from the picture's (client 350 wide, picture at
+# (95, 20), Stop at (137, 199) and Close at (229, 199), 75 x 25).
+xdotool mousemove $((bl + 79)) $((bt + 191)) click 1
+sleep 0.5
+crop s1; sleep 0.4; crop s2
+if differ s1 s2; then echo "the picture still changes after Stop"; failed=1; fi
+xdotool mousemove $((bl + 171)) $((bt + 191)) click 1
+gone_window "View Animation wave.asi" || failed=1
+
+e2e_close_with_alt_f4 || failed=1
+e2e_finish || failed=1
+exit $failed
