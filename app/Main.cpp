@@ -18,11 +18,14 @@
 #include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/shell/ShlObj.h"
 #include "skin/skDialogs.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
+#include "skin/skSkinData.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skpngimage.h"
@@ -96,12 +99,16 @@ void THovedForm::FormCreate(TObject*) {
   AapneFilmDialog = Find<TskSkinOpenDialog>(this, "AapneFilmDialog");
   ApneOppgaveDialog = Find<TskSkinOpenDialog>(this, "ApneOppgaveDialog");
   LagreDialog = Find<TskSkinSaveDialog>(this, "LagreDialog");
+  skSkinData1 = Find<TskSkinData>(this, "skSkinData1");
+  skCompressedSkinList1 = Find<TskCompressedSkinList>(this, "skCompressedSkinList1");
+  skSelectSkinDialog1 = Find<TskSelectSkinDialog>(this, "skSelectSkinDialog1");
   SkrivUtDialog = Find<TPrintDialog>(this, "SkrivUtDialog");
   FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
 
   LoadMenuImages();
   DeletingAll = 0;
   NetUpdate1->URL = kUpdateControlFileURL;
+  ApplyStoredSkin();
   FullSizeShown = 0;
   SimulationCount = 0;
   SetBounds(0, 0, Screen->Width(), Screen->Height());
@@ -330,6 +337,38 @@ void THovedForm::ActionCheckUpdatesExecute(TObject*) {
     ShowInformation(notice);
 }
 
+bool RegKeyExists(const std::string& key) {
+  TRegistry registry(KEY_READ);
+  return registry.KeyExists(key);
+}
+
+std::string ReadRegString(const std::string& key, const std::string& name) {
+  TRegistry registry(KEY_READ);
+  return registry.OpenKeyReadOnly(key) ? registry.ReadString(name) : "";
+}
+
+void WriteRegString(const std::string& key, const std::string& name, const std::string& value) {
+  TRegistry registry(KEY_WRITE);
+  if (registry.OpenKey(key, true)) registry.WriteString(name, value);
+}
+
+// A value that is no number is treated like an index outside the list: a damaged registry must
+// not stop the main window from being set up.
+void THovedForm::ApplyStoredSkin() {
+  const std::string key = LoadStr(sSkinRegistryKey);
+  if (!RegKeyExists(key)) return;
+  int32_t index = 0;
+  if (TryStrToInt(ReadRegString(key, "Index"), index)) skSkinData1->SetSkinIndex(index);
+}
+
+// A skin that failed to load raises out of here or leaves the skin source empty; either way its
+// index is not stored, so the next start does not try it again.
+void THovedForm::ActionChangeSkinExecute(TObject*) {
+  if (skSelectSkinDialog1->Execute(skSkinData1->SkinIndex()))
+    skSkinData1->SetSkinIndex(skSelectSkinDialog1->SelectedSkinIndex());
+  if (!skSkinData1->SkinEmpty) WriteRegString(LoadStr(sSkinRegistryKey), "Index", IntToStr(skSkinData1->SkinIndex()));
+}
+
 void THovedForm::ActionApneOppgaverExecute(TObject*) {
   if (ApneOppgaveDialog->Execute()) OppgaveForm->OpenActivity(ApneOppgaveDialog->FileName());
 }
@@ -415,6 +454,7 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
   table.Add("ActionFjernAlleExecute", TNotifyEvent::Bind<&THovedForm::ActionFjernAlleExecute>(this));
   table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
   table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
+  table.Add("ActionChangeSkinExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeSkinExecute>(this));
   table.Add("ActionApneOppgaverExecute", TNotifyEvent::Bind<&THovedForm::ActionApneOppgaverExecute>(this));
   table.Add("ActionPrintActivityExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintActivityExecute>(this));
   table.Add("ActionOppgaveLukkExecute", TNotifyEvent::Bind<&THovedForm::ActionOppgaveLukkExecute>(this));
@@ -432,6 +472,7 @@ void THovedForm::RegisterHandlers(THandlerTable& table) {
 void RegisterMainClasses() {
   skpngimageInitialization();
   skPngImageListInitialization();
+  skSkinDataInitialization();
   RegisterSkinFormClasses();
   RegisterSkinMenuClasses();
   RegisterSkinDialogsClasses();

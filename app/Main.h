@@ -19,6 +19,9 @@ class TNetUpdate;
 class TskSkinMessage;
 class TskSkinOpenDialog;
 class TskSkinSaveDialog;
+class TskSkinData;
+class TskCompressedSkinList;
+class TskSelectSkinDialog;
 class THtmlPageView;
 class TPrintDialog;
 class TFormPrintJob;
@@ -37,6 +40,9 @@ class THovedForm : public TForm {
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
+  TskSkinData* skSkinData1 = nullptr;
+  TskCompressedSkinList* skCompressedSkinList1 = nullptr;
+  TskSelectSkinDialog* skSelectSkinDialog1 = nullptr;
   TPrintDialog* SkrivUtDialog = nullptr;
   TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
@@ -58,6 +64,8 @@ class THovedForm : public TForm {
   void ActionFjernAlleExecute(TObject* Sender);
   void ActionAvsluttExecute(TObject* Sender);
   void ActionCheckUpdatesExecute(TObject* Sender);
+  // Change Skin: the chooser, then the skin index written to the registry, also on Cancel.
+  void ActionChangeSkinExecute(TObject* Sender);
   // The activity, manual and about windows.
   void ActionApneOppgaverExecute(TObject* Sender);
   void ActionPrintActivityExecute(TObject* Sender);
@@ -81,6 +89,8 @@ class THovedForm : public TForm {
   // New 2D or New 3D once the dialog has given the settings: makes room, creates the window and
   // draws it.
   TChildForm* CreateSimulation(bool is2D);
+  // The skin the user chose in an earlier run, when the registry holds one the list has.
+  void ApplyStoredSkin();
   // Wide screens get a larger menu font of its own instead of the skin's.
   void ApplyMenuFonts();
   void DisableSimulationActions();
@@ -134,6 +144,12 @@ std::string UserDataFolder();
 // Asks the update server whether a newer release is out: empty when there is one, else the
 // notice telling the user that there is none or that the server could not be asked.
 std::string UpdateCheckNotice(TNetUpdate* engine);
+// String values under the current user's registry root; the key text is as the string table gives
+// it ("\\SoftWare\\...").
+bool RegKeyExists(const std::string& key);
+std::string ReadRegString(const std::string& key, const std::string& name);
+// Creates the key when it is missing.
+void WriteRegString(const std::string& key, const std::string& name, const std::string& value);
 // The update control file on the maker's update server.
 extern const char* const kUpdateControlFileURL;
 void RegisterMainClasses();

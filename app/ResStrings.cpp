@@ -46,4 +46,5 @@ void ApplyMainWindowTexts(THovedForm* f) {
   ApplyDialog(f->AapneFilmDialog, 65132, 65133);
   ApplyDialog(f->ApneOppgaveDialog, 65134, 65135);
   ApplyDialog(f->LagreDialog, 65104, 65105);
+  f->skSelectSkinDialog1->SetTitle(LoadStr(65077));
 }

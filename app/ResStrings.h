@@ -8,6 +8,7 @@ enum : int {
   sIntensityProfileHint = 65072,
   sNeedAdministrator = 65075,
   sLatestRelease = 65076,
+  sSkinRegistryKey = 65078,
   sPleaseWait = 65079,
   sAboutCaption = 65097,
   sVersionPrefix = 65098,

@@ -8,16 +8,25 @@ function(tarvolin_library name)
 endfunction()
 
 # tarvolin_embed(target MANIFEST file): embeds the resources a manifest lists into target.
-# A manifest line is "TYPE NAME PATH" (PATH relative to the manifest); a line starting with # is a comment.
+# A manifest line is "TYPE NAME PATH" (PATH relative to the manifest, or starting with
+# ${CMAKE_BINARY_DIR} for a file the build makes); a line starting with # is a comment.
 function(tarvolin_embed target)
   cmake_parse_arguments(E "" "MANIFEST" "" ${ARGN})
   get_filename_component(manifest ${E_MANIFEST} ABSOLUTE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   set(dep ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.d)
+  # Files the build makes must be made before they are embedded.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  file(STRINGS ${manifest} made REGEX "^[^#]*[$][{]CMAKE_BINARY_DIR[}]")
+  set(made_files)
+  foreach(line IN LISTS made)
+    string(REGEX REPLACE ".*[$][{]CMAKE_BINARY_DIR[}]" "${CMAKE_BINARY_DIR}" file "${line}")
+    list(APPEND made_files ${file})
+  endforeach()
   add_custom_command(
     OUTPUT ${out}
-    COMMAND rcembed ${manifest} ${out} ${dep}
-    DEPENDS rcembed ${manifest}
+    COMMAND rcembed ${manifest} ${out} ${dep} ${CMAKE_BINARY_DIR}
+    DEPENDS rcembed ${manifest} ${made_files}
     DEPFILE ${dep}
     COMMENT "Embedding resources of ${target}")
   target_sources(${target} PRIVATE ${out})

@@ -1,8 +1,13 @@
-// The skinned open and save dialogs the program's windows place in their form data. For now they
-// show the class library's file dialogs.
+// The skinned open and save dialogs and the skin chooser the program's windows place in their
+// form data. For now they show plain dialogs of the class library's controls.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/classlib/FileDialogs.h"
+
+class TskCompressedSkinList;
 
 class TskSkinOpenDialog : public TOpenDialog {
  public:
@@ -30,6 +35,31 @@ class TskSkinSaveDialog : public TskSkinOpenDialog {
  protected:
   bool IsSave() const override { return true; }
   std::string DefaultTitle() const override { return "Save As"; }
+};
+
+// The skin chooser: the names of the skins of SkinList in a list, with OK and Cancel.
+class TskSelectSkinDialog : public TComponent {
+ public:
+  CLASS_INFO(TskSelectSkinDialog, TComponent)
+  PUBLISHED_PROPERTIES()
+  explicit TskSelectSkinDialog(TComponent* owner) : TComponent(owner) {}
+
+  TskCompressedSkinList* SkinList() const { return FSkinList; }
+  void SetSkinList(TskCompressedSkinList* value);
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& value) { FTitle = value; }
+  // Shows the chooser modally with the skin `currentIndex` selected; true when the user chose a
+  // skin with OK, whose index SelectedSkinIndex then holds.
+  bool Execute(int32_t currentIndex);
+  int32_t SelectedSkinIndex() const { return FSelectedSkinIndex; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  TskCompressedSkinList* FSkinList = nullptr;
+  std::string FTitle = "Select skin";
+  int32_t FSelectedSkinIndex = -1;
 };
 
 void RegisterSkinDialogsClasses();

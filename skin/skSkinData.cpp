@@ -239,10 +239,37 @@ void FramePointFields(TskSkinFields& f, TPoint& lt, TPoint& rt, TPoint& lb, TPoi
   f.Point("rightbottompoint", rb);
 }
 
-void UpDownButtonFields(TskSkinFields& f, TRect (&r)[6]) {
-  static const char* const kKeys[] = {"upbuttonrect",   "activeupbuttonrect",   "downupbuttonrect",
-                                      "downbuttonrect", "activedownbuttonrect", "downdownbuttonrect"};
-  for (int i = 0; i < 6; ++i) f.Rect(kKeys[i], r[i]);
+// The looks of the up and down buttons: normal, under the mouse and pressed.
+void UpDownButtonFields(TskSkinFields& f, TRect& up, TRect& activeUp, TRect& downUp, TRect& down, TRect& activeDown,
+                        TRect& downDown) {
+  f.Rect("upbuttonrect", up);
+  f.Rect("activeupbuttonrect", activeUp);
+  f.Rect("downupbuttonrect", downUp);
+  f.Rect("downbuttonrect", down);
+  f.Rect("activedownbuttonrect", activeDown);
+  f.Rect("downdownbuttonrect", downDown);
+}
+
+// Which edges of a framed look stretch instead of tiling, and how its middle fills.
+void StretchFields(TskSkinFields& f, bool& left, bool& top, bool& right, bool& bottom, bool& effect,
+                   TskSkinStretchType& type) {
+  f.Boolean("leftstretch", left);
+  f.Boolean("topstretch", top);
+  f.Boolean("rightstretch", right);
+  f.Boolean("bottomstretch", bottom);
+  f.Boolean("stretcheffect", effect);
+  f.StretchType("stretchtype", type);
+}
+
+// The item looks of list and combo boxes, their offsets and the text's place in an item.
+void ItemFields(TskSkinFields& f, TRect& item, TRect& activeItem, TRect& focusItem, int32_t& leftOffset,
+                int32_t& rightOffset, TRect& textRect) {
+  f.Rect("itemrect", item);
+  f.Rect("activeitemrect", activeItem);
+  f.Rect("focusitemrect", focusItem);
+  f.Integer("itemleftoffset", leftOffset, 0);
+  f.Integer("itemrightoffset", rightOffset, 0);
+  f.Rect("itemtextrect", textRect);
 }
 
 // A restore hint the skin leaves out follows from the button's hint and command.
@@ -298,17 +325,12 @@ void TskDataSkinStdLabelControl::Fields(TskSkinFields& f) {
   f.Color("activefontcolor", ActiveFontColor, 0xFF0000);
 }
 
-#define SK_INNER_AREA_FIELDS(Class)                 \
-  void Class::Fields(TskSkinFields& f) {            \
-    TskDataSkinControl::Fields(f);                  \
-    FontFields(f, FontName, FontStyle, FontHeight); \
-    f.Color("fontcolor", FontColor, 0);             \
-    f.Color("bgcolor", BgColor, 0);                 \
-  }
-SK_INNER_AREA_FIELDS(TskDataSkinTreeView)
-SK_INNER_AREA_FIELDS(TskDataSkinListView)
-SK_INNER_AREA_FIELDS(TskDataSkinRichEdit)
-#undef SK_INNER_AREA_FIELDS
+void TskDataSkinInnerArea::Fields(TskSkinFields& f) {
+  TskDataSkinControl::Fields(f);
+  FontFields(f, FontName, FontStyle, FontHeight);
+  f.Color("fontcolor", FontColor, 0);
+  f.Color("bgcolor", BgColor, 0);
+}
 
 void TskDataSkinSlider::Fields(TskSkinFields& f) {
   TskDataSkinControl::Fields(f);
@@ -357,12 +379,7 @@ void TskDataSkinTabControl::Fields(TskSkinFields& f) {
   f.Boolean("showfocus", ShowFocus);
   f.Integer("focusoffsetx", FocusOffsetX, 0);
   f.Integer("focusoffsety", FocusOffsetY, 0);
-  f.Boolean("leftstretch", LeftStretch);
-  f.Boolean("topstretch", TopStretch);
-  f.Boolean("rightstretch", RightStretch);
-  f.Boolean("bottomstretch", BottomStretch);
-  f.Boolean("stretcheffect", StretchEffect);
-  f.StretchType("stretchtype", StretchType);
+  StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
   f.Rect("closebuttonrect", CloseButtonRect);
   f.Rect("closebuttonactiverect", CloseButtonActiveRect);
   f.Rect("closebuttondownrect", CloseButtonDownRect);
@@ -568,15 +585,8 @@ void TskDataSkinTrackBarControl::Fields(TskSkinFields& f) {
 
 void TskDataSkinUpDownControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  TRect rects[6] = {UpButtonRect,   ActiveUpButtonRect,   DownUpButtonRect,
-                    DownButtonRect, ActiveDownButtonRect, DownDownButtonRect};
-  UpDownButtonFields(f, rects);
-  UpButtonRect = rects[0];
-  ActiveUpButtonRect = rects[1];
-  DownUpButtonRect = rects[2];
-  DownButtonRect = rects[3];
-  ActiveDownButtonRect = rects[4];
-  DownDownButtonRect = rects[5];
+  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
+                     DownDownButtonRect);
 }
 
 void TskDataSkinUpDownControl::ClearFrame() {
@@ -637,22 +647,13 @@ void TskDataSkinSpinEditControl::Fields(TskSkinFields& f) {
   f.Color("fontcolor", FontColor, 0);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Color("disabledfontcolor", DisabledFontColor, 0);
-  f.Rect("upbuttonrect", UpButtonRect);
-  f.Rect("activeupbuttonrect", ActiveUpButtonRect);
-  f.Rect("downupbuttonrect", DownUpButtonRect);
-  f.Rect("downbuttonrect", DownButtonRect);
-  f.Rect("activedownbuttonrect", ActiveDownButtonRect);
-  f.Rect("downdownbuttonrect", DownDownButtonRect);
+  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
+                     DownDownButtonRect);
 }
 
 void TskDataSkinListBox::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  f.Rect("itemrect", ItemRect);
-  f.Rect("activeitemrect", ActiveItemRect);
-  f.Rect("focusitemrect", FocusItemRect);
-  f.Integer("itemleftoffset", ItemLeftOffset, 0);
-  f.Integer("itemrightoffset", ItemRightOffset, 0);
-  f.Rect("itemtextrect", ItemTextRect);
+  ItemFields(f, ItemRect, ActiveItemRect, FocusItemRect, ItemLeftOffset, ItemRightOffset, ItemTextRect);
   FontFields(f, FontName, FontStyle, FontHeight);
   f.Color("fontcolor", FontColor, 0);
   f.Color("activefontcolor", ActiveFontColor, 0);
@@ -662,12 +663,8 @@ void TskDataSkinListBox::Fields(TskSkinFields& f) {
   f.FontStyle("captionfontstyle", CaptionFontStyle);
   f.Integer("captionfontheight", CaptionFontHeight, 14);
   f.Color("captionfontcolor", CaptionFontColor, 0);
-  f.Rect("upbuttonrect", UpButtonRect);
-  f.Rect("activeupbuttonrect", ActiveUpButtonRect);
-  f.Rect("downupbuttonrect", DownUpButtonRect);
-  f.Rect("downbuttonrect", DownButtonRect);
-  f.Rect("activedownbuttonrect", ActiveDownButtonRect);
-  f.Rect("downdownbuttonrect", DownDownButtonRect);
+  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
+                     DownDownButtonRect);
   f.Rect("checkbuttonrect", CheckButtonRect);
   f.Rect("activecheckbuttonrect", ActiveCheckButtonRect);
   f.Rect("downcheckbuttonrect", DownCheckButtonRect);
@@ -688,12 +685,7 @@ void TskDataSkinCheckListBox::Fields(TskSkinFields& f) {
 
 void TskDataSkinComboBox::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  f.Rect("itemrect", ItemRect);
-  f.Rect("activeitemrect", ActiveItemRect);
-  f.Rect("focusitemrect", FocusItemRect);
-  f.Integer("itemleftoffset", ItemLeftOffset, 0);
-  f.Integer("itemrightoffset", ItemRightOffset, 0);
-  f.Rect("itemtextrect", ItemTextRect);
+  ItemFields(f, ItemRect, ActiveItemRect, FocusItemRect, ItemLeftOffset, ItemRightOffset, ItemTextRect);
   FontFields(f, FontName, FontStyle, FontHeight);
   f.Color("fontcolor", FontColor, 0);
   f.Color("focusfontcolor", FocusFontColor, 0);
@@ -712,12 +704,8 @@ void TskDataSkinComboBox::Fields(TskSkinFields& f) {
 void TskDataSkinScrollBarControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
   f.Rect("trackarea", TrackArea);
-  f.Rect("upbuttonrect", UpButtonRect);
-  f.Rect("activeupbuttonrect", ActiveUpButtonRect);
-  f.Rect("downupbuttonrect", DownUpButtonRect);
-  f.Rect("downbuttonrect", DownButtonRect);
-  f.Rect("activedownbuttonrect", ActiveDownButtonRect);
-  f.Rect("downdownbuttonrect", DownDownButtonRect);
+  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
+                     DownDownButtonRect);
   f.Rect("thumbrect", ThumbRect);
   f.Rect("activethumbrect", ActiveThumbRect);
   f.Rect("downthumbrect", DownThumbRect);
@@ -1015,12 +1003,7 @@ void TskDataSkinPopupWindow::ReadFromIni(TCustomIniFile& ini) {
     f.Rect("itemsrect", ItemsRect);
     f.Color("scrollmarkercolor", ScrollMarkerColor, 0);
     f.Color("scrollmarkeractivecolor", ScrollMarkerActiveColor, 0);
-    f.Boolean("topstretch", TopStretch);
-    f.Boolean("leftstretch", LeftStretch);
-    f.Boolean("rightstretch", RightStretch);
-    f.Boolean("bottomstretch", BottomStretch);
-    f.Boolean("stretcheffect", StretchEffect);
-    f.StretchType("stretchtype", StretchType);
+    StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
   });
 }
 
@@ -1047,12 +1030,7 @@ void TskDataSkinHintWindow::ReadFromIni(TCustomIniFile& ini) {
     f.Rect("clientrect", ClientRect);
     FontFields(f, FontName, FontStyle, FontHeight);
     f.Color("fontcolor", FontColor, 0);
-    f.Boolean("topstretch", TopStretch);
-    f.Boolean("leftstretch", LeftStretch);
-    f.Boolean("rightstretch", RightStretch);
-    f.Boolean("bottomstretch", BottomStretch);
-    f.Boolean("stretcheffect", StretchEffect);
-    f.StretchType("stretchtype", StretchType);
+    StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
   });
 }
 
@@ -1785,12 +1763,7 @@ void TskSkinData::ReadFormInfo(TCustomIniFile& ini) {
     f.Rect("clientrect", ClientRect);
     f.Integer("bgpictureindex", BgPictureIndex, -1);
     f.Integer("mdibgpictureindex", MDIBgPictureIndex, -1);
-    f.Boolean("leftstretch", LeftStretch);
-    f.Boolean("topstretch", TopStretch);
-    f.Boolean("rightstretch", RightStretch);
-    f.Boolean("bottomstretch", BottomStretch);
-    f.Boolean("stretcheffect", StretchEffect);
-    f.StretchType("stretchtype", StretchType);
+    StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
     f.Boolean("mdibgstretcheffect", MDIBgStretchEffect);
     f.StretchType("mdibgstretchtype", MDIBgStretchType);
     f.Rect("maskrectarea", MaskRectArea);

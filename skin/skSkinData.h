@@ -180,10 +180,11 @@ class TskDataSkinStdLabelControl : public TskDataSkinControl {
   void Fields(TskSkinFields& f) override;
 };
 
-// The font and background of a tree view, list view or rich edit.
-class TskDataSkinTreeView : public TskDataSkinControl {
+// The font and background of a control's inner area: tree views, list views and rich edits
+// carry these five fields alike, and their own classes tell them apart.
+class TskDataSkinInnerArea : public TskDataSkinControl {
  public:
-  CLASS_INFO(TskDataSkinTreeView, TskDataSkinControl)
+  CLASS_INFO(TskDataSkinInnerArea, TskDataSkinControl)
   using TskDataSkinControl::TskDataSkinControl;
   std::string FontName = "Arial";
   TFontStyles FontStyle;
@@ -194,31 +195,22 @@ class TskDataSkinTreeView : public TskDataSkinControl {
   void Fields(TskSkinFields& f) override;
 };
 
-// List views and rich edits carry the same five fields as tree views; their class tells them apart.
-class TskDataSkinListView : public TskDataSkinControl {
+class TskDataSkinTreeView : public TskDataSkinInnerArea {
  public:
-  CLASS_INFO(TskDataSkinListView, TskDataSkinControl)
-  using TskDataSkinControl::TskDataSkinControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, BgColor = 0;
-
- protected:
-  void Fields(TskSkinFields& f) override;
+  CLASS_INFO(TskDataSkinTreeView, TskDataSkinInnerArea)
+  using TskDataSkinInnerArea::TskDataSkinInnerArea;
 };
 
-class TskDataSkinRichEdit : public TskDataSkinControl {
+class TskDataSkinListView : public TskDataSkinInnerArea {
  public:
-  CLASS_INFO(TskDataSkinRichEdit, TskDataSkinControl)
-  using TskDataSkinControl::TskDataSkinControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, BgColor = 0;
+  CLASS_INFO(TskDataSkinListView, TskDataSkinInnerArea)
+  using TskDataSkinInnerArea::TskDataSkinInnerArea;
+};
 
- protected:
-  void Fields(TskSkinFields& f) override;
+class TskDataSkinRichEdit : public TskDataSkinInnerArea {
+ public:
+  CLASS_INFO(TskDataSkinRichEdit, TskDataSkinInnerArea)
+  using TskDataSkinInnerArea::TskDataSkinInnerArea;
 };
 
 class TskDataSkinSlider : public TskDataSkinControl {

@@ -40,14 +40,14 @@ void SetAlphaRowPlain(TskColor* d, int32_t n, uint8_t alpha) {
 
 uint32_t Channel(TskColor p, int shift) { return (p >> shift) & 0xFF; }
 
-// Scratch bitmap information for a 32-bit top-down DIB.
-BITMAPINFO TopDown32(int32_t width, int32_t height) {
+// Bitmap information for a top-down DIB without a colour table.
+BITMAPINFO TopDownInfo(int32_t width, int32_t height, WORD bitCount) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = 40;
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biBitCount = bitCount;
   info.bmiHeader.biCompression = BI_RGB;
   return info;
 }
@@ -61,34 +61,39 @@ uint8_t ClampByte(double v) { return static_cast<uint8_t>(std::clamp(Nearest(v),
 // =============================================================================================
 // Row routines
 
-void BlendRowPlain(const TskColor* s, TskColor* d, int32_t n) {
+namespace {
+
+// Source over target, row by row: clear pixels leave the target, whole ones replace it, and the
+// routine's own mix takes the rest.
+template <TskColor (*Mix)(TskColor source, TskColor target, uint32_t alpha)>
+void BlendRowBy(const TskColor* s, TskColor* d, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
-    uint32_t a = s[i] >> 24;
+    const uint32_t a = s[i] >> 24;
     if (a == 0) continue;
-    if (a == 255) {
-      d[i] = s[i];
-      continue;
-    }
-    TskColor out = 0xFF000000u;
-    for (int shift : {0, 8, 16}) out |= ((Channel(s[i], shift) * a + Channel(d[i], shift) * (255 - a)) >> 8) << shift;
-    d[i] = out;
+    d[i] = a == 255 ? s[i] : Mix(s[i], d[i], a);
   }
 }
 
-void BlendRowLanes(const TskColor* s, TskColor* d, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    uint32_t a = s[i] >> 24;
-    if (a == 0) continue;
-    if (a == 255) {
-      d[i] = s[i];
-      continue;
-    }
-    TskColor out = 0;
-    for (int shift : {0, 8, 16, 24})
-      out |= ((Channel(d[i], shift) * (256 - a) + Channel(s[i], shift) * a) >> 8) << shift;
-    d[i] = out;
-  }
+// Weights a and 255 - a; the result is opaque.
+TskColor MixPlain(TskColor source, TskColor target, uint32_t a) {
+  TskColor out = 0xFF000000u;
+  for (int shift : {0, 8, 16}) out |= ((Channel(source, shift) * a + Channel(target, shift) * (255 - a)) >> 8) << shift;
+  return out;
 }
+
+// Weights a and 256 - a on all four lanes, alpha included.
+TskColor MixLanes(TskColor source, TskColor target, uint32_t a) {
+  TskColor out = 0;
+  for (int shift : {0, 8, 16, 24})
+    out |= ((Channel(target, shift) * (256 - a) + Channel(source, shift) * a) >> 8) << shift;
+  return out;
+}
+
+}  // namespace
+
+void BlendRowPlain(const TskColor* s, TskColor* d, int32_t n) { BlendRowBy<MixPlain>(s, d, n); }
+
+void BlendRowLanes(const TskColor* s, TskColor* d, int32_t n) { BlendRowBy<MixLanes>(s, d, n); }
 
 const TskPixelRoutines& PixelRoutines() {
   // Pictures drawn before the unit's start-up still find their routines.
@@ -167,7 +172,7 @@ void TskBitmap::SetSize(int32_t width, int32_t height) {
   if (width == 0 || height == 0 || (width == Width && height == Height && FBits)) return;
   if (FCanvas) FCanvas->SetHandle(nullptr);
   FreePicture();
-  BITMAPINFO info = TopDown32(width, height);
+  BITMAPINFO info = TopDownInfo(width, height, 32);
   void* bits = nullptr;
   FHandle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!FHandle || !bits) {
@@ -388,13 +393,7 @@ TskEffectBmp::TskEffectBmp(HBITMAP bitmap) {
   Width = info.bmWidth;
   Height = std::abs(info.bmHeight);
   FStride = 3 * Width + Width % 4;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = 40;
-  header.bmiHeader.biWidth = Width;
-  header.bmiHeader.biHeight = -Height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 24;
-  header.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO header = TopDownInfo(Width, Height, 24);
   void* bits = nullptr;
   if (Width > 0 && Height > 0) FHandle = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
   FBits = static_cast<uint8_t*>(bits);
@@ -413,13 +412,7 @@ TskEffectBmp::~TskEffectBmp() {
 
 void TskEffectBmp::Draw(HDC dc, int32_t x, int32_t y) {
   if (!FBits) return;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = 40;
-  header.bmiHeader.biWidth = Width;
-  header.bmiHeader.biHeight = -Height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 24;
-  header.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO header = TopDownInfo(Width, Height, 24);
   SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(Width), static_cast<DWORD>(Height), 0, 0, 0, static_cast<UINT>(Height),
                     FBits, &header, DIB_RGB_COLORS);
 }

@@ -77,9 +77,7 @@ TMenuItem::~TMenuItem() {
 TMenu* TMenuItem::GetParentMenu() const {
   const TMenuItem* root = this;
   while (root->FParent) root = root->FParent;
-  return dynamic_cast<TMenu*>(root->Owner()) && static_cast<TMenu*>(root->Owner())->Items() == root
-             ? static_cast<TMenu*>(root->Owner())
-             : nullptr;
+  return root->FMenu;
 }
 
 void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
@@ -168,7 +166,8 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
 
 // ---- TMenu
 
-TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(new TMenuItem(nullptr)) {}
+// The root item has no owner: it knows its menu so that its items find the menu's images.
+TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(new TMenuItem(nullptr)) { FItems->FMenu = this; }
 
 TMenu::~TMenu() { delete FItems; }
 

@@ -66,7 +66,9 @@ class TMenuItem : public TComponent, public TActionClient {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  friend class TMenu;
   TMenuItem* FParent = nullptr;
+  TMenu* FMenu = nullptr;  // the menu whose root item this is
   std::vector<TMenuItem*> FItems;
   std::string FCaption;
   bool FChecked = false, FEnabled = true, FVisible = true;

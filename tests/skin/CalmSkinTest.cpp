@@ -181,13 +181,6 @@ void ReadSkinList(TSkinListRoot& root, const std::string& fileName) {
                                         "  skSkinData1 : TskSkinData { SkinList = &skCompressedSkinList1 }\n}\n");
 }
 
-std::vector<uint8_t> Payload(TskCompressedStoredSkin& stored) {
-  TMemoryStream payload;
-  DecompressStream(payload, stored.CompressedStream());
-  const auto* bytes = static_cast<const uint8_t*>(payload.Memory());
-  return std::vector<uint8_t>(bytes, bytes + payload.Size());
-}
-
 TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
   TSkinListRoot root(nullptr);
   ReadSkinList(root, TARVOLIN_SKIN_PACKAGES "/skCompressedSkinList1.form");
@@ -204,20 +197,6 @@ TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
   EXPECT_EQ(data->SkinName, "Calm");
   EXPECT_NE(data->IndexOfControl("button"), -1);
 
-  // The copy the program embeds holds the same skins as the skin folders give now.
-  TSkinListRoot embedded(nullptr);
-  ReadSkinList(embedded, TARVOLIN_SKIN_SOURCES "/skCompressedSkinList1.form");
-  auto* copy = dynamic_cast<TskCompressedSkinList*>(embedded.FindComponent("skCompressedSkinList1"));
-  ASSERT_NE(copy, nullptr);
-  ASSERT_EQ(copy->Skins().Count(), list->Skins().Count())
-      << "run tools/skinpack --skin-list resources/skins/skCompressedSkinList1.form resources/skins/*/*.ini";
-  for (int32_t i = 0; i < list->Skins().Count(); ++i) {
-    TskSkinListItem *built = list->Skins().GetItem(i), *kept = copy->Skins().GetItem(i);
-    EXPECT_EQ(kept->Name, built->Name);
-    EXPECT_EQ(kept->Description, built->Description);
-    EXPECT_TRUE(Payload(kept->StoredSkin()) == Payload(built->StoredSkin()))
-        << built->Name << " differs from its skin folder: write resources/skins/skCompressedSkinList1.form again";
-  }
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // The skinned file dialogs: their two switches read from form data and what they change when the
-// user picks a file.
+// user picks a file; the skin chooser.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Forms.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
+#include "skin/skSkinData.h"
 
 namespace {
 
@@ -81,6 +83,51 @@ TEST_F(SkinDialogRun, SwitchesDecideWhatTheTypedNameDoes) {
     QueueKeys(c.keys);
     ASSERT_EQ(dialog->Execute(), c.chosen);
   }
+}
+
+}  // namespace
+
+namespace {
+
+void PressKeys(const std::vector<int>& keys) {
+  for (int key : keys) {
+    DeliverKeyInput(key, true);
+    DeliverKeyInput(key, false);
+  }
+}
+
+TEST_F(SkinDialogRun, TheSkinChooserAnswersTheSkinTakenWithOk) {
+  RegisterSkinDialogsClasses();
+  TskCompressedSkinList list(nullptr);
+  for (int i = 0; i < 3; ++i) list.Skins().Add();
+  TskSelectSkinDialog chooser(nullptr);
+  chooser.SetSkinList(&list);
+  struct Case {
+    const char* name;
+    int32_t current;
+    std::vector<int> keys;
+    bool chosen;
+    int32_t index;
+  } cases[] = {
+      {"the current skin taken", 1, {VK_RETURN}, true, 1},
+      {"two down", 0, {VK_DOWN, VK_DOWN, VK_RETURN}, true, 2},
+      {"down from the last", 2, {VK_DOWN, VK_RETURN}, true, 2},
+      {"cancelled", 0, {VK_DOWN, VK_ESCAPE}, false, 2},
+      // With no skin selected OK takes nothing and the chooser stays open.
+      {"nothing selected", 5, {VK_RETURN, VK_ESCAPE}, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PressKeys(c.keys);
+    EXPECT_EQ(chooser.Execute(c.current), c.chosen);
+    EXPECT_EQ(chooser.SelectedSkinIndex(), c.index);
+  }
+  // Freeing the list leaves the chooser without one.
+  {
+    TskCompressedSkinList gone(nullptr);
+    chooser.SetSkinList(&gone);
+  }
+  EXPECT_EQ(chooser.SkinList(), nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,16 @@ struct Entry {
   fs::path Path;
 };
 
-std::vector<Entry> ReadManifest(const fs::path& manifest) {
+// A manifest path is relative to the manifest, or starts with this word for a file the build
+// makes in its own folder.
+const std::string kBuildFolder = "${CMAKE_BINARY_DIR}";
+
+fs::path EntryPath(const fs::path& manifest, const std::string& path, const fs::path& buildFolder) {
+  if (path.starts_with(kBuildFolder)) return buildFolder / path.substr(kBuildFolder.size() + 1);
+  return fs::absolute(manifest.parent_path() / path);
+}
+
+std::vector<Entry> ReadManifest(const fs::path& manifest, const fs::path& buildFolder) {
   std::ifstream in(manifest);
   if (!in) throw std::runtime_error("cannot open manifest " + manifest.string());
   std::vector<Entry> entries;
@@ -34,7 +43,7 @@ std::vector<Entry> ReadManifest(const fs::path& manifest) {
     if (!(fields >> e.Type)) continue;
     if (!(fields >> e.Name >> path))
       throw std::runtime_error(manifest.string() + ":" + std::to_string(lineNo) + ": expected TYPE NAME PATH");
-    e.Path = fs::absolute(manifest.parent_path() / path);
+    e.Path = EntryPath(manifest, path, buildFolder);
     if (e.Path.string().find_first_of("\"\\") != std::string::npos)
       throw std::runtime_error(manifest.string() + ":" + std::to_string(lineNo) + ": unusable path " + path);
     if (!fs::is_regular_file(e.Path))
@@ -95,12 +104,12 @@ void WriteDepfile(const std::vector<Entry>& entries, const fs::path& out, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: rcembed MANIFEST OUTPUT.cpp DEPFILE\n";
+  if (argc != 5) {
+    std::cerr << "usage: rcembed MANIFEST OUTPUT.cpp DEPFILE BUILD_FOLDER\n";
     return 2;
   }
   try {
-    auto entries = ReadManifest(argv[1]);
+    auto entries = ReadManifest(argv[1], argv[4]);
     WriteSource(entries, argv[2]);
     WriteDepfile(entries, argv[2], argv[3]);
   } catch (const std::exception& e) {

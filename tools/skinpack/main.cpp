@@ -5,8 +5,9 @@
 //       one package file
 //   skinpack --skin-list <list.form> <skin.ini>...
 //       the form data of the main window's skin list, one item per skin: "skSkin0", "skSkin1"...
-//       The build writes it beside the packages; resources/skins/skCompressedSkinList1.form is the
-//       copy the program embeds, checked against the build's by the skin tests.
+//   skinpack --into-form <form> <list.form> <out.form>
+//       the form's data with the skin list among its components: the main window's form data as
+//       the program embeds it, so that the skins travel inside it.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/IniFiles.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Streams.h"
 #include "skin/skSkinData.h"
 
@@ -23,6 +25,17 @@ namespace {
 bool Refused(const std::string& ini) {
   std::fprintf(stderr, "skinpack: %s lacks one of the sections a skin needs\n", ini.c_str());
   return false;
+}
+
+std::string ReadText(const std::string& fileName) {
+  TStringList lines;
+  lines.LoadFromFile(fileName);
+  return lines.Text();
+}
+
+void WriteText(const std::string& fileName, const std::string& text) {
+  TFileStream file(fileName, fmCreate);
+  file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
 }
 
 bool WritePackage(const std::string& ini, const std::string& out) {
@@ -54,10 +67,18 @@ bool WriteSkinList(const std::string& out, const std::vector<std::string>& inis)
     item->SetCompressedFileName(ChangeFileExt(ExtractFileName(ini), ".skn"));
   }
   TFormObject root = ParseFormData(TWriter::WriteRootComponent(&holder));
-  std::string form = "# The skin list of the main window: made by tools/skinpack --skin-list from resources/skins.\n" +
-                     FormatFormData(root.Children.at(0));
-  TFileStream file(out, fmCreate);
-  file.WriteBuffer(form.data(), static_cast<int32_t>(form.size()));
+  WriteText(out, "# The skin list of the main window: made by tools/skinpack --skin-list from resources/skins.\n" +
+                     FormatFormData(root.Children.at(0)));
+  return true;
+}
+
+bool WriteFormWithList(const std::string& form, const std::string& list, const std::string& out) {
+  TFormObject root = ParseFormData(ReadText(form));
+  TFormObject skins = ParseFormData(ReadText(list));
+  std::erase_if(root.Children, [&](const TFormObject& child) { return child.Name == skins.Name; });
+  root.Children.push_back(std::move(skins));
+  WriteText(out, "# Made by tools/skinpack --into-form from " + ExtractFileName(form) + " and the skins.\n" +
+                     FormatFormData(root));
   return true;
 }
 
@@ -65,15 +86,18 @@ bool WriteSkinList(const std::string& out, const std::vector<std::string>& inis)
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool list = !args.empty() && args[0] == "--skin-list";
-  if ((list && args.size() < 3) || (!list && args.size() != 2)) {
+  const std::string mode = args.empty() ? "" : args[0];
+  const bool list = mode == "--skin-list", intoForm = mode == "--into-form";
+  if ((list && args.size() < 3) || (intoForm && args.size() != 4) || (!list && !intoForm && args.size() != 2)) {
     std::fprintf(stderr,
-                 "usage: skinpack <skin.ini> <package>\n       skinpack --skin-list <list.form> <skin.ini>...\n");
+                 "usage: skinpack <skin.ini> <package>\n       skinpack --skin-list <list.form> <skin.ini>...\n"
+                 "       skinpack --into-form <form> <list.form> <out.form>\n");
     return 2;
   }
   try {
-    bool done = list ? WriteSkinList(args[1], std::vector<std::string>(args.begin() + 2, args.end()))
-                     : WritePackage(args[0], args[1]);
+    bool done = list       ? WriteSkinList(args[1], std::vector<std::string>(args.begin() + 2, args.end()))
+                : intoForm ? WriteFormWithList(args[1], args[2], args[3])
+                           : WritePackage(args[0], args[1]);
     return done ? 0 : 1;
   } catch (const Exception& e) {
     std::fprintf(stderr, "skinpack: %s\n", e.Message().c_str());

@@ -246,6 +246,20 @@ TEST_F(MenusTest, TheSelectedRowIsHighlightedAndItemsWithAListShowAnArrow) {
   EXPECT_EQ(darkAtRight(file->Items(3)), 0);
 }
 
+// Items find the menu that holds their images, however deep they lie.
+TEST_F(MenusTest, EveryItemFindsItsMenu) {
+  TMainMenu* menu = form->Menu();
+  TMenuItem* file = menu->Items()->Items(0);
+  EXPECT_EQ(menu->Items()->GetParentMenu(), menu);
+  EXPECT_EQ(file->GetParentMenu(), menu);
+  EXPECT_EQ(file->Items(2)->Items(1)->GetParentMenu(), menu);
+  TPopupMenu popup(nullptr);
+  auto* loose = new TMenuItem(nullptr);
+  EXPECT_EQ(loose->GetParentMenu(), nullptr);
+  popup.Items()->Add(loose);
+  EXPECT_EQ(loose->GetParentMenu(), &popup);
+}
+
 TEST_F(MenusTest, APopupMenuTakesTheKeyboardUntilItCloses) {
   auto* popup = new TPopupMenu(form);
   TMenuItem* zoom = form->Item(popup->Items(), "&Zoom");
