@@ -5,6 +5,7 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/Geometry.h"

@@ -149,3 +149,35 @@ TEST(GdiObjects, SaveAndRestoreBringBackObjectsColoursAndMapping) {
   DeleteObject(clip);
   DeleteObject(pen);
 }
+
+TEST(GdiObjects, GuardsUndoTheirPairAlsoWhenAnExceptionPasses) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HPEN kept = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  HGDIOBJ made = nullptr;
+  try {
+    TSelectedObject selected(dc, kept);
+    TSelectOwned owned(dc, CreateSolidBrush(RGB(4, 5, 6)));
+    made = owned.Get();
+    TSavedDC saved(dc);
+    SetTextColor(dc, RGB(9, 9, 9));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), kept);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), made);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(GetObjectType(made), 0u);  // deleted once deselected
+  EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_PEN));  // the caller's stays
+  EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+  {
+    TOwnedObject<HPEN> owner(kept);
+    EXPECT_EQ(owner.Release(), kept);
+  }
+  EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_PEN));  // released, not deleted
+  {
+    TOwnedObject<HPEN> owner(kept);
+  }
+  EXPECT_EQ(GetObjectType(kept), 0u);
+  DeleteDC(dc);
+}
