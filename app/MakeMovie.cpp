@@ -80,9 +80,13 @@ HPALETTE CreateStripPalette() {
 }
 
 void PrepareFrameStrip(TBitmap& strip, int32_t w, int32_t h) {
-  strip.Assign(nullptr);
-  strip.SetPixelFormat(pf8bit);
-  strip.SetSize(kStripSlots * w, h);
+  // A strip of the same size is used again: its memory is already in use, where fresh memory
+  // costs more than drawing the frames.
+  if (strip.PixelFormat() != pf8bit || strip.Width() != kStripSlots * w || strip.Height() != h) {
+    strip.Assign(nullptr);
+    strip.SetPixelFormat(pf8bit);
+    strip.SetSize(kStripSlots * w, h);
+  }
   strip.SetPalette(CreateStripPalette());
   // The padding bytes of each row take the background too, which keeps saved files alike.
   const size_t stride = static_cast<size_t>((strip.Width() + 3) & ~3);

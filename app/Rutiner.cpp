@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <numbers>
 #include <thread>
 #include <vector>
+
+#include "app/RutinerKernels.h"
 
 namespace {
 
@@ -71,68 +76,142 @@ void GridColumnsOfBand(const TSurfaceView& view, double y, int32_t c0, int32_t c
   last = std::min(last, static_cast<int32_t>(std::ceil(high)) + 1);
 }
 
-// Draws the points that land in picture columns [c0, c1], in grid order (far rows first, so
-// nearer points hide farther ones). Points never move between columns after projection, and
-// the front line is vertical, so bands of columns can be drawn side by side with the same result.
-template <typename Put>
-void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put,
-                     const Put& front, int32_t c0, int32_t c1) {
-  for (int32_t i = view.RowFirst; i <= view.RowLast; ++i) {
-    int32_t first, last;
-    GridColumnsOfBand(view, GridDepth(i), c0, c1, first, last);
-    for (int32_t x = first; x <= last; ++x) {
-      const TSurfacePoint p = SurfacePoint(view, i, x);
-      if (p.Column < c0 || p.Column > c1) continue;
-      if (p.Row >= 0 && p.Row < picture.Height) put(picture.Row(p.Row), p.Column, p);
-      if (i != view.RowLast) continue;
-      // A vertical line from r + 1 towards frontEnd, its end point left out.
-      const int32_t start = p.Row + 1, step = frontEnd >= start ? 1 : -1;
-      for (int32_t y = start; y != frontEnd; y += step)
-        if (y >= 0 && y < picture.Height) front(picture.Row(y), p.Column, p);
+// ---- The worker pool
+
+// Threads started once, on the first picture, and kept for every later one: starting and
+// joining threads for each drawing costs more than a small picture.
+class TWorkerPool {
+ public:
+  TWorkerPool() {
+    const int32_t cores = std::max<int32_t>(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+    for (int32_t t = 1; t < cores; ++t) FThreads.emplace_back([this] { Serve(); });
+  }
+  int32_t Size() const { return static_cast<int32_t>(FThreads.size()) + 1; }
+
+  void Run(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& body) {
+    // A picture drawn from inside a picture's work, or while another thread's picture is
+    // being drawn, goes on this thread alone.
+    std::unique_lock job(FJobMutex, std::try_to_lock);
+    if (InWorker() || !job.owns_lock() || FThreads.empty()) {
+      body(first, last);
+      return;
+    }
+    const int32_t count = last - first + 1;
+    // Small blocks handed out as threads become free keep every core busy to the end, even when
+    // one thread is slowed down by the rest of the machine.
+    {
+      std::lock_guard lock(FMutex);
+      FBody = &body;
+      FLast = last;
+      FBlock = std::max<int32_t>(1, count / (Size() * 8));
+      FNext.store(first);
+      FBusy = static_cast<int32_t>(FThreads.size());
+      ++FGeneration;
+    }
+    FStart.notify_all();
+    Work();
+    std::unique_lock lock(FMutex);
+    FDone.wait(lock, [this] { return FBusy == 0; });
+    FBody = nullptr;
+  }
+
+ private:
+  static bool& InWorker() {
+    static thread_local bool inWorker = false;
+    return inWorker;
+  }
+  void Work() {
+    for (int32_t from; (from = FNext.fetch_add(FBlock)) <= FLast;) (*FBody)(from, std::min(from + FBlock - 1, FLast));
+  }
+  void Serve() {
+    InWorker() = true;
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock lock(FMutex);
+        FStart.wait(lock, [&] { return FGeneration != seen; });
+        seen = FGeneration;
+      }
+      Work();
+      std::lock_guard lock(FMutex);
+      if (--FBusy == 0) FDone.notify_one();
     }
   }
+
+  std::vector<std::thread> FThreads;
+  std::mutex FJobMutex;
+  std::mutex FMutex;
+  std::condition_variable FStart, FDone;
+  const std::function<void(int32_t, int32_t)>* FBody = nullptr;
+  int32_t FLast = 0, FBlock = 1, FBusy = 0;
+  std::atomic<int32_t> FNext{0};
+  uint64_t FGeneration = 0;
+};
+
+TWorkerPool& Pool() {
+  // Never destroyed: its threads wait to the end of the process.
+  static TWorkerPool* pool = new TWorkerPool;
+  return *pool;
 }
 
-template <typename Put>
-void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, Put put, Put front) {
-  if (view.ColumnLast < view.ColumnFirst || view.RowLast < view.RowFirst || picture.Width <= 0) return;
-  // Four bands a core share the work out evenly; at least 32 columns a band keep the few grid
-  // columns computed twice at the band edges cheap.
-  const int32_t cores = std::max<int32_t>(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
-  const int32_t bandWidth = std::max<int32_t>(32, (picture.Width + 4 * cores - 1) / (4 * cores));
-  const int32_t bands = (picture.Width + bandWidth - 1) / bandWidth;
-  ParallelRows(0, bands - 1, [&](int32_t from, int32_t to) {
-    for (int32_t b = from; b <= to; ++b)
-      DrawSurfaceBand(picture, view, frontEnd, put, front, b * bandWidth,
-                      std::min(picture.Width, (b + 1) * bandWidth) - 1);
-  });
+std::atomic<bool> gVectorAllowed{true};
+
+bool UseVector() { return gVectorAllowed.load(std::memory_order_relaxed) && kernels::VectorMaths(); }
+
+// A buffer of each thread, kept between pictures so that its memory is not fresh every time.
+template <typename T>
+T* Scratch(std::vector<T>& buffer, size_t count) {
+  if (buffer.size() < count) buffer.resize(count);
+  return buffer.data();
 }
 
 }  // namespace
 
 void ParallelRows(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& body) {
-  const int32_t count = last - first + 1;
-  if (count <= 0) return;
-  const int32_t threads = std::clamp<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, count);
-  if (threads == 1) {
-    body(first, last);
-    return;
-  }
-  // Small blocks handed out as threads become free keep every core busy to the end, even when
-  // one thread is slowed down by the rest of the machine.
-  const int32_t block = std::max<int32_t>(1, count / (threads * 8));
-  std::atomic<int32_t> next{first};
-  auto work = [&] {
-    for (int32_t from; (from = next.fetch_add(block)) <= last;) body(from, std::min(from + block - 1, last));
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(threads - 1));
-  for (int32_t t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& w : workers) w.join();
+  if (last < first) return;
+  Pool().Run(first, last, body);
 }
 
+void SetVectorMaths(bool allowed) { gVectorAllowed = allowed; }
+
+// ---- The inner loops with the library's functions
+
+namespace kernels {
+
+bool VectorMaths() {
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return supported;
+}
+
+void CosineTable(double k, double p, double dy2, int32_t count, double* out, bool vector) {
+  if (vector) return CosineTable4(k, p, dy2, count, out);
+  for (int32_t a = 0; a < count; ++a) out[a] = std::cos(k * std::sqrt(static_cast<double>(a) * a + dy2) + p);
+}
+
+void DisplacementRow(const double* t1, const double* t2, int32_t d1, int32_t d2, int32_t count, uint8_t* v,
+                     bool vector) {
+  if (vector) return DisplacementRow4(t1, t2, d1, d2, count, v);
+  for (int32_t j = 0; j < count; ++j)
+    v[j] = static_cast<uint8_t>(RoundEven(35 * (t1[std::abs(d1 + j)] + t2[std::abs(d2 + j)])) + 185);
+}
+
+void IntensityRow(double k, double p1, double p2, double dy2, int32_t d1, int32_t d2, int32_t count, uint8_t* v,
+                  bool vector) {
+  if (vector) return IntensityRow4(k, p1, p2, dy2, d1, d2, count, v);
+  for (int32_t j = 0; j < count; ++j) {
+    const double x1 = d1 + j, x2 = d2 + j;
+    const double r1 = std::sqrt(x1 * x1 + dy2), r2 = std::sqrt(x2 * x2 + dy2);
+    const double c = std::cos(k * (r2 - r1) + p2 - p1) + 1;
+    v[j] = static_cast<uint8_t>(c >= 1 ? RoundEven(127 * c) : RoundEven(80 * c + 47));
+  }
+}
+
+}  // namespace kernels
+
 namespace {
+
+// ---- The 2D field
+
 // The per-drawing constants of the 2D field, worked out once.
 struct WaveField {
   explicit WaveField(const TWaveSources& s)
@@ -157,19 +236,57 @@ struct WaveField {
   double P1, P2, K;
 };
 
-template <typename Value>
-void FillField24(const TPixelRows& picture, int32_t left, int32_t top, int32_t right, int32_t bottom, Value value) {
-  ParallelRows(top, bottom, [&](int32_t from, int32_t to) {
-    for (int32_t y = from; y <= to; ++y) {
-      uint8_t* p = picture.Row(y) + 3 * left;
-      for (int32_t x = left; x <= right; ++x, p += 3) {
-        const int32_t v = value(x, y);
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = p[2] = static_cast<uint8_t>(v - 40);
+// Computes the values of the rows [top, bottom], columns [left, right], and hands each row to
+// emit(y, values), or emit(y, nullptr) for a row that equals the one handed just before it.
+// A row depends only on its distance from the sources' row, so of two rows mirrored about it only
+// one is computed; and along a row each source's cosine depends only on the horizontal distance,
+// so it comes from a table over that distance.
+template <typename Emit>
+void FieldRows(const TWaveSources& sources, bool displacement, int32_t left, int32_t top, int32_t right,
+               int32_t bottom, const Emit& emit) {
+  if (left > right || top > bottom) return;
+  const WaveField field(sources);
+  const int32_t ys = sources.SourceY, width = right - left + 1;
+  std::vector<int32_t> rows;  // the rows computed; their mirror rows are copies
+  for (int32_t y = top; y <= bottom; ++y) {
+    const int32_t mirror = 2 * ys - y;
+    if (mirror >= top && mirror <= bottom && mirror < y) continue;
+    rows.push_back(y);
+  }
+  const bool vector = UseVector();
+  const int32_t d1 = left - sources.Source1X, d2 = left - sources.Source2X;
+  const int32_t n1 = std::max(std::abs(d1), std::abs(d1 + width - 1)) + 1;
+  const int32_t n2 = std::max(std::abs(d2), std::abs(d2 + width - 1)) + 1;
+  // Equal phases make the two tables one.
+  const bool oneTable = field.P1 == field.P2;
+  const int32_t sized1 = oneTable ? std::max(n1, n2) : n1;
+  ParallelRows(0, static_cast<int32_t>(rows.size()) - 1, [&](int32_t from, int32_t to) {
+    static thread_local std::vector<double> tables;
+    static thread_local std::vector<uint8_t> values;
+    double* t1 = Scratch(tables, static_cast<size_t>(sized1 + n2 + 16));
+    double* t2 = oneTable ? t1 : t1 + sized1 + 8;
+    uint8_t* v = Scratch(values, static_cast<size_t>(width));
+    for (int32_t k = from; k <= to; ++k) {
+      const int32_t y = rows[static_cast<size_t>(k)];
+      const double dy = y - ys, dy2 = dy * dy;
+      if (displacement) {
+        kernels::CosineTable(field.K, field.P1, dy2, sized1, t1, vector);
+        if (!oneTable) kernels::CosineTable(field.K, field.P2, dy2, n2, t2, vector);
+        kernels::DisplacementRow(t1, t2, d1, d2, width, v, vector);
+        for (int32_t j = 0; j < width; ++j)
+          if (v[j] == kernels::kUnsureValue) v[j] = static_cast<uint8_t>(field.Displacement(left + j, y));
+      } else {
+        kernels::IntensityRow(field.K, field.P1, field.P2, dy2, d1, d2, width, v, vector);
+        for (int32_t j = 0; j < width; ++j)
+          if (v[j] == kernels::kUnsureValue) v[j] = static_cast<uint8_t>(field.Intensity(left + j, y));
       }
+      emit(y, v);
+      const int32_t mirror = 2 * ys - y;
+      if (mirror != y && mirror >= top && mirror <= bottom) emit(mirror, nullptr);
     }
   });
 }
+
 }  // namespace
 
 void DrawWaveField24(const TPixelRows& picture, const TWaveSources& sources, bool displacement, int32_t left,
@@ -178,22 +295,38 @@ void DrawWaveField24(const TPixelRows& picture, const TWaveSources& sources, boo
   top = std::max(top, 0);
   right = std::min(right, picture.Width - 1);
   bottom = std::min(bottom, picture.Height - 1);
-  const WaveField field(sources);
-  if (displacement)
-    FillField24(picture, left, top, right, bottom, [&](int32_t x, int32_t y) { return field.Displacement(x, y); });
-  else
-    FillField24(picture, left, top, right, bottom, [&](int32_t x, int32_t y) { return field.Intensity(x, y); });
-}
-
-void DrawWaveField8(const TPixelRows& picture, const TWaveSources& sources) {
-  const WaveField field(sources);
-  ParallelRows(0, picture.Height - 1, [&](int32_t from, int32_t to) {
-    for (int32_t y = from; y <= to; ++y) {
-      uint8_t* p = picture.Row(y);
-      for (int32_t x = 0; x < picture.Width; ++x) p[x] = static_cast<uint8_t>(field.Displacement(x, y));
+  const size_t bytes = static_cast<size_t>(std::max(0, right - left + 1)) * 3;
+  FieldRows(sources, displacement, left, top, right, bottom, [&](int32_t y, const uint8_t* v) {
+    static thread_local int32_t last = 0;
+    uint8_t* p = picture.Row(y) + 3 * left;
+    if (!v) {
+      std::memcpy(p, picture.Row(last) + 3 * left, bytes);
+      return;
+    }
+    last = y;
+    for (int32_t x = left; x <= right; ++x, p += 3) {
+      const uint8_t b = *v++;
+      p[0] = b;
+      p[1] = p[2] = static_cast<uint8_t>(b - 40);
     }
   });
 }
+
+void DrawWaveField8(const TPixelRows& picture, const TWaveSources& sources) {
+  const size_t bytes = static_cast<size_t>(std::max(0, picture.Width));
+  FieldRows(sources, true, 0, 0, picture.Width - 1, picture.Height - 1, [&](int32_t y, const uint8_t* v) {
+    static thread_local int32_t last = 0;
+    if (!v) {
+      std::memcpy(picture.Row(y), picture.Row(last), bytes);
+      return;
+    }
+    last = y;
+    std::memcpy(picture.Row(y), v, bytes);
+  });
+}
+
+// ---- The 3D surface
+
 namespace {
 TSurfaceView Surface(int32_t w, int32_t h, double wavelength, double halfSpan, double columnDivisor, double phase1,
                      double phase2) {
@@ -210,6 +343,168 @@ TSurfaceView Surface(int32_t w, int32_t h, double wavelength, double halfSpan, d
   v.CenterY = h / 2;
   return v;
 }
+
+// Where a point of depth y and column x lands, and (when `lit`) how it is lit.
+TSurfacePoint PointAt(const TSurfaceView& view, double y, double x, bool lit) {
+  const SurfaceLight& light = Light();
+  const double r1 = std::sqrt((x - view.H) * (x - view.H) + y * y);
+  const double r2 = std::sqrt((x + view.H) * (x + view.H) + y * y);
+  const double a1 = view.K * r1 + view.P1, a2 = view.K * r2 + view.P2;
+  TSurfacePoint p;
+  const double z = 3 * (std::sin(a1) + std::sin(a2));
+  const double P = z * light.SinBeta - y * light.CosBeta;
+  const double Q = 3200 - z * light.CosBeta - y * light.SinBeta;
+  p.Column = view.CenterX + RoundEven(-x * 2400 / Q);
+  p.Row = view.CenterY - RoundEven(2400 * P / Q);
+  if (!lit) return p;
+  const double c1 = std::cos(a1), c2 = std::cos(a2);
+  const double nx = -3 * view.K * (c1 * (x - view.H) / r1 + c2 * (x + view.H) / r2);
+  const double ny = -3 * view.K * y * (c1 / r1 + c2 / r2);
+  const double len = std::sqrt(nx * nx + ny * ny + 1);
+  const double n[3] = {nx / len, ny / len, 1 / len};
+  p.Diffuse = n[0] * light.L[0] + n[1] * light.L[1] + n[2] * light.L[2];
+  if (p.Diffuse > 0)
+    p.Specular = std::exp(15 * std::log(std::fabs(n[0] * light.H[0] + n[1] * light.H[1] + n[2] * light.H[2])));
+  return p;
+}
+
+int32_t LitValue(const TSurfacePoint& p, double ambient) {
+  return std::min(255, RoundEven((0.36 * p.Diffuse + ambient + 0.35 * p.Specular) * 255));
+}
+
+kernels::TSurfaceConsts ConstsOf(const TSurfaceView& view) {
+  const SurfaceLight& light = Light();
+  kernels::TSurfaceConsts c{};
+  c.K = view.K;
+  c.H = view.H;
+  c.P1 = view.P1;
+  c.P2 = view.P2;
+  c.SinBeta = light.SinBeta;
+  c.CosBeta = light.CosBeta;
+  for (int k = 0; k < 3; ++k) {
+    c.L[k] = light.L[k];
+    c.Hv[k] = light.H[k];
+  }
+  c.CenterX = view.CenterX;
+  c.CenterY = view.CenterY;
+  return c;
+}
+
+}  // namespace
+
+namespace kernels {
+
+void LandRow(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int32_t* col, int32_t* row, bool vector) {
+  if (vector) return LandRow4(s, y, x0, count, col, row);
+  for (int32_t j = 0; j < count; ++j) col[j] = kUnsureLanding;
+}
+
+void LightPoints(const TSurfaceConsts& s, int32_t count, const double* y, const double* x, uint8_t* blue,
+                 uint8_t* green, bool vector) {
+  if (vector) return LightPoints4(s, count, y, x, blue, green);
+  for (int32_t j = 0; j < count; ++j) blue[j] = kUnsureBlue;
+}
+
+}  // namespace kernels
+
+namespace {
+
+// Draws the points that land in picture columns [c0, c1]. Points are drawn in grid order (far
+// rows first), so the last point that lands on a pixel is the one that shows there: that point is
+// found first, from where every point lands, and only it is lit. Points never move between
+// columns after projection, and the front line is vertical, so bands of columns can be drawn side
+// by side with the same result.
+template <typename Put>
+void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put,
+                     int32_t c0, int32_t c1, bool vector) {
+  const kernels::TSurfaceConsts consts = ConstsOf(view);
+  const int32_t bandWidth = c1 - c0 + 1, columns = view.ColumnLast - view.ColumnFirst + 1;
+  constexpr int32_t kFront = -1;  // owner of a front-line pixel; 0 is no owner
+  static thread_local std::vector<int32_t> owners, cols, rows;
+  int32_t* owner = Scratch(owners, static_cast<size_t>(bandWidth) * static_cast<size_t>(picture.Height));
+  std::fill_n(owner, static_cast<size_t>(bandWidth) * static_cast<size_t>(picture.Height), 0);
+  int32_t* col = Scratch(cols, static_cast<size_t>(columns) + 4);
+  int32_t* row = Scratch(rows, static_cast<size_t>(columns) + 4);
+  for (int32_t i = view.RowFirst; i <= view.RowLast; ++i) {
+    const double y = GridDepth(i);
+    int32_t first, last;
+    GridColumnsOfBand(view, y, c0, c1, first, last);
+    if (last < first) continue;
+    kernels::LandRow(consts, y, first, last - first + 1, col, row, vector);
+    for (int32_t x = first; x <= last; ++x) {
+      int32_t c = col[x - first], r = row[x - first];
+      if (c == kernels::kUnsureLanding) {
+        const TSurfacePoint p = PointAt(view, y, x, false);
+        c = p.Column;
+        r = p.Row;
+      }
+      if (c < c0 || c > c1) continue;
+      int32_t* at = owner + (c - c0);
+      if (r >= 0 && r < picture.Height) at[static_cast<size_t>(r) * bandWidth] = (i - view.RowFirst) * columns + (x - view.ColumnFirst) + 1;
+      if (i != view.RowLast) continue;
+      // A vertical line from r + 1 towards frontEnd, its end point left out.
+      const int64_t start = static_cast<int64_t>(r) + 1;
+      const int64_t from = frontEnd >= start ? start : static_cast<int64_t>(frontEnd) + 1;
+      const int64_t to = frontEnd >= start ? frontEnd : start + 1;  // exclusive
+      for (int64_t yy = std::max<int64_t>(from, 0); yy < std::min<int64_t>(to, picture.Height); ++yy)
+        at[static_cast<size_t>(yy) * bandWidth] = kFront;
+    }
+  }
+  // Light the owners, a batch at a time.
+  constexpr int32_t kBatch = 64;
+  double ys[kBatch], xs[kBatch];
+  uint8_t blue[kBatch], green[kBatch];
+  int32_t where[kBatch];
+  for (int32_t r = 0; r < picture.Height; ++r) {
+    uint8_t* line = picture.Row(r);
+    const int32_t* owned = owner + static_cast<size_t>(r) * bandWidth;
+    int32_t n = 0;
+    auto flush = [&] {
+      kernels::LightPoints(consts, n, ys, xs, blue, green, vector);
+      for (int32_t j = 0; j < n; ++j) {
+        if (blue[j] == kernels::kUnsureBlue) {
+          const TSurfacePoint p = PointAt(view, ys[j], xs[j], true);
+          blue[j] = p.Diffuse > 0 ? static_cast<uint8_t>(LitValue(p, 0.25)) : 64;
+          green[j] = p.Diffuse > 0 ? static_cast<uint8_t>(LitValue(p, 0.125)) : 0;
+        }
+        put(line, where[j], blue[j], green[j]);
+      }
+      n = 0;
+    };
+    for (int32_t k = 0; k < bandWidth; ++k) {
+      const int32_t id = owned[k];
+      if (id == 0) continue;
+      if (id == kFront) {
+        put.Front(line, c0 + k);
+        continue;
+      }
+      ys[n] = GridDepth(view.RowFirst + (id - 1) / columns);
+      xs[n] = view.ColumnFirst + (id - 1) % columns;
+      where[n++] = c0 + k;
+      if (n == kBatch) flush();
+    }
+    if (n) flush();
+  }
+}
+
+template <typename Put>
+void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put) {
+  if (view.ColumnLast < view.ColumnFirst || view.RowLast < view.RowFirst || picture.Width <= 0 ||
+      picture.Height <= 0)
+    return;
+  // Four bands a core share the work out evenly; at least 32 columns a band keep the few grid
+  // columns computed twice at the band edges cheap.
+  const int32_t cores = Pool().Size();
+  const int32_t bandWidth = std::max<int32_t>(32, (picture.Width + 4 * cores - 1) / (4 * cores));
+  const int32_t bands = (picture.Width + bandWidth - 1) / bandWidth;
+  const bool vector = UseVector();
+  ParallelRows(0, bands - 1, [&](int32_t from, int32_t to) {
+    for (int32_t b = from; b <= to; ++b)
+      DrawSurfaceBand(picture, view, frontEnd, put, b * bandWidth, std::min(picture.Width, (b + 1) * bandWidth) - 1,
+                      vector);
+  });
+}
+
 }  // namespace
 
 TSurfaceView SimulationSurface(int32_t cw, int32_t ch, double separation, double phase1, double phase2) {
@@ -224,27 +519,7 @@ TSurfaceView AnimationSurface(int32_t w, int32_t h, double wavelength, double se
 }
 
 TSurfacePoint SurfacePoint(const TSurfaceView& view, int32_t i, int32_t xi) {
-  const SurfaceLight& light = Light();
-  const double y = GridDepth(i);
-  const double x = xi;
-  const double r1 = std::sqrt((x - view.H) * (x - view.H) + y * y);
-  const double r2 = std::sqrt((x + view.H) * (x + view.H) + y * y);
-  const double a1 = view.K * r1 + view.P1, a2 = view.K * r2 + view.P2;
-  const double z = 3 * (std::sin(a1) + std::sin(a2));
-  const double P = z * light.SinBeta - y * light.CosBeta;
-  const double Q = 3200 - z * light.CosBeta - y * light.SinBeta;
-  TSurfacePoint p;
-  p.Column = view.CenterX + RoundEven(-x * 2400 / Q);
-  p.Row = view.CenterY - RoundEven(2400 * P / Q);
-  const double c1 = std::cos(a1), c2 = std::cos(a2);
-  const double nx = -3 * view.K * (c1 * (x - view.H) / r1 + c2 * (x + view.H) / r2);
-  const double ny = -3 * view.K * y * (c1 / r1 + c2 / r2);
-  const double len = std::sqrt(nx * nx + ny * ny + 1);
-  const double n[3] = {nx / len, ny / len, 1 / len};
-  p.Diffuse = n[0] * light.L[0] + n[1] * light.L[1] + n[2] * light.L[2];
-  if (p.Diffuse > 0)
-    p.Specular = std::exp(15 * std::log(std::fabs(n[0] * light.H[0] + n[1] * light.H[1] + n[2] * light.H[2])));
-  return p;
+  return PointAt(view, GridDepth(i), xi, true);
 }
 
 void SurfaceColor24(const TSurfacePoint& p, uint8_t bgr[3]) {
@@ -253,42 +528,35 @@ void SurfaceColor24(const TSurfacePoint& p, uint8_t bgr[3]) {
     bgr[1] = bgr[2] = 0;
     return;
   }
-  bgr[0] = static_cast<uint8_t>(std::min(255, RoundEven((0.36 * p.Diffuse + 0.25 + 0.35 * p.Specular) * 255)));
-  bgr[1] = bgr[2] =
-      static_cast<uint8_t>(std::min(255, RoundEven((0.36 * p.Diffuse + 0.125 + 0.35 * p.Specular) * 255)));
-}
-
-uint8_t SurfaceIndex8(const TSurfacePoint& p) {
-  const int32_t v = p.Diffuse > 0 ? std::min(255, RoundEven((0.36 * p.Diffuse + 0.125 + 0.35 * p.Specular) * 255)) : 0;
-  return static_cast<uint8_t>(RoundEven((v - 127) * 1.6 + 110));
+  bgr[0] = static_cast<uint8_t>(LitValue(p, 0.25));
+  bgr[1] = bgr[2] = static_cast<uint8_t>(LitValue(p, 0.125));
 }
 
 namespace {
-struct Writer24 {
-  bool IsFront;
-  const uint8_t* Front;
-  void operator()(uint8_t* row, int32_t c, const TSurfacePoint& p) const {
-    if (IsFront)
-      std::copy(Front, Front + 3, row + 3 * c);
-    else
-      SurfaceColor24(p, row + 3 * c);
-  }
-};
+uint8_t IndexOfGreen(int32_t v) { return static_cast<uint8_t>(RoundEven((v - 127) * 1.6 + 110)); }
 }  // namespace
 
+uint8_t SurfaceIndex8(const TSurfacePoint& p) { return IndexOfGreen(p.Diffuse > 0 ? LitValue(p, 0.125) : 0); }
+
 void DrawSurface24(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const uint8_t frontBgr[3]) {
-  DrawSurface(picture, view, frontEnd, Writer24{false, frontBgr}, Writer24{true, frontBgr});
+  struct Writer {
+    const uint8_t* FrontBgr;
+    void operator()(uint8_t* row, int32_t c, uint8_t blue, uint8_t green) const {
+      row[3 * c] = blue;
+      row[3 * c + 1] = row[3 * c + 2] = green;
+    }
+    void Front(uint8_t* row, int32_t c) const { std::copy(FrontBgr, FrontBgr + 3, row + 3 * c); }
+  };
+  DrawSurface(picture, view, frontEnd, Writer{frontBgr});
 }
 
 void DrawSurface8(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, uint8_t frontIndex) {
   struct Writer {
-    bool IsFront;
-    uint8_t Front;
-    void operator()(uint8_t* row, int32_t c, const TSurfacePoint& p) const {
-      row[c] = IsFront ? Front : SurfaceIndex8(p);
-    }
+    uint8_t FrontIndex;
+    void operator()(uint8_t* row, int32_t c, uint8_t, uint8_t green) const { row[c] = IndexOfGreen(green); }
+    void Front(uint8_t* row, int32_t c) const { row[c] = FrontIndex; }
   };
-  DrawSurface(picture, view, frontEnd, Writer{false, frontIndex}, Writer{true, frontIndex});
+  DrawSurface(picture, view, frontEnd, Writer{frontIndex});
 }
 
 int32_t MaxAnimationWidth(int32_t cw) {

@@ -1,8 +1,10 @@
 // Shared routines of the program: the wave-field kernels behind the 2D picture, the 3D surface
 // and the animation frames, and the animation size limits.
 //
-// The kernels compute every pixel exactly as a plain per-pixel evaluation would (std::sqrt,
-// std::cos, rounding halves to even); they only spread the rows over the processor's cores.
+// The kernels give every pixel exactly the value a plain per-pixel evaluation gives (std::sqrt,
+// std::cos, rounding halves to even). They share work between pixels (mirrored rows, cosine
+// tables, lighting only the surface points that stay visible), use vector maths where a guard
+// proves the rounded result cannot differ, and spread the work over the processor's cores.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +20,12 @@ struct TPixelRows {
   uint8_t* Row(int32_t y) const { return Top + Stride * y; }
 };
 
-// Runs body(first, last) over [first, last] split into contiguous blocks on several threads.
+// Runs body(first, last) over [first, last] split into contiguous blocks on the threads of one
+// worker pool, started on first use and kept for every later picture.
 void ParallelRows(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& body);
+// Whether the pictures may use the processor's vector maths (on by default where the processor
+// has it); off, every value comes from the library's scalar functions. Tests compare both.
+void SetVectorMaths(bool allowed);
 
 // Two point sources on one row, phases in degrees.
 struct TWaveSources {

@@ -174,7 +174,8 @@ HBITMAP CreateCompatibleBitmap(HDC handle, int width, int height) {
   auto dc = FindDC(handle);
   if (!dc || width < 0 || height < 0) return nullptr;
   if (width == 0 || height == 0) return CreateBitmap(1, 1, 1, 1, nullptr);
-  const TBitmapObject* current = dc->SurfaceBitmap();
+  // A window or screen DC's pixels are not needed here (the screen's would be composed).
+  const TBitmapObject* current = dc->Memory ? dc->SurfaceBitmap() : nullptr;
   std::shared_ptr<TBitmapObject> bitmap;
   if (dc->Memory && current && current->IsDib) {
     bitmap = NewBitmap(width, height, current->BitCount, true, true);

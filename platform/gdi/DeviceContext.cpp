@@ -47,6 +47,13 @@ TDeviceContext::TDeviceContext(bool memory) : TGdiObject(memory ? OBJ_MEMDC : OB
   if (memory) State.Bitmap = DefaultBitmap();
 }
 
+TBitmapObject* TDeviceContext::Composed() const {
+  HBITMAP (*compose)() = Compose;
+  Compose = nullptr;
+  Target = Find<TBitmapObject>(compose());
+  return Target.get();
+}
+
 TSurface TDeviceContext::Surface() const {
   const TBitmapObject* b = SurfaceBitmap();
   return b ? SurfaceOf(*b) : TSurface{};
@@ -105,7 +112,8 @@ namespace {
 
 bool ApplyTarget(TDeviceContext& dc, const TDcTarget& target) {
   auto surface = Find<TBitmapObject>(target.Surface);
-  if (!surface) return false;
+  if (!surface && !target.Compose) return false;
+  dc.Compose = surface ? nullptr : target.Compose;
   std::optional<TRegionShape> visible;
   if (target.Visible) {
     auto region = Find<TRegion>(target.Visible);

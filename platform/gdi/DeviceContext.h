@@ -87,7 +87,8 @@ class TDeviceContext : public TGdiObject {
   TDcState State;
   std::vector<TDcState> Saved;
   TDeviceCaps Caps;
-  std::shared_ptr<TBitmapObject> Target;  // target DCs: the surface
+  mutable std::shared_ptr<TBitmapObject> Target;  // target DCs: the surface
+  mutable HBITMAP (*Compose)() = nullptr;         // target DCs: makes the surface on first use
   POINT Origin;
   std::optional<TRegionShape> Visible;      // target DCs: device units
   std::shared_ptr<TPrinterDevice> Printer;  // printer DCs only
@@ -101,7 +102,9 @@ class TDeviceContext : public TGdiObject {
   bool PathReady = false;  // ended and not yet stroked
   std::vector<TFigure> Path;
 
-  TBitmapObject* SurfaceBitmap() const { return Memory ? State.Bitmap.get() : Target.get(); }
+  TBitmapObject* SurfaceBitmap() const {
+    return Memory ? State.Bitmap.get() : Target || !Compose ? Target.get() : Composed();
+  }
   TSurface Surface() const;
 
   // Logical to device coordinates and back, by the mapping mode.
@@ -121,6 +124,7 @@ class TDeviceContext : public TGdiObject {
   uint32_t PixelOf(COLORREF color) const { return ColorToPixel(Surface(), ResolveColor(color)); }
 
  private:
+  TBitmapObject* Composed() const;
   TRegionShape FClip;
   bool FClipValid = false;
 };
@@ -130,6 +134,9 @@ std::shared_ptr<TDeviceContext> FindDC(HDC dc);
 // The surface and setting of a target DC.
 struct TDcTarget {
   HBITMAP Surface = nullptr;  // the bitmap drawn on; the DC keeps it alive
+  // Instead of Surface: makes the bitmap when the DC is first drawn on or read, so that a DC
+  // asked only for its capabilities (the screen's depth) never makes it.
+  HBITMAP (*Compose)() = nullptr;
   POINT Origin;               // surface pixel of device point (0, 0)
   HRGN Visible = nullptr;     // device units, copied; null: the whole surface
   TDeviceCaps Caps = ScreenCaps();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/Damage.h"
 #include "platform/gdi/GdiTypes.h"
 
 namespace gdi {
@@ -131,6 +132,7 @@ class TBitmapObject : public TGdiObject {
   std::vector<RGBQUAD> Colors;             // colour table of 1, 4 and 8 bits per pixel
   DWORD Masks[3] = {0, 0, 0};              // BI_BITFIELDS masks of 16 and 32 bits, 0 when BI_RGB
   TDeviceContext* SelectedInto = nullptr;  // the one memory DC that has it selected
+  TDamage Damage;                          // what was drawn on it, for window surfaces
 
  private:
   uint8_t* FBits = nullptr;

@@ -148,6 +148,7 @@ void FillDeviceRect(TDeviceContext& dc, const RECT& rect, const TPaint& paint, i
       const int a = std::max(x0, c0), b = std::min(x1, c1);
       if (a >= b) continue;
       for (int y = top; y < bottom; ++y) PaintRow(s, y, a, b, paint, rop2);
+      if (TBitmapObject* surface = dc.SurfaceBitmap()) surface->Damage.Add(a, top, b, bottom);
     }
   }
 }

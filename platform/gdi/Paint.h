@@ -30,15 +30,19 @@ TPaint BrushPaint(TDeviceContext& dc, const TBrush* brush);
 // A brush handle as FillRect takes it: a real brush or a system colour index + 1.
 std::shared_ptr<TBrush> BrushFromHandle(HBRUSH brush);
 
-// Calls f(y, x0, x1) for the parts of surface row y, [x0, x1), inside the DC's clip.
+// Calls f(y, x0, x1) for the parts of surface row y, [x0, x1), inside the DC's clip, which f
+// draws on.
 template <class F>
 void ForEachClipped(TDeviceContext& dc, int y, int x0, int x1, F&& f) {
+  TBitmapObject* surface = dc.SurfaceBitmap();
   for (const auto& band : dc.Clip().Bands()) {
     if (band.Bottom <= y) continue;
     if (band.Top > y) break;
     for (auto [c0, c1] : band.Spans) {
       const int a = std::max(x0, c0), b = std::min(x1, c1);
-      if (a < b) f(y, a, b);
+      if (a >= b) continue;
+      f(y, a, b);
+      if (surface) surface->Damage.Add(a, y, b, y + 1);
     }
   }
 }

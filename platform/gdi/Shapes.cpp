@@ -620,6 +620,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   if (!s.Top || !dc->Clip().Contains(sx, sy)) return static_cast<COLORREF>(-1);
   const uint32_t v = dc->PixelOf(color);
   WritePixel(s, sx, sy, v);
+  if (TBitmapObject* surface = dc->SurfaceBitmap()) surface->Damage.Add(sx, sy, sx + 1, sy + 1);
   return PixelToColor(s, v);
 }
 

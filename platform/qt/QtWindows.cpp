@@ -36,6 +36,11 @@ EventSink& Sink() {
   return sink;
 }
 
+SurfaceSource& Source() {
+  static SurfaceSource source = nullptr;
+  return source;
+}
+
 Event Make(EventKind kind, uintptr_t window, POINT global = {}) {
   Event e;
   e.kind = kind;
@@ -85,19 +90,26 @@ class NativeWindow : public QRasterWindow {
  public:
   explicit NativeWindow(uintptr_t id) : id_(id) {}
 
-  QImage image;
   QRect placed;                  // the geometry we asked for last
   std::deque<QPoint> requested;  // positions asked for whose move events may still come
   bool shaped = false;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  // Straight from the window's pixels, only where the window system asks.
+  void paintEvent(QPaintEvent* e) override {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (image.isNull())
-      painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
-    else
-      painter.drawImage(0, 0, image);
+    SurfacePixels pixels;
+    QRegion rest = e->region();
+    if (Source() && Source()(id_, pixels) && pixels.pixels && pixels.width > 0 && pixels.height > 0) {
+      // Blue-green-red-alpha bytes are Qt's 32-bit formats on a little-endian machine.
+      const QImage view(pixels.pixels, pixels.width, pixels.height, pixels.stride,
+                        pixels.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+      const QRegion shown = rest & QRect(0, 0, pixels.width, pixels.height);
+      for (const QRect& r : shown) painter.drawImage(r.topLeft(), view, r);
+      rest -= shown;
+    }
+    for (const QRect& r : rest) painter.fillRect(r, Qt::transparent);
   }
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(EventKind::MouseMove, e); }
   void mousePressEvent(QMouseEvent* e) override { Mouse(EventKind::MouseDown, e); }
@@ -269,13 +281,14 @@ void RaiseNativeWindow(uintptr_t id) {
   if (NativeWindow* w = Get(id)) w->raise();
 }
 
-void PresentNativeWindow(uintptr_t id, const uint8_t* pixels, int width, int height, int stride, bool alpha) {
+void SetSurfaceSource(SurfaceSource source) { Source() = source; }
+
+void PresentNativeWindow(uintptr_t id, const std::vector<RECT>& rects) {
   NativeWindow* w = Get(id);
-  if (!w || !pixels || width <= 0 || height <= 0) return;
-  // Blue-green-red-alpha bytes are Qt's 32-bit formats on a little-endian machine.
-  QImage view(pixels, width, height, stride, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  w->image = view.copy();
-  w->update();
+  if (!w || rects.empty()) return;
+  QRegion region;
+  for (const RECT& r : rects) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  w->update(region);
 }
 
 void SetNativeShape(uintptr_t id, bool shaped, const std::vector<RECT>& rects) {

@@ -52,9 +52,20 @@ void SetNativeVisible(uintptr_t id, bool visible, bool activate);
 void SetNativeFlags(uintptr_t id, WindowFlags flags);
 void SetNativeTitle(uintptr_t id, const std::string& title);
 void RaiseNativeWindow(uintptr_t id);
-// Copies 32-bit blue-green-red-alpha rows; `alpha` says whether the alpha byte is premultiplied
-// coverage (layered windows) or to be ignored.
-void PresentNativeWindow(uintptr_t id, const uint8_t* pixels, int width, int height, int stride, bool alpha);
+// What a native window shows: 32-bit blue-green-red-alpha rows, top-down; `alpha` says whether
+// the alpha byte is premultiplied coverage (layered windows) or to be ignored.
+struct SurfacePixels {
+  const uint8_t* pixels = nullptr;
+  int width = 0, height = 0, stride = 0;
+  bool alpha = false;
+};
+// Hands out a window's pixels when the window system paints it; false when it has none. The
+// pixels are read there and then, not kept.
+using SurfaceSource = bool (*)(uintptr_t id, SurfacePixels& out);
+void SetSurfaceSource(SurfaceSource source);
+// The rectangles (window coordinates) of the window's pixels that changed: the window system
+// paints them again from the source, once for all presents made before it gets to it.
+void PresentNativeWindow(uintptr_t id, const std::vector<RECT>& rects);
 // Rectangles in window coordinates; `shaped` false removes the shape.
 void SetNativeShape(uintptr_t id, bool shaped, const std::vector<RECT>& rects);
 void SetNativeOpacity(uintptr_t id, double opacity);

@@ -58,6 +58,19 @@ void OnNativeEvent(const qtwin::Event& e) {
   }
 }
 
+// The native window shows the top-level window's surface as it is when the window system paints.
+bool SurfaceOfWindow(uintptr_t key, qtwin::SurfacePixels& out) {
+  auto w = Find(FromKey(key));
+  BITMAP info;
+  if (!w || w->parent || !w->surface || !GetObject(w->surface, sizeof info, &info) || !info.bmBits) return false;
+  out.pixels = static_cast<const uint8_t*>(info.bmBits);
+  out.width = info.bmWidth;
+  out.height = info.bmHeight;
+  out.stride = info.bmWidthBytes;
+  out.alpha = (w->exStyle & WS_EX_LAYERED) && w->layered.perPixel;
+  return true;
+}
+
 // The window system runs on the main thread only; the first use there starts it.
 bool NativeHere() {
   ThreadQueue& q = CurrentQueue();
@@ -65,6 +78,7 @@ bool NativeHere() {
   if (!qtwin::Available()) return false;
   q.native = true;
   qtwin::SetEventSink(OnNativeEvent);
+  qtwin::SetSurfaceSource(SurfaceOfWindow);
   return true;
 }
 
@@ -221,8 +235,8 @@ void NativeCursorChanged(HCURSOR cursor) {
   qtwin::SetNativeCursor(IsStandardCursor(cursor) ? reinterpret_cast<uintptr_t>(cursor) : 32512);
 }
 
-void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int stride, bool alpha) {
-  if (CurrentQueue().native) qtwin::PresentNativeWindow(Key(hwnd), pixels, width, height, stride, alpha);
+void PresentNative(HWND hwnd, const std::vector<RECT>& rects) {
+  if (CurrentQueue().native) qtwin::PresentNativeWindow(Key(hwnd), rects);
 }
 
 }  // namespace user_internal

@@ -74,6 +74,11 @@ TRegionShape ChildrenInSurface(const Window& w) {
   return covered;
 }
 
+gdi::TDamage* DamageOf(HBITMAP surface) {
+  auto bitmap = gdi::Find<gdi::TBitmapObject>(surface);
+  return bitmap ? &bitmap->Damage : nullptr;
+}
+
 bool EnsureSurface(Window& top) {
   int width = std::max(1, Width(top.rect)), height = std::max(1, Height(top.rect));
   BITMAP info;
@@ -85,6 +90,8 @@ bool EnsureSurface(Window& top) {
   if (!fresh) return false;
   if (top.surface) DeleteObject(top.surface);
   top.surface = fresh;
+  // A fresh surface is shown whole; after that, what is drawn on it.
+  if (gdi::TDamage* damage = DamageOf(fresh)) damage->Track(true, RECT{0, 0, width, height});
   return true;
 }
 
@@ -340,11 +347,12 @@ bool WindowShape(const Window& w, std::vector<RECT>& rects) {
 void PresentSurface(HWND topLevel) {
   auto w = Find(topLevel);
   if (!w || w->parent || !w->surface) return;
-  BITMAP info;
-  if (!GetObject(w->surface, sizeof info, &info) || !info.bmBits) return;
   w->surfaceDirty = false;
-  PresentNative(topLevel, static_cast<const uint8_t*>(info.bmBits), info.bmWidth, info.bmHeight, info.bmWidthBytes,
-                (w->exStyle & WS_EX_LAYERED) && w->layered.perPixel);
+  gdi::TDamage* damage = DamageOf(w->surface);
+  if (!damage) return;
+  const std::vector<RECT> rects = damage->Take();
+  w.reset();
+  if (!rects.empty()) PresentNative(topLevel, rects);
 }
 
 void PresentDirtySurfaces() {
@@ -353,7 +361,9 @@ void PresentDirtySurfaces() {
     auto lock = Locked();
     for (HWND t : S().topLevel) {
       auto w = Find(t);
-      if (w->surfaceDirty && IsVisibleOnScreen(*w)) dirty.push_back(t);
+      if (!IsVisibleOnScreen(*w)) continue;
+      const gdi::TDamage* damage = w->surface ? DamageOf(w->surface) : nullptr;
+      if (w->surfaceDirty || (damage && !damage->Empty())) dirty.push_back(t);
     }
   }
   for (HWND t : dirty) {
@@ -543,13 +553,15 @@ HBITMAP ScreenPicture(POINT& origin) {
 }
 
 // A DC on the screen in screen coordinates: reading gives what the windows show.
+// The picture is composed only when the DC is drawn on or read: asking it for the screen's
+// depth or making bitmaps compatible with it costs nothing.
 HDC ScreenDC() {
-  POINT origin;
-  HBITMAP picture = ScreenPicture(origin);
-  if (!picture) return CreateCompatibleDC(nullptr);
   gdi::TDcTarget target;
-  target.Surface = picture;
-  target.Origin = {-origin.x, -origin.y};
+  target.Origin = {-GetSystemMetrics(SM_XVIRTUALSCREEN), -GetSystemMetrics(SM_YVIRTUALSCREEN)};
+  target.Compose = [] {
+    POINT origin;
+    return ScreenPicture(origin);
+  };
   return gdi::CreateTargetDC(target);
 }
 
@@ -805,7 +817,12 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     if (ClipsChildren(*w)) visible = Minus(visible, Offset(ChildrenInSurface(*w), {-clientAt.x, -clientAt.y}));
     TRegionShape copied = And(And(Offset(And(area, visible), {dx, dy}), affected), visible);
     if (EnsureSurface(*top)) {
-      MoveSurfacePixels(top->surface, Offset(copied, clientAt), {dx, dy});
+      const TRegionShape moved = Offset(copied, clientAt);
+      MoveSurfacePixels(top->surface, moved, {dx, dy});
+      if (gdi::TDamage* damage = DamageOf(top->surface); damage && !moved.Empty()) {
+        const RECT b = moved.Bounds();
+        damage->Add(b.left, b.top, b.right, b.bottom);
+      }
       top->surfaceDirty = true;
       ++S().screenChanges;
     }

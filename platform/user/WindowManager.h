@@ -215,7 +215,8 @@ bool WindowShape(const Window& w, std::vector<RECT>& rects);
 // Shows a top-level window's surface on its native window now, or all that changed since.
 void PresentSurface(HWND topLevel);
 void PresentDirtySurfaces();
-void PresentNative(HWND hwnd, const uint8_t* pixels, int width, int height, int stride, bool alpha);
+// The rectangles (window coordinates) of a top-level window's surface to show again.
+void PresentNative(HWND hwnd, const std::vector<RECT>& rects);
 
 // Repaints what a position, size or visibility change uncovered or changed.
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags);

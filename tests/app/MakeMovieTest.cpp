@@ -172,8 +172,15 @@ TEST_F(StripTest, SourcesOutsideTheFrameLeaveTheOtherSlotsAlone) {
 }
 
 TEST_F(StripTest, AnEmptyStripIsBackgroundEverywhereWhateverItsWidth) {
-  for (int32_t w : {80, 81, 82, 83}) {
-    TBitmap strip;
+  // Each width twice: the second time over the frames of an animation made in the same strip.
+  TBitmap strip;
+  for (int32_t w : {80, 80, 81, 82, 83, 83}) {
+    if (strip.Width() == 21 * w) {
+      TAnimationParameters p;
+      p.FrameWidth = w;
+      p.FrameHeight = 60;
+      MakeAnimationFrames(strip, p);
+    }
     PrepareFrameStrip(strip, w, 60);
     ASSERT_EQ(strip.Width(), 21 * w);
     ASSERT_EQ(strip.Height(), 60);

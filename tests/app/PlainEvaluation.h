@@ -20,3 +20,6 @@ void PlainField2D(PlainPicture& p, double wavelength, double separation, double 
                   bool displacement, bool oneSide);
 // The simulation window's 3D surface (background left untouched).
 void PlainSurface3D(PlainPicture& p, double separation, double phase1, double phase2);
+// An animation's 3D frame of w x h palette indexes, top-down (background left untouched).
+void PlainAnimationSurface(std::vector<uint8_t>& frame, int32_t w, int32_t h, double wavelength, double separation,
+                           double phase1, double phase2);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <random>
+#include <thread>
 
 #include "PlainEvaluation.h"
 #include "app/Rutiner.h"
+#include "app/RutinerKernels.h"
 
 namespace {
 
@@ -133,6 +137,122 @@ TEST(SurfaceTest, WholePicturesEqualThePlainEvaluation) {
     PlainSurface3D(plain, c.separation, c.phase1, c.phase2);
     EXPECT_EQ(program.Bytes, plain.Bytes) << c.w << "x" << c.h;
   }
+}
+
+// Random parameter sets over the whole entry ranges, odd and even sizes, both sides and both
+// pictures, drawn with the vector maths and without; every pixel as the plain evaluation has it.
+struct RandomCases {
+  std::mt19937 Rng{20240519};
+  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(Rng); }
+  int32_t Int(int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(Rng); }
+};
+
+class VectorMathsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SetVectorMaths(GetParam()); }
+  void TearDown() override { SetVectorMaths(true); }
+};
+
+TEST_P(VectorMathsTest, RandomFieldsEqualThePlainEvaluation) {
+  RandomCases random;
+  for (int32_t n = 0; n < 24; ++n) {
+    const int32_t w = random.Int(40, 330), h = random.Int(50, 250);
+    const double wavelength = random.Uniform(5, 100), separation = random.Uniform(0, 10);
+    // Whole-degree phases too, as the dialogs mostly give them.
+    const double phase1 = n % 3 ? random.Uniform(0, 360) : random.Int(0, 360);
+    const double phase2 = n % 4 == 0 ? phase1 : random.Uniform(0, 360);
+    const bool displacement = n % 2 == 0, oneSide = n % 5 < 2;
+    Field2D program(w, h, wavelength, separation, phase1, phase2, oneSide);
+    program.Draw(displacement);
+    PlainPicture plain(w, h);
+    PlainField2D(plain, wavelength, separation, phase1, phase2, displacement, oneSide);
+    EXPECT_EQ(program.Picture.Bytes, plain.Bytes) << w << "x" << h << " wavelength " << wavelength << " separation "
+                                                  << separation << " phases " << phase1 << ", " << phase2
+                                                  << (displacement ? " displacement" : " intensity")
+                                                  << (oneSide ? " one side" : " two sides");
+  }
+}
+
+TEST_P(VectorMathsTest, RandomSurfacesEqualThePlainEvaluation) {
+  RandomCases random;
+  const uint8_t front[3] = {170, 140, 140};
+  for (int32_t n = 0; n < 10; ++n) {
+    // Heights below 130 put points above and below the picture.
+    const int32_t w = random.Int(60, 321), h = random.Int(n < 3 ? 40 : 130, 260);
+    const double separation = random.Uniform(0, 10), phase1 = random.Uniform(0, 360);
+    const double phase2 = n % 3 == 0 ? phase1 : random.Uniform(0, 360);
+    PlainPicture program(w, h), plain(w, h);
+    DrawSurface24({program.Bytes.data(), w * 3, w, h}, SimulationSurface(w, h, separation, phase1, phase2), h - 5,
+                  front);
+    PlainSurface3D(plain, separation, phase1, phase2);
+    EXPECT_EQ(program.Bytes, plain.Bytes) << w << "x" << h << " separation " << separation << " phases " << phase1
+                                          << ", " << phase2;
+  }
+}
+
+TEST_P(VectorMathsTest, RandomAnimationFramesEqualThePlainEvaluation) {
+  RandomCases random;
+  for (int32_t n = 0; n < 8; ++n) {
+    const int32_t w = random.Int(80, 241), h = random.Int(60, 181);
+    const double wavelength = random.Uniform(5, 100), separation = random.Uniform(0, 10);
+    const double phase = 18.0 * random.Int(0, 19);
+    // 3D: the animation's surface, palette indexes, the front line down to the frame's bottom.
+    std::vector<uint8_t> program(static_cast<size_t>(w) * h, 200), plain = program;
+    DrawSurface8({program.data(), w, w, h}, AnimationSurface(w, h, wavelength, separation, phase, phase), h, 140);
+    PlainAnimationSurface(plain, w, h, wavelength, separation, phase, phase);
+    EXPECT_EQ(program, plain) << "3D " << w << "x" << h << " wavelength " << wavelength << " separation "
+                              << separation << " phase " << phase;
+    // 2D: the displacement values over the whole frame. The frame is a simulation field 10 in
+    // and 20 down: a client 20 wider and 40 higher has its sources on the frame's middle row.
+    TWaveSources s;
+    s.Wavelength = wavelength;
+    s.Phase1 = s.Phase2 = phase;
+    const int32_t d = static_cast<int32_t>(std::nearbyint(wavelength * separation));
+    s.Source1X = (w - d) / 2;
+    s.Source2X = s.Source1X + d;
+    s.SourceY = h / 2;
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
+    DrawWaveField8({frame.data(), w, w, h}, s);
+    PlainPicture field(w + 20, h + 40);
+    PlainField2D(field, wavelength, separation, phase, phase, true, false);
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) mismatches += frame[static_cast<size_t>(y) * w + x] != field.At(x + 10, y + 20)[0];
+    EXPECT_EQ(mismatches, 0) << "2D " << w << "x" << h << " wavelength " << wavelength;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maths, VectorMathsTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Vector" : "Library"; });
+
+// The vector loops leave a value to the library's functions when it lies near a rounding
+// boundary: 35 * (0.1 + 0) is 3.5 give or take a unit in the last place, 35 * 0.2 is 7 clearly.
+TEST(KernelGuardTest, ValuesNearAHalfAreLeftToTheLibrary) {
+  if (!kernels::VectorMaths()) GTEST_SKIP() << "no vector maths on this processor";
+  const double near[8] = {0.1, 0.1, 0.1, 0.1}, clear[8] = {0.2, 0.2, 0.2, 0.2}, zero[8] = {0, 0, 0, 0};
+  uint8_t v[4];
+  kernels::DisplacementRow4(near, zero, 0, 0, 4, v);
+  for (uint8_t b : v) EXPECT_EQ(b, kernels::kUnsureValue);
+  kernels::DisplacementRow4(clear, zero, 0, 0, 4, v);
+  for (uint8_t b : v) EXPECT_EQ(b, 7 + 185);
+}
+
+TEST(WorkerPoolTest, EveryIndexOnceAlsoFromSeveralThreadsAndFromInsideTheWork) {
+  std::vector<std::atomic<int32_t>> hits(5000);
+  auto run = [&](int32_t first, int32_t last) {
+    ParallelRows(first, last, [&](int32_t a, int32_t b) {
+      for (int32_t i = a; i <= b; ++i) {
+        ++hits[static_cast<size_t>(i)];
+        // Work that itself asks for the pool runs on its own thread.
+        if (i == first) ParallelRows(0, 0, [](int32_t, int32_t) {});
+      }
+    });
+  };
+  std::thread other([&] { run(2500, 4999); });
+  run(0, 2499);
+  other.join();
+  for (size_t i = 0; i < hits.size(); ++i) ASSERT_EQ(hits[i].load(), 1) << i;
+  ParallelRows(3, 2, [](int32_t, int32_t) { FAIL() << "an empty range has no work"; });
 }
 
 TEST(AnimationLimitsTest, MaximumFrameSizeFollowsTheMainWindow) {

@@ -1,0 +1,112 @@
+// Starts a program on the X server in DISPLAY and measures, from the moment it is started, when
+// its main window is mapped and when that window is painted (its middle and its top-left corner,
+// where the menu bar is, no longer show the empty screen's black), and its resident memory at
+// that moment. Prints "mapped MS painted MS rss KB" and ends the program.
+//   startup_probe PROGRAM [ARGS...]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+long WindowPid(Display* d, Window w) {
+  static Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && count == 1)
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+unsigned long Pixel(Display* d, Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: startup_probe PROGRAM [ARGS...]\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "no X server\n");
+    return 2;
+  }
+  const Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[1], argv + 1);
+    _exit(127);
+  }
+  double mapped = -1, painted = -1;
+  long rss = -1;
+  Window main = 0;
+  int width = 0, height = 0;
+  while (Ms(start) < 30000 && painted < 0) {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != MapNotify || main) continue;
+      XWindowAttributes a;
+      // The main window: the program's first large window.
+      if (!XGetWindowAttributes(d, e.xmap.window, &a) || a.width < 400 || a.height < 300) continue;
+      if (WindowPid(d, e.xmap.window) != pid) continue;
+      main = e.xmap.window;
+      width = a.width;
+      height = a.height;
+      mapped = Ms(start);
+    }
+    if (main && Pixel(d, main, width / 2, height / 2) != 0 && Pixel(d, main, 12, 8) != 0) {
+      painted = Ms(start);
+      rss = ResidentKb(pid);
+      break;
+    }
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    usleep(500);
+  }
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10000);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  XCloseDisplay(d);
+  if (painted < 0) {
+    std::fprintf(stderr, "the program's main window was %s\n", main ? "never painted" : "never mapped");
+    return 1;
+  }
+  std::printf("mapped %.1f painted %.1f rss %ld\n", mapped, painted, rss);
+  return 0;
+}
