@@ -134,12 +134,12 @@ std::shared_ptr<TDeviceContext> FindDC(HDC dc);
 // The surface and setting of a target DC.
 struct TDcTarget {
   HBITMAP Surface = nullptr;  // the bitmap drawn on; the DC keeps it alive
-  // Instead of Surface: makes the bitmap when the DC is first drawn on or read, so that a DC
-  // asked only for its capabilities (the screen's depth) never makes it.
-  HBITMAP (*Compose)() = nullptr;
   POINT Origin;               // surface pixel of device point (0, 0)
   HRGN Visible = nullptr;     // device units, copied; null: the whole surface
   TDeviceCaps Caps = ScreenCaps();
+  // Instead of Surface: makes the bitmap when the DC is first drawn on or read, so that a DC
+  // asked only for its capabilities (the screen's depth) never makes it.
+  HBITMAP (*Compose)() = nullptr;
 };
 HDC CreateTargetDC(const TDcTarget& target);
 // Points an existing target DC at a new surface or region (a resized window); the drawing

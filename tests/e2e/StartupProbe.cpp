@@ -5,6 +5,7 @@
 //   startup_probe PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Times Return in the 2D dialog until the new quarter-screen simulation window shows its picture
+# on a 1920x1080 X server: the program is started three times, the median is reported.
+#   return_probe_test.sh RETURN_PROBE PROGRAM
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1920x1080 240 "$0" "$@"
+source "$(dirname "$0")/simulation_helpers.sh"
+probe="$1" program="$2"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+for run in 1 2 3; do
+  e2e_start "$program"
+  if ! e2e_wait_pixel 960 540 "#808080" 60; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+  # Simulation > New 2D...: the dialog waits in the middle of the screen.
+  xdotool mousemove 30 33 click 1
+  for _ in $(seq 1 100); do
+    e2e_shot && [[ "$(pixel 150 60)" != "#808080" ]] && break
+    sleep 0.2
+  done
+  xdotool mousemove 60 55 click 1
+  for _ in $(seq 1 100); do
+    e2e_shot && [[ "$(pixel 960 540)" != "#808080" ]] && break
+    sleep 0.2
+  done
+  xdotool mousemove 1900 1000
+  sleep 1
+  # The first window takes the top-left quarter of the client area; a point in its field.
+  "$probe" 480 300 >>"$work/times" || { echo "no picture after Return"; exit 1; }
+  e2e_close_with_alt_f4 || true
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+done
+sort -g -k2 "$work/times" | awk 'NR == 2 {print "Return to the picture on screen: " $2 " ms (median of 3)"}'
