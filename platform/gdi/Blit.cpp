@@ -248,6 +248,15 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
                        !sampler->Shrinking(dh, src->Rect.bottom - src->Rect.top);
   const bool unscaledColumns = rowCopy && !target.FlipX && !src->FlipX && src->Rect.right - src->Rect.left == width &&
                                src->Rect.left >= 0 && src->Rect.right <= src->Surface.Width;
+  // An unscaled copy between 24- and 32-bit pixels converts the bytes straight (the 32-bit side's
+  // fourth byte is 0, as the general path gives it): pictures shown in windows and windows
+  // copied into pictures go this way.
+  const bool trueColourCopy = needSource && index == 0xCC && !target.FlipX && !src->FlipX && !target.FlipY &&
+                              !src->FlipY && !src->Surface.MonoDevice && !dst.MonoDevice &&
+                              (src->Surface.BitCount == 24 || src->Surface.BitCount == 32) &&
+                              (dst.BitCount == 24 || dst.BitCount == 32) && src->Surface.BitCount != dst.BitCount &&
+                              src->Rect.right - src->Rect.left == width && src->Rect.bottom - src->Rect.top == dh &&
+                              src->Rect.left >= 0 && src->Rect.right <= src->Surface.Width;
   const auto span = static_cast<size_t>(visible.right - visible.left);
   std::vector<uint32_t> s(span), p(span), d(span), before(span);
   std::vector<uint8_t> valid(span, 1);
@@ -258,6 +267,20 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
     const int y = upwards ? visible.bottom - 1 - k : visible.top + k;
     ForEachClipped(dc, y, visible.left, visible.right, [&](int, int x0, int x1) {
       const int n = x1 - x0;
+      if (trueColourCopy) {
+        const int sy = src->Rect.top + (y - target.Rect.top);
+        if (sy < 0 || sy >= src->Surface.Height) return;
+        const int sb = src->Surface.BitCount / 8, db = dst.BitCount / 8;
+        const uint8_t* from = src->Surface.Row(sy) + (src->Rect.left + x0 - target.Rect.left) * sb;
+        uint8_t* to = dst.Row(y) + x0 * db;
+        for (int i = 0; i < n; ++i, from += sb, to += db) {
+          to[0] = from[0];
+          to[1] = from[1];
+          to[2] = from[2];
+          if (db == 4) to[3] = 0;
+        }
+        return;
+      }
       if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {
         const int sy = src->Rect.top +
                        SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);

@@ -149,6 +149,26 @@ TEST(GdiBlit, CopiesStayInsideTheClipAndTheSource) {
   EXPECT_EQ(dst.Mask(RGB(255, 0, 0)), Picture({"....", ".#..", ".#..", "...."}));
 }
 
+// A 24-bit picture shown on a 32-bit surface and copied back, both unscaled: each pixel keeps its
+// colour, the 32-bit side's fourth byte is 0, and the clip and the source's edge still hold.
+TEST(GdiBlit, CopiesBetween24And32BitsKeepTheColours) {
+  TTestDib picture(5, 3, 24), surface(6, 4, 32), back(5, 3, 24);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) SetPixel(picture.Dc(), x, y, RGB(10 * x + 1, 20 * y + 2, x + y + 3));
+  surface.Fill(RGB(9, 9, 9));
+  IntersectClipRect(surface.Dc(), 0, 0, 6, 3);  // the surface's last row is left out
+  // From (1, 0): the source's five columns and three rows land at (1..5, 0..2).
+  ASSERT_TRUE(BitBlt(surface.Dc(), 1, 0, 5, 3, picture.Dc(), 0, 0, SRCCOPY));
+  EXPECT_EQ(surface.Pixel32(0, 0), 0x00090909u);
+  EXPECT_EQ(surface.Pixel32(3, 1), (21u << 16) | (22u << 8) | 6u);  // picture (2, 1): red 21, green 22, blue 6
+  EXPECT_EQ(surface.Pixel32(5, 2), (41u << 16) | (42u << 8) | 9u);  // picture (4, 2): red 41, green 42, blue 9
+  EXPECT_EQ(surface.Pixel32(5, 3), 0x00090909u);
+  back.Fill(RGB(0, 0, 0));
+  ASSERT_TRUE(BitBlt(back.Dc(), 0, 0, 5, 3, surface.Dc(), 1, 0, SRCCOPY));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(back.ColorAt(x, y), RGB(10 * x + 1, 20 * y + 2, x + y + 3)) << x << "," << y;
+}
+
 TEST(GdiBlit, TransparentBltSkipsTheKeyColour) {
   TTestDib src(3, 1), dst(6, 2);
   const COLORREF key = RGB(127, 0, 127), a = RGB(1, 2, 3);
