@@ -34,6 +34,13 @@ void TCustomControlPrintJob::CopyWindow(TWinControl* window, bool entireWindow, 
     return;
   }
   HWND handle = window->Handle();
+  // A window not on the screen yet (a form being loaded) has drawn nothing: its capture is the
+  // black of an undrawn window, made without making the window's pixels for it.
+  if (!IsWindowVisible(handle)) {
+    into->Assign(nullptr);
+    into->SetSize(w, h);
+    return;
+  }
   HDC dc = entireWindow ? GetWindowDC(handle) : GetDC(handle);
   BitBlt(canvas->Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
   ReleaseDC(handle, dc);

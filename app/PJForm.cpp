@@ -18,9 +18,7 @@ void TCustomFormPrintJob::CaptureForm() {
     CaptureControl();
     return;
   }
-  TBitmap client;
-  CopyWindow(form, false, form->ClientWidth(), form->ClientHeight(), &client);
-  Bitmap()->Assign(&client);
+  CopyWindow(form, false, form->ClientWidth(), form->ClientHeight(), Bitmap());
 }
 
 namespace {

@@ -1188,6 +1188,22 @@ void CompressStream(TMemoryStream& source, TMemoryStream& target) {
 void DecompressStream(TStream& target, TStream& source) {
   source.SetPosition(0);
   TDecompressionStream decompressor(source);
+  // Into memory the data inflates in place, in a stream sized at once for what packages
+  // usually inflate to (growing by half again only when that falls short).
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&target)) {
+    int64_t at = memory->Position();
+    memory->SetSize(at + std::max<int64_t>(source.Size() * 4, 65536));
+    for (;;) {
+      if (at == memory->Size()) memory->SetSize(at + at / 2 + 65536);
+      const auto room = static_cast<int32_t>(std::min<int64_t>(memory->Size() - at, 1 << 30));
+      const int32_t got = decompressor.Read(static_cast<uint8_t*>(memory->Memory()) + at, room);
+      if (got <= 0) break;
+      at += got;
+    }
+    memory->SetSize(at);
+    memory->SetPosition(at);
+    return;
+  }
   uint8_t block[4096];
   int32_t got;
   while ((got = decompressor.Read(block, sizeof block)) > 0) target.WriteBuffer(block, got);
