@@ -353,6 +353,72 @@ TEST_F(SimulationWindowsTest, FieldClickOnTheBisectorMeasuresNoDifference) {
   EXPECT_EQ(w->Hint(), LoadStr(65102));
 }
 
+// The window's client area as the screen shows it.
+void CopyScreen(TChildForm* w, TBitmap& into) {
+  into.SetPixelFormat(pf24bit);
+  into.SetSize(w->ClientWidth(), w->ClientHeight());
+  HDC dc = GetDC(w->Handle());
+  BitBlt(into.Canvas()->Handle(), 0, 0, w->ClientWidth(), w->ClientHeight(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(w->Handle(), dc);
+}
+
+// The top margin (the rows above the field) as the result line for these values leaves it on
+// the clean picture.
+void ExpectedTopMargin(TChildForm* w, int32_t deltaPhi, double s1, double s2, TBitmap& into) {
+  HDC dc = GetDC(w->Handle());
+  BitBlt(dc, 0, 0, w->ClientWidth(), w->ClientHeight(), w->FSnapshot->Canvas()->Handle(), 0, 0, SRCCOPY);
+  ReleaseDC(w->Handle(), dc);
+  DrawMeasurementLine(w, deltaPhi, s1, s2);
+  CopyScreen(w, into);
+}
+
+bool SameRows(TBitmap* a, TBitmap* b, int32_t rows) {
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < a->Width(); ++x)
+      if (PixelOf(a, x, y) != PixelOf(b, x, y)) return false;
+  return true;
+}
+
+// Wavelength 40, separation 0.75: the sources stand D = 30 pixels apart on row ys. A click 40
+// pixels straight above or below one source is 40 pixels from it and sqrt(30^2 + 40^2) = 50 from
+// the other, 1.00 and 1.25 wavelengths. The phase difference is round(frac(s2 - s1) * 360 - phase2
+// + phase1) mod 360, folded into 0 .. 180:
+//   above source 1, phases 30 and 0:  0.25 * 360 + 30 = 120
+//   above source 2, phases 30 and 0:  -0.25 * 360 + 30 = -60, so 60
+//   below source 2, phases 0 and 90:  -0.25 * 360 - 90 = -180, so 180
+TEST_F(SimulationWindowsTest, AFieldClickMeasuresThePathsAndThePhaseDifferenceOfThePoint) {
+  struct Case {
+    int Source;  // the source the point is above or below
+    int32_t Dy;
+    double Phase1, Phase2;
+    double S1, S2;
+    int32_t DeltaPhi;
+  } cases[] = {
+      {1, -40, 30, 0, 1.00, 1.25, 120},
+      {2, -40, 30, 0, 1.25, 1.00, 60},
+      {2, 40, 0, 90, 1.25, 1.00, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "source " << c.Source << " dy " << c.Dy);
+    Settings2D(40, 0.75, c.Phase1, c.Phase2, true);
+    TChildForm* w = New(true);
+    ASSERT_EQ(w->FSource2X - w->FSource1X, 30);
+    // The paths and their waves (10 pixels across) stay below the top margin.
+    ASSERT_GT(w->FSourceY - 60, w->FFieldTop);
+    Click(w, mbLeft, c.Source == 1 ? w->FSource1X : w->FSource2X, w->FSourceY + c.Dy);
+    TBitmap measured;
+    measured.Assign(w->FPicture.get());
+    TBitmap expected;
+    ExpectedTopMargin(w, c.DeltaPhi, c.S1, c.S2, expected);
+    EXPECT_TRUE(SameRows(&measured, &expected, w->FFieldTop));
+    // The comparison tells the values apart: one degree more is another line.
+    ExpectedTopMargin(w, c.DeltaPhi + 1, c.S1, c.S2, expected);
+    EXPECT_FALSE(SameRows(&measured, &expected, w->FFieldTop));
+    HovedForm->ActionFjernAlleExecute(nullptr);
+    Application->ProcessMessages();
+  }
+}
+
 TEST_F(SimulationWindowsTest, SideFrameClickDrawsTheLineAndTheProfile) {
   Settings2D(40, 3, 0, 0, false);
   TChildForm* w = New(true);
