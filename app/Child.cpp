@@ -9,6 +9,7 @@
 #include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Rutiner.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skPngImageList.h"
@@ -98,9 +99,8 @@ void TChildForm::CreateParams(TCreateParams& params) {
 }
 
 void TChildForm::FormCreate(TObject*) {
-  PopupMenu1 = dynamic_cast<TskSkinPopupMenu*>(FindComponent("PopupMenu1"));
+  BIND_COMPONENTS(PopupMenu1, FormPrintJob1);
   PopupMenu1->SetImages(HovedForm->skPngImageList1);
-  FormPrintJob1 = dynamic_cast<TFormPrintJob*>(FindComponent("FormPrintJob1"));
   FPicture = std::make_unique<TBitmap>();
   FPicture->SetPixelFormat(pf24bit);
   FSnapshot = std::make_unique<TBitmap>();
@@ -224,12 +224,7 @@ int32_t PhaseDifference(double s1, double s2, double phase1, double phase2) {
 }
 
 void TChildForm::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&TChildForm::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&TChildForm::FormShow>(this));
-  table.Add("FormActivate", TNotifyEvent::Bind<&TChildForm::FormActivate>(this));
-  table.Add("FormPaint", TNotifyEvent::Bind<&TChildForm::FormPaint>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&TChildForm::FormClose>(this));
-  table.Add("FormMouseDown", TMouseEvent::Bind<&TChildForm::FormMouseDown>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, FormActivate, FormPaint, FormClose, FormMouseDown);
 }
 
 // ---- The drawing steps

@@ -3,11 +3,12 @@
 #include "app/Main.h"
 #include "app/ResStrings.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 
 THjelpform* Hjelpform = nullptr;
 
-void THjelpform::FormCreate(TObject*) { HjelpHTML = dynamic_cast<THtmlPageView*>(FindComponent("HjelpHTML")); }
+void THjelpform::FormCreate(TObject*) { BIND_COMPONENTS(HjelpHTML); }
 
 void THjelpform::FormShow(TObject*) {
   SetCaption(LoadStr(sManualCaption));
@@ -24,11 +25,7 @@ void THjelpform::OpenManual() {
     HovedForm->ActionBruksanvisning->SetEnabled(true);
 }
 
-void THjelpform::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&THjelpform::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&THjelpform::FormShow>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&THjelpform::FormClose>(this));
-}
+void THjelpform::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }
 
 void RegisterHjelpClasses() {
   RegisterHtmlViewClasses();

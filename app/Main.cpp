@@ -14,6 +14,7 @@
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
@@ -51,11 +52,6 @@ std::string UserDataFolder() {
 
 namespace {
 
-template <typename T>
-T* Find(const TComponent* owner, const char* name) {
-  return dynamic_cast<T*>(owner->FindComponent(name));
-}
-
 std::string ProgramFileFolder() {
   char name[4096];
   return GetModuleFileName(HInstance, name, sizeof name) ? ExtractFilePath(name) : "";
@@ -64,47 +60,13 @@ std::string ProgramFileFolder() {
 }  // namespace
 
 void THovedForm::FormCreate(TObject*) {
-  for (auto [field, name] : {std::pair{&ActionNy2D, "ActionNy2D"},
-                             {&ActionNy3D, "ActionNy3D"},
-                             {&ActionLagre, "ActionLagre"},
-                             {&ActionKopier, "ActionKopier"},
-                             {&ActionSkrivUt, "ActionSkrivUt"},
-                             {&ActionPrintScreen, "ActionPrintScreen"},
-                             {&ActionChangeParams, "ActionChangeParams"},
-                             {&ActionDeleteActive, "ActionDeleteActive"},
-                             {&ActionFjernAlle, "ActionFjernAlle"},
-                             {&ActionAvslutt, "ActionAvslutt"},
-                             {&ActionLageFilm, "ActionLageFilm"},
-                             {&ActionApneFilm, "ActionApneFilm"},
-                             {&ActionChangeSkin, "ActionChangeSkin"},
-                             {&ActionApneOppgaver, "ActionApneOppgaver"},
-                             {&ActionPrintActivity, "ActionPrintActivity"},
-                             {&ActionOppgaveLukk, "ActionOppgaveLukk"},
-                             {&ActionBruksanvisning, "ActionBruksanvisning"},
-                             {&ActionCheckUpdates, "ActionCheckUpdates"},
-                             {&ActionOm, "ActionOm"}})
-    *field = Find<TAction>(this, name);
-  for (auto [field, name] : {std::pair{&MenySimulering, "MenySimulering"},
-                             {&MenyFilm, "MenyFilm"},
-                             {&MenyValg, "MenyValg"},
-                             {&MenyOppgaver, "MenyOppgaver"},
-                             {&MenyHjelp, "MenyHjelp"}})
-    *field = Find<TMenuItem>(this, name);
-  skSkinMainMenuBar1 = Find<TskSkinMainMenuBar>(this, "skSkinMainMenuBar1");
-  skSkinMainMenu1 = Find<TskSkinMainMenu>(this, "skSkinMainMenu1");
-  skSkinForm1 = Find<TskSkinForm>(this, "skSkinForm1");
-  ActionList1 = Find<TActionList>(this, "ActionList1");
-  NetUpdate1 = Find<TNetUpdate>(this, "NetUpdate1");
-  skSkinMessage1 = Find<TskSkinMessage>(this, "skSkinMessage1");
-  AapneFilmDialog = Find<TskSkinOpenDialog>(this, "AapneFilmDialog");
-  ApneOppgaveDialog = Find<TskSkinOpenDialog>(this, "ApneOppgaveDialog");
-  LagreDialog = Find<TskSkinSaveDialog>(this, "LagreDialog");
-  skSkinData1 = Find<TskSkinData>(this, "skSkinData1");
-  skCompressedSkinList1 = Find<TskCompressedSkinList>(this, "skCompressedSkinList1");
-  skSelectSkinDialog1 = Find<TskSelectSkinDialog>(this, "skSelectSkinDialog1");
-  SkrivUtDialog = Find<TPrintDialog>(this, "SkrivUtDialog");
-  FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
-
+  BIND_COMPONENTS(ActionNy2D, ActionNy3D, ActionLagre, ActionKopier, ActionSkrivUt, ActionPrintScreen,
+                  ActionChangeParams, ActionDeleteActive, ActionFjernAlle, ActionAvslutt, ActionLageFilm,
+                  ActionApneFilm, ActionChangeSkin, ActionApneOppgaver, ActionPrintActivity, ActionOppgaveLukk,
+                  ActionBruksanvisning, ActionCheckUpdates, ActionOm, MenySimulering, MenyFilm, MenyValg, MenyOppgaver,
+                  MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1, skSkinMessage1,
+                  AapneFilmDialog, ApneOppgaveDialog, LagreDialog, skSkinData1, skCompressedSkinList1,
+                  skSelectSkinDialog1, SkrivUtDialog, FormPrintJob1);
   LoadMenuImages();
   DeletingAll = 0;
   NetUpdate1->URL = kUpdateControlFileURL;
@@ -445,28 +407,12 @@ void THovedForm::ActionApneFilmExecute(TObject*) {
 void THovedForm::ActionPendingExecute(TObject*) {}
 
 void THovedForm::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&THovedForm::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&THovedForm::FormShow>(this));
-  table.Add("ActionNy2DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy2DExecute>(this));
-  table.Add("ActionNy3DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy3DExecute>(this));
-  table.Add("ActionChangeParamsExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeParamsExecute>(this));
-  table.Add("ActionDeleteActiveExecute", TNotifyEvent::Bind<&THovedForm::ActionDeleteActiveExecute>(this));
-  table.Add("ActionFjernAlleExecute", TNotifyEvent::Bind<&THovedForm::ActionFjernAlleExecute>(this));
-  table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
-  table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
-  table.Add("ActionChangeSkinExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeSkinExecute>(this));
-  table.Add("ActionApneOppgaverExecute", TNotifyEvent::Bind<&THovedForm::ActionApneOppgaverExecute>(this));
-  table.Add("ActionPrintActivityExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintActivityExecute>(this));
-  table.Add("ActionOppgaveLukkExecute", TNotifyEvent::Bind<&THovedForm::ActionOppgaveLukkExecute>(this));
-  table.Add("ActionBruksanvisningExecute", TNotifyEvent::Bind<&THovedForm::ActionBruksanvisningExecute>(this));
-  table.Add("ActionOmExecute", TNotifyEvent::Bind<&THovedForm::ActionOmExecute>(this));
-  table.Add("ActionLagreExecute", TNotifyEvent::Bind<&THovedForm::ActionLagreExecute>(this));
-  table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
-  table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
-  table.Add("ActionPrintScreenExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintScreenExecute>(this));
-  table.Add("ActionLageFilmExecute", TNotifyEvent::Bind<&THovedForm::ActionLageFilmExecute>(this));
-  table.Add("ActionApneFilmExecute", TNotifyEvent::Bind<&THovedForm::ActionApneFilmExecute>(this));
-  table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, ActionNy2DExecute, ActionNy3DExecute, ActionChangeParamsExecute,
+                ActionDeleteActiveExecute, ActionFjernAlleExecute, ActionAvsluttExecute, ActionCheckUpdatesExecute,
+                ActionChangeSkinExecute, ActionApneOppgaverExecute, ActionPrintActivityExecute,
+                ActionOppgaveLukkExecute, ActionBruksanvisningExecute, ActionOmExecute, ActionLagreExecute,
+                ActionKopierExecute, ActionSkrivUtExecute, ActionPrintScreenExecute, ActionLageFilmExecute,
+                ActionApneFilmExecute, ActionPendingExecute);
 }
 
 void RegisterMainClasses() {

@@ -5,8 +5,10 @@
 
 #include "app/Interf.h"
 #include "app/Main.h"
+#include "app/ResStrings.h"
 #include "app/Rutiner.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -16,18 +18,6 @@
 TLFForm* LFForm = nullptr;
 
 namespace {
-
-enum : int {
-  sCreateAnimation = 65088,
-  sMakerPleaseWait = 65089,
-  sWidth = 65090,
-  sHeight = 65091,
-  sSaveAnimation = 65106,
-  sAnimationFilter = 65133,
-  sStart = 65169,
-  sWidthRange = 65179,
-  sHeightRange = 65180,
-};
 
 constexpr int32_t kMinFrameWidth = 80, kMinFrameHeight = 60;
 
@@ -138,15 +128,7 @@ bool MakeAnimationFrames(TBitmap& strip, const TAnimationParameters& p, const st
 // ---- The maker window
 
 void TLFForm::FormCreate(TObject*) {
-  Image1 = dynamic_cast<TImage*>(FindComponent("Image1"));
-  Bevel1 = dynamic_cast<TBevel*>(FindComponent("Bevel1"));
-  StaticText1 = dynamic_cast<TStaticText*>(FindComponent("StaticText1"));
-  StaticText2 = dynamic_cast<TStaticText*>(FindComponent("StaticText2"));
-  StaticText3 = dynamic_cast<TStaticText*>(FindComponent("StaticText3"));
-  EditW = dynamic_cast<TskSkinEdit*>(FindComponent("EditW"));
-  EditH = dynamic_cast<TskSkinEdit*>(FindComponent("EditH"));
-  StartBtn = dynamic_cast<TskSkinButton*>(FindComponent("StartBtn"));
-  LagreFilmDialog = dynamic_cast<TskSkinSaveDialog*>(FindComponent("LagreFilmDialog"));
+  BIND_COMPONENTS(Image1, Bevel1, StaticText1, StaticText2, StaticText3, EditW, EditH, StartBtn, LagreFilmDialog);
   EditW->SetText(IntToStr(MaxAnimationWidth(HovedForm->ClientWidth())));
   EditH->SetText(IntToStr(MaxAnimationHeight(HovedForm->ClientHeight())));
   ApplyAnimationMakerTexts(*this);
@@ -214,19 +196,6 @@ void TLFForm::CreateFrameStrip(int32_t w, int32_t h) {
   Image1->Invalidate();
 }
 
-TAnimationParameters TLFForm::Parameters() const {
-  TAnimationParameters p;
-  p.OneSide = FOneSide;
-  p.Is2D = FIs2D;
-  p.Separation = FSeparation;
-  p.Wavelength = FWavelength;
-  p.Phase1 = FPhase1;
-  p.Phase2 = FPhase2;
-  p.FrameWidth = FFrameWidth;
-  p.FrameHeight = FFrameHeight;
-  return p;
-}
-
 void TLFForm::StartBtnClick(TObject*) {
   // The sizes are checked again here: Enter presses Start without leaving the edit.
   if (!ValidateWidth() || !ValidateHeight()) return;
@@ -244,11 +213,11 @@ void TLFForm::StartBtnClick(TObject*) {
 
 void TLFForm::MakeAndSave() {
   ArrangeControls();
-  FFrameWidth = Image1->Width();
-  FFrameHeight = Image1->Height();
-  CreateFrameStrip(FFrameWidth, FFrameHeight);
+  Settings.FrameWidth = Image1->Width();
+  Settings.FrameHeight = Image1->Height();
+  CreateFrameStrip(Settings.FrameWidth, Settings.FrameHeight);
   // A maker closed while the frames are made stops making them and offers nothing to save.
-  const bool made = MakeAnimationFrames(*Strip(), Parameters(), [this](int32_t) {
+  const bool made = MakeAnimationFrames(*Strip(), Settings, [this](int32_t) {
     Image1->Repaint();
     Application->ProcessMessages();
     return ModalResult() == mrNone;
@@ -258,12 +227,7 @@ void TLFForm::MakeAndSave() {
 }
 
 void TLFForm::RegisterHandlers(THandlerTable& table) {
-  using F = TLFForm;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&F::FormShow>(this));
-  table.Add("EditW1Exit", TNotifyEvent::Bind<&F::EditW1Exit>(this));
-  table.Add("EditH1Exit", TNotifyEvent::Bind<&F::EditH1Exit>(this));
-  table.Add("StartBtnClick", TNotifyEvent::Bind<&F::StartBtnClick>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, EditW1Exit, EditH1Exit, StartBtnClick);
 }
 
 void ApplyAnimationMakerTexts(TLFForm& form) {

@@ -59,13 +59,8 @@ class TLFForm : public TForm {
   TskSkinButton* StartBtn = nullptr;
   TskSkinSaveDialog* LagreFilmDialog = nullptr;
 
-  // Filled by the animation dialog.
-  uint8_t FOneSide = 1;
-  uint8_t FIs2D = 1;
-  double FSeparation = 3;
-  double FWavelength = 40;
-  double FPhase1 = 0, FPhase2 = 0;
-  int32_t FFrameWidth = 0, FFrameHeight = 0;
+  // Filled by the animation dialog; the frame size when the making starts.
+  TAnimationParameters Settings;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
@@ -80,7 +75,6 @@ class TLFForm : public TForm {
   void CreateFrameStrip(int32_t w, int32_t h);
   // The strip being made or last made.
   TBitmap* Strip();
-  TAnimationParameters Parameters() const;
 
  private:
   // The frames, then the save dialog.

@@ -2,11 +2,12 @@
 
 #include "app/Main.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/FileUtils.h"
 
 TOppgaveForm* OppgaveForm = nullptr;
 
-void TOppgaveForm::FormCreate(TObject*) { OppgaveHTML = dynamic_cast<THtmlPageView*>(FindComponent("OppgaveHTML")); }
+void TOppgaveForm::FormCreate(TObject*) { BIND_COMPONENTS(OppgaveHTML); }
 
 void TOppgaveForm::FormShow(TObject*) {
   SetBounds(Screen->Width() / 2 + 15, 55, Screen->Width() / 2 - 20, Screen->Height() * 2 / 3);
@@ -29,11 +30,7 @@ void TOppgaveForm::OpenActivity(const std::string& fileName) {
   HovedForm->ActionPrintActivity->SetEnabled(true);
 }
 
-void TOppgaveForm::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&TOppgaveForm::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&TOppgaveForm::FormShow>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&TOppgaveForm::FormClose>(this));
-}
+void TOppgaveForm::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }
 
 void RegisterOppgaverClasses() {
   RegisterHtmlViewClasses();

@@ -3,6 +3,8 @@
 #include "app/Child.h"
 #include "app/Interf.h"
 #include "app/Main.h"
+#include "app/ResStrings.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinCtrls.h"
@@ -26,21 +28,12 @@ void ClearOnScreen(TChildForm* window) {
 int32_t TSliderForm::RoundToPhaseStep(double x) { return static_cast<int32_t>(Round(x / 15) * 15); }
 
 void TSliderForm::FormCreate(TObject*) {
-  SeparationSlider = dynamic_cast<TskSkinSlider*>(FindComponent("SeparationSlider"));
-  Phase1Slider = dynamic_cast<TskSkinSlider*>(FindComponent("Phase1Slider"));
-  Phase2Slider = dynamic_cast<TskSkinSlider*>(FindComponent("Phase2Slider"));
-  skSkinSpinEdit1 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("skSkinSpinEdit1"));
-  skSkinSpinEdit2 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("skSkinSpinEdit2"));
-  skSkinSpinEdit3 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("skSkinSpinEdit3"));
-  skSkinStdLabel1 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel1"));
-  skSkinStdLabel2 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel2"));
-  skSkinStdLabel3 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel3"));
-  OKBtn = dynamic_cast<TskSkinButton*>(FindComponent("OKBtn"));
-  CancelBtn = dynamic_cast<TskSkinButton*>(FindComponent("CancelBtn"));
-  skSkinStdLabel1->SetCaption(LoadStr(65109));
-  skSkinStdLabel2->SetCaption(LoadStr(65110));
-  skSkinStdLabel3->SetCaption(LoadStr(65111));
-  CancelBtn->SetCaption(LoadStr(65168));
+  BIND_COMPONENTS(SeparationSlider, Phase1Slider, Phase2Slider, skSkinSpinEdit1, skSkinSpinEdit2, skSkinSpinEdit3,
+                  skSkinStdLabel1, skSkinStdLabel2, skSkinStdLabel3, OKBtn, CancelBtn);
+  skSkinStdLabel1->SetCaption(LoadStr(sSeparationSliderLabel));
+  skSkinStdLabel2->SetCaption(LoadStr(sPhase1EntryLabel));
+  skSkinStdLabel3->SetCaption(LoadStr(sPhase2EntryLabel));
+  CancelBtn->SetCaption(LoadStr(sCancel));
 }
 
 void TSliderForm::FormShow(TObject*) {
@@ -111,20 +104,9 @@ void TSliderForm::Phase2SliderMouseUp(TObject* sender, TMouseButton, TShiftState
 }
 
 void TSliderForm::RegisterHandlers(THandlerTable& table) {
-  using F = TSliderForm;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&F::FormShow>(this));
-  table.Add("OKBtnClick", TNotifyEvent::Bind<&F::OKBtnClick>(this));
-  table.Add("CancelBtnClick", TNotifyEvent::Bind<&F::CancelBtnClick>(this));
-  table.Add("skSkinSpinEdit1Change", TNotifyEvent::Bind<&F::skSkinSpinEdit1Change>(this));
-  table.Add("skSkinSpinEdit2Change", TNotifyEvent::Bind<&F::skSkinSpinEdit2Change>(this));
-  table.Add("skSkinSpinEdit3Change", TNotifyEvent::Bind<&F::skSkinSpinEdit3Change>(this));
-  table.Add("SeparationSliderMouseMove", TMouseMoveEvent::Bind<&F::SeparationSliderMouseMove>(this));
-  table.Add("SeparationSliderMouseUp", TMouseEvent::Bind<&F::SeparationSliderMouseUp>(this));
-  table.Add("Phase1SliderMouseMove", TMouseMoveEvent::Bind<&F::Phase1SliderMouseMove>(this));
-  table.Add("Phase1SliderMouseUp", TMouseEvent::Bind<&F::Phase1SliderMouseUp>(this));
-  table.Add("Phase2SliderMouseMove", TMouseMoveEvent::Bind<&F::Phase2SliderMouseMove>(this));
-  table.Add("Phase2SliderMouseUp", TMouseEvent::Bind<&F::Phase2SliderMouseUp>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, OKBtnClick, CancelBtnClick, skSkinSpinEdit1Change, skSkinSpinEdit2Change,
+                skSkinSpinEdit3Change, SeparationSliderMouseMove, SeparationSliderMouseUp, Phase1SliderMouseMove,
+                Phase1SliderMouseUp, Phase2SliderMouseMove, Phase2SliderMouseUp);
 }
 
 void RegisterSlidersClasses() { RegisterClasses<TSliderForm>(); }

@@ -6,7 +6,9 @@
 
 #include "app/Main.h"
 #include "app/MakeMovie.h"
+#include "app/ResStrings.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
@@ -18,14 +20,6 @@
 TVisFilmForm* VisFilmForm = nullptr;
 
 namespace {
-enum : int {
-  sViewAnimation = 65095,
-  sFramesPerSecond = 65096,
-  sStop = 65170,
-  sClose = 65171,
-  sPlay = 65172,
-};
-
 int32_t FrameWidthOf(const TBitmap& strip) { return strip.Width() / kStripSlots; }
 }  // namespace
 
@@ -41,13 +35,7 @@ void WaitMilliseconds(uint32_t ms) {
 }
 
 void TVisFilmForm::FormCreate(TObject*) {
-  FilmImage = dynamic_cast<TImage*>(FindComponent("FilmImage"));
-  Bevel1 = dynamic_cast<TBevel*>(FindComponent("Bevel1"));
-  StaticText1 = dynamic_cast<TStaticText*>(FindComponent("StaticText1"));
-  SpinEdit1 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("SpinEdit1"));
-  SpillBtn = dynamic_cast<TskSkinButton*>(FindComponent("SpillBtn"));
-  StoppBtn = dynamic_cast<TskSkinButton*>(FindComponent("StoppBtn"));
-  LukkBtn = dynamic_cast<TskSkinButton*>(FindComponent("LukkBtn"));
+  BIND_COMPONENTS(FilmImage, Bevel1, StaticText1, SpinEdit1, SpillBtn, StoppBtn, LukkBtn);
   ApplyPlayerTexts(*this);
 }
 
@@ -131,14 +119,7 @@ void TVisFilmForm::FormClose(TObject*, TCloseAction&) {
 }
 
 void TVisFilmForm::RegisterHandlers(THandlerTable& table) {
-  using F = TVisFilmForm;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&F::FormShow>(this));
-  table.Add("SpillBtnClick", TNotifyEvent::Bind<&F::SpillBtnClick>(this));
-  table.Add("StoppBtnClick", TNotifyEvent::Bind<&F::StoppBtnClick>(this));
-  table.Add("LukkBtnClick", TNotifyEvent::Bind<&F::LukkBtnClick>(this));
-  table.Add("SpinEdit1Change", TNotifyEvent::Bind<&F::SpinEdit1Change>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&F::FormClose>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, SpillBtnClick, StoppBtnClick, LukkBtnClick, SpinEdit1Change, FormClose);
 }
 
 void ApplyPlayerTexts(TVisFilmForm& form) {

@@ -23,7 +23,6 @@ class TVisFilmForm : public TForm {
   TskSkinSpinEdit* SpinEdit1 = nullptr;
   TskSkinButton *SpillBtn = nullptr, *StoppBtn = nullptr, *LukkBtn = nullptr;
 
-  int32_t FFramesPerSecond = 24;  // 1 .. 100
   uint8_t PlaybackStopped = 1;
 
   void FormCreate(TObject* Sender);
@@ -36,8 +35,11 @@ class TVisFilmForm : public TForm {
   // Stops the playing and frees the strip.
   void FormClose(TObject* Sender, TCloseAction& Action);
   void RegisterHandlers(THandlerTable& table) override;
+  // The rate the player plays at, 1 .. 100 frames per second.
+  int32_t FramesPerSecond() const { return FFramesPerSecond; }
 
  private:
+  int32_t FFramesPerSecond = 24;
   // Copies slot `frame` of the strip onto the picture.
   void ShowFrame(int32_t frame);
   bool Closing() const { return ModalResult() != mrNone; }
