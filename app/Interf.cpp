@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -71,82 +72,65 @@ bool ValidateEntries(std::span<const TParameterEntry> entries) {
   return true;
 }
 
-void AcceptParameterDialog(TCustomForm& dialog) {
-  DialogCancelled = 0;
-  dialog.SetModalResult(mrOk);
+// ---- The parameter dialogs
+
+void TParameterDialog::FormCreate(TObject*) {
+  BIND_COMPONENTS(Edit1, Edit2, Edit3, Edit4, skSkinStdLabel1, skSkinStdLabel2, skSkinStdLabel3, skSkinStdLabel5,
+                  skSkinCheckRadioBox1, skSkinCheckRadioBox2, skSkinCheckRadioBox3, skSkinCheckRadioBox4, CheckBox1,
+                  OkBtn, AvbrytKnapp);
+  ApplyTexts();
 }
 
-void CancelParameterDialog(TCustomForm& dialog) {
-  DialogCancelled = 1;
-  dialog.Close();
+void TParameterDialog::ApplyTexts() {
+  SetCaption(LoadStr(FKind.Caption));
+  AvbrytKnapp->SetCaption(LoadStr(sCancel));
+  skSkinStdLabel2->SetCaption(LoadStr(FKind.SeparationLabel));
+  skSkinStdLabel3->SetCaption(LoadStr(sPhase1EntryLabel));
+  skSkinStdLabel5->SetCaption(LoadStr(sPhase2EntryLabel));
+  if (CheckBox1) CheckBox1->SetCaption(LoadStr(sFullSizeChoice));
+  if (!FKind.Wave) return;
+  skSkinStdLabel1->SetCaption(LoadStr(sWavelengthEntryLabel));
+  skSkinCheckRadioBox1->SetCaption(LoadStr(FKind.FirstChoice));
+  skSkinCheckRadioBox2->SetCaption(LoadStr(FKind.SecondChoice));
+  skSkinCheckRadioBox3->SetCaption(LoadStr(sOneSideChoice));
+  skSkinCheckRadioBox4->SetCaption(LoadStr(sTwoSidesChoice));
 }
 
-void ParameterDialogClosed(const TCustomForm& dialog) {
-  if (dialog.ModalResult() != mrOk) DialogCancelled = 1;
+bool TParameterDialog::ValidateInto(double& wavelength, double& separation, double& phase1, double& phase2) {
+  std::vector<TParameterEntry> entries;
+  if (FKind.Wave) entries.push_back({Edit1, sInvalidWavelength, &wavelength, 100, 5});
+  entries.push_back({Edit2, sInvalidDistance, &separation, FKind.MaxSeparation, 0});
+  entries.push_back({Edit3, sInvalidPhase1, &phase1, 360, 0});
+  entries.push_back({Edit4, sInvalidPhase2, &phase2, 360, 0});
+  return ValidateEntries(entries);
 }
 
-void TInterferensForm2D::FormCreate(TObject*) {
-  Edit1 = dynamic_cast<TskSkinEdit*>(FindComponent("Edit1"));
-  Edit2 = dynamic_cast<TskSkinEdit*>(FindComponent("Edit2"));
-  Edit3 = dynamic_cast<TskSkinEdit*>(FindComponent("Edit3"));
-  Edit4 = dynamic_cast<TskSkinEdit*>(FindComponent("Edit4"));
-  skSkinStdLabel1 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel1"));
-  skSkinStdLabel2 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel2"));
-  skSkinStdLabel3 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel3"));
-  skSkinStdLabel5 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel5"));
-  skSkinCheckRadioBox1 = dynamic_cast<TskSkinCheckRadioBox*>(FindComponent("skSkinCheckRadioBox1"));
-  skSkinCheckRadioBox2 = dynamic_cast<TskSkinCheckRadioBox*>(FindComponent("skSkinCheckRadioBox2"));
-  skSkinCheckRadioBox3 = dynamic_cast<TskSkinCheckRadioBox*>(FindComponent("skSkinCheckRadioBox3"));
-  skSkinCheckRadioBox4 = dynamic_cast<TskSkinCheckRadioBox*>(FindComponent("skSkinCheckRadioBox4"));
-  CheckBox1 = dynamic_cast<TCheckBox*>(FindComponent("CheckBox1"));
-  OkBtn = dynamic_cast<TskSkinButton*>(FindComponent("OkBtn"));
-  AvbrytKnapp = dynamic_cast<TskSkinButton*>(FindComponent("AvbrytKnapp"));
-  ApplyDialog2DTexts(*this);
-}
-
-void TInterferensForm2D::OkKnappClick(TObject*) {
-  double wavelength = Wavelength, separation = Separation, phase1 = Phase1, phase2 = Phase2;
-  const TParameterEntry entries[] = {
-      {Edit1, kInvalidWavelength, &wavelength, 100, 5},
-      {Edit2, kInvalidDistance, &separation, 10, 0},
-      {Edit3, kInvalidPhase1, &phase1, 360, 0},
-      {Edit4, kInvalidPhase2, &phase2, 360, 0},
-  };
-  if (!ValidateEntries(entries)) return;
-  Displacement = skSkinCheckRadioBox1->Checked();
-  OneSide = skSkinCheckRadioBox3->Checked();
+void TParameterDialog::OkKnappClick(TObject*) {
+  if (!ValidateInto(Wavelength, Separation, Phase1, Phase2)) return;
+  if (FKind.Wave) {
+    Displacement = skSkinCheckRadioBox1->Checked();
+    OneSide = skSkinCheckRadioBox3->Checked();
+  }
   FullSize = CheckBox1->Checked();
-  Wavelength = wavelength;
-  Separation = separation;
-  Phase1 = phase1;
-  Phase2 = phase2;
-  AcceptParameterDialog(*this);
+  DialogCancelled = 0;
+  SetModalResult(mrOk);
 }
 
-void TInterferensForm2D::AvbrytKnappClick(TObject*) { CancelParameterDialog(*this); }
-
-void TInterferensForm2D::FormClose(TObject*, TCloseAction&) { ParameterDialogClosed(*this); }
-
-void TInterferensForm2D::RegisterHandlers(THandlerTable& table) {
-  using F = TInterferensForm2D;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("OkKnappClick", TNotifyEvent::Bind<&F::OkKnappClick>(this));
-  table.Add("AvbrytKnappClick", TNotifyEvent::Bind<&F::AvbrytKnappClick>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&F::FormClose>(this));
+void TParameterDialog::AvbrytKnappClick(TObject*) {
+  DialogCancelled = 1;
+  Close();
 }
 
-void ApplyDialog2DTexts(TInterferensForm2D& form) {
-  form.SetCaption(LoadStr(65117));
-  form.AvbrytKnapp->SetCaption(LoadStr(65168));
-  form.skSkinStdLabel1->SetCaption(LoadStr(65107));
-  form.skSkinStdLabel2->SetCaption(LoadStr(65108));
-  form.skSkinStdLabel3->SetCaption(LoadStr(65110));
-  form.skSkinStdLabel5->SetCaption(LoadStr(65111));
-  form.skSkinCheckRadioBox1->SetCaption(LoadStr(65112));
-  form.skSkinCheckRadioBox2->SetCaption(LoadStr(65113));
-  form.skSkinCheckRadioBox3->SetCaption(LoadStr(65114));
-  form.skSkinCheckRadioBox4->SetCaption(LoadStr(65115));
-  form.CheckBox1->SetCaption(LoadStr(65116));
+void TParameterDialog::FormClose(TObject*, TCloseAction&) {
+  if (ModalResult() != mrOk) DialogCancelled = 1;
 }
+
+void TParameterDialog::RegisterHandlers(THandlerTable& table) {
+  BIND_HANDLERS(table, FormCreate, OkKnappClick, AvbrytKnappClick, FormClose);
+}
+
+TInterferensForm2D::TInterferensForm2D(TComponent* owner)
+    : TParameterDialog(
+          owner, {s2DParametersCaption, sSeparationEntryLabel, 10, true, sDisplacementChoice, sIntensityChoice}) {}
 
 void RegisterInterfClasses() { RegisterClasses<TInterferensForm2D>(); }

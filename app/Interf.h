@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "app/ResStrings.h"
 #include "platform/classlib/Forms.h"
 
 class TCheckBox;
@@ -35,14 +36,6 @@ bool StrToFloatInRange(const std::string& text, double& value, double max, doubl
 // an error in the main window's message box and focuses the edit.
 bool ValidateEdit(TWinControl* edit, const std::string& message, double& value, double max, double min);
 
-// String numbers of the entry messages.
-enum : int {
-  kInvalidWavelength = 65175,  // "Invalid wavelength"
-  kInvalidDistance = 65176,    // "Invalid distance between sources"
-  kInvalidPhase1 = 65177,      // "Invalid phase for source 1"
-  kInvalidPhase2 = 65178,      // "Invalid phase for source 2"
-};
-
 // One entry of a parameter dialog: its edit, the string number of its message, where its value
 // goes and its inclusive range.
 struct TParameterEntry {
@@ -55,19 +48,25 @@ struct TParameterEntry {
 // the last failing edit keeps it). The values are stored only when all entries are valid.
 bool ValidateEntries(std::span<const TParameterEntry> entries);
 
-// The endings of a parameter dialog shared by both dialogs. Only OK takes the entries over: closing
-// the dialog by its window's close command counts as Cancel.
-void AcceptParameterDialog(TCustomForm& dialog);
-void CancelParameterDialog(TCustomForm& dialog);
-void ParameterDialogClosed(const TCustomForm& dialog);
+// What tells one parameter dialog from another: its texts (string numbers) and the largest
+// separation it accepts. Wave dialogs also ask for the wavelength and offer two pairs of choices
+// (the picture or the dimension, then one side or two).
+struct TParameterDialogKind {
+  int Caption;
+  int SeparationLabel;
+  double MaxSeparation;
+  bool Wave;
+  int FirstChoice = 0, SecondChoice = 0;
+};
 
-// The 2D parameter dialog: wavelength, separation, phases, displacement or intensity, one or two
-// sides, full size. Shown modally by the main window, which then reads DialogCancelled and the
-// settings. It lives for the whole run and keeps its entries between showings.
-class TInterferensForm2D : public TForm {
+// A parameter dialog: the wavelength, separation and phase entries with their labels, the
+// choices, OK and Cancel; the controls a dialog's form data lacks stay null. Creating the dialog
+// binds its controls and gives it its texts from the string table. OK hands valid entries to the
+// settings; Cancel, or closing the dialog any way but by OK, sets DialogCancelled.
+class TParameterDialog : public TForm {
  public:
-  CLASS_INFO(TInterferensForm2D, TForm)
-  using TForm::TForm;
+  CLASS_INFO(TParameterDialog, TForm)
+  TParameterDialog(TComponent* owner, const TParameterDialogKind& kind) : TForm(owner), FKind(kind) {}
 
   TskSkinEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr;
   TskSkinStdLabel *skSkinStdLabel1 = nullptr, *skSkinStdLabel2 = nullptr, *skSkinStdLabel3 = nullptr,
@@ -78,14 +77,30 @@ class TInterferensForm2D : public TForm {
   TskSkinButton *OkBtn = nullptr, *AvbrytKnapp = nullptr;
 
   void FormCreate(TObject* Sender);
-  void OkKnappClick(TObject* Sender);
-  void AvbrytKnappClick(TObject* Sender);
+  virtual void OkKnappClick(TObject* Sender);
+  virtual void AvbrytKnappClick(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void RegisterHandlers(THandlerTable& table) override;
+
+ protected:
+  // Validates the dialog's entries as one (wavelength 5 .. 100 where the dialog asks for it,
+  // separation 0 .. the dialog's largest, phases 0 .. 360): the values change only when every
+  // entry is valid.
+  bool ValidateInto(double& wavelength, double& separation, double& phase1, double& phase2);
+
+ private:
+  void ApplyTexts();
+  TParameterDialogKind FKind;
 };
 
-// Sets the 2D dialog's captions from the string table.
-void ApplyDialog2DTexts(TInterferensForm2D& form);
+// The 2D parameter dialog: wavelength, separation, phases, displacement or intensity, one or two
+// sides, full size. Shown modally by the main window, which then reads DialogCancelled and the
+// settings. It lives for the whole run and keeps its entries between showings.
+class TInterferensForm2D : public TParameterDialog {
+ public:
+  CLASS_INFO(TInterferensForm2D, TParameterDialog)
+  explicit TInterferensForm2D(TComponent* owner);
+};
 
 extern TInterferensForm2D* InterferensForm2D;
 void RegisterInterfClasses();

@@ -14,6 +14,7 @@
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
@@ -32,15 +33,8 @@
 #include "updater/NUpdate.h"
 
 THovedForm* HovedForm = nullptr;
-int32_t SimulationCount = 0;
-int32_t FullSizeShown = 0;
-uint8_t DeletingAll = 0;
-uint8_t ActivityShown = 0;
 std::string ProgramFolder;
-TColor BackgroundColor = 0xF8EEE7;
 int32_t ScreenColorDepth = 0;
-std::unique_ptr<TBitmap> AnimationStrip;
-int32_t FrameInterval = 0;
 const char* const kUpdateControlFileURL = "http://www.vintrask.no/oppdatTarvolin/tarvolin.inf";
 
 std::string UserDataFolder() {
@@ -51,9 +45,14 @@ std::string UserDataFolder() {
 
 namespace {
 
-template <typename T>
-T* Find(const TComponent* owner, const char* name) {
-  return dynamic_cast<T*>(owner->FindComponent(name));
+// An action's caption and hint by string number; 0 leaves the hint as it is.
+void ApplyAction(TAction* action, int caption, int hint) {
+  action->SetCaption(LoadStr(caption));
+  if (hint) action->SetHint(LoadStr(hint));
+}
+void ApplyDialog(TOpenDialog* dialog, int title, int filter) {
+  dialog->SetTitle(LoadStr(title));
+  dialog->SetFilter(LoadStr(filter));
 }
 
 std::string ProgramFileFolder() {
@@ -64,47 +63,13 @@ std::string ProgramFileFolder() {
 }  // namespace
 
 void THovedForm::FormCreate(TObject*) {
-  for (auto [field, name] : {std::pair{&ActionNy2D, "ActionNy2D"},
-                             {&ActionNy3D, "ActionNy3D"},
-                             {&ActionLagre, "ActionLagre"},
-                             {&ActionKopier, "ActionKopier"},
-                             {&ActionSkrivUt, "ActionSkrivUt"},
-                             {&ActionPrintScreen, "ActionPrintScreen"},
-                             {&ActionChangeParams, "ActionChangeParams"},
-                             {&ActionDeleteActive, "ActionDeleteActive"},
-                             {&ActionFjernAlle, "ActionFjernAlle"},
-                             {&ActionAvslutt, "ActionAvslutt"},
-                             {&ActionLageFilm, "ActionLageFilm"},
-                             {&ActionApneFilm, "ActionApneFilm"},
-                             {&ActionChangeSkin, "ActionChangeSkin"},
-                             {&ActionApneOppgaver, "ActionApneOppgaver"},
-                             {&ActionPrintActivity, "ActionPrintActivity"},
-                             {&ActionOppgaveLukk, "ActionOppgaveLukk"},
-                             {&ActionBruksanvisning, "ActionBruksanvisning"},
-                             {&ActionCheckUpdates, "ActionCheckUpdates"},
-                             {&ActionOm, "ActionOm"}})
-    *field = Find<TAction>(this, name);
-  for (auto [field, name] : {std::pair{&MenySimulering, "MenySimulering"},
-                             {&MenyFilm, "MenyFilm"},
-                             {&MenyValg, "MenyValg"},
-                             {&MenyOppgaver, "MenyOppgaver"},
-                             {&MenyHjelp, "MenyHjelp"}})
-    *field = Find<TMenuItem>(this, name);
-  skSkinMainMenuBar1 = Find<TskSkinMainMenuBar>(this, "skSkinMainMenuBar1");
-  skSkinMainMenu1 = Find<TskSkinMainMenu>(this, "skSkinMainMenu1");
-  skSkinForm1 = Find<TskSkinForm>(this, "skSkinForm1");
-  ActionList1 = Find<TActionList>(this, "ActionList1");
-  NetUpdate1 = Find<TNetUpdate>(this, "NetUpdate1");
-  skSkinMessage1 = Find<TskSkinMessage>(this, "skSkinMessage1");
-  AapneFilmDialog = Find<TskSkinOpenDialog>(this, "AapneFilmDialog");
-  ApneOppgaveDialog = Find<TskSkinOpenDialog>(this, "ApneOppgaveDialog");
-  LagreDialog = Find<TskSkinSaveDialog>(this, "LagreDialog");
-  skSkinData1 = Find<TskSkinData>(this, "skSkinData1");
-  skCompressedSkinList1 = Find<TskCompressedSkinList>(this, "skCompressedSkinList1");
-  skSelectSkinDialog1 = Find<TskSelectSkinDialog>(this, "skSelectSkinDialog1");
-  SkrivUtDialog = Find<TPrintDialog>(this, "SkrivUtDialog");
-  FormPrintJob1 = Find<TFormPrintJob>(this, "FormPrintJob1");
-
+  BIND_COMPONENTS(ActionNy2D, ActionNy3D, ActionLagre, ActionKopier, ActionSkrivUt, ActionPrintScreen,
+                  ActionChangeParams, ActionDeleteActive, ActionFjernAlle, ActionAvslutt, ActionLageFilm,
+                  ActionApneFilm, ActionChangeSkin, ActionApneOppgaver, ActionPrintActivity, ActionOppgaveLukk,
+                  ActionBruksanvisning, ActionCheckUpdates, ActionOm, MenySimulering, MenyFilm, MenyValg, MenyOppgaver,
+                  MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1, skSkinMessage1,
+                  AapneFilmDialog, ApneOppgaveDialog, LagreDialog, skSkinData1, skCompressedSkinList1,
+                  skSelectSkinDialog1, SkrivUtDialog, FormPrintJob1);
   LoadMenuImages();
   DeletingAll = 0;
   NetUpdate1->URL = kUpdateControlFileURL;
@@ -120,9 +85,49 @@ void THovedForm::FormCreate(TObject*) {
   SetDialogFolders();
   Application->HintPause = 500;
   Application->HintHidePause = 4000;
-  ApplyMainWindowTexts(this);
+  ApplyTexts();
   BackgroundColor = 0xF8EEE7;
   ApplyMenuFonts();
+}
+
+// Captions and hints of the actions, the menu captions and the file dialogs' texts.
+void THovedForm::ApplyTexts() {
+  // "Print all simulations" describes Print Screen, which prints every simulation shown; Print Active prints
+  // only the active one and has no hint of its own.
+  const struct {
+    TAction* Action;
+    int Caption, Hint;
+  } actions[] = {
+      {ActionNy2D, sNew2DAction, sNew2DHint},
+      {ActionNy3D, sNew3DAction, sNew3DHint},
+      {ActionLagre, sSaveAction, sSaveHint},
+      {ActionKopier, sCopyAction, sCopyHint},
+      {ActionSkrivUt, sPrintActiveAction, 0},
+      {ActionPrintScreen, sPrintScreenAction, sPrintScreenHint},
+      {ActionChangeParams, sChangeParamsAction, 0},
+      {ActionDeleteActive, sDeleteActiveAction, 0},
+      {ActionFjernAlle, sDeleteAllAction, sDeleteAllHint},
+      {ActionAvslutt, sExitAction, sExitHint},
+      {ActionLageFilm, sCreateAnimationAction, sCreateAnimationHint},
+      {ActionApneFilm, sOpenAction, sOpenAnimationHint},
+      {ActionChangeSkin, sChangeSkinAction, 0},
+      {ActionApneOppgaver, sOpenAction, sOpenActivityHint},
+      {ActionPrintActivity, sPrintActivityAction, 0},
+      {ActionOppgaveLukk, sCloseActivityAction, sCloseActivityHint},
+      {ActionBruksanvisning, sManualAction, sManualHint},
+      {ActionCheckUpdates, sCheckUpdatesAction, 0},
+      {ActionOm, sAboutAction, sAboutHint},
+  };
+  for (const auto& a : actions) ApplyAction(a.Action, a.Caption, a.Hint);
+  MenySimulering->SetCaption(LoadStr(sSimulationMenu));
+  MenyFilm->SetCaption(LoadStr(sAnimationMenu));
+  MenyValg->SetCaption(LoadStr(sOptionsMenu));
+  MenyOppgaver->SetCaption(LoadStr(sActivityMenu));
+  MenyHjelp->SetCaption(LoadStr(sHelpMenu));
+  ApplyDialog(AapneFilmDialog, sOpenAnimationTitle, sAnimationFilter);
+  ApplyDialog(ApneOppgaveDialog, sOpenActivityTitle, sActivityFilter);
+  ApplyDialog(LagreDialog, sSaveSimulationTitle, sSimulationFilter);
+  skSelectSkinDialog1->SetTitle(LoadStr(sSelectSkinTitle));
 }
 
 // The menu icons travel as form data of their own, read into the window's image list.
@@ -177,6 +182,24 @@ void THovedForm::EnableSimulationActions() {
                      ActionChangeParams})
     a->SetEnabled(true);
 }
+
+TCustomImageList* THovedForm::MenuImages() const { return skPngImageList1; }
+
+int32_t THovedForm::MenuBarHeight() const { return skSkinMainMenuBar1->Height(); }
+
+void THovedForm::SetChangeParamsEnabled(bool enabled) { ActionChangeParams->SetEnabled(enabled); }
+
+void THovedForm::ManualWindowShown(bool shown) { ActionBruksanvisning->SetEnabled(!shown); }
+
+void THovedForm::ActivityWindowShown(bool shown) {
+  ActionApneOppgaver->SetEnabled(!shown);
+  ActionOppgaveLukk->SetEnabled(shown);
+  ActionPrintActivity->SetEnabled(shown);
+}
+
+std::string THovedForm::AnimationFolder() const { return AapneFilmDialog->InitialDir(); }
+
+std::string THovedForm::OpenedAnimation() const { return AapneFilmDialog->FileName(); }
 
 void THovedForm::UpdateNewActions() {
   const bool room = MDIChildCount() < 4;
@@ -255,12 +278,7 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
   auto* child = TCustomForm::Create<TChildForm>(this);
   UpdateNewActions();
   if (MDIChildCount() > 1) RefreshOlderSimulations();
-  child->FLayoutPending = 1;
-  child->FIs2D = is2D ? 1 : 0;
-  if (is2D)
-    RenderSimulation2D(child);
-  else
-    RenderSimulation3D(child);
+  child->StartSimulation(is2D);
   child->SetFocus();
   ShowPageWindows(is2D);
   return child;
@@ -383,7 +401,7 @@ void THovedForm::ActionPrintActivityExecute(TObject*) {
 
 void THovedForm::ActionOppgaveLukkExecute(TObject*) { OppgaveForm->Close(); }
 
-void THovedForm::ActionBruksanvisningExecute(TObject*) { Hjelpform->OpenManual(); }
+void THovedForm::ActionBruksanvisningExecute(TObject*) { Hjelpform->OpenManual(ProgramFolder); }
 
 void THovedForm::ActionOmExecute(TObject*) {
   std::unique_ptr<TAboutBox> box(TCustomForm::Create<TAboutBox>(this));
@@ -392,19 +410,19 @@ void THovedForm::ActionOmExecute(TObject*) {
 
 TChildForm* THovedForm::ActiveSimulation() const {
   auto* child = dynamic_cast<TChildForm*>(ActiveMDIChild());
-  return child && child->FPicture ? child : nullptr;
+  return child && child->Picture() ? child : nullptr;
 }
 
 void THovedForm::ActionLagreExecute(TObject*) {
   TChildForm* active = ActiveSimulation();
   if (!active || !LagreDialog->Execute()) return;
   TJPEGImage picture;
-  picture.Assign(active->FPicture.get());
+  picture.Assign(active->Picture());
   picture.SaveToFile(LagreDialog->FileName());
 }
 
 void THovedForm::ActionKopierExecute(TObject*) {
-  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->FPicture.get());
+  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->Picture());
 }
 
 void THovedForm::PrintFromScreen(TFormPrintJob* job) {
@@ -445,28 +463,12 @@ void THovedForm::ActionApneFilmExecute(TObject*) {
 void THovedForm::ActionPendingExecute(TObject*) {}
 
 void THovedForm::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&THovedForm::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&THovedForm::FormShow>(this));
-  table.Add("ActionNy2DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy2DExecute>(this));
-  table.Add("ActionNy3DExecute", TNotifyEvent::Bind<&THovedForm::ActionNy3DExecute>(this));
-  table.Add("ActionChangeParamsExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeParamsExecute>(this));
-  table.Add("ActionDeleteActiveExecute", TNotifyEvent::Bind<&THovedForm::ActionDeleteActiveExecute>(this));
-  table.Add("ActionFjernAlleExecute", TNotifyEvent::Bind<&THovedForm::ActionFjernAlleExecute>(this));
-  table.Add("ActionAvsluttExecute", TNotifyEvent::Bind<&THovedForm::ActionAvsluttExecute>(this));
-  table.Add("ActionCheckUpdatesExecute", TNotifyEvent::Bind<&THovedForm::ActionCheckUpdatesExecute>(this));
-  table.Add("ActionChangeSkinExecute", TNotifyEvent::Bind<&THovedForm::ActionChangeSkinExecute>(this));
-  table.Add("ActionApneOppgaverExecute", TNotifyEvent::Bind<&THovedForm::ActionApneOppgaverExecute>(this));
-  table.Add("ActionPrintActivityExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintActivityExecute>(this));
-  table.Add("ActionOppgaveLukkExecute", TNotifyEvent::Bind<&THovedForm::ActionOppgaveLukkExecute>(this));
-  table.Add("ActionBruksanvisningExecute", TNotifyEvent::Bind<&THovedForm::ActionBruksanvisningExecute>(this));
-  table.Add("ActionOmExecute", TNotifyEvent::Bind<&THovedForm::ActionOmExecute>(this));
-  table.Add("ActionLagreExecute", TNotifyEvent::Bind<&THovedForm::ActionLagreExecute>(this));
-  table.Add("ActionKopierExecute", TNotifyEvent::Bind<&THovedForm::ActionKopierExecute>(this));
-  table.Add("ActionSkrivUtExecute", TNotifyEvent::Bind<&THovedForm::ActionSkrivUtExecute>(this));
-  table.Add("ActionPrintScreenExecute", TNotifyEvent::Bind<&THovedForm::ActionPrintScreenExecute>(this));
-  table.Add("ActionLageFilmExecute", TNotifyEvent::Bind<&THovedForm::ActionLageFilmExecute>(this));
-  table.Add("ActionApneFilmExecute", TNotifyEvent::Bind<&THovedForm::ActionApneFilmExecute>(this));
-  table.Add("ActionPendingExecute", TNotifyEvent::Bind<&THovedForm::ActionPendingExecute>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, ActionNy2DExecute, ActionNy3DExecute, ActionChangeParamsExecute,
+                ActionDeleteActiveExecute, ActionFjernAlleExecute, ActionAvsluttExecute, ActionCheckUpdatesExecute,
+                ActionChangeSkinExecute, ActionApneOppgaverExecute, ActionPrintActivityExecute,
+                ActionOppgaveLukkExecute, ActionBruksanvisningExecute, ActionOmExecute, ActionLagreExecute,
+                ActionKopierExecute, ActionSkrivUtExecute, ActionPrintScreenExecute, ActionLageFilmExecute,
+                ActionApneFilmExecute, ActionPendingExecute);
 }
 
 void RegisterMainClasses() {

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "app/Interf.h"
-#include "app/Main.h"
+#include "app/ResStrings.h"
 #include "app/Rutiner.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -16,18 +17,6 @@
 TLFForm* LFForm = nullptr;
 
 namespace {
-
-enum : int {
-  sCreateAnimation = 65088,
-  sMakerPleaseWait = 65089,
-  sWidth = 65090,
-  sHeight = 65091,
-  sSaveAnimation = 65106,
-  sAnimationFilter = 65133,
-  sStart = 65169,
-  sWidthRange = 65179,
-  sHeightRange = 65180,
-};
 
 constexpr int32_t kMinFrameWidth = 80, kMinFrameHeight = 60;
 
@@ -46,6 +35,9 @@ int32_t FrameWidthOf(const TBitmap& strip) { return strip.Width() / kStripSlots;
 
 int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
+// The main window, whose client area bounds the frames and places the maker.
+TCustomForm* MainWindow() { return Application->MainForm(); }
+
 // Drawing on the strip's canvas in palette colours, kept inside slot 0 so that nothing drawn
 // there reaches a frame already copied.
 class TSlotCanvas {
@@ -63,6 +55,10 @@ class TSlotCanvas {
 };
 
 }  // namespace
+
+TAnimationHost* TAnimationHost::Of(const TApplication* application) {
+  return application ? dynamic_cast<TAnimationHost*>(application->MainForm()) : nullptr;
+}
 
 HPALETTE CreateStripPalette() {
   std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
@@ -142,17 +138,9 @@ bool MakeAnimationFrames(TBitmap& strip, const TAnimationParameters& p, const st
 // ---- The maker window
 
 void TLFForm::FormCreate(TObject*) {
-  Image1 = dynamic_cast<TImage*>(FindComponent("Image1"));
-  Bevel1 = dynamic_cast<TBevel*>(FindComponent("Bevel1"));
-  StaticText1 = dynamic_cast<TStaticText*>(FindComponent("StaticText1"));
-  StaticText2 = dynamic_cast<TStaticText*>(FindComponent("StaticText2"));
-  StaticText3 = dynamic_cast<TStaticText*>(FindComponent("StaticText3"));
-  EditW = dynamic_cast<TskSkinEdit*>(FindComponent("EditW"));
-  EditH = dynamic_cast<TskSkinEdit*>(FindComponent("EditH"));
-  StartBtn = dynamic_cast<TskSkinButton*>(FindComponent("StartBtn"));
-  LagreFilmDialog = dynamic_cast<TskSkinSaveDialog*>(FindComponent("LagreFilmDialog"));
-  EditW->SetText(IntToStr(MaxAnimationWidth(HovedForm->ClientWidth())));
-  EditH->SetText(IntToStr(MaxAnimationHeight(HovedForm->ClientHeight())));
+  BIND_COMPONENTS(Image1, Bevel1, StaticText1, StaticText2, StaticText3, EditW, EditH, StartBtn, LagreFilmDialog);
+  EditW->SetText(IntToStr(MaxAnimationWidth(MainWindow()->ClientWidth())));
+  EditH->SetText(IntToStr(MaxAnimationHeight(MainWindow()->ClientHeight())));
   ApplyAnimationMakerTexts(*this);
   ArrangeControls();
 }
@@ -183,26 +171,26 @@ void TLFForm::ArrangeControls() {
 
   SetClientWidth(v);
   SetClientHeight(h + 80);
-  SetTop((HovedForm->ClientHeight() - (h + 80)) / 2 + 10);
-  SetLeft((HovedForm->ClientWidth() - v) / 2);
+  SetTop((MainWindow()->ClientHeight() - (h + 80)) / 2 + 10);
+  SetLeft((MainWindow()->ClientWidth() - v) / 2);
 }
 
 void TLFForm::FormShow(TObject*) {
   Image1->Picture()->Assign(nullptr);
   Image1->Repaint();
   StaticText3->Hide();
-  LagreFilmDialog->SetInitialDir(HovedForm->AapneFilmDialog->InitialDir());
+  if (TAnimationHost* host = TAnimationHost::Of(Application)) LagreFilmDialog->SetInitialDir(host->AnimationFolder());
   if (StartBtn->CanFocus()) StartBtn->SetFocus();
 }
 
 bool TLFForm::ValidateWidth() {
-  const int32_t max = MaxAnimationWidth(HovedForm->ClientWidth());
+  const int32_t max = MaxAnimationWidth(MainWindow()->ClientWidth());
   double value = 0;
   return ValidateEdit(EditW, LoadStr(sWidthRange) + IntToStr(max), value, max, kMinFrameWidth);
 }
 
 bool TLFForm::ValidateHeight() {
-  const int32_t max = MaxAnimationHeight(HovedForm->ClientHeight());
+  const int32_t max = MaxAnimationHeight(MainWindow()->ClientHeight());
   double value = 0;
   return ValidateEdit(EditH, LoadStr(sHeightRange) + IntToStr(max), value, max, kMinFrameHeight);
 }
@@ -216,19 +204,6 @@ TBitmap* TLFForm::Strip() { return Image1->Picture()->Bitmap(); }
 void TLFForm::CreateFrameStrip(int32_t w, int32_t h) {
   PrepareFrameStrip(*Strip(), w, h);
   Image1->Invalidate();
-}
-
-TAnimationParameters TLFForm::Parameters() const {
-  TAnimationParameters p;
-  p.OneSide = FOneSide;
-  p.Is2D = FIs2D;
-  p.Separation = FSeparation;
-  p.Wavelength = FWavelength;
-  p.Phase1 = FPhase1;
-  p.Phase2 = FPhase2;
-  p.FrameWidth = FFrameWidth;
-  p.FrameHeight = FFrameHeight;
-  return p;
 }
 
 void TLFForm::StartBtnClick(TObject*) {
@@ -248,11 +223,11 @@ void TLFForm::StartBtnClick(TObject*) {
 
 void TLFForm::MakeAndSave() {
   ArrangeControls();
-  FFrameWidth = Image1->Width();
-  FFrameHeight = Image1->Height();
-  CreateFrameStrip(FFrameWidth, FFrameHeight);
+  Settings.FrameWidth = Image1->Width();
+  Settings.FrameHeight = Image1->Height();
+  CreateFrameStrip(Settings.FrameWidth, Settings.FrameHeight);
   // A maker closed while the frames are made stops making them and offers nothing to save.
-  const bool made = MakeAnimationFrames(*Strip(), Parameters(), [this](int32_t) {
+  const bool made = MakeAnimationFrames(*Strip(), Settings, [this](int32_t) {
     Image1->Repaint();
     Application->ProcessMessages();
     return ModalResult() == mrNone;
@@ -262,12 +237,7 @@ void TLFForm::MakeAndSave() {
 }
 
 void TLFForm::RegisterHandlers(THandlerTable& table) {
-  using F = TLFForm;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&F::FormShow>(this));
-  table.Add("EditW1Exit", TNotifyEvent::Bind<&F::EditW1Exit>(this));
-  table.Add("EditH1Exit", TNotifyEvent::Bind<&F::EditH1Exit>(this));
-  table.Add("StartBtnClick", TNotifyEvent::Bind<&F::StartBtnClick>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, EditW1Exit, EditH1Exit, StartBtnClick);
 }
 
 void ApplyAnimationMakerTexts(TLFForm& form) {

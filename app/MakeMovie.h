@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Forms.h"
@@ -46,6 +47,21 @@ void CopyFrameToSlot(TBitmap& strip, int32_t slot);
 bool MakeAnimationFrames(TBitmap& strip, const TAnimationParameters& p,
                          const std::function<bool(int32_t)>& frameDone = nullptr);
 
+// What the animation windows ask of the main window, which is the application's main form.
+class TAnimationHost {
+ public:
+  // Where animations are opened from, and so where new ones are saved first.
+  virtual std::string AnimationFolder() const = 0;
+  // The animation file chosen last with Open Animation.
+  virtual std::string OpenedAnimation() const = 0;
+
+  // The application's main form as an animation host; null when the main form is none.
+  static TAnimationHost* Of(const TApplication* application);
+
+ protected:
+  ~TAnimationHost() = default;
+};
+
 // The maker window: the frame size, Start, the frames as they are made, the save dialog.
 class TLFForm : public TForm {
  public:
@@ -59,13 +75,8 @@ class TLFForm : public TForm {
   TskSkinButton* StartBtn = nullptr;
   TskSkinSaveDialog* LagreFilmDialog = nullptr;
 
-  // Filled by the animation dialog.
-  uint8_t FOneSide = 1;
-  uint8_t FIs2D = 1;
-  double FSeparation = 3;
-  double FWavelength = 40;
-  double FPhase1 = 0, FPhase2 = 0;
-  int32_t FFrameWidth = 0, FFrameHeight = 0;
+  // Filled by the animation dialog; the frame size when the making starts.
+  TAnimationParameters Settings;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
@@ -80,7 +91,6 @@ class TLFForm : public TForm {
   void CreateFrameStrip(int32_t w, int32_t h);
   // The strip being made or last made.
   TBitmap* Strip();
-  TAnimationParameters Parameters() const;
 
  private:
   // The frames, then the save dialog.

@@ -3,14 +3,12 @@
 #include "app/ExeInfo.h"
 #include "app/ResStrings.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "skin/skSkinCtrls.h"
 
 void TAboutBox::FormCreate(TObject*) {
-  ProgramIcon = dynamic_cast<TImage*>(FindComponent("ProgramIcon"));
-  skSkinStdLabel2 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel2"));
-  skSkinButton1 = dynamic_cast<TskSkinButton*>(FindComponent("skSkinButton1"));
-  ExeInfo1 = dynamic_cast<TExeInfo*>(FindComponent("ExeInfo1"));
+  BIND_COMPONENTS(ProgramIcon, skSkinStdLabel2, skSkinButton1, ExeInfo1);
   TBitmap picture;
   picture.LoadFromResourceName(HInstance, "PROGRAMICON");
   ProgramIcon->Picture()->Assign(&picture);
@@ -20,10 +18,7 @@ void TAboutBox::FormCreate(TObject*) {
 
 void TAboutBox::skSkinButton1Click(TObject*) { SetModalResult(mrOk); }
 
-void TAboutBox::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&TAboutBox::FormCreate>(this));
-  table.Add("skSkinButton1Click", TNotifyEvent::Bind<&TAboutBox::skSkinButton1Click>(this));
-}
+void TAboutBox::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, skSkinButton1Click); }
 
 void RegisterOmClasses() {
   RegisterExeInfoClasses();

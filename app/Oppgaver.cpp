@@ -1,12 +1,14 @@
 #include "app/Oppgaver.h"
 
-#include "app/Main.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Invariant.h"
 
 TOppgaveForm* OppgaveForm = nullptr;
+uint8_t ActivityShown = 0;
 
-void TOppgaveForm::FormCreate(TObject*) { OppgaveHTML = dynamic_cast<THtmlPageView*>(FindComponent("OppgaveHTML")); }
+void TOppgaveForm::FormCreate(TObject*) { BIND_COMPONENTS(OppgaveHTML); }
 
 void TOppgaveForm::FormShow(TObject*) {
   SetBounds(Screen->Width() / 2 + 15, 55, Screen->Width() / 2 - 20, Screen->Height() * 2 / 3);
@@ -14,26 +16,19 @@ void TOppgaveForm::FormShow(TObject*) {
 }
 
 void TOppgaveForm::FormClose(TObject*, TCloseAction&) {
-  HovedForm->ActionApneOppgaver->SetEnabled(true);
-  HovedForm->ActionOppgaveLukk->SetEnabled(false);
-  HovedForm->ActionPrintActivity->SetEnabled(false);
+  if (TPageHost* host = TPageHost::Of(Application)) host->ActivityWindowShown(false);
   ActivityShown = 0;
 }
 
 void TOppgaveForm::OpenActivity(const std::string& fileName) {
-  if (!HovedForm->LoadPage(OppgaveHTML, fileName, fileName)) return;
+  TPageHost* host = TPageHost::Of(Application);
+  if (!TV_INVARIANT(host) || !host->LoadPage(OppgaveHTML, fileName, fileName)) return;
   SetCaption(ExtractFileName(fileName));
   Show();
-  HovedForm->ActionApneOppgaver->SetEnabled(false);
-  HovedForm->ActionOppgaveLukk->SetEnabled(true);
-  HovedForm->ActionPrintActivity->SetEnabled(true);
+  host->ActivityWindowShown(true);
 }
 
-void TOppgaveForm::RegisterHandlers(THandlerTable& table) {
-  table.Add("FormCreate", TNotifyEvent::Bind<&TOppgaveForm::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&TOppgaveForm::FormShow>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&TOppgaveForm::FormClose>(this));
-}
+void TOppgaveForm::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }
 
 void RegisterOppgaverClasses() {
   RegisterHtmlViewClasses();

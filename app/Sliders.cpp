@@ -2,7 +2,8 @@
 
 #include "app/Child.h"
 #include "app/Interf.h"
-#include "app/Main.h"
+#include "app/ResStrings.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinCtrls.h"
@@ -10,6 +11,12 @@
 TSliderForm* SliderForm = nullptr;
 
 namespace {
+
+// The active simulation window of the main window, or null.
+TChildForm* ActiveSimulation() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main ? dynamic_cast<TChildForm*>(main->ActiveMDIChild()) : nullptr;
+}
 
 // Fills the window's client area on the screen with the simulation background.
 void ClearOnScreen(TChildForm* window) {
@@ -26,32 +33,23 @@ void ClearOnScreen(TChildForm* window) {
 int32_t TSliderForm::RoundToPhaseStep(double x) { return static_cast<int32_t>(Round(x / 15) * 15); }
 
 void TSliderForm::FormCreate(TObject*) {
-  SeparationSlider = dynamic_cast<TskSkinSlider*>(FindComponent("SeparationSlider"));
-  Phase1Slider = dynamic_cast<TskSkinSlider*>(FindComponent("Phase1Slider"));
-  Phase2Slider = dynamic_cast<TskSkinSlider*>(FindComponent("Phase2Slider"));
-  skSkinSpinEdit1 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("skSkinSpinEdit1"));
-  skSkinSpinEdit2 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("skSkinSpinEdit2"));
-  skSkinSpinEdit3 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("skSkinSpinEdit3"));
-  skSkinStdLabel1 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel1"));
-  skSkinStdLabel2 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel2"));
-  skSkinStdLabel3 = dynamic_cast<TskSkinStdLabel*>(FindComponent("skSkinStdLabel3"));
-  OKBtn = dynamic_cast<TskSkinButton*>(FindComponent("OKBtn"));
-  CancelBtn = dynamic_cast<TskSkinButton*>(FindComponent("CancelBtn"));
-  skSkinStdLabel1->SetCaption(LoadStr(65109));
-  skSkinStdLabel2->SetCaption(LoadStr(65110));
-  skSkinStdLabel3->SetCaption(LoadStr(65111));
-  CancelBtn->SetCaption(LoadStr(65168));
+  BIND_COMPONENTS(SeparationSlider, Phase1Slider, Phase2Slider, skSkinSpinEdit1, skSkinSpinEdit2, skSkinSpinEdit3,
+                  skSkinStdLabel1, skSkinStdLabel2, skSkinStdLabel3, OKBtn, CancelBtn);
+  skSkinStdLabel1->SetCaption(LoadStr(sSeparationSliderLabel));
+  skSkinStdLabel2->SetCaption(LoadStr(sPhase1EntryLabel));
+  skSkinStdLabel3->SetCaption(LoadStr(sPhase2EntryLabel));
+  CancelBtn->SetCaption(LoadStr(sCancel));
 }
 
 void TSliderForm::FormShow(TObject*) {
-  auto* window = dynamic_cast<TChildForm*>(HovedForm->ActiveMDIChild());
+  TChildForm* window = ActiveSimulation();
   if (!window) return;
   SetLeft(window->Left() + (window->ClientWidth() - ClientWidth()) / 2);
   SetTop(window->Top() + (window->ClientHeight() - ClientHeight()) / 2);
-  SeparationSlider->SetValue(static_cast<int32_t>(Round(window->FSeparation * 2)));
+  SeparationSlider->SetValue(static_cast<int32_t>(Round(window->Separation() * 2)));
   skSkinSpinEdit1->SetValue(SeparationSlider->Value() / 2.0);
-  Phase1Slider->SetValue(RoundToPhaseStep(window->FPhase1));
-  Phase2Slider->SetValue(RoundToPhaseStep(window->FPhase2));
+  Phase1Slider->SetValue(RoundToPhaseStep(window->Phase1()));
+  Phase2Slider->SetValue(RoundToPhaseStep(window->Phase2()));
   skSkinSpinEdit2->SetValue(Phase1Slider->Value());
   skSkinSpinEdit3->SetValue(Phase2Slider->Value());
 }
@@ -63,12 +61,10 @@ void TSliderForm::OKBtnClick(TObject*) {
   SetModalResult(mrOk);
   Hide();
   Application->ProcessMessages();
-  auto* window = dynamic_cast<TChildForm*>(HovedForm->ActiveMDIChild());
+  TChildForm* window = ActiveSimulation();
   if (!window) return;
   ClearOnScreen(window);
-  window->FPhase1 = Phase1;
-  window->FPhase2 = Phase2;
-  window->FSeparation = Separation;
+  window->SetWaveParameters(Separation, Phase1, Phase2);
   RenderSimulation2D(window);
 }
 
@@ -111,20 +107,9 @@ void TSliderForm::Phase2SliderMouseUp(TObject* sender, TMouseButton, TShiftState
 }
 
 void TSliderForm::RegisterHandlers(THandlerTable& table) {
-  using F = TSliderForm;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&F::FormShow>(this));
-  table.Add("OKBtnClick", TNotifyEvent::Bind<&F::OKBtnClick>(this));
-  table.Add("CancelBtnClick", TNotifyEvent::Bind<&F::CancelBtnClick>(this));
-  table.Add("skSkinSpinEdit1Change", TNotifyEvent::Bind<&F::skSkinSpinEdit1Change>(this));
-  table.Add("skSkinSpinEdit2Change", TNotifyEvent::Bind<&F::skSkinSpinEdit2Change>(this));
-  table.Add("skSkinSpinEdit3Change", TNotifyEvent::Bind<&F::skSkinSpinEdit3Change>(this));
-  table.Add("SeparationSliderMouseMove", TMouseMoveEvent::Bind<&F::SeparationSliderMouseMove>(this));
-  table.Add("SeparationSliderMouseUp", TMouseEvent::Bind<&F::SeparationSliderMouseUp>(this));
-  table.Add("Phase1SliderMouseMove", TMouseMoveEvent::Bind<&F::Phase1SliderMouseMove>(this));
-  table.Add("Phase1SliderMouseUp", TMouseEvent::Bind<&F::Phase1SliderMouseUp>(this));
-  table.Add("Phase2SliderMouseMove", TMouseMoveEvent::Bind<&F::Phase2SliderMouseMove>(this));
-  table.Add("Phase2SliderMouseUp", TMouseEvent::Bind<&F::Phase2SliderMouseUp>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, OKBtnClick, CancelBtnClick, skSkinSpinEdit1Change, skSkinSpinEdit2Change,
+                skSkinSpinEdit3Change, SeparationSliderMouseMove, SeparationSliderMouseUp, Phase1SliderMouseMove,
+                Phase1SliderMouseUp, Phase2SliderMouseMove, Phase2SliderMouseUp);
 }
 
 void RegisterSlidersClasses() { RegisterClasses<TSliderForm>(); }

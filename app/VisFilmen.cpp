@@ -4,9 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include "app/Main.h"
 #include "app/MakeMovie.h"
+#include "app/ResStrings.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
@@ -16,16 +17,10 @@
 #include "skin/skSkinCtrls.h"
 
 TVisFilmForm* VisFilmForm = nullptr;
+std::unique_ptr<TBitmap> AnimationStrip;
+int32_t FrameInterval = 0;
 
 namespace {
-enum : int {
-  sViewAnimation = 65095,
-  sFramesPerSecond = 65096,
-  sStop = 65170,
-  sClose = 65171,
-  sPlay = 65172,
-};
-
 int32_t FrameWidthOf(const TBitmap& strip) { return strip.Width() / kStripSlots; }
 }  // namespace
 
@@ -41,18 +36,13 @@ void WaitMilliseconds(uint32_t ms) {
 }
 
 void TVisFilmForm::FormCreate(TObject*) {
-  FilmImage = dynamic_cast<TImage*>(FindComponent("FilmImage"));
-  Bevel1 = dynamic_cast<TBevel*>(FindComponent("Bevel1"));
-  StaticText1 = dynamic_cast<TStaticText*>(FindComponent("StaticText1"));
-  SpinEdit1 = dynamic_cast<TskSkinSpinEdit*>(FindComponent("SpinEdit1"));
-  SpillBtn = dynamic_cast<TskSkinButton*>(FindComponent("SpillBtn"));
-  StoppBtn = dynamic_cast<TskSkinButton*>(FindComponent("StoppBtn"));
-  LukkBtn = dynamic_cast<TskSkinButton*>(FindComponent("LukkBtn"));
+  BIND_COMPONENTS(FilmImage, Bevel1, StaticText1, SpinEdit1, SpillBtn, StoppBtn, LukkBtn);
   ApplyPlayerTexts(*this);
 }
 
 void TVisFilmForm::FormShow(TObject*) {
-  SetCaption(LoadStr(sViewAnimation) + ExtractFileName(HovedForm->AapneFilmDialog->FileName()));
+  TAnimationHost* host = TAnimationHost::Of(Application);
+  SetCaption(LoadStr(sViewAnimation) + ExtractFileName(host ? host->OpenedAnimation() : ""));
   FilmImage->Picture()->Assign(nullptr);
   FilmImage->Repaint();
   FFramesPerSecond = 24;
@@ -77,8 +67,9 @@ void TVisFilmForm::FormShow(TObject*) {
 
   const TRect r = FilmImage->BoundsRect();
   Bevel1->SetBounds(r.left - 2, r.top - 2, w + 4, h + 4);
-  SetTop((HovedForm->Height() - Height()) / 2 + 20);
-  SetLeft((HovedForm->Width() - Width()) / 2);
+  const TCustomForm* main = Application->MainForm();
+  SetTop((main->Height() - Height()) / 2 + 20);
+  SetLeft((main->Width() - Width()) / 2);
   StoppBtn->SetEnabled(false);
 }
 
@@ -131,14 +122,7 @@ void TVisFilmForm::FormClose(TObject*, TCloseAction&) {
 }
 
 void TVisFilmForm::RegisterHandlers(THandlerTable& table) {
-  using F = TVisFilmForm;
-  table.Add("FormCreate", TNotifyEvent::Bind<&F::FormCreate>(this));
-  table.Add("FormShow", TNotifyEvent::Bind<&F::FormShow>(this));
-  table.Add("SpillBtnClick", TNotifyEvent::Bind<&F::SpillBtnClick>(this));
-  table.Add("StoppBtnClick", TNotifyEvent::Bind<&F::StoppBtnClick>(this));
-  table.Add("LukkBtnClick", TNotifyEvent::Bind<&F::LukkBtnClick>(this));
-  table.Add("SpinEdit1Change", TNotifyEvent::Bind<&F::SpinEdit1Change>(this));
-  table.Add("FormClose", TCloseEvent::Bind<&F::FormClose>(this));
+  BIND_HANDLERS(table, FormCreate, FormShow, SpillBtnClick, StoppBtnClick, LukkBtnClick, SpinEdit1Change, FormClose);
 }
 
 void ApplyPlayerTexts(TVisFilmForm& form) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Forms.h"
 
 class TBevel;
@@ -11,6 +13,10 @@ class TImage;
 class TStaticText;
 class TskSkinButton;
 class TskSkinSpinEdit;
+
+// The strip Open Animation loaded; the player frees it when it closes.
+extern std::unique_ptr<TBitmap> AnimationStrip;
+extern int32_t FrameInterval;  // the player's wait per frame, ms
 
 class TVisFilmForm : public TForm {
  public:
@@ -23,7 +29,6 @@ class TVisFilmForm : public TForm {
   TskSkinSpinEdit* SpinEdit1 = nullptr;
   TskSkinButton *SpillBtn = nullptr, *StoppBtn = nullptr, *LukkBtn = nullptr;
 
-  int32_t FFramesPerSecond = 24;  // 1 .. 100
   uint8_t PlaybackStopped = 1;
 
   void FormCreate(TObject* Sender);
@@ -36,8 +41,11 @@ class TVisFilmForm : public TForm {
   // Stops the playing and frees the strip.
   void FormClose(TObject* Sender, TCloseAction& Action);
   void RegisterHandlers(THandlerTable& table) override;
+  // The rate the player plays at, 1 .. 100 frames per second.
+  int32_t FramesPerSecond() const { return FFramesPerSecond; }
 
  private:
+  int32_t FFramesPerSecond = 24;
   // Copies slot `frame` of the strip onto the picture.
   void ShowFrame(int32_t frame);
   bool Closing() const { return ModalResult() != mrNone; }

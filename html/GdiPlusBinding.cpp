@@ -1,7 +1,6 @@
 #include "html/GdiPlusBinding.h"
 
-#include <unistd.h>
-
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 
 bool GdiPlusActive = false;
@@ -27,7 +26,7 @@ void StopGdiPlus() {
 int32_t GdiPlusStartCount() { return GStartCount; }
 
 TGpImage::TGpImage(const std::string& fileName, bool) {
-  if (access(fileName.c_str(), F_OK) != 0) throw EGDIPlus(Format("Image file %s not found.", {fileName}));
+  if (FileGetAttr(fileName) == -1) throw EGDIPlus(Format("Image file %s not found.", {fileName}));
   throw EGDIPlus(Format("Can't load image file %s.", {fileName}));
 }
 

@@ -285,7 +285,7 @@ char ReadSourceByte() {
     ++r.SourcePos;
     char c = r.Doc[r.DocPos++];
     if (!r.Prescan && r.Viewer && !r.Doc.empty() && ++r.BytesRead % 4096 == 0)
-      ReportParseProgress(r.Viewer,
+      ReportProgress(r.Viewer,
                           static_cast<int32_t>(r.ProgressShare * r.BytesRead / static_cast<int64_t>(r.Doc.size())));
     return c;
   }
@@ -957,7 +957,7 @@ bool HasIso2022JpEscapes(const std::string& text) {
   return text.find("\x1b(J", first) != std::string::npos || text.find("\x1b(B", first) != std::string::npos;
 }
 
-void ParseMeta(THtmlPageView* viewer) {
+void ParseMeta(THtmlView* viewer) {
   TReaderState& r = Reader();
   std::string httpEq, name, content;
   for (int32_t i = 0; i < Attributes->Count(); ++i) {
@@ -975,16 +975,16 @@ void ParseMeta(THtmlPageView* viewer) {
       top->AssignUTF8();
     SetDocumentCodePage(viewer, top->CodePage);
   }
-  if (r.OnMeta) r.OnMeta(viewer, httpEq, name, content);
+  if (r.OnMeta) r.OnMeta(AsSender(viewer), httpEq, name, content);
   NextSymbol();
 }
 
 void InitTokenizer(std::string text) {
   TReaderState& r = Reader();
-  TIncludeEvent include = r.OnInclude;
-  TMetaEvent meta = r.OnMeta;
+  TIncludeType include = r.OnInclude;
+  TMetaType meta = r.OnMeta;
   TObject* sender = r.IncludeSender;
-  THtmlPageView* viewer = r.Viewer;
+  THtmlView* viewer = r.Viewer;
   TIDNameList* ids = r.IDList;
   int32_t share = r.ProgressShare;
   r = TReaderState();

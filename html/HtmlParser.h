@@ -15,15 +15,6 @@
 
 DECLARE_EXCEPTION(EParseError, Exception)
 
-// An include comment's command and its "name=value" parameters; the handler may answer text
-// that is read in place of the comment.
-using TIncludeEvent =
-    TEvent<void(TObject* sender, const std::string& command, TStringList* params, std::string& includeText)>;
-
-// A META tag's HTTP-EQUIV, NAME and CONTENT, told to the viewer.
-using TMetaEvent =
-    TEvent<void(THtmlPageView* sender, const std::string& httpEq, const std::string& name, const std::string& content)>;
-
 // The reader state of the one parse that runs at a time.
 struct TReaderState {
   std::string Doc;  // the document's bytes
@@ -44,10 +35,10 @@ struct TReaderState {
   bool Prescan = false;
   bool ByteOrderMark = false;
   bool ConvertedToShiftJis = false;
-  TIncludeEvent OnInclude;
+  TIncludeType OnInclude;
   TObject* IncludeSender = nullptr;
-  TMetaEvent OnMeta;
-  THtmlPageView* Viewer = nullptr;  // progress goes here when set
+  TMetaType OnMeta;
+  THtmlView* Viewer = nullptr;      // progress goes here when set
   TIDNameList* IDList = nullptr;    // IDs of the document go here when set
   int32_t ProgressShare = 0;
   int64_t BytesRead = 0;
@@ -89,7 +80,7 @@ bool HasIso2022JpEscapes(const std::string& text);
 // The META tag just read: a content type that names a character set sets it on the innermost
 // style (unless the page began with a byte-order mark) and becomes the viewer's document code
 // page; the viewer hears of the tag; then the next symbol is read.
-void ParseMeta(THtmlPageView* viewer);
+void ParseMeta(THtmlView* viewer);
 
 void HtmlParserInitialization();
 void HtmlParserFinalization();

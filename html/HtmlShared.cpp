@@ -2,7 +2,6 @@
 
 #include <iconv.h>
 #include <locale.h>
-#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Streams.h"
 #include "platform/user/User.h"
@@ -1198,7 +1198,7 @@ TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, T
 
 TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
   mask = nullptr;
-  if (access(fileName.c_str(), F_OK) != 0) return nullptr;
+  if (FileGetAttr(fileName) == -1) return nullptr;
   TMemoryStream stream;
   stream.LoadFromFile(fileName);
   return LoadImageFromStream(&stream, transparency, mask);

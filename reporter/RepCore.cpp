@@ -1,12 +1,5 @@
 #include "reporter/RepCore.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,7 +11,11 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/IniFiles.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Memory.h"
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -232,25 +229,32 @@ bool ForceFolder(const std::string& path) {
   if (folder.size() <= 2 || IsDirectory(folder)) return true;
   const size_t slash = folder.find_last_of('/');
   if (slash != std::string::npos && slash > 0) ForceFolder(folder.substr(0, slash));
-  mkdir(folder.c_str(), 0755);
+  CreateDir(folder);
   return IsDirectory(folder);
 }
 
+namespace {
+
+// Whether the file opens so; a probe leaves no file behind that was not there.
+bool Opens(const std::string& name, uint16_t mode) {
+  try {
+    TFileStream probe(name, mode);
+    return true;
+  } catch (const EFileStreamError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool CanWriteFile(const std::string& name) {
-  const bool existed = access(name.c_str(), F_OK) == 0;
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  close(fd);
-  if (!existed) unlink(name.c_str());
+  if (FileGetAttr(name) != -1) return Opens(name, fmOpenReadWrite | fmShareDenyNone);
+  if (!Opens(name, fmCreate)) return false;
+  DeleteFile(name);
   return true;
 }
 
-bool CanReadFile(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
+bool CanReadFile(const std::string& name) { return Opens(name, fmOpenRead | fmShareDenyNone); }
 
 bool CanAccessFile(const std::string& name, bool readOnly) { return readOnly ? CanReadFile(name) : CanWriteFile(name); }
 
@@ -273,20 +277,20 @@ bool ResolveAccessibleFile(std::string& fileName, bool programSubfolder, bool re
 }
 
 double GetFileModifiedDate(const std::string& name) {
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0) return 0;
+  TFileAttributeData data;
+  if (!GetFileAttributesEx(name, data)) return 0;
+  const std::time_t modified = static_cast<std::time_t>(data.Time);
   std::tm local{};
-  localtime_r(&st.st_mtime, &local);
+  localtime_r(&modified, &local);
   // Days since 1899-12-30 in local time, at the two-second steps of a DOS time.
-  const int64_t localSeconds = static_cast<int64_t>(st.st_mtime) + local.tm_gmtoff;
+  const int64_t localSeconds = data.Time + local.tm_gmtoff;
   const int64_t even = localSeconds - (((localSeconds % 60) + 60) % 60) % 2;
   return 25569.0 + static_cast<double>(even) / 86400.0;
 }
 
 std::string ProgramFileName() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  return error ? "" : exe.string();
+  char name[4096];
+  return std::string(name, GetModuleFileName(nullptr, name, sizeof name));
 }
 
 std::string StripVsHostSuffix(const std::string& name) { return ReplaceAllText(name, ".vshost", ""); }
@@ -338,57 +342,16 @@ std::string ReadRegistryString(HKEY rootKey, const std::string& subKey, const st
   }
 }
 
-namespace {
-
-struct TModuleQuery {
-  const void* Address = nullptr;
-  uintptr_t Handle = 0;
-  bool Found = false;
-  std::string Name;
-};
-
-// The main program appears with an empty name.
-std::string LoadedName(const dl_phdr_info* info) {
-  return info->dlpi_name && *info->dlpi_name ? info->dlpi_name : ProgramFileName();
-}
-
-}  // namespace
-
 std::string GetModuleFileNameLong(uintptr_t module) {
   if (module == 0) return "";
-  TModuleQuery query;
-  query.Handle = module;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* q = static_cast<TModuleQuery*>(data);
-        if (info->dlpi_addr != q->Handle) return 0;
-        q->Name = LoadedName(info);
-        return 1;
-      },
-      &query);
-  return query.Name;
+  for (const TLoadedModule& loaded : EnumProcessModules())
+    if (loaded.Handle == module) return loaded.FileName;
+  return "";
 }
 
 uintptr_t ModuleHandleOfAddress(const void* address) {
-  TModuleQuery query;
-  query.Address = address;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* q = static_cast<TModuleQuery*>(data);
-        const auto at = reinterpret_cast<uintptr_t>(q->Address);
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-          const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
-          if (ph.p_type == PT_LOAD && at >= start && at - start < ph.p_memsz) {
-            q->Handle = info->dlpi_addr;
-            q->Found = true;
-            return 1;
-          }
-        }
-        return 0;
-      },
-      &query);
-  return query.Found ? query.Handle : 0;
+  TLoadedModule module;
+  return GetModuleOfAddress(address, module) ? module.Handle : 0;
 }
 
 uintptr_t ReporterModuleHandle() { return ModuleHandleOfAddress(reinterpret_cast<const void*>(&ReporterModuleHandle)); }
@@ -397,56 +360,23 @@ namespace {
 
 uintptr_t ModuleHandleOfFile(const std::string& fileName) {
   if (fileName.empty()) return 0;
-  TModuleQuery query;
-  query.Name = fileName;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* q = static_cast<TModuleQuery*>(data);
-        if (LoadedName(info) != q->Name) return 0;
-        q->Handle = info->dlpi_addr;
-        return 1;
-      },
-      &query);
-  return query.Handle;
+  for (const TLoadedModule& loaded : EnumProcessModules())
+    if (loaded.FileName == fileName) return loaded.Handle;
+  return 0;
 }
 
 }  // namespace
 
 // ---- Memory and code ----
 
-namespace {
-
-struct TRegion {
-  uintptr_t Start, End;
-  bool Readable, Writable, Executable;
-};
-
-bool RegionAt(uintptr_t address, TRegion& region) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    unsigned long long start = 0, end = 0;
-    char perms[5] = {};
-    if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
-    if (address >= start && address < end) {
-      region = {static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r', perms[1] == 'w',
-                perms[2] == 'x'};
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 size_t ReadableBytesAt(const void* address, size_t count) {
-  const auto at = reinterpret_cast<uintptr_t>(address);
-  TRegion region{};
-  if (!RegionAt(at, region) || !region.Readable) return 0;
-  size_t total = region.End - at;
+  TMemoryRegion region;
+  if (!VirtualQuery(address, region) || !region.Readable) return 0;
+  size_t total = region.End - reinterpret_cast<uintptr_t>(address);
   while (total < count) {
-    TRegion next{};
-    if (!RegionAt(region.End, next) || next.Start != region.End || !next.Readable) return 0;
+    TMemoryRegion next;
+    if (!VirtualQuery(reinterpret_cast<const void*>(region.End), next) || next.Start != region.End || !next.Readable)
+      return 0;
     total += next.End - next.Start;
     region = next;
   }
@@ -454,37 +384,15 @@ size_t ReadableBytesAt(const void* address, size_t count) {
 }
 
 bool QueryProtection(const void* address, TProtection& protection) {
-  TRegion region{};
-  if (!RegionAt(reinterpret_cast<uintptr_t>(address), region)) return false;
+  TMemoryRegion region;
+  if (!VirtualQuery(address, region)) return false;
   protection = {region.Readable, region.Writable, region.Executable};
   return true;
 }
 
-namespace {
-// Asks the kernel to copy one byte of every page of the span: a page that the memory map calls
-// readable may still fault (guard and sanitizer regions), and the copy fails instead of crashing.
-bool PagesCopyable(const void* address, size_t count) {
-  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t first = reinterpret_cast<uintptr_t>(address);
-  const uintptr_t last = first + (count ? count - 1 : 0);
-  for (uintptr_t at = first; at <= last; at = (at / page + 1) * page) {
-    uint8_t byte;
-    iovec local{&byte, 1}, remote{reinterpret_cast<void*>(at), 1};
-    if (::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) != 1) return false;
-    if ((at / page + 1) * page <= at) break;  // the last page of the address space
-  }
-  return true;
-}
-}  // namespace
+bool IsReadableMemory(const void* address, size_t count) { return !IsBadReadPtr(address, count); }
 
-bool IsReadableMemory(const void* address, size_t count) {
-  return ReadableBytesAt(address, count) >= count && PagesCopyable(address, count);
-}
-
-bool CopyMemorySafely(const void* address, void* out, size_t count) {
-  iovec local{out, count}, remote{const_cast<void*>(address), count};
-  return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count);
-}
+bool CopyMemorySafely(const void* address, void* out, size_t count) { return ReadProcessMemory(address, out, count); }
 
 // An indirect jump through a cell (FF 25, the cell relative to the next instruction on this
 // 64-bit platform) leads to the address stored in the cell.
@@ -521,9 +429,10 @@ int32_t GetUtcOffsetHours() {
 }
 
 std::string GetComputerNameSafe() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "";
-  std::string safe(name, strnlen(name, 15));
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerName(name, &size)) return "";
+  std::string safe(name, size);
   for (char& c : safe)
     if (std::strchr("\"*/:<>?\\|", c) && c != '\0') c = '_';
   return safe;

@@ -566,7 +566,7 @@ std::string TELTD32InfoParser::Name(uint32_t index) const { return index < FName
 TELTD32InfoScanner::TELTD32InfoScanner(std::vector<uint8_t> data) : TELTD32InfoParser(std::move(data)) { Parse(); }
 
 std::string TELTD32InfoScanner::UnitNameAt(uint32_t offset) const {
-  for (const TModule& m : FModules)
+  for (const TModule& m : Modules())
     for (const TSegmentRange& s : m.Segments)
       if (s.Start <= offset && offset - s.Start <= s.End) return Name(m.NameIndex);
   return "";
@@ -574,7 +574,7 @@ std::string TELTD32InfoScanner::UnitNameAt(uint32_t offset) const {
 
 std::string TELTD32InfoScanner::ProcedureAt(uint32_t offset, uint32_t& procedureOffset) const {
   procedureOffset = 0;
-  for (const TSymbol& s : FSymbols) {
+  for (const TSymbol& s : Symbols()) {
     if ((s.Type != 0x0204 && s.Type != 0x0205) || s.Offset > offset || offset - s.Offset >= s.Size) continue;
     procedureOffset = offset - s.Offset;
     return ReduceTD32ProcedureName(Name(s.NameIndex), UnitNameAt(offset));
@@ -584,7 +584,7 @@ std::string TELTD32InfoScanner::ProcedureAt(uint32_t offset, uint32_t& procedure
 
 uint32_t TELTD32InfoScanner::LineAt(uint32_t offset, uint32_t& lineOffset) const {
   lineOffset = 0;
-  for (const TSourceFile& f : FSourceFiles) {
+  for (const TSourceFile& f : SourceFiles()) {
     const bool inside = std::any_of(f.Ranges.begin(), f.Ranges.end(),
                                     [&](const TSegmentRange& r) { return r.Start <= offset && offset < r.End; });
     if (!inside) continue;
@@ -602,7 +602,7 @@ uint32_t TELTD32InfoScanner::LineAt(uint32_t offset, uint32_t& lineOffset) const
 }
 
 std::string TELTD32InfoScanner::SourceFileAt(uint32_t offset) const {
-  for (const TSourceFile& f : FSourceFiles)
+  for (const TSourceFile& f : SourceFiles())
     for (const TSegmentRange& r : f.Ranges)
       if (r.Start <= offset && offset < r.End) return Name(f.NameIndex);
   return "";
@@ -654,7 +654,7 @@ bool TELDebugInfoSource::FindLocation(uintptr_t address, TELLocationInfo& locati
 TELDebugInfoMap::TELDebugInfoMap(uintptr_t module, const std::string& moduleFileName)
     : TELScannerSource(module, moduleFileName) {
   auto data = LoadFileToMemory(FileWithExtension(".map"));
-  if (data) FScanner = std::make_unique<TELMapScanner>(std::move(data));
+  if (data) SetScanner(std::make_unique<TELMapScanner>(std::move(data)));
 }
 
 TELDebugInfoTD32::TELDebugInfoTD32(uintptr_t module, const std::string& moduleFileName)
@@ -663,13 +663,13 @@ TELDebugInfoTD32::TELDebugInfoTD32(uintptr_t module, const std::string& moduleFi
   auto data = LoadFileToMemory(FileWithExtension(".tds"));
   if (!data) return;
   const auto* bytes = static_cast<const uint8_t*>(data->Memory());
-  FScanner = std::make_unique<TELTD32InfoScanner>(std::vector<uint8_t>(bytes, bytes + data->Size()));
-  if (!FScanner->ValidData()) FScanner.reset();
+  auto scanner = std::make_unique<TELTD32InfoScanner>(std::vector<uint8_t>(bytes, bytes + data->Size()));
+  if (scanner->ValidData()) SetScanner(std::move(scanner));
 }
 
 TELDebugInfoJedy::TELDebugInfoJedy(uintptr_t module, const std::string& moduleFileName)
     : TELScannerSource(module, moduleFileName), FStream(LoadFileToMemory(FileWithExtension(".jdbg"))) {
-  if (FStream) FScanner = std::make_unique<TELBinDebugScanner>(*FStream);
+  if (FStream) SetScanner(std::make_unique<TELBinDebugScanner>(*FStream));
 }
 
 namespace {

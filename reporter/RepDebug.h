@@ -155,7 +155,11 @@ class TELTD32InfoParser : public TObject {
     uint32_t Offset, Size, NameIndex;
   };
   std::string Name(uint32_t index) const;
+  const std::vector<TModule>& Modules() const { return FModules; }
+  const std::vector<TSourceFile>& SourceFiles() const { return FSourceFiles; }
+  const std::vector<TSymbol>& Symbols() const { return FSymbols; }
 
+ private:
   std::vector<uint8_t> FData;
   bool FValid = false;
   std::vector<std::string> FNames;
@@ -206,6 +210,7 @@ class TELDebugInfoSource : public TObject {
   virtual uint32_t LineAt(uint32_t offset, uint32_t& lineOffset) const = 0;
   virtual std::string SourceFileAt(uint32_t offset) const = 0;
 
+ private:
   uintptr_t FModule;
   std::string FModuleFileName;
 };
@@ -219,6 +224,10 @@ class TELScannerSource : public TELDebugInfoSource {
   std::string ProcedureAt(uint32_t o, uint32_t& p) const override { return FScanner->ProcedureAt(o, p); }
   uint32_t LineAt(uint32_t o, uint32_t& l) const override { return FScanner->LineAt(o, l); }
   std::string SourceFileAt(uint32_t o) const override { return FScanner->SourceFileAt(o); }
+  const TScanner* Scanner() const { return FScanner.get(); }
+  void SetScanner(std::unique_ptr<TScanner> scanner) { FScanner = std::move(scanner); }
+
+ private:
   std::unique_ptr<TScanner> FScanner;
 };
 
@@ -226,21 +235,21 @@ class TELDebugInfoMap : public TELScannerSource<TELMapScanner> {
  public:
   CLASS_INFO(TELDebugInfoMap, TELDebugInfoSource)
   TELDebugInfoMap(uintptr_t module, const std::string& moduleFileName);
-  bool IsValid() const override { return FScanner != nullptr; }
+  bool IsValid() const override { return Scanner() != nullptr; }
 };
 
 class TELDebugInfoTD32 : public TELScannerSource<TELTD32InfoScanner> {
  public:
   CLASS_INFO(TELDebugInfoTD32, TELDebugInfoSource)
   TELDebugInfoTD32(uintptr_t module, const std::string& moduleFileName);
-  bool IsValid() const override { return FScanner != nullptr && FScanner->ValidData(); }
+  bool IsValid() const override { return Scanner() != nullptr && Scanner()->ValidData(); }
 };
 
 class TELDebugInfoJedy : public TELScannerSource<TELBinDebugScanner> {
  public:
   CLASS_INFO(TELDebugInfoJedy, TELDebugInfoSource)
   TELDebugInfoJedy(uintptr_t module, const std::string& moduleFileName);
-  bool IsValid() const override { return FScanner != nullptr && FScanner->ValidFormat(); }
+  bool IsValid() const override { return Scanner() != nullptr && Scanner()->ValidFormat(); }
 
  private:
   std::unique_ptr<TMemoryStream> FStream;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/runtime/Invariant.h"
+
 namespace {
 
 // The decoder is driven by text templates: the mnemonic padded to 8 characters, then operands.
@@ -597,6 +599,7 @@ std::string TDisAsm::Macro(char letter, char arg) {
       if (arg == 'a') FAddressSize = 2;
       return t.OneByte[Fetch(1)];
     default:
+      TV_INVARIANT(!"the templates use no other macro letter");
       return "";
   }
 }
@@ -707,6 +710,7 @@ std::string TDisAsm::OperandCode(char kind, char type, char extra) {
       return text;
     }
     default:
+      TV_INVARIANT(!"the templates use no other operand kind");
       return "";
   }
 }

@@ -1,15 +1,12 @@
 #include "reporter/RepMain.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepBase64.h"
@@ -270,7 +267,7 @@ bool LoadModuleData(TZuroriZodModuleInfo& module) {
 // ---- Options shared between modules ----
 
 std::string SharedBlockName(uintptr_t module) {
-  return "/" + IntToHex(static_cast<int64_t>(getpid()), 8) + IntToHex(static_cast<int64_t>(module), 8);
+  return "/" + IntToHex(static_cast<int64_t>(GetCurrentProcessId()), 8) + IntToHex(static_cast<int64_t>(module), 8);
 }
 
 // The block is sized by whoever publishes now, so a larger publication never writes past the end
@@ -279,37 +276,25 @@ bool CreateSharedBlock(uintptr_t module, size_t dataSize, TSharedBlock& block) {
   block = TSharedBlock{};
   block.Name = SharedBlockName(module);
   const bool reader = dataSize == 0;
-  const int fd = shm_open(block.Name.c_str(), reader ? O_RDONLY : O_RDWR | O_CREAT, 0600);
-  if (fd < 0) return false;
-  struct stat st {};
-  size_t total = dataSize + 4;
-  if (fstat(fd, &st) != 0 || (reader && st.st_size < 4) || (!reader && ftruncate(fd, static_cast<off_t>(total)) != 0)) {
-    close(fd);
+  TFileMapping& mapping = block.Mapping;
+  if (reader ? !mapping.Open(block.Name) || mapping.Size() < 4 : !mapping.Create(block.Name, dataSize + 4)) {
+    mapping.Close();
     return false;
   }
-  if (reader) total = static_cast<size_t>(st.st_size);
-  void* map = mmap(nullptr, total, reader ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) {
-    close(fd);
-    return false;
-  }
-  auto* bytes = static_cast<uint8_t*>(map);
-  uint32_t stored = static_cast<uint32_t>(total);
+  uint32_t stored = static_cast<uint32_t>(mapping.Size());
   if (reader)
-    std::memcpy(&stored, bytes, 4);
+    std::memcpy(&stored, mapping.Memory(), 4);
   else
-    std::memcpy(bytes, &stored, 4);
-  block.Handle = fd;
-  block.Data = bytes + 4;
-  block.DataSize = std::min<size_t>(std::max<uint32_t>(stored, 4), total) - 4;
+    std::memcpy(mapping.Memory(), &stored, 4);
+  block.Data = mapping.Memory() + 4;
+  block.DataSize = std::min<size_t>(std::max<uint32_t>(stored, 4), mapping.Size()) - 4;
   return true;
 }
 
 void DeleteSharedBlock(TSharedBlock& block, bool publisher) {
-  if (block.Handle < 0) return;
-  munmap(block.Data - 4, block.DataSize + 4);
-  close(block.Handle);
-  if (publisher) shm_unlink(block.Name.c_str());
+  if (!block.Mapping.Active()) return;
+  block.Mapping.Close();
+  if (publisher) TFileMapping::Remove(block.Name);
   block = TSharedBlock{};
 }
 
@@ -563,7 +548,11 @@ bool LookupInModuleDebugData(uintptr_t address, TCallStackItem& item) {
   if (!module || !module->DebugData) return false;
   TDebugReader r(static_cast<const uint8_t*>(module->DebugData->Memory()),
                  static_cast<size_t>(module->DebugData->Size()));
-  if (module->DataVersion >= 405 && module->DataVersion <= 499) r.SetPos(r.Pos() + 4 + r.U32());
+  if (module->DataVersion >= 405 && module->DataVersion <= 499) {
+    // A leading block: its length, then as many bytes to skip.
+    const uint32_t skipped = r.U32();
+    r.SetPos(r.Pos() + skipped);
+  }
   const uint32_t unitCount = r.U32();
   for (uint32_t u = 0; u < unitCount; ++u) {
     const std::string unitName = ReadName(r, *module);

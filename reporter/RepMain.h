@@ -11,6 +11,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Memory.h"
 #include "platform/runtime/Streams.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepDebug.h"
@@ -58,7 +59,7 @@ extern bool RegisteringWithoutDebugData;
 
 // A named block of shared memory per module and process: a 32-bit total size, then the data.
 struct TSharedBlock {
-  int Handle = -1;
+  TFileMapping Mapping;
   uint8_t* Data = nullptr;  // just behind the size
   size_t DataSize = 0;      // what may be read or written there
   std::string Name;

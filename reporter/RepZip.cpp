@@ -1,7 +1,5 @@
 #include "reporter/RepZip.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -10,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/runtime/FileUtils.h"
 #include "reporter/RepHash.h"
 
 namespace {
@@ -80,12 +79,11 @@ bool AddEncipheredEntry(zipFile zip, const std::string& entryName, const zip_fil
 }
 
 // Entry times are the file's local modification time, as a DOS date and time pair.
-void ZipFileTime(const std::string& fileName, zip_fileinfo& info) {
+void ZipFileTime(int64_t fileDate, zip_fileinfo& info) {
   info = zip_fileinfo{};
-  struct stat st {};
-  if (stat(fileName.c_str(), &st) != 0) return;
+  const std::time_t modified = static_cast<std::time_t>(fileDate);
   std::tm local{};
-  localtime_r(&st.st_mtime, &local);
+  localtime_r(&modified, &local);
   const int year = local.tm_year + 1900 < 1980 ? 1980 : local.tm_year + 1900;
   const uLong dosDate = uLong((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
   const uLong dosTime = uLong(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
@@ -111,22 +109,22 @@ bool ReadWholeFile(const std::string& fileName, uint32_t size, std::vector<uint8
 }  // namespace
 
 uint32_t ZipFileSize(const std::string& fileName) {
-  struct stat st {};
-  if (stat(fileName.c_str(), &st) != 0) return 0;
-  return static_cast<uint32_t>(st.st_size);
+  TFileAttributeData data;
+  return GetFileAttributesEx(fileName, data) ? static_cast<uint32_t>(data.Size) : 0;
 }
 
 TZipHandle CreateZipArchive(const std::string& name) {
-  unlink(name.c_str());
+  DeleteFile(name);
   return zipOpen(name.c_str(), APPEND_STATUS_CREATE);
 }
 
 bool ZipAddFile(TZipHandle zip, const std::string& fileName, const std::string& entryName,
                 const std::string& password) {
-  if (zip == nullptr) return false;
-  const uint32_t size = ZipFileSize(fileName);
+  TFileAttributeData file;
+  if (zip == nullptr || !GetFileAttributesEx(fileName, file) || (file.Attr & faDirectory)) return false;
+  const auto size = static_cast<uint32_t>(file.Size);
   zip_fileinfo info;
-  ZipFileTime(fileName, info);
+  ZipFileTime(file.Time, info);
   std::vector<uint8_t> data;
   if (!ReadWholeFile(fileName, size, data)) return false;
   if (!password.empty()) {

@@ -1,11 +1,6 @@
 #include "updater/NUpdate.h"
 
-#include <fcntl.h>
 #include <mspack.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +18,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -31,8 +27,6 @@
 #include "updater/NuLogin.h"
 #include "updater/cabfdi.h"
 #include "updater/nucrc32.h"
-
-extern char** environ;
 
 namespace {
 
@@ -138,15 +132,6 @@ std::string NewTempFile(const std::string& folder) {
   }
 }
 
-bool CopyFileContents(const std::string& source, const std::string& dest) {
-  std::ifstream in(source, std::ios::binary);
-  std::ofstream out(dest, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out << in.rdbuf();
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 // A transfer's name must be a plain file name: anything else could point out of the folder.
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -199,7 +184,7 @@ void NUpdateInitialization() { RegisterClasses<TNetUpdate, TNetUpdateUtility>();
 
 void NUpdateFinalization() {
   std::string& dir = TempDirSlot();
-  if (!dir.empty()) rmdir(dir.c_str());
+  if (!dir.empty()) RemoveDir(dir);
   dir.clear();
   LogName().clear();
 }
@@ -257,8 +242,8 @@ bool NuForceDirs(const std::string& Path) {
 }
 
 void NuClearReadOnly(const std::string& FileName) {
-  struct stat st;
-  if (stat(FileName.c_str(), &st) == 0) chmod(FileName.c_str(), st.st_mode | S_IWUSR);
+  const int32_t attr = FileGetAttr(FileName);
+  if (attr != -1) FileSetAttr(FileName, attr & ~faReadOnly);
 }
 
 bool NuIsVistaOrLater() { return true; }
@@ -319,9 +304,12 @@ int32_t NuFileByteSum(const std::string& FileName) {
 }
 
 int32_t NuGetFileSize(const std::string& FileName) {
-  struct stat st;
-  if (stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(FileName.c_str(), R_OK) != 0) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(st.st_size & 0xFFFFFFFF));
+  try {
+    TFileStream file(FileName, fmOpenRead | fmShareDenyNone);
+    return static_cast<int32_t>(static_cast<uint32_t>(file.Size() & 0xFFFFFFFF));
+  } catch (const EFileStreamError&) {
+    return -1;
+  }
 }
 
 std::string NuMacroDirValue(const std::string& Dir) {
@@ -357,17 +345,7 @@ bool NuWriteLog(const std::string& Line) {
 }
 
 bool NuReplaceFile(const std::string& Source, const std::string& Target) {
-  if (std::rename(Source.c_str(), Target.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
-  // Another file system: copy beside the target first, then swap it in.
-  std::string sibling = NewTempFile(FolderOf(Target));
-  if (sibling.empty()) return false;
-  if (!CopyFileContents(Source, sibling) || std::rename(sibling.c_str(), Target.c_str()) != 0) {
-    std::remove(sibling.c_str());
-    return false;
-  }
-  std::remove(Source.c_str());
-  return true;
+  return MoveFileEx(Source, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
 }
 
 void NuExpandFile(const std::string& FileName) {
@@ -388,7 +366,7 @@ void NuExpandFile(const std::string& FileName) {
   if (header && expanded != FileName) {
     std::string temp = NewTempFile(FolderOf(FileName));
     bool ok = !temp.empty() && lz->extract(lz, header, const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK &&
-              std::rename(temp.c_str(), expanded.c_str()) == 0;
+              MoveFileEx(temp, expanded, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (ok)
       std::remove(FileName.c_str());
     else if (!temp.empty())
@@ -399,16 +377,9 @@ void NuExpandFile(const std::string& FileName) {
 }
 
 bool ExecuteAndWait(const std::string& CommandLine, bool, bool, const std::string&, const std::string&) {
-  std::vector<std::string> args = SplitCommandLine(CommandLine);
-  if (args.empty()) return false;
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  TProcessInformation process;
+  if (!CreateProcess(SplitCommandLine(CommandLine), process)) return false;
+  return WaitForProcess(process) && process.ExitCode == 0;
 }
 
 TNuVersion GetFileVersion(const std::string& FileName) {

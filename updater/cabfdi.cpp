@@ -1,16 +1,14 @@
 #include "updater/cabfdi.h"
 
-#include <fcntl.h>
 #include <mspack.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
+
+#include "platform/runtime/FileUtils.h"
 
 namespace {
 
@@ -57,8 +55,7 @@ void SetFileTime(const std::string& path, const mscabd_file& file) {
   t.tm_isdst = -1;
   std::time_t when = std::mktime(&t);
   if (when == -1) return;
-  timespec times[2] = {{when, 0}, {when, 0}};
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  FileSetDate(path, when);
 }
 
 // Extracts one entry beside its final name first, so that a failure never leaves a torn file.
@@ -71,7 +68,7 @@ bool ExtractEntry(mscab_decompressor* cab, mscabd_file* file, const std::string&
     return false;
   }
   SetFileTime(temp, *file);
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     std::remove(temp.c_str());
     return false;
   }
@@ -90,7 +87,7 @@ struct TCabinet {
 }  // namespace
 
 int ExtractCabinet(const std::string& CabFile, const std::string& TargetDir) {
-  if (access(CabFile.c_str(), R_OK) != 0 || CabIsDirectory(CabFile)) return -1;
+  if (!FileExists(CabFile)) return -1;
   TCabinet cab;
   if (!cab.Decompressor) return -1;
   cab.Cabinet = cab.Decompressor->open(cab.Decompressor, const_cast<char*>(CabFile.c_str()));
@@ -108,12 +105,13 @@ int ExtractCabinet(const std::string& CabFile, const std::string& TargetDir) {
 }
 
 std::string CabFullPathName(const std::string& Path) {
-  char resolved[PATH_MAX];
-  if (realpath(Path.c_str(), resolved)) return resolved;
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(Path, error);
+  if (!error) return resolved.string();
   // A name that does not exist yet: resolve it against the current folder.
   if (!Path.empty() && Path[0] == '/') return Path;
-  char cwd[PATH_MAX];
-  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + Path : Path;
+  const std::string cwd = GetCurrentDir();
+  return cwd.empty() ? Path : cwd + "/" + Path;
 }
 
 std::string CabRemoveTrailingSlash(const std::string& Path) {
@@ -131,10 +129,7 @@ std::string CabExtractName(const std::string& Path) {
   return pos == std::string::npos ? Path : Path.substr(pos + 1);
 }
 
-bool CabIsDirectory(const std::string& Path) {
-  struct stat st;
-  return stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool CabIsDirectory(const std::string& Path) { return DirectoryExists(Path); }
 
 bool CabForceDirs(const std::string& Path) {
   std::string dir = CabRemoveTrailingSlash(Path);
@@ -142,5 +137,5 @@ bool CabForceDirs(const std::string& Path) {
   std::string parent = CabExtractDir(dir);
   if (parent == dir) return true;
   if (!parent.empty() && !CabForceDirs(parent)) return false;
-  return mkdir(dir.c_str(), 0777) == 0 || CabIsDirectory(dir);
+  return CreateDir(dir) || CabIsDirectory(dir);
 }

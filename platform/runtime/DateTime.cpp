@@ -1,6 +1,5 @@
 #include "platform/runtime/DateTime.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <cctype>
@@ -8,6 +7,7 @@
 #include <optional>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 
 char DateSeparator = '/';
@@ -187,9 +187,9 @@ TDateTime Date() { return std::trunc(Now()); }
 TDateTime Time() { return Frac(Now()); }
 
 int64_t FileAge(const std::string& fileName) {
-  struct stat info {};
-  if (stat(fileName.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
-  return static_cast<int64_t>(info.st_mtime);
+  TFileAttributeData data;
+  if (!GetFileAttributesEx(fileName, data) || (data.Attr & faDirectory)) return -1;
+  return data.Time;
 }
 
 // ---- formatting ----

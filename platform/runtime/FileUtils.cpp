@@ -21,7 +21,43 @@ bool StatIs(const std::string& name, mode_t kind) {
   return !name.empty() && stat(name.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
 }
 
+// What a search and GetFileAttributesEx report of a name the system described in `info`.
+TFileAttributeData AttributeData(const std::string& fileName, const struct stat& info) {
+  TFileAttributeData data;
+  if (S_ISDIR(info.st_mode)) data.Attr |= faDirectory;
+  const std::string name = ExtractFileName(fileName);
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") data.Attr |= faHidden;
+  if (access(fileName.c_str(), W_OK) != 0) data.Attr |= faReadOnly;
+  data.Size = S_ISDIR(info.st_mode) ? 0 : static_cast<int64_t>(info.st_size);
+  data.Time = static_cast<int64_t>(info.st_mtime);
+  return data;
+}
+
 }  // namespace
+
+bool GetFileAttributesEx(const std::string& fileName, TFileAttributeData& data) {
+  struct stat info {};
+  if (fileName.empty() || stat(fileName.c_str(), &info) != 0) return false;
+  data = AttributeData(fileName, info);
+  return true;
+}
+
+int32_t FileGetAttr(const std::string& fileName) {
+  TFileAttributeData data;
+  return GetFileAttributesEx(fileName, data) ? data.Attr : -1;
+}
+
+int32_t FileSetAttr(const std::string& fileName, int32_t attr) {
+  struct stat info {};
+  if (stat(fileName.c_str(), &info) != 0) return errno;
+  const mode_t mode = (attr & faReadOnly) ? info.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : info.st_mode | S_IWUSR;
+  return chmod(fileName.c_str(), mode & 07777) == 0 ? 0 : errno;
+}
+
+int32_t FileSetDate(const std::string& fileName, int64_t age) {
+  const timespec times[2] = {{static_cast<time_t>(age), 0}, {static_cast<time_t>(age), 0}};
+  return utimensat(AT_FDCWD, fileName.c_str(), times, 0) == 0 ? 0 : errno;
+}
 
 bool FileExists(const std::string& fileName) {
   struct stat info {};
@@ -55,6 +91,83 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   struct stat info {};
   if (lstat(newName.c_str(), &info) == 0) return false;
   return rename(oldName.c_str(), newName.c_str()) == 0;
+}
+
+// ---- moving with replacement ----
+
+namespace {
+
+// Flushes a file, or a folder's entries, to the disk.
+bool SyncToDisk(const std::string& name, bool folder) {
+  const int fd = open(name.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+std::string FolderOf(const std::string& fileName) {
+  const std::string dir = ExtractFileDir(fileName);
+  return dir.empty() ? "." : dir;
+}
+
+bool CopyData(int from, int to) {
+  char block[65536];
+  for (;;) {
+    const ssize_t got = read(from, block, sizeof block);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = write(to, block + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno != EINTR) return false;
+      if (put > 0) done += put;
+    }
+  }
+}
+
+// Copies the file to a new temporary file in newName's folder, with the source's permissions,
+// flushed to the disk; the temporary name, or empty on failure (nothing left behind).
+std::string CopyBeside(const std::string& existingName, const std::string& newName) {
+  const int from = open(existingName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) return {};
+  struct stat info {};
+  std::string temp = IncludeTrailingPathDelimiter(FolderOf(newName)) + ".move-XXXXXX";
+  const int to = fstat(from, &info) == 0 ? mkostemp(temp.data(), O_CLOEXEC) : -1;
+  bool copied = to >= 0 && fchmod(to, info.st_mode & 07777) == 0 && CopyData(from, to) && fsync(to) == 0;
+  if (to >= 0) copied = close(to) == 0 && copied;
+  close(from);
+  if (copied) return temp;
+  if (to >= 0) unlink(temp.c_str());
+  return {};
+}
+
+}  // namespace
+
+bool MoveFileEx(const std::string& existingName, const std::string& newName, uint32_t flags) {
+  const bool replace = flags & MOVEFILE_REPLACE_EXISTING, writeThrough = flags & MOVEFILE_WRITE_THROUGH;
+  if (existingName.empty() || newName.empty() || StatIs(existingName, S_IFDIR)) return false;
+  // The data reaches the disk before the new name points at it.
+  if (writeThrough && !SyncToDisk(existingName, false)) return false;
+  auto moveName = [replace](const std::string& from, const std::string& to) {
+    return replace ? rename(from.c_str(), to.c_str()) == 0 : RenameFile(from, to);
+  };
+  bool moved = moveName(existingName, newName);
+  if (!moved) {
+    if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED)) return false;
+    const std::string temp = CopyBeside(existingName, newName);
+    if (temp.empty()) return false;
+    if (!moveName(temp, newName)) {
+      unlink(temp.c_str());
+      return false;
+    }
+    unlink(existingName.c_str());
+    moved = true;
+  }
+  if (writeThrough) SyncToDisk(FolderOf(newName), true);
+  return moved;
 }
 
 // ---- paths ----
@@ -214,15 +327,12 @@ int32_t FindMatching(TSearchRec& searchRec) {
     std::string full = (state.Directory.empty() ? "./" : state.Directory) + name;
     struct stat info {};
     if (stat(full.c_str(), &info) != 0 && lstat(full.c_str(), &info) != 0) continue;
-    int32_t attr = 0;
-    if (S_ISDIR(info.st_mode)) attr |= faDirectory;
-    if (name[0] == '.' && name != "." && name != "..") attr |= faHidden;
-    if (access(full.c_str(), W_OK) != 0) attr |= faReadOnly;
-    if (attr & state.ExcludeAttr) continue;
+    const TFileAttributeData data = AttributeData(full, info);
+    if (data.Attr & state.ExcludeAttr) continue;
     searchRec.Name = name;
-    searchRec.Size = S_ISDIR(info.st_mode) ? 0 : static_cast<int64_t>(info.st_size);
-    searchRec.Attr = attr;
-    searchRec.Time = static_cast<int64_t>(info.st_mtime);
+    searchRec.Size = data.Size;
+    searchRec.Attr = data.Attr;
+    searchRec.Time = data.Time;
     return 0;
   }
   return kNoMoreFiles;

@@ -19,6 +19,18 @@ bool DeleteFile(const std::string& fileName);
 // Fails, as the class library's does, when newName already exists: nothing is overwritten.
 bool RenameFile(const std::string& oldName, const std::string& newName);
 
+// Flags of MoveFileEx.
+constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;  // an existing newName is replaced
+constexpr uint32_t MOVEFILE_COPY_ALLOWED = 0x2;      // across file systems: copy, then delete the source
+constexpr uint32_t MOVEFILE_WRITE_THROUGH = 0x8;     // on the disk before it returns
+// Moves a file. Without MOVEFILE_REPLACE_EXISTING an existing newName fails the move. A
+// replacement is atomic: whoever opens newName finds the old file or the whole new one, never a
+// part, even when the move copies (the copy is made beside newName and renamed over it). With
+// MOVEFILE_WRITE_THROUGH the data and the folder entry are flushed to the disk, so a crash
+// right after the move cannot leave an empty file behind. False on failure, and then newName
+// is as it was; a failed copy leaves the source in place.
+bool MoveFileEx(const std::string& existingName, const std::string& newName, uint32_t flags);
+
 // "/a/b/c.txt": path "/a/b/", dir "/a/b", name "c.txt", ext ".txt".
 std::string ExtractFilePath(const std::string& fileName);
 std::string ExtractFileDir(const std::string& fileName);
@@ -58,6 +70,23 @@ struct TSearchRec {
   int64_t Time = 0;  // last modification, a file date
   std::shared_ptr<TFindState> FindHandle;
 };
+
+// What the file system knows of one name, links followed.
+struct TFileAttributeData {
+  int32_t Attr = 0;  // fa* flags, as a search finds them
+  int64_t Size = 0;  // bytes; 0 for a folder
+  int64_t Time = 0;  // last modification, a file date
+};
+
+// False, with data untouched, when nothing of that name can be reached.
+bool GetFileAttributesEx(const std::string& fileName, TFileAttributeData& data);
+// The fa* flags of a file or folder, -1 when nothing of that name can be reached.
+int32_t FileGetAttr(const std::string& fileName);
+// Of the flags only faReadOnly is stored: set, it takes the write permission from everyone;
+// cleared, it gives the owner write permission. 0, or the system's error code.
+int32_t FileSetAttr(const std::string& fileName, int32_t attr);
+// Sets the file's modification (and access) time to a file date. 0, or the system's error code.
+int32_t FileSetDate(const std::string& fileName, int64_t age);
 
 // Finds the entries of a folder whose names match the mask of `path` ("dir/*.txt"; '*' and '?',
 // letter case ignored, "*.*" matching every name). Plain files are always found; folders, hidden

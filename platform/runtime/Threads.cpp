@@ -7,6 +7,8 @@
 #include <deque>
 #include <system_error>
 
+#include "platform/runtime/RuntimeHooks.h"
+
 void (*WakeMainThread)() = nullptr;
 
 uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(gettid()); }
@@ -180,6 +182,7 @@ void TThread::ThreadProc() {
     FStateChanged.wait(lock, [&] { return FStarted || FDestroying; });
     if (!FStarted) return;
   }
+  CallThreadStartHook(FThreadID);
   Run();
 }
 

@@ -183,12 +183,12 @@ TEST_F(AnimationWindowsTest, ThreeDimensionalAnimationsTakeAWavelengthOf60AndNoS
   EXPECT_FALSE(LFDialog->Edit1->Enabled());
   EXPECT_FALSE(LFDialog->skSkinCheckRadioBox3->Enabled());
   EXPECT_FALSE(LFDialog->skSkinCheckRadioBox4->Enabled());
-  EXPECT_EQ(LFForm->FIs2D, 0);
+  EXPECT_EQ(LFForm->Settings.Is2D, 0);
   LFDialog->skSkinCheckRadioBox1->SetChecked(true);
   EXPECT_EQ(LFDialog->Edit1->Text(), "40");
   EXPECT_TRUE(LFDialog->Edit1->Enabled());
   EXPECT_TRUE(LFDialog->skSkinCheckRadioBox3->Enabled());
-  EXPECT_EQ(LFForm->FIs2D, 1);
+  EXPECT_EQ(LFForm->Settings.Is2D, 1);
 }
 
 TEST_F(AnimationWindowsTest, BadDialogEntriesShowTheirMessagesAndOpenNoMaker) {
@@ -201,14 +201,14 @@ TEST_F(AnimationWindowsTest, BadDialogEntriesShowTheirMessagesAndOpenNoMaker) {
       {{"101", "3", "-1", "360.5"}, {"Invalid wavelength", "Invalid phase for source 1", "Invalid phase for source 2"}},
   };
   TskSkinEdit* edits[] = {LFDialog->Edit1, LFDialog->Edit2, LFDialog->Edit3, LFDialog->Edit4};
-  LFForm->FWavelength = 33;
+  LFForm->Settings.Wavelength = 33;
   for (const Case& c : cases) {
     Messages->Shown.clear();
     for (int i = 0; i < 4; ++i) edits[i]->SetText(c.Entries[i]);
     LFDialog->OkKnappClick(nullptr);
     EXPECT_EQ(Messages->Shown, c.Messages) << c.Entries[0];
     EXPECT_FALSE(LFForm->Visible());
-    EXPECT_EQ(LFForm->FWavelength, 33);  // nothing stored from a refused dialog
+    EXPECT_EQ(LFForm->Settings.Wavelength, 33);  // nothing stored from a refused dialog
   }
 }
 
@@ -291,12 +291,12 @@ TEST_F(AnimationWindowsTest, CreateMakesTheStripAndSavesIt) {
   EXPECT_TRUE(script.Done());
   EXPECT_FALSE(LFForm->Visible());
   EXPECT_TRUE(Messages->Shown.empty());
-  EXPECT_EQ(LFForm->FWavelength, 40);
-  EXPECT_EQ(LFForm->FSeparation, 2);
-  EXPECT_EQ(LFForm->FPhase1, 90);
-  EXPECT_EQ(LFForm->FOneSide, 0);
-  EXPECT_EQ(LFForm->FFrameWidth, 100);
-  EXPECT_EQ(LFForm->FFrameHeight, 80);
+  EXPECT_EQ(LFForm->Settings.Wavelength, 40);
+  EXPECT_EQ(LFForm->Settings.Separation, 2);
+  EXPECT_EQ(LFForm->Settings.Phase1, 90);
+  EXPECT_EQ(LFForm->Settings.OneSide, 0);
+  EXPECT_EQ(LFForm->Settings.FrameWidth, 100);
+  EXPECT_EQ(LFForm->Settings.FrameHeight, 80);
   ASSERT_TRUE(std::filesystem::exists(file));
   // 54 bytes of headers, 1024 of colour table, 80 rows of 2100 bytes.
   EXPECT_EQ(std::filesystem::file_size(file), 54u + 1024u + 80u * 2100u);
@@ -382,7 +382,7 @@ TEST_F(AnimationWindowsTest, TheFrameDelayFollowsTheRate) {
     // The text as the user types it into the number field.
     dynamic_cast<TWinControl*>(VisFilmForm->SpinEdit1->Controls(0))->SetText(c.Typed);
     Application->ProcessMessages();
-    EXPECT_EQ(VisFilmForm->FFramesPerSecond, c.Rate) << c.Typed;
+    EXPECT_EQ(VisFilmForm->FramesPerSecond(), c.Rate) << c.Typed;
     TScript script;
     script.Then([] { return true; }, [] { VisFilmForm->StoppBtn->Click(); });
     const uint32_t start = GetTickCount();

@@ -5,10 +5,6 @@
 
 int32_t SourcePositionToY(TSectionList*, int32_t sourcePosition) { return sourcePosition * 10; }
 TUrlTarget* FontObjUrlTarget(TFontObj* run) { return reinterpret_cast<TUrlTarget*>(run); }
-void ReportParseProgress(THtmlPageView*, int32_t) {}
-
-int32_t FakeDocumentCodePage = 0;
-void SetDocumentCodePage(THtmlPageView*, int32_t codePage) { FakeDocumentCodePage = codePage; }
 
 // A document of the drawing tests is a TFakeDocument.
 namespace {

@@ -11,6 +11,3 @@ struct TFakeDocument {
   bool PrintMonochromeBlack = false;
   TSectionList* AsDocument() { return reinterpret_cast<TSectionList*>(this); }
 };
-
-// The code page the parser last gave the viewer.
-extern int32_t FakeDocumentCodePage;

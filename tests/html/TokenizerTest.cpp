@@ -6,7 +6,7 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
-#include "tests/html/DocumentFakes.h"
+#include "tests/html/ViewerFakes.h"
 
 namespace {
 
@@ -345,7 +345,7 @@ TEST_F(TokenizerTest, IdsGoIntoTheDocumentsList) {
 }
 
 // Reads a whole page the way the parser meets META tags; the text of every text symbol joined.
-std::u16string ReadWithMeta(const std::string& bytes, THtmlPageView* viewer) {
+std::u16string ReadWithMeta(const std::string& bytes, THtmlView* viewer) {
   PropStack->Clear();
   PropStack->Add(new TProperties);
   InitTokenizer(bytes);
@@ -365,7 +365,7 @@ std::u16string ReadWithMeta(const std::string& bytes, THtmlPageView* viewer) {
 
 TEST_F(TokenizerTest, MetaCharsetsSwitchTheTextThatFollows) {
   int viewerObject = 0;
-  auto* viewer = reinterpret_cast<THtmlPageView*>(&viewerObject);
+  auto* viewer = reinterpret_cast<THtmlView*>(&viewerObject);
   const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three kanji
   struct Case {
     const char* Name;
@@ -402,7 +402,7 @@ TEST_F(TokenizerTest, MetaCharsetsSwitchTheTextThatFollows) {
 
   // Without a viewer the charset is not taken, but a handler still hears of every tag.
   std::vector<std::string> heard;
-  Reader().OnMeta = [&heard](THtmlPageView* sender, const std::string& httpEq, const std::string& name,
+  Reader().OnMeta = [&heard](TObject* sender, const std::string& httpEq, const std::string& name,
                              const std::string& content) {
     heard.push_back((sender ? "viewer " : "none ") + httpEq + "|" + name + "|" + content);
   };

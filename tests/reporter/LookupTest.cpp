@@ -96,20 +96,38 @@ TEST_F(OwnModule, ReporterUnitsShowAsModuleOnlyUnlessItsOwnFailure) {
 }
 
 TEST_F(OwnModule, DamagedDebugDataIsRefusedWithoutCrash) {
+  const auto address = reinterpret_cast<uintptr_t>(&KnownFunction);
+  const TCallStackItem sound = Lookup(address);
+  ASSERT_EQ(sound.DetailLevel, 4);
+  // Damaged data answers what it still holds whole, or the module alone: never a half-read item.
+  auto expectWholeOrModuleOnly = [&](const TCallStackItem& item) {
+    if (item.DetailLevel == 4) {
+      EXPECT_EQ(item.UnitName, sound.UnitName);
+      EXPECT_EQ(item.ProcedureName, sound.ProcedureName);
+      EXPECT_EQ(item.Line, sound.Line);
+      return;
+    }
+    EXPECT_EQ(item.DetailLevel, 1);
+    EXPECT_EQ(item.Module, module.get());
+    EXPECT_EQ(item.Address, address);
+    EXPECT_EQ(item.UnitName, "");
+    EXPECT_EQ(item.ProcedureName, "");
+    EXPECT_EQ(item.Line, 0u);
+  };
   const auto* bytes = static_cast<const uint8_t*>(module->DebugData->Memory());
   const std::vector<uint8_t> whole(bytes, bytes + module->DebugData->Size());
   for (size_t cut : {size_t(2), size_t(9), whole.size() / 3, whole.size() - 1}) {
+    SCOPED_TRACE(cut);
     module->DebugData = std::make_unique<TMemoryStream>();
     module->DebugData->WriteBuffer(whole.data(), static_cast<int32_t>(cut));
-    const TCallStackItem item = Lookup(reinterpret_cast<uintptr_t>(&KnownFunction));
-    EXPECT_LE(item.DetailLevel, 4);
+    expectWholeOrModuleOnly(Lookup(address));
   }
   // A unit count far beyond the data.
   std::vector<uint8_t> wild = whole;
   wild[0] = wild[1] = wild[2] = 0xFF;
   module->DebugData = std::make_unique<TMemoryStream>();
   module->DebugData->WriteBuffer(wild.data(), static_cast<int32_t>(wild.size()));
-  EXPECT_GE(Lookup(reinterpret_cast<uintptr_t>(&KnownFunction)).DetailLevel, 1);
+  expectWholeOrModuleOnly(Lookup(address));
 }
 
 // ---- Hand-made debug data ----
@@ -216,6 +234,39 @@ TEST(DebugData, WithoutAValidPasswordNamesShowTheirBase64) {
   TCallStackItem empty;
   LookupAddressInfo(0x1000 + 0x205, m.get(), 0, empty, 0, 1);
   EXPECT_EQ(empty.ProcedureName, "");  // an empty name gets no "?"
+}
+
+TEST(DebugData, OlderDataSkipsItsLeadingBlock) {
+  // Versions 405 to 499 start with a block of their own: its length, then that many bytes. One
+  // unit "U" at offset 0 of 0x100 bytes, first line 40, one record of +1 line and +0x10 bytes
+  // (00 is the one-byte form: +1 line, +1 byte; 1E is +1 line, +16 bytes).
+  auto build = [](uint32_t skipped) {
+    DebugDataBuilder b;
+    b.encipher = false;
+    b.U32(skipped);
+    for (uint32_t i = 0; i < skipped; ++i) b.U8(0xEE);  // bytes that would misread as records
+    b.U32(1);
+    b.Name(std::string(1, static_cast<char>('U' ^ 0xA5)));  // older names are masked
+    b.U32(40), b.U32(0), b.U32(0x100);
+    b.U32(1);
+    b.U8(0x1E);
+    return b.d;
+  };
+  const struct {
+    uint16_t version;
+    uint32_t skipped;
+  } cases[] = {{405, 0}, {405, 1}, {450, 4}, {499, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.version << " " << c.skipped);
+    auto m = FakeModule(build(c.skipped), c.version, true);
+    TCallStackItem item;
+    LookupAddressInfo(0x1000 + 0x08, m.get(), 0, item, 0, 1);
+    EXPECT_EQ(item.DetailLevel, 4);
+    EXPECT_EQ(item.UnitName, "U.cpp");
+    EXPECT_EQ(item.Line, 40u);
+    LookupAddressInfo(0x1000 + 0x10, m.get(), 0, item, 0, 1);
+    EXPECT_EQ(item.Line, 41u);
+  }
 }
 
 TEST(DebugData, EscapeRecordOnlyFromVersion423) {

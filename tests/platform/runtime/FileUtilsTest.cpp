@@ -3,10 +3,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 
@@ -284,4 +286,140 @@ TEST_F(FileUtilsTest, TemporaryFilesAreNewAndPrivate) {
   EXPECT_EQ(GetTempDir(), "/tmp/");
   setenv("TMPDIR", "", 1);
   EXPECT_EQ(GetTempDir(), "/tmp/");
+}
+
+namespace {
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST_F(FileUtilsTest, AttributesSizeAndTimeOfOneName) {
+  Write("a.txt", "hello");
+  Write(".hidden", "");
+  fs::create_directory(FDir / "sub");
+  fs::create_symlink(Path("gone"), Path("dangling"));
+  fs::create_symlink(Path("a.txt"), Path("link"));
+  timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(utimes(Path("a.txt").c_str(), times), 0);
+  struct Case {
+    std::string Name;
+    bool Found;
+    int32_t Attr;
+    int64_t Size;
+  };
+  const Case cases[] = {
+      {Path("a.txt"), true, 0, 5},
+      {Path("link"), true, 0, 5},  // the link's target
+      {Path(".hidden"), true, faHidden, 0},
+      {Path("sub"), true, faDirectory, 0},
+      {Path("sub/.."), true, faDirectory, 0},  // ".." is no hidden name
+      {Path("missing"), false, -1, 0},
+      {Path("dangling"), false, -1, 0},
+      {Path("a.txt/x"), false, -1, 0},
+      {"", false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFileAttributeData data;
+    data.Size = 77;
+    EXPECT_EQ(GetFileAttributesEx(c.Name, data), c.Found);
+    EXPECT_EQ(FileGetAttr(c.Name), c.Attr);
+    EXPECT_EQ(data.Size, c.Found ? c.Size : 77);  // untouched when not found
+  }
+  TFileAttributeData data;
+  ASSERT_TRUE(GetFileAttributesEx(Path("a.txt"), data));
+  EXPECT_EQ(data.Time, 1600000000);
+}
+
+TEST_F(FileUtilsTest, ReadOnlyAttributeAndDateAreStored) {
+  // Setting read-only takes every write bit; clearing it gives the owner's back, nothing more.
+  struct Case {
+    mode_t Before;
+    int32_t Attr;
+    mode_t After;
+  };
+  const Case cases[] = {
+      {0644, faReadOnly, 0444}, {0666, faReadOnly, 0444},           {0755, faReadOnly | faHidden, 0555},
+      {0444, 0, 0644},          {0400, faArchive | faSysFile, 0600}, {0664, 0, 0664},
+  };
+  Write("f", "x");
+  for (const Case& c : cases) {
+    ASSERT_EQ(chmod(Path("f").c_str(), c.Before), 0);
+    EXPECT_EQ(FileSetAttr(Path("f"), c.Attr), 0);
+    EXPECT_EQ(ModeOf(Path("f")), c.After) << std::oct << c.Before << " " << c.Attr;
+  }
+  EXPECT_EQ(FileSetAttr(Path("missing"), 0), ENOENT);
+
+  EXPECT_EQ(FileSetDate(Path("f"), 1500000000), 0);
+  EXPECT_EQ(FileAge(Path("f")), 1500000000);
+  EXPECT_EQ(FileSetDate(Path("missing"), 1500000000), ENOENT);
+  EXPECT_FALSE(FileExists(Path("missing")));  // setting a date creates nothing
+}
+
+TEST_F(FileUtilsTest, MoveFileExReplacesOnlyWhenAsked) {
+  constexpr uint32_t kReplace = MOVEFILE_REPLACE_EXISTING, kSync = MOVEFILE_WRITE_THROUGH;
+  struct Case {
+    const char* Label;
+    bool TargetExists;
+    uint32_t Flags;
+    bool Moves;
+  };
+  const Case cases[] = {
+      {"to a new name", false, 0, true},
+      {"over a file, not asked to", true, 0, false},
+      {"over a file", true, kReplace, true},
+      {"over a file, through to the disk", true, kReplace | kSync, true},
+      {"to a new name, through to the disk", false, kSync, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    fs::remove(Path("to"));
+    Write("from", "new");
+    if (c.TargetExists) Write("to", "old");
+    EXPECT_EQ(MoveFileEx(Path("from"), Path("to"), c.Flags), c.Moves);
+    EXPECT_EQ(Read("to"), c.Moves ? "new" : c.TargetExists ? "old" : "");
+    EXPECT_EQ(FileExists(Path("from")), !c.Moves);
+  }
+  // Failures leave everything as it was.
+  Write("from", "new");
+  Write("to", "old");
+  fs::create_directory(FDir / "folder");
+  EXPECT_FALSE(MoveFileEx(Path("missing"), Path("to"), kReplace));
+  EXPECT_FALSE(MoveFileEx(Path("folder"), Path("to"), kReplace));
+  EXPECT_FALSE(MoveFileEx(Path("from"), Path("no/such/folder/to"), kReplace | MOVEFILE_COPY_ALLOWED));
+  EXPECT_FALSE(MoveFileEx(Path("from"), "", kReplace));
+  EXPECT_EQ(Read("from"), "new");
+  EXPECT_EQ(Read("to"), "old");
+  EXPECT_TRUE(DirectoryExists(Path("folder")));
+}
+
+TEST_F(FileUtilsTest, MoveFileExCopiesAcrossFileSystemsOnlyWhenAllowed) {
+  // The shared-memory folder is a file system of its own on Linux.
+  const fs::path other = fs::path("/dev/shm") / ("tv_move_" + std::to_string(getpid()));
+  struct stat here {}, there {};
+  if (stat("/dev/shm", &there) != 0 || stat(FDir.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system";
+  const std::string source = other.string();
+  std::ofstream(source, std::ios::binary) << std::string(200000, 'x');  // more than one copy block
+  ASSERT_EQ(chmod(source.c_str(), 0750), 0);
+  Write("to", "old");
+
+  EXPECT_FALSE(MoveFileEx(source, Path("to"), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(Read("to"), "old");
+  EXPECT_FALSE(MoveFileEx(source, Path("to"), MOVEFILE_COPY_ALLOWED));  // copies, but never over a file
+  EXPECT_EQ(Read("to"), "old");
+  ASSERT_TRUE(FileExists(source));
+
+  EXPECT_TRUE(MoveFileEx(source, Path("to"), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(Read("to"), std::string(200000, 'x'));
+  EXPECT_EQ(ModeOf(Path("to")), 0750u);  // a moved file keeps its permissions
+  EXPECT_FALSE(FileExists(source));
+  // Nothing is left beside the target.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(FDir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"to"});
 }

@@ -1,0 +1,163 @@
+#include "platform/runtime/Memory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// ---- the memory map ----
+
+namespace {
+
+bool KernelCopy(const void* address, void* buffer, size_t count) {
+  iovec local{buffer, count}, remote{const_cast<void*>(address), count};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count);
+}
+
+// Whether the kernel can copy the byte at address: the map may call a page readable that still
+// faults (guard pages, sanitizer shadows), and the copy of the map may be out of date.
+bool ByteReadable(uintptr_t address) {
+  uint8_t byte;
+  return KernelCopy(reinterpret_cast<const void*>(address), &byte, 1);
+}
+
+class TMemoryMap {
+ public:
+  // The region's Readable is what the kernel answers for the address itself. Unless asked for a
+  // fresh reading, the copy of the map answers when it agrees with the kernel.
+  bool Query(uintptr_t address, TMemoryRegion& region, bool fresh) {
+    std::lock_guard<std::mutex> lock(FLock);
+    const bool readable = ByteReadable(address);
+    if (!fresh && Find(address, region) && region.Readable == readable) return true;
+    Read();
+    if (!Find(address, region)) return false;
+    region.Readable = region.Readable && readable;
+    return true;
+  }
+  uint32_t ReadCount() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FReadCount;
+  }
+
+ private:
+  bool Find(uintptr_t address, TMemoryRegion& region) const {
+    // The regions are in address order and do not overlap.
+    auto after = std::upper_bound(FRegions.begin(), FRegions.end(), address,
+                                  [](uintptr_t a, const TMemoryRegion& r) { return a < r.Start; });
+    if (after == FRegions.begin() || address >= std::prev(after)->End) return false;
+    region = *std::prev(after);
+    return true;
+  }
+  void Read() {
+    ++FReadCount;
+    FRegions.clear();
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      unsigned long long start = 0, end = 0;
+      char perms[5] = {};
+      if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
+      FRegions.push_back({static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r',
+                          perms[1] == 'w', perms[2] == 'x'});
+    }
+  }
+
+  std::mutex FLock;
+  std::vector<TMemoryRegion> FRegions;
+  uint32_t FReadCount = 0;
+};
+
+TMemoryMap& MemoryMap() {
+  static TMemoryMap map;
+  return map;
+}
+
+}  // namespace
+
+bool VirtualQuery(const void* address, TMemoryRegion& region) {
+  return MemoryMap().Query(reinterpret_cast<uintptr_t>(address), region, true);
+}
+
+bool IsBadReadPtr(const void* address, size_t count) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(address);
+  if (count > 0 && first + (count - 1) < first) return true;  // past the end of the address space
+  const uintptr_t last = first + (count ? count - 1 : 0);
+  // One byte of every page, as protection goes by pages.
+  for (uintptr_t at = first;;) {
+    TMemoryRegion region;
+    if (!MemoryMap().Query(at, region, false) || !region.Readable) return true;
+    const uintptr_t nextPage = (at / page + 1) * page;
+    if (nextPage > last || nextPage <= at) return false;
+    at = nextPage;
+  }
+}
+
+bool ReadProcessMemory(const void* address, void* buffer, size_t count) {
+  return KernelCopy(address, buffer, count);
+}
+
+uint32_t MemoryMapReadCount() { return MemoryMap().ReadCount(); }
+
+// ---- shared blocks ----
+
+TFileMapping::TFileMapping(TFileMapping&& other) noexcept
+    : FMemory(std::exchange(other.FMemory, nullptr)), FSize(std::exchange(other.FSize, 0)) {}
+
+TFileMapping& TFileMapping::operator=(TFileMapping&& other) noexcept {
+  if (this != &other) {
+    Close();
+    FMemory = std::exchange(other.FMemory, nullptr);
+    FSize = std::exchange(other.FSize, 0);
+  }
+  return *this;
+}
+
+bool TFileMapping::Map(int handle, size_t size, bool writable) {
+  void* memory = size == 0 ? MAP_FAILED
+                           : mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, handle, 0);
+  close(handle);  // the mapping keeps the block
+  if (memory == MAP_FAILED) return false;
+  FMemory = static_cast<uint8_t*>(memory);
+  FSize = size;
+  return true;
+}
+
+bool TFileMapping::Create(const std::string& name, size_t size) {
+  Close();
+  const int handle = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (handle < 0) return false;
+  if (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    close(handle);
+    return false;
+  }
+  return Map(handle, size, true);
+}
+
+bool TFileMapping::Open(const std::string& name) {
+  Close();
+  const int handle = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (handle < 0) return false;
+  struct stat info {};
+  if (fstat(handle, &info) != 0) {
+    close(handle);
+    return false;
+  }
+  return Map(handle, static_cast<size_t>(info.st_size), false);
+}
+
+void TFileMapping::Close() {
+  if (FMemory) munmap(FMemory, FSize);
+  FMemory = nullptr;
+  FSize = 0;
+}
+
+bool TFileMapping::Remove(const std::string& name) { return shm_unlink(name.c_str()) == 0; }

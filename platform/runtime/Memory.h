@@ -1,0 +1,64 @@
+// The running process's memory as the kernel maps it: what the region holding an address
+// allows, whether bytes can be read without a fault, copies that cannot fault, and named blocks
+// of memory that processes share. Shaped after VirtualQuery, IsBadReadPtr, ReadProcessMemory
+// and the file-mapping functions of the Windows kernel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct TMemoryRegion {
+  uintptr_t Start = 0, End = 0;  // End is the first address past the region
+  bool Readable = false, Writable = false, Executable = false;
+};
+
+// The mapped region holding the address, as the map reads now; false when the address lies
+// in none. Readable says whether the kernel can copy the byte at the address: the map calls
+// guard pages and sanitizer shadows readable that still fault.
+bool VirtualQuery(const void* address, TMemoryRegion& region);
+
+// True when any of count bytes from address cannot be read: for one byte of each of their
+// pages, the map must allow reading and the kernel must copy it. The map is not read for each
+// call: a copy of it answers, read again only when an address lies in no region of the copy
+// (memory mapped since) or the copy and the kernel disagree (memory unmapped or replaced since).
+// A count of 0 asks about the one byte at address.
+bool IsBadReadPtr(const void* address, size_t count);
+
+// Copies count bytes of this process's memory through the kernel; false, with buffer's
+// contents undefined, when any of them cannot be read. Never faults.
+bool ReadProcessMemory(const void* address, void* buffer, size_t count);
+
+// How often the memory map has been read since the start, for tests and diagnostics.
+uint32_t MemoryMapReadCount();
+
+// A named block of memory that other processes of this user can map by its name ("/name").
+// The block lives until Remove, even when no process maps it.
+class TFileMapping {
+ public:
+  TFileMapping() = default;
+  ~TFileMapping() { Close(); }
+  TFileMapping(TFileMapping&& other) noexcept;
+  TFileMapping& operator=(TFileMapping&& other) noexcept;
+  TFileMapping(const TFileMapping&) = delete;
+  TFileMapping& operator=(const TFileMapping&) = delete;
+
+  // Makes the block (or takes the one of that name) exactly size bytes long and maps it for
+  // reading and writing. False, with nothing mapped, on failure.
+  bool Create(const std::string& name, size_t size);
+  // Maps an existing block for reading; Size() is the block's size. False when there is none.
+  bool Open(const std::string& name);
+  // Unmaps; the block itself stays.
+  void Close();
+  // Removes the name; those who map the block keep their mapping. False when there was none.
+  static bool Remove(const std::string& name);
+
+  bool Active() const { return FMemory != nullptr; }
+  uint8_t* Memory() const { return FMemory; }
+  size_t Size() const { return FSize; }
+
+ private:
+  bool Map(int handle, size_t size, bool writable);
+  uint8_t* FMemory = nullptr;
+  size_t FSize = 0;
+};

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/runtime/Memory.h"
+
+namespace {
+
+__attribute__((noinline)) int SomeCode(int x) { return x * 2; }
+const char kConstantText[] = "constant";
+
+// Two fresh pages: the first readable and writable, the second inaccessible.
+class TwoPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* memory = mmap(nullptr, 2 * FPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    FBase = static_cast<uint8_t*>(memory);
+    ASSERT_EQ(mprotect(FBase + FPage, FPage, PROT_NONE), 0);
+    std::memset(FBase, 0x5A, FPage);
+  }
+  void TearDown() override {
+    if (FBase) munmap(FBase, 2 * FPage);
+  }
+  uint8_t* FBase = nullptr;
+  size_t FPage = 0;
+};
+
+TEST_F(TwoPages, RegionsTellWhatTheyAllow) {
+  int local = 1;
+  struct Case {
+    const char* Label;
+    const void* Address;
+    bool Found, Readable, Writable, Executable;
+  };
+  const Case cases[] = {
+      {"the stack", &local, true, true, true, false},
+      {"code", reinterpret_cast<const void*>(&SomeCode), true, true, false, true},
+      {"constant data", kConstantText, true, true, false, false},
+      {"a fresh page", FBase, true, true, true, false},
+      {"an inaccessible page", FBase + FPage, true, false, false, false},
+      {"the first page", reinterpret_cast<const void*>(16), false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TMemoryRegion region;
+    ASSERT_EQ(VirtualQuery(c.Address, region), c.Found);
+    if (!c.Found) continue;
+    const auto at = reinterpret_cast<uintptr_t>(c.Address);
+    EXPECT_LE(region.Start, at);
+    EXPECT_GT(region.End, at);
+    EXPECT_EQ(region.Readable, c.Readable);
+    EXPECT_EQ(region.Writable, c.Writable);
+    EXPECT_EQ(region.Executable, c.Executable);
+  }
+}
+
+TEST_F(TwoPages, ReadProbesCoverEveryByteAsked) {
+  int local = 1;
+  struct Case {
+    const char* Label;
+    const void* Address;
+    size_t Count;
+    bool Bad;
+  };
+  const Case cases[] = {
+      {"a local", &local, sizeof local, false},
+      {"code", reinterpret_cast<const void*>(&SomeCode), 16, false},
+      {"a whole readable page", FBase, FPage, false},
+      {"up to the last readable byte", FBase + FPage - 4, 4, false},
+      {"one byte over into the inaccessible page", FBase + FPage - 4, 5, true},
+      {"the inaccessible page", FBase + FPage, 1, true},
+      {"nothing at a readable address", FBase, 0, false},
+      {"nothing at an inaccessible address", FBase + FPage, 0, true},
+      {"the first page", reinterpret_cast<const void*>(16), 1, true},
+      {"past the end of the address space", reinterpret_cast<const void*>(UINTPTR_MAX - 1), 4, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsBadReadPtr(c.Address, c.Count), c.Bad) << c.Label;
+
+  uint8_t copy[8] = {};
+  EXPECT_TRUE(ReadProcessMemory(FBase + FPage - 8, copy, 8));
+  EXPECT_EQ(copy[0], 0x5A);
+  EXPECT_EQ(copy[7], 0x5A);
+  EXPECT_FALSE(ReadProcessMemory(FBase + FPage - 4, copy, 8));
+  EXPECT_FALSE(ReadProcessMemory(reinterpret_cast<const void*>(16), copy, 1));
+}
+
+TEST_F(TwoPages, ProbesReadTheMapAgainOnlyWhenItNoLongerFits) {
+  int local = 1;
+  TMemoryRegion region;
+  // A query reads the map afresh, so that no probe below meets a region that earlier tests
+  // unmapped.
+  ASSERT_TRUE(VirtualQuery(&local, region));
+  const uint32_t reads = MemoryMapReadCount();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_FALSE(IsBadReadPtr(&local, sizeof local));
+    ASSERT_FALSE(IsBadReadPtr(FBase, 64));
+    ASSERT_TRUE(IsBadReadPtr(FBase + FPage, 1));
+  }
+  EXPECT_EQ(MemoryMapReadCount(), reads) << "known regions are answered from the copy";
+
+  // Memory mapped since the last reading is a miss, and readable after one more.
+  void* fresh = mmap(nullptr, FPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(fresh, MAP_FAILED);
+  EXPECT_FALSE(IsBadReadPtr(fresh, FPage));
+  EXPECT_EQ(MemoryMapReadCount(), reads + 1);
+
+  // Memory unmapped since: the kernel disagrees with the copy, and the map is read again.
+  ASSERT_EQ(munmap(fresh, FPage), 0);
+  EXPECT_TRUE(IsBadReadPtr(fresh, 1));
+  EXPECT_EQ(MemoryMapReadCount(), reads + 2);
+
+  // Protections change without a probe noticing, so queries always read the map.
+  ASSERT_EQ(mprotect(FBase, FPage, PROT_READ), 0);
+  ASSERT_TRUE(VirtualQuery(FBase, region));
+  EXPECT_FALSE(region.Writable);
+  EXPECT_EQ(MemoryMapReadCount(), reads + 3);
+}
+
+TEST(FileMappingTest, ABlockIsSharedByItsName) {
+  const std::string name = "/tv_mapping_" + std::to_string(getpid());
+  TFileMapping::Remove(name);
+  TFileMapping writer;
+  EXPECT_FALSE(writer.Active());
+  ASSERT_TRUE(writer.Create(name, 64));
+  ASSERT_TRUE(writer.Active());
+  EXPECT_EQ(writer.Size(), 64u);
+  std::memcpy(writer.Memory(), "shared", 7);
+
+  TFileMapping reader;
+  ASSERT_TRUE(reader.Open(name));
+  EXPECT_EQ(reader.Size(), 64u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(reader.Memory()), "shared");
+  TMemoryRegion region;
+  ASSERT_TRUE(VirtualQuery(reader.Memory(), region));
+  EXPECT_FALSE(region.Writable) << "an opened block is mapped for reading only";
+  writer.Memory()[0] = 'S';
+  EXPECT_EQ(reader.Memory()[0], 'S');  // one block, not a copy
+
+  // Creating again resizes; moving hands the mapping over.
+  TFileMapping larger;
+  ASSERT_TRUE(larger.Create(name, 8192));
+  EXPECT_EQ(larger.Size(), 8192u);
+  TFileMapping moved(std::move(larger));
+  EXPECT_FALSE(larger.Active());
+  EXPECT_EQ(moved.Size(), 8192u);
+  EXPECT_EQ(moved.Memory()[0], 'S');
+
+  // The block outlives its name for those who map it.
+  EXPECT_TRUE(TFileMapping::Remove(name));
+  EXPECT_FALSE(TFileMapping::Remove(name));
+  EXPECT_EQ(reader.Memory()[0], 'S');
+  TFileMapping late;
+  EXPECT_FALSE(late.Open(name));
+  EXPECT_FALSE(late.Active());
+  reader.Close();
+  EXPECT_FALSE(reader.Active());
+  EXPECT_EQ(reader.Size(), 0u);
+}
+
+TEST(FileMappingTest, EmptyOrUnnamableBlocksAreRefused) {
+  const std::string name = "/tv_mapping_empty_" + std::to_string(getpid());
+  TFileMapping mapping;
+  EXPECT_FALSE(mapping.Create(name, 0));
+  EXPECT_FALSE(mapping.Open(name));  // made, but empty
+  EXPECT_FALSE(mapping.Active());
+  TFileMapping::Remove(name);
+  EXPECT_FALSE(mapping.Create("/a/b", 16));  // a name is one path part
+  EXPECT_FALSE(mapping.Open("/tv_no_such_block"));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include <gnu/libc-version.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Modules.h"
+
+namespace {
+
+__attribute__((noinline)) int FunctionOfTheProgram(int x) { return x + 1; }
+
+TEST(ModulesTest, TheProgramComesFirstWithItsFileAndCode) {
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  ASSERT_GE(modules.size(), 2u);  // the program and at least the C library
+  const TLoadedModule& program = modules.front();
+  EXPECT_EQ(program.FileName, std::filesystem::read_symlink("/proc/self/exe").string());
+  EXPECT_TRUE(program.Contains(reinterpret_cast<uintptr_t>(&FunctionOfTheProgram)));
+  for (const TLoadedModule& module : modules) {
+    SCOPED_TRACE(module.FileName);
+    EXPECT_FALSE(module.FileName.empty());
+    ASSERT_FALSE(module.Ranges.empty());
+    for (const TAddressRange& range : module.Ranges) {
+      EXPECT_LT(range.Start, range.End);
+      EXPECT_GE(range.Start, module.Handle);  // addresses are relative to the handle
+    }
+    if (&module != &program) {
+      EXPECT_FALSE(module.Contains(reinterpret_cast<uintptr_t>(&FunctionOfTheProgram)));
+    }
+  }
+}
+
+TEST(ModulesTest, AnAddressLeadsToItsModule) {
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  auto listed = [&](const TLoadedModule& found) {
+    for (const TLoadedModule& m : modules)
+      if (m.Handle == found.Handle && m.FileName == found.FileName && m.Ranges.size() == found.Ranges.size())
+        return true;
+    return false;
+  };
+  TLoadedModule module;
+  ASSERT_TRUE(GetModuleOfAddress(reinterpret_cast<const void*>(&FunctionOfTheProgram), module));
+  EXPECT_EQ(module.FileName, modules.front().FileName);
+  EXPECT_TRUE(listed(module));
+
+  // The C library's code (a function no sanitizer intercepts), and the end of the program's last
+  // segment.
+  ASSERT_TRUE(GetModuleOfAddress(reinterpret_cast<const void*>(&gnu_get_libc_version), module));
+  EXPECT_NE(module.FileName.find("libc.so"), std::string::npos) << module.FileName;
+  EXPECT_TRUE(listed(module));
+  const TAddressRange last = modules.front().Ranges.back();
+  EXPECT_TRUE(GetModuleOfAddress(reinterpret_cast<const void*>(last.End - 1), module));
+  EXPECT_EQ(module.FileName, modules.front().FileName);
+
+  // Heap memory and the first page belong to no module; the record stays as it was.
+  auto heap = std::make_unique<int>(5);
+  TLoadedModule untouched;
+  untouched.FileName = "unchanged";
+  for (const void* address : {static_cast<const void*>(heap.get()), reinterpret_cast<const void*>(16)}) {
+    EXPECT_FALSE(GetModuleOfAddress(address, untouched)) << address;
+    EXPECT_EQ(untouched.FileName, "unchanged");
+  }
+}
+
+}  // namespace
