@@ -235,7 +235,9 @@ void ParseInlineElement() {
       return;
     }
     case PreEndSy:
+      // The text after a PRE WRAP leaves its style.
       PopElementProperties("pre");
+      NewRun();
       NextSymbol();
       return;
     case ImageSy:

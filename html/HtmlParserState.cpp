@@ -82,7 +82,10 @@ void SetFontSizeTables(double defaultSize) {
   }
 }
 
-double FontSizePoints(int32_t index, bool pre) { return (pre ? PreSizes : NormalSizes)[std::clamp(index, 0, 6)]; }
+double FontSizePoints(int32_t index, bool pre) {
+  const int32_t at = index < 0 ? 0 : index > 6 ? 6 : index;
+  return (pre ? PreSizes : NormalSizes)[at];
+}
 
 // ---- shared steps ----
 

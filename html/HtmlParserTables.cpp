@@ -46,9 +46,11 @@ void TCellManager::AddCell(int32_t row, TCellObj* cell) {
 
 namespace {
 
-// Where the content of a cell or caption ends.
-constexpr TSymbolSet CellContent = {TableEndSy, TDSy,         TDEndSy, TRSy,       TREndSy,   THSy,
-                                    THEndSy,    CaptionSy,    CaptionEndSy, ColSy, ColGroupSy};
+// Where the content of a cell or caption ends; row groups too, which are never cell content, so
+// that a group after a cell whose end tags were left out still groups its rows.
+constexpr TSymbolSet CellContent = {TableEndSy, TDSy,    TDEndSy, TRSy,       TREndSy,    THSy,       THEndSy,
+                                    CaptionSy,  CaptionEndSy, ColSy, ColGroupSy, THeadSy,   TBodySy,    TFootSy,
+                                    THeadEndSy, TBodyEndSy, TFootEndSy};
 constexpr TSymbolSet RowGroups = {THeadSy, TBodySy, TFootSy, THeadEndSy, TBodyEndSy, TFootEndSy};
 
 // A COL or COLGROUP specification.
