@@ -225,6 +225,8 @@ void OpenInlineBorder();
 int32_t EndPosition();
 // Hands the current section to the current cell; none is current then.
 void FinishSection();
+// The same where the section ends at a line end of preformatted text.
+void FinishSectionAt(int32_t position);
 // Detaches and frees the current section; none is current then.
 void DropSection();
 // A new section (or preformatted line) with the current link and the top set.

@@ -134,13 +134,15 @@ int32_t EndPosition() {
   return r.Sy == TextSy || r.Sy == EofSy ? r.SourcePos : r.TagPos;
 }
 
-void FinishSection() {
+void FinishSection() { FinishSectionAt(EndPosition()); }
+
+void FinishSectionAt(int32_t position) {
   TParserState& p = Parser();
   p.SectionShows = false;
   if (!p.Section) return;
   TSection* section = std::exchange(p.Section, nullptr);
   if (TV_INVARIANT(p.Cell)) {
-    AddSection(p.Cell, AsSectionBase(section), EndPosition());
+    AddSection(p.Cell, AsSectionBase(section), position);
   } else {
     Detach(section);
     FreeSection(AsSectionBase(section));

@@ -163,7 +163,7 @@ void TPreParse::Flush() {
 
 void TPreParse::StartPreLine() {
   Flush();
-  FinishSection();
+  FinishSectionAt(Reader().SourcePos);
   Parser().Section = NewPreSection(false);
 }
 
@@ -462,7 +462,7 @@ void ParseTextDocument(const std::string& text, TSectionList* document) {
   while (r.Ch != 0) {
     if (r.Ch == CR) {
       flush();
-      FinishSection();
+      FinishSectionAt(r.SourcePos);
       p.Section = NewPreSection(false);
     } else {
       token.AddUnicodeChar(static_cast<uint8_t>(r.Ch), r.SourcePos);
@@ -471,7 +471,7 @@ void ParseTextDocument(const std::string& text, TSectionList* document) {
     NextChar();
   }
   flush();
-  FinishSection();
+  FinishSectionAt(r.SourcePos);
   PopElementProperties("pre");
   LeaveBlock(block);
 }

@@ -54,6 +54,16 @@ class ParserFixture : public ::testing::Test {
     return TLog(log.begin() + static_cast<std::ptrdiff_t>(start.size()), log.end());
   }
 
+  // Parses a plain-text file into a new model and returns the whole log.
+  TLog ParseText(const std::string& text) {
+    Model = std::make_unique<TRecordingModel>();
+    if (Prepare) Prepare(*Model);
+    ParseTextDocument(text, Model->Document());
+    EXPECT_EQ(Model->Problems(), TLog{}) << text;
+    EXPECT_EQ(PropStack->Count(), 0) << text;
+    return Model->Log;
+  }
+
   // Only the lines that contain the text.
   static TLog Lines(const TLog& log, const std::string& text) {
     TLog lines;
