@@ -296,6 +296,20 @@ TReaderMark MarkReader() {
   return {r.DocPos, r.SourcePos, r.LineEnd, r.InputMode, r.Ch, r.UpperCh};
 }
 
+void RewindReader(int32_t sourcePosition) {
+  TReaderState& r = Reader();
+  r.SourcePos = sourcePosition;
+  r.DocPos = 0;
+  r.Prescan = false;
+  r.InComment = false;
+  r.LineEnd = 0;
+  r.InputMode = 1;
+  r.IncludeText.clear();
+  r.IncludePos = 0;
+  r.BytesRead = 0;
+  r.DroppedTables = 0;
+}
+
 void ResetReader(const TReaderMark& mark) {
   TReaderState& r = Reader();
   if (mark.InputMode != 1 || r.InputMode != 1) return;

@@ -68,6 +68,8 @@ struct TReaderMark {
   char UpperCh = 0;
 };
 TReaderMark MarkReader();
+// Reads the document again from its start, at the source position it began with.
+void RewindReader(int32_t sourcePosition);
 // Goes back to the mark; nothing when include text was spliced in since.
 void ResetReader(const TReaderMark& mark);
 
@@ -133,10 +135,56 @@ class TSymbolSet {
     for (int i = 0; i < 4; ++i) sum.FBits[i] |= other.FBits[i];
     return sum;
   }
+  constexpr TSymbolSet operator-(const TSymbolSet& other) const {
+    TSymbolSet rest = *this;
+    for (int i = 0; i < 4; ++i) rest.FBits[i] &= ~other.FBits[i];
+    return rest;
+  }
 
  private:
   uint64_t FBits[4] = {};
 };
+
+// What may stand inside a paragraph.
+inline constexpr TSymbolSet ParagraphContent = {
+    BSy,      BEndSy,      ISy,        IEndSy,        BRSy,        EmSy,        EmEndSy,     StrongSy,   StrongEndSy,
+    USy,      UEndSy,      CiteSy,     VarSy,         CiteEndSy,   VarEndSy,    TTSy,        CodeSy,     KbdSy,
+    SampSy,   TTEndSy,     CodeEndSy,  KbdEndSy,      SampEndSy,   ImageSy,     ASy,         AEndSy,     OtherSy,
+    TextSy,   InputSy,     TextAreaSy, TextAreaEndSy, SelectSy,    FontSy,      FontEndSy,   BaseFontSy, SubSy,
+    SubEndSy, SupSy,       SupEndSy,   BigSy,         BigEndSy,    SmallSy,     SmallEndSy,  MapSy,      PageSy,
+    ScriptSy, ScriptEndSy, SSy,        SEndSy,        StrikeSy,    StrikeEndSy, PanelSy,     NoBrSy,     NoBrEndSy,
+    WbrSy,    SpanSy,      SpanEndSy,  LabelSy,       LabelEndSy,  ObjectSy,    ObjectEndSy};
+// What the top-level dispatcher and the lists hand to the inline element parser (/PRE ends the
+// style of a PRE WRAP).
+inline constexpr TSymbolSet InlineElements =
+    ParagraphContent - TSymbolSet{OtherSy, ScriptEndSy} +
+    TSymbolSet{HeadingSy, HeadingEndSy, HRSy, PreSy, PreEndSy, TableSy};
+// What a heading hands to the inline element parser.
+inline constexpr TSymbolSet HeadingContent = ParagraphContent - TSymbolSet{OtherSy, MapSy, PageSy} + TSymbolSet{HRSy};
+// What a list item hands to the inline element parser.
+inline constexpr TSymbolSet ItemContent = ParagraphContent - TSymbolSet{OtherSy} + TSymbolSet{HeadingSy};
+// Elements that change the font of their text, and their ends; the size elements make their
+// section themselves.
+inline constexpr TSymbolSet FontStyleStarts = {BSy,      ISy,    EmSy,   StrongSy, USy,    CiteSy,
+                                               VarSy,    SSy,    StrikeSy, TTSy,   CodeSy, KbdSy,
+                                               SampSy,   SpanSy, LabelSy};
+inline constexpr TSymbolSet FontStyleEnds = {BEndSy,   IEndSy,    EmEndSy,   StrongEndSy, UEndSy,
+                                             CiteEndSy, VarEndSy, SEndSy,    StrikeEndSy, TTEndSy,
+                                             CodeEndSy, KbdEndSy, SampEndSy, SpanEndSy,   LabelEndSy};
+inline constexpr TSymbolSet SizeStarts = {SubSy, SupSy, BigSy, SmallSy};
+inline constexpr TSymbolSet SizeEnds = {SubEndSy, SupEndSy, BigEndSy, SmallEndSy};
+// Inside PRE the monospace elements change nothing.
+inline constexpr TSymbolSet Monospace = {TTSy, CodeSy, KbdSy, SampSy, TTEndSy, CodeEndSy, KbdEndSy, SampEndSy};
+
+// A piece of TEXTAREA or SCRIPT content and what it is.
+struct TContentPiece {
+  uint8_t Sy = EofSy;
+  std::string Text;
+};
+
+// The next piece of raw content (TEXTAREA, SCRIPT): the end of the text, a line end (read), a
+// piece at "<" that readTag reads, or what readOther takes.
+TContentPiece NextContentPiece(void (*readTag)(TContentPiece&), const std::function<void(TContentPiece&)>& readOther);
 
 // The parser state of the one parse that runs at a time (beside the reader state).
 struct TParserState {
@@ -234,6 +282,9 @@ TSection* NewSection(TAttributeList* attributes, bool useTextIndent);
 TSection* NewPreSection(bool useTextIndent);
 // Makes the current section, with text indent and no attributes, when none is current.
 void MakeSectionIfNone();
+// An object in the text (image, panel, form control): a section holds it, which now shows
+// something, and the element's set is pushed.
+TProperties* StartObject(const std::string& tag);
 // The current section's font changes to the top set's.
 void NewRun();
 // Adds the block to the current cell and makes its content current.
@@ -260,6 +311,9 @@ class TContainerLevel {
  private:
   bool FEntered = false;
 };
+// Whether a container opens at the current symbol: not at one of its caller's terminators (then
+// nothing is read), and not past the depth limit (then its start tag is skipped).
+bool MayOpen(const TContainerLevel& level, const TSymbolSet& terminators);
 // Tables nest at most this deep; a deeper table's structure is not read.
 constexpr int32_t MaxTableDepth = 10;
 

@@ -5,26 +5,6 @@
 
 namespace {
 
-// What may stand inside a paragraph.
-constexpr TSymbolSet InlineSet = {
-    BSy,     BEndSy,     ISy,        IEndSy,       BRSy,        EmSy,        EmEndSy,     StrongSy,   StrongEndSy,
-    USy,     UEndSy,     CiteSy,     VarSy,        CiteEndSy,   VarEndSy,    TTSy,        CodeSy,     KbdSy,
-    SampSy,  TTEndSy,    CodeEndSy,  KbdEndSy,     SampEndSy,   ImageSy,     ASy,         AEndSy,     OtherSy,
-    TextSy,  InputSy,    TextAreaSy, TextAreaEndSy, SelectSy,   FontSy,      FontEndSy,   BaseFontSy, SubSy,
-    SubEndSy, SupSy,     SupEndSy,   BigSy,        BigEndSy,    SmallSy,     SmallEndSy,  MapSy,      PageSy,
-    ScriptSy, ScriptEndSy, SSy,      SEndSy,       StrikeSy,    StrikeEndSy, PanelSy,     NoBrSy,     NoBrEndSy,
-    WbrSy,   SpanSy,     SpanEndSy,  LabelSy,      LabelEndSy,  ObjectSy,    ObjectEndSy};
-
-// What a heading holds besides paragraphs and DIV.
-constexpr TSymbolSet HeadingInlineSet = {
-    BSy,      BEndSy,     ISy,         IEndSy,      BRSy,       EmSy,        EmEndSy,    StrongSy,      StrongEndSy,
-    USy,      UEndSy,     HRSy,        CiteSy,      VarSy,      CiteEndSy,   VarEndSy,   TTSy,          CodeSy,
-    KbdSy,    SampSy,     TTEndSy,     CodeEndSy,   KbdEndSy,   SampEndSy,   ImageSy,    ASy,           AEndSy,
-    TextSy,   InputSy,    TextAreaSy,  TextAreaEndSy, SelectSy, FontSy,      FontEndSy,  BaseFontSy,    SubSy,
-    SubEndSy, SupSy,      SupEndSy,    BigSy,       BigEndSy,   SmallSy,     SmallEndSy, ScriptSy,      ScriptEndSy,
-    SSy,      SEndSy,     StrikeSy,    StrikeEndSy, PanelSy,    NoBrSy,      NoBrEndSy,  WbrSy,         SpanSy,
-    SpanEndSy, LabelSy,   LabelEndSy,  ObjectSy,    ObjectEndSy};
-
 // The attributes of a BODY tag onto its "body" set.
 void ApplyBodyAttributes() {
   TParserState& p = Parser();
@@ -172,17 +152,8 @@ void BodyRound(const TSymbolSet& terminators) {
       CurrentForm = nullptr;
       NextSymbol();
       return;
-    case HeadingSy:
-    case HeadingEndSy:
-    case HRSy:
-    case PreSy:
-    case PreEndSy:  // ends a PRE WRAP's style
-    case TableSy:
-    case ScriptSy:
-      ParseInlineElement();
-      return;
     default:
-      if (InlineSet.Has(sy) && sy != OtherSy && sy != ScriptEndSy)
+      if (InlineElements.Has(sy))
         ParseInlineElement();
       else
         NextSymbol();
@@ -321,16 +292,7 @@ void ParseHtmlDocument(const std::string& text, TSectionList* document, const TL
   r.Prescan = true;
   SetNoLinkTabStops(document, CountLinks() > 400);
 
-  r.SourcePos = start;
-  r.DocPos = 0;
-  r.Prescan = false;
-  r.InComment = false;
-  r.LineEnd = 0;
-  r.InputMode = 1;
-  r.IncludeText.clear();
-  r.IncludePos = 0;
-  r.BytesRead = 0;
-  r.DroppedTables = 0;
+  RewindReader(start);
   Attributes->Clear();
   p.OnSound = onSound;
   r.OnMeta = onMeta;
@@ -380,7 +342,7 @@ void ParseParagraph(const TSymbolSet& terminators) {
   PushElementFrom("p", *own);
   SetTextAlign(AlignOf(*own));
   TBlock* block = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, own.get()));
-  while (!terminators.Has(r.Sy) && InlineSet.Has(r.Sy)) {
+  while (!terminators.Has(r.Sy) && ParagraphContent.Has(r.Sy)) {
     DispatchRound([] {
       if (Reader().Sy == OtherSy)
         NextSymbol();
@@ -439,7 +401,7 @@ void ParseHeading() {
   p.Section = NewSection(own.get(), true);
   for (bool more = true; more;) {
     const uint8_t sy = r.Sy;
-    if (sy != PSy && sy != DivSy && sy != OtherSy && !HeadingInlineSet.Has(sy)) break;
+    if (sy != PSy && sy != DivSy && sy != OtherSy && !HeadingContent.Has(sy)) break;
     DispatchRound([&] {
       if (sy == PSy)
         ParseParagraph({});

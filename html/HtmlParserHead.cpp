@@ -76,14 +76,8 @@ void ApplyLinkedSheet(std::string& href) {
   ParseStyleSheet(*StyleList(p.Document), ch, [&reader] { return reader.Next(); }, true, base);
 }
 
-// A piece of SCRIPT content and what it is.
-struct TScriptPiece {
-  uint8_t Sy = EofSy;
-  std::string Text;
-};
-
 // "<" and a name: a tag kept as text, or "</script" that ends the script.
-void ReadScriptTag(TScriptPiece& piece) {
+void ReadScriptTag(TContentPiece& piece) {
   TReaderState& r = Reader();
   piece.Text = "<";
   piece.Sy = TextSy;
@@ -106,23 +100,15 @@ void ReadScriptTag(TScriptPiece& piece) {
   NextChar();
 }
 
-TScriptPiece NextScriptSymbol() {
-  TReaderState& r = Reader();
-  TScriptPiece piece;
-  if (r.Ch == 0) return piece;
-  if (r.Ch == CR) {
-    piece.Sy = EolSy;
-    NextChar();
-  } else if (r.Ch == '<') {
-    ReadScriptTag(piece);
-  } else {
+TContentPiece NextScriptSymbol() {
+  return NextContentPiece(ReadScriptTag, [](TContentPiece& piece) {
+    TReaderState& r = Reader();
     piece.Sy = TextSy;
     while (r.Ch != 0 && r.Ch != CR && r.Ch != '<') {
       piece.Text += r.Ch;
       NextChar();
     }
-  }
-  return piece;
+  });
 }
 
 bool BlankText() {
@@ -199,7 +185,7 @@ void ParseScript(const TScriptEvent& handler) {
   NextChar();  // the tag's ">"
   const std::string language = AttributeText(LanguageSy), name = AttributeText(NameSy);
   std::string script;
-  for (TScriptPiece piece = NextScriptSymbol(); piece.Sy != ScriptEndSy && piece.Sy != EofSy;
+  for (TContentPiece piece = NextScriptSymbol(); piece.Sy != ScriptEndSy && piece.Sy != EofSy;
        piece = NextScriptSymbol())
     script += piece.Sy == EolSy ? "\r\n" : piece.Text;
   if (handler) handler(Sender(), name, language, script);

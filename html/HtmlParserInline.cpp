@@ -25,10 +25,8 @@ void ParseText() {
 void ParseImageOrPanel(uint8_t sy) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
-  MakeSectionIfNone();
-  p.SectionShows = true;
   const std::string tag = StartTagName(sy);
-  TProperties* top = PushElement(tag);
+  TProperties* top = StartObject(tag);
   OpenInlineBorder();
   if (sy == ImageSy)
     ApplyProperties(InsertImage(p.Section, Attributes, p.Cell, r.TagPos), top);
@@ -41,10 +39,8 @@ void ParseImageOrPanel(uint8_t sy) {
 void ParseFormControl(uint8_t sy) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
-  MakeSectionIfNone();
-  p.SectionShows = true;
   const std::string tag = StartTagName(sy);
-  TProperties* top = PushElement(tag);
+  TProperties* top = StartObject(tag);
   TFormControlObj* control = InsertFormControl(p.Section, sy, p.Document, Attributes, p.Cell, r.TagPos, top);
   if (sy == SelectSy) ParseSelectOptions(control);
   if (sy == TextAreaSy) ParseTextAreaContent(control);
@@ -162,58 +158,20 @@ void ParseInlineElement() {
   TParserState& p = Parser();
   TReaderState& r = Reader();
   const uint8_t sy = r.Sy;
+  if (FontStyleStarts.Has(sy) || SizeStarts.Has(sy)) {
+    if (SizeStarts.Has(sy)) MakeSectionIfNone();
+    StartFontElement(StartTagName(sy));
+    NewRun();
+    NextSymbol();
+    return;
+  }
+  if (FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
+    PopElementProperties(EndTagName(sy));
+    NewRun();
+    NextSymbol();
+    return;
+  }
   switch (sy) {
-    case BSy:
-    case ISy:
-    case EmSy:
-    case StrongSy:
-    case USy:
-    case CiteSy:
-    case VarSy:
-    case SSy:
-    case StrikeSy:
-    case TTSy:
-    case CodeSy:
-    case KbdSy:
-    case SampSy:
-    case SpanSy:
-    case LabelSy:
-      StartFontElement(StartTagName(sy));
-      NewRun();
-      NextSymbol();
-      return;
-    case SubSy:
-    case SupSy:
-    case BigSy:
-    case SmallSy:
-      MakeSectionIfNone();
-      StartFontElement(StartTagName(sy));
-      NewRun();
-      NextSymbol();
-      return;
-    case BEndSy:
-    case IEndSy:
-    case EmEndSy:
-    case StrongEndSy:
-    case UEndSy:
-    case CiteEndSy:
-    case VarEndSy:
-    case SEndSy:
-    case StrikeEndSy:
-    case TTEndSy:
-    case CodeEndSy:
-    case KbdEndSy:
-    case SampEndSy:
-    case SpanEndSy:
-    case LabelEndSy:
-    case SubEndSy:
-    case SupEndSy:
-    case BigEndSy:
-    case SmallEndSy:
-      PopElementProperties(EndTagName(sy));
-      NewRun();
-      NextSymbol();
-      return;
     case BRSy:
       ParseLineBreak({});
       return;

@@ -5,27 +5,6 @@
 
 namespace {
 
-// What a list hands to the inline element parser (as the top-level dispatcher does).
-constexpr TSymbolSet ListInlineSet = {
-    BSy,      BEndSy,      ISy,         IEndSy,      BRSy,        HeadingSy,  HeadingEndSy, EmSy,       EmEndSy,
-    StrongSy, StrongEndSy, USy,         UEndSy,      HRSy,        CiteSy,     VarSy,        CiteEndSy,  VarEndSy,
-    TTSy,     CodeSy,      KbdSy,       SampSy,      TTEndSy,     CodeEndSy,  KbdEndSy,     SampEndSy,  PreSy,
-    PreEndSy, ImageSy,     ASy,         AEndSy,      TextSy,      TableSy,    InputSy,      TextAreaSy, TextAreaEndSy,
-    SelectSy, FontSy,      FontEndSy,   BaseFontSy,  SubSy,       SubEndSy,   SupSy,        SupEndSy,   BigSy,
-    BigEndSy, SmallSy,     SmallEndSy,  MapSy,       PageSy,      ScriptSy,   SSy,          SEndSy,     StrikeSy,
-    StrikeEndSy, PanelSy,  NoBrSy,      NoBrEndSy,   WbrSy,       SpanSy,     SpanEndSy,    LabelSy,    LabelEndSy,
-    ObjectSy, ObjectEndSy};
-
-// What a list item hands to the inline element parser.
-constexpr TSymbolSet ItemInlineSet = {
-    BSy,      BEndSy,     ISy,        IEndSy,     BRSy,       HeadingSy,  EmSy,        EmEndSy,     StrongSy,
-    StrongEndSy, USy,     UEndSy,     CiteSy,     VarSy,      CiteEndSy,  VarEndSy,    TTSy,        CodeSy,
-    KbdSy,    SampSy,     TTEndSy,    CodeEndSy,  KbdEndSy,   SampEndSy,  ImageSy,     ASy,         AEndSy,
-    TextSy,   InputSy,    TextAreaSy, TextAreaEndSy, SelectSy, FontSy,     FontEndSy,   BaseFontSy,  SubSy,
-    SubEndSy, SupSy,      SupEndSy,   BigSy,      BigEndSy,   SmallSy,    SmallEndSy,  MapSy,       PageSy,
-    ScriptSy, ScriptEndSy, SSy,       SEndSy,     StrikeSy,   StrikeEndSy, PanelSy,    NoBrSy,      NoBrEndSy,
-    WbrSy,    SpanSy,     SpanEndSy,  LabelSy,    LabelEndSy, ObjectSy,   ObjectEndSy};
-
 constexpr TSymbolSet ListStarts = {OLSy, ULSy, DirSy, MenuSy, DLSy};
 constexpr TSymbolSet Containers = {AddressSy, BlockQuoteSy, CenterSy, FormSy, DivSy};
 // A CENTER, FORM or DIV inside a list ends at the next item or the list's end.
@@ -38,7 +17,7 @@ void ListRound(uint8_t list, int32_t& number, const TSymbolSet& terminators, boo
   const uint8_t sy = r.Sy;
   if (sy == PSy) {
     ParseParagraph(terminators);
-  } else if (ListInlineSet.Has(sy)) {
+  } else if (InlineElements.Has(sy)) {
     ParseInlineElement();
   } else if (ListStarts.Has(sy)) {
     ParseList(sy, terminators);
@@ -60,7 +39,7 @@ void ListRound(uint8_t list, int32_t& number, const TSymbolSet& terminators, boo
 // Whether a list item goes on at the symbol; the next item, a list's end, HR, PRE, /H and the
 // end of the text end it, and so does P outside a list.
 bool ItemTakes(uint8_t sy, bool inList) {
-  return (sy == PSy && inList) || sy == PEndSy || sy == OtherSy || ItemInlineSet.Has(sy) || ListStarts.Has(sy) ||
+  return (sy == PSy && inList) || sy == PEndSy || sy == OtherSy || ItemContent.Has(sy) || ListStarts.Has(sy) ||
          Containers.Has(sy) || sy == TableSy;
 }
 
@@ -71,7 +50,7 @@ void ItemRound(const TSymbolSet& terminators) {
     ParseParagraph({});
   } else if (sy == PEndSy || sy == OtherSy) {
     NextSymbol();
-  } else if (ItemInlineSet.Has(sy)) {
+  } else if (ItemContent.Has(sy)) {
     ParseInlineElement();
   } else if (ListStarts.Has(sy)) {
     ParseList(sy, terminators);
@@ -89,12 +68,8 @@ void ItemRound(const TSymbolSet& terminators) {
 void ParseList(uint8_t list, const TSymbolSet& terminators) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
-  if (terminators.Has(r.Sy)) return;
   TContainerLevel level;
-  if (!level.Entered()) {
-    NextSymbol();
-    return;
-  }
+  if (!MayOpen(level, terminators)) return;
   uint8_t ownEnd = 0;
   MatchingEndSymbol(list, ownEnd);
   int32_t number = 1;
@@ -135,12 +110,8 @@ void ParseListItem(uint8_t list, uint8_t item, int32_t number, const TSymbolSet&
                    char typeLetter) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
-  if (terminators.Has(r.Sy)) return;
   TContainerLevel level;
-  if (!level.Entered()) {
-    NextSymbol();
-    return;
-  }
+  if (!MayOpen(level, terminators)) return;
   FinishSection();
   const std::string tag = item == LISy ? "li" : item == DDSy ? "dd" : "dt";
   PushElement(tag);

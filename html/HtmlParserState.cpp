@@ -172,6 +172,12 @@ void MakeSectionIfNone() {
   if (!p.Section) p.Section = NewSection(nullptr, true);
 }
 
+TProperties* StartObject(const std::string& tag) {
+  MakeSectionIfNone();
+  Parser().SectionShows = true;
+  return PushElement(tag);
+}
+
 void NewRun() {
   TParserState& p = Parser();
   if (p.Section) NewFontRun(p.Section, PropStack->TopProp());
@@ -205,4 +211,11 @@ TContainerLevel::TContainerLevel() {
 
 TContainerLevel::~TContainerLevel() {
   if (FEntered) --Parser().ContainerDepth;
+}
+
+bool MayOpen(const TContainerLevel& level, const TSymbolSet& terminators) {
+  if (terminators.Has(Reader().Sy)) return false;
+  if (level.Entered()) return true;
+  NextSymbol();
+  return false;
 }

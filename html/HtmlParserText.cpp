@@ -13,14 +13,8 @@ constexpr TSymbolSet SelectEnds = {PSy,    EofSy,   TableEndSy, TDSy,         TD
 
 std::string Utf8(const std::u16string& text) { return WideToAnsi(CP_UTF8, text); }
 
-// A piece of TEXTAREA content and what it is.
-struct TTextAreaPiece {
-  uint8_t Sy = EofSy;
-  std::string Text;
-};
-
 // "<" and what follows up to a blank, tab, CR, ">" or the end: the end tag, or text.
-void ReadTextAreaTag(TTextAreaPiece& piece) {
+void ReadTextAreaTag(TContentPiece& piece) {
   TReaderState& r = Reader();
   piece.Text = "<";
   NextChar();
@@ -32,7 +26,7 @@ void ReadTextAreaTag(TTextAreaPiece& piece) {
 }
 
 // Up to 100 characters up to the end, a line end, "&" or "<".
-bool ReadTextAreaRun(TTextAreaPiece& piece) {
+bool ReadTextAreaRun(TContentPiece& piece) {
   TReaderState& r = Reader();
   while (piece.Text.size() < 100 && r.Ch != 0 && r.Ch != CR && r.Ch != '&' && r.Ch != '<') {
     piece.Text += r.Ch;
@@ -43,28 +37,37 @@ bool ReadTextAreaRun(TTextAreaPiece& piece) {
 }
 
 // The next piece of TEXTAREA content, in the page's own code page.
-TTextAreaPiece NextTextAreaSymbol(int32_t codePage) {
+TContentPiece NextTextAreaSymbol(int32_t codePage) {
+  return NextContentPiece(ReadTextAreaTag, [codePage](TContentPiece& piece) {
+    TReaderState& r = Reader();
+    if (r.Ch == '&') {
+      // A reference resolves in the page's code page, like the text around it.
+      piece.Text = ReadValueEntity(codePage);
+      piece.Sy = OtherSy;
+    } else if (!ReadTextAreaRun(piece)) {
+      piece.Text = std::string(1, r.Ch);
+      piece.Sy = OtherChar;
+      NextChar();
+    }
+  });
+}
+
+}  // namespace
+
+TContentPiece NextContentPiece(void (*readTag)(TContentPiece&), const std::function<void(TContentPiece&)>& readOther) {
   TReaderState& r = Reader();
-  TTextAreaPiece piece;
+  TContentPiece piece;
   if (r.Ch == 0) return piece;
   if (r.Ch == CR) {
     piece.Sy = EolSy;
     NextChar();
   } else if (r.Ch == '<') {
-    ReadTextAreaTag(piece);
-  } else if (r.Ch == '&') {
-    // A reference resolves in the page's code page, like the text around it.
-    piece.Text = ReadValueEntity(codePage);
-    piece.Sy = OtherSy;
-  } else if (!ReadTextAreaRun(piece)) {
-    piece.Text = std::string(1, r.Ch);
-    piece.Sy = OtherChar;
-    NextChar();
+    readTag(piece);
+  } else {
+    readOther(piece);
   }
   return piece;
 }
-
-}  // namespace
 
 void ParseSelectOptions(TFormControlObj* list) {
   TParserState& p = Parser();
@@ -113,7 +116,7 @@ void ParseTextAreaContent(TFormControlObj* textArea) {
     line.clear();
   };
   std::string line;
-  for (TTextAreaPiece piece = NextTextAreaSymbol(codePage); piece.Sy != TextAreaEndSy && piece.Sy != EofSy;
+  for (TContentPiece piece = NextTextAreaSymbol(codePage); piece.Sy != TextAreaEndSy && piece.Sy != EofSy;
        piece = NextTextAreaSymbol(codePage)) {
     if (piece.Sy == EolSy) {
       line += "\r\n";
@@ -227,6 +230,18 @@ bool TPreParse::Symbol() {
   TParserState& p = Parser();
   TReaderState& r = Reader();
   const uint8_t sy = r.Sy;
+  if (Monospace.Has(sy)) return true;  // the text is monospace already
+  if (FontStyleStarts.Has(sy) || SizeStarts.Has(sy) || FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
+    Flush();
+    if (FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
+      PopElementProperties(EndTagName(sy));
+    } else {
+      PushElement(StartTagName(sy))->SetFontBackground();
+      OpenInlineBorder();
+    }
+    NewRun();
+    return true;
+  }
   switch (sy) {
     case EofSy:
     case PreEndSy:
@@ -254,45 +269,6 @@ bool TPreParse::Symbol() {
         p.Section = NewPreSection(true);
       }
       return true;
-    case BSy:
-    case ISy:
-    case EmSy:
-    case StrongSy:
-    case USy:
-    case CiteSy:
-    case VarSy:
-    case SubSy:
-    case SupSy:
-    case BigSy:
-    case SmallSy:
-    case SSy:
-    case StrikeSy:
-    case SpanSy:
-    case LabelSy:
-      Flush();
-      PushElement(StartTagName(sy))->SetFontBackground();
-      OpenInlineBorder();
-      NewRun();
-      return true;
-    case BEndSy:
-    case IEndSy:
-    case EmEndSy:
-    case StrongEndSy:
-    case UEndSy:
-    case CiteEndSy:
-    case VarEndSy:
-    case SubEndSy:
-    case SupEndSy:
-    case BigEndSy:
-    case SmallEndSy:
-    case SEndSy:
-    case StrikeEndSy:
-    case SpanEndSy:
-    case LabelEndSy:
-      Flush();
-      PopElementProperties(EndTagName(sy));
-      NewRun();
-      return true;
     case BRSy: {
       Flush();
       FinishSection();
@@ -309,7 +285,7 @@ bool TPreParse::Symbol() {
     case PanelSy: {
       Flush();
       const std::string tag = StartTagName(sy);
-      TProperties* top = PushElement(tag);
+      TProperties* top = StartObject(tag);
       if (sy == ImageSy)
         ApplyProperties(InsertImage(p.Section, Attributes, p.Cell, r.TagPos), top);
       else
@@ -334,7 +310,7 @@ bool TPreParse::Symbol() {
     case TextAreaSy: {
       Flush();
       const std::string tag = StartTagName(sy);
-      TProperties* top = PushElement(tag);
+      TProperties* top = StartObject(tag);
       TFormControlObj* control = InsertFormControl(p.Section, sy, p.Document, Attributes, p.Cell, r.TagPos, top);
       if (sy == TextAreaSy) ParseTextAreaContent(control);
       ApplyProperties(control, PropStack->TopProp());
@@ -396,7 +372,7 @@ bool TPreParse::Symbol() {
       return true;
     }
     default:
-      return true;  // dropped, as TT, CODE, KBD and SAMP are
+      return true;  // dropped
   }
 }
 

@@ -14,6 +14,13 @@
 
 using TLog = std::vector<std::string>;
 
+// A page and the log it should give, for tables of cases.
+struct Case {
+  const char* Name;
+  std::string Html;
+  TLog Log;
+};
+
 class ParserFixture : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -62,6 +69,11 @@ class ParserFixture : public ::testing::Test {
     EXPECT_EQ(Model->Problems(), TLog{}) << text;
     EXPECT_EQ(PropStack->Count(), 0) << text;
     return Model->Log;
+  }
+
+  // The properties every set in the log shows, by index and name.
+  void Watch(std::vector<std::pair<int32_t, std::string>> properties) {
+    Prepare = [properties](TRecordingModel& model) { model.Watched = properties; };
   }
 
   // Only the lines that contain the text.

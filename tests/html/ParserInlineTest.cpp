@@ -6,18 +6,7 @@
 
 namespace {
 
-class ParserInlineTest : public ParserFixture {
- public:
-  void Watch(std::vector<std::pair<int32_t, std::string>> properties) {
-    Prepare = [properties](TRecordingModel& model) { model.Watched = properties; };
-  }
-};
-
-struct Case {
-  const char* Name;
-  std::string Html;
-  TLog Log;
-};
+class ParserInlineTest : public ParserFixture {};
 
 TEST_F(ParserInlineTest, AnEndTagClosesItsElementWhereverItStandsAndTheSetsAboveInheritAgain) {
   Watch({{Prop::FontWeight, "weight"}, {Prop::FontStyle, "style"}});

@@ -7,12 +7,6 @@ namespace {
 
 class ParserListTest : public ParserFixture {};
 
-struct Case {
-  const char* Name;
-  std::string Html;
-  TLog Log;
-};
-
 TEST_F(ParserListTest, ListsAndTheirItemsAreBlocks) {
   // "<ol start=5><li>a<li>b</ol>": the LIs at 12 and 17, "a" at 16, "b" at 21, /OL at 22.
   // "<ul></ol>x": "x" at 9. "<li></li>": the last byte 8. "<ul><li>text<pre>x</pre></ul>": "text"

@@ -6,18 +6,7 @@
 
 namespace {
 
-class ParserTableTest : public ParserFixture {
- public:
-  void WatchAlign() {
-    Prepare = [](TRecordingModel& model) { model.Watched = {{Prop::TextAlign, "align"}}; };
-  }
-};
-
-struct Case {
-  const char* Name;
-  std::string Html;
-  TLog Log;
-};
+class ParserTableTest : public ParserFixture {};
 
 std::string Repeat(const std::string& text, int times) {
   std::string all;
@@ -58,7 +47,7 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
 }
 
 TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
-  WatchAlign();
+  Watch({{Prop::TextAlign, "align"}});
   const Case cases[] = {
       {"TH centred, TD left", "<table><tr><th>a<td>b</table>",
        {"C1 = TCellObj th{align:center} valign 2", "C2 = TCellObj td{align:left} valign 2"}},

@@ -6,18 +6,7 @@
 
 namespace {
 
-class ParserTest : public ParserFixture {
- public:
-  void Watch(std::vector<std::pair<int32_t, std::string>> properties) {
-    Prepare = [properties](TRecordingModel& model) { model.Watched = properties; };
-  }
-};
-
-struct Case {
-  const char* Name;
-  std::string Html;
-  TLog Log;
-};
+class ParserTest : public ParserFixture {};
 
 void ExpectLogs(ParserTest& test, const std::vector<Case>& cases, TLog (ParserTest::*parse)(const std::string&)) {
   for (const Case& c : cases) EXPECT_EQ((test.*parse)(c.Html), c.Log) << c.Name;

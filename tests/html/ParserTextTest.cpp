@@ -7,12 +7,6 @@ namespace {
 
 class ParserTextTest : public ParserFixture {};
 
-struct Case {
-  const char* Name;
-  std::string Html;
-  TLog Log;
-};
-
 TEST_F(ParserTextTest, SelectReadsItsOptionsUpToItsEnd) {
   // "<select><option>a<option selected>b</select>": the last byte 43. "<select><option> a
   // </option>": trimmed. "<select><option>a<p>b": P at 17, "b" at 20.
