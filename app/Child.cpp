@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "app/Interf.h"
-#include "app/Main.h"
 #include "app/PJForm.h"
 #include "app/ResStrings.h"
 #include "app/Rutiner.h"
@@ -83,14 +82,38 @@ void SetFont(TCanvas* c, const char* name, int32_t size, TColor color) {
 struct Wave2D {
   double P1, P2, K;
   explicit Wave2D(const TChildForm* w)
-      : P1(-(w->FPhase1 + 90) * kPi / 180), P2(-(w->FPhase2 + 90) * kPi / 180), K(2 * kPi / w->FWavelength) {}
+      : P1(-(w->Phase1() + 90) * kPi / 180), P2(-(w->Phase2() + 90) * kPi / 180), K(2 * kPi / w->Wavelength()) {}
 };
 
 }  // namespace
 
+TColor BackgroundColor = 0xF8EEE7;
+int32_t SimulationCount = 0;
+int32_t FullSizeShown = 0;
+uint8_t DeletingAll = 0;
+
 TChildForm::TChildForm(TComponent* owner) : TForm(owner) {}
 
 TChildForm::~TChildForm() = default;
+
+TCustomForm* TChildForm::MainWindow() const { return dynamic_cast<TCustomForm*>(Owner()); }
+
+TSimulationHost* TChildForm::Host() const { return dynamic_cast<TSimulationHost*>(Owner()); }
+
+void TChildForm::StartSimulation(bool is2D) {
+  FLayoutPending = 1;
+  FIs2D = is2D ? 1 : 0;
+  if (is2D)
+    RenderSimulation2D(this);
+  else
+    RenderSimulation3D(this);
+}
+
+void TChildForm::SetWaveParameters(double separation, double phase1, double phase2) {
+  FSeparation = separation;
+  FPhase1 = phase1;
+  FPhase2 = phase2;
+}
 
 void TChildForm::CreateParams(TCreateParams& params) {
   TForm::CreateParams(params);
@@ -100,30 +123,30 @@ void TChildForm::CreateParams(TCreateParams& params) {
 
 void TChildForm::FormCreate(TObject*) {
   BIND_COMPONENTS(PopupMenu1, FormPrintJob1);
-  PopupMenu1->SetImages(HovedForm->skPngImageList1);
+  PopupMenu1->SetImages(Host()->MenuImages());
   FPicture = std::make_unique<TBitmap>();
   FPicture->SetPixelFormat(pf24bit);
   FSnapshot = std::make_unique<TBitmap>();
   FSnapshot->SetPixelFormat(pf24bit);
-  HovedForm->EnableSimulationActions();
+  Host()->EnableSimulationActions();
   SetColor(BackgroundColor);
-  HovedForm->ActionChangeParams->SetEnabled(true);
+  Host()->SetChangeParamsEnabled(true);
   FLayoutPending = 1;
-  FPhase1 = Phase1;
-  FPhase2 = Phase2;
-  FWavelength = Wavelength;
+  FPhase1 = ::Phase1;
+  FPhase2 = ::Phase2;
+  FWavelength = ::Wavelength;
   FIsDisplacement = Displacement;
-  FSeparation = Separation;
+  FSeparation = ::Separation;
   DeletingAll = 0;
 }
 
 void TChildForm::FormShow(TObject*) {
-  SetTop((HovedForm->Height() - Height()) / 2 - Height() / 4);
-  SetLeft((HovedForm->ClientWidth() - Width()) / 2);
+  SetTop((MainWindow()->Height() - Height()) / 2 - Height() / 4);
+  SetLeft((MainWindow()->ClientWidth() - Width()) / 2);
 }
 
 void TChildForm::FormActivate(TObject*) {
-  if (DeletingAll != 1) HovedForm->ActionChangeParams->SetEnabled(FIs2D == 1);
+  if (DeletingAll != 1) Host()->SetChangeParamsEnabled(FIs2D == 1);
   if (CanFocus() && !Focused()) SetFocus();
 }
 
@@ -140,11 +163,11 @@ void TChildForm::FormClose(TObject*, TCloseAction& Action) {
   if (!FPicture) return;
   FPicture.reset();
   FSnapshot.reset();
-  if (Width() > HovedForm->Width() / 2)
+  if (Width() > MainWindow()->Width() / 2)
     FullSizeShown = 0;
   else
     --SimulationCount;
-  if (HovedForm->MDIChildCount() == 1) HovedForm->DisableSimulationActions();
+  if (MainWindow()->MDIChildCount() == 1) Host()->DisableSimulationActions();
 }
 
 void TChildForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -230,8 +253,8 @@ void TChildForm::RegisterHandlers(THandlerTable& table) {
 // ---- The drawing steps
 
 void PlaceSimulationWindow(TChildForm* window) {
-  int32_t width = HovedForm->ClientWidth();
-  int32_t height = HovedForm->ClientHeight() - HovedForm->skSkinMainMenuBar1->Height();
+  int32_t width = window->MainWindow()->ClientWidth();
+  int32_t height = window->MainWindow()->ClientHeight() - window->Host()->MenuBarHeight();
   if (FullSize == 1) {
     window->SetBounds(0, 0, width, height);
   } else {
@@ -284,17 +307,17 @@ void DrawInterference2D(TChildForm* w) {
 }
 
 void DrawParameterLine(TChildForm* w) {
-  TCanvas* c = w->FPicture->Canvas();
+  TCanvas* c = w->Picture()->Canvas();
   c->Brush()->SetStyle(bsClear);
-  const std::string p1 = LoadStr(sPhase1Label) + IntToStr(static_cast<int64_t>(Round(w->FPhase1)));
-  const std::string p2 = LoadStr(sPhase2Label) + IntToStr(static_cast<int64_t>(Round(w->FPhase2)));
-  const std::string s = LoadStr(sSeparationLabel) + FloatToStrF(w->FSeparation, ffFixed, 7, 2);
+  const std::string p1 = LoadStr(sPhase1Label) + IntToStr(static_cast<int64_t>(Round(w->Phase1())));
+  const std::string p2 = LoadStr(sPhase2Label) + IntToStr(static_cast<int64_t>(Round(w->Phase2())));
+  const std::string s = LoadStr(sSeparationLabel) + FloatToStrF(w->Separation(), ffFixed, 7, 2);
   SetFont(c, "System", 10, clBlack);
   const int32_t w1 = c->TextWidth(p1), w2 = c->TextWidth(p2), wo = c->TextWidth("o"), ws = c->TextWidth(s);
   SetFont(c, "Symbol", 10, clBlack);
   const int32_t wl = c->TextWidth("l");
   const int32_t x0 = (w->ClientWidth() - (w1 + w2 + 2 * wo + ws + wl + 43)) / 2;
-  const int32_t y = w->FIs2D == 1 ? w->FFieldBottom + 3 : w->FFieldBottom - 3;
+  const int32_t y = w->Is2D() == 1 ? w->FieldBottom() + 3 : w->FieldBottom() - 3;
   SetFont(c, "System", 10, clBlack);
   c->TextOut(x0, y, p1);
   c->Font()->SetSize(6);
@@ -314,8 +337,8 @@ void DrawParameterLine(TChildForm* w) {
 void SnapshotSimulation(TChildForm* w) {
   const TRect r = Rect(0, 0, w->ClientWidth(), w->ClientHeight());
   TWindowCanvas screen(w);
-  w->FSnapshot->Canvas()->CopyRect(r, screen.Canvas(), r);
-  w->FPicture->Canvas()->CopyRect(r, screen.Canvas(), r);
+  w->Snapshot()->Canvas()->CopyRect(r, screen.Canvas(), r);
+  w->Picture()->Canvas()->CopyRect(r, screen.Canvas(), r);
 }
 
 void RenderSimulation2D(TChildForm* w) {
@@ -328,18 +351,18 @@ void RenderSimulation2D(TChildForm* w) {
   }
   w->SetHint(LoadStr(sClickHint));
   w->SetShowHint(true);
-  HovedForm->ActionChangeParams->SetEnabled(true);
+  w->Host()->SetChangeParamsEnabled(true);
   w->FLayoutPending = 0;
   w->Repaint();
   SnapshotSimulation(w);
 }
 
 void DrawInterference3D(TChildForm* w) {
-  FillBackground(w->FPicture.get());
+  FillBackground(w->Picture());
   const int32_t cw = w->ClientWidth(), ch = w->ClientHeight();
   const uint8_t front[3] = {170, 140, 140};  // 0xAA8C8C as blue, green, red
-  DrawSurface24(PictureRows(w->FPicture.get()), SimulationSurface(cw, ch, w->FSeparation, w->FPhase1, w->FPhase2),
-                ch - 5, front);
+  DrawSurface24(PictureRows(w->Picture()), SimulationSurface(cw, ch, w->Separation(), w->Phase1(), w->Phase2()), ch - 5,
+                front);
 }
 
 void RenderSimulation3D(TChildForm* w) {
@@ -355,7 +378,7 @@ void RenderSimulation3D(TChildForm* w) {
   }
   w->SetHint("");
   w->SetShowHint(false);
-  HovedForm->ActionChangeParams->SetEnabled(false);
+  w->Host()->SetChangeParamsEnabled(false);
   w->FLayoutPending = 0;
   w->Repaint();
   SnapshotSimulation(w);

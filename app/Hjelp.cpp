@@ -1,12 +1,16 @@
 #include "app/Hjelp.h"
 
-#include "app/Main.h"
 #include "app/ResStrings.h"
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/FormBinding.h"
+#include "platform/runtime/Invariant.h"
 #include "platform/runtime/Resources.h"
 
 THjelpform* Hjelpform = nullptr;
+
+TPageHost* TPageHost::Of(const TApplication* application) {
+  return application ? dynamic_cast<TPageHost*>(application->MainForm()) : nullptr;
+}
 
 void THjelpform::FormCreate(TObject*) { BIND_COMPONENTS(HjelpHTML); }
 
@@ -15,14 +19,18 @@ void THjelpform::FormShow(TObject*) {
   SetBounds(Screen->Width() / 2 + 15, 55, Screen->Width() / 2 - 20, Screen->Height() / 2 + 220);
 }
 
-void THjelpform::FormClose(TObject*, TCloseAction&) { HovedForm->ActionBruksanvisning->SetEnabled(true); }
+void THjelpform::FormClose(TObject*, TCloseAction&) {
+  if (TPageHost* host = TPageHost::Of(Application)) host->ManualWindowShown(false);
+}
 
-void THjelpform::OpenManual() {
-  HovedForm->ActionBruksanvisning->SetEnabled(false);
-  if (HovedForm->LoadPage(HjelpHTML, ProgramFolder + LoadStr(sManualFile), LoadStr(sManualFile)))
+void THjelpform::OpenManual(const std::string& programFolder) {
+  TPageHost* host = TPageHost::Of(Application);
+  if (!TV_INVARIANT(host)) return;
+  host->ManualWindowShown(true);
+  if (host->LoadPage(HjelpHTML, programFolder + LoadStr(sManualFile), LoadStr(sManualFile)))
     Show();
   else
-    HovedForm->ActionBruksanvisning->SetEnabled(true);
+    host->ManualWindowShown(false);
 }
 
 void THjelpform::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }

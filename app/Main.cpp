@@ -33,15 +33,8 @@
 #include "updater/NUpdate.h"
 
 THovedForm* HovedForm = nullptr;
-int32_t SimulationCount = 0;
-int32_t FullSizeShown = 0;
-uint8_t DeletingAll = 0;
-uint8_t ActivityShown = 0;
 std::string ProgramFolder;
-TColor BackgroundColor = 0xF8EEE7;
 int32_t ScreenColorDepth = 0;
-std::unique_ptr<TBitmap> AnimationStrip;
-int32_t FrameInterval = 0;
 const char* const kUpdateControlFileURL = "http://www.vintrask.no/oppdatTarvolin/tarvolin.inf";
 
 std::string UserDataFolder() {
@@ -51,6 +44,16 @@ std::string UserDataFolder() {
 }
 
 namespace {
+
+// An action's caption and hint by string number; 0 leaves the hint as it is.
+void ApplyAction(TAction* action, int caption, int hint) {
+  action->SetCaption(LoadStr(caption));
+  if (hint) action->SetHint(LoadStr(hint));
+}
+void ApplyDialog(TOpenDialog* dialog, int title, int filter) {
+  dialog->SetTitle(LoadStr(title));
+  dialog->SetFilter(LoadStr(filter));
+}
 
 std::string ProgramFileFolder() {
   char name[4096];
@@ -82,9 +85,49 @@ void THovedForm::FormCreate(TObject*) {
   SetDialogFolders();
   Application->HintPause = 500;
   Application->HintHidePause = 4000;
-  ApplyMainWindowTexts(this);
+  ApplyTexts();
   BackgroundColor = 0xF8EEE7;
   ApplyMenuFonts();
+}
+
+// Captions and hints of the actions, the menu captions and the file dialogs' texts.
+void THovedForm::ApplyTexts() {
+  // "Print all simulations" describes Print Screen, which prints every simulation shown; Print Active prints
+  // only the active one and has no hint of its own.
+  const struct {
+    TAction* Action;
+    int Caption, Hint;
+  } actions[] = {
+      {ActionNy2D, sNew2DAction, sNew2DHint},
+      {ActionNy3D, sNew3DAction, sNew3DHint},
+      {ActionLagre, sSaveAction, sSaveHint},
+      {ActionKopier, sCopyAction, sCopyHint},
+      {ActionSkrivUt, sPrintActiveAction, 0},
+      {ActionPrintScreen, sPrintScreenAction, sPrintScreenHint},
+      {ActionChangeParams, sChangeParamsAction, 0},
+      {ActionDeleteActive, sDeleteActiveAction, 0},
+      {ActionFjernAlle, sDeleteAllAction, sDeleteAllHint},
+      {ActionAvslutt, sExitAction, sExitHint},
+      {ActionLageFilm, sCreateAnimationAction, sCreateAnimationHint},
+      {ActionApneFilm, sOpenAction, sOpenAnimationHint},
+      {ActionChangeSkin, sChangeSkinAction, 0},
+      {ActionApneOppgaver, sOpenAction, sOpenActivityHint},
+      {ActionPrintActivity, sPrintActivityAction, 0},
+      {ActionOppgaveLukk, sCloseActivityAction, sCloseActivityHint},
+      {ActionBruksanvisning, sManualAction, sManualHint},
+      {ActionCheckUpdates, sCheckUpdatesAction, 0},
+      {ActionOm, sAboutAction, sAboutHint},
+  };
+  for (const auto& a : actions) ApplyAction(a.Action, a.Caption, a.Hint);
+  MenySimulering->SetCaption(LoadStr(sSimulationMenu));
+  MenyFilm->SetCaption(LoadStr(sAnimationMenu));
+  MenyValg->SetCaption(LoadStr(sOptionsMenu));
+  MenyOppgaver->SetCaption(LoadStr(sActivityMenu));
+  MenyHjelp->SetCaption(LoadStr(sHelpMenu));
+  ApplyDialog(AapneFilmDialog, sOpenAnimationTitle, sAnimationFilter);
+  ApplyDialog(ApneOppgaveDialog, sOpenActivityTitle, sActivityFilter);
+  ApplyDialog(LagreDialog, sSaveSimulationTitle, sSimulationFilter);
+  skSelectSkinDialog1->SetTitle(LoadStr(sSelectSkinTitle));
 }
 
 // The menu icons travel as form data of their own, read into the window's image list.
@@ -139,6 +182,24 @@ void THovedForm::EnableSimulationActions() {
                      ActionChangeParams})
     a->SetEnabled(true);
 }
+
+TCustomImageList* THovedForm::MenuImages() const { return skPngImageList1; }
+
+int32_t THovedForm::MenuBarHeight() const { return skSkinMainMenuBar1->Height(); }
+
+void THovedForm::SetChangeParamsEnabled(bool enabled) { ActionChangeParams->SetEnabled(enabled); }
+
+void THovedForm::ManualWindowShown(bool shown) { ActionBruksanvisning->SetEnabled(!shown); }
+
+void THovedForm::ActivityWindowShown(bool shown) {
+  ActionApneOppgaver->SetEnabled(!shown);
+  ActionOppgaveLukk->SetEnabled(shown);
+  ActionPrintActivity->SetEnabled(shown);
+}
+
+std::string THovedForm::AnimationFolder() const { return AapneFilmDialog->InitialDir(); }
+
+std::string THovedForm::OpenedAnimation() const { return AapneFilmDialog->FileName(); }
 
 void THovedForm::UpdateNewActions() {
   const bool room = MDIChildCount() < 4;
@@ -217,12 +278,7 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
   auto* child = TCustomForm::Create<TChildForm>(this);
   UpdateNewActions();
   if (MDIChildCount() > 1) RefreshOlderSimulations();
-  child->FLayoutPending = 1;
-  child->FIs2D = is2D ? 1 : 0;
-  if (is2D)
-    RenderSimulation2D(child);
-  else
-    RenderSimulation3D(child);
+  child->StartSimulation(is2D);
   child->SetFocus();
   ShowPageWindows(is2D);
   return child;
@@ -345,7 +401,7 @@ void THovedForm::ActionPrintActivityExecute(TObject*) {
 
 void THovedForm::ActionOppgaveLukkExecute(TObject*) { OppgaveForm->Close(); }
 
-void THovedForm::ActionBruksanvisningExecute(TObject*) { Hjelpform->OpenManual(); }
+void THovedForm::ActionBruksanvisningExecute(TObject*) { Hjelpform->OpenManual(ProgramFolder); }
 
 void THovedForm::ActionOmExecute(TObject*) {
   std::unique_ptr<TAboutBox> box(TCustomForm::Create<TAboutBox>(this));
@@ -354,19 +410,19 @@ void THovedForm::ActionOmExecute(TObject*) {
 
 TChildForm* THovedForm::ActiveSimulation() const {
   auto* child = dynamic_cast<TChildForm*>(ActiveMDIChild());
-  return child && child->FPicture ? child : nullptr;
+  return child && child->Picture() ? child : nullptr;
 }
 
 void THovedForm::ActionLagreExecute(TObject*) {
   TChildForm* active = ActiveSimulation();
   if (!active || !LagreDialog->Execute()) return;
   TJPEGImage picture;
-  picture.Assign(active->FPicture.get());
+  picture.Assign(active->Picture());
   picture.SaveToFile(LagreDialog->FileName());
 }
 
 void THovedForm::ActionKopierExecute(TObject*) {
-  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->FPicture.get());
+  if (TChildForm* active = ActiveSimulation()) Clipboard()->Assign(active->Picture());
 }
 
 void THovedForm::PrintFromScreen(TFormPrintJob* job) {

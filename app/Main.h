@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "app/Child.h"
+#include "app/Hjelp.h"
+#include "app/MakeMovie.h"
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
 
-class TChildForm;
 class TskSkinForm;
 class TskSkinMainMenu;
 class TskSkinMainMenuBar;
@@ -22,11 +24,10 @@ class TskSkinSaveDialog;
 class TskSkinData;
 class TskCompressedSkinList;
 class TskSelectSkinDialog;
-class THtmlPageView;
 class TPrintDialog;
 class TFormPrintJob;
 
-class THovedForm : public TForm {
+class THovedForm : public TForm, public TSimulationHost, public TPageHost, public TAnimationHost {
  public:
   CLASS_INFO(THovedForm, TForm)
   using TForm::TForm;
@@ -93,8 +94,12 @@ class THovedForm : public TForm {
   void ApplyStoredSkin();
   // Wide screens get a larger menu font of its own instead of the skin's.
   void ApplyMenuFonts();
-  void DisableSimulationActions();
-  void EnableSimulationActions();
+  // What the simulation windows ask of the main window.
+  TCustomImageList* MenuImages() const override;
+  int32_t MenuBarHeight() const override;
+  void DisableSimulationActions() override;
+  void EnableSimulationActions() override;
+  void SetChangeParamsEnabled(bool enabled) override;
   // Closes what must go before a new simulation window is created and counts the new window.
   void MakeRoomForSimulation();
   void CloseAllSimulations();
@@ -103,11 +108,16 @@ class THovedForm : public TForm {
   // Every error and notice of the program: a modal message box with one OK button.
   void ShowError(const std::string& text);
   void ShowInformation(const std::string& text);
-  // Loads a page into a viewer; a file missing or unreadable shows "Error loading " + shownName
-  // and answers false.
-  bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName);
+  // What the page windows ask of the main window.
+  bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) override;
+  void ManualWindowShown(bool shown) override;
+  void ActivityWindowShown(bool shown) override;
+  // What the animation windows ask of the main window.
+  std::string AnimationFolder() const override;
+  std::string OpenedAnimation() const override;
 
  private:
+  void ApplyTexts();
   void LoadMenuImages();
   // Where the file dialogs start: the user's own folders when they exist, else the program's.
   void SetDialogFolders();
@@ -127,16 +137,8 @@ class THovedForm : public TForm {
 
 // Application state, shared by the program's windows; set when the main window is created.
 extern THovedForm* HovedForm;
-extern int32_t SimulationCount;  // tiled windows; also the grid slot of the newest
-extern int32_t FullSizeShown;    // 1 while a full-size window is open
-extern uint8_t DeletingAll;      // 1 from Delete All until the next window is created
-extern uint8_t ActivityShown;    // 1 while the activity window is shown
 extern std::string ProgramFolder;
-extern TColor BackgroundColor;
 extern int32_t ScreenColorDepth;
-// The strip Open Animation loaded; the player frees it when it closes.
-extern std::unique_ptr<TBitmap> AnimationStrip;
-extern int32_t FrameInterval;  // the player's wait per frame, ms
 
 // The per-user folder with a trailing separator, worked out anew on every use; empty when the
 // platform cannot name the user's data folder.

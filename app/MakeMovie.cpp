@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/Interf.h"
-#include "app/Main.h"
 #include "app/ResStrings.h"
 #include "app/Rutiner.h"
 #include "platform/classlib/ExtCtrls.h"
@@ -36,6 +35,9 @@ int32_t FrameWidthOf(const TBitmap& strip) { return strip.Width() / kStripSlots;
 
 int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }
 
+// The main window, whose client area bounds the frames and places the maker.
+TCustomForm* MainWindow() { return Application->MainForm(); }
+
 // Drawing on the strip's canvas in palette colours, kept inside slot 0 so that nothing drawn
 // there reaches a frame already copied.
 class TSlotCanvas {
@@ -53,6 +55,10 @@ class TSlotCanvas {
 };
 
 }  // namespace
+
+TAnimationHost* TAnimationHost::Of(const TApplication* application) {
+  return application ? dynamic_cast<TAnimationHost*>(application->MainForm()) : nullptr;
+}
 
 HPALETTE CreateStripPalette() {
   std::vector<uint8_t> buffer(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
@@ -129,8 +135,8 @@ bool MakeAnimationFrames(TBitmap& strip, const TAnimationParameters& p, const st
 
 void TLFForm::FormCreate(TObject*) {
   BIND_COMPONENTS(Image1, Bevel1, StaticText1, StaticText2, StaticText3, EditW, EditH, StartBtn, LagreFilmDialog);
-  EditW->SetText(IntToStr(MaxAnimationWidth(HovedForm->ClientWidth())));
-  EditH->SetText(IntToStr(MaxAnimationHeight(HovedForm->ClientHeight())));
+  EditW->SetText(IntToStr(MaxAnimationWidth(MainWindow()->ClientWidth())));
+  EditH->SetText(IntToStr(MaxAnimationHeight(MainWindow()->ClientHeight())));
   ApplyAnimationMakerTexts(*this);
   ArrangeControls();
 }
@@ -161,26 +167,26 @@ void TLFForm::ArrangeControls() {
 
   SetClientWidth(v);
   SetClientHeight(h + 80);
-  SetTop((HovedForm->ClientHeight() - (h + 80)) / 2 + 10);
-  SetLeft((HovedForm->ClientWidth() - v) / 2);
+  SetTop((MainWindow()->ClientHeight() - (h + 80)) / 2 + 10);
+  SetLeft((MainWindow()->ClientWidth() - v) / 2);
 }
 
 void TLFForm::FormShow(TObject*) {
   Image1->Picture()->Assign(nullptr);
   Image1->Repaint();
   StaticText3->Hide();
-  LagreFilmDialog->SetInitialDir(HovedForm->AapneFilmDialog->InitialDir());
+  if (TAnimationHost* host = TAnimationHost::Of(Application)) LagreFilmDialog->SetInitialDir(host->AnimationFolder());
   if (StartBtn->CanFocus()) StartBtn->SetFocus();
 }
 
 bool TLFForm::ValidateWidth() {
-  const int32_t max = MaxAnimationWidth(HovedForm->ClientWidth());
+  const int32_t max = MaxAnimationWidth(MainWindow()->ClientWidth());
   double value = 0;
   return ValidateEdit(EditW, LoadStr(sWidthRange) + IntToStr(max), value, max, kMinFrameWidth);
 }
 
 bool TLFForm::ValidateHeight() {
-  const int32_t max = MaxAnimationHeight(HovedForm->ClientHeight());
+  const int32_t max = MaxAnimationHeight(MainWindow()->ClientHeight());
   double value = 0;
   return ValidateEdit(EditH, LoadStr(sHeightRange) + IntToStr(max), value, max, kMinFrameHeight);
 }

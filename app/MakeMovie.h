@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Forms.h"
@@ -45,6 +46,21 @@ void CopyFrameToSlot(TBitmap& strip, int32_t slot);
 // Returns whether all frames were made.
 bool MakeAnimationFrames(TBitmap& strip, const TAnimationParameters& p,
                          const std::function<bool(int32_t)>& frameDone = nullptr);
+
+// What the animation windows ask of the main window, which is the application's main form.
+class TAnimationHost {
+ public:
+  // Where animations are opened from, and so where new ones are saved first.
+  virtual std::string AnimationFolder() const = 0;
+  // The animation file chosen last with Open Animation.
+  virtual std::string OpenedAnimation() const = 0;
+
+  // The application's main form as an animation host; null when the main form is none.
+  static TAnimationHost* Of(const TApplication* application);
+
+ protected:
+  ~TAnimationHost() = default;
+};
 
 // The maker window: the frame size, Start, the frames as they are made, the save dialog.
 class TLFForm : public TForm {

@@ -1,11 +1,12 @@
 #include "app/Oppgaver.h"
 
-#include "app/Main.h"
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Invariant.h"
 
 TOppgaveForm* OppgaveForm = nullptr;
+uint8_t ActivityShown = 0;
 
 void TOppgaveForm::FormCreate(TObject*) { BIND_COMPONENTS(OppgaveHTML); }
 
@@ -15,19 +16,16 @@ void TOppgaveForm::FormShow(TObject*) {
 }
 
 void TOppgaveForm::FormClose(TObject*, TCloseAction&) {
-  HovedForm->ActionApneOppgaver->SetEnabled(true);
-  HovedForm->ActionOppgaveLukk->SetEnabled(false);
-  HovedForm->ActionPrintActivity->SetEnabled(false);
+  if (TPageHost* host = TPageHost::Of(Application)) host->ActivityWindowShown(false);
   ActivityShown = 0;
 }
 
 void TOppgaveForm::OpenActivity(const std::string& fileName) {
-  if (!HovedForm->LoadPage(OppgaveHTML, fileName, fileName)) return;
+  TPageHost* host = TPageHost::Of(Application);
+  if (!TV_INVARIANT(host) || !host->LoadPage(OppgaveHTML, fileName, fileName)) return;
   SetCaption(ExtractFileName(fileName));
   Show();
-  HovedForm->ActionApneOppgaver->SetEnabled(false);
-  HovedForm->ActionOppgaveLukk->SetEnabled(true);
-  HovedForm->ActionPrintActivity->SetEnabled(true);
+  host->ActivityWindowShown(true);
 }
 
 void TOppgaveForm::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }

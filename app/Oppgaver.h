@@ -2,11 +2,14 @@
 // on the right half of the screen, above the other windows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "app/Hjelp.h"
 #include "platform/classlib/Forms.h"
 
-class THtmlPageView;
+// 1 while the activity window is shown.
+extern uint8_t ActivityShown;
 
 class TOppgaveForm : public TForm {
  public:

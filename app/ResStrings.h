@@ -1,8 +1,6 @@
-// The program's texts: the name of every number in the string table, and the routine that gives
-// the main window its texts when it is created.
+// The program's texts: the name of every number in the string table. Each form takes its texts
+// from the table by these names when it is created.
 #pragma once
-
-class THovedForm;
 
 enum : int {
   sIntensityProfileHint = 65072,
@@ -110,6 +108,3 @@ enum : int {
   sNoDefaultPrinter = 65182,
   sUpdateCheckFailed = 65183,
 };
-
-// Captions and hints of the main window's actions, its menu captions and its file dialogs.
-void ApplyMainWindowTexts(THovedForm* form);

@@ -2,7 +2,6 @@
 
 #include "app/Child.h"
 #include "app/Interf.h"
-#include "app/Main.h"
 #include "app/ResStrings.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
@@ -12,6 +11,12 @@
 TSliderForm* SliderForm = nullptr;
 
 namespace {
+
+// The active simulation window of the main window, or null.
+TChildForm* ActiveSimulation() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main ? dynamic_cast<TChildForm*>(main->ActiveMDIChild()) : nullptr;
+}
 
 // Fills the window's client area on the screen with the simulation background.
 void ClearOnScreen(TChildForm* window) {
@@ -37,14 +42,14 @@ void TSliderForm::FormCreate(TObject*) {
 }
 
 void TSliderForm::FormShow(TObject*) {
-  auto* window = dynamic_cast<TChildForm*>(HovedForm->ActiveMDIChild());
+  TChildForm* window = ActiveSimulation();
   if (!window) return;
   SetLeft(window->Left() + (window->ClientWidth() - ClientWidth()) / 2);
   SetTop(window->Top() + (window->ClientHeight() - ClientHeight()) / 2);
-  SeparationSlider->SetValue(static_cast<int32_t>(Round(window->FSeparation * 2)));
+  SeparationSlider->SetValue(static_cast<int32_t>(Round(window->Separation() * 2)));
   skSkinSpinEdit1->SetValue(SeparationSlider->Value() / 2.0);
-  Phase1Slider->SetValue(RoundToPhaseStep(window->FPhase1));
-  Phase2Slider->SetValue(RoundToPhaseStep(window->FPhase2));
+  Phase1Slider->SetValue(RoundToPhaseStep(window->Phase1()));
+  Phase2Slider->SetValue(RoundToPhaseStep(window->Phase2()));
   skSkinSpinEdit2->SetValue(Phase1Slider->Value());
   skSkinSpinEdit3->SetValue(Phase2Slider->Value());
 }
@@ -56,12 +61,10 @@ void TSliderForm::OKBtnClick(TObject*) {
   SetModalResult(mrOk);
   Hide();
   Application->ProcessMessages();
-  auto* window = dynamic_cast<TChildForm*>(HovedForm->ActiveMDIChild());
+  TChildForm* window = ActiveSimulation();
   if (!window) return;
   ClearOnScreen(window);
-  window->FPhase1 = Phase1;
-  window->FPhase2 = Phase2;
-  window->FSeparation = Separation;
+  window->SetWaveParameters(Separation, Phase1, Phase2);
   RenderSimulation2D(window);
 }
 

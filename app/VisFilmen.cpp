@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/Main.h"
 #include "app/MakeMovie.h"
 #include "app/ResStrings.h"
 #include "platform/classlib/ExtCtrls.h"
@@ -18,6 +17,8 @@
 #include "skin/skSkinCtrls.h"
 
 TVisFilmForm* VisFilmForm = nullptr;
+std::unique_ptr<TBitmap> AnimationStrip;
+int32_t FrameInterval = 0;
 
 namespace {
 int32_t FrameWidthOf(const TBitmap& strip) { return strip.Width() / kStripSlots; }
@@ -40,7 +41,8 @@ void TVisFilmForm::FormCreate(TObject*) {
 }
 
 void TVisFilmForm::FormShow(TObject*) {
-  SetCaption(LoadStr(sViewAnimation) + ExtractFileName(HovedForm->AapneFilmDialog->FileName()));
+  TAnimationHost* host = TAnimationHost::Of(Application);
+  SetCaption(LoadStr(sViewAnimation) + ExtractFileName(host ? host->OpenedAnimation() : ""));
   FilmImage->Picture()->Assign(nullptr);
   FilmImage->Repaint();
   FFramesPerSecond = 24;
@@ -65,8 +67,9 @@ void TVisFilmForm::FormShow(TObject*) {
 
   const TRect r = FilmImage->BoundsRect();
   Bevel1->SetBounds(r.left - 2, r.top - 2, w + 4, h + 4);
-  SetTop((HovedForm->Height() - Height()) / 2 + 20);
-  SetLeft((HovedForm->Width() - Width()) / 2);
+  const TCustomForm* main = Application->MainForm();
+  SetTop((main->Height() - Height()) / 2 + 20);
+  SetLeft((main->Width() - Width()) / 2);
   StoppBtn->SetEnabled(false);
 }
 

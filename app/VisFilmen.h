@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Forms.h"
 
 class TBevel;
@@ -11,6 +13,10 @@ class TImage;
 class TStaticText;
 class TskSkinButton;
 class TskSkinSpinEdit;
+
+// The strip Open Animation loaded; the player frees it when it closes.
+extern std::unique_ptr<TBitmap> AnimationStrip;
+extern int32_t FrameInterval;  // the player's wait per frame, ms
 
 class TVisFilmForm : public TForm {
  public:

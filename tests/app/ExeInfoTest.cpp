@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/ExeInfo.h"
@@ -50,6 +52,9 @@ TEST(ExeInfo, ComponentVersionCannotBeWritten) {
   EXPECT_EQ(info.Version(), "1.2.0.1");
 }
 
+// The system facts come from the system: the host name (cut to the system's 15 characters), the
+// kernel's name and release as uname gives them, and the temporary folder that TMPDIR names, /tmp
+// without it, always with a trailing separator.
 TEST(ExeInfo, SystemFacts) {
   TExeInfo info(nullptr);
   char host[256] = {};
@@ -58,9 +63,20 @@ TEST(ExeInfo, SystemFacts) {
   // A name longer than the system's buffer is cut, never written past it; the machine keeps its name.
   info.SetComputerName(std::string(100, 'x'));
   EXPECT_EQ(info.ComputerName(), std::string(host, strnlen(host, 15)));
-  EXPECT_EQ(info.WindowsDir(), "");
-  EXPECT_EQ(info.SystemDir(), "");
-  EXPECT_EQ(info.TempDir().back(), '/');
-  EXPECT_NE(info.OSName(), "Unknown");
-  EXPECT_EQ(info.OSName().find("Windows"), std::string::npos);
+  utsname system{};
+  ASSERT_EQ(uname(&system), 0);
+  EXPECT_EQ(info.OSName(), std::string(system.sysname) + " " + system.release);
+
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  const struct {
+    const char* TmpDir;  // null: unset
+    const char* Expected;
+  } cases[] = {
+      {"/srv/scratch", "/srv/scratch/"}, {"/srv/scratch/", "/srv/scratch/"}, {"", "/tmp/"}, {nullptr, "/tmp/"}};
+  for (const auto& c : cases) {
+    c.TmpDir ? setenv("TMPDIR", c.TmpDir, 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(info.TempDir(), c.Expected) << (c.TmpDir ? c.TmpDir : "(unset)");
+  }
+  old ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
 }

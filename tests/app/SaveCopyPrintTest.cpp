@@ -147,7 +147,7 @@ class SaveCopyPrint : public ::testing::Test {
     Window->FormMouseDown(Window, mbLeft, 0, 3, y);
     Application->ProcessMessages();
   }
-  static int32_t MidColumn() { return (Window->FSource1X + Window->FSource2X) / 2; }
+  static int32_t MidColumn() { return (Window->Source1X() + Window->Source2X()) / 2; }
 
   static inline std::string Folder;
   static inline TChildForm* Window = nullptr;
@@ -155,11 +155,11 @@ class SaveCopyPrint : public ::testing::Test {
 };
 
 TEST_F(SaveCopyPrint, SavedJpegIsBaselineQuality90OfTheWindowsSizeWithTheOverlay) {
-  const int32_t row = Window->FSourceY - 40;
+  const int32_t row = Window->SourceY() - 40;
   ClickBesideTheField(row);
   // At the middle column the curve stands 14 pixels above the line (intensity 2), so the line
   // itself is blue there.
-  ASSERT_EQ(PixelOf(Window->FPicture.get(), MidColumn(), row), (Rgb{0, 0, 255}));
+  ASSERT_EQ(PixelOf(Window->Picture(), MidColumn(), row), (Rgb{0, 0, 255}));
   Save("pic.jpg\r");
   const std::string file = Saved + "/pic.jpg";
   ASSERT_TRUE(fs::exists(file));
@@ -180,7 +180,7 @@ TEST_F(SaveCopyPrint, SavedJpegIsBaselineQuality90OfTheWindowsSizeWithTheOverlay
   decoded.Assign(&jpeg);
   const double saved = Luma(PixelOf(&decoded, MidColumn(), row));
   EXPECT_NEAR(saved, Luma({0, 0, 255}), 40);
-  EXPECT_GT(Luma(PixelOf(Window->FSnapshot.get(), MidColumn(), row)) - saved, 120);
+  EXPECT_GT(Luma(PixelOf(Window->Snapshot(), MidColumn(), row)) - saved, 120);
 }
 
 TEST_F(SaveCopyPrint, SaveUsesTheNameAsTypedAndAsksBeforeReplacingAFile) {
@@ -210,11 +210,11 @@ TEST_F(SaveCopyPrint, SaveUsesTheNameAsTypedAndAsksBeforeReplacingAFile) {
 }
 
 TEST_F(SaveCopyPrint, CopiedPictureEqualsTheWindowsPictureAndTheSavedOne) {
-  ClickBesideTheField(Window->FSourceY + 25);
+  ClickBesideTheField(Window->SourceY() + 25);
   HovedForm->ActionKopierExecute(nullptr);
   TBitmap copied;
   copied.Assign(Clipboard());
-  TBitmap* picture = Window->FPicture.get();
+  TBitmap* picture = Window->Picture();
   ASSERT_EQ(copied.Width(), picture->Width());
   ASSERT_EQ(copied.Height(), picture->Height());
   int32_t differing = 0;
@@ -247,7 +247,7 @@ TEST_F(SaveCopyPrint, PrintJobCopiesItsWindowFromTheScreen) {
   TFormPrintJob* job = Window->FormPrintJob1;
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->Control(), Window);
-  TBitmap* picture = Window->FPicture.get();
+  TBitmap* picture = Window->Picture();
   struct Case {
     bool entire;
     int32_t width, height, dx, dy;

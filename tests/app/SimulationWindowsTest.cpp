@@ -92,26 +92,26 @@ TEST_F(SimulationWindowsTest, TwoDimensionalPicturesHaveTheirKnownPixels) {
   // between the sources has no path difference, c = 2, v = 254.
   Settings2D(40, 3, 0, 0, false);
   TChildForm* w = New(true);
-  TBitmap* pic = w->FPicture.get();
-  EXPECT_EQ(w->FSource2X - w->FSource1X, 120);
-  const int32_t mid = (w->FSource1X + w->FSource2X) / 2;
-  EXPECT_EQ(PixelOf(pic, mid, w->FFieldTop + 5), (Bgr{254, 214, 214}));
+  TBitmap* pic = w->Picture();
+  EXPECT_EQ(w->Source2X() - w->Source1X(), 120);
+  const int32_t mid = (w->Source1X() + w->Source2X()) / 2;
+  EXPECT_EQ(PixelOf(pic, mid, w->FieldTop() + 5), (Bgr{254, 214, 214}));
   // The margins keep the background colour 0xF8EEE7.
-  EXPECT_EQ(PixelOf(pic, 3, w->FFieldTop + 5), (Bgr{0xF8, 0xEE, 0xE7}));
-  EXPECT_EQ(PixelOf(pic, w->ClientWidth() - 4, w->FFieldTop + 5), (Bgr{0xF8, 0xEE, 0xE7}));
+  EXPECT_EQ(PixelOf(pic, 3, w->FieldTop() + 5), (Bgr{0xF8, 0xEE, 0xE7}));
+  EXPECT_EQ(PixelOf(pic, w->ClientWidth() - 4, w->FieldTop() + 5), (Bgr{0xF8, 0xEE, 0xE7}));
   // The sources stand in the middle of the field's height.
-  EXPECT_EQ(w->FSourceY, (20 + w->ClientHeight() - 20) / 2);
-  EXPECT_EQ(w->FSource1X, 10 + (w->ClientWidth() - 20 - 120) / 2);
+  EXPECT_EQ(w->SourceY(), (20 + w->ClientHeight() - 20) / 2);
+  EXPECT_EQ(w->Source1X(), 10 + (w->ClientWidth() - 20 - 120) / 2);
 
   // Displacement, phases 0: at a source both cosines are cos(-90 degrees) = 0 and
   // cos(6 pi - 90 degrees) = 0, so v = 185; the red circle is drawn over it, but 4 pixels
   // beside the source, outside the circle, the formula holds again.
   Settings2D(40, 3, 0, 0, true);
   TChildForm* d = New(true);
-  pic = d->FPicture.get();
-  EXPECT_EQ(PixelOf(pic, d->FSource1X, d->FSourceY), (Bgr{0, 0, 255}));
+  pic = d->Picture();
+  EXPECT_EQ(PixelOf(pic, d->Source1X(), d->SourceY()), (Bgr{0, 0, 255}));
   const double k = 2 * std::numbers::pi / 40, p = -std::numbers::pi / 2;
-  const int32_t x = d->FSource1X, y = d->FSourceY - 4;
+  const int32_t x = d->Source1X(), y = d->SourceY() - 4;
   const double s = std::cos(k * 4 + p) + std::cos(k * std::hypot(120.0, 4.0) + p);
   const int v = static_cast<int>(std::nearbyint(35 * s)) + 185;
   EXPECT_EQ(PixelOf(pic, x, y), (Bgr{v, v - 40, v - 40}));
@@ -156,12 +156,12 @@ TEST_F(SimulationWindowsTest, NewCommandsCreateAWindowOnlyWhenTheDialogIsAccepte
     }
     auto* child = dynamic_cast<TChildForm*>(HovedForm->MDIChildren(0));
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->FIs2D, c.Is2D ? 1 : 0);
-    EXPECT_DOUBLE_EQ(child->FSeparation, 2);
-    EXPECT_DOUBLE_EQ(child->FPhase1, 0);
-    EXPECT_DOUBLE_EQ(child->FPhase2, 90);
+    EXPECT_EQ(child->Is2D(), c.Is2D ? 1 : 0);
+    EXPECT_DOUBLE_EQ(child->Separation(), 2);
+    EXPECT_DOUBLE_EQ(child->Phase1(), 0);
+    EXPECT_DOUBLE_EQ(child->Phase2(), 90);
     if (c.Is2D) {
-      EXPECT_DOUBLE_EQ(child->FWavelength, 25);
+      EXPECT_DOUBLE_EQ(child->Wavelength(), 25);
     }
     HovedForm->ActionFjernAlleExecute(nullptr);
     Application->ProcessMessages();
@@ -173,8 +173,8 @@ TEST_F(SimulationWindowsTest, OneSidePutsTheSourcesOnTheFieldsLastRow) {
   TChildForm* w = New(true);
   // The hourglass of the computation gives way to the arrow itself, not the default cursor.
   EXPECT_EQ(Screen->Cursor(), crArrow);
-  EXPECT_EQ(w->FSourceY, w->ClientHeight() - 20);
-  EXPECT_EQ(PixelOf(w->FPicture.get(), w->FSource2X, w->FSourceY), (Bgr{0, 0, 255}));
+  EXPECT_EQ(w->SourceY(), w->ClientHeight() - 20);
+  EXPECT_EQ(PixelOf(w->Picture(), w->Source2X(), w->SourceY()), (Bgr{0, 0, 255}));
 }
 
 TEST_F(SimulationWindowsTest, FlatSurfaceIsEvenlyLitAnd3DWindowsCannotBeChanged) {
@@ -185,15 +185,15 @@ TEST_F(SimulationWindowsTest, FlatSurfaceIsEvenlyLitAnd3DWindowsCannotBeChanged)
   Phase1 = 0;
   Phase2 = 180;
   TChildForm* w = New(false);
-  EXPECT_EQ(w->FIs2D, 0);
-  EXPECT_EQ(PixelOf(w->FPicture.get(), w->ClientWidth() / 2, w->ClientHeight() / 2), (Bgr{221, 189, 189}));
+  EXPECT_EQ(w->Is2D(), 0);
+  EXPECT_EQ(PixelOf(w->Picture(), w->ClientWidth() / 2, w->ClientHeight() / 2), (Bgr{221, 189, 189}));
   EXPECT_FALSE(HovedForm->ActionChangeParams->Enabled());
   EXPECT_TRUE(w->Hint().empty());
   // A click on a 3D window draws nothing.
   TBitmap before;
-  before.Assign(w->FPicture.get());
+  before.Assign(w->Picture());
   Click(w, mbLeft, w->ClientWidth() / 2, w->ClientHeight() / 2);
-  EXPECT_TRUE(SamePictures(&before, w->FPicture.get()));
+  EXPECT_TRUE(SamePictures(&before, w->Picture()));
 }
 
 TEST_F(SimulationWindowsTest, FourTiledWindowsFillTheGridAndDisableNew) {
@@ -291,7 +291,7 @@ TEST_F(SimulationWindowsTest, AClosedWindowNeitherPaintsNorMeasuresBeforeItIsFre
   New(true);
   w->Close();
   // Not yet released: painting and clicking find the bitmaps gone and do nothing.
-  EXPECT_EQ(w->FPicture, nullptr);
+  EXPECT_EQ(w->Picture(), nullptr);
   w->Repaint();
   Click(w, mbLeft, w->ClientWidth() / 2, w->ClientHeight() / 2);
   // A second close before the release does not count the window out twice.
@@ -321,14 +321,14 @@ TEST_F(SimulationWindowsTest, PhaseDifferencesFoldIntoZeroTo180Degrees) {
 
 TEST_F(SimulationWindowsTest, FieldClickOnTheBisectorMeasuresNoDifference) {
   TChildForm* w = New(true);
-  const int32_t mid = (w->FSource1X + w->FSource2X) / 2;
-  const int32_t y = w->FFieldTop + 30;
+  const int32_t mid = (w->Source1X() + w->Source2X()) / 2;
+  const int32_t y = w->FieldTop() + 30;
   TBitmap clean;
-  clean.Assign(w->FPicture.get());
+  clean.Assign(w->Picture());
   Click(w, mbLeft, mid, y);
   // The result line: s1 = s2, so "Δs = 0.00 λ" and "Δφ = 0°" ("D", "l", "Df" and "o" show as
   // Greek letters and a degree mark in their fonts).
-  const double s = std::hypot(mid - w->FSource1X, y - w->FSourceY) / 40;
+  const double s = std::hypot(mid - w->Source1X(), y - w->SourceY()) / 40;
   TBitmap scratch;
   scratch.SetSize(10, 10);
   std::vector<std::string> texts;
@@ -341,37 +341,103 @@ TEST_F(SimulationWindowsTest, FieldClickOnTheBisectorMeasuresNoDifference) {
   EXPECT_EQ(texts, expected);
   // The paths are drawn in black from both sources to the point, into the picture; the snapshot
   // keeps the clean picture.
-  TBitmap* pic = w->FPicture.get();
+  TBitmap* pic = w->Picture();
   EXPECT_FALSE(SamePictures(&clean, pic));
-  EXPECT_TRUE(SamePictures(&clean, w->FSnapshot.get()));
+  EXPECT_TRUE(SamePictures(&clean, w->Snapshot()));
   EXPECT_EQ(w->Hint(), LoadStr(65102));
   // A right click changes nothing.
   TBitmap measured;
   measured.Assign(pic);
   Click(w, mbRight, mid, y + 40);
-  EXPECT_TRUE(SamePictures(&measured, w->FPicture.get()));
+  EXPECT_TRUE(SamePictures(&measured, w->Picture()));
   EXPECT_EQ(w->Hint(), LoadStr(65102));
+}
+
+// The window's client area as the screen shows it.
+void CopyScreen(TChildForm* w, TBitmap& into) {
+  into.SetPixelFormat(pf24bit);
+  into.SetSize(w->ClientWidth(), w->ClientHeight());
+  HDC dc = GetDC(w->Handle());
+  BitBlt(into.Canvas()->Handle(), 0, 0, w->ClientWidth(), w->ClientHeight(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(w->Handle(), dc);
+}
+
+// The top margin (the rows above the field) as the result line for these values leaves it on
+// the clean picture.
+void ExpectedTopMargin(TChildForm* w, int32_t deltaPhi, double s1, double s2, TBitmap& into) {
+  HDC dc = GetDC(w->Handle());
+  BitBlt(dc, 0, 0, w->ClientWidth(), w->ClientHeight(), w->Snapshot()->Canvas()->Handle(), 0, 0, SRCCOPY);
+  ReleaseDC(w->Handle(), dc);
+  DrawMeasurementLine(w, deltaPhi, s1, s2);
+  CopyScreen(w, into);
+}
+
+bool SameRows(TBitmap* a, TBitmap* b, int32_t rows) {
+  for (int32_t y = 0; y < rows; ++y)
+    for (int32_t x = 0; x < a->Width(); ++x)
+      if (PixelOf(a, x, y) != PixelOf(b, x, y)) return false;
+  return true;
+}
+
+// Wavelength 40, separation 0.75: the sources stand D = 30 pixels apart on row ys. A click 40
+// pixels straight above or below one source is 40 pixels from it and sqrt(30^2 + 40^2) = 50 from
+// the other, 1.00 and 1.25 wavelengths. The phase difference is round(frac(s2 - s1) * 360 - phase2
+// + phase1) mod 360, folded into 0 .. 180:
+//   above source 1, phases 30 and 0:  0.25 * 360 + 30 = 120
+//   above source 2, phases 30 and 0:  -0.25 * 360 + 30 = -60, so 60
+//   below source 2, phases 0 and 90:  -0.25 * 360 - 90 = -180, so 180
+TEST_F(SimulationWindowsTest, AFieldClickMeasuresThePathsAndThePhaseDifferenceOfThePoint) {
+  struct Case {
+    int Source;  // the source the point is above or below
+    int32_t Dy;
+    double Phase1, Phase2;
+    double S1, S2;
+    int32_t DeltaPhi;
+  } cases[] = {
+      {1, -40, 30, 0, 1.00, 1.25, 120},
+      {2, -40, 30, 0, 1.25, 1.00, 60},
+      {2, 40, 0, 90, 1.25, 1.00, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "source " << c.Source << " dy " << c.Dy);
+    Settings2D(40, 0.75, c.Phase1, c.Phase2, true);
+    TChildForm* w = New(true);
+    ASSERT_EQ(w->Source2X() - w->Source1X(), 30);
+    // The paths and their waves (10 pixels across) stay below the top margin.
+    ASSERT_GT(w->SourceY() - 60, w->FieldTop());
+    Click(w, mbLeft, c.Source == 1 ? w->Source1X() : w->Source2X(), w->SourceY() + c.Dy);
+    TBitmap measured;
+    measured.Assign(w->Picture());
+    TBitmap expected;
+    ExpectedTopMargin(w, c.DeltaPhi, c.S1, c.S2, expected);
+    EXPECT_TRUE(SameRows(&measured, &expected, w->FieldTop()));
+    // The comparison tells the values apart: one degree more is another line.
+    ExpectedTopMargin(w, c.DeltaPhi + 1, c.S1, c.S2, expected);
+    EXPECT_FALSE(SameRows(&measured, &expected, w->FieldTop()));
+    HovedForm->ActionFjernAlleExecute(nullptr);
+    Application->ProcessMessages();
+  }
 }
 
 TEST_F(SimulationWindowsTest, SideFrameClickDrawsTheLineAndTheProfile) {
   Settings2D(40, 3, 0, 0, false);
   TChildForm* w = New(true);
-  const int32_t y = w->FSourceY;
+  const int32_t y = w->SourceY();
   // One pixel above the field nothing is drawn; on the field's top row the line is.
   TBitmap clean;
-  clean.Assign(w->FPicture.get());
-  Click(w, mbLeft, 3, w->FFieldTop - 1);
-  EXPECT_TRUE(SamePictures(&clean, w->FPicture.get()));
+  clean.Assign(w->Picture());
+  Click(w, mbLeft, 3, w->FieldTop() - 1);
+  EXPECT_TRUE(SamePictures(&clean, w->Picture()));
   Click(w, mbLeft, 3, y);
   EXPECT_EQ(w->Hint(), LoadStr(65072));
   // Intensity profile on the sources' row: f(x) = round(y - (cos(k (r2 - r1)) + 1) * 7) with
   // equal phases (p2 - p1 = 0). Between the sources r2 - r1 changes, outside it is 120 pixels,
   // three whole wavelengths, so the profile sits 14 pixels above the line there.
-  TBitmap* pic = w->FPicture.get();
-  const int32_t left = w->FFieldLeft + 2;
+  TBitmap* pic = w->Picture();
+  const int32_t left = w->FieldLeft() + 2;
   EXPECT_EQ(PixelOf(pic, left, y - 14), (Bgr{0, 255, 255}));
   EXPECT_EQ(PixelOf(pic, left, y), (Bgr{255, 0, 0}));
-  const int32_t mid = (w->FSource1X + w->FSource2X) / 2;
+  const int32_t mid = (w->Source1X() + w->Source2X()) / 2;
   EXPECT_EQ(PixelOf(pic, mid, y - 14), (Bgr{0, 255, 255}));
   // A second click wipes the first overlay: a line on another row leaves none on this one.
   Click(w, mbLeft, w->ClientWidth() - 3, y + 60);

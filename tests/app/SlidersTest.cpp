@@ -79,8 +79,8 @@ TEST_F(SliderFormTest, OpensWithTheWindowsValuesRoundedToTheSliderSteps) {
     EXPECT_DOUBLE_EQ(SliderForm->skSkinSpinEdit2->Value(), c.Phase1Slider);
     EXPECT_DOUBLE_EQ(SliderForm->skSkinSpinEdit3->Value(), c.Phase2Slider);
     // Cancel changes neither the window nor the settings.
-    EXPECT_DOUBLE_EQ(w->FSeparation, c.Separation);
-    EXPECT_DOUBLE_EQ(w->FPhase1, c.Phase1);
+    EXPECT_DOUBLE_EQ(w->Separation(), c.Separation);
+    EXPECT_DOUBLE_EQ(w->Phase1(), c.Phase1);
     EXPECT_DOUBLE_EQ(Phase1, c.Phase1);
     EXPECT_DOUBLE_EQ(Separation, c.Separation);
   }
@@ -90,9 +90,9 @@ TEST_F(SliderFormTest, OkWritesTheShownValuesIntoTheSettingsAndTheWindow) {
   TChildForm* w = Window(3.5, 100, 0);
   Press(VK_RETURN, '\r');
   EXPECT_EQ(SliderForm->ShowModal(), mrOk);
-  EXPECT_DOUBLE_EQ(w->FSeparation, 3.5);
-  EXPECT_DOUBLE_EQ(w->FPhase1, 105);
-  EXPECT_DOUBLE_EQ(w->FPhase2, 0);
+  EXPECT_DOUBLE_EQ(w->Separation(), 3.5);
+  EXPECT_DOUBLE_EQ(w->Phase1(), 105);
+  EXPECT_DOUBLE_EQ(w->Phase2(), 0);
   EXPECT_DOUBLE_EQ(Phase1, 105);
   EXPECT_DOUBLE_EQ(Separation, 3.5);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "skin/skUtils.h"
@@ -179,18 +183,48 @@ TEST(SkinGeometry, RectangleAndPointHelpersFollowTheirEdgeRules) {
 
 namespace {
 
-TEST(SkinSystemFacts, ThePlatformAnswersAsAModernSystem) {
-  int32_t major = 0, minor = -1;
-  GetWindowsVersion(major, minor);
-  EXPECT_EQ(major, 6);
-  EXPECT_EQ(minor, 0);
-  EXPECT_TRUE(IsWindowsVistaOrLater());
-  EXPECT_TRUE(IsWindowsXPOrLater());
-  EXPECT_TRUE(LayeredWindowsAvailable());
-#if defined(__x86_64__)
-  EXPECT_TRUE(CpuidAvailable());
-  EXPECT_TRUE(MMXAvailable()) << "every x86-64 processor has MMX";
+// What the kernel read from the same processor: the first processor's "cpu family" and "flags"
+// lines of /proc/cpuinfo.
+struct TKernelCpu {
+  int Family = -1;
+  std::set<std::string> Flags;
+};
+
+TKernelCpu KernelCpu() {
+  TKernelCpu cpu;
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line) && !line.empty();) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, line.find_last_not_of(" \t", colon - 1) + 1);
+    std::istringstream value(line.substr(colon + 1));
+    if (key == "cpu family") value >> cpu.Family;
+    if (key == "flags")
+      for (std::string flag; value >> flag;) cpu.Flags.insert(flag);
+  }
+  return cpu;
+}
+
+// The processor facts the pixel routines choose by come from CPUID; the kernel's reading of the
+// same processor must agree with them: the family (the base family, plus the extended family
+// when the base is 15) and the feature bits of the FPU (0), CMOV (15), MMX (23), SSE (25) and
+// SSE2 (26).
+TEST(SkinSystemFacts, ProcessorFactsAgreeWithTheKernelsReading) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "CPUID is an x86 instruction";
 #endif
+  const TKernelCpu cpu = KernelCpu();
+  if (cpu.Family < 0 || cpu.Flags.empty()) GTEST_SKIP() << "the kernel names no processor family or flags";
+  ASSERT_TRUE(CpuidAvailable());
+  const uint32_t signature = CpuSignature();
+  const uint32_t base = (signature >> 8) & 15, extended = (signature >> 20) & 255;
+  EXPECT_EQ(static_cast<int>(base == 15 ? base + extended : base), cpu.Family);
+  const struct {
+    int Bit;
+    const char* Flag;
+  } features[] = {{0, "fpu"}, {15, "cmov"}, {23, "mmx"}, {25, "sse"}, {26, "sse2"}};
+  for (const auto& f : features) EXPECT_EQ(((CpuFeatures() >> f.Bit) & 1) != 0, cpu.Flags.count(f.Flag) > 0) << f.Flag;
+  EXPECT_EQ(MMXAvailable(), cpu.Flags.count("mmx") > 0);
 }
 
 }  // namespace
