@@ -1,7 +1,6 @@
 // The program's own pages, the manual and every activity, parsed into the recording model: their
 // landmarks (title, headings, contents links, tables, pictures with their sizes) come out as the
 // pages were written.
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,7 +14,7 @@ class ParserPagesTest : public ParserFixture {
  public:
   // Parses a page of the program folder, with the links resolved in its own folder.
   TLog ParsePage(const std::string& name) {
-    const std::string file = std::string(std::getenv("TARVOLIN_SOURCE_DIR")) + "/resources/program/" + name;
+    const std::string file = std::string(TARVOLIN_PAGES) + "/" + name;
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
