@@ -291,6 +291,35 @@ char ReadSourceByte() {
   }
 }
 
+TReaderMark MarkReader() {
+  const TReaderState& r = Reader();
+  return {r.DocPos, r.SourcePos, r.LineEnd, r.InputMode, r.Ch, r.UpperCh};
+}
+
+void RewindReader(int32_t sourcePosition) {
+  TReaderState& r = Reader();
+  r.SourcePos = sourcePosition;
+  r.DocPos = 0;
+  r.Prescan = false;
+  r.InComment = false;
+  r.LineEnd = 0;
+  r.InputMode = 1;
+  r.IncludeText.clear();
+  r.IncludePos = 0;
+  r.BytesRead = 0;
+  r.DroppedTables = 0;
+}
+
+void ResetReader(const TReaderMark& mark) {
+  TReaderState& r = Reader();
+  if (mark.InputMode != 1 || r.InputMode != 1) return;
+  r.DocPos = mark.DocPos;
+  r.SourcePos = mark.SourcePos;
+  r.LineEnd = mark.LineEnd;
+  r.Ch = mark.Ch;
+  r.UpperCh = mark.UpperCh;
+}
+
 char PeekSourceByte() {
   TReaderState& r = Reader();
   if (r.InputMode == 2 && r.IncludePos < r.IncludeText.size()) return r.IncludeText[r.IncludePos];
@@ -439,15 +468,15 @@ std::u16string CodeToUnits(uint32_t code) {
   return std::u16string(1, static_cast<char16_t>(code & 0xFFFF));
 }
 
-void AddEntityChar(uint32_t code, bool named, int32_t codePage, int32_t position) {
+void AddEntityChar(TokenObj& token, uint32_t code, bool named, int32_t codePage, int32_t position) {
   if (code == TAB) code = ' ';
   if (code < 32) code = '?';
   if (!named && code >= 127 && code <= 159) {
     std::string byte(1, static_cast<char>(code));
-    for (char16_t u : AnsiToWide(codePage, byte)) Token->AddUnicodeChar(u, position);
+    for (char16_t u : AnsiToWide(codePage, byte)) token.AddUnicodeChar(u, position);
     return;
   }
-  for (char16_t u : CodeToUnits(code)) Token->AddUnicodeChar(u, position);
+  for (char16_t u : CodeToUnits(code)) token.AddUnicodeChar(u, position);
 }
 
 // Reads a numeric reference after "&#" into code; false when no digit follows.
@@ -472,7 +501,9 @@ bool ReadNumber(uint32_t& code, std::string* raw) {
   return true;
 }
 
-void ReadTextEntity(int32_t codePage) {
+}  // namespace
+
+void ReadTextEntity(TokenObj& token, int32_t codePage) {
   TReaderState& r = Reader();
   int32_t position = r.SourcePos;
   NextChar();  // past "&"
@@ -482,12 +513,12 @@ void ReadTextEntity(int32_t codePage) {
     char x = r.Ch;
     bool hex = x == 'x' || x == 'X';
     if (ReadNumber(code, nullptr)) {
-      AddEntityChar(code, false, codePage, position);
+      AddEntityChar(token, code, false, codePage, position);
       if (r.Ch == ';') NextChar();
     } else {
-      Token->AddUnicodeChar(u'&', position);
+      token.AddUnicodeChar(u'&', position);
       if (hex) {
-        Token->AddUnicodeChar(static_cast<char16_t>(x), r.SourcePos);
+        token.AddUnicodeChar(static_cast<char16_t>(x), r.SourcePos);
         NextChar();
       }
     }
@@ -502,15 +533,14 @@ void ReadTextEntity(int32_t codePage) {
   }
   uint32_t code;
   if (LookupEntity(name, code)) {
-    AddEntityChar(code, true, codePage, position);
+    AddEntityChar(token, code, true, codePage, position);
     if (r.Ch == ';') NextChar();
     return;
   }
-  Token->AddUnicodeChar(u'&', position);
-  for (size_t i = 0; i < name.size(); ++i) Token->AddUnicodeChar(static_cast<char16_t>(Byte(name[i])), positions[i]);
+  token.AddUnicodeChar(u'&', position);
+  for (size_t i = 0; i < name.size(); ++i) token.AddUnicodeChar(static_cast<char16_t>(Byte(name[i])), positions[i]);
 }
 
-// A reference inside an attribute value, as bytes of the code page.
 std::string ReadValueEntity(int32_t codePage) {
   TReaderState& r = Reader();
   std::string raw = "&";
@@ -538,8 +568,6 @@ std::string ReadValueEntity(int32_t codePage) {
   }
   return EntityToAnsi(code, true, codePage);
 }
-
-}  // namespace
 
 std::string EntityToAnsi(uint32_t code, bool named, int32_t codePage) {
   if (code == TAB) return " ";
@@ -733,7 +761,12 @@ bool ReadTag() {
   while (ReadAttribute()) {
   }
   while (r.Ch != '>' && r.Ch != 0) NextChar();
-  if (r.Ch == '>' && r.Sy != ScriptSy && r.Sy != StyleSy) NextChar();
+  // SCRIPT and STYLE content readers start on the ">"; TEXTAREA content is read as it stands, so
+  // a comment right after the tag is not skipped.
+  if (r.Ch == '>' && r.Sy == TextAreaSy)
+    ReadChar();
+  else if (r.Ch == '>' && r.Sy != ScriptSy && r.Sy != StyleSy)
+    NextChar();
   return true;
 }
 
@@ -748,7 +781,7 @@ bool ReadText() {
       if (r.Prescan)
         NextChar();
       else
-        ReadTextEntity(codePage);
+        ReadTextEntity(*Token, codePage);
     } else if (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) {
       if (!r.Prescan) Token->AddUnicodeChar(u' ', r.SourcePos);
       while (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) NextChar();
@@ -764,7 +797,9 @@ bool ReadText() {
   return true;
 }
 
-void NextSymbol() {
+namespace {
+
+void ReadSymbol() {
   TReaderState& r = Reader();
   Token->Clear();
   if (r.Ch == 0) {
@@ -773,6 +808,26 @@ void NextSymbol() {
   }
   if (ReadTag() || ReadText()) return;
   if (Byte(r.Ch) < 9) r.Ch = '?';
+}
+
+// The structure of a table: what a table nested past the limit leaves unread, so that its rows
+// and cells flow into the enclosing content instead of ending the enclosing table's cells.
+constexpr TSymbolSet TableStructure = {TableSy,   TableEndSy,   TRSy,       TREndSy,    TDSy,       TDEndSy,
+                                       THSy,      THEndSy,      CaptionSy,  CaptionEndSy, ColSy,    ColGroupSy,
+                                       ColGroupEndSy, THeadSy,  TBodySy,    TFootSy,    THeadEndSy, TBodyEndSy,
+                                       TFootEndSy};
+
+}  // namespace
+
+void NextSymbol() {
+  TReaderState& r = Reader();
+  for (;;) {
+    ReadSymbol();
+    ++r.SymbolCount;
+    if (r.DroppedTables == 0 || !TableStructure.Has(r.Sy)) return;
+    if (r.Sy == TableSy) ++r.DroppedTables;
+    if (r.Sy == TableEndSy) --r.DroppedTables;
+  }
 }
 
 // ---- include comments ----
@@ -853,7 +908,7 @@ void ProcessIncludeComment() {
 
 // ---- character sets ----
 
-bool LookupCharsetName(const std::string& text, uint8_t& charset) {
+bool LookupCharsetName(const std::string& text, uint8_t& charset, bool mayConvert) {
   static const std::pair<const char*, uint8_t> rows[] = {
       {"1252", 0},     {"8859-1", 0},    {"1253", 161},       {"8859-7", 161},    {"1250", 238},       {"8859-2", 31},
       {"1251", 204},   {"8859-5", 204},  {"koi", 204},        {"866", 204},       {"1254", 162},       {"8859-3", 162},
@@ -870,6 +925,9 @@ bool LookupCharsetName(const std::string& text, uint8_t& charset) {
     charset = value;
     if (charset == 30) {
       TReaderState& r = Reader();
+      // Only a page's own declaration converts it; a FONT CHARSET names EUC-JP only for a page
+      // that already is Shift-JIS.
+      if (!r.ConvertedToShiftJis && !mayConvert) return false;
       if (!r.ConvertedToShiftJis) {
         r.Doc = EucJpToShiftJis(r.Doc);
         r.ConvertedToShiftJis = true;

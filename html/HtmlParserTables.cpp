@@ -1,0 +1,426 @@
+// Tables: a TABLE becomes a table block holding the table, its rows of cells (each parsed like a
+// small document), its column specifications and, with a CAPTION, a caption-and-table block.
+#include <algorithm>
+#include <vector>
+
+#include "html/HtmlParser.h"
+#include "html/HtmlStyles.h"
+
+// ---- the cell manager ----
+
+TCellManager::TCellManager(int32_t columns) : FColumns(columns) {}
+
+std::string& TCellManager::RowAt(int32_t row) {
+  TV_INVARIANT(row >= FRowIndex);
+  while (FRowIndex < row) {
+    ++FRowIndex;
+    FRow.assign(static_cast<size_t>(FColumns), 'o');
+    for (const TSpan& span : FSpans)
+      if (span.FirstRow <= FRowIndex && FRowIndex <= span.LastRow) Place(span.Column, span.Cell);
+    std::erase_if(FSpans, [this](const TSpan& span) { return span.LastRow <= FRowIndex; });
+  }
+  return FRow;
+}
+
+void TCellManager::Place(int32_t column, TCellObj* cell) {
+  const int32_t span = ColSpan(cell);
+  int32_t placed = 0;
+  for (int32_t c = column; c < FColumns && placed < span && FRow[static_cast<size_t>(c)] == 'o'; ++c, ++placed)
+    FRow[static_cast<size_t>(c)] = 'x';
+  // Columns that were taken or missing are no longer spanned; a cell keeps at least its own.
+  if (placed < span) SetColSpan(cell, std::max(1, placed));
+}
+
+int32_t TCellManager::FindColNum(int32_t row) {
+  const size_t free = RowAt(row).find('o');
+  return free == std::string::npos ? -1 : static_cast<int32_t>(free);
+}
+
+void TCellManager::AddCell(int32_t row, TCellObj* cell) {
+  const int32_t column = FindColNum(row);
+  if (column < 0) return;
+  Place(column, cell);
+  const int32_t rows = std::min(RowSpan(cell), MaxManagedRowSpan);
+  if (rows > 1) FSpans.push_back({row + 1, row + rows - 1, column, cell});
+}
+
+namespace {
+
+// Where the content of a cell or caption ends; row groups too, which are never cell content, so
+// that a group after a cell whose end tags were left out still groups its rows.
+constexpr TSymbolSet CellContent = {TableEndSy, TDSy,    TDEndSy, TRSy,       TREndSy,    THSy,       THEndSy,
+                                    CaptionSy,  CaptionEndSy, ColSy, ColGroupSy, THeadSy,   TBodySy,    TFootSy,
+                                    THeadEndSy, TBodyEndSy, TFootEndSy};
+constexpr TSymbolSet RowGroups = {THeadSy, TBodySy, TFootSy, THeadEndSy, TBodyEndSy, TFootEndSy};
+
+// A COL or COLGROUP specification.
+struct TColSpec {
+  int32_t Width = 0;
+  bool WidthIsPercent = false;
+  std::string Align;
+  uint8_t VAlign = 0;
+};
+
+// VALIGN of the tag just read: 1 top (or baseline), 2 middle, 4 bottom; else the default.
+uint8_t GetVAlignAttribute(uint8_t defaultAlign) {
+  TAttribute* a;
+  if (!Attributes->Find(VAlignSy, a)) return defaultAlign;
+  const std::string v = LowerCase(a->Text.substr(0, 9));
+  if (v == "top" || v == "baseline") return 1;
+  if (v == "middle") return 2;
+  if (v == "bottom") return 4;
+  return defaultAlign;
+}
+
+// ALIGN, VALIGN, WIDTH and SPAN of a COL or COLGROUP over the spec.
+void ReadColAttributes(TColSpec& spec, int32_t& span) {
+  for (int32_t i = 0; i < Attributes->Count(); ++i) {
+    const TAttribute* a = Attributes->Attr(i);
+    switch (a->Symbol) {
+      case AlignSy: {
+        const ElementAlign align = AlignmentFromString(LowerCase(a->Text));
+        if (align == AMiddle || align == ALeft || align == ARight || align == AJustify)
+          spec.Align = align == AMiddle ? "center" : LowerCase(a->Text);
+        break;
+      }
+      case VAlignSy: {
+        const ElementAlign align = AlignmentFromString(LowerCase(a->Text));
+        if (align >= ATop && align <= ABottom) spec.VAlign = static_cast<uint8_t>(align);
+        break;
+      }
+      case WidthSy:
+        if (a->Text.find('%') == std::string::npos) {
+          spec.Width = a->Value;
+          spec.WidthIsPercent = false;
+        } else {
+          spec.WidthIsPercent = true;
+          if (a->Value >= 1 && a->Value <= 100) spec.Width = a->Value * 10;
+        }
+        break;
+      case SpanSy:
+        span = std::max(1, a->Value);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+class TTableParse {
+ public:
+  void Parse();
+
+ private:
+  void Start();
+  void Loop();
+  void StartCell();
+  void StartRow();
+  void Caption();
+  void ColumnGroups();
+  void RowGroup();
+  void ContentBefore();
+  void FinishCell();
+  void FinishRow();
+  void CloseLink();
+  // Steps that run also when an exception passes: the open cell and row end, the foot rows go to
+  // the end, the table goes where it belongs and the state comes back.
+  void Finish();
+  int32_t RowsMade() const { return RowCount(FTable) + static_cast<int32_t>(FFootRows.size()); }
+
+  TCellBasic* FOuter = nullptr;
+  bool FSavedNoBreak = false;
+  int32_t FSavedListLevel = 0;
+  ThtmlTable* FTable = nullptr;
+  TTableBlock* FTableBlock = nullptr;
+  TTableAndCaptionBlock* FCombined = nullptr;
+  TBlock* FCaption = nullptr;
+  bool FCaptionOnTop = true;
+  std::vector<TColSpec> FSpecs;
+  std::unique_ptr<TCellManager> FManager;
+  bool FFirstRowGroup = true;
+  std::vector<TCellList*> FFootRows;
+  TCellList* FRow = nullptr;
+  uint8_t FRowVAlign = 2;
+  TCellObj* FCell = nullptr;
+  uint8_t FRowKind = 1;
+  int32_t FRowLevel = 0;
+  int32_t FGroupLevel = -1;
+  bool FFinished = false;
+};
+
+void TTableParse::CloseLink() {
+  if (Parser().LinkOpen) EndAnchor();
+}
+
+void TTableParse::Parse() {
+  Start();
+  try {
+    Loop();
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  NextSymbol();
+}
+
+void TTableParse::Start() {
+  TParserState& p = Parser();
+  CloseLink();
+  FinishSection();
+  FOuter = p.Cell;
+  FSavedNoBreak = p.NoBreak;
+  FSavedListLevel = p.ListLevel;
+  p.Cell = nullptr;
+  const std::string& align = TextOf(PropStack->TopProp()->Values[Prop::TextAlign]);
+  const uint8_t justify = align == "center" ? 2 : align == "right" ? 3 : 0;
+  TProperties* top = PushElement("table");
+  FTable = CreateHtmlTable(p.Document, Attributes, top);
+  FTableBlock = CreateTableBlock(p.Document, top, FOuter, FTable, Attributes);
+  if (justify != 0 && TableJustify(FTableBlock) != 2 && Float(AsBlock(FTableBlock)) == 0)
+    SetTableJustify(FTableBlock, justify);
+  AddSection(ContentCell(AsBlock(FTableBlock)), AsSectionBase(FTable), Reader().TagPos);
+  FCombined = CreateTableAndCaptionBlock(p.Document, top, FOuter, Attributes, FTableBlock);
+  NextSymbol();
+}
+
+void TTableParse::Loop() {
+  TReaderState& r = Reader();
+  while (r.Sy != TableEndSy && r.Sy != EofSy) {
+    DispatchRound([this, &r] {
+      switch (r.Sy) {
+        case TDSy:
+        case THSy:
+          StartCell();
+          return;
+        case TDEndSy:
+        case THEndSy:
+          FinishCell();
+          NextSymbol();
+          return;
+        case TRSy:
+          StartRow();
+          return;
+        case TREndSy:
+          FinishRow();
+          NextSymbol();
+          return;
+        case CaptionSy:
+          Caption();
+          return;
+        case CaptionEndSy:  // a /CAPTION that closes nothing
+        case OtherSy:
+          NextSymbol();
+          return;
+        case ColSy:
+        case ColGroupSy:
+          ColumnGroups();
+          return;
+        default:
+          break;
+      }
+      if (RowGroups.Has(r.Sy))
+        RowGroup();
+      else if (r.Sy == TextSy && Token->Count() == 1 && Token->Chars()[0] == u' ')
+        NextSymbol();
+      else
+        ContentBefore();
+    });
+  }
+}
+
+void TTableParse::StartCell() {
+  TParserState& p = Parser();
+  TReaderState& r = Reader();
+  const uint8_t sy = r.Sy;
+  FFirstRowGroup = false;
+  CloseLink();
+  p.ListLevel = 0;
+  if (FRow) {
+    FinishCell();
+    PopTo(FRowLevel + 1);
+  } else {
+    FRowVAlign = 2;
+    FRowLevel = PropStackTopIndex();
+    FRow = CreateCellList(nullptr, PushElementProperties("tr", "", "", nullptr, "", ""));
+  }
+  TProperties* top = PushElement(sy == TDSy ? "td" : "th");
+  uint8_t vAlign = GetVAlignAttribute(FRowVAlign);
+  if (FManager) {
+    const int32_t column = FManager->FindColNum(RowsMade());
+    if (column >= 0 && column < static_cast<int32_t>(FSpecs.size())) {
+      const TColSpec& spec = FSpecs[static_cast<size_t>(column)];
+      // The column's alignment yields to the cell's own ALIGN.
+      if (!spec.Align.empty()) top->Values[Prop::TextAlign] = spec.Align;
+      if (spec.VAlign != 0) vAlign = spec.VAlign;
+    }
+  }
+  ApplyAlignAttribute();
+  if (TextOf(top->Values[Prop::TextAlign]) == "none") top->Values[Prop::TextAlign] = std::string(sy == THSy ? "center" : "left");
+  FCell = CreateCellObj(p.Document, vAlign, Attributes, top);
+  p.Cell = ContentCell(FCell);
+  TAttribute* noWrap;
+  p.NoBreak = Attributes->Find(NoWrapSy, noWrap) && (SpecWidth(FCell) == 0 || WidthIsPercent(FCell));
+  SkipSpaces();
+  NextSymbol();
+  ParseBody(CellContent);
+}
+
+void TTableParse::StartRow() {
+  FinishRow();
+  FRowLevel = PropStackTopIndex();
+  TProperties* top = PushElement("tr");
+  ApplyAlignAttribute();
+  FRow = CreateCellList(Attributes, top);
+  FRowVAlign = GetVAlignAttribute(2);
+  NextSymbol();
+}
+
+void TTableParse::Caption() {
+  TParserState& p = Parser();
+  TReaderState& r = Reader();
+  CloseLink();
+  p.NoBreak = false;
+  FinishCell();
+  TAttribute* align;
+  if (Attributes->Find(AlignSy, align)) FCaptionOnTop = LowerCase(align->Text) != "bottom";
+  TProperties* top = PushElement("caption");
+  if (!FCaption) FCaption = CreateBlock(p.Document, top, FOuter, Attributes);
+  p.Cell = ContentCell(FCaption);
+  NextSymbol();
+  ParseBody(CellContent);
+  FinishSection();
+  PopElementProperties("caption");
+  p.Cell = nullptr;
+  if (r.Sy == CaptionEndSy) NextSymbol();
+}
+
+void TTableParse::ColumnGroups() {
+  TReaderState& r = Reader();
+  const bool take = FFirstRowGroup;
+  TColSpec group;
+  if (r.Sy == ColGroupSy) {
+    int32_t span = 1;
+    if (take) ReadColAttributes(group, span);
+    SkipSpaces();
+    NextSymbol();
+  }
+  while (r.Sy == ColSy) {
+    if (take) {
+      TColSpec spec = group;
+      int32_t span = 1;
+      ReadColAttributes(spec, span);
+      for (int32_t i = 0; i < std::min(span, 100); ++i) {
+        AddColumnSpec(FTable, spec.Width, spec.WidthIsPercent, spec.VAlign, spec.Align);
+        FSpecs.push_back(spec);
+      }
+    }
+    SkipSpaces();
+    NextSymbol();
+  }
+  if (r.Sy == ColGroupEndSy) NextSymbol();
+  if (!FManager && !FSpecs.empty()) FManager = std::make_unique<TCellManager>(static_cast<int32_t>(FSpecs.size()));
+}
+
+void TTableParse::RowGroup() {
+  const uint8_t sy = Reader().Sy;
+  FinishRow();
+  if (FGroupLevel >= 0) PopTo(FGroupLevel);
+  FGroupLevel = PropStackTopIndex();
+  if (sy == THeadSy && RowCount(FTable) == 0) {
+    FRowKind = 0;
+    PushElement("thead");
+  } else if (sy == TBodySy) {
+    FRowKind = 1;
+    PushElement("tbody");
+  } else if (sy == TFootSy) {
+    FRowKind = 2;
+    PushElement("tfoot");
+  } else {
+    FRowKind = 1;
+  }
+  NextSymbol();
+}
+
+// Content outside any cell stands before the table.
+void TTableParse::ContentBefore() {
+  TParserState& p = Parser();
+  TCellBasic* current = p.Cell;
+  p.Cell = FOuter;
+  ParseBody(CellContent);
+  FinishSection();
+  p.Cell = current;
+}
+
+void TTableParse::FinishCell() {
+  TParserState& p = Parser();
+  if (p.Cell) FinishSection();
+  if (FCell) {
+    DropTrailingMargin(ContentCell(FCell));
+    AddCell(FRow, FCell);
+    if (FManager) FManager->AddCell(RowsMade(), FCell);
+    FCell = nullptr;
+  }
+  p.Cell = nullptr;
+}
+
+void TTableParse::FinishRow() {
+  CloseLink();
+  if (!FRow) return;
+  FinishCell();
+  if (FRowKind == 2)
+    FFootRows.push_back(FRow);
+  else
+    AddRow(FTable, FRow);
+  SetRowKind(FRow, FRowKind);
+  FRow = nullptr;
+  PopTo(FRowLevel);
+}
+
+void TTableParse::Finish() {
+  if (std::exchange(FFinished, true)) return;
+  TParserState& p = Parser();
+  CloseLink();
+  FinishCell();
+  FinishRow();
+  if (FGroupLevel >= 0) PopTo(FGroupLevel);
+  for (TCellList* row : FFootRows) AddRow(FTable, row);
+  FFootRows.clear();
+  if (FCaption) {
+    SetCaptionOnTop(FCombined, FCaptionOnTop);
+    SetCaption(FCombined, FCaption);
+    TCellBasic* content = ContentCell(AsBlock(FCombined));
+    const int32_t position = Reader().TagPos;
+    if (FCaptionOnTop) AddSection(content, AsSectionBase(FCaption), position);
+    AddSection(content, AsSectionBase(AsBlock(FTableBlock)), position);
+    if (!FCaptionOnTop) AddSection(content, AsSectionBase(FCaption), position);
+    AddSection(FOuter, AsSectionBase(AsBlock(FCombined)), position);
+    SetContainingCell(AsBlock(FTableBlock), content);
+  } else {
+    RegisterTableID(FCombined);
+    FreeSection(AsSectionBase(AsBlock(FCombined)));
+    AddSection(FOuter, AsSectionBase(AsBlock(FTableBlock)), Reader().TagPos);
+  }
+  PopElementProperties("table");
+  p.NoBreak = FSavedNoBreak;
+  p.ListLevel = FSavedListLevel;
+  --p.TableDepth;
+  FManager.reset();
+  p.Cell = FOuter;
+  p.Section = nullptr;
+}
+
+}  // namespace
+
+void ParseTable() {
+  TParserState& p = Parser();
+  if (p.TableDepth >= MaxTableDepth) {
+    // Too deep: the table's structure is not read up to its own /TABLE, so that its rows and cells
+    // flow into the enclosing cell instead of ending it; the enclosing table keeps its cells.
+    Reader().DroppedTables = 1;
+    NextSymbol();
+    return;
+  }
+  ++p.TableDepth;
+  TTableParse().Parse();
+}

@@ -1,0 +1,453 @@
+// The content of SELECT and TEXTAREA, PRE elements read line by line into preformatted sections,
+// and whole plain-text documents.
+#include "html/HtmlParser.h"
+#include "html/HtmlStyles.h"
+
+namespace {
+
+constexpr char CR = 13;
+
+// Where an option list ends.
+constexpr TSymbolSet SelectEnds = {PSy,    EofSy,   TableEndSy, TDSy,         TDEndSy,     TRSy,  TREndSy, THSy,
+                                   THEndSy, CaptionSy, CaptionEndSy, InputSy, SelectEndSy, ColSy, ColGroupSy};
+
+std::string Utf8(const std::u16string& text) { return WideToAnsi(CP_UTF8, text); }
+
+// "<" and what follows up to a blank, tab, CR, ">" or the end: the end tag, or text.
+void ReadTextAreaTag(TContentPiece& piece) {
+  TReaderState& r = Reader();
+  piece.Text = "<";
+  NextChar();
+  while (r.Ch != ' ' && r.Ch != '\t' && r.Ch != CR && r.Ch != '>' && r.Ch != 0) {
+    piece.Text += r.Ch;
+    NextChar();
+  }
+  piece.Sy = SameText(piece.Text, "</textarea") ? TextAreaEndSy : OtherSy;
+}
+
+// Up to 100 characters up to the end, a line end, "&" or "<".
+bool ReadTextAreaRun(TContentPiece& piece) {
+  TReaderState& r = Reader();
+  while (piece.Text.size() < 100 && r.Ch != 0 && r.Ch != CR && r.Ch != '&' && r.Ch != '<') {
+    piece.Text += r.Ch;
+    NextChar();
+  }
+  piece.Sy = TextSy;
+  return !piece.Text.empty();
+}
+
+// The next piece of TEXTAREA content, in the page's own code page.
+TContentPiece NextTextAreaSymbol(int32_t codePage) {
+  return NextContentPiece(ReadTextAreaTag, [codePage](TContentPiece& piece) {
+    TReaderState& r = Reader();
+    if (r.Ch == '&') {
+      // A reference resolves in the page's code page, like the text around it.
+      piece.Text = ReadValueEntity(codePage);
+      piece.Sy = OtherSy;
+    } else if (!ReadTextAreaRun(piece)) {
+      piece.Text = std::string(1, r.Ch);
+      piece.Sy = OtherChar;
+      NextChar();
+    }
+  });
+}
+
+}  // namespace
+
+TContentPiece NextContentPiece(void (*readTag)(TContentPiece&), const std::function<void(TContentPiece&)>& readOther) {
+  TReaderState& r = Reader();
+  TContentPiece piece;
+  if (r.Ch == 0) return piece;
+  if (r.Ch == CR) {
+    piece.Sy = EolSy;
+    NextChar();
+  } else if (r.Ch == '<') {
+    readTag(piece);
+  } else {
+    readOther(piece);
+  }
+  return piece;
+}
+
+void ParseSelectOptions(TFormControlObj* list) {
+  TParserState& p = Parser();
+  TReaderState& r = Reader();
+  const bool savedNoBreak = std::exchange(p.NoBreak, false);
+  const int32_t codePage = PropStack->TopProp()->CodePage;
+  NextSymbol();
+  std::u16string text;
+  bool open = false, selected = false;
+  std::unique_ptr<TStringList> attributes;
+  auto addOpen = [&] {
+    if (open) AddOption(list, Utf8(WideTrim(text)), selected, attributes.release(), codePage);
+    text.clear();
+    selected = false;
+    open = false;
+  };
+  while (!SelectEnds.Has(r.Sy)) {
+    if (r.Sy == TextSy && open) {
+      text += Token->GetString();
+    } else if (r.Sy == OptionSy || r.Sy == OptionEndSy) {
+      addOpen();
+      if (r.Sy == OptionSy) {
+        TAttribute* a;
+        open = true;
+        selected = Attributes->Find(SelectedSy, a);
+        attributes.reset(Attributes->CreateStringList());
+      }
+    }
+    NextSymbol();
+  }
+  addOpen();
+  ResetValue(list);
+  p.NoBreak = savedNoBreak;
+}
+
+void ParseTextAreaContent(TFormControlObj* textArea) {
+  TReaderState& r = Reader();
+  // The content is read as it stands: comments and "<%" blocks are text here.
+  struct TRaw {
+    TRaw() { Reader().InScript = true; }
+    ~TRaw() { Reader().InScript = false; }
+  } raw;
+  const int32_t codePage = CurrentCodePage();
+  auto hand = [&](std::string& line) {
+    AppendText(textArea, Utf8(AnsiToWide(codePage, line)));
+    line.clear();
+  };
+  std::string line;
+  for (TContentPiece piece = NextTextAreaSymbol(codePage); piece.Sy != TextAreaEndSy && piece.Sy != EofSy;
+       piece = NextTextAreaSymbol(codePage)) {
+    if (piece.Sy == EolSy) {
+      line += "\r\n";
+      hand(line);
+    } else {
+      line += piece.Text;
+    }
+  }
+  while (r.Ch != '>' && r.Ch != 0) NextChar();
+  r.InScript = false;
+  if (r.Ch == '>') NextChar();
+  if (!line.empty()) hand(line);
+  ResetValue(textArea);
+}
+
+// ---- preformatted text ----
+
+namespace {
+
+class TPreParse {
+ public:
+  void Parse();
+
+ private:
+  // Whether the loop goes on after the current symbol.
+  bool Symbol();
+  void Flush();
+  void StartPreLine();
+  void EndPreParagraph();
+  void EndPreForm();
+  void PageBreak();
+  bool ReadPreText();
+  void SkipCR();
+
+  TokenObj FToken;
+  int32_t FLevel = 0;
+  TBlock* FBlock = nullptr;
+  TBlock* FParagraph = nullptr;
+  TBlock* FForm = nullptr;
+};
+
+void TPreParse::Flush() {
+  TParserState& p = Parser();
+  if (p.Section && FToken.Count() > 0) AppendRun(p.Section, &FToken);
+  FToken.Clear();
+}
+
+void TPreParse::StartPreLine() {
+  Flush();
+  FinishSectionAt(Reader().SourcePos);
+  Parser().Section = NewPreSection(false);
+}
+
+void TPreParse::SkipCR() {
+  if (Reader().Ch == CR) NextChar();
+}
+
+void TPreParse::EndPreParagraph() {
+  TParserState& p = Parser();
+  Flush();
+  if (p.Section && PositionCount(p.Section) == 0)
+    DropSection();
+  else
+    FinishSection();
+  PopElementProperties("p");
+  LeaveBlock(FParagraph);
+  FParagraph = nullptr;
+}
+
+void TPreParse::EndPreForm() {
+  TParserState& p = Parser();
+  CurrentForm = nullptr;
+  Flush();
+  FinishSection();
+  p.Section = nullptr;
+  PopElementProperties("form");
+  LeaveBlock(FForm);
+  FForm = nullptr;
+}
+
+void TPreParse::PageBreak() {
+  TParserState& p = Parser();
+  AddSection(p.Cell, CreatePage(p.Document), Reader().TagPos);
+}
+
+// Text up to a control byte, a line end or "<", blanks kept, references resolved.
+bool TPreParse::ReadPreText() {
+  TReaderState& r = Reader();
+  const int32_t codePage = CurrentCodePage();
+  TCharCollection bytes;
+  bool took = false;
+  auto flushBytes = [&] {
+    if (bytes.GetSize() > 0) FToken.AddString(bytes, codePage);
+    bytes.Clear();
+  };
+  while (static_cast<uint8_t>(r.Ch) > 8 && r.Ch != CR && r.Ch != '<') {
+    took = true;
+    if (r.Ch == '&') {
+      flushBytes();
+      ReadTextEntity(FToken, codePage);
+      continue;
+    }
+    bytes.Add(static_cast<uint8_t>(r.Ch), r.SourcePos);
+    NextChar();
+  }
+  flushBytes();
+  return took;
+}
+
+bool TPreParse::Symbol() {
+  TParserState& p = Parser();
+  TReaderState& r = Reader();
+  const uint8_t sy = r.Sy;
+  if (Monospace.Has(sy)) return true;  // the text is monospace already
+  if (FontStyleStarts.Has(sy) || SizeStarts.Has(sy) || FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
+    Flush();
+    if (FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
+      PopElementProperties(EndTagName(sy));
+    } else {
+      PushElement(StartTagName(sy))->SetFontBackground();
+      OpenInlineBorder();
+    }
+    NewRun();
+    return true;
+  }
+  switch (sy) {
+    case EofSy:
+    case PreEndSy:
+    case TableSy:
+    case TDEndSy:
+    case THEndSy:
+      return false;
+    case PSy:
+      if (FParagraph) {
+        EndPreParagraph();
+      } else if (FToken.Count() == 0 && p.Section && PositionCount(p.Section) == 0) {
+        DropSection();
+      } else {
+        Flush();
+        FinishSection();
+      }
+      SkipCR();
+      PushElement("p");
+      FParagraph = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
+      p.Section = NewPreSection(true);
+      return true;
+    case PEndSy:
+      if (FParagraph) {
+        EndPreParagraph();
+        p.Section = NewPreSection(true);
+      }
+      return true;
+    case BRSy: {
+      Flush();
+      FinishSection();
+      TProperties* set = PushElementProperties("br", Attributes->GetClass(), "", Attributes->GetStyle(), "", "");
+      bool before, after, inside;
+      set->GetPageBreaks(before, after, inside);
+      PopElementProperties("br");
+      if (before || after) PageBreak();
+      p.Section = NewPreSection(false);
+      SkipCR();
+      return true;
+    }
+    case ImageSy:
+    case PanelSy: {
+      Flush();
+      const std::string tag = StartTagName(sy);
+      TProperties* top = StartObject(tag);
+      if (sy == ImageSy)
+        ApplyProperties(InsertImage(p.Section, Attributes, p.Cell, r.TagPos), top);
+      else
+        ApplyProperties(InsertPanel(p.Section, Attributes, r.TagPos), top);
+      PopElementProperties(tag);
+      return true;
+    }
+    case ASy:
+      Flush();
+      StartAnchor();
+      return true;
+    case AEndSy:
+      Flush();
+      EndAnchor();
+      return true;
+    case TextSy:
+      // A "<" that began no tag, or the text a MAP left behind.
+      for (int32_t i = 0; i < Token->Count(); ++i) FToken.AddUnicodeChar(Token->Chars()[i], Token->Positions()[i]);
+      return true;
+    case InputSy:
+    case SelectSy:
+    case TextAreaSy: {
+      Flush();
+      const std::string tag = StartTagName(sy);
+      TProperties* top = StartObject(tag);
+      TFormControlObj* control = InsertFormControl(p.Section, sy, p.Document, Attributes, p.Cell, r.TagPos, top);
+      if (sy == TextAreaSy) ParseTextAreaContent(control);
+      ApplyProperties(control, PropStack->TopProp());
+      if (sy == SelectSy) ParseSelectOptions(control);
+      PopElementProperties(tag);
+      // An option list that no /SELECT closed leaves the symbol that ended it.
+      return sy != SelectSy || r.Sy == SelectEndSy || Symbol();
+    }
+    case FontSy:
+    case BaseFontSy:
+      Flush();
+      ParseFontTag(sy, true);
+      NewRun();
+      return true;
+    case FontEndSy:
+      if (PropStackTopIndex() > FLevel) PopElementProperties("font");
+      Flush();
+      NewRun();
+      return true;
+    case FormSy:
+      if (FParagraph) EndPreParagraph();
+      if (FForm) {
+        EndPreForm();
+      } else {
+        Flush();
+        FinishSection();
+      }
+      PushElement("form");
+      FForm = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
+      CurrentForm = CreateHtmlForm(p.Document, Attributes);
+      p.Section = NewPreSection(true);
+      return true;
+    case FormEndSy:
+      if (FParagraph) EndPreParagraph();
+      if (FForm) EndPreForm();
+      if (!p.Section) p.Section = NewPreSection(true);
+      return true;
+    case MapSy:
+      Flush();
+      ParseImageMap();
+      // The map leaves the symbol after it current.
+      return Symbol();
+    case ScriptSy:
+      Flush();
+      ParseScript(OnScript(p.Document));
+      return true;
+    case PageSy:
+      Flush();
+      FinishSection();
+      PageBreak();
+      p.Section = NewPreSection(false);
+      return true;
+    case ObjectSy: {
+      Flush();
+      TReaderMark last;
+      ParseObjectTag(last);
+      ResetReader(last);
+      SkipCR();
+      return true;
+    }
+    default:
+      return true;  // dropped
+  }
+}
+
+void TPreParse::Parse() {
+  TParserState& p = Parser();
+  TReaderState& r = Reader();
+  FinishSection();
+  PushElement("pre");
+  FLevel = PropStackTopIndex();
+  FBlock = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
+  p.Section = NewPreSection(false);
+  for (bool more = true; more;) {
+    if (r.Ch == 0) {
+      NextSymbol();  // the end of the text is the current symbol now
+      break;
+    }
+    if (r.Ch == CR) {
+      StartPreLine();
+      NextChar();
+    } else if (r.Ch == '<') {
+      NextSymbol();
+      more = Symbol();
+    } else if (!ReadPreText()) {
+      NextChar();  // a control byte
+    }
+  }
+  if (FForm) {
+    EndPreForm();
+  } else {
+    Flush();
+    FinishSection();
+  }
+  p.Section = nullptr;
+  PopTo(FLevel - 1);
+  LeaveBlock(FBlock);
+  if (r.Sy == PreEndSy) NextSymbol();
+}
+
+}  // namespace
+
+void ParsePre() { TPreParse().Parse(); }
+
+// ---- plain text ----
+
+void ParseTextDocument(const std::string& text, TSectionList* document) {
+  TParserState& p = Parser();
+  TReaderState& r = Reader();
+  struct TEnd {
+    ~TEnd() { EndParse(); }
+  } end;
+  InitParser(text, document, nullptr);
+  r.InScript = true;  // nothing in the text is markup
+  NextChar();
+  TokenObj token;
+  FinishSection();
+  PushElementProperties("pre", "", "", nullptr, "", "");
+  TBlock* block = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, nullptr));
+  p.Section = NewPreSection(false);
+  auto flush = [&] {
+    if (token.Count() > 0) AppendRun(p.Section, &token);
+    token.Clear();
+  };
+  while (r.Ch != 0) {
+    if (r.Ch == CR) {
+      flush();
+      FinishSectionAt(r.SourcePos);
+      p.Section = NewPreSection(false);
+    } else {
+      token.AddUnicodeChar(static_cast<uint8_t>(r.Ch), r.SourcePos);
+      if (token.Count() > 200) flush();
+    }
+    NextChar();
+  }
+  flush();
+  FinishSectionAt(r.SourcePos);
+  PopElementProperties("pre");
+  LeaveBlock(block);
+}

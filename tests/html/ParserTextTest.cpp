@@ -1,0 +1,80 @@
+// Form control content, preformatted text and plain-text documents against the recording model.
+#include <string>
+
+#include "tests/html/ParserFixture.h"
+
+namespace {
+
+class ParserTextTest : public ParserFixture {};
+
+TEST_F(ParserTextTest, SelectReadsItsOptionsUpToItsEnd) {
+  // "<select><option>a<option selected>b</select>": the last byte 43. "<select><option> a
+  // </option>": trimmed. "<select><option>a<p>b": P at 17, "b" at 20.
+  const Case cases[] = {
+      {"the selected option", "<select><option>a<option selected>b</select>",
+       {"X1 = select in S1 of B1 @0", "X1 option \"a\" cp 0", "X1 option \"b\" selected cp 0 [SELECTED=]", "X1 reset",
+        "X1 style select", "add S1 to B1 @43"}},
+      {"option text is trimmed and VALUE kept", "<select><option value=v> a </option></select>",
+       {"X1 = select in S1 of B1 @0", "X1 option \"a\" cp 0 [VALUE=v]", "X1 reset", "X1 style select",
+        "add S1 to B1 @44"}},
+      {"P ends an open list and stays for the page", "<select><option>a<p>b",
+       {"X1 = select in S1 of B1 @0", "X1 option \"a\" cp 0", "X1 reset", "X1 style select", "add S1 to B1 @17",
+        "B2 = TBlock p in B1", "add B2 to B1 @17", "S2 = TSection p indent", "S2 << \"b\" @20",
+        "add S2 to B2 @20"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
+}
+
+TEST_F(ParserTextTest, TextAreaContentIsReadAsItStands) {
+  // "<textarea>x<b>y</b>\nz</textarea>": the last byte 31.
+  EXPECT_EQ(Parse("<textarea>x<b>y</b>\nz</textarea>"),
+            (TLog{"X1 = textarea in S1 of B1 @0", "X1 text \"x<b>y</b>\\r\\n\"", "X1 text \"z\"", "X1 reset",
+                  "X1 style textarea", "add S1 to B1 @31"}));
+  EXPECT_EQ(Lines(Parse("<textarea>a&lt;b<!-- c --></TEXTAREA >d"), "X1 text"), TLog{"X1 text \"a<b<!-- c -->\""});
+  EXPECT_EQ(Lines(Parse("<textarea><!-- c --></textarea>"), "X1 text"), TLog{"X1 text \"<!-- c -->\""});
+  // References resolve in the page's own code page: in a UTF-8 page "&eacute;" is one character
+  // among the page's bytes.
+  EXPECT_EQ(Lines(ParseWhole("\xEF\xBB\xBF<textarea>caf&eacute; \xC3\xA9</textarea>"), "X1 text"),
+            TLog{"X1 text \"caf\u00E9 \u00E9\""});
+}
+
+TEST_F(ParserTextTest, PreformattedTextKeepsItsLinesAndBlanks) {
+  // "<pre>a  b</pre>": "a  b" at 5..8, /PRE at 9. "<pre>a\nb</pre>": the line end at 6, "b" at 7.
+  // "<pre>a<table>": TABLE at 6. "<pre><b>x</b>": "x" at 8, the last byte 12. "<pre>a<p>b</pre>":
+  // P at 6, "b" at 9.
+  const Case cases[] = {
+      {"blanks kept", "<pre>a  b</pre>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre",
+        "S2 << \"a  b\" @5..8", "add S2 to B2 @9"}},
+      {"a section per line", "<pre>a\nb</pre>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
+        "add S2 to B2 @6", "S3 = TPreFormated pre", "S3 << \"b\" @7", "add S3 to B2 @8"}},
+      {"TABLE ends the PRE and is left for the page", "<pre>a<table>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
+        "add S2 to B2 @6", "T1 = ThtmlTable table", "B3 = TTableBlock table for T1 in B1", "add T1 to B3 @6",
+        "B4 = TTableAndCaptionBlock table for B3 in B1", "B4 registers the table's id", "free B4",
+        "add B3 to B1 @6"}},
+      {"bold inside", "<pre><b>x</b>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 font b",
+        "S2 << \"x\" @8", "S2 font pre", "add S2 to B2 @12"}},
+      {"TT is ignored", "<pre><tt>x",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"x\" @9",
+        "add S2 to B2 @9"}},
+      {"a paragraph inside", "<pre>a<p>b</pre>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
+        "add S2 to B2 @6", "B3 = TBlock p in B2", "add B3 to B2 @6", "S3 = TPreFormated p indent", "S3 << \"b\" @9",
+        "add S3 to B3 @10"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
+}
+
+TEST_F(ParserTextTest, PlainTextIsOnePreformattedBlockOfItsBytes) {
+  // "a", E9, CR LF, "b": the line ends at 2, "b" at 4. The byte E9 is U+00E9 whatever the code page.
+  EXPECT_EQ(ParseText("a\xE9\r\nb<i>"),
+            (TLog{"code page 0", "B1 = TBodyBlock default in doc", "add B1 to doc @-1", "S1 = TSection default indent",
+                  "add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre",
+                  "S2 << \"a\u00E9\" @0..1", "add S2 to B2 @2", "S3 = TPreFormated pre", "S3 << \"b<i>\" @4..7",
+                  "add S3 to B2 @7"}));
+}
+
+}  // namespace
