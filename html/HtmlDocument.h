@@ -612,8 +612,9 @@ class TTablePartRec : public TObject {
   int32_t PartHeight = 0;
   int32_t FootPartHeight = 0;  // kept with the record; the print loop does not read it
 };
-// The viewer's settings the document root takes before every parse, in the order the root
-// applies them; the root also calls SetFontSizeTables(FontSize).
+// The viewer's settings the document root takes before every parse (its SetDefaults), in the
+// order the root applies them: the default style sheet from them, SetFontSizeTables(FontSize),
+// and last SetBackground(Background), which tells the background-changed callback.
 struct TDocumentDefaults {
   std::string FontName;
   std::string PreFontName;
