@@ -409,6 +409,53 @@ void LightPoints(const TSurfaceConsts& s, int32_t count, const double* y, const 
 
 namespace {
 
+// Where the points with x >= 0 land, row by row, on a surface symmetric about x = 0 (equal
+// phases). A point and its mirror image have the same height, as the two waves' sines only swap
+// places in the sum, so they land on the same row and on columns mirrored about the centre: half
+// the square roots and sines give every landing. Columns are kept as offsets from the centre;
+// rows outside the picture as just outside it, where a front line drawn from them starts alike.
+struct TMirroredLandings {
+  int32_t Width = 0;  // ColumnLast + 1
+  std::vector<int16_t> Offset, Row;
+};
+
+// False when an offset does not fit (projections of pictures far larger than a screen).
+bool LandMirrored(const TSurfaceView& view, int32_t height, bool vector, TMirroredLandings& out) {
+  const int32_t rows = view.RowLast - view.RowFirst + 1, width = view.ColumnLast + 1;
+  const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(width);
+  out.Width = width;
+  if (out.Offset.size() < count) {
+    out.Offset.resize(count);
+    out.Row.resize(count);
+  }
+  const kernels::TSurfaceConsts consts = ConstsOf(view);
+  std::atomic<bool> fits{true};
+  ParallelRows(0, rows - 1, [&](int32_t from, int32_t to) {
+    static thread_local std::vector<int32_t> cols, rws;
+    int32_t* col = Scratch(cols, static_cast<size_t>(width) + 4);
+    int32_t* row = Scratch(rws, static_cast<size_t>(width) + 4);
+    for (int32_t k = from; k <= to; ++k) {
+      const double y = GridDepth(view.RowFirst + k);
+      kernels::LandRow(consts, y, 0, width, col, row, vector);
+      int16_t* offset = out.Offset.data() + static_cast<size_t>(k) * width;
+      int16_t* rowOut = out.Row.data() + static_cast<size_t>(k) * width;
+      for (int32_t x = 0; x < width; ++x) {
+        int32_t c = col[x], r = row[x];
+        if (c == kernels::kUnsureLanding) {
+          const TSurfacePoint p = PointAt(view, y, x, false);
+          c = p.Column;
+          r = p.Row;
+        }
+        const int32_t d = c - view.CenterX;
+        if (d < -32767 || d > 32767) fits = false;
+        offset[x] = static_cast<int16_t>(d);
+        rowOut[x] = static_cast<int16_t>(std::clamp(r, -2, height));
+      }
+    }
+  });
+  return fits;
+}
+
 // Draws the points that land in picture columns [c0, c1]. Points are drawn in grid order (far
 // rows first), so the last point that lands on a pixel is the one that shows there: that point is
 // found first, from where every point lands, and only it is lit. Points never move between
@@ -416,7 +463,7 @@ namespace {
 // by side with the same result.
 template <typename Put>
 void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put,
-                     int32_t c0, int32_t c1, bool vector) {
+                     int32_t c0, int32_t c1, bool vector, const TMirroredLandings* mirrored) {
   const kernels::TSurfaceConsts consts = ConstsOf(view);
   const int32_t bandWidth = c1 - c0 + 1, columns = view.ColumnLast - view.ColumnFirst + 1;
   constexpr int32_t kFront = -1;  // owner of a front-line pixel; 0 is no owner
@@ -430,7 +477,17 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
     int32_t first, last;
     GridColumnsOfBand(view, y, c0, c1, first, last);
     if (last < first) continue;
-    kernels::LandRow(consts, y, first, last - first + 1, col, row, vector);
+    if (mirrored) {
+      const size_t at = static_cast<size_t>(i - view.RowFirst) * static_cast<size_t>(mirrored->Width);
+      for (int32_t x = first; x <= last; ++x) {
+        const size_t k = at + static_cast<size_t>(std::abs(x));
+        const int32_t d = mirrored->Offset[k];
+        col[x - first] = view.CenterX + (x < 0 ? -d : d);
+        row[x - first] = mirrored->Row[k];
+      }
+    } else {
+      kernels::LandRow(consts, y, first, last - first + 1, col, row, vector);
+    }
     for (int32_t x = first; x <= last; ++x) {
       int32_t c = col[x - first], r = row[x - first];
       if (c == kernels::kUnsureLanding) {
@@ -498,10 +555,14 @@ void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t fr
   const int32_t bandWidth = std::max<int32_t>(32, (picture.Width + 4 * cores - 1) / (4 * cores));
   const int32_t bands = (picture.Width + bandWidth - 1) / bandWidth;
   const bool vector = UseVector();
+  // Kept by the drawing thread from one picture to the next (an animation's frames).
+  static thread_local TMirroredLandings landings;
+  const bool mirrored = view.P1 == view.P2 && view.ColumnFirst == -view.ColumnLast &&
+                        LandMirrored(view, picture.Height, vector, landings);
   ParallelRows(0, bands - 1, [&](int32_t from, int32_t to) {
     for (int32_t b = from; b <= to; ++b)
       DrawSurfaceBand(picture, view, frontEnd, put, b * bandWidth, std::min(picture.Width, (b + 1) * bandWidth) - 1,
-                      vector);
+                      vector, mirrored ? &landings : nullptr);
   });
 }
 

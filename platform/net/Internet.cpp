@@ -1,6 +1,7 @@
 #include "platform/net/Internet.h"
 
-#include <curl/curl.h>
+#include "platform/net/CurlLibrary.h"
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <strings.h>
@@ -78,10 +79,8 @@ BOOL Succeed() {
   return TRUE;
 }
 
-void InitCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Every curl call below is made inside a session, and a session opens only with the library.
+const TCurlLibrary& Lib() { return *CurlLibrary(); }
 
 struct THandleRegistry {
   std::mutex Lock;
@@ -109,10 +108,10 @@ void Destroy(HINTERNET h) {
     std::lock_guard guard(Registry().Lock);
     Registry().Handles.erase(h);
   }
-  if (h->Started) curl_multi_remove_handle(h->Multi, h->Easy);
-  if (h->Easy) curl_easy_cleanup(h->Easy);
-  if (h->Multi) curl_multi_cleanup(h->Multi);
-  curl_slist_free_all(h->Headers);
+  if (h->Started) Lib().multi_remove_handle(h->Multi, h->Easy);
+  if (h->Easy) Lib().easy_cleanup(h->Easy);
+  if (h->Multi) Lib().multi_cleanup(h->Multi);
+  Lib().slist_free_all(h->Headers);
   delete h;
 }
 
@@ -214,7 +213,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   h->RawHeaders += line;
   if (line == "\r\n" || line == "\n") {
     long code = 0;
-    curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
+    Lib().easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
     bool interim = code / 100 == 1;
     bool redirected = h->FollowRedirects && code / 100 == 3 && h->BlockHasLocation;
     // With credentials, the first challenge is answered by another request.
@@ -227,7 +226,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 
 void CollectDone(HINTERNET h) {
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(h->Multi, &left)) {
+  while (CURLMsg* msg = Lib().multi_info_read(h->Multi, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     h->Done = true;
     h->HeadersDone = true;
@@ -242,13 +241,13 @@ bool Pump(HINTERNET h, Ready ready) {
   while (!ready() && !h->Done) {
     if (h->Paused) {
       h->Paused = false;
-      curl_easy_pause(h->Easy, CURLPAUSE_CONT);
+      Lib().easy_pause(h->Easy, CURLPAUSE_CONT);
     }
     int running = 0;
-    curl_multi_perform(h->Multi, &running);
+    Lib().multi_perform(h->Multi, &running);
     CollectDone(h);
     if (ready() || h->Done) break;
-    curl_multi_poll(h->Multi, nullptr, 0, kPollMs, nullptr);
+    Lib().multi_poll(h->Multi, nullptr, 0, kPollMs, nullptr);
     if (h->Callback) h->Callback(h, h->Context, INTERNET_STATUS_RECEIVING_RESPONSE, nullptr, 0);
     if (h->CloseRequested) return false;
   }
@@ -266,9 +265,9 @@ bool Leave(HINTERNET h) {
 }
 
 std::string Escape(CURL* easy, const std::string& segment) {
-  char* escaped = curl_easy_escape(easy, segment.c_str(), static_cast<int>(segment.size()));
+  char* escaped = Lib().easy_escape(easy, segment.c_str(), static_cast<int>(segment.size()));
   std::string out = escaped ? escaped : "";
-  curl_free(escaped);
+  Lib().free(escaped);
   return out;
 }
 
@@ -316,32 +315,32 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
   HINTERNET h = Child(parent, TKind::Request, context);
   h->Http = http;
   h->FollowRedirects = http && !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
-  h->Easy = curl_easy_init();
-  h->Multi = curl_multi_init();
+  h->Easy = Lib().easy_init();
+  h->Multi = Lib().multi_init();
   CURL* e = h->Easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnWrite);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, h);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, h);
-  if (!h->Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, h->Agent.c_str());
-  if (h->AccessType == INTERNET_OPEN_TYPE_PROXY) curl_easy_setopt(e, CURLOPT_PROXY, h->Proxy.c_str());
-  if (h->AccessType == INTERNET_OPEN_TYPE_DIRECT) curl_easy_setopt(e, CURLOPT_PROXY, "");
+  Lib().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Lib().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Lib().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+  Lib().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnWrite);
+  Lib().easy_setopt(e, CURLOPT_WRITEDATA, h);
+  Lib().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  Lib().easy_setopt(e, CURLOPT_HEADERDATA, h);
+  if (!h->Agent.empty()) Lib().easy_setopt(e, CURLOPT_USERAGENT, h->Agent.c_str());
+  if (h->AccessType == INTERNET_OPEN_TYPE_PROXY) Lib().easy_setopt(e, CURLOPT_PROXY, h->Proxy.c_str());
+  if (h->AccessType == INTERNET_OPEN_TYPE_DIRECT) Lib().easy_setopt(e, CURLOPT_PROXY, "");
   // The environment's proxy never carries requests to this machine itself.
-  if (h->AccessType == INTERNET_OPEN_TYPE_PRECONFIG) curl_easy_setopt(e, CURLOPT_NOPROXY, NoProxyList().c_str());
-  if (h->ConnectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, h->ConnectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, h->ReceiveTimeoutMs / 1000));
+  if (h->AccessType == INTERNET_OPEN_TYPE_PRECONFIG) Lib().easy_setopt(e, CURLOPT_NOPROXY, NoProxyList().c_str());
+  if (h->ConnectTimeoutMs > 0) Lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, h->ConnectTimeoutMs);
+  Lib().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Lib().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, h->ReceiveTimeoutMs / 1000));
   if (http) {
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, h->FollowRedirects ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Lib().easy_setopt(e, CURLOPT_FOLLOWLOCATION, h->FollowRedirects ? 1L : 0L);
+    Lib().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    Lib().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   } else {
-    if (!h->User.empty()) curl_easy_setopt(e, CURLOPT_USERNAME, h->User.c_str());
-    if (!h->Password.empty()) curl_easy_setopt(e, CURLOPT_PASSWORD, h->Password.c_str());
-    if (!h->Passive && !(flags & INTERNET_FLAG_PASSIVE)) curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+    if (!h->User.empty()) Lib().easy_setopt(e, CURLOPT_USERNAME, h->User.c_str());
+    if (!h->Password.empty()) Lib().easy_setopt(e, CURLOPT_PASSWORD, h->Password.c_str());
+    if (!h->Passive && !(flags & INTERNET_FLAG_PASSIVE)) Lib().easy_setopt(e, CURLOPT_FTPPORT, "-");
   }
   return Register(h);
 }
@@ -350,7 +349,7 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
 // Starts a request and waits for its headers. On failure the error is set; released is true when
 // the handle was closed meanwhile (from a status callback) and is gone.
 bool SendAndWait(HINTERNET h, bool& released) {
-  curl_multi_add_handle(h->Multi, h->Easy);
+  Lib().multi_add_handle(h->Multi, h->Easy);
   h->Started = true;
   Enter(h);
   Pump(h, [h] { return h->HeadersDone; });
@@ -375,8 +374,8 @@ HINTERNET StartRequest(HINTERNET h) {
 // Runs a request without body to its end; true when it succeeded.
 bool RunControl(HINTERNET connection, const std::string& url, HINTERNET* keep = nullptr) {
   HINTERNET h = NewRequest(connection, url, false, connection->Passive ? INTERNET_FLAG_PASSIVE : 0, 0);
-  curl_easy_setopt(h->Easy, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(h->Easy, CURLOPT_FILETIME, 1L);
+  Lib().easy_setopt(h->Easy, CURLOPT_NOBODY, 1L);
+  Lib().easy_setopt(h->Easy, CURLOPT_FILETIME, 1L);
   if (!StartRequest(h)) return false;
   Enter(h);
   Pump(h, [] { return false; });
@@ -409,10 +408,10 @@ void AddHeaders(HINTERNET h, const std::string& headers) {
     if (end == std::string::npos) end = headers.size();
     std::string line = headers.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) h->Headers = curl_slist_append(h->Headers, line.c_str());
+    if (!line.empty()) h->Headers = Lib().slist_append(h->Headers, line.c_str());
     pos = end + 1;
   }
-  if (h->Headers) curl_easy_setopt(h->Easy, CURLOPT_HTTPHEADER, h->Headers);
+  if (h->Headers) Lib().easy_setopt(h->Easy, CURLOPT_HTTPHEADER, h->Headers);
 }
 
 }  // namespace
@@ -484,7 +483,10 @@ BOOL InternetGetConnectedState(DWORD* flags, DWORD) {
 
 HINTERNET InternetOpen(const std::string& agent, DWORD accessType, const std::string& proxy, const std::string&,
                        DWORD) {
-  InitCurl();
+  if (!CurlLibrary()) {
+    Fail(ERROR_INTERNET_INTERNAL_ERROR);
+    return nullptr;
+  }
   if (accessType == INTERNET_OPEN_TYPE_PROXY && proxy.empty()) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -514,9 +516,9 @@ HINTERNET InternetConnect(HINTERNET session, const std::string& serverName, INTE
   c->Service = service;
   Register(c);
   if (service == INTERNET_SERVICE_FTP) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = Lib().easy_init();
     std::string url = FtpUrl(easy, c, "", true);
-    curl_easy_cleanup(easy);
+    Lib().easy_cleanup(easy);
     if (!RunControl(c, url)) {
       DWORD error = tLastError;
       Destroy(c);
@@ -598,7 +600,7 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
   if (!h) return FALSE;
   if (!h->Http) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
   long code = 0;
-  curl_easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
+  Lib().easy_getinfo(h->Easy, CURLINFO_RESPONSE_CODE, &code);
   switch (infoLevel & ~HTTP_QUERY_FLAG_NUMBER) {
     case HTTP_QUERY_STATUS_CODE:
       text = std::to_string(code);
@@ -613,7 +615,7 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
     }
     case HTTP_QUERY_CONTENT_LENGTH: {
       curl_off_t length = -1;
-      curl_easy_getinfo(h->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      Lib().easy_getinfo(h->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       if (length < 0) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
       text = std::to_string(length);
       break;
@@ -652,14 +654,14 @@ HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const s
   HINTERNET h = NewRequest(c, url, true, flags, context);
   std::string method = verb.empty() ? "GET" : verb;
   if (method == "POST")
-    curl_easy_setopt(h->Easy, CURLOPT_POST, 1L);
+    Lib().easy_setopt(h->Easy, CURLOPT_POST, 1L);
   else if (method != "GET")
-    curl_easy_setopt(h->Easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-  if (!referrer.empty()) curl_easy_setopt(h->Easy, CURLOPT_REFERER, referrer.c_str());
+    Lib().easy_setopt(h->Easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (!referrer.empty()) Lib().easy_setopt(h->Easy, CURLOPT_REFERER, referrer.c_str());
   if (!c->User.empty()) {
-    curl_easy_setopt(h->Easy, CURLOPT_USERNAME, c->User.c_str());
-    curl_easy_setopt(h->Easy, CURLOPT_PASSWORD, c->Password.c_str());
-    curl_easy_setopt(h->Easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    Lib().easy_setopt(h->Easy, CURLOPT_USERNAME, c->User.c_str());
+    Lib().easy_setopt(h->Easy, CURLOPT_PASSWORD, c->Password.c_str());
+    Lib().easy_setopt(h->Easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     h->AnswersChallenge = true;
   }
   Succeed();
@@ -705,8 +707,8 @@ BOOL HttpEndRequest(HINTERNET request) {
   if (!h) return FALSE;
   if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
   if (!h->Body.empty()) {
-    curl_easy_setopt(h->Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(h->Body.size()));
-    curl_easy_setopt(h->Easy, CURLOPT_POSTFIELDS, h->Body.data());
+    Lib().easy_setopt(h->Easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(h->Body.size()));
+    Lib().easy_setopt(h->Easy, CURLOPT_POSTFIELDS, h->Body.data());
   }
   bool released = false;
   return SendAndWait(h, released) ? TRUE : FALSE;
@@ -716,9 +718,9 @@ BOOL FtpSetCurrentDirectory(HINTERNET connection, const std::string& directory) 
   HINTERNET c = CheckHandle(connection, TKind::Connection);
   if (!c) return FALSE;
   std::string path = JoinFtpPath(c->FtpDirectory, directory);
-  CURL* easy = curl_easy_init();
+  CURL* easy = Lib().easy_init();
   std::string url = FtpUrl(easy, c, path, true);
-  curl_easy_cleanup(easy);
+  Lib().easy_cleanup(easy);
   if (!RunControl(c, url)) return FALSE;
   c->FtpDirectory = path;
   return Succeed();
@@ -736,16 +738,16 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WI
   data = WIN32_FIND_DATAA{};
   HINTERNET c = CheckHandle(connection, TKind::Connection);
   if (!c) return nullptr;
-  CURL* easy = curl_easy_init();
+  CURL* easy = Lib().easy_init();
   std::string url = FtpUrl(easy, c, JoinFtpPath(c->FtpDirectory, fileName), false);
-  curl_easy_cleanup(easy);
+  Lib().easy_cleanup(easy);
   HINTERNET probe = nullptr;
   if (!RunControl(c, url, &probe)) {
     if (tLastError == ERROR_INTERNET_EXTENDED_ERROR) Fail(ERROR_NO_MORE_FILES);
     return nullptr;
   }
   curl_off_t length = -1;
-  curl_easy_getinfo(probe->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  Lib().easy_getinfo(probe->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   Destroy(probe);
   if (length < 0) {
     Fail(ERROR_NO_MORE_FILES);
@@ -769,9 +771,9 @@ HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD a
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  CURL* easy = curl_easy_init();
+  CURL* easy = Lib().easy_init();
   std::string url = FtpUrl(easy, c, JoinFtpPath(c->FtpDirectory, fileName), false);
-  curl_easy_cleanup(easy);
+  Lib().easy_cleanup(easy);
   HINTERNET h = NewRequest(c, url, false, flags | (c->Passive ? INTERNET_FLAG_PASSIVE : 0), context);
   return StartRequest(h);
 }

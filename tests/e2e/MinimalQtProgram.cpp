@@ -1,7 +1,10 @@
 // The reference for the start-up probe: the smallest Qt program of the program's shape, a main
 // window filling the screen with a menu bar of the same menus and a grey MDI client below it.
+// (Without a window manager a maximized window keeps its first size, so it is placed over the
+// screen's available area, as the program places its main window.)
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMenuBar>
 
@@ -13,6 +16,7 @@ int main(int argc, char** argv) {
   auto* area = new QMdiArea;
   area->setBackground(QColor(128, 128, 128));
   window.setCentralWidget(area);
-  window.showMaximized();
+  window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  window.show();
   return app.exec();
 }

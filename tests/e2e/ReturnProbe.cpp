@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int x = std::atoi(argv[1]), y = std::atoi(argv[2]);
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = nullptr;
+  for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
   if (!d) return 2;
   const Window root = DefaultRootWindow(d);
   if (PictureAt(d, root, x, y)) {

@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: startup_probe PROGRAM [ARGS...]\n");
     return 2;
   }
-  Display* d = XOpenDisplay(nullptr);
+  // A server just started may take a moment to take connections on a busy machine.
+  Display* d = nullptr;
+  for (int i = 0; i < 50 && !(d = XOpenDisplay(nullptr)); ++i) usleep(100000);
   if (!d) {
     std::fprintf(stderr, "no X server\n");
     return 2;
