@@ -557,12 +557,15 @@ void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t fr
   const bool vector = UseVector();
   // Kept by the drawing thread from one picture to the next (an animation's frames).
   static thread_local TMirroredLandings landings;
-  const bool mirrored = view.P1 == view.P2 && view.ColumnFirst == -view.ColumnLast &&
-                        LandMirrored(view, picture.Height, vector, landings);
+  // The workers reach this thread's table through the pointer (their own would be empty).
+  const TMirroredLandings* mirrored = view.P1 == view.P2 && view.ColumnFirst == -view.ColumnLast &&
+                                              LandMirrored(view, picture.Height, vector, landings)
+                                          ? &landings
+                                          : nullptr;
   ParallelRows(0, bands - 1, [&](int32_t from, int32_t to) {
     for (int32_t b = from; b <= to; ++b)
       DrawSurfaceBand(picture, view, frontEnd, put, b * bandWidth, std::min(picture.Width, (b + 1) * bandWidth) - 1,
-                      vector, mirrored ? &landings : nullptr);
+                      vector, mirrored);
   });
 }
 
