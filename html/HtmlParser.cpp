@@ -310,14 +310,15 @@ void RewindReader(int32_t sourcePosition) {
   r.DroppedTables = 0;
 }
 
-void ResetReader(const TReaderMark& mark) {
+bool ResetReader(const TReaderMark& mark) {
   TReaderState& r = Reader();
-  if (mark.InputMode != 1 || r.InputMode != 1) return;
+  if (mark.InputMode != 1 || r.InputMode != 1) return false;
   r.DocPos = mark.DocPos;
   r.SourcePos = mark.SourcePos;
   r.LineEnd = mark.LineEnd;
   r.Ch = mark.Ch;
   r.UpperCh = mark.UpperCh;
+  return true;
 }
 
 char PeekSourceByte() {

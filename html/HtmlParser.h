@@ -70,8 +70,8 @@ struct TReaderMark {
 TReaderMark MarkReader();
 // Reads the document again from its start, at the source position it began with.
 void RewindReader(int32_t sourcePosition);
-// Goes back to the mark; nothing when include text was spliced in since.
-void ResetReader(const TReaderMark& mark);
+// Goes back to the mark; nothing (and false) when include text was spliced in since.
+bool ResetReader(const TReaderMark& mark);
 
 // The text of the last text symbol and the attributes of the last tag.
 extern TokenObj* Token;
@@ -253,7 +253,9 @@ void ParseScript(const TScriptEvent& handler);
 // Returns whether the viewer's object handler was asked; last is where the reader stood before
 // the last symbol it read, from where PRE text goes on.
 bool ParseObjectTag(TReaderMark& last);
-void ParseImageMap();
+// Leaves the symbol after the map current (the /MAP is taken); last is where the reader stood
+// before it was read, from where PRE text goes on.
+void ParseImageMap(TReaderMark& last);
 
 // Pushes the element with the class, ID, style and title of the tag just read (or of a copy of
 // an earlier tag's attributes).
