@@ -155,6 +155,7 @@ void TTableParse::CloseLink() {
 void TTableParse::Parse() {
   Start();
   try {
+    NextSymbol();
     Loop();
   } catch (...) {
     Finish();
@@ -181,7 +182,6 @@ void TTableParse::Start() {
     SetTableJustify(FTableBlock, justify);
   AddSection(ContentCell(AsBlock(FTableBlock)), AsSectionBase(FTable), Reader().TagPos);
   FCombined = CreateTableAndCaptionBlock(p.Document, top, FOuter, Attributes, FTableBlock);
-  NextSymbol();
 }
 
 void TTableParse::Loop() {
