@@ -1,15 +1,16 @@
-#include "platform/classlib/EditWindow.h"
-
+// The EDIT class: the standard text field (see StdControls.h for what it promises).
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ControlWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
 
 namespace {
 
@@ -836,6 +837,8 @@ LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPA
 
 }  // namespace
 
+namespace user_internal {
 void RegisterEditClass() {
-  RegisterControlWindowClass("EDIT", &ControlWindowProc<TEditState, NewState, WindowMessage, SyncScrollBar>, IDC_IBEAM);
+  RegisterControlClass("EDIT", &ControlWindowProc<TEditState, NewState, WindowMessage, SyncScrollBar>, 1, IDC_IBEAM);
 }
+}  // namespace user_internal

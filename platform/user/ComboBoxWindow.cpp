@@ -1,14 +1,14 @@
-#include "platform/classlib/ComboBoxWindow.h"
-
+// The COMBOBOX class: a selection field with a drop-down LISTBOX and, for the drop-down style,
+// an EDIT to type into (see StdControls.h for what it promises).
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "platform/classlib/ControlWindows.h"
-#include "platform/classlib/EditWindow.h"
-#include "platform/classlib/ListBoxWindow.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
 
 namespace {
 
@@ -473,8 +473,8 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
 
 }  // namespace
 
+namespace user_internal {
 void RegisterComboBoxClass() {
-  RegisterEditClass();
-  RegisterListBoxClass();
-  RegisterControlWindowClass("COMBOBOX", &ControlWindowProc<TComboState, NewState, HandleMessage>, IDC_ARROW);
+  RegisterControlClass("COMBOBOX", &ControlWindowProc<TComboState, NewState, HandleMessage>, 1);
 }
+}  // namespace user_internal

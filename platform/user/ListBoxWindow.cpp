@@ -1,15 +1,17 @@
-#include "platform/classlib/ListBoxWindow.h"
-
+// The LISTBOX class: a list of strings with selection, owner drawing, search by typing and
+// scrolling (see StdControls.h for what it promises).
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ControlWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
 
 namespace {
 
@@ -690,7 +692,8 @@ TListState* NewState(HWND, const CREATESTRUCT& cs) {
 
 }  // namespace
 
+namespace user_internal {
 void RegisterListBoxClass() {
-  RegisterControlWindowClass("LISTBOX", &ControlWindowProc<TListState, NewState, WindowMessage, SyncScrollBar>,
-                             IDC_ARROW);
+  RegisterControlClass("LISTBOX", &ControlWindowProc<TListState, NewState, WindowMessage, SyncScrollBar>, 1);
 }
+}  // namespace user_internal
