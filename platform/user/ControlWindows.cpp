@@ -27,10 +27,7 @@ HFONT ControlFont(HWND hwnd) {
   return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-TControlPaint::TControlPaint(HWND hwnd, WPARAM wParam, UINT ctlColorMsg)
-    : FHwnd(hwnd), FDC(reinterpret_cast<HDC>(wParam)), FOwnDC(!wParam) {
-  if (FOwnDC) FDC = BeginPaint(hwnd, &FPaint);
-  FSaved = SaveDC(FDC);
+TControlPaint::TControlPaint(HWND hwnd, HDC dc, UINT ctlColorMsg) : FDC(dc), FSaved(SaveDC(dc)) {
   GetClientRect(hwnd, &FClient);
   SelectObject(FDC, ControlFont(hwnd));
   SetTextColor(FDC, GetSysColor(COLOR_BTNTEXT));
@@ -41,10 +38,7 @@ TControlPaint::TControlPaint(HWND hwnd, WPARAM wParam, UINT ctlColorMsg)
   SetBkMode(FDC, TRANSPARENT);
 }
 
-TControlPaint::~TControlPaint() {
-  RestoreDC(FDC, FSaved);
-  if (FOwnDC) EndPaint(FHwnd, &FPaint);
-}
+TControlPaint::~TControlPaint() { RestoreDC(FDC, FSaved); }
 
 LRESULT DefWindowProcAndRedraw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL erase) {
   LRESULT result = DefWindowProc(hwnd, msg, wParam, lParam);
