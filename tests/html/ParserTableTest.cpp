@@ -1,4 +1,4 @@
-// Tables against the recording model: rows, cells, row groups, captions, column specifications
+// Tables against the recording model: rows, cells, row groups, captions, column formats
 // and the cell manager, nesting and repairs.
 #include <string>
 
