@@ -1096,6 +1096,11 @@ void TWinControl::Dispatch(TMessage& message) {
     case CM_DIALOGCHAR:
       CMDialogChar(message);
       return;
+    case CM_FOCUSCHANGED:
+      // Heard by every control of the tree.
+      Broadcast(message);
+      message.Result = 0;
+      return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
       if (message.Msg == CM_FONTCHANGED && FHandle && IsStandardControl())
