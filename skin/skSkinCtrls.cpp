@@ -132,26 +132,48 @@ int32_t LookUp(const TskSkinData* data, const std::string& name) {
   return !data || data->SkinEmpty ? -1 : data->IndexOfControl(name);
 }
 
-// A fresh off-screen face: the control's size, in the face colour until something covers it.
-void PrepareFace(TBitmap& bitmap, int32_t width, int32_t height) {
-  bitmap.SetSize(width, height);
-  bitmap.Canvas()->Brush()->SetColor(clBtnFace);
-  bitmap.Canvas()->Brush()->SetStyle(bsSolid);
-  bitmap.Canvas()->FillRect({0, 0, width, height});
-}
-
 void FillFace(TBitmap& bitmap) {
   bitmap.Canvas()->Brush()->SetColor(clBtnFace);
   bitmap.Canvas()->Brush()->SetStyle(bsSolid);
   bitmap.Canvas()->FillRect({0, 0, bitmap.Width(), bitmap.Height()});
 }
 
-// The picture built for the current size, by resize mode; `separateEdges` leaves mode 1 to the
-// edge painter.
-void BuildSkinPicture(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t mode, const TskSkinFrame& f,
-                      const TskFittedFrame& n, int32_t W, int32_t H, bool separateEdges) {
+// A control's face: the plain or the skinned look, drawn off screen and put on the canvas in
+// one blit.
+template <typename DrawPlain, typename DrawSkin>
+void PaintFace(TCanvas* canvas, int32_t width, int32_t height, bool skinned, DrawPlain plain, DrawSkin skin) {
+  // A fresh face is in the face colour until a look covers it.
+  TBitmap face;
+  face.SetSize(width, height);
+  FillFace(face);
+  if (skinned)
+    skin(face);
+  else
+    plain(face);
+  canvas->Draw(0, 0, &face);
+}
+
+}  // namespace
+
+void TskFrameState::Load(const TskSkinData& data, const TskDataSkinControl* description) {
+  auto* d = dynamic_cast<const TskDataSkinCustomControl*>(description);
+  if (!d) {
+    Mode = -1;
+    Picture = Mask = nullptr;
+    return;
+  }
+  Frame = SkinFrameOf(*d);
+  Picture = ActivePicture(data, d->PictureIndex);
+  Mask = ActivePicture(data, d->MaskPictureIndex);
+  Mode = SkinResizeMode(Frame);
+}
+
+void TskFrameState::Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t W, int32_t H,
+                          bool separateEdges) const {
   if (!source || source->Empty()) return;
-  switch (mode) {
+  const TskSkinFrame& f = Frame;
+  const TskFittedFrame& n = Fitted;
+  switch (Mode) {
     case 0:
       bitmap.SetSize(WidthOfRect(sourceRect), HeightOfRect(sourceRect));
       bitmap.Canvas()->CopyRect({0, 0, bitmap.Width(), bitmap.Height()}, source->Canvas(), sourceRect);
@@ -175,8 +197,6 @@ void BuildSkinPicture(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect,
       return;
   }
 }
-
-}  // namespace
 
 // =============================================================================================
 // TskSkinControl
@@ -216,13 +236,9 @@ void TskSkinControl::Notification(TComponent* component, TOperation operation) {
 void TskSkinControl::Paint() {
   if (Width() <= 0 || Height() <= 0) return;
   LookUpSkinIndex();
-  TBitmap face;
-  PrepareFace(face, Width(), Height());
-  if (FSkinIndex == -1)
-    DrawPlainImage(face);
-  else
-    DrawSkinImage(face);
-  Canvas()->Draw(0, 0, &face);
+  PaintFace(
+      Canvas(), Width(), Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
+      [this](TBitmap& b) { DrawSkinImage(b); });
 }
 
 void TskSkinControl::Dispatch(TMessage& message) {
@@ -285,24 +301,11 @@ void TskSkinCustomControl::DefaultFontChange(TObject*) {
 
 void TskSkinCustomControl::LookUpSkinIndex() {
   TskSkinControl::LookUpSkinIndex();
-  if (SkinIndex() == -1) return;
-  auto* d = dynamic_cast<TskDataSkinCustomControl*>(Description());
-  if (!d) {
-    // A description of another kind has no frame: nothing is drawn or sized from it (its copies
-    // would be stale or zero, and a fixed size of zero would make the control vanish).
-    FResizeMode = -1;
-    FSkinPicture = FMaskPicture = nullptr;
-    return;
-  }
-  FFrame = SkinFrameOf(*d);
-  FSkinPicture = ActivePicture(*SkinData(), d->PictureIndex);
-  FMaskPicture = ActivePicture(*SkinData(), d->MaskPictureIndex);
-  FResizeMode = SkinResizeMode(FFrame);
+  if (SkinIndex() != -1) FState.Load(*SkinData(), Description());
 }
 
 void TskSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (SkinIndex() == -1) return;
-  FitSkinFrame(FFrame, FResizeMode, W, H, FFitted);
+  if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
 }
 
 void TskSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -310,7 +313,7 @@ void TskSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, i
   const bool refit = SkinIndex() != -1 && (width != Width() || height != Height());
   if (refit) {
     FitSkinGeometry(width, height);
-    if (FResizeMode == 0) FFitted.ClientRect = FFrame.ClientRect;
+    if (FState.Mode == 0) FState.Fitted.ClientRect = FState.Frame.ClientRect;
   }
   top = CentredTopInParent(this, top, height);
   TskSkinControl::SetBounds(left, top, width, height);
@@ -318,7 +321,7 @@ void TskSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, i
     UpdateSkinRegion();
     Repaint();
   }
-  if (SkinIndex() != -1 && FFrame.StretchEffect) BroadcastParentBgChanged();
+  if (SkinIndex() != -1 && FState.Frame.StretchEffect) BroadcastParentBgChanged();
 }
 
 void TskSkinCustomControl::ApplySkinChange() {
@@ -342,7 +345,7 @@ void TskSkinCustomControl::ApplySkinChange() {
 
 void TskSkinCustomControl::UpdateSkinRegion() {
   if (!Parent()) return;
-  if (!FMaskPicture || SkinIndex() == -1) {
+  if (!FState.Mask || SkinIndex() == -1) {
     if (FRegionSet) {
       SetWindowRgn(Handle(), nullptr, TRUE);
       FRegionSet = false;
@@ -353,29 +356,29 @@ void TskSkinCustomControl::UpdateSkinRegion() {
 }
 
 void TskSkinCustomControl::BuildSkinRegion() {
-  if (!FMaskPicture) return;
+  if (!FState.Mask) return;
   int32_t w = Width(), h = Height();
   FitSkinGeometry(w, h);
   w = Width();
   h = Height();
-  const TskSkinFrame& f = FFrame;
-  TskFittedFrame& n = FFitted;
+  const TskSkinFrame& f = FState.Frame;
+  TskFittedFrame& n = FState.Fitted;
   TOwnedObject<HRGN> region;
-  switch (FResizeMode) {
+  switch (FState.Mode) {
     case 0:
-      region.Reset(CreateRegionFromMask(*FMaskPicture));
+      region.Reset(CreateRegionFromMask(*FState.Mask));
       break;
     case 1:
       region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint,
                                     f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
-                                    n.RightBottomPoint, n.ClientRect, *FMaskPicture, w, h));
+                                    n.RightBottomPoint, n.ClientRect, *FState.Mask, w, h));
       break;
     case 2: {
       n.LeftTopPoint = n.LeftBottomPoint = f.LeftTopPoint;
       n.RightTopPoint = n.RightBottomPoint = {f.RightTopPoint.x + w - WidthOfRect(f.SkinRect), f.RightTopPoint.y};
       region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftTopPoint, f.RightTopPoint, f.ClientRect,
                                     n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
-                                    n.ClientRect, *FMaskPicture, w, h));
+                                    n.ClientRect, *FState.Mask, w, h));
       break;
     }
     case 3: {
@@ -383,7 +386,7 @@ void TskSkinCustomControl::BuildSkinRegion() {
       n.LeftBottomPoint = n.RightBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + h - HeightOfRect(f.SkinRect)};
       region.Reset(CreateSkinRegion(f.LeftTopPoint, f.LeftTopPoint, f.LeftBottomPoint, f.LeftBottomPoint,
                                     f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
-                                    n.RightBottomPoint, n.ClientRect, *FMaskPicture, w, h));
+                                    n.RightBottomPoint, n.ClientRect, *FState.Mask, w, h));
       break;
     }
     default:
@@ -399,7 +402,7 @@ void TskSkinCustomControl::Paint() {
   LookUpSkinIndex();
   int32_t w = Width(), h = Height();
   FitSkinGeometry(w, h);
-  if (SkinIndex() == -1 || !FSeparateEdgePainting || FResizeMode != 1 || !FSkinPicture) {
+  if (SkinIndex() == -1 || !FSeparateEdgePainting || FState.Mode != 1 || !FState.Picture) {
     TskSkinControl::Paint();
     return;
   }
@@ -407,13 +410,13 @@ void TskSkinCustomControl::Paint() {
 }
 
 void TskSkinCustomControl::PaintSeparateEdges() {
-  const TskSkinFrame& f = FFrame;
-  const TskFittedFrame& n = FFitted;
+  const TskSkinFrame& f = FState.Frame;
+  const TskFittedFrame& n = FState.Fitted;
   const int32_t W = Width(), H = Height();
   TBitmap left, top, right, bottom;
   CreateFormSkinImage(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint, f.ClientRect,
                       n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint, n.ClientRect, left, top,
-                      right, bottom, *FSkinPicture, f.SkinRect, W, H, f.LeftStretch, f.TopStretch, f.RightStretch,
+                      right, bottom, *FState.Picture, f.SkinRect, W, H, f.LeftStretch, f.TopStretch, f.RightStretch,
                       f.BottomStretch);
   if (!top.Empty()) DrawSkinImage(top);
   TCanvas* canvas = Canvas();
@@ -422,7 +425,7 @@ void TskSkinCustomControl::PaintSeparateEdges() {
   if (FClientPieceFill && pw > 0 && ph > 0) {
     TBitmap piece;
     piece.SetSize(pw, ph);
-    piece.Canvas()->CopyRect({0, 0, pw, ph}, FSkinPicture->Canvas(),
+    piece.Canvas()->CopyRect({0, 0, pw, ph}, FState.Picture->Canvas(),
                              {f.SkinRect.left + CR.left, f.SkinRect.top + CR.top, f.SkinRect.left + CR.right,
                               f.SkinRect.top + CR.bottom});
     const TRect& F = n.ClientRect;
@@ -461,15 +464,16 @@ void TskSkinCustomControl::PaintSeparateEdges() {
 
 void TskSkinCustomControl::DrawPlainImage(TBitmap& bitmap) { FillFace(bitmap); }
 
-void TskSkinCustomControl::DrawSkinImage(TBitmap& bitmap) { DrawSkinPicture(bitmap, FSkinPicture, FFrame.SkinRect); }
+void TskSkinCustomControl::DrawSkinImage(TBitmap& bitmap) {
+  DrawSkinPicture(bitmap, FState.Picture, FState.Frame.SkinRect);
+}
 
 void TskSkinCustomControl::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
-  BuildSkinPicture(bitmap, sourcePicture, sourceRect, FResizeMode, FFrame, FFitted, Width(), Height(),
-                   FSeparateEdgePainting);
+  FState.Build(bitmap, sourcePicture, sourceRect, Width(), Height(), FSeparateEdgePainting);
 }
 
 TRect TskSkinCustomControl::SkinRectToControlRect(const TRect& R) const {
-  return ::SkinRectToControlRect(FFrame, FResizeMode, Width(), Height(), R);
+  return ::SkinRectToControlRect(FState.Frame, FState.Mode, Width(), Height(), R);
 }
 
 void TskSkinCustomControl::BroadcastParentBgChanged() {
@@ -519,13 +523,9 @@ void TskGraphicSkinControl::Notification(TComponent* component, TOperation opera
 void TskGraphicSkinControl::Paint() {
   if (Width() <= 0 || Height() <= 0) return;
   LookUpSkinIndex();
-  TBitmap face;
-  PrepareFace(face, Width(), Height());
-  if (FSkinIndex == -1)
-    DrawPlainImage(face);
-  else
-    DrawSkinImage(face);
-  Canvas()->Draw(0, 0, &face);
+  PaintFace(
+      Canvas(), Width(), Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
+      [this](TBitmap& b) { DrawSkinImage(b); });
 }
 
 void TskGraphicSkinControl::Dispatch(TMessage& message) {
@@ -578,20 +578,12 @@ void TskGraphicSkinCustomControl::DefaultFontChange(TObject*) {
 void TskGraphicSkinCustomControl::LookUpSkinIndex() {
   TskGraphicSkinControl::LookUpSkinIndex();
   if (SkinIndex() == -1) return;
-  auto* d = dynamic_cast<TskDataSkinCustomControl*>(Description());
-  if (!d) {
-    FResizeMode = -1;
-    FSkinPicture = nullptr;
-    return;
-  }
-  FFrame = SkinFrameOf(*d);
-  FSkinPicture = ActivePicture(*SkinData(), d->PictureIndex);
-  FResizeMode = SkinResizeMode(FFrame);
+  FState.Load(*SkinData(), Description());
+  FState.Mask = nullptr;
 }
 
 void TskGraphicSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (SkinIndex() == -1) return;
-  FitSkinFrame(FFrame, FResizeMode, W, H, FFitted);
+  if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
 }
 
 void TskGraphicSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -599,7 +591,7 @@ void TskGraphicSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t w
   const bool refit = SkinIndex() != -1 && (width != Width() || height != Height());
   if (refit) {
     FitSkinGeometry(width, height);
-    if (FResizeMode == 0) FFitted.ClientRect = FFrame.ClientRect;
+    if (FState.Mode == 0) FState.Fitted.ClientRect = FState.Frame.ClientRect;
   }
   top = CentredTopInParent(this, top, height);
   TskGraphicSkinControl::SetBounds(left, top, width, height);
@@ -625,11 +617,11 @@ void TskGraphicSkinCustomControl::ApplySkinChange() {
 void TskGraphicSkinCustomControl::DrawPlainImage(TBitmap& bitmap) { FillFace(bitmap); }
 
 void TskGraphicSkinCustomControl::DrawSkinImage(TBitmap& bitmap) {
-  DrawSkinPicture(bitmap, FSkinPicture, FFrame.SkinRect);
+  DrawSkinPicture(bitmap, FState.Picture, FState.Frame.SkinRect);
 }
 
 void TskGraphicSkinCustomControl::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
-  BuildSkinPicture(bitmap, sourcePicture, sourceRect, FResizeMode, FFrame, FFitted, Width(), Height(), false);
+  FState.Build(bitmap, sourcePicture, sourceRect, Width(), Height(), false);
 }
 
 // =============================================================================================

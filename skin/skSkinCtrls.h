@@ -34,6 +34,24 @@ struct TskFittedFrame {
   TRect ClientRect{};
 };
 
+// What a framed control copies from its description at each look-up, and that frame fitted to
+// the control's current size.
+struct TskFrameState {
+  TskSkinFrame Frame;
+  TskFittedFrame Fitted;
+  TBitmap* Picture = nullptr;  // the skin source's, never the control's to free
+  TBitmap* Mask = nullptr;
+  int32_t Mode = 0;
+  // Copies the frame and pictures of a TskDataSkinCustomControl. A description of another kind
+  // has no frame: nothing is drawn or sized from it (mode -1), where its stale or zero copies
+  // would make a fixed size of nothing.
+  void Load(const TskSkinData& data, const TskDataSkinControl* description);
+  // The picture for a control of W x H from `sourceRect` (SkinRect or a state rectangle of its
+  // size) of `source`; `separateEdges` leaves mode 1 to the edge painter.
+  void Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t W, int32_t H,
+             bool separateEdges) const;
+};
+
 // How a frame follows a size: -1 nothing from the picture (empty SkinRect), 1 both ways (nine
 // pieces), 2 horizontally (height fixed), 3 vertically (width fixed), 0 fixed size.
 int32_t SkinResizeMode(const TskSkinFrame& frame);
@@ -133,11 +151,11 @@ class TskSkinCustomControl : public TskSkinControl {
   void BroadcastParentBgChanged();
 
   // The copies of the last look-up and the frame fitted to the current size.
-  const TskSkinFrame& Frame() const { return FFrame; }
-  const TskFittedFrame& Fitted() const { return FFitted; }
-  int32_t ResizeMode() const { return FResizeMode; }
-  TBitmap* SkinPicture() const { return FSkinPicture; }
-  TBitmap* MaskPicture() const { return FMaskPicture; }
+  const TskSkinFrame& Frame() const { return FState.Frame; }
+  const TskFittedFrame& Fitted() const { return FState.Fitted; }
+  int32_t ResizeMode() const { return FState.Mode; }
+  TBitmap* SkinPicture() const { return FState.Picture; }
+  TBitmap* MaskPicture() const { return FState.Mask; }
 
  protected:
   virtual void DefaultFontChanged() {}
@@ -158,8 +176,8 @@ class TskSkinCustomControl : public TskSkinControl {
   bool SeparateEdgePainting() const { return FSeparateEdgePainting; }
   // With separate edge painting: fill the client area from the picture's client piece.
   void SetClientPieceFill(bool on) { FClientPieceFill = on; }
-  TskFittedFrame& FittedFrame() { return FFitted; }
-  void DropMaskPicture() { FMaskPicture = nullptr; }
+  TskFittedFrame& FittedFrame() { return FState.Fitted; }
+  void DropMaskPicture() { FState.Mask = nullptr; }
 
  private:
   void DefaultFontChange(TObject*);
@@ -169,11 +187,7 @@ class TskSkinCustomControl : public TskSkinControl {
   bool FClientPieceFill = true;
   int32_t FDefaultWidth = 0, FDefaultHeight = 0;
   TFont FDefaultFont;
-  TskSkinFrame FFrame;
-  TskFittedFrame FFitted;
-  TBitmap* FSkinPicture = nullptr;
-  TBitmap* FMaskPicture = nullptr;
-  int32_t FResizeMode = 0;
+  TskFrameState FState;
   bool FRegionSet = false;
 };
 
@@ -236,10 +250,10 @@ class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
   void ApplySkinChange() override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
-  const TskSkinFrame& Frame() const { return FFrame; }
-  const TskFittedFrame& Fitted() const { return FFitted; }
-  int32_t ResizeMode() const { return FResizeMode; }
-  TBitmap* SkinPicture() const { return FSkinPicture; }
+  const TskSkinFrame& Frame() const { return FState.Frame; }
+  const TskFittedFrame& Fitted() const { return FState.Fitted; }
+  int32_t ResizeMode() const { return FState.Mode; }
+  TBitmap* SkinPicture() const { return FState.Picture; }
 
  protected:
   virtual void DefaultFontChanged() {}
@@ -247,17 +261,14 @@ class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
   void DrawPlainImage(TBitmap& bitmap) override;
   void DrawSkinImage(TBitmap& bitmap) override;
   void DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect);
-  TskFittedFrame& FittedFrame() { return FFitted; }
+  TskFittedFrame& FittedFrame() { return FState.Fitted; }
 
  private:
   void DefaultFontChange(TObject*);
 
   int32_t FDefaultWidth = 0, FDefaultHeight = 0;
   TFont FDefaultFont;
-  TskSkinFrame FFrame;
-  TskFittedFrame FFitted;
-  TBitmap* FSkinPicture = nullptr;
-  int32_t FResizeMode = 0;
+  TskFrameState FState;  // no mask: a windowless control has no region
 };
 
 // ---- the skinned button -----------------------------------------------------------------------
