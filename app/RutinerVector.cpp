@@ -138,10 +138,10 @@ void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const
         _mm256_add_pd(_mm256_mul_pd(n0, Set(s.L[0])), _mm256_mul_pd(n1, Set(s.L[1]))), _mm256_mul_pd(n2, Set(s.L[2])));
     const __m256d m = Abs(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, Set(s.Hv[0])), _mm256_mul_pd(n1, Set(s.Hv[1]))),
                                         _mm256_mul_pd(n2, Set(s.Hv[2]))));
-    const __m256d spec = _ZGVdN4v_exp(_mm256_mul_pd(Set(15), _ZGVdN4v_log(m)));
+    const __m256d specular = _ZGVdN4v_exp(_mm256_mul_pd(Set(15), _ZGVdN4v_log(m)));
     const __m256d base = _mm256_add_pd(_mm256_mul_pd(Set(0.36), d), Set(0.25));
     const __m256d baseG = _mm256_add_pd(_mm256_mul_pd(Set(0.36), d), Set(0.125));
-    const __m256d shine = _mm256_mul_pd(Set(0.35), spec);
+    const __m256d shine = _mm256_mul_pd(Set(0.35), specular);
     const __m256d tb = _mm256_mul_pd(_mm256_add_pd(base, shine), Set(255));
     const __m256d tg = _mm256_mul_pd(_mm256_add_pd(baseG, shine), Set(255));
     const __m256d rb = RoundEven(tb), rg = RoundEven(tg);

@@ -2,6 +2,8 @@
 // single-thread evaluation of the same formulas, in nanoseconds per pixel.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "PlainEvaluation.h"
 #include "app/MakeMovie.h"
 #include "app/Rutiner.h"
@@ -63,10 +65,27 @@ void Animation(benchmark::State& state, bool is2D) {
     MakeAnimationFrames(strip, p);
   }
 }
+// The same 20 frames the plain way: each frame's pixels straight from the formulas, one after
+// another on one thread (a 2D frame as the field of a client 20 wider and 40 higher).
+void PlainAnimation(benchmark::State& state, bool is2D) {
+  const int32_t w = MaxAnimationWidth(1024), h = MaxAnimationHeight(768 - 22);
+  PlainPicture field(w + 20, h + 40);
+  std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
+  for (auto _ : state)
+    for (int32_t f = 0; f < kAnimationFrames; ++f) {
+      const double phase = kPhaseStep * f;
+      if (is2D)
+        PlainField2D(field, 40, 3, phase, phase, true, false);
+      else
+        PlainAnimationSurface(frame, w, h, 60, 3, phase, phase);
+    }
+}
 }  // namespace
 
 BENCHMARK_CAPTURE(Animation, 2D, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PlainAnimation, 2D, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Animation, 3D, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PlainAnimation, 3D, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Program2D, displacement, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Plain2D, displacement, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Program2D, intensity, false)->Unit(benchmark::kMillisecond)->UseRealTime();
