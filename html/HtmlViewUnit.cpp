@@ -5,12 +5,12 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
-#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Printers.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/StdControls.h"
 
 // What the parser asks of the viewer, answered by the plain view: it hands the tokenizer no
 // viewer, so nothing reaches it as Sender, it reports no progress of its own, and it takes the

@@ -213,6 +213,9 @@ void EnsureSystemClasses() {
     RegisterTrackBarClass();
     RegisterUpDownClass();
     RegisterProgressClass();
+    RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
     return true;
   }();
   (void)registered;
