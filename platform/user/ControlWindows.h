@@ -137,7 +137,9 @@ inline bool MayChangeView(UINT msg) { return msg != WM_PAINT && msg != WM_ERASEB
 
 // A control class that keeps a state object per window.
 template <class C>
-concept TStatefulControl = requires { typename C::State; };
+concept TStatefulControl = requires {
+  typename C::State;
+};
 
 // Whether a control class keeps the font WM_SETFONT gives it: unless it says otherwise.
 template <class C>
