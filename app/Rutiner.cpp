@@ -528,14 +528,18 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
   }
   // Light the owners, a batch at a time.
   constexpr int32_t kBatch = 64;
-  double ys[kBatch], xs[kBatch];
-  uint8_t blue[kBatch], green[kBatch];
+  double ys[kBatch + 3], xs[kBatch + 3];
+  uint8_t blue[kBatch + 3], green[kBatch + 3];
   int32_t where[kBatch];
   for (int32_t r = 0; r < picture.Height; ++r) {
     uint8_t* line = picture.Row(r);
     const int32_t* owned = owner + static_cast<size_t>(r) * bandWidth;
     int32_t n = 0;
     auto flush = [&] {
+      for (int32_t k = n; k % 4; ++k) {  // the vector loop's last block
+        ys[k] = ys[n - 1];
+        xs[k] = xs[n - 1];
+      }
       kernels::LightPoints(consts, n, ys, xs, blue, green, vector);
       for (int32_t j = 0; j < n; ++j) {
         if (blue[j] == kernels::kUnsureBlue) {

@@ -87,8 +87,7 @@ void IntensityRow4(double k, double p1, double p2, double dy2, int32_t d1, int32
 void LandRow4(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int32_t* col, int32_t* row) {
   const __m256d vy = Set(y), yy = _mm256_mul_pd(vy, vy);
   const __m256d ycos = _mm256_mul_pd(vy, Set(s.CosBeta)), ysin = _mm256_mul_pd(vy, Set(s.SinBeta));
-  int32_t j = 0;
-  for (; j + 4 <= count; j += 4) {
+  for (int32_t j = 0; j < count; j += 4) {
     const __m256d x = Lanes(x0 + j);
     const __m256d e1 = _mm256_sub_pd(x, Set(s.H)), e2 = _mm256_add_pd(x, Set(s.H));
     const __m256d r1 = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e1, e1), yy));
@@ -113,14 +112,12 @@ void LandRow4(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int3
       row[j + l] = s.CenterY - rw[l];
     }
   }
-  for (; j < count; ++j) col[j] = kUnsureLanding;
 }
 
 void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const double* x, uint8_t* blue,
                   uint8_t* green) {
   const __m256d k3 = Set(-3 * s.K);
-  int32_t j = 0;
-  for (; j + 4 <= count; j += 4) {
+  for (int32_t j = 0; j < count; j += 4) {
     const __m256d vy = _mm256_loadu_pd(y + j), vx = _mm256_loadu_pd(x + j), yy = _mm256_mul_pd(vy, vy);
     const __m256d e1 = _mm256_sub_pd(vx, Set(s.H)), e2 = _mm256_add_pd(vx, Set(s.H));
     const __m256d r1 = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e1, e1), yy));
@@ -164,7 +161,6 @@ void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const
       }
     }
   }
-  for (; j < count; ++j) blue[j] = kUnsureBlue;
 }
 
 }  // namespace kernels
