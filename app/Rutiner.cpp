@@ -620,15 +620,14 @@ void SurfaceColor24(const TSurfacePoint& p, uint8_t bgr[3]) {
 }
 
 namespace {
-// The palette index of a green value, from a table made once: a frame looks it up for every pixel.
-uint8_t IndexOfGreen(int32_t v) {
-  static const auto table = [] {
-    std::array<uint8_t, 256> t{};
-    for (int32_t g = 0; g < 256; ++g) t[static_cast<size_t>(g)] = static_cast<uint8_t>(RoundEven((g - 127) * 1.6 + 110));
-    return t;
-  }();
-  return table[static_cast<uint8_t>(v)];
-}
+// The palette index of each green value, made when the program loads: a frame looks it up for
+// every pixel.
+const std::array<uint8_t, 256> kIndexOfGreen = [] {
+  std::array<uint8_t, 256> t{};
+  for (int32_t g = 0; g < 256; ++g) t[static_cast<size_t>(g)] = static_cast<uint8_t>(RoundEven((g - 127) * 1.6 + 110));
+  return t;
+}();
+uint8_t IndexOfGreen(int32_t v) { return kIndexOfGreen[static_cast<uint8_t>(v)]; }
 }  // namespace
 
 uint8_t SurfaceIndex8(const TSurfacePoint& p) { return IndexOfGreen(p.Diffuse > 0 ? LitValue(p, 0.125) : 0); }
