@@ -18,6 +18,22 @@
 TObject* AsSender(THtmlView*) { return nullptr; }
 void ReportProgress(THtmlView*, int32_t) {}
 void SetDocumentCodePage(THtmlView*, int32_t) {}
+// The rest of what the document model asks of a viewer: the plain view holds no model, so no
+// model ever reaches these; they answer as a viewer without a page would.
+std::string ExpandLinkName(THtmlView*, const std::string& link) { return link; }
+int32_t MarginWidth(THtmlView*) { return 10; }
+int32_t MarginHeight(THtmlView*) { return 5; }
+TObjectTagEvent OnObjectTag(THtmlView*) { return {}; }
+TGetStreamEvent OnhtStreamRequest(THtmlView*) { return {}; }
+void QueueFormSubmit(THtmlView*, const std::string&, const std::string&, const std::string&, const std::string&,
+                     TStringList* Results) {
+  delete Results;
+}
+void ScrollIntoView(THtmlView*, TObject*) {}
+void FormControlMouseMove(THtmlView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
+void KeyDownHandler(THtmlView*, uint16_t&, uint32_t) {}
+std::u16string TextBetween(THtmlView*, int32_t, int32_t) { return {}; }
+void PostLinkAction(THtmlView*, const std::string&, const std::string&, const std::string&, const std::u16string&) {}
 
 namespace {
 
