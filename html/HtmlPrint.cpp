@@ -278,7 +278,7 @@ int32_t THorzLine::Paint(TCanvas* canvas, const TRect& clip, IndentManager*, int
   if (Color == clNone) {
     const uint32_t background = d->Background;
     const bool white = d->Printing || (background & 0xFFFFFF) == 0xFFFFFF ||
-                       (background == clWindow && (ColorToRGB(clWindow) & 0xFFFFFF) == 0xFFFFFF);
+                       (background == static_cast<uint32_t>(clWindow) && (ColorToRGB(clWindow) & 0xFFFFFF) == 0xFFFFFF);
     const bool black =
         NoShade || (d->Printing && GetDeviceCaps(dc, BITSPIXEL) == 1 && GetDeviceCaps(dc, PLANES) == 1);
     TPen* pen = canvas->Pen();

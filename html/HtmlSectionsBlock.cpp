@@ -1055,11 +1055,12 @@ void TTableBlock::PaintBorder(TCanvas* canvas, const TRect& borderBox, const TRe
     TBlock::PaintBorder(canvas, borderBox, paddingBox);
     return;
   }
+  // The ring between the padding box and the border box: the bevel's rectangle starts one pixel
+  // further out at the left and top.
   const int32_t width = Table->BorderWidth;
-  const TRect r = Rect(paddingBox.left - width - 1, paddingBox.top - width - 1, paddingBox.right + width,
-                       paddingBox.bottom + width);
+  const TRect r = Rect(paddingBox.left - 1, paddingBox.top - 1, paddingBox.right, paddingBox.bottom);
   HDC dc = canvas->Handle();
-  if (Table->BorderColorLight == clBtnHighlight && Table->BorderColorDark == clBtnShadow)
+  if (Table->BorderColorLight == static_cast<uint32_t>(clBtnHighlight) && Table->BorderColorDark == static_cast<uint32_t>(clBtnShadow))
     DrawDocumentBevel(Document, dc, r.left, r.top, r.right, r.bottom, width, true);
   else
     DrawBevel(dc, r.left, r.top, r.right, r.bottom, width, true, Table->BorderColorDark, Table->BorderColorLight);

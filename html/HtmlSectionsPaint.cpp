@@ -265,18 +265,10 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
     const uint32_t fontColor = static_cast<uint32_t>(run->Font->Color());
     const uint32_t background = run->Font->BackgroundColor;
     uint32_t textColor = fontColor;
-    if (selected) {
-      SetBkMode(dc, OPAQUE);
-      SetBkColor(dc, Resolved(fontColor));
-      textColor = background != clNone ? background : (Resolved(fontColor) ^ 0xFFFFFF);
-    } else if (background == clNone) {
-      SetBkMode(dc, TRANSPARENT);
-    } else {
-      SetBkMode(dc, OPAQUE);
-      SetBkColor(dc, Resolved(background | PaletteColorFlag));
-    }
+    const bool opaque = selected || background != clNone;
+    const COLORREF backColor = selected ? Resolved(fontColor) : Resolved(background | PaletteColorFlag);
+    if (selected) textColor = background != clNone ? background : (Resolved(fontColor) ^ 0xFFFFFF);
     if (d->Printing) textColor = PrintedTextColor(d, dc, textColor);
-    SetTextColor(dc, Resolved(textColor));
     const int32_t shift = run->SubSuper == 9 ? -(run->FontHeight / 3) : run->SubSuper == 8 ? run->Descent / 2 + 1 : 0;
     if (newBaseline || shift != 0) {
       textY = baseline + shift - d->ScrollY;
@@ -296,6 +288,10 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
       const TRect caret = Rect(curX, textY - run->Font->tmHeight + run->Descent, curX + 1, textY + run->Descent);
       FillRectColor(canvas, caret.left, caret.top, caret.right, caret.bottom, textColor);
     }
+    // The canvas's own drawing resets the DC's modes: the piece's colours are set last.
+    SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
+    if (opaque) SetBkColor(dc, backColor);
+    SetTextColor(dc, Resolved(textColor));
     SetTextAlign(dc, TA_BASELINE);
     const bool clipped = IsPreformatted() && !(OwnerBlock && OwnerBlock->KeepWidth);
     if (clipped) {

@@ -320,7 +320,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
       DrawBorder(dc, r, padding, colors, styles, Cell->HasBackground ? Cell->BackgroundColor : clNone, d->Printing);
     }
   } else if (border && Cell->Count() > 0) {
-    if (light == clBtnHighlight && dark == clBtnShadow)
+    if (light == static_cast<uint32_t>(clBtnHighlight) && dark == static_cast<uint32_t>(clBtnShadow))
       DrawDocumentBevel(d, dc, r.left, r.top, r.right, r.bottom, 1, false);
     else
       DrawBevel(dc, r.left, r.top, r.right, r.bottom, 1, false, dark, light);
