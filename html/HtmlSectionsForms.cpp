@@ -11,7 +11,6 @@
 #include "html/HtmlParser.h"
 #include "html/HtmlSections.h"
 #include "platform/classlib/Bitmap.h"
-#include "platform/classlib/EditWindow.h"
 
 namespace {
 

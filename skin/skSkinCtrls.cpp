@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/classlib/EditWindow.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 

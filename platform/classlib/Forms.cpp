@@ -4,7 +4,6 @@
 
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
-#include "platform/classlib/ControlWindows.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/Mask.h"
@@ -12,6 +11,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Threads.h"
+#include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
 
 TApplication* Application = nullptr;

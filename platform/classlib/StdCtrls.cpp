@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "platform/classlib/Bitmap.h"
-#include "platform/classlib/ComboBoxWindow.h"
-#include "platform/classlib/ControlWindows.h"
-#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
-#include "platform/classlib/ListBoxWindow.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
 
 namespace {
@@ -544,7 +541,6 @@ LRESULT TCustomEdit::Send(UINT msg, WPARAM wParam, LPARAM lParam) { return SendM
 
 void TCustomEdit::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterEditClass();
   CreateSubClass(params, "EDIT");
   params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -952,7 +948,6 @@ TCustomListBox::TCustomListBox(TComponent* owner)
 
 void TCustomListBox::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterListBoxClass();
   CreateSubClass(params, "LISTBOX");
   params.Style |= WS_VSCROLL | static_cast<DWORD>(LBS_NOTIFY | LBS_HASSTRINGS);
   if (FSorted) params.Style |= LBS_SORT;
@@ -1165,7 +1160,6 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, 
 
 void TCustomComboBox::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterComboBoxClass();
   CreateSubClass(params, "COMBOBOX");
   params.Style |= WS_VSCROLL | (FStyle == csDropDownList ? static_cast<DWORD>(CBS_DROPDOWNLIST)
                                                          : static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL));
