@@ -1012,8 +1012,9 @@ class TSection : public TSectionBase {
   // Applies a justified line's spacing to the canvas for measuring.
   void ApplyJustification(TCanvas* canvas, const LineRec* line) const;
   int32_t LineOfPosition(int32_t index, int32_t& lineTop) const;
-  // Whether a break may fall between the units at i - 1 and i (never inside a surrogate pair).
+  // Whether i falls between the two halves of a surrogate pair: no line breaks there.
   bool SplitsPair(int32_t i) const;
+  int32_t MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign);
   bool IsPreformatted() const;
 
   int32_t FCacheLayoutCount = -1;

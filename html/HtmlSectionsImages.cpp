@@ -21,6 +21,16 @@ int32_t Scaled(int32_t value, int32_t numerator, int32_t denominator) {
   return denominator == 0 ? 0 : MulDiv(value, numerator, denominator);
 }
 
+// WIDTH or HEIGHT of a picture: pixels, or a percentage of 0 to 100.
+void ReadSize(const TAttribute& a, int32_t& size, bool& percent) {
+  if (a.Text.find('%') == std::string::npos) {
+    size = a.Value;
+  } else if (a.Value >= 0 && a.Value <= 100) {
+    size = a.Value;
+    percent = true;
+  }
+}
+
 void SetArial8(TCanvas* canvas) {
   TFont* font = canvas->Font();
   font->SetName("Arial");
@@ -89,24 +99,10 @@ TImageObj::TImageObj(TSectionList* document, int32_t pos, TAttributeList* attrib
         BorderSize = std::clamp(a->Value, 0, 10);
         break;
       case WidthSy:
-        if (a->Text.find('%') != std::string::npos) {
-          if (a->Value >= 0 && a->Value <= 100) {
-            SpecWidth = a->Value;
-            PercentWidth = true;
-          }
-        } else {
-          SpecWidth = a->Value;
-        }
+        ReadSize(*a, SpecWidth, PercentWidth);
         break;
       case HeightSy:
-        if (a->Text.find('%') != std::string::npos) {
-          if (a->Value >= 0 && a->Value <= 100) {
-            SpecHeight = a->Value;
-            PercentHeight = true;
-          }
-        } else {
-          SpecHeight = a->Value;
-        }
+        ReadSize(*a, SpecHeight, PercentHeight);
         break;
       case TranspSy:
         Transparent = 1;
@@ -203,16 +199,16 @@ void TImageObj::ApplyProperties(TProperties* properties) {
     VSpaceTop += px.Values[Prop::BorderTopWidth];
     VSpaceBottom += px.Values[Prop::BorderBottomWidth];
   }
-  auto size = [&](int32_t index, int32_t& spec, bool& percent) {
+  auto size = [&](int32_t index, int32_t& given, bool& percent) {
     const TPropValue& v = box.Values[index];
     if (!IsGiven(v)) return;
     if (px.Values[index] == AutoLength) {
-      spec = -1;
+      given = -1;
     } else if (IsText(v) && TextOf(v).find('%') != std::string::npos) {
       percent = true;
-      spec = px.Values[index] * 100 / 200;
+      given = px.Values[index] * 100 / 200;
     } else {
-      spec = px.Values[index];
+      given = px.Values[index];
       percent = false;
     }
   };

@@ -40,13 +40,11 @@ int32_t TSection::DistanceToControl(int32_t index) const { return InlineControls
 
 // ---- measuring ----
 
-int32_t TSection::TextWidth(TCanvas* canvas, int32_t start, int32_t count, bool excludeTrailing) {
+// Width of count units from start, each run of text with its italic overhang added (sign 1) or
+// taken away (sign -1).
+int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign) {
   const int32_t length = static_cast<int32_t>(Text.size());
   count = std::min(count, length - start);
-  if (excludeTrailing)
-    while (count > 0 && (Text[static_cast<size_t>(start + count - 1)] == BrkCh ||
-                         IsBlank(Text[static_cast<size_t>(start + count - 1)])))
-      --count;
   int32_t width = 0;
   HDC dc = canvas->Handle();
   for (int32_t i = start; count > 0;) {
@@ -66,40 +64,24 @@ int32_t TSection::TextWidth(TCanvas* canvas, int32_t start, int32_t count, bool 
     TMyFont::AssignToCanvas(*run->Font, *canvas);
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
     if (n <= 0) break;
-    width += TextWidthW(dc, Text.data() + i, n) + run->Overhang;
+    width += TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
     i += n;
     count -= n;
   }
   return width;
 }
 
+int32_t TSection::TextWidth(TCanvas* canvas, int32_t start, int32_t count, bool excludeTrailing) {
+  count = std::min(count, static_cast<int32_t>(Text.size()) - start);
+  if (excludeTrailing)
+    while (count > 0 && (Text[static_cast<size_t>(start + count - 1)] == BrkCh ||
+                         IsBlank(Text[static_cast<size_t>(start + count - 1)])))
+      --count;
+  return MeasureUnits(canvas, start, count, 1);
+}
+
 int32_t TSection::TextWidthUpTo(TCanvas* canvas, int32_t start, int32_t count) {
-  const int32_t length = static_cast<int32_t>(Text.size());
-  count = std::min(count, length - start);
-  int32_t width = 0;
-  HDC dc = canvas->Handle();
-  for (int32_t i = start; count > 0;) {
-    if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) width += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
-      ++i;
-      --count;
-      continue;
-    }
-    if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      width += control->Width() + control->HSpaceLeft + control->HSpaceRight;
-      ++i;
-      --count;
-      continue;
-    }
-    TFontObj* run = Fonts->GetFontObjAt(i);
-    TMyFont::AssignToCanvas(*run->Font, *canvas);
-    const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
-    if (n <= 0) break;
-    width += TextWidthW(dc, Text.data() + i, n) - run->Overhang;
-    i += n;
-    count -= n;
-  }
-  return width;
+  return MeasureUnits(canvas, start, count, -1);
 }
 
 int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t start, int32_t maxCount) {

@@ -952,13 +952,13 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
     moreSpans = false;
     for (int32_t r = 0; r + span <= rows; ++r) {
       int32_t d = 0;
-      bool spec = false;
-      const int32_t f = MeasureRow(*this, canvas, *Row(r), span, h, d, spec, moreSpans) + CellSpacing;
+      bool asked = false;
+      const int32_t f = MeasureRow(*this, canvas, *Row(r), span, h, d, asked, moreSpans) + CellSpacing;
       d += CellSpacing;
       if (span == 1) {
         minimum[r] = f;
         desired[r] = d;
-        if (spec) specified[r] = true;
+        if (asked) specified[r] = true;
         continue;
       }
       if (f <= CellSpacing) continue;
