@@ -50,7 +50,7 @@ struct TReaderState {
   TIncludeType OnInclude;
   TObject* IncludeSender = nullptr;
   TMetaType OnMeta;
-  THtmlView* Viewer = nullptr;      // progress goes here when set
+  THtmlPageView* Viewer = nullptr;      // progress goes here when set
   TIDNameList* IDList = nullptr;    // IDs of the document go here when set
   int32_t ProgressShare = 0;
   int64_t BytesRead = 0;
@@ -70,8 +70,8 @@ struct TReaderMark {
 TReaderMark MarkReader();
 // Reads the document again from its start, at the source position it began with.
 void RewindReader(int32_t sourcePosition);
-// Goes back to the mark; nothing when include text was spliced in since.
-void ResetReader(const TReaderMark& mark);
+// Goes back to the mark; nothing (and false) when include text was spliced in since.
+bool ResetReader(const TReaderMark& mark);
 
 // The text of the last text symbol and the attributes of the last tag.
 extern TokenObj* Token;
@@ -118,7 +118,7 @@ bool HasIso2022JpEscapes(const std::string& text);
 // The META tag just read: a content type that names a character set sets it on the innermost
 // style (unless the page began with a byte-order mark) and becomes the viewer's document code
 // page; the viewer hears of the tag; then the next symbol is read.
-void ParseMeta(THtmlView* viewer);
+void ParseMeta(THtmlPageView* viewer);
 
 // ---- the document parser ----
 
@@ -189,8 +189,8 @@ TContentPiece NextContentPiece(void (*readTag)(TContentPiece&), const std::funct
 // The parser state of the one parse that runs at a time (beside the reader state).
 struct TParserState {
   TSectionList* Document = nullptr;
-  THtmlView* Viewer = nullptr;          // the document's viewer
-  THtmlView* MetaViewer = nullptr;      // the viewer META tags are told to
+  THtmlPageView* Viewer = nullptr;          // the document's viewer
+  THtmlPageView* MetaViewer = nullptr;      // the viewer META tags are told to
   TCellBasic* Cell = nullptr;           // where finished sections and new blocks go
   TSection* Section = nullptr;          // the inline text being filled, nullptr for none
   bool SectionShows = false;            // it holds more than blanks: a BODY after it is late
@@ -215,7 +215,7 @@ TParserState& Parser();
 // links, then the text is parsed with the handlers installed. An Exception ends the parse
 // quietly; the document keeps what was built. viewer is the Sender of META tags.
 void ParseHtmlDocument(const std::string& text, TSectionList* document, const TLinkType& onLink,
-                       const TMetaType& onMeta, THtmlView* viewer, const TSoundType& onSound,
+                       const TMetaType& onMeta, THtmlPageView* viewer, const TSoundType& onSound,
                        const TIncludeType& onInclude);
 // Parses a plain-text file into one preformatted block, a section per line, each byte taken as
 // the character of the same number.
@@ -253,7 +253,9 @@ void ParseScript(const TScriptEvent& handler);
 // Returns whether the viewer's object handler was asked; last is where the reader stood before
 // the last symbol it read, from where PRE text goes on.
 bool ParseObjectTag(TReaderMark& last);
-void ParseImageMap();
+// Leaves the symbol after the map current (the /MAP is taken); last is where the reader stood
+// before it was read, from where PRE text goes on.
+void ParseImageMap(TReaderMark& last);
 
 // Pushes the element with the class, ID, style and title of the tag just read (or of a copy of
 // an earlier tag's attributes).
@@ -317,8 +319,8 @@ bool MayOpen(const TContainerLevel& level, const TSymbolSet& terminators);
 // Tables nest at most this deep; a deeper table's structure is not read.
 constexpr int32_t MaxTableDepth = 10;
 
-// Which columns of the table's rows the cells so far take, for a table with column
-// specifications: a cell takes the alignment of the column it starts in, and a column span over
+// Which columns of the table's rows the cells so far take, for a table whose COL elements give
+// its columns: a cell takes the alignment of the column it starts in, and a column span over
 // taken or missing columns is cut. A row is made only when a cell reaches it, so that a huge
 // ROWSPAN costs nothing; the rows are asked for in increasing order.
 class TCellManager {

@@ -16,7 +16,7 @@ std::string AttributeText(uint8_t symbol) {
 }
 
 TObject* Sender() {
-  THtmlView* viewer = Parser().Viewer;
+  THtmlPageView* viewer = Parser().Viewer;
   return viewer ? AsSender(viewer) : nullptr;
 }
 
@@ -236,18 +236,22 @@ bool ParseObjectTag(TReaderMark& last) {
   return true;
 }
 
-void ParseImageMap() {
+void ParseImageMap(TReaderMark& last) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
+  auto next = [&] {
+    last = MarkReader();
+    NextSymbol();
+  };
   auto map = std::make_unique<TMapItem>();
   map->MapName = UpperCase(AttributeText(NameSy));
-  NextSymbol();
+  next();
   // The map takes its AREAs and the blanks between them; anything else ends it (a /MAP is taken)
   // and is left for the caller, so an unclosed map loses no text of the page.
   while (r.Sy == AreaSy || (r.Sy == TextSy && BlankText())) {
     if (r.Sy == AreaSy) map->AddArea(*Attributes);
-    NextSymbol();
+    next();
   }
   AddImageMap(p.Document, map.release());
-  if (r.Sy == MapEndSy) NextSymbol();
+  if (r.Sy == MapEndSy) next();
 }

@@ -226,9 +226,11 @@ void ParseInlineElement() {
     case FontEndSy:
       ParseFontChange(sy);
       return;
-    case MapSy:
-      ParseImageMap();
+    case MapSy: {
+      TReaderMark last;
+      ParseImageMap(last);
       return;
+    }
     case PageSy:
       FinishSection();
       AddSection(p.Cell, CreatePage(p.Document), r.TagPos);

@@ -15,9 +15,9 @@
 // What the parser asks of the viewer, answered by the plain view: it hands the tokenizer no
 // viewer, so nothing reaches it as Sender, it reports no progress of its own, and it takes the
 // page's text as the tokenizer converted it, so the code page a META tag names needs no note.
-TObject* AsSender(THtmlView*) { return nullptr; }
-void ReportProgress(THtmlView*, int32_t) {}
-void SetDocumentCodePage(THtmlView*, int32_t) {}
+TObject* AsSender(THtmlPageView*) { return nullptr; }
+void ReportProgress(THtmlPageView*, int32_t) {}
+void SetDocumentCodePage(THtmlPageView*, int32_t) {}
 
 namespace {
 
