@@ -696,6 +696,59 @@ const TPropertyTable& TAnimate::StaticProperties() {
   return table;
 }
 
+const TPropertyTable& TListColumn::StaticProperties() {
+  using C = TListColumn;
+  static const TPropertyTable table =
+      TPropertyTable(&TCollectionItem::StaticProperties())
+          .Enum<C>(
+              "Alignment", &C::Alignment, [](C& c, int v) { c.SetAlignment(static_cast<TAlignment>(v)); },
+              {"taLeftJustify", "taRightJustify", "taCenter"}, taLeftJustify)
+          .String<C>("Caption", &C::Caption, &C::SetCaption)
+          .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+          .Integer<C>("Width", &C::Width, &C::SetWidth, 50);
+  return table;
+}
+
+const TPropertyTable& TCustomListView::StaticProperties() {
+  using C = TCustomListView;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Boolean<C>("ColumnClick", &C::ColumnClick, &C::SetColumnClick, true)
+          .Boolean<C>("FullDrag", &C::FullDrag, &C::SetFullDrag, false)
+          .Boolean<C>("HideSelection", &C::HideSelection, &C::SetHideSelection, true)
+          .Reference<C, TCustomImageList>("LargeImages", &C::LargeImages, &C::SetLargeImages)
+          .Boolean<C>("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
+          .Boolean<C>("OwnerData", &C::OwnerData, &C::SetOwnerData, false)
+          .Boolean<C>("RowSelect", &C::RowSelect, &C::SetRowSelect, false)
+          .Boolean<C>("ShowColumnHeaders", &C::ShowColumnHeaders, &C::SetShowColumnHeaders, true)
+          .Reference<C, TCustomImageList>("SmallImages", &C::SmallImages, &C::SetSmallImages)
+          .Enum<C>(
+              "ViewStyle", &C::ViewStyle, [](C& c, int v) { c.SetViewStyle(static_cast<TViewStyle>(v)); },
+              {"vsIcon", "vsSmallIcon", "vsList", "vsReport"}, vsIcon)
+          .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnColumnClick", &C::OnColumnClick)
+          .Event<C>("OnData", &C::OnData)
+          .Event<C>("OnSelectItem", &C::OnSelectItem);
+  return table;
+}
+
+const TPropertyTable& TCustomTreeView::StaticProperties() {
+  using C = TCustomTreeView;
+  static const TPropertyTable table =
+      TPropertyTable(&TWinControl::StaticProperties())
+          .Boolean<C>("HideSelection", &C::HideSelection, &C::SetHideSelection, true)
+          .Reference<C, TCustomImageList>("Images", &C::Images, &C::SetImages)
+          .Integer<C>("Indent", &C::Indent, &C::SetIndent, 19)
+          .Boolean<C>("ShowButtons", &C::ShowButtons, &C::SetShowButtons, true)
+          .Boolean<C>("ShowLines", &C::ShowLines, &C::SetShowLines, true)
+          .Boolean<C>("ShowRoot", &C::ShowRoot, &C::SetShowRoot, true)
+          .Reference<C, TCustomImageList>("StateImages", &C::StateImages, &C::SetStateImages)
+          .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnCollapsed", &C::OnCollapsed)
+          .Event<C>("OnExpanded", &C::OnExpanded);
+  return table;
+}
+
 void RegisterComCtrlsClasses() {
-  RegisterClasses<TTrackBar, TProgressBar, TUpDown, TTabSheet, TPageControl, TAnimate>();
+  RegisterClasses<TTrackBar, TProgressBar, TUpDown, TTabSheet, TPageControl, TAnimate, TListView, TTreeView>();
 }

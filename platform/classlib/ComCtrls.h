@@ -1,5 +1,5 @@
-// The common controls of the class library over the window manager's track bar, up-down and
-// progress bar classes.
+// The common controls of the class library over the window manager's track bar, up-down,
+// progress bar, list view and tree view classes.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/ImgList.h"
+#include "platform/user/CommCtrl.h"
 
 enum TTrackBarOrientation { trHorizontal, trVertical };
 enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
@@ -262,6 +264,360 @@ class TAnimate : public TCustomControl {
   bool FActive = false;
   int32_t FFrame = 0;
   std::unique_ptr<TTimer> FTimer;
+};
+
+// ---- list view ------------------------------------------------------------------------------------
+
+class TCustomListView;
+class TListItems;
+class TCustomImageList;
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+enum TItemChange { ctText, ctImage, ctState };
+enum TDisplayCode { drBounds, drIcon, drLabel };
+enum TItemRequestFlag : uint32_t { irText = 1, irImage = 2 };
+using TItemRequest = uint32_t;
+
+// One item of a list view: caption, picture and the details shown in the report view's further
+// columns. An owner-data list makes an item for each question it asks and fills it through OnData.
+class TListItem : public TPersistent {
+ public:
+  CLASS_INFO(TListItem, TPersistent)
+  explicit TListItem(TListItems* owner);
+  ~TListItem() override;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& value);
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t value);
+  // The details, one for each column after the first.
+  TStrings* SubItems() { return &FSubItems; }
+  void* Data = nullptr;
+  int32_t Index() const;
+  bool Selected() const;
+  void SetSelected(bool value);
+  bool Focused() const;
+  void SetFocused(bool value);
+  // Where the item shows in its list's client area.
+  TRect DisplayRect(TDisplayCode code) const;
+  TCustomListView* ListView() const;
+
+ private:
+  friend class TListItems;
+  friend class TCustomListView;
+  void SubItemsChanged(TObject*);
+
+  TListItems* FOwner;
+  std::string FCaption;
+  int32_t FImageIndex = -1;
+  TStringList FSubItems;
+  int32_t FIndex = -1;       // an owner-data item's place
+  UINT FSavedState = 0;      // selected and focused while the list has no window
+};
+
+// The items of a list view: kept here and given to its window; in owner-data mode only a count.
+class TListItems : public TPersistent {
+ public:
+  CLASS_INFO(TListItems, TPersistent)
+  explicit TListItems(TCustomListView* owner);
+  ~TListItems() override;
+
+  TListItem* Add();
+  TListItem* Insert(int32_t index);
+  void Delete(int32_t index);
+  void Clear();
+  int32_t Count() const;
+  // An owner-data list's item count.
+  void SetCount(int32_t value);
+  // EListError outside 0..Count-1. An owner-data item is filled anew on each call.
+  TListItem* Item(int32_t index);
+  int32_t IndexOf(const TListItem* item) const;
+  TCustomListView* Owner() const { return FOwner; }
+
+ private:
+  friend class TListItem;
+  friend class TCustomListView;
+  void PutToWindow(int32_t index);
+  void PutAllToWindow();
+
+  TCustomListView* FOwner;
+  std::vector<std::unique_ptr<TListItem>> FItems;
+  int32_t FOwnerCount = 0;
+  std::unique_ptr<TListItem> FTemp;  // the item an owner-data list hands out
+};
+
+class TListColumn : public TCollectionItem {
+ public:
+  CLASS_INFO(TListColumn, TCollectionItem)
+  PUBLISHED_PROPERTIES()
+  explicit TListColumn(TCollection* collection);
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& value);
+  int32_t Width() const;
+  void SetWidth(int32_t value);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment value);
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t value);
+
+ private:
+  friend class TListColumns;
+  friend class TCustomListView;
+  std::string FCaption;
+  int32_t FWidth = 50;
+  TAlignment FAlignment = taLeftJustify;
+  int32_t FImageIndex = -1;
+};
+
+class TListColumns : public TOwnedCollection {
+ public:
+  CLASS_INFO(TListColumns, TOwnedCollection)
+  explicit TListColumns(TCustomListView* owner);
+  TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+  TListColumn* Items(int32_t index) const { return static_cast<TListColumn*>(TCollection::Items(index)); }
+  TCustomListView* Owner() const { return FOwner; }
+
+ protected:
+  void Update(TCollectionItem* item) override;
+
+ private:
+  TCustomListView* FOwner;
+};
+
+using TLVChangeEvent = TEvent<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
+using TLVOwnerDataEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
+using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
+using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
+
+// Items with pictures in four views over the window manager's list view, with columns of details
+// in the report view. OnChange follows every change of an item, the user's selections among them.
+class TCustomListView : public TWinControl {
+ public:
+  CLASS_INFO(TCustomListView, TWinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TCustomListView(TComponent* owner);
+  ~TCustomListView() override;
+
+  TListItems* Items() { return &FItems; }
+  TListColumns* Columns() { return &FColumns; }
+  TViewStyle ViewStyle() const { return FViewStyle; }
+  virtual void SetViewStyle(TViewStyle value);
+  bool OwnerData() const { return FOwnerData; }
+  void SetOwnerData(bool value);
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool value);
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool value);
+  bool ShowColumnHeaders() const { return FShowColumnHeaders; }
+  void SetShowColumnHeaders(bool value);
+  bool ColumnClick() const { return FColumnClick; }
+  void SetColumnClick(bool value);
+  // The columns can be reordered by dragging their captions.
+  bool FullDrag() const { return FFullDrag; }
+  void SetFullDrag(bool value);
+  bool RowSelect() const { return FRowSelect; }
+  void SetRowSelect(bool value);
+  bool ReadOnly = false;
+  TCustomImageList* SmallImages() const { return FSmallImages; }
+  void SetSmallImages(TCustomImageList* value);
+  TCustomImageList* LargeImages() const { return FLargeImages; }
+  void SetLargeImages(TCustomImageList* value);
+
+  // The first selected item, nullptr when none.
+  TListItem* Selected();
+  int32_t ItemIndex();
+  void SetItemIndex(int32_t index);
+  int32_t SelCount();
+  TListItem* TopItem();
+  // The items the client area shows whole.
+  int32_t VisibleRowCount();
+  // Moves the view by pixels (rounded to rows and columns where the view scrolls by them).
+  void Scroll(int32_t dx, int32_t dy);
+
+  TLVChangeEvent OnChange;
+  TLVOwnerDataEvent OnData;
+  TLVColumnClickEvent OnColumnClick;
+  TLVSelectItemEvent OnSelectItem;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  // An item changed (nullptr: many at once): OnChange.
+  virtual void Change(TListItem* item, TItemChange change);
+  // Fills an owner-data item for a question of the window: OnData.
+  virtual bool OwnerDataFetch(TListItem* item, TItemRequest request);
+  virtual void ColClick(TListColumn* column);
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
+
+ private:
+  friend class TListItems;
+  friend class TListItem;
+  friend class TListColumns;
+  friend class TListColumn;
+  void PutColumnsToWindow();
+  void PutExtendedStyle();
+  void PutColours();
+  void CNNotify(TMessage& message);
+
+  TListItems FItems{this};
+  TListColumns FColumns{this};
+  TViewStyle FViewStyle = vsIcon;
+  bool FOwnerData = false, FMultiSelect = false, FHideSelection = true, FShowColumnHeaders = true,
+       FColumnClick = true, FFullDrag = false, FRowSelect = false;
+  TCustomImageList* FSmallImages = nullptr;
+  TCustomImageList* FLargeImages = nullptr;
+};
+
+class TListView : public TCustomListView {
+ public:
+  CLASS_INFO(TListView, TCustomListView)
+  using TCustomListView::TCustomListView;
+};
+
+// ---- tree view ------------------------------------------------------------------------------------
+
+class TCustomTreeView;
+class TTreeNodes;
+
+// One item of a tree view, with the items below it.
+class TTreeNode : public TPersistent {
+ public:
+  CLASS_INFO(TTreeNode, TPersistent)
+  TTreeNode(TTreeNodes* owner, TTreeNode* parent);
+  ~TTreeNode() override;
+
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& value);
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t value);
+  int32_t SelectedIndex() const { return FSelectedIndex; }
+  void SetSelectedIndex(int32_t value);
+  // Shows a button before the children are added.
+  bool HasChildren() const { return FHasChildren || !FChildren.empty(); }
+  void SetHasChildren(bool value);
+  bool Expanded() const;
+  void SetExpanded(bool value);
+  bool Selected() const;
+  void SetSelected(bool value);
+  void* Data = nullptr;
+  TTreeNode* Parent() const { return FParent; }
+  int32_t Count() const { return static_cast<int32_t>(FChildren.size()); }
+  TTreeNode* Item(int32_t index) const { return FChildren.at(static_cast<size_t>(index)).get(); }
+  int32_t Index() const;
+  int32_t Level() const;
+  // The item's handle in its tree's window; nullptr while the tree has no window.
+  HTREEITEM ItemId() const { return FItemId; }
+  TTreeNodes* Owner() const { return FOwner; }
+
+ private:
+  friend class TTreeNodes;
+  friend class TCustomTreeView;
+  void Put(HWND tree, HTREEITEM after);
+  void PutState();
+
+  TTreeNodes* FOwner;
+  TTreeNode* FParent;
+  std::string FText;
+  int32_t FImageIndex = -1, FSelectedIndex = -1;
+  bool FHasChildren = false, FExpanded = false;
+  HTREEITEM FItemId = nullptr;
+  std::vector<std::unique_ptr<TTreeNode>> FChildren;
+};
+
+// The items of a tree view: kept here and given to its window.
+class TTreeNodes : public TPersistent {
+ public:
+  CLASS_INFO(TTreeNodes, TPersistent)
+  explicit TTreeNodes(TCustomTreeView* owner);
+  ~TTreeNodes() override;
+
+  // A new last child of `parent` (nullptr: a new top item).
+  TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+  // A new last sibling of `sibling` (nullptr: a new top item).
+  TTreeNode* Add(TTreeNode* sibling, const std::string& text);
+  void Delete(TTreeNode* node);
+  void Clear();
+  // Every item, the top items and all below them.
+  int32_t Count() const;
+  TTreeNode* GetFirstNode() const { return FTop.empty() ? nullptr : FTop.front().get(); }
+  // The item with the handle, nullptr when none.
+  TTreeNode* GetNode(HTREEITEM id) const;
+  TCustomTreeView* Owner() const { return FOwner; }
+
+ private:
+  friend class TTreeNode;
+  friend class TCustomTreeView;
+  std::vector<std::unique_ptr<TTreeNode>>& ChildrenOf(TTreeNode* parent);
+  void PutAllToWindow();
+  void ForgetIds();
+
+  TCustomTreeView* FOwner;
+  std::vector<std::unique_ptr<TTreeNode>> FTop;
+};
+
+using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
+
+// Items in a hierarchy over the window manager's tree view. OnChange follows every change of the
+// selection.
+class TCustomTreeView : public TWinControl {
+ public:
+  CLASS_INFO(TCustomTreeView, TWinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TCustomTreeView(TComponent* owner);
+  ~TCustomTreeView() override;
+
+  TTreeNodes* Items() { return &FItems; }
+  TTreeNode* Selected();
+  void SetSelected(TTreeNode* node);
+  TTreeNode* TopItem();
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* value);
+  TCustomImageList* StateImages() const { return FStateImages; }
+  void SetStateImages(TCustomImageList* value);
+  bool ShowLines() const { return FShowLines; }
+  void SetShowLines(bool value);
+  bool ShowButtons() const { return FShowButtons; }
+  void SetShowButtons(bool value);
+  bool ShowRoot() const { return FShowRoot; }
+  void SetShowRoot(bool value);
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool value);
+  int32_t Indent() const { return FIndent; }
+  void SetIndent(int32_t value);
+
+  TTVChangedEvent OnChange, OnExpanded, OnCollapsed;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  // The selection moved: OnChange.
+  virtual void Change(TTreeNode* node);
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
+
+ private:
+  friend class TTreeNodes;
+  friend class TTreeNode;
+  void PutColours();
+  void CNNotify(TMessage& message);
+
+  TTreeNodes FItems{this};
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FStateImages = nullptr;
+  bool FShowLines = true, FShowButtons = true, FShowRoot = true, FHideSelection = true;
+  int32_t FIndent = 19;
+  TTreeNode* FSavedSelection = nullptr;  // while the tree has no window
+};
+
+class TTreeView : public TCustomTreeView {
+ public:
+  CLASS_INFO(TTreeView, TCustomTreeView)
+  using TCustomTreeView::TCustomTreeView;
 };
 
 void RegisterComCtrlsClasses();

@@ -378,6 +378,7 @@ void TControl::HandleMouseMessage(TMessage& message) {
   TShiftState shift = MouseShiftState(message.WParam);
   int x = message.XPos(), y = message.YPos();
   auto down = [&](TMouseButton b, bool dbl) {
+    if (TCustomForm* form = GetParentForm()) form->SendCancelMode(this);
     if (b == mbLeft) ControlState |= csLButtonDown | csClicked;
     if (dbl) {
       if (b == mbLeft && (ControlStyle & csDoubleClicks)) DblClick();
@@ -631,8 +632,12 @@ void TWinControl::TextFromWindow() {
 
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
+  // The new window takes the focus the old one had.
+  HWND focus = GetFocus();
+  bool focused = focus && (focus == FHandle || IsChild(FHandle, focus));
   DestroyHandle();
   HandleNeeded();
+  if (focused && CanFocus()) ::SetFocus(FHandle);
 }
 
 void TWinControl::InsertControl(TControl* control) {

@@ -404,9 +404,15 @@ void TCustomForm::FocusControl(TWinControl* control) {
   if (HandleAllocated() && IsWindowVisible(FHandle)) ::SetFocus(control->Handle());
 }
 
+void TCustomForm::SendCancelMode(TControl* sender) {
+  if (FFocusedControl && FFocusedControl != sender)
+    FFocusedControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<intptr_t>(sender));
+}
+
 void TCustomForm::SetFocusedControl(TWinControl* control) {
   MDIActivate();
   if (control == FFocusedControl) return;
+  SendCancelMode(control);
   TWinControl* old = FFocusedControl;
   FFocusedControl = control;
   SetReference(FActiveControl, control);
@@ -541,7 +547,10 @@ void TCustomForm::Dispatch(TMessage& message) {
       return;
     case WM_SETFOCUS:
       DefaultHandler(message);
-      if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
+      // A control whose window is going (the form takes the focus back from it) is not made anew.
+      if (FActiveControl && FActiveControl != this && !(FActiveControl->ControlState & csDestroyingHandle) &&
+          FActiveControl->CanFocus())
+        ::SetFocus(FActiveControl->Handle());
       return;
     case WM_SIZE:
       DefaultHandler(message);

@@ -85,6 +85,9 @@ class TCustomForm : public TWinControl {
   void SetFocus() override;
   void SetFocusedControl(TWinControl* control);
   void DefocusControl(TWinControl* control, bool removing);
+  // Another control is pressed or focused: the focused control hears it (CM_CANCELMODE, LParam
+  // the other control) and closes what it keeps open, a drop-down list for one.
+  void SendCancelMode(TControl* sender);
   bool Active() const { return FActive; }
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool v) { FKeyPreview = v; }

@@ -74,6 +74,18 @@ void TCustomImageList::Draw(TCanvas* canvas, int32_t x, int32_t y, int32_t index
   DoDraw(index, canvas, x, y, enabled);
 }
 
+void TCustomImageList::DrawImage(HDC dc, int32_t index, int32_t x, int32_t y) {
+  // The view's DC is lent: what the canvas selects into it is put back.
+  int saved = SaveDC(dc);
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    Draw(&canvas, x, y, index, true);
+    canvas.SetHandle(nullptr);
+  }
+  RestoreDC(dc, saved);
+}
+
 TColor DisabledColor(TColor color) {
   COLORREF rgb = ColorToRGB(color);
   int lum = (GetRValue(rgb) * 30 + GetGValue(rgb) * 59 + GetBValue(rgb) * 11) / 100;

@@ -9,8 +9,10 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Filer.h"
+#include "platform/user/CommCtrl.h"
 
-class TCustomImageList : public TComponent {
+// The views of the window manager (header, list view, tree view) draw through it as pictures.
+class TCustomImageList : public TComponent, public TImageListPictures {
  public:
   CLASS_INFO(TCustomImageList, TComponent)
   PUBLISHED_PROPERTIES()
@@ -33,6 +35,11 @@ class TCustomImageList : public TComponent {
   void GetBitmap(int32_t index, TBitmap* image) const;
   void Draw(TCanvas* canvas, int32_t x, int32_t y, int32_t index, bool enabled = true);
   TNotifyEvent OnChange;
+
+  int32_t ImageWidth() const override { return FWidth; }
+  int32_t ImageHeight() const override { return FHeight; }
+  int32_t ImageCount() const override { return Count(); }
+  void DrawImage(HDC dc, int32_t index, int32_t x, int32_t y) override;
 
  protected:
   virtual void DoDraw(int32_t index, TCanvas* canvas, int32_t x, int32_t y, bool enabled);

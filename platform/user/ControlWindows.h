@@ -60,6 +60,9 @@ void RegisterProgressClass();
 void RegisterEditClass();
 void RegisterListBoxClass();
 void RegisterComboBoxClass();
+void RegisterHeaderClass();
+void RegisterListViewClass();
+void RegisterTreeViewClass();
 
 template <typename T>
 T* ControlWindowState(HWND hwnd) {
@@ -117,6 +120,11 @@ LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer);
 
 // How many lines a turn of the mouse wheel (WM_MOUSEWHEEL's wParam) scrolls: down positive.
 int32_t WheelScrollLines(WPARAM wParam);
+// The numbers of a view's bar (SB_VERT or SB_HORZ): shown in the frame when the window was made
+// with that bar (`createdBars` holds WS_VSCROLL and WS_HSCROLL as made), only kept otherwise, for
+// GetScrollInfo and an owner's bars of its own.
+void SetViewScrollInfo(HWND hwnd, DWORD createdBars, int which, const SCROLLINFO& info);
+
 // WM_LBUTTONUP ends a drag that `dragging` marks and lets the mouse go; WM_CAPTURECHANGED (the
 // mouse taken away) only ends it.
 void EndMouseDrag(UINT msg, bool& dragging);

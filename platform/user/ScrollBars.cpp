@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/ControlWindows.h"
 #include "platform/user/NonClient.h"
 #include "platform/user/WindowManager.h"
 
@@ -268,6 +269,26 @@ void TrackScrollBar(HWND hwnd, int which, POINT screen) {
   if (part == kThumb) send(SB_THUMBPOSITION, trackPos);
   send(SB_ENDSCROLL, 0);
   setState([](ScrollState& s) { s.tracking = false, s.pressed = kNoPart; });
+}
+
+}  // namespace user_internal
+
+namespace user_internal {
+
+void SetViewScrollInfo(HWND hwnd, DWORD createdBars, int which, const SCROLLINFO& info) {
+  if (createdBars & (which == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) {
+    SetScrollInfo(hwnd, which, &info, TRUE);
+    return;
+  }
+  auto w = Find(hwnd);
+  if (!w || (which != SB_VERT && which != SB_HORZ)) return;
+  auto lock = Locked();
+  ScrollState& s = w->scroll[which];
+  s.set = true;
+  if (info.fMask & SIF_PAGE) s.page = info.nPage;
+  if (info.fMask & SIF_RANGE) s.min = info.nMin, s.max = std::max(info.nMin, info.nMax);
+  if (info.fMask & SIF_POS) s.pos = info.nPos;
+  Clamp(s);
 }
 
 }  // namespace user_internal

@@ -216,6 +216,9 @@ void EnsureSystemClasses() {
     RegisterEditClass();
     RegisterListBoxClass();
     RegisterComboBoxClass();
+    RegisterHeaderClass();
+    RegisterListViewClass();
+    RegisterTreeViewClass();
     return true;
   }();
   (void)registered;

@@ -1,0 +1,820 @@
+// The list view and the tree view of the class library: their items are kept here, so that they
+// live before the window and through its recreation, and are given to the window as it is made.
+#include <algorithm>
+
+#include "platform/classlib/ComCtrls.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+[[noreturn]] void IndexError(int32_t index) { throw EListError(Format("List index out of bounds (%d)", {index})); }
+
+// Copies as much of the text as a buffer of `size` bytes holds, with its terminating zero.
+void CopyText(const std::string& text, char* buffer, int size) {
+  if (size <= 0) return;
+  size_t n = std::min(static_cast<size_t>(size - 1), text.size());
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+}
+
+int ColumnFormat(TAlignment alignment, int32_t image) {
+  int fmt = alignment == taRightJustify ? LVCFMT_RIGHT : alignment == taCenter ? LVCFMT_CENTER : LVCFMT_LEFT;
+  return image >= 0 ? fmt | LVCFMT_IMAGE : fmt;
+}
+
+}  // namespace
+
+// ---- TListItem
+
+TListItem::TListItem(TListItems* owner) : FOwner(owner) { FSubItems.OnChange = TNotifyEvent::Bind<&TListItem::SubItemsChanged>(this); }
+
+TListItem::~TListItem() = default;
+
+TCustomListView* TListItem::ListView() const { return FOwner->Owner(); }
+
+int32_t TListItem::Index() const { return FIndex >= 0 ? FIndex : FOwner->IndexOf(this); }
+
+void TListItem::SetCaption(const std::string& value) {
+  if (value == FCaption) return;
+  FCaption = value;
+  FOwner->PutToWindow(Index());
+  ListView()->Change(this, ctText);
+}
+
+void TListItem::SetImageIndex(int32_t value) {
+  if (value == FImageIndex) return;
+  FImageIndex = value;
+  FOwner->PutToWindow(Index());
+  ListView()->Change(this, ctImage);
+}
+
+void TListItem::SubItemsChanged(TObject*) {
+  FOwner->PutToWindow(Index());
+  ListView()->Change(this, ctText);
+}
+
+bool TListItem::Selected() const {
+  TCustomListView* list = ListView();
+  if (!list->HandleAllocated()) return FSavedState & LVIS_SELECTED;
+  return list->Send(LVM_GETITEMSTATE, static_cast<WPARAM>(Index()), LVIS_SELECTED) != 0;
+}
+
+void TListItem::SetSelected(bool value) {
+  TCustomListView* list = ListView();
+  if (!list->HandleAllocated()) {
+    FSavedState = value ? (FSavedState | LVIS_SELECTED) : (FSavedState & ~static_cast<UINT>(LVIS_SELECTED));
+    return;
+  }
+  LVITEM state;
+  state.state = value ? static_cast<UINT>(LVIS_SELECTED) : 0u;
+  state.stateMask = LVIS_SELECTED;
+  list->Send(LVM_SETITEMSTATE, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&state));
+}
+
+bool TListItem::Focused() const {
+  TCustomListView* list = ListView();
+  if (!list->HandleAllocated()) return FSavedState & LVIS_FOCUSED;
+  return list->Send(LVM_GETITEMSTATE, static_cast<WPARAM>(Index()), LVIS_FOCUSED) != 0;
+}
+
+void TListItem::SetFocused(bool value) {
+  TCustomListView* list = ListView();
+  if (!list->HandleAllocated()) {
+    FSavedState = value ? (FSavedState | LVIS_FOCUSED) : (FSavedState & ~static_cast<UINT>(LVIS_FOCUSED));
+    return;
+  }
+  LVITEM state;
+  state.state = value ? static_cast<UINT>(LVIS_FOCUSED) : 0u;
+  state.stateMask = LVIS_FOCUSED;
+  list->Send(LVM_SETITEMSTATE, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&state));
+}
+
+TRect TListItem::DisplayRect(TDisplayCode code) const {
+  RECT r{};
+  r.left = code == drIcon ? LVIR_ICON : code == drLabel ? LVIR_LABEL : LVIR_BOUNDS;
+  ListView()->Send(LVM_GETITEMRECT, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+// ---- TListItems
+
+TListItems::TListItems(TCustomListView* owner) : FOwner(owner) {}
+
+TListItems::~TListItems() = default;
+
+int32_t TListItems::Count() const {
+  return FOwner->OwnerData() ? FOwnerCount : static_cast<int32_t>(FItems.size());
+}
+
+void TListItems::SetCount(int32_t value) {
+  if (!FOwner->OwnerData()) return;
+  FOwnerCount = std::max(0, value);
+  if (FOwner->HandleAllocated()) FOwner->Send(LVM_SETITEMCOUNT, static_cast<WPARAM>(FOwnerCount));
+  FOwner->Change(nullptr, ctState);
+}
+
+TListItem* TListItems::Add() { return Insert(Count()); }
+
+TListItem* TListItems::Insert(int32_t index) {
+  if (FOwner->OwnerData()) return nullptr;
+  if (index < 0 || index > Count()) IndexError(index);
+  FItems.insert(FItems.begin() + index, std::make_unique<TListItem>(this));
+  TListItem* item = FItems[static_cast<size_t>(index)].get();
+  if (FOwner->HandleAllocated()) {
+    LVITEM lv;
+    lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    lv.iItem = index;
+    lv.pszText = item->FCaption.data();
+    lv.iImage = item->FImageIndex;
+    lv.lParam = reinterpret_cast<LPARAM>(item);
+    FOwner->Send(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&lv));
+  }
+  FOwner->Change(item, ctText);
+  return item;
+}
+
+void TListItems::Delete(int32_t index) {
+  if (FOwner->OwnerData()) return;
+  if (index < 0 || index >= Count()) IndexError(index);
+  if (FOwner->HandleAllocated()) FOwner->Send(LVM_DELETEITEM, static_cast<WPARAM>(index));
+  FItems.erase(FItems.begin() + index);
+  FOwner->Change(nullptr, ctText);
+}
+
+void TListItems::Clear() {
+  FItems.clear();
+  FOwnerCount = 0;
+  if (FOwner->HandleAllocated()) FOwner->Send(LVM_DELETEALLITEMS);
+  FOwner->Change(nullptr, ctText);
+}
+
+TListItem* TListItems::Item(int32_t index) {
+  if (index < 0 || index >= Count()) IndexError(index);
+  if (!FOwner->OwnerData()) return FItems[static_cast<size_t>(index)].get();
+  if (!FTemp) FTemp = std::make_unique<TListItem>(this);
+  FTemp->FIndex = index;
+  FTemp->FCaption.clear();
+  FTemp->FImageIndex = -1;
+  FTemp->FSubItems.OnChange = nullptr;
+  FTemp->FSubItems.Clear();
+  FTemp->Data = nullptr;
+  FOwner->OwnerDataFetch(FTemp.get(), irText | irImage);
+  return FTemp.get();
+}
+
+int32_t TListItems::IndexOf(const TListItem* item) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == item) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void TListItems::PutToWindow(int32_t index) {
+  if (FOwner->OwnerData() || index < 0 || !FOwner->HandleAllocated()) {
+    if (FOwner->HandleAllocated()) FOwner->Send(LVM_REDRAWITEMS, static_cast<WPARAM>(index), index);
+    return;
+  }
+  TListItem* item = FItems[static_cast<size_t>(index)].get();
+  LVITEM lv;
+  lv.mask = LVIF_TEXT | LVIF_IMAGE;
+  lv.iItem = index;
+  lv.pszText = item->FCaption.data();
+  lv.iImage = item->FImageIndex;
+  FOwner->Send(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&lv));
+  for (int32_t i = 0; i < item->FSubItems.Count(); ++i) {
+    std::string text = item->FSubItems.Strings(i);
+    LVITEM sub;
+    sub.iSubItem = i + 1;
+    sub.pszText = text.data();
+    FOwner->Send(LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+  }
+}
+
+void TListItems::PutAllToWindow() {
+  if (FOwner->OwnerData()) {
+    FOwner->Send(LVM_SETITEMCOUNT, static_cast<WPARAM>(FOwnerCount));
+    return;
+  }
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    TListItem* item = FItems[i].get();
+    LVITEM lv;
+    lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
+    lv.iItem = static_cast<int>(i);
+    lv.pszText = item->FCaption.data();
+    lv.iImage = item->FImageIndex;
+    lv.lParam = reinterpret_cast<LPARAM>(item);
+    lv.state = item->FSavedState;
+    lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    FOwner->Send(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&lv));
+    PutToWindow(static_cast<int32_t>(i));
+  }
+}
+
+// ---- TListColumn and TListColumns
+
+TListColumn::TListColumn(TCollection* collection) : TCollectionItem(collection) {}
+
+void TListColumn::SetCaption(const std::string& value) {
+  FCaption = value;
+  Changed(false);
+}
+
+int32_t TListColumn::Width() const {
+  auto* columns = static_cast<TListColumns*>(Collection());
+  TCustomListView* list = columns ? columns->Owner() : nullptr;
+  // The user may have dragged the divider.
+  if (list && list->HandleAllocated() && list->ViewStyle() == vsReport)
+    return static_cast<int32_t>(list->Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(Index())));
+  return FWidth;
+}
+
+void TListColumn::SetWidth(int32_t value) {
+  FWidth = std::max(0, value);
+  Changed(false);
+}
+
+void TListColumn::SetAlignment(TAlignment value) {
+  FAlignment = value;
+  Changed(false);
+}
+
+void TListColumn::SetImageIndex(int32_t value) {
+  FImageIndex = value;
+  Changed(false);
+}
+
+TListColumns::TListColumns(TCustomListView* owner)
+    : TOwnedCollection(owner, CollectionItemClass<TListColumn>()), FOwner(owner) {}
+
+void TListColumns::Update(TCollectionItem* item) {
+  if (!FOwner->HandleAllocated()) return;
+  if (!item) {
+    // A column being made tells the collection before it is one: the Add that makes it tells again.
+    for (int32_t i = 0; i < Count(); ++i)
+      if (!dynamic_cast<TListColumn*>(TCollection::Items(i))) return;
+    FOwner->PutColumnsToWindow();
+    return;
+  }
+  auto* column = static_cast<TListColumn*>(item);
+  std::string text = column->Caption();
+  LVCOLUMN lv;
+  lv.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_IMAGE;
+  lv.fmt = ColumnFormat(column->Alignment(), column->ImageIndex());
+  lv.cx = column->FWidth;
+  lv.pszText = text.data();
+  lv.iImage = column->ImageIndex();
+  FOwner->Send(LVM_SETCOLUMN, static_cast<WPARAM>(column->Index()), reinterpret_cast<LPARAM>(&lv));
+}
+
+// ---- TCustomListView
+
+TCustomListView::TCustomListView(TComponent* owner) : TWinControl(owner) {
+  ControlStyle = csSetCaption | csOpaque;
+  FColumns.PropName = "Columns";
+  SetBounds(0, 0, 250, 150);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+TCustomListView::~TCustomListView() {
+  // The window goes first, so that no question of it reaches half-destroyed items.
+  if (HandleAllocated()) DestroyHandle();
+}
+
+void TCustomListView::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  CreateSubClass(params, WC_LISTVIEW);
+  static constexpr DWORD kViews[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+  params.Style |= WS_VSCROLL | WS_HSCROLL | kViews[FViewStyle];
+  if (!FMultiSelect) params.Style |= LVS_SINGLESEL;
+  if (!FHideSelection) params.Style |= LVS_SHOWSELALWAYS;
+  if (FOwnerData) params.Style |= LVS_OWNERDATA;
+  if (!FShowColumnHeaders) params.Style |= LVS_NOCOLUMNHEADER;
+  if (!FColumnClick) params.Style |= LVS_NOSORTHEADER;
+  params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomListView::CreateWnd() {
+  TWinControl::CreateWnd();
+  PutExtendedStyle();
+  Send(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(FSmallImages)));
+  Send(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(FLargeImages)));
+  PutColumnsToWindow();
+  FItems.PutAllToWindow();
+  PutColours();
+}
+
+void TCustomListView::DestroyWnd() {
+  if (!FOwnerData)
+    for (int32_t i = 0; i < FItems.Count(); ++i)
+      FItems.FItems[static_cast<size_t>(i)]->FSavedState =
+          static_cast<UINT>(Send(LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED | LVIS_FOCUSED));
+  for (int32_t i = 0; i < FColumns.Count(); ++i) FColumns.Items(i)->FWidth = FColumns.Items(i)->Width();
+  TWinControl::DestroyWnd();
+}
+
+void TCustomListView::PutColumnsToWindow() {
+  if (!HandleAllocated()) return;
+  while (Send(LVM_DELETECOLUMN, 0)) {
+  }
+  for (int32_t i = 0; i < FColumns.Count(); ++i) {
+    TListColumn* column = FColumns.Items(i);
+    std::string text = column->Caption();
+    LVCOLUMN lv;
+    lv.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_IMAGE | LVCF_SUBITEM;
+    lv.fmt = ColumnFormat(column->Alignment(), column->ImageIndex());
+    lv.cx = column->FWidth;
+    lv.pszText = text.data();
+    lv.iImage = column->ImageIndex();
+    lv.iSubItem = i;
+    Send(LVM_INSERTCOLUMN, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&lv));
+  }
+}
+
+void TCustomListView::PutExtendedStyle() {
+  if (!HandleAllocated()) return;
+  DWORD ex = (FFullDrag ? LVS_EX_HEADERDRAGDROP : 0u) | (FRowSelect ? LVS_EX_FULLROWSELECT : 0u);
+  Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT, ex);
+}
+
+void TCustomListView::PutColours() {
+  if (!HandleAllocated()) return;
+  Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+  Send(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
+}
+
+void TCustomListView::SetViewStyle(TViewStyle value) {
+  if (value == FViewStyle) return;
+  FViewStyle = value;
+  if (!HandleAllocated()) return;
+  static constexpr DWORD kViews[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+  auto style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
+  SetWindowLong(FHandle, GWL_STYLE, static_cast<LONG>((style & ~static_cast<DWORD>(LVS_TYPEMASK)) | kViews[value]));
+}
+
+void TCustomListView::SetOwnerData(bool value) {
+  if (value == FOwnerData) return;
+  FItems.FItems.clear();
+  FItems.FOwnerCount = 0;
+  SetAndRecreate(FOwnerData, value);
+}
+
+void TCustomListView::SetMultiSelect(bool value) { SetAndRecreate(FMultiSelect, value); }
+void TCustomListView::SetHideSelection(bool value) { SetAndRecreate(FHideSelection, value); }
+void TCustomListView::SetShowColumnHeaders(bool value) { SetAndRecreate(FShowColumnHeaders, value); }
+void TCustomListView::SetColumnClick(bool value) { SetAndRecreate(FColumnClick, value); }
+
+void TCustomListView::SetFullDrag(bool value) {
+  FFullDrag = value;
+  PutExtendedStyle();
+}
+
+void TCustomListView::SetRowSelect(bool value) {
+  FRowSelect = value;
+  PutExtendedStyle();
+}
+
+void TCustomListView::SetSmallImages(TCustomImageList* value) {
+  SetReference(FSmallImages, value);
+  if (HandleAllocated()) Send(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(value)));
+}
+
+void TCustomListView::SetLargeImages(TCustomImageList* value) {
+  SetReference(FLargeImages, value);
+  if (HandleAllocated())
+    Send(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(value)));
+}
+
+void TCustomListView::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == FSmallImages) SetSmallImages(nullptr);
+  if (component == FLargeImages) SetLargeImages(nullptr);
+}
+
+TListItem* TCustomListView::Selected() {
+  int32_t i = ItemIndex();
+  return i >= 0 ? FItems.Item(i) : nullptr;
+}
+
+int32_t TCustomListView::ItemIndex() {
+  if (!HandleAllocated()) {
+    for (int32_t i = 0; !FOwnerData && i < FItems.Count(); ++i)
+      if (FItems.FItems[static_cast<size_t>(i)]->FSavedState & LVIS_SELECTED) return i;
+    return -1;
+  }
+  return static_cast<int32_t>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void TCustomListView::SetItemIndex(int32_t index) {
+  if (!HandleAllocated()) {
+    for (int32_t i = 0; !FOwnerData && i < FItems.Count(); ++i)
+      FItems.FItems[static_cast<size_t>(i)]->FSavedState = i == index ? LVIS_SELECTED | LVIS_FOCUSED : 0u;
+    return;
+  }
+  LVITEM none;
+  none.stateMask = LVIS_SELECTED;
+  Send(LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  if (index < 0 || index >= FItems.Count()) return;
+  LVITEM one;
+  one.state = one.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  Send(LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&one));
+  Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index));
+}
+
+int32_t TCustomListView::SelCount() { return static_cast<int32_t>(Send(LVM_GETSELECTEDCOUNT)); }
+
+TListItem* TCustomListView::TopItem() {
+  if (FItems.Count() == 0) return nullptr;
+  return FItems.Item(static_cast<int32_t>(Send(LVM_GETTOPINDEX)));
+}
+
+int32_t TCustomListView::VisibleRowCount() { return static_cast<int32_t>(Send(LVM_GETCOUNTPERPAGE)); }
+
+void TCustomListView::Scroll(int32_t dx, int32_t dy) {
+  Send(LVM_SCROLL, static_cast<WPARAM>(static_cast<intptr_t>(dx)), dy);
+}
+
+void TCustomListView::Change(TListItem* item, TItemChange change) {
+  if (OnChange) OnChange(this, item, change);
+}
+
+bool TCustomListView::OwnerDataFetch(TListItem* item, TItemRequest) {
+  if (!OnData) return false;
+  OnData(this, item);
+  return true;
+}
+
+void TCustomListView::ColClick(TListColumn* column) {
+  if (OnColumnClick) OnColumnClick(this, column);
+}
+
+void TCustomListView::CNNotify(TMessage& message) {
+  auto* hdr = reinterpret_cast<NMHDR*>(message.LParam);
+  switch (hdr->code) {
+    case LVN_GETDISPINFO: {
+      auto* info = reinterpret_cast<NMLVDISPINFO*>(message.LParam);
+      LVITEM& lv = info->item;
+      if (!FOwnerData || lv.iItem < 0 || lv.iItem >= FItems.Count()) return;
+      TListItem* item = FItems.Item(lv.iItem);
+      if ((lv.mask & LVIF_TEXT) && lv.pszText && lv.cchTextMax > 0) {
+        std::string text = lv.iSubItem == 0                         ? item->Caption()
+                           : lv.iSubItem <= item->SubItems()->Count() ? item->SubItems()->Strings(lv.iSubItem - 1)
+                                                                      : std::string();
+        CopyText(text, lv.pszText, lv.cchTextMax);
+      }
+      if (lv.mask & LVIF_IMAGE) lv.iImage = item->ImageIndex();
+      return;
+    }
+    case LVN_ITEMCHANGED: {
+      auto* nm = reinterpret_cast<NMLISTVIEW*>(message.LParam);
+      TListItem* item = nm->iItem >= 0 && nm->iItem < FItems.Count() ? FItems.Item(nm->iItem) : nullptr;
+      Change(item, ctState);
+      if (((nm->uOldState ^ nm->uNewState) & LVIS_SELECTED) && OnSelectItem)
+        OnSelectItem(this, item, (nm->uNewState & LVIS_SELECTED) != 0);
+      return;
+    }
+    case LVN_COLUMNCLICK: {
+      auto* nm = reinterpret_cast<NMLISTVIEW*>(message.LParam);
+      if (nm->iSubItem >= 0 && nm->iSubItem < FColumns.Count()) ColClick(FColumns.Items(nm->iSubItem));
+      return;
+    }
+    case NM_CLICK:
+      Click();
+      return;
+    case NM_DBLCLK:
+      DblClick();
+      return;
+    default:
+      return;
+  }
+}
+
+void TCustomListView::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_NOTIFY:
+      CNNotify(message);
+      return;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      TWinControl::Dispatch(message);
+      PutColours();
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
+
+// ---- TTreeNode
+
+TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent) : FOwner(owner), FParent(parent) {}
+
+TTreeNode::~TTreeNode() = default;
+
+void TTreeNode::Put(HWND tree, HTREEITEM after) {
+  TVINSERTSTRUCT insert;
+  insert.hParent = FParent ? FParent->FItemId : TVI_ROOT;
+  insert.hInsertAfter = after;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
+  insert.item.pszText = FText.data();
+  insert.item.iImage = FImageIndex;
+  insert.item.iSelectedImage = FSelectedIndex;
+  insert.item.lParam = reinterpret_cast<LPARAM>(this);
+  insert.item.cChildren = FHasChildren ? 1 : 0;
+  FItemId = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
+  for (auto& child : FChildren) child->Put(tree, TVI_LAST);
+  if (FExpanded) SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(FItemId));
+}
+
+void TTreeNode::PutState() {
+  TCustomTreeView* tree = FOwner->Owner();
+  if (!tree->HandleAllocated() || !FItemId) return;
+  TVITEM item;
+  item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+  item.hItem = FItemId;
+  item.pszText = FText.data();
+  item.iImage = FImageIndex;
+  item.iSelectedImage = FSelectedIndex;
+  item.cChildren = FHasChildren ? 1 : 0;
+  tree->Send(TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+void TTreeNode::SetText(const std::string& value) {
+  FText = value;
+  PutState();
+}
+
+void TTreeNode::SetImageIndex(int32_t value) {
+  FImageIndex = value;
+  PutState();
+}
+
+void TTreeNode::SetSelectedIndex(int32_t value) {
+  FSelectedIndex = value;
+  PutState();
+}
+
+void TTreeNode::SetHasChildren(bool value) {
+  FHasChildren = value;
+  PutState();
+}
+
+bool TTreeNode::Expanded() const {
+  TCustomTreeView* tree = FOwner->Owner();
+  if (!tree->HandleAllocated() || !FItemId) return FExpanded;
+  TVITEM item;
+  item.mask = TVIF_STATE;
+  item.hItem = FItemId;
+  item.stateMask = TVIS_EXPANDED;
+  tree->Send(TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  return item.state & TVIS_EXPANDED;
+}
+
+void TTreeNode::SetExpanded(bool value) {
+  FExpanded = value;
+  TCustomTreeView* tree = FOwner->Owner();
+  if (tree->HandleAllocated() && FItemId)
+    tree->Send(TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(FItemId));
+}
+
+bool TTreeNode::Selected() const { return FOwner->Owner()->Selected() == this; }
+
+void TTreeNode::SetSelected(bool value) {
+  TCustomTreeView* tree = FOwner->Owner();
+  if (value)
+    tree->SetSelected(this);
+  else if (Selected())
+    tree->SetSelected(nullptr);
+}
+
+int32_t TTreeNode::Index() const {
+  const auto& siblings = FOwner->ChildrenOf(FParent);
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == this) return static_cast<int32_t>(i);
+  return -1;
+}
+
+int32_t TTreeNode::Level() const {
+  int32_t level = 0;
+  for (TTreeNode* p = FParent; p; p = p->FParent) ++level;
+  return level;
+}
+
+// ---- TTreeNodes
+
+TTreeNodes::TTreeNodes(TCustomTreeView* owner) : FOwner(owner) {}
+
+TTreeNodes::~TTreeNodes() = default;
+
+std::vector<std::unique_ptr<TTreeNode>>& TTreeNodes::ChildrenOf(TTreeNode* parent) {
+  return parent ? parent->FChildren : FTop;
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) {
+  auto& siblings = ChildrenOf(parent);
+  siblings.push_back(std::make_unique<TTreeNode>(this, parent));
+  TTreeNode* node = siblings.back().get();
+  node->FText = text;
+  if (FOwner->HandleAllocated() && (!parent || parent->FItemId)) node->Put(FOwner->Handle(), TVI_LAST);
+  return node;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const std::string& text) {
+  return AddChild(sibling ? sibling->Parent() : nullptr, text);
+}
+
+void TTreeNodes::Delete(TTreeNode* node) {
+  if (!node) return;
+  for (TTreeNode* p = FOwner->FSavedSelection; p; p = p->FParent)
+    if (p == node) FOwner->FSavedSelection = nullptr;
+  if (FOwner->HandleAllocated() && node->FItemId) FOwner->Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->FItemId));
+  auto& siblings = ChildrenOf(node->FParent);
+  siblings.erase(std::find_if(siblings.begin(), siblings.end(), [node](const auto& n) { return n.get() == node; }));
+}
+
+void TTreeNodes::Clear() {
+  FOwner->FSavedSelection = nullptr;
+  if (FOwner->HandleAllocated()) FOwner->Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  FTop.clear();
+}
+
+int32_t TTreeNodes::Count() const {
+  int32_t n = 0;
+  std::vector<const TTreeNode*> stack;
+  for (const auto& node : FTop) stack.push_back(node.get());
+  while (!stack.empty()) {
+    const TTreeNode* node = stack.back();
+    stack.pop_back();
+    ++n;
+    for (int32_t i = 0; i < node->Count(); ++i) stack.push_back(node->Item(i));
+  }
+  return n;
+}
+
+TTreeNode* TTreeNodes::GetNode(HTREEITEM id) const {
+  if (!id || !FOwner->HandleAllocated()) return nullptr;
+  TVITEM item;
+  item.mask = TVIF_PARAM;
+  item.hItem = id;
+  if (!FOwner->Send(TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return reinterpret_cast<TTreeNode*>(item.lParam);
+}
+
+void TTreeNodes::PutAllToWindow() {
+  HWND tree = FOwner->Handle();
+  for (auto& node : FTop) node->Put(tree, TVI_LAST);
+}
+
+void TTreeNodes::ForgetIds() {
+  std::vector<TTreeNode*> stack;
+  for (auto& node : FTop) stack.push_back(node.get());
+  while (!stack.empty()) {
+    TTreeNode* node = stack.back();
+    stack.pop_back();
+    node->FItemId = nullptr;
+    for (auto& child : node->FChildren) stack.push_back(child.get());
+  }
+}
+
+// ---- TCustomTreeView
+
+TCustomTreeView::TCustomTreeView(TComponent* owner) : TWinControl(owner) {
+  ControlStyle = csSetCaption | csOpaque;
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+  SetColor(clWindow);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  if (HandleAllocated()) DestroyHandle();
+}
+
+void TCustomTreeView::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  CreateSubClass(params, WC_TREEVIEW);
+  params.Style |= WS_VSCROLL | WS_HSCROLL;
+  if (FShowLines) params.Style |= TVS_HASLINES;
+  if (FShowButtons) params.Style |= TVS_HASBUTTONS;
+  if (FShowRoot) params.Style |= TVS_LINESATROOT;
+  if (!FHideSelection) params.Style |= TVS_SHOWSELALWAYS;
+  params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomTreeView::CreateWnd() {
+  TWinControl::CreateWnd();
+  Send(TVM_SETINDENT, static_cast<WPARAM>(FIndent));
+  Send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(FImages)));
+  Send(TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(FStateImages)));
+  FItems.PutAllToWindow();
+  if (FSavedSelection) Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(FSavedSelection->FItemId));
+  FSavedSelection = nullptr;
+  PutColours();
+}
+
+void TCustomTreeView::DestroyWnd() {
+  FSavedSelection = Selected();
+  std::vector<TTreeNode*> stack;
+  for (auto& node : FItems.FTop) stack.push_back(node.get());
+  while (!stack.empty()) {
+    TTreeNode* node = stack.back();
+    stack.pop_back();
+    node->FExpanded = node->Expanded();
+    for (auto& child : node->FChildren) stack.push_back(child.get());
+  }
+  TWinControl::DestroyWnd();
+  FItems.ForgetIds();
+}
+
+void TCustomTreeView::PutColours() {
+  if (!HandleAllocated()) return;
+  Send(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+  Send(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
+}
+
+TTreeNode* TCustomTreeView::Selected() {
+  if (!HandleAllocated()) return FSavedSelection;
+  return FItems.GetNode(reinterpret_cast<HTREEITEM>(Send(TVM_GETNEXTITEM, TVGN_CARET)));
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* node) {
+  if (!HandleAllocated()) {
+    FSavedSelection = node;
+    return;
+  }
+  Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->FItemId : nullptr));
+}
+
+TTreeNode* TCustomTreeView::TopItem() {
+  if (!HandleAllocated()) return FItems.GetFirstNode();
+  return FItems.GetNode(reinterpret_cast<HTREEITEM>(Send(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE)));
+}
+
+void TCustomTreeView::SetImages(TCustomImageList* value) {
+  SetReference(FImages, value);
+  if (HandleAllocated()) Send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(value)));
+}
+
+void TCustomTreeView::SetStateImages(TCustomImageList* value) {
+  SetReference(FStateImages, value);
+  if (HandleAllocated()) Send(TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(value)));
+}
+
+void TCustomTreeView::SetShowLines(bool value) { SetAndRecreate(FShowLines, value); }
+void TCustomTreeView::SetShowButtons(bool value) { SetAndRecreate(FShowButtons, value); }
+void TCustomTreeView::SetShowRoot(bool value) { SetAndRecreate(FShowRoot, value); }
+void TCustomTreeView::SetHideSelection(bool value) { SetAndRecreate(FHideSelection, value); }
+
+void TCustomTreeView::SetIndent(int32_t value) {
+  FIndent = value;
+  if (HandleAllocated()) Send(TVM_SETINDENT, static_cast<WPARAM>(value));
+}
+
+void TCustomTreeView::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == FImages) SetImages(nullptr);
+  if (component == FStateImages) SetStateImages(nullptr);
+}
+
+void TCustomTreeView::Change(TTreeNode* node) {
+  if (OnChange) OnChange(this, node);
+}
+
+void TCustomTreeView::CNNotify(TMessage& message) {
+  auto* hdr = reinterpret_cast<NMHDR*>(message.LParam);
+  auto* nm = reinterpret_cast<NMTREEVIEW*>(message.LParam);
+  switch (hdr->code) {
+    case TVN_SELCHANGED:
+      Change(reinterpret_cast<TTreeNode*>(nm->itemNew.lParam));
+      return;
+    case TVN_ITEMEXPANDED: {
+      auto* node = reinterpret_cast<TTreeNode*>(nm->itemNew.lParam);
+      if (node) node->FExpanded = nm->action == TVE_EXPAND;
+      const TTVChangedEvent& event = nm->action == TVE_EXPAND ? OnExpanded : OnCollapsed;
+      if (event) event(this, node);
+      return;
+    }
+    case NM_CLICK:
+      Click();
+      return;
+    case NM_DBLCLK:
+      DblClick();
+      return;
+    default:
+      return;
+  }
+}
+
+void TCustomTreeView::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CN_NOTIFY:
+      CNNotify(message);
+      return;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      TWinControl::Dispatch(message);
+      PutColours();
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
