@@ -1,5 +1,6 @@
 // Forms and their controls: submitting, radio groups, lists, text areas, image buttons, the tab
 // order and the limits on sizes a page may give.
+#include "platform/user/UserInput.h"
 #include "tests/html/ModelFixture.h"
 
 namespace {
@@ -75,6 +76,26 @@ TEST_F(ModelFormTest, RadioButtonsOfOneNameAreExclusive) {
   EXPECT_EQ(state(), "o-xto-");
   static_cast<TFormRadioButton*>(radios[2]->TheControl)->SetChecked(true);  // as a click does
   EXPECT_EQ(state(), "o-o-xt");
+}
+
+// A radio button is not checked while Tab is held down: moving the focus onto it by Tab must
+// not change the group's choice.
+TEST_F(ModelFormTest, ARadioButtonIgnoresCheckingWhileTabIsDown) {
+  Load("<form><input type=radio name=r value=1 checked><input type=radio name=r value=2></form>");
+  auto radios = Controls<TRadioButtonFormControlObj>();
+  auto* second = static_cast<TFormRadioButton*>(radios[1]->TheControl);
+  DeliverKeyInput(VK_TAB, true);
+  ASSERT_LT(GetKeyState(VK_TAB), 0);
+  second->SetChecked(true);
+  DeliverKeyInput(VK_TAB, false);
+  EXPECT_FALSE(radios[1]->Checked());
+  EXPECT_TRUE(radios[0]->Checked());
+  second->SetChecked(true);
+  EXPECT_TRUE(radios[1]->Checked());
+  EXPECT_FALSE(radios[0]->Checked());
+  // The window shows the object's own state, also when it is made again.
+  second->RecreateWnd();
+  EXPECT_EQ(SendMessage(second->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
 TEST_F(ModelFormTest, DisabledControlsAreSavedButNotSubmitted) {
