@@ -129,7 +129,7 @@ void TCheckBox::SetState(TCheckBoxState state) {
   if (state == FState) return;
   FState = state;
   if (HandleAllocated()) SendMessage(FHandle, BM_SETCHECK, state, 0);
-  if (!ComponentState().Contains(csLoading)) Click();
+  if (!ComponentState().Contains(csLoading) && !ClicksDisabled) Click();
 }
 
 void TCheckBox::Toggle() {
@@ -170,7 +170,7 @@ void TRadioButton::SetChecked(bool value) {
   for (int32_t i = 0; FParent && i < FParent->ControlCount(); ++i)
     if (auto* sibling = dynamic_cast<TRadioButton*>(FParent->Controls(i)); sibling && sibling != this)
       sibling->SetChecked(false);
-  if (!ComponentState().Contains(csLoading)) Click();
+  if (!ComponentState().Contains(csLoading) && !ClicksDisabled) Click();
 }
 
 void TRadioButton::Dispatch(TMessage& message) {

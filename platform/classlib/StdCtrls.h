@@ -56,6 +56,8 @@ class TButtonControl : public TWinControl {
   void SetAlignment(TLeftRight v);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool v);
+  // While set, checking the button by code does not click it (setters that mirror a state).
+  bool ClicksDisabled = false;
 
  protected:
   void CreateParams(TCreateParams& params) override;
