@@ -73,7 +73,8 @@ void ApplyLinkedSheet(std::string& href) {
   std::string text(static_cast<const char*>(sheet.Memory()), static_cast<size_t>(sheet.Size()));
   TSheetReader reader(NormalizedLineBreaks(text));
   char ch = reader.Next();
-  ParseStyleSheet(*StyleList(p.Document), ch, [&reader] { return reader.Next(); }, true, base);
+  ParseStyleSheet(
+      *StyleList(p.Document), ch, [&reader] { return reader.Next(); }, true, base);
 }
 
 // "<" and a name: a tag kept as text, or "</script" that ends the script.

@@ -73,8 +73,7 @@ void StartAnchor() {
     if (p.LinkOpen) EndAnchor();
     p.LinkOpen = true;
     TAttribute* target;
-    p.LinkTarget->Assign(href->Text, Attributes->Find(TargetSy, target) ? target->Text : "", *Attributes,
-                         r.SourcePos);
+    p.LinkTarget->Assign(href->Text, Attributes->Find(TargetSy, target) ? target->Text : "", *Attributes, r.SourcePos);
     TAttribute* tabIndex;
     if (Attributes->Find(TabIndexSy, tabIndex)) p.LinkTarget->TabIndex = tabIndex->Value;
     pseudo = "link";

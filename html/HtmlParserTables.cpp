@@ -48,9 +48,9 @@ namespace {
 
 // Where the content of a cell or caption ends; row groups too, which are never cell content, so
 // that a group after a cell whose end tags were left out still groups its rows.
-constexpr TSymbolSet CellContent = {TableEndSy, TDSy,    TDEndSy, TRSy,       TREndSy,    THSy,       THEndSy,
-                                    CaptionSy,  CaptionEndSy, ColSy, ColGroupSy, THeadSy,   TBodySy,    TFootSy,
-                                    THeadEndSy, TBodyEndSy, TFootEndSy};
+constexpr TSymbolSet CellContent = {TableEndSy, TDSy,      TDEndSy,      TRSy,       TREndSy,    THSy,
+                                    THEndSy,    CaptionSy, CaptionEndSy, ColSy,      ColGroupSy, THeadSy,
+                                    TBodySy,    TFootSy,   THeadEndSy,   TBodyEndSy, TFootEndSy};
 constexpr TSymbolSet RowGroups = {THeadSy, TBodySy, TFootSy, THeadEndSy, TBodyEndSy, TFootEndSy};
 
 // What a COL or COLGROUP says of its columns.
@@ -256,7 +256,8 @@ void TTableParse::StartCell() {
     }
   }
   ApplyAlignAttribute();
-  if (TextOf(top->Values[Prop::TextAlign]) == "none") top->Values[Prop::TextAlign] = std::string(sy == THSy ? "center" : "left");
+  if (TextOf(top->Values[Prop::TextAlign]) == "none")
+    top->Values[Prop::TextAlign] = std::string(sy == THSy ? "center" : "left");
   FCell = CreateCellObj(p.Document, vAlign, Attributes, top);
   p.Cell = ContentCell(FCell);
   TAttribute* noWrap;

@@ -8,7 +8,7 @@ namespace {
 constexpr char CR = 13;
 
 // Where an option list ends.
-constexpr TSymbolSet SelectEnds = {PSy,    EofSy,   TableEndSy, TDSy,         TDEndSy,     TRSy,  TREndSy, THSy,
+constexpr TSymbolSet SelectEnds = {PSy,     EofSy,     TableEndSy,   TDSy,    TDEndSy,     TRSy,  TREndSy,   THSy,
                                    THEndSy, CaptionSy, CaptionEndSy, InputSy, SelectEndSy, ColSy, ColGroupSy};
 
 std::string Utf8(const std::u16string& text) { return WideToAnsi(CP_UTF8, text); }

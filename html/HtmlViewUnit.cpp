@@ -18,6 +18,22 @@
 TObject* AsSender(THtmlPageView*) { return nullptr; }
 void ReportProgress(THtmlPageView*, int32_t) {}
 void SetDocumentCodePage(THtmlPageView*, int32_t) {}
+// The rest of what the document model asks of a viewer: the plain view holds no model, so no
+// model ever reaches these; they answer as a viewer without a page would.
+std::string ExpandLinkName(THtmlPageView*, const std::string& link) { return link; }
+int32_t MarginWidth(THtmlPageView*) { return 10; }
+int32_t MarginHeight(THtmlPageView*) { return 5; }
+TObjectTagEvent OnObjectTag(THtmlPageView*) { return {}; }
+TGetStreamEvent OnhtStreamRequest(THtmlPageView*) { return {}; }
+void QueueFormSubmit(THtmlPageView*, const std::string&, const std::string&, const std::string&, const std::string&,
+                     TStringList* Results) {
+  delete Results;
+}
+void ScrollIntoView(THtmlPageView*, TObject*) {}
+void FormControlMouseMove(THtmlPageView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
+void KeyDownHandler(THtmlPageView*, uint16_t&, uint32_t) {}
+std::u16string TextBetween(THtmlPageView*, int32_t, int32_t) { return {}; }
+void PostLinkAction(THtmlPageView*, const std::string&, const std::string&, const std::string&, const std::u16string&) {}
 
 namespace {
 

@@ -412,6 +412,8 @@ void TCustomForm::SetFocusedControl(TWinControl* control) {
   SetReference(FActiveControl, control);
   if (old) old->Perform(CM_EXIT);
   if (control) control->Perform(CM_ENTER);
+  // Every control of the form hears where the focus went (a default button lights up or not).
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(control));
   if (Screen && FFormStyle != fsMDIChild) Screen->FActiveForm = this;
 }
 

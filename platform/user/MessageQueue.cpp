@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/runtime/SysTime.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -97,10 +97,7 @@ bool MatchesWindow(HWND msgWindow, HWND filter) {
   return msgWindow == filter || IsChild(filter, msgWindow);
 }
 
-DWORD Tick() {
-  return static_cast<DWORD>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
-}
+DWORD Tick() { return GetTickCount(); }
 
 bool TakePosted(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   std::lock_guard guard(q.mutex);
@@ -116,7 +113,7 @@ bool TakePosted(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool 
 bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   if (!InRange(WM_TIMER, min, max)) return false;
   auto lock = Locked();
-  auto now = Clock::now();
+  uint64_t now = GetTickCount64();
   Timer* best = nullptr;
   for (Timer& t : q.timers) {
     if (t.due > now || !MatchesWindow(t.hwnd, filter)) continue;
@@ -124,16 +121,17 @@ bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool r
   }
   if (!best) return false;
   *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), Tick(), ManagerState().cursor};
-  if (remove) best->due = now + std::chrono::milliseconds(best->elapse);
+  if (remove) best->due = now + best->elapse;
   return true;
 }
 
 int MsUntilNextTimer(ThreadQueue& q) {
   auto lock = Locked();
-  if (q.timers.empty()) return -1;
-  auto next = std::min_element(q.timers.begin(), q.timers.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(ms + 1, 0, 1000000));
+  // A test clock moves only when the test moves it: waiting for it would never end.
+  if (q.timers.empty() || TestClockOn()) return -1;
+  uint64_t next = std::min_element(q.timers.begin(), q.timers.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
+  uint64_t now = GetTickCount64();
+  return next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now + 1, 1000000));
 }
 
 void Wait(ThreadQueue& q, int timeoutMs) {
@@ -406,8 +404,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     id = 0x7000 + static_cast<UINT_PTR>(++ManagerState().timerOrder);
   }
   elapseMs = std::max(elapseMs, kMinTimerMs);
-  Timer timer{
-      hwnd, id, elapseMs, proc, Clock::now() + std::chrono::milliseconds(elapseMs), ++ManagerState().timerOrder};
+  Timer timer{hwnd, id, elapseMs, proc, GetTickCount64() + elapseMs, ++ManagerState().timerOrder};
   auto existing =
       std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (existing != q->timers.end())

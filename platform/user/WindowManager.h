@@ -112,7 +112,7 @@ struct Timer {
   UINT_PTR id = 0;
   UINT elapse = 0;
   TIMERPROC proc = nullptr;
-  std::chrono::steady_clock::time_point due;
+  uint64_t due = 0;  // on the tick count (GetTickCount64), which tests may run by hand
   uint64_t order = 0;
 };
 
