@@ -696,7 +696,8 @@ TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparenc
   const ImageKind kind = ImageFileType(name);
   if (kind == itGIF87 || kind == itGIF89) {
     bool singleFrame = false;
-    return FromGif(LoadGifFromFile(name, singleFrame), singleFrame, transparency, mask);
+    TGIFImage* gif = LoadGifFromFile(name, singleFrame);
+    return FromGif(gif, singleFrame, transparency, mask);
   }
   return LoadImageFromFile(name, transparency, mask);
 }
@@ -781,7 +782,8 @@ TObject* TSectionList::FetchImage(const std::string& name, ImageTransparency& tr
       if (kind == itGIF87 || kind == itGIF89) {
         bool singleFrame = false;
         stream->SetPosition(0);
-        image = FromGif(LoadGifFromStream(singleFrame, *stream), singleFrame, transparency, mask);
+        TGIFImage* gif = LoadGifFromStream(singleFrame, *stream);
+        image = FromGif(gif, singleFrame, transparency, mask);
       }
       if (!image) image = LoadImageFromStream(stream, transparency, mask);
     }

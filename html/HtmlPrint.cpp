@@ -79,6 +79,7 @@ void TvwPrinter::SetState(uint8_t newState) {
   std::string device;
   auto mode = std::make_unique<DEVMODE>();
   Printer()->GetPrinter(device, *mode);
+  if (!DeviceName.empty()) device = DeviceName;
   FDeviceMode = std::move(mode);
   HDC dc = newState == 1 ? CreateIC(nullptr, device.c_str(), nullptr, FDeviceMode.get())
                          : CreateDC(nullptr, device.c_str(), nullptr, FDeviceMode.get());

@@ -57,6 +57,8 @@ class TvwPrinter : public TObject {
 
   int32_t PageNumber = 0;
   std::string Title;
+  // The printer to print on; empty for the program's current printer.
+  std::string DeviceName;
   bool Printing = false;
   bool Aborted = false;
   uint8_t State = 0;

@@ -16,6 +16,9 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 int32_t IntValue(const TPropValue& v) { return IsInt(v) ? std::get<int32_t>(v) : 0; }
 
+// Whether the element's style gives the property a value.
+bool StyleGives(const TPropValue& v) { return IsText(v) || IsFloat(v) || (IsInt(v) && IntValue(v) != NotGiven); }
+
 uint8_t JustifyOf(TProperties* properties) {
   const std::string& align = TextOf(properties->Values[Prop::TextAlign]);
   return align == "center" ? 2 : align == "right" ? 3 : 1;
@@ -727,7 +730,7 @@ TBlockLI::TBlockLI(TSectionList* document, TProperties* properties, TCellBasic* 
       ListType = 4;
       ListStyle = 3;
       const TPropValue& left = BoxSource.Values[Prop::MarginLeft];
-      if (!IsGiven(left) || (IsInt(left) && (IntValue(left) == 0 || IntValue(left) == NotGiven)))
+      if (!StyleGives(left) || (IsInt(left) && IntValue(left) == 0))
         BoxSource.Values[Prop::MarginLeft] = 16;
     }
   }
@@ -912,7 +915,7 @@ TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellB
         }
         break;
       case HeightSy:
-        if (!IsGiven(BoxSource.Values[Prop::Height])) BoxSource.Values[Prop::Height] = a->Text;
+        if (!StyleGives(BoxSource.Values[Prop::Height])) BoxSource.Values[Prop::Height] = a->Text;
         break;
       case HSpaceSy:
         HSpace = std::min(40, std::abs(a->Value));

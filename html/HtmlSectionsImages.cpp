@@ -201,7 +201,7 @@ void TImageObj::ApplyProperties(TProperties* properties) {
   }
   auto size = [&](int32_t index, int32_t& given, bool& percent) {
     const TPropValue& v = box.Values[index];
-    if (!IsGiven(v)) return;
+    if (!IsGiven(v) || px.Values[index] == NotGiven) return;
     if (px.Values[index] == AutoLength) {
       given = -1;
     } else if (IsText(v) && TextOf(v).find('%') != std::string::npos) {

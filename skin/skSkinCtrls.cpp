@@ -677,8 +677,12 @@ const TPropertyTable& TskGraphicSkinCustomControl::StaticProperties() {
   return table;
 }
 
-// Parents that centre their controls come with the tool bar; until then none does.
-int32_t CentredTopInParent(const TControl*, int32_t top, int32_t) { return top; }
+int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height) {
+  auto* panel = dynamic_cast<TskSkinPanel*>(control->Parent());
+  TRect area;
+  if (!panel || !panel->ControlsCentringArea(area)) return top;
+  return area.top + HeightOfRect(area) / 2 - height / 2;
+}
 
 // ---- TskSkinEdit
 
@@ -701,45 +705,6 @@ const TPropertyTable& TskSkinEdit::StaticProperties() {
           .Enum<C>(
               "Alignment", &C::Alignment, [](C& c, int v) { c.SetAlignment(static_cast<TAlignment>(v)); },
               {"taLeftJustify", "taRightJustify", "taCenter"}, taLeftJustify);
-  return table;
-}
-
-// ---- TskSkinCheckRadioBox
-
-void TskSkinCheckRadioBox::SetRadio(bool value) {
-  if (value == FRadio) return;
-  FRadio = value;
-  RecreateWnd();
-}
-
-void TskSkinCheckRadioBox::CreateParams(TCreateParams& params) {
-  TCheckBox::CreateParams(params);
-  // The button kind is the low four bits of the style.
-  if (FRadio) params.Style = (params.Style & ~DWORD{0xF}) | BS_RADIOBUTTON;
-}
-
-void TskSkinCheckRadioBox::SetChecked(bool value) {
-  TCheckBox::SetChecked(value);
-  if (!value || !FRadio || FGroupIndex == 0 || !FParent) return;
-  for (int32_t i = 0; i < FParent->ControlCount(); ++i) {
-    auto* sibling = dynamic_cast<TskSkinCheckRadioBox*>(FParent->Controls(i));
-    if (sibling && sibling != this && sibling->FRadio && sibling->FGroupIndex == FGroupIndex)
-      sibling->SetChecked(false);
-  }
-}
-
-void TskSkinCheckRadioBox::Toggle() {
-  if (FRadio)
-    SetChecked(true);
-  else
-    TCheckBox::Toggle();
-}
-
-const TPropertyTable& TskSkinCheckRadioBox::StaticProperties() {
-  using C = TskSkinCheckRadioBox;
-  static const TPropertyTable table = TPropertyTable(&TCheckBox::StaticProperties())
-                                          .Boolean<C>("Radio", &C::Radio, &C::SetRadio, false)
-                                          .Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0);
   return table;
 }
 
@@ -1011,6 +976,7 @@ void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
 }
 
 void RegisterSkinCtrlsClasses() {
-  RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinEdit, TskSkinCheckRadioBox, TskSkinSpinEdit,
+  RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
+                  TskSkinCheckRadioBox, TskSkinSpinEdit,
                   TskSkinSlider>();
 }

@@ -64,6 +64,10 @@ void FitSkinFrame(const TskSkinFrame& frame, int32_t mode, int32_t& W, int32_t& 
 // move with it, parts that span the stretched middle grow with it.
 TRect SkinRectToControlRect(const TskSkinFrame& frame, int32_t mode, int32_t W, int32_t H, const TRect& R);
 
+// Draws the piece `source` of a skin picture at (x, y); transparent: without the pixels of the
+// piece's bottom-left colour.
+void DrawPiece(TCanvas* canvas, int32_t x, int32_t y, TBitmap* picture, const TRect& source, bool transparent);
+
 // Where a parent centres its controls vertically (a tool bar with AdjustControls on): the top a
 // control of `height` gets, or `top` unchanged under any other parent.
 int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height);
@@ -413,16 +417,218 @@ class TskSkinButton : public TskSkinCustomControl {
           FGlowShowX = 0, FGlowShowY = 0, FGlowAlpha = 255;
 };
 
-class TskSkinStdLabel : public TLabel {
+// ---- the skinned panel -------------------------------------------------------------------------
+
+// Scoped: the class library's panel bevels use some of the same names.
+enum class TskSkinBorderStyle { bvFrame, bvRaised, bvLowered, bvNone };
+enum TskImagePosition { skipDefault, skipLeft };
+using TskPaintPanelEvent = TEvent<void(TCanvas* Cnvs, TRect R)>;
+
+// The skinned container: a plain caption band or skin caption with a picture, a check mark that
+// enables its children, a roll-up arrow that collapses it to its caption, transparent looks over
+// the parent's background (with a thin border, or as a group box), a background picture.
+class TskSkinPanel : public TskSkinCustomControl {
  public:
-  CLASS_INFO(TskSkinStdLabel, TLabel)
-  using TLabel::TLabel;
+  CLASS_INFO(TskSkinPanel, TskSkinCustomControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinPanel(TComponent* owner);
+
+  TskSkinBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TskSkinBorderStyle value);
+  bool CaptionMode() const { return FCaptionMode; }
+  virtual void SetCaptionMode(bool value);
+  int32_t DefaultCaptionHeight() const { return FDefaultCaptionHeight; }
+  virtual void SetDefaultCaptionHeight(int32_t value);
+  TAlignment DefaultAlignment() const { return FDefaultAlignment; }
+  void SetDefaultAlignment(TAlignment value);
+  bool RibbonStyle() const { return FRibbonStyle; }
+  void SetRibbonStyle(bool value);
+  bool CheckedMode() const { return FCheckedMode; }
+  void SetCheckedMode(bool value);
+  bool Checked() const { return FChecked; }
+  // In CheckedMode with AutoEnabledControls the children follow; OnChecked fires every time.
+  void SetChecked(bool value);
+  bool AutoEnabledControls = true;
+  bool RollUpMode() const { return FRollUpMode; }
+  // Off while collapsed expands the panel first.
+  void SetRollUpMode(bool value);
+  bool RollUpState() const { return FRollUpState; }
+  // In RollUpMode collapses the panel to its caption or expands it again.
+  void SetRollUpState(bool value);
+  // The full height while collapsed; -1 otherwise.
+  int32_t RealHeight = -1;
+  TBitmap* Glyph() { return &FGlyph; }
+  void SetGlyph(TBitmap* value);
+  int32_t NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(int32_t value);
+  int32_t Spacing() const { return FSpacing; }
+  void SetSpacing(int32_t value);
+  TCustomImageList* CaptionImageList() const { return FCaptionImageList; }
+  void SetCaptionImageList(TCustomImageList* value) { SetReference(FCaptionImageList, value); }
+  int32_t CaptionImageIndex() const { return FCaptionImageIndex; }
+  void SetCaptionImageIndex(int32_t value);
+  TskImagePosition ImagePosition() const { return FImagePosition; }
+  void SetImagePosition(TskImagePosition value);
+  bool TransparentMode() const { return FTransparentMode; }
+  void SetTransparentMode(bool value);
+  TNotifyEvent OnChecked, OnChangeRollUpState;
+
+  // The whole control through AdjustClientRect: where the children lie.
+  TRect AdjustedClientArea();
+  // Where this panel centres its controls vertically, when it does (a tool bar with
+  // AdjustControls on); a plain panel does not.
+  virtual bool ControlsCentringArea(TRect& area) {
+    (void)area;
+    return false;
+  }
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void AdjustClientRect(TRect& rect) override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void ParentBackgroundChanged() override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // After the panel's image is drawn (and in the transparent looks): a hook for the paint panel.
+  virtual void DoPanelPaint(TCanvas* canvas) { (void)canvas; }
+  // Where a caption click counts: the skinned caption area, or the plain band.
+  TRect CaptionHitArea() const;
+  int32_t CaptionWidth(TCanvas* canvas) const;
+
+ private:
+  struct TPicture {
+    int32_t Width = 0, Height = 0;
+  };
+  TPicture CaptionPicture() const;
+  void DrawCaptionPicture(TCanvas* canvas, int32_t x, int32_t y);
+  void DrawCaption(TBitmap& image);
+  void DrawTransparent(bool groupBox);
+  void FillFromPicture(TBitmap* picture, const TRect& piece, bool clientPiece);
+  void ApplyRollUp(bool collapse);
+  void HideChildren();
+  void ShowChildren();
+  void SaveConstraints();
+  void RestoreConstraints();
+
+  TskSkinBorderStyle FBorderStyle = TskSkinBorderStyle::bvFrame;
+  bool FCaptionMode = false;
+  int32_t FDefaultCaptionHeight = 22;
+  TAlignment FDefaultAlignment = taLeftJustify;
+  bool FRibbonStyle = false, FCheckedMode = false, FChecked = false, FRollUpMode = false, FRollUpState = false;
+  TBitmap FGlyph;
+  int32_t FNumGlyphs = 1, FSpacing = 2;
+  TCustomImageList* FCaptionImageList = nullptr;
+  int32_t FCaptionImageIndex = -1;
+  TskImagePosition FImagePosition = skipDefault;
+  bool FTransparentMode = false;
+  bool FInRollUp = false;
+  int32_t FSavedMaxWidth = 0, FSavedMinWidth = 0, FSavedMaxHeight = 0, FSavedMinHeight = 0;
+  TRect FCaptionArea{};
+  // The panel description's copies.
+  TRect FCaptionRect{};
+  TAlignment FAlignment = taLeftJustify;
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0;
+  int32_t FBgPictureIndex = -1;
+  TRect FCheckImageRect{}, FUncheckImageRect{}, FMarkFrameRect{}, FFrameRect{}, FFrameTextRect{};
+  int32_t FFrameLeftOffset = 0, FFrameRightOffset = 0;
 };
 
-class TskSkinPanel : public TPanel {
+// A panel that hands its client area to OnPanelPaint after each paint of its image.
+class TskSkinPaintPanel : public TskSkinPanel {
  public:
-  CLASS_INFO(TskSkinPanel, TPanel)
-  using TPanel::TPanel;
+  CLASS_INFO(TskSkinPaintPanel, TskSkinPanel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinPaintPanel(TComponent* owner);
+  TskPaintPanelEvent OnPanelPaint;
+
+ protected:
+  void DoPanelPaint(TCanvas* canvas) override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void Dispatch(TMessage& message) override;
+};
+
+// ---- the skinned label and bevel --------------------------------------------------------------
+
+enum TskEllipsType { sketNone, sketEndEllips, sketPathEllips };
+
+// The class library's transparent label with the font and colour of the skin's label
+// description; without one (or with a description of another kind) DefaultFont or Font.
+class TskSkinStdLabel : public TCustomLabel {
+ public:
+  CLASS_INFO(TskSkinStdLabel, TCustomLabel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinStdLabel(TComponent* owner);
+  ~TskSkinStdLabel() override;
+
+  TskSkinData* SkinData() const { return FSkinData; }
+  void SetSkinData(TskSkinData* value);
+  std::string SkinDataName = "stdlabel";
+  TFont* DefaultFont() { return &FDefaultFont; }
+  void SetDefaultFont(TFont* value) { FDefaultFont.Assign(value); }
+  bool UseSkinFont = true;
+  bool UseSkinColor = true;
+  TskEllipsType EllipsType() const { return FEllipsType; }
+  void SetEllipsType(TskEllipsType value);
+  int32_t SkinIndex() const { return FSkinIndex; }
+
+  void LookUpSkinIndex();
+  void ApplySkinChange();
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void DoDrawText(TRect& rect, UINT flags) override;
+
+ private:
+  TskSkinData* FSkinData = nullptr;
+  TFont FDefaultFont;
+  TskEllipsType FEllipsType = sketNone;
+  int32_t FSkinIndex = -1;
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0;
+};
+
+// The class library's bevel in the skin's light and dark colours; DividerMode draws one etched
+// line across its middle.
+class TskSkinBevel : public TBevel {
+ public:
+  CLASS_INFO(TskSkinBevel, TBevel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinBevel(TComponent* owner);
+  ~TskSkinBevel() override;
+
+  TskSkinData* SkinData() const { return FSkinData; }
+  // Applies the skin at once.
+  void SetSkinData(TskSkinData* value);
+  std::string SkinDataName = "bevel";
+  bool DividerMode() const { return FDividerMode; }
+  void SetDividerMode(bool value);
+  TColor LightColor() const { return FLightColor; }
+  TColor DarkColor() const { return FDarkColor; }
+
+  void ApplySkinChange();
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Paint() override;
+
+ private:
+  TskSkinData* FSkinData = nullptr;
+  int32_t FSkinIndex = -1;
+  bool FDividerMode = false;
+  TColor FLightColor = clBtnHighlight, FDarkColor = clBtnShadow;
 };
 
 // A one-line edit whose text can stand left, right or centred.
@@ -441,26 +647,97 @@ class TskSkinEdit : public TEdit {
   TAlignment FAlignment = taLeftJustify;
 };
 
-// One class for check boxes and radio buttons. A radio button stays checked when clicked again,
-// and checking it unchecks its siblings of the same non-zero GroupIndex.
-class TskSkinCheckRadioBox : public TCheckBox {
+// ---- check and radio boxes ---------------------------------------------------------------------
+
+// One class for check boxes and radio buttons: a three-state value, radio groups among siblings,
+// a flat look over the parent's background (the default) or the framed look of the skin with a
+// fade between its normal and hot picture.
+class TskSkinCheckRadioBox : public TskSkinCustomControl {
  public:
-  CLASS_INFO(TskSkinCheckRadioBox, TCheckBox)
+  CLASS_INFO(TskSkinCheckRadioBox, TskSkinCustomControl)
   PUBLISHED_PROPERTIES()
-  using TCheckBox::TCheckBox;
+  explicit TskSkinCheckRadioBox(TComponent* owner);
+  ~TskSkinCheckRadioBox() override;
+
   bool Radio() const { return FRadio; }
   void SetRadio(bool value);
+  bool Checked() const { return FChecked; }
+  // OnClick fires for a check box at every assignment, for a radio button when it becomes checked.
+  virtual void SetChecked(bool value);
+  TCheckBoxState State() const { return FState; }
+  void SetState(TCheckBoxState value);
+  bool AllowGrayed() const { return FAllowGrayed; }
+  void SetAllowGrayed(bool value);
   int32_t GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(int32_t value) { FGroupIndex = value; }
-  void SetChecked(bool value) override;
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* value);
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t value);
+  bool UseSkinFontColor = true;
+  bool CanFocused() const { return FCanFocused; }
+  void SetCanFocused(bool value);
+  // The fade between the normal and the hot look, 0 .. 1 in steps of 0.2.
+  double FadeLevel() const { return FFadeStep / 5.0; }
+  bool MouseIn() const { return FMouseIn; }
+
+  virtual void Toggle();
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void Toggle() override;
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void FitSkinGeometry(int32_t& W, int32_t& H) override;
+  void ParentBackgroundChanged() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
-  bool FRadio = false;
+  bool Hot() const;
+  bool MorphingActive() const;
+  void UncheckGroup();
+  void StartFade();
+  void FadeTick();
+  void DrawState(TBitmap& bitmap, const TRect& skinRect, bool hot);
+  void DrawFlat(TBitmap& image, bool skinned);
+  void DrawMark(TCanvas* canvas, const TRect& box);
+  // The check picture for the state (skinned looks) and whether it is the grayed one.
+  TRect CheckPiece(bool& grayed) const;
+  void DrawCheckPiece(TCanvas* canvas, int32_t x, int32_t y);
+  void DrawFocusFrame(TCanvas* canvas, const TRect& text, const TRect& wrapped, const TRect& picture, bool wrap);
+  void SetCaptionFont(TCanvas* canvas, bool skinned);
+
+  bool FRadio = false, FChecked = false;
+  TCheckBoxState FState = cbUnchecked;
+  bool FAllowGrayed = false;
   int32_t FGroupIndex = 0;
+  bool FFlat = true, FWordWrap = false;
+  TCustomImageList* FImages = nullptr;
+  int32_t FImageIndex = 0;
+  bool FCanFocused = true;
+  bool FMouseIn = false, FTakingFocus = false;
+  int32_t FFadeStep = 0;
+  bool FFading = false;
+  TRect FCheckImagePlace{}, FTextPlace{};
+  // The description's copies.
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0, FActiveFontColor = 0, FUnenabledFontColor = 0, FFrameFontColor = 0;
+  TRect FActiveSkinRect{}, FCheckImageArea{}, FTextArea{};
+  TRect FCheckImageRect{}, FUncheckImageRect{}, FActiveCheckImageRect{}, FActiveUncheckImageRect{};
+  TRect FUnenabledCheckImageRect{}, FUnenabledUncheckImageRect{}, FGrayedCheckImageRect{},
+      FActiveGrayedCheckImageRect{};
+  bool FMorphing = false;
+  TskSkinMorphKind FMorphKind = mkDefault;
 };
 
 enum TskValueType { vtInteger, vtFloat };

@@ -46,7 +46,7 @@
 // stretched only across or only down), "fixedbutton" (fixed at 75 x 25), "emptybutton" (no
 // SkinRect), "activebutton" (normal and active looks only), "framebutton" (three hover frames of 30 ms,
 // no morph), "panel" (tiled client piece) and "spanel", "spanelh", "spanelv" (stretched by stfull,
-// sthorz, stvert), "checkbox", "radiobox", "stdlabel", "edit", "spinedit", "vupdown", "slider",
+// sthorz, stvert), "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit", "spinedit", "vupdown", "slider",
 // "bevel", and two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
 // button's).
 //
@@ -156,7 +156,8 @@ inline std::string SkinText(bool variant) {
                                  "checkimagerect=0,60,10,70\r\nuncheckimagerect=10,60,20,70\r\n"
                                  "activecheckimagerect=20,60,30,70\r\nactiveuncheckimagerect=30,60,40,70\r\n"
                                  "unenabledcheckimagerect=40,60,50,70\r\nunenableduncheckimagerect=50,60,60,70\r\n"
-                                 "grayedcheckimagerect=60,60,70,70\r\nfontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+                                 "grayedcheckimagerect=60,60,70,70\r\nmorphing=1\r\nmorphkind=mkdefault\r\n"
+                                 "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
                                  colour(0x203040) + "\r\nactivefontcolor=" + colour(0x304050) +
                                  "\r\nunenabledfontcolor=" + colour(0x405060) + "\r\nframefontcolor=" +
                                  colour(0x506070) + "\r\n";

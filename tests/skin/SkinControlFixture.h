@@ -27,6 +27,18 @@ inline uint32_t WindowPixel(TWinControl* control, int x, int y) {
   return Rgb(c);
 }
 
+// Whether a pixel of the colour shows in the rectangle of a window (text is found by its colour).
+inline bool ShowsColour(TWinControl* control, const TRect& area, uint32_t rgb) {
+  HWND h = control->Handle();
+  UpdateWindow(h);
+  HDC dc = GetDC(h);
+  bool found = false;
+  for (int y = area.top; y < area.bottom && !found; ++y)
+    for (int x = area.left; x < area.right && !found; ++x) found = Rgb(GetPixel(dc, x, y)) == rgb;
+  ReleaseDC(h, dc);
+  return found;
+}
+
 // A pixel of a window's whole rectangle, its non-client part included.
 inline uint32_t FramePixel(TWinControl* control, int x, int y) {
   HWND h = control->Handle();
