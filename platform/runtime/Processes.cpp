@@ -5,20 +5,75 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 
 extern char** environ;
 
+namespace {
+
+std::mutex& EnvironmentLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::map<std::string, std::string>& EnvironmentTable() {
+  static auto* table = new std::map<std::string, std::string>;
+  return *table;
+}
+
+// The system environment with the table's variables in place of those of the same name.
+std::vector<std::string> MergedEnvironment() {
+  std::lock_guard lock(EnvironmentLock());
+  std::vector<std::string> merged;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string text = *entry;
+    if (!EnvironmentTable().contains(text.substr(0, text.find('=')))) merged.push_back(text);
+  }
+  for (const auto& [name, value] : EnvironmentTable()) merged.push_back(name + "=" + value);
+  return merged;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
 uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+void SetEnvironmentVariable(const std::string& name, const std::string& value) {
+  std::lock_guard lock(EnvironmentLock());
+  if (value.empty())
+    EnvironmentTable().erase(name);
+  else
+    EnvironmentTable()[name] = value;
+}
+
+std::string GetEnvironmentVariable(const std::string& name) {
+  {
+    std::lock_guard lock(EnvironmentLock());
+    if (auto found = EnvironmentTable().find(name); found != EnvironmentTable().end()) return found->second;
+  }
+  const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+  return value ? value : "";
+}
 
 bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformation& process) {
   process = TProcessInformation{};
   if (arguments.empty() || arguments[0].empty()) return false;
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> texts = arguments;
+  std::vector<char*> argv = Pointers(texts);
+  std::vector<std::string> environment = MergedEnvironment();
+  std::vector<char*> envp = Pointers(environment);
   pid_t pid = 0;
   // The C library reports a program that cannot be run here, not as an exit code of the child.
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
   process.ProcessId = pid;
   return true;
 }
@@ -36,4 +91,23 @@ bool WaitForProcess(TProcessInformation& process) {
   process.ExitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
                                        : 128u + static_cast<uint32_t>(WTERMSIG(status));
   return true;
+}
+
+void ExecuteSelf(const std::string& folder) {
+  // The arguments as the kernel keeps them: each one ended by a zero byte.
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  for (size_t start = 0; start < all.size();) {
+    const size_t end = all.find('\0', start);
+    arguments.push_back(all.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (arguments.empty()) return;
+  if (!folder.empty() && chdir(folder.c_str()) != 0) return;
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<std::string> environment = MergedEnvironment();
+  std::vector<char*> envp = Pointers(environment);
+  execve("/proc/self/exe", argv.data(), envp.data());
 }
