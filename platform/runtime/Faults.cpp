@@ -18,6 +18,11 @@
 #include <new>
 #include <vector>
 
+static_assert(SIGNAL_ILL == SIGILL && SIGNAL_ABRT == SIGABRT && SIGNAL_BUS == SIGBUS && SIGNAL_FPE == SIGFPE &&
+              SIGNAL_SEGV == SIGSEGV);
+static_assert(FPE_CODE_INTDIV == FPE_INTDIV && FPE_CODE_FLTSUB == FPE_FLTSUB && FPE_CODE_FLTINV == FPE_FLTINV &&
+              ILL_CODE_PRVOPC == ILL_PRVOPC && ILL_CODE_PRVREG == ILL_PRVREG);
+
 namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};

@@ -1,5 +1,6 @@
 #include "platform/runtime/Processes.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,23 +79,53 @@ bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformatio
   return true;
 }
 
-bool WaitForProcess(TProcessInformation& process) {
-  if (process.Ended) return true;
-  if (process.ProcessId <= 0) return false;
+namespace {
+
+// One wait: 1 ended, 0 still running (only with WNOHANG), -1 failed.
+int WaitOnce(TProcessInformation& process, int flags) {
   int status = 0;
   pid_t waited;
   do {
-    waited = waitpid(process.ProcessId, &status, 0);
+    waited = waitpid(process.ProcessId, &status, flags);
   } while (waited < 0 && errno == EINTR);
-  if (waited != process.ProcessId) return false;
+  if (waited == 0) return 0;
+  if (waited != process.ProcessId) return -1;
   process.Ended = true;
   process.ExitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
                                        : 128u + static_cast<uint32_t>(WTERMSIG(status));
-  return true;
+  return 1;
 }
 
-void ExecuteSelf(const std::string& folder) {
-  // The arguments as the kernel keeps them: each one ended by a zero byte.
+}  // namespace
+
+bool WaitForProcess(TProcessInformation& process) {
+  if (process.Ended) return true;
+  if (process.ProcessId <= 0) return false;
+  return WaitOnce(process, 0) == 1;
+}
+
+bool WaitForProcess(TProcessInformation& process, uint32_t timeoutMs) {
+  if (process.Ended) return true;
+  if (process.ProcessId <= 0) return false;
+  for (uint32_t waited = 0;; waited += 5) {
+    const int result = WaitOnce(process, WNOHANG);
+    if (result != 0) return result == 1;
+    if (waited >= timeoutMs) return false;
+    usleep(5000);
+  }
+}
+
+bool TerminateProcess(TProcessInformation& process) {
+  if (process.ProcessId <= 0) return false;
+  if (process.Ended) return true;
+  kill(process.ProcessId, SIGKILL);
+  return WaitForProcess(process);
+}
+
+namespace {
+
+// The arguments as the kernel keeps them: each one ended by a zero byte.
+std::vector<std::string> OwnArguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<std::string> arguments;
@@ -104,6 +135,24 @@ void ExecuteSelf(const std::string& folder) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  return arguments;
+}
+
+}  // namespace
+
+std::string GetCommandLine() {
+  std::string line;
+  for (const std::string& argument : OwnArguments()) {
+    if (!line.empty()) line += ' ';
+    line += argument.find(' ') == std::string::npos ? argument : '"' + argument + '"';
+  }
+  return line;
+}
+
+void ExitProcess(uint32_t exitCode) { _exit(static_cast<int>(exitCode)); }
+
+void ExecuteSelf(const std::string& folder) {
+  std::vector<std::string> arguments = OwnArguments();
   if (arguments.empty()) return;
   if (!folder.empty() && chdir(folder.c_str()) != 0) return;
   std::vector<char*> argv = Pointers(arguments);

@@ -34,7 +34,18 @@ bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformatio
 // Waits until the process has ended and fills in its exit code. True at once for a process
 // already waited for; false for one that was never started.
 bool WaitForProcess(TProcessInformation& process);
+// The same for at most timeoutMs milliseconds; false when the process still runs then.
+bool WaitForProcess(TProcessInformation& process, uint32_t timeoutMs);
+// Ends a child process at once and waits for it; false for one that was never started.
+bool TerminateProcess(TProcessInformation& process);
 
 // Replaces the running program by a new run of its own file with the arguments it was started
 // with, in the given folder (the current one when empty). Returns only when that fails.
 void ExecuteSelf(const std::string& folder);
+
+// The arguments the program was started with, the program's name first, joined by blanks;
+// an argument with a blank stands in double quotes.
+std::string GetCommandLine();
+
+// Ends the process at once with the exit code: no finalization, no destructors.
+[[noreturn]] void ExitProcess(uint32_t exitCode);

@@ -114,11 +114,22 @@ const std::exception* ThrownAsStdException(void* object, const std::type_info* t
   return static_cast<const std::exception*>(MatchedBy(typeid(std::exception), object, type));
 }
 
-std::string DemangledTypeName(const std::type_info& type) {
+namespace {
+
+std::string Demangle(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+  std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
 }
+
+}  // namespace
+
+// Only names of the C++ form: a plain "f" would otherwise read as the type float.
+std::string DemangleSymbolName(const std::string& name) {
+  return name.starts_with("_Z") ? Demangle(name.c_str()) : name;
+}
+
+std::string DemangledTypeName(const std::type_info& type) { return Demangle(type.name()); }
 
 std::vector<std::string> BaseTypeNames(const std::type_info& type) {
   std::vector<std::string> names;

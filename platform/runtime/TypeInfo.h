@@ -18,6 +18,9 @@ TObject* ThrownAsTObject(void* object, const std::type_info* type);
 const std::exception* ThrownAsStdException(void* object, const std::type_info* type);
 // "std::out_of_range" for the type of std::out_of_range; the raw name when it cannot be read.
 std::string DemangledTypeName(const std::type_info& type);
+// The readable form of a symbol's linker name ("ns::TClass::Method(int)" for
+// "_ZN2ns6TClass6MethodEi"); the name itself when it is no C++ name.
+std::string DemangleSymbolName(const std::string& name);
 // The names of the type's base classes, nearest first, each once.
 std::vector<std::string> BaseTypeNames(const std::type_info& type);
 

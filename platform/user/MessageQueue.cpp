@@ -281,6 +281,47 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result) {
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  ThreadQueue& me = CurrentQueue();
+  if (w->threadId == me.threadId) {
+    const LRESULT answer = CallProc(hwnd, msg, wParam, lParam);
+    if (result) *result = static_cast<DWORD_PTR>(answer);
+    return TRUE;
+  }
+  auto sm = std::make_shared<SentMessage>(SentMessage{hwnd, msg, wParam, lParam});
+  ThreadQueue* target = nullptr;
+  {
+    auto lock = Locked();
+    auto it = S().queues.find(w->threadId);
+    if (it == S().queues.end()) return FALSE;
+    target = it->second;
+    Senders()[sm.get()] = &me;
+    std::lock_guard guard(target->mutex);
+    target->sent.push_back(sm);
+  }
+  w.reset();
+  WakeQueue(*target);
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (!(flags & SMTO_BLOCK)) ProcessSentMessages(me);
+    std::unique_lock guard(me.mutex);
+    if (sm->done) break;
+    if (Clock::now() >= end) {
+      guard.unlock();
+      // Nobody waits any more: a late answer goes nowhere.
+      auto lock = Locked();
+      Senders().erase(sm.get());
+      return FALSE;
+    }
+    me.wake.wait_until(guard, end, [&] { return sm->done || (!(flags & SMTO_BLOCK) && !me.sent.empty()); });
+  }
+  if (result) *result = static_cast<DWORD_PTR>(sm->result);
+  return TRUE;
+}
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ThreadQueue* target = nullptr;
   auto lock = Locked();
