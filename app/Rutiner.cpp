@@ -1,6 +1,7 @@
 #include "app/Rutiner.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -414,9 +415,12 @@ namespace {
 // places in the sum, so they land on the same row and on columns mirrored about the centre: half
 // the square roots and sines give every landing. Columns are kept as offsets from the centre;
 // rows outside the picture as just outside it, where a front line drawn from them starts alike.
+struct TLanding {
+  int16_t Offset, Row;
+};
 struct TMirroredLandings {
   int32_t Width = 0;  // ColumnLast + 1
-  std::vector<int16_t> Offset, Row;
+  std::vector<TLanding> At;  // row by row, x = 0 .. Width - 1
 };
 
 // False when an offset does not fit (projections of pictures far larger than a screen).
@@ -424,10 +428,7 @@ bool LandMirrored(const TSurfaceView& view, int32_t height, bool vector, TMirror
   const int32_t rows = view.RowLast - view.RowFirst + 1, width = view.ColumnLast + 1;
   const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(width);
   out.Width = width;
-  if (out.Offset.size() < count) {
-    out.Offset.resize(count);
-    out.Row.resize(count);
-  }
+  if (out.At.size() < count) out.At.resize(count);
   const kernels::TSurfaceConsts consts = ConstsOf(view);
   std::atomic<bool> fits{true};
   ParallelRows(0, rows - 1, [&](int32_t from, int32_t to) {
@@ -437,8 +438,7 @@ bool LandMirrored(const TSurfaceView& view, int32_t height, bool vector, TMirror
     for (int32_t k = from; k <= to; ++k) {
       const double y = GridDepth(view.RowFirst + k);
       kernels::LandRow(consts, y, 0, width, col, row, vector);
-      int16_t* offset = out.Offset.data() + static_cast<size_t>(k) * width;
-      int16_t* rowOut = out.Row.data() + static_cast<size_t>(k) * width;
+      TLanding* landing = out.At.data() + static_cast<size_t>(k) * width;
       for (int32_t x = 0; x < width; ++x) {
         int32_t c = col[x], r = row[x];
         if (c == kernels::kUnsureLanding) {
@@ -448,8 +448,7 @@ bool LandMirrored(const TSurfaceView& view, int32_t height, bool vector, TMirror
         }
         const int32_t d = c - view.CenterX;
         if (d < -32767 || d > 32767) fits = false;
-        offset[x] = static_cast<int16_t>(d);
-        rowOut[x] = static_cast<int16_t>(std::clamp(r, -2, height));
+        landing[x] = {static_cast<int16_t>(d), static_cast<int16_t>(std::clamp(r, -2, height))};
       }
     }
   });
@@ -472,22 +471,51 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
   std::fill_n(owner, static_cast<size_t>(bandWidth) * static_cast<size_t>(picture.Height), 0);
   int32_t* col = Scratch(cols, static_cast<size_t>(columns) + 4);
   int32_t* row = Scratch(rows, static_cast<size_t>(columns) + 4);
+  // Point (i, x) lands on (c, r): it owns the pixel there, and on the last grid row the front
+  // line below it as well. Owners are numbered in grid order from 1.
+  auto place = [&](int32_t i, int32_t c, int32_t r, int32_t id) {
+    int32_t* at = owner + (c - c0);
+    if (r >= 0 && r < picture.Height) at[static_cast<size_t>(r) * bandWidth] = id;
+    if (i != view.RowLast) return;
+    // A vertical line from r + 1 towards frontEnd, its end point left out.
+    const int64_t start = static_cast<int64_t>(r) + 1;
+    const int64_t from = frontEnd >= start ? start : static_cast<int64_t>(frontEnd) + 1;
+    const int64_t to = frontEnd >= start ? frontEnd : start + 1;  // exclusive
+    for (int64_t yy = std::max<int64_t>(from, 0); yy < std::min<int64_t>(to, picture.Height); ++yy)
+      at[static_cast<size_t>(yy) * bandWidth] = kFront;
+  };
   for (int32_t i = view.RowFirst; i <= view.RowLast; ++i) {
     const double y = GridDepth(i);
     int32_t first, last;
     GridColumnsOfBand(view, y, c0, c1, first, last);
     if (last < first) continue;
+    const int32_t idBase = (i - view.RowFirst) * columns - view.ColumnFirst + 1;  // + x
     if (mirrored) {
-      const size_t at = static_cast<size_t>(i - view.RowFirst) * static_cast<size_t>(mirrored->Width);
-      for (int32_t x = first; x <= last; ++x) {
-        const size_t k = at + static_cast<size_t>(std::abs(x));
-        const int32_t d = mirrored->Offset[k];
-        col[x - first] = view.CenterX + (x < 0 ? -d : d);
-        row[x - first] = mirrored->Row[k];
+      // Straight from the table: x < 0 is the mirror image of -x.
+      const size_t width = static_cast<size_t>(mirrored->Width);
+      const TLanding* land = mirrored->At.data() + static_cast<size_t>(i - view.RowFirst) * width;
+      // A band reads a few cache lines of each row, far apart: ask for those of a row ahead
+      // while this one is worked on, as the processor does not guess them.
+      constexpr int32_t kAhead = 4;
+      if (i + kAhead <= view.RowLast) {
+        const int32_t lo = first <= 0 && last >= 0 ? 0 : std::min(std::abs(first), std::abs(last));
+        const int32_t hi = std::max(std::abs(first), std::abs(last));
+        const char* ahead = reinterpret_cast<const char*>(land + kAhead * width);
+        for (int32_t b = lo * 4; b <= hi * 4 + 3; b += 64) __builtin_prefetch(ahead + b);
       }
-    } else {
-      kernels::LandRow(consts, y, first, last - first + 1, col, row, vector);
+      for (int32_t x = first; x <= std::min(last, -1); ++x) {
+        const TLanding l = land[-x];
+        const int32_t c = view.CenterX - l.Offset;
+        if (c >= c0 && c <= c1) place(i, c, l.Row, idBase + x);
+      }
+      for (int32_t x = std::max(first, 0); x <= last; ++x) {
+        const TLanding l = land[x];
+        const int32_t c = view.CenterX + l.Offset;
+        if (c >= c0 && c <= c1) place(i, c, l.Row, idBase + x);
+      }
+      continue;
     }
+    kernels::LandRow(consts, y, first, last - first + 1, col, row, vector);
     for (int32_t x = first; x <= last; ++x) {
       int32_t c = col[x - first], r = row[x - first];
       if (c == kernels::kUnsureLanding) {
@@ -495,28 +523,23 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
         c = p.Column;
         r = p.Row;
       }
-      if (c < c0 || c > c1) continue;
-      int32_t* at = owner + (c - c0);
-      if (r >= 0 && r < picture.Height) at[static_cast<size_t>(r) * bandWidth] = (i - view.RowFirst) * columns + (x - view.ColumnFirst) + 1;
-      if (i != view.RowLast) continue;
-      // A vertical line from r + 1 towards frontEnd, its end point left out.
-      const int64_t start = static_cast<int64_t>(r) + 1;
-      const int64_t from = frontEnd >= start ? start : static_cast<int64_t>(frontEnd) + 1;
-      const int64_t to = frontEnd >= start ? frontEnd : start + 1;  // exclusive
-      for (int64_t yy = std::max<int64_t>(from, 0); yy < std::min<int64_t>(to, picture.Height); ++yy)
-        at[static_cast<size_t>(yy) * bandWidth] = kFront;
+      if (c >= c0 && c <= c1) place(i, c, r, idBase + x);
     }
   }
   // Light the owners, a batch at a time.
   constexpr int32_t kBatch = 64;
-  double ys[kBatch], xs[kBatch];
-  uint8_t blue[kBatch], green[kBatch];
+  double ys[kBatch + 3], xs[kBatch + 3];
+  uint8_t blue[kBatch + 3], green[kBatch + 3];
   int32_t where[kBatch];
   for (int32_t r = 0; r < picture.Height; ++r) {
     uint8_t* line = picture.Row(r);
     const int32_t* owned = owner + static_cast<size_t>(r) * bandWidth;
     int32_t n = 0;
     auto flush = [&] {
+      for (int32_t k = n; k % 4; ++k) {  // the vector loop's last block
+        ys[k] = ys[n - 1];
+        xs[k] = xs[n - 1];
+      }
       kernels::LightPoints(consts, n, ys, xs, blue, green, vector);
       for (int32_t j = 0; j < n; ++j) {
         if (blue[j] == kernels::kUnsureBlue) {
@@ -597,7 +620,14 @@ void SurfaceColor24(const TSurfacePoint& p, uint8_t bgr[3]) {
 }
 
 namespace {
-uint8_t IndexOfGreen(int32_t v) { return static_cast<uint8_t>(RoundEven((v - 127) * 1.6 + 110)); }
+// The palette index of each green value, made when the program loads: a frame looks it up for
+// every pixel.
+const std::array<uint8_t, 256> kIndexOfGreen = [] {
+  std::array<uint8_t, 256> t{};
+  for (int32_t g = 0; g < 256; ++g) t[static_cast<size_t>(g)] = static_cast<uint8_t>(RoundEven((g - 127) * 1.6 + 110));
+  return t;
+}();
+uint8_t IndexOfGreen(int32_t v) { return kIndexOfGreen[static_cast<uint8_t>(v)]; }
 }  // namespace
 
 uint8_t SurfaceIndex8(const TSurfacePoint& p) { return IndexOfGreen(p.Diffuse > 0 ? LitValue(p, 0.125) : 0); }

@@ -47,10 +47,12 @@ struct TSurfaceConsts {
   int32_t CenterX, CenterY;
 };
 // Where the grid points (x0 + j, y) for j in [0, count) land: picture column and row, or
-// kUnsureLanding in col.
+// kUnsureLanding in col. `col` and `row` hold count rounded up to 4: the vector loop fills whole
+// blocks of four.
 void LandRow(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int32_t* col, int32_t* row, bool vector);
 // The colours of `count` points (depth y[j], column x[j]): blue and green-red bytes, or
-// kUnsureBlue in blue.
+// kUnsureBlue in blue. All four arrays hold count rounded up to 4, the points past count being
+// copies of real ones: the vector loop works on whole blocks of four.
 void LightPoints(const TSurfaceConsts& s, int32_t count, const double* y, const double* x, uint8_t* blue,
                  uint8_t* green, bool vector);
 

@@ -87,8 +87,7 @@ void IntensityRow4(double k, double p1, double p2, double dy2, int32_t d1, int32
 void LandRow4(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int32_t* col, int32_t* row) {
   const __m256d vy = Set(y), yy = _mm256_mul_pd(vy, vy);
   const __m256d ycos = _mm256_mul_pd(vy, Set(s.CosBeta)), ysin = _mm256_mul_pd(vy, Set(s.SinBeta));
-  int32_t j = 0;
-  for (; j + 4 <= count; j += 4) {
+  for (int32_t j = 0; j < count; j += 4) {
     const __m256d x = Lanes(x0 + j);
     const __m256d e1 = _mm256_sub_pd(x, Set(s.H)), e2 = _mm256_add_pd(x, Set(s.H));
     const __m256d r1 = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e1, e1), yy));
@@ -113,14 +112,12 @@ void LandRow4(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int3
       row[j + l] = s.CenterY - rw[l];
     }
   }
-  for (; j < count; ++j) col[j] = kUnsureLanding;
 }
 
 void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const double* x, uint8_t* blue,
                   uint8_t* green) {
   const __m256d k3 = Set(-3 * s.K);
-  int32_t j = 0;
-  for (; j + 4 <= count; j += 4) {
+  for (int32_t j = 0; j < count; j += 4) {
     const __m256d vy = _mm256_loadu_pd(y + j), vx = _mm256_loadu_pd(x + j), yy = _mm256_mul_pd(vy, vy);
     const __m256d e1 = _mm256_sub_pd(vx, Set(s.H)), e2 = _mm256_add_pd(vx, Set(s.H));
     const __m256d r1 = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e1, e1), yy));
@@ -138,10 +135,10 @@ void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const
         _mm256_add_pd(_mm256_mul_pd(n0, Set(s.L[0])), _mm256_mul_pd(n1, Set(s.L[1]))), _mm256_mul_pd(n2, Set(s.L[2])));
     const __m256d m = Abs(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, Set(s.Hv[0])), _mm256_mul_pd(n1, Set(s.Hv[1]))),
                                         _mm256_mul_pd(n2, Set(s.Hv[2]))));
-    const __m256d spec = _ZGVdN4v_exp(_mm256_mul_pd(Set(15), _ZGVdN4v_log(m)));
+    const __m256d specular = _ZGVdN4v_exp(_mm256_mul_pd(Set(15), _ZGVdN4v_log(m)));
     const __m256d base = _mm256_add_pd(_mm256_mul_pd(Set(0.36), d), Set(0.25));
     const __m256d baseG = _mm256_add_pd(_mm256_mul_pd(Set(0.36), d), Set(0.125));
-    const __m256d shine = _mm256_mul_pd(Set(0.35), spec);
+    const __m256d shine = _mm256_mul_pd(Set(0.35), specular);
     const __m256d tb = _mm256_mul_pd(_mm256_add_pd(base, shine), Set(255));
     const __m256d tg = _mm256_mul_pd(_mm256_add_pd(baseG, shine), Set(255));
     const __m256d rb = RoundEven(tb), rg = RoundEven(tg);
@@ -164,7 +161,6 @@ void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const
       }
     }
   }
-  for (; j < count; ++j) blue[j] = kUnsureBlue;
 }
 
 }  // namespace kernels

@@ -1,9 +1,961 @@
-// The answers of the document model while pages are shown as plain text: a document without
-// layout places nothing, has no text runs, is never the printed copy and lies on white.
-#include "html/HtmlDocument.h"
+// The document model's root and cells: the section base, the cell lists that stack sections, the
+// root TSectionList with the lists a page shares, its layout, paint and hit-test entry points,
+// image fetching, the animation timer and hover state; and the contract functions of
+// html/HtmlDocument.h that concern the root and its cells.
+#include <algorithm>
+#include <memory>
 
-int32_t SourcePositionToY(TSectionList*, int32_t) { return 0; }
-TUrlTarget* FontObjUrlTarget(TFontObj*) { return nullptr; }
-bool DocumentPrinting(TSectionList*) { return false; }
-uint32_t DocumentBackground(TSectionList*) { return 0xFFFFFF; }
-bool DocumentPrintMonochromeBlack(TSectionList*) { return false; }
+#include "html/GdiPlusBinding.h"
+#include "html/GifAnimation.h"
+#include "html/HtmlParser.h"
+#include "html/HtmlPrint.h"
+#include "html/HtmlSections.h"
+#include "platform/classlib/Bitmap.h"
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/runtime/Invariant.h"
+#include "platform/runtime/Streams.h"
+
+int32_t ScreenDpi() { return ScreenPixelsPerInch(); }
+
+// ---- the section base ----
+
+TSectionBase::TSectionBase(TSectionList* document) : Document(document) {}
+
+TSectionBase::TSectionBase(TSectionList* document, const TSectionBase& source)
+    : Document(document), Height(source.Height), ZOrder(source.ZOrder) {}
+
+TSectionBase* TSectionBase::CreateClone(TSectionList* document) const { return new TSectionBase(document, *this); }
+
+int32_t TSectionBase::Layout(TCanvas*, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t,
+                             IndentManager*, int32_t& maxWidth, int32_t& position) {
+  FirstPosition = position;
+  PaintHeight = Height;
+  maxWidth = 0;
+  ContentTopY = PaintTopY = LayoutY = y;
+  ContentBottomY = y + Height;
+  PaintBottomY = y + PaintHeight;
+  return Height;
+}
+
+int32_t TSectionBase::Paint(TCanvas*, const TRect&, IndentManager*, int32_t, int32_t, int32_t) {
+  return LayoutY + Height;
+}
+
+uint8_t TSectionBase::LinkAt(TCanvas*, int32_t, int32_t, TUrlTarget*&, TFormControlObj*&, std::string&) { return 0; }
+bool TSectionBase::ObjectAt(int32_t, int32_t, TObject*&, int32_t&, int32_t&) { return false; }
+int32_t TSectionBase::PositionAt(TCanvas*, int32_t, int32_t, int32_t&, int32_t&, int32_t&, bool&) { return -1; }
+int32_t TSectionBase::FindTextForward(int32_t, const std::u16string&, bool) { return -1; }
+int32_t TSectionBase::FindTextBackward(int32_t, const std::u16string&, bool) { return -1; }
+int32_t TSectionBase::DocToSourcePos(int32_t) { return -1; }
+int32_t TSectionBase::SourceToDocPos(int32_t, bool) { return -1; }
+bool TSectionBase::PositionToPoint(TCanvas*, int32_t, int32_t&, int32_t&) { return false; }
+bool TSectionBase::CharAt(int32_t, char16_t&, TObject*&) { return false; }
+
+void TSectionBase::WidthRange(TCanvas*, int32_t& min, int32_t& max) { min = max = 0; }
+
+void TSectionBase::RegisterPosition() { Document->PositionList->Add(this); }
+
+// ---- cells ----
+
+TCellBasic::TCellBasic(TSectionList* document) : Document(document) {}
+
+TCellBasic::TCellBasic(TSectionList* document, const TCellBasic& source)
+    : Document(document), OwnerTag(source.OwnerTag) {
+  for (int32_t i = 0; i < source.Count(); ++i) AddSection(source.Section(i)->CreateClone(document), 0);
+}
+
+void TCellBasic::AddSection(TSectionBase* section, int32_t sourcePosition) {
+  if (!section) return;
+  if (auto* text = dynamic_cast<TSection*>(section)) {
+    if (!text->Finished) text->FinishText(sourcePosition);
+    if (!dynamic_cast<TPreFormated*>(text) && text->PositionCount == 0 && !text->Anchor && text->ClearSide == 0) {
+      text->Detach();
+      delete text;
+      return;
+    }
+  }
+  Add(section);
+  section->Document = Document;
+}
+
+bool TCellBasic::DropTrailingMargin() {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    auto* block = dynamic_cast<TBlock*>(Section(i));
+    if (!block || block->Positioning == 1) continue;
+    if (auto* item = dynamic_cast<TBlockLI*>(block)) {
+      if (block->BottomMarginIsGap) {
+        block->BottomMarginIsGap = false;
+        block->BoxSource.Values[Prop::MarginBottom] = 0;
+      }
+      return item->ContentCell->DropTrailingMargin();
+    }
+    if (!block->BottomMarginIsGap) return false;
+    block->BottomMarginIsGap = false;
+    block->BoxSource.Values[Prop::MarginBottom] = 0;
+    return true;
+  }
+  return false;
+}
+
+int32_t TCellBasic::LayoutSections(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY,
+                                   int32_t availableWidth, int32_t availableHeight, int32_t fallbackHeight,
+                                   int32_t& maxWidth, int32_t& position) {
+  LayoutY = y;
+  FirstPosition = position;
+  int32_t total = 0;
+  maxWidth = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    int32_t sectionMax = 0;
+    total += Section(i)->Layout(canvas, x, y + total, refX, refY, availableWidth, availableHeight, fallbackHeight,
+                                Floats, sectionMax, position);
+    maxWidth = std::max(maxWidth, sectionMax);
+  }
+  PositionCount = position - FirstPosition;
+  return total;
+}
+
+int32_t TCellBasic::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, int32_t availableHeight,
+                           int32_t fallbackHeight, int32_t& maxWidth, int32_t& position) {
+  return LayoutSections(canvas, 0, y, 0, 0, availableWidth, availableHeight, fallbackHeight, maxWidth, position);
+}
+
+void TCellBasic::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
+  min = max = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    int32_t sectionMin = 0, sectionMax = 0;
+    Section(i)->WidthRange(canvas, sectionMin, sectionMax);
+    min = std::max(min, sectionMin);
+    max = std::max(max, sectionMax);
+  }
+}
+
+int32_t TCellBasic::Paint(TCanvas* canvas, const TRect& clip, int32_t, int32_t x, int32_t y, int32_t refX,
+                          int32_t refY) {
+  int32_t result = y;
+  for (int32_t i = 0; i < Count(); ++i) result = Section(i)->Paint(canvas, clip, Floats, x, refX, refY);
+  return result;
+}
+
+namespace {
+bool InPaintRange(const TSectionBase* s, int32_t y) { return s->PaintTopY <= y && y < s->PaintBottomY; }
+}  // namespace
+
+uint8_t TCellBasic::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget,
+                           TFormControlObj*& formControl, std::string& title) {
+  urlTarget = nullptr;
+  formControl = nullptr;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!InPaintRange(Section(i), y)) continue;
+    if (uint8_t flags = Section(i)->LinkAt(canvas, x, y, urlTarget, formControl, title)) return flags;
+  }
+  return 0;
+}
+
+bool TCellBasic::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) {
+  obj = nullptr;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (InPaintRange(Section(i), y) && Section(i)->ObjectAt(x, y, obj, objX, objY)) return true;
+  return false;
+}
+
+int32_t TCellBasic::PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& caretX, int32_t& caretY,
+                               int32_t& caretHeight, bool& inText) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (!InPaintRange(Section(i), y)) continue;
+    int32_t p = Section(i)->PositionAt(canvas, x, y, caretX, caretY, caretHeight, inText);
+    if (p >= 0) return p;
+  }
+  return -1;
+}
+
+void TCellBasic::RegisterPositions() {
+  for (int32_t i = 0; i < Count(); ++i) Section(i)->RegisterPosition();
+}
+
+int32_t TCellBasic::FindTextForward(int32_t from, const std::u16string& text, bool matchCase) {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (int32_t p = Section(i)->FindTextForward(from, text, matchCase); p >= 0) return p;
+  return -1;
+}
+
+int32_t TCellBasic::FindTextBackward(int32_t from, const std::u16string& text, bool matchCase) {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (int32_t p = Section(i)->FindTextBackward(from, text, matchCase); p >= 0) return p;
+  return -1;
+}
+
+int32_t TCellBasic::DocToSourcePos(int32_t position) {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (int32_t p = Section(i)->DocToSourcePos(position); p >= 0) return p;
+  return -1;
+}
+
+int32_t TCellBasic::SourceToDocPos(int32_t sourcePosition, bool backward) {
+  if (backward) {
+    for (int32_t i = Count() - 1; i >= 0; --i)
+      if (int32_t p = Section(i)->SourceToDocPos(sourcePosition, true); p >= 0) return p;
+  } else {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (int32_t p = Section(i)->SourceToDocPos(sourcePosition, false); p >= 0) return p;
+  }
+  return -1;
+}
+
+bool TCellBasic::PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, int32_t& y) {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Section(i)->PositionToPoint(canvas, position, x, y)) return true;
+  return false;
+}
+
+bool TCellBasic::CharAt(int32_t position, char16_t& ch, TObject*& section) {
+  if (position < FirstPosition || position > FirstPosition + PositionCount) return false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Section(i)->CharAt(position, ch, section)) return true;
+  return false;
+}
+
+void TCellBasic::CopySelection() {
+  const int32_t start = Document->SelectionStart, end = Document->SelectionEnd;
+  if (start >= end) return;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TSectionBase* s = Section(i);
+    if (s->FirstPosition + s->PositionCount <= start) continue;
+    if (s->FirstPosition >= end) break;
+    s->CopySelection();
+  }
+}
+
+TCell::TCell(TSectionList* document) : TCellBasic(document) { Floats = new IndentManager; }
+
+TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) {
+  Floats = new IndentManager;
+}
+
+TCell::~TCell() {
+  TFreeList::Clear();  // the sections go before the float manager they may point at
+  delete Floats;
+}
+
+int32_t TCell::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, int32_t availableHeight,
+                      int32_t fallbackHeight, int32_t& maxWidth, int32_t& position) {
+  Floats->Clear();
+  Floats->Init(0, availableWidth);
+  Floats->Width = availableWidth;
+  Floats->CurrentOwner = this;
+  const int32_t left = Floats->AddLeft(0, y);
+  const int32_t right = Floats->AddRight(availableWidth, y);
+  const int32_t h = TCellBasic::Layout(canvas, y, availableWidth, availableHeight, fallbackHeight, maxWidth, position);
+  Floats->DeleteRight(right);
+  Floats->DeleteLeft(left);
+  const int32_t bottom = Floats->ImageBottom();
+  Floats->CurrentOwner = nullptr;
+  return std::max(h, bottom - LayoutY);
+}
+
+int32_t TCell::Paint(TCanvas* canvas, const TRect& clip, int32_t width, int32_t x, int32_t y, int32_t refX,
+                     int32_t refY) {
+  Floats->Init(x, x + Floats->Width);
+  PaintY = y;
+  return TCellBasic::Paint(canvas, clip, width, x, y, refX, refY);
+}
+
+void TBlockCell::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
+                        int32_t availableHeight, int32_t fallbackHeight, int32_t& maxWidth, int32_t& position) {
+  LayoutY = y;
+  FirstPosition = position;
+  int32_t total = 0;
+  maxWidth = 0;
+  ContentBottomY = 0;
+  PaintTopY = 990000;
+  PaintBottomY = 0;
+  const bool keepWidth = Block && Block->KeepWidth;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TSectionBase* s = Section(i);
+    int32_t sectionMax = 0;
+    total += s->Layout(canvas, x, y + total, refX, refY, availableWidth, availableHeight, fallbackHeight, Floats,
+                       sectionMax, position);
+    maxWidth = keepWidth ? availableWidth : std::max(maxWidth, sectionMax);
+    auto* block = dynamic_cast<TBlock*>(s);
+    if (!block || block->Positioning != 1) ContentBottomY = std::max(ContentBottomY, s->ContentBottomY);
+    PaintTopY = std::min(PaintTopY, s->PaintTopY);
+    PaintBottomY = std::max(PaintBottomY, s->PaintBottomY);
+  }
+  PositionCount = position - FirstPosition;
+  TotalHeight = total;
+}
+
+TCellObjCell::TCellObjCell(TSectionList* document) : TCell(document) {}
+
+TCellObjCell::TCellObjCell(TSectionList* document, const TCellObjCell& source)
+    : TCell(document, source), CellRect(source.CellRect) {}
+
+uint8_t TCellObjCell::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget,
+                             TFormControlObj*& formControl, std::string& title) {
+  uint8_t flags = TCellBasic::LinkAt(canvas, x, y, urlTarget, formControl, title);
+  if (PtInRect(&CellRect, Point(x, y - Document->ScrollY))) {
+    if (!(flags & 4) && !Title.empty()) {
+      title = Title;
+      flags |= 4;
+    }
+    if (!(flags & 1) && !Url.empty()) {
+      urlTarget = new TUrlTarget;
+      urlTarget->Url = Url;
+      urlTarget->Target = Target;
+      flags |= 1;
+    }
+  }
+  return flags;
+}
+
+// ---- inline borders and tab order ----
+
+void TInlineList::Clear() {
+  TFreeList::Clear();
+  NeedsConvert = true;
+}
+
+void TInlineList::Convert() {
+  for (int32_t i = 0; i < Count(); ++i) {
+    InlineRec* r = Rec(i);
+    r->StartDoc = Document->SourceToDocPos(r->StartSource);
+    r->EndDoc = Document->SourceToDocPos(r->EndSource);
+    if (r->StartDoc == r->EndDoc) --r->StartDoc;
+  }
+  NeedsConvert = false;
+}
+
+int32_t TInlineList::StartOf(int32_t index) {
+  if (NeedsConvert) Convert();
+  return index >= 0 && index < Count() ? Rec(index)->StartDoc : 99999999;
+}
+
+int32_t TInlineList::EndOf(int32_t index) {
+  if (NeedsConvert) Convert();
+  return index >= 0 && index < Count() ? Rec(index)->EndDoc : 99999999;
+}
+
+void TTabOrderList::Add(int32_t tabIndex, TObject* item) { FEntries.push_back({tabIndex, FArrivals++, item}); }
+
+void TTabOrderList::Remove(TObject* item) {
+  std::erase_if(FEntries, [item](const TEntry& e) { return e.Item == item; });
+}
+
+std::vector<TObject*> TTabOrderList::Sorted() const {
+  std::vector<TEntry> entries = FEntries;
+  std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+    return a.TabIndex != b.TabIndex ? a.TabIndex < b.TabIndex : a.Arrival < b.Arrival;
+  });
+  std::vector<TObject*> items;
+  for (const TEntry& e : entries) items.push_back(e.Item);
+  return items;
+}
+
+// ---- the root ----
+
+TSectionList::TSectionList(THtmlPageView* viewer, TWinControl* paintPanel)
+    : TCell(this),
+      Viewer(viewer),
+      PaintPanel(paintPanel),
+      Forms(new TFreeList),
+      AnimatedImages(new TList),
+      MapList(new TFreeList),
+      FormControls(new TList),
+      Panels(new TList),
+      PendingImages(new TStringList),
+      LinkFonts(new TList),
+      StyleList(new TStyleList(this, &OverLinksActive)),
+      DrawList(new TDrawList),
+      IDNameList(new TIDNameList(this)),
+      PositionList(new TList),
+      InlineList(new TInlineList(this)) {}
+
+TSectionList::TSectionList(const TSectionList& source)
+    : TCell(this),
+      ShowImages(source.ShowImages),
+      Printing(source.Printing),
+      ScrollY(source.ScrollY),
+      PlaceControls(source.PlaceControls),
+      SelectionStart(source.SelectionStart),
+      SelectionEnd(source.SelectionEnd),
+      PreFontName(source.PreFontName),
+      VisitedLinkColor(source.VisitedLinkColor),
+      OverLinkColor(source.OverLinkColor),
+      HotSpotColor(source.HotSpotColor),
+      PrintBackgrounds(source.PrintBackgrounds),
+      PrintDocumentBackground(source.PrintDocumentBackground),
+      PrintMonochromeBlack(source.PrintMonochromeBlack),
+      Viewer(source.Viewer),
+      PaintPanel(source.PaintPanel),
+      OnBitmapRequest(source.OnBitmapRequest),
+      OnImageRequest(source.OnImageRequest),
+      OnObjectClick(source.OnObjectClick),
+      OnObjectFocus(source.OnObjectFocus),
+      OnObjectBlur(source.OnObjectBlur),
+      OnObjectChange(source.OnObjectChange),
+      OnFileBrowse(source.OnFileBrowse),
+      Background(source.Background),
+      Forms(new TFreeList),
+      AnimatedImages(new TList),
+      OnFormSubmit(source.OnFormSubmit),
+      OnScript(source.OnScript),
+      OnPanelCreate(source.OnPanelCreate),
+      OnPanelDestroy(source.OnPanelDestroy),
+      OnPanelPrint(source.OnPanelPrint),
+      MapList(new TFreeList),
+      // The copy's layout and destructor walk these lists: it has its own, empty ones.
+      FormControls(new TList),
+      Panels(new TList),
+      PendingImages(new TStringList),
+      LinkFonts(new TList),
+      OverLinksActive(source.OverLinksActive),
+      ShowDummyCaret(source.ShowDummyCaret),
+      StyleList(new TStyleList(this)),
+      DrawList(new TDrawList),
+      IDNameList(new TIDNameList(this)),
+      PositionList(new TList),
+      ImageCache(source.ImageCache),
+      IsPrintCopy(true),
+      InlineList(source.InlineList),
+      FOwnsStyleList(true) {
+  OwnerTag = source.OwnerTag;
+  for (int32_t i = 0; i < source.Count(); ++i) AddSection(source.Section(i)->CreateClone(this), 0);
+}
+
+TSectionList::~TSectionList() {
+  ClearDocument();
+  delete Forms;
+  delete AnimatedImages;
+  delete MapList;
+  delete FormControls;
+  delete Panels;
+  delete PendingImages;
+  delete LinkFonts;
+  delete StyleList;
+  delete DrawList;
+  delete IDNameList;
+  delete PositionList;
+  if (!IsPrintCopy) delete InlineList;
+}
+
+void TSectionList::SetDefaults(const TDocumentDefaults& d) {
+  StyleList->Initialize(d.FontName, d.PreFontName, d.FontSize, d.FontColor, d.HotSpotColor, d.VisitedLinkColor,
+                        d.OverLinkColor, d.LinkUnderline, d.CharSet, d.MarginHeight, d.MarginWidth);
+  SetFontSizeTables(d.FontSize);
+  PreFontName = d.PreFontName;
+  HotSpotColor = d.HotSpotColor;
+  VisitedLinkColor = d.VisitedLinkColor;
+  OverLinkColor = d.OverLinkColor;
+  OverLinksActive = d.OverLinksActive;
+  SetBackground(d.Background);
+}
+
+void TSectionList::SetBackground(uint32_t color) {
+  Background = color;
+  if (OnBackgroundChange) OnBackgroundChange(this);
+}
+
+void TSectionList::SetBackgroundImage(const std::string& name, const BackgroundPosition& position) {
+  BackgroundImage = nullptr;
+  BackgroundMask = nullptr;
+  BackgroundGif = nullptr;
+  BackgroundImageName = name;
+  BackgroundPos = position;
+  BackgroundFetched = false;
+}
+
+int32_t TSectionList::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, int32_t availableHeight,
+                             int32_t fallbackHeight, int32_t& maxWidth, int32_t& position) {
+  ++LayoutCount;
+  TableNestLevel = 0;
+  TableCellPass = false;
+  if (AnimationTimer) AnimationTimer->SetEnabled(false);
+  for (int32_t i = 0; i < Forms->Count(); ++i) static_cast<ThtmlForm*>(Forms->Items(i))->SetSizes(canvas);
+  SetTextJustification(canvas->Handle(), 0, 0);
+  InlineList->NeedsConvert = true;
+  if (!TabOrderList.Empty()) {
+    int32_t order = 0;
+    for (TObject* item : TabOrderList.Sorted()) {
+      if (auto* control = dynamic_cast<TFormControlObj*>(item)) {
+        if (TWinControl* window = control->WindowControl()) window->SetTabOrder(order++);
+      } else if (auto* tab = dynamic_cast<ThtTabcontrol*>(item)) {
+        tab->SetTabOrder(order++);
+      }
+    }
+    TabOrderList.Clear();
+  }
+  const int32_t height = TCell::Layout(canvas, y, availableWidth, availableHeight, fallbackHeight, maxWidth, position);
+  for (int32_t i = 0; i < AnimatedImages->Count(); ++i) {
+    auto* gif = static_cast<TGIFImage*>(AnimatedImages->Items(i));
+    gif->SetAnimate(false);
+    if (!IsPrintCopy) gif->SetAnimate(true);
+  }
+  if (!IsPrintCopy) {
+    if (!AnimationTimer) {
+      AnimationTimer = std::make_unique<TTimer>(nullptr);
+      AnimationTimer->SetInterval(50);
+      AnimationTimer->OnTimer = TNotifyEvent::Bind<&TSectionList::AnimationTick>(this);
+    }
+    AnimationTimer->SetEnabled(AnimatedImages->Count() > 0);
+  }
+  PlaceFormControls();
+  if (!IsPrintCopy && PositionList->Count() == 0) RegisterPositions();
+  return height;
+}
+
+void TSectionList::PlaceFormControls() {
+  if (IsPrintCopy || !PaintPanel || !PaintPanel->Showing()) return;
+  for (int32_t i = 0; i < FormControls->Count(); ++i) {
+    auto* control = static_cast<TFormControlObj*>(FormControls->Items(i));
+    TWinControl* window = control->WindowControl();
+    if (control->Placed || !window) continue;
+    window->Show();
+    window->SetLeft(-4000);
+  }
+}
+
+int32_t TSectionList::Paint(TCanvas* canvas, const TRect& clip, int32_t width, int32_t x, int32_t y, int32_t refX,
+                            int32_t refY) {
+  PageBottom = ScrollY + clip.bottom;
+  PageShortened = false;
+  FirstPageItem = true;
+  TableNestLevel = 0;
+  SkipPaint = false;
+  if (AnimationTimer) AnimationTimer->SetEnabled(false);
+  for (int32_t i = 0; i < AnimatedImages->Count(); ++i) static_cast<TGIFImage*>(AnimatedImages->Items(i))->Painted = false;
+  if (BackgroundGif && !IsPrintCopy) BackgroundGif->Visible = true;
+  HDC dc = canvas->Handle();
+  HPALETTE oldPalette = nullptr;
+  if (ScreenColorBits <= 8 && SharedPalette) {
+    oldPalette = SelectPalette(dc, SharedPalette, TRUE);
+    RealizePalette(dc);
+  }
+  struct TPaletteBack {
+    HDC Dc;
+    HPALETTE Old;
+    ~TPaletteBack() {
+      if (Old) SelectPalette(Dc, Old, TRUE);
+    }
+  } paletteBack{dc, oldPalette};
+  DrawList->Clear();
+  const int32_t result = TCell::Paint(canvas, clip, width, x, y, refX, refY);
+  PaintDeferredImages();
+  if (PlaceControls) {
+    PlaceFormControls();
+    for (int32_t i = 0; i < Panels->Count(); ++i) {
+      auto* panel = static_cast<TPanelObj*>(Panels->Items(i));
+      if (!panel->Placed && panel->Panel) panel->Panel->Hide();
+    }
+    PlaceControls = false;
+  }
+  if (AnimationTimer) AnimationTimer->SetEnabled(AnimatedImages->Count() > 0);
+  return result;
+}
+
+uint8_t TSectionList::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget,
+                             TFormControlObj*& formControl, std::string& title) {
+  TFontObj* oldFont = HoverFont;
+  TImageObj* oldImage = HoverImage;
+  HoverFont = nullptr;
+  HoverImage = nullptr;
+  const uint8_t flags = TCellBasic::LinkAt(canvas, x, y, urlTarget, formControl, title);
+  if (OverLinksActive && HoverFont != oldFont) {
+    if (oldFont) oldFont->MarkLinkHover(LinkFonts, false);
+    if (HoverFont) HoverFont->MarkLinkHover(LinkFonts, true);
+    if (PaintPanel) PaintPanel->Invalidate();
+  }
+  if (HoverImage != oldImage && oldImage) oldImage->SetHoverState(0);
+  if (HoverImage) HoverImage->SetHoverState(GetKeyState(VK_LBUTTON) < 0 ? 2 : 1);
+  return flags;
+}
+
+void TSectionList::SetScrollY(int32_t y) {
+  ScrollY = y;
+  PlaceControls = true;
+  for (int32_t i = 0; i < Forms->Count(); ++i) {
+    auto* form = static_cast<ThtmlForm*>(Forms->Items(i));
+    for (int32_t j = 0; j < form->Members->Count(); ++j) form->Member(j)->Placed = false;
+  }
+  for (int32_t i = 0; i < Panels->Count(); ++i) static_cast<TPanelObj*>(Panels->Items(i))->Placed = false;
+}
+
+void TSectionList::SetImageHoverPressed(bool pressed) {
+  if (!HoverImage) return;
+  HoverImage->SetHoverState(pressed ? 2 : 1);
+  if (PaintPanel) PaintPanel->Invalidate();
+}
+
+void TSectionList::ClearHover() {
+  if ((HoverFont || HoverImage) && PaintPanel) PaintPanel->Invalidate();
+  if (HoverFont) {
+    HoverFont->MarkLinkHover(LinkFonts, false);
+    HoverFont = nullptr;
+  }
+  if (HoverImage) {
+    HoverImage->SetHoverState(0);
+    HoverImage = nullptr;
+  }
+}
+
+void TSectionList::AnimationTick(TObject*) {
+  if (IsPrintCopy) return;
+  const int32_t backgroundFrame = BackgroundGif ? BackgroundGif->CurrentFrame() : 0;
+  HWND panel = PaintPanel ? PaintPanel->Handle() : nullptr;
+  for (int32_t i = 0; i < AnimatedImages->Count(); ++i) {
+    auto* gif = static_cast<TGIFImage*>(AnimatedImages->Items(i));
+    if (gif->Painted) gif->StepAnimation(panel);
+  }
+  if (BackgroundGif && BackgroundGif->CurrentFrame() != backgroundFrame && PaintPanel) PaintPanel->Invalidate();
+  if (AnimationTimer) AnimationTimer->SetInterval(40);
+}
+
+void TSectionList::ClearDocument() {
+  if (!IsPrintCopy) {
+    IDNameList->Clear();
+    PositionList->Clear();
+    InlineList->Clear();
+  }
+  BackgroundImage = nullptr;
+  BackgroundMask = nullptr;
+  BackgroundGif = nullptr;
+  if (BackgroundFetched && !BackgroundImageName.empty() && ImageCache)
+    ImageCache->DecUsage(UpperCase(Trim(BackgroundImageName)));
+  BackgroundImageName.clear();
+  BackgroundFetched = false;
+  AnimatedImages->Clear();
+  AnimationTimer.reset();
+  SelectionStart = SelectionEnd = 0;
+  MapList->Clear();
+  PendingImages->Clear();
+  LinkFonts->Clear();
+  HoverFont = nullptr;
+  HoverImage = nullptr;
+  Panels->Clear();
+  if (!IsPrintCopy) StyleList->Clear();
+  TabOrderList.Clear();
+  TFreeList::Clear();
+  Forms->Clear();
+  FormControls->Clear();
+  DrawList->Clear();
+}
+
+void TSectionList::ClearControlLists() {
+  FormControls->Clear();
+  Panels->Clear();
+}
+
+int32_t TSectionList::SelectionLength() {
+  if (SelectionStart >= SelectionEnd) return 0;
+  SelTextCount counter;
+  SelectionVisitor = &counter;
+  struct TVisitorBack {
+    SelTextCount*& Visitor;
+    ~TVisitorBack() { Visitor = nullptr; }
+  } back{SelectionVisitor};
+  CopySelection();
+  return counter.Terminate();
+}
+
+int32_t TSectionList::CopySelectedText(char16_t* buffer, int32_t size) {
+  if (size > 0) buffer[0] = 0;
+  if (SelectionStart >= SelectionEnd) return size > 0 ? 1 : 0;
+  SelTextBuf text(buffer, size);
+  SelectionVisitor = &text;
+  struct TVisitorBack {
+    SelTextCount*& Visitor;
+    ~TVisitorBack() { Visitor = nullptr; }
+  } back{SelectionVisitor};
+  CopySelection();
+  return text.Terminate();
+}
+
+namespace {
+
+// A bitmap copy of a GIF's single frame, with the GIF's mask or a corner mask.
+TBitmap* FrameBitmap(TGIFImage& gif, ImageTransparency& transparency, TBitmap*& mask) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->Assign(gif.GetBitmap());
+  if (TBitmap* gifMask = gif.GetMask()) {
+    mask = new TBitmap;
+    mask->Assign(gifMask);
+    transparency = GifTransparency;
+  } else if (transparency == CornerTransparency) {
+    mask = GetImageMask(*bitmap, false, 0);
+  }
+  return bitmap.release();
+}
+
+// A GIF file or stream: an animated one stays a TGIFImage, a single frame becomes a bitmap.
+TObject* FromGif(TGIFImage* gif, bool singleFrame, ImageTransparency& transparency, TBitmap*& mask) {
+  if (!gif) return nullptr;
+  if (!singleFrame) return gif;
+  std::unique_ptr<TGIFImage> owned(gif);
+  return FrameBitmap(*gif, transparency, mask);
+}
+
+TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparency, TBitmap*& mask) {
+  const ImageKind kind = ImageFileType(name);
+  if (kind == itGIF87 || kind == itGIF89) {
+    bool singleFrame = false;
+    TGIFImage* gif = LoadGifFromFile(name, singleFrame);
+    return FromGif(gif, singleFrame, transparency, mask);
+  }
+  return LoadImageFromFile(name, transparency, mask);
+}
+
+}  // namespace
+
+void TSectionList::FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask,
+                                  ImageTransparency transparency, bool& owned) {
+  owned = false;
+  if (!ImageCache) {
+    owned = true;
+    return;
+  }
+  auto* item = new TBitmapItem(image, mask, mask ? transparency : NoTransparency);
+  int32_t index = -1;
+  try {
+    index = ImageCache->AddObject(key, item);
+  } catch (const Exception&) {
+    index = -1;
+  }
+  if (index < 0 || ImageCache->Objects(index) != item) {
+    // The cache did not take it: the picture is the caller's from now on.
+    item->Image = nullptr;
+    item->Mask = nullptr;
+    delete item;
+    owned = true;
+  }
+}
+
+TObject* TSectionList::FetchImage(const std::string& name, ImageTransparency& transparency, TBitmap*& mask,
+                                  bool& fromCache, bool& postponed, bool& owned) {
+  mask = nullptr;
+  postponed = false;
+  fromCache = false;
+  owned = false;
+  if (name.empty()) return nullptr;
+  const std::string key = UpperCase(Trim(name));
+  if (ImageCache) {
+    int32_t index = ImageCache->IndexOf(key);
+    if (index >= 0) {
+      TObject* image = ImageCache->GetImage(index);
+      fromCache = true;
+      TBitmapItem* entry = ImageCache->Item(index);
+      if (auto* bitmap = dynamic_cast<TBitmap*>(image)) {
+        if (entry->Transparency == GifTransparency || entry->Transparency == PngTransparency) {
+          transparency = entry->Transparency;
+        } else if (transparency == CornerTransparency) {
+          if (!entry->Mask) entry->Mask = GetImageMask(*bitmap, false, 0);
+          entry->Transparency = CornerTransparency;
+        }
+        mask = static_cast<TBitmap*>(entry->Mask);
+      }
+      return image;
+    }
+  }
+  TObject* image = nullptr;
+  TObject* sender = AsSender(Viewer);
+  if (OnBitmapRequest) {
+    TBitmap* bitmap = nullptr;
+    uint32_t color = 0xFFFFFFFF;
+    OnBitmapRequest(sender, name, bitmap, color);
+    if (bitmap) {
+      image = bitmap;
+      if (color != 0xFFFFFFFF) {
+        mask = GetImageMask(*bitmap, true, color);
+        transparency = GifTransparency;
+      } else if (transparency == CornerTransparency) {
+        mask = GetImageMask(*bitmap, false, 0);
+      }
+    }
+  } else if (OnImageRequest) {
+    TStream* stream = nullptr;
+    OnImageRequest(sender, name, stream);
+    if (stream && stream == PendingImageStream) {
+      postponed = true;
+      return nullptr;
+    }
+    if (!stream) {
+      image = LoadPictureFile(ExpandLinkName(Viewer, name), transparency, mask);
+    } else if (stream->Size() > 0) {
+      const ImageKind kind = ImageStreamType(*stream);
+      if (kind == itGIF87 || kind == itGIF89) {
+        bool singleFrame = false;
+        stream->SetPosition(0);
+        TGIFImage* gif = LoadGifFromStream(singleFrame, *stream);
+        image = FromGif(gif, singleFrame, transparency, mask);
+      }
+      if (!image) image = LoadImageFromStream(stream, transparency, mask);
+    }
+  } else {
+    image = LoadPictureFile(name, transparency, mask);
+  }
+  if (image) FetchIntoCache(key, image, mask, transparency, owned);
+  return image;
+}
+
+void TSectionList::LoadBackgroundImage() {
+  if (!ShowImages || BackgroundFetched || BackgroundImageName.empty() || BackgroundImage) return;
+  if (!OnBitmapRequest && !OnImageRequest) BackgroundImageName = ExpandLinkName(Viewer, BackgroundImageName);
+  ImageTransparency transparency = NoTransparency;
+  TBitmap* mask = nullptr;
+  bool fromCache = false, postponed = false, owned = false;
+  TObject* image = FetchImage(BackgroundImageName, transparency, mask, fromCache, postponed, owned);
+  if (owned) {
+    // The background has nowhere to keep a picture of its own: it goes without one.
+    delete image;
+    delete mask;
+    image = nullptr;
+  }
+  if (auto* gif = dynamic_cast<TGIFImage*>(image)) {
+    BackgroundImage = gif->GetBitmap();
+    BackgroundMask = gif->GetMask();
+    if (gif->Animated && !IsPrintCopy) {
+      BackgroundGif = gif;
+      AnimatedImages->Add(gif);
+      gif->SetAnimate(true);
+    }
+  } else if (image) {
+    BackgroundImage = image;
+    BackgroundMask = mask;
+  } else if (postponed) {
+    PendingImages->AddObject(BackgroundImageName, this);
+  }
+  BackgroundFetched = true;
+}
+
+TSectionBase* TSectionList::SectionAtY(int32_t y, int32_t& sectionY, int32_t& index) {
+  for (int32_t i = PositionList->Count() - 1; i >= 0; --i) {
+    auto* section = static_cast<TSectionBase*>(PositionList->Items(i));
+    const int32_t top = section->GetYPosition();
+    if (top <= y) {
+      sectionY = top;
+      index = i;
+      return section;
+    }
+  }
+  return nullptr;
+}
+
+TFreeList* TSectionList::SaveFormData() {
+  if (Forms->Count() == 0) return nullptr;
+  auto* list = new TFreeList;
+  for (int32_t i = 0; i < Forms->Count(); ++i) list->Add(static_cast<ThtmlForm*>(Forms->Items(i))->GetFormData());
+  return list;
+}
+
+int32_t TSectionList::SourceToDocPos(int32_t sourcePosition) {
+  const int32_t p = TCellBasic::SourceToDocPos(sourcePosition, false);
+  return p >= 0 ? p : PositionCount;
+}
+
+bool TSectionList::PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, int32_t& y) {
+  const bool past = position >= PositionCount;
+  if (past) position = PositionCount - 1;
+  const bool found = TCellBasic::PositionToPoint(canvas, position, x, y);
+  if (found && past) x += 15;
+  return found;
+}
+
+void TSectionList::AddDeferredImage(TImageObj* image, TCanvas* canvas, int32_t x, int32_t y, int32_t baselineY,
+                                    TFontObj* run) {
+  auto* rec = new TImageRec;
+  rec->Image = image;
+  rec->Canvas = canvas;
+  rec->X = x;
+  rec->Y = y;
+  rec->BaselineY = baselineY;
+  rec->FontRun = run;
+  DrawList->Add(rec);
+}
+
+void TSectionList::PaintDeferredImages() {
+  for (int32_t i = 0; i < DrawList->Count(); ++i) {
+    auto* rec = static_cast<TImageRec*>(DrawList->Items(i));
+    rec->Image->DrawInFlow(rec->Canvas, rec->X, rec->Y, rec->BaselineY, rec->FontRun);
+  }
+}
+
+void TSectionList::UpdateInlineBorder(int32_t sourcePosition, TProperties* properties, bool start) {
+  if (start) {
+    auto* rec = new InlineRec;
+    rec->StartSource = sourcePosition;
+    rec->Serial = properties->Serial;
+    // Open until its end tag is read; an element never closed keeps its border to the end.
+    rec->EndSource = 999999;
+    TBoxValues box = properties->GetBoxValues();
+    int32_t autoCount = 0;
+    MarginsToPixels(box, 200, 200, properties->EmSize, properties->ExSize, rec->Box, autoCount);
+    InlineList->Add(rec);
+    return;
+  }
+  for (int32_t i = InlineList->Count() - 1; i >= 0; --i) {
+    InlineRec* rec = InlineList->Rec(i);
+    if (rec->Serial == properties->Serial) {
+      rec->EndSource = sourcePosition;
+      return;
+    }
+  }
+}
+
+// ---- contract: the root and its cells ----
+
+THtmlPageView* Viewer(TSectionList* document) { return document->Viewer; }
+TCellBasic* DocumentCell(TSectionList* document) { return document; }
+TStyleList* StyleList(TSectionList* document) { return document->StyleList; }
+TIDNameList* IDNameList(TSectionList* document) { return document->IDNameList; }
+TList* LinkFonts(TSectionList* document) { return document->LinkFonts; }
+void AddImageMap(TSectionList* document, TMapItem* map) { document->MapList->Add(map); }
+void RemovePanel(TSectionList* document, TPanelObj* panel) { document->Panels->Remove(panel); }
+int32_t ProgressBase(TSectionList* document) { return document->ProgressBase; }
+TScriptEvent OnScript(TSectionList* document) { return document->OnScript; }
+void SetNoLinkTabStops(TSectionList* document, bool value) { document->NoLinkTabStops = value; }
+void SetOverLinksActive(TSectionList* document, bool value) { document->OverLinksActive = value; }
+void ClearControlLists(TSectionList* document) { document->ClearControlLists(); }
+void UpdateInlineBorder(TSectionList* document, int32_t sourcePosition, TProperties* properties, bool start) {
+  document->UpdateInlineBorder(sourcePosition, properties, start);
+}
+
+void AddSection(TCellBasic* cell, TSectionBase* section, int32_t sourcePosition) {
+  cell->AddSection(section, sourcePosition);
+}
+bool IsEmpty(TCellBasic* cell) { return cell->Count() == 0; }
+void RemoveSection(TCellBasic* cell, TSectionBase* section) { cell->Remove(section); }
+bool DropTrailingMargin(TCellBasic* cell) { return cell->DropTrailingMargin(); }
+void FreeSection(TSectionBase* section) {
+  if (auto* text = dynamic_cast<TSection*>(section)) text->Detach();
+  delete section;
+}
+
+int32_t SourcePositionToY(TSectionList* document, int32_t sourcePosition) {
+  const int32_t position = document->SourceToDocPos(sourcePosition);
+  int32_t x = 0, y = 0;
+  return document->PositionToPoint(nullptr, position, x, y) ? y : 0;
+}
+
+bool DocumentPrinting(TSectionList* document) { return document->Printing; }
+uint32_t DocumentBackground(TSectionList* document) { return document->Background; }
+bool DocumentPrintMonochromeBlack(TSectionList* document) { return document->PrintMonochromeBlack; }
+
+// ---- helpers of the model's files ----
+
+TClipScope::TClipScope(TCanvas* canvas, const TRect& rect, bool printing) : FDc(canvas->Handle()) {
+  SetClipToRect(canvas, rect, printing, FOld, FNew);
+}
+
+TClipScope::~TClipScope() {
+  SelectClipRgn(FDc, FOld);
+  if (FOld) DeleteObject(FOld);
+  if (FNew) DeleteObject(FNew);
+}
+
+void EnsureFontSizes(TProperties* properties) {
+  if (properties->EmSize == 0) delete properties->GetFont();
+}
+
+bool AttributeText(TAttributeList* attributes, uint8_t symbol, std::string& text) {
+  TAttribute* attribute = nullptr;
+  if (!attributes || !attributes->Find(symbol, attribute)) return false;
+  text = attribute->Text;
+  return true;
+}

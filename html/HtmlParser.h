@@ -50,11 +50,11 @@ struct TReaderState {
   TIncludeType OnInclude;
   TObject* IncludeSender = nullptr;
   TMetaType OnMeta;
-  THtmlView* Viewer = nullptr;      // progress goes here when set
+  THtmlPageView* Viewer = nullptr;  // progress goes here when set
   TIDNameList* IDList = nullptr;    // IDs of the document go here when set
   int32_t ProgressShare = 0;
   int64_t BytesRead = 0;
-  uint64_t SymbolCount = 0;  // symbols read so far: a handler that read none consumed nothing
+  uint64_t SymbolCount = 0;   // symbols read so far: a handler that read none consumed nothing
   int32_t DroppedTables = 0;  // tables past the nesting limit still open: their structure is not read
 };
 TReaderState& Reader();
@@ -70,8 +70,8 @@ struct TReaderMark {
 TReaderMark MarkReader();
 // Reads the document again from its start, at the source position it began with.
 void RewindReader(int32_t sourcePosition);
-// Goes back to the mark; nothing when include text was spliced in since.
-void ResetReader(const TReaderMark& mark);
+// Goes back to the mark; nothing (and false) when include text was spliced in since.
+bool ResetReader(const TReaderMark& mark);
 
 // The text of the last text symbol and the attributes of the last tag.
 extern TokenObj* Token;
@@ -118,7 +118,7 @@ bool HasIso2022JpEscapes(const std::string& text);
 // The META tag just read: a content type that names a character set sets it on the innermost
 // style (unless the page began with a byte-order mark) and becomes the viewer's document code
 // page; the viewer hears of the tag; then the next symbol is read.
-void ParseMeta(THtmlView* viewer);
+void ParseMeta(THtmlPageView* viewer);
 
 // ---- the document parser ----
 
@@ -147,28 +147,26 @@ class TSymbolSet {
 
 // What may stand inside a paragraph.
 inline constexpr TSymbolSet ParagraphContent = {
-    BSy,      BEndSy,      ISy,        IEndSy,        BRSy,        EmSy,        EmEndSy,     StrongSy,   StrongEndSy,
-    USy,      UEndSy,      CiteSy,     VarSy,         CiteEndSy,   VarEndSy,    TTSy,        CodeSy,     KbdSy,
-    SampSy,   TTEndSy,     CodeEndSy,  KbdEndSy,      SampEndSy,   ImageSy,     ASy,         AEndSy,     OtherSy,
-    TextSy,   InputSy,     TextAreaSy, TextAreaEndSy, SelectSy,    FontSy,      FontEndSy,   BaseFontSy, SubSy,
-    SubEndSy, SupSy,       SupEndSy,   BigSy,         BigEndSy,    SmallSy,     SmallEndSy,  MapSy,      PageSy,
-    ScriptSy, ScriptEndSy, SSy,        SEndSy,        StrikeSy,    StrikeEndSy, PanelSy,     NoBrSy,     NoBrEndSy,
-    WbrSy,    SpanSy,      SpanEndSy,  LabelSy,       LabelEndSy,  ObjectSy,    ObjectEndSy};
+    BSy,      BEndSy,      ISy,        IEndSy,        BRSy,       EmSy,        EmEndSy,    StrongSy,   StrongEndSy,
+    USy,      UEndSy,      CiteSy,     VarSy,         CiteEndSy,  VarEndSy,    TTSy,       CodeSy,     KbdSy,
+    SampSy,   TTEndSy,     CodeEndSy,  KbdEndSy,      SampEndSy,  ImageSy,     ASy,        AEndSy,     OtherSy,
+    TextSy,   InputSy,     TextAreaSy, TextAreaEndSy, SelectSy,   FontSy,      FontEndSy,  BaseFontSy, SubSy,
+    SubEndSy, SupSy,       SupEndSy,   BigSy,         BigEndSy,   SmallSy,     SmallEndSy, MapSy,      PageSy,
+    ScriptSy, ScriptEndSy, SSy,        SEndSy,        StrikeSy,   StrikeEndSy, PanelSy,    NoBrSy,     NoBrEndSy,
+    WbrSy,    SpanSy,      SpanEndSy,  LabelSy,       LabelEndSy, ObjectSy,    ObjectEndSy};
 // What the top-level dispatcher and the lists hand to the inline element parser (/PRE ends the
 // style of a PRE WRAP).
-inline constexpr TSymbolSet InlineElements =
-    ParagraphContent - TSymbolSet{OtherSy, ScriptEndSy} +
-    TSymbolSet{HeadingSy, HeadingEndSy, HRSy, PreSy, PreEndSy, TableSy};
+inline constexpr TSymbolSet InlineElements = ParagraphContent - TSymbolSet{OtherSy, ScriptEndSy} +
+                                             TSymbolSet{HeadingSy, HeadingEndSy, HRSy, PreSy, PreEndSy, TableSy};
 // What a heading hands to the inline element parser.
 inline constexpr TSymbolSet HeadingContent = ParagraphContent - TSymbolSet{OtherSy, MapSy, PageSy} + TSymbolSet{HRSy};
 // What a list item hands to the inline element parser.
 inline constexpr TSymbolSet ItemContent = ParagraphContent - TSymbolSet{OtherSy} + TSymbolSet{HeadingSy};
 // Elements that change the font of their text, and their ends; the size elements make their
 // section themselves.
-inline constexpr TSymbolSet FontStyleStarts = {BSy,      ISy,    EmSy,   StrongSy, USy,    CiteSy,
-                                               VarSy,    SSy,    StrikeSy, TTSy,   CodeSy, KbdSy,
-                                               SampSy,   SpanSy, LabelSy};
-inline constexpr TSymbolSet FontStyleEnds = {BEndSy,   IEndSy,    EmEndSy,   StrongEndSy, UEndSy,
+inline constexpr TSymbolSet FontStyleStarts = {BSy,      ISy,  EmSy,   StrongSy, USy,    CiteSy, VarSy,  SSy,
+                                               StrikeSy, TTSy, CodeSy, KbdSy,    SampSy, SpanSy, LabelSy};
+inline constexpr TSymbolSet FontStyleEnds = {BEndSy,    IEndSy,   EmEndSy,   StrongEndSy, UEndSy,
                                              CiteEndSy, VarEndSy, SEndSy,    StrikeEndSy, TTEndSy,
                                              CodeEndSy, KbdEndSy, SampEndSy, SpanEndSy,   LabelEndSy};
 inline constexpr TSymbolSet SizeStarts = {SubSy, SupSy, BigSy, SmallSy};
@@ -189,18 +187,18 @@ TContentPiece NextContentPiece(void (*readTag)(TContentPiece&), const std::funct
 // The parser state of the one parse that runs at a time (beside the reader state).
 struct TParserState {
   TSectionList* Document = nullptr;
-  THtmlView* Viewer = nullptr;          // the document's viewer
-  THtmlView* MetaViewer = nullptr;      // the viewer META tags are told to
+  THtmlPageView* Viewer = nullptr;      // the document's viewer
+  THtmlPageView* MetaViewer = nullptr;  // the viewer META tags are told to
   TCellBasic* Cell = nullptr;           // where finished sections and new blocks go
   TSection* Section = nullptr;          // the inline text being filled, nullptr for none
   bool SectionShows = false;            // it holds more than blanks: a BODY after it is late
   TBlock* BodyBlock = nullptr;
-  TUrlTarget* LinkTarget = nullptr;     // the current link, owned during a parse
+  TUrlTarget* LinkTarget = nullptr;  // the current link, owned during a parse
   bool LinkOpen = false;
   bool NoBreak = false;
-  int32_t ListLevel = 0;                // OL, UL, DIR and MENU lists open
+  int32_t ListLevel = 0;  // OL, UL, DIR and MENU lists open
   int32_t TableDepth = 0;
-  int32_t ContainerDepth = 0;           // DIV, CENTER, FORM, ADDRESS, BLOCKQUOTE, lists and items open
+  int32_t ContainerDepth = 0;  // DIV, CENTER, FORM, ADDRESS, BLOCKQUOTE, lists and items open
   int32_t BaseFontSize = 3;
   TLinkType OnLink;
   TSoundType OnSound;
@@ -215,7 +213,7 @@ TParserState& Parser();
 // links, then the text is parsed with the handlers installed. An Exception ends the parse
 // quietly; the document keeps what was built. viewer is the Sender of META tags.
 void ParseHtmlDocument(const std::string& text, TSectionList* document, const TLinkType& onLink,
-                       const TMetaType& onMeta, THtmlView* viewer, const TSoundType& onSound,
+                       const TMetaType& onMeta, THtmlPageView* viewer, const TSoundType& onSound,
                        const TIncludeType& onInclude);
 // Parses a plain-text file into one preformatted block, a section per line, each byte taken as
 // the character of the same number.
@@ -253,7 +251,9 @@ void ParseScript(const TScriptEvent& handler);
 // Returns whether the viewer's object handler was asked; last is where the reader stood before
 // the last symbol it read, from where PRE text goes on.
 bool ParseObjectTag(TReaderMark& last);
-void ParseImageMap();
+// Leaves the symbol after the map current (the /MAP is taken); last is where the reader stood
+// before it was read, from where PRE text goes on.
+void ParseImageMap(TReaderMark& last);
 
 // Pushes the element with the class, ID, style and title of the tag just read (or of a copy of
 // an earlier tag's attributes).
@@ -317,8 +317,8 @@ bool MayOpen(const TContainerLevel& level, const TSymbolSet& terminators);
 // Tables nest at most this deep; a deeper table's structure is not read.
 constexpr int32_t MaxTableDepth = 10;
 
-// Which columns of the table's rows the cells so far take, for a table with column
-// specifications: a cell takes the alignment of the column it starts in, and a column span over
+// Which columns of the table's rows the cells so far take, for a table whose COL elements give
+// its columns: a cell takes the alignment of the column it starts in, and a column span over
 // taken or missing columns is cut. A row is made only when a cell reaches it, so that a huge
 // ROWSPAN costs nothing; the rows are asked for in increasing order.
 class TCellManager {
@@ -339,8 +339,8 @@ class TCellManager {
 
   int32_t FColumns;
   int32_t FRowIndex = -1;
-  std::string FRow;            // "o" free, "x" taken, one per column
-  std::vector<TSpan> FSpans;   // cells reaching into rows not made yet
+  std::string FRow;           // "o" free, "x" taken, one per column
+  std::vector<TSpan> FSpans;  // cells reaching into rows not made yet
 };
 // The cell manager follows a ROWSPAN this far.
 constexpr int32_t MaxManagedRowSpan = 65534;

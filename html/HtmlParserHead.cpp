@@ -16,7 +16,7 @@ std::string AttributeText(uint8_t symbol) {
 }
 
 TObject* Sender() {
-  THtmlView* viewer = Parser().Viewer;
+  THtmlPageView* viewer = Parser().Viewer;
   return viewer ? AsSender(viewer) : nullptr;
 }
 
@@ -73,7 +73,8 @@ void ApplyLinkedSheet(std::string& href) {
   std::string text(static_cast<const char*>(sheet.Memory()), static_cast<size_t>(sheet.Size()));
   TSheetReader reader(NormalizedLineBreaks(text));
   char ch = reader.Next();
-  ParseStyleSheet(*StyleList(p.Document), ch, [&reader] { return reader.Next(); }, true, base);
+  ParseStyleSheet(
+      *StyleList(p.Document), ch, [&reader] { return reader.Next(); }, true, base);
 }
 
 // "<" and a name: a tag kept as text, or "</script" that ends the script.
@@ -236,18 +237,22 @@ bool ParseObjectTag(TReaderMark& last) {
   return true;
 }
 
-void ParseImageMap() {
+void ParseImageMap(TReaderMark& last) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
+  auto next = [&] {
+    last = MarkReader();
+    NextSymbol();
+  };
   auto map = std::make_unique<TMapItem>();
   map->MapName = UpperCase(AttributeText(NameSy));
-  NextSymbol();
+  next();
   // The map takes its AREAs and the blanks between them; anything else ends it (a /MAP is taken)
   // and is left for the caller, so an unclosed map loses no text of the page.
   while (r.Sy == AreaSy || (r.Sy == TextSy && BlankText())) {
     if (r.Sy == AreaSy) map->AddArea(*Attributes);
-    NextSymbol();
+    next();
   }
   AddImageMap(p.Document, map.release());
-  if (r.Sy == MapEndSy) NextSymbol();
+  if (r.Sy == MapEndSy) next();
 }

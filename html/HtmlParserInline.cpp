@@ -73,8 +73,7 @@ void StartAnchor() {
     if (p.LinkOpen) EndAnchor();
     p.LinkOpen = true;
     TAttribute* target;
-    p.LinkTarget->Assign(href->Text, Attributes->Find(TargetSy, target) ? target->Text : "", *Attributes,
-                         r.SourcePos);
+    p.LinkTarget->Assign(href->Text, Attributes->Find(TargetSy, target) ? target->Text : "", *Attributes, r.SourcePos);
     TAttribute* tabIndex;
     if (Attributes->Find(TabIndexSy, tabIndex)) p.LinkTarget->TabIndex = tabIndex->Value;
     pseudo = "link";
@@ -226,9 +225,11 @@ void ParseInlineElement() {
     case FontEndSy:
       ParseFontChange(sy);
       return;
-    case MapSy:
-      ParseImageMap();
+    case MapSy: {
+      TReaderMark last;
+      ParseImageMap(last);
       return;
+    }
     case PageSy:
       FinishSection();
       AddSection(p.Cell, CreatePage(p.Document), r.TagPos);

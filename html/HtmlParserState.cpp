@@ -49,8 +49,7 @@ void PopElementProperties(const std::string& tag) {
   for (int32_t i = PropStackTopIndex(); i >= 1; --i) {
     TProperties* set = PropStack->PropAt(i);
     if (set->Tag != tag) continue;
-    if (document && set->GetBorderStyle() != bssNone)
-      UpdateInlineBorder(document, Reader().SourcePos, set, false);
+    if (document && set->GetBorderStyle() != bssNone) UpdateInlineBorder(document, Reader().SourcePos, set, false);
     PropStack->RemoveAt(i);
     // Every set that stood above it inherits again, also above the first element's set, so that
     // "<b><i>x</b>y" leaves y italic but no longer bold.

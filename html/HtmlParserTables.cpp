@@ -1,5 +1,5 @@
 // Tables: a TABLE becomes a table block holding the table, its rows of cells (each parsed like a
-// small document), its column specifications and, with a CAPTION, a caption-and-table block.
+// small document), the formats of its columns and, with a CAPTION, a caption-and-table block.
 #include <algorithm>
 #include <vector>
 
@@ -48,13 +48,13 @@ namespace {
 
 // Where the content of a cell or caption ends; row groups too, which are never cell content, so
 // that a group after a cell whose end tags were left out still groups its rows.
-constexpr TSymbolSet CellContent = {TableEndSy, TDSy,    TDEndSy, TRSy,       TREndSy,    THSy,       THEndSy,
-                                    CaptionSy,  CaptionEndSy, ColSy, ColGroupSy, THeadSy,   TBodySy,    TFootSy,
-                                    THeadEndSy, TBodyEndSy, TFootEndSy};
+constexpr TSymbolSet CellContent = {TableEndSy, TDSy,      TDEndSy,      TRSy,       TREndSy,    THSy,
+                                    THEndSy,    CaptionSy, CaptionEndSy, ColSy,      ColGroupSy, THeadSy,
+                                    TBodySy,    TFootSy,   THeadEndSy,   TBodyEndSy, TFootEndSy};
 constexpr TSymbolSet RowGroups = {THeadSy, TBodySy, TFootSy, THeadEndSy, TBodyEndSy, TFootEndSy};
 
-// A COL or COLGROUP specification.
-struct TColSpec {
+// What a COL or COLGROUP says of its columns.
+struct TColumnFormat {
   int32_t Width = 0;
   bool WidthIsPercent = false;
   std::string Align;
@@ -72,29 +72,29 @@ uint8_t GetVAlignAttribute(uint8_t defaultAlign) {
   return defaultAlign;
 }
 
-// ALIGN, VALIGN, WIDTH and SPAN of a COL or COLGROUP over the spec.
-void ReadColAttributes(TColSpec& spec, int32_t& span) {
+// ALIGN, VALIGN, WIDTH and SPAN of a COL or COLGROUP over the column.
+void ReadColAttributes(TColumnFormat& column, int32_t& span) {
   for (int32_t i = 0; i < Attributes->Count(); ++i) {
     const TAttribute* a = Attributes->Attr(i);
     switch (a->Symbol) {
       case AlignSy: {
         const ElementAlign align = AlignmentFromString(LowerCase(a->Text));
         if (align == AMiddle || align == ALeft || align == ARight || align == AJustify)
-          spec.Align = align == AMiddle ? "center" : LowerCase(a->Text);
+          column.Align = align == AMiddle ? "center" : LowerCase(a->Text);
         break;
       }
       case VAlignSy: {
         const ElementAlign align = AlignmentFromString(LowerCase(a->Text));
-        if (align >= ATop && align <= ABottom) spec.VAlign = static_cast<uint8_t>(align);
+        if (align >= ATop && align <= ABottom) column.VAlign = static_cast<uint8_t>(align);
         break;
       }
       case WidthSy:
         if (a->Text.find('%') == std::string::npos) {
-          spec.Width = a->Value;
-          spec.WidthIsPercent = false;
+          column.Width = a->Value;
+          column.WidthIsPercent = false;
         } else {
-          spec.WidthIsPercent = true;
-          if (a->Value >= 1 && a->Value <= 100) spec.Width = a->Value * 10;
+          column.WidthIsPercent = true;
+          if (a->Value >= 1 && a->Value <= 100) column.Width = a->Value * 10;
         }
         break;
       case SpanSy:
@@ -135,7 +135,7 @@ class TTableParse {
   TTableAndCaptionBlock* FCombined = nullptr;
   TBlock* FCaption = nullptr;
   bool FCaptionOnTop = true;
-  std::vector<TColSpec> FSpecs;
+  std::vector<TColumnFormat> FColumns;
   std::unique_ptr<TCellManager> FManager;
   bool FFirstRowGroup = true;
   std::vector<TCellList*> FFootRows;
@@ -155,6 +155,7 @@ void TTableParse::CloseLink() {
 void TTableParse::Parse() {
   Start();
   try {
+    NextSymbol();
     Loop();
   } catch (...) {
     Finish();
@@ -181,7 +182,6 @@ void TTableParse::Start() {
     SetTableJustify(FTableBlock, justify);
   AddSection(ContentCell(AsBlock(FTableBlock)), AsSectionBase(FTable), Reader().TagPos);
   FCombined = CreateTableAndCaptionBlock(p.Document, top, FOuter, Attributes, FTableBlock);
-  NextSymbol();
 }
 
 void TTableParse::Loop() {
@@ -248,15 +248,16 @@ void TTableParse::StartCell() {
   uint8_t vAlign = GetVAlignAttribute(FRowVAlign);
   if (FManager) {
     const int32_t column = FManager->FindColNum(RowsMade());
-    if (column >= 0 && column < static_cast<int32_t>(FSpecs.size())) {
-      const TColSpec& spec = FSpecs[static_cast<size_t>(column)];
+    if (column >= 0 && column < static_cast<int32_t>(FColumns.size())) {
+      const TColumnFormat& format = FColumns[static_cast<size_t>(column)];
       // The column's alignment yields to the cell's own ALIGN.
-      if (!spec.Align.empty()) top->Values[Prop::TextAlign] = spec.Align;
-      if (spec.VAlign != 0) vAlign = spec.VAlign;
+      if (!format.Align.empty()) top->Values[Prop::TextAlign] = format.Align;
+      if (format.VAlign != 0) vAlign = format.VAlign;
     }
   }
   ApplyAlignAttribute();
-  if (TextOf(top->Values[Prop::TextAlign]) == "none") top->Values[Prop::TextAlign] = std::string(sy == THSy ? "center" : "left");
+  if (TextOf(top->Values[Prop::TextAlign]) == "none")
+    top->Values[Prop::TextAlign] = std::string(sy == THSy ? "center" : "left");
   FCell = CreateCellObj(p.Document, vAlign, Attributes, top);
   p.Cell = ContentCell(FCell);
   TAttribute* noWrap;
@@ -298,7 +299,7 @@ void TTableParse::Caption() {
 void TTableParse::ColumnGroups() {
   TReaderState& r = Reader();
   const bool take = FFirstRowGroup;
-  TColSpec group;
+  TColumnFormat group;
   if (r.Sy == ColGroupSy) {
     int32_t span = 1;
     if (take) ReadColAttributes(group, span);
@@ -307,19 +308,19 @@ void TTableParse::ColumnGroups() {
   }
   while (r.Sy == ColSy) {
     if (take) {
-      TColSpec spec = group;
+      TColumnFormat column = group;
       int32_t span = 1;
-      ReadColAttributes(spec, span);
+      ReadColAttributes(column, span);
       for (int32_t i = 0; i < std::min(span, 100); ++i) {
-        AddColumnSpec(FTable, spec.Width, spec.WidthIsPercent, spec.VAlign, spec.Align);
-        FSpecs.push_back(spec);
+        AddColumnSpec(FTable, column.Width, column.WidthIsPercent, column.VAlign, column.Align);
+        FColumns.push_back(column);
       }
     }
     SkipSpaces();
     NextSymbol();
   }
   if (r.Sy == ColGroupEndSy) NextSymbol();
-  if (!FManager && !FSpecs.empty()) FManager = std::make_unique<TCellManager>(static_cast<int32_t>(FSpecs.size()));
+  if (!FManager && !FColumns.empty()) FManager = std::make_unique<TCellManager>(static_cast<int32_t>(FColumns.size()));
 }
 
 void TTableParse::RowGroup() {

@@ -8,7 +8,7 @@ namespace {
 constexpr char CR = 13;
 
 // Where an option list ends.
-constexpr TSymbolSet SelectEnds = {PSy,    EofSy,   TableEndSy, TDSy,         TDEndSy,     TRSy,  TREndSy, THSy,
+constexpr TSymbolSet SelectEnds = {PSy,     EofSy,     TableEndSy,   TDSy,    TDEndSy,     TRSy,  TREndSy,   THSy,
                                    THEndSy, CaptionSy, CaptionEndSy, InputSy, SelectEndSy, ColSy, ColGroupSy};
 
 std::string Utf8(const std::u16string& text) { return WideToAnsi(CP_UTF8, text); }
@@ -141,7 +141,8 @@ class TPreParse {
   void Parse();
 
  private:
-  // Whether the loop goes on after the current symbol.
+  // Whether the loop goes on after the current symbol. An element that ends at a symbol it does
+  // not take (an unclosed option list, image map or object) leaves it current with FAgain set.
   bool Symbol();
   void Flush();
   void StartPreLine();
@@ -156,6 +157,7 @@ class TPreParse {
   TBlock* FBlock = nullptr;
   TBlock* FParagraph = nullptr;
   TBlock* FForm = nullptr;
+  bool FAgain = false;
 };
 
 void TPreParse::Flush() {
@@ -317,7 +319,8 @@ bool TPreParse::Symbol() {
       if (sy == SelectSy) ParseSelectOptions(control);
       PopElementProperties(tag);
       // An option list that no /SELECT closed leaves the symbol that ended it.
-      return sy != SelectSy || r.Sy == SelectEndSy || Symbol();
+      FAgain = sy == SelectSy && r.Sy != SelectEndSy;
+      return true;
     }
     case FontSy:
     case BaseFontSy:
@@ -348,11 +351,15 @@ bool TPreParse::Symbol() {
       if (FForm) EndPreForm();
       if (!p.Section) p.Section = NewPreSection(true);
       return true;
-    case MapSy:
+    case MapSy: {
       Flush();
-      ParseImageMap();
-      // The map leaves the symbol after it current.
-      return Symbol();
+      TReaderMark last;
+      ParseImageMap(last);
+      // Text after the map is read again as preformatted text, its blanks and lines kept; a tag
+      // is taken as it was read.
+      FAgain = r.Sy != TextSy || !ResetReader(last);
+      return true;
+    }
     case ScriptSy:
       Flush();
       ParseScript(OnScript(p.Document));
@@ -367,8 +374,10 @@ bool TPreParse::Symbol() {
       Flush();
       TReaderMark last;
       ParseObjectTag(last);
-      ResetReader(last);
-      SkipCR();
+      // The PRE goes on reading characters where the object's reading stopped; when include text
+      // came between, the symbol read last is taken as it is.
+      FAgain = !ResetReader(last);
+      if (!FAgain) SkipCR();
       return true;
     }
     default:
@@ -394,7 +403,10 @@ void TPreParse::Parse() {
       NextChar();
     } else if (r.Ch == '<') {
       NextSymbol();
-      more = Symbol();
+      do {
+        FAgain = false;
+        more = Symbol();
+      } while (more && FAgain);
     } else if (!ReadPreText()) {
       NextChar();  // a control byte
     }

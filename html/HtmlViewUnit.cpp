@@ -5,19 +5,35 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
-#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Printers.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/StdControls.h"
 
 // What the parser asks of the viewer, answered by the plain view: it hands the tokenizer no
 // viewer, so nothing reaches it as Sender, it reports no progress of its own, and it takes the
 // page's text as the tokenizer converted it, so the code page a META tag names needs no note.
-TObject* AsSender(THtmlView*) { return nullptr; }
-void ReportProgress(THtmlView*, int32_t) {}
-void SetDocumentCodePage(THtmlView*, int32_t) {}
+TObject* AsSender(THtmlPageView*) { return nullptr; }
+void ReportProgress(THtmlPageView*, int32_t) {}
+void SetDocumentCodePage(THtmlPageView*, int32_t) {}
+// The rest of what the document model asks of a viewer: the plain view holds no model, so no
+// model ever reaches these; they answer as a viewer without a page would.
+std::string ExpandLinkName(THtmlPageView*, const std::string& link) { return link; }
+int32_t MarginWidth(THtmlPageView*) { return 10; }
+int32_t MarginHeight(THtmlPageView*) { return 5; }
+TObjectTagEvent OnObjectTag(THtmlPageView*) { return {}; }
+TGetStreamEvent OnhtStreamRequest(THtmlPageView*) { return {}; }
+void QueueFormSubmit(THtmlPageView*, const std::string&, const std::string&, const std::string&, const std::string&,
+                     TStringList* Results) {
+  delete Results;
+}
+void ScrollIntoView(THtmlPageView*, TObject*) {}
+void FormControlMouseMove(THtmlPageView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
+void KeyDownHandler(THtmlPageView*, uint16_t&, uint32_t) {}
+std::u16string TextBetween(THtmlPageView*, int32_t, int32_t) { return {}; }
+void PostLinkAction(THtmlPageView*, const std::string&, const std::string&, const std::string&, const std::u16string&) {}
 
 namespace {
 

@@ -2,9 +2,687 @@
 
 #include <cmath>
 
-#include "platform/classlib/EditWindow.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
+#include "skin/skUtils.h"
+
+// =============================================================================================
+// The eight-point frame
+
+TskSkinFrame SkinFrameOf(const TskDataSkinCustomControl& d) {
+  TskSkinFrame f;
+  f.LeftTopPoint = d.LeftTopPoint;
+  f.RightTopPoint = d.RightTopPoint;
+  f.LeftBottomPoint = d.LeftBottomPoint;
+  f.RightBottomPoint = d.RightBottomPoint;
+  f.SkinRect = d.SkinRect;
+  f.ClientRect = d.ClientRect;
+  f.StretchEffect = d.StretchEffect;
+  f.StretchType = d.StretchType;
+  f.LeftStretch = d.LeftStretch;
+  f.TopStretch = d.TopStretch;
+  f.RightStretch = d.RightStretch;
+  f.BottomStretch = d.BottomStretch;
+  return f;
+}
+
+int32_t SkinResizeMode(const TskSkinFrame& f) {
+  if (RectIsEmpty(f.SkinRect)) return -1;
+  if (f.RightBottomPoint.x != 0 && f.RightBottomPoint.y != 0) return 1;
+  if (f.RightTopPoint.x != 0 || f.RightTopPoint.y != 0) return 2;
+  if (f.LeftBottomPoint.x != 0 || f.LeftBottomPoint.y != 0) return 3;
+  return 0;
+}
+
+void FitSkinFrame(const TskSkinFrame& f, int32_t mode, int32_t& W, int32_t& H, TskFittedFrame& fitted) {
+  if (mode < 0) return;
+  if (mode == 0) {
+    W = WidthOfRect(f.SkinRect);
+    H = HeightOfRect(f.SkinRect);
+    fitted.ClientRect = f.ClientRect;
+    return;
+  }
+  const int32_t dw = W - WidthOfRect(f.SkinRect), dh = H - HeightOfRect(f.SkinRect);
+  const TRect& CR = f.ClientRect;
+  fitted.LeftTopPoint = f.LeftTopPoint;
+  switch (mode) {
+    case 1:
+      fitted.RightTopPoint = {f.RightTopPoint.x + dw, f.RightTopPoint.y};
+      fitted.LeftBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + dh};
+      fitted.RightBottomPoint = {f.RightBottomPoint.x + dw, f.RightBottomPoint.y + dh};
+      fitted.ClientRect = {CR.left, CR.top, CR.right + dw, CR.bottom + dh};
+      break;
+    case 2:
+      H = HeightOfRect(f.SkinRect);
+      fitted.RightTopPoint = {f.RightTopPoint.x + dw, f.RightTopPoint.y};
+      fitted.ClientRect = {CR.left, CR.top, CR.right + dw, CR.bottom};
+      break;
+    case 3:
+      W = WidthOfRect(f.SkinRect);
+      fitted.LeftBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + dh};
+      fitted.ClientRect = {CR.left, CR.top, CR.right, CR.bottom + dh};
+      break;
+    default:
+      break;
+  }
+}
+
+TRect SkinRectToControlRect(const TskSkinFrame& f, int32_t mode, int32_t W, int32_t H, const TRect& R) {
+  const int32_t sw = WidthOfRect(f.SkinRect), sh = HeightOfRect(f.SkinRect);
+  const int32_t dw = W - sw, dh = H - sh;
+  TRect r = R;
+  auto move = [&r](int32_t x, int32_t y) { OffsetRect(&r, x, y); };
+  const TPoint &LT = f.LeftTopPoint, &RT = f.RightTopPoint, &LB = f.LeftBottomPoint, &RB = f.RightBottomPoint;
+  switch (mode) {
+    case 1: {
+      const TRect aLT{0, 0, LT.x, LT.y}, aLB{0, LB.y, LB.x, sh}, aRT{RT.x, 0, sw, RT.y}, aRB{RB.x, RB.y, sw, sh};
+      if (RectInsideRect(R, aLT)) return r;
+      if (RectInsideRect(R, aRT)) return move(dw, 0), r;
+      if (RectInsideRect(R, aLB)) return move(0, dh), r;
+      if (RectInsideRect(R, aRB)) return move(dw, dh), r;
+      const TPoint tl{R.left, R.top}, br{R.right, R.bottom};
+      auto in = [](const TRect& a, const TPoint& p) { return RectContainsPoint(a, p); };
+      if (in(aLT, tl) && in(aRB, br)) {
+        r.right += dw;
+        r.bottom += dh;
+      } else if (in(aLT, tl) && in(aRT, br)) {
+        r.right += dw;
+      } else if (in(aLB, tl) && in(aRB, br)) {
+        r.right += dw;
+        move(0, dh);
+      } else if (in(aLT, tl) && in(aLB, br)) {
+        r.bottom += dh;
+      } else if (in(aRT, tl) && in(aRB, br)) {
+        move(dw, 0);
+        r.bottom += dh;
+      }
+      return r;
+    }
+    case 2:
+      if (LT.x >= R.left && R.right >= RT.x)
+        r.right += dw;
+      else if (R.left >= RT.x && R.right > RT.x)
+        move(dw, 0);
+      return r;
+    case 3:
+      if (LT.y >= R.top && R.bottom >= LB.y)
+        r.bottom += dh;
+      else if (R.top >= LB.y && R.bottom > LB.y)
+        move(0, dh);
+      return r;
+    default:
+      return r;
+  }
+}
+
+namespace {
+
+TBitmap* ActivePicture(const TskSkinData& data, int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(data.ActivePictures.size())) return nullptr;
+  return data.ActivePictures[static_cast<size_t>(index)].get();
+}
+
+TskDataSkinControl* DescriptionAt(const TskSkinData* data, int32_t index) {
+  if (!data || index < 0 || index >= static_cast<int32_t>(data->SkinControls.size())) return nullptr;
+  return data->SkinControls[static_cast<size_t>(index)].get();
+}
+
+int32_t LookUp(const TskSkinData* data, const std::string& name) {
+  return !data || data->SkinEmpty ? -1 : data->IndexOfControl(name);
+}
+
+void FillFace(TBitmap& bitmap) {
+  bitmap.Canvas()->Brush()->SetColor(clBtnFace);
+  bitmap.Canvas()->Brush()->SetStyle(bsSolid);
+  bitmap.Canvas()->FillRect({0, 0, bitmap.Width(), bitmap.Height()});
+}
+
+// A control's face: the plain or the skinned look, drawn off screen and put on the canvas in
+// one blit.
+template <typename DrawPlain, typename DrawSkin>
+void PaintFace(TCanvas* canvas, int32_t width, int32_t height, bool skinned, DrawPlain plain, DrawSkin skin) {
+  // A fresh face is in the face colour until a look covers it.
+  TBitmap face;
+  face.SetSize(width, height);
+  FillFace(face);
+  if (skinned)
+    skin(face);
+  else
+    plain(face);
+  canvas->Draw(0, 0, &face);
+}
+
+}  // namespace
+
+void TskFrameState::Load(const TskSkinData& data, const TskDataSkinControl* description) {
+  auto* d = dynamic_cast<const TskDataSkinCustomControl*>(description);
+  if (!d) {
+    Mode = -1;
+    Picture = Mask = nullptr;
+    return;
+  }
+  Frame = SkinFrameOf(*d);
+  Picture = ActivePicture(data, d->PictureIndex);
+  Mask = ActivePicture(data, d->MaskPictureIndex);
+  Mode = SkinResizeMode(Frame);
+}
+
+void TskFrameState::Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t W, int32_t H,
+                          bool separateEdges) const {
+  if (!source || source->Empty()) return;
+  const TskSkinFrame& f = Frame;
+  const TskFittedFrame& n = Fitted;
+  switch (Mode) {
+    case 0:
+      bitmap.SetSize(WidthOfRect(sourceRect), HeightOfRect(sourceRect));
+      bitmap.Canvas()->CopyRect({0, 0, bitmap.Width(), bitmap.Height()}, source->Canvas(), sourceRect);
+      return;
+    case 1:
+      if (separateEdges) return;
+      CreateSkinImage(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint, f.ClientRect,
+                      n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint, n.ClientRect, bitmap,
+                      *source, sourceRect, W, H, true, f.LeftStretch, f.TopStretch, f.RightStretch, f.BottomStretch,
+                      f.StretchEffect, f.StretchType);
+      return;
+    case 2:
+      CreateHSkinImage(f.LeftTopPoint.x, WidthOfRect(f.SkinRect) - f.RightTopPoint.x, bitmap, *source, sourceRect, W,
+                       H, f.StretchEffect);
+      return;
+    case 3:
+      CreateVSkinImage(f.LeftTopPoint.y, HeightOfRect(f.SkinRect) - f.LeftBottomPoint.y, bitmap, *source,
+                       sourceRect, W, H, f.StretchEffect);
+      return;
+    default:
+      return;
+  }
+}
+
+// =============================================================================================
+// TskSkinControl
+
+TskSkinControl::TskSkinControl(TComponent* owner) : TCustomControl(owner) {}
+
+TskSkinControl::~TskSkinControl() {
+  SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
+  SetReference(FHintImageList, static_cast<TCustomImageList*>(nullptr));
+}
+
+void TskSkinControl::SetSkinData(TskSkinData* value) {
+  SetReference(FSkinData, value);
+  if (value && !value->SkinEmpty && !Designing()) ApplySkinChange();
+}
+
+void TskSkinControl::SetSkinDataName(const std::string& value) { FSkinDataName = value; }
+
+void TskSkinControl::LookUpSkinIndex() { FSkinIndex = LookUp(FSkinData, FSkinDataName); }
+
+void TskSkinControl::ApplySkinChange() {
+  LookUpSkinIndex();
+  Repaint();
+}
+
+void TskSkinControl::PrepareSkinChange() { FSkinIndex = -1; }
+
+TskDataSkinControl* TskSkinControl::Description() const { return DescriptionAt(FSkinData, FSkinIndex); }
+
+void TskSkinControl::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == FSkinData) FSkinData = nullptr;
+  if (component == FHintImageList) FHintImageList = nullptr;
+}
+
+void TskSkinControl::Paint() {
+  if (Width() <= 0 || Height() <= 0) return;
+  LookUpSkinIndex();
+  PaintFace(
+      Canvas(), Width(), Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
+      [this](TBitmap& b) { DrawSkinImage(b); });
+}
+
+void TskSkinControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_PAINT:
+      FInPaint = true;
+      TCustomControl::Dispatch(message);
+      FInPaint = false;
+      return;
+    case WM_ERASEBKGND:
+      // The off-screen face covers the whole control: nothing to erase, nothing to flicker.
+      message.Result = 1;
+      return;
+    case SKM_PARENTBGCHANGED:
+      ParentBackgroundChanged();
+      return;
+    case CM_MOUSEENTER:
+      TCustomControl::Dispatch(message);
+      if (!Designing() && OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      TCustomControl::Dispatch(message);
+      if (!Designing() && OnMouseLeave) OnMouseLeave(this);
+      return;
+    default:
+      TCustomControl::Dispatch(message);
+  }
+}
+
+// =============================================================================================
+// TskSkinCustomControl
+
+TskSkinCustomControl::TskSkinCustomControl(TComponent* owner) : TskSkinControl(owner) {
+  FDefaultFont.SetName("Arial");
+  FDefaultFont.SetHeight(14);
+  FDefaultFont.OnChange = TNotifyEvent::Bind<&TskSkinCustomControl::DefaultFontChange>(this);
+}
+
+TskSkinCustomControl::~TskSkinCustomControl() { FDefaultFont.OnChange = nullptr; }
+
+void TskSkinCustomControl::SetDefaultWidth(int32_t value) {
+  FDefaultWidth = value;
+  if (SkinIndex() == -1 && value > 0) SetWidth(value);
+}
+
+void TskSkinCustomControl::SetDefaultHeight(int32_t value) {
+  FDefaultHeight = value;
+  if (SkinIndex() == -1 && value > 0) SetHeight(value);
+}
+
+void TskSkinCustomControl::SetDefaultFont(TFont* value) {
+  FDefaultFont.Assign(value);
+  DefaultFontChanged();
+}
+
+void TskSkinCustomControl::DefaultFontChange(TObject*) {
+  DefaultFontChanged();
+  if (SkinIndex() == -1) Repaint();
+}
+
+void TskSkinCustomControl::LookUpSkinIndex() {
+  TskSkinControl::LookUpSkinIndex();
+  if (SkinIndex() != -1) FState.Load(*SkinData(), Description());
+}
+
+void TskSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
+  if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
+}
+
+void TskSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  LookUpSkinIndex();
+  const bool refit = SkinIndex() != -1 && (width != Width() || height != Height());
+  if (refit) {
+    FitSkinGeometry(width, height);
+    if (FState.Mode == 0) FState.Fitted.ClientRect = FState.Frame.ClientRect;
+  }
+  top = CentredTopInParent(this, top, height);
+  TskSkinControl::SetBounds(left, top, width, height);
+  if (refit) {
+    UpdateSkinRegion();
+    Repaint();
+  }
+  if (SkinIndex() != -1 && FState.Frame.StretchEffect) BroadcastParentBgChanged();
+}
+
+void TskSkinCustomControl::ApplySkinChange() {
+  LookUpSkinIndex();
+  int32_t w = Width(), h = Height();
+  if (SkinIndex() == -1) {
+    if (FDefaultWidth > 0) SetWidth(FDefaultWidth);
+    if (FDefaultHeight > 0) SetHeight(FDefaultHeight);
+    UpdateSkinRegion();
+    Repaint();
+    return;
+  }
+  FitSkinGeometry(w, h);
+  const bool resize = w != Width() || h != Height();
+  if (w != Width()) SetWidth(w);
+  if (h != Height()) SetHeight(h);
+  if (resize) return;
+  UpdateSkinRegion();
+  Repaint();
+}
+
+void TskSkinCustomControl::UpdateSkinRegion() {
+  if (!Parent()) return;
+  if (!FState.Mask || SkinIndex() == -1) {
+    if (FRegionSet) {
+      SetWindowRgn(Handle(), nullptr, TRUE);
+      FRegionSet = false;
+    }
+    return;
+  }
+  BuildSkinRegion();
+}
+
+void TskSkinCustomControl::BuildSkinRegion() {
+  if (!FState.Mask) return;
+  int32_t w = Width(), h = Height();
+  FitSkinGeometry(w, h);
+  w = Width();
+  h = Height();
+  const TskSkinFrame& f = FState.Frame;
+  TskFittedFrame& n = FState.Fitted;
+  TOwnedObject<HRGN> region;
+  switch (FState.Mode) {
+    case 0:
+      region.Reset(CreateRegionFromMask(*FState.Mask));
+      break;
+    case 1:
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint,
+                                    f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
+                                    n.RightBottomPoint, n.ClientRect, *FState.Mask, w, h));
+      break;
+    case 2: {
+      n.LeftTopPoint = n.LeftBottomPoint = f.LeftTopPoint;
+      n.RightTopPoint = n.RightBottomPoint = {f.RightTopPoint.x + w - WidthOfRect(f.SkinRect), f.RightTopPoint.y};
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftTopPoint, f.RightTopPoint, f.ClientRect,
+                                    n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
+                                    n.ClientRect, *FState.Mask, w, h));
+      break;
+    }
+    case 3: {
+      n.LeftTopPoint = n.RightTopPoint = f.LeftTopPoint;
+      n.LeftBottomPoint = n.RightBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + h - HeightOfRect(f.SkinRect)};
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.LeftTopPoint, f.LeftBottomPoint, f.LeftBottomPoint,
+                                    f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
+                                    n.RightBottomPoint, n.ClientRect, *FState.Mask, w, h));
+      break;
+    }
+    default:
+      return;
+  }
+  // From here on the window owns the region: it is never deleted by the control.
+  SetWindowRgn(Handle(), region.Release(), TRUE);
+  FRegionSet = true;
+}
+
+void TskSkinCustomControl::Paint() {
+  if (Width() < 1 || Height() < 1) return;
+  LookUpSkinIndex();
+  int32_t w = Width(), h = Height();
+  FitSkinGeometry(w, h);
+  if (SkinIndex() == -1 || !FSeparateEdgePainting || FState.Mode != 1 || !FState.Picture) {
+    TskSkinControl::Paint();
+    return;
+  }
+  PaintSeparateEdges();
+}
+
+void TskSkinCustomControl::PaintSeparateEdges() {
+  const TskSkinFrame& f = FState.Frame;
+  const TskFittedFrame& n = FState.Fitted;
+  const int32_t W = Width(), H = Height();
+  TBitmap left, top, right, bottom;
+  CreateFormSkinImage(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint, f.ClientRect,
+                      n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint, n.ClientRect, left, top,
+                      right, bottom, *FState.Picture, f.SkinRect, W, H, f.LeftStretch, f.TopStretch, f.RightStretch,
+                      f.BottomStretch);
+  if (!top.Empty()) DrawSkinImage(top);
+  TCanvas* canvas = Canvas();
+  const TRect& CR = f.ClientRect;
+  const int32_t pw = WidthOfRect(CR), ph = HeightOfRect(CR);
+  if (FClientPieceFill && pw > 0 && ph > 0) {
+    TBitmap piece;
+    piece.SetSize(pw, ph);
+    piece.Canvas()->CopyRect({0, 0, pw, ph}, FState.Picture->Canvas(),
+                             {f.SkinRect.left + CR.left, f.SkinRect.top + CR.top, f.SkinRect.left + CR.right,
+                              f.SkinRect.top + CR.bottom});
+    const TRect& F = n.ClientRect;
+    const int32_t fw = WidthOfRect(F), fh = HeightOfRect(F);
+    TSavedDC saved(canvas->Handle());
+    IntersectClipRect(canvas->Handle(), F.left, F.top, F.right, F.bottom);
+    if (!f.StretchEffect) {
+      // One column and one row more than fit; the clip cuts them.
+      const int32_t columns = fw / pw + 1, rows = fh / ph + 1;
+      for (int32_t i = 0; i < columns; ++i)
+        for (int32_t j = 0; j < rows; ++j) canvas->Draw(F.left + i * pw, F.top + j * ph, &piece);
+    } else if (fw > 0 && fh > 0) {
+      TBitmap strip;
+      switch (f.StretchType) {
+        case stFull:
+          canvas->StretchDraw(F, &piece);
+          break;
+        case stHorz:
+          strip.SetSize(pw, fh);
+          strip.Canvas()->StretchDraw({0, 0, pw, fh}, &piece);
+          for (int32_t i = 0; i <= fw / pw; ++i) canvas->Draw(F.left + i * pw, F.top, &strip);
+          break;
+        case stVert:
+          strip.SetSize(fw, ph);
+          strip.Canvas()->StretchDraw({0, 0, fw, ph}, &piece);
+          for (int32_t j = 0; j <= fh / ph; ++j) canvas->Draw(F.left, F.top + j * ph, &strip);
+          break;
+      }
+    }
+  }
+  if (!top.Empty()) canvas->Draw(0, 0, &top);
+  if (!left.Empty()) canvas->Draw(0, top.Height(), &left);
+  if (!right.Empty()) canvas->Draw(W - right.Width(), top.Height(), &right);
+  if (!bottom.Empty()) canvas->Draw(0, H - bottom.Height(), &bottom);
+}
+
+void TskSkinCustomControl::DrawPlainImage(TBitmap& bitmap) { FillFace(bitmap); }
+
+void TskSkinCustomControl::DrawSkinImage(TBitmap& bitmap) {
+  DrawSkinPicture(bitmap, FState.Picture, FState.Frame.SkinRect);
+}
+
+void TskSkinCustomControl::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
+  FState.Build(bitmap, sourcePicture, sourceRect, Width(), Height(), FSeparateEdgePainting);
+}
+
+TRect TskSkinCustomControl::SkinRectToControlRect(const TRect& R) const {
+  return ::SkinRectToControlRect(FState.Frame, FState.Mode, Width(), Height(), R);
+}
+
+void TskSkinCustomControl::BroadcastParentBgChanged() {
+  for (int32_t i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
+      if (windowed->HandleAllocated()) SendMessage(windowed->Handle(), SKM_PARENTBGCHANGED, 0, 0);
+    } else if (dynamic_cast<TGraphicControl*>(child)) {
+      child->Perform(SKM_PARENTBGCHANGED);
+    }
+  }
+}
+
+// =============================================================================================
+// TskGraphicSkinControl
+
+TskGraphicSkinControl::TskGraphicSkinControl(TComponent* owner) : TGraphicControl(owner) {
+  ControlStyle |= csOpaque;
+}
+
+TskGraphicSkinControl::~TskGraphicSkinControl() {
+  SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
+  SetReference(FHintImageList, static_cast<TCustomImageList*>(nullptr));
+}
+
+void TskGraphicSkinControl::SetSkinData(TskSkinData* value) {
+  SetReference(FSkinData, value);
+  if (value && !value->SkinEmpty && !ComponentState().Contains(csDesigning)) ApplySkinChange();
+}
+
+void TskGraphicSkinControl::LookUpSkinIndex() { FSkinIndex = LookUp(FSkinData, SkinDataName); }
+
+void TskGraphicSkinControl::ApplySkinChange() {
+  LookUpSkinIndex();
+  Repaint();
+}
+
+TskDataSkinControl* TskGraphicSkinControl::Description() const { return DescriptionAt(FSkinData, FSkinIndex); }
+
+void TskGraphicSkinControl::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == FSkinData) FSkinData = nullptr;
+  if (component == FHintImageList) FHintImageList = nullptr;
+}
+
+void TskGraphicSkinControl::Paint() {
+  if (Width() <= 0 || Height() <= 0) return;
+  LookUpSkinIndex();
+  PaintFace(
+      Canvas(), Width(), Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
+      [this](TBitmap& b) { DrawSkinImage(b); });
+}
+
+void TskGraphicSkinControl::Dispatch(TMessage& message) {
+  const bool designing = ComponentState().Contains(csDesigning);
+  switch (message.Msg) {
+    case CM_MOUSEENTER:
+      TGraphicControl::Dispatch(message);
+      if (!designing && OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      TGraphicControl::Dispatch(message);
+      if (!designing && OnMouseLeave) OnMouseLeave(this);
+      return;
+    default:
+      TGraphicControl::Dispatch(message);
+  }
+}
+
+// =============================================================================================
+// TskGraphicSkinCustomControl
+
+TskGraphicSkinCustomControl::TskGraphicSkinCustomControl(TComponent* owner) : TskGraphicSkinControl(owner) {
+  FDefaultFont.SetName("Arial");
+  FDefaultFont.SetHeight(14);
+  FDefaultFont.OnChange = TNotifyEvent::Bind<&TskGraphicSkinCustomControl::DefaultFontChange>(this);
+}
+
+TskGraphicSkinCustomControl::~TskGraphicSkinCustomControl() { FDefaultFont.OnChange = nullptr; }
+
+void TskGraphicSkinCustomControl::SetDefaultWidth(int32_t value) {
+  FDefaultWidth = value;
+  if (SkinIndex() == -1 && value > 0) SetWidth(value);
+}
+
+void TskGraphicSkinCustomControl::SetDefaultHeight(int32_t value) {
+  FDefaultHeight = value;
+  if (SkinIndex() == -1 && value > 0) SetHeight(value);
+}
+
+void TskGraphicSkinCustomControl::SetDefaultFont(TFont* value) {
+  FDefaultFont.Assign(value);
+  DefaultFontChanged();
+}
+
+void TskGraphicSkinCustomControl::DefaultFontChange(TObject*) {
+  DefaultFontChanged();
+  if (SkinIndex() == -1) Repaint();
+}
+
+void TskGraphicSkinCustomControl::LookUpSkinIndex() {
+  TskGraphicSkinControl::LookUpSkinIndex();
+  if (SkinIndex() == -1) return;
+  FState.Load(*SkinData(), Description());
+  FState.Mask = nullptr;
+}
+
+void TskGraphicSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
+  if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
+}
+
+void TskGraphicSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  LookUpSkinIndex();
+  const bool refit = SkinIndex() != -1 && (width != Width() || height != Height());
+  if (refit) {
+    FitSkinGeometry(width, height);
+    if (FState.Mode == 0) FState.Fitted.ClientRect = FState.Frame.ClientRect;
+  }
+  top = CentredTopInParent(this, top, height);
+  TskGraphicSkinControl::SetBounds(left, top, width, height);
+  if (refit) Repaint();
+}
+
+void TskGraphicSkinCustomControl::ApplySkinChange() {
+  LookUpSkinIndex();
+  if (SkinIndex() == -1) {
+    if (FDefaultWidth > 0) SetWidth(FDefaultWidth);
+    if (FDefaultHeight > 0) SetHeight(FDefaultHeight);
+    Repaint();
+    return;
+  }
+  int32_t w = Width(), h = Height();
+  FitSkinGeometry(w, h);
+  const bool resize = w != Width() || h != Height();
+  if (w != Width()) SetWidth(w);
+  if (h != Height()) SetHeight(h);
+  if (!resize) Repaint();
+}
+
+void TskGraphicSkinCustomControl::DrawPlainImage(TBitmap& bitmap) { FillFace(bitmap); }
+
+void TskGraphicSkinCustomControl::DrawSkinImage(TBitmap& bitmap) {
+  DrawSkinPicture(bitmap, FState.Picture, FState.Frame.SkinRect);
+}
+
+void TskGraphicSkinCustomControl::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
+  FState.Build(bitmap, sourcePicture, sourceRect, Width(), Height(), false);
+}
+
+// =============================================================================================
+// Property tables
+
+const TPropertyTable& TskSkinControl::StaticProperties() {
+  using C = TskSkinControl;
+  static const TPropertyTable table =
+      TPropertyTable(&TCustomControl::StaticProperties())
+          .String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
+          .Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
+          .Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
+          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
+          .String<C>("SkinDataName", &C::SkinDataName, &C::SetSkinDataName)
+          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
+          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
+  return table;
+}
+
+const TPropertyTable& TskSkinCustomControl::StaticProperties() {
+  using C = TskSkinCustomControl;
+  static const TPropertyTable table =
+      TPropertyTable(&TskSkinControl::StaticProperties())
+          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
+          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
+          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
+          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+  return table;
+}
+
+const TPropertyTable& TskGraphicSkinControl::StaticProperties() {
+  using C = TskGraphicSkinControl;
+  static const TPropertyTable table =
+      TPropertyTable(&TGraphicControl::StaticProperties())
+          .String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
+          .Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
+          .Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
+          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
+          .String<C>("SkinDataName", &C::SkinDataName, &C::SkinDataName)
+          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
+          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
+  return table;
+}
+
+const TPropertyTable& TskGraphicSkinCustomControl::StaticProperties() {
+  using C = TskGraphicSkinCustomControl;
+  static const TPropertyTable table =
+      TPropertyTable(&TskGraphicSkinControl::StaticProperties())
+          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
+          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
+          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
+          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+  return table;
+}
+
+int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height) {
+  auto* panel = dynamic_cast<TskSkinPanel*>(control->Parent());
+  TRect area;
+  if (!panel || !panel->ControlsCentringArea(area)) return top;
+  return area.top + HeightOfRect(area) / 2 - height / 2;
+}
 
 // ---- TskSkinEdit
 
@@ -27,45 +705,6 @@ const TPropertyTable& TskSkinEdit::StaticProperties() {
           .Enum<C>(
               "Alignment", &C::Alignment, [](C& c, int v) { c.SetAlignment(static_cast<TAlignment>(v)); },
               {"taLeftJustify", "taRightJustify", "taCenter"}, taLeftJustify);
-  return table;
-}
-
-// ---- TskSkinCheckRadioBox
-
-void TskSkinCheckRadioBox::SetRadio(bool value) {
-  if (value == FRadio) return;
-  FRadio = value;
-  RecreateWnd();
-}
-
-void TskSkinCheckRadioBox::CreateParams(TCreateParams& params) {
-  TCheckBox::CreateParams(params);
-  // The button kind is the low four bits of the style.
-  if (FRadio) params.Style = (params.Style & ~DWORD{0xF}) | BS_RADIOBUTTON;
-}
-
-void TskSkinCheckRadioBox::SetChecked(bool value) {
-  TCheckBox::SetChecked(value);
-  if (!value || !FRadio || FGroupIndex == 0 || !FParent) return;
-  for (int32_t i = 0; i < FParent->ControlCount(); ++i) {
-    auto* sibling = dynamic_cast<TskSkinCheckRadioBox*>(FParent->Controls(i));
-    if (sibling && sibling != this && sibling->FRadio && sibling->FGroupIndex == FGroupIndex)
-      sibling->SetChecked(false);
-  }
-}
-
-void TskSkinCheckRadioBox::Toggle() {
-  if (FRadio)
-    SetChecked(true);
-  else
-    TCheckBox::Toggle();
-}
-
-const TPropertyTable& TskSkinCheckRadioBox::StaticProperties() {
-  using C = TskSkinCheckRadioBox;
-  static const TPropertyTable table = TPropertyTable(&TCheckBox::StaticProperties())
-                                          .Boolean<C>("Radio", &C::Radio, &C::SetRadio, false)
-                                          .Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0);
   return table;
 }
 
@@ -314,7 +953,30 @@ const TPropertyTable& TskSkinSlider::StaticProperties() {
   return table;
 }
 
+// =============================================================================================
+// The skin change of a control tree
+
+void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data) {
+  for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+    auto* windowed = dynamic_cast<TWinControl*>(parent->Controls(i));
+    if (!windowed) continue;
+    if (auto* c = dynamic_cast<TskSkinControl*>(windowed); c && c->SkinData() == data) c->PrepareSkinChange();
+    PrepareControlsSkinChange(windowed, data);
+  }
+}
+
+void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
+  auto ours = [data](TskSkinData* source) { return !data || source == data; };
+  for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+    TControl* control = parent->Controls(i);
+    if (auto* c = dynamic_cast<TskSkinControl*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* c = dynamic_cast<TskGraphicSkinControl*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) ApplyControlsSkinChange(windowed, data);
+  }
+}
+
 void RegisterSkinCtrlsClasses() {
-  RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinEdit, TskSkinCheckRadioBox, TskSkinSpinEdit,
+  RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
+                  TskSkinCheckRadioBox, TskSkinSpinEdit,
                   TskSkinSlider>();
 }

@@ -1,6 +1,8 @@
-// The skinned controls the program's dialogs place, with the names and published properties the
-// forms store. For now they show the class library's plain controls; the skin engine's drawing
-// replaces their insides later, not the forms that use them.
+// The skinned controls: the bases that tie a control to a description of the skin source (looked
+// up again before every paint, resize and skin change, never cached), fit the description's
+// eight-point frame to any size, paint it off screen in one blit and cut the window to its mask;
+// and the controls the program's dialogs place on them. Without a skin, or with a description
+// name the skin does not hold, every control draws a full plain look of system colours.
 #pragma once
 
 #include <cstdint>
@@ -8,24 +10,625 @@
 
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/ImgList.h"
 #include "platform/classlib/StdCtrls.h"
+#include "skin/skSkinData.h"
+#include "skin/skUtils.h"
 
-class TskSkinButton : public TButton {
- public:
-  CLASS_INFO(TskSkinButton, TButton)
-  using TButton::TButton;
+// ---- the eight-point frame ------------------------------------------------------------------
+
+// A description's frame: the control's picture (SkinRect), four corner points and the client
+// area inside it (skin-rectangle coordinates), and how edges and centre follow a new size.
+struct TskSkinFrame {
+  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
+  TRect SkinRect{}, ClientRect{};
+  bool StretchEffect = false;
+  TskSkinStretchType StretchType = stFull;
+  bool LeftStretch = false, TopStretch = false, RightStretch = false, BottomStretch = false;
+};
+TskSkinFrame SkinFrameOf(const TskDataSkinCustomControl& description);
+
+// The frame moved for the control's current size.
+struct TskFittedFrame {
+  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
+  TRect ClientRect{};
 };
 
-class TskSkinStdLabel : public TLabel {
- public:
-  CLASS_INFO(TskSkinStdLabel, TLabel)
-  using TLabel::TLabel;
+// What a framed control copies from its description at each look-up, and that frame fitted to
+// the control's current size.
+struct TskFrameState {
+  TskSkinFrame Frame;
+  TskFittedFrame Fitted;
+  TBitmap* Picture = nullptr;  // the skin source's, never the control's to free
+  TBitmap* Mask = nullptr;
+  int32_t Mode = 0;
+  // Copies the frame and pictures of a TskDataSkinCustomControl. A description of another kind
+  // has no frame: nothing is drawn or sized from it (mode -1), where its stale or zero copies
+  // would make a fixed size of nothing.
+  void Load(const TskSkinData& data, const TskDataSkinControl* description);
+  // The picture for a control of W x H from `sourceRect` (SkinRect or a state rectangle of its
+  // size) of `source`; `separateEdges` leaves mode 1 to the edge painter.
+  void Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t W, int32_t H,
+             bool separateEdges) const;
 };
 
-class TskSkinPanel : public TPanel {
+// How a frame follows a size: -1 nothing from the picture (empty SkinRect), 1 both ways (nine
+// pieces), 2 horizontally (height fixed), 3 vertically (width fixed), 0 fixed size.
+int32_t SkinResizeMode(const TskSkinFrame& frame);
+// Fits the frame to the size asked for. W and H come back as the size the skin permits: the
+// SkinRect's in mode 0, its height in mode 2, its width in mode 3; nothing changes in mode -1.
+// A size below the skin's gives negative differences: there is no lower bound. Modes 2 and 3
+// leave the fitted points of the fixed direction as they were.
+void FitSkinFrame(const TskSkinFrame& frame, int32_t mode, int32_t& W, int32_t& H, TskFittedFrame& fitted);
+// Places a part of the skin (a caption area, a button) on a control of W x H: parts in a corner
+// move with it, parts that span the stretched middle grow with it.
+TRect SkinRectToControlRect(const TskSkinFrame& frame, int32_t mode, int32_t W, int32_t H, const TRect& R);
+
+// Draws the piece `source` of a skin picture at (x, y); transparent: without the pixels of the
+// piece's bottom-left colour.
+void DrawPiece(TCanvas* canvas, int32_t x, int32_t y, TBitmap* picture, const TRect& source, bool transparent);
+
+// Where a parent centres its controls vertically (a tool bar with AdjustControls on): the top a
+// control of `height` gets, or `top` unchanged under any other parent.
+int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height);
+
+// ---- windowed bases ---------------------------------------------------------------------------
+
+// A control painted from a description of its skin source, or in a plain look.
+class TskSkinControl : public TCustomControl {
  public:
-  CLASS_INFO(TskSkinPanel, TPanel)
-  using TPanel::TPanel;
+  CLASS_INFO(TskSkinControl, TCustomControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinControl(TComponent* owner);
+  ~TskSkinControl() override;
+
+  TskSkinData* SkinData() const { return FSkinData; }
+  // Stores; a skin source that holds a skin is applied at once (outside the designer).
+  virtual void SetSkinData(TskSkinData* value);
+  const std::string& SkinDataName() const { return FSkinDataName; }
+  // Stores only: the new name takes effect at the next paint or skin change.
+  virtual void SetSkinDataName(const std::string& value);
+  // Position of the description in the skin source's controls; -1 draws the plain look.
+  int32_t SkinIndex() const { return FSkinIndex; }
+
+  // Looks the description up again.
+  virtual void LookUpSkinIndex();
+  // A new skin was loaded: look the description up again and repaint.
+  virtual void ApplySkinChange();
+  // The skin is about to be freed: forget the description until the next look-up.
+  virtual void PrepareSkinChange();
+
+  // Stored only.
+  std::string HintTitle;
+  int32_t HintImageIndex = 0;
+  TCustomImageList* HintImageList() const { return FHintImageList; }
+  void SetHintImageList(TCustomImageList* value) { SetReference(FHintImageList, value); }
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
+  // Off screen, in one blit: the plain look (skin index -1) or the skinned look.
+  void Paint() override;
+  virtual void DrawPlainImage(TBitmap& bitmap) { (void)bitmap; }
+  virtual void DrawSkinImage(TBitmap& bitmap) { (void)bitmap; }
+  // What lies under the control changed (SKM_PARENTBGCHANGED): transparent controls repaint.
+  virtual void ParentBackgroundChanged() {}
+  // True while the control handles WM_PAINT.
+  bool InPaint() const { return FInPaint; }
+  bool Designing() const { return ComponentState().Contains(csDesigning); }
+  // The description found by the last look-up; nullptr for the plain look.
+  TskDataSkinControl* Description() const;
+  // The look-up as it stands: SkinData missing or empty gives -1.
+  void SetSkinIndex(int32_t index) { FSkinIndex = index; }
+
+ private:
+  bool FInPaint = false;
+  TskSkinData* FSkinData = nullptr;
+  std::string FSkinDataName;
+  TCustomImageList* FHintImageList = nullptr;
+  int32_t FSkinIndex = -1;
+};
+
+// A skinned control with the stretchable frame of a TskDataSkinCustomControl: sized, painted
+// and shaped from it; DefaultWidth, DefaultHeight and DefaultFont serve the plain look.
+class TskSkinCustomControl : public TskSkinControl {
+ public:
+  CLASS_INFO(TskSkinCustomControl, TskSkinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinCustomControl(TComponent* owner);
+  ~TskSkinCustomControl() override;
+
+  int32_t DefaultWidth() const { return FDefaultWidth; }
+  void SetDefaultWidth(int32_t value);
+  int32_t DefaultHeight() const { return FDefaultHeight; }
+  void SetDefaultHeight(int32_t value);
+  TFont* DefaultFont() { return &FDefaultFont; }
+  void SetDefaultFont(TFont* value);
+  // Descendants take the description's font instead of DefaultFont.
+  bool UseSkinFont = true;
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  // Tells every child that this control's background changed.
+  void BroadcastParentBgChanged();
+
+  // The copies of the last look-up and the frame fitted to the current size.
+  const TskSkinFrame& Frame() const { return FState.Frame; }
+  const TskFittedFrame& Fitted() const { return FState.Fitted; }
+  int32_t ResizeMode() const { return FState.Mode; }
+  TBitmap* SkinPicture() const { return FState.Picture; }
+  TBitmap* MaskPicture() const { return FState.Mask; }
+
+ protected:
+  virtual void DefaultFontChanged() {}
+  // Fits the frame to W x H and answers the size the control may have.
+  virtual void FitSkinGeometry(int32_t& W, int32_t& H);
+  // Sets the window region from the mask, or removes it.
+  virtual void UpdateSkinRegion();
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  // The control's image for its current size from SourceRect (SkinRect or a state rectangle of
+  // its size) of SourcePicture.
+  void DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect);
+  TRect SkinRectToControlRect(const TRect& R) const;
+  void BuildSkinRegion();
+  // Paint the frame's four edges and the client area separately (resize mode 1 only).
+  void SetSeparateEdgePainting(bool on) { FSeparateEdgePainting = on; }
+  bool SeparateEdgePainting() const { return FSeparateEdgePainting; }
+  // With separate edge painting: fill the client area from the picture's client piece.
+  void SetClientPieceFill(bool on) { FClientPieceFill = on; }
+  TskFittedFrame& FittedFrame() { return FState.Fitted; }
+  void DropMaskPicture() { FState.Mask = nullptr; }
+
+ private:
+  void DefaultFontChange(TObject*);
+  void PaintSeparateEdges();
+
+  bool FSeparateEdgePainting = false;
+  bool FClientPieceFill = true;
+  int32_t FDefaultWidth = 0, FDefaultHeight = 0;
+  TFont FDefaultFont;
+  TskFrameState FState;
+  bool FRegionSet = false;
+};
+
+// ---- windowless bases -------------------------------------------------------------------------
+
+// The twin of TskSkinControl for controls without a window of their own.
+class TskGraphicSkinControl : public TGraphicControl {
+ public:
+  CLASS_INFO(TskGraphicSkinControl, TGraphicControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskGraphicSkinControl(TComponent* owner);
+  ~TskGraphicSkinControl() override;
+
+  TskSkinData* SkinData() const { return FSkinData; }
+  virtual void SetSkinData(TskSkinData* value);
+  std::string SkinDataName;
+  int32_t SkinIndex() const { return FSkinIndex; }
+
+  virtual void LookUpSkinIndex();
+  virtual void ApplySkinChange();
+  virtual void PrepareSkinChange() { FSkinIndex = -1; }
+
+  std::string HintTitle;
+  int32_t HintImageIndex = 0;
+  TCustomImageList* HintImageList() const { return FHintImageList; }
+  void SetHintImageList(TCustomImageList* value) { SetReference(FHintImageList, value); }
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  virtual void DrawPlainImage(TBitmap& bitmap) { (void)bitmap; }
+  virtual void DrawSkinImage(TBitmap& bitmap) { (void)bitmap; }
+  TskDataSkinControl* Description() const;
+  void SetSkinIndex(int32_t index) { FSkinIndex = index; }
+
+ private:
+  TskSkinData* FSkinData = nullptr;
+  TCustomImageList* FHintImageList = nullptr;
+  int32_t FSkinIndex = -1;
+};
+
+class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
+ public:
+  CLASS_INFO(TskGraphicSkinCustomControl, TskGraphicSkinControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskGraphicSkinCustomControl(TComponent* owner);
+  ~TskGraphicSkinCustomControl() override;
+
+  int32_t DefaultWidth() const { return FDefaultWidth; }
+  void SetDefaultWidth(int32_t value);
+  int32_t DefaultHeight() const { return FDefaultHeight; }
+  void SetDefaultHeight(int32_t value);
+  TFont* DefaultFont() { return &FDefaultFont; }
+  void SetDefaultFont(TFont* value);
+  bool UseSkinFont = true;
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+
+  const TskSkinFrame& Frame() const { return FState.Frame; }
+  const TskFittedFrame& Fitted() const { return FState.Fitted; }
+  int32_t ResizeMode() const { return FState.Mode; }
+  TBitmap* SkinPicture() const { return FState.Picture; }
+
+ protected:
+  virtual void DefaultFontChanged() {}
+  virtual void FitSkinGeometry(int32_t& W, int32_t& H);
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect);
+  TskFittedFrame& FittedFrame() { return FState.Fitted; }
+
+ private:
+  void DefaultFontChange(TObject*);
+
+  int32_t FDefaultWidth = 0, FDefaultHeight = 0;
+  TFont FDefaultFont;
+  TskFrameState FState;  // no mask: a windowless control has no region
+};
+
+// ---- the skinned button -----------------------------------------------------------------------
+
+class TskLayerManager;
+
+// (Sender, the canvas, the caption's rectangle, drawn down, mouse in, draw the default picture
+// and caption).
+using TskButtonPaintEvent =
+    TEvent<void(TObject* Sender, TCanvas* Cnvs, TRect R, bool ADown, bool AMouseIn, bool& DrawDefault)>;
+
+// The skinned push button: down state, radio groups (GroupIndex, AllowAllUp), repeat while held,
+// default and cancel button of a dialog, the modal result given at every click, a glyph strip or
+// image-list picture beside the caption, hover frames or a morph between the normal and the active
+// look, and a glow frame where layered windows exist.
+class TskSkinButton : public TskSkinCustomControl {
+ public:
+  CLASS_INFO(TskSkinButton, TskSkinCustomControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinButton(TComponent* owner);
+  ~TskSkinButton() override;
+
+  TBitmap* Glyph() { return &FGlyph; }
+  void SetGlyph(TBitmap* value);
+  TskNumGlyphs NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(TskNumGlyphs value);
+  TCustomImageList* ImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* value) { SetReference(FImageList, value); }
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t value);
+  TskButtonLayout Layout() const { return FLayout; }
+  void SetLayout(TskButtonLayout value);
+  int32_t Margin() const { return FMargin; }
+  // Values below -1 are refused; -1 centres picture and caption.
+  void SetMargin(int32_t value);
+  int32_t Spacing() const { return FSpacing; }
+  void SetSpacing(int32_t value);
+  bool Down() const { return FDown; }
+  void SetDown(bool value);
+  int32_t GroupIndex() const { return FGroupIndex; }
+  // A grouped button cannot take the focus.
+  void SetGroupIndex(int32_t value);
+  bool AllowAllUp = false;
+  bool RepeatMode = false;
+  int32_t RepeatInterval = 100;
+  bool Default() const { return FDefault; }
+  void SetDefault(bool value);
+  bool Cancel = false;
+  TModalResult ModalResult = mrNone;
+  bool CanFocused() const { return FCanFocused; }
+  // TabStop follows.
+  void SetCanFocused(bool value);
+  bool UseSkinSize = true;
+  bool UseSkinFontColor = true;
+  bool AlwaysShowLayeredFrame = false;
+  TskButtonPaintEvent OnPaint;
+
+  // The click: the modal result to the parent form (focusable buttons), then OnClick or the action.
+  virtual void ButtonClick();
+  bool Hot() const { return FHot; }
+  // The morph between the normal and the active look, 0 .. 1 in steps of 0.2.
+  double MorphFactor() const { return FMorphStep / 5.0; }
+  // The hover frame being shown, 0 when none.
+  int32_t AnimationFrame() const { return FFrame; }
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+  void PrepareSkinChange() override;
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void CreateWnd() override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override { (void)bitmap; }
+  void FitSkinGeometry(int32_t& W, int32_t& H) override;
+  virtual void DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn);
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+ private:
+  enum : UINT_PTR { kRepeatTimer = 1, kMorphTimer = 2, kAnimationTimer = 3 };
+  bool MorphingOn() const;
+  bool SkinEffectsOn() const;
+  bool FocusedHere() const;
+  // Down, and pressed for the eye: grouped, or hot, or focused while the mouse is up.
+  bool DrawnDown() const;
+  bool ChangesVisibly() const;
+  TRect FrameRect(int32_t frame) const;
+  void DrawFreeSizeFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn);
+  void DrawCaption(TCanvas* canvas, const TRect& r, bool down, bool mouseIn, bool pressed);
+  void SetFaceFont(TCanvas* canvas, bool skinned);
+  void UpdateHighlight();
+  void MorphTick();
+  void StartAnimation(bool forward);
+  void StopAnimation();
+  void AnimationTick();
+  void StartRepeat();
+  void StopRepeat();
+  void RepeatTick();
+  void MouseEntered();
+  void MouseLeft();
+  void ShowGlowFrame();
+  void HideGlowFrame();
+  bool GlowPictures(TBitmap& picture, TBitmap& mask);
+  void StartTimer(UINT_PTR id, uint32_t milliseconds);
+  void StopTimer(UINT_PTR id);
+
+  TBitmap FGlyph;
+  TskNumGlyphs FNumGlyphs = 1;
+  TCustomImageList* FImageList = nullptr;
+  int32_t FImageIndex = -1;
+  TskButtonLayout FLayout = blGlyphLeft;
+  int32_t FMargin = -1, FSpacing = 1;
+  bool FDown = false;
+  int32_t FGroupIndex = 0;
+  bool FDefault = false;
+  bool FCanFocused = true;
+  TskLayerManager* FGlow = nullptr;
+  // Timers: bit i set while timer i runs.
+  uint32_t FTimers = 0;
+  bool FRepeatFirstTick = false;
+  int32_t FFrame = 0;
+  bool FAnimationForward = true;
+  int32_t FMorphStep = 0;
+  bool FHot = false, FDefaultActive = false, FPressedWhileDown = false, FTakingFocus = false,
+       FMousePressed = false, FMouseInside = false;
+  // The description's copies.
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0, FActiveFontColor = 0, FDownFontColor = 0, FDisabledFontColor = 0;
+  TRect FNormalRect{}, FActiveRect{}, FDownRect{}, FDisabledRect{}, FFocusedRect{}, FAnimateRect{};
+  int32_t FFrameCount = 0, FAnimateInterval = 25;
+  bool FMorphing = false;
+  TskSkinMorphKind FMorphKind = mkDefault;
+  bool FShowFocus = false;
+  int32_t FGlowPicture = -1, FGlowMask = -1, FGlowLeft = 0, FGlowRight = 0, FGlowTop = 0, FGlowBottom = 0,
+          FGlowShowX = 0, FGlowShowY = 0, FGlowAlpha = 255;
+};
+
+// ---- the skinned panel -------------------------------------------------------------------------
+
+// Scoped: the class library's panel bevels use some of the same names.
+enum class TskSkinBorderStyle { bvFrame, bvRaised, bvLowered, bvNone };
+enum TskImagePosition { skipDefault, skipLeft };
+using TskPaintPanelEvent = TEvent<void(TCanvas* Cnvs, TRect R)>;
+
+// The skinned container: a plain caption band or skin caption with a picture, a check mark that
+// enables its children, a roll-up arrow that collapses it to its caption, transparent looks over
+// the parent's background (with a thin border, or as a group box), a background picture.
+class TskSkinPanel : public TskSkinCustomControl {
+ public:
+  CLASS_INFO(TskSkinPanel, TskSkinCustomControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinPanel(TComponent* owner);
+
+  TskSkinBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TskSkinBorderStyle value);
+  bool CaptionMode() const { return FCaptionMode; }
+  virtual void SetCaptionMode(bool value);
+  int32_t DefaultCaptionHeight() const { return FDefaultCaptionHeight; }
+  virtual void SetDefaultCaptionHeight(int32_t value);
+  TAlignment DefaultAlignment() const { return FDefaultAlignment; }
+  void SetDefaultAlignment(TAlignment value);
+  bool RibbonStyle() const { return FRibbonStyle; }
+  void SetRibbonStyle(bool value);
+  bool CheckedMode() const { return FCheckedMode; }
+  void SetCheckedMode(bool value);
+  bool Checked() const { return FChecked; }
+  // In CheckedMode with AutoEnabledControls the children follow; OnChecked fires every time.
+  void SetChecked(bool value);
+  bool AutoEnabledControls = true;
+  bool RollUpMode() const { return FRollUpMode; }
+  // Off while collapsed expands the panel first.
+  void SetRollUpMode(bool value);
+  bool RollUpState() const { return FRollUpState; }
+  // In RollUpMode collapses the panel to its caption or expands it again.
+  void SetRollUpState(bool value);
+  // The full height while collapsed; -1 otherwise.
+  int32_t RealHeight = -1;
+  TBitmap* Glyph() { return &FGlyph; }
+  void SetGlyph(TBitmap* value);
+  int32_t NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(int32_t value);
+  int32_t Spacing() const { return FSpacing; }
+  void SetSpacing(int32_t value);
+  TCustomImageList* CaptionImageList() const { return FCaptionImageList; }
+  void SetCaptionImageList(TCustomImageList* value) { SetReference(FCaptionImageList, value); }
+  int32_t CaptionImageIndex() const { return FCaptionImageIndex; }
+  void SetCaptionImageIndex(int32_t value);
+  TskImagePosition ImagePosition() const { return FImagePosition; }
+  void SetImagePosition(TskImagePosition value);
+  bool TransparentMode() const { return FTransparentMode; }
+  void SetTransparentMode(bool value);
+  TNotifyEvent OnChecked, OnChangeRollUpState;
+
+  // The whole control through AdjustClientRect: where the children lie.
+  TRect AdjustedClientArea();
+  // Where this panel centres its controls vertically, when it does (a tool bar with
+  // AdjustControls on); a plain panel does not.
+  virtual bool ControlsCentringArea(TRect& area) {
+    (void)area;
+    return false;
+  }
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void AdjustClientRect(TRect& rect) override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void ParentBackgroundChanged() override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // After the panel's image is drawn (and in the transparent looks): a hook for the paint panel.
+  virtual void DoPanelPaint(TCanvas* canvas) { (void)canvas; }
+  // Where a caption click counts: the skinned caption area, or the plain band.
+  TRect CaptionHitArea() const;
+  int32_t CaptionWidth(TCanvas* canvas) const;
+
+ private:
+  struct TPicture {
+    int32_t Width = 0, Height = 0;
+  };
+  TPicture CaptionPicture() const;
+  void DrawCaptionPicture(TCanvas* canvas, int32_t x, int32_t y);
+  void DrawCaption(TBitmap& image);
+  void DrawTransparent(bool groupBox);
+  void FillFromPicture(TBitmap* picture, const TRect& piece, bool clientPiece);
+  void ApplyRollUp(bool collapse);
+  void HideChildren();
+  void ShowChildren();
+  void SaveConstraints();
+  void RestoreConstraints();
+
+  TskSkinBorderStyle FBorderStyle = TskSkinBorderStyle::bvFrame;
+  bool FCaptionMode = false;
+  int32_t FDefaultCaptionHeight = 22;
+  TAlignment FDefaultAlignment = taLeftJustify;
+  bool FRibbonStyle = false, FCheckedMode = false, FChecked = false, FRollUpMode = false, FRollUpState = false;
+  TBitmap FGlyph;
+  int32_t FNumGlyphs = 1, FSpacing = 2;
+  TCustomImageList* FCaptionImageList = nullptr;
+  int32_t FCaptionImageIndex = -1;
+  TskImagePosition FImagePosition = skipDefault;
+  bool FTransparentMode = false;
+  bool FInRollUp = false;
+  int32_t FSavedMaxWidth = 0, FSavedMinWidth = 0, FSavedMaxHeight = 0, FSavedMinHeight = 0;
+  TRect FCaptionArea{};
+  // The panel description's copies.
+  TRect FCaptionRect{};
+  TAlignment FAlignment = taLeftJustify;
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0;
+  int32_t FBgPictureIndex = -1;
+  TRect FCheckImageRect{}, FUncheckImageRect{}, FMarkFrameRect{}, FFrameRect{}, FFrameTextRect{};
+  int32_t FFrameLeftOffset = 0, FFrameRightOffset = 0;
+};
+
+// A panel that hands its client area to OnPanelPaint after each paint of its image.
+class TskSkinPaintPanel : public TskSkinPanel {
+ public:
+  CLASS_INFO(TskSkinPaintPanel, TskSkinPanel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinPaintPanel(TComponent* owner);
+  TskPaintPanelEvent OnPanelPaint;
+
+ protected:
+  void DoPanelPaint(TCanvas* canvas) override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void Dispatch(TMessage& message) override;
+};
+
+// ---- the skinned label and bevel --------------------------------------------------------------
+
+enum TskEllipsType { sketNone, sketEndEllips, sketPathEllips };
+
+// The class library's transparent label with the font and colour of the skin's label
+// description; without one (or with a description of another kind) DefaultFont or Font.
+class TskSkinStdLabel : public TCustomLabel {
+ public:
+  CLASS_INFO(TskSkinStdLabel, TCustomLabel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinStdLabel(TComponent* owner);
+  ~TskSkinStdLabel() override;
+
+  TskSkinData* SkinData() const { return FSkinData; }
+  void SetSkinData(TskSkinData* value);
+  std::string SkinDataName = "stdlabel";
+  TFont* DefaultFont() { return &FDefaultFont; }
+  void SetDefaultFont(TFont* value) { FDefaultFont.Assign(value); }
+  bool UseSkinFont = true;
+  bool UseSkinColor = true;
+  TskEllipsType EllipsType() const { return FEllipsType; }
+  void SetEllipsType(TskEllipsType value);
+  int32_t SkinIndex() const { return FSkinIndex; }
+
+  void LookUpSkinIndex();
+  void ApplySkinChange();
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void DoDrawText(TRect& rect, UINT flags) override;
+
+ private:
+  TskSkinData* FSkinData = nullptr;
+  TFont FDefaultFont;
+  TskEllipsType FEllipsType = sketNone;
+  int32_t FSkinIndex = -1;
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0;
+};
+
+// The class library's bevel in the skin's light and dark colours; DividerMode draws one etched
+// line across its middle.
+class TskSkinBevel : public TBevel {
+ public:
+  CLASS_INFO(TskSkinBevel, TBevel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinBevel(TComponent* owner);
+  ~TskSkinBevel() override;
+
+  TskSkinData* SkinData() const { return FSkinData; }
+  // Applies the skin at once.
+  void SetSkinData(TskSkinData* value);
+  std::string SkinDataName = "bevel";
+  bool DividerMode() const { return FDividerMode; }
+  void SetDividerMode(bool value);
+  TColor LightColor() const { return FLightColor; }
+  TColor DarkColor() const { return FDarkColor; }
+
+  void ApplySkinChange();
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Paint() override;
+
+ private:
+  TskSkinData* FSkinData = nullptr;
+  int32_t FSkinIndex = -1;
+  bool FDividerMode = false;
+  TColor FLightColor = clBtnHighlight, FDarkColor = clBtnShadow;
 };
 
 // A one-line edit whose text can stand left, right or centred.
@@ -44,26 +647,97 @@ class TskSkinEdit : public TEdit {
   TAlignment FAlignment = taLeftJustify;
 };
 
-// One class for check boxes and radio buttons. A radio button stays checked when clicked again,
-// and checking it unchecks its siblings of the same non-zero GroupIndex.
-class TskSkinCheckRadioBox : public TCheckBox {
+// ---- check and radio boxes ---------------------------------------------------------------------
+
+// One class for check boxes and radio buttons: a three-state value, radio groups among siblings,
+// a flat look over the parent's background (the default) or the framed look of the skin with a
+// fade between its normal and hot picture.
+class TskSkinCheckRadioBox : public TskSkinCustomControl {
  public:
-  CLASS_INFO(TskSkinCheckRadioBox, TCheckBox)
+  CLASS_INFO(TskSkinCheckRadioBox, TskSkinCustomControl)
   PUBLISHED_PROPERTIES()
-  using TCheckBox::TCheckBox;
+  explicit TskSkinCheckRadioBox(TComponent* owner);
+  ~TskSkinCheckRadioBox() override;
+
   bool Radio() const { return FRadio; }
   void SetRadio(bool value);
+  bool Checked() const { return FChecked; }
+  // OnClick fires for a check box at every assignment, for a radio button when it becomes checked.
+  virtual void SetChecked(bool value);
+  TCheckBoxState State() const { return FState; }
+  void SetState(TCheckBoxState value);
+  bool AllowGrayed() const { return FAllowGrayed; }
+  void SetAllowGrayed(bool value);
   int32_t GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(int32_t value) { FGroupIndex = value; }
-  void SetChecked(bool value) override;
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* value);
+  int32_t ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int32_t value);
+  bool UseSkinFontColor = true;
+  bool CanFocused() const { return FCanFocused; }
+  void SetCanFocused(bool value);
+  // The fade between the normal and the hot look, 0 .. 1 in steps of 0.2.
+  double FadeLevel() const { return FFadeStep / 5.0; }
+  bool MouseIn() const { return FMouseIn; }
+
+  virtual void Toggle();
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void Toggle() override;
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void FitSkinGeometry(int32_t& W, int32_t& H) override;
+  void ParentBackgroundChanged() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
-  bool FRadio = false;
+  bool Hot() const;
+  bool MorphingActive() const;
+  void UncheckGroup();
+  void StartFade();
+  void FadeTick();
+  void DrawState(TBitmap& bitmap, const TRect& skinRect, bool hot);
+  void DrawFlat(TBitmap& image, bool skinned);
+  void DrawMark(TCanvas* canvas, const TRect& box);
+  // The check picture for the state (skinned looks) and whether it is the grayed one.
+  TRect CheckPiece(bool& grayed) const;
+  void DrawCheckPiece(TCanvas* canvas, int32_t x, int32_t y);
+  void DrawFocusFrame(TCanvas* canvas, const TRect& text, const TRect& wrapped, const TRect& picture, bool wrap);
+  void SetCaptionFont(TCanvas* canvas, bool skinned);
+
+  bool FRadio = false, FChecked = false;
+  TCheckBoxState FState = cbUnchecked;
+  bool FAllowGrayed = false;
   int32_t FGroupIndex = 0;
+  bool FFlat = true, FWordWrap = false;
+  TCustomImageList* FImages = nullptr;
+  int32_t FImageIndex = 0;
+  bool FCanFocused = true;
+  bool FMouseIn = false, FTakingFocus = false;
+  int32_t FFadeStep = 0;
+  bool FFading = false;
+  TRect FCheckImagePlace{}, FTextPlace{};
+  // The description's copies.
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0, FActiveFontColor = 0, FUnenabledFontColor = 0, FFrameFontColor = 0;
+  TRect FActiveSkinRect{}, FCheckImageArea{}, FTextArea{};
+  TRect FCheckImageRect{}, FUncheckImageRect{}, FActiveCheckImageRect{}, FActiveUncheckImageRect{};
+  TRect FUnenabledCheckImageRect{}, FUnenabledUncheckImageRect{}, FGrayedCheckImageRect{},
+      FActiveGrayedCheckImageRect{};
+  bool FMorphing = false;
+  TskSkinMorphKind FMorphKind = mkDefault;
 };
 
 enum TskValueType { vtInteger, vtFloat };
@@ -158,5 +832,12 @@ class TskSkinSlider : public TTrackBar {
   TskSliderOptions FOptions = (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth);
   bool FSettingValue = false;
 };
+
+// The skin change a skinned form runs over its control tree (windowed children recursively) for
+// one skin source, or for every skinned control when `data` is nullptr: before a load the
+// windowed skinned controls forget their descriptions, after it every skinned control (labels,
+// bevels and edits too) reads its description again, refits and repaints.
+void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data);
+void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data);
 
 void RegisterSkinCtrlsClasses();

@@ -225,53 +225,6 @@ class TskFieldWriter : public TskSkinFields {
   const std::string& FSection;
 };
 
-// The font keys most descriptions carry, in the order name, style, height, colour.
-void FontFields(TskSkinFields& f, std::string& name, TFontStyles& style, int32_t& height) {
-  f.String("fontname", name, "Arial");
-  f.FontStyle("fontstyle", style);
-  f.Integer("fontheight", height, 14);
-}
-
-void FramePointFields(TskSkinFields& f, TPoint& lt, TPoint& rt, TPoint& lb, TPoint& rb) {
-  f.Point("lefttoppoint", lt);
-  f.Point("righttoppoint", rt);
-  f.Point("leftbottompoint", lb);
-  f.Point("rightbottompoint", rb);
-}
-
-// The looks of the up and down buttons: normal, under the mouse and pressed.
-void UpDownButtonFields(TskSkinFields& f, TRect& up, TRect& activeUp, TRect& downUp, TRect& down, TRect& activeDown,
-                        TRect& downDown) {
-  f.Rect("upbuttonrect", up);
-  f.Rect("activeupbuttonrect", activeUp);
-  f.Rect("downupbuttonrect", downUp);
-  f.Rect("downbuttonrect", down);
-  f.Rect("activedownbuttonrect", activeDown);
-  f.Rect("downdownbuttonrect", downDown);
-}
-
-// Which edges of a framed look stretch instead of tiling, and how its middle fills.
-void StretchFields(TskSkinFields& f, bool& left, bool& top, bool& right, bool& bottom, bool& effect,
-                   TskSkinStretchType& type) {
-  f.Boolean("leftstretch", left);
-  f.Boolean("topstretch", top);
-  f.Boolean("rightstretch", right);
-  f.Boolean("bottomstretch", bottom);
-  f.Boolean("stretcheffect", effect);
-  f.StretchType("stretchtype", type);
-}
-
-// The item looks of list and combo boxes, their offsets and the text's place in an item.
-void ItemFields(TskSkinFields& f, TRect& item, TRect& activeItem, TRect& focusItem, int32_t& leftOffset,
-                int32_t& rightOffset, TRect& textRect) {
-  f.Rect("itemrect", item);
-  f.Rect("activeitemrect", activeItem);
-  f.Rect("focusitemrect", focusItem);
-  f.Integer("itemleftoffset", leftOffset, 0);
-  f.Integer("itemrightoffset", rightOffset, 0);
-  f.Rect("itemtextrect", textRect);
-}
-
 // A restore hint the skin leaves out follows from the button's hint and command.
 void FillRestoreHint(std::string& restoreHint, const std::string& hint, TskSkinButtonCommand command) {
   if (!restoreHint.empty()) return;
@@ -304,6 +257,58 @@ void TskSkinDescription::WriteToIni(TCustomIniFile& ini) {
 }
 
 // =============================================================================================
+// Field groups
+
+void TskSkinFontGroup::Fields(TskSkinFields& f) {
+  f.String("fontname", FontName, "Arial");
+  f.FontStyle("fontstyle", FontStyle);
+  f.Integer("fontheight", FontHeight, 14);
+  f.Color("fontcolor", FontColor, 0);
+}
+
+void TskSkinFramePoints::Fields(TskSkinFields& f) {
+  f.Point("lefttoppoint", LeftTopPoint);
+  f.Point("righttoppoint", RightTopPoint);
+  f.Point("leftbottompoint", LeftBottomPoint);
+  f.Point("rightbottompoint", RightBottomPoint);
+}
+
+void TskSkinStretchGroup::Fields(TskSkinFields& f) {
+  EdgeFields(f);
+  FillFields(f);
+}
+
+void TskSkinStretchGroup::EdgeFields(TskSkinFields& f) {
+  f.Boolean("leftstretch", LeftStretch);
+  f.Boolean("topstretch", TopStretch);
+  f.Boolean("rightstretch", RightStretch);
+  f.Boolean("bottomstretch", BottomStretch);
+}
+
+void TskSkinStretchGroup::FillFields(TskSkinFields& f) {
+  f.Boolean("stretcheffect", StretchEffect);
+  f.StretchType("stretchtype", StretchType);
+}
+
+void TskSkinUpDownButtons::Fields(TskSkinFields& f) {
+  f.Rect("upbuttonrect", UpButtonRect);
+  f.Rect("activeupbuttonrect", ActiveUpButtonRect);
+  f.Rect("downupbuttonrect", DownUpButtonRect);
+  f.Rect("downbuttonrect", DownButtonRect);
+  f.Rect("activedownbuttonrect", ActiveDownButtonRect);
+  f.Rect("downdownbuttonrect", DownDownButtonRect);
+}
+
+void TskSkinItemGroup::Fields(TskSkinFields& f) {
+  f.Rect("itemrect", ItemRect);
+  f.Rect("activeitemrect", ActiveItemRect);
+  f.Rect("focusitemrect", FocusItemRect);
+  f.Integer("itemleftoffset", ItemLeftOffset, 0);
+  f.Integer("itemrightoffset", ItemRightOffset, 0);
+  f.Rect("itemtextrect", ItemTextRect);
+}
+
+// =============================================================================================
 // Control descriptions
 
 void TskDataSkinControl::Fields(TskSkinFields& f) {
@@ -320,15 +325,13 @@ void TskDataSkinBevel::Fields(TskSkinFields& f) {
 
 void TskDataSkinStdLabelControl::Fields(TskSkinFields& f) {
   TskDataSkinControl::Fields(f);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("activefontcolor", ActiveFontColor, 0xFF0000);
 }
 
 void TskDataSkinInnerArea::Fields(TskSkinFields& f) {
   TskDataSkinControl::Fields(f);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("bgcolor", BgColor, 0);
 }
 
@@ -365,11 +368,10 @@ void TskDataSkinTabControl::Fields(TskSkinFields& f) {
   f.Rect("mouseintabrect", MouseInTabRect);
   f.Rect("clientrect", ClientRect);
   f.Rect("tabsbgrect", TabsBgRect);
-  FramePointFields(f, LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint);
+  TskSkinFramePoints::Fields(f);
   f.Integer("tableftoffset", TabLeftOffset, 0);
   f.Integer("tabrightoffset", TabRightOffset, 0);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Color("focusfontcolor", FocusFontColor, 0);
   f.Color("mouseinfontcolor", MouseInFontColor, 0);
@@ -379,7 +381,7 @@ void TskDataSkinTabControl::Fields(TskSkinFields& f) {
   f.Boolean("showfocus", ShowFocus);
   f.Integer("focusoffsetx", FocusOffsetX, 0);
   f.Integer("focusoffsety", FocusOffsetY, 0);
-  StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
+  TskSkinStretchGroup::Fields(f);
   f.Rect("closebuttonrect", CloseButtonRect);
   f.Rect("closebuttonactiverect", CloseButtonActiveRect);
   f.Rect("closebuttondownrect", CloseButtonDownRect);
@@ -400,8 +402,7 @@ void TskDataSkinGridControl::Fields(TskSkinFields& f) {
   f.Rect("celltextrect", CellTextRect);
   f.Color("linescolor", LinesColor, 0);
   f.Color("bgcolor", BgColor, 0);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("selectfontcolor", SelectFontColor, 0);
   f.Color("focusfontcolor", FocusFontColor, 0);
   f.String("fixedfontname", FixedFontName, "Arial");
@@ -416,20 +417,15 @@ void TskDataSkinGridControl::Fields(TskSkinFields& f) {
 
 void TskDataSkinCustomControl::Fields(TskSkinFields& f) {
   TskDataSkinControl::Fields(f);
-  FramePointFields(f, LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint);
+  TskSkinFramePoints::Fields(f);
   f.Rect("clientrect", ClientRect);
-  f.Boolean("stretcheffect", StretchEffect);
-  f.StretchType("stretchtype", StretchType);
-  f.Boolean("leftstretch", LeftStretch);
-  f.Boolean("topstretch", TopStretch);
-  f.Boolean("rightstretch", RightStretch);
-  f.Boolean("bottomstretch", BottomStretch);
+  TskSkinStretchGroup::FillFields(f);
+  TskSkinStretchGroup::EdgeFields(f);
 }
 
 void TskDataSkinButtonControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Color("downfontcolor", DownFontColor, 0);
   f.Color("disabledfontcolor", DisabledFontColor, 0);
@@ -468,8 +464,7 @@ void TskDataSkinPanelControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
   f.Rect("captionrect", CaptionRect);
   f.Alignment("alignment", Alignment);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Integer("bgpictureindex", BgPictureIndex, -1);
   f.Rect("checkimagerect", CheckImageRect);
   f.Rect("uncheckimagerect", UncheckImageRect);
@@ -509,16 +504,14 @@ void TskDataSkinExPanelControl::Fields(TskSkinFields& f) {
   f.Rect("vrestorebuttonactiverect", VRestoreButtonActiveRect);
   f.Rect("vrestorebuttondownrect", VRestoreButtonDownRect);
   f.Rect("captionrect", CaptionRect);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Boolean("buttonstransparent", ButtonsTransparent);
   f.Color("buttonstransparentcolor", ButtonsTransparentColor, 0);
 }
 
 void TskDataSkinCheckRadioControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Color("unenabledfontcolor", UnenabledFontColor, 0);
   f.Rect("activeskinrect", ActiveSkinRect);
@@ -539,8 +532,7 @@ void TskDataSkinCheckRadioControl::Fields(TskSkinFields& f) {
 
 void TskDataSkinLabelControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
 }
 
 void TskDataSkinGaugeControl::Fields(TskSkinFields& f) {
@@ -550,8 +542,7 @@ void TskDataSkinGaugeControl::Fields(TskSkinFields& f) {
   f.Boolean("vertical", Vertical);
   f.Integer("beginoffset", BeginOffset, 0);
   f.Integer("endoffset", EndOffset, 0);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Boolean("progresstransparent", ProgressTransparent);
   f.Color("progresstransparentcolor", ProgressTransparentColor, 0);
   f.Boolean("progressstretch", ProgressStretch);
@@ -585,8 +576,7 @@ void TskDataSkinTrackBarControl::Fields(TskSkinFields& f) {
 
 void TskDataSkinUpDownControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
-                     DownDownButtonRect);
+  TskSkinUpDownButtons::Fields(f);
 }
 
 void TskDataSkinUpDownControl::ClearFrame() {
@@ -624,8 +614,7 @@ void TskDataSkinControlBar::Fields(TskSkinFields& f) {
 void TskDataSkinEditControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
   f.Rect("activeskinrect", ActiveSkinRect);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("disabledfontcolor", DisabledFontColor, 0);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Rect("buttonrect", ButtonRect);
@@ -643,19 +632,16 @@ void TskDataSkinMemoControl::Fields(TskSkinFields& f) {
 void TskDataSkinSpinEditControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
   f.Rect("activeskinrect", ActiveSkinRect);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinFontGroup::Fields(f);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Color("disabledfontcolor", DisabledFontColor, 0);
-  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
-                     DownDownButtonRect);
+  TskSkinUpDownButtons::Fields(f);
 }
 
 void TskDataSkinListBox::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  ItemFields(f, ItemRect, ActiveItemRect, FocusItemRect, ItemLeftOffset, ItemRightOffset, ItemTextRect);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinItemGroup::Fields(f);
+  TskSkinFontGroup::Fields(f);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Color("focusfontcolor", FocusFontColor, 0);
   f.Rect("captionrect", CaptionRect);
@@ -663,8 +649,7 @@ void TskDataSkinListBox::Fields(TskSkinFields& f) {
   f.FontStyle("captionfontstyle", CaptionFontStyle);
   f.Integer("captionfontheight", CaptionFontHeight, 14);
   f.Color("captionfontcolor", CaptionFontColor, 0);
-  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
-                     DownDownButtonRect);
+  TskSkinUpDownButtons::Fields(f);
   f.Rect("checkbuttonrect", CheckButtonRect);
   f.Rect("activecheckbuttonrect", ActiveCheckButtonRect);
   f.Rect("downcheckbuttonrect", DownCheckButtonRect);
@@ -685,9 +670,8 @@ void TskDataSkinCheckListBox::Fields(TskSkinFields& f) {
 
 void TskDataSkinComboBox::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
-  ItemFields(f, ItemRect, ActiveItemRect, FocusItemRect, ItemLeftOffset, ItemRightOffset, ItemTextRect);
-  FontFields(f, FontName, FontStyle, FontHeight);
-  f.Color("fontcolor", FontColor, 0);
+  TskSkinItemGroup::Fields(f);
+  TskSkinFontGroup::Fields(f);
   f.Color("focusfontcolor", FocusFontColor, 0);
   f.Color("activefontcolor", ActiveFontColor, 0);
   f.Rect("buttonrect", ButtonRect);
@@ -704,8 +688,7 @@ void TskDataSkinComboBox::Fields(TskSkinFields& f) {
 void TskDataSkinScrollBarControl::Fields(TskSkinFields& f) {
   TskDataSkinCustomControl::Fields(f);
   f.Rect("trackarea", TrackArea);
-  UpDownButtonFields(f, UpButtonRect, ActiveUpButtonRect, DownUpButtonRect, DownButtonRect, ActiveDownButtonRect,
-                     DownDownButtonRect);
+  TskSkinUpDownButtons::Fields(f);
   f.Rect("thumbrect", ThumbRect);
   f.Rect("activethumbrect", ActiveThumbRect);
   f.Rect("downthumbrect", DownThumbRect);
@@ -999,11 +982,11 @@ void TskDataSkinPopupWindow::ReadFromIni(TCustomIniFile& ini) {
   ReadSkinFields(ini, "POPUPWINDOW", [this](TskSkinFields& f) {
     f.Integer("windowpictureindex", WindowPictureIndex, -1);
     f.Integer("maskpictureindex", MaskPictureIndex, -1);
-    FramePointFields(f, LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint);
+    TskSkinFramePoints::Fields(f);
     f.Rect("itemsrect", ItemsRect);
     f.Color("scrollmarkercolor", ScrollMarkerColor, 0);
     f.Color("scrollmarkeractivecolor", ScrollMarkerActiveColor, 0);
-    StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
+    TskSkinStretchGroup::Fields(f);
   });
 }
 
@@ -1013,7 +996,7 @@ void TskDataSkinLayerFrame::ReadFromIni(TCustomIniFile& ini) {
     f.Integer("maskpictureindex", MaskPictureIndex, -1);
     f.Integer("inactivepictureindex", InactivePictureIndex, -1);
     f.Integer("inactivemaskpictureindex", InactiveMaskPictureIndex, -1);
-    FramePointFields(f, LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint);
+    TskSkinFramePoints::Fields(f);
     f.Rect("clientrect", ClientRect);
     f.Integer("alphablendvalue", LayerAlphaBlendValue, 255);
     f.Integer("inactivealphablendvalue", LayerInactiveAlphaBlendValue, 255);
@@ -1026,11 +1009,10 @@ void TskDataSkinHintWindow::ReadFromIni(TCustomIniFile& ini) {
   ReadSkinFields(ini, "HINTWINDOW", [this](TskSkinFields& f) {
     f.Integer("windowpictureindex", WindowPictureIndex, -1);
     f.Integer("maskpictureindex", MaskPictureIndex, -1);
-    FramePointFields(f, LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint);
+    TskSkinFramePoints::Fields(f);
     f.Rect("clientrect", ClientRect);
-    FontFields(f, FontName, FontStyle, FontHeight);
-    f.Color("fontcolor", FontColor, 0);
-    StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
+    TskSkinFontGroup::Fields(f);
+    TskSkinStretchGroup::Fields(f);
   });
 }
 
@@ -1775,11 +1757,11 @@ void TskSkinData::ReadPayload(TStream& payload) {
 
 void TskSkinData::ReadFormInfo(TCustomIniFile& ini) {
   ReadSkinFields(ini, "FORMINFO", [this](TskSkinFields& f) {
-    FramePointFields(f, LeftTopPoint, RightTopPoint, LeftBottomPoint, RightBottomPoint);
+    TskSkinFramePoints::Fields(f);
     f.Rect("clientrect", ClientRect);
     f.Integer("bgpictureindex", BgPictureIndex, -1);
     f.Integer("mdibgpictureindex", MDIBgPictureIndex, -1);
-    StretchFields(f, LeftStretch, TopStretch, RightStretch, BottomStretch, StretchEffect, StretchType);
+    TskSkinStretchGroup::Fields(f);
     f.Boolean("mdibgstretcheffect", MDIBgStretchEffect);
     f.StretchType("mdibgstretchtype", MDIBgStretchType);
     f.Rect("maskrectarea", MaskRectArea);

@@ -143,6 +143,51 @@ class TskSkinDescription : public TObject {
   virtual void Fields(TskSkinFields&) {}
 };
 
+// ---- field groups ----------------------------------------------------------------------------
+// Groups of fields that many descriptions carry alike. A description takes a group as a base, so
+// that the fields keep their plain names, and walks the group's keys where its skin text has them.
+
+// The text font: "fontname", "fontstyle", "fontheight", "fontcolor".
+struct TskSkinFontGroup {
+  std::string FontName = "Arial";
+  TFontStyles FontStyle;
+  int32_t FontHeight = 14;
+  TColor FontColor = 0;
+  void Fields(TskSkinFields& f);
+};
+
+// The four points that cut a framed look into corner, edge and centre pieces.
+struct TskSkinFramePoints {
+  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
+  void Fields(TskSkinFields& f);
+};
+
+// Which edges of a framed look stretch instead of tiling, and how its middle fills. Fields walks
+// the edges first; EdgeFields and FillFields serve texts that have them the other way round.
+struct TskSkinStretchGroup {
+  bool LeftStretch = false, TopStretch = false, RightStretch = false, BottomStretch = false;
+  bool StretchEffect = false;
+  TskSkinStretchType StretchType = stFull;
+  void Fields(TskSkinFields& f);
+  void EdgeFields(TskSkinFields& f);
+  void FillFields(TskSkinFields& f);
+};
+
+// The looks of the up and down buttons: normal, under the mouse and pressed.
+struct TskSkinUpDownButtons {
+  TRect UpButtonRect{}, ActiveUpButtonRect{}, DownUpButtonRect{};
+  TRect DownButtonRect{}, ActiveDownButtonRect{}, DownDownButtonRect{};
+  void Fields(TskSkinFields& f);
+};
+
+// The item looks of list and combo boxes, their offsets and the text's place in an item.
+struct TskSkinItemGroup {
+  TRect ItemRect{}, ActiveItemRect{}, FocusItemRect{};
+  int32_t ItemLeftOffset = 0, ItemRightOffset = 0;
+  TRect ItemTextRect{};
+  void Fields(TskSkinFields& f);
+};
+
 // ---- control descriptions --------------------------------------------------------------------
 
 class TskDataSkinControl : public TskSkinDescription {
@@ -167,14 +212,11 @@ class TskDataSkinBevel : public TskDataSkinControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinStdLabelControl : public TskDataSkinControl {
+class TskDataSkinStdLabelControl : public TskDataSkinControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinStdLabelControl, TskDataSkinControl)
   using TskDataSkinControl::TskDataSkinControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0xFF0000;
+  TColor ActiveFontColor = 0xFF0000;
 
  protected:
   void Fields(TskSkinFields& f) override;
@@ -182,14 +224,11 @@ class TskDataSkinStdLabelControl : public TskDataSkinControl {
 
 // The font and background of a control's inner area: tree views, list views and rich edits
 // carry these five fields alike, and their own classes tell them apart.
-class TskDataSkinInnerArea : public TskDataSkinControl {
+class TskDataSkinInnerArea : public TskDataSkinControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinInnerArea, TskDataSkinControl)
   using TskDataSkinControl::TskDataSkinControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, BgColor = 0;
+  TColor BgColor = 0;
 
  protected:
   void Fields(TskSkinFields& f) override;
@@ -238,23 +277,20 @@ class TskDataSkinMainMenuBar : public TskDataSkinControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinTabControl : public TskDataSkinControl {
+class TskDataSkinTabControl : public TskDataSkinControl,
+                              public TskSkinFramePoints,
+                              public TskSkinFontGroup,
+                              public TskSkinStretchGroup {
  public:
   CLASS_INFO(TskDataSkinTabControl, TskDataSkinControl)
   using TskDataSkinControl::TskDataSkinControl;
   TRect TabRect{}, ActiveTabRect{}, FocusTabRect{}, MouseInTabRect{}, ClientRect{}, TabsBgRect{};
-  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
   int32_t TabLeftOffset = 0, TabRightOffset = 0;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0, FocusFontColor = 0, MouseInFontColor = 0;
+  TColor ActiveFontColor = 0, FocusFontColor = 0, MouseInFontColor = 0;
   std::string UpDown;
   int32_t BgPictureIndex = -1;
   bool TabStretchEffect = false, ShowFocus = false;
   int32_t FocusOffsetX = 0, FocusOffsetY = 0;
-  bool LeftStretch = false, TopStretch = false, RightStretch = false, BottomStretch = false, StretchEffect = false;
-  TskSkinStretchType StretchType = stFull;
   TRect CloseButtonRect{}, CloseButtonActiveRect{}, CloseButtonDownRect{};
   bool ButtonTransparent = false;
   TColor ButtonTransparentColor = 0;
@@ -263,7 +299,7 @@ class TskDataSkinTabControl : public TskDataSkinControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinGridControl : public TskDataSkinControl {
+class TskDataSkinGridControl : public TskDataSkinControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinGridControl, TskDataSkinControl)
   using TskDataSkinControl::TskDataSkinControl;
@@ -273,10 +309,7 @@ class TskDataSkinGridControl : public TskDataSkinControl {
   int32_t CellLeftOffset = 0, CellRightOffset = 0;
   TRect CellTextRect{};
   TColor LinesColor = 0, BgColor = 0;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, SelectFontColor = 0, FocusFontColor = 0;
+  TColor SelectFontColor = 0, FocusFontColor = 0;
   std::string FixedFontName = "Arial";
   TFontStyles FixedFontStyle;
   int32_t FixedFontHeight = 14;
@@ -289,28 +322,21 @@ class TskDataSkinGridControl : public TskDataSkinControl {
 };
 
 // The eight-point frame that lets a look be cut into corner, edge and centre pieces.
-class TskDataSkinCustomControl : public TskDataSkinControl {
+class TskDataSkinCustomControl : public TskDataSkinControl, public TskSkinFramePoints, public TskSkinStretchGroup {
  public:
   CLASS_INFO(TskDataSkinCustomControl, TskDataSkinControl)
   using TskDataSkinControl::TskDataSkinControl;
-  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
   TRect ClientRect{};
-  bool StretchEffect = false;
-  TskSkinStretchType StretchType = stFull;
-  bool LeftStretch = false, TopStretch = false, RightStretch = false, BottomStretch = false;
 
  protected:
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinButtonControl : public TskDataSkinCustomControl {
+class TskDataSkinButtonControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinButtonControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
+  TColor ActiveFontColor = 0, DownFontColor = 0, DisabledFontColor = 0;
   TRect ActiveSkinRect{}, DownSkinRect{}, DisabledSkinRect{}, FocusedSkinRect{};
   bool Morphing = false;
   TskSkinMorphKind MorphKind = mkDefault;
@@ -337,16 +363,12 @@ class TskDataSkinMenuButtonControl : public TskDataSkinButtonControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinPanelControl : public TskDataSkinCustomControl {
+class TskDataSkinPanelControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinPanelControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
   TRect CaptionRect{};
   TAlignment Alignment = taCenter;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0;
   int32_t BgPictureIndex = -1;
   TRect CheckImageRect{}, UncheckImageRect{}, MarkFrameRect{}, FrameRect{};
   int32_t FrameLeftOffset = 0, FrameRightOffset = 0;
@@ -358,7 +380,7 @@ class TskDataSkinPanelControl : public TskDataSkinCustomControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinExPanelControl : public TskDataSkinCustomControl {
+class TskDataSkinExPanelControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinExPanelControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
@@ -371,10 +393,6 @@ class TskDataSkinExPanelControl : public TskDataSkinCustomControl {
   TRect VRollButtonRect{}, VRollButtonActiveRect{}, VRollButtonDownRect{};
   TRect VRestoreButtonRect{}, VRestoreButtonActiveRect{}, VRestoreButtonDownRect{};
   TRect CaptionRect{};
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0;
   bool ButtonsTransparent = false;
   TColor ButtonsTransparentColor = 0;
 
@@ -382,14 +400,11 @@ class TskDataSkinExPanelControl : public TskDataSkinCustomControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinCheckRadioControl : public TskDataSkinCustomControl {
+class TskDataSkinCheckRadioControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinCheckRadioControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0, UnenabledFontColor = 0;
+  TColor ActiveFontColor = 0, UnenabledFontColor = 0;
   TRect ActiveSkinRect{}, CheckImageArea{}, TextArea{};
   TRect CheckImageRect{}, UncheckImageRect{}, ActiveCheckImageRect{}, ActiveUncheckImageRect{};
   TRect UnenabledCheckImageRect{}, UnenabledUncheckImageRect{}, GrayedCheckImageRect{}, ActiveGrayedCheckImageRect{};
@@ -401,30 +416,22 @@ class TskDataSkinCheckRadioControl : public TskDataSkinCustomControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinLabelControl : public TskDataSkinCustomControl {
+class TskDataSkinLabelControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinLabelControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0;
 
  protected:
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinGaugeControl : public TskDataSkinCustomControl {
+class TskDataSkinGaugeControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinGaugeControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
   TRect ProgressArea{}, ProgressRect{};
   bool Vertical = false;
   int32_t BeginOffset = 0, EndOffset = 0;
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0;
   bool ProgressTransparent = false;
   TColor ProgressTransparentColor = 0;
   bool ProgressStretch = false;
@@ -463,12 +470,10 @@ class TskDataSkinTrackBarControl : public TskDataSkinCustomControl {
 };
 
 // Up-down buttons have no frame: the frame fields are always zero.
-class TskDataSkinUpDownControl : public TskDataSkinCustomControl {
+class TskDataSkinUpDownControl : public TskDataSkinCustomControl, public TskSkinUpDownButtons {
  public:
   CLASS_INFO(TskDataSkinUpDownControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
-  TRect UpButtonRect{}, ActiveUpButtonRect{}, DownUpButtonRect{};
-  TRect DownButtonRect{}, ActiveDownButtonRect{}, DownDownButtonRect{};
   void ReadFromIni(TCustomIniFile& ini) override;
   void WriteToIni(TCustomIniFile& ini) override;
 
@@ -498,15 +503,12 @@ class TskDataSkinControlBar : public TskDataSkinCustomControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinEditControl : public TskDataSkinCustomControl {
+class TskDataSkinEditControl : public TskDataSkinCustomControl, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinEditControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
   TRect ActiveSkinRect{};
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, DisabledFontColor = 0, ActiveFontColor = 0;
+  TColor DisabledFontColor = 0, ActiveFontColor = 0;
   TRect ButtonRect{}, ActiveButtonRect{}, DownButtonRect{}, UnenabledButtonRect{};
 
  protected:
@@ -523,40 +525,32 @@ class TskDataSkinMemoControl : public TskDataSkinEditControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinSpinEditControl : public TskDataSkinCustomControl {
+class TskDataSkinSpinEditControl : public TskDataSkinCustomControl,
+                                   public TskSkinFontGroup,
+                                   public TskSkinUpDownButtons {
  public:
   CLASS_INFO(TskDataSkinSpinEditControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
   TRect ActiveSkinRect{};
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0, DisabledFontColor = 0;
-  TRect UpButtonRect{}, ActiveUpButtonRect{}, DownUpButtonRect{};
-  TRect DownButtonRect{}, ActiveDownButtonRect{}, DownDownButtonRect{};
+  TColor ActiveFontColor = 0, DisabledFontColor = 0;
 
  protected:
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinListBox : public TskDataSkinCustomControl {
+class TskDataSkinListBox : public TskDataSkinCustomControl,
+                           public TskSkinItemGroup,
+                           public TskSkinFontGroup,
+                           public TskSkinUpDownButtons {
  public:
   CLASS_INFO(TskDataSkinListBox, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
-  TRect ItemRect{}, ActiveItemRect{}, FocusItemRect{};
-  int32_t ItemLeftOffset = 0, ItemRightOffset = 0;
-  TRect ItemTextRect{};
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, ActiveFontColor = 0, FocusFontColor = 0;
+  TColor ActiveFontColor = 0, FocusFontColor = 0;
   TRect CaptionRect{};
   std::string CaptionFontName = "Arial";
   TFontStyles CaptionFontStyle;
   int32_t CaptionFontHeight = 14;
   TColor CaptionFontColor = 0;
-  TRect UpButtonRect{}, ActiveUpButtonRect{}, DownUpButtonRect{};
-  TRect DownButtonRect{}, ActiveDownButtonRect{}, DownDownButtonRect{};
   TRect CheckButtonRect{}, ActiveCheckButtonRect{}, DownCheckButtonRect{};
   std::string HScrollBarName = "hscrollbar", VScrollBarName = "vscrollbar", BothHScrollBarName = "bothhscrollbar";
   bool ShowFocus = false;
@@ -576,17 +570,11 @@ class TskDataSkinCheckListBox : public TskDataSkinListBox {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinComboBox : public TskDataSkinCustomControl {
+class TskDataSkinComboBox : public TskDataSkinCustomControl, public TskSkinItemGroup, public TskSkinFontGroup {
  public:
   CLASS_INFO(TskDataSkinComboBox, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
-  TRect ItemRect{}, ActiveItemRect{}, FocusItemRect{};
-  int32_t ItemLeftOffset = 0, ItemRightOffset = 0;
-  TRect ItemTextRect{};
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 14;
-  TColor FontColor = 0, FocusFontColor = 0, ActiveFontColor = 0;
+  TColor FocusFontColor = 0, ActiveFontColor = 0;
   TRect ButtonRect{}, ActiveButtonRect{}, DownButtonRect{}, UnenabledButtonRect{};
   bool ItemStretchEffect = false, FocusItemStretchEffect = false;
   TRect ActiveSkinRect{};
@@ -597,13 +585,11 @@ class TskDataSkinComboBox : public TskDataSkinCustomControl {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinScrollBarControl : public TskDataSkinCustomControl {
+class TskDataSkinScrollBarControl : public TskDataSkinCustomControl, public TskSkinUpDownButtons {
  public:
   CLASS_INFO(TskDataSkinScrollBarControl, TskDataSkinCustomControl)
   using TskDataSkinCustomControl::TskDataSkinCustomControl;
   TRect TrackArea{};
-  TRect UpButtonRect{}, ActiveUpButtonRect{}, DownUpButtonRect{};
-  TRect DownButtonRect{}, ActiveDownButtonRect{}, DownDownButtonRect{};
   TRect ThumbRect{}, ActiveThumbRect{}, DownThumbRect{};
   int32_t ThumbOffset1 = 0, ThumbOffset2 = 0;
   TRect GlyphRect{}, ActiveGlyphRect{}, DownGlyphRect{};
@@ -802,23 +788,19 @@ class TskSkinColors : public TObject {
   void ReadFromIni(TCustomIniFile& ini);
 };
 
-class TskDataSkinPopupWindow : public TObject {
+class TskDataSkinPopupWindow : public TObject, public TskSkinFramePoints, public TskSkinStretchGroup {
  public:
   CLASS_INFO(TskDataSkinPopupWindow, TObject)
   int32_t WindowPictureIndex = -1, MaskPictureIndex = -1;
-  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
   TRect ItemsRect{};
   TColor ScrollMarkerColor = 0, ScrollMarkerActiveColor = 0;
-  bool TopStretch = false, LeftStretch = false, RightStretch = false, BottomStretch = false, StretchEffect = false;
-  TskSkinStretchType StretchType = stFull;
   void ReadFromIni(TCustomIniFile& ini);
 };
 
-class TskDataSkinLayerFrame : public TObject {
+class TskDataSkinLayerFrame : public TObject, public TskSkinFramePoints {
  public:
   CLASS_INFO(TskDataSkinLayerFrame, TObject)
   int32_t PictureIndex = -1, MaskPictureIndex = -1, InactivePictureIndex = -1, InactiveMaskPictureIndex = -1;
-  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
   TRect ClientRect{};
   int32_t LayerAlphaBlendValue = 255, LayerInactiveAlphaBlendValue = 255;
   TRect BorderRect{};
@@ -826,18 +808,15 @@ class TskDataSkinLayerFrame : public TObject {
   void ReadFromIni(TCustomIniFile& ini);
 };
 
-class TskDataSkinHintWindow : public TObject {
+class TskDataSkinHintWindow : public TObject,
+                              public TskSkinFramePoints,
+                              public TskSkinFontGroup,
+                              public TskSkinStretchGroup {
  public:
   CLASS_INFO(TskDataSkinHintWindow, TObject)
   int32_t WindowPictureIndex = -1, MaskPictureIndex = -1;
-  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
   TRect ClientRect{};
-  std::string FontName = "Arial";
-  TFontStyles FontStyle;
-  int32_t FontHeight = 12;
-  TColor FontColor = 0;
-  bool TopStretch = false, LeftStretch = false, RightStretch = false, BottomStretch = false, StretchEffect = false;
-  TskSkinStretchType StretchType = stFull;
+  TskDataSkinHintWindow() { FontHeight = 12; }
   void ReadFromIni(TCustomIniFile& ini);
 };
 
@@ -1022,7 +1001,7 @@ TskFormsAccess& SkinFormsAccess();
 // The screen's forms in its order; each gets the message through its window, made when missing.
 TskFormsAccess PlatformFormsAccess();
 
-class TskSkinData : public TComponent {
+class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkinStretchGroup {
  public:
   CLASS_INFO(TskSkinData, TComponent)
   PUBLISHED_PROPERTIES()
@@ -1074,7 +1053,6 @@ class TskSkinData : public TComponent {
   int32_t ButtonsOffset = 0;
   bool ButtonsInLeft = false, AutoRenderingInactiveImage = false;
   TskSkinInactiveEffect InactiveEffect = ieBrightness;
-  TPoint LeftTopPoint{}, RightTopPoint{}, LeftBottomPoint{}, RightBottomPoint{};
   int32_t BgPictureIndex = -1, MDIBgPictureIndex = -1;
   bool MainMenuPopupUp = false;
   TRect MaskRectArea{};
@@ -1082,8 +1060,6 @@ class TskSkinData : public TComponent {
   TRect ClientRect{};
   int32_t BorderWidth = 0, FormMinWidth = 0;
   bool MDITabsTransparent = false, MainMenuBarTransparent = false;
-  bool TopStretch = false, LeftStretch = false, RightStretch = false, BottomStretch = false, StretchEffect = false;
-  TskSkinStretchType StretchType = stFull;
   bool MDIBgStretchEffect = false;
   TskSkinStretchType MDIBgStretchType = stFull;
 

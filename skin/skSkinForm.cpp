@@ -1,15 +1,39 @@
 #include "skin/skSkinForm.h"
 
+#include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
 
 TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FDefMenuItemFont.SetName("Arial");
   FDefMenuItemFont.SetHeight(14);
+  if (auto* form = dynamic_cast<TCustomForm*>(owner); form && !form->ComponentState().Contains(csDesigning)) {
+    FForm = form;
+    FFormWndProc = form->WindowProc;
+    form->WindowProc = TControl::TWndMethod::Bind<&TskSkinForm::FormWndProc>(this);
+  }
 }
 
 TskSkinForm::~TskSkinForm() {
+  // A form being destroyed frees its components last, when its own parts are already gone.
+  if (FForm && !FForm->ComponentState().Contains(csDestroying)) FForm->WindowProc = FFormWndProc;
   SetSkinData(nullptr);
   SetMenusSkinData(nullptr);
+}
+
+void TskSkinForm::FormWndProc(TMessage& message) {
+  auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
+  auto* form = static_cast<TWinControl*>(FForm);
+  switch (message.Msg) {
+    case SKM_SKINCHANGING:
+      if (announcing && announcing == FSkinData) PrepareControlsSkinChange(form, announcing);
+      break;
+    case SKM_SKINLOADED:
+      ApplyControlsSkinChange(form, announcing);
+      break;
+    default:
+      break;
+  }
+  FFormWndProc(message);
 }
 
 void TskSkinForm::SetSkinData(TskSkinData* value) {

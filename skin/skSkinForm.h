@@ -1,5 +1,7 @@
 // The component that skins a form. Until the skinned frame is built it keeps the settings the
-// forms give it and lets the class library's plain frame and menus show.
+// forms give it and lets the class library's plain frame and menus show; it already takes the
+// form's messages over to carry a skin change to the form's skinned controls: before a load they
+// forget their descriptions, after it they read them again, refit and repaint.
 #pragma once
 
 #include "platform/classlib/Forms.h"
@@ -29,6 +31,10 @@ class TskSkinForm : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
+  // The form's messages come here first; the rest go on to the form.
+  void FormWndProc(TMessage& message);
+  TControl* FForm = nullptr;
+  TControl::TWndMethod FFormWndProc;
   TskSkinData* FSkinData = nullptr;
   TskSkinData* FMenusSkinData = nullptr;
   bool FUseSkinFontInMenu = true;

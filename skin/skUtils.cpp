@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/classlib/Forms.h"
+#include "platform/gdi/GdiGuards.h"
 #include "skin/skeffects.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -682,6 +683,10 @@ void DrawParentBackground(TControl* control, TCanvas* canvas) {
                      control->Top() + control->Height()};
   {
     TDCScope scope(dc, -control->Left(), -control->Top(), parent->ClientWidth(), parent->ClientHeight());
+    // The class library fills a window with its colour as it paints it, not when it is erased.
+    const RECT client{0, 0, parent->ClientWidth(), parent->ClientHeight()};
+    TOwnedObject<HBRUSH> colour(CreateSolidBrush(ColorToRGB(parent->Color())));
+    FillRect(dc, &client, colour);
     auto* form = dynamic_cast<TForm*>(parent);
     if (form && form->FormStyle() == fsMDIForm) {
       SendMessage(form->ClientHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,6 +22,8 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/Streams.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Version.h"
 #include "updater/NuBase64.h"
@@ -118,6 +121,22 @@ class TControlFile {
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) {
     return FIni->ReadInteger(section, key, def);
   }
+  // The highest n of the sections [file<n>] present, up to kMaxFiles; 0 when there is none.
+  int32_t LastFileSection() {
+    constexpr int32_t kMaxFiles = 10000;
+    TStringList sections;
+    FIni->ReadSections(sections);
+    int32_t last = 0;
+    for (int32_t i = 0; i < sections.Count(); ++i) {
+      const std::string& name = sections.Strings(i);
+      // Only the names "file" + a number in decimal, as the entries are looked up.
+      if (name.size() < 5 || name.size() > 9 || !SameText(name.substr(0, 4), "file") || name[4] == '0') continue;
+      if (!std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+      const int32_t n = std::stoi(name.substr(4));
+      if (n <= kMaxFiles) last = std::max(last, n);
+    }
+    return last;
+  }
 
  private:
   std::unique_ptr<TMemIniFile> FIni;
@@ -137,11 +156,17 @@ bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// Keeps the message loop live while the network layer waits, and ends a cancelled transfer.
-void TransferCallback(HINTERNET handle, DWORD_PTR context, DWORD, void*, DWORD) {
-  if (NuHost()) NuHost()->ProcessMessages();
-  auto* self = reinterpret_cast<TNetUpdate*>(context);
-  if (self && self->Cancelled) InternetCloseHandle(handle);
+// A byte count as the 32-bit numbers of the progress event.
+int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// A folder with "." and ".." resolved and links followed as far as it exists, without a final "/".
+std::filesystem::path ResolvedFolder(const std::string& folder) {
+  std::error_code error;
+  if (folder.empty()) return {};
+  std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  if (error) return {};
+  std::string text = ExcludeTrailingPathDelimiter(path.lexically_normal().string());
+  return text.empty() ? "/" : text;
 }
 
 struct TRequestCloser {
@@ -292,15 +317,11 @@ std::string NuVersionToStr(const TNuVersion& Version) {
 }
 
 int32_t NuFileByteSum(const std::string& FileName) {
-  std::ifstream file(FileName, std::ios::binary);
-  if (!file || NuIsDirectory(FileName)) return -1;
   uint32_t sum = 0xFFFFFFFFu;
-  char block[4096];
-  while (file.read(block, sizeof block) || file.gcount() > 0) {
-    for (std::streamsize i = 0; i < file.gcount(); ++i) sum += static_cast<uint8_t>(block[i]);
-    if (!file) break;
-  }
-  return static_cast<int32_t>(sum);
+  const bool read = NuReadFileBlocks(FileName, [&sum](const uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) sum += data[i];
+  });
+  return read ? static_cast<int32_t>(sum) : -1;
 }
 
 int32_t NuGetFileSize(const std::string& FileName) {
@@ -344,9 +365,7 @@ bool NuWriteLog(const std::string& Line) {
   return static_cast<bool>(file);
 }
 
-bool NuReplaceFile(const std::string& Source, const std::string& Target) {
-  return MoveFileEx(Source, Target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
-}
+bool NuReplaceFile(const std::string& Source, const std::string& Target) { return ReplaceFile(Target, Source); }
 
 void NuExpandFile(const std::string& FileName) {
   msszdd_decompressor* lz = mspack_create_szdd_decompressor(nullptr);
@@ -366,7 +385,7 @@ void NuExpandFile(const std::string& FileName) {
   if (header && expanded != FileName) {
     std::string temp = NewTempFile(FolderOf(FileName));
     bool ok = !temp.empty() && lz->extract(lz, header, const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK &&
-              MoveFileEx(temp, expanded, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+              NuReplaceFile(temp, expanded);
     if (ok)
       std::remove(FileName.c_str());
     else if (!temp.empty())
@@ -861,7 +880,7 @@ int32_t TNetUpdate::StartConnection() {
     Report(922, "", 1);
     return 2;
   }
-  InternetSetStatusCallback(Session, TransferCallback);
+  InternetSetStatusCallback(Session, &TNetUpdate::TransferCallback);
   if (TimeOut > 0) SetConnectTimeout(TimeOut);
   if (UpdateType == httpUpdate) Connection = Session;
   ConnectionOpen = true;
@@ -952,11 +971,13 @@ bool TNetUpdate::Login(const std::string& Address) {
   return true;
 }
 
-// Opens the request of one transfer and learns the size it announces; nullptr when it failed
+// Opens the request of one transfer and learns the size it announces and whether the server
+// announces the body's end at all (a length, the last chunk, an FTP size); nullptr when it failed
 // (everything is reported then).
 HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name,
-                                  int32_t& Size) {
+                                  int64_t& Size, bool& Announced) {
   Size = 0;
+  Announced = false;
   auto context = reinterpret_cast<DWORD_PTR>(this);
   if (UpdateType == ftpUpdate) {
     if (!FTPDirectory.empty() && !FTPDirSet) {
@@ -968,7 +989,8 @@ HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, 
     WIN32_FIND_DATAA found;
     if (HINTERNET find =
             FtpFindFirstFile(Handle, Name, found, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, context)) {
-      Size = static_cast<int32_t>(found.nFileSizeLow);
+      Size = static_cast<int64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+      Announced = true;
       InternetCloseHandle(find);
     }
     return FtpOpenFile(Handle, Name, GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, context);
@@ -994,40 +1016,90 @@ HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, 
       Report(916, std::to_string(status), 6, static_cast<int32_t>(status));
       return nullptr;
     }
-    DWORD length = 0;
-    if (HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, length))
-      Size = static_cast<int32_t>(length);
+    // The length as text: as a 32-bit number a length past 4 GB would read as a small one.
+    std::string length, encoding;
+    long long value = 0;
+    if (HttpQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH, length) && ParseInt(length, value) && value >= 0) {
+      Size = value;
+      Announced = true;
+    }
+    if (HttpQueryInfo(request, HTTP_QUERY_TRANSFER_ENCODING, encoding) && NuContainsText("chunked", encoding) > 0)
+      Announced = true;
     return request;
   }
 }
 
-// Reads the request into TempName; false when cancelled, when a read or write failed, or when
-// fewer bytes arrived than announced.
-bool TNetUpdate::ReceiveToFile(HINTERNET Request, const std::string& Target, int32_t Size,
-                               const std::string& TempName) {
+void TNetUpdate::TransferCallback(HINTERNET Handle, DWORD_PTR Context, DWORD, void*, DWORD) {
+  // Keeps the message loop live while the network layer waits, and ends a cancelled transfer
+  // or one whose time is up.
+  if (NuHost()) NuHost()->ProcessMessages();
+  auto* self = reinterpret_cast<TNetUpdate*>(Context);
+  if (self && (self->Cancelled || self->TransferExpired())) InternetCloseHandle(Handle);
+}
+
+void TNetUpdate::StartTransferClock() {
+  FTransferExpired = false;
+  FTransferDeadline = DownloadTimeLimit > 0 ? GetTickCount64() + DownloadTimeLimit : 0;
+}
+
+bool TNetUpdate::TransferExpired() {
+  if (FTransferDeadline != 0 && GetTickCount64() >= FTransferDeadline) FTransferExpired = true;
+  return FTransferExpired;
+}
+
+// Reads the request into TempName, taking at most Limit bytes; Received counts what arrived.
+TNetUpdate::TTransferEnd TNetUpdate::ReceiveToFile(HINTERNET Request, const std::string& Target, int64_t Size,
+                                                   int64_t Limit, const std::string& TempName, int64_t& Received) {
   std::ofstream out(TempName, std::ios::binary | std::ios::trunc);
-  bool cancel = Cancelled, failed = !out;
-  int64_t pos = 0;
+  TTransferEnd end = out ? TTransferEnd::Complete : TTransferEnd::Failed;
+  bool cancel = Cancelled;
+  Received = 0;
   char block[4096];
   DWORD read = 1;
-  while (read > 0 && !cancel && !failed) {
+  while (read > 0 && !cancel && end == TTransferEnd::Complete) {
     if (NuHost()) NuHost()->ProcessMessages();
-    if (!InternetReadFile(Request, block, sizeof block, read)) {
-      failed = !Cancelled;
+    if (TransferExpired()) {
+      end = TTransferEnd::TooLong;
+    } else if (!InternetReadFile(Request, block, sizeof block, read)) {
+      end = FTransferExpired ? TTransferEnd::TooLong : Cancelled ? TTransferEnd::Cancelled : TTransferEnd::Failed;
       cancel = Cancelled;
-      break;
+    } else if (Received + read > Limit) {
+      end = TTransferEnd::TooLarge;
+    } else {
+      out.write(block, read);
+      if (!out) end = TTransferEnd::Failed;
+      Received += read;
+      if (OnFileProgress) OnFileProgress(this, Target, Clamp32(Received), Clamp32(Size));
+      cancel = Cancelled;
+      DoProgressCancel(cancel);
     }
-    out.write(block, read);
-    failed = !out;
-    pos += read;
-    if (OnFileProgress) OnFileProgress(this, Target, static_cast<int32_t>(pos), Size);
-    cancel = Cancelled;
-    DoProgressCancel(cancel);
   }
   out.close();
   Cancelled = cancel;
-  if (!out) failed = true;
-  return !cancel && !failed && pos > 0 && (Size <= 0 || pos == Size);
+  if (end == TTransferEnd::Complete && (cancel || !out)) end = cancel ? TTransferEnd::Cancelled : TTransferEnd::Failed;
+  return end;
+}
+
+bool TNetUpdate::CheckReceived(const std::string& Address, const std::string& File, int64_t Received, int64_t Size,
+                               bool Announced, int32_t ExpectedSize, int32_t ExpectedChecksum) {
+  auto mismatch = [&](int32_t id, int32_t error, const std::string& got, const std::string& wanted) {
+    Report(id, Address + " (" + got + ", " + wanted + " expected)", 2, error);
+    return false;
+  };
+  if (Announced && Size > 0 && Received != Size)
+    return mismatch(978, 10, std::to_string(Received) + " bytes", std::to_string(Size));
+  if (ExpectedSize > 0 && Received != ExpectedSize)
+    return mismatch(978, 10, std::to_string(Received) + " bytes", std::to_string(ExpectedSize));
+  if (ExpectedChecksum != -1) {
+    const int32_t sum = UseCRC32 ? NuFileCRC(File) : NuFileByteSum(File);
+    if (sum != ExpectedChecksum) return mismatch(979, 11, std::to_string(sum), std::to_string(ExpectedChecksum));
+  }
+  // A connection that closes is the only end such a body has, and a cut one closes too.
+  if (!Announced && ExpectedSize <= 0 && ExpectedChecksum == -1) {
+    Report(977, Address, 2, 9);
+    return false;
+  }
+  return true;
 }
 
 bool TNetUpdate::ReplaceTarget(const std::string& TempName, const std::string& Target) {
@@ -1070,27 +1142,54 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     Report(917, Address, 2, 1);
     return false;
   }
-  int32_t size = 0;
-  TRequestCloser request{OpenRequest(Handle, address, name, size)};
+  const auto tooLong = [&] { Report(981, Address + " (more than " + std::to_string(DownloadTimeLimit) + " ms)", 2, 13); };
+  int64_t size = 0;
+  bool announced = false;
+  StartTransferClock();
+  TRequestCloser request{OpenRequest(Handle, address, name, size, announced)};
   if (!request.Handle) {
-    if (Cancelled) return false;
-    if (InternetGetLastError() != 0) {
-      ReportInternetError();
-      Report(917, Address, 2, 1);
+    StopTransferClock();
+    if (FTransferExpired) {
+      tooLong();
+      return false;
     }
+    if (Cancelled) return false;
+    const DWORD error = InternetGetLastError();
+    if (error != 0) {
+      ReportInternetError();
+      // Only the server's own answer says that the file is not there; a connection that failed
+      // or timed out says nothing about it.
+      if (error == ERROR_INTERNET_EXTENDED_ERROR) Report(917, Address, 2, 1);
+    }
+    return false;
+  }
+  // What the control file states bounds the download, else the limit; a longer announced body
+  // is refused before a byte of it is read.
+  const int64_t limit = ExpectedSize > 0 ? std::min<int64_t>(ExpectedSize, DownloadSizeLimit) : DownloadSizeLimit;
+  const auto tooLarge = [&] { Report(980, Address + " (more than " + std::to_string(limit) + " bytes)", 2, 12); };
+  if (size > limit) {
+    StopTransferClock();
+    tooLarge();
     return false;
   }
   std::string target = TargetFolder + name;
   std::string temp = NewTempFile(TempFolder());
-  if (temp.empty()) return false;
-  bool complete = ReceiveToFile(request.Handle, target, size, temp);
+  if (temp.empty()) {
+    StopTransferClock();
+    return false;
+  }
+  int64_t received = 0;
+  const TTransferEnd end = ReceiveToFile(request.Handle, target, size, limit, temp, received);
+  StopTransferClock();
+  if (end == TTransferEnd::Failed) ReportInternetError();  // before closing, which clears the error
+  if (end == TTransferEnd::TooLarge) tooLarge();
+  if (end == TTransferEnd::TooLong) tooLong();
   InternetCloseHandle(request.Handle);
   request.Handle = nullptr;
   // A download that is incomplete, or not the file the control file describes, never replaces
   // the file in place.
-  if (complete && ExpectedSize > 0) complete = NuGetFileSize(temp) == ExpectedSize;
-  if (complete && ExpectedChecksum != -1)
-    complete = (UseCRC32 ? NuFileCRC(temp) : NuFileByteSum(temp)) == ExpectedChecksum;
+  bool complete = end == TTransferEnd::Complete && received > 0 &&
+                  CheckReceived(Address, temp, received, size, announced, ExpectedSize, ExpectedChecksum);
   if (!complete) {
     if (std::remove(temp.c_str()) != 0) NuWriteLog("Unable to delete file " + temp);
     return false;
@@ -1106,33 +1205,37 @@ bool TNetUpdate::CopyLocalFile(const std::string& Source, const std::string& Des
     Report(912, Source, 10, 3);
     return false;
   }
-  std::ifstream in(Source, std::ios::binary);
-  if (!in || NuIsDirectory(Source)) {
+  // Only a regular file is copied: a pipe or a device named as the source is no file to update from.
+  std::unique_ptr<TFileStream> in;
+  try {
+    in = std::make_unique<TFileStream>(Source, fmOpenRead | fmShareDenyNone);
+  } catch (const EFileStreamError&) {
     Report(913, Source, 2, 1);
     return false;
   }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
+  const int64_t size = in->Size();
   // An empty source would replace a good file with nothing.
   if (size <= 0) {
     Report(914, Source, 10, 2);
     return false;
   }
-  in.seekg(0, std::ios::beg);
+  if (size > DownloadSizeLimit) {
+    Report(980, Source + " (more than " + std::to_string(DownloadSizeLimit) + " bytes)", 2, 12);
+    return false;
+  }
   std::string temp = NewTempFile(TempFolder());
   if (temp.empty()) return false;
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);
   std::vector<char> buffer(16384);
   bool cancel = Cancelled, failed = !out;
   int64_t count = 0;
-  while (!cancel && !failed) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    std::streamsize got = in.gcount();
+  while (!cancel && !failed && count < size) {
+    const int32_t got = in->Read(buffer.data(), static_cast<int32_t>(std::min<int64_t>(size - count, 16384)));
     if (got <= 0) break;
     out.write(buffer.data(), got);
     failed = !out;
     count += got;
-    if (OnFileProgress) OnFileProgress(this, Source, static_cast<int32_t>(count), static_cast<int32_t>(size));
+    if (OnFileProgress) OnFileProgress(this, Source, Clamp32(count), Clamp32(size));
     DoProgressCancel(cancel);
     if (NuHost()) NuHost()->ProcessMessages();
   }
@@ -1150,7 +1253,9 @@ bool TNetUpdate::CopyLocalFile(const std::string& Source, const std::string& Des
 int32_t TNetUpdate::ReadFileList() {
   Files.Clear();
   TControlFile ini(ControlFilePath);
-  int32_t count = ini.ReadInteger("files", "count", 0);
+  // Entries go no further than their sections do: a count beyond them, or beyond any sane number
+  // of files, would only make the list grow.
+  int32_t count = std::clamp(ini.ReadInteger("files", "count", 0), 0, ini.LastFileSection());
   if (count > 0) Report(943, "", 3);
   for (int32_t n = 1; n <= count; ++n) {
     std::string section = "file" + std::to_string(n);
@@ -1237,10 +1342,18 @@ int32_t TNetUpdate::DownloadFiles() {
     TFileDescription& e = *Files.GetItem(i);
     if (mode == nuuPromptAll && !(NuHost() && NuHost()->Confirm(LoadStr(909) + FileNameFromURL(e.URL)))) continue;
     if (mode == nuuPromptOnce && !(NuHost() && NuHost()->Confirm(LoadStr(910)))) return result;
+    if (mode == nuuPromptOnce) mode = nuuSilent;
     std::string address = e.URL;
     std::string name = FileNameFromURL(address);
     Files.ActiveIndex = i;
     if (OnBeforeFileDownload) OnBeforeFileDownload(this, i + 1, e.Description, address);
+    // The control file comes from the server: where it may put files is not its choice alone.
+    if (!e.TargetDir.empty() && !TargetFolderAllowed(e.TargetDir)) {
+      Report(982, e.TargetDir, 2, 14);
+      result = -1;
+      AppUpdate = false;
+      continue;
+    }
     if (!e.TargetDir.empty() && !NuIsDirectory(e.TargetDir)) NuForceDirs(e.TargetDir);
     std::string folder = UseWinTempDir ? NuGetTempDir() : e.TargetDir;
     std::string ext = UpperCase(ExtractFileExt(name));
@@ -1259,9 +1372,23 @@ int32_t TNetUpdate::DownloadFiles() {
       result = -1;
       AppUpdate = false;
     }
-    if (mode == nuuPromptOnce) mode = nuuSilent;
   }
   return result;
+}
+
+bool TNetUpdate::TargetFolderAllowed(const std::string& Folder) {
+  const std::string target = ResolvedFolder(Folder).string();
+  if (target.empty()) return false;
+  for (const char* macro : {"APP", "DOC", "TMP"}) {
+    std::string dir;
+    GetMacroDir(macro, dir);
+    if (dir.empty()) continue;
+    const std::string root = ResolvedFolder(dir).string();
+    if (root.empty()) continue;
+    const std::string inside = IncludeTrailingPathDelimiter(root);
+    if (target == root || target.compare(0, inside.size(), inside) == 0) return true;
+  }
+  return false;
 }
 
 bool TNetUpdate::InstallFile(TFileDescription& e, const std::string& Folder, const std::string& Name) {
@@ -1282,6 +1409,8 @@ bool TNetUpdate::InstallFile(TFileDescription& e, const std::string& Folder, con
   if (ext == ".CAB" && ExtractCAB && e.Compressed) {
     if (ExtractCabinet(source, e.TargetDir) == -1) {
       Report(947, source, 8);
+      // A refused cabinet is of no further use, kept files or not.
+      std::remove(source.c_str());
       return false;
     }
     if (!KeepIntermediateFiles) std::remove(source.c_str());

@@ -75,6 +75,8 @@ void NuClearReadOnly(const std::string& FileName);
 bool NuIsVistaOrLater();
 TNuVersion NuStrToVersion(const std::string& Text);
 std::string NuVersionToStr(const TNuVersion& Version);
+// Only regular files are read, at most their size: a pipe or a device counts as a file that
+// cannot be opened.
 int32_t NuFileByteSum(const std::string& FileName);  // -1 when the file cannot be opened
 int32_t NuGetFileSize(const std::string& FileName);  // low 32 bits; -1 when it cannot be opened
 std::string NuMacroDirValue(const std::string& Dir);
@@ -92,8 +94,8 @@ bool ExecuteAndWait(const std::string& CommandLine, bool ShowWindow, bool ShowAn
 // The version data of a file: for the running program the version it was built with; other
 // files carry no version data here and answer -1/-1.
 TNuVersion GetFileVersion(const std::string& FileName);
-// Replaces Target by Source in one step (also across file systems); the old Target stays when
-// anything fails.
+// Replaces Target by Source in one step (also across file systems), keeping Target's permissions
+// (a new file gets the ordinary ones for its kind); the old Target stays when anything fails.
 bool NuReplaceFile(const std::string& Source, const std::string& Target);
 
 class TNetUpdate;
@@ -199,6 +201,10 @@ class TNetUpdate : public TComponent {
   std::string LanguageID;
   bool Logging = false;
   bool ForceUpdate = false;
+  // Bounds of one transfer, past which it fails and the old file stays: the size when neither
+  // the server nor the control file states a smaller one, and the time from request to last byte.
+  int64_t DownloadSizeLimit = int64_t{512} << 20;
+  uint32_t DownloadTimeLimit = 30 * 60 * 1000;  // milliseconds
   const std::string& LogFileName() const { return FLogFileName; }
   void SetLogFileName(const std::string& Value);
   TLastURLEntry* LastURLEntry() { return &FLastURLEntry; }
@@ -277,7 +283,9 @@ class TNetUpdate : public TComponent {
   void SetConnectTimeout(int32_t Milliseconds);
   // Handle is Connection; TargetFolder ends with "/" (for fileUpdate it may name the target file).
   // A download whose name matches its entry's local file is checked against ExpectedSize and
-  // ExpectedChecksum (when given) before it replaces anything.
+  // ExpectedChecksum (when given) before it replaces anything; no more than ExpectedSize bytes
+  // are taken. A body whose end the server does not announce (no length, not chunked) is taken
+  // only when one of the two can check it. Every refusal reports its reason.
   bool DownloadFile(HINTERNET Handle, const std::string& Address, const std::string& TargetFolder, bool Expand,
                     int32_t ExpectedSize = 0, int32_t ExpectedChecksum = -1);
   bool CopyLocalFile(const std::string& Source, const std::string& Dest);
@@ -313,12 +321,26 @@ class TNetUpdate : public TComponent {
   void Report(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode = 0) {
     DoStatus(Id, Text, StatusCode, ErrCode);
   }
+  enum class TTransferEnd { Complete, Cancelled, Failed, TooLarge, TooLong };
   std::string TempFolder() const;
+  // The clock of one transfer, bounded by DownloadTimeLimit; the status callback ends a transfer
+  // whose time is up by closing its handle.
+  static void TransferCallback(HINTERNET Handle, DWORD_PTR Context, DWORD Status, void* Info, DWORD InfoLength);
+  void StartTransferClock();
+  void StopTransferClock() { FTransferDeadline = 0; }
+  bool TransferExpired();
+  // True when the downloaded file is what the server announced and the control file states.
+  bool CheckReceived(const std::string& Address, const std::string& File, int64_t Received, int64_t Size,
+                     bool Announced, int32_t ExpectedSize, int32_t ExpectedChecksum);
+  // True when the folder lies inside the program's folder or a folder a macro names.
+  bool TargetFolderAllowed(const std::string& Folder);
   bool OpenLastURLKey(TRegistry& Registry, bool Writing);
-  bool ReceiveToFile(HINTERNET Request, const std::string& Target, int32_t Size, const std::string& TempName);
+  TTransferEnd ReceiveToFile(HINTERNET Request, const std::string& Target, int64_t Size, int64_t Limit,
+                             const std::string& TempName, int64_t& Received);
   bool ReplaceTarget(const std::string& TempName, const std::string& Target);
   void ExpandDownloaded(const std::string& Target, const std::string& TargetFolder);
-  HINTERNET OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name, int32_t& Size);
+  HINTERNET OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name, int64_t& Size,
+                        bool& Announced);
   bool Login(const std::string& Address);
   bool IsAppComponent(const std::string& Name) const;
   bool InstallFile(TFileDescription& Entry, const std::string& Folder, const std::string& Name);
@@ -328,4 +350,6 @@ class TNetUpdate : public TComponent {
   TLastURLEntry FLastURLEntry;
   TPostUpdateInfo FPostUpdateInfo;
   TNetUpdateUtility* FUtility = nullptr;
+  uint64_t FTransferDeadline = 0;  // tick count; 0 while no transfer runs
+  bool FTransferExpired = false;
 };

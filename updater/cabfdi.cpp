@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 
 namespace {
@@ -58,23 +60,6 @@ void SetFileTime(const std::string& path, const mscabd_file& file) {
   FileSetDate(path, when);
 }
 
-// Extracts one entry beside its final name first, so that a failure never leaves a torn file.
-bool ExtractEntry(mscab_decompressor* cab, mscabd_file* file, const std::string& target) {
-  std::string folder = CabExtractDir(target);
-  if (!folder.empty() && !CabIsDirectory(folder) && !CabForceDirs(folder)) return false;
-  std::string temp = target + ".nupd-part";
-  if (cab->extract(cab, file, const_cast<char*>(temp.c_str())) != MSPACK_ERR_OK) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  SetFileTime(temp, *file);
-  if (!MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 struct TCabinet {
   mscab_decompressor* Decompressor = mspack_create_cab_decompressor(nullptr);
   mscabd_cabinet* Cabinet = nullptr;
@@ -82,6 +67,85 @@ struct TCabinet {
     if (Cabinet) Decompressor->close(Decompressor, Cabinet);
     if (Decompressor) mspack_destroy_cab_decompressor(Decompressor);
   }
+};
+
+// A folder of the extraction's own beside its targets (on their file system, so that moving a
+// member into place is a rename); removed with whatever is left in it.
+class TStagingFolder {
+ public:
+  explicit TStagingFolder(const std::string& beside) {
+    try {
+      FPath = CreateTempDir(".nupd-", beside);
+    } catch (const Exception&) {
+    }
+  }
+  ~TStagingFolder() {
+    std::error_code error;
+    if (!FPath.empty()) std::filesystem::remove_all(FPath, error);
+  }
+  TStagingFolder(const TStagingFolder&) = delete;
+  TStagingFolder& operator=(const TStagingFolder&) = delete;
+  bool Valid() const { return !FPath.empty(); }
+  std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+
+ private:
+  std::string FPath;
+};
+
+// Puts staged members in place one after the other and, unless committed, takes every step back:
+// new files go, replaced ones return (kept under a second name in the staging folder meanwhile),
+// folders made for members go again.
+class TPlacement {
+ public:
+  explicit TPlacement(const TStagingFolder& stage) : FStage(stage) {}
+  ~TPlacement() {
+    if (FCommitted) return;
+    std::error_code error;
+    for (auto step = FSteps.rbegin(); step != FSteps.rend(); ++step) {
+      if (step->Backup.empty())
+        std::filesystem::remove(step->Target, error);
+      else
+        MoveFileEx(step->Backup, step->Target, MOVEFILE_REPLACE_EXISTING);
+    }
+    for (auto folder = FFolders.rbegin(); folder != FFolders.rend(); ++folder) RemoveDir(*folder);
+  }
+  TPlacement(const TPlacement&) = delete;
+  TPlacement& operator=(const TPlacement&) = delete;
+
+  bool Place(const std::string& staged, const std::string& target) {
+    if (!MakeFolders(CabExtractDir(target))) return false;
+    TStep step{target, {}};
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(target, error);
+    if (std::filesystem::is_regular_file(status)) {
+      step.Backup = FStage / ("old-" + std::to_string(FSteps.size()));
+      std::filesystem::create_hard_link(target, step.Backup, error);
+      if (error) return false;
+    } else if (std::filesystem::exists(status)) {
+      return false;  // a folder, or something else that is no file, stands where the member goes
+    }
+    FSteps.push_back(step);
+    // The replaced file's permissions pass to the member, so a program stays runnable.
+    return ReplaceFile(target, staged);
+  }
+  void Commit() { FCommitted = true; }
+
+ private:
+  struct TStep {
+    std::string Target, Backup;  // Backup is empty for a member that replaced nothing
+  };
+  bool MakeFolders(const std::string& folder) {
+    if (folder.empty() || CabIsDirectory(folder)) return true;
+    const std::string parent = CabExtractDir(folder);
+    if (!parent.empty() && parent != folder && !MakeFolders(parent)) return false;
+    if (!CreateDir(folder)) return CabIsDirectory(folder);
+    FFolders.push_back(folder);
+    return true;
+  }
+  const TStagingFolder& FStage;
+  std::vector<TStep> FSteps;
+  std::vector<std::string> FFolders;
+  bool FCommitted = false;
 };
 
 }  // namespace
@@ -98,9 +162,24 @@ int ExtractCabinet(const std::string& CabFile, const std::string& TargetDir) {
     if (!IsSafeEntry(name)) return -1;
     entries.emplace_back(file, name);
   }
-  std::string root = TargetDir.empty() ? std::string() : CabRemoveTrailingSlash(TargetDir) + "/";
-  for (auto& [file, name] : entries)
-    if (!ExtractEntry(cab.Decompressor, file, root + name)) return -1;
+  const std::string folder = TargetDir.empty() ? "." : CabRemoveTrailingSlash(TargetDir);
+  const std::string root = TargetDir.empty() ? std::string() : folder + "/";
+  if (!CabForceDirs(folder)) return -1;
+  // Every member is unpacked whole before any takes its place: a damaged one leaves the old set
+  // of files as it was, never a mix of old and new.
+  TStagingFolder stage(folder);
+  if (!stage.Valid()) return -1;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string staged = stage / std::to_string(i);
+    if (cab.Decompressor->extract(cab.Decompressor, entries[i].first, const_cast<char*>(staged.c_str())) !=
+        MSPACK_ERR_OK)
+      return -1;
+    SetFileTime(staged, *entries[i].first);
+  }
+  TPlacement placement(stage);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!placement.Place(stage / std::to_string(i), root + entries[i].second)) return -1;
+  placement.Commit();
   return 0;
 }
 

@@ -4,8 +4,10 @@
 
 #include <string>
 
-// 0 on success, -1 on any failure (missing file, not a cabinet, an entry that cannot be
-// written). An entry whose name is absolute or climbs out with ".." refuses the whole cabinet
+// 0 on success, -1 on any failure (missing file, not a cabinet, an entry that is damaged or
+// cannot be written). The members take their places all or none: each is unpacked whole first,
+// and a failure puts back every file replaced so far; a replaced file's permissions pass to its
+// new version. An entry whose name is absolute or climbs out with ".." refuses the whole cabinet
 // before anything is written. An empty TargetDir extracts relative to the current folder.
 int ExtractCabinet(const std::string& CabFile, const std::string& TargetDir);
 

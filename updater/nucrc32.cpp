@@ -1,7 +1,11 @@
 #include "updater/nucrc32.h"
 
+#include <algorithm>
 #include <array>
-#include <fstream>
+#include <vector>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Streams.h"
 
 namespace {
 
@@ -25,14 +29,27 @@ uint32_t NuUpdateCRC(uint32_t crc, uint8_t value) { return crc + (CrcTable()[(cr
 
 uint32_t NuFinishCRC(uint32_t crc) { return ~crc; }
 
-int32_t NuFileCRC(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return 0;
-  uint32_t crc = 0xFFFFFFFFu;
-  char block[4096];
-  while (file.read(block, sizeof block) || file.gcount() > 0) {
-    for (std::streamsize i = 0; i < file.gcount(); ++i) crc = NuUpdateCRC(crc, static_cast<uint8_t>(block[i]));
-    if (!file) break;
+bool NuReadFileBlocks(const std::string& fileName, const std::function<void(const uint8_t*, size_t)>& block) {
+  try {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+    int64_t left = file.Size();
+    std::vector<uint8_t> buffer(4096);
+    while (left > 0) {
+      const int32_t got = file.Read(buffer.data(), static_cast<int32_t>(std::min<int64_t>(left, 4096)));
+      if (got <= 0) break;
+      block(buffer.data(), static_cast<size_t>(got));
+      left -= got;
+    }
+    return true;
+  } catch (const EFileStreamError&) {
+    return false;
   }
-  return static_cast<int32_t>(NuFinishCRC(crc));
+}
+
+int32_t NuFileCRC(const std::string& fileName) {
+  uint32_t crc = 0xFFFFFFFFu;
+  const bool read = NuReadFileBlocks(fileName, [&crc](const uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) crc = NuUpdateCRC(crc, data[i]);
+  });
+  return read ? static_cast<int32_t>(NuFinishCRC(crc)) : 0;
 }

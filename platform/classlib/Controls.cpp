@@ -1,6 +1,7 @@
 #include "platform/classlib/Controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
@@ -27,6 +28,13 @@ TShiftState MouseShiftState(uintptr_t keys) {
 }  // namespace
 
 namespace {
+
+// The windowed control the mouse is over: it got CM_MOUSEENTER and gets CM_MOUSELEAVE when the
+// mouse moves on to another window (a child window included) or leaves it.
+TWinControl*& MouseWindowControl() {
+  static TWinControl* control = nullptr;
+  return control;
+}
 
 // The modifiers as of the key message being handled: the keyboard may have moved on since the
 // message was queued (a shortcut typed quickly is released before the loop sees it).
@@ -114,6 +122,7 @@ const TPropertyTable& TSizeConstraints::StaticProperties() {
 // ---- TControl
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
+  WindowProc = TWndMethod::Bind<&TControl::WndProc>(this);
   FFont.OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
 }
 
@@ -312,7 +321,7 @@ void TControl::Loaded() {
 
 LRESULT TControl::Perform(UINT msg, uintptr_t wParam, intptr_t lParam) {
   TMessage m{msg, wParam, lParam, 0};
-  WndProc(m);
+  WindowProc(m);
   return m.Result;
 }
 
@@ -499,6 +508,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   FComponentState.Include(csDestroying);
+  if (MouseWindowControl() == this) MouseWindowControl() = nullptr;
   while (!FControls.empty()) FControls.back()->SetParent(nullptr);
   DestroyHandle();
   if (FParent) FParent->RemoveControl(this);
@@ -552,7 +562,7 @@ LRESULT TWinControl::ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   }
   if (!control) return DefWindowProc(hwnd, msg, wParam, lParam);
   TMessage m{msg, wParam, lParam, 0};
-  control->WndProc(m);
+  control->WindowProc(m);
   return m.Result;
 }
 
@@ -676,7 +686,7 @@ TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
 
 void TWinControl::Broadcast(TMessage& message) {
   for (size_t i = 0; i < FControls.size(); ++i) {
-    FControls[i]->WndProc(message);
+    FControls[i]->WindowProc(message);
     if (message.Result != 0) return;
   }
 }
@@ -948,11 +958,29 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
 void TWinControl::DeliverToControl(TControl* control, TMessage& message) {
   TMessage m = message;
   m.LParam = MAKELPARAM(message.XPos() - control->FLeft, message.YPos() - control->FTop);
-  control->WndProc(m);
+  control->WindowProc(m);
   message.Result = m.Result;
 }
 
+void TWinControl::TrackMouseOver(TMessage& message) {
+  if (message.Msg == WM_MOUSEMOVE && MouseWindowControl() != this) {
+    TWinControl* previous = std::exchange(MouseWindowControl(), this);
+    if (previous) previous->Perform(CM_MOUSELEAVE);
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = FHandle;
+    TrackMouseEvent(&track);
+    Perform(CM_MOUSEENTER);
+  } else if (message.Msg == WM_MOUSELEAVE) {
+    if (FMouseControl && !FMouseCaptured) std::exchange(FMouseControl, nullptr)->Perform(CM_MOUSELEAVE);
+    if (MouseWindowControl() != this) return;
+    MouseWindowControl() = nullptr;
+    Perform(CM_MOUSELEAVE);
+  }
+}
+
 void TWinControl::WndProc(TMessage& message) {
+  TrackMouseOver(message);
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL) {
     // Mouse input over a graphic child belongs to it; a pressed button keeps it there.
     TControl* target = FMouseCaptured ? FMouseControl : ControlAtPos({message.XPos(), message.YPos()}, false);
@@ -1067,6 +1095,11 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case CM_DIALOGCHAR:
       CMDialogChar(message);
+      return;
+    case CM_FOCUSCHANGED:
+      // Heard by every control of the tree.
+      Broadcast(message);
+      message.Result = 0;
       return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:

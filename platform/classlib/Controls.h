@@ -292,7 +292,10 @@ class TControl : public TComponent, public TActionClient {
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
 
-  // Messages by number: WndProc sees each first, Dispatch picks the handler, DefaultHandler ends.
+  // Messages by number: WindowProc sees each first (WndProc, unless a component took the control's
+  // messages over and passes on what it leaves), Dispatch picks the handler, DefaultHandler ends.
+  using TWndMethod = TEvent<void(TMessage& Message)>;
+  TWndMethod WindowProc;
   virtual void WndProc(TMessage& message);
   virtual void Dispatch(TMessage& message);
   virtual void DefaultHandler(TMessage& message);
@@ -480,6 +483,8 @@ class TWinControl : public TControl {
   static LRESULT ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void DoAlign();
   void ApplyAnchors();
+  // CM_MOUSEENTER and CM_MOUSELEAVE as the mouse moves from window to window.
+  void TrackMouseOver(TMessage& message);
   void DeliverToControl(TControl* control, TMessage& message);
   // A notification from a child window goes back to the control it concerns as CN_...
   void ReflectToChild(HWND from, TMessage& message);

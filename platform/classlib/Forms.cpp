@@ -4,7 +4,6 @@
 
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
-#include "platform/classlib/ControlWindows.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/Mask.h"
@@ -13,6 +12,7 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/RuntimeHooks.h"
 #include "platform/runtime/Threads.h"
+#include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
 
 TApplication* Application = nullptr;
@@ -413,6 +413,8 @@ void TCustomForm::SetFocusedControl(TWinControl* control) {
   SetReference(FActiveControl, control);
   if (old) old->Perform(CM_EXIT);
   if (control) control->Perform(CM_ENTER);
+  // Every control of the form hears where the focus went (a default button lights up or not).
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(control));
   if (Screen && FFormStyle != fsMDIChild) Screen->FActiveForm = this;
 }
 

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "platform/classlib/Bitmap.h"
-#include "platform/classlib/ComboBoxWindow.h"
-#include "platform/classlib/ControlWindows.h"
-#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
-#include "platform/classlib/ListBoxWindow.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
 
 namespace {
@@ -132,7 +129,7 @@ void TCheckBox::SetState(TCheckBoxState state) {
   if (state == FState) return;
   FState = state;
   if (HandleAllocated()) SendMessage(FHandle, BM_SETCHECK, state, 0);
-  if (!ComponentState().Contains(csLoading)) Click();
+  if (!ComponentState().Contains(csLoading) && !ClicksDisabled) Click();
 }
 
 void TCheckBox::Toggle() {
@@ -173,7 +170,7 @@ void TRadioButton::SetChecked(bool value) {
   for (int32_t i = 0; FParent && i < FParent->ControlCount(); ++i)
     if (auto* sibling = dynamic_cast<TRadioButton*>(FParent->Controls(i)); sibling && sibling != this)
       sibling->SetChecked(false);
-  if (!ComponentState().Contains(csLoading)) Click();
+  if (!ComponentState().Contains(csLoading) && !ClicksDisabled) Click();
 }
 
 void TRadioButton::Dispatch(TMessage& message) {
@@ -205,60 +202,60 @@ void TGroupBox::AdjustClientRect(TRect& rect) {
   InflateRect(&rect, -2, -2);
 }
 
-// ---- TLabel
+// ---- TCustomLabel
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   ControlStyle |= csReplicatable;
   SetBounds(0, 0, 65, 17);
   SetAutoSize(true);
   SetParentColor(true);
 }
 
-void TLabel::SetFocusControl(TWinControl* control) { SetReference(FFocusControl, control); }
+void TCustomLabel::SetFocusControl(TWinControl* control) { SetReference(FFocusControl, control); }
 
-void TLabel::Notification(TComponent* component, TOperation operation) {
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
   TGraphicControl::Notification(component, operation);
   if (operation == opRemove && component == FFocusControl) FFocusControl = nullptr;
 }
 
-void TLabel::SetAlignment(TAlignment v) {
+void TCustomLabel::SetAlignment(TAlignment v) {
   FAlignment = v;
   Invalidate();
 }
 
-void TLabel::SetLayout(TTextLayout v) {
+void TCustomLabel::SetLayout(TTextLayout v) {
   FLayout = v;
   Invalidate();
 }
 
-void TLabel::SetWordWrap(bool v) {
+void TCustomLabel::SetWordWrap(bool v) {
   FWordWrap = v;
   AdjustBounds();
   Invalidate();
 }
 
-void TLabel::SetTransparent(bool v) {
+void TCustomLabel::SetTransparent(bool v) {
   FTransparent = v;
   Invalidate();
 }
 
-void TLabel::SetShowAccelChar(bool v) {
+void TCustomLabel::SetShowAccelChar(bool v) {
   FShowAccelChar = v;
   AdjustBounds();
   Invalidate();
 }
 
-void TLabel::SetAutoSize(bool value) {
+void TCustomLabel::SetAutoSize(bool value) {
   TGraphicControl::SetAutoSize(value);
   AdjustBounds();
 }
 
-void TLabel::Loaded() {
+void TCustomLabel::Loaded() {
   TGraphicControl::Loaded();
   AdjustBounds();
 }
 
-UINT TLabel::TextFormat() const {
+UINT TCustomLabel::TextFormat() const {
   UINT format = DT_EXPANDTABS;
   if (FAlignment == taRightJustify) format |= DT_RIGHT;
   if (FAlignment == taCenter) format |= DT_CENTER;
@@ -267,8 +264,8 @@ UINT TLabel::TextFormat() const {
   return format;
 }
 
-void TLabel::DoDrawText(TRect& rect, UINT flags) {
-  std::string text = Caption();
+void TCustomLabel::DoDrawText(TRect& rect, UINT flags) {
+  std::string text = GetLabelText();
   // An empty caption, or one ending in a lone mark, still has the height of a line.
   if (text.empty() || (FShowAccelChar && text.back() == '&')) text += ' ';
   HDC dc = Canvas()->Handle();
@@ -282,7 +279,7 @@ void TLabel::DoDrawText(TRect& rect, UINT flags) {
   DrawText(dc, text.c_str(), -1, &rect, flags);
 }
 
-void TLabel::Paint() {
+void TCustomLabel::Paint() {
   TCanvas* c = Canvas();
   TRect r = ClientRect();
   if (!FTransparent) {
@@ -302,21 +299,24 @@ void TLabel::Paint() {
   DoDrawText(r, TextFormat());
 }
 
-void TLabel::AdjustBounds() {
+void TCustomLabel::AdjustBounds() {
   if (!AutoSize() || ComponentState().Contains(csLoading)) return;
+  // The label's own canvas measures on a memory DC, so that DoDrawText sees the font it draws with.
   TBitmap measure;
-  TCanvas* c = measure.Canvas();
+  HDC dc = measure.Canvas()->Handle();
+  TCanvas* c = Canvas();
+  bool borrowed = !c->HandleAllocated();
+  if (borrowed) c->SetHandle(dc);
   c->Font()->Assign(Font());
   TRect r = Rect(0, 0, FWordWrap ? Width() : 0, 0);
-  std::string text = Caption();
-  if (text.empty() || (FShowAccelChar && text.back() == '&')) text += ' ';
-  DrawText(c->Handle(), text.c_str(), -1, &r, TextFormat() | DT_CALCRECT);
+  DoDrawText(r, TextFormat() | DT_CALCRECT);
+  if (borrowed) c->SetHandle(nullptr);
   // A right-aligned label grows to the left.
   int32_t left = FAlignment == taRightJustify && !FWordWrap ? Left() + Width() - r.right : Left();
   SetBounds(left, Top(), r.right, r.bottom);
 }
 
-void TLabel::Dispatch(TMessage& message) {
+void TCustomLabel::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case CM_DIALOGCHAR:
       FocusByAccel(message, *this, FShowAccelChar, FFocusControl);
@@ -405,8 +405,8 @@ const TPropertyTable& TCheckBox::StaticProperties() {
 
 const TPropertyTable& TRadioButton::StaticProperties() { return TButtonControl::StaticProperties(); }
 
-const TPropertyTable& TLabel::StaticProperties() {
-  using C = TLabel;
+const TPropertyTable& TCustomLabel::StaticProperties() {
+  using C = TCustomLabel;
   static const TPropertyTable table =
       TPropertyTable(&TGraphicControl::StaticProperties())
           .Enum<C>(
@@ -544,7 +544,6 @@ LRESULT TCustomEdit::Send(UINT msg, WPARAM wParam, LPARAM lParam) { return SendM
 
 void TCustomEdit::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterEditClass();
   CreateSubClass(params, "EDIT");
   params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   if (FBorderStyle == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -952,7 +951,6 @@ TCustomListBox::TCustomListBox(TComponent* owner)
 
 void TCustomListBox::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterListBoxClass();
   CreateSubClass(params, "LISTBOX");
   params.Style |= WS_VSCROLL | static_cast<DWORD>(LBS_NOTIFY | LBS_HASSTRINGS);
   if (FSorted) params.Style |= LBS_SORT;
@@ -1165,7 +1163,6 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TCustomListControl(owner, 
 
 void TCustomComboBox::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
-  RegisterComboBoxClass();
   CreateSubClass(params, "COMBOBOX");
   params.Style |= WS_VSCROLL | (FStyle == csDropDownList ? static_cast<DWORD>(CBS_DROPDOWNLIST)
                                                          : static_cast<DWORD>(CBS_DROPDOWN | CBS_AUTOHSCROLL));

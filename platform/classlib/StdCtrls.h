@@ -56,6 +56,8 @@ class TButtonControl : public TWinControl {
   void SetAlignment(TLeftRight v);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool v);
+  // While set, checking the button by code does not click it (setters that mirror a state).
+  bool ClicksDisabled = false;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -114,11 +116,13 @@ class TGroupBox : public TWinControl {
 };
 
 // A caption drawn on its parent. '&' marks the letter that, with Alt, focuses FocusControl.
-class TLabel : public TGraphicControl {
+// The text goes through DoDrawText, for painting and (with DT_CALCRECT) for measuring, so that a
+// descendant can take its font and colour from elsewhere.
+class TCustomLabel : public TGraphicControl {
  public:
-  CLASS_INFO(TLabel, TGraphicControl)
+  CLASS_INFO(TCustomLabel, TGraphicControl)
   PUBLISHED_PROPERTIES()
-  explicit TLabel(TComponent* owner);
+  explicit TCustomLabel(TComponent* owner);
 
   TWinControl* FocusControl() const { return FFocusControl; }
   void SetFocusControl(TWinControl* control);
@@ -139,19 +143,28 @@ class TLabel : public TGraphicControl {
   void Dispatch(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
+  // The text shown: the caption.
+  virtual std::string GetLabelText() const { return Caption(); }
+  // Draws (or with DT_CALCRECT measures) the text in rect on Canvas.
+  virtual void DoDrawText(TRect& rect, UINT flags);
+  // With AutoSize: the size the text measures (through DoDrawText).
+  virtual void AdjustBounds();
+  // The DrawText flags of the alignment, word wrap and accelerator settings.
+  UINT TextFormat() const;
 
  private:
-  UINT TextFormat() const;
-  // Draws (or with DT_CALCRECT measures) the caption in rect.
-  void DoDrawText(TRect& rect, UINT flags);
-  void AdjustBounds();
-
   TWinControl* FFocusControl = nullptr;
   TAlignment FAlignment = taLeftJustify;
   TTextLayout FLayout = tlTop;
   bool FWordWrap = false;
   bool FTransparent = false;
   bool FShowAccelChar = true;
+};
+
+class TLabel : public TCustomLabel {
+ public:
+  CLASS_INFO(TLabel, TCustomLabel)
+  using TCustomLabel::TCustomLabel;
 };
 
 enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };

@@ -186,6 +186,24 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return text.size() >= n && strncasecmp(text.data(), prefix, n) == 0;
 }
 
+// The value of the first header line of that name in a response's header block.
+bool HeaderValue(const std::string& headers, const std::string& name, std::string& value) {
+  size_t pos = 0;
+  while (pos < headers.size()) {
+    size_t end = headers.find('\n', pos);
+    if (end == std::string::npos) end = headers.size();
+    std::string line = headers.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.size() > name.size() && line[name.size()] == ':' && StartsWithNoCase(line, name.c_str())) {
+      size_t first = line.find_first_not_of(" \t", name.size() + 1);
+      size_t last = line.find_last_not_of(" \t\r");
+      value = first == std::string::npos || last < first ? "" : line.substr(first, last - first + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   auto* h = static_cast<HINTERNET>(user);
   if (h->Buffer.size() - h->BufferPos >= kBufferLimit) {
@@ -622,6 +640,9 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
     }
     case HTTP_QUERY_RAW_HEADERS_CRLF:
       text = h->RawHeaders;
+      break;
+    case HTTP_QUERY_TRANSFER_ENCODING:
+      if (!HeaderValue(h->RawHeaders, "Transfer-Encoding", text)) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
       break;
     default:
       return Fail(ERROR_HTTP_HEADER_NOT_FOUND);

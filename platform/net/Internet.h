@@ -47,6 +47,7 @@ constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
 constexpr DWORD HTTP_QUERY_STATUS_TEXT = 20;
 constexpr DWORD HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+constexpr DWORD HTTP_QUERY_TRANSFER_ENCODING = 63;  // "chunked" when the last chunk ends the body
 constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
 
 // Status callback codes.

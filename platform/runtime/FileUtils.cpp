@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -168,6 +169,44 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
   }
   if (writeThrough) SyncToDisk(FolderOf(newName), true);
   return moved;
+}
+
+namespace {
+
+// The process's file-creation mask, read without changing it (setting it to learn it would race
+// with other threads creating files); 022 where the system does not tell.
+mode_t ProcessUmask() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return 022;
+  char line[256];
+  unsigned mask = 022;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+  std::fclose(status);
+  return static_cast<mode_t>(mask & 0777);
+}
+
+// The permission bits a file created now would get: 0666, or 0777 for a program, less the umask.
+mode_t OrdinaryMode(const std::string& fileName) {
+  char start[4] = {};
+  ssize_t got = -1;
+  if (const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+    got = read(fd, start, sizeof start);
+    close(fd);
+  }
+  const bool program = (got >= 2 && start[0] == '#' && start[1] == '!') ||
+                       (got == 4 && start[0] == 0x7F && start[1] == 'E' && start[2] == 'L' && start[3] == 'F');
+  return (program ? 0777 : 0666) & ~ProcessUmask();
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& replaced, const std::string& replacement) {
+  struct stat old {};
+  const mode_t mode = stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777
+                                                                                  : OrdinaryMode(replacement);
+  if (chmod(replacement.c_str(), mode) != 0) return false;
+  return MoveFileEx(replacement, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
 }
 
 // ---- paths ----

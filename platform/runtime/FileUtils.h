@@ -31,6 +31,14 @@ constexpr uint32_t MOVEFILE_WRITE_THROUGH = 0x8;     // on the disk before it re
 // is as it was; a failed copy leaves the source in place.
 bool MoveFileEx(const std::string& existingName, const std::string& newName, uint32_t flags);
 
+// Puts the file `replacement` in the place of `replaced` as MoveFileEx does with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH, and gives it the
+// permissions of the file it replaces, as the Windows kernel's ReplaceFile keeps the replaced
+// file's attributes; so a program replaced by its new version still runs. Where nothing is
+// replaced, the file gets the permissions a newly created file gets: read and write as the
+// umask allows, and execute too when it begins as programs do ("#!" or an ELF header).
+bool ReplaceFile(const std::string& replaced, const std::string& replacement);
+
 // "/a/b/c.txt": path "/a/b/", dir "/a/b", name "c.txt", ext ".txt".
 std::string ExtractFilePath(const std::string& fileName);
 std::string ExtractFileDir(const std::string& fileName);

@@ -241,7 +241,7 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 // Writes a new file beside the old one, makes sure it is on disk, then puts it in the old one's place.
-bool ReplaceFile(const std::string& fileName, std::string_view text) {
+bool WriteWholeFile(const std::string& fileName, std::string_view text) {
   std::string temporary = fileName + ".new";
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
@@ -292,7 +292,7 @@ class HiveTransaction {
   HiveTransaction& operator=(const HiveTransaction&) = delete;
 
   bool Valid() const { return !FFileName.empty(); }
-  bool Commit() { return Valid() && FReadable && ReplaceFile(FFileName, Serialize(Root)); }
+  bool Commit() { return Valid() && FReadable && WriteWholeFile(FFileName, Serialize(Root)); }
 
   RegNode Root;
 

@@ -161,15 +161,16 @@ void THandleStream::SetSize(int64_t newSize) {
 }
 
 namespace {
+// Opens without waiting: a pipe or a device could block the open itself for good.
 int OpenFile(const std::string& fileName, uint16_t mode) {
-  if (mode == fmCreate) return ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (mode == fmCreate) return ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
   static constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
   int access = mode & 3;
   if (access > 2) {
     errno = EINVAL;
     return -1;
   }
-  return ::open(fileName.c_str(), kAccess[access] | O_CLOEXEC);
+  return ::open(fileName.c_str(), kAccess[access] | O_NONBLOCK | O_CLOEXEC);
 }
 
 // Sharing maps onto advisory locks, the nearest that Linux has: exclusive and deny-write
@@ -184,13 +185,19 @@ bool Share(int fd, uint16_t mode) {
 
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName) {
   FHandle = OpenFile(fileName, mode);
-  // A folder opens for reading on Linux but is no file: refuse it as Windows does.
+  std::string reason;
+  // Only a regular file is a file here: a folder opens for reading on Linux, and a pipe or a
+  // device would be read or written without end or wait for a partner.
   struct stat info;
-  if (FHandle >= 0 && ::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (FHandle >= 0 && ::fstat(FHandle, &info) == 0 && !S_ISREG(info.st_mode)) {
     ::close(FHandle);
     FHandle = -1;
-    errno = EISDIR;
+    if (S_ISDIR(info.st_mode))
+      errno = EISDIR;
+    else
+      reason = "Not a regular file";
   }
+  if (FHandle >= 0) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
   if (FHandle >= 0 && !Share(FHandle, mode)) {
     int error = errno;
     ::close(FHandle);
@@ -198,7 +205,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleSt
     errno = error;
   }
   if (FHandle < 0) {
-    std::string reason = SysErrorMessage(errno);
+    if (reason.empty()) reason = SysErrorMessage(errno);
     if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + fileName + "\". " + reason);
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
   }

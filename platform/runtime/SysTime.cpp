@@ -3,17 +3,36 @@
 #include <sched.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 int32_t RandSeed = 0;
 
-uint64_t GetTickCount64() {
+namespace {
+
+uint64_t RealTickCount64() {
   // The boot-time clock keeps counting while the machine sleeps, as the tick count does.
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
+
+std::atomic<bool> testClockOn{false};
+std::atomic<uint64_t> testClock{0};
+
+}  // namespace
+
+uint64_t GetTickCount64() { return testClockOn ? testClock.load() : RealTickCount64(); }
+
+void SetTestClock(bool on) {
+  if (on && !testClockOn) testClock = RealTickCount64();
+  testClockOn = on;
+}
+
+bool TestClockOn() { return testClockOn; }
+
+void AdvanceTestClock(uint32_t milliseconds) { testClock += milliseconds; }
 
 uint32_t GetTickCount() { return TickCountFromMilliseconds(GetTickCount64()); }
 

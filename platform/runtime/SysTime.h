@@ -9,6 +9,13 @@
 uint32_t GetTickCount();
 // The same count without the wrap.
 uint64_t GetTickCount64();
+// Tests run time by hand: while the test clock is on, the tick count (and with it the window
+// timers and message times) reads a clock that stands still until AdvanceTestClock moves it.
+// Switching it on starts it at the real count, so timers set before keep their due times.
+void SetTestClock(bool on);
+bool TestClockOn();
+void AdvanceTestClock(uint32_t milliseconds);
+
 // The 32-bit tick count for a millisecond count: its low 32 bits.
 constexpr uint32_t TickCountFromMilliseconds(uint64_t milliseconds) { return static_cast<uint32_t>(milliseconds); }
 

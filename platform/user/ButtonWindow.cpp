@@ -140,8 +140,8 @@ void PaintGroupBox(HDC dc, RECT r, const std::string& text, bool enabled) {
   DrawControlText(dc, text, label, DT_SINGLELINE | DT_LEFT, enabled);
 }
 
-void Paint(HWND hwnd, WPARAM wParam) {
-  TControlPaint paint(hwnd, wParam, WM_CTLCOLORBTN);
+void Paint(HWND hwnd, HDC target) {
+  TControlPaint paint(hwnd, target, WM_CTLCOLORBTN);
   HDC dc = paint.DC();
   RECT r = paint.Client();
   DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
@@ -248,7 +248,6 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
       if (wParam == VK_SPACE) Release(hwnd, true);
       return 0;
-    case WM_ENABLE:
     case WM_SETTEXT:
       return DefWindowProcAndRedraw(hwnd, msg, wParam, lParam, FALSE);
     default:
@@ -256,8 +255,13 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+struct TButtonClass {
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &ButtonProc;
+};
+
 }  // namespace
 
 namespace user_internal {
-void RegisterButtonClass() { RegisterControlClass("BUTTON", ControlProc<Paint, ButtonProc>, 1); }
+void RegisterButtonClass() { RegisterControlClass("BUTTON", ControlProc<TButtonClass>, 1); }
 }  // namespace user_internal

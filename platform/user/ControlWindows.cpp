@@ -1,5 +1,7 @@
 #include "platform/user/ControlWindows.h"
 
+#include <algorithm>
+
 namespace {
 constexpr const char* kFontProp = "TarvolinControlFont";
 }
@@ -25,10 +27,7 @@ HFONT ControlFont(HWND hwnd) {
   return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-TControlPaint::TControlPaint(HWND hwnd, WPARAM wParam, UINT ctlColorMsg)
-    : FHwnd(hwnd), FDC(reinterpret_cast<HDC>(wParam)), FOwnDC(!wParam) {
-  if (FOwnDC) FDC = BeginPaint(hwnd, &FPaint);
-  FSaved = SaveDC(FDC);
+TControlPaint::TControlPaint(HWND hwnd, HDC dc, UINT ctlColorMsg) : FDC(dc), FSaved(SaveDC(dc)) {
   GetClientRect(hwnd, &FClient);
   SelectObject(FDC, ControlFont(hwnd));
   SetTextColor(FDC, GetSysColor(COLOR_BTNTEXT));
@@ -39,10 +38,7 @@ TControlPaint::TControlPaint(HWND hwnd, WPARAM wParam, UINT ctlColorMsg)
   SetBkMode(FDC, TRANSPARENT);
 }
 
-TControlPaint::~TControlPaint() {
-  RestoreDC(FDC, FSaved);
-  if (FOwnDC) EndPaint(FHwnd, &FPaint);
-}
+TControlPaint::~TControlPaint() { RestoreDC(FDC, FSaved); }
 
 LRESULT DefWindowProcAndRedraw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL erase) {
   LRESULT result = DefWindowProc(hwnd, msg, wParam, lParam);
@@ -74,4 +70,115 @@ void RegisterControlClass(const char* name, WNDPROC proc, int slots, const char*
   RegisterClass(wc);
 }
 
+void SetControlWindowState(HWND hwnd, void* state) { SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state)); }
+
+DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+RECT ClientRectOf(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return r;
+}
+
+void InvalidateControl(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+
+void NotifyCommand(HWND hwnd, HWND target, UINT code) {
+  if (target)
+    SendMessage(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), static_cast<int>(code)),
+                reinterpret_cast<LPARAM>(hwnd));
+}
+
+HBRUSH AskControlColor(HWND hwnd, HWND target, UINT msg, HDC dc) {
+  auto w = reinterpret_cast<WPARAM>(dc);
+  auto l = reinterpret_cast<LPARAM>(hwnd);
+  auto brush = reinterpret_cast<HBRUSH>(target ? SendMessage(target, msg, w, l) : DefWindowProc(hwnd, msg, w, l));
+  bool textArea = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  return brush ? brush : GetSysColorBrush(textArea ? COLOR_WINDOW : COLOR_BTNFACE);
+}
+
+LRESULT EraseControlBackground(HWND hwnd, WPARAM wParam, HBRUSH (*color)(HWND, HDC)) {
+  auto dc = reinterpret_cast<HDC>(wParam);
+  RECT client = ClientRectOf(hwnd);
+  FillRect(dc, &client, color(hwnd, dc));
+  return 1;
+}
+
+TFontDC::TFontDC(HDC dc, HFONT font) : FDC(dc) {
+  FOld = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+}
+
+TFontDC::~TFontDC() { SelectObject(FDC, FOld); }
+
+TMeasureDC::TMeasureDC(HFONT font) : FDC(CreateCompatibleDC(nullptr)), FFont(FDC, font) {}
+
+TMeasureDC::~TMeasureDC() { DeleteDC(FDC); }
+
+int32_t LineHeight(HDC dc) {
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  return std::max<int32_t>(1, tm.tmHeight);
+}
+
+int32_t FontLineHeight(HFONT font) {
+  TMeasureDC m(font);
+  return LineHeight(m.DC());
+}
+
+LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer) {
+  if (size == 0) return 0;
+  size_t n = std::min<size_t>(size - 1, text.size());
+  auto* out = reinterpret_cast<char*>(buffer);
+  text.copy(out, n);
+  out[n] = '\0';
+  return static_cast<LRESULT>(n);
+}
+
+int32_t WheelScrollLines(WPARAM wParam) {
+  UINT lines = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  return -(GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA) * static_cast<int32_t>(lines);
+}
+
+void EndMouseDrag(UINT msg, bool& dragging) {
+  bool wasDragging = dragging;
+  dragging = false;
+  if (msg == WM_LBUTTONUP && wasDragging) ReleaseCapture();
+}
+
 }  // namespace user_internal
+
+bool ScrollRequestTarget(UINT code, int32_t current, const TScrollSteps& steps, int32_t& target) {
+  switch (code) {
+    case SB_LINEUP:
+      target = current - steps.Line;
+      return true;
+    case SB_LINEDOWN:
+      target = current + steps.Line;
+      return true;
+    case SB_PAGEUP:
+      target = current - steps.Page;
+      return true;
+    case SB_PAGEDOWN:
+      target = current + steps.Page;
+      return true;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      target = steps.Thumb;
+      return true;
+    case SB_TOP:
+      target = steps.First;
+      return true;
+    case SB_BOTTOM:
+      target = steps.Last;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t ScrollTrackPosition(HWND hwnd, int bar) {
+  SCROLLINFO info;
+  info.fMask = SIF_TRACKPOS;
+  GetScrollInfo(hwnd, bar, &info);
+  return info.nTrackPos;
+}

@@ -1,10 +1,16 @@
-// What the window manager's control classes share: the font set by WM_SETFONT, the colours
-// the parent picks through WM_CTLCOLOR..., and a paint scope that honours a DC in wParam
-// (the class library paints controls into a DC of its own).
+// What the control windows share. The window manager's control classes (BUTTON, STATIC,
+// EDIT, LISTBOX, COMBOBOX, track bar, up-down, progress) get their class registration, the font
+// set by WM_SETFONT, the colours the parent picks through WM_CTLCOLOR..., notifications, paint
+// scopes and the front of their window procedure here; the scroll steps at the end also serve
+// the class library's scrolled controls.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/user/DCGuards.h"
 #include "platform/user/StdControls.h"
 
 namespace user_internal {
@@ -13,11 +19,11 @@ namespace user_internal {
 bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 HFONT ControlFont(HWND hwnd);
 
-// Paints a control: the DC from wParam when there is one, else BeginPaint; the control's font
-// and the colours its parent gives are selected, the background brush is Brush.
+// A control's paint scope on a DC: the DC's state saved, the control's font and the colours its
+// parent gives selected; the background brush is Brush.
 class TControlPaint {
  public:
-  TControlPaint(HWND hwnd, WPARAM wParam, UINT ctlColorMsg);
+  TControlPaint(HWND hwnd, HDC dc, UINT ctlColorMsg);
   ~TControlPaint();
   TControlPaint(const TControlPaint&) = delete;
   TControlPaint& operator=(const TControlPaint&) = delete;
@@ -26,31 +32,13 @@ class TControlPaint {
   RECT Client() const { return FClient; }
 
  private:
-  HWND FHwnd;
   HDC FDC;
-  bool FOwnDC;
   int FSaved;
   HBRUSH FBrush;
   RECT FClient;
-  PAINTSTRUCT FPaint;
 };
 
-// The procedure of a control class: WM_PAINT goes to Paint (with wParam, where the class library
-// passes a DC of its own), the background is left to Paint (WM_ERASEBKGND), and with KeepsFont
-// the control keeps the font WM_SETFONT gives; every other message goes to Handle.
-template <void (*Paint)(HWND, WPARAM), LRESULT (*Handle)(HWND, UINT, WPARAM, LPARAM), bool KeepsFont = true>
-LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (KeepsFont && HandleFontMessage(hwnd, msg, wParam, lParam, result)) return result;
-  if (msg == WM_PAINT) {
-    Paint(hwnd, wParam);
-    return 0;
-  }
-  if (msg == WM_ERASEBKGND) return 1;
-  return Handle(hwnd, msg, wParam, lParam);
-}
-
-// The default handling of a message that changes what a control shows (WM_ENABLE, WM_SETTEXT),
+// The default handling of a message that changes what a control shows (WM_SETTEXT),
 // then the control marked to be painted again.
 LRESULT DefWindowProcAndRedraw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, BOOL erase);
 
@@ -69,4 +57,187 @@ void RegisterTrackBarClass();
 void RegisterUpDownClass();
 void RegisterProgressClass();
 
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
+
+template <typename T>
+T* ControlWindowState(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtr(hwnd, 0));
+}
+void SetControlWindowState(HWND hwnd, void* state);
+
+DWORD WindowStyle(HWND hwnd);
+RECT ClientRectOf(HWND hwnd);
+// Marks the whole control to be painted again, background and all.
+void InvalidateControl(HWND hwnd);
+
+// WM_COMMAND with the window's id and `code` to `target` (nothing when there is none).
+void NotifyCommand(HWND hwnd, HWND target, UINT code);
+// Asks `target` (or the default answer) for the colours of `dc`; the brush to fill with.
+HBRUSH AskControlColor(HWND hwnd, HWND target, UINT msg, HDC dc);
+// Answers WM_ERASEBKGND: the client area filled with the brush `color` gives for the DC in wParam.
+LRESULT EraseControlBackground(HWND hwnd, WPARAM wParam, HBRUSH (*color)(HWND, HDC));
+
+// Selects a control's font (the default GUI font when null) into a DC while it lives.
+class TFontDC {
+ public:
+  TFontDC(HDC dc, HFONT font);
+  ~TFontDC();
+  TFontDC(const TFontDC&) = delete;
+  TFontDC& operator=(const TFontDC&) = delete;
+
+ private:
+  HDC FDC;
+  HGDIOBJ FOld;
+};
+
+// A memory DC with a control's font, for measuring text.
+class TMeasureDC {
+ public:
+  explicit TMeasureDC(HFONT font);
+  ~TMeasureDC();
+  TMeasureDC(const TMeasureDC&) = delete;
+  TMeasureDC& operator=(const TMeasureDC&) = delete;
+  HDC DC() const { return FDC; }
+
+ private:
+  HDC FDC;
+  TFontDC FFont;
+};
+
+// The height of a line in the font selected into `dc` (at least 1).
+int32_t LineHeight(HDC dc);
+// The height of a line in the font (the default GUI font when null).
+int32_t FontLineHeight(HFONT font);
+
+// WM_GETTEXT: as much of `text` as the buffer of `size` bytes holds with its terminating zero;
+// the answer is the number of bytes copied without it.
+LRESULT CopyWindowText(const std::string& text, WPARAM size, LPARAM buffer);
+
+// How many lines a turn of the mouse wheel (WM_MOUSEWHEEL's wParam) scrolls: down positive.
+int32_t WheelScrollLines(WPARAM wParam);
+// WM_LBUTTONUP ends a drag that `dragging` marks and lets the mouse go; WM_CAPTURECHANGED (the
+// mouse taken away) only ends it.
+void EndMouseDrag(UINT msg, bool& dragging);
+
+// Answers WM_PAINT (into the DC in WParam when there is one) and WM_PRINTCLIENT with `paint(dc)`.
+template <typename F>
+void PaintControlWindow(HWND hwnd, UINT msg, WPARAM wParam, F&& paint) {
+  if (wParam || msg == WM_PRINTCLIENT) {
+    paint(reinterpret_cast<HDC>(wParam));
+    return;
+  }
+  TPaintDC dc(hwnd);
+  paint(dc.Dc());
+}
+
+// Whether a message may have changed what a control shows (painting itself changes nothing).
+inline bool MayChangeView(UINT msg) { return msg != WM_PAINT && msg != WM_ERASEBKGND && msg != WM_NCPAINT; }
+
+// A control class that keeps a state object per window.
+template <class C>
+concept TStatefulControl = requires {
+  typename C::State;
+};
+
+// Whether a control class keeps the font WM_SETFONT gives it: unless it says otherwise.
+template <class C>
+constexpr bool KeepsFont() {
+  if constexpr (requires { C::KeepsFont; })
+    return C::KeepsFont;
+  else
+    return true;
+}
+
+// The messages every control answers alike; the rest goes to the class's Handle. `state` is the
+// window's state object for a stateful class, nothing for the others.
+template <class C, class... TState>
+LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TState&... state) {
+  switch (msg) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+      PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { C::Paint(hwnd, state..., dc); });
+      return 0;
+    case WM_ERASEBKGND:
+      if constexpr (requires { C::Background; }) return EraseControlBackground(hwnd, wParam, C::Background);
+      return 1;
+    case WM_ENABLE:
+      if constexpr (requires { C::Enabled(hwnd, state..., true); }) C::Enabled(hwnd, state..., wParam != 0);
+      InvalidateControl(hwnd);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if constexpr (requires { C::Focus(hwnd, state..., true); }) {
+        C::Focus(hwnd, state..., msg == WM_SETFOCUS);
+        return 0;
+      }
+      break;
+    case WM_SETFONT:
+    case WM_GETFONT:
+      if constexpr (KeepsFont<C>()) {
+        LRESULT result = 0;
+        HandleFontMessage(hwnd, msg, wParam, lParam, result);
+        if constexpr (requires { C::FontChanged(hwnd, state..., HFONT{}, lParam); }) {
+          if (msg == WM_SETFONT) C::FontChanged(hwnd, state..., reinterpret_cast<HFONT>(wParam), lParam);
+        }
+        return result;
+      }
+      break;
+    default:
+      break;
+  }
+  return C::Handle(hwnd, state..., msg, wParam, lParam);
+}
+
+// The front of every control class's procedure. The class C is a struct of static members:
+//   Paint(hwnd, dc)                    WM_PAINT (into the DC in wParam when there is one) and
+//                                      WM_PRINTCLIENT
+//   Handle(hwnd, msg, wParam, lParam)  every message the front does not answer
+// A class that keeps a state object per window names its type `State` and makes it in
+// Create(hwnd, const CREATESTRUCT&); the state lives behind the window's first extra word from
+// WM_NCCREATE until WM_NCDESTROY, and Paint, Handle and the hooks below take it after the window.
+// The front answers for every class: WM_SETFONT and WM_GETFONT (unless KeepsFont is false),
+// WM_ENABLE (the control is painted again) and WM_ERASEBKGND (filled with the brush Background
+// gives, or left to Paint when the class has no Background). Hooks a class may have:
+//   FontChanged(hwnd, font, lParam)  after WM_SETFONT (lParam: whether to redraw)
+//   Enabled(hwnd, enabled)           on WM_ENABLE, before the control is painted again
+//   Focus(hwnd, focused)             answers WM_SETFOCUS and WM_KILLFOCUS
+//   Sync(hwnd)                       after every message that may have changed what it shows
+template <class C>
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if constexpr (TStatefulControl<C>) {
+    using TState = typename C::State;
+    if (msg == WM_NCCREATE) {
+      SetControlWindowState(hwnd, C::Create(hwnd, *reinterpret_cast<const CREATESTRUCT*>(lParam)));
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    TState* state = ControlWindowState<TState>(hwnd);
+    if (!state) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+      SetControlWindowState(hwnd, nullptr);
+      delete state;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    LRESULT result = AnswerControlMessage<C>(hwnd, msg, wParam, lParam, *state);
+    if constexpr (requires { C::Sync(hwnd, *state); }) {
+      if (MayChangeView(msg)) C::Sync(hwnd, *state);
+    }
+    return result;
+  } else {
+    return AnswerControlMessage<C>(hwnd, msg, wParam, lParam);
+  }
+}
+
 }  // namespace user_internal
+
+// The steps of a scrolled view, where its scroll bar's thumb is, and its first and last places.
+struct TScrollSteps {
+  int32_t Line, Page, Thumb, First, Last;
+};
+// Where a scroll bar's request (the code of WM_VSCROLL or WM_HSCROLL) moves a view that is at
+// `current`: a line or a page either way, the thumb, the first or the last place; false for
+// requests that move nothing.
+bool ScrollRequestTarget(UINT code, int32_t current, const TScrollSteps& steps, int32_t& target);
+// Where the user is dragging the thumb of a scroll bar (SB_HORZ, SB_VERT or SB_CTL).
+int32_t ScrollTrackPosition(HWND hwnd, int bar);

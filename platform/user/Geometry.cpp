@@ -82,7 +82,7 @@ HWND NextToActivate(HWND leaving) {
   auto lock = Locked();
   auto w = Find(leaving);
   if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner)) return w->owner;
-  for (HWND t : S().topLevel) {
+  for (HWND t : ManagerState().topLevel) {
     auto c = Find(t);
     if (t != leaving && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && !(c->exStyle & WS_EX_NOACTIVATE) &&
         !(c->exStyle & WS_EX_TOOLWINDOW))
@@ -424,7 +424,7 @@ HWND DeepestChildAt(HWND parent, POINT screen) {
 
 HWND WindowFromPoint(POINT point) {
   auto lock = Locked();
-  for (HWND t : S().topLevel) {
+  for (HWND t : ManagerState().topLevel) {
     auto w = Find(t);
     if (!(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
     if ((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;

@@ -661,8 +661,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old;
   {
     auto lock = Locked();
-    old = S().currentCursor;
-    S().currentCursor = cursor;
+    old = ManagerState().currentCursor;
+    ManagerState().currentCursor = cursor;
   }
   if (old != cursor) NativeCursorChanged(cursor);
   return old;
@@ -670,7 +670,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() {
   auto lock = Locked();
-  return S().currentCursor;
+  return ManagerState().currentCursor;
 }
 
 int ShowCursor(BOOL show) {

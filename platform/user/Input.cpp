@@ -14,7 +14,7 @@ namespace {
 constexpr UINT kDoubleClickMs = 500;
 constexpr UINT kCaretBlinkMs = 530;
 
-bool Down(int vk) { return (S().keys[vk & 0xFF] & 0x80) != 0; }
+bool Down(int vk) { return (ManagerState().keys[vk & 0xFF] & 0x80) != 0; }
 
 WPARAM MouseKeyFlags() {
   WPARAM flags = 0;
@@ -28,8 +28,8 @@ WPARAM MouseKeyFlags() {
 
 void SetKey(int vk, bool down) {
   auto lock = Locked();
-  BYTE& k = S().keys[vk & 0xFF];
-  if (down && !(k & 0x80)) S().toggles[vk & 0xFF] ^= 1;
+  BYTE& k = ManagerState().keys[vk & 0xFF];
+  if (down && !(k & 0x80)) ManagerState().toggles[vk & 0xFF] ^= 1;
   k = down ? 0x80 : 0;
 }
 
@@ -59,10 +59,10 @@ void HoverTimeUp(HWND hwnd, UINT, UINT_PTR, DWORD) {
   {
     auto lock = Locked();
     auto w = Find(hwnd);
-    if (!w || S().hover != hwnd || !(w->trackFlags & TME_HOVER)) return;
+    if (!w || ManagerState().hover != hwnd || !(w->trackFlags & TME_HOVER)) return;
     w->trackFlags &= ~TME_HOVER;
     flags = w->trackFlags;
-    at = S().cursor;
+    at = ManagerState().cursor;
   }
   if (flags & TME_NONCLIENT) {
     LRESULT hit = SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
@@ -106,9 +106,9 @@ void LeaveHover(HWND newHover) {
   DWORD flags = 0;
   {
     auto lock = Locked();
-    if (S().hover == newHover) return;
-    old = S().hover;
-    S().hover = newHover;
+    if (ManagerState().hover == newHover) return;
+    old = ManagerState().hover;
+    ManagerState().hover = newHover;
     if (auto w = Find(old)) {
       flags = w->trackFlags;
       w->trackFlags = 0;
@@ -136,7 +136,7 @@ bool MouseActivate(HWND target, int hit, UINT msg) {
   if (w && IsWindowVisible(top) && EnabledChain(top)) {
     {
       auto lock = Locked();
-      S().foreground = top;
+      ManagerState().foreground = top;
     }
     ActivateWith(top, WA_CLICKACTIVE);
   }
@@ -145,7 +145,7 @@ bool MouseActivate(HWND target, int hit, UINT msg) {
 
 bool IsDoubleClick(HWND hwnd, UINT msg, POINT screen, bool classAllows) {
   auto lock = Locked();
-  auto& s = S();
+  auto& s = ManagerState();
   auto now = Clock::now();
   bool dbl = classAllows && s.lastClickWindow == hwnd && s.lastClickMessage == msg &&
              std::abs(screen.x - s.lastClickPoint.x) <= 2 && std::abs(screen.y - s.lastClickPoint.y) <= 2 &&
@@ -206,7 +206,7 @@ void ForgetWindowInInput(HWND hwnd) {
   HWND capture = nullptr;
   {
     auto lock = Locked();
-    auto& s = S();
+    auto& s = ManagerState();
     if (s.capture == hwnd) capture = hwnd;
     if (s.focus == hwnd || IsChild(hwnd, s.focus)) s.focus = nullptr;
     if (s.active == hwnd) s.active = nullptr;
@@ -237,9 +237,9 @@ void ActivateWith(HWND hwnd, UINT how) {
   HWND old = nullptr;
   {
     auto lock = Locked();
-    old = S().active;
+    old = ManagerState().active;
     if (old == hwnd) return;
-    S().active = hwnd;
+    ManagerState().active = hwnd;
   }
   if (IsWindow(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(hwnd));
@@ -276,14 +276,14 @@ HWND SetActiveWindow(HWND hwnd) {
 
 HWND GetActiveWindow() {
   auto lock = Locked();
-  return IsWindow(S().active) ? S().active : nullptr;
+  return IsWindow(ManagerState().active) ? ManagerState().active : nullptr;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
   {
     auto lock = Locked();
-    S().foreground = TopLevelOf(hwnd);
+    ManagerState().foreground = TopLevelOf(hwnd);
   }
   SetActiveWindow(hwnd);
   return TRUE;
@@ -291,7 +291,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 HWND GetForegroundWindow() {
   auto lock = Locked();
-  return IsWindow(S().foreground) ? S().foreground : GetActiveWindow();
+  return IsWindow(ManagerState().foreground) ? ManagerState().foreground : GetActiveWindow();
 }
 
 HWND SetFocus(HWND hwnd) {
@@ -306,7 +306,7 @@ HWND SetFocus(HWND hwnd) {
   }
   {
     auto lock = Locked();
-    S().focus = hwnd;
+    ManagerState().focus = hwnd;
   }
   if (IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (IsWindow(hwnd) && GetFocus() == hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
@@ -315,7 +315,7 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() {
   auto lock = Locked();
-  return IsWindow(S().focus) ? S().focus : nullptr;
+  return IsWindow(ManagerState().focus) ? ManagerState().focus : nullptr;
 }
 
 HWND SetCapture(HWND hwnd) {
@@ -323,8 +323,8 @@ HWND SetCapture(HWND hwnd) {
   HWND old = nullptr;
   {
     auto lock = Locked();
-    old = S().capture;
-    S().capture = hwnd;
+    old = ManagerState().capture;
+    ManagerState().capture = hwnd;
   }
   if (old && old != hwnd && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return IsWindow(old) ? old : nullptr;
@@ -334,8 +334,8 @@ BOOL ReleaseCapture() {
   HWND old = nullptr;
   {
     auto lock = Locked();
-    old = S().capture;
-    S().capture = nullptr;
+    old = ManagerState().capture;
+    ManagerState().capture = nullptr;
   }
   if (IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
@@ -343,15 +343,15 @@ BOOL ReleaseCapture() {
 
 HWND GetCapture() {
   auto lock = Locked();
-  return IsWindow(S().capture) ? S().capture : nullptr;
+  return IsWindow(ManagerState().capture) ? ManagerState().capture : nullptr;
 }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
   if (!track) return FALSE;
   auto lock = Locked();
   if (track->dwFlags & TME_QUERY) {
-    auto w = Find(S().hover);
-    track->hwndTrack = w ? S().hover : nullptr;
+    auto w = Find(ManagerState().hover);
+    track->hwndTrack = w ? ManagerState().hover : nullptr;
     track->dwFlags = w ? w->trackFlags : 0;
     return TRUE;
   }
@@ -363,7 +363,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
     return TRUE;
   }
   // The mouse has already left: the leave message comes at once, as callers rely on.
-  if (S().hover != track->hwndTrack) {
+  if (ManagerState().hover != track->hwndTrack) {
     lock.unlock();
     if (track->dwFlags & TME_LEAVE) PostMessage(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
     return TRUE;
@@ -372,7 +372,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
   if (track->dwFlags & TME_HOVER) {
     w->hoverTime = track->dwHoverTime;
     if (w->hoverTime == HOVER_DEFAULT) SystemParametersInfo(SPI_GETMOUSEHOVERTIME, 0, &w->hoverTime, 0);
-    POINT at = S().cursor;
+    POINT at = ManagerState().cursor;
     lock.unlock();
     StartHover(track->hwndTrack, at);
   }
@@ -382,14 +382,14 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   auto lock = Locked();
-  *point = S().cursor;
+  *point = ManagerState().cursor;
   return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
   {
     auto lock = Locked();
-    S().cursor = {x, y};
+    ManagerState().cursor = {x, y};
   }
   NativeCursorMoved({x, y});
   return TRUE;
@@ -425,18 +425,19 @@ BOOL IsWindowEnabled(HWND hwnd) {
 short GetKeyState(int virtualKey) {
   auto lock = Locked();
   int vk = virtualKey & 0xFF;
-  return static_cast<short>(((S().keys[vk] & 0x80) ? 0x8000 : 0) | (S().toggles[vk] & 1));
+  return static_cast<short>(((ManagerState().keys[vk] & 0x80) ? 0x8000 : 0) | (ManagerState().toggles[vk] & 1));
 }
 
 short GetAsyncKeyState(int virtualKey) {
   auto lock = Locked();
-  return static_cast<short>((S().keys[virtualKey & 0xFF] & 0x80) ? 0x8000 : 0);
+  return static_cast<short>((ManagerState().keys[virtualKey & 0xFF] & 0x80) ? 0x8000 : 0);
 }
 
 BOOL GetKeyboardState(BYTE* keyState) {
   if (!keyState) return FALSE;
   auto lock = Locked();
-  for (int i = 0; i < 256; ++i) keyState[i] = static_cast<BYTE>(S().keys[i] | (S().toggles[i] & 1));
+  for (int i = 0; i < 256; ++i)
+    keyState[i] = static_cast<BYTE>(ManagerState().keys[i] | (ManagerState().toggles[i] & 1));
   return TRUE;
 }
 
@@ -454,7 +455,7 @@ void DeliverMouseInput(POINT screen, TMouseInput action, int button, int wheelDe
   raw.keyFlags = MouseKeyFlags();
   {
     auto lock = Locked();
-    S().cursor = screen;
+    ManagerState().cursor = screen;
   }
   QueueInput(raw);
 }
@@ -472,7 +473,7 @@ void DeliverKeyInput(int virtualKey, bool down, uint32_t character) {
   raw.alt = Down(VK_MENU) && !Down(VK_CONTROL);
   {
     auto lock = Locked();
-    raw.pt = S().cursor;
+    raw.pt = ManagerState().cursor;
     if (down) PendingChars()[virtualKey] = character;
   }
   QueueInput(raw);
@@ -571,7 +572,7 @@ void DeliverActivation(HWND topLevel, bool active) {
     if (IsWindow(topLevel) && !GetActiveWindow()) {
       {
         auto lock = Locked();
-        S().foreground = topLevel;
+        ManagerState().foreground = topLevel;
       }
       ActivateWith(topLevel, WA_ACTIVE);
     }

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/runtime/SysTime.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -45,13 +45,13 @@ struct QueueHolder {
   QueueHolder() {
     queue.threadId = ThisThreadId();
     auto lock = Locked();
-    S().queues[queue.threadId] = &queue;
+    ManagerState().queues[queue.threadId] = &queue;
   }
   ~QueueHolder() {
     std::deque<std::shared_ptr<SentMessage>> pending;
     {
       auto lock = Locked();
-      S().queues.erase(queue.threadId);
+      ManagerState().queues.erase(queue.threadId);
       std::lock_guard guard(queue.mutex);
       pending.swap(queue.sent);
     }
@@ -97,10 +97,7 @@ bool MatchesWindow(HWND msgWindow, HWND filter) {
   return msgWindow == filter || IsChild(filter, msgWindow);
 }
 
-DWORD Tick() {
-  return static_cast<DWORD>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
-}
+DWORD Tick() { return GetTickCount(); }
 
 bool TakePosted(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   std::lock_guard guard(q.mutex);
@@ -116,24 +113,25 @@ bool TakePosted(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool 
 bool TakeTimer(ThreadQueue& q, MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   if (!InRange(WM_TIMER, min, max)) return false;
   auto lock = Locked();
-  auto now = Clock::now();
+  uint64_t now = GetTickCount64();
   Timer* best = nullptr;
   for (Timer& t : q.timers) {
     if (t.due > now || !MatchesWindow(t.hwnd, filter)) continue;
     if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
   }
   if (!best) return false;
-  *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), Tick(), S().cursor};
-  if (remove) best->due = now + std::chrono::milliseconds(best->elapse);
+  *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), Tick(), ManagerState().cursor};
+  if (remove) best->due = now + best->elapse;
   return true;
 }
 
 int MsUntilNextTimer(ThreadQueue& q) {
   auto lock = Locked();
-  if (q.timers.empty()) return -1;
-  auto next = std::min_element(q.timers.begin(), q.timers.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(ms + 1, 0, 1000000));
+  // A test clock moves only when the test moves it: waiting for it would never end.
+  if (q.timers.empty() || TestClockOn()) return -1;
+  uint64_t next = std::min_element(q.timers.begin(), q.timers.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
+  uint64_t now = GetTickCount64();
+  return next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now + 1, 1000000));
 }
 
 void Wait(ThreadQueue& q, int timeoutMs) {
@@ -191,7 +189,7 @@ bool Fetch(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     {
       std::lock_guard guard(q.mutex);
       if (q.quit && InRange(WM_QUIT, min, max)) {
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, Tick(), S().cursor};
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, Tick(), ManagerState().cursor};
         if (remove) q.quit = false;
         break;
       }
@@ -243,8 +241,8 @@ ThreadQueue& CurrentQueue() {
 
 void RemoveTimersOf(HWND hwnd) {
   auto lock = Locked();
-  for (auto& [id, q] : S().queues) std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
-  for (auto& [id, q] : S().queues) {
+  for (auto& [id, q] : ManagerState().queues) std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+  for (auto& [id, q] : ManagerState().queues) {
     std::lock_guard guard(q->mutex);
     std::erase_if(q->posted, [&](const MSG& m) { return m.hwnd == hwnd; });
   }
@@ -261,8 +259,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ThreadQueue* target = nullptr;
   {
     auto lock = Locked();
-    auto it = S().queues.find(w->threadId);
-    if (it == S().queues.end()) return 0;
+    auto it = ManagerState().queues.find(w->threadId);
+    if (it == ManagerState().queues.end()) return 0;
     target = it->second;
     Senders()[sm.get()] = &me;
     std::lock_guard guard(target->mutex);
@@ -328,15 +326,15 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (hwnd) {
     auto w = Find(hwnd);
     if (!w) return FALSE;
-    auto it = S().queues.find(w->threadId);
-    if (it == S().queues.end()) return FALSE;
+    auto it = ManagerState().queues.find(w->threadId);
+    if (it == ManagerState().queues.end()) return FALSE;
     target = it->second;
   } else {
     target = &CurrentQueue();
   }
   {
     std::lock_guard guard(target->mutex);
-    target->posted.push_back(MSG{hwnd, msg, wParam, lParam, Tick(), S().cursor});
+    target->posted.push_back(MSG{hwnd, msg, wParam, lParam, Tick(), ManagerState().cursor});
   }
   lock.unlock();
   WakeQueue(*target);
@@ -345,12 +343,12 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto lock = Locked();
-  auto it = S().queues.find(threadId);
-  if (it == S().queues.end()) return FALSE;
+  auto it = ManagerState().queues.find(threadId);
+  if (it == ManagerState().queues.end()) return FALSE;
   ThreadQueue* target = it->second;
   {
     std::lock_guard guard(target->mutex);
-    target->posted.push_back(MSG{nullptr, msg, wParam, lParam, Tick(), S().cursor});
+    target->posted.push_back(MSG{nullptr, msg, wParam, lParam, Tick(), ManagerState().cursor});
   }
   lock.unlock();
   WakeQueue(*target);
@@ -425,7 +423,7 @@ UINT RegisterWindowMessage(const char* name) {
   auto lock = Locked();
   std::string key(name);
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto& table = S().registeredMessages;
+  auto& table = ManagerState().registeredMessages;
   auto it = table.find(key);
   if (it != table.end()) return it->second;
   UINT id = 0xC000 + static_cast<UINT>(table.size());
@@ -439,15 +437,15 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (hwnd) {
     auto w = Find(hwnd);
     if (!w) return 0;
-    auto it = S().queues.find(w->threadId);
-    if (it == S().queues.end()) return 0;
+    auto it = ManagerState().queues.find(w->threadId);
+    if (it == ManagerState().queues.end()) return 0;
     q = it->second;
   } else {
     // Thread timers get an id of their own.
-    id = 0x7000 + static_cast<UINT_PTR>(++S().timerOrder);
+    id = 0x7000 + static_cast<UINT_PTR>(++ManagerState().timerOrder);
   }
   elapseMs = std::max(elapseMs, kMinTimerMs);
-  Timer timer{hwnd, id, elapseMs, proc, Clock::now() + std::chrono::milliseconds(elapseMs), ++S().timerOrder};
+  Timer timer{hwnd, id, elapseMs, proc, GetTickCount64() + elapseMs, ++ManagerState().timerOrder};
   auto existing =
       std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   if (existing != q->timers.end())
@@ -462,7 +460,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto lock = Locked();
   bool found = false;
-  for (auto& [thread, q] : S().queues) {
+  for (auto& [thread, q] : ManagerState().queues) {
     auto before = q->timers.size();
     std::erase_if(q->timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     found |= before != q->timers.size();

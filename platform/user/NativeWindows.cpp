@@ -195,7 +195,7 @@ void NativeBeep() {
 void NativeWindowChanged(HWND hwnd) {
   {
     auto lock = Locked();
-    ++S().screenChanges;
+    ++ManagerState().screenChanges;
   }
   if (NativeHere()) {
     ApplyToNative(hwnd);
@@ -206,7 +206,7 @@ void NativeWindowChanged(HWND hwnd) {
   {
     auto lock = Locked();
     PendingNative().insert(hwnd);
-    for (auto& [id, q] : S().queues)
+    for (auto& [id, q] : ManagerState().queues)
       if (q->native) native = q;
   }
   if (native) WakeQueue(*native);

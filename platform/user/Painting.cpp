@@ -122,7 +122,7 @@ HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra)
   HDC dc = gdi::CreateTargetDC(target);
   DeleteObject(region);
   top->surfaceDirty = true;
-  ++S().screenChanges;
+  ++ManagerState().screenChanges;
   return dc;
 }
 
@@ -250,7 +250,7 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
   std::vector<HWND> all;
   {
     auto lock = Locked();
-    for (HWND t : S().topLevel)
+    for (HWND t : ManagerState().topLevel)
       if (Find(t)->threadId == q.threadId) Collect(t, all);
   }
   for (HWND h : all) {
@@ -262,7 +262,7 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
       continue;
     }
     if (!NeedsPaint(*w)) continue;
-    *msg = MSG{h, WM_PAINT, 0, 0, 0, S().cursor};
+    *msg = MSG{h, WM_PAINT, 0, 0, 0, ManagerState().cursor};
     return true;
   }
   return false;
@@ -359,7 +359,7 @@ void PresentDirtySurfaces() {
   std::vector<HWND> dirty;
   {
     auto lock = Locked();
-    for (HWND t : S().topLevel) {
+    for (HWND t : ManagerState().topLevel) {
       auto w = Find(t);
       if (!IsVisibleOnScreen(*w)) continue;
       const gdi::TDamage* damage = w->surface ? DamageOf(w->surface) : nullptr;
@@ -532,7 +532,7 @@ HBITMAP ScreenPicture(POINT& origin) {
   area.bottom = area.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
   origin = {area.left, area.top};
   auto lock = Locked();
-  if (picture && composedAt == S().screenChanges && EqualRect(&composedArea, &area)) return picture;
+  if (picture && composedAt == ManagerState().screenChanges && EqualRect(&composedArea, &area)) return picture;
   if (picture) DeleteObject(picture);
   BITMAPINFO bi = TopDown32(Width(area), Height(area));
   uint32_t* bits = nullptr;
@@ -542,12 +542,12 @@ HBITMAP ScreenPicture(POINT& origin) {
   uint32_t fill = 0xFF000000u | (GetRValue(desktop) << 16) | (GetGValue(desktop) << 8) | GetBValue(desktop);
   std::fill(bits, bits + static_cast<size_t>(Width(area)) * static_cast<size_t>(Height(area)), fill);
   // From the bottom of the z-order up.
-  for (auto it = S().topLevel.rbegin(); it != S().topLevel.rend(); ++it) {
+  for (auto it = ManagerState().topLevel.rbegin(); it != ManagerState().topLevel.rend(); ++it) {
     auto w = Find(*it);
     if (w && IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE))
       ComposeWindow(*w, bits, Width(area), Height(area), origin);
   }
-  composedAt = S().screenChanges;
+  composedAt = ManagerState().screenChanges;
   composedArea = area;
   return picture;
 }
@@ -611,7 +611,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
     std::vector<HWND> tops;
     {
       auto lock = Locked();
-      tops = S().topLevel;
+      tops = ManagerState().topLevel;
     }
     for (HWND t : tops) RedrawWindow(t, rect, region, flags);
     return TRUE;
@@ -824,7 +824,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         damage->Add(b.left, b.top, b.right, b.bottom);
       }
       top->surfaceDirty = true;
-      ++S().screenChanges;
+      ++ManagerState().screenChanges;
     }
     invalid = Minus(affected, copied);
     // What was already waiting to be painted moves with the pixels.

@@ -31,8 +31,8 @@ LRESULT SetRange(HWND hwnd, LONG_PTR min, LONG_PTR max) {
   return old;
 }
 
-void Paint(HWND hwnd, WPARAM wParam) {
-  TControlPaint paint(hwnd, wParam, WM_CTLCOLORSTATIC);
+void Paint(HWND hwnd, HDC target) {
+  TControlPaint paint(hwnd, target, WM_CTLCOLORSTATIC);
   HDC dc = paint.DC();
   RECT r = paint.Client();
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
@@ -95,8 +95,14 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+struct TProgressClass {
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &ProgressProc;
+  static constexpr bool KeepsFont = false;
+};
+
 }  // namespace
 
 namespace user_internal {
-void RegisterProgressClass() { RegisterControlClass(PROGRESS_CLASS, ControlProc<Paint, ProgressProc, false>, kSlots); }
+void RegisterProgressClass() { RegisterControlClass(PROGRESS_CLASS, ControlProc<TProgressClass>, kSlots); }
 }  // namespace user_internal

@@ -5,8 +5,8 @@ using namespace user_internal;
 
 namespace {
 
-void Paint(HWND hwnd, WPARAM wParam) {
-  TControlPaint paint(hwnd, wParam, WM_CTLCOLORSTATIC);
+void Paint(HWND hwnd, HDC target) {
+  TControlPaint paint(hwnd, target, WM_CTLCOLORSTATIC);
   HDC dc = paint.DC();
   RECT r = paint.Client();
   auto style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
@@ -30,7 +30,6 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       if (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY) NotifyParent(hwnd, STN_CLICKED);
       return 0;
-    case WM_ENABLE:
     case WM_SETTEXT:
       return DefWindowProcAndRedraw(hwnd, msg, wParam, lParam, TRUE);
     default:
@@ -38,8 +37,13 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+struct TStaticClass {
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &StaticProc;
+};
+
 }  // namespace
 
 namespace user_internal {
-void RegisterStaticClass() { RegisterControlClass("STATIC", ControlProc<Paint, StaticProc>, 0); }
+void RegisterStaticClass() { RegisterControlClass("STATIC", ControlProc<TStaticClass>, 0); }
 }  // namespace user_internal

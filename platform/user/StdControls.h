@@ -1,7 +1,7 @@
-// The window manager's own control classes, BUTTON and STATIC, and message boxes: their styles,
-// messages and notifications. The controls keep their state in window extra bytes, so a window
-// procedure that subclasses them (the class library's controls) calls the class's procedure
-// for everything it does not handle itself.
+// The window manager's own control classes, BUTTON, STATIC, EDIT, LISTBOX and COMBOBOX, and
+// message boxes: their styles, messages and notifications. The controls keep their state in
+// window extra bytes, so a window procedure that subclasses them (the class library's controls)
+// calls the class's procedure for everything it does not handle itself.
 #pragma once
 
 #include <string>
@@ -77,6 +77,209 @@ enum : DWORD {
   SS_ENDELLIPSIS = 0x4000,
 };
 enum : UINT { STN_CLICKED = 0 };
+
+// EDIT: the standard text field, single- or multi-line, with selection, caret, clipboard
+// commands, one level of undo, margins and a formatting rectangle. It tells its parent of
+// changes and focus through WM_COMMAND and asks it for colours through WM_CTLCOLOREDIT (or
+// WM_CTLCOLORSTATIC when read-only or disabled). Positions count characters, not bytes; line
+// breaks in the text are CR LF.
+
+// Edit styles.
+enum : DWORD {
+  ES_LEFT = 0x0000,
+  ES_CENTER = 0x0001,
+  ES_RIGHT = 0x0002,
+  ES_MULTILINE = 0x0004,
+  ES_UPPERCASE = 0x0008,
+  ES_LOWERCASE = 0x0010,
+  ES_PASSWORD = 0x0020,
+  ES_AUTOVSCROLL = 0x0040,
+  ES_AUTOHSCROLL = 0x0080,
+  ES_NOHIDESEL = 0x0100,
+  ES_OEMCONVERT = 0x0400,
+  ES_READONLY = 0x0800,
+  ES_WANTRETURN = 0x1000,
+  ES_NUMBER = 0x2000,
+};
+
+// Edit messages.
+enum : UINT {
+  EM_GETSEL = 0x00B0,
+  EM_SETSEL = 0x00B1,
+  EM_GETRECT = 0x00B2,
+  EM_SETRECT = 0x00B3,
+  EM_SETRECTNP = 0x00B4,
+  EM_LINESCROLL = 0x00B6,
+  EM_SCROLLCARET = 0x00B7,
+  EM_GETMODIFY = 0x00B8,
+  EM_SETMODIFY = 0x00B9,
+  EM_GETLINECOUNT = 0x00BA,
+  EM_LINEINDEX = 0x00BB,
+  EM_LINELENGTH = 0x00C1,
+  EM_REPLACESEL = 0x00C2,
+  EM_GETLINE = 0x00C4,
+  EM_LIMITTEXT = 0x00C5,
+  EM_SETLIMITTEXT = EM_LIMITTEXT,
+  EM_CANUNDO = 0x00C6,
+  EM_UNDO = 0x00C7,
+  EM_LINEFROMCHAR = 0x00C9,
+  EM_SETPASSWORDCHAR = 0x00CC,
+  EM_EMPTYUNDOBUFFER = 0x00CD,
+  EM_GETFIRSTVISIBLELINE = 0x00CE,
+  EM_SETREADONLY = 0x00CF,
+  EM_GETPASSWORDCHAR = 0x00D2,
+  EM_SETMARGINS = 0x00D3,
+  EM_GETMARGINS = 0x00D4,
+  EM_GETLIMITTEXT = 0x00D5,
+  EM_POSFROMCHAR = 0x00D6,
+  EM_CHARFROMPOS = 0x00D7,
+};
+
+// Notifications in the high word of WM_COMMAND's WParam.
+enum : UINT {
+  EN_SETFOCUS = 0x0100,
+  EN_KILLFOCUS = 0x0200,
+  EN_CHANGE = 0x0300,
+  EN_UPDATE = 0x0400,
+  EN_MAXTEXT = 0x0501,
+  EN_HSCROLL = 0x0601,
+  EN_VSCROLL = 0x0602,
+};
+
+// EM_SETMARGINS: which margins the WParam sets; EC_USEFONTINFO in LParam asks for the font's own.
+enum : UINT { EC_LEFTMARGIN = 0x0001, EC_RIGHTMARGIN = 0x0002, EC_USEFONTINFO = 0xFFFF };
+
+// LISTBOX: a list of strings, each with a number of the caller's, in one column or several,
+// with single, multiple or extended selection, owner-drawn items of one height (WM_MEASUREITEM
+// and WM_DRAWITEM to the parent), keyboard navigation with incremental search by typing, and
+// scrolling. It tells its parent of selection changes and double clicks through WM_COMMAND
+// (with LBS_NOTIFY) and asks it for colours through WM_CTLCOLORLISTBOX.
+
+// List box styles.
+enum : DWORD {
+  LBS_NOTIFY = 0x0001,
+  LBS_SORT = 0x0002,
+  LBS_NOREDRAW = 0x0004,
+  LBS_MULTIPLESEL = 0x0008,
+  LBS_OWNERDRAWFIXED = 0x0010,
+  LBS_OWNERDRAWVARIABLE = 0x0020,
+  LBS_HASSTRINGS = 0x0040,
+  LBS_USETABSTOPS = 0x0080,
+  LBS_NOINTEGRALHEIGHT = 0x0100,
+  LBS_MULTICOLUMN = 0x0200,
+  LBS_WANTKEYBOARDINPUT = 0x0400,
+  LBS_EXTENDEDSEL = 0x0800,
+  LBS_DISABLENOSCROLL = 0x1000,
+  LBS_NOSEL = 0x4000,
+  LBS_COMBOBOX = 0x8000,
+};
+
+// List box messages.
+enum : UINT {
+  LB_ADDSTRING = 0x0180,
+  LB_INSERTSTRING = 0x0181,
+  LB_DELETESTRING = 0x0182,
+  LB_RESETCONTENT = 0x0184,
+  LB_SETSEL = 0x0185,
+  LB_SETCURSEL = 0x0186,
+  LB_GETSEL = 0x0187,
+  LB_GETCURSEL = 0x0188,
+  LB_GETTEXT = 0x0189,
+  LB_GETTEXTLEN = 0x018A,
+  LB_GETCOUNT = 0x018B,
+  LB_SELECTSTRING = 0x018C,
+  LB_GETTOPINDEX = 0x018E,
+  LB_FINDSTRING = 0x018F,
+  LB_GETSELCOUNT = 0x0190,
+  LB_GETSELITEMS = 0x0191,
+  LB_SETTABSTOPS = 0x0192,
+  LB_GETHORIZONTALEXTENT = 0x0193,
+  LB_SETHORIZONTALEXTENT = 0x0194,
+  LB_SETCOLUMNWIDTH = 0x0195,
+  LB_SETTOPINDEX = 0x0197,
+  LB_GETITEMRECT = 0x0198,
+  LB_GETITEMDATA = 0x0199,
+  LB_SETITEMDATA = 0x019A,
+  LB_SETANCHORINDEX = 0x019C,
+  LB_GETANCHORINDEX = 0x019D,
+  LB_SETCARETINDEX = 0x019E,
+  LB_GETCARETINDEX = 0x019F,
+  LB_SETITEMHEIGHT = 0x01A0,
+  LB_GETITEMHEIGHT = 0x01A1,
+  LB_FINDSTRINGEXACT = 0x01A2,
+  LB_ITEMFROMPOINT = 0x01A9,
+};
+
+constexpr LRESULT LB_OKAY = 0, LB_ERR = -1;
+
+// Notifications in the high word of WM_COMMAND's WParam.
+enum : UINT { LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SELCANCEL = 3, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5 };
+
+// COMBOBOX: a selection field with a button that drops down a list of items. The drop-down
+// style has an EDIT child to type into, the drop-down-list style shows the chosen item; the
+// list is a LISTBOX in a popup window owned by the combo box. It tells its parent of selection,
+// drop-down and close-up through WM_COMMAND, and passes its children's colour questions on as
+// its own.
+
+// Combo box styles.
+enum : DWORD {
+  CBS_SIMPLE = 0x0001,
+  CBS_DROPDOWN = 0x0002,
+  CBS_DROPDOWNLIST = 0x0003,
+  CBS_AUTOHSCROLL = 0x0040,
+  CBS_SORT = 0x0100,
+  CBS_HASSTRINGS = 0x0200,
+  CBS_NOINTEGRALHEIGHT = 0x0400,
+  CBS_UPPERCASE = 0x2000,
+  CBS_LOWERCASE = 0x4000,
+};
+
+// Combo box messages.
+enum : UINT {
+  CB_GETEDITSEL = 0x0140,
+  CB_LIMITTEXT = 0x0141,
+  CB_SETEDITSEL = 0x0142,
+  CB_ADDSTRING = 0x0143,
+  CB_DELETESTRING = 0x0144,
+  CB_GETCOUNT = 0x0146,
+  CB_GETCURSEL = 0x0147,
+  CB_GETLBTEXT = 0x0148,
+  CB_GETLBTEXTLEN = 0x0149,
+  CB_INSERTSTRING = 0x014A,
+  CB_RESETCONTENT = 0x014B,
+  CB_FINDSTRING = 0x014C,
+  CB_SELECTSTRING = 0x014D,
+  CB_SETCURSEL = 0x014E,
+  CB_SHOWDROPDOWN = 0x014F,
+  CB_GETITEMDATA = 0x0150,
+  CB_SETITEMDATA = 0x0151,
+  CB_GETDROPPEDCONTROLRECT = 0x0152,
+  CB_SETITEMHEIGHT = 0x0153,
+  CB_GETITEMHEIGHT = 0x0154,
+  CB_GETDROPPEDSTATE = 0x0157,
+  CB_FINDSTRINGEXACT = 0x0158,
+  CB_SETMINVISIBLE = 0x1701,
+  CB_GETMINVISIBLE = 0x1702,
+};
+
+constexpr LRESULT CB_OKAY = 0, CB_ERR = -1;
+
+// Notifications in the high word of WM_COMMAND's WParam.
+enum : UINT {
+  CBN_SELCHANGE = 1,
+  CBN_DBLCLK = 2,
+  CBN_SETFOCUS = 3,
+  CBN_KILLFOCUS = 4,
+  CBN_EDITCHANGE = 5,
+  CBN_EDITUPDATE = 6,
+  CBN_DROPDOWN = 7,
+  CBN_CLOSEUP = 8,
+  CBN_SELENDOK = 9,
+  CBN_SELENDCANCEL = 10,
+};
+
+// The window ids of a combo box's edit and list children.
+constexpr int kComboEditId = 1001, kComboListId = 1000;
 
 // The parent's control identifier travels in WM_COMMAND's low word, the code in the high word.
 inline LRESULT NotifyParent(HWND control, UINT code) {

@@ -180,8 +180,8 @@ void PaintTicks(HWND hwnd, HDC dc, const RECT& thumb) {
   SelectObject(dc, old);
 }
 
-void Paint(HWND hwnd, WPARAM wParam) {
-  TControlPaint paint(hwnd, wParam, WM_CTLCOLORSTATIC);
+void Paint(HWND hwnd, HDC target) {
+  TControlPaint paint(hwnd, target, WM_CTLCOLORSTATIC);
   HDC dc = paint.DC();
   RECT r = paint.Client();
   FillRect(dc, &r, paint.Brush());
@@ -283,8 +283,13 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+struct TTrackBarClass {
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &TrackBarProc;
+};
+
 }  // namespace
 
 namespace user_internal {
-void RegisterTrackBarClass() { RegisterControlClass(TRACKBAR_CLASS, ControlProc<Paint, TrackBarProc>, kSlots); }
+void RegisterTrackBarClass() { RegisterControlClass(TRACKBAR_CLASS, ControlProc<TTrackBarClass>, kSlots); }
 }  // namespace user_internal

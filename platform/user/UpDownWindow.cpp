@@ -160,8 +160,8 @@ void PaintArrow(HDC dc, RECT r, bool up, bool horizontal, bool enabled) {
   SelectObject(dc, oldBrush);
 }
 
-void Paint(HWND hwnd, WPARAM wParam) {
-  TControlPaint paint(hwnd, wParam, WM_CTLCOLORBTN);
+void Paint(HWND hwnd, HDC target) {
+  TControlPaint paint(hwnd, target, WM_CTLCOLORBTN);
   HDC dc = paint.DC();
   RECT halves[2];
   HalfRects(hwnd, halves[0], halves[1]);
@@ -257,8 +257,14 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+struct TUpDownClass {
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &UpDownProc;
+  static constexpr bool KeepsFont = false;
+};
+
 }  // namespace
 
 namespace user_internal {
-void RegisterUpDownClass() { RegisterControlClass(UPDOWN_CLASS, ControlProc<Paint, UpDownProc, false>, kSlots); }
+void RegisterUpDownClass() { RegisterControlClass(UPDOWN_CLASS, ControlProc<TUpDownClass>, kSlots); }
 }  // namespace user_internal

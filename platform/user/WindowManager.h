@@ -112,7 +112,7 @@ struct Timer {
   UINT_PTR id = 0;
   UINT elapse = 0;
   TIMERPROC proc = nullptr;
-  std::chrono::steady_clock::time_point due;
+  uint64_t due = 0;  // on the tick count (GetTickCount64), which tests may run by hand
   uint64_t order = 0;
 };
 
@@ -177,9 +177,10 @@ inline int Height(const RECT& r) { return r.bottom - r.top; }
 // The header of a 32-bit top-down picture: surfaces and clipboard pictures.
 BITMAPINFO TopDown32(int width, int height);
 
-State& S();
+// The one window manager state of the process; hold Locked() while reading or changing it.
+State& ManagerState();
 using Lock = std::unique_lock<std::recursive_mutex>;
-inline Lock Locked() { return Lock(S().mutex); }
+inline Lock Locked() { return Lock(ManagerState().mutex); }
 
 // The window behind a handle, or null for a stale or foreign handle.
 std::shared_ptr<Window> Find(HWND hwnd);

@@ -11,20 +11,20 @@
 
 namespace user_internal {
 
-State& S() {
+State& ManagerState() {
   static State* state = new State;  // never destroyed: windows of other threads may outlive main's statics
   return *state;
 }
 
 std::shared_ptr<Window> Find(HWND hwnd) {
   auto lock = Locked();
-  auto it = S().windows.find(reinterpret_cast<uintptr_t>(hwnd));
-  if (it == S().windows.end() || !it->second) return nullptr;
+  auto it = ManagerState().windows.find(reinterpret_cast<uintptr_t>(hwnd));
+  if (it == ManagerState().windows.end() || !it->second) return nullptr;
   return it->second;
 }
 
 std::vector<HWND>& SiblingsOf(const Window& w) {
-  if (!w.parent) return S().topLevel;
+  if (!w.parent) return ManagerState().topLevel;
   return Find(w.parent)->children;
 }
 
@@ -84,9 +84,9 @@ std::string ClassKey(const char* name) {
 std::shared_ptr<WindowClass> FindClass(const char* name) {
   if (!name) return nullptr;
   auto lock = Locked();
-  auto it = S().classes.find(ClassKey(name));
-  if (it != S().classes.end()) return it->second;
-  for (auto& [key, cls] : S().classes)
+  auto it = ManagerState().classes.find(ClassKey(name));
+  if (it != ManagerState().classes.end()) return it->second;
+  for (auto& [key, cls] : ManagerState().classes)
     if (reinterpret_cast<uintptr_t>(name) < 0x10000 && key == ClassKey(name)) return cls;
   return nullptr;
 }
@@ -126,8 +126,8 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
                                    DWORD style, RECT rect, HWND parent, HMENU menu, HINSTANCE instance) {
   auto w = std::make_shared<Window>();
   auto lock = Locked();
-  w->handle = reinterpret_cast<HWND>(S().nextHandle);
-  S().nextHandle += 4;
+  w->handle = reinterpret_cast<HWND>(ManagerState().nextHandle);
+  ManagerState().nextHandle += 4;
   w->cls = cls;
   w->proc = cls->proc;
   w->exStyle = exStyle;
@@ -147,7 +147,7 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
     w->owner = parent ? TopLevelOf(parent) : nullptr;
     w->menu = menu;
   }
-  S().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
+  ManagerState().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
   auto& siblings = SiblingsOf(*w);
   // New windows go on top of their siblings, below any topmost top-level windows unless topmost too.
   auto pos = siblings.begin();
@@ -163,7 +163,7 @@ void Unlink(Window& w) {
     auto& siblings = SiblingsOf(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
   }
-  S().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
+  ManagerState().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
 }
 
 RECT DefaultPlace(int x, int y, int width, int height, DWORD style) {
@@ -213,6 +213,9 @@ void EnsureSystemClasses() {
     RegisterTrackBarClass();
     RegisterUpDownClass();
     RegisterProgressClass();
+    RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
     return true;
   }();
   (void)registered;
@@ -224,7 +227,7 @@ ATOM RegisterClass(const WNDCLASS& wc) {
   if (!wc.lpszClassName || !wc.lpfnWndProc) return 0;
   auto lock = Locked();
   std::string key = ClassKey(wc.lpszClassName);
-  if (S().classes.count(key)) return 0;
+  if (ManagerState().classes.count(key)) return 0;
   auto cls = std::make_shared<WindowClass>();
   cls->name = reinterpret_cast<uintptr_t>(wc.lpszClassName) < 0x10000 ? key : wc.lpszClassName;
   cls->style = wc.style;
@@ -236,18 +239,18 @@ ATOM RegisterClass(const WNDCLASS& wc) {
   cls->wndExtra = wc.cbWndExtra;
   cls->extra.assign(static_cast<size_t>(std::max(0, wc.cbClsExtra) + 7) / 8, 0);
   if (wc.lpszMenuName && reinterpret_cast<uintptr_t>(wc.lpszMenuName) >= 0x10000) cls->menuName = wc.lpszMenuName;
-  S().classes[key] = cls;
-  return static_cast<ATOM>(0xC000 + S().classes.size());
+  ManagerState().classes[key] = cls;
+  return static_cast<ATOM>(0xC000 + ManagerState().classes.size());
 }
 
 BOOL UnregisterClass(const char* className, HINSTANCE) {
   if (!className) return FALSE;
   auto lock = Locked();
-  auto it = S().classes.find(ClassKey(className));
-  if (it == S().classes.end()) return FALSE;
-  for (auto& [handle, w] : S().windows)
+  auto it = ManagerState().classes.find(ClassKey(className));
+  if (it == ManagerState().classes.end()) return FALSE;
+  for (auto& [handle, w] : ManagerState().windows)
     if (w->cls == it->second) return FALSE;  // still in use
-  S().classes.erase(it);
+  ManagerState().classes.erase(it);
   return TRUE;
 }
 
@@ -407,7 +410,7 @@ BOOL DestroyWindow(HWND hwnd) {
   std::vector<HWND> owned;
   {
     auto lock = Locked();
-    for (HWND top : S().topLevel)
+    for (HWND top : ManagerState().topLevel)
       if (auto t = Find(top); t && t->owner == hwnd) owned.push_back(top);
   }
   for (HWND o : owned) DestroyWindow(o);
@@ -510,7 +513,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetTopWindow(HWND hwnd) {
   auto lock = Locked();
-  if (!hwnd) return S().topLevel.empty() ? nullptr : S().topLevel.front();
+  if (!hwnd) return ManagerState().topLevel.empty() ? nullptr : ManagerState().topLevel.front();
   return GetWindow(hwnd, GW_CHILD);
 }
 
@@ -542,7 +545,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
   std::vector<HWND> tops;
   {
     auto lock = Locked();
-    tops = S().topLevel;
+    tops = ManagerState().topLevel;
   }
   for (HWND t : tops)
     if (IsWindow(t) && !proc(t, lParam)) break;
@@ -554,7 +557,7 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
   std::vector<HWND> tops;
   {
     auto lock = Locked();
-    for (HWND t : S().topLevel)
+    for (HWND t : ManagerState().topLevel)
       if (Find(t)->threadId == threadId) tops.push_back(t);
   }
   for (HWND t : tops)
@@ -564,7 +567,7 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
 
 HWND FindWindow(const char* className, const char* windowName) {
   auto lock = Locked();
-  for (HWND t : S().topLevel) {
+  for (HWND t : ManagerState().topLevel) {
     auto w = Find(t);
     if (className && Lower(w->cls->name) != ClassKey(className)) continue;
     if (windowName && w->text != windowName) continue;

@@ -196,12 +196,14 @@ TEST_P(VectorMathsTest, RandomAnimationFramesEqualThePlainEvaluation) {
     const int32_t w = random.Int(80, 241), h = random.Int(60, 181);
     const double wavelength = random.Uniform(5, 100), separation = random.Uniform(0, 10);
     const double phase = 18.0 * random.Int(0, 19);
+    // The maker takes two phases; equal ones make the mirror-symmetric surface.
+    const double phase2 = n % 2 == 0 ? phase : 18.0 * random.Int(0, 19);
     // 3D: the animation's surface, palette indexes, the front line down to the frame's bottom.
     std::vector<uint8_t> program(static_cast<size_t>(w) * h, 200), plain = program;
-    DrawSurface8({program.data(), w, w, h}, AnimationSurface(w, h, wavelength, separation, phase, phase), h, 140);
-    PlainAnimationSurface(plain, w, h, wavelength, separation, phase, phase);
+    DrawSurface8({program.data(), w, w, h}, AnimationSurface(w, h, wavelength, separation, phase, phase2), h, 140);
+    PlainAnimationSurface(plain, w, h, wavelength, separation, phase, phase2);
     EXPECT_EQ(program, plain) << "3D " << w << "x" << h << " wavelength " << wavelength << " separation "
-                              << separation << " phase " << phase;
+                              << separation << " phases " << phase << ", " << phase2;
     // 2D: the displacement values over the whole frame. The frame is a simulation field 10 in
     // and 20 down: a client 20 wider and 40 higher has its sources on the frame's middle row.
     TWaveSources s;

@@ -10,10 +10,10 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlViewUnit.h"
-#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/user/StdControls.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
 

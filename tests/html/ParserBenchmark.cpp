@@ -1,5 +1,5 @@
 // Times the document parser over generated pages of 0.5 and 1 MB (lists six deep, tables, and
-// a link every 214 bytes, 4896 in the longer page) into the recording model, which only counts
+// a link every 203 bytes, 5164 in the longer page) into the recording model, which only counts
 // the calls. The parser's work grows with the page: the longer page takes about twice as long.
 #include <benchmark/benchmark.h>
 
@@ -28,7 +28,7 @@ std::string GeneratedPage(size_t bytes) {
     }
     page += "</table>\n<p><a name=\"p" + n + "\">Paragraph " + n +
             "</a> holds plain words, <i>italic words</i>, an entity &amp; a <a href=\"page" + n +
-            ".htm\">link to another page</a>, and more words so that the piece is as long as it should be.</p>\n";
+            ".htm\">link to another page</a>, and more words.</p>\n";
   }
   return page + "</body></html>\n";
 }

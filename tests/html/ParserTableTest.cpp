@@ -1,4 +1,4 @@
-// Tables against the recording model: rows, cells, row groups, captions, column specifications
+// Tables against the recording model: rows, cells, row groups, captions, column formats
 // and the cell manager, nesting and repairs.
 #include <string>
 
@@ -17,7 +17,8 @@ std::string Repeat(const std::string& text, int times) {
 TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
   // "<table><td>a</table>": TD at 7, "a" at 11, /TABLE at 12. "<table>x<tr><td>1</table>": "x" at
   // 7, TR at 8, "1" at 16, /TABLE at 17. With a caption: "c" at 29, /CAPTION at 30, "a" at 48,
-  // /TABLE at 49. "<table><td>a<!--" ends in an open comment while the cell is read (TD at 7).
+  // /TABLE at 49. "<table><td>a<!--" ends in an open comment while the cell is read (TD at 7);
+  // "<table>x<!--" while the text after the tag is read.
   const Case cases[] = {
       {"a cell without a row starts one", "<table><td>a</table>",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
@@ -42,6 +43,10 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
         "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id",
         "free B3", "add B2 to B1 @7"}},
+      {"an error in the first symbol after the TABLE tag too", "<table>x<!--",
+       {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
+        "B3 = TTableAndCaptionBlock table for B2 in B1", "B3 registers the table's id", "free B3",
+        "add B2 to B1 @0"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
 }

@@ -64,6 +64,10 @@ TEST_F(ParserTextTest, PreformattedTextKeepsItsLinesAndBlanks) {
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
         "add S2 to B2 @6", "B3 = TBlock p in B2", "add B3 to B2 @6", "S3 = TPreFormated p indent", "S3 << \"b\" @9",
         "add S3 to B3 @10"}},
+      {"the text after an image map keeps its blanks and lines", "<pre><map name=m></map>a  b\nc</pre>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "map M areas 0",
+        "S2 << \"a  b\" @23..26", "add S2 to B2 @27", "S3 = TPreFormated pre", "S3 << \"c\" @28",
+        "add S3 to B2 @29"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
 }

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "tests/platform/net/LoopbackServer.h"
 #include "updater/cabfdi.h"
@@ -107,6 +109,52 @@ TEST_F(CabinetTest, EntriesLeavingTheTargetRefuseTheWholeCabinet) {
     EXPECT_FALSE(fs::exists(c.outside));
     EXPECT_FALSE(fs::exists(Target / "out/b.txt"));  // nothing written at all
   }
+}
+
+TEST_F(CabinetTest, ADamagedOrUnwritableMemberInstallsNoMemberAtAll) {
+  WriteTextFile(Source / "first.txt", "new first");
+  WriteTextFile(Source / "second.bin", Pattern(100000));
+  std::string cab = Target / "update.cab", out = Target / "out";
+  struct Case {
+    std::string what;
+    bool truncated;        // the second member's last blocks are missing
+    bool folderInTheWay;   // a folder stands where the second member goes
+  } cases[] = {{"damaged", true, false}, {"unwritable", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    WriteTextFile(out + "/first.txt", "old first");
+    if (c.folderInTheWay) fs::create_directories(out + "/second.bin/inside");
+    fs::remove(cab);
+    MakeCabinet(Source.Path(), cab, "first.txt second.bin", false);
+    if (c.truncated) fs::resize_file(cab, fs::file_size(cab) - 20000);
+    EXPECT_EQ(ExtractCabinet(cab, out + "/"), -1);
+    EXPECT_EQ(ReadTextFile(out + "/first.txt"), "old first");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected{"first.txt"};
+    if (c.folderInTheWay) expected.push_back("second.bin");
+    EXPECT_EQ(names, expected);
+  }
+}
+
+TEST_F(CabinetTest, MembersKeepTheModeOfTheFilesTheyReplace) {
+  WriteTextFile(Source / "run.sh", "#!/bin/sh\nexit 0\n");
+  std::string cab = Target / "update.cab", out = Target / "out";
+  MakeCabinet(Source.Path(), cab, "run.sh b.txt", false);
+  WriteTextFile(out + "/run.sh", "#!/bin/sh\nexit 1\n");
+  fs::permissions(out + "/run.sh", fs::perms(0750));
+  WriteTextFile(out + "/b.txt", "old");
+  fs::permissions(out + "/b.txt", fs::perms(0600));
+  ASSERT_EQ(ExtractCabinet(cab, out + "/"), 0);
+  struct stat info {};
+  stat((out + "/run.sh").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0750u);
+  stat((out + "/b.txt").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadTextFile(out + "/run.sh"), "#!/bin/sh\nexit 0\n");
 }
 
 TEST_F(CabinetTest, FilesThatAreNoCabinetFail) {

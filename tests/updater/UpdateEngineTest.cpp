@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,6 +32,20 @@ TEST(UpdaterChecksums, FileChecksumsAndSizes) {
     EXPECT_EQ(NuFileCRC(folder / c.file), c.crc);
     EXPECT_EQ(NuFileByteSum(folder / c.file), c.byteSum);
     EXPECT_EQ(NuGetFileSize(folder / c.file), c.size);
+  }
+}
+
+TEST(UpdaterChecksums, DevicesAndPipesAreNotRead) {
+  TTempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  for (const std::string& name : {std::string("/dev/zero"), folder / "pipe"}) {
+    SCOPED_TRACE(name);
+    // Read as files that cannot be opened: /dev/zero never ends and the pipe never has a writer.
+    ExpectFinishesWithin(5, name.c_str(), [&] {
+      EXPECT_EQ(NuFileCRC(name), 0);
+      EXPECT_EQ(NuFileByteSum(name), -1);
+      EXPECT_EQ(NuGetFileSize(name), -1);
+    });
   }
 }
 
@@ -203,6 +218,36 @@ TEST_F(DecisionTest, ResultCodesInTheirOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Check(c.update), c.result);
+  }
+}
+
+TEST_F(DecisionTest, ADeviceAsTheLocalVersionIsNotRead) {
+  // Unreadable, its byte sum is -1, which differs from the stated checksum.
+  ExpectFinishesWithin(5, "a checksum of /dev/zero", [&] {
+    EXPECT_EQ(Check("newchecksum=5\nlocalversion=/dev/zero"), 10);
+  });
+}
+
+TEST_F(DecisionTest, TheFileCountIsBoundedByTheEntriesPresent) {
+  struct Case {
+    std::string files;
+    int32_t count;
+  } cases[] = {
+      {"count=400000\n[file1]\nurl=a\n[file2]\nurl=b\n", 2},
+      {"count=2000000000\n[file1]\nurl=a\n", 1},
+      {"count=3\n[file1]\nurl=a\n[file3]\nurl=c\n", 3},  // a missing entry between others reads as empty
+      {"count=2\n[file1]\nurl=a\n[file2]\nurl=b\n[file3]\nurl=c\n", 2},
+      {"count=20000\n[file1]\nurl=a\n[file20000]\nurl=z\n", 1},  // beyond any sane number of files
+      {"count=9\n[file01]\nurl=a\n[file+2]\nurl=b\n", 0},      // no section of the names "file1", "file2"
+      {"count=-4\n[file1]\nurl=a\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    WriteTextFile(Update.ControlFilePath, "[files]\n" + c.files);
+    ExpectFinishesWithin(5, "reading the file list", [&] {
+      EXPECT_EQ(Update.ReadFileList(), c.count);
+      EXPECT_EQ(Update.Files.Count(), c.count);
+    });
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -29,8 +32,33 @@ std::string Szdd(const std::string& data, char missing) {
   return out;
 }
 
+// The byte sum of a text as the control file's newchecksum states it: 0xFFFFFFFF plus every byte.
+int32_t ByteSum(const std::string& text) {
+  uint32_t sum = 0xFFFFFFFFu;
+  for (char c : text) sum += static_cast<uint8_t>(c);
+  return static_cast<int32_t>(sum);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The permission bits of a file.
+unsigned Mode(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+unsigned CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 // An update server on loopback with a control file, update files and a component that is
-// configured as the program configures it.
+// configured as the program configures it. The test's work folder is the current one, which the
+// engine takes for the program's folder.
 class UpdateServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,10 +77,12 @@ class UpdateServerTest : public ::testing::Test {
     Update.URL = Server->Base() + "/tarvolin.inf";
     Update.UpdateUpdate = nuuSilent;
     WriteTextFile(Work / "old.txt", "old contents");
+    Current = std::make_unique<TCurrentFolder>(Work.Path());
   }
   void TearDown() override {
     NuSetHost(nullptr);
     Update.StopConnection();
+    Current.reset();
     EXPECT_EQ(Names(NuGetTempDir()), std::vector<std::string>{}) << "temporary files left behind";
   }
   std::string Url(const std::string& path) { return Server->Base() + path; }
@@ -71,6 +101,7 @@ class UpdateServerTest : public ::testing::Test {
   std::unique_ptr<TLoopbackServer> Server;
   TScriptedHost Host;
   TRecordingUpdate Update;
+  std::unique_ptr<TCurrentFolder> Current;
 };
 
 TEST_F(UpdateServerTest, NewVersionAvailableFromTheControlFile) {
@@ -356,6 +387,216 @@ TEST_F(UpdateServerTest, FilteringDropsCurrentEntries) {
   Update.Files.GetItem(1)->NewSize = 3;
   Update.OnGetFileList = nullptr;
   EXPECT_EQ(Update.FilterFileList(), -1);
+}
+
+TEST_F(UpdateServerTest, ABodyWhoseEndIsNotAnnouncedNeedsTheControlFilesSizeOrChecksum) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  const std::string body = Pattern(10000);
+  WriteTextFile(Served / "old.txt", body);
+  struct Case {
+    std::string path;
+    int32_t size, checksum;  // what the control file states of the file (0 and -1: nothing)
+    bool ok;
+    int32_t id;  // the report that says why it was refused
+  } cases[] = {
+      {"/nolengthcut/old.txt", 0, -1, false, 977},  // half of it, and nothing tells
+      {"/nolength/old.txt", 0, -1, false, 977},     // whole, but nothing tells that either
+      {"/nolengthcut/old.txt", 10000, -1, false, 978},
+      {"/nolengthcut/old.txt", 0, ByteSum(body), false, 979},
+      {"/nolength/old.txt", 10000, -1, true, 0},
+      {"/nolength/old.txt", 0, ByteSum(body), true, 0},
+      {"/chunked/old.txt", 0, -1, true, 0},  // the last chunk announces the end
+      {"/chunkedcut/old.txt", 0, -1, false, 976},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.size) + " " + std::to_string(c.checksum));
+    WriteTextFile(Work / "old.txt", "old contents");
+    Update.Reports.clear();
+    EXPECT_EQ(Update.DownloadFile(Update.Connection, Url(c.path), Work.Path() + "/", false, c.size, c.checksum), c.ok);
+    EXPECT_EQ(ReadTextFile(Work / "old.txt"), c.ok ? body : "old contents");
+    if (c.id) {
+      EXPECT_TRUE(Update.Reported(c.id));
+    }
+    EXPECT_EQ(Names(Work.Path()), (std::vector<std::string>{"old.txt", "pack"}));
+  }
+  const TStatusReport* unannounced = nullptr;
+  Update.Reports.clear();
+  Update.DownloadFile(Update.Connection, Url("/nolength/old.txt"), Work.Path() + "/", false);
+  unannounced = Update.Find(977);
+  ASSERT_TRUE(unannounced);
+  EXPECT_EQ(unannounced->Message,
+            "Download refused, its length was neither announced nor stated : " + Url("/nolength/old.txt"));
+}
+
+TEST_F(UpdateServerTest, DownloadsAreBoundedInSizeAndTime) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  WriteTextFile(Served / "old.txt", Pattern(1000));
+  Update.DownloadSizeLimit = 100000;
+  Update.DownloadTimeLimit = 1000;
+  auto start = std::chrono::steady_clock::now();
+  // A net of the test's own for a download that nothing else bounds.
+  Update.OnFileProgress = [&](TObject*, const std::string&, int32_t pos, int32_t) {
+    if (pos > 8000000 || SecondsSince(start) > 5) Update.Cancel();
+  };
+  struct Case {
+    std::string path;
+    int32_t expectedSize;
+    int32_t id;
+    std::string message;
+  } cases[] = {
+      {"/endless", 0, 980, "Download too large : " + Url("/endless") + " (more than 100000 bytes)"},
+      {"/big.bin", 0, 980, "Download too large : " + Url("/big.bin") + " (more than 100000 bytes)"},  // announced
+      {"/old.txt", 500, 980, "Download too large : " + Url("/old.txt") + " (more than 500 bytes)"},
+      {"/trickle/old.txt", 0, 981, "Download took too long : " + Url("/trickle/old.txt") + " (more than 1000 ms)"},
+      {"/slow/old.txt", 0, 981, "Download took too long : " + Url("/slow/old.txt") + " (more than 1000 ms)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Update.Reports.clear();
+    Update.Cancelled = false;
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Update.DownloadFile(Update.Connection, Url(c.path), Work.Path() + "/", false, c.expectedSize));
+    EXPECT_LT(SecondsSince(start), 3);
+    ASSERT_TRUE(Update.Find(c.id));
+    EXPECT_EQ(Update.Find(c.id)->Message, c.message);
+    EXPECT_EQ(ReadTextFile(Work / "old.txt"), "old contents");
+    EXPECT_EQ(Names(Work.Path()), (std::vector<std::string>{"old.txt", "pack"}));
+  }
+  // Within both bounds a download still arrives.
+  Update.DownloadSizeLimit = 1000;
+  EXPECT_TRUE(Update.DownloadFile(Update.Connection, Url("/old.txt"), Work.Path() + "/", false, 1000));
+  EXPECT_EQ(ReadTextFile(Work / "old.txt"), Pattern(1000));
+}
+
+TEST_F(UpdateServerTest, EachFailureReportsItsOwnReason) {
+  ASSERT_EQ(Update.StartConnection(), 0);
+  // A server that sends nothing for a second has timed out.
+  InternetSetOption(Update.Session, INTERNET_OPTION_RECEIVE_TIMEOUT, 1000);
+  WriteTextFile(Served / "old.txt", "new contents");  // 12 bytes summing to 1240: byte sum 1239
+  std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/old.txt";
+  struct Case {
+    std::string address;
+    int32_t size, checksum;
+    int32_t id, error;
+    std::string message;
+  } cases[] = {
+      {closed, 0, -1, 976, 12029, "System error : A connection with the server could not be established"},
+      {Url("/silent"), 0, -1, 976, 12002, "System error : The operation timed out"},  // no headers
+      {Url("/slow/old.txt"), 0, -1, 976, 12002, "System error : The operation timed out"},  // no body
+      {Url("/missing.txt"), 0, -1, 916, 404, "Http status : 404"},
+      {Url("/old.txt"), 13, -1, 978, 10, "Size mismatch : " + Url("/old.txt") + " (12 bytes, 13 expected)"},
+      {Url("/old.txt"), 0, 5, 979, 11, "Checksum mismatch : " + Url("/old.txt") + " (1239, 5 expected)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Update.Reports.clear();
+    EXPECT_FALSE(Update.DownloadFile(Update.Connection, c.address, Work.Path() + "/", false, c.size, c.checksum));
+    ASSERT_TRUE(Update.Find(c.id));
+    EXPECT_EQ(Update.Find(c.id)->Error, c.error);
+    EXPECT_EQ(Update.Find(c.id)->Message, c.message);
+    EXPECT_FALSE(Update.Reported(917)) << "a file that may well be there reported as not found";
+    EXPECT_EQ(ReadTextFile(Work / "old.txt"), "old contents");
+  }
+}
+
+TEST_F(UpdateServerTest, TargetFoldersStayInsideTheProgramAndUserFolders) {
+  fs::create_directories(Work / "app");
+  fs::create_directories(Work / "documents");
+  TCurrentFolder program(Work / "app");
+  setenv("XDG_DOCUMENTS_DIR", (Work / "documents").c_str(), 1);  // so that nothing escapes the test's folders
+  struct Case {
+    std::string targetdir;
+    bool refused;
+    std::string installed;  // where the file lands when it is not refused, or would land
+  } cases[] = {
+      {Work / "outside", true, Work / "outside/small.txt"},  // absolute, outside every allowed folder
+      {"{APP}\\..\\climb", true, Work / "climb/small.txt"},
+      {"..\\up", true, Work / "up/small.txt"},
+      {"sub\\..\\..\\around", true, Work / "around/small.txt"},
+      {"{DOC}\\..\\beside", true, Work / "beside/small.txt"},
+      {"{APP}\\inside", false, Work / "app/inside/small.txt"},
+      {"relative\\deeper", false, Work / "app/relative/deeper/small.txt"},
+      {"sub\\..\\back", false, Work / "app/back/small.txt"},  // climbs, but stays inside
+      {"{DOC}\\docs", false, Work / "documents/docs/small.txt"},
+      {Work / "app/absolute", false, Work / "app/absolute/small.txt"},
+  };
+  std::string control = "[files]\ncount=" + std::to_string(std::size(cases)) + "\n";
+  int n = 0;
+  for (const Case& c : cases)
+    control += "[file" + std::to_string(++n) + "]\nurl=" + Url("/small.txt") + "\ntargetdir=" + c.targetdir + "\n";
+  Control(control);
+  ASSERT_EQ(ReadList(), static_cast<int32_t>(std::size(cases)));
+  EXPECT_EQ(Update.DownloadFiles(), -1);
+  EXPECT_FALSE(Update.AppUpdate);
+  n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.targetdir);
+    EXPECT_EQ(fs::exists(c.installed), !c.refused);
+    if (c.refused) {
+      EXPECT_FALSE(fs::exists(fs::path(c.installed).parent_path())) << "a refused folder was made";
+      std::string expanded = Update.Files.GetItem(n)->TargetDir;
+      bool named = std::any_of(Update.Reports.begin(), Update.Reports.end(), [&](const TStatusReport& r) {
+        return r.Id == 982 && r.Message == "Target folder refused : " + expanded;
+      });
+      EXPECT_TRUE(named) << expanded;
+    }
+    ++n;
+  }
+  setenv("XDG_DOCUMENTS_DIR", Documents.Folder.Path().c_str(), 1);
+}
+
+TEST_F(UpdateServerTest, ReplacedFilesKeepTheirModeAndNewFilesGetTheOrdinaryOne) {
+  const unsigned mask = CurrentUmask();
+  WriteTextFile(Served / "tool.sh", "#!/bin/sh\nexit 7\n");
+  WriteTextFile(Served / "data.txt", "new data");
+  WriteTextFile(Served / "fresh.sh", "#!/bin/sh\nexit 0\n");
+  WriteTextFile(Served / "fresh.txt", "fresh data");
+  WriteTextFile(Work / "tool.sh", "#!/bin/sh\nexit 3\n");
+  fs::permissions(Work / "tool.sh", fs::perms(0755));
+  WriteTextFile(Work / "data.txt", "old data");
+  fs::permissions(Work / "data.txt", fs::perms(0640));
+  struct Case {
+    std::string name;
+    unsigned mode;
+  } cases[] = {
+      {"tool.sh", 0755},                 // replaced: keeps its mode, so it still runs
+      {"data.txt", 0640},                // replaced: keeps its narrower mode
+      {"fresh.sh", 0777 & ~mask},        // new, and a program by its first bytes
+      {"fresh.txt", 0666 & ~mask},       // new data
+  };
+  std::string control = "[files]\ncount=4\n";
+  int n = 0;
+  for (const Case& c : cases)
+    control += "[file" + std::to_string(++n) + "]\nurl=" + Url("/" + c.name) + "\ntargetdir=" + Work.Path() + "\n";
+  Control(control);
+  ASSERT_EQ(ReadList(), 4);
+  EXPECT_EQ(Update.DownloadFiles(), 0);
+  for (const Case& c : cases) EXPECT_EQ(Mode(Work / c.name), c.mode) << c.name;
+  int status = std::system((Work / "tool.sh").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);  // the new script ran ("Permission denied" gives 126)
+}
+
+TEST_F(UpdateServerTest, ACabinetWithADamagedMemberInstallsNothingAndLeavesNothingBehind) {
+  fs::create_directories(Work / "pack2");
+  WriteTextFile(Work / "pack2/first.txt", "new first");
+  WriteTextFile(Work / "pack2/second.bin", Pattern(100000));
+  ASSERT_EQ(std::system(("cd '" + (Work / "pack2") + "' && gcab -c '" + (Served / "damaged.cab") +
+                         "' first.txt second.bin")
+                            .c_str()),
+            0);
+  fs::resize_file(Served / "damaged.cab", fs::file_size(Served / "damaged.cab") - 20000);
+  fs::create_directories(Work / "cab");
+  WriteTextFile(Work / "cab/first.txt", "old first");
+  Control("[files]\ncount=1\n[file1]\nurl=" + Url("/damaged.cab") + "\ntargetdir=" + (Work / "cab") +
+          "\ncompressed=1\n");
+  Update.ExtractCAB = true;
+  ASSERT_EQ(ReadList(), 1);
+  EXPECT_EQ(Update.DownloadFiles(), -1);
+  EXPECT_TRUE(Update.Reported(947));
+  EXPECT_EQ(ReadTextFile(Work / "cab/first.txt"), "old first");
+  EXPECT_EQ(Names(Work / "cab"), std::vector<std::string>{"first.txt"});
+  // TearDown finds the temporary folder empty: the refused cabinet is gone.
 }
 
 TEST(UpdateFtpTest, ControlFileOverFtp) {

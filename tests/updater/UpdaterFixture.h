@@ -5,10 +5,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/net/LoopbackServer.h"
@@ -88,4 +94,35 @@ class TDocumentsFolder {
   TDocumentsFolder() { setenv("XDG_DOCUMENTS_DIR", Folder.Path().c_str(), 1); }
   ~TDocumentsFolder() { unsetenv("XDG_DOCUMENTS_DIR"); }
   TTempFolder Folder;
+};
+
+// Runs work on a thread of its own and waits at most `seconds` for it. A call that does not come
+// back (a read that blocks or runs for ever) ends the test program with a failure instead of
+// hanging it; ending it at once leaves the stray thread no objects to outlive.
+template <typename Work>
+void ExpectFinishesWithin(double seconds, const char* what, Work work) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread([done, &work] {
+    work();
+    done->set_value();
+  }).detach();
+  if (finished.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready) return;
+  std::fprintf(stderr, "FAILED: %s did not finish within %.1f s\n", what, seconds);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+// Makes a folder the current one for the lifetime of the object.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const std::string& folder) : FPrevious(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~TCurrentFolder() { std::filesystem::current_path(FPrevious); }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path FPrevious;
 };

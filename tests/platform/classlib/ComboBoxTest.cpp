@@ -2,9 +2,9 @@
 // its notifications, and typing into the drop-down style's edit.
 #include <gtest/gtest.h>
 
-#include "platform/classlib/ComboBoxWindow.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 
@@ -136,7 +136,6 @@ LRESULT RecordingParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST(ComboBoxWindowTest, NotificationsComeInTheOrderOfTheUsersActions) {
   InitializeForms();
-  RegisterComboBoxClass();
   std::vector<UINT> codes;
   gCodes = &codes;
   HWND parent = control_test::CreateTestParent("ComboTestParent", RecordingParent, 200, 200);

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "platform/classlib/EditWindow.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Mask.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 
@@ -286,7 +286,6 @@ LRESULT NoX(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST(EditWindowTest, ItTellsItsParentAboutChangesAndFocusAndAsksItForColours) {
   InitializeForms();
-  RegisterEditClass();
   TParentLog log;
   gLog = &log;
   HWND parent = control_test::CreateTestParent("EditTestParent", RecordingParent, 200, 100);

@@ -4,9 +4,9 @@
 
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/Forms.h"
-#include "platform/classlib/ListBoxWindow.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 
@@ -175,7 +175,6 @@ LRESULT MeasuringParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST(ListBoxWindowTest, AnOwnerDrawnListAsksItsParentForTheHeightAndTheDrawing) {
   InitializeForms();
-  RegisterListBoxClass();
   HWND parent = control_test::CreateTestParent("ListTestParent", MeasuringParent, 200, 200);
   HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 0, 0, 100, 60, parent,
                              reinterpret_cast<HMENU>(3), nullptr, nullptr);

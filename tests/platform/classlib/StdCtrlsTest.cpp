@@ -88,6 +88,25 @@ TEST_F(StdCtrlsTest, CheckingARadioButtonUnchecksItsSiblingsOnly) {
   delete form;
 }
 
+// Code that mirrors a state into a button checks it without the click a user's check makes.
+TEST_F(StdCtrlsTest, CheckingByCodeWithClicksDisabledClicksNothing) {
+  TForm* form = ShownForm();
+  auto* box = Make<TCheckBox>(form, "Box", 10);
+  auto* radio = Make<TRadioButton>(form, "Radio", 40);
+  int clicks = 0;
+  box->OnClick = radio->OnClick = [&](TObject*) { ++clicks; };
+  box->ClicksDisabled = radio->ClicksDisabled = true;
+  box->SetChecked(true);
+  radio->SetChecked(true);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(SendMessage(box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_TRUE(radio->Checked());
+  box->ClicksDisabled = radio->ClicksDisabled = false;
+  box->SetChecked(false);
+  EXPECT_EQ(clicks, 1);
+  delete form;
+}
+
 TEST_F(StdCtrlsTest, LabelAcceleratorFocusesItsControl) {
   struct Case {
     bool ShowAccelChar;

@@ -75,6 +75,35 @@ TEST_F(HttpTest, StatusLengthAndBodyOfResponses) {
   }
 }
 
+TEST_F(HttpTest, HowTheEndOfABodyIsAnnounced) {
+  // By its length, by the last chunk, or by nothing but the closing connection.
+  struct Case {
+    std::string path;
+    bool length;
+    std::string encoding;
+  } cases[] = {
+      {"/small.txt", true, ""},
+      {"/chunked/small.txt", false, "chunked"},
+      {"/nolength/small.txt", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    THandle request = Open(c.path);
+    ASSERT_TRUE(request);
+    DWORD length = 0;
+    EXPECT_EQ(HttpQueryInfo(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, length), c.length);
+    std::string encoding;
+    EXPECT_EQ(HttpQueryInfo(request.get(), HTTP_QUERY_TRANSFER_ENCODING, encoding), !c.encoding.empty());
+    EXPECT_EQ(encoding, c.encoding);
+    if (c.encoding.empty()) {
+      EXPECT_EQ(InternetGetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
+    }
+    std::string body;
+    EXPECT_TRUE(ReadAll(request.get(), body));
+    EXPECT_EQ(body, "hello, update");
+  }
+}
+
 TEST_F(HttpTest, SendsTheGivenHeaderLinesAndTheAgent) {
   THandle request = Open("/headers", "Authorization: Basic QQ==\r\nX-Extra: 1\r\n\r\n");
   ASSERT_TRUE(request);

@@ -12,6 +12,12 @@ HTTP paths beside plain files:
   /cut/NAME         announces the length of ROOT/NAME, sends half of it and drops the connection
   /headers          the request's header lines as the body
   /slow/NAME        the headers of ROOT/NAME at once, its bytes five seconds later
+  /nolength/NAME    ROOT/NAME without a length, ended by closing the connection
+  /nolengthcut/NAME half of ROOT/NAME without a length, ended by closing the connection
+  /chunked/NAME     ROOT/NAME in chunks; /chunkedcut/NAME half of it, without the last chunk
+  /trickle/NAME     announces the length of ROOT/NAME and sends two bytes every half second
+  /endless          a body without a length that never ends
+  /silent           answers nothing for ten seconds
   POST or PUT /echo the method, the content type and the body it received (also under /auth/)
 """
 import base64
@@ -88,6 +94,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(5)
             self.wfile.write(data)
             return
+        if path == "/silent":
+            time.sleep(10)
+            return self.send_body(200, b"late")
+        if path == "/endless":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            block = b"x" * 65536
+            while True:
+                self.wfile.write(block)
+        for prefix in ("/nolength/", "/nolengthcut/", "/chunked/", "/chunkedcut/", "/trickle/"):
+            if path.startswith(prefix):
+                data = self.read_file(path[len(prefix):])
+                if data is None:
+                    return self.send_body(404, b"missing")
+                return self.send_unusual(prefix.strip("/"), data)
         if path.startswith("/cut/"):
             data = self.read_file(path[len("/cut/"):])
             if data is None:
@@ -103,6 +126,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if data is None:
             return self.send_body(404, b"missing")
         self.send_body(200, data)
+
+
+    def send_unusual(self, kind, data):
+        self.send_response(200)
+        self.close_connection = True
+        if kind == "trickle":
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            for at in range(0, len(data), 2):
+                self.wfile.write(data[at:at + 2])
+                self.wfile.flush()
+                time.sleep(0.5)
+            return
+        if kind.startswith("chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            if kind == "chunkedcut":
+                data = data[: len(data) // 2]
+            for at in range(0, len(data), 4096):
+                piece = data[at:at + 4096]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            if kind == "chunked":
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+            return
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(data if kind == "nolength" else data[: len(data) // 2])
+        self.wfile.flush()
 
 
 class QuietServer(http.server.ThreadingHTTPServer):

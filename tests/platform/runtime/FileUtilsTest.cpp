@@ -423,3 +423,39 @@ TEST_F(FileUtilsTest, MoveFileExCopiesAcrossFileSystemsOnlyWhenAllowed) {
   for (const auto& entry : fs::directory_iterator(FDir)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"to"});
 }
+
+TEST_F(FileUtilsTest, ReplaceFileKeepsTheReplacedFilesPermissions) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct Case {
+    std::string what, content;
+    int oldMode;  // -1: nothing to replace
+    unsigned mode;
+  } cases[] = {
+      {"a program replaced", "#!/bin/sh\n", 0750, 0750},
+      {"data replaced", "data", 0604, 0604},
+      {"data replaced by a program", "#!/bin/sh\n", 0640, 0640},  // the old file's mode, whatever comes
+      {"new data", "data", -1, 0666 & ~mask},
+      {"a new script", "#!/bin/sh\n", -1, 0777 & ~mask},
+      {"a new program", std::string("\x7F" "ELF\x02\x01", 6), -1, 0777 & ~mask},
+      {"a new short file", "#", -1, 0666 & ~mask},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("target"));
+    if (c.oldMode >= 0) {
+      Write("target", "old");
+      ASSERT_EQ(chmod(Path("target").c_str(), static_cast<mode_t>(c.oldMode)), 0);
+    }
+    Write("new", c.content);
+    ASSERT_EQ(chmod(Path("new").c_str(), 0600), 0);  // as temporary files are made
+    EXPECT_TRUE(ReplaceFile(Path("target"), Path("new")));
+    EXPECT_EQ(Read("target"), c.content);
+    EXPECT_FALSE(FileExists(Path("new")));
+    struct stat info {};
+    stat(Path("target").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+  }
+  EXPECT_FALSE(ReplaceFile(Path("target"), Path("missing")));
+  EXPECT_EQ(Read("target"), "#");
+}

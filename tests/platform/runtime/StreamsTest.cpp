@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
@@ -74,4 +81,38 @@ TEST(StreamsTest, ExclusiveShareRefusesASecondExclusiveOpener) {
   EXPECT_THROW(TFileStream(path, fmOpenReadWrite | fmShareExclusive), EFOpenError);
   EXPECT_NO_THROW(TFileStream(path, fmOpenRead | fmShareDenyNone));
   std::filesystem::remove(path);
+}
+
+TEST(StreamsTest, PipesAndDevicesAreRefusedAtOnce) {
+  std::string fifo = TempPath("tv_fifo_");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    uint16_t mode;
+  } cases[] = {
+      {fifo, fmOpenRead},  // no writer: opening would wait for one
+      {fifo, fmCreate},
+      {"/dev/zero", fmOpenRead},  // never ends
+      {"/dev/zero", fmOpenReadWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(c.mode));
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> message = done->get_future();
+    std::thread([done, c] {
+      try {
+        TFileStream f(c.name, c.mode);
+        done->set_value("opened");
+      } catch (const EFileStreamError& e) {
+        done->set_value(e.Message());
+      }
+    }).detach();
+    if (message.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      std::fprintf(stderr, "FAILED: opening %s waits\n", c.name.c_str());
+      std::_Exit(1);  // the stray thread holds nothing of the test's
+    }
+    std::string verb = c.mode == fmCreate ? "create" : "open";
+    EXPECT_EQ(message.get(), "Cannot " + verb + " file \"" + c.name + "\". Not a regular file");
+  }
+  std::filesystem::remove(fifo);
 }

@@ -1,15 +1,17 @@
-#include "platform/classlib/ListBoxWindow.h"
-
+// The LISTBOX class: a list of strings with selection, owner drawing, search by typing and
+// scrolling (see StdControls.h for what it promises).
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ControlWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
 
 namespace {
 
@@ -621,35 +623,20 @@ void Focus(HWND hwnd, TListState& s, bool focused) {
   Notify(hwnd, focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
 }
 
+void FontChanged(HWND hwnd, TListState& s, HFONT font, LPARAM) {
+  s.Font = font;
+  if (!IsOwnerDraw(hwnd)) s.ItemHeight = FontLineHeight(font);
+}
+
 LRESULT WindowMessage(HWND hwnd, TListState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
   TListState* s = &state;
   switch (msg) {
     case WM_CREATE:
       MeasureItems(hwnd, *s);
       return 0;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return EraseControlBackground(hwnd, wParam, ControlColor);
-    case WM_SETFONT:
-      s->Font = reinterpret_cast<HFONT>(wParam);
-      if (!IsOwnerDraw(hwnd)) s->ItemHeight = FontLineHeight(s->Font);
-      if (lParam) InvalidateControl(hwnd);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->Font);
     case WM_SIZE:
       SetTop(hwnd, *s, s->Top);
       InvalidateControl(hwnd);
-      return 0;
-    case WM_ENABLE:
-      InvalidateControl(hwnd);
-      return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      Focus(hwnd, *s, msg == WM_SETFOCUS);
       return 0;
     case WM_KEYDOWN:
       KeyDown(hwnd, *s, wParam);
@@ -688,9 +675,19 @@ TListState* NewState(HWND, const CREATESTRUCT& cs) {
   return s;
 }
 
+struct TListBoxClass {
+  using State = TListState;
+  static constexpr auto Create = &NewState;
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &WindowMessage;
+  static constexpr auto Background = &ControlColor;
+  static constexpr auto Focus = &::Focus;
+  static constexpr auto FontChanged = &::FontChanged;
+  static constexpr auto Sync = &SyncScrollBar;
+};
+
 }  // namespace
 
-void RegisterListBoxClass() {
-  RegisterControlWindowClass("LISTBOX", &ControlWindowProc<TListState, NewState, WindowMessage, SyncScrollBar>,
-                             IDC_ARROW);
-}
+namespace user_internal {
+void RegisterListBoxClass() { RegisterControlClass("LISTBOX", &ControlProc<TListBoxClass>, 1); }
+}  // namespace user_internal

@@ -1,15 +1,16 @@
-#include "platform/classlib/EditWindow.h"
-
+// The EDIT class: the standard text field (see StdControls.h for what it promises).
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ControlWindows.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/user/Clipboard.h"
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
 
 namespace {
 
@@ -749,6 +750,13 @@ TEditState* NewState(HWND hwnd, const CREATESTRUCT& cs) {
   return s;
 }
 
+void FontChanged(HWND hwnd, TEditState& s, HFONT font, LPARAM) {
+  s.Font = font;
+  Layout(hwnd, s);
+  ScrollToCaret(hwnd, s);
+  if (s.Focused) MakeCaret(hwnd, s);
+}
+
 LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
   TEditState* s = &state;
   switch (msg) {
@@ -763,34 +771,12 @@ LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPA
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       return TextMessage(hwnd, *s, msg, wParam, lParam);
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return EraseControlBackground(hwnd, wParam, ControlColor);
-    case WM_SETFONT:
-      s->Font = reinterpret_cast<HFONT>(wParam);
-      Layout(hwnd, *s);
-      ScrollToCaret(hwnd, *s);
-      if (s->Focused) MakeCaret(hwnd, *s);
-      if (lParam) InvalidateControl(hwnd);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->Font);
     case WM_SIZE:
     case WM_STYLECHANGED:
       Layout(hwnd, *s);
       ScrollToCaret(hwnd, *s);
       InvalidateControl(hwnd);
       PlaceCaret(hwnd, *s);
-      return 0;
-    case WM_ENABLE:
-      InvalidateControl(hwnd);
-      return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      Focus(hwnd, *s, msg == WM_SETFOCUS);
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lParam) != HTCLIENT) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -834,8 +820,19 @@ LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPA
   }
 }
 
+struct TEditClass {
+  using State = TEditState;
+  static constexpr auto Create = &NewState;
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &WindowMessage;
+  static constexpr auto Background = &ControlColor;
+  static constexpr auto Focus = &::Focus;
+  static constexpr auto FontChanged = &::FontChanged;
+  static constexpr auto Sync = &SyncScrollBar;
+};
+
 }  // namespace
 
-void RegisterEditClass() {
-  RegisterControlWindowClass("EDIT", &ControlWindowProc<TEditState, NewState, WindowMessage, SyncScrollBar>, IDC_IBEAM);
-}
+namespace user_internal {
+void RegisterEditClass() { RegisterControlClass("EDIT", &ControlProc<TEditClass>, 1, IDC_IBEAM); }
+}  // namespace user_internal

@@ -1,14 +1,14 @@
-#include "platform/classlib/ComboBoxWindow.h"
-
+// The COMBOBOX class: a selection field with a drop-down LISTBOX and, for the drop-down style,
+// an EDIT to type into (see StdControls.h for what it promises).
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "platform/classlib/ControlWindows.h"
-#include "platform/classlib/EditWindow.h"
-#include "platform/classlib/ListBoxWindow.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/user/ControlWindows.h"
+
+using namespace user_internal;
 
 namespace {
 
@@ -399,6 +399,18 @@ void Focus(HWND hwnd, TComboState& s, bool focused) {
 
 TComboState* NewState(HWND, const CREATESTRUCT&) { return new TComboState; }
 
+void FontChanged(HWND hwnd, TComboState& s, HFONT font, LPARAM redraw) {
+  s.Font = font;
+  auto wParam = reinterpret_cast<WPARAM>(font);
+  if (s.Edit) SendMessage(s.Edit, WM_SETFONT, wParam, redraw);
+  SendMessage(s.List, WM_SETFONT, wParam, redraw);
+  FitHeight(hwnd, s);
+}
+
+void Enabled(HWND, TComboState& s, bool enabled) {
+  if (s.Edit) EnableWindow(s.Edit, enabled ? TRUE : FALSE);
+}
+
 LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LPARAM lParam) {
   TComboState* s = &state;
   switch (msg) {
@@ -408,31 +420,9 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
     case WM_DESTROY:
       DestroyWindow(s->List);  // a popup, not a child: it goes with us only when we take it
       return 0;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-      PaintControlWindow(hwnd, msg, wParam, [&](HDC dc) { Paint(hwnd, *s, dc); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETFONT:
-      s->Font = reinterpret_cast<HFONT>(wParam);
-      if (s->Edit) SendMessage(s->Edit, WM_SETFONT, wParam, lParam);
-      SendMessage(s->List, WM_SETFONT, wParam, lParam);
-      FitHeight(hwnd, *s);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->Font);
     case WM_SIZE:
       LayoutEdit(hwnd, *s);
       InvalidateControl(hwnd);
-      return 0;
-    case WM_ENABLE:
-      if (s->Edit) EnableWindow(s->Edit, static_cast<BOOL>(wParam));
-      InvalidateControl(hwnd);
-      return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      Focus(hwnd, *s, msg == WM_SETFOCUS);
       return 0;
     case WM_SETTEXT:
     case WM_GETTEXT:
@@ -471,10 +461,18 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
   }
 }
 
+struct TComboBoxClass {
+  using State = TComboState;
+  static constexpr auto Create = &NewState;
+  static constexpr auto Paint = &::Paint;
+  static constexpr auto Handle = &HandleMessage;
+  static constexpr auto Focus = &::Focus;
+  static constexpr auto Enabled = &::Enabled;
+  static constexpr auto FontChanged = &::FontChanged;
+};
+
 }  // namespace
 
-void RegisterComboBoxClass() {
-  RegisterEditClass();
-  RegisterListBoxClass();
-  RegisterControlWindowClass("COMBOBOX", &ControlWindowProc<TComboState, NewState, HandleMessage>, IDC_ARROW);
-}
+namespace user_internal {
+void RegisterComboBoxClass() { RegisterControlClass("COMBOBOX", &ControlProc<TComboBoxClass>, 1); }
+}  // namespace user_internal

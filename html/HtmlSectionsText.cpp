@@ -1,0 +1,637 @@
+// Text sections as the parser fills them: characters with their break flags and source
+// positions kept in step, font runs and link runs (with the four link fonts and one keyboard tab
+// stop per link), embedded pictures, panels and form controls, and the finishing of the text
+// (blanks folded, soft hyphens turned into break flags, line-break codes tidied).
+#include <algorithm>
+#include <memory>
+
+#include "html/HtmlParser.h"
+#include "html/HtmlPrint.h"
+#include "html/HtmlSections.h"
+
+// ---- font runs ----
+
+TFontObj::TFontObj(TSection* section, TMyFont* font, int32_t pos)
+    : Section(section), Pos(pos), Font(font), UrlTarget(new TUrlTarget) {
+  UpdateMetrics();
+}
+
+TFontObj::TFontObj(TSection* section, const TFontObj& source)
+    : Section(section), Pos(source.Pos), Font(new TMyFont), SubSuper(source.SubSuper), UrlTarget(new TUrlTarget) {
+  Font->Assign(source.Font);
+  if (source.LinkFontInfo) {
+    LinkFontInfo = new TFontInfoArray;
+    LinkFontInfo->Assign(*source.LinkFontInfo);
+    SetFont(LinkFontInfo->Fonts[0]);
+    delete LinkFontInfo;
+    LinkFontInfo = nullptr;
+  }
+  UrlTarget->Copy(*source.UrlTarget);
+  UpdateMetrics();
+}
+
+TFontObj::~TFontObj() {
+  delete LinkFontInfo;
+  delete Font;
+  delete UrlTarget;
+  delete TabControl;
+}
+
+void TFontObj::CreateLinkFontInfo() {
+  if (!LinkFontInfo) LinkFontInfo = new TFontInfoArray;
+}
+
+void TFontObj::ReplaceFontObject(TMyFont* font) {
+  delete Font;
+  Font = font;
+  UpdateMetrics();
+}
+
+void TFontObj::SetFont(const ThtFontInfo& info) {
+  Font->SetName(info.Name);
+  Font->SetHeight(-RoundInt(ScreenDpi() * info.Size / 72));
+  Font->SetStyle(TFontStyles::FromBits(info.Style));
+  Font->BackgroundColor = info.Background;
+  Font->SetColor(static_cast<TColor>(info.Color));
+  Font->SetCharset(info.Charset);
+  UpdateMetrics();
+}
+
+void TFontObj::UpdateMetrics() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TEXTMETRIC tm{};
+  {
+    TSelectedObject font(dc, Font->Handle());
+    GetTextMetrics(dc, &tm);
+  }
+  DeleteDC(dc);
+  FontHeight = tm.tmHeight + tm.tmExternalLeading;
+  CharHeight = tm.tmHeight;
+  MaxCharWidth = tm.tmMaxCharWidth;
+  Descent = tm.tmDescent;
+  Overhang = Font->Style().Contains(fsItalic) ? tm.tmHeight / 10 : 0;
+  Font->tmHeight = tm.tmHeight;
+  Font->tmDescent = tm.tmDescent;
+  Font->tmExternalLeading = tm.tmExternalLeading;
+  Font->tmMaxCharWidth = tm.tmMaxCharWidth;
+  Font->tmAveCharWidth = tm.tmAveCharWidth;
+  Font->tmCharset = tm.tmCharSet;
+  if (Font->Charset() != tm.tmCharSet) Font->SetCharset(tm.tmCharSet);
+}
+
+void TFontObj::MarkVisited(bool value) {
+  if (Visited == value) return;
+  Visited = value;
+  if (LinkFontInfo) SetFont(LinkFontInfo->Fonts[(Hover ? 2 : 0) + (Visited ? 1 : 0)]);
+}
+
+void TFontObj::MarkHover(bool value) {
+  if (Hover == value) return;
+  Hover = value;
+  if (LinkFontInfo) SetFont(LinkFontInfo->Fonts[(Hover ? 2 : 0) + (Visited ? 1 : 0)]);
+}
+
+void TFontObj::MarkLinkHover(TList* list, bool value) {
+  MarkHover(value);
+  const int32_t at = list ? list->IndexOf(this) : -1;
+  if (at < 0) return;
+  const int32_t serial = UrlTarget->Serial;
+  for (int32_t i = at + 1; i < list->Count(); ++i) {
+    auto* run = static_cast<TFontObj*>(list->Items(i));
+    if (run->UrlTarget->Serial != serial) break;
+    run->MarkHover(value);
+  }
+  for (int32_t i = at - 1; i >= 0; --i) {
+    auto* run = static_cast<TFontObj*>(list->Items(i));
+    if (run->UrlTarget->Serial != serial) break;
+    run->MarkHover(value);
+  }
+}
+
+void TFontObj::BecomeLink(TProperties* properties) {
+  TSectionList* d = Section->Document;
+  CreateLinkFontInfo();
+  properties->CopyLinkFonts(*LinkFontInfo);
+  SetFont(LinkFontInfo->Fonts[0]);
+  if (d->LinkFonts->IndexOf(this) < 0) d->LinkFonts->Add(this);
+}
+
+void TFontObj::MakeLinkTabStop(int32_t tabIndex) {
+  TSectionList* d = Section->Document;
+  if (TabControl || !d->PaintPanel) return;
+  for (int32_t i = 0; i < d->LinkFonts->Count(); ++i) {
+    auto* run = static_cast<TFontObj*>(d->LinkFonts->Items(i));
+    if (run == this) break;
+    if (run->UrlTarget->Serial == UrlTarget->Serial && run->TabControl) return;
+  }
+  TabControl = new ThtTabcontrol(d->PaintPanel);
+  TabControl->SetParent(d->PaintPanel);
+  TabControl->SetBounds(-4000, 0, 1, 1);
+  TabControl->SetTabStop(true);
+  TabControl->OnEnter = TNotifyEvent::Bind<&TFontObj::TabStopEnter>(this);
+  TabControl->OnExit = TNotifyEvent::Bind<&TFontObj::TabStopExit>(this);
+  TabControl->OnKeyDown = TKeyEvent::Bind<&TFontObj::TabStopKeyDown>(this);
+  if (tabIndex > 0) d->TabOrderList.Add(tabIndex, TabControl);
+}
+
+void TFontObj::SetTabStopY(int32_t y) {
+  if (UrlTarget->Url.empty()) return;
+  if (TabControl) {
+    TabStopY = y;
+    return;
+  }
+  TList* links = Section->Document->LinkFonts;
+  for (int32_t i = links->IndexOf(this) - 1; i >= 0; --i) {
+    auto* run = static_cast<TFontObj*>(links->Items(i));
+    if (run->UrlTarget->Serial != UrlTarget->Serial) break;
+    if (run->TabControl) {
+      run->TabStopY = y;
+      return;
+    }
+  }
+}
+
+namespace {
+// This run and the following runs of the same link.
+template <typename F>
+void EachRunOfLink(TFontObj* first, F&& visit) {
+  TList* links = first->Section->Document->LinkFonts;
+  visit(first);
+  for (int32_t i = links->IndexOf(first) + 1; i > 0 && i < links->Count(); ++i) {
+    auto* run = static_cast<TFontObj*>(links->Items(i));
+    if (run->UrlTarget->Serial != first->UrlTarget->Serial) break;
+    visit(run);
+  }
+}
+}  // namespace
+
+void TFontObj::TabStopEnter(TObject*) {
+  EachRunOfLink(this, [](TFontObj* run) { run->Focused = true; });
+  if (THtmlPageView* viewer = Section->Document->Viewer) ScrollIntoView(viewer, this);
+}
+
+void TFontObj::TabStopExit(TObject*) {
+  EachRunOfLink(this, [](TFontObj* run) { run->Focused = false; });
+  if (Section->Document->PaintPanel) Section->Document->PaintPanel->Invalidate();
+}
+
+void TFontObj::TabStopKeyDown(TObject*, WORD& key, TShiftState shift) {
+  THtmlPageView* viewer = Section->Document->Viewer;
+  if (!viewer) return;
+  if (key == VK_RETURN) {
+    PostLinkAction(viewer, UrlTarget->Url, UrlTarget->Target, UrlTarget->AttributeText,
+                   TextBetween(viewer, UrlTarget->GetStart(), UrlTarget->GetLast()));
+    return;
+  }
+  uint16_t k = key;
+  KeyDownHandler(viewer, k, static_cast<uint32_t>(shift));
+  key = k;
+}
+
+void ThtTabcontrol::Dispatch(TMessage& message) {
+  if (message.Msg == WM_GETDLGCODE) {
+    message.Result = DLGC_WANTARROWS;
+    return;
+  }
+  TWinControl::Dispatch(message);
+}
+
+TFontList::TFontList(TSection* section, const TFontList& source) {
+  for (int32_t i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
+}
+
+TFontObj* TFontList::GetFontObjAt(int32_t index, int32_t& runIndex) const {
+  runIndex = 0;
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (Run(i)->Pos <= index) {
+      runIndex = i;
+      return Run(i);
+    }
+  return Count() > 0 ? Run(0) : nullptr;
+}
+
+TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
+  TFontObj* run = GetFontObjAt(index);
+  overhang = run ? run->Overhang : 0;
+  return run ? run->Font : nullptr;
+}
+
+int32_t TFontList::GetFontCountAt(int32_t index, int32_t length) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Run(i)->Pos > index) return Run(i)->Pos - index;
+  return length - index;
+}
+
+void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TFontObj* run = Run(i);
+    if (run->Pos > index) --run->Pos;
+    if (i == 0 || Run(i - 1)->Pos != run->Pos) continue;
+    TFontObj* dropped = Run(i - 1);
+    document->LinkFonts->Remove(dropped);
+    if (dropped->TabControl) {
+      if (dropped->UrlTarget->Serial == run->UrlTarget->Serial && !run->TabControl) {
+        run->TabControl = std::exchange(dropped->TabControl, nullptr);
+        run->TabControl->OnEnter = TNotifyEvent::Bind<&TFontObj::TabStopEnter>(run);
+        run->TabControl->OnExit = TNotifyEvent::Bind<&TFontObj::TabStopExit>(run);
+        run->TabControl->OnKeyDown = TKeyEvent::Bind<&TFontObj::TabStopKeyDown>(run);
+      } else {
+        document->TabOrderList.Remove(dropped->TabControl);
+      }
+    }
+    if (document->HoverFont == dropped) document->HoverFont = nullptr;
+    delete dropped;
+    Delete(i - 1);
+    --i;
+  }
+}
+
+// ---- the text section ----
+
+TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties,
+                   TUrlTarget* urlTarget, bool useTextIndent)
+    : TSectionBase(document),
+      Fonts(new TFontList),
+      Images(new TImageObjList),
+      InlineControls(new TFormControlList),
+      SourceIndex(new TFreeList),
+      Lines(new TFreeList) {
+  auto* run = new TFontObj(this, properties->GetFont(), 0);
+  run->Title = properties->Title;
+  Fonts->Add(run);
+  if (urlTarget && !urlTarget->Url.empty()) {
+    run->UrlTarget->Copy(*urlTarget);
+    run->BecomeLink(properties);
+    if (!document->NoLinkTabStops) run->MakeLinkTabStop(urlTarget->TabIndex);
+  }
+  LineHeight = properties->GetLineHeight(std::abs(run->Font->Height()));
+  if (useTextIndent) {
+    bool percent = false;
+    FirstLineIndent = properties->GetTextIndent(percent);
+    if (percent) IndentPercent = std::min(FirstLineIndent, 90);
+  }
+  std::string text;
+  if (AttributeText(attributes, ClearSy, text)) {
+    text = LowerCase(text);
+    ClearSide = text == "left" ? 1 : text == "right" ? 2 : 3;
+  }
+  if (attributes) {
+    const std::string id = attributes->GetID();
+    if (!id.empty()) document->IDNameList->AddObject(id, this);
+  }
+  uint8_t clear = 0;
+  if (properties->GetClear(clear)) ClearSide = clear;
+  const std::string& align = TextOf(properties->Values[Prop::TextAlign]);
+  Justify = align == "right" ? 3 : align == "center" ? 2 : align == "justify" ? 4 : 1;
+  BreakWord = TextOf(properties->Values[Prop::WordWrap]) == "break-word";
+}
+
+TSection::TSection(TSectionList* document, const TSection& source)
+    : TSectionBase(document, source),
+      Text(source.Text),
+      BreakFlags(source.BreakFlags),
+      SourcePositionsCapacity(source.SourcePositionsCapacity),
+      Fonts(new TFontList(this, *source.Fonts)),
+      Images(new TImageObjList(document, *source.Images)),
+      InlineControls(new TFormControlList),
+      SourceIndex(new TFreeList),
+      Lines(new TFreeList),
+      Justify(source.Justify),
+      ClearSide(source.ClearSide),
+      LineHeight(source.LineHeight),
+      FirstLineIndent(source.FirstLineIndent),
+      IndentPercent(source.IndentPercent),
+      BreakWord(source.BreakWord),
+      Anchor(source.Anchor),
+      Finished(true) {
+  PositionCount = source.PositionCount;
+  SectionNumber = source.SectionNumber;
+  for (int32_t i = 0; i < source.InlineControls->Count(); ++i) InlineControls->Add(source.InlineControls->Items(i));
+}
+
+TSection::~TSection() {
+  delete Fonts;
+  delete Images;
+  delete InlineControls;
+  delete SourceIndex;
+  delete Lines;
+}
+
+TSectionBase* TSection::CreateClone(TSectionList* document) const { return new TSection(document, *this); }
+
+void TSection::Detach() {
+  if (!Document) return;
+  for (int32_t i = 0; i < Fonts->Count(); ++i) {
+    Document->LinkFonts->Remove(Fonts->Run(i));
+    if (Document->HoverFont == Fonts->Run(i)) Document->HoverFont = nullptr;
+    if (Fonts->Run(i)->TabControl) Document->TabOrderList.Remove(Fonts->Run(i)->TabControl);
+  }
+  const int32_t at = Document->IDNameList->IndexOfObject(this);
+  if (at >= 0) Document->IDNameList->Delete(at);
+}
+
+void TSection::AppendRun(TokenObj* token) {
+  const int32_t n = token ? token->Count() : 0;
+  if (n == 0) return;
+  const int32_t length = PositionCount + n;
+  if (SourcePositionsCapacity < length + 3) {
+    SourcePositionsCapacity = length + 500;
+    SourcePositions.reserve(static_cast<size_t>(SourcePositionsCapacity));
+  }
+  std::u16string run(token->Chars(), token->Chars() + n);
+  TProperties* top = PropStack && PropStack->Count() > 0 ? PropStack->TopProp() : nullptr;
+  const int32_t transform = top ? top->GetTextTransform() : 0;
+  if (transform == 1)
+    run = UpperCaseW(run);
+  else if (transform == 2)
+    run = LowerCaseW(run);
+  SourcePositions.resize(static_cast<size_t>(PositionCount));
+  SourcePositions.insert(SourcePositions.end(), token->Positions(), token->Positions() + n);
+  const bool noBreak = dynamic_cast<TPreFormated*>(this) || (PropStack && NoBreak());
+  BreakFlags.append(static_cast<size_t>(n), noBreak ? 'n' : 'y');
+  if (!top || top->GetFontVariant() != "small-caps") {
+    Text += run;
+    PositionCount = length;
+    return;
+  }
+  Text += UpperCaseW(run);
+  bool small = false;
+  for (char16_t c : run) {
+    const bool digitOrBlank = c == u' ' || (c >= u'0' && c <= u'9');
+    if (!digitOrBlank) {
+      const bool lower = UpperCaseW(std::u16string(1, c))[0] != c;
+      if (!small && lower) {
+        NewFontRun(PushElementProperties("small", "", "", nullptr, "", ""));
+        small = true;
+      } else if (small && !lower) {
+        PopElementProperties("small");
+        NewFontRun(PropStack->TopProp());
+        small = false;
+      }
+    }
+    ++PositionCount;
+  }
+  if (small) {
+    PopElementProperties("small");
+    NewFontRun(PropStack->TopProp());
+  }
+}
+
+void TSection::AppendChar(char16_t code, int32_t sourcePosition) {
+  TokenObj token;
+  token.AddUnicodeChar(code, sourcePosition);
+  AppendRun(&token);
+}
+
+void TSection::AllowBreakHere() {
+  if (!BreakFlags.empty()) BreakFlags.back() = 'a';
+}
+
+namespace {
+uint8_t SubSuperOf(TProperties* properties) {
+  ElementAlign align = ANone;
+  if (properties->GetVertAlign(align) && (align == ASub || align == ASuper)) return align == ASub ? 8 : 9;
+  return 0;
+}
+}  // namespace
+
+void TSection::NewFontRun(TProperties* properties) {
+  TFontObj* last = Fonts->Run(Fonts->Count() - 1);
+  TFontObj* run = last;
+  if (last->Pos == PositionCount) {
+    last->ReplaceFontObject(properties->GetFont());
+  } else {
+    run = new TFontObj(this, properties->GetFont(), PositionCount);
+    run->UrlTarget->Copy(*last->UrlTarget);
+    Fonts->Add(run);
+  }
+  run->Title = properties->Title;
+  if (!run->UrlTarget->Url.empty()) run->BecomeLink(properties);
+  run->SubSuper = SubSuperOf(properties);
+}
+
+void TSection::LinkFontRun(char kind, TUrlTarget* urlTarget, TProperties* properties) {
+  TFontObj* last = Fonts->Run(Fonts->Count() - 1);
+  TFontObj* run = last;
+  if (last->Pos == PositionCount) {
+    last->ReplaceFontObject(properties->GetFont());
+  } else {
+    run = new TFontObj(this, properties->GetFont(), PositionCount);
+    Fonts->Add(run);
+  }
+  if (urlTarget)
+    run->UrlTarget->Copy(*urlTarget);
+  else
+    run->UrlTarget->Clear();
+  if (kind == '>') {
+    run->BecomeLink(properties);
+    if (!Document->NoLinkTabStops) run->MakeLinkTabStop(run->UrlTarget->TabIndex);
+  } else {
+    delete run->LinkFontInfo;
+    run->LinkFontInfo = nullptr;
+    if (kind == '<') run->UrlTarget->Clear();
+  }
+  run->SubSuper = SubSuperOf(properties);
+}
+
+TImageObj* TSection::InsertImage(TAttributeList* attributes, TCellBasic* cell, int32_t sourcePosition) {
+  auto* image = new TImageObj(Document, PositionCount, attributes);
+  image->Cell = cell;
+  Images->Add(image);
+  AppendChar(ImgPan, sourcePosition);
+  return image;
+}
+
+TPanelObj* TSection::InsertPanel(TAttributeList* attributes, int32_t sourcePosition) {
+  auto* panel = new TPanelObj(Document, PositionCount, attributes, false);
+  Images->Add(panel);
+  AppendChar(ImgPan, sourcePosition);
+  return panel;
+}
+
+TPanelObj* TSection::CreatePanelObject(TAttributeList* attributes) {
+  return new TPanelObj(Document, PositionCount, attributes, true);
+}
+
+void TSection::InsertPanelObject(TPanelObj* panel, int32_t sourcePosition) {
+  panel->Pos = PositionCount;
+  Images->Add(panel);
+  AppendChar(ImgPan, sourcePosition);
+}
+
+TFormControlObj* TSection::InsertFormControl(uint8_t tagKind, TAttributeList* attributes, TCellBasic* cell,
+                                             int32_t sourcePosition, TProperties* properties) {
+  TFormControlObj* control = nullptr;
+  std::string type;
+  if (tagKind == InputSy) {
+    AttributeText(attributes, TypeSy, type);
+    type = LowerCase(type).substr(0, 20);
+    if (type == "submit" || type == "reset" || type == "button")
+      control = new TButtonFormControlObj(Document, PositionCount, attributes, type, properties);
+    else if (type == "radio")
+      control = new TRadioButtonFormControlObj(Document, PositionCount, attributes, cell);
+    else if (type == "checkbox")
+      control = new TCheckBoxFormControlObj(Document, PositionCount, attributes, properties);
+    else if (type == "hidden")
+      control = new THiddenFormControlObj(Document, PositionCount, attributes);
+    else if (type == "image")
+      control = new TImageFormControlObj(Document, PositionCount, attributes);
+    else
+      control = new TEditFormControlObj(Document, PositionCount, attributes, type, properties);
+  } else if (tagKind == TextAreaSy) {
+    control = new TTextAreaFormControlObj(Document, PositionCount, attributes, properties);
+  } else {
+    TAttribute* size = nullptr;
+    const bool list = (attributes && attributes->Find(MultipleSy, size)) ||
+                      (attributes && attributes->Find(SizeSy, size) && size->Value > 1);
+    if (list)
+      control = new TListBoxFormControlObj(Document, PositionCount, attributes, properties);
+    else
+      control = new TComboFormControlObj(Document, PositionCount, attributes, properties);
+  }
+  if (auto* imageControl = dynamic_cast<TImageFormControlObj*>(control)) {
+    TImageObj* image = InsertImage(attributes, cell, sourcePosition);
+    image->FormControl = imageControl;
+    imageControl->MyImage = image;
+  } else if (type == "file") {
+    auto* edit = static_cast<TEditFormControlObj*>(control);
+    InlineControls->Add(edit);
+    AppendChar(FmCtl, sourcePosition);
+    BreakFlags.back() = 'n';
+    auto* browse = new TButtonFormControlObj(Document, PositionCount, attributes, "file", properties);
+    browse->BrowseEdit = edit;
+    InlineControls->Add(browse);
+    if (attributes) {
+      const std::string id = attributes->GetID();
+      if (!id.empty()) Document->IDNameList->AddObject(id, edit);
+    }
+    edit->Value.clear();
+    if (edit->Edit()) edit->Edit()->SetText("");
+    AppendChar(FmCtl, sourcePosition);
+    BreakFlags.back() = 'n';
+  } else if (!control->Hidden()) {
+    InlineControls->Add(control);
+    AppendChar(FmCtl, sourcePosition);
+  }
+  if (properties && properties->GetBorderStyle() != bssNone)
+    Document->UpdateInlineBorder(sourcePosition, properties, true);
+  return control;
+}
+
+// ---- finishing the text ----
+
+void TSection::DeleteChar(int32_t i) {
+  const int32_t index = i - 1;
+  if (index < 0 || index >= static_cast<int32_t>(Text.size())) return;
+  if (index < static_cast<int32_t>(SourcePositions.size())) SourcePositions.erase(SourcePositions.begin() + index);
+  Text.erase(static_cast<size_t>(index), 1);
+  if (index < static_cast<int32_t>(BreakFlags.size())) BreakFlags.erase(static_cast<size_t>(index), 1);
+  InlineControls->ShiftAfterDelete(index);
+  Fonts->ShiftAfterDelete(index, Document);
+  Images->ShiftAfterDelete(index);
+  PositionCount = static_cast<int32_t>(Text.size());
+}
+
+void TSection::FinishText(int32_t sourcePosition) {
+  Finished = true;
+  while (!Text.empty() && Text[0] == u' ') DeleteChar(1);
+  for (size_t at = Text.find(u'\u00AD'); at != std::u16string::npos; at = Text.find(u'\u00AD', at)) {
+    const int32_t index = static_cast<int32_t>(at);
+    DeleteChar(index + 1);
+    if (index > 0 && FlagAt(index - 1) != 'n') BreakFlags[static_cast<size_t>(index - 1)] = 's';
+  }
+  for (size_t at = Text.find(u"  "); at != std::u16string::npos; at = Text.find(u"  ", at)) {
+    const int32_t index = static_cast<int32_t>(at);
+    DeleteChar(FlagAt(index) != 'n' ? index + 2 : index + 1);
+  }
+  for (int32_t index = static_cast<int32_t>(Text.size()) - 1; index >= 1; --index) {
+    if (Text[static_cast<size_t>(index)] != u' ' || Text[static_cast<size_t>(index - 1)] != ImgPan) continue;
+    TFloatingObj* obj = Images->FindImage(index - 1);
+    if (obj && obj->Floats()) DeleteChar(index + 1);
+  }
+  for (size_t at = Text.find(u" \b"); at != std::u16string::npos; at = Text.find(u" \b"))
+    DeleteChar(static_cast<int32_t>(at) + 1);
+  for (size_t at = Text.find(u"\b "); at != std::u16string::npos; at = Text.find(u"\b "))
+    DeleteChar(static_cast<int32_t>(at) + 2);
+  if (Text.size() > 1 && Text.back() == BrkCh) {
+    DeleteChar(static_cast<int32_t>(Text.size()));
+    if (Text.size() > 1 && Text.back() == u' ') DeleteChar(static_cast<int32_t>(Text.size()));
+  }
+  if (!(Text.size() == 1 && Text[0] == BrkCh) && !Text.empty() && Text.back() != u' ') {
+    TFontObj* last = Fonts->Run(Fonts->Count() - 1);
+    if (last->Pos == static_cast<int32_t>(Text.size())) ++last->Pos;
+    Text += u' ';
+    SourcePositions.resize(Text.size() - 1);
+    SourcePositions.push_back(sourcePosition);
+  }
+  BuildSourceIndex();
+}
+
+void TSection::BuildSourceIndex() {
+  PositionCount = static_cast<int32_t>(Text.size());
+  if (!Text.empty()) {
+    BreakFlags += 'y';
+    if (!SourcePositions.empty()) {
+      SourceIndex->Clear();
+      for (int32_t i = 0; i < static_cast<int32_t>(SourcePositions.size()) && i < PositionCount; ++i)
+        if (i == 0 || SourcePositions[static_cast<size_t>(i)] != SourcePositions[static_cast<size_t>(i - 1)] + 1)
+          SourceIndex->Add(new IndexObj(i, SourcePositions[static_cast<size_t>(i)]));
+      SourcePositions.clear();
+      SourcePositions.shrink_to_fit();
+    }
+    SectionNumber = ++Document->SectionCount;
+  }
+}
+
+void TPreFormated::FinishText(int32_t sourcePosition) {
+  Finished = true;
+  TFontObj* last = Fonts->Run(Fonts->Count() - 1);
+  if (last->Pos == static_cast<int32_t>(Text.size())) ++last->Pos;
+  const int32_t position = SourcePositions.empty() ? sourcePosition : SourcePositions.back() + 1;
+  SourcePositions.resize(Text.size());
+  SourcePositions.push_back(position);
+  Text += u' ';
+  BuildSourceIndex();
+}
+
+TSectionBase* TPreFormated::CreateClone(TSectionList* document) const { return new TPreFormated(document, *this); }
+
+// ---- contract: text sections ----
+
+TSectionBase* AsSectionBase(TSection* section) { return section; }
+TSection* CreateSection(TSectionList* document, TAttributeList* attributes, TProperties* properties,
+                        TUrlTarget* urlTarget, bool useTextIndent) {
+  return new TSection(document, attributes, properties, urlTarget, useTextIndent);
+}
+TSection* CreatePreFormated(TSectionList* document, TAttributeList* attributes, TProperties* properties,
+                            TUrlTarget* urlTarget, bool useTextIndent) {
+  return new TPreFormated(document, attributes, properties, urlTarget, useTextIndent);
+}
+void Detach(TSection* section) { section->Detach(); }
+int32_t PositionCount(TSection* section) { return section->PositionCount; }
+void MarkAnchor(TSection* section) { section->Anchor = true; }
+void AppendChar(TSection* section, char16_t code, int32_t sourcePosition) { section->AppendChar(code, sourcePosition); }
+void AppendRun(TSection* section, TokenObj* token) { section->AppendRun(token); }
+void NewFontRun(TSection* section, TProperties* properties) { section->NewFontRun(properties); }
+void LinkFontRun(TSection* section, char kind, TUrlTarget* urlTarget, TProperties* properties) {
+  section->LinkFontRun(kind, urlTarget, properties);
+}
+void AllowBreakHere(TSection* section) { section->AllowBreakHere(); }
+TImageObj* InsertImage(TSection* section, TAttributeList* attributes, TCellBasic* cell, int32_t sourcePosition) {
+  return section->InsertImage(attributes, cell, sourcePosition);
+}
+TPanelObj* InsertPanel(TSection* section, TAttributeList* attributes, int32_t sourcePosition) {
+  return section->InsertPanel(attributes, sourcePosition);
+}
+TPanelObj* CreatePanelObject(TSection* section, TAttributeList* attributes) {
+  return section->CreatePanelObject(attributes);
+}
+void InsertPanelObject(TSection* section, TPanelObj* panel, int32_t sourcePosition) {
+  section->InsertPanelObject(panel, sourcePosition);
+}
+TFormControlObj* InsertFormControl(TSection* section, uint8_t tagKind, TSectionList*, TAttributeList* attributes,
+                                   TCellBasic* cell, int32_t sourcePosition, TProperties* properties) {
+  return section->InsertFormControl(tagKind, attributes, cell, sourcePosition, properties);
+}
+TUrlTarget* FontObjUrlTarget(TFontObj* run) { return run ? run->UrlTarget : nullptr; }
+TSectionBase* CreatePage(TSectionList* document) { return new TPage(document); }

@@ -1,0 +1,122 @@
+// The shared lists that reach the style and document units: an element's class, ID, title and
+// inline style, links and their runs, and the positions of IDs.
+#include <memory>
+
+#include "html/CssParser.h"
+#include "html/HtmlDocument.h"
+#include "html/HtmlShared.h"
+#include "html/HtmlStyles.h"
+
+// ---- attributes read through the style units ----
+
+TAttributeList::~TAttributeList() { delete FStyleProperties; }
+
+std::string TAttributeList::GetClass() const {
+  TAttribute* a;
+  if (!Find(ClassSy, a)) return "";
+  std::string s = LowerCase(Trim(a->Text));
+  if (s.find(' ') == std::string::npos) return s;
+  std::string joined;
+  for (size_t i = 0; i < s.size();) {
+    size_t end = s.find(' ', i);
+    if (end == std::string::npos) end = s.size();
+    if (end > i) joined += "." + s.substr(i, end - i);
+    i = end + 1;
+  }
+  return SortSelectorParts(joined).substr(1);
+}
+
+std::string TAttributeList::GetID() {
+  if (!FSavedID.empty()) return FSavedID;
+  TAttribute* a;
+  if (Find(IDSy, a)) FSavedID = LowerCase(a->Text);
+  return FSavedID;
+}
+
+std::string TAttributeList::GetTitle() const {
+  TAttribute* a;
+  return Find(TitleSy, a) ? a->Text : "";
+}
+
+TProperties* TAttributeList::GetStyle() {
+  TAttribute* a;
+  if (!Find(StyleSy, a)) return nullptr;
+  delete FStyleProperties;
+  FStyleProperties = new TProperties;
+  ParseInlineStyle(a->Text, *FStyleProperties);
+  return FStyleProperties;
+}
+
+// ---- links ----
+
+namespace {
+int32_t GLinkSerial = 0;
+}
+
+TUrlTarget::TUrlTarget() : Positions(new TutText) {}
+TUrlTarget::~TUrlTarget() { delete Positions; }
+
+void TUrlTarget::Assign(const std::string& url, const std::string& target, const TAttributeList& attributes,
+                        int32_t start) {
+  Url = url;
+  Target = target;
+  Serial = ++GLinkSerial;
+  Positions->Start = start;
+  std::unique_ptr<TStringList> list(attributes.CreateStringList());
+  AttributeText = list->Text();
+}
+
+void TUrlTarget::Copy(const TUrlTarget& other) {
+  Url = other.Url;
+  Target = other.Target;
+  Serial = other.Serial;
+  TabIndex = other.TabIndex;
+  AttributeText = other.AttributeText;
+  Positions->Start = other.Positions->Start;
+  Positions->Last = other.Positions->Last;
+}
+
+void TUrlTarget::Clear() {
+  Url.clear();
+  Target.clear();
+  AttributeText.clear();
+  Serial = 0;
+  TabIndex = 0;
+  Positions->Start = Positions->Last = -1;
+}
+
+void TUrlTarget::SetLast(const TList& fontList, int32_t position) {
+  Positions->Last = position;
+  for (int32_t i = fontList.Count() - 1; i >= 0; --i) {
+    TUrlTarget* run = FontObjUrlTarget(static_cast<TFontObj*>(fontList.Items(i)));
+    if (!run || run->Serial != Serial) break;
+    run->Positions->Last = position;
+  }
+}
+
+// ---- IDs ----
+
+int32_t TChPosObj::GetYPosition() { return SourcePositionToY(Document, SourcePosition); }
+
+TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) { SetSorted(true); }
+
+TIDNameList::~TIDNameList() { Clear(); }
+
+int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {
+  int32_t i;
+  if (Find(s, i)) {
+    if (auto* old = dynamic_cast<TChPosObj*>(Objects(i))) delete old;
+    Delete(i);
+  }
+  return TStringList::AddObject(s, object);
+}
+
+void TIDNameList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (auto* obj = dynamic_cast<TChPosObj*>(Objects(i))) delete obj;
+  TStringList::Clear();
+}
+
+void TIDNameList::AddChPosObject(const std::string& s, int32_t position) {
+  AddObject(s, new TChPosObj(FOwner, position));
+}

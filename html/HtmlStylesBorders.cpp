@@ -1,0 +1,268 @@
+// Borders and bevels of boxes, form controls and the document.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
+
+// ---- borders and bevels ----
+
+namespace {
+
+COLORREF PaletteColor(uint32_t color) { return ColorToRGB(static_cast<TColor>(color)) | PaletteColorFlag; }
+
+// Selects an object for the life of the guard, and deletes it afterwards, also when an
+// exception passes.
+class TSelectGuard {
+ public:
+  TSelectGuard(HDC dc, HGDIOBJ object) : FDc(dc), FObject(object), FOld(SelectObject(dc, object)) {}
+  ~TSelectGuard() {
+    SelectObject(FDc, FOld);
+    DeleteObject(FObject);
+  }
+  TSelectGuard(const TSelectGuard&) = delete;
+  TSelectGuard& operator=(const TSelectGuard&) = delete;
+
+ private:
+  HDC FDc;
+  HGDIOBJ FObject;
+  HGDIOBJ FOld;
+};
+
+struct TRegionGuard {
+  HRGN Region;
+  ~TRegionGuard() { DeleteObject(Region); }
+};
+
+void Corners(const RECT& r, POINT p[4]) {
+  p[0] = {r.left, r.bottom};
+  p[1] = {r.left, r.top};
+  p[2] = {r.right, r.top};
+  p[3] = {r.right, r.bottom};
+}
+
+void Band(const POINT outer[4], const POINT inner[4], int32_t s, POINT band[4]) {
+  band[0] = outer[s];
+  band[1] = outer[(s + 1) % 4];
+  band[2] = inner[(s + 1) % 4];
+  band[3] = inner[s];
+}
+
+}  // namespace
+
+htColorArray SideValues(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+  return htColorArray{{left, top, right, bottom}};
+}
+
+uint32_t DarkerColor(uint32_t color) {
+  if (color & 0x80000000u) color = GetSysColor(static_cast<int>(color & 0xFF));
+  color &= 0xFFFFFF;
+  auto part = [color](int shift) { return static_cast<uint32_t>(RoundInt(((color >> shift) & 0xFF) * 0.75)) << shift; };
+  return part(0) | part(8) | part(16);
+}
+
+void DrawBorderSide(HDC dc, const POINT p[4], uint32_t color, bool printing, int32_t side) {
+  int32_t thickness = side == 0 || side == 2 ? std::abs(p[2].x - p[1].x) : std::abs(p[1].y - p[2].y);
+  if (thickness != 1) {
+    TRegionGuard region{CreatePolygonRgn(p, 4, ALTERNATE)};
+    HBRUSH brush = CreateSolidBrush(PaletteColor(color));
+    FillRgn(dc, region.Region, brush);
+    DeleteObject(brush);
+    return;
+  }
+  POINT from, to;
+  switch (side) {
+    case 0:
+      from = {p[0].x, p[1].y}, to = {p[0].x, p[3].y};
+      break;
+    case 1:
+      from = {p[0].x, p[1].y}, to = {printing ? p[2].x : p[1].x, p[1].y};
+      break;
+    case 2:
+      from = {p[2].x, p[0].y}, to = {p[2].x, printing ? p[2].y : p[1].y};
+      break;
+    default:
+      from = {p[1].x, p[3].y}, to = {p[3].x, p[3].y};
+      break;
+  }
+  TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(color)));
+  MoveToEx(dc, from.x, from.y, nullptr);
+  LineTo(dc, to.x, to.y);
+}
+
+void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styles, uint32_t gapColor, bool printing) {
+  o.bottom = std::min<LONG>(o.bottom, 5000);
+  i.bottom = std::min<LONG>(i.bottom, 5000);
+  o.top = std::max<LONG>(o.top, -200);
+  i.top = std::max<LONG>(i.top, -200);
+  POINT op[4], ip[4], mp[4], d1p[4], d2p[4];
+  Corners(o, op);
+  Corners(i, ip);
+  uint8_t style[4];
+  bool middle = false, dashes = false, doubles = false;
+  for (int s = 0; s < 4; ++s) {
+    style[s] = static_cast<uint8_t>(static_cast<uint32_t>(styles) >> (8 * s));
+    middle |= style[s] == bssGroove || style[s] == bssRidge || style[s] == bssDashed || style[s] == bssDotted;
+    dashes |= style[s] == bssDashed || style[s] == bssDotted;
+    doubles |= style[s] == bssDouble;
+  }
+  const int32_t width[4] = {i.left - o.left, i.top - o.top, o.right - i.right, o.bottom - i.bottom};
+  if (middle)
+    Corners(RECT{(o.left + i.left) / 2, (o.top + i.top) / 2, (i.right + o.right) / 2, (o.bottom + i.bottom) / 2}, mp);
+  if (doubles) {
+    int32_t t[4];
+    for (int s = 0; s < 4; ++s) t[s] = width[s] / 3 + (width[s] % 3 == 2 ? 1 : 0);
+    Corners(RECT{o.left + t[0], o.top + t[1], o.right - t[2], o.bottom - t[3]}, d1p);
+    Corners(RECT{i.left - t[0], i.top - t[1], i.right + t[2], i.bottom + t[3]}, d2p);
+  }
+  if (gapColor != clNone && (dashes || doubles)) {
+    TRegionGuard ring{CreateRectRgn(o.left, o.top, o.right, o.bottom)};
+    TRegionGuard hole{CreateRectRgn(i.left, i.top, i.right, i.bottom)};
+    CombineRgn(ring.Region, ring.Region, hole.Region, RGN_DIFF);
+    HBRUSH brush = CreateSolidBrush(PaletteColor(gapColor));
+    FillRgn(dc, ring.Region, brush);
+    DeleteObject(brush);
+  }
+  HPEN pathPen = nullptr;
+  HGDIOBJ oldPen = nullptr;
+  int32_t pathStart = -1;
+  auto closePath = [&](bool closeFigure) {
+    if (!pathPen) return;
+    if (closeFigure) CloseFigure(dc);
+    EndPath(dc);
+    StrokePath(dc);
+    SelectObject(dc, oldPen);
+    DeleteObject(pathPen);
+    pathPen = nullptr;
+  };
+  try {
+    for (int32_t s = 0; s < 4; ++s) {
+      uint32_t c = colors.Colors[s];
+      bool leftOrTop = s == 0 || s == 1;
+      POINT band[4];
+      switch (style[s]) {
+        case bssSolid:
+        case bssInset:
+        case bssOutset: {
+          bool darker = (style[s] == bssInset && leftOrTop) || (style[s] == bssOutset && !leftOrTop);
+          Band(op, ip, s, band);
+          DrawBorderSide(dc, band, darker ? DarkerColor(c) : c, printing, s);
+          break;
+        }
+        case bssGroove:
+        case bssRidge: {
+          bool outerDarker = style[s] == bssGroove ? leftOrTop : !leftOrTop;
+          Band(op, mp, s, band);
+          DrawBorderSide(dc, band, outerDarker ? DarkerColor(c) : c, printing, s);
+          Band(mp, ip, s, band);
+          DrawBorderSide(dc, band, outerDarker ? c : DarkerColor(c), printing, s);
+          break;
+        }
+        case bssDouble:
+          Band(op, d1p, s, band);
+          DrawBorderSide(dc, band, c, printing, s);
+          Band(d2p, ip, s, band);
+          DrawBorderSide(dc, band, c, printing, s);
+          break;
+        case bssDashed:
+        case bssDotted: {
+          if (!pathPen) {
+            LOGBRUSH brush{BS_SOLID, PaletteColor(c), 0};
+            DWORD penStyle = PS_GEOMETRIC | PS_JOIN_MITER |
+                             (style[s] == bssDotted ? PS_DOT | PS_ENDCAP_ROUND : PS_DASH | PS_ENDCAP_SQUARE);
+            pathPen = ExtCreatePen(penStyle, static_cast<DWORD>(std::max(width[s], 1)), &brush, 0, nullptr);
+            oldPen = SelectObject(dc, pathPen);
+            BeginPath(dc);
+            MoveToEx(dc, mp[s].x, mp[s].y, nullptr);
+            pathStart = s;
+          }
+          LineTo(dc, mp[(s + 1) % 4].x, mp[(s + 1) % 4].y);
+          bool last = s == 3;
+          bool sameNext = !last && style[s + 1] == style[s] && colors.Colors[s + 1] == c && width[s + 1] == width[s];
+          if (!sameNext) closePath(last && pathStart == 0);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  } catch (...) {
+    closePath(false);
+    throw;
+  }
+}
+
+void DrawThinBevel(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, bool raised, uint32_t dark,
+                   uint32_t light) {
+  top = std::max(top, -200);
+  bottom = std::min(bottom, 5000);
+  {
+    TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(raised ? light : dark)));
+    MoveToEx(dc, left, bottom, nullptr);
+    LineTo(dc, left, top);
+    LineTo(dc, right, top);
+  }
+  TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(raised ? dark : light)));
+  LineTo(dc, right, bottom);
+  LineTo(dc, left, bottom);
+}
+
+void DrawBevel(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, bool raised,
+               uint32_t dark, uint32_t light) {
+  if (width == 1) {
+    DrawThinBevel(dc, left, top, right, bottom, raised, dark, light);
+    return;
+  }
+  uint32_t lt = raised ? light : dark, rb = raised ? dark : light;
+  RECT inner{left + 1, top + 1, right, bottom};
+  RECT outer{left - width + 1, top - width + 1, right + width, bottom + width};
+  DrawBorder(dc, outer, inner, SideValues(lt, lt, rb, rb), PackSideBytes(bssSolid, bssSolid, bssSolid, bssSolid),
+             clNone, false);
+}
+
+namespace {
+bool MonochromeDevice(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) == 1 && GetDeviceCaps(dc, PLANES) == 1; }
+
+bool WhiteBackground(uint32_t background) {
+  return (background & 0xFFFFFF) == 0xFFFFFF ||
+         (background == static_cast<uint32_t>(clWindow) && GetSysColor(COLOR_WINDOW) == 0xFFFFFF);
+}
+}  // namespace
+
+void DrawDocumentBevel(TSectionList* document, HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       int32_t width, bool raised) {
+  const bool printing = DocumentPrinting(document);
+  uint32_t light = printing || WhiteBackground(DocumentBackground(document)) ? clSilver : clBtnHighlight;
+  uint32_t dark = clBtnShadow;
+  if (printing && DocumentPrintMonochromeBlack(document) && MonochromeDevice(dc)) light = dark = clBlack;
+  DrawBevel(dc, left, top, right, bottom, width, raised, dark, light);
+}
+
+void DrawFormControlFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color,
+                          bool buttonFace, bool monochrome, bool raised) {
+  monochrome = monochrome && MonochromeDevice(dc);
+  HBRUSH face = CreateSolidBrush(PaletteColor(buttonFace && !monochrome ? clBtnFace : color));
+  RECT faceRect{left, top, right - 1, bottom - 1};
+  FillRect(dc, &faceRect, face);
+  DeleteObject(face);
+  const int width = monochrome ? 1 : 2;
+  {
+    TSelectGuard pen(dc, CreatePen(PS_INSIDEFRAME, width,
+                                   PaletteColor(monochrome ? clBlack
+                                                : raised   ? clSilver
+                                                           : clBtnShadow)));
+    MoveToEx(dc, left, bottom - 1, nullptr);
+    LineTo(dc, left, top);
+    LineTo(dc, right - 1, top);
+  }
+  TSelectGuard pen(dc, CreatePen(PS_INSIDEFRAME, width,
+                                 PaletteColor(monochrome ? clBlack
+                                              : raised   ? clBtnShadow
+                                                         : clSilver)));
+  LineTo(dc, right - 1, bottom - 1);
+  LineTo(dc, left, bottom - 1);
+}

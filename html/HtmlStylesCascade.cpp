@@ -1,0 +1,444 @@
+// The cascade: context rules, merging rules into an element's style, and the style list.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
+#include "html/HtmlStylesInternal.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
+
+using namespace styles_internal;
+
+// ---- the cascade ----
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+std::vector<std::string> SplitClassList(const std::string& list) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (;;) {
+    size_t dot = list.find('.', start);
+    std::string name = list.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (!name.empty()) names.push_back(name);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MergeRulesForKey(TProperties& element, TStyleList& styles, const std::string& key) {
+  int32_t i;
+  if (!styles.Find(key, i)) return;
+  for (; i < styles.Count() && SameText(styles.Strings(i), key); ++i) element.Merge(*styles.Rule(i));
+}
+
+// Whether the rule's subject resembles the element, so that a prefix scan goes on; merges the
+// rule when its ancestor parts match the element's ancestors on the property stack.
+bool MatchContextRule(TProperties& element, TStyleList& styles, int32_t keyIndex, const std::string& tag,
+                      const std::string& cls, const std::string& id, const std::string& pseudo) {
+  std::vector<TContextPart> parts = ParseContextKey(styles.Strings(keyIndex));
+  const TContextPart& subject = parts[0];
+  bool result = subject.Tag == tag || subject.Class == cls || subject.Pseudo == pseudo;
+  if (!result || parts.size() < 2) return result;
+  bool subjectFits = (subject.Tag == tag || subject.Tag.empty()) && (subject.Class == cls || subject.Class.empty()) &&
+                     (subject.ID == id || subject.ID.empty()) &&
+                     (subject.Pseudo == pseudo || (subject.Pseudo.empty() && pseudo == "link"));
+  if (!subjectFits || !PropStack) return result;
+  size_t i = 1;
+  bool direct = subject.DirectChild;
+  for (int32_t a = PropStack->Count() - 2; a >= 1 && i < parts.size(); --a) {
+    const TProperties& ancestor = *PropStack->PropAt(a);
+    const TContextPart& part = parts[i];
+    bool match = (part.Tag.empty() || part.Tag == ancestor.Tag) &&
+                 (part.Class.empty() || part.Class == ancestor.ElementClass ||
+                  ClassesContained(part.Class, ancestor.ElementClass)) &&
+                 (part.ID.empty() || part.ID == ancestor.ElementID) &&
+                 (part.Pseudo.empty() || part.Pseudo == ancestor.Pseudo);
+    if (match) {
+      if (i == parts.size() - 1) element.Merge(*styles.Rule(keyIndex));
+      direct = part.DirectChild;
+      ++i;
+    } else if (direct) {
+      break;
+    }
+  }
+  return result;
+}
+
+void ScanContextRules(TProperties& element, TStyleList& styles, const std::string& prefix, const std::string& tag,
+                      const std::string& cls, const std::string& id, const std::string& pseudo) {
+  int32_t i;
+  styles.Find(prefix, i);
+  for (; i < styles.Count() && StartsWith(styles.Strings(i), prefix); ++i)
+    if (!MatchContextRule(element, styles, i, tag, cls, id, pseudo)) break;
+}
+
+}  // namespace
+
+std::vector<TContextPart> ParseContextKey(const std::string& key) {
+  std::vector<std::string> texts;
+  std::string rest = key;
+  size_t blank;
+  while ((blank = rest.find(' ')) != std::string::npos && texts.size() < 10) {
+    texts.push_back(rest.substr(0, blank));
+    rest = Trim(rest.substr(blank + 1));
+  }
+  texts.push_back(rest);
+  if (texts.size() >= 2) {
+    std::string& second = texts[1];
+    second.erase(0, 1);
+    size_t digits = 0;
+    while (digits < second.size() && second[digits] >= '0' && second[digits] <= '9') ++digits;
+    second.erase(0, digits);
+  }
+  std::vector<TContextPart> parts(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string t = texts[i];
+    if (size_t gt = t.find('>'); gt != std::string::npos) {
+      t.erase(gt, 1);
+      if (i >= 1) parts[i - 1].DirectChild = true;
+    }
+    auto cut = [&t](char c) {
+      size_t p = t.find(c);
+      if (p == std::string::npos) return std::string();
+      std::string after = t.substr(p + 1);
+      t.erase(p);
+      return after;
+    };
+    parts[i].Pseudo = cut(':');
+    parts[i].ID = cut('#');
+    parts[i].Class = cut('.');
+    parts[i].Tag = t;
+  }
+  return parts;
+}
+
+bool ClassesContained(const std::string& x, const std::string& y) {
+  std::vector<std::string> xs = SplitClassList(x), ys = SplitClassList(y);
+  return std::all_of(xs.begin(), xs.end(),
+                     [&ys](const std::string& n) { return std::binary_search(ys.begin(), ys.end(), n); });
+}
+
+void TProperties::Merge(const TProperties& rule) {
+  for (int32_t i = 0; i < PropCount; ++i) {
+    const TPropValue& v = rule.Values[i];
+    if (!IsGiven(v)) continue;
+    if (IsBoxIndex(i) && IsInt(v) && std::get<int32_t>(v) == NotGiven) continue;
+    Values[i] = v;
+    SetByElement[i] = true;
+    if (!UseLinkFonts || !LinkFonts) continue;
+    const std::string& t = TextOf(v);
+    for (ThtFontInfo& f : LinkFonts->Fonts) {
+      switch (i) {
+        case Prop::FontFamily:
+          if (std::string family = FirstInstalledFont(t); !family.empty()) f.Name = family;
+          break;
+        case Prop::FontSize:
+          f.Size = IsText(v) ? FontSizeToPoints(t, f.Size) : IsFloat(v) ? std::get<double>(v) : f.Size;
+          break;
+        case Prop::FontStyle:
+          if (t == "italic" || t == "oblique")
+            f.Style |= fsItalicBit;
+          else if (t == "normal")
+            f.Style &= ~fsItalicBit;
+          break;
+        case Prop::FontWeight: {
+          int32_t n = 0;
+          if (t.find("bold") != std::string::npos)
+            f.Style |= fsBoldBit;
+          else if (t.find("normal") != std::string::npos)
+            f.Style &= ~fsBoldBit;
+          else if (WholeInteger(t, n) && n >= 600)
+            f.Style |= fsBoldBit;
+          break;
+        }
+        case Prop::TextDecoration:
+          if (t == "underline")
+            f.Style |= fsUnderlineBit;
+          else if (t == "line-through")
+            f.Style |= fsStrikeOutBit;
+          else if (t == "none")
+            f.Style &= ~(fsUnderlineBit | fsStrikeOutBit);
+          break;
+        case Prop::LetterSpacing:
+          f.LetterSpacing = v;
+          break;
+        case Prop::Color:
+          if (IsInt(v)) f.Color = static_cast<uint32_t>(std::get<int32_t>(v));
+          break;
+        case Prop::BackgroundColor:
+          if (IsInt(v)) f.Background = static_cast<uint32_t>(std::get<int32_t>(v));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+// The rules of an element in their order: tag and state rules, then the rules of each class,
+// then ID rules, then contextual rules, then the inline style. An element with several classes
+// takes the rules of each class in turn and then those of the joined key, each class rule once,
+// so that tag and ID rules keep their places around them. Keys that join an ID and a pseudo
+// class are looked up in the order the rule keys are written in (pseudo class before ID).
+void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProperties* inlineStyle,
+                             const std::string& pseudo, const std::string& id, const std::string& cls) {
+  std::vector<std::string> classes;
+  if (cls.find('.') != std::string::npos) {
+    size_t start = 0;
+    for (;;) {
+      size_t dot = cls.find('.', start);
+      std::string name = cls.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+      if (!name.empty()) classes.push_back(name);
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+  }
+  if (!cls.empty()) classes.push_back(cls);
+
+  const TPropValue& size = Values[Prop::FontSize];
+  double oldSize = IsFloat(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultFontSize();
+  bool plain = pseudo.empty() || (pseudo != "hover" && pseudo != "visited");
+  auto merge = [&](const std::string& key) { MergeRulesForKey(*this, styles, key); };
+
+  if (tag == "a" && !pseudo.empty()) merge("::" + pseudo);
+  if (plain) merge(tag);
+  if (!pseudo.empty()) merge(":" + pseudo);
+  if (plain)
+    for (const std::string& k : classes) {
+      merge("." + k);
+      merge(tag + "." + k);
+    }
+  if (!pseudo.empty()) merge(tag + ":" + pseudo);
+  if (!pseudo.empty())
+    for (const std::string& k : classes) {
+      merge("." + k + ":" + pseudo);
+      merge(tag + "." + k + ":" + pseudo);
+    }
+  if (!id.empty()) {
+    merge("#" + id);
+    merge(tag + "#" + id);
+    for (const std::string& k : classes) merge("." + k + "#" + id);
+    if (!pseudo.empty()) {
+      merge(":" + pseudo + "#" + id);
+      merge(tag + ":" + pseudo + "#" + id);
+    }
+    for (const std::string& k : classes) {
+      merge(tag + "." + k + "#" + id);
+      merge("." + k + ":" + pseudo + "#" + id);
+      merge(tag + "." + k + ":" + pseudo + "#" + id);
+    }
+  }
+  ScanContextRules(*this, styles, tag, tag, cls, id, pseudo);
+  for (const std::string& k : classes) ScanContextRules(*this, styles, "." + k, tag, k, id, pseudo);
+  if (!pseudo.empty()) ScanContextRules(*this, styles, ":" + pseudo, tag, cls, id, pseudo);
+  if (inlineStyle) Merge(*inlineStyle);
+  const TPropValue& after = Values[Prop::FontSize];
+  if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
+}
+
+void TProperties::Combine(TStyleList& styles, const std::string& tag, const std::string& cls, const std::string& id,
+                          const std::string& pseudo, const std::string& title, TProperties* inlineStyle) {
+  std::string k = Trim(cls);
+  ApplyRules(styles, tag, inlineStyle, pseudo, id, k);
+  Tag = tag;
+  ElementClass = k;
+  ElementID = id;
+  Pseudo = pseudo;
+  InlineStyle = inlineStyle;
+  if (!title.empty()) Title = title;
+  if (pseudo == "link" && PropStack && PropStack->Count() > 0) {
+    BuildLinkFonts(styles, PropStack->Count() - 1);
+    UseLinkFonts = true;
+  }
+}
+
+// ---- the style list ----
+
+TStyleList::TStyleList(TSectionList* owner, bool* overLinksActive) : FOwner(owner), FOverLinksActive(overLinksActive) {
+  SetSorted(true);
+  SetDuplicates(dupAccept);
+}
+
+TStyleList::~TStyleList() { Clear(); }
+
+int32_t TStyleList::AddObject(const std::string& key, TObject* rule) {
+  if (auto* set = dynamic_cast<TProperties*>(rule)) set->Tag = key;
+  return TStringList::AddObject(key, rule);
+}
+
+void TStyleList::Clear() {
+  for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
+  FRuleCounter = 10;
+  FDefaultProperties = nullptr;
+  TStringList::Clear();
+}
+
+std::string TStyleList::NextRuleNumber() { return IntToStr(FRuleCounter++); }
+
+void TStyleList::SetLinkColor(const std::string& state, uint32_t color) {
+  int32_t i;
+  if (Find("::" + state, i)) Rule(i)->Values[Prop::Color] = static_cast<int32_t>(color);
+}
+
+TProperties* TStyleList::AddCopy(const std::string& key, const TProperties& set) {
+  auto* copy = new TProperties;
+  copy->CopyFrom(set);
+  AddObject(key, copy);
+  return copy;
+}
+
+void TStyleList::SetRuleProperty(const std::string& key, const std::string& name, const std::string& value) {
+  int32_t index;
+  if (!PropertyIndex(name, index)) return;
+  int32_t at;
+  TProperties* rule = Find(key, at) ? Rule(at) : nullptr;
+  bool isNew = rule == nullptr;
+  if (isNew) rule = new TProperties;
+  if (index == Prop::Color) {
+    uint32_t c;
+    if (ColorFromString(value, false, c)) {
+      rule->Values[Prop::Color] = static_cast<int32_t>(c);
+      if (key == ":link") {
+        SetLinkColor("hover", c);
+        SetLinkColor("visited", c);
+      } else if (key == ":visited") {
+        SetLinkColor("hover", c);
+      }
+    }
+  } else {
+    rule->AssignProp(index, value);
+  }
+  if (isNew) AddObject(key, rule);
+  if (key.find(":hover") != std::string::npos && FOverLinksActive) *FOverLinksActive = true;
+  if (key == "a") SetRuleProperty("::link", name, value);
+}
+
+void TStyleList::Initialize(const std::string& fontName, const std::string& preFontName, double fontSize,
+                            uint32_t fontColor, uint32_t hotSpotColor, uint32_t visitedColor, uint32_t overLinkColor,
+                            bool underlineLinks, uint8_t charset, int32_t marginHeight, int32_t marginWidth) {
+  Clear();
+  SetDefaultFontSize(fontSize);
+  auto rule = [this](const std::string& key) {
+    auto* set = new TProperties;
+    AddObject(key, set);
+    return set;
+  };
+  auto text = [](const char* s) { return TPropValue(std::string(s)); };
+  auto color = [](uint32_t c) { return TPropValue(static_cast<int32_t>(c)); };
+
+  TProperties* d = rule("default");
+  d->Values[Prop::FontFamily] = fontName;
+  d->Values[Prop::FontSize] = fontSize;
+  d->Values[Prop::FontStyle] = text("none");
+  d->Values[Prop::FontWeight] = text("normal");
+  d->Values[Prop::TextAlign] = text("left");
+  d->Values[Prop::TextDecoration] = text("none");
+  d->Values[Prop::TextTransform] = 0;
+  d->Values[Prop::WordWrap] = text("normal");
+  d->Values[Prop::FontVariant] = text("normal");
+  d->Values[Prop::Color] = color(fontColor);
+  d->Values[Prop::MarginTop] = d->Values[Prop::MarginBottom] = marginHeight;
+  d->Values[Prop::MarginLeft] = d->Values[Prop::MarginRight] = marginWidth;
+  d->Values[Prop::Visibility] = 2;
+  d->Values[Prop::LetterSpacing] = 0;
+  d->AssignCharSet(charset);
+  d->DefaultFontFamily = fontName;
+  FDefaultProperties = d;
+
+  TProperties* link = rule("::link");
+  link->Values[Prop::Color] = color(hotSpotColor | PaletteColorFlag);
+  link->Values[Prop::TextDecoration] = text(underlineLinks ? "underline" : "none");
+  rule("::visited")->Values[Prop::Color] = color(visitedColor | PaletteColorFlag);
+  rule("::hover")->Values[Prop::Color] = color(overLinkColor | PaletteColorFlag);
+  rule("null");
+
+  TProperties* pre = rule("pre");
+  pre->Values[Prop::FontFamily] = preFontName;
+  pre->Values[Prop::FontSize] = fontSize * 10 / 12;
+  pre->Values[Prop::FontStyle] = text("none");
+  pre->Values[Prop::FontWeight] = text("normal");
+  pre->Values[Prop::TextDecoration] = text("none");
+
+  TProperties* p = rule("p");
+  p->Values[Prop::MarginTop] = p->Values[Prop::MarginBottom] = ParagraphGap;
+  rule("p 11pre")->Values[Prop::MarginTop] = 0;
+
+  for (const char* key : {"ul", "ol", "menu", "dir"}) {
+    TProperties* list = rule(key);
+    list->Values[Prop::PaddingLeft] = 35;
+    list->Values[Prop::MarginTop] = list->Values[Prop::MarginBottom] = ParagraphGap;
+    list->Values[Prop::ListStyleType] = text("blank");
+  }
+  TProperties* dl = rule("dl");
+  dl->Values[Prop::PaddingLeft] = 0;
+  dl->Values[Prop::MarginLeft] = 0;
+  dl->Values[Prop::MarginTop] = dl->Values[Prop::MarginBottom] = 0;
+  dl->Values[Prop::ListStyleType] = text("none");
+  TProperties* dd = rule("dd");
+  dd->Values[Prop::PaddingLeft] = 35;
+  dd->Values[Prop::MarginTop] = dd->Values[Prop::MarginBottom] = 0;
+  TProperties* bq = rule("blockquote");
+  bq->Values[Prop::PaddingLeft] = 35;
+  bq->Values[Prop::MarginTop] = ParagraphGap;
+  bq->Values[Prop::MarginBottom] = 14;
+
+  TProperties* code = rule("code");
+  code->Values[Prop::FontFamily] = preFontName;
+  code->Values[Prop::FontSize] = text("0.833em");
+  for (const char* key : {"tt", "kbd", "samp"}) AddCopy(key, *code);
+  TProperties* b = rule("b");
+  b->Values[Prop::FontWeight] = text("bold");
+  AddCopy("strong", *b);
+  AddCopy("th", *b);
+  TProperties* sup = rule("sup");
+  sup->Values[Prop::FontSize] = text("75%");
+  sup->Values[Prop::VerticalAlign] = text("super");
+  TProperties* sub = rule("sub");
+  sub->Values[Prop::FontSize] = text("75%");
+  sub->Values[Prop::VerticalAlign] = text("sub");
+  rule("big")->Values[Prop::FontSize] = text("1.25em");
+  rule("small")->Values[Prop::FontSize] = text("0.75em");
+  rule("table")->Values[Prop::TextAlign] = text("none");
+  TProperties* i = rule("i");
+  i->Values[Prop::FontStyle] = text("italic");
+  for (const char* key : {"em", "cite", "var", "address"}) AddCopy(key, *i);
+  rule("u")->Values[Prop::TextDecoration] = text("underline");
+  TProperties* s = rule("s");
+  s->Values[Prop::TextDecoration] = text("line-through");
+  AddCopy("strike", *s);
+  TProperties* center = rule("center");
+  center->Values[Prop::TextAlign] = text("center");
+  AddCopy("caption", *center);
+
+  TProperties* input = rule("input");
+  input->Values[Prop::FontFamily] = text("Arial Unicode MS, Arial");
+  input->Values[Prop::FontSize] = text("10pt");
+  input->Values[Prop::FontStyle] = text("none");
+  input->Values[Prop::FontWeight] = text("normal");
+  input->Values[Prop::TextAlign] = text("left");
+  input->Values[Prop::TextDecoration] = text("none");
+  input->Values[Prop::Color] = color(fontColor);
+  AddCopy("select", *input);
+  TProperties* textarea = AddCopy("textarea", *input);
+  if (!RunningWindows9x) textarea->Values[Prop::FontFamily] = preFontName;
+
+  TProperties* hr = rule("hr");
+  hr->Values[Prop::MarginLeft] = hr->Values[Prop::MarginRight] = 0;
+  hr->Values[Prop::MarginTop] = hr->Values[Prop::MarginBottom] = 10;
+  const int sizes[] = {24, 18, 14, 12, 10, 8};
+  for (int h = 0; h < 6; ++h) {
+    TProperties* heading = rule("h" + std::to_string(h + 1));
+    heading->Values[Prop::FontSize] = fontSize * sizes[h] / 12;
+    heading->Values[Prop::MarginTop] = heading->Values[Prop::MarginBottom] = 19;
+    heading->Values[Prop::FontWeight] = text("bold");
+  }
+}

@@ -1,0 +1,180 @@
+// The font of a style: font information, installed faces and the measured font.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
+#include "html/HtmlStylesInternal.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
+
+using namespace styles_internal;
+
+// ---- fonts of a style ----
+
+void ThtFontInfo::Assign(const ThtFontInfo& source) {
+  Name = source.Name;
+  Size = source.Size;
+  Style = source.Style;
+  Color = source.Color;
+  Background = source.Background;
+  Charset = source.Charset;
+  LetterSpacing = source.LetterSpacing;
+}
+
+void TFontInfoArray::Assign(const TFontInfoArray& source) {
+  for (int i = 0; i < 4; ++i) Fonts[i].Assign(source.Fonts[i]);
+}
+
+std::string NextFontFamily(std::string& list) {
+  std::string family;
+  size_t comma = list.find(',');
+  if (comma != std::string::npos) {
+    family = Trim(list.substr(0, comma));
+    list.erase(0, comma + 1);
+  } else {
+    family = Trim(list);
+    list.clear();
+  }
+  static const std::pair<const char*, const char*> generic[] = {{"serif", "Times New Roman"},
+                                                                {"monospace", "Courier New"},
+                                                                {"sans-serif", "Arial"},
+                                                                {"cursive", "Lucida Handwriting"},
+                                                                {"Helvetica", "Arial"}};
+  for (auto [name, face] : generic)
+    if (SameText(family, name)) family = face;
+  if (!family.empty() && (family.back() == '"' || family.back() == '\'')) family.pop_back();
+  if (!family.empty() && (family.front() == '"' || family.front() == '\'')) family.erase(0, 1);
+  return family;
+}
+
+namespace {
+std::vector<std::string>& InstalledFaces() {
+  static std::vector<std::string> faces = InstalledFontFaces();
+  return faces;
+}
+}  // namespace
+
+std::string FirstInstalledFont(const std::string& families) {
+  std::string list = families;
+  const std::vector<std::string>& faces = InstalledFaces();
+  while (!list.empty()) {
+    std::string family = NextFontFamily(list);
+    if (family.empty()) return "";
+    for (const std::string& face : faces)
+      if (SameText(face, family)) return family;
+  }
+  return "";
+}
+
+void TProperties::GetFontInfo(ThtFontInfo& info) const {
+  info.Background = FontBackground;
+  const TPropValue& color = Values[Prop::Color];
+  info.Color = IsInt(color) ? static_cast<uint32_t>(std::get<int32_t>(color)) : 0;
+  info.Style = 0;
+  const std::string& weight = TextOf(Values[Prop::FontWeight]);
+  int32_t weightNumber = 0;
+  if (weight.find("bold") != std::string::npos || (WholeInteger(weight, weightNumber) && weightNumber > 599))
+    info.Style |= fsBoldBit;
+  const std::string& style = TextOf(Values[Prop::FontStyle]);
+  if (style == "italic" || style == "oblique") info.Style |= fsItalicBit;
+  const std::string& decoration = TextOf(Values[Prop::TextDecoration]);
+  if (decoration == "underline")
+    info.Style |= fsUnderlineBit;
+  else if (decoration == "line-through")
+    info.Style |= fsStrikeOutBit;
+  const TPropValue& size = Values[Prop::FontSize];
+  info.Size = IsFloat(size) ? std::get<double>(size) : IsInt(size) ? std::get<int32_t>(size) : 0;
+  info.Charset = Charset;
+  info.LetterSpacing = Values[Prop::LetterSpacing];
+  info.Name = FirstInstalledFont(TextOf(Values[Prop::FontFamily]));
+  if (info.Name.empty()) info.Name = DefaultFontFamily;
+}
+
+void TMyFont::Assign(TPersistent* source) {
+  if (auto* font = dynamic_cast<TMyFont*>(source)) {
+    BackgroundColor = font->BackgroundColor;
+    tmHeight = font->tmHeight;
+    tmDescent = font->tmDescent;
+    tmExternalLeading = font->tmExternalLeading;
+    tmAveCharWidth = font->tmAveCharWidth;
+    tmMaxCharWidth = font->tmMaxCharWidth;
+    tmCharset = font->tmCharset;
+    CharExtra = font->CharExtra;
+  }
+  TFont::Assign(source);
+}
+
+void TMyFont::AssignToCanvas(TMyFont& font, TCanvas& canvas) {
+  canvas.SetFont(&font);
+  SetTextCharacterExtra(canvas.Handle(), font.CharExtra);
+}
+
+TMyFont* TProperties::GetFont() {
+  if (!FFont) {
+    ThtFontInfo info;
+    GetFontInfo(info);
+    auto master = std::make_unique<TMyFont>();
+    master->SetName(info.Name);
+    master->SetHeight(-RoundInt(ScreenPixelsPerInch() * info.Size / 72));
+    master->SetStyle(TFontStyles::FromBits(info.Style));
+    master->SetColor(static_cast<TColor>(info.Color));
+    master->BackgroundColor = info.Background;
+    HDC dc = CreateCompatibleDC(nullptr);
+    TEXTMETRIC tm{};
+    auto measure = [&] {
+      HGDIOBJ old = SelectObject(dc, master->Handle());
+      GetTextMetrics(dc, &tm);
+      SelectObject(dc, old);
+    };
+    // A symbol face keeps its own character set whatever the style asked for.
+    master->SetCharset(1);
+    measure();
+    master->SetCharset(tm.tmCharSet == 2 ? 2 : info.Charset);
+    if (master->Charset() != 1) measure();
+    DeleteDC(dc);
+    EmSize = tm.tmHeight - tm.tmInternalLeading;
+    ExSize = EmSize / 2;
+    master->tmHeight = tm.tmHeight;
+    master->tmDescent = tm.tmDescent;
+    master->tmExternalLeading = tm.tmExternalLeading;
+    master->tmAveCharWidth = tm.tmAveCharWidth;
+    master->tmMaxCharWidth = tm.tmMaxCharWidth;
+    master->tmCharset = tm.tmCharSet;
+    const TPropValue& spacing = Values[Prop::LetterSpacing];
+    if (IsInt(spacing))
+      master->CharExtra = std::get<int32_t>(spacing);
+    else if (IsText(spacing) && TextOf(spacing) != "normal")
+      master->CharExtra = LengthToPixels(TextOf(spacing), false, EmSize, EmSize, ExSize, 0);
+    FFont = master.release();
+  }
+  auto* font = new TMyFont;
+  font->Assign(FFont);
+  return font;
+}
+
+void TProperties::CopyLinkFonts(TFontInfoArray& target) const {
+  if (LinkFonts) target.Assign(*LinkFonts);
+}
+
+void TProperties::BuildLinkFonts(TStyleList& styles, int32_t k) {
+  if (!LinkFonts) LinkFonts = new TFontInfoArray;
+  PropStack->PropAt(k)->SetFontBackground();
+  GetFontInfo(LinkFonts->Fonts[0]);
+  auto stateSet = [&](int32_t at, const char* pseudo) {
+    auto* set = new TProperties;
+    PropStack->Insert(at, set);
+    set->Inherit("", *PropStack->PropAt(at - 1));
+    set->Combine(styles, Tag, ElementClass, ElementID, pseudo, Title, InlineStyle);
+    set->SetFontBackground();
+    return set;
+  };
+  stateSet(k + 1, "visited")->GetFontInfo(LinkFonts->Fonts[1]);
+  stateSet(k + 2, "hover")->GetFontInfo(LinkFonts->Fonts[3]);
+  PropStack->RemoveAt(k + 2);
+  PropStack->RemoveAt(k + 1);
+  stateSet(k + 1, "hover")->GetFontInfo(LinkFonts->Fonts[2]);
+  PropStack->RemoveAt(k + 1);
+}

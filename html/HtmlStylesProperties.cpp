@@ -1,0 +1,650 @@
+// The properties of one style: setting, inheriting and reading them, and box values in pixels.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlStyles.h"
+#include "html/HtmlStylesInternal.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Text.h"
+
+using namespace styles_internal;
+
+// ---- style properties ----
+
+namespace {
+
+const char* const PropNames[PropCount] = {"font-family",
+                                          "font-size",
+                                          "font-style",
+                                          "font-weight",
+                                          "text-align",
+                                          "text-decoration",
+                                          "letter-spacing",
+                                          "border-style",
+                                          "color",
+                                          "background-color",
+                                          "border-color",
+                                          "margin-top",
+                                          "margin-right",
+                                          "margin-bottom",
+                                          "margin-left",
+                                          "padding-top",
+                                          "padding-right",
+                                          "padding-bottom",
+                                          "padding-left",
+                                          "border-top-width",
+                                          "border-right-width",
+                                          "border-bottom-width",
+                                          "border-left-width",
+                                          "border-top-color",
+                                          "border-right-color",
+                                          "border-bottom-color",
+                                          "border-left-color",
+                                          "border-top-style",
+                                          "border-right-style",
+                                          "border-bottom-style",
+                                          "border-left-style",
+                                          "width",
+                                          "height",
+                                          "top",
+                                          "bottom",
+                                          "right",
+                                          "left",
+                                          "visibility",
+                                          "line-height",
+                                          "background-image",
+                                          "background-position",
+                                          "background-repeat",
+                                          "background-attachment",
+                                          "vertical-align",
+                                          "position",
+                                          "z-index",
+                                          "list-style-type",
+                                          "list-style-image",
+                                          "float",
+                                          "clear",
+                                          "text-indent",
+                                          "page-break-before",
+                                          "page-break-after",
+                                          "page-break-inside",
+                                          "text-transform",
+                                          "word-wrap",
+                                          "font-variant",
+                                          "border-collapse",
+                                          "overflow",
+                                          "display"};
+
+int32_t GSerial = 0;
+
+bool NotInherited(int32_t i) {
+  switch (i) {
+    case Prop::BorderStyle:
+    case Prop::BackgroundColor:
+    case Prop::BorderColor:
+    case Prop::BackgroundImage:
+    case Prop::BackgroundPosition:
+    case Prop::BackgroundRepeat:
+    case Prop::BackgroundAttachment:
+    case Prop::Position:
+    case Prop::Float:
+    case Prop::Clear:
+    case Prop::PageBreakBefore:
+    case Prop::PageBreakAfter:
+    case Prop::PageBreakInside:
+    case Prop::BorderCollapse:
+    case Prop::Overflow:
+    case Prop::Display:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool PropertyIndex(std::string_view name, int32_t& index) {
+  for (int32_t i = 0; i < PropCount; ++i) {
+    if (name == PropNames[i]) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+BorderStyleCode BorderStyleFromString(std::string_view s) {
+  static const char* const words[] = {"none",  "solid",  "inset",  "outset", "groove",
+                                      "ridge", "dashed", "dotted", "double"};
+  for (int i = 0; i < 9; ++i)
+    if (s == words[i]) return static_cast<BorderStyleCode>(i);
+  return bssNone;
+}
+
+ElementAlign AlignmentFromString(std::string_view text) {
+  std::string s = LowerCase(std::string(text));
+  if (s == "top") return ATop;
+  if (s == "middle" || s == "absmiddle" || s == "center") return AMiddle;
+  if (s == "baseline") return ABaseline;
+  if (s == "bottom") return ABottom;
+  if (s == "left") return ALeft;
+  if (s == "right") return ARight;
+  if (s == "justify") return AJustify;
+  return ANone;
+}
+
+std::string ExtractUrl(const TPropValue& value) {
+  const std::string& s = TextOf(value);
+  size_t p = s.find("url(");
+  if (p == std::string::npos) return "";
+  std::string url = s.substr(p + 4);
+  url = url.substr(0, url.find(')'));
+  if (url.size() > 2 && (url[0] == '"' || url[0] == '\'')) url = url.substr(1, url.size() - 2);
+  return url;
+}
+
+TProperties::TProperties() : Serial(++GSerial) {
+  for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGiven;
+  Values[Prop::ZIndex] = 0;
+}
+
+TProperties::~TProperties() {
+  delete LinkFonts;
+  delete FFont;
+}
+
+void TProperties::CopyFrom(const TProperties& source) {
+  for (int32_t i = 0; i < PropCount; ++i) Values[i] = source.Values[i];
+}
+
+void TProperties::CopyDefaults(const TProperties& defaults) {
+  CopyFrom(defaults);
+  AssignCharSet(defaults.Charset);
+  DefaultFontFamily = defaults.DefaultFontFamily;
+  Tag = "default";
+}
+
+void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
+  for (int32_t i = 0; i < PropCount; ++i) {
+    if (parent.Tag == "span") {
+      if (i != Prop::BorderStyle) Values[i] = parent.Values[i];
+    } else if (parent.Tag == "thead" || parent.Tag == "tbody" || parent.Tag == "tfoot") {
+      Values[i] = parent.Values[i];
+      SetByElement[i] = parent.SetByElement[i];
+    } else if (i == Prop::WordWrap && tag == "table") {
+      Values[i] = std::string("normal");
+    } else if (NotInherited(i)) {
+    } else if (IsBoxIndex(i)) {
+      Values[i] = NotGiven;
+    } else {
+      Values[i] = parent.Values[i];
+    }
+  }
+  DefaultFontFamily = parent.DefaultFontFamily;
+  FontBackground = parent.FontBackground;
+  Charset = parent.Charset;
+  CodePage = parent.CodePage;
+  Title = parent.Title;
+  UseLinkFonts = parent.UseLinkFonts;
+  if (UseLinkFonts) {
+    if (!LinkFonts) LinkFonts = new TFontInfoArray;
+    if (parent.LinkFonts) LinkFonts->Assign(*parent.LinkFonts);
+  }
+  EmSize = parent.EmSize;
+  ExSize = EmSize / 2;
+}
+
+void TProperties::Reinherit(const TProperties& parent, TStyleList& styles, int32_t stackIndex) {
+  for (int32_t i = 0; i < PropCount; ++i)
+    if (!SetByElement[i]) Values[i] = parent.Values[i];
+  delete FFont;
+  FFont = nullptr;
+  if (!LinkFonts) return;
+  if (parent.UseLinkFonts && parent.LinkFonts) {
+    LinkFonts->Assign(*parent.LinkFonts);
+  } else if (Pseudo != "link") {
+    delete LinkFonts;
+    LinkFonts = nullptr;
+    UseLinkFonts = false;
+  } else {
+    BuildLinkFonts(styles, stackIndex);
+  }
+}
+
+void TProperties::AssignProp(int32_t i, const std::string& t) {
+  uint32_t c;
+  switch (i) {
+    case Prop::BorderStyle:
+      for (int32_t k : {Prop::BorderStyle, Prop::BorderTopStyle, Prop::BorderRightStyle, Prop::BorderBottomStyle,
+                        Prop::BorderLeftStyle})
+        Values[k] = t;
+      break;
+    case Prop::Color:
+    case Prop::BackgroundColor:
+      if (ColorFromString(t, false, c))
+        Values[i] = static_cast<int32_t>(c);
+      else
+        Values[i] = static_cast<int32_t>(i == Prop::Color ? 0 : clNone);
+      break;
+    case Prop::BorderColor:
+      if (ColorFromString(t, false, c))
+        for (int32_t k : {Prop::BorderColor, Prop::BorderTopColor, Prop::BorderRightColor, Prop::BorderBottomColor,
+                          Prop::BorderLeftColor})
+          Values[k] = static_cast<int32_t>(c);
+      break;
+    case Prop::BorderTopColor:
+    case Prop::BorderRightColor:
+    case Prop::BorderBottomColor:
+    case Prop::BorderLeftColor:
+      if (ColorFromString(t, false, c)) Values[i] = static_cast<int32_t>(c);
+      break;
+    case Prop::BorderTopStyle:
+    case Prop::BorderRightStyle:
+    case Prop::BorderBottomStyle:
+    case Prop::BorderLeftStyle:
+      if (t != "none") Values[Prop::BorderStyle] = t;
+      Values[i] = t;
+      break;
+    case Prop::Visibility:
+      if (t == "visible")
+        Values[i] = 2;
+      else if (t == "hidden")
+        Values[i] = 1;
+      break;
+    case Prop::TextTransform:
+      Values[i] = t == "uppercase" ? 1 : t == "lowercase" ? 2 : 0;
+      break;
+    case Prop::WordWrap:
+      Values[i] = std::string(t == "break-word" ? "break-word" : "normal");
+      break;
+    case Prop::FontVariant:
+      if (t == "small-caps" || t == "normal") Values[i] = t;
+      break;
+    default:
+      Values[i] = t;
+  }
+}
+
+void TProperties::AssignPropByName(const std::string& name, const std::string& text) {
+  int32_t i;
+  if (PropertyIndex(name, i)) AssignProp(i, text);
+}
+
+void TProperties::SetFromAttribute(const TPropValue& value, int32_t index) {
+  if (SetByElement[index]) return;
+  Values[index] = value;
+  SetByElement[index] = true;
+  if (!UseLinkFonts || !LinkFonts) return;
+  for (ThtFontInfo& f : LinkFonts->Fonts) {
+    if (index == Prop::FontFamily)
+      f.Name = TextOf(value);
+    else if (index == Prop::FontSize)
+      f.Size = IsFloat(value) ? std::get<double>(value) : IsInt(value) ? std::get<int32_t>(value) : f.Size;
+    else if (index == Prop::Color && IsInt(value))
+      f.Color = static_cast<uint32_t>(std::get<int32_t>(value));
+  }
+}
+
+namespace {
+int32_t CodePageOfCharset(uint8_t charset, int32_t current) {
+  static const std::pair<uint8_t, int32_t> table[] = {{0, 1252},   {1, 0},      {2, 0},      {77, 2},     {128, 932},
+                                                      {129, 949},  {130, 1361}, {134, 936},  {136, 950},  {161, 1253},
+                                                      {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+                                                      {204, 1251}, {222, 874},  {238, 1250}, {255, 1}};
+  for (auto [cs, cp] : table)
+    if (cs == charset) return cp;
+  return current;
+}
+}  // namespace
+
+void TProperties::AssignCharSet(uint8_t charset) {
+  if (charset == 31) {
+    Charset = 238;
+    CodePage = 28592;
+  } else {
+    // The font system answers every requested character set as itself.
+    Charset = charset;
+    CodePage = CodePageOfCharset(charset, CodePage);
+  }
+  if (LinkFonts)
+    for (ThtFontInfo& f : LinkFonts->Fonts) f.Charset = Charset;
+}
+
+void TProperties::AssignUTF8() {
+  CodePage = CP_UTF8;
+  Charset = 0;
+}
+
+uint32_t TProperties::SetFontBackground() {
+  const TPropValue& v = Values[Prop::BackgroundColor];
+  if (!IsInt(v)) return clNone;
+  uint32_t c = static_cast<uint32_t>(std::get<int32_t>(v));
+  if (SetByElement[Prop::BackgroundColor]) FontBackground = c;
+  return c;
+}
+
+bool TProperties::GetBackgroundImage(std::string& url) const {
+  const TPropValue& v = Values[Prop::BackgroundImage];
+  if (!IsText(v)) return false;
+  if (TextOf(v) == "none") {
+    url.clear();
+    return true;
+  }
+  url = ExtractUrl(v);
+  return !url.empty();
+}
+
+BackgroundPosition TProperties::GetBackgroundPos(int32_t emSize, int32_t exSize) const {
+  BackgroundPosition result;
+  const TPropValue& v = Values[Prop::BackgroundPosition];
+  if (IsText(v)) {
+    std::string t = Trim(TextOf(v));
+    std::vector<std::string> words;
+    size_t blank = t.find(' ');
+    if (blank != std::string::npos)
+      words = {t.substr(0, blank), Trim(t.substr(blank + 1)).substr(0, 255)};
+    else
+      words = {t};
+    bool onX = true, lastWasVertical = false;
+    for (const std::string& word : words) {
+      TPositionRec& current = onX ? result.X : result.Y;
+      bool stayOnX = false;
+      lastWasVertical = false;
+      current.Kind = 6;
+      if (word == "center")
+        current.Kind = 1;
+      else if (word.find('%') != std::string::npos)
+        current.Kind = 5;
+      else if (word == "left" || word == "right") {
+        if (!onX) result.Y = result.X;
+        result.X.Kind = word == "left" ? 3 : 4;
+      } else if (word == "top" || word == "bottom") {
+        result.Y.Kind = word == "top" ? 0 : 2;
+        stayOnX = onX;
+        lastWasVertical = true;
+      }
+      if (current.Kind == 5 || current.Kind == 6) current.Value = LengthToPixels(word, false, 100, emSize, exSize, 0);
+      onX = stayOnX;
+    }
+    if (words.size() == 1) {
+      if (lastWasVertical)
+        result.X.Kind = 1;
+      else
+        result.Y.Kind = 1;
+    }
+  }
+  std::string repeat = Trim(TextOf(Values[Prop::BackgroundRepeat]));
+  if (repeat == "no-repeat")
+    result.X.Repeat = result.Y.Repeat = false;
+  else if (repeat == "repeat-x")
+    result.Y.Repeat = false;
+  else if (repeat == "repeat-y")
+    result.X.Repeat = false;
+  result.X.Fixed = result.Y.Fixed = Trim(TextOf(Values[Prop::BackgroundAttachment])) == "fixed";
+  return result;
+}
+
+bool TProperties::GetVertAlign(ElementAlign& align) const {
+  const std::string& s = TextOf(Values[Prop::VerticalAlign]);
+  if (s == "top" || s == "text-top")
+    align = ATop;
+  else if (s == "middle")
+    align = AMiddle;
+  else if (s == "baseline")
+    align = ABaseline;
+  else if (s == "bottom")
+    align = ABottom;
+  else if (s == "sub")
+    align = ASub;
+  else if (s == "super")
+    align = ASuper;
+  else
+    return false;
+  return true;
+}
+
+bool TProperties::GetFloat(ElementAlign& align) const {
+  const std::string& s = TextOf(Values[Prop::Float]);
+  if (s == "left")
+    align = ALeft;
+  else if (s == "right")
+    align = ARight;
+  else if (s == "none")
+    align = ANone;
+  else
+    return false;
+  return true;
+}
+
+bool TProperties::GetClear(uint8_t& clear) {
+  TPropValue& v = Values[Prop::Clear];
+  if (!IsText(v)) return false;
+  std::string s = TextOf(v);
+  v = std::monostate();
+  if (s == "left")
+    clear = 1;
+  else if (s == "right")
+    clear = 2;
+  else if (s == "both")
+    clear = 3;
+  else if (s == "none")
+    clear = 0;
+  else
+    return false;
+  return true;
+}
+
+int32_t TProperties::GetListStyleType() const {
+  static const char* const words[] = {"blank",       "circle", "decimal", "disc",        "lower-alpha",
+                                      "lower-roman", "none",   "square",  "upper-alpha", "upper-roman"};
+  const std::string& s = TextOf(Values[Prop::ListStyleType]);
+  for (int32_t i = 0; i < 10; ++i)
+    if (s == words[i]) return i;
+  return 0;
+}
+
+std::string TProperties::GetListStyleImage() const { return ExtractUrl(Values[Prop::ListStyleImage]); }
+
+int32_t TProperties::GetPosition() const {
+  const std::string& s = TextOf(Values[Prop::Position]);
+  return s == "absolute" ? 1 : s == "relative" ? 2 : 0;
+}
+
+int32_t TProperties::GetVisibility() const {
+  const TPropValue& v = Values[Prop::Visibility];
+  return IsInt(v) && std::get<int32_t>(v) == 1 ? 1 : 2;
+}
+
+int32_t TProperties::GetZIndex() const {
+  const TPropValue& v = Values[Prop::ZIndex];
+  if (IsInt(v)) return std::get<int32_t>(v);
+  if (IsText(v)) return StrToIntDef(Trim(TextOf(v)), 0);
+  return 0;
+}
+
+int32_t TProperties::GetLineHeight(int32_t fontHeight) const {
+  const TPropValue& v = Values[Prop::LineHeight];
+  if (!IsText(v)) return -1;
+  double n;
+  if (WholeNumber(TextOf(v), n)) return RoundInt(std::clamp(fontHeight * n, -1e9, 1e9));
+  return LengthToPixels(TextOf(v), true, EmSize, EmSize, ExSize, -1);
+}
+
+int32_t TProperties::GetTextIndent(bool& percent) const {
+  percent = false;
+  const TPropValue& v = Values[Prop::TextIndent];
+  if (!IsText(v)) return 0;
+  if (TextOf(v).find('%') != std::string::npos) {
+    percent = true;
+    return LengthToPixels(TextOf(v), true, 100, 0, 0, 0);
+  }
+  return LengthToPixels(TextOf(v), false, 0, EmSize, EmSize, 0);
+}
+
+int32_t TProperties::GetTextTransform() const {
+  const TPropValue& v = Values[Prop::TextTransform];
+  return IsInt(v) ? std::get<int32_t>(v) : 0;
+}
+
+std::string TProperties::GetFontVariant() const {
+  const TPropValue& v = Values[Prop::FontVariant];
+  return IsText(v) ? TextOf(v) : "normal";
+}
+
+void TProperties::GetPageBreaks(bool& before, bool& after, bool& inside) const {
+  before = TextOf(Values[Prop::PageBreakBefore]) == "always";
+  after = TextOf(Values[Prop::PageBreakAfter]) == "always";
+  inside = TextOf(Values[Prop::PageBreakInside]) == "avoid";
+}
+
+uint32_t TProperties::GetBackgroundColor() const {
+  const TPropValue& v = Values[Prop::BackgroundColor];
+  return IsInt(v) && SetByElement[Prop::BackgroundColor] ? static_cast<uint32_t>(std::get<int32_t>(v)) : clNone;
+}
+
+uint32_t TProperties::GetOriginalColor() const {
+  const TPropValue& v = Values[Prop::Color];
+  return IsInt(v) && SetByElement[Prop::Color] ? static_cast<uint32_t>(std::get<int32_t>(v)) : clNone;
+}
+
+BorderStyleCode TProperties::GetBorderStyle() const {
+  const TPropValue& v = Values[Prop::BorderStyle];
+  return IsText(v) ? BorderStyleFromString(TextOf(v)) : bssNone;
+}
+
+TBoxValues TProperties::GetBoxValues() const {
+  TBoxValues box;
+  for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) box.Values[i] = Values[i];
+  for (int32_t i = Prop::BorderTopStyle; i <= Prop::BorderLeftStyle; ++i)
+    box.Values[i] = static_cast<int32_t>(IsText(Values[i]) ? BorderStyleFromString(TextOf(Values[i])) : bssNone);
+  return box;
+}
+
+// ---- pixel conversions of box values ----
+
+namespace {
+
+bool IsGivenInt(const TPropValue& v) { return IsInt(v) && std::get<int32_t>(v) != NotGiven; }
+int32_t IntOf(const TPropValue& v) { return std::get<int32_t>(v); }
+
+int32_t VertMarginToPixels(const TPropValue& v, int32_t base, int32_t em, int32_t ex, bool& gap) {
+  gap = false;
+  if (IsText(v)) return LengthToPixels(TextOf(v), false, base, em, ex, 0);
+  if (!IsInt(v) || IntOf(v) == NotGiven) return 0;
+  if (IntOf(v) == ParagraphGap) {
+    gap = true;
+    return 14;
+  }
+  return IntOf(v);
+}
+
+int32_t BorderWidthToPixels(const TBoxValues& box, int32_t i, int32_t base, int32_t em, int32_t ex, int32_t current) {
+  const TPropValue& style = box.Values[i + 8];
+  if (!IsInt(style) || IntOf(style) == 0) return 0;
+  const TPropValue& v = box.Values[i];
+  if (IsText(v)) {
+    const std::string& t = TextOf(v);
+    if (t == "thin") return 2;
+    if (t == "medium") return 4;
+    if (t == "thick") return 6;
+    return LengthToPixels(t, false, base, em, ex, 4);
+  }
+  if (IsInt(v)) return IntOf(v) == NotGiven ? 4 : IntOf(v);
+  return current;
+}
+
+}  // namespace
+
+void VertMarginsToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels,
+                         bool& topGap, bool& bottomGap) {
+  pixels.Values[Prop::MarginTop] = VertMarginToPixels(box.Values[Prop::MarginTop], base, emSize, exSize, topGap);
+  pixels.Values[Prop::MarginBottom] =
+      VertMarginToPixels(box.Values[Prop::MarginBottom], base, emSize, exSize, bottomGap);
+}
+
+void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32_t emSize, int32_t exSize,
+                     TBoxPixels& pixels, int32_t& autoCount) {
+  autoCount = 0;
+  for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
+    const TPropValue& v = box.Values[i];
+    int32_t base = i == Prop::Height || i == Prop::Top ? height : width;
+    int32_t& out = pixels.Values[i];
+    switch (i) {
+      case Prop::BackgroundColor:
+      case Prop::BorderColor:
+        out = IsGiven(v) && IsInt(v) ? IntOf(v) : static_cast<int32_t>(clNone);
+        break;
+      case Prop::MarginTop:
+      case Prop::MarginBottom:
+        break;
+      case Prop::MarginRight:
+      case Prop::MarginLeft:
+        if (IsText(v) && TextOf(v) == "auto") {
+          out = AutoLength;
+          ++autoCount;
+        } else if (IsText(v)) {
+          out = LengthToPixels(TextOf(v), false, width, emSize, exSize, 0);
+        } else {
+          out = IsGivenInt(v) ? IntOf(v) : 0;
+        }
+        break;
+      case Prop::BorderTopWidth:
+      case Prop::BorderRightWidth:
+      case Prop::BorderBottomWidth:
+      case Prop::BorderLeftWidth:
+        out = BorderWidthToPixels(box, i, width, emSize, exSize, out);
+        break;
+      case Prop::Width:
+        out = IsText(v)       ? LengthToPixels(TextOf(v), false, width, emSize, exSize, AutoLength)
+              : IsGivenInt(v) ? IntOf(v)
+                              : AutoLength;
+        if (out == AutoLength) ++autoCount;
+        break;
+      case Prop::Top:
+      case Prop::Bottom:
+      case Prop::Right:
+      case Prop::Left:
+        out = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
+              : IsGivenInt(v) ? IntOf(v)
+                              : AutoLength;
+        break;
+      default:  // paddings, height, side colours and styles
+        if (IsText(v)) {
+          out = LengthToPixels(TextOf(v), false, base, emSize, exSize, 0);
+          if (i == Prop::Height && TextOf(v).find('%') != std::string::npos)
+            out -= pixels.Values[Prop::BorderTopWidth] + pixels.Values[Prop::BorderBottomWidth] +
+                   pixels.Values[Prop::PaddingTop] + pixels.Values[Prop::PaddingBottom];
+        } else {
+          out = IsGivenInt(v) ? IntOf(v) : 0;
+        }
+    }
+  }
+}
+
+void PaddingsToPixels(const TBoxValues& box, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {
+  for (int32_t i = Prop::PaddingTop; i <= Prop::PaddingLeft; ++i) {
+    const TPropValue& v = box.Values[i];
+    pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, -100, emSize, exSize, 0)
+                       : IsGivenInt(v) ? IntOf(v)
+                                       : -1;
+  }
+}
+
+void InlineBoxToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels) {
+  for (int32_t i = Prop::MarginTop; i <= Prop::MarginLeft; ++i) {
+    const TPropValue& v = box.Values[i];
+    pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, 0)
+                       : IsGivenInt(v) ? IntOf(v)
+                                       : NotGiven;
+  }
+  for (int32_t i = Prop::BorderTopWidth; i <= Prop::BorderLeftWidth; ++i)
+    pixels.Values[i] = BorderWidthToPixels(box, i, base, emSize, exSize, pixels.Values[i]);
+  for (int32_t i : {Prop::Width, Prop::Height}) {
+    const TPropValue& v = box.Values[i];
+    pixels.Values[i] = IsText(v)       ? LengthToPixels(TextOf(v), false, base, emSize, exSize, AutoLength)
+                       : IsGivenInt(v) ? IntOf(v)
+                                       : NotGiven;
+  }
+}

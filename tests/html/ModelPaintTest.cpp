@@ -1,0 +1,187 @@
+// Painting and hit tests of text: positions under the mouse, points of positions, links and
+// titles, selections, finds and source positions. Courier New: each character is CharWidth()
+// wide; the body's text starts at X 10, Y 5, and the section of the page's only paragraph holds
+// the document positions from 0.
+#include "tests/html/ModelFixture.h"
+
+namespace {
+
+class ModelPaintTest : public ModelTest {
+ protected:
+  // The Y of the middle of the section's first line.
+  int32_t MiddleOfLine(TSection* s, int32_t line = 0) {
+    int32_t top = s->ContentTopY;
+    for (int32_t i = 0; i < line; ++i) top += s->Line(i)->Height();
+    return top + s->Line(line)->Height() / 2;
+  }
+  int32_t PositionAt(int32_t x, int32_t y, bool& inText) {
+    int32_t caretX = 0, caretY = 0, caretHeight = 0;
+    return Doc->PositionAt(&Picture->Canvas, x, y, caretX, caretY, caretHeight, inText);
+  }
+};
+
+TEST_F(ModelPaintTest, AClickFindsThePositionNearestTheCharacterEdge) {
+  Load("<p>abcdef</p>");
+  Layout(300);
+  Paint();
+  TSection* s = OfClass<TSection>().at(0);
+  const int32_t w = CharWidth(), y = MiddleOfLine(s);
+  struct TCase {
+    int32_t X;
+    int32_t Position;
+    bool InText;
+  } const cases[] = {
+      {10 + 2 * w + 1, 2, true},          // the left half of "c": before it
+      {10 + 2 * w + w / 2 + 1, 3, true},  // its right half: after it
+      {10, 0, true},
+      {10 - 10, 0, false},  // ten pixels left of the line: its first position
+      {10 - 11, -1, false},  // further left: nothing
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.X);
+    bool inText = !c.InText;
+    EXPECT_EQ(PositionAt(c.X, y, inText), c.Position);
+    if (c.Position >= 0) {
+      EXPECT_EQ(inText, c.InText);
+    }
+  }
+}
+
+// On a justified line of several runs each character is painted where the point of its position
+// says, and a click just right of that point gives the position back.
+TEST_F(ModelPaintTest, JustifiedRunsPaintAndHitTestAlike) {
+  Load("<p style='text-align:justify'>aa <b>bb</b> <big>cc</big> dd <b>e</b>e ff gg hh</p>");
+  Layout(20 + 15 * CharWidth(), 200);
+  Paint();
+  TSection* s = OfClass<TSection>().at(0);
+  ASSERT_GT(s->Lines->Count(), 1);
+  LineRec* line = s->Line(0);
+  ASSERT_GT(line->SpaceCount, 0);
+  const int32_t y = MiddleOfLine(s);
+  int32_t previous = -1;
+  for (int32_t k = 0; k < line->CharCount - 1; ++k) {
+    SCOPED_TRACE(k);
+    int32_t x = 0, top = 0;
+    ASSERT_TRUE(Doc->PositionToPoint(&Picture->Canvas, k, x, top));
+    EXPECT_GT(x, previous);
+    previous = x;
+    bool inText = false;
+    EXPECT_EQ(PositionAt(x + 1, y, inText), k);
+    if (s->Text[static_cast<size_t>(k)] == u' ') continue;
+    // Ink of the character within its own cell: the columns from x up to the next point.
+    int32_t next = 0;
+    ASSERT_TRUE(Doc->PositionToPoint(&Picture->Canvas, k + 1, next, top));
+    bool ink = false;
+    for (int32_t px = x; px < next && !ink; ++px)
+      for (int32_t py = s->ContentTopY; py < s->ContentTopY + line->Height(); ++py)
+        if (Pixel(px, py) != 0xFFFFFF) ink = true;
+    EXPECT_TRUE(ink);
+  }
+}
+
+TEST_F(ModelPaintTest, APositionPastTheEndLiesRightOfTheLastOne) {
+  Load("<p>abc</p>");
+  Layout(300);
+  Paint();
+  int32_t x = 0, y = 0, lastX = 0, lastY = 0;
+  const int32_t end = Doc->DocumentPositions();
+  ASSERT_EQ(end, 4);  // "abc" and its blank
+  ASSERT_TRUE(Doc->PositionToPoint(&Picture->Canvas, end - 1, lastX, lastY));
+  ASSERT_TRUE(Doc->PositionToPoint(&Picture->Canvas, end, x, y));
+  EXPECT_EQ(x, lastX + 15);
+  EXPECT_EQ(y, lastY);
+  EXPECT_EQ(lastX, 10 + 3 * CharWidth());
+}
+
+TEST_F(ModelPaintTest, LinksAndTitlesUnderTheMouse) {
+  Load("<p>xx <a href='go.htm' target=main title='Go there'>link</a> yy</p>");
+  Layout(300);
+  Paint();
+  TSection* s = OfClass<TSection>().at(0);
+  const int32_t w = CharWidth(), y = MiddleOfLine(s);
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  const uint8_t flags = Doc->LinkAt(&Picture->Canvas, 10 + 4 * w, y, target, control, title);
+  std::unique_ptr<TUrlTarget> owned(target);
+  EXPECT_EQ(flags, 1 | 4);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->Url, "go.htm");
+  EXPECT_EQ(target->Target, "main");
+  EXPECT_EQ(title, "Go there");
+  EXPECT_NE(Doc->HoverFont, nullptr);
+  EXPECT_EQ(Doc->LinkAt(&Picture->Canvas, 10 + w, y, target, control, title), 0);
+  EXPECT_EQ(Doc->HoverFont, nullptr);
+}
+
+TEST_F(ModelPaintTest, SelectedTextIsPaintedInverse) {
+  Load("<p>abcdef</p>");
+  Layout(300);
+  Doc->SelectionStart = 2;
+  Doc->SelectionEnd = 4;
+  Paint();
+  TSection* s = OfClass<TSection>().at(0);
+  const int32_t w = CharWidth(), top = s->ContentTopY;
+  // The top row of a character cell is background: black where selected, white elsewhere.
+  EXPECT_EQ(Pixel(10 + 1 * w + 1, top), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(10 + 2 * w + 1, top), 0x000000u);
+  EXPECT_EQ(Pixel(10 + 3 * w + 1, top), 0x000000u);
+  EXPECT_EQ(Pixel(10 + 4 * w + 1, top), 0xFFFFFFu);
+}
+
+TEST_F(ModelPaintTest, TheSelectedTextCountsAndCopies) {
+  Load("<p>abcdef</p><p>gh</p>");
+  Layout(300);
+  Doc->SelectionStart = Doc->SelectionEnd = 3;
+  EXPECT_EQ(Doc->SelectionLength(), 0);
+  char16_t buffer[32] = {u'?'};
+  EXPECT_EQ(Doc->CopySelectedText(buffer, 32), 1);
+  EXPECT_EQ(buffer[0], 0);
+  Doc->SelectionStart = 2;
+  Doc->SelectionEnd = 9;  // "cdef", the end of the text and of the paragraph, "gh"
+  EXPECT_EQ(Doc->SelectionLength(), 10);
+  EXPECT_EQ(Doc->CopySelectedText(buffer, 32), 11);
+  EXPECT_EQ(std::u16string(buffer), u"cdef\r\n\r\ngh");
+}
+
+TEST_F(ModelPaintTest, FindsAndSourcePositions) {
+  const std::string page = "<p>Alpha beta</p><p>gamma Beta</p>";
+  Load(page);
+  Layout(300);
+  EXPECT_EQ(Doc->FindTextForward(0, u"beta", false), 6);
+  EXPECT_EQ(Doc->FindTextForward(7, u"beta", false), 17);
+  EXPECT_EQ(Doc->FindTextForward(0, u"Beta", true), 17);
+  EXPECT_EQ(Doc->FindTextBackward(16, u"beta", false), 6);
+  // Source positions: "Alpha" begins at byte 3 of the page.
+  EXPECT_EQ(Doc->DocToSourcePos(0), 3);
+  EXPECT_EQ(Doc->DocToSourcePos(6), static_cast<int32_t>(page.find("beta")));
+  EXPECT_EQ(Doc->SourceToDocPos(static_cast<int32_t>(page.find("gamma"))), 11);
+}
+
+// The one remembered answer of CountCharsInWidth belongs to its section, start, width, limit and
+// layout: another limit asks again, and no answer runs past the text.
+TEST_F(ModelPaintTest, CountingCharactersInAWidthNeverReusesAnotherQuestion) {
+  Load("<p>abcdefghij</p><p>xy</p>");
+  Layout(300);
+  TSection* s = OfClass<TSection>().at(0);
+  TSection* t = OfClass<TSection>().at(1);
+  const int32_t w = CharWidth();
+  EXPECT_EQ(s->CountCharsInWidth(&Picture->Canvas, 10 * w, 0, 3), 3);
+  EXPECT_EQ(s->CountCharsInWidth(&Picture->Canvas, 10 * w, 0, 8), 8);
+  EXPECT_EQ(t->CountCharsInWidth(&Picture->Canvas, 10 * w, 0, 8), 3);
+  EXPECT_EQ(s->CountCharsInWidth(&Picture->Canvas, 100 * w, 0, 99), 11);
+}
+
+TEST_F(ModelPaintTest, TheDummyCaretStandsBeforeTheSelectionStart) {
+  Doc->ShowDummyCaret = true;
+  Load("<p>abc def</p>");
+  Layout(300);
+  Doc->SelectionStart = Doc->SelectionEnd = 4;
+  Paint();
+  TSection* s = OfClass<TSection>().at(0);
+  const int32_t x = 10 + 4 * CharWidth(), middle = MiddleOfLine(s);
+  EXPECT_EQ(Pixel(x, middle), 0x000000u);
+  EXPECT_EQ(Pixel(x - 1, s->ContentTopY + 1), 0xFFFFFFu);
+}
+
+}  // namespace

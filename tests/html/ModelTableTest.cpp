@@ -1,0 +1,173 @@
+// Tables: the grid with its spans, the three ways to widths, row heights, vertical alignment, and
+// sizes that stay bounded. Cells of CELLSPACING=0 CELLPADDING=0 add nothing to their content,
+// whose words are CharWidth() a character.
+#include "tests/html/ModelFixture.h"
+
+namespace {
+
+// A table of the given columns' minimum and maximum widths and percents (tenths), for the width
+// algorithms alone.
+struct TColumnsCase {
+  std::vector<int32_t> Min, Max, Percents;
+  int32_t GivenWidth, Width;
+  std::vector<int32_t> Widths;
+};
+
+class ModelTableTest : public ModelTest {
+ protected:
+  ThtmlTable* Table() { return First<ThtmlTable>(); }
+  void Columns(ThtmlTable& table, const TColumnsCase& c) {
+    table.ColumnCount = static_cast<int32_t>(c.Min.size());
+    table.MinWidths = c.Min;
+    table.MaxWidths = c.Max;
+    table.Percents = c.Percents;
+    table.Widths.assign(c.Min.size(), 0);
+    table.GivenWidth = c.GivenWidth;
+  }
+};
+
+// 30% and 70% with maxima of 100: the table needs the larger of 100 x 1000 / 300 = 333 and
+// 100 x 1000 / 700 = 143, and with room it is 333 wide: 100 and 233.
+TEST_F(ModelTableTest, PercentColumnsAskForTheWidthThatHoldsEveryMaximum) {
+  const TColumnsCase cases[] = {
+      {{10, 10}, {100, 100}, {300, 700}, 0, 500, {100, 233}},
+      // A third column beside 100%: a 30000-pixel table would be needed; at 400 the percent
+      // columns are scaled down until everything fits at its minimum or more.
+      {{10, 10, 50}, {100, 100, 60}, {300, 700, 0}, 0, 400, {105, 245, 50}},
+  };
+  Load("<table><tr><td>x</td></tr></table>");
+  ThtmlTable table(Doc.get(), nullptr, nullptr);
+  for (const TColumnsCase& c : cases) {
+    Columns(table, c);
+    int32_t totalMin = 0, totalMax = 0;
+    for (int32_t i = 0; i < table.ColumnCount; ++i) {
+      totalMin += c.Min[static_cast<size_t>(i)];
+      totalMax += c.Max[static_cast<size_t>(i)];
+    }
+    table.WidthsWithPercentColumns(totalMin, totalMax, c.Width);
+    EXPECT_EQ(table.Widths, c.Widths);
+  }
+}
+
+// WIDTH=500 and a 50% column whose content needs 300: 250 would be too narrow, so the column
+// keeps 300 and the other column takes the rest.
+TEST_F(ModelTableTest, APercentColumnNeverFallsBelowItsMinimum) {
+  Load("<table width=500 cellspacing=0 cellpadding=0><tr><td width='50%'>" + std::string(300 / CharWidth(), 'x') +
+       "</td><td>y</td></tr></table>");
+  Layout(600);
+  ThtmlTable* table = Table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->Widths, (std::vector<int32_t>{300, 200}));
+  EXPECT_EQ(table->TableWidth, 500);
+}
+
+TEST_F(ModelTableTest, SpansMakeDummyCellsAndAreHeldToTheTable) {
+  Load("<table><tr><td colspan=3>a</td></tr><tr><td>b</td><td>c</td><td>d</td></tr></table>");
+  Layout(400);
+  ThtmlTable* table = Table();
+  EXPECT_EQ(table->ColumnCount, 3);
+  ASSERT_EQ(table->Row(0)->Count(), 3);
+  EXPECT_EQ(table->Row(0)->Cell(1)->ColSpan, 0);
+  // ROWSPAN=5 in a table of three rows spans three.
+  Load("<table><tr><td rowspan=5>a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></table>");
+  Layout(400);
+  EXPECT_EQ(Table()->Row(0)->Cell(0)->RowSpan, 3);
+  EXPECT_EQ(Table()->Row(2)->Count(), 2);
+  // A last column of dummies goes, and the span that made it shrinks.
+  Load("<table><tr><td colspan=2>a</td></tr><tr><td>b</td></tr></table>");
+  Layout(400);
+  EXPECT_EQ(Table()->ColumnCount, 1);
+  EXPECT_EQ(Table()->Row(0)->Cell(0)->ColSpan, 1);
+  // A huge COLSPAN is held to a thousand columns.
+  Load("<table><tr><td colspan=2000000000>a</td></tr></table>");
+  EXPECT_EQ(ColSpan(Table()->Row(0)->Cell(0)), MaxColSpan);
+}
+
+// HEIGHT=400 on the table with two rows and CELLSPACING=2: a 50% cell asks for
+// 50% of 400 - 2 - 2 x 2 = 197 pixels, its row for 199 with the spacing, and the other row takes
+// the rest of the 398.
+TEST_F(ModelTableTest, PercentHeightsShareTheTablesHeight) {
+  Load("<table height=400 cellspacing=2><tr><td height='50%'>a</td></tr><tr><td>b</td></tr></table>");
+  Layout(400, 600);
+  EXPECT_EQ(Table()->RowHeights, (std::vector<int32_t>{199, 199}));
+}
+
+// A row 28 high (HEIGHT) around a cell of one 18-pixel line leaves 10 pixels spare. VALIGN
+// baseline reads as top.
+TEST_F(ModelTableTest, VerticalAlignmentOffsetsTheCellContent) {
+  const int32_t spare = 28 - LineHeight();
+  struct TCase {
+    const char* Align;
+    int32_t Offset;
+  } const cases[] = {{"top", 0}, {"middle", spare / 2}, {"bottom", spare}, {"baseline", 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Align);
+    Load(std::string("<table cellspacing=0 cellpadding=0><tr height=28><td valign=") + c.Align +
+         ">a</td></tr></table>");
+    Layout(300);
+    TCellObj* cell = Table()->Row(0)->Cell(0);
+    EXPECT_EQ(cell->Height, 28);
+    EXPECT_EQ(cell->VOffset, c.Offset);
+    EXPECT_EQ(Text(u"a")->LayoutY, Table()->LayoutY + c.Offset);
+  }
+}
+
+// Laid out again at another width, a top-level table measures its rows again: the text that
+// wrapped onto three lines in the narrow table takes one line in the wide one.
+TEST_F(ModelTableTest, ATableLaidOutAtAnotherWidthMeasuresItsRowsAgain) {
+  Load("<table cellspacing=0 cellpadding=0><tr><td>aaa bbb ccc</td></tr></table>");
+  Layout(20 + 4 * CharWidth());
+  EXPECT_EQ(Table()->RowHeights[0], 3 * LineHeight());
+  Layout(400);
+  EXPECT_EQ(Table()->RowHeights[0], LineHeight());
+  EXPECT_EQ(Table()->Height, LineHeight());
+}
+
+// Three rows that each ask for a third of a 1-pixel table: every share rounds to nothing, and the
+// rows still divide the pixel without dividing by zero.
+TEST_F(ModelTableTest, RowsThatAskForNothingShareTheHeightWithoutDividingByZero) {
+  Load("<table height=1 cellspacing=0 cellpadding=0><tr><td height='33%'></td></tr><tr><td height='33%'></td></tr>"
+       "<tr><td height='33%'></td></tr></table>");
+  Layout(300);
+  const std::vector<int32_t>& rows = Table()->RowHeights;
+  ASSERT_EQ(rows.size(), 3u);
+  for (int32_t h : rows) EXPECT_GE(h, 0);
+  EXPECT_EQ(rows[0] + rows[1] + rows[2], 1);
+}
+
+TEST_F(ModelTableTest, ACellLinkAnswersAnywhereInTheCellButItsContentsLinkWins) {
+  Load("<table cellspacing=0 cellpadding=4><tr><td href='cell.htm'>xx <a href='text.htm'>yy</a></td></tr></table>");
+  Layout(300);
+  Paint();
+  TCellObj* cell = Table()->Row(0)->Cell(0);
+  const TRect r = cell->Cell->CellRect;
+  TSection* s = Text(u"xx");
+  auto urlAt = [&](int32_t x, int32_t y) {
+    TUrlTarget* target = nullptr;
+    TFormControlObj* control = nullptr;
+    std::string title;
+    Doc->LinkAt(&Picture->Canvas, x, y, target, control, title);
+    std::unique_ptr<TUrlTarget> owned(target);
+    return target ? target->Url : std::string();
+  };
+  const int32_t textY = s->ContentTopY + LineHeight() / 2;
+  EXPECT_EQ(urlAt(s->Line(0)->DrawX + 4 * CharWidth(), textY), "text.htm");
+  EXPECT_EQ(urlAt(s->Line(0)->DrawX + CharWidth() / 2, textY), "cell.htm");
+  EXPECT_EQ(urlAt(r.right - 2, r.bottom - 2 + Doc->ScrollY), "cell.htm");
+  EXPECT_EQ(urlAt(r.right + 5, textY), "");
+}
+
+TEST_F(ModelTableTest, AnEmptyCellOfABorderedTableHasNoBevelButKeepsItsColour) {
+  Load("<table border=1 cellspacing=4 cellpadding=2><tr><td bgcolor=red></td><td>x</td></tr></table>");
+  Layout(300);
+  Paint();
+  TCellObj* empty = Table()->Row(0)->Cell(0);
+  TCellObj* full = Table()->Row(0)->Cell(1);
+  const TRect e = empty->Cell->CellRect, f = full->Cell->CellRect;
+  const uint32_t shadow = ColorToRGB(clBtnShadow) & 0xFFFFFF;
+  EXPECT_EQ(Pixel(f.left, (f.top + f.bottom) / 2), shadow);  // sunken: dark at the left
+  EXPECT_EQ(Pixel(e.left + 1, (e.top + e.bottom) / 2), 0xFF0000u);
+  EXPECT_NE(Pixel(e.left, (e.top + e.bottom) / 2), shadow);
+}
+
+}  // namespace

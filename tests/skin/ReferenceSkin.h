@@ -1,0 +1,250 @@
+// The reference skin of the skinned-control tests: pictures made of flat blocks of distinct
+// colours and one description per kind, with numbers chosen so that any pixel of any control
+// follows by hand from the tables below. A variant with other colours and taller edits serves
+// the skin changes.
+//
+// Picture 0, "ref.bmp", 200 x 160, white where no block lies. Blocks (left, top, right, bottom)
+// and their colours (0xRRGGBB):
+//
+//   button, normal look (0,0,30,20), cut by the corner points (5,4) (25,4) (5,16) (25,16):
+//     (0,0,5,4)    FF0000 left-top     (5,0,25,4)   FF8000 top      (25,0,30,4)   FFFF00 right-top
+//     (0,4,5,16)   80FF00 left         (5,4,25,16)  00FF00 centre   (25,4,30,16)  00FF80 right
+//     (0,16,5,20)  00FFFF left-bottom  (5,16,25,20) 0080FF bottom   (25,16,30,20) 0000FF right-bottom
+//   button active (30,0,60,20) 800000, down (60,0,90,20) 008000, disabled (90,0,120,20) 000080,
+//   focused (120,0,150,20) 808000
+//   hover frames, three 30 x 20 frames side by side: (0,20,30,40) 102030, (30,20,60,40) 203040,
+//   (60,20,90,40) 304050
+//   panel (0,40,14,54): 606060 with the 10 x 10 client piece (2,42,12,52): its first column
+//     (2,42,3,52) A00000, the rest of its first row (3,42,12,43) 00A000, the rest C0C0C0
+//   check box field (20,40,60,56) E0E0FF, active field (60,40,100,56) E0FFE0
+//   check marks, 10 x 10 each at y 60..70, the bottom row (y 69) FF00FF, which the mark's
+//     transparency takes out: check (0,60) 111111, uncheck (10,60) 222222, active check (20,60)
+//     333333, active uncheck (30,60) 444444, disabled check (40,60) 555555, disabled uncheck
+//     (50,60) 666666, grayed (60,60) 777777
+//   edit (100,40,140,60): 404080 with its client (103,43,137,57) FFFFFF
+//   edit active (100,60,140,80): 804040 with its client (103,63,137,77) FFFFFF
+//   spin edit (0,80,50,100): 2020A0 with its client (3,83,35,97) F0F0F0 and its two buttons
+//     (36,82,48,90) A0A020 (up) and (36,90,48,98) 20A0A0 (down)
+//   spin edit active (100,80,150,100): A02020, client and buttons as the normal look
+//   button states 12 x 8: active up (50,80,62,88) FFFF40, active down (62,80,74,88) 40FFFF,
+//     pressed up (74,80,86,88) 808010, pressed down (86,80,98,88) 108080
+//   vertical up-down (150,40,162,56): up (150,40,162,48) A0A020, down (150,48,162,56) 20A0A0
+//   slider ruler (0,100,20,106): (0,100,3,105) 505050, (3,100,17,105) 909090,
+//     (17,100,20,105) 707070, bottom row (0,105,20,106) FF00FF
+//   slider thumb, two 9 x 15 states: (20,100,29,114) 0040FF, (29,100,38,114) FF4000, bottom row
+//     (20,114,38,115) FF00FF
+//   vertical ruler (40,100,46,120): (40,100,46,103) 505050, (40,103,46,117) 909090,
+//     (40,117,46,119) 707070, (40,119,46,120) FF00FF
+//   vertical thumb, two 15 x 9 states: (50,100,65,108) 0040FF, (65,100,80,108) FF4000,
+//     bottom row (50,108,80,109) FF00FF
+//
+// Picture 1, "glow.bmp": 40 x 30 of 80FFFF; picture 2, "glowmask.bmp": 40 x 30 of 808080;
+// picture 3, "mask.bmp": 30 x 20 black but for a white hole (12,8,18,12) and a white corner
+// (0,0,2,2).
+//
+// Descriptions: "button" (the nine-piece look with its states, a morph and a glow), "maskbutton" (fixed, shaped by picture 3), "hbutton" and "vbutton" (the look
+// stretched only across or only down), "fixedbutton" (fixed at 75 x 25), "emptybutton" (no
+// SkinRect), "activebutton" (normal and active looks only), "framebutton" (three hover frames of 30 ms,
+// no morph), "panel" (tiled client piece) and "spanel", "spanelh", "spanelv" (stretched by stfull,
+// sthorz, stvert), "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit", "spinedit", "vupdown", "slider",
+// "bevel", and two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
+// button's).
+//
+// The variant, "Reference B": every colour of picture 0 exclusive-or 404040 (the white ground
+// too), and two taller looks at the bottom: edit (100,120,140,144) 404080 ^ 404040 with its
+// client (103,123,137,141) FFFFFF ^ 404040, spin edit (0,120,50,144) with its client
+// (3,123,35,141) and buttons (36,122,48,132), (36,132,48,142), button states 12 x 10 at
+// (50,120) (62,120) (74,120) (86,120).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/skin/SkinFixture.h"
+
+namespace reference_skin {
+
+struct TBlock {
+  int Left, Top, Right, Bottom;
+  uint32_t Rgb;
+};
+
+// The blocks of picture 0 in drawing order: later blocks cover earlier ones.
+inline std::vector<TBlock> PictureBlocks(bool variant) {
+  std::vector<TBlock> b = {
+      {0, 0, 5, 4, 0xFF0000},       {5, 0, 25, 4, 0xFF8000},       {25, 0, 30, 4, 0xFFFF00},
+      {0, 4, 5, 16, 0x80FF00},      {5, 4, 25, 16, 0x00FF00},      {25, 4, 30, 16, 0x00FF80},
+      {0, 16, 5, 20, 0x00FFFF},     {5, 16, 25, 20, 0x0080FF},     {25, 16, 30, 20, 0x0000FF},
+      {30, 0, 60, 20, 0x800000},    {60, 0, 90, 20, 0x008000},     {90, 0, 120, 20, 0x000080},
+      {120, 0, 150, 20, 0x808000},  {0, 20, 30, 40, 0x102030},     {30, 20, 60, 40, 0x203040},
+      {60, 20, 90, 40, 0x304050},   {0, 40, 14, 54, 0x606060},     {2, 42, 12, 52, 0xC0C0C0},
+      {2, 42, 3, 52, 0xA00000},     {3, 42, 12, 43, 0x00A000},     {20, 40, 60, 56, 0xE0E0FF},
+      {60, 40, 100, 56, 0xE0FFE0},  {0, 60, 10, 69, 0x111111},     {10, 60, 20, 69, 0x222222},
+      {20, 60, 30, 69, 0x333333},   {30, 60, 40, 69, 0x444444},    {40, 60, 50, 69, 0x555555},
+      {50, 60, 60, 69, 0x666666},   {60, 60, 70, 69, 0x777777},    {0, 69, 70, 70, 0xFF00FF},
+      {100, 40, 140, 60, 0x404080}, {103, 43, 137, 57, 0xFFFFFF},  {100, 60, 140, 80, 0x804040},
+      {103, 63, 137, 77, 0xFFFFFF}, {0, 80, 50, 100, 0x2020A0},    {3, 83, 35, 97, 0xF0F0F0},
+      {36, 82, 48, 90, 0xA0A020},   {36, 90, 48, 98, 0x20A0A0},    {100, 80, 150, 100, 0xA02020},
+      {103, 83, 135, 97, 0xF0F0F0}, {136, 82, 148, 90, 0xA0A020},  {136, 90, 148, 98, 0x20A0A0},
+      {50, 80, 62, 88, 0xFFFF40},   {62, 80, 74, 88, 0x40FFFF},    {74, 80, 86, 88, 0x808010},
+      {86, 80, 98, 88, 0x108080},   {150, 40, 162, 48, 0xA0A020},  {150, 48, 162, 56, 0x20A0A0},
+      {0, 100, 3, 105, 0x505050},   {3, 100, 17, 105, 0x909090},   {17, 100, 20, 105, 0x707070},
+      {0, 105, 20, 106, 0xFF00FF},  {20, 100, 29, 114, 0x0040FF},  {29, 100, 38, 114, 0xFF4000},
+      {20, 114, 38, 115, 0xFF00FF}, {40, 100, 46, 103, 0x505050},  {40, 103, 46, 117, 0x909090},
+      {40, 117, 46, 119, 0x707070}, {40, 119, 46, 120, 0xFF00FF},  {50, 100, 65, 108, 0x0040FF},
+      {65, 100, 80, 108, 0xFF4000}, {50, 108, 80, 109, 0xFF00FF},
+  };
+  if (variant) {
+    const std::vector<TBlock> taller = {
+        {100, 120, 140, 144, 0x404080}, {103, 123, 137, 141, 0xFFFFFF}, {0, 120, 50, 144, 0x2020A0},
+        {3, 123, 35, 141, 0xF0F0F0},    {36, 122, 48, 132, 0xA0A020},   {36, 132, 48, 142, 0x20A0A0},
+        {50, 120, 62, 130, 0xFFFF40},   {62, 120, 74, 130, 0x40FFFF},   {74, 120, 86, 130, 0x808010},
+        {86, 120, 98, 130, 0x108080},
+    };
+    b.insert(b.end(), taller.begin(), taller.end());
+  }
+  return b;
+}
+
+// The colour of picture 0 at (x, y) as 0xRRGGBB.
+inline uint32_t PictureColour(bool variant, int x, int y) {
+  uint32_t rgb = 0xFFFFFF;
+  for (const TBlock& b : PictureBlocks(variant))
+    if (x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) rgb = b.Rgb;
+  return variant ? rgb ^ 0x404040 : rgb;
+}
+
+// A platform colour value (0x00BBGGRR) of a 0xRRGGBB colour, as the skin text writes colours.
+inline std::string ColourValue(uint32_t rgb) {
+  return std::to_string(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+inline std::string SkinText(bool variant) {
+  auto colour = [variant](uint32_t rgb) { return ColourValue(variant ? rgb ^ 0x404040 : rgb); };
+  const std::string edit = variant ? "skinrect=100,120,140,144\r\n"
+                                     "lefttoppoint=3,3\r\nrighttoppoint=37,3\r\nleftbottompoint=3,21\r\n"
+                                     "rightbottompoint=37,21\r\nclientrect=3,3,37,21\r\n"
+                                   : "skinrect=100,40,140,60\r\nactiveskinrect=100,60,140,80\r\n"
+                                     "lefttoppoint=3,3\r\nrighttoppoint=37,3\r\nleftbottompoint=3,17\r\n"
+                                     "rightbottompoint=37,17\r\nclientrect=3,3,37,17\r\n";
+  const std::string spin = variant ? "skinrect=0,120,50,144\r\n"
+                                     "lefttoppoint=3,3\r\nrighttoppoint=35,3\r\nleftbottompoint=3,21\r\n"
+                                     "rightbottompoint=35,21\r\nclientrect=3,3,35,21\r\n"
+                                     "upbuttonrect=36,2,48,12\r\ndownbuttonrect=36,12,48,22\r\n"
+                                     "activeupbuttonrect=50,120,62,130\r\nactivedownbuttonrect=62,120,74,130\r\n"
+                                     "downupbuttonrect=74,120,86,130\r\ndowndownbuttonrect=86,120,98,130\r\n"
+                                   : "skinrect=0,80,50,100\r\nactiveskinrect=100,80,150,100\r\n"
+                                     "lefttoppoint=3,3\r\nrighttoppoint=35,3\r\nleftbottompoint=3,17\r\n"
+                                     "rightbottompoint=35,17\r\nclientrect=3,3,35,17\r\n"
+                                     "upbuttonrect=36,2,48,10\r\ndownbuttonrect=36,10,48,18\r\n"
+                                     "activeupbuttonrect=50,80,62,88\r\nactivedownbuttonrect=62,80,74,88\r\n"
+                                     "downupbuttonrect=74,80,86,88\r\ndowndownbuttonrect=86,80,98,88\r\n";
+  const std::string nine = "lefttoppoint=5,4\r\nrighttoppoint=25,4\r\nleftbottompoint=5,16\r\n"
+                           "rightbottompoint=25,16\r\nclientrect=5,4,25,16\r\n";
+  const std::string buttonFont = "fontname=Arial\r\nfontheight=14\r\nfontcolor=" + colour(0x010203) +
+                                 "\r\nactivefontcolor=" + colour(0x040506) + "\r\ndownfontcolor=" + colour(0x070809) +
+                                 "\r\ndisabledfontcolor=" + colour(0x0A0B0C) + "\r\n";
+  const std::string panel = "pictureindex=0\r\nskinrect=0,40,14,54\r\nlefttoppoint=2,2\r\nrighttoppoint=12,2\r\n"
+                            "leftbottompoint=2,12\r\nrightbottompoint=12,12\r\nclientrect=2,2,12,12\r\n"
+                            "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+                            colour(0x102030) + "\r\n";
+  const std::string checkRadio = "pictureindex=0\r\nskinrect=20,40,60,56\r\nactiveskinrect=60,40,100,56\r\n"
+                                 "lefttoppoint=1,1\r\nrighttoppoint=39,1\r\nleftbottompoint=1,15\r\n"
+                                 "rightbottompoint=39,15\r\nclientrect=1,1,39,15\r\n"
+                                 "checkimagearea=2,3,12,13\r\ntextarea=14,0,40,16\r\n"
+                                 "checkimagerect=0,60,10,70\r\nuncheckimagerect=10,60,20,70\r\n"
+                                 "activecheckimagerect=20,60,30,70\r\nactiveuncheckimagerect=30,60,40,70\r\n"
+                                 "unenabledcheckimagerect=40,60,50,70\r\nunenableduncheckimagerect=50,60,60,70\r\n"
+                                 "grayedcheckimagerect=60,60,70,70\r\nmorphing=1\r\nmorphkind=mkdefault\r\n"
+                                 "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+                                 colour(0x203040) + "\r\nactivefontcolor=" + colour(0x304050) +
+                                 "\r\nunenabledfontcolor=" + colour(0x405060) + "\r\nframefontcolor=" +
+                                 colour(0x506070) + "\r\n";
+  const std::string editFont = "fontname=Arial\r\nfontheight=14\r\nfontcolor=" + colour(0x112233) +
+                               "\r\nactivefontcolor=" + colour(0x223344) + "\r\ndisabledfontcolor=" +
+                               colour(0x334455) + "\r\n";
+  return std::string("[VERSION]\r\nskinname=") + (variant ? "Reference B" : "Reference") +
+         "\r\nskinauthor=Tests\r\n"
+         "[PICTURES]\r\npicture=\r\ninactivepicture=\r\nmask=\r\nactivepicturescount=4\r\n"
+         "0=ref.bmp\r\n1=glow.bmp\r\n2=glowmask.bmp\r\n3=mask.bmp\r\n"
+         "[FORMINFO]\r\nclientrect=4,20,36,36\r\n"
+         "[SKINOBJECTS]\r\ncount=0\r\n"
+         "[SKINCOLORS]\r\ncbtnface=" +
+         colour(0xEEEEEE) + "\r\ncbtntext=" + colour(0x101010) + "\r\ncbtnhighlight=" + colour(0xFAFAFA) +
+         "\r\ncbtnshadow=" + colour(0x505050) +
+         "\r\n"
+         "[SKINCONTROLS]\r\ncount=22\r\n"
+         "0=button:button\r\n1=maskbutton:button\r\n2=hbutton:button\r\n3=vbutton:button\r\n"
+         "4=emptybutton:button\r\n5=panel:panel\r\n6=checkbox:checkradio\r\n7=radiobox:checkradio\r\n"
+         "8=stdlabel:stdlabel\r\n9=edit:edit\r\n10=spinedit:spinedit\r\n11=vupdown:updown\r\n"
+         "12=slider:slider\r\n13=bevel:bevel\r\n14=oddbutton:stdlabel\r\n15=oddlabel:button\r\n"
+         "16=spanel:panel\r\n17=spanelh:panel\r\n18=spanelv:panel\r\n19=fixedbutton:button\r\n"
+         "20=activebutton:button\r\n21=framebutton:button\r\n"
+         "[button]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n"
+         "downskinrect=60,0,90,20\r\ndisabledskinrect=90,0,120,20\r\nfocusedskinrect=120,0,150,20\r\n" +
+         nine + buttonFont +
+         "morphing=1\r\nmorphkind=mkdefault\r\n"
+         "glowlayerpictureindex=1\r\nglowlayermaskpictureindex=2\r\nglowlayeroffsetleft=5\r\n"
+         "glowlayeroffsetright=5\r\nglowlayeroffsettop=5\r\nglowlayeroffsetbottom=5\r\n"
+         "glowlayershowoffsetx=5\r\nglowlayershowoffsety=5\r\nglowlayeralphablendvalue=200\r\n"
+         "[maskbutton]\r\npictureindex=0\r\nmaskpictureindex=3\r\nskinrect=0,0,30,20\r\nclientrect=5,4,25,16\r\n" +
+         buttonFont +
+         "[hbutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nlefttoppoint=5,4\r\nrighttoppoint=25,4\r\n"
+         "clientrect=5,4,25,16\r\n" +
+         buttonFont +
+         "[vbutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nlefttoppoint=5,4\r\nleftbottompoint=5,16\r\n"
+         "clientrect=5,4,25,16\r\n" +
+         buttonFont + "[emptybutton]\r\npictureindex=0\r\n" + buttonFont + "[panel]\r\n" + panel +
+         "[spanel]\r\n" + panel + "stretcheffect=1\r\nstretchtype=stfull\r\n" + "[spanelh]\r\n" + panel +
+         "stretcheffect=1\r\nstretchtype=sthorz\r\n" + "[spanelv]\r\n" + panel +
+         "stretcheffect=1\r\nstretchtype=stvert\r\n" + "[fixedbutton]\r\npictureindex=0\r\nskinrect=0,0,75,25\r\n" +
+         buttonFont + "[activebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" +
+         nine + buttonFont + "[framebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" +
+         nine + buttonFont + "animateskinrect=0,20,90,40\r\nframecount=3\r\nanimateinterval=30\r\n" + "[checkbox]\r\n" + checkRadio +
+         "[radiobox]\r\n" + checkRadio + "[stdlabel]\r\nfontname=Arial\r\nfontheight=16\r\nfontstyle=fsbold\r\nfontcolor=" +
+         colour(0x0000C0) + "\r\n[edit]\r\npictureindex=0\r\n" + edit + editFont + "[spinedit]\r\npictureindex=0\r\n" +
+         spin + editFont +
+         "[vupdown]\r\npictureindex=0\r\nskinrect=150,40,162,56\r\nupbuttonrect=0,0,12,8\r\n"
+         "downbuttonrect=0,8,12,16\r\nactiveupbuttonrect=50,80,62,88\r\nactivedownbuttonrect=62,80,74,88\r\n"
+         "downupbuttonrect=74,80,86,88\r\ndowndownbuttonrect=86,80,98,88\r\n"
+         "[slider]\r\npictureindex=0\r\nhrulerrect=0,100,20,106\r\nhthumbrect=20,100,38,115\r\n"
+         "vrulerrect=40,100,46,120\r\nvthumbrect=50,100,80,109\r\nedgesize=3\r\nbgcolor=" +
+         colour(0xEEEEEE) + "\r\npointscolor=" + colour(0x303030) + "\r\n[bevel]\r\nlightcolor=" + colour(0xF0F000) +
+         "\r\ndarkcolor=" + colour(0x004080) +
+         "\r\n"
+         "[oddbutton]\r\nfontname=Arial\r\nfontheight=16\r\nfontcolor=" +
+         colour(0x0000C0) + "\r\n[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" + nine + buttonFont;
+}
+
+// Writes the skin's files into the folder and answers the INI file's path.
+inline std::string WriteSkin(const std::filesystem::path& folder, bool variant) {
+  WritePictureFile(folder / "ref.bmp", Picture24(200, 160, [variant](int x, int y) {
+                     return PictureColour(variant, x, y);
+                   }));
+  const uint32_t flip = variant ? 0x404040 : 0;
+  WritePictureFile(folder / "glow.bmp", SolidPicture(40, 30, 0x80FFFF ^ flip));
+  WritePictureFile(folder / "glowmask.bmp", SolidPicture(40, 30, 0x808080));
+  WritePictureFile(folder / "mask.bmp", Picture24(30, 20, [](int x, int y) {
+                     const bool hole = x >= 12 && x < 18 && y >= 8 && y < 12;
+                     const bool corner = x < 2 && y < 2;
+                     return hole || corner ? 0xFFFFFF : 0x000000;
+                   }));
+  const std::string name = variant ? "referenceb.ini" : "reference.ini";
+  WriteTextFile(folder / name, SkinText(variant));
+  return (folder / name).string();
+}
+
+// Adds the reference skin (and its variant) to a skin list; answers the index of the first.
+inline int32_t AddToList(TskCompressedSkinList& list, bool withVariant = true) {
+  TTempFolder folder("reference-skin");
+  const int32_t first = list.Skins().Count();
+  for (bool variant : {false, true}) {
+    if (variant && !withVariant) break;
+    const std::string ini = WriteSkin(folder.Path(), variant);
+    static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile(ini);
+  }
+  return first;
+}
+
+}  // namespace reference_skin
