@@ -140,7 +140,20 @@ void TFontObj::SetTabStopY(int32_t y) {
     TabStopY = y;
     return;
   }
-  TList* links = Section->Document->LinkFonts;
+  TSectionList* d = Section->Document;
+  if (d->NoLinkTabStops) return;
+  // The link's first run is mostly in the same section; only a link that started in an earlier
+  // section is looked for in the document's list.
+  int32_t at = Section->Fonts->IndexOf(this);
+  for (int32_t i = at - 1; i >= 0; --i) {
+    TFontObj* run = Section->Fonts->Run(i);
+    if (run->UrlTarget->Serial != UrlTarget->Serial) return;
+    if (run->TabControl) {
+      run->TabStopY = y;
+      return;
+    }
+  }
+  TList* links = d->LinkFonts;
   for (int32_t i = links->IndexOf(this) - 1; i >= 0; --i) {
     auto* run = static_cast<TFontObj*>(links->Items(i));
     if (run->UrlTarget->Serial != UrlTarget->Serial) break;
