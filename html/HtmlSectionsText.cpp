@@ -76,7 +76,16 @@ void TFontObj::UpdateMetrics() {
   Font->tmMaxCharWidth = tm.tmMaxCharWidth;
   Font->tmAveCharWidth = tm.tmAveCharWidth;
   Font->tmCharset = tm.tmCharSet;
-  if (Font->Charset() != tm.tmCharSet) Font->SetCharset(tm.tmCharSet);
+  if (Font->Charset() == tm.tmCharSet) return;
+  Font->SetCharset(tm.tmCharSet);
+  // The font as it now is gets its face made at once: it lives with the run, so that measuring
+  // and drawing in this font find it instead of making it again each time.
+  HDC again = CreateCompatibleDC(nullptr);
+  {
+    TSelectedObject font(again, Font->Handle());
+    GetTextMetrics(again, &tm);
+  }
+  DeleteDC(again);
 }
 
 void TFontObj::MarkVisited(bool value) {
@@ -124,7 +133,7 @@ void TFontObj::MakeLinkTabStop(int32_t tabIndex) {
     if (run == this) break;
     if (run->UrlTarget->Serial == UrlTarget->Serial && run->TabControl) return;
   }
-  TabControl = new ThtTabcontrol(d->PaintPanel);
+  TabControl = new ThtTabcontrol(nullptr);
   TabControl->SetParent(d->PaintPanel);
   TabControl->SetBounds(-4000, 0, 1, 1);
   TabControl->SetTabStop(true);
