@@ -389,7 +389,6 @@ class TSectionList : public TCell {
   void PlaceFormControls();
   void FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask, ImageTransparency transparency,
                       bool& owned);
-  bool FOwnsStyleList = true;
 };
 
 // The screen's pixels per inch, as layout and painting see it.

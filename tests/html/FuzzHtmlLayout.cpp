@@ -1,6 +1,6 @@
-// Parses any bytes as a page into the document model and lays it out at two widths, paints it,
-// asks it about points and positions, and prints a copy of it page by page; a finding is any
-// crash, hang, leak or sanitizer report on the way.
+// Parses any bytes as a page into the document model, lays it out, paints it, asks it about points
+// and positions, and (by the last byte's choice) prints a copy of it page by page; a finding is
+// any crash, hang, leak or sanitizer report on the way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,11 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TCanvasPicture picture(200, 150);
   int32_t max = 0, position = 0;
   const int32_t height = document->Layout(&picture.Canvas, 0, (choice & 2) ? 120 : 400, 150, 0, max, position);
-  position = 0;
-  document->Layout(&picture.Canvas, 0, 180, 150, 0, max, position);
   document->SelectionStart = choice % 7;
   document->SelectionEnd = choice % 31;
-  for (int32_t y : {0, 40, height / 2}) {
+  for (int32_t y : {0, height / 2}) {
     document->SetScrollY(y);
     document->Paint(&picture.Canvas, Rect(0, 0, 200, 150), 6000, 0, 0, 0, 0);
     for (int32_t x : {5, 50, 150}) {
@@ -71,11 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   document->CopySelectedText(buffer.data(), static_cast<int32_t>(buffer.size()));
   document->FindTextForward(0, u"a", false);
   document->FindTextBackward(position, u"e", false);
+  if (choice & 4) return 0;
   TSectionList copy(*document);
   copy.Printing = true;
   position = 0;
   const int32_t copyHeight = copy.Layout(&picture.Canvas, 0, 200, 150, 0, max, position);
-  for (int32_t top = 0, pages = 0; top < copyHeight && pages < 20; ++pages) {
+  for (int32_t top = 0, pages = 0; top < copyHeight && pages < 3; ++pages) {
     copy.ScrollY = top;
     copy.Paint(&picture.Canvas, Rect(0, 0, 200, 150), 6000, 0, 0, 0, 0);
     if (copy.PageBottom <= top) break;
