@@ -174,16 +174,10 @@ RECT Resized(RECT start, UINT edge, int dx, int dy, const MINMAXINFO& mmi) {
   bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
   bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
   bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
-  auto clampW = [&](int w) {
-    return std::clamp<int>(w, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-  };
-  auto clampH = [&](int h) {
-    return std::clamp<int>(h, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
-  };
-  if (left) r.left = r.right - clampW(Width(start) - dx);
-  if (right) r.right = r.left + clampW(Width(start) + dx);
-  if (top) r.top = r.bottom - clampH(Height(start) - dy);
-  if (bottom) r.bottom = r.top + clampH(Height(start) + dy);
+  if (left) r.left = r.right - TrackWidth(mmi, Width(start) - dx);
+  if (right) r.right = r.left + TrackWidth(mmi, Width(start) + dx);
+  if (top) r.top = r.bottom - TrackHeight(mmi, Height(start) - dy);
+  if (bottom) r.bottom = r.top + TrackHeight(mmi, Height(start) + dy);
   return r;
 }
 
@@ -196,10 +190,7 @@ void MoveSizeLoop(HWND hwnd, UINT command, POINT start) {
   if (sizing && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;
   RECT origin;
   GetWindowRect(hwnd, &origin);
-  MINMAXINFO mmi;
-  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXVIRTUALSCREEN) + 8, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 8};
-  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  const MINMAXINFO mmi = WindowMinMaxInfo(hwnd);
   SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   MSG msg;
