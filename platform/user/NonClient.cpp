@@ -316,8 +316,9 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 void DrawCaptionButton(HDC dc, RECT r, int kind, bool zoomed) {
   if (r.right <= r.left) return;
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-  HGDIOBJ old = SelectObject(dc, pen);
+  TOwnedObject<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT)));
+  TSavedDC saved(dc);  // gives the pen and the hollow brush back before the pen goes
+  SelectObject(dc, pen);
   int l = r.left + 2, t = r.top + 1, w = r.right - r.left - 4, h = r.bottom - r.top - 2;
   if (kind == HTCLOSE) {
     for (int d = 0; d < 2; ++d) {
@@ -336,8 +337,6 @@ void DrawCaptionButton(HDC dc, RECT r, int kind, bool zoomed) {
     Rectangle(dc, l, t, l + w, t + h);
     Fill(dc, {l, t, l + w, t + 2}, COLOR_BTNTEXT);
   }
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 // The window's text in the caption font, between the system menu icon and the buttons.
@@ -346,8 +345,7 @@ void DrawCaptionText(HDC dc, HWND hwnd, const FrameLayout& f, bool active, bool 
   if (text.empty()) return;
   NONCLIENTMETRICS metrics;
   SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  HFONT font = CreateFontIndirect(tool ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
-  HGDIOBJ oldFont = SelectObject(dc, font);
+  TSelectOwned font(dc, CreateFontIndirect(tool ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   RECT r = f.caption;
@@ -360,8 +358,6 @@ void DrawCaptionText(HDC dc, HWND hwnd, const FrameLayout& f, bool active, bool 
   if (r.right > r.left)
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
 }
 
 }  // namespace
