@@ -473,10 +473,18 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
   int32_t* row = Scratch(rows, static_cast<size_t>(columns) + 4);
   // Point (i, x) lands on (c, r): it owns the pixel there, and on the last grid row the front
   // line below it as well. Owners are numbered in grid order from 1.
+  // Points of every row but the last own only their pixel; this runs for every point, with the
+  // band and the picture's rows checked at once as unsigned ranges.
+  const auto own = [owner, c0, bandWidth, span = static_cast<uint32_t>(c1 - c0),
+                    height = static_cast<uint32_t>(picture.Height)](int32_t c, int32_t r, int32_t id) {
+    const uint32_t k = static_cast<uint32_t>(c - c0);
+    if (k <= span && static_cast<uint32_t>(r) < height) owner[static_cast<size_t>(r) * bandWidth + k] = id;
+  };
   auto place = [&](int32_t i, int32_t c, int32_t r, int32_t id) {
+    if (i != view.RowLast) return own(c, r, id);
+    if (c < c0 || c > c1) return;
     int32_t* at = owner + (c - c0);
     if (r >= 0 && r < picture.Height) at[static_cast<size_t>(r) * bandWidth] = id;
-    if (i != view.RowLast) return;
     // A vertical line from r + 1 towards frontEnd, its end point left out.
     const int64_t start = static_cast<int64_t>(r) + 1;
     const int64_t from = frontEnd >= start ? start : static_cast<int64_t>(frontEnd) + 1;
@@ -503,15 +511,21 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
         const char* ahead = reinterpret_cast<const char*>(land + kAhead * width);
         for (int32_t b = lo * 4; b <= hi * 4 + 3; b += 64) __builtin_prefetch(ahead + b);
       }
+      const int32_t centerX = view.CenterX;
+      if (i == view.RowLast) {
+        for (int32_t x = first; x <= last; ++x) {
+          const TLanding l = land[std::abs(x)];
+          place(i, x < 0 ? centerX - l.Offset : centerX + l.Offset, l.Row, idBase + x);
+        }
+        continue;
+      }
       for (int32_t x = first; x <= std::min(last, -1); ++x) {
         const TLanding l = land[-x];
-        const int32_t c = view.CenterX - l.Offset;
-        if (c >= c0 && c <= c1) place(i, c, l.Row, idBase + x);
+        own(centerX - l.Offset, l.Row, idBase + x);
       }
       for (int32_t x = std::max(first, 0); x <= last; ++x) {
         const TLanding l = land[x];
-        const int32_t c = view.CenterX + l.Offset;
-        if (c >= c0 && c <= c1) place(i, c, l.Row, idBase + x);
+        own(centerX + l.Offset, l.Row, idBase + x);
       }
       continue;
     }
@@ -523,7 +537,7 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
         c = p.Column;
         r = p.Row;
       }
-      if (c >= c0 && c <= c1) place(i, c, r, idBase + x);
+      place(i, c, r, idBase + x);
     }
   }
   // Light the owners, a batch at a time.

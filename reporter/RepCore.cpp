@@ -17,6 +17,7 @@
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -106,50 +107,23 @@ void SplitTrimmed(const std::string& delimiters, const std::string& text, TStrin
 }
 
 size_t Utf8EncodeBuffer(char* buffer, size_t bufferSize, const char16_t* wide, size_t count) {
-  size_t written = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const char16_t c = wide[i];
-    const size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  std::string out;
+  const std::u16string_view text(wide, count);
+  for (size_t i = 0; i < text.size();) {
+    const TDecodedChar c = DecodeUtf16(text.substr(i));
     // A character that does not fit whole is left out, so no character is ever cut in half,
     // and room for the terminating zero is always kept.
-    if (buffer && written + n + 1 > bufferSize) break;
-    if (buffer) {
-      char* p = buffer + written;
-      if (n == 1) {
-        p[0] = static_cast<char>(c);
-      } else if (n == 2) {
-        p[0] = static_cast<char>(0xC0 | (c >> 6));
-        p[1] = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        p[0] = static_cast<char>(0xE0 | (c >> 12));
-        p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        p[2] = static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    written += n;
+    if (buffer && out.size() + Utf8Length(c.Code) + 1 > bufferSize) break;
+    AppendUtf8(out, c.Code);
+    i += c.Length;
   }
   if (buffer) {
     if (bufferSize == 0) return 0;
-    buffer[written] = '\0';
+    out.copy(buffer, out.size());
+    buffer[out.size()] = '\0';
   }
-  return written + 1;
+  return out.size() + 1;
 }
-
-namespace {
-
-bool IsValidUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace
 
 // Our texts are UTF-8 already; only bytes that are not read as Latin-1 characters.
 std::string Utf8EncodeText(const std::string& ansi) {

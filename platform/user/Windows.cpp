@@ -361,10 +361,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   HWND hwnd = w->handle;
   w.reset();
 
-  if (!(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) {
-    MINMAXINFO mmi;
-    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  }
+  if (!(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) WindowMinMaxInfo(hwnd);
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     FinishDestroy(hwnd);
     return nullptr;
