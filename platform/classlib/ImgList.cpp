@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gdi/GdiGuards.h"
+
 TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {}
 TCustomImageList::~TCustomImageList() = default;
 
@@ -76,14 +78,11 @@ void TCustomImageList::Draw(TCanvas* canvas, int32_t x, int32_t y, int32_t index
 
 void TCustomImageList::DrawImage(HDC dc, int32_t index, int32_t x, int32_t y) {
   // The view's DC is lent: what the canvas selects into it is put back.
-  int saved = SaveDC(dc);
-  {
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    Draw(&canvas, x, y, index, true);
-    canvas.SetHandle(nullptr);
-  }
-  RestoreDC(dc, saved);
+  TSavedDC saved(dc);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  Draw(&canvas, x, y, index, true);
+  canvas.SetHandle(nullptr);
 }
 
 TColor DisabledColor(TColor color) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiGuards.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/ControlWindows.h"
 
@@ -125,7 +126,7 @@ void PaintItem(HDC dc, const THeaderState& s, int item, RECT r, bool pressed) {
 }
 
 void Paint(HWND hwnd, THeaderState& s, HDC dc) {
-  int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   RECT client = ClientRectOf(hwnd);
   int right = 0;
@@ -139,7 +140,6 @@ void Paint(HWND hwnd, THeaderState& s, HDC dc) {
     FillRect(dc, &rest, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT);
   }
-  RestoreDC(dc, saved);
 }
 
 // Where a caption dropped at x goes in the display order.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiGuards.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/ControlWindows.h"
 
@@ -515,9 +516,8 @@ struct TPaintColours {
 
 void DrawLabel(HDC dc, const std::string& text, RECT r, UINT align, bool selected, const TPaintColours& c) {
   if (selected && c.ShowSelection) {
-    HBRUSH brush = CreateSolidBrush(c.SelBack);
+    TOwnedObject<HBRUSH> brush(CreateSolidBrush(c.SelBack));
     FillRect(dc, &r, brush);
-    DeleteObject(brush);
   }
   SetTextColor(dc, selected && c.ShowSelection ? c.SelText : c.Text);
   RECT t{r.left + kGap, r.top, r.right - kGap, r.bottom};
@@ -546,7 +546,7 @@ void PaintReportRow(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l
     RECT cell{x, row.top, x + col.Width, row.bottom};
     x += col.Width;
     if (cell.right <= 0 || cell.left >= l.Width || cell.right <= cell.left) continue;
-    int saved = SaveDC(dc);
+    TSavedDC saved(dc);
     IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     RECT label{cell.left + kCellInset - kGap, cell.top, cell.right - kCellInset + kGap, cell.bottom};
     if (col.SubItem == 0 && s.Small) {
@@ -555,7 +555,6 @@ void PaintReportRow(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l
     }
     DrawLabel(dc, ItemText(hwnd, s, i, col.SubItem), label, AlignOf(col.Format),
               selected && (fullRow || col.SubItem == 0), c);
-    RestoreDC(dc, saved);
   }
   if (s.HasFocus && s.Focus == i) {
     RECT focus{row.left, row.top, std::max(row.right, static_cast<LONG>(row.left + 1)), row.bottom};
@@ -583,13 +582,12 @@ void PaintCell(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l, int
 }
 
 void Paint(HWND hwnd, TListViewState& s, HDC dc) {
-  int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   TLayout l = LayoutOf(hwnd, s);
   RECT client{0, 0, l.Width, l.Height};
-  HBRUSH back = CreateSolidBrush(s.Back);
+  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
   FillRect(dc, &client, back);
-  DeleteObject(back);
   SetBkMode(dc, TRANSPARENT);
   TPaintColours c{s.Text, s.Back, GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT),
                   s.HasFocus || (WindowStyle(hwnd) & LVS_SHOWSELALWAYS)};
@@ -603,7 +601,6 @@ void Paint(HWND hwnd, TListViewState& s, HDC dc) {
     else
       PaintCell(hwnd, dc, s, l, i, c);
   }
-  RestoreDC(dc, saved);
 }
 
 // ---- items and columns -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/gdi/GdiGuards.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/ControlWindows.h"
 
@@ -455,12 +456,9 @@ void PaintRow(HWND hwnd, HDC dc, TTreeState& s, const TLayout& l, const TNode* n
     FillRect(dc, &b, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     FrameRect(dc, &b, GetSysColorBrush(COLOR_GRAYTEXT));
     int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-    HPEN text = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
-    HGDIOBJ old = SelectObject(dc, text);
+    TSelectOwned text(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT)));
     Line(dc, b.left + 2, cy, b.right - 2, cy);
     if (!Expanded(n)) Line(dc, cx, b.top + 2, cx, b.bottom - 2);
-    SelectObject(dc, old);
-    DeleteObject(text);
   }
   bool selected = n == s.Selected;
   if (s.Images) {
@@ -478,23 +476,18 @@ void PaintRow(HWND hwnd, HDC dc, TTreeState& s, const TLayout& l, const TNode* n
 }
 
 void Paint(HWND hwnd, TTreeState& s, HDC dc) {
-  int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   TLayout l = LayoutOf(hwnd, s);
   RECT client{0, 0, l.Width, l.Height};
-  HBRUSH back = CreateSolidBrush(s.Back);
+  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
   FillRect(dc, &client, back);
-  DeleteObject(back);
   SetBkMode(dc, TRANSPARENT);
-  HPEN lines = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
-  HGDIOBJ oldPen = SelectObject(dc, lines);
+  TSelectOwned lines(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT)));
   const auto& rows = Rows(s);
   int last = std::min(static_cast<int>(rows.size()), s.TopRow + l.RowsPerPage() + 1);
   for (int row = s.TopRow; row < last; ++row)
     PaintRow(hwnd, dc, s, l, rows[static_cast<size_t>(row)], (row - s.TopRow) * l.RowHeight);
-  SelectObject(dc, oldPen);
-  DeleteObject(lines);
-  RestoreDC(dc, saved);
 }
 
 LRESULT Handle(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
