@@ -11,6 +11,7 @@
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/DCGuards.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinMenus.h"
 
@@ -23,21 +24,15 @@ constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF;
 // copying what the screen shows.
 class TWindowCanvas {
  public:
-  explicit TWindowCanvas(TWinControl* window) : FWindow(window->Handle()), FDc(GetDC(FWindow)) {
-    FCanvas.SetHandle(FDc);
-  }
-  ~TWindowCanvas() {
-    FCanvas.SetHandle(nullptr);
-    ReleaseDC(FWindow, FDc);
-  }
+  explicit TWindowCanvas(TWinControl* window) : FDc(window->Handle()) { FCanvas.SetHandle(FDc); }
+  ~TWindowCanvas() { FCanvas.SetHandle(nullptr); }
   TWindowCanvas(const TWindowCanvas&) = delete;
   TWindowCanvas& operator=(const TWindowCanvas&) = delete;
   TCanvas* operator->() { return &FCanvas; }
   TCanvas* Canvas() { return &FCanvas; }
 
  private:
-  HWND FWindow;
-  HDC FDc;
+  TWindowDC FDc;  // released after the canvas has let go of it
   TCanvas FCanvas;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "html/HtmlStyles.h"
+#include "platform/runtime/Unicode.h"
 
 TPropStack* PropStack = nullptr;
 TokenObj* Token = nullptr;
@@ -460,13 +461,12 @@ bool LookupEntity(const std::string& name, uint32_t& code) {
 
 namespace {
 
-// The UTF-16 units of a code point; one beyond the basic plane takes two.
+// The UTF-16 units of a code point; one beyond the basic plane takes two, one beyond Unicode
+// keeps its low 16 bits.
 std::u16string CodeToUnits(uint32_t code) {
-  if (code > 0xFFFF && code <= 0x10FFFF) {
-    code -= 0x10000;
-    return {static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))};
-  }
-  return std::u16string(1, static_cast<char16_t>(code & 0xFFFF));
+  std::u16string units;
+  AppendUtf16(units, code <= 0x10FFFF ? code : code & 0xFFFF);
+  return units;
 }
 
 void AddEntityChar(TokenObj& token, uint32_t code, bool named, int32_t codePage, int32_t position) {

@@ -7,6 +7,7 @@
 #include "html/HtmlStyles.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Text.h"
 
 // ---- borders and bevels ----
@@ -15,27 +16,38 @@ namespace {
 
 COLORREF PaletteColor(uint32_t color) { return ColorToRGB(static_cast<TColor>(color)) | PaletteColorFlag; }
 
-// Selects an object for the life of the guard, and deletes it afterwards, also when an
-// exception passes.
-class TSelectGuard {
+// Fills a region with a colour of the display palette.
+void FillWithColor(HDC dc, HRGN region, uint32_t color) {
+  TOwnedObject<HBRUSH> brush(CreateSolidBrush(PaletteColor(color)));
+  FillRgn(dc, region, brush);
+}
+
+// The dashed or dotted line that runs round the sides of one look: a geometric pen selected for
+// a path, which is stroked when the run of sides ends, and also when an exception passes.
+class TBorderPath {
  public:
-  TSelectGuard(HDC dc, HGDIOBJ object) : FDc(dc), FObject(object), FOld(SelectObject(dc, object)) {}
-  ~TSelectGuard() {
-    SelectObject(FDc, FOld);
-    DeleteObject(FObject);
+  explicit TBorderPath(HDC dc) : FDc(dc) {}
+  ~TBorderPath() { Close(false); }
+  TBorderPath(const TBorderPath&) = delete;
+  TBorderPath& operator=(const TBorderPath&) = delete;
+
+  bool IsOpen() const { return FPen != nullptr; }
+  void Open(HPEN pen, POINT start) {
+    FPen = std::make_unique<TSelectOwned>(FDc, pen);
+    BeginPath(FDc);
+    MoveToEx(FDc, start.x, start.y, nullptr);
   }
-  TSelectGuard(const TSelectGuard&) = delete;
-  TSelectGuard& operator=(const TSelectGuard&) = delete;
+  void Close(bool closeFigure) {
+    if (!FPen) return;
+    if (closeFigure) CloseFigure(FDc);
+    EndPath(FDc);
+    StrokePath(FDc);
+    FPen.reset();
+  }
 
  private:
   HDC FDc;
-  HGDIOBJ FObject;
-  HGDIOBJ FOld;
-};
-
-struct TRegionGuard {
-  HRGN Region;
-  ~TRegionGuard() { DeleteObject(Region); }
+  std::unique_ptr<TSelectOwned> FPen;
 };
 
 void Corners(const RECT& r, POINT p[4]) {
@@ -68,10 +80,8 @@ uint32_t DarkerColor(uint32_t color) {
 void DrawBorderSide(HDC dc, const POINT p[4], uint32_t color, bool printing, int32_t side) {
   int32_t thickness = side == 0 || side == 2 ? std::abs(p[2].x - p[1].x) : std::abs(p[1].y - p[2].y);
   if (thickness != 1) {
-    TRegionGuard region{CreatePolygonRgn(p, 4, ALTERNATE)};
-    HBRUSH brush = CreateSolidBrush(PaletteColor(color));
-    FillRgn(dc, region.Region, brush);
-    DeleteObject(brush);
+    TOwnedObject<HRGN> region(CreatePolygonRgn(p, 4, ALTERNATE));
+    FillWithColor(dc, region, color);
     return;
   }
   POINT from, to;
@@ -89,7 +99,7 @@ void DrawBorderSide(HDC dc, const POINT p[4], uint32_t color, bool printing, int
       from = {p[1].x, p[3].y}, to = {p[3].x, p[3].y};
       break;
   }
-  TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(color)));
+  TSelectOwned pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(color)));
   MoveToEx(dc, from.x, from.y, nullptr);
   LineTo(dc, to.x, to.y);
 }
@@ -120,79 +130,59 @@ void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styl
     Corners(RECT{i.left - t[0], i.top - t[1], i.right + t[2], i.bottom + t[3]}, d2p);
   }
   if (gapColor != clNone && (dashes || doubles)) {
-    TRegionGuard ring{CreateRectRgn(o.left, o.top, o.right, o.bottom)};
-    TRegionGuard hole{CreateRectRgn(i.left, i.top, i.right, i.bottom)};
-    CombineRgn(ring.Region, ring.Region, hole.Region, RGN_DIFF);
-    HBRUSH brush = CreateSolidBrush(PaletteColor(gapColor));
-    FillRgn(dc, ring.Region, brush);
-    DeleteObject(brush);
+    TOwnedObject<HRGN> ring(CreateRectRgn(o.left, o.top, o.right, o.bottom));
+    TOwnedObject<HRGN> hole(CreateRectRgn(i.left, i.top, i.right, i.bottom));
+    CombineRgn(ring, ring, hole, RGN_DIFF);
+    FillWithColor(dc, ring, gapColor);
   }
-  HPEN pathPen = nullptr;
-  HGDIOBJ oldPen = nullptr;
+  TBorderPath path(dc);
   int32_t pathStart = -1;
-  auto closePath = [&](bool closeFigure) {
-    if (!pathPen) return;
-    if (closeFigure) CloseFigure(dc);
-    EndPath(dc);
-    StrokePath(dc);
-    SelectObject(dc, oldPen);
-    DeleteObject(pathPen);
-    pathPen = nullptr;
-  };
-  try {
-    for (int32_t s = 0; s < 4; ++s) {
-      uint32_t c = colors.Colors[s];
-      bool leftOrTop = s == 0 || s == 1;
-      POINT band[4];
-      switch (style[s]) {
-        case bssSolid:
-        case bssInset:
-        case bssOutset: {
-          bool darker = (style[s] == bssInset && leftOrTop) || (style[s] == bssOutset && !leftOrTop);
-          Band(op, ip, s, band);
-          DrawBorderSide(dc, band, darker ? DarkerColor(c) : c, printing, s);
-          break;
-        }
-        case bssGroove:
-        case bssRidge: {
-          bool outerDarker = style[s] == bssGroove ? leftOrTop : !leftOrTop;
-          Band(op, mp, s, band);
-          DrawBorderSide(dc, band, outerDarker ? DarkerColor(c) : c, printing, s);
-          Band(mp, ip, s, band);
-          DrawBorderSide(dc, band, outerDarker ? c : DarkerColor(c), printing, s);
-          break;
-        }
-        case bssDouble:
-          Band(op, d1p, s, band);
-          DrawBorderSide(dc, band, c, printing, s);
-          Band(d2p, ip, s, band);
-          DrawBorderSide(dc, band, c, printing, s);
-          break;
-        case bssDashed:
-        case bssDotted: {
-          if (!pathPen) {
-            LOGBRUSH brush{BS_SOLID, PaletteColor(c), 0};
-            DWORD penStyle = PS_GEOMETRIC | PS_JOIN_MITER |
-                             (style[s] == bssDotted ? PS_DOT | PS_ENDCAP_ROUND : PS_DASH | PS_ENDCAP_SQUARE);
-            pathPen = ExtCreatePen(penStyle, static_cast<DWORD>(std::max(width[s], 1)), &brush, 0, nullptr);
-            oldPen = SelectObject(dc, pathPen);
-            BeginPath(dc);
-            MoveToEx(dc, mp[s].x, mp[s].y, nullptr);
-            pathStart = s;
-          }
-          LineTo(dc, mp[(s + 1) % 4].x, mp[(s + 1) % 4].y);
-          bool last = s == 3;
-          bool sameNext = !last && style[s + 1] == style[s] && colors.Colors[s + 1] == c && width[s + 1] == width[s];
-          if (!sameNext) closePath(last && pathStart == 0);
-          break;
-        }
-        default:
-          break;
+  for (int32_t s = 0; s < 4; ++s) {
+    uint32_t c = colors.Colors[s];
+    bool leftOrTop = s == 0 || s == 1;
+    POINT band[4];
+    switch (style[s]) {
+      case bssSolid:
+      case bssInset:
+      case bssOutset: {
+        bool darker = (style[s] == bssInset && leftOrTop) || (style[s] == bssOutset && !leftOrTop);
+        Band(op, ip, s, band);
+        DrawBorderSide(dc, band, darker ? DarkerColor(c) : c, printing, s);
+        break;
       }
+      case bssGroove:
+      case bssRidge: {
+        bool outerDarker = style[s] == bssGroove ? leftOrTop : !leftOrTop;
+        Band(op, mp, s, band);
+        DrawBorderSide(dc, band, outerDarker ? DarkerColor(c) : c, printing, s);
+        Band(mp, ip, s, band);
+        DrawBorderSide(dc, band, outerDarker ? c : DarkerColor(c), printing, s);
+        break;
+      }
+      case bssDouble:
+        Band(op, d1p, s, band);
+        DrawBorderSide(dc, band, c, printing, s);
+        Band(d2p, ip, s, band);
+        DrawBorderSide(dc, band, c, printing, s);
+        break;
+      case bssDashed:
+      case bssDotted: {
+        if (!path.IsOpen()) {
+          LOGBRUSH brush{BS_SOLID, PaletteColor(c), 0};
+          DWORD penStyle = PS_GEOMETRIC | PS_JOIN_MITER |
+                           (style[s] == bssDotted ? PS_DOT | PS_ENDCAP_ROUND : PS_DASH | PS_ENDCAP_SQUARE);
+          path.Open(ExtCreatePen(penStyle, static_cast<DWORD>(std::max(width[s], 1)), &brush, 0, nullptr), mp[s]);
+          pathStart = s;
+        }
+        LineTo(dc, mp[(s + 1) % 4].x, mp[(s + 1) % 4].y);
+        bool last = s == 3;
+        bool sameNext = !last && style[s + 1] == style[s] && colors.Colors[s + 1] == c && width[s + 1] == width[s];
+        if (!sameNext) path.Close(last && pathStart == 0);
+        break;
+      }
+      default:
+        break;
     }
-  } catch (...) {
-    closePath(false);
-    throw;
   }
 }
 
@@ -201,12 +191,12 @@ void DrawThinBevel(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bot
   top = std::max(top, -200);
   bottom = std::min(bottom, 5000);
   {
-    TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(raised ? light : dark)));
+    TSelectOwned pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(raised ? light : dark)));
     MoveToEx(dc, left, bottom, nullptr);
     LineTo(dc, left, top);
     LineTo(dc, right, top);
   }
-  TSelectGuard pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(raised ? dark : light)));
+  TSelectOwned pen(dc, CreatePen(PS_SOLID, 1, PaletteColor(raised ? dark : light)));
   LineTo(dc, right, bottom);
   LineTo(dc, left, bottom);
 }
@@ -245,13 +235,14 @@ void DrawDocumentBevel(TSectionList* document, HDC dc, int32_t left, int32_t top
 void DrawFormControlFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color,
                           bool buttonFace, bool monochrome, bool raised) {
   monochrome = monochrome && MonochromeDevice(dc);
-  HBRUSH face = CreateSolidBrush(PaletteColor(buttonFace && !monochrome ? clBtnFace : color));
-  RECT faceRect{left, top, right - 1, bottom - 1};
-  FillRect(dc, &faceRect, face);
-  DeleteObject(face);
+  {
+    TOwnedObject<HBRUSH> face(CreateSolidBrush(PaletteColor(buttonFace && !monochrome ? clBtnFace : color)));
+    RECT faceRect{left, top, right - 1, bottom - 1};
+    FillRect(dc, &faceRect, face);
+  }
   const int width = monochrome ? 1 : 2;
   {
-    TSelectGuard pen(dc, CreatePen(PS_INSIDEFRAME, width,
+    TSelectOwned pen(dc, CreatePen(PS_INSIDEFRAME, width,
                                    PaletteColor(monochrome ? clBlack
                                                 : raised   ? clSilver
                                                            : clBtnShadow)));
@@ -259,7 +250,7 @@ void DrawFormControlFrame(HDC dc, int32_t left, int32_t top, int32_t right, int3
     LineTo(dc, left, top);
     LineTo(dc, right - 1, top);
   }
-  TSelectGuard pen(dc, CreatePen(PS_INSIDEFRAME, width,
+  TSelectOwned pen(dc, CreatePen(PS_INSIDEFRAME, width,
                                  PaletteColor(monochrome ? clBlack
                                               : raised   ? clBtnShadow
                                                          : clSilver)));

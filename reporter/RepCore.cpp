@@ -17,6 +17,7 @@
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -106,50 +107,23 @@ void SplitTrimmed(const std::string& delimiters, const std::string& text, TStrin
 }
 
 size_t Utf8EncodeBuffer(char* buffer, size_t bufferSize, const char16_t* wide, size_t count) {
-  size_t written = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const char16_t c = wide[i];
-    const size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  std::string out;
+  const std::u16string_view text(wide, count);
+  for (size_t i = 0; i < text.size();) {
+    const TDecodedChar c = DecodeUtf16(text.substr(i));
     // A character that does not fit whole is left out, so no character is ever cut in half,
     // and room for the terminating zero is always kept.
-    if (buffer && written + n + 1 > bufferSize) break;
-    if (buffer) {
-      char* p = buffer + written;
-      if (n == 1) {
-        p[0] = static_cast<char>(c);
-      } else if (n == 2) {
-        p[0] = static_cast<char>(0xC0 | (c >> 6));
-        p[1] = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        p[0] = static_cast<char>(0xE0 | (c >> 12));
-        p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        p[2] = static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    written += n;
+    if (buffer && out.size() + Utf8Length(c.Code) + 1 > bufferSize) break;
+    AppendUtf8(out, c.Code);
+    i += c.Length;
   }
   if (buffer) {
     if (bufferSize == 0) return 0;
-    buffer[written] = '\0';
+    out.copy(buffer, out.size());
+    buffer[out.size()] = '\0';
   }
-  return written + 1;
+  return out.size() + 1;
 }
-
-namespace {
-
-bool IsValidUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace
 
 // Our texts are UTF-8 already; only bytes that are not read as Latin-1 characters.
 std::string Utf8EncodeText(const std::string& ansi) {
@@ -394,17 +368,23 @@ bool IsReadableMemory(const void* address, size_t count) { return !IsBadReadPtr(
 
 bool CopyMemorySafely(const void* address, void* out, size_t count) { return ReadProcessMemory(address, out, count); }
 
-// An indirect jump through a cell (FF 25, the cell relative to the next instruction on this
-// 64-bit platform) leads to the address stored in the cell.
+// An indirect jump through a cell (FF 25 and the cell relative to the next instruction on this
+// 64-bit platform) leads to the address stored in the cell. The linker's stubs for calls into
+// other modules are such jumps, possibly after an end-branch marker (F3 0F 1E FA) and with a
+// branch-bound prefix (F2).
 uintptr_t ResolveJumpThunk(uintptr_t address) {
-  const auto* code = reinterpret_cast<const uint8_t*>(address);
-  if (!IsReadableMemory(code, 8) || code[0] != 0xFF || code[1] != 0x25) return address;
+  uint8_t code[13];
+  const auto* at0 = reinterpret_cast<const void*>(address);
+  const size_t got = CopyMemorySafely(at0, code, sizeof code) ? sizeof code : CopyMemorySafely(at0, code, 6) ? 6 : 0;
+  size_t at = 0;
+  if (got == sizeof code && code[0] == 0xF3 && code[1] == 0x0F && code[2] == 0x1E && code[3] == 0xFA) at = 4;
+  if (at + 7 <= got && code[at] == 0xF2) ++at;
+  if (at + 6 > got || code[at] != 0xFF || code[at + 1] != 0x25) return address;
   int32_t displacement;
-  std::memcpy(&displacement, code + 2, 4);
-  const auto* cell = reinterpret_cast<const uint8_t*>(address + 6 + static_cast<intptr_t>(displacement));
-  if (!IsReadableMemory(cell, sizeof(uintptr_t))) return address;
+  std::memcpy(&displacement, code + at + 2, 4);
+  const uintptr_t cell = address + at + 6 + static_cast<intptr_t>(displacement);
   uintptr_t target;
-  std::memcpy(&target, cell, sizeof target);
+  if (!CopyMemorySafely(reinterpret_cast<const void*>(cell), &target, sizeof target)) return address;
   return target;
 }
 

@@ -652,21 +652,11 @@ class TPaintCopyMark {
   TControl* FControl;
 };
 
-// Saves the DC, moves its origin and clips; restores it when done.
-class TDCScope {
- public:
-  TDCScope(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height) : FDC(dc), FSaved(SaveDC(dc)) {
-    SetViewportOrgEx(dc, x, y, nullptr);
-    IntersectClipRect(dc, 0, 0, width, height);
-  }
-  ~TDCScope() { RestoreDC(FDC, FSaved); }
-  TDCScope(const TDCScope&) = delete;
-  TDCScope& operator=(const TDCScope&) = delete;
-
- private:
-  HDC FDC;
-  int FSaved;
-};
+// Moves the DC's origin to (x, y) and clips it to the width and height from there.
+void PlaceOrigin(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height) {
+  SetViewportOrgEx(dc, x, y, nullptr);
+  IntersectClipRect(dc, 0, 0, width, height);
+}
 
 bool Intersect(const TRect& a, const TRect& b) {
   return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
@@ -682,7 +672,8 @@ void DrawParentBackground(TControl* control, TCanvas* canvas) {
   const TRect bounds{control->Left(), control->Top(), control->Left() + control->Width(),
                      control->Top() + control->Height()};
   {
-    TDCScope scope(dc, -control->Left(), -control->Top(), parent->ClientWidth(), parent->ClientHeight());
+    TSavedDC saved(dc);
+    PlaceOrigin(dc, -control->Left(), -control->Top(), parent->ClientWidth(), parent->ClientHeight());
     // The class library fills a window with its colour as it paints it, not when it is erased.
     const RECT client{0, 0, parent->ClientWidth(), parent->ClientHeight()};
     TOwnedObject<HBRUSH> colour(CreateSolidBrush(ColorToRGB(parent->Color())));
@@ -703,8 +694,9 @@ void DrawParentBackground(TControl* control, TCanvas* canvas) {
                   sibling->Top() + sibling->Height()};
     if (!Intersect(r, bounds)) continue;
     TPaintCopyMark mark(sibling);
-    TDCScope scope(dc, sibling->Left() - control->Left(), sibling->Top() - control->Top(), sibling->Width(),
-                   sibling->Height());
+    TSavedDC saved(dc);
+    PlaceOrigin(dc, sibling->Left() - control->Left(), sibling->Top() - control->Top(), sibling->Width(),
+                sibling->Height());
     sibling->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(dc), 0);
   }
 }

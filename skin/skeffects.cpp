@@ -10,6 +10,7 @@
 #include "platform/classlib/Picture.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Unicode.h"
 #include "platform/user/User.h"
 #include "skin/skUtils.h"
 

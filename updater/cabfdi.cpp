@@ -11,6 +11,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Unicode.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ std::string EntryName(const mscabd_file& file) {
       name += '/';
     else if (c < 0x80 || (file.attribs & MSCAB_ATTRIB_UTF_NAME))
       name += static_cast<char>(c);
-    else {
-      name += static_cast<char>(0xC0 | (c >> 6));
-      name += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    else
+      AppendUtf8(name, c);
   }
   return name;
 }

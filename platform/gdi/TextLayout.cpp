@@ -4,8 +4,9 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/runtime/Unicode.h"
+
 namespace {
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kEllipsis[] = {U'.', U'.', U'.'};
 
 bool IsBreak(char32_t c) { return c == U' '; }
@@ -152,21 +153,12 @@ void FitWordWithEllipsis(const TFontFace& face, const TTextSpacing& spacing, TTe
 TTextUnits DecodeText(const char* text, int32_t count) {
   TTextUnits out;
   if (!text) return out;
-  const size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  for (size_t i = 0; i < n;) {
-    const unsigned char b = s[i];
-    size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-    bool valid = length != 0 && i + length <= n;
-    for (size_t k = 1; valid && k < length; ++k) {
-      valid = (s[i + k] & 0xC0) == 0x80;
-      c = c << 6 | (s[i + k] & 0x3F);
-    }
-    if (!valid) c = kReplacement, length = 1;
-    out.Chars.push_back(c);
-    out.Units.push_back(static_cast<int32_t>(length));
-    i += length;
+  const std::string_view s(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+  for (size_t i = 0; i < s.size();) {
+    const TDecodedChar c = DecodeUtf8(s.substr(i));
+    out.Chars.push_back(c.Valid ? c.Code : kReplacementChar);
+    out.Units.push_back(static_cast<int32_t>(c.Length));
+    i += c.Length;
   }
   return out;
 }
@@ -174,45 +166,19 @@ TTextUnits DecodeText(const char* text, int32_t count) {
 TTextUnits DecodeText(const char16_t* text, int32_t count) {
   TTextUnits out;
   if (!text) return out;
-  size_t n = 0;
-  if (count < 0)
-    while (text[n]) ++n;
-  else
-    n = static_cast<size_t>(count);
-  for (size_t i = 0; i < n;) {
-    const char16_t u = text[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      out.Chars.push_back(0x10000 + ((char32_t(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      out.Units.push_back(2);
-      i += 2;
-    } else {
-      out.Chars.push_back(u >= 0xD800 && u < 0xE000 ? kReplacement : u);
-      out.Units.push_back(1);
-      ++i;
-    }
+  const std::u16string_view s = count < 0 ? std::u16string_view(text) : std::u16string_view(text, count);
+  for (size_t i = 0; i < s.size();) {
+    const TDecodedChar c = DecodeUtf16(s.substr(i));
+    out.Chars.push_back(c.Valid ? c.Code : kReplacementChar);
+    out.Units.push_back(static_cast<int32_t>(c.Length));
+    i += c.Length;
   }
   return out;
 }
 
 std::string EncodeUtf8(std::span<const char32_t> chars) {
   std::string out;
-  for (char32_t c : chars) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : chars) AppendUtf8(out, c);
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Unicode.h"
 
 char DecimalSeparator = '.';
 char ThousandSeparator = ',';
@@ -667,43 +668,11 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The UTF-8 character at s[i], advancing i; a malformed byte stands for itself.
+// The character at s[i], advancing i; a malformed byte stands for itself.
 char32_t NextCodePoint(const std::string& s, size_t& i) {
-  unsigned char lead = static_cast<unsigned char>(s[i]);
-  int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (length <= 1 || i + static_cast<size_t>(length) > s.size()) {
-    ++i;
-    return lead;
-  }
-  char32_t cp = lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    unsigned char c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  i += static_cast<size_t>(length);
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  const TDecodedChar c = DecodeUtf8(std::string_view(s).substr(i));
+  i += c.Length;
+  return c.Code;
 }
 
 // Letter case of any character comes from the built-in UTF-8 character table, whatever locale
@@ -727,12 +696,12 @@ std::string MapCase(const std::string& s, bool upper) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    size_t start = i;
-    char32_t cp = NextCodePoint(s, i);
-    if (i - start == 1 && cp >= 0x80)
-      out.push_back(s[start]);
+    const TDecodedChar c = DecodeUtf8(std::string_view(s).substr(i));
+    if (c.Valid)
+      AppendUtf8(out, FoldCase(c.Code, upper));
     else
-      AppendUtf8(out, FoldCase(cp, upper));
+      out.push_back(s[i]);
+    i += c.Length;
   }
   return out;
 }
@@ -769,20 +738,6 @@ std::string LowerCase(const std::string& s) {
 
 std::string AnsiUpperCase(const std::string& s) { return MapCase(s, true); }
 std::string AnsiLowerCase(const std::string& s) { return MapCase(s, false); }
-
-std::u16string Utf8ToUtf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp = NextCodePoint(s, i);
-    if (cp < 0x10000) {
-      out.push_back(static_cast<char16_t>(cp));
-    } else {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    }
-  }
-  return out;
-}
 
 int32_t CompareStr(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
 

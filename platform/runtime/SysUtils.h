@@ -113,8 +113,6 @@ std::string LowerCase(const std::string& s);
 // All letters of the UTF-8 text.
 std::string AnsiUpperCase(const std::string& s);
 std::string AnsiLowerCase(const std::string& s);
-// The text in 16-bit units (pairs beyond the basic plane); a malformed byte stands for itself.
-std::u16string Utf8ToUtf16(const std::string& s);
 // <0, 0, >0. CompareStr is byte order; CompareText ignores ASCII case; AnsiCompareText ignores the
 // case of every letter.
 int32_t CompareStr(const std::string& a, const std::string& b);

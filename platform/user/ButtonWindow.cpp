@@ -114,16 +114,13 @@ void PaintMark(HDC dc, RECT box, DWORD kind, UINT check, bool enabled) {
   FillRect(dc, &edge, GetSysColorBrush(enabled && check != BST_INDETERMINATE ? COLOR_WINDOW : COLOR_BTNFACE));
   if (!check) return;
   // A tick of three rows, from the left third down and up to the right.
-  HPEN pen =
-      CreatePen(PS_SOLID, 1, GetSysColor(check == BST_INDETERMINATE || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-  HGDIOBJ old = SelectObject(dc, pen);
+  TSelectOwned pen(
+      dc, CreatePen(PS_SOLID, 1, GetSysColor(check == BST_INDETERMINATE || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT)));
   for (int row = 0; row < 3; ++row) {
     MoveToEx(dc, box.left + 3, box.top + 5 + row, nullptr);
     LineTo(dc, box.left + 5, box.top + 7 + row);
     LineTo(dc, box.left + 10, box.top + 2 + row);
   }
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 void PaintGroupBox(HDC dc, RECT r, const std::string& text, bool enabled) {

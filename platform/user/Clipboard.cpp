@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/QtWindows.h"
+#include "platform/runtime/Unicode.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
@@ -66,49 +67,6 @@ HGLOBAL NewBlock(const void* data, size_t size) {
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
   if (memory && size) std::memcpy(GlobalLock(memory), data, size);
   return memory;
-}
-
-std::u16string Utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    uint32_t c = static_cast<uint8_t>(s[i]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-    for (int k = 1; k <= extra && i + static_cast<size_t>(k) < s.size(); ++k) c = (c << 6) | (s[i + k] & 0x3F);
-    i += static_cast<size_t>(extra) + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
-std::string Utf8(const char16_t* s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // Any bitmap or packed DIB as 32-bit top-down rows for the desktop clipboard.
@@ -235,7 +193,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
       auto* text = reinterpret_cast<const char16_t*>(b->bytes.data());
       size_t n = 0, max = b->bytes.size() / 2;
       while (n < max && text[n]) ++n;
-      qtwin::SetClipboardText(Utf8(text, n));
+      qtwin::SetClipboardText(Utf16ToUtf8(std::u16string_view(text, n)));
       published = true;
       break;
     }
@@ -275,7 +233,7 @@ HANDLE GetClipboardData(UINT format) {
   if (format == CF_TEXT && qtwin::ClipboardText(text)) {
     result = NewBlock(text.c_str(), text.size() + 1);
   } else if (format == CF_UNICODETEXT && qtwin::ClipboardText(text)) {
-    std::u16string wide = Utf16(text);
+    std::u16string wide = Utf8ToUtf16(text);
     result = NewBlock(wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
   } else if (format == CF_BITMAP || format == CF_DIB) {
     result = ReadBitmap(format == CF_DIB);

@@ -31,12 +31,9 @@ void ClampSize(HWND hwnd, WINDOWPOS& wp) {
   if (!w || (wp.flags & SWP_NOSIZE) || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return;
   if (w->parent || !(w->style & (WS_THICKFRAME | WS_CAPTION))) return;
   w.reset();
-  MINMAXINFO mmi;
-  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXVIRTUALSCREEN) + 8, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 8};
-  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  wp.cx = std::clamp<int>(wp.cx, std::min(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x), mmi.ptMaxTrackSize.x);
-  wp.cy = std::clamp<int>(wp.cy, std::min(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y), mmi.ptMaxTrackSize.y);
+  const MINMAXINFO mmi = WindowMinMaxInfo(hwnd);
+  wp.cx = TrackWidth(mmi, wp.cx);
+  wp.cy = TrackHeight(mmi, wp.cy);
 }
 
 // Messages that a child does not answer itself go up to its parent first.

@@ -169,17 +169,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height,
-                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT{SWP_NOREDRAW}));
-}
+namespace user_internal {
 
-namespace {
-
-// The maximized rectangle: the work area for top-level windows, the parent's client area for children.
-MINMAXINFO MaxInfo(HWND hwnd) {
+MINMAXINFO WindowMinMaxInfo(HWND hwnd) {
   auto w = Find(hwnd);
   MINMAXINFO mmi;
+  if (!w) return mmi;
   RECT area;
   if (w->parent) {
     GetClientRect(w->parent, &area);
@@ -202,6 +197,15 @@ MINMAXINFO MaxInfo(HWND hwnd) {
   return mmi;
 }
 
+}  // namespace user_internal
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0u : UINT{SWP_NOREDRAW}));
+}
+
+namespace {
+
 RECT MinimizedRect(const Window& w) {
   int cx = GetSystemMetrics(SM_CXMINTRACK), cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
   if (!w.parent) return {-32000, -32000, -32000 + cx, -32000 + cy};
@@ -220,7 +224,7 @@ RECT ChangeState(HWND hwnd, DWORD newState) {
   RECT target;
   if (newState == WS_MAXIMIZE) {
     w.reset();
-    MINMAXINFO mmi = MaxInfo(hwnd);
+    MINMAXINFO mmi = WindowMinMaxInfo(hwnd);
     w = Find(hwnd);
     target = {mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
               mmi.ptMaxPosition.y + mmi.ptMaxSize.y};

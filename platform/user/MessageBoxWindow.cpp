@@ -45,13 +45,11 @@ LRESULT BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TBox* box = BoxOf(hwnd);
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
+      TPaintDC dc(hwnd);
       RECT r;
       GetClientRect(hwnd, &r);
       FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
       if (box) DrawMessageIcon(dc, kMargin, kMargin, box->Icon);
-      EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_ERASEBKGND:
@@ -116,12 +114,10 @@ bool HandleBoxKey(HWND boxWindow, TBox& box, const MSG& msg) {
 }
 
 SIZE MeasureText(const std::string& text) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TWindowDC dc(nullptr);
+  TSelectedObject font(dc, GetStockObject(DEFAULT_GUI_FONT));
   RECT r{0, 0, kTextWidth, 0};
   DrawText(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return SIZE{r.right, r.bottom};
 }
 
@@ -264,61 +260,43 @@ TMessageIcon IconFor(UINT type) {
 }
 
 void DrawCircleWithText(HDC dc, int x, int y, COLORREF ink, const char* mark) {
-  HPEN pen = CreatePen(PS_SOLID, 2, ink);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  TSelectOwned pen(dc, CreatePen(PS_SOLID, 2, ink));
+  TSelectedObject brush(dc, GetStockObject(WHITE_BRUSH));
   Ellipse(dc, x + 1, y + 1, x + 31, y + 31);
-  HFONT font = CreateFont(24, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman");
-  HGDIOBJ oldFont = SelectObject(dc, font);
+  TSelectOwned font(dc, CreateFont(24, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Times New Roman"));
   SetBkMode(dc, TRANSPARENT);
   COLORREF oldText = SetTextColor(dc, ink);
   RECT r{x, y + 1, x + 32, y + 32};
   DrawText(dc, mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetTextColor(dc, oldText);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
 }
 
 void DrawErrorIcon(HDC dc, int x, int y) {
-  HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
-  HPEN rim = CreatePen(PS_SOLID, 1, RGB(128, 0, 0));
-  HPEN cross = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
-  HGDIOBJ oldBrush = SelectObject(dc, red);
-  HGDIOBJ oldPen = SelectObject(dc, rim);
+  TSelectOwned red(dc, CreateSolidBrush(RGB(220, 0, 0)));
+  TOwnedObject<HPEN> cross(CreatePen(PS_SOLID, 3, RGB(255, 255, 255)));
+  TSelectOwned rim(dc, CreatePen(PS_SOLID, 1, RGB(128, 0, 0)));  // gives the pen before it back, after the cross
   Ellipse(dc, x, y, x + 32, y + 32);
   SelectObject(dc, cross);
   MoveToEx(dc, x + 10, y + 10, nullptr);
   LineTo(dc, x + 22, y + 22);
   MoveToEx(dc, x + 21, y + 10, nullptr);
   LineTo(dc, x + 9, y + 22);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(cross);
-  DeleteObject(rim);
-  DeleteObject(red);
 }
 
 void DrawWarningIcon(HDC dc, int x, int y) {
-  HBRUSH yellow = CreateSolidBrush(RGB(255, 220, 0));
-  HGDIOBJ oldBrush = SelectObject(dc, yellow);
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  TSelectOwned yellow(dc, CreateSolidBrush(RGB(255, 220, 0)));
+  TSelectedObject pen(dc, GetStockObject(BLACK_PEN));
   const POINT triangle[] = {{x + 16, y + 1}, {x + 31, y + 30}, {x + 1, y + 30}};
   Polygon(dc, triangle, 3);
   RECT bar{x + 14, y + 10, x + 18, y + 21}, dot{x + 14, y + 23, x + 18, y + 27};
   FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   FillRect(dc, &dot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(yellow);
 }
 
 }  // namespace
 
 void DrawMessageIcon(HDC dc, int x, int y, TMessageIcon icon) {
-  int saved = SaveDC(dc);
+  TSavedDC saved(dc);
   switch (icon) {
     case TMessageIcon::Error:
       DrawErrorIcon(dc, x, y);
@@ -335,7 +313,6 @@ void DrawMessageIcon(HDC dc, int x, int y, TMessageIcon icon) {
     case TMessageIcon::None:
       break;
   }
-  RestoreDC(dc, saved);
 }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {

@@ -174,16 +174,10 @@ RECT Resized(RECT start, UINT edge, int dx, int dy, const MINMAXINFO& mmi) {
   bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
   bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
   bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
-  auto clampW = [&](int w) {
-    return std::clamp<int>(w, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-  };
-  auto clampH = [&](int h) {
-    return std::clamp<int>(h, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
-  };
-  if (left) r.left = r.right - clampW(Width(start) - dx);
-  if (right) r.right = r.left + clampW(Width(start) + dx);
-  if (top) r.top = r.bottom - clampH(Height(start) - dy);
-  if (bottom) r.bottom = r.top + clampH(Height(start) + dy);
+  if (left) r.left = r.right - TrackWidth(mmi, Width(start) - dx);
+  if (right) r.right = r.left + TrackWidth(mmi, Width(start) + dx);
+  if (top) r.top = r.bottom - TrackHeight(mmi, Height(start) - dy);
+  if (bottom) r.bottom = r.top + TrackHeight(mmi, Height(start) + dy);
   return r;
 }
 
@@ -196,10 +190,7 @@ void MoveSizeLoop(HWND hwnd, UINT command, POINT start) {
   if (sizing && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;
   RECT origin;
   GetWindowRect(hwnd, &origin);
-  MINMAXINFO mmi;
-  mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-  mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXVIRTUALSCREEN) + 8, GetSystemMetrics(SM_CYVIRTUALSCREEN) + 8};
-  SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  const MINMAXINFO mmi = WindowMinMaxInfo(hwnd);
   SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
   SetCapture(hwnd);
   MSG msg;
@@ -325,8 +316,9 @@ void Line(HDC dc, int x0, int y0, int x1, int y1) {
 void DrawCaptionButton(HDC dc, RECT r, int kind, bool zoomed) {
   if (r.right <= r.left) return;
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-  HGDIOBJ old = SelectObject(dc, pen);
+  TOwnedObject<HPEN> pen(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT)));
+  TSavedDC saved(dc);  // gives the pen and the hollow brush back before the pen goes
+  SelectObject(dc, pen);
   int l = r.left + 2, t = r.top + 1, w = r.right - r.left - 4, h = r.bottom - r.top - 2;
   if (kind == HTCLOSE) {
     for (int d = 0; d < 2; ++d) {
@@ -345,8 +337,6 @@ void DrawCaptionButton(HDC dc, RECT r, int kind, bool zoomed) {
     Rectangle(dc, l, t, l + w, t + h);
     Fill(dc, {l, t, l + w, t + 2}, COLOR_BTNTEXT);
   }
-  SelectObject(dc, old);
-  DeleteObject(pen);
 }
 
 // The window's text in the caption font, between the system menu icon and the buttons.
@@ -355,8 +345,7 @@ void DrawCaptionText(HDC dc, HWND hwnd, const FrameLayout& f, bool active, bool 
   if (text.empty()) return;
   NONCLIENTMETRICS metrics;
   SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  HFONT font = CreateFontIndirect(tool ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
-  HGDIOBJ oldFont = SelectObject(dc, font);
+  TSelectOwned font(dc, CreateFontIndirect(tool ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   RECT r = f.caption;
@@ -369,8 +358,6 @@ void DrawCaptionText(HDC dc, HWND hwnd, const FrameLayout& f, bool active, bool 
   if (r.right > r.left)
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
-  SelectObject(dc, oldFont);
-  DeleteObject(font);
 }
 
 }  // namespace

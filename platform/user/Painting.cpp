@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/DCGuards.h"
 #include "platform/user/NonClient.h"
 #include "platform/user/WindowManager.h"
 
@@ -379,9 +380,7 @@ LRESULT DefPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handle
   handled = true;
   switch (msg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
+      TPaintDC validated(hwnd);
       return 0;
     }
     case WM_ERASEBKGND: {

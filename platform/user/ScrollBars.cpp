@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/DCGuards.h"
 #include "platform/user/NonClient.h"
 #include "platform/user/WindowManager.h"
 
@@ -434,12 +435,10 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
+      TPaintDC dc(hwnd);
       RECT r;
       GetClientRect(hwnd, &r);
       DrawScrollBarOf(hwnd, SB_CTL, dc, r);
-      EndPaint(hwnd, &ps);
       return 0;
     }
     case WM_LBUTTONDOWN:

@@ -2,6 +2,7 @@
 // input state. Only the files of platform/user include this header.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -194,6 +195,19 @@ RECT ScreenRect(const Window& w);
 HWND TopLevelOf(HWND hwnd);
 bool IsVisibleOnScreen(const Window& w);  // this window and all its ancestors are visible
 std::vector<HWND>& SiblingsOf(const Window& w);
+// A window's sizes and places as WM_GETMINMAXINFO leaves them: the maximized rectangle (the work
+// area, or the parent's client area, with the borders outside it) and the tracking sizes (at
+// least the minimum tracking metrics, at most the virtual screen with the borders); the window
+// may change any of them.
+MINMAXINFO WindowMinMaxInfo(HWND hwnd);
+// A width or height kept within the tracking sizes; where a window's minimum exceeds its
+// maximum, the minimum wins.
+inline int TrackWidth(const MINMAXINFO& mmi, int cx) {
+  return std::clamp<int>(cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+}
+inline int TrackHeight(const MINMAXINFO& mmi, int cy) {
+  return std::clamp<int>(cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+}
 
 // Cross-file steps.
 void RemoveTimersOf(HWND hwnd);

@@ -361,10 +361,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   HWND hwnd = w->handle;
   w.reset();
 
-  if (!(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) {
-    MINMAXINFO mmi;
-    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  }
+  if (!(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) WindowMinMaxInfo(hwnd);
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     FinishDestroy(hwnd);
     return nullptr;
@@ -688,6 +685,12 @@ std::string GetWindowText(HWND hwnd) {
   auto copied = SendMessage(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
   return text;
+}
+
+std::string InternalGetWindowText(HWND hwnd) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  return w ? w->text : std::string();
 }
 
 int GetWindowText(HWND hwnd, char* buffer, int size) {

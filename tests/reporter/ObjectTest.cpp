@@ -147,6 +147,11 @@ TEST(CoreHelpers, Utf8) {
   // Room for "a" and "é" and the zero; the euro sign would be cut, so it is left out.
   EXPECT_EQ(Utf8EncodeBuffer(buffer, sizeof buffer, wide, 3), 4u);
   EXPECT_STREQ(buffer, "a\xC3\xA9");
+  // A character beyond the basic plane is one four-byte sequence, not two halves of three bytes.
+  const char16_t pair[] = {u'x', 0xD83D, 0xDE00};
+  char wideBuffer[8];
+  EXPECT_EQ(Utf8EncodeBuffer(wideBuffer, sizeof wideBuffer, pair, 3), 6u);
+  EXPECT_STREQ(wideBuffer, "x\xF0\x9F\x98\x80");
 }
 
 TEST(CoreHelpers, Variables) {

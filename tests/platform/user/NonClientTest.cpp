@@ -145,6 +145,26 @@ TEST_F(NonClient, MinMaxInfoLimitsSizing) {
   EXPECT_EQ(Rect(w), (RECT{0, 0, 250, 260}));
 }
 
+TEST_F(NonClient, DefaultSizeLimitsFollowTheWindowsOwnFrame) {
+  // Without answers of the window's own: at least the minimum tracking size (112 x 27), at most
+  // the virtual screen with the window's borders on both sides (4 pixels for a sizing frame, 3
+  // for a dialog frame), so that the largest window is the maximized one.
+  const int screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN), screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  const struct {
+    DWORD style;
+    int border;
+  } cases[] = {{WS_OVERLAPPEDWINDOW, 4}, {WS_POPUP | WS_CAPTION, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.border);
+    HWND w = MakeWindow(c.style | WS_VISIBLE, {0, 0, 300, 200});
+    SetWindowPos(w, nullptr, 0, 0, 100000, 100000, SWP_NOZORDER);
+    EXPECT_EQ(Rect(w), (RECT{0, 0, screenWidth + 2 * c.border, screenHeight + 2 * c.border}));
+    SetWindowPos(w, nullptr, 0, 0, 1, 1, SWP_NOZORDER);
+    EXPECT_EQ(Rect(w), (RECT{0, 0, 112, 27}));
+    DestroyWindow(w);
+  }
+}
+
 TEST_F(NonClient, SystemCommandsChangeTheWindowState) {
   HWND w = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 10, 310, 210});
   SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
