@@ -1,5 +1,6 @@
-// The program body: makes the application, creates the program's forms from their form data in
-// their order and runs the message loop until the main form closes.
+// The program body: starts the exception reporter before anything else, makes the application,
+// creates the program's forms from their form data in their order, runs the message loop until
+// the main form closes, and stops the reporter after the last finalization.
 #include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
@@ -13,6 +14,7 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "html/PngCodec.h"
+#include "reporter/RepMain.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinCtrls.h"
@@ -21,7 +23,70 @@
 #include "skin/skpngimage.h"
 #include "updater/NUpdate.h"
 
+#ifdef TARVOLIN_TEST_HOOKS
+#include <fstream>
+#include <thread>
+
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
+
+namespace {
+
+// Test runs: the line items of each report, as "unit:line procedure", in TARVOLIN_TEST_TRACE.
+void TraceReport(TZuroriZodExceptionRecord* record, bool&) {
+  std::ofstream trace(GetEnvironmentVariable("TARVOLIN_TEST_TRACE"), std::ios::app);
+  if (!trace || !record->CallStack) return;
+  for (int32_t i = 0; i < record->CallStack->Count(); ++i) {
+    const TCallStackItem& item = record->CallStack->Items(i);
+    if (item.DetailLevel != 4) continue;
+    trace << item.UnitName << ':' << item.Line << ' '
+          << (item.ClassName.empty() ? item.ProcedureName : item.ClassName + "." + item.ProcedureName) << '\n';
+  }
+}
+
+int* volatile gNowhere = nullptr;
+
+// The one place where test runs raise, fault or freeze (TARVOLIN_TEST_RAISE, _FAULT, _FREEZE).
+// The sanitizer's own null check would end the program before the fault.
+__attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& what, int seconds) {
+  if (what == "raise") throw EInvalidOperation("A raise of a test run");  // test raise
+  if (what == "fault") *gNowhere = 1;                                        // test fault
+  if (what != "freeze") return;
+  const uint64_t end = GetTickCount64() + static_cast<uint64_t>(seconds) * 1000;
+  while (GetTickCount64() < end) {  // test freeze
+  }
+}
+
+// Once the main window shows, in its thread or in a thread of its own.
+void StartTestFaults(TTimer*& timer) {
+  if (!GetEnvironmentVariable("TARVOLIN_TEST_TRACE").empty()) GlobalEvents().ExceptionNotify = TraceReport;
+  std::string what, where;
+  if (!(where = GetEnvironmentVariable("TARVOLIN_TEST_RAISE")).empty()) what = "raise";
+  if (!(where = GetEnvironmentVariable("TARVOLIN_TEST_FAULT")).empty()) what = "fault";
+  const std::string freeze = GetEnvironmentVariable("TARVOLIN_TEST_FREEZE");
+  if (!freeze.empty()) what = "freeze", where = "main";
+  if (what.empty()) return;
+  const int seconds = freeze.empty() ? 0 : std::stoi(freeze);
+  timer = new TTimer(nullptr);
+  timer->SetInterval(1000);
+  timer->OnTimer = [timer, what, where, seconds](TObject*) {
+    timer->SetEnabled(false);
+    if (where == "thread")
+      std::thread([what, seconds] { InjectTestFault(what, seconds); }).detach();
+    else
+      InjectTestFault(what, seconds);
+  };
+}
+
+}  // namespace
+#endif
+
 int main() {
+  InitializeReporterMainUnit();
+#ifdef TARVOLIN_TEST_HOOKS
+  TTimer* testTimer = nullptr;
+#endif
   InitializeForms();
   skeffectsInitialization();
   skpngimageInitialization();
@@ -53,6 +118,9 @@ int main() {
     Application->CreateForm(OppgaveForm);
     Application->CreateForm(VisFilmForm);
     Application->CreateForm(SliderForm);
+#ifdef TARVOLIN_TEST_HOOKS
+    StartTestFaults(testTimer);
+#endif
     Application->Run();
   } catch (...) {
     Application->HandleException(Application);
@@ -66,5 +134,9 @@ int main() {
   // The forms are gone by now, so no picture still uses the skin's routines.
   skpngimageFinalization();
   skeffectsFinalization();
+#ifdef TARVOLIN_TEST_HOOKS
+  delete testTimer;
+#endif
+  FinalizeReporterMainUnit();
   return exitCode;
 }

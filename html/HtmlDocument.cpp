@@ -415,8 +415,7 @@ TSectionList::TSectionList(const TSectionList& source)
       PositionList(new TList),
       ImageCache(source.ImageCache),
       IsPrintCopy(true),
-      InlineList(source.InlineList),
-      FOwnsStyleList(true) {
+      InlineList(source.InlineList) {
   OwnerTag = source.OwnerTag;
   for (int32_t i = 0; i < source.Count(); ++i) AddSection(source.Section(i)->CreateClone(this), 0);
 }

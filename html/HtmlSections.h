@@ -17,6 +17,9 @@
 //   window.
 // - Widths, spans, sizes and products of page values are bounded so that no page overflows 32 bits,
 //   divides by zero or tiles forever.
+// - The window controls of a page (form controls, link tab stops, panels) stand on the viewer's
+//   paint panel but belong to the model objects that made them, which free them: the panel may go
+//   first.
 //
 // The root and the cells are implemented in HtmlDocument.cpp; the sections in the HtmlSections*.cpp
 // files by concern (blocks, tables, text building, lines, painting, pictures, forms); the printer
@@ -386,7 +389,6 @@ class TSectionList : public TCell {
   void PlaceFormControls();
   void FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask, ImageTransparency transparency,
                       bool& owned);
-  bool FOwnsStyleList = true;
 };
 
 // The screen's pixels per inch, as layout and painting see it.
@@ -800,6 +802,8 @@ class LineRec : public TObject {
   int32_t FirstX = 0;
   bool EndsInSoftHyphen = false;
   int32_t Height() const { return SpaceBefore + TextHeight + SpaceAfter; }
+  // Back to a new line's values, so that a layout can take it again.
+  void Reset();
 };
 
 // One piece of an inline element's border on one line.

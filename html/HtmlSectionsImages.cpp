@@ -628,7 +628,7 @@ void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t heig
 // ---- panels ----
 
 TPanelObj::TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attributes, bool isObject)
-    : Document(document), Panel(new ThvPanel(document->PaintPanel)) {
+    : Document(document), Panel(new ThvPanel(nullptr)) {
   Pos = pos;
   Panel->SetParent(document->PaintPanel);
   Panel->SetBounds(-4000, -4000, 30, 20);

@@ -4,6 +4,7 @@
 // metrics with alignment and justification, and the sections' minimum and maximum widths.
 // Preformatted sections lay their lines out whole.
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "html/HtmlSections.h"
@@ -24,9 +25,23 @@ TCountCache GCountCache;
 
 int32_t HyphenWidth(TCanvas* canvas) { return TextWidthW(canvas->Handle(), u"-", 1); }
 
+// At most how many units of the run can fit in the room: a piece is never measured much past
+// the line's end (the fitting goes on with the next piece when all of one fits).
+int32_t MeasurableUnits(const TFontObj* run, int32_t room) {
+  return std::max(0, room) / std::max(1, run->Font->tmAveCharWidth / 2) + 2;
+}
+
 }  // namespace
 
 LineRec::~LineRec() { delete BorderPieces; }
+
+void LineRec::Reset() {
+  delete BorderPieces;
+  BorderPieces = nullptr;
+  LineStart = SpaceBefore = SpaceAfter = TextHeight = LineImageHeight = CharCount = Descent = LineIndent = 0;
+  DrawX = DrawWidth = DrawY = SpaceCount = ExtraSpace = FirstX = 0;
+  FirstDraw = EndsInSoftHyphen = false;
+}
 
 bool TSection::SplitsPair(int32_t i) const {
   return i > 0 && i < static_cast<int32_t>(Text.size()) && IsHighSurrogate(Text[static_cast<size_t>(i - 1)]) &&
@@ -110,7 +125,7 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
       continue;
     }
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length),
-                                maxCount - count});
+                                maxCount - count, MeasurableUnits(run, width - used)});
     int32_t extent = 0;
     const int32_t k = FitText(dc, Text.data() + i, n, width - used, extent);
     count += k;
@@ -150,13 +165,12 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
                                int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats) {
   floatHeight = 0;
   bool breakFound = false;
-  for (int32_t d = 0; d < maxCount; ++d)
-    if (Text[static_cast<size_t>(start + d)] == BrkCh) {
-      if (d == 0) return 1;
-      maxCount = d;
-      breakFound = true;
-      break;
-    }
+  const size_t lineBreak = std::u16string_view(Text).substr(static_cast<size_t>(start), static_cast<size_t>(maxCount)).find(BrkCh);
+  if (lineBreak != std::u16string_view::npos) {
+    if (lineBreak == 0) return 1;
+    maxCount = static_cast<int32_t>(lineBreak);
+    breakFound = true;
+  }
   const int32_t available = floats->RightSide(y) - (floats->LeftIndent(y) + (start == 0 ? FirstLineIndent : 0));
   if (start == 0 && Images->Count() == 0 && InlineControls->Count() == 0) {
     // Widest character of any run, with its letter spacing: every character fits at that width.
@@ -209,7 +223,8 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
       k = 1;
     } else {
       isText = true;
-      n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), maxCount - count});
+      n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), maxCount - count,
+                    MeasurableUnits(run, available - used)});
       k = FitText(dc, Text.data() + i, n, available - used, extent);
       if (k > 0 && FlagAt(i + k - 1) == 's' && available < used + extent + HyphenWidth(canvas)) {
         --k;
@@ -253,7 +268,23 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   LayoutY = ContentTopY = PaintTopY = y;
   FirstPosition = position;
   Height = 0;
-  Lines->Clear();
+  // The lines of the last layout are taken again rather than freed and made anew.
+  std::vector<LineRec*> spare;
+  for (int32_t i = Lines->Count() - 1; i >= 0; --i) spare.push_back(Line(i));
+  Lines->TList::Clear();
+  struct TSpareLines {
+    std::vector<LineRec*>& Lines;
+    ~TSpareLines() {
+      for (LineRec* line : Lines) delete line;
+    }
+  } freeSpare{spare};
+  auto newLine = [&spare] {
+    if (spare.empty()) return new LineRec;
+    LineRec* line = spare.back();
+    spare.pop_back();
+    line->Reset();
+    return line;
+  };
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) {
     const int32_t h = ClearGap(floats, y);
@@ -287,7 +318,7 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   const int32_t last = length - 1;
   bool done = false;
   auto spacer = [&](int32_t gap) {
-    auto* line = new LineRec;
+    LineRec* line = newLine();
     line->LineStart = l.LineStart;
     line->TextHeight = gap;
     line->LineImageHeight = gap;
@@ -384,7 +415,7 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
       }
     }
     // Line metrics.
-    auto* line = new LineRec;
+    LineRec* line = newLine();
     line->FirstDraw = Document->InlineList->Count() > 0;
     const int32_t s = l.LineStart;
     bool objectsOnly = !(n == 1 && Text[static_cast<size_t>(s)] == BrkCh);

@@ -76,7 +76,16 @@ void TFontObj::UpdateMetrics() {
   Font->tmMaxCharWidth = tm.tmMaxCharWidth;
   Font->tmAveCharWidth = tm.tmAveCharWidth;
   Font->tmCharset = tm.tmCharSet;
-  if (Font->Charset() != tm.tmCharSet) Font->SetCharset(tm.tmCharSet);
+  if (Font->Charset() == tm.tmCharSet) return;
+  Font->SetCharset(tm.tmCharSet);
+  // The font as it now is gets its face made at once: it lives with the run, so that measuring
+  // and drawing in this font find it instead of making it again each time.
+  HDC again = CreateCompatibleDC(nullptr);
+  {
+    TSelectedObject font(again, Font->Handle());
+    GetTextMetrics(again, &tm);
+  }
+  DeleteDC(again);
 }
 
 void TFontObj::MarkVisited(bool value) {
@@ -124,7 +133,7 @@ void TFontObj::MakeLinkTabStop(int32_t tabIndex) {
     if (run == this) break;
     if (run->UrlTarget->Serial == UrlTarget->Serial && run->TabControl) return;
   }
-  TabControl = new ThtTabcontrol(d->PaintPanel);
+  TabControl = new ThtTabcontrol(nullptr);
   TabControl->SetParent(d->PaintPanel);
   TabControl->SetBounds(-4000, 0, 1, 1);
   TabControl->SetTabStop(true);
@@ -140,7 +149,20 @@ void TFontObj::SetTabStopY(int32_t y) {
     TabStopY = y;
     return;
   }
-  TList* links = Section->Document->LinkFonts;
+  TSectionList* d = Section->Document;
+  if (d->NoLinkTabStops) return;
+  // The link's first run is mostly in the same section; only a link that started in an earlier
+  // section is looked for in the document's list.
+  int32_t at = Section->Fonts->IndexOf(this);
+  for (int32_t i = at - 1; i >= 0; --i) {
+    TFontObj* run = Section->Fonts->Run(i);
+    if (run->UrlTarget->Serial != UrlTarget->Serial) return;
+    if (run->TabControl) {
+      run->TabStopY = y;
+      return;
+    }
+  }
+  TList* links = d->LinkFonts;
   for (int32_t i = links->IndexOf(this) - 1; i >= 0; --i) {
     auto* run = static_cast<TFontObj*>(links->Items(i));
     if (run->UrlTarget->Serial != UrlTarget->Serial) break;

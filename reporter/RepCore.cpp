@@ -368,17 +368,23 @@ bool IsReadableMemory(const void* address, size_t count) { return !IsBadReadPtr(
 
 bool CopyMemorySafely(const void* address, void* out, size_t count) { return ReadProcessMemory(address, out, count); }
 
-// An indirect jump through a cell (FF 25, the cell relative to the next instruction on this
-// 64-bit platform) leads to the address stored in the cell.
+// An indirect jump through a cell (FF 25 and the cell relative to the next instruction on this
+// 64-bit platform) leads to the address stored in the cell. The linker's stubs for calls into
+// other modules are such jumps, possibly after an end-branch marker (F3 0F 1E FA) and with a
+// branch-bound prefix (F2).
 uintptr_t ResolveJumpThunk(uintptr_t address) {
-  const auto* code = reinterpret_cast<const uint8_t*>(address);
-  if (!IsReadableMemory(code, 8) || code[0] != 0xFF || code[1] != 0x25) return address;
+  uint8_t code[13];
+  const auto* at0 = reinterpret_cast<const void*>(address);
+  const size_t got = CopyMemorySafely(at0, code, sizeof code) ? sizeof code : CopyMemorySafely(at0, code, 6) ? 6 : 0;
+  size_t at = 0;
+  if (got == sizeof code && code[0] == 0xF3 && code[1] == 0x0F && code[2] == 0x1E && code[3] == 0xFA) at = 4;
+  if (at + 7 <= got && code[at] == 0xF2) ++at;
+  if (at + 6 > got || code[at] != 0xFF || code[at + 1] != 0x25) return address;
   int32_t displacement;
-  std::memcpy(&displacement, code + 2, 4);
-  const auto* cell = reinterpret_cast<const uint8_t*>(address + 6 + static_cast<intptr_t>(displacement));
-  if (!IsReadableMemory(cell, sizeof(uintptr_t))) return address;
+  std::memcpy(&displacement, code + at + 2, 4);
+  const uintptr_t cell = address + at + 6 + static_cast<intptr_t>(displacement);
   uintptr_t target;
-  std::memcpy(&target, cell, sizeof target);
+  if (!CopyMemorySafely(reinterpret_cast<const void*>(cell), &target, sizeof target)) return address;
   return target;
 }
 

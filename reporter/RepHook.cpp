@@ -113,40 +113,122 @@ int ModRmImmediate(bool twoByte, uint8_t opcode, uint8_t modrm, bool op16) {
   }
 }
 
-bool IsReturnLike(uint8_t opcode) { return opcode >= 0xC2 && opcode <= 0xCB; }
+// Only the returns themselves: near and far, with and without a count.
+bool IsReturnLike(uint8_t opcode) { return opcode == 0xC2 || opcode == 0xC3 || opcode == 0xCA || opcode == 0xCB; }
 
 enum class TDecodeResult { Known, Unknown, Truncated };
 
+// One-byte opcodes that 64-bit code cannot hold (C4 and C5 begin a vector prefix there).
+bool InvalidIn64(uint8_t opcode) {
+  switch (opcode) {
+    case 0x06: case 0x07: case 0x0E: case 0x16: case 0x17: case 0x1E: case 0x1F: case 0x27: case 0x2F:
+    case 0x37: case 0x3F: case 0x60: case 0x61: case 0x62: case 0x82: case 0x9A: case 0xCE: case 0xD4:
+    case 0xD5: case 0xD6: case 0xEA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct TPrefixes {
+  bool Op16 = false, Addr16 = false, RexW = false;
+};
+
+// The instruction after a vector prefix (C5 with one byte, C4 with two), which always has a
+// ModRM byte, apart from vzeroupper and vzeroall.
+TDecodeResult DecodeVector(const uint8_t* code, size_t available, size_t pos, int32_t& length, size_t& opcodeAt) {
+  const bool three = code[pos] == 0xC4;
+  const size_t payload = three ? 2 : 1;
+  if (pos + payload + 1 >= available) return TDecodeResult::Truncated;
+  const uint8_t map = three ? (code[pos + 1] & 0x1F) : 1;
+  if (map < 1 || map > 3) return TDecodeResult::Unknown;
+  opcodeAt = pos + payload + 1;
+  const uint8_t opcode = code[opcodeAt];
+  size_t total = opcodeAt + 1;
+  if (map == 1 && opcode == 0x77) {
+    length = static_cast<int32_t>(total);
+    return TDecodeResult::Known;
+  }
+  if (total >= available) return TDecodeResult::Truncated;
+  const uint8_t modrm = code[total];
+  if ((modrm >> 6) != 3 && (modrm & 7) == 4 && total + 1 >= available) return TDecodeResult::Truncated;
+  const bool immediate =
+      map == 3 || (map == 1 && ((opcode >= 0x70 && opcode <= 0x73) || opcode == 0xC2 || (opcode >= 0xC4 && opcode <= 0xC6)));
+  total += 1 + static_cast<size_t>(ModRmExtra(modrm, code + total + 1, false)) + (immediate ? 1 : 0);
+  if (total > available) return TDecodeResult::Truncated;
+  length = static_cast<int32_t>(total);
+  return TDecodeResult::Known;
+}
+
+// What 64-bit code changes of the tables: direct addresses of 8 bytes, 64-bit immediates for
+// mov with REX.W, relative branches of 4 bytes whatever the operand size, the hint nops, ud2
+// and the three-byte opcode maps. Returns -1 when the tables decide.
+int64_t LongModeExtra(bool twoByte, uint8_t opcode, const TPrefixes& p) {
+  if (!twoByte) {
+    if (opcode >= 0xA0 && opcode <= 0xA3) return p.Addr16 ? 4 : 8;
+    if (opcode >= 0xB8 && opcode <= 0xBF) return p.RexW ? 8 : p.Op16 ? 2 : 4;
+    if (opcode == 0xE8 || opcode == 0xE9) return 4;
+    return -1;
+  }
+  if (opcode == 0x0B) return 0;
+  if (opcode >= 0x80 && opcode <= 0x8F) return 4;
+  return -1;
+}
+
+bool LongModeModRm(bool twoByte, uint8_t opcode) {
+  return twoByte && ((opcode >= 0x19 && opcode <= 0x1F) || opcode == 0xB8 || opcode == 0x38 || opcode == 0x3A);
+}
+
 // Decodes one instruction; opcodeAt receives the offset of its opcode byte.
-TDecodeResult Decode(const uint8_t* code, size_t available, int32_t& length, size_t& opcodeAt) {
+TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& length, size_t& opcodeAt) {
   constexpr auto kTruncated = TDecodeResult::Truncated;
   size_t pos = 0;
-  bool op16 = false, addr16 = false;
-  while (pos < available && IsPrefix(code[pos])) {
-    op16 |= code[pos] == 0x66;
-    addr16 |= code[pos] == 0x67;
+  TPrefixes p;
+  while (pos < available) {
+    const uint8_t b = code[pos];
+    if (IsPrefix(b)) {
+      p.Op16 |= b == 0x66;
+      p.Addr16 |= b == 0x67;
+      p.RexW = false;  // a REX byte counts only right before the opcode
+    } else if (x64 && (b & 0xF0) == 0x40) {
+      p.RexW = (b & 8) != 0;
+    } else {
+      break;
+    }
     ++pos;
   }
   if (pos >= available) return kTruncated;
+  if (x64 && p.RexW) p.Op16 = false;
   opcodeAt = pos;
+  if (x64 && (code[pos] == 0xC4 || code[pos] == 0xC5)) return DecodeVector(code, available, pos, length, opcodeAt);
   const bool twoByte = code[pos] == 0x0F;
   if (twoByte && pos + 1 >= available) return kTruncated;
   const uint8_t opcode = code[pos + (twoByte ? 1 : 0)];
-  const int cls = HexDigit((twoByte ? kTwoByteClasses : kOneByteClasses)[opcode]);
-  const size_t opcodePart = twoByte ? 2 : 1;
-  size_t total = pos + opcodePart;
-  if (cls == 15) return TDecodeResult::Unknown;
-  if (cls < 7) {
+  if (x64 && !twoByte && InvalidIn64(opcode)) return TDecodeResult::Unknown;
+  size_t total = pos + (twoByte ? 2 : 1);
+  const bool threeByte = x64 && twoByte && (opcode == 0x38 || opcode == 0x3A);
+  if (threeByte) {
+    if (total >= available) return kTruncated;
+    ++total;  // the third opcode byte
+  }
+  const int64_t fixed = x64 ? LongModeExtra(twoByte, opcode, p) : -1;
+  const int cls = x64 && LongModeModRm(twoByte, opcode) ? 14 : HexDigit((twoByte ? kTwoByteClasses : kOneByteClasses)[opcode]);
+  if (fixed >= 0) {
+    total += static_cast<size_t>(fixed);
+  } else if (cls == 15) {
+    return TDecodeResult::Unknown;
+  } else if (cls < 7) {
     total += static_cast<size_t>(cls);
   } else if (cls < 14) {
-    total += static_cast<size_t>(cls - 7 - (op16 ? 2 : 0));
+    total += static_cast<size_t>(cls - 7 - (p.Op16 ? 2 : 0));
   } else {
     if (total >= available) return kTruncated;
     const uint8_t modrm = code[total];
+    const bool addr16 = p.Addr16 && !x64;  // 64-bit code addresses with 32 bits after 67
     const bool needsSib = !addr16 && (modrm >> 6) != 3 && (modrm & 7) == 4;
     if (needsSib && total + 1 >= available) return kTruncated;
-    total += 1 + static_cast<size_t>(ModRmExtra(modrm, code + total + 1, addr16)) +
-             static_cast<size_t>(ModRmImmediate(twoByte, opcode, modrm, op16));
+    const int immediate = threeByte ? (opcode == 0x3A ? 1 : 0) : ModRmImmediate(twoByte, opcode, modrm, p.Op16);
+    total += 1 + static_cast<size_t>(ModRmExtra(modrm, code + total + 1, addr16)) + static_cast<size_t>(immediate);
   }
   if (total > available) return kTruncated;
   length = static_cast<int32_t>(total);
@@ -155,17 +237,17 @@ TDecodeResult Decode(const uint8_t* code, size_t available, int32_t& length, siz
 
 }  // namespace
 
-bool DecodeInstructionLength(const uint8_t* code, size_t available, int32_t& length) {
+bool DecodeInstructionLength(const uint8_t* code, size_t available, int32_t& length, bool x64) {
   size_t opcodeAt = 0;
-  return Decode(code, available, length, opcodeAt) == TDecodeResult::Known;
+  return Decode(code, available, x64, length, opcodeAt) == TDecodeResult::Known;
 }
 
-int32_t CodeLengthUntilReturn(const uint8_t* code, size_t available, int32_t limit) {
+int32_t CodeLengthUntilReturn(const uint8_t* code, size_t available, int32_t limit, bool x64) {
   size_t offset = 0;
   while (offset < static_cast<size_t>(limit > 0 ? limit : 0) && offset < available) {
     int32_t length = 0;
     size_t opcodeAt = 0;
-    const TDecodeResult result = Decode(code + offset, available - offset, length, opcodeAt);
+    const TDecodeResult result = Decode(code + offset, available - offset, x64, length, opcodeAt);
     if (result == TDecodeResult::Truncated) return 1;  // the code is not readable this far
     if (result == TDecodeResult::Unknown) {
       ++offset;

@@ -9,6 +9,7 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TypeInfo.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
 
@@ -23,7 +24,7 @@ std::unique_ptr<TZuroriZodModuleInfo> NewModuleInfo(uintptr_t handle) {
   auto info = std::make_unique<TZuroriZodModuleInfo>();
   info->Handle = handle;
   info->Name = GetModuleFileNameLong(handle);
-  info->Options = std::make_unique<TZuroriZodModuleOptions>(info->Name);
+  info->Options = std::make_unique<TZuroriZodModuleOptionsEx>(info->Name);
   return info;
 }
 
@@ -119,13 +120,24 @@ void UseCipherPassword(const std::string& password) {
   gCipherKeySet = true;
 }
 
-// The password sources (the module's and the reporter's request events) come with the capture
-// side; here the module's stored password is tried.
-void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
-  UseCipherPassword(module.DataPassword);
+bool PasswordOpens(const std::string& password, uint32_t checkValue) {
+  UseCipherPassword(password);
   uint32_t plain = 0;
   DecryptBuffer(&checkValue, &plain, 4);
-  module.PasswordValid = IsDataMagic(plain) ? 1 : 0;
+  return IsDataMagic(plain);
+}
+
+// The module's stored password first; when that does not open the names, the reporter's
+// password-request handlers are asked, in the thread that raised the exception.
+void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
+  module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
+  if (module.PasswordValid || !IsReporterRunning()) return;
+  Report().RequestedPassword.clear();
+  RunInRaisingThread(DispatchPasswordRequest);
+  const std::string answer = Report().RequestedPassword;
+  if (answer.empty()) return;
+  module.DataPassword = answer;
+  module.PasswordValid = PasswordOpens(answer, checkValue) ? 1 : 0;
 }
 
 // An options stream followed by D and the debug data, in one buffer.
@@ -256,12 +268,49 @@ bool LoadAppendedData(TZuroriZodModuleInfo& module) {
 
 bool LoadModuleData(TZuroriZodModuleInfo& module) {
   HRSRC resource = FindResource(reinterpret_cast<HMODULE>(module.Handle), "ZZDATA", RT_RCDATA);
+  bool loaded = false;
   if (resource && HasDataResource(module.Handle)) {
     const auto* data =
         static_cast<const uint8_t*>(LockResource(LoadResource(reinterpret_cast<HMODULE>(module.Handle), resource)));
-    return LoadModuleDebugData(module, data, SizeofResource(reinterpret_cast<HMODULE>(module.Handle), resource));
+    loaded = LoadModuleDebugData(module, data, SizeofResource(reinterpret_cast<HMODULE>(module.Handle), resource));
+  } else {
+    loaded = HasAppendedData(module.Name) && LoadAppendedData(module);
   }
-  return HasAppendedData(module.Name) && LoadAppendedData(module);
+  // Another module's options may have been changed through the block it publishes.
+  if (loaded && module.Handle != ReporterModuleHandle() && module.Options) module.Options->ReloadShared();
+  return loaded;
+}
+
+uintptr_t FindSymbolInBlock(const uint8_t* block, size_t size, uintptr_t module, uint8_t symbolId) {
+  try {
+    TBlockCursor cursor(block, size);
+    if (!IsDataMagic(cursor.Read<uint32_t>())) return 0;
+    uint16_t version = cursor.Read<uint16_t>();
+    if (version >= 600 && version <= 602) version = static_cast<uint16_t>(version + 5400);
+    cursor.Skip(8);
+    if (version >= 6000) cursor.Skip(2);
+    if (version < 500) return 0;
+    const uint32_t tableLength = cursor.Read<uint32_t>();
+    if (!cursor.Has(tableLength)) return 0;
+    TBlockCursor table(cursor.Here(), tableLength);
+    while (table.Has(9)) {
+      const uint8_t id = table.Read<uint8_t>();
+      const uint32_t offset = table.Read<uint32_t>();
+      table.Skip(4);  // the routine's size
+      if (id == symbolId) return AddressFromModuleOffset(module, offset);
+    }
+  } catch (const Exception&) {
+    // a damaged table lists nothing
+  }
+  return 0;
+}
+
+uintptr_t FindSymbolAddress(uint8_t symbolId) {
+  const uintptr_t own = ReporterModuleHandle();
+  HRSRC resource = FindResource(reinterpret_cast<HMODULE>(own), "ZZDATA", RT_RCDATA);
+  if (!resource) return 0;
+  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(reinterpret_cast<HMODULE>(own), resource)));
+  return data ? FindSymbolInBlock(data, SizeofResource(reinterpret_cast<HMODULE>(own), resource), own, symbolId) : 0;
 }
 
 // ---- Options shared between modules ----
@@ -459,18 +508,12 @@ std::string UnitFileName(std::string name, const TZuroriZodModuleInfo& module) {
   return ShortString(name);
 }
 
-// Code that does not begin with a frame set-up starts on the line after its first line entry.
-bool BeginsWithFrame(uintptr_t address) {
-  uint8_t code[3];
-  if (!CopyMemorySafely(reinterpret_cast<const void*>(address), code, sizeof code)) return false;
-  return (code[0] == 0x55 && code[1] == 0x8B && code[2] == 0xEC) || code[0] == 0x53;
-}
-
-uint32_t LineOffsetOf(uint32_t line, bool procedureKnown, uint32_t startLine, uintptr_t startAddress,
-                      const std::string& procedure) {
+// The procedure's start is the line the build tool wrote for it, its declaration line; an
+// initialization section counts from the line before its first.
+uint32_t LineOffsetOf(uint32_t line, bool procedureKnown, uint32_t startLine, const std::string& procedure) {
   if (!procedureKnown) return 0;
   int64_t start = startLine;
-  if (procedure == "Initialization" || (procedure != "Finalization" && !BeginsWithFrame(startAddress))) --start;
+  if (procedure == "Initialization") --start;
   const int64_t offset = int64_t(line) - start;
   return offset < 0 ? 0 : static_cast<uint32_t>(offset);
 }
@@ -488,7 +531,6 @@ bool SearchUnit(TDebugReader& r, size_t end, uintptr_t address, uint32_t firstLi
   TProcedureName current, pending;
   bool previousStarted = false, procedureKnown = false;
   uint32_t startLine = 0, pendingLine = 0;
-  uintptr_t startAddress = 0, pendingAddress = 0;
   auto fill = [&](uint32_t line) {
     item.DetailLevel = 4;
     item.Address = address;
@@ -496,12 +538,12 @@ bool SearchUnit(TDebugReader& r, size_t end, uintptr_t address, uint32_t firstLi
     item.ClassName = ShortString(current.Class);
     item.ProcedureName = ShortString(current.Procedure);
     item.Line = line;
-    item.LineOffset = LineOffsetOf(line, procedureKnown, startLine, startAddress, current.Procedure);
+    item.LineOffset = LineOffsetOf(line, procedureKnown, startLine, current.Procedure);
     return true;
   };
   auto takePendingStart = [&] {
     if (!previousStarted) return;
-    startLine = pendingLine, startAddress = pendingAddress, procedureKnown = true;
+    startLine = pendingLine, procedureKnown = true;
     previousStarted = false;
   };
   while (r.Pos() < end) {
@@ -511,7 +553,6 @@ bool SearchUnit(TDebugReader& r, size_t end, uintptr_t address, uint32_t firstLi
     const uint32_t newOffset = curOffset + record.OffsetDelta;
     if (record.StartsProcedure) {
       pendingLine = newLine;
-      pendingAddress = AddressFromModuleOffset(module.Handle, newOffset);
       pending = SplitProcedureName(ReadName(r, module), lastClass);
       if (current.Procedure.empty()) current = pending;
       previousStarted = true;
@@ -614,6 +655,7 @@ bool LookupInOtherDebugSource(uintptr_t address, TCallStackItem& item) {
 
 void LookupAddressInfo(uintptr_t address, TZuroriZodModuleInfo* module, uint32_t threadId, TCallStackItem& item,
                        uint8_t exceptionItem, uint8_t liveStack) {
+  if (!module) module = GetModuleInfoOfAddress(address);
   auto reset = [&] {
     item = TCallStackItem{};
     item.Module = module;
@@ -631,6 +673,9 @@ void LookupAddressInfo(uintptr_t address, TZuroriZodModuleInfo* module, uint32_t
   item.Address = address;
   item.Line = 0;
   item.DetailLevel = module ? 1 : 0;
+  int32_t index = 0;
+  if (module && !module->ExportFunctions.Items.empty() && FindExportByAddress(address, *module, index))
+    ParseExportName(module->ExportFunctions.Items[static_cast<size_t>(index)].Name, item);
 }
 
 // ---- Objects, class names and filters ----
@@ -638,43 +683,39 @@ void LookupAddressInfo(uintptr_t address, TZuroriZodModuleInfo* module, uint32_t
 TActiveXException::TActiveXException(const std::string& message, std::string foreignClassName)
     : Exception(message), ForeignClassName(std::move(foreignClassName)), Parents(std::make_unique<TStringList>()) {}
 
+// The text is read through the kernel a page at a time, so that a name running into memory
+// that cannot be read is refused without a fault.
 bool IsPrintableShortString(const char* text, size_t maxLength) {
   if (!text) return false;
-  for (size_t i = 0; i <= maxLength; ++i) {
-    if (!IsReadableMemory(text + i, 1)) return false;
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0) return i > 0;
-    if (c < 32) return false;
+  constexpr uintptr_t kPage = 4096;
+  char piece[kPage];
+  for (size_t done = 0; done <= maxLength;) {
+    const auto at = reinterpret_cast<uintptr_t>(text) + done;
+    const size_t size = std::min<size_t>(kPage - at % kPage, maxLength + 1 - done);
+    if (!CopyMemorySafely(reinterpret_cast<const void*>(at), piece, size)) return false;
+    for (size_t i = 0; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(piece[i]);
+      if (c == 0) return done + i > 0;
+      if (c < 32) return false;
+    }
+    done += size;
   }
   return false;
 }
 
 bool IsValidClass(const TClassInfo* classInfo) {
-  return classInfo && IsReadableMemory(classInfo, sizeof *classInfo) && IsPrintableShortString(classInfo->Name, 255);
+  TClassInfo copy{};
+  return classInfo && CopyMemorySafely(classInfo, &copy, sizeof copy) && IsPrintableShortString(copy.Name, 255);
 }
 
-namespace {
-
-bool PointsToCode(const void* address) {
-  TProtection p{};
-  return QueryProtection(address, p) && p.Readable && p.Executable;
-}
-
-}  // namespace
-
-// An object is plausible when its virtual table lies in read-only memory, its first entries
-// lead to code and its class record is sound; nothing is called before that holds.
+// An object is plausible when its virtual table names a type record of the runtime whose
+// ancestry, read and not called, holds TObject; only then is its own class record asked for.
 bool IsValidObject(const TObject* object) {
-  if (!object || reinterpret_cast<uintptr_t>(object) % alignof(void*) != 0) return false;
-  if (!IsReadableMemory(object, sizeof(void*))) return false;
-  void* const* table;
-  std::memcpy(&table, static_cast<const void*>(object), sizeof table);
-  TProtection p{};
-  if (!table || !QueryProtection(table, p) || !p.Readable || p.Writable) return false;
-  if (!IsReadableMemory(table, 3 * sizeof(void*))) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!PointsToCode(table[i])) return false;
-  return IsValidClass(object->ClassInfo());
+  if (!ObjectTypeDerivesFrom(object, typeid(TObject))) return false;
+  const TClassInfo* info = object->ClassInfo();
+  if (!IsValidClass(info)) return false;
+  const size_t size = info->InstanceSize ? info->InstanceSize() : 0;
+  return size <= 1024 || IsReadableMemory(object, size);
 }
 
 std::string ClassNameOf(const TObject* object) { return IsValidObject(object) ? object->ClassName() : ""; }

@@ -1,18 +1,42 @@
-// The reporter's main unit, as far as the report's building blocks need it: the module record
-// with its embedded data block, the address lookup that turns a code address into module,
-// unit, class, procedure and line, the object and class-name tests, the exception filters,
-// and small text services of the report.
+// The reporter's main unit: the capture of every exception the program is to report, up to the
+// central handler and its report pipeline.
+//
+// The runtime's hook points (RuntimeHooks.h) bring each throw, the end of each catch, an
+// uncaught exception, a fault signal, thread creation and the class library's caught
+// exceptions here. A throw keeps the thrower's registers and a copy of its stack; the C++
+// runtime decides whether a frame catches it, and one that nothing catches reaches
+// HandleReportedException from the terminate handler while its frames still exist. Caught
+// exceptions come through ExceptionManager (the application's handler, kind 1; a thread
+// procedure, kind 0) or, when the options ask, at the end of their catch block. Faults and a
+// frozen main thread are reported from the reporter's own threads. HandleReportedException
+// hands each report to the exception thread, made at start-up, and waits; the pipeline picks
+// the module's options, applies the filters, collects and resolves the call stacks, computes
+// the bug id and runs the events. One report runs at a time, under the general lock.
+//
+// The unit also holds the module registry with the embedded data block, the address lookup
+// that turns a code address into module, unit, class, procedure and line (through the module's
+// debug data, another debug source or its exported symbols), the object and class-name tests,
+// the exception filters, the thread registry, the freeze watchdog, the start-up and shut-down
+// of the reporter and small text services of the report.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Events.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Memory.h"
+#include "platform/runtime/RuntimeHooks.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/Threads.h"
+#include "platform/user/UserTypes.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepDebug.h"
 
@@ -24,10 +48,27 @@ inline const char* const kSourceExtension = ".cpp";
 bool IsDataMagic(uint32_t value);
 uintptr_t AddressFromModuleOffset(uintptr_t module, uint32_t offset);
 
+// An exported function of a module, from its dynamic symbols.
+struct TZuroriZodFunctionInfo {
+  std::string Name;
+  uintptr_t Address = 0;
+  uint32_t Size = 0;  // bytes of code; 0 while not measured
+};
+// Sorted by address.
+struct TZuroriZodFunctionsList {
+  std::vector<TZuroriZodFunctionInfo> Items;
+};
+
 // One module known to the reporter.
 struct TZuroriZodModuleInfo {
   uintptr_t Handle = 0;
   std::string Name;
+  std::string Description;  // from the file's version data
+  std::string Version;      // four dotted numbers; empty for none
+  uint32_t Size = 0;        // of the file
+  TZuroriZodFunctionsList ExportFunctions;
+  uint8_t ModuleKind = 0;  // 0 undetermined, 1 program, 2 package, 3 other library
+  double FileWriteTime = 0;
   uint16_t DataVersion = kOwnDataVersion;
   double CompileDate = 0;
   std::unique_ptr<TZuroriZodModuleOptions> Options;
@@ -42,6 +83,11 @@ std::unique_ptr<TZuroriZodModuleInfo> NewModuleInfo(uintptr_t handle);
 
 // ---- Embedded data block ----
 bool HasDataResource(uintptr_t module);
+// The address of a hooked routine from the symbol table in the reporter's own data resource;
+// 0 when it is not listed or there is no resource.
+uintptr_t FindSymbolAddress(uint8_t symbolId);
+// The same from a block in memory (the resource form), for the block of any module.
+uintptr_t FindSymbolInBlock(const uint8_t* block, size_t size, uintptr_t module, uint8_t symbolId);
 bool HasAppendedData(const std::string& moduleFileName);
 bool HasReporterData(const TZuroriZodModuleInfo& module);
 // The stored version word, as stored (0 without data).
@@ -80,6 +126,9 @@ class TZuroriZodModuleOptionsEx : public TZuroriZodModuleOptions {
   CLASS_INFO(TZuroriZodModuleOptionsEx, TZuroriZodModuleOptions)
   using TZuroriZodModuleOptions::TZuroriZodModuleOptions;
   ~TZuroriZodModuleOptionsEx() override { BeginUpdate(); }
+  // The reporter's own options also start and stop the freeze watchdog.
+  void SetReporterActive(uint8_t value) override;
+  void SetFreezeDetection(uint8_t value) override;
   void PublishShared() override { PublishSharedOptions(*this); }
   void ReloadShared() override { LoadSharedOptions(*this); }
 };
@@ -147,3 +196,486 @@ int32_t MatchFilter(const TObject* object, const TZuroriZodModuleOptions& option
 // "1 hour, 30 minutes, 0 second" for a span given in days.
 std::string FormatElapsedTime(double span);
 std::string PluralUnit(const std::string& unitName, int64_t value);
+
+// ---- Module registry, lists and options access ----
+
+// The loaded modules known to the reporter. A record dropped from the list stays alive until the
+// list goes, because the call stacks of earlier reports still point at it.
+class TZuroriZodModulesList {
+ public:
+  int32_t Count() const;
+  TZuroriZodModuleInfo* Items(int32_t index) const;
+  TZuroriZodModuleInfo* Add(std::unique_ptr<TZuroriZodModuleInfo> info);
+  void Delete(int32_t index);
+  void Clear();
+  TZuroriZodModuleInfo* Find(uintptr_t handle) const;
+
+ private:
+  mutable std::recursive_mutex FLock;
+  std::vector<std::unique_ptr<TZuroriZodModuleInfo>> FItems, FRetired;
+};
+
+// Call-stack items in the order found; the list owns them, not their modules.
+class TZuroriZodStackList {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  TCallStackItem& Items(int32_t index) const { return *FItems.at(static_cast<size_t>(index)); }
+  void Add(std::unique_ptr<TCallStackItem> item) { FItems.push_back(std::move(item)); }
+  void Delete(int32_t index) { FItems.erase(FItems.begin() + index); }
+  void Clear() { FItems.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TCallStackItem>> FItems;
+};
+
+struct TZuroriZodProcessInfo {
+  uint32_t ProcessId = 0;
+  std::string Name, Description, Version;
+  int32_t Priority = 0;
+  uint64_t Memory = 0;
+  int32_t ThreadCount = 0;
+};
+using TZuroriZodProcessesList = std::vector<TZuroriZodProcessInfo>;
+
+// The registry; null before start-up and after shut-down.
+TZuroriZodModulesList* ModulesRegistry();
+TZuroriZodProcessesList* ProcessesRegistry();
+// A record with the module's name, version data, size, kind and exported functions; with full,
+// its data block (or another debug source) too. The record is appended to the registry.
+TZuroriZodModuleInfo* AddModuleInfo(uintptr_t handle, const std::string& fileName, bool full);
+bool RegisterModule(uintptr_t handle);
+// The registry's record of the module, registered on first use; null for no handle.
+TZuroriZodModuleInfo* GetModuleInfo(uintptr_t handle);
+TZuroriZodModuleInfo* GetModuleInfoOfAddress(uintptr_t address);
+// The load address (handle) of the module holding the address, 0 for none.
+uintptr_t ModuleOfAddress(uintptr_t address);
+// False for the program itself, true for any shared library.
+bool IsDllModule(uintptr_t handle);
+// 1 the program, 3 a shared library (this system has no packages), 0 unreadable headers.
+uint8_t GetModuleKind(uintptr_t handle);
+// The character set number of the system's ANSI code page (0 for the ANSI set).
+int32_t GetDefaultCharset();
+// Drops the records of modules whose file changed since they were registered.
+void RefreshModuleInfo();
+
+// A read-only stream over memory it does not own (a loaded module, a resource).
+class THModuleStream : public TCustomMemoryStream {
+ public:
+  CLASS_INFO(THModuleStream, TCustomMemoryStream)
+  THModuleStream(const void* memory, int64_t size) { SetPointer(memory, size); }
+  ~THModuleStream() override { SetPointer(nullptr, 0); }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  // Reads only when all count bytes at the position can be read.
+  bool ReadChecked(void* buffer, int32_t count);
+};
+
+// The options of the reporter's own module; raises EAssertionFailed before start-up.
+TZuroriZodModuleOptions& CurrentZuroriZodOptions();
+// The options in force for the report in progress (or the last one).
+TZuroriZodModuleOptions& ReportOptions();
+// Detail levels of the call stack to show.
+uint8_t ShownDetailLevels(const TZuroriZodModuleOptions& options);
+bool IsReporterRunning();
+bool IsReportingEnabled();
+void SetReportingEnabled(bool enabled);
+bool IsThreadNotExcluded(uint32_t threadId);
+// 1 terminate, 2 restart, after the report; false when the reporter does not run.
+bool RequestCloseAction(uint8_t action);
+
+// ---- Exported functions and their names ----
+
+// The module's exported functions, from its dynamic symbol table; false when none were read.
+bool LoadExportTable(uintptr_t handle, TZuroriZodFunctionsList& list);
+// The same from an ELF image in memory loaded at handle (the image's first byte).
+bool LoadExportTableFromImage(const uint8_t* image, size_t size, uintptr_t handle, TZuroriZodFunctionsList& list);
+// The exported function containing the address.
+bool FindExportByAddress(uintptr_t address, TZuroriZodModuleInfo& module, int32_t& index);
+// Class and procedure from a symbol name (a C++ name is demangled first).
+void ParseExportName(const std::string& name, TCallStackItem& item);
+// The lookup for a single address; a module without any debug source gets one on demand.
+void ResolveAddress(uintptr_t address, TCallStackItem& item);
+
+// ---- The exception of a report ----
+
+constexpr uint32_t kLanguageRaiseCode = 0x0EEDFADE;
+constexpr uint32_t EXCEPTION_ACCESS_VIOLATION = 0xC0000005;
+constexpr uint32_t EXCEPTION_STACK_OVERFLOW = 0xC00000FD;
+
+// The system's description of an exception in the shape of the Windows record: a code, flags,
+// the address and up to fifteen parameters. A throw has kLanguageRaiseCode with the call site,
+// the object and the callee-saved registers; a fault the signal's code, with for an access
+// violation 0 (read) or 1 (write) and the address as the first two parameters.
+struct TExceptionRecord {
+  uint32_t ExceptionCode = 0;
+  uint32_t ExceptionFlags = 0;
+  uintptr_t ExceptionAddress = 0;
+  uint32_t NumberParameters = 0;
+  uintptr_t ExceptionInformation[15] = {};
+};
+
+// The exception of the report, as events and the report steps see it.
+struct TZuroriZodExceptionRecord {
+  TObject* ExceptionObject = nullptr;
+  uintptr_t ExceptionAddress = 0;
+  uint32_t ThreadId = 0;
+  const TExceptionRecord* OsExceptionRecord = nullptr;
+  const TContext* OsContext = nullptr;
+  std::string ReportText;
+  TZuroriZodModulesList* Modules = nullptr;
+  TZuroriZodStackList* CallStack = nullptr;
+  TZuroriZodModuleOptions* ModuleOptions = nullptr;
+};
+
+// What the central handler passes to the pipeline. Empty values are taken from the raising
+// thread. StackBytes, when set, is a copy of the stack to scan in place of the live one
+// (StackPointer and StackTop then point into it).
+struct TExceptNotifyParams {
+  uint8_t Handled = 0;
+  const TContext* Context = nullptr;
+  const TExceptionRecord* OsExceptionRecord = nullptr;
+  TZuroriZodStackList* CallStack = nullptr;
+  uintptr_t StackTop = 0;
+  uintptr_t StackPointer = 0;
+  uint32_t ThreadId = 0;
+  std::string FocusClass;
+  std::string FocusText;
+  std::shared_ptr<std::vector<uint8_t>> StackBytes;
+  // False when the raising thread cannot run code while it waits (a fault, a frozen main
+  // thread): the events then run in the exception thread and no window is restored.
+  bool RaisingThreadRuns = true;
+};
+
+// The exception of a frozen main thread.
+DECLARE_EXCEPTION(EFrozenApplication, Exception)
+// The exception of a leak report; reported without an exception thread.
+DECLARE_EXCEPTION(EMemoryLeak, Exception)
+
+// Per-thread state of the raise hooks; each thread starts with zeros.
+struct TRaiseState {
+  std::string LastReportedClassName;  // at most 64 characters
+  uintptr_t LastReportedAddress = 0;
+  uintptr_t RaiseStackPointer = 0;
+  TContext RaiseContext;
+  TExceptionRecord RaiseExceptionRecord;
+  uint8_t InCentralHandler = 0;
+  uint8_t SuspendedByReporter = 0;
+  std::atomic<uint8_t> InRaiseHook{0};
+  void* ThrownObject = nullptr;  // the value of this thread's last throw, as the runtime holds it
+  const std::type_info* ThrownType = nullptr;
+};
+TRaiseState& ThreadRaiseState();
+
+// The object a thrown value stands for: the value itself when it is a TObject, else a
+// TActiveXException naming its type, its bases and its text, made into `made`.
+TObject* ReportObjectOf(void* object, const std::type_info* type, std::unique_ptr<TObject>& made);
+void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRaise);
+// The common raise processing: errno kept, the current exception recorded, the stack copied.
+// A foreign value (no TObject) is processed as a reportable one.
+void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, bool foreignValue = false);
+bool IsLanguageException(const TObject* object);
+TObject* RecordedException();
+uintptr_t RecordedAddress();
+TObject* LastRecordedException();
+uintptr_t LastRecordedAddress();
+
+// The copy of the raising stack of the most recent throw of any thread.
+struct TStackCopy {
+  uint32_t ThreadId = 0;
+  uintptr_t RaiseAddress = 0;
+  std::vector<uint8_t> Bytes;
+};
+// A copy of the current copy, when it belongs to that thread and address; null otherwise.
+std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress);
+
+// ---- Hook points and locks ----
+
+// The reporter's handlers of the runtime's hook points, installed at start-up.
+TRuntimeHooks ReporterHooks();
+// Held by the raising thread for a whole report, so that reports run one after another.
+std::recursive_mutex& GeneralLock();
+// The exception thread and the freeze watchdog: never registered, frozen or reported from.
+enum TReporterThread { rtException, rtWatchdog };
+void SetReporterThread(TReporterThread which, uint32_t threadId);
+bool IsReporterThread(uint32_t threadId);
+bool IsWatchdogThread(uint32_t threadId);
+// The one exception thread, made at start-up, and its end at shut-down.
+void StartExceptionThread();
+void StopExceptionThread();
+// Set on a thread while it creates one of the reporter's own threads.
+void SetCreatingOwnThread(bool creating);
+// The report of a fault, made in the exception thread from the faulting thread's record.
+void ReportFault(TFaultRecord& fault);
+// The exception object a fault signal stands for.
+std::unique_ptr<TObject> FaultException(const TFaultRecord& fault);
+TExceptionRecord FaultExceptionRecord(const TFaultRecord& fault);
+
+// ---- Object records ----
+
+void RecordLastReported(const TObject* object, uintptr_t address);
+size_t InstanceSizeOf(const TObject* object);
+// An exception kept for later use: the object lives as long as the record holds it.
+struct TClonedException {
+  std::exception_ptr Kept;
+  const TObject* Object = nullptr;
+};
+// Keeps the exception the calling thread handles, when object is it; an empty record otherwise.
+TClonedException CloneObjectMemory(const TObject* object);
+void FreeClonedException(TClonedException& clone);
+
+// ---- Central handler, exception manager and pipeline ----
+
+// 1 when the class library's own handling is to run after the reporter, 0 when the reporter
+// has dealt with the exception. Kind 0: a thread, or a handled exception; 1: the application's
+// handler. Handler information 0 none, 1 a safecall handler, 2 a thread procedure's catch-all.
+uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t kind,
+                                uintptr_t module, uint8_t handlerInfo, TExceptNotifyParams params);
+uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module);
+uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
+                          uintptr_t module, uint8_t kind, TExceptNotifyParams& params);
+void ClearCurrentException();
+// Exceptions handled by ordinary catch blocks, reported once per class and address per thread.
+bool IsNewHandledException(const TObject* object, uintptr_t address);
+void TagSafeCallException(TObject* object);
+bool IsIgnoredSafeCallException(const TObject* object);
+std::string GetFocusedControlClass();
+std::string GetFocusedControlText();
+void SetReportEnvironmentVariables();
+bool ReportIsToBeSent();
+void SetFilterMessage(const std::string& text);
+std::string GetReportMessage();
+
+// The report in progress (or the last one).
+struct TReportState {
+  TZuroriZodExceptionRecord CurrentExceptionRecord;
+  std::atomic<TZuroriZodExceptionRecord*> ActiveExceptionRecord{nullptr};
+  std::unique_ptr<TZuroriZodStackList> CurrentCallStack;
+  std::string BugReportText, ExceptionId, LastMessageText, FilterMessageText;
+  std::atomic<int32_t> PipelineStep{0};
+  std::atomic<int32_t> ReportsInProgress{0};
+  double ReportStartTime = 0;
+  TObject* ReportedObject = nullptr;
+  uintptr_t LastReportedRaiseAddress = 0;
+  uint32_t ReportThreadId = 0;
+  int32_t ReportCount = 0;
+  uint8_t DialogKindInUse = 0, FilterChoseDialog = 0;
+  uint8_t ReporterHandles = 0, ActionAllowed = 0, SendChosen = 0, AttachScreenshotChosen = 0;
+  uint8_t CopyToClipboardChosen = 0, ReportDialogCancelled = 0, DialogReshown = 0;
+  std::atomic<uint8_t> PostActionRequested{0};
+  std::atomic<uint8_t> ReportRunsInline{0};
+  std::atomic<uint8_t> DialogPainted{0};
+  uint8_t RetryAction = 0, CloseDialogChosen = 0;
+  // The raising thread of a main-thread report cannot run code (a fault, a frozen main
+  // thread): its dialogs have no window system of the main thread to lean on.
+  uint8_t NoWindowSystem = 0;
+  std::string RequestedPassword;
+  std::unique_ptr<TStringList> RepeatedErrorTimes, CustomDataList, AttachedFilesList, CustomWebFieldsList;
+};
+TReportState& Report();
+
+// The bug id's texts: the program's file name, the module of the exception address, and the
+// exception's class name (the foreign type's name for a TActiveXException).
+std::string ApplicationNameText();
+std::string ExceptionModuleText(uintptr_t address);
+std::string ExceptionTypeText(const TObject* object);
+// The four upper-case hexadecimal digits of the CRC-16 of the texts and the line items of the
+// first thread of the call stack.
+std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack);
+// Every character other than CR, LF and 32..255 becomes a blank.
+std::string PrintableText(const std::string& text);
+
+// ---- Events ----
+
+// One handler per event; a component of the program registers a set in ZuroriZodList(), and
+// one global set runs after them.
+struct TZuroriZodEvents {
+  TEvent<void(TZuroriZodExceptionRecord* record, bool& handled)> ExceptionNotify, HandledExceptionNotify;
+  TEvent<void(TZuroriZodExceptionRecord* record, int32_t action, bool& execute)> ExceptionActionNotify;
+  TEvent<void(TZuroriZodExceptionRecord* record, int32_t action, bool& retry)> ExceptionErrorNotify;
+  TEvent<void(TZuroriZodExceptionRecord* record, std::string& password)> PasswordRequest;
+  TEvent<void(TZuroriZodExceptionRecord* record, TStrings& list)> CustomDataRequest, AttachedFilesRequest,
+      CustomWebFieldsRequest;
+  TEvent<void(TZuroriZodExceptionRecord* record, bool& closeDialog)> CustomButtonClick;
+};
+std::vector<TZuroriZodEvents*>& ZuroriZodList();
+TZuroriZodEvents& GlobalEvents();
+
+// Runs the callback in the thread that raised the exception of the active report, waiting
+// until it has run; in the calling thread when no report is active, when it is that thread, or
+// when that thread cannot run code. Exceptions of the callback are swallowed.
+void RunInRaisingThread(const std::function<void()>& callback);
+bool CallbackSlotFree();
+// Runs the pending callback, if any; the raising thread calls it while it waits.
+void RunPendingCallback();
+extern std::atomic<uint8_t> CallbacksSuppressed;
+// The events, in the raising thread: the components' handlers last-registered first, then the
+// global one.
+void DispatchExceptionNotify(bool handledException);
+void DispatchActionNotify(int32_t action, bool& execute);
+void DispatchErrorNotify(int32_t action, bool& retry);
+void DispatchCustomDataRequest();
+void DispatchPasswordRequest();
+
+// ---- Thread registry ----
+
+struct TThreadEntry {
+  uint32_t ThreadId = 0;
+  uint32_t CallerThreadId = 0;  // the thread that created this one
+  int32_t Priority = static_cast<int32_t>(0x80000000);
+  TThread* ThreadObject = nullptr;  // null: this system knows no thread object for it
+  uintptr_t StackTop = 0;
+  uintptr_t StackLimit = 0;
+  std::vector<uint8_t> CallerStackCopy;  // the creator's stack from its call position upwards
+  bool IsCopy = false;
+};
+
+class TZuroriZodThreadsList {
+ public:
+  // Without a source, the registry itself with its lock; with one, a snapshot copied under the
+  // source's read lock.
+  explicit TZuroriZodThreadsList(TZuroriZodThreadsList* source = nullptr);
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  TThreadEntry& Items(int32_t index) const { return *FItems.at(static_cast<size_t>(index)); }
+  void Add(std::unique_ptr<TThreadEntry> entry);
+  void Delete(int32_t index);
+  void Clear() { FItems.clear(); }
+  // Searched from the last entry to the first; -1 when absent.
+  int32_t IndexOfThreadId(uint32_t threadId) const;
+  int32_t IndexOfEntry(const TThreadEntry* entry) const;
+  void RemoveEntry(const TThreadEntry* entry);
+  void BeginRead() { FLock.BeginRead(); }
+  void EndRead() { FLock.EndRead(); }
+  void BeginWrite() { FLock.BeginWrite(); }
+  void EndWrite() { FLock.EndWrite(); }
+  bool IsSnapshot() const { return FSnapshot; }
+
+ private:
+  std::vector<std::unique_ptr<TThreadEntry>> FItems;
+  TMultiReadExclusiveWriteSynchronizer FLock;
+  bool FSnapshot = false;
+};
+TZuroriZodThreadsList* ThreadsRegistry();
+
+// ---- Freeze watchdog ----
+
+// The watchdog's view of time and of the main window, so that tests can drive it.
+class TFreezeProbe {
+ public:
+  virtual ~TFreezeProbe() = default;
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+  // True when the main window answered within timeoutMs; false also when there is none yet.
+  virtual bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) = 0;
+  // Reports the frozen main thread.
+  virtual void ReportFreeze() = 0;
+};
+
+// Decides from the answers whether the main thread froze: after seconds of silence counted
+// from the last answer, and never while a report is in progress or with seconds of 0 or less.
+class TFreezeDetector {
+ public:
+  explicit TFreezeDetector(int32_t seconds) : FLimitMs(seconds > 0 ? int64_t(seconds) * 1000 : -1) {}
+  // One probe's outcome at the given time; true when the freeze is to be reported now (the
+  // silence then counts afresh).
+  bool Feed(bool answered, bool reportActive, uint64_t nowMs);
+
+ private:
+  int64_t FLimitMs;
+  uint64_t FLastAnswerMs = 0;
+  bool FStarted = false;
+};
+
+class TFreezeThread : public TThread {
+ public:
+  CLASS_INFO(TFreezeThread, TThread)
+  // The watchdog owns the probe.
+  explicit TFreezeThread(std::unique_ptr<TFreezeProbe> probe);
+
+ protected:
+  void Execute() override;
+
+ private:
+  std::unique_ptr<TFreezeProbe> FProbe;
+};
+
+void StartFreezeWatchdog();
+void StopFreezeWatchdog();
+bool FreezeWatchdogRunning();
+// Parks the main thread, copies its registers and stack, resumes it and reports an
+// EFrozenApplication at its instruction.
+void ReportFrozenMainThread();
+// The process's first visible top-level window that is no tool window and has no owner.
+HWND FindMainWindowOfProcess(uint32_t processId);
+
+// ---- Internal errors and the memory reserve ----
+
+enum TZuroriZodErrorCode {
+  eeNone,
+  eeShowError,
+  eeLogError,
+  eeEmailMAPIError,
+  eeEmailShellError,
+  eeEmailSMTPError,
+  eeWebHTTPError,
+  eeWebHTTPSError,
+  eeWebFTPError,
+  eeWebTrakerError
+};
+void SetLastReporterError(TZuroriZodErrorCode code, const std::string& message);
+void ClearLastReporterError();
+TZuroriZodErrorCode LastReporterErrorCode();
+std::string LastReporterErrorMessage();
+void ReportStepFailure(TZuroriZodErrorCode code, const std::string& section);
+// The reporter's own failure in a guarded section or a pipeline step.
+void ReportInternalFailure(const std::string& section);
+void ReserveOutOfMemoryBlock();
+void ReleaseOutOfMemoryBlock();
+bool OutOfMemoryBlockReserved();
+std::string AddressLineText(uintptr_t address);
+
+// ---- Start-up and shut-down ----
+
+// The program's first and last calls: the reporter starts before anything else can raise and
+// stops after the last finalization.
+void InitializeReporterMainUnit();
+void FinalizeReporterMainUnit();
+// The folder current at start-up; a restart runs there.
+std::string StartupFolder();
+double ProcessStartTime();
+uintptr_t MainThreadStackTop();
+
+// ---- Call-stack collection ----
+
+using TDetailLevels = uint8_t;  // bit n: detail level n is kept
+constexpr TDetailLevels kAllDetailLevels = 0x1F;
+constexpr uint32_t kMaxStackScanBytes = 102400;
+constexpr int32_t kMaxStackItems = 1024;
+
+struct TStackScan {
+  uintptr_t Address = 0;  // the exception address, the first item; 0 for none
+  uintptr_t StackStart = 0, StackTop = 0;
+  uint32_t ThreadId = 0;
+  uint8_t LiveStack = 1;
+  uint8_t FollowCalls = 1;
+  int32_t FirstIndex = -1, MaxCount = -1;
+  TDetailLevels Kinds = kAllDetailLevels;
+};
+// Appends the return addresses found on the stack, resolved, then prunes what it appended.
+void ScanStackForReturnAddresses(TZuroriZodStackList& list, const TStackScan& scan);
+std::unique_ptr<TZuroriZodStackList> BuildCallStack(const TStackScan& scan);
+void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex);
+
+// ---- Utilities ----
+
+std::string OwnModuleFileName();
+bool IsModuleFileKnown(uintptr_t module);
+std::string GetCommandLineText();
+std::string GetTempFolder();
+std::string IfElseText(bool flag, const std::string& a, const std::string& b);
+std::string IfText(bool flag, const std::string& text);
+std::string CollapseControlChars(const std::string& text);
+std::string FillToWidth(const std::string& text, size_t width);
+uintptr_t StackTopOfThread();
+uintptr_t StackLimitOfThread();
+void CopyTextToClipboard(const std::string& text);
+// Restarts the program in StartupFolder() when asked, else ends it with exit code 1.
+[[noreturn]] void RestartOrTerminate(bool restart);

@@ -10,6 +10,7 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/RuntimeHooks.h"
 #include "platform/runtime/Threads.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
@@ -755,7 +756,14 @@ void TApplication::Run() {
 }
 
 bool TApplication::ProcessMessage(MSG& msg) {
-  if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  try {
+    // Fetching may raise too: what a window procedure raised while the window system delivered
+    // its events comes back here.
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  } catch (...) {
+    HandleException(this);
+    return true;
+  }
   if (msg.message == WM_QUIT) {
     FTerminated = true;
     return true;
@@ -791,10 +799,10 @@ void TApplication::Idle() {
     for (TActionList* list : ActionLists()) list->UpdateActions();
     if (OnIdle) OnIdle(this);
     CheckSynchronize();
+    if (!FTerminated) WaitMessage();
   } catch (...) {
     HandleException(this);
   }
-  if (!FTerminated) WaitMessage();
 }
 
 void TApplication::Terminate() {
@@ -814,6 +822,20 @@ bool TApplication::IsKeyMsg(MSG& msg) {
 bool TApplication::IsShortCut(MSG& msg) { return IsKeyMsg(msg); }
 
 void TApplication::HandleException(TObject* sender) {
+  // An exception reporter hears of it first, and may deal with it in place of this handler.
+  void* object = nullptr;
+  const std::type_info* type = nullptr;
+  if (GetCurrentException(object, type) && CallFrameworkExceptionHook(1, object, type) == 0) return;
+  // What this handler shows has been offered already.
+  const bool outer = !FHandlingException;
+  FHandlingException = true;
+  struct TRestore {
+    bool& Flag;
+    bool Outer;
+    ~TRestore() {
+      if (Outer) Flag = false;
+    }
+  } restore{FHandlingException, outer};
   try {
     throw;
   } catch (const EAbort&) {
@@ -827,6 +849,9 @@ void TApplication::HandleException(TObject* sender) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
+  if (!FHandlingException &&
+      CallFrameworkExceptionHook(1, const_cast<void*>(dynamic_cast<const void*>(&e)), &typeid(e)) == 0)
+    return;
   // The user reads what went wrong and the program carries on once the box is answered.
   MessageBox(e.what(), FTitle.empty() ? "Error" : FTitle, MB_OK | MB_ICONERROR);
 }

@@ -276,6 +276,7 @@ class TApplication : public TComponent {
   TCustomForm* FMainForm = nullptr;
   std::string FTitle;
   bool FTerminated = false;
+  bool FHandlingException = false;
   int32_t FModalLevel = 0;
   std::unique_ptr<THintWindow> FHintWindow;
   std::unique_ptr<TTimer> FHintTimer;

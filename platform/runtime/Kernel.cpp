@@ -3,7 +3,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 BOOL GetComputerName(char* buffer, DWORD* size) {
   if (!size) return FALSE;
@@ -30,4 +33,17 @@ std::string GetOperatingSystemName() {
   utsname name{};
   if (uname(&name) != 0) return "Unknown";
   return std::string(name.sysname) + " " + name.release;
+}
+
+bool IsDebuggerPresent() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+  return false;
+}
+
+void OutputDebugString(const std::string& text) {
+  const std::string line = text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }

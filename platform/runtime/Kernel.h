@@ -1,4 +1,5 @@
-// The system's names and folders, asked for as the Windows kernel functions ask for them.
+// The system's names and folders and the debugging facts, asked for as the Windows kernel
+// functions ask for them.
 #pragma once
 
 #include <string>
@@ -21,3 +22,8 @@ UINT GetSystemDirectory(char* buffer, UINT size);
 // The running system's name and release for people to read, e.g. "Linux 6.1.0"; "Unknown" when
 // the system cannot be asked.
 std::string GetOperatingSystemName();
+
+// True when a debugger traces this process.
+bool IsDebuggerPresent();
+// A line for whoever debugs the program: standard error here.
+void OutputDebugString(const std::string& text);

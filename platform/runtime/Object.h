@@ -2,17 +2,21 @@
 // skin engine decide by class name, so each class records its name and its parent's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 struct TClassInfo {
   const char* Name;
   const TClassInfo* Parent;
+  // The size of an object of exactly this class.
+  size_t (*InstanceSize)() = nullptr;
 };
 
 class TObject {
  public:
-  static constexpr TClassInfo ClassInfoData{"TObject", nullptr};
+  static size_t InstanceSizeOfClass() { return sizeof(TObject); }
+  static constexpr TClassInfo ClassInfoData{"TObject", nullptr, &InstanceSizeOfClass};
   static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }
 
   virtual ~TObject() = default;
@@ -30,7 +34,8 @@ class TObject {
 bool ClassInfoInheritsFrom(const TClassInfo* info, std::string_view name);
 
 // Put in the public part of every class derived from TObject: CLASS_INFO(TFoo, TBar).
-#define CLASS_INFO(Name, Parent)                                            \
-  static constexpr TClassInfo ClassInfoData{#Name, &Parent::ClassInfoData}; \
-  static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }     \
+#define CLASS_INFO(Name, Parent)                                                                   \
+  static size_t InstanceSizeOfClass() { return sizeof(Name); }                                     \
+  static constexpr TClassInfo ClassInfoData{#Name, &Parent::ClassInfoData, &InstanceSizeOfClass}; \
+  static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }                            \
   const TClassInfo* ClassInfo() const override { return &ClassInfoData; }

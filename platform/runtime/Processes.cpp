@@ -1,39 +1,162 @@
 #include "platform/runtime/Processes.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 
 extern char** environ;
 
+namespace {
+
+std::mutex& EnvironmentLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::map<std::string, std::string>& EnvironmentTable() {
+  static auto* table = new std::map<std::string, std::string>;
+  return *table;
+}
+
+// The system environment with the table's variables in place of those of the same name.
+std::vector<std::string> MergedEnvironment() {
+  std::lock_guard lock(EnvironmentLock());
+  std::vector<std::string> merged;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string text = *entry;
+    if (!EnvironmentTable().contains(text.substr(0, text.find('=')))) merged.push_back(text);
+  }
+  for (const auto& [name, value] : EnvironmentTable()) merged.push_back(name + "=" + value);
+  return merged;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
 uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+void SetEnvironmentVariable(const std::string& name, const std::string& value) {
+  std::lock_guard lock(EnvironmentLock());
+  if (value.empty())
+    EnvironmentTable().erase(name);
+  else
+    EnvironmentTable()[name] = value;
+}
+
+std::string GetEnvironmentVariable(const std::string& name) {
+  {
+    std::lock_guard lock(EnvironmentLock());
+    if (auto found = EnvironmentTable().find(name); found != EnvironmentTable().end()) return found->second;
+  }
+  const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+  return value ? value : "";
+}
 
 bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformation& process) {
   process = TProcessInformation{};
   if (arguments.empty() || arguments[0].empty()) return false;
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+  std::vector<std::string> texts = arguments;
+  std::vector<char*> argv = Pointers(texts);
+  std::vector<std::string> environment = MergedEnvironment();
+  std::vector<char*> envp = Pointers(environment);
   pid_t pid = 0;
   // The C library reports a program that cannot be run here, not as an exit code of the child.
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
   process.ProcessId = pid;
   return true;
 }
 
-bool WaitForProcess(TProcessInformation& process) {
-  if (process.Ended) return true;
-  if (process.ProcessId <= 0) return false;
+namespace {
+
+// One wait: 1 ended, 0 still running (only with WNOHANG), -1 failed.
+int WaitOnce(TProcessInformation& process, int flags) {
   int status = 0;
   pid_t waited;
   do {
-    waited = waitpid(process.ProcessId, &status, 0);
+    waited = waitpid(process.ProcessId, &status, flags);
   } while (waited < 0 && errno == EINTR);
-  if (waited != process.ProcessId) return false;
+  if (waited == 0) return 0;
+  if (waited != process.ProcessId) return -1;
   process.Ended = true;
   process.ExitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
                                        : 128u + static_cast<uint32_t>(WTERMSIG(status));
-  return true;
+  return 1;
+}
+
+}  // namespace
+
+bool WaitForProcess(TProcessInformation& process) {
+  if (process.Ended) return true;
+  if (process.ProcessId <= 0) return false;
+  return WaitOnce(process, 0) == 1;
+}
+
+bool WaitForProcess(TProcessInformation& process, uint32_t timeoutMs) {
+  if (process.Ended) return true;
+  if (process.ProcessId <= 0) return false;
+  for (uint32_t waited = 0;; waited += 5) {
+    const int result = WaitOnce(process, WNOHANG);
+    if (result != 0) return result == 1;
+    if (waited >= timeoutMs) return false;
+    usleep(5000);
+  }
+}
+
+bool TerminateProcess(TProcessInformation& process) {
+  if (process.ProcessId <= 0) return false;
+  if (process.Ended) return true;
+  kill(process.ProcessId, SIGKILL);
+  return WaitForProcess(process);
+}
+
+namespace {
+
+// The arguments as the kernel keeps them: each one ended by a zero byte.
+std::vector<std::string> OwnArguments() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  for (size_t start = 0; start < all.size();) {
+    const size_t end = all.find('\0', start);
+    arguments.push_back(all.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return arguments;
+}
+
+}  // namespace
+
+std::string GetCommandLine() {
+  std::string line;
+  for (const std::string& argument : OwnArguments()) {
+    if (!line.empty()) line += ' ';
+    line += argument.find(' ') == std::string::npos ? argument : '"' + argument + '"';
+  }
+  return line;
+}
+
+void ExitProcess(uint32_t exitCode) { _exit(static_cast<int>(exitCode)); }
+
+void ExecuteSelf(const std::string& folder) {
+  std::vector<std::string> arguments = OwnArguments();
+  if (arguments.empty()) return;
+  if (!folder.empty() && chdir(folder.c_str()) != 0) return;
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<std::string> environment = MergedEnvironment();
+  std::vector<char*> envp = Pointers(environment);
+  execve("/proc/self/exe", argv.data(), envp.data());
 }

@@ -1,5 +1,6 @@
-// Processes: this one's id, and programs started as child processes and waited for, as the
-// Windows kernel's CreateProcess, WaitForSingleObject and GetExitCodeProcess serve the code.
+// Processes: this one's id and environment, programs started as child processes and waited for,
+// and a new run of this program, as the Windows kernel's CreateProcess, WaitForSingleObject,
+// GetExitCodeProcess and the environment functions serve the code.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,34 @@ struct TProcessInformation {
   uint32_t ExitCode = 0;
 };
 
-// Starts the program arguments[0] with the arguments and this process's environment and
-// current folder; a name without '/' is looked for along PATH. False, with nothing started,
+// Variables of this process's own environment table: they are read before the system's
+// environment and passed on to the programs CreateProcess starts, while the C library's own
+// environment, which other threads may be reading, stays untouched. An empty value removes
+// the variable from the table.
+void SetEnvironmentVariable(const std::string& name, const std::string& value);
+// The table's value, else the system environment's; empty when neither has the name.
+std::string GetEnvironmentVariable(const std::string& name);
+
+// Starts the program arguments[0] with the arguments and this process's environment (the
+// table's variables included) and current folder; a name without '/' is looked for along PATH. False, with nothing started,
 // when the list is empty or the program cannot be found or run.
 bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformation& process);
 
 // Waits until the process has ended and fills in its exit code. True at once for a process
 // already waited for; false for one that was never started.
 bool WaitForProcess(TProcessInformation& process);
+// The same for at most timeoutMs milliseconds; false when the process still runs then.
+bool WaitForProcess(TProcessInformation& process, uint32_t timeoutMs);
+// Ends a child process at once and waits for it; false for one that was never started.
+bool TerminateProcess(TProcessInformation& process);
+
+// Replaces the running program by a new run of its own file with the arguments it was started
+// with, in the given folder (the current one when empty). Returns only when that fails.
+void ExecuteSelf(const std::string& folder);
+
+// The arguments the program was started with, the program's name first, joined by blanks;
+// an argument with a blank stands in double quotes.
+std::string GetCommandLine();
+
+// Ends the process at once with the exit code: no finalization, no destructors.
+[[noreturn]] void ExitProcess(uint32_t exitCode);

@@ -5,12 +5,18 @@
 namespace {
 
 // Lock-free, so that a signal handler may read them.
+template <typename T>
+using THook = std::atomic<T>;
+
 struct TInstalledHooks {
-  std::atomic<decltype(TRuntimeHooks::Throw)> Throw{nullptr};
-  std::atomic<decltype(TRuntimeHooks::CatchEnd)> CatchEnd{nullptr};
-  std::atomic<decltype(TRuntimeHooks::Uncaught)> Uncaught{nullptr};
-  std::atomic<decltype(TRuntimeHooks::FaultSignal)> FaultSignal{nullptr};
-  std::atomic<decltype(TRuntimeHooks::ThreadStart)> ThreadStart{nullptr};
+  THook<decltype(TRuntimeHooks::Throw)> Throw{nullptr};
+  THook<decltype(TRuntimeHooks::CatchEnd)> CatchEnd{nullptr};
+  THook<decltype(TRuntimeHooks::Uncaught)> Uncaught{nullptr};
+  THook<decltype(TRuntimeHooks::FaultSignal)> FaultSignal{nullptr};
+  THook<decltype(TRuntimeHooks::ThreadCreate)> ThreadCreate{nullptr};
+  THook<decltype(TRuntimeHooks::ThreadStart)> ThreadStart{nullptr};
+  THook<decltype(TRuntimeHooks::ThreadExit)> ThreadExit{nullptr};
+  THook<decltype(TRuntimeHooks::FrameworkException)> FrameworkException{nullptr};
 };
 static_assert(std::atomic<decltype(TRuntimeHooks::FaultSignal)>::is_always_lock_free);
 
@@ -19,32 +25,52 @@ TInstalledHooks Installed;
 }  // namespace
 
 TRuntimeHooks GetRuntimeHooks() {
-  return {Installed.Throw.load(), Installed.CatchEnd.load(), Installed.Uncaught.load(), Installed.FaultSignal.load(),
-          Installed.ThreadStart.load()};
+  return {Installed.Throw.load(),       Installed.CatchEnd.load(),    Installed.Uncaught.load(),
+          Installed.FaultSignal.load(), Installed.ThreadCreate.load(), Installed.ThreadStart.load(),
+          Installed.ThreadExit.load(),  Installed.FrameworkException.load()};
 }
 
 TRuntimeHooks SetRuntimeHooks(const TRuntimeHooks& hooks) {
-  return {Installed.Throw.exchange(hooks.Throw), Installed.CatchEnd.exchange(hooks.CatchEnd),
-          Installed.Uncaught.exchange(hooks.Uncaught), Installed.FaultSignal.exchange(hooks.FaultSignal),
-          Installed.ThreadStart.exchange(hooks.ThreadStart)};
+  return {Installed.Throw.exchange(hooks.Throw),
+          Installed.CatchEnd.exchange(hooks.CatchEnd),
+          Installed.Uncaught.exchange(hooks.Uncaught),
+          Installed.FaultSignal.exchange(hooks.FaultSignal),
+          Installed.ThreadCreate.exchange(hooks.ThreadCreate),
+          Installed.ThreadStart.exchange(hooks.ThreadStart),
+          Installed.ThreadExit.exchange(hooks.ThreadExit),
+          Installed.FrameworkException.exchange(hooks.FrameworkException)};
 }
 
-void CallThrowHook(const void* object, const std::type_info* type) {
-  if (auto hook = Installed.Throw.load()) hook(object, type);
+void CallThrowHook(const TThrowInfo& info) {
+  if (auto hook = Installed.Throw.load()) hook(info);
 }
 
-void CallCatchEndHook() {
-  if (auto hook = Installed.CatchEnd.load()) hook();
+void CallCatchEndHook(void* object, const std::type_info* type, bool rethrown) {
+  if (auto hook = Installed.CatchEnd.load()) hook(object, type, rethrown);
 }
 
-void CallUncaughtHook() {
-  if (auto hook = Installed.Uncaught.load()) hook();
+void CallUncaughtHook(const TUncaughtInfo& info) {
+  if (auto hook = Installed.Uncaught.load()) hook(info);
 }
 
-void CallFaultSignalHook(const TFaultInfo& fault) {
+void CallFaultSignalHook(TFaultRecord& fault) {
   if (auto hook = Installed.FaultSignal.load()) hook(fault);
 }
 
-void CallThreadStartHook(uint32_t threadId) {
-  if (auto hook = Installed.ThreadStart.load()) hook(threadId);
+void* CallThreadCreateHook() {
+  if (auto hook = Installed.ThreadCreate.load()) return hook();
+  return nullptr;
+}
+
+void CallThreadStartHook(void* token, uint32_t threadId) {
+  if (auto hook = Installed.ThreadStart.load()) hook(token, threadId);
+}
+
+void CallThreadExitHook(void* token) {
+  if (auto hook = Installed.ThreadExit.load()) hook(token);
+}
+
+uint8_t CallFrameworkExceptionHook(uint8_t kind, void* object, const std::type_info* type) {
+  if (auto hook = Installed.FrameworkException.load()) return hook(kind, object, type);
+  return 1;
 }

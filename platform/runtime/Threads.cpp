@@ -9,6 +9,7 @@
 
 #include "platform/runtime/RuntimeHooks.h"
 
+
 void (*WakeMainThread)() = nullptr;
 
 uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(gettid()); }
@@ -182,7 +183,6 @@ void TThread::ThreadProc() {
     FStateChanged.wait(lock, [&] { return FStarted || FDestroying; });
     if (!FStarted) return;
   }
-  CallThreadStartHook(FThreadID);
   Run();
 }
 
@@ -190,6 +190,10 @@ void TThread::Run() {
   try {
     if (!FTerminated) Execute();
   } catch (...) {
+    // An exception reporter hears of it first; it stays the thread's fatal exception either way.
+    void* object = nullptr;
+    const std::type_info* type = nullptr;
+    if (GetCurrentException(object, type)) CallFrameworkExceptionHook(0, object, type);
     FFatalException = std::current_exception();
   }
   bool freeThread = FFreeOnTerminate;

@@ -15,6 +15,7 @@ using BOOL = int32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using DWORD_PTR = uintptr_t;
 using COLORREF = uint32_t;
 using ATOM = uint16_t;
 

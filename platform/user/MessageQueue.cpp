@@ -23,6 +23,18 @@ std::map<SentMessage*, ThreadQueue*>& Senders() {
   return *senders;
 }
 
+// Puts a message for a window of another thread into that thread's queue, remembering who
+// waits for it; null when that thread has no queue.
+ThreadQueue* QueueSent(DWORD threadId, ThreadQueue& sender, const std::shared_ptr<SentMessage>& sm) {
+  auto lock = Locked();
+  auto it = ManagerState().queues.find(threadId);
+  if (it == ManagerState().queues.end()) return nullptr;
+  Senders()[sm.get()] = &sender;
+  std::lock_guard guard(it->second->mutex);
+  it->second->sent.push_back(sm);
+  return it->second;
+}
+
 void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result) {
   ThreadQueue* sender = nullptr;
   {
@@ -256,16 +268,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ThreadQueue& me = CurrentQueue();
   if (w->threadId == me.threadId) return CallProc(hwnd, msg, wParam, lParam);
   auto sm = std::make_shared<SentMessage>(SentMessage{hwnd, msg, wParam, lParam});
-  ThreadQueue* target = nullptr;
-  {
-    auto lock = Locked();
-    auto it = ManagerState().queues.find(w->threadId);
-    if (it == ManagerState().queues.end()) return 0;
-    target = it->second;
-    Senders()[sm.get()] = &me;
-    std::lock_guard guard(target->mutex);
-    target->sent.push_back(sm);
-  }
+  ThreadQueue* target = QueueSent(w->threadId, me, sm);
+  if (!target) return 0;
   w.reset();
   WakeQueue(*target);
   // While waiting, this thread still answers what others send to it, so that two threads
@@ -277,6 +281,39 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     me.wake.wait_for(guard, std::chrono::milliseconds(100), [&] { return sm->done || !me.sent.empty(); });
     if (sm->done) return sm->result;
   }
+}
+
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result) {
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  ThreadQueue& me = CurrentQueue();
+  if (w->threadId == me.threadId) {
+    const LRESULT answer = CallProc(hwnd, msg, wParam, lParam);
+    if (result) *result = static_cast<DWORD_PTR>(answer);
+    return TRUE;
+  }
+  auto sm = std::make_shared<SentMessage>(SentMessage{hwnd, msg, wParam, lParam});
+  ThreadQueue* target = QueueSent(w->threadId, me, sm);
+  if (!target) return FALSE;
+  w.reset();
+  WakeQueue(*target);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (!(flags & SMTO_BLOCK)) ProcessSentMessages(me);
+    std::unique_lock guard(me.mutex);
+    if (sm->done) break;
+    if (std::chrono::steady_clock::now() >= end) {
+      guard.unlock();
+      // Nobody waits any more: a late answer goes nowhere.
+      auto lock = Locked();
+      Senders().erase(sm.get());
+      return FALSE;
+    }
+    me.wake.wait_until(guard, end, [&] { return sm->done || (!(flags & SMTO_BLOCK) && !me.sent.empty()); });
+  }
+  if (result) *result = static_cast<DWORD_PTR>(sm->result);
+  return TRUE;
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -1,7 +1,9 @@
 // The bridge to the native window system: top-level windows of the main thread get a native
 // window that follows their position, visibility, shape and opacity, and the window system's
 // events come back as input. Windows of other threads have no native window of their own.
+#include <exception>
 #include <set>
+#include <utility>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/qt/QtWindows.h"
@@ -17,10 +19,19 @@ HWND FromKey(uintptr_t key) { return reinterpret_cast<HWND>(key); }
 
 int VirtualButton(int button) { return button == 2 ? VK_RBUTTON : button == 3 ? VK_MBUTTON : VK_LBUTTON; }
 
-void OnNativeEvent(const qtwin::Event& e) {
-  // Set while another program has the focus: coming back is the only native activation that
-  // matters, as activation inside the program follows our own rules.
-  static bool away = false;
+// What a window procedure raised while the window system delivered an event: it is raised again
+// once the window system has returned, so that no exception crosses its code.
+std::exception_ptr& PendingNativeException() {
+  static std::exception_ptr pending;
+  return pending;
+}
+
+// Set while another program has the focus: coming back is the only native activation that
+// matters, as activation inside the program follows our own rules.
+bool gAway = false;
+
+void DeliverNativeEvent(const qtwin::Event& e) {
+  bool& away = gAway;
   HWND hwnd = FromKey(e.window);
   switch (e.kind) {
     case qtwin::EventKind::MouseMove:
@@ -55,6 +66,14 @@ void OnNativeEvent(const qtwin::Event& e) {
     case qtwin::EventKind::Moved:
       SetWindowPos(hwnd, nullptr, e.global.x, e.global.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       break;
+  }
+}
+
+void OnNativeEvent(const qtwin::Event& e) {
+  try {
+    DeliverNativeEvent(e);
+  } catch (...) {
+    if (!PendingNativeException()) PendingNativeException() = std::current_exception();
   }
 }
 
@@ -209,6 +228,7 @@ bool WaitNative(ThreadQueue& q, int timeoutMs) {
     if (timeoutMs != 0 && (!q.posted.empty() || !q.input.empty() || !q.sent.empty() || q.quit)) timeoutMs = 0;
   }
   qtwin::ProcessNativeEvents(timeoutMs);
+  if (PendingNativeException()) std::rethrow_exception(std::exchange(PendingNativeException(), nullptr));
   return true;
 }
 

@@ -44,6 +44,9 @@ int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
 int GetWindowText(HWND hwnd, char* buffer, int size);
 std::string GetWindowText(HWND hwnd);
+// The text the window keeps, read without sending it a message: safe from any thread, also
+// while the window's own thread does not answer.
+std::string InternalGetWindowText(HWND hwnd);
 int GetWindowTextLength(HWND hwnd);
 BOOL SetWindowText(HWND hwnd, const char* text);
 BOOL SetProp(HWND hwnd, const char* name, HANDLE data);
@@ -61,6 +64,11 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Messages and the queue.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// SendMessage that gives up after timeoutMs: 0 (FALSE) when the window's thread did not answer
+// in time or the window is gone, with *result set only on success. With SMTO_BLOCK the waiting
+// thread answers nothing sent to it meanwhile.
+LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);

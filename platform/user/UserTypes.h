@@ -496,6 +496,9 @@ constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 // PeekMessage.
 enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1, PM_NOYIELD = 2 };
 
+// SendMessageTimeout.
+enum : UINT { SMTO_NORMAL = 0, SMTO_BLOCK = 1, SMTO_ABORTIFHUNG = 2 };
+
 // RedrawWindow.
 enum : UINT {
   RDW_INVALIDATE = 0x0001,

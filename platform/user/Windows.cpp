@@ -687,6 +687,12 @@ std::string GetWindowText(HWND hwnd) {
   return text;
 }
 
+std::string InternalGetWindowText(HWND hwnd) {
+  auto lock = Locked();
+  auto w = Find(hwnd);
+  return w ? w->text : std::string();
+}
+
 int GetWindowText(HWND hwnd, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;

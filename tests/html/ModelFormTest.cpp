@@ -233,3 +233,54 @@ TEST_F(ModelFormTest, ThePrintingCopyLaysOutAndGoesOnListsOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelFormTest, ArrowKeysMoveAlongTheRadioButtonsOfOneName) {
+  Load("<form><input type=radio name=r value=1 checked><input type=radio name=q value=x>"
+       "<input type=radio name=r value=2><input type=radio name=r value=3></form>");
+  Layout(400);
+  Paint();
+  auto radios = Controls<TRadioButtonFormControlObj>();
+  radios[0]->TheControl->SetFocus();
+  WORD key = VK_RIGHT;
+  radios[0]->MyForm->ArrowKeyDown(radios[0]->TheControl, key, TShiftState{});
+  EXPECT_TRUE(radios[2]->TheControl->Focused());
+  key = VK_DOWN;
+  radios[2]->MyForm->ArrowKeyDown(radios[2]->TheControl, key, TShiftState{});
+  EXPECT_TRUE(radios[3]->TheControl->Focused());
+  radios[3]->MyForm->ArrowKeyDown(radios[3]->TheControl, key, TShiftState{});
+  EXPECT_TRUE(radios[3]->TheControl->Focused());  // never past the end
+  key = VK_LEFT;
+  radios[3]->MyForm->ArrowKeyDown(radios[3]->TheControl, key, TShiftState{});
+  EXPECT_TRUE(radios[2]->TheControl->Focused());
+  key = 'A';
+  radios[2]->MyForm->ArrowKeyDown(radios[2]->TheControl, key, TShiftState{});
+  EXPECT_EQ(ModelViewer().Keys, (std::vector<uint16_t>{'A'}));
+}
+
+// The history gives back what the user had: the values saved are restored into a fresh page.
+TEST_F(ModelFormTest, SavedValuesComeBack) {
+  const std::string page =
+      "<form><input name=e value=start><input type=checkbox name=c value=on><select name=s multiple>"
+      "<option value=a>A<option value=b>B<option value=c>C</select><textarea name=t>old</textarea></form>";
+  Load(page);
+  auto* edit = Controls<TEditFormControlObj>().at(0);
+  auto* box = Controls<TCheckBoxFormControlObj>().at(0);
+  auto* list = Controls<TListBoxFormControlObj>().at(0);
+  auto* area = Controls<TTextAreaFormControlObj>().at(0);
+  edit->RestoreValue(0, "typed");
+  box->RestoreValue(0, "ON");
+  list->RestoreValue(0, "b");
+  list->RestoreValue(1, "c");
+  area->RestoreValue(0, "new");
+  std::unique_ptr<TFreeList> saved(Doc->SaveFormData());
+  EXPECT_EQ(static_cast<TStringList*>(saved->Items(0))->Text(), "e=typed\r\nc=on\r\ns=b\r\ns=c\r\nt=new\r\n");
+  box->ClearForRestore();
+  EXPECT_FALSE(box->Checked());
+  box->MyForm->ResetAll();
+  std::unique_ptr<TFreeList> reset(Doc->SaveFormData());
+  EXPECT_EQ(static_cast<TStringList*>(reset->Items(0))->Text(), "e=start\r\nt=old\r\n");
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Pictures in the flow, floats and backgrounds: sizes, placeholders, the image cache, animation,
 // float records and the tiling of background images.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "html/GifAnimation.h"
@@ -287,6 +288,67 @@ TEST_F(ModelImageTest, TransparentBackgroundPixelsShowWhatIsBehindWhateverTheirC
   delete work;
   EXPECT_EQ(below.Pixel(0, 0), 0xFF0000u);
   EXPECT_EQ(below.Pixel(1, 0), 0x0000FFu);
+}
+
+}  // namespace
+
+namespace {
+
+// The application makes every panel 200 x 100; a panel of WIDTH 50% in a column of 600 keeps the
+// proportions: 300 x 150. A width of 250% is held to 100%; a height of 250% counts as none.
+TEST_F(ModelImageTest, PanelsTakeTheirSizeFromTheApplicationsPanel) {
+  Doc->OnPanelCreate = [](TObject*, const std::string&, const std::string&, const std::string&, ThvPanel* panel) {
+    panel->SetBounds(panel->Left(), panel->Top(), 200, 100);
+  };
+  struct TCase {
+    const char* Tag;
+    int32_t Width, Height;
+  } const cases[] = {
+      {"<panel width='50%'></panel>", 300, 150},
+      {"<panel width='250%'></panel>", 600, 300},
+      {"<panel width=100 height='250%'></panel>", 100, 50},
+      {"<panel></panel>", 200, 100},
+      {"<panel height=20></panel>", 40, 20},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Tag);
+    Load(std::string("<p>") + c.Tag + "</p>");
+    Layout(620);
+    TFloatingObj* obj = OfClass<TSection>().at(0)->Images->Obj(0);
+    EXPECT_EQ(obj->ImageWidth, c.Width);
+    EXPECT_EQ(obj->ImageHeight, c.Height);
+  }
+}
+
+// Printed without OnPanelPrint, a panel is a box of its colour (white) framed in black.
+TEST_F(ModelImageTest, APrintedPanelWithoutItsEventIsAFramedBox) {
+  Load("<p><panel width=40 height=30 alt=P></panel></p>");
+  Layout(300);
+  Copy = std::make_unique<TSectionList>(*Doc);
+  Copy->Printing = true;
+  int32_t max = 0, position = 0;
+  Copy->Layout(&Picture->Canvas, 0, 300, 300, 0, max, position);
+  Picture = std::make_unique<TCanvasPicture>(300, 300, 0x00FF00);
+  Copy->Paint(&Picture->Canvas, Rect(0, 0, 300, 300), 6000, 0, 0, 0, 0);
+  TPanelObj* panel = nullptr;
+  std::function<void(TCellBasic*)> find = [&](TCellBasic* cell) {
+    for (int32_t i = 0; i < cell->Count(); ++i) {
+      if (auto* s = dynamic_cast<TSection*>(cell->Section(i)); s && s->Images->Count() > 0)
+        panel = dynamic_cast<TPanelObj*>(s->Images->Obj(0));
+      if (auto* block = dynamic_cast<TBlock*>(cell->Section(i))) find(block->ContentCell);
+    }
+  };
+  find(Copy.get());
+  ASSERT_NE(panel, nullptr);
+  const int x = panel->DrawnX;
+  int y = -1;
+  for (int py = 0; py < 300 && y < 0; ++py)
+    if (Pixel(x, py) == 0x000000) y = py;
+  ASSERT_GE(y, 0);
+  EXPECT_EQ(Pixel(x + 39, y + 15), 0x000000u);  // the frame's right side
+  EXPECT_EQ(Pixel(x + 20, y + 29), 0x000000u);  // its bottom
+  EXPECT_EQ(Pixel(x + 35, y + 25), 0xFFFFFFu);  // inside, clear of the ALT text
+  EXPECT_EQ(Pixel(x + 41, y + 15), 0x00FF00u);  // outside
 }
 
 }  // namespace

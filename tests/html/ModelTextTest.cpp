@@ -200,3 +200,31 @@ TEST_F(ModelTest, JustifiedTextStretchesEveryLineButTheLast) {
 }
 
 }  // namespace
+
+namespace {
+
+// Preformatted text keeps every blank, takes each source line as one line however long, and
+// reports its whole width as both widths (the minimum held to 6000). PRE's own font is
+// monospaced too, pw wide a character.
+TEST_F(ModelTest, PreformattedLinesKeepTheirBlanksAndNeverWrap) {
+  Load("<pre>a   b  " + std::string(30, 'x') + "</pre>");
+  Layout(20 + 10 * CharWidth());
+  TSection* s = OfClass<TSection>().at(0);
+  const int32_t pw = s->Fonts->Run(0)->Font->tmAveCharWidth;
+  EXPECT_EQ(s->Text.substr(0, 6), u"a   b ");
+  EXPECT_EQ(LineStarts(s), (std::vector<int32_t>{0}));
+  int32_t min = 0, max = 0;
+  s->WidthRange(&Picture->Canvas, min, max);
+  EXPECT_EQ(max, (6 + 1 + 30) * pw);
+  EXPECT_EQ(min, max);
+  Load("<pre>" + std::string(1000, 'x') + "</pre>");
+  s = OfClass<TSection>().at(0);
+  s->WidthRange(&Picture->Canvas, min, max);
+  EXPECT_EQ(max, 1000 * pw);
+  EXPECT_EQ(min, 6000);
+  Load("<pre style='word-wrap:break-word'>" + std::string(30, 'x') + "</pre>");
+  Layout(20 + 10 * pw);
+  EXPECT_EQ(LineStarts(OfClass<TSection>().at(0)), (std::vector<int32_t>{0, 10, 20}));
+}
+
+}  // namespace

@@ -55,8 +55,10 @@ TEST(InstructionLength, LengthUntilReturn) {
     int32_t limit, expected;
   } cases[] = {
       {{0x55, 0x8B, 0xEC, 0x5D, 0xC3}, 100, 5},
-      // C7 is return-like by opcode byte: the walk stops after the whole mov.
-      {{0x55, 0xC7, 0x45, 0xF8, 1, 0, 0, 0, 0xC3}, 100, 8},
+      // C7 (mov) and C9 (leave) share the opcode range of the returns but return nothing.
+      {{0x55, 0xC7, 0x45, 0xF8, 1, 0, 0, 0, 0xC9, 0xC3}, 100, 10},
+      {{0xCB}, 100, 1},              // far return
+      {{0x90, 0xCA, 0x04, 0x00}, 100, 4},  // far return with a count
       // Unknown 0F 0B counts as one byte; then 0B C3 (or eax, ebx), then ret.
       {{0x0F, 0x0B, 0xC3, 0x90, 0xC3}, 100, 5},
       {{0x55, 0x8B, 0xEC, 0x5D, 0xC3}, 3, 1},  // the return lies beyond the limit

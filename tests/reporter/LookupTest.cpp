@@ -197,11 +197,11 @@ TEST(DebugData, HandMadeRecordsGiveTheirLines) {
     const char *cls, *proc;
     uint32_t lineOffset;
   } cases[] = {
-      {0x100, 10, "TFoo", "Bar", 1},  // the start line 10 counts from 9: no frame set-up at the code
-      {0x101, 11, "TFoo", "Bar", 2}, {0x110, 11, "TFoo", "Bar", 2},  // the last byte before the next record
-      {0x111, 13, "TFoo", "Bar", 4}, {0x119, 16, "TFoo", "Baz", 1},
-      {0x12C, 16, "TFoo", "Baz", 1}, {0x12D, 23, "TFoo", "Baz", 8},  // after the last record: the unit's last line
-      {0x13F, 23, "TFoo", "Baz", 8},
+      {0x100, 10, "TFoo", "Bar", 0},  // line offsets count from the procedure's start line
+      {0x101, 11, "TFoo", "Bar", 1}, {0x110, 11, "TFoo", "Bar", 1},  // the last byte before the next record
+      {0x111, 13, "TFoo", "Bar", 3}, {0x119, 16, "TFoo", "Baz", 0},
+      {0x12C, 16, "TFoo", "Baz", 0}, {0x12D, 23, "TFoo", "Baz", 7},  // after the last record: the unit's last line
+      {0x13F, 23, "TFoo", "Baz", 7},
   };
   for (const auto& c : cases) {
     TCallStackItem item;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +32,7 @@ constexpr size_t kMaxNamePart = 127;
 struct TFunction {
   uint64_t Low, High;
   std::string File, Class, Name;
+  int64_t DeclLine = 0;  // where the function's definition begins
 };
 
 struct TRow {
@@ -85,8 +87,10 @@ TScope Inner(const TScope& outer, int tag, const char* name) {
   TScope scope = outer;
   const std::string part = name ? name : "";
   if (tag == DW_TAG_namespace) {
+    // A namespace of one file only adds nothing to what the unit says.
+    if (part.empty()) return scope;
     std::string& target = scope.Class.empty() ? scope.NameSpace : scope.Class;
-    target += (target.empty() ? "" : "::") + (part.empty() ? std::string("(anonymous)") : part);
+    target += (target.empty() ? "" : "::") + part;
   } else {
     if (scope.Class.empty()) scope.Class = scope.NameSpace;
     scope.Class += (scope.Class.empty() ? "" : "::") + (part.empty() ? std::string("(unnamed)") : part);
@@ -118,10 +122,13 @@ struct TCollector {
   void AddFunction(Dwarf_Die die) {
     const char* name = AttrString(&die, DW_AT_name);
     Dwarf_Die declaration = Declaration(die);
+    int declLine = 0;
+    if (dwarf_decl_line(&die, &declLine) != 0) declLine = 0;
+    const char* declFile = dwarf_decl_file(&die);
     Dwarf_Addr base = 0, start = 0, end = 0;
     for (ptrdiff_t at = 0; (at = dwarf_ranges(&die, at, &base, &start, &end)) > 0;) {
       if (end <= start) continue;
-      Functions.push_back({start, end, "", "", name ? name : "?"});
+      Functions.push_back({start, end, declFile ? declFile : "", "", name ? name : "?", declLine});
       Declarations.push_back(dwarf_dieoffset(&declaration));
     }
   }
@@ -233,9 +240,12 @@ std::vector<TEvent> UnitEvents(const std::vector<const TFunction*>& functions, c
   auto first = std::lower_bound(rows.begin(), rows.end(), low, [](const TRow& r, uint64_t a) { return r.Address < a; });
   for (auto it = first; it != rows.end() && it->Address < high; ++it)
     if (it->File == file) events[it->Address] = {it->Address, it->Line, nullptr};
+  // A procedure starts on its declaration line, so that a line's offset in the procedure
+  // counts from there.
   for (const TFunction* f : functions) {
     auto at = events.lower_bound(f->Low);
-    const int64_t line = at != events.end() && at->first < f->High ? at->second.Line : 0;
+    const int64_t rowLine = at != events.end() && at->first < f->High ? at->second.Line : 0;
+    const int64_t line = f->DeclLine > 0 && (rowLine == 0 || f->DeclLine <= rowLine) ? f->DeclLine : rowLine;
     if (line > 0) events[f->Low] = {f->Low, line, f};
   }
   std::vector<TEvent> list;
@@ -266,8 +276,10 @@ void PutUnit(TBytes& out, const std::vector<const TFunction*>& functions, const 
 
 std::vector<uint8_t> BuildDebugData(std::vector<TFunction>& functions, std::vector<TRow>& rows) {
   std::sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.Address < b.Address; });
-  // A function's unit is the file of its first line.
+  // A function's unit is the file it is defined in; without that, the file of its first line
+  // (whose code may also be another file's, inlined).
   for (TFunction& f : functions) {
+    if (!f.File.empty()) continue;
     auto it =
         std::lower_bound(rows.begin(), rows.end(), f.Low, [](const TRow& r, uint64_t a) { return r.Address < a; });
     if (it != rows.end() && it->Address < f.High) f.File = it->File;
@@ -300,14 +312,52 @@ std::vector<uint8_t> BuildDebugData(std::vector<TFunction>& functions, std::vect
 
 double DaysSince1899(std::time_t t) { return 25569.0 + static_cast<double>(t) / 86400.0; }
 
-std::vector<uint8_t> BuildBlock(const std::vector<uint8_t>& debugData) {
+// The options a build sets, as "Name=value" arguments.
+struct TOptionSetting {
+  const char* Name;
+  void (*Apply)(TZuroriZodModuleOptions& options, int64_t value);
+};
+template <auto Field>
+void SetField(TZuroriZodModuleOptions& options, int64_t value) {
+  options.Set(Field, value);
+}
+constexpr TOptionSetting kSettings[] = {
+    {"FreezeDetection", SetField<&TZuroriZodModuleOptions::FreezeDetection>},
+    {"FreezeSeconds", SetField<&TZuroriZodModuleOptions::FreezeSeconds>},
+    {"DialogKind", SetField<&TZuroriZodModuleOptions::DialogKind>},
+    {"BehaviourFlags", SetField<&TZuroriZodModuleOptions::BehaviourFlags>},
+    {"StackFlags", SetField<&TZuroriZodModuleOptions::StackFlags>},
+    {"MailMethod", SetField<&TZuroriZodModuleOptions::MailMethod>},
+    {"WebMethod", SetField<&TZuroriZodModuleOptions::WebMethod>},
+    {"HandlingEnabled", SetField<&TZuroriZodModuleOptions::HandlingEnabled>},
+};
+
+// False for a setting of no known option or without a number.
+bool ApplySettings(TZuroriZodModuleOptions& options, char** first, char** last) {
+  for (char** arg = first; arg != last; ++arg) {
+    const std::string text = *arg;
+    const size_t equals = text.find('=');
+    const TOptionSetting* setting = nullptr;
+    for (const TOptionSetting& s : kSettings)
+      if (text.substr(0, equals) == s.Name) setting = &s;
+    char* end = nullptr;
+    const long long value = equals == std::string::npos ? 0 : std::strtoll(text.c_str() + equals + 1, &end, 0);
+    if (!setting || !end || *end != '\0' || end == text.c_str() + equals + 1) {
+      std::fprintf(stderr, "zzdebug: unknown option setting %s\n", text.c_str());
+      return false;
+    }
+    setting->Apply(options, value);
+  }
+  return true;
+}
+
+std::vector<uint8_t> BuildBlock(const std::vector<uint8_t>& debugData, const TZuroriZodModuleOptions& options) {
   TBytes block;
   block.U16(kOwnDataVersion);
   const double date = DaysSince1899(std::time(nullptr));
   uint8_t dateBytes[8];
   std::memcpy(dateBytes, &date, 8);
   block.Data.insert(block.Data.end(), dateBytes, dateBytes + 8);
-  TZuroriZodModuleOptions options("");
   TStringStream stream;
   options.SaveToStream(stream);
   block.Data.insert(block.Data.end(), stream.DataString().begin(), stream.DataString().end());
@@ -334,10 +384,24 @@ bool StripOldBlock(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zzdebug <executable>\n");
+  if (argc >= 3 && std::string(argv[1]) == "--options-file") {
+    // An options file such as the reporter's SaveToFile writes, for test runs.
+    TZuroriZodModuleOptions options("");
+    if (!ApplySettings(options, argv + 3, argv + argc)) return 2;
+    try {
+      options.SaveToFile(argv[2]);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "zzdebug: %s\n", e.Message().c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: zzdebug <executable> [Option=value...]\n       zzdebug --options-file <file> [Option=value...]\n");
     return 2;
   }
+  TZuroriZodModuleOptions options("");
+  if (!ApplySettings(options, argv + 2, argv + argc)) return 2;
   const std::string path = argv[1];
   if (!StripOldBlock(path)) {
     std::fprintf(stderr, "zzdebug: cannot open %s\n", path.c_str());
@@ -349,7 +413,7 @@ int main(int argc, char** argv) {
   // the module only.
   if (!ReadDwarf(path, functions, rows))
     std::fprintf(stderr, "zzdebug: warning: %s has no readable debug information\n", path.c_str());
-  const std::vector<uint8_t> block = BuildBlock(BuildDebugData(functions, rows));
+  const std::vector<uint8_t> block = BuildBlock(BuildDebugData(functions, rows), options);
   std::FILE* out = std::fopen(path.c_str(), "ab");
   if (!out || std::fwrite(block.data(), 1, block.size(), out) != block.size() || std::fclose(out) != 0) {
     std::fprintf(stderr, "zzdebug: cannot write %s\n", path.c_str());

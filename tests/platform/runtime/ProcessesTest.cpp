@@ -64,3 +64,27 @@ TEST(ProcessesTest, ChildrenSeeOurEnvironmentAndFolder) {
 TEST(ProcessesTest, OurOwnId) { EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(getpid())); }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessesTest, TheOwnEnvironmentTableGoesBeforeTheSystemsAndReachesChildren) {
+  setenv("TV_TABLE_TEST", "system", 1);
+  EXPECT_EQ(GetEnvironmentVariable("TV_TABLE_TEST"), "system");
+  SetEnvironmentVariable("TV_TABLE_TEST", "table");
+  SetEnvironmentVariable("TV_TABLE_ONLY", "line 1\r\nline 2");
+  EXPECT_EQ(GetEnvironmentVariable("TV_TABLE_TEST"), "table");
+  EXPECT_STREQ(std::getenv("TV_TABLE_TEST"), "system") << "the C library's environment stays as it was";
+  TProcessInformation process;
+  ASSERT_TRUE(CreateProcess(
+      {"sh", "-c", "test \"$TV_TABLE_TEST\" = table && test \"$TV_TABLE_ONLY\" = \"$(printf 'line 1\\r\\nline 2')\""},
+      process));
+  ASSERT_TRUE(WaitForProcess(process));
+  EXPECT_EQ(process.ExitCode, 0u);
+  SetEnvironmentVariable("TV_TABLE_TEST", "");
+  SetEnvironmentVariable("TV_TABLE_ONLY", "");
+  EXPECT_EQ(GetEnvironmentVariable("TV_TABLE_TEST"), "system");
+  EXPECT_EQ(GetEnvironmentVariable("TV_TABLE_ONLY"), "");
+  unsetenv("TV_TABLE_TEST");
+}
+
+}  // namespace

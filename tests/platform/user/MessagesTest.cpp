@@ -39,6 +39,37 @@ TEST_F(Messages, SendFromAWorkerIsAnsweredOnTheWindowThread) {
   EXPECT_EQ(handledOn, ThreadId());
 }
 
+// A thread that asks with a time limit gets the answer when the window's thread pumps in time,
+// and FALSE, without the answer, when it does not (it only pumps after the limit).
+TEST_F(Messages, SendingWithATimeLimitGivesUpOnAThreadThatDoesNotAnswer) {
+  HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
+  Recorder::Get().answer = [&](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (msg != WM_USER) return false;
+    result = static_cast<LRESULT>(wParam) + 1;
+    return true;
+  };
+  for (const bool pumping : {true, false}) {
+    std::atomic<LRESULT> sent{-1};
+    DWORD_PTR answer = 99;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      sent = SendMessageTimeout(w, WM_USER, 4, 0, SMTO_BLOCK, 200, &answer);
+      done = true;
+    });
+    MSG m;
+    if (pumping) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!done && std::chrono::steady_clock::now() < deadline)
+        if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    worker.join();
+    EXPECT_EQ(sent, pumping ? TRUE : FALSE) << pumping;
+    EXPECT_EQ(answer, pumping ? 5u : 99u) << pumping;
+    // The message sent in vain is still answered once the thread pumps; nobody waits for it.
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+}
+
 TEST_F(Messages, PostedAndThreadMessagesArriveInOrderAcrossThreads) {
   HWND w = MakeWindow(WS_POPUP, {0, 0, 10, 10});
   DWORD self = GetWindowThreadProcessId(w, nullptr);

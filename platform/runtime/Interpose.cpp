@@ -1,0 +1,186 @@
+// The program's wrappers of the C++ runtime's throw, rethrow and catch and of thread creation:
+// each raises its hook point (RuntimeHooks.h) and then runs the function it stands in front
+// of, found as the next definition after the program's own. Throws of shared libraries reach
+// them as well, since the program's definitions come first. The throw entries themselves are
+// in Interpose.S, which keeps the thrower's registers.
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/RuntimeHooks.h"
+
+namespace {
+
+template <typename F>
+F Next(const char* name, std::atomic<F>& cell) {
+  F function = cell.load(std::memory_order_acquire);
+  if (!function) {
+    function = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    cell.store(function, std::memory_order_release);
+  }
+  return function;
+}
+
+// Throws whose frames the unwinder has not yet passed on this thread: while one is underway,
+// std::terminate runs on top of the throwing frames.
+thread_local int tThrowsUnderway = 0;
+struct TUnderway {
+  TUnderway() { ++tThrowsUnderway; }
+  ~TUnderway() { --tThrowsUnderway; }
+  TUnderway(const TUnderway&) = delete;
+  TUnderway& operator=(const TUnderway&) = delete;
+};
+// The exception this thread rethrew last, until a handler catches it again.
+thread_local void* tRethrown = nullptr;
+
+// The address of the call instruction that returns to returnAddress: a direct call (E8 and a
+// 32-bit displacement) or one through a cell (FF 15 and a 32-bit displacement).
+uint64_t CallSite(uint64_t returnAddress) {
+  const auto* code = reinterpret_cast<const uint8_t*>(returnAddress);
+  if (code[-5] == 0xE8) return returnAddress - 5;
+  if (code[-6] == 0xFF && code[-5] == 0x15) return returnAddress - 6;
+  return returnAddress - 5;
+}
+
+TContext ContextOfBlock(const uint64_t* block) {
+  TContext c;
+  c.Rax = block[0], c.Rcx = block[1], c.Rdx = block[2], c.Rbx = block[3];
+  c.Rsp = block[4], c.Rbp = block[5], c.Rsi = block[6], c.Rdi = block[7];
+  c.R8 = block[8], c.R9 = block[9], c.R10 = block[10], c.R11 = block[11];
+  c.R12 = block[12], c.R13 = block[13], c.R14 = block[14], c.R15 = block[15];
+  c.Rip = CallSite(block[16]);
+  c.ContextFlags = CONTEXT_FULL;
+  return c;
+}
+
+std::terminate_handler gPreviousTerminate = nullptr;
+
+[[noreturn]] void OnTerminate() {
+  TUncaughtInfo info;
+  if (GetCurrentException(info.Object, info.Type)) {
+    info.FramesIntact = tThrowsUnderway > 0;
+    CallUncaughtHook(info);
+    _exit(1);
+  }
+  if (gPreviousTerminate) gPreviousTerminate();
+  std::abort();
+}
+
+struct TThreadStart {
+  void* (*Routine)(void*);
+  void* Argument;
+  void* Token;
+};
+
+void* RunThread(void* data) {
+  const TThreadStart start = *static_cast<TThreadStart*>(data);
+  delete static_cast<TThreadStart*>(data);
+  PrepareThread();
+  // Also when the thread ends by pthread_exit or cancellation, which unwind through here.
+  struct TEnd {
+    void* Token;
+    ~TEnd() {
+      CallThreadExitHook(Token);
+      ReleaseThread();
+    }
+  } end{start.Token};
+  CallThreadStartHook(start.Token, static_cast<uint32_t>(syscall(SYS_gettid)));
+  return start.Routine(start.Argument);
+}
+
+}  // namespace
+
+bool GetCurrentException(void*& object, const std::type_info*& type) {
+  object = nullptr;
+  type = nullptr;
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return false;
+  // The runtime's exception pointer is the thrown object's address.
+  static_assert(sizeof current == sizeof object);
+  std::memcpy(&object, &current, sizeof object);
+  type = current.__cxa_exception_type();
+  return true;
+}
+
+void InstallTerminateHandler(bool install) {
+  if (install) {
+    const std::terminate_handler previous = std::set_terminate(OnTerminate);
+    if (previous != OnTerminate) gPreviousTerminate = previous;
+  } else if (std::get_terminate() == OnTerminate) {
+    std::set_terminate(gPreviousTerminate);
+    gPreviousTerminate = nullptr;
+  }
+}
+
+extern "C" {
+
+[[noreturn]] __attribute__((visibility("hidden"))) void TvThrowBody(void* object, std::type_info* type,
+                                                                  void (*destructor)(void*),
+                                                                  const uint64_t* registers) {
+  using TThrow = void (*)(void*, std::type_info*, void (*)(void*));
+  static std::atomic<TThrow> next{nullptr};
+  TThrowInfo info;
+  info.Object = object;
+  info.Type = type;
+  info.Context = ContextOfBlock(registers);
+  CallThrowHook(info);
+  TUnderway underway;
+  Next("__cxa_throw", next)(object, type, destructor);
+  __builtin_unreachable();
+}
+
+[[noreturn]] __attribute__((visibility("hidden"))) void TvRethrowBody(const uint64_t* registers) {
+  using TRethrow = void (*)();
+  static std::atomic<TRethrow> next{nullptr};
+  TThrowInfo info;
+  GetCurrentException(info.Object, info.Type);
+  info.Rethrow = true;
+  info.Context = ContextOfBlock(registers);
+  tRethrown = info.Object;
+  CallThrowHook(info);
+  TUnderway underway;
+  Next("__cxa_rethrow", next)();
+  __builtin_unreachable();
+}
+
+void* __cxa_begin_catch(void* header) noexcept {
+  using TBegin = void* (*)(void*);
+  static std::atomic<TBegin> next{nullptr};
+  void* object = Next("__cxa_begin_catch", next)(header);
+  if (object == tRethrown) tRethrown = nullptr;
+  return object;
+}
+
+void __cxa_end_catch() {
+  using TEnd = void (*)();
+  static std::atomic<TEnd> next{nullptr};
+  if (GetRuntimeHooks().CatchEnd) {
+    void* object = nullptr;
+    const std::type_info* type = nullptr;
+    if (GetCurrentException(object, type)) CallCatchEndHook(object, type, object == tRethrown);
+  }
+  Next("__cxa_end_catch", next)();
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument) {
+  using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static std::atomic<TCreate> next{nullptr};
+  auto* start = new (std::nothrow) TThreadStart{routine, argument, nullptr};
+  if (!start) return Next("pthread_create", next)(thread, attributes, routine, argument);
+  start->Token = CallThreadCreateHook();
+  const int result = Next("pthread_create", next)(thread, attributes, RunThread, start);
+  if (result != 0) {
+    CallThreadExitHook(start->Token);
+    delete start;
+  }
+  return result;
+}
+
+}  // extern "C"

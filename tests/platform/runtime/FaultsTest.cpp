@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/Pipes.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/runtime/Threads.h"
+
+namespace {
+
+TEST(Faults, TheStackOfAThreadHoldsItsFrames) {
+  const TThreadStackBounds bounds = GetThreadStackBounds();
+  const uintptr_t here = CallerStackPosition();
+  EXPECT_LT(bounds.Limit, here);
+  EXPECT_LT(here, bounds.Top);
+  std::thread([&] {
+    const TThreadStackBounds own = GetThreadStackBounds();
+    const uintptr_t there = CallerStackPosition();
+    EXPECT_LT(own.Limit, there);
+    EXPECT_LT(there, own.Top);
+    EXPECT_TRUE(own.Top <= bounds.Limit || own.Limit >= bounds.Top) << "each thread has a stack of its own";
+  }).join();
+}
+
+// Spins in one known function until told to stop.
+std::atomic<bool> gSpin{true};
+std::atomic<uint64_t> gTurns{0};
+__attribute__((noinline)) void Spinner() {
+  while (gSpin.load(std::memory_order_relaxed)) gTurns.fetch_add(1, std::memory_order_relaxed);
+}
+__attribute__((noinline)) void AfterSpinner() { gTurns.fetch_add(0); }
+
+// The handlers belong to the process; the fixture installs them for one test only.
+class FaultsInstalled : public ::testing::Test {
+ protected:
+  void SetUp() override { InstallFaultHandlers(true); }
+  void TearDown() override { InstallFaultHandlers(false); }
+};
+
+TEST_F(FaultsInstalled, AParkedThreadStandsStillAtItsInstructionUntilResumed) {
+  gSpin = true;
+  std::atomic<uint32_t> id{0};
+  std::thread spinner([&] {
+    id = GetCurrentThreadId();
+    Spinner();
+  });
+  while (!id || gTurns.load() == 0) Sleep(1);
+  ASSERT_TRUE(SuspendThread(id));
+  TContext context;
+  ASSERT_TRUE(GetThreadContext(id, context));
+  const uint64_t turns = gTurns.load();
+  Sleep(20);
+  EXPECT_EQ(gTurns.load(), turns) << "a parked thread runs no code";
+  EXPECT_EQ(context.ContextFlags, CONTEXT_FULL);
+  EXPECT_GE(context.Rip, reinterpret_cast<uintptr_t>(&Spinner));
+  EXPECT_LT(context.Rip, reinterpret_cast<uintptr_t>(&Spinner) + 256);
+  EXPECT_NE(context.Rsp, 0u);
+  ResumeThread(id);
+  Sleep(20);
+  EXPECT_GT(gTurns.load(), turns);
+  EXPECT_FALSE(GetThreadContext(id, context)) << "only parked threads have their registers read";
+  EXPECT_FALSE(SuspendThread(GetCurrentThreadId())) << "a thread cannot park itself";
+  gSpin = false;
+  spinner.join();
+  EXPECT_FALSE(SuspendThread(id)) << "an ended thread";
+  AfterSpinner();
+}
+
+// The fault handler ends the process by the signal once its point has been told.
+void TellAndReturn(TFaultRecord& fault) {
+  char line[] = "fault X copy Y\n";
+  line[6] = static_cast<char>('0' + fault.Signal % 10);
+  line[13] = fault.StackCopySize > 0 && fault.StackCopyFrom == fault.Context.Rsp ? 'y' : 'n';
+  (void)!write(2, line, sizeof line - 1);
+}
+
+void FaultWithHandlers(bool inThread) {
+  InstallFaultHandlers(true);
+  TRuntimeHooks hooks;
+  hooks.FaultSignal = TellAndReturn;
+  SetRuntimeHooks(hooks);
+  auto fault = [] { std::raise(SIGFPE); };
+  if (inThread)
+    std::thread(fault).join();
+  else
+    fault();
+}
+
+TEST(FaultsDeathTest, AFaultIsToldAndThenEndsTheProcessByItsSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FaultWithHandlers(false), ::testing::KilledBySignal(SIGFPE), "fault 8 copy y");
+  EXPECT_EXIT(FaultWithHandlers(true), ::testing::KilledBySignal(SIGFPE), "fault 8 copy y");
+}
+
+TEST(Pipes, MessagesArriveWholeAndReadsWaitAsLongAsAsked) {
+  TPipe pipe;
+  ASSERT_TRUE(pipe.Valid());
+  uint64_t value = 0;
+  const uint32_t before = GetTickCount();
+  EXPECT_FALSE(pipe.Read(&value, sizeof value, 30));
+  EXPECT_GE(GetTickCount() - before, 25u);
+  std::thread writer([&] {
+    for (uint64_t i = 1; i <= 100; ++i) pipe.Write(&i, sizeof i);
+  });
+  uint64_t sum = 0;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(pipe.Read(&value, sizeof value, 5000));
+    sum += value;
+  }
+  writer.join();
+  EXPECT_EQ(sum, 5050u);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The raw scan of a stack for return addresses, over stacks and code made by hand in memory:
+// each word that points just behind a call instruction is a return address; the item added is
+// the call instruction itself (and, for a direct call followed, the procedure it enters).
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <cstring>
+#include <vector>
+
+#include "reporter/RepMain.h"
+
+namespace {
+
+// Code bytes and stack words at known places. The code lives in two pages of its own, followed
+// by a page that cannot be read, so that every address in it is readable, belongs to no module
+// (items of level 0) and has unreadable memory at a known distance.
+constexpr size_t kCodeBytes = 8192;
+struct TScene {
+  TScene() {
+    void* pages = mmap(nullptr, kCodeBytes + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    Code = static_cast<uint8_t*>(pages);
+    std::memset(Code, 0x90, kCodeBytes);
+    mprotect(Code + kCodeBytes, 4096, PROT_NONE);
+  }
+  ~TScene() { munmap(Code, kCodeBytes + 4096); }
+  TScene(const TScene&) = delete;
+  TScene& operator=(const TScene&) = delete;
+  uint8_t* Code = nullptr;
+  std::vector<uint64_t> Stack = std::vector<uint64_t>(64, 0);
+  uintptr_t At(size_t offset) const { return reinterpret_cast<uintptr_t>(Code) + offset; }
+  void Put(size_t offset, std::vector<uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), Code + offset); }
+  void Put32(size_t offset, int32_t value) { std::memcpy(Code + offset, &value, 4); }
+  void Put64(size_t offset, uint64_t value) { std::memcpy(Code + offset, &value, 8); }
+  std::vector<uintptr_t> Scan(uint8_t followCalls = 1) const {
+    TZuroriZodStackList list;
+    TStackScan scan;
+    scan.StackStart = reinterpret_cast<uintptr_t>(Stack.data());
+    scan.StackTop = scan.StackStart + Stack.size() * 8;
+    scan.FollowCalls = followCalls;
+    ScanStackForReturnAddresses(list, scan);
+    std::vector<uintptr_t> addresses;
+    for (int32_t i = 0; i < list.Count(); ++i) addresses.push_back(list.Items(i).Address);
+    return addresses;
+  }
+};
+
+// Code layout (offsets in the code block):
+//   0x100  E8 rel32 -> 0x200          a direct call of a linker stub
+//   0x200  FF 25 rel32 -> cell 0x300  the stub: a jump through the cell
+//   0x300  cell holding 0x400         the procedure the stub leads to
+//   0x400  55 ...                     its first byte (no call)
+TEST(CallStack, ADirectCallOfALinkerStubAddsTheProcedureAndTheCallSite) {
+  TScene s;
+  s.Put(0x100, {0xE8});
+  s.Put32(0x101, 0x200 - 0x105);
+  s.Put(0x200, {0xFF, 0x25});
+  s.Put32(0x202, 0x300 - 0x206);
+  s.Put64(0x300, s.At(0x400));
+  s.Put(0x400, {0x55});
+  s.Stack[3] = s.At(0x105);  // the return address behind the call
+  EXPECT_EQ(s.Scan(1), (std::vector<uintptr_t>{s.At(0x400), s.At(0x100)}));
+  EXPECT_EQ(s.Scan(0), (std::vector<uintptr_t>{s.At(0x100)})) << "without following calls: the call site only";
+  // A procedure that itself starts with a call is not added.
+  s.Put(0x400, {0xE8});
+  EXPECT_EQ(s.Scan(1), (std::vector<uintptr_t>{s.At(0x100)}));
+}
+
+// Each row: the bytes that end right before the return address (at 0x200), and the call site
+// the scan is to add there (0 for none).
+TEST(CallStack, IndirectCallFormsAreBelievedOnlyWhereTheyCanBeCalls) {
+  const struct {
+    const char* Form;
+    std::vector<uint8_t> Bytes;
+    int Back;  // bytes from the call site to the return address; 0: no call found
+  } cases[] = {
+      {"call rax", {0xFF, 0xD0}, 2},
+      {"call r8 (REX)", {0x41, 0xFF, 0xD0}, 3},
+      {"call [rax]", {0xFF, 0x10}, 2},
+      {"call [rsi+disp8] after a load", {0x48, 0x8B, 0x06, 0xFF, 0x56, 0x10}, 3},
+      {"call [rsi+disp8] after a load with disp8", {0x48, 0x8B, 0x46, 0x08, 0xFF, 0x56, 0x10}, 3},
+      {"call [rsi+disp8] without a load", {0x90, 0x90, 0x90, 0xFF, 0x56, 0x10}, 0},
+      {"call [rax+disp32] near", {0xFF, 0x90, 0x00, 0x40, 0x00, 0x00}, 6},       // +16,384
+      {"call [rax+disp32] far", {0xFF, 0x90, 0x01, 0x40, 0x00, 0x00}, 0},        // +16,385
+      {"call [rax+disp32] near below", {0xFF, 0x90, 0x00, 0xC0, 0xFF, 0xFF}, 6},  // -16,384
+      {"call [rsp]", {0xFF, 0x14, 0x24}, 3},
+      {"call [rsp+disp8]", {0xFF, 0x54, 0x24, 0x08}, 4},
+      {"call [rsp+disp32]", {0xFF, 0x94, 0x24, 0x00, 0x01, 0x00, 0x00}, 7},
+      {"call [r12] (REX)", {0x41, 0xFF, 0x14, 0x24}, 4},
+      {"no call", {0x48, 0x89, 0xC7}, 0},
+  };
+  for (const auto& c : cases) {
+    TScene s;
+    s.Put(0x200 - c.Bytes.size(), c.Bytes);
+    s.Stack[5] = s.At(0x200);
+    const std::vector<uintptr_t> expected =
+        c.Back ? std::vector<uintptr_t>{s.At(0x200 - c.Back)} : std::vector<uintptr_t>{};
+    EXPECT_EQ(s.Scan(), expected) << c.Form;
+  }
+}
+
+// call [rip+disp32] at 0x1FA: the cell lies relative to the return address 0x200.
+TEST(CallStack, ACallThroughACellNeedsTheCellReadable) {
+  TScene s;
+  s.Put(0x1FA, {0xFF, 0x15});
+  s.Put32(0x1FC, 0x100);  // the cell at 0x300, inside the block
+  s.Stack[0] = s.At(0x200);
+  EXPECT_EQ(s.Scan(), (std::vector<uintptr_t>{s.At(0x1FA)}));
+  s.Put32(0x1FC, static_cast<int32_t>(kCodeBytes + 16 - 0x200));  // the cell in the unreadable page
+  EXPECT_TRUE(s.Scan().empty());
+}
+
+TEST(CallStack, AStackIsScannedForAtMost102400BytesAndTheListHoldsAtMost1025Items) {
+  TScene s;
+  s.Put(0x1FB, {0xE8});
+  s.Put32(0x1FC, 0);  // a call of the next instruction, which starts with 90
+  // 200,000 bytes of stack: the return address right below the limit counts, the one at it not.
+  s.Stack.assign(25000, 0);
+  s.Put(0x2FB, {0xE8});
+  s.Put32(0x2FC, 0);
+  s.Stack[102392 / 8] = s.At(0x200);
+  s.Stack[102400 / 8] = s.At(0x300);
+  EXPECT_EQ(s.Scan(0), (std::vector<uintptr_t>{s.At(0x1FB)}));
+  // Every word a return address: the list stops growing past 1,024 items.
+  std::fill(s.Stack.begin(), s.Stack.begin() + 3000, s.At(0x200));
+  EXPECT_EQ(s.Scan(0).size(), 1025u);
+}
+
+TEST(CallStack, AStackStartAboveItsTopScansNothingAndTheExceptionComesFirst) {
+  TScene s;
+  s.Put(0x1FB, {0xE8});
+  s.Stack[1] = s.At(0x200);
+  TZuroriZodStackList list;
+  TStackScan scan;
+  scan.Address = s.At(0x50);
+  scan.StackStart = reinterpret_cast<uintptr_t>(s.Stack.data() + 10);
+  scan.StackTop = reinterpret_cast<uintptr_t>(s.Stack.data());
+  ScanStackForReturnAddresses(list, scan);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Items(0).Address, s.At(0x50));
+  EXPECT_EQ(list.Items(0).ExceptionItem, 1);
+}
+
+TEST(CallStack, TheBugIdIsTheCrc16OfTheTextsAndTheFirstThreadsLineItems) {
+  // CRC-16 (XMODEM) of "123456789" is 31C3; of "AppExc.soEType" + "U.cppTKProc12" +
+  // "V.cppRun7" it is 6C7A (worked out apart from the reporter).
+  TZuroriZodStackList none;
+  EXPECT_EQ(ComputeBugId("123456789", none), "31C3");
+  TZuroriZodStackList stack;
+  auto add = [&](uint8_t level, uint32_t thread, const char* unit, const char* cls, const char* proc, uint32_t line) {
+    auto item = std::make_unique<TCallStackItem>();
+    item->DetailLevel = level, item->ThreadId = thread, item->UnitName = unit, item->ClassName = cls;
+    item->ProcedureName = proc, item->Line = line;
+    stack.Add(std::move(item));
+  };
+  add(4, 5, "U.cpp", "TK", "Proc", 12);
+  add(3, 5, "W.cpp", "", "NoLine", 0);  // no line: not counted
+  add(4, 6, "X.cpp", "", "Other", 3);   // another thread: not counted
+  add(4, 5, "V.cpp", "", "Run", 7);
+  EXPECT_EQ(ComputeBugId("AppExc.soEType", stack), "6C7A");
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// A small program built like the real one for the tests of the reporter's capture: it starts
+// the reporter first, writes each report into a trace file and then raises, faults or freezes
+// as its first argument says. The lines marked "at:" are found by the tests in this file.
+//
+//   capture_child MODE TRACE-FILE
+//
+// Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
+// "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
+// and whatever the mode itself notes.
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/user/StdControls.h"
+#include "reporter/RepMain.h"
+
+// The library of CaptureThreadLibrary.cpp.
+extern "C" void StartLibraryThread(void (*work)());
+
+namespace {
+
+std::string gTrace;
+
+void Trace(const std::string& line) { std::ofstream(gTrace, std::ios::app) << line << '\n'; }
+
+void TraceReport(TZuroriZodExceptionRecord* record, bool& handled) {
+  const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
+  Trace("report " + ExceptionTypeText(record->ExceptionObject) + " | " + (exception ? exception->Message() : ""));
+  Trace("id " + Report().ExceptionId);
+  Trace(std::string("thread ") + (record->ThreadId == MainThreadID() ? "main" : "worker"));
+  if (record->CallStack)
+    for (int32_t i = 0; i < record->CallStack->Count(); ++i) {
+      const TCallStackItem& item = record->CallStack->Items(i);
+      if (item.DetailLevel != 4) continue;
+      Trace("item " + item.UnitName + ":" + std::to_string(item.Line) + " " + item.ProcedureName +
+            (item.LiveStack ? "" : " created"));
+    }
+  if (GetEnvironmentVariable("CAPTURE_CLEAR_HANDLED") == "1") handled = false;
+}
+
+struct TLocal {
+  ~TLocal() { Trace("local destroyed"); }
+};
+
+int* volatile gNowhere = nullptr;
+volatile int gDepthLimit = 1 << 30;
+
+__attribute__((noinline)) void ThrowInWorker() {
+  TLocal local;
+  throw EConvertError("thrown in a worker");  // at:worker-throw
+}
+
+__attribute__((noinline)) void ThrowInClick() {
+  throw EConvertError("thrown in a click handler");  // at:click-throw
+}
+
+// The sanitizer's own null check would end the program before the fault.
+__attribute__((noinline, no_sanitize("null"))) void WriteThroughNull() {
+  *gNowhere = 1;  // at:null-write
+}
+
+__attribute__((noinline)) int Recurse(int depth) {
+  volatile char pad[256];
+  pad[0] = static_cast<char>(depth);
+  return depth < gDepthLimit ? Recurse(depth + 1) + pad[0] : 0;  // at:recurse
+}
+
+__attribute__((noinline)) void BlockFor(int seconds) {
+  const uint64_t end = GetTickCount64() + static_cast<uint64_t>(seconds) * 1000;
+  while (GetTickCount64() < end) {  // at:block
+  }
+}
+
+__attribute__((noinline)) void OutOfRange() {
+  std::vector<int> empty;
+  Trace(std::to_string(empty.at(3)));  // at:vector-at
+}
+
+__attribute__((noinline)) void ThrowInLibraryThread() {
+  throw EConvertError("thrown in a thread of a library");  // at:library-throw
+}
+
+__attribute__((noinline)) void StartThreadInLibrary() {
+  StartLibraryThread(ThrowInLibraryThread);  // at:library-start
+  Trace("library thread ended");
+}
+
+class TFailingThread : public TThread {
+ public:
+  CLASS_INFO(TFailingThread, TThread)
+  TFailingThread() : TThread(true) {}
+
+ protected:
+  void Execute() override {
+    throw EConvertError("thrown by a thread's Execute");  // at:execute-throw
+  }
+};
+
+void RunClick() {
+  InitializeForms();
+  Application->Initialize();
+  Application->OnException = [](TObject*, const std::exception&) { Trace("framework handled"); };
+  auto* form = TCustomForm::Create<TForm>(Application);
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  button->OnClick = [](TObject*) { ThrowInClick(); };
+  form->Show();
+  PostMessage(button->Handle(), BM_CLICK, 0, 0);
+  Application->ProcessMessages();
+  FinalizeForms();
+}
+
+void RunFreeze() {
+  InitializeForms();
+  Application->Initialize();
+  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 3);
+  CurrentZuroriZodOptions().SetFreezeDetection(1);
+  auto* form = TCustomForm::Create<TForm>(Application);
+  form->SetBounds(10, 10, 300, 200);
+  form->Show();
+  auto* timer = new TTimer(form);
+  timer->SetInterval(300);
+  timer->OnTimer = [timer](TObject*) {
+    timer->SetEnabled(false);
+    BlockFor(5);
+    Application->Terminate();
+  };
+  Application->Run();
+  CurrentZuroriZodOptions().SetFreezeDetection(0);
+  FinalizeForms();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  InitializeReporterMainUnit();
+  gTrace = argv[2];
+  GlobalEvents().ExceptionNotify = TraceReport;
+  GlobalEvents().HandledExceptionNotify = TraceReport;
+  const std::string mode = argv[1];
+  if (mode == "worker-throw") {
+    std::thread(ThrowInWorker).join();
+  } else if (mode == "click") {
+    RunClick();
+  } else if (mode == "null-main") {
+    WriteThroughNull();
+  } else if (mode == "null-worker") {
+    std::thread(WriteThroughNull).join();
+  } else if (mode == "recursion") {
+    Trace(std::to_string(Recurse(0)));
+  } else if (mode == "freeze") {
+    RunFreeze();
+  } else if (mode == "caught") {
+    errno = 42;
+    try {
+      throw EConvertError("caught at once");
+    } catch (const Exception&) {
+    }
+    Trace(errno == 42 ? "errno kept" : "errno changed");
+  } else if (mode == "vector-at") {
+    OutOfRange();
+  } else if (mode == "library-thread") {
+    StartThreadInLibrary();
+  } else if (mode == "tthread") {
+    TFailingThread thread;
+    thread.Start();
+    thread.WaitFor();
+    if (thread.FatalException()) Trace("fatal exception kept");
+  } else {
+    return 2;
+  }
+  FinalizeReporterMainUnit();
+  Trace("end");
+  return 0;
+}

@@ -1,0 +1,152 @@
+// The capture end to end: a small program built like ours (CaptureChild.cpp) raises, faults or
+// freezes, and its trace file says what the reporter reported, with the file, procedure and
+// line of the first items. Each run is bounded in time and its process is waited for.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
+
+namespace {
+
+// The line of the child's source marked "at:name".
+int MarkedLine(const std::string& name) {
+  std::ifstream file(CAPTURE_CHILD_SOURCE);
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number)
+    if (line.find("// at:" + name) != std::string::npos) return number;
+  ADD_FAILURE() << "no line marked " << name;
+  return 0;
+}
+
+std::string Item(const std::string& marker, const std::string& procedure) {
+  return "item CaptureChild.cpp:" + std::to_string(MarkedLine(marker)) + " " + procedure;
+}
+
+struct TChildRun {
+  uint32_t ExitCode = 0;
+  std::vector<std::string> Trace;
+  bool Has(const std::string& line) const { return std::find(Trace.begin(), Trace.end(), line) != Trace.end(); }
+  size_t IndexOf(const std::string& line) const { return std::find(Trace.begin(), Trace.end(), line) - Trace.begin(); }
+  size_t Reports() const {
+    return std::count_if(Trace.begin(), Trace.end(), [](const std::string& l) { return l.starts_with("report "); });
+  }
+};
+
+TChildRun RunChild(const std::string& mode, const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  TChildRun run;
+  const std::string trace = CreateTempFile("capture-trace");
+  // Children end by _exit or by a signal; they leave their leaks to the operating system.
+  SetEnvironmentVariable("ASAN_OPTIONS", "detect_leaks=0");
+  for (const auto& [name, value] : environment) SetEnvironmentVariable(name, value);
+  TProcessInformation process;
+  const bool started = CreateProcess({CAPTURE_CHILD_PATH, mode, trace}, process);
+  for (const auto& [name, value] : environment) SetEnvironmentVariable(name, "");
+  SetEnvironmentVariable("ASAN_OPTIONS", "");
+  EXPECT_TRUE(started);
+  if (!started) return run;
+  if (!WaitForProcess(process, 30000)) {
+    TerminateProcess(process);
+    ADD_FAILURE() << mode << " did not end in time";
+  }
+  run.ExitCode = process.ExitCode;
+  std::ifstream file(trace);
+  for (std::string line; std::getline(file, line);) run.Trace.push_back(line);
+  DeleteFile(trace);
+  return run;
+}
+
+std::string Joined(const TChildRun& run) {
+  std::string all;
+  for (const std::string& line : run.Trace) all += line + "\n";
+  return all;
+}
+
+constexpr uint32_t kKilledBySegv = 128 + 11;
+
+TEST(Capture, AnUncaughtThrowInAWorkerIsReportedBeforeItsFramesUnwind) {
+  const TChildRun run = RunChild("worker-throw");
+  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_TRUE(run.Has("report EConvertError | thrown in a worker")) << Joined(run);
+  EXPECT_TRUE(run.Has("thread worker"));
+  ASSERT_GT(run.Trace.size(), 3u);
+  EXPECT_EQ(run.Trace[3], Item("worker-throw", "ThrowInWorker")) << "the first item is the throw itself";
+  EXPECT_FALSE(run.Has("local destroyed")) << "the throwing frame's local outlives the report";
+  EXPECT_FALSE(run.Has("end"));
+}
+
+TEST(Capture, AClickHandlersThrowIsReportedOnceInPlaceOfTheFrameworksBox) {
+  const TChildRun run = RunChild("click", {{"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+  EXPECT_TRUE(run.Has("report EConvertError | thrown in a click handler"));
+  EXPECT_TRUE(run.Has("thread main"));
+  ASSERT_GT(run.Trace.size(), 3u);
+  EXPECT_EQ(run.Trace[3], Item("click-throw", "ThrowInClick"));
+  EXPECT_FALSE(run.Has("framework handled")) << "the reporter dealt with it: the framework shows nothing";
+  EXPECT_TRUE(run.Has("end"));
+}
+
+TEST(Capture, ANullWriteIsAnAccessViolationThenTheProcessDiesBySigsegv) {
+  for (const char* where : {"main", "worker"}) {
+    const TChildRun run = RunChild(std::string("null-") + where);
+    EXPECT_EQ(run.ExitCode, kKilledBySegv) << where;
+    ASSERT_GT(run.Trace.size(), 3u) << where;
+    EXPECT_TRUE(run.Trace[0].starts_with("report EAccessViolation | Access violation at address ")) << run.Trace[0];
+    EXPECT_NE(run.Trace[0].find("Write of address 0000000000000000"), std::string::npos) << run.Trace[0];
+    EXPECT_EQ(run.Trace[2], std::string("thread ") + where);
+    EXPECT_EQ(run.Trace[3], Item("null-write", "WriteThroughNull")) << where;
+  }
+}
+
+TEST(Capture, EndlessRecursionIsAStackOverflow) {
+  const TChildRun run = RunChild("recursion");
+  EXPECT_EQ(run.ExitCode, kKilledBySegv);
+  ASSERT_FALSE(run.Trace.empty());
+  EXPECT_EQ(run.Trace[0], "report EStackOverflow | Stack overflow");
+  EXPECT_TRUE(run.Has(Item("recurse", "Recurse"))) << Joined(run);
+}
+
+TEST(Capture, AMainThreadThatStopsAnsweringIsReportedAsFrozenInTheBlockingFunction) {
+  const TChildRun run = RunChild("freeze", {{"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+  EXPECT_TRUE(run.Has("report EFrozenApplication | The application seems to be frozen.")) << Joined(run);
+  EXPECT_TRUE(run.Has("thread main"));
+  EXPECT_TRUE(run.Has(Item("block", "BlockFor"))) << Joined(run);
+}
+
+TEST(Capture, ACaughtThrowKeepsErrnoAndStartsNoReport) {
+  const TChildRun run = RunChild("caught");
+  EXPECT_EQ(run.ExitCode, 0u);
+  EXPECT_EQ(run.Trace, (std::vector<std::string>{"errno kept", "end"}));
+}
+
+TEST(Capture, AThrowInsideTheCLibraryIsReportedWithItsOwnTypeName) {
+  const TChildRun run = RunChild("vector-at");
+  EXPECT_EQ(run.ExitCode, 1u);
+  ASSERT_FALSE(run.Trace.empty());
+  EXPECT_TRUE(run.Trace[0].starts_with("report std::out_of_range | vector::_M_range_check")) << run.Trace[0];
+  EXPECT_TRUE(run.Has(Item("vector-at", "OutOfRange"))) << Joined(run);
+}
+
+TEST(Capture, AThreadStartedInASharedLibraryIsRegisteredWithItsCreator) {
+  const TChildRun run = RunChild("library-thread");
+  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_TRUE(run.Has(Item("library-throw", "ThrowInLibraryThread"))) << Joined(run);
+  EXPECT_TRUE(run.Has(Item("library-start", "StartThreadInLibrary") + " created")) << Joined(run);
+}
+
+TEST(Capture, AThreadWhoseExecuteRaisesIsReportedAndKeepsItsFatalException) {
+  const TChildRun run = RunChild("tthread");
+  EXPECT_EQ(run.ExitCode, 0u);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+  EXPECT_TRUE(run.Has("report EConvertError | thrown by a thread's Execute"));
+  EXPECT_TRUE(run.Has(Item("execute-throw", "Execute"))) << Joined(run);
+  EXPECT_TRUE(run.Has("fatal exception kept"));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The central handler and its pipeline with the reporter running in this test program (which
+// carries its data block): what a filter's handler mode makes of a report, what an event that
+// clears Handled does, the bug id, and the freeze watchdog driven by a clock of the test's own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reporter/RepMain.h"
+
+namespace {
+
+class RunningReporter : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
+  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  void SetUp() override {
+    ASSERT_TRUE(IsReporterRunning());
+    Seen.clear();
+    CurrentZuroriZodOptions().Filters().Clear();
+    GlobalEvents() = TZuroriZodEvents{};
+    GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord* record, bool& handled) {
+      Seen.push_back("notify " + record->ExceptionObject->ClassName() + " " + Report().ExceptionId);
+      handled = !ClearHandled;
+    };
+    GlobalEvents().CustomDataRequest = [this](TZuroriZodExceptionRecord*, TStrings&) { Seen.push_back("custom data"); };
+  }
+  void TearDown() override {
+    GlobalEvents() = TZuroriZodEvents{};
+    CurrentZuroriZodOptions().Filters().Clear();
+  }
+  uint8_t ReportConvertError() {
+    EConvertError error("bad number");
+    TExceptNotifyParams params;
+    return HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(),
+                                   0, params);
+  }
+  static void ReportStub() {}
+  std::vector<std::string> Seen;
+  bool ClearHandled = false;
+};
+
+TEST_F(RunningReporter, AReportRunsItsEventsWithAFourDigitBugId) {
+  const int32_t before = Report().ReportCount;
+  EXPECT_EQ(ReportConvertError(), 0) << "the reporter dealt with it";
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_TRUE(Seen[0].starts_with("notify EConvertError ")) << Seen[0];
+  const std::string id = Seen[0].substr(Seen[0].rfind(' ') + 1);
+  ASSERT_EQ(id.size(), 4u);
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+  EXPECT_EQ(Seen[1], "custom data");
+  EXPECT_EQ(Report().ReportCount, before + 1);
+}
+
+TEST_F(RunningReporter, AFiltersHandlerModeDecidesWhetherAndForWhomToReport) {
+  const struct {
+    uint8_t HandlerMode;
+    uint8_t Result;
+    bool Reported;
+  } cases[] = {{0, 0, false}, {1, 1, false}, {2, 0, true}};
+  for (const auto& c : cases) {
+    Seen.clear();
+    CurrentZuroriZodOptions().Filters().Clear();
+    TZuroriZodExceptionFilter filter;
+    filter.ExceptionClass = "EConvertError";
+    filter.HandlerMode = c.HandlerMode;
+    CurrentZuroriZodOptions().Filters().Add(filter);
+    EXPECT_EQ(ReportConvertError(), c.Result) << int(c.HandlerMode);
+    EXPECT_EQ(!Seen.empty(), c.Reported) << int(c.HandlerMode);
+  }
+}
+
+TEST_F(RunningReporter, AnEventThatClearsHandledEndsTheReportAndLeavesItToTheFramework) {
+  ClearHandled = true;
+  const int32_t before = Report().ReportCount;
+  EXPECT_EQ(ReportConvertError(), 1);
+  EXPECT_EQ(Seen.size(), 1u) << "nothing after the events: no custom data";
+  EXPECT_EQ(Report().ReportCount, before);
+}
+
+TEST_F(RunningReporter, AnAbortIsNeverReported) {
+  EAbort abort("quiet");
+  TExceptNotifyParams params;
+  EXPECT_EQ(HandleReportedException(&abort, 0, true, 0, ReporterModuleHandle(), 0, params), 1);
+  EXPECT_TRUE(Seen.empty());
+}
+
+// ---- The freeze watchdog ----
+
+// Answers until the clock reaches FreezeAt, then stays silent; each silent probe takes its
+// timeout of 50 ms. Without WindowFromStart the main window appears at 2 s.
+class TScriptedProbe : public TFreezeProbe {
+ public:
+  uint64_t FreezeAt = 0, Clock = 0;
+  bool WindowFromStart = true;
+  std::vector<uint64_t> ReportedAt;
+  TThread* Owner = nullptr;
+  uint64_t NowMs() override { return Clock; }
+  void SleepMs(uint32_t ms) override { Clock += ms; }
+  bool MainWindowAnswers(uint32_t timeoutMs, bool& found) override {
+    found = WindowFromStart || Clock >= 2000;
+    if (Clock < FreezeAt && found) return true;
+    Clock += timeoutMs;
+    return false;
+  }
+  void ReportFreeze() override {
+    ReportedAt.push_back(Clock);
+    if (ReportedAt.size() == 2) Owner->Terminate();
+  }
+};
+
+TEST(FreezeDetector, ReportsAfterTheSecondsOfSilenceAndNeverWhileAReportRuns) {
+  // 60 seconds: the last answer at 0 ms.
+  const struct {
+    int32_t Seconds;
+    uint64_t SilentUntil;
+    bool ReportActive;
+    bool Reported;
+  } cases[] = {
+      {60, 59900, false, false}, {60, 60000, false, true}, {60, 60000, true, false},
+      {0, 600000, false, false},  {-5, 600000, false, false},
+  };
+  for (const auto& c : cases) {
+    TFreezeDetector detector(c.Seconds);
+    EXPECT_FALSE(detector.Feed(true, false, 0));
+    EXPECT_EQ(detector.Feed(false, c.ReportActive, c.SilentUntil), c.Reported) << c.Seconds << " " << c.SilentUntil;
+  }
+  // Once reported, the silence counts afresh.
+  TFreezeDetector detector(3);
+  detector.Feed(true, false, 1000);
+  EXPECT_TRUE(detector.Feed(false, false, 4000));
+  EXPECT_FALSE(detector.Feed(false, false, 6999));
+  EXPECT_TRUE(detector.Feed(false, false, 7000));
+}
+
+// FreezeSeconds 3. An answering window is probed every 300 ms (a probe, then six pauses of
+// 50 ms); a silent one every 50 ms. Frozen from 10 s on, the last answer came at 9.9 s: the
+// reports come at 12.9 s and, counted afresh, at 15.9 s. A window that appears at 2 s and never
+// answers: the watchdog waits without counting until 1.95 s, so the reports come at 4.95 s and
+// 7.95 s.
+TEST_F(RunningReporter, TheWatchdogReportsAFrozenMainWindowAgainAfterEachPeriod) {
+  const struct {
+    bool WindowFromStart;
+    uint64_t FreezeAt;
+    std::vector<uint64_t> Reports;
+  } cases[] = {{true, 10000, {12900, 15900}}, {false, 0, {4950, 7950}}};
+  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 3);
+  for (const auto& c : cases) {
+    auto probe = std::make_unique<TScriptedProbe>();
+    TScriptedProbe* script = probe.get();
+    script->FreezeAt = c.FreezeAt;
+    script->WindowFromStart = c.WindowFromStart;
+    TFreezeThread watchdog(std::move(probe));
+    script->Owner = &watchdog;
+    watchdog.Start();
+    watchdog.WaitFor();
+    EXPECT_EQ(script->ReportedAt, c.Reports) << c.WindowFromStart;
+  }
+  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 60);
+}
+
+}  // namespace
