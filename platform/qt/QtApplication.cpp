@@ -8,6 +8,10 @@ void EnsureQtApplication() {
   // Menus, hints and glow windows need absolute placement and a global cursor position, which
   // only the X11 platform gives; on Wayland desktops the program runs through XWayland.
   setenv("QT_QPA_PLATFORM", "xcb", 0);
+  // A window asked to repaint is painted on the event loop's next turn rather than some
+  // milliseconds later: the presents of one turn still become one paint, and what was drawn
+  // shows as soon as the loop is free (a new picture, the first window at start).
+  setenv("QT_QPA_UPDATE_IDLE_TIME", "0", 0);
   // Qt keeps references to the arguments for the application's whole life.
   static int argc = 1;
   static char name[] = "tarvolin";

@@ -4,8 +4,6 @@
 // the rectangle, not the window. Runs on whatever platform Qt is given (Xvfb for real figures).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "platform/gdi/Gdi.h"
 #include "platform/user/User.h"
 #include "tests/platform/user/TestWindow.h"
@@ -39,7 +37,7 @@ void PresentDamage(benchmark::State& state) {
     HDC dc = GetDC(window);
     FillRect(dc, &damaged, brushes[k ^= 1]);
     ReleaseDC(window, dc);
-    Pump();  // the present and the window system's paint
+    Pump();  // the present and the window system's paint, which comes on the loop's next turn
   }
   for (HBRUSH b : brushes) DeleteObject(b);
   DestroyWindow(window);
@@ -49,14 +47,4 @@ void PresentDamage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PresentDamage)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
-int main(int argc, char** argv) {
-  // Qt paints a window a few milliseconds after it is asked to, gathering the requests of that
-  // time; at 0 it paints on the loop's next turn, so that every present is painted and flushed
-  // to the window system within its own iteration, not one in many.
-  setenv("QT_QPA_UPDATE_IDLE_TIME", "0", 1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
