@@ -1079,6 +1079,8 @@ class TImageObj : public TFloatingObj {
   void Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, int32_t availableWidth,
               int32_t availableHeight) override;
   void DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t baselineY, TFontObj* font);
+  // Document Y of the top of the object's box in a line, by its alignment.
+  int32_t BoxTop(int32_t lineTopY, int32_t baselineY, TFontObj* font) const;
   void DrawImage(TCanvas* canvas, int32_t x, int32_t y, TObject* picture, TBitmap* mask);
   TBitmap* DrawableBitmap();
   void SetHoverState(uint8_t state);

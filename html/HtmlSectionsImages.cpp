@@ -221,6 +221,21 @@ void TImageObj::ApplyProperties(TProperties* properties) {
   }
 }
 
+int32_t TImageObj::BoxTop(int32_t lineTopY, int32_t baselineY, TFontObj* font) const {
+  switch (ObjAlign) {
+    case ATop:
+    case ALeft:
+    case ARight:
+      return lineTopY + VSpaceTop;
+    case AMiddle: {
+      const int32_t descent = font ? font->Descent : 0, charHeight = font ? font->CharHeight : 0;
+      return baselineY + descent - charHeight / 2 - (ImageHeight + VSpaceBottom - VSpaceTop) / 2;
+    }
+    default:
+      return baselineY - ImageHeight - VSpaceBottom;
+  }
+}
+
 bool TImageObj::IsPlaceholder() const { return Image == MissingImageBitmap || Image == PendingImageBitmap; }
 
 void TImageObj::Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, int32_t availableWidth,
@@ -350,23 +365,8 @@ void TImageObj::DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t
   const bool placeholder = picture == MissingImageBitmap || picture == PendingImageBitmap;
   canvas->Brush()->SetStyle(bsClear);
   SetArial8(canvas);
-  const int32_t a = baselineY - d->ScrollY, b = lineTopY - d->ScrollY;
-  const int32_t descent = font ? font->Descent : 0, charHeight = font ? font->CharHeight : 0;
-  const int32_t middle = a + descent - charHeight / 2 - (ImageHeight + VSpaceBottom - VSpaceTop) / 2;
   DrawnX = x;
-  int32_t top = 0;
-  switch (ObjAlign) {
-    case ATop:
-    case ALeft:
-    case ARight:
-      top = b + VSpaceTop;
-      break;
-    case AMiddle:
-      top = middle;
-      break;
-    default:
-      top = a - ImageHeight - VSpaceBottom;
-  }
+  int32_t top = BoxTop(lineTopY, baselineY, font) - d->ScrollY;
   const int32_t boxTop = top;
   if (BorderSize > 0) {
     DrawnX += BorderSize;

@@ -135,7 +135,7 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
       if (piece->PieceStart == i && !piece->RectStarted) {
         piece->PieceRect = Rect(curX, top, 0, bottom);
         piece->RectStarted = true;
-      } else if (i > piece->PieceStart && i < piece->PieceEnd) {
+      } else if (i >= piece->PieceStart && i < piece->PieceEnd) {
         Cover(piece, top, bottom);
       }
       if (piece->PieceEnd == i && piece->RectStarted && piece->PieceRect.right == 0) piece->PieceRect.right = curX;
@@ -153,7 +153,8 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
           SetTextJustification(dc, 0, 0);
           image->Positioned = OwnerBlock ? OwnerBlock->Positioning : 0;
           if (!measureOnly) image->DrawInFlow(canvas, curX + image->HSpaceLeft, y - line->TextHeight, baseline, run);
-          bordersAt(i, image->DrawnY, image->DrawnY + image->ImageHeight);
+          const int32_t imageTop = image->BoxTop(y - line->TextHeight, baseline, run);
+          bordersAt(i, imageTop, imageTop + image->ImageHeight);
           curX += image->ImageWidth + image->HSpaceLeft + image->HSpaceRight;
           newBaseline = true;
           firstOnLine = false;

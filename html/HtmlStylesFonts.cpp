@@ -108,7 +108,13 @@ void TMyFont::Assign(TPersistent* source) {
 }
 
 void TMyFont::AssignToCanvas(TMyFont& font, TCanvas& canvas) {
-  canvas.SetFont(&font);
+  // Text is measured run by run: a canvas that has the font already keeps its font object.
+  TFont* current = canvas.Font();
+  const bool same = current->Name() == font.Name() && current->Height() == font.Height() &&
+                    current->PixelsPerInch == font.PixelsPerInch && current->Style() == font.Style() &&
+                    current->Color() == font.Color() && current->Charset() == font.Charset() &&
+                    current->Pitch() == font.Pitch();
+  if (!same) canvas.SetFont(&font);
   SetTextCharacterExtra(canvas.Handle(), font.CharExtra);
 }
 

@@ -72,7 +72,7 @@ void LayoutManual(benchmark::State& state) {
   state.counters["sections"] = static_cast<double>(document.SectionCount);
 }
 
-BENCHMARK(LayoutManual)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayoutManual)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -117,6 +117,25 @@ TEST_F(ModelImageTest, APictureInALinkGetsABorderUnlessItsBorderIsZero) {
   EXPECT_EQ(s->Images->Obj(1)->BorderSize, 0);
 }
 
+// A red border from a style frames a green 80 x 40 picture standing on the baseline: the style's width is
+// added to the picture's spacing (one pixel each side), so the box runs from the baseline up
+// 40 + 1 and the frame's top row lies one above that; its left side is the pixel before the
+// box, which starts right after "aa ".
+TEST_F(ModelImageTest, AStyledBorderFramesThePictureOnEverySide) {
+  Write("green.gif", MakeGif(20, 10, {{0, 0, 20, 10, Uncompressed(Bytes(200, 1))}}));
+  Load("<p>aa <img src=green.gif height=40 style='border:1px solid red'> cc</p>");
+  Layout(420);
+  Paint();
+  TSection* s = Text(u"aa");
+  LineRec* line = s->Line(0);
+  const int32_t baseline = line->DrawY + line->TextHeight - line->Descent;
+  const int32_t boxLeft = line->DrawX + 3 * CharWidth();
+  EXPECT_EQ(Pixel(boxLeft + 41, baseline - 42), 0xFF0000u);
+  EXPECT_NE(Pixel(boxLeft + 41, baseline - 41), 0xFF0000u);
+  EXPECT_EQ(Pixel(boxLeft - 1, baseline - 20), 0xFF0000u);
+  EXPECT_EQ(Pixel(boxLeft + 82, baseline - 20), 0xFF0000u);
+}
+
 // Names that differ in case and surrounding blanks are one picture in the cache.
 TEST_F(ModelImageTest, APictureIsLoadedOnceForNamesDifferingInCase) {
   WritePictures();
