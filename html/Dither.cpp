@@ -113,10 +113,12 @@ namespace {
 // reducible level up while there are too many.
 class TColorQuantizer {
  public:
-  TColorQuantizer(int32_t maxColors, int32_t colorBits) : FMaxColors(maxColors), FColorBits(colorBits) {}
+  // Asked for fewer than one colour, it keeps one.
+  TColorQuantizer(int32_t maxColors, int32_t colorBits) : FMaxColors(std::max(maxColors, 1)), FColorBits(colorBits) {}
   void AddColor(uint8_t r, uint8_t g, uint8_t b) {
     AddColor(FRoot, r, g, b, 0);
-    while (FLeafCount > FMaxColors) Reduce();
+    while (FLeafCount > FMaxColors && Reduce()) {
+    }
   }
   void Colors(std::vector<TPaletteColor>& out) const { Collect(FRoot.get(), out); }
 
@@ -151,11 +153,12 @@ class TColorQuantizer {
     AddColor(node->Children[child], r, g, b, level + 1);
   }
 
-  void Reduce() {
+  // Merges the children of the deepest reducible node into it; false when nothing is left to merge.
+  bool Reduce() {
     int32_t level = FColorBits - 1;
     while (level > 0 && !FReducible[level]) --level;
     TNode* node = FReducible[level];
-    if (!node) return;
+    if (!node) return false;
     FReducible[level] = node->NextReducible;
     int32_t merged = 0;
     for (auto& child : node->Children) {
@@ -169,6 +172,7 @@ class TColorQuantizer {
     }
     node->Leaf = true;
     FLeafCount += 1 - merged;
+    return true;
   }
 
   static void Collect(const TNode* node, std::vector<TPaletteColor>& out) {

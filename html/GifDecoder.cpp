@@ -260,17 +260,20 @@ void TGif::CheckStripSize(int32_t frames) const {
 }
 
 void TGif::ReadImage() {
-  FImages.emplace_back();
+  // A descriptor cut off by the end of the file adds no image: the picture keeps the frames
+  // before it.
+  TGifImageDescriptor descriptor;
+  descriptor.Left = ReadWord();
+  descriptor.Top = ReadWord();
+  descriptor.Width = ReadWord();
+  descriptor.Height = ReadWord();
+  uint8_t packed = ReadByte();
+  FImages.push_back(std::move(descriptor));
   TGifImageDescriptor& image = FImages.back();
   image.Index = static_cast<int32_t>(FImages.size()) - 1;
   image.HasGraphicControl = FPendingControl;
   image.GraphicControl = FPending;
   FPendingControl = false;
-  image.Left = ReadWord();
-  image.Top = ReadWord();
-  image.Width = ReadWord();
-  image.Height = ReadWord();
-  uint8_t packed = ReadByte();
   image.LocalTable = packed & 0x80;
   image.Interlaced = packed & 0x40;
   image.Sorted = packed & 0x20;

@@ -288,6 +288,10 @@ class TMyFont : public TFont {
 // Takes the next family off the front of a comma-separated list.
 std::string NextFontFamily(std::string& list);
 std::string FirstInstalledFont(const std::string& families);
+// The pixel height of a font of the given points on the screen: a style always yields a font, so
+// a size no screen could show (font-size: 1e30px) is held to 2048 pixels either way, and one
+// that is no number at all gives the default height 0.
+int32_t FontPixelHeight(double points);
 
 // ---- style list and cascade ----
 

@@ -118,13 +118,24 @@ void TMyFont::AssignToCanvas(TMyFont& font, TCanvas& canvas) {
   SetTextCharacterExtra(canvas.Handle(), font.CharExtra);
 }
 
+namespace {
+// No screen or page shows a letter taller than this; beyond it a size is surely a mistake.
+constexpr double kMaxFontPixels = 2048;
+}  // namespace
+
+int32_t FontPixelHeight(double points) {
+  const double pixels = ScreenPixelsPerInch() * points / 72;
+  if (!std::isfinite(pixels)) return 0;
+  return static_cast<int32_t>(RoundInt(std::clamp(pixels, -kMaxFontPixels, kMaxFontPixels)));
+}
+
 TMyFont* TProperties::GetFont() {
   if (!FFont) {
     ThtFontInfo info;
     GetFontInfo(info);
     auto master = std::make_unique<TMyFont>();
     master->SetName(info.Name);
-    master->SetHeight(-RoundInt(ScreenPixelsPerInch() * info.Size / 72));
+    master->SetHeight(-FontPixelHeight(info.Size));
     master->SetStyle(TFontStyles::FromBits(info.Style));
     master->SetColor(static_cast<TColor>(info.Color));
     master->BackgroundColor = info.Background;

@@ -1,6 +1,7 @@
 // The properties of one style: setting, inheriting and reading them, and box values in pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "html/HtmlDocument.h"
@@ -613,9 +614,13 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
       default:  // paddings, height, side colours and styles
         if (IsText(v)) {
           out = LengthToPixels(TextOf(v), false, base, emSize, exSize, 0);
-          if (i == Prop::Height && TextOf(v).find('%') != std::string::npos)
-            out -= pixels.Values[Prop::BorderTopWidth] + pixels.Values[Prop::BorderBottomWidth] +
-                   pixels.Values[Prop::PaddingTop] + pixels.Values[Prop::PaddingBottom];
+          if (i == Prop::Height && TextOf(v).find('%') != std::string::npos) {
+            // Each part may be near the limit of 32 bits: the difference is held to that range.
+            const int64_t frame = int64_t{pixels.Values[Prop::BorderTopWidth]} +
+                                  pixels.Values[Prop::BorderBottomWidth] + pixels.Values[Prop::PaddingTop] +
+                                  pixels.Values[Prop::PaddingBottom];
+            out = static_cast<int32_t>(std::clamp<int64_t>(out - frame, INT32_MIN, INT32_MAX));
+          }
         } else {
           out = IsGivenInt(v) ? IntOf(v) : 0;
         }

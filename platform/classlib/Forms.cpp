@@ -692,6 +692,10 @@ const TPropertyTable& TScrollBox::StaticProperties() {
 
 // ---- THintWindow
 
+namespace {
+constexpr int32_t kHintMarginX = 4, kHintMarginY = 2;  // between the border and the text
+}  // namespace
+
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
   FVisible = false;
   SetColor(clInfoBk);
@@ -707,8 +711,15 @@ void THintWindow::CreateParams(TCreateParams& params) {
 TRect THintWindow::CalcHintRect(int32_t maxWidth, const std::string& hint) {
   TBitmap measure;
   measure.Canvas()->Font()->Assign(Font());
-  SIZE size = measure.Canvas()->TextExtent(hint);
-  return Rect(0, 0, std::min(maxWidth, static_cast<int32_t>(size.cx) + 8), static_cast<int32_t>(size.cy) + 4);
+  HDC dc = measure.Canvas()->Handle();
+  // As wide as the widest line (the text breaks at CR, LF and CR LF), at most maxWidth; as high
+  // as the lines take once the longer ones are broken at words within that width.
+  RECT widest{0, 0, 0, 0};
+  DrawText(dc, hint.c_str(), -1, &widest, DT_CALCRECT | DT_NOPREFIX);
+  const int32_t width = std::min(maxWidth, static_cast<int32_t>(widest.right) + 2 * kHintMarginX);
+  RECT lines{0, 0, std::max(width - 2 * kHintMarginX, 1), 0};
+  DrawText(dc, hint.c_str(), -1, &lines, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  return Rect(0, 0, width, static_cast<int32_t>(lines.bottom) + 2 * kHintMarginY);
 }
 
 void THintWindow::ActivateHint(const TRect& rect, const std::string& hint) {
@@ -730,7 +741,9 @@ void THintWindow::Paint() {
   c->FillRect(ClientRect());
   c->Font()->SetColor(clInfoText);
   c->Brush()->SetStyle(bsClear);
-  c->TextOut(4, 2, Caption());
+  RECT text{kHintMarginX, kHintMarginY, ClientWidth() - kHintMarginX, ClientHeight() - kHintMarginY};
+  const std::string caption = Caption();
+  DrawText(c->Handle(), caption.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
 }
 
 // ---- TApplication

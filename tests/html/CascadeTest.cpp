@@ -378,6 +378,13 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
   EXPECT_EQ(px.Values[Prop::Width], AutoLength);
   EXPECT_EQ(autos, 2);
 
+  // A percentage height less its borders (2 + 2) and paddings near the 32-bit limit: the
+  // difference, 100 - 4 - 2 * 1999999999, lies below the range and is held at its lower end.
+  box.Values[Prop::PaddingTop] = box.Values[Prop::PaddingBottom] = std::string("1999999999px");
+  MarginsToPixels(box.GetBoxValues(), 300, 200, 16, 8, px, autos);
+  EXPECT_EQ(px.Values[Prop::PaddingTop], 1999999999);
+  EXPECT_EQ(px.Values[Prop::Height], INT32_MIN);
+
   TProperties cell;
   cell.Values[Prop::PaddingLeft] = std::string("10%");
   cell.Values[Prop::PaddingTop] = std::string("4px");
@@ -470,6 +477,26 @@ TEST(PropertiesTest, FontsAreMadeOnceAndHandedOutAsCopies) {
   std::unique_ptr<TMyFont> c(normal.GetFont());
   EXPECT_EQ(c->CharExtra, 0);
   EXPECT_EQ(c->Name(), "Arial");
+}
+
+TEST(PropertiesTest, EverySizeYieldsAFontOfAtMost2048Pixels) {
+  // At 96 pixels per inch a point is 4/3 pixels: 1536 points are 2048 pixels. Sizes beyond that,
+  // however absurd (font-size: 1e30px, or past what 32 bits hold), give the tallest font.
+  const struct {
+    double Points;
+    int32_t Height;
+  } cases[] = {
+      {12, -16}, {1535.25, -2047}, {1536, -2048}, {1e30, -2048}, {3e9, -2048}, {1099511627776.0, -2048}, {-1e30, 2048},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Points);
+    TProperties p;
+    p.DefaultFontFamily = "Arial";
+    p.Values[Prop::FontSize] = c.Points;
+    std::unique_ptr<TMyFont> font;
+    ASSERT_NO_THROW(font.reset(p.GetFont()));
+    EXPECT_EQ(font->Height(), c.Height);
+  }
 }
 
 }  // namespace

@@ -60,6 +60,21 @@ TEST(DitherTest, OptimisedPaletteHoldsThePicturesColours) {
   EXPECT_EQ(four.size(), 2u);
 }
 
+TEST(DitherTest, AQuantizerAskedForFewerThanOneColourReturns) {
+  // Nine pixels, three each of 0x123456, 0xABCDEF and 0x0F0F0F, which differ in their top bits:
+  // kept to one colour they all merge into their average, red (0x12 + 0xAB + 0x0F) / 3 = 68, green
+  // 3 * (0x34 + 0xCD + 0x0F) / 9 = 90, blue 3 * (0x56 + 0xEF + 0x0F) / 9 = 113 (rounded down).
+  TDibData source = Picture24(9, 1, [](int x, int) { return x < 3 ? 0x123456u : x < 6 ? 0xABCDEFu : 0x0F0F0Fu; });
+  for (int bits : {8, 1}) {
+    std::vector<TPaletteColor> one = OptimizedPaletteColors(source, 1, bits, false);
+    ASSERT_EQ(one.size(), 1u) << bits;
+    EXPECT_EQ(one[0].Red, 68) << bits;
+    EXPECT_EQ(one[0].Green, 90) << bits;
+    EXPECT_EQ(one[0].Blue, 113) << bits;
+  }
+  for (int colors : {0, -5}) EXPECT_TRUE(OptimizedPaletteColors(source, colors, 8, false).empty()) << colors;
+}
+
 TEST(DitherTest, DefaultPaletteAndRefusedModes) {
   EXPECT_EQ(DefaultPaletteColors().size(), 20u);
   TDibData source = Picture24(2, 2, [](int, int) { return 0xFF0000u; });

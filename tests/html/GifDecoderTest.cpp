@@ -121,6 +121,13 @@ TEST(GifDecoderTest, CompressedCodesInterlacingAndClipping) {
   }
 }
 
+// The animation a GIF loads as, and whether it is a single frame.
+TGIFImage* LoadAnimationOf(const Bytes& bytes, bool& single) {
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return LoadGifFromStream(single, s);
+}
+
 std::string ErrorOf(const Bytes& bytes) {
   try {
     TGif gif;
@@ -162,6 +169,34 @@ TEST(GifDecoderTest, DamagedFilesRaiseTheirErrorsWithoutReadingOutOfBounds) {
       {"good", good, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.Data), c.Message) << c.Name;
+}
+
+TEST(GifDecoderTest, AnImageSeparatorWithoutItsDescriptorAddsNoFrame) {
+  // One good 2 x 1 frame, then the file ends after an image separator (2C) or partway into the
+  // descriptor that should follow it: the picture is that one frame, and not animated.
+  const Bytes good = MakeGif(2, 1, {{0, 0, 2, 1, Uncompressed({0, 1})}});
+  const Bytes body(good.begin(), good.end() - 1);  // without the trailer
+  const struct {
+    const char* Name;
+    Bytes Tail;
+  } cases[] = {{"separator only", {0x2C}},
+               {"left and top only", {0x2C, 0, 0, 0, 0}},
+               {"no packed byte", {0x2C, 0, 0, 0, 0, 2, 0, 1, 0}}};
+  for (const auto& c : cases) {
+    Bytes b = body;
+    b.insert(b.end(), c.Tail.begin(), c.Tail.end());
+    TGif gif;
+    Load(gif, b);
+    EXPECT_EQ(gif.ImageCount(), 1) << c.Name;
+    EXPECT_EQ(gif.Image(0).Pixels, Bytes({0, 1})) << c.Name;
+    bool single = false;
+    std::unique_ptr<TGIFImage> image(LoadAnimationOf(b, single));
+    EXPECT_TRUE(single) << c.Name;
+  }
+  // Without a frame before it, a cut descriptor leaves no image: the file's end is the error.
+  Bytes alone(good.begin(), good.begin() + 13 + 12);  // header, screen and its four-colour table
+  alone.push_back(0x2C);
+  EXPECT_EQ(ErrorOf(alone), "TGif: Unexpected end of file");
 }
 
 TEST(GifDecoderTest, ReadingStopsQuietlyAfterTheFirstImage) {

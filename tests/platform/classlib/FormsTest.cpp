@@ -567,6 +567,46 @@ TEST_F(HintTest, TheHintWindowDrawsItsTextOnTheHintColour) {
   EXPECT_EQ(hint.CalcHintRect(40, "Hint text, longer").right, 40);
 }
 
+TEST_F(HintTest, AHintBreaksItsLinesAndShowsThemAll) {
+  // A line of text is h pixels high: the one-line window is h + 4 high (2 above, 2 below). The
+  // two lines of a text with a CR are 2h + 4 high, as wide as the wider line; a line longer than
+  // the most the window may take is broken at words into more lines.
+  THintWindow hint(nullptr);
+  const int32_t h = hint.CalcHintRect(300, "Study the waves").bottom - 4;
+  ASSERT_GT(h, 0);
+  const struct {
+    const char* Text;
+    const char* WiderLine;
+    int32_t Lines;
+  } cases[] = {
+      {"Study the cross-section\rfrom the sources", "Study the cross-section", 2},
+      {"One\nTwo, the wider\r\nThree", "Two, the wider", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TRect r = hint.CalcHintRect(300, c.Text);
+    EXPECT_EQ(r.bottom, c.Lines * h + 4);
+    EXPECT_EQ(r.right, hint.CalcHintRect(300, c.WiderLine).right);
+  }
+  const std::string longLine = "a hint far longer than the hundred pixels it may take";
+  const TRect narrow = hint.CalcHintRect(100, longLine);
+  EXPECT_EQ(narrow.right, 100);
+  EXPECT_GE(narrow.bottom, 3 * h + 4);
+
+  // Shown, the window's client area (inside a 1-pixel border) has the second line's ink in its
+  // rows 2 + h to 2 + 2h.
+  TRect shown = hint.CalcHintRect(300, cases[0].Text);
+  OffsetRect(&shown, 10, 10);
+  hint.ActivateHint(shown, cases[0].Text);
+  Application->ProcessMessages();
+  HDC dc = GetDC(hint.Handle());
+  int secondLineInk = 0;
+  for (int y = 2 + h; y < 2 + 2 * h; ++y)
+    for (int x = 0; x < hint.ClientWidth(); ++x) secondLineInk += GetPixel(dc, x, y) == GetSysColor(COLOR_INFOTEXT);
+  ReleaseDC(hint.Handle(), dc);
+  EXPECT_GT(secondLineInk, 20);
+}
+
 TEST_F(HintTest, NoHintWithoutShowHintOrText) {
   Application->HintPause = 20;
   struct Case {
