@@ -693,7 +693,10 @@ const TPropertyTable& TScrollBox::StaticProperties() {
 // ---- THintWindow
 
 namespace {
-constexpr int32_t kHintMarginX = 4, kHintMarginY = 2;  // between the border and the text
+// The window is 8 pixels wider than its text (a 1-pixel border, 4 before the text and 2 after)
+// and 4 higher (the border and 2 above); the text starts at (4, 2) of the client area.
+constexpr int32_t kHintExtraWidth = 8, kHintExtraHeight = 4;
+constexpr POINT kHintTextAt{4, 2};
 }  // namespace
 
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
@@ -716,10 +719,10 @@ TRect THintWindow::CalcHintRect(int32_t maxWidth, const std::string& hint) {
   // as the lines take once the longer ones are broken at words within that width.
   RECT widest{0, 0, 0, 0};
   DrawText(dc, hint.c_str(), -1, &widest, DT_CALCRECT | DT_NOPREFIX);
-  const int32_t width = std::min(maxWidth, static_cast<int32_t>(widest.right) + 2 * kHintMarginX);
-  RECT lines{0, 0, std::max(width - 2 * kHintMarginX, 1), 0};
+  const int32_t width = std::min(maxWidth, static_cast<int32_t>(widest.right) + kHintExtraWidth);
+  RECT lines{0, 0, std::max(width - kHintExtraWidth, 1), 0};
   DrawText(dc, hint.c_str(), -1, &lines, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  return Rect(0, 0, width, static_cast<int32_t>(lines.bottom) + 2 * kHintMarginY);
+  return Rect(0, 0, width, static_cast<int32_t>(lines.bottom) + kHintExtraHeight);
 }
 
 void THintWindow::ActivateHint(const TRect& rect, const std::string& hint) {
@@ -741,7 +744,8 @@ void THintWindow::Paint() {
   c->FillRect(ClientRect());
   c->Font()->SetColor(clInfoText);
   c->Brush()->SetStyle(bsClear);
-  RECT text{kHintMarginX, kHintMarginY, ClientWidth() - kHintMarginX, ClientHeight() - kHintMarginY};
+  RECT text{kHintTextAt.x, kHintTextAt.y, kHintTextAt.x + Width() - kHintExtraWidth,
+            kHintTextAt.y + Height() - kHintExtraHeight};
   const std::string caption = Caption();
   DrawText(c->Handle(), caption.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
 }

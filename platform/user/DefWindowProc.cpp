@@ -29,7 +29,7 @@ void SendMoveAndSize(HWND hwnd, const WINDOWPOS& wp) {
 void ClampSize(HWND hwnd, WINDOWPOS& wp) {
   auto w = Find(hwnd);
   if (!w || (wp.flags & SWP_NOSIZE) || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return;
-  if (w->parent || !(w->style & (WS_THICKFRAME | WS_CAPTION))) return;
+  if (w->parent || !KeepsTrackingSizes(w->style)) return;
   w.reset();
   const MINMAXINFO mmi = WindowMinMaxInfo(hwnd);
   wp.cx = TrackWidth(mmi, wp.cx);

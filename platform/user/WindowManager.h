@@ -200,6 +200,9 @@ std::vector<HWND>& SiblingsOf(const Window& w);
 // least the minimum tracking metrics, at most the virtual screen with the borders); the window
 // may change any of them.
 MINMAXINFO WindowMinMaxInfo(HWND hwnd);
+// Whether a top-level window of this style is held to its tracking sizes: one with a sizing
+// frame or a caption, not a popup with a thin border only (hints, menus).
+inline bool KeepsTrackingSizes(DWORD style) { return (style & WS_THICKFRAME) || (style & WS_CAPTION) == WS_CAPTION; }
 // A width or height kept within the tracking sizes; where a window's minimum exceeds its
 // maximum, the minimum wins.
 inline int TrackWidth(const MINMAXINFO& mmi, int cx) {

@@ -364,7 +364,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   HWND hwnd = w->handle;
   w.reset();
 
-  if (!(style & WS_CHILD) && (style & (WS_THICKFRAME | WS_CAPTION))) WindowMinMaxInfo(hwnd);
+  if (!(style & WS_CHILD) && KeepsTrackingSizes(style)) WindowMinMaxInfo(hwnd);
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     FinishDestroy(hwnd);
     return nullptr;

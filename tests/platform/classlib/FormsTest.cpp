@@ -605,6 +605,30 @@ TEST_F(HintTest, AHintBreaksItsLinesAndShowsThemAll) {
     for (int x = 0; x < hint.ClientWidth(); ++x) secondLineInk += GetPixel(dc, x, y) == GetSysColor(COLOR_INFOTEXT);
   ReleaseDC(hint.Handle(), dc);
   EXPECT_GT(secondLineInk, 20);
+  // Shown again with a shorter text, the same window takes the smaller size.
+  TRect shorter = hint.CalcHintRect(300, "Study");
+  OffsetRect(&shorter, 10, 10);
+  hint.ActivateHint(shorter, "Study");
+  EXPECT_EQ(hint.BoundsRect(), shorter);
+
+  // A window just wide enough for its line shows it on that one line: the last word's ink lies
+  // in the right quarter of the text, which runs from x = 4 and is 8 pixels narrower than the window.
+  THintWindow exactHint(nullptr);
+  const std::string exact = "waves and sources";
+  const TRect fit = exactHint.CalcHintRect(300, exact);
+  ASSERT_EQ(exactHint.CalcHintRect(fit.right, exact), fit);
+  TRect placed = fit;
+  OffsetRect(&placed, 10, 10);
+  exactHint.ActivateHint(placed, exact);
+  Application->ProcessMessages();
+  dc = GetDC(exactHint.Handle());
+  const int textWidth = fit.right - 8;
+  int lastWordInk = 0;
+  for (int y = 2; y < 2 + h; ++y)
+    for (int x = 4 + textWidth * 3 / 4; x < 4 + textWidth; ++x)
+      lastWordInk += GetPixel(dc, x, y) == GetSysColor(COLOR_INFOTEXT);
+  ReleaseDC(exactHint.Handle(), dc);
+  EXPECT_GT(lastWordInk, 10);
 }
 
 TEST_F(HintTest, NoHintWithoutShowHintOrText) {
