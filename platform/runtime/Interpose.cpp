@@ -18,11 +18,18 @@
 
 namespace {
 
+// A sanitizer's runtime stands in front of some of these functions itself, under its own name for
+// them: passing by it would hide the threads from its leak checker and the throws from its
+// stack bookkeeping, so its entry comes first, the next definition otherwise.
 template <typename F>
 F Next(const char* name, std::atomic<F>& cell) {
   F function = cell.load(std::memory_order_acquire);
   if (!function) {
-    function = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    char interceptor[64] = "__interceptor_";
+    std::strncat(interceptor, name, sizeof interceptor - std::strlen(interceptor) - 1);
+    void* found = dlsym(RTLD_DEFAULT, interceptor);
+    if (!found) found = dlsym(RTLD_NEXT, name);
+    function = reinterpret_cast<F>(found);
     cell.store(function, std::memory_order_release);
   }
   return function;
