@@ -17,6 +17,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
@@ -377,6 +378,32 @@ TEST_F(HtmlViewTest, HistoryKeepsTheNewestPages) {
   View->SetHistoryMaxCount(0);
   View->LoadFromFile(files[0]);
   EXPECT_TRUE(View->History().empty());
+}
+
+TEST_F(HtmlViewTest, LeavingTheControlOverALinkUncoversItAtTheNextHoverTick) {
+  View->LoadFromFile(Page("links.htm", "<p><a href=\"next.htm\">abcdefgh</a> tail"));
+  std::vector<std::string> covered;
+  View->OnHotSpotCovered = [&](TObject*, const std::string& src) { covered.push_back(src); };
+  SetTestClock(true);
+  auto run = [](uint32_t milliseconds) {
+    for (uint32_t i = 0; i < milliseconds; ++i) {
+      AdvanceTestClock(1);
+      Application->ProcessMessages();
+    }
+  };
+  const POINT over = PointOf(2);
+  POINT p = over;
+  ClientToScreen(View->PaintPanel()->Handle(), &p);
+  DeliverMouseInput(p, TMouseInput::Move);
+  Application->ProcessMessages();
+  EXPECT_EQ(covered, std::vector<std::string>{"next.htm"});
+  // Out of the form altogether: no move reaches the control, the hover tick notices.
+  DeliverMouseInput(POINT{Form->Left() + Form->Width() + 40, Form->Top() + 10}, TMouseInput::Move);
+  run(150);
+  EXPECT_EQ(covered.size(), 1u);
+  run(100);
+  EXPECT_EQ(covered, (std::vector<std::string>{"next.htm", ""}));
+  SetTestClock(false);
 }
 
 class HtmlPrintTest : public HtmlViewTest {
