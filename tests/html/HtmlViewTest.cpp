@@ -290,6 +290,13 @@ TEST_F(HtmlViewTest, ThePagePaintsItsBlocksWhereTheyAreLaidOut) {
   ReleaseDC(View->PaintPanel()->Handle(), dc);
 }
 
+// Words of four letters, enough to fill several screens.
+std::string Words(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "word ";
+  return text;
+}
+
 TEST_F(HtmlViewTest, ClickedLinksAreFollowed) {
   const std::string picture = Folder + "/pic.JPEG";
   fs::copy_file(fs::path(TARVOLIN_PAGES) / "Activities" / "pictures" / "intensity.png", picture);
@@ -300,7 +307,7 @@ TEST_F(HtmlViewTest, ClickedLinksAreFollowed) {
                                 "<a href=\"next.htmlx\">next</a> <a href=\"pic.JPEG\">pic</a> "
                                 "<a href=\"http://example.org/\">web</a>"
                                 "<a name=top></a>" +
-                                    std::string(40, ' ') + "<p>" + std::string(2000, 'x'));
+                                    std::string(40, ' ') + "<p>" + Words(600));
   View->LoadFromFile(page);
   const std::u16string text = View->TextBetween(0, 40);
   auto positionOf = [&](const std::u16string& word) { return static_cast<int32_t>(text.find(word)); };
@@ -311,7 +318,17 @@ TEST_F(HtmlViewTest, ClickedLinksAreFollowed) {
     EXPECT_EQ(View->CurrentFile(), page);
     EXPECT_EQ(View->TopY(), 0);
   }
-  POINT p = PointOf(positionOf(u"next"));
+  // "#top" names an anchor of the page: the page scrolls to it, and a double click right after
+  // the followed link selects nothing.
+  POINT p = PointOf(positionOf(u"top"));
+  ClickAt(p.x, p.y);
+  EXPECT_EQ(View->CurrentFile(), page);
+  EXPECT_GT(View->TopY(), 0);
+  EXPECT_EQ(View->TopY(), std::min(NameY("TOP"), View->DocHeight() - View->PaintPanel()->Height()));
+  View->SelectWordAt(p.x, p.y);
+  EXPECT_EQ(View->SelLength(), 0);
+  View->ScrollToY(0);
+  p = PointOf(positionOf(u"next"));
   ClickAt(p.x, p.y);
   EXPECT_EQ(View->CurrentFile(), target);
   EXPECT_EQ(View->DocumentText(), "next page");
