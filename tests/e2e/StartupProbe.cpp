@@ -1,11 +1,14 @@
 // Starts a program on the X server in DISPLAY and measures, from the moment it is started, when
 // its main window is mapped and when that window is painted (its middle and its top-left corner,
-// where the menu bar is, no longer show the empty screen's black), and its resident memory at
-// that moment. Prints "mapped MS painted MS rss KB" and ends the program.
+// where the menu bar is, no longer show the empty screen's black), its resident memory at
+// that moment and the processor time all its threads had used by then (which, unlike the times,
+// a busy machine does not stretch). Prints "mapped MS painted MS rss KB cpu MS" and ends the
+// program.
 //   startup_probe PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +54,22 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
+// The time on a processor of every thread of the process, from the scheduler's own counts.
+double ProcessorMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return -1;
+  double ns = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+    double running = 0;
+    if (schedstat >> running) ns += running;
+  }
+  closedir(dir);
+  return ns / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +93,7 @@ int main(int argc, char** argv) {
     execvp(argv[1], argv + 1);
     _exit(127);
   }
-  double mapped = -1, painted = -1;
+  double mapped = -1, painted = -1, cpu = -1;
   long rss = -1;
   Window main = 0;
   int width = 0, height = 0;
@@ -95,6 +114,7 @@ int main(int argc, char** argv) {
     if (main && Pixel(d, main, width / 2, height / 2) != 0 && Pixel(d, main, 12, 8) != 0) {
       painted = Ms(start);
       rss = ResidentKb(pid);
+      cpu = ProcessorMs(pid);
       break;
     }
     int status;
@@ -110,6 +130,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the program's main window was %s\n", main ? "never painted" : "never mapped");
     return 1;
   }
-  std::printf("mapped %.1f painted %.1f rss %ld\n", mapped, painted, rss);
+  std::printf("mapped %.1f painted %.1f rss %ld cpu %.1f\n", mapped, painted, rss, cpu);
   return 0;
 }
