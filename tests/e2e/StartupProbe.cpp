@@ -8,7 +8,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "ProcessorTime.h"
 
 namespace {
 
@@ -52,22 +53,6 @@ long ResidentKb(pid_t pid) {
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return -1;
-}
-
-// The time on a processor of every thread of the process, from the scheduler's own counts.
-double ProcessorMs(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return -1;
-  double ns = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-    double running = 0;
-    if (schedstat >> running) ns += running;
-  }
-  closedir(dir);
-  return ns / 1e6;
 }
 
 }  // namespace
