@@ -483,6 +483,25 @@ TEST_F(HtmlPrintTest, OnlyThePagesAskedForArePrinted) {
   EXPECT_FALSE(View->Processing());
 }
 
+TEST_F(HtmlPrintTest, AStopAskedAfterTheFirstPageEndsTheJobWithOnePage) {
+  View->LoadFromFile(LongPage(300));
+  std::vector<int32_t> headers;
+  View->OnPrintHeader = [&](TObject*, TCanvas*, int32_t page, int32_t, int32_t, bool& stop) {
+    headers.push_back(page);
+    stop = true;
+  };
+  View->PrintPages(1, 99);
+  EXPECT_EQ(headers, std::vector<int32_t>{1});
+  ASSERT_TRUE(FileExists(Output));
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
+  fs::remove(Output);
+  // Headers come only from the first page asked for.
+  headers.clear();
+  View->OnPrintHeader = [&](TObject*, TCanvas*, int32_t page, int32_t, int32_t, bool&) { headers.push_back(page); };
+  View->PrintPages(2, 3);
+  EXPECT_EQ(headers, (std::vector<int32_t>{2, 3}));
+}
+
 TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
   std::string rows;
   for (int i = 0; i < 120; ++i) rows += "<tr><td>row " + std::to_string(i) + "</td></tr>";
