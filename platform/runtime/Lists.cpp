@@ -316,8 +316,7 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 }
 
 void TStrings::SaveToFile(const std::string& fileName) const {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(stream);
+  SaveFileWhole(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 void TStrings::BeginUpdate() {

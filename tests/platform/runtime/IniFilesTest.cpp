@@ -1,13 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Streams.h"
 
 namespace fs = std::filesystem;
 
@@ -247,4 +256,153 @@ TEST_F(IniFilesTest, UnusableFilesGiveDefaultsAndWriteErrors) {
     EXPECT_EQ(list.Count(), 0);
   }
   EXPECT_TRUE(fs::exists(PathOf("folder.ini/keep")));
+}
+
+namespace {
+
+// The kill loop's writer: run in a child process of this test program, it rewrites the file in
+// every way an INI file is written, over and over, until it is killed. A whole file has
+// kKillLoopKeys keys of one value and an End key that begins with that value.
+constexpr int kKillLoopKeys = 1500;
+const char kWriterFileVariable[] = "TV_INI_KILL_LOOP_FILE";
+
+std::string KillLoopValue(int round) { return "round" + std::to_string(round) + "-" + std::string(12, 'x'); }
+
+std::string WholeFileError(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, value;
+  if (!std::getline(lines, line) || line != "[Data]") return "no [Data] header";
+  for (int i = 0; i < kKillLoopKeys; ++i) {
+    const std::string prefix = "Key" + std::to_string(i) + "=";
+    if (!std::getline(lines, line) || !line.starts_with(prefix)) return "key " + std::to_string(i) + " missing";
+    if (i == 0) value = line.substr(prefix.size());
+    if (line.substr(prefix.size()) != value) return "key " + std::to_string(i) + " of another round";
+  }
+  if (!std::getline(lines, line) || !line.starts_with("End=" + value)) return "no End key of the same round";
+  if (std::getline(lines, line)) return "lines after the End key";
+  return {};
+}
+
+void WriteKillLoopFile(TMemIniFile& ini, int round) {
+  for (int i = 0; i < kKillLoopKeys; ++i) ini.WriteString("Data", "Key" + std::to_string(i), KillLoopValue(round));
+  ini.WriteString("Data", "End", KillLoopValue(round));
+  ini.UpdateFile();
+}
+
+}  // namespace
+
+TEST(IniFileKillLoopWriter, WritesUntilKilled) {
+  const char* path = std::getenv(kWriterFileVariable);
+  if (!path) GTEST_SKIP() << "runs only as the kill loop's child process";
+  TMemIniFile ini(path);
+  const char ready = 'r';
+  ASSERT_EQ(write(3, &ready, 1), 1);
+  for (int round = 1;; ++round) {
+    WriteKillLoopFile(ini, round);
+    TIniFile(path).WriteString("Data", "End", KillLoopValue(round) + "-again");
+  }
+}
+
+TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+  const std::string path = PathOf("killed.ini");
+  {
+    TMemIniFile first(path);
+    WriteKillLoopFile(first, 0);
+  }
+  ASSERT_EQ(WholeFileError(ReadText(path)), "");
+
+  // Everything the child needs is made before fork: after it, only exec.
+  std::string fileVariable = std::string(kWriterFileVariable) + "=" + path;
+  std::string filter = "--gtest_filter=IniFileKillLoopWriter.WritesUntilKilled";
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::vector<char*> environment;
+  for (char** e = environ; *e; ++e) environment.push_back(*e);
+  environment.push_back(fileVariable.data());
+  environment.push_back(nullptr);
+  char* arguments[] = {self.data(), filter.data(), nullptr};
+
+  std::srand(static_cast<unsigned>(getpid()));
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kRounds = 60;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(ready[1], 3);
+      int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      execve(self.c_str(), arguments, environment.data());
+      _exit(127);
+    }
+    close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool started = poll(&wait, 1, 20000) == 1 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (started) usleep(static_cast<useconds_t>(std::rand() % 40000));  // within a write or between two
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "the writer did not start";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+    ASSERT_EQ(WholeFileError(ReadText(path)), "");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+  // A killed writer's temporary file never stands in the way of the next save.
+  TIniFile(path).WriteString("Data", "End", "after");
+  EXPECT_EQ(TIniFile(path).ReadString("Data", "End", ""), "after");
+}
+
+TEST_F(IniFilesTest, ASaveKeepsTheFilesModeItsLinkAndOtherHoldersLocks) {
+  const std::string path = PathOf("kept.ini"), link = PathOf("link.ini");
+  WriteFile(path, "[S]\na=1\n");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  fs::create_symlink(path, link);
+  TIniFile(link).WriteString("S", "b", "2");
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link is not replaced by a file";
+  EXPECT_EQ(ReadText(path), "[S]\na=1\nb=2\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  {
+    // Another holder that denies writers: the save is refused and the file keeps every byte.
+    TFileStream holder(path, fmOpenRead | fmShareDenyWrite);
+    try {
+      TIniFile(path).WriteString("S", "c", "3");
+      ADD_FAILURE() << "a locked file was written";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Unable to write to " + path);
+    }
+    TMemIniFile memory(path);
+    memory.WriteString("S", "c", "3");
+    EXPECT_THROW(memory.UpdateFile(), EFCreateError);
+  }
+  EXPECT_EQ(ReadText(path), "[S]\na=1\nb=2\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept.ini", "link.ini"})) << "no temporary file stays behind";
+}
+
+TEST_F(IniFilesTest, ReadingEveryKeyOfALargeSectionTakesTimeInProportionToItsKeys) {
+  // 40,000 keys: comparing each with the ones before it would take tens of seconds.
+  constexpr int kKeys = 40000;
+  TStringList text;
+  text.Add("[Big]");
+  for (int i = 0; i < kKeys; ++i) text.Add("Key" + std::to_string(i) + "=" + std::to_string(i));
+  text.Add("key7=a second key7, not listed again");
+  TMemIniFile ini;
+  ini.SetStrings(text);
+  const auto start = std::chrono::steady_clock::now();
+  TStringList keys, values;
+  ini.ReadSection("big", keys);
+  ini.ReadSectionValues("BIG", values);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  ASSERT_EQ(keys.Count(), kKeys);
+  ASSERT_EQ(values.Count(), kKeys);
+  EXPECT_EQ(keys.Strings(kKeys - 1), "Key39999");
+  EXPECT_EQ(values.Strings(7), "Key7=7");
 }
