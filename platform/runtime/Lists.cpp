@@ -6,6 +6,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace {
 constexpr const char* kIndexError = "List index out of bounds (%d)";

@@ -98,7 +98,6 @@ class TStrings : public TObject {
 
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& stream);
-  // Replaces the file whole or not at all (SaveFileWhole).
   void SaveToFile(const std::string& fileName) const;
   void SaveToStream(TStream& stream) const;
 

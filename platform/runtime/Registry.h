@@ -39,8 +39,7 @@ class TRegistry : public TObject {
   const std::string& CurrentPath() const { return FCurrentPath; }
 
   // Key paths use backslashes and ignore letter case. A path beginning with a backslash starts at
-  // the root; any other starts at the open key (at the root when none is open). Keys nest at most
-  // 512 levels deep: a deeper key is not made (OpenKey is false, CreateKey raises).
+  // the root; any other starts at the open key (at the root when none is open).
   bool OpenKey(const std::string& key, bool canCreate);
   bool OpenKeyReadOnly(const std::string& key);
   // Creates the key (and the keys above it) without opening it; raises when that fails.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,8 +102,6 @@ class TFileStream : public THandleStream {
  public:
   CLASS_INFO(TFileStream, THandleStream)
   // Raises EFCreateError or EFOpenError with the class library's message naming the file.
-  // fmCreate empties an existing file only once it holds the file's lock: a file another holder
-  // has locked is refused as it is.
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
@@ -114,14 +111,6 @@ class TFileStream : public THandleStream {
  private:
   std::string FFileName;
 };
-
-// Replaces the file (or makes it) with what `write` puts into the stream it is handed, whole or
-// not at all: the bytes go to a new file in the same folder, reach the disk and are renamed over
-// the old one, which lends the new one its permissions (a symbolic link is followed to its file).
-// A kill at any moment leaves the old file or the whole new one. The old file is locked as
-// fmCreate locks it, so a file another holder has locked is refused with EFCreateError; when
-// anything fails the old file stays as it was and the error is raised.
-void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write);
 
 class TStringStream : public TStream {
  public:

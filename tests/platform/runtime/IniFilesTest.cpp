@@ -260,11 +260,9 @@ TEST_F(IniFilesTest, UnusableFilesGiveDefaultsAndWriteErrors) {
 
 namespace {
 
-// The kill loop's writer: run in a child process of this test program, it rewrites the file in
-// every way an INI file is written, over and over, until it is killed. A whole file has
-// kKillLoopKeys keys of one value and an End key that begins with that value.
+// The kill loop's files: a whole one has kKillLoopKeys keys of one value and an End key that
+// begins with that value.
 constexpr int kKillLoopKeys = 1500;
-const char kWriterFileVariable[] = "TV_INI_KILL_LOOP_FILE";
 
 std::string KillLoopValue(int round) { return "round" + std::to_string(round) + "-" + std::string(12, 'x'); }
 
@@ -291,18 +289,6 @@ void WriteKillLoopFile(TMemIniFile& ini, int round) {
 
 }  // namespace
 
-TEST(IniFileKillLoopWriter, WritesUntilKilled) {
-  const char* path = std::getenv(kWriterFileVariable);
-  if (!path) GTEST_SKIP() << "runs only as the kill loop's child process";
-  TMemIniFile ini(path);
-  const char ready = 'r';
-  ASSERT_EQ(write(3, &ready, 1), 1);
-  for (int round = 1;; ++round) {
-    WriteKillLoopFile(ini, round);
-    TIniFile(path).WriteString("Data", "End", KillLoopValue(round) + "-again");
-  }
-}
-
 TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
   const std::string path = PathOf("killed.ini");
   {
@@ -311,19 +297,9 @@ TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
   }
   ASSERT_EQ(WholeFileError(ReadText(path)), "");
 
-  // Everything the child needs is made before fork: after it, only exec.
-  std::string fileVariable = std::string(kWriterFileVariable) + "=" + path;
-  std::string filter = "--gtest_filter=IniFileKillLoopWriter.WritesUntilKilled";
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::vector<char*> environment;
-  for (char** e = environ; *e; ++e) environment.push_back(*e);
-  environment.push_back(fileVariable.data());
-  environment.push_back(nullptr);
-  char* arguments[] = {self.data(), filter.data(), nullptr};
-
   std::srand(static_cast<unsigned>(getpid()));
   const auto start = std::chrono::steady_clock::now();
-  constexpr int kRounds = 60;
+  constexpr int kRounds = 60;  // each a writer process of its own, made by fork
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int ready[2];
@@ -331,11 +307,18 @@ TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      dup2(ready[1], 3);
-      int devNull = open("/dev/null", O_WRONLY);
-      dup2(devNull, 1);
-      execve(self.c_str(), arguments, environment.data());
-      _exit(127);
+      // The writer: rewrites the file in every way an INI file is written until it is killed.
+      try {
+        TMemIniFile ini(path);
+        const char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        for (int next = 1;; ++next) {
+          WriteKillLoopFile(ini, next);
+          TIniFile(path).WriteString("Data", "End", KillLoopValue(next) + "-again");
+        }
+      } catch (...) {
+      }
+      _exit(2);
     }
     close(ready[1]);
     pollfd wait{ready[0], POLLIN, 0};

@@ -12,6 +12,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace {
 std::string TempPath(const char* name) {
