@@ -371,21 +371,31 @@ TEST_F(IniFilesTest, ASaveKeepsTheFilesModeItsLinkAndOtherHoldersLocks) {
 }
 
 TEST_F(IniFilesTest, ReadingEveryKeyOfALargeSectionTakesTimeInProportionToItsKeys) {
-  // 40,000 keys: comparing each with the ones before it would take tens of seconds.
-  constexpr int kKeys = 40000;
-  TStringList text;
-  text.Add("[Big]");
-  for (int i = 0; i < kKeys; ++i) text.Add("Key" + std::to_string(i) + "=" + std::to_string(i));
-  text.Add("key7=a second key7, not listed again");
-  TMemIniFile ini;
-  ini.SetStrings(text);
-  const auto start = std::chrono::steady_clock::now();
+  // The keys and values of a section of n keys, and the time they took.
+  auto read = [](int keys, TStringList& names, TStringList& values) {
+    TStringList text;
+    text.Add("[Big]");
+    for (int i = 0; i < keys; ++i) text.Add("Key" + std::to_string(i) + "=" + std::to_string(i));
+    text.Add("key7=a second key7, not listed again");
+    TMemIniFile ini;
+    ini.SetStrings(text);
+    const auto start = std::chrono::steady_clock::now();
+    ini.ReadSection("big", names);
+    ini.ReadSectionValues("BIG", values);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Ten times the keys: about ten times the time when linear, a hundred times when each key is
+  // compared with those before it (40,000 keys then took 55 s). The best of three runs of each
+  // keeps a busy machine's pauses out of the ratio.
   TStringList keys, values;
-  ini.ReadSection("big", keys);
-  ini.ReadSectionValues("BIG", values);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  ASSERT_EQ(keys.Count(), kKeys);
-  ASSERT_EQ(values.Count(), kKeys);
-  EXPECT_EQ(keys.Strings(kKeys - 1), "Key39999");
+  double small = 1e9, large = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    small = std::min(small, read(4000, keys, values));
+    large = std::min(large, read(40000, keys, values));
+  }
+  EXPECT_LT(large, 40 * small + 0.05) << "4,000 keys: " << small << " s, 40,000 keys: " << large << " s";
+  ASSERT_EQ(keys.Count(), 40000);
+  ASSERT_EQ(values.Count(), 40000);
+  EXPECT_EQ(keys.Strings(39999), "Key39999");
   EXPECT_EQ(values.Strings(7), "Key7=7");
 }
