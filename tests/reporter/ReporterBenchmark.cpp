@@ -48,14 +48,20 @@ class TManyMappings {
   void* FBase;
 };
 
+// An exception object, and a block of plain bytes: what the test meets when a pointer is no
+// object at all.
 void IsValidObjectWith400Mappings(benchmark::State& state) {
   const TManyMappings mappings;
   EConvertError object("x");
-  // A block of plain bytes: what the test meets when a pointer is no object at all.
   std::vector<uint64_t> notAnObject(8, 0x1234567812345678ull);
-  const TObject* candidates[] = {&object, reinterpret_cast<const TObject*>(notAnObject.data())};
-  size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(IsValidObject(candidates[i++ & 1]));
+  const TObject* candidate = state.range(0) ? &object : reinterpret_cast<const TObject*>(notAnObject.data());
+  for (auto _ : state) benchmark::DoNotOptimize(IsValidObject(candidate));
+}
+
+// One word read through the kernel, the floor of any test of memory that may not be there.
+void OneKernelRead(benchmark::State& state) {
+  uint64_t word = 1, copy = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(CopyMemorySafely(&word, &copy, sizeof copy));
 }
 
 void MatchFilterOfFour(benchmark::State& state) {
@@ -72,6 +78,7 @@ void MatchFilterOfFour(benchmark::State& state) {
 
 BENCHMARK(ThrowCaughtWithoutReporter);
 BENCHMARK(ThrowCaughtWithReporter);
-BENCHMARK(IsValidObjectWith400Mappings);
+BENCHMARK(IsValidObjectWith400Mappings)->Arg(1)->Arg(0);
+BENCHMARK(OneKernelRead);
 BENCHMARK(MatchFilterOfFour);
 BENCHMARK_MAIN();
