@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reporter/RepDisasm.h"
 #include "reporter/RepHook.h"
 
 namespace {
@@ -122,7 +123,8 @@ TEST(InstructionLength, TableOf64BitInstructions) {
 }
 
 // Every instruction of a program built like ours, as the system's disassembler splits its code:
-// each length is the same, and at most 0.5% of them are bytes the decoder leaves as data.
+// each length is the same, and at most 0.5% of them are bytes the decoder leaves as data. The
+// reporter's disassembler, where it reads an instruction, reads the same bytes.
 TEST(InstructionLength, LengthsOverAProgramsCodeEqualTheSystemDisassemblers) {
   const std::string command = std::string("objdump -d --insn-width=16 -j .text ") + CAPTURE_CHILD_PATH + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
@@ -149,24 +151,35 @@ TEST(InstructionLength, LengthsOverAProgramsCodeEqualTheSystemDisassemblers) {
   }
   pclose(pipe);
   if (lines.empty()) GTEST_SKIP() << "no objdump here";
-  size_t data = 0, bad = 0, differ = 0;
+  size_t data = 0, bad = 0, differ = 0, textData = 0, textDiffer = 0;
+  TDisAsm disassembler;
+  disassembler.X64 = true;
   for (const TLine& line : lines) {
     if (line.Text.starts_with("(bad)")) {
       ++bad;  // not an instruction for the system's disassembler either
       continue;
     }
     int32_t length = 0;
-    if (!DecodeInstructionLength(code.data() + line.At, code.size() - line.At, length, true)) {
+    if (!DecodeInstructionLength(code.data() + line.At, code.size() - line.At, length, true))
       ++data;
-      continue;
-    }
-    if (static_cast<size_t>(length) != line.Length && ++differ <= 10)
+    else if (static_cast<size_t>(length) != line.Length && ++differ <= 10)
       ADD_FAILURE() << line.Text << ": " << length << " bytes, not " << line.Length;
+    int32_t textLength = 0;
+    std::string text;
+    disassembler.Disassemble(code.data() + line.At, code.size() - line.At, textLength, text);
+    // A repeat or lock prefix is a line of its own, as in 32-bit code.
+    const bool prefixLine = textLength == 1 && (text == "rep" || text == "repne" || text == "lock");
+    if (text.starts_with("DB "))
+      ++textData;
+    else if (!prefixLine && static_cast<size_t>(textLength) != line.Length && ++textDiffer <= 10)
+      ADD_FAILURE() << line.Text << ": the disassembler reads " << textLength << " bytes as " << text;
   }
   EXPECT_EQ(differ, 0u);
   EXPECT_LT(static_cast<double>(data), 0.005 * static_cast<double>(lines.size() - bad)) << data << " of " << lines.size();
   RecordProperty("Instructions", static_cast<int>(lines.size()));
   RecordProperty("Data", static_cast<int>(data));
+  EXPECT_EQ(textDiffer, 0u);
+  RecordProperty("DisassemblerData", static_cast<int>(textData));
 }
 
 }  // namespace
