@@ -30,6 +30,17 @@ bool IsBadReadPtr(const void* address, size_t count);
 // contents undefined, when any of them cannot be read. Never faults.
 bool ReadProcessMemory(const void* address, void* buffer, size_t count);
 
+// ---- memory for code ----
+
+// Fresh pages of at least size bytes, readable and writable, within 1 GB of near, so that the
+// 32-bit displacements of x86-64 code reach from one to the other; nullptr when none is free.
+void* VirtualAllocNear(const void* near, size_t size);
+void VirtualFree(void* address, size_t size);
+// Gives the pages holding count bytes from address the protection asked; false on failure.
+bool VirtualProtect(const void* address, size_t count, bool readable, bool writable, bool executable);
+// Makes code just written visible to instruction fetch.
+void FlushInstructionCache(const void* address, size_t count);
+
 // How often the memory map has been read since the start, for tests and diagnostics.
 uint32_t MemoryMapReadCount();
 
