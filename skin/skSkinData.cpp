@@ -318,6 +318,13 @@ void TskSkinItemGroup::Fields(TskSkinFields& f) {
   f.Rect("itemtextrect", ItemTextRect);
 }
 
+void TskSkinAnimationGroup::Fields(TskSkinFields& f) {
+  f.Rect("animateskinrect", AnimateSkinRect);
+  f.Integer("framecount", FrameCount, 0);
+  f.Integer("animateinterval", AnimateInterval, 25);
+  f.Boolean("inactiveanimation", InactiveAnimation);
+}
+
 // =============================================================================================
 // Control descriptions
 
@@ -859,10 +866,7 @@ void TskDataSkinCaption::Fields(TskSkinFields& f) {
   f.Color("lightcolor", LightColor, 0);
   f.Color("activelightcolor", ActiveLightColor, 0);
   f.Boolean("stretcheffect", StretchEffect);
-  f.Rect("animateskinrect", AnimateSkinRect);
-  f.Integer("framecount", FrameCount, 0);
-  f.Integer("animateinterval", AnimateInterval, 25);
-  f.Boolean("inactiveanimation", InactiveAnimation);
+  TskSkinAnimationGroup::Fields(f);
   f.Boolean("fullframe", FullFrame);
   f.Boolean("gloweffect", GlowEffect);
   f.Boolean("vistagloweffect", VistaGlowEffect);
@@ -899,10 +903,7 @@ void TskDataSkinMenuItem::Fields(TskSkinFields& f) {
   f.Boolean("stretcheffect", StretchEffect);
   f.Boolean("dividerstretcheffect", DividerStretchEffect);
   f.Boolean("inactivestretcheffect", InactiveStretchEffect);
-  f.Rect("animateskinrect", AnimateSkinRect);
-  f.Integer("framecount", FrameCount, 0);
-  f.Integer("animateinterval", AnimateInterval, 25);
-  f.Boolean("inactiveanimation", InactiveAnimation);
+  TskSkinAnimationGroup::Fields(f);
   f.Boolean("inactivetransparent", InactiveTransparent);
   f.Rect("checkimagerect", CheckImageRect);
   f.Rect("activecheckimagerect", ActiveCheckImageRect);
@@ -933,10 +934,7 @@ void TskDataSkinMainMenuItem::Fields(TskSkinFields& f) {
   f.Integer("itemleftoffset", ItemLeftOffset, 0);
   f.Integer("itemrightoffset", ItemRightOffset, 0);
   f.Boolean("stretcheffect", StretchEffect);
-  f.Rect("animateskinrect", AnimateSkinRect);
-  f.Integer("framecount", FrameCount, 0);
-  f.Integer("animateinterval", AnimateInterval, 25);
-  f.Boolean("inactiveanimation", InactiveAnimation);
+  TskSkinAnimationGroup::Fields(f);
 }
 
 void TskDataUserObject::ReadFromIni(TCustomIniFile& ini) { SkinRect = ReadSkinRect(ini, IDName, "skinrect"); }
