@@ -6,6 +6,7 @@
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 
 TSliderForm* SliderForm = nullptr;

@@ -72,6 +72,9 @@ void DrawPiece(TCanvas* canvas, int32_t x, int32_t y, TBitmap* picture, const TR
 // control of `height` gets, or `top` unchanged under any other parent.
 int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height);
 
+// The height of the font's text on the screen (its text metrics).
+int32_t FontTextHeight(TFont* font);
+
 // ---- windowed bases ---------------------------------------------------------------------------
 
 // A control painted from a description of its skin source, or in a plain look.
@@ -631,20 +634,74 @@ class TskSkinBevel : public TBevel {
   TColor FLightColor = clBtnHighlight, FDarkColor = clBtnShadow;
 };
 
-// A one-line edit whose text can stand left, right or centred.
+// The one-line text field of the skinned dialogs: the system edit draws the text over a
+// background and a frame painted from the skin's edit description (its left and right edges
+// kept, the middle widened to the control), or a plain two-pixel frame without a skin. With
+// UseSkinFont the height and font are the skin's; Font keeps DefaultFont without a skin.
 class TskSkinEdit : public TEdit {
  public:
   CLASS_INFO(TskSkinEdit, TEdit)
   PUBLISHED_PROPERTIES()
-  using TEdit::TEdit;
+  explicit TskSkinEdit(TComponent* owner);
+  ~TskSkinEdit() override;
+
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment value);
+  TskSkinData* SkinData() const { return FSkinData; }
+  // Applies the skin at once unless the form data is being read.
+  void SetSkinData(TskSkinData* value);
+  std::string SkinDataName = "edit";
+  TFont* DefaultFont() { return &FDefaultFont; }
+  void SetDefaultFont(TFont* value);
+  bool UseSkinFont() const { return FUseSkinFont; }
+  void SetUseSkinFont(bool value) { FUseSkinFont = value; }
+  TColor DefaultColor() const { return FDefaultColor; }
+  void SetDefaultColor(TColor value);
+  int32_t DefaultWidth() const { return FDefaultWidth; }
+  void SetDefaultWidth(int32_t value);
+  int32_t DefaultHeight() const { return FDefaultHeight; }
+  void SetDefaultHeight(int32_t value);
+  int32_t SkinIndex() const { return FSkinIndex; }
+  // The text area in window coordinates: inside the plain frame or the description's client.
+  TRect TextRect();
+  // Paints the whole control but its text, as the frame and background show it now.
+  void PaintFrameTo(TBitmap& bitmap);
+
+  void ApplySkinChange();
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void Loaded() override;
 
  private:
+  void LoadSkinRecord();
+  bool Skinned() const { return FSkinIndex != -1; }
+  TRect StateRect() const;
+  int32_t FontBasedHeight();
+  void PaintBackground(HDC dc);
+  void NcRepaint();
+  void DefaultFontChanged(TObject* Sender);
+
   TAlignment FAlignment = taLeftJustify;
+  TskSkinData* FSkinData = nullptr;
+  TFont FDefaultFont;
+  bool FUseSkinFont = true;
+  TColor FDefaultColor = clWindow;
+  int32_t FDefaultWidth = 0, FDefaultHeight = 0;
+  bool FMouseIn = false;
+  // The description's copies.
+  int32_t FSkinIndex = -1;
+  TBitmap* FPicture = nullptr;
+  int32_t FLeftEdge = 0, FRightEdge = 0;
+  TRect FClientRect{}, FSkinRect{}, FActiveSkinRect{};
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0, FDisabledFontColor = 0, FActiveFontColor = 0;
+  bool FStretchEffect = false;
 };
 
 // ---- check and radio boxes ---------------------------------------------------------------------
@@ -740,65 +797,6 @@ class TskSkinCheckRadioBox : public TskSkinCustomControl {
   TskSkinMorphKind FMorphKind = mkDefault;
 };
 
-enum TskValueType { vtInteger, vtFloat };
-
-// A number field with up and down buttons: Value kept between MinValue and MaxValue (equal
-// limits mean no range), shown as an integer or with Decimal decimals, stepped by Increment from
-// the buttons and the Up and Down keys. OnChange fires on every change the program or the user
-// makes, also when the number stays the same.
-class TskSkinSpinEdit : public TCustomControl {
- public:
-  CLASS_INFO(TskSkinSpinEdit, TCustomControl)
-  PUBLISHED_PROPERTIES()
-  explicit TskSkinSpinEdit(TComponent* owner);
-
-  double Value() const { return FValue; }
-  void SetValue(double value);
-  double MinValue() const { return FMinValue; }
-  void SetMinValue(double value);
-  double MaxValue() const { return FMaxValue; }
-  void SetMaxValue(double value);
-  double Increment() const { return FIncrement; }
-  void SetIncrement(double value) { FIncrement = value; }
-  uint8_t Decimal() const { return FDecimal; }
-  // Takes effect at the next change of the value.
-  void SetDecimal(uint8_t value) { FDecimal = value; }
-  TskValueType ValueType() const { return FValueType; }
-  void SetValueType(TskValueType value);
-  // Off: the number can be changed only by the buttons and keys, not typed.
-  bool EditorEnabled() const;
-  void SetEditorEnabled(bool value);
-  // The text the field shows.
-  std::string EditText() const;
-
-  void StepUp();
-  void StepDown();
-
-  TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
-
- protected:
-  void Resize() override;
-  void Dispatch(TMessage& message) override;
-  virtual void Change();
-
- private:
-  double Clamp(double x) const;
-  std::string FormatValue(double x) const;
-  bool IsValidNumberText(const std::string& text) const;
-  void WriteEditText(double x);
-  void EditChange(TObject* Sender);
-  void EditKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-  void EditExit(TObject* Sender);
-  void ButtonClick(TObject* Sender, TUDBtnType Button);
-
-  TEdit* FEdit = nullptr;
-  TUpDown* FButtons = nullptr;
-  double FValue = 0, FMinValue = 0, FMaxValue = 0, FIncrement = 1;
-  uint8_t FDecimal = 2;
-  TskValueType FValueType = vtInteger;
-  bool FBusy = false;  // the control itself writes the text or runs OnChange
-};
-
 enum TskSliderOption { soShowFocus, soShowPoints, soSmooth, soRulerOpaque, soThumbOpaque };
 using TskSliderOptions = uint32_t;  // bit i = TskSliderOption i
 
@@ -820,8 +818,12 @@ class TskSkinSlider : public TTrackBar {
   void SetIncrement(int32_t value);
   TskSliderOptions Options() const { return FOptions; }
   void SetOptions(TskSliderOptions value);
+  TskSkinData* SkinData() const { return FSkinData; }
+  void SetSkinData(TskSkinData* value) { SetReference(FSkinData, value); }
+  std::string SkinDataName = "slider";
 
  protected:
+  void Notification(TComponent* component, TOperation operation) override;
   void Changed() override;
 
  private:
@@ -831,6 +833,7 @@ class TskSkinSlider : public TTrackBar {
   int32_t FIncrement = 10;
   TskSliderOptions FOptions = (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth);
   bool FSettingValue = false;
+  TskSkinData* FSkinData = nullptr;
 };
 
 // The skin change a skinned form runs over its control tree (windowed children recursively) for

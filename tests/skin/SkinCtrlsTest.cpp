@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/runtime/SysUtils.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 
@@ -122,7 +123,7 @@ TEST_F(SkinCtrlsTest, SpinEditTakesTypedNumbersAndShowsOnesThatCannotComeIntoRan
       {"25", 20, "20"},  // above the maximum: rewritten at once
       {"-", 10, "-"},    // no number: the value stays as "1" (on the way to the empty text) left it
       {"-3", 10, "10"},  // negative below a positive minimum
-      {"1x", 10, "1x"},  // not a number: the value stays as "1" left it
+      {"1x", 10, "1"},   // the key filter refuses the letter
   };
   for (const Case& c : cases) {
     auto* spin = Place<TskSkinSpinEdit>(10, 10, 80, 20);
