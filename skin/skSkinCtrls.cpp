@@ -6,6 +6,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 #include "skin/skSkinBoxCtrls.h"
+#include "skin/skSkinForm.h"
 #include "skin/skUtils.h"
 
 // =============================================================================================
@@ -685,78 +686,6 @@ int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height)
   return area.top + HeightOfRect(area) / 2 - height / 2;
 }
 
-// ---- TskSkinSlider
-
-TskSkinSlider::TskSkinSlider(TComponent* owner) : TTrackBar(owner) {
-  SetBounds(0, 0, 150, 40);
-  SetMax(100);
-  SetIncrement(10);
-}
-
-void TskSkinSlider::Notification(TComponent* component, TOperation operation) {
-  TTrackBar::Notification(component, operation);
-  if (operation == opRemove && component == FSkinData) FSkinData = nullptr;
-}
-
-void TskSkinSlider::SetValue(int32_t value) {
-  FSettingValue = true;
-  SetPosition(value);
-  FSettingValue = false;
-}
-
-void TskSkinSlider::SetValueRange(int32_t min, int32_t max) {
-  const bool loading = ComponentState().Contains(csLoading);
-  if (min >= max && !loading) return;
-  SetMin(min);
-  SetMax(max);
-  if (!loading && max - min < FIncrement) SetIncrement(max - min);
-}
-
-void TskSkinSlider::SetIncrement(int32_t value) {
-  if (value <= 0) return;
-  FIncrement = value;
-  SetLineSize(value);
-  SetPageSize(value);
-  SetFrequency(value);
-}
-
-void TskSkinSlider::SetOptions(TskSliderOptions value) {
-  if (value == FOptions) return;
-  FOptions = value;
-  SetTickStyle(value & (1u << soShowPoints) ? tsAuto : tsNone);
-}
-
-void TskSkinSlider::Changed() {
-  if (!FSettingValue && !(FOptions & (1u << soSmooth))) {
-    const int32_t offset = Position() - MinValue();
-    const auto snapped =
-        static_cast<int32_t>(MinValue() + FIncrement * Round(static_cast<double>(offset) / FIncrement));
-    if (snapped != Position()) {
-      // Moves the thumb to the step; the change is reported from there.
-      SetValue(std::min(snapped, MaxValue()));
-      return;
-    }
-  }
-  TTrackBar::Changed();
-}
-
-const TPropertyTable& TskSkinSlider::StaticProperties() {
-  using C = TskSkinSlider;
-  static const TPropertyTable table =
-      TPropertyTable(&TTrackBar::StaticProperties())
-          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
-          .String<C>("SkinDataName", &C::SkinDataName, &C::SkinDataName)
-          .Integer<C>("MinValue", &C::MinValue, &C::SetMinValue, 0)
-          .Integer<C>("MaxValue", &C::MaxValue, &C::SetMaxValue, 100)
-          .Integer<C>("Increment", &C::Increment, &C::SetIncrement, 10)
-          .Integer<C>("Value", &C::Value, &C::SetValue, 0)
-          .Set<C>("Options", &C::Options, &C::SetOptions,
-                  {"soShowFocus", "soShowPoints", "soSmooth", "soRulerOpaque", "soThumbOpaque"},
-                  (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth));
-  return table;
-}
-
-// =============================================================================================
 // The skin change of a control tree
 
 void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data) {
@@ -783,6 +712,8 @@ void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
 
 void RegisterSkinCtrlsClasses() {
   RegisterSkinBoxCtrlsClasses();
+  // Every form that holds skinned controls holds the component that carries skin changes to them.
+  RegisterSkinFormClasses();
   RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
                   TskSkinCheckRadioBox,
                   TskSkinSlider>();

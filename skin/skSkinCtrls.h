@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
@@ -797,43 +799,101 @@ class TskSkinCheckRadioBox : public TskSkinCustomControl {
   TskSkinMorphKind FMorphKind = mkDefault;
 };
 
+enum TskSliderOrientation { soHorizontal, soVertical };
 enum TskSliderOption { soShowFocus, soShowPoints, soSmooth, soRulerOpaque, soThumbOpaque };
 using TskSliderOptions = uint32_t;  // bit i = TskSliderOption i
 
-// A slider over MinValue .. MaxValue. Without soSmooth the user's moves snap to multiples of
-// Increment counted from MinValue; Increment is also the step of the keys and the tick step.
-class TskSkinSlider : public TTrackBar {
+// A track bar: a ruler, a thumb sliding along it over MinValue .. MaxValue and tick marks below
+// it, drawn from the skin's "slider" (ruler widened with its fixed edges, the thumb's two states
+// side by side) or from built-in pictures. Without soSmooth the user's moves snap to multiples
+// of Increment from MinValue; Increment is also the step of the keys, of paging (a press on the
+// ruler beside the thumb, repeated every 400 ms) and of the ticks. OnChanged ends a user action.
+class TskSkinSlider : public TskSkinControl {
  public:
-  CLASS_INFO(TskSkinSlider, TTrackBar)
+  CLASS_INFO(TskSkinSlider, TskSkinControl)
   PUBLISHED_PROPERTIES()
   explicit TskSkinSlider(TComponent* owner);
+  ~TskSkinSlider() override;
 
-  int32_t Value() const { return Position(); }
+  int32_t Value() const { return FValue; }
   void SetValue(int32_t value);
-  int32_t MinValue() const { return Min(); }
-  void SetMinValue(int32_t value) { SetValueRange(value, MaxValue()); }
-  int32_t MaxValue() const { return Max(); }
-  void SetMaxValue(int32_t value) { SetValueRange(MinValue(), value); }
+  int32_t MinValue() const { return FMinValue; }
+  void SetMinValue(int32_t value) {
+    if (value != FMinValue) SetRange(value, FMaxValue);
+  }
+  int32_t MaxValue() const { return FMaxValue; }
+  void SetMaxValue(int32_t value) {
+    if (value != FMaxValue) SetRange(FMinValue, value);
+  }
   int32_t Increment() const { return FIncrement; }
   void SetIncrement(int32_t value);
   TskSliderOptions Options() const { return FOptions; }
   void SetOptions(TskSliderOptions value);
-  TskSkinData* SkinData() const { return FSkinData; }
-  void SetSkinData(TskSkinData* value) { SetReference(FSkinData, value); }
-  std::string SkinDataName = "slider";
+  TskSliderOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TskSliderOrientation value);
+  bool UseSkinThumb = true;
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool value);
+  TNotifyEvent OnChange, OnChanged, OnDrawPoints;
+
+  // The geometry as laid out for the current size.
+  TPoint RulerPoint() const { return FRulerPoint; }
+  SIZE RulerSize() const { return {FRuler.Width(), FRuler.Height()}; }
+  TRect ThumbRect() const { return FThumbRect; }
+  TRect TickArea() const { return FTickArea; }
+  int32_t TrackLength() const;
+  int32_t ValueToPos(int32_t value) const;
+  int32_t PosToValue(int32_t position) const;
+  // The tick values and lengths DrawTicks draws for a step: (value, length) pairs.
+  std::vector<std::pair<int32_t, int32_t>> Ticks(int32_t step, int32_t middle, int32_t end) const;
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
 
  protected:
-  void Notification(TComponent* component, TOperation operation) override;
-  void Changed() override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  virtual void Change();
+  virtual void Changed();
+  virtual bool AllowUserChange() { return true; }
+  void UpdateGeometry();
+  // 1 MinValue, 2 MaxValue, 3 up, 4 down.
+  void StepValue(int32_t kind);
 
  private:
-  // Refuses an empty range (except while the form data is read) and narrows Increment to it.
-  void SetValueRange(int32_t min, int32_t max);
+  void SetRange(int32_t min, int32_t max);
+  bool Horizontal() const { return FOrientation == soHorizontal; }
+  bool SkinThumb() const { return SkinIndex() != -1 && UseSkinThumb; }
+  SIZE ThumbSize() const;
+  void BuildRuler();
+  int32_t Snap(int32_t position) const;
+  void MoveThumb(int32_t position);
+  void PlaceThumb();
+  void PagingStep();
+  void EndPaging();
+  void DrawThumb(TCanvas* canvas, TPoint at, bool second);
 
-  int32_t FIncrement = 10;
+  int32_t FValue = 0, FMinValue = 0, FMaxValue = 100, FIncrement = 10;
   TskSliderOptions FOptions = (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth);
-  bool FSettingValue = false;
-  TskSkinData* FSkinData = nullptr;
+  TskSliderOrientation FOrientation = soHorizontal;
+  bool FTransparent = false;
+  int32_t FEdgeSize = 2;
+  TBitmap FImages[4];  // horizontal thumb, horizontal ruler, vertical thumb, vertical ruler
+  TBitmap FRuler;
+  TPoint FRulerPoint{};
+  TRect FThumbRect{}, FTickArea{};
+  bool FThumbPressed = false, FDragging = false, FPaging = false, FTimerOn = false;
+  int32_t FDragOffset = 0, FPagingDirection = 0;
+  TPoint FLastPoint{};
+  // The skin's copies.
+  TRect FHRulerRect{}, FHThumbRect{}, FVRulerRect{}, FVThumbRect{};
+  int32_t FSkinEdgeSize = 0;
+  TColor FBgColor = 0, FPointsColor = 0;
+  TBitmap* FPicture = nullptr;
 };
 
 // The skin change a skinned form runs over its control tree (windowed children recursively) for
@@ -844,3 +904,6 @@ void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data);
 void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data);
 
 void RegisterSkinCtrlsClasses();
+
+// The step controls (up-down, spin edit) come with the rest of the skinned controls.
+#include "skin/skSkinBoxCtrls.h"  // IWYU pragma: export
