@@ -858,7 +858,7 @@ class TskSkinSlider : public TskSkinControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void KeyDown(WORD& key, TShiftState shift) override;
   virtual void Change();
-  virtual void Changed();
+  void Changed() override;
   virtual bool AllowUserChange() { return true; }
   void UpdateGeometry();
   // 1 MinValue, 2 MaxValue, 3 up, 4 down.

@@ -209,3 +209,24 @@ TEST_F(SkinBoxCtrlsTest, TheUpDownStepsOnReleasesOverTheButtonPressed) {
   EXPECT_EQ(updown->Position(), 5);
   EXPECT_EQ(Changes, changes + 1);
 }
+
+// Decided: the text rounds exact halves away from zero as the runtime's FloatToStrF does (2.25
+// with one decimal shows 2.3) while Value keeps 2.25; a change to integers rounds Increment
+// half to even (2.5 gives 2) and 0.4, rounding to 0, gives 1.
+TEST_F(SkinBoxCtrlsTest, AFloatValueKeepsItsDigitsAndIntegerIncrementsRoundHalfToEven) {
+  TskSkinSpinEdit* spin = Spin(false);
+  spin->SetValueType(vtFloat);
+  spin->SetDecimal(1);
+  spin->SetValue(2.25);
+  EXPECT_EQ(spin->EditText(), "2.3");
+  EXPECT_DOUBLE_EQ(spin->Value(), 2.25);
+  struct Case {
+    double Increment, Integer;
+  };
+  for (const Case& c : {Case{2.5, 2}, Case{0.4, 1}, Case{3.5, 4}}) {
+    spin->SetValueType(vtFloat);
+    spin->SetIncrement(c.Increment);
+    spin->SetValueType(vtInteger);
+    EXPECT_DOUBLE_EQ(spin->Increment(), c.Integer) << c.Increment;
+  }
+}
