@@ -218,7 +218,7 @@ void THovedForm::ShowInformation(const std::string& text) {
   skSkinMessage1->MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0);
 }
 
-bool THovedForm::LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) {
+bool THovedForm::LoadPage(THtmlView* viewer, const std::string& fileName, const std::string& shownName) {
   try {
     viewer->LoadFromFile(fileName);
     return true;

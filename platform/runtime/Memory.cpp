@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -161,3 +162,24 @@ void TFileMapping::Close() {
 }
 
 bool TFileMapping::Remove(const std::string& name) { return shm_unlink(name.c_str()) == 0; }
+
+// ---- reserved address space ----
+
+bool TAddressReservation::Reserve(size_t size) {
+  Release();
+  if (size == 0) return false;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (size > SIZE_MAX - page) return false;
+  size = (size + page - 1) / page * page;
+  void* address = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (address == MAP_FAILED) return false;
+  FAddress = address;
+  FSize = size;
+  return true;
+}
+
+void TAddressReservation::Release() {
+  if (FAddress) munmap(FAddress, FSize);
+  FAddress = nullptr;
+  FSize = 0;
+}
