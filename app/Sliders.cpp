@@ -7,6 +7,7 @@
 #include "platform/classlib/WindowCanvas.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 
 TSliderForm* SliderForm = nullptr;
