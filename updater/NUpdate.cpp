@@ -176,28 +176,6 @@ struct TRequestCloser {
   }
 };
 
-// Splits a command line into arguments; double quotes group blanks.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> args;
-  std::string current;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (any) args.push_back(current);
-      current.clear();
-      any = false;
-    } else {
-      current += c;
-      any = true;
-    }
-  }
-  if (any) args.push_back(current);
-  return args;
-}
-
 }  // namespace
 
 // ---- host and unit state ----
