@@ -8,6 +8,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Exceptions.h"
 #include "updater/NUpdate.h"
+#include "updater/NuLogin.h"
 #include "updater/NuWizForm.h"
 
 namespace {
@@ -201,4 +202,7 @@ const TPropertyTable& TNetUpdateWizard::StaticProperties() {
   return table;
 }
 
-void NUpdateWizInitialization() { RegisterClasses<TNetUpdateWizard, TNetUpdateWizardLanguage, TNUWIZ>(); }
+void NUpdateWizInitialization() {
+  RegisterClasses<TNetUpdateWizard, TNetUpdateWizardLanguage, TNUWIZ>();
+  NuLoginInitialization();
+}

@@ -12,6 +12,7 @@
 #include "platform/user/User.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NUpdateWiz.h"
+#include "updater/NuLogin.h"
 #include "updater/NuWizForm.h"
 
 namespace {
@@ -286,6 +287,59 @@ TEST_F(WizardTest, FitButtonKeepsTheRightEdge) {
     EXPECT_EQ(button->Left() + button->Width(), 315) << c.caption;
     EXPECT_EQ(button->Width() > 91, c.wider) << c.caption;
   }
+}
+
+// The login form answers as the user types: OK with the two texts, or Cancel.
+class TFormLoginHost : public TScriptedHost {
+ public:
+  bool LoginDialog(const std::string& caption, std::string& user, std::string& password) override {
+    LoginCaptions.push_back(caption);
+    return ShowLoginForm(caption, user, password);
+  }
+};
+
+TEST_F(WizardTest, TheLoginFormAsksWhenTheServerWantsAUser) {
+  TFormLoginHost host;
+  NuSetHost(&host);
+  WriteTextFile(Served / "secret.txt", "for users only");
+  ASSERT_EQ(Update.StartConnection(), 0);
+  Update.Authenticate = waAuto;
+  struct Case {
+    std::string user, password;  // empty: Cancel
+    bool ok;
+  } cases[] = {{"user", "secret", true}, {"", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Update.UserID.clear();
+    Update.Password.clear();
+    Update.Reports.clear();
+    fs::remove(Work / "secret.txt");
+    std::vector<std::string> seen;
+    Application->OnIdle = [&](TObject*) {
+      auto* login = dynamic_cast<TLoginForm*>(Screen->ActiveForm());
+      if (!login || !login->Visible()) return;
+      seen.push_back(login->Caption() + "|" + std::to_string(login->Width()) + "x" + std::to_string(login->Height()) +
+                     "|" + login->Font()->Name() + "|" + std::string(1, login->PasswordEdit->PasswordChar()) + "|" +
+                     login->UserEdit->Text());
+      if (c.user.empty()) {
+        login->CancelButton->Click();
+      } else {
+        login->UserEdit->SetText(c.user);
+        login->PasswordEdit->SetText(c.password);
+        login->OKButton->Click();
+      }
+    };
+    EXPECT_EQ(Update.DownloadFile(Update.Connection, Url("/auth/secret.txt"), NuAddBackslash(Work.Path()), false),
+              c.ok);
+    Application->OnIdle = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "Connect to 127.0.0.1:" + std::to_string(Server->Port()) + "|328x223|MS Sans Serif|*|");
+    EXPECT_EQ(fs::exists(Work / "secret.txt"), c.ok);
+    if (!c.ok) {
+      EXPECT_TRUE(Update.Reported(956));
+    }
+  }
+  NuSetHost(&Host);
 }
 
 TEST_F(WizardTest, ExecuteNeedsAnEngine) {
