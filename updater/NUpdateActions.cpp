@@ -4,6 +4,7 @@
 
 #include "platform/classlib/Forms.h"
 #include "platform/net/Internet.h"
+#include "platform/classlib/ComObj.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/IniFiles.h"

@@ -56,8 +56,6 @@ DECLARE_EXCEPTION(EAbstractError, Exception)
 DECLARE_EXCEPTION(EExternal, Exception)
 DECLARE_EXCEPTION(EExternalException, EExternal)
 DECLARE_EXCEPTION(ENotImplemented, Exception)
-// A failed call into a component object (an embedded viewer, a moniker).
-DECLARE_EXCEPTION(EOleError, Exception)
 
 // An input/output error with the operating system's error code.
 class EInOutError : public Exception {
