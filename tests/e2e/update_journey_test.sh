@@ -7,7 +7,7 @@
 # download updates", the file stays, the program keeps running and no helper starts.
 # Usage: update_journey_test.sh PROGRAM [good|cut|checksum]
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 590 "$0" "$@"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs"
 mkdir -p "$work/docs"
 kind="${2:-good}"
@@ -92,6 +92,20 @@ button                  # Next: the licence
 xdotool mousemove $((bx + 158)) $((by + 209)) click 1; sleep 1  # I accept
 button                  # Next: the components
 button                  # Next: the download
+e2e_shot; shot download
+# The download takes as long as the program file is big (a test build's is large): it ends on
+# the last page, or with the message box for a failed download (titled as the program).
+size="$(stat -c %s "$served/tarvolin")"
+for _ in $(seq 1 2400); do
+  kill -0 "$pid" 2>/dev/null || break
+  if [[ "$kind" == good ]]; then
+    arrived="$(find /tmp -maxdepth 2 -path '/tmp/nupdate-*/tarvolin' -size "${size}c" 2>/dev/null | head -1)"
+    [[ -n "$arrived" ]] && break
+  else
+    xdotool search --name '^Tarvolin 2.2$' >/dev/null 2>&1 && break
+  fi
+  sleep 0.2
+done
 sleep 3
 e2e_shot; shot done
 if [[ "$kind" == good ]]; then

@@ -7,7 +7,6 @@ namespace {
 
 constexpr int32_t kWindow = 4096;
 constexpr int32_t kMinMatch = 3, kMaxMatch = 18;
-constexpr int32_t kStart = kWindow - 16;  // the window position of the first byte written
 constexpr int32_t kHashSize = 1 << 14;
 constexpr int32_t kChainLimit = 512;  // candidates tried per position: enough for small programs
 
