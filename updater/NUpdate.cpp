@@ -1490,17 +1490,3 @@ std::unique_ptr<TStringList> TNetUpdate::GetEULA() {
   Report(939, "", 13);
   return DownloadTextList(address);
 }
-
-int32_t TNetUpdate::ShowWhatsNew(TStringList* Text) {
-  if (!OnDownloadedWhatsNew) return 0;
-  int32_t res = 1;
-  OnDownloadedWhatsNew(this, Text, res);
-  return res == 1 ? 0 : -1;
-}
-
-int32_t TNetUpdate::ShowEULA(TStringList* Text) {
-  // A licence never counts as accepted without being shown.
-  int32_t res = 0;
-  if (OnDownloadedEULA) OnDownloadedEULA(this, Text, res);
-  return res == 1 ? 0 : -1;
-}

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
 #include "platform/net/Internet.h"
 #include "platform/classlib/ComObj.h"
 #include "platform/runtime/Exceptions.h"
@@ -88,6 +89,89 @@ void TNetUpdate::DynShowHTMLDialog(HWND, const std::string& URL) {
   const bool shown = FileExists(file) && NuHost() && NuHost()->ShowHTMLDialog(file);
   if (remote) DeleteFile(file);
   if (!shown) throw EOleError("Cannot show the page " + URL);
+}
+
+// ---- what's new and licence dialogs
+
+namespace {
+
+// The frame both text dialogs share: 400 x 400 in the screen's centre, a dialog border with the
+// system menu only, and a read-only word-wrapping memo with the text, 10 pixels in, leaving 60
+// pixels below for the buttons.
+struct TTextDialog {
+  std::unique_ptr<TForm> Form;
+  TMemo* Memo = nullptr;
+  TTextDialog(const std::string& caption, TStringList* text) : Form(new TForm(Application)) {
+    Form->SetBorderStyle(bsDialog);
+    Form->SetBorderIcons(1u << biSystemMenu);
+    Form->SetPosition(poScreenCenter);
+    Form->SetBounds(0, 0, 400, 400);
+    Form->SetCaption(caption);
+    Memo = new TMemo(Form.get());
+    Memo->SetParent(Form.get());
+    Memo->SetBounds(10, 10, Form->ClientWidth() - 20, Form->ClientHeight() - 60);
+    Memo->SetReadOnly(true);
+    Memo->SetWordWrap(true);
+    Memo->SetScrollBars(ssVertical);
+    if (text) Memo->Lines()->Assign(*text);
+  }
+  int32_t Below() const { return Memo->Top() + Memo->Height() + 10; }
+  int32_t Right() const { return Memo->Left() + Memo->Width(); }
+  TButton* Button(const std::string& caption, TModalResult result, int32_t right, int32_t order) {
+    auto* button = new TButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(right - 75, Below(), 75, 25);
+    button->SetCaption(caption);
+    button->SetModalResult(result);
+    button->SetTabOrder(order);
+    return button;
+  }
+};
+
+}  // namespace
+
+int32_t TNetUpdate::ShowWhatsNew(TStringList* Text) {
+  if (OnDownloadedWhatsNew) {
+    int32_t res = 1;
+    OnDownloadedWhatsNew(this, Text, res);
+    return res == 1 ? 0 : -1;
+  }
+  std::unique_ptr<TMemIniFile> ini = OpenControlFile(ControlFilePath);
+  TTextDialog dialog(ini->ReadString("whatsnew", "caption", ""), Text);
+  TButton* cancel = dialog.Button(ini->ReadString("whatsnew", "cancelbtn", "Cancel"), mrCancel, dialog.Right(), 1);
+  dialog.Button(ini->ReadString("whatsnew", "okbtn", "Ok"), mrOk, cancel->Left() - 10, 0);
+  if (dialog.Form->ShowModal() == mrCancel) {
+    DoStatus(938, "", 14, 0);
+    return -1;
+  }
+  return 0;
+}
+
+int32_t TNetUpdate::ShowEULA(TStringList* Text) {
+  if (OnDownloadedEULA) {
+    // The handler is expected to set Res; a licence never counts as accepted unless it does.
+    int32_t res = 0;
+    OnDownloadedEULA(this, Text, res);
+    return res == 1 ? 0 : -1;
+  }
+  std::unique_ptr<TMemIniFile> ini = OpenControlFile(ControlFilePath);
+  TTextDialog dialog(ini->ReadString("eula", "caption", ""), Text);
+  dialog.Button(ini->ReadString("eula", "okbtn", "Ok"), mrOk, dialog.Right(), 0);
+  auto* accept = new TRadioButton(dialog.Form.get());
+  accept->SetParent(dialog.Form.get());
+  accept->SetCaption(ini->ReadString("eula", "accept", "I accept"));
+  accept->SetLeft(10);
+  accept->SetTop(dialog.Below());
+  accept->SetTabOrder(1);
+  auto* decline = new TRadioButton(dialog.Form.get());
+  decline->SetParent(dialog.Form.get());
+  decline->SetCaption(ini->ReadString("eula", "notaccept", "I do not accept"));
+  decline->SetLeft(accept->Width() + 20);
+  decline->SetTop(dialog.Below());
+  decline->SetTabOrder(2);
+  decline->SetChecked(true);
+  dialog.Form->ShowModal();  // however it closes, the choice counts
+  return accept->Checked() ? 0 : -1;
 }
 
 // ---- closing steps

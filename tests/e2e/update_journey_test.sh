@@ -99,7 +99,7 @@ size="$(stat -c %s "$served/tarvolin")"
 for _ in $(seq 1 2400); do
   kill -0 "$pid" 2>/dev/null || break
   if [[ "$kind" == good ]]; then
-    arrived="$(find /tmp -maxdepth 2 -path '/tmp/nupdate-*/tarvolin' -size "${size}c" 2>/dev/null | head -1)"
+    arrived="$(find /tmp -maxdepth 2 -path '/tmp/nupdate-*/tarvolin' -size "${size}c" 2>/dev/null | head -1 || true)"
     [[ -n "$arrived" ]] && break
   else
     xdotool search --name '^Tarvolin 2.2$' >/dev/null 2>&1 && break
@@ -111,23 +111,25 @@ e2e_shot; shot done
 if [[ "$kind" == good ]]; then
   button                # Restart
   xdotool key Return    # Yes
-  sleep 1
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "the old program did not end"; failed=1; fi
+  ended="$(date +%s.%N)"
   for _ in $(seq 1 100); do cmp -s "$folder/tarvolin" "$served/tarvolin" && break; sleep 0.2; done
   cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
   [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }
   new=""
   for _ in $(seq 1 100); do new="$(pgrep -f "^$folder/tarvolin" | head -1 || true)"; [[ -n "$new" ]] && break; sleep 0.2; done
-  [[ -n "$new" ]] || { echo "the new program did not start"; failed=1; }
+  [[ -n "$new" ]] || { echo "the new program did not start"; exit 1; }
+  pid="$new"
+  # The journey's figure: from the old process's end to the new main window on the screen.
   e2e_wait_pixel 512 400 "#808080" 30 || { echo "the new program's main window never showed"; failed=1; }
-  [[ -n "$new" ]] && kill "$new" 2>/dev/null
+  echo "old process ended -> new main window: $(echo "$(date +%s.%N) - $ended" | bc) s"
+  kill "$new" 2>/dev/null || true
   pid=""
 else
   xdotool key Return    # the message "Failed to download updates"
   kill -0 "$pid" 2>/dev/null || { echo "the program ended"; failed=1; }
   [[ "$(sha256sum < "$folder/tarvolin")" == "$before" ]] || { echo "the program file changed"; failed=1; }
   pgrep -f nusetup.exe > /dev/null && { echo "a helper started"; failed=1; }
-  grep -q "Failed to download updates" "$work/err" "$work/out" 2>/dev/null || true
 fi
 exit $failed
