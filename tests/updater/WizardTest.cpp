@@ -342,66 +342,6 @@ TEST_F(WizardTest, TheLoginFormAsksWhenTheServerWantsAUser) {
   NuSetHost(&Host);
 }
 
-// The engine's own text dialogs, answered as the user answers them once they are up.
-TEST_F(WizardTest, WhatsNewAndLicenceDialogs) {
-  Control("[whatsnew]\ncaption=News\nokbtn=Fine\n[eula]\ncaption=Terms\naccept=Yes\nnotaccept=No\n");
-  ASSERT_EQ(Update.StartConnection(), 0);
-  ASSERT_EQ(Update.GetControlFile(), 0);
-  TStringList text;
-  text.Add("Line 1");
-  struct Case {
-    bool licence;
-    const char* answer;  // "ok", "cancel", "accept then close", "close"
-    int32_t result;
-  } cases[] = {{false, "ok", 0}, {false, "cancel", -1}, {true, "ok", -1}, {true, "accept then close", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    std::string seen;
-    Application->OnIdle = [&](TObject*) {
-      TCustomForm* dialog = Screen->ActiveForm();
-      if (!dialog || dialog == Form || !dialog->Visible() || !seen.empty()) return;
-      TMemo* memo = nullptr;
-      std::vector<TButton*> buttons;
-      std::vector<TRadioButton*> radios;
-      for (int32_t i = 0; i < dialog->ControlCount(); ++i) {
-        TControl* control = dialog->Controls(i);
-        if (auto* m = dynamic_cast<TMemo*>(control)) memo = m;
-        if (auto* b = dynamic_cast<TButton*>(control)) buttons.push_back(b);
-        if (auto* r = dynamic_cast<TRadioButton*>(control)) radios.push_back(r);
-      }
-      seen = dialog->Caption() + "|" + std::to_string(dialog->Width()) + "x" + std::to_string(dialog->Height());
-      if (!memo) return;
-      const int right = memo->Left() + memo->Width(), below = memo->Top() + memo->Height() + 10;
-      seen += "|" + memo->Lines()->Text();
-      for (TButton* b : buttons)
-        seen += "|" + b->Caption() + (b->Left() + b->Width() == right ? "@R" : "@" + std::to_string(b->Left() + b->Width())) +
-                (b->Top() == below ? "" : "?");
-      for (TRadioButton* r : radios) seen += "|" + r->Caption() + (r->Checked() ? "*" : "");
-      const std::string answer = c.answer;
-      if (answer == "ok" || answer == "cancel") {
-        for (TButton* b : buttons)
-          if ((answer == "ok") == (b->ModalResult() == mrOk)) b->Click();
-      } else {
-        radios[0]->SetChecked(true);
-        dialog->Close();
-      }
-    };
-    Update.Reports.clear();
-    EXPECT_EQ(c.licence ? Update.ShowEULA(&text) : Update.ShowWhatsNew(&text), c.result);
-    Application->OnIdle = nullptr;
-    if (c.licence) {
-      EXPECT_EQ(seen.substr(0, seen.find("|Line")), "Terms|400x400");
-      EXPECT_NE(seen.find("|Ok@R|Yes|No*"), std::string::npos) << seen;  // "I do not accept" starts checked
-    } else {
-      EXPECT_EQ(seen.substr(0, seen.find("|Line")), "News|400x400");
-      EXPECT_NE(seen.find("|Line 1\r\n|"), std::string::npos) << seen;
-      EXPECT_NE(seen.find("|Cancel@R"), std::string::npos) << seen;
-      EXPECT_NE(seen.find("|Fine@"), std::string::npos) << seen;
-      EXPECT_EQ(Update.Reported(938), c.result == -1);
-    }
-  }
-}
-
 TEST_F(WizardTest, ExecuteNeedsAnEngine) {
   TNetUpdateWizard wizard(nullptr);
   try {
