@@ -106,8 +106,18 @@ TskSkinButtonCommand ReadSkinButtonCommand(TCustomIniFile& ini, const std::strin
   return KeywordValue(ini.ReadString(section, key, "cmdefault"), kCommandWords, cmMinimizeToTray);
 }
 
+namespace {
+// A count the skin text states, held to the keys its section has (a list's entries are keys of
+// that section), so a hostile count allocates and loops no further than the text goes.
+int32_t ReadSkinCount(TCustomIniFile& ini, const std::string& section, const std::string& key) {
+  TStringList keys;
+  ini.ReadSection(section, keys);
+  return std::clamp(ini.ReadInteger(section, key, 0), 0, keys.Count());
+}
+}  // namespace
+
 void ReadSkinStrings(TCustomIniFile& ini, const std::string& section, const std::string& name, TStrings& list) {
-  int32_t count = ini.ReadInteger(section, name + "count", 0);
+  int32_t count = ReadSkinCount(ini, section, name + "count");
   for (int32_t i = 0; i < count; ++i) list.Add(ini.ReadString(section, IntToStr(i), ""));
 }
 
@@ -1816,7 +1826,7 @@ namespace {
 // Creates, appends and reads every entry of a list whose type is a keyword of `create`.
 template <typename T, typename Create>
 void ReadSkinList(TCustomIniFile& ini, const char* section, Create create, std::vector<std::unique_ptr<T>>& into) {
-  int32_t count = ini.ReadInteger(section, "count", 0);
+  int32_t count = ReadSkinCount(ini, section, "count");
   for (int32_t i = 0; i < count; ++i) {
     std::string name, type;
     SplitSkinEntry(ini.ReadString(section, IntToStr(i), ""), name, type);
