@@ -69,7 +69,7 @@ bool ShowPageDialog(const std::string& fileName) {
   dialog->SetPosition(poScreenCenter);
   dialog->SetClientWidth(600);
   dialog->SetClientHeight(450);
-  auto* viewer = new THtmlPageView(dialog.get());
+  auto* viewer = new THtmlView(dialog.get());
   viewer->SetParent(dialog.get());
   viewer->SetAlign(alClient);
   try {
