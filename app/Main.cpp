@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include <memory>
+
 #include "app/Child.h"
 #include "app/Hjelp.h"
 #include "app/Interf.h"
@@ -20,6 +22,7 @@
 #include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -32,6 +35,8 @@
 #include "skin/skSkinMenus.h"
 #include "skin/skpngimage.h"
 #include "updater/NUpdate.h"
+#include "updater/NUpdateWiz.h"
+#include "updater/NuLogin.h"
 
 THovedForm* HovedForm = nullptr;
 std::string ProgramFolder;
@@ -56,6 +61,48 @@ void ApplyDialog(TOpenDialog* dialog, int title, int filter) {
   dialog->SetFilter(LoadStr(filter));
 }
 
+// An HTML page in a modal window of its own, shown by the program's viewer; false when the
+// page cannot be read.
+bool ShowPageDialog(const std::string& fileName) {
+  std::unique_ptr<TForm> dialog(new TForm(Application));
+  dialog->SetBorderStyle(bsDialog);
+  dialog->SetPosition(poScreenCenter);
+  dialog->SetClientWidth(600);
+  dialog->SetClientHeight(450);
+  auto* viewer = new THtmlView(dialog.get());
+  viewer->SetParent(dialog.get());
+  viewer->SetAlign(alClient);
+  try {
+    viewer->LoadFromFile(fileName);
+  } catch (const Exception&) {
+    return false;
+  }
+  dialog->ShowModal();
+  return true;
+}
+
+// What the updater asks of the program: plain message boxes, Yes/No questions, the login form,
+// a turn of the message loop and HTML pages in a dialog of their own.
+class TUpdaterHost : public TNetUpdateHost {
+ public:
+  void ShowMessage(const std::string& text, TMessageKind kind) override {
+    Application->MessageBox(text, "", MB_OK | (kind == mkError ? MB_ICONERROR : MB_ICONINFORMATION));
+  }
+  bool Confirm(const std::string& text) override {
+    return Application->MessageBox(text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  }
+  bool LoginDialog(const std::string& caption, std::string& userName, std::string& password) override {
+    return ShowLoginForm(caption, userName, password);
+  }
+  void ProcessMessages() override { Application->ProcessMessages(); }
+  bool ShowHTMLDialog(const std::string& fileName) override { return ShowPageDialog(fileName); }
+};
+
+TUpdaterHost& UpdaterHost() {
+  static TUpdaterHost host;
+  return host;
+}
+
 std::string ProgramFileFolder() {
   char name[4096];
   return GetModuleFileName(HInstance, name, sizeof name) ? ExtractFilePath(name) : "";
@@ -68,12 +115,19 @@ void THovedForm::FormCreate(TObject*) {
                   ActionChangeParams, ActionDeleteActive, ActionFjernAlle, ActionAvslutt, ActionLageFilm,
                   ActionApneFilm, ActionChangeSkin, ActionApneOppgaver, ActionPrintActivity, ActionOppgaveLukk,
                   ActionBruksanvisning, ActionCheckUpdates, ActionOm, MenySimulering, MenyFilm, MenyValg, MenyOppgaver,
-                  MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1, skSkinMessage1,
+                  MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1, NetUpdateWizard1,
+                  skSkinMessage1,
                   AapneFilmDialog, ApneOppgaveDialog, LagreDialog, skSkinData1, skCompressedSkinList1,
                   skSelectSkinDialog1, SkrivUtDialog, FormPrintJob1);
   LoadMenuImages();
   DeletingAll = 0;
   NetUpdate1->URL = kUpdateControlFileURL;
+#ifdef TARVOLIN_TEST_HOOKS
+  // Test builds, and only they, may fetch the control file from a test server.
+  if (const std::string address = GetEnvironmentVariable("TARVOLIN_TEST_UPDATE_URL"); !address.empty())
+    NetUpdate1->URL = address;
+#endif
+  NuSetHost(&UpdaterHost());
   ApplyStoredSkin();
   FullSizeShown = 0;
   SimulationCount = 0;
@@ -350,10 +404,12 @@ void THovedForm::ActionCheckUpdatesExecute(TObject*) {
     return;
   }
   const std::string notice = UpdateCheckNotice(NetUpdate1);
-  if (notice.empty())
-    SetCurrentDir(ProgramFolder);
-  else
+  if (!notice.empty()) {
     ShowInformation(notice);
+    return;
+  }
+  SetCurrentDir(ProgramFolder);
+  NetUpdateWizard1->Execute();
 }
 
 bool RegKeyExists(const std::string& key) {
@@ -483,6 +539,7 @@ void RegisterMainClasses() {
   RegisterSkinDialogsClasses();
   RegisterSkinMessageClasses();
   NUpdateInitialization();
+  NUpdateWizInitialization();
   RegisterClasses<THovedForm>();
   RegisterChildClasses();
   RegisterClasses<TPrintDialog>();

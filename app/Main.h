@@ -18,6 +18,7 @@ class TskSkinMainMenu;
 class TskSkinMainMenuBar;
 class TskPngImageList;
 class TNetUpdate;
+class TNetUpdateWizard;
 class TskSkinMessage;
 class TskSkinOpenDialog;
 class TskSkinSaveDialog;
@@ -37,6 +38,7 @@ class THovedForm : public TForm, public TSimulationHost, public TPageHost, publi
   TskSkinForm* skSkinForm1 = nullptr;
   TActionList* ActionList1 = nullptr;
   TNetUpdate* NetUpdate1 = nullptr;
+  TNetUpdateWizard* NetUpdateWizard1 = nullptr;
   TskPngImageList* skPngImageList1 = nullptr;
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;

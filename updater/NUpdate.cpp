@@ -13,11 +13,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/FilerImpl.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/IniFiles.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Registry.h"
@@ -175,28 +179,6 @@ struct TRequestCloser {
     if (Handle) InternetCloseHandle(Handle);
   }
 };
-
-// Splits a command line into arguments; double quotes group blanks.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> args;
-  std::string current;
-  bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (any) args.push_back(current);
-      current.clear();
-      any = false;
-    } else {
-      current += c;
-      any = true;
-    }
-  }
-  if (any) args.push_back(current);
-  return args;
-}
 
 }  // namespace
 
@@ -395,10 +377,40 @@ void NuExpandFile(const std::string& FileName) {
   mspack_destroy_szdd_decompressor(lz);
 }
 
-bool ExecuteAndWait(const std::string& CommandLine, bool, bool, const std::string&, const std::string&) {
+bool ExecuteAndWait(const std::string& CommandLine, bool ShowWindow, bool ShowAnimation,
+                    const std::string& StatusCaption, const std::string& StatusMessage) {
+  (void)ShowWindow;  // the started program's windows are its own business here
+  std::unique_ptr<TForm> status;
+  if (ShowAnimation && Application) {
+    // The status window: the file-copy animation and the message, while the program runs.
+    status.reset(new TForm(Application));
+    status->SetBorderStyle(bsDialog);
+    status->SetBorderIcons(0);
+    status->SetPosition(poScreenCenter);
+    status->SetBounds(0, 0, 300, 170);
+    status->SetCaption(StatusCaption);
+    auto* animation = new TAnimate(status.get());
+    animation->SetParent(status.get());
+    animation->SetLeft(10);
+    animation->SetTop(10);
+    animation->SetCommonAVI(aviCopyFile);
+    auto* message = new TLabel(status.get());
+    message->SetParent(status.get());
+    message->SetLeft(10);
+    message->SetTop(animation->Top() + animation->Height() + 8);
+    message->SetCaption(StatusMessage);
+    status->Show();
+    status->Update();
+    animation->SetActive(true);
+  }
   TProcessInformation process;
   if (!CreateProcess(SplitCommandLine(CommandLine), process)) return false;
-  return WaitForProcess(process) && process.ExitCode == 0;
+  // Paint and timer messages keep flowing while the program runs: the animation moves.
+  while (!WaitForProcess(process, 50))
+    if (status) Application->ProcessMessages();
+  if (process.ExitCode == 0) return true;
+  SetLastError(8192 + process.ExitCode);
+  return false;
 }
 
 TNuVersion GetFileVersion(const std::string& FileName) {
@@ -587,7 +599,19 @@ void TNetUpdate::DoStatus(int32_t Id, const std::string& Text, int32_t StatusCod
   if (OnStatus) OnStatus(this, message, StatusCode, ErrCode);
 }
 
-void TNetUpdate::GetOSVersion(std::string& Text) { Text = std::string("6.0") + (NuIsVistaOrLater() ? "(Vista)" : ""); }
+void TNetUpdate::GetOSVersion(std::string& Text) {
+  // The real system's release ("Linux 6.1.0-18-amd64" gives "6.1"), not the Windows the
+  // platform answers version questions as.
+  const std::string name = GetOperatingSystemName();
+  const size_t blank = name.find(' ');
+  const std::string release = blank == std::string::npos ? "" : name.substr(blank + 1);
+  size_t end = 0;
+  int dots = 0;
+  while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) ||
+                                  (release[end] == '.' && ++dots < 2)))
+    ++end;
+  Text = release.substr(0, end) + (NuIsVistaOrLater() ? "(Vista)" : "");
+}
 
 void TNetUpdate::GetCompilerName(std::string& Text) { Text = std::string("C++ ") + __VERSION__; }
 
@@ -1194,8 +1218,9 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     if (std::remove(temp.c_str()) != 0) NuWriteLog("Unable to delete file " + temp);
     return false;
   }
-  if (!ReplaceTarget(temp, target)) return false;
-  DoFileDownloaded(target);
+  const bool replaced = ReplaceTarget(temp, target);
+  DoFileDownloaded(target);  // also when the old file could not be deleted or the new one moved
+  if (!replaced) return false;
   if (Expand) ExpandDownloaded(target, TargetFolder);
   return true;
 }
@@ -1464,18 +1489,4 @@ std::unique_ptr<TStringList> TNetUpdate::GetEULA() {
   if (address.empty()) return nullptr;
   Report(939, "", 13);
   return DownloadTextList(address);
-}
-
-int32_t TNetUpdate::ShowWhatsNew(TStringList* Text) {
-  if (!OnDownloadedWhatsNew) return 0;
-  int32_t res = 1;
-  OnDownloadedWhatsNew(this, Text, res);
-  return res == 1 ? 0 : -1;
-}
-
-int32_t TNetUpdate::ShowEULA(TStringList* Text) {
-  // A licence never counts as accepted without being shown.
-  int32_t res = 0;
-  if (OnDownloadedEULA) OnDownloadedEULA(this, Text, res);
-  return res == 1 ? 0 : -1;
 }

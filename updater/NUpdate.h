@@ -18,6 +18,7 @@
 #include "platform/runtime/Events.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Registry.h"
+#include "platform/user/UserTypes.h"
 
 enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
 enum TNetUpdateConnect {
@@ -53,6 +54,8 @@ class TNetUpdateHost {
   // True with the user's answers on OK; the variables stay unchanged on Cancel.
   virtual bool LoginDialog(const std::string& caption, std::string& userName, std::string& password) = 0;
   virtual void ProcessMessages() = 0;
+  // Shows an HTML page (a local file) in a modal dialog; false when it cannot be shown.
+  virtual bool ShowHTMLDialog(const std::string& fileName) = 0;
 };
 void NuSetHost(TNetUpdateHost* host);
 TNetUpdateHost* NuHost();
@@ -277,6 +280,25 @@ class TNetUpdate : public TComponent {
   std::string ReadLastURL();
   void SaveLastURL(const std::string& Address);
   std::unique_ptr<TStringList> DownloadTextList(const std::string& Address);
+
+  // ---- actions, texts and closing steps ----
+  // Carries out the control file's [action] and [custom] instructions: 0 go on, -1 stop.
+  virtual int32_t ProcessActions();
+  // The closing steps after the downloads: 0, or -1 for a cancelled run or a refused post.
+  int32_t FinishUpdate();
+  void PostInfo();
+  // Shows the page at URL as a modal dialog: an http page is fetched into the run's temporary
+  // folder first. EOleError when the page cannot be fetched or shown.
+  void DynShowHTMLDialog(HWND Parent, const std::string& URL);
+
+  // ---- restart through the helper program ----
+  bool RestartRequired() const { return AppUpdate && AppComponentLoaded && !Cancelled; }
+  // Writes and starts the helper, then ends the application; does nothing when declined.
+  void DoRestart();
+  // Writes the helper program "nusetup.exe" into the run's temporary folder, executable.
+  virtual void ExtractUpdater();
+  // The helper's command line for this process in the folder (DoRestart's step 6).
+  std::string RestartParameters(uint32_t ProcessId, const std::string& Folder) const;
 
   // ---- connection and transfer ----
   bool IsConnected();

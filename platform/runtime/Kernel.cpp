@@ -35,6 +35,13 @@ std::string GetOperatingSystemName() {
   return std::string(name.sysname) + " " + name.release;
 }
 
+namespace {
+thread_local DWORD tLastError = 0;
+}
+
+void SetLastError(DWORD code) { tLastError = code; }
+DWORD GetLastError() { return tLastError; }
+
 bool IsDebuggerPresent() {
   std::ifstream status("/proc/self/status");
   std::string line;

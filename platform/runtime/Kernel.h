@@ -23,6 +23,10 @@ UINT GetSystemDirectory(char* buffer, UINT size);
 // the system cannot be asked.
 std::string GetOperatingSystemName();
 
+// The calling thread's last error code, as the Windows kernel keeps it for each thread.
+void SetLastError(DWORD code);
+DWORD GetLastError();
+
 // True when a debugger traces this process.
 bool IsDebuggerPresent();
 // A line for whoever debugs the program: standard error here.

@@ -31,6 +31,10 @@ std::string GetEnvironmentVariable(const std::string& name);
 // when the list is empty or the program cannot be found or run.
 bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformation& process);
 
+// A command line's arguments: split at blanks and tabs outside double quotes, the quotes removed
+// ("" is an empty argument).
+std::vector<std::string> SplitCommandLine(const std::string& line);
+
 // Waits until the process has ended and fills in its exit code. True at once for a process
 // already waited for; false for one that was never started.
 bool WaitForProcess(TProcessInformation& process);

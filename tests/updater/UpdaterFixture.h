@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -68,7 +69,17 @@ class TScriptedHost : public TNetUpdateHost {
     Logins.pop_front();
     return true;
   }
-  void ProcessMessages() override { ++Turns; }
+  void ProcessMessages() override {
+    ++Turns;
+    if (OnTurn) OnTurn();
+  }
+  bool ShowHTMLDialog(const std::string& fileName) override {
+    Pages.push_back(ReadTextFile(fileName));
+    return ShowPages;
+  }
+  std::function<void()> OnTurn;  // what the user does while the loop turns
+  bool ShowPages = true;
+  std::vector<std::string> Pages;  // the contents of every page shown
   std::deque<bool> Answers;
   std::deque<std::pair<std::string, std::string>> Logins;
   std::vector<std::string> Questions, Messages, LoginCaptions;

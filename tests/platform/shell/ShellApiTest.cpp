@@ -1,0 +1,96 @@
+#include "platform/shell/ShellApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/runtime/SysTime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with a desktop opener and a program that both note their arguments, one per line,
+// in "log"; the folder leads PATH while the test runs.
+class ShellExecuteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = fs::temp_directory_path() / ("shellexec-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                          "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::create_directories(Folder);
+    Script("xdg-open", "opener");
+    Script("tool", "tool");
+    WriteFile(Folder / "notes.txt", "text");
+    OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (Folder.string() + ":" + OldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", OldPath.c_str(), 1);
+    fs::remove_all(Folder);
+  }
+  static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+  void Script(const std::string& name, const std::string& label) {
+    WriteFile(Folder / name, "#!/bin/sh\nfor a in \"$@\"; do echo \"" + label + ":$a\" >> '" + (Folder / "log").string() +
+                                 "'; done\necho \"" + label + ".\" >> '" + (Folder / "log").string() + "'\n");
+    fs::permissions(Folder / name, fs::perms::owner_all);
+  }
+  // The log once the started program has finished it (its last line ends with ".").
+  std::string Log() {
+    for (int i = 0; i < 300; ++i) {
+      std::ifstream in(Folder / "log");
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string s = text.str();
+      if (s.size() > 1 && s[s.size() - 2] == '.') return s;
+      Sleep(10);
+    }
+    return "";
+  }
+  fs::path Folder;
+  std::string OldPath;
+};
+
+TEST_F(ShellExecuteTest, DocumentsAndAddressesOpenWithTheDesktopsOpener) {
+  struct Case {
+    std::string file;
+    std::string log;
+  } cases[] = {
+      {"http://127.0.0.1/page.htm", "opener:http://127.0.0.1/page.htm\nopener.\n"},
+      {"mailto:someone@example.org", "opener:mailto:someone@example.org\nopener.\n"},
+      {"", "opener:" + (Folder / "notes.txt").string() + "\nopener.\n"},  // a document
+  };
+  for (Case& c : cases) {
+    std::string file = c.file.empty() ? (Folder / "notes.txt").string() : c.file;
+    fs::remove(Folder / "log");
+    EXPECT_GT(ShellExecute(nullptr, "open", file, "ignored", SW_SHOWNORMAL), 32) << file;
+    EXPECT_EQ(Log(), c.log) << file;
+  }
+}
+
+TEST_F(ShellExecuteTest, ProgramsStartWithTheirParametersSplitOutsideQuotes) {
+  struct Case {
+    std::string file, parameters, log;
+  } cases[] = {
+      {"tool", "-x \"a b\" c", "tool:-x\ntool:a b\ntool:c\ntool.\n"},
+      {"tool", "   ", "tool.\n"},  // blanks only: no parameter
+      {"", "\" \"", "tool: \ntool.\n"},  // by its path; a quoted blank is one parameter
+  };
+  for (Case& c : cases) {
+    std::string file = c.file.empty() ? (Folder / "tool").string() : c.file;
+    fs::remove(Folder / "log");
+    EXPECT_GT(ShellExecute(nullptr, "open", file, c.parameters, SW_SHOWNORMAL), 32) << c.parameters;
+    EXPECT_EQ(Log(), c.log) << c.parameters;
+  }
+}
+
+TEST_F(ShellExecuteTest, AMissingFileOrProgramAnswersFileNotFound) {
+  for (const std::string& file : {std::string("iexplore.exe"), (Folder / "absent.txt").string(), std::string()})
+    EXPECT_EQ(ShellExecute(nullptr, "open", file, "-new http://127.0.0.1/", SW_SHOWNORMAL), SE_ERR_FNF) << file;
+  EXPECT_FALSE(fs::exists(Folder / "log"));
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/classlib/CheckLst.h"
+#include "platform/classlib/ComCtrls.h"
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/user/User.h"
+#include "tests/updater/UpdaterFixture.h"
+#include "updater/NUpdateWiz.h"
+#include "updater/NuLogin.h"
+#include "updater/NuWizForm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The byte sum the control file's newchecksum states: 0xFFFFFFFF plus every byte.
+int32_t ByteSum(const std::string& text) {
+  uint32_t sum = 0xFFFFFFFFu;
+  for (char c : text) sum += static_cast<uint8_t>(c);
+  return static_cast<int32_t>(sum);
+}
+
+// The wizard's form on the screen, driven as the user drives it, against an update server on
+// loopback. The test's work folder is the current one, the program's folder for the engine.
+class WizardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeForms();
+    NUpdateInitialization();
+    NUpdateWizInitialization();
+    WriteTextFile(Work / "app.dat", "abc");
+    WriteTextFile(Served / "news.txt", "Line 1\r\nLine 2\r\n");
+    WriteTextFile(Served / "eula.txt", "Terms\r\n");
+    WriteTextFile(Served / "one.txt", "first file\n");
+    WriteTextFile(Served / "two.txt", "second file\n");
+    WriteTextFile(Served / "big.bin", Pattern(400000));
+    // The desktop's opener is a script that notes what it was asked to open.
+    fs::create_directories(Work / "bin");
+    WriteTextFile(Work / "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + (Work / "opened.log") + "'\n");
+    fs::permissions(Work / "bin/xdg-open", fs::perms::owner_all);
+    OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (Work / "bin:" + OldPath).c_str(), 1);
+    Server = std::make_unique<TLoopbackServer>("http", Served.Path());
+    NuSetHost(&Host);
+    Update.URL = Server->Base() + "/tarvolin.inf";
+    Current = std::make_unique<TCurrentFolder>(Work.Path());
+    Form = TCustomForm::Create<TNUWIZ>(Application);
+    ApplyLanguage(Form, nullptr);
+    Form->SetNetUpdate(&Update);
+    Form->Show();
+  }
+  void TearDown() override {
+    delete Form;
+    NuSetHost(nullptr);
+    Update.StopConnection();
+    Current.reset();
+    setenv("PATH", OldPath.c_str(), 1);
+    FinalizeForms();
+  }
+  std::string Url(const std::string& path) { return Server->Base() + path; }
+  void Control(const std::string& text) { WriteTextFile(Served / "tarvolin.inf", text); }
+  // A file entry of the control file that installs into the work folder's "out".
+  std::string Entry(int n, const std::string& file, const std::string& extra = "") {
+    return "[file" + std::to_string(n) + "]\nurl=" + Url("/" + file) + "\ntargetdir=" + (Work / "out") +
+           "\ndescr=" + file + "\n" + extra;
+  }
+  bool Closed() const { return !Form->Visible(); }
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < Form->CheckListBox1->Items()->Count(); ++i)
+      lines.push_back(Form->CheckListBox1->Items()->Strings(i));
+    return lines;
+  }
+
+  // What the desktop's opener was asked to open so far (it runs apart: wait a little for it).
+  std::string Opened() {
+    std::string log;
+    for (int i = 0; i < 1000 && (log.empty() || log.back() != '\n'); ++i) {
+      if (fs::exists(Work / "opened.log")) log = ReadTextFile(Work / "opened.log");
+      Sleep(10);
+    }
+    return log;
+  }
+  std::string OldPath;
+  TDocumentsFolder Documents;
+  TTempFolder Served, Work;
+  std::unique_ptr<TLoopbackServer> Server;
+  TScriptedHost Host;
+  TRecordingUpdate Update;
+  std::unique_ptr<TCurrentFolder> Current;
+  TNUWIZ* Form = nullptr;
+};
+
+TEST_F(WizardTest, TheTextsAreTheLanguagesDefaults) {
+  EXPECT_EQ(Form->WelcomeLabel->Caption(), "Press start to start checking for available application updates ...");
+  EXPECT_EQ(Form->StartButton->Caption(), "Start");
+  EXPECT_EQ(Form->ControlButton->Caption(), "Get update");
+  EXPECT_EQ(Form->Label1->Caption(), "What's new");
+  EXPECT_EQ(Form->Label2->Caption(), "License agreement");
+  EXPECT_EQ(Form->RAccept->Caption(), "I accept");
+  EXPECT_EQ(Form->RNoAccept->Caption(), "I do not accept");
+  EXPECT_EQ(Form->Label3->Caption(), "Available application components");
+  EXPECT_EQ(Form->Label4->Caption(), "Downloading files");
+  EXPECT_EQ(Form->Label5->Caption(), "Current file progress");
+  EXPECT_EQ(Form->Label6->Caption(), "Total file progress");
+  EXPECT_EQ(Form->CancelButton->Caption(), "Cancel");
+  EXPECT_EQ(Form->Label7->Caption(), "Update completed ...");
+  EXPECT_EQ(Form->Label8->Caption(), "Press restart to start the updated application.");
+  EXPECT_EQ(Form->RestartButton->Caption(), "Restart");
+  EXPECT_EQ(Form->FailedDownload, "Failed to download updates");
+  EXPECT_EQ(Form->CannotConnect, "Could not connect to update server or");
+  EXPECT_EQ(Form->NoUpdateOnServer, "no update found on server ...");
+  EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgWelcome);
+  // A language component's texts replace the defaults; Assign copies every one of them.
+  TNetUpdateWizardLanguage dutch(nullptr), copy(nullptr);
+  dutch.StartButton = "Begin";
+  dutch.LicensePopup = "Toon";
+  copy.Assign(&dutch);
+  ApplyLanguage(Form, &copy);
+  EXPECT_EQ(Form->StartButton->Caption(), "Begin");
+  EXPECT_EQ(Form->LicensePopup, "Toon");
+}
+
+TEST_F(WizardTest, PagesFollowTheControlFile) {
+  const std::string same = "[update]\nnewchecksum=" + std::to_string(ByteSum("abc")) + "\nlocalversion=" +
+                           (Work / "app.dat") + "\n";
+  struct Case {
+    const char* name;
+    std::string control;
+    TNUWIZ::TPage pageAfterStart;
+    std::string info;
+    std::string button;
+  } cases[] = {
+      {"no update", same, TNUWIZ::pgVersion, "No new version available.", "Exit"},
+      {"unconditional", "[update]\nunconditional=1\n", TNUWIZ::pgVersion, "New version available.", "Get update"},
+      {"no control file", "", TNUWIZ::pgVersion, "Could not connect to update server or\rno update found on server ...",
+       "Exit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.control.empty())
+      fs::remove(Served / "tarvolin.inf");
+    else
+      Control(c.control);
+    Form->Show();
+    Form->StartButtonClick(Form->StartButton);
+    EXPECT_EQ(Form->ActivePage(), c.pageAfterStart);
+    EXPECT_EQ(Form->VersionInfoLabel->Caption(), c.info);
+    EXPECT_EQ(Form->ControlButton->Caption(), c.button);
+    EXPECT_TRUE(Form->ControlButton->Enabled());
+    EXPECT_FALSE(Closed());
+    if (c.button == "Exit") {
+      Form->ControlButtonClick(Form->ControlButton);
+      EXPECT_TRUE(Closed());
+      EXPECT_FALSE(Update.ConnectionOpen);
+    }
+    Update.StopConnection();
+  }
+}
+
+TEST_F(WizardTest, WhatsNewThenLicenceThenComponents) {
+  Control("[update]\nunconditional=1\n[whatsnew]\nfile=" + Url("/news.txt") + "\n[eula]\nfile=" + Url("/eula.txt") +
+          "\n[files]\ncount=1\n" + Entry(1, "one.txt"));
+  Form->StartButtonClick(Form->StartButton);
+  Form->ControlButtonClick(Form->ControlButton);
+  ASSERT_EQ(Form->ActivePage(), TNUWIZ::pgWhatsNew);
+  EXPECT_EQ(Form->WhatsNewMemo->Lines()->Text(), "Line 1\r\nLine 2\r\n");
+  // View in Notepad writes the text to the temporary folder and opens it.
+  Form->ViewinNotepad1Click(nullptr);
+  EXPECT_EQ(ReadTextFile(NuGetTempDir() + "whatsnew.txt"), "Line 1\r\nLine 2\r\n");
+  EXPECT_EQ(Opened(), NuGetTempDir() + "whatsnew.txt\n");
+  fs::remove(NuGetTempDir() + "whatsnew.txt");
+  Form->NewButtonClick(Form->NewButton);
+  ASSERT_EQ(Form->ActivePage(), TNUWIZ::pgLicence);
+  EXPECT_EQ(Form->EULAMemo->Lines()->Text(), "Terms\r\n");
+  EXPECT_FALSE(Form->EULAButton->Enabled());  // until a choice is made
+  Form->RAccept->SetChecked(true);
+  Form->RAcceptClick(Form->RAccept);
+  EXPECT_EQ(Form->EULAButton->Caption(), "Next");
+  Form->EULAButtonClick(Form->EULAButton);
+  EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgComponents);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"one.txt"});
+  Form->FilesButtonClick(Form->FilesButton);
+  EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgDone);
+  EXPECT_EQ(ReadTextFile(Work / "out/one.txt"), "first file\n");
+  EXPECT_EQ(Form->RestartButton->Caption(), "Exit");  // nothing of the running program came
+  EXPECT_EQ(Form->Label8->Caption(), "");
+  Form->RestartButtonClick(Form->RestartButton);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(WizardTest, ADeclinedLicenceDownloadsNothing) {
+  Control("[update]\nunconditional=1\n[eula]\nfile=" + Url("/eula.txt") + "\n[files]\ncount=1\n" + Entry(1, "one.txt"));
+  Form->StartButtonClick(Form->StartButton);
+  Form->ControlButtonClick(Form->ControlButton);
+  ASSERT_EQ(Form->ActivePage(), TNUWIZ::pgLicence);
+  Form->RNoAccept->SetChecked(true);
+  Form->RAcceptClick(Form->RNoAccept);
+  EXPECT_EQ(Form->EULAButton->Caption(), "Exit");
+  Form->EULAButtonClick(Form->EULAButton);
+  EXPECT_TRUE(Closed());
+  EXPECT_FALSE(fs::exists(Work / "out"));
+}
+
+TEST_F(WizardTest, HiddenEntriesAreDownloadedWithoutTheComponentPage) {
+  Control("[update]\nunconditional=1\n[files]\ncount=2\n" + Entry(1, "one.txt", "hidden=1\n") +
+          Entry(2, "two.txt", "hidden=1\n"));
+  Form->StartButtonClick(Form->StartButton);
+  std::vector<int32_t> pages;
+  Update.OnFileDownloaded = [&](TObject*, const std::string&) { pages.push_back(Form->ActivePage()); };
+  Form->ControlButtonClick(Form->ControlButton);
+  EXPECT_EQ(pages, (std::vector<int32_t>{TNUWIZ::pgDownload, TNUWIZ::pgDownload}));
+  EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgDone);
+  EXPECT_EQ(ReadTextFile(Work / "out/two.txt"), "second file\n");
+}
+
+TEST_F(WizardTest, EachLineMapsToItsOwnEntry) {
+  Control("[update]\nunconditional=1\n[files]\ncount=3\n" + Entry(1, "big.bin", "hidden=1\n") + Entry(2, "one.txt") +
+          Entry(3, "two.txt"));
+  Form->StartButtonClick(Form->StartButton);
+  Form->ControlButtonClick(Form->ControlButton);
+  ASSERT_EQ(Form->ActivePage(), TNUWIZ::pgComponents);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"one.txt", "two.txt"}));
+  EXPECT_TRUE(Form->CheckListBox1->Checked(0));
+  EXPECT_TRUE(Form->CheckListBox1->Checked(1));
+  Form->CheckListBox1->SetChecked(0, false);  // not one.txt: the hidden entry and two.txt stay
+  Form->FilesButtonClick(Form->FilesButton);
+  EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgDone);
+  EXPECT_FALSE(fs::exists(Work / "out/one.txt"));
+  EXPECT_EQ(ReadTextFile(Work / "out/two.txt"), "second file\n");
+  EXPECT_EQ(ReadTextFile(Work / "out/big.bin"), Pattern(400000));
+}
+
+TEST_F(WizardTest, CancelDuringTheDownloadFailsTheUpdate) {
+  Control("[update]\nunconditional=1\n[files]\ncount=1\n" + Entry(1, "big.bin", "hidden=1\n") +
+          "[application]\nappupdate=1\nappname=big.bin\nappcomps=big.bin\n");
+  Form->StartButtonClick(Form->StartButton);
+  Host.OnTurn = [&] {
+    if (Form->ActivePage() == TNUWIZ::pgDownload) Form->CancelButton->Click();
+  };
+  Form->ControlButtonClick(Form->ControlButton);
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{"Failed to download updates"});
+  EXPECT_TRUE(Closed());
+  EXPECT_FALSE(Update.RestartRequired());
+  EXPECT_FALSE(fs::exists(Work / "out/big.bin"));
+  EXPECT_FALSE(fs::exists(NuGetTempDir() + "big.bin"));
+}
+
+// Closing the window while a file arrives must not close the connection under the transfer:
+// the close stops the download, and the form goes once the step has returned.
+TEST_F(WizardTest, ClosingDuringTheDownloadWaitsForTheStep) {
+  Control("[update]\nunconditional=1\n[files]\ncount=1\n" + Entry(1, "big.bin", "hidden=1\n"));
+  Form->StartButtonClick(Form->StartButton);
+  bool openWhileClosing = false, shownWhileClosing = false;
+  int turns = 0;
+  Host.OnTurn = [&] {
+    if (Form->ActivePage() != TNUWIZ::pgDownload || ++turns != 4) return;
+    SendMessage(Form->Handle(), WM_CLOSE, 0, 0);
+    openWhileClosing = Update.ConnectionOpen;
+    shownWhileClosing = Form->Visible();
+  };
+  Form->ControlButtonClick(Form->ControlButton);
+  EXPECT_TRUE(openWhileClosing);
+  EXPECT_TRUE(shownWhileClosing);
+  EXPECT_TRUE(Form->CancelRequested());
+  EXPECT_TRUE(Closed());
+  EXPECT_FALSE(fs::exists(Work / "out/big.bin"));
+}
+
+TEST_F(WizardTest, FitButtonKeepsTheRightEdge) {
+  TButton* button = Form->ControlButton;
+  // A caption wider than 91 - 16 pixels widens the button to the left; a short one leaves it.
+  struct Case {
+    std::string caption;
+    bool wider;
+  } cases[] = {{"Exit", false}, {"A much longer caption than fits", true}};
+  for (const Case& c : cases) {
+    button->SetBounds(224, 224, 91, 25);
+    button->SetCaption(c.caption);
+    TNUWIZ::FitButton(button);
+    EXPECT_EQ(button->Left() + button->Width(), 315) << c.caption;
+    EXPECT_EQ(button->Width() > 91, c.wider) << c.caption;
+  }
+}
+
+// The login form answers as the user types: OK with the two texts, or Cancel.
+class TFormLoginHost : public TScriptedHost {
+ public:
+  bool LoginDialog(const std::string& caption, std::string& user, std::string& password) override {
+    LoginCaptions.push_back(caption);
+    return ShowLoginForm(caption, user, password);
+  }
+};
+
+TEST_F(WizardTest, TheLoginFormAsksWhenTheServerWantsAUser) {
+  TFormLoginHost host;
+  NuSetHost(&host);
+  WriteTextFile(Served / "secret.txt", "for users only");
+  ASSERT_EQ(Update.StartConnection(), 0);
+  Update.Authenticate = waAuto;
+  struct Case {
+    std::string user, password;  // empty: Cancel
+    bool ok;
+  } cases[] = {{"user", "secret", true}, {"", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    Update.UserID.clear();
+    Update.Password.clear();
+    Update.Reports.clear();
+    fs::remove(Work / "secret.txt");
+    std::vector<std::string> seen;
+    Application->OnIdle = [&](TObject*) {
+      auto* login = dynamic_cast<TLoginForm*>(Screen->ActiveForm());
+      if (!login || !login->Visible()) return;
+      seen.push_back(login->Caption() + "|" + std::to_string(login->Width()) + "x" + std::to_string(login->Height()) +
+                     "|" + login->Font()->Name() + "|" + std::string(1, login->PasswordEdit->PasswordChar()) + "|" +
+                     login->UserEdit->Text());
+      if (c.user.empty()) {
+        login->CancelButton->Click();
+      } else {
+        login->UserEdit->SetText(c.user);
+        login->PasswordEdit->SetText(c.password);
+        login->OKButton->Click();
+      }
+    };
+    EXPECT_EQ(Update.DownloadFile(Update.Connection, Url("/auth/secret.txt"), NuAddBackslash(Work.Path()), false),
+              c.ok);
+    Application->OnIdle = nullptr;
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "Connect to 127.0.0.1:" + std::to_string(Server->Port()) + "|328x223|MS Sans Serif|*|");
+    EXPECT_EQ(fs::exists(Work / "secret.txt"), c.ok);
+    if (!c.ok) {
+      EXPECT_TRUE(Update.Reported(956));
+    }
+  }
+  NuSetHost(&Host);
+}
+
+TEST_F(WizardTest, ExecuteNeedsAnEngine) {
+  TNetUpdateWizard wizard(nullptr);
+  try {
+    wizard.Execute();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "No NetUpdate component assigned");
+  }
+}
+
+}  // namespace

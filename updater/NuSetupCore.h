@@ -1,0 +1,30 @@
+// What the helper program "nusetup.exe" reads: its command line (the process to wait for, the
+// logging flag, the program with its parameters, the download folder and the component names)
+// and the log file's name from NUPDATE.INI. Pure functions: no files, no processes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TNuSetupArgs {
+  int64_t ProcessId = 0;
+  bool Logging = false;
+  std::string Program;                  // the program's full path
+  std::vector<std::string> Parameters;  // none when its parameter text is blanks only
+  std::string DownloadFolder;           // ends with "/"
+  std::vector<std::string> Components;  // the names in appcomps, split at commas
+};
+
+// The arguments after the helper's own name: id, "L" or "X", program, its parameter text,
+// download folder, then the component names (one text that may have been split at blanks).
+// Nothing when they do not have this shape.
+std::optional<TNuSetupArgs> NuParseSetupArgs(const std::vector<std::string>& args);
+
+// The parameter text split at blanks outside double quotes, the quotes removed.
+std::vector<std::string> NuSplitParameters(const std::string& text);
+
+// The value of [CONFIG] LOGFILENAME in the text of NUPDATE.INI (sections and keys without
+// regard to letter case); empty when absent.
+std::string NuLogFileNameFromIni(const std::string& text);
