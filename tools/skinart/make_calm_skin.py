@@ -578,7 +578,7 @@ def build(folder):
         ("FORMINFO", [("lefttoppoint", point(40, top)), ("righttoppoint", point(fw - 40, top)),
                       ("leftbottompoint", point(edge, fh - edge)), ("rightbottompoint", point(fw - edge, fh - edge)),
                       ("clientrect", rect(edge, top, fw - 2 * edge, fh - top - edge)),
-                      ("maskrectarea", rect(0, 0, fw, fh)),
+                      ("maskrectarea", rect(edge, 3, fw - 2 * edge, fh - 3 - edge)),
                       ("buttonsrect", rect(fw - 2 * edge - 3 * 21, 4, 3 * 21, 21)), ("captionrect", rect(26, 0, 100, top)),
                       ("buttonsoffset", 2), ("borderwidth", edge), ("formminwidth", 160),
                       ("topstretch", 0), ("leftstretch", 1), ("rightstretch", 1), ("bottomstretch", 1),
