@@ -16,7 +16,7 @@
 // FORMINFO: clientrect 4,20,96,56; maskrectarea 4,3,96,56; buttonsrect 60,2,96,18 (Left 60 >
 // 100 div 2, so it moves with the width); captionrect 4,0,60,20; buttonsoffset 2; borderwidth 3;
 // hit-test corners (6,6) (94,6) (6,54) (94,54).
-// Objects: "close" (own picture 0), "maxframe" (painted into the frame picture, RT zone),
+// Objects: "close" (own picture 0, morphing), "maxframe" (painted into the frame picture, RT zone),
 // "anim" (animate minimize button, own picture 1, interval 60), "caption" (text only, 20,0,80,20).
 // LAYERFRAME: picture index 1, an empty border rectangle.
 #pragma once
@@ -55,7 +55,7 @@ inline std::string SkinText() {
          "[SKINOBJECTS]\r\ncount=4\r\n0=close:stdbutton\r\n1=maxframe:stdbutton\r\n2=anim:animate\r\n"
          "3=caption:caption\r\n"
          "[close]\r\nhint=Close\r\ncommand=cmclose\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\n"
-         "skinrect=0,0,16,16\r\nactiveskinrect=16,0,32,16\r\ndownrect=32,0,48,16\r\n"
+         "skinrect=0,0,16,16\r\nactiveskinrect=16,0,32,16\r\ndownrect=32,0,48,16\r\nmorphing=1\r\n"
          "[maxframe]\r\nhint=Maximize\r\ncommand=cmmaximize\r\nskinrect=82,2,98,18\r\n"
          "[anim]\r\ncommand=cmminimize\r\nskinrectinapicture=1\r\nactivepictureindex=1\r\n"
          "skinrect=0,0,16,16\r\nactiveskinrect=0,0,48,16\r\ncountframes=3\r\ntimerinterval=60\r\n"

@@ -405,6 +405,54 @@ TEST_F(SkinFormTest, SkinnedFrameLayoutAndClient) {
   EXPECT_EQ(ObjectNamed(skin, "caption")->ObjectRect, (TRect{20, 0, 80, 20}));
 }
 
+// A morph moves 0.2 per 25 ms tick: five ticks to the active look; left at 0.6 it runs back
+// 0.4, 0.2, 0.
+TEST_F(SkinFormTest, MorphStepsByTicks) {
+  TTestClock clock;
+  TskSkinForm* skin = FramedForm();
+  SetActiveWindow(skin->HostForm()->Handle());
+  Application->ProcessMessages();
+  TskActiveSkinObject* close = ObjectNamed(skin, "close");
+  ASSERT_TRUE(close->CanMorph());
+  skin->HoverTimer()->SetEnabled(false);  // the mouse stays where the test puts it
+  skin->TrackObjectUnderCursor(185, 8, true);
+  ASSERT_TRUE(close->Active);
+  for (double expected : {0.2, 0.4, 0.6}) {
+    clock.Run(25);
+    EXPECT_NEAR(close->MorphFactor, expected, 1e-9);
+  }
+  skin->TrackObjectUnderCursor(100, 50, true);
+  for (double expected : {0.4, 0.2, 0.0}) {
+    clock.Run(25);
+    EXPECT_NEAR(close->MorphFactor, expected, 1e-9);
+  }
+  clock.Run(50);
+  EXPECT_FALSE(skin->MorphTimer()->Enabled());
+}
+
+// An animate object with TimerInterval 60 shows a frame per 75 ms (three 25 ms ticks) and rests
+// on its last frame.
+TEST_F(SkinFormTest, AnimateFramesEvery75Milliseconds) {
+  TTestClock clock;
+  TskSkinForm* skin = FramedForm();
+  SetActiveWindow(skin->HostForm()->Handle());
+  Application->ProcessMessages();
+  auto* anim = static_cast<TskSkinAnimateObject*>(ObjectNamed(skin, "anim"));
+  ASSERT_EQ(anim->TimerInterval, 60);
+  skin->HoverTimer()->SetEnabled(false);
+  skin->TrackObjectUnderCursor(165, 8, true);
+  ASSERT_TRUE(anim->Active);
+  clock.Run(74);
+  EXPECT_EQ(anim->FrameIndex, 1);
+  clock.Run(2);
+  EXPECT_EQ(anim->FrameIndex, 2);
+  clock.Run(75);
+  EXPECT_EQ(anim->FrameIndex, 3);
+  EXPECT_FALSE(anim->Active);
+  clock.Run(200);
+  EXPECT_EQ(anim->FrameIndex, 3);
+}
+
 // The region is the mask rectangle plus one rectangle per black run of the strips: the six cut
 // pixels of each top corner stay outside.
 TEST_F(SkinFormTest, SkinnedRegionCutsTheCorners) {
