@@ -7,6 +7,7 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 TSliderForm* SliderForm = nullptr;
 
@@ -112,4 +113,7 @@ void TSliderForm::RegisterHandlers(THandlerTable& table) {
                 Phase1SliderMouseUp, Phase2SliderMouseMove, Phase2SliderMouseUp);
 }
 
-void RegisterSlidersClasses() { RegisterClasses<TSliderForm>(); }
+void RegisterSlidersClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TSliderForm>();
+}

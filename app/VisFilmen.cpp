@@ -15,6 +15,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "skin/skDialogs.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 TVisFilmForm* VisFilmForm = nullptr;
 std::unique_ptr<TBitmap> AnimationStrip;
@@ -132,4 +133,7 @@ void ApplyPlayerTexts(TVisFilmForm& form) {
   form.LukkBtn->SetCaption(LoadStr(sClose));
 }
 
-void RegisterVisFilmenClasses() { RegisterClasses<TVisFilmForm>(); }
+void RegisterVisFilmenClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TVisFilmForm>();
+}
