@@ -9,9 +9,9 @@
 #include "app/ResStrings.h"
 #include "app/Rutiner.h"
 #include "platform/classlib/FormBinding.h"
+#include "platform/classlib/WindowCanvas.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
-#include "platform/user/DCGuards.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinMenus.h"
 
@@ -19,22 +19,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF;
-
-// A canvas on the window as it shows on the screen, for drawing outside a paint and for
-// copying what the screen shows.
-class TWindowCanvas {
- public:
-  explicit TWindowCanvas(TWinControl* window) : FDc(window->Handle()) { FCanvas.SetHandle(FDc); }
-  ~TWindowCanvas() { FCanvas.SetHandle(nullptr); }
-  TWindowCanvas(const TWindowCanvas&) = delete;
-  TWindowCanvas& operator=(const TWindowCanvas&) = delete;
-  TCanvas* operator->() { return &FCanvas; }
-  TCanvas* Canvas() { return &FCanvas; }
-
- private:
-  TWindowDC FDc;  // released after the canvas has let go of it
-  TCanvas FCanvas;
-};
 
 // The hourglass while a picture is computed, and the arrow (set, not the default cursor)
 // afterwards, also when the drawing fails.
@@ -170,7 +154,7 @@ void TChildForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X
   if (Button == mbRight || FIs2D == 0 || Y < FFieldTop || Y > FFieldBottom) return;
   if (!FPicture || !FSnapshot || FSnapshot->Empty()) return;
   FClientRect = Rect(0, 0, ClientWidth(), ClientHeight());
-  TWindowCanvas screen(this);
+  TWindowCanvas screen(Handle());
   screen->CopyRect(FClientRect, FSnapshot->Canvas(), FClientRect);
   if (X < FFieldLeft || X > FFieldRight)
     DrawSideProfile(screen.Canvas(), Y);
@@ -268,7 +252,7 @@ void PlaceSimulationWindow(TChildForm* window) {
 }
 
 void ShowPleaseWait(TChildForm* window) {
-  TWindowCanvas c(window);
+  TWindowCanvas c(window->Handle());
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetName("Arial");
   c->Font()->SetStyle({fsBold});
@@ -331,7 +315,7 @@ void DrawParameterLine(TChildForm* w) {
 
 void SnapshotSimulation(TChildForm* w) {
   const TRect r = Rect(0, 0, w->ClientWidth(), w->ClientHeight());
-  TWindowCanvas screen(w);
+  TWindowCanvas screen(w->Handle());
   w->Snapshot()->Canvas()->CopyRect(r, screen.Canvas(), r);
   w->Picture()->Canvas()->CopyRect(r, screen.Canvas(), r);
 }
@@ -422,7 +406,7 @@ std::vector<TTextPiece> MeasurementLinePieces(TCanvas* c, int32_t clientWidth, i
 }
 
 void DrawMeasurementLine(TChildForm* window, int32_t deltaPhi, double s1, double s2) {
-  TWindowCanvas c(window);
+  TWindowCanvas c(window->Handle());
   c->Brush()->SetStyle(bsClear);
   for (const TTextPiece& p : MeasurementLinePieces(c.Canvas(), window->ClientWidth(), deltaPhi, s1, s2)) {
     SetFont(c.Canvas(), p.Font.c_str(), p.Size, kRed);

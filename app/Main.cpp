@@ -12,6 +12,7 @@
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/BmpFile.h"
 #include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Dialogs.h"
 #include "platform/classlib/FormBinding.h"
@@ -218,7 +219,7 @@ void THovedForm::ShowInformation(const std::string& text) {
   skSkinMessage1->MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0);
 }
 
-bool THovedForm::LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) {
+bool THovedForm::LoadPage(THtmlView* viewer, const std::string& fileName, const std::string& shownName) {
   try {
     viewer->LoadFromFile(fileName);
     return true;
@@ -447,13 +448,15 @@ void THovedForm::ActionApneFilmExecute(TObject*) {
   const std::string name = AapneFilmDialog->FileName();
   auto strip = std::make_unique<TBitmap>();
   try {
-    strip->LoadFromFile(name);
+    // The strip's size comes from its header: one too large to show is never decoded.
+    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    if (ClientHeight() - 50 < ReadBmpSize(file).Height) {
+      ShowError(LoadStr(sAnimationTooLarge));
+      return;
+    }
+    strip->LoadFromStream(file);
   } catch (const EFOpenError&) {
     ShowError(LoadStr(sErrorLoading) + name);
-    return;
-  }
-  if (ClientHeight() - 50 < strip->Height()) {
-    ShowError(LoadStr(sAnimationTooLarge));
     return;
   }
   AnimationStrip = std::move(strip);

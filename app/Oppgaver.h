@@ -16,7 +16,7 @@ class TOppgaveForm : public TForm {
   CLASS_INFO(TOppgaveForm, TForm)
   using TForm::TForm;
 
-  THtmlPageView* OppgaveHTML = nullptr;
+  THtmlView* OppgaveHTML = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -4,6 +4,8 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/runtime/ScopeExit.h"
+
 namespace {
 
 int32_t Width(const TRect& r) { return r.right - r.left; }
@@ -135,16 +137,11 @@ void TCustomBitmapPrintJob::DoDraw(TCanvas* canvas, int32_t page, const TRect& r
   }
   HDC dc = canvas->Handle();
   IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-  try {
-    if (FMultiPage && Tiles())
-      DrawTile(canvas, page, rect, target);
-    else
-      DrawBitmapInRect(canvas, rect, target, FAlignVertical, FAlignHorizontal, FStretchMode, FBitmap.get());
-  } catch (...) {
-    SelectClipRgn(dc, nullptr);
-    throw;
-  }
-  SelectClipRgn(dc, nullptr);
+  TScopeExit unclip([dc] { SelectClipRgn(dc, nullptr); });
+  if (FMultiPage && Tiles())
+    DrawTile(canvas, page, rect, target);
+  else
+    DrawBitmapInRect(canvas, rect, target, FAlignVertical, FAlignHorizontal, FStretchMode, FBitmap.get());
 }
 
 TRect TCustomBitmapPrintJob::PageSourceRect(int32_t page, const TRect& rect) {

@@ -8,6 +8,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/PrintDialogs.h"
 #include "platform/classlib/Printers.h"
+#include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 
@@ -405,14 +406,9 @@ void TCustomPrintJob::DrawArea(TCanvas* canvas, int32_t page, TRect rect, TDrawA
   POINT origin{};
   GetViewportOrgEx(dc, &origin);
   SetViewportOrgEx(dc, origin.x + RoundInt(rect.left * sx), origin.y + RoundInt(rect.top * sy), nullptr);
+  TScopeExit restoreOrigin([dc, origin] { SetViewportOrgEx(dc, origin.x, origin.y, nullptr); });
   rect = Rect(0, 0, rect.right - rect.left, rect.bottom - rect.top);
-  try {
-    draw();
-  } catch (...) {
-    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    throw;
-  }
-  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+  draw();
 }
 
 void TCustomPrintJob::DrawPage(TCanvas* canvas, int32_t page, TDrawTarget target) {

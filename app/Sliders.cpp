@@ -4,8 +4,10 @@
 #include "app/Interf.h"
 #include "app/ResStrings.h"
 #include "platform/classlib/FormBinding.h"
+#include "platform/classlib/WindowCanvas.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 
@@ -21,12 +23,9 @@ TChildForm* ActiveSimulation() {
 
 // Fills the window's client area on the screen with the simulation background.
 void ClearOnScreen(TChildForm* window) {
-  TCanvas canvas;
-  canvas.SetHandle(GetDC(window->Handle()));
-  canvas.Brush()->SetColor(BackgroundColor);
-  canvas.FillRect(window->ClientRect());
-  ReleaseDC(window->Handle(), canvas.Handle());
-  canvas.SetHandle(nullptr);
+  TWindowCanvas canvas(window->Handle());
+  canvas->Brush()->SetColor(BackgroundColor);
+  canvas->FillRect(window->ClientRect());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skDialogs.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 

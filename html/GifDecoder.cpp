@@ -40,6 +40,23 @@ constexpr int32_t ErrNoTable = 2, ErrOpCode = 4, ErrBlockSize = 5, ErrTerminator
 constexpr uint8_t ImageSeparator = 0x2C, ExtensionIntroducer = 0x21, Trailer = 0x3B;
 // One image may not hold more pixels than a strip may: its buffer is refused before it is made.
 constexpr int64_t MaxImagePixels = GifStripLimit / 3;
+// Images up to this many pixels are always taken, whatever their data (a short file shows blank
+// where its data ends).
+constexpr int64_t AlwaysTakenPixels = int64_t(1) << 20;
+
+// The most pixels LZW data of `bytes` bytes can stand for: a code takes at least codeSize + 1
+// bits, and the k-th code after a clear stands for at most k + 1 pixels, never more than 4096.
+// A larger image is refused before its pixels are allocated: a few hostile bytes cannot make
+// the decoder take and fill hundreds of megabytes.
+int64_t LzwCapacity(size_t bytes, int32_t codeSize) {
+  const int64_t codes = static_cast<int64_t>(bytes) * 8 / (codeSize + 1) + 1;
+  return std::min(codes * (codes + 1) / 2, codes * 4096);
+}
+
+bool DataCanHold(const TGifImageDescriptor& image, size_t bytes) {
+  const int64_t area = static_cast<int64_t>(image.Width) * image.Height;
+  return area <= AlwaysTakenPixels || area <= LzwCapacity(bytes, image.CodeSize);
+}
 
 [[noreturn]] void RaiseGif(const std::string& text) { throw EInvalidGraphicOperation("TGif: " + text); }
 
@@ -292,7 +309,8 @@ void TGif::ReadImage() {
     FPos += take;
     if (take < len) {
       // A short sub-block ends the file: the pixels decoded from what is there are kept.
-      if (image.Width > 0 && image.Height > 0 && static_cast<int64_t>(image.Width) * image.Height <= MaxImagePixels) {
+      if (image.Width > 0 && image.Height > 0 && static_cast<int64_t>(image.Width) * image.Height <= MaxImagePixels &&
+          DataCanHold(image, data.size())) {
         CheckStripSize(ImageCount());
         image.Pixels.assign(static_cast<size_t>(image.Width) * image.Height, 0);
         try {
@@ -304,7 +322,8 @@ void TGif::ReadImage() {
     }
   }
   if (image.Width == 0 || image.Height == 0) GifError(ErrZeroSize);
-  if (static_cast<int64_t>(image.Width) * image.Height > MaxImagePixels) GifError(ErrTooLarge);
+  if (static_cast<int64_t>(image.Width) * image.Height > MaxImagePixels || !DataCanHold(image, data.size()))
+    GifError(ErrTooLarge);
   CheckStripSize(ImageCount());
   image.Pixels.assign(static_cast<size_t>(image.Width) * image.Height, 0);
   Decode(image, data);
@@ -435,7 +454,9 @@ bool TGif::BuildStripImages(TMemoryStream& strip, TMemoryStream& mask) const {
   };
   for (int32_t k = 0; k < n; ++k) {
     const TGifImageDescriptor& image = FImages[k];
-    const TGifColorTable& table = FColorTables[image.ColorTable];
+    // A frame kept without pixels may have no colour table at all: it is never looked up.
+    static const TGifColorTable noTable;
+    const TGifColorTable& table = image.ColorTable >= 0 ? FColorTables[image.ColorTable] : noTable;
     const int32_t transparentIndex = ImageTransparentIndex(k);
     const int32_t bottom = std::min<int32_t>(image.Top + image.Height, h),
                   right = std::min<int32_t>(image.Left + image.Width, w);

@@ -16,7 +16,7 @@ std::string AttributeText(uint8_t symbol) {
 }
 
 TObject* Sender() {
-  THtmlPageView* viewer = Parser().Viewer;
+  THtmlView* viewer = Parser().Viewer;
   return viewer ? AsSender(viewer) : nullptr;
 }
 

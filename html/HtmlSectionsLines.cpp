@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "html/HtmlSections.h"
+#include "platform/runtime/Unicode.h"
 
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' '; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The one remembered answer of CountCharsInWidth.
 struct TCountCache {

@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/runtime/Unicode.h"
 
 uint8_t ScreenColorBits = 24;
 uint32_t PaletteColorFlag = 0;
@@ -91,11 +92,6 @@ const std::u16string& TokenObj::GetString() {
   }
   return FCache;
 }
-
-namespace {
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-}  // namespace
 
 void TokenObj::AddString(const TCharCollection& chars, int32_t codePage) {
   int32_t count = chars.GetSize();

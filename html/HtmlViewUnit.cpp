@@ -4,279 +4,1291 @@
 #include <cmath>
 
 #include "html/HtmlParser.h"
+#include "html/HtmlPrint.h"
+#include "html/HtmlSections.h"
 #include "html/HtmlStyles.h"
+#include "html/UrlHelpers.h"
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
-#include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
-#include "platform/user/StdControls.h"
+#include "platform/runtime/Unicode.h"
 
-// What the parser asks of the viewer, answered by the plain view: it hands the tokenizer no
-// viewer, so nothing reaches it as Sender, it reports no progress of its own, and it takes the
-// page's text as the tokenizer converted it, so the code page a META tag names needs no note.
-TObject* AsSender(THtmlPageView*) { return nullptr; }
-void ReportProgress(THtmlPageView*, int32_t) {}
-void SetDocumentCodePage(THtmlPageView*, int32_t) {}
-// The rest of what the document model asks of a viewer: the plain view holds no model, so no
-// model ever reaches these; they answer as a viewer without a page would.
-std::string ExpandLinkName(THtmlPageView*, const std::string& link) { return link; }
-int32_t MarginWidth(THtmlPageView*) { return 10; }
-int32_t MarginHeight(THtmlPageView*) { return 5; }
-TObjectTagEvent OnObjectTag(THtmlPageView*) { return {}; }
-TGetStreamEvent OnhtStreamRequest(THtmlPageView*) { return {}; }
-void QueueFormSubmit(THtmlPageView*, const std::string&, const std::string&, const std::string&, const std::string&,
-                     TStringList* Results) {
-  delete Results;
+// ---- what the parser and the document ask of the viewer ----
+
+TObject* AsSender(THtmlView* viewer) { return viewer; }
+void ReportProgress(THtmlView* viewer, int32_t PercentDone) {
+  if (viewer) viewer->ReportProgress(PercentDone);
 }
-void ScrollIntoView(THtmlPageView*, TObject*) {}
-void FormControlMouseMove(THtmlPageView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
-void KeyDownHandler(THtmlPageView*, uint16_t&, uint32_t) {}
-std::u16string TextBetween(THtmlPageView*, int32_t, int32_t) { return {}; }
-void PostLinkAction(THtmlPageView*, const std::string&, const std::string&, const std::string&, const std::u16string&) {}
+void SetDocumentCodePage(THtmlView* viewer, int32_t codePage) {
+  if (viewer) viewer->DocumentCodePage = codePage;
+}
+std::string ExpandLinkName(THtmlView* viewer, const std::string& link) {
+  return viewer ? viewer->ExpandLinkName(link) : link;
+}
+int32_t MarginWidth(THtmlView* viewer) { return viewer ? viewer->MarginWidth() : 10; }
+int32_t MarginHeight(THtmlView* viewer) { return viewer ? viewer->MarginHeight() : 5; }
+TObjectTagEvent OnObjectTag(THtmlView*) { return {}; }
+TGetStreamEvent OnhtStreamRequest(THtmlView*) { return {}; }
+void QueueFormSubmit(THtmlView* Sender, const std::string& Action, const std::string& Target,
+                     const std::string& EncType, const std::string& Method, TStringList* Results) {
+  if (Sender)
+    Sender->QueueFormSubmit(Action, Target, EncType, Method, Results);
+  else
+    delete Results;
+}
+void ScrollIntoView(THtmlView* viewer, TObject* focused) {
+  if (viewer) viewer->ScrollIntoView(focused);
+}
+void FormControlMouseMove(THtmlView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
+void KeyDownHandler(THtmlView* viewer, uint16_t& key, uint32_t shift) {
+  if (viewer) viewer->KeyDownHandler(key, static_cast<TShiftState>(shift));
+}
+std::u16string TextBetween(THtmlView* viewer, int32_t first, int32_t last) {
+  return viewer ? viewer->TextBetween(first, last) : std::u16string();
+}
+void PostLinkAction(THtmlView* viewer, const std::string& url, const std::string&, const std::string&,
+                    const std::u16string&) {
+  if (viewer) viewer->QueueLinkAction(url);
+}
 
 namespace {
 
-// Tags that end the paragraph before them.
-bool EndsParagraph(uint8_t sy) {
-  static constexpr uint8_t kBlockTags[] = {
-      PSy,          PEndSy,     BRSy,         HeadingSy,       HeadingEndSy, LISy,
-      ULSy,         ULEndSy,    OLSy,         OLEndSy,         DLSy,         DLEndSy,
-      DDSy,         DTSy,       DivSy,        DivEndSy,        TRSy,         TREndSy,
-      TableSy,      TableEndSy, BlockQuoteSy, BlockQuoteEndSy, PreSy,        PreEndSy,
-      HRSy,         AddressSy,  AddressEndSy, CenterSy,        CenterEndSy,  CaptionSy,
-      CaptionEndSy, FormSy,     FormEndSy,    BodySy,          BodyEndSy};
-  return std::find(std::begin(kBlockTags), std::end(kBlockTags), sy) != std::end(kBlockTags);
+constexpr UINT kFormSubmitMessage = WM_USER + 100;
+constexpr UINT kLinkActionMessage = WM_USER + 103;
+constexpr int32_t kMaxDocWidth = 6000;
+constexpr int32_t kLineStep = 16, kColumnStep = 15;
+
+bool HasScheme(const std::string& link) {
+  const size_t at = link.find("://");
+  return at != std::string::npos && at >= 1;
 }
 
-// Style sheets and scripts hold no page text: reads past their end tag ("</STYLE").
-void SkipRawContent(const std::string& endTag) {
-  TReaderState& r = Reader();
-  std::string tail;
-  while (r.Ch != 0 && tail != endTag) {
-    ReadChar();
-    tail += r.UpperCh;
-    if (tail.size() > endTag.size()) tail.erase(0, 1);
-  }
-  while (r.Ch != '>' && r.Ch != 0) ReadChar();
-  NextChar();
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
 }
 
-class TPlainReader {
- public:
-  TPlainPage Read(const std::string& source) {
-    // A bottom style set lets a byte-order mark choose UTF-8 for the page.
-    PropStack->Add(new TProperties);
-    struct TPop {
-      ~TPop() { PropStack->RemoveAt(PropStack->Count() - 1); }
-    } pop;
-    InitTokenizer(source);
-    NextChar();
-    for (NextSymbol(); Reader().Sy != EofSy; NextSymbol()) Take(Reader().Sy);
-    EndParagraph();
-    return std::move(FPage);
-  }
+// The extension of a link's file part: "#" and what follows it do not count.
+std::string LinkExtension(const std::string& name) {
+  const std::string file = name.substr(0, name.find('#'));
+  const size_t dot = file.find_last_of('.');
+  const size_t slash = file.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return LowerAscii(file.substr(dot));
+}
 
- private:
-  void Take(uint8_t sy) {
-    if (sy == TextSy) {
-      if (!FInTitle) FLine += WideToAnsi(CP_UTF8, Token->GetString());
-      return;
+// Links to these are pages; the first five characters decide (".htmlx" is ".html").
+bool IsPageExtension(const std::string& ext) {
+  const std::string head = ext.substr(0, 5);
+  return head == ".htm" || head == ".html" || head == ".shtm" || head == ".php" || head == ".asp" ||
+         head == ".txt" || head.empty();
+}
+bool IsPictureExtension(const std::string& ext) {
+  return ext == ".gif" || ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp";
+}
+
+// HTML for a picture page: the name's markup characters escaped.
+std::string PicturePage(const std::string& file) {
+  std::string escaped;
+  for (char c : file) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
     }
-    if (sy == TitleSy || sy == TitleEndSy) FInTitle = sy == TitleSy;
-    if (sy == StyleSy) SkipRawContent("</STYLE");
-    if (sy == ScriptSy) SkipRawContent("</SCRIPT");
-    if (sy == TDSy || sy == THSy) FLine += ' ';
-    if (EndsParagraph(sy)) EndParagraph();
-    NoteAnchor(sy);
   }
-  void NoteAnchor(uint8_t sy) {
-    TAttribute* name = nullptr;
-    if (sy == ASy && Attributes->Find(NameSy, name)) FPage.Anchors.emplace_back(name->Text, ParagraphIndex());
-    const std::string id = Attributes->GetID();
-    if (!id.empty()) FPage.Anchors.emplace_back(id, ParagraphIndex());
-  }
-  // The paragraph that the text read next belongs to.
-  size_t ParagraphIndex() const { return FPage.Paragraphs.size(); }
-  void EndParagraph() {
-    std::string text;
-    for (char c : FLine)
-      if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
-    FLine.clear();
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (!text.empty()) FPage.Paragraphs.push_back(std::move(text));
-  }
-
-  TPlainPage FPage;
-  std::string FLine;
-  bool FInTitle = false;
-};
-
-std::string Joined(const std::vector<std::string>& lines, const char* separator) {
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i) text += (i > 0 ? separator : "") + lines[i];
-  return text;
+  return "<img src=\"" + escaped + "\">";
 }
 
-// Code points before a byte offset of UTF-8 text: the text window counts characters.
-int32_t CharactersBefore(const std::string& text, size_t offset) {
-  return static_cast<int32_t>(std::count_if(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset),
-                                            [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+bool IsWordChar(char16_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 192;
 }
-
-// Paragraphs broken into lines no wider than `width` on the canvas, at spaces where one fits.
-std::vector<std::string> WrapLines(TCanvas* canvas, const std::vector<std::string>& paragraphs, int32_t width) {
-  std::vector<std::string> lines;
-  for (const std::string& paragraph : paragraphs) {
-    std::string line;
-    size_t start = 0;
-    while (start <= paragraph.size()) {
-      const size_t end = std::min(paragraph.find(' ', start), paragraph.size());
-      const std::string word = paragraph.substr(start, end - start);
-      start = end + 1;
-      const std::string longer = line.empty() ? word : line + ' ' + word;
-      if (!line.empty() && canvas->TextWidth(longer) > width) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = longer;
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// Paragraphs stand apart by an empty line in the text window.
-constexpr char kParagraphBreak[] = "\r\n\r\n";
-
-int32_t CentimetresToPixels(double cm, int32_t dpi) { return static_cast<int32_t>(Round(cm / 2.54 * dpi)); }
 
 }  // namespace
 
-TPlainPage PlainPageOf(const std::string& source) { return TPlainReader().Read(source); }
+// ---- the paint panel ----
 
-THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
-  SetBounds(0, 0, 150, 150);
-  FText = new TMemo(this);
-  FText->SetParent(this);
-  FText->SetAlign(alClient);
-  FText->SetReadOnly(true);
-  FText->SetWordWrap(true);
-  FText->SetScrollBars(ssVertical);
-  FText->Font()->SetName(FDefFontName);
-  FText->Font()->SetSize(FDefFontSize);
+TPaintPanel::TPaintPanel(TComponent* owner, THtmlView* viewer) : TCustomControl(owner), FViewer(viewer) {
+  ControlStyle = ControlStyle | csDoubleClicks;
+  SetTabStop(false);
 }
 
-void THtmlPageView::LoadFromFile(const std::string& FileName) {
-  if (FileName.empty()) return;
-  const size_t hash = FileName.find('#');
-  const std::string file = FileName.substr(0, hash);
-  const std::string fragment = hash == std::string::npos ? "" : FileName.substr(hash + 1);
-  if (!FileExists(file)) throw EInOutError("Can't locate file: " + file);
-  FCurrentFile = ExpandFileName(file);
-  FParagraphs.clear();
-  FText->Lines()->Clear();
-  std::string source;
-  {
-    TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
-    source.resize(static_cast<size_t>(stream.Size()));
-    stream.ReadBuffer(source.data(), static_cast<int32_t>(source.size()));
+void TPaintPanel::Paint() {
+    if (FViewer->FLayingOut || FPainting) return;
+  FPainting = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{FPainting};
+  TRect r{};
+  GetClipBox(Canvas()->Handle(), &r);
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  // The clip rectangle only, off-screen, then one blit.
+  TBitmap offscreen;
+  offscreen.SetPixelFormat(pf32bit);
+  offscreen.SetSize(r.right - r.left, r.bottom - r.top);
+  TCanvas* canvas = offscreen.Canvas();
+  SetWindowOrgEx(canvas->Handle(), r.left, r.top, nullptr);
+  FViewer->PaintDocument(canvas, r);
+  SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
+  BitBlt(Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, canvas->Handle(), 0, 0, SRCCOPY);
+}
+
+void TPaintPanel::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_ERASEBKGND:
+      message.Result = 1;
+      return;
+    case WM_LBUTTONDBLCLK:
+      FViewer->SelectWordAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+      message.Result = 0;
+      return;
+    case WM_MOUSEWHEEL:
+      FViewer->WndProc(message);
+      return;
+    default:
+      TCustomControl::WndProc(message);
   }
-  ShowPage(PlainPageOf(source), fragment);
 }
 
-void THtmlPageView::ShowPage(const TPlainPage& page, const std::string& fragment) {
-  FParagraphs = page.Paragraphs;
-  FText->SetText(Joined(FParagraphs, kParagraphBreak));
-  const auto anchor = std::find_if(page.Anchors.begin(), page.Anchors.end(),
-                                   [&](const auto& a) { return !fragment.empty() && SameText(a.first, fragment); });
-  ScrollToParagraph(anchor == page.Anchors.end() ? 0 : anchor->second);
+void TPaintPanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  FViewer->MouseDownHandler(button, shift, x, y);
+}
+void TPaintPanel::MouseMove(TShiftState shift, int x, int y) {
+  TCustomControl::MouseMove(shift, x, y);
+  FViewer->MouseMoveHandler(shift, x, y);
+}
+void TPaintPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TCustomControl::MouseUp(button, shift, x, y);
+  FViewer->MouseUpHandler(button, shift, x, y);
 }
 
-void THtmlPageView::ScrollToParagraph(size_t index) {
-  size_t offset = 0;
-  for (size_t i = 0; i < std::min(index, FParagraphs.size()); ++i)
-    offset += FParagraphs[i].size() + sizeof kParagraphBreak - 1;
-  const std::string text = Joined(FParagraphs, kParagraphBreak);
-  const int32_t character = CharactersBefore(text, std::min(offset, text.size()));
-  const auto line = static_cast<int32_t>(SendMessage(FText->Handle(), EM_LINEFROMCHAR, character, 0));
-  SendMessage(FText->Handle(), EM_LINESCROLL, 0, line - TopLine());
+// ---- the viewer ----
+
+THtmlView::THtmlView(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 150, 150);
+  SetTabStop(true);
+  FPaintPanel = new TPaintPanel(this, this);
+  FPaintPanel->SetParent(this);
+  FPaintPanel->SetBounds(1, 1, 148, 148);
+  FPaintPanel->SetCursor(crIBeam);
+  FVScrollBar = new TScrollBar(this);
+  FVScrollBar->SetKind(sbVertical);
+  FVScrollBar->SetSmallChange(kLineStep);
+  FVScrollBar->SetVisible(false);
+  FVScrollBar->SetTabStop(false);
+  FVScrollBar->SetParent(this);
+  FVScrollBar->OnScroll = TScrollEvent::Bind<&THtmlView::VertScrollChange>(this);
+  FBarWidth = FVScrollBar->Width();
+  FHScrollBar = new TScrollBar(this);
+  FHScrollBar->SetKind(sbHorizontal);
+  FHScrollBar->SetSmallChange(kColumnStep);
+  FHScrollBar->SetVisible(false);
+  FHScrollBar->SetTabStop(false);
+  FHScrollBar->SetParent(this);
+  FHScrollBar->OnScroll = TScrollEvent::Bind<&THtmlView::HorzScrollChange>(this);
+  FImageCache = std::make_unique<TStringBitmapList>();
+  FImageCache->SetCacheCount(FImageCacheCount);
+  FDocument = std::make_unique<TSectionList>(this, FPaintPanel);
+  FDocument->ImageCache = FImageCache.get();
+  FDocument->OnFormSubmit = [](TObject*, const std::string&, const std::string&, const std::string&,
+                               const std::string&, TStringList*) {};
+  FHoverTimer = new TTimer(this);
+  FHoverTimer->SetEnabled(false);
+  FHoverTimer->SetInterval(200);
+  FHoverTimer->OnTimer = TNotifyEvent::Bind<&THtmlView::HoverTimerTick>(this);
+  PrepareNewDocument();
+  FConstructing = false;
 }
 
-std::string THtmlPageView::DocumentText() const { return Joined(FParagraphs, "\n"); }
-
-int32_t THtmlPageView::TopLine() const {
-  return static_cast<int32_t>(SendMessage(FText->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+THtmlView::~THtmlView() {
+  FHoverTimer->SetEnabled(false);
+  FDocument.reset();
+  FImageCache.reset();
 }
 
-void THtmlPageView::SetDefFontName(const std::string& value) {
-  FDefFontName = value;
-  FText->Font()->SetName(value);
+void THtmlView::ReportProgress(int32_t percentDone) {
+  if (OnProgress) OnProgress(this, psRunning, percentDone);
 }
 
-void THtmlPageView::SetDefFontSize(int32_t value) {
-  FDefFontSize = value;
-  FText->Font()->SetSize(value);
+void THtmlView::MarkProcessing(bool value) {
+  if (value == FProcessing) return;
+  FProcessing = value;
+  if (OnProcessing) OnProcessing(this, value);
 }
 
-void THtmlPageView::SetNoSelect(bool value) {
-  FNoSelect = value;
-  if (value) FText->SetSelLength(0);
+// ---- loading ----
+
+void THtmlView::LoadFromFile(const std::string& FileName) {
+  if (FProcessing || FileName.empty()) return;
+  // A link's "\" is read as "/".
+  std::string name = FileName;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const std::string oldFile = FCurrentFile;
+  const TTopPosition oldTop = EncodedTopPosition();
+  const uint8_t oldKind = FCurrentKind;
+  const uint8_t kind = LowerAscii(LinkExtension(name)) == ".txt" ? 1 : 0;
+  LoadDocument(name, kind);
+  if (FCurrentFile != oldFile || FCurrentKind != oldKind) AddHistoryEntry(oldFile, oldTop);
 }
 
-void THtmlPageView::SetPrintScale(double value) { FPrintScale = std::clamp(value, 0.25, 4.0); }
+void THtmlView::ShowImageFile(const std::string& FileName) {
+  if (FProcessing || FileName.empty()) return;
+  const std::string oldFile = FCurrentFile;
+  const TTopPosition oldTop = EncodedTopPosition();
+  const uint8_t oldKind = FCurrentKind;
+  LoadDocument(FileName, 2);
+  if (FCurrentFile != oldFile || FCurrentKind != oldKind) AddHistoryEntry(oldFile, oldTop);
+}
 
-void THtmlPageView::PrintPages(int32_t FromPage, int32_t ToPage) {
-  TPrinter* printer = Printer();
-  const HDC dc = printer->Handle();
-  TCanvas* canvas = printer->Canvas();
-  canvas->Font()->SetName(FDefFontName);
-  canvas->Font()->SetSize(static_cast<int32_t>(Round(FDefFontSize * FPrintScale)));
-  const int32_t dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-  // Margins count from the sheet's edges; the printable area begins at the printer's offset.
-  const int32_t left = std::max(0, CentimetresToPixels(FPrintMarginLeft, dpiX) - GetDeviceCaps(dc, PHYSICALOFFSETX));
-  const int32_t top = std::max(0, CentimetresToPixels(FPrintMarginTop, dpiY) - GetDeviceCaps(dc, PHYSICALOFFSETY));
-  const int32_t right = GetDeviceCaps(dc, PHYSICALWIDTH) - GetDeviceCaps(dc, PHYSICALOFFSETX) -
-                        CentimetresToPixels(FPrintMarginRight, dpiX);
-  const int32_t bottom = GetDeviceCaps(dc, PHYSICALHEIGHT) - GetDeviceCaps(dc, PHYSICALOFFSETY) -
-                         CentimetresToPixels(FPrintMarginBottom, dpiY);
-  const int32_t lineHeight = canvas->TextHeight("Ag");
-  const std::vector<std::string> lines = WrapLines(canvas, FParagraphs, std::max(1, right - left));
-  const int32_t perPage = std::max(1, (bottom - top) / std::max(1, lineHeight));
-  const int32_t pages = std::max(1, static_cast<int32_t>((lines.size() + perPage - 1) / perPage));
-  const int32_t first = std::max(1, FromPage), last = std::min(ToPage, pages);
-  if (first > last) return;
+void THtmlView::LoadTextFile(const std::string& FileName) {
+  if (FProcessing || FileName.empty()) return;
+  LoadDocument(FileName, 1);
+}
 
-  printer->SetTitle(ExtractFileName(FCurrentFile));
-  printer->BeginDoc();
-  try {
-    for (int32_t page = first; page <= last; ++page) {
-      if (page > first) printer->NewPage();
-      const size_t begin = static_cast<size_t>((page - 1) * perPage);
-      for (size_t i = begin; i < std::min(lines.size(), begin + static_cast<size_t>(perPage)); ++i)
-        canvas->TextOut(left, top + static_cast<int32_t>(i - begin) * lineHeight, lines[i]);
+void THtmlView::LoadDocument(const std::string& name, uint8_t kind) {
+  // A name is cut at "#" only when the whole name is no existing file.
+  std::string file = name, fragment;
+  bool hasFragment = false;
+  const size_t hash = name.find('#');
+  if (hash != std::string::npos && !FileExists(name)) {
+    file = name.substr(0, hash);
+    fragment = name.substr(hash + 1);
+    hasFragment = true;
+  }
+  FMetaRefreshDelay = 0;
+  MarkProcessing(true);
+  struct TEnd {
+    THtmlView* View;
+    ~TEnd() {
+      if (View->OnProgress) View->OnProgress(View, psEnding, 100);
+      View->MarkProcessing(false);
     }
+  } end{this};
+  if (!FileExists(file)) throw EInOutError("Can't locate file: " + file);
+  if (OnProgress) OnProgress(this, psStarting, 0);
+  FLayingOut = true;
+  FHoverTimer->SetEnabled(false);
+  FHotSpot.clear();
+  PrepareNewDocument();
+  FDocument->ProgressBase = 75;
+  FSelAnchor = -1;
+  const std::string oldFile = FCurrentFile;
+  FCurrentFile = ExpandFileName(file);
+  FCurrentKind = kind;
+  struct TFinish {
+    THtmlView* View;
+    const std::string& OldFile;
+    const std::string& Fragment;
+    bool HasFragment;
+    ~TFinish() {
+      View->FDocTitle = Parser().Title;
+      View->FBaseUrl = Parser().BaseUrl;
+      View->FBaseTarget = Parser().BaseTarget;
+      if (View->OnParseEnd) View->OnParseEnd(View);
+      try {
+        View->FDocument->LoadBackgroundImage();
+        View->LayoutDocument();
+      } catch (...) {
+      }
+      View->MarkVisitedLinks();
+      if (!(HasFragment && !Fragment.empty() && View->PositionTo(Fragment)) && View->FCurrentFile != OldFile) {
+        View->ScrollToY(0);
+        View->FHScrollBar->SetPosition(0);
+      } else if (View->FCurrentFile == OldFile) {
+        View->ScrollToY(View->TopY());
+      }
+      View->FLayingOut = false;
+      View->FPaintPanel->Invalidate();
+    }
+  };
+  {
+    TFinish finish{this, oldFile, fragment, hasFragment};
+    Parser().Title.clear();
+    Parser().BaseUrl.clear();
+    Parser().BaseTarget.clear();
+    FDocumentSource.clear();
+    if (kind != 2) {
+      TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
+      FDocumentSource.resize(static_cast<size_t>(stream.Size()));
+      if (!FDocumentSource.empty())
+        stream.ReadBuffer(FDocumentSource.data(), static_cast<int32_t>(FDocumentSource.size()));
+    }
+    if (kind == 0) {
+      ParseHtmlDocument(FDocumentSource, FDocument.get(), {}, TMetaType::Bind<&THtmlView::MetaSeen>(this), this, {},
+                        {});
+    } else if (kind == 1) {
+      ParseTextDocument(FDocumentSource, FDocument.get());
+    } else {
+      ParseHtmlDocument(PicturePage(FCurrentFile), FDocument.get(), {}, {}, this, {}, {});
+    }
+  }
+  if (FMetaRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FMetaRefreshDelay, FMetaRefreshUrl);
+}
+
+void THtmlView::PrepareNewDocument() {
+  FDocument->ClearDocument();
+  FImageCache->PurgeCache();
+  TDocumentDefaults defaults;
+  defaults.FontName = FDefFontName;
+  defaults.PreFontName = FDefPreFontName;
+  defaults.MarginWidth = FMarginWidth;
+  defaults.MarginHeight = FMarginHeight;
+  defaults.CharSet = static_cast<uint8_t>(FCharSet);
+  defaults.LinkUnderline = (FOptions & htNoLinkUnderline) == 0;
+  defaults.OverLinksActive = (FOptions & htOverLinksActive) != 0;
+  defaults.Background = ColorToRGB(FDefBackground);
+  defaults.OverLinkColor = ColorToRGB(FDefOverLinkColor);
+  defaults.VisitedLinkColor = ColorToRGB(FDefVisitedLinkColor);
+  defaults.HotSpotColor = ColorToRGB(FDefHotSpotColor);
+  defaults.FontColor = ColorToRGB(FDefFontColor);
+  defaults.FontSize = FDefFontSize;
+  FDocument->SetDefaults(defaults);
+  FDocument->PrintBackgrounds = (FOptions & (htPrintTableBackground | htPrintBackground)) != 0;
+  FDocument->PrintDocumentBackground = (FOptions & htPrintBackground) != 0;
+  FDocument->PrintMonochromeBlack = (FOptions & htPrintMonochromeBlack) != 0;
+  FDocument->ShowDummyCaret = (FOptions & htShowDummyCaret) != 0;
+  FDocument->SelectionStart = FDocument->SelectionEnd = -1;
+}
+
+void THtmlView::EmptyDocument() {
+  if (FProcessing) return;
+  FHoverTimer->SetEnabled(false);
+  PrepareNewDocument();
+  FImageCache->Clear();
+  FBaseUrl.clear();
+  FBaseTarget.clear();
+  FDocTitle.clear();
+  FDocumentSource.clear();
+  FDocHeight = FDocWidth = 0;
+  FVScrollBar->SetMax(0);
+  FVScrollBar->SetVisible(false);
+  FHScrollBar->SetVisible(false);
+  FSelAnchor = -1;
+  Invalidate();
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::MetaSeen(TObject*, const std::string& httpEq, const std::string&, const std::string& content) {
+  if (!OnMetaRefresh || !SameText(httpEq, "refresh")) return;
+  const size_t semicolon = content.find(';');
+  const std::string number = Trim(content.substr(0, semicolon));
+  int32_t delay = -1;
+  if (!number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    delay = number.size() > 9 ? 999999999 : std::stoi(number);
+  if (delay < 0) return;
+  const std::string lower = LowerAscii(content);
+  const size_t url = lower.find("url=");
+  FMetaRefreshUrl = url == std::string::npos ? "" : content.substr(url + 4);
+  FMetaRefreshDelay = std::max(1, delay);
+}
+
+std::string THtmlView::ExpandLinkName(const std::string& Link) const {
+  if (HasScheme(Link) && LowerAscii(Link).find("file://") == std::string::npos) return Link;
+  std::string name = UrlToDosPath(Trim(Link), FServerRoot);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.empty()) return name;
+  if (name[0] == '/') return ExpandFileName(name);
+  std::string base = FBaseUrl.empty() ? FCurrentFile : FileUrlToPath(FBaseUrl);
+  std::replace(base.begin(), base.end(), '\\', '/');
+  const size_t slash = base.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? GetCurrentDir() + "/" : base.substr(0, slash + 1);
+  return ExpandFileName(folder + name);
+}
+
+// ---- layout and scroll bars ----
+
+TCanvas* THtmlView::MeasureCanvas() {
+  if (!FMeasure) {
+    FMeasure = std::make_unique<TBitmap>();
+    FMeasure->SetPixelFormat(pf32bit);
+    FMeasure->SetSize(1, 1);
+  }
+  return FMeasure->Canvas();
+}
+
+int32_t THtmlView::LayoutAt(int32_t width) {
+  FDocWidth = 0;
+  int32_t position = 0;
+  const int32_t b = FBorderStyle == htNone ? 0 : 1;
+  TCanvas* canvas = MeasureCanvas();
+  FDocHeight = FDocument->Layout(canvas, 0, std::max(width, 1), std::max(ClientHeight() - 2 * b, 1), 0, FDocWidth,
+                                 position);
+  return FDocHeight;
+}
+
+void THtmlView::LayoutDocument() {
+  HandleNeeded();
+  const bool wasLayingOut = FLayingOut;
+  FLayingOut = true;
+  struct TBack {
+    bool& Flag;
+    bool Value;
+    ~TBack() { Flag = Value; }
+  } back{FLayingOut, wasLayingOut};
+  const int32_t b = FBorderStyle == htNone ? 0 : 1;
+  const int32_t w = Width() - 2 * b, h = Height() - 2 * b;
+  auto testA = [&](int32_t lastWidth) {
+    return FDocHeight > h ||
+           (FScrollBars == ssBoth && FDocHeight >= h - FBarWidth && FDocWidth > lastWidth);
+  };
+  if (FScrollBars == ssNone || FScrollBars == ssHorizontal) {
+    LayoutAt(w);
+  } else if ((FOptions & htShowVScroll) == 0 && FDocumentSource.size() < 10000) {
+    LayoutAt(w);
+    if (testA(Width() - FBarWidth - 2 * b)) {
+      LayoutAt(w - FBarWidth);
+      if (!testA(Width() - 2 * b)) LayoutAt(w);
+    }
+  } else {
+    LayoutAt(w - FBarWidth);
+  }
+  AdjustScrollBars();
+}
+
+void THtmlView::AdjustScrollBars() {
+  FDocWidth = std::min(FDocWidth, kMaxDocWidth);
+  const int32_t b = FBorderStyle == htNone ? 0 : 1;
+  const int32_t h = Height() - 2 * b, wd = Width() - 2 * b;
+  const bool showV = (FOptions & htShowVScroll) != 0;
+  bool vertical = false, horizontal = false;
+  if (FScrollBars == ssNone || (!showV && h >= FDocHeight && wd >= FDocWidth)) {
+  } else if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
+    const bool needed =
+        h <= FDocHeight || (FScrollBars == ssBoth && h - FBarWidth <= FDocHeight && wd - FBarWidth < FDocWidth);
+    horizontal = FScrollBars == ssBoth && (wd < FDocWidth || ((needed || showV) && wd - FBarWidth < FDocWidth));
+    vertical = needed || showV;
+  } else {
+    horizontal = wd < FDocWidth;
+  }
+  const int32_t outer =
+      (vertical || (showV && (FScrollBars == ssVertical || FScrollBars == ssBoth))) ? Width() - FBarWidth : Width();
+  const int32_t panelWidth = std::max(0, outer - 2 * b);
+  const int32_t panelHeight = std::max(0, horizontal ? Height() - 2 * b - FBarWidth : Height() - 2 * b);
+  FPaintPanel->SetBounds(b, b, panelWidth, panelHeight);
+  FHScrollBar->SetVisible(horizontal);
+  FHScrollBar->SetLargeChange(std::max(1, outer - 20));
+  FHScrollBar->SetBounds(b, Height() - FBarWidth - b, std::max(0, outer - 2 * b), FBarWidth);
+  FHScrollBar->SetMax(std::max(0, std::max(FDocWidth, outer - 2 * b)));
+  FHScrollBar->SetPageSize(std::max(0, outer - 2 * b));
+  FVScrollBar->SetBounds(Width() - FBarWidth - b, b, FBarWidth, panelHeight);
+  FVScrollBar->SetLargeChange(std::max(1, panelHeight - kLineStep));
+  FVScrollBar->SetVisible(vertical);
+  FVScrollBar->SetEnabled(!showV || h <= FDocHeight);
+  FVScrollBar->SetMax(std::max(0, FDocHeight));
+  FVScrollBar->SetPageSize(panelHeight + 1);
+  UpdateBorder();
+}
+
+void THtmlView::Relayout() {
+  if (FProcessing) return;
+  MarkProcessing(true);
+  struct TEnd {
+    THtmlView* View;
+    ~TEnd() { View->MarkProcessing(false); }
+  } end{this};
+  const TTopPosition top = EncodedTopPosition();
+  FDocument->ProgressBase = 0;
+  LayoutDocument();
+  ScrollToEncoded(top);
+}
+
+void THtmlView::Resize() {
+  TWinControl::Resize();
+  if (FConstructing || !FDocument) return;
+  if (FProcessing) {
+    AdjustScrollBars();
+  } else {
+    Relayout();
+  }
+  if (FDocHeight < FPaintPanel->Height())
+    ScrollToY(0);
+  else
+    ScrollToY(TopY());
+  ClampHorizontal();
+}
+
+void THtmlView::UpdateBorder() {
+  const bool single = (FFocused && FBorderStyle == htFocused) || FBorderStyle == htSingle;
+  if (single == FBorderShown) return;
+  FBorderShown = single;
+  Invalidate();
+}
+
+// The control's own pixels are the 1-pixel ring around the paint panel: a line when the border
+// shows, else the page's colour.
+void THtmlView::PaintWindow(HDC dc) {
+  RECT r{0, 0, Width(), Height()};
+  const HBRUSH fill = CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace));
+  FillRect(dc, &r, fill);
+  DeleteObject(fill);
+  if (FBorderShown) {
+    const HBRUSH line = CreateSolidBrush(ColorToRGB(clWindowFrame));
+    FrameRect(dc, &r, line);
+    DeleteObject(line);
+  }
+}
+
+void THtmlView::DoEnter() {
+  TWinControl::DoEnter();
+  FFocused = true;
+  UpdateBorder();
+}
+
+void THtmlView::DoExit() {
+  TWinControl::DoExit();
+  FFocused = false;
+  UpdateBorder();
+}
+
+// ---- scrolling ----
+
+int32_t THtmlView::TopY() const { return FVScrollBar->Position(); }
+int32_t THtmlView::HScrollPos() const { return FHScrollBar->Position(); }
+
+void THtmlView::ScrollToY(int32_t y) {
+  y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
+  FVScrollBar->SetPosition(y);
+  FDocument->SetScrollY(y);
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::SetTopY(int32_t y) {
+  y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
+  if (y != TopY()) ScrollToY(y);
+}
+
+THtmlView::TTopPosition THtmlView::EncodedTopPosition() {
+  TTopPosition result;
+  result.Offset = TopY();
+  if (!FDocument || FDocument->Count() == 0) return result;
+  int32_t sectionY = 0, index = 0;
+  if (FDocument->SectionAtY(TopY(), sectionY, index)) {
+    result.Section = index;
+    result.Offset = TopY() - sectionY;
+  }
+  return result;
+}
+
+void THtmlView::ScrollToEncoded(const TTopPosition& position) {
+  if (position.Section < 0) {
+    ScrollToY(position.Offset);
+    return;
+  }
+  TList* list = FDocument->PositionList;
+  if (!list || position.Section >= list->Count()) return;
+  auto* section = static_cast<TSectionBase*>(list->Items(position.Section));
+  ScrollToY(section->GetYPosition() + position.Offset);
+}
+
+void THtmlView::MoveTo(int32_t y, bool allowPixelMove) {
+  const int32_t old = TopY();
+  y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
+  if (y == old) return;
+  FVScrollBar->SetPosition(y);
+  FDocument->SetScrollY(y);
+  (void)allowPixelMove;
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) {
+  if (code == scBottom) position = FDocHeight - FPaintPanel->Height();
+  position = std::max(std::min(position, FDocHeight - FPaintPanel->Height()), 0);
+  const int32_t old = TopY();
+  FDocument->SetScrollY(position);
+  if (old != position) FPaintPanel->Invalidate();
+}
+
+void THtmlView::HorzScrollChange(TObject*, TScrollCode, int32_t& position) {
+  position = std::max(0, std::min(position, FHScrollBar->Max() - FPaintPanel->Width()));
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::ClampHorizontal() {
+  const int32_t limit = std::max(0, FHScrollBar->Max() - FPaintPanel->Width());
+  if (FHScrollBar->Position() > limit) FHScrollBar->SetPosition(limit);
+}
+
+void THtmlView::KeyDown(WORD& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  KeyDownHandler(key, shift);
+}
+
+void THtmlView::KeyDownHandler(WORD& key, TShiftState shift) {
+  if (shift != 0) return;
+  const int32_t top = TopY();
+  switch (key) {
+    case VK_PRIOR: MoveTo(top - FVScrollBar->LargeChange(), false); break;
+    case VK_NEXT: MoveTo(top + FVScrollBar->LargeChange(), false); break;
+    case VK_END: MoveTo(FDocHeight, false); break;
+    case VK_HOME: MoveTo(0, false); break;
+    case VK_UP: MoveTo(top - kLineStep, true); break;
+    case VK_DOWN: MoveTo(top + kLineStep, true); break;
+    case VK_LEFT:
+    case VK_RIGHT: {
+      const int32_t limit = std::max(0, FHScrollBar->Max() - FPaintPanel->Width());
+      const int32_t step = key == VK_LEFT ? -FHScrollBar->SmallChange() : FHScrollBar->SmallChange();
+      FHScrollBar->SetPosition(std::clamp(FHScrollBar->Position() + step, 0, limit));
+      FPaintPanel->Invalidate();
+      break;
+    }
+    default: return;
+  }
+}
+
+bool THtmlView::DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  if (handled || (FOptions & htNoWheelMouse)) return handled;
+  WheelScroll(wheelDelta);
+  return true;
+}
+
+void THtmlView::WheelScroll(int32_t wheelDelta) {
+  // Small touchpad deltas add up to whole notches.
+  FWheelRest += wheelDelta;
+  const int32_t notches = FWheelRest / WHEEL_DELTA;
+  if (notches == 0) return;
+  FWheelRest -= notches * WHEEL_DELTA;
+  UINT lines = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const auto l = static_cast<int32_t>(lines);
+  if (l <= 0)
+    SetTopY(TopY() - notches * WHEEL_DELTA / 2);
+  else
+    SetTopY(TopY() - notches * kLineStep * l);
+}
+
+void THtmlView::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTARROWS;
+      return;
+    case WM_MOUSEWHEEL: {
+      const TPoint pos{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+      TShiftState shift = 0;
+      if (LOWORD(message.WParam) & MK_SHIFT) shift |= ssShift;
+      if (LOWORD(message.WParam) & MK_CONTROL) shift |= ssCtrl;
+      DoMouseWheel(shift, GET_WHEEL_DELTA_WPARAM(message.WParam), pos);
+      message.Result = 0;
+      return;
+    }
+    case kFormSubmitMessage:
+    case kLinkActionMessage:
+      PostedMessage(message);
+      return;
+    default:
+      TWinControl::WndProc(message);
+  }
+}
+
+// ---- painting ----
+
+void THtmlView::PaintDocument(TCanvas* canvas, const TRect& clip) {
+  canvas->Brush()->SetColor(static_cast<TColor>(FDocument->Background));
+  canvas->FillRect(clip);
+  if (FLayingOut) return;
+  FDocument->Paint(canvas, clip, kMaxDocWidth, -FHScrollBar->Position(), 0, 0, 0);
+}
+
+// ---- mouse, selection and links ----
+
+std::string THtmlView::LinkAtPoint(int32_t x, int32_t y) {
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  const uint8_t flags =
+      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title);
+  std::string url;
+  if ((flags & 1) && target) url = target->Url;
+  delete target;
+  return url;
+}
+
+int32_t THtmlView::PositionAtPoint(int32_t x, int32_t y) {
+  int32_t caretX = 0, caretY = 0, caretHeight = 0;
+  bool inText = false;
+  return FDocument->PositionAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), caretX, caretY,
+                               caretHeight, inText);
+}
+
+void THtmlView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (CanFocus() && !Focused()) SetFocus();
+  if (button != mbLeft) return;
+  FLeftDown = true;
+  FDragged = false;
+  FLinkFollowed = false;
+  FDownX = x;
+  FDownY = y;
+  if (FNoSelect) return;
+  const int32_t position = PositionAtPoint(x, y);
+  if (position < 0) return;
+  if ((shift & ssShift) && FSelAnchor >= 0) {
+    FDocument->SelectionStart = std::min(FSelAnchor, position);
+    FDocument->SelectionEnd = std::max(FSelAnchor, position);
+  } else {
+    FSelAnchor = position;
+    FDocument->SelectionStart = FDocument->SelectionEnd = position;
+  }
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
+  const std::string link = LinkAtPoint(x, y);
+  FPaintPanel->SetCursor(link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor));
+  if (link != FHotSpot) {
+    FHotSpot = link;
+    if (OnHotSpotCovered) OnHotSpotCovered(this, link);
+  }
+  FHoverTimer->SetEnabled(true);
+  if (!FLeftDown || FNoSelect) return;
+  if (std::abs(x - FDownX) > 2 || std::abs(y - FDownY) > 2) FDragged = true;
+  if (!FDragged || FSelAnchor < 0) return;
+  const int32_t position = PositionAtPoint(x, y);
+  if (position < 0) return;
+  FDocument->SelectionStart = std::min(FSelAnchor, position);
+  FDocument->SelectionEnd = std::max(FSelAnchor, position);
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, int32_t y) {
+  if (button != mbLeft || !FLeftDown) return;
+  FLeftDown = false;
+  // A click that ended a drag selection follows no link.
+  if (FDragged && FDocument->SelectionEnd > FDocument->SelectionStart) return;
+  const std::string link = LinkAtPoint(x, y);
+  if (link.empty()) return;
+  bool handled = false;
+  if (OnHotSpotClick) OnHotSpotClick(this, link, handled);
+  if (handled) return;
+  FLinkFollowed = true;
+  FDocument->SelectionStart = FDocument->SelectionEnd = -1;
+  QueueLinkAction(link);
+}
+
+void THtmlView::HoverTimerTick(TObject*) {
+  FHoverTimer->SetEnabled(false);
+  if (!FPaintPanel->HandleAllocated()) return;
+  POINT p{};
+  GetCursorPos(&p);
+  ::ScreenToClient(FPaintPanel->Handle(), &p);
+  if (p.x >= 0 && p.y >= 0 && p.x < FPaintPanel->Width() && p.y < FPaintPanel->Height()) {
+    FHoverTimer->SetEnabled(true);
+    return;
+  }
+  // The mouse left the control: nothing is covered any more.
+  if (!FHotSpot.empty()) {
+    FHotSpot.clear();
+    if (OnHotSpotCovered) OnHotSpotCovered(this, "");
+  }
+}
+
+void THtmlView::SelectWordAt(int32_t x, int32_t y) {
+  // Right after a followed link the page under the mouse is a new one: nothing to select.
+  if (FNoSelect || FLinkFollowed) {
+    FLinkFollowed = false;
+    return;
+  }
+  const int32_t position = PositionAtPoint(x, y);
+  if (position < 0) return;
+  char16_t ch = 0;
+  TObject* object = nullptr;
+  if (!FDocument->CharAt(position, ch, object) || !IsWordChar(ch)) return;
+  int32_t first = position, last = position + 1;
+  char16_t c = 0;
+  TObject* o = nullptr;
+  while (first > 0 && FDocument->CharAt(first - 1, c, o) && o == object && IsWordChar(c)) --first;
+  while (FDocument->CharAt(last, c, o) && o == object && IsWordChar(c)) ++last;
+  FDocument->SelectionStart = first;
+  FDocument->SelectionEnd = last;
+  FSelAnchor = first;
+  FLeftDown = false;
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::QueueLinkAction(const std::string& url) {
+  FPendingLink = url;
+  if (HandleAllocated())
+    PostMessage(Handle(), kLinkActionMessage, 0, 0);
+  else
+    FollowLink(url);
+}
+
+void THtmlView::QueueFormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+                                const std::string& method, TStringList* results) {
+  // A second submission before the first was delivered replaces it.
+  FPendingSubmit.reset(results);
+  FSubmitAction = action;
+  FSubmitTarget = target;
+  FSubmitEncType = encType;
+  FSubmitMethod = method;
+  if (HandleAllocated()) PostMessage(Handle(), kFormSubmitMessage, 0, 0);
+}
+
+void THtmlView::PostedMessage(TMessage& message) {
+  message.Result = 0;
+  if (message.Msg == kFormSubmitMessage) {
+    if (!FPendingSubmit) return;
+    std::unique_ptr<TStringList> results = std::move(FPendingSubmit);
+    if (OnFormSubmit) OnFormSubmit(this, FSubmitAction, FSubmitTarget, FSubmitEncType, FSubmitMethod, results.get());
+    return;
+  }
+  if (FPendingLink.empty()) return;
+  const std::string link = std::move(FPendingLink);
+  FPendingLink.clear();
+  FollowLink(link);
+}
+
+void THtmlView::FollowLink(const std::string& url) {
+  if (url.empty()) return;
+  if (url[0] == '#') {
+    if (PositionTo(url.substr(1))) AddVisited(FCurrentFile + url);
+    return;
+  }
+  // Other schemes have no meaning for a local viewer.
+  if (HasScheme(url) && LowerAscii(url).find("file://") == std::string::npos) return;
+  const size_t hash = url.find('#');
+  const std::string fragment = hash == std::string::npos ? "" : url.substr(hash);
+  const std::string file = ExpandLinkName(url.substr(0, hash));
+  if (!FileExists(file)) {
+    Application->MessageBox("Can't locate file: " + file, Application->Title(), MB_OK | MB_ICONERROR);
+    return;
+  }
+  const std::string ext = LinkExtension(file);
+  AddVisited(file);
+  if (IsPictureExtension(ext.substr(0, 5)) || IsPictureExtension(ext)) {
+    ShowImageFile(file);
+  } else if (SameText(file, FCurrentFile) && !fragment.empty()) {
+    PositionTo(fragment.substr(1));
+  } else if (IsPageExtension(ext)) {
+    LoadFromFile(file + fragment);
+  }
+  FPaintPanel->Invalidate();
+}
+
+void THtmlView::ScrollIntoView(TObject* focused) {
+  int32_t y = -1;
+  if (auto* section = dynamic_cast<TIDObject*>(focused)) y = section->GetYPosition();
+  if (y < 0) return;
+  const int32_t top = TopY(), height = FPaintPanel->Height();
+  if (y < top || y > top + height - 20) ScrollToY(std::max(0, y - height / 2));
+}
+
+std::u16string THtmlView::TextBetween(int32_t first, int32_t last) {
+  std::u16string text;
+  char16_t ch = 0;
+  TObject* object = nullptr;
+  for (int32_t i = std::max(first, 0); i < last && FDocument->CharAt(i, ch, object); ++i) text += ch;
+  return text;
+}
+
+std::u16string THtmlView::SelectedText() {
+  if (FDocument->SelectionEnd <= FDocument->SelectionStart) return {};
+  return TextBetween(FDocument->SelectionStart, FDocument->SelectionEnd);
+}
+
+int32_t THtmlView::SelStart() const { return FDocument->SelectionStart; }
+int32_t THtmlView::SelLength() const {
+  return std::max(0, FDocument->SelectionEnd - FDocument->SelectionStart);
+}
+
+std::string THtmlView::DocumentText() {
+  // Each section's text on a line of its own, without the blank that ends a section.
+  std::u16string text, line;
+  TObject* current = nullptr;
+  auto endLine = [&] {
+    while (!line.empty() && (line.back() == ' ' || line.back() == 0xA0)) line.pop_back();
+    if (!line.empty()) text += (text.empty() ? u"" : u"\n") + line;
+    line.clear();
+  };
+  char16_t ch = 0;
+  TObject* section = nullptr;
+  for (int32_t i = 0; FDocument->CharAt(i, ch, section); ++i) {
+    if (section != current) endLine();
+    current = section;
+    if (ch == 8 || ch == 2 || ch == 4) {
+      endLine();
+      continue;
+    }
+    line += ch == 0xA0 ? u' ' : ch;
+  }
+  endLine();
+  return Utf16ToUtf8(text);
+}
+
+// ---- named positions, history, visited links ----
+
+bool THtmlView::PositionTo(const std::string& Name) {
+  if (Name.empty()) return false;
+  TIDNameList* names = FDocument->IDNameList;
+  const int32_t index = names->IndexOf(UpperCase(Name));
+  if (index < 0) return false;
+  auto* object = dynamic_cast<TIDObject*>(names->Objects(index));
+  if (!object) return false;
+  ScrollToY(object->GetYPosition());
+  return true;
+}
+
+void THtmlView::AddVisited(const std::string& name) {
+  if (FVisitedMaxCount <= 0) return;
+  const std::string expanded = ExpandLinkName(name);
+  FVisited.erase(std::remove_if(FVisited.begin(), FVisited.end(),
+                                [&](const std::string& v) { return SameText(v, expanded); }),
+                 FVisited.end());
+  FVisited.insert(FVisited.begin(), expanded);
+  if (static_cast<int32_t>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
+}
+
+bool THtmlView::Visited(const std::string& name) const {
+  const std::string expanded = ExpandLinkName(name);
+  return std::any_of(FVisited.begin(), FVisited.end(), [&](const std::string& v) { return SameText(v, expanded); });
+}
+
+void THtmlView::MarkVisitedLinks() {
+  if (FVisited.empty()) return;
+  TList* fonts = FDocument->LinkFonts;
+  for (int32_t i = 0; i < fonts->Count(); ++i) {
+    auto* run = static_cast<TFontObj*>(fonts->Items(i));
+    TUrlTarget* target = FontObjUrlTarget(run);
+    if (!target || target->Url.empty()) continue;
+    const std::string url = target->Url;
+    const std::string name = url[0] == '#' ? FCurrentFile + url : url.substr(0, url.find('#'));
+    run->MarkVisited(Visited(name));
+  }
+}
+
+void THtmlView::AddHistoryEntry(const std::string& file, const TTopPosition& position) {
+  if (FHistoryMaxCount <= 0 || file.empty()) return;
+  // A new page drops the entries ahead of the current one.
+  if (FHistoryIndex > 0) {
+    FHistory.erase(FHistory.begin(), FHistory.begin() + FHistoryIndex);
+    FHistoryPositions.erase(FHistoryPositions.begin(), FHistoryPositions.begin() + FHistoryIndex);
+    FHistoryIndex = 0;
+  }
+  if (FHistory.empty()) {
+    FHistory.push_back(file);
+    FHistoryPositions.push_back(position);
+  } else {
+    FHistoryPositions[0] = position;
+  }
+  FHistory.insert(FHistory.begin(), FCurrentFile);
+  FHistoryPositions.insert(FHistoryPositions.begin(), TTopPosition{});
+  while (static_cast<int32_t>(FHistory.size()) > FHistoryMaxCount) {
+    FHistory.pop_back();
+    FHistoryPositions.pop_back();
+  }
+  if (OnHistoryChange) OnHistoryChange(this);
+}
+
+void THtmlView::SetHistoryIndex(int32_t index) {
+  if (FProcessing || index < 0 || index >= static_cast<int32_t>(FHistory.size()) || index == FHistoryIndex) return;
+  FHistoryPositions[static_cast<size_t>(FHistoryIndex)] = EncodedTopPosition();
+  const std::string file = FHistory[static_cast<size_t>(index)];
+  const TTopPosition position = FHistoryPositions[static_cast<size_t>(index)];
+  FHistoryIndex = index;
+  LoadDocument(file, 0);
+  ScrollToEncoded(position);
+  if (OnHistoryChange) OnHistoryChange(this);
+}
+
+void THtmlView::ClearHistory() {
+  FHistory.clear();
+  FHistoryPositions.clear();
+  FHistoryIndex = 0;
+  if (OnHistoryChange) OnHistoryChange(this);
+}
+
+// ---- printing ----
+
+void THtmlView::PrintPages(int32_t FromPage, int32_t ToPage) {
+  FPrintedPages = 0;
+  if (FProcessing || FDocument->Count() == 0 || FromPage > ToPage) return;
+  // The whole print counts as processing: loads, relayouts and a second print wait.
+  MarkProcessing(true);
+  struct TEnd {
+    THtmlView* View;
+    ~TEnd() { View->MarkProcessing(false); }
+  } end{this};
+  PrintDocument(std::max(1, FromPage), ToPage);
+}
+
+void THtmlView::PrintDocument(int32_t fromPage, int32_t toPage) {
+  auto copy = std::make_unique<TSectionList>(*FDocument);
+  copy->ScrollY = 0;
+  copy->Printing = true;
+  copy->SetBackground(0xFFFFFF);
+  auto printer = std::make_unique<TvwPrinter>();
+  TvwPrinter* saved = SetCurrentVwPrinter(printer.get());
+  struct TRestore {
+    TvwPrinter* Saved;
+    ~TRestore() { SetCurrentVwPrinter(Saved); }
+  } restore{saved};
+  int32_t pageNumber = 1;
+  if (!FDocTitle.empty()) printer->Title = FDocTitle;
+  printer->BeginDoc();
+  bool ended = false;
+  try {
+    TCanvas* canvas = printer->GetCanvas();
+    HDC dc = canvas->Handle();
+    const int32_t dy = GetDeviceCaps(dc, LOGPIXELSY), dx = GetDeviceCaps(dc, LOGPIXELSX);
+    // Logical units per inch: a larger scale prints larger.
+    const auto w = std::max(1, static_cast<int32_t>(std::nearbyint(ScreenDpi() / FPrintScale)));
+    auto setMapping = [&] {
+      SetMapMode(dc, MM_ANISOTROPIC);
+      SetWindowExtEx(dc, w, w, nullptr);
+      SetViewportExtEx(dc, dx, dy, nullptr);
+      SetWindowOrgEx(dc, 0, 0, nullptr);
+    };
+    setMapping();
+    const int32_t pageW = printer->PageWidth(), pageH = printer->PageHeight();
+    const int32_t offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const int32_t rightGap = std::max(0, GetDeviceCaps(dc, PHYSICALWIDTH) - pageW - offX);
+    const int32_t bottomGap = std::max(0, GetDeviceCaps(dc, PHYSICALHEIGHT) - pageH - offY);
+    const int32_t ld = static_cast<int32_t>(FPrintMarginLeft / 2.54 * dx) - offX;
+    const int32_t l = MulDiv(ld, w, dx);
+    const int32_t rd = static_cast<int32_t>(FPrintMarginRight / 2.54 * dx) - rightGap;
+    const int32_t bwd = pageW - (ld + rd);
+    const int32_t bw = MulDiv(bwd, w, dx);
+    const int32_t td = static_cast<int32_t>(FPrintMarginTop / 2.54 * dy) - offY;
+    const int32_t t = MulDiv(td, w, dy);
+    const int32_t bd = static_cast<int32_t>(FPrintMarginBottom / 2.54 * dy) - bottomGap;
+    const int32_t bhd = pageH - (td + bd);
+    const int32_t bh = MulDiv(bhd, w, dy);
+    int32_t maxWidth = 0, position = 0;
+    const int32_t docHeight = copy->Layout(canvas, 0, std::max(bw, 1), std::max(bh, 1), 0, maxWidth, position);
+    const TRect body = Rect(l, t, l + bw, t + bh);
+    auto selectClip = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+      HRGN region = CreateRectRgn(left, top, right, bottom);
+      SelectClipRgn(dc, region);
+      DeleteObject(region);
+    };
+    // Paper outside the body stays white: what the last paint drew below the page end goes.
+    auto whiteOut = [&](int32_t y) {
+      canvas->Brush()->SetColor(clWhite);
+      canvas->Brush()->SetStyle(bsSolid);
+      canvas->Pen()->SetColor(clWhite);
+      canvas->Pen()->SetStyle(psSolid);
+      canvas->Rectangle(l, 0, l + bw + 1, t - 1);
+      canvas->Rectangle(l, y, l + bw + 1, t + bh + 1);
+    };
+    Application->ProcessMessages();
+    int32_t top = 0, prevTop = 0;
+    bool done = false;
+    for (; pageNumber <= toPage && !done; ++pageNumber) {
+      copy->ScrollY = top - t;
+      setMapping();
+      selectClip(ld, td - 1, ld + bwd + 2, td + bhd + 2);
+      const int32_t x = pageNumber < fromPage ? 3 * bw + l : l;
+      bool first = true;
+      while (first || (copy->TablePart && (copy->TablePart->PartType == 2 || copy->TablePart->PartType == 3 ||
+                                           copy->TablePart->PartType == 5))) {
+        first = false;
+        TTablePartRec* part = copy->TablePart;
+        const uint8_t state = part ? part->PartType : 0;
+        if (state == 0) {
+          copy->Paint(canvas, body, bw, x, 0, 0, 0);
+          whiteOut(copy->PageBottom - copy->ScrollY);
+        } else if (state == 1) {
+          copy->ScrollY = part->PartStart - t;
+          TRect r = body;
+          r.bottom = r.top + part->PartHeight;
+          selectClip(ld, td, ld + bwd + 2, MulDiv(r.bottom, dy, w));
+          copy->Paint(canvas, r, bw, x, 0, 0, 0);
+        } else if (state == 2 || state == 4) {
+          TRect r = body;
+          r.top = copy->PageBottom - 1 - copy->ScrollY;
+          copy->ScrollY = part->PartStart - r.top;
+          copy->Paint(canvas, r, bw, x + 3 * bw, 0, 0, 0);
+          if (copy->TablePart) copy->TablePart->PartType = 3;
+          r.bottom = copy->PageBottom - copy->ScrollY + 1;
+          selectClip(ld, MulDiv(r.top, dy, w), ld + bwd + 2, MulDiv(r.bottom, dy, w));
+          copy->Paint(canvas, r, bw, x, 0, 0, 0);
+          if (!copy->TablePart || copy->TablePart->PartType != 0) whiteOut(copy->PageBottom - copy->ScrollY);
+        } else if (state == 5) {
+          const int32_t keptBottom = copy->PageBottom;
+          TRect r = body;
+          r.top = keptBottom - copy->ScrollY;
+          r.bottom = r.top + part->PartHeight;
+          selectClip(ld, MulDiv(r.top, dy, w), ld + bwd + 2, MulDiv(r.bottom, dy, w));
+          copy->ScrollY = part->PartStart - r.top;
+          copy->Paint(canvas, r, bw, x, 0, 0, 0);
+          copy->PageBottom = keptBottom;
+        } else {
+          break;
+        }
+      }
+      SelectClipRgn(dc, nullptr);
+      if (pageNumber >= fromPage) {
+        if (OnPrintHeader) {
+          SetWindowOrgEx(dc, 0, 0, nullptr);
+          OnPrintHeader(this, canvas, pageNumber, MulDiv(pageW, w, dx), t, done);
+        }
+        if (OnPrintFooter) {
+          SetWindowOrgEx(dc, 0, -(t + bh), nullptr);
+          OnPrintFooter(this, canvas, pageNumber, MulDiv(pageW, w, dx), MulDiv(pageH, w, dy) - (t + bh), done);
+        }
+      }
+      top = copy->PageBottom;
+      Application->ProcessMessages();
+      if (docHeight - FMarginHeight <= top || top <= prevTop) done = true;
+      prevTop = top;
+      if (!done && fromPage <= pageNumber && pageNumber < toPage) printer->NewPage();
+    }
+    --pageNumber;
+    FPrintedPages = pageNumber;
+    // No page of the range reached: nothing is left behind.
+    if (pageNumber < fromPage)
+      printer->Abort();
+    else
+      printer->EndDoc();
+    ended = true;
   } catch (...) {
-    // A page that failed leaves no half-printed document behind.
-    printer->Abort();
+    if (!ended && printer->Printing) printer->Abort();
     throw;
   }
-  printer->EndDoc();
 }
 
-const TPropertyTable& THtmlPageView::StaticProperties() {
-  using C = THtmlPageView;
+// ---- properties ----
+
+void THtmlView::SetDefBackground(uint32_t value) {
+  if (FProcessing) return;
+  FDefBackground = value;
+  FDocument->SetBackground(ColorToRGB(value));
+  FPaintPanel->SetColor(static_cast<TColor>(value));
+  Invalidate();
+}
+
+void THtmlView::SetBorderStyle(THTMLBorderStyle value) {
+  if (value == FBorderStyle) return;
+  FBorderStyle = value;
+  if (!FConstructing) AdjustScrollBars();
+}
+
+void THtmlView::SetHistoryMaxCount(int32_t value) {
+  if (value == FHistoryMaxCount || value < 0) return;
+  FHistoryMaxCount = value;
+  if (value == 0) {
+    ClearHistory();
+  } else {
+    while (static_cast<int32_t>(FHistory.size()) > value) {
+      FHistory.pop_back();
+      FHistoryPositions.pop_back();
+    }
+    FHistoryIndex = std::min(FHistoryIndex, std::max(0, value - 1));
+  }
+}
+
+void THtmlView::SetDefHotSpotColor(uint32_t value) {
+  FDefHotSpotColor = value;
+  FDocument->HotSpotColor = ColorToRGB(value);
+}
+void THtmlView::SetDefVisitedLinkColor(uint32_t value) {
+  FDefVisitedLinkColor = value;
+  FDocument->VisitedLinkColor = ColorToRGB(value);
+}
+void THtmlView::SetDefOverLinkColor(uint32_t value) {
+  FDefOverLinkColor = value;
+  FDocument->OverLinkColor = ColorToRGB(value);
+}
+
+void THtmlView::SetVisitedMaxCount(int32_t value) {
+  FVisitedMaxCount = std::max(0, value);
+  if (static_cast<int32_t>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
+}
+
+void THtmlView::SetImageCacheCount(int32_t value) {
+  value = std::clamp(value, 0, 20);
+  if (value == FImageCacheCount) return;
+  FImageCacheCount = value;
+  if (FImageCache) FImageCache->SetCacheCount(value);
+}
+
+void THtmlView::SetNoSelect(bool value) {
+  if (value == FNoSelect) return;
+  FNoSelect = value;
+  if (value) {
+    FDocument->SelectionStart = FDocument->SelectionEnd = -1;
+    FPaintPanel->Invalidate();
+  }
+}
+
+void THtmlView::SetScrollBars(TScrollStyle value) {
+  if (value == FScrollBars) return;
+  FScrollBars = value;
+  if (FConstructing || !HandleAllocated()) return;
+  MarkProcessing(true);
+  struct TEnd {
+    THtmlView* View;
+    ~TEnd() { View->MarkProcessing(false); }
+  } end{this};
+  LayoutDocument();
+  Invalidate();
+}
+
+void THtmlView::SetServerRoot(const std::string& value) {
+  std::string root = Trim(value);
+  if (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
+  FServerRoot = root;
+}
+
+void THtmlView::SethtOptions(uint16_t value) {
+  FOptions = value;
+  FDocument->OverLinksActive = (value & htOverLinksActive) != 0;
+  FDocument->PrintBackgrounds = (value & (htPrintTableBackground | htPrintBackground)) != 0;
+  FDocument->PrintDocumentBackground = (value & htPrintBackground) != 0;
+  FDocument->PrintMonochromeBlack = (value & htPrintMonochromeBlack) != 0;
+  FDocument->ShowDummyCaret = (value & htShowDummyCaret) != 0;
+}
+
+bool THtmlView::ViewImages() const { return FDocument->ShowImages; }
+
+void THtmlView::SetViewImages(bool value) {
+  if (value == FDocument->ShowImages || FProcessing) return;
+  MarkProcessing(true);
+  struct TEnd {
+    THtmlView* View;
+    ~TEnd() { View->MarkProcessing(false); }
+  } end{this};
+  FDocument->ShowImages = value;
+  if (FDocument->Count() > 0) {
+    FDocument->LoadBackgroundImage();
+    const TTopPosition top = EncodedTopPosition();
+    LayoutDocument();
+    ScrollToEncoded(top);
+    FPaintPanel->Invalidate();
+  }
+}
+
+void THtmlView::SetPrintScale(double value) { FPrintScale = std::clamp(value, 0.25, 4.0); }
+
+const TPropertyTable& THtmlView::StaticProperties() {
+  using C = THtmlView;
   static const TPropertyTable table =
       TPropertyTable(&TWinControl::StaticProperties())
           .String<C>("DefFontName", &C::DefFontName, &C::SetDefFontName)
           .String<C>("DefPreFontName", &C::DefPreFontName, &C::SetDefPreFontName)
           .Integer<C>("DefFontSize", &C::DefFontSize, &C::SetDefFontSize, 12)
           .Integer<C>("HistoryMaxCount", &C::HistoryMaxCount, &C::SetHistoryMaxCount, 0)
+          .Integer<C>("VisitedMaxCount", &C::VisitedMaxCount, &C::SetVisitedMaxCount, 50)
+          .Integer<C>("ImageCacheCount", &C::ImageCacheCount, &C::SetImageCacheCount, 5)
+          .Integer<C>("MarginHeight", &C::MarginHeight, &C::SetMarginHeight, 5)
+          .Integer<C>("MarginWidth", &C::MarginWidth, &C::SetMarginWidth, 10)
           .Boolean<C>("NoSelect", &C::NoSelect, &C::SetNoSelect, false)
+          .Boolean<C>("ViewImages", &C::ViewImages, &C::SetViewImages, true)
+          .String<C>("ServerRoot", &C::ServerRoot, &C::SetServerRoot)
           .Enum<C>(
               "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<THTMLBorderStyle>(v)); },
               {"htFocused", "htNone", "htSingle"}, htFocused)
+          .Enum<C>(
+              "ScrollBars", &C::ScrollBars, [](C& c, int v) { c.SetScrollBars(static_cast<TScrollStyle>(v)); },
+              {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, ssBoth)
           .Float<C>("PrintMarginLeft", &C::PrintMarginLeft, &C::SetPrintMarginLeft, 2.0)
           .Float<C>("PrintMarginRight", &C::PrintMarginRight, &C::SetPrintMarginRight, 2.0)
           .Float<C>("PrintMarginTop", &C::PrintMarginTop, &C::SetPrintMarginTop, 2.0)
@@ -285,4 +1297,4 @@ const TPropertyTable& THtmlPageView::StaticProperties() {
   return table;
 }
 
-void RegisterHtmlViewClasses() { RegisterClasses<THtmlPageView>(); }
+void RegisterHtmlViewClasses() { RegisterClasses<THtmlView>(); }

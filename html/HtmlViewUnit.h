@@ -1,61 +1,215 @@
-// The HTML viewer control that the activity and manual windows hold. Until the layout engine
-// takes over its insides, it shows a page's text plainly: tags dropped, character references
-// decoded, one paragraph per line, in a scrollable read-only text window, and prints that text.
+// The HTML viewer control that the activity and manual windows hold. It owns the document model
+// of one local file (an HTML page, a plain-text file shown preformatted, or a single picture),
+// has it parsed and laid out at the width its window and scroll bars leave, paints it double-
+// buffered, scrolls it by bars, keys and wheel, follows links between local files (fragments
+// included), selects text with the mouse, keeps visited links and a history, and prints the
+// document page by page at the printer's resolution.
+//
+// Promises: a missing file raises EInOutError "Can't locate file: " + name and leaves the shown
+// page; a clicked link to a missing page says so in a message box and keeps the page; nothing is
+// loaded, laid out or printed while a load, relayout or print is under way (`Processing`).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "html/HtmlSections.h"
 #include "platform/classlib/Controls.h"
+#include "platform/classlib/StdCtrls.h"
 
-class TMemo;
+class TSectionList;
+class TStringBitmapList;
+class TStringList;
+class TTimer;
+class TBitmap;
+class TvwPrinter;
+class THtmlView;
 
 enum THTMLBorderStyle { htFocused, htNone, htSingle };
+enum TProgressStage { psStarting, psRunning, psEnding };
 
-// The text content of an HTML page: one entry per paragraph (headings, list items, table rows
-// and line breaks end one), with the names of the page's anchors (A NAME and ID) and the
-// paragraph each one stands at.
-struct TPlainPage {
-  std::vector<std::string> Paragraphs;
-  std::vector<std::pair<std::string, size_t>> Anchors;
+// Viewer options, in bit order.
+enum htOptionEnum : uint16_t {
+  htOverLinksActive = 1 << 0,
+  htNoLinkUnderline = 1 << 1,
+  htPrintTableBackground = 1 << 2,
+  htPrintBackground = 1 << 3,
+  htPrintMonochromeBlack = 1 << 4,
+  htShowDummyCaret = 1 << 5,
+  htShowVScroll = 1 << 6,
+  htNoWheelMouse = 1 << 7,
+  htNoLinkHilite = 1 << 8,
 };
-TPlainPage PlainPageOf(const std::string& source);
 
-class THtmlPageView : public TWinControl {
+using THotSpotEvent = TEvent<void(TObject* Sender, const std::string& SRC)>;
+using THotSpotClickEvent = TEvent<void(TObject* Sender, const std::string& SRC, bool& Handled)>;
+using ThtProgressEvent = TEvent<void(TObject* Sender, TProgressStage Stage, int32_t PercentDone)>;
+using TProcessingEvent = TEvent<void(TObject* Sender, bool ProcessingOn)>;
+using TMetaRefreshType = TEvent<void(TObject* Sender, int32_t Delay, const std::string& URL)>;
+using TPagePrinted =
+    TEvent<void(TObject* Sender, TCanvas* Canvas, int32_t NumPage, int32_t W, int32_t H, bool& StopPrinting)>;
+using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
+                                     bool& Handled)>;
+
+// The panel the document paints on: every paint goes through an off-screen bitmap of the clip
+// rectangle, copied with one blit.
+class TPaintPanel : public TCustomControl {
  public:
-  CLASS_INFO(THtmlPageView, TWinControl)
+  CLASS_INFO(TPaintPanel, TCustomControl)
+  TPaintPanel(TComponent* owner, THtmlView* viewer);
+
+ protected:
+  void Paint() override;
+  void WndProc(TMessage& message) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+ private:
+  THtmlView* FViewer;
+  bool FPainting = false;
+};
+
+class THtmlView : public TWinControl {
+ public:
+  CLASS_INFO(THtmlView, TWinControl)
   PUBLISHED_PROPERTIES()
-  explicit THtmlPageView(TComponent* owner);
+  explicit THtmlView(TComponent* owner);
+  ~THtmlView() override;
+  THtmlView(const THtmlView&) = delete;
+  THtmlView& operator=(const THtmlView&) = delete;
 
-  // Shows the file; a "#name" after it scrolls to that anchor. A missing file raises
-  // EInOutError "Can't locate file: " + name and leaves the shown page as it was; a file that
-  // cannot be opened raises the stream's EFOpenError and leaves the viewer empty.
+  // ---- loading ----
+  // Shows the HTML file; "name#frag" scrolls to the element named frag (the name is cut at "#"
+  // only when the whole name is no existing file). Nothing while Processing or for "".
   void LoadFromFile(const std::string& FileName);
-  // Prints the pages FromPage .. ToPage (1-based) of the shown text on the current printer;
-  // pages beyond the text's last are not printed, and an empty range prints nothing.
-  void PrintPages(int32_t FromPage, int32_t ToPage);
+  // Shows a picture file as a one-picture page.
+  void ShowImageFile(const std::string& FileName);
+  // Shows a plain-text file as preformatted text.
+  void LoadTextFile(const std::string& FileName);
+  void EmptyDocument();
+  // Lays the document out again keeping the top position.
+  void Relayout();
 
-  // The full name of the file shown, empty before the first load.
+  // ---- what the document and its user ask ----
   const std::string& CurrentFile() const { return FCurrentFile; }
-  // The paragraphs shown, joined by line ends.
-  std::string DocumentText() const;
-  // The first line the text window shows.
-  int32_t TopLine() const;
+  uint8_t CurrentKind() const { return FCurrentKind; }
+  const std::string& DocumentTitle() const { return FDocTitle; }
+  const std::string& DocumentSource() const { return FDocumentSource; }
+  const std::string& BaseUrl() const { return FBaseUrl; }
+  // The document's text as UTF-8, and its text between two document positions.
+  std::string DocumentText();
+  std::u16string TextBetween(int32_t first, int32_t last);
+  std::u16string SelectedText();
+  int32_t SelStart() const;
+  int32_t SelLength() const;
+  // A link or picture name as a local file name: other schemes' URLs unchanged, file URLs and
+  // names with "/" or "\" as paths, relative ones against the folder of BaseUrl or CurrentFile.
+  std::string ExpandLinkName(const std::string& Link) const;
+  TSectionList* Document() const { return FDocument.get(); }
+  TPaintPanel* PaintPanel() const { return FPaintPanel; }
+  // The canvas layout and hit tests measure text on (the screen's).
+  TCanvas* MeasureCanvas();
+  TScrollBar* VScrollBar() const { return FVScrollBar; }
+  TScrollBar* HScrollBar() const { return FHScrollBar; }
+  bool Processing() const { return FProcessing; }
+  int32_t DocWidth() const { return FDocWidth; }
+  int32_t DocHeight() const { return FDocHeight; }
 
+  // ---- scrolling ----
+  int32_t TopY() const;
+  void SetTopY(int32_t y);
+  void ScrollToY(int32_t y);
+  int32_t HScrollPos() const;
+  // The top as section index and offset within it, which survives a relayout.
+  struct TTopPosition {
+    int32_t Section = -1;  // -1: Offset is a document Y
+    int32_t Offset = 0;
+  };
+  TTopPosition EncodedTopPosition();
+  void ScrollToEncoded(const TTopPosition& position);
+  // Scrolls to the element whose ID or NAME equals the name (without case); false when none.
+  bool PositionTo(const std::string& Name);
+  // Wheel notches (WHEEL_DELTA 120 each) scroll by 16 pixels per system wheel line.
+  void WheelScroll(int32_t wheelDelta);
+
+  // ---- mouse and links ----
+  // Follows a link as a click would: a fragment within the page, another local page (a missing
+  // one is reported in a message box), a picture shown as a page; other schemes do nothing.
+  void FollowLink(const std::string& url);
+  // The link under a paint-panel point, empty when none.
+  std::string LinkAtPoint(int32_t x, int32_t y);
+  // Selects the word at the paint-panel point.
+  void SelectWordAt(int32_t x, int32_t y);
+  void MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  void MouseMoveHandler(TShiftState shift, int32_t x, int32_t y);
+  void MouseUpHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  void HoverTimerTick(TObject* sender);
+  void KeyDownHandler(WORD& key, TShiftState shift);
+  // A form submission or link action the document asked for, delivered after this message.
+  void QueueFormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+                       const std::string& method, TStringList* results);
+  void QueueLinkAction(const std::string& url);
+  void ScrollIntoView(TObject* focused);
+
+  // ---- history and visited links ----
+  const std::vector<std::string>& History() const { return FHistory; }
+  int32_t HistoryIndex() const { return FHistoryIndex; }
+  void SetHistoryIndex(int32_t index);
+  void ClearHistory();
+  bool Visited(const std::string& name) const;
+
+  // ---- printing ----
+  // Prints pages FromPage..ToPage (1-based) of the document on the current printer: laid out at
+  // the printable width, margins from the sheet's edges corrected by the printer's offsets.
+  // FromPage beyond the last page prints nothing.
+  void PrintPages(int32_t FromPage, int32_t ToPage);
+  // The number of pages the last print laid out.
+  int32_t PrintedPages() const { return FPrintedPages; }
+
+  // ---- properties ----
+  uint32_t DefBackground() const { return FDefBackground; }
+  void SetDefBackground(uint32_t value);
+  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(THTMLBorderStyle value);
+  int32_t HistoryMaxCount() const { return FHistoryMaxCount; }
+  void SetHistoryMaxCount(int32_t value);
   const std::string& DefFontName() const { return FDefFontName; }
-  void SetDefFontName(const std::string& value);
+  void SetDefFontName(const std::string& value) { FDefFontName = value; }
   const std::string& DefPreFontName() const { return FDefPreFontName; }
   void SetDefPreFontName(const std::string& value) { FDefPreFontName = value; }
   int32_t DefFontSize() const { return FDefFontSize; }
-  void SetDefFontSize(int32_t value);
-  int32_t HistoryMaxCount() const { return FHistoryMaxCount; }
-  void SetHistoryMaxCount(int32_t value) { FHistoryMaxCount = value; }
+  void SetDefFontSize(int32_t value) { FDefFontSize = value; }
+  uint32_t DefFontColor() const { return FDefFontColor; }
+  void SetDefFontColor(uint32_t value) { FDefFontColor = value; }
+  uint32_t DefHotSpotColor() const { return FDefHotSpotColor; }
+  void SetDefHotSpotColor(uint32_t value);
+  uint32_t DefVisitedLinkColor() const { return FDefVisitedLinkColor; }
+  void SetDefVisitedLinkColor(uint32_t value);
+  uint32_t DefOverLinkColor() const { return FDefOverLinkColor; }
+  void SetDefOverLinkColor(uint32_t value);
+  int32_t VisitedMaxCount() const { return FVisitedMaxCount; }
+  void SetVisitedMaxCount(int32_t value);
+  int32_t ImageCacheCount() const { return FImageCacheCount; }
+  void SetImageCacheCount(int32_t value);
   bool NoSelect() const { return FNoSelect; }
   void SetNoSelect(bool value);
-  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(THTMLBorderStyle value) { FBorderStyle = value; }
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle value);
+  int32_t CharSet() const { return FCharSet; }
+  void SetCharSet(int32_t value) { FCharSet = value; }
+  int32_t MarginHeight() const { return FMarginHeight; }
+  void SetMarginHeight(int32_t value) { FMarginHeight = value; }
+  int32_t MarginWidth() const { return FMarginWidth; }
+  void SetMarginWidth(int32_t value) { FMarginWidth = value; }
+  const std::string& ServerRoot() const { return FServerRoot; }
+  void SetServerRoot(const std::string& value);
+  uint16_t htOptions() const { return FOptions; }
+  void SethtOptions(uint16_t value);
+  bool ViewImages() const;
+  void SetViewImages(bool value);
   // Print margins in centimetres from the sheet's edges.
   double PrintMarginLeft() const { return FPrintMarginLeft; }
   void SetPrintMarginLeft(double value) { FPrintMarginLeft = value; }
@@ -69,20 +223,105 @@ class THtmlPageView : public TWinControl {
   double PrintScale() const { return FPrintScale; }
   void SetPrintScale(double value);
 
- private:
-  void ShowPage(const TPlainPage& page, const std::string& fragment);
-  void ScrollToParagraph(size_t index);
+  // ---- events ----
+  THotSpotEvent OnHotSpotCovered;
+  THotSpotClickEvent OnHotSpotClick;
+  ThtProgressEvent OnProgress;
+  TProcessingEvent OnProcessing;
+  TMetaRefreshType OnMetaRefresh;
+  TFormSubmitEvent OnFormSubmit;
+  TNotifyEvent OnHistoryChange;
+  TPagePrinted OnPrintHeader, OnPrintFooter;
+  TMouseWheelEvent OnMouseWheel;
+  TNotifyEvent OnParseEnd;
 
-  TMemo* FText = nullptr;
-  std::vector<std::string> FParagraphs;
-  std::string FCurrentFile;
+  // What the parser and the document ask of the viewer (html/HtmlDocument.h, part 5).
+  void ReportProgress(int32_t percentDone);
+  int32_t DocumentCodePage = 0;
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Resize() override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  void DoEnter() override;
+  void DoExit() override;
+  void PaintWindow(HDC dc) override;
+  // The wheel: OnMouseWheel first; when it leaves the wheel unhandled, the document scrolls.
+  virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
+
+ private:
+  friend class TPaintPanel;
+  void LoadDocument(const std::string& name, uint8_t kind);
+  void PrepareNewDocument();
+  void LayoutDocument();
+  int32_t LayoutAt(int32_t width);
+  void AdjustScrollBars();
+  void PaintDocument(TCanvas* canvas, const TRect& clip);
+  void UpdateBorder();
+  void MarkProcessing(bool value);
+  void MetaSeen(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
+  void MarkVisitedLinks();
+  void AddVisited(const std::string& name);
+  void AddHistoryEntry(const std::string& file, const TTopPosition& position);
+  void HorzScrollChange(TObject* sender, TScrollCode code, int32_t& position);
+  void VertScrollChange(TObject* sender, TScrollCode code, int32_t& position);
+  void MoveTo(int32_t y, bool byOneLine);
+  void ClampHorizontal();
+  void PostedMessage(TMessage& message);
+  int32_t PositionAtPoint(int32_t x, int32_t y);
+  void PrintDocument(int32_t fromPage, int32_t toPage);
+
+  bool FBorderShown = false, FFocused = false;
+  TPaintPanel* FPaintPanel = nullptr;
+  TScrollBar* FVScrollBar = nullptr;
+  TScrollBar* FHScrollBar = nullptr;
+  std::unique_ptr<TStringBitmapList> FImageCache;
+  std::unique_ptr<TBitmap> FMeasure;
+  std::unique_ptr<TSectionList> FDocument;
+  TTimer* FHoverTimer = nullptr;
+
+  std::string FCurrentFile, FDocumentSource, FDocTitle, FBaseUrl, FBaseTarget;
+  uint8_t FCurrentKind = 0;
+  int32_t FMetaRefreshDelay = 0;
+  std::string FMetaRefreshUrl;
+  bool FProcessing = false, FLayingOut = false, FConstructing = true;
+  int32_t FDocWidth = 0, FDocHeight = 0, FBarWidth = 16;
+
+  // Mouse state.
+  int32_t FSelAnchor = -1;
+  bool FLeftDown = false, FDragged = false, FLinkFollowed = false;
+  int32_t FDownX = 0, FDownY = 0;
+  std::string FHotSpot;  // the link under the mouse
+  std::string FPendingLink;
+  std::unique_ptr<TStringList> FPendingSubmit;
+  std::string FSubmitAction, FSubmitTarget, FSubmitEncType, FSubmitMethod;
+
+  // History and visited links.
+  std::vector<std::string> FHistory;
+  std::vector<TTopPosition> FHistoryPositions;
+  int32_t FHistoryIndex = 0;
+  std::vector<std::string> FVisited;
+
+  // Properties.
+  uint32_t FDefBackground = 0x8000000F;  // clBtnFace
+  THTMLBorderStyle FBorderStyle = htFocused;
+  int32_t FHistoryMaxCount = 0;
   std::string FDefFontName = "Times New Roman", FDefPreFontName = "Courier New";
   int32_t FDefFontSize = 12;
-  int32_t FHistoryMaxCount = 0;
+  uint32_t FDefFontColor = 0x80000012;  // clBtnText
+  uint32_t FDefHotSpotColor = 0xFF0000, FDefVisitedLinkColor = 0x800080, FDefOverLinkColor = 0xFF0000;
+  int32_t FVisitedMaxCount = 50;
+  int32_t FImageCacheCount = 5;
   bool FNoSelect = false;
-  THTMLBorderStyle FBorderStyle = htFocused;
+  TScrollStyle FScrollBars = ssBoth;
+  int32_t FCharSet = 1;
+  int32_t FMarginHeight = 5, FMarginWidth = 10;
+  std::string FServerRoot;
+  uint16_t FOptions = htPrintTableBackground | htPrintMonochromeBlack;
   double FPrintMarginLeft = 2.0, FPrintMarginRight = 2.0, FPrintMarginTop = 2.0, FPrintMarginBottom = 2.0;
   double FPrintScale = 1.0;
+  int32_t FPrintedPages = 0;
+  int32_t FWheelRest = 0;  // wheel delta short of a whole notch
 };
 
 void RegisterHtmlViewClasses();

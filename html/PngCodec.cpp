@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "html/Dither.h"
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/classlib/Picture.h"
 #include "platform/classlib/PngFilters.h"
 
@@ -359,8 +360,11 @@ void TChunkIDAT::AfterLoad() {
   if (l.ColorType != 0 && l.ColorType != 2 && l.ColorType != 3 && l.ColorType != 4 && l.ColorType != 6)
     RaisePng(TextColorType);
   if (ihdr->Interlace() > 1) RaisePng(TextInterlace);
-  if (l.Width == 0 || l.Height == 0 || l.Width > 0x7FFFFFFF || l.Height > 0x7FFFFFFF ||
-      int64_t(l.Width) * l.Height > MaxPixels || l.Depth == 0 || l.Depth > 16)
+  const bool grey = l.ColorType == 0 || l.ColorType == 3 || l.ColorType == 4;
+  const uint16_t bitCount = !grey ? 24 : l.Depth == 1 ? 1 : l.Depth <= 4 ? 4 : 8;
+  // A picture no bitmap could hold is refused before any pixel memory is taken.
+  if (int64_t(l.Width) * l.Height > MaxPixels || l.Depth == 0 || l.Depth > 16 ||
+      !BitmapSizeAccepted(l.Width, l.Height, bitCount))
     RaisePng(TextSize);
   uint8_t identity[256];
   for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
@@ -370,8 +374,7 @@ void TChunkIDAT::AfterLoad() {
   TDibData dib;
   dib.Width = static_cast<int32_t>(l.Width);
   dib.Height = static_cast<int32_t>(l.Height);
-  bool grey = l.ColorType == 0 || l.ColorType == 3 || l.ColorType == 4;
-  dib.BitCount = !grey ? 24 : l.Depth == 1 ? 1 : l.Depth <= 4 ? 4 : 8;
+  dib.BitCount = bitCount;
   if (grey) MakePalette(dib, l, FOwner->First<TChunkPLTE>(), gamma);
   dib.Bits.assign(static_cast<size_t>(dib.Stride()) * dib.Height, 0);
 

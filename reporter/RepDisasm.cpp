@@ -22,6 +22,19 @@ const char* const kConditions[16] = {"o", "no", "b", "nb", "z", "nz", "be", "nbe
                                      "s", "ns", "p", "np", "l", "nl", "le", "nle"};
 const char* const kRegisters16[8] = {"ax", "cx", "dx", "bx", "sp", "bp", "si", "di"};
 const char* const kByteRegisters[8] = {"al", "cl", "dl", "bl", "ah", "ch", "dh", "bh"};
+const char* const kRegisters64[16] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+                                      "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
+// With any REX prefix the low bytes of sp, bp, si and di take the places of ah to bh.
+const char* const kRexByteRegisters[8] = {"al", "cl", "dl", "bl", "spl", "bpl", "sil", "dil"};
+
+// One-byte opcodes that 64-bit code does not have.
+bool InvalidIn64Bit(uint8_t opcode) {
+  static constexpr uint8_t kInvalid[] = {0x06, 0x07, 0x0E, 0x16, 0x17, 0x1E, 0x1F, 0x27, 0x2F, 0x37, 0x3F,
+                                         0x60, 0x61, 0x62, 0x82, 0x9A, 0xC4, 0xC5, 0xCE, 0xD4, 0xD5, 0xD6, 0xEA};
+  for (uint8_t invalid : kInvalid)
+    if (invalid == opcode) return true;
+  return false;
+}
 
 std::string Pad(const std::string& mnemonic) {
   return mnemonic.size() >= 8 ? mnemonic + " " : mnemonic + std::string(8 - mnemonic.size(), ' ');
@@ -410,9 +423,54 @@ uint8_t TDisAsm::Sib() {
   return FSib;
 }
 
+// Numbers 8 to 15 are the registers a REX prefix reaches.
 std::string TDisAsm::RegisterName(int number, int32_t size) const {
-  if (size == 1) return kByteRegisters[number & 7];
+  if (number >= 8) {
+    const std::string base = kRegisters64[number & 15];
+    return size == 8 ? base : base + (size == 4 ? "d" : size == 2 ? "w" : "b");
+  }
+  if (size == 8) return kRegisters64[number & 7];
+  if (size == 1) return (FRex ? kRexByteRegisters : kByteRegisters)[number & 7];
   return (size == 4 ? "e" : "") + std::string(kRegisters16[number & 7]);
+}
+
+// The next opcode's template, after any REX prefixes of 64-bit code.
+std::string TDisAsm::NextOpcode() {
+  uint8_t opcode = static_cast<uint8_t>(Fetch(1));
+  while (X64 && !FOverrun && (opcode & 0xF0) == 0x40) {
+    FRex = opcode;
+    if (opcode & 8) FOperandSize = 8;
+    opcode = static_cast<uint8_t>(Fetch(1));
+  }
+  if (FOverrun) return "";
+  if (X64) {
+    if (InvalidIn64Bit(opcode)) return kData;
+    std::string form = LongModeForm(opcode);
+    if (!form.empty()) return form;
+  }
+  return Templates().OneByte[opcode];
+}
+
+// What 64-bit code spells otherwise: registers in the opcode (REX.B extends them; push and pop
+// are 64-bit), 64-bit immediates of mov, movsxd, and calls and jumps through 64-bit cells.
+std::string TDisAsm::LongModeForm(uint8_t opcode) {
+  const int r = (opcode & 7) | ((FRex & 1) ? 8 : 0);
+  const int32_t stackSize = FOperandSize == 2 ? 2 : 8;
+  if (opcode >= 0x50 && opcode <= 0x57) return Op("push", RegisterName(r, stackSize));
+  if (opcode >= 0x58 && opcode <= 0x5F) return Op("pop", RegisterName(r, stackSize));
+  if (opcode >= 0x91 && opcode <= 0x97) return Op("xchg", RegisterName(0, FOperandSize) + ", " + RegisterName(r, FOperandSize));
+  if (opcode >= 0xB0 && opcode <= 0xB7) return Op("mov", RegisterName(r, 1) + ", #Ib ");
+  if (opcode >= 0xB8 && opcode <= 0xBF) {
+    if (FOperandSize != 8) return Op("mov", RegisterName(r, FOperandSize) + ", #Iv ");
+    const uint64_t low = Fetch(4), high = Fetch(4);
+    return Op("mov", RegisterName(r, 8) + ", $" + HexDigits(low | high << 32, 16));
+  }
+  if (opcode == 0x63) return "movsxd  #Gv , #Ed ";
+  if (opcode == 0xFF) {
+    const int reg = (ModRm() >> 3) & 7;
+    if ((reg == 2 || reg == 4 || reg == 6) && FOperandSize != 2) FOperandSize = 8;
+  }
+  return "";
 }
 
 std::string TDisAsm::AddressText() {
@@ -438,37 +496,47 @@ std::string TDisAsm::MemoryOperand() {
   FSizePlaces.emplace_back(FOut.size(), FCurrentSize);  // the size word goes in front
   std::string text;
   if (!FSegment.empty()) text += FSegment + ":";
-  if (FCurrentSize != 4 && FCurrentSize != 0) FShowSize = true;
+  // A size other than the natural one is always spelled out: 32 bits, or 64 in 64-bit code.
+  if (FCurrentSize != 4 && FCurrentSize != 0 && !(X64 && FCurrentSize == 8)) FShowSize = true;
   const uint8_t modrm = ModRm();
   const int mod = modrm >> 6, rm = modrm & 7;
-  const char* const regs32[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
+  // Base and index registers: 64-bit in 64-bit code (32-bit after 67), REX.B and REX.X reach r8-r15.
+  const auto regs32 = [this](int n) {
+    return FAddressSize == 8 ? std::string(kRegisters64[n & 15]) : RegisterName(n, 4);
+  };
+  const int rexB = (FRex & 1) ? 8 : 0, rexX = (FRex & 2) ? 8 : 0;
   auto byteDisplacement = [&] {
     const int8_t d = static_cast<int8_t>(Fetch(1));
     FReference.Displacement += static_cast<uint32_t>(int32_t(d));
     return std::string(d < 0 ? "-$" : "+$") + HexDigits(d < 0 ? -int(d) : d, 2) + "]";
   };
-  if (FAddressSize == 4) {
+  if (X64 && mod == 0 && rm == 5) {
+    // Relative to the next instruction.
+    const uint8_t* at;
+    int64_t value;
+    text += "[rip" + Signed(4, at, value) + "]";
+  } else if (FAddressSize != 2) {
     if (mod == 0 && rm == 5) {
       text += "[" + AddressText();
     } else if (rm == 4) {
       const uint8_t sib = Sib();
-      const int base = sib & 7, index = (sib >> 3) & 7, scale = 1 << (sib >> 6);
-      if (base == 5 && mod == 0) {
+      const int base = (sib & 7) | rexB, index = ((sib >> 3) & 7) | rexX, scale = 1 << (sib >> 6);
+      if ((base & 7) == 5 && mod == 0) {
         text += "[" + AddressText();
       } else {
-        text += std::string("[") + regs32[base];
+        text += "[" + regs32(base);
         FReference.Register2 = static_cast<uint8_t>(base);
         FReference.Scale2 = 1;
       }
       if (index != 4) {
-        text += std::string("+") + regs32[index];
+        text += "+" + regs32(index);
         if (scale > 1) text += "*" + std::to_string(scale);
         FReference.Register1 = static_cast<uint8_t>(index);
         FReference.Scale1 = static_cast<uint32_t>(scale);
       }
     } else {
-      text += std::string("[") + regs32[rm];
-      FReference.Register1 = static_cast<uint8_t>(rm);
+      text += "[" + regs32(rm | rexB);
+      FReference.Register1 = static_cast<uint8_t>(rm | rexB);
       FReference.Scale1 = 1;
     }
     if (mod == 0)
@@ -537,12 +605,14 @@ void TDisAsm::Disassemble(const uint8_t* address, size_t available, int32_t& siz
   FShowSize = true;
   FSegment.clear();
   FHasModRm = FHasSib = false;
+  FRex = 0;
+  if (X64) FAddressSize = 8;
   FReference = TMemoryReference{};
   FOut.clear();
   FSizePlaces.clear();
   FDataPlace = std::string::npos;
-  const uint32_t first = Fetch(1);
-  if (!FOverrun) Expand(Templates().OneByte[first]);
+  const std::string first = NextOpcode();
+  if (!FOverrun) Expand(first);
   text = Finish();
   size = FSize;
 }
@@ -579,7 +649,7 @@ std::string TDisAsm::Macro(char letter, char arg) {
       return modrm < 0xC0 ? block[(modrm >> 3) & 7] : block[8 + modrm - 0xC0];
     }
     case 'e':
-      return FOperandSize == 4 ? std::string("e") + arg : std::string(1, arg);
+      return FOperandSize == 8 ? std::string("r") + arg : FOperandSize == 4 ? std::string("e") + arg : std::string(1, arg);
     case 'g':
       return t.Groups[static_cast<size_t>(arg - 'a') % t.Groups.size()][(ModRm() >> 3) & 7];
     case 'h':
@@ -593,11 +663,11 @@ std::string TDisAsm::Macro(char letter, char arg) {
     }
     case 'p':
       FSegment = std::string(1, arg) + "s";
-      return t.OneByte[Fetch(1)];
+      return NextOpcode();
     case 's':
       if (arg == 'o') FOperandSize = 2;
-      if (arg == 'a') FAddressSize = 2;
-      return t.OneByte[Fetch(1)];
+      if (arg == 'a') FAddressSize = X64 ? 4 : 2;
+      return NextOpcode();
     default:
       TV_INVARIANT(!"the templates use no other macro letter");
       return "";
@@ -648,10 +718,10 @@ std::string TDisAsm::OperandCode(char kind, char type, char extra) {
     case 'E':
     case 'M':
     case 'R':
-      return isRegisterForm() ? RegisterName(ModRm() & 7, FCurrentSize) : MemoryOperand();
+      return isRegisterForm() ? RegisterName((ModRm() & 7) | ((FRex & 1) ? 8 : 0), FCurrentSize) : MemoryOperand();
     case 'G':
       FShowSize = false;
-      return RegisterName(reg(), FCurrentSize);
+      return RegisterName(reg() | ((FRex & 4) ? 8 : 0), FCurrentSize);
     case 'S': {
       static const char* const segments[8] = {"es", "cs", "ss", "ds", "fs", "gs", "", ""};
       return segments[reg()];
@@ -698,6 +768,10 @@ std::string TDisAsm::OperandCode(char kind, char type, char extra) {
       FSizePlaces.emplace_back(FOut.size(), FCurrentSize);
       std::string text = FSegment.empty() ? "[" : FSegment + ":[";
       if (FAddressSize == 2) return text + "$" + HexDigits(Fetch(2), 4) + "]";
+      if (FAddressSize == 8) {
+        const uint64_t low = Fetch(4), high = Fetch(4);
+        return text + "$" + HexDigits(low | high << 32, 16) + "]";
+      }
       text += AddressText() + "]";
       if (OnMemoryOperand) OnMemoryOperand(UserData, FReference, FCurrentSize, text);
       return text;

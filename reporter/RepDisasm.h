@@ -1,5 +1,7 @@
-// Turns one 32-bit x86 instruction into one line of Intel-order assembly text, for the
-// assembler section of bug reports. Hooks may rename targets and annotate operands.
+// Turns one x86 instruction into one line of Intel-order assembly text, for the assembler
+// section of bug reports: 32-bit code, or x86-64 code when X64 is set (REX prefixes, 64-bit and
+// extended registers, RIP-relative operands, 64-bit immediates and direct addresses). Hooks may
+// rename targets and annotate operands.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,7 @@ class TDisAsm {
   TMemoryHook OnMemoryOperand = nullptr;
   TImmediateHook OnImmediate = nullptr;
   uint32_t UserData = 0;
+  bool X64 = false;
 
   // Reads at most `available` bytes; an instruction cut off there comes out as data bytes.
   void Disassemble(const uint8_t* address, size_t available, int32_t& size, std::string& text);
@@ -42,6 +45,8 @@ class TDisAsm {
   std::string Signed(int32_t size, const uint8_t*& at, int64_t& value);
   std::string RegisterName(int number, int32_t size) const;
   uint32_t Fetch(int width);
+  std::string NextOpcode();
+  std::string LongModeForm(uint8_t opcode);
   uint8_t ModRm();
   uint8_t Sib();
   std::string Finish();
@@ -54,6 +59,7 @@ class TDisAsm {
   bool FShowSize = true;
   std::string FSegment;
   bool FHasModRm = false, FHasSib = false;
+  uint8_t FRex = 0;  // the REX prefix of 64-bit code, 0 for none
   uint8_t FModRm = 0, FSib = 0;
   TMemoryReference FReference;
   std::string FOut;

@@ -1,7 +1,17 @@
 #include "reporter/RepHook.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Memory.h"
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/SysUtils.h"
+#include "reporter/RepCore.h"
 
 namespace {
 
@@ -136,7 +146,8 @@ struct TPrefixes {
 
 // The instruction after a vector prefix (C5 with one byte, C4 with two), which always has a
 // ModRM byte, apart from vzeroupper and vzeroall.
-TDecodeResult DecodeVector(const uint8_t* code, size_t available, size_t pos, int32_t& length, size_t& opcodeAt) {
+TDecodeResult DecodeVector(const uint8_t* code, size_t available, size_t pos, int32_t& length, size_t& opcodeAt,
+                           size_t& modRmAt) {
   const bool three = code[pos] == 0xC4;
   const size_t payload = three ? 2 : 1;
   if (pos + payload + 1 >= available) return TDecodeResult::Truncated;
@@ -150,6 +161,7 @@ TDecodeResult DecodeVector(const uint8_t* code, size_t available, size_t pos, in
     return TDecodeResult::Known;
   }
   if (total >= available) return TDecodeResult::Truncated;
+  modRmAt = total;
   const uint8_t modrm = code[total];
   if ((modrm >> 6) != 3 && (modrm & 7) == 4 && total + 1 >= available) return TDecodeResult::Truncated;
   const bool immediate =
@@ -179,8 +191,13 @@ bool LongModeModRm(bool twoByte, uint8_t opcode) {
   return twoByte && ((opcode >= 0x19 && opcode <= 0x1F) || opcode == 0xB8 || opcode == 0x38 || opcode == 0x3A);
 }
 
-// Decodes one instruction; opcodeAt receives the offset of its opcode byte.
-TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& length, size_t& opcodeAt) {
+constexpr size_t kNoModRm = ~size_t(0);
+
+// Decodes one instruction; opcodeAt receives the offset of its opcode byte, modRmAt that of its
+// ModRM byte (kNoModRm for none).
+TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& length, size_t& opcodeAt,
+                     size_t& modRmAt) {
+  modRmAt = kNoModRm;
   constexpr auto kTruncated = TDecodeResult::Truncated;
   size_t pos = 0;
   TPrefixes p;
@@ -200,7 +217,7 @@ TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& l
   if (pos >= available) return kTruncated;
   if (x64 && p.RexW) p.Op16 = false;
   opcodeAt = pos;
-  if (x64 && (code[pos] == 0xC4 || code[pos] == 0xC5)) return DecodeVector(code, available, pos, length, opcodeAt);
+  if (x64 && (code[pos] == 0xC4 || code[pos] == 0xC5)) return DecodeVector(code, available, pos, length, opcodeAt, modRmAt);
   const bool twoByte = code[pos] == 0x0F;
   if (twoByte && pos + 1 >= available) return kTruncated;
   const uint8_t opcode = code[pos + (twoByte ? 1 : 0)];
@@ -223,6 +240,7 @@ TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& l
     total += static_cast<size_t>(cls - 7 - (p.Op16 ? 2 : 0));
   } else {
     if (total >= available) return kTruncated;
+    modRmAt = total;
     const uint8_t modrm = code[total];
     const bool addr16 = p.Addr16 && !x64;  // 64-bit code addresses with 32 bits after 67
     const bool needsSib = !addr16 && (modrm >> 6) != 3 && (modrm & 7) == 4;
@@ -238,16 +256,16 @@ TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& l
 }  // namespace
 
 bool DecodeInstructionLength(const uint8_t* code, size_t available, int32_t& length, bool x64) {
-  size_t opcodeAt = 0;
-  return Decode(code, available, x64, length, opcodeAt) == TDecodeResult::Known;
+  size_t opcodeAt = 0, modRmAt = 0;
+  return Decode(code, available, x64, length, opcodeAt, modRmAt) == TDecodeResult::Known;
 }
 
 int32_t CodeLengthUntilReturn(const uint8_t* code, size_t available, int32_t limit, bool x64) {
   size_t offset = 0;
   while (offset < static_cast<size_t>(limit > 0 ? limit : 0) && offset < available) {
     int32_t length = 0;
-    size_t opcodeAt = 0;
-    const TDecodeResult result = Decode(code + offset, available - offset, x64, length, opcodeAt);
+    size_t opcodeAt = 0, modRmAt = 0;
+    const TDecodeResult result = Decode(code + offset, available - offset, x64, length, opcodeAt, modRmAt);
     if (result == TDecodeResult::Truncated) return 1;  // the code is not readable this far
     if (result == TDecodeResult::Unknown) {
       ++offset;
@@ -258,4 +276,347 @@ int32_t CodeLengthUntilReturn(const uint8_t* code, size_t available, int32_t lim
     if (ret) return static_cast<int32_t>(offset);
   }
   return 1;
+}
+
+// ---- Hooks ----
+
+namespace {
+
+struct TSlotHookEntry {
+  void** Table;
+  void* Original;
+  int32_t Slot;
+};
+
+struct TCodeHookEntry {
+  uintptr_t Routine = 0;
+  uint8_t* Trampoline = nullptr;
+  size_t TrampolineSize = 0;
+  std::vector<uint8_t> Saved;
+};
+
+struct TSaveDLLProc {
+  uintptr_t Module;
+  std::string LibraryName;
+  void* OldRoutine;
+  void* NewRoutine;
+};
+
+struct THookLists {
+  std::mutex SlotLock;
+  bool Active = false;
+  std::vector<TSlotHookEntry> Slots;
+  std::vector<std::unique_ptr<TCodeHookEntry>> Code;
+  std::vector<TSaveDLLProc> Imports;
+};
+
+THookLists& Hooks() {
+  static THookLists lists;
+  return lists;
+}
+
+constexpr size_t kJumpSize = 5;
+// FF 25 with a displacement of 0, then the 8-byte target: reaches anywhere.
+constexpr size_t kFarJumpSize = 14;
+constexpr size_t kTrampolinePage = 4096;
+
+void PutFarJump(uint8_t* at, uintptr_t target) {
+  static constexpr uint8_t kHead[6] = {0xFF, 0x25, 0, 0, 0, 0};
+  std::memcpy(at, kHead, sizeof kHead);
+  std::memcpy(at + sizeof kHead, &target, sizeof target);
+}
+
+bool FitsIn32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+bool IsShortJump(uint8_t opcode) { return (opcode >= 0x70 && opcode <= 0x7F) || (opcode >= 0xE0 && opcode <= 0xE3) || opcode == 0xEB; }
+
+// One decoded instruction of a routine's first bytes, offsets from its start.
+struct TMoved {
+  size_t Offset, Length, OpcodeAt, ModRmAt;
+  bool TwoByte;
+  uint8_t Opcode;
+};
+
+bool DecodeAt(const uint8_t* code, size_t available, size_t offset, TMoved& moved) {
+  int32_t length = 0;
+  size_t opcodeAt = 0, modRmAt = kNoModRm;
+  if (Decode(code + offset, available - offset, true, length, opcodeAt, modRmAt) != TDecodeResult::Known) return false;
+  const bool twoByte = code[offset + opcodeAt] == 0x0F;
+  moved = {offset, static_cast<size_t>(length), opcodeAt, modRmAt, twoByte, code[offset + opcodeAt + (twoByte ? 1 : 0)]};
+  return true;
+}
+
+// Where a relative branch leads, as an offset from the routine's start; false for others. The
+// displacement is the instruction's last bytes.
+bool BranchTarget(const uint8_t* code, const TMoved& m, int64_t& target, size_t& displacementAt, size_t& width) {
+  if (!m.TwoByte && IsShortJump(m.Opcode)) {
+    width = 1;
+  } else if ((!m.TwoByte && (m.Opcode == 0xE8 || m.Opcode == 0xE9)) || (m.TwoByte && m.Opcode >= 0x80 && m.Opcode <= 0x8F)) {
+    width = 4;
+  } else {
+    return false;
+  }
+  displacementAt = m.Offset + m.Length - width;
+  int64_t displacement = 0;
+  if (width == 1) {
+    displacement = static_cast<int8_t>(code[displacementAt]);
+  } else {
+    int32_t d32;
+    std::memcpy(&d32, code + displacementAt, 4);
+    displacement = d32;
+  }
+  target = static_cast<int64_t>(m.Offset + m.Length) + displacement;
+  return true;
+}
+
+bool IsRipRelative(const uint8_t* code, const TMoved& m) {
+  return m.ModRmAt != kNoModRm && (code[m.Offset + m.ModRmAt] & 0xC7) == 0x05;
+}
+
+[[noreturn]] void HookingFailed(const std::string& displayName) {
+  throw EHookingError(Format("Cannot hook the procedure \"%s\".", {displayName}));
+}
+
+// A branch later in the routine (up to its first return, within what can be read) that lands
+// inside the first n bytes, which the jump to the hook replaces.
+bool JumpsBackInto(const uint8_t* code, size_t available, size_t n) {
+  for (size_t offset = n; offset < available;) {
+    TMoved m;
+    if (!DecodeAt(code, available, offset, m)) {
+      ++offset;
+      continue;
+    }
+    int64_t target = 0;
+    size_t at = 0, width = 0;
+    if (BranchTarget(code, m, target, at, width) && target > 0 && target < static_cast<int64_t>(n)) return true;
+    if (!m.TwoByte && IsReturnLike(m.Opcode)) return false;
+    offset += m.Length;
+  }
+  return false;
+}
+
+uintptr_t BuildTrampoline(uintptr_t routine, uintptr_t hook, const std::string& displayName) {
+  THookLists& lists = Hooks();
+  for (const auto& entry : lists.Code)
+    if (entry->Routine == routine) return reinterpret_cast<uintptr_t>(entry->Trampoline);
+  uint8_t code[4096];
+  const size_t available = std::min(ReadableBytesAt(reinterpret_cast<const void*>(routine), sizeof code), sizeof code);
+  if (available < kJumpSize || !CopyMemorySafely(reinterpret_cast<const void*>(routine), code, available))
+    HookingFailed(displayName);
+  std::vector<TMoved> moved;
+  size_t n = 0;
+  while (n < kJumpSize) {
+    TMoved m;
+    if (!DecodeAt(code, available, n, m)) HookingFailed(displayName);
+    moved.push_back(m);
+    n += m.Length;
+  }
+  if (JumpsBackInto(code, available, n)) HookingFailed(displayName);
+
+  auto* trampoline = static_cast<uint8_t*>(VirtualAllocNear(reinterpret_cast<const void*>(routine), kTrampolinePage));
+  if (!trampoline) HookingFailed(displayName);
+  std::unique_ptr<uint8_t, void (*)(uint8_t*)> guard(trampoline, [](uint8_t* p) { VirtualFree(p, kTrampolinePage); });
+  const int64_t shift = static_cast<int64_t>(routine) - static_cast<int64_t>(reinterpret_cast<uintptr_t>(trampoline));
+  std::memcpy(trampoline, code, n);
+  size_t extra = n + kFarJumpSize;  // room after the jump back
+  for (const TMoved& m : moved) {
+    int64_t target = 0;
+    size_t at = 0, width = 0;
+    if (BranchTarget(code, m, target, at, width)) {
+      if (target >= 0 && target < static_cast<int64_t>(n)) continue;  // stays inside the copy
+      if (width == 1) {
+        // A short jump reaches the original target through a far jump of its own.
+        PutFarJump(trampoline + extra, routine + static_cast<uintptr_t>(target));
+        trampoline[at] = static_cast<uint8_t>(static_cast<int8_t>(extra - (m.Offset + m.Length)));
+        extra += kFarJumpSize;
+      } else {
+        int32_t displacement;
+        std::memcpy(&displacement, trampoline + at, 4);
+        if (!FitsIn32(displacement + shift)) HookingFailed(displayName);
+        displacement = static_cast<int32_t>(displacement + shift);
+        std::memcpy(trampoline + at, &displacement, 4);
+      }
+    } else if (IsRipRelative(code, m)) {
+      const size_t displacementAt = m.Offset + m.ModRmAt + 1;
+      int32_t displacement;
+      std::memcpy(&displacement, trampoline + displacementAt, 4);
+      if (!FitsIn32(displacement + shift)) HookingFailed(displayName);
+      displacement = static_cast<int32_t>(displacement + shift);
+      std::memcpy(trampoline + displacementAt, &displacement, 4);
+    }
+  }
+  PutFarJump(trampoline + n, routine + n);
+  // The routine's jump reaches the hook through a far jump at the trampoline's end.
+  const uintptr_t relay = reinterpret_cast<uintptr_t>(trampoline) + extra;
+  PutFarJump(trampoline + extra, hook);
+  const size_t size = extra + kFarJumpSize;
+  if (!VirtualProtect(trampoline, size, true, false, true)) HookingFailed(displayName);
+  FlushInstructionCache(trampoline, size);
+
+  auto entry = std::make_unique<TCodeHookEntry>();
+  entry->Routine = routine;
+  entry->Trampoline = trampoline;
+  entry->TrampolineSize = size;
+  entry->Saved.assign(code, code + n);
+  if (!WriteJumpAt(routine, relay)) HookingFailed(displayName);
+  guard.release();
+  lists.Code.push_back(std::move(entry));
+  return reinterpret_cast<uintptr_t>(trampoline);
+}
+
+void FreeCodeHook(TCodeHookEntry& entry) {
+  WriteCodeBytes(entry.Routine, entry.Saved.data(), entry.Saved.size());
+  VirtualFree(entry.Trampoline, kTrampolinePage);
+}
+
+}  // namespace
+
+void RepHookInitialization() {
+  std::lock_guard lock(Hooks().SlotLock);
+  Hooks().Active = true;
+}
+
+void RepHookFinalization() {
+  THookLists& lists = Hooks();
+  for (const TSaveDLLProc& record : lists.Imports)
+    HookImportInModule(record.Module, record.LibraryName, record.NewRoutine, true, true, "", record.OldRoutine);
+  lists.Imports.clear();
+  {
+    std::lock_guard lock(lists.SlotLock);
+    lists.Active = false;
+    while (!lists.Slots.empty()) {
+      const TSlotHookEntry entry = lists.Slots.front();
+      WriteCodeBytes(reinterpret_cast<uintptr_t>(&entry.Table[entry.Slot]), &entry.Original, sizeof(void*));
+      lists.Slots.erase(lists.Slots.begin());
+    }
+  }
+  while (!lists.Code.empty()) {
+    FreeCodeHook(*lists.Code.back());
+    lists.Code.pop_back();
+  }
+}
+
+bool WriteCodeBytes(uintptr_t address, const void* bytes, size_t count) {
+  if (count == 0) return true;
+  // Each page gets its own protection back.
+  constexpr uintptr_t kPage = 4096;
+  struct TPage {
+    uintptr_t Start;
+    TMemoryRegion Region;
+  };
+  std::vector<TPage> pages;
+  for (uintptr_t page = address & ~(kPage - 1); page < address + count; page += kPage) {
+    TMemoryRegion region;
+    if (!VirtualQuery(reinterpret_cast<const void*>(page), region)) return false;
+    pages.push_back({page, region});
+  }
+  if (!VirtualProtect(reinterpret_cast<const void*>(address), count, true, true, true)) return false;
+  std::memcpy(reinterpret_cast<void*>(address), bytes, count);
+  for (const TPage& p : pages)
+    VirtualProtect(reinterpret_cast<const void*>(p.Start), kPage, p.Region.Readable || p.Region.Executable,
+                   p.Region.Writable, p.Region.Executable);
+  FlushInstructionCache(reinterpret_cast<const void*>(address), count);
+  return true;
+}
+
+bool WriteJumpAt(uintptr_t address, uintptr_t target) {
+  const int64_t displacement = static_cast<int64_t>(target) - static_cast<int64_t>(address + kJumpSize);
+  if (!FitsIn32(displacement)) return false;
+  uint8_t jump[kJumpSize] = {0xE9};
+  const auto d32 = static_cast<int32_t>(displacement);
+  std::memcpy(jump + 1, &d32, 4);
+  return WriteCodeBytes(address, jump, sizeof jump);
+}
+
+uintptr_t HookCode(uintptr_t routine, uintptr_t hook, const std::string& displayName) {
+  routine = routine ? ResolveJumpThunk(routine) : 0;
+  hook = hook ? ResolveJumpThunk(hook) : 0;
+  if (routine == 0) throw EProcNull(Format("Cannot hook a null procedure (\"%s\").", {displayName}));
+  try {
+    return BuildTrampoline(routine, hook, displayName);
+  } catch (const EHookingError&) {
+    throw;
+  } catch (const std::exception&) {
+    HookingFailed(displayName);
+  }
+}
+
+bool UnhookCode(uintptr_t address) {
+  auto& code = Hooks().Code;
+  for (auto it = code.begin(); it != code.end(); ++it) {
+    if ((*it)->Routine != address && reinterpret_cast<uintptr_t>((*it)->Trampoline) != address) continue;
+    FreeCodeHook(**it);
+    code.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void* SetVirtualSlot(void** table, int32_t slot, void* method) {
+  THookLists& lists = Hooks();
+  std::lock_guard lock(lists.SlotLock);
+  if (!lists.Active) return nullptr;
+  void* current = table[slot];
+  if (current != method) {
+    TLoadedModule module;
+    if (GetModuleOfAddress(&table[slot], module))
+      WriteCodeBytes(reinterpret_cast<uintptr_t>(&table[slot]), &method, sizeof method);
+    lists.Slots.push_back({table, current, slot});
+    return current;
+  }
+  for (const TSlotHookEntry& entry : lists.Slots)
+    if (entry.Table == table && entry.Slot == slot) return entry.Original;
+  return current;
+}
+
+bool RestoreVirtualSlot(void** table, int32_t slot) {
+  THookLists& lists = Hooks();
+  std::lock_guard lock(lists.SlotLock);
+  for (auto it = lists.Slots.begin(); it != lists.Slots.end(); ++it) {
+    if (it->Table != table || it->Slot != slot) continue;
+    TLoadedModule module;
+    if (GetModuleOfAddress(&table[slot], module))
+      WriteCodeBytes(reinterpret_cast<uintptr_t>(&table[slot]), &it->Original, sizeof(void*));
+    lists.Slots.erase(it);
+    return true;
+  }
+  return false;
+}
+
+void* HookImportInModule(uintptr_t module, const std::string& libraryName, void* oldRoutine, bool dontRecord,
+                         bool ignoreMissing, const std::string& displayName, void* newRoutine) {
+  if (!oldRoutine) throw EProcNull(Format("Cannot hook a null procedure (\"%s\").", {displayName}));
+  // A cell not bound yet still points into its own module (the linker's stub).
+  TLoadedModule self;
+  for (TLoadedModule& m : EnumProcessModules())
+    if (m.Handle == module) self = std::move(m);
+  const std::string name = SymbolNameAt(oldRoutine);
+  void* result = nullptr;
+  for (const TImportSlot& cell : EnumImportSlots(module)) {
+    void* value = nullptr;
+    if (!CopyMemorySafely(cell.Slot, &value, sizeof value)) continue;
+    const bool unbound = !name.empty() && cell.Name == name && self.Contains(reinterpret_cast<uintptr_t>(value));
+    if (value != oldRoutine && !unbound) continue;
+    if (!WriteCodeBytes(reinterpret_cast<uintptr_t>(cell.Slot), &newRoutine, sizeof newRoutine)) continue;
+    if (!dontRecord) Hooks().Imports.push_back({module, libraryName, oldRoutine, newRoutine});
+    result = oldRoutine;
+  }
+  if (!result && !ignoreMissing) HookingFailed(displayName);
+  return result;
+}
+
+bool HookImportInModules(const std::vector<std::string>& moduleNames, const std::string& libraryName,
+                         bool ignoreMissing, void*& realRoutine, void* newRoutine, const std::string& routineName) {
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  realRoutine = nullptr;
+  for (const TLoadedModule& m : modules)
+    if (SameText(ExtractFileName(m.FileName), libraryName)) realRoutine = GetProcAddress(m.FileName, routineName);
+  bool any = false;
+  for (const std::string& wanted : moduleNames)
+    for (const TLoadedModule& m : modules)
+      if (SameText(ExtractFileName(m.FileName), wanted) &&
+          HookImportInModule(m.Handle, libraryName, realRoutine, false, ignoreMissing, libraryName + "." + routineName,
+                             newRoutine))
+        any = true;
+  return any;
 }

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -708,12 +710,34 @@ bool IsValidClass(const TClassInfo* classInfo) {
   return classInfo && CopyMemorySafely(classInfo, &copy, sizeof copy) && IsPrintableShortString(copy.Name, 255);
 }
 
+namespace {
+
+// Virtual tables already found to be those of a TObject class with a sound class record, so
+// that a later test of an object of that class reads one word through the kernel. Tables live
+// as long as their module; the program unloads none.
+std::array<std::atomic<uintptr_t>, 64> gValidTables;
+std::atomic<uint32_t> gValidTablesNext{0};
+
+bool KnownValidTable(uintptr_t table) {
+  for (const std::atomic<uintptr_t>& known : gValidTables)
+    if (known.load(std::memory_order_acquire) == table) return true;
+  return false;
+}
+
+}  // namespace
+
 // An object is plausible when its virtual table names a type record of the runtime whose
 // ancestry, read and not called, holds TObject; only then is its own class record asked for.
 bool IsValidObject(const TObject* object) {
-  if (!ObjectTypeDerivesFrom(object, typeid(TObject))) return false;
+  uintptr_t table = 0;
+  const auto address = reinterpret_cast<uintptr_t>(object);
+  if (!address || address % alignof(void*) != 0 || !CopyMemorySafely(object, &table, sizeof table) || !table)
+    return false;
+  if (!KnownValidTable(table)) {
+    if (!ObjectTypeDerivesFrom(object, typeid(TObject)) || !IsValidClass(object->ClassInfo())) return false;
+    gValidTables[gValidTablesNext.fetch_add(1) % gValidTables.size()].store(table, std::memory_order_release);
+  }
   const TClassInfo* info = object->ClassInfo();
-  if (!IsValidClass(info)) return false;
   const size_t size = info->InstanceSize ? info->InstanceSize() : 0;
   return size <= 1024 || IsReadableMemory(object, size);
 }
@@ -723,10 +747,10 @@ std::string ClassNameOf(const TObject* object) { return IsValidObject(object) ? 
 namespace {
 
 bool InheritsByName(const TClassInfo* classInfo, const std::string& name, bool checked) {
-  const std::string wanted = UpperCase(Trim(name));
+  const std::string wanted = Trim(name);
   for (const TClassInfo* c = classInfo; c; c = c->Parent) {
     if (checked && !IsValidClass(c)) return false;
-    if (UpperCase(c->Name) == wanted) return true;
+    if (SameText(c->Name, wanted)) return true;
   }
   return false;
 }
@@ -741,8 +765,9 @@ bool InheritsFromClassNameUnchecked(const TClassInfo* classInfo, const std::stri
   return InheritsByName(classInfo, name, false);
 }
 
+// A valid object's class records are the program's own: its ancestry needs no more tests.
 bool ObjectInheritsFromName(const TObject* object, const std::string& name) {
-  return IsValidObject(object) && InheritsFromClassName(object->ClassInfo(), name);
+  return IsValidObject(object) && InheritsFromClassNameUnchecked(object->ClassInfo(), name);
 }
 
 bool ObjectInheritsFromNameUnchecked(const TObject* object, const std::string& name) {
@@ -767,20 +792,30 @@ bool ParentsListContains(const std::string& name, const TStrings& list) {
   return false;
 }
 
-bool FilterMatches(const TObject* object, const TZuroriZodExceptionFilter& filter, bool handled) {
-  if (IsValidObject(object) && object->ClassNameIs("TActiveXException")) {
+namespace {
+
+bool ValidObjectMatches(const TObject* object, bool valid, const TZuroriZodExceptionFilter& filter, bool handled) {
+  if (valid && object->ClassNameIs("TActiveXException")) {
     const auto* foreign = dynamic_cast<const TActiveXException*>(object);
     return foreign && foreign->Parents && ParentsListContains(filter.ExceptionClass, *foreign->Parents);
   }
   if (filter.ScopeKind == 1 && !handled) return false;
   if (filter.ScopeKind == 2 && handled) return false;
-  return ObjectInheritsFromName(object, filter.ExceptionClass);
+  return valid && InheritsFromClassNameUnchecked(object->ClassInfo(), filter.ExceptionClass);
 }
 
+}  // namespace
+
+bool FilterMatches(const TObject* object, const TZuroriZodExceptionFilter& filter, bool handled) {
+  return ValidObjectMatches(object, IsValidObject(object), filter, handled);
+}
+
+// The object is tested once for all filters.
 int32_t MatchFilter(const TObject* object, const TZuroriZodModuleOptions& options, bool handled) {
   const TZuroriZodExceptionsFilters& filters = options.Filters();
+  const bool valid = IsValidObject(object);
   for (int32_t i = 0; i < filters.Count(); ++i)
-    if (filters.Items(i).Enabled && FilterMatches(object, filters.Items(i), handled)) return i;
+    if (filters.Items(i).Enabled && ValidObjectMatches(object, valid, filters.Items(i), handled)) return i;
   return -1;
 }
 

@@ -1,12 +1,12 @@
 // The reporter's main unit: the central handler, the exception thread that runs the report
 // pipeline, the events and the reporter's own failures.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Kernel.h"
+#include "platform/runtime/Memory.h"
 #include "platform/runtime/Pipes.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
@@ -840,10 +840,11 @@ std::string AddressLineText(uintptr_t address) {
 
 namespace {
 
-// Memory set aside while no report runs: a report that starts when memory is exhausted frees it.
+// Address space set aside while no report runs: a report that starts when the address space is
+// exhausted frees it. Only reserved, never touched, so it costs the program no memory.
 struct TMemoryReserve {
   std::mutex Lock;
-  std::unique_ptr<uint8_t[]> Block;
+  TAddressReservation Block;
 };
 TMemoryReserve& Reserve() {
   static auto* reserve = new TMemoryReserve;
@@ -855,18 +856,15 @@ constexpr size_t kReserveBytes = 0x500000;
 
 void ReserveOutOfMemoryBlock() {
   std::lock_guard lock(Reserve().Lock);
-  if (Reserve().Block) return;
-  Reserve().Block.reset(new (std::nothrow) uint8_t[kReserveBytes]);
-  // Touched, so that the memory is really the program's and not only promised.
-  if (Reserve().Block) std::memset(Reserve().Block.get(), 0, kReserveBytes);
+  if (!Reserve().Block.Active()) Reserve().Block.Reserve(kReserveBytes);
 }
 
 void ReleaseOutOfMemoryBlock() {
   std::lock_guard lock(Reserve().Lock);
-  Reserve().Block.reset();
+  Reserve().Block.Release();
 }
 
 bool OutOfMemoryBlockReserved() {
   std::lock_guard lock(Reserve().Lock);
-  return Reserve().Block != nullptr;
+  return Reserve().Block.Active();
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
@@ -71,6 +73,9 @@ void DrawPiece(TCanvas* canvas, int32_t x, int32_t y, TBitmap* picture, const TR
 // Where a parent centres its controls vertically (a tool bar with AdjustControls on): the top a
 // control of `height` gets, or `top` unchanged under any other parent.
 int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height);
+
+// The height of the font's text on the screen (its text metrics).
+int32_t FontTextHeight(TFont* font);
 
 // ---- windowed bases ---------------------------------------------------------------------------
 
@@ -631,20 +636,74 @@ class TskSkinBevel : public TBevel {
   TColor FLightColor = clBtnHighlight, FDarkColor = clBtnShadow;
 };
 
-// A one-line edit whose text can stand left, right or centred.
+// The one-line text field of the skinned dialogs: the system edit draws the text over a
+// background and a frame painted from the skin's edit description (its left and right edges
+// kept, the middle widened to the control), or a plain two-pixel frame without a skin. With
+// UseSkinFont the height and font are the skin's; Font keeps DefaultFont without a skin.
 class TskSkinEdit : public TEdit {
  public:
   CLASS_INFO(TskSkinEdit, TEdit)
   PUBLISHED_PROPERTIES()
-  using TEdit::TEdit;
+  explicit TskSkinEdit(TComponent* owner);
+  ~TskSkinEdit() override;
+
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment value);
+  TskSkinData* SkinData() const { return FSkinData; }
+  // Applies the skin at once unless the form data is being read.
+  void SetSkinData(TskSkinData* value);
+  std::string SkinDataName = "edit";
+  TFont* DefaultFont() { return &FDefaultFont; }
+  void SetDefaultFont(TFont* value);
+  bool UseSkinFont() const { return FUseSkinFont; }
+  void SetUseSkinFont(bool value) { FUseSkinFont = value; }
+  TColor DefaultColor() const { return FDefaultColor; }
+  void SetDefaultColor(TColor value);
+  int32_t DefaultWidth() const { return FDefaultWidth; }
+  void SetDefaultWidth(int32_t value);
+  int32_t DefaultHeight() const { return FDefaultHeight; }
+  void SetDefaultHeight(int32_t value);
+  int32_t SkinIndex() const { return FSkinIndex; }
+  // The text area in window coordinates: inside the plain frame or the description's client.
+  TRect TextRect();
+  // Paints the whole control but its text, as the frame and background show it now.
+  void PaintFrameTo(TBitmap& bitmap);
+
+  void ApplySkinChange();
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void Dispatch(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void Loaded() override;
 
  private:
+  void LoadSkinRecord();
+  bool Skinned() const { return FSkinIndex != -1; }
+  TRect StateRect() const;
+  int32_t FontBasedHeight();
+  void PaintBackground(HDC dc);
+  void NcRepaint();
+  void DefaultFontChanged(TObject* Sender);
+
   TAlignment FAlignment = taLeftJustify;
+  TskSkinData* FSkinData = nullptr;
+  TFont FDefaultFont;
+  bool FUseSkinFont = true;
+  TColor FDefaultColor = clWindow;
+  int32_t FDefaultWidth = 0, FDefaultHeight = 0;
+  bool FMouseIn = false;
+  // The description's copies.
+  int32_t FSkinIndex = -1;
+  TBitmap* FPicture = nullptr;
+  int32_t FLeftEdge = 0, FRightEdge = 0;
+  TRect FClientRect{}, FSkinRect{}, FActiveSkinRect{};
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0, FDisabledFontColor = 0, FActiveFontColor = 0;
+  bool FStretchEffect = false;
 };
 
 // ---- check and radio boxes ---------------------------------------------------------------------
@@ -740,97 +799,101 @@ class TskSkinCheckRadioBox : public TskSkinCustomControl {
   TskSkinMorphKind FMorphKind = mkDefault;
 };
 
-enum TskValueType { vtInteger, vtFloat };
-
-// A number field with up and down buttons: Value kept between MinValue and MaxValue (equal
-// limits mean no range), shown as an integer or with Decimal decimals, stepped by Increment from
-// the buttons and the Up and Down keys. OnChange fires on every change the program or the user
-// makes, also when the number stays the same.
-class TskSkinSpinEdit : public TCustomControl {
- public:
-  CLASS_INFO(TskSkinSpinEdit, TCustomControl)
-  PUBLISHED_PROPERTIES()
-  explicit TskSkinSpinEdit(TComponent* owner);
-
-  double Value() const { return FValue; }
-  void SetValue(double value);
-  double MinValue() const { return FMinValue; }
-  void SetMinValue(double value);
-  double MaxValue() const { return FMaxValue; }
-  void SetMaxValue(double value);
-  double Increment() const { return FIncrement; }
-  void SetIncrement(double value) { FIncrement = value; }
-  uint8_t Decimal() const { return FDecimal; }
-  // Takes effect at the next change of the value.
-  void SetDecimal(uint8_t value) { FDecimal = value; }
-  TskValueType ValueType() const { return FValueType; }
-  void SetValueType(TskValueType value);
-  // Off: the number can be changed only by the buttons and keys, not typed.
-  bool EditorEnabled() const;
-  void SetEditorEnabled(bool value);
-  // The text the field shows.
-  std::string EditText() const;
-
-  void StepUp();
-  void StepDown();
-
-  TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
-
- protected:
-  void Resize() override;
-  void Dispatch(TMessage& message) override;
-  virtual void Change();
-
- private:
-  double Clamp(double x) const;
-  std::string FormatValue(double x) const;
-  bool IsValidNumberText(const std::string& text) const;
-  void WriteEditText(double x);
-  void EditChange(TObject* Sender);
-  void EditKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-  void EditExit(TObject* Sender);
-  void ButtonClick(TObject* Sender, TUDBtnType Button);
-
-  TEdit* FEdit = nullptr;
-  TUpDown* FButtons = nullptr;
-  double FValue = 0, FMinValue = 0, FMaxValue = 0, FIncrement = 1;
-  uint8_t FDecimal = 2;
-  TskValueType FValueType = vtInteger;
-  bool FBusy = false;  // the control itself writes the text or runs OnChange
-};
-
+enum TskSliderOrientation { soHorizontal, soVertical };
 enum TskSliderOption { soShowFocus, soShowPoints, soSmooth, soRulerOpaque, soThumbOpaque };
 using TskSliderOptions = uint32_t;  // bit i = TskSliderOption i
 
-// A slider over MinValue .. MaxValue. Without soSmooth the user's moves snap to multiples of
-// Increment counted from MinValue; Increment is also the step of the keys and the tick step.
-class TskSkinSlider : public TTrackBar {
+// A track bar: a ruler, a thumb sliding along it over MinValue .. MaxValue and tick marks below
+// it, drawn from the skin's "slider" (ruler widened with its fixed edges, the thumb's two states
+// side by side) or from built-in pictures. Without soSmooth the user's moves snap to multiples
+// of Increment from MinValue; Increment is also the step of the keys, of paging (a press on the
+// ruler beside the thumb, repeated every 400 ms) and of the ticks. OnChanged ends a user action.
+class TskSkinSlider : public TskSkinControl {
  public:
-  CLASS_INFO(TskSkinSlider, TTrackBar)
+  CLASS_INFO(TskSkinSlider, TskSkinControl)
   PUBLISHED_PROPERTIES()
   explicit TskSkinSlider(TComponent* owner);
+  ~TskSkinSlider() override;
 
-  int32_t Value() const { return Position(); }
+  int32_t Value() const { return FValue; }
   void SetValue(int32_t value);
-  int32_t MinValue() const { return Min(); }
-  void SetMinValue(int32_t value) { SetValueRange(value, MaxValue()); }
-  int32_t MaxValue() const { return Max(); }
-  void SetMaxValue(int32_t value) { SetValueRange(MinValue(), value); }
+  int32_t MinValue() const { return FMinValue; }
+  void SetMinValue(int32_t value) {
+    if (value != FMinValue) SetRange(value, FMaxValue);
+  }
+  int32_t MaxValue() const { return FMaxValue; }
+  void SetMaxValue(int32_t value) {
+    if (value != FMaxValue) SetRange(FMinValue, value);
+  }
   int32_t Increment() const { return FIncrement; }
   void SetIncrement(int32_t value);
   TskSliderOptions Options() const { return FOptions; }
   void SetOptions(TskSliderOptions value);
+  TskSliderOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TskSliderOrientation value);
+  bool UseSkinThumb = true;
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool value);
+  TNotifyEvent OnChange, OnChanged, OnDrawPoints;
+
+  // The geometry as laid out for the current size.
+  TPoint RulerPoint() const { return FRulerPoint; }
+  SIZE RulerSize() const { return {FRuler.Width(), FRuler.Height()}; }
+  TRect ThumbRect() const { return FThumbRect; }
+  TRect TickArea() const { return FTickArea; }
+  int32_t TrackLength() const;
+  int32_t ValueToPos(int32_t value) const;
+  int32_t PosToValue(int32_t position) const;
+  // The tick values and lengths DrawTicks draws for a step: (value, length) pairs.
+  std::vector<std::pair<int32_t, int32_t>> Ticks(int32_t step, int32_t middle, int32_t end) const;
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
 
  protected:
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+  virtual void Change();
   void Changed() override;
+  virtual bool AllowUserChange() { return true; }
+  void UpdateGeometry();
+  // 1 MinValue, 2 MaxValue, 3 up, 4 down.
+  void StepValue(int32_t kind);
 
  private:
-  // Refuses an empty range (except while the form data is read) and narrows Increment to it.
-  void SetValueRange(int32_t min, int32_t max);
+  void SetRange(int32_t min, int32_t max);
+  bool Horizontal() const { return FOrientation == soHorizontal; }
+  bool SkinThumb() const { return SkinIndex() != -1 && UseSkinThumb; }
+  SIZE ThumbSize() const;
+  void BuildRuler();
+  int32_t Snap(int32_t position) const;
+  void MoveThumb(int32_t position);
+  void PlaceThumb();
+  void PagingStep();
+  void EndPaging();
+  void DrawThumb(TCanvas* canvas, TPoint at, bool second);
 
-  int32_t FIncrement = 10;
+  int32_t FValue = 0, FMinValue = 0, FMaxValue = 100, FIncrement = 10;
   TskSliderOptions FOptions = (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth);
-  bool FSettingValue = false;
+  TskSliderOrientation FOrientation = soHorizontal;
+  bool FTransparent = false;
+  int32_t FEdgeSize = 2;
+  TBitmap FImages[4];  // horizontal thumb, horizontal ruler, vertical thumb, vertical ruler
+  TBitmap FRuler;
+  TPoint FRulerPoint{};
+  TRect FThumbRect{}, FTickArea{};
+  bool FThumbPressed = false, FDragging = false, FPaging = false, FTimerOn = false;
+  int32_t FDragOffset = 0, FPagingDirection = 0;
+  TPoint FLastPoint{};
+  // The skin's copies.
+  TRect FHRulerRect{}, FHThumbRect{}, FVRulerRect{}, FVThumbRect{};
+  int32_t FSkinEdgeSize = 0;
+  TColor FBgColor = 0, FPointsColor = 0;
+  TBitmap* FPicture = nullptr;
 };
 
 // The skin change a skinned form runs over its control tree (windowed children recursively) for
@@ -841,3 +904,6 @@ void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data);
 void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data);
 
 void RegisterSkinCtrlsClasses();
+
+// The step controls (up-down, spin edit) come with the rest of the skinned controls.
+#include "skin/skSkinBoxCtrls.h"  // IWYU pragma: export

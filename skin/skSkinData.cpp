@@ -106,8 +106,18 @@ TskSkinButtonCommand ReadSkinButtonCommand(TCustomIniFile& ini, const std::strin
   return KeywordValue(ini.ReadString(section, key, "cmdefault"), kCommandWords, cmMinimizeToTray);
 }
 
+namespace {
+// A count the skin text states, held to the keys its section has (a list's entries are keys of
+// that section), so a hostile count allocates and loops no further than the text goes.
+int32_t ReadSkinCount(TCustomIniFile& ini, const std::string& section, const std::string& key) {
+  TStringList keys;
+  ini.ReadSection(section, keys);
+  return std::clamp(ini.ReadInteger(section, key, 0), 0, keys.Count());
+}
+}  // namespace
+
 void ReadSkinStrings(TCustomIniFile& ini, const std::string& section, const std::string& name, TStrings& list) {
-  int32_t count = ini.ReadInteger(section, name + "count", 0);
+  int32_t count = ReadSkinCount(ini, section, name + "count");
   for (int32_t i = 0; i < count; ++i) list.Add(ini.ReadString(section, IntToStr(i), ""));
 }
 
@@ -306,6 +316,13 @@ void TskSkinItemGroup::Fields(TskSkinFields& f) {
   f.Integer("itemleftoffset", ItemLeftOffset, 0);
   f.Integer("itemrightoffset", ItemRightOffset, 0);
   f.Rect("itemtextrect", ItemTextRect);
+}
+
+void TskSkinAnimationGroup::Fields(TskSkinFields& f) {
+  f.Rect("animateskinrect", AnimateSkinRect);
+  f.Integer("framecount", FrameCount, 0);
+  f.Integer("animateinterval", AnimateInterval, 25);
+  f.Boolean("inactiveanimation", InactiveAnimation);
 }
 
 // =============================================================================================
@@ -849,10 +866,7 @@ void TskDataSkinCaption::Fields(TskSkinFields& f) {
   f.Color("lightcolor", LightColor, 0);
   f.Color("activelightcolor", ActiveLightColor, 0);
   f.Boolean("stretcheffect", StretchEffect);
-  f.Rect("animateskinrect", AnimateSkinRect);
-  f.Integer("framecount", FrameCount, 0);
-  f.Integer("animateinterval", AnimateInterval, 25);
-  f.Boolean("inactiveanimation", InactiveAnimation);
+  TskSkinAnimationGroup::Fields(f);
   f.Boolean("fullframe", FullFrame);
   f.Boolean("gloweffect", GlowEffect);
   f.Boolean("vistagloweffect", VistaGlowEffect);
@@ -889,10 +903,7 @@ void TskDataSkinMenuItem::Fields(TskSkinFields& f) {
   f.Boolean("stretcheffect", StretchEffect);
   f.Boolean("dividerstretcheffect", DividerStretchEffect);
   f.Boolean("inactivestretcheffect", InactiveStretchEffect);
-  f.Rect("animateskinrect", AnimateSkinRect);
-  f.Integer("framecount", FrameCount, 0);
-  f.Integer("animateinterval", AnimateInterval, 25);
-  f.Boolean("inactiveanimation", InactiveAnimation);
+  TskSkinAnimationGroup::Fields(f);
   f.Boolean("inactivetransparent", InactiveTransparent);
   f.Rect("checkimagerect", CheckImageRect);
   f.Rect("activecheckimagerect", ActiveCheckImageRect);
@@ -923,10 +934,7 @@ void TskDataSkinMainMenuItem::Fields(TskSkinFields& f) {
   f.Integer("itemleftoffset", ItemLeftOffset, 0);
   f.Integer("itemrightoffset", ItemRightOffset, 0);
   f.Boolean("stretcheffect", StretchEffect);
-  f.Rect("animateskinrect", AnimateSkinRect);
-  f.Integer("framecount", FrameCount, 0);
-  f.Integer("animateinterval", AnimateInterval, 25);
-  f.Boolean("inactiveanimation", InactiveAnimation);
+  TskSkinAnimationGroup::Fields(f);
 }
 
 void TskDataUserObject::ReadFromIni(TCustomIniFile& ini) { SkinRect = ReadSkinRect(ini, IDName, "skinrect"); }
@@ -1816,7 +1824,7 @@ namespace {
 // Creates, appends and reads every entry of a list whose type is a keyword of `create`.
 template <typename T, typename Create>
 void ReadSkinList(TCustomIniFile& ini, const char* section, Create create, std::vector<std::unique_ptr<T>>& into) {
-  int32_t count = ini.ReadInteger(section, "count", 0);
+  int32_t count = ReadSkinCount(ini, section, "count");
   for (int32_t i = 0; i < count; ++i) {
     std::string name, type;
     SplitSkinEntry(ini.ReadString(section, IntToStr(i), ""), name, type);

@@ -188,6 +188,15 @@ struct TskSkinItemGroup {
   void Fields(TskSkinFields& f);
 };
 
+// The frames of an animated look: where they lie, how many, the time between two, and whether
+// they also play while the window is inactive.
+struct TskSkinAnimationGroup {
+  TRect AnimateSkinRect{};
+  int32_t FrameCount = 0, AnimateInterval = 25;
+  bool InactiveAnimation = false;
+  void Fields(TskSkinFields& f);
+};
+
 // ---- control descriptions --------------------------------------------------------------------
 
 class TskDataSkinControl : public TskSkinDescription {
@@ -683,7 +692,7 @@ class TskDataSkinAnimate : public TskDataSkinObject {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinCaption : public TskDataSkinObject {
+class TskDataSkinCaption : public TskDataSkinObject, public TskSkinAnimationGroup {
  public:
   CLASS_INFO(TskDataSkinCaption, TskDataSkinObject)
   using TskDataSkinObject::TskDataSkinObject;
@@ -699,9 +708,7 @@ class TskDataSkinCaption : public TskDataSkinObject {
   bool Light = false;
   TColor LightColor = 0, ActiveLightColor = 0;
   bool StretchEffect = false;
-  TRect AnimateSkinRect{};
-  int32_t FrameCount = 0, AnimateInterval = 25;
-  bool InactiveAnimation = false, FullFrame = false;
+  bool FullFrame = false;
   bool GlowEffect = false, VistaGlowEffect = false, VistaGlowInactiveEffect = false, GlowInactiveEffect = false;
   int32_t GlowSize = 3;
   TColor GlowColor = 0, GlowActiveColor = 0;
@@ -714,7 +721,7 @@ class TskDataSkinCaption : public TskDataSkinObject {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinMenuItem : public TskDataSkinObject {
+class TskDataSkinMenuItem : public TskDataSkinObject, public TskSkinAnimationGroup {
  public:
   CLASS_INFO(TskDataSkinMenuItem, TskDataSkinObject)
   using TskDataSkinObject::TskDataSkinObject;
@@ -728,9 +735,7 @@ class TskDataSkinMenuItem : public TskDataSkinObject {
   bool UseImageColor = false;
   TColor ImageColor = 0, ActiveImageColor = 0;
   bool StretchEffect = false, DividerStretchEffect = false, InactiveStretchEffect = false;
-  TRect AnimateSkinRect{};
-  int32_t FrameCount = 0, AnimateInterval = 25;
-  bool InactiveAnimation = false, InactiveTransparent = false;
+  bool InactiveTransparent = false;
   TRect CheckImageRect{}, ActiveCheckImageRect{}, RadioImageRect{}, ActiveRadioImageRect{};
   TRect ArrowImageRect{}, ActiveArrowImageRect{};
   void ReadFromIni(TCustomIniFile& ini) override;
@@ -739,7 +744,7 @@ class TskDataSkinMenuItem : public TskDataSkinObject {
   void Fields(TskSkinFields& f) override;
 };
 
-class TskDataSkinMainMenuItem : public TskDataSkinObject {
+class TskDataSkinMainMenuItem : public TskDataSkinObject, public TskSkinAnimationGroup {
  public:
   CLASS_INFO(TskDataSkinMainMenuItem, TskDataSkinObject)
   using TskDataSkinObject::TskDataSkinObject;
@@ -751,9 +756,6 @@ class TskDataSkinMainMenuItem : public TskDataSkinObject {
   TRect TextRect{};
   int32_t ItemLeftOffset = 0, ItemRightOffset = 0;
   bool StretchEffect = false;
-  TRect AnimateSkinRect{};
-  int32_t FrameCount = 0, AnimateInterval = 25;
-  bool InactiveAnimation = false;
 
  protected:
   void Fields(TskSkinFields& f) override;

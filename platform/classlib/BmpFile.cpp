@@ -11,6 +11,11 @@ constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 constexpr uint32_t kFileHeaderSize = 14, kInfoHeaderSize = 40, kCoreHeaderSize = 12;
 // Larger pictures are refused rather than allocated: no picture of the system comes near it.
 constexpr int64_t kMaxImageBytes = int64_t(256) << 20;
+// Run-length data has no exact bound (an end of line or of the picture stands for any number of
+// pixels), so a compressed picture may be this many times larger than its data, and at least
+// 1 MB; real pictures, sparse ones included, stay well below. A few hostile bytes then cost no
+// more than that before the picture is refused.
+constexpr int64_t kMaxRleExpansion = 2048, kRleAlwaysAllowed = int64_t(1) << 20;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic("Bitmap image is not valid"); }
 
@@ -201,6 +206,17 @@ void NormaliseMasks(TDibData& dib, const THeader& h) {
 }
 }  // namespace
 
+TBmpSize ReadBmpSize(TStream& stream) {
+  const int64_t start = stream.Position();
+  uint8_t file[kFileHeaderSize];
+  ReadExact(stream, file, kFileHeaderSize);
+  if (file[0] != 'B' || file[1] != 'M') Invalid();
+  THeader h = ReadHeader(stream);
+  CheckHeader(h);
+  stream.SetPosition(start);
+  return {h.Width, std::abs(h.Height), h.BitCount};
+}
+
 TDibData ReadBmp(TStream& stream) {
   const int64_t start = stream.Position();
   uint8_t file[kFileHeaderSize];
@@ -227,6 +243,7 @@ TDibData ReadBmp(TStream& stream) {
   const int64_t needed = int64_t(dib.Stride()) * dib.Height;
   if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
     int64_t size = h.SizeImage != 0 ? std::min<int64_t>(h.SizeImage, available) : available;
+    if (needed > std::max(kRleAlwaysAllowed, size * kMaxRleExpansion)) Invalid();
     std::vector<uint8_t> data(static_cast<size_t>(size));
     ReadExact(stream, data.data(), size);
     dib.Bits.assign(static_cast<size_t>(needed), 0);

@@ -35,8 +35,18 @@ struct TDibData {
 
 // Reads a BMP file starting at the stream's position: core, info and the later header versions,
 // 1 to 32 bits, RLE4, RLE8 and bit fields, either row order. Anything malformed or cut short
-// raises EInvalidGraphic; nothing is read outside the data the file holds.
+// raises EInvalidGraphic; nothing is read outside the data the file holds. The declared size is
+// checked against the data before pixel memory is taken: uncompressed rows must all be there,
+// and run-length data may stand for at most 2048 times its bytes (1 MB always).
 TDibData ReadBmp(TStream& stream);
+
+// The size a BMP file declares, read from its headers alone, the stream left where it was; so a
+// caller can refuse a picture before it is decoded. EInvalidGraphic as ReadBmp.
+struct TBmpSize {
+  int32_t Width = 0, Height = 0;
+  uint16_t BitCount = 0;
+};
+TBmpSize ReadBmpSize(TStream& stream);
 
 // Writes a BMP file (info header, bottom-up rows, the colour table of the palette depths and
 // the masks of a 16-bit 5-6-5 picture).

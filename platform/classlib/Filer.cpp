@@ -75,7 +75,19 @@ class Parser {
     return name;
   }
 
+  // Objects and collection items nest by recursion: a bound keeps hostile text from the stack's end.
+  static constexpr int kMaxNesting = 200;
+  struct TNesting {
+    Parser& P;
+    explicit TNesting(Parser& p) : P(p) {
+      if (++P.FNesting > kMaxNesting)
+        SyntaxError(P.FLine, "objects nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
+    ~TNesting() { --P.FNesting; }
+  };
+
   TFormObject ParseObject(std::string name) {
+    TNesting nesting(*this);
     TFormObject object;
     object.Line = FLine;
     object.Name = std::move(name);
@@ -146,6 +158,7 @@ class Parser {
   }
 
   TFormItem ParseItem() {
+    TNesting nesting(*this);
     TFormItem item;
     item.Line = FLine;
     Expect('{');
@@ -258,6 +271,7 @@ class Parser {
   const std::string& FText;
   size_t FPos = 0;
   int FLine = 1;
+  int FNesting = 0;
 };
 
 // ---- tree → text ----

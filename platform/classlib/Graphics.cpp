@@ -8,6 +8,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Filer.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace {
 template <typename T>
@@ -573,8 +574,7 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
 }
 
 void TGraphic::SaveToFile(const std::string& fileName) {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(stream);
+  SaveFileWhole(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 const TPropertyTable& TFont::StaticProperties() {

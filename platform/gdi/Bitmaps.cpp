@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/DeviceContext.h"
 
 namespace gdi {
@@ -19,10 +20,8 @@ int TableEntries(const BITMAPINFOHEADER& h) {
   return h.biClrUsed == 0 ? full : std::min<int>(full, static_cast<int>(h.biClrUsed));
 }
 
-// Sides up to 2^20 pixels: far beyond any picture or page, and small enough that no row or
-// image size computed from them overflows.
+constexpr LONG Largest = static_cast<LONG>(kMaxBitmapSide);
 bool SaneSize(LONG width, LONG height) {
-  constexpr LONG Largest = 1 << 20;
   return width > 0 && width <= Largest && height != 0 && height >= -Largest && height <= Largest;
 }
 
@@ -142,6 +141,11 @@ std::shared_ptr<TBitmapObject> NewBitmap(int width, int height, int bitCount, bo
 }  // namespace gdi
 
 using namespace gdi;
+
+bool BitmapSizeAccepted(int64_t width, int64_t height, int bitCount) {
+  if (width <= 0 || width > Largest || height <= 0 || height > Largest || bitCount <= 0 || bitCount > 32) return false;
+  return (width * bitCount + 31) / 32 * 4 * height <= kMaxBitmapBytes;
+}
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
   if (bits) *bits = nullptr;

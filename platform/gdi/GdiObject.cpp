@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/Fonts.h"
 
@@ -198,10 +199,9 @@ UINT TPalette::Nearest(COLORREF color) const {
 TBitmapObject::~TBitmapObject() { std::free(FBits); }
 
 bool TBitmapObject::Allocate(int width, int height, int bitCount, bool topDown) {
-  constexpr int64_t MaxBytes = int64_t{1} << 30;
   if (width <= 0 || height <= 0) return false;
   const int64_t stride = (static_cast<int64_t>(width) * bitCount + 31) / 32 * 4;
-  if (stride * height > MaxBytes) return false;
+  if (stride * height > kMaxBitmapBytes) return false;
   auto* bits = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride * height), 1));
   if (!bits) return false;
   std::free(FBits);

@@ -156,6 +156,17 @@ void FillRow(const TSurface& s, int y, int x0, int x1, uint32_t value, int rop2)
     std::memset(s.Row(y) + x0, static_cast<int>(value & 0xFF), static_cast<size_t>(x1 - x0));
     return;
   }
+  // Pictures are 24-bit: their backgrounds are filled three bytes at a time, not read first.
+  if (s.BitCount == 24 && rop2 == R2_COPYPEN) {
+    const auto b = static_cast<uint8_t>(value), g = static_cast<uint8_t>(value >> 8), r = static_cast<uint8_t>(value >> 16);
+    uint8_t* p = s.Row(y) + 3 * static_cast<ptrdiff_t>(x0);
+    for (int x = x0; x < x1; ++x, p += 3) {
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+    }
+    return;
+  }
   for (int x = x0; x < x1; ++x) {
     const uint32_t d = ReadPixel(s, x, y);
     WritePixel(s, x, y, rop2 == R2_COPYPEN ? value : (Rop2(rop2, value, d) & mask));

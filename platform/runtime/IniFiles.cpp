@@ -1,6 +1,8 @@
 #include "platform/runtime/IniFiles.h"
 
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
@@ -57,19 +59,23 @@ class TIniLines {
     FIndexed = false;
   }
 
-  // Key names of the section, each once, in the order they first appear.
-  std::vector<std::string> Keys(const std::string& section) const {
-    std::vector<std::string> keys;
+  // The section's keys, each once with its first value, in the order they first appear; one pass,
+  // so a section of many keys costs no more than its lines.
+  std::vector<std::pair<std::string, std::string>> Entries(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_set<std::string> seen;
     for (size_t header : Headers(section))
       for (size_t i = header + 1; i < FLines.size() && FLines[i].Kind != Header; ++i)
-        if (FLines[i].Kind == Pair && !Contains(keys, FLines[i].Name)) keys.push_back(FLines[i].Name);
-    return keys;
+        if (FLines[i].Kind == Pair && seen.insert(LowerCase(FLines[i].Name)).second)
+          entries.emplace_back(FLines[i].Name, FLines[i].Value);
+    return entries;
   }
 
   std::vector<std::string> Sections() const {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
     for (const Line& line : FLines)
-      if (line.Kind == Header && !Contains(names, line.Name)) names.push_back(line.Name);
+      if (line.Kind == Header && seen.insert(LowerCase(line.Name)).second) names.push_back(line.Name);
     return names;
   }
 
@@ -114,12 +120,6 @@ class TIniLines {
     size_t equals = trimmed.find('=');
     if (!inSection || equals == std::string::npos || equals == 0) return {text, Other, {}, {}};
     return {text, Pair, Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
-  }
-
-  static bool Contains(const std::vector<std::string>& names, const std::string& name) {
-    for (const std::string& n : names)
-      if (SameText(n, name)) return true;
-    return false;
   }
 
   // Header line numbers of every block of the section, in file order.
@@ -184,7 +184,7 @@ namespace {
 
 void FillKeys(const TIniLines& lines, const std::string& section, TStrings& strings) {
   strings.Clear();
-  for (const std::string& key : lines.Keys(section)) strings.Add(key);
+  for (const auto& [key, value] : lines.Entries(section)) strings.Add(key);
 }
 
 void FillSections(const TIniLines& lines, TStrings& strings) {
@@ -194,7 +194,7 @@ void FillSections(const TIniLines& lines, TStrings& strings) {
 
 void FillValues(const TIniLines& lines, const std::string& section, TStrings& strings) {
   strings.Clear();
-  for (const std::string& key : lines.Keys(section)) strings.Add(key + '=' + *lines.Find(section, key));
+  for (const auto& [key, value] : lines.Entries(section)) strings.Add(key + '=' + value);
 }
 
 }  // namespace

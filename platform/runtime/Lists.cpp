@@ -6,6 +6,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace {
 constexpr const char* kIndexError = "List index out of bounds (%d)";
@@ -316,8 +317,7 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 }
 
 void TStrings::SaveToFile(const std::string& fileName) const {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(stream);
+  SaveFileWhole(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 void TStrings::BeginUpdate() {

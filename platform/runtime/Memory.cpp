@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -107,6 +108,48 @@ bool ReadProcessMemory(const void* address, void* buffer, size_t count) {
 
 uint32_t MemoryMapReadCount() { return MemoryMap().ReadCount(); }
 
+// ---- memory for code ----
+
+namespace {
+
+uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
+
+}  // namespace
+
+void* VirtualAllocNear(const void* near, size_t size) {
+  const uintptr_t granule = 1u << 16, reach = uintptr_t(1) << 30;
+  const uintptr_t center = reinterpret_cast<uintptr_t>(near) & ~(granule - 1);
+  // Nearest first, below and above by turns; the kernel refuses places already in use.
+  for (uintptr_t distance = granule; distance < reach; distance += granule) {
+    for (const uintptr_t hint : {center - distance, center + distance}) {
+      if (hint < granule || hint > 0x7FFFFFFF0000ull) continue;
+      void* memory = mmap(reinterpret_cast<void*>(hint), size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+      if (memory == MAP_FAILED) continue;
+      if (memory == reinterpret_cast<void*>(hint)) return memory;
+      munmap(memory, size);  // a kernel that ignores the flag placed it elsewhere
+    }
+  }
+  return nullptr;
+}
+
+void VirtualFree(void* address, size_t size) {
+  if (address) munmap(address, size);
+}
+
+bool VirtualProtect(const void* address, size_t count, bool readable, bool writable, bool executable) {
+  const uintptr_t page = PageSize(), first = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(address) + (count ? count : 1);
+  const int protection =
+      (readable ? PROT_READ : 0) | (writable ? PROT_WRITE : 0) | (executable ? PROT_EXEC : 0);
+  return mprotect(reinterpret_cast<void*>(first), end - first, protection) == 0;
+}
+
+void FlushInstructionCache(const void* address, size_t count) {
+  auto* begin = static_cast<char*>(const_cast<void*>(address));
+  __builtin___clear_cache(begin, begin + count);
+}
+
 // ---- shared blocks ----
 
 TFileMapping::TFileMapping(TFileMapping&& other) noexcept
@@ -161,3 +204,24 @@ void TFileMapping::Close() {
 }
 
 bool TFileMapping::Remove(const std::string& name) { return shm_unlink(name.c_str()) == 0; }
+
+// ---- reserved address space ----
+
+bool TAddressReservation::Reserve(size_t size) {
+  Release();
+  if (size == 0) return false;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (size > SIZE_MAX - page) return false;
+  size = (size + page - 1) / page * page;
+  void* address = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (address == MAP_FAILED) return false;
+  FAddress = address;
+  FSize = size;
+  return true;
+}
+
+void TAddressReservation::Release() {
+  if (FAddress) munmap(FAddress, FSize);
+  FAddress = nullptr;
+  FSize = 0;
+}

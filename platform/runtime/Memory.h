@@ -1,7 +1,8 @@
 // The running process's memory as the kernel maps it: what the region holding an address
 // allows, whether bytes can be read without a fault, copies that cannot fault, and named blocks
-// of memory that processes share. Shaped after VirtualQuery, IsBadReadPtr, ReadProcessMemory
-// and the file-mapping functions of the Windows kernel.
+// of memory that processes share, and address space set aside without memory behind it. Shaped
+// after VirtualQuery, IsBadReadPtr, ReadProcessMemory, VirtualAlloc's reservations and the
+// file-mapping functions of the Windows kernel.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,17 @@ bool IsBadReadPtr(const void* address, size_t count);
 // Copies count bytes of this process's memory through the kernel; false, with buffer's
 // contents undefined, when any of them cannot be read. Never faults.
 bool ReadProcessMemory(const void* address, void* buffer, size_t count);
+
+// ---- memory for code ----
+
+// Fresh pages of at least size bytes, readable and writable, within 1 GB of near, so that the
+// 32-bit displacements of x86-64 code reach from one to the other; nullptr when none is free.
+void* VirtualAllocNear(const void* near, size_t size);
+void VirtualFree(void* address, size_t size);
+// Gives the pages holding count bytes from address the protection asked; false on failure.
+bool VirtualProtect(const void* address, size_t count, bool readable, bool writable, bool executable);
+// Makes code just written visible to instruction fetch.
+void FlushInstructionCache(const void* address, size_t count);
 
 // How often the memory map has been read since the start, for tests and diagnostics.
 uint32_t MemoryMapReadCount();
@@ -60,5 +72,30 @@ class TFileMapping {
  private:
   bool Map(int handle, size_t size, bool writable);
   uint8_t* FMemory = nullptr;
+  size_t FSize = 0;
+};
+
+// Address space set aside with no access and no memory behind it (a reservation without
+// commitment): nothing else is placed there until it is released, yet it costs neither resident
+// memory nor commit charge. Releasing it leaves room for allocations when the address space
+// runs out.
+class TAddressReservation {
+ public:
+  TAddressReservation() = default;
+  ~TAddressReservation() { Release(); }
+  TAddressReservation(const TAddressReservation&) = delete;
+  TAddressReservation& operator=(const TAddressReservation&) = delete;
+
+  // Reserves size bytes (rounded up to whole pages), releasing what was reserved before; false,
+  // with nothing reserved, when the space cannot be had or size is 0.
+  bool Reserve(size_t size);
+  void Release();
+
+  bool Active() const { return FAddress != nullptr; }
+  const void* Address() const { return FAddress; }
+  size_t Size() const { return FSize; }
+
+ private:
+  void* FAddress = nullptr;
   size_t FSize = 0;
 };

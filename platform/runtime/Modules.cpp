@@ -1,5 +1,6 @@
 #include "platform/runtime/Modules.h"
 
+#include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
@@ -68,4 +69,85 @@ bool GetModuleOfAddress(const void* address, TLoadedModule& module) {
       },
       &query);
   return query.Any;
+}
+
+namespace {
+
+struct TDynamicTables {
+  const ElfW(Sym)* Symbols = nullptr;
+  const char* Strings = nullptr;
+  const ElfW(Rela)* JumpSlots = nullptr;
+  size_t JumpSlotBytes = 0;
+  const ElfW(Rela)* Relocations = nullptr;
+  size_t RelocationBytes = 0;
+};
+
+// Some loaders relocate the addresses in the dynamic section where it lies, some do not: an
+// address below the load address is still relative to it.
+uintptr_t Relocated(uintptr_t base, ElfW(Addr) value) { return value < base ? base + value : value; }
+
+void AddSlots(std::vector<TImportSlot>& slots, uintptr_t base, const TDynamicTables& t, const ElfW(Rela)* first,
+              size_t bytes) {
+  for (size_t i = 0; first && i < bytes / sizeof(ElfW(Rela)); ++i) {
+    const ElfW(Rela)& relocation = first[i];
+    const auto type = ELF64_R_TYPE(relocation.r_info);
+    const auto symbol = ELF64_R_SYM(relocation.r_info);
+    if ((type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT) || symbol == 0) continue;
+    const ElfW(Sym)& entry = t.Symbols[symbol];
+    if (ELF64_ST_TYPE(entry.st_info) != STT_FUNC && ELF64_ST_TYPE(entry.st_info) != STT_GNU_IFUNC &&
+        !(ELF64_ST_TYPE(entry.st_info) == STT_NOTYPE && entry.st_shndx == SHN_UNDEF))
+      continue;
+    slots.push_back({reinterpret_cast<uintptr_t*>(base + relocation.r_offset), t.Strings + entry.st_name});
+  }
+}
+
+}  // namespace
+
+std::vector<TImportSlot> EnumImportSlots(uintptr_t handle) {
+  struct TQuery {
+    uintptr_t Handle;
+    std::vector<TImportSlot> Slots;
+  } query{handle, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto& q = *static_cast<TQuery*>(data);
+        if (info->dlpi_addr != q.Handle) return 0;
+        const uintptr_t base = info->dlpi_addr;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
+          TDynamicTables t;
+          for (const auto* d = reinterpret_cast<const ElfW(Dyn)*>(base + info->dlpi_phdr[i].p_vaddr);
+               d->d_tag != DT_NULL; ++d) {
+            switch (d->d_tag) {
+              case DT_SYMTAB: t.Symbols = reinterpret_cast<const ElfW(Sym)*>(Relocated(base, d->d_un.d_ptr)); break;
+              case DT_STRTAB: t.Strings = reinterpret_cast<const char*>(Relocated(base, d->d_un.d_ptr)); break;
+              case DT_JMPREL: t.JumpSlots = reinterpret_cast<const ElfW(Rela)*>(Relocated(base, d->d_un.d_ptr)); break;
+              case DT_PLTRELSZ: t.JumpSlotBytes = d->d_un.d_val; break;
+              case DT_RELA: t.Relocations = reinterpret_cast<const ElfW(Rela)*>(Relocated(base, d->d_un.d_ptr)); break;
+              case DT_RELASZ: t.RelocationBytes = d->d_un.d_val; break;
+              default: break;
+            }
+          }
+          if (!t.Symbols || !t.Strings) return 1;
+          AddSlots(q.Slots, base, t, t.JumpSlots, t.JumpSlotBytes);
+          AddSlots(q.Slots, base, t, t.Relocations, t.RelocationBytes);
+        }
+        return 1;
+      },
+      &query);
+  return query.Slots;
+}
+
+std::string SymbolNameAt(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_sname || info.dli_saddr != address) return "";
+  return info.dli_sname;
+}
+
+void* GetProcAddress(const std::string& moduleFileName, const std::string& name) {
+  void* module = dlopen(moduleFileName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!module) return nullptr;
+  void* address = dlsym(module, name.c_str());
+  dlclose(module);
+  return address;
 }

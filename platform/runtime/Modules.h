@@ -25,3 +25,19 @@ struct TLoadedModule {
 std::vector<TLoadedModule> EnumProcessModules();
 // The module one of whose segments holds the address; false (module untouched) when none does.
 bool GetModuleOfAddress(const void* address, TLoadedModule& module);
+
+// A cell of a module through which its code reaches a function of another module (an entry of
+// its global offset table named by a jump-slot or global-data relocation), and the function's
+// symbol name.
+struct TImportSlot {
+  uintptr_t* Slot = nullptr;
+  std::string Name;
+};
+// The import cells of the loaded module with this handle; empty when there is no such module.
+std::vector<TImportSlot> EnumImportSlots(uintptr_t handle);
+// The name of the symbol that starts exactly at address, as the dynamic linker knows it; empty
+// for none.
+std::string SymbolNameAt(const void* address);
+// The address of the function a loaded module (by its file name) exports by that name;
+// nullptr when the module is not loaded or exports no such name. Loads nothing.
+void* GetProcAddress(const std::string& moduleFileName, const std::string& name);

@@ -50,7 +50,13 @@ RegNode* FindNode(RegNode& root, const std::vector<std::string>& path) {
   return node;
 }
 
-RegNode& MakeNode(RegNode& root, const std::vector<std::string>& path) {
+// Keys nest at most this deep, as on Windows; deeper ones are never made, so the file (which
+// names every key by its whole path) and the walks over the tree stay small.
+constexpr size_t MaxKeyDepth = 512;
+
+// Nothing for a path deeper than MaxKeyDepth.
+RegNode* MakeNode(RegNode& root, const std::vector<std::string>& path) {
+  if (path.size() > MaxKeyDepth) return nullptr;
   RegNode* node = &root;
   for (const std::string& name : path) {
     auto& child = node->SubKeys[Fold(name)];
@@ -60,7 +66,7 @@ RegNode& MakeNode(RegNode& root, const std::vector<std::string>& path) {
     }
     node = child.get();
   }
-  return *node;
+  return node;
 }
 
 // ---- The file of one root ----
@@ -182,7 +188,8 @@ std::optional<RegNode> Parse(std::string_view text) {
     } else if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       auto path = ParsePath(line.substr(1, line.size() - 2));
       if (!path) return std::nullopt;
-      node = &MakeNode(root, *path);
+      node = MakeNode(root, *path);
+      if (!node) return std::nullopt;
     } else {
       auto value = ParseValue(line);
       if (!value || !node) return std::nullopt;
@@ -345,8 +352,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   if (!hive.Valid()) return false;
   if (!FindNode(hive.Root, path)) {
     if (!canCreate || !(FAccess & KEY_CREATE_SUB_KEY)) return false;
-    MakeNode(hive.Root, path);
-    if (!hive.Commit()) return false;
+    if (!MakeNode(hive.Root, path) || !hive.Commit()) return false;
   }
   FKeyOpen = true;
   FKeyWritable = (FAccess & KEY_SET_VALUE) != 0;
@@ -367,8 +373,7 @@ bool TRegistry::CreateKey(const std::string& key) {
   std::vector<std::string> path = ResolvePath(key);
   HiveTransaction hive(FRootKey, true);
   if (hive.Valid() && FindNode(hive.Root, path)) return true;
-  MakeNode(hive.Root, path);
-  if (!hive.Commit()) RaiseRegistryError("Failed to create key %s", key);
+  if (!MakeNode(hive.Root, path) || !hive.Commit()) RaiseRegistryError("Failed to create key %s", key);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/WholeFile.h"
 
 int64_t TStream::Size() {
   int64_t position = Seek(0, soCurrent);
@@ -86,8 +87,7 @@ void TCustomMemoryStream::SaveToStream(TStream& stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const std::string& fileName) {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(file);
+  SaveFileWhole(fileName, [this](TStream& file) { SaveToStream(file); });
 }
 
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
@@ -163,7 +163,8 @@ void THandleStream::SetSize(int64_t newSize) {
 namespace {
 // Opens without waiting: a pipe or a device could block the open itself for good.
 int OpenFile(const std::string& fileName, uint16_t mode) {
-  if (mode == fmCreate) return ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+  // Not truncated here: only once the lock is held (see the constructor).
+  if (mode == fmCreate) return ::open(fileName.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   static constexpr int kAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
   int access = mode & 3;
   if (access > 2) {
@@ -198,7 +199,9 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : THandleSt
       reason = "Not a regular file";
   }
   if (FHandle >= 0) ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
-  if (FHandle >= 0 && !Share(FHandle, mode)) {
+  // fmCreate empties the file only once it holds the lock: a file another holder has locked is
+  // refused as it is, never emptied.
+  if (FHandle >= 0 && (!Share(FHandle, mode) || (mode == fmCreate && ::ftruncate(FHandle, 0) != 0))) {
     int error = errno;
     ::close(FHandle);
     FHandle = -1;

@@ -1,12 +1,5 @@
 #include "platform/runtime/Unicode.h"
 
-namespace {
-
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c < 0xE000; }
-
-}  // namespace
-
 TDecodedChar DecodeUtf8(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
   const size_t length = lead < 0x80             ? 1

@@ -11,6 +11,10 @@
 
 constexpr char32_t kReplacementChar = 0xFFFD;
 
+// The two halves of a UTF-16 surrogate pair.
+constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c < 0xDC00; }
+constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c < 0xE000; }
+
 // One character read from the front of a text: its code point, the units it took, and whether
 // they were well formed. A malformed UTF-8 lead or continuation, a cut sequence or an unpaired
 // surrogate is one unit long, not Valid, and its Code is that unit's value.

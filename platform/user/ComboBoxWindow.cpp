@@ -111,7 +111,8 @@ bool InList(HWND hwnd, const TComboState& s, POINT& p) {
   return s.Dropped && p.x >= 0 && p.y >= 0 && p.x < r.right && p.y < r.bottom;
 }
 
-void MouseDown(HWND hwnd, TComboState& s, LPARAM lParam) {
+// A double click is a click: the field drops its list or closes it alike.
+void MouseDown(HWND hwnd, TComboState& s, LPARAM lParam, bool) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   RECT client = ClientRectOf(hwnd);
   bool onCombo = PtInRect(&client, p);
@@ -435,16 +436,6 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
     case WM_CHAR:
       if (!s->Edit && wParam > ' ') SendMessage(s->List, WM_CHAR, wParam, lParam);  // typing finds an item
       return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseDown(hwnd, *s, lParam);
-      return 0;
-    case WM_MOUSEMOVE:
-      MouseMove(hwnd, *s, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      MouseUp(hwnd, *s, lParam);
-      return 0;
     case WM_CAPTURECHANGED:
       if (s->Dropped && reinterpret_cast<HWND>(lParam) != hwnd) CloseUp(hwnd, *s, false);
       return 0;
@@ -454,9 +445,10 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
       return ChildColor(hwnd, msg, wParam);
+    case CB_SETMINVISIBLE:
+    case CB_GETMINVISIBLE:
+      return ItemMessage(hwnd, *s, msg, wParam, lParam);
     default:
-      if ((msg >= CB_GETEDITSEL && msg <= CB_FINDSTRINGEXACT) || msg == CB_SETMINVISIBLE || msg == CB_GETMINVISIBLE)
-        return ItemMessage(hwnd, *s, msg, wParam, lParam);
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
@@ -469,6 +461,11 @@ struct TComboBoxClass {
   static constexpr auto Focus = &::Focus;
   static constexpr auto Enabled = &::Enabled;
   static constexpr auto FontChanged = &::FontChanged;
+  static constexpr auto MouseDown = &::MouseDown;
+  static constexpr auto MouseMove = &::MouseMove;
+  static constexpr auto MouseUp = &::MouseUp;
+  static constexpr UINT FirstClassMessage = CB_GETEDITSEL, LastClassMessage = CB_FINDSTRINGEXACT;
+  static constexpr auto ClassMessage = &ItemMessage;
 };
 
 }  // namespace

@@ -181,6 +181,32 @@ LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
         return 0;
       }
       break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if constexpr (requires { C::MouseDown(hwnd, state..., lParam, true); }) {
+        C::MouseDown(hwnd, state..., lParam, msg == WM_LBUTTONDBLCLK);
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if constexpr (requires { C::MouseMove(hwnd, state..., lParam); }) {
+        C::MouseMove(hwnd, state..., lParam);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if constexpr (requires { C::MouseUp(hwnd, state..., lParam); }) {
+        if (msg == WM_LBUTTONUP) {
+          C::MouseUp(hwnd, state..., lParam);
+          return 0;
+        }
+      }
+      if constexpr (requires { C::Dragging; }) {
+        (EndMouseDrag(msg, state.*C::Dragging), ...);
+        return 0;
+      }
+      break;
     case WM_SETFONT:
     case WM_GETFONT:
       if constexpr (KeepsFont<C>()) {
@@ -193,6 +219,10 @@ LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
       }
       break;
     default:
+      if constexpr (requires { C::ClassMessage; }) {
+        if (msg >= C::FirstClassMessage && msg <= C::LastClassMessage)
+          return C::ClassMessage(hwnd, state..., msg, wParam, lParam);
+      }
       break;
   }
   return C::Handle(hwnd, state..., msg, wParam, lParam);
@@ -212,6 +242,13 @@ LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
 //   Enabled(hwnd, enabled)           on WM_ENABLE, before the control is painted again
 //   Focus(hwnd, focused)             answers WM_SETFOCUS and WM_KILLFOCUS
 //   Sync(hwnd)                       after every message that may have changed what it shows
+//   MouseDown(hwnd, lParam, double)  answers WM_LBUTTONDOWN and WM_LBUTTONDBLCLK (double true)
+//   MouseMove(hwnd, lParam)          answers WM_MOUSEMOVE
+//   MouseUp(hwnd, lParam)            answers WM_LBUTTONUP
+//   Dragging                         the state's flag of a drag by the mouse: WM_LBUTTONUP (when
+//                                    there is no MouseUp) and WM_CAPTURECHANGED end it
+//   ClassMessage(hwnd, msg, wParam, lParam)  answers the class's own messages, from
+//                                    FirstClassMessage to LastClassMessage
 template <class C>
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if constexpr (TStatefulControl<C>) {

@@ -741,6 +741,12 @@ void MouseDown(HWND hwnd, TEditState& s, LPARAM lParam, bool dbl) {
   SetCapture(hwnd);
 }
 
+// Dragging with the button held moves the caret and the selection's end with it.
+void MouseMove(HWND hwnd, TEditState& s, LPARAM lParam) {
+  if (s.Selecting && GetCapture() == hwnd)
+    MoveCaret(hwnd, s, CharFromPos(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
+}
+
 TEditState* NewState(HWND hwnd, const CREATESTRUCT& cs) {
   auto* s = new TEditState;
   if (cs.style & ES_PASSWORD) s->PasswordChar = '*';
@@ -788,18 +794,6 @@ LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPA
     case WM_CHAR:
       KeyChar(hwnd, *s, static_cast<char32_t>(wParam));
       return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseDown(hwnd, *s, lParam, msg == WM_LBUTTONDBLCLK);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s->Selecting && GetCapture() == hwnd)
-        MoveCaret(hwnd, *s, CharFromPos(hwnd, *s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      EndMouseDrag(msg, s->Selecting);
-      return 0;
     case WM_COPY:
       Copy(hwnd, *s);
       return 0;
@@ -815,7 +809,6 @@ LRESULT WindowMessage(HWND hwnd, TEditState& state, UINT msg, WPARAM wParam, LPA
     case WM_UNDO:
       return IsReadOnly(hwnd) ? FALSE : Undo(hwnd, *s);
     default:
-      if (msg >= EM_GETSEL && msg <= EM_CHARFROMPOS) return EditMessage(hwnd, *s, msg, wParam, lParam);
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
@@ -829,6 +822,11 @@ struct TEditClass {
   static constexpr auto Focus = &::Focus;
   static constexpr auto FontChanged = &::FontChanged;
   static constexpr auto Sync = &SyncScrollBar;
+  static constexpr auto MouseDown = &::MouseDown;
+  static constexpr auto MouseMove = &::MouseMove;
+  static constexpr auto Dragging = &TEditState::Selecting;
+  static constexpr UINT FirstClassMessage = EM_GETSEL, LastClassMessage = EM_CHARFROMPOS;
+  static constexpr auto ClassMessage = &EditMessage;
 };
 
 }  // namespace

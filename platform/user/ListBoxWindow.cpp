@@ -644,17 +644,6 @@ LRESULT WindowMessage(HWND hwnd, TListState& state, UINT msg, WPARAM wParam, LPA
     case WM_CHAR:
       if (wParam > ' ') TypeSearch(hwnd, *s, static_cast<char32_t>(wParam));
       return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseDown(hwnd, *s, lParam, msg == WM_LBUTTONDBLCLK);
-      return 0;
-    case WM_MOUSEMOVE:
-      MouseDrag(hwnd, *s, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      EndMouseDrag(msg, s->Tracking);
-      return 0;
     case WM_MOUSEWHEEL:
       SetTop(hwnd, *s, s->Top + WheelScrollLines(wParam));
       return 0;
@@ -663,7 +652,6 @@ LRESULT WindowMessage(HWND hwnd, TListState& state, UINT msg, WPARAM wParam, LPA
       Scroll(hwnd, *s, LOWORD(wParam), HIWORD(wParam));
       return 0;
     default:
-      if (msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT) return ListMessage(hwnd, *s, msg, wParam, lParam);
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
@@ -684,6 +672,11 @@ struct TListBoxClass {
   static constexpr auto Focus = &::Focus;
   static constexpr auto FontChanged = &::FontChanged;
   static constexpr auto Sync = &SyncScrollBar;
+  static constexpr auto MouseDown = &::MouseDown;
+  static constexpr auto MouseMove = &MouseDrag;
+  static constexpr auto Dragging = &TListState::Tracking;
+  static constexpr UINT FirstClassMessage = LB_ADDSTRING, LastClassMessage = LB_ITEMFROMPOINT;
+  static constexpr auto ClassMessage = &ListMessage;
 };
 
 }  // namespace

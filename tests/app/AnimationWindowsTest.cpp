@@ -126,6 +126,11 @@ class AnimationWindowsTest : public ::testing::Test {
   }
 
   // A strip of 21 frames of w x h, frame f filled with index f, saved as `name`.
+  // The file cut after its headers and colour table (54 + 1024 bytes).
+  static std::string HeaderOnly(const std::string& file) {
+    std::filesystem::resize_file(file, 54 + 1024);
+    return file;
+  }
   std::string SaveStrip(const std::string& name, int32_t w, int32_t h) {
     TBitmap strip;
     PrepareFrameStrip(strip, w, h);
@@ -311,6 +316,9 @@ TEST_F(AnimationWindowsTest, OpenAnimationRefusesWhatItCannotShow) {
   } cases[] = {
       {(Folder / "missing.asi").string(), "Error loading " + (Folder / "missing.asi").string()},
       {SaveStrip("tall.asi", 80, room + 1),
+       "The animation is too large to show.\rTry increasing the screen resolution."},
+      // Its header says too tall and its rows are not there: refused by the header, never decoded.
+      {HeaderOnly(SaveStrip("header.asi", 80, room + 1)),
        "The animation is too large to show.\rTry increasing the screen resolution."},
   };
   for (const Case& c : cases) {

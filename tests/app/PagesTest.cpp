@@ -224,12 +224,14 @@ TEST_F(PagesTest, PrintingAnActivityWritesItsTextInsideTheMargins) {
   unsetenv("LC_PAPER");
   ASSERT_TRUE(FileExists(pdf));
   EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
-  // The pages are pictures: the text shows as ink from the 2 cm margins (78.7 dots at 100 dpi).
+  // The text's ink starts inside the 2 cm margins (78.7 dots at 100 dpi) and the page's own
+  // margin of 10 screen pixels (10.4 dots), give or take the first letter's side bearing; the
+  // heading and one paragraph end well above the middle of the sheet.
   const TInk ink = InkOfPage(pdf, 1, 100);
-  EXPECT_GE(ink.Left, 78);
-  EXPECT_LE(ink.Left, 84);
+  EXPECT_GE(ink.Left, 88);
+  EXPECT_LE(ink.Left, 94);
   EXPECT_GE(ink.Top, 78);
-  EXPECT_LE(ink.Bottom, 160);
+  EXPECT_LE(ink.Bottom, 200);
 }
 
 TEST_F(PagesTest, TheAboutBoxShowsTheProgramsVersionAndClosesWithOk) {

@@ -1,7 +1,9 @@
 // Starts a program on the X server in DISPLAY and measures, from the moment it is started, when
 // its main window is mapped and when that window is painted (its middle and its top-left corner,
-// where the menu bar is, no longer show the empty screen's black), and its resident memory at
-// that moment. Prints "mapped MS painted MS rss KB" and ends the program.
+// where the menu bar is, no longer show the empty screen's black), its resident memory at
+// that moment and the processor time all its threads had used by then (which, unlike the times,
+// a busy machine does not stretch). Prints "mapped MS painted MS rss KB cpu MS" and ends the
+// program.
 //   startup_probe PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "ProcessorTime.h"
 
 namespace {
 
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
     execvp(argv[1], argv + 1);
     _exit(127);
   }
-  double mapped = -1, painted = -1;
+  double mapped = -1, painted = -1, cpu = -1;
   long rss = -1;
   Window main = 0;
   int width = 0, height = 0;
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
     if (main && Pixel(d, main, width / 2, height / 2) != 0 && Pixel(d, main, 12, 8) != 0) {
       painted = Ms(start);
       rss = ResidentKb(pid);
+      cpu = ProcessorMs(pid);
       break;
     }
     int status;
@@ -110,6 +115,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the program's main window was %s\n", main ? "never painted" : "never mapped");
     return 1;
   }
-  std::printf("mapped %.1f painted %.1f rss %ld\n", mapped, painted, rss);
+  std::printf("mapped %.1f painted %.1f rss %ld cpu %.1f\n", mapped, painted, rss, cpu);
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times Return in the 2D dialog until the new quarter-screen simulation window shows its picture
-# on a 1920x1080 X server: the program is started three times, the median is reported.
+# on a 1920x1080 X server: the program is started three times, the medians of the time and of
+# the processor time the program used meanwhile are reported.
 #   return_probe_test.sh RETURN_PROBE PROGRAM
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1920x1080 240 "$0" "$@"
@@ -24,9 +25,10 @@ for run in 1 2 3; do
   xdotool mousemove 1900 1000
   sleep 1
   # The first window takes the top-left quarter of the client area; a point in its field.
-  "$probe" 480 300 >>"$work/times" || { echo "no picture after Return"; exit 1; }
+  "$probe" 480 300 "$pid" >>"$work/times" || { echo "no picture after Return"; exit 1; }
   e2e_close_with_alt_f4 || true
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 done
 sort -g -k2 "$work/times" | awk 'NR == 2 {print "Return to the picture on screen: " $2 " ms (median of 3)"}'
+sort -g -k4 "$work/times" | awk 'NR == 2 {print "processor time of the program meanwhile: " $4 " ms (median of 3)"}'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program and the minimal Qt program of the same shape alternately on a 1920x1080 X
 # server, five times each, and reports the medians of the time to the main window mapped and
-# painted and of the memory at first paint. With STARTUP_LIMITS=1 (a Release build on a quiet
+# painted, of the memory at first paint and of the processor time used until then. With STARTUP_LIMITS=1 (a Release build on a quiet
 # machine) the program must paint within 1.5 times the minimal program's time and memory.
 #   startup_probe_test.sh STARTUP_PROBE PROGRAM MINIMAL_PROGRAM
 set -euo pipefail
@@ -19,12 +19,12 @@ median() {  # file field
     awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 failed=0
-for field in mapped painted rss; do
+for field in mapped painted rss cpu; do
   p=$(median "$work/program" $field) m=$(median "$work/minimal" $field)
   ratio=$(awk -v p="$p" -v m="$m" 'BEGIN {printf "%.2f", p / m}')
   unit=ms; [[ $field == rss ]] && unit=kB
   echo "$field: program $p $unit, minimal Qt program $m $unit, ratio $ratio"
-  if [[ "${STARTUP_LIMITS:-0}" == 1 && $field != mapped ]] && awk -v r="$ratio" 'BEGIN {exit !(r > 1.5)}'; then
+  if [[ "${STARTUP_LIMITS:-0}" == 1 && ($field == painted || $field == rss) ]] && awk -v r="$ratio" 'BEGIN {exit !(r > 1.5)}'; then
     echo "the program's $field is more than 1.5 times the minimal program's"
     failed=1
   fi

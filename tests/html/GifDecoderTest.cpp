@@ -164,11 +164,28 @@ TEST(GifDecoderTest, DamagedFilesRaiseTheirErrorsWithoutReadingOutOfBounds) {
       {"unknown extension", unknownFirst, "TGif: unknown extension: 00F8"},
       {"huge screen", huge, "TGif: Animated GIF too large"},
       {"huge image", hugeImage, "TGif: Animated GIF too large"},
+      // Four million pixels from a few bytes of codes: refused before they are allocated.
+      {"more pixels than the data holds", MakeGif(2048, 2048, {{0, 0, 2048, 2048, Uncompressed({0})}}),
+       "TGif: Animated GIF too large"},
       {"code size too big gives a blank frame", bigCodes, ""},
       {"zero size kept", zero, ""},
       {"good", good, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.Data), c.Message) << c.Name;
+}
+
+TEST(GifDecoderTest, AFrameKeptWithoutPixelsOrColourTableComposesNothing) {
+  // No global table; a graphic control, then a 0 x 0 image without a local table: the frame is
+  // kept (it has no pixels to lose) and composing the strip never looks up a table it lacks.
+  const Bytes file = {'G', 'I', 'F', '8', '9', 'a', 6, 0, 6, 0, 0, 0, 0,
+                      0x21, 0xF9, 4, 1, 0, 0, 1, 0,
+                      0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0x3B};
+  TGif gif;
+  Load(gif, file);
+  ASSERT_EQ(gif.ImageCount(), 1);
+  TMemoryStream strip, mask;
+  gif.BuildStripImages(strip, mask);
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(BmpPixel(strip, x, 3), Black) << x;
 }
 
 TEST(GifDecoderTest, AnImageSeparatorWithoutItsDescriptorAddsNoFrame) {

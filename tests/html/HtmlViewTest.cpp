@@ -1,5 +1,6 @@
-// The plain HTML viewer: the text it takes from pages, loading files with and without a named
-// position, the failures it reports, and printing the text to the PDF printer.
+// The HTML viewer over the real parser and document model: loading pages with and without a
+// named position, the failures it reports, its property limits, scroll bars and scrolling by
+// keys and wheel, links followed by clicks, history, painting, and printing to the PDF printer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "html/HtmlParser.h"
+#include "html/HtmlPrint.h"
+#include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
-#include "platform/user/StdControls.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
 
@@ -27,13 +32,16 @@ class HtmlViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeForms();
+    HtmlStylesInitialization();
     HtmlParserInitialization();
+    HtmlSharedInitialization();
     Folder = CreateTempDir("html-view-test-");
     Form = new TForm(Application);
     Form->SetBounds(0, 0, 400, 300);
-    View = new THtmlPageView(Form);
+    View = new THtmlView(Form);
     View->SetParent(Form);
     View->SetAlign(alClient);
+    View->SetDefFontName("Courier New");
     Form->Show();
     Application->ProcessMessages();
   }
@@ -48,57 +56,56 @@ class HtmlViewTest : public ::testing::Test {
     return file;
   }
   // A page of `count` numbered paragraphs with an anchor named "Part<n>" on every tenth.
-  std::string LongPage(int count) {
+  std::string LongPage(int count, const std::string& name = "long.htm") {
     std::string html = "<html><body>";
     for (int i = 0; i < count; ++i)
       html += (i % 10 == 0 ? "<h2><a name=\"Part" + std::to_string(i) + "\">Part " + std::to_string(i) + "</a></h2>"
                            : "<p>Paragraph " + std::to_string(i) + "</p>");
-    return Page("long.htm", html + "</body></html>");
+    return Page(name, html + "</body></html>");
+  }
+  // The Y of a named element in the document.
+  int32_t NameY(const std::string& name) {
+    TIDNameList* names = View->Document()->IDNameList;
+    const int32_t i = names->IndexOf(name);
+    return i < 0 ? -1 : static_cast<TIDObject*>(names->Objects(i))->GetYPosition();
+  }
+  // A click of the left button at a point of the paint panel, delivered as the user's.
+  void ClickAt(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(View->PaintPanel()->Handle(), &p);
+    DeliverMouseInput(p, TMouseInput::Move);
+    DeliverMouseInput(p, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+  }
+  // The paint-panel point of a document position.
+  POINT PointOf(int32_t position) {
+    int32_t x = 0, y = 0;
+    View->Document()->PositionToPoint(View->MeasureCanvas(), position, x, y);
+    return {x + 2, y - View->TopY() + 4};
+  }
+  void Press(int key) {
+    DeliverKeyInput(key, true);
+    DeliverKeyInput(key, false);
+    Application->ProcessMessages();
   }
 
   std::string Folder;
   TForm* Form = nullptr;
-  THtmlPageView* View = nullptr;
+  THtmlView* View = nullptr;
 };
 
 }  // namespace
 
-TEST(PlainPageTest, TheTextOfAPageIsItsParagraphsWithTagsDroppedAndReferencesDecoded) {
-  HtmlParserInitialization();
-  struct Case {
-    const char* Html;
-    std::vector<std::string> Paragraphs;
-  };
-  const Case cases[] = {
-      {"<p>a &amp; b</p><p>c &lt;d&gt;</p>", {"a & b", "c <d>"}},
-      {"<html><head><title>Title</title><style>p { color: red }</style>"
-       "<script>if (a < b) x();</script></head><body><h1>Head</h1>text</body></html>",
-       {"Head", "text"}},
-      {"&lambda; = 40&#160;px, &#x3C6;", {"\xCE\xBB = 40\xC2\xA0px, \xCF\x86"}},
-      {"one<br>two<ul><li>x<li>y</ul>after", {"one", "two", "x", "y", "after"}},
-      {"  a \r\n\r\n  <b>b</b>  <!-- c --> ", {"a b"}},
-      {"<table><tr><td>a<td>b</tr><tr><td>c</table>", {"a b", "c"}},
-      {"\xEF\xBB\xBF<p>\xC3\xA6\xC3\xB8</p>", {"\xC3\xA6\xC3\xB8"}},
-      {"", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PlainPageOf(c.Html).Paragraphs, c.Paragraphs) << c.Html;
-  HtmlParserFinalization();
-}
-
-TEST(PlainPageTest, AnchorsNameTheParagraphTheyStandAt) {
-  HtmlParserInitialization();
-  const TPlainPage page = PlainPageOf("<p>x</p><h2><a name=\"sec\">S</a></h2><p id=\"p3\">z</p>");
-  const std::vector<std::pair<std::string, size_t>> anchors = {{"sec", 1}, {"p3", 2}};
-  EXPECT_EQ(page.Anchors, anchors);
-  HtmlParserFinalization();
-}
-
-TEST_F(HtmlViewTest, LoadingAPageShowsItsText) {
-  const std::string file = Page("page.htm", "<h1>Waves</h1><p>Two &amp; two</p>");
+TEST_F(HtmlViewTest, LoadingAPageLaysItOutAndShowsItsText) {
+  const std::string file = Page("page.htm", "<title>T</title><h1>Waves</h1><p>Two &amp; two</p>");
   View->LoadFromFile(file);
   EXPECT_EQ(View->DocumentText(), "Waves\nTwo & two");
   EXPECT_EQ(View->CurrentFile(), file);
-  EXPECT_EQ(View->TopLine(), 0);
+  EXPECT_EQ(View->DocumentTitle(), "T");
+  EXPECT_EQ(View->TopY(), 0);
+  EXPECT_GT(View->DocHeight(), 30);
+  EXPECT_FALSE(View->VScrollBar()->Visible());
 }
 
 TEST_F(HtmlViewTest, AMissingFileRaisesAndKeepsThePageShown) {
@@ -110,9 +117,9 @@ TEST_F(HtmlViewTest, AMissingFileRaisesAndKeepsThePageShown) {
   } catch (const EInOutError& e) {
     EXPECT_STREQ(e.what(), ("Can't locate file: " + missing).c_str());
   }
-  // A folder is no file either.
   EXPECT_THROW(View->LoadFromFile(Folder), EInOutError);
   EXPECT_EQ(View->DocumentText(), "kept");
+  EXPECT_FALSE(View->Processing());
 }
 
 TEST_F(HtmlViewTest, AFileThatCannotBeOpenedRaisesTheFileOpenErrorAndEmptiesTheView) {
@@ -124,34 +131,296 @@ TEST_F(HtmlViewTest, AFileThatCannotBeOpenedRaisesTheFileOpenErrorAndEmptiesTheV
   EXPECT_EQ(View->DocumentText(), "");
 }
 
-TEST_F(HtmlViewTest, ANamedPositionScrollsItsParagraphToTheTop) {
+TEST_F(HtmlViewTest, ANamedPositionScrollsItsElementToTheTop) {
   const std::string file = LongPage(100);
+  View->LoadFromFile(file);
+  const int32_t y40 = NameY("PART40"), y70 = NameY("PART70");
+  ASSERT_GT(y40, 300);
   struct Case {
     std::string Fragment;
-    int Paragraph;  // the paragraph expected at the top
+    int32_t Top;
   };
-  const Case cases[] = {{"#Part40", 40}, {"#part70", 70}, {"#", 0}, {"#Nowhere", 0}, {"", 0}};
+  const Case cases[] = {{"#Part40", y40}, {"#part70", y70}, {"#", 0}, {"#Nowhere", 0}};
   for (const Case& c : cases) {
+    View->EmptyDocument();
     View->LoadFromFile(file + c.Fragment);
-    // Paragraph n begins after n paragraphs and n empty-line breaks of four characters.
-    int32_t start = 0;
-    for (int i = 0; i < c.Paragraph; ++i)
-      start += static_cast<int32_t>(((i % 10 == 0 ? "Part " : "Paragraph ") + std::to_string(i)).size()) + 4;
-    const HWND text = GetWindow(View->Handle(), GW_CHILD);
-    EXPECT_EQ(SendMessage(text, EM_LINEINDEX, View->TopLine(), 0), start) << c.Fragment;
+    EXPECT_EQ(View->TopY(), c.Top) << c.Fragment;
   }
 }
 
-TEST_F(HtmlViewTest, PrintScaleStaysWithinAQuarterAndFour) {
-  EXPECT_EQ(View->DefFontName(), "Times New Roman");
-  EXPECT_EQ(View->DefPreFontName(), "Courier New");
-  EXPECT_DOUBLE_EQ(View->PrintMarginLeft(), 2.0);
-  EXPECT_DOUBLE_EQ(View->PrintScale(), 1.0);
-  const std::pair<double, double> cases[] = {{5, 4.0}, {0.1, 0.25}, {1.5, 1.5}, {0.25, 0.25}};
-  for (auto [given, kept] : cases) {
+TEST_F(HtmlViewTest, ReloadingTheShownFileKeepsItsPosition) {
+  const std::string file = LongPage(100);
+  View->LoadFromFile(file + "#Part40");
+  const int32_t top = View->TopY();
+  ASSERT_GT(top, 0);
+  View->LoadFromFile(file);
+  EXPECT_EQ(View->TopY(), top);
+  // A name containing "#" that is itself a file is not cut.
+  const std::string hashed = Page("a#b.htm", "<p>hashed</p>");
+  View->LoadFromFile(hashed);
+  EXPECT_EQ(View->CurrentFile(), hashed);
+  EXPECT_EQ(View->DocumentText(), "hashed");
+}
+
+TEST_F(HtmlViewTest, PropertiesStayWithinTheirLimits) {
+  struct Case {
+    int32_t Given, Kept;
+  };
+  for (auto [given, kept] : {Case{25, 20}, Case{-3, 0}, Case{7, 7}}) {
+    View->SetImageCacheCount(given);
+    EXPECT_EQ(View->ImageCacheCount(), kept) << given;
+  }
+  const std::pair<double, double> scales[] = {{5, 4.0}, {0.1, 0.25}, {1.5, 1.5}, {0.25, 0.25}};
+  for (auto [given, kept] : scales) {
     View->SetPrintScale(given);
     EXPECT_DOUBLE_EQ(View->PrintScale(), kept) << given;
   }
+  View->SetServerRoot("  /srv/pages/ ");
+  EXPECT_EQ(View->ServerRoot(), "/srv/pages");
+}
+
+TEST_F(HtmlViewTest, ARefreshMetaReportsItsDelayAndAddress) {
+  struct Case {
+    std::string Content;
+    int32_t Delay;  // -1: no event
+    std::string Url;
+  };
+  const Case cases[] = {{"0; url=x.htm", 1, "x.htm"}, {"5;URL=Next.htm", 5, "Next.htm"}, {"7", 7, ""}, {"soon", -1, ""}};
+  for (const Case& c : cases) {
+    int32_t delay = -1;
+    std::string url;
+    View->OnMetaRefresh = [&](TObject*, int32_t d, const std::string& u) {
+      delay = d;
+      url = u;
+    };
+    View->LoadFromFile(Page("meta.htm", "<meta http-equiv=\"Refresh\" content=\"" + c.Content + "\"><p>x"));
+    EXPECT_EQ(delay, c.Delay) << c.Content;
+    EXPECT_EQ(url, c.Url) << c.Content;
+  }
+}
+
+TEST_F(HtmlViewTest, LinkNamesExpandAgainstTheShownPagesFolder) {
+  View->LoadFromFile(Page("page.htm", "<p>x"));
+  struct Case {
+    std::string Link, Expanded;
+  };
+  const Case cases[] = {
+      {"next.htm", Folder + "/next.htm"},
+      {"sub/next.htm", Folder + "/sub/next.htm"},
+      {"sub\\next.htm", Folder + "/sub/next.htm"},
+      {"../up.htm", fs::path(Folder).parent_path().string() + "/up.htm"},
+      {"/abs/a.htm", "/abs/a.htm"},
+      {"http://example.org/a.htm", "http://example.org/a.htm"},
+      {"file:///tmp/a%20b.htm", "/tmp/a b.htm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(View->ExpandLinkName(c.Link), c.Expanded) << c.Link;
+}
+
+// The control is 400 x 300 inside the form's client area; the paint panel has a 1-pixel border
+// around it. A 7000-pixel-wide picture is held to 6000.
+TEST_F(HtmlViewTest, ScrollBarsFollowTheDocumentsSize) {
+  View->LoadFromFile(Page("wide.htm", "<img width=7000 height=20 src=none.png>"));
+  EXPECT_EQ(View->DocWidth(), 6000);
+  EXPECT_TRUE(View->HScrollBar()->Visible());
+  EXPECT_EQ(View->HScrollBar()->Max(), 6000);
+  View->LoadFromFile(LongPage(100));
+  EXPECT_TRUE(View->VScrollBar()->Visible());
+  EXPECT_FALSE(View->HScrollBar()->Visible());
+  EXPECT_EQ(View->PaintPanel()->Width(), View->Width() - 2 - View->VScrollBar()->Width());
+  View->SetScrollBars(ssNone);
+  EXPECT_FALSE(View->VScrollBar()->Visible());
+  EXPECT_FALSE(View->HScrollBar()->Visible());
+  EXPECT_EQ(View->PaintPanel()->Width(), View->Width() - 2);
+}
+
+TEST_F(HtmlViewTest, KeysAndTheWheelScrollByTheirSteps) {
+  View->LoadFromFile(Page("wide.htm", "<img width=2000 height=3000 src=none.png>"));
+  View->SetFocus();
+  Application->ProcessMessages();
+  struct Case {
+    int Key;
+    int32_t Top, Left;
+  };
+  // Up at the top stays at 0; Down moves 16, Left and Right 15.
+  const Case cases[] = {{VK_DOWN, 16, 0}, {VK_DOWN, 32, 0}, {VK_UP, 16, 0}, {VK_RIGHT, 16, 15},
+                        {VK_RIGHT, 16, 30}, {VK_LEFT, 16, 15}, {VK_HOME, 0, 15}, {VK_UP, 0, 15}};
+  for (const Case& c : cases) {
+    Press(c.Key);
+    EXPECT_EQ(View->TopY(), c.Top) << c.Key;
+    EXPECT_EQ(View->HScrollPos(), c.Left) << c.Key;
+  }
+  Press(VK_END);
+  EXPECT_EQ(View->TopY(), View->DocHeight() - View->PaintPanel()->Height());
+  Press(VK_HOME);
+  // A notch toward the user with three wheel lines moves 48; touchpad deltas of 40 add up.
+  POINT p{50, 50};
+  ClientToScreen(View->PaintPanel()->Handle(), &p);
+  DeliverMouseInput(p, TMouseInput::Move);
+  DeliverMouseInput(p, TMouseInput::Wheel, 0, -WHEEL_DELTA);
+  Application->ProcessMessages();
+  EXPECT_EQ(View->TopY(), 48);
+  for (int i = 0; i < 2; ++i) DeliverMouseInput(p, TMouseInput::Wheel, 0, -40);
+  Application->ProcessMessages();
+  EXPECT_EQ(View->TopY(), 48);
+  DeliverMouseInput(p, TMouseInput::Wheel, 0, -40);
+  Application->ProcessMessages();
+  EXPECT_EQ(View->TopY(), 96);
+}
+
+TEST_F(HtmlViewTest, ThePagePaintsItsBlocksWhereTheyAreLaidOut) {
+  View->LoadFromFile(Page("paint.htm",
+                          "<body bgcolor=white style=\"margin:0\">"
+                          "<div style=\"background:#FF0000;width:50px;height:40px\"></div>"
+                          "<div style=\"background:#0000FF;width:50px;height:1000px\"></div>"));
+  View->PaintPanel()->Update();
+  HDC dc = GetDC(View->PaintPanel()->Handle());
+  EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 10, 50), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 80, 10), RGB(255, 255, 255));
+  ReleaseDC(View->PaintPanel()->Handle(), dc);
+  // One line down: the red block's last 24 rows remain at the top.
+  View->SetFocus();
+  Press(VK_DOWN);
+  ASSERT_EQ(View->TopY(), 16);
+  View->PaintPanel()->Update();
+  dc = GetDC(View->PaintPanel()->Handle());
+
+  EXPECT_EQ(GetPixel(dc, 10, 23), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 10, 24), RGB(0, 0, 255));
+  ReleaseDC(View->PaintPanel()->Handle(), dc);
+}
+
+// Words of four letters, enough to fill several screens.
+std::string Words(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "word ";
+  return text;
+}
+
+TEST_F(HtmlViewTest, ClickedLinksAreFollowed) {
+  const std::string picture = Folder + "/pic.JPEG";
+  fs::copy_file(fs::path(TARVOLIN_PAGES) / "Activities" / "pictures" / "intensity.png", picture);
+  const std::string target = Page("next.htmlx", "<p>next page");
+  View->LoadFromFile(LongPage(100, "target.htm"));
+  const std::string page = Page("links.htm",
+                                "<p><a href=\"#nowhere\">none</a> <a href=\"#top\">top</a> "
+                                "<a href=\"next.htmlx\">next</a> <a href=\"pic.JPEG\">pic</a> "
+                                "<a href=\"http://example.org/\">web</a>"
+                                "<a name=top></a>" +
+                                    std::string(40, ' ') + "<p>" + Words(600));
+  View->LoadFromFile(page);
+  const std::u16string text = View->TextBetween(0, 40);
+  auto positionOf = [&](const std::u16string& word) { return static_cast<int32_t>(text.find(word)); };
+  // A link to a missing name does nothing; "web" has another scheme.
+  for (const char16_t* word : {u"none", u"web"}) {
+    const POINT p = PointOf(positionOf(word));
+    ClickAt(p.x, p.y);
+    EXPECT_EQ(View->CurrentFile(), page);
+    EXPECT_EQ(View->TopY(), 0);
+  }
+  // "#top" names an anchor of the page: the page scrolls to it, and a double click right after
+  // the followed link selects nothing.
+  POINT p = PointOf(positionOf(u"top"));
+  ClickAt(p.x, p.y);
+  EXPECT_EQ(View->CurrentFile(), page);
+  EXPECT_GT(View->TopY(), 0);
+  EXPECT_EQ(View->TopY(), std::min(NameY("TOP"), View->DocHeight() - View->PaintPanel()->Height()));
+  View->SelectWordAt(p.x, p.y);
+  EXPECT_EQ(View->SelLength(), 0);
+  View->ScrollToY(0);
+  p = PointOf(positionOf(u"next"));
+  ClickAt(p.x, p.y);
+  EXPECT_EQ(View->CurrentFile(), target);
+  EXPECT_EQ(View->DocumentText(), "next page");
+  View->LoadFromFile(page);
+  p = PointOf(positionOf(u"pic"));
+  ClickAt(p.x, p.y);
+  EXPECT_EQ(View->CurrentFile(), picture);
+  EXPECT_EQ(View->CurrentKind(), 2);
+}
+
+TEST_F(HtmlViewTest, ALinkToAMissingPageIsReportedAndThePageStays) {
+  const std::string page = Page("links.htm", "<p><a href=\"gone.htm\">gone</a>");
+  View->LoadFromFile(page);
+  // The message box that reports it is closed by an Enter pressed while it waits.
+  std::string shown;
+  TTimer closer(nullptr);
+  closer.SetInterval(10);
+  closer.OnTimer = [&](TObject*) {
+    for (HWND c = GetWindow(GetActiveWindow(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char text[512] = {};
+      GetWindowText(c, text, sizeof text);
+      shown += text;
+    }
+    closer.SetEnabled(false);
+    DeliverKeyInput(VK_RETURN, true);
+    DeliverKeyInput(VK_RETURN, false);
+  };
+  const POINT p = PointOf(1);
+  ClickAt(p.x, p.y);
+  EXPECT_NE(shown.find("Can't locate file: " + Folder + "/gone.htm"), std::string::npos) << shown;
+  EXPECT_EQ(View->CurrentFile(), page);
+  EXPECT_EQ(View->DocumentText(), "gone");
+}
+
+TEST_F(HtmlViewTest, ADragSelectsTextAndFollowsNoLink) {
+  const std::string page = Page("links.htm", "<p><a href=\"next.htm\">abcdefgh</a> tail");
+  Page("next.htm", "<p>next");
+  View->LoadFromFile(page);
+  const POINT from = PointOf(0), to = PointOf(5);
+  POINT a = from, b = to;
+  ClientToScreen(View->PaintPanel()->Handle(), &a);
+  ClientToScreen(View->PaintPanel()->Handle(), &b);
+  DeliverMouseInput(a, TMouseInput::Move);
+  DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput(b, TMouseInput::Move);
+  DeliverMouseInput(b, TMouseInput::Up, VK_LBUTTON);
+  Application->ProcessMessages();
+  EXPECT_EQ(View->CurrentFile(), page);
+  EXPECT_EQ(View->SelectedText(), u"abcde");
+}
+
+TEST_F(HtmlViewTest, HistoryKeepsTheNewestPages) {
+  View->SetHistoryMaxCount(3);
+  std::vector<std::string> files;
+  for (int i = 0; i < 5; ++i) {
+    files.push_back(Page("p" + std::to_string(i) + ".htm", "<p>page " + std::to_string(i)));
+    View->LoadFromFile(files.back());
+  }
+  const std::vector<std::string> expected = {files[4], files[3], files[2]};
+  EXPECT_EQ(View->History(), expected);
+  View->SetHistoryIndex(2);
+  EXPECT_EQ(View->CurrentFile(), files[2]);
+  // Without a history count, nothing is kept.
+  View->SetHistoryMaxCount(0);
+  View->LoadFromFile(files[0]);
+  EXPECT_TRUE(View->History().empty());
+}
+
+TEST_F(HtmlViewTest, LeavingTheControlOverALinkUncoversItAtTheNextHoverTick) {
+  View->LoadFromFile(Page("links.htm", "<p><a href=\"next.htm\">abcdefgh</a> tail"));
+  std::vector<std::string> covered;
+  View->OnHotSpotCovered = [&](TObject*, const std::string& src) { covered.push_back(src); };
+  SetTestClock(true);
+  auto run = [](uint32_t milliseconds) {
+    for (uint32_t i = 0; i < milliseconds; ++i) {
+      AdvanceTestClock(1);
+      Application->ProcessMessages();
+    }
+  };
+  const POINT over = PointOf(2);
+  POINT p = over;
+  ClientToScreen(View->PaintPanel()->Handle(), &p);
+  DeliverMouseInput(p, TMouseInput::Move);
+  Application->ProcessMessages();
+  EXPECT_EQ(covered, std::vector<std::string>{"next.htm"});
+  // Out of the form altogether: no move reaches the control, the hover tick notices.
+  DeliverMouseInput(POINT{Form->Left() + Form->Width() + 40, Form->Top() + 10}, TMouseInput::Move);
+  run(150);
+  EXPECT_EQ(covered.size(), 1u);
+  run(100);
+  EXPECT_EQ(covered, (std::vector<std::string>{"next.htm", ""}));
+  SetTestClock(false);
 }
 
 class HtmlPrintTest : public HtmlViewTest {
@@ -166,26 +435,34 @@ class HtmlPrintTest : public HtmlViewTest {
   void TearDown() override {
     unsetenv("TARVOLIN_PRINT_FILE");
     unsetenv("LC_PAPER");
+    HtmlPrintFinalization();
     FinalizePrinters();
     HtmlViewTest::TearDown();
   }
   std::string Output;
 };
 
-TEST_F(HtmlPrintTest, TheTextStandsInsideTheMarginsOfTheSheet) {
-  View->LoadFromFile(Page("page.htm", "<p>Interference</p>"));
-  View->PrintPages(1, 99);
-  ASSERT_TRUE(FileExists(Output));
-  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
-  // At 100 dots per inch the margins of 2 cm are 78.7 dots; the first letter's ink begins
-  // there, give or take its side bearing.
-  const TInk ink = InkOfPage(Output, 1, 100);
-  EXPECT_GE(ink.Left, 78);
-  EXPECT_LE(ink.Left, 84);
-  EXPECT_GE(ink.Top, 78);
-  EXPECT_LE(ink.Top, 100);
-  // The single line ends well before the right margin, 21 cm - 2 cm = 748 dots.
-  EXPECT_LT(ink.Right, 748);
+TEST_F(HtmlPrintTest, ABlockOneScreenInchWidePrintsOneInchSquare) {
+  const int32_t dpi = ScreenDpi();
+  const std::string block = "<div style=\"background:#000000;width:" + std::to_string(dpi) +
+                            "px;height:" + std::to_string(dpi) + "px\"></div>";
+  View->LoadFromFile(Page("page.htm", "<body style=\"margin:0\">" + block));
+  struct Case {
+    double Scale;
+    int Inches;
+  };
+  for (const Case& c : {Case{1.0, 1}, Case{2.0, 2}}) {
+    View->SetPrintScale(c.Scale);
+    View->PrintPages(1, 99);
+    ASSERT_TRUE(FileExists(Output));
+    // At 100 dots per inch: 2 cm margins are 78.7 dots, the block 100 dots per inch of scale.
+    const TInk ink = InkOfPage(Output, 1, 100);
+    EXPECT_NEAR(ink.Left, 79, 2) << c.Scale;
+    EXPECT_NEAR(ink.Top, 79, 2) << c.Scale;
+    EXPECT_NEAR(ink.Right - ink.Left, 100 * c.Inches, 3) << c.Scale;
+    EXPECT_NEAR(ink.Bottom - ink.Top, 100 * c.Inches, 3) << c.Scale;
+    fs::remove(Output);
+  }
 }
 
 TEST_F(HtmlPrintTest, OnlyThePagesAskedForArePrinted) {
@@ -193,13 +470,51 @@ TEST_F(HtmlPrintTest, OnlyThePagesAskedForArePrinted) {
   View->PrintPages(1, 99);
   const int pages = std::stoi(PdfInfo(Output, "Pages"));
   EXPECT_GE(pages, 3);
+  EXPECT_EQ(View->PrintedPages(), pages);
   fs::remove(Output);
 
-  View->PrintPages(2, 3);
-  EXPECT_EQ(PdfInfo(Output, "Pages"), "2");
+  View->PrintPages(2, 2);
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
   fs::remove(Output);
 
-  // A range beyond the text's last page prints nothing at all.
+  // A range beyond the document's last page leaves no file.
   View->PrintPages(pages + 1, 99);
   EXPECT_FALSE(FileExists(Output));
+  EXPECT_FALSE(View->Processing());
+}
+
+TEST_F(HtmlPrintTest, AStopAskedAfterTheFirstPageEndsTheJobWithOnePage) {
+  View->LoadFromFile(LongPage(300));
+  std::vector<int32_t> headers;
+  View->OnPrintHeader = [&](TObject*, TCanvas*, int32_t page, int32_t, int32_t, bool& stop) {
+    headers.push_back(page);
+    stop = true;
+  };
+  View->PrintPages(1, 99);
+  EXPECT_EQ(headers, std::vector<int32_t>{1});
+  ASSERT_TRUE(FileExists(Output));
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
+  fs::remove(Output);
+  // Headers come only from the first page asked for.
+  headers.clear();
+  View->OnPrintHeader = [&](TObject*, TCanvas*, int32_t page, int32_t, int32_t, bool&) { headers.push_back(page); };
+  View->PrintPages(2, 3);
+  EXPECT_EQ(headers, (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
+  std::string rows;
+  for (int i = 0; i < 120; ++i) rows += "<tr><td>row " + std::to_string(i) + "</td></tr>";
+  View->LoadFromFile(Page("table.htm",
+                          "<table cellspacing=0 width=300><thead><tr><td style=\"background:#000000;height:30px\">"
+                          "</td></tr></thead>" +
+                              rows + "</table>"));
+  View->PrintPages(1, 2);
+  ASSERT_EQ(PdfInfo(Output, "Pages"), "2");
+  // The black head row opens the body of both sheets: below the 2 cm margin (78.7 dots at 100
+  // per inch) and the page's 5-pixel top margin on the first, at the body's top on the second.
+  const TInk first = InkOfPage(Output, 1, 100), second = InkOfPage(Output, 2, 100);
+  EXPECT_NEAR(first.Top, 79 + 5, 2);
+  EXPECT_NEAR(second.Top, 79, 2);
+  EXPECT_EQ(InkOfPage(Output, 2, 100, 40).Top, second.Top);
 }

@@ -244,6 +244,8 @@ TEST(PngCodecTest, DamagedFilesAreRejectedWithTheirMessages) {
        "The current image being loaded has an invalid palette!"},
       {"huge", Simple(100000, 100000, 8, 2, {0}), "The image has an invalid size."},
       {"zero width", Simple(0, 1, 8, 2, {0}), "The image has an invalid size."},
+      // Wider than any bitmap (2^20 pixels): refused before 100 MB of rows are taken for it.
+      {"wider than a bitmap", Simple(16715010, 2, 8, 2, {0}), "The image has an invalid size."},
       {"bad deflate", badData, "Can't read the PNG image, it has corrupted data. "},
       {"good", good, ""},
   };

@@ -76,6 +76,38 @@ struct HookLog {
 };
 HookLog* gLog = nullptr;
 
+TEST(Disassembler, TableOf64BitInstructions) {
+  const DisasmCase cases[] = {
+      {{0x48, 0x89, 0xE5}, "mov     rbp, rsp", 3},
+      {{0x41, 0x57}, "push    r15", 2},
+      {{0x55}, "push    rbp", 1},
+      {{0x48, 0x8B, 0x05, 0x10, 0, 0, 0}, "mov     rax, [rip+$00000010]", 7},
+      {{0x48, 0xB8, 8, 7, 6, 5, 4, 3, 2, 1}, "mov     rax, $0102030405060708", 10},
+      {{0xB8, 1, 0, 0, 0}, "mov     eax, $00000001", 5},
+      // REX 4C: W and R; ModRM 44: r8 from reg, SIB 24: rsp base, no index.
+      {{0x4C, 0x8B, 0x44, 0x24, 0x08}, "mov     r8, [rsp+$08]", 5},
+      {{0x45, 0x31, 0xC0}, "xor     r8d, r8d", 3},
+      {{0x40, 0x88, 0xF7}, "mov     dil, sil", 3},
+      {{0x88, 0xF7}, "mov     bh, dh", 2},
+      {{0x48, 0x63, 0xC7}, "movsxd  rax, edi", 3},
+      // REX 43: X and B; SIB 88: scale 4, index r9, base r8.
+      {{0x43, 0x8B, 0x04, 0x88}, "mov     eax, [r8+r9*4]", 4},
+      {{0xFF, 0x15, 0x10, 0, 0, 0}, "call    qword ptr [rip+$00000010]", 6},
+      {{0xE8, 0x10, 0, 0, 0}, "call    +$00000010", 5},
+      {{0x48, 0xA1, 1, 2, 3, 4, 5, 6, 7, 8}, "mov     rax, qword ptr [$0807060504030201]", 10},
+      {{0x67, 0x8B, 0x00}, "mov     eax, [eax]", 3},
+      {{0x06}, "DB      $06  //", 1},
+      {{0x48}, "DB      $48  //", 1},
+  };
+  TDisAsm d;
+  d.X64 = true;
+  for (const auto& c : cases) {
+    int32_t size = 0;
+    EXPECT_EQ(Disassemble(d, c.code, size), c.text) << ::testing::PrintToString(c.code);
+    EXPECT_EQ(size, c.size) << c.text;
+  }
+}
+
 TEST(Disassembler, HooksSeeOperandsAndReplaceTheirText) {
   HookLog log;
   gLog = &log;

@@ -3,6 +3,7 @@
 // clears Handled does, the bug id, and the freeze watchdog driven by a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,14 @@ TEST_F(RunningReporter, AReportRunsItsEventsWithAFourDigitBugId) {
   EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
   EXPECT_EQ(Seen[1], "custom data");
   EXPECT_EQ(Report().ReportCount, before + 1);
+}
+
+TEST_F(RunningReporter, ALibraryFunctionResolvesToItsExportedName) {
+  TCallStackItem item;
+  ResolveAddress(reinterpret_cast<uintptr_t>(&strtol) + 1, item);
+  EXPECT_EQ(item.ProcedureName, "strtol");
+  EXPECT_EQ(item.ClassName, "");
+  EXPECT_EQ(item.DetailLevel, 2);
 }
 
 TEST_F(RunningReporter, AFiltersHandlerModeDecidesWhetherAndForWhomToReport) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/runtime/SysUtils.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 
@@ -26,12 +27,6 @@ class SkinCtrlsTest : public ControlTestBase {
   }
   TForm* Form = nullptr;
 };
-
-// The thumb's centre of the class library's track bar for a value (see its own tests).
-int ThumbCentre(int length, int value, int min, int max) {
-  int first = 8 + 5, last = length - 8 - 5 - 1;
-  return first + (value - min) * (last - first) / (max - min);
-}
 
 }  // namespace
 
@@ -122,7 +117,7 @@ TEST_F(SkinCtrlsTest, SpinEditTakesTypedNumbersAndShowsOnesThatCannotComeIntoRan
       {"25", 20, "20"},  // above the maximum: rewritten at once
       {"-", 10, "-"},    // no number: the value stays as "1" (on the way to the empty text) left it
       {"-3", 10, "10"},  // negative below a positive minimum
-      {"1x", 10, "1x"},  // not a number: the value stays as "1" left it
+      {"1x", 10, "1"},   // the key filter refuses the letter
   };
   for (const Case& c : cases) {
     auto* spin = Place<TskSkinSpinEdit>(10, 10, 80, 20);
@@ -160,14 +155,16 @@ TEST_F(SkinCtrlsTest, SliderKeepsItsValueInRangeAndRefusesAnEmptyRange) {
   EXPECT_EQ(slider->Value(), 5);
 }
 
+// 0 .. 360 by 15 on the default 150-pixel track (T = 129 from x 6): the thumb dragged by dx
+// pixels stands for round(dx x 360 / 129), snapped to 15 unless smooth: 36 px give 100.47,
+// 100 smooth or 105 snapped; 72 px give 200.93, 201, snapped 195.
 TEST_F(SkinCtrlsTest, DraggedSliderSnapsToItsIncrementUnlessSmooth) {
   struct Case {
     bool Smooth;
-    int DragTo;  // the value under the pointer at the end of the drag
+    int DragBy;
     int Value;
   };
-  // 0 .. 360 by 15 on 150 pixels: one pixel is about 2.9 units.
-  const Case cases[] = {{false, 100, 105}, {false, 200, 195}, {true, 100, 100}};
+  const Case cases[] = {{false, 36, 105}, {false, 72, 195}, {true, 36, 100}};
   for (const Case& c : cases) {
     auto* slider = Place<TskSkinSlider>(10, 10, 150, 33);
     slider->SetMaxValue(360);
@@ -177,9 +174,9 @@ TEST_F(SkinCtrlsTest, DraggedSliderSnapsToItsIncrementUnlessSmooth) {
     slider->SetOptions(options);
     std::vector<int> seen;
     slider->OnMouseMove = [&](TObject*, TShiftState, int, int) { seen.push_back(slider->Value()); };
-    Drag(slider, {ThumbCentre(150, 0, 0, 360), 12}, {ThumbCentre(150, c.DragTo, 0, 360), 12});
+    Drag(slider, {10, 12}, {10 + c.DragBy, 12});
     Application->ProcessMessages();
-    EXPECT_NEAR(slider->Value(), c.Value, c.Smooth ? 3 : 0) << c.DragTo;
+    EXPECT_EQ(slider->Value(), c.Value) << c.DragBy;
     // Mouse-move handlers already see the value of the thumb's new place.
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), slider->Value());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "skin/skSkinData.h"
 #include "tests/skin/SkinTestText.h"
 
@@ -122,6 +125,27 @@ TEST(SkinIniText, EntriesSplitAtTheFirstColonAndStringListsFillGaps) {
   EXPECT_EQ(list.Strings(0), "kept");
   EXPECT_EQ(list.Strings(1), "one.bmp");
   EXPECT_EQ(list.Strings(2), "");
+}
+
+TEST(SkinIniText, CountsGoNoFurtherThanTheEntriesPresent) {
+  // Stated counts of two billion once allocated until memory ran out; a count is held to the
+  // keys of its section.
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"[PICTURES]\nactivepicturescount=2000000000\n0=a.bmp\n1=b.bmp\n", {"a.bmp", "b.bmp", ""}},
+      {"[PICTURES]\nactivepicturescount=1\n0=a.bmp\n1=b.bmp\n", {"a.bmp"}},
+      {"[PICTURES]\nactivepicturescount=-5\n0=a.bmp\n", {}},
+      {"[OTHER]\nactivepicturescount=7\n", {}},
+  };
+  for (const Case& c : cases) {
+    TStringList list;
+    ReadSkinStrings(*SkinIni(c.text), "PICTURES", "activepictures", list);
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < list.Count(); ++i) items.push_back(list.Strings(i));
+    EXPECT_EQ(items, c.expected) << c.text;
+  }
 }
 
 }  // namespace

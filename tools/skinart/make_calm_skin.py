@@ -163,6 +163,12 @@ class Skin:
         self.controls.append(f"{name}:{kind}")
         self.section(name, **keys)
 
+    def patch(self, name, **keys):
+        """Gives a section new keys in its place, for looks drawn after it was listed."""
+        for i, (section, _) in enumerate(self.sections):
+            if section == name:
+                self.sections[i] = (name, list(keys.items()))
+
     def obj(self, name, kind, **keys):
         self.objects.append(f"{name}:{kind}")
         self.section(name, **keys)
@@ -496,6 +502,75 @@ def build(folder):
              activecheckimagerect=marks[("check", "active")], radioimagerect=marks[("radio", "")],
              activeradioimagerect=marks[("radio", "active")], arrowimagerect=marks[("arrow", "")],
              activearrowimagerect=marks[("arrow", "active")])
+    # -- step buttons drawn inside their controls' looks: the spin edit's field holds its two
+    # buttons (control coordinates, in the right edge so they follow the width), the up-downs
+    # hold theirs; the hot and pressed looks lie beside them --
+    def step_button(x, y, w, h, direction, border, inside):
+        ctl.rounded_box(x, y, w, h, border, inside)
+        arrow(ctl, x + w // 2, y + h // 2 - 1, direction, TEXT)
+
+    sw, sh, bx, bw_, bh_ = 64, 21, 47, 15, 8
+    spin_looks = {}
+    for state, border in (("normal", BORDER), ("active", ACCENT)):
+        x, y = pack.take(sw, sh)
+        ctl.rounded_box(x, y, sw, sh, border, WHITE)
+        step_button(x + bx, y + 2, bw_, bh_, "up", BORDER, FACE_DARK)
+        step_button(x + bx, y + 2 + bh_, bw_, bh_, "down", BORDER, FACE_DARK)
+        spin_looks[state] = rect(x, y, sw, sh)
+    steps = {}
+    for direction, w, h in (("up", 15, 8), ("down", 15, 8), ("left", 10, 15), ("right", 10, 15)):
+        for state, (border, inside) in {"active": (ACCENT, HOVER), "down": (BORDER_DARK, PRESSED)}.items():
+            x, y = pack.take(w, h)
+            step_button(x, y, w, h, direction, border, inside)
+            steps[direction, state] = rect(x, y, w, h)
+    skin.patch("spinedit", pictureindex=0, skinrect=spin_looks["normal"], activeskinrect=spin_looks["active"],
+               lefttoppoint=point(2, 2), righttoppoint=point(bx - 1, 2), leftbottompoint=point(2, sh - 2),
+               rightbottompoint=point(bx - 1, sh - 2), clientrect=rect(2, 2, bx - 3, sh - 4), leftstretch=1,
+               topstretch=1, rightstretch=1, bottomstretch=1, stretcheffect=1, stretchtype="stfull", **font(),
+               activefontcolor=color(TEXT), disabledfontcolor=color(GREY_TEXT),
+               upbuttonrect=rect(bx, 2, bw_, bh_), activeupbuttonrect=steps["up", "active"],
+               downupbuttonrect=steps["up", "down"], downbuttonrect=rect(bx, 2 + bh_, bw_, bh_),
+               activedownbuttonrect=steps["down", "active"], downdownbuttonrect=steps["down", "down"])
+    x, y = pack.take(15, 16)
+    step_button(x, y, 15, 8, "up", BORDER, FACE_DARK)
+    step_button(x, y + 8, 15, 8, "down", BORDER, FACE_DARK)
+    skin.patch("vupdown", pictureindex=0, skinrect=rect(x, y, 15, 16), upbuttonrect=rect(0, 0, 15, 8),
+               activeupbuttonrect=steps["up", "active"], downupbuttonrect=steps["up", "down"],
+               downbuttonrect=rect(0, 8, 15, 8), activedownbuttonrect=steps["down", "active"],
+               downdownbuttonrect=steps["down", "down"])
+    x, y = pack.take(20, 15)
+    step_button(x, y, 10, 15, "left", BORDER, FACE_DARK)
+    step_button(x + 10, y, 10, 15, "right", BORDER, FACE_DARK)
+    skin.patch("hupdown", pictureindex=0, skinrect=rect(x, y, 20, 15), upbuttonrect=rect(10, 0, 10, 15),
+               activeupbuttonrect=steps["right", "active"], downupbuttonrect=steps["right", "down"],
+               downbuttonrect=rect(0, 0, 10, 15), activedownbuttonrect=steps["left", "active"],
+               downdownbuttonrect=steps["left", "down"])
+
+    # -- the button edit: its normal button inside the look (control coordinates) --
+    ebx = sw - 2 - 17
+    x, y = pack.take(sw, sh)
+    ctl.rounded_box(x, y, sw, sh, BORDER, WHITE)
+    ctl.rounded_box(x + ebx, y + 2, 17, 17, BORDER, FACE_DARK)
+    for dot in (4, 8, 12):
+        ctl.fill(x + ebx + dot - 1, y + 2 + 11, 2, 2, TEXT)
+    buttonedit = dict(edit, skinrect=rect(x, y, sw, sh), activeskinrect=rect(x, y, sw, sh))
+    buttonedit.update(righttoppoint=point(ebx - 1, 2), rightbottompoint=point(ebx - 1, sh - 2),
+                      clientrect=rect(2, 2, ebx - 3, sh - 4))
+    skin.patch("buttonedit", **buttonedit, buttonrect=rect(ebx, 2, 17, 17), activebuttonrect=small["active"],
+               downbuttonrect=small["down"], unenabledbuttonrect=small["disabled"])
+
+    # -- slider thumbs: the normal and the pressed state side by side --
+    x, y = pack.take(22, 19)
+    ctl.rounded_box(x, y, 11, 19, ACCENT, HOVER, WHITE)
+    ctl.rounded_box(x + 11, y, 11, 19, BORDER_DARK, PRESSED)
+    hthumb2 = rect(x, y, 22, 19)
+    x, y = pack.take(38, 11)
+    ctl.rounded_box(x, y, 19, 11, ACCENT, HOVER, WHITE)
+    ctl.rounded_box(x + 19, y, 19, 11, BORDER_DARK, PRESSED)
+    vthumb2 = rect(x, y, 38, 11)
+    skin.patch("slider", pictureindex=0, hrulerrect=hruler, hthumbrect=hthumb2, vrulerrect=vruler,
+               vthumbrect=vthumb2, edgesize=3, bgcolor=color(FACE), pointscolor=color(BORDER_DARK))
+
     ctl_height = pack.height() + 1
     controls = Picture(256, ctl_height)
     controls.px = ctl.px[:ctl_height]

@@ -98,8 +98,17 @@ TScope Inner(const TScope& outer, int tag, const char* name) {
   return scope;
 }
 
+// Code inlined into a function from another file (a header's template, say): its rows name that
+// file, while a report shows the line of the function that called it.
+struct TInlined {
+  uint64_t Low, High;
+  int64_t Line;
+  std::string File;
+};
+
 struct TCollector {
   std::vector<TFunction> Functions;
+  std::vector<TInlined> Inlined;  // outermost calls only
   std::vector<Dwarf_Off> Declarations;  // per function: the DIE that names its scope
   std::map<Dwarf_Off, TScope> Scopes;   // every DIE inside a class or namespace
 
@@ -130,6 +139,46 @@ struct TCollector {
       if (end <= start) continue;
       Functions.push_back({start, end, declFile ? declFile : "", "", name ? name : "?", declLine});
       Declarations.push_back(dwarf_dieoffset(&declaration));
+    }
+    AddInlined(die);
+  }
+
+  void AddInlined(Dwarf_Die parent) {
+    Dwarf_Die child;
+    if (dwarf_child(&parent, &child) != 0) return;
+    do {
+      const int tag = dwarf_tag(&child);
+      if (tag == DW_TAG_lexical_block) AddInlined(child);
+      if (tag != DW_TAG_inlined_subroutine) continue;
+      Dwarf_Attribute attribute;
+      Dwarf_Word file = 0, line = 0;
+      if (!dwarf_attr(&child, DW_AT_call_file, &attribute) || dwarf_formudata(&attribute, &file) != 0 ||
+          !dwarf_attr(&child, DW_AT_call_line, &attribute) || dwarf_formudata(&attribute, &line) != 0 || line == 0)
+        continue;
+      Dwarf_Die cu;
+      Dwarf_Files* files = nullptr;
+      size_t count = 0;
+      if (!dwarf_diecu(&child, &cu, nullptr, nullptr) || dwarf_getsrcfiles(&cu, &files, &count) != 0 || file >= count)
+        continue;
+      const char* name = dwarf_filesrc(files, file, nullptr, nullptr);
+      if (!name) continue;
+      Dwarf_Addr base = 0, start = 0, end = 0;
+      for (ptrdiff_t at = 0; (at = dwarf_ranges(&child, at, &base, &start, &end)) > 0;)
+        if (end > start) Inlined.push_back({start, end, static_cast<int64_t>(line), name});
+    } while (dwarf_siblingof(&child, &child) == 0);
+  }
+
+  // Rows inside an inlined call from another file take the call's line.
+  void MapInlinedRows(std::vector<TRow>& rows) {
+    std::sort(Inlined.begin(), Inlined.end(), [](const TInlined& a, const TInlined& b) { return a.Low < b.Low; });
+    for (TRow& row : rows) {
+      auto after = std::upper_bound(Inlined.begin(), Inlined.end(), row.Address,
+                                    [](uint64_t a, const TInlined& i) { return a < i.Low; });
+      if (after == Inlined.begin()) continue;
+      const TInlined& call = *std::prev(after);
+      if (row.Address >= call.High || row.File == call.File) continue;
+      row.File = call.File;
+      row.Line = call.Line;
     }
   }
 
@@ -182,6 +231,7 @@ bool ReadDwarf(const std::string& path, std::vector<TFunction>& functions, std::
   dwarf_end(dwarf);
   close(fd);
   collector.ResolveScopes();
+  collector.MapInlinedRows(rows);
   functions = std::move(collector.Functions);
   return true;
 }

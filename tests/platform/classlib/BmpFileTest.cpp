@@ -150,6 +150,15 @@ TEST(BmpFileTest, DamagedOrTruncatedFilesRaiseInvalidGraphic) {
        patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = std::string("\x00\x05\x01\x02", 4); })},
       {"rle delta cut short",
        patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = std::string("\x00\x02\x01", 3); })},
+      // A few bytes of run-length data cannot stand for 250 MB of pixels: refused before they are taken.
+      {"rle4 of 41473 x 12042 in two bytes", patched([](TFileSpec& s) {
+         s.Width = 41473, s.Height = 12042, s.BitCount = 4, s.Compression = 2;
+         s.Colors.resize(16);
+         s.Pixels = std::string("\x00\x01", 2);
+       })},
+      {"rle8 of 4000 x 4000 in 64 bytes", patched([](TFileSpec& s) {
+         s.Width = s.Height = 4000, s.Compression = 1, s.Pixels = std::string(62, '\x05') + std::string("\x00\x01", 2);
+       })},
       {"zero bit-field mask", patched([](TFileSpec& s) {
          s.BitCount = 16, s.Compression = 3, s.Masks = {0, 0x3E0, 0x1F};
        })},
@@ -159,4 +168,19 @@ TEST(BmpFileTest, DamagedOrTruncatedFilesRaiseInvalidGraphic) {
     TStringStream s(c.Bytes);
     EXPECT_THROW(ReadBmp(s), EInvalidGraphic);
   }
+}
+
+TEST(BmpFileTest, TheDeclaredSizeIsReadFromTheHeadersAlone) {
+  // Rows that are not there: the size is known all the same, and the stream stays where it was.
+  TFileSpec tall{300, -2000, 24, 0, {}, {}, std::string(10, '\0')};
+  TStringStream s("xx" + MakeFile(tall));
+  s.SetPosition(2);
+  TBmpSize size = ReadBmpSize(s);
+  EXPECT_EQ(size.Width, 300);
+  EXPECT_EQ(size.Height, 2000);
+  EXPECT_EQ(size.BitCount, 24);
+  EXPECT_EQ(s.Position(), 2);
+  EXPECT_THROW(ReadBmp(s), EInvalidGraphic);
+  TStringStream bad("BM and nothing more");
+  EXPECT_THROW(ReadBmpSize(bad), EInvalidGraphic);
 }

@@ -237,6 +237,35 @@ TEST_F(FilerTest, DamagedFormDataNamesTheLineAndTheProperty) {
   }
 }
 
+TEST_F(FilerTest, NestingIsBoundedWithAClearError) {
+  // 20,000 levels, far past the stack's end were they followed by recursion.
+  constexpr int kDeep = 20000;
+  std::string objects, items;
+  for (int i = 0; i < kDeep; ++i) objects += "C" + std::to_string(i) + " : TTestControl {\n";
+  objects += std::string(kDeep, '}');
+  items = "F : TTestForm {\n  Items = ";
+  for (int i = 0; i < kDeep; ++i) items += "( { Sub = ";
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"F : TTestForm {\n" + objects + "}", "Line 201: objects nested deeper than 200 levels"},
+      {items, "Line 2: objects nested deeper than 200 levels"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseFormData(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  // 200 levels are read.
+  std::string deepest;
+  for (int i = 0; i < 199; ++i) deepest += "C" + std::to_string(i) + " : TTestControl {\n";
+  EXPECT_NO_THROW(ParseFormData("F : TTestForm {\n" + deepest + std::string(199, '}') + "}"));
+}
+
 TEST_F(FilerTest, FormsMadeTwiceUnderOneOwnerGetNumberedNames) {
   TComponent owner(nullptr);
   const char* data = "Child : TTestForm {\n  Left = 3\n}\n";

@@ -75,6 +75,31 @@ TEST(GdiDib, GetDIBitsConvertsToTheAskedDepthAndOrder) {
   EXPECT_EQ(info.bmiHeader.biSizeImage, 24u);
 }
 
+// A 24-bit picture 5 wide (15 bytes, 16 with padding) filled at x 1..3 of row 1: the copy writes
+// blue, green, red there and nothing else; an exclusive-or with the same colour clears x 2..3
+// again and keeps x 1.
+TEST(GdiDib, TwentyFourBitFillsWriteOnlyTheirPixels) {
+  TTestDib dib(5, 3, 24);
+  std::memset(dib.Bits(), 0xAB, static_cast<size_t>(dib.Stride()) * 3);
+  HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+  const RECT fill{1, 1, 4, 2};
+  FillRect(dib.Dc(), &fill, brush);
+  std::vector<uint8_t> row1(dib.Row(1), dib.Row(1) + 16);
+  EXPECT_EQ(row1, (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 30, 20, 10, 30, 20, 10, 30, 20, 10, 0xAB, 0xAB, 0xAB, 0xAB}));
+  for (int y : {0, 2})
+    EXPECT_EQ(std::vector<uint8_t>(dib.Row(y), dib.Row(y) + 16), std::vector<uint8_t>(16, 0xAB)) << y;
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(10, 20, 30));
+  HGDIOBJ old = SelectObject(dib.Dc(), pen);
+  SetROP2(dib.Dc(), R2_XORPEN);
+  MoveToEx(dib.Dc(), 2, 1, nullptr);
+  LineTo(dib.Dc(), 4, 1);
+  SelectObject(dib.Dc(), old);
+  DeleteObject(pen);
+  DeleteObject(brush);
+  row1.assign(dib.Row(1), dib.Row(1) + 16);
+  EXPECT_EQ(row1, (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 30, 20, 10, 0, 0, 0, 0, 0, 0, 0xAB, 0xAB, 0xAB, 0xAB}));
+}
+
 TEST(GdiDib, EightBitTransfersKeepIndexesAndTables) {
   std::vector<RGBQUAD> table(256);
   for (int i = 0; i < 256; ++i)

@@ -1,13 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Streams.h"
 
 namespace fs = std::filesystem;
 
@@ -247,4 +256,146 @@ TEST_F(IniFilesTest, UnusableFilesGiveDefaultsAndWriteErrors) {
     EXPECT_EQ(list.Count(), 0);
   }
   EXPECT_TRUE(fs::exists(PathOf("folder.ini/keep")));
+}
+
+namespace {
+
+// The kill loop's files: a whole one has kKillLoopKeys keys of one value and an End key that
+// begins with that value.
+constexpr int kKillLoopKeys = 1500;
+
+std::string KillLoopValue(int round) { return "round" + std::to_string(round) + "-" + std::string(12, 'x'); }
+
+std::string WholeFileError(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, value;
+  if (!std::getline(lines, line) || line != "[Data]") return "no [Data] header";
+  for (int i = 0; i < kKillLoopKeys; ++i) {
+    const std::string prefix = "Key" + std::to_string(i) + "=";
+    if (!std::getline(lines, line) || !line.starts_with(prefix)) return "key " + std::to_string(i) + " missing";
+    if (i == 0) value = line.substr(prefix.size());
+    if (line.substr(prefix.size()) != value) return "key " + std::to_string(i) + " of another round";
+  }
+  if (!std::getline(lines, line) || !line.starts_with("End=" + value)) return "no End key of the same round";
+  if (std::getline(lines, line)) return "lines after the End key";
+  return {};
+}
+
+void WriteKillLoopFile(TMemIniFile& ini, int round) {
+  for (int i = 0; i < kKillLoopKeys; ++i) ini.WriteString("Data", "Key" + std::to_string(i), KillLoopValue(round));
+  ini.WriteString("Data", "End", KillLoopValue(round));
+  ini.UpdateFile();
+}
+
+}  // namespace
+
+TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
+  const std::string path = PathOf("killed.ini");
+  {
+    TMemIniFile first(path);
+    WriteKillLoopFile(first, 0);
+  }
+  ASSERT_EQ(WholeFileError(ReadText(path)), "");
+
+  std::srand(static_cast<unsigned>(getpid()));
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kRounds = 60;  // each a writer process of its own, made by fork
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The writer: rewrites the file in every way an INI file is written until it is killed.
+      try {
+        TMemIniFile ini(path);
+        const char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        for (int next = 1;; ++next) {
+          WriteKillLoopFile(ini, next);
+          TIniFile(path).WriteString("Data", "End", KillLoopValue(next) + "-again");
+        }
+      } catch (...) {
+      }
+      _exit(2);
+    }
+    close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    char byte = 0;
+    const bool started = poll(&wait, 1, 20000) == 1 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (started) usleep(static_cast<useconds_t>(std::rand() % 40000));  // within a write or between two
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "the writer did not start";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+    ASSERT_EQ(WholeFileError(ReadText(path)), "");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
+  // A killed writer's temporary file never stands in the way of the next save.
+  TIniFile(path).WriteString("Data", "End", "after");
+  EXPECT_EQ(TIniFile(path).ReadString("Data", "End", ""), "after");
+}
+
+TEST_F(IniFilesTest, ASaveKeepsTheFilesModeItsLinkAndOtherHoldersLocks) {
+  const std::string path = PathOf("kept.ini"), link = PathOf("link.ini");
+  WriteFile(path, "[S]\na=1\n");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  fs::create_symlink(path, link);
+  TIniFile(link).WriteString("S", "b", "2");
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link is not replaced by a file";
+  EXPECT_EQ(ReadText(path), "[S]\na=1\nb=2\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  {
+    // Another holder that denies writers: the save is refused and the file keeps every byte.
+    TFileStream holder(path, fmOpenRead | fmShareDenyWrite);
+    try {
+      TIniFile(path).WriteString("S", "c", "3");
+      ADD_FAILURE() << "a locked file was written";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.Message(), "Unable to write to " + path);
+    }
+    TMemIniFile memory(path);
+    memory.WriteString("S", "c", "3");
+    EXPECT_THROW(memory.UpdateFile(), EFCreateError);
+  }
+  EXPECT_EQ(ReadText(path), "[S]\na=1\nb=2\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(FFolder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept.ini", "link.ini"})) << "no temporary file stays behind";
+}
+
+TEST_F(IniFilesTest, ReadingEveryKeyOfALargeSectionTakesTimeInProportionToItsKeys) {
+  // The keys and values of a section of n keys, and the time they took.
+  auto read = [](int keys, TStringList& names, TStringList& values) {
+    TStringList text;
+    text.Add("[Big]");
+    for (int i = 0; i < keys; ++i) text.Add("Key" + std::to_string(i) + "=" + std::to_string(i));
+    text.Add("key7=a second key7, not listed again");
+    TMemIniFile ini;
+    ini.SetStrings(text);
+    const auto start = std::chrono::steady_clock::now();
+    ini.ReadSection("big", names);
+    ini.ReadSectionValues("BIG", values);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Ten times the keys: about ten times the time when linear, a hundred times when each key is
+  // compared with those before it (40,000 keys then took 55 s). The best of three runs of each
+  // keeps a busy machine's pauses out of the ratio.
+  TStringList keys, values;
+  double small = 1e9, large = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    small = std::min(small, read(4000, keys, values));
+    large = std::min(large, read(40000, keys, values));
+  }
+  EXPECT_LT(large, 40 * small + 0.05) << "4,000 keys: " << small << " s, 40,000 keys: " << large << " s";
+  ASSERT_EQ(keys.Count(), 40000);
+  ASSERT_EQ(values.Count(), 40000);
+  EXPECT_EQ(keys.Strings(39999), "Key39999");
+  EXPECT_EQ(values.Strings(7), "Key7=7");
 }

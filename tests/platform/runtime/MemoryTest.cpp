@@ -2,8 +2,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/Memory.h"
 
@@ -171,6 +173,33 @@ TEST(FileMappingTest, EmptyOrUnnamableBlocksAreRefused) {
   TFileMapping::Remove(name);
   EXPECT_FALSE(mapping.Create("/a/b", 16));  // a name is one path part
   EXPECT_FALSE(mapping.Open("/tv_no_such_block"));
+}
+
+// A reservation of 5 MB and one byte: whole pages, none of them accessible or resident, and
+// after the release no longer mapped. A size of 0 reserves nothing.
+TEST(AddressReservationTest, SpaceIsSetAsideWithoutMemoryAndGivenBack) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  TAddressReservation reserve;
+  EXPECT_FALSE(reserve.Reserve(0));
+  EXPECT_FALSE(reserve.Active());
+  ASSERT_TRUE(reserve.Reserve(0x500001));
+  ASSERT_TRUE(reserve.Active());
+  EXPECT_EQ(reserve.Size(), 0x500000 + page);
+  const auto at = reinterpret_cast<uintptr_t>(reserve.Address());
+  TMemoryRegion region;
+  ASSERT_TRUE(VirtualQuery(reserve.Address(), region));
+  EXPECT_FALSE(region.Readable || region.Writable || region.Executable);
+  EXPECT_LE(region.Start, at);
+  EXPECT_GE(region.End, at + reserve.Size());
+  EXPECT_TRUE(IsBadReadPtr(reserve.Address(), 1));
+  std::vector<unsigned char> resident(reserve.Size() / page, 1);
+  void* start = const_cast<void*>(reserve.Address());
+  const size_t size = reserve.Size();
+  ASSERT_EQ(mincore(start, size, resident.data()), 0);
+  EXPECT_EQ(std::count(resident.begin(), resident.end(), 0), static_cast<long>(resident.size()));
+  reserve.Release();
+  EXPECT_FALSE(reserve.Active());
+  EXPECT_NE(mincore(start, size, resident.data()), 0) << "the space is still mapped";
 }
 
 }  // namespace

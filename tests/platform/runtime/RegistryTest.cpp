@@ -54,6 +54,13 @@ class RegistryTest : public ::testing::Test {
 
 const char SkinKey[] = "\\SoftWare\\Vintrask\\Tarvolin\\Skin";
 
+// "k\k\...": a key path `depth` levels deep.
+std::string DeepPath(int depth) {
+  std::string path = "k";
+  for (int i = 1; i < depth; ++i) path += "\\k";
+  return path;
+}
+
 }  // namespace
 
 TEST_F(RegistryTest, ValuesSurviveANewRegistryObject) {
@@ -268,6 +275,7 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndAFreshOneStarted) {
       "tarvolin registry 1\n[A]\ns V=%4\nend\n",       // a broken escape
       "tarvolin registry 1\n[A]\nend",                 // no final line break
       "",
+      "tarvolin registry 1\n[" + DeepPath(513) + "]\nend\n",  // deeper than any key is made
   };
   for (const std::string& bytes : damaged) {
     fs::remove_all(fs::path(FFolder) / "tarvolin");
@@ -293,4 +301,26 @@ TEST_F(RegistryTest, UnreadableFileIsNeverReplaced) {
   EXPECT_EQ(ErrorOf([&] { reg.CreateKey("\\Key"); }), "Failed to create key \\Key");
   EXPECT_FALSE(reg.KeyExists("\\Key"));
   EXPECT_TRUE(fs::exists(UserFile() / "keep"));
+}
+
+TEST_F(RegistryTest, KeysNestAtMost512LevelsDeep) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Kept", true));
+  reg.WriteString("V", "kept");
+  const std::string before = ReadFile(UserFile());
+  // 50,000 levels: written by recursion or with every key's whole path, this ran out of stack and memory.
+  for (int depth : {513, 50000}) {
+    const std::string path = "\\" + DeepPath(depth);
+    EXPECT_FALSE(reg.OpenKey(path, true)) << depth;
+    EXPECT_EQ(ErrorOf([&] { reg.CreateKey(path); }), "Failed to create key " + path);
+    EXPECT_FALSE(reg.KeyExists(path));
+  }
+  EXPECT_EQ(ReadFile(UserFile()), before);
+  ASSERT_TRUE(reg.OpenKey("\\" + DeepPath(512), true));
+  reg.WriteInteger("Deepest", 512);
+  TRegistry again;
+  ASSERT_TRUE(again.OpenKey("\\" + DeepPath(512), false));
+  EXPECT_EQ(again.ReadInteger("Deepest"), 512);
+  ASSERT_TRUE(again.OpenKey("\\Kept", false));
+  EXPECT_EQ(again.ReadString("V"), "kept");
 }

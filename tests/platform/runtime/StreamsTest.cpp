@@ -12,6 +12,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace {
 std::string TempPath(const char* name) {
@@ -115,4 +116,47 @@ TEST(StreamsTest, PipesAndDevicesAreRefusedAtOnce) {
     EXPECT_EQ(message.get(), "Cannot " + verb + " file \"" + c.name + "\". Not a regular file");
   }
   std::filesystem::remove(fifo);
+}
+
+TEST(StreamsTest, CreatingAFileAnotherHolderLockedLeavesEveryByteOfIt) {
+  std::string path = TempPath("tv_locked_");
+  {
+    TFileStream f(path, fmCreate);
+    f.WriteBuffer("kept", 4);
+  }
+  struct Holder {
+    const char* name;
+    uint16_t mode;
+  } holders[] = {{"reader denying writers", fmOpenRead | fmShareDenyWrite},
+                 {"exclusive writer", fmOpenReadWrite | fmShareExclusive}};
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(h.name);
+    TFileStream holder(path, h.mode);
+    EXPECT_THROW(TFileStream(path, fmCreate), EFCreateError);
+    EXPECT_THROW(SaveFileWhole(path, [](TStream& s) { s.WriteBuffer("new", 3); }), EFCreateError);
+    EXPECT_EQ(std::filesystem::file_size(path), 4u);
+  }
+  // Unlocked, fmCreate empties the file it opens.
+  TFileStream(path, fmCreate).WriteBuffer("ab", 2);
+  EXPECT_EQ(std::filesystem::file_size(path), 2u);
+  std::filesystem::remove(path);
+}
+
+TEST(StreamsTest, AFailingWholeSaveKeepsTheOldFile) {
+  std::string path = TempPath("tv_whole_");
+  SaveFileWhole(path, [](TStream& s) { s.WriteBuffer("first", 5); });
+  EXPECT_THROW(SaveFileWhole(path,
+                             [](TStream& s) {
+                               s.WriteBuffer("half", 4);
+                               throw EWriteError("Stream write error");
+                             }),
+               EWriteError);
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())), "first");
+  int others = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    others += entry.path().filename().string().starts_with("." + std::filesystem::path(path).filename().string());
+  EXPECT_EQ(others, 0) << "the new file is removed";
+  std::filesystem::remove(path);
 }

@@ -53,7 +53,9 @@ TEST_F(Messages, SendingWithATimeLimitGivesUpOnAThreadThatDoesNotAnswer) {
     DWORD_PTR answer = 99;
     std::atomic<bool> done{false};
     std::thread worker([&] {
-      sent = SendMessageTimeout(w, WM_USER, 4, 0, SMTO_BLOCK, 200, &answer);
+      // A generous limit where the thread pumps, so a loaded machine cannot make it miss; a short
+      // one where it does not, since that case always waits the limit out.
+      sent = SendMessageTimeout(w, WM_USER, 4, 0, SMTO_BLOCK, pumping ? 10000 : 200, &answer);
       done = true;
     });
     MSG m;

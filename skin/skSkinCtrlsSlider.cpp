@@ -1,0 +1,538 @@
+// The skinned slider of skSkinCtrls.h: geometry from the ruler and thumb pictures, the value
+// placed on the track with halves rounded to even, dragging, paging, keys and tick marks.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/SysUtils.h"
+#include "skin/skSkinCtrls.h"
+
+namespace {
+
+constexpr int32_t kOrigin = 6;
+constexpr UINT_PTR kPagingTimer = 1;
+constexpr uint32_t kPagingInterval = 400;
+constexpr TColor kGround = 0xFF00FF;  // magenta: the built-in pictures' transparent ground
+
+// The built-in pictures: a thumb of two states pointing down (or right), a sunken groove.
+void MakeThumb(TBitmap& b, bool horizontal) {
+  const int32_t w = horizontal ? 9 : 19, h = horizontal ? 17 : 9;
+  b.SetSize(2 * w, h);
+  TCanvas* c = b.Canvas();
+  c->Brush()->SetColor(kGround);
+  c->FillRect({0, 0, 2 * w, h});
+  for (int32_t state = 0; state < 2; ++state) {
+    const TColor face = state == 0 ? clBtnFace : clBtnShadow;
+    const int32_t x0 = state * w;
+    // A body and a point of four rows (or columns).
+    for (int32_t i = 0; i < (horizontal ? h : w); ++i) {
+      const int32_t inset = std::max(0, i - ((horizontal ? h : w) - 5));
+      TRect line = horizontal ? TRect{x0 + inset, i, x0 + w - inset, i + 1} : TRect{x0 + i, inset, x0 + i + 1, h - inset};
+      if (RectIsEmpty(line)) continue;
+      c->Brush()->SetColor(i == 0 ? clBtnHighlight : face);
+      c->FillRect(line);
+      c->Brush()->SetColor(clBtnHighlight);
+      c->FillRect(horizontal ? TRect{line.left, line.top, line.left + 1, line.bottom}
+                             : TRect{line.left, line.top, line.right, line.top + 1});
+      c->Brush()->SetColor(cl3DDkShadow);
+      c->FillRect(horizontal ? TRect{line.right - 1, line.top, line.right, line.bottom}
+                             : TRect{line.left, line.bottom - 1, line.right, line.bottom});
+    }
+  }
+}
+
+void MakeRuler(TBitmap& b, bool horizontal) {
+  const int32_t w = horizontal ? 10 : 8, h = horizontal ? 8 : 10;
+  b.SetSize(w, h);
+  TCanvas* c = b.Canvas();
+  c->Brush()->SetColor(kGround);
+  c->FillRect({0, 0, w, h});
+  // The groove lies in the rows (columns) 1 to 5; the last stays ground for the transparency.
+  const TRect groove = horizontal ? TRect{0, 1, w, 6} : TRect{1, 0, 6, h - 1};
+  c->Brush()->SetColor(clBtnShadow);
+  c->FillRect(groove);
+  c->Brush()->SetColor(clBtnHighlight);
+  c->FillRect(horizontal ? TRect{0, 5, w, 6} : TRect{5, 0, 6, h - 1});
+  c->Brush()->SetColor(cl3DDkShadow);
+  c->FillRect(horizontal ? TRect{0, 2, w, 3} : TRect{2, 0, 3, h - 1});
+}
+
+int32_t RoundEven(double x) { return static_cast<int32_t>(Round(x)); }
+
+}  // namespace
+
+TskSkinSlider::TskSkinSlider(TComponent* owner) : TskSkinControl(owner) {
+  ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks;
+  SetTabStop(true);
+  MakeThumb(FImages[0], true);
+  MakeRuler(FImages[1], true);
+  MakeThumb(FImages[2], false);
+  MakeRuler(FImages[3], false);
+  SetSkinDataName("slider");
+  SetBounds(Left(), Top(), 150, 40);
+  UpdateGeometry();
+}
+
+TskSkinSlider::~TskSkinSlider() {
+  OnChange = {};
+  OnChanged = {};
+  OnDrawPoints = {};
+}
+
+void TskSkinSlider::LookUpSkinIndex() {
+  TskSkinControl::LookUpSkinIndex();
+  auto* d = dynamic_cast<TskDataSkinSlider*>(Description());
+  // A description of another kind cannot draw a slider: the plain look.
+  if (SkinIndex() != -1 && !d) SetSkinIndex(-1);
+  if (!d) return;
+  const auto pictures = static_cast<int32_t>(SkinData()->ActivePictures.size());
+  FPicture = d->PictureIndex >= 0 && d->PictureIndex < pictures
+                 ? SkinData()->ActivePictures[static_cast<size_t>(d->PictureIndex)].get()
+                 : nullptr;
+  FHRulerRect = d->HRulerRect;
+  FHThumbRect = d->HThumbRect;
+  FVRulerRect = d->VRulerRect;
+  FVThumbRect = d->VThumbRect;
+  FSkinEdgeSize = d->EdgeSize;
+  FBgColor = d->BgColor;
+  FPointsColor = d->PointsColor;
+  if (!FPicture) SetSkinIndex(-1);
+}
+
+void TskSkinSlider::ApplySkinChange() {
+  LookUpSkinIndex();
+  UpdateGeometry();
+  Repaint();
+}
+
+SIZE TskSkinSlider::ThumbSize() const {
+  if (SkinThumb()) {
+    const TRect& r = Horizontal() ? FHThumbRect : FVThumbRect;
+    return {WidthOfRect(r) / 2, HeightOfRect(r)};
+  }
+  const TBitmap& b = FImages[Horizontal() ? 0 : 2];
+  return {b.Width() / 2, b.Height()};
+}
+
+int32_t TskSkinSlider::TrackLength() const {
+  const SIZE t = ThumbSize();
+  return Horizontal() ? FRuler.Width() - t.cx : FRuler.Height() - t.cy;
+}
+
+void TskSkinSlider::BuildRuler() {
+  const int32_t W = Width(), H = Height();
+  const int32_t length = std::max(0, (Horizontal() ? W : H) - 2 * kOrigin);
+  if (SkinIndex() != -1) {
+    const TRect& r = Horizontal() ? FHRulerRect : FVRulerRect;
+    if (Horizontal())
+      CreateHSkinImage(FSkinEdgeSize, FSkinEdgeSize, FRuler, *FPicture, r, length, HeightOfRect(r), false);
+    else
+      CreateVSkinImage(FSkinEdgeSize, FSkinEdgeSize, FRuler, *FPicture, r, WidthOfRect(r), length, false);
+    return;
+  }
+  TBitmap& picture = FImages[Horizontal() ? 1 : 3];
+  const int32_t S = Horizontal() ? picture.Width() : picture.Height();
+  const int32_t cross = Horizontal() ? picture.Height() : picture.Width();
+  const int32_t E = FEdgeSize, M = S - 2 * E, A = length - 2 * E;
+  if (Horizontal())
+    FRuler.SetSize(length, cross);
+  else
+    FRuler.SetSize(cross, length);
+  if (length <= 0) return;
+  FRuler.Canvas()->Brush()->SetColor(kGround);
+  FRuler.Canvas()->FillRect({0, 0, FRuler.Width(), FRuler.Height()});
+  // Copies `count` pixels of the picture from `from` to `to` along the ruler.
+  auto copy = [&](int32_t to, int32_t from, int32_t count) {
+    count = std::min(count, length - to);
+    if (count <= 0) return;
+    const TRect dest = Horizontal() ? TRect{to, 0, to + count, cross} : TRect{0, to, cross, to + count};
+    const TRect source = Horizontal() ? TRect{from, 0, from + count, cross} : TRect{0, from, cross, from + count};
+    FRuler.Canvas()->CopyRect(dest, picture.Canvas(), source);
+  };
+  copy(0, 0, S - E);
+  if (M <= 0 || A <= 0) return;
+  const int32_t n = A / M, r = A % M;
+  // The last piece ends with the picture's own far edge.
+  for (int32_t i = 1; i <= n; ++i) copy(E + i * M, i < n ? E : E + M - r, i < n ? M : E + r);
+}
+
+void TskSkinSlider::UpdateGeometry() {
+  LookUpSkinIndex();
+  const int32_t value = FValue;
+  BuildRuler();
+  const SIZE t = ThumbSize();
+  const int32_t W = Width(), H = Height();
+  if (Horizontal()) {
+    const int32_t rh = FRuler.Height();
+    int32_t thumbTop;
+    if (t.cy > rh) {
+      thumbTop = kOrigin;
+      FRulerPoint = {kOrigin, kOrigin + (t.cy - rh) / 2};
+      FTickArea = {kOrigin, kOrigin + t.cy + 1, kOrigin + FRuler.Width(), H - 1};
+    } else {
+      FRulerPoint = {kOrigin, kOrigin};
+      thumbTop = kOrigin + (rh - t.cy) / 2;
+      FTickArea = {kOrigin, kOrigin + rh + 1, kOrigin + FRuler.Width(), H - 1};
+    }
+    FThumbRect = {kOrigin, thumbTop, kOrigin + t.cx, thumbTop + t.cy};
+  } else {
+    const int32_t rw = FRuler.Width();
+    int32_t thumbLeft;
+    if (t.cx > rw) {
+      thumbLeft = kOrigin;
+      FRulerPoint = {kOrigin + (t.cx - rw) / 2, kOrigin};
+      FTickArea = {kOrigin + t.cx + 1, kOrigin, W - 1, kOrigin + FRuler.Height()};
+    } else {
+      FRulerPoint = {kOrigin, kOrigin};
+      thumbLeft = kOrigin + (rw - t.cx) / 2;
+      FTickArea = {kOrigin + rw + 1, kOrigin, W - 1, kOrigin + FRuler.Height()};
+    }
+    FThumbRect = {thumbLeft, kOrigin, thumbLeft + t.cx, kOrigin + t.cy};
+  }
+  FValue = value;
+  PlaceThumb();
+  Invalidate();
+}
+
+int32_t TskSkinSlider::ValueToPos(int32_t value) const {
+  const int32_t T = std::max(0, TrackLength());
+  const double span = static_cast<double>(FMaxValue) - FMinValue;
+  const int32_t x = span > 0 ? RoundEven(T * (static_cast<double>(value) - FMinValue) / span) : 0;
+  const int32_t p = Horizontal() ? kOrigin + x : Height() - kOrigin - ThumbSize().cy - x;
+  return std::max(p, kOrigin);
+}
+
+int32_t TskSkinSlider::PosToValue(int32_t position) const {
+  const int32_t T = TrackLength();
+  // A track of no length holds one place: the minimum.
+  if (T <= 0) return FMinValue;
+  const int32_t p = Horizontal() ? position : Height() - position - ThumbSize().cy;
+  int64_t x = Round((static_cast<double>(p) - kOrigin) * (static_cast<double>(FMaxValue) - FMinValue) / T);
+  if (!(FOptions & (1u << soSmooth)) && FIncrement > 0)
+    x = FIncrement * Round(static_cast<double>(x) / FIncrement);
+  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(x, 0) + FMinValue, FMaxValue));
+}
+
+int32_t TskSkinSlider::Snap(int32_t position) const {
+  const int32_t T = std::max(0, TrackLength());
+  const int32_t low = Horizontal() ? kOrigin : Height() - kOrigin - ThumbSize().cy - T;
+  const int32_t high = low + T;
+  int32_t p = std::clamp(position, low, std::max(low, high));
+  p = ValueToPos(PosToValue(p));
+  return std::clamp(p, low, std::max(low, high));
+}
+
+void TskSkinSlider::PlaceThumb() {
+  const int32_t p = ValueToPos(FValue);
+  const SIZE t = ThumbSize();
+  if (Horizontal())
+    FThumbRect = {p, FThumbRect.top, p + t.cx, FThumbRect.top + t.cy};
+  else
+    FThumbRect = {FThumbRect.left, p, FThumbRect.left + t.cx, p + t.cy};
+}
+
+void TskSkinSlider::MoveThumb(int32_t position) {
+  const int32_t p = Snap(position);
+  InvalidateRect(HandleAllocated() ? Handle() : nullptr, &FThumbRect, FALSE);
+  const SIZE t = ThumbSize();
+  if (Horizontal())
+    FThumbRect = {p, FThumbRect.top, p + t.cx, FThumbRect.top + t.cy};
+  else
+    FThumbRect = {FThumbRect.left, p, FThumbRect.left + t.cx, p + t.cy};
+  if (HandleAllocated()) InvalidateRect(Handle(), &FThumbRect, FALSE);
+  if (FDragging) {
+    const int32_t old = FValue;
+    FValue = PosToValue(p);
+    if (FValue != old) Change();
+  }
+}
+
+void TskSkinSlider::SetValue(int32_t value) {
+  value = std::clamp(value, FMinValue, FMaxValue);
+  const int32_t old = FValue;
+  FValue = value;
+  PlaceThumb();
+  Invalidate();
+  if (value != old) Change();
+}
+
+void TskSkinSlider::SetRange(int32_t min, int32_t max) {
+  const bool reading = ComponentState().Contains(csReading) || ComponentState().Contains(csLoading);
+  // An empty range is refused; read from form data one limit may pass the other on the way.
+  if (min >= max && !reading) return;
+  FMinValue = min;
+  FMaxValue = max;
+  if (!reading && max < min + FIncrement) FIncrement = max - min;
+  if (min >= max) return;  // still being read: nothing to place on a track of no range
+  if (FOptions & (1u << soShowPoints)) Invalidate();
+  SetValue(FValue);
+}
+
+void TskSkinSlider::SetIncrement(int32_t value) {
+  if (value <= 0 || value == FIncrement) return;
+  FIncrement = value;
+  SetValue(FValue);
+  Invalidate();
+}
+
+void TskSkinSlider::SetOptions(TskSliderOptions value) {
+  if (value == FOptions) return;
+  FOptions = value;
+  Invalidate();
+}
+
+void TskSkinSlider::SetOrientation(TskSliderOrientation value) {
+  if (value == FOrientation) return;
+  FOrientation = value;
+  UpdateGeometry();
+  if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
+}
+
+void TskSkinSlider::SetTransparent(bool value) {
+  FTransparent = value;
+  Invalidate();
+}
+
+void TskSkinSlider::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TskSkinSlider::Changed() {
+  if (OnChanged) OnChanged(this);
+}
+
+void TskSkinSlider::StepValue(int32_t kind) {
+  int64_t v = FValue;
+  const int32_t inc = std::max(1, FIncrement);
+  switch (kind) {
+    case 1:
+      v = FMinValue;
+      break;
+    case 2:
+      v = FMaxValue;
+      break;
+    case 3:
+      v = inc + inc * Round(static_cast<double>(FValue) / inc);
+      break;
+    case 4:
+      v = inc * Round(static_cast<double>(FValue) / inc) - inc;
+      break;
+    default:
+      return;
+  }
+  v = std::clamp<int64_t>(v, FMinValue, FMaxValue);
+  if (v != FValue) SetValue(static_cast<int32_t>(v));
+}
+
+std::vector<std::pair<int32_t, int32_t>> TskSkinSlider::Ticks(int32_t step, int32_t middle, int32_t end) const {
+  std::vector<std::pair<int32_t, int32_t>> ticks;
+  const int32_t T = TrackLength();
+  const double range = static_cast<double>(FMaxValue) - FMinValue;
+  if (step <= 0 || T <= 0 || range <= 0) return ticks;
+  int64_t h = 1, m = 1;
+  for (;; ++h) {
+    m = Round(range / (static_cast<double>(step) * h));
+    const int64_t count = m + 1;
+    const int64_t spacing = count == 1 || m == 0 ? T : T / m;
+    if (spacing >= 4 || spacing >= T) break;
+  }
+  for (int64_t i = 0; i <= m; ++i) {
+    const int64_t v = i == m ? FMaxValue : std::min<int64_t>(FMinValue + i * step * h, FMaxValue);
+    ticks.emplace_back(static_cast<int32_t>(v), v == FMinValue || v == FMaxValue ? end : middle);
+  }
+  return ticks;
+}
+
+void TskSkinSlider::DrawThumb(TCanvas* canvas, TPoint at, bool second) {
+  TBitmap piece;
+  if (SkinThumb()) {
+    const TRect& r = Horizontal() ? FHThumbRect : FVThumbRect;
+    const int32_t half = WidthOfRect(r) / 2;
+    const TRect state{r.left + (second ? half : 0), r.top, r.left + (second ? 2 * half : half), r.bottom};
+    DrawPiece(canvas, at.x, at.y, FPicture, state, true);
+    return;
+  }
+  TBitmap& image = FImages[Horizontal() ? 0 : 2];
+  const int32_t half = image.Width() / 2;
+  DrawPiece(canvas, at.x, at.y, &image, {second ? half : 0, 0, second ? 2 * half : half, image.Height()},
+            !(FOptions & (1u << soThumbOpaque)));
+}
+
+void TskSkinSlider::Paint() {
+  const int32_t W = Width(), H = Height();
+  if (W <= 0 || H <= 0) return;
+  LookUpSkinIndex();
+  const bool skinned = SkinIndex() != -1;
+  TBitmap face;
+  face.SetSize(W, H);
+  TCanvas* c = face.Canvas();
+  if (FTransparent) {
+    DrawParentBackground(this, c);
+  } else {
+    c->Brush()->SetColor(skinned ? FBgColor : Color());
+    c->FillRect({0, 0, W, H});
+  }
+  if (FRuler.Width() > 0 && FRuler.Height() > 0) {
+    FRuler.SetTransparent(skinned || !(FOptions & (1u << soRulerOpaque)));
+    c->Draw(FRulerPoint.x, FRulerPoint.y, &FRuler);
+  }
+  if ((FOptions & (1u << soShowFocus)) && Focused() && !Designing()) {
+    if (skinned) c->Font()->SetColor(SkinData()->SkinColors.BtnText);
+    DrawDottedFrame(c, {2, 2, W - 2, H - 2});
+  }
+  if (FOptions & (1u << soShowPoints)) {
+    if (OnDrawPoints) {
+      OnDrawPoints(this);
+    } else {
+      c->Pen()->SetColor(skinned ? FPointsColor : clWindowText);
+      const SIZE t = ThumbSize();
+      for (const auto& [value, length] : Ticks(FIncrement, 3, 5)) {
+        const int32_t p = ValueToPos(value);
+        if (Horizontal()) {
+          c->MoveTo(p + t.cx / 2, FTickArea.top);
+          c->LineTo(p + t.cx / 2, FTickArea.top + length);
+        } else {
+          c->MoveTo(FTickArea.left, p + t.cy / 2);
+          c->LineTo(FTickArea.left + length, p + t.cy / 2);
+        }
+      }
+    }
+  }
+  DrawThumb(c, {FThumbRect.left, FThumbRect.top}, FThumbPressed || !Enabled());
+  Canvas()->Draw(0, 0, &face);
+}
+
+void TskSkinSlider::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TskSkinControl::MouseDown(button, shift, x, y);
+  if (button != mbLeft || (shift & ssDouble)) return;
+  if (CanFocus()) SetFocus();
+  if (x >= FThumbRect.left && x < FThumbRect.right && y >= FThumbRect.top && y < FThumbRect.bottom) {
+    if (!AllowUserChange()) return;
+    FDragging = FThumbPressed = true;
+    FDragOffset = Horizontal() ? x - FThumbRect.left : y - FThumbRect.top;
+    Invalidate();
+    return;
+  }
+  TRect area{FRulerPoint.x, FRulerPoint.y, FRulerPoint.x + FRuler.Width(), FRulerPoint.y + FRuler.Height()};
+  if (Horizontal())
+    InflateRect(&area, 0, 3);
+  else
+    InflateRect(&area, 3, 0);
+  if (x < area.left || x >= area.right || y < area.top || y >= area.bottom || !AllowUserChange()) return;
+  SetCapture(Handle());
+  FPaging = true;
+  FLastPoint = {x, y};
+  auto direction = [this](TPoint p) {
+    if (Horizontal()) return p.x < FThumbRect.left ? 4 : p.x >= FThumbRect.right ? 3 : 0;
+    return p.y < FThumbRect.top ? 3 : p.y >= FThumbRect.bottom ? 4 : 0;
+  };
+  FPagingDirection = direction(FLastPoint);
+  PagingStep();
+}
+
+void TskSkinSlider::PagingStep() {
+  const int32_t now = Horizontal() ? (FLastPoint.x < FThumbRect.left ? 4 : FLastPoint.x >= FThumbRect.right ? 3 : 0)
+                                   : (FLastPoint.y < FThumbRect.top ? 3 : FLastPoint.y >= FThumbRect.bottom ? 4 : 0);
+  if (now != FPagingDirection) return;
+  StepValue(FPagingDirection);
+  if (!FTimerOn && HandleAllocated()) {
+    SetTimer(Handle(), kPagingTimer, kPagingInterval, nullptr);
+    FTimerOn = true;
+  }
+}
+
+void TskSkinSlider::EndPaging() {
+  if (!FPaging) return;
+  if (FTimerOn && HandleAllocated()) KillTimer(Handle(), kPagingTimer);
+  FTimerOn = FPaging = false;
+  ReleaseCapture();
+  Changed();
+}
+
+void TskSkinSlider::MouseMove(TShiftState shift, int x, int y) {
+  if (FDragging && (shift & ssLeft)) {
+    if (AllowUserChange()) MoveThumb((Horizontal() ? x : y) - FDragOffset);
+  } else if (FPaging) {
+    FLastPoint = {x, y};
+  }
+  TskSkinControl::MouseMove(shift, x, y);
+}
+
+void TskSkinSlider::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  EndPaging();
+  if (FDragging && button == mbLeft) {
+    FDragging = FThumbPressed = false;
+    Invalidate();
+    if (AllowUserChange()) Changed();
+  }
+  TskSkinControl::MouseUp(button, shift, x, y);
+}
+
+void TskSkinSlider::KeyDown(WORD& key, TShiftState shift) {
+  if (!(shift & ssShift) && !(shift & ssAlt) && !(shift & ssCtrl)) {
+    int32_t kind = 0;
+    if (key == VK_HOME) kind = 1;
+    if (key == VK_END) kind = 2;
+    if (Horizontal() && key == VK_LEFT) kind = 4;
+    if (Horizontal() && key == VK_RIGHT) kind = 3;
+    if (!Horizontal() && key == VK_UP) kind = 3;
+    if (!Horizontal() && key == VK_DOWN) kind = 4;
+    if (kind != 0 && AllowUserChange()) {
+      key = 0;
+      StepValue(kind);
+      Changed();
+    }
+  }
+  TskSkinControl::KeyDown(key, shift);
+}
+
+void TskSkinSlider::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTARROWS;
+      return;
+    case WM_TIMER:
+      if (FPaging) PagingStep();
+      return;
+    case WM_SIZE:
+      TskSkinControl::Dispatch(message);
+      if (!ComponentState().Contains(csReading)) UpdateGeometry();
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      TskSkinControl::Dispatch(message);
+      if (FOptions & (1u << soShowFocus)) Invalidate();
+      return;
+    case CM_ENABLEDCHANGED:
+      TskSkinControl::Dispatch(message);
+      Invalidate();
+      return;
+    case SKM_PARENTBGCHANGED:
+      if (FTransparent) Repaint();
+      return;
+    default:
+      TskSkinControl::Dispatch(message);
+  }
+}
+
+const TPropertyTable& TskSkinSlider::StaticProperties() {
+  using C = TskSkinSlider;
+  static const TPropertyTable table =
+      TPropertyTable(&TskSkinControl::StaticProperties())
+          .Integer<C>("MinValue", &C::MinValue, &C::SetMinValue, 0)
+          .Integer<C>("MaxValue", &C::MaxValue, &C::SetMaxValue, 100)
+          .Integer<C>("Increment", &C::Increment, &C::SetIncrement, 10)
+          .Integer<C>("Value", &C::Value, &C::SetValue, 0)
+          .Enum<C>(
+              "Orientation", &C::Orientation,
+              [](C& c, int v) { c.SetOrientation(static_cast<TskSliderOrientation>(v)); },
+              {"soHorizontal", "soVertical"}, soHorizontal)
+          .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb, true)
+          .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent, false)
+          .Set<C>("Options", &C::Options, &C::SetOptions,
+                  {"soShowFocus", "soShowPoints", "soSmooth", "soRulerOpaque", "soThumbOpaque"},
+                  (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth))
+          .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnChanged", &C::OnChanged);
+  return table;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The pages as laid-out HTML: F1 shows the manual with its headings in the style sheet's blue;
+# End shows the key table, framed in grey with light blue header cells; Ctrl+O shows an activity
+# whose "Next activity" link, clicked, shows the next page.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+export XDG_DATA_HOME="$work/data"
+folder="$work/program"
+mkdir -p "$folder"
+cp "$1" "$folder/tarvolin"
+cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
+e2e_start "$folder/tarvolin"
+
+if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+xdotool mousemove 200 400
+# How many pixels of a colour the page area (the right half, below the menu) shows.
+count() { convert "$work/shot.png" -crop 480x580+530+75 -fill black +opaque "$1" -fill white -opaque "$1" \
+  -format "%[fx:int(mean*w*h+0.5)]" info:; }
+wait_colour() {  # waits until at least $2 pixels of colour $1 show
+  for _ in $(seq 1 60); do
+    e2e_shot && (( $(count "$1") >= $2 )) && return 0
+    sleep 0.3
+  done
+  return 1
+}
+failed=0
+
+xdotool key F1
+wait_colour "#1F4E79" 200 || { echo "the manual's headings are not in #1F4E79"; failed=1; }
+# The contents links are underlined blue text.
+(( $(count "#0000FF") >= 100 )) || { echo "the manual shows no blue links"; failed=1; }
+xdotool mousemove 800 300 click 1
+xdotool key End
+wait_colour "#DCE6F0" 1000 || { echo "End did not show the key table's header cells"; failed=1; }
+(( $(count "#808080") >= 500 )) || { echo "the key table has no grey frame"; failed=1; }
+
+xdotool key ctrl+o
+for _ in $(seq 1 100); do
+  e2e_shot && [[ "$(pixel 512 384)" != "#808080" && "$(pixel 300 384)" != "#808080" ]] && break
+  sleep 0.3
+done
+sleep 1
+xdotool type --delay 50 "PathDifference.htm"
+xdotool key Return
+e2e_wait_pixel 300 384 "#808080" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
+wait_colour "#EEF4FA" 2000 || { echo "the activity's goal box did not show"; failed=1; }
+before="$(convert "$work/shot.png" -crop 480x480+530+75 -depth 8 gray:- | md5sum)"
+xdotool mousemove 900 250 click 1
+xdotool key End
+sleep 1
+# The link is the last line of the page: its blue text, clicked, shows the next activity.
+e2e_shot
+link="$(convert "$work/shot.png" -crop 480x490+530+75 +repage -fill black +opaque "#0000FF" -fill white -opaque "#0000FF" \
+  -trim -format "%[fx:page.x+530+w/2] %[fx:page.y+75+h/2]" info: 2>/dev/null || true)"
+if [[ -z "$link" ]]; then echo "no link at the end of the activity"; failed=1; else
+  read -r lx ly <<<"$link"
+  xdotool mousemove "${lx%.*}" "${ly%.*}" click 1
+  shown=0
+  for _ in $(seq 1 40); do
+    e2e_shot
+    now="$(convert "$work/shot.png" -crop 480x480+530+75 -depth 8 gray:- | md5sum)"
+    [[ "$now" != "$before" ]] && (( $(count "#EEF4FA") >= 2000 )) && { shown=1; break; }
+    sleep 0.3
+  done
+  [[ $shown == 1 ]] || { echo "the link did not show the next activity"; failed=1; }
+fi
+
+xdotool mousemove 200 400 click 1
+e2e_close_with_alt_f4 || failed=1
+exit "$failed"

@@ -1,0 +1,84 @@
+// What the reporter costs where the program runs without a report: a throw caught two frames
+// up, with the reporter stopped and running; the object test with 400 mappings in the process;
+// a filter search over four filters. Run in a Release build.
+#include <benchmark/benchmark.h>
+#include <sys/mman.h>
+
+#include <vector>
+
+#include "reporter/RepMain.h"
+
+namespace {
+
+__attribute__((noinline)) void Throws(int depth) {
+  if (depth == 0) throw EConvertError("not a number");
+  Throws(depth - 1);
+  benchmark::DoNotOptimize(depth);
+}
+
+void CatchTwoFramesUp(benchmark::State& state) {
+  for (auto _ : state) {
+    try {
+      Throws(1);
+    } catch (const EConvertError& e) {
+      benchmark::DoNotOptimize(&e);
+    }
+  }
+}
+
+void ThrowCaughtWithoutReporter(benchmark::State& state) { CatchTwoFramesUp(state); }
+
+void ThrowCaughtWithReporter(benchmark::State& state) {
+  static const bool started = (InitializeReporterMainUnit(), true);
+  benchmark::DoNotOptimize(started);
+  CatchTwoFramesUp(state);
+}
+
+// 400 mappings of their own: pages that alternate between readable and not, so none merge.
+class TManyMappings {
+ public:
+  TManyMappings() {
+    const size_t page = 4096;
+    FBase = mmap(nullptr, 2 * 400 * page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    for (size_t i = 0; i < 400; ++i) mprotect(static_cast<char*>(FBase) + (2 * i + 1) * page, page, PROT_NONE);
+  }
+  ~TManyMappings() { munmap(FBase, 2 * 400 * 4096); }
+
+ private:
+  void* FBase;
+};
+
+// An exception object, and a block of plain bytes: what the test meets when a pointer is no
+// object at all.
+void IsValidObjectWith400Mappings(benchmark::State& state) {
+  const TManyMappings mappings;
+  EConvertError object("x");
+  std::vector<uint64_t> notAnObject(8, 0x1234567812345678ull);
+  const TObject* candidate = state.range(0) ? &object : reinterpret_cast<const TObject*>(notAnObject.data());
+  for (auto _ : state) benchmark::DoNotOptimize(IsValidObject(candidate));
+}
+
+// One word read through the kernel, the floor of any test of memory that may not be there.
+void OneKernelRead(benchmark::State& state) {
+  uint64_t word = 1, copy = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(CopyMemorySafely(&word, &copy, sizeof copy));
+}
+
+void MatchFilterOfFour(benchmark::State& state) {
+  TZuroriZodModuleOptions options("");
+  options.Filters().Add({1, "EOSError", "", 1, 0, 0, 0});
+  options.Filters().Add({1, "EAccessViolation", "", 0, 0, 0, 0});
+  options.Filters().Add({1, "EAbort", "", 0, 0, 0, 0});
+  options.Filters().Add({1, "Exception", "", 0, 0, 0, 0});
+  EConvertError object("x");
+  for (auto _ : state) benchmark::DoNotOptimize(MatchFilter(&object, options, false));
+}
+
+}  // namespace
+
+BENCHMARK(ThrowCaughtWithoutReporter);
+BENCHMARK(ThrowCaughtWithReporter);
+BENCHMARK(IsValidObjectWith400Mappings)->Arg(1)->Arg(0);
+BENCHMARK(OneKernelRead);
+BENCHMARK(MatchFilterOfFour);
+BENCHMARK_MAIN();

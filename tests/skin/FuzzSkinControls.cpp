@@ -1,0 +1,102 @@
+// Reads any bytes as the text of a skin over the reference skin's pictures and paints every
+// skinned control of the dialogs from it at sizes the input picks (0, negative, 4096 or small):
+// no description, however wrong its kind or numbers, may fault, hang or read outside a picture.
+// The first two bytes choose the sizes, the rest is the skin's INI text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "skin/skSkinBoxCtrls.h"
+#include "skin/skSkinCtrls.h"
+#include "platform/classlib/Forms.h"
+#include "tests/skin/ReferenceSkin.h"
+
+namespace {
+
+int32_t SizeOf(uint8_t b, bool large) {
+  switch (b % 4) {
+    case 0:
+      return 0;
+    case 1:
+      return -7;
+    case 2:
+      return large ? 4096 : 30;
+    default:
+      return 1 + b % 97;
+  }
+}
+
+template <typename T>
+void PaintOne(TForm* form, TskSkinData* data, int32_t w, int32_t h) {
+  auto* control = new T(form);
+  control->SetParent(form);
+  control->SetSkinData(data);
+  control->SetBounds(0, 0, w, h);
+  control->Repaint();
+  data->SetSkinIndex(-1);
+  data->SetSkinIndex(0);
+  control->Repaint();
+  delete control;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TTempFolder* folder = nullptr;
+  static TForm* form = nullptr;
+  if (!form) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InitializeForms();
+    folder = new TTempFolder("fuzz-skin-controls");
+    reference_skin::WriteSkin(folder->Path(), false);
+    // Calm's pictures too, for the seeds made of its text (its mask gives way to the reference's).
+    for (const auto& entry : std::filesystem::directory_iterator(TARVOLIN_SKIN_SOURCES "/calm"))
+      if (entry.path().extension() == ".bmp") std::filesystem::copy_file(entry.path(), folder->Path() / entry.path().filename(),
+                                   std::filesystem::copy_options::skip_existing);
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 200, 200);
+    form->Show();
+  }
+  if (size < 2) return 0;
+  // One side at most is large, so that a paint stays within the time a run allows.
+  const int32_t w = SizeOf(data[0], true), h = SizeOf(data[1], w != 4096);
+  const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::string ini = (folder->Path() / "fuzz.ini").string();
+  WriteTextFile(folder->Path() / "fuzz.ini", text);
+  auto* list = new TskCompressedSkinList(form);
+  auto* skin = new TskSkinData(form);
+  try {
+    static_cast<TskSkinListItem*>(list->Skins().Add())->StoredSkin().LoadFromSkinFile(ini);
+    skin->SetSkinList(list);
+    skin->SetSkinIndex(0);
+  } catch (const Exception&) {
+    delete skin;
+    delete list;
+    return 0;
+  }
+  PaintOne<TskSkinButton>(form, skin, w, h);
+  PaintOne<TskSkinPanel>(form, skin, w, h);
+  PaintOne<TskSkinCheckRadioBox>(form, skin, w, h);
+  PaintOne<TskSkinEdit>(form, skin, w, h);
+  PaintOne<TskSkinSpinEdit>(form, skin, w, h);
+  PaintOne<TskSkinUpDown>(form, skin, w, h);
+  PaintOne<TskSkinSlider>(form, skin, w, h);
+  auto* label = new TskSkinStdLabel(form);
+  label->SetParent(form);
+  label->SetSkinData(skin);
+  label->SetCaption("Fuzz");
+  label->SetBounds(0, 0, w, h);
+  label->Repaint();
+  delete label;
+  auto* bevel = new TskSkinBevel(form);
+  bevel->SetParent(form);
+  bevel->SetSkinData(skin);
+  bevel->SetBounds(0, 0, w, h);
+  bevel->Repaint();
+  delete bevel;
+  delete skin;
+  delete list;
+  return 0;
+}

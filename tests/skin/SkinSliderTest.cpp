@@ -1,0 +1,122 @@
+// The skinned slider. Default geometry (150 x 40, built-in pictures: thumb 9 x 17 per state,
+// ruler 10 x 8): the ruler is W - 12 = 138 long at x 6; the thumb (17) is higher than the ruler
+// (8), so the thumb's top is 6, the ruler's 6 + (17 - 8) div 2 = 10 and the ticks start at
+// 6 + 17 + 1 = 24; the track is 138 - 9 = 129 long. On the reference skin the ruler is
+// (0,100,20,106) with 3-pixel edges, the thumb (20,100,38,115) two 9 x 15 states, 0040FF and
+// FF4000 with a magenta bottom row, the ground EEEEEE: the thumb's top is 6, the ruler's
+// 6 + (15 - 6) div 2 = 10.
+#include "tests/skin/SkinControlFixture.h"
+
+namespace {
+
+class SkinSliderTest : public SkinControlTest {
+ public:
+  void Changed(TObject*) { ++ChangedCount; }
+
+ protected:
+  TskSkinSlider* Slider(bool skinned) {
+    auto* slider = new TskSkinSlider(Form);
+    slider->SetParent(Form);
+    if (skinned) slider->SetSkinData(Data);
+    slider->SetBounds(10, 10, 150, 40);
+    slider->OnChanged = TNotifyEvent::Bind<&SkinSliderTest::Changed>(this);
+    return slider;
+  }
+  int ChangedCount = 0;
+};
+
+}  // namespace
+
+TEST_F(SkinSliderTest, TheDefaultSliderLaysOutRulerThumbAndTicksFromItsPictures) {
+  TskSkinSlider* slider = Slider(false);
+  EXPECT_EQ(slider->RulerPoint().x, 6);
+  EXPECT_EQ(slider->RulerPoint().y, 10);
+  EXPECT_EQ(slider->RulerSize().cx, 138);
+  EXPECT_EQ(slider->RulerSize().cy, 8);
+  EXPECT_EQ(slider->ThumbRect(), (TRect{6, 6, 15, 23}));
+  EXPECT_EQ(slider->TickArea().top, 24);
+  EXPECT_EQ(slider->TrackLength(), 129);
+  // 129 x 50 / 100 = 64.5: halves go to even, 64.
+  slider->SetValue(50);
+  EXPECT_EQ(slider->ThumbRect().left, 70);
+  TskSkinSlider* skinned = Slider(true);
+  EXPECT_EQ(skinned->RulerPoint().y, 10);
+  EXPECT_EQ(skinned->ThumbRect(), (TRect{6, 6, 15, 21}));
+  EXPECT_EQ(WindowPixel(skinned, 10, 12), 0x0040FFu);
+  EXPECT_EQ(WindowPixel(skinned, 10, 20), 0xEEEEEEu);  // the thumb's magenta row is not drawn
+  EXPECT_EQ(WindowPixel(skinned, 100, 2), 0xEEEEEEu);
+  // Ruler: its 3-pixel left edge from x 6, the tiled middle after it.
+  EXPECT_EQ(WindowPixel(skinned, 100, 12), 0x909090u);
+  EXPECT_EQ(WindowPixel(skinned, 143, 12), 0x707070u);
+}
+
+// Ticks: 0..20 by 1 on 129 pixels: 129 div 20 = 6 >= 4, one per value, 21, the ends 5 long;
+// 0..360 by 15: 24 spaces of 5 pixels, 25 ticks.
+TEST_F(SkinSliderTest, TicksStandAtEveryStepThatLeavesFourPixelsBetweenThem) {
+  TskSkinSlider* slider = Slider(false);
+  slider->SetMaxValue(20);
+  slider->SetIncrement(1);
+  auto ticks = slider->Ticks(1, 3, 5);
+  ASSERT_EQ(ticks.size(), 21u);
+  EXPECT_EQ(ticks.front(), (std::pair<int32_t, int32_t>{0, 5}));
+  EXPECT_EQ(ticks[1], (std::pair<int32_t, int32_t>{1, 3}));
+  EXPECT_EQ(ticks.back(), (std::pair<int32_t, int32_t>{20, 5}));
+  slider->SetMaxValue(360);
+  slider->SetIncrement(15);
+  EXPECT_EQ(slider->Ticks(15, 3, 5).size(), 25u);
+}
+
+// Keys step by Increment from the value rounded to it (halves to even: 35 by 10 goes up to 50,
+// 25 to 30), Home and End to the limits; every handled key fires OnChanged.
+TEST_F(SkinSliderTest, KeysStepFromTheValueRoundedToTheIncrement) {
+  struct Case {
+    int Start;
+    WORD Key;
+    int Value;
+  };
+  const Case cases[] = {{35, VK_RIGHT, 50}, {25, VK_RIGHT, 30}, {35, VK_LEFT, 30}, {35, VK_HOME, 0},
+                        {35, VK_END, 100},  {100, VK_RIGHT, 100}};
+  TskSkinSlider* slider = Slider(false);
+  slider->SetFocus();
+  for (const Case& c : cases) {
+    slider->SetValue(c.Start);
+    const int before = ChangedCount;
+    Press(c.Key);
+    Application->ProcessMessages();
+    EXPECT_EQ(slider->Value(), c.Value) << c.Start << " " << c.Key;
+    EXPECT_EQ(ChangedCount, before + 1);
+  }
+}
+
+// A press on the ruler right of the thumb steps at once, then every 400 ms while the pointer
+// stays right of the thumb; the release fires OnChanged once.
+TEST_F(SkinSliderTest, APressOnTheRulerPagesEvery400Milliseconds) {
+  TskSkinSlider* slider = Slider(false);
+  TTestClock clock;
+  PressMouse(slider, 120, 14);
+  EXPECT_EQ(slider->Value(), 10);
+  clock.Run(399);
+  EXPECT_EQ(slider->Value(), 10);
+  clock.Run(1);
+  EXPECT_EQ(slider->Value(), 20);
+  clock.Run(800);
+  EXPECT_EQ(slider->Value(), 40);
+  EXPECT_EQ(ChangedCount, 0);
+  ReleaseMouse(slider, 120, 14);
+  EXPECT_EQ(ChangedCount, 1);
+  clock.Run(800);
+  EXPECT_EQ(slider->Value(), 40);
+}
+
+// The range refuses min >= max, also as the minimum set alone; a narrower range narrows the
+// increment.
+TEST_F(SkinSliderTest, AnEmptyRangeIsRefused) {
+  TskSkinSlider* slider = Slider(false);
+  slider->SetMinValue(100);
+  EXPECT_EQ(slider->MinValue(), 0);
+  slider->SetMaxValue(5);
+  EXPECT_EQ(slider->Increment(), 5);
+  slider->SetMaxValue(0);
+  EXPECT_EQ(slider->MaxValue(), 5);
+  EXPECT_LE(slider->Value(), 5);
+}
