@@ -5,6 +5,7 @@
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Invariant.h"
 #include "platform/runtime/Resources.h"
+#include "skin/skSkinForm.h"
 
 THjelpform* Hjelpform = nullptr;
 
@@ -36,6 +37,7 @@ void THjelpform::OpenManual(const std::string& programFolder) {
 void THjelpform::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }
 
 void RegisterHjelpClasses() {
+  RegisterSkinFormClasses();
   RegisterHtmlViewClasses();
   RegisterClasses<THjelpform>();
 }

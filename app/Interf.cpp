@@ -8,6 +8,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 uint8_t Displacement = 0;
 uint8_t OneSide = 0;
@@ -133,4 +134,7 @@ TInterferensForm2D::TInterferensForm2D(TComponent* owner)
     : TParameterDialog(
           owner, {s2DParametersCaption, sSeparationEntryLabel, 10, true, sDisplacementChoice, sIntensityChoice}) {}
 
-void RegisterInterfClasses() { RegisterClasses<TInterferensForm2D>(); }
+void RegisterInterfClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TInterferensForm2D>();
+}

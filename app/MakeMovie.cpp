@@ -13,6 +13,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "skin/skDialogs.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 TLFForm* LFForm = nullptr;
 
@@ -250,4 +251,7 @@ void ApplyAnimationMakerTexts(TLFForm& form) {
   form.LagreFilmDialog->SetFilter(LoadStr(sAnimationFilter));
 }
 
-void RegisterMakeMovieClasses() { RegisterClasses<TLFForm>(); }
+void RegisterMakeMovieClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TLFForm>();
+}

@@ -4,6 +4,7 @@
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 TLFDialog* LFDialog = nullptr;
 
@@ -36,4 +37,7 @@ void TLFDialog::RegisterHandlers(THandlerTable& table) {
   BIND_HANDLERS(table, skSkinCheckRadioBox2Click);
 }
 
-void RegisterMakeMovieDialogClasses() { RegisterClasses<TLFDialog>(); }
+void RegisterMakeMovieDialogClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TLFDialog>();
+}

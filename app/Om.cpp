@@ -6,6 +6,7 @@
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/Resources.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 void TAboutBox::FormCreate(TObject*) {
   BIND_COMPONENTS(ProgramIcon, skSkinStdLabel2, skSkinButton1, ExeInfo1);
@@ -21,6 +22,7 @@ void TAboutBox::skSkinButton1Click(TObject*) { SetModalResult(mrOk); }
 void TAboutBox::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, skSkinButton1Click); }
 
 void RegisterOmClasses() {
+  RegisterSkinFormClasses();
   RegisterExeInfoClasses();
   RegisterClasses<TAboutBox>();
 }

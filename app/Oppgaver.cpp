@@ -4,6 +4,7 @@
 #include "platform/classlib/FormBinding.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Invariant.h"
+#include "skin/skSkinForm.h"
 
 TOppgaveForm* OppgaveForm = nullptr;
 uint8_t ActivityShown = 0;
@@ -31,6 +32,7 @@ void TOppgaveForm::OpenActivity(const std::string& fileName) {
 void TOppgaveForm::RegisterHandlers(THandlerTable& table) { BIND_HANDLERS(table, FormCreate, FormShow, FormClose); }
 
 void RegisterOppgaverClasses() {
+  RegisterSkinFormClasses();
   RegisterHtmlViewClasses();
   RegisterClasses<TOppgaveForm>();
 }

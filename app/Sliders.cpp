@@ -9,6 +9,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 TSliderForm* SliderForm = nullptr;
 
@@ -111,4 +112,7 @@ void TSliderForm::RegisterHandlers(THandlerTable& table) {
                 Phase1SliderMouseUp, Phase2SliderMouseMove, Phase2SliderMouseUp);
 }
 
-void RegisterSlidersClasses() { RegisterClasses<TSliderForm>(); }
+void RegisterSlidersClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TSliderForm>();
+}

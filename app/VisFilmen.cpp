@@ -16,6 +16,7 @@
 #include "skin/skDialogs.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
 
 TVisFilmForm* VisFilmForm = nullptr;
 std::unique_ptr<TBitmap> AnimationStrip;
@@ -133,4 +134,7 @@ void ApplyPlayerTexts(TVisFilmForm& form) {
   form.LukkBtn->SetCaption(LoadStr(sClose));
 }
 
-void RegisterVisFilmenClasses() { RegisterClasses<TVisFilmForm>(); }
+void RegisterVisFilmenClasses() {
+  RegisterSkinFormClasses();
+  RegisterClasses<TVisFilmForm>();
+}

@@ -1,75 +1,1536 @@
 #include "skin/skSkinForm.h"
 
+#include <algorithm>
+
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/Exceptions.h"
 #include "skin/skSkinCtrls.h"
-#include "skin/skSkinData.h"
+#include "skin/skSkinMenus.h"
+#include "skin/skUtils.h"
+
+namespace {
+
+// The timer of the fade-in on the form's window, and the step of its ticks: more than 5 ms apart.
+constexpr UINT_PTR kFadeTimer = 1;
+constexpr UINT kFadeStepInterval = 6;
+// Two signed 16-bit screen coordinates of a mouse message.
+TPoint LParamPoint(intptr_t lParam) {
+  return {GET_X_LPARAM(static_cast<LPARAM>(lParam)), GET_Y_LPARAM(static_cast<LPARAM>(lParam))};
+}
+
+// The built-in texts of the window-command items (the string table's English).
+const char* const kMinimizeText = "Mi&nimize";
+const char* const kMaximizeText = "Ma&ximize";
+const char* const kRestoreText = "&Restore";
+const char* const kRollUpText = "Ro&llUp";
+const char* const kTrayText = "Minimize to &Tray";
+const char* const kCloseText = "&Close";
+
+}  // namespace
+
+template <typename T>
+void TskSkinForm::SetReference(T*& field, T* value) {
+  if (field == value) return;
+  if (field) field->RemoveFreeNotification(this);
+  field = value;
+  if (value) value->FreeNotification(this);
+}
+
+// ---- construction -------------------------------------------------------------------------------------
 
 TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FDefMenuItemFont.SetName("Arial");
   FDefMenuItemFont.SetHeight(14);
-  if (auto* form = dynamic_cast<TCustomForm*>(owner); form && !form->ComponentState().Contains(csDesigning)) {
-    FForm = form;
-    FFormWndProc = form->WindowProc;
-    form->WindowProc = TControl::TWndMethod::Bind<&TskSkinForm::FormWndProc>(this);
+  for (TFont* font : {&FDefCaptionFont, &FDefInActiveCaptionFont}) {
+    font->SetName("Arial");
+    font->SetStyle({fsBold});
+    font->SetHeight(14);
   }
+  FDefCaptionFont.SetColor(clBtnText);
+  FDefInActiveCaptionFont.SetColor(clBtnShadow);
+  FForm = dynamic_cast<TCustomForm*>(owner);
+  if (!FForm) throw EInvalidCast("Invalid class typecast");
+  auto makeTimer = [this](uint32_t interval, void (TskSkinForm::*tick)(TObject*)) {
+    auto* timer = new TTimer(this);
+    timer->SetEnabled(false);
+    timer->SetInterval(interval);
+    timer->OnTimer = [this, tick](TObject* sender) { (this->*tick)(sender); };
+    return timer;
+  };
+  FHoverTimer = makeTimer(50, &TskSkinForm::HoverTimerTick);
+  FMorphTimer = makeTimer(25, &TskSkinForm::MorphTimerTick);
+  FAnimateTimer = makeTimer(25, &TskSkinForm::AnimateTimerTick);
+  FDefaultSystemMenu = new TPopupMenu(this);
+  if (ComponentState().Contains(csDesigning)) return;
+  FForm->SetBorderIcons(0);
+  FSavedWindowProc = FForm->WindowProc;
+  FForm->WindowProc = TControl::TWndMethod::Bind<&TskSkinForm::SkinWindowProc>(this);
+  if (FForm->HandleAllocated()) FForm->RecreateWnd();
 }
 
 TskSkinForm::~TskSkinForm() {
-  // A form being destroyed frees its components last, when its own parts are already gone.
-  if (FForm && !FForm->ComponentState().Contains(csDestroying)) FForm->WindowProc = FFormWndProc;
-  SetSkinData(nullptr);
-  SetMenusSkinData(nullptr);
+  StopTimers();
+  ClearObjects();
+  // The procedure goes back to the form while it still exists; one being destroyed frees its
+  // components last, when its own parts are already gone. The window region belongs to the window.
+  if (FForm && !FForm->ComponentState().Contains(csDestroying)) {
+    if (FForm->HandleAllocated()) KillTimer(FForm->Handle(), kFadeTimer);
+    if (FSavedWindowProc) FForm->WindowProc = FSavedWindowProc;
+  }
+  SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
+  SetReference(FMenusSkinData, static_cast<TskSkinData*>(nullptr));
+  SetReference(FMainMenuBar, static_cast<TskSkinMainMenuBar*>(nullptr));
+  SetReference(FSystemMenu, static_cast<TPopupMenu*>(nullptr));
 }
 
-void TskSkinForm::FormWndProc(TMessage& message) {
-  auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
-  auto* form = static_cast<TWinControl*>(FForm);
-  switch (message.Msg) {
-    case SKM_SKINCHANGING:
-      if (announcing && announcing == FSkinData) PrepareControlsSkinChange(form, announcing);
-      break;
-    case SKM_SKINLOADED:
-      ApplyControlsSkinChange(form, announcing);
-      break;
-    default:
-      break;
-  }
-  FFormWndProc(message);
-}
 
 void TskSkinForm::SetSkinData(TskSkinData* value) {
-  if (FSkinData) FSkinData->RemoveFreeNotification(this);
-  FSkinData = value;
-  if (value) value->FreeNotification(this);
+  SetReference(FSkinData, value);
+  if (value && !IsMDIChild()) FSkinFrame = value->SkinnableForm();
+  if (!ComponentState().Contains(csDesigning) && !Loading() && FForm) ChangeSkinData();
 }
 
-void TskSkinForm::SetMenusSkinData(TskSkinData* value) {
-  if (FMenusSkinData) FMenusSkinData->RemoveFreeNotification(this);
-  FMenusSkinData = value;
-  if (value) value->FreeNotification(this);
-}
+void TskSkinForm::SetMenusSkinData(TskSkinData* value) { SetReference(FMenusSkinData, value); }
+void TskSkinForm::SetMainMenuBar(TskSkinMainMenuBar* value) { SetReference(FMainMenuBar, value); }
+void TskSkinForm::SetSystemMenu(TPopupMenu* value) { SetReference(FSystemMenu, value); }
 
 void TskSkinForm::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation != opRemove) return;
+  // Every field that names the component goes, so nothing keeps pointing at it.
   if (component == FSkinData) FSkinData = nullptr;
   if (component == FMenusSkinData) FMenusSkinData = nullptr;
+  if (component == FMainMenuBar) FMainMenuBar = nullptr;
+  if (component == FSystemMenu) FSystemMenu = nullptr;
 }
 
-TskSkinForm* FindSkinForm(const TComponent* form) {
+void TskSkinForm::Loaded() {
+  TComponent::Loaded();
+  // A form made after the skin was loaded takes it now.
+  if (FSkinData && !ComponentState().Contains(csDesigning)) ChangeSkinData();
+}
+
+void TskSkinForm::SetBorderIcons(TskBorderIcons value) {
+  FBorderIcons = value;
+  if (ComponentState().Contains(csDesigning) || Loading()) return;
+  UpdateCaptionButtons();
+  FramePaint();
+}
+
+void TskSkinForm::SetShowIcon(bool value) {
+  FShowIcon = value;
+  if (!ComponentState().Contains(csDesigning) && !Loading()) FramePaint();
+}
+
+void TskSkinForm::SetAlphaBlend(bool value) {
+  if (value == FAlphaBlend) return;
+  FAlphaBlend = value;
+  if (Loading() || !LayeredWindowsAvailable() || !FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  const LONG ex = GetWindowLong(h, GWL_EXSTYLE);
+  if (value) {
+    if (!(ex & WS_EX_LAYERED)) SetWindowLong(h, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    SetWindowAlpha(h, FAlphaBlendValue);
+  } else if (ex & WS_EX_LAYERED) {
+    SetWindowLong(h, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+  }
+}
+
+void TskSkinForm::SetAlphaBlendValue(uint8_t value) {
+  if (value == FAlphaBlendValue) return;
+  FAlphaBlendValue = value;
+  if (FAlphaBlend && !Loading() && LayeredWindowsAvailable() && FForm->HandleAllocated())
+    SetWindowAlpha(FForm->Handle(), value);
+}
+
+// ---- small facts ------------------------------------------------------------------------------------
+
+bool TskSkinForm::Loading() const { return ComponentState().Contains(csLoading) || ComponentState().Contains(csReading); }
+bool TskSkinForm::IsMDIChild() const { return FForm && FForm->FormStyle() == fsMDIChild; }
+bool TskSkinForm::IsMDIForm() const { return FForm && FForm->FormStyle() == fsMDIForm; }
+bool TskSkinForm::NoBorder() const { return FForm && FForm->BorderStyle() == bsNone; }
+bool TskSkinForm::MaximizedChild() const { return IsMDIChild() && FSkinWindowState == swsMaximized; }
+bool TskSkinForm::IsMainForm() const { return Application && Application->MainForm() == FForm; }
+
+bool TskSkinForm::GetAutoRenderingInActiveImage() const { return FHasSkin && FSkinData->AutoRenderingInactiveImage; }
+
+void TskSkinForm::FramePaint() {
+  if (FForm && FForm->HandleAllocated()) SendMessage(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+void TskSkinForm::StopTimers() {
+  for (TTimer* t : {FHoverTimer, FMorphTimer, FAnimateTimer})
+    if (t) t->SetEnabled(false);
+}
+
+void TskSkinForm::ResetObjectIndexes() { FHotObject = FPreviousHotObject = FCapturedObject = -1; }
+
+TskSkinForm* GetSkinForm(const TComponent* form) {
   for (int32_t i = 0; form && i < form->ComponentCount(); ++i)
     if (auto* skinForm = dynamic_cast<TskSkinForm*>(form->Components(i))) return skinForm;
   return nullptr;
 }
 
+// ---- skin changes -------------------------------------------------------------------------------------
+
+void TskSkinForm::ChangeSkinData() {
+  ResetObjectIndexes();
+  // A skin without a frame picture has no frame to draw from: the form keeps the default one.
+  FHasSkin = FSkinData && !FSkinData->SkinEmpty && !FSkinData->Picture.Empty();
+  if (FHasSkin && FSkinFrame) {
+    CreateSkinObjects();
+    UpdateCaptionButtons();
+  } else {
+    ClearObjects();
+    FFrameWidth = FForm->Width();
+    FFrameHeight = FForm->Height();
+    UpdateFormRegion(true);
+  }
+  if (FSkinFrame && FForm->BorderIcons() != 0) FForm->SetBorderIcons(0);
+  if (FForm->HandleAllocated()) {
+    // The frame's sizes changed with the skin: the client rectangle is asked again.
+    const int32_t minW = MinFormWidth(), minH = MinFormHeight();
+    const bool narrow = FForm->Width() < minW, low = FForm->Height() < minH;
+    if (narrow && low)
+      FForm->SetBounds(FForm->Left(), FForm->Top(), minW, minH);
+    else if (low)
+      FForm->SetHeight(minH);
+    else if (narrow)
+      FForm->SetWidth(minW);
+    else
+      ForceRelayout();
+    if ((FRolledUp || FSkinWindowState == swsMinimized) && FForm->Height() != minH) FForm->SetHeight(minH);
+    if (FSkinWindowState == swsMinimized && FForm->Width() != minW) FForm->SetWidth(minW);
+  }
+  FFrameWidth = FForm->Width();
+  FFrameHeight = FForm->Height();
+  if (FHasSkin) UpdateFrameLayout(true);
+  if (FForm->HandleAllocated()) {
+    if (IsMDIForm()) {
+      if (FForm->ClientHandle()) RedrawWindow(FForm->ClientHandle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
+    } else {
+      FForm->Repaint();
+    }
+  }
+  FormActiveChanged(!MaximizedChild());
+  if (FForm->HandleAllocated()) FHoverTimer->SetEnabled(true);
+  if (OnChangeSkinData) OnChangeSkinData(this);
+  if (!FRolledUp) {
+    if (ClientWidth > 0) FForm->SetClientWidth(ClientWidth);
+    if (ClientHeight > 0) FForm->SetClientHeight(ClientHeight);
+  }
+  FramePaint();
+}
+
+void TskSkinForm::ForceRelayout() {
+  if (!FForm || !FForm->HandleAllocated()) return;
+  const int32_t w = FForm->Width();
+  if (w - 1 < MinFormWidth()) {
+    FForm->SetWidth(w + 1);
+    FForm->SetWidth(w);
+  } else {
+    FForm->SetWidth(w - 1);
+    FForm->SetWidth(w);
+  }
+}
+
+// ---- the window procedure ------------------------------------------------------------------------------
+
+void TskSkinForm::SkinWindowProc(TMessage& message) {
+  const bool skinned = FSkinFrame;
+  switch (message.Msg) {
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_KILLFOCUS:
+    case WM_CANCELMODE:
+    case WM_MOUSEACTIVATE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_PARENTNOTIFY:
+      if (FInSkinMenu) EndSkinMenu();
+      break;
+    default:
+      break;
+  }
+  switch (message.Msg) {
+    case WM_DESTROY:
+      StopTimers();
+      if (FForm->HandleAllocated()) KillTimer(FForm->Handle(), kFadeTimer);
+      FFading = false;
+      if (IsMDIChild()) {
+        FSkinWindowState = swsNormal;
+        if (Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
+          SendMessage(Application->MainForm()->Handle(), SKM_CHILDRESTORED, 0, 0);
+      }
+      break;
+    case WM_SIZE:
+      HandleSize(message);
+      return;
+    case WM_ACTIVATE:
+      if (!skinned) break;
+      CallFormProc(message);
+      FramePaint();
+      if (MaximizedChild()) {
+        FormActiveChanged(false);
+      } else {
+        ResetObjectStates();
+        FormActiveChanged(true);
+      }
+      return;
+    case WM_SETTEXT:
+      if (!skinned) break;
+      CallFormProc(message);
+      if (!NoBorder() && !MaximizedChild()) FramePaint();
+      return;
+    case WM_ERASEBKGND: {
+      message.Result = 1;
+      if (IsMDIForm()) return;
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      if (FHasSkin) {
+        if (FSkinData->BgPictureIndex == -1)
+          FillSkinClientBackground(dc);
+        else
+          PaintSkinClientBackground(dc);
+      } else {
+        PaintClientBackground(dc);
+      }
+      return;
+    }
+    case WM_SHOWWINDOW:
+      HandleShow(message);
+      break;
+    case WM_SETCURSOR:
+      if (skinned && UseFormCursorInNCArea) {
+        const int32_t hit = LOWORD(message.LParam);
+        if (hit != HTCLIENT && (hit < HTLEFT || hit > HTBOTTOMRIGHT))
+          message.LParam = MAKELPARAM(HTCLIENT, HIWORD(message.LParam));
+      }
+      break;
+    case WM_GETMINMAXINFO:
+      if (skinned) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
+        CallFormProc(message);
+        if (info) {
+          info->ptMinTrackSize = {MinFormWidth(), MinFormHeight()};
+          info->ptMaxTrackSize = {MaxFormWidth(), MaxFormHeight()};
+        }
+        return;
+      }
+      break;
+    case WM_WINDOWPOSCHANGED:
+      HandleWindowPosChanged(message);
+      break;
+    case WM_NCCALCSIZE:
+      if (!skinned) break;
+      HandleNCCalcSize(message);
+      return;
+    case WM_NCHITTEST: {
+      if (!skinned) break;
+      TPoint p = LParamPoint(message.LParam);
+      PointToWindow(p);
+      message.Result = FHasSkin ? SkinNCHitTest(p) : DefaultNCHitTest(p);
+      if (message.Result == HTOBJECT && !FHoverTimer->Enabled()) {
+        TrackObjectUnderCursor(p.x, p.y, true);
+        FHoverTimer->SetEnabled(true);
+      }
+      return;
+    }
+    case WM_NCPAINT:
+      if (!skinned) break;
+      if (!NoBorder() && !MaximizedChild() && FForm->HandleAllocated()) {
+        HDC dc = GetWindowDC(FForm->Handle());
+        PaintFrameInto(dc);
+        ReleaseDC(FForm->Handle(), dc);
+      }
+      message.Result = 0;
+      return;
+    case WM_NCACTIVATE:
+      if (!skinned) break;
+      HandleActivation(message);
+      return;
+    case WM_SYSCOMMAND: {
+      const UINT command = static_cast<UINT>(message.WParam) & 0xFFF0;
+      if (message.WParam == SC_RESTORE && OnRestore) OnRestore(this);
+      if (command == SC_KEYMENU) {
+        message.Result = 0;
+        if (message.LParam == ' ') {
+          // Alt+Space: the system menu at its button, when it has one enabled.
+          bool handled = false;
+          TMessage key{WM_SYSKEYDOWN, VK_SPACE, 1 << 29, 0};
+          FormShortCut(key, handled);
+          return;
+        }
+        if (FInSkinMenu) EndSkinMenu();
+        // The menu bar takes its keyboard mode behind the form's own handling; never the
+        // system's menu loop.
+        if (FMainMenuBar || FForm->Menu()) CallFormProc(message);
+        return;
+      }
+      break;
+    }
+    case WM_TIMER:
+      if (message.WParam == kFadeTimer && (FFading || FFadeTarget > 0)) {
+        FadeInStep();
+        return;
+      }
+      break;
+    case WM_SIZING:
+      HandleSizing(message);
+      return;
+    case WM_MOVING:
+      if (skinned) {
+        auto* r = reinterpret_cast<RECT*>(message.LParam);
+        if (r && FSkinWindowState == swsMaximized && !IsMDIChild()) {
+          *r = FForm->BoundsRect();
+          if (HWND parent = GetParent(FForm->Handle()))
+            MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(r), 2);
+        } else if (r && Magnetic) {
+          int32_t left = r->left, top = r->top;
+          const int32_t w = r->right - r->left, h = r->bottom - r->top;
+          MagneticSnap(left, top, w, h);
+          *r = {left, top, left + w, top + h};
+        }
+      }
+      break;
+    case WM_ENTERSIZEMOVE:
+      if (skinned) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        FSnapCursor = {cursor.x, cursor.y};
+        ResetObjectStates();
+        FHoverTimer->SetEnabled(false);
+        FHotObject = FCapturedObject = -1;
+        FInSizeMove = true;
+        BOOL full = TRUE;
+        SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+        FDragFullWindows = full != FALSE;
+      }
+      break;
+    case WM_EXITSIZEMOVE:
+      if (skinned) {
+        if (FInSizing && (FForm->Width() != FFrameWidth || FForm->Height() != FFrameHeight)) {
+          FFrameLeft = FForm->Left();
+          FFrameTop = FForm->Top();
+          FFrameWidth = FForm->Width();
+          FFrameHeight = FForm->Height();
+          UpdateFrameLayout(true);
+        }
+        FInSizing = FInSizeMove = false;
+        FHoverTimer->SetEnabled(false);
+        ResetObjectIndexes();
+        if (FHasSkin) FramePaint();
+      }
+      break;
+    case SKM_SKINCHANGING:
+      if (reinterpret_cast<TskSkinData*>(message.WParam) == FSkinData && FSkinData) {
+        FPaintSuspended = true;
+        FHasSkin = false;
+        StopTimers();
+        ClearObjects();
+        // The objects went: no index may point at them and no capture stays with them.
+        if (FCapturedObject != -1 && FForm->HandleAllocated() && GetCapture() == FForm->Handle()) ReleaseCapture();
+        ResetObjectIndexes();
+        PrepareControlsSkinChange(FForm, FSkinData);
+        if (OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
+      }
+      break;
+    case SKM_SKINLOADED: {
+      auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
+      FPaintSuspended = false;
+      if (announcing && announcing == FSkinData) ChangeSkinData();
+      ApplyControlsSkinChange(FForm, announcing);
+      break;
+    }
+    case SKM_SKINCHANGED:
+      if (OnAfterChangeSkinData) OnAfterChangeSkinData(this);
+      break;
+    case SKM_MENUCLOSED:
+      EndSkinMenu();
+      break;
+    case SKM_MAXIMIZECHILD:
+      if (IsMDIChild() && FSkinWindowState == swsMaximized) {
+        TRect r;
+        GetMDIClientRect(r);
+        FForm->SetBounds(0, 0, WidthOfRect(r), HeightOfRect(r));
+      }
+      break;
+    case SKM_CHILDMAXIMIZED:
+      if (IsMDIForm()) {
+        FChildMaximized = true;
+        FramePaint();
+      }
+      break;
+    case SKM_CHILDRESTORED:
+      if (IsMDIForm()) {
+        if (!FindMaximizedMDIChild()) FChildMaximized = false;
+        FramePaint();
+      }
+      break;
+    case SKM_QUERYSKINFRAME:
+      message.Result = !skinned && IsWindowsVistaOrLater() ? 0x3234 : 0x3235;
+      return;
+    case SKM_ISSKINNED:
+      if (!skinned) break;
+      if (message.WParam && !NoBorder() && !MaximizedChild())
+        PaintFrameInto(reinterpret_cast<HDC>(message.WParam));
+      message.Result = 0x3233;
+      return;
+    case SKM_PAINTFRAME:
+      if (!skinned || message.LParam != 0x41A2) break;
+      if (message.WParam && !NoBorder() && !MaximizedChild())
+        PaintFrameInto(reinterpret_cast<HDC>(message.WParam));
+      message.Result = 0x41A2;
+      return;
+    default:
+      break;
+  }
+  CallFormProc(message);
+  AfterMessage(message);
+}
+
+void TskSkinForm::PaintFrameInto(HDC dc) {
+  if (!dc) return;
+  if (FHasSkin)
+    PaintSkinNC(dc);
+  else if (!FPaintSuspended)
+    PaintDefaultNC(dc);
+}
+
+void TskSkinForm::AfterMessage(TMessage& message) {
+  const bool skinned = FSkinFrame;
+  switch (message.Msg) {
+    case WM_LBUTTONUP:
+      ObjectsNCMouseUp(mbLeft, -1, -1);
+      return;
+    case WM_RBUTTONUP:
+      ObjectsNCMouseUp(mbRight, -1, -1);
+      return;
+    default:
+      break;
+  }
+  if (!skinned) return;
+  auto point = [&]() {
+    TPoint p = LParamPoint(message.LParam);
+    PointToWindow(p);
+    return p;
+  };
+  switch (message.Msg) {
+    case WM_NCMOUSEMOVE: {
+      TPoint p = point();
+      ObjectsNCMouseMove(p.x, p.y);
+      break;
+    }
+    case WM_NCLBUTTONDOWN: {
+      if (FInSizeMove) {
+        FInSizeMove = false;
+        break;
+      }
+      TPoint p = point();
+      TrackObjectUnderCursor(p.x, p.y, true);
+      ObjectsNCMouseDown(mbLeft, p.x, p.y);
+      if (message.WParam == HTCAPTION) FCapturedObject = -1;
+      break;
+    }
+    case WM_NCLBUTTONUP: {
+      TPoint p = point();
+      ObjectsNCMouseUp(mbLeft, p.x, p.y);
+      break;
+    }
+    case WM_NCLBUTTONDBLCLK: {
+      TPoint p = point();
+      TrackObjectUnderCursor(p.x, p.y, true);
+      ObjectsNCMouseDown(mbLeft, p.x, p.y);
+      ObjectsNCDblClick();
+      if (message.WParam == HTCAPTION) CaptionDoubleClick();
+      break;
+    }
+    case WM_NCRBUTTONDOWN: {
+      TPoint p = point();
+      TrackObjectUnderCursor(p.x, p.y, true);
+      ObjectsNCMouseDown(mbRight, p.x, p.y);
+      if (message.WParam == HTCAPTION) {
+        FCapturedObject = -1;
+        if (!DisableSystemMenu) {
+          POINT cursor{};
+          GetCursorPos(&cursor);
+          PopupSystemMenuAt(cursor.x, cursor.y);
+        }
+      }
+      break;
+    }
+    case WM_NCRBUTTONUP: {
+      TPoint p = point();
+      ObjectsNCMouseUp(mbRight, p.x, p.y);
+      break;
+    }
+    case WM_NCRBUTTONDBLCLK: {
+      TPoint p = point();
+      TrackObjectUnderCursor(p.x, p.y, true);
+      ObjectsNCMouseDown(mbRight, p.x, p.y);
+      if (message.WParam == HTCAPTION) FCapturedObject = -1;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TskSkinForm::CaptionDoubleClick() {
+  if (IsSizeable() && FSkinWindowState == swsMinimized)
+    SetWindowState(swsNormal);
+  else if (IsSizeable() && FSkinWindowState != swsMaximized && !FRolledUp &&
+           HasBorderIcon(TskBorderIcon::biMaximize))
+    SetWindowState(swsMaximized);
+  else if (IsSizeable() && FSkinWindowState == swsMaximized && !FRolledUpMaximized)
+    SetWindowState(swsNormal);
+  else
+    SetRollUpState(!FRolledUp);
+  FCapturedObject = -1;
+}
+
+void TskSkinForm::HandleSizing(TMessage& message) {
+  if (!(FInSizeMove && FDragFullWindows)) {
+    CallFormProc(message);
+    return;
+  }
+  FInSizing = true;
+  FBorderSizing = false;
+  FSnapLeft = FSnapTop = FSnapRight = FSnapBottom = false;
+  CallFormProc(message);
+  auto* r = reinterpret_cast<RECT*>(message.LParam);
+  if (!r) return;
+  FFrameWidth = r->right - r->left;
+  FFrameHeight = r->bottom - r->top;
+  if (!FSkinData || (FSkinFrame && FSkinData->SkinEmpty)) {
+    UpdateFormRegion(true);
+  } else if (FSkinFrame && FForm->Width() >= MinFormWidth() && FForm->Height() >= MinFormHeight() &&
+             (FFrameWidth != FForm->Width() || FFrameHeight != FForm->Height())) {
+    UpdateFrameLayout(true);
+  }
+}
+
+void TskSkinForm::HandleSize(TMessage& message) {
+  if (FInSizeMove && FDragFullWindows) {
+    if (!FLogoBitMap.Empty() && !IsMDIForm()) FForm->Repaint();
+    CallFormProc(message);
+    return;
+  }
+  if (!FBorderSizing) {
+    CallFormProc(message);
+    // The window's own rectangle: the control's bounds follow only at WM_WINDOWPOSCHANGED.
+    RECT r{};
+    GetWindowRect(FForm->Handle(), &r);
+    FFrameWidth = r.right - r.left;
+    FFrameHeight = r.bottom - r.top;
+  }
+  FSnapLeft = FSnapTop = FSnapRight = FSnapBottom = false;
+  if (!FHasSkin) {
+    if (FSkinFrame) {
+      UpdateFormRegion(true);
+      FramePaint();
+    }
+  } else if (FSkinFrame && FFrameWidth >= MinFormWidth() && FFrameHeight >= MinFormHeight()) {
+    UpdateFrameLayout(true);
+  }
+  if (FBorderSizing) CallFormProc(message);
+  if (FAlphaBlend && FAlphaBlendValue != 255 && LayeredWindowsAvailable()) {
+    FramePaint();
+    FForm->Repaint();
+  }
+  if (!FLogoBitMap.Empty() && !IsMDIForm()) FForm->Repaint();
+}
+
+void TskSkinForm::HandleWindowPosChanged(TMessage& message) {
+  auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+  if (!pos) return;
+  FFrameLeft = pos->x;
+  FFrameTop = pos->y;
+  if (!FInSizing && FBorderSizing) {
+    FFrameWidth = pos->cx;
+    FFrameHeight = pos->cy;
+  }
+}
+
+void TskSkinForm::HandleShow(TMessage& message) {
+  const bool shown = message.WParam != 0;
+  const bool fade = LayeredWindowsAvailable() &&
+                    (FAlphaBlend || AlphaBlendAnimation || (FSkinData && FSkinData->AnimationForAllWindows));
+  if (shown) {
+    if (FFirstShow && PositionInMonitor == skpDefault) FFirstShow = false;
+    if (FFirstShow && FSkinWindowState == swsNormal) {
+      FFirstShow = false;
+      ApplyPositionInMonitor();
+    }
+    if (FSkinFrame && FSkinData && FSkinData->AnimationForAllWindows && FAlphaBlendValue == 0) FAlphaBlendValue = 255;
+    if (fade && FForm->HandleAllocated()) {
+      HWND h = FForm->Handle();
+      SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_LAYERED);
+      SetWindowAlpha(h, 0);
+      FFading = true;
+      FFadeAlpha = 0;
+      const bool animating = AlphaBlendAnimation || (FSkinData && FSkinData->AnimationForAllWindows);
+      FFadeTarget = animating && !FAlphaBlend ? 255 : FAlphaBlendValue;
+      SetTimer(h, kFadeTimer, 1, nullptr);
+    }
+    if (FSkinFrame || IsMDIForm()) ForceRelayout();
+  } else {
+    if (FFading && FForm->HandleAllocated()) {
+      // A form hidden while it fades ends the fade where it stands.
+      KillTimer(FForm->Handle(), kFadeTimer);
+      FFading = false;
+      FFadeTarget = 0;
+    }
+  }
+}
+
+// Each tick of the fade timer is one step: the first sets the pace, the rest add Target div 15
+// (at least 1) until the target; a target of 255 leaves the window non-layered.
+void TskSkinForm::FadeInStep() {
+  if (!FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  const bool animating = AlphaBlendAnimation || (FSkinData && FSkinData->AnimationForAllWindows);
+  if (!IsWindowVisible(h)) {
+    KillTimer(h, kFadeTimer);
+    FFading = false;
+    FFadeTarget = 0;
+    return;
+  }
+  if (FFadeAlpha == 0 && FFading && animating && FFadeTarget > 0 && FFadeAlpha < FFadeTarget) {
+    // The first tick of an animated fade: from here on one step per interval.
+    SetTimer(h, kFadeTimer, kFadeStepInterval, nullptr);
+  }
+  if (animating && FFadeAlpha < FFadeTarget) {
+    FFadeAlpha = std::min(FFadeAlpha + std::max(FFadeTarget / 15, 1), FFadeTarget);
+    SetWindowAlpha(h, static_cast<BYTE>(FFadeAlpha));
+    if (FFadeAlpha < FFadeTarget) return;
+  }
+  KillTimer(h, kFadeTimer);
+  FFading = false;
+  if (FFadeTarget == 255) {
+    const LONG ex = GetWindowLong(h, GWL_EXSTYLE);
+    if (ex & WS_EX_LAYERED) SetWindowLong(h, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+  } else {
+    SetWindowAlpha(h, FAlphaBlendValue);
+  }
+  FFadeTarget = 0;
+}
+
+void TskSkinForm::HandleActivation(TMessage& message) {
+  FBorderSizing = false;
+  if (FInSkinMenu) EndSkinMenu();
+  FFrameActive = message.WParam != 0;
+  if (!FFrameActive) TrackObjectUnderCursor(-1, -1, false);
+  if (IsMDIChild()) {
+    CallFormProc(message);
+    FForm->Repaint();
+  } else {
+    message.Result = 1;
+  }
+  if (MaximizedChild() || NoBorder()) {
+    FormActiveChanged(false);
+  } else {
+    FramePaint();
+    FormActiveChanged(true);
+  }
+  if (MaximizedChild() && Application->MainForm()) Application->MainForm()->Perform(WM_NCPAINT, 0, 0);
+}
+
+// ---- objects: building, tracking, timers ----------------------------------------------------------------
+
+void TskSkinForm::ClearObjects() {
+  FObjects.clear();
+  ResetObjectIndexes();
+}
+
+void TskSkinForm::CreateSkinObjects() {
+  ClearObjects();
+  for (auto& d : FSkinData->SkinObjects) {
+    TskDataSkinObject* desc = d.get();
+    if (dynamic_cast<TskDataSkinMainMenuItem*>(desc) || dynamic_cast<TskDataSkinMenuItem*>(desc) ||
+        dynamic_cast<TskDataSkinMainMenuBarButton*>(desc))
+      continue;
+    std::unique_ptr<TskActiveSkinObject> o;
+    if (auto* s = dynamic_cast<TskDataSkinStdButton*>(desc))
+      o = std::make_unique<TskSkinStdButtonObject>(this, s);
+    else if (auto* b = dynamic_cast<TskDataSkinButton*>(desc))
+      o = std::make_unique<TskSkinButtonObject>(this, b);
+    else if (auto* c = dynamic_cast<TskDataSkinCaption*>(desc))
+      o = std::make_unique<TskSkinCaptionObject>(this, c);
+    else if (auto* a = dynamic_cast<TskDataSkinAnimate*>(desc))
+      o = std::make_unique<TskSkinAnimateObject>(this, a);
+    else if (dynamic_cast<TskDataUserObject*>(desc))
+      o = std::make_unique<TskUserObject>(this, desc);
+    if (o) FObjects.push_back(std::move(o));
+  }
+}
+
+void TskSkinForm::CreateDefaultObjects() {
+  ClearObjects();
+  const std::pair<TskSkinButtonCommand, const char*> buttons[] = {
+      {cmClose, "closebutton"},   {cmMaximize, "maxbutton"},    {cmMinimize, "minbutton"},
+      {cmRollUp, "rollupbutton"}, {cmSysMenu, "sysmenubutton"}, {cmMinimizeToTray, "traybutton"}};
+  for (auto& [command, name] : buttons) FObjects.push_back(std::make_unique<TskSkinStdButtonObject>(this, command, name));
+  UpdateCaptionButtons();
+}
+
+void TskSkinForm::UpdateCaptionButtons() {
+  for (auto& o : FObjects) {
+    TskSkinButtonCommand command;
+    if (auto* s = dynamic_cast<TskSkinStdButtonObject*>(o.get()))
+      command = s->Command;
+    else if (auto* a = dynamic_cast<TskSkinAnimateObject*>(o.get()); a && (a->ButtonStyle || HideCaptionButtons))
+      command = a->Command;
+    else
+      continue;
+    if (HideCaptionButtons) {
+      o->Enabled = false;
+      o->Visible = !o->SkinRectInAPicture;
+      continue;
+    }
+    bool allowed;
+    switch (command) {
+      case cmMaximize:
+        allowed = HasBorderIcon(TskBorderIcon::biMaximize);
+        break;
+      case cmMinimize:
+        allowed = HasBorderIcon(TskBorderIcon::biMinimize);
+        break;
+      case cmRollUp:
+        allowed = HasBorderIcon(TskBorderIcon::biRollUp);
+        break;
+      case cmMinimizeToTray:
+        allowed = HasBorderIcon(TskBorderIcon::biMinimizeToTray);
+        break;
+      case cmSysMenu:
+        allowed = HasBorderIcon(TskBorderIcon::biSystemMenu) && !DisableSystemMenu;
+        break;
+      case cmDefault: {
+        bool visible = false;
+        if (OnActivateCustomObject) OnActivateCustomObject(o->IDName, visible);
+        o->Visible = visible;
+        continue;
+      }
+      default:
+        continue;  // close keeps its state
+    }
+    o->Enabled = allowed;
+    o->Visible = o->SkinRectInAPicture ? allowed : true;
+  }
+  ApplyResourceStrings();
+}
+
+std::string TskSkinForm::SkinText(const char* key, const std::string& builtIn) const {
+  if (FSkinData && FSkinData->ResourceStrData()) return FSkinData->ResourceStrData()->GetResStr(key);
+  return builtIn;
+}
+
+void TskSkinForm::ApplyResourceStrings() {
+  if (!UseDefaultObjectHint || !FSkinData) return;
+  auto hintOf = [this](TskSkinButtonCommand c) -> std::string {
+    switch (c) {
+      case cmClose:
+        return SkinText("CLOSEBUTTON_HINT", "Close");
+      case cmMaximize:
+        return SkinText("MAXBUTTON_HINT", "Maximize");
+      case cmMinimize:
+        return SkinText("MINBUTTON_HINT", "Minimize");
+      case cmSysMenu:
+        return SkinText("MENUBUTTON_HINT", "System menu");
+      case cmRollUp:
+        return SkinText("ROLLUPBUTTON_HINT", "Roll Up");
+      case cmMinimizeToTray:
+        return SkinText("TRAYBUTTON_HINT", "Minimize to Tray");
+      default:
+        return {};
+    }
+  };
+  const std::string restore = SkinText("RESTORE_HINT", "Restore");
+  for (auto& o : FObjects) {
+    if (auto* s = dynamic_cast<TskSkinStdButtonObject*>(o.get()); s && s->Command != cmDefault) {
+      s->Hint = s->NormalHint = hintOf(s->Command);
+      s->RestoreHint = restore;
+    } else if (auto* a = dynamic_cast<TskSkinAnimateObject*>(o.get()); a && a->Command != cmDefault) {
+      a->Hint = a->NormalHint = hintOf(a->Command);
+      a->RestoreHint = restore;
+    }
+  }
+}
+
+bool TskSkinForm::GetFormActive() const {
+  if (IsMDIChild() || IsMDIForm()) return FFrameActive;
+  return FForm->Active();
+}
+
+void TskSkinForm::FormActiveChanged(bool redraw) {
+  const bool active = GetFormActive();
+  for (auto& o : FObjects) {
+    auto* c = dynamic_cast<TskSkinCaptionObject*>(o.get());
+    if (!c || c->Active == active) continue;
+    c->Active = active;
+    if (redraw) {
+      if (c->CanAnimate()) {
+        c->FrameTime = 25;
+        c->FrameIndex = active ? 1 : c->InactiveAnimation ? c->FrameCount : 0;
+        FAnimateTimer->SetEnabled(true);
+      }
+      FramePaint();
+      if (c->CanMorph()) FMorphTimer->SetEnabled(true);
+    } else if (c->CanMorph()) {
+      c->MorphFactor = active ? 1 : 0;
+    }
+    break;
+  }
+  if (active) {
+    if (OnActivate) OnActivate(this);
+  } else if (OnDeActivate) {
+    OnDeActivate(this);
+  }
+}
+
+void TskSkinForm::RedrawObject(TskActiveSkinObject* object) {
+  if (MaximizedChild() || NoBorder() || !FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  HDC dc = GetWindowDC(h);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  object->Draw(&canvas, true);
+  canvas.SetHandle(nullptr);
+  ReleaseDC(h, dc);
+}
+
+void TskSkinForm::TrackObjectUnderCursor(int32_t x, int32_t y, bool canActivate) {
+  if (FObjects.empty() || !GetFormActive() || FInSizeMove || FBorderSizing || MaximizedChild() || NoBorder()) return;
+  FPreviousHotObject = FHotObject;
+  int32_t hit = -1;
+  for (size_t i = 0; i < FObjects.size(); ++i) {
+    auto& o = FObjects[i];
+    if (o->Enabled && o->Visible && RectContainsPoint(o->ObjectRect, {x, y}) &&
+        o->MaskHitTest(x - o->ObjectRect.left, y - o->ObjectRect.top)) {
+      hit = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  FHotObject = canActivate ? hit : -1;
+  if (FCapturedObject != -1 && FCapturedObject != hit) FHotObject = -1;
+  if (FHotObject >= static_cast<int32_t>(FObjects.size())) FHotObject = -1;
+  if (FHotObject == FPreviousHotObject) return;
+  if (FPreviousHotObject >= 0 && FPreviousHotObject < static_cast<int32_t>(FObjects.size())) {
+    auto& old = FObjects[static_cast<size_t>(FPreviousHotObject)];
+    if (old->Enabled && old->Visible) old->MouseLeave();
+  }
+  if (FHotObject >= 0) {
+    auto& now = FObjects[static_cast<size_t>(FHotObject)];
+    if (now->Enabled && now->Visible) now->MouseEnter();
+  }
+}
+
+void TskSkinForm::HoverTimerTick(TObject*) {
+  if (!GetFormActive() || !FForm->HandleAllocated()) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (WindowFromPoint(cursor) != FForm->Handle()) {
+    FHoverTimer->SetEnabled(false);
+    TrackObjectUnderCursor(-1, -1, false);
+    return;
+  }
+  if (FInSizeMove || FBorderSizing) {
+    FHoverTimer->SetEnabled(false);
+    return;
+  }
+  TPoint p{cursor.x, cursor.y};
+  PointToWindow(p);
+  const TRect client = FHasSkin ? FFrame.ClientRect
+                                : TRect{3, DefaultCaptionHeight() + 3, FForm->Width() - 3, FForm->Height() - 3};
+  if (!(p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom))
+    TrackObjectUnderCursor(p.x, p.y, true);
+  else if (FHotObject != -1)
+    TrackObjectUnderCursor(-1, -1, true);
+}
+
+void TskSkinForm::ObjectsNCMouseDown(TMouseButton button, int32_t x, int32_t y) {
+  if (FHotObject < 0 || FHotObject >= static_cast<int32_t>(FObjects.size())) return;
+  auto* o = FObjects[static_cast<size_t>(FHotObject)].get();
+  if (!dynamic_cast<TskSkinCaptionObject*>(o)) SetCapture(FForm->Handle());
+  FCapturedObject = FHotObject;
+  o->MouseDown(x, y, button);
+}
+
+void TskSkinForm::ObjectsNCMouseUp(TMouseButton button, int32_t x, int32_t y) {
+  if (FCapturedObject < 0 || FCapturedObject >= static_cast<int32_t>(FObjects.size())) {
+    FCapturedObject = -1;
+    return;
+  }
+  auto* o = FObjects[static_cast<size_t>(FCapturedObject)].get();
+  if (!dynamic_cast<TskSkinCaptionObject*>(o) && FForm->HandleAllocated() && GetCapture() == FForm->Handle())
+    ReleaseCapture();
+  FCapturedObject = -1;
+  o->MouseUp(x, y, button);
+}
+
+void TskSkinForm::ObjectsNCMouseMove(int32_t x, int32_t y) {
+  int32_t index = FCapturedObject != -1 ? FCapturedObject : FHotObject;
+  if (index >= 0 && index < static_cast<int32_t>(FObjects.size())) FObjects[static_cast<size_t>(index)]->MouseMove(x, y);
+}
+
+void TskSkinForm::ObjectsNCDblClick() {
+  if (FHotObject >= 0 && FHotObject < static_cast<int32_t>(FObjects.size()))
+    FObjects[static_cast<size_t>(FHotObject)]->DblClick();
+}
+
+void TskSkinForm::MorphTimerTick(TObject*) {
+  bool stepped = false;
+  for (auto& o : FObjects)
+    if (o->CanMorph() && o->IsMorphing()) {
+      o->MorphStep();
+      stepped = true;
+    }
+  if (!stepped) FMorphTimer->SetEnabled(false);
+}
+
+void TskSkinForm::AnimateTimerTick(TObject*) {
+  bool worked = false;
+  for (auto& o : FObjects) {
+    if (auto* a = dynamic_cast<TskSkinAnimateObject*>(o.get())) {
+      if (a->Active && (!a->Down || RectIsEmpty(a->DownSkinRect))) {
+        a->FrameStep();
+        worked = true;
+      }
+    } else if (auto* c = dynamic_cast<TskSkinCaptionObject*>(o.get()); c && c->CanAnimate()) {
+      if (c->FrameTime < c->AnimateInterval) {
+        c->FrameTime += 25;
+        worked = true;
+      } else if (c->Active && c->FrameCount >= c->FrameIndex) {
+        ++c->FrameIndex;
+        RedrawObject(c);
+        c->FrameTime = 25;
+        worked = true;
+      } else if (!c->Active && c->FrameIndex > 0) {
+        --c->FrameIndex;
+        RedrawObject(c);
+        c->FrameTime = 25;
+        worked = true;
+      }
+    }
+  }
+  if (!worked) FAnimateTimer->SetEnabled(false);
+}
+
+void TskSkinForm::ResetObjectStates() {
+  for (auto& o : FObjects) {
+    if (auto* a = dynamic_cast<TskSkinAnimateObject*>(o.get())) {
+      a->Hovered = a->Active = false;
+      a->FrameIndex = 1;
+    } else if (!dynamic_cast<TskSkinCaptionObject*>(o.get())) {
+      o->Active = o->Hovered = false;
+      o->MorphFactor = 0;
+    }
+  }
+}
+
+// ---- icon ------------------------------------------------------------------------------------------------
+
+void TskSkinForm::GetSmallIconSize(int32_t& cx, int32_t& cy) const {
+  cx = GetSystemMetrics(SM_CXSMICON);
+  if (cx == 0) cx = GetSystemMetrics(SM_CXSIZE);
+  cy = GetSystemMetrics(SM_CYSMICON);
+  if (cy == 0) cy = GetSystemMetrics(SM_CYSIZE);
+}
+
+void TskSkinForm::DrawFormIcon(TCanvas* canvas, int32_t x, int32_t y) {
+  if (!FSmallIcon) {
+    FSmallIcon = std::make_unique<TIcon>();
+    int32_t cx, cy;
+    GetSmallIconSize(cx, cy);
+    HICON source = LoadIcon(nullptr, IDI_APPLICATION);
+    if (source) FSmallIcon->SetHandle(static_cast<HICON>(CopyImage(source, IMAGE_ICON, cx, cy, LR_COPYFROMRESOURCE)));
+  }
+  if (FSmallIcon->Handle()) DrawIconEx(canvas->Handle(), x, y, FSmallIcon->Handle(), 0, 0, 0, nullptr, DI_NORMAL);
+}
+
+// ---- window states ---------------------------------------------------------------------------------------
+
+void TskSkinForm::SetWindowState(TskSkinWindowState value) {
+  if (!FSkinFrame) {
+    FForm->SetWindowState(static_cast<TWindowState>(value));
+    return;
+  }
+  if (value == FSkinWindowState) return;
+  const TskSkinWindowState old = FSkinWindowState;
+  if (!(value == swsMinimized && IsMainForm())) FSkinWindowState = value;
+  switch (value) {
+    case swsNormal:
+      if (old == swsMaximized && FRolledUp && !FWasRolledUp) SetRollUpState(false);
+      FWasRolledUp = false;
+      RestoreForm();
+      break;
+    case swsMinimized:
+      MinimizeForm();
+      break;
+    case swsMaximized:
+      FWasRolledUp = FRolledUp;
+      MaximizeForm();
+      break;
+  }
+  FramePaint();
+}
+
+void TskSkinForm::MinimizeForm() {
+  if (IsMainForm()) {
+    if (FForm->HandleAllocated()) ShowWindow(FForm->Handle(), SW_MINIMIZE);
+  } else {
+    if (RectIsEmpty(FRestoreBounds)) FRestoreBounds = FForm->BoundsRect();
+    TPoint p;
+    GetMinimizedPlace(p);
+    FForm->SetBounds(p.x, p.y, MinFormWidth(), MinFormHeight());
+    if (IsMDIChild() && Application->MainForm() && Application->MainForm()->HandleAllocated())
+      SendMessage(Application->MainForm()->Handle(), SKM_CHILDRESTORED, 0, 0);
+  }
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TskSkinForm::MaximizeForm() {
+  if (RectIsEmpty(FRestoreBounds)) FRestoreBounds = FForm->BoundsRect();
+  if (IsMDIChild()) {
+    FHoverTimer->SetEnabled(false);
+    TrackObjectUnderCursor(-1, -1, false);
+    TRect r;
+    GetMDIClientRect(r);
+    const bool same = FForm->Width() == WidthOfRect(r) && FForm->Height() == HeightOfRect(r);
+    FForm->SetBounds(0, 0, WidthOfRect(r), HeightOfRect(r));
+    if (same) ForceRelayout();
+    if (Application->MainForm() && Application->MainForm()->HandleAllocated())
+      SendMessage(Application->MainForm()->Handle(), SKM_CHILDMAXIMIZED, 0, 0);
+  } else {
+    TRect r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (MaximizeOnFullScreen) {
+      GetMonitorArea(FForm->Handle(), false, r);
+    } else {
+      GetMonitorArea(FForm->Handle(), true, r);
+      TRect monitor = r, desktop{};
+      GetMonitorArea(FForm->Handle(), false, monitor);
+      GetDesktopArea(false, desktop);
+      // A work area as large as the whole screen leaves one pixel, so the screen's edge stays free.
+      if (WidthOfRect(r) == WidthOfRect(monitor) && HeightOfRect(r) == HeightOfRect(monitor) &&
+          RectsEqual(monitor, desktop))
+        r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    }
+    FForm->SetBounds(r.left, r.top, WidthOfRect(r), HeightOfRect(r));
+  }
+  if (OnMaximize) OnMaximize(this);
+}
+
+void TskSkinForm::RestoreForm() {
+  FRolledUpMaximized = false;
+  const int32_t oldW = FForm->Width(), oldH = FForm->Height();
+  if (!RectIsEmpty(FRestoreBounds)) {
+    TRect r = FRestoreBounds;
+    if (FFirstShow) {
+      FFirstShow = false;
+      TRect area{};
+      GetMonitorArea(FForm->Handle(), PositionInMonitor == skpDesktopCenter, area);
+      if (PositionInMonitor != skpDefault) {
+        const int32_t w = WidthOfRect(r), h = HeightOfRect(r);
+        r = {area.left + WidthOfRect(area) / 2 - w / 2, area.top + HeightOfRect(area) / 2 - h / 2, 0, 0};
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+      }
+    }
+    FForm->SetBoundsRect(r);
+  }
+  FHoverTimer->SetEnabled(true);
+  if (FForm->Width() == oldW && FForm->Height() == oldH) ForceRelayout();
+  FForm->Repaint();
+  if (IsMDIChild() && Application->MainForm() && Application->MainForm()->HandleAllocated())
+    SendMessage(Application->MainForm()->Handle(), SKM_CHILDRESTORED, 0, 0);
+  ClearRect(FRestoreBounds);
+  if (OnRestore) OnRestore(this);
+}
+
+void TskSkinForm::SetRollUpState(bool value) {
+  if (!HasBorderIcon(TskBorderIcon::biRollUp) || FSkinWindowState == swsMinimized ||
+      (FRolledUp && FSkinWindowState == swsMaximized && !FRolledUpMaximized))
+    return;
+  if (FSkinWindowState == swsMaximized) FRolledUpMaximized = value;
+  FRolledUp = value;
+  if (value) {
+    FUnrolledHeight = FForm->Height();
+    FForm->SetHeight(MinFormHeight());
+  } else if (ClientHeight > 0) {
+    FForm->SetClientHeight(ClientHeight);
+  } else {
+    FForm->SetHeight(FUnrolledHeight);
+  }
+  if (OnChangeRollUpState) OnChangeRollUpState(this);
+}
+
+void TskSkinForm::MinimizeToTray() {
+  // No tray icon is attached to any form of this program: minimizing to the tray minimizes.
+  SetWindowState(swsMinimized);
+}
+
+void TskSkinForm::GetMinimizedPlace(TPoint& p) {
+  const int32_t w = std::max(MinFormWidth(), 1), h = std::max(MinFormHeight(), 1);
+  TRect area{};
+  if (IsMDIChild()) {
+    TRect client;
+    GetMDIClientRect(client);
+    area = {0, 0, WidthOfRect(client), HeightOfRect(client)};
+  } else {
+    GetMonitorArea(FForm->Handle(), true, area);
+  }
+  p = {area.left, area.bottom - h};
+  auto placeFree = [&](const TPoint& at) {
+    std::vector<TCustomForm*> others;
+    if (IsMDIChild()) {
+      if (auto* main = Application->MainForm())
+        for (int32_t i = 0; i < main->MDIChildCount(); ++i) others.push_back(main->MDIChildren(i));
+    } else {
+      for (int32_t i = 0; i < Screen->FormCount(); ++i) others.push_back(Screen->Forms(i));
+    }
+    for (TCustomForm* f : others) {
+      if (f == FForm || f == Application->MainForm() || !f->Visible()) continue;
+      TskSkinForm* s = GetSkinForm(f);
+      if (s && s->FSkinFrame && s->FSkinWindowState == swsMinimized && f->Left() == at.x && f->Top() == at.y)
+        return false;
+    }
+    return true;
+  };
+  // Rows from the bottom-left; a full area ends the search at its last place (shared).
+  const int32_t limit = (WidthOfRect(area) / w + 1) * (HeightOfRect(area) / h + 1) + 1;
+  for (int32_t i = 0; i < limit && !placeFree(p); ++i) {
+    p.x += w;
+    if (p.x + w > area.right) {
+      p.x = area.left;
+      p.y -= h;
+    }
+    if (p.y < area.top) {
+      p.y = area.bottom - h;
+      break;
+    }
+  }
+}
+
+void TskSkinForm::MagneticSnap(int32_t& left, int32_t& top, int32_t width, int32_t height) {
+  const int32_t m = MagneticSize;
+  TRect area{};
+  if (IsMDIChild()) {
+    GetMDIClientRect(area);
+    POINT o{0, 0};
+    if (Application->MainForm()) ClientToScreen(Application->MainForm()->Handle(), &o);
+    area = {area.left + o.x, area.top + o.y, area.right + o.x, area.bottom + o.y};
+  } else {
+    GetMonitorArea(FForm->Handle(), true, area);
+  }
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  auto edge = [&](int32_t& pos, int32_t target, int32_t cursorNow, int32_t& snapCursor, bool& latch, bool near) {
+    if (near && !latch) {
+      pos = target;
+      snapCursor = cursorNow;
+    } else if (latch) {
+      if (std::abs(cursorNow - snapCursor) > m)
+        pos = cursorNow + target - snapCursor;
+      else
+        pos = target;
+    }
+    latch = near;
+  };
+  const bool nearLeft = area.left - m < left && left < area.left + m;
+  const bool nearTop = area.top - m < top && top < area.top + m;
+  edge(left, area.left, cursor.x, FSnapCursor.x, FSnapLeft, nearLeft);
+  edge(top, area.top, cursor.y, FSnapCursor.y, FSnapTop, nearTop);
+  const bool nearRight = area.right - m < left + width && left + width < area.right + m;
+  const bool nearBottom = area.bottom - m < top + height && top + height < area.bottom + m;
+  if (!nearLeft) edge(left, area.right - width, cursor.x, FSnapCursor.x, FSnapRight, nearRight);
+  if (!nearTop) edge(top, area.bottom - height, cursor.y, FSnapCursor.y, FSnapBottom, nearBottom);
+}
+
+void TskSkinForm::ApplyPositionInMonitor() {
+  if (PositionInMonitor == skpDefault || !FForm->HandleAllocated()) return;
+  TRect r{};
+  GetMonitorArea(FForm->Handle(), PositionInMonitor == skpDesktopCenter, r);
+  FForm->SetBounds(r.left + WidthOfRect(r) / 2 - FForm->Width() / 2, r.top + HeightOfRect(r) / 2 - FForm->Height() / 2,
+                   FForm->Width(), FForm->Height());
+}
+
+// ---- MDI ------------------------------------------------------------------------------------------------
+
+void TskSkinForm::GetMDIClientRect(TRect& r) const {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main) return;
+  const int32_t cw = main->ClientWidth(), ch = main->ClientHeight();
+  int32_t top = 0, bottom = ch, left = 0, right = cw;
+  for (int32_t i = 0; i < main->ControlCount(); ++i) {
+    TControl* c = main->Controls(i);
+    if (!c->Visible()) continue;
+    switch (c->Align()) {
+      case alTop:
+        top = std::max(top, c->Top() + c->Height());
+        break;
+      case alBottom:
+        if (c->Top() < ch) bottom = std::min(bottom, c->Top());
+        break;
+      case alLeft:
+        left = std::max(left, c->Left() + c->Width());
+        break;
+      case alRight:
+        if (c->Left() < cw) right = std::min(right, c->Left());
+        break;
+      default:
+        break;
+    }
+  }
+  r = {left, top, right, bottom};
+}
+
+TCustomForm* TskSkinForm::FindMaximizedMDIChild() const {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main) return nullptr;
+  auto maximized = [](TCustomForm* f) {
+    TskSkinForm* s = GetSkinForm(f);
+    return s && s->FSkinWindowState == swsMaximized;
+  };
+  if (TCustomForm* active = main->ActiveMDIChild(); active && maximized(active)) return active;
+  for (int32_t i = 0; i < main->MDIChildCount(); ++i)
+    if (maximized(main->MDIChildren(i))) return main->MDIChildren(i);
+  return nullptr;
+}
+
+// ---- system menu ------------------------------------------------------------------------------------------
+
+TMenuItem* TskSkinForm::MakeCommandItem(TComponent* owner, const char* name, const char* key,
+                                        const std::string& builtIn, void (TskSkinForm::*click)(TObject*)) {
+  auto* item = new TMenuItem(owner);
+  // Window-command items are found by these names; a second form's items of the same name
+  // belong to another owner and raise nothing.
+  item->SetName(name);
+  item->SetCaption(SkinText(key, builtIn));
+  item->OnClick = [this, click](TObject* sender) { (this->*click)(sender); };
+  return item;
+}
+
+void TskSkinForm::BuildDefaultSystemMenu() {
+  TMenuItem* root = FDefaultSystemMenu->Items();
+  while (root->Count() > 0) delete root->Items(root->Count() - 1);
+  auto add = [&](TMenuItem* item) { root->Add(item); };
+  if (HasBorderIcon(TskBorderIcon::biMinimize) && FSkinWindowState != swsMinimized)
+    add(MakeCommandItem(this, "SKF_MINITEM", "MI_MINCAPTION", kMinimizeText, &TskSkinForm::SysMenuMinimizeClick));
+  if (HasBorderIcon(TskBorderIcon::biMaximize) && FSkinWindowState != swsMaximized)
+    add(MakeCommandItem(this, "SKF_MAXITEM", "MI_MAXCAPTION", kMaximizeText, &TskSkinForm::SysMenuMaximizeClick));
+  if ((HasBorderIcon(TskBorderIcon::biMinimize) || HasBorderIcon(TskBorderIcon::biMaximize) ||
+       HasBorderIcon(TskBorderIcon::biRollUp)) &&
+      (FSkinWindowState != swsNormal || FRolledUp))
+    add(MakeCommandItem(this, "SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText, &TskSkinForm::SysMenuRestoreClick));
+  if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && FSkinWindowState != swsMinimized)
+    add(MakeCommandItem(this, "SKF_ROLLUP", "MI_ROLLUPCAPTION", kRollUpText, &TskSkinForm::SysMenuRollUpClick));
+  if (HasBorderIcon(TskBorderIcon::biMinimizeToTray))
+    add(MakeCommandItem(this, "SKF_MINTOTRAY", "MI_MINTOTRAYCAPTION", kTrayText, &TskSkinForm::SysMenuTrayClick));
+  if (root->Count() > 0) {
+    auto* line = new TMenuItem(this);
+    line->SetCaption("-");
+    add(line);
+  }
+  TMenuItem* close = MakeCommandItem(this, "SKF_CLOSE", "MI_CLOSECAPTION", kCloseText, &TskSkinForm::SysMenuCloseClick);
+  close->SetShortCut(TextToShortCut(IsMDIChild() ? "Ctrl+F4" : "Alt+F4"));
+  add(close);
+}
+
+void TskSkinForm::AddWindowCommandsToSystemMenu() {
+  if (!UseDefaultSysMenu || !FSystemMenu) return;
+  TMenuItem* root = FSystemMenu->Items();
+  for (bool found = true; found;) {
+    found = false;
+    for (int32_t i = 0; i < root->Count(); ++i) {
+      const std::string& n = root->Items(i)->Name();
+      if (n == "SKF_MINITEM" || n == "SKF_MAXITEM" || n == "SKF_CLOSE" || n == "SKF_MINTOTRAY" || n == "SKF_ROLLUP" ||
+          n == "SKF_RESTORE") {
+        delete root->Items(i);
+        found = true;
+        break;
+      }
+    }
+  }
+  // The commands belong to the application's menu: they go with it.
+  TComponent* owner = FSystemMenu;
+  if (HasBorderIcon(TskBorderIcon::biMinimizeToTray))
+    root->Insert(0, MakeCommandItem(owner, "SKF_MINTOTRAY", "MI_MINTOTRAYCAPTION", kTrayText,
+                                    &TskSkinForm::SysMenuTrayClick));
+  if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && FSkinWindowState != swsMinimized)
+    root->Insert(0, MakeCommandItem(owner, "SKF_ROLLUP", "MI_ROLLUPCAPTION", kRollUpText,
+                                    &TskSkinForm::SysMenuRollUpClick));
+  if (HasBorderIcon(TskBorderIcon::biMaximize) && FSkinWindowState != swsMaximized)
+    root->Insert(0, MakeCommandItem(owner, "SKF_MAXITEM", "MI_MAXCAPTION", kMaximizeText,
+                                    &TskSkinForm::SysMenuMaximizeClick));
+  if (FSkinWindowState != swsNormal || FRolledUp)
+    root->Insert(0, MakeCommandItem(owner, "SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText,
+                                    &TskSkinForm::SysMenuRestoreClick));
+  if (HasBorderIcon(TskBorderIcon::biMinimize) && FSkinWindowState != swsMinimized)
+    root->Insert(0, MakeCommandItem(owner, "SKF_MINITEM", "MI_MINCAPTION", kMinimizeText,
+                                    &TskSkinForm::SysMenuMinimizeClick));
+  TMenuItem* close = MakeCommandItem(owner, "SKF_CLOSE", "MI_CLOSECAPTION", kCloseText, &TskSkinForm::SysMenuCloseClick);
+  close->SetShortCut(TextToShortCut(IsMDIChild() ? "Ctrl+F4" : "Alt+F4"));
+  root->Add(close);
+}
+
+TMenuItem* TskSkinForm::GetSystemMenuItems() {
+  if (FSystemMenu) {
+    AddWindowCommandsToSystemMenu();
+    return FSystemMenu->Items();
+  }
+  BuildDefaultSystemMenu();
+  return FDefaultSystemMenu->Items();
+}
+
+void TskSkinForm::PopupSystemMenuAt(int32_t x, int32_t y) { PopupSystemMenuAtRect({x, y, x, y}); }
+
+void TskSkinForm::PopupSystemMenuAtRect(const TRect& r) {
+  GetSystemMenuItems();
+  BeginSkinMenu();
+  // The skinned menu engine opens menus beside the rectangle; until it stands, the plain popup
+  // of the menu that holds the items does.
+  TPopupMenu* menu = FSystemMenu ? FSystemMenu : FDefaultSystemMenu;
+  menu->Popup(r.left, r.bottom);
+}
+
+void TskSkinForm::ShowSystemMenuAtButton() {
+  for (auto& o : FObjects) {
+    bool sysMenu = false;
+    bool fromSkin = true;
+    if (auto* s = dynamic_cast<TskSkinStdButtonObject*>(o.get())) {
+      sysMenu = s->Command == cmSysMenu;
+      fromSkin = s->FromSkin;
+    } else if (auto* a = dynamic_cast<TskSkinAnimateObject*>(o.get())) {
+      sysMenu = a->Command == cmSysMenu;
+    }
+    if (!sysMenu || !o->Enabled) continue;
+    TRect r = o->ObjectRect;
+    if (IsMDIChild()) {
+      POINT q = FHasSkin && fromSkin ? POINT{-FFrame.ClientRect.left, -FFrame.ClientRect.top}
+                                     : POINT{-3, -(DefaultCaptionHeight() + 3)};
+      ClientToScreen(FForm->Handle(), &q);
+      r = {r.left + q.x, r.top + q.y, r.right + q.x, r.bottom + q.y};
+    } else {
+      RECT w{};
+      GetWindowRect(FForm->Handle(), &w);
+      r = {r.left + w.left, r.top + w.top, r.right + w.left, r.bottom + w.top};
+    }
+    PopupSystemMenuAtRect(r);
+    return;
+  }
+}
+
+void TskSkinForm::FormShortCut(TMessage& msg, bool& handled) {
+  if (OnShortCut) {
+    OnShortCut(msg, handled);
+    if (handled) return;
+  }
+  const bool alt = (msg.LParam & (1 << 29)) != 0;
+  if (alt && msg.WParam == VK_SPACE) {
+    ShowSystemMenuAtButton();
+    FShortCutTaken = false;
+    handled = true;
+    return;
+  }
+  if (FShortCutTaken) {
+    FShortCutTaken = false;
+    handled = false;
+  }
+}
+
+void TskSkinForm::BeginSkinMenu() {
+  if (FInSkinMenu) return;
+  FInSkinMenu = true;
+  if (OnSkinMenuOpen) OnSkinMenuOpen(this);
+}
+
+void TskSkinForm::EndSkinMenu() {
+  FInSkinMenu = false;
+  for (auto& o : FObjects)
+    if (auto* b = dynamic_cast<TskSkinButtonObject*>(o.get()); b && b->Down) {
+      b->SetDown(false);
+      break;
+    }
+  if (OnSkinMenuClose) OnSkinMenuClose(this);
+}
+
+void TskSkinForm::SysMenuMinimizeClick(TObject*) {
+  if (AlwaysMinimizeToTray)
+    MinimizeToTray();
+  else
+    SetWindowState(swsMinimized);
+}
+void TskSkinForm::SysMenuMaximizeClick(TObject*) { SetWindowState(swsMaximized); }
+void TskSkinForm::SysMenuRestoreClick(TObject*) {
+  if (FRolledUpMaximized || (FRolledUp && FSkinWindowState == swsNormal))
+    SetRollUpState(false);
+  else
+    SetWindowState(swsNormal);
+}
+void TskSkinForm::SysMenuRollUpClick(TObject*) { SetRollUpState(true); }
+void TskSkinForm::SysMenuTrayClick(TObject*) { MinimizeToTray(); }
+void TskSkinForm::SysMenuCloseClick(TObject*) { FForm->Close(); }
+
+// ---- form data ----------------------------------------------------------------------------------------------
+
 const TPropertyTable& TskSkinForm::StaticProperties() {
   using C = TskSkinForm;
   static const TPropertyTable table =
       TPropertyTable(&TComponent::StaticProperties())
+          .Boolean<C>("DisableSystemMenu", &C::DisableSystemMenu, &C::DisableSystemMenu, false)
+          .Boolean<C>("AlwaysResize", &C::AlwaysResize, &C::AlwaysResize, false)
+          .Enum<C>(
+              "PositionInMonitor", [](const C& c) { return static_cast<int>(c.PositionInMonitor); },
+              [](C& c, int v) { c.PositionInMonitor = static_cast<TskPositionInMonitor>(v); },
+              {"skpDefault", "skpScreenCenter", "skpDesktopCenter"}, skpDefault)
+          .Boolean<C>("UseFormCursorInNCArea", &C::UseFormCursorInNCArea, &C::UseFormCursorInNCArea, false)
+          .Integer<C>("MaxMenuItemsInWindow", &C::MaxMenuItemsInWindow, &C::SetMaxMenuItemsInWindow, 0)
+          .Integer<C>("ClientWidth", &C::ClientWidth, &C::ClientWidth, 0)
+          .Integer<C>("ClientHeight", &C::ClientHeight, &C::ClientHeight, 0)
+          .Boolean<C>("HideCaptionButtons", &C::HideCaptionButtons, &C::HideCaptionButtons, false)
+          .Boolean<C>("LogoBitMapTransparent", &C::LogoBitMapTransparent, &C::LogoBitMapTransparent, false)
+          .Boolean<C>("AlwaysMinimizeToTray", &C::AlwaysMinimizeToTray, &C::AlwaysMinimizeToTray, false)
+          .Boolean<C>("UseSkinFontInMenu", &C::UseSkinFontInMenu, &C::SetUseSkinFontInMenu, true)
+          .Boolean<C>("ShowIcon", &C::ShowIcon, &C::SetShowIcon, false)
+          .Boolean<C>("MaximizeOnFullScreen", &C::MaximizeOnFullScreen, &C::MaximizeOnFullScreen, false)
+          .Boolean<C>("AlphaBlend", &C::AlphaBlend, &C::SetAlphaBlend, false)
+          .Boolean<C>("AlphaBlendAnimation", &C::AlphaBlendAnimation, &C::AlphaBlendAnimation, false)
+          .Integer<C>(
+              "AlphaBlendValue", [](const C& c) { return static_cast<int64_t>(c.AlphaBlendValue()); },
+              [](C& c, int64_t v) { c.SetAlphaBlendValue(static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255))); }, 200)
+          .Boolean<C>("ShowObjectHint", &C::ShowObjectHint, &C::ShowObjectHint, false)
+          .Boolean<C>("UseDefaultObjectHint", &C::UseDefaultObjectHint, &C::UseDefaultObjectHint, true)
+          .Boolean<C>("MenusAlphaBlend", &C::MenusAlphaBlend, &C::MenusAlphaBlend, false)
+          .Boolean<C>("MenusAlphaBlendAnimation", &C::MenusAlphaBlendAnimation, &C::MenusAlphaBlendAnimation, false)
+          .Integer<C>(
+              "MenusAlphaBlendValue", [](const C& c) { return static_cast<int64_t>(c.MenusAlphaBlendValue); },
+              [](C& c, int64_t v) { c.MenusAlphaBlendValue = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); },
+              200)
+          .Object<C>("DefCaptionFont", [](C& c) { return c.DefCaptionFont(); })
+          .Object<C>("DefInActiveCaptionFont", [](C& c) { return c.DefInActiveCaptionFont(); })
+          .Integer<C>("DefMenuItemHeight", &C::DefMenuItemHeight, &C::SetDefMenuItemHeight, 20)
+          .Object<C>("DefMenuItemFont", [](C& c) { return c.GetDefMenuItemFont(); })
+          .Boolean<C>("UseDefaultSysMenu", &C::UseDefaultSysMenu, &C::UseDefaultSysMenu, true)
+          .Reference<C, TskSkinMainMenuBar>("MainMenuBar", &C::MainMenuBar, &C::SetMainMenuBar)
+          .Reference<C, TPopupMenu>("SystemMenu", &C::SystemMenu, &C::SetSystemMenu)
           .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
           .Reference<C, TskSkinData>("MenusSkinData", &C::MenusSkinData, &C::SetMenusSkinData)
-          .Boolean<C>("UseSkinFontInMenu", &C::UseSkinFontInMenu, &C::SetUseSkinFontInMenu, true)
-          .Object<C>("DefMenuItemFont", [](C& c) { return c.GetDefMenuItemFont(); })
-          .Boolean<C>("MaximizeOnFullScreen", &C::MaximizeOnFullScreen, &C::MaximizeOnFullScreen, false);
+          .Integer<C>("MinHeight", &C::MinHeight, &C::MinHeight, 0)
+          .Integer<C>("MinWidth", &C::MinWidth, &C::MinWidth, 0)
+          .Integer<C>("MaxHeight", &C::MaxHeight, &C::MaxHeight, 0)
+          .Integer<C>("MaxWidth", &C::MaxWidth, &C::MaxWidth, 0)
+          .Boolean<C>("Magnetic", &C::Magnetic, &C::Magnetic, false)
+          .Integer<C>(
+              "MagneticSize", [](const C& c) { return static_cast<int64_t>(c.MagneticSize); },
+              [](C& c, int64_t v) { c.MagneticSize = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }, 5)
+          .Set<C>("BorderIcons", &C::BorderIcons, &C::SetBorderIcons,
+                  {"biSystemMenu", "biMinimize", "biMaximize", "biRollUp", "biMinimizeToTray"},
+                  kDefaultSkinBorderIcons);
   return table;
 }
 

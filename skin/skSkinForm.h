@@ -1,12 +1,254 @@
-// The component that skins a form. Until the skinned frame is built it keeps the settings the
-// forms give it and lets the class library's plain frame and menus show; it already takes the
-// form's messages over to carry a skin change to the form's skinned controls: before a load they
-// forget their descriptions, after it they read them again, refit and repaint.
+// The component that skins a form. It takes the form's window procedure over and gives it back
+// when it goes: the whole non-client area (frame, caption, caption buttons, icon, the window
+// region) is drawn from the loaded skin, or as a plain default frame without one; hit testing,
+// the client rectangle, the window states (normal, minimized as a caption strip, maximized,
+// rolled up), first-show placement, magnetic moves, the fade-in and the system menu are its own,
+// never the window manager's. Frame objects stand in window coordinates. A skin change reaches
+// the form's skinned controls through it: before a load they forget their descriptions, after
+// it they read them again, refit and repaint.
 #pragma once
 
-#include "platform/classlib/Forms.h"
+#include <memory>
+#include <string>
+#include <vector>
 
-class TskSkinData;
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/Menus.h"
+#include "skin/skSkinData.h"
+
+class TskSkinForm;
+class TskSkinMainMenuBar;
+class TTimer;
+
+// Window commands the frame offers; form data names them "biSystemMenu" ... "biMinimizeToTray".
+enum class TskBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biRollUp, biMinimizeToTray };
+using TskBorderIcons = uint32_t;  // bit n = TskBorderIcon n
+constexpr TskBorderIcons BorderIconBit(TskBorderIcon icon) { return 1u << static_cast<uint8_t>(icon); }
+constexpr TskBorderIcons kDefaultSkinBorderIcons =
+    BorderIconBit(TskBorderIcon::biSystemMenu) | BorderIconBit(TskBorderIcon::biMinimize) |
+    BorderIconBit(TskBorderIcon::biMaximize) | BorderIconBit(TskBorderIcon::biRollUp);
+
+enum TskSkinWindowState : uint8_t { swsNormal = 0, swsMinimized = 1, swsMaximized = 2 };
+enum TskPositionInMonitor : uint8_t { skpDefault, skpScreenCenter, skpDesktopCenter };
+
+using TskCaptionPaintEvent = TEvent<void(TCanvas* Cnvs, TRect R, bool AActive)>;
+using TskMouseUpDownEvent = TEvent<void(const std::string& IDName, int32_t X, int32_t Y, TRect ObjectRect,
+                                        TMouseButton Button)>;
+using TskMouseMoveEvent = TEvent<void(const std::string& IDName, int32_t X, int32_t Y, TRect ObjectRect)>;
+using TskMouseEnterLeaveEvent = TEvent<void(const std::string& IDName)>;
+using TskPaintEvent = TEvent<void(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect)>;
+using TskActivateCustomObjectEvent = TEvent<void(const std::string& IDName, bool& ObjectVisible)>;
+// A key message (WM_KEYDOWN or WM_SYSKEYDOWN) offered as a shortcut.
+using TskShortCutEvent = TEvent<void(TMessage& Msg, bool& Handled)>;
+
+// ---- frame geometry (pure) --------------------------------------------------------------------
+
+// The skin's frame laid out for a window of W x H: the four corners keep their place, everything
+// right of `righttoppoint` moves by the width change, everything below `leftbottompoint` by the
+// height change. Points and rectangles in window coordinates.
+struct TskFrameGeometry {
+  TPoint LT{}, RT{}, LB{}, RB{};
+  TRect ClientRect{}, CaptionRect{}, ButtonsRect{}, MaskRect{};
+  int32_t ButtonsOffset = 0;
+  bool ButtonsInLeft = false;
+  TPoint HitLT{}, HitRT{}, HitLB{}, HitRB{};
+};
+TskFrameGeometry CalcFrameGeometry(const TskSkinData& skin, int32_t width, int32_t height);
+
+// Where a piece of the frame picture stands on a frame laid out as `frame`: by the corner zone
+// (right and bottom edges outside) that holds it, or stretched across the zones it spans.
+TRect CalcObjectRect(const TskSkinData& skin, const TskFrameGeometry& frame, const TRect& skinRect);
+
+// The plain frame's hit test for a W x H window: `sizeable` allows the 3-pixel sizing border.
+// `captionRect` is the caption text area; `hotObject` says a frame object is under the point.
+int32_t DefaultHitTest(const TPoint& p, int32_t width, int32_t height, int32_t captionHeight, const TRect& captionRect,
+                       bool sizeable, bool hotObject);
+
+// ---- frame objects ------------------------------------------------------------------------------
+
+// One object on the frame, made from one object description of the skin (or a default caption
+// button without one). The form owns the list and places the objects.
+class TskActiveSkinObject : public TObject {
+ public:
+  CLASS_INFO(TskActiveSkinObject, TObject)
+  TskActiveSkinObject(TskSkinForm* form, TskDataSkinObject* description);
+  ~TskActiveSkinObject() override = default;
+
+  // X, Y relative to ObjectRect.
+  virtual bool MaskHitTest(int32_t x, int32_t y);
+  virtual void ShowGlowLayer();
+  virtual void HideGlowLayer();
+  virtual bool IsMorphing();
+  virtual void Draw(TCanvas* canvas, bool drawAll);
+  virtual void DblClick() {}
+  // Window coordinates.
+  virtual void MouseDown(int32_t x, int32_t y, TMouseButton button);
+  virtual void MouseUp(int32_t x, int32_t y, TMouseButton button);
+  virtual void MouseMove(int32_t x, int32_t y);
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+
+  bool CanMorph() const;
+  void ReDraw();
+  void MorphStep();
+  void SetMorphFactor(double value);
+
+  TskSkinForm* OwnerForm;
+  double MorphFactor = 0;
+  bool Hovered = false;
+  TBitmap* Picture = nullptr;
+  TBitmap* ActivePicture = nullptr;
+  TBitmap* ActiveMaskPicture = nullptr;
+  TskSkinData* SkinData = nullptr;
+  std::string IDName, Hint;
+  TRect SkinRect{}, ActiveSkinRect{}, InactiveSkinRect{}, ObjectRect{};
+  bool Active = false, Morphing = false;
+  TskSkinMorphKind MorphKind = mkDefault;
+  bool Enabled = true, Visible = true, SkinRectInAPicture = false;
+  int32_t GlowLayerPictureIndex = -1, GlowLayerMaskPictureIndex = -1;
+  int32_t GlowLayerOffsetX = 0, GlowLayerOffsetY = 0, GlowLayerAlphaBlendValue = 255;
+
+ protected:
+  bool SkinReady() const;
+  // Copies a piece of a skin picture onto ObjectRect (stretched when the sizes differ).
+  void DrawPiece(TCanvas* canvas, TBitmap* source, const TRect& piece);
+  // The window-command glyph object (button or animate) uses the menu glow layer while it has a menu.
+  virtual bool UsesMenuGlow() const { return false; }
+};
+
+class TskUserObject : public TskActiveSkinObject {
+ public:
+  CLASS_INFO(TskUserObject, TskActiveSkinObject)
+  using TskActiveSkinObject::TskActiveSkinObject;
+  void Draw(TCanvas* canvas, bool drawAll) override;
+};
+
+class TskSkinButtonObject : public TskActiveSkinObject {
+ public:
+  CLASS_INFO(TskSkinButtonObject, TskActiveSkinObject)
+  TskSkinButtonObject(TskSkinForm* form, TskDataSkinButton* description);
+  void ShowGlowLayer() override { TskActiveSkinObject::ShowGlowLayer(); }
+  void HideGlowLayer() override { TskActiveSkinObject::HideGlowLayer(); }
+  bool IsMorphing() override;
+  void Draw(TCanvas* canvas, bool drawAll) override;
+  void MouseDown(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void SetDown(bool value);
+  void OpenMenu();
+
+  bool Down = false, OpenUpward = false;
+  TRect DisableSkinRect{}, DownRect{};
+  TMenuItem* MenuItem = nullptr;
+
+ protected:
+  bool UsesMenuGlow() const override { return MenuItem != nullptr; }
+};
+
+class TskSkinStdButtonObject : public TskSkinButtonObject {
+ public:
+  CLASS_INFO(TskSkinStdButtonObject, TskSkinButtonObject)
+  TskSkinStdButtonObject(TskSkinForm* form, TskDataSkinStdButton* description);
+  // A default caption button without a description.
+  TskSkinStdButtonObject(TskSkinForm* form, TskSkinButtonCommand command, const std::string& idName);
+  bool MaskHitTest(int32_t x, int32_t y) override;
+  void ShowGlowLayer() override;
+  void HideGlowLayer() override;
+  bool IsMorphing() override;
+  void Draw(TCanvas* canvas, bool drawAll) override;
+  void DblClick() override;
+  void MouseDown(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseEnter() override;
+  void ExecuteCommand();
+  // Maximize while maximized, minimize while minimized, roll-up while rolled up.
+  bool RestoreState() const;
+
+  bool FromSkin = false;
+  TskSkinButtonCommand Command = cmDefault;
+  TRect RestoreRect{}, RestoreActiveRect{}, RestoreInactiveRect{}, RestoreDownRect{};
+  std::string RestoreHint, NormalHint;
+
+ private:
+  bool IconCase() const;
+  void DrawDefault(TCanvas* canvas);
+};
+
+class TskSkinAnimateObject : public TskActiveSkinObject {
+ public:
+  CLASS_INFO(TskSkinAnimateObject, TskActiveSkinObject)
+  TskSkinAnimateObject(TskSkinForm* form, TskDataSkinAnimate* description);
+  void Draw(TCanvas* canvas, bool drawAll) override;
+  void DblClick() override;
+  void MouseDown(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  void SetFrame(int32_t n);
+  void FrameStep();
+  void ExecuteCommand();
+  void OpenMenu();
+  bool RestoreState() const;
+  // Frame k (from 1) of the strip, in ActivePicture.
+  TRect FrameRect(int32_t k) const;
+
+  int32_t FrameIndex = 1, FrameTime = 25, TimerInterval = 25;
+  TMenuItem* MenuItem = nullptr;
+  bool OpenUpward = false, Down = false, MenuOpen = false;
+  int32_t CountFrames = 1;
+  bool Cycle = false, ButtonStyle = false, Forward = true;
+  TskSkinButtonCommand Command = cmDefault;
+  TRect DownSkinRect{}, RestoreRect{}, RestoreActiveRect{}, RestoreInactiveRect{}, RestoreDownRect{};
+  std::string RestoreHint, NormalHint;
+
+ protected:
+  bool UsesMenuGlow() const override { return MenuItem != nullptr; }
+};
+
+class TskSkinCaptionObject : public TskActiveSkinObject {
+ public:
+  CLASS_INFO(TskSkinCaptionObject, TskActiveSkinObject)
+  TskSkinCaptionObject(TskSkinForm* form, TskDataSkinCaption* description);
+  void Draw(TCanvas* canvas, bool drawAll) override;
+  void MouseDown(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
+  bool CanAnimate() const;
+  // Frame k (from 1) of the transition strip.
+  TRect AnimationFrame(int32_t k) const;
+  // The caption's text rectangle for the current ObjectRect.
+  TRect TextRectNow() const;
+
+  std::string FontName;
+  TFontStyles FontStyle;
+  int32_t FontHeight = 14;
+  TColor FontColor = 0, ActiveFontColor = 0, ShadowColor = 0, ActiveShadowColor = 0;
+  bool Shadow = false;
+  TColor LightColor = 0, ActiveLightColor = 0;
+  bool Light = false;
+  TAlignment Alignment = taCenter;
+  TRect TextRect{}, FrameRect{}, ActiveFrameRect{}, FrameTextRect{}, AnimateSkinRect{};
+  int32_t FrameLeftOffset = 0, FrameRightOffset = 0;
+  bool StretchEffect = false, FullFrame = false;
+  int32_t FrameTime = 0, FrameCount = 0, AnimateInterval = 25, FrameIndex = 0;
+  bool InactiveAnimation = false;
+  bool VistaGlowEffect = false, VistaGlowInactiveEffect = false, GlowEffect = false, GlowInactiveEffect = false;
+  int32_t GlowSize = 0, GlowOffset = 0;
+  TColor GlowColor = 0, GlowActiveColor = 0;
+  bool ReflectionEffect = false;
+  TColor ReflectionColor = 0, ReflectionActiveColor = 0;
+  int32_t ReflectionOffset = 0;
+
+ private:
+  void SetCaptionFont(TCanvas* canvas, TColor color);
+  void BuildBackground(TBitmap& bitmap, const TRect& piece, TBitmap* picture);
+  void DrawCaptionText(TCanvas* canvas, int32_t dx, int32_t dy, bool activeLook);
+  void DrawImage(TCanvas* canvas, bool active);
+};
+
+// ---- the component ---------------------------------------------------------------------------
 
 class TskSkinForm : public TComponent {
  public:
@@ -15,6 +257,7 @@ class TskSkinForm : public TComponent {
   explicit TskSkinForm(TComponent* owner);
   ~TskSkinForm() override;
 
+  // ---- published
   TskSkinData* SkinData() const { return FSkinData; }
   void SetSkinData(TskSkinData* value);
   // The skin source of the form's menus; SkinData when none is set.
@@ -25,22 +268,258 @@ class TskSkinForm : public TComponent {
   void SetUseSkinFontInMenu(bool value) { FUseSkinFontInMenu = value; }
   // The default menu item font; the caller sets its height.
   TFont* GetDefMenuItemFont() { return &FDefMenuItemFont; }
+  int32_t DefMenuItemHeight() const { return FDefMenuItemHeight; }
+  void SetDefMenuItemHeight(int32_t value) {
+    if (value > 0) FDefMenuItemHeight = value;
+  }
+  TskBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TskBorderIcons value);
+  bool HasBorderIcon(TskBorderIcon icon) const { return (FBorderIcons & BorderIconBit(icon)) != 0; }
+  bool ShowIcon() const { return FShowIcon; }
+  void SetShowIcon(bool value);
+  bool AlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool value);
+  uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(uint8_t value);
+  TFont* DefCaptionFont() { return &FDefCaptionFont; }
+  TFont* DefInActiveCaptionFont() { return &FDefInActiveCaptionFont; }
+  int32_t MaxMenuItemsInWindow() const { return FMaxMenuItemsInWindow; }
+  void SetMaxMenuItemsInWindow(int32_t value) {
+    if (value >= 0) FMaxMenuItemsInWindow = value;
+  }
+  TskSkinMainMenuBar* MainMenuBar() const { return FMainMenuBar; }
+  void SetMainMenuBar(TskSkinMainMenuBar* value);
+  TPopupMenu* SystemMenu() const { return FSystemMenu; }
+  void SetSystemMenu(TPopupMenu* value);
+  TBitmap* LogoBitMap() { return &FLogoBitMap; }
+
+  bool DisableSystemMenu = false;
+  bool AlwaysResize = false;
+  TskPositionInMonitor PositionInMonitor = skpDefault;
+  bool UseFormCursorInNCArea = false;
+  int32_t ClientWidth = 0, ClientHeight = 0;
+  bool HideCaptionButtons = false;
+  bool LogoBitMapTransparent = false;
+  bool AlwaysMinimizeToTray = false;
   bool MaximizeOnFullScreen = false;
+  bool AlphaBlendAnimation = false;
+  bool ShowObjectHint = false;
+  bool UseDefaultObjectHint = true;
+  bool MenusAlphaBlend = false, MenusAlphaBlendAnimation = false;
+  uint8_t MenusAlphaBlendValue = 200;
+  bool UseDefaultSysMenu = true;
+  int32_t MinHeight = 0, MinWidth = 0, MaxHeight = 0, MaxWidth = 0;
+  bool Magnetic = false;
+  uint8_t MagneticSize = 5;
+  bool ClientInActiveEffect = false;
+
+  TskCaptionPaintEvent OnCaptionPaint;
+  TNotifyEvent OnChangeSkinData, OnBeforeChangeSkinData, OnAfterChangeSkinData;
+  TskMouseUpDownEvent OnMouseUpEvent, OnMouseDownEvent;
+  TskMouseMoveEvent OnMouseMoveEvent;
+  TskMouseEnterLeaveEvent OnMouseEnterEvent, OnMouseLeaveEvent;
+  TskPaintEvent OnPaintEvent;
+  TNotifyEvent OnActivate, OnDeActivate, OnSkinMenuOpen, OnSkinMenuClose, OnChangeRollUpState;
+  TNotifyEvent OnMinimize, OnRestore, OnMaximize;
+  TskActivateCustomObjectEvent OnActivateCustomObject;
+  TskShortCutEvent OnShortCut;
+
+  // ---- what other parts call
+  TCustomForm* HostForm() const { return FForm; }
+  void ChangeSkinData();
+  bool HasSkin() const { return FHasSkin; }
+  bool SkinFrame() const { return FSkinFrame; }
+  bool GetFormActive() const;
+  void FormActiveChanged(bool redraw);
+  void RedrawObject(TskActiveSkinObject* object);
+  void TrackObjectUnderCursor(int32_t x, int32_t y, bool canActivate);
+  void DoPaintEvent(const std::string& id, TCanvas* canvas, const TRect& r) {
+    if (OnPaintEvent) OnPaintEvent(id, canvas, r);
+  }
+  void DoMouseDownEvent(const std::string& id, int32_t x, int32_t y, const TRect& r, TMouseButton b) {
+    if (OnMouseDownEvent) OnMouseDownEvent(id, x, y, r, b);
+  }
+  void DoMouseUpEvent(const std::string& id, int32_t x, int32_t y, const TRect& r, TMouseButton b) {
+    if (OnMouseUpEvent) OnMouseUpEvent(id, x, y, r, b);
+  }
+  void DoMouseMoveEvent(const std::string& id, int32_t x, int32_t y, const TRect& r) {
+    if (OnMouseMoveEvent) OnMouseMoveEvent(id, x, y, r);
+  }
+  void DoMouseEnterEvent(const std::string& id) {
+    if (OnMouseEnterEvent) OnMouseEnterEvent(id);
+  }
+  void DoMouseLeaveEvent(const std::string& id) {
+    if (OnMouseLeaveEvent) OnMouseLeaveEvent(id);
+  }
+  int32_t DefaultCaptionHeight() const;
+  int32_t DefaultButtonSize() const;
+  bool IsSizeable() const;
+  int32_t MinFormWidth() const;
+  int32_t MinFormHeight() const;
+  int32_t MaxFormWidth() const;
+  int32_t MaxFormHeight() const;
+  void DrawFormIcon(TCanvas* canvas, int32_t x, int32_t y);
+  void GetSmallIconSize(int32_t& cx, int32_t& cy) const;
+  bool GetAutoRenderingInActiveImage() const;
+  void SetWindowState(TskSkinWindowState value);
+  TskSkinWindowState SkinWindowState() const { return FSkinWindowState; }
+  void SetRollUpState(bool value);
+  bool RolledUp() const { return FRolledUp; }
+  TRect RestoreBounds() const { return FRestoreBounds; }
+  void MinimizeToTray();
+  TMenuItem* GetSystemMenuItems();
+  void PopupSystemMenuAt(int32_t x, int32_t y);
+  void PopupSystemMenuAtRect(const TRect& r);
+  void ShowSystemMenuAtButton();
+  void BeginSkinMenu();
+  void EndSkinMenu();
+  bool InSkinMenu() const { return FInSkinMenu; }
+  void FormShortCut(TMessage& msg, bool& handled);
+  void ForceRelayout();
+  void GetMinimizedPlace(TPoint& p);
+  // `left` and `top` of a moving form go through the magnet of the work area's edges.
+  void MagneticSnap(int32_t& left, int32_t& top, int32_t width, int32_t height);
+  void ApplyPositionInMonitor();
+  TCustomForm* FindMaximizedMDIChild() const;
+  bool GetChildMaximized() const { return FChildMaximized; }
+  void GetMDIClientRect(TRect& r) const;
+
+  // ---- the frame (window coordinates)
+  const TskFrameGeometry& Frame() const { return FFrame; }
+  TRect PlainCaptionRect() const { return FPlainCaptionRect; }
+  int32_t FrameWidth() const { return FFrameWidth; }
+  int32_t FrameHeight() const { return FFrameHeight; }
+  const std::vector<std::unique_ptr<TskActiveSkinObject>>& Objects() const { return FObjects; }
+  int32_t HotObject() const { return FHotObject; }
+  int32_t CapturedObject() const { return FCapturedObject; }
+  HRGN WindowRegion() const { return FWindowRegion; }
+  TTimer* HoverTimer() const { return FHoverTimer; }
+  TTimer* MorphTimer() const { return FMorphTimer; }
+  TTimer* AnimateTimer() const { return FAnimateTimer; }
+  void CalcFrameRects();
+  void ArrangeObjects();
+  void ArrangeDefaultObjects();
+  TRect GetDefaultCaptionRect();
+  void PaintSkinNC(HDC dc);
+  void PaintDefaultNC(HDC dc);
+  void UpdateFormRegion(bool recalc);
+  void UpdateFrameLayout(bool arrange);
+  int32_t SkinNCHitTest(TPoint p);
+  int32_t DefaultNCHitTest(TPoint p);
+  void PointToWindow(TPoint& p) const;
+  bool PointInFrameMask(const TPoint& p);
+  bool PointOnCaption(const TPoint& p) const;
+  void CreateSkinObjects();
+  void CreateDefaultObjects();
+  void ClearObjects();
+  void UpdateCaptionButtons();
+  void ApplyResourceStrings();
+  void ResetObjectStates();
+  void HoverTimerTick(TObject* sender);
+  void MorphTimerTick(TObject* sender);
+  void AnimateTimerTick(TObject* sender);
+  // The window's client background painters (DC of WM_ERASEBKGND).
+  void PaintClientBackground(HDC dc);
+  void PaintSkinClientBackground(HDC dc);
+  void FillSkinClientBackground(HDC dc);
+  void DrawLogo(TCanvas* canvas);
+  // The window procedure installed on the form.
+  void SkinWindowProc(TMessage& message);
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
+  void Loaded() override;
 
  private:
-  // The form's messages come here first; the rest go on to the form.
-  void FormWndProc(TMessage& message);
-  TControl* FForm = nullptr;
-  TControl::TWndMethod FFormWndProc;
+  bool IsMDIChild() const;
+  bool IsMDIForm() const;
+  bool NoBorder() const;
+  bool MaximizedChild() const;
+  bool IsMainForm() const;
+  bool Loading() const;
+  void FramePaint();
+  void PaintFrameInto(HDC dc);
+  void CallFormProc(TMessage& message) { FSavedWindowProc(message); }
+  void HandleSize(TMessage& message);
+  void HandleSizing(TMessage& message);
+  void HandleShow(TMessage& message);
+  void HandleActivation(TMessage& message);
+  void HandleWindowPosChanged(TMessage& message);
+  void HandleNCCalcSize(TMessage& message);
+  void AfterMessage(TMessage& message);
+  void CaptionDoubleClick();
+  void ObjectsNCMouseMove(int32_t x, int32_t y);
+  void ObjectsNCMouseDown(TMouseButton button, int32_t x, int32_t y);
+  void ObjectsNCMouseUp(TMouseButton button, int32_t x, int32_t y);
+  void ObjectsNCDblClick();
+  void MinimizeForm();
+  void MaximizeForm();
+  void RestoreForm();
+  void FadeInStep();
+  void BuildDefaultSystemMenu();
+  void AddWindowCommandsToSystemMenu();
+  TMenuItem* MakeCommandItem(TComponent* owner, const char* name, const char* key, const std::string& builtIn,
+                             void (TskSkinForm::*click)(TObject*));
+  void SysMenuMinimizeClick(TObject*);
+  void SysMenuMaximizeClick(TObject*);
+  void SysMenuRestoreClick(TObject*);
+  void SysMenuRollUpClick(TObject*);
+  void SysMenuTrayClick(TObject*);
+  void SysMenuCloseClick(TObject*);
+  std::string SkinText(const char* key, const std::string& builtIn) const;
+  void StopTimers();
+  void ResetObjectIndexes();
+  template <typename T>
+  void SetReference(T*& field, T* value);
+
+  TCustomForm* FForm = nullptr;
+  TControl::TWndMethod FSavedWindowProc;
   TskSkinData* FSkinData = nullptr;
   TskSkinData* FMenusSkinData = nullptr;
+  TskSkinMainMenuBar* FMainMenuBar = nullptr;
+  TPopupMenu* FSystemMenu = nullptr;
   bool FUseSkinFontInMenu = true;
   TFont FDefMenuItemFont;
+  int32_t FDefMenuItemHeight = 20;
+  TskBorderIcons FBorderIcons = kDefaultSkinBorderIcons;
+  bool FShowIcon = false;
+  bool FAlphaBlend = false;
+  uint8_t FAlphaBlendValue = 200;
+  TFont FDefCaptionFont, FDefInActiveCaptionFont;
+  int32_t FMaxMenuItemsInWindow = 0;
+  TBitmap FLogoBitMap;
+
+  bool FSkinFrame = true;
+  bool FHasSkin = false;
+  bool FPaintSuspended = false;
+  bool FFirstShow = true;
+  bool FFrameActive = false;
+  bool FChildMaximized = false;
+  bool FInSizeMove = false, FInSizing = false, FDragFullWindows = true, FBorderSizing = false;
+  bool FRolledUp = false, FRolledUpMaximized = false, FWasRolledUp = false;
+  int32_t FUnrolledHeight = 0;
+  bool FSnapLeft = false, FSnapTop = false, FSnapRight = false, FSnapBottom = false;
+  TPoint FSnapCursor{-1, -1};
+  bool FInSkinMenu = false, FShortCutTaken = false;
+  bool FFading = false;
+  int32_t FFadeAlpha = 0, FFadeTarget = 0;
+  TskSkinWindowState FSkinWindowState = swsNormal;
+  TRect FRestoreBounds{};
+  int32_t FFrameWidth = 0, FFrameHeight = 0, FFrameLeft = 0, FFrameTop = 0;
+  TskFrameGeometry FFrame;
+  TRect FPlainCaptionRect{};
+  TBitmap FMaskTop, FMaskBottom, FMaskLeft, FMaskRight;
+  HRGN FWindowRegion = nullptr;
+  std::unique_ptr<TIcon> FSmallIcon;
+  TPopupMenu* FDefaultSystemMenu = nullptr;
+  TTimer* FHoverTimer = nullptr;
+  TTimer* FMorphTimer = nullptr;
+  TTimer* FAnimateTimer = nullptr;
+  int32_t FHotObject = -1, FPreviousHotObject = -1, FCapturedObject = -1;
+  std::vector<std::unique_ptr<TskActiveSkinObject>> FObjects;
 };
 
 // The first TskSkinForm among the form's components, or nullptr.
-TskSkinForm* FindSkinForm(const TComponent* form);
+TskSkinForm* GetSkinForm(const TComponent* form);
+inline TskSkinForm* FindSkinForm(const TComponent* form) { return GetSkinForm(form); }
 void RegisterSkinFormClasses();

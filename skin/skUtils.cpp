@@ -615,6 +615,67 @@ void DrawCheckGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
   }
 }
 
+namespace {
+
+// A glyph as ten rows of ten cells, '#' set.
+using TGlyphRows = const char* const[10];
+
+void DrawGlyphRows(TCanvas* canvas, int32_t x, int32_t y, TColor color, TGlyphRows rows) {
+  for (int32_t row = 0; row < 10; ++row)
+    for (int32_t col = 0; col < 10 && rows[row][col]; ++col)
+      if (rows[row][col] == '#') canvas->SetPixels(x + col, y + row, color);
+}
+
+}  // namespace
+
+void DrawCloseGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"          ", " ##    ## ", "  ##  ##  ", "   ####   ", "    ##    ",
+                            "   ####   ", "  ##  ##  ", " ##    ## ", "          ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawSysMenuGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"          ", "          ", "          ", "          ", " ######## ",
+                            " ######## ", "          ", "          ", "          ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawMinimizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"          ", "          ", "          ", "          ", "          ",
+                            "          ", "          ", " ######   ", " ######   ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawMaximizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"######### ", "######### ", "#       # ", "#       # ", "#       # ",
+                            "#       # ", "#       # ", "#       # ", "######### ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawRestoreGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"  ######  ", "  ######  ", "  #    #  ", "######    ", "######  # ",
+                            "#    #  # ", "#    #### ", "#    #    ", "######    ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawRollDownGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"          ", "          ", " ######## ", "  ######  ", "   ####   ",
+                            "    ##    ", "          ", "          ", "          ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawRollUpGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"          ", "          ", "    ##    ", "   ####   ", "  ######  ",
+                            " ######## ", "          ", "          ", "          ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
+void DrawTrayGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
+  static TGlyphRows rows = {"          ", "          ", "          ", "          ", "          ",
+                            "     #### ", "     #### ", "     #### ", " ######## ", "          "};
+  DrawGlyphRows(canvas, x, y, color, rows);
+}
+
 void DrawDottedFrame(TCanvas* canvas, const TRect& rect) {
   const TRect f{rect.left, rect.top, rect.right - 1, rect.bottom - 1};
   const TColor color = canvas->Font()->Color();

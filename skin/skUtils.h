@@ -75,6 +75,16 @@ void DrawSmallArrow(TCanvas* canvas, const TRect& rect, TColor color);
 void DrawArrowGlyph(TCanvas* canvas, const TRect& rect, TColor color, int32_t direction);
 void DrawSquareMark(TCanvas* canvas, int32_t x, int32_t y, TColor color);
 void DrawCheckGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+// The default window-command glyphs, each inside a 10 x 10 cell whose top left is (x, y), drawn
+// in the colour with the canvas's pen and brush given back.
+void DrawCloseGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawSysMenuGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawMinimizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawMaximizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawRestoreGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawRollDownGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawRollUpGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
+void DrawTrayGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
 // Every other pixel around the rectangle, in the font colour: the focus frame.
 void DrawDottedFrame(TCanvas* canvas, const TRect& rect);
 // Paints into the canvas what lies under the control in its parent.

@@ -635,8 +635,11 @@ void TWinControl::RecreateWnd() {
   // The new window takes the focus the old one had.
   HWND focus = GetFocus();
   bool focused = focus && (focus == FHandle || IsChild(FHandle, focus));
+  // A shown top-level window (a form) is shown again: its style does not carry the visibility.
+  const bool shownTop = IsWindowVisible(FHandle) && !(GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD);
   DestroyHandle();
   HandleNeeded();
+  if (shownTop && !IsWindowVisible(FHandle)) ShowWindow(FHandle, SW_SHOWNA);
   if (focused && CanFocus()) ::SetFocus(FHandle);
 }
 

@@ -631,7 +631,7 @@ def build(folder):
     controls.save(os.path.join(folder, "controls.bmp"))
     cap.save(os.path.join(folder, "captionbuttons.bmp"))
 
-    skin.obj("caption", "caption", skinrect=rect(60, 0, 80, top), textrect=rect(0, 0, 80, top),
+    skin.obj("caption", "caption", skinrect=rect(26, 0, 102, top - 1), textrect=rect(0, 0, 102, top - 1),
              **font(15, WHITE, "fsbold"), activefontcolor=color(WHITE), shadowcolor=color(CAPTION_BOTTOM),
              activeshadowcolor=color(BORDER_DARK), alignment="taleftjustify", stretcheffect=1)
 
@@ -650,10 +650,10 @@ def build(folder):
         ("PICTURES", [("picture", "frame.bmp"), ("inactivepicture", "frameinactive.bmp"), ("mask", "mask.bmp"),
                       ("activepicturescount", 4), ("0", "controls.bmp"), ("1", "captionbuttons.bmp"),
                       ("2", "popup.bmp"), ("3", "hint.bmp")]),
-        ("FORMINFO", [("lefttoppoint", point(40, top)), ("righttoppoint", point(fw - 40, top)),
+        ("FORMINFO", [("lefttoppoint", point(40, top)), ("righttoppoint", point(fw - 72, top)),
                       ("leftbottompoint", point(edge, fh - edge)), ("rightbottompoint", point(fw - edge, fh - edge)),
                       ("clientrect", rect(edge, top, fw - 2 * edge, fh - top - edge)),
-                      ("maskrectarea", rect(0, 0, fw, fh)),
+                      ("maskrectarea", rect(edge, 3, fw - 2 * edge, fh - 3 - edge)),
                       ("buttonsrect", rect(fw - 2 * edge - 3 * 21, 4, 3 * 21, 21)), ("captionrect", rect(26, 0, 100, top)),
                       ("buttonsoffset", 2), ("borderwidth", edge), ("formminwidth", 160),
                       ("topstretch", 0), ("leftstretch", 1), ("rightstretch", 1), ("bottomstretch", 1),

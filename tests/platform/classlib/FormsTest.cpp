@@ -731,3 +731,19 @@ TEST_F(FormsTest, AnExceptionInAHandlerShowsAMessageBoxUnlessHandledOrAborted) {
   EXPECT_EQ(handled, std::vector<std::string>{"caught"});
   Application->OnException = nullptr;
 }
+
+// A shown form whose frame changes gets a new window that shows as the old one did; a hidden
+// form stays hidden.
+TEST_F(FormsTest, ARecreatedFormKeepsShowing) {
+  for (bool shown : {true, false}) {
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    if (shown) form->Show();
+    form->HandleNeeded();
+    HWND before = form->Handle();
+    form->SetBorderStyle(bsDialog);
+    EXPECT_NE(form->Handle(), before);
+    EXPECT_EQ(IsWindowVisible(form->Handle()) != FALSE, shown);
+    delete form;
+  }
+}

@@ -1,0 +1,817 @@
+// The skinned form's frame objects: caption buttons with their default look, push and animated
+// buttons, user objects and the caption.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/Forms.h"
+#include "platform/gdi/GdiGuards.h"
+#include "skin/skSkinForm.h"
+#include "skin/skUtils.h"
+#include "skin/skeffects.h"
+
+namespace {
+
+// The default look's colours: a navy frame around a hot or pressed button.
+constexpr TColor kDefaultButtonFrame = 0x800000;
+constexpr TColor kDefaultButtonHotFill = 0xD2BDB6;
+constexpr TColor kDefaultButtonDownFill = 0xB59385;
+
+// An additional picture of the skin, or none for an index out of range.
+TBitmap* PictureAt(TskSkinData* skin, int32_t index) {
+  if (!skin || index < 0 || index >= static_cast<int32_t>(skin->ActivePictures.size())) return nullptr;
+  TBitmap* p = skin->ActivePictures[static_cast<size_t>(index)].get();
+  return p && !p->Empty() ? p : nullptr;
+}
+
+void CopyPiece(TCanvas* canvas, const TRect& dest, TBitmap* source, const TRect& piece) {
+  if (!source || RectIsEmpty(piece) || RectIsEmpty(dest)) return;
+  canvas->CopyRect(dest, source->Canvas(), piece);
+}
+
+// Two pieces of the same size blended by the morph kind.
+void DrawMorph(TCanvas* canvas, const TRect& dest, TBitmap* normalSource, const TRect& normal, TBitmap* activeSource,
+               const TRect& active, double factor, TskSkinMorphKind kind) {
+  const int32_t w = WidthOfRect(dest), h = HeightOfRect(dest);
+  if (w <= 0 || h <= 0 || !normalSource || !activeSource) return;
+  TBitmap a, b;
+  a.SetPixelFormat(pf24bit);
+  b.SetPixelFormat(pf24bit);
+  a.SetSize(w, h);
+  b.SetSize(w, h);
+  a.Canvas()->CopyRect({0, 0, w, h}, normalSource->Canvas(), normal);
+  b.Canvas()->CopyRect({0, 0, w, h}, activeSource->Canvas(), active);
+  TskEffectBmp from(a.Handle()), to(b.Handle());
+  ApplyMorph(from, to, factor, kind);
+  from.Draw(canvas->Handle(), dest.left, dest.top);
+}
+
+bool Blending(bool active, double factor) { return (active && factor != 1) || (!active && factor != 0); }
+
+}  // namespace
+
+// ---- base --------------------------------------------------------------------------------------------
+
+TskActiveSkinObject::TskActiveSkinObject(TskSkinForm* form, TskDataSkinObject* d) : OwnerForm(form) {
+  SkinData = form->SkinData();
+  if (!d) return;
+  IDName = d->IDName;
+  Hint = d->Hint;
+  SkinRectInAPicture = d->SkinRectInAPicture;
+  SkinRect = d->SkinRect;
+  ActiveSkinRect = d->ActiveSkinRect;
+  InactiveSkinRect = d->InactiveSkinRect;
+  Morphing = d->Morphing;
+  MorphKind = d->MorphKind;
+  GlowLayerPictureIndex = d->GlowLayerPictureIndex;
+  GlowLayerMaskPictureIndex = d->GlowLayerMaskPictureIndex;
+  GlowLayerOffsetX = d->GlowLayerOffsetX;
+  GlowLayerOffsetY = d->GlowLayerOffsetY;
+  GlowLayerAlphaBlendValue = d->GlowLayerAlphaBlendValue;
+  ActivePicture = PictureAt(SkinData, d->ActivePictureIndex);
+  // Only this object's copy loses its active piece; the shared description keeps it.
+  if (!ActivePicture) ClearRect(ActiveSkinRect);
+  ActiveMaskPicture = PictureAt(SkinData, d->ActiveMaskPictureIndex);
+  if (RectIsEmpty(ActiveSkinRect)) Morphing = false;
+  ObjectRect = SkinRect;
+  if (SkinData) Picture = &SkinData->Picture;
+}
+
+bool TskActiveSkinObject::SkinReady() const { return SkinData && !SkinData->SkinEmpty; }
+
+bool TskActiveSkinObject::CanMorph() const { return Morphing && SkinData && SkinData->EnableSkinEffects; }
+
+void TskActiveSkinObject::ReDraw() {
+  if (CanMorph())
+    OwnerForm->MorphTimer()->SetEnabled(true);
+  else
+    OwnerForm->RedrawObject(this);
+}
+
+void TskActiveSkinObject::SetMorphFactor(double value) { MorphFactor = std::clamp(value, 0.0, 1.0); }
+
+void TskActiveSkinObject::MorphStep() {
+  SetMorphFactor(MorphFactor + (Active ? 0.2 : -0.2));
+  OwnerForm->RedrawObject(this);
+}
+
+bool TskActiveSkinObject::IsMorphing() { return (Active && MorphFactor < 1) || (!Active && MorphFactor > 0); }
+
+bool TskActiveSkinObject::MaskHitTest(int32_t x, int32_t y) {
+  if (!SkinReady() || !ActiveMaskPicture) return true;
+  if (x < 0 || y < 0 || x >= ActiveMaskPicture->Width() || y >= ActiveMaskPicture->Height()) return false;
+  return (ActiveMaskPicture->Canvas()->Pixels(x, y) & 0xFFFFFF) == 0;
+}
+
+void TskActiveSkinObject::DrawPiece(TCanvas* canvas, TBitmap* source, const TRect& piece) {
+  CopyPiece(canvas, ObjectRect, source, piece);
+}
+
+void TskActiveSkinObject::Draw(TCanvas* canvas, bool drawAll) {
+  if (!SkinReady()) return;
+  if (Enabled && !OwnerForm->GetFormActive() && !RectIsEmpty(InactiveSkinRect)) {
+    DrawPiece(canvas, ActivePicture, InactiveSkinRect);
+    return;
+  }
+  if (CanMorph() && Blending(Active, MorphFactor)) {
+    DrawMorph(canvas, ObjectRect, SkinRectInAPicture ? ActivePicture : Picture, SkinRect, ActivePicture,
+              ActiveSkinRect, MorphFactor, MorphKind);
+    return;
+  }
+  if (Active && !RectIsEmpty(ActiveSkinRect)) {
+    DrawPiece(canvas, ActivePicture, ActiveSkinRect);
+    return;
+  }
+  if (!drawAll && !SkinRectInAPicture) return;
+  DrawPiece(canvas, SkinRectInAPicture ? ActivePicture : Picture, SkinRect);
+}
+
+void TskActiveSkinObject::ShowGlowLayer() {
+  if (!SkinReady() || GlowLayerPictureIndex == -1 || !LayeredWindowsAvailable() ||
+      !SkinData->ShowCaptionButtonGlowFrames)
+    return;
+  // Both indexes are range-tested: a bad one means no glow, never an index error.
+  TBitmap* picture = PictureAt(SkinData, GlowLayerPictureIndex);
+  TBitmap* mask = PictureAt(SkinData, GlowLayerMaskPictureIndex);
+  if (!picture || !mask) return;
+  TPoint origin{};
+  OwnerForm->PointToWindow(origin);  // screen (0,0) in window coordinates
+  const int32_t x = ObjectRect.left - origin.x - GlowLayerOffsetX, y = ObjectRect.top - origin.y - GlowLayerOffsetY;
+  (void)x;
+  (void)y;
+  // The glow layers belong to the layered effects the form offers with a compositor only.
+}
+
+void TskActiveSkinObject::HideGlowLayer() {}
+
+void TskActiveSkinObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
+  OwnerForm->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
+}
+
+void TskActiveSkinObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
+  if (Hovered) OwnerForm->DoMouseUpEvent(IDName, x, y, ObjectRect, button);
+}
+
+void TskActiveSkinObject::MouseMove(int32_t x, int32_t y) { OwnerForm->DoMouseMoveEvent(IDName, x, y, ObjectRect); }
+
+void TskActiveSkinObject::MouseEnter() {
+  Hovered = Active = true;
+  if (!RectIsEmpty(ActiveSkinRect)) ReDraw();
+  OwnerForm->DoMouseEnterEvent(IDName);
+  ShowGlowLayer();
+}
+
+void TskActiveSkinObject::MouseLeave() {
+  Hovered = Active = false;
+  if (!RectIsEmpty(ActiveSkinRect)) ReDraw();
+  OwnerForm->DoMouseLeaveEvent(IDName);
+  HideGlowLayer();
+}
+
+void TskUserObject::Draw(TCanvas* canvas, bool) { OwnerForm->DoPaintEvent(IDName, canvas, ObjectRect); }
+
+// ---- button --------------------------------------------------------------------------------------------
+
+TskSkinButtonObject::TskSkinButtonObject(TskSkinForm* form, TskDataSkinButton* d) : TskActiveSkinObject(form, d) {
+  if (!d) return;
+  DownRect = d->DownRect;
+  DisableSkinRect = d->DisableSkinRect;
+}
+
+bool TskSkinButtonObject::IsMorphing() { return !(MenuItem && Down) && TskActiveSkinObject::IsMorphing(); }
+
+void TskSkinButtonObject::Draw(TCanvas* canvas, bool drawAll) {
+  if (!SkinReady()) return;
+  if (!Enabled && !RectIsEmpty(DisableSkinRect)) return DrawPiece(canvas, ActivePicture, DisableSkinRect);
+  if (Down && Hovered && !RectIsEmpty(DownRect)) return DrawPiece(canvas, ActivePicture, DownRect);
+  TskActiveSkinObject::Draw(canvas, drawAll);
+}
+
+void TskSkinButtonObject::SetDown(bool value) {
+  Down = value;
+  if (CanMorph() && Active) MorphFactor = 1;
+  OwnerForm->RedrawObject(this);
+  if (CanMorph() && !Down) ReDraw();
+}
+
+void TskSkinButtonObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
+  if (!Enabled) return;
+  if (button == mbLeft && !Down) {
+    SetDown(true);
+    OpenMenu();
+  }
+  TskActiveSkinObject::MouseDown(x, y, button);
+}
+
+void TskSkinButtonObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
+  if (!Enabled) return;
+  if (button == mbLeft && !MenuItem && Down) SetDown(false);
+  TskActiveSkinObject::MouseUp(x, y, button);
+}
+
+void TskSkinButtonObject::MouseEnter() {
+  Hovered = Active = true;
+  if (Down && !RectIsEmpty(DownRect)) {
+    if (CanMorph()) MorphFactor = 1;
+    OwnerForm->RedrawObject(this);
+  } else if (!RectIsEmpty(ActiveSkinRect)) {
+    ReDraw();
+  }
+  OwnerForm->DoMouseEnterEvent(IDName);
+  ShowGlowLayer();
+}
+
+void TskSkinButtonObject::MouseLeave() {
+  Hovered = Active = false;
+  if (!(MenuItem && Down)) {
+    OwnerForm->RedrawObject(this);
+    ReDraw();
+  }
+  OwnerForm->DoMouseLeaveEvent(IDName);
+  HideGlowLayer();
+}
+
+void TskSkinButtonObject::OpenMenu() {
+  if (!MenuItem || MenuItem->Count() == 0) return;
+  TPoint origin{};
+  OwnerForm->PointToWindow(origin);
+  const TRect r{ObjectRect.left - origin.x, ObjectRect.top - origin.y, ObjectRect.right - origin.x,
+                ObjectRect.bottom - origin.y};
+  OwnerForm->PopupSystemMenuAtRect(r);
+}
+
+// ---- standard button -----------------------------------------------------------------------------------
+
+TskSkinStdButtonObject::TskSkinStdButtonObject(TskSkinForm* form, TskDataSkinStdButton* d)
+    : TskSkinButtonObject(form, d) {
+  FromSkin = true;
+  Command = d->Command;
+  RestoreRect = d->RestoreRect;
+  RestoreActiveRect = d->RestoreActiveRect;
+  RestoreInactiveRect = d->RestoreInactiveRect;
+  RestoreDownRect = d->RestoreDownRect;
+  RestoreHint = d->RestoreHint;
+  NormalHint = d->Hint;
+}
+
+TskSkinStdButtonObject::TskSkinStdButtonObject(TskSkinForm* form, TskSkinButtonCommand command,
+                                               const std::string& idName)
+    : TskSkinButtonObject(form, nullptr) {
+  Command = command;
+  IDName = idName;
+  SkinRectInAPicture = true;
+  SkinRect = ActiveSkinRect = DownRect = {0, 0, 1, 1};
+  ObjectRect = SkinRect;
+}
+
+bool TskSkinStdButtonObject::IconCase() const {
+  return Command == cmSysMenu && OwnerForm->ShowIcon() && SkinRectInAPicture;
+}
+
+bool TskSkinStdButtonObject::MaskHitTest(int32_t x, int32_t y) {
+  if (FromSkin && IconCase()) return true;
+  return TskActiveSkinObject::MaskHitTest(x, y);
+}
+
+void TskSkinStdButtonObject::ShowGlowLayer() {
+  if (!IconCase()) TskSkinButtonObject::ShowGlowLayer();
+}
+
+void TskSkinStdButtonObject::HideGlowLayer() {
+  if (!IconCase()) TskSkinButtonObject::HideGlowLayer();
+}
+
+bool TskSkinStdButtonObject::IsMorphing() { return !(FromSkin && IconCase()) && TskSkinButtonObject::IsMorphing(); }
+
+bool TskSkinStdButtonObject::RestoreState() const {
+  switch (Command) {
+    case cmMaximize:
+      return OwnerForm->SkinWindowState() == swsMaximized;
+    case cmMinimize:
+      return OwnerForm->SkinWindowState() == swsMinimized;
+    case cmRollUp:
+      return OwnerForm->RolledUp();
+    default:
+      return false;
+  }
+}
+
+void TskSkinStdButtonObject::DrawDefault(TCanvas* canvas) {
+  const int32_t w = WidthOfRect(ObjectRect), h = HeightOfRect(ObjectRect);
+  if (w <= 0 || h <= 0) return;
+  if (Command == cmSysMenu && OwnerForm->ShowIcon()) {
+    OwnerForm->DrawFormIcon(canvas, ObjectRect.left, ObjectRect.top);
+    return;
+  }
+  TBitmap b;
+  b.SetSize(w, h);
+  TCanvas* c = b.Canvas();
+  const bool pressed = Down && Hovered;
+  c->Brush()->SetColor(pressed ? kDefaultButtonDownFill : Hovered ? kDefaultButtonHotFill : clBtnFace);
+  c->FillRect({0, 0, w, h});
+  if (Hovered) {
+    c->Brush()->SetColor(kDefaultButtonFrame);
+    c->FrameRect({0, 0, w, h});
+  }
+  const TColor color = Enabled ? clBtnText : clBtnShadow;
+  const int32_t x = w / 2 - 5 + (pressed ? 1 : 0), y = h / 2 - 4 + (pressed ? 1 : 0);
+  const bool restore = RestoreState();
+  switch (Command) {
+    case cmClose:
+      DrawCloseGlyph(c, x, y, color);
+      break;
+    case cmMaximize:
+      restore ? DrawRestoreGlyph(c, x, y, color) : DrawMaximizeGlyph(c, x, y, color);
+      break;
+    case cmMinimize:
+      restore ? DrawRestoreGlyph(c, x, y, color) : DrawMinimizeGlyph(c, x, y, color);
+      break;
+    case cmSysMenu:
+      DrawSysMenuGlyph(c, x, y, color);
+      break;
+    case cmRollUp:
+      restore ? DrawRollDownGlyph(c, x, y, color) : DrawRollUpGlyph(c, x, y, color);
+      break;
+    case cmMinimizeToTray:
+      DrawTrayGlyph(c, x, y, color);
+      break;
+    default:
+      break;
+  }
+  canvas->Draw(ObjectRect.left, ObjectRect.top, &b);
+}
+
+void TskSkinStdButtonObject::Draw(TCanvas* canvas, bool drawAll) {
+  if (!FromSkin) return DrawDefault(canvas);
+  if (!SkinReady()) return;
+  if (IconCase()) {
+    OwnerForm->DrawFormIcon(canvas, ObjectRect.left, ObjectRect.top);
+    MorphFactor = 0;
+    return;
+  }
+  if (Enabled && RestoreState() && !RectIsEmpty(RestoreRect)) {
+    if (!OwnerForm->GetFormActive() && !RectIsEmpty(RestoreInactiveRect))
+      return DrawPiece(canvas, ActivePicture, RestoreInactiveRect);
+    if (Down && Hovered && !RectIsEmpty(RestoreDownRect)) return DrawPiece(canvas, ActivePicture, RestoreDownRect);
+    if (CanMorph() && Blending(Active, MorphFactor))
+      return DrawMorph(canvas, ObjectRect, ActivePicture, RestoreRect, ActivePicture, RestoreActiveRect, MorphFactor,
+                       MorphKind);
+    return DrawPiece(canvas, ActivePicture,
+                     Active && !RectIsEmpty(RestoreActiveRect) ? RestoreActiveRect : RestoreRect);
+  }
+  TskSkinButtonObject::Draw(canvas, drawAll);
+}
+
+void TskSkinStdButtonObject::DblClick() {
+  if (Command == cmSysMenu) OwnerForm->HostForm()->Close();
+}
+
+void TskSkinStdButtonObject::MouseDown(int32_t, int32_t, TMouseButton button) {
+  if (!Enabled || button != mbLeft || Down) return;
+  SetDown(true);
+  if (Command == cmSysMenu) OwnerForm->ShowSystemMenuAtButton();
+}
+
+void TskSkinStdButtonObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
+  const bool run = Active && button == mbLeft;
+  if (Command == cmClose) {
+    TskSkinButtonObject::MouseUp(x, y, button);
+    if (run) ExecuteCommand();
+  } else {
+    if (run) ExecuteCommand();
+    TskSkinButtonObject::MouseUp(x, y, button);
+  }
+}
+
+void TskSkinStdButtonObject::MouseEnter() {
+  if (Command != cmDefault) Hint = !RestoreHint.empty() && RestoreState() ? RestoreHint : NormalHint;
+  TskSkinButtonObject::MouseEnter();
+}
+
+void TskSkinStdButtonObject::ExecuteCommand() {
+  TskSkinForm* f = OwnerForm;
+  switch (Command) {
+    case cmClose:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->HostForm()->Close();
+      break;
+    case cmMaximize:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->SetWindowState(f->SkinWindowState() == swsMaximized ? swsNormal : swsMaximized);
+      break;
+    case cmMinimize:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      if (f->AlwaysMinimizeToTray)
+        f->MinimizeToTray();
+      else
+        f->SetWindowState(f->SkinWindowState() == swsMinimized ? swsNormal : swsMinimized);
+      break;
+    case cmRollUp:
+      f->SetRollUpState(!f->RolledUp());
+      break;
+    case cmMinimizeToTray:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->MinimizeToTray();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- animate object -------------------------------------------------------------------------------------
+
+TskSkinAnimateObject::TskSkinAnimateObject(TskSkinForm* form, TskDataSkinAnimate* d) : TskActiveSkinObject(form, d) {
+  Morphing = false;
+  TimerInterval = std::max(d->TimerInterval, 25);
+  CountFrames = std::max(d->CountFrames, 1);
+  Cycle = d->Cycle;
+  ButtonStyle = d->ButtonStyle;
+  Command = d->Command;
+  DownSkinRect = d->DownSkinRect;
+  RestoreRect = d->RestoreRect;
+  RestoreActiveRect = d->RestoreActiveRect;
+  RestoreInactiveRect = d->RestoreInactiveRect;
+  RestoreDownRect = d->RestoreDownRect;
+  RestoreHint = d->RestoreHint;
+  NormalHint = d->Hint;
+}
+
+bool TskSkinAnimateObject::RestoreState() const {
+  switch (Command) {
+    case cmMaximize:
+      return OwnerForm->SkinWindowState() == swsMaximized;
+    case cmMinimize:
+      return OwnerForm->SkinWindowState() == swsMinimized;
+    case cmRollUp:
+      return OwnerForm->RolledUp();
+    default:
+      return false;
+  }
+}
+
+TRect TskSkinAnimateObject::FrameRect(int32_t k) const {
+  const bool restore = RestoreState() && !RectIsEmpty(RestoreRect);
+  const TRect& normal = restore ? RestoreRect : SkinRect;
+  const TRect& strip = restore ? RestoreActiveRect : ActiveSkinRect;
+  const int32_t w = WidthOfRect(normal), h = HeightOfRect(normal);
+  const int32_t left = strip.left + (k - 1) * w;
+  return {left, strip.top, left + w, strip.top + h};
+}
+
+void TskSkinAnimateObject::Draw(TCanvas* canvas, bool) {
+  if (!SkinReady()) return;
+  const bool restore = RestoreState() && !RectIsEmpty(RestoreRect);
+  const TRect& down = restore ? RestoreDownRect : DownSkinRect;
+  const TRect& inactive = restore ? RestoreInactiveRect : InactiveSkinRect;
+  if (MenuOpen) {
+    if (!RectIsEmpty(down)) return DrawPiece(canvas, ActivePicture, down);
+    FrameIndex = CountFrames;
+    return DrawPiece(canvas, ActivePicture, FrameRect(FrameIndex));
+  }
+  if (!OwnerForm->GetFormActive() && !RectIsEmpty(inactive)) return DrawPiece(canvas, ActivePicture, inactive);
+  if (Down && Hovered && !RectIsEmpty(down)) return DrawPiece(canvas, ActivePicture, down);
+  DrawPiece(canvas, ActivePicture, FrameRect(FrameIndex));
+}
+
+void TskSkinAnimateObject::SetFrame(int32_t n) {
+  if (Forward)
+    FrameIndex = n > CountFrames ? 1 : n;
+  else
+    FrameIndex = n < 1 ? CountFrames : n;
+  OwnerForm->RedrawObject(this);
+}
+
+void TskSkinAnimateObject::FrameStep() {
+  if (FrameTime < TimerInterval) {
+    FrameTime += 25;
+    return;
+  }
+  if (Forward) {
+    SetFrame(FrameIndex + 1);
+    if (!Cycle && FrameIndex == CountFrames) Active = false;
+  } else {
+    SetFrame(FrameIndex - 1);
+    if (FrameIndex == 1) Active = false;
+  }
+  FrameTime = 25;
+}
+
+void TskSkinAnimateObject::MouseEnter() {
+  if (Command != cmDefault) Hint = !RestoreHint.empty() && RestoreState() ? RestoreHint : NormalHint;
+  Hovered = true;
+  if (MenuOpen) return;
+  if (ButtonStyle) {
+    Active = Forward = true;
+    if (!Down || RectIsEmpty(DownSkinRect))
+      OwnerForm->AnimateTimer()->SetEnabled(true);
+    else
+      OwnerForm->RedrawObject(this);
+  }
+  OwnerForm->DoMouseEnterEvent(IDName);
+  ShowGlowLayer();
+}
+
+void TskSkinAnimateObject::MouseLeave() {
+  if (!Hovered) return;
+  Hovered = false;
+  if (MenuOpen) return;
+  if (ButtonStyle) {
+    Active = true;
+    Forward = false;
+    if (!Down || RectIsEmpty(DownSkinRect))
+      OwnerForm->AnimateTimer()->SetEnabled(true);
+    else
+      OwnerForm->RedrawObject(this);
+  }
+  OwnerForm->DoMouseLeaveEvent(IDName);
+  HideGlowLayer();
+}
+
+void TskSkinAnimateObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
+  TskActiveSkinObject::MouseDown(x, y, button);
+  if (!RectIsEmpty(DownSkinRect) && button == mbLeft) {
+    FrameIndex = CountFrames;
+    Down = true;
+    OwnerForm->RedrawObject(this);
+  }
+  if (Command == cmSysMenu && Hovered && ButtonStyle && button == mbLeft) ExecuteCommand();
+}
+
+void TskSkinAnimateObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
+  TskActiveSkinObject::MouseUp(x, y, button);
+  if (MenuOpen) return;
+  if (!RectIsEmpty(DownSkinRect) && button == mbLeft) {
+    Down = false;
+    OwnerForm->RedrawObject(this);
+    OwnerForm->AnimateTimer()->SetEnabled(true);
+  }
+  if (Command != cmSysMenu && Hovered && ButtonStyle && button == mbLeft) ExecuteCommand();
+}
+
+void TskSkinAnimateObject::DblClick() {
+  if (Command == cmSysMenu) OwnerForm->HostForm()->Close();
+}
+
+void TskSkinAnimateObject::ExecuteCommand() {
+  TskSkinForm* f = OwnerForm;
+  switch (Command) {
+    case cmClose:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->HostForm()->Close();
+      break;
+    case cmMaximize:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->SetWindowState(f->SkinWindowState() == swsMaximized ? swsNormal : swsMaximized);
+      break;
+    case cmMinimize:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      if (f->AlwaysMinimizeToTray)
+        f->MinimizeToTray();
+      else
+        f->SetWindowState(f->SkinWindowState() == swsMinimized ? swsNormal : swsMinimized);
+      break;
+    case cmRollUp:
+      f->SetRollUpState(!f->RolledUp());
+      break;
+    case cmMinimizeToTray:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->MinimizeToTray();
+      break;
+    case cmSysMenu:
+      f->ShowSystemMenuAtButton();
+      break;
+    case cmDefault:
+      if (MenuItem) OpenMenu();
+      break;
+  }
+}
+
+void TskSkinAnimateObject::OpenMenu() {
+  if (!MenuItem || MenuItem->Count() == 0) return;
+  MenuOpen = true;
+  TPoint origin{};
+  OwnerForm->PointToWindow(origin);
+  OwnerForm->PopupSystemMenuAtRect({ObjectRect.left - origin.x, ObjectRect.top - origin.y,
+                                    ObjectRect.right - origin.x, ObjectRect.bottom - origin.y});
+}
+
+// ---- caption --------------------------------------------------------------------------------------------
+
+TskSkinCaptionObject::TskSkinCaptionObject(TskSkinForm* form, TskDataSkinCaption* d) : TskActiveSkinObject(form, d) {
+  FontName = d->FontName;
+  FontStyle = d->FontStyle;
+  FontHeight = d->FontHeight;
+  FontColor = d->FontColor;
+  ActiveFontColor = d->ActiveFontColor;
+  ShadowColor = d->ShadowColor;
+  ActiveShadowColor = d->ActiveShadowColor;
+  Shadow = d->Shadow;
+  LightColor = d->LightColor;
+  ActiveLightColor = d->ActiveLightColor;
+  Light = d->Light;
+  Alignment = d->Alignment;
+  TextRect = d->TextRect;
+  FrameRect = d->FrameRect;
+  ActiveFrameRect = d->ActiveFrameRect;
+  FrameLeftOffset = d->FrameLeftOffset;
+  FrameRightOffset = d->FrameRightOffset;
+  FrameTextRect = d->FrameTextRect;
+  StretchEffect = d->StretchEffect;
+  FullFrame = d->FullFrame;
+  AnimateSkinRect = d->AnimateSkinRect;
+  FrameCount = d->FrameCount;
+  AnimateInterval = d->AnimateInterval;
+  InactiveAnimation = d->InactiveAnimation;
+  VistaGlowEffect = d->VistaGlowEffect;
+  VistaGlowInactiveEffect = d->VistaGlowInactiveEffect;
+  GlowEffect = d->GlowEffect;
+  GlowInactiveEffect = d->GlowInactiveEffect;
+  GlowSize = d->GlowSize;
+  GlowColor = d->GlowColor;
+  GlowActiveColor = d->GlowActiveColor;
+  GlowOffset = d->GlowOffset;
+  ReflectionEffect = d->ReflectionEffect;
+  ReflectionColor = d->ReflectionColor;
+  ReflectionActiveColor = d->ReflectionActiveColor;
+  ReflectionOffset = d->ReflectionOffset;
+}
+
+bool TskSkinCaptionObject::CanAnimate() const {
+  return SkinReady() && SkinData->EnableSkinEffects && !RectIsEmpty(AnimateSkinRect) && FrameCount > 0;
+}
+
+TRect TskSkinCaptionObject::AnimationFrame(int32_t k) const {
+  const TRect& a = AnimateSkinRect;
+  if (HeightOfRect(SkinRect) < HeightOfRect(a)) {
+    const int32_t h = HeightOfRect(a) / FrameCount;
+    return {a.left, a.top + h * (k - 1), a.right, a.top + h * k};
+  }
+  const int32_t w = WidthOfRect(a) / FrameCount;
+  return {a.left + w * (k - 1), a.top, a.left + w * k, a.bottom};
+}
+
+TRect TskSkinCaptionObject::TextRectNow() const {
+  TRect tr = TextRect;
+  if (!RectIsEmpty(TextRect)) tr.right = WidthOfRect(ObjectRect) + TextRect.right - WidthOfRect(SkinRect);
+  if (!RectIsEmpty(FrameRect)) {
+    tr.top += FrameTextRect.top;
+    tr.left += FrameTextRect.left;
+    tr.right += FrameTextRect.right - WidthOfRect(FrameRect);
+  }
+  return tr;
+}
+
+void TskSkinCaptionObject::SetCaptionFont(TCanvas* canvas, TColor color) {
+  canvas->Font()->SetName(FontName);
+  canvas->Font()->SetStyle(FontStyle);
+  canvas->Font()->SetHeight(FontHeight);
+  canvas->Font()->SetColor(color);
+  if (SkinData && SkinData->ResourceStrData())
+    canvas->Font()->SetCharset(static_cast<uint8_t>(SkinData->ResourceStrData()->CharSet));
+  else
+    canvas->Font()->SetCharset(OwnerForm->DefCaptionFont()->Charset());
+}
+
+void TskSkinCaptionObject::BuildBackground(TBitmap& bitmap, const TRect& piece, TBitmap* picture) {
+  bitmap.SetSize(WidthOfRect(ObjectRect), HeightOfRect(ObjectRect));
+  if (!picture || bitmap.Width() <= 0 || bitmap.Height() <= 0) return;
+  const int32_t leftPart = std::max(0, SkinData->LeftTopPoint.x - SkinRect.left);
+  const int32_t rightPart = std::max(0, SkinRect.right - SkinData->RightTopPoint.x);
+  if (leftPart > 0 || rightPart > 0)
+    CreateHSkinImage(leftPart, rightPart, bitmap, *picture, piece, bitmap.Width(), bitmap.Height(), StretchEffect);
+  else
+    bitmap.Canvas()->CopyRect({0, 0, bitmap.Width(), bitmap.Height()}, picture->Canvas(), piece);
+}
+
+void TskSkinCaptionObject::DrawCaptionText(TCanvas* canvas, int32_t dx, int32_t dy, bool activeLook) {
+  if (OwnerForm->OnCaptionPaint) {
+    OwnerForm->OnCaptionPaint(canvas, ObjectRect, activeLook);
+    return;
+  }
+  TCustomForm* form = OwnerForm->HostForm();
+  std::string text = form->Caption();
+  if (form->FormStyle() == fsMDIForm && OwnerForm->GetChildMaximized())
+    if (auto* child = OwnerForm->FindMaximizedMDIChild()) text += " - [" + child->Caption() + "]";
+  if (text.empty() || RectIsEmpty(TextRect)) return;
+  const TRect tr = TextRectNow();
+  FitTextToWidth(canvas, text, WidthOfRect(tr));
+  const int32_t w = canvas->TextWidth(text), h = canvas->TextHeight(text);
+  int32_t y = tr.top + HeightOfRect(tr) / 2 - h / 2;
+  int32_t x = Alignment == taLeftJustify    ? tr.left
+              : Alignment == taRightJustify ? tr.right - w
+                                            : tr.left + WidthOfRect(tr) / 2 - w / 2;
+  x += dx;
+  y += dy;
+  canvas->Brush()->SetStyle(bsClear);
+  if (!RectIsEmpty(FrameRect) && ActivePicture) {
+    const TRect& piece = activeLook && !RectIsEmpty(ActiveFrameRect) ? ActiveFrameRect : FrameRect;
+    const int32_t plateWidth = FullFrame ? WidthOfRect(ObjectRect) - 2 * SkinData->ButtonsOffset
+                                         : WidthOfRect(FrameRect) + w - WidthOfRect(FrameTextRect);
+    if (plateWidth > 0) {
+      TBitmap plate;
+      CreateHSkinImage(FrameLeftOffset, FrameRightOffset, plate, *ActivePicture, piece, plateWidth,
+                       HeightOfRect(FrameRect), false);
+      if (FullFrame)
+        canvas->Draw(dx + SkinData->ButtonsOffset, y - FrameTextRect.top, &plate);
+      else
+        canvas->Draw(x - FrameTextRect.left, y - FrameTextRect.top, &plate);
+    }
+  }
+  const TColor color = canvas->Font()->Color();
+  auto plain = [&](int32_t px, int32_t py, TColor c) {
+    canvas->Font()->SetColor(c);
+    SetBkMode(canvas->Handle(), TRANSPARENT);
+    canvas->TextOut(px, py, text);
+  };
+  if (Light) plain(x - 1, y - 1, activeLook ? ActiveLightColor : LightColor);
+  if (Shadow) plain(x + 1, y + 1, activeLook ? ActiveShadowColor : ShadowColor);
+  canvas->Font()->SetColor(color);
+  TRect r{x, y, x + w, y + h};
+  const std::u16string wide(text.begin(), text.end());
+  if (ReflectionEffect) {
+    DrawReflectionText(canvas, r, text, DT_SINGLELINE | DT_NOPREFIX, ReflectionOffset,
+                       activeLook ? ReflectionActiveColor : ReflectionColor);
+  } else if (VistaGlowEffect && (activeLook || VistaGlowInactiveEffect)) {
+    DrawVistaGlowText(canvas, r, wide, DT_SINGLELINE | DT_NOPREFIX, activeLook ? GlowActiveColor : GlowColor);
+  } else if (GlowEffect && (activeLook || GlowInactiveEffect)) {
+    DrawGlowText(canvas, r, wide, DT_SINGLELINE | DT_NOPREFIX, GlowOffset, activeLook ? GlowActiveColor : GlowColor,
+                 GlowSize);
+  } else {
+    plain(x, y, color);
+  }
+  canvas->Font()->SetColor(color);
+}
+
+void TskSkinCaptionObject::DrawImage(TCanvas* canvas, bool active) {
+  TBitmap image;
+  if (active)
+    BuildBackground(image, ActiveSkinRect, ActivePicture);
+  else
+    BuildBackground(image, SkinRect, Picture);
+  if (image.Width() <= 0 || image.Height() <= 0) return;
+  SetCaptionFont(image.Canvas(), active ? ActiveFontColor : FontColor);
+  DrawCaptionText(image.Canvas(), 0, 0, active);
+  if (!active && SkinData->AutoRenderingInactiveImage) {
+    TskEffectBmp bmp(image.Handle());
+    ApplyInactiveEffect(bmp, SkinData->InactiveEffect);
+    bmp.Draw(canvas->Handle(), ObjectRect.left, ObjectRect.top);
+    return;
+  }
+  canvas->Draw(ObjectRect.left, ObjectRect.top, &image);
+}
+
+void TskSkinCaptionObject::Draw(TCanvas* canvas, bool) {
+  if (!SkinReady()) return;
+  SetCaptionFont(canvas, Active ? ActiveFontColor : FontColor);
+  if (CanAnimate() && FrameIndex >= 1 && FrameIndex <= FrameCount) {
+    TBitmap image;
+    BuildBackground(image, AnimationFrame(FrameIndex), ActivePicture);
+    if (image.Width() > 0 && image.Height() > 0) {
+      // The text keeps the look of the state being left until the last frame has passed.
+      SetCaptionFont(image.Canvas(), Active ? FontColor : ActiveFontColor);
+      DrawCaptionText(image.Canvas(), 0, 0, !Active);
+      canvas->Draw(ObjectRect.left, ObjectRect.top, &image);
+    }
+    return;
+  }
+  if (CanMorph() && Blending(Active, MorphFactor)) {
+    TBitmap a, b;
+    BuildBackground(a, SkinRect, Picture);
+    BuildBackground(b, ActiveSkinRect, ActivePicture);
+    if (a.Width() <= 0 || a.Height() <= 0) return;
+    SetCaptionFont(a.Canvas(), FontColor);
+    DrawCaptionText(a.Canvas(), 0, 0, false);
+    SetCaptionFont(b.Canvas(), ActiveFontColor);
+    DrawCaptionText(b.Canvas(), 0, 0, true);
+    a.SetPixelFormat(pf24bit);
+    b.SetPixelFormat(pf24bit);
+    TskEffectBmp from(a.Handle()), to(b.Handle());
+    ApplyMorph(from, to, MorphFactor, MorphKind);
+    if (!Active && SkinData->AutoRenderingInactiveImage) ApplyInactiveEffect(from, SkinData->InactiveEffect);
+    from.Draw(canvas->Handle(), ObjectRect.left, ObjectRect.top);
+    return;
+  }
+  if (RectIsEmpty(ActiveSkinRect) || (!Active && !CanMorph() && !StretchEffect && !CanAnimate())) {
+    DrawCaptionText(canvas, ObjectRect.left, ObjectRect.top, Active);
+    return;
+  }
+  DrawImage(canvas, Active);
+}
+
+void TskSkinCaptionObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
+  OwnerForm->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
+}
+
+void TskSkinCaptionObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
+  OwnerForm->DoMouseUpEvent(IDName, x, y, ObjectRect, button);
+}
+
+void TskSkinCaptionObject::MouseEnter() {
+  Hovered = true;
+  OwnerForm->DoMouseEnterEvent(IDName);
+}
+
+void TskSkinCaptionObject::MouseLeave() {
+  Hovered = false;
+  OwnerForm->DoMouseLeaveEvent(IDName);
+}

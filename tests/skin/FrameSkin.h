@@ -1,0 +1,91 @@
+// A frame skin of known numbers for the skinned-form tests: flat blocks of distinct colours, so
+// that every frame pixel follows by hand from the table below.
+//
+// Picture "frame.bmp", 100 x 60 (its zones cut by the corner points (20,20) (80,20) (4,56) (96,56)):
+//   left-top zone (0,0,20,20)      FF0000     top middle (20,0,80,20)    00FF00
+//   right-top zone (80,0,100,20)   0000FF     left edge (0,20,4,56)      808000
+//   right edge (96,20,100,56)      008080     bottom (0,56,100,60)       800080
+//   client (4,20,96,56)            C0C0C0
+//   a "frame" maximize button painted into the picture at (82,2,98,18): 404040
+// Inactive picture "frameinactive.bmp": the same with every colour exclusive-or 202020.
+// Mask "mask.bmp", 100 x 60: black with a white cut corner of six pixels at each top corner:
+//   (0,0) (1,0) (2,0) (0,1) (0,2) (1,1) and their mirror at the right.
+// Picture 0, "buttons.bmp", 64 x 16: close normal (0,0,16,16) 112233, hot (16,0,32,16) 445566,
+//   down (32,0,48,16) 778899, unused (48,0,64,16) AABBCC.
+// Picture 1, "anim.bmp", 48 x 16: three frames 16 x 16: 102030, 405060, 708090.
+// FORMINFO: clientrect 4,20,96,56; maskrectarea 4,3,96,56; buttonsrect 60,2,96,18 (Left 60 >
+// 100 div 2, so it moves with the width); captionrect 4,0,60,20; buttonsoffset 2; borderwidth 3;
+// hit-test corners (6,6) (94,6) (6,54) (94,54).
+// Objects: "close" (own picture 0, morphing), "maxframe" (painted into the frame picture, RT zone),
+// "anim" (animate minimize button, own picture 1, interval 60), "caption" (text only, 20,0,80,20).
+// LAYERFRAME: picture index 1, an empty border rectangle.
+#pragma once
+
+#include <string>
+
+#include "tests/skin/SkinFixture.h"
+
+namespace frame_skin {
+
+inline uint32_t FrameColour(int x, int y) {
+  if (x >= 82 && x < 98 && y >= 2 && y < 18) return 0x404040;
+  if (y < 20) return x < 20 ? 0xFF0000 : x < 80 ? 0x00FF00 : 0x0000FF;
+  if (y >= 56) return 0x800080;
+  if (x < 4) return 0x808000;
+  if (x >= 96) return 0x008080;
+  return 0xC0C0C0;
+}
+
+inline bool MaskWhite(int x, int y) {
+  auto corner = [](int cx, int cy) { return (cy == 0 && cx <= 2) || (cx == 0 && cy <= 2) || (cx == 1 && cy == 1); };
+  return corner(x, y) || corner(99 - x, y);
+}
+
+inline std::string SkinText() {
+  return "[VERSION]\r\nskinname=Frame\r\nskinauthor=Tests\r\n"
+         "[PICTURES]\r\npicture=frame.bmp\r\ninactivepicture=frameinactive.bmp\r\nmask=mask.bmp\r\n"
+         "activepicturescount=2\r\n0=buttons.bmp\r\n1=anim.bmp\r\n"
+         "[FORMINFO]\r\nlefttoppoint=20,20\r\nrighttoppoint=80,20\r\nleftbottompoint=4,56\r\n"
+         "rightbottompoint=96,56\r\nclientrect=4,20,96,56\r\nmaskrectarea=4,3,96,56\r\n"
+         "buttonsrect=60,2,96,18\r\ncaptionrect=4,0,60,20\r\nbuttonsoffset=2\r\nborderwidth=3\r\n"
+         "hittestlefttoppoint=6,6\r\nhittestrighttoppoint=94,6\r\nhittestleftbottompoint=6,54\r\n"
+         "hittestrightbottompoint=94,54\r\n"
+         "topstretch=0\r\nleftstretch=0\r\nrightstretch=0\r\nbottomstretch=0\r\n"
+         "[LAYERFRAME]\r\npictureindex=1\r\n"
+         "[SKINOBJECTS]\r\ncount=4\r\n0=close:stdbutton\r\n1=maxframe:stdbutton\r\n2=anim:animate\r\n"
+         "3=caption:caption\r\n"
+         "[close]\r\nhint=Close\r\ncommand=cmclose\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\n"
+         "skinrect=0,0,16,16\r\nactiveskinrect=16,0,32,16\r\ndownrect=32,0,48,16\r\nmorphing=1\r\n"
+         "[maxframe]\r\nhint=Maximize\r\ncommand=cmmaximize\r\nskinrect=82,2,98,18\r\n"
+         "[anim]\r\ncommand=cmminimize\r\nskinrectinapicture=1\r\nactivepictureindex=1\r\n"
+         "skinrect=0,0,16,16\r\nactiveskinrect=0,0,48,16\r\ncountframes=3\r\ntimerinterval=60\r\n"
+         "buttonstyle=1\r\n"
+         "[caption]\r\nskinrect=20,0,80,20\r\ntextrect=0,0,60,20\r\nfontname=Arial\r\nfontheight=12\r\n"
+         "fontcolor=16777215\r\nactivefontcolor=16777215\r\nalignment=tacenter\r\n"
+         "[SKINCONTROLS]\r\ncount=0\r\n";
+}
+
+inline std::string WriteSkin(const std::filesystem::path& folder) {
+  WritePictureFile(folder / "frame.bmp", Picture24(100, 60, [](int x, int y) { return FrameColour(x, y); }));
+  WritePictureFile(folder / "frameinactive.bmp",
+                   Picture24(100, 60, [](int x, int y) { return FrameColour(x, y) ^ 0x202020; }));
+  WritePictureFile(folder / "mask.bmp", Picture24(100, 60, [](int x, int y) { return MaskWhite(x, y) ? 0xFFFFFFu : 0u; }));
+  WritePictureFile(folder / "buttons.bmp", Picture24(64, 16, [](int x, int) {
+                     return x < 16 ? 0x112233u : x < 32 ? 0x445566u : x < 48 ? 0x778899u : 0xAABBCCu;
+                   }));
+  WritePictureFile(folder / "anim.bmp", Picture24(48, 16, [](int x, int) {
+                     return x < 16 ? 0x102030u : x < 32 ? 0x405060u : 0x708090u;
+                   }));
+  WriteTextFile(folder / "frame.ini", SkinText());
+  return (folder / "frame.ini").string();
+}
+
+// Adds the frame skin to a skin list; answers its index.
+inline int32_t AddToList(TskCompressedSkinList& list) {
+  TTempFolder folder("frame-skin");
+  const int32_t index = list.Skins().Count();
+  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile(WriteSkin(folder.Path()));
+  return index;
+}
+
+}  // namespace frame_skin

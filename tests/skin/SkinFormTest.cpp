@@ -1,0 +1,600 @@
+// The skinned form: the plain default frame's numbers, the skinned frame of the frame skin
+// (geometry, region, hit tests), the window states, the fade-in and the caption buttons.
+#include <gtest/gtest.h>
+
+#include "skin/skSkinForm.h"
+#include "skin/skUtils.h"
+#include "tests/skin/FrameSkin.h"
+#include "tests/skin/SkinControlFixture.h"
+
+namespace {
+
+class SkinFormTest : public ControlTestBase {
+ protected:
+  void SetUp() override {
+    ControlTestBase::SetUp();
+    SkinFormsAccess() = PlatformFormsAccess();
+  }
+  void TearDown() override {
+    ControlTestBase::TearDown();
+    SkinFormsAccess() = {};
+  }
+
+  // A shown form of the size with a skin component and no skin.
+  TskSkinForm* PlainForm(int w = 300, int h = 200, TFormBorderStyle style = bsSizeable) {
+    auto* form = new TForm(Application);
+    form->SetBorderStyle(style);
+    form->SetBounds(40, 40, w, h);
+    auto* skin = new TskSkinForm(form);
+    form->Show();
+    Application->ProcessMessages();
+    return skin;
+  }
+
+  // A shown form with the frame skin loaded.
+  TskSkinForm* FramedForm(int w = 200, int h = 100) {
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, w, h);
+    auto* skin = new TskSkinForm(form);
+    form->Show();
+    auto* list = new TskCompressedSkinList(form);
+    frame_skin::AddToList(*list);
+    auto* data = new TskSkinData(form);
+    data->SetSkinList(list);
+    skin->SetSkinData(data);
+    form->SetBounds(40, 40, w, h);
+    Application->ProcessMessages();
+    return skin;
+  }
+
+  static TRect ClientFor(TskSkinForm* skin, TRect window) {
+    RECT r{window.left, window.top, window.right, window.bottom};
+    SendMessage(skin->HostForm()->Handle(), WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+    return {r.left, r.top, r.right, r.bottom};
+  }
+
+  static LRESULT HitAt(TskSkinForm* skin, int x, int y) {
+    RECT w{};
+    GetWindowRect(skin->HostForm()->Handle(), &w);
+    return SendMessage(skin->HostForm()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(w.left + x, w.top + y));
+  }
+
+  static TskActiveSkinObject* ObjectNamed(TskSkinForm* skin, const std::string& id) {
+    for (auto& o : skin->Objects())
+      if (o->IDName == id) return o.get();
+    return nullptr;
+  }
+};
+
+// ---- the default frame ----
+
+// 3-pixel border; caption 19 (15 for tool windows) plus the border above it.
+TEST_F(SkinFormTest, DefaultFrameClientRectangle) {
+  struct Case {
+    TFormBorderStyle Style;
+    TRect Window, Client;
+  } cases[] = {
+      {bsSizeable, {0, 0, 300, 200}, {3, 22, 297, 197}},
+      {bsToolWindow, {0, 0, 300, 200}, {3, 18, 297, 197}},
+      {bsSizeable, {40, 40, 340, 240}, {43, 62, 337, 237}},
+      // Too small for the frame: right and bottom are raised to left and top.
+      {bsSizeable, {0, 0, 4, 10}, {3, 22, 3, 22}},
+  };
+  for (const Case& c : cases) {
+    TskSkinForm* skin = PlainForm(300, 200, c.Style);
+    const TRect got = ClientFor(skin, c.Window);
+    EXPECT_EQ(got.left, c.Client.left);
+    EXPECT_EQ(got.top, c.Client.top);
+    EXPECT_EQ(got.right, c.Client.right);
+    EXPECT_EQ(got.bottom, c.Client.bottom);
+  }
+}
+
+// BorderIcons []: only the close button stays, 17 x 17 at the right: Right = 300 - 3 = 297,
+// (297 - 17, 4, 297, 4 + 17); the caption text area runs from 3 to its left, 19 high.
+TEST_F(SkinFormTest, DefaultFrameWithoutIconsShowsCloseAlone) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetBorderIcons(0);
+  FramePixel(skin->HostForm(), 0, 0);
+  int visible = 0;
+  for (auto& o : skin->Objects()) visible += o->Visible ? 1 : 0;
+  EXPECT_EQ(visible, 1);
+  TskActiveSkinObject* close = ObjectNamed(skin, "closebutton");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->Visible);
+  EXPECT_EQ(close->ObjectRect, (TRect{280, 4, 297, 21}));
+  EXPECT_EQ(skin->PlainCaptionRect(), (TRect{3, 3, 280, 19}));
+}
+
+// The caption bitmap sits at (3, 3); its stripes are its rows 2 .. 15 (19 - 4): window rows 5 .. 18,
+// highlight on even bitmap rows, shadow on odd ones; 14 rows in all.
+TEST_F(SkinFormTest, DefaultCaptionHasFourteenStripes) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetBorderIcons(0);
+  skin->HostForm()->SetCaption("");
+  int highlight = 0, shadow = 0;
+  for (int y = 3; y < 22; ++y) {
+    const uint32_t p = FramePixel(skin->HostForm(), 20, y);
+    if (p == RgbOf(clBtnHighlight) && y >= 5) ++highlight;
+    if (p == RgbOf(clBtnShadow)) ++shadow;
+  }
+  EXPECT_EQ(highlight + shadow, 14);
+  EXPECT_EQ(highlight, 7);
+  EXPECT_EQ(FramePixel(skin->HostForm(), 20, 5), RgbOf(clBtnHighlight));
+  EXPECT_EQ(FramePixel(skin->HostForm(), 20, 6), RgbOf(clBtnShadow));
+  EXPECT_EQ(FramePixel(skin->HostForm(), 20, 19), RgbOf(clBtnFace));
+}
+
+// Hit tests of a 300 x 200 form: the sizing border is X <= 2 or X >= 298, Y <= 2 or Y >= 198.
+TEST_F(SkinFormTest, DefaultFrameHitTests) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetBorderIcons(0);
+  FramePixel(skin->HostForm(), 0, 0);
+  struct Case {
+    int X, Y;
+    LRESULT Hit;
+  } cases[] = {
+      {1, 100, HTLEFT},     {150, 198, HTBOTTOM}, {150, 100, HTCLIENT},     {150, 21, HTOBJECT},
+      {150, 10, HTCAPTION}, {0, 0, HTTOPLEFT},    {299, 199, HTBOTTOMRIGHT}, {298, 100, HTRIGHT},
+      {150, 2, HTTOP},      {3, 100, HTCLIENT},   {285, 10, HTOBJECT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitAt(skin, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
+}
+
+// Negative screen coordinates stay negative: the point is two signed 16-bit numbers.
+TEST_F(SkinFormTest, HitTestTakesSignedCoordinates) {
+  TskSkinForm* skin = PlainForm();
+  skin->HostForm()->SetBounds(-100, -50, 300, 200);
+  Application->ProcessMessages();
+  RECT w{};
+  GetWindowRect(skin->HostForm()->Handle(), &w);
+  ASSERT_EQ(w.left, -100);
+  EXPECT_EQ(SendMessage(skin->HostForm()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(-99, 50)), HTLEFT);
+  EXPECT_EQ(SendMessage(skin->HostForm()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(50, 50)), HTCLIENT);
+}
+
+TEST_F(SkinFormTest, KeyMenuIsConsumedWithoutMenuLoop) {
+  TskSkinForm* skin = PlainForm();
+  HWND h = skin->HostForm()->Handle();
+  EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+  EXPECT_FALSE(skin->InSkinMenu());
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Alt+Space with the system menu disabled: its button is disabled, nothing opens.
+  skin->DisableSystemMenu = true;
+  skin->UpdateCaptionButtons();
+  EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' '), 0);
+  EXPECT_FALSE(skin->InSkinMenu());
+}
+
+// The default system menu of a form without icons: "&Close" alone with Alt+F4.
+TEST_F(SkinFormTest, SystemMenuWithoutIconsHoldsCloseAlone) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetBorderIcons(0);
+  TMenuItem* items = skin->GetSystemMenuItems();
+  ASSERT_EQ(items->Count(), 1);
+  EXPECT_EQ(items->Items(0)->Caption(), "&Close");
+  EXPECT_EQ(items->Items(0)->ShortCut(), TextToShortCut("Alt+F4"));
+  // Built again at every popup: still one item, no name clash.
+  EXPECT_EQ(skin->GetSystemMenuItems()->Count(), 1);
+  skin->SetBorderIcons(kDefaultSkinBorderIcons);
+  items = skin->GetSystemMenuItems();
+  ASSERT_EQ(items->Count(), 5);  // minimize, maximize, roll-up, separator, close
+  EXPECT_EQ(items->Items(0)->Caption(), "Mi&nimize");
+  EXPECT_EQ(items->Items(3)->Caption(), "-");
+}
+
+// ---- window states ----
+
+// A caption double click maximizes to the work area (less one pixel on every side when the work
+// area is the whole screen), a second one restores the old bounds.
+TEST_F(SkinFormTest, CaptionDoubleClickMaximizesAndRestores) {
+  TskSkinForm* skin = PlainForm();
+  TCustomForm* form = skin->HostForm();
+  TRect work{}, screen{};
+  GetMonitorArea(form->Handle(), true, work);
+  GetMonitorArea(form->Handle(), false, screen);
+  TRect expected = work;
+  if (RectsEqual(work, screen)) expected = {work.left + 1, work.top + 1, work.right - 1, work.bottom - 1};
+  RECT w{};
+  GetWindowRect(form->Handle(), &w);
+  const LPARAM at = MAKELPARAM(w.left + 150, w.top + 10);
+  SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, at);
+  EXPECT_EQ(skin->SkinWindowState(), swsMaximized);
+  EXPECT_EQ(form->BoundsRect(), expected);
+  GetWindowRect(form->Handle(), &w);
+  SendMessage(form->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(w.left + 150, w.top + 10));
+  EXPECT_EQ(skin->SkinWindowState(), swsNormal);
+  EXPECT_EQ(form->BoundsRect(), (TRect{40, 40, 340, 240}));
+  EXPECT_TRUE(RectIsEmpty(skin->RestoreBounds()));
+}
+
+// Minimized forms are caption strips of 120 x 25 (no skin) in a row from the work area's
+// bottom-left: X = left, left + 120, left + 240.
+TEST_F(SkinFormTest, MinimizedFormsLineUpAtBottomLeft) {
+  PlainForm();  // the main form minimizes through the application
+  std::vector<TskSkinForm*> forms;
+  for (int i = 0; i < 3; ++i) forms.push_back(PlainForm());
+  TRect work{};
+  GetMonitorArea(forms[0]->HostForm()->Handle(), true, work);
+  for (int i = 0; i < 3; ++i) {
+    forms[static_cast<size_t>(i)]->SetWindowState(swsMinimized);
+    TCustomForm* f = forms[static_cast<size_t>(i)]->HostForm();
+    EXPECT_EQ(f->Left(), work.left + 120 * i);
+    EXPECT_EQ(f->Top(), work.bottom - 25);
+    EXPECT_EQ(f->Width(), 120);
+    EXPECT_EQ(f->Height(), 25);
+  }
+  forms[1]->SetWindowState(swsNormal);
+  EXPECT_EQ(forms[1]->HostForm()->BoundsRect(), (TRect{40, 40, 340, 240}));
+}
+
+// The fade runs on timer ticks more than 5 ms apart: Target div 15 per step. To 255 (animation
+// alone): 17, 34, ... 255 and the window ends non-layered; with AlphaBlend at 200: 13, 26, ... 195,
+// 200, and it stays layered at 200. Seen from outside: 14 steps to 238 and then no layering;
+// 16 steps ending at 200.
+TEST_F(SkinFormTest, FadeInStepsToItsTarget) {
+  if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows here";
+  struct Case {
+    bool AlphaBlend;
+    int Step, Target;
+    bool LayeredAfter;
+  } cases[] = {{false, 17, 255, false}, {true, 13, 200, true}};
+  for (const Case& c : cases) {
+    TTestClock clock;
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    auto* skin = new TskSkinForm(form);
+    skin->AlphaBlendAnimation = true;
+    skin->SetAlphaBlendValue(200);
+    skin->SetAlphaBlend(c.AlphaBlend);
+    form->Show();
+    HWND h = form->Handle();
+    std::vector<int> seen;
+    for (int ms = 0; ms < 400; ++ms) {
+      clock.Run(1);
+      BYTE alpha = 0;
+      DWORD flags = 0;
+      if (!(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_LAYERED)) break;
+      GetLayeredWindowAttributes(h, nullptr, &alpha, &flags);
+      if (alpha != 0 && (seen.empty() || seen.back() != alpha)) seen.push_back(alpha);
+    }
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 0; i < seen.size() && seen[i] != c.Target; ++i)
+      EXPECT_EQ(seen[i], c.Step * static_cast<int>(i + 1));
+    // The last step (255) and the end of layering fall on one tick: no step is seen at 255.
+    if (c.LayeredAfter) {
+      BYTE last = 0;
+      GetLayeredWindowAttributes(h, nullptr, &last, nullptr);
+      EXPECT_EQ(last, c.Target);
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), c.Target == 255 ? 14 : 16);
+    EXPECT_EQ((GetWindowLong(h, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, c.LayeredAfter);
+    delete form;
+  }
+}
+
+// A fade whose form is hidden midway stops: no tick reaches a form that is gone.
+TEST_F(SkinFormTest, FadeStopsWhenTheFormGoes) {
+  TTestClock clock;
+  auto* form = new TForm(Application);
+  auto* skin = new TskSkinForm(form);
+  skin->AlphaBlendAnimation = true;
+  form->Show();
+  clock.Run(15);
+  delete form;
+  clock.Run(200);
+  SUCCEED();
+}
+
+// ---- default caption buttons ----
+
+// Hot: a 1-pixel navy frame around a fill of D2BDB6 (as TColor); pressed: B59385, the glyph one
+// pixel right and down.
+TEST_F(SkinFormTest, DefaultButtonLooks) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetBorderIcons(0);
+  TCustomForm* form = skin->HostForm();
+  FramePixel(form, 0, 0);
+  auto* close = static_cast<TskSkinStdButtonObject*>(ObjectNamed(skin, "closebutton"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(FramePixel(form, 281, 5), RgbOf(clBtnFace));
+  close->Hovered = true;
+  skin->RedrawObject(close);
+  EXPECT_EQ(FramePixel(form, 280, 4), RgbOf(0x800000));
+  EXPECT_EQ(FramePixel(form, 296, 20), RgbOf(0x800000));
+  EXPECT_EQ(FramePixel(form, 281, 5), RgbOf(0xD2BDB6));
+  close->Down = true;
+  skin->RedrawObject(close);
+  EXPECT_EQ(FramePixel(form, 281, 5), RgbOf(0xB59385));
+  // The close glyph's cell starts at (17 div 2 - 5, 17 div 2 - 4) = (3, 4) of the button, its first
+  // mark at cell (1, 1): window (280 + 3 + 1, 4 + 4 + 1), pressed one further.
+  EXPECT_EQ(FramePixel(form, 285, 10), RgbOf(clBtnText));
+  close->Down = false;
+  skin->RedrawObject(close);
+  EXPECT_EQ(FramePixel(form, 284, 9), RgbOf(clBtnText));
+}
+
+// Pressing a caption button and releasing it outside: the button goes up without its command;
+// nothing else became hot meanwhile.
+TEST_F(SkinFormTest, ReleaseOutsideRunsNoCommand) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetBorderIcons(0);
+  TCustomForm* form = skin->HostForm();
+  FramePixel(form, 0, 0);
+  RECT w{};
+  GetWindowRect(form->Handle(), &w);
+  auto* close = static_cast<TskSkinStdButtonObject*>(ObjectNamed(skin, "closebutton"));
+  SetActiveWindow(form->Handle());
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->GetFormActive());
+  skin->TrackObjectUnderCursor(288, 12, true);
+  SendMessage(form->Handle(), WM_NCLBUTTONDOWN, HTOBJECT, MAKELPARAM(w.left + 288, w.top + 12));
+  EXPECT_TRUE(close->Down);
+  EXPECT_EQ(skin->CapturedObject(), 0);
+  skin->TrackObjectUnderCursor(150, 10, true);
+  EXPECT_EQ(skin->HotObject(), -1);
+  SendMessage(form->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
+  EXPECT_FALSE(close->Down);
+  EXPECT_EQ(skin->CapturedObject(), -1);
+  EXPECT_TRUE(form->Visible());
+}
+
+// ---- the skinned frame ----
+
+// The picture is 100 x 60; a form 100 wider and 40 higher moves everything right of the
+// right-top point by 100 and below the left-bottom point by 40.
+TEST_F(SkinFormTest, FrameGeometryFollowsTheSize) {
+  TskSkinData skin(nullptr);
+  skin.Picture.SetSize(100, 60);
+  skin.LeftTopPoint = {20, 20};
+  skin.RightTopPoint = {80, 20};
+  skin.LeftBottomPoint = {4, 56};
+  skin.RightBottomPoint = {96, 56};
+  skin.ClientRect = {4, 20, 96, 56};
+  skin.MaskRectArea = {4, 3, 96, 56};
+  skin.CaptionRect = {4, 0, 60, 20};
+  struct Case {
+    TRect Buttons, Expected;
+  } cases[] = {
+      {{60, 2, 96, 18}, {160, 2, 196, 18}},  // Left 60 > 100 div 2: moves
+      {{51, 2, 96, 18}, {151, 2, 196, 18}},
+      {{50, 2, 96, 18}, {50, 2, 96, 18}},  // Left 50 = 100 div 2: stays
+  };
+  for (const Case& c : cases) {
+    skin.ButtonsRect = c.Buttons;
+    const TskFrameGeometry f = CalcFrameGeometry(skin, 200, 100);
+    EXPECT_EQ(f.ButtonsRect, c.Expected);
+    EXPECT_EQ(f.RT, (TPoint{180, 20}));
+    EXPECT_EQ(f.LB, (TPoint{4, 96}));
+    EXPECT_EQ(f.RB, (TPoint{196, 96}));
+    EXPECT_EQ(f.ClientRect, (TRect{4, 20, 196, 96}));
+    EXPECT_EQ(f.CaptionRect, (TRect{4, 0, 160, 20}));
+    EXPECT_EQ(f.MaskRect, (TRect{4, 3, 196, 96}));
+  }
+  // Pieces by zone (right and bottom edges outside): LT (0,0,20,20), RT (80,0,100,20),
+  // LB (0,56,4,60), RB (96,56,100,60); dX 100, dY 40.
+  const TskFrameGeometry f = CalcFrameGeometry(skin, 200, 100);
+  struct Piece {
+    TRect In, Out;
+  } pieces[] = {
+      {{2, 2, 18, 18}, {2, 2, 18, 18}},          // inside LT
+      {{82, 2, 98, 18}, {182, 2, 198, 18}},      // inside RT
+      {{82, 2, 100, 18}, {82, 2, 100, 18}},      // reaching RT's right edge: in no zone, stays
+      {{0, 57, 3, 59}, {0, 97, 3, 99}},          // inside LB
+      {{97, 57, 99, 59}, {197, 97, 199, 99}},    // inside RB
+      {{2, 2, 97, 57}, {2, 2, 197, 97}},         // LT to RB: grows both ways
+      {{2, 2, 85, 10}, {2, 2, 185, 10}},         // LT to RT: grows right
+      {{1, 10, 3, 58}, {1, 10, 3, 98}},          // LT to LB: grows down
+      {{30, 2, 60, 10}, {30, 2, 60, 10}},        // in no zone: stays
+  };
+  for (const Piece& p : pieces) EXPECT_EQ(CalcObjectRect(skin, f, p.In), p.Out) << p.In.left << "," << p.In.top;
+}
+
+TEST_F(SkinFormTest, SkinnedFrameLayoutAndClient) {
+  TskSkinForm* skin = FramedForm();
+  ASSERT_TRUE(skin->HasSkin());
+  const TRect client = ClientFor(skin, {0, 0, 200, 100});
+  EXPECT_EQ(client, (TRect{4, 20, 196, 96}));
+  EXPECT_EQ(skin->Frame().RT, (TPoint{180, 20}));
+  EXPECT_EQ(skin->Frame().ButtonsRect, (TRect{160, 2, 196, 18}));
+  // The row from the right: close (16 wide) at 196, a gap of 2, the animate minimize button.
+  EXPECT_EQ(ObjectNamed(skin, "close")->ObjectRect, (TRect{180, 2, 196, 18}));
+  EXPECT_EQ(ObjectNamed(skin, "anim")->ObjectRect, (TRect{162, 2, 178, 18}));
+  // The button painted into the frame picture sits in the right-top zone and moves with it.
+  EXPECT_EQ(ObjectNamed(skin, "maxframe")->ObjectRect, (TRect{182, 2, 198, 18}));
+  EXPECT_EQ(ObjectNamed(skin, "caption")->ObjectRect, (TRect{20, 0, 80, 20}));
+}
+
+// A morph moves 0.2 per 25 ms tick: five ticks to the active look; left at 0.6 it runs back
+// 0.4, 0.2, 0.
+TEST_F(SkinFormTest, MorphStepsByTicks) {
+  TTestClock clock;
+  TskSkinForm* skin = FramedForm();
+  SetActiveWindow(skin->HostForm()->Handle());
+  Application->ProcessMessages();
+  TskActiveSkinObject* close = ObjectNamed(skin, "close");
+  ASSERT_TRUE(close->CanMorph());
+  skin->HoverTimer()->SetEnabled(false);  // the mouse stays where the test puts it
+  skin->TrackObjectUnderCursor(185, 8, true);
+  ASSERT_TRUE(close->Active);
+  for (double expected : {0.2, 0.4, 0.6}) {
+    clock.Run(25);
+    EXPECT_NEAR(close->MorphFactor, expected, 1e-9);
+  }
+  skin->TrackObjectUnderCursor(100, 50, true);
+  for (double expected : {0.4, 0.2, 0.0}) {
+    clock.Run(25);
+    EXPECT_NEAR(close->MorphFactor, expected, 1e-9);
+  }
+  clock.Run(50);
+  EXPECT_FALSE(skin->MorphTimer()->Enabled());
+}
+
+// An animate object with TimerInterval 60 shows a frame per 75 ms (three 25 ms ticks) and rests
+// on its last frame.
+TEST_F(SkinFormTest, AnimateFramesEvery75Milliseconds) {
+  TTestClock clock;
+  TskSkinForm* skin = FramedForm();
+  SetActiveWindow(skin->HostForm()->Handle());
+  Application->ProcessMessages();
+  auto* anim = static_cast<TskSkinAnimateObject*>(ObjectNamed(skin, "anim"));
+  ASSERT_EQ(anim->TimerInterval, 60);
+  skin->HoverTimer()->SetEnabled(false);
+  skin->TrackObjectUnderCursor(165, 8, true);
+  ASSERT_TRUE(anim->Active);
+  clock.Run(74);
+  EXPECT_EQ(anim->FrameIndex, 1);
+  clock.Run(2);
+  EXPECT_EQ(anim->FrameIndex, 2);
+  clock.Run(75);
+  EXPECT_EQ(anim->FrameIndex, 3);
+  EXPECT_FALSE(anim->Active);
+  clock.Run(200);
+  EXPECT_EQ(anim->FrameIndex, 3);
+}
+
+// The region is the mask rectangle plus one rectangle per black run of the strips: the six cut
+// pixels of each top corner stay outside.
+TEST_F(SkinFormTest, SkinnedRegionCutsTheCorners) {
+  TskSkinForm* skin = FramedForm();
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(skin->HostForm()->Handle(), region), ERROR);
+  struct Case {
+    int X, Y;
+    bool Inside;
+  } cases[] = {
+      {0, 0, false},  {2, 0, false},  {1, 1, false},  {0, 2, false},  {3, 0, true},    {0, 3, true},
+      {2, 1, true},   {199, 0, false}, {197, 0, false}, {196, 0, true}, {199, 3, true}, {100, 50, true},
+      {0, 99, true},  {199, 99, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PtInRegion(region, c.X, c.Y) != FALSE, c.Inside) << c.X << "," << c.Y;
+  DeleteObject(region);
+}
+
+// Hit tests of the 200 x 100 skinned form: the border is probed 3 pixels away against the mask;
+// corner zones at (6,6) (194,6) (6,94) (194,94).
+TEST_F(SkinFormTest, SkinnedHitTests) {
+  TskSkinForm* skin = FramedForm();
+  struct Case {
+    int X, Y;
+    LRESULT Hit;
+  } cases[] = {
+      {100, 50, HTCLIENT}, {50, 10, HTCAPTION}, {150, 10, HTOBJECT}, {1, 50, HTLEFT},   {198, 50, HTRIGHT},
+      {100, 98, HTBOTTOM}, {50, 1, HTTOP},      {1, 4, HTTOPLEFT},   {198, 98, HTBOTTOMRIGHT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitAt(skin, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
+}
+
+// The frame's pixels: the corners copied, the top middle tiled, the client untouched.
+TEST_F(SkinFormTest, SkinnedFramePixels) {
+  TskSkinForm* skin = FramedForm();
+  TCustomForm* form = skin->HostForm();
+  SetActiveWindow(form->Handle());
+  Application->ProcessMessages();
+  const bool active = skin->GetFormActive();
+  const uint32_t flip = active ? 0 : 0x202020;
+  EXPECT_EQ(FramePixel(form, 10, 10), 0xFF0000u ^ flip);
+  EXPECT_EQ(FramePixel(form, 120, 19), 0x00FF00u ^ flip);
+  EXPECT_EQ(FramePixel(form, 1, 60), 0x808000u ^ flip);
+  EXPECT_EQ(FramePixel(form, 198, 60), 0x008080u ^ flip);
+  EXPECT_EQ(FramePixel(form, 100, 98), 0x800080u ^ flip);
+  // The close button's own picture, normal look.
+  EXPECT_EQ(FramePixel(form, 185, 8), 0x112233u);
+}
+
+// Another source's skin load leaves the frame alone, yet the after-change event fires.
+TEST_F(SkinFormTest, OtherSkinSourceLeavesTheFrame) {
+  TskSkinForm* skin = FramedForm();
+  int after = 0;
+  skin->OnAfterChangeSkinData = [&after](TObject*) { ++after; };
+  auto* other = new TskSkinData(skin->HostForm());
+  auto* list = new TskCompressedSkinList(skin->HostForm());
+  reference_skin::AddToList(*list, false);
+  other->SetSkinList(list);
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(skin->HasSkin());
+  EXPECT_EQ(ClientFor(skin, {0, 0, 200, 100}), (TRect{4, 20, 196, 96}));
+}
+
+// ClientHeight survives a skin change whatever the frame's height.
+TEST_F(SkinFormTest, ClientHeightSurvivesSkinChange) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 400);
+  auto* skin = new TskSkinForm(form);
+  skin->ClientHeight = 300;
+  form->Show();
+  auto* list = new TskCompressedSkinList(form);
+  frame_skin::AddToList(*list);
+  auto* data = new TskSkinData(form);
+  data->SetSkinList(list);
+  skin->SetSkinData(data);
+  Application->ProcessMessages();
+  EXPECT_EQ(form->ClientHeight(), 300);
+  EXPECT_EQ(form->Height(), 300 + 20 + 4);
+}
+
+// A skin-change announcement frees the objects: no index or capture may point at them.
+TEST_F(SkinFormTest, SkinChangingResetsObjectState) {
+  TskSkinForm* skin = FramedForm();
+  TskSkinData* data = skin->SkinData();
+  skin->TrackObjectUnderCursor(185, 8, true);
+  SetActiveWindow(skin->HostForm()->Handle());
+  Application->ProcessMessages();
+  skin->TrackObjectUnderCursor(185, 8, true);
+  SendMessage(skin->HostForm()->Handle(), SKM_SKINCHANGING, reinterpret_cast<WPARAM>(data), 1000);
+  EXPECT_TRUE(skin->Objects().empty());
+  EXPECT_EQ(skin->HotObject(), -1);
+  EXPECT_EQ(skin->CapturedObject(), -1);
+  EXPECT_FALSE(skin->HasSkin());
+  SendMessage(skin->HostForm()->Handle(), SKM_SKINLOADED, reinterpret_cast<WPARAM>(data), 1000);
+  EXPECT_TRUE(skin->HasSkin());
+  EXPECT_FALSE(skin->Objects().empty());
+}
+
+// The component gives the procedure back when it goes; the form then handles its own frame.
+TEST_F(SkinFormTest, DestructionGivesTheProcedureBack) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* skin = new TskSkinForm(form);
+  form->Show();
+  Application->ProcessMessages();
+  delete skin;
+  RECT r{0, 0, 300, 200};
+  SendMessage(form->Handle(), WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_NE(r.top, 22);  // the platform's own frame again
+}
+
+// An owner that is not a form cannot hold the component.
+TEST_F(SkinFormTest, OwnerMustBeAForm) {
+  TComponent owner(nullptr);
+  EXPECT_THROW(new TskSkinForm(&owner), EInvalidCast);
+}
+
+// The eight default glyphs stay inside their 10 x 10 cell and each differs from the others.
+TEST_F(SkinFormTest, DefaultGlyphsStayInTheirCell) {
+  using TGlyph = void (*)(TCanvas*, int32_t, int32_t, TColor);
+  const TGlyph glyphs[] = {DrawCloseGlyph,    DrawSysMenuGlyph,  DrawMinimizeGlyph, DrawMaximizeGlyph,
+                           DrawRestoreGlyph, DrawRollDownGlyph, DrawRollUpGlyph,   DrawTrayGlyph};
+  std::vector<std::string> shapes;
+  for (TGlyph g : glyphs) {
+    TBitmap b;
+    b.SetSize(14, 14);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect({0, 0, 14, 14});
+    g(b.Canvas(), 2, 2, clBlack);
+    std::string shape;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 14; ++x) {
+        const bool set = (b.Canvas()->Pixels(x, y) & 0xFFFFFF) == 0;
+        if (x < 2 || y < 2 || x >= 12 || y >= 12) {
+          EXPECT_FALSE(set);
+        }
+        shape += set ? '#' : '.';
+      }
+    EXPECT_NE(shape.find('#'), std::string::npos);
+    for (auto& other : shapes) EXPECT_NE(shape, other);
+    shapes.push_back(shape);
+  }
+}
+
+}  // namespace
