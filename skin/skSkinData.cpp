@@ -1053,7 +1053,9 @@ void CheckDeflate(int code) {
   if (code < 0) throw ECompressionError("error");
 }
 void CheckInflate(int code) {
-  if (code < 0) throw EDecompressionError("compression error");
+  // A package is never made with a preset dictionary; data asking for one cannot be inflated,
+  // and asking inflate again would make no progress.
+  if (code < 0 || code == Z_NEED_DICT) throw EDecompressionError("compression error");
 }
 }  // namespace
 

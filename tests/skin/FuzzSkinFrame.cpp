@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string ini = (world->Folder.Path() / "frame.ini").string();
   WriteTextFile(ini, std::string(reinterpret_cast<const char*>(data), size));
   TskCompressedStoredSkin stored(nullptr);
-  if (!stored.LoadFromSkinFile(ini)) return 0;
   try {
+    // A skin naming a picture that is missing or no picture is refused with an exception.
+    if (!stored.LoadFromSkinFile(ini)) return 0;
     world->Data->LoadCompressedSkin(stored);
   } catch (const std::exception&) {
     return 0;  // a refused skin is reported to the caller, as the chooser shows it

@@ -90,10 +90,19 @@ TEST(CompressedStreams, SeekingAndWrongDirectionsFollowTheAdapterRules) {
   EXPECT_THROW(out.Seek(1, soBeginning), ECompressionError);
 }
 
+// Damaged blocks, and a header asking for a preset dictionary (0x78BB: FDICT set, a multiple of
+// 31), which a package never has: inflating such data makes no progress, so it must raise rather
+// than be asked again and again.
 TEST(CompressedStreams, DamagedDataRaisesTheDecompressionError) {
-  TMemoryStream damaged, unpacked;
-  Put(damaged, {0x78, 0xDA, 0xFF, 0xFF, 0xFF, 0xFF});
-  EXPECT_THROW(DecompressStream(unpacked, damaged), EDecompressionError);
+  const std::vector<std::vector<uint8_t>> cases = {
+      {0x78, 0xDA, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00},
+  };
+  for (const auto& bytes : cases) {
+    TMemoryStream damaged, unpacked;
+    Put(damaged, bytes);
+    EXPECT_THROW(DecompressStream(unpacked, damaged), EDecompressionError) << int(bytes[1]);
+  }
 }
 
 TEST(StoredSkins, PackageHeadersAreReadByTheirVersion) {
