@@ -102,10 +102,12 @@ TRegionShape TRegionShape::FromSpans(std::vector<TSpan> spans) {
   return shape;
 }
 
+// Joined halves first: a mask's thousands of rectangles cost n log n band walks, not n squared.
 TRegionShape TRegionShape::FromRects(const RECT* rects, size_t count) {
-  TRegionShape shape;
-  for (size_t i = 0; i < count; ++i) shape = Combine(shape, TRegionShape(rects[i]), RGN_OR);
-  return shape;
+  if (count == 0) return TRegionShape();
+  if (count == 1) return TRegionShape(rects[0]);
+  const size_t half = count / 2;
+  return Combine(FromRects(rects, half), FromRects(rects + half, count - half), RGN_OR);
 }
 
 TRegionShape TRegionShape::Combine(const TRegionShape& a, const TRegionShape& b, int mode) {

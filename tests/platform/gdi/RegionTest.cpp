@@ -1,6 +1,7 @@
 // Regions: combinations in normal form, RGNDATA round trips, shaped regions and painting.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -100,6 +101,38 @@ TEST(GdiRegions, RegionDataRoundTripsAndTransforms) {
   xf.eM12 = 1;
   EXPECT_EQ(ExtCreateRegion(&xf, size, data), nullptr);
   for (HRGN r : {a, b, x, back, scaled}) DeleteObject(r);
+}
+
+// A mask's region: one rectangle per row of a tall window, rows alternately 0..10 and 5..20 wide,
+// given bottom row first. The region covers each row's own pixels, and 20,000 rows are made at once
+// (joining them one by one walked every band made so far for each new row).
+TEST(GdiRegions, ManyRectanglesMakeOneRegionQuickly) {
+  const int rows = 20000;
+  std::vector<uint8_t> memory(sizeof(RGNDATAHEADER) + rows * sizeof(RECT));
+  auto* data = reinterpret_cast<RGNDATA*>(memory.data());
+  data->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, rows, 0, RECT{0, 0, 20, rows}};
+  auto* rects = reinterpret_cast<RECT*>(data->Buffer);
+  for (int i = 0; i < rows; ++i) {
+    const int y = rows - 1 - i;
+    rects[i] = y % 2 ? RECT{5, y, 20, y + 1} : RECT{0, y, 10, y + 1};
+  }
+  const auto start = std::chrono::steady_clock::now();
+  HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(memory.size()), data);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_NE(region, nullptr);
+  EXPECT_LT(took, std::chrono::seconds(5));
+  struct TProbe {
+    int X, Y;
+    bool In;
+  };
+  for (const TProbe& p : {TProbe{0, 0, true}, TProbe{9, 0, true}, TProbe{10, 0, false}, TProbe{4, 1, false},
+                          TProbe{5, 1, true}, TProbe{19, 1, true}, TProbe{0, rows - 2, true},
+                          TProbe{19, rows - 1, true}, TProbe{0, rows - 1, false}, TProbe{5, rows, false}})
+    EXPECT_EQ(PtInRegion(region, p.X, p.Y) != 0, p.In) << p.X << "," << p.Y;
+  RECT box{};
+  GetRgnBox(region, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 20, rows}));
+  DeleteObject(region);
 }
 
 TEST(GdiRegions, ShapedRegionsCoverTheSamePixelsAsTheFigures) {
