@@ -1,6 +1,7 @@
 #include "platform/gdi/Region.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -102,10 +103,52 @@ TRegionShape TRegionShape::FromSpans(std::vector<TSpan> spans) {
   return shape;
 }
 
-// Joined halves first: a mask's thousands of rectangles cost n log n band walks, not n squared.
+namespace {
+
+// Rectangles as region data usually hold them: in bands (each rectangle of a band has the band's
+// top and bottom, bands do not overlap), any order. Sorted by top and left, such a list becomes
+// the region in one pass; the answer is false when the rectangles do not form bands.
+bool BandsOfRects(const RECT* rects, size_t count, std::vector<TRegionShape::TBand>& bands) {
+  std::vector<RECT> sorted;
+  sorted.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const RECT& r = rects[i];
+    if (r.left < r.right && r.top < r.bottom) sorted.push_back(r);
+    else if (r.left > r.right || r.top > r.bottom) return false;  // drawn backwards: left to the general way
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+  int lastBottom = INT_MIN;
+  for (size_t i = 0; i < sorted.size();) {
+    const int top = sorted[i].top, bottom = sorted[i].bottom;
+    if (top < lastBottom) return false;
+    std::vector<std::pair<int, int>> row;
+    for (; i < sorted.size() && sorted[i].top == top; ++i) {
+      if (sorted[i].bottom != bottom) return false;
+      if (!row.empty() && sorted[i].left <= row.back().second)
+        row.back().second = std::max(row.back().second, static_cast<int>(sorted[i].right));
+      else
+        row.emplace_back(sorted[i].left, sorted[i].right);
+    }
+    bands.push_back({top, bottom, std::move(row)});
+    lastBottom = bottom;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Banded lists (a mask's rows) are read in one pass; others are joined halves first, so that n
+// rectangles cost n log n band walks, not n squared.
 TRegionShape TRegionShape::FromRects(const RECT* rects, size_t count) {
   if (count == 0) return TRegionShape();
   if (count == 1) return TRegionShape(rects[0]);
+  std::vector<TBand> bands;
+  if (BandsOfRects(rects, count, bands)) {
+    TRegionShape shape;
+    for (TBand& band : bands) shape.AppendBand(band.Top, band.Bottom, std::move(band.Spans));
+    return shape;
+  }
   const size_t half = count / 2;
   return Combine(FromRects(rects, half), FromRects(rects + half, count - half), RGN_OR);
 }

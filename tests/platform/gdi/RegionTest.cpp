@@ -133,6 +133,15 @@ TEST(GdiRegions, ManyRectanglesMakeOneRegionQuickly) {
   GetRgnBox(region, &box);
   EXPECT_EQ(box, (RECT{0, 0, 20, rows}));
   DeleteObject(region);
+  // Rectangles that overlap across bands, one drawn backwards, are joined as well.
+  const RECT loose[] = {{0, 0, 10, 10}, {15, 15, 5, 5}};
+  std::memcpy(data->Buffer, loose, sizeof loose);
+  data->rdh.nCount = 2;
+  HRGN joined = ExtCreateRegion(nullptr, static_cast<DWORD>(sizeof(RGNDATAHEADER) + sizeof loose), data);
+  ASSERT_NE(joined, nullptr);
+  for (const TProbe& p : {TProbe{9, 9, true}, TProbe{14, 14, true}, TProbe{12, 2, false}, TProbe{2, 12, false}})
+    EXPECT_EQ(PtInRegion(joined, p.X, p.Y) != 0, p.In) << p.X << "," << p.Y;
+  DeleteObject(joined);
 }
 
 TEST(GdiRegions, ShapedRegionsCoverTheSamePixelsAsTheFigures) {
