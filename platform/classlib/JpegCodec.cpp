@@ -110,24 +110,32 @@ void TermDestination(j_compress_ptr info) {
 }
 
 // Phase one of decoding: header and output size. False when the library failed.
-bool StartDecoding(jpeg_decompress_struct& info, TErrorManager& errors, TSource& source) {
+// A picture too large to hold is refused from its header: a progressive picture's start already
+// takes memory for all of its coefficients.
+bool StartDecoding(jpeg_decompress_struct& info, TErrorManager& errors, TSource& source, bool& tooLarge) {
   if (setjmp(errors.Jump)) return false;
   jpeg_create_decompress(&info);
   info.src = &source.Base;
   jpeg_read_header(&info, TRUE);
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  const int64_t components = info.num_components == 1 ? 1 : 3;
+  tooLarge = int64_t(info.image_width) * info.image_height * components > kMaxPixelBytes;
+  if (tooLarge) return true;
   jpeg_start_decompress(&info);
   return true;
 }
 
-// Phase two: the rows, into a buffer sized from phase one.
-bool FinishDecoding(jpeg_decompress_struct& info, TErrorManager& errors, uint8_t* pixels, size_t stride) {
+// Phase two: the rows, into a buffer sized from phase one. Once the file has ended the picture
+// is damaged whatever follows, so the rows the library would make up are not asked for: a few
+// bytes declaring a large picture cost no more than the bytes.
+bool FinishDecoding(jpeg_decompress_struct& info, TErrorManager& errors, uint8_t* pixels, size_t stride,
+                    const bool& hitEnd) {
   if (setjmp(errors.Jump)) return false;
-  while (info.output_scanline < info.output_height) {
+  while (info.output_scanline < info.output_height && !hitEnd) {
     JSAMPROW row = pixels + info.output_scanline * stride;
     jpeg_read_scanlines(&info, &row, 1);
   }
-  jpeg_finish_decompress(&info);
+  if (!hitEnd) jpeg_finish_decompress(&info);
   return true;
 }
 
@@ -171,7 +179,12 @@ TJpegPixels JpegDecode(TStream& stream) {
   source->HitEnd = false;
 
   TJpegPixels result;
-  bool ok = StartDecoding(info, errors, *source);
+  bool tooLarge = false;
+  bool ok = StartDecoding(info, errors, *source, tooLarge);
+  if (ok && tooLarge) {
+    jpeg_destroy_decompress(&info);
+    RaiseJpegError(JERR_IMAGE_TOO_BIG);
+  }
   if (ok) {
     result.Width = static_cast<int32_t>(info.output_width);
     result.Height = static_cast<int32_t>(info.output_height);
@@ -182,7 +195,8 @@ TJpegPixels JpegDecode(TStream& stream) {
       RaiseJpegError(JERR_IMAGE_TOO_BIG);
     }
     result.Pixels.resize(static_cast<size_t>(bytes));
-    ok = FinishDecoding(info, errors, result.Pixels.data(), size_t(result.Width) * info.output_components);
+    ok = FinishDecoding(info, errors, result.Pixels.data(), size_t(result.Width) * info.output_components,
+                        source->HitEnd);
   }
   const int code = errors.Base.msg_code;
   jpeg_destroy_decompress(&info);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/classlib/JpegCodec.h"
@@ -78,6 +79,27 @@ TEST(JpegCodecTest, DamagedFilesRaiseWithoutCrashing) {
     TStringStream s(bytes);
     EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
   }
+}
+
+// A few hundred bytes whose progressive frame header declares 65040 x 8193 colour pixels (1.6 GB
+// of pixels, past what a picture may hold): refused from the header, before the library's start
+// takes memory for every coefficient of such a picture.
+TEST(JpegCodecTest, AShortFileDeclaringALargePictureIsRefusedAtOnce) {
+  std::string bytes = Encode(Gradient(16, 16, false), {75, true});
+  const size_t frame = bytes.find("\xFF\xC2");
+  const size_t scan = bytes.find("\xFF\xDA");
+  ASSERT_NE(frame, std::string::npos);
+  ASSERT_NE(scan, std::string::npos);
+  const std::pair<size_t, int> sides[] = {{frame + 5, 8193}, {frame + 7, 65040}};  // big-endian
+  for (const auto& [at, value] : sides) {
+    bytes[at] = static_cast<char>(value >> 8);
+    bytes[at + 1] = static_cast<char>(value & 0xFF);
+  }
+  bytes.resize(scan + 20);
+  TStringStream s(bytes);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(JpegCodecTest, EmptyPicturesAndFailingStreamsRaise) {
