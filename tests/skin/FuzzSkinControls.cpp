@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitializeForms();
     folder = new TTempFolder("fuzz-skin-controls");
     reference_skin::WriteSkin(folder->Path(), false);
-    // Calm's pictures too, for the seeds made of its text (its mask gives way to the reference's).
+    // Calm's pictures as well, so that seeds written from Calm's text find them; where both skins
+    // name one file, the test skin's own picture is kept.
     for (const auto& entry : std::filesystem::directory_iterator(TARVOLIN_SKIN_SOURCES "/calm"))
       if (entry.path().extension() == ".bmp") std::filesystem::copy_file(entry.path(), folder->Path() / entry.path().filename(),
                                    std::filesystem::copy_options::skip_existing);
