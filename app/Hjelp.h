@@ -7,14 +7,14 @@
 
 #include "platform/classlib/Forms.h"
 
-class THtmlView;
+class THtmlPageView;
 
 // What a page window asks of the main window, which is the application's main form.
 class TPageHost {
  public:
   // Loads a page into a viewer; a file missing or unreadable is reported as "Error loading " +
   // shownName in the main window's message box, and the answer is false.
-  virtual bool LoadPage(THtmlView* viewer, const std::string& fileName, const std::string& shownName) = 0;
+  virtual bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) = 0;
   // The manual window is about to open, or has not opened or has closed: Manual is off while
   // it is open.
   virtual void ManualWindowShown(bool shown) = 0;
@@ -34,7 +34,7 @@ class THjelpform : public TForm {
   CLASS_INFO(THjelpform, TForm)
   using TForm::TForm;
 
-  THtmlView* HjelpHTML = nullptr;
+  THtmlPageView* HjelpHTML = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -69,7 +69,7 @@ bool ShowPageDialog(const std::string& fileName) {
   dialog->SetPosition(poScreenCenter);
   dialog->SetClientWidth(600);
   dialog->SetClientHeight(450);
-  auto* viewer = new THtmlView(dialog.get());
+  auto* viewer = new THtmlPageView(dialog.get());
   viewer->SetParent(dialog.get());
   viewer->SetAlign(alClient);
   try {
@@ -273,7 +273,7 @@ void THovedForm::ShowInformation(const std::string& text) {
   skSkinMessage1->MessageDlg(text, mtInformation, MsgDlgButton(mbOK), 0);
 }
 
-bool THovedForm::LoadPage(THtmlView* viewer, const std::string& fileName, const std::string& shownName) {
+bool THovedForm::LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) {
   try {
     viewer->LoadFromFile(fileName);
     return true;

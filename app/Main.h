@@ -111,7 +111,7 @@ class THovedForm : public TForm, public TSimulationHost, public TPageHost, publi
   void ShowError(const std::string& text);
   void ShowInformation(const std::string& text);
   // What the page windows ask of the main window.
-  bool LoadPage(THtmlView* viewer, const std::string& fileName, const std::string& shownName) override;
+  bool LoadPage(THtmlPageView* viewer, const std::string& fileName, const std::string& shownName) override;
   void ManualWindowShown(bool shown) override;
   void ActivityWindowShown(bool shown) override;
   // What the animation windows ask of the main window.

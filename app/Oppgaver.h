@@ -16,7 +16,7 @@ class TOppgaveForm : public TForm {
   CLASS_INFO(TOppgaveForm, TForm)
   using TForm::TForm;
 
-  THtmlView* OppgaveHTML = nullptr;
+  THtmlPageView* OppgaveHTML = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -352,7 +352,7 @@ std::vector<TObject*> TTabOrderList::Sorted() const {
 
 // ---- the root ----
 
-TSectionList::TSectionList(THtmlView* viewer, TWinControl* paintPanel)
+TSectionList::TSectionList(THtmlPageView* viewer, TWinControl* paintPanel)
     : TCell(this),
       Viewer(viewer),
       PaintPanel(paintPanel),
@@ -899,7 +899,7 @@ void TSectionList::UpdateInlineBorder(int32_t sourcePosition, TProperties* prope
 
 // ---- contract: the root and its cells ----
 
-THtmlView* Viewer(TSectionList* document) { return document->Viewer; }
+THtmlPageView* Viewer(TSectionList* document) { return document->Viewer; }
 TCellBasic* DocumentCell(TSectionList* document) { return document; }
 TStyleList* StyleList(TSectionList* document) { return document->StyleList; }
 TIDNameList* IDNameList(TSectionList* document) { return document->IDNameList; }

@@ -2,7 +2,7 @@
 //
 // The parser (HtmlParser) reads a page and builds the document model: the root TSectionList and
 // its blocks, text sections, tables, cells, rules and form controls. The model lays the document
-// out and paints it; the viewer (THtmlView) owns the root, drives the parse and shows the result.
+// out and paints it; the viewer (THtmlPageView) owns the root, drives the parse and shows the result.
 // Each side sees the others only through what this header declares:
 //
 //   1. the shared numbering of symbols (tags, end tags, attributes) and the events of a page;
@@ -69,7 +69,7 @@ class TImageObj;               // an image in a section
 class TPanelObj;               // a PANEL or OBJECT panel in a section
 class ThvPanel;                // the window of a panel
 class TFontObj;                // a font run of a section
-class THtmlView;           // the viewer control
+class THtmlPageView;           // the viewer control
 
 // One numbering of start tags, end tags, attributes and special symbols, shared by the tokenizer,
 // the parser and the model (which looks attributes up by it). Besides tags and attributes: 67 a
@@ -378,7 +378,7 @@ TBlock* AsBlock(TTableAndCaptionBlock* block);
 
 // The document root (TSectionList).
 // Its viewer, nullptr when it has none.
-THtmlView* Viewer(TSectionList* document);
+THtmlPageView* Viewer(TSectionList* document);
 // The root as the cell that holds the document's top-level sections.
 TCellBasic* DocumentCell(TSectionList* document);
 // Its style rules (the default sheet, then the page's STYLE and linked sheets).
@@ -565,36 +565,36 @@ TUrlTarget* FontObjUrlTarget(TFontObj* run);
 // ---- 5. what the parser and the model ask of the viewer ----
 
 // The viewer as the Sender of events.
-TObject* AsSender(THtmlView* viewer);
+TObject* AsSender(THtmlPageView* viewer);
 // Raises OnProgress(Sender, psRunning, PercentDone) when assigned: the parser every 4096 bytes
 // read, the layout every 50th section.
-void ReportProgress(THtmlView* viewer, int32_t PercentDone);
+void ReportProgress(THtmlPageView* viewer, int32_t PercentDone);
 // The code page the document's text is in (at the parse's start and after a content-type META).
-void SetDocumentCodePage(THtmlView* viewer, int32_t codePage);
+void SetDocumentCodePage(THtmlPageView* viewer, int32_t codePage);
 // A link or picture name as a local file name: full URLs other than file URLs unchanged,
 // relative names resolved against the shown document's folder (or the page's BASE).
-std::string ExpandLinkName(THtmlView* viewer, const std::string& link);
+std::string ExpandLinkName(THtmlPageView* viewer, const std::string& link);
 // The viewer's page margins in pixels (left and right, top and bottom), where BODY starts.
-int32_t MarginWidth(THtmlView* viewer);
-int32_t MarginHeight(THtmlView* viewer);
+int32_t MarginWidth(THtmlPageView* viewer);
+int32_t MarginHeight(THtmlPageView* viewer);
 // The viewer's OnObjectTag and OnhtStreamRequest events (empty when not assigned).
-TObjectTagEvent OnObjectTag(THtmlView* viewer);
-TGetStreamEvent OnhtStreamRequest(THtmlView* viewer);
+TObjectTagEvent OnObjectTag(THtmlPageView* viewer);
+TGetStreamEvent OnhtStreamRequest(THtmlPageView* viewer);
 // A form is submitted: the viewer takes the list over and raises OnFormSubmit after the current
 // message; a second submit before that replaces (and frees) the first.
-void QueueFormSubmit(THtmlView* Sender, const std::string& Action, const std::string& Target,
+void QueueFormSubmit(THtmlPageView* Sender, const std::string& Action, const std::string& Target,
                      const std::string& EncType, const std::string& Method, TStringList* Results);
 // Scrolls so that the form control object or link font run that got the focus is seen.
-void ScrollIntoView(THtmlView* viewer, TObject* focused);
+void ScrollIntoView(THtmlPageView* viewer, TObject* focused);
 // The mouse moved over a form control's window (shift is a TShiftState; X, Y in its window).
-void FormControlMouseMove(THtmlView* viewer, TFormControlObj* control, uint32_t shift, int32_t X, int32_t Y);
+void FormControlMouseMove(THtmlPageView* viewer, TFormControlObj* control, uint32_t shift, int32_t X, int32_t Y);
 // The viewer's own key handling (scrolling keys), for keys a link tab stop or check box leaves.
-void KeyDownHandler(THtmlView* viewer, uint16_t& key, uint32_t shift);
+void KeyDownHandler(THtmlPageView* viewer, uint16_t& key, uint32_t shift);
 // The document's UTF-16 text between two document positions.
-std::u16string TextBetween(THtmlView* viewer, int32_t first, int32_t last);
+std::u16string TextBetween(THtmlPageView* viewer, int32_t first, int32_t last);
 // Follows a link like a click, after the current message: its URL, target, attributes
 // ("NAME=value" lines) and text.
-void PostLinkAction(THtmlView* viewer, const std::string& url, const std::string& target,
+void PostLinkAction(THtmlPageView* viewer, const std::string& url, const std::string& target,
                     const std::string& attributes, const std::u16string& text);
 
 // ---- 6. values the model and the viewer share ----

@@ -1016,7 +1016,7 @@ bool HasIso2022JpEscapes(const std::string& text) {
   return text.find("\x1b(J", first) != std::string::npos || text.find("\x1b(B", first) != std::string::npos;
 }
 
-void ParseMeta(THtmlView* viewer) {
+void ParseMeta(THtmlPageView* viewer) {
   TReaderState& r = Reader();
   std::string httpEq, name, content;
   for (int32_t i = 0; i < Attributes->Count(); ++i) {
@@ -1043,7 +1043,7 @@ void InitTokenizer(std::string text) {
   TIncludeType include = r.OnInclude;
   TMetaType meta = r.OnMeta;
   TObject* sender = r.IncludeSender;
-  THtmlView* viewer = r.Viewer;
+  THtmlPageView* viewer = r.Viewer;
   TIDNameList* ids = r.IDList;
   int32_t share = r.ProgressShare;
   r = TReaderState();

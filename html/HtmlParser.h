@@ -50,7 +50,7 @@ struct TReaderState {
   TIncludeType OnInclude;
   TObject* IncludeSender = nullptr;
   TMetaType OnMeta;
-  THtmlView* Viewer = nullptr;  // progress goes here when set
+  THtmlPageView* Viewer = nullptr;  // progress goes here when set
   TIDNameList* IDList = nullptr;    // IDs of the document go here when set
   int32_t ProgressShare = 0;
   int64_t BytesRead = 0;
@@ -118,7 +118,7 @@ bool HasIso2022JpEscapes(const std::string& text);
 // The META tag just read: a content type that names a character set sets it on the innermost
 // style (unless the page began with a byte-order mark) and becomes the viewer's document code
 // page; the viewer hears of the tag; then the next symbol is read.
-void ParseMeta(THtmlView* viewer);
+void ParseMeta(THtmlPageView* viewer);
 
 // ---- the document parser ----
 
@@ -187,8 +187,8 @@ TContentPiece NextContentPiece(void (*readTag)(TContentPiece&), const std::funct
 // The parser state of the one parse that runs at a time (beside the reader state).
 struct TParserState {
   TSectionList* Document = nullptr;
-  THtmlView* Viewer = nullptr;      // the document's viewer
-  THtmlView* MetaViewer = nullptr;  // the viewer META tags are told to
+  THtmlPageView* Viewer = nullptr;      // the document's viewer
+  THtmlPageView* MetaViewer = nullptr;  // the viewer META tags are told to
   TCellBasic* Cell = nullptr;           // where finished sections and new blocks go
   TSection* Section = nullptr;          // the inline text being filled, nullptr for none
   bool SectionShows = false;            // it holds more than blanks: a BODY after it is late
@@ -213,7 +213,7 @@ TParserState& Parser();
 // links, then the text is parsed with the handlers installed. An Exception ends the parse
 // quietly; the document keeps what was built. viewer is the Sender of META tags.
 void ParseHtmlDocument(const std::string& text, TSectionList* document, const TLinkType& onLink,
-                       const TMetaType& onMeta, THtmlView* viewer, const TSoundType& onSound,
+                       const TMetaType& onMeta, THtmlPageView* viewer, const TSoundType& onSound,
                        const TIncludeType& onInclude);
 // Parses a plain-text file into one preformatted block, a section per line, each byte taken as
 // the character of the same number.

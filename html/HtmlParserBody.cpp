@@ -282,7 +282,7 @@ int32_t CountLinks() {
 }  // namespace
 
 void ParseHtmlDocument(const std::string& text, TSectionList* document, const TLinkType& onLink,
-                       const TMetaType& onMeta, THtmlView* viewer, const TSoundType& onSound,
+                       const TMetaType& onMeta, THtmlPageView* viewer, const TSoundType& onSound,
                        const TIncludeType& onInclude) {
   TParserState& p = Parser();
   TReaderState& r = Reader();

@@ -16,7 +16,7 @@ std::string AttributeText(uint8_t symbol) {
 }
 
 TObject* Sender() {
-  THtmlView* viewer = Parser().Viewer;
+  THtmlPageView* viewer = Parser().Viewer;
   return viewer ? AsSender(viewer) : nullptr;
 }
 

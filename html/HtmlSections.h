@@ -274,7 +274,7 @@ class TTabOrderList {
 class TSectionList : public TCell {
  public:
   CLASS_INFO(TSectionList, TCell)
-  TSectionList(THtmlView* viewer, TWinControl* paintPanel);
+  TSectionList(THtmlPageView* viewer, TWinControl* paintPanel);
   // The printing copy.
   explicit TSectionList(const TSectionList& source);
   ~TSectionList() override;
@@ -328,7 +328,7 @@ class TSectionList : public TCell {
   bool PrintBackgrounds = false;
   bool PrintDocumentBackground = false;
   bool PrintMonochromeBlack = false;
-  THtmlView* Viewer;
+  THtmlPageView* Viewer;
   TWinControl* PaintPanel;
   TGetBitmapEvent OnBitmapRequest;
   TGetImageEvent OnImageRequest;
@@ -1137,7 +1137,7 @@ class TPanelObj : public TFloatingObj {
   bool Placed = false;
   ThvPanel* Panel;
   ThvPanel* SourcePanel = nullptr;
-  THtmlView* Viewer = nullptr;
+  THtmlPageView* Viewer = nullptr;
   TPanelPrintEvent PanelPrintEvent;
 };
 

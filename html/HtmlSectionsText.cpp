@@ -189,7 +189,7 @@ void EachRunOfLink(TFontObj* first, F&& visit) {
 
 void TFontObj::TabStopEnter(TObject*) {
   EachRunOfLink(this, [](TFontObj* run) { run->Focused = true; });
-  if (THtmlView* viewer = Section->Document->Viewer) ScrollIntoView(viewer, this);
+  if (THtmlPageView* viewer = Section->Document->Viewer) ScrollIntoView(viewer, this);
 }
 
 void TFontObj::TabStopExit(TObject*) {
@@ -198,7 +198,7 @@ void TFontObj::TabStopExit(TObject*) {
 }
 
 void TFontObj::TabStopKeyDown(TObject*, WORD& key, TShiftState shift) {
-  THtmlView* viewer = Section->Document->Viewer;
+  THtmlPageView* viewer = Section->Document->Viewer;
   if (!viewer) return;
   if (key == VK_RETURN) {
     PostLinkAction(viewer, UrlTarget->Url, UrlTarget->Target, UrlTarget->AttributeText,

@@ -18,38 +18,38 @@
 
 // ---- what the parser and the document ask of the viewer ----
 
-TObject* AsSender(THtmlView* viewer) { return viewer; }
-void ReportProgress(THtmlView* viewer, int32_t PercentDone) {
+TObject* AsSender(THtmlPageView* viewer) { return viewer; }
+void ReportProgress(THtmlPageView* viewer, int32_t PercentDone) {
   if (viewer) viewer->ReportProgress(PercentDone);
 }
-void SetDocumentCodePage(THtmlView* viewer, int32_t codePage) {
+void SetDocumentCodePage(THtmlPageView* viewer, int32_t codePage) {
   if (viewer) viewer->DocumentCodePage = codePage;
 }
-std::string ExpandLinkName(THtmlView* viewer, const std::string& link) {
+std::string ExpandLinkName(THtmlPageView* viewer, const std::string& link) {
   return viewer ? viewer->ExpandLinkName(link) : link;
 }
-int32_t MarginWidth(THtmlView* viewer) { return viewer ? viewer->MarginWidth() : 10; }
-int32_t MarginHeight(THtmlView* viewer) { return viewer ? viewer->MarginHeight() : 5; }
-TObjectTagEvent OnObjectTag(THtmlView*) { return {}; }
-TGetStreamEvent OnhtStreamRequest(THtmlView*) { return {}; }
-void QueueFormSubmit(THtmlView* Sender, const std::string& Action, const std::string& Target,
+int32_t MarginWidth(THtmlPageView* viewer) { return viewer ? viewer->MarginWidth() : 10; }
+int32_t MarginHeight(THtmlPageView* viewer) { return viewer ? viewer->MarginHeight() : 5; }
+TObjectTagEvent OnObjectTag(THtmlPageView*) { return {}; }
+TGetStreamEvent OnhtStreamRequest(THtmlPageView*) { return {}; }
+void QueueFormSubmit(THtmlPageView* Sender, const std::string& Action, const std::string& Target,
                      const std::string& EncType, const std::string& Method, TStringList* Results) {
   if (Sender)
     Sender->QueueFormSubmit(Action, Target, EncType, Method, Results);
   else
     delete Results;
 }
-void ScrollIntoView(THtmlView* viewer, TObject* focused) {
+void ScrollIntoView(THtmlPageView* viewer, TObject* focused) {
   if (viewer) viewer->ScrollIntoView(focused);
 }
-void FormControlMouseMove(THtmlView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
-void KeyDownHandler(THtmlView* viewer, uint16_t& key, uint32_t shift) {
+void FormControlMouseMove(THtmlPageView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
+void KeyDownHandler(THtmlPageView* viewer, uint16_t& key, uint32_t shift) {
   if (viewer) viewer->KeyDownHandler(key, static_cast<TShiftState>(shift));
 }
-std::u16string TextBetween(THtmlView* viewer, int32_t first, int32_t last) {
+std::u16string TextBetween(THtmlPageView* viewer, int32_t first, int32_t last) {
   return viewer ? viewer->TextBetween(first, last) : std::u16string();
 }
-void PostLinkAction(THtmlView* viewer, const std::string& url, const std::string&, const std::string&,
+void PostLinkAction(THtmlPageView* viewer, const std::string& url, const std::string&, const std::string&,
                     const std::u16string&) {
   if (viewer) viewer->QueueLinkAction(url);
 }
@@ -114,7 +114,7 @@ bool IsWordChar(char16_t c) {
 
 // ---- the paint panel ----
 
-TPaintPanel::TPaintPanel(TComponent* owner, THtmlView* viewer) : TCustomControl(owner), FViewer(viewer) {
+TPaintPanel::TPaintPanel(TComponent* owner, THtmlPageView* viewer) : TCustomControl(owner), FViewer(viewer) {
   ControlStyle = ControlStyle | csDoubleClicks;
   SetTabStop(false);
 }
@@ -172,7 +172,7 @@ void TPaintPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
 
 // ---- the viewer ----
 
-THtmlView::THtmlView(TComponent* owner) : TWinControl(owner) {
+THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 150, 150);
   SetTabStop(true);
   FPaintPanel = new TPaintPanel(this, this);
@@ -185,7 +185,7 @@ THtmlView::THtmlView(TComponent* owner) : TWinControl(owner) {
   FVScrollBar->SetVisible(false);
   FVScrollBar->SetTabStop(false);
   FVScrollBar->SetParent(this);
-  FVScrollBar->OnScroll = TScrollEvent::Bind<&THtmlView::VertScrollChange>(this);
+  FVScrollBar->OnScroll = TScrollEvent::Bind<&THtmlPageView::VertScrollChange>(this);
   FBarWidth = FVScrollBar->Width();
   FHScrollBar = new TScrollBar(this);
   FHScrollBar->SetKind(sbHorizontal);
@@ -193,7 +193,7 @@ THtmlView::THtmlView(TComponent* owner) : TWinControl(owner) {
   FHScrollBar->SetVisible(false);
   FHScrollBar->SetTabStop(false);
   FHScrollBar->SetParent(this);
-  FHScrollBar->OnScroll = TScrollEvent::Bind<&THtmlView::HorzScrollChange>(this);
+  FHScrollBar->OnScroll = TScrollEvent::Bind<&THtmlPageView::HorzScrollChange>(this);
   FImageCache = std::make_unique<TStringBitmapList>();
   FImageCache->SetCacheCount(FImageCacheCount);
   FDocument = std::make_unique<TSectionList>(this, FPaintPanel);
@@ -203,22 +203,22 @@ THtmlView::THtmlView(TComponent* owner) : TWinControl(owner) {
   FHoverTimer = new TTimer(this);
   FHoverTimer->SetEnabled(false);
   FHoverTimer->SetInterval(200);
-  FHoverTimer->OnTimer = TNotifyEvent::Bind<&THtmlView::HoverTimerTick>(this);
+  FHoverTimer->OnTimer = TNotifyEvent::Bind<&THtmlPageView::HoverTimerTick>(this);
   PrepareNewDocument();
   FConstructing = false;
 }
 
-THtmlView::~THtmlView() {
+THtmlPageView::~THtmlPageView() {
   FHoverTimer->SetEnabled(false);
   FDocument.reset();
   FImageCache.reset();
 }
 
-void THtmlView::ReportProgress(int32_t percentDone) {
+void THtmlPageView::ReportProgress(int32_t percentDone) {
   if (OnProgress) OnProgress(this, psRunning, percentDone);
 }
 
-void THtmlView::MarkProcessing(bool value) {
+void THtmlPageView::MarkProcessing(bool value) {
   if (value == FProcessing) return;
   FProcessing = value;
   if (OnProcessing) OnProcessing(this, value);
@@ -226,7 +226,7 @@ void THtmlView::MarkProcessing(bool value) {
 
 // ---- loading ----
 
-void THtmlView::LoadFromFile(const std::string& FileName) {
+void THtmlPageView::LoadFromFile(const std::string& FileName) {
   if (FProcessing || FileName.empty()) return;
   // A link's "\" is read as "/".
   std::string name = FileName;
@@ -239,7 +239,7 @@ void THtmlView::LoadFromFile(const std::string& FileName) {
   if (FCurrentFile != oldFile || FCurrentKind != oldKind) AddHistoryEntry(oldFile, oldTop);
 }
 
-void THtmlView::ShowImageFile(const std::string& FileName) {
+void THtmlPageView::ShowImageFile(const std::string& FileName) {
   if (FProcessing || FileName.empty()) return;
   const std::string oldFile = FCurrentFile;
   const TTopPosition oldTop = EncodedTopPosition();
@@ -248,12 +248,12 @@ void THtmlView::ShowImageFile(const std::string& FileName) {
   if (FCurrentFile != oldFile || FCurrentKind != oldKind) AddHistoryEntry(oldFile, oldTop);
 }
 
-void THtmlView::LoadTextFile(const std::string& FileName) {
+void THtmlPageView::LoadTextFile(const std::string& FileName) {
   if (FProcessing || FileName.empty()) return;
   LoadDocument(FileName, 1);
 }
 
-void THtmlView::LoadDocument(const std::string& name, uint8_t kind) {
+void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
   // A name is cut at "#" only when the whole name is no existing file.
   std::string file = name, fragment;
   bool hasFragment = false;
@@ -266,7 +266,7 @@ void THtmlView::LoadDocument(const std::string& name, uint8_t kind) {
   FMetaRefreshDelay = 0;
   MarkProcessing(true);
   struct TEnd {
-    THtmlView* View;
+    THtmlPageView* View;
     ~TEnd() {
       if (View->OnProgress) View->OnProgress(View, psEnding, 100);
       View->MarkProcessing(false);
@@ -284,7 +284,7 @@ void THtmlView::LoadDocument(const std::string& name, uint8_t kind) {
   FCurrentFile = ExpandFileName(file);
   FCurrentKind = kind;
   struct TFinish {
-    THtmlView* View;
+    THtmlPageView* View;
     const std::string& OldFile;
     const std::string& Fragment;
     bool HasFragment;
@@ -322,7 +322,7 @@ void THtmlView::LoadDocument(const std::string& name, uint8_t kind) {
         stream.ReadBuffer(FDocumentSource.data(), static_cast<int32_t>(FDocumentSource.size()));
     }
     if (kind == 0) {
-      ParseHtmlDocument(FDocumentSource, FDocument.get(), {}, TMetaType::Bind<&THtmlView::MetaSeen>(this), this, {},
+      ParseHtmlDocument(FDocumentSource, FDocument.get(), {}, TMetaType::Bind<&THtmlPageView::MetaSeen>(this), this, {},
                         {});
     } else if (kind == 1) {
       ParseTextDocument(FDocumentSource, FDocument.get());
@@ -333,7 +333,7 @@ void THtmlView::LoadDocument(const std::string& name, uint8_t kind) {
   if (FMetaRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FMetaRefreshDelay, FMetaRefreshUrl);
 }
 
-void THtmlView::PrepareNewDocument() {
+void THtmlPageView::PrepareNewDocument() {
   FDocument->ClearDocument();
   FImageCache->PurgeCache();
   TDocumentDefaults defaults;
@@ -358,7 +358,7 @@ void THtmlView::PrepareNewDocument() {
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
 }
 
-void THtmlView::EmptyDocument() {
+void THtmlPageView::EmptyDocument() {
   if (FProcessing) return;
   FHoverTimer->SetEnabled(false);
   PrepareNewDocument();
@@ -376,7 +376,7 @@ void THtmlView::EmptyDocument() {
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::MetaSeen(TObject*, const std::string& httpEq, const std::string&, const std::string& content) {
+void THtmlPageView::MetaSeen(TObject*, const std::string& httpEq, const std::string&, const std::string& content) {
   if (!OnMetaRefresh || !SameText(httpEq, "refresh")) return;
   const size_t semicolon = content.find(';');
   const std::string number = Trim(content.substr(0, semicolon));
@@ -390,7 +390,7 @@ void THtmlView::MetaSeen(TObject*, const std::string& httpEq, const std::string&
   FMetaRefreshDelay = std::max(1, delay);
 }
 
-std::string THtmlView::ExpandLinkName(const std::string& Link) const {
+std::string THtmlPageView::ExpandLinkName(const std::string& Link) const {
   if (HasScheme(Link) && LowerAscii(Link).find("file://") == std::string::npos) return Link;
   std::string name = UrlToDosPath(Trim(Link), FServerRoot);
   std::replace(name.begin(), name.end(), '\\', '/');
@@ -405,7 +405,7 @@ std::string THtmlView::ExpandLinkName(const std::string& Link) const {
 
 // ---- layout and scroll bars ----
 
-TCanvas* THtmlView::MeasureCanvas() {
+TCanvas* THtmlPageView::MeasureCanvas() {
   if (!FMeasure) {
     FMeasure = std::make_unique<TBitmap>();
     FMeasure->SetPixelFormat(pf32bit);
@@ -414,7 +414,7 @@ TCanvas* THtmlView::MeasureCanvas() {
   return FMeasure->Canvas();
 }
 
-int32_t THtmlView::LayoutAt(int32_t width) {
+int32_t THtmlPageView::LayoutAt(int32_t width) {
   FDocWidth = 0;
   int32_t position = 0;
   const int32_t b = FBorderStyle == htNone ? 0 : 1;
@@ -424,7 +424,7 @@ int32_t THtmlView::LayoutAt(int32_t width) {
   return FDocHeight;
 }
 
-void THtmlView::LayoutDocument() {
+void THtmlPageView::LayoutDocument() {
   HandleNeeded();
   const bool wasLayingOut = FLayingOut;
   FLayingOut = true;
@@ -453,7 +453,7 @@ void THtmlView::LayoutDocument() {
   AdjustScrollBars();
 }
 
-void THtmlView::AdjustScrollBars() {
+void THtmlPageView::AdjustScrollBars() {
   FDocWidth = std::min(FDocWidth, kMaxDocWidth);
   const int32_t b = FBorderStyle == htNone ? 0 : 1;
   const int32_t h = Height() - 2 * b, wd = Width() - 2 * b;
@@ -487,11 +487,11 @@ void THtmlView::AdjustScrollBars() {
   UpdateBorder();
 }
 
-void THtmlView::Relayout() {
+void THtmlPageView::Relayout() {
   if (FProcessing) return;
   MarkProcessing(true);
   struct TEnd {
-    THtmlView* View;
+    THtmlPageView* View;
     ~TEnd() { View->MarkProcessing(false); }
   } end{this};
   const TTopPosition top = EncodedTopPosition();
@@ -500,7 +500,7 @@ void THtmlView::Relayout() {
   ScrollToEncoded(top);
 }
 
-void THtmlView::Resize() {
+void THtmlPageView::Resize() {
   TWinControl::Resize();
   if (FConstructing || !FDocument) return;
   if (FProcessing) {
@@ -515,7 +515,7 @@ void THtmlView::Resize() {
   ClampHorizontal();
 }
 
-void THtmlView::UpdateBorder() {
+void THtmlPageView::UpdateBorder() {
   const bool single = (FFocused && FBorderStyle == htFocused) || FBorderStyle == htSingle;
   if (single == FBorderShown) return;
   FBorderShown = single;
@@ -524,7 +524,7 @@ void THtmlView::UpdateBorder() {
 
 // The control's own pixels are the 1-pixel ring around the paint panel: a line when the border
 // shows, else the page's colour.
-void THtmlView::PaintWindow(HDC dc) {
+void THtmlPageView::PaintWindow(HDC dc) {
   RECT r{0, 0, Width(), Height()};
   const HBRUSH fill = CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace));
   FillRect(dc, &r, fill);
@@ -536,13 +536,13 @@ void THtmlView::PaintWindow(HDC dc) {
   }
 }
 
-void THtmlView::DoEnter() {
+void THtmlPageView::DoEnter() {
   TWinControl::DoEnter();
   FFocused = true;
   UpdateBorder();
 }
 
-void THtmlView::DoExit() {
+void THtmlPageView::DoExit() {
   TWinControl::DoExit();
   FFocused = false;
   UpdateBorder();
@@ -550,22 +550,22 @@ void THtmlView::DoExit() {
 
 // ---- scrolling ----
 
-int32_t THtmlView::TopY() const { return FVScrollBar->Position(); }
-int32_t THtmlView::HScrollPos() const { return FHScrollBar->Position(); }
+int32_t THtmlPageView::TopY() const { return FVScrollBar->Position(); }
+int32_t THtmlPageView::HScrollPos() const { return FHScrollBar->Position(); }
 
-void THtmlView::ScrollToY(int32_t y) {
+void THtmlPageView::ScrollToY(int32_t y) {
   y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
   FVScrollBar->SetPosition(y);
   FDocument->SetScrollY(y);
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::SetTopY(int32_t y) {
+void THtmlPageView::SetTopY(int32_t y) {
   y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
   if (y != TopY()) ScrollToY(y);
 }
 
-THtmlView::TTopPosition THtmlView::EncodedTopPosition() {
+THtmlPageView::TTopPosition THtmlPageView::EncodedTopPosition() {
   TTopPosition result;
   result.Offset = TopY();
   if (!FDocument || FDocument->Count() == 0) return result;
@@ -577,7 +577,7 @@ THtmlView::TTopPosition THtmlView::EncodedTopPosition() {
   return result;
 }
 
-void THtmlView::ScrollToEncoded(const TTopPosition& position) {
+void THtmlPageView::ScrollToEncoded(const TTopPosition& position) {
   if (position.Section < 0) {
     ScrollToY(position.Offset);
     return;
@@ -588,7 +588,7 @@ void THtmlView::ScrollToEncoded(const TTopPosition& position) {
   ScrollToY(section->GetYPosition() + position.Offset);
 }
 
-void THtmlView::MoveTo(int32_t y, bool allowPixelMove) {
+void THtmlPageView::MoveTo(int32_t y, bool allowPixelMove) {
   const int32_t old = TopY();
   y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
   if (y == old) return;
@@ -598,7 +598,7 @@ void THtmlView::MoveTo(int32_t y, bool allowPixelMove) {
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) {
+void THtmlPageView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) {
   if (code == scBottom) position = FDocHeight - FPaintPanel->Height();
   position = std::max(std::min(position, FDocHeight - FPaintPanel->Height()), 0);
   const int32_t old = TopY();
@@ -606,22 +606,22 @@ void THtmlView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) 
   if (old != position) FPaintPanel->Invalidate();
 }
 
-void THtmlView::HorzScrollChange(TObject*, TScrollCode, int32_t& position) {
+void THtmlPageView::HorzScrollChange(TObject*, TScrollCode, int32_t& position) {
   position = std::max(0, std::min(position, FHScrollBar->Max() - FPaintPanel->Width()));
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::ClampHorizontal() {
+void THtmlPageView::ClampHorizontal() {
   const int32_t limit = std::max(0, FHScrollBar->Max() - FPaintPanel->Width());
   if (FHScrollBar->Position() > limit) FHScrollBar->SetPosition(limit);
 }
 
-void THtmlView::KeyDown(WORD& key, TShiftState shift) {
+void THtmlPageView::KeyDown(WORD& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
   KeyDownHandler(key, shift);
 }
 
-void THtmlView::KeyDownHandler(WORD& key, TShiftState shift) {
+void THtmlPageView::KeyDownHandler(WORD& key, TShiftState shift) {
   if (shift != 0) return;
   const int32_t top = TopY();
   switch (key) {
@@ -643,7 +643,7 @@ void THtmlView::KeyDownHandler(WORD& key, TShiftState shift) {
   }
 }
 
-bool THtmlView::DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos) {
+bool THtmlPageView::DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos) {
   bool handled = false;
   if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
   if (handled || (FOptions & htNoWheelMouse)) return handled;
@@ -651,7 +651,7 @@ bool THtmlView::DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mouse
   return true;
 }
 
-void THtmlView::WheelScroll(int32_t wheelDelta) {
+void THtmlPageView::WheelScroll(int32_t wheelDelta) {
   // Small touchpad deltas add up to whole notches.
   FWheelRest += wheelDelta;
   const int32_t notches = FWheelRest / WHEEL_DELTA;
@@ -666,7 +666,7 @@ void THtmlView::WheelScroll(int32_t wheelDelta) {
     SetTopY(TopY() - notches * kLineStep * l);
 }
 
-void THtmlView::WndProc(TMessage& message) {
+void THtmlPageView::WndProc(TMessage& message) {
   switch (message.Msg) {
     case WM_GETDLGCODE:
       message.Result = DLGC_WANTARROWS;
@@ -691,7 +691,7 @@ void THtmlView::WndProc(TMessage& message) {
 
 // ---- painting ----
 
-void THtmlView::PaintDocument(TCanvas* canvas, const TRect& clip) {
+void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
   canvas->Brush()->SetColor(static_cast<TColor>(FDocument->Background));
   canvas->FillRect(clip);
   if (FLayingOut) return;
@@ -700,7 +700,7 @@ void THtmlView::PaintDocument(TCanvas* canvas, const TRect& clip) {
 
 // ---- mouse, selection and links ----
 
-std::string THtmlView::LinkAtPoint(int32_t x, int32_t y) {
+std::string THtmlPageView::LinkAtPoint(int32_t x, int32_t y) {
   TUrlTarget* target = nullptr;
   TFormControlObj* control = nullptr;
   std::string title;
@@ -712,14 +712,14 @@ std::string THtmlView::LinkAtPoint(int32_t x, int32_t y) {
   return url;
 }
 
-int32_t THtmlView::PositionAtPoint(int32_t x, int32_t y) {
+int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
   int32_t caretX = 0, caretY = 0, caretHeight = 0;
   bool inText = false;
   return FDocument->PositionAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), caretX, caretY,
                                caretHeight, inText);
 }
 
-void THtmlView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (CanFocus() && !Focused()) SetFocus();
   if (button != mbLeft) return;
   FLeftDown = true;
@@ -740,7 +740,7 @@ void THtmlView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
+void THtmlPageView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
   const std::string link = LinkAtPoint(x, y);
   FPaintPanel->SetCursor(link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor));
   if (link != FHotSpot) {
@@ -758,7 +758,7 @@ void THtmlView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, int32_t y) {
+void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, int32_t y) {
   if (button != mbLeft || !FLeftDown) return;
   FLeftDown = false;
   // A click that ended a drag selection follows no link.
@@ -773,7 +773,7 @@ void THtmlView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, int3
   QueueLinkAction(link);
 }
 
-void THtmlView::HoverTimerTick(TObject*) {
+void THtmlPageView::HoverTimerTick(TObject*) {
   FHoverTimer->SetEnabled(false);
   if (!FPaintPanel->HandleAllocated()) return;
   POINT p{};
@@ -790,7 +790,7 @@ void THtmlView::HoverTimerTick(TObject*) {
   }
 }
 
-void THtmlView::SelectWordAt(int32_t x, int32_t y) {
+void THtmlPageView::SelectWordAt(int32_t x, int32_t y) {
   // Right after a followed link the page under the mouse is a new one: nothing to select.
   if (FNoSelect || FLinkFollowed) {
     FLinkFollowed = false;
@@ -813,7 +813,7 @@ void THtmlView::SelectWordAt(int32_t x, int32_t y) {
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::QueueLinkAction(const std::string& url) {
+void THtmlPageView::QueueLinkAction(const std::string& url) {
   FPendingLink = url;
   if (HandleAllocated())
     PostMessage(Handle(), kLinkActionMessage, 0, 0);
@@ -821,7 +821,7 @@ void THtmlView::QueueLinkAction(const std::string& url) {
     FollowLink(url);
 }
 
-void THtmlView::QueueFormSubmit(const std::string& action, const std::string& target, const std::string& encType,
+void THtmlPageView::QueueFormSubmit(const std::string& action, const std::string& target, const std::string& encType,
                                 const std::string& method, TStringList* results) {
   // A second submission before the first was delivered replaces it.
   FPendingSubmit.reset(results);
@@ -832,7 +832,7 @@ void THtmlView::QueueFormSubmit(const std::string& action, const std::string& ta
   if (HandleAllocated()) PostMessage(Handle(), kFormSubmitMessage, 0, 0);
 }
 
-void THtmlView::PostedMessage(TMessage& message) {
+void THtmlPageView::PostedMessage(TMessage& message) {
   message.Result = 0;
   if (message.Msg == kFormSubmitMessage) {
     if (!FPendingSubmit) return;
@@ -846,7 +846,7 @@ void THtmlView::PostedMessage(TMessage& message) {
   FollowLink(link);
 }
 
-void THtmlView::FollowLink(const std::string& url) {
+void THtmlPageView::FollowLink(const std::string& url) {
   if (url.empty()) return;
   if (url[0] == '#') {
     if (PositionTo(url.substr(1))) AddVisited(FCurrentFile + url);
@@ -873,7 +873,7 @@ void THtmlView::FollowLink(const std::string& url) {
   FPaintPanel->Invalidate();
 }
 
-void THtmlView::ScrollIntoView(TObject* focused) {
+void THtmlPageView::ScrollIntoView(TObject* focused) {
   int32_t y = -1;
   if (auto* section = dynamic_cast<TIDObject*>(focused)) y = section->GetYPosition();
   if (y < 0) return;
@@ -881,7 +881,7 @@ void THtmlView::ScrollIntoView(TObject* focused) {
   if (y < top || y > top + height - 20) ScrollToY(std::max(0, y - height / 2));
 }
 
-std::u16string THtmlView::TextBetween(int32_t first, int32_t last) {
+std::u16string THtmlPageView::TextBetween(int32_t first, int32_t last) {
   std::u16string text;
   char16_t ch = 0;
   TObject* object = nullptr;
@@ -889,17 +889,17 @@ std::u16string THtmlView::TextBetween(int32_t first, int32_t last) {
   return text;
 }
 
-std::u16string THtmlView::SelectedText() {
+std::u16string THtmlPageView::SelectedText() {
   if (FDocument->SelectionEnd <= FDocument->SelectionStart) return {};
   return TextBetween(FDocument->SelectionStart, FDocument->SelectionEnd);
 }
 
-int32_t THtmlView::SelStart() const { return FDocument->SelectionStart; }
-int32_t THtmlView::SelLength() const {
+int32_t THtmlPageView::SelStart() const { return FDocument->SelectionStart; }
+int32_t THtmlPageView::SelLength() const {
   return std::max(0, FDocument->SelectionEnd - FDocument->SelectionStart);
 }
 
-std::string THtmlView::DocumentText() {
+std::string THtmlPageView::DocumentText() {
   // Each section's text on a line of its own, without the blank that ends a section.
   std::u16string text, line;
   TObject* current = nullptr;
@@ -925,7 +925,7 @@ std::string THtmlView::DocumentText() {
 
 // ---- named positions, history, visited links ----
 
-bool THtmlView::PositionTo(const std::string& Name) {
+bool THtmlPageView::PositionTo(const std::string& Name) {
   if (Name.empty()) return false;
   TIDNameList* names = FDocument->IDNameList;
   const int32_t index = names->IndexOf(UpperCase(Name));
@@ -936,7 +936,7 @@ bool THtmlView::PositionTo(const std::string& Name) {
   return true;
 }
 
-void THtmlView::AddVisited(const std::string& name) {
+void THtmlPageView::AddVisited(const std::string& name) {
   if (FVisitedMaxCount <= 0) return;
   const std::string expanded = ExpandLinkName(name);
   FVisited.erase(std::remove_if(FVisited.begin(), FVisited.end(),
@@ -946,12 +946,12 @@ void THtmlView::AddVisited(const std::string& name) {
   if (static_cast<int32_t>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
 }
 
-bool THtmlView::Visited(const std::string& name) const {
+bool THtmlPageView::Visited(const std::string& name) const {
   const std::string expanded = ExpandLinkName(name);
   return std::any_of(FVisited.begin(), FVisited.end(), [&](const std::string& v) { return SameText(v, expanded); });
 }
 
-void THtmlView::MarkVisitedLinks() {
+void THtmlPageView::MarkVisitedLinks() {
   if (FVisited.empty()) return;
   TList* fonts = FDocument->LinkFonts;
   for (int32_t i = 0; i < fonts->Count(); ++i) {
@@ -964,7 +964,7 @@ void THtmlView::MarkVisitedLinks() {
   }
 }
 
-void THtmlView::AddHistoryEntry(const std::string& file, const TTopPosition& position) {
+void THtmlPageView::AddHistoryEntry(const std::string& file, const TTopPosition& position) {
   if (FHistoryMaxCount <= 0 || file.empty()) return;
   // A new page drops the entries ahead of the current one.
   if (FHistoryIndex > 0) {
@@ -987,7 +987,7 @@ void THtmlView::AddHistoryEntry(const std::string& file, const TTopPosition& pos
   if (OnHistoryChange) OnHistoryChange(this);
 }
 
-void THtmlView::SetHistoryIndex(int32_t index) {
+void THtmlPageView::SetHistoryIndex(int32_t index) {
   if (FProcessing || index < 0 || index >= static_cast<int32_t>(FHistory.size()) || index == FHistoryIndex) return;
   FHistoryPositions[static_cast<size_t>(FHistoryIndex)] = EncodedTopPosition();
   const std::string file = FHistory[static_cast<size_t>(index)];
@@ -998,7 +998,7 @@ void THtmlView::SetHistoryIndex(int32_t index) {
   if (OnHistoryChange) OnHistoryChange(this);
 }
 
-void THtmlView::ClearHistory() {
+void THtmlPageView::ClearHistory() {
   FHistory.clear();
   FHistoryPositions.clear();
   FHistoryIndex = 0;
@@ -1007,19 +1007,19 @@ void THtmlView::ClearHistory() {
 
 // ---- printing ----
 
-void THtmlView::PrintPages(int32_t FromPage, int32_t ToPage) {
+void THtmlPageView::PrintPages(int32_t FromPage, int32_t ToPage) {
   FPrintedPages = 0;
   if (FProcessing || FDocument->Count() == 0 || FromPage > ToPage) return;
   // The whole print counts as processing: loads, relayouts and a second print wait.
   MarkProcessing(true);
   struct TEnd {
-    THtmlView* View;
+    THtmlPageView* View;
     ~TEnd() { View->MarkProcessing(false); }
   } end{this};
   PrintDocument(std::max(1, FromPage), ToPage);
 }
 
-void THtmlView::PrintDocument(int32_t fromPage, int32_t toPage) {
+void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
   auto copy = std::make_unique<TSectionList>(*FDocument);
   copy->ScrollY = 0;
   copy->Printing = true;
@@ -1157,7 +1157,7 @@ void THtmlView::PrintDocument(int32_t fromPage, int32_t toPage) {
 
 // ---- properties ----
 
-void THtmlView::SetDefBackground(uint32_t value) {
+void THtmlPageView::SetDefBackground(uint32_t value) {
   if (FProcessing) return;
   FDefBackground = value;
   FDocument->SetBackground(ColorToRGB(value));
@@ -1165,13 +1165,13 @@ void THtmlView::SetDefBackground(uint32_t value) {
   Invalidate();
 }
 
-void THtmlView::SetBorderStyle(THTMLBorderStyle value) {
+void THtmlPageView::SetBorderStyle(THTMLBorderStyle value) {
   if (value == FBorderStyle) return;
   FBorderStyle = value;
   if (!FConstructing) AdjustScrollBars();
 }
 
-void THtmlView::SetHistoryMaxCount(int32_t value) {
+void THtmlPageView::SetHistoryMaxCount(int32_t value) {
   if (value == FHistoryMaxCount || value < 0) return;
   FHistoryMaxCount = value;
   if (value == 0) {
@@ -1185,32 +1185,32 @@ void THtmlView::SetHistoryMaxCount(int32_t value) {
   }
 }
 
-void THtmlView::SetDefHotSpotColor(uint32_t value) {
+void THtmlPageView::SetDefHotSpotColor(uint32_t value) {
   FDefHotSpotColor = value;
   FDocument->HotSpotColor = ColorToRGB(value);
 }
-void THtmlView::SetDefVisitedLinkColor(uint32_t value) {
+void THtmlPageView::SetDefVisitedLinkColor(uint32_t value) {
   FDefVisitedLinkColor = value;
   FDocument->VisitedLinkColor = ColorToRGB(value);
 }
-void THtmlView::SetDefOverLinkColor(uint32_t value) {
+void THtmlPageView::SetDefOverLinkColor(uint32_t value) {
   FDefOverLinkColor = value;
   FDocument->OverLinkColor = ColorToRGB(value);
 }
 
-void THtmlView::SetVisitedMaxCount(int32_t value) {
+void THtmlPageView::SetVisitedMaxCount(int32_t value) {
   FVisitedMaxCount = std::max(0, value);
   if (static_cast<int32_t>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
 }
 
-void THtmlView::SetImageCacheCount(int32_t value) {
+void THtmlPageView::SetImageCacheCount(int32_t value) {
   value = std::clamp(value, 0, 20);
   if (value == FImageCacheCount) return;
   FImageCacheCount = value;
   if (FImageCache) FImageCache->SetCacheCount(value);
 }
 
-void THtmlView::SetNoSelect(bool value) {
+void THtmlPageView::SetNoSelect(bool value) {
   if (value == FNoSelect) return;
   FNoSelect = value;
   if (value) {
@@ -1219,26 +1219,26 @@ void THtmlView::SetNoSelect(bool value) {
   }
 }
 
-void THtmlView::SetScrollBars(TScrollStyle value) {
+void THtmlPageView::SetScrollBars(TScrollStyle value) {
   if (value == FScrollBars) return;
   FScrollBars = value;
   if (FConstructing || !HandleAllocated()) return;
   MarkProcessing(true);
   struct TEnd {
-    THtmlView* View;
+    THtmlPageView* View;
     ~TEnd() { View->MarkProcessing(false); }
   } end{this};
   LayoutDocument();
   Invalidate();
 }
 
-void THtmlView::SetServerRoot(const std::string& value) {
+void THtmlPageView::SetServerRoot(const std::string& value) {
   std::string root = Trim(value);
   if (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.pop_back();
   FServerRoot = root;
 }
 
-void THtmlView::SethtOptions(uint16_t value) {
+void THtmlPageView::SethtOptions(uint16_t value) {
   FOptions = value;
   FDocument->OverLinksActive = (value & htOverLinksActive) != 0;
   FDocument->PrintBackgrounds = (value & (htPrintTableBackground | htPrintBackground)) != 0;
@@ -1247,13 +1247,13 @@ void THtmlView::SethtOptions(uint16_t value) {
   FDocument->ShowDummyCaret = (value & htShowDummyCaret) != 0;
 }
 
-bool THtmlView::ViewImages() const { return FDocument->ShowImages; }
+bool THtmlPageView::ViewImages() const { return FDocument->ShowImages; }
 
-void THtmlView::SetViewImages(bool value) {
+void THtmlPageView::SetViewImages(bool value) {
   if (value == FDocument->ShowImages || FProcessing) return;
   MarkProcessing(true);
   struct TEnd {
-    THtmlView* View;
+    THtmlPageView* View;
     ~TEnd() { View->MarkProcessing(false); }
   } end{this};
   FDocument->ShowImages = value;
@@ -1266,10 +1266,10 @@ void THtmlView::SetViewImages(bool value) {
   }
 }
 
-void THtmlView::SetPrintScale(double value) { FPrintScale = std::clamp(value, 0.25, 4.0); }
+void THtmlPageView::SetPrintScale(double value) { FPrintScale = std::clamp(value, 0.25, 4.0); }
 
-const TPropertyTable& THtmlView::StaticProperties() {
-  using C = THtmlView;
+const TPropertyTable& THtmlPageView::StaticProperties() {
+  using C = THtmlPageView;
   static const TPropertyTable table =
       TPropertyTable(&TWinControl::StaticProperties())
           .String<C>("DefFontName", &C::DefFontName, &C::SetDefFontName)
@@ -1297,4 +1297,4 @@ const TPropertyTable& THtmlView::StaticProperties() {
   return table;
 }
 
-void RegisterHtmlViewClasses() { RegisterClasses<THtmlView>(); }
+void RegisterHtmlViewClasses() { RegisterClasses<THtmlPageView>(); }

@@ -25,7 +25,7 @@ class TStringList;
 class TTimer;
 class TBitmap;
 class TvwPrinter;
-class THtmlView;
+class THtmlPageView;
 
 enum THTMLBorderStyle { htFocused, htNone, htSingle };
 enum TProgressStage { psStarting, psRunning, psEnding };
@@ -58,7 +58,7 @@ using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t
 class TPaintPanel : public TCustomControl {
  public:
   CLASS_INFO(TPaintPanel, TCustomControl)
-  TPaintPanel(TComponent* owner, THtmlView* viewer);
+  TPaintPanel(TComponent* owner, THtmlPageView* viewer);
 
  protected:
   void Paint() override;
@@ -68,18 +68,18 @@ class TPaintPanel : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
-  THtmlView* FViewer;
+  THtmlPageView* FViewer;
   bool FPainting = false;
 };
 
-class THtmlView : public TWinControl {
+class THtmlPageView : public TWinControl {
  public:
-  CLASS_INFO(THtmlView, TWinControl)
+  CLASS_INFO(THtmlPageView, TWinControl)
   PUBLISHED_PROPERTIES()
-  explicit THtmlView(TComponent* owner);
-  ~THtmlView() override;
-  THtmlView(const THtmlView&) = delete;
-  THtmlView& operator=(const THtmlView&) = delete;
+  explicit THtmlPageView(TComponent* owner);
+  ~THtmlPageView() override;
+  THtmlPageView(const THtmlPageView&) = delete;
+  THtmlPageView& operator=(const THtmlPageView&) = delete;
 
   // ---- loading ----
   // Shows the HTML file; "name#frag" scrolls to the element named frag (the name is cut at "#"

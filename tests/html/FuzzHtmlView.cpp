@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string file = "/tmp/fuzz_html_view_" + std::to_string(getpid()) + ".htm";
-  static THtmlView* view = [] {
+  static THtmlPageView* view = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     InitializeForms();
     HtmlStylesInitialization();
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HtmlSharedInitialization();
     auto* form = new TForm(Application);
     form->SetBounds(0, 0, 300, 200);
-    auto* v = new THtmlView(form);
+    auto* v = new THtmlPageView(form);
     v->SetParent(form);
     v->SetAlign(alClient);
     form->Show();

@@ -38,7 +38,7 @@ class HtmlViewTest : public ::testing::Test {
     Folder = CreateTempDir("html-view-test-");
     Form = new TForm(Application);
     Form->SetBounds(0, 0, 400, 300);
-    View = new THtmlView(Form);
+    View = new THtmlPageView(Form);
     View->SetParent(Form);
     View->SetAlign(alClient);
     View->SetDefFontName("Courier New");
@@ -92,7 +92,7 @@ class HtmlViewTest : public ::testing::Test {
 
   std::string Folder;
   TForm* Form = nullptr;
-  THtmlView* View = nullptr;
+  THtmlPageView* View = nullptr;
 };
 
 }  // namespace

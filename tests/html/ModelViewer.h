@@ -26,4 +26,4 @@ struct TModelViewer {
 
 // The one recording viewer, and the same as the opaque viewer of the model.
 TModelViewer& ModelViewer();
-THtmlView* TestView();
+THtmlPageView* TestView();

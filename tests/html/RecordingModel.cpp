@@ -182,7 +182,7 @@ TBlock* AsBlock(THRBlock* block) { return reinterpret_cast<TBlock*>(block); }
 TBlock* AsBlock(TTableBlock* block) { return reinterpret_cast<TBlock*>(block); }
 TBlock* AsBlock(TTableAndCaptionBlock* block) { return reinterpret_cast<TBlock*>(block); }
 
-THtmlView* Viewer(TSectionList* document) { return M(document).Viewer(); }
+THtmlPageView* Viewer(TSectionList* document) { return M(document).Viewer(); }
 TCellBasic* DocumentCell(TSectionList* document) { return As<TCellBasic>(M(document).Root()); }
 TStyleList* StyleList(TSectionList* document) { return M(document).StyleList; }
 TIDNameList* IDNameList(TSectionList* document) { return M(document).IDNameList; }
@@ -636,20 +636,20 @@ void AppendText(TFormControlObj* textArea, const std::string& text) {
 
 // ---- 5. what the parser asks of the viewer ----
 
-TObject* AsSender(THtmlView* viewer) { return reinterpret_cast<TObject*>(viewer); }
+TObject* AsSender(THtmlPageView* viewer) { return reinterpret_cast<TObject*>(viewer); }
 
-void ReportProgress(THtmlView*, int32_t percentDone) { M().Write("progress " + std::to_string(percentDone)); }
+void ReportProgress(THtmlPageView*, int32_t percentDone) { M().Write("progress " + std::to_string(percentDone)); }
 
-void SetDocumentCodePage(THtmlView*, int32_t codePage) {
+void SetDocumentCodePage(THtmlPageView*, int32_t codePage) {
   M().CodePage = codePage;
   M().Write("code page " + std::to_string(codePage));
 }
 
-std::string ExpandLinkName(THtmlView*, const std::string& link) {
+std::string ExpandLinkName(THtmlPageView*, const std::string& link) {
   return !link.empty() && link[0] == '/' ? link : M().Folder + link;
 }
 
-int32_t MarginWidth(THtmlView*) { return M().MarginWidth; }
-int32_t MarginHeight(THtmlView*) { return M().MarginHeight; }
-TObjectTagEvent OnObjectTag(THtmlView*) { return M().OnObjectTag; }
-TGetStreamEvent OnhtStreamRequest(THtmlView*) { return M().OnhtStreamRequest; }
+int32_t MarginWidth(THtmlPageView*) { return M().MarginWidth; }
+int32_t MarginHeight(THtmlPageView*) { return M().MarginHeight; }
+TObjectTagEvent OnObjectTag(THtmlPageView*) { return M().OnObjectTag; }
+TGetStreamEvent OnhtStreamRequest(THtmlPageView*) { return M().OnhtStreamRequest; }

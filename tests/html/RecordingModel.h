@@ -31,7 +31,7 @@ class TRecordingModel {
 
   TSectionList* Document() { return reinterpret_cast<TSectionList*>(this); }
   // The viewer, or nullptr to parse without one.
-  THtmlView* Viewer() { return HasViewer ? reinterpret_cast<THtmlView*>(this) : nullptr; }
+  THtmlPageView* Viewer() { return HasViewer ? reinterpret_cast<THtmlPageView*>(this) : nullptr; }
 
   // What went wrong with the objects' life: added twice, freed while added, used after freed, never
   // added nor freed, or a property stack whose base set was replaced. Empty when all is well.

@@ -345,7 +345,7 @@ TEST_F(TokenizerTest, IdsGoIntoTheDocumentsList) {
 }
 
 // Reads a whole page the way the parser meets META tags; the text of every text symbol joined.
-std::u16string ReadWithMeta(const std::string& bytes, THtmlView* viewer) {
+std::u16string ReadWithMeta(const std::string& bytes, THtmlPageView* viewer) {
   PropStack->Clear();
   PropStack->Add(new TProperties);
   InitTokenizer(bytes);
@@ -365,7 +365,7 @@ std::u16string ReadWithMeta(const std::string& bytes, THtmlView* viewer) {
 
 TEST_F(TokenizerTest, MetaCharsetsSwitchTheTextThatFollows) {
   int viewerObject = 0;
-  auto* viewer = reinterpret_cast<THtmlView*>(&viewerObject);
+  auto* viewer = reinterpret_cast<THtmlPageView*>(&viewerObject);
   const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three kanji
   struct Case {
     const char* Name;

@@ -5,6 +5,6 @@
 
 int32_t FakeDocumentCodePage = 0;
 
-TObject* AsSender(THtmlView* viewer) { return reinterpret_cast<TObject*>(viewer); }
-void ReportProgress(THtmlView*, int32_t) {}
-void SetDocumentCodePage(THtmlView*, int32_t codePage) { FakeDocumentCodePage = codePage; }
+TObject* AsSender(THtmlPageView* viewer) { return reinterpret_cast<TObject*>(viewer); }
+void ReportProgress(THtmlPageView*, int32_t) {}
+void SetDocumentCodePage(THtmlPageView*, int32_t codePage) { FakeDocumentCodePage = codePage; }
