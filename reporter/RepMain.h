@@ -20,6 +20,7 @@
 // of the reporter and small text services of the report.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -469,6 +470,12 @@ struct TReportState {
   uint8_t NoWindowSystem = 0;
   std::string RequestedPassword;
   std::unique_ptr<TStringList> RepeatedErrorTimes, CustomDataList, AttachedFilesList, CustomWebFieldsList;
+  // The texts of the last report, replaced by each BuildBugReportText: the header sections,
+  // the tables, the assembler and CPU sections, and the introduction put in front of a report
+  // written as plain output. BugReportText and BugReportTextCopy start equal; later steps
+  // (custom sections, the user's e-mail address, the whole log for sending) edit them.
+  std::string ReportIntroText, ReportHeaderText, ReportSectionText, ReportAssemblerTitle, ReportAssemblerText,
+      ReportCpuText, BugReportTextCopy;
 };
 TReportState& Report();
 
@@ -482,6 +489,76 @@ std::string ExceptionTypeText(const TObject* object);
 std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack);
 // Every character other than CR, LF and 32..255 becomes a blank.
 std::string PrintableText(const std::string& text);
+
+// ---- Bug report text ----
+
+// The header items of the report, in key order (1.1 .. 7.6).
+constexpr int32_t kHeaderItemCount = 47;
+struct THeaderItemDef {
+  int32_t Section;     // 1 .. 7
+  int32_t LabelText;   // index of the label among the texts
+  int32_t MaskBit;     // the bit of ReportFieldMask that shows it
+};
+const std::array<THeaderItemDef, kHeaderItemCount>& HeaderItems();
+// The row of a key such as "2.7" in HeaderItems(), -1 when there is none.
+int32_t HeaderItemRow(const std::string& key);
+
+// What a call-stack group header says of its thread.
+struct TReportThreadFacts {
+  bool Registered = false;
+  int32_t Priority = 0;
+  std::string ClassName;  // of a valid thread object, else empty
+  bool MainThread = false;
+};
+
+// Everything the report text is made of; BuildBugReportText gathers it from the reporter.
+struct TReportInput {
+  const TZuroriZodModuleOptions* Options = nullptr;
+  std::array<std::string, kHeaderItemCount> Values;
+  bool ShowActiveControls = true;  // neither a web nor a console program
+  const TZuroriZodStackList* Stack = nullptr;
+  std::function<TReportThreadFacts(uint32_t threadId)> ThreadFacts;
+  std::vector<const TZuroriZodModuleInfo*> Modules;
+  const TZuroriZodProcessesList* Processes = nullptr;
+  const TContext* Context = nullptr;  // null: no registers were saved
+  uintptr_t ExceptionAddress = 0;
+  uintptr_t StackPointer = 0;  // at the raise
+  // Copies count bytes; false (nothing copied) when they are not all readable.
+  std::function<bool(uintptr_t address, void* out, size_t count)> ReadMemory;
+  // The assembler section's body and title for the exception address.
+  std::function<std::string(uintptr_t address, std::string& title)> AssemblerSection;
+};
+
+struct TBugReportTexts {
+  std::string Intro, Header, Sections, AssemblerTitle, AssemblerText, Cpu, Text;
+};
+
+TBugReportTexts ComposeBugReport(const TReportInput& input);
+// Builds the report of the exception in progress into Report()'s texts.
+void BuildBugReportText();
+TReportInput GatherReportInput();
+// Title + ":" CR LF, a line of "-" one longer than Title, CR LF CR LF.
+std::string SectionTitle(const std::string& title);
+// Writes "|" cell "|" cell ... "|" CR LF at position into a blank-filled buffer; a cell is cut
+// at its width.
+void AppendTableRow(std::string& buffer, size_t& position, const std::vector<std::string>& cells,
+                    const std::vector<size_t>& widths);
+// The header line of a call-stack group: a thread's or a leak's. The report passes star true,
+// the dialog's call-stack page false.
+std::string StackGroupHeader(const TCallStackItem& item, bool star);
+std::string StackGroupHeaderText(const TCallStackItem& item, bool star, const TZuroriZodModuleOptions& options,
+                                 const TReportThreadFacts& facts);
+// "215[3]"; empty for line 0.
+std::string LineCellText(const TCallStackItem& item);
+std::string ReportDateText(double dateTime);
+std::string DisplayPathText(const std::string& fileName);
+std::string PriorityClassText(int32_t value);
+std::string ThreadCountText(int32_t count);
+// The CPU section: registers, the stack beside a dump of the code at the exception address.
+std::string CpuSectionText(const TReportInput& input);
+// Custom sections behind the header, numbered headerNumber + 1, in every copy of the report.
+void InsertCustomText(int32_t headerNumber, const std::string& title, const std::string& text);
+void InsertCustomFields(int32_t headerNumber, const std::string& title, const TStrings* list);
 
 // ---- Events ----
 
