@@ -301,8 +301,6 @@ void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& 
   CaptureOtherThreads(snapshot, params.ThreadId, *r.CurrentCallStack);
 }
 
-bool IsInteractiveApp() { return true; }
-
 // The raising thread's callbacks: the main window brought back from its minimized state.
 void RestoreMainWindow() {
   HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
@@ -462,6 +460,9 @@ void ClearCurrentException() {
   Report().ActiveExceptionRecord = nullptr;
 }
 
+// This program has windows: neither a console nor a web program.
+bool IsInteractiveApp() { return true; }
+
 // ---- Report pipeline ----
 
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
@@ -514,6 +515,10 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
       if (!onlyProcedure) {
         r.PipelineStep = 6;
         r.ReporterHandles = 1;
+        if (ReportOptions().LogFlags & 0x10) {
+          RefreshModuleList();
+          RefreshProcessList();
+        }
         r.PipelineStep = 7;
         TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
         record.CallStack = r.CurrentCallStack.get();
@@ -521,6 +526,10 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         record.OsExceptionRecord = params.OsExceptionRecord;
         record.OsContext = params.Context;
         r.PipelineStep = 702;
+        r.FocusClassText = params.FocusClass;
+        r.FocusText = params.FocusText;
+        r.RaiseStackPointer = params.StackBytes ? 0 : params.StackPointer;
+        BuildBugReportText();
         record.ReportText = r.BugReportText;
         r.PipelineStep = 703;
         record.Modules = ModulesRegistry();
@@ -545,6 +554,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           }
           r.CustomDataList->Clear();
           RunInRaisingThread(DispatchCustomDataRequest);
+          if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
+            InsertCustomFields(7, options.GetExpandedText(91), r.CustomDataList.get());
           r.PipelineStep = 9;
           ++r.ReportCount;
           r.PipelineStep = 10;

@@ -371,3 +371,77 @@ void InsertCustomFields(int32_t headerNumber, const std::string& title, const TS
     }
   });
 }
+
+// ---- Gathering the report from the reporter's state ----
+
+std::string StackGroupHeader(const TCallStackItem& item, bool star) {
+  return StackGroupHeaderText(item, star, ReportOptions(), GatherReportInput().ThreadFacts(item.ThreadId));
+}
+
+namespace {
+
+TReportThreadFacts RegistryThreadFacts(uint32_t threadId) {
+  TReportThreadFacts facts;
+  facts.MainThread = threadId == MainThreadID();
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!registry) return facts;
+  registry->BeginRead();
+  const int32_t index = registry->IndexOfThreadId(threadId);
+  TThread* object = nullptr;
+  if (index >= 0) {
+    facts.Registered = true;
+    facts.Priority = registry->Items(index).Priority;
+    object = registry->Items(index).ThreadObject;
+  }
+  registry->EndRead();
+  if (facts.Registered && facts.Priority == static_cast<int32_t>(0x80000000)) {
+    facts.Priority = ThreadNiceValue(threadId);
+    registry->BeginWrite();
+    const int32_t again = registry->IndexOfThreadId(threadId);
+    if (again >= 0) registry->Items(again).Priority = facts.Priority;
+    registry->EndWrite();
+  }
+  if (object && IsValidObject(object)) facts.ClassName = object->ClassName();
+  return facts;
+}
+
+}  // namespace
+
+TReportInput GatherReportInput() {
+  TReportState& r = Report();
+  TReportInput in;
+  in.Options = &ReportOptions();
+  in.ShowActiveControls = IsInteractiveApp();
+  in.Stack = r.CurrentCallStack.get();
+  in.ThreadFacts = RegistryThreadFacts;
+  if (TZuroriZodModulesList* registry = ModulesRegistry()) {
+    for (int32_t i = 0; i < registry->Count(); ++i) in.Modules.push_back(registry->Items(i));
+    std::sort(in.Modules.begin(), in.Modules.end(),
+              [](const TZuroriZodModuleInfo* a, const TZuroriZodModuleInfo* b) { return a->Handle < b->Handle; });
+  }
+  in.Processes = ProcessesRegistry();
+  in.Context = r.CurrentExceptionRecord.OsContext;
+  if (in.Context && in.Context->ContextFlags == 0) in.Context = nullptr;
+  in.ExceptionAddress = r.CurrentExceptionRecord.ExceptionAddress;
+  in.StackPointer = in.Context ? in.Context->Rsp : r.RaiseStackPointer;
+  in.ReadMemory = [](uintptr_t address, void* out, size_t count) {
+    return CopyMemorySafely(reinterpret_cast<const void*>(address), out, count);
+  };
+  in.AssemblerSection = BuildAssemblerSection;
+  return in;
+}
+
+void BuildBugReportText() {
+  TReportState& r = Report();
+  TReportInput in = GatherReportInput();
+  in.Values = GatherHeaderValues();
+  const TBugReportTexts texts = ComposeBugReport(in);
+  r.ReportIntroText = texts.Intro;
+  r.ReportHeaderText = texts.Header;
+  r.ReportSectionText = texts.Sections;
+  r.ReportAssemblerTitle = texts.AssemblerTitle;
+  r.ReportAssemblerText = texts.AssemblerText;
+  r.ReportCpuText = texts.Cpu;
+  r.BugReportText = texts.Text;
+  r.BugReportTextCopy = texts.Text;
+}
