@@ -356,6 +356,8 @@ struct TRaiseState {
   std::string LastReportedClassName;  // at most 64 characters
   uintptr_t LastReportedAddress = 0;
   uintptr_t RaiseStackPointer = 0;
+  // Set by the log's duplicate check: the report is in the log already (not stored, not sent).
+  uint8_t AlreadyLogged = 0;
   TContext RaiseContext;
   TExceptionRecord RaiseExceptionRecord;
   uint8_t InCentralHandler = 0;
@@ -480,6 +482,8 @@ struct TReportState {
   // and the stack position at the raise (0 when unknown).
   std::string UserEmailText, FocusClassText, FocusText;
   uintptr_t RaiseStackPointer = 0;
+  // Set by the log's duplicate check: the report is in the log already (not stored, not sent).
+  uint8_t AlreadyLogged = 0;
 };
 TReportState& Report();
 
@@ -565,6 +569,14 @@ std::string QualifiedProcName(const TCallStackItem& item);
 // The assembler section's body around the exception address, and its title block; empty (and
 // the title untouched) when the address cannot be read.
 std::string BuildAssemblerSection(uintptr_t exceptionAddress, std::string& title);
+// The log of the report's options, with its variables expanded.
+std::string ReportLogFileName();
+// With LogFlags bit 0: marks the report as already logged when the log holds one of the same ID
+// raised at the same place; with count, that report's Count goes up by one.
+void CheckDuplicateInLog(bool count);
+// Stores the report in the log (once, however often the error event asks to retry), with the
+// action events 2 (may refuse the writing) and 3 around it and the error event 3 on failure.
+void SaveLogFile();
 // Custom sections behind the header, numbered headerNumber + 1, in every copy of the report.
 void InsertCustomText(int32_t headerNumber, const std::string& title, const std::string& text);
 void InsertCustomFields(int32_t headerNumber, const std::string& title, const TStrings* list);

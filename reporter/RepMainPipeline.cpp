@@ -12,6 +12,7 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/User.h"
+#include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -535,6 +536,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         record.Modules = ModulesRegistry();
         r.PipelineStep = 704;
         r.ActiveExceptionRecord = &record;
+        CheckDuplicateInLog(true);
         r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
         r.PipelineStep = 705;
         ClearLastReporterError();
@@ -546,6 +548,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             ((ReportIsToBeSent() && (options.SendFlags & 0x11)) || options.DialogKind != 0))
           RunInRaisingThread(RestoreMainWindow);
         RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
+        CheckDuplicateInLog(false);
         r.PipelineStep = 8;
         if (r.ReporterHandles) {
           if (options.RepeatedErrorAction != 0) {
@@ -579,7 +582,15 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             r.ActionAllowed = 1;
           }
           r.PipelineStep = 15;
+          if (options.LogFlags & 4) {
+            // A log of another version of the program starts afresh.
+            const std::string name = ReportLogFileName();
+            TLogFile log(name, true);
+            const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
+            if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
+          }
           send = ReportIsToBeSent();
+          if (options.WriteLogFile) SaveLogFile();
           if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
           r.PipelineStep = 16;
         }

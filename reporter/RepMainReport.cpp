@@ -445,3 +445,70 @@ void BuildBugReportText() {
   r.BugReportText = texts.Text;
   r.BugReportTextCopy = texts.Text;
 }
+
+// ---- The report in the log ----
+
+std::string ReportLogFileName() { return ExpandVariables(ReportOptions().GetLogFileName("")); }
+
+void CheckDuplicateInLog(bool count) {
+  TReportState& r = Report();
+  if (!(ReportOptions().LogFlags & 1)) {
+    r.AlreadyLogged = 0;
+    return;
+  }
+  TLogFile log(ReportLogFileName(), false);
+  // Ids are 16-bit and may collide: a duplicate is also raised at the same place.
+  const std::vector<std::string> place = ExceptionGroupCells(r.BugReportText);
+  int32_t found = -1;
+  for (int32_t i = 0; i < log.ReportCount(); ++i)
+    if (FieldEquals("2.7", r.ExceptionId, log.Report(i)) && ExceptionGroupCells(log.Report(i)) == place) found = i;
+  r.AlreadyLogged = found >= 0;
+  if (found >= 0 && count) {
+    int32_t n = 1;
+    if (!TryStrToInt(log.ReadField("2.8", found), n)) n = 1;
+    log.ReplaceField("2.8", std::to_string(n + 1), found, ReportOptions().GetExpandedText(52));
+    log.SaveToFile();
+  }
+}
+
+void SaveLogFile() {
+  TReportState& r = Report();
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  r.ActionAllowed = 1;
+  ClearLastReporterError();
+  if (options.WriteLogFile) {
+    bool execute = true;
+    RunInRaisingThread([&] { DispatchActionNotify(2, execute); });
+    r.ActionAllowed = execute;
+  }
+  const uint8_t permission = r.ActionAllowed;
+  // One log object for every attempt, so that a retry writes the report it already holds.
+  std::unique_ptr<TLogFile> log;
+  bool added = false;
+  bool retry = false;
+  do {
+    ClearLastReporterError();
+    r.ActionAllowed = permission;
+    try {
+      if (!log) log = std::make_unique<TLogFile>(ReportLogFileName(), false);
+      if (!r.AlreadyLogged && !added) {
+        log->AddReport(r.BugReportText, options.LogReportLimit);
+        added = true;
+        if (options.SendFlags & 4) r.BugReportTextCopy = log->AsText();
+      }
+      if (r.ActionAllowed && options.WriteLogFile) log->SaveToFile();
+    } catch (const std::exception& e) {
+      SetLastReporterError(eeLogError, e.what());
+      r.ActionAllowed = 0;
+    } catch (...) {
+      SetLastReporterError(eeLogError, "Log");
+      r.ActionAllowed = 0;
+    }
+    retry = false;
+    if (options.WriteLogFile && !r.ActionAllowed) RunInRaisingThread([&] { DispatchErrorNotify(3, retry); });
+  } while (retry);
+  if (options.WriteLogFile) {
+    bool after = true;
+    RunInRaisingThread([&] { DispatchActionNotify(3, after); });
+  }
+}
