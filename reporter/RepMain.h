@@ -566,8 +566,8 @@ std::string ThreadCountText(int32_t count);
 std::string CpuSectionText(const TReportInput& input);
 // Unit (without extension), class and procedure joined with ".".
 std::string QualifiedProcName(const TCallStackItem& item);
-// The assembler section's body around the exception address, and its title block; empty (and
-// the title untouched) when the address cannot be read.
+// The assembler section's body around the exception address (each line followed by CR LF), and
+// its title block; empty (and the title untouched) when the address cannot be read.
 std::string BuildAssemblerSection(uintptr_t exceptionAddress, std::string& title);
 // The log of the report's options, with its variables expanded.
 std::string ReportLogFileName();

@@ -147,7 +147,7 @@ std::string BuildAssemblerSection(uintptr_t exceptionAddress, std::string& title
     if (semicolon != std::string::npos && semicolon > 0 && semicolon + 1 < width)
       line = PadRight(line.substr(0, semicolon), width) + line.substr(semicolon);
     longest = std::max(longest, line.size());
-    body += (body.empty() ? "" : "\r\n") + line;
+    body += line + "\r\n";
   }
   const std::string name = ReportOptions().GetExpandedText(14);
   title = name + ":\r\n" + std::string(std::max(name.size() + 1, longest), '-');

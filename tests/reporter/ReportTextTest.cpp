@@ -2,7 +2,12 @@
 // text worked out by hand, the layout's traps, and the custom sections inserted behind the header.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,7 +135,7 @@ class ReportText : public ::testing::Test {
     };
     In.AssemblerSection = [](uintptr_t, std::string& title) {
       title = "Assembler Information:\r\n----------------------";
-      return std::string("0000000000401199  mov rax, [rdi]");
+      return std::string("0000000000401199  mov rax, [rdi]\r\n");
     };
   }
   TCallStackItem& Item(uint32_t thread, uint8_t live, uint8_t exception, TZuroriZodModuleInfo* module,
@@ -227,6 +232,7 @@ const char* const kGoldenReport[] = {
     "Assembler Information:",
     "----------------------",
     "0000000000401199  mov rax, [rdi]",
+    "",
     "Registers:",
     "---------------------------------------------",
     "RAX: 000000000000000A   RDI: 00000000DEADBEEF",
@@ -395,6 +401,79 @@ TEST(CustomSections, TwoInsertionsAreBothNumberedEightAndEmptyNotesAddNothing) {
   EXPECT_EQ(r.CurrentExceptionRecord.ReportText, r.BugReportText);
   EXPECT_EQ(r.BugReportTextCopy, r.BugReportText);
   EXPECT_EQ(r.ReportHeaderText, header);
+}
+
+
+// The XML export of a log holding the whole report, read back by an independent XML parser.
+TEST_F(ReportText, TheXmlExportReadsTheReportBackWellFormed) {
+  In.Values[static_cast<size_t>(HeaderItemRow("1.2"))] = "d\xc3\xa9mo\x01 - (Wave)";
+  TLogFile log("", true);
+  log.AddReport(ComposeBugReport(In).Text, -1);
+  const std::string folder = ::testing::TempDir() + "xmlexport_" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/log.xml";
+  log.ExportXml(file);
+  const std::string script = folder + "/read.py";
+  std::ofstream(script) << R"(import sys, xml.etree.ElementTree as ET
+doc = ET.parse(sys.argv[1]).getroot()
+def show(e, depth):
+    attrs = ";".join("%s=%s" % (k, v.replace("\r", "\\r").replace("\n", "\\n")) for k, v in e.attrib.items())
+    print("  " * depth + e.tag + " " + attrs)
+    for c in e: show(c, depth + 1)
+log = doc.find("Log")
+print("version", log.get("Version"))
+for g in log.find("General"): show(g, 0)
+show(log.find("CallStack"), 0)
+print(len(log.find("Modules")), len(log.find("Processes")), len(log.find("Assembler")))
+cpu = log.find("CPU")
+print(";".join("%s=%s" % kv for kv in cpu.find("Registers").attrib.items()))
+show(cpu.find("Stack")[1], 0)
+show(cpu.find("MemoryDump")[2], 0)
+)";
+  FILE* pipe = popen(("python3 " + script + " " + file + " 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  std::filesystem::remove_all(folder);
+  const std::string expected =
+      "version 6.0.20\n"
+      "Group ID=1;Label=Application\n"
+      "  Line ID=1.1;Label=Start Date;Value=Tue, 7 Dec 2010 17:58:31 +0100\n"
+      "  Line ID=1.2;Label=Name/Description;Value=d\xc3\xa9mo - (Wave)\n"
+      "Group ID=2;Label=Exception\n"
+      "  Line ID=2.1;Label=Date;Value=Tue, 7 Dec 2010 17:59:00 +0100\n"
+      "  Line ID=2.2;Label=Address;Value=00000000004011A0\n"
+      "  Line ID=2.5;Label=Type;Value=EAccessViolation\n"
+      "  Line ID=2.7;Label=ID;Value=1A2B\n"
+      "  Line ID=2.8;Label=Count;Value=1\n"
+      "Group ID=3;Label=User\n"
+      "  Line ID=3.5;Label=Privileges;Value=cap_net_raw - ON\\r\\n\\r\\ncap_chown: yes\n"
+      "Group ID=5;Label=Computer\n"
+      "  Line ID=5.1;Label=Name;Value=host\n"
+      "Group ID=7;Label=Network\n"
+      "  Line ID=7.1;Label=IP Address;Value=010.000.000.001\n"
+      "CallStack \n"
+      "  ExceptionThread ID=100;Priority=0;Class=;MainThread=True\n"
+      "    Line Address=00000000004011A0;Module=demo;Unit=Body.cpp;Class=TWave;Procedure=Step;Number=215;Offset=3\n"
+      "    Line Address=0000000000401200;Module=demo;Unit=Main.cpp;Class=;Procedure=main;Number=12;Offset=0\n"
+      "    CallingThread ID=100;Priority=0;Class=;MainThread=True\n"
+      "      Line Address=0000000000401300;Module=demo;Unit=Threads.cpp;Class=TPool;Procedure=Start;Number=40;"
+      "Offset=1\n"
+      "  RunningThread ID=200;Priority=-1;Class=TWorker;MainThread=False\n"
+      "    Line Address=00007F0000003000;Module=libc.so.6;Unit=;Class=;Procedure=clone;Number=;Offset=\n"
+      "  RunningThread ID=TStringList;Priority=120;Class=2;MainThread=False\n"
+      "    Line Address=0000000000401400;Module=demo;Unit=Leak.cpp;Class=;Procedure=MakeList;Number=7;Offset=2\n"
+      "2 2 1\n"
+      "RAX=000000000000000A;RDI=00000000DEADBEEF;RBX=0000000000000000;RSI=0000000000000000;RCX=0000000000000000;"
+      "RSP=000000007FFC0000;RDX=0000000000000000;RIP=00000000004011A0;RBP=000000007FFC0100;R8=0000000000000008;"
+      "R9=0000000000000009;R10=000000000000000A;R11=000000000000000B;R12=000000000000000C;R13=000000000000000D;"
+      "R14=000000000000000E;R15=0000000000000F15\n"
+      "Line Address=000000007FFC0008;Value=0000000000001001\n"
+      "Line Address=00000000004011C0;Bytes=20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F;"
+      "Chars= !\"#$%&'()*+,-./\n";
+  EXPECT_EQ(out, expected);
 }
 
 }  // namespace
