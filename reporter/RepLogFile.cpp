@@ -191,12 +191,14 @@ bool ValueExtent(const std::string& report, size_t at, size_t& start, size_t& en
   start = separator + 2;
   end = report.find("\r\n", start);
   if (end == std::string::npos) end = report.size();
-  // Continuation lines: until an empty line or the next item (two blanks, then text).
+  // Continuation lines sit under the value, so they start with at least three blanks; anything
+  // else (an empty line, the next item, a table of a damaged report) ends the value.
   while (end + 2 < report.size()) {
     const size_t next = end + 2;
-    if (report.compare(next, 2, "\r\n") == 0) break;
-    if (report.compare(next, 2, "  ") == 0 && next + 2 < report.size() && report[next + 2] != ' ') break;
+    if (report.compare(next, 3, "   ") != 0) break;
     const size_t nextEnd = report.find("\r\n", next);
+    // A line that a table row follows is that table's top line.
+    if (nextEnd != std::string::npos && report.compare(nextEnd + 2, 1, "|") == 0) break;
     end = nextEnd == std::string::npos ? report.size() : nextEnd;
   }
   return true;
@@ -359,9 +361,13 @@ void TLogFile::ReplaceField(const std::string& key, const std::string& value, in
   std::string& report = FReports[static_cast<size_t>(index)];
   const size_t at = report.find(Marker(key));
   size_t start, end;
+  // A stored report ends with three pairs, or the next save would join it to the next report.
+  auto keepEnd = [&report] {
+    for (int i = 0; i < 3 && !report.ends_with(kThreePairs); ++i) report += "\r\n";
+  };
   if (at != std::string::npos && ValueExtent(report, at, start, end)) {
     report.replace(start, end - start, value);
-    if (!report.ends_with(kThreePairs)) report += "\r\n";
+    keepEnd();
     return;
   }
   const size_t dot = key.find('.');
@@ -382,6 +388,7 @@ void TLogFile::ReplaceField(const std::string& key, const std::string& value, in
   size_t sectionEnd = report.find("\r\n\r\n", lastAt + 2);
   sectionEnd = sectionEnd == std::string::npos ? report.size() : sectionEnd + 2;
   report.insert(sectionEnd, "  " + PadRight(key + " " + label, width) + ": " + value + "\r\n");
+  keepEnd();
 }
 
 int32_t TLogFile::FindDuplicate(const std::vector<std::string>& keys, const std::vector<std::string>& values) const {
