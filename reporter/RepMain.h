@@ -634,6 +634,25 @@ bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);
 int32_t ThreadNiceValue(uint32_t threadId);
 bool IsInteractiveApp();
 
+// ---- Screenshot picture ----
+
+// A picture as 0x00RRGGBB pixels, rows from the top.
+struct TRgbImage {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+// The PNG standard's CRC-32 update (start with all ones, complement the result).
+uint32_t PngCrc(uint32_t crc, const uint8_t* buffer, size_t length);
+// At most 256 colours chosen by an octree of the picture's colours; count of them set, the rest black.
+std::array<uint32_t, 256> QuantizedPalette(const TRgbImage& image, int32_t& count);
+// The index of each pixel's nearest palette colour; the lowest index on ties.
+std::vector<uint8_t> MapToPalette(const TRgbImage& image, const std::array<uint32_t, 256>& palette);
+// A frame two pixels wide just inside the rectangle (the focused control's mark).
+void FramePicture(TRgbImage& image, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+// The picture as an 8-bit palette PNG; its compressed data in IDAT chunks of chunkSize bytes,
+// the last shorter. False for an empty picture.
+bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSize = 0x3FFFF);
+
 // ---- Events ----
 
 // One handler per event; a component of the program registers a set in ZuroriZodList(), and
