@@ -641,8 +641,6 @@ struct TRgbImage {
   int32_t Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;
 };
-// The PNG standard's CRC-32 update (start with all ones, complement the result).
-uint32_t PngCrc(uint32_t crc, const uint8_t* buffer, size_t length);
 // At most 256 colours chosen by an octree of the picture's colours; count of them set, the rest black.
 std::array<uint32_t, 256> QuantizedPalette(const TRgbImage& image, int32_t& count);
 // The index of each pixel's nearest palette colour; the lowest index on ties.
@@ -652,6 +650,22 @@ void FramePicture(TRgbImage& image, int32_t left, int32_t top, int32_t right, in
 // The picture as an 8-bit palette PNG; its compressed data in IDAT chunks of chunkSize bytes,
 // the last shorter. False for an empty picture.
 bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSize = 0x3FFFF);
+// The union of the rectangles of this process's visible top-level windows; (-1, -1, -1, -1) and
+// false when there is none.
+bool ProcessWindowsRect(RECT& rect);
+// This process's visible top-level windows composed in their order over that rectangle, the
+// focused control framed in red; an empty picture when there is no window.
+TRgbImage CaptureProgramWindows(HWND focused);
+// The picture of the report, taken before any dialog covers the windows.
+void TakeScreenshot();
+// Writes the picture as a new file of the user's alone; false (no file) on any failure.
+bool SaveScreenshotFile(const std::string& fileName);
+void ReleaseScreenshot();
+// The user's private folder (0700, owned, no link) in the temporary folder for the report's
+// files, with its trailing separator; empty when it cannot be had safely.
+std::string ReportTempFolder();
+// "Screenshot.png" there when the options attach a screenshot (SendFlags bit 4), else empty.
+std::string ScreenshotFileName();
 
 // ---- Events ----
 

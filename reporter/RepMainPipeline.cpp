@@ -551,6 +551,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         CheckDuplicateInLog(false);
         r.PipelineStep = 8;
         if (r.ReporterHandles) {
+          TakeScreenshot();
           if (options.RepeatedErrorAction != 0) {
             r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
             while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
@@ -581,6 +582,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             RunInRaisingThread([&] { DispatchActionNotify(1, after); });
             r.ActionAllowed = 1;
           }
+          if (ReportIsToBeSent()) SaveScreenshotFile(ScreenshotFileName());
+          ReleaseScreenshot();
           r.PipelineStep = 15;
           if (options.LogFlags & 4) {
             // A log of another version of the program starts afresh.

@@ -1,11 +1,21 @@
 // The screenshot's picture: reduced to 256 colours by an octree of its own colours, each pixel
 // mapped to the nearest of them, and written as an 8-bit palette PNG whose compressed data go
 // out in chunks of 262,143 bytes, never whole in memory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Blit.h"
+#include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/Processes.h"
+#include "platform/user/User.h"
 #include "reporter/RepHash.h"
 #include "reporter/RepMain.h"
 
@@ -99,16 +109,11 @@ void WriteChunk(std::string& out, const char* type, const uint8_t* data, size_t 
   std::string typed(type, 4);
   typed.append(reinterpret_cast<const char*>(data), length);
   out += typed;
-  PutBigEndian(out, PngCrc(0xFFFFFFFF, reinterpret_cast<const uint8_t*>(typed.data()), typed.size()) ^ 0xFFFFFFFF);
+  // The PNG standard's CRC is zip's CRC-32.
+  PutBigEndian(out, Crc32OfBuffer(typed.data(), typed.size()));
 }
 
 }  // namespace
-
-uint32_t PngCrc(uint32_t crc, const uint8_t* buffer, size_t length) {
-  const std::array<uint32_t, 256>& table = Crc32Table();
-  for (size_t i = 0; i < length; ++i) crc = table[(crc ^ buffer[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
-}
 
 std::array<uint32_t, 256> QuantizedPalette(const TRgbImage& image, int32_t& count) {
   std::array<uint32_t, 256> palette{};
@@ -211,4 +216,128 @@ bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSi
   deflateEnd(&z);
   WriteChunk(out, "IEND", nullptr, 0);
   return true;
+}
+
+// ---- Capture ----
+
+namespace {
+
+TRgbImage& Screenshot() {
+  static auto* picture = new TRgbImage;
+  return *picture;
+}
+
+std::vector<HWND> ProcessTopWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window))
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+}  // namespace
+
+bool ProcessWindowsRect(RECT& rect) {
+  rect = {INT32_MAX, INT32_MAX, -INT32_MAX, -INT32_MAX};
+  for (HWND window : ProcessTopWindows()) {
+    RECT r{};
+    if (!GetWindowRect(window, &r) || r.right <= r.left) continue;
+    rect.left = std::min(rect.left, r.left), rect.top = std::min(rect.top, r.top);
+    rect.right = std::max(rect.right, r.right), rect.bottom = std::max(rect.bottom, r.bottom);
+  }
+  if (rect.left == INT32_MAX) {
+    rect = {-1, -1, -1, -1};
+    return false;
+  }
+  return true;
+}
+
+TRgbImage CaptureProgramWindows(HWND focused) {
+  TRgbImage image;
+  RECT area{};
+  if (!ProcessWindowsRect(area)) return image;
+  image.Width = std::max<int32_t>(1, area.right - area.left);
+  image.Height = std::max<int32_t>(1, area.bottom - area.top);
+  HDC memory = CreateCompatibleDC(nullptr);
+  if (!memory) return TRgbImage{};
+  {
+    TSelectOwned bitmap(memory, CreateBitmap(image.Width, image.Height, 1, 32, nullptr));
+    // The windows are listed from the top: the lowest is drawn first.
+    const std::vector<HWND> windows = ProcessTopWindows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      RECT r{};
+      if (!GetWindowRect(*w, &r)) continue;
+      HDC source = GetWindowDC(*w);
+      if (!source) continue;
+      BitBlt(memory, r.left - area.left, r.top - area.top, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
+      ReleaseDC(*w, source);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = image.Width;
+    info.bmiHeader.biHeight = -image.Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    image.Pixels.assign(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height), 0);
+    if (GetDIBits(memory, static_cast<HBITMAP>(bitmap.Get()), 0, static_cast<UINT>(image.Height), image.Pixels.data(),
+                  &info, DIB_RGB_COLORS) == 0)
+      image = TRgbImage{};
+  }
+  DeleteDC(memory);
+  for (uint32_t& p : image.Pixels) p &= 0xFFFFFF;
+  RECT frame{};
+  if (focused && !image.Pixels.empty() && GetWindowRect(focused, &frame))
+    FramePicture(image, frame.left - area.left, frame.top - area.top, frame.right - area.left,
+                 frame.bottom - area.top, 0xFF0000);
+  return image;
+}
+
+void TakeScreenshot() {
+  try {
+    Screenshot() = CaptureProgramWindows(GetFocus());
+  } catch (...) {
+    Screenshot() = TRgbImage{};
+  }
+}
+
+bool SaveScreenshotFile(const std::string& fileName) {
+  if (fileName.empty()) return false;
+  std::string png;
+  if (!WriteScreenshotPng(Screenshot(), png)) return false;
+  // A file of our own: never through a link planted under the name, never half written.
+  unlink(fileName.c_str());
+  const int file = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) return false;
+  const bool written = write(file, png.data(), png.size()) == static_cast<ssize_t>(png.size());
+  close(file);
+  if (!written) unlink(fileName.c_str());
+  return written;
+}
+
+void ReleaseScreenshot() { Screenshot() = TRgbImage{}; }
+
+// ---- The report's temporary files ----
+
+std::string ReportTempFolder() {
+  // A folder of the user's alone: other users cannot plant or read the report's files.
+  const std::string folder = AddTrailingBackslash(GetTempFolder()) + "zzreport-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      (info.st_mode & 077) != 0)
+    return "";
+  return folder + "/";
+}
+
+std::string ScreenshotFileName() {
+  if (!(ReportOptions().SendFlags & 0x10)) return "";
+  const std::string folder = ReportTempFolder();
+  return folder.empty() ? "" : folder + "Screenshot.png";
 }

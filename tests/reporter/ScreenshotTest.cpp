@@ -2,6 +2,7 @@
 // decoded by ImageMagick and compared with pixels worked out from the picture's geometry.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "platform/gdi/Gdi.h"
+#include "platform/user/User.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -130,6 +133,88 @@ TEST(Screenshot, OctreePalettes) {
   for (size_t i = 3; i < 256; ++i) two[i] = 0xFFFFFF;
   TRgbImage probe{3, 1, {0x000008, 0x00000F, 0xF0F0F0}};
   EXPECT_EQ(MapToPalette(probe, two), (std::vector<uint8_t>{0, 1, 3}));
+}
+
+
+void PumpMessages() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+}
+
+// A window of a known colour at (100, 50), 120 x 80, with a focused edit at (20, 30), 60 x 20
+// in it: the capture covers the window, the edit framed in red two pixels wide.
+TEST(Screenshot, TheProgramsWindowsAreCapturedWithTheFocusedControlFramed) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ShotPlain";
+  wc.hbrBackground = CreateSolidBrush(RGB(10, 20, 30));
+  RegisterClass(wc);
+  HWND window = CreateWindowEx(0, "ShotPlain", "shot", WS_POPUP | WS_VISIBLE, 100, 50, 120, 80, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 20, 30, 60, 20, window, nullptr, nullptr, nullptr);
+  SetFocus(edit);
+  PumpMessages();
+  UpdateWindow(window);
+  RECT area{};
+  ASSERT_TRUE(ProcessWindowsRect(area));
+  EXPECT_EQ(area.left, 100);
+  EXPECT_EQ(area.top, 50);
+  const TRgbImage image = CaptureProgramWindows(GetFocus());
+  ASSERT_EQ(image.Width, 120);
+  ASSERT_EQ(image.Height, 80);
+  auto at = [&](int x, int y) { return image.Pixels[size_t(y * 120 + x)]; };
+  HDC dc = GetWindowDC(edit);
+  const COLORREF inside = GetPixel(dc, 30, 10);
+  ReleaseDC(edit, dc);
+  EXPECT_EQ(at(5, 5), 0x0A141Eu);
+  EXPECT_EQ(at(119, 79), 0x0A141Eu);
+  for (auto [x, y] : {std::pair{20, 30}, {21, 31}, {79, 49}, {78, 48}, {50, 30}, {50, 49}, {20, 40}, {79, 40}})
+    EXPECT_EQ(at(x, y), 0xFF0000u) << x << "," << y;
+  EXPECT_EQ(at(50, 40), uint32_t(GetRValue(inside)) << 16 | uint32_t(GetGValue(inside)) << 8 | GetBValue(inside));
+  EXPECT_EQ(at(19, 29), 0x0A141Eu);
+  std::string png;
+  ASSERT_TRUE(WriteScreenshotPng(image, png));
+  EXPECT_EQ(Decoded(png), RgbBytes(image));
+  DestroyWindow(window);
+  UnregisterClass("ShotPlain", nullptr);
+  DeleteObject(wc.hbrBackground);
+  RECT none{};
+  EXPECT_FALSE(ProcessWindowsRect(none));
+  EXPECT_EQ(none.left, -1);
+}
+
+
+TEST(Screenshot, TheFileGoesIntoAPrivateFolderAndNeverThroughALink) {
+  const std::string folder = ReportTempFolder();
+  ASSERT_FALSE(folder.empty());
+  struct stat info {};
+  ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  const std::string name = folder + "shot_test_" + std::to_string(getpid()) + ".png";
+  const std::string target = folder + "target_" + std::to_string(getpid());
+  std::ofstream(target) << "keep";
+  ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+  HWND window = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 30, 20, nullptr, nullptr, nullptr,
+                               nullptr);
+  PumpMessages();
+  TakeScreenshot();
+  DestroyWindow(window);
+  // The link under the name is replaced by a new file; its target stays as it was.
+  EXPECT_TRUE(SaveScreenshotFile(name));
+  struct stat saved {};
+  ASSERT_EQ(lstat(name.c_str(), &saved), 0);
+  EXPECT_TRUE(S_ISREG(saved.st_mode));
+  EXPECT_EQ(saved.st_mode & 0777, 0600u);
+  ReleaseScreenshot();
+  std::ifstream kept(target);
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "keep");
+  std::filesystem::remove(name);
+  std::filesystem::remove(target);
 }
 
 }  // namespace
