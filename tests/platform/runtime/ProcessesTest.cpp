@@ -87,7 +87,9 @@ TEST(ProcessesTest, AProcessRunsUntilItHasEndedWhoeverItsParentIs) {
       {"id 0", 0, false},
       {"beyond any id", 0xFFFFFFFFu, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsProcessRunning(c.Id), c.Running) << c.What;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsProcessRunning(c.Id), c.Running) << c.What;
+  }
 
   kill(static_cast<pid_t>(grandchild), SIGKILL);
   TerminateProcess(child);  // collected: gone from the system
