@@ -67,7 +67,7 @@ TEST(ProcessesTest, ChildrenSeeOurEnvironmentAndFolder) {
 TEST(ProcessesTest, AProcessRunsUntilItHasEndedWhoeverItsParentIs) {
   // A child of ours that keeps running.
   TProcessInformation child;
-  ASSERT_TRUE(CreateProcess({"sh", "-c", "sleep 30"}, child));
+  ASSERT_TRUE(CreateProcess({"sleep", "30"}, child));  // no shell between: ending it ends the sleep
   // A grandchild (not ours) that the shell leaves running, its id written on the pipe.
   FILE* grand = popen("sleep 30 >/dev/null 2>&1 & echo $!", "r");
   ASSERT_NE(grand, nullptr);
