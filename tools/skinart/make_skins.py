@@ -1150,15 +1150,15 @@ class Glass(Look):
 
 class Linen(Look):
     """Textured: woven sage linen with raised bevels."""
-    FACE = (222, 226, 206)
-    FACE_DARK = (204, 210, 184)
+    FACE = (216, 206, 176)
+    FACE_DARK = (200, 190, 158)
     BORDER = (130, 140, 106)
     BORDER_DARK = (86, 96, 66)
     ACCENT = (110, 120, 40)
     ACCENT_LIGHT = (180, 190, 110)
-    HOVER = (234, 238, 200)
-    PRESSED = (196, 204, 160)
-    LIGHT = (244, 246, 232)
+    HOVER = (232, 226, 190)
+    PRESSED = (190, 180, 146)
+    LIGHT = (238, 232, 212)
     FIELD = (252, 252, 244)
     SELTEXT = (255, 255, 240)
     GLYPH = (250, 250, 236)
@@ -1169,6 +1169,7 @@ class Linen(Look):
     INACTIVE_TOP = (170, 176, 150)
     INACTIVE_BOTTOM = (156, 162, 136)
     HINT = (250, 250, 230)
+    FRAMETEXT = (40, 44, 24)
     name, folder, comments = "Linen", "linen", "Woven sage linen with raised edges."
     bevel = "raised"
     corner = 0
@@ -1244,16 +1245,16 @@ class Ember(Look):
 
 class Meadow(Look):
     """Fresh greens and sky blue, with moving hover frames and a patterned background."""
-    FACE = (240, 248, 236)
-    FACE_DARK = (214, 236, 206)
+    FACE = (222, 242, 206)
+    FACE_DARK = (200, 228, 184)
     BORDER = (110, 170, 100)
     BORDER_DARK = (60, 120, 60)
     ACCENT = (30, 130, 190)
     ACCENT_LIGHT = (130, 200, 240)
-    HOVER = (216, 240, 252)
+    HOVER = (206, 236, 250)
     PRESSED = (170, 216, 240)
     LIGHT = (255, 255, 255)
-    FIELD = (255, 255, 255)
+    FIELD = (242, 255, 222)
     SELTEXT = (255, 255, 255)
     GLYPH = (255, 255, 255)
     TEXT = (20, 50, 30)
