@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,13 +137,19 @@ TEST_P(SkinCollectionTest, EveryNameTheProgramLooksUpIsThereWithItsKind) {
   EXPECT_FALSE(FData.Mask.Empty()) << "every frame here is shaped by its mask";
 
   // The skin data names the program's own forms store.
-  std::regex stored(R"re(SkinDataName = "([a-z]+)")re");
+  const std::string stored = "SkinDataName = \"";
+  int names = 0;
   for (const auto& form : std::filesystem::directory_iterator(TARVOLIN_FORM_SOURCES)) {
     std::ifstream in(form.path());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (std::sregex_iterator m(text.begin(), text.end(), stored), end; m != end; ++m)
-      EXPECT_GE(FData.IndexOfControl((*m)[1]), 0) << (*m)[1] << " in " << form.path().filename();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = text.find(stored); at != std::string::npos; at = text.find(stored, at + 1)) {
+      const size_t start = at + stored.size();
+      const std::string name = text.substr(start, text.find('"', start) - start);
+      EXPECT_GE(FData.IndexOfControl(name), 0) << name << " in " << form.path().filename();
+      ++names;
+    }
   }
+  EXPECT_GT(names, 50);
 }
 
 TEST_P(SkinCollectionTest, EveryNameInsideADescriptionResolves) {
@@ -383,13 +388,15 @@ TEST(SkinPictures, FrameMasksCutTheCornersTheSkinsDescribe) {
   }
 }
 
+// Holds the skin list read from its form data.
+class TListRoot : public TComponent {
+ public:
+  CLASS_INFO(TListRoot, TComponent)
+  using TComponent::TComponent;
+};
+
 TEST(SkinList, TheMainWindowsListHoldsTheTenSkinsInOrderUnderTheirNames) {
   skSkinDataInitialization();
-  class TListRoot : public TComponent {
-   public:
-    CLASS_INFO(TListRoot, TComponent)
-    using TComponent::TComponent;
-  };
   RegisterClasses<TListRoot>();
   TListRoot root(nullptr);
   TStringList fragment;
