@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
@@ -524,6 +525,13 @@ void THtmlPageView::UpdateBorder() {
 
 // The control's own pixels are the 1-pixel ring around the paint panel: a line when the border
 // shows, else the page's colour.
+void THtmlPageView::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  // The viewer's own paint fills its ring; it must not cover the panel's pixels that a scroll
+  // moved instead of painting again.
+  params.Style |= WS_CLIPCHILDREN;
+}
+
 void THtmlPageView::PaintWindow(HDC dc) {
   RECT r{0, 0, Width(), Height()};
   const HBRUSH fill = CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace));
@@ -594,8 +602,20 @@ void THtmlPageView::MoveTo(int32_t y, bool allowPixelMove) {
   if (y == old) return;
   FVScrollBar->SetPosition(y);
   FDocument->SetScrollY(y);
-  (void)allowPixelMove;
-  FPaintPanel->Invalidate();
+  if (allowPixelMove && std::abs(y - old) == kLineStep)
+    ShiftPanel(old - y);
+  else
+    FPaintPanel->Invalidate();
+}
+
+void THtmlPageView::ShiftPanel(int32_t dy) {
+  // A background fixed to the window does not move with the text: all of it is painted again.
+  if (FBackgroundFixed || !FPaintPanel->HandleAllocated()) {
+    FPaintPanel->Invalidate();
+    return;
+  }
+  ScrollWindow(FPaintPanel->Handle(), 0, dy, nullptr, nullptr);
+  FPaintPanel->Update();
 }
 
 void THtmlPageView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) {
@@ -603,7 +623,7 @@ void THtmlPageView::VertScrollChange(TObject*, TScrollCode code, int32_t& positi
   position = std::max(std::min(position, FDocHeight - FPaintPanel->Height()), 0);
   const int32_t old = TopY();
   FDocument->SetScrollY(position);
-  if (old != position) FPaintPanel->Invalidate();
+  if (old != position) ShiftPanel(old - position);
 }
 
 void THtmlPageView::HorzScrollChange(TObject*, TScrollCode, int32_t& position) {

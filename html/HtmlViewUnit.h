@@ -246,6 +246,7 @@ class THtmlPageView : public TWinControl {
   void DoEnter() override;
   void DoExit() override;
   void PaintWindow(HDC dc) override;
+  void CreateParams(TCreateParams& params) override;
   // The wheel: OnMouseWheel first; when it leaves the wheel unhandled, the document scrolls.
   virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
 
@@ -266,6 +267,8 @@ class THtmlPageView : public TWinControl {
   void HorzScrollChange(TObject* sender, TScrollCode code, int32_t& position);
   void VertScrollChange(TObject* sender, TScrollCode code, int32_t& position);
   void MoveTo(int32_t y, bool byOneLine);
+  // Moves the panel's pixels by dy and paints only the uncovered strip.
+  void ShiftPanel(int32_t dy);
   void ClampHorizontal();
   void PostedMessage(TMessage& message);
   int32_t PositionAtPoint(int32_t x, int32_t y);
@@ -322,6 +325,7 @@ class THtmlPageView : public TWinControl {
   double FPrintScale = 1.0;
   int32_t FPrintedPages = 0;
   int32_t FWheelRest = 0;  // wheel delta short of a whole notch
+  bool FBackgroundFixed = false;  // the last paint's background image stays with the window
 };
 
 void RegisterHtmlViewClasses();

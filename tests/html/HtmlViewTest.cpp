@@ -277,16 +277,27 @@ TEST_F(HtmlViewTest, ThePagePaintsItsBlocksWhereTheyAreLaidOut) {
   EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 10, 50), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dc, 80, 10), RGB(255, 255, 255));
+  // A green mark the document does not paint: it travels with the pixels a move shifts and
+  // vanishes with a repaint.
+  SetPixel(dc, 80, 30, RGB(0, 255, 0));
   ReleaseDC(View->PaintPanel()->Handle(), dc);
-  // One line down: the red block's last 24 rows remain at the top.
+  // One line down: the red block's last 24 rows remain at the top, moved, not painted again; the
+  // uncovered strip at the bottom is painted.
   View->SetFocus();
   Press(VK_DOWN);
   ASSERT_EQ(View->TopY(), 16);
   View->PaintPanel()->Update();
   dc = GetDC(View->PaintPanel()->Handle());
-
+  const int bottom = View->PaintPanel()->Height() - 1;
   EXPECT_EQ(GetPixel(dc, 10, 23), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 10, 24), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 80, 14), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(dc, 10, bottom), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 80, bottom), RGB(255, 255, 255));
+  // Page Down is no one-line move: the whole panel is painted, the mark goes.
+  Press(VK_NEXT);
+  View->PaintPanel()->Update();
+  EXPECT_EQ(GetPixel(dc, 80, 14), RGB(255, 255, 255));
   ReleaseDC(View->PaintPanel()->Handle(), dc);
 }
 
