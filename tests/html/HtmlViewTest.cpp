@@ -364,7 +364,7 @@ TEST_F(HtmlViewTest, ALinkToAMissingPageIsReportedAndThePageStays) {
       shown += text;
     }
     closer.SetEnabled(false);
-    DeliverKeyInput(VK_RETURN, true);
+    DeliverKeyInput(VK_RETURN, true, '\r');
     DeliverKeyInput(VK_RETURN, false);
   };
   const POINT p = PointOf(1);
@@ -432,6 +432,42 @@ TEST_F(HtmlViewTest, LeavingTheControlOverALinkUncoversItAtTheNextHoverTick) {
   run(100);
   EXPECT_EQ(covered, (std::vector<std::string>{"next.htm", ""}));
   SetTestClock(false);
+}
+
+// Tab walks the page's links and controls by TABINDEX: the second field (1), the link (2), the
+// first field (3). Enter in a field submits its form through OnFormSubmit once the key's handling
+// has ended.
+TEST_F(HtmlViewTest, TabWalksLinksAndControlsInTabIndexOrderAndEnterSubmits) {
+  View->LoadFromFile(Page("form.htm",
+                          "<form action=\"go.htm\" method=get><input name=a tabindex=3>"
+                          "<input name=b value=x tabindex=1></form><p><a href=\"next.htm\" tabindex=2>next</a>"));
+  Application->ProcessMessages();
+  std::vector<std::string> submitted;
+  View->OnFormSubmit = [&](TObject*, const std::string& action, const std::string&, const std::string&,
+                           const std::string& method, TStringList* results) {
+    submitted.push_back(action + " " + method + " " + results->Text());
+  };
+  auto focusedClass = [] {
+    TWinControl* c = TWinControl::FindControl(GetFocus());
+    return c ? std::string(c->ClassName()) : std::string("none");
+  };
+  auto focusedName = [] {
+    auto* edit = dynamic_cast<TCustomEdit*>(TWinControl::FindControl(GetFocus()));
+    return edit ? edit->Text() : std::string("-");
+  };
+  View->SetFocus();
+  Press(VK_TAB);
+  EXPECT_EQ(focusedName(), "x");
+  Press(VK_TAB);
+  EXPECT_EQ(focusedClass(), "ThtTabcontrol");
+  Press(VK_TAB);
+  EXPECT_EQ(focusedName(), "");
+  EXPECT_TRUE(submitted.empty());
+  DeliverKeyInput(VK_RETURN, true, '\r');
+  DeliverKeyInput(VK_RETURN, false);
+  EXPECT_TRUE(submitted.empty());  // not from inside the key's handling
+  Application->ProcessMessages();
+  EXPECT_EQ(submitted, std::vector<std::string>{"go.htm get a=\r\nb=x\r\n"});
 }
 
 class HtmlPrintTest : public HtmlViewTest {
