@@ -61,6 +61,10 @@ constexpr UINT kFormSubmitMessage = WM_USER + 100;
 constexpr UINT kLinkActionMessage = WM_USER + 103;
 constexpr int32_t kMaxDocWidth = 6000;
 constexpr int32_t kLineStep = 16, kColumnStep = 15;
+// Pan mode and the drag past an edge step the page every 100 ms; pan mode moves only once the
+// mouse is more than 20 pixels from where it started.
+constexpr uint32_t kAutoScrollInterval = 100;
+constexpr int32_t kPanDeadZone = 20;
 
 bool HasScheme(const std::string& link) {
   const size_t at = link.find("://");
@@ -153,12 +157,24 @@ void TPaintPanel::WndProc(TMessage& message) {
     case WM_MOUSEWHEEL:
       FViewer->WndProc(message);
       return;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: pan mode and auto-scroll end.
+      if (message.LParam != 0 && reinterpret_cast<HWND>(message.LParam) != Handle()) FViewer->EndPan();
+      TCustomControl::WndProc(message);
+      return;
+    case WM_CANCELMODE:
+      FViewer->EndPan();
+      TCustomControl::WndProc(message);
+      return;
     default:
       TCustomControl::WndProc(message);
   }
 }
 
 void TPaintPanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  // The panel keeps the mouse while a button is down, so that a drag past its edge goes on
+  // reaching it.
+  if (HandleAllocated() && GetCapture() != Handle()) SetCapture(Handle());
   TCustomControl::MouseDown(button, shift, x, y);
   FViewer->MouseDownHandler(button, shift, x, y);
 }
@@ -167,6 +183,7 @@ void TPaintPanel::MouseMove(TShiftState shift, int x, int y) {
   FViewer->MouseMoveHandler(shift, x, y);
 }
 void TPaintPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
   TCustomControl::MouseUp(button, shift, x, y);
   FViewer->MouseUpHandler(button, shift, x, y);
 }
@@ -205,12 +222,17 @@ THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
   FHoverTimer->SetEnabled(false);
   FHoverTimer->SetInterval(200);
   FHoverTimer->OnTimer = TNotifyEvent::Bind<&THtmlPageView::HoverTimerTick>(this);
+  FAutoScrollTimer = new TTimer(this);
+  FAutoScrollTimer->SetEnabled(false);
+  FAutoScrollTimer->SetInterval(kAutoScrollInterval);
+  FAutoScrollTimer->OnTimer = TNotifyEvent::Bind<&THtmlPageView::AutoScrollTick>(this);
   PrepareNewDocument();
   FConstructing = false;
 }
 
 THtmlPageView::~THtmlPageView() {
   FHoverTimer->SetEnabled(false);
+  FAutoScrollTimer->SetEnabled(false);
   FDocument.reset();
   FImageCache.reset();
 }
@@ -552,6 +574,7 @@ void THtmlPageView::DoEnter() {
 
 void THtmlPageView::DoExit() {
   TWinControl::DoExit();
+  EndPan();
   FFocused = false;
   UpdateBorder();
 }
@@ -643,6 +666,10 @@ void THtmlPageView::KeyDown(WORD& key, TShiftState shift) {
 
 void THtmlPageView::KeyDownHandler(WORD& key, TShiftState shift) {
   if (shift != 0) return;
+  if (FPanScrolling) {
+    EndPan();
+    return;
+  }
   const int32_t top = TopY();
   switch (key) {
     case VK_PRIOR: MoveTo(top - FVScrollBar->LargeChange(), false); break;
@@ -704,6 +731,10 @@ void THtmlPageView::WndProc(TMessage& message) {
     case kLinkActionMessage:
       PostedMessage(message);
       return;
+    case WM_SHOWWINDOW:
+      if (message.WParam == 0) EndPan();
+      TWinControl::WndProc(message);
+      return;
     default:
       TWinControl::WndProc(message);
   }
@@ -741,10 +772,20 @@ int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
 
 void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (CanFocus() && !Focused()) SetFocus();
+  FLinkFollowed = false;
+  if (FPanScrolling) {
+    EndPan();
+    return;
+  }
+  if (button == mbMiddle && !(FOptions & htNoWheelMouse)) {
+    FPanScrolling = true;
+    FPanStartY = y;
+    FPaintPanel->SetCursor(static_cast<TCursor>(UpDownCursor));
+    return;
+  }
   if (button != mbLeft) return;
   FLeftDown = true;
   FDragged = false;
-  FLinkFollowed = false;
   FDownX = x;
   FDownY = y;
   if (FNoSelect) return;
@@ -760,9 +801,22 @@ void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int
   FPaintPanel->Invalidate();
 }
 
-void THtmlPageView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
+void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
+  if (FPanScrolling) {
+    if (std::abs(y - FPanStartY) > kPanDeadZone) StartAutoScroll();
+    return;
+  }
   const std::string link = LinkAtPoint(x, y);
-  FPaintPanel->SetCursor(link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor));
+  TCursor cursor = link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor);
+  if (OnImageClick || OnImageOver) {
+    TObject* obj = nullptr;
+    int32_t objX = 0, objY = 0;
+    if (ObjectAtPoint(x, y, obj, objX, objY)) {
+      if (link.empty()) cursor = crArrow;
+      if (OnImageOver) OnImageOver(this, obj, shift, objX, objY);
+    }
+  }
+  FPaintPanel->SetCursor(cursor);
   if (link != FHotSpot) {
     FHotSpot = link;
     if (OnHotSpotCovered) OnHotSpotCovered(this, link);
@@ -770,17 +824,58 @@ void THtmlPageView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
   FHoverTimer->SetEnabled(true);
   if (!FLeftDown || FNoSelect) return;
   if (std::abs(x - FDownX) > 2 || std::abs(y - FDownY) > 2) FDragged = true;
-  if (!FDragged || FSelAnchor < 0) return;
-  const int32_t position = PositionAtPoint(x, y);
+  if (!FDragged) return;
+  // Past the top or bottom the page scrolls on its own while the button is held.
+  if (y <= 0 || y >= Height()) StartAutoScroll();
+  ExtendSelection(x, y);
+}
+
+void THtmlPageView::ExtendSelection(int32_t x, int32_t y) {
+  if (FSelAnchor < 0 || FNoSelect) return;
+  const int32_t position = PositionAtPoint(x, std::clamp(y, 0, Height()));
   if (position < 0) return;
   FDocument->SelectionStart = std::min(FSelAnchor, position);
   FDocument->SelectionEnd = std::max(FSelAnchor, position);
   FPaintPanel->Invalidate();
 }
 
-void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, int32_t y) {
+void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (FPanScrolling) {
+    // A middle click (released where it was pressed) leaves pan mode on; any other release ends it.
+    if (!(button == mbMiddle && y == FPanStartY)) EndPan();
+    return;
+  }
+  TObject* obj = nullptr;
+  int32_t objX = 0, objY = 0;
+  const bool onObject = (OnImageClick || OnRightClick) && ObjectAtPoint(x, y, obj, objX, objY);
+  if (onObject && OnImageClick) OnImageClick(this, obj, button, shift, objX, objY);
+  if (button == mbRight && OnRightClick) {
+    TRightClickParameters parameters;
+    if (onObject) {
+      parameters.ClickImage = dynamic_cast<TImageObj*>(obj);
+      parameters.ClickImageX = objX;
+      parameters.ClickImageY = objY;
+    }
+    TUrlTarget* target = nullptr;
+    TFormControlObj* control = nullptr;
+    std::string title;
+    if (FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title) & 1) {
+      if (target) {
+        parameters.ClickUrl = target->Url;
+        parameters.ClickTarget = target->Target;
+      }
+    }
+    delete target;
+    int32_t first = 0, last = 0;
+    WordAt(x, y, parameters.WordUnderMouse, first, last);
+    FHoverTimer->SetEnabled(false);
+    OnRightClick(this, &parameters);
+    FHoverTimer->SetEnabled(true);
+    return;
+  }
   if (button != mbLeft || !FLeftDown) return;
   FLeftDown = false;
+  FAutoScrollTimer->SetEnabled(false);
   // A click that ended a drag selection follows no link.
   if (FDragged && FDocument->SelectionEnd > FDocument->SelectionStart) return;
   const std::string link = LinkAtPoint(x, y);
@@ -791,6 +886,50 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, 
   FLinkFollowed = true;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
   QueueLinkAction(link);
+}
+
+bool THtmlPageView::ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) {
+  return FDocument->ObjectAt(x + FHScrollBar->Position(), y + TopY(), obj, objX, objY) && obj;
+}
+
+// ---- pan mode and auto-scroll ----
+
+bool THtmlPageView::AutoScrollRunning() const { return FAutoScrollTimer->Enabled(); }
+
+void THtmlPageView::StartAutoScroll() {
+  if (!FAutoScrollTimer->Enabled()) FAutoScrollTimer->SetEnabled(true);
+}
+
+void THtmlPageView::EndPan() {
+  FAutoScrollTimer->SetEnabled(false);
+  if (!FPanScrolling) return;
+  FPanScrolling = false;
+  FPaintPanel->SetCursor(crIBeam);
+}
+
+void THtmlPageView::AutoScrollTick(TObject*) {
+  POINT p{};
+  GetCursorPos(&p);
+  if (FPaintPanel->HandleAllocated()) ::ScreenToClient(FPaintPanel->Handle(), &p);
+  // Starting and going on ask the same question.
+  const bool dragging = FLeftDown && FDragged && (p.y <= 0 || p.y >= Height());
+  const bool panning = FPanScrolling && std::abs(p.y - FPanStartY) > kPanDeadZone;
+  if (!dragging && !panning) {
+    FAutoScrollTimer->SetEnabled(false);
+    if (FPanScrolling) FPaintPanel->SetCursor(static_cast<TCursor>(UpDownCursor));
+    return;
+  }
+  int32_t step = 0;
+  if (panning) {
+    const int32_t d = p.y - FPanStartY;
+    step = d < -60 ? -32 : d < 0 ? -8 : d > 60 ? 32 : 8;
+    FPaintPanel->SetCursor(static_cast<TCursor>(step < 0 ? UpOnlyCursor : DownOnlyCursor));
+  } else {
+    const int32_t line = FVScrollBar->SmallChange();
+    step = p.y < -15 ? -8 * line : p.y <= 0 ? -line : p.y > Height() + 15 ? 8 * line : line;
+  }
+  MoveTo(TopY() + step, false);
+  if (dragging) ExtendSelection(p.x, p.y);
 }
 
 void THtmlPageView::HoverTimerTick(TObject*) {
@@ -810,22 +949,32 @@ void THtmlPageView::HoverTimerTick(TObject*) {
   }
 }
 
+bool THtmlPageView::WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& first, int32_t& last) {
+  word.clear();
+  const int32_t position = PositionAtPoint(x, y);
+  if (position < 0) return false;
+  char16_t ch = 0;
+  TObject* object = nullptr;
+  if (!FDocument->CharAt(position, ch, object) || !IsWordChar(ch)) return false;
+  first = position;
+  last = position + 1;
+  char16_t c = 0;
+  TObject* o = nullptr;
+  while (first > 0 && FDocument->CharAt(first - 1, c, o) && o == object && IsWordChar(c)) --first;
+  while (FDocument->CharAt(last, c, o) && o == object && IsWordChar(c)) ++last;
+  word = TextBetween(first, last);
+  return true;
+}
+
 void THtmlPageView::SelectWordAt(int32_t x, int32_t y) {
   // Right after a followed link the page under the mouse is a new one: nothing to select.
   if (FNoSelect || FLinkFollowed) {
     FLinkFollowed = false;
     return;
   }
-  const int32_t position = PositionAtPoint(x, y);
-  if (position < 0) return;
-  char16_t ch = 0;
-  TObject* object = nullptr;
-  if (!FDocument->CharAt(position, ch, object) || !IsWordChar(ch)) return;
-  int32_t first = position, last = position + 1;
-  char16_t c = 0;
-  TObject* o = nullptr;
-  while (first > 0 && FDocument->CharAt(first - 1, c, o) && o == object && IsWordChar(c)) --first;
-  while (FDocument->CharAt(last, c, o) && o == object && IsWordChar(c)) ++last;
+  std::u16string word;
+  int32_t first = 0, last = 0;
+  if (!WordAt(x, y, word, first, last)) return;
   FDocument->SelectionStart = first;
   FDocument->SelectionEnd = last;
   FSelAnchor = first;

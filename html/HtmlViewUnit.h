@@ -52,6 +52,20 @@ using TPagePrinted =
     TEvent<void(TObject* Sender, TCanvas* Canvas, int32_t NumPage, int32_t W, int32_t H, bool& StopPrinting)>;
 using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
                                      bool& Handled)>;
+using TImageClickEvent =
+    TEvent<void(TObject* Sender, TObject* Obj, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TImageOverEvent = TEvent<void(TObject* Sender, TObject* Obj, TShiftState Shift, int32_t X, int32_t Y)>;
+
+// What lies under a right click, made for one OnRightClick call.
+class TRightClickParameters : public TObject {
+ public:
+  CLASS_INFO(TRightClickParameters, TObject)
+  std::string ClickUrl, ClickTarget;
+  TImageObj* ClickImage = nullptr;  // nil when no picture is under the mouse
+  int32_t ClickImageX = 0, ClickImageY = 0;
+  std::u16string WordUnderMouse;
+};
+using TRightClickEvent = TEvent<void(TObject* Sender, TRightClickParameters* Parameters)>;
 
 // The panel the document paints on: every paint goes through an off-screen bitmap of the clip
 // rectangle, copied with one blit.
@@ -143,6 +157,12 @@ class THtmlPageView : public TWinControl {
   std::string LinkAtPoint(int32_t x, int32_t y);
   // Selects the word at the paint-panel point.
   void SelectWordAt(int32_t x, int32_t y);
+  // The word of letters and digits at the paint-panel point and its positions [first, last).
+  bool WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& first, int32_t& last);
+  // Middle-button pan mode: on from a middle click, off at any press, key, focus or capture loss.
+  bool PanScrolling() const { return FPanScrolling; }
+  bool AutoScrollRunning() const;
+  void AutoScrollTick(TObject* sender);
   void MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   void MouseMoveHandler(TShiftState shift, int32_t x, int32_t y);
   void MouseUpHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
@@ -234,6 +254,9 @@ class THtmlPageView : public TWinControl {
   TPagePrinted OnPrintHeader, OnPrintFooter;
   TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnParseEnd;
+  TImageClickEvent OnImageClick;
+  TImageOverEvent OnImageOver;
+  TRightClickEvent OnRightClick;
 
   // What the parser and the document ask of the viewer (html/HtmlDocument.h, part 5).
   void ReportProgress(int32_t percentDone);
@@ -272,6 +295,11 @@ class THtmlPageView : public TWinControl {
   void ClampHorizontal();
   void PostedMessage(TMessage& message);
   int32_t PositionAtPoint(int32_t x, int32_t y);
+  // The picture or other object under a paint-panel point.
+  bool ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY);
+  void ExtendSelection(int32_t x, int32_t y);
+  void StartAutoScroll();
+  void EndPan();
   void PrintDocument(int32_t fromPage, int32_t toPage);
 
   bool FBorderShown = false, FFocused = false;
@@ -282,6 +310,9 @@ class THtmlPageView : public TWinControl {
   std::unique_ptr<TBitmap> FMeasure;
   std::unique_ptr<TSectionList> FDocument;
   TTimer* FHoverTimer = nullptr;
+  TTimer* FAutoScrollTimer = nullptr;  // steps of pan mode and of a drag past the panel's edge
+  bool FPanScrolling = false;
+  int32_t FPanStartY = 0;
 
   std::string FCurrentFile, FDocumentSource, FDocTitle, FBaseUrl, FBaseTarget;
   uint8_t FCurrentKind = 0;

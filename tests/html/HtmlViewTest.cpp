@@ -18,6 +18,7 @@
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/runtime/Unicode.h"
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
@@ -468,6 +469,133 @@ TEST_F(HtmlViewTest, TabWalksLinksAndControlsInTabIndexOrderAndEnterSubmits) {
   EXPECT_TRUE(submitted.empty());  // not from inside the key's handling
   Application->ProcessMessages();
   EXPECT_EQ(submitted, std::vector<std::string>{"go.htm get a=\r\nb=x\r\n"});
+}
+
+// A page in Courier New: "hello, " then a link "link", a blank and a missing 40 x 30 picture.
+TEST_F(HtmlViewTest, ARightClickNamesTheWordLinkAndPictureUnderTheMouse) {
+  View->LoadFromFile(Page("right.htm", "<p>hello, <a href=\"next.htm\" target=side>link</a> "
+                                       "<img src=\"none.gif\" width=40 height=30></p>"));
+  std::vector<std::string> seen;
+  View->OnRightClick = [&](TObject*, TRightClickParameters* p) {
+    seen.push_back(p->ClickUrl + "|" + p->ClickTarget + "|" + Utf16ToUtf8(p->WordUnderMouse) + "|" +
+                   (p->ClickImage ? "picture " + std::to_string(p->ClickImageX) : std::string("no picture")));
+  };
+  std::vector<std::string> clicked;
+  View->OnImageClick = [&](TObject*, TObject* obj, TMouseButton button, TShiftState, int32_t x, int32_t) {
+    clicked.push_back(std::string(obj->ClassName()) + " " + std::to_string(button) + " " + std::to_string(x));
+  };
+  auto rightClickAt = [&](POINT p) {
+    ClientToScreen(View->PaintPanel()->Handle(), &p);
+    DeliverMouseInput(p, TMouseInput::Move);
+    DeliverMouseInput(p, TMouseInput::Down, VK_RBUTTON);
+    DeliverMouseInput(p, TMouseInput::Up, VK_RBUTTON);
+    Application->ProcessMessages();
+  };
+  // The line is as high as the picture (Y 5 to 35); the text stands on its bottom, so text is
+  // clicked 25 below the line's top and the picture 4 below it.
+  View->PaintPanel()->Update();
+  auto text = [&](int32_t position) { return POINT{PointOf(position).x, PointOf(position).y + 25}; };
+  rightClickAt(text(1));      // in "hello"
+  rightClickAt(text(5));      // on the comma
+  rightClickAt(text(8));      // in the link
+  rightClickAt(PointOf(12));  // two pixels into the picture
+  EXPECT_EQ(seen, (std::vector<std::string>{"||hello|no picture", "|||no picture", "next.htm|side|link|no picture",
+                                            "|||picture 2"}));
+  EXPECT_EQ(clicked, std::vector<std::string>{"TImageObj 1 2"});
+  // A left click on the picture is an image click too; the page stays.
+  ClickAt(PointOf(12).x, PointOf(12).y);
+  EXPECT_EQ(clicked.size(), 2u);
+  EXPECT_EQ(clicked.back(), "TImageObj 0 2");
+  EXPECT_EQ(View->CurrentFile(), Folder + "/right.htm");
+}
+
+// Timers run on the test clock: every 100 ms one step.
+TEST_F(HtmlViewTest, PanModeAndDraggingPastTheEdgeScrollOnATimer) {
+  View->LoadFromFile(LongPage(300));
+  View->SetFocus();
+  SetTestClock(true);
+  auto run = [](uint32_t milliseconds) {
+    for (uint32_t i = 0; i < milliseconds; ++i) {
+      AdvanceTestClock(1);
+      Application->ProcessMessages();
+    }
+  };
+  auto at = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(View->PaintPanel()->Handle(), &p);
+    return p;
+  };
+  auto middleClick = [&](int x, int y) {
+    DeliverMouseInput(at(x, y), TMouseInput::Move);
+    DeliverMouseInput(at(x, y), TMouseInput::Down, VK_MBUTTON);
+    DeliverMouseInput(at(x, y), TMouseInput::Up, VK_MBUTTON);
+    Application->ProcessMessages();
+  };
+  middleClick(100, 100);
+  ASSERT_TRUE(View->PanScrolling());
+  // 70 below the start: 32 a step; 30 below: 8; 10 below: no step, the timer stops.
+  DeliverMouseInput(at(100, 170), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 32);
+  run(100);
+  EXPECT_EQ(View->TopY(), 64);
+  DeliverMouseInput(at(100, 130), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 72);
+  DeliverMouseInput(at(100, 110), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(200);
+  EXPECT_EQ(View->TopY(), 72);
+  EXPECT_FALSE(View->AutoScrollRunning());
+  EXPECT_TRUE(View->PanScrolling());
+  // Any key only ends pan mode.
+  Press(VK_DOWN);
+  EXPECT_FALSE(View->PanScrolling());
+  EXPECT_EQ(View->TopY(), 72);
+  // So do a press of any button, the focus going elsewhere and hiding, mid-step too.
+  middleClick(100, 100);
+  DeliverMouseInput(at(100, 170), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 104);
+  auto* other = new TEdit(Form);
+  other->SetParent(Form);
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(View->PanScrolling());
+  EXPECT_FALSE(View->AutoScrollRunning());
+  run(200);
+  EXPECT_EQ(View->TopY(), 104);
+  View->SetFocus();
+  middleClick(100, 100);
+  ASSERT_TRUE(View->PanScrolling());
+  View->SetVisible(false);
+  Application->ProcessMessages();
+  EXPECT_FALSE(View->PanScrolling());
+  View->SetVisible(true);
+  Application->ProcessMessages();
+
+  // A drag that leaves the top: 15 or more pixels above, 8 lines of 16 a step, while the button
+  // is held; the selection follows.
+  View->SetTopY(400);
+  DeliverMouseInput(at(100, 100), TMouseInput::Move);
+  DeliverMouseInput(at(100, 100), TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput(at(100, 50), TMouseInput::Move);
+  DeliverMouseInput(at(100, -20), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 272);
+  run(100);
+  EXPECT_EQ(View->TopY(), 144);
+  EXPECT_GT(View->SelLength(), 0);
+  DeliverMouseInput(at(100, -20), TMouseInput::Up, VK_LBUTTON);
+  Application->ProcessMessages();
+  run(300);
+  EXPECT_EQ(View->TopY(), 144);
+  EXPECT_FALSE(View->AutoScrollRunning());
+  SetTestClock(false);
 }
 
 class HtmlPrintTest : public HtmlViewTest {
