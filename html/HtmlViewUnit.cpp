@@ -742,9 +742,80 @@ void THtmlPageView::WndProc(TMessage& message) {
 
 // ---- painting ----
 
+namespace {
+
+// One axis of the placement: the start by the position's kind, then moved to the last tile start
+// at or before `low` with repeat, or one tile only where it meets [low, high] without.
+void PlaceAxis(const TPositionRec& p, int32_t low, int32_t high, int32_t offset, int32_t area,
+               int32_t image, int32_t& start, int32_t& end) {
+  // Kinds 0 (top) and 3 (left) start at the area's edge.
+  start = -offset;
+  switch (p.Kind) {
+    case 1: start = area / 2 - image / 2 - offset; break;
+    case 2: case 4: start = area - image - offset; break;
+    case 5: start = static_cast<int32_t>(static_cast<int64_t>(area - image) * p.Value / 100) - offset; break;
+    case 6: start = p.Value - offset; break;
+    default: break;
+  }
+  if (p.Repeat) {
+    if (start < low)
+      start += (low - start) / image * image;
+    else if (start > low)
+      start -= (start - low) / image * image + image;
+    end = high;
+  } else {
+    end = start <= high && start + image >= low ? start + 1 : start;
+  }
+}
+
+}  // namespace
+
+TTilePlacement BackgroundTilePlacement(const BackgroundPosition& position, const TRect& r, int32_t xOffset,
+                                       int32_t yOffset, int32_t areaW, int32_t areaH, int32_t imageW, int32_t imageH) {
+  TTilePlacement t;
+  if (imageW <= 0 || imageH <= 0) return t;  // nothing to tile
+  PlaceAxis(position.X, r.left, r.right, xOffset, areaW, imageW, t.X, t.XEnd);
+  PlaceAxis(position.Y, r.top, r.bottom, yOffset, areaH, imageH, t.Y, t.YEnd);
+  return t;
+}
+
+void THtmlPageView::PaintDocumentBackground(TCanvas* canvas, const TRect& r, uint32_t color, int32_t xOffset,
+                                            int32_t yOffset, int32_t areaW, int32_t areaH) {
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(static_cast<TColor>(color));
+  canvas->FillRect(r);
+  auto* image = FDocument->ShowImages ? dynamic_cast<TBitmap*>(FDocument->BackgroundImage) : nullptr;
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+  const int32_t iw = image->Width(), ih = image->Height();
+  const TTilePlacement t = BackgroundTilePlacement(FDocument->BackgroundPos, r, xOffset, yOffset, areaW, areaH, iw, ih);
+  HDC dc = canvas->Handle();
+  TBitmap* mask = FDocument->BackgroundMask;
+  const COLORREF oldText = SetTextColor(dc, 0x000000);
+  const COLORREF oldBack = SetBkColor(dc, 0xFFFFFF);
+  for (int32_t y = t.Y; y < t.YEnd; y += ih)
+    for (int32_t x = t.X; x < t.XEnd; x += iw) {
+      if (mask) {
+        // Transparent pixels keep the colour under them whatever the picture holds there.
+        BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCINVERT);
+        BitBlt(dc, x, y, iw, ih, mask->Canvas()->Handle(), 0, 0, SRCAND);
+        BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCINVERT);
+      } else {
+        BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCCOPY);
+      }
+    }
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+}
+
 void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
-  canvas->Brush()->SetColor(static_cast<TColor>(FDocument->Background));
-  canvas->FillRect(clip);
+  const BackgroundPosition& position = FDocument->BackgroundPos;
+  FBackgroundFixed = FDocument->ShowImages && FDocument->BackgroundImage && (position.X.Fixed || position.Y.Fixed);
+  if (FBackgroundFixed)
+    PaintDocumentBackground(canvas, clip, FDocument->Background, 0, 0, FPaintPanel->Width(), FPaintPanel->Height());
+  else
+    PaintDocumentBackground(canvas, clip, FDocument->Background, FHScrollBar->Position(), TopY(),
+                            std::max(FHScrollBar->Max(), FPaintPanel->Width()),
+                            std::max(FDocHeight, FPaintPanel->Height()));
   if (FLayingOut) return;
   FDocument->Paint(canvas, clip, kMaxDocWidth, -FHScrollBar->Position(), 0, 0, 0);
 }

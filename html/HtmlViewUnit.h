@@ -281,6 +281,10 @@ class THtmlPageView : public TWinControl {
   int32_t LayoutAt(int32_t width);
   void AdjustScrollBars();
   void PaintDocument(TCanvas* canvas, const TRect& clip);
+  // Fills r with the colour and tiles the document's background picture over it; xOffset and
+  // yOffset are the scroll offsets of the area areaW x areaH the picture is placed in.
+  void PaintDocumentBackground(TCanvas* canvas, const TRect& r, uint32_t color, int32_t xOffset, int32_t yOffset,
+                               int32_t areaW, int32_t areaH);
   void UpdateBorder();
   void MarkProcessing(bool value);
   void MetaSeen(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
@@ -358,5 +362,15 @@ class THtmlPageView : public TWinControl {
   int32_t FWheelRest = 0;  // wheel delta short of a whole notch
   bool FBackgroundFixed = false;  // the last paint's background image stays with the window
 };
+
+// Where the tiles of a document background start and end inside the rectangle r: the first
+// tile at (x, y), columns while below xEnd, rows while below yEnd. The position is measured in
+// an area of areaW x areaH that stands at (-xOffset, -yOffset); a side without repeat gets one
+// tile when it meets r, none otherwise (end = start).
+struct TTilePlacement {
+  int32_t X = 0, Y = 0, XEnd = 0, YEnd = 0;
+};
+TTilePlacement BackgroundTilePlacement(const BackgroundPosition& position, const TRect& r, int32_t xOffset,
+                                       int32_t yOffset, int32_t areaW, int32_t areaH, int32_t imageW, int32_t imageH);
 
 void RegisterHtmlViewClasses();

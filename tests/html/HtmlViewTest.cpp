@@ -13,6 +13,7 @@
 #include "html/HtmlPrint.h"
 #include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
@@ -300,6 +301,80 @@ TEST_F(HtmlViewTest, ThePagePaintsItsBlocksWhereTheyAreLaidOut) {
   View->PaintPanel()->Update();
   EXPECT_EQ(GetPixel(dc, 80, 14), RGB(255, 255, 255));
   ReleaseDC(View->PaintPanel()->Handle(), dc);
+}
+
+// A 30 x 20 picture in a 100 x 50 rectangle at (0, 0) of an area as large: centred it stands at
+// (100 / 2 - 15, 50 / 2 - 10) = (35, 15); at the far sides at (70, 30); 50% is (100 - 30) / 2 = 35.
+// Scrolled 45 down, a repeated top tile starting at -45 is moved by whole tiles to -5; a length
+// of 10 repeated starts one tile before it, at -20. Without repeat a tile beyond the rectangle
+// (at 60) is none: its end equals its start.
+TEST(BackgroundTileTest, TilesStartWhereTheirKindSaysAndRepeatFromTheRectanglesEdge) {
+  auto rec = [](uint8_t kind, int32_t value, bool repeat) {
+    TPositionRec p;
+    p.Kind = kind;
+    p.Value = value;
+    p.Repeat = repeat;
+    return p;
+  };
+  struct TCase {
+    const char* Name;
+    TPositionRec X, Y;
+    int32_t XOffset, YOffset;
+    TTilePlacement Expected;
+  } const cases[] = {
+      {"centre, once", rec(1, 0, false), rec(1, 0, false), 0, 0, {35, 15, 36, 16}},
+      {"right and bottom, once", rec(4, 0, false), rec(2, 0, false), 0, 0, {70, 30, 71, 31}},
+      {"percent", rec(5, 50, false), rec(5, 50, false), 0, 0, {35, 15, 36, 16}},
+      {"left and top repeated, scrolled", rec(3, 0, true), rec(0, 0, true), 0, 45, {0, -5, 100, 50}},
+      {"a length repeated", rec(6, 10, true), rec(6, 0, false), 0, 0, {-20, 0, 100, 1}},
+      {"below the rectangle, none", rec(3, 0, false), rec(6, 60, false), 0, 0, {0, 60, 1, 60}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTilePlacement t = BackgroundTilePlacement({c.X, c.Y}, Rect(0, 0, 100, 50), c.XOffset, c.YOffset, 100, 50,
+                                                     30, 20);
+    EXPECT_EQ(std::vector<int32_t>({t.X, t.Y, t.XEnd, t.YEnd}),
+              std::vector<int32_t>({c.Expected.X, c.Expected.Y, c.Expected.XEnd, c.Expected.YEnd}));
+  }
+  // A picture without width or height is never tiled.
+  const TTilePlacement none = BackgroundTilePlacement({rec(3, 0, true), rec(0, 0, true)}, Rect(0, 0, 100, 50), 0, 0,
+                                                      100, 50, 0, 20);
+  EXPECT_EQ(none.XEnd - none.X, 0);
+  EXPECT_EQ(none.YEnd - none.Y, 0);
+}
+
+// The body's picture is 10 x 10: rows 0 to 4 red, 5 to 9 blue, tiled over the whole page. It
+// scrolls with the text; fixed, it stays where the window is.
+TEST_F(HtmlViewTest, TheDocumentsBackgroundPictureIsTiledAndScrollsUnlessFixed) {
+  TBitmap tile;
+  tile.SetPixelFormat(pf24bit);
+  tile.SetSize(10, 10);
+  tile.Canvas()->Brush()->SetColor(clRed);
+  tile.Canvas()->FillRect(Rect(0, 0, 10, 5));
+  tile.Canvas()->Brush()->SetColor(clBlue);
+  tile.Canvas()->FillRect(Rect(0, 5, 10, 10));
+  tile.SaveToFile(Folder + "/tile.bmp");
+  const std::string tall = "<div style=\"height:2000px\"></div>";
+  for (bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "scrolling");
+    View->LoadFromFile(Page(fixed ? "fixed.htm" : "tiled.htm",
+                            std::string("<body background=\"tile.bmp\" ") + (fixed ? "bgproperties=fixed " : "") +
+                                "style=\"margin:0\">" + tall));
+    View->PaintPanel()->Update();
+    HDC dc = GetDC(View->PaintPanel()->Handle());
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 7), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 300, 12), RGB(255, 0, 0));
+    // One line down: document row 16 is now at the top, blue (16 mod 10 = 6), unless fixed.
+    View->SetFocus();
+    Press(VK_DOWN);
+    View->PaintPanel()->Update();
+    EXPECT_EQ(GetPixel(dc, 2, 0), fixed ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 2, 4), RGB(255, 0, 0));
+    const int bottom = View->PaintPanel()->Height() - 1;
+    EXPECT_EQ(GetPixel(dc, 2, bottom), ((bottom + (fixed ? 0 : 16)) % 10 < 5) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    ReleaseDC(View->PaintPanel()->Handle(), dc);
+  }
 }
 
 // Words of four letters, enough to fill several screens.
