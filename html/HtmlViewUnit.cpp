@@ -1256,7 +1256,24 @@ void THtmlPageView::PrintPages(int32_t FromPage, int32_t ToPage) {
     THtmlPageView* View;
     ~TEnd() { View->MarkProcessing(false); }
   } end{this};
+  bool done = false;
+  if (OnPrintProgress) OnPrintProgress(this, 0, done);
+  if (done) return;  // stopped before it began: no job at all
   PrintDocument(std::max(1, FromPage), ToPage);
+}
+
+std::unique_ptr<THtmlPageView> THtmlPageView::MakeHeaderFooterViewer() {
+  auto viewer = std::make_unique<THtmlPageView>(nullptr);
+  viewer->SetVisible(false);
+  viewer->SetParent(Parent());
+  viewer->SetDefBackground(FDefBackground);
+  viewer->SetDefFontName(FDefFontName);
+  viewer->SetDefFontSize(FDefFontSize);
+  viewer->SetDefFontColor(FDefFontColor);
+  viewer->SetCharSet(FCharSet);
+  viewer->SetMarginHeight(0);
+  viewer->SethtOptions(viewer->htOptions() | htPrintBackground | htPrintTableBackground);
+  return viewer;
 }
 
 void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
@@ -1321,6 +1338,35 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;
     bool done = false;
+    if (OnPrintProgress) OnPrintProgress(this, 1, done);
+    std::unique_ptr<THtmlPageView> headerViewer, footerViewer;
+    if (OnPrintHTMLHeader) headerViewer = MakeHeaderFooterViewer();
+    if (OnPrintHTMLFooter) footerViewer = MakeHeaderFooterViewer();
+    const int32_t paperH = MulDiv(pageH, w, dy);
+    // One HTML header or footer: the handler fills the viewer; its document is copied, laid out
+    // at the span's width and painted above the body (its last T units) or below it.
+    auto htmlHeaderFooter = [&](bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event, int32_t page) {
+      if (!event || !viewer) return;
+      int32_t xl = l, xr = l + bw;
+      event(this, viewer, page, copy->PageBottom > docHeight, xl, xr, done);
+      try {
+        auto hf = std::make_unique<TSectionList>(*viewer->Document());
+        hf->Printing = true;
+        hf->SetBackground(0xFFFFFF);
+        int32_t hfMax = 0, hfPosition = 0;
+        const int32_t width = std::max(1, xr - xl);
+        const int32_t h = hf->Layout(canvas, 0, width, 300, 0, hfMax, hfPosition);
+        const int32_t originY = footer ? -(t + bh) : 0;
+        const int32_t bottom = footer ? std::min(paperH - (t + bh), h) : t;
+        hf->ScrollY = footer ? 0 : h - t;
+        SetWindowOrgEx(dc, 0, originY, nullptr);
+        hf->Paint(canvas, Rect(xl, 0, xr, bottom), width, xl, 0, 0, 0);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+      } catch (...) {
+        // A header or footer that cannot be made is left out; the page itself prints.
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+      }
+    };
     for (; pageNumber <= toPage && !done; ++pageNumber) {
       copy->ScrollY = top - t;
       setMapping();
@@ -1374,9 +1420,13 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
           SetWindowOrgEx(dc, 0, -(t + bh), nullptr);
           OnPrintFooter(this, canvas, pageNumber, MulDiv(pageW, w, dx), MulDiv(pageH, w, dy) - (t + bh), done);
         }
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        htmlHeaderFooter(false, headerViewer.get(), OnPrintHTMLHeader, pageNumber);
+        htmlHeaderFooter(true, footerViewer.get(), OnPrintHTMLFooter, pageNumber);
       }
       top = copy->PageBottom;
       Application->ProcessMessages();
+      if (OnPrintProgress) OnPrintProgress(this, pageNumber, done);
       if (docHeight - FMarginHeight <= top || top <= prevTop) done = true;
       prevTop = top;
       if (!done && fromPage <= pageNumber && pageNumber < toPage) printer->NewPage();

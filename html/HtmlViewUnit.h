@@ -50,6 +50,9 @@ using TProcessingEvent = TEvent<void(TObject* Sender, bool ProcessingOn)>;
 using TMetaRefreshType = TEvent<void(TObject* Sender, int32_t Delay, const std::string& URL)>;
 using TPagePrinted =
     TEvent<void(TObject* Sender, TCanvas* Canvas, int32_t NumPage, int32_t W, int32_t H, bool& StopPrinting)>;
+using TPrintProgressEvent = TEvent<void(TObject* Sender, int32_t NumPage, bool& Done)>;
+using ThtmlPagePrinted = TEvent<void(TObject* Sender, THtmlPageView* HFViewer, int32_t NumPage, bool LastPage,
+                                     int32_t& XL, int32_t& XR, bool& StopPrinting)>;
 using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
                                      bool& Handled)>;
 using TImageClickEvent =
@@ -252,6 +255,12 @@ class THtmlPageView : public TWinControl {
   TFormSubmitEvent OnFormSubmit;
   TNotifyEvent OnHistoryChange;
   TPagePrinted OnPrintHeader, OnPrintFooter;
+  // A header or footer laid out as HTML: the handler loads a page into the viewer it is given
+  // (hidden, made for the print) and may narrow its span XL..XR.
+  ThtmlPagePrinted OnPrintHTMLHeader, OnPrintHTMLFooter;
+  // Before the print (0), once the copy is laid out (1) and after each page (its number);
+  // Done stops the print there.
+  TPrintProgressEvent OnPrintProgress;
   TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnParseEnd;
   TImageClickEvent OnImageClick;
@@ -305,6 +314,7 @@ class THtmlPageView : public TWinControl {
   void StartAutoScroll();
   void EndPan();
   void PrintDocument(int32_t fromPage, int32_t toPage);
+  std::unique_ptr<THtmlPageView> MakeHeaderFooterViewer();
 
   bool FBorderShown = false, FFocused = false;
   TPaintPanel* FPaintPanel = nullptr;

@@ -752,6 +752,64 @@ TEST_F(HtmlPrintTest, AStopAskedAfterTheFirstPageEndsTheJobWithOnePage) {
   EXPECT_EQ(headers, (std::vector<int32_t>{2, 3}));
 }
 
+TEST_F(HtmlPrintTest, ProgressIsReportedBeforeAfterLayoutAndAfterEachPageAndCanStopThePrint) {
+  View->LoadFromFile(LongPage(300));
+  std::vector<int32_t> steps;
+  int32_t stopAt = -1;
+  View->OnPrintProgress = [&](TObject*, int32_t page, bool& done) {
+    steps.push_back(page);
+    done = page == stopAt;
+  };
+  View->PrintPages(1, 3);
+  EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 1, 2, 3}));
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "3");
+  fs::remove(Output);
+  // Stopped before the print or before its first page: no job is left behind.
+  for (int32_t at : {0, 1}) {
+    SCOPED_TRACE(at);
+    steps.clear();
+    stopAt = at;
+    View->PrintPages(1, 3);
+    EXPECT_EQ(steps.back(), at);
+    EXPECT_FALSE(FileExists(Output));
+  }
+  // Stopped after page 1 (the event's third call): one page, the job ended.
+  steps.clear();
+  stopAt = -1;
+  int32_t calls = 0;
+  View->OnPrintProgress = [&](TObject*, int32_t, bool& done) { done = ++calls == 3; };
+  View->PrintPages(1, 3);
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
+}
+
+// Header and footer pages hold a black block 20 screen pixels high and are laid out at the
+// body's width. At 100 dots per inch the margins are 2 cm = 79 dots: the header's block stands
+// just above the body (its last 2 cm show), the footer's at the top of the bottom margin, A4
+// being 1169 dots high. The body itself has no ink.
+TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintInTheMargins) {
+  const std::string block = Page("block.htm", "<body style=\"margin:0\"><div style=\"background:#000000;height:20px\">"
+                                              "</div>");
+  View->LoadFromFile(Page("body.htm", "<p style=\"color:white\">x</p>"));
+  std::vector<std::string> calls;
+  auto handler = [&](const char* kind) {
+    return [&, kind](TObject*, THtmlPageView* viewer, int32_t page, bool last, int32_t&, int32_t&, bool&) {
+      calls.push_back(std::string(kind) + " " + std::to_string(page) + (last ? " last" : ""));
+      viewer->LoadFromFile(block);
+    };
+  };
+  View->OnPrintHTMLHeader = handler("header");
+  View->OnPrintHTMLFooter = handler("footer");
+  View->PrintPages(1, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"header 1 last", "footer 1 last"}));
+  ASSERT_TRUE(FileExists(Output));
+  const int32_t blockDots = 20 * 100 / ScreenDpi();
+  const TInk ink = InkOfPage(Output, 1, 100);
+  EXPECT_NEAR(ink.Top, 79 - blockDots, 2);
+  EXPECT_NEAR(ink.Bottom, 1169 - 79 + blockDots, 2);
+  EXPECT_NEAR(ink.Left, 79, 2);
+  EXPECT_NEAR(ink.Right, 827 - 79, 2);
+}
+
 TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
   std::string rows;
   for (int i = 0; i < 120; ++i) rows += "<tr><td>row " + std::to_string(i) + "</td></tr>";
