@@ -2,10 +2,13 @@
 # The pages as laid-out HTML: F1 shows the manual with its headings in the style sheet's blue and
 # six discs before the contents links, one of which brings its heading to the top; End shows the
 # key table, framed in grey with light blue header cells; Ctrl+O shows an activity whose picture
-# shows pixel for pixel in its frame and whose "Next activity" link, clicked, shows the next page.
+# shows pixel for pixel in its frame, which prints to the PDF printer within its margins (read back
+# by OCR) and whose "Next activity" link, clicked, shows the next page.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
-export XDG_DATA_HOME="$work/data"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+export XDG_DATA_HOME="$work/data" LC_PAPER=C TARVOLIN_PRINT_FILE="$work/activity.pdf"
+# OCR on one thread: its worker threads spin against each other on a busy machine.
+export OMP_THREAD_LIMIT=1
 folder="$work/program"
 mkdir -p "$folder"
 cp "$1" "$folder/tarvolin"
@@ -68,6 +71,30 @@ if (( fw < 322 || fh < 202 || fw > 330 || fh > 210 )); then echo "the picture ha
   convert "$work/shot.png" -crop "${fw}x${fh}+$fx+$fy" +repage "$work/framed.png"
   found="$(compare -metric AE -subimage-search "$work/framed.png" "$folder/Activities/pictures/intensity.png" null: 2>&1 || true)"
   [[ "$found" == "0 @ "* ]] || { echo "intensity.png does not show pixel for pixel in its frame: $found"; failed=1; }
+fi
+# Activity | Print (the second item) prints pages 1 to 99 to the PDF printer: the title on the
+# first sheet and "Conclusion" on the last, read back by OCR at 300 dots per inch, and no ink
+# within 2 cm (236 dots) of a sheet's edge.
+xdotool mousemove 234 38 click 1
+sleep 0.5
+xdotool key Down Down Return
+sleep 1
+xdotool key Return
+if ! e2e_wait_file "$work/activity.pdf" 60; then echo "Activity Print wrote no PDF file"; failed=1; else
+  sleep 2
+  sheets="$(pdfinfo "$work/activity.pdf" | awk '/^Pages:/ { print $2 }')"
+  pdftoppm -r 300 -gray -f 1 -l 1 "$work/activity.pdf" "$work/first"
+  pdftoppm -r 300 -gray -f "$sheets" -l "$sheets" "$work/activity.pdf" "$work/last"
+  tesseract "$work"/first-*.pgm - 2>/dev/null | grep -q "Path difference and interference order" ||
+    { echo "the first printed sheet does not read \"Path difference and interference order\""; failed=1; }
+  tesseract "$work"/last-*.pgm - 2>/dev/null | grep -q "Conclusion" ||
+    { echo "the last printed sheet does not read \"Conclusion\""; failed=1; }
+  for sheet in "$work"/first-*.pgm "$work"/last-*.pgm; do
+    read -r ml mt mr mb <<<"$(convert "$sheet" -threshold 50% -negate -trim \
+      -format "%[fx:page.x] %[fx:page.y] %[fx:page.width-page.x-w] %[fx:page.height-page.y-h]" info:)"
+    (( ml >= 236 && mt >= 236 && mr >= 236 && mb >= 236 )) ||
+      { echo "ink within 2 cm of the edge of $(basename "$sheet"): $ml $mt $mr $mb"; failed=1; }
+  done
 fi
 before="$(convert "$work/shot.png" -crop 480x480+530+75 -depth 8 gray:- | md5sum)"
 xdotool mousemove 900 250 click 1
