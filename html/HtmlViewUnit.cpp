@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
@@ -60,6 +61,10 @@ constexpr UINT kFormSubmitMessage = WM_USER + 100;
 constexpr UINT kLinkActionMessage = WM_USER + 103;
 constexpr int32_t kMaxDocWidth = 6000;
 constexpr int32_t kLineStep = 16, kColumnStep = 15;
+// Pan mode and the drag past an edge step the page every 100 ms; pan mode moves only once the
+// mouse is more than 20 pixels from where it started.
+constexpr uint32_t kAutoScrollInterval = 100;
+constexpr int32_t kPanDeadZone = 20;
 
 bool HasScheme(const std::string& link) {
   const size_t at = link.find("://");
@@ -152,12 +157,24 @@ void TPaintPanel::WndProc(TMessage& message) {
     case WM_MOUSEWHEEL:
       FViewer->WndProc(message);
       return;
+    case WM_CAPTURECHANGED:
+      // Another window took the mouse: pan mode and auto-scroll end.
+      if (message.LParam != 0 && reinterpret_cast<HWND>(message.LParam) != Handle()) FViewer->EndPan();
+      TCustomControl::WndProc(message);
+      return;
+    case WM_CANCELMODE:
+      FViewer->EndPan();
+      TCustomControl::WndProc(message);
+      return;
     default:
       TCustomControl::WndProc(message);
   }
 }
 
 void TPaintPanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  // The panel keeps the mouse while a button is down, so that a drag past its edge goes on
+  // reaching it.
+  if (HandleAllocated() && GetCapture() != Handle()) SetCapture(Handle());
   TCustomControl::MouseDown(button, shift, x, y);
   FViewer->MouseDownHandler(button, shift, x, y);
 }
@@ -166,6 +183,7 @@ void TPaintPanel::MouseMove(TShiftState shift, int x, int y) {
   FViewer->MouseMoveHandler(shift, x, y);
 }
 void TPaintPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
   TCustomControl::MouseUp(button, shift, x, y);
   FViewer->MouseUpHandler(button, shift, x, y);
 }
@@ -204,12 +222,17 @@ THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
   FHoverTimer->SetEnabled(false);
   FHoverTimer->SetInterval(200);
   FHoverTimer->OnTimer = TNotifyEvent::Bind<&THtmlPageView::HoverTimerTick>(this);
+  FAutoScrollTimer = new TTimer(this);
+  FAutoScrollTimer->SetEnabled(false);
+  FAutoScrollTimer->SetInterval(kAutoScrollInterval);
+  FAutoScrollTimer->OnTimer = TNotifyEvent::Bind<&THtmlPageView::AutoScrollTick>(this);
   PrepareNewDocument();
   FConstructing = false;
 }
 
 THtmlPageView::~THtmlPageView() {
   FHoverTimer->SetEnabled(false);
+  FAutoScrollTimer->SetEnabled(false);
   FDocument.reset();
   FImageCache.reset();
 }
@@ -524,6 +547,13 @@ void THtmlPageView::UpdateBorder() {
 
 // The control's own pixels are the 1-pixel ring around the paint panel: a line when the border
 // shows, else the page's colour.
+void THtmlPageView::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  // The viewer's own paint fills its ring; it must not cover the panel's pixels that a scroll
+  // moved instead of painting again.
+  params.Style |= WS_CLIPCHILDREN;
+}
+
 void THtmlPageView::PaintWindow(HDC dc) {
   RECT r{0, 0, Width(), Height()};
   const HBRUSH fill = CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace));
@@ -544,6 +574,7 @@ void THtmlPageView::DoEnter() {
 
 void THtmlPageView::DoExit() {
   TWinControl::DoExit();
+  EndPan();
   FFocused = false;
   UpdateBorder();
 }
@@ -594,8 +625,20 @@ void THtmlPageView::MoveTo(int32_t y, bool allowPixelMove) {
   if (y == old) return;
   FVScrollBar->SetPosition(y);
   FDocument->SetScrollY(y);
-  (void)allowPixelMove;
-  FPaintPanel->Invalidate();
+  if (allowPixelMove && std::abs(y - old) == kLineStep)
+    ShiftPanel(old - y);
+  else
+    FPaintPanel->Invalidate();
+}
+
+void THtmlPageView::ShiftPanel(int32_t dy) {
+  // A background fixed to the window does not move with the text: all of it is painted again.
+  if (FBackgroundFixed || !FPaintPanel->HandleAllocated()) {
+    FPaintPanel->Invalidate();
+    return;
+  }
+  ScrollWindow(FPaintPanel->Handle(), 0, dy, nullptr, nullptr);
+  FPaintPanel->Update();
 }
 
 void THtmlPageView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) {
@@ -603,7 +646,7 @@ void THtmlPageView::VertScrollChange(TObject*, TScrollCode code, int32_t& positi
   position = std::max(std::min(position, FDocHeight - FPaintPanel->Height()), 0);
   const int32_t old = TopY();
   FDocument->SetScrollY(position);
-  if (old != position) FPaintPanel->Invalidate();
+  if (old != position) ShiftPanel(old - position);
 }
 
 void THtmlPageView::HorzScrollChange(TObject*, TScrollCode, int32_t& position) {
@@ -623,6 +666,10 @@ void THtmlPageView::KeyDown(WORD& key, TShiftState shift) {
 
 void THtmlPageView::KeyDownHandler(WORD& key, TShiftState shift) {
   if (shift != 0) return;
+  if (FPanScrolling) {
+    EndPan();
+    return;
+  }
   const int32_t top = TopY();
   switch (key) {
     case VK_PRIOR: MoveTo(top - FVScrollBar->LargeChange(), false); break;
@@ -684,6 +731,10 @@ void THtmlPageView::WndProc(TMessage& message) {
     case kLinkActionMessage:
       PostedMessage(message);
       return;
+    case WM_SHOWWINDOW:
+      if (message.WParam == 0) EndPan();
+      TWinControl::WndProc(message);
+      return;
     default:
       TWinControl::WndProc(message);
   }
@@ -691,9 +742,80 @@ void THtmlPageView::WndProc(TMessage& message) {
 
 // ---- painting ----
 
+namespace {
+
+// One axis of the placement: the start by the position's kind, then moved to the last tile start
+// at or before `low` with repeat, or one tile only where it meets [low, high] without.
+void PlaceAxis(const TPositionRec& p, int32_t low, int32_t high, int32_t offset, int32_t area,
+               int32_t image, int32_t& start, int32_t& end) {
+  // Kinds 0 (top) and 3 (left) start at the area's edge.
+  start = -offset;
+  switch (p.Kind) {
+    case 1: start = area / 2 - image / 2 - offset; break;
+    case 2: case 4: start = area - image - offset; break;
+    case 5: start = static_cast<int32_t>(static_cast<int64_t>(area - image) * p.Value / 100) - offset; break;
+    case 6: start = p.Value - offset; break;
+    default: break;
+  }
+  if (p.Repeat) {
+    if (start < low)
+      start += (low - start) / image * image;
+    else if (start > low)
+      start -= (start - low) / image * image + image;
+    end = high;
+  } else {
+    end = start <= high && start + image >= low ? start + 1 : start;
+  }
+}
+
+}  // namespace
+
+TTilePlacement BackgroundTilePlacement(const BackgroundPosition& position, const TRect& r, int32_t xOffset,
+                                       int32_t yOffset, int32_t areaW, int32_t areaH, int32_t imageW, int32_t imageH) {
+  TTilePlacement t;
+  if (imageW <= 0 || imageH <= 0) return t;  // nothing to tile
+  PlaceAxis(position.X, r.left, r.right, xOffset, areaW, imageW, t.X, t.XEnd);
+  PlaceAxis(position.Y, r.top, r.bottom, yOffset, areaH, imageH, t.Y, t.YEnd);
+  return t;
+}
+
+void THtmlPageView::PaintDocumentBackground(TCanvas* canvas, const TRect& r, uint32_t color, int32_t xOffset,
+                                            int32_t yOffset, int32_t areaW, int32_t areaH) {
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(static_cast<TColor>(color));
+  canvas->FillRect(r);
+  auto* image = FDocument->ShowImages ? dynamic_cast<TBitmap*>(FDocument->BackgroundImage) : nullptr;
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
+  const int32_t iw = image->Width(), ih = image->Height();
+  const TTilePlacement t = BackgroundTilePlacement(FDocument->BackgroundPos, r, xOffset, yOffset, areaW, areaH, iw, ih);
+  HDC dc = canvas->Handle();
+  TBitmap* mask = FDocument->BackgroundMask;
+  const COLORREF oldText = SetTextColor(dc, 0x000000);
+  const COLORREF oldBack = SetBkColor(dc, 0xFFFFFF);
+  for (int32_t y = t.Y; y < t.YEnd; y += ih)
+    for (int32_t x = t.X; x < t.XEnd; x += iw) {
+      if (mask) {
+        // Transparent pixels keep the colour under them whatever the picture holds there.
+        BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCINVERT);
+        BitBlt(dc, x, y, iw, ih, mask->Canvas()->Handle(), 0, 0, SRCAND);
+        BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCINVERT);
+      } else {
+        BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCCOPY);
+      }
+    }
+  SetTextColor(dc, oldText);
+  SetBkColor(dc, oldBack);
+}
+
 void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
-  canvas->Brush()->SetColor(static_cast<TColor>(FDocument->Background));
-  canvas->FillRect(clip);
+  const BackgroundPosition& position = FDocument->BackgroundPos;
+  FBackgroundFixed = FDocument->ShowImages && FDocument->BackgroundImage && (position.X.Fixed || position.Y.Fixed);
+  if (FBackgroundFixed)
+    PaintDocumentBackground(canvas, clip, FDocument->Background, 0, 0, FPaintPanel->Width(), FPaintPanel->Height());
+  else
+    PaintDocumentBackground(canvas, clip, FDocument->Background, FHScrollBar->Position(), TopY(),
+                            std::max(FHScrollBar->Max(), FPaintPanel->Width()),
+                            std::max(FDocHeight, FPaintPanel->Height()));
   if (FLayingOut) return;
   FDocument->Paint(canvas, clip, kMaxDocWidth, -FHScrollBar->Position(), 0, 0, 0);
 }
@@ -721,10 +843,20 @@ int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
 
 void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (CanFocus() && !Focused()) SetFocus();
+  FLinkFollowed = false;
+  if (FPanScrolling) {
+    EndPan();
+    return;
+  }
+  if (button == mbMiddle && !(FOptions & htNoWheelMouse)) {
+    FPanScrolling = true;
+    FPanStartY = y;
+    FPaintPanel->SetCursor(static_cast<TCursor>(UpDownCursor));
+    return;
+  }
   if (button != mbLeft) return;
   FLeftDown = true;
   FDragged = false;
-  FLinkFollowed = false;
   FDownX = x;
   FDownY = y;
   if (FNoSelect) return;
@@ -740,9 +872,22 @@ void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int
   FPaintPanel->Invalidate();
 }
 
-void THtmlPageView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
+void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
+  if (FPanScrolling) {
+    if (std::abs(y - FPanStartY) > kPanDeadZone) StartAutoScroll();
+    return;
+  }
   const std::string link = LinkAtPoint(x, y);
-  FPaintPanel->SetCursor(link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor));
+  TCursor cursor = link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor);
+  if (OnImageClick || OnImageOver) {
+    TObject* obj = nullptr;
+    int32_t objX = 0, objY = 0;
+    if (ObjectAtPoint(x, y, obj, objX, objY)) {
+      if (link.empty()) cursor = crArrow;
+      if (OnImageOver) OnImageOver(this, obj, shift, objX, objY);
+    }
+  }
+  FPaintPanel->SetCursor(cursor);
   if (link != FHotSpot) {
     FHotSpot = link;
     if (OnHotSpotCovered) OnHotSpotCovered(this, link);
@@ -750,17 +895,58 @@ void THtmlPageView::MouseMoveHandler(TShiftState, int32_t x, int32_t y) {
   FHoverTimer->SetEnabled(true);
   if (!FLeftDown || FNoSelect) return;
   if (std::abs(x - FDownX) > 2 || std::abs(y - FDownY) > 2) FDragged = true;
-  if (!FDragged || FSelAnchor < 0) return;
-  const int32_t position = PositionAtPoint(x, y);
+  if (!FDragged) return;
+  // Past the top or bottom the page scrolls on its own while the button is held.
+  if (y <= 0 || y >= Height()) StartAutoScroll();
+  ExtendSelection(x, y);
+}
+
+void THtmlPageView::ExtendSelection(int32_t x, int32_t y) {
+  if (FSelAnchor < 0 || FNoSelect) return;
+  const int32_t position = PositionAtPoint(x, std::clamp(y, 0, Height()));
   if (position < 0) return;
   FDocument->SelectionStart = std::min(FSelAnchor, position);
   FDocument->SelectionEnd = std::max(FSelAnchor, position);
   FPaintPanel->Invalidate();
 }
 
-void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, int32_t y) {
+void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (FPanScrolling) {
+    // A middle click (released where it was pressed) leaves pan mode on; any other release ends it.
+    if (!(button == mbMiddle && y == FPanStartY)) EndPan();
+    return;
+  }
+  TObject* obj = nullptr;
+  int32_t objX = 0, objY = 0;
+  const bool onObject = (OnImageClick || OnRightClick) && ObjectAtPoint(x, y, obj, objX, objY);
+  if (onObject && OnImageClick) OnImageClick(this, obj, button, shift, objX, objY);
+  if (button == mbRight && OnRightClick) {
+    TRightClickParameters parameters;
+    if (onObject) {
+      parameters.ClickImage = dynamic_cast<TImageObj*>(obj);
+      parameters.ClickImageX = objX;
+      parameters.ClickImageY = objY;
+    }
+    TUrlTarget* target = nullptr;
+    TFormControlObj* control = nullptr;
+    std::string title;
+    if (FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title) & 1) {
+      if (target) {
+        parameters.ClickUrl = target->Url;
+        parameters.ClickTarget = target->Target;
+      }
+    }
+    delete target;
+    int32_t first = 0, last = 0;
+    WordAt(x, y, parameters.WordUnderMouse, first, last);
+    FHoverTimer->SetEnabled(false);
+    OnRightClick(this, &parameters);
+    FHoverTimer->SetEnabled(true);
+    return;
+  }
   if (button != mbLeft || !FLeftDown) return;
   FLeftDown = false;
+  FAutoScrollTimer->SetEnabled(false);
   // A click that ended a drag selection follows no link.
   if (FDragged && FDocument->SelectionEnd > FDocument->SelectionStart) return;
   const std::string link = LinkAtPoint(x, y);
@@ -771,6 +957,50 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState, int32_t x, 
   FLinkFollowed = true;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
   QueueLinkAction(link);
+}
+
+bool THtmlPageView::ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) {
+  return FDocument->ObjectAt(x + FHScrollBar->Position(), y + TopY(), obj, objX, objY) && obj;
+}
+
+// ---- pan mode and auto-scroll ----
+
+bool THtmlPageView::AutoScrollRunning() const { return FAutoScrollTimer->Enabled(); }
+
+void THtmlPageView::StartAutoScroll() {
+  if (!FAutoScrollTimer->Enabled()) FAutoScrollTimer->SetEnabled(true);
+}
+
+void THtmlPageView::EndPan() {
+  FAutoScrollTimer->SetEnabled(false);
+  if (!FPanScrolling) return;
+  FPanScrolling = false;
+  FPaintPanel->SetCursor(crIBeam);
+}
+
+void THtmlPageView::AutoScrollTick(TObject*) {
+  POINT p{};
+  GetCursorPos(&p);
+  if (FPaintPanel->HandleAllocated()) ::ScreenToClient(FPaintPanel->Handle(), &p);
+  // Starting and going on ask the same question.
+  const bool dragging = FLeftDown && FDragged && (p.y <= 0 || p.y >= Height());
+  const bool panning = FPanScrolling && std::abs(p.y - FPanStartY) > kPanDeadZone;
+  if (!dragging && !panning) {
+    FAutoScrollTimer->SetEnabled(false);
+    if (FPanScrolling) FPaintPanel->SetCursor(static_cast<TCursor>(UpDownCursor));
+    return;
+  }
+  int32_t step = 0;
+  if (panning) {
+    const int32_t d = p.y - FPanStartY;
+    step = d < -60 ? -32 : d < 0 ? -8 : d > 60 ? 32 : 8;
+    FPaintPanel->SetCursor(static_cast<TCursor>(step < 0 ? UpOnlyCursor : DownOnlyCursor));
+  } else {
+    const int32_t line = FVScrollBar->SmallChange();
+    step = p.y < -15 ? -8 * line : p.y <= 0 ? -line : p.y > Height() + 15 ? 8 * line : line;
+  }
+  MoveTo(TopY() + step, false);
+  if (dragging) ExtendSelection(p.x, p.y);
 }
 
 void THtmlPageView::HoverTimerTick(TObject*) {
@@ -790,22 +1020,32 @@ void THtmlPageView::HoverTimerTick(TObject*) {
   }
 }
 
+bool THtmlPageView::WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& first, int32_t& last) {
+  word.clear();
+  const int32_t position = PositionAtPoint(x, y);
+  if (position < 0) return false;
+  char16_t ch = 0;
+  TObject* object = nullptr;
+  if (!FDocument->CharAt(position, ch, object) || !IsWordChar(ch)) return false;
+  first = position;
+  last = position + 1;
+  char16_t c = 0;
+  TObject* o = nullptr;
+  while (first > 0 && FDocument->CharAt(first - 1, c, o) && o == object && IsWordChar(c)) --first;
+  while (FDocument->CharAt(last, c, o) && o == object && IsWordChar(c)) ++last;
+  word = TextBetween(first, last);
+  return true;
+}
+
 void THtmlPageView::SelectWordAt(int32_t x, int32_t y) {
   // Right after a followed link the page under the mouse is a new one: nothing to select.
   if (FNoSelect || FLinkFollowed) {
     FLinkFollowed = false;
     return;
   }
-  const int32_t position = PositionAtPoint(x, y);
-  if (position < 0) return;
-  char16_t ch = 0;
-  TObject* object = nullptr;
-  if (!FDocument->CharAt(position, ch, object) || !IsWordChar(ch)) return;
-  int32_t first = position, last = position + 1;
-  char16_t c = 0;
-  TObject* o = nullptr;
-  while (first > 0 && FDocument->CharAt(first - 1, c, o) && o == object && IsWordChar(c)) --first;
-  while (FDocument->CharAt(last, c, o) && o == object && IsWordChar(c)) ++last;
+  std::u16string word;
+  int32_t first = 0, last = 0;
+  if (!WordAt(x, y, word, first, last)) return;
   FDocument->SelectionStart = first;
   FDocument->SelectionEnd = last;
   FSelAnchor = first;
@@ -1016,7 +1256,24 @@ void THtmlPageView::PrintPages(int32_t FromPage, int32_t ToPage) {
     THtmlPageView* View;
     ~TEnd() { View->MarkProcessing(false); }
   } end{this};
+  bool done = false;
+  if (OnPrintProgress) OnPrintProgress(this, 0, done);
+  if (done) return;  // stopped before it began: no job at all
   PrintDocument(std::max(1, FromPage), ToPage);
+}
+
+std::unique_ptr<THtmlPageView> THtmlPageView::MakeHeaderFooterViewer() {
+  auto viewer = std::make_unique<THtmlPageView>(nullptr);
+  viewer->SetVisible(false);
+  viewer->SetParent(Parent());
+  viewer->SetDefBackground(FDefBackground);
+  viewer->SetDefFontName(FDefFontName);
+  viewer->SetDefFontSize(FDefFontSize);
+  viewer->SetDefFontColor(FDefFontColor);
+  viewer->SetCharSet(FCharSet);
+  viewer->SetMarginHeight(0);
+  viewer->SethtOptions(viewer->htOptions() | htPrintBackground | htPrintTableBackground);
+  return viewer;
 }
 
 void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
@@ -1081,6 +1338,35 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;
     bool done = false;
+    if (OnPrintProgress) OnPrintProgress(this, 1, done);
+    std::unique_ptr<THtmlPageView> headerViewer, footerViewer;
+    if (OnPrintHTMLHeader) headerViewer = MakeHeaderFooterViewer();
+    if (OnPrintHTMLFooter) footerViewer = MakeHeaderFooterViewer();
+    const int32_t paperH = MulDiv(pageH, w, dy);
+    // One HTML header or footer: the handler fills the viewer; its document is copied, laid out
+    // at the span's width and painted above the body (its last T units) or below it.
+    auto htmlHeaderFooter = [&](bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event, int32_t page) {
+      if (!event || !viewer) return;
+      int32_t xl = l, xr = l + bw;
+      event(this, viewer, page, copy->PageBottom > docHeight, xl, xr, done);
+      try {
+        auto hf = std::make_unique<TSectionList>(*viewer->Document());
+        hf->Printing = true;
+        hf->SetBackground(0xFFFFFF);
+        int32_t hfMax = 0, hfPosition = 0;
+        const int32_t width = std::max(1, xr - xl);
+        const int32_t h = hf->Layout(canvas, 0, width, 300, 0, hfMax, hfPosition);
+        const int32_t originY = footer ? -(t + bh) : 0;
+        const int32_t bottom = footer ? std::min(paperH - (t + bh), h) : t;
+        hf->ScrollY = footer ? 0 : h - t;
+        SetWindowOrgEx(dc, 0, originY, nullptr);
+        hf->Paint(canvas, Rect(xl, 0, xr, bottom), width, xl, 0, 0, 0);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+      } catch (...) {
+        // A header or footer that cannot be made is left out; the page itself prints.
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+      }
+    };
     for (; pageNumber <= toPage && !done; ++pageNumber) {
       copy->ScrollY = top - t;
       setMapping();
@@ -1134,9 +1420,13 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
           SetWindowOrgEx(dc, 0, -(t + bh), nullptr);
           OnPrintFooter(this, canvas, pageNumber, MulDiv(pageW, w, dx), MulDiv(pageH, w, dy) - (t + bh), done);
         }
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        htmlHeaderFooter(false, headerViewer.get(), OnPrintHTMLHeader, pageNumber);
+        htmlHeaderFooter(true, footerViewer.get(), OnPrintHTMLFooter, pageNumber);
       }
       top = copy->PageBottom;
       Application->ProcessMessages();
+      if (OnPrintProgress) OnPrintProgress(this, pageNumber, done);
       if (docHeight - FMarginHeight <= top || top <= prevTop) done = true;
       prevTop = top;
       if (!done && fromPage <= pageNumber && pageNumber < toPage) printer->NewPage();

@@ -50,8 +50,25 @@ using TProcessingEvent = TEvent<void(TObject* Sender, bool ProcessingOn)>;
 using TMetaRefreshType = TEvent<void(TObject* Sender, int32_t Delay, const std::string& URL)>;
 using TPagePrinted =
     TEvent<void(TObject* Sender, TCanvas* Canvas, int32_t NumPage, int32_t W, int32_t H, bool& StopPrinting)>;
+using TPrintProgressEvent = TEvent<void(TObject* Sender, int32_t NumPage, bool& Done)>;
+using ThtmlPagePrinted = TEvent<void(TObject* Sender, THtmlPageView* HFViewer, int32_t NumPage, bool LastPage,
+                                     int32_t& XL, int32_t& XR, bool& StopPrinting)>;
 using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
                                      bool& Handled)>;
+using TImageClickEvent =
+    TEvent<void(TObject* Sender, TObject* Obj, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TImageOverEvent = TEvent<void(TObject* Sender, TObject* Obj, TShiftState Shift, int32_t X, int32_t Y)>;
+
+// What lies under a right click, made for one OnRightClick call.
+class TRightClickParameters : public TObject {
+ public:
+  CLASS_INFO(TRightClickParameters, TObject)
+  std::string ClickUrl, ClickTarget;
+  TImageObj* ClickImage = nullptr;  // nil when no picture is under the mouse
+  int32_t ClickImageX = 0, ClickImageY = 0;
+  std::u16string WordUnderMouse;
+};
+using TRightClickEvent = TEvent<void(TObject* Sender, TRightClickParameters* Parameters)>;
 
 // The panel the document paints on: every paint goes through an off-screen bitmap of the clip
 // rectangle, copied with one blit.
@@ -143,6 +160,12 @@ class THtmlPageView : public TWinControl {
   std::string LinkAtPoint(int32_t x, int32_t y);
   // Selects the word at the paint-panel point.
   void SelectWordAt(int32_t x, int32_t y);
+  // The word of letters and digits at the paint-panel point and its positions [first, last).
+  bool WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& first, int32_t& last);
+  // Middle-button pan mode: on from a middle click, off at any press, key, focus or capture loss.
+  bool PanScrolling() const { return FPanScrolling; }
+  bool AutoScrollRunning() const;
+  void AutoScrollTick(TObject* sender);
   void MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   void MouseMoveHandler(TShiftState shift, int32_t x, int32_t y);
   void MouseUpHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
@@ -232,8 +255,17 @@ class THtmlPageView : public TWinControl {
   TFormSubmitEvent OnFormSubmit;
   TNotifyEvent OnHistoryChange;
   TPagePrinted OnPrintHeader, OnPrintFooter;
+  // A header or footer laid out as HTML: the handler loads a page into the viewer it is given
+  // (hidden, made for the print) and may narrow its span XL..XR.
+  ThtmlPagePrinted OnPrintHTMLHeader, OnPrintHTMLFooter;
+  // Before the print (0), once the copy is laid out (1) and after each page (its number);
+  // Done stops the print there.
+  TPrintProgressEvent OnPrintProgress;
   TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnParseEnd;
+  TImageClickEvent OnImageClick;
+  TImageOverEvent OnImageOver;
+  TRightClickEvent OnRightClick;
 
   // What the parser and the document ask of the viewer (html/HtmlDocument.h, part 5).
   void ReportProgress(int32_t percentDone);
@@ -246,6 +278,7 @@ class THtmlPageView : public TWinControl {
   void DoEnter() override;
   void DoExit() override;
   void PaintWindow(HDC dc) override;
+  void CreateParams(TCreateParams& params) override;
   // The wheel: OnMouseWheel first; when it leaves the wheel unhandled, the document scrolls.
   virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
 
@@ -257,6 +290,10 @@ class THtmlPageView : public TWinControl {
   int32_t LayoutAt(int32_t width);
   void AdjustScrollBars();
   void PaintDocument(TCanvas* canvas, const TRect& clip);
+  // Fills r with the colour and tiles the document's background picture over it; xOffset and
+  // yOffset are the scroll offsets of the area areaW x areaH the picture is placed in.
+  void PaintDocumentBackground(TCanvas* canvas, const TRect& r, uint32_t color, int32_t xOffset, int32_t yOffset,
+                               int32_t areaW, int32_t areaH);
   void UpdateBorder();
   void MarkProcessing(bool value);
   void MetaSeen(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
@@ -266,10 +303,18 @@ class THtmlPageView : public TWinControl {
   void HorzScrollChange(TObject* sender, TScrollCode code, int32_t& position);
   void VertScrollChange(TObject* sender, TScrollCode code, int32_t& position);
   void MoveTo(int32_t y, bool byOneLine);
+  // Moves the panel's pixels by dy and paints only the uncovered strip.
+  void ShiftPanel(int32_t dy);
   void ClampHorizontal();
   void PostedMessage(TMessage& message);
   int32_t PositionAtPoint(int32_t x, int32_t y);
+  // The picture or other object under a paint-panel point.
+  bool ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY);
+  void ExtendSelection(int32_t x, int32_t y);
+  void StartAutoScroll();
+  void EndPan();
   void PrintDocument(int32_t fromPage, int32_t toPage);
+  std::unique_ptr<THtmlPageView> MakeHeaderFooterViewer();
 
   bool FBorderShown = false, FFocused = false;
   TPaintPanel* FPaintPanel = nullptr;
@@ -279,6 +324,9 @@ class THtmlPageView : public TWinControl {
   std::unique_ptr<TBitmap> FMeasure;
   std::unique_ptr<TSectionList> FDocument;
   TTimer* FHoverTimer = nullptr;
+  TTimer* FAutoScrollTimer = nullptr;  // steps of pan mode and of a drag past the panel's edge
+  bool FPanScrolling = false;
+  int32_t FPanStartY = 0;
 
   std::string FCurrentFile, FDocumentSource, FDocTitle, FBaseUrl, FBaseTarget;
   uint8_t FCurrentKind = 0;
@@ -322,6 +370,17 @@ class THtmlPageView : public TWinControl {
   double FPrintScale = 1.0;
   int32_t FPrintedPages = 0;
   int32_t FWheelRest = 0;  // wheel delta short of a whole notch
+  bool FBackgroundFixed = false;  // the last paint's background image stays with the window
 };
+
+// Where the tiles of a document background start and end inside the rectangle r: the first
+// tile at (x, y), columns while below xEnd, rows while below yEnd. The position is measured in
+// an area of areaW x areaH that stands at (-xOffset, -yOffset); a side without repeat gets one
+// tile when it meets r, none otherwise (end = start).
+struct TTilePlacement {
+  int32_t X = 0, Y = 0, XEnd = 0, YEnd = 0;
+};
+TTilePlacement BackgroundTilePlacement(const BackgroundPosition& position, const TRect& r, int32_t xOffset,
+                                       int32_t yOffset, int32_t areaW, int32_t areaH, int32_t imageW, int32_t imageH);
 
 void RegisterHtmlViewClasses();

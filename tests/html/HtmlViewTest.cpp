@@ -13,11 +13,13 @@
 #include "html/HtmlPrint.h"
 #include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/runtime/Unicode.h"
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
@@ -277,17 +279,102 @@ TEST_F(HtmlViewTest, ThePagePaintsItsBlocksWhereTheyAreLaidOut) {
   EXPECT_EQ(GetPixel(dc, 10, 10), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 10, 50), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dc, 80, 10), RGB(255, 255, 255));
+  // A green mark the document does not paint: it travels with the pixels a move shifts and
+  // vanishes with a repaint.
+  SetPixel(dc, 80, 30, RGB(0, 255, 0));
   ReleaseDC(View->PaintPanel()->Handle(), dc);
-  // One line down: the red block's last 24 rows remain at the top.
+  // One line down: the red block's last 24 rows remain at the top, moved, not painted again; the
+  // uncovered strip at the bottom is painted.
   View->SetFocus();
   Press(VK_DOWN);
   ASSERT_EQ(View->TopY(), 16);
   View->PaintPanel()->Update();
   dc = GetDC(View->PaintPanel()->Handle());
-
+  const int bottom = View->PaintPanel()->Height() - 1;
   EXPECT_EQ(GetPixel(dc, 10, 23), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dc, 10, 24), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 80, 14), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(dc, 10, bottom), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 80, bottom), RGB(255, 255, 255));
+  // Page Down is no one-line move: the whole panel is painted, the mark goes.
+  Press(VK_NEXT);
+  View->PaintPanel()->Update();
+  EXPECT_EQ(GetPixel(dc, 80, 14), RGB(255, 255, 255));
   ReleaseDC(View->PaintPanel()->Handle(), dc);
+}
+
+// A 30 x 20 picture in a 100 x 50 rectangle at (0, 0) of an area as large: centred it stands at
+// (100 / 2 - 15, 50 / 2 - 10) = (35, 15); at the far sides at (70, 30); 50% is (100 - 30) / 2 = 35.
+// Scrolled 45 down, a repeated top tile starting at -45 is moved by whole tiles to -5; a length
+// of 10 repeated starts one tile before it, at -20. Without repeat a tile beyond the rectangle
+// (at 60) is none: its end equals its start.
+TEST(BackgroundTileTest, TilesStartWhereTheirKindSaysAndRepeatFromTheRectanglesEdge) {
+  auto rec = [](uint8_t kind, int32_t value, bool repeat) {
+    TPositionRec p;
+    p.Kind = kind;
+    p.Value = value;
+    p.Repeat = repeat;
+    return p;
+  };
+  struct TCase {
+    const char* Name;
+    TPositionRec X, Y;
+    int32_t XOffset, YOffset;
+    TTilePlacement Expected;
+  } const cases[] = {
+      {"centre, once", rec(1, 0, false), rec(1, 0, false), 0, 0, {35, 15, 36, 16}},
+      {"right and bottom, once", rec(4, 0, false), rec(2, 0, false), 0, 0, {70, 30, 71, 31}},
+      {"percent", rec(5, 50, false), rec(5, 50, false), 0, 0, {35, 15, 36, 16}},
+      {"left and top repeated, scrolled", rec(3, 0, true), rec(0, 0, true), 0, 45, {0, -5, 100, 50}},
+      {"a length repeated", rec(6, 10, true), rec(6, 0, false), 0, 0, {-20, 0, 100, 1}},
+      {"below the rectangle, none", rec(3, 0, false), rec(6, 60, false), 0, 0, {0, 60, 1, 60}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTilePlacement t = BackgroundTilePlacement({c.X, c.Y}, Rect(0, 0, 100, 50), c.XOffset, c.YOffset, 100, 50,
+                                                     30, 20);
+    EXPECT_EQ(std::vector<int32_t>({t.X, t.Y, t.XEnd, t.YEnd}),
+              std::vector<int32_t>({c.Expected.X, c.Expected.Y, c.Expected.XEnd, c.Expected.YEnd}));
+  }
+  // A picture without width or height is never tiled.
+  const TTilePlacement none = BackgroundTilePlacement({rec(3, 0, true), rec(0, 0, true)}, Rect(0, 0, 100, 50), 0, 0,
+                                                      100, 50, 0, 20);
+  EXPECT_EQ(none.XEnd - none.X, 0);
+  EXPECT_EQ(none.YEnd - none.Y, 0);
+}
+
+// The body's picture is 10 x 10: rows 0 to 4 red, 5 to 9 blue, tiled over the whole page. It
+// scrolls with the text; fixed, it stays where the window is.
+TEST_F(HtmlViewTest, TheDocumentsBackgroundPictureIsTiledAndScrollsUnlessFixed) {
+  TBitmap tile;
+  tile.SetPixelFormat(pf24bit);
+  tile.SetSize(10, 10);
+  tile.Canvas()->Brush()->SetColor(clRed);
+  tile.Canvas()->FillRect(Rect(0, 0, 10, 5));
+  tile.Canvas()->Brush()->SetColor(clBlue);
+  tile.Canvas()->FillRect(Rect(0, 5, 10, 10));
+  tile.SaveToFile(Folder + "/tile.bmp");
+  const std::string tall = "<div style=\"height:2000px\"></div>";
+  for (bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "scrolling");
+    View->LoadFromFile(Page(fixed ? "fixed.htm" : "tiled.htm",
+                            std::string("<body background=\"tile.bmp\" ") + (fixed ? "bgproperties=fixed " : "") +
+                                "style=\"margin:0\">" + tall));
+    View->PaintPanel()->Update();
+    HDC dc = GetDC(View->PaintPanel()->Handle());
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 7), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 300, 12), RGB(255, 0, 0));
+    // One line down: document row 16 is now at the top, blue (16 mod 10 = 6), unless fixed.
+    View->SetFocus();
+    Press(VK_DOWN);
+    View->PaintPanel()->Update();
+    EXPECT_EQ(GetPixel(dc, 2, 0), fixed ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 2, 4), RGB(255, 0, 0));
+    const int bottom = View->PaintPanel()->Height() - 1;
+    EXPECT_EQ(GetPixel(dc, 2, bottom), ((bottom + (fixed ? 0 : 16)) % 10 < 5) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    ReleaseDC(View->PaintPanel()->Handle(), dc);
+  }
 }
 
 // Words of four letters, enough to fill several screens.
@@ -353,7 +440,7 @@ TEST_F(HtmlViewTest, ALinkToAMissingPageIsReportedAndThePageStays) {
       shown += text;
     }
     closer.SetEnabled(false);
-    DeliverKeyInput(VK_RETURN, true);
+    DeliverKeyInput(VK_RETURN, true, '\r');
     DeliverKeyInput(VK_RETURN, false);
   };
   const POINT p = PointOf(1);
@@ -420,6 +507,169 @@ TEST_F(HtmlViewTest, LeavingTheControlOverALinkUncoversItAtTheNextHoverTick) {
   EXPECT_EQ(covered.size(), 1u);
   run(100);
   EXPECT_EQ(covered, (std::vector<std::string>{"next.htm", ""}));
+  SetTestClock(false);
+}
+
+// Tab walks the page's links and controls by TABINDEX: the second field (1), the link (2), the
+// first field (3). Enter in a field submits its form through OnFormSubmit once the key's handling
+// has ended.
+TEST_F(HtmlViewTest, TabWalksLinksAndControlsInTabIndexOrderAndEnterSubmits) {
+  View->LoadFromFile(Page("form.htm",
+                          "<form action=\"go.htm\" method=get><input name=a tabindex=3>"
+                          "<input name=b value=x tabindex=1></form><p><a href=\"next.htm\" tabindex=2>next</a>"));
+  Application->ProcessMessages();
+  std::vector<std::string> submitted;
+  View->OnFormSubmit = [&](TObject*, const std::string& action, const std::string&, const std::string&,
+                           const std::string& method, TStringList* results) {
+    submitted.push_back(action + " " + method + " " + results->Text());
+  };
+  auto focusedClass = [] {
+    TWinControl* c = TWinControl::FindControl(GetFocus());
+    return c ? std::string(c->ClassName()) : std::string("none");
+  };
+  auto focusedName = [] {
+    auto* edit = dynamic_cast<TCustomEdit*>(TWinControl::FindControl(GetFocus()));
+    return edit ? edit->Text() : std::string("-");
+  };
+  View->SetFocus();
+  Press(VK_TAB);
+  EXPECT_EQ(focusedName(), "x");
+  Press(VK_TAB);
+  EXPECT_EQ(focusedClass(), "ThtTabcontrol");
+  Press(VK_TAB);
+  EXPECT_EQ(focusedName(), "");
+  EXPECT_TRUE(submitted.empty());
+  DeliverKeyInput(VK_RETURN, true, '\r');
+  DeliverKeyInput(VK_RETURN, false);
+  EXPECT_TRUE(submitted.empty());  // not from inside the key's handling
+  Application->ProcessMessages();
+  EXPECT_EQ(submitted, std::vector<std::string>{"go.htm get a=\r\nb=x\r\n"});
+}
+
+// A page in Courier New: "hello, " then a link "link", a blank and a missing 40 x 30 picture.
+TEST_F(HtmlViewTest, ARightClickNamesTheWordLinkAndPictureUnderTheMouse) {
+  View->LoadFromFile(Page("right.htm", "<p>hello, <a href=\"next.htm\" target=side>link</a> "
+                                       "<img src=\"none.gif\" width=40 height=30></p>"));
+  std::vector<std::string> seen;
+  View->OnRightClick = [&](TObject*, TRightClickParameters* p) {
+    seen.push_back(p->ClickUrl + "|" + p->ClickTarget + "|" + Utf16ToUtf8(p->WordUnderMouse) + "|" +
+                   (p->ClickImage ? "picture " + std::to_string(p->ClickImageX) : std::string("no picture")));
+  };
+  std::vector<std::string> clicked;
+  View->OnImageClick = [&](TObject*, TObject* obj, TMouseButton button, TShiftState, int32_t x, int32_t) {
+    clicked.push_back(std::string(obj->ClassName()) + " " + std::to_string(button) + " " + std::to_string(x));
+  };
+  auto rightClickAt = [&](POINT p) {
+    ClientToScreen(View->PaintPanel()->Handle(), &p);
+    DeliverMouseInput(p, TMouseInput::Move);
+    DeliverMouseInput(p, TMouseInput::Down, VK_RBUTTON);
+    DeliverMouseInput(p, TMouseInput::Up, VK_RBUTTON);
+    Application->ProcessMessages();
+  };
+  // The line is as high as the picture (Y 5 to 35); the text stands on its bottom, so text is
+  // clicked 25 below the line's top and the picture 4 below it.
+  View->PaintPanel()->Update();
+  auto text = [&](int32_t position) { return POINT{PointOf(position).x, PointOf(position).y + 25}; };
+  rightClickAt(text(1));      // in "hello"
+  rightClickAt(text(5));      // on the comma
+  rightClickAt(text(8));      // in the link
+  rightClickAt(PointOf(12));  // two pixels into the picture
+  EXPECT_EQ(seen, (std::vector<std::string>{"||hello|no picture", "|||no picture", "next.htm|side|link|no picture",
+                                            "|||picture 2"}));
+  EXPECT_EQ(clicked, std::vector<std::string>{"TImageObj 1 2"});
+  // A left click on the picture is an image click too; the page stays.
+  ClickAt(PointOf(12).x, PointOf(12).y);
+  EXPECT_EQ(clicked.size(), 2u);
+  EXPECT_EQ(clicked.back(), "TImageObj 0 2");
+  EXPECT_EQ(View->CurrentFile(), Folder + "/right.htm");
+}
+
+// Timers run on the test clock: every 100 ms one step.
+TEST_F(HtmlViewTest, PanModeAndDraggingPastTheEdgeScrollOnATimer) {
+  View->LoadFromFile(LongPage(300));
+  View->SetFocus();
+  SetTestClock(true);
+  auto run = [](uint32_t milliseconds) {
+    for (uint32_t i = 0; i < milliseconds; ++i) {
+      AdvanceTestClock(1);
+      Application->ProcessMessages();
+    }
+  };
+  auto at = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(View->PaintPanel()->Handle(), &p);
+    return p;
+  };
+  auto middleClick = [&](int x, int y) {
+    DeliverMouseInput(at(x, y), TMouseInput::Move);
+    DeliverMouseInput(at(x, y), TMouseInput::Down, VK_MBUTTON);
+    DeliverMouseInput(at(x, y), TMouseInput::Up, VK_MBUTTON);
+    Application->ProcessMessages();
+  };
+  middleClick(100, 100);
+  ASSERT_TRUE(View->PanScrolling());
+  // 70 below the start: 32 a step; 30 below: 8; 10 below: no step, the timer stops.
+  DeliverMouseInput(at(100, 170), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 32);
+  run(100);
+  EXPECT_EQ(View->TopY(), 64);
+  DeliverMouseInput(at(100, 130), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 72);
+  DeliverMouseInput(at(100, 110), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(200);
+  EXPECT_EQ(View->TopY(), 72);
+  EXPECT_FALSE(View->AutoScrollRunning());
+  EXPECT_TRUE(View->PanScrolling());
+  // Any key only ends pan mode.
+  Press(VK_DOWN);
+  EXPECT_FALSE(View->PanScrolling());
+  EXPECT_EQ(View->TopY(), 72);
+  // So do a press of any button, the focus going elsewhere and hiding, mid-step too.
+  middleClick(100, 100);
+  DeliverMouseInput(at(100, 170), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 104);
+  auto* other = new TEdit(Form);
+  other->SetParent(Form);
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(View->PanScrolling());
+  EXPECT_FALSE(View->AutoScrollRunning());
+  run(200);
+  EXPECT_EQ(View->TopY(), 104);
+  View->SetFocus();
+  middleClick(100, 100);
+  ASSERT_TRUE(View->PanScrolling());
+  View->SetVisible(false);
+  Application->ProcessMessages();
+  EXPECT_FALSE(View->PanScrolling());
+  View->SetVisible(true);
+  Application->ProcessMessages();
+
+  // A drag that leaves the top: 15 or more pixels above, 8 lines of 16 a step, while the button
+  // is held; the selection follows.
+  View->SetTopY(400);
+  DeliverMouseInput(at(100, 100), TMouseInput::Move);
+  DeliverMouseInput(at(100, 100), TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput(at(100, 50), TMouseInput::Move);
+  DeliverMouseInput(at(100, -20), TMouseInput::Move);
+  Application->ProcessMessages();
+  run(100);
+  EXPECT_EQ(View->TopY(), 272);
+  run(100);
+  EXPECT_EQ(View->TopY(), 144);
+  EXPECT_GT(View->SelLength(), 0);
+  DeliverMouseInput(at(100, -20), TMouseInput::Up, VK_LBUTTON);
+  Application->ProcessMessages();
+  run(300);
+  EXPECT_EQ(View->TopY(), 144);
+  EXPECT_FALSE(View->AutoScrollRunning());
   SetTestClock(false);
 }
 
@@ -500,6 +750,64 @@ TEST_F(HtmlPrintTest, AStopAskedAfterTheFirstPageEndsTheJobWithOnePage) {
   View->OnPrintHeader = [&](TObject*, TCanvas*, int32_t page, int32_t, int32_t, bool&) { headers.push_back(page); };
   View->PrintPages(2, 3);
   EXPECT_EQ(headers, (std::vector<int32_t>{2, 3}));
+}
+
+TEST_F(HtmlPrintTest, ProgressIsReportedBeforeAfterLayoutAndAfterEachPageAndCanStopThePrint) {
+  View->LoadFromFile(LongPage(300));
+  std::vector<int32_t> steps;
+  int32_t stopAt = -1;
+  View->OnPrintProgress = [&](TObject*, int32_t page, bool& done) {
+    steps.push_back(page);
+    done = page == stopAt;
+  };
+  View->PrintPages(1, 3);
+  EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 1, 2, 3}));
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "3");
+  fs::remove(Output);
+  // Stopped before the print or before its first page: no job is left behind.
+  for (int32_t at : {0, 1}) {
+    SCOPED_TRACE(at);
+    steps.clear();
+    stopAt = at;
+    View->PrintPages(1, 3);
+    EXPECT_EQ(steps.back(), at);
+    EXPECT_FALSE(FileExists(Output));
+  }
+  // Stopped after page 1 (the event's third call): one page, the job ended.
+  steps.clear();
+  stopAt = -1;
+  int32_t calls = 0;
+  View->OnPrintProgress = [&](TObject*, int32_t, bool& done) { done = ++calls == 3; };
+  View->PrintPages(1, 3);
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
+}
+
+// Header and footer pages hold a black block 20 screen pixels high and are laid out at the
+// body's width. At 100 dots per inch the margins are 2 cm = 79 dots: the header's block stands
+// just above the body (its last 2 cm show), the footer's at the top of the bottom margin, A4
+// being 1169 dots high. The body itself has no ink.
+TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintInTheMargins) {
+  const std::string block = Page("block.htm", "<body style=\"margin:0\"><div style=\"background:#000000;height:20px\">"
+                                              "</div>");
+  View->LoadFromFile(Page("body.htm", "<p style=\"color:white\">x</p>"));
+  std::vector<std::string> calls;
+  auto handler = [&](const char* kind) {
+    return [&, kind](TObject*, THtmlPageView* viewer, int32_t page, bool last, int32_t&, int32_t&, bool&) {
+      calls.push_back(std::string(kind) + " " + std::to_string(page) + (last ? " last" : ""));
+      viewer->LoadFromFile(block);
+    };
+  };
+  View->OnPrintHTMLHeader = handler("header");
+  View->OnPrintHTMLFooter = handler("footer");
+  View->PrintPages(1, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"header 1 last", "footer 1 last"}));
+  ASSERT_TRUE(FileExists(Output));
+  const int32_t blockDots = 20 * 100 / ScreenDpi();
+  const TInk ink = InkOfPage(Output, 1, 100);
+  EXPECT_NEAR(ink.Top, 79 - blockDots, 2);
+  EXPECT_NEAR(ink.Bottom, 1169 - 79 + blockDots, 2);
+  EXPECT_NEAR(ink.Left, 79, 2);
+  EXPECT_NEAR(ink.Right, 827 - 79, 2);
 }
 
 TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {

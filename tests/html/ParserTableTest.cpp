@@ -74,6 +74,18 @@ TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
   for (const Case& c : cases) EXPECT_EQ(Lines(Parse(c.Html), "TCellObj"), c.Log) << c.Name;
 }
 
+TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
+  // Two columns, left and right. The first cell asks for 70000 rows but holds its column for
+  // 65534: rows 2 to 65534 find only the right column free, row 65535 the left one again.
+  const std::string page = "<table><col align=left><col align=right><tr><td rowspan=70000>a<td>b" +
+                           Repeat("<tr><td>c", 65534) + "</table>";
+  Watch({{Prop::TextAlign, "align"}});
+  const TLog cells = Lines(Parse(page), "TCellObj");
+  ASSERT_EQ(cells.size(), 65536u);
+  EXPECT_EQ(cells[cells.size() - 2], "C65535 = TCellObj td{align:right} valign 2");
+  EXPECT_EQ(cells.back(), "C65536 = TCellObj td{align:left} valign 2");
+}
+
 TEST_F(ParserTableTest, ColumnSpecificationsComeBeforeTheFirstCell) {
   // With three columns a COLSPAN of 5 in the first one finds only three.
   EXPECT_EQ(Lines(Parse("<table><col><col><col><tr><td colspan=5>a</table>"), "colspan"), TLog{"C1 colspan 3"});
