@@ -1,10 +1,5 @@
 #include "reporter/RepLogFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +7,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WholeFile.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepXml.h"
 
@@ -314,28 +310,22 @@ std::string TLogFile::WriteAll() const {
 void TLogFile::SaveToFile() {
   if (FFileName.empty()) return;
   const std::string text = WriteAll();
-  const std::string lockName = FFileName + ".lock";
-  const int lock = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) throw EInOutError("Cannot lock the log file " + FFileName);
-  flock(lock, LOCK_EX);
-  std::string temporary = FFileName + ".XXXXXX";
-  const int file = mkstemp(temporary.data());
-  bool written = file >= 0;
-  if (written) {
-    const size_t half = text.size() / 2;
-    written = write(file, text.data(), half) == static_cast<ssize_t>(half);
-    if (written && OnHalfWritten) written = OnHalfWritten();
-    written = written && write(file, text.data() + half, text.size() - half) == static_cast<ssize_t>(text.size() - half);
-    written = written && fsync(file) == 0;
-    struct stat old {};
-    if (written && stat(FFileName.c_str(), &old) == 0) fchmod(file, old.st_mode & 07777);
-    written = close(file) == 0 && written;
-    written = written && rename(temporary.c_str(), FFileName.c_str()) == 0;
-    if (!written) unlink(temporary.c_str());
+  // Saves of one log, from this program or another, follow one another.
+  TFileLock lock(FFileName + ".lock");
+  if (!lock.Held()) throw EInOutError("Cannot lock the log file " + FFileName);
+  try {
+    SaveFileWhole(
+        FFileName,
+        [&text](TStream& stream) {
+          const size_t half = text.size() / 2;
+          stream.WriteBuffer(text.data(), static_cast<int32_t>(half));
+          if (OnHalfWritten && !OnHalfWritten()) throw EInOutError("");
+          stream.WriteBuffer(text.data() + half, static_cast<int32_t>(text.size() - half));
+        },
+        0600);
+  } catch (const Exception&) {
+    throw EInOutError("Cannot write the log file " + FFileName);
   }
-  flock(lock, LOCK_UN);
-  close(lock);
-  if (!written) throw EInOutError("Cannot write the log file " + FFileName);
 }
 
 std::string TLogFile::ReadField(const std::string& key, int32_t index) const {
@@ -750,10 +740,5 @@ std::string TLogFile::AllToXml() const {
 }
 
 void TLogFile::ExportXml(const std::string& fileName) const {
-  const int file = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (file < 0) throw EInOutError("Cannot create " + fileName);
-  const std::string text = AllToXml();
-  const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(file);
-  if (!written) throw EInOutError("Cannot write " + fileName);
+  if (!WriteNewFile(fileName, AllToXml())) throw EInOutError("Cannot write " + fileName);
 }

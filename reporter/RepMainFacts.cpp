@@ -1,16 +1,5 @@
 // The facts of the report's header, read from the running system: each provider returns its
 // text, empty (or a fixed fallback) when the fact cannot be had, and never raises.
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <langinfo.h>
-#include <locale.h>
-#include <net/if.h>
-#include <pwd.h>
-#include <sched.h>
-#include <sys/statvfs.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -21,6 +10,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/User.h"
@@ -124,7 +114,8 @@ std::string VersionPrefixText(const std::string& version) {
 }
 
 int32_t PriorityClassOf(int32_t nice, int32_t policy) {
-  if (policy == SCHED_FIFO || policy == SCHED_RR) return 256;
+  // The real-time policies as /proc numbers them: 1 first in, first out; 2 round robin.
+  if (policy == 1 || policy == 2) return 256;
   if (nice < -10) return 128;
   if (nice < 0) return 32768;
   if (nice == 0) return 32;
@@ -172,17 +163,9 @@ std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* 
   return message.ends_with(".") ? message : message + ".";
 }
 
-std::string LogonUserText() {
-  const passwd* entry = getpwuid(geteuid());
-  return entry && entry->pw_name ? entry->pw_name : "";
-}
+std::string LogonUserText() { return GetUserLoginName(); }
 
-std::string RegisteredOwnerText() {
-  const passwd* entry = getpwuid(geteuid());
-  if (!entry || !entry->pw_gecos) return "";
-  const std::string gecos = entry->pw_gecos;
-  return Trim(gecos.substr(0, gecos.find(',')));
-}
+std::string RegisteredOwnerText() { return Trim(GetUserFullName()); }
 
 std::string PrivilegesText() {
   const std::string permitted = FileValue("/proc/self/status", "CapPrm", ':');
@@ -212,15 +195,15 @@ std::string TotalMemoryText() { return MegaBytesText(KiloBytesValue("/proc/memin
 std::string FreeMemoryText() { return MegaBytesText(KiloBytesValue("/proc/meminfo", "MemAvailable")); }
 
 std::string TotalDiskText() {
-  struct statvfs fs {};
-  if (statvfs(ExtractFilePath(OwnModuleFileName()).c_str(), &fs) != 0) return "";
-  return GigaBytesText(static_cast<double>(fs.f_blocks) * static_cast<double>(fs.f_frsize));
+  uint64_t total = 0;
+  if (!GetDiskFreeSpaceEx(ExtractFilePath(OwnModuleFileName()), nullptr, &total, nullptr)) return "";
+  return GigaBytesText(static_cast<double>(total));
 }
 
 std::string FreeDiskText() {
-  struct statvfs fs {};
-  if (statvfs(ExtractFilePath(OwnModuleFileName()).c_str(), &fs) != 0) return "";
-  return GigaBytesText(static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize));
+  uint64_t available = 0;
+  if (!GetDiskFreeSpaceEx(ExtractFilePath(OwnModuleFileName()), &available, nullptr, nullptr)) return "";
+  return GigaBytesText(static_cast<double>(available));
 }
 
 std::string SystemUpTimeText() {
@@ -286,75 +269,25 @@ std::string OsTypeText() {
   return name;
 }
 
-std::string OsBuildText() {
-  utsname u{};
-  return uname(&u) == 0 ? u.release : "";
-}
+std::string OsBuildText() { return GetOperatingSystemRelease(); }
 
-std::string ServicePackText() {
-  utsname u{};
-  return uname(&u) == 0 ? Trim(u.version) : "";
-}
+std::string ServicePackText() { return Trim(GetOperatingSystemBuild()); }
 
-std::string SystemLanguageText() {
-  locale_t locale = newlocale(LC_ALL_MASK, "", nullptr);
-  if (!locale) return "";
-  const std::string name = nl_langinfo_l(_NL_IDENTIFICATION_LANGUAGE, locale);
-  freelocale(locale);
-  return name;
-}
+std::string SystemLanguageText() { return GetLocaleLanguage(); }
 
-std::string CharsetText() {
-  locale_t locale = newlocale(LC_ALL_MASK, "", nullptr);
-  if (!locale) return "";
-  const std::string name = nl_langinfo_l(CODESET, locale);
-  freelocale(locale);
-  return name;
-}
+std::string CharsetText() { return GetLocaleCharset(); }
 
 std::array<std::string, 6> NetworkTexts() {
   std::array<std::string, 6> texts;
   // The name servers are the system's, the same for every adapter.
-  std::vector<std::string> servers;
-  {
-    std::ifstream in("/etc/resolv.conf");
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream words(line);
-      std::string word, address;
-      if (words >> word >> address && word == "nameserver" && address.find(':') == std::string::npos)
-        servers.push_back(address);
-    }
-  }
-  auto gateway = [](const std::string& adapter) {
-    std::ifstream in("/proc/net/route");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-      std::istringstream fields(line);
-      std::string name, destination, via;
-      if (fields >> name >> destination >> via && name == adapter && destination == "00000000") {
-        in_addr a{static_cast<in_addr_t>(std::strtoul(via.c_str(), nullptr, 16))};
-        return std::string(inet_ntoa(a));
-      }
-    }
-    return std::string();
-  };
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return texts;
-  for (ifaddrs* a = list; a; a = a->ifa_next) {
-    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK)) continue;
-    char address[INET_ADDRSTRLEN] = {}, mask[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, address, sizeof address);
-    if (a->ifa_netmask)
-      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr, mask, sizeof mask);
-    texts[0] += IpAddressText(address) + " - ";
-    texts[1] += IpAddressText(mask) + " - ";
-    texts[2] += IpAddressText(gateway(a->ifa_name)) + " - ";
+  const std::vector<std::string> servers = GetDnsServers();
+  for (const TIPv4Adapter& a : GetIPv4Adapters()) {
+    texts[0] += IpAddressText(a.Address) + " - ";
+    texts[1] += IpAddressText(a.Mask) + " - ";
+    texts[2] += IpAddressText(a.Gateway) + " - ";
     texts[3] += IpAddressText(servers.size() > 0 ? servers[0] : "") + " - ";
     texts[4] += IpAddressText(servers.size() > 1 ? servers[1] : "") + " - ";
   }
-  freeifaddrs(list);
   for (std::string& text : texts)
     if (text.ends_with(" - ")) text.resize(text.size() - 3);
   return texts;

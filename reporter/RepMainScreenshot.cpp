@@ -1,9 +1,6 @@
 // The screenshot's picture: reduced to 256 colours by an octree of its own colours, each pixel
 // mapped to the nearest of them, and written as an 8-bit palette PNG whose compressed data go
 // out in chunks of 262,143 bytes, never whole in memory.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,7 +11,9 @@
 #include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "reporter/RepHash.h"
 #include "reporter/RepMain.h"
@@ -312,13 +311,7 @@ bool SaveScreenshotFile(const std::string& fileName) {
   std::string png;
   if (!WriteScreenshotPng(Screenshot(), png)) return false;
   // A file of our own: never through a link planted under the name, never half written.
-  unlink(fileName.c_str());
-  const int file = open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (file < 0) return false;
-  const bool written = write(file, png.data(), png.size()) == static_cast<ssize_t>(png.size());
-  close(file);
-  if (!written) unlink(fileName.c_str());
-  return written;
+  return WriteNewFile(fileName, png);
 }
 
 void ReleaseScreenshot() { Screenshot() = TRgbImage{}; }
@@ -327,13 +320,7 @@ void ReleaseScreenshot() { Screenshot() = TRgbImage{}; }
 
 std::string ReportTempFolder() {
   // A folder of the user's alone: other users cannot plant or read the report's files.
-  const std::string folder = AddTrailingBackslash(GetTempFolder()) + "zzreport-" + std::to_string(getuid());
-  mkdir(folder.c_str(), 0700);
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0)
-    return "";
-  return folder + "/";
+  return PrivateTempDir("zzreport");
 }
 
 std::string ScreenshotFileName() {

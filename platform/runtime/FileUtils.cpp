@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,10 +212,11 @@ mode_t OrdinaryMode(const std::string& fileName) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& replaced, const std::string& replacement) {
+bool ReplaceFile(const std::string& replaced, const std::string& replacement, int32_t newFileMode) {
   struct stat old {};
   const mode_t mode = stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777
-                                                                                  : OrdinaryMode(replacement);
+                      : newFileMode >= 0                                      ? static_cast<mode_t>(newFileMode & 07777)
+                                                                              : OrdinaryMode(replacement);
   if (chmod(replacement.c_str(), mode) != 0) return false;
   return MoveFileEx(replacement, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
 }
@@ -435,4 +437,24 @@ std::string CreateTempDir(const std::string& prefix, const std::string& director
   std::string name = IncludeTrailingPathDelimiter(directory) + prefix + "XXXXXX";
   if (!mkdtemp(name.data())) RaiseLastOSError();  // mode 0700
   return name;
+}
+
+std::string PrivateTempDir(const std::string& name) {
+  const std::string folder = GetTempDir() + name + "-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      (info.st_mode & 077) != 0)
+    return "";
+  return folder + PathDelim;
+}
+
+bool GetDiskFreeSpaceEx(const std::string& directory, uint64_t* freeToCaller, uint64_t* total, uint64_t* totalFree) {
+  struct statvfs fs {};
+  if (statvfs(directory.c_str(), &fs) != 0) return false;
+  const uint64_t unit = fs.f_frsize;
+  if (freeToCaller) *freeToCaller = fs.f_bavail * unit;
+  if (total) *total = fs.f_blocks * unit;
+  if (totalFree) *totalFree = fs.f_bfree * unit;
+  return true;
 }

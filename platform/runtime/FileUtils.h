@@ -36,8 +36,9 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
 // permissions of the file it replaces, as the Windows kernel's ReplaceFile keeps the replaced
 // file's attributes; so a program replaced by its new version still runs. Where nothing is
 // replaced, the file gets the permissions a newly created file gets: read and write as the
-// umask allows, and execute too when it begins as programs do ("#!" or an ELF header).
-bool ReplaceFile(const std::string& replaced, const std::string& replacement);
+// umask allows, and execute too when it begins as programs do ("#!" or an ELF header), unless
+// `newFileMode` (0..07777) asks for others.
+bool ReplaceFile(const std::string& replaced, const std::string& replacement, int32_t newFileMode = -1);
 
 // "/a/b/c.txt": path "/a/b/", dir "/a/b", name "c.txt", ext ".txt".
 std::string ExtractFilePath(const std::string& fileName);
@@ -119,3 +120,14 @@ std::string GetTempDir();
 // returns its name. Raises EOSError on failure.
 std::string CreateTempFile(const std::string& prefix, const std::string& directory = GetTempDir());
 std::string CreateTempDir(const std::string& prefix, const std::string& directory = GetTempDir());
+// The folder `name` + "-" + the user's id in the temporary folder, with a trailing delimiter, made
+// for this user alone (mode 0700) when missing. Empty when what stands under that name is not a
+// folder of this user's that no one else may enter (a link, another user's folder, an open one):
+// other users can then neither plant nor read what goes into it.
+std::string PrivateTempDir(const std::string& name);
+
+// ---- disks ----
+
+// The sizes in bytes of the file system that holds `directory`: what the caller may still use,
+// the whole, and what is free. Null pointers are skipped. False when it cannot be asked.
+bool GetDiskFreeSpaceEx(const std::string& directory, uint64_t* freeToCaller, uint64_t* total, uint64_t* totalFree);

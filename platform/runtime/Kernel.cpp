@@ -1,5 +1,11 @@
 #include "platform/runtime/Kernel.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <net/if.h>
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -7,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 BOOL GetComputerName(char* buffer, DWORD* size) {
   if (!size) return FALSE;
@@ -33,6 +40,87 @@ std::string GetOperatingSystemName() {
   utsname name{};
   if (uname(&name) != 0) return "Unknown";
   return std::string(name.sysname) + " " + name.release;
+}
+
+std::string GetOperatingSystemRelease() {
+  utsname name{};
+  return uname(&name) == 0 ? name.release : "";
+}
+
+std::string GetOperatingSystemBuild() {
+  utsname name{};
+  return uname(&name) == 0 ? name.version : "";
+}
+
+std::string GetUserLoginName() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry && entry->pw_name ? entry->pw_name : "";
+}
+
+std::string GetUserFullName() {
+  const passwd* entry = getpwuid(geteuid());
+  if (!entry || !entry->pw_gecos) return "";
+  const std::string comment = entry->pw_gecos;
+  return comment.substr(0, comment.find(','));
+}
+
+namespace {
+std::string LocaleItem(nl_item item) {
+  locale_t locale = newlocale(LC_ALL_MASK, "", nullptr);
+  if (!locale) return "";
+  const std::string text = nl_langinfo_l(item, locale);
+  freelocale(locale);
+  return text;
+}
+
+// The gateway of the default route through `adapter`, from the kernel's routing table.
+std::string DefaultGateway(const std::string& adapter) {
+  std::ifstream in("/proc/net/route");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, destination, via;
+    if (fields >> name >> destination >> via && name == adapter && destination == "00000000") {
+      in_addr a{static_cast<in_addr_t>(std::strtoul(via.c_str(), nullptr, 16))};
+      char text[INET_ADDRSTRLEN] = {};
+      return inet_ntop(AF_INET, &a, text, sizeof text) ? text : "";
+    }
+  }
+  return "";
+}
+}  // namespace
+
+std::string GetLocaleLanguage() { return LocaleItem(_NL_IDENTIFICATION_LANGUAGE); }
+std::string GetLocaleCharset() { return LocaleItem(CODESET); }
+
+std::vector<TIPv4Adapter> GetIPv4Adapters() {
+  std::vector<TIPv4Adapter> adapters;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return adapters;
+  for (ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    char address[INET_ADDRSTRLEN] = {}, mask[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, address, sizeof address);
+    if (a->ifa_netmask)
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr, mask, sizeof mask);
+    adapters.push_back({a->ifa_name, address, mask, DefaultGateway(a->ifa_name)});
+  }
+  freeifaddrs(list);
+  return adapters;
+}
+
+std::vector<std::string> GetDnsServers() {
+  std::vector<std::string> servers;
+  std::ifstream in("/etc/resolv.conf");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word, address;
+    if (words >> word >> address && word == "nameserver" && address.find(':') == std::string::npos)
+      servers.push_back(address);
+  }
+  return servers;
 }
 
 namespace {

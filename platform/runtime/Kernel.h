@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/runtime/WinTypes.h"
 
@@ -22,6 +23,27 @@ UINT GetSystemDirectory(char* buffer, UINT size);
 // The running system's name and release for people to read, e.g. "Linux 6.1.0"; "Unknown" when
 // the system cannot be asked.
 std::string GetOperatingSystemName();
+// The kernel's release ("6.1.0-13-amd64") and its build line ("#1 SMP PREEMPT_DYNAMIC ..."); empty
+// when the system cannot be asked.
+std::string GetOperatingSystemRelease();
+std::string GetOperatingSystemBuild();
+// The login name of the user the process acts for, and that user's full name (the first field of
+// the account's comment); empty when the account database has none.
+std::string GetUserLoginName();
+std::string GetUserFullName();
+// The language ("English") and the character set ("UTF-8") of the user's locale; empty when the
+// locale cannot be made.
+std::string GetLocaleLanguage();
+std::string GetLocaleCharset();
+
+// One network adapter with an IPv4 address, loopback left out; addresses in dotted form, the
+// gateway empty when no default route leaves through it.
+struct TIPv4Adapter {
+  std::string Name, Address, Mask, Gateway;
+};
+std::vector<TIPv4Adapter> GetIPv4Adapters();
+// The IPv4 name servers the system asks, in its order.
+std::vector<std::string> GetDnsServers();
 
 // The calling thread's last error code, as the Windows kernel keeps it for each thread.
 void SetLastError(DWORD code);

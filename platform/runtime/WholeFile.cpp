@@ -64,7 +64,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
 }
 }  // namespace
 
-void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write) {
+void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write, int32_t newFileMode) {
   const std::string target = FileBehind(fileName);
   // The old file's lock is held until the new file has taken its place.
   int old = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -97,9 +97,36 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
       TFileStream stream(temporary, fmOpenWrite | fmShareExclusive);  // locked: no leftover to remove
       write(stream);
     }
-    if (!ReplaceFile(target, temporary)) RaiseCreateError(fileName, SysErrorMessage(errno));
+    if (!ReplaceFile(target, temporary, newFileMode)) RaiseCreateError(fileName, SysErrorMessage(errno));
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
+}
+
+bool WriteNewFile(const std::string& fileName, const std::string& bytes) {
+  ::unlink(fileName.c_str());
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  const bool written = ::close(fd) == 0 && done == bytes.size();
+  if (!written) ::unlink(fileName.c_str());
+  return written;
+}
+
+TFileLock::TFileLock(const std::string& lockName)
+    : FFd(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+  if (FFd >= 0)
+    while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+TFileLock::~TFileLock() {
+  if (FFd >= 0) ::close(FFd);  // closing the last descriptor ends the lock
 }

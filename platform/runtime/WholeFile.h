@@ -14,5 +14,27 @@
 // so a file another holder has locked is refused with EFCreateError; when anything fails the
 // old file stays as it was, the new one is removed and the error is raised. A new file left
 // beside by an earlier save of the same file that was killed is removed once no save writes it
-// and it has not changed for five minutes.
-void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write);
+// and it has not changed for five minutes. A file made anew gets `newFileMode` (0..07777) where
+// one is given, else the mode ReplaceFile gives a new file.
+void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write, int32_t newFileMode = -1);
+
+// A file of the caller's own: whatever stands under the name (a link planted there included) is
+// removed, the file is made anew for this user alone (mode 0600) without following a link, and
+// `bytes` are written. False when it cannot be made or written whole; then nothing stays.
+bool WriteNewFile(const std::string& fileName, const std::string& bytes);
+
+// Holds an exclusive lock on the lock file `lockName` (made for this user alone when missing,
+// never through a link) from its start to its end, waiting while another holder has it. The lock
+// also ends with the process that holds it, so a killed holder never blocks the next one.
+class TFileLock {
+ public:
+  explicit TFileLock(const std::string& lockName);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  // False when the lock file could not be opened: nothing is held.
+  bool Held() const { return FFd >= 0; }
+
+ private:
+  int FFd;
+};

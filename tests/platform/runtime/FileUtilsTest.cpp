@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/time.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -491,4 +495,93 @@ TEST_F(FileUtilsTest, ReplaceFileKeepsTheReplacedFilesPermissions) {
   }
   EXPECT_FALSE(ReplaceFile(Path("target"), Path("missing")));
   EXPECT_EQ(Read("target"), "#");
+}
+
+TEST_F(FileUtilsTest, ANewFileCanAskForItsModeWhileAReplacedOneKeepsItsOwn) {
+  Write("new", "report");
+  EXPECT_TRUE(ReplaceFile(Path("log"), Path("new"), 0600));
+  EXPECT_EQ(ModeOf(Path("log")), 0600u);
+  Write("new", "next");
+  ASSERT_EQ(chmod(Path("log").c_str(), 0640), 0);
+  EXPECT_TRUE(ReplaceFile(Path("log"), Path("new"), 0600));
+  EXPECT_EQ(ModeOf(Path("log")), 0640u);
+  EXPECT_EQ(Read("log"), "next");
+}
+
+// What stands under the name before: nothing, a file, a link to a file that must stay untouched.
+TEST_F(FileUtilsTest, ANewFileOfOurOwnNeverWritesThroughALink) {
+  Write("victim", "keep");
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& name, const std::string& victim);
+  } cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}},
+      {"an old file", [](const std::string& name, const std::string&) { std::ofstream(name) << "old"; }},
+      {"a planted link", [](const std::string& name, const std::string& victim) { symlink(victim.c_str(), name.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("out"));
+    c.plant(Path("out"), Path("victim"));
+    EXPECT_TRUE(WriteNewFile(Path("out"), "new bytes"));
+    EXPECT_EQ(Read("out"), "new bytes");
+    EXPECT_EQ(ModeOf(Path("out")), 0600u);
+    EXPECT_FALSE(fs::is_symlink(Path("out")));
+    EXPECT_EQ(Read("victim"), "keep");
+  }
+  EXPECT_FALSE(WriteNewFile(Path("missing/out"), "x"));
+}
+
+TEST_F(FileUtilsTest, APrivateTempFolderIsTheUsersAlone) {
+  EnvironmentGuard restore;
+  setenv("TMPDIR", FDir.c_str(), 1);
+  const std::string expected = Path("report-" + std::to_string(getuid())) + "/";
+  EXPECT_EQ(PrivateTempDir("report"), expected);
+  EXPECT_EQ(ModeOf(Path("report-" + std::to_string(getuid()))), 0700u);
+  EXPECT_EQ(PrivateTempDir("report"), expected) << "made once, found again";
+  // Others may enter it: not private.
+  ASSERT_EQ(chmod(expected.c_str(), 0755), 0);
+  EXPECT_EQ(PrivateTempDir("report"), "");
+  // A link planted under the name, even to a private folder.
+  fs::create_directory(Path("elsewhere"));
+  ASSERT_EQ(chmod(Path("elsewhere").c_str(), 0700), 0);
+  symlink(Path("elsewhere").c_str(), Path("planted-" + std::to_string(getuid())).c_str());
+  EXPECT_EQ(PrivateTempDir("planted"), "");
+  // A file under the name.
+  Write("file-" + std::to_string(getuid()), "x");
+  EXPECT_EQ(PrivateTempDir("file"), "");
+}
+
+TEST_F(FileUtilsTest, DiskSpaceOfAFolder) {
+  uint64_t available = 0, total = 0, free = 0;
+  ASSERT_TRUE(GetDiskFreeSpaceEx(FDir.string(), &available, &total, &free));
+  const fs::space_info space = fs::space(FDir);
+  EXPECT_EQ(total, space.capacity);
+  EXPECT_LE(available, free);
+  EXPECT_LE(free, total);
+  EXPECT_TRUE(GetDiskFreeSpaceEx(FDir.string(), nullptr, nullptr, nullptr));
+  EXPECT_FALSE(GetDiskFreeSpaceEx(Path("missing"), &available, nullptr, nullptr));
+}
+
+// Another process trying the lock without waiting fails while a guard holds it, and succeeds
+// after the guard ends.
+TEST_F(FileUtilsTest, AFileLockHoldsUntilItsEnd) {
+  auto othersCanLock = [this] {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(Path("log.lock").c_str(), O_RDWR | O_CLOEXEC);
+      _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  {
+    TFileLock lock(Path("log.lock"));
+    ASSERT_TRUE(lock.Held());
+    EXPECT_EQ(ModeOf(Path("log.lock")), 0600u);
+    EXPECT_FALSE(othersCanLock());
+  }
+  EXPECT_TRUE(othersCanLock());
+  EXPECT_FALSE(TFileLock(Path("missing/log.lock")).Held());
 }
