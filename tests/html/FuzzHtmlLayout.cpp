@@ -3,32 +3,21 @@
 // any crash, hang, leak or sanitizer report on the way.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlSections.h"
-#include "html/HtmlStyles.h"
 #include "platform/classlib/ExtCtrls.h"
-#include "platform/classlib/Forms.h"
 #include "tests/html/CanvasPicture.h"
 #include "tests/html/FuzzWarmUp.h"
+#include "tests/html/HtmlOffscreen.h"
 #include "tests/html/ModelViewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TPanel* panel = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitializeForms();
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    HtmlSharedInitialization();
-    auto* form = new TForm(Application);
-    form->SetBounds(0, 0, 300, 200);
-    auto* p = new TPanel(form);
-    p->SetParent(form);
-    form->Show();
-    return p;
+    StartHtmlOffscreen();
+    return ControlOnShownForm<TPanel>(300, 200, false);
   }();
   static TStringBitmapList cache;
   if (size == 0) return 0;

@@ -4,31 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "html/HtmlParser.h"
-#include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
-#include "platform/classlib/Forms.h"
 #include "tests/html/FuzzWarmUp.h"
+#include "tests/html/HtmlOffscreen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string file = "/tmp/fuzz_html_view_" + std::to_string(getpid()) + ".htm";
   static THtmlPageView* view = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitializeForms();
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    HtmlSharedInitialization();
-    auto* form = new TForm(Application);
-    form->SetBounds(0, 0, 300, 200);
-    auto* v = new THtmlPageView(form);
-    v->SetParent(form);
-    v->SetAlign(alClient);
-    form->Show();
-    return v;
+    StartHtmlOffscreen();
+    return ControlOnShownForm<THtmlPageView>(300, 200, true);
   }();
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -3,7 +3,6 @@
 // should take about 50 times as long, not more.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,10 +10,9 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlSections.h"
-#include "html/HtmlStyles.h"
 #include "platform/classlib/ExtCtrls.h"
-#include "platform/classlib/Forms.h"
 #include "tests/html/CanvasPicture.h"
+#include "tests/html/HtmlOffscreen.h"
 #include "tests/html/ModelViewer.h"
 
 namespace {
@@ -37,17 +35,8 @@ std::string Repeated(const std::string& page, int times) {
 
 TPanel* PaintPanel() {
   static TPanel* panel = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitializeForms();
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    HtmlSharedInitialization();
-    auto* form = new TForm(Application);
-    form->SetBounds(0, 0, 1000, 700);
-    auto* p = new TPanel(form);
-    p->SetParent(form);
-    form->Show();
-    return p;
+    StartHtmlOffscreen();
+    return ControlOnShownForm<TPanel>(1000, 700, false);
   }();
   return panel;
 }

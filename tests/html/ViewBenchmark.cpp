@@ -3,29 +3,17 @@
 // panel's pixels and paints only the uncovered strip.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "html/HtmlParser.h"
-#include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
-#include "platform/classlib/Forms.h"
+#include "tests/html/HtmlOffscreen.h"
 
 namespace {
 
 THtmlPageView* Viewer() {
   static THtmlPageView* view = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitializeForms();
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    HtmlSharedInitialization();
-    auto* form = new TForm(Application);
-    form->SetBounds(0, 0, 1920, 1080);
-    auto* v = new THtmlPageView(form);
-    v->SetParent(form);
-    v->SetAlign(alClient);
-    form->Show();
+    StartHtmlOffscreen();
+    auto* v = ControlOnShownForm<THtmlPageView>(1920, 1080, true);
     Application->ProcessMessages();
     v->LoadFromFile(std::string(TARVOLIN_PAGES) + "/Manual.htm");
     Application->ProcessMessages();
