@@ -479,6 +479,15 @@ size_t TLogFile::SectionStart(const std::string& report, int32_t count, bool byE
   return at;
 }
 
+std::string TLogFile::TableSection(const std::string& report, int32_t section) const {
+  const size_t at = SectionStart(report, section, false);
+  if (at == std::string::npos) return "";
+  const size_t next = report.find("\r\n", at);
+  if (next == std::string::npos || report.compare(next + 2, 1, "|") != 0) return "";
+  const size_t end = report.find(kTableEnd, next);
+  return end == std::string::npos ? "" : report.substr(at, end + 1 - at);
+}
+
 std::string TLogFile::HeaderPart(int32_t index) const {
   const std::string& report = Report(index);
   const size_t table = report.find(kTableStart);
@@ -500,25 +509,10 @@ std::string TLogFile::CallStackPart(int32_t index) const {
   return report.substr(start, end + 1 - start);
 }
 
-std::string TLogFile::ModulesPart(int32_t index) const {
-  const std::string& report = Report(index);
-  const size_t at = SectionStart(report, 1, false);
-  if (at == std::string::npos) return "";
-  const size_t next = report.find("\r\n", at);
-  if (next == std::string::npos || report.compare(next + 2, 1, "|") != 0) return "";
-  const size_t end = report.find(kTableEnd, next);
-  return end == std::string::npos ? "" : report.substr(at, end + 1 - at);
-}
+std::string TLogFile::ModulesPart(int32_t index) const { return TableSection(Report(index), 1); }
 
 std::string TLogFile::ProcessesPart(int32_t index) const {
-  if (ReportVersion(index) < "6.0") return "";
-  const std::string& report = Report(index);
-  const size_t at = SectionStart(report, 2, false);
-  if (at == std::string::npos) return "";
-  const size_t next = report.find("\r\n", at);
-  if (next == std::string::npos || report.compare(next + 2, 1, "|") != 0) return "";
-  const size_t end = report.find(kTableEnd, next);
-  return end == std::string::npos ? "" : report.substr(at, end + 1 - at);
+  return ReportVersion(index) < "6.0" ? "" : TableSection(Report(index), 2);
 }
 
 std::string TLogFile::AssemblerPart(int32_t index) const {

@@ -110,6 +110,9 @@ class TLogFile {
 
  private:
   size_t SectionStart(const std::string& report, int32_t count, bool byEmptyLines) const;
+  // The section numbered `section` after the call stack when a table follows its title line:
+  // from the title to the table's closing line; empty otherwise.
+  std::string TableSection(const std::string& report, int32_t section) const;
   std::string FFileName;
   bool FReadOnly;
   std::vector<std::string> FReports;
