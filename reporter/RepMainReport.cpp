@@ -45,16 +45,36 @@ class TTable {
 
 std::string Text(const TZuroriZodModuleOptions& options, int32_t index) { return options.GetExpandedText(index); }
 
+// The texts first..last of the options: a table's column titles.
+std::vector<std::string> Titles(const TZuroriZodModuleOptions& o, int32_t first, int32_t last) {
+  std::vector<std::string> titles;
+  for (int32_t t = first; t <= last; ++t) titles.push_back(Text(o, t));
+  return titles;
+}
+
+// Each column as wide as its title at least.
+std::vector<size_t> TitleWidths(const std::vector<std::string>& titles) {
+  std::vector<size_t> widths;
+  for (const std::string& t : titles) widths.push_back(t.size());
+  return widths;
+}
+
+// A section of the report holding a table: its name and ":", then the table framed by separators
+// above and below the title row and below the last row.
+std::string TableSectionText(const std::string& name, const TTable& table, const std::vector<std::string>& titles) {
+  const std::string separator = table.Separator();
+  return name + ":" + kCrLf + separator + kCrLf + table.TitleRow(titles) + kCrLf + separator + kCrLf + table.Rows() +
+         separator + kCrLf + kCrLf;
+}
+
 bool ItemListed(const TCallStackItem& item, uint8_t levels) {
   return item.DetailLevel < 8 && (levels & (1u << item.DetailLevel)) != 0;
 }
 
 std::string CallStackTable(const TReportInput& in) {
   const TZuroriZodModuleOptions& o = *in.Options;
-  const std::vector<std::string> titles = {Text(o, 92), Text(o, 93), Text(o, 94),
-                                           Text(o, 95), Text(o, 96), Text(o, 97)};
-  std::vector<size_t> widths;
-  for (const std::string& t : titles) widths.push_back(t.size());
+  const std::vector<std::string> titles = Titles(o, 92, 97);
+  std::vector<size_t> widths = TitleWidths(titles);
   widths[0] = std::max<size_t>(widths[0], 16);
   const uint8_t levels = ShownDetailLevels(o);
   std::vector<const TCallStackItem*> items;
@@ -90,17 +110,13 @@ std::string CallStackTable(const TReportInput& in) {
     lastLive = item.LiveStack;
     table.Row(cells[i]);
   }
-  const std::string separator = table.Separator();
-  return Text(o, 8) + ":" + kCrLf + separator + kCrLf + table.TitleRow(titles) + kCrLf + separator + kCrLf +
-         table.Rows() + separator + kCrLf + kCrLf;
+  return TableSectionText(Text(o, 8), table, titles);
 }
 
 std::string ModulesTable(const TReportInput& in) {
   const TZuroriZodModuleOptions& o = *in.Options;
-  std::vector<std::string> titles;
-  for (int32_t t = 126; t <= 132; ++t) titles.push_back(Text(o, t));
-  std::vector<size_t> widths;
-  for (const std::string& t : titles) widths.push_back(t.size());
+  const std::vector<std::string> titles = Titles(o, 126, 132);
+  std::vector<size_t> widths = TitleWidths(titles);
   widths[0] = std::max<size_t>(widths[0], 16);
   std::vector<std::vector<std::string>> cells;
   for (const TZuroriZodModuleInfo* m : in.Modules) {
@@ -114,17 +130,13 @@ std::string ModulesTable(const TReportInput& in) {
     cells[i][0] = IntToHex(static_cast<int64_t>(in.Modules[i]->Handle), static_cast<int32_t>(widths[0]));
     table.Row(cells[i]);
   }
-  const std::string separator = table.Separator();
-  return Text(o, 10) + ":" + kCrLf + separator + kCrLf + table.TitleRow(titles) + kCrLf + separator + kCrLf +
-         table.Rows() + separator + kCrLf + kCrLf;
+  return TableSectionText(Text(o, 10), table, titles);
 }
 
 std::string ProcessesTable(const TReportInput& in) {
   const TZuroriZodModuleOptions& o = *in.Options;
-  std::vector<std::string> titles;
-  for (int32_t t = 133; t <= 140; ++t) titles.push_back(Text(o, t));
-  std::vector<size_t> widths;
-  for (const std::string& t : titles) widths.push_back(t.size());
+  const std::vector<std::string> titles = Titles(o, 133, 140);
+  std::vector<size_t> widths = TitleWidths(titles);
   std::vector<std::vector<std::string>> cells;
   if (in.Processes)
     for (const TZuroriZodProcessInfo& p : *in.Processes) {
@@ -136,9 +148,7 @@ std::string ProcessesTable(const TReportInput& in) {
   TTable table(widths);
   table.Reserve(cells.size());
   for (const auto& row : cells) table.Row(row);
-  const std::string separator = table.Separator();
-  return Text(o, 12) + ":" + kCrLf + separator + kCrLf + table.TitleRow(titles) + kCrLf + separator + kCrLf +
-         table.Rows() + separator + kCrLf + kCrLf;
+  return TableSectionText(Text(o, 12), table, titles);
 }
 
 std::string HeaderText(const TReportInput& in) {
