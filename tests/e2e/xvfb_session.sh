@@ -21,7 +21,8 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   # never race for one display number.
   e2e_fifo="$(mktemp -u)"
   mkfifo "$e2e_fifo"
-  Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp 3>"$e2e_fifo" 2>/dev/null &
+  # Its output goes nowhere, so that a server outliving a killed journey holds no pipe of the runner.
+  Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp 3>"$e2e_fifo" >/dev/null 2>/dev/null &
   e2e_xvfb=$!
   read -r -t 30 e2e_display <"$e2e_fifo" || true
   rm -f "$e2e_fifo"
@@ -30,7 +31,8 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   # program, and every page the program writes afterwards faults once more.
   e2e_bus=()
   command -v dbus-run-session >/dev/null && e2e_bus=(dbus-run-session --)
-  DISPLAY=":$e2e_display" timeout "$e2e_seconds" "${e2e_bus[@]}" "$@"
+  # The time limit ends the journey itself; the bus goes when the journey does.
+  DISPLAY=":$e2e_display" "${e2e_bus[@]}" timeout "$e2e_seconds" "$@"
   e2e_status=$?
   kill "$e2e_xvfb" 2>/dev/null
   wait "$e2e_xvfb" 2>/dev/null
