@@ -1,6 +1,7 @@
 #include "reporter/RepLogFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -705,7 +706,10 @@ std::string TLogFile::CpuToXml(int32_t index) const {
     for (size_t column : {size_t(6), size_t(30)}) {
       const std::string name = Trim(Columns(lines[i], column - 5, column - 3));
       const std::string value = Columns(lines[i], column, column + 15);
-      if (!name.empty() && !value.empty() && !value.starts_with("????")) registers->AddAttribute(name, value);
+      // The name becomes an attribute's name, so a damaged one is dropped rather than escaped.
+      const bool isName = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                          std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+      if (isName && !value.empty() && !value.starts_with("????")) registers->AddAttribute(name, value);
     }
   TXMLItem* stack = root.AddChild("Stack");
   TXMLItem* dump = root.AddChild("MemoryDump");

@@ -476,4 +476,22 @@ show(cpu.find("MemoryDump")[2], 0)
   EXPECT_EQ(out, expected);
 }
 
+// A log damaged where the register names stand: those names would become attribute names, so a
+// register whose name is no name is left out rather than breaking the document.
+TEST_F(ReportText, DamagedRegisterNamesAreLeftOutOfTheXml) {
+  std::string text = ComposeBugReport(In).Text;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"RDI:", "R\x01I:"}, {"RBX:", "R<X:"},
+                                 {"RSI:", "1SI:"}}) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  TLogFile log("", true);
+  log.AddReport(text, -1);
+  const std::string xml = log.AllToXml();
+  EXPECT_NE(xml.find("RAX=\"000000000000000A\""), std::string::npos);
+  EXPECT_NE(xml.find("RCX=\""), std::string::npos);
+  for (const char* gone : {"R\x01I", "R<X", "1SI", "DEADBEEF"}) EXPECT_EQ(xml.find(gone), std::string::npos) << gone;
+}
+
 }  // namespace
