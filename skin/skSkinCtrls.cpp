@@ -716,5 +716,5 @@ void RegisterSkinCtrlsClasses() {
   RegisterSkinFormClasses();
   RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
                   TskSkinCheckRadioBox,
-                  TskSkinSlider>();
+                  TskSkinSlider, TskSkinSpeedButton, TskSkinMenuSpeedButton, TskSkinToolBar, TskSkinStatusBar>();
 }
