@@ -716,5 +716,6 @@ void RegisterSkinCtrlsClasses() {
   RegisterSkinFormClasses();
   RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
                   TskSkinCheckRadioBox,
-                  TskSkinSlider, TskSkinSpeedButton, TskSkinMenuSpeedButton, TskSkinToolBar, TskSkinStatusBar>();
+                  TskSkinSlider, TskSkinSpeedButton, TskSkinMenuSpeedButton, TskSkinToolBar, TskSkinStatusBar,
+                  TskSkinScrollBar>();
 }
