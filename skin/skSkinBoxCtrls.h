@@ -320,6 +320,29 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   TKeyEvent OnListBoxKeyDown, OnListBoxKeyUp;
   TKeyPressEvent OnListBoxKeyPress;
 
+  // The caption and its three buttons (up, down, check).
+  bool CaptionMode() const { return FCaptionMode; }
+  void SetCaptionMode(bool value);
+  bool ShowCaptionButtons() const { return FShowCaptionButtons; }
+  void SetShowCaptionButtons(bool value);
+  int32_t DefaultCaptionHeight() const { return FDefaultCaptionHeight; }
+  void SetDefaultCaptionHeight(int32_t value);
+  TFont* DefaultCaptionFont() { return &FDefaultCaptionFont; }
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment value);
+  TBitmap* Glyph() { return &FGlyph; }
+  void SetGlyph(TBitmap* value);
+  int32_t NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(int32_t value);
+  int32_t Spacing() const { return FSpacing; }
+  void SetSpacing(int32_t value);
+  TNotifyEvent OnUpButtonClick, OnDownButtonClick, OnCheckButtonClick;
+  enum : int32_t { kCaptionUp = 0, kCaptionDown = 1, kCaptionCheck = 2 };
+  // Where caption button i lies on the control as last worked out.
+  TRect CaptionButtonRect(int32_t i) const { return FCaptionButtons[i].R; }
+  // Works the caption buttons out for the current size and look.
+  void CalcCaptionButtons();
+
   void Clear();
   int32_t ItemAtPos(TPoint p, bool existing) { return FListBox->ItemAtPos(p, existing); }
   bool GetSelected(int32_t index) { return FListBox->Selected(index); }
@@ -367,9 +390,25 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   void Notification(TComponent* component, TOperation operation) override;
   void Dispatch(TMessage& message) override;
   void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
   void DefaultFontChanged() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
+  struct TCaptionButton {
+    TRect R{};
+    bool MouseIn = false, Down = false;
+  };
+  bool CaptionButtonsOperate() const { return FCaptionMode && FShowCaptionButtons; }
+  void DrawCaptionButton(TCanvas* canvas, int32_t i);
+  void RedrawCaptionButton(int32_t i);
+  void HotTestCaptionButtons(int32_t x, int32_t y);
+  void PressCaptionButton(int32_t i);
+  void ReleaseCaptionButton(int32_t i);
+  void CaptionButtonStep(int32_t direction);
+  void DrawCaptionText(TCanvas* canvas, const TRect& area, bool skinned);
   void CreateVScrollBar();
   void CreateHScrollBar();
   void RemoveVScrollBar();
@@ -390,6 +429,24 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   int32_t FRowCount = 0;
   bool FInSkinChange = false;
   TItemLook FLook;
+  bool FCaptionMode = false, FShowCaptionButtons = true;
+  int32_t FDefaultCaptionHeight = 20;
+  TFont FDefaultCaptionFont;
+  TAlignment FAlignment = taLeftJustify;
+  TBitmap FGlyph;
+  int32_t FNumGlyphs = 1, FSpacing = 2;
+  TCaptionButton FCaptionButtons[3];
+  int32_t FActiveButton = -1, FOldActiveButton = -1, FDownButton = -1, FRepeatDirection = 0;
+  bool FFirstDelay = false, FTimerOn = false;
+  TRect FCaptionArea{};
+  // The description's caption copies: normal buttons and CaptionRect in the control's skin area,
+  // active and down pieces in the picture.
+  TRect FCaptionRect{}, FButtonRects[3]{}, FActiveButtonRects[3]{}, FDownButtonRects[3]{}, FButtonsArea{},
+      FDisabledButtonsRect{};
+  std::string FCaptionFontName = "Arial";
+  TFontStyles FCaptionFontStyle;
+  int32_t FCaptionFontHeight = 14;
+  TColor FCaptionFontColor = 0;
   std::string FVScrollBarName = "vscrollbar", FHScrollBarName = "hscrollbar", FBothHScrollBarName = "bothhscrollbar";
 };
 

@@ -359,6 +359,8 @@ TskSkinCustomListBox::TskSkinCustomListBox(TComponent* owner) : TskSkinCustomCon
   FFont.SetName("Arial");
   FFont.SetHeight(14);
   FFont.SetColor(clWindowText);
+  FDefaultCaptionFont.SetName("Arial");
+  FDefaultCaptionFont.SetHeight(14);
   FListBox = new TskListBox(this);
   FListBox->SkinListBox = this;
   FListBox->SetStyle(lbOwnerDrawFixed);
@@ -370,6 +372,7 @@ TskSkinCustomListBox::TskSkinCustomListBox(TComponent* owner) : TskSkinCustomCon
 }
 
 TskSkinCustomListBox::~TskSkinCustomListBox() {
+  if (FTimerOn && HandleAllocated()) KillTimer(Handle(), 1);
   SetImages(nullptr);
   delete FVScrollBar;
   FVScrollBar = nullptr;
@@ -465,6 +468,24 @@ void TskSkinCustomListBox::LookUpSkinIndex() {
   FLook.ActiveFontColor = d->ActiveFontColor;
   FLook.FocusFontColor = d->FocusFontColor;
   FLook.ShowFocus = d->ShowFocus;
+  FCaptionRect = d->CaptionRect;
+  FCaptionFontName = d->CaptionFontName;
+  FCaptionFontStyle = d->CaptionFontStyle;
+  FCaptionFontHeight = d->CaptionFontHeight;
+  FCaptionFontColor = d->CaptionFontColor;
+  FButtonRects[kCaptionUp] = d->UpButtonRect;
+  FButtonRects[kCaptionDown] = d->DownButtonRect;
+  FButtonRects[kCaptionCheck] = d->CheckButtonRect;
+  FActiveButtonRects[kCaptionUp] = d->ActiveUpButtonRect;
+  FActiveButtonRects[kCaptionDown] = d->ActiveDownButtonRect;
+  FActiveButtonRects[kCaptionCheck] = d->ActiveCheckButtonRect;
+  FDownButtonRects[kCaptionUp] = RectIsEmpty(d->DownUpButtonRect) ? d->ActiveUpButtonRect : d->DownUpButtonRect;
+  FDownButtonRects[kCaptionDown] =
+      RectIsEmpty(d->DownDownButtonRect) ? d->ActiveDownButtonRect : d->DownDownButtonRect;
+  FDownButtonRects[kCaptionCheck] =
+      RectIsEmpty(d->DownCheckButtonRect) ? d->ActiveCheckButtonRect : d->DownCheckButtonRect;
+  FButtonsArea = d->ButtonsArea;
+  FDisabledButtonsRect = d->DisabledButtonsRect;
   FVScrollBarName = d->VScrollBarName;
   FHScrollBarName = d->HScrollBarName;
   FBothHScrollBarName = d->BothHScrollBarName;
@@ -515,6 +536,28 @@ void TskSkinCustomListBox::SetBounds(int32_t left, int32_t top, int32_t width, i
 }
 
 void TskSkinCustomListBox::Dispatch(TMessage& message) {
+  if (message.Msg == WM_TIMER && message.WParam == 1) {
+    TskSkinCustomControl::Dispatch(message);
+    if (FFirstDelay) {
+      FFirstDelay = false;
+      SetTimer(Handle(), 1, 100, nullptr);
+      return;
+    }
+    CaptionButtonStep(FRepeatDirection);
+    return;
+  }
+  if (message.Msg == CM_MOUSEENTER && CaptionButtonsOperate()) {
+    TskSkinCustomControl::Dispatch(message);
+    HotTestCaptionButtons(-1, -1);
+    return;
+  }
+  if (message.Msg == CM_MOUSELEAVE && CaptionButtonsOperate()) {
+    TskSkinCustomControl::Dispatch(message);
+    bool any = false;
+    for (TCaptionButton& b : FCaptionButtons) any = std::exchange(b.MouseIn, false) || any;
+    if (any) Repaint();
+    return;
+  }
   if (message.Msg == WM_SIZE) {
     TskSkinCustomControl::Dispatch(message);
     LayoutListArea();
@@ -527,10 +570,275 @@ void TskSkinCustomListBox::Dispatch(TMessage& message) {
 
 void TskSkinCustomListBox::DrawPlainImage(TBitmap& bitmap) {
   TskSkinCustomControl::DrawPlainImage(bitmap);
+  CalcCaptionButtons();
   TCanvas* c = bitmap.Canvas();
+  const int32_t W = bitmap.Width();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(clBtnShadow);
-  c->FrameRect({0, 0, bitmap.Width(), bitmap.Height()});
+  c->FrameRect({0, 0, W, bitmap.Height()});
+  if (!FCaptionMode) return;
+  const int32_t a = std::min(17, FDefaultCaptionHeight - 3);
+  const TRect text = FShowCaptionButtons ? TRect{3, 2, W - 3 * a - 3, FDefaultCaptionHeight - 2}
+                                         : TRect{3, 2, W - 2, FDefaultCaptionHeight - 2};
+  DrawCaptionText(c, text, false);
+  c->Pen()->SetColor(clBtnShadow);
+  c->MoveTo(1, FDefaultCaptionHeight - 1);
+  c->LineTo(W - 1, FDefaultCaptionHeight - 1);
+  if (FShowCaptionButtons)
+    for (int32_t i = 0; i < 3; ++i) DrawCaptionButton(c, i);
+}
+
+void TskSkinCustomListBox::DrawSkinImage(TBitmap& bitmap) {
+  TskSkinCustomControl::DrawSkinImage(bitmap);
+  if (!FCaptionMode) return;
+  CalcCaptionButtons();
+  if (!RectIsEmpty(FCaptionRect)) DrawCaptionText(bitmap.Canvas(), FCaptionArea, true);
+  if (FShowCaptionButtons)
+    for (int32_t i = 0; i < 3; ++i) DrawCaptionButton(bitmap.Canvas(), i);
+}
+
+// The caption's text and glyph in `area`.
+void TskSkinCustomListBox::DrawCaptionText(TCanvas* canvas, const TRect& area, bool skinned) {
+  TFont* font = canvas->Font();
+  if (skinned) {
+    font->SetName(FCaptionFontName);
+    font->SetHeight(FCaptionFontHeight);
+    font->SetStyle(FCaptionFontStyle);
+    font->SetColor(FCaptionFontColor);
+  } else {
+    font->Assign(&FDefaultCaptionFont);
+  }
+  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
+  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : FDefaultCaptionFont.Charset()));
+  const std::string caption = Caption();
+  const int32_t glyphs = std::max(FNumGlyphs, 1);
+  int32_t Cw = canvas->TextWidth(caption);
+  if (!FGlyph.Empty()) Cw += FGlyph.Width() / glyphs + FSpacing;
+  int32_t x = area.left, y;
+  if (!skinned) {
+    if (FAlignment == taRightJustify) x = area.right - Cw;
+    if (FAlignment == taCenter) x = area.left + WidthOfRect(area) / 2 - Cw / 2;
+    y = (FDefaultCaptionHeight - 2) / 2 - canvas->TextHeight(caption) / 2;
+  } else {
+    x = FAlignment == taRightJustify ? area.right - Cw - 2 : area.left + 2;
+    if (FAlignment == taCenter) x += WidthOfRect(area) / 2 - Cw / 2;
+    y = area.top + HeightOfRect(area) / 2 - canvas->TextHeight(caption) / 2;
+  }
+  canvas->Brush()->SetStyle(bsClear);
+  int32_t gx = x, gy = 0;
+  if (!FGlyph.Empty()) {
+    gy = area.top + HeightOfRect(area) / 2 - FGlyph.Height() / 2 - (skinned ? 0 : 1);
+    x += FGlyph.Width() / glyphs + FSpacing;
+  }
+  canvas->TextRect(area, x, y, caption);
+  if (!FGlyph.Empty())
+    DrawGlyphFromStrip(canvas, gx, gy, &FGlyph, glyphs, !Enabled() && glyphs == 2 ? 2 : 1);
+}
+
+// ---- the caption buttons
+
+void TskSkinCustomListBox::CalcCaptionButtons() {
+  if (SkinIndex() == -1) {
+    const int32_t W = Width(), a = std::min(17, FDefaultCaptionHeight - 3);
+    FCaptionButtons[kCaptionUp].R = {W - a - 2, 2, W - 2, a + 1};
+    FCaptionButtons[kCaptionDown].R = {W - 2 * a - 2, 2, W - a - 2, a + 1};
+    FCaptionButtons[kCaptionCheck].R = {W - 3 * a - 2, 2, W - 2 * a - 2, a + 1};
+    return;
+  }
+  const TskSkinFrame& f = Frame();
+  const int32_t dW = Width() - WidthOfRect(f.SkinRect), dH = Height() - HeightOfRect(f.SkinRect);
+  FCaptionArea = FCaptionRect;
+  if (!FShowCaptionButtons) {
+    FCaptionArea.right = Width() - FCaptionRect.left;
+    for (TCaptionButton& b : FCaptionButtons) b.R = {};
+    return;
+  }
+  if (FCaptionRect.right >= f.RightTopPoint.x) FCaptionArea.right += dW;
+  for (int32_t i = 0; i < 3; ++i) {
+    TRect r = FButtonRects[i];
+    TPoint corner = f.RightTopPoint;
+    if (r.top > f.LeftTopPoint.y) {
+      OffsetRect(&r, 0, dH);
+      corner = f.RightBottomPoint;
+    }
+    if (corner.x < r.left) OffsetRect(&r, dW, 0);
+    FCaptionButtons[i].R = r;
+  }
+}
+
+void TskSkinCustomListBox::DrawCaptionButton(TCanvas* canvas, int32_t i) {
+  const TCaptionButton& b = FCaptionButtons[i];
+  if (RectIsEmpty(b.R)) return;
+  const bool pressed = b.Down && b.MouseIn;
+  if (SkinIndex() == -1) {
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(pressed ? TColor{0xB59385} : b.MouseIn ? TColor{0xD2BDB6} : clBtnFace);
+    canvas->FillRect(b.R);
+    if (pressed || b.MouseIn) {
+      canvas->Brush()->SetColor(clNavy);
+      canvas->FrameRect(b.R);
+    }
+    if (i == kCaptionCheck)
+      DrawCheckGlyph(canvas, b.R.left + 4, b.R.top + 4, clBlack);
+    else
+      DrawArrowGlyph(canvas, b.R, clBlack, i == kCaptionUp ? 3 : 4);
+    return;
+  }
+  TBitmap* picture = SkinPicture();
+  if (!picture || picture->Empty()) return;
+  TRect source = pressed ? FDownButtonRects[i] : b.MouseIn ? FActiveButtonRects[i] : TRect{};
+  if (RectIsEmpty(source)) {
+    source = FButtonRects[i];
+    OffsetRect(&source, Frame().SkinRect.left, Frame().SkinRect.top);
+  }
+  canvas->CopyRect(b.R, picture->Canvas(), source);
+}
+
+void TskSkinCustomListBox::RedrawCaptionButton(int32_t i) {
+  if (!HandleAllocated()) return;
+  TCanvas canvas;
+  HDC dc = GetDC(Handle());
+  canvas.SetHandle(dc);
+  DrawCaptionButton(&canvas, i);
+  canvas.SetHandle(nullptr);
+  ReleaseDC(Handle(), dc);
+}
+
+void TskSkinCustomListBox::HotTestCaptionButtons(int32_t x, int32_t y) {
+  if (!FShowCaptionButtons) return;
+  if (SkinIndex() != -1 && RectIsEmpty(FButtonRects[kCaptionUp]) && RectIsEmpty(FButtonRects[kCaptionDown])) return;
+  FOldActiveButton = FActiveButton;
+  FActiveButton = -1;
+  const POINT p{x, y};
+  for (int32_t i = 0; i < 3 && FActiveButton == -1; ++i)
+    if (PtInRect(&FCaptionButtons[i].R, p)) FActiveButton = i;
+  if (FDownButton != -1 && FActiveButton != FDownButton) FActiveButton = -1;
+  if (FActiveButton == FOldActiveButton) return;
+  if (FOldActiveButton != -1) {
+    TCaptionButton& old = FCaptionButtons[FOldActiveButton];
+    old.MouseIn = false;
+    RedrawCaptionButton(FOldActiveButton);
+    if (FRepeatDirection != 0 && old.Down && FTimerOn) {
+      KillTimer(Handle(), 1);
+      FTimerOn = false;
+    }
+  }
+  if (FActiveButton != -1) {
+    TCaptionButton& now = FCaptionButtons[FActiveButton];
+    now.MouseIn = true;
+    RedrawCaptionButton(FActiveButton);
+    if (FRepeatDirection != 0 && now.Down) {
+      SetTimer(Handle(), 1, 50, nullptr);
+      FTimerOn = true;
+    }
+  }
+}
+
+void TskSkinCustomListBox::CaptionButtonStep(int32_t direction) {
+  const int32_t index = ItemIndex();
+  if (direction == 1 && index > 0) SetItemIndex(index - 1);
+  if (direction == 2 && index + 1 < Items()->Count()) SetItemIndex(index + 1);
+}
+
+void TskSkinCustomListBox::PressCaptionButton(int32_t i) {
+  TCaptionButton& b = FCaptionButtons[i];
+  b.MouseIn = b.Down = true;
+  RedrawCaptionButton(i);
+  const TNotifyEvent& event = i == kCaptionUp ? OnUpButtonClick : i == kCaptionDown ? OnDownButtonClick : OnCheckButtonClick;
+  if (event) return;
+  FRepeatDirection = i == kCaptionUp ? 1 : i == kCaptionDown ? 2 : 0;
+  if (FRepeatDirection == 0 || !HandleAllocated()) return;
+  FFirstDelay = true;
+  SetTimer(Handle(), 1, 500, nullptr);
+  FTimerOn = true;
+}
+
+// The default action runs wherever the pointer is released; the event only over the button.
+void TskSkinCustomListBox::ReleaseCaptionButton(int32_t i) {
+  TCaptionButton& b = FCaptionButtons[i];
+  b.Down = false;
+  if (i != FActiveButton) b.MouseIn = false;
+  RedrawCaptionButton(i);
+  const TNotifyEvent& event = i == kCaptionUp ? OnUpButtonClick : i == kCaptionDown ? OnDownButtonClick : OnCheckButtonClick;
+  if (b.MouseIn && event) {
+    event(this);
+  } else if (i == kCaptionCheck) {
+    FListBox->Perform(CN_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), 0);
+  } else {
+    CaptionButtonStep(i == kCaptionUp ? 1 : 2);
+  }
+  if (FRepeatDirection != 0) {
+    if (FTimerOn && HandleAllocated()) KillTimer(Handle(), 1);
+    FTimerOn = false;
+    FRepeatDirection = 0;
+  }
+}
+
+void TskSkinCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (CaptionButtonsOperate()) {
+    HotTestCaptionButtons(x, y);
+    if (FActiveButton != -1) {
+      FDownButton = FActiveButton;
+      if (HandleAllocated()) SetCapture(Handle());
+      PressCaptionButton(FDownButton);
+    }
+  }
+  TskSkinCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TskSkinCustomListBox::MouseMove(TShiftState shift, int x, int y) {
+  TskSkinCustomControl::MouseMove(shift, x, y);
+  if (CaptionButtonsOperate()) HotTestCaptionButtons(x, y);
+}
+
+void TskSkinCustomListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (CaptionButtonsOperate() && FDownButton != -1) {
+    if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
+    const int32_t i = std::exchange(FDownButton, -1);
+    ReleaseCaptionButton(i);
+  }
+  TskSkinCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TskSkinCustomListBox::SetCaptionMode(bool value) {
+  FCaptionMode = value;
+  if (SkinIndex() == -1) LayoutListArea();
+  Repaint();
+}
+
+void TskSkinCustomListBox::SetShowCaptionButtons(bool value) {
+  if (value == FShowCaptionButtons) return;
+  FShowCaptionButtons = value;
+  Repaint();
+}
+
+void TskSkinCustomListBox::SetDefaultCaptionHeight(int32_t value) {
+  FDefaultCaptionHeight = value;
+  if (SkinIndex() == -1 && FCaptionMode) {
+    LayoutListArea();
+    Repaint();
+  }
+}
+
+void TskSkinCustomListBox::SetAlignment(TAlignment value) {
+  if (value == FAlignment) return;
+  FAlignment = value;
+  if (FCaptionMode) Repaint();
+}
+
+void TskSkinCustomListBox::SetGlyph(TBitmap* value) {
+  FGlyph.Assign(value);
+  Repaint();
+}
+
+void TskSkinCustomListBox::SetNumGlyphs(int32_t value) {
+  FNumGlyphs = std::clamp(value, 1, 2);
+  Repaint();
+}
+
+void TskSkinCustomListBox::SetSpacing(int32_t value) {
+  FSpacing = value;
+  Repaint();
 }
 
 // ---- layout
@@ -549,7 +857,7 @@ void TskSkinCustomListBox::LayoutListArea() {
   TRect list;
   int32_t R = 0;
   if (SkinIndex() == -1) {
-    const int32_t T = 1;
+    const int32_t T = FCaptionMode ? FDefaultCaptionHeight : 1;
     if (hBar) {
       FHScrollBar->SetBounds(1, H - 20, W - 2, 19);
       R = FHScrollBar->Height() - 1;
@@ -590,7 +898,7 @@ int32_t TskSkinCustomListBox::RowCountHeight(int32_t rows) {
   const int32_t itemHeight = FListBox->ItemHeight();
   int32_t h;
   if (SkinIndex() == -1)
-    h = rows * itemHeight + 4;
+    h = rows * itemHeight + 4 + (FCaptionMode ? FDefaultCaptionHeight : 0);
   else
     h = HeightOfRect(Frame().SkinRect) + rows * itemHeight - HeightOfRect(Frame().ClientRect);
   if (FHScrollBar) h += FHScrollBar->Height();
@@ -764,6 +1072,16 @@ const TPropertyTable& TskSkinCustomListBox::StaticProperties() {
           .Integer<C>("RowCount", &C::RowCount, &C::SetRowCount, 0)
           .Integer<C>("Columns", &C::Columns, &C::SetColumns, 0)
           .Boolean<C>("Sorted", &C::Sorted, &C::SetSorted, false)
+          .Boolean<C>("CaptionMode", &C::CaptionMode, &C::SetCaptionMode, false)
+          .Boolean<C>("ShowCaptionButtons", &C::ShowCaptionButtons, &C::SetShowCaptionButtons, true)
+          .Integer<C>("DefaultCaptionHeight", &C::DefaultCaptionHeight, &C::SetDefaultCaptionHeight, 20)
+          .Object<C>("DefaultCaptionFont", [](C& c) { return c.DefaultCaptionFont(); })
+          .Object<C>("Glyph", [](C& c) { return c.Glyph(); })
+          .Integer<C>("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs, 1)
+          .Integer<C>("Spacing", &C::Spacing, &C::SetSpacing, 2)
+          .Event<C>("OnUpButtonClick", &C::OnUpButtonClick)
+          .Event<C>("OnDownButtonClick", &C::OnDownButtonClick)
+          .Event<C>("OnCheckButtonClick", &C::OnCheckButtonClick)
           .Event<C>("OnListBoxClick", &C::OnListBoxClick)
           .Event<C>("OnListBoxDblClick", &C::OnListBoxDblClick);
   return table;

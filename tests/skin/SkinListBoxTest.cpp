@@ -107,3 +107,52 @@ TEST_F(SkinListBoxTest, AnItemHeightOfZeroDividesNothing) {
   Application->ProcessMessages();
   SUCCEED();
 }
+
+// ---- the caption buttons
+
+// Plain caption band 20 high: a = min(17, 20 - 3) = 17; up (W - 19, 2, W - 2, 18), down 17 to
+// its left, check 17 further; a band of 15 gives a = 12: 12 wide, 11 high.
+TEST_F(SkinListBoxTest, CaptionButtonsLieAtTheRightOfTheBand) {
+  TskSkinListBox* list = List(3);
+  list->SetCaptionMode(true);
+  const int W = list->Width();
+  list->CalcCaptionButtons();
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionUp), (TRect{W - 19, 2, W - 2, 18}));
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionDown), (TRect{W - 36, 2, W - 19, 18}));
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionCheck), (TRect{W - 53, 2, W - 36, 18}));
+  EXPECT_EQ(list->ListBox()->Top(), 21) << "below the band";
+  list->SetDefaultCaptionHeight(15);
+  list->CalcCaptionButtons();
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionUp), (TRect{W - 14, 2, W - 2, 13}));
+}
+
+// A held up button moves the selection first at 600 ms (500 ms, then a 100-ms tick), then every
+// 100 ms, and once more on release; an assigned event replaces the move.
+TEST_F(SkinListBoxTest, AHeldCaptionButtonRepeats) {
+  TskSkinListBox* list = List(10);
+  list->SetCaptionMode(true);
+  list->SetItemIndex(8);
+  Application->ProcessMessages();
+  const TRect up = list->CaptionButtonRect(TskSkinListBox::kCaptionUp);
+  TTestClock clock;
+  PressMouse(list, up.left + 5, up.top + 5);
+  EXPECT_EQ(list->ItemIndex(), 8);
+  clock.Run(599);
+  EXPECT_EQ(list->ItemIndex(), 8);
+  clock.Run(1);
+  EXPECT_EQ(list->ItemIndex(), 7);
+  clock.Run(200);
+  EXPECT_EQ(list->ItemIndex(), 5);
+  ReleaseMouse(list, up.left + 5, up.top + 5);
+  EXPECT_EQ(list->ItemIndex(), 4);
+  clock.Run(300);
+  EXPECT_EQ(list->ItemIndex(), 4);
+  int events = 0;
+  list->OnDownButtonClick = [&events](TObject*) { ++events; };
+  const TRect down = list->CaptionButtonRect(TskSkinListBox::kCaptionDown);
+  PressMouse(list, down.left + 5, down.top + 5);
+  clock.Run(700);
+  ReleaseMouse(list, down.left + 5, down.top + 5);
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(list->ItemIndex(), 4);
+}
