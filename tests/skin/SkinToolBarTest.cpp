@@ -406,3 +406,25 @@ TEST_F(SkinToolBarTest, TheGripAnswersTheSizingCornerOnlyWhileItCounts) {
   EXPECT_EQ(hit(W - 10, 10), HTCLIENT);
   EXPECT_EQ(bar->AdjustedClientArea(), (TRect{0, 0, W, 21}));
 }
+
+// The reference skin's "resizebutton" is a label description: the scroll buttons of a skinned
+// tool bar do not read it as a button's pictures but take the plain look (face colour inside a
+// shadow frame).
+TEST_F(SkinToolBarTest, AResizeButtonOfAnotherKindGivesPlainScrollButtons) {
+  Form->SetClientWidth(200);
+  auto* bar = new TskSkinToolBar(Form);
+  bar->CanScroll = true;
+  bar->SetParent(Form);
+  bar->SetSkinData(Data);
+  bar->SetAlign(alTop);
+  auto* button = new TskSkinSpeedButton(Form);
+  button->SetParent(bar);
+  button->SetBounds(0, 0, 300, 25);
+  bar->SetBounds(0, 0, 200, 25);
+  Application->ProcessMessages();
+  ASSERT_NE(bar->SkinIndex(), -1);
+  ASSERT_TRUE(bar->ScrollButtonsShown());
+  EXPECT_EQ(FramePixel(bar, 0, 0), RgbOf(clBtnShadow));
+  EXPECT_EQ(FramePixel(bar, 2, 2), RgbOf(clBtnFace));
+  EXPECT_EQ(FramePixel(bar, 197, 2), RgbOf(clBtnFace));
+}
