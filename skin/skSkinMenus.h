@@ -3,6 +3,11 @@
 // plain menus.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/ImgList.h"
 #include "platform/classlib/Menus.h"
 
 class TskSkinData;
@@ -50,9 +55,10 @@ class TskSkinPopupMenu : public TPopupMenu {
   TPoint PopupPoint() const { return FPopupPoint; }
 
   // Fires OnPopup, then opens the items at the screen point when a skin component is found.
-  void PopupForControlAt(TControl* control, int X, int Y);
+  // True when the menu opened.
+  bool PopupForControlAt(TControl* control, int X, int Y);
   // As PopupForControlAt, beside the screen rectangle R (above it when upward).
-  void PopupForControl(TControl* control, const TRect& R, bool upward);
+  bool PopupForControl(TControl* control, const TRect& R, bool upward);
   // A right click on a control that holds this menu comes here.
   void Popup(int x, int y) override;
 
@@ -62,9 +68,55 @@ class TskSkinPopupMenu : public TPopupMenu {
  private:
   TskSkinForm* FindSkinComponent() const;
   void OpenAt(int x, int y);
+  // The opener hears SKM_MENUCLOSED, the chosen item runs, then SKM_MENUCOMMANDDONE.
+  void MenuClosed(TMenuItem* chosen);
+  void SetOpener(TControl* control);
+  TControl* FOpener = nullptr;
   TskSkinData* FSkinData = nullptr;
   TCustomForm* FComponentForm = nullptr;
   TPoint FPopupPoint{-1, -1};
+};
+
+// ---- the images menu (stand-in: its items over the class library's plain popup)
+
+struct TskImagesMenuItem {
+  int32_t ImageIndex = -1;
+  std::string Caption;
+};
+
+// A menu of pictures with captions, one of them selected (ItemIndex).
+class TskSkinImagesMenu : public TComponent {
+ public:
+  CLASS_INFO(TskSkinImagesMenu, TComponent)
+  explicit TskSkinImagesMenu(TComponent* owner);
+  ~TskSkinImagesMenu() override;
+
+  std::vector<TskImagesMenuItem> Items;
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* value) { SetReference(FImages, value); }
+  int32_t ItemIndex = -1;
+  TNotifyEvent OnItemClick, OnChange, OnMenuClose, OnMenuPopup;
+  // One binding each for a control: the popup closed (before OnMenuClose); a chosen item changed
+  // the selection (before OnChange).
+  TNotifyEvent CloseNotify, SelectionChangedNotify;
+
+  // Closes an open popup, fires OnMenuPopup and, only when Images holds an image, opens below R.
+  // True when it opened.
+  bool PopupAtRect(const TRect& R);
+  // The item at ItemIndex, or nullptr.
+  const TskImagesMenuItem* GetSelectedItem() const;
+  bool IsOpen() const;
+  // The plain popup the items show in while open.
+  TPopupMenu* PopupMenu() const { return FPopup.get(); }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  void Closed(TMenuItem* chosen);
+  TCustomImageList* FImages = nullptr;
+  std::unique_ptr<TPopupMenu> FPopup;
+  int32_t FOldIndex = -1;
 };
 
 void RegisterSkinMenuClasses();

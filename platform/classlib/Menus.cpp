@@ -270,7 +270,13 @@ void TMenuWindow::ShowAt(TMenuItem* items, int x, int y, bool selectFirst) {
 void TMenuWindow::Close() {
   CloseSubMenu();
   FSelected = -1;
+  const bool wasOpen = Visible();
   SetVisible(false);
+  TMenuItem* chosen = std::exchange(FChosen, nullptr);
+  if (wasOpen && !FParentMenu && OnClosed) {
+    auto closed = OnClosed;  // the handler may free this window
+    closed(chosen);
+  }
 }
 
 TMenuItem* TMenuWindow::Selected() const {
@@ -359,6 +365,16 @@ void TMenuWindow::Choose(TMenuItem* item, bool withKeyboard) {
     auto items = VisibleItems();
     Select(static_cast<int32_t>(std::find(items.begin(), items.end(), item) - items.begin()));
     OpenSubMenu(withKeyboard);
+    return;
+  }
+  TMenuWindow* root = Root();
+  if (root->OnClosed) {
+    // The root's close handler runs the item.
+    root->FChosen = item;
+    if (OpenMenu().Popup == root)
+      CloseMenus();
+    else
+      root->Close();
     return;
   }
   CloseMenus();

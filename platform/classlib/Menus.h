@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,9 @@ class TMenuWindow : public TCustomControl {
   TMenuWindow* SubMenu() const;
   // Where an item's row lies, in client coordinates (empty when the item is not listed).
   TRect ItemRect(const TMenuItem* item) const;
+  // Set on a root window, it hears the window close (the item chosen, or nullptr) and then owns
+  // running the chosen item's click, so that an opener learns of the close first.
+  std::function<void(TMenuItem* chosen)> OnClosed;
 
   // Keys while this window has the keyboard; false for a key it has no use for.
   bool MenuKey(WORD key);
@@ -176,6 +180,7 @@ class TMenuWindow : public TCustomControl {
   TMenuItem* FItems;
   TMenuWindow* FParentMenu;
   TMenuBar* FBar;
+  TMenuItem* FChosen = nullptr;
   int32_t FSelected = -1;  // row among the visible items
   std::unique_ptr<TMenuWindow> FSubMenu;
 };
