@@ -20,6 +20,7 @@
 // of the reporter and small text services of the report.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -355,6 +356,8 @@ struct TRaiseState {
   std::string LastReportedClassName;  // at most 64 characters
   uintptr_t LastReportedAddress = 0;
   uintptr_t RaiseStackPointer = 0;
+  // Set by the log's duplicate check: the report is in the log already (not stored, not sent).
+  uint8_t AlreadyLogged = 0;
   TContext RaiseContext;
   TExceptionRecord RaiseExceptionRecord;
   uint8_t InCentralHandler = 0;
@@ -469,6 +472,18 @@ struct TReportState {
   uint8_t NoWindowSystem = 0;
   std::string RequestedPassword;
   std::unique_ptr<TStringList> RepeatedErrorTimes, CustomDataList, AttachedFilesList, CustomWebFieldsList;
+  // The texts of the last report, replaced by each BuildBugReportText: the header sections,
+  // the tables, the assembler and CPU sections, and the introduction put in front of a report
+  // written as plain output. BugReportText and BugReportTextCopy start equal; later steps
+  // (custom sections, the user's e-mail address, the whole log for sending) edit them.
+  std::string ReportIntroText, ReportHeaderText, ReportSectionText, ReportAssemblerTitle, ReportAssemblerText,
+      ReportCpuText, BugReportTextCopy;
+  // What the report says of the raise: the e-mail address the user gave, the focused control,
+  // and the stack position at the raise (0 when unknown).
+  std::string UserEmailText, FocusClassText, FocusText;
+  uintptr_t RaiseStackPointer = 0;
+  // Set by the log's duplicate check: the report is in the log already (not stored, not sent).
+  uint8_t AlreadyLogged = 0;
 };
 TReportState& Report();
 
@@ -482,6 +497,175 @@ std::string ExceptionTypeText(const TObject* object);
 std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack);
 // Every character other than CR, LF and 32..255 becomes a blank.
 std::string PrintableText(const std::string& text);
+
+// ---- Bug report text ----
+
+// The header items of the report, in key order (1.1 .. 7.6).
+constexpr int32_t kHeaderItemCount = 47;
+struct THeaderItemDef {
+  int32_t Section;     // 1 .. 7
+  int32_t LabelText;   // index of the label among the texts
+  int32_t MaskBit;     // the bit of ReportFieldMask that shows it
+};
+const std::array<THeaderItemDef, kHeaderItemCount>& HeaderItems();
+// The row of a key such as "2.7" in HeaderItems(), -1 when there is none.
+int32_t HeaderItemRow(const std::string& key);
+
+// What a call-stack group header says of its thread.
+struct TReportThreadFacts {
+  bool Registered = false;
+  int32_t Priority = 0;
+  std::string ClassName;  // of a valid thread object, else empty
+  bool MainThread = false;
+};
+
+// Everything the report text is made of; BuildBugReportText gathers it from the reporter.
+struct TReportInput {
+  const TZuroriZodModuleOptions* Options = nullptr;
+  std::array<std::string, kHeaderItemCount> Values;
+  bool ShowActiveControls = true;  // neither a web nor a console program
+  const TZuroriZodStackList* Stack = nullptr;
+  std::function<TReportThreadFacts(uint32_t threadId)> ThreadFacts;
+  std::vector<const TZuroriZodModuleInfo*> Modules;
+  const TZuroriZodProcessesList* Processes = nullptr;
+  const TContext* Context = nullptr;  // null: no registers were saved
+  uintptr_t ExceptionAddress = 0;
+  uintptr_t StackPointer = 0;  // at the raise
+  // Copies count bytes; false (nothing copied) when they are not all readable.
+  std::function<bool(uintptr_t address, void* out, size_t count)> ReadMemory;
+  // The assembler section's body and title for the exception address.
+  std::function<std::string(uintptr_t address, std::string& title)> AssemblerSection;
+};
+
+struct TBugReportTexts {
+  std::string Intro, Header, Sections, AssemblerTitle, AssemblerText, Cpu, Text;
+};
+
+TBugReportTexts ComposeBugReport(const TReportInput& input);
+// Builds the report of the exception in progress into Report()'s texts.
+void BuildBugReportText();
+TReportInput GatherReportInput();
+// Title + ":" CR LF, a line of "-" one longer than Title, CR LF CR LF.
+std::string SectionTitle(const std::string& title);
+// Writes "|" cell "|" cell ... "|" CR LF at position into a blank-filled buffer; a cell is cut
+// at its width.
+void AppendTableRow(std::string& buffer, size_t& position, const std::vector<std::string>& cells,
+                    const std::vector<size_t>& widths);
+// The header line of a call-stack group: a thread's or a leak's. The report passes star true,
+// the dialog's call-stack page false.
+std::string StackGroupHeader(const TCallStackItem& item, bool star);
+std::string StackGroupHeaderText(const TCallStackItem& item, bool star, const TZuroriZodModuleOptions& options,
+                                 const TReportThreadFacts& facts);
+// "215[3]"; empty for line 0.
+std::string LineCellText(const TCallStackItem& item);
+std::string ReportDateText(double dateTime);
+std::string DisplayPathText(const std::string& fileName);
+std::string PriorityClassText(int32_t value);
+std::string ThreadCountText(int32_t count);
+// The CPU section: registers, the stack beside a dump of the code at the exception address.
+std::string CpuSectionText(const TReportInput& input);
+// Unit (without extension), class and procedure joined with ".".
+std::string QualifiedProcName(const TCallStackItem& item);
+// The assembler section's body around the exception address (each line followed by CR LF), and
+// its title block; empty (and the title untouched) when the address cannot be read.
+std::string BuildAssemblerSection(uintptr_t exceptionAddress, std::string& title);
+// The log of the report's options, with its variables expanded.
+std::string ReportLogFileName();
+// With LogFlags bit 0: marks the report as already logged when the log holds one of the same ID
+// raised at the same place; with count, that report's Count goes up by one.
+void CheckDuplicateInLog(bool count);
+// Stores the report in the log (once, however often the error event asks to retry), with the
+// action events 2 (may refuse the writing) and 3 around it and the error event 3 on failure.
+void SaveLogFile();
+// Custom sections behind the header, numbered headerNumber + 1, in every copy of the report.
+void InsertCustomText(int32_t headerNumber, const std::string& title, const std::string& text);
+void InsertCustomFields(int32_t headerNumber, const std::string& title, const TStrings* list);
+
+// ---- System facts of the report; each never raises and gives empty when it cannot tell ----
+
+// "Tue, 7 Dec 2010 17:58:31 +0100", with the offset that applies on that date.
+std::string Rfc822DateText(double dateTime);
+// Every part of a dotted address with three digits; "000.000.000.000" for none.
+std::string IpAddressText(const std::string& address);
+std::string SizeInKbText(uint64_t bytes);
+// "6.0.20" gives "6.0.x".
+std::string VersionPrefixText(const std::string& version);
+// The priority class value of a process's nice value and scheduling policy.
+int32_t PriorityClassOf(int32_t nice, int32_t policy);
+std::string HtmlEscapeText(const std::string& text);
+// Reporter data of versions 6000 .. 6100 can work with ours.
+bool SameReporterGeneration(uint16_t version);
+bool DebuggerAttached();
+std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target);
+std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record);
+std::string MainModuleVersionText();
+std::string CommandLineParameters();
+std::string CompilationDateText();
+std::string LogonUserText();
+std::string RegisteredOwnerText();
+// One line per permitted capability, " - ON" when it is in effect.
+std::string PrivilegesText();
+std::string ForegroundClassText();
+std::string ForegroundCaptionText();
+std::string TotalMemoryText();
+std::string FreeMemoryText();
+std::string TotalDiskText();
+std::string FreeDiskText();
+std::string SystemUpTimeText();
+std::string ProcessorText();
+std::string DisplayModeText();
+std::string DisplayDpiText();
+std::string VideoCardText();
+std::string PrinterText();
+std::string OsTypeText();
+std::string OsBuildText();
+std::string ServicePackText();
+std::string SystemLanguageText();
+std::string CharsetText();
+// IP addresses, masks, gateways, first and second name servers, DHCP states.
+std::array<std::string, 6> NetworkTexts();
+std::array<std::string, kHeaderItemCount> GatherHeaderValues();
+// Registers the loaded modules not yet known (without their debug data) and the processes.
+void RefreshModuleList();
+void RefreshProcessList();
+// One process's record from its /proc folder; false when it is gone.
+bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);
+// The nice value of a thread of this process (0 when it cannot be read).
+int32_t ThreadNiceValue(uint32_t threadId);
+bool IsInteractiveApp();
+
+// ---- Screenshot picture ----
+
+// A picture as 0x00RRGGBB pixels, rows from the top.
+struct TRgbImage {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+// At most 256 colours chosen by an octree of the picture's colours; count of them set, the rest black.
+std::array<uint32_t, 256> QuantizedPalette(const TRgbImage& image, int32_t& count);
+// The index of each pixel's nearest palette colour; the lowest index on ties.
+std::vector<uint8_t> MapToPalette(const TRgbImage& image, const std::array<uint32_t, 256>& palette);
+// A frame two pixels wide just inside the rectangle (the focused control's mark).
+void FramePicture(TRgbImage& image, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
+// The picture as an 8-bit palette PNG; its compressed data in IDAT chunks of chunkSize bytes,
+// the last shorter. False for an empty picture.
+bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSize = 0x3FFFF);
+// The union of the rectangles of this process's visible top-level windows; (-1, -1, -1, -1) and
+// false when there is none.
+bool ProcessWindowsRect(RECT& rect);
+// This process's visible top-level windows composed in their order over that rectangle, the
+// focused control framed in red; an empty picture when there is no window.
+TRgbImage CaptureProgramWindows(HWND focused);
+// The picture of the report, taken before any dialog covers the windows.
+void TakeScreenshot();
+// Writes the picture as a new file of the user's alone; false (no file) on any failure.
+bool SaveScreenshotFile(const std::string& fileName);
+void ReleaseScreenshot();
+// The user's private folder (0700, owned, no link) in the temporary folder for the report's
+// files, with its trailing separator; empty when it cannot be had safely.
+std::string ReportTempFolder();
+// "Screenshot.png" there when the options attach a screenshot (SendFlags bit 4), else empty.
+std::string ScreenshotFileName();
 
 // ---- Events ----
 

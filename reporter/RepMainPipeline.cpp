@@ -13,6 +13,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
+#include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -302,8 +303,6 @@ void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& 
   CaptureOtherThreads(snapshot, params.ThreadId, *r.CurrentCallStack);
 }
 
-bool IsInteractiveApp() { return true; }
-
 // The raising thread's callbacks: the main window brought back from its minimized state.
 void RestoreMainWindow() {
   HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
@@ -463,6 +462,9 @@ void ClearCurrentException() {
   Report().ActiveExceptionRecord = nullptr;
 }
 
+// This program has windows: neither a console nor a web program.
+bool IsInteractiveApp() { return true; }
+
 // ---- Report pipeline ----
 
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
@@ -515,6 +517,10 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
       if (!onlyProcedure) {
         r.PipelineStep = 6;
         r.ReporterHandles = 1;
+        if (ReportOptions().LogFlags & 0x10) {
+          RefreshModuleList();
+          RefreshProcessList();
+        }
         r.PipelineStep = 7;
         TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
         record.CallStack = r.CurrentCallStack.get();
@@ -522,11 +528,16 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         record.OsExceptionRecord = params.OsExceptionRecord;
         record.OsContext = params.Context;
         r.PipelineStep = 702;
+        r.FocusClassText = params.FocusClass;
+        r.FocusText = params.FocusText;
+        r.RaiseStackPointer = params.StackBytes ? 0 : params.StackPointer;
+        BuildBugReportText();
         record.ReportText = r.BugReportText;
         r.PipelineStep = 703;
         record.Modules = ModulesRegistry();
         r.PipelineStep = 704;
         r.ActiveExceptionRecord = &record;
+        CheckDuplicateInLog(true);
         r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
         r.PipelineStep = 705;
         ClearLastReporterError();
@@ -538,14 +549,18 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             ((ReportIsToBeSent() && (options.SendFlags & 0x11)) || options.DialogKind != 0))
           RunInRaisingThread(RestoreMainWindow);
         RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
+        CheckDuplicateInLog(false);
         r.PipelineStep = 8;
         if (r.ReporterHandles) {
+          TakeScreenshot();
           if (options.RepeatedErrorAction != 0) {
             r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
             while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
           }
           r.CustomDataList->Clear();
           RunInRaisingThread(DispatchCustomDataRequest);
+          if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
+            InsertCustomFields(7, options.GetExpandedText(91), r.CustomDataList.get());
           r.PipelineStep = 9;
           ++r.ReportCount;
           r.PipelineStep = 10;
@@ -568,8 +583,18 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             RunInRaisingThread([&] { DispatchActionNotify(1, after); });
             r.ActionAllowed = 1;
           }
+          if (ReportIsToBeSent()) SaveScreenshotFile(ScreenshotFileName());
+          ReleaseScreenshot();
           r.PipelineStep = 15;
+          if (options.LogFlags & 4) {
+            // A log of another version of the program starts afresh.
+            const std::string name = ReportLogFileName();
+            TLogFile log(name, true);
+            const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
+            if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
+          }
           send = ReportIsToBeSent();
+          if (options.WriteLogFile) SaveLogFile();
           if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
           r.PipelineStep = 16;
         }

@@ -1,6 +1,7 @@
 // What the reporter costs where the program runs without a report: a throw caught two frames
 // up, with the reporter stopped and running; the object test with 400 mappings in the process;
-// a filter search over four filters. Run in a Release build.
+// a filter search over four filters; the whole report text of a 30-frame stack with every
+// section on. Run in a Release build.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 
@@ -76,9 +77,48 @@ void MatchFilterOfFour(benchmark::State& state) {
 
 }  // namespace
 
+
+// The report text of a 30-frame call stack of this program, every header item, the module and
+// process tables and the assembler and CPU sections on, with 400 extra mappings in the process.
+__attribute__((noinline)) uintptr_t CodeHere() { return reinterpret_cast<uintptr_t>(__builtin_return_address(0)); }
+
+void BuildBugReportTextOf30Frames(benchmark::State& state) {
+  static const bool started = (InitializeReporterMainUnit(), true);
+  benchmark::DoNotOptimize(started);
+  TManyMappings mappings;
+  TReportState& r = Report();
+  ReportOptions().Assign(&CurrentZuroriZodOptions());
+  ReportOptions().LogFlags = 0x30;
+  ReportOptions().StackFlags = 3;
+  ReportOptions().ReportFieldMask.fill(0xFF);
+  const uintptr_t address = CodeHere();
+  r.CurrentCallStack = std::make_unique<TZuroriZodStackList>();
+  for (int i = 0; i < 30; ++i) {
+    auto item = std::make_unique<TCallStackItem>();
+    LookupAddressInfo(address + static_cast<uintptr_t>(i), GetModuleInfoOfAddress(address), 1, *item, i == 0, 1);
+    r.CurrentCallStack->Add(std::move(item));
+  }
+  static TContext context;
+  context.ContextFlags = 1;
+  context.Rip = address;
+  context.Rsp = reinterpret_cast<uintptr_t>(&context);
+  r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
+  r.CurrentExceptionRecord.ExceptionAddress = address;
+  r.CurrentExceptionRecord.OsContext = &context;
+  RefreshModuleList();
+  RefreshProcessList();
+  for (auto _ : state) {
+    BuildBugReportText();
+    benchmark::DoNotOptimize(r.BugReportText.data());
+  }
+  state.counters["bytes"] = static_cast<double>(r.BugReportText.size());
+  r.CurrentCallStack.reset();
+}
+
 BENCHMARK(ThrowCaughtWithoutReporter);
 BENCHMARK(ThrowCaughtWithReporter);
 BENCHMARK(IsValidObjectWith400Mappings)->Arg(1)->Arg(0);
 BENCHMARK(OneKernelRead);
 BENCHMARK(MatchFilterOfFour);
+BENCHMARK(BuildBugReportTextOf30Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

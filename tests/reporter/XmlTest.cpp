@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(Xml, EscapesEveryReservedAndNonAsciiByte) {
+TEST(Xml, EscapesReservedCharactersKeepsUtf8AndDropsOtherControls) {
   const struct {
     std::string in, out;
   } cases[] = {
@@ -13,7 +13,10 @@ TEST(Xml, EscapesEveryReservedAndNonAsciiByte) {
       {"it's >", "it&#039;s &#062;"},
       {"\x7f\xe9", "&#127;&#233;"},
       {"plain text 123", "plain text 123"},
-      {std::string("\0", 1), "&#000;"},
+      {std::string("a\0\x01\x1f", 4), "a"},
+      {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"},
+      {"\xc3", "&#195;"},
+      {"\t", "&#009;"},
   };
   for (const auto& c : cases) EXPECT_EQ(XmlEscape(c.in), c.out);
 }

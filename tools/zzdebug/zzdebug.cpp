@@ -20,6 +20,7 @@
 
 #include "reporter/RepCipher.h"
 #include "reporter/RepCore.h"
+#include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -446,8 +447,20 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (argc == 4 && std::string(argv[1]) == "--export-xml") {
+    // A log's reports as XML, as a sent report's attachment carries them, for test runs.
+    try {
+      TLogFile(argv[2], true).ExportXml(argv[3]);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "zzdebug: %s\n", e.Message().c_str());
+      return 1;
+    }
+    return 0;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zzdebug <executable> [Option=value...]\n       zzdebug --options-file <file> [Option=value...]\n");
+    std::fprintf(stderr,
+                 "usage: zzdebug <executable> [Option=value...]\n       zzdebug --options-file <file> "
+                 "[Option=value...]\n       zzdebug --export-xml <log> <xml file>\n");
     return 2;
   }
   TZuroriZodModuleOptions options("");

@@ -1,0 +1,116 @@
+// The report's numbered header sections and the log of reports.
+//
+// TLogItem writes sections of numbered items ("  2.7 ID: 1A2B"): an item that is hidden still
+// takes its number, so a key always names the same field, and the finishing pass drops sections
+// without items, lines up each section's ": " and makes each underline as long as its longest
+// line. Multi-line values are stored so that they can be read back: ": " inside becomes ":_",
+// an empty line ".", and continuation lines sit under the first line's value.
+// TLogFile holds the reports of one log file: each stored report ends with three CR LF pairs and
+// is followed on disk by one more, so reports are separated by three empty lines. It reads and
+// replaces single fields by their keys, finds an earlier report of the same exception, and saves
+// by writing a temporary file renamed over the log while holding the log's lock file, so a
+// writer that dies leaves the old log whole. Its XML export turns each report back into
+// elements: header items, call-stack groups and rows, modules, processes, assembler lines and
+// the CPU registers, stack and memory dump.
+// The text helpers below are the ones the log reads and writes fields with (CR LF line ends).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+std::string BlankRun(int32_t count);
+std::string DashRun(int32_t count);
+// A CR without LF after it, or an LF without CR before it.
+bool HasLoneLineBreak(const std::string& text);
+// Every lone CR or LF becomes CR LF.
+std::string NormalizeLineBreaks(const std::string& text);
+std::string PadRight(const std::string& text, size_t width);
+// Lines of a CR LF text; a final line break adds no empty line.
+std::vector<std::string> SplitCrLfLines(const std::string& text);
+
+class TLogItem {
+ public:
+  explicit TLogItem(int32_t firstHeaderNumber) : FFirstHeaderNumber(firstHeaderNumber) { Restart(); }
+  void Restart();
+  void AddHeader(const std::string& title);
+  void AddField(const std::string& label, const std::string& value, bool visible);
+  // The sections with their items, each line followed by CR LF.
+  void Finish(std::string& text) const;
+
+ private:
+  int32_t FFirstHeaderNumber;
+  int32_t FHeaderNumber = 0;
+  int32_t FItemNumber = 0;
+  std::string FText;
+};
+
+// The finishing steps, on the text as lines.
+void DropEmptySections(std::vector<std::string>& lines);
+void AlignItemSeparators(std::vector<std::string>& lines);
+void ExtendUnderlines(std::vector<std::string>& lines);
+
+// Position of the next four CR LF pairs at or after start; npos when none.
+size_t FindReportSeparator(const std::string& text, size_t start);
+// A value as a report stores it: ": " written ":_", empty lines ".", continuation lines indented;
+// every line followed by CR LF.
+std::string AlignFieldLines(const std::string& value, size_t indent);
+// True when the report's field of that key holds exactly the value.
+bool FieldEquals(const std::string& key, const std::string& value, const std::string& report);
+// The unit, class, procedure and line cells of the rows of the report's exception group.
+std::vector<std::string> ExceptionGroupCells(const std::string& report);
+
+// A header value read back: ":_" is ": " again and "." lines are empty lines.
+std::string XmlAddValueText(const std::string& value);
+
+class TLogFile {
+ public:
+  // An empty file name gives an empty log that is never read or saved.
+  TLogFile(const std::string& fileName, bool readOnly);
+  const std::string& FileName() const { return FFileName; }
+  void LoadFromText(const std::string& text);
+  void SplitReports(const std::string& text);
+  // Limit -1: no limit; otherwise the oldest reports go while there are at least limit.
+  void AddReport(const std::string& report, int32_t limit);
+  // The file's whole text as it is written.
+  std::string WriteAll() const;
+  // Raises EInOutError when the file cannot be written; the old file then stays as it was.
+  void SaveToFile();
+  int32_t ReportCount() const { return static_cast<int32_t>(FReports.size()); }
+  const std::string& Report(int32_t index) const { return FReports.at(static_cast<size_t>(index)); }
+  std::string AsText() const;
+  std::string ReadField(const std::string& key, int32_t index) const;
+  void ReplaceField(const std::string& key, const std::string& value, int32_t index, const std::string& label);
+  // The last report matching any (key, value) pair; -1 when none does.
+  int32_t FindDuplicate(const std::vector<std::string>& keys, const std::vector<std::string>& values) const;
+
+  // ---- XML export ----
+  std::string ReportVersion(int32_t index) const;
+  std::string HeaderPart(int32_t index) const;
+  std::string CallStackPart(int32_t index) const;
+  std::string ModulesPart(int32_t index) const;
+  std::string ProcessesPart(int32_t index) const;
+  std::string AssemblerPart(int32_t index) const;
+  std::string CpuPart(int32_t index) const;
+  std::string HeaderToXml(int32_t index) const;
+  std::string CallStackToXml(int32_t index) const;
+  std::string ModulesToXml(int32_t index) const;
+  std::string ProcessesToXml(int32_t index) const;
+  std::string AssemblerToXml(int32_t index) const;
+  std::string CpuToXml(int32_t index) const;
+  std::string ReportToXml(int32_t index) const;
+  std::string AllToXml() const;
+  void ExportXml(const std::string& fileName) const;
+
+  std::string Password;
+  // Called between the two halves of the temporary file's writing; false makes the writing fail
+  // (tests stop a writer there or make it fail).
+  static std::function<bool()> OnHalfWritten;
+
+ private:
+  size_t SectionStart(const std::string& report, int32_t count, bool byEmptyLines) const;
+  std::string FFileName;
+  bool FReadOnly;
+  std::vector<std::string> FReports;
+};

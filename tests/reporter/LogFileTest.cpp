@@ -1,0 +1,248 @@
+// The log of reports: its file layout, fields read and replaced by key, the duplicate check with
+// its count, saving that survives a writer killed halfway, and the save's retry.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "reporter/RepLogFile.h"
+#include "reporter/RepMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A short report with a header and a call-stack table; place names the exception's procedure.
+std::string MakeReport(const std::string& id, const std::string& place = "Step", bool withCount = true) {
+  return "ZuroriZod 6.0.20\r\n\r\nException:\r\n------------------\r\n  2.1 Date  : today\r\n  2.7 ID    : " + id +
+         "\r\n" + (withCount ? "  2.8 Count : 1\r\n" : "") +
+         "\r\nUser:\r\n-------------------\r\n  3.5 Privileges: word\r\n                  .\r\n"
+         "                  key:_value\r\n\r\n"
+         "Call Stack Information:\r\n---------------\r\n|Address|Module|Unit|Class|Procedure|Line|\r\n---------------\r\n"
+         "|*Exception Thread: ID=1; Priority=0; Class=|\r\n|-----------|\r\n"
+         "|0000000000401000|demo|Body.cpp|TWave|" + place + "|215[3]|\r\n---------------\r\n\r\n";
+}
+
+class LogFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = fs::temp_directory_path() / ("logtest_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    Name = (Folder / "demo.elf").string();
+  }
+  void TearDown() override {
+    TLogFile::OnHalfWritten = nullptr;
+    fs::remove_all(Folder);
+  }
+  std::string FileText() const {
+    std::ifstream in(Name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void WriteFile(const std::string& text) const { std::ofstream(Name, std::ios::binary) << text; }
+  fs::path Folder;
+  std::string Name;
+};
+
+TEST_F(LogFiles, ReportsAreSeparatedByThreeEmptyLines) {
+  TLogFile log(Name, false);
+  EXPECT_EQ(log.ReportCount(), 0);
+  log.AddReport(MakeReport("AAAA"), -1);
+  log.SaveToFile();
+  // The report's text ends with a line break, so four pairs follow its last character.
+  EXPECT_EQ(FileText(), MakeReport("AAAA") + "\r\n\r\n\r\n");
+  TLogFile again(Name, false);
+  ASSERT_EQ(again.ReportCount(), 1);
+  again.AddReport(MakeReport("BBBB"), -1);
+  again.SaveToFile();
+  // Read back, the first report's own closing line breaks (the table's end and its empty line)
+  // merge into the separator: its last character is followed by four pairs, then the second.
+  const std::string first = MakeReport("AAAA");
+  EXPECT_EQ(FileText(), first.substr(0, first.size() - 4) + "\r\n\r\n\r\n\r\n" + MakeReport("BBBB") + "\r\n\r\n\r\n");
+  EXPECT_EQ(TLogFile(Name, true).ReportCount(), 2);
+  EXPECT_FALSE(fs::exists(Name + ".tmp"));
+}
+
+TEST_F(LogFiles, LoadingEdgeCases) {
+  const std::string report = MakeReport("AAAA");
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    int32_t Reports;
+  };
+  std::string lf = report + "\r\n\r\n\r\n";
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.replace(at, 2, "\n");
+  const TCase cases[] = {
+      {"five bytes", "abcde", 0},
+      {"a chunk without a table", "no table here\r\n\r\n\r\n\r\n" + report + "\r\n\r\n\r\n", 1},
+      {"LF line ends", lf, 1},
+      {"the last report followed by three pairs only", report + report.substr(0, 0) + "\r\n\r\n", 1},
+      {"two reports, the second followed by nothing", report + "\r\n\r\n\r\n" + report.substr(0, report.size() - 2), 2},
+  };
+  for (const TCase& c : cases) {
+    TLogFile log("", true);
+    log.LoadFromText(c.Text);
+    EXPECT_EQ(log.ReportCount(), c.Reports) << c.Name;
+    for (int32_t i = 0; i < log.ReportCount(); ++i) EXPECT_EQ(log.ReadField("2.7", i), "AAAA") << c.Name;
+  }
+}
+
+TEST_F(LogFiles, TheLimitDropsTheOldest) {
+  TLogFile log("", true);
+  for (int i = 0; i < 32; ++i) log.AddReport(MakeReport(std::to_string(1000 + i)), 32);
+  log.AddReport(MakeReport("NEW1"), 32);
+  ASSERT_EQ(log.ReportCount(), 32);
+  EXPECT_EQ(log.ReadField("2.7", 0), "1001");
+  EXPECT_EQ(log.ReadField("2.7", 31), "NEW1");
+  TLogFile none("", true);
+  none.AddReport(MakeReport("X"), 0);
+  EXPECT_EQ(none.ReportCount(), 1);
+}
+
+TEST_F(LogFiles, FieldsAreReadAndReplacedByKey) {
+  TLogFile log("", true);
+  log.AddReport(MakeReport("AAAA"), -1);
+  log.AddReport(MakeReport("BBBB", "Step", false), -1);
+  EXPECT_EQ(log.ReadField("3.5", 0), "word\r\n\r\nkey: value");
+  EXPECT_EQ(log.ReadField("9.9", 0), "");
+  EXPECT_EQ(log.ReadField("2.7", 5), "");
+  log.ReplaceField("2.8", "2", 0, "Count");
+  EXPECT_NE(log.Report(0).find("  2.7 ID    : AAAA\r\n  2.8 Count : 2\r\n\r\nUser:"), std::string::npos);
+  // A missing Count goes behind the section's last item, its ": " under the others'.
+  log.ReplaceField("2.8", "2", 1, "Count");
+  EXPECT_NE(log.Report(1).find("  2.7 ID    : BBBB\r\n  2.8 Count : 2\r\n\r\nUser:"), std::string::npos)
+      << log.Report(1);
+  EXPECT_TRUE(log.Report(1).ends_with("\r\n\r\n\r\n"));
+  EXPECT_TRUE(FieldEquals("3.5", "word\r\n\r\nkey: value", log.Report(0)));
+  EXPECT_FALSE(FieldEquals("2.7", "AAA", log.Report(0)));
+  EXPECT_EQ(log.FindDuplicate({"2.7"}, {"BBBB"}), 1);
+  EXPECT_EQ(log.FindDuplicate({"2.7"}, {"CCCC"}), -1);
+  EXPECT_EQ(ExceptionGroupCells(log.Report(0)), std::vector<std::string>{"Body.cpp|TWave|Step|215[3]"});
+}
+
+TEST_F(LogFiles, AWriterKilledHalfwayLeavesTheOldLogWhole) {
+  TLogFile log(Name, false);
+  log.AddReport(MakeReport("AAAA"), -1);
+  log.SaveToFile();
+  const std::string before = FileText();
+  const pid_t child = fork();
+  if (child == 0) {
+    TLogFile::OnHalfWritten = [] {
+      _exit(3);
+      return true;
+    };
+    TLogFile writer(Name, false);
+    writer.AddReport(MakeReport("BBBB"), -1);
+    writer.SaveToFile();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(FileText(), before);
+  // The lock died with the writer: the next save goes through.
+  TLogFile next(Name, false);
+  next.AddReport(MakeReport("CCCC"), -1);
+  next.SaveToFile();
+  EXPECT_EQ(TLogFile(Name, true).ReportCount(), 2);
+}
+
+TEST_F(LogFiles, AFailedWriteRaisesAndKeepsTheFile) {
+  WriteFile(MakeReport("AAAA") + "\r\n\r\n\r\n");
+  const std::string before = FileText();
+  TLogFile::OnHalfWritten = [] { return false; };
+  TLogFile log(Name, false);
+  log.AddReport(MakeReport("BBBB"), -1);
+  EXPECT_THROW(log.SaveToFile(), EInOutError);
+  EXPECT_EQ(FileText(), before);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Folder)) ++files;
+  EXPECT_EQ(files, 2u) << "the log and its lock file, no temporary file";
+}
+
+// The reporter's own use of the log, with the reporter running for its options and events.
+class ReportLog : public LogFiles {
+ protected:
+  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
+  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  void SetUp() override {
+    LogFiles::SetUp();
+    ReportOptions().LogFolder = Name;
+    ReportOptions().LogFlags = 0x31;
+    ReportOptions().WriteLogFile = 1;
+    Report().AlreadyLogged = 0;
+    GlobalEvents() = TZuroriZodEvents{};
+  }
+  void TearDown() override {
+    GlobalEvents() = TZuroriZodEvents{};
+    ReportOptions().Assign(&CurrentZuroriZodOptions());
+    LogFiles::TearDown();
+  }
+};
+
+TEST_F(ReportLog, ADuplicateIsCountedOnlyWhenRaisedAtTheSamePlace) {
+  TLogFile log(Name, false);
+  log.AddReport(MakeReport("AAAA", "Elsewhere"), -1);
+  log.AddReport(MakeReport("AAAA"), -1);
+  log.AddReport(MakeReport("BBBB"), -1);
+  log.SaveToFile();
+  Report().ExceptionId = "AAAA";
+  Report().BugReportText = MakeReport("AAAA");
+  CheckDuplicateInLog(true);
+  EXPECT_TRUE(Report().AlreadyLogged);
+  TLogFile after(Name, true);
+  EXPECT_EQ(after.ReadField("2.8", 0), "1");
+  EXPECT_EQ(after.ReadField("2.8", 1), "2");
+  EXPECT_EQ(after.ReadField("2.8", 2), "1");
+  Report().BugReportText = MakeReport("AAAA", "Other");
+  CheckDuplicateInLog(false);
+  EXPECT_FALSE(Report().AlreadyLogged) << "same id, another place";
+  ReportOptions().LogFlags = 0x30;
+  Report().AlreadyLogged = 1;
+  CheckDuplicateInLog(true);
+  EXPECT_FALSE(Report().AlreadyLogged);
+}
+
+TEST_F(ReportLog, OneRetryWritesTwiceAndStoresTheReportOnce) {
+  int writes = 0;
+  TLogFile::OnHalfWritten = [&] { return ++writes > 1; };
+  int errors = 0;
+  GlobalEvents().ExceptionErrorNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool& retry) {
+    EXPECT_EQ(action, 3);
+    retry = ++errors == 1;
+  };
+  Report().BugReportText = MakeReport("AAAA");
+  SaveLogFile();
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(errors, 1);
+  TLogFile log(Name, true);
+  ASSERT_EQ(log.ReportCount(), 1);
+  EXPECT_EQ(log.ReadField("2.7", 0), "AAAA");
+}
+
+TEST_F(ReportLog, ARefusedSaveWritesNothingButTheCopyHoldsTheLog) {
+  WriteFile(MakeReport("OLD1") + "\r\n\r\n\r\n");
+  ReportOptions().SendFlags |= 4;
+  int errors = 0;
+  GlobalEvents().ExceptionActionNotify = [](TZuroriZodExceptionRecord*, int32_t action, bool& execute) {
+    if (action == 2) execute = false;
+  };
+  GlobalEvents().ExceptionErrorNotify = [&](TZuroriZodExceptionRecord*, int32_t, bool&) { ++errors; };
+  Report().BugReportText = MakeReport("NEW1");
+  SaveLogFile();
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(TLogFile(Name, true).ReportCount(), 1);
+  EXPECT_NE(Report().BugReportTextCopy.find("OLD1"), std::string::npos);
+  EXPECT_NE(Report().BugReportTextCopy.find("NEW1"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The system facts of the report: the date with its zone, the small formatting functions and the
+// providers that read the running system (which never raise and give empty when they cannot tell).
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
+#include "reporter/RepMain.h"
+
+namespace {
+
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* zone) {
+    const char* old = std::getenv("TZ");
+    FHad = old != nullptr;
+    if (old) FOld = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneGuard() {
+    if (FHad)
+      setenv("TZ", FOld.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool FHad = false;
+  std::string FOld;
+};
+
+TEST(SystemFacts, DatesCarryTheOffsetOfTheirOwnDay) {
+  struct TCase {
+    const char* Zone;
+    uint16_t Year, Month, Day, Hour, Minute, Second;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"America/New_York", 2026, 1, 15, 12, 0, 0, "Thu, 15 Jan 2026 12:00:00 -0500"},
+      {"America/New_York", 2026, 7, 15, 12, 0, 0, "Wed, 15 Jul 2026 12:00:00 -0400"},
+      {"Asia/Kolkata", 2026, 7, 15, 9, 5, 7, "Wed, 15 Jul 2026 09:05:07 +0530"},
+      {"Europe/Berlin", 2010, 12, 7, 17, 58, 31, "Tue, 7 Dec 2010 17:58:31 +0100"},
+      {"UTC", 2000, 2, 29, 0, 0, 0, "Tue, 29 Feb 2000 00:00:00 +0000"},
+      {"Australia/Sydney", 2026, 1, 1, 23, 59, 59, "Thu, 1 Jan 2026 23:59:59 +1100"},
+  };
+  for (const TCase& c : cases) {
+    ZoneGuard zone(c.Zone);
+    EXPECT_EQ(Rfc822DateText(EncodeDate(c.Year, c.Month, c.Day) + EncodeTime(c.Hour, c.Minute, c.Second, 0)),
+              c.Expected)
+        << c.Zone;
+  }
+}
+
+TEST(SystemFacts, SmallFormats) {
+  EXPECT_EQ(IpAddressText("10.0.0.1"), "010.000.000.001");
+  EXPECT_EQ(IpAddressText("192.168.100.7"), "192.168.100.007");
+  EXPECT_EQ(IpAddressText(""), "000.000.000.000");
+  EXPECT_EQ(SizeInKbText(1536), "2 Kb");
+  EXPECT_EQ(SizeInKbText(1535), "1 Kb");
+  EXPECT_EQ(SizeInKbText(0), "");
+  EXPECT_EQ(VersionPrefixText("6.0.20"), "6.0.x");
+  EXPECT_EQ(VersionPrefixText("6.0"), "6.0");
+  EXPECT_EQ(VersionPrefixText("7"), "7");
+  EXPECT_EQ(HtmlEscapeText("   "), "&nbsp;&nbsp; ");
+  EXPECT_EQ(HtmlEscapeText("a\nb"), "a\nb");
+  EXPECT_EQ(HtmlEscapeText("<a href=\"x\">'&'</a>\r\n"),
+            "&lt;a href=&quot;x&quot;&gt;&#039;&amp;&#039;&lt;/a&gt;<br>\r\n");
+  EXPECT_TRUE(SameReporterGeneration(6000));
+  EXPECT_TRUE(SameReporterGeneration(6100));
+  EXPECT_FALSE(SameReporterGeneration(5999));
+  EXPECT_FALSE(SameReporterGeneration(6101));
+}
+
+TEST(SystemFacts, PriorityClassesFollowTheNiceValue) {
+  struct TCase {
+    int32_t Nice, Policy;
+    const char* Expected;
+  };
+  const TCase cases[] = {{-20, SCHED_OTHER, "High"},         {-11, SCHED_OTHER, "High"},
+                         {-10, SCHED_OTHER, "Above-Normal"}, {-1, SCHED_OTHER, "Above-Normal"},
+                         {0, SCHED_OTHER, "Normal"},         {1, SCHED_OTHER, "Below-Normal"},
+                         {9, SCHED_OTHER, "Below-Normal"},   {10, SCHED_OTHER, "Low"},
+                         {19, SCHED_BATCH, "Low"},           {0, SCHED_FIFO, "Real-Time"},
+                         {5, SCHED_RR, "Real-Time"}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(PriorityClassText(PriorityClassOf(c.Nice, c.Policy)), c.Expected) << c.Nice << " " << c.Policy;
+  EXPECT_EQ(PriorityClassText(16384), "Below-Normal");
+}
+
+TEST(SystemFacts, MessagesEndInOneDot) {
+  const Exception plain("Bad value"), dotted("Done.");
+  EXPECT_EQ(ExceptionMessageText(&plain, nullptr), "Bad value.");
+  EXPECT_EQ(ExceptionMessageText(&dotted, nullptr), "Done.");
+  EXPECT_EQ(ExceptionMessageText(nullptr, nullptr), "Unknown error message.");
+  TExceptionRecord record;
+  record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+  record.ExceptionAddress = 0x10;
+  record.NumberParameters = 2;
+  record.ExceptionInformation[0] = 1;
+  record.ExceptionInformation[1] = 0x20;
+  EXPECT_EQ(ExceptionMessageText(&plain, &record),
+            "Access violation at address 0000000000000010. Write of address 0000000000000020.");
+}
+
+TEST(SystemFacts, ProvidersReadThisSystem) {
+  EXPECT_FALSE(DebuggerAttached());
+  EXPECT_FALSE(ProcessorText().empty());
+  EXPECT_TRUE(TotalMemoryText().ends_with(" Mb")) << TotalMemoryText();
+  EXPECT_TRUE(FreeMemoryText().ends_with(" Mb")) << FreeMemoryText();
+  EXPECT_FALSE(OsBuildText().empty());
+  EXPECT_FALSE(LogonUserText().empty());
+  EXPECT_FALSE(SystemUpTimeText().empty());
+  // Whatever this machine has, the texts are well formed.
+  for (const std::string& text : NetworkTexts())
+    for (size_t at = 0; at + 15 <= text.size(); at += 18) EXPECT_EQ(text[at + 3], '.') << text;
+  const std::string privileges = PrivilegesText();
+  if (!privileges.empty()) {
+    EXPECT_TRUE(privileges.ends_with(" - ON\r\n") || privileges.ends_with(" - OFF\r\n")) << privileges;
+  }
+  TZuroriZodProcessInfo self;
+  ASSERT_TRUE(ReadProcessInfo(static_cast<uint32_t>(getpid()), self));
+  EXPECT_EQ(ExtractFileName(self.Name), ExtractFileName(ProgramFileName()));
+  EXPECT_GE(self.ThreadCount, 1);
+  EXPECT_GT(self.Memory, 0u);
+  EXPECT_FALSE(PriorityClassText(self.Priority).empty());
+}
+
+}  // namespace
