@@ -1,0 +1,136 @@
+#include "tests/reporter/MailServers.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+int BindLoopback(int type, int& port) {
+  int fd = ::socket(AF_INET, type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
+void SendAll(int fd, const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    ssize_t n = ::send(fd, text.data() + pos, text.size() - pos, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    pos += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+TScriptedServer::TScriptedServer(std::string greeting, std::vector<std::string> replies)
+    : FGreeting(std::move(greeting)), FReplies(std::move(replies)) {
+  FListen = BindLoopback(SOCK_STREAM, FPort);
+  ::listen(FListen, 1);
+  FThread = std::thread([this] { Run(); });
+}
+
+TScriptedServer::~TScriptedServer() {
+  ::shutdown(FListen, SHUT_RDWR);
+  if (FThread.joinable()) FThread.join();
+  ::close(FListen);
+}
+
+std::string TScriptedServer::Received() {
+  if (FThread.joinable()) FThread.join();
+  return FReceived;
+}
+
+void TScriptedServer::Run() {
+  pollfd p{FListen, POLLIN, 0};
+  if (::poll(&p, 1, 10000) <= 0) return;
+  int fd = ::accept(FListen, nullptr, nullptr);
+  if (fd < 0) return;
+  SendAll(fd, FGreeting);
+  size_t next = 0;
+  bool inData = false;
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    FReceived.append(buffer, static_cast<size_t>(n));
+    pending.append(buffer, static_cast<size_t>(n));
+    for (;;) {
+      size_t end = inData ? pending.find("\r\n.\r\n") : pending.find("\r\n");
+      if (end == std::string::npos) break;
+      std::string line = pending.substr(0, end);
+      pending.erase(0, end + (inData ? 5 : 2));
+      if (next >= FReplies.size() || FReplies[next].empty()) {
+        ::close(fd);
+        return;
+      }
+      const std::string& reply = FReplies[next++];
+      inData = !inData && line == "DATA" && reply.rfind("354", 0) == 0 ? true : false;
+      SendAll(fd, reply);
+    }
+  }
+  ::close(fd);
+}
+
+TDnsResponder::TDnsResponder(std::function<std::string(const std::string&)> answer) : FAnswer(std::move(answer)) {
+  FSocket = BindLoopback(SOCK_DGRAM, FPort);
+  FThread = std::thread([this] {
+    while (!FStop) {
+      pollfd p{FSocket, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buffer[1500];
+      sockaddr_in from{};
+      socklen_t n = sizeof from;
+      ssize_t got = ::recvfrom(FSocket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &n);
+      if (got <= 0) continue;
+      ++FQueries;
+      std::string reply = FAnswer(std::string(buffer, static_cast<size_t>(got)));
+      if (!reply.empty()) ::sendto(FSocket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), n);
+    }
+  });
+}
+
+TDnsResponder::~TDnsResponder() {
+  FStop = true;
+  FThread.join();
+  ::close(FSocket);
+}
+
+std::string DnsLabels(const std::string& name) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < name.size()) {
+    size_t dot = name.find('.', pos);
+    if (dot == std::string::npos) dot = name.size();
+    out += static_cast<char>(dot - pos) + name.substr(pos, dot - pos);
+    pos = dot + 1;
+  }
+  return out + '\0';
+}
+
+static std::string Word(uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+std::string DnsAnswer(const std::string& name, uint16_t type, uint8_t rcode, const std::vector<std::string>& records) {
+  std::string m = "AA";
+  m += static_cast<char>(0x81);
+  m += static_cast<char>(0x80 | rcode);
+  m += Word(1) + Word(static_cast<uint16_t>(records.size())) + Word(0) + Word(0);
+  m += DnsLabels(name) + Word(type) + Word(1);
+  for (const auto& r : records) m += r;
+  return m;
+}
+
+std::string DnsRecord(uint16_t type, const std::string& data) {
+  return std::string("\xC0\x0C", 2) + Word(type) + Word(1) + std::string("\0\0\x0E\x10", 4) +
+         Word(static_cast<uint16_t>(data.size())) + data;
+}

@@ -1,0 +1,54 @@
+// Loopback servers for the mail tests: a TCP server that answers from a script and records what
+// it received, and a UDP name server that answers every query with a hand-made message.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Accepts one connection on 127.0.0.1; sends the greeting, then one reply per received line
+// (the data of a DATA command, up to CR LF "." CR LF, counts as one line) in script order. An
+// empty reply closes the connection.
+class TScriptedServer {
+ public:
+  TScriptedServer(std::string greeting, std::vector<std::string> replies);
+  ~TScriptedServer();
+  int Port() const { return FPort; }
+  // Everything received, once the client has gone.
+  std::string Received();
+
+ private:
+  void Run();
+  int FListen = -1;
+  int FPort = 0;
+  std::string FGreeting;
+  std::vector<std::string> FReplies;
+  std::string FReceived;
+  std::thread FThread;
+};
+
+// Answers each UDP query with answer(query); an empty answer sends nothing.
+class TDnsResponder {
+ public:
+  explicit TDnsResponder(std::function<std::string(const std::string& query)> answer);
+  ~TDnsResponder();
+  int Port() const { return FPort; }
+  int Queries() const { return FQueries; }
+
+ private:
+  int FSocket = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FQueries{0};
+  std::function<std::string(const std::string&)> FAnswer;
+  std::thread FThread;
+};
+
+// A DNS answer built by hand: header (id "AA", response flags, rcode), the question of name
+// with type, then the given answer records (already encoded).
+std::string DnsAnswer(const std::string& name, uint16_t type, uint8_t rcode, const std::vector<std::string>& records);
+// One record owned by the question's name (a pointer to offset 12).
+std::string DnsRecord(uint16_t type, const std::string& data);
+std::string DnsLabels(const std::string& name);
