@@ -679,3 +679,55 @@ uintptr_t StackLimitOfThread();
 void CopyTextToClipboard(const std::string& text);
 // Restarts the program in StartupFolder() when asked, else ends it with exit code 1.
 [[noreturn]] void RestartOrTerminate(bool restart);
+
+// ---- Delivery: progress feedback ----
+
+// The progress window of a delivery (0 when none is shown): item 100 the status line, item 101
+// the bar. The routines below do nothing without it.
+extern std::atomic<HWND> SendDialogWindow;
+extern std::atomic<int32_t> SendMessageNumber, SendMessageTotal, SendProgressPosition;
+constexpr int kSendStatusItem = 100;
+constexpr int kSendProgressItem = 101;
+constexpr UINT kCloseSendProgressMessage = WM_USER + 1234;
+void PumpMessages();
+void SetSendStatus(const std::string& text);
+void SetSendStatusText(const std::string& text);
+// The bar only moves forward; 0 starts it afresh.
+void SetSendProgress(int32_t position);
+void AddSendProgress(int32_t step);
+void CloseSendProgress();
+void SocketSentProgress(int32_t sent, int32_t total);
+void HttpSendProgress(int32_t stage, int32_t total, int32_t done);
+// One of the reporter's texts of the options in force.
+std::string SendText(int32_t index);
+
+// ---- Delivery: e-mail ----
+
+constexpr const char* kMimeBoundary = "=_xcjvnxkbhvfkxzhfdbvzldjhfv";
+std::string MailtoEncode(const std::string& text);
+// The file in Base64, lines of 80 characters each ended by CR LF but the last.
+std::string EncodeAttachment(const std::string& file);
+std::string MimeAttachmentPart(const std::string& file);
+std::string MimeAttachments(const TStrings& list, const TStrings* extraNames);
+// A header word: the text itself when it is printable ASCII, else an RFC 2047 UTF-8 word.
+std::string MailHeaderWord(const std::string& text);
+// "From:" text: a sender with its own display name or angle brackets stands as it is; a bare
+// address gets the owner's name in double quotes.
+std::string SmtpFromText(const std::string& sender, const std::string& ownerName);
+// The bare address of a From text: what stands between its last "<" and the next ">".
+std::string SmtpEnvelopeAddress(const std::string& from);
+// The DATA of one message, every line ended by CR LF, lines beginning with "." doubled, and
+// the final "." line.
+std::string SmtpMessageText(const std::string& date, const std::string& from, const std::string& subject,
+                            const std::string& recipient, const std::string& body, const std::string& attachments,
+                            uint32_t tick);
+std::string LocalHostName();
+std::string SenderDisplayName();
+bool SmtpSendMessage(bool direct, const std::string& sender, const std::string& server, const TStrings& list,
+                     const TStrings* extraNames, const std::string& body, const std::string& subject,
+                     const std::string& recipient, const std::string& password, const std::string& user, uint16_t port);
+bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& server, const TStrings& list,
+                   const TStrings* extraNames, const std::string& body, const std::string& subject,
+                   const std::string& recipients, const std::string& password, const std::string& user, uint16_t port);
+// The port of direct delivery to a mail exchanger (25; tests change it).
+extern uint16_t DirectSmtpPort;

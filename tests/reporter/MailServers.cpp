@@ -33,7 +33,9 @@ void SendAll(int fd, const std::string& text) {
 }  // namespace
 
 TScriptedServer::TScriptedServer(std::string greeting, std::vector<std::string> replies)
-    : FGreeting(std::move(greeting)), FReplies(std::move(replies)) {
+    : TScriptedServer(std::vector<TScript>{{std::move(greeting), std::move(replies)}}) {}
+
+TScriptedServer::TScriptedServer(std::vector<TScript> sessions) : FSessions(std::move(sessions)) {
   FListen = BindLoopback(SOCK_STREAM, FPort);
   ::listen(FListen, 1);
   FThread = std::thread([this] { Run(); });
@@ -51,18 +53,25 @@ std::string TScriptedServer::Received() {
 }
 
 void TScriptedServer::Run() {
-  pollfd p{FListen, POLLIN, 0};
-  if (::poll(&p, 1, 10000) <= 0) return;
-  int fd = ::accept(FListen, nullptr, nullptr);
-  if (fd < 0) return;
-  SendAll(fd, FGreeting);
+  for (const auto& script : FSessions) {
+    pollfd p{FListen, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) return;
+    int fd = ::accept(FListen, nullptr, nullptr);
+    if (fd < 0) return;
+    Serve(fd, script);
+    ::close(fd);
+  }
+}
+
+void TScriptedServer::Serve(int fd, const TScript& script) {
+  SendAll(fd, script.Greeting);
   size_t next = 0;
   bool inData = false;
   std::string pending;
   char buffer[4096];
   for (;;) {
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n <= 0) return;
     FReceived.append(buffer, static_cast<size_t>(n));
     pending.append(buffer, static_cast<size_t>(n));
     for (;;) {
@@ -70,16 +79,12 @@ void TScriptedServer::Run() {
       if (end == std::string::npos) break;
       std::string line = pending.substr(0, end);
       pending.erase(0, end + (inData ? 5 : 2));
-      if (next >= FReplies.size() || FReplies[next].empty()) {
-        ::close(fd);
-        return;
-      }
-      const std::string& reply = FReplies[next++];
-      inData = !inData && line == "DATA" && reply.rfind("354", 0) == 0 ? true : false;
+      if (next >= script.Replies.size() || script.Replies[next].empty()) return;
+      const std::string& reply = script.Replies[next++];
+      inData = !inData && line == "DATA" && reply.rfind("354", 0) == 0;
       SendAll(fd, reply);
     }
   }
-  ::close(fd);
 }
 
 TDnsResponder::TDnsResponder(std::function<std::string(const std::string&)> answer) : FAnswer(std::move(answer)) {

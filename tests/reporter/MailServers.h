@@ -14,6 +14,12 @@
 class TScriptedServer {
  public:
   TScriptedServer(std::string greeting, std::vector<std::string> replies);
+  // One script per connection, taken one after the other.
+  struct TScript {
+    std::string Greeting;
+    std::vector<std::string> Replies;
+  };
+  explicit TScriptedServer(std::vector<TScript> sessions);
   ~TScriptedServer();
   int Port() const { return FPort; }
   // Everything received, once the client has gone.
@@ -21,10 +27,10 @@ class TScriptedServer {
 
  private:
   void Run();
+  void Serve(int fd, const TScript& script);
   int FListen = -1;
   int FPort = 0;
-  std::string FGreeting;
-  std::vector<std::string> FReplies;
+  std::vector<TScript> FSessions;
   std::string FReceived;
   std::thread FThread;
 };

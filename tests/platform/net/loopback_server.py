@@ -2,6 +2,9 @@
 
   loopback_server.py http ROOT   serves ROOT over HTTP
   loopback_server.py ftp ROOT    serves ROOT over FTP (anonymous, or user "user" with "secret")
+  loopback_server.py smtp ROOT   takes mail over SMTP with login "reporter" / "pw"; each message
+                                 is written to ROOT/mailN.eml after two lines naming its envelope
+  loopback_server.py smtp502 ROOT the same without login: AUTH is answered with 502
 
 Binds 127.0.0.1 on a free port, prints the port on one line, and exits when its standard input
 closes, so that a test that dies never leaves a server behind.
@@ -188,6 +191,41 @@ def serve_ftp(root):
     server.serve_forever()
 
 
+def serve_smtp(root, login=True):
+    import asyncio
+    from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+    class Keeper:
+        count = 0
+
+        async def handle_DATA(self, server, session, envelope):
+            Keeper.count += 1
+            head = "X-Envelope-From: %s\r\nX-Envelope-To: %s\r\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos))
+            with open(os.path.join(root, "mail%d.eml" % Keeper.count), "wb") as f:
+                f.write(head.encode() + envelope.original_content)
+            return "250 OK"
+
+    def check(server, session, envelope, mechanism, data):
+        ok = isinstance(data, LoginPassword) and data.login == b"reporter" and data.password == b"pw"
+        return AuthResult(success=ok)
+
+    class NoLogin(SMTP):
+        async def smtp_AUTH(self, arg):
+            await self.push("502 5.5.1 AUTH not offered")
+
+    async def run():
+        if login:
+            factory = lambda: SMTP(Keeper(), authenticator=check, auth_require_tls=False, hostname="loopback")
+        else:
+            factory = lambda: NoLogin(Keeper(), hostname="loopback")
+        server = await asyncio.get_running_loop().create_server(factory, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.Event().wait()
+
+    asyncio.run(run())
+
+
 if __name__ == "__main__":
     exit_when_stdin_closes()
-    {"http": serve_http, "ftp": serve_ftp}[sys.argv[1]](sys.argv[2])
+    {"http": serve_http, "ftp": serve_ftp, "smtp": serve_smtp,
+     "smtp502": lambda root: serve_smtp(root, False)}[sys.argv[1]](sys.argv[2])
