@@ -22,6 +22,12 @@ HTTP paths beside plain files:
   /endless          a body without a length that never ends
   /silent           answers nothing for ten seconds
   POST or PUT /echo the method, the content type and the body it received (also under /auth/)
+  POST /upload/NAME stores the body as ROOT/NAME (under /auth/ only with Basic user:secret)
+  POST /status/N    answers status N with its reason
+  POST /cutupload   reads a little of the body and drops the connection
+  GET /refresh/NAME 200 with a header "Refresh: 0; url=NAME"
+  loopback_server.py https ROOT  the same over TLS with the certificate and key of ROOT/.server.pem
+FTP: user "writer" with "secret" may also store files.
 """
 import base64
 import http.server
@@ -68,9 +74,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return False
 
     def do_POST(self):
+        if self.path == "/cutupload":
+            self.rfile.read(min(100, int(self.headers.get("Content-Length", "0"))))
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         if self.path.startswith("/auth/") and not self.authorized():
             return
+        path = self.path[5:] if self.path.startswith("/auth/") else self.path
+        if path.startswith("/upload/"):
+            with open(os.path.join(self.root, path[len("/upload/"):]), "wb") as f:
+                f.write(body)
+            return self.send_body(200, b"stored")
+        if path.startswith("/status/"):
+            return self.send_body(int(path[len("/status/"):]), b"status")
         if not self.path.endswith("/echo"):
             return self.send_body(404, b"missing")
         reply = "%s\n%s\n" % (self.command, self.headers.get("Content-Type", ""))
@@ -82,6 +100,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         if path == "/headers":
             return self.send_body(200, str(self.headers).encode())
+        if path.startswith("/refresh/"):
+            return self.send_body(200, b"moved", [("Refresh", "0; url=" + path[len("/refresh/"):])])
         if path.startswith("/redirect/"):
             return self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
         if path.startswith("/auth/"):
@@ -174,6 +194,17 @@ def serve_http(root):
     server.serve_forever()
 
 
+def serve_https(root):
+    import ssl
+    Handler.root = root
+    server = QuietServer(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(root, ".server.pem"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
 def serve_ftp(root):
     import logging
     from pyftpdlib.authorizers import DummyAuthorizer
@@ -182,6 +213,7 @@ def serve_ftp(root):
     logging.disable(logging.CRITICAL)
     authorizer = DummyAuthorizer()
     authorizer.add_user("user", "secret", root, perm="elr")
+    authorizer.add_user("writer", "secret", root, perm="elradfmw")
     authorizer.add_anonymous(root, perm="elr")
     FTPHandler.authorizer = authorizer
     FTPHandler.banner = "test server ready"
@@ -227,5 +259,5 @@ def serve_smtp(root, login=True):
 
 if __name__ == "__main__":
     exit_when_stdin_closes()
-    {"http": serve_http, "ftp": serve_ftp, "smtp": serve_smtp,
+    {"http": serve_http, "https": serve_https, "ftp": serve_ftp, "smtp": serve_smtp,
      "smtp502": lambda root: serve_smtp(root, False)}[sys.argv[1]](sys.argv[2])
