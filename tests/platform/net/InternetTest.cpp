@@ -285,7 +285,7 @@ TEST_F(HttpTest, LocationAndRefreshHeadersAreRead) {
   EXPECT_EQ(InternetGetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
   THandle refresh = Open("/refresh/small.txt");
   ASSERT_TRUE(HttpQueryInfo(refresh.get(), HTTP_QUERY_REFRESH, text));
-  EXPECT_EQ(text, "0; url=small.txt");
+  EXPECT_EQ(text, "0; url=/small.txt");
 }
 
 TEST_F(HttpTest, SecurityFlagsAndProxyLoginAreKeptOnTheRequest) {

@@ -25,7 +25,10 @@ HTTP paths beside plain files:
   POST /upload/NAME stores the body as ROOT/NAME (under /auth/ only with Basic user:secret)
   POST /status/N    answers status N with its reason
   POST /cutupload   reads a little of the body and drops the connection
-  GET /refresh/NAME 200 with a header "Refresh: 0; url=NAME"
+  GET /refresh/NAME 200 with a header "Refresh: 0; url=/NAME"
+  GET /folder/moved 302 to the bare page name "small.txt"
+  GET /away         302 to another server;  GET /loop  302 to itself
+  GET /empty        200 with no body
   loopback_server.py https ROOT  the same over TLS with the certificate and key of ROOT/.server.pem
 FTP: user "writer" with "secret" may also store files.
 """
@@ -101,7 +104,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/headers":
             return self.send_body(200, str(self.headers).encode())
         if path.startswith("/refresh/"):
-            return self.send_body(200, b"moved", [("Refresh", "0; url=" + path[len("/refresh/"):])])
+            return self.send_body(200, b"moved", [("Refresh", "0; url=/" + path[len("/refresh/"):])])
+        if path == "/folder/moved":
+            return self.send_body(302, b"", [("Location", "small.txt")])
+        if path == "/away":
+            return self.send_body(302, b"", [("Location", "http://192.0.2.1/elsewhere")])
+        if path == "/loop":
+            return self.send_body(302, b"", [("Location", "/loop")])
+        if path == "/empty":
+            return self.send_body(200, b"")
         if path.startswith("/redirect/"):
             return self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
         if path.startswith("/auth/"):
