@@ -731,3 +731,72 @@ bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& se
                    const std::string& recipients, const std::string& password, const std::string& user, uint16_t port);
 // The port of direct delivery to a mail exchanger (25; tests change it).
 extern uint16_t DirectSmtpPort;
+
+// ---- Delivery: web uploads ----
+
+using TUploadProgress = std::function<void(int32_t stage, int32_t total, int32_t done)>;
+// The upload's result: 0 success, the HTTP status other than 200, 2147483647 for a status that
+// is no number, or the internet error code of the call that failed.
+int32_t HttpUploadFiles(const std::string& host, const std::string& path, const std::string& user,
+                        const std::string& password, uint16_t port, bool https, const TStrings& files,
+                        const TStrings& names, const TStrings& fields, const TUploadProgress& progress,
+                        std::string& response);
+// Each file goes to folder + "/" + its name with the upload's time before the extension, so
+// that no earlier report is overwritten.
+int32_t FtpUploadFiles(const std::string& host, const std::string& folder, const std::string& user,
+                       const std::string& password, uint16_t port, const TStrings& files, const TStrings& names,
+                       const TUploadProgress& progress, std::string& response);
+std::string BuildUploadBody(const TStrings& files, const TStrings& names, const TStrings& fields,
+                            const std::string& boundary);
+// The name a file is stored under on an FTP server at the given time.
+std::string FtpStoredName(const std::string& name, double time);
+void SetUploadProxy(const std::string& address, uint16_t port);
+void SetUploadProxyLogin(const std::string& user, const std::string& password);
+void WebSendError(TZuroriZodErrorCode code, const std::string& channel, int32_t result, const std::string& response);
+struct TWebParams {
+  std::string Host, Path, User, Password;
+  uint16_t Port = 0;
+  std::string Response;
+};
+bool SendByHttp(TWebParams& params);
+bool SendByFtp(TWebParams& params);
+
+// ---- Delivery: the report's way out ----
+
+// The files of one delivery (the attachment unit names them per report): the temporary log
+// copy, the last web page, the XML copy of the log, the screenshot and the archive. The
+// archive lies in a folder of this process that only its user can enter.
+struct TDeliveryFiles {
+  std::string TempLog, LastHtmlPage, XmlLog, Screenshot, Archive;
+};
+TDeliveryFiles& DeliveryFiles();
+// The message boxes of delivery (tests answer them).
+extern std::function<int(const std::string& text, const std::string& caption, UINT flags)> DeliveryMessageBox;
+
+void StartSendReport();
+void SendReport();
+bool SendByMail();
+bool SendByWeb();
+void ZipForSending(bool forMail);
+void ZipAttachments(const std::string& archive, const std::string& password, const TStrings& list);
+// A name in the log's folder that no kept archive has yet ("BugReport_<time>.zip").
+std::string FailedReportZipName();
+// Keeps the ten newest "BugReport*.zip" of the folder.
+void TrimFailedReports(const std::string& folder);
+void WriteTempLogCopy();
+bool ReportEndsWithSeparator(const std::string& text);
+std::string AppendedReportText();
+void CheckAutoCrash();
+void FreeCallStackList();
+void RunPostAction();
+// The report's text to send: the whole report, or the whole log (set by the log unit).
+extern std::string BugReportTextCopy;
+
+class TSendThread : public TThread {
+ public:
+  CLASS_INFO(TSendThread, TThread)
+  TSendThread();
+
+ protected:
+  void Execute() override;
+};
