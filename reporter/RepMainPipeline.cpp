@@ -301,8 +301,6 @@ void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& 
   CaptureOtherThreads(snapshot, params.ThreadId, *r.CurrentCallStack);
 }
 
-bool IsInteractiveApp() { return true; }
-
 // The raising thread's callbacks: the main window brought back from its minimized state.
 void RestoreMainWindow() {
   HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
