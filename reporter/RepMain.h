@@ -826,3 +826,27 @@ bool WriteWebErrorPage(const std::string& page);
 // A web program answers its request with an error page holding the exception's message and
 // bug id, never the report itself.
 void ShowWebErrorPage(const std::string& text);
+
+// ---- Delivery: bug trackers ----
+
+// The connection of the trackers: its progress drives the progress window.
+class THTTPConnection;
+uint8_t SendTrackerReport(const std::function<void()>& prepare, uint8_t webMethod, const std::string& version,
+                          const std::string& exceptionType, const std::string& exceptionText, const std::string& bugId,
+                          const std::string& baseUrl, const std::string& proxyUrl, const std::string& user,
+                          const std::string& password, const std::string& project, const std::string& category,
+                          const std::string& assignee, const std::string& attached, const TStrings& customFields,
+                          class THTTPResponse& response);
+// "URL[:port]" with the credentials joined in; no port text keeps the scheme's default.
+std::string TrackerUrlText(const std::string& url, const std::string& user, const std::string& password,
+                           const std::string& portText);
+void TrackerCustomFields(TStrings& list);
+void TrackerSendError(uint8_t result, const class THTTPResponse& response);
+bool SendToTracker(TWebParams& params);
+// The texts of the report that a tracker files (the report's text unit sets them per report).
+struct TTrackerTexts {
+  std::string Version, ExceptionType, ExceptionText, OsType, OsBuild;
+};
+TTrackerTexts& TrackerTexts();
+// Set when the web channel told the user that the bug is closed: no outcome box follows.
+extern uint8_t BugClosedShown;

@@ -15,6 +15,7 @@
 #include "reporter/RepZip.h"
 
 std::string BugReportTextCopy;
+uint8_t BugClosedShown = 0;
 
 std::function<int(const std::string&, const std::string&, UINT)> DeliveryMessageBox =
     [](const std::string& text, const std::string& caption, UINT flags) -> int {
@@ -64,7 +65,6 @@ void DispatchAttachedFiles() {
   });
 }
 
-uint8_t gBugClosedShown = 0;
 
 // A time as DateTimeToStr wrote it: the date, then the time when it is not midnight.
 TDateTime ReadReportTime(const std::string& text) {
@@ -200,9 +200,10 @@ bool SendByWeb() {
       result = SendByHttp(params);
     } else if (o.WebMethod == 3) {
       result = SendByFtp(params);
+    } else if (o.WebMethod >= 4 && o.WebMethod <= 6) {
+      result = SendToTracker(params);
     } else {
-      // No such way out (the trackers among them here): the channel fails instead of
-      // reporting a delivery that never happened.
+      // No such way out: the channel fails instead of reporting a delivery that never happened.
       result = false;
       SetLastReporterError(eeWebHTTPError, Format("Unknown web method: %d", {o.WebMethod}));
     }
@@ -215,7 +216,7 @@ bool SendByWeb() {
 
 void SendReport() {
   TReportState& r = Report();
-  gBugClosedShown = 0;
+  BugClosedShown = 0;
   r.ActionAllowed = 1;
   r.AttachedFilesList->Clear();
   r.CustomWebFieldsList->Clear();
@@ -238,7 +239,7 @@ void SendReport() {
     if (o.WebMethod != 0) ok = SendByWeb() && ok;
   }
   if (!ok && (o.BehaviourFlags & 0x10)) CopyTextToClipboard(r.BugReportText);
-  if ((o.SendFlags & 0x02) && !gBugClosedShown)
+  if ((o.SendFlags & 0x02) && !BugClosedShown)
     DeliveryMessageBox(o.GetExpandedText(ok ? 144 : 145), o.GetExpandedText(0),
                        MB_OK | MB_TASKMODAL | MB_TOPMOST | (ok ? MB_ICONINFORMATION : MB_ICONERROR));
   if ((o.BehaviourFlags & 0x20) && !ok && FileExists(files.Archive)) {

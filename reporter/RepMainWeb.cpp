@@ -1,5 +1,6 @@
 // The web channel's uploads: the report archive as one multipart POST over HTTP or HTTPS, or
 // as files stored over FTP. Every write and the final status are checked.
+#include <cmath>
 #include <mutex>
 
 #include "platform/net/Internet.h"
@@ -7,6 +8,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/StdControls.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepWebTools.h"
@@ -242,4 +244,105 @@ bool SendByFtp(TWebParams& params) {
   CloseSendProgress();
   WebSendError(eeWebFTPError, "FTP", code, params.Response);
   return code == 0;
+}
+
+// ---- Bug trackers ----
+
+TTrackerTexts& TrackerTexts() {
+  static TTrackerTexts texts;
+  return texts;
+}
+
+class THTTPConnection : public THTTPConnectionBase {
+ public:
+  CLASS_INFO(THTTPConnection, THTTPConnectionBase)
+  using THTTPConnectionBase::THTTPConnectionBase;
+  void Progress(int32_t code, int32_t value) override {
+    static const int32_t texts[] = {114, 115, 113, 118, 119, 120, 116, 117, 121, 122};
+    if (code < 0 || code > 9) return;
+    SetSendStatusText(SendText(texts[code]));
+    if (code == 0) {
+      SetSendProgress(0);
+      SetSendProgress(5);
+    } else if (code <= 5) {
+      AddSendProgress(5);
+    } else if (code == 6) {
+      SetSendProgress(static_cast<int32_t>(std::lround(value / 100.0 * 65 + 35)));
+    } else {
+      SetSendProgress(100);
+    }
+  }
+};
+
+std::string TrackerUrlText(const std::string& url, const std::string& user, const std::string& password,
+                           const std::string& portText) {
+  std::string text = url;
+  JoinUrl(text, user, password, static_cast<uint16_t>(StrToIntDef(portText, 0)));
+  return text;
+}
+
+void TrackerCustomFields(TStrings& list) {
+  const TZuroriZodModuleOptions& o = ReportOptions();
+  list.Add("FogBugzTrialID=" + o.TrackerTrialAccount);
+  list.Add("ZZ_OSType=" + TrackerTexts().OsType);
+  list.Add("ZZ_OSBuild=" + TrackerTexts().OsBuild);
+  list.Add("ZZ_ReproduceText=" + o.ReproduceNotes);
+}
+
+uint8_t SendTrackerReport(const std::function<void()>&, uint8_t webMethod, const std::string& version,
+                          const std::string& exceptionType, const std::string& exceptionText, const std::string& bugId,
+                          const std::string& baseUrl, const std::string& proxyUrl, const std::string& user,
+                          const std::string& password, const std::string& project, const std::string& category,
+                          const std::string& assignee, const std::string& attached, const TStrings& customFields,
+                          THTTPResponse& response) {
+  std::unique_ptr<THTTPSendReport> sender;
+  if (webMethod == 4)
+    sender = std::make_unique<THTTPBugzillaSendReport>();
+  else if (webMethod == 5)
+    sender = std::make_unique<THTTPFogBugzSendReport>();
+  else
+    sender = std::make_unique<THTTPMantisSendReport>();
+  sender->SetConnectionClass([](const std::string& url, const std::string& proxyUrl) {
+    return std::unique_ptr<THTTPConnectionBase>(std::make_unique<THTTPConnection>(url, proxyUrl));
+  });
+  return sender->Send(version, exceptionType, exceptionText, bugId, baseUrl, proxyUrl, user, password, project, category,
+                      assignee, attached, customFields, response);
+}
+
+void TrackerSendError(uint8_t result, const THTTPResponse& response) {
+  if (result < 2) {
+    Report().ActionAllowed = 1;
+    return;
+  }
+  static const int32_t texts[] = {0, 146, 147, 148, 150, 149, 151, 152};
+  std::string text = result < 8 ? ReportOptions().GetExpandedText(texts[result]) : "";
+  SetLastReporterError(eeWebTrakerError, Format("%s\r\n\r\nError Code: %d\r\nError Message: \"%s\"",
+                                                {text, response.ErrorCode, response.ErrorText}));
+}
+
+bool SendToTracker(TWebParams&) {
+  TReportState& r = Report();
+  const TZuroriZodModuleOptions& o = ReportOptions();
+  std::string attached = r.AttachedFilesList->Count() > 0 ? r.AttachedFilesList->Strings(0) : "";
+  THTTPResponse response;
+  std::string base = TrackerUrlText(o.WebAddress, o.WebUser, o.WebUserPassword, o.WebServerPort ? std::to_string(o.WebServerPort) : "");
+  std::string proxy = TrackerUrlText(o.ProxyAddress, o.ProxyUser, o.ProxyUserPassword, std::to_string(o.ProxyServerPort));
+  DispatchCustomWebFields();
+  TStringList fields;
+  fields.AddStrings(*r.CustomWebFieldsList);
+  TrackerCustomFields(fields);
+  const TTrackerTexts& texts = TrackerTexts();
+  uint8_t result = SendTrackerReport(nullptr, o.WebMethod, texts.Version, texts.ExceptionType, texts.ExceptionText,
+                                     r.ExceptionId, base, proxy, o.TrackerUser,
+                                     o.TrackerUserPassword, ExpandVariables(o.TrackerProjectName),
+                                     ExpandVariables(o.TrackerCategoryName), ExpandVariables(o.TrackerAssignee), attached,
+                                     fields, response);
+  bool dialogShown = SendDialogWindow != nullptr;
+  CloseSendProgress();
+  if (result == 1 && dialogShown) {
+    DeliveryMessageBox(o.GetExpandedText(146), o.GetExpandedText(0), MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_ICONINFORMATION);
+    BugClosedShown = 1;
+  }
+  TrackerSendError(result, response);
+  return result < 2;
 }

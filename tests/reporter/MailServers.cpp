@@ -139,3 +139,69 @@ std::string DnsRecord(uint16_t type, const std::string& data) {
   return std::string("\xC0\x0C", 2) + Word(type) + Word(1) + std::string("\0\0\x0E\x10", 4) +
          Word(static_cast<uint16_t>(data.size())) + data;
 }
+
+THttpMock::THttpMock(std::function<TPage(const std::string&, const std::string&, const std::string&)> page)
+    : FPage(std::move(page)) {
+  FListen = BindLoopback(SOCK_STREAM, FPort);
+  ::listen(FListen, 4);
+  FThread = std::thread([this] {
+    while (!FStop) {
+      pollfd p{FListen, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      int fd = ::accept(FListen, nullptr, nullptr);
+      if (fd >= 0) Serve(fd);
+    }
+  });
+}
+
+THttpMock::~THttpMock() {
+  FStop = true;
+  FThread.join();
+  ::close(FListen);
+}
+
+std::vector<std::string> THttpMock::Requests() {
+  std::lock_guard guard(FLock);
+  return FRequests;
+}
+
+void THttpMock::Serve(int fd) {
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    size_t end;
+    while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
+      pollfd p{fd, POLLIN, 0};
+      if (FStop || ::poll(&p, 1, 2000) <= 0) return void(::close(fd));
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return void(::close(fd));
+      pending.append(buffer, static_cast<size_t>(n));
+    }
+    std::string head = pending.substr(0, end);
+    pending.erase(0, end + 4);
+    size_t length = 0;
+    std::string lower = head;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t at = lower.find("content-length:");
+    if (at != std::string::npos) length = std::stoul(head.substr(at + 15));
+    while (pending.size() < length) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return void(::close(fd));
+      pending.append(buffer, static_cast<size_t>(n));
+    }
+    std::string body = pending.substr(0, length);
+    pending.erase(0, length);
+    std::string method = head.substr(0, head.find(' '));
+    size_t targetStart = method.size() + 1;
+    std::string target = head.substr(targetStart, head.find(' ', targetStart) - targetStart);
+    {
+      std::lock_guard guard(FLock);
+      FRequests.push_back(method + " " + target + "\n" + body);
+    }
+    TPage page = FPage(method, target, body);
+    std::string reply = "HTTP/1.1 " + std::to_string(page.Status) + " Answer\r\nContent-Type: text/html\r\n" +
+                        (page.Location.empty() ? "" : "Location: " + page.Location + "\r\n") + "Content-Length: " +
+                        std::to_string(page.Body.size()) + "\r\n\r\n" + page.Body;
+    SendAll(fd, reply);
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,3 +59,29 @@ std::string DnsAnswer(const std::string& name, uint16_t type, uint8_t rcode, con
 // One record owned by the question's name (a pointer to offset 12).
 std::string DnsRecord(uint16_t type, const std::string& data);
 std::string DnsLabels(const std::string& name);
+
+// An HTTP server on 127.0.0.1 answering each request with page(method, target, body): the
+// status and the body (HTML). Every request is recorded as "METHOD target" + LF + body.
+class THttpMock {
+ public:
+  struct TPage {
+    int Status = 200;
+    std::string Body;
+    std::string Location;  // a redirect's target
+  };
+  explicit THttpMock(std::function<TPage(const std::string& method, const std::string& target, const std::string& body)> page);
+  ~THttpMock();
+  int Port() const { return FPort; }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(FPort) + "/"; }
+  std::vector<std::string> Requests();
+
+ private:
+  void Serve(int fd);
+  int FListen = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::function<TPage(const std::string&, const std::string&, const std::string&)> FPage;
+  std::mutex FLock;
+  std::vector<std::string> FRequests;
+  std::thread FThread;
+};
