@@ -569,6 +569,13 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           send = ReportIsToBeSent();
           if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
           r.PipelineStep = 16;
+          if (send) {
+            BugReportTextCopy = r.BugReportText;  // the log unit gives the whole log instead when asked
+            TrackerTexts().ExceptionType = ExceptionTypeText(object);
+            TrackerTexts().ExceptionText = r.LastMessageText;
+            StartSendReport();
+          }
+          if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
         }
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();

@@ -8,7 +8,9 @@
 #include "platform/runtime/FileUtils.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepWebTools.h"
+#include "reporter/RepSockets.h"
 #include "tests/platform/net/LoopbackServer.h"
+#include "tests/reporter/MailServers.h"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +268,40 @@ TEST_F(DeliveryTest, SendThreadEndsTheReportAlsoWhenDeliveryRaises) {
   DeliveryFiles() = saved;
   EXPECT_FALSE(fs::exists(screenshot));
   EXPECT_EQ(Report().CurrentCallStack, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// With the report appended to the mail, the mail's archive lacks the log copy; the web channel
+// then builds its own archive with it.
+TEST_F(DeliveryTest, AppendedReportGivesTheWebItsOwnArchive) {
+  TScriptedServer smtp("220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n",
+                                         "250 queued\r\n"});
+  TZuroriZodModuleOptions& o = ReportOptions();
+  o.MailMethod = 2;
+  o.MailServer = "127.0.0.1";
+  o.MailServerPort = static_cast<uint16_t>(smtp.Port());
+  o.MailRecipients = "x@y.z";
+  o.MailSender = "a@b.c";
+  o.MailUser = "";
+  o.MailUserPassword = "";
+  o.AppendToLog = 1;
+  uint32_t silence = ReplySilenceMs;
+  ReplySilenceMs = 30;
+  std::vector<std::string> archives;
+  GlobalEvents().AttachedFilesRequest = [&](TZuroriZodExceptionRecord*, TStrings& list) {
+    std::string names;
+    for (int32_t i = 0; i < list.Count(); ++i) names += ExtractFileName(list.Strings(i)) + ";";
+    archives.push_back(names);
+  };
+  SendReport();
+  ReplySilenceMs = silence;
+  EXPECT_EQ(archives, (std::vector<std::string>{"", "BugReport.txt;"}));
+  std::string mail = smtp.Received();
+  EXPECT_NE(mail.find("\r\n\r\n\r\nReport text\r\nEFoo: raised here"), std::string::npos);
+  EXPECT_NE(ReadAll(Root / "report.bin").find("BugReport.txt"), std::string::npos);
 }
 
 }  // namespace
