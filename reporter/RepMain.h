@@ -513,6 +513,8 @@ void DispatchExceptionNotify(bool handledException);
 void DispatchActionNotify(int32_t action, bool& execute);
 void DispatchErrorNotify(int32_t action, bool& retry);
 void DispatchCustomDataRequest();
+void DispatchAttachedFilesRequest();
+void DispatchCustomWebFieldsRequest();
 void DispatchPasswordRequest();
 
 // ---- Thread registry ----

@@ -54,16 +54,6 @@ void CollectDeliveryAttachments(bool forMail, TStrings& list) {
   list.AddStrings(extra);
 }
 
-void DispatchAttachedFiles() {
-  RunInRaisingThread([] {
-    TZuroriZodExceptionRecord* record = &Report().CurrentExceptionRecord;
-    TStrings& list = *Report().AttachedFilesList;
-    const std::vector<TZuroriZodEvents*> events = ZuroriZodList();
-    for (auto item = events.rbegin(); item != events.rend(); ++item)
-      if ((*item)->AttachedFilesRequest) (*item)->AttachedFilesRequest(record, list);
-    if (GlobalEvents().AttachedFilesRequest) GlobalEvents().AttachedFilesRequest(record, list);
-  });
-}
 
 
 // A time as DateTimeToStr wrote it: the date, then the time when it is not midnight.
@@ -118,7 +108,7 @@ void ZipAttachments(const std::string& archive, const std::string& password, con
 void ZipForSending(bool forMail) {
   TStrings& list = *Report().AttachedFilesList;
   CollectDeliveryAttachments(forMail, list);
-  DispatchAttachedFiles();
+  RunInRaisingThread(DispatchAttachedFilesRequest);
   for (int32_t i = 0; i < list.Count();)
     if (FileExists(list.Strings(i)))
       ++i;

@@ -10,6 +10,7 @@
 #include "reporter/RepBase64.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepSockets.h"
+#include "reporter/RepWebTools.h"
 
 uint16_t DirectSmtpPort = 25;
 
@@ -100,18 +101,7 @@ bool SmtpCommand(TZuroriZodClientSMTP& client, const std::string& command, std::
 }  // namespace
 
 std::string MailtoEncode(const std::string& text) {
-  static const char* const hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '-' || std::isalnum(c) || c >= 128) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return PercentEncode(text, [](unsigned char c) { return c == '-' || std::isalnum(c) || c >= 128; });
 }
 
 std::string EncodeAttachment(const std::string& file) {

@@ -742,6 +742,12 @@ void DispatchErrorNotify(int32_t action, bool& retry) { Dispatch(&TZuroriZodEven
 
 void DispatchCustomDataRequest() { Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList); }
 
+void DispatchAttachedFilesRequest() { Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList); }
+
+void DispatchCustomWebFieldsRequest() {
+  Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
+}
+
 void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
 
 // ---- The reporter's own failures ----

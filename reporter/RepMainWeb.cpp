@@ -32,6 +32,15 @@ int32_t LastError() {
   return error ? static_cast<int32_t>(error) : static_cast<int32_t>(ERROR_INTERNET_INTERNAL_ERROR);
 }
 
+// Closes what an upload opened and gives a failure its text.
+void EndUpload(std::initializer_list<HINTERNET> handles, int32_t result, std::string& response) {
+  for (HINTERNET h : handles)
+    if (h) InternetCloseHandle(h);
+  if (result != 0 && response.empty()) response = WinInetErrorText(static_cast<uint32_t>(result));
+  if (result != 0 && response.empty()) response = InternetErrorMessage(static_cast<DWORD>(result));
+  UnloadWinInet();
+}
+
 // The attachment's name as shown to the server.
 std::string DisplayName(const std::string& file) { return ExtractFileName(file); }
 
@@ -79,14 +88,7 @@ int32_t HttpUploadFiles(const std::string& host, const std::string& path, const 
   if (progress) progress(0, total, 0);
   int32_t result = 0;
   HINTERNET internet = nullptr, connection = nullptr, request = nullptr;
-  TScopeExit done([&] {
-    if (request) InternetCloseHandle(request);
-    if (connection) InternetCloseHandle(connection);
-    if (internet) InternetCloseHandle(internet);
-    if (result != 0 && response.empty()) response = WinInetErrorText(static_cast<uint32_t>(result));
-    if (result != 0 && response.empty()) response = InternetErrorMessage(static_cast<DWORD>(result));
-    UnloadWinInet();
-  });
+  TScopeExit done([&] { EndUpload({request, connection, internet}, result, response); });
   internet = OpenUploadSession();
   if (!internet) return result = LastError();
   // Port 0 asks for the service's default port.
@@ -149,13 +151,7 @@ int32_t FtpUploadFiles(const std::string& host, const std::string& folder, const
   if (progress) progress(0, total, 0);
   int32_t result = 0;
   HINTERNET internet = nullptr, connection = nullptr;
-  TScopeExit done([&] {
-    if (connection) InternetCloseHandle(connection);
-    if (internet) InternetCloseHandle(internet);
-    if (result != 0 && response.empty()) response = WinInetErrorText(static_cast<uint32_t>(result));
-    if (result != 0 && response.empty()) response = InternetErrorMessage(static_cast<DWORD>(result));
-    UnloadWinInet();
-  });
+  TScopeExit done([&] { EndUpload({connection, internet}, result, response); });
   internet = OpenUploadSession();
   if (!internet) return result = LastError();
   connection = InternetConnect(internet, host, port, user, password, INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 0);
@@ -198,16 +194,6 @@ void WebSendError(TZuroriZodErrorCode code, const std::string& channel, int32_t 
 
 namespace {
 
-void DispatchCustomWebFields() {
-  RunInRaisingThread([] {
-    TZuroriZodExceptionRecord* record = &Report().CurrentExceptionRecord;
-    TStrings& list = *Report().CustomWebFieldsList;
-    const std::vector<TZuroriZodEvents*> events = ZuroriZodList();
-    for (auto item = events.rbegin(); item != events.rend(); ++item)
-      if ((*item)->CustomWebFieldsRequest) (*item)->CustomWebFieldsRequest(record, list);
-    if (GlobalEvents().CustomWebFieldsRequest) GlobalEvents().CustomWebFieldsRequest(record, list);
-  });
-}
 
 void UseProxyOfOptions() {
   const TZuroriZodModuleOptions& o = ReportOptions();
@@ -218,7 +204,7 @@ void UseProxyOfOptions() {
 }  // namespace
 
 bool SendByHttp(TWebParams& params) {
-  DispatchCustomWebFields();
+  RunInRaisingThread(DispatchCustomWebFieldsRequest);
   UseProxyOfOptions();
   bool https = ReportOptions().WebMethod == 2;
   TStrings& files = *Report().AttachedFilesList;
@@ -327,7 +313,7 @@ bool SendToTracker(TWebParams&) {
   THTTPResponse response;
   std::string base = TrackerUrlText(o.WebAddress, o.WebUser, o.WebUserPassword, o.WebServerPort ? std::to_string(o.WebServerPort) : "");
   std::string proxy = TrackerUrlText(o.ProxyAddress, o.ProxyUser, o.ProxyUserPassword, std::to_string(o.ProxyServerPort));
-  DispatchCustomWebFields();
+  RunInRaisingThread(DispatchCustomWebFieldsRequest);
   TStringList fields;
   fields.AddStrings(*r.CustomWebFieldsList);
   TrackerCustomFields(fields);

@@ -114,6 +114,21 @@ const std::vector<std::string> kOptionMarkers = {"</option>"};
 const std::vector<std::string> kSelectMarkers = {"</select>"};
 const std::vector<std::string> kAttributeMarkers = {" ", ">", "/>"};
 
+// Calls found(element) for each element of the opener in turn until it returns true; false
+// when none did.
+template <typename Found>
+bool ForEachElement(const std::string& html, const std::string& opener, const std::vector<std::string>& markers,
+                    Found found) {
+  const std::string lowerHtml = Lower(html), lowerOpener = Lower(opener);
+  size_t position = 0;
+  while (position < html.size() && lowerHtml.find(lowerOpener, position) != std::string::npos) {
+    std::string element;
+    HtmlElementText(html, opener, markers, position, element);
+    if (!element.empty() && found(element)) return true;
+  }
+  return false;
+}
+
 std::string DropFinalSlash(std::string element) {
   if (!element.empty() && element.back() == '/') element.pop_back();
   return element;
@@ -205,11 +220,11 @@ void SplitPathQuery(const std::string& path, std::string& folder, std::string& d
   }
 }
 
-std::string UrlEncode(const std::string& text) {
+std::string PercentEncode(const std::string& text, const std::function<bool(unsigned char)>& keep) {
   static const char* const hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c)) {
+    if (keep(c)) {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -218,6 +233,10 @@ std::string UrlEncode(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string UrlEncode(const std::string& text) {
+  return PercentEncode(text, [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 std::string StringsValueAt(const TStrings& list, int32_t index) {
@@ -413,55 +432,35 @@ std::string HtmlUnquote(const std::string& text) {
 
 bool HtmlInputValue(const std::string& html, const std::string& name, std::string& value) {
   value.clear();
-  size_t position = 0;
-  for (;;) {
-    std::string element;
-    HtmlElementText(html, "<input ", kInputMarkers, position, element);
-    if (element.empty()) {
-      if (position >= html.size() || Lower(html).find("<input ", position) == std::string::npos) return false;
-      continue;
-    }
-    element = DropFinalSlash(element);
+  return ForEachElement(html, "<input ", kInputMarkers, [&](const std::string& text) {
+    std::string element = DropFinalSlash(text);
     size_t p = 0;
     std::string n = AttributeValue(element, "name=", p);
     std::string v = AttributeValue(element, "value=", p);
-    if (SameText(n, name) && !v.empty()) {
-      value = v;
-      return true;
-    }
-  }
+    if (!SameText(n, name) || v.empty()) return false;
+    value = v;
+    return true;
+  });
 }
 
 bool HtmlTextAreaValue(const std::string& html, const std::string& name, std::string& value) {
   value.clear();
-  size_t position = 0;
-  for (;;) {
-    std::string element;
-    HtmlElementText(html, "<textarea ", kTextAreaMarkers, position, element);
-    if (element.empty()) {
-      if (position >= html.size() || Lower(html).find("<textarea ", position) == std::string::npos) return false;
-      continue;
-    }
-    element = DropFinalSlash(element);
+  bool found = false;
+  ForEachElement(html, "<textarea ", kTextAreaMarkers, [&](const std::string& text) {
+    std::string element = DropFinalSlash(text);
     size_t p = 0;
-    if (!SameText(AttributeValue(element, "name=", p), name)) continue;
+    if (!SameText(AttributeValue(element, "name=", p), name)) return false;
     size_t gt = element.find('>');
-    if (gt == std::string::npos) return false;
-    value = Trim(element.substr(gt + 1));
-    return true;
-  }
+    found = gt != std::string::npos;
+    if (found) value = Trim(element.substr(gt + 1));
+    return true;  // the search ends at the named area, with or without its text
+  });
+  return found;
 }
 
 void HtmlOptionValueByText(const std::string& selectBody, const std::string& shown, std::string& value) {
   value.clear();
-  size_t position = 0;
-  for (;;) {
-    std::string option;
-    HtmlElementText(selectBody, "<option ", kOptionMarkers, position, option);
-    if (option.empty()) {
-      if (position >= selectBody.size() || Lower(selectBody).find("<option ", position) == std::string::npos) return;
-      continue;
-    }
+  ForEachElement(selectBody, "<option ", kOptionMarkers, [&](const std::string& option) {
     size_t p = 0;
     std::string v = AttributeValue(option, "value=", p);
     std::string rest = p < option.size() ? option.substr(p) : "";
@@ -472,31 +471,23 @@ void HtmlOptionValueByText(const std::string& selectBody, const std::string& sho
     }
     size_t gt = rest.find('>');
     rest = Trim(gt == std::string::npos ? rest : rest.substr(gt + 1));
-    if (SameText(rest, shown)) {
-      value = v;
-      return;
-    }
-  }
+    if (!SameText(rest, shown)) return false;
+    value = v;
+    return true;
+  });
 }
 
 namespace {
 
-// Walks the select elements; on the one named selectName calls found(text after its name).
+// Calls found(text after its name) for the select element named selectName.
 template <typename Found>
 bool ForNamedSelect(const std::string& html, const std::string& selectName, Found found) {
-  size_t position = 0;
-  for (;;) {
-    std::string element;
-    HtmlElementText(html, "<select ", kSelectMarkers, position, element);
-    if (element.empty()) {
-      if (position >= html.size() || Lower(html).find("<select ", position) == std::string::npos) return false;
-      continue;
-    }
+  return ForEachElement(html, "<select ", kSelectMarkers, [&](const std::string& element) {
     size_t p = 0;
-    if (!SameText(AttributeValue(element, "name=", p), selectName)) continue;
+    if (!SameText(AttributeValue(element, "name=", p), selectName)) return false;
     found(p < element.size() ? element.substr(p) : "");
     return true;
-  }
+  });
 }
 
 }  // namespace
@@ -511,20 +502,12 @@ bool HtmlOptionIsSelected(const std::string& option) { return Lower(option).find
 
 void HtmlSelectedOption(const std::string& selectBody, std::string& value) {
   value.clear();
-  size_t position = 0;
-  for (;;) {
-    std::string option;
-    HtmlElementText(selectBody, "<option ", kOptionMarkers, position, option);
-    if (option.empty()) {
-      if (position >= selectBody.size() || Lower(selectBody).find("<option ", position) == std::string::npos) return;
-      continue;
-    }
-    if (HtmlOptionIsSelected(option)) {
-      size_t p = 0;
-      value = AttributeValue(option, "value=", p);
-      return;
-    }
-  }
+  ForEachElement(selectBody, "<option ", kOptionMarkers, [&](const std::string& option) {
+    if (!HtmlOptionIsSelected(option)) return false;
+    size_t p = 0;
+    value = AttributeValue(option, "value=", p);
+    return true;
+  });
 }
 
 bool HtmlSelectValue(const std::string& html, const std::string& selectName, std::string& value) {

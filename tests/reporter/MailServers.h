@@ -65,7 +65,9 @@ std::string DnsLabels(const std::string& name);
 class THttpMock {
  public:
   struct TPage {
-    int Status = 200;
+    TPage(int status = 200, std::string body = "", std::string location = "")
+        : Status(status), Body(std::move(body)), Location(std::move(location)) {}
+    int Status;
     std::string Body;
     std::string Location;  // a redirect's target
   };

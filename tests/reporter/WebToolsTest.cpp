@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "tests/platform/net/LoopbackServer.h"
 
@@ -62,7 +61,10 @@ TEST(WebUrls, JoinSplitAndEncode) {
   EXPECT_EQ(folder, "");
   EXPECT_EQ(document, "page.php");
   EXPECT_EQ(UrlEncode("a b/c-\xC3\xA9"), "a%20b%2Fc%2D%C3%A9");
-  EXPECT_TRUE(std::regex_match(MultipartBoundary(), std::regex("-{27}[0-9A-F]{12}")));
+  std::string boundary = MultipartBoundary();
+  ASSERT_EQ(boundary.size(), 39u);
+  EXPECT_EQ(boundary.substr(0, 27), std::string(27, '-'));
+  EXPECT_EQ(boundary.find_first_not_of("0123456789ABCDEF", 27), std::string::npos);
 }
 
 TEST(WebUrls, MultipartBodyIsBuiltByHand) {
