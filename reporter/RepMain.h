@@ -731,6 +731,13 @@ bool SmtpSendMessage(bool direct, const std::string& sender, const std::string& 
 bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& server, const TStrings& list,
                    const TStrings* extraNames, const std::string& body, const std::string& subject,
                    const std::string& recipients, const std::string& password, const std::string& user, uint16_t port);
+// Hands subject, body, attachments and recipients to the user's mail program (xdg-email); the
+// attachments are copied to a folder cleared at the program's next start.
+bool SendByMailProgram(const std::string& recipients, const std::string& subject, const std::string& body,
+                       const TStrings& list);
+void ClearHandedOffArchives();
+// Opens a mailto address with subject and body (the report appended) with xdg-open.
+bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body);
 // The port of direct delivery to a mail exchanger (25; tests change it).
 extern uint16_t DirectSmtpPort;
 

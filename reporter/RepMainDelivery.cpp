@@ -158,7 +158,8 @@ bool SendByMail() {
                          o.MailBody + AppendedReportText(), o.MailSubject, o.MailRecipients, o.MailUserPassword,
                          o.MailUser, o.MailServerPort);
     } else {
-      SetLastReporterError(eeEmailMAPIError, "Cannot open the MAPI dll.");
+      ok = SendByMailProgram(o.MailRecipients, o.MailSubject, o.MailBody + AppendedReportText(), *r.AttachedFilesList);
+      if (!ok) ok = SendByMailtoShell(o.MailRecipients, o.MailSubject, o.MailBody);
     }
     r.ActionAllowed = ok ? 1 : 0;
     r.RetryAction = !ok && AskRetry(5) ? 1 : 0;

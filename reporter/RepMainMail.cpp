@@ -5,6 +5,7 @@
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
@@ -261,4 +262,74 @@ bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& se
   }
   CloseSendProgress();
   return result;
+}
+
+// ---- Handing the report to the user's mail program ----
+
+namespace {
+
+// The user's mail program reads its attachments after delivery has ended: they wait here until
+// the program's next start.
+std::string HandOffFolder() { return AddTrailingBackslash(GetReporterDataFolder()) + "HandOff"; }
+
+bool CopyFileTo(const std::string& from, const std::string& to) {
+  try {
+    std::string data = ReadWholeFile(from);
+    TFileStream out(to, fmCreate);
+    if (!data.empty()) out.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool RunAndWait(const std::vector<std::string>& arguments, bool& started) {
+  TProcessInformation process;
+  started = CreateProcess(arguments, process);
+  return started && WaitForProcess(process) && process.ExitCode == 0;
+}
+
+}  // namespace
+
+void ClearHandedOffArchives() {
+  TSearchRec rec;
+  std::string folder = AddTrailingBackslash(HandOffFolder());
+  if (FindFirst(folder + "*.zip", 0, rec) == 0) {
+    do DeleteFile(folder + rec.Name);
+    while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+}
+
+bool SendByMailProgram(const std::string& recipients, const std::string& subject, const std::string& body,
+                       const TStrings& list) {
+  std::vector<std::string> command = {"xdg-email", "--subject", CollapseControlChars(ExpandVariables(subject)), "--body",
+                                      ExpandVariables(body)};
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    std::string file = list.Strings(i);
+    if (!UsableFile(file)) continue;
+    // A copy the mail program can still read after the delivery's files are gone.
+    ForceFolder(HandOffFolder());
+    std::string kept = AddTrailingBackslash(HandOffFolder()) + FormatDateTime("yyyymmdd\"-\"hhnnss\"-\"zzz\"_\"", Now()) +
+                       ExtractFileName(file);
+    if (!CopyFileTo(file, kept)) continue;
+    command.push_back("--attach");
+    command.push_back(kept);
+  }
+  TStringList names;
+  SplitTrimmed(",;", recipients, names);
+  for (int32_t i = 0; i < names.Count(); ++i) command.push_back(names.Strings(i));
+  bool started = false;
+  if (RunAndWait(command, started)) return true;
+  if (!started) SetLastReporterError(eeEmailMAPIError, "Cannot start the mail program (xdg-email).");
+  return false;
+}
+
+bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body) {
+  std::string url = "mailto:" + recipients + "?Subject=" + MailtoEncode(ExpandVariables(subject)) +
+                    "&Body=" + MailtoEncode(ExpandVariables(body) + "\r\n\r\n\r\n" + Report().BugReportText);
+  bool started = false;
+  bool ok = RunAndWait({"xdg-open", url}, started);
+  if (!started) SetLastReporterError(eeEmailShellError, "Cannot start the mailto handler (xdg-open).");
+  return ok;
 }

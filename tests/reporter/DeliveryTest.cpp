@@ -6,6 +6,7 @@
 #include "platform/net/Internet.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepWebTools.h"
 #include "reporter/RepSockets.h"
@@ -302,6 +303,70 @@ TEST_F(DeliveryTest, AppendedReportGivesTheWebItsOwnArchive) {
   std::string mail = smtp.Received();
   EXPECT_NE(mail.find("\r\n\r\n\r\nReport text\r\nEFoo: raised here"), std::string::npos);
   EXPECT_NE(ReadAll(Root / "report.bin").find("BugReport.txt"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The user's mail program and the mailto handler stand in as scripts that note their arguments.
+class MailProgramTest : public DeliveryTest {
+ protected:
+  void SetUp() override {
+    DeliveryTest::SetUp();
+    FPath = GetEnvironmentVariable("PATH");
+    setenv("PATH", Bin.Path().c_str(), 1);
+    SetEnvironmentVariable("PATH", Bin.Path());
+    ReportOptions().MailMethod = 1;
+    ReportOptions().WebMethod = 0;
+    ReportOptions().MailRecipients = "x@y.z; b@y.z";
+    ReportOptions().MailSubject = "Bug";
+    ReportOptions().MailBody = "Body";
+  }
+  void TearDown() override {
+    SetEnvironmentVariable("PATH", FPath);
+    setenv("PATH", FPath.c_str(), 1);
+    DeliveryTest::TearDown();
+  }
+  void Script(const std::string& name, int exitCode) {
+    WriteTextFile(Bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + (Bin / (name + ".args")) +
+                                  "\nexit " + std::to_string(exitCode) + "\n");
+    fs::permissions(Bin / name, fs::perms::owner_all);
+  }
+  TTempFolder Bin;
+  std::string FPath;
+};
+
+TEST_F(MailProgramTest, ReportIsHandedToTheMailProgramWithItsArchiveKept) {
+  Script("xdg-email", 0);
+  Script("xdg-open", 0);
+  SendReport();
+  std::string args = ReadAll(Bin / "xdg-email.args");
+  EXPECT_EQ(args.rfind("--subject\nBug\n--body\nBody\n--attach\n", 0), 0u) << args;
+  EXPECT_NE(args.find("_BugReport.zip\nx@y.z\nb@y.z\n"), std::string::npos) << args;
+  ASSERT_NE(args.find("--attach\n"), std::string::npos) << LastReporterErrorMessage();
+  std::string kept = args.substr(args.find("--attach\n") + 9);
+  kept = kept.substr(0, kept.find('\n'));
+  EXPECT_TRUE(fs::exists(kept));  // still there for the mail program
+  EXPECT_FALSE(fs::exists(Bin / "xdg-open.args"));
+  ClearHandedOffArchives();
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST_F(MailProgramTest, MailtoAddressWhenTheMailProgramFails) {
+  Script("xdg-email", 3);
+  Script("xdg-open", 0);
+  Report().BugReportText = "the report";
+  ReportOptions().SendFlags = 0x02;
+  SendReport();
+  EXPECT_EQ(ReadAll(Bin / "xdg-open.args"), "mailto:x@y.z; b@y.z?Subject=Bug&Body=Body%0D%0A%0D%0A%0D%0Athe%20report\n");
+  EXPECT_EQ(Boxes, std::vector<std::string>{"The message was sent successfully."});
+  fs::remove(Bin / "xdg-open");
+  fs::remove(Bin / "xdg-email");
+  Boxes.clear();
+  SendReport();
+  EXPECT_EQ(Boxes, std::vector<std::string>{"Sorry, sending the message didn't work."});
+  EXPECT_EQ(LastReporterErrorCode(), eeEmailShellError);
 }
 
 }  // namespace
