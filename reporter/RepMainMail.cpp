@@ -1,6 +1,7 @@
 // The e-mail channel over SMTP: the MIME message built here and sent by the reporter's own
 // client, to the configured server or straight to each recipient's mail exchanger.
 #include <cctype>
+#include <fstream>
 #include <memory>
 
 #include "platform/runtime/DateTime.h"
@@ -20,14 +21,12 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 std::string ReadWholeFile(const std::string& file) {
-  try {
-    TFileStream stream(file, fmOpenRead | fmShareDenyNone);
-    std::string data(static_cast<size_t>(stream.Size()), '\0');
-    if (!data.empty()) stream.ReadBuffer(data.data(), static_cast<int32_t>(data.size()));
-    return data;
-  } catch (const Exception&) {
-    return {};
-  }
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string data(static_cast<size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  return in ? data : std::string();
 }
 
 std::string Trimmed(const std::string& text) {
@@ -75,18 +74,17 @@ bool IsPlainAscii(const std::string& text) {
 std::string SmtpDataLines(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 64 + 8);
-  bool lineStart = true;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += kCrLf;
-      lineStart = true;
-      continue;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] == '.') out += '.';
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) {
+      out.append(text, pos, std::string::npos);
+      break;
     }
-    if (lineStart && c == '.') out += '.';
-    out += c;
-    lineStart = false;
+    out.append(text, pos, end - pos);
+    out += kCrLf;
+    pos = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
   return out;
 }
@@ -107,15 +105,19 @@ std::string MailtoEncode(const std::string& text) {
 
 std::string EncodeAttachment(const std::string& file) {
   if (!UsableFile(file)) return {};
-  std::string encoded = Base64EncodeString(ReadWholeFile(file));
-  std::string out;
-  out.reserve(encoded.size() + 2 * (encoded.size() / 80));
-  size_t full = encoded.size() / 80;
-  for (size_t i = 0; i < full; ++i) {
-    out.append(encoded, i * 80, 80);
-    out += kCrLf;
+  const std::string data = ReadWholeFile(file);
+  const size_t encodedSize = Base64EncodedSize(data.size());
+  std::string out(encodedSize + 2 * (encodedSize / 80), '\0');
+  // 60 bytes make one line of 80 characters.
+  const auto* source = reinterpret_cast<const uint8_t*>(data.data());
+  size_t in = 0, at = 0;
+  for (; in + 60 <= data.size(); in += 60) {
+    EncodeBase64Into(source + in, out.data() + at, 60);
+    at += 80;
+    out[at++] = '\r';
+    out[at++] = '\n';
   }
-  out.append(encoded, full * 80, std::string::npos);
+  EncodeBase64Into(source + in, out.data() + at, data.size() - in);
   return out;
 }
 
@@ -123,9 +125,12 @@ std::string MimeAttachmentPart(const std::string& file) {
   if (!UsableFile(file)) return {};
   std::string name = MailHeaderWord(MailAttachmentName(file));
   std::string type = UpperExtension(file) == ".PNG" ? "image/png" : "application/octet-stream";
-  return std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf + "        name=\"" +
-         name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf + "Content-Disposition: attachment;" +
-         kCrLf + "        filename=\"" + name + "\"" + kCrLf + kCrLf + EncodeAttachment(file) + kCrLf;
+  std::string part = std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf +
+                     "        name=\"" + name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
+                     "Content-Disposition: attachment;" + kCrLf + "        filename=\"" + name + "\"" + kCrLf + kCrLf;
+  part += EncodeAttachment(file);
+  part += kCrLf;
+  return part;
 }
 
 std::string MimeAttachments(const TStrings& list, const TStrings* extraNames) {
@@ -167,16 +172,22 @@ std::string SmtpEnvelopeAddress(const std::string& from) {
 std::string SmtpMessageText(const std::string& date, const std::string& from, const std::string& subject,
                             const std::string& recipient, const std::string& body, const std::string& attachments,
                             uint32_t tick) {
-  std::string boundary = kMimeBoundary;
-  std::string header = "Content-Type: multipart/mixed; boundary=\"" + boundary + "\";" + kCrLf + "MIME-Version: 1.0";
-  std::string mime = std::string("This is a multi-part message in MIME format") + kCrLf + kCrLf + "--" + boundary +
-                     kCrLf + "Content-Type: text/plain; charset=UTF-8" + kCrLf + "Content-Transfer-Encoding: 8bit" +
-                     kCrLf + kCrLf + body + kCrLf + attachments + "--" + boundary + "--" + kCrLf;
-  std::string message = "Date: " + date + kCrLf + "From: " + from + kCrLf + "Subject: " +
-                        MailHeaderWord(CollapseControlChars(subject)) + kCrLf + "To: <" + CollapseControlChars(recipient) +
-                        ">" + kCrLf + header + kCrLf + "Message-ID: <" + std::to_string(tick) + "@reporter.invalid>" +
-                        kCrLf + kCrLf + mime;
-  return SmtpDataLines(message) + ".";
+  const std::string boundary = kMimeBoundary;
+  std::string message;
+  message.reserve(body.size() + attachments.size() + 1024);
+  message += "Date: " + date + kCrLf + "From: " + from + kCrLf + "Subject: " +
+             MailHeaderWord(CollapseControlChars(subject)) + kCrLf + "To: <" + CollapseControlChars(recipient) + ">" +
+             kCrLf + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\";" + kCrLf + "MIME-Version: 1.0" +
+             kCrLf + "Message-ID: <" + std::to_string(tick) + "@reporter.invalid>" + kCrLf + kCrLf;
+  message += std::string("This is a multi-part message in MIME format") + kCrLf + kCrLf + "--" + boundary + kCrLf +
+             "Content-Type: text/plain; charset=UTF-8" + kCrLf + "Content-Transfer-Encoding: 8bit" + kCrLf + kCrLf;
+  message += body;
+  message += kCrLf;
+  message += attachments;
+  message += "--" + boundary + "--" + kCrLf;
+  std::string data = SmtpDataLines(message);
+  data += '.';
+  return data;
 }
 
 std::string LocalHostName() {

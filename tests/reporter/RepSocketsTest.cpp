@@ -61,7 +61,9 @@ TEST_F(ClientSocketTest, SendTextGoesInPiecesOf1024AndReportsEach) {
   std::vector<std::pair<int32_t, int32_t>> events;
   client.OnDataSent = [&](TObject*, int32_t position, int32_t total) { events.emplace_back(position, total); };
   client.Open();
-  std::string text = Pattern(2500);
+  // No CR LF inside: the server reads it as one unfinished line and keeps all of it.
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += static_cast<char>('a' + i % 26);
   EXPECT_EQ(client.SendText(text), 2500);
   EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{1025, 2500}, {2049, 2500}, {2501, 2500}}));
   EXPECT_EQ(client.SendText(""), 0);
