@@ -592,7 +592,6 @@ std::string SizeInKbText(uint64_t bytes);
 std::string VersionPrefixText(const std::string& version);
 // The priority class value of a process's nice value and scheduling policy.
 int32_t PriorityClassOf(int32_t nice, int32_t policy);
-std::string HtmlEscapeText(const std::string& text);
 // Reporter data of versions 6000 .. 6100 can work with ours.
 bool SameReporterGeneration(uint16_t version);
 bool DebuggerAttached();
@@ -632,7 +631,6 @@ void RefreshProcessList();
 bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);
 // The nice value of a thread of this process (0 when it cannot be read).
 int32_t ThreadNiceValue(uint32_t threadId);
-bool IsInteractiveApp();
 
 // ---- Screenshot picture ----
 

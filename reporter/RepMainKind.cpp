@@ -32,30 +32,6 @@ bool IsIntraWebApp() { return false; }
 bool IsWebApp() { return IsIsapiModule() || IsCgiApp() || IsWinCgiApp() || IsIntraWebApp(); }
 bool IsInteractiveApp() { return !IsWebApp() && !IsConsoleApp(); }
 
-std::string HtmlEscapeText(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '"')
-      out += "&quot;";
-    else if (c == '\'')
-      out += "&#039;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == ' ' && i + 1 < text.size() && text[i + 1] == ' ')
-      out += "&nbsp;&nbsp;", ++i;
-    else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-      out += "<br>\r\n", ++i;
-    else
-      out += c;
-  }
-  return out;
-}
-
 void BuildErrorHtmlPage(const std::string& messageHtml, std::string& page) {
   const TZuroriZodModuleOptions& options = ReportOptions();
   std::string layout = Trim(CollapseControlChars(options.WebPageTemplate)).empty()

@@ -48,21 +48,6 @@ std::string UpperExtension(const std::string& file) {
   return ext;
 }
 
-// The mail's date: "Sun, 13 Dec 2026 01:05:00 +0100" in local time.
-std::string MailDateText() {
-  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  TDateTime now = Now();
-  uint16_t y, m, d, h, n, s, ms;
-  DecodeDate(now, y, m, d);
-  DecodeTime(now, h, n, s, ms);
-  int32_t offset = GetUtcOffsetHours();
-  return Format("%s, %d %s %d %.2d:%.2d:%.2d %s%.2d00",
-                {days[DayOfWeek(now) - 1], d, months[m - 1], y, h, n, s, offset < 0 ? "-" : "+",
-                 offset < 0 ? -offset : offset});
-}
-
 bool IsPlainAscii(const std::string& text) {
   for (unsigned char c : text)
     if (c < 32 || c > 126) return false;
@@ -228,7 +213,7 @@ bool SmtpSendMessage(bool, const std::string& sender, const std::string& server,
     }
     SmtpCommand(client, "MAIL FROM:<" + envelope + ">", {250});
     SetSendStatus(SendText(116));
-    std::string message = SmtpMessageText(MailDateText(), from, subject, recipient, body,
+    std::string message = SmtpMessageText(Rfc822DateText(Now()), from, subject, recipient, body,
                                           MimeAttachments(list, extraNames), GetTickCount());
     SmtpCommand(client, "RCPT TO:<" + recipient + ">", {250, 251});
     SmtpCommand(client, "DATA", {354});

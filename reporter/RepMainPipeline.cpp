@@ -462,9 +462,6 @@ void ClearCurrentException() {
   Report().ActiveExceptionRecord = nullptr;
 }
 
-// This program has windows: neither a console nor a web program.
-bool IsInteractiveApp() { return true; }
-
 // ---- Report pipeline ----
 
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
