@@ -12,16 +12,6 @@ namespace {
 constexpr TColor kHotFill = static_cast<TColor>(0xD2BDB6);
 constexpr TColor kDownFill = static_cast<TColor>(0xB59385);
 
-TBitmap* SkinPicture(TskSkinData* data, int32_t index) {
-  if (!data || index < 0 || index >= static_cast<int32_t>(data->ActivePictures.size())) return nullptr;
-  TBitmap* b = data->ActivePictures[static_cast<size_t>(index)].get();
-  return b && !b->Empty() ? b : nullptr;
-}
-
-int32_t DrawStr(TCanvas* canvas, const std::string& text, TRect& r, UINT format) {
-  return DrawText(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
-}
-
 bool SkinLoaded(TskSkinData* data) { return data && !data->SkinEmpty && data->EnableSkinEffects; }
 
 TRect ScreenRect(TControl* control, const TRect& r) {
@@ -42,7 +32,7 @@ TskMenuBarObject::TskMenuBarObject(TskSkinMainMenuBar* bar, TskDataSkinObject* d
   Morphing = d->Morphing && !RectIsEmpty(ActiveSkinRect);
   MorphKind = d->MorphKind;
   ObjectRect = SkinRect;
-  Picture = SkinPicture(bar->SkinData(), d->ActivePictureIndex);
+  Picture = SkinMenuPicture(bar->SkinData(), d->ActivePictureIndex);
 }
 
 bool TskMenuBarObject::CanMorph() const { return Morphing && SkinLoaded(Bar->SkinData()); }
@@ -283,7 +273,7 @@ void TskSkinMainMenuBarItem::SetItemFont(TCanvas* canvas) const {
 bool TskSkinMainMenuBarItem::Place(TCanvas* canvas, bool plain) {
   SetItemFont(canvas);
   TRect m{0, 0, 0, 0};
-  DrawStr(canvas, MenuItem->Caption(), m, DT_CALCRECT | DT_CENTER | DT_SINGLELINE);
+  DrawMenuText(canvas, MenuItem->Caption(), m, DT_CALCRECT | DT_CENTER | DT_SINGLELINE);
   const int32_t w = WidthOfRect(m);
   int32_t left = 0;
   for (int32_t i = 0; i < Bar->ObjectCount(); ++i) {
@@ -343,13 +333,13 @@ void TskSkinMainMenuBarItem::DrawImage(TBitmap& image, const TRect& piece, bool 
                                                    : UnenabledFontColor);
   TRect t = TextRect;
   TRect m = t;
-  DrawStr(c, MenuItem->Caption(), m, DT_CALCRECT | DT_SINGLELINE);
+  DrawMenuText(c, MenuItem->Caption(), m, DT_CALCRECT | DT_SINGLELINE);
   t.right = t.left + WidthOfRect(m) + 2;
   if (MenuItem->OnDrawItem) {
     MenuItem->OnDrawItem(MenuItem, c, t, activeLook);
     return;
   }
-  DrawStr(c, MenuItem->Caption(), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawMenuText(c, MenuItem->Caption(), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 void TskSkinMainMenuBarItem::Draw(TCanvas* canvas) {
@@ -378,7 +368,7 @@ void TskSkinMainMenuBarItem::Draw(TCanvas* canvas) {
     if (MenuItem->OnDrawItem)
       MenuItem->OnDrawItem(MenuItem, c, t, Active);
     else
-      DrawStr(c, MenuItem->Caption(), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      DrawMenuText(c, MenuItem->Caption(), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     canvas->Draw(ObjectRect.left, ObjectRect.top, &b);
     return;
   }
@@ -570,7 +560,7 @@ void TskSkinMainMenuBar::LookUpSkinIndex() {
   CloseButtonName = d->CloseButtonName;
   TrackMarkColor = d->TrackMarkColor;
   TrackMarkActiveColor = d->TrackMarkActiveColor;
-  BarPicture = SkinPicture(SkinData(), d->PictureIndex);
+  BarPicture = SkinMenuPicture(SkinData(), d->PictureIndex);
   StretchEffect = d->StretchEffect;
   ItemTransparent = d->ItemTransparent;
 }

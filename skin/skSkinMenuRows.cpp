@@ -11,16 +11,6 @@ namespace {
 
 constexpr TColor kHotFill = static_cast<TColor>(0xD2BDB6);
 
-int32_t DrawStr(TCanvas* canvas, const std::string& text, TRect& r, UINT format) {
-  return DrawText(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
-}
-
-TBitmap* SkinPicture(TskSkinData* data, int32_t index) {
-  if (!data || index < 0 || index >= static_cast<int32_t>(data->ActivePictures.size())) return nullptr;
-  TBitmap* b = data->ActivePictures[static_cast<size_t>(index)].get();
-  return b && !b->Empty() ? b : nullptr;
-}
-
 void RadioDot(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
   canvas->Pen()->SetColor(color);
   canvas->Brush()->SetStyle(bsSolid);
@@ -44,7 +34,7 @@ std::string ShortCutText(const TMenuItem* item) { return item->ShortCut() ? Shor
 
 TskSkinMenuItem::TskSkinMenuItem(TskSkinPopupWindow* window, TskDataSkinMenuItem* description, TMenuItem* item)
     : OwnerWindow(window), SkinRecord(description), MenuItem(item) {
-  if (description) ActivePicture = SkinPicture(window->SkinData, description->ActivePictureIndex);
+  if (description) ActivePicture = SkinMenuPicture(window->SkinData, description->ActivePictureIndex);
 }
 
 bool TskSkinMenuItem::IsHeader() const {
@@ -263,16 +253,16 @@ void TskSkinMenuItem::DrawSkinRowImage(TBitmap& row, bool active, bool frame) {
   }
   const std::string caption = MenuItem->Caption();
   TRect cap{T.left + col, 0, T.right - 16, 0};
-  DrawStr(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
+  DrawMenuText(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
   const int32_t ch = HeightOfRect(cap);
   cap.top = T.top + HeightOfRect(T) / 2 - ch / 2;
   cap.bottom = cap.top + ch;
   cap.right += 2;
-  DrawStr(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawMenuText(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (const std::string keys = ShortCutText(MenuItem); !keys.empty()) {
     const int32_t kw = c->TextWidth(keys);
     TRect k{T.right - kw - 16, cap.top, T.right - 16, cap.bottom};
-    DrawStr(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawMenuText(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   if (MenuItem->Count() > 0) {
     if (RectIsEmpty(d->ArrowImageRect))
@@ -337,7 +327,7 @@ void TskSkinMenuItem::DrawHeader(TCanvas* canvas, const TRect& r, const std::str
   if (index < 0) return;
   auto* label = dynamic_cast<TskDataSkinLabelControl*>(data->SkinControls[static_cast<size_t>(index)].get());
   if (!label) return;
-  TBitmap* picture = SkinPicture(data, label->PictureIndex);
+  TBitmap* picture = SkinMenuPicture(data, label->PictureIndex);
   if (!picture || RectIsEmpty(label->SkinRect)) return;
   TBitmap image;
   const int32_t sw = WidthOfRect(label->SkinRect);
@@ -350,7 +340,7 @@ void TskSkinMenuItem::DrawHeader(TCanvas* canvas, const TRect& r, const std::str
   c->Font()->SetStyle(label->FontStyle);
   c->Font()->SetColor(label->FontColor);
   TRect t{label->ClientRect.left, label->ClientRect.top, image.Width() + label->ClientRect.right - sw, image.Height()};
-  DrawStr(c, text.substr(1, text.size() - 2), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawMenuText(c, text.substr(1, text.size() - 2), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   canvas->Draw(r.left, r.top + HeightOfRect(r) / 2 - image.Height() / 2, &image);
 }
 
@@ -391,7 +381,7 @@ void TskSkinMenuItem::DrawDefault(TBitmap& row) {
     c->Font()->SetColor(clBtnHighlight);
     TRect t = I;
     const std::string& text = MenuItem->Caption();
-    DrawStr(c, text.substr(1, text.size() - 2), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawMenuText(c, text.substr(1, text.size() - 2), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     return;
   }
   c->Font()->SetColor(color);
@@ -401,16 +391,16 @@ void TskSkinMenuItem::DrawDefault(TBitmap& row) {
   }
   const std::string caption = MenuItem->Caption();
   TRect cap{I.left + col, 0, I.right - 19, 0};
-  DrawStr(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
+  DrawMenuText(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
   const int32_t ch = HeightOfRect(cap);
   cap.top = I.top + HeightOfRect(I) / 2 - ch / 2;
   cap.bottom = cap.top + ch;
   cap.right += 2;
-  DrawStr(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawMenuText(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (const std::string keys = ShortCutText(MenuItem); !keys.empty()) {
     const int32_t kw = c->TextWidth(keys);
     TRect k{I.right - kw - 19, cap.top, I.right - 19, cap.bottom};
-    DrawStr(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawMenuText(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   const int32_t mid = I.top + HeightOfRect(I) / 2;
   if (MenuItem->Count() > 0) SubmenuArrow(c, I.right - 7, mid - 4, color);

@@ -14,16 +14,6 @@ namespace {
 constexpr UINT_PTR kScrollTimer = 1;
 constexpr int32_t kScrollArea = 10;
 
-TBitmap* SkinPicture(TskSkinData* data, int32_t index) {
-  if (!data || index < 0 || index >= static_cast<int32_t>(data->ActivePictures.size())) return nullptr;
-  TBitmap* b = data->ActivePictures[static_cast<size_t>(index)].get();
-  return b && !b->Empty() ? b : nullptr;
-}
-
-int32_t DrawStr(TCanvas* canvas, const std::string& text, TRect& r, UINT format) {
-  return DrawText(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
-}
-
 // Windows of engines that went while one of their windows was still handling a message; freed
 // with the next engine's flush, outside every handler.
 std::vector<std::unique_ptr<TskSkinPopupWindow>>& Orphans() {
@@ -32,6 +22,16 @@ std::vector<std::unique_ptr<TskSkinPopupWindow>>& Orphans() {
 }
 
 }  // namespace
+
+TBitmap* SkinMenuPicture(TskSkinData* data, int32_t index) {
+  if (!data || index < 0 || index >= static_cast<int32_t>(data->ActivePictures.size())) return nullptr;
+  TBitmap* b = data->ActivePictures[static_cast<size_t>(index)].get();
+  return b && !b->Empty() ? b : nullptr;
+}
+
+int32_t DrawMenuText(TCanvas* canvas, const std::string& text, TRect& r, UINT format) {
+  return DrawText(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
+}
 
 void SendMenuMessage(TControl* control, UINT msg) {
   if (!control) return;
@@ -83,11 +83,11 @@ TskSkinPopupWindow::TskSkinPopupWindow(TskSkinMenu* menu, TskDataSkinPopupWindow
   AnimationTimer->SetInterval(20);
   AnimationTimer->OnTimer = TNotifyEvent::Bind<&TskSkinPopupWindow::ItemAnimateTimerTick>(this);
   if (description && menu->SkinData) {
-    if (TBitmap* picture = SkinPicture(menu->SkinData, description->WindowPictureIndex)) {
+    if (TBitmap* picture = SkinMenuPicture(menu->SkinData, description->WindowPictureIndex)) {
       WindowRecord = description;
       SkinData = menu->SkinData;
       WindowPicture = picture;
-      MaskPicture = SkinPicture(SkinData, description->MaskPictureIndex);
+      MaskPicture = SkinMenuPicture(SkinData, description->MaskPictureIndex);
     }
   }
 }
@@ -206,7 +206,7 @@ void TskSkinPopupWindow::LayoutSize(bool merged) {
     std::string text = row->MenuItem->Caption();
     if (row->MenuItem->ShortCut()) text += "  " + ShortCutToText(row->MenuItem->ShortCut());
     TRect r{};
-    DrawStr(FMeasure.Canvas(), text, r, DT_CALCRECT | DT_SINGLELINE);
+    DrawMenuText(FMeasure.Canvas(), text, r, DT_CALCRECT | DT_SINGLELINE);
     widest = std::max(widest, WidthOfRect(r) + 2);
   }
   ImageColumnWidth = Images ? Images->Width() + 5 : 19;
@@ -469,7 +469,7 @@ void TskSkinPopupWindow::DrawScrollAreaBackground(TCanvas* canvas, const TRect& 
   if (index < 0) index = SkinData->IndexOfObject("MENUITEM");
   if (index < 0) return;
   auto* item = dynamic_cast<TskDataSkinMenuItem*>(SkinData->SkinObjects[static_cast<size_t>(index)].get());
-  TBitmap* picture = item ? SkinPicture(SkinData, item->ActivePictureIndex) : nullptr;
+  TBitmap* picture = item ? SkinMenuPicture(SkinData, item->ActivePictureIndex) : nullptr;
   if (!picture || WidthOfRect(r) <= 0 || HeightOfRect(r) <= 0) return;
   TBitmap b;
   b.SetPixelFormat(pf24bit);
@@ -942,11 +942,12 @@ TskSkinForm* TskSkinPopupMenu::FindSkinComponent() const {
   } else if (Owner() && dynamic_cast<TCustomForm*>(Owner()->Owner())) {
     found = FindSkinFormComponent(Owner()->Owner());
   }
-  if (found) {
-    auto* form = dynamic_cast<TCustomForm*>(found->Owner());
-    if (form && form->FormStyle() == fsMDIChild && Application && Application->MainForm())
-      found = FindSkinFormComponent(Application->MainForm());
-  }
+  // An MDI child's menus open through the main form's engine, whether or not the child has a
+  // skin component of its own.
+  auto* form = found ? dynamic_cast<TCustomForm*>(found->Owner())
+                     : dynamic_cast<TCustomForm*>(FComponentForm ? FComponentForm : Owner());
+  if (form && form->FormStyle() == fsMDIChild && Application && Application->MainForm())
+    found = FindSkinFormComponent(Application->MainForm());
   return found;
 }
 

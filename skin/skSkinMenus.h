@@ -219,6 +219,11 @@ class TskSkinMenu : public TComponent {
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
+// The skin's additional picture `index`, or nullptr when it names none (or an empty one).
+TBitmap* SkinMenuPicture(TskSkinData* data, int32_t index);
+// DrawText of a UTF-8 text on a canvas.
+int32_t DrawMenuText(TCanvas* canvas, const std::string& text, TRect& r, UINT format);
+
 // Sends a menu message to a control: by SendMessage to a windowed control, else through Perform.
 void SendMenuMessage(TControl* control, UINT msg);
 
