@@ -18,6 +18,7 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Unicode.h"
+#include "platform/runtime/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -730,8 +731,7 @@ void TZuroriZodModuleOptions::SaveToStream(TStream& stream) const {
 }
 
 void TZuroriZodModuleOptions::SaveToFile(const std::string& fileName) const {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(file);
+  SaveFileWhole(fileName, [this](TStream& file) { SaveToStream(file); });
 }
 
 void TZuroriZodModuleOptions::LoadFromFile(const std::string& fileName) {

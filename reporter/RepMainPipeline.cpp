@@ -11,6 +11,7 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain.h"
 
@@ -818,8 +819,8 @@ void ReportInternalFailure(const std::string& section) {
   std::string fileName = ChangeFileExt(ProgramFileName(), ".log");
   if (!ResolveAccessibleFile(fileName, false, false)) return;
   try {
-    TFileStream file(fileName, fmCreate);
-    file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    SaveFileWhole(fileName,
+                  [&text](TStream& file) { file.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
   } catch (const Exception&) {
     // the diagnostic log is a courtesy
   }

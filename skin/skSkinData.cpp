@@ -1233,19 +1233,29 @@ void ReadPackage(TStream& from, TMemoryStream& into) {
   if (size > 0) into.CopyFrom(from, size);
 }
 
-// Writes the BMP file as it is: the package keeps the skin's own pictures.
-void CopyPictureFile(TStream& out, const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  TBitmap check;
-  check.LoadFromStream(file);  // refuses what is no picture before it enters a package
-  file.SetPosition(0);
-  out.CopyFrom(file, file.Size());
+// Writes a picture file through the bitmap class, whatever its form on disk (run-length rows,
+// top-down rows, a later header, a wrong file size): the loader finds a picture's end by its file
+// size, so a package holds only uncompressed bottom-up pictures of 1, 4, 8 or 24 bits whose size
+// field is true. A file that is no picture is refused with its name.
+void WritePictureFile(TStream& out, const std::string& fileName) {
+  TBitmap picture;
+  {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    try {
+      picture.LoadFromStream(file);
+    } catch (const EInvalidGraphic& e) {
+      throw EInvalidGraphic(fileName + ": " + e.Message());
+    }
+  }
+  const TPixelFormat format = picture.PixelFormat();
+  if (format != pf1bit && format != pf4bit && format != pf8bit) picture.SetPixelFormat(pf24bit);
+  WriteSkinPicture(out, picture);
 }
 
 void WriteFlaggedPicture(TStream& out, const std::string& folder, const std::string& name) {
   uint8_t flag = name.empty() ? 1 : 0;
   out.WriteValue<uint8_t>(flag);
-  if (!name.empty()) CopyPictureFile(out, folder + name);
+  if (!name.empty()) WritePictureFile(out, folder + name);
 }
 
 }  // namespace
@@ -1318,7 +1328,7 @@ bool TskCompressedStoredSkin::LoadFromSkinFile(const std::string& fileName) {
   TStringList names;
   ReadSkinStrings(ini, "PICTURES", "activepictures", names);
   payload.WriteValue<int32_t>(names.Count());
-  for (int32_t i = 0; i < names.Count(); ++i) CopyPictureFile(payload, folder + names.Strings(i));
+  for (int32_t i = 0; i < names.Count(); ++i) WritePictureFile(payload, folder + names.Strings(i));
   for (int32_t i = 0; i < lines.Count(); ++i) {
     std::string line = lines.Strings(i) + "\r\n";
     payload.WriteBuffer(line.data(), static_cast<int32_t>(line.size()));

@@ -1,42 +1,12 @@
 #include "updater/NuSetupCore.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace {
-
-std::string Trim(const std::string& text) {
-  size_t first = 0, last = text.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysUtils.h"
 
 std::vector<std::string> NuSplitParameters(const std::string& text) {
-  std::vector<std::string> args;
-  std::string current;
-  bool quoted = false, any = false;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (any) args.push_back(current);
-      current.clear();
-      any = false;
-    } else {
-      current += c;
-      any = true;
-    }
-  }
-  if (any) args.push_back(current);
+  std::vector<std::string> args = SplitCommandLine(text);
   // A text of blanks only, quoted or not, is no parameter.
   args.erase(std::remove_if(args.begin(), args.end(), [](const std::string& a) { return Trim(a).empty(); }),
              args.end());
@@ -88,11 +58,11 @@ std::string NuLogFileNameFromIni(const std::string& text) {
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
-      section = close == std::string::npos ? "" : Upper(Trim(line.substr(1, close - 1)));
+      section = close == std::string::npos ? "" : UpperCase(Trim(line.substr(1, close - 1)));
       continue;
     }
     const size_t equals = line.find('=');
-    if (section == "CONFIG" && equals != std::string::npos && Upper(Trim(line.substr(0, equals))) == "LOGFILENAME")
+    if (section == "CONFIG" && equals != std::string::npos && UpperCase(Trim(line.substr(0, equals))) == "LOGFILENAME")
       return Trim(line.substr(equals + 1));
   }
   return "";

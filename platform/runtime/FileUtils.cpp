@@ -55,6 +55,16 @@ int32_t FileSetAttr(const std::string& fileName, int32_t attr) {
   return chmod(fileName.c_str(), mode & 07777) == 0 ? 0 : errno;
 }
 
+int32_t FileGetMode(const std::string& fileName) {
+  struct stat info {};
+  return !fileName.empty() && stat(fileName.c_str(), &info) == 0 ? static_cast<int32_t>(info.st_mode & 07777) : -1;
+}
+
+int32_t FileSetMode(const std::string& fileName, uint32_t mode) {
+  if (fileName.empty()) return ENOENT;
+  return chmod(fileName.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
 int32_t FileSetDate(const std::string& fileName, int64_t age) {
   const timespec times[2] = {{static_cast<time_t>(age), 0}, {static_cast<time_t>(age), 0}};
   return utimensat(AT_FDCWD, fileName.c_str(), times, 0) == 0 ? 0 : errno;

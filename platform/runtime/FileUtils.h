@@ -93,6 +93,11 @@ int32_t FileGetAttr(const std::string& fileName);
 // Of the flags only faReadOnly is stored: set, it takes the write permission from everyone;
 // cleared, it gives the owner write permission. 0, or the system's error code.
 int32_t FileSetAttr(const std::string& fileName, int32_t attr);
+// The permission bits (07777: owner, group, others, set-id and sticky) of a file or folder,
+// links followed; -1 when nothing of that name can be reached.
+int32_t FileGetMode(const std::string& fileName);
+// Sets those bits (others in `mode` are ignored). 0, or the system's error code.
+int32_t FileSetMode(const std::string& fileName, uint32_t mode);
 // Sets the file's modification (and access) time to a file date. 0, or the system's error code.
 int32_t FileSetDate(const std::string& fileName, int64_t age);
 

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 extern char** environ;
 
@@ -77,6 +80,24 @@ bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformatio
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
   process.ProcessId = pid;
   return true;
+}
+
+bool IsProcessRunning(uint32_t processId) {
+  if (processId == 0 || processId > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+  const pid_t pid = static_cast<pid_t>(processId);
+  // EPERM means it exists under another user; only ESRCH says it is gone.
+  if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+  // The state follows the name in parentheses, which may itself hold ") ".
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(processId) + "/stat").c_str(), "re");
+  if (!file) return true;
+  char text[512];
+  const size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const std::string_view stat(text, got);
+  const size_t close = stat.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= stat.size()) return true;
+  const char state = stat[close + 2];
+  return state != 'Z' && state != 'X';
 }
 
 namespace {

@@ -43,6 +43,11 @@ bool WaitForProcess(TProcessInformation& process, uint32_t timeoutMs);
 // Ends a child process at once and waits for it; false for one that was never started.
 bool TerminateProcess(TProcessInformation& process);
 
+// True while the process of that id, a child of ours or any other, exists and has not ended. A
+// process that has ended but has not yet been collected by its parent counts as ended; so does
+// one that never existed (id 0 included).
+bool IsProcessRunning(uint32_t processId);
+
 // Replaces the running program by a new run of its own file with the arguments it was started
 // with, in the given folder (the current one when empty). Returns only when that fails.
 void ExecuteSelf(const std::string& folder);

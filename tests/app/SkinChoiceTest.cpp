@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Interf.h"
 #include "app/Main.h"
+#include "platform/classlib/BmpFile.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Registry.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
 #include "skin/skSkinData.h"
@@ -64,8 +67,8 @@ class SkinChoiceTest : public ::testing::Test {
   }
   static TskSkinData* Data() { return HovedForm->skSkinData1; }
 
-  // Two more skins beside the compiled-in one: item 1 is the calm skin under another name, item 2
-  // a package whose compressed data is damaged.
+  // Two more skins after the ten compiled-in ones: item 10 is the calm skin under another name,
+  // item 11 a package whose compressed data is damaged.
   static void AddSkins() {
     const fs::path copy = Home() / "other";
     fs::copy(TARVOLIN_SKIN_SOURCES "/calm", copy);
@@ -111,8 +114,9 @@ TEST_F(SkinChoiceTest, TheStoredIndexChoosesTheSkinWhenTheListHasIt) {
     int32_t index;
     const char* skin;
   } cases[] = {
-      {"first run", nullptr, 0, "Calm"},   {"a skin of the list", "1", 1, "Other"}, {"beyond the list", "7", 0, "Calm"},
-      {"below the list", "-1", 0, "Calm"}, {"no number", "one", 0, "Calm"},
+      {"first run", nullptr, 0, "Calm"},    {"a compiled-in skin", "1", 1, "Night"},
+      {"an added skin", "10", 10, "Other"}, {"beyond the list", "12", 0, "Calm"},
+      {"below the list", "-1", 0, "Calm"},  {"no number", "one", 0, "Calm"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,10 +140,12 @@ TEST_F(SkinChoiceTest, ChangeSkinStoresTheIndexChosenOrNot) {
     const char* skin;
   } cases[] = {
       {"cancelled on a first run", 0, {VK_ESCAPE}, 0, "Calm"},
-      {"the next skin chosen", 0, {VK_DOWN, VK_RETURN}, 1, "Other"},
-      {"cancelled after a change", 1, {VK_ESCAPE}, 1, "Other"},
-      {"the same skin chosen again", 1, {VK_RETURN}, 1, "Other"},
+      {"the next skin chosen", 0, {VK_DOWN, VK_RETURN}, 1, "Night"},
+      {"cancelled after a change", 1, {VK_ESCAPE}, 1, "Night"},
+      {"the same skin chosen again", 1, {VK_RETURN}, 1, "Night"},
       {"back to the first", 1, {VK_UP, VK_RETURN}, 0, "Calm"},
+      {"the last compiled-in skin", 8, {VK_DOWN, VK_RETURN}, 9, "Meadow"},
+      {"an added skin", 9, {VK_DOWN, VK_RETURN}, 10, "Other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,18 +160,91 @@ TEST_F(SkinChoiceTest, ChangeSkinStoresTheIndexChosenOrNot) {
 }
 
 TEST_F(SkinChoiceTest, ASkinThatFailsToLoadIsNotStored) {
-  WriteRegString(kSkinKey, "Index", "1");
-  Data()->SetSkinIndex(1);
+  WriteRegString(kSkinKey, "Index", "10");
+  Data()->SetSkinIndex(10);
   for (int key : {VK_DOWN, VK_RETURN}) Press(key);
   EXPECT_THROW(HovedForm->ActionChangeSkinExecute(nullptr), Exception);
   // Every form was told the change ended, with no skin to draw.
   EXPECT_TRUE(Data()->SkinEmpty);
   EXPECT_FALSE(Data()->SkinChanging);
-  EXPECT_EQ(StoredIndex(), "1");
+  EXPECT_EQ(StoredIndex(), "10");
   // Cancelling the chooser now keeps the last good choice as well.
   Press(VK_ESCAPE);
   HovedForm->ActionChangeSkinExecute(nullptr);
-  EXPECT_EQ(StoredIndex(), "1");
+  EXPECT_EQ(StoredIndex(), "10");
+}
+
+// The window as the screen shows it, frame included: 0xRRGGBB per pixel, rows from the top.
+struct TWindowPicture {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+TWindowPicture WindowPicture(TWinControl* window) {
+  HWND h = window->Handle();
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  Application->ProcessMessages();
+  RECT r{};
+  GetWindowRect(h, &r);
+  TWindowPicture picture{r.right - r.left, r.bottom - r.top, {}};
+  HDC dc = GetDC(nullptr);  // the screen: the window with every child painted into it
+  for (int32_t y = 0; y < picture.Height; ++y)
+    for (int32_t x = 0; x < picture.Width; ++x) {
+      const COLORREF c = GetPixel(dc, r.left + x, r.top + y);
+      picture.Pixels.push_back(uint32_t(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c));
+    }
+  ReleaseDC(nullptr, dc);
+  return picture;
+}
+
+// The share of pixels that differ by more than 32 levels in some channel.
+double ShareApart(const TWindowPicture& a, const TWindowPicture& b) {
+  if (a.Width != b.Width || a.Height != b.Height) return 1;
+  size_t apart = 0;
+  for (size_t i = 0; i < a.Pixels.size(); ++i)
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(a.Pixels[i] >> shift & 0xFF) - int(b.Pixels[i] >> shift & 0xFF)) > 32) {
+        ++apart;
+        break;
+      }
+  return double(apart) / double(a.Pixels.size());
+}
+
+// Writes a picture as a 24-bit BMP, for the contact sheet of tools/skinart.
+void SavePicture(const TWindowPicture& picture, const fs::path& file) {
+  TDibData dib;
+  dib.Width = picture.Width;
+  dib.Height = picture.Height;
+  dib.BitCount = 24;
+  dib.Bits.assign(size_t(dib.Stride()) * size_t(dib.Height), 0);
+  for (int32_t y = 0; y < dib.Height; ++y)
+    for (int32_t x = 0; x < dib.Width; ++x) {
+      const uint32_t c = picture.Pixels[size_t(y) * size_t(dib.Width) + size_t(x)];
+      uint8_t* p = dib.Row(y) + 3 * x;
+      p[0] = uint8_t(c), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c >> 16);
+    }
+  TFileStream out(file.string(), fmCreate);
+  WriteBmp(out, dib);
+}
+
+TEST_F(SkinChoiceTest, EachCompiledInSkinGivesTheParameterDialogALookOfItsOwn) {
+  // With TARVOLIN_SKIN_RENDERS set the dialogs are kept there as <skin>-dialog.bmp, for the
+  // contact sheet (tools/skinart/contact_sheet.py).
+  const char* keep = std::getenv("TARVOLIN_SKIN_RENDERS");
+  std::vector<TWindowPicture> looks;
+  for (int32_t i = 0; i < 10; ++i) {
+    Data()->SetSkinIndex(i);
+    ASSERT_FALSE(Data()->SkinEmpty) << i;
+    InterferensForm2D->SetBounds(40, 40, InterferensForm2D->Width(), InterferensForm2D->Height());
+    InterferensForm2D->Show();
+    Application->ProcessMessages();
+    looks.push_back(WindowPicture(InterferensForm2D));
+    InterferensForm2D->Hide();
+    Application->ProcessMessages();
+    if (keep) SavePicture(looks.back(), fs::path(keep) / (LowerCase(Data()->SkinName) + "-dialog.bmp"));
+  }
+  for (size_t a = 0; a < looks.size(); ++a)
+    for (size_t b = a + 1; b < looks.size(); ++b)
+      EXPECT_GE(ShareApart(looks[a], looks[b]), 0.20) << "skins " << a << " and " << b;
 }
 
 // The RGBA pixels of an 8-bit RGBA PNG whose rows are all stored unfiltered, as the icon maker

@@ -114,16 +114,16 @@ if [[ "$kind" == good ]]; then
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "the old program did not end"; failed=1; fi
   ended="$(date +%s.%N)"
-  for _ in $(seq 1 100); do cmp -s "$folder/tarvolin" "$served/tarvolin" && break; sleep 0.2; done
-  cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
-  [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }
+  # The journey's figure: from the old process's end to the new main window on the screen. The
+  # file is compared only afterwards, so that reading the whole program twice is not counted.
   new=""
-  for _ in $(seq 1 100); do new="$(pgrep -f "^$folder/tarvolin" | head -1 || true)"; [[ -n "$new" ]] && break; sleep 0.2; done
+  for _ in $(seq 1 300); do new="$(pgrep -f "^$folder/tarvolin" | head -1 || true)"; [[ -n "$new" ]] && break; sleep 0.05; done
   [[ -n "$new" ]] || { echo "the new program did not start"; exit 1; }
   pid="$new"
-  # The journey's figure: from the old process's end to the new main window on the screen.
   e2e_wait_pixel 512 400 "#808080" 30 || { echo "the new program's main window never showed"; failed=1; }
   echo "old process ended -> new main window: $(echo "$(date +%s.%N) - $ended" | bc) s"
+  cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
+  [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }
   kill "$new" 2>/dev/null || true
   pid=""
 else

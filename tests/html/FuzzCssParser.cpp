@@ -8,6 +8,7 @@
 #include "html/CssParser.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
+#include "tests/html/FuzzWarmUp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {

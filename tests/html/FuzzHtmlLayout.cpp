@@ -13,6 +13,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "tests/html/CanvasPicture.h"
+#include "tests/html/FuzzWarmUp.h"
 #include "tests/html/ModelViewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

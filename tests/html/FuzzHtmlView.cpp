@@ -12,6 +12,7 @@
 #include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/Forms.h"
+#include "tests/html/FuzzWarmUp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string file = "/tmp/fuzz_html_view_" + std::to_string(getpid()) + ".htm";

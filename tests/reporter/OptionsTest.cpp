@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Streams.h"
 #include "reporter/RepConsts.h"
 #include "reporter/RepCore.h"
 
@@ -224,6 +225,37 @@ TEST(ModuleOptions, DamagedStreamsAreRefusedAndChangeNothing) {
   TStringStream stream(huge);
   EXPECT_THROW(o.LoadFromStream(stream), EReadError);
   EXPECT_EQ(o.MailSender, "bugreport@localhost");
+}
+
+// A save puts a whole new file in place of the old one: whoever is reading the old file goes on
+// reading all of it, and what is read back afterwards is the new options, whole.
+TEST(ModuleOptions, SavingToAFileReplacesItWhole) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("tv_options_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string file = (folder / "options.bin").string();
+  TZuroriZodModuleOptions first(""), second("");
+  first.MailSubject = std::string(70000, 'a');
+  second.MailSubject = "short";
+  first.SaveToFile(file);
+  const std::string firstBytes = Saved(first);
+  {
+    TFileStream reader(file, fmOpenRead | fmShareDenyNone);
+    std::string head(10, '\0');
+    reader.ReadBuffer(head.data(), 10);
+    second.SaveToFile(file);
+    std::string rest(static_cast<size_t>(reader.Size() - 10), '\0');
+    reader.ReadBuffer(rest.data(), static_cast<int32_t>(rest.size()));
+    EXPECT_TRUE(head + rest == firstBytes) << "the reader saw a file cut or changed under it";
+  }
+  TZuroriZodModuleOptions read("");
+  read.LoadFromFile(file);
+  EXPECT_EQ(read.MailSubject, "short");
+  EXPECT_EQ(fs::file_size(file), Saved(second).size());
+  int others = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) others += entry.path().filename() != "options.bin";
+  EXPECT_EQ(others, 0) << "no new file left beside";
+  fs::remove_all(folder);
 }
 
 TEST(ModuleOptions, AssignFiltersAndLogFile) {

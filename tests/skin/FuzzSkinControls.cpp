@@ -41,25 +41,39 @@ void PaintOne(TForm* form, TskSkinData* data, int32_t w, int32_t h) {
   delete control;
 }
 
+TTempFolder* gFolder = nullptr;
+TForm* gForm = nullptr;
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TTempFolder* folder = nullptr;
-  static TForm* form = nullptr;
-  if (!form) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitializeForms();
-    folder = new TTempFolder("fuzz-skin-controls");
-    reference_skin::WriteSkin(folder->Path(), false);
-    // Calm's pictures as well, so that seeds written from Calm's text find them; where both skins
-    // name one file, the test skin's own picture is kept.
-    for (const auto& entry : std::filesystem::directory_iterator(TARVOLIN_SKIN_SOURCES "/calm"))
-      if (entry.path().extension() == ".bmp") std::filesystem::copy_file(entry.path(), folder->Path() / entry.path().filename(),
-                                   std::filesystem::copy_options::skip_existing);
-    form = new TForm(Application);
-    form->SetBounds(0, 0, 200, 200);
-    form->Show();
+// The pictures, the form and the fonts are made ready, and the reference skin itself painted
+// at each kind of size, before the first timed input: made on first use, they would take longer than the run's
+// time limit for one input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  InitializeForms();
+  gFolder = new TTempFolder("fuzz-skin-controls");
+  reference_skin::WriteSkin(gFolder->Path(), false);
+  // Calm's pictures as well, so that seeds written from Calm's text find them; where both skins
+  // name one file, the test skin's own picture is kept.
+  for (const auto& entry : std::filesystem::directory_iterator(TARVOLIN_SKIN_SOURCES "/calm"))
+    if (entry.path().extension() == ".bmp") std::filesystem::copy_file(entry.path(), gFolder->Path() / entry.path().filename(),
+                                 std::filesystem::copy_options::skip_existing);
+  gForm = new TForm(Application);
+  gForm->SetBounds(0, 0, 200, 200);
+  gForm->Show();
+  // Small, very tall and very wide: the large sizes take the most memory first.
+  for (const char* sizes : {"\x03\x03", "\x03\x02", "\x02\x03"}) {
+    const std::string first = sizes + reference_skin::SkinText(false);
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(first.data()), first.size());
   }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TTempFolder* folder = gFolder;
+  TForm* form = gForm;
   if (size < 2) return 0;
   // One side at most is large, so that a paint stays within the time a run allows.
   const int32_t w = SizeOf(data[0], true), h = SizeOf(data[1], w != 4096);

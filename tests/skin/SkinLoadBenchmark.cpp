@@ -1,21 +1,34 @@
-// Loading the packaged skin: inflating, the pictures and every description.
+// Loading each packaged skin of the main window's list: inflating, the pictures and every
+// description.
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
 
 #include "skin/skSkinData.h"
 
 namespace {
 
-void BM_LoadCalmSkin(benchmark::State& state) {
+void BM_LoadSkin(benchmark::State& state, const std::string& folder) {
   TskCompressedStoredSkin stored(nullptr);
-  stored.LoadFromCompressedFile(TARVOLIN_SKIN_PACKAGES "/calm.skn");
+  stored.LoadFromCompressedFile(std::string(TARVOLIN_SKIN_PACKAGES) + "/" + folder + ".skn");
   TskSkinData data(nullptr);
   for (auto _ : state) {
     data.LoadCompressedSkin(stored);
     benchmark::DoNotOptimize(data.SkinControls.size());
   }
 }
-BENCHMARK(BM_LoadCalmSkin)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::ifstream list(TARVOLIN_SKIN_SOURCES "/skins.list");
+  for (std::string folder; std::getline(list, folder);)
+    if (!folder.empty())
+      benchmark::RegisterBenchmark(("BM_LoadSkin/" + folder).c_str(), BM_LoadSkin, folder)
+          ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

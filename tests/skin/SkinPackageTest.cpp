@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/classlib/Filer.h"
+#include "platform/classlib/GraphicsErrors.h"
 #include "skin/skSkinData.h"
 #include "tests/skin/SkinFixture.h"
 
@@ -164,6 +165,149 @@ TEST(StoredSkins, ASkinFolderBecomesThePackageOfThePicturesAndTheText) {
   std::filesystem::remove(folder.Path() / "layer.bmp");
   EXPECT_THROW(refused.LoadFromSkinFile(ini), EFOpenError);
   EXPECT_EQ(Bytes(refused.CompressedStream()), (std::vector<uint8_t>{1, 2, 3})) << "kept";
+}
+
+// Pictures in the forms a drawing program may leave on disk, each with pixels known by hand.
+namespace odd_pictures {
+
+void Put16(std::vector<uint8_t>& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+
+// File and info headers; `fileSize` is written as given, so it may lie.
+std::vector<uint8_t> Head(uint32_t fileSize, uint32_t offBits, int32_t w, int32_t h, uint16_t bits, uint32_t compression,
+                          uint32_t imageSize, uint32_t colors) {
+  std::vector<uint8_t> b = {'B', 'M'};
+  Put32(b, fileSize);
+  Put32(b, 0);
+  Put32(b, offBits);
+  for (uint32_t v : {40u, uint32_t(w), uint32_t(h)}) Put32(b, v);
+  Put16(b, 1);
+  Put16(b, bits);
+  for (uint32_t v : {compression, imageSize, 2835u, 2835u, colors, 0u}) Put32(b, v);
+  return b;
+}
+
+// 3 x 2, 24 bits, bottom-up, file size 0: top row red green blue, bottom row white black grey.
+std::vector<uint8_t> ZeroFileSize() {
+  auto b = Head(0, 54, 3, 2, 24, 0, 24, 0);
+  b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0});  // bottom row first
+  b.insert(b.end(), {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0});
+  return b;
+}
+
+// The same pixels stored top-down (negative height), with a true file size.
+std::vector<uint8_t> TopDown() {
+  auto b = Head(54 + 24, 54, 3, -2, 24, 0, 24, 0);
+  b.insert(b.end(), {0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0});
+  b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0});
+  return b;
+}
+
+// 4 x 2, 8 bits run-length coded over a two-colour table (0 blue, 1 yellow): top row four
+// yellow pixels as one run, bottom row blue, yellow, blue, blue as two runs and a single.
+std::vector<uint8_t> Rle8() {
+  // Bottom row (first in the file): blue, yellow, blue, blue = run(1, 0) run(1, 1) run(2, 0), end of line.
+  const std::vector<uint8_t> rle = {1, 0, 1, 1, 2, 0, 0, 0, 4, 1, 0, 1};
+  auto b = Head(54 + 8 + uint32_t(rle.size()), 54 + 8, 4, 2, 8, 1, uint32_t(rle.size()), 2);
+  Put32(b, 0x0000FF);  // blue as stored: blue, green, red, reserved
+  Put32(b, 0xFFFF00);  // yellow
+  b.insert(b.end(), rle.begin(), rle.end());
+  return b;
+}
+
+// 2 x 2, 32 bits bottom-up: top row cyan, magenta; bottom row black, white (alpha bytes set).
+std::vector<uint8_t> ThirtyTwo() {
+  auto b = Head(54 + 16, 54, 2, 2, 32, 0, 16, 0);
+  b.insert(b.end(), {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  b.insert(b.end(), {0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0xFF, 0x80});
+  return b;
+}
+
+void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  TFileStream file(path.string(), fmCreate);
+  file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+}  // namespace odd_pictures
+
+TEST(StoredSkins, EveryPictureIsRewrittenAsAnUncompressedBottomUpBitmapWithItsTrueSize) {
+  namespace op = odd_pictures;
+  TTempFolder folder("skin-odd-pictures");
+  std::string ini = WriteSmallSkin(folder.Path());
+  op::Write(folder.Path() / "main.bmp", op::ZeroFileSize());
+  op::Write(folder.Path() / "mask.bmp", op::TopDown());
+  op::Write(folder.Path() / "controls.bmp", op::Rle8());
+  op::Write(folder.Path() / "layer.bmp", op::ThirtyTwo());
+  TskCompressedStoredSkin skin(nullptr);
+  ASSERT_TRUE(skin.LoadFromSkinFile(ini));
+
+  // The package: version 3, the size of what follows, then a zlib stream at the highest level.
+  TMemoryStream package;
+  skin.SaveToCompressedStream(package);
+  auto head = Bytes(package);
+  ASSERT_GT(head.size(), 10u);
+  EXPECT_EQ(std::vector<uint8_t>(head.begin(), head.begin() + 4), (std::vector<uint8_t>{3, 0, 0, 0}));
+  EXPECT_EQ(head[4] | head[5] << 8 | head[6] << 16 | head[7] << 24, static_cast<int>(head.size()) - 8);
+  EXPECT_EQ(head[8], 0x78);
+  EXPECT_EQ(head[9], 0xDA);
+
+  // Every picture of the payload: 40-byte header, no compression, bottom-up, a loader's depth,
+  // and a file size that ends exactly where the next item starts.
+  TMemoryStream payload;
+  DecompressStream(payload, skin.CompressedStream());
+  auto p = Bytes(payload);
+  auto u32 = [&](size_t i) { return uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | uint32_t(p[i + 3]) << 24); };
+  auto walk = [&](size_t at) {
+    EXPECT_EQ(p[at], 'B');
+    EXPECT_EQ(u32(at + 14), 40u);
+    EXPECT_GT(static_cast<int32_t>(u32(at + 22)), 0) << "bottom-up";
+    EXPECT_EQ(u32(at + 30), 0u) << "uncompressed";
+    uint16_t bits = uint16_t(p[at + 28] | p[at + 29] << 8);
+    EXPECT_TRUE(bits == 1 || bits == 4 || bits == 8 || bits == 24) << bits;
+    return at + u32(at + 2);
+  };
+  size_t at = 4;
+  at = walk(at + 1);                    // main
+  EXPECT_EQ(p[at], 1);                  // no inactive picture
+  at = walk(at + 2);                    // mask
+  EXPECT_EQ(u32(at), 2u);
+  at = walk(walk(at + 4));              // controls, layer
+  EXPECT_EQ(std::string(p.begin() + static_cast<long>(at), p.end()), SmallSkinText());
+
+  TskSkinData data(nullptr);
+  data.SetCompressedStoredSkin(&skin);
+  ASSERT_FALSE(data.SkinEmpty);
+  ASSERT_EQ(data.ActivePictures.size(), 2u);
+  struct Case {
+    TBitmap* picture;
+    int32_t x, y;
+    TColor expected;  // 0x00BBGGRR
+  } cases[] = {
+      {&data.Picture, 0, 0, 0x0000FF},           {&data.Picture, 1, 0, 0x00FF00},
+      {&data.Picture, 2, 0, 0xFF0000},           {&data.Picture, 0, 1, 0xFFFFFF},
+      {&data.Picture, 1, 1, 0x000000},           {&data.Picture, 2, 1, 0x808080},
+      {&data.Mask, 0, 0, 0x0000FF},              {&data.Mask, 2, 1, 0x808080},
+      {data.ActivePictures[0].get(), 0, 0, 0x00FFFF}, {data.ActivePictures[0].get(), 3, 0, 0x00FFFF},
+      {data.ActivePictures[0].get(), 0, 1, 0xFF0000}, {data.ActivePictures[0].get(), 1, 1, 0x00FFFF},
+      {data.ActivePictures[0].get(), 3, 1, 0xFF0000}, {data.ActivePictures[1].get(), 0, 0, 0xFFFF00},
+      {data.ActivePictures[1].get(), 1, 0, 0xFF00FF}, {data.ActivePictures[1].get(), 1, 1, 0xFFFFFF},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.picture->Canvas()->Pixels(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+  // A file that is no picture is refused with its name; the stored skin keeps what it held.
+  WriteTextFile(folder.Path() / "controls.bmp", "not a picture");
+  try {
+    skin.LoadFromSkinFile(ini);
+    ADD_FAILURE() << "accepted a text file as a picture";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(e.Message().find("controls.bmp"), std::string::npos) << e.Message();
+  }
+  TMemoryStream kept;
+  skin.SaveToCompressedStream(kept);
+  EXPECT_EQ(Bytes(kept), head);
 }
 
 // A form that holds a skin list, as the main window does.

@@ -18,6 +18,7 @@
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/WholeFile.h"
 #include "skin/skSkinData.h"
 
 namespace {
@@ -34,8 +35,7 @@ std::string ReadText(const std::string& fileName) {
 }
 
 void WriteText(const std::string& fileName, const std::string& text) {
-  TFileStream file(fileName, fmCreate);
-  file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+  SaveFileWhole(fileName, [&text](TStream& file) { file.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
 }
 
 bool WritePackage(const std::string& ini, const std::string& out) {

@@ -360,6 +360,39 @@ TEST_F(FileUtilsTest, ReadOnlyAttributeAndDateAreStored) {
   EXPECT_FALSE(FileExists(Path("missing")));  // setting a date creates nothing
 }
 
+TEST_F(FileUtilsTest, PermissionBitsAreReadAndSetWhole) {
+  Write("f", "x");
+  fs::create_directory(FDir / "sub");
+  fs::create_symlink(Path("f"), Path("link"));
+  // Each row sets the mode through the name given, then reads it back through both names.
+  struct Case {
+    std::string Name;
+    uint32_t Set;
+    int32_t Read;  // what the file "f" (or the folder) has afterwards
+  };
+  const Case cases[] = {
+      {"f", 0755, 0755},     {"f", 0600, 0600},   {"f", 0, 0},
+      {"f", 01750, 01750},   // the sticky bit is kept with the rest
+      {"f", 0170644, 0644},  // bits beyond 07777 (the file kind) are ignored
+      {"link", 0640, 0640},  // a link is followed to its file
+      {"sub", 0711, 0711},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name + " " + std::to_string(c.Set));
+    ASSERT_EQ(FileSetMode(Path(c.Name), c.Set), 0);
+    EXPECT_EQ(FileGetMode(Path(c.Name)), c.Read);
+    EXPECT_EQ(static_cast<int32_t>(ModeOf(Path(c.Name))), c.Read);  // as the system has it
+  }
+  fs::permissions(FDir / "sub", fs::perms::owner_all);
+  for (const std::string& missing : {Path("missing"), Path("f/x"), std::string()}) {
+    SCOPED_TRACE(missing);
+    EXPECT_EQ(FileGetMode(missing), -1);
+    EXPECT_NE(FileSetMode(missing, 0644), 0);
+  }
+  EXPECT_EQ(FileSetMode(Path("missing"), 0644), ENOENT);
+  EXPECT_FALSE(FileExists(Path("missing")));
+}
+
 TEST_F(FileUtilsTest, MoveFileExReplacesOnlyWhenAsked) {
   constexpr uint32_t kReplace = MOVEFILE_REPLACE_EXISTING, kSync = MOVEFILE_WRITE_THROUGH;
   struct Case {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,27 @@ TEST_F(TwoPages, ProbesReadTheMapAgainOnlyWhenItNoLongerFits) {
   ASSERT_TRUE(VirtualQuery(FBase, region));
   EXPECT_FALSE(region.Writable);
   EXPECT_EQ(MemoryMapReadCount(), reads + 3);
+}
+
+// The copies go through the kernel by process id: a child made by fork reads its own memory,
+// not its parent's, even when the parent had copied before.
+TEST(ReadProcessMemoryTest, AChildAfterAForkReadsItsOwnMemory) {
+  static volatile uint64_t value = 1;
+  uint64_t copy = 0;
+  ASSERT_TRUE(ReadProcessMemory(const_cast<const uint64_t*>(&value), &copy, sizeof copy));
+  ASSERT_EQ(copy, 1u);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    value = 2;  // the child's page now differs from the parent's
+    uint64_t seen = 0;
+    const bool read = ReadProcessMemory(const_cast<const uint64_t*>(&value), &seen, sizeof seen);
+    _exit(!read ? 1 : seen == 2 ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the copy failed, 2: it read the parent's memory";
 }
 
 TEST(FileMappingTest, ABlockIsSharedByItsName) {

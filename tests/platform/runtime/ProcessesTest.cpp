@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -59,6 +62,47 @@ TEST(ProcessesTest, ChildrenSeeOurEnvironmentAndFolder) {
   ASSERT_TRUE(WaitForProcess(process));
   EXPECT_EQ(process.ExitCode, 0u);
   unsetenv("TV_PROCESS_TEST");
+}
+
+TEST(ProcessesTest, AProcessRunsUntilItHasEndedWhoeverItsParentIs) {
+  // A child of ours that keeps running.
+  TProcessInformation child;
+  ASSERT_TRUE(CreateProcess({"sleep", "30"}, child));  // no shell between: ending it ends the sleep
+  // A grandchild (not ours) that the shell leaves running, its id written on the pipe.
+  FILE* grand = popen("sleep 30 >/dev/null 2>&1 & echo $!", "r");
+  ASSERT_NE(grand, nullptr);
+  unsigned grandchild = 0;
+  ASSERT_EQ(fscanf(grand, "%u", &grandchild), 1);
+  pclose(grand);
+  struct Case {
+    const char* What;
+    uint32_t Id;
+    bool Running;
+  };
+  const Case cases[] = {
+      {"ourselves", GetCurrentProcessId(), true},
+      {"our parent", static_cast<uint32_t>(getppid()), true},
+      {"a running child", static_cast<uint32_t>(child.ProcessId), true},
+      {"another's child", grandchild, true},
+      {"id 0", 0, false},
+      {"beyond any id", 0xFFFFFFFFu, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsProcessRunning(c.Id), c.Running) << c.What;
+  }
+
+  kill(static_cast<pid_t>(grandchild), SIGKILL);
+  TerminateProcess(child);  // collected: gone from the system
+  EXPECT_FALSE(IsProcessRunning(static_cast<uint32_t>(child.ProcessId))) << "a collected child";
+  // Ended and not collected: a zombie counts as ended.
+  TProcessInformation zombie;
+  ASSERT_TRUE(CreateProcess({"true"}, zombie));
+  for (int i = 0; i < 500 && IsProcessRunning(static_cast<uint32_t>(zombie.ProcessId)); ++i) usleep(10000);
+  EXPECT_FALSE(IsProcessRunning(static_cast<uint32_t>(zombie.ProcessId))) << "an ended child not yet collected";
+  ASSERT_TRUE(WaitForProcess(zombie));
+  // The grandchild was reaped by whoever adopted it, or is a zombie there: ended either way.
+  for (int i = 0; i < 500 && IsProcessRunning(grandchild); ++i) usleep(10000);
+  EXPECT_FALSE(IsProcessRunning(grandchild)) << "another's child, killed";
 }
 
 TEST(ProcessesTest, OurOwnId) { EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(getpid())); }

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/WholeFile.h"
 
@@ -140,6 +143,60 @@ TEST(StreamsTest, CreatingAFileAnotherHolderLockedLeavesEveryByteOfIt) {
   TFileStream(path, fmCreate).WriteBuffer("ab", 2);
   EXPECT_EQ(std::filesystem::file_size(path), 2u);
   std::filesystem::remove(path);
+}
+
+TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
+  namespace fs = std::filesystem;
+  const fs::path folder = TempPath("tv_leftovers_");
+  fs::create_directories(folder);
+  const std::string doc = (folder / "doc.txt").string();
+  SaveFileWhole(doc, [](TStream& s) { s.WriteBuffer("old", 3); });
+  const int64_t longAgo = static_cast<int64_t>(std::time(nullptr)) - 3600;
+  // What a killed save leaves (its name, 0600, unchanged for an hour) goes; whatever may still be
+  // a live save's file, or belongs to another name, or is not a plain file, stays.
+  struct Case {
+    const char* Name;
+    bool Old;     // unchanged for an hour
+    bool Locked;  // a writer holds it
+    bool Dir;
+    bool Removed;
+  };
+  const Case cases[] = {
+      {".doc.txt.Ab3dE9", true, false, false, true},
+      {".doc.txt.zzzzzz", true, false, false, true},
+      {".doc.txt.Fresh1", false, false, false, false},  // a save may be between its write and its rename
+      {".doc.txt.Lockd1", true, true, false, false},    // a save is writing it
+      {".doc.txt.Ab3dE", true, false, false, false},    // not the name a save gives
+      {".doc.txt.Ab3dE9x", true, false, false, false},
+      {".doc.txt.Ab-dE9", true, false, false, false},
+      {".doc.txt.Folder", true, false, true, false},
+      {".DOC.TXT.Ab3dE9", true, false, false, false},  // another file's
+      {".other.txt.Ab3dE9", true, false, false, false},
+      {"doc.txt.Ab3dE9", true, false, false, false},
+  };
+  std::vector<std::unique_ptr<TFileStream>> writers;
+  for (const Case& c : cases) {
+    const std::string path = (folder / c.Name).string();
+    if (c.Dir) {
+      fs::create_directory(path);
+    } else {
+      TFileStream(path, fmCreate).WriteBuffer("half", 4);
+      chmod(path.c_str(), 0600);
+    }
+    if (c.Old) {
+      ASSERT_EQ(FileSetDate(path, longAgo), 0);
+    }
+    if (c.Locked) writers.push_back(std::make_unique<TFileStream>(path, fmOpenWrite | fmShareExclusive));
+  }
+  SaveFileWhole(doc, [](TStream& s) { s.WriteBuffer("new", 3); });
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(folder / c.Name), !c.Removed) << c.Name;
+  }
+  TMemoryStream m;
+  m.LoadFromFile(doc);
+  EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())), "new");
+  writers.clear();
+  fs::remove_all(folder);
 }
 
 TEST(StreamsTest, AFailingWholeSaveKeepsTheOldFile) {

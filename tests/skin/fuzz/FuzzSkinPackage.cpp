@@ -1,5 +1,6 @@
-// Reads any bytes as a stored skin package and loads the skin it holds: pictures, the skin text
-// and every object and control described in it.
+// Reads any bytes as the payload of a stored skin package (what a package holds once inflated)
+// and loads the skin it holds: pictures, the skin text and every object and control described in
+// it. The bytes are deflated into a stored skin first, so the fuzzer works on the payload itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,12 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  TMemoryStream stream;
-  if (size > 0) stream.WriteBuffer(data, static_cast<int32_t>(size));
+  TMemoryStream payload;
+  if (size > 0) payload.WriteBuffer(data, static_cast<int32_t>(size));
   TskCompressedStoredSkin stored(nullptr);
   TskSkinData skin(nullptr);
   try {
-    stored.LoadFromCompressedStream(stream);
+    payload.SetPosition(0);
+    CompressStream(payload, stored.CompressedStream());
     skin.LoadCompressedSkin(stored);
   } catch (const Exception&) {
   }

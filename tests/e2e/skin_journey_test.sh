@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A new user's tour of the skins: the program starts with the first skin; Change Skin then takes
+# each other skin in turn, chosen in the chooser by the keyboard; after each the 2D parameter
+# dialog (Ctrl+2, then Escape) looks unlike every earlier skin's. After the last, Alt+F4 and a
+# new start: the registry holds the last choice and the main window looks as it did.
+# The main window's screenshots are not compared between skins: most of the window is its menu
+# bar and MDI client area, which take the skin only once the menu bar is skinned.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
+program="$1"
+apart="$(dirname "$0")/pictures_apart.py"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+failed=0
+
+start() {
+  e2e_start "$program"
+  if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+  sleep 1
+}
+
+# The screen as PPM: whole (the main window), or the dialog in its middle, cut out of the grey
+# client area around it.
+keep() { e2e_shot && convert "$work/shot.png" "$work/$1.ppm"; }
+keep_dialog() { e2e_shot && convert "$work/shot.png" -crop 640x560+192+104 +repage -trim +repage "$work/$1.ppm"; }
+
+dialog_2d() {
+  xdotool mousemove 512 720 click 1 mousemove 1000 700  # focus the main window, the mouse off the dialog
+  xdotool key ctrl+2
+  sleep 1.5
+  keep_dialog "dialog-$1"
+  xdotool key Escape
+  sleep 0.5
+}
+
+change_skin() {
+  xdotool mousemove 179 38 click 1  # Options
+  sleep 0.7
+  xdotool mousemove 214 62 click 1  # Change Skin...
+  sleep 1.5
+  xdotool key Down Return  # the next skin of the list
+  sleep 2
+}
+
+start
+if grep -qs "Index" "$work/config/tarvolin/registry"; then echo "a first run found a stored skin"; failed=1; fi
+keep main-0
+dialog_2d 0
+for i in 1 2 3 4 5 6 7 8 9; do
+  change_skin
+  keep "main-$i"
+  dialog_2d "$i"
+  earlier=()
+  for j in $(seq 0 $((i - 1))); do earlier+=("$work/dialog-$j.ppm"); done
+  while read -r other share; do
+    if awk -v s="$share" 'BEGIN { exit !(s < 0.20) }'; then
+      echo "the dialog with skin $i differs from $(basename "$other")'s in only $share of its pixels"; failed=1
+    fi
+  done < <(python3 "$apart" "$work/dialog-$i.ppm" "${earlier[@]}")
+done
+
+xdotool mousemove 512 400
+e2e_close_with_alt_f4 || failed=1
+e2e_finish || failed=1
+if ! grep -qx "s Index=9" "$work/config/tarvolin/registry"; then
+  echo "the registry does not hold the last skin:"; cat "$work/config/tarvolin/registry"; failed=1
+fi
+
+start
+keep restarted
+share="$(python3 "$apart" "$work/restarted.ppm" "$work/main-9.ppm" | awk '{ print $2 }')"
+if awk -v s="$share" 'BEGIN { exit !(s > 0.01) }'; then
+  echo "after the restart the main window differs from before in $share of its pixels"; failed=1
+fi
+xdotool mousemove 512 400
+e2e_close_with_alt_f4 || failed=1
+e2e_finish || failed=1
+[[ $failed == 0 ]] && echo "1 passed, 0 failed"
+exit $failed
