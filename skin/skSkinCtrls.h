@@ -15,7 +15,6 @@
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/StdCtrls.h"
 #include "skin/skSkinData.h"
-#include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 
 // ---- the eight-point frame ------------------------------------------------------------------
@@ -81,6 +80,10 @@ int32_t FontTextHeight(TFont* font);
 // ---- windowed bases ---------------------------------------------------------------------------
 
 // A control painted from a description of its skin source, or in a plain look.
+// The menus open through these; their unit includes this one.
+class TskSkinPopupMenu;
+class TskSkinImagesMenu;
+
 class TskSkinControl : public TCustomControl {
  public:
   CLASS_INFO(TskSkinControl, TCustomControl)
@@ -1042,7 +1045,7 @@ class TskSkinMenuSpeedButton : public TskSkinSpeedButton {
   ~TskSkinMenuSpeedButton() override;
 
   TskSkinPopupMenu* SkinPopupMenu() const { return FSkinPopupMenu; }
-  void SetSkinPopupMenu(TskSkinPopupMenu* value) { SetReference(FSkinPopupMenu, value); }
+  void SetSkinPopupMenu(TskSkinPopupMenu* value);
   bool TrackButtonMode() const { return FTrackButtonMode; }
   void SetTrackButtonMode(bool value);
   TskTrackPosition TrackPosition() const { return FTrackPosition; }

@@ -3,6 +3,7 @@
 
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinMenus.h"
 #include "skin/skeffects.h"
 
 namespace {
@@ -145,6 +146,8 @@ void TskSkinSpeedButton::SetTransparent(bool value) {
     ControlStyle |= csOpaque;
   Repaint();
 }
+
+void TskSkinMenuSpeedButton::SetSkinPopupMenu(TskSkinPopupMenu* value) { SetReference(FSkinPopupMenu, value); }
 
 void TskSkinSpeedButton::SetSkinImagesMenu(TskSkinImagesMenu* value) {
   if (FSkinImagesMenu && FSkinImagesMenu != value) FSkinImagesMenu->SelectionChangedNotify = TNotifyEvent();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/classlib/Menus.h"
+#include "skin/skSkinMenus.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -64,6 +65,11 @@ class SkinToolBarTest : public SkinControlTest {
     menu->OnPopup = [this](TObject*) { Log.push_back("popup"); };
     return menu;
   }
+  // Closes what the skinned form's menu engine shows, then any plain popup.
+  static void CloseSkinMenus(TskSkinPopupMenu* menu) {
+    if (menu && menu->Engine()) menu->Engine()->CloseAll();
+    CloseMenus();
+  }
   // Press and release at a point of the button (button coordinates).
   void Click(TControl* button, int x, int y) {
     PressMouse(Form, button->Left() + x, button->Top() + y);
@@ -85,10 +91,10 @@ TEST_F(SkinToolBarTest, WithoutTrackModeAnyPressOpensAndOnlyTheCloseReleases) {
     PressMouse(Form, 10 + x, 20);
     EXPECT_TRUE(button->Down()) << x;
     EXPECT_TRUE(button->MenuOpen()) << x;
-    ASSERT_TRUE(menu->PopupWindow() && menu->PopupWindow()->Visible()) << x;
+    ASSERT_TRUE(menu->Engine() && menu->Engine()->IsOpen) << x;
     ReleaseMouse(Form, 10 + x, 20);
     EXPECT_TRUE(button->Down()) << "the release leaves it down while the menu is open, x " << x;
-    CloseMenus();
+    CloseSkinMenus(menu);
     Application->ProcessMessages();
     EXPECT_FALSE(button->Down()) << x;
     EXPECT_FALSE(button->MenuOpen()) << x;
@@ -115,7 +121,7 @@ TEST_F(SkinToolBarTest, TrackModeOpensOnlyFromTheTrackPart) {
   PressMouse(Form, 10 + 45, 22);
   EXPECT_TRUE(button->MenuOpen());
   EXPECT_EQ(Log, (std::vector<std::string>{"show", "popup"}));
-  CloseMenus();
+  CloseSkinMenus(button->SkinPopupMenu());
   Application->ProcessMessages();
   ReleaseMouse(Form, 10 + 45, 22);
 }
@@ -181,14 +187,14 @@ TEST_F(SkinToolBarTest, ThePopupTellsItsOpenerAroundTheCommand) {
   opener->Log = &Log;
   TskSkinPopupMenu* menu = Popup(Form);
   ASSERT_TRUE(menu->PopupForControl(opener, {10, 10, 50, 30}, false));
-  menu->PopupWindow()->MenuKey(VK_DOWN);
-  menu->PopupWindow()->MenuKey(VK_RETURN);
+  menu->Engine()->TopWindow()->ProcessKey(VK_DOWN);
+  menu->Engine()->TopWindow()->ProcessKey(VK_RETURN);
   Application->ProcessMessages();
   EXPECT_EQ(Log, (std::vector<std::string>{"popup", "closed", "command", "done"}));
   Log.clear();
   ASSERT_TRUE(menu->PopupForControl(opener, {10, 10, 50, 30}, false));
-  menu->PopupWindow()->MenuKey(VK_ESCAPE);
-  CloseMenus();
+  menu->Engine()->TopWindow()->ProcessKey(VK_ESCAPE);
+  CloseSkinMenus(menu);
   Application->ProcessMessages();
   EXPECT_EQ(Log, (std::vector<std::string>{"popup", "closed"}));
 }
