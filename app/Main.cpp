@@ -32,6 +32,7 @@
 #include "skin/skPngImageList.h"
 #include "skin/skSkinData.h"
 #include "skin/skSkinForm.h"
+#include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skpngimage.h"
 #include "updater/NUpdate.h"
@@ -536,6 +537,7 @@ void RegisterMainClasses() {
   skSkinDataInitialization();
   RegisterSkinFormClasses();
   RegisterSkinMenuClasses();
+  RegisterSkinHintClasses();
   RegisterSkinDialogsClasses();
   RegisterSkinMessageClasses();
   NUpdateInitialization();

@@ -462,9 +462,6 @@ void ClearCurrentException() {
   Report().ActiveExceptionRecord = nullptr;
 }
 
-// This program has windows: neither a console nor a web program.
-bool IsInteractiveApp() { return true; }
-
 // ---- Report pipeline ----
 
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
@@ -597,6 +594,13 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           if (options.WriteLogFile) SaveLogFile();
           if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
           r.PipelineStep = 16;
+          if (send) {
+            BugReportTextCopy = r.BugReportText;  // the log unit gives the whole log instead when asked
+            TrackerTexts().ExceptionType = ExceptionTypeText(object);
+            TrackerTexts().ExceptionText = r.LastMessageText;
+            StartSendReport();
+          }
+          if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
         }
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();
@@ -762,6 +766,12 @@ void DispatchActionNotify(int32_t action, bool& execute) {
 void DispatchErrorNotify(int32_t action, bool& retry) { Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry); }
 
 void DispatchCustomDataRequest() { Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList); }
+
+void DispatchAttachedFilesRequest() { Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList); }
+
+void DispatchCustomWebFieldsRequest() {
+  Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
+}
 
 void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
 

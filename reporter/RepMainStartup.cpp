@@ -140,6 +140,7 @@ void ReporterFinalize() {
 
 void InitializeReporterMainUnit() {
   RunGuardedSection(ReporterInitialize, "RepMain.Init");
+  RunGuardedSection(ClearHandedOffArchives, "RepMain.HandOff");
   ReserveOutOfMemoryBlock();
 }
 

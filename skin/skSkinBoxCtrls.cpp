@@ -837,4 +837,4 @@ const TPropertyTable& TskSkinSpinEdit::StaticProperties() {
   return table;
 }
 
-void RegisterSkinBoxCtrlsClasses() { RegisterClasses<TskSkinUpDown, TskSkinSpinEdit>(); }
+void RegisterSkinBoxCtrlsClasses() { RegisterClasses<TskSkinUpDown, TskSkinSpinEdit, TskSkinListBox>(); }

@@ -716,5 +716,6 @@ void RegisterSkinCtrlsClasses() {
   RegisterSkinFormClasses();
   RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
                   TskSkinCheckRadioBox,
-                  TskSkinSlider>();
+                  TskSkinSlider, TskSkinSpeedButton, TskSkinMenuSpeedButton, TskSkinToolBar, TskSkinStatusBar,
+                  TskSkinScrollBar>();
 }

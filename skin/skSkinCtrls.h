@@ -80,6 +80,10 @@ int32_t FontTextHeight(TFont* font);
 // ---- windowed bases ---------------------------------------------------------------------------
 
 // A control painted from a description of its skin source, or in a plain look.
+// The menus open through these; their unit includes this one.
+class TskSkinPopupMenu;
+class TskSkinImagesMenu;
+
 class TskSkinControl : public TCustomControl {
  public:
   CLASS_INFO(TskSkinControl, TCustomControl)
@@ -270,6 +274,13 @@ class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
   void DrawPlainImage(TBitmap& bitmap) override;
   void DrawSkinImage(TBitmap& bitmap) override;
   void DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect);
+  // A part of W x H built from `sourceRect` of the picture with the frame's corners moved for it.
+  void BuildSkinPart(TBitmap& bitmap, const TRect& sourceRect, int32_t W, int32_t H) const {
+    TskFrameState part = FState;
+    FitSkinFrame(part.Frame, part.Mode, W, H, part.Fitted);
+    bitmap.SetSize(W, H);
+    part.Build(bitmap, part.Picture, sourceRect, W, H, false);
+  }
   TskFittedFrame& FittedFrame() { return FState.Fitted; }
 
  private:
@@ -894,6 +905,416 @@ class TskSkinSlider : public TskSkinControl {
   int32_t FSkinEdgeSize = 0;
   TColor FBgColor = 0, FPointsColor = 0;
   TBitmap* FPicture = nullptr;
+};
+
+
+// ---- speed buttons, tool bar and status bar -------------------------------------------------
+
+class TskSkinToolBar;
+
+// The windowless tool button: never focused; Down, radio groups and repeat as the skinned button;
+// flat and transparent so that only the highlighted and pressed states draw a face over the
+// parent; a caption that can be hidden (with a width for each case); pictures from the glyph,
+// its own image list, the image lists of a skinned tool bar or the images menu's selected item.
+class TskSkinSpeedButton : public TskGraphicSkinCustomControl {
+ public:
+  CLASS_INFO(TskSkinSpeedButton, TskGraphicSkinCustomControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinSpeedButton(TComponent* owner);
+  ~TskSkinSpeedButton() override;
+
+  bool ShowCaption() const { return FShowCaption; }
+  // With both widths above 0 the width follows the new state.
+  void SetShowCaption(bool value);
+  int32_t WidthWithCaption = 0, WidthWithoutCaption = 0;
+  TBitmap* Glyph() { return &FGlyph; }
+  void SetGlyph(TBitmap* value);
+  TskNumGlyphs NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(TskNumGlyphs value);
+  TCustomImageList* ImageList() const { return FImageList; }
+  void SetImageList(TCustomImageList* value) { SetReference(FImageList, value); }
+  int32_t ImageIndex() const { return FImageIndex; }
+  // Repaints only on a skinned tool bar (whose lists it shows).
+  void SetImageIndex(int32_t value);
+  TskButtonLayout Layout() const { return FLayout; }
+  void SetLayout(TskButtonLayout value);
+  int32_t Margin() const { return FMargin; }
+  void SetMargin(int32_t value);
+  int32_t Spacing() const { return FSpacing; }
+  void SetSpacing(int32_t value);
+  bool Down() const { return FDown; }
+  void SetDown(bool value);
+  int32_t GroupIndex = 0;
+  bool AllowAllUp = false;
+  bool RepeatMode = false;
+  int32_t RepeatInterval = 100;
+  bool Flat() const { return FFlat; }
+  // Transparent follows.
+  void SetFlat(bool value);
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool value);
+  bool UseSkinSize = true;
+  bool UseSkinFontColor = true;
+  TskButtonPaintEvent OnPaint;
+
+  TskSkinImagesMenu* SkinImagesMenu() const { return FSkinImagesMenu; }
+  // Repaints whenever the menu's selection changes.
+  void SetSkinImagesMenu(TskSkinImagesMenu* value);
+  bool UseImagesMenuImage = false, UseImagesMenuCaption = false;
+
+  virtual void ButtonClick();
+  bool Hot() const { return FHot; }
+  double MorphFactor() const { return FMorphStep / 5.0; }
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+  // The drop-down marker centred in R, from the skin's marker pieces.
+  void DrawMenuMarker(TCanvas* canvas, const TRect& R, bool active, bool down, bool flat);
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override { (void)bitmap; }
+  void FitSkinGeometry(int32_t& W, int32_t& H) override;
+  virtual void DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn);
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  virtual void MouseEntered();
+  virtual void MouseLeft();
+  // Font of the face: the description's (skinned, UseSkinFont) or DefaultFont, with the charset.
+  void SetFaceFont(TCanvas* canvas, bool skinned);
+  // Picture and caption in R; `inMenuLook`: ADown/AMouseIn of the face, `pressed` shifts.
+  void DrawPictureAndCaption(TCanvas* canvas, const TRect& R, bool down, bool mouseIn, bool pressed);
+  std::string ShownCaption() const;
+  bool SkinEffectsOn() const;
+  bool MorphingOn() const { return FMorphing && !FTransparent && SkinEffectsOn(); }
+  void SetHot(bool value) { FHot = value; }
+  // The description's copies.
+  std::string FFontName = "Arial";
+  TFontStyles FFontStyle;
+  int32_t FFontHeight = 14;
+  TColor FFontColor = 0, FActiveFontColor = 0, FDownFontColor = 0, FDisabledFontColor = 0;
+  TRect FNormalRect{}, FActiveRect{}, FDownRect{}, FDisabledRect{}, FAnimateRect{};
+  TRect FMarkerRect{}, FMarkerActiveRect{}, FMarkerDownRect{}, FMarkerFlatRect{};
+  TColor FMarkerTransparentColor = 0;
+
+ private:
+  void UpdateHighlight();
+  void MorphTick(TObject*);
+  void StartAnimation(bool forward);
+  void StopAnimation();
+  void AnimationTick(TObject*);
+  void StartRepeat();
+  void StopRepeat();
+  void RepeatTick(TObject*);
+  void SelectionChanged(TObject*) { Repaint(); }
+  TTimer* MakeTimer(void (TskSkinSpeedButton::*tick)(TObject*));
+  TRect FrameRect(int32_t frame) const;
+
+  bool FShowCaption = true;
+  TBitmap FGlyph;
+  TskNumGlyphs FNumGlyphs = 1;
+  TCustomImageList* FImageList = nullptr;
+  int32_t FImageIndex = 0;
+  TskButtonLayout FLayout = blGlyphLeft;
+  int32_t FMargin = -1, FSpacing = 1;
+  bool FDown = false, FFlat = false, FTransparent = false;
+  TskSkinImagesMenu* FSkinImagesMenu = nullptr;
+  TTimer *FRepeatTimer = nullptr, *FMorphTimer = nullptr, *FAnimationTimer = nullptr;
+  bool FRepeatFirstTick = false;
+  int32_t FFrame = 0;
+  bool FAnimationForward = true;
+  int32_t FMorphStep = 0;
+  bool FHot = false, FPressedWhileDown = false, FMousePressed = false;
+  int32_t FFrameCount = 0, FAnimateInterval = 25;
+  bool FMorphing = false;
+  TskSkinMorphKind FMorphKind = mkDefault;
+};
+
+enum TskTrackPosition { sktpRight, sktpBottom };
+
+// A speed button that opens a skinned popup menu or an images menu: the whole button, or in track
+// mode only a 15-pixel part at its right or bottom edge. It stays down while its menu is open.
+class TskSkinMenuSpeedButton : public TskSkinSpeedButton {
+ public:
+  CLASS_INFO(TskSkinMenuSpeedButton, TskSkinSpeedButton)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinMenuSpeedButton(TComponent* owner);
+  ~TskSkinMenuSpeedButton() override;
+
+  TskSkinPopupMenu* SkinPopupMenu() const { return FSkinPopupMenu; }
+  void SetSkinPopupMenu(TskSkinPopupMenu* value);
+  bool TrackButtonMode() const { return FTrackButtonMode; }
+  void SetTrackButtonMode(bool value);
+  TskTrackPosition TrackPosition() const { return FTrackPosition; }
+  void SetTrackPosition(TskTrackPosition value);
+  bool NewStyle() const { return FNewStyle; }
+  // True also names the description "resizetoolbutton".
+  void SetNewStyle(bool value);
+  TNotifyEvent OnShowTrackMenu, OnHideTrackMenu;
+  // Set by the tab bar: an arrow (direction 1 left, 2 right, 3 up, 4 down) instead of the marker.
+  bool ArrowMode = false;
+  int32_t ArrowDirection = 4;
+
+  // Whether the point (edges included) opens the menu.
+  bool IsInMenuPart(int32_t X, int32_t Y);
+  // The track part as the skin places it.
+  TRect TrackRect();
+  // Opens the menus; false when none opened.
+  bool ShowTrackMenu();
+  void ReleaseTrackMenu();
+  bool MenuOpen() const { return FMenuOpen; }
+
+  void LookUpSkinIndex() override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseEntered() override;
+  void MouseLeft() override;
+
+ private:
+  void ImagesMenuClosed(TObject*) { ReleaseTrackMenu(); }
+  bool ToolNamed() const;
+  void DrawMarker(TCanvas* canvas, TRect R, bool pressed, bool mouseIn, TColor colour);
+  void DrawToolFace(TBitmap& bitmap, bool down, bool mouseIn, bool resize);
+  void DrawNewStyleFace(TBitmap& bitmap, bool down, bool mouseIn);
+  TColor FaceFontColor(bool pressed, bool mouseIn) const;
+
+  TskSkinPopupMenu* FSkinPopupMenu = nullptr;
+  bool FTrackButtonMode = false, FMenuOpen = false, FNewStyle = false, FOpeningImagesMenu = false;
+  TskTrackPosition FTrackPosition = sktpRight;
+  TRect FTrackButtonRect{};
+};
+
+// A panel holding speed buttons and other controls in a row, centred vertically; with CanScroll
+// two 12-pixel buttons in the non-client area scroll the content when it is wider than the bar.
+class TskSkinToolBar : public TskSkinPanel {
+ public:
+  CLASS_INFO(TskSkinToolBar, TskSkinPanel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinToolBar(TComponent* owner);
+  ~TskSkinToolBar() override;
+
+  bool AdjustControls = true;
+  bool CanScroll = false;
+  bool HotScroll = false;
+  int32_t ScrollOffset() const { return FScrollOffset; }
+  // Negative values are ignored.
+  void SetScrollOffset(int32_t value);
+  int32_t ScrollTimerInterval() const { return FScrollTimerInterval; }
+  // Values below 1 are ignored.
+  void SetScrollTimerInterval(int32_t value);
+  bool ShowCaptions() const { return FShowCaptions; }
+  void SetShowCaptions(bool value);
+  bool AutoShowHideCaptions = false;
+  int32_t WidthWithCaptions = 0, WidthWithoutCaptions = 0;
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool value);
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* value);
+  TCustomImageList* HotImages() const { return FHotImages; }
+  void SetHotImages(TCustomImageList* value) { SetReference(FHotImages, value); }
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* value) { SetReference(FDisabledImages, value); }
+
+  void SetSkinData(TskSkinData* value) override;
+  void SetSkinDataName(const std::string& value) override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  bool ControlsCentringArea(TRect& area) override;
+  void LookUpSkinIndex() override;
+
+  // Re-centres the children that are no skinned controls.
+  void CenterChildren();
+  void UpdateScrolling();
+  bool ScrollButtonsShown() const { return FShowScrollButtons; }
+  int32_t ScrollPos() const { return FScrollPos; }
+  int32_t ContentRight() const { return FContentRight; }
+  int32_t VisibleWidth() const { return FVisibleWidth; }
+  int32_t GrowDelta() const { return FGrowDelta; }
+  int32_t ScrollTimerMode() const { return FScrollTimerMode; }
+  // One step left (-1) or right (1).
+  void ScrollStep(int32_t direction);
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void AdjustClientRect(TRect& rect) override;
+  void Dispatch(TMessage& message) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+
+ private:
+  struct TScrollButton {
+    TRect R{};
+    bool MouseIn = false, Down = false;
+  };
+  void SetScrollButtons(bool on);
+  void ScrollContent(int32_t D);
+  void RestartScrollTimer();
+  void StopScrollTimer();
+  void DrawScrollButton(TCanvas* canvas, int32_t index);
+  void PaintNonClient();
+  int32_t ButtonAt(const TPoint& windowPoint) const;
+  void LeaveScrollButtons();
+
+  bool FShowCaptions = false, FFlat = false;
+  int32_t FScrollOffset = 0, FScrollTimerInterval = 50;
+  TCustomImageList *FImages = nullptr, *FHotImages = nullptr, *FDisabledImages = nullptr;
+  int32_t FScrollPos = 0, FAppliedScrollPos = 0, FContentRight = 0, FVisibleWidth = 0, FGrowDelta = 0;
+  int32_t FScrollTimerMode = 0;
+  bool FShowScrollButtons = false, FTimerOn = false;
+  TScrollButton FButtons[2];
+  TskDataSkinButtonControl* FResizeButtonRecord = nullptr;
+};
+
+// A bottom-aligned panel with an optional size grip at its right end that answers the bottom-right
+// sizing corner, so the window can be resized from it.
+class TskSkinStatusBar : public TskSkinPanel {
+ public:
+  CLASS_INFO(TskSkinStatusBar, TskSkinPanel)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinStatusBar(TComponent* owner);
+
+  bool SizeGrip() const { return FSizeGrip; }
+  void SetSizeGrip(bool value);
+  bool SizeGripVisible() const { return FSizeGripVisible; }
+  // The skinned form hides the grip while maximized.
+  void SetSizeGripVisible(bool value);
+  // Window coordinates of the grip.
+  TRect GripRect();
+  bool GripCounts() const { return FSizeGrip && FSizeGripVisible; }
+
+  void SetSkinData(TskSkinData* value) override;
+  void LookUpSkinIndex() override;
+
+ protected:
+  void AdjustClientRect(TRect& rect) override;
+  void Dispatch(TMessage& message) override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+
+ private:
+  void DrawGripLines(TCanvas* canvas, const TRect& R, TColor dark, TColor light);
+  bool FSizeGrip = false, FSizeGripVisible = true;
+  TRect FGripperRect{};
+  bool FGripperTransparent = false;
+  TColor FGripperTransparentColor = 0;
+};
+
+
+// ---- the scroll bar ---------------------------------------------------------------------------
+
+// A scroll bar drawn by the skin engine: two arrow buttons and a thumb in a track, its own Min,
+// Max, Position and PageSize, buttons, paging, dragging, keys and wheel, held steps repeated
+// (the second after 550 ms, then every 50 ms). Lists and views drive it in place of a native bar.
+class TskSkinScrollBar : public TskSkinCustomControl {
+ public:
+  CLASS_INFO(TskSkinScrollBar, TskSkinCustomControl)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinScrollBar(TComponent* owner);
+  ~TskSkinScrollBar() override;
+
+  // The three parts: the thumb, the up button (right or bottom), the down button (left or top).
+  enum : int32_t { kThumb = 0, kUpButton = 1, kDownButton = 2 };
+
+  TScrollBarKind Kind() const { return FKind; }
+  void SetKind(TScrollBarKind value);
+  int32_t Min() const { return FMin; }
+  void SetMin(int32_t value);
+  int32_t Max() const { return FMax; }
+  void SetMax(int32_t value);
+  int32_t Position() const { return FPosition; }
+  // Clamped to Min .. the highest position; OnChange fires when it moved.
+  void SetPosition(int32_t value);
+  int32_t PageSize() const { return FPageSize; }
+  // Refused when the page does not fit beside the position.
+  void SetPageSize(int32_t value);
+  int32_t SmallChange = 1, LargeChange = 1;
+  bool Both() const { return FBoth; }
+  void SetBoth(bool value);
+  int32_t BothMarkerWidth() const { return FBothMarkerWidth; }
+  void SetBothMarkerWidth(int32_t value);
+  std::string BothSkinDataName = "bothhscrollbar";
+  bool CanFocused() const { return FCanFocused; }
+  void SetCanFocused(bool value);
+  TNotifyEvent OnChange, OnLastChange, OnUpButtonClick, OnDownButtonClick, OnPageUp, OnPageDown;
+
+  // Stores all four without OnChange.
+  void SetRange(int32_t min, int32_t max, int32_t position, int32_t pageSize);
+  // The highest position: Max, or Max - PageSize + 1 with a page.
+  int32_t HighestPosition() const { return FPageSize == 0 ? FMax : FMax - FPageSize + 1; }
+  // Geometry as last worked out (control coordinates).
+  TRect PartRect(int32_t part) const { return FParts[part].R; }
+  TRect TrackRect() const { return FTrackRect; }
+  int32_t ThumbMin() const { return FThumbMin; }
+  int32_t ThumbMax() const { return FThumbMax; }
+  int32_t TimerMode() const { return FTimerMode; }
+  // Works the parts out from the current values.
+  void CalcRects();
+
+  void LookUpSkinIndex() override;
+
+ protected:
+  void WndProc(TMessage& message) override;
+  void Dispatch(TMessage& message) override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void FitSkinGeometry(int32_t& W, int32_t& H) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(WORD& key, TShiftState shift) override;
+
+ private:
+  struct TPart {
+    TRect R{};
+    bool MouseIn = false, Down = false;
+  };
+  bool Vertical() const { return FKind == sbVertical; }
+  int32_t PartAt(int32_t x, int32_t y) const;
+  void ButtonDown(int32_t part, int32_t x, int32_t y);
+  void ButtonUp(int32_t part);
+  void TestActive(int32_t x, int32_t y);
+  void PartMouseEnter(int32_t part);
+  void PartMouseLeave(int32_t part);
+  int32_t PositionFromOffset(int32_t offset);
+  void StartTimer(uint32_t milliseconds);
+  void StopTimer();
+  void TimerTick();
+  void StepUp();
+  void StepDown();
+  void DrawPart(TCanvas* canvas, int32_t part);
+  void ThumbGeometry(int32_t trackLength, int32_t minLength, int32_t fixedLength, bool pageOneWhenFull);
+
+  TScrollBarKind FKind = sbHorizontal;
+  int32_t FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0;
+  bool FBoth = false;
+  int32_t FBothMarkerWidth = 19;
+  bool FCanFocused = false;
+  TPart FParts[3];
+  int32_t FActivePart = -1, FOldActivePart = -1, FDownPart = -1, FTimerMode = 0;
+  bool FFirstTick = false, FMousePressed = false, FDragging = false, FTimerOn = false;
+  int32_t FDragStart = 0, FDragOffset = 0, FThumbMin = 0, FThumbMax = 0, FThumbOffset = 0;
+  TRect FTrackRect{};
+  TPoint FLastMouse{};
+  std::string FSavedSkinDataName;
+  // The description's copies.
+  TRect FTrackArea{}, FUpButtonRect{}, FActiveUpButtonRect{}, FDownUpButtonRect{}, FDownButtonRect{},
+      FActiveDownButtonRect{}, FDownDownButtonRect{}, FThumbRect{}, FActiveThumbRect{}, FDownThumbRect{};
+  int32_t FThumbOffset1 = 0, FThumbOffset2 = 0;
+  bool FThumbTransparent = false;
+  TColor FThumbTransparentColor = 0;
+  bool FThumbStretchEffect = false;
+  int32_t FThumbMinSize = 0, FThumbMinPageSize = 0;
+  TRect FGlyphRect{}, FActiveGlyphRect{}, FDownGlyphRect{};
+  bool FGlyphTransparent = false;
+  TColor FGlyphTransparentColor = 0;
 };
 
 // The skin change a skinned form runs over its control tree (windowed children recursively) for

@@ -1,11 +1,14 @@
 #include "skin/skSkinForm.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Exceptions.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 
@@ -62,6 +65,7 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FMorphTimer = makeTimer(25, &TskSkinForm::MorphTimerTick);
   FAnimateTimer = makeTimer(25, &TskSkinForm::AnimateTimerTick);
   FDefaultSystemMenu = new TPopupMenu(this);
+  FMenuEngine = new TskSkinMenu(this, FForm);
   if (ComponentState().Contains(csDesigning)) return;
   FForm->SetBorderIcons(0);
   FSavedWindowProc = FForm->WindowProc;
@@ -70,6 +74,9 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
 }
 
 TskSkinForm::~TskSkinForm() {
+  if (Application && Application->OnMessage == TMessageEvent::Bind<&TskSkinForm::AppMessageHook>(this))
+    Application->OnMessage = FSavedAppOnMessage;
+  FAppHookInstalled = false;
   StopTimers();
   ClearObjects();
   // The procedure goes back to the form while it still exists; one being destroyed frees its
@@ -82,6 +89,7 @@ TskSkinForm::~TskSkinForm() {
   SetReference(FMenusSkinData, static_cast<TskSkinData*>(nullptr));
   SetReference(FMainMenuBar, static_cast<TskSkinMainMenuBar*>(nullptr));
   SetReference(FSystemMenu, static_cast<TPopupMenu*>(nullptr));
+  SetReference(FSkinHint, static_cast<TskSkinHint*>(nullptr));
 }
 
 
@@ -92,8 +100,12 @@ void TskSkinForm::SetSkinData(TskSkinData* value) {
 }
 
 void TskSkinForm::SetMenusSkinData(TskSkinData* value) { SetReference(FMenusSkinData, value); }
-void TskSkinForm::SetMainMenuBar(TskSkinMainMenuBar* value) { SetReference(FMainMenuBar, value); }
+void TskSkinForm::SetMainMenuBar(TskSkinMainMenuBar* value) {
+  SetReference(FMainMenuBar, value);
+  if (value && !value->SkinForm()) value->SetSkinForm(this);
+}
 void TskSkinForm::SetSystemMenu(TPopupMenu* value) { SetReference(FSystemMenu, value); }
+void TskSkinForm::SetSkinHint(TskSkinHint* value) { SetReference(FSkinHint, value); }
 
 void TskSkinForm::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
@@ -103,6 +115,7 @@ void TskSkinForm::Notification(TComponent* component, TOperation operation) {
   if (component == FMenusSkinData) FMenusSkinData = nullptr;
   if (component == FMainMenuBar) FMainMenuBar = nullptr;
   if (component == FSystemMenu) FSystemMenu = nullptr;
+  if (component == FSkinHint) FSkinHint = nullptr;
 }
 
 void TskSkinForm::Loaded() {
@@ -253,7 +266,7 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_PARENTNOTIFY:
-      if (FInSkinMenu) EndSkinMenu();
+      CloseMenusOnMessage(message.Msg);
       break;
     default:
       break;
@@ -366,10 +379,20 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
           FormShortCut(key, handled);
           return;
         }
-        if (FInSkinMenu) EndSkinMenu();
-        // The menu bar takes its keyboard mode behind the form's own handling; never the
-        // system's menu loop.
-        if (FMainMenuBar || FForm->Menu()) CallFormProc(message);
+        if (message.LParam != 0) {
+          // Alt with a letter: the bar's item with that accelerator.
+          HandleMenuBarAccel(static_cast<WORD>(std::toupper(static_cast<int>(message.LParam & 0xFF))));
+          return;
+        }
+        // The release of Alt after Alt+Space is no menu key of its own.
+        if (!FInMenuBarMode && FMenuEngine->Visible() && !MenuKeyPressedAlone()) return;
+        if (FInMenuBarMode) {
+          ExitMainMenu();
+          return;
+        }
+        if (FMenuEngine->Visible()) EndSkinMenu();
+        // The bar's own keyboard mode; never the system's menu loop.
+        if (FMainMenuBar) FMainMenuBar->EnterMenuMode();
         return;
       }
       break;
@@ -1390,12 +1413,15 @@ TMenuItem* TskSkinForm::GetSystemMenuItems() {
 void TskSkinForm::PopupSystemMenuAt(int32_t x, int32_t y) { PopupSystemMenuAtRect({x, y, x, y}); }
 
 void TskSkinForm::PopupSystemMenuAtRect(const TRect& r) {
-  GetSystemMenuItems();
+  TMenuItem* items = GetSystemMenuItems();
   BeginSkinMenu();
-  // The skinned menu engine opens menus beside the rectangle; until it stands, the plain popup
-  // of the menu that holds the items does.
-  TPopupMenu* menu = FSystemMenu ? FSystemMenu : FDefaultSystemMenu;
-  menu->Popup(r.left, r.bottom);
+  TskSkinForm* host = this;
+  if (IsMDIChild()) {
+    host = Application && Application->MainForm() ? FindSkinFormComponent(Application->MainForm()) : nullptr;
+    if (!host) return;
+  }
+  TskSkinData* data = host->MenusSkinData() ? host->MenusSkinData() : host->SkinData();
+  host->MenuEngine()->Popup(nullptr, data, false, items, r, 0);
 }
 
 void TskSkinForm::ShowSystemMenuAtButton() {
@@ -1443,7 +1469,21 @@ void TskSkinForm::FormShortCut(TMessage& msg, bool& handled) {
   }
 }
 
+TskSkinMenu* TskSkinForm::MenuEngine() {
+  TskSkinMenu* e = FMenuEngine;
+  e->UseSkinFont = FUseSkinFontInMenu;
+  e->DefMenuItemHeight = FDefMenuItemHeight;
+  e->DefMenuItemFont.Assign(&FDefMenuItemFont);
+  // Translucent menus only where layered windows show as such.
+  e->AlphaBlend = MenusAlphaBlend && LayeredWindowsAvailable();
+  e->AlphaBlendValue = MenusAlphaBlendValue;
+  e->AlphaBlendAnimation = MenusAlphaBlendAnimation;
+  e->MaxMenuItemsInWindow = FMaxMenuItemsInWindow;
+  return e;
+}
+
 void TskSkinForm::BeginSkinMenu() {
+  if (!FInMenuBarMode) HookAppMessages();
   if (FInSkinMenu) return;
   FInSkinMenu = true;
   if (OnSkinMenuOpen) OnSkinMenuOpen(this);
@@ -1451,12 +1491,131 @@ void TskSkinForm::BeginSkinMenu() {
 
 void TskSkinForm::EndSkinMenu() {
   FInSkinMenu = false;
+  bool released = false;
   for (auto& o : FObjects)
-    if (auto* b = dynamic_cast<TskSkinButtonObject*>(o.get()); b && b->Down) {
+    if (auto* b = dynamic_cast<TskSkinButtonObject*>(o.get()); b && b->MenuItem && b->Down) {
       b->SetDown(false);
+      released = true;
       break;
     }
+  if (!released)
+    for (auto& o : FObjects)
+      if (auto* b = dynamic_cast<TskSkinButtonObject*>(o.get()); b && b->Down) {
+        b->SetDown(false);
+        break;
+      }
+  UnhookAppMessages();
   if (OnSkinMenuClose) OnSkinMenuClose(this);
+  if (FInMenuBarMode) {
+    FInMenuBarMode = false;
+    if (FMainMenuBar) FMainMenuBar->ExitMenuMode();
+    if (OnMainMenuExit) OnMainMenuExit(this);
+  }
+}
+
+void TskSkinForm::ExitMainMenu() {
+  FInMenuBarMode = false;
+  if (FMenuEngine->Visible()) FMenuEngine->CloseAll();
+  if (FMainMenuBar) FMainMenuBar->ExitMenuMode();
+  UnhookAppMessages();
+  if (OnMainMenuExit) OnMainMenuExit(this);
+}
+
+void TskSkinForm::CloseMainMenuItem() {
+  FInSkinMenu = false;
+  if (FMainMenuBar) FMainMenuBar->ReleaseOpenItem();
+  if (OnSkinMenuClose) OnSkinMenuClose(this);
+}
+
+void TskSkinForm::CloseMenusOnMessage(UINT msg) {
+  if (!IsMenuCloseMessage(msg)) return;
+  if (FInMenuBarMode && !FInSkinMenu) {
+    ExitMainMenu();
+  } else if (FMenuEngine->Visible()) {
+    FMenuEngine->CloseAll();
+  } else if (FInSkinMenu) {
+    EndSkinMenu();
+  }
+}
+
+// The hook is one link of a chain: while it is not in charge it hands every message on, and
+// unhooking gives the application's handler back only while the handler is still this one.
+void TskSkinForm::HookAppMessages() {
+  if (FAppHookInstalled || !Application) return;
+  const TMessageEvent mine = TMessageEvent::Bind<&TskSkinForm::AppMessageHook>(this);
+  if (Application->OnMessage != mine) {
+    FSavedAppOnMessage = Application->OnMessage;
+    Application->OnMessage = mine;
+  }
+  FAppHookInstalled = true;
+}
+
+void TskSkinForm::UnhookAppMessages() {
+  if (!FAppHookInstalled) return;
+  FAppHookInstalled = false;
+  if (Application && Application->OnMessage == TMessageEvent::Bind<&TskSkinForm::AppMessageHook>(this))
+    Application->OnMessage = std::exchange(FSavedAppOnMessage, TMessageEvent());
+}
+
+void TskSkinForm::AppMessageHook(MSG& msg, bool& handled) {
+  if (!FAppHookInstalled) {
+    if (FSavedAppOnMessage) FSavedAppOnMessage(msg, handled);
+    return;
+  }
+  if (msg.message == WM_KEYDOWN) {
+    const WORD key = static_cast<WORD>(msg.wParam & 0xFFFF);
+    msg.message = WM_NULL;
+    handled = true;
+    HandleMenuKey(key);
+  } else if (msg.message == WM_MOUSEWHEEL) {
+    msg.message = WM_NULL;
+    handled = true;
+  }
+}
+
+bool TskSkinForm::HandleMenuBarAccel(WORD key) { return FMainMenuBar && FMainMenuBar->HandleAccel(key); }
+
+bool TskSkinForm::SelectedItemIsLeaf() const {
+  TskSkinPopupWindow* top = FMenuEngine->TopWindow();
+  if (!top) return true;
+  TskSkinMenuItem* row = top->SelectedRow();
+  return !row || row->MenuItem->Count() == 0;
+}
+
+bool TskSkinForm::AtTopMenuLevel() const { return FMenuEngine->LevelCount() <= 1; }
+
+void TskSkinForm::HandleMenuKey(WORD key) {
+  if (IsMDIChild() && Application && Application->MainForm()) {
+    TskSkinForm* main = FindSkinFormComponent(Application->MainForm());
+    if (main && main != this && (main->InSkinMenu() || main->InMenuBarMode() || main->FMenuEngine->Visible())) {
+      main->HandleMenuKey(key);
+      return;
+    }
+  }
+  if (FInMenuBarMode && HandleMenuBarAccel(key)) return;
+  if (key == VK_ESCAPE && FInMenuBarMode && !FMenuEngine->Visible()) {
+    ExitMainMenu();
+    return;
+  }
+  if (key == VK_LEFT && FInMenuBarMode && AtTopMenuLevel() && FMainMenuBar) {
+    FMainMenuBar->SelectPrevItem();
+    return;
+  }
+  if (key == VK_RIGHT && FInMenuBarMode && SelectedItemIsLeaf() && FMainMenuBar) {
+    FMainMenuBar->SelectNextItem();
+    return;
+  }
+  if ((key == VK_RETURN || key == VK_DOWN) && FMainMenuBar && FInMenuBarMode && FMainMenuBar->ActivateSelectedItem())
+    return;
+  TskSkinPopupWindow* top = FMenuEngine->IsOpen ? FMenuEngine->TopWindow() : nullptr;
+  if (!top) return;
+  top->ProcessKey(key);
+  if (key == VK_ESCAPE && FMenuEngine->LevelCount() == 0) {
+    if (FInMenuBarMode)
+      CloseMainMenuItem();
+    else
+      EndSkinMenu();
+  }
 }
 
 void TskSkinForm::SysMenuMinimizeClick(TObject*) {
@@ -1518,6 +1677,7 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
           .Boolean<C>("UseDefaultSysMenu", &C::UseDefaultSysMenu, &C::UseDefaultSysMenu, true)
           .Reference<C, TskSkinMainMenuBar>("MainMenuBar", &C::MainMenuBar, &C::SetMainMenuBar)
           .Reference<C, TPopupMenu>("SystemMenu", &C::SystemMenu, &C::SetSystemMenu)
+          .Reference<C, TskSkinHint>("SkinHint", &C::SkinHint, &C::SetSkinHint)
           .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
           .Reference<C, TskSkinData>("MenusSkinData", &C::MenusSkinData, &C::SetMenusSkinData)
           .Integer<C>("MinHeight", &C::MinHeight, &C::MinHeight, 0)

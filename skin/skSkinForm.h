@@ -18,6 +18,8 @@
 
 class TskSkinForm;
 class TskSkinMainMenuBar;
+class TskSkinMenu;
+class TskSkinHint;
 class TTimer;
 
 // Window commands the frame offers; form data names them "biSystemMenu" ... "biMinimizeToTray".
@@ -289,6 +291,9 @@ class TskSkinForm : public TComponent {
   }
   TskSkinMainMenuBar* MainMenuBar() const { return FMainMenuBar; }
   void SetMainMenuBar(TskSkinMainMenuBar* value);
+  // The hint component that shows the hints of the frame's objects.
+  TskSkinHint* SkinHint() const { return FSkinHint; }
+  void SetSkinHint(TskSkinHint* value);
   TPopupMenu* SystemMenu() const { return FSystemMenu; }
   void SetSystemMenu(TPopupMenu* value);
   TBitmap* LogoBitMap() { return &FLogoBitMap; }
@@ -374,6 +379,22 @@ class TskSkinForm : public TComponent {
   void BeginSkinMenu();
   void EndSkinMenu();
   bool InSkinMenu() const { return FInSkinMenu; }
+  void SetInSkinMenu(bool value) { FInSkinMenu = value; }
+  // The engine through which every skinned menu of this form opens, with the form's settings.
+  TskSkinMenu* MenuEngine();
+  bool InMenuBarMode() const { return FInMenuBarMode; }
+  void SetInMenuBarMode(bool value) { FInMenuBarMode = value; }
+  void ExitMainMenu();
+  void CloseMainMenuItem();
+  // Keys reach open menus only through this hook on the application's messages.
+  void HookAppMessages();
+  void UnhookAppMessages();
+  bool AppHookInstalled() const { return FAppHookInstalled; }
+  void HandleMenuKey(WORD key);
+  bool HandleMenuBarAccel(WORD key);
+  bool SelectedItemIsLeaf() const;
+  bool AtTopMenuLevel() const;
+  TEvent<void(TObject*)> OnMainMenuEnter, OnMainMenuExit;
   void FormShortCut(TMessage& msg, bool& handled);
   void ForceRelayout();
   void GetMinimizedPlace(TPoint& p);
@@ -478,6 +499,7 @@ class TskSkinForm : public TComponent {
   TskSkinData* FMenusSkinData = nullptr;
   TskSkinMainMenuBar* FMainMenuBar = nullptr;
   TPopupMenu* FSystemMenu = nullptr;
+  TskSkinHint* FSkinHint = nullptr;
   bool FUseSkinFontInMenu = true;
   TFont FDefMenuItemFont;
   int32_t FDefMenuItemHeight = 20;
@@ -501,6 +523,11 @@ class TskSkinForm : public TComponent {
   bool FSnapLeft = false, FSnapTop = false, FSnapRight = false, FSnapBottom = false;
   TPoint FSnapCursor{-1, -1};
   bool FInSkinMenu = false, FShortCutTaken = false;
+  bool FInMenuBarMode = false, FAppHookInstalled = false;
+  TMessageEvent FSavedAppOnMessage;
+  TskSkinMenu* FMenuEngine = nullptr;
+  void AppMessageHook(MSG& msg, bool& handled);
+  void CloseMenusOnMessage(UINT msg);
   bool FFading = false;
   int32_t FFadeAlpha = 0, FFadeTarget = 0;
   TskSkinWindowState FSkinWindowState = swsNormal;

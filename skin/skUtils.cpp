@@ -157,11 +157,6 @@ void BuildNineSlice(const TNineSlice& g, TBitmap& dest, TBitmap& source, bool dr
 }
 
 // Copies the whole bitmap into a 24-bit one, so that rows can be read directly.
-void Copy24(TBitmap& from, TBitmap& to) {
-  to.SetPixelFormat(pf24bit);
-  to.SetSize(from.Width(), from.Height());
-  Copy(to, {0, 0, from.Width(), from.Height()}, from, {0, 0, from.Width(), from.Height()});
-}
 
 }  // namespace
 
@@ -334,21 +329,52 @@ void CreateSkinMaskImages(const TPoint& leftTop, const TPoint& rightTop, const T
     band(bottomStrip, CR.bottom, mh, leftBottom, rightBottom, newLeftBottom, newRightBottom);
 }
 
+TskFBitmap::TskFBitmap(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !GetObject(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0) return;
+  Width = info.bmWidth;
+  Height = std::abs(info.bmHeight);
+  RowGap = Width % 4;
+  RowStride = 3 * Width + RowGap;
+  DataSize = RowStride * Height;
+  BITMAPINFOHEADER& h = Info.bmiHeader;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = Width;
+  h.biHeight = -Height;  // top-down
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  h.biCompression = BI_RGB;
+  void* bits = nullptr;
+  DC = CreateCompatibleDC(nullptr);
+  Section = CreateDIBSection(DC, &Info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!Section || !bits) return;
+  FOldBitmap = SelectObject(DC, Section);
+  Pixels = static_cast<uint8_t*>(bits);
+  GetDIBits(DC, bitmap, 0, static_cast<UINT>(Height), Pixels, &Info, DIB_RGB_COLORS);
+  Rows.resize(static_cast<size_t>(Height));
+  for (int32_t row = 0; row < Height; ++row) Rows[static_cast<size_t>(row)] = Pixels + row * RowStride;
+}
+
+TskFBitmap::~TskFBitmap() {
+  if (DC && FOldBitmap) SelectObject(DC, FOldBitmap);
+  if (Section) DeleteObject(Section);
+  if (DC) DeleteDC(DC);
+}
+
 std::vector<uint8_t> CreateRegionDataFromMask(TBitmap& mask, int32_t x, int32_t y) {
   if (mask.Empty()) return {};
-  TBitmap copy;
-  Copy24(mask, copy);
+  TskFBitmap copy(mask.Handle());
   std::vector<RECT> runs;
-  for (int32_t row = 0; row < copy.Height(); ++row) {
-    auto* p = static_cast<const uint8_t*>(copy.ScanLine(row));
+  for (int32_t row = 0; row < static_cast<int32_t>(copy.Rows.size()); ++row) {
+    const uint8_t* p = copy.Rows[static_cast<size_t>(row)];
     auto black = [p](int32_t col) { return p[col * 3] + p[col * 3 + 1] + p[col * 3 + 2] == 0; };
-    for (int32_t col = 0; col < copy.Width();) {
+    for (int32_t col = 0; col < copy.Width;) {
       if (!black(col)) {
         ++col;
         continue;
       }
       int32_t start = col;
-      while (col < copy.Width() && black(col)) ++col;
+      while (col < copy.Width && black(col)) ++col;
       runs.push_back({x + start, y + row, x + col, y + row + 1});
     }
   }
@@ -617,63 +643,90 @@ void DrawCheckGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
 
 namespace {
 
-// A glyph as ten rows of ten cells, '#' set.
-using TGlyphRows = const char* const[10];
+// Draws with a pen of the colour and gives the canvas's pen and brush back.
+class TGlyphPen {
+ public:
+  TGlyphPen(TCanvas* canvas, TColor color) : FCanvas(canvas) {
+    FPen.Assign(canvas->Pen());
+    FBrush.Assign(canvas->Brush());
+    canvas->Pen()->SetColor(color);
+    canvas->Pen()->SetWidth(1);
+    canvas->Pen()->SetStyle(psSolid);
+    canvas->Brush()->SetStyle(bsClear);
+  }
+  ~TGlyphPen() {
+    FCanvas->Pen()->Assign(&FPen);
+    FCanvas->Brush()->Assign(&FBrush);
+  }
+  TGlyphPen(const TGlyphPen&) = delete;
+  TGlyphPen& operator=(const TGlyphPen&) = delete;
 
-void DrawGlyphRows(TCanvas* canvas, int32_t x, int32_t y, TColor color, TGlyphRows rows) {
-  for (int32_t row = 0; row < 10; ++row)
-    for (int32_t col = 0; col < 10 && rows[row][col]; ++col)
-      if (rows[row][col] == '#') canvas->SetPixels(x + col, y + row, color);
+ private:
+  TCanvas* FCanvas;
+  TPen FPen;
+  TBrush FBrush;
+};
+
+// A line without its end point, as the canvas draws it.
+void GlyphLine(TCanvas* canvas, int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  canvas->MoveTo(x + x1, y + y1);
+  canvas->LineTo(x + x2, y + y2);
+}
+
+void GlyphFrame(TCanvas* canvas, int32_t x, int32_t y, int32_t l, int32_t t, int32_t r, int32_t b) {
+  canvas->Rectangle(x + l, y + t, x + r, y + b);
 }
 
 }  // namespace
 
 void DrawCloseGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"          ", " ##    ## ", "  ##  ##  ", "   ####   ", "    ##    ",
-                            "   ####   ", "  ##  ##  ", " ##    ## ", "          ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  GlyphLine(canvas, x, y, 1, 1, 9, 9);
+  GlyphLine(canvas, x, y, 9, 1, 1, 9);
+  GlyphLine(canvas, x, y, 2, 1, 10, 9);
+  GlyphLine(canvas, x, y, 8, 1, 0, 9);
 }
 
 void DrawSysMenuGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"          ", "          ", "          ", "          ", " ######## ",
-                            " ######## ", "          ", "          ", "          ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  GlyphFrame(canvas, x, y, 1, 3, 9, 6);
 }
 
 void DrawMinimizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"          ", "          ", "          ", "          ", "          ",
-                            "          ", "          ", " ######   ", " ######   ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  GlyphLine(canvas, x, y, 1, 8, 9, 8);
+  GlyphLine(canvas, x, y, 1, 9, 9, 9);
 }
 
 void DrawMaximizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"######### ", "######### ", "#       # ", "#       # ", "#       # ",
-                            "#       # ", "#       # ", "#       # ", "######### ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  GlyphFrame(canvas, x, y, 0, 0, 11, 10);
+  GlyphFrame(canvas, x, y, 0, 0, 11, 2);
 }
 
 void DrawRestoreGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"  ######  ", "  ######  ", "  #    #  ", "######    ", "######  # ",
-                            "#    #  # ", "#    #### ", "#    #    ", "######    ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  GlyphFrame(canvas, x, y, 2, 0, 10, 6);
+  GlyphFrame(canvas, x, y, 2, 0, 10, 2);
+  GlyphFrame(canvas, x, y, 0, 4, 7, 10);
+  GlyphFrame(canvas, x, y, 0, 4, 7, 6);
 }
 
 void DrawRollDownGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"          ", "          ", " ######## ", "  ######  ", "   ####   ",
-                            "    ##    ", "          ", "          ", "          ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  for (int32_t i = 0; i <= 4; ++i) GlyphLine(canvas, x, y, 5 - i, 6 - i, 5 + i, 6 - i);
 }
 
 void DrawRollUpGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"          ", "          ", "    ##    ", "   ####   ", "  ######  ",
-                            " ######## ", "          ", "          ", "          ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  for (int32_t i = 0; i <= 4; ++i) GlyphLine(canvas, x, y, 1 + i, 6 - i, 9 - i, 6 - i);
 }
 
 void DrawTrayGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) {
-  static TGlyphRows rows = {"          ", "          ", "          ", "          ", "          ",
-                            "     #### ", "     #### ", "     #### ", " ######## ", "          "};
-  DrawGlyphRows(canvas, x, y, color, rows);
+  TGlyphPen pen(canvas, color);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(color);
+  GlyphFrame(canvas, x, y, 2, 2, 7, 7);
 }
 
 void DrawDottedFrame(TCanvas* canvas, const TRect& rect) {

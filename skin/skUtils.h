@@ -75,8 +75,9 @@ void DrawSmallArrow(TCanvas* canvas, const TRect& rect, TColor color);
 void DrawArrowGlyph(TCanvas* canvas, const TRect& rect, TColor color, int32_t direction);
 void DrawSquareMark(TCanvas* canvas, int32_t x, int32_t y, TColor color);
 void DrawCheckGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
-// The default window-command glyphs, each inside a 10 x 10 cell whose top left is (x, y), drawn
-// in the colour with the canvas's pen and brush given back.
+// The default window-command glyphs drawn with lines (end points left out) and outlines from
+// (x, y) in the colour, with the canvas's pen and brush given back; the maximize glyph is 11
+// wide, the others fit 10 x 10.
 void DrawCloseGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
 void DrawSysMenuGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
 void DrawMinimizeGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color);
@@ -146,6 +147,27 @@ void CreateSkinMaskImages(const TPoint& leftTop, const TPoint& rightTop, const T
                           const TRect& newClientRect, TBitmap& mask, TBitmap& topStrip, TBitmap& leftStrip,
                           TBitmap& rightStrip, TBitmap& bottomStrip, int32_t newWidth, int32_t newHeight);
 
+
+// A 24-bit top-down copy of a bitmap for reading pixels (B, G, R): a row table into a DIB section
+// selected into a memory device context of its own. Rows are padded to a multiple of 4 bytes.
+class TskFBitmap {
+ public:
+  explicit TskFBitmap(HBITMAP bitmap);
+  ~TskFBitmap();
+  TskFBitmap(const TskFBitmap&) = delete;
+  TskFBitmap& operator=(const TskFBitmap&) = delete;
+
+  uint8_t* Pixels = nullptr;
+  std::vector<uint8_t*> Rows;
+  int32_t RowGap = 0, RowStride = 0, DataSize = 0;
+  int32_t Width = 0, Height = 0;
+  HBITMAP Section = nullptr;
+  HDC DC = nullptr;
+  BITMAPINFO Info{};
+
+ private:
+  HGDIOBJ FOldBitmap = nullptr;
+};
 // Region data (header and rectangles) of the mask's black pixels, one rectangle per run in a row,
 // offset by x and y; empty for an empty mask.
 std::vector<uint8_t> CreateRegionDataFromMask(TBitmap& mask, int32_t x, int32_t y);

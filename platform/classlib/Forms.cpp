@@ -906,11 +906,23 @@ void TApplication::HintTimerExpired(TObject*) {
   if (!FHintWindow) FHintWindow.reset(HintWindowClass ? HintWindowClass(nullptr) : new THintWindow(nullptr));
   POINT p;
   GetCursorPos(&p);
-  TRect r = FHintWindow->CalcHintRect(300, FHintControl->Hint());
+  std::string hint = FHintControl->Hint();
+  bool canShow = true;
+  THintInfo info;
+  info.HintControl = FHintControl;
+  info.CursorPos = {p.x, p.y};
+  if (OnShowHint) OnShowHint(hint, canShow, info);
+  if (!canShow) return;
+  TRect r = FHintWindow->CalcHintRect(300, hint);
   OffsetRect(&r, p.x, p.y + 20);
-  FHintWindow->ActivateHint(r, FHintControl->Hint());
+  FHintWindow->ActivateHint(r, hint);
   FHintTimer->SetInterval(static_cast<uint32_t>(HintHidePause));
   FHintTimer->SetEnabled(true);
+}
+
+void TApplication::SetHintWindowClass(THintWindowClass windowClass) {
+  HintWindowClass = windowClass;
+  FHintWindow.reset();
 }
 
 void TApplication::CancelHint() {

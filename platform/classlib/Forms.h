@@ -216,6 +216,15 @@ class THintWindow : public TCustomControl {
 };
 using THintWindowClass = THintWindow* (*)(TComponent* owner);
 
+// What a hint is about to show: the control under the mouse, where the cursor is, the window's
+// rectangle; a handler may change the text or refuse the hint.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint CursorPos{};
+  TRect CursorRect{};
+};
+using TShowHintEvent = TEvent<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+
 using TMessageEvent = TEvent<void(MSG& Msg, bool& Handled)>;
 using TExceptionEvent = TEvent<void(TObject* Sender, const std::exception& E)>;
 
@@ -256,7 +265,11 @@ class TApplication : public TComponent {
   // Hints.
   int32_t HintPause = 500;
   int32_t HintHidePause = 2500;
+  int32_t HintShortPause = 50;
   THintWindowClass HintWindowClass = nullptr;
+  // A new class takes effect with the next hint (the current window goes).
+  void SetHintWindowClass(THintWindowClass windowClass);
+  TShowHintEvent OnShowHint;
   bool ShowHint = true;
   void ActivateHint(TPoint cursorPos);
   void CancelHint();

@@ -58,7 +58,42 @@ void DrawSubMenuArrow(TCanvas* c, int32_t x, int32_t y) {
 
 // ---- TMenuItem
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+namespace {
+uint32_t NextMenuCommand() {
+  static uint32_t next = 0;
+  return ++next;
+}
+}  // namespace
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), FCommand(NextMenuCommand()) {}
+
+TBitmap* TMenuItem::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return FBitmap.get();
+}
+
+bool TMenuItem::HasBitmap() const { return FBitmap && !FBitmap->Empty(); }
+
+void TMenuItem::RethinkLines() {
+  bool lastWasLine = true;  // a line at the start is redundant
+  TMenuItem* lastLine = nullptr;
+  for (TMenuItem* item : FItems) {
+    if (item->IsLine()) {
+      item->FVisible = !lastWasLine;
+      if (item->FVisible) lastLine = item;
+      lastWasLine = true;
+    } else if (item->FVisible) {
+      lastWasLine = false;
+      lastLine = nullptr;
+    }
+  }
+  if (lastLine) lastLine->FVisible = false;  // nor at the end
+}
+
+bool IsAccel(uint32_t key, const std::string& caption) {
+  const char hot = GetHotkey(caption);
+  return hot != 0 && key < 256 && hot == static_cast<char>(std::toupper(static_cast<int>(key)));
+}
 
 TMenuItem::~TMenuItem() {
   FComponentState.Include(csDestroying);
@@ -191,6 +226,24 @@ bool TMenu::IsShortCut(TShortCut shortCut) {
   return true;
 }
 
+namespace {
+TMenuItem* FindCommand(TMenuItem* parent, uint32_t command) {
+  for (int32_t i = 0; i < parent->Count(); ++i) {
+    TMenuItem* item = parent->Items(i);
+    if (item->Command() == command) return item;
+    if (TMenuItem* found = FindCommand(item, command)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool TMenu::DispatchCommand(uint32_t command) {
+  TMenuItem* item = FindCommand(FItems, command);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
 // ---- TPopupMenu
 
 TPopupMenu::~TPopupMenu() = default;
@@ -270,7 +323,13 @@ void TMenuWindow::ShowAt(TMenuItem* items, int x, int y, bool selectFirst) {
 void TMenuWindow::Close() {
   CloseSubMenu();
   FSelected = -1;
+  const bool wasOpen = Visible();
   SetVisible(false);
+  TMenuItem* chosen = std::exchange(FChosen, nullptr);
+  if (wasOpen && !FParentMenu && OnClosed) {
+    auto closed = OnClosed;  // the handler may free this window
+    closed(chosen);
+  }
 }
 
 TMenuItem* TMenuWindow::Selected() const {
@@ -359,6 +418,16 @@ void TMenuWindow::Choose(TMenuItem* item, bool withKeyboard) {
     auto items = VisibleItems();
     Select(static_cast<int32_t>(std::find(items.begin(), items.end(), item) - items.begin()));
     OpenSubMenu(withKeyboard);
+    return;
+  }
+  TMenuWindow* root = Root();
+  if (root->OnClosed) {
+    // The root's close handler runs the item.
+    root->FChosen = item;
+    if (OpenMenu().Popup == root)
+      CloseMenus();
+    else
+      root->Close();
     return;
   }
   CloseMenus();
@@ -727,6 +796,11 @@ const TPropertyTable& TMenuItem::StaticProperties() {
                                           .String<C>("Caption", &C::Caption, &C::SetCaption)
                                           .Boolean<C>("Checked", &C::Checked, &C::SetChecked, false)
                                           .Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true)
+                                          .Boolean<C>("Default", &C::Default, &C::Default, false)
+                                          .Integer<C>(
+                                              "GroupIndex", [](const C& c) { return static_cast<int64_t>(c.GroupIndex); },
+                                              [](C& c, int64_t v) { c.GroupIndex = static_cast<uint8_t>(v); }, 0)
+                                          .Boolean<C>("RadioItem", &C::RadioItem, &C::RadioItem, false)
                                           .String<C>("Hint", &C::Hint, &C::Hint)
                                           .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
                                           .Integer<C>("ShortCut", &C::ShortCut, &C::SetShortCut, 0)
@@ -744,7 +818,9 @@ const TPropertyTable& TMenu::StaticProperties() {
 
 const TPropertyTable& TPopupMenu::StaticProperties() {
   using C = TPopupMenu;
-  static const TPropertyTable table = TPropertyTable(&TMenu::StaticProperties()).Event<C>("OnPopup", &C::OnPopup);
+  static const TPropertyTable table = TPropertyTable(&TMenu::StaticProperties())
+                                          .Boolean<C>("AutoPopup", &C::AutoPopup, &C::AutoPopup, true)
+                                          .Event<C>("OnPopup", &C::OnPopup);
   return table;
 }
 

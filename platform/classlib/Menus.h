@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "platform/classlib/Controls.h"
 
 class TMenu;
+class TBitmap;
+class TCanvas;
+
+// Paints an item in place of its caption (Sender: who draws, the canvas, the text rectangle,
+// whether the item is highlighted).
+using TMenuDrawItemEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
 
 DECLARE_EXCEPTION(EMenuError, Exception)
 class TCustomImageList;
@@ -51,6 +58,19 @@ class TMenuItem : public TComponent, public TActionClient {
   int32_t ImageIndex() const { return FImageIndex; }
   void SetImageIndex(int32_t v) { FImageIndex = v; }
   std::string Hint;
+  // Checked items of one GroupIndex show as radio items (a dot instead of a tick).
+  bool RadioItem = false;
+  uint8_t GroupIndex = 0;
+  // The default item of a menu (the one a double click runs).
+  bool Default = false;
+  // A picture of its own, drawn where an image-list image would be; empty means none.
+  TBitmap* Bitmap();
+  bool HasBitmap() const;
+  // A number unique in the process, by which the item's menu runs it (TMenu::DispatchCommand).
+  uint32_t Command() const { return FCommand; }
+  TMenuDrawItemEvent OnDrawItem;
+  // Hides separators that would show at the start, at the end or twice in a row.
+  void RethinkLines();
   TBasicAction* Action() const { return FAction; }
   void SetAction(TBasicAction* action);
   TNotifyEvent OnClick;
@@ -75,7 +95,14 @@ class TMenuItem : public TComponent, public TActionClient {
   TShortCut FShortCut = 0;
   int32_t FImageIndex = -1;
   TBasicAction* FAction = nullptr;
+  uint32_t FCommand;
+  std::unique_ptr<TBitmap> FBitmap;
 };
+
+// Whether `key` (a character or virtual-key code) is the accelerator of the caption (after '&').
+bool IsAccel(uint32_t key, const std::string& caption);
+
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
 
 class TMenu : public TComponent {
  public:
@@ -88,6 +115,10 @@ class TMenu : public TComponent {
   void SetImages(TCustomImageList* images);
   // Runs the item with this shortcut; false when none is enabled.
   bool IsShortCut(TShortCut shortCut);
+  // Runs the item below whose Command is `command` (its click or action); false when none is.
+  bool DispatchCommand(uint32_t command);
+  // With maAutomatic a popup list hides redundant separators before showing.
+  TMenuAutoFlag AutoLineReduction = maAutomatic;
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -121,6 +152,8 @@ class TPopupMenu : public TMenu {
   TMenuWindow* PopupWindow() const { return FWindow.get(); }
   TComponent* PopupComponent = nullptr;
   TNotifyEvent OnPopup;
+  // Whether the menu shows of itself (a right click, a tray icon).
+  bool AutoPopup = true;
 
  private:
   std::unique_ptr<TMenuWindow> FWindow;
@@ -148,6 +181,9 @@ class TMenuWindow : public TCustomControl {
   TMenuWindow* SubMenu() const;
   // Where an item's row lies, in client coordinates (empty when the item is not listed).
   TRect ItemRect(const TMenuItem* item) const;
+  // Set on a root window, it hears the window close (the item chosen, or nullptr) and then owns
+  // running the chosen item's click, so that an opener learns of the close first.
+  std::function<void(TMenuItem* chosen)> OnClosed;
 
   // Keys while this window has the keyboard; false for a key it has no use for.
   bool MenuKey(WORD key);
@@ -176,6 +212,7 @@ class TMenuWindow : public TCustomControl {
   TMenuItem* FItems;
   TMenuWindow* FParentMenu;
   TMenuBar* FBar;
+  TMenuItem* FChosen = nullptr;
   int32_t FSelected = -1;  // row among the visible items
   std::unique_ptr<TMenuWindow> FSubMenu;
 };

@@ -217,7 +217,8 @@ TDrawTextLayout LayoutDrawText(const TFontFace& face, const TTextSpacing& spacin
       // A line end closes a line; a text that ends with one has no empty line after it.
       if (i < text.Chars.size() || i > start)
         WrapParagraph(face, spacing, text, start, i, width, wrap, expandTabs, tabWidth, layout.Lines);
-      if (i + 1 < text.Chars.size() && text.Chars[i] == U'\r' && text.Chars[i + 1] == U'\n') ++i;
+      // CR LF and LF CR each make one break.
+      if (i + 1 < text.Chars.size() && IsLineEnd(text.Chars[i + 1]) && text.Chars[i + 1] != text.Chars[i]) ++i;
       start = i + 1;
     }
   }

@@ -58,6 +58,9 @@ struct HINTERNET__ {
   std::string LastResponse;
   bool Started = false;
   std::string Body;  // what HttpSendRequest or InternetWriteFile give to send
+  bool FtpUpload = false;   // an FTP file opened for writing: stored when closed
+  std::string ProxyUser, ProxyPassword;
+  DWORD SecurityFlags = 0;
   WIN32_FIND_DATAA Found;
   // A handle closed while one of its blocking calls runs is released when that call returns.
   int Busy = 0;
@@ -67,6 +70,8 @@ struct HINTERNET__ {
 namespace {
 
 thread_local DWORD tLastError = 0;
+std::mutex gTrustLock;
+std::string gTrustedCertificates;
 thread_local std::string tLastResponse;
 
 BOOL Fail(DWORD error) {
@@ -132,6 +137,8 @@ HINTERNET Child(HINTERNET parent, TKind kind, DWORD_PTR context) {
   h->Password = parent->Password;
   h->Passive = parent->Passive;
   h->FtpDirectory = parent->FtpDirectory;
+  h->ProxyUser = parent->ProxyUser;
+  h->ProxyPassword = parent->ProxyPassword;
   return h;
 }
 
@@ -165,6 +172,7 @@ DWORD ErrorOf(CURLcode code) {
     case CURLE_SEND_ERROR:
       return ERROR_INTERNET_CONNECTION_RESET;
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
       return ERROR_INTERNET_INVALID_CA;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
@@ -345,6 +353,14 @@ HINTERNET NewRequest(HINTERNET parent, const std::string& url, bool http, DWORD 
   Lib().easy_setopt(e, CURLOPT_HEADERDATA, h);
   if (!h->Agent.empty()) Lib().easy_setopt(e, CURLOPT_USERAGENT, h->Agent.c_str());
   if (h->AccessType == INTERNET_OPEN_TYPE_PROXY) Lib().easy_setopt(e, CURLOPT_PROXY, h->Proxy.c_str());
+  if (!h->ProxyUser.empty()) Lib().easy_setopt(e, CURLOPT_PROXYUSERNAME, h->ProxyUser.c_str());
+  if (!h->ProxyPassword.empty()) Lib().easy_setopt(e, CURLOPT_PROXYPASSWORD, h->ProxyPassword.c_str());
+  {
+    std::lock_guard guard(gTrustLock);
+    if (!gTrustedCertificates.empty()) Lib().easy_setopt(e, CURLOPT_CAINFO, gTrustedCertificates.c_str());
+  }
+  Lib().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Lib().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (h->AccessType == INTERNET_OPEN_TYPE_DIRECT) Lib().easy_setopt(e, CURLOPT_PROXY, "");
   // The environment's proxy never carries requests to this machine itself.
   if (h->AccessType == INTERNET_OPEN_TYPE_PRECONFIG) Lib().easy_setopt(e, CURLOPT_NOPROXY, NoProxyList().c_str());
@@ -527,7 +543,8 @@ HINTERNET InternetConnect(HINTERNET session, const std::string& serverName, INTE
   }
   HINTERNET c = Child(session, TKind::Connection, context);
   c->Host = serverName;
-  c->Port = port ? port : service == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT : INTERNET_DEFAULT_HTTP_PORT;
+  // Port 0 is the service's default; for HTTP it is decided by each request (443 when secure).
+  c->Port = port ? port : service == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT : 0;
   c->User = userName;
   c->Password = password;
   c->Passive = (flags & INTERNET_FLAG_PASSIVE) != 0;
@@ -581,8 +598,46 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD toRead, DWORD& byte
   return Succeed();
 }
 
+namespace {
+
+size_t OnUploadRead(char* buffer, size_t size, size_t count, void* user) {
+  auto* h = static_cast<HINTERNET>(user);
+  size_t n = std::min(size * count, h->Body.size() - h->BufferPos);
+  std::memcpy(buffer, h->Body.data() + h->BufferPos, n);
+  h->BufferPos += n;
+  return n;
+}
+
+// Stores the bytes written to an FTP file opened for writing; the transfer's outcome.
+bool StoreFtpUpload(HINTERNET h) {
+  h->BufferPos = 0;
+  Lib().easy_setopt(h->Easy, CURLOPT_UPLOAD, 1L);
+  Lib().easy_setopt(h->Easy, CURLOPT_READFUNCTION, OnUploadRead);
+  Lib().easy_setopt(h->Easy, CURLOPT_READDATA, h);
+  Lib().easy_setopt(h->Easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(h->Body.size()));
+  Lib().multi_add_handle(h->Multi, h->Easy);
+  h->Started = true;
+  Enter(h);
+  Pump(h, [] { return false; });
+  Leave(h);
+  if (h->Result != CURLE_OK) return Fail(ErrorOf(h->Result));
+  // Every byte must have gone: a transfer the server cut short is a failure.
+  curl_off_t sent = 0;
+  Lib().easy_getinfo(h->Easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+  if (sent != static_cast<curl_off_t>(h->Body.size())) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+  return Succeed();
+}
+
+}  // namespace
+
 BOOL InternetCloseHandle(HINTERNET handle) {
   if (!handle || !IsValid(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (handle->FtpUpload && !handle->Started && handle->Busy == 0) {
+    bool stored = StoreFtpUpload(handle);
+    DWORD error = tLastError;
+    Destroy(handle);
+    return stored ? Succeed() : Fail(error);
+  }
   if (handle->Busy > 0)
     handle->CloseRequested = true;
   else
@@ -596,9 +651,45 @@ BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value) {
     handle->ConnectTimeoutMs = static_cast<long>(value);
   else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)
     handle->ReceiveTimeoutMs = static_cast<long>(value);
+  else if (option == INTERNET_OPTION_SECURITY_FLAGS)
+    handle->SecurityFlags = value;  // kept for the asker; verification stays on
   else
     return Fail(ERROR_INVALID_PARAMETER);
   return Succeed();
+}
+
+BOOL InternetSetOption(HINTERNET handle, DWORD option, const std::string& value) {
+  if (!handle || !IsValid(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (option == INTERNET_OPTION_PROXY_USERNAME)
+    handle->ProxyUser = value;
+  else if (option == INTERNET_OPTION_PROXY_PASSWORD)
+    handle->ProxyPassword = value;
+  else
+    return Fail(ERROR_INVALID_PARAMETER);
+  if (handle->Easy && !handle->Started) {
+    Lib().easy_setopt(handle->Easy, CURLOPT_PROXYUSERNAME, handle->ProxyUser.c_str());
+    Lib().easy_setopt(handle->Easy, CURLOPT_PROXYPASSWORD, handle->ProxyPassword.c_str());
+  }
+  return Succeed();
+}
+
+BOOL InternetQueryOption(HINTERNET handle, DWORD option, DWORD& value) {
+  value = 0;
+  if (!handle || !IsValid(handle)) return Fail(ERROR_INVALID_HANDLE);
+  if (option == INTERNET_OPTION_SECURITY_FLAGS)
+    value = handle->SecurityFlags;
+  else if (option == INTERNET_OPTION_CONNECT_TIMEOUT)
+    value = static_cast<DWORD>(handle->ConnectTimeoutMs);
+  else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT)
+    value = static_cast<DWORD>(handle->ReceiveTimeoutMs);
+  else
+    return Fail(ERROR_INVALID_PARAMETER);
+  return Succeed();
+}
+
+void SetTrustedCertificateFile(const std::string& path) {
+  std::lock_guard guard(gTrustLock);
+  gTrustedCertificates = path;
 }
 
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback) {
@@ -644,6 +735,12 @@ BOOL HttpQueryInfo(HINTERNET request, DWORD infoLevel, std::string& text) {
     case HTTP_QUERY_TRANSFER_ENCODING:
       if (!HeaderValue(h->RawHeaders, "Transfer-Encoding", text)) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
       break;
+    case HTTP_QUERY_LOCATION:
+      if (!HeaderValue(h->RawHeaders, "Location", text)) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+      break;
+    case HTTP_QUERY_REFRESH:
+      if (!HeaderValue(h->RawHeaders, "Refresh", text)) return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
+      break;
     default:
       return Fail(ERROR_HTTP_HEADER_NOT_FOUND);
   }
@@ -671,7 +768,8 @@ HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const s
   }
   std::string scheme = (flags & INTERNET_FLAG_SECURE) ? "https://" : "http://";
   std::string object = objectName.empty() || objectName[0] != '/' ? "/" + objectName : objectName;
-  std::string url = scheme + c->Host + ":" + std::to_string(c->Port) + object;
+  INTERNET_PORT port = c->Port ? c->Port : (flags & INTERNET_FLAG_SECURE) ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+  std::string url = scheme + c->Host + ":" + std::to_string(port) + object;
   HINTERNET h = NewRequest(c, url, true, flags, context);
   std::string method = verb.empty() ? "GET" : verb;
   if (method == "POST")
@@ -717,7 +815,7 @@ BOOL InternetWriteFile(HINTERNET request, const void* buffer, DWORD toWrite, DWO
   written = 0;
   HINTERNET h = CheckHandle(request, TKind::Request);
   if (!h) return FALSE;
-  if (!h->Http || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  if ((!h->Http && !h->FtpUpload) || h->Started) return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
   h->Body.append(static_cast<const char*>(buffer), toWrite);
   written = toWrite;
   return Succeed();
@@ -788,6 +886,15 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WI
 HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags, DWORD_PTR context) {
   HINTERNET c = CheckHandle(connection, TKind::Connection);
   if (!c) return nullptr;
+  if (access == GENERIC_WRITE) {
+    CURL* easy = Lib().easy_init();
+    std::string url = FtpUrl(easy, c, JoinFtpPath(c->FtpDirectory, fileName), false);
+    Lib().easy_cleanup(easy);
+    HINTERNET h = NewRequest(c, url, false, flags | (c->Passive ? INTERNET_FLAG_PASSIVE : 0), context);
+    h->FtpUpload = true;
+    Succeed();
+    return h;
+  }
   if (access != GENERIC_READ) {
     Fail(ERROR_INVALID_PARAMETER);
     return nullptr;

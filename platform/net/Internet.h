@@ -35,18 +35,33 @@ constexpr DWORD INTERNET_FLAG_EXISTING_CONNECT = 0x20000000;
 constexpr DWORD INTERNET_FLAG_PASSIVE = 0x08000000;
 constexpr DWORD INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
 constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;  // https
+// Accepted; nothing here asks the user, keeps cookies or follows a redirect by itself.
+constexpr DWORD INTERNET_FLAG_NO_UI = 0x00000200;
+constexpr DWORD INTERNET_FLAG_NO_COOKIES = 0x00080000;
+constexpr DWORD INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP = 0x00008000;
+constexpr DWORD INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
+// Accepted and not obeyed: a secure request always verifies the certificate and the host name.
+constexpr DWORD INTERNET_FLAG_IGNORE_CERT_CN_INVALID = 0x00001000;
+constexpr DWORD INTERNET_FLAG_IGNORE_CERT_DATE_INVALID = 0x00002000;
+constexpr DWORD SECURITY_FLAG_IGNORE_UNKNOWN_CA = 0x00000100;
 constexpr DWORD FTP_TRANSFER_TYPE_BINARY = 0x00000002;
 constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
 
 // Options.
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;  // milliseconds
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;  // milliseconds without any byte received
+constexpr DWORD INTERNET_OPTION_SECURITY_FLAGS = 31;  // kept and answered; see the flags above
+constexpr DWORD INTERNET_OPTION_PROXY_USERNAME = 43;  // texts, for the proxy's own login
+constexpr DWORD INTERNET_OPTION_PROXY_PASSWORD = 44;
 
 // HttpQueryInfo.
 constexpr DWORD HTTP_QUERY_CONTENT_LENGTH = 5;
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
 constexpr DWORD HTTP_QUERY_STATUS_TEXT = 20;
 constexpr DWORD HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+constexpr DWORD HTTP_QUERY_LOCATION = 33;
+constexpr DWORD HTTP_QUERY_REFRESH = 46;
 constexpr DWORD HTTP_QUERY_TRANSFER_ENCODING = 63;  // "chunked" when the last chunk ends the body
 constexpr DWORD HTTP_QUERY_FLAG_NUMBER = 0x20000000;
 
@@ -71,6 +86,8 @@ constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
 constexpr DWORD ERROR_INTERNET_CANNOT_CONNECT = 12029;
 constexpr DWORD ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
+constexpr DWORD ERROR_INTERNET_SEC_CERT_DATE_INVALID = 12037;
+constexpr DWORD ERROR_INTERNET_SEC_CERT_CN_INVALID = 12038;
 constexpr DWORD ERROR_INTERNET_INVALID_CA = 12045;
 constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
@@ -117,6 +134,11 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD toRead, DWORD& byte
 // then fails with ERROR_INTERNET_OPERATION_CANCELLED and releases the handle.
 BOOL InternetCloseHandle(HINTERNET handle);
 BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value);
+BOOL InternetSetOption(HINTERNET handle, DWORD option, const std::string& value);
+BOOL InternetQueryOption(HINTERNET handle, DWORD option, DWORD& value);
+// A certificate file (PEM) trusted for secure requests instead of the system's authorities;
+// empty restores them. Tests trust their own server's certificate this way.
+void SetTrustedCertificateFile(const std::string& path);
 // Handles opened later from this one inherit the callback.
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback);
 
@@ -142,5 +164,7 @@ BOOL FtpGetCurrentDirectory(HINTERNET connection, std::string& directory);
 // Finds one file (no wildcards); the result is a handle to close.
 HINTERNET FtpFindFirstFile(HINTERNET connection, const std::string& fileName, WIN32_FIND_DATAA& data, DWORD flags,
                            DWORD_PTR context);
-// Opens a remote file for reading (GENERIC_READ) in binary mode.
+// Opens a remote file for reading (GENERIC_READ) in binary mode, or for writing (GENERIC_WRITE):
+// the bytes given by InternetWriteFile are stored when the handle closes, and
+// InternetCloseHandle then fails with the transfer's error when the server did not take them.
 HINTERNET FtpOpenFile(HINTERNET connection, const std::string& fileName, DWORD access, DWORD flags, DWORD_PTR context);

@@ -22,6 +22,7 @@
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
 #include "skin/skSkinData.h"
+#include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "tests/app/ProgramForms.h"
 
@@ -271,13 +272,15 @@ std::vector<uint8_t> IconPixels(const std::string& fileName) {
 
 TEST_F(SkinChoiceTest, MenuRowsShowTheirIconsFromTheImageList) {
   // The menu key enters the bar at Simulation; Animation is next to it.
-  TskSkinMainMenuBar* bar = HovedForm->skSkinMainMenuBar1;
-  ASSERT_TRUE(bar->KeyMenu(0));
-  bar->MenuKey(VK_RIGHT);
-  bar->MenuKey(VK_DOWN);
+  TskSkinForm* skin = HovedForm->skSkinForm1;
+  SendMessage(HovedForm->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+  ASSERT_TRUE(skin->InMenuBarMode());
+  skin->HandleMenuKey(VK_RIGHT);
+  skin->HandleMenuKey(VK_DOWN);
   Application->ProcessMessages();
-  TMenuWindow* list = bar->DropDown();
-  ASSERT_NE(list, nullptr);
+  TskSkinMenu* engine = skin->MenuEngine();
+  ASSERT_EQ(engine->LevelCount(), 1);
+  TskSkinPopupWindow* list = engine->Level(0);
   struct Case {
     const char* item;
     const char* icon;
@@ -287,15 +290,20 @@ TEST_F(SkinChoiceTest, MenuRowsShowTheirIconsFromTheImageList) {
     SCOPED_TRACE(c.item);
     auto* item = dynamic_cast<TMenuItem*>(HovedForm->FindComponent(c.item));
     ASSERT_NE(item, nullptr);
-    const TRect row = list->ItemRect(item);
-    // The selected row is highlighted: clear pixels show the row's own colour.
-    const COLORREF background = GetPixel(dc, row.right - 2, row.top + 1);
+    TRect row{};
+    for (auto& r : list->Rows)
+      if (r->MenuItem == item) row = r->ObjectRect;
+    ASSERT_GT(row.bottom, row.top);
+    // Calm's rows centre a 16-pixel icon in their image rectangle (2, 2, 18, 18): it stands at
+    // the row's (2, 2). The row's piece is stretched across between its 2-pixel left part and
+    // the text, so column 20 shows the ground the icon's clear pixels let through.
     const std::vector<uint8_t> icon = IconPixels(std::string(TARVOLIN_ICON_SOURCES) + "/menu/" + c.icon);
     int opaque = 0, clear = 0;
-    for (int y = 0; y < 16; ++y)
+    for (int y = 0; y < 16; ++y) {
+      const COLORREF background = GetPixel(dc, row.left + 20, row.top + 2 + y);
       for (int x = 0; x < 16; ++x) {
         const uint8_t* p = &icon[(y * 16 + x) * 4];
-        const COLORREF shown = GetPixel(dc, 3 + x, row.top + 2 + y);
+        const COLORREF shown = GetPixel(dc, row.left + 2 + x, row.top + 2 + y);
         // Edge pixels blend with the row; whole ones show as they are, clear ones not at all.
         if (p[3] == 255) {
           EXPECT_EQ(shown, RGB(p[0], p[1], p[2])) << x << "," << y;
@@ -305,12 +313,15 @@ TEST_F(SkinChoiceTest, MenuRowsShowTheirIconsFromTheImageList) {
           ++clear;
         }
       }
+    }
     EXPECT_GT(opaque, 20);
     EXPECT_GT(clear, 20);
   }
   ReleaseDC(list->Handle(), dc);
-  CloseMenus();
+  skin->ExitMainMenu();
   Application->ProcessMessages();
+  EXPECT_FALSE(skin->InMenuBarMode());
+  EXPECT_EQ(engine->LevelCount(), 0);
 }
 
 }  // namespace

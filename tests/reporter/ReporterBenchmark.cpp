@@ -1,13 +1,18 @@
 // What the reporter costs where the program runs without a report: a throw caught two frames
 // up, with the reporter stopped and running; the object test with 400 mappings in the process;
 // a filter search over four filters; the whole report text of a 30-frame stack with every
-// section on. Run in a Release build.
+// section on. And what delivery costs for a 10 MB archive: the SMTP message and the multipart
+// body. Run in a Release build.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "platform/runtime/Lists.h"
 #include "reporter/RepMain.h"
+#include "reporter/RepWebTools.h"
 
 namespace {
 
@@ -115,6 +120,44 @@ void BuildBugReportTextOf30Frames(benchmark::State& state) {
   r.CurrentCallStack.reset();
 }
 
+// A 10 MB archive of varied bytes in the temporary folder, made once.
+const std::string& TenMegabyteArchive() {
+  static const std::string path = [] {
+    std::string name = "/tmp/delivery-benchmark.zip";
+    std::string data(10 * 1024 * 1024, '\0');
+    uint32_t x = 12345;
+    for (char& c : data) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+    FILE* f = std::fopen(name.c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    return name;
+  }();
+  return path;
+}
+
+void SmtpMessageWith10MbArchive(benchmark::State& state) {
+  TStringList files;
+  files.Add(TenMegabyteArchive());
+  for (auto _ : state) {
+    std::string text = SmtpMessageText("Sun, 13 Dec 2026 01:00:00 +0000", "\"O\" <a@b.c>", "Bug", "x@y.z", "Report",
+                                       MimeAttachments(files, nullptr), 1);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
+void MultipartBodyWith10MbArchive(benchmark::State& state) {
+  TStringList files, names, fields;
+  files.Add(TenMegabyteArchive());
+  names.Add("BugReport.zip");
+  fields.Add("product=Wave Lab");
+  for (auto _ : state) {
+    std::string body = BuildUploadBody(files, names, fields, MultipartBoundary());
+    benchmark::DoNotOptimize(body.data());
+  }
+}
+
+BENCHMARK(SmtpMessageWith10MbArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(MultipartBodyWith10MbArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThrowCaughtWithoutReporter);
 BENCHMARK(ThrowCaughtWithReporter);
 BENCHMARK(IsValidObjectWith400Mappings)->Arg(1)->Arg(0);

@@ -98,6 +98,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PaintOne<TskSkinSpinEdit>(form, skin, w, h);
   PaintOne<TskSkinUpDown>(form, skin, w, h);
   PaintOne<TskSkinSlider>(form, skin, w, h);
+  PaintOne<TskSkinSpeedButton>(form, skin, w, h);
+  PaintOne<TskSkinMenuSpeedButton>(form, skin, w, h);
+  PaintOne<TskSkinStatusBar>(form, skin, w, h);
+  PaintOne<TskSkinScrollBar>(form, skin, w, h);
+  // A scrolling tool bar whose button passes its right edge, a list box with more items than
+  // rows and wider than its room, so that their scroll bars show.
+  auto* bar = new TskSkinToolBar(form);
+  bar->CanScroll = true;
+  bar->SetParent(form);
+  bar->SetSkinData(skin);
+  auto* button = new TskSkinSpeedButton(form);
+  button->SetParent(bar);
+  button->SetBounds(0, 0, 300, 25);
+  bar->SetAlign(alTop);
+  bar->SetBounds(0, 0, w, h);
+  bar->Repaint();
+  bar->ScrollStep(1);
+  delete bar;
+  auto* listBox = new TskSkinListBox(form);
+  listBox->SetParent(form);
+  listBox->SetSkinData(skin);
+  listBox->SetHorizontalExtent(true);
+  for (int i = 0; i < 12; ++i) listBox->Items()->Add("A rather wide item, number " + std::to_string(i));
+  listBox->SetBounds(0, 0, w, h);
+  listBox->ApplySkinChange();
+  listBox->SetItemIndex(3);
+  listBox->Repaint();
+  listBox->ListBox()->Repaint();
+  delete listBox;
   auto* label = new TskSkinStdLabel(form);
   label->SetParent(form);
   label->SetSkinData(skin);

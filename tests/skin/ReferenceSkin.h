@@ -174,13 +174,15 @@ inline std::string SkinText(bool variant) {
          colour(0xEEEEEE) + "\r\ncbtntext=" + colour(0x101010) + "\r\ncbtnhighlight=" + colour(0xFAFAFA) +
          "\r\ncbtnshadow=" + colour(0x505050) +
          "\r\n"
-         "[SKINCONTROLS]\r\ncount=22\r\n"
+         "[SKINCONTROLS]\r\ncount=24\r\n"
          "0=button:button\r\n1=maskbutton:button\r\n2=hbutton:button\r\n3=vbutton:button\r\n"
          "4=emptybutton:button\r\n5=panel:panel\r\n6=checkbox:checkradio\r\n7=radiobox:checkradio\r\n"
          "8=stdlabel:stdlabel\r\n9=edit:edit\r\n10=spinedit:spinedit\r\n11=vupdown:updown\r\n"
          "12=slider:slider\r\n13=bevel:bevel\r\n14=oddbutton:stdlabel\r\n15=oddlabel:button\r\n"
          "16=spanel:panel\r\n17=spanelh:panel\r\n18=spanelv:panel\r\n19=fixedbutton:button\r\n"
          "20=activebutton:button\r\n21=framebutton:button\r\n"
+         // A tool bar's look, and a "resizebutton" of the wrong kind for its scroll buttons.
+         "22=toolpanel:panel\r\n23=resizebutton:stdlabel\r\n"
          "[button]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n"
          "downskinrect=60,0,90,20\r\ndisabledskinrect=90,0,120,20\r\nfocusedskinrect=120,0,150,20\r\n" +
          nine + buttonFont +
@@ -214,7 +216,8 @@ inline std::string SkinText(bool variant) {
          "\r\ndarkcolor=" + colour(0x004080) +
          "\r\n"
          "[oddbutton]\r\nfontname=Arial\r\nfontheight=16\r\nfontcolor=" +
-         colour(0x0000C0) + "\r\n[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" + nine + buttonFont;
+         colour(0x0000C0) + "\r\n[toolpanel]\r\n" + panel + "[resizebutton]\r\nfontname=Arial\r\nfontheight=14\r\n"
+         "[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" + nine + buttonFont;
 }
 
 // Writes the skin's files into the folder and answers the INI file's path.

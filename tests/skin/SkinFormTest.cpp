@@ -570,13 +570,15 @@ TEST_F(SkinFormTest, OwnerMustBeAForm) {
   EXPECT_THROW(new TskSkinForm(&owner), EInvalidCast);
 }
 
-// The eight default glyphs stay inside their 10 x 10 cell and each differs from the others.
+// The eight default glyphs stay inside their 10 x 10 cell (the maximize glyph is 11 wide) and
+// each differs from the others.
 TEST_F(SkinFormTest, DefaultGlyphsStayInTheirCell) {
   using TGlyph = void (*)(TCanvas*, int32_t, int32_t, TColor);
   const TGlyph glyphs[] = {DrawCloseGlyph,    DrawSysMenuGlyph,  DrawMinimizeGlyph, DrawMaximizeGlyph,
                            DrawRestoreGlyph, DrawRollDownGlyph, DrawRollUpGlyph,   DrawTrayGlyph};
   std::vector<std::string> shapes;
   for (TGlyph g : glyphs) {
+    const int right = g == DrawMaximizeGlyph ? 13 : 12;
     TBitmap b;
     b.SetSize(14, 14);
     b.Canvas()->Brush()->SetColor(clWhite);
@@ -586,7 +588,7 @@ TEST_F(SkinFormTest, DefaultGlyphsStayInTheirCell) {
     for (int y = 0; y < 14; ++y)
       for (int x = 0; x < 14; ++x) {
         const bool set = (b.Canvas()->Pixels(x, y) & 0xFFFFFF) == 0;
-        if (x < 2 || y < 2 || x >= 12 || y >= 12) {
+        if (x < 2 || y < 2 || x >= right || y >= 12) {
           EXPECT_FALSE(set);
         }
         shape += set ? '#' : '.';

@@ -1,25 +1,74 @@
-// The skinned popup menu finds the skin component that opens it; without one nothing opens.
+// The skinned menu engine, its popup windows and rows, the popup menu component and the main
+// menu bar, all plain (no skin) unless a case says otherwise; timers run on the test clock.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "tests/skin/SkinControlFixture.h"
 
 namespace {
 
-class SkinMenusTest : public ::testing::Test {
+// Records what reaches a control: the menu messages in order, and clicks of items.
+class TRecorder : public TCustomControl {
+ public:
+  explicit TRecorder(TComponent* owner) : TCustomControl(owner) {}
+  std::vector<std::string>* Log = nullptr;
+
  protected:
-  static void SetUpTestSuite() {
-    if (!Application) InitializeForms();
-    RegisterSkinFormClasses();
-    RegisterSkinMenuClasses();
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == SKM_MENUCLOSED && Log) Log->push_back("closed");
+    if (m.Msg == SKM_MENUCOMMANDDONE && Log) Log->push_back("done");
+    TCustomControl::Dispatch(m);
   }
 };
 
+class SkinMenusTest : public SkinControlTest {
+ protected:
+  void SetUp() override {
+    SkinControlTest::SetUp();
+    RegisterSkinMenuClasses();
+    SkinForm->SetSkinData(nullptr);
+    Form->SetBounds(100, 100, 600, 400);
+    Menu = new TPopupMenu(Form);
+  }
+  void TearDown() override {
+    if (SkinForm->MenuEngine()->Visible()) SkinForm->MenuEngine()->CloseAll();
+    SkinForm->MenuEngine()->FlushClosedWindows();
+    SkinControlTest::TearDown();
+  }
+  TMenuItem* Add(TMenuItem* parent, const std::string& caption, const std::string& name = "") {
+    auto* item = new TMenuItem(Form);
+    item->SetCaption(caption);
+    if (!name.empty()) item->SetName(name);
+    parent->Add(item);
+    return item;
+  }
+  void Click(TObject* sender) { Log.push_back("click " + static_cast<TMenuItem*>(sender)->Caption()); }
+  TNotifyEvent Clicker() { return TNotifyEvent::Bind<&SkinMenusTest::Click>(this); }
+  TskSkinMenu* Engine() { return SkinForm->MenuEngine(); }
+  void Open(TMenuItem* root, const TRect& r = {200, 150, 200, 150}, TControl* opener = nullptr) {
+    Engine()->Popup(opener, nullptr, false, root, r, 0);
+  }
+  // The cursor over a row of a level, then the poll.
+  void Hover(int32_t level, int32_t row) {
+    TskSkinPopupWindow* w = Engine()->Level(level);
+    const TRect& r = w->Rows[static_cast<size_t>(row)]->ObjectRect;
+    SetCursorPos(w->Left() + r.left + 5, w->Top() + r.top + 5);
+    Clock.Run(60);
+  }
+
+  TTestClock Clock;
+  TPopupMenu* Menu = nullptr;
+  std::vector<std::string> Log;
+};
+
 TEST_F(SkinMenusTest, PopupOpensOnlyThroughASkinComponent) {
-  TForm plain(nullptr), skinned(nullptr);
-  new TskSkinForm(&skinned);
-  TComponent* holder = new TComponent(&skinned);
+  TForm plain(nullptr);
+  TComponent* holder = new TComponent(Form);
   struct Case {
     const char* what;
     TComponent* owner;
@@ -27,8 +76,8 @@ TEST_F(SkinMenusTest, PopupOpensOnlyThroughASkinComponent) {
     bool opens;
   } cases[] = {
       {"owner without a skin component", &plain, nullptr, false},
-      {"owner with a skin component", &skinned, nullptr, true},
-      {"the component form's skin component", &plain, &skinned, true},
+      {"owner with a skin component", Form, nullptr, true},
+      {"the component form's skin component", &plain, Form, true},
       {"the owner's owner's skin component", holder, nullptr, true},
   };
   for (const Case& c : cases) {
@@ -43,15 +92,421 @@ TEST_F(SkinMenusTest, PopupOpensOnlyThroughASkinComponent) {
       void Popup(TObject*) { ++*Count; }
     } counter{&popups};
     menu->OnPopup = TNotifyEvent::Bind<&Counter::Popup>(&counter);
-    menu->PopupForControlAt(&plain, 30, 40);
+    const bool opened = menu->PopupForControl(&plain, {30, 40, 30, 40}, false);
     EXPECT_EQ(popups, 1) << c.what;  // fired once, also when nothing opens
-    EXPECT_EQ(menu->PopupHandle() != nullptr, c.opens) << c.what;
+    EXPECT_EQ(opened, c.opens) << c.what;
+    EXPECT_EQ(Engine()->Visible(), c.opens) << c.what;
     const TPoint at = menu->PopupPoint();
     EXPECT_EQ(at.x, c.opens ? 30 : -1) << c.what;
     EXPECT_EQ(at.y, c.opens ? 40 : -1) << c.what;
-    menu->ClosePopup();
+    if (Engine()->Visible()) Engine()->CloseAll();
     delete menu;
   }
+}
+
+// The text width in the plain rows' font (Arial, 14 pixels).
+int32_t PlainTextWidth(const std::string& text) {
+  TBitmap b;
+  b.SetSize(1, 1);
+  b.Canvas()->Font()->SetName("Arial");
+  b.Canvas()->Font()->SetHeight(14);
+  RECT r{};
+  DrawText(b.Canvas()->Handle(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  return r.right - r.left;
+}
+
+TEST_F(SkinMenusTest, AHoveredParentOpensAfterHalfASecondAndALeafCancelsIt) {
+  TMenuItem* root = Menu->Items();
+  TMenuItem* leaf = Add(root, "Leaf");
+  TMenuItem* parent = Add(root, "Parent");
+  parent->OnClick = Clicker();
+  Add(parent, "Child");
+  Open(root);
+  ASSERT_EQ(Engine()->LevelCount(), 1);
+  // The first row is selected from the keyboard side and opens nothing.
+  EXPECT_TRUE(Engine()->Level(0)->Rows[0]->KeyboardSelected);
+  // The poll sees the cursor on the parent 50 ms into the hover: the delay ends at 550.
+  Hover(0, 1);
+  Clock.Run(430);  // 490
+  EXPECT_EQ(Engine()->LevelCount(), 1);
+  EXPECT_TRUE(Log.empty());
+  Clock.Run(70);  // 560
+  ASSERT_EQ(Engine()->LevelCount(), 2);
+  EXPECT_EQ(Log, (std::vector<std::string>{"click Parent"}));  // fired when it opened
+  // The submenu's first row stands level with its parent row, at the parent window's right + 1.
+  TskSkinPopupWindow* top = Engine()->Level(0);
+  TskSkinPopupWindow* sub = Engine()->Level(1);
+  EXPECT_EQ(sub->Left(), top->Left() + top->Rows[1]->ObjectRect.right + 1);
+  EXPECT_EQ(sub->Top() + sub->Rows[0]->ObjectRect.top, top->Top() + top->Rows[1]->ObjectRect.top);
+  // Back to the leaf: the submenu closes; hovering the parent again and leaving within the
+  // delay opens nothing.
+  Hover(0, 0);
+  EXPECT_EQ(Engine()->LevelCount(), 1);
+  Hover(0, 1);
+  Clock.Run(100);
+  Hover(0, 0);
+  Clock.Run(600);
+  EXPECT_EQ(Engine()->LevelCount(), 1);
+  EXPECT_EQ(Log.size(), 1u);
+  (void)leaf;
+}
+
+TEST_F(SkinMenusTest, ALeafClickTellsTheOpenerBeforeAndAfterItsCommand) {
+  auto* opener = new TRecorder(Form);
+  opener->SetParent(Form);
+  opener->Log = &Log;
+  struct FormClose {
+    std::vector<std::string>* Log;
+    void Closed(TObject*) { Log->push_back("form closed"); }
+  } formClose{&Log};
+  SkinForm->OnSkinMenuClose = TNotifyEvent::Bind<&FormClose::Closed>(&formClose);
+  Add(Menu->Items(), "First");
+  Add(Menu->Items(), "Run")->OnClick = Clicker();
+  SkinForm->BeginSkinMenu();
+  Open(Menu->Items(), {200, 150, 200, 150}, opener);
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  const TRect& r = w->Rows[1]->ObjectRect;
+  DeliverMouseInput({w->Left() + r.left + 5, w->Top() + r.top + 5}, TMouseInput::Move);
+  DeliverMouseInput({w->Left() + r.left + 5, w->Top() + r.top + 5}, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput({w->Left() + r.left + 5, w->Top() + r.top + 5}, TMouseInput::Up, VK_LBUTTON);
+  Clock.Run(10);
+  EXPECT_EQ(Log, (std::vector<std::string>{"closed", "form closed", "click Run", "done"}));
+  EXPECT_EQ(Engine()->LevelCount(), 0);
+  EXPECT_FALSE(SkinForm->InSkinMenu());
+  EXPECT_FALSE(SkinForm->AppHookInstalled());
+}
+
+TEST_F(SkinMenusTest, EscapeAtTheFirstLevelEndsTheMenuLeftDoesNothing) {
+  TMenuItem* parent = Add(Menu->Items(), "Parent");
+  Add(parent, "Child");
+  Add(Menu->Items(), "Other");
+  SkinForm->BeginSkinMenu();
+  Open(Menu->Items());
+  SkinForm->HandleMenuKey(VK_LEFT);
+  EXPECT_EQ(Engine()->LevelCount(), 1);
+  SkinForm->HandleMenuKey(VK_RIGHT);  // opens the selected parent
+  ASSERT_EQ(Engine()->LevelCount(), 2);
+  SkinForm->HandleMenuKey(VK_LEFT);  // back to the first level
+  EXPECT_EQ(Engine()->LevelCount(), 1);
+  EXPECT_FALSE(Engine()->Level(0)->Rows[0]->Down);
+  SkinForm->HandleMenuKey(VK_ESCAPE);
+  EXPECT_EQ(Engine()->LevelCount(), 0);
+  EXPECT_FALSE(Engine()->IsOpen);
+  EXPECT_FALSE(SkinForm->InSkinMenu());
+}
+
+// A row's command that frees the very menu it came from: the rows and windows are gone or
+// retired before it runs, so nothing touches freed memory (this runs under ASan).
+TEST_F(SkinMenusTest, ACommandMayFreeItsOwnMenu) {
+  auto* popup = new TskSkinPopupMenu(Form);
+  auto* item = new TMenuItem(popup);
+  item->SetCaption("Free me");
+  popup->Items()->Add(item);
+  struct Freer {
+    TskSkinPopupMenu** Popup;
+    void Click(TObject*) {
+      delete *Popup;
+      *Popup = nullptr;
+    }
+  } freer{&popup};
+  item->OnClick = TNotifyEvent::Bind<&Freer::Click>(&freer);
+  ASSERT_TRUE(popup->PopupForControl(Form, {200, 150, 200, 150}, false));
+  SkinForm->HandleMenuKey(VK_RETURN);
+  EXPECT_EQ(popup, nullptr);
+  Clock.Run(10);
+  EXPECT_EQ(Engine()->LevelCount(), 0);
+}
+
+// Plain rows are 20 high and separators 4; the window is 2 + 2 larger than its rows, and its
+// width is the widest text ("  " and the short-cut included) + 2, the image column 19, the
+// arrow margin 19 and 10 for the frame.
+TEST_F(SkinMenusTest, APlainWindowIsSizedFromItsRows) {
+  Add(Menu->Items(), "Open");
+  Add(Menu->Items(), "-");
+  TMenuItem* save = Add(Menu->Items(), "Save as");
+  save->SetShortCut(ShortCut('S', ssCtrl));
+  Add(Menu->Items(), "Close");
+  Open(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  ASSERT_EQ(w->Rows.size(), 4u);
+  const int32_t heights[] = {20, 4, 20, 20};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(HeightOfRect(w->Rows[i]->ObjectRect), heights[i]) << i;
+  EXPECT_EQ(w->Height(), 64 + 4);
+  const int32_t widest = std::max({PlainTextWidth("Open"), PlainTextWidth("Save as  Ctrl+S"), PlainTextWidth("Close")});
+  EXPECT_EQ(w->Width(), widest + 2 + 19 + 19 + 10);
+  // Merged with a second list the frame takes 6.
+  TPopupMenu second(nullptr);
+  auto* more = new TMenuItem(&second);
+  more->SetCaption("More");
+  second.Items()->Add(more);
+  Engine()->PopupMerged(nullptr, nullptr, false, Menu->Items(), second.Items(), {200, 150, 200, 150}, 0);
+  EXPECT_EQ(Engine()->Level(0)->Rows.size(), 5u);
+  EXPECT_EQ(Engine()->Level(0)->Height(), 84 + 6);
+}
+
+// MaxMenuItemsInWindow 5 with 12 rows: 5 x 20 + 24 = 124 high, 10-pixel scroll areas; resting on
+// the lower one scrolls a row every 100 ms until the last row shows. Up on the first row wraps
+// to the last page.
+TEST_F(SkinMenusTest, ALimitedWindowScrolls) {
+  SkinForm->SetMaxMenuItemsInWindow(5);
+  for (int i = 0; i < 12; ++i) Add(Menu->Items(), "Row " + std::to_string(i));
+  Open(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  EXPECT_EQ(w->Height(), 124);
+  EXPECT_TRUE(w->Scrolling);
+  EXPECT_EQ(w->VisibleCount, 5);
+  EXPECT_EQ(w->Rows[0]->ObjectRect.top, 2 + 10);
+  SetCursorPos(w->Left() + 30, w->Top() + w->Height() - 6);
+  Clock.Run(60);  // the poll sees the cursor in the lower area
+  EXPECT_EQ(w->ScrollDirection, 2);
+  Clock.Run(100);
+  EXPECT_EQ(w->TopIndex, 1);
+  Clock.Run(100);
+  EXPECT_EQ(w->TopIndex, 2);
+  Clock.Run(1000);
+  EXPECT_EQ(w->TopIndex, 7);  // rows 7..11 show
+  EXPECT_EQ(w->ScrollDirection, 0);
+  SetCursorPos(w->Left() + 30, w->Top() + 60);
+  Clock.Run(60);
+  SkinForm->MenuEngine();
+  // Back to the first row, then Up: the last page with the last row selected.
+  w->TopIndex = 0;
+  w->ScrollUp(false);
+  while (w->ItemIndex != 0) w->SelectPrevItem();
+  w->SelectPrevItem();
+  EXPECT_EQ(w->ItemIndex, 11);
+  EXPECT_EQ(w->TopIndex, 7);
+}
+
+// A submenu near the work area's right edge opens left of its parent row: right edge 1 pixel
+// left of the row's left.
+TEST_F(SkinMenusTest, ASubmenuWithoutRoomOnTheRightOpensOnTheLeft) {
+  TMenuItem* parent = Add(Menu->Items(), "Parent");
+  Add(parent, "Child");
+  TRect work;
+  GetMonitorArea(Form->Handle(), true, work);
+  Open(Menu->Items(), {work.right - 60, 150, work.right - 60, 150});
+  SkinForm->HandleMenuKey(VK_RIGHT);
+  ASSERT_EQ(Engine()->LevelCount(), 2);
+  TskSkinPopupWindow* top = Engine()->Level(0);
+  TskSkinPopupWindow* sub = Engine()->Level(1);
+  EXPECT_EQ(sub->Left() + sub->Width(), top->Left() + top->Rows[0]->ObjectRect.left - 1);
+}
+
+// Plain glyphs of a row 20 high at the window's (2, 2): I = (2, 2, w - 2, 18) in the row, the mark
+// at x = I.Left + 3 = 5, y = I.Top + 8 - 4 = 6 in the row, so (7, 8) in the window. The check's
+// three polylines (x, y+5-i) - (x+2, y+7-i) - (x+7, y+2-i) set (7, 13), (9, 15) and (13, 11) but
+// not (14, 10), the left-out end point; the radio dot fills the ellipse in (7, 8, 13, 14), so
+// (9, 11) and (10, 10) but neither (13, 11) nor (10, 14).
+TEST_F(SkinMenusTest, PlainMarksAndHeadersAreDrawnExactly) {
+  struct Case {
+    const char* what;
+    bool radio;
+    std::vector<std::pair<TPoint, bool>> probes;
+  } cases[] = {
+      {"check", false, {{{7, 13}, true}, {{9, 15}, true}, {{13, 11}, true}, {{14, 10}, false}}},
+      {"radio", true, {{{9, 11}, true}, {{10, 10}, true}, {{13, 11}, false}, {{10, 14}, false}}},
+  };
+  for (const Case& c : cases) {
+    TPopupMenu menu(nullptr);
+    auto* item = new TMenuItem(&menu);
+    item->SetCaption("Mark");
+    item->SetChecked(true);
+    item->RadioItem = c.radio;
+    menu.Items()->Add(item);
+    Add(menu.Items(), "Other");
+    Engine()->Popup(nullptr, nullptr, false, menu.Items(), {200, 150, 200, 150}, 0);
+    TskSkinPopupWindow* w = Engine()->Level(0);
+    w->Rows[0]->Active = false;  // the unhighlighted look: text colour clWindowText
+    w->Invalidate();
+    for (const auto& [p, set] : c.probes)
+      EXPECT_EQ(WindowPixel(w, p.x, p.y) == RgbOf(clWindowText), set) << c.what << " " << p.x << "," << p.y;
+    Engine()->CloseAll();
+  }
+  // A disabled "-Files-" is a header: the whole row clBtnShadow, "Files" in clBtnHighlight.
+  TMenuItem* header = Add(Menu->Items(), "-Files-");
+  header->SetEnabled(false);
+  Add(Menu->Items(), "Open");
+  Open(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  EXPECT_EQ(WindowPixel(w, 3, 3), RgbOf(clBtnShadow));
+  EXPECT_TRUE(ShowsColour(w, w->Rows[0]->ObjectRect, RgbOf(clBtnHighlight)));
+  Engine()->CloseAll();
+}
+
+// An item named "SKF_CLOSE" without an image shows the close glyph at (I.Left + 2, mid - 4) =
+// (4, 6) in the row, the same pixels DrawCloseGlyph sets at (6, 8) of the window.
+TEST_F(SkinMenusTest, TheCloseItemShowsTheCloseGlyph) {
+  TMenuItem* close = Add(Menu->Items(), "&Close", "SKF_CLOSE");
+  (void)close;
+  Open(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  w->Rows[0]->Active = false;
+  w->Invalidate();
+  TBitmap expected;
+  expected.SetSize(10, 10);
+  expected.Canvas()->Brush()->SetColor(clWhite);
+  expected.Canvas()->FillRect({0, 0, 10, 10});
+  DrawCloseGlyph(expected.Canvas(), 0, 0, clBlack);
+  int set = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool on = Rgb(expected.Canvas()->Pixels(x, y)) == 0;
+      set += on;
+      EXPECT_EQ(WindowPixel(w, 6 + x, 8 + y) == RgbOf(clWindowText), on) << x << "," << y;
+    }
+  EXPECT_GT(set, 10);
+}
+
+// A plain bar over a four-item menu, each item with one child.
+class SkinMenuBarTest : public SkinMenusTest {
+ protected:
+  void SetUp() override {
+    SkinMenusTest::SetUp();
+    Main = new TskSkinMainMenu(Form);
+    for (const char* c : {"&File", "&Edit", "&View", "&Help"}) {
+      TMenuItem* top = Add(Main->Items(), c);
+      Add(top, std::string("Sub of ") + c)->OnClick = Clicker();
+    }
+    Bar = new TskSkinMainMenuBar(Form);
+    Bar->SetParent(Form);
+    Bar->SetMainMenu(Main);
+    SkinForm->SetMainMenuBar(Bar);
+    Application->ProcessMessages();
+  }
+  TskSkinMainMenu* Main = nullptr;
+  TskSkinMainMenuBar* Bar = nullptr;
+};
+
+TEST_F(SkinMenuBarTest, AClickOnAnItemOpensItsList) {
+  const TskMenuBarObject* file = Bar->Objects(0);
+  UpdateWindow(Bar->Handle());
+  PressMouse(Bar, file->ObjectRect.left + 3, file->ObjectRect.top + 3);
+  ASSERT_EQ(Engine()->LevelCount(), 1);
+  EXPECT_TRUE(Engine()->Level(0)->Visible());
+  EXPECT_EQ(Engine()->Level(0)->Rows[0]->MenuItem->Caption(), "Sub of &File");
+  ReleaseMouse(Bar, file->ObjectRect.left + 3, file->ObjectRect.top + 3);
+  EXPECT_EQ(Engine()->LevelCount(), 1);
+}
+
+
+// Without a skin the bar is 22 high, its items lie in (2, 2, W - 2, H - 2) and each is its
+// caption's width + 12 wide, one after the other.
+TEST_F(SkinMenuBarTest, APlainBarLaysItsItemsOutFromTheLeft) {
+  EXPECT_EQ(Bar->Height(), 22);
+  UpdateWindow(Bar->Handle());
+  const int32_t W = Bar->Width();
+  EXPECT_TRUE(RectsEqual(Bar->ItemsBounds, {2, 2, W - 2, 20}));
+  int32_t x = 2;
+  const char* captions[] = {"&File", "&Edit", "&View", "&Help"};
+  for (int i = 0; i < 4; ++i) {
+    const TRect& r = Bar->Objects(i)->ObjectRect;
+    const int32_t w = PlainTextWidth(captions[i]);
+    EXPECT_TRUE(RectsEqual(r, {x, 2, x + w + 12, 20})) << captions[i];
+    x += w + 12;
+  }
+}
+
+// A bar too narrow for its items: an item whose right edge passes ItemsBounds.Right - 5 is
+// hidden and disabled, the arrow takes (Right - 5, Top, Right, Bottom), and its menu lists the
+// missing items exactly.
+TEST_F(SkinMenuBarTest, TheOverflowArrowListsExactlyTheHiddenItems) {
+  const int32_t two = PlainTextWidth("&File") + PlainTextWidth("&Edit") + 24;
+  Bar->SetAlign(alNone);
+  Bar->SetBounds(0, 0, 2 + two + 5 + 2 + 3, 22);
+  UpdateWindow(Bar->Handle());
+  Bar->Invalidate();
+  UpdateWindow(Bar->Handle());
+  EXPECT_TRUE(Bar->Overflow);
+  const bool fits[] = {true, true, false, false};
+  for (int i = 0; i < 4; ++i) {
+    auto* item = static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(i));
+    EXPECT_EQ(item->Fits, fits[i]) << i;
+    EXPECT_EQ(item->Enabled, fits[i]) << i;
+  }
+  const TRect a = Bar->ArrowRect();
+  EXPECT_TRUE(RectsEqual(a, {Bar->ItemsBounds.right - 5, 2, Bar->ItemsBounds.right, 20}));
+  PressMouse(Bar, a.left + 2, 10);
+  ASSERT_EQ(Engine()->LevelCount(), 1);
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  ASSERT_EQ(w->Rows.size(), 2u);
+  EXPECT_EQ(w->Rows[0]->MenuItem->Caption(), "&View");
+  EXPECT_EQ(w->Rows[1]->MenuItem->Caption(), "&Help");
+  ReleaseMouse(Bar, a.left + 2, 10);
+}
+
+// The menu key enters the bar at its first item; Right on the last wraps to the first, Left on
+// the first to the last; the menu key again leaves.
+TEST_F(SkinMenuBarTest, TheMenuKeyEntersAndLeavesTheBarAndArrowsWrap) {
+  HWND h = Form->Handle();
+  SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  ASSERT_TRUE(SkinForm->InMenuBarMode());
+  EXPECT_TRUE(SkinForm->AppHookInstalled());
+  auto selected = [&] { return Bar->SelectedItem() ? Bar->SelectedItem()->MenuItem->Caption() : ""; };
+  EXPECT_EQ(selected(), "&File");
+  SkinForm->HandleMenuKey(VK_LEFT);
+  EXPECT_EQ(selected(), "&Help");
+  SkinForm->HandleMenuKey(VK_RIGHT);
+  EXPECT_EQ(selected(), "&File");
+  for (int i = 0; i < 3; ++i) SkinForm->HandleMenuKey(VK_RIGHT);
+  EXPECT_EQ(selected(), "&Help");
+  SkinForm->HandleMenuKey(VK_DOWN);  // opens Help's list
+  ASSERT_EQ(Engine()->LevelCount(), 1);
+  SkinForm->HandleMenuKey(VK_RIGHT);  // a leaf is selected: on to File's list
+  ASSERT_EQ(Engine()->LevelCount(), 1);
+  EXPECT_EQ(Engine()->Level(0)->Rows[0]->MenuItem->Caption(), "Sub of &File");
+  SkinForm->HandleMenuKey(VK_RETURN);
+  EXPECT_EQ(Log, (std::vector<std::string>{"click Sub of &File"}));
+  EXPECT_FALSE(SkinForm->InMenuBarMode());
+  SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  EXPECT_TRUE(SkinForm->InMenuBarMode());
+  SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+  EXPECT_FALSE(SkinForm->InMenuBarMode());
+  EXPECT_FALSE(SkinForm->AppHookInstalled());
+  EXPECT_EQ(Bar->SelectedItem(), nullptr);
+  // Alt with an item's letter opens that item.
+  SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, 'v');
+  ASSERT_EQ(Engine()->LevelCount(), 1);
+  EXPECT_EQ(Engine()->Level(0)->Rows[0]->MenuItem->Caption(), "Sub of &View");
+}
+
+// A top item without subitems runs on the mouse press and leaves menu-bar mode.
+TEST_F(SkinMenuBarTest, ACommandItemRunsOnThePress) {
+  TMenuItem* run = Add(Main->Items(), "Run");
+  run->OnClick = Clicker();
+  Bar->RebuildItems();
+  Bar->Invalidate();
+  UpdateWindow(Bar->Handle());
+  SendMessage(Form->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+  const TRect r = Bar->Objects(4)->ObjectRect;
+  PressMouse(Bar, r.left + 3, r.top + 3);
+  EXPECT_EQ(Log, (std::vector<std::string>{"click Run"}));
+  EXPECT_FALSE(SkinForm->InMenuBarMode());
+  ReleaseMouse(Bar, r.left + 3, r.top + 3);
+  EXPECT_EQ(Log.size(), 1u);
+}
+
+// A maximized child's buttons without a skin, from the right: close, maximize (restore),
+// minimize; the system-menu button at the left. Each is a square of ItemsBounds' height.
+TEST_F(SkinMenuBarTest, PlainChildButtonsStandCloseMaximizeMinimizeFromTheRight) {
+  Bar->ShowChildButtons();
+  Bar->Invalidate();
+  UpdateWindow(Bar->Handle());
+  ASSERT_EQ(Bar->ChildButtonCount, 4);
+  const int32_t W = Bar->Width();
+  struct Expect {
+    TskSkinButtonCommand command;
+    TRect rect;
+  } expected[] = {{cmSysMenu, {2, 2, 20, 20}},
+                  {cmClose, {W - 2 - 18, 2, W - 2, 20}},
+                  {cmMaximize, {W - 22 - 18, 2, W - 22, 20}},
+                  {cmMinimize, {W - 42 - 18, 2, W - 42, 20}}};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = static_cast<TskSkinMainMenuBarButton*>(Bar->Objects(i));
+    EXPECT_EQ(b->Command, expected[i].command) << i;
+    EXPECT_TRUE(RectsEqual(b->ObjectRect, expected[i].rect)) << i;
+  }
+  EXPECT_EQ(Bar->Objects(4)->ObjectRect.left, 22);
 }
 
 }  // namespace

@@ -272,3 +272,86 @@ TEST_F(FtpTest, FtpAddressesOpenThroughTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpTest, LocationAndRefreshHeadersAreRead) {
+  THandle moved = Open("/redirect/small.txt", "", INTERNET_FLAG_NO_AUTO_REDIRECT);
+  ASSERT_TRUE(moved);
+  std::string text;
+  ASSERT_TRUE(HttpQueryInfo(moved.get(), HTTP_QUERY_LOCATION, text));
+  EXPECT_EQ(text, "/small.txt");
+  EXPECT_FALSE(HttpQueryInfo(moved.get(), HTTP_QUERY_REFRESH, text));
+  EXPECT_EQ(InternetGetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
+  THandle refresh = Open("/refresh/small.txt");
+  ASSERT_TRUE(HttpQueryInfo(refresh.get(), HTTP_QUERY_REFRESH, text));
+  EXPECT_EQ(text, "0; url=/small.txt");
+}
+
+TEST_F(HttpTest, SecurityFlagsAndProxyLoginAreKeptOnTheRequest) {
+  THandle connection(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(Server->Port()), "", "",
+                                     INTERNET_SERVICE_HTTP, 0, 0));
+  THandle request(HttpOpenRequest(connection.get(), "POST", "/echo", "", "",
+                                  INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT, 0));
+  DWORD flags = 1;
+  ASSERT_TRUE(InternetQueryOption(request.get(), INTERNET_OPTION_SECURITY_FLAGS, flags));
+  EXPECT_EQ(flags, 0u);
+  ASSERT_TRUE(InternetSetOption(request.get(), INTERNET_OPTION_SECURITY_FLAGS, SECURITY_FLAG_IGNORE_UNKNOWN_CA));
+  ASSERT_TRUE(InternetQueryOption(request.get(), INTERNET_OPTION_SECURITY_FLAGS, flags));
+  EXPECT_EQ(flags, SECURITY_FLAG_IGNORE_UNKNOWN_CA);
+  EXPECT_TRUE(InternetSetOption(request.get(), INTERNET_OPTION_PROXY_USERNAME, std::string("proxy-user")));
+  EXPECT_TRUE(InternetSetOption(request.get(), INTERNET_OPTION_PROXY_PASSWORD, std::string("proxy-pw")));
+  EXPECT_FALSE(InternetSetOption(request.get(), 999, std::string("x")));
+  ASSERT_TRUE(HttpSendRequest(request.get(), "", "a=1"));
+  std::string body;
+  ASSERT_TRUE(ReadAll(request.get(), body));
+  EXPECT_EQ(body, "POST\napplication/x-www-form-urlencoded\na=1");
+}
+
+// A server whose certificate no authority signed: refused unless its certificate is trusted.
+TEST(HttpsTest, SelfSignedCertificateFailsUnlessTrusted) {
+  TTempFolder root;
+  WriteTextFile(root / "small.txt", "secure");
+  std::string pem = root / ".server.pem";
+  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                        "-addext subjectAltName=IP:127.0.0.1 -keyout " + pem + " -out " + pem + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  TLoopbackServer server("https", root.Path());
+  THandle session(InternetOpen("TestAgent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+  std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/small.txt";
+  EXPECT_FALSE(InternetOpenUrl(session.get(), url, "", INTERNET_FLAG_IGNORE_CERT_CN_INVALID, 0));
+  EXPECT_EQ(InternetGetLastError(), ERROR_INTERNET_INVALID_CA);
+  SetTrustedCertificateFile(pem);
+  THandle request(InternetOpenUrl(session.get(), url, "", 0, 0));
+  SetTrustedCertificateFile("");
+  ASSERT_TRUE(request) << InternetGetLastError();
+  std::string body;
+  ASSERT_TRUE(ReadAll(request.get(), body));
+  EXPECT_EQ(body, "secure");
+}
+
+TEST_F(FtpTest, FilesOpenedForWritingAreStoredWhenClosed) {
+  THandle connection(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(Server->Port()), "writer",
+                                     "secret", INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 0));
+  ASSERT_TRUE(connection);
+  HINTERNET file = FtpOpenFile(connection.get(), "sub/report.zip", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_TRUE(file);
+  std::string data = Pattern(5000);
+  DWORD written = 0;
+  for (size_t pos = 0; pos < data.size(); pos += 1024) {
+    ASSERT_TRUE(InternetWriteFile(file, data.data() + pos, static_cast<DWORD>(std::min<size_t>(1024, data.size() - pos)), written));
+  }
+  EXPECT_TRUE(InternetCloseHandle(file)) << InternetGetLastError();
+  EXPECT_EQ(ReadTextFile(Root / "sub/report.zip"), data);
+  // A user who may only read: the server refuses, and the close says so.
+  THandle reader(InternetConnect(Session.get(), "127.0.0.1", static_cast<INTERNET_PORT>(Server->Port()), "user",
+                                 "secret", INTERNET_SERVICE_FTP, INTERNET_FLAG_PASSIVE, 0));
+  HINTERNET refused = FtpOpenFile(reader.get(), "denied.zip", GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+  ASSERT_TRUE(refused);
+  ASSERT_TRUE(InternetWriteFile(refused, "abc", 3, written));
+  EXPECT_FALSE(InternetCloseHandle(refused));
+  EXPECT_NE(InternetGetLastError(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(Root / "denied.zip"));
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 
   loopback_server.py http ROOT   serves ROOT over HTTP
   loopback_server.py ftp ROOT    serves ROOT over FTP (anonymous, or user "user" with "secret")
+  loopback_server.py smtp ROOT   takes mail over SMTP with login "reporter" / "pw"; each message
+                                 is written to ROOT/mailN.eml after two lines naming its envelope
+  loopback_server.py smtp502 ROOT the same without login: AUTH is answered with 502
 
 Binds 127.0.0.1 on a free port, prints the port on one line, and exits when its standard input
 closes, so that a test that dies never leaves a server behind.
@@ -19,6 +22,15 @@ HTTP paths beside plain files:
   /endless          a body without a length that never ends
   /silent           answers nothing for ten seconds
   POST or PUT /echo the method, the content type and the body it received (also under /auth/)
+  POST /upload/NAME stores the body as ROOT/NAME (under /auth/ only with Basic user:secret)
+  POST /status/N    answers status N with its reason
+  POST /cutupload   reads a little of the body and drops the connection
+  GET /refresh/NAME 200 with a header "Refresh: 0; url=/NAME"
+  GET /folder/moved 302 to the bare page name "small.txt"
+  GET /away         302 to another server;  GET /loop  302 to itself
+  GET /empty        200 with no body
+  loopback_server.py https ROOT  the same over TLS with the certificate and key of ROOT/.server.pem
+FTP: user "writer" with "secret" may also store files.
 """
 import base64
 import http.server
@@ -65,9 +77,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return False
 
     def do_POST(self):
+        if self.path == "/cutupload":
+            self.rfile.read(min(100, int(self.headers.get("Content-Length", "0"))))
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         if self.path.startswith("/auth/") and not self.authorized():
             return
+        path = self.path[5:] if self.path.startswith("/auth/") else self.path
+        if path.startswith("/upload/"):
+            with open(os.path.join(self.root, path[len("/upload/"):]), "wb") as f:
+                f.write(body)
+            return self.send_body(200, b"stored")
+        if path.startswith("/status/"):
+            return self.send_body(int(path[len("/status/"):]), b"status")
         if not self.path.endswith("/echo"):
             return self.send_body(404, b"missing")
         reply = "%s\n%s\n" % (self.command, self.headers.get("Content-Type", ""))
@@ -79,6 +103,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         if path == "/headers":
             return self.send_body(200, str(self.headers).encode())
+        if path.startswith("/refresh/"):
+            return self.send_body(200, b"moved", [("Refresh", "0; url=/" + path[len("/refresh/"):])])
+        if path == "/folder/moved":
+            return self.send_body(302, b"", [("Location", "small.txt")])
+        if path == "/away":
+            return self.send_body(302, b"", [("Location", "http://192.0.2.1/elsewhere")])
+        if path == "/loop":
+            return self.send_body(302, b"", [("Location", "/loop")])
+        if path == "/empty":
+            return self.send_body(200, b"")
         if path.startswith("/redirect/"):
             return self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
         if path.startswith("/auth/"):
@@ -171,6 +205,17 @@ def serve_http(root):
     server.serve_forever()
 
 
+def serve_https(root):
+    import ssl
+    Handler.root = root
+    server = QuietServer(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(root, ".server.pem"))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
 def serve_ftp(root):
     import logging
     from pyftpdlib.authorizers import DummyAuthorizer
@@ -179,6 +224,7 @@ def serve_ftp(root):
     logging.disable(logging.CRITICAL)
     authorizer = DummyAuthorizer()
     authorizer.add_user("user", "secret", root, perm="elr")
+    authorizer.add_user("writer", "secret", root, perm="elradfmw")
     authorizer.add_anonymous(root, perm="elr")
     FTPHandler.authorizer = authorizer
     FTPHandler.banner = "test server ready"
@@ -188,6 +234,41 @@ def serve_ftp(root):
     server.serve_forever()
 
 
+def serve_smtp(root, login=True):
+    import asyncio
+    from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+    class Keeper:
+        count = 0
+
+        async def handle_DATA(self, server, session, envelope):
+            Keeper.count += 1
+            head = "X-Envelope-From: %s\r\nX-Envelope-To: %s\r\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos))
+            with open(os.path.join(root, "mail%d.eml" % Keeper.count), "wb") as f:
+                f.write(head.encode() + envelope.original_content)
+            return "250 OK"
+
+    def check(server, session, envelope, mechanism, data):
+        ok = isinstance(data, LoginPassword) and data.login == b"reporter" and data.password == b"pw"
+        return AuthResult(success=ok)
+
+    class NoLogin(SMTP):
+        async def smtp_AUTH(self, arg):
+            await self.push("502 5.5.1 AUTH not offered")
+
+    async def run():
+        if login:
+            factory = lambda: SMTP(Keeper(), authenticator=check, auth_require_tls=False, hostname="loopback")
+        else:
+            factory = lambda: NoLogin(Keeper(), hostname="loopback")
+        server = await asyncio.get_running_loop().create_server(factory, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.Event().wait()
+
+    asyncio.run(run())
+
+
 if __name__ == "__main__":
     exit_when_stdin_closes()
-    {"http": serve_http, "ftp": serve_ftp}[sys.argv[1]](sys.argv[2])
+    {"http": serve_http, "https": serve_https, "ftp": serve_ftp, "smtp": serve_smtp,
+     "smtp502": lambda root: serve_smtp(root, False)}[sys.argv[1]](sys.argv[2])

@@ -1,0 +1,414 @@
+#include "reporter/RepSockets.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "platform/runtime/SysTime.h"
+
+namespace {
+
+bool gWinsockStarted = false;
+std::mutex gDnsLock;
+std::vector<std::string> gDnsServers;  // set by tests; empty: the system's
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string LastSocketErrorText() { return WinsockErrorText(WSAGetLastError()); }
+
+uint8_t At(const std::string& message, int32_t pos) { return static_cast<uint8_t>(message[static_cast<size_t>(pos - 1)]); }
+
+}  // namespace
+
+uint16_t DnsPort = 53;
+const char* const kFallbackDnsServer = "9.9.9.9";
+// A new client waits this long for the rest of a reply (tests shorten it).
+uint32_t ReplySilenceMs = 1000;
+
+bool WinsockStartup() {
+  if (gWinsockStarted) return true;
+  WSADATA data;
+  bool ok = WSAStartup(0x0101, data) == 0;
+  gWinsockStarted = true;
+  return ok;
+}
+
+bool WinsockCleanup() {
+  bool ok = WSACleanup() == 0;
+  gWinsockStarted = false;
+  return ok;
+}
+
+// ---- Client socket ----
+
+TZuroriZodClientSocket::TZuroriZodClientSocket(const std::string& host, uint16_t port, bool stream, uint32_t timeout)
+    : Timeout(timeout), SilenceMs(ReplySilenceMs), FHost(host), FPort(port), FSocketType(stream ? SOCK_STREAM_ : SOCK_DGRAM_) {}
+
+TZuroriZodClientSocket::~TZuroriZodClientSocket() {
+  if (!Connected) return;
+  try {
+    Close();
+  } catch (const Exception&) {
+    // A destructor reports nothing: the connection is gone either way.
+  }
+}
+
+void TZuroriZodClientSocket::Fail(const std::string& format, std::initializer_list<TFormatArg> args) {
+  std::string message = Format(format, args);
+  if (SocketLog.empty() || message.find(SocketLog) == std::string::npos)
+    message += std::string(kCrLf) + "Socket log:" + kCrLf + SocketLog;
+  if (OnSocketError) OnSocketError(this, -1, message);
+  if (QuietErrors) throw EAbort(message);
+  throw DArarirSocketError(message);
+}
+
+uint32_t TZuroriZodClientSocket::ResolveHost(const std::string& name) {
+  uint32_t address = 0;
+  // A name that cannot be looked up is an error, never the address 0.0.0.0.
+  if (!Winsock::gethostbyname(name, address)) Fail("Cannot resolve the host \"%s\": \"%s\"", {name, LastSocketErrorText()});
+  return address;
+}
+
+void TZuroriZodClientSocket::Open() {
+  if (Connected) return;
+  WinsockStartup();
+  uint32_t address = ResolveHost(FHost);
+  FSocket = Winsock::socket(AF_INET_, FSocketType, 0);
+  if (FSocket == INVALID_SOCKET) Fail("Invalid socket: \"%s\".", {LastSocketErrorText()});
+  FAddress.sin_addr = address;
+  FAddress.sin_port = htons_(FPort);
+  unsigned long blocking = 0;
+  ioctlsocket(FSocket, FIONBIO_, blocking);
+  if (Winsock::connect(FSocket, FAddress) != 0) {
+    std::string text = LastSocketErrorText();
+    closesocket(FSocket);
+    FSocket = INVALID_SOCKET;
+    Fail("Connection error: \"%s\"", {text});
+  }
+  Connected = true;
+  auto* b = reinterpret_cast<const uint8_t*>(&FAddress.sin_addr);
+  SocketLog = Format("Connected to %d.%d.%d.%d port %d", {b[0], b[1], b[2], b[3], FPort}) + kCrLf;
+}
+
+void TZuroriZodClientSocket::Close() {
+  if (FSocket != INVALID_SOCKET && closesocket(FSocket) != 0) {
+    FSocket = INVALID_SOCKET;
+    Connected = false;
+    Fail("Cannot close the socket: \"%s\"", {LastSocketErrorText()});
+  }
+  FSocket = INVALID_SOCKET;
+  FAddress = SOCKADDR_IN{};
+  Connected = false;
+  SocketLog.clear();
+}
+
+int32_t TZuroriZodClientSocket::SendBuffer(const void* data, int32_t length) {
+  if (!Connected) return 0;
+  int sent = Winsock::send(FSocket, data, length, 0);
+  if (sent != SOCKET_ERROR) return sent;
+  int code = WSAGetLastError();
+  if (code == WSAEWOULDBLOCK) return -1;
+  // The log survives the close, so that the failure shows what was said before.
+  std::string log = SocketLog;
+  Close();
+  SocketLog = log;
+  if (code != 0) Fail("Error into \"send\": \"%s\"", {WinsockErrorText(code)});
+  return -1;
+}
+
+int32_t TZuroriZodClientSocket::SendText(const std::string& text) {
+  int32_t total = 0;
+  int32_t length = static_cast<int32_t>(text.size());
+  for (int32_t pos = 0; pos < length; pos += 1024) {
+    int32_t piece = std::min<int32_t>(1024, length - pos);
+    int32_t sent = SendBuffer(text.data() + pos, piece);
+    if (sent < 0) break;
+    total += sent;
+    if (OnDataSent) OnDataSent(this, pos + piece + 1, length);
+    if (sent < piece) break;
+  }
+  return total;
+}
+
+int32_t TZuroriZodClientSocket::ReceiveAvailable(void* buffer, int32_t size) {
+  if (!Connected) return 0;
+  if (size == -1) {
+    unsigned long pending = 0;
+    if (ioctlsocket(FSocket, FIONREAD_, pending) != 0) return 0;
+    return static_cast<int32_t>(pending);
+  }
+  int got = Winsock::recv(FSocket, buffer, size, 0);
+  if (got != SOCKET_ERROR) return got;
+  int code = WSAGetLastError();
+  if (code == WSAEWOULDBLOCK) return 0;
+  std::string log = SocketLog;
+  Close();
+  SocketLog = log;
+  if (code != 0) Fail("Error into \"recv\": \"%s\"", {WinsockErrorText(code)});
+  return 0;
+}
+
+void TZuroriZodClientSocket::ReceiveText(std::string& text) {
+  text.clear();
+  for (;;) {
+    int32_t waiting = ReceiveAvailable(nullptr, -1);
+    if (waiting <= 0) return;
+    std::string piece(static_cast<size_t>(waiting), '\0');
+    int32_t got = ReceiveAvailable(piece.data(), waiting);
+    if (got <= 0) return;
+    piece.resize(static_cast<size_t>(got));
+    text += piece;
+    SocketLog += piece;
+    // A datagram is a whole answer.
+    if (FSocketType == SOCK_DGRAM_) return;
+    uint32_t start = GetTickCount();
+    while (ReceiveAvailable(nullptr, -1) == 0 && Connected) {
+      if (GetTickCount() - start > SilenceMs) return;
+      Sleep(1);
+    }
+  }
+}
+
+void TZuroriZodClientSocket::ReceiveWait(std::string& text) {
+  uint32_t start = GetTickCount();
+  for (;;) {
+    ReceiveText(text);
+    if (!text.empty() || GetTickCount() - start >= Timeout || !Connected) return;
+    Sleep(1);
+  }
+}
+
+void TZuroriZodClientSocket::ReceiveOrFail(std::string& text) {
+  ReceiveWait(text);
+  if (text.empty()) Fail("Socket timeout.", {});
+}
+
+// ---- SMTP ----
+
+void TZuroriZodClientSMTP::Open() {
+  TZuroriZodClientSocket::Open();
+  if (!ReplyIs({220})) Fail("%s", {SocketLog});
+}
+
+bool TZuroriZodClientSMTP::ReplyIs(std::initializer_list<uint16_t> codes) {
+  std::string reply;
+  ReceiveOrFail(reply);
+  size_t digits = 0;
+  while (digits < reply.size() && digits < 9 && reply[digits] >= '0' && reply[digits] <= '9') ++digits;
+  if (digits == 0) return false;
+  int32_t code = std::stoi(reply.substr(0, digits));
+  LastReplyCode = code;
+  for (uint16_t c : codes)
+    if (c == code) return true;
+  return false;
+}
+
+bool TZuroriZodClientSMTP::SendCommand(const std::string& command, std::initializer_list<uint16_t> codes,
+                                       bool secret) {
+  if (command.empty()) return false;
+  std::string text = command;
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, kCrLf) != 0) text += kCrLf;
+  bool ok = false;
+  if (SendText(text) == static_cast<int32_t>(text.size())) {
+    SocketLog += secret ? std::string("***") + kCrLf : text;
+    ok = ReplyIs(codes);
+  }
+  if (!ok) Fail("%s", {SocketLog});
+  return ok;
+}
+
+// ---- DNS ----
+
+std::string DnsServerText(const char* address) {
+  std::string text(address, strnlen(address, 16));
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+void AddDnsServer(TStringList& list, const std::string& address) {
+  if (!address.empty() && address != "0.0.0.0") list.Add(address);
+}
+
+void SetDnsServers(const std::vector<std::string>& servers) {
+  std::lock_guard guard(gDnsLock);
+  gDnsServers = servers;
+}
+
+std::unique_ptr<TStringList> DnsServerList() {
+  auto list = std::make_unique<TStringList>();
+  {
+    std::lock_guard guard(gDnsLock);
+    if (!gDnsServers.empty()) {
+      for (const auto& s : gDnsServers) list->Add(s);
+      return list;
+    }
+  }
+  ULONG size = 0;
+  if (GetNetworkParams(nullptr, size) == ERROR_BUFFER_OVERFLOW && size >= sizeof(FIXED_INFO)) {
+    std::vector<uint64_t> buffer((size + 7) / 8);
+    auto* info = reinterpret_cast<FIXED_INFO*>(buffer.data());
+    if (GetNetworkParams(info, size) == 0)
+      for (IP_ADDR_STRING* e = &info->DnsServerList; e; e = e->Next) AddDnsServer(*list, DnsServerText(e->IpAddress.String));
+  }
+  list->Add(kFallbackDnsServer);
+  return list;
+}
+
+uint16_t DnsWord(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>((hi << 8) | lo); }
+
+std::string DnsEncodeName(const std::string& domain) {
+  std::string out;
+  size_t pos = 0;
+  while (pos <= domain.size()) {
+    size_t dot = std::min(domain.find('.', pos), domain.size());
+    std::string label = domain.substr(pos, std::min<size_t>(dot - pos, 63));
+    if (!label.empty()) out += static_cast<char>(label.size()) + label;
+    pos = dot + 1;
+  }
+  return out;
+}
+
+std::string DnsBuildQuery(const std::string& domain, uint16_t type) {
+  std::string q("AA\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00", 12);
+  q += DnsEncodeName(domain);
+  q += '\0';
+  q += static_cast<char>(type >> 8);
+  q += static_cast<char>(type & 0xFF);
+  q += std::string("\x00\x01", 2);  // class IN
+  return q;
+}
+
+std::string DnsBuildMxQuery(const std::string& domain) { return DnsBuildQuery(domain, 15); }
+
+void DnsReadName(const std::string& message, int32_t& pos, std::string& name) {
+  name.clear();
+  const int32_t length = static_cast<int32_t>(message.size());
+  int32_t p = pos;
+  int32_t after = 0;      // behind the first pointer followed
+  int32_t limit = p;      // a pointer must point before this
+  bool ok = false;
+  for (;;) {
+    if (p < 1 || p > length) break;
+    uint8_t b = At(message, p);
+    if (b >= 192) {
+      if (p + 1 > length) break;
+      int32_t target = 1 + (((b & 63) << 8) | At(message, p + 1));
+      if (target >= limit) break;  // forwards or onto itself: a loop
+      if (!after) after = p + 2;
+      limit = target;
+      p = target;
+      continue;
+    }
+    if (b == 0) {
+      ok = true;
+      ++p;
+      break;
+    }
+    if (b >= 64 || p + b > length || name.size() + b + 1 > 255) break;
+    name += message.substr(static_cast<size_t>(p), b) + ".";
+    p += b + 1;
+  }
+  if (!ok) {
+    name.clear();
+    pos = length + 1;
+    return;
+  }
+  if (!name.empty()) name.pop_back();
+  pos = after ? after : p;
+}
+
+int32_t DnsReadMxRecord(const std::string& message, int32_t pos, std::string& host) {
+  host.clear();
+  if (pos < 1 || pos + 1 > static_cast<int32_t>(message.size())) return 0;
+  int32_t namePos = pos + 2;
+  DnsReadName(message, namePos, host);
+  return host.empty() ? 0 : DnsWord(At(message, pos), At(message, pos + 1));
+}
+
+namespace {
+
+// Walks the answer section; found(type, rdata position, rdata length) returns true to stop.
+template <typename Found>
+TDnsAnswer WalkAnswers(const std::string& answer, Found found) {
+  const int32_t length = static_cast<int32_t>(answer.size());
+  if (length < 12 || answer[0] != 'A' || answer[1] != 'A' || !(At(answer, 3) & 0x80)) return TDnsAnswer::Invalid;
+  uint8_t rcode = At(answer, 4) & 0x0F;
+  if (rcode == 3) return TDnsAnswer::NoSuchName;
+  if (rcode != 0 || DnsWord(At(answer, 5), At(answer, 6)) != 1) return TDnsAnswer::Invalid;
+  int32_t count = DnsWord(At(answer, 7), At(answer, 8));
+  int32_t pos = 13;
+  std::string name;
+  DnsReadName(answer, pos, name);
+  pos += 4;  // question type and class
+  for (int32_t i = 0; i < count; ++i) {
+    DnsReadName(answer, pos, name);  // the owner
+    if (pos + 10 > length + 1) return TDnsAnswer::Invalid;
+    uint16_t type = DnsWord(At(answer, pos), At(answer, pos + 1));
+    uint16_t cls = DnsWord(At(answer, pos + 2), At(answer, pos + 3));
+    int32_t dataLength = DnsWord(At(answer, pos + 8), At(answer, pos + 9));
+    int32_t data = pos + 10;
+    if (data + dataLength > length + 1) return TDnsAnswer::Invalid;
+    if (cls == 1 && found(type, data, dataLength)) return TDnsAnswer::Found;
+    pos = data + dataLength;
+  }
+  return TDnsAnswer::NoRecord;
+}
+
+}  // namespace
+
+TDnsAnswer DnsParseMxAnswer(const std::string& answer, std::string& host) {
+  host.clear();
+  return WalkAnswers(answer, [&](uint16_t type, int32_t data, int32_t dataLength) {
+    if (type != 15 || dataLength < 3) return false;
+    // The exchange's name is read from the answer cut after this record.
+    DnsReadMxRecord(answer.substr(0, static_cast<size_t>(data + dataLength - 1)), data, host);
+    return !host.empty();
+  });
+}
+
+TDnsAnswer DnsParseAAnswer(const std::string& answer, std::string& address) {
+  address.clear();
+  return WalkAnswers(answer, [&](uint16_t type, int32_t data, int32_t dataLength) {
+    if (type != 1 || dataLength != 4) return false;
+    address = Format("%d.%d.%d.%d", {At(answer, data), At(answer, data + 1), At(answer, data + 2), At(answer, data + 3)});
+    return true;
+  });
+}
+
+namespace {
+
+// One query to one server; the answer, empty when none came in time.
+std::string AskDnsServer(const std::string& server, uint32_t timeout, const std::string& query) {
+  TZuroriZodClientSocket socket(server, DnsPort, false, timeout);
+  socket.Open();
+  std::string answer;
+  if (socket.SendText(query) == static_cast<int32_t>(query.size())) socket.ReceiveWait(answer);
+  return answer;
+}
+
+}  // namespace
+
+void ResolveMailExchanger(const std::string& email, uint32_t timeout, std::string& host) {
+  host.clear();
+  size_t at = email.find('@');
+  std::string domain = at == std::string::npos ? email : email.substr(at + 1);
+  uint32_t t = (timeout + 150) / 3;
+  auto servers = DnsServerList();
+  bool settled = false;  // a server has answered for good
+  for (int32_t i = 0; i < servers->Count() && host.empty() && !settled; ++i) {
+    for (uint32_t j = 0; j < 3 && host.empty() && !settled; ++j) {
+      std::string answer = AskDnsServer(servers->Strings(i), j * 100 + t, DnsBuildMxQuery(domain));
+      if (answer.empty()) continue;
+      TDnsAnswer result = DnsParseMxAnswer(answer, host);
+      if (result == TDnsAnswer::NoSuchName) settled = true;
+      // A domain without a mail exchanger takes mail at its own address.
+      if (result == TDnsAnswer::NoRecord) {
+        std::string a = AskDnsServer(servers->Strings(i), j * 100 + t, DnsBuildQuery(domain, 1));
+        if (!a.empty() && DnsParseAAnswer(a, host) == TDnsAnswer::NoSuchName) settled = true;
+        if (host.empty()) settled = true;  // the server answered: nothing to deliver to
+      }
+    }
+  }
+  if (host.empty()) throw DArarirSocketError(Format("Cannot resolve the \"%s\" MX record.", {domain}));
+}

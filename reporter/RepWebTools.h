@@ -1,0 +1,166 @@
+// The reporter's web toolbox: URL splitting and joining, form encoding, multipart bodies built
+// by hand, readable texts of the internet errors, a tolerant scanner that reads form values out
+// of a page, and THTTPConnectionBase, a small stateful HTTP client for one host that fills forms
+// and follows redirects by hand as a browser would (only 302 and a Refresh header, at most 10,
+// never to another host). Uploads and trackers build on it; progress goes to a virtual method.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/Internet.h"
+#include "platform/runtime/Lists.h"
+#include "platform/runtime/Object.h"
+
+// The internet calls are part of the platform here: binding them always succeeds.
+bool LoadWinInet();
+void UnloadWinInet();
+
+// [scheme://][user[:password]@]host[:port][/path]; a ":port" at the very end of the URL (after
+// the path) is also read. False when a port is not a number.
+bool ParseUrl(const std::string& url, std::string& scheme, std::string& user, uint16_t& port, std::string& path,
+              std::string& host, std::string& password);
+void JoinUrl(std::string& url, const std::string& user, const std::string& password, uint16_t port);
+void SplitPathQuery(const std::string& path, std::string& folder, std::string& document, std::string& query);
+// Every byte that keep refuses as "%" and two upper-case hexadecimal digits.
+std::string PercentEncode(const std::string& text, const std::function<bool(unsigned char)>& keep);
+std::string UrlEncode(const std::string& text);
+std::string StringsValueAt(const TStrings& list, int32_t index);
+std::string MultipartBoundary();
+// Fields first (name="..."; trailing ";"), then the files that exist; a missing file leaves a
+// part with an empty file name.
+std::string BuildMultipartBody(const TStrings& files, const TStrings& fields, const std::string& boundary);
+std::string ReadFileToString(const std::string& file);
+bool FileExistsCheck(const std::string& file);
+// Every character below 32 becomes a blank.
+void ControlCharsToBlanks(std::string& text);
+// The server's last response text, else the text of the error table.
+std::string WinInetErrorText(uint32_t code);
+// The table's text of an internet error code (empty for codes outside it).
+std::string WinInetTableText(uint32_t code);
+
+class THTTPResponse : public TObject {
+ public:
+  CLASS_INFO(THTTPResponse, TObject)
+  virtual void Assign(const THTTPResponse* source);
+  virtual void Clear();
+  int32_t StatusCode = 0;
+  std::string StatusText, RawHeaders, Content, PageName;
+  int32_t ErrorCode = 0;
+  std::string ErrorText;
+};
+
+// Records the thread's last internet error in the response when failed; returns failed.
+bool SetHttpError(bool failed, THTTPResponse& response);
+bool HttpQueryText(HINTERNET request, uint32_t level, std::string& text);
+
+// ---- Form scanning (all searches without regard to case; values keep theirs) ----
+
+// Named entities and numeric ones (to UTF-8) in one pass: "&amp;lt;" becomes "&lt;".
+void DecodeNumericEntities(std::string& text);
+bool StartsWithAnyMarker(const std::string& text, size_t position, const std::vector<std::string>& markers);
+void HtmlElementText(const std::string& html, const std::string& opener, const std::vector<std::string>& markers,
+                     size_t& position, std::string& text);
+std::string HtmlUnquote(const std::string& text);
+bool HtmlInputValue(const std::string& html, const std::string& name, std::string& value);
+bool HtmlTextAreaValue(const std::string& html, const std::string& name, std::string& value);
+void HtmlOptionValueByText(const std::string& selectBody, const std::string& shown, std::string& value);
+bool HtmlSelectValueByText(const std::string& html, const std::string& selectName, const std::string& shown,
+                           std::string& value);
+bool HtmlOptionIsSelected(const std::string& option);
+void HtmlSelectedOption(const std::string& selectBody, std::string& value);
+bool HtmlSelectValue(const std::string& html, const std::string& selectName, std::string& value);
+void HtmlTextAfterMarker(const std::string& html, const std::string& marker, int32_t occurrence, std::string& text);
+std::string CountText(int32_t number);
+
+struct TProxyRecord {
+  std::string Server;
+  uint16_t Port = 0;
+  std::string UserName, Password;
+};
+
+class THTTPConnectionBase : public TObject {
+ public:
+  CLASS_INFO(THTTPConnectionBase, TObject)
+  THTTPConnectionBase(const std::string& url, const std::string& proxyUrl);
+  ~THTTPConnectionBase() override;
+  THTTPConnectionBase(const THTTPConnectionBase&) = delete;
+  THTTPConnectionBase& operator=(const THTTPConnectionBase&) = delete;
+
+  virtual bool Connect();
+  virtual bool Disconnect();
+  virtual void Progress(int32_t code, int32_t value) = 0;
+  void SetRequest(const std::string& page, uint8_t method);
+  void AddField(const std::string& name, const std::string& value);
+  bool Execute(THTTPResponse& response, bool reportProgress);
+
+  // Form fields from the last page.
+  void AddFields(const TStrings& list);
+  void AddInputField(const std::string& name);
+  void AddTextAreaField(const std::string& name);
+  void AddSelectField(const std::string& name);
+  void AddOptionFieldByText(const std::string& name, const std::string& shown);
+  bool AddCountedSummary(const std::string& name);
+  bool ReplyMatches(const std::string& pageName, const std::string& mustContain, const std::string& mustNotContain);
+  void AddSummaryField(const std::string& name, const std::string& version, const std::string& exceptionType,
+                       const std::string& bugId);
+  void AddSearchField(const std::string& name, const std::string& exceptionType, const std::string& bugId);
+  static void JoinNoteText(const std::string& text, const std::string& note, std::string& out);
+
+  HINTERNET InternetHandle = nullptr;
+  HINTERNET ConnectHandle = nullptr;
+  std::string PathPrefix;
+  std::unique_ptr<THTTPResponse> Response;
+  std::string Host;
+  uint16_t Port = 0;
+  std::string RequestPath;
+  uint8_t UseHttps = 0;
+  std::string UserName, Password;
+  uint8_t Verb = 0;  // 0 GET, 1 POST URL-encoded, 2 POST multipart
+  std::unique_ptr<TStringList> Files, Fields;
+  uint8_t ProxyEnabled = 0;
+  TProxyRecord Proxy;
+  // Redirects followed per request before it fails.
+  static constexpr int32_t kMaxRedirects = 10;
+};
+
+// ---- Bug trackers ----
+
+// The tracker senders' common frame: Send files the report and answers 0 created or updated,
+// 1 closed, 3 login, 4 project, 5 search, 6 insert, 7 modify failed.
+class THTTPSendReport : public TObject {
+ public:
+  CLASS_INFO(THTTPSendReport, TObject)
+  using TConnectionFactory = std::function<std::unique_ptr<THTTPConnectionBase>(const std::string& url,
+                                                                               const std::string& proxyUrl)>;
+  virtual uint8_t Send(const std::string& version, const std::string& exceptionType, const std::string& exceptionText,
+                       const std::string& bugId, const std::string& baseUrl, const std::string& proxyUrl,
+                       const std::string& user, const std::string& password, const std::string& project,
+                       const std::string& category, const std::string& assignee, const std::string& attached,
+                       const TStrings& customFields, THTTPResponse& response) = 0;
+  void SetConnectionClass(TConnectionFactory factory) { ConnectionClass = std::move(factory); }
+  TConnectionFactory ConnectionClass;
+
+ protected:
+  std::unique_ptr<THTTPConnectionBase> NewConnection(const std::string& url, const std::string& proxyUrl);
+};
+
+#define TRACKER_SENDER(Name)                                                                                        \
+  class Name : public THTTPSendReport {                                                                             \
+   public:                                                                                                          \
+    CLASS_INFO(Name, THTTPSendReport)                                                                               \
+    uint8_t Send(const std::string& version, const std::string& exceptionType, const std::string& exceptionText,    \
+                 const std::string& bugId, const std::string& baseUrl, const std::string& proxyUrl,                 \
+                 const std::string& user, const std::string& password, const std::string& project,                  \
+                 const std::string& category, const std::string& assignee, const std::string& attached,             \
+                 const TStrings& customFields, THTTPResponse& response) override;                                   \
+  };
+TRACKER_SENDER(THTTPMantisSendReport)
+TRACKER_SENDER(THTTPBugzillaSendReport)
+TRACKER_SENDER(THTTPFogBugzSendReport)
+#undef TRACKER_SENDER
+
+// The value of a custom field by name ("ZZ_OSType" and the other fixed entries).
+std::string CustomFieldValue(const TStrings& fields, const std::string& name);

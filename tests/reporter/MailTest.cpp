@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/user/CommCtrl.h"
+#include "platform/user/User.h"
+#include "reporter/RepBase64.h"
+#include "reporter/RepMain.h"
+#include "reporter/RepSockets.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/reporter/MailServers.h"
+
+namespace {
+
+class MailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FSilence = ReplySilenceMs;
+    ReplySilenceMs = 30;
+    ClearLastReporterError();
+  }
+  void TearDown() override {
+    ReplySilenceMs = FSilence;
+    DirectSmtpPort = 25;
+    DnsPort = 53;
+    SetDnsServers({});
+  }
+  uint32_t FSilence = 0;
+  TTempFolder FFolder;
+};
+
+struct TFromCase {
+  const char* Sender;
+  const char* Owner;
+  const char* From;
+  const char* Envelope;
+};
+
+TEST(MailAddresses, FromTextAndEnvelopeAddress) {
+  const TFromCase cases[] = {
+      {"a@b.c", "Owner", "\"Owner\" <a@b.c>", "a@b.c"},
+      {"Name <a@b.c>", "Owner", "Name <a@b.c>", "a@b.c"},
+      {"<a@b.c>", "Owner", "<a@b.c>", "a@b.c"},
+      {"\"Help Desk\" <help@b.c>", "Owner", "\"Help Desk\" <help@b.c>", "help@b.c"},
+      // "Zoë" in UTF-8 travels as an encoded word.
+      {"a@b.c", "Zo\xC3\xAB", "=?UTF-8?B?Wm/Dqw==?= <a@b.c>", "a@b.c"},
+      {"\"Zo\xC3\xAB\" <z@b.c>", "Owner", "=?UTF-8?B?Wm/Dqw==?= <z@b.c>", "z@b.c"},
+  };
+  for (const auto& c : cases) {
+    std::string from = SmtpFromText(c.Sender, c.Owner);
+    EXPECT_EQ(from, c.From) << c.Sender;
+    EXPECT_EQ(SmtpEnvelopeAddress(from), c.Envelope) << c.Sender;
+  }
+}
+
+TEST_F(MailTest, AttachmentsTravelInBase64LinesOf80WithTheirType) {
+  WriteTextFile(FFolder / "data.bin", std::string(120, 'x'));  // 160 Base64 characters
+  WriteTextFile(FFolder / "SHOT.PNG", "png");
+  WriteTextFile(FFolder / "shot.png", "png");
+  std::string encoded = Base64EncodeString(std::string(120, 'x'));
+  EXPECT_EQ(EncodeAttachment(FFolder / "data.bin"), encoded.substr(0, 80) + "\r\n" + encoded.substr(80) + "\r\n");
+  WriteTextFile(FFolder / "short.bin", std::string(3, 'y'));
+  EXPECT_EQ(EncodeAttachment(FFolder / "short.bin"), "eXl5");
+  EXPECT_EQ(EncodeAttachment(FFolder / "missing"), "");
+  EXPECT_EQ(MimeAttachmentPart(FFolder / "SHOT.PNG"),
+            "\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\nContent-Type: image/png;\r\n        name=\"SHOT.PNG\"\r\n"
+            "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n        filename=\"SHOT.PNG\"\r\n\r\n"
+            "cG5n\r\n");
+  EXPECT_NE(MimeAttachmentPart(FFolder / "shot.png").find("Content-Type: image/png;"), std::string::npos);
+  EXPECT_NE(MimeAttachmentPart(FFolder / "data.bin").find("Content-Type: application/octet-stream;"), std::string::npos);
+  EXPECT_EQ(MimeAttachmentPart(FFolder / "missing"), "");
+  EXPECT_EQ(MimeAttachmentPart("  "), "");
+}
+
+TEST(MailMessage, DataLinesAreStuffedAndEndedByCrLf) {
+  std::string text = SmtpMessageText("Sun, 13 Dec 2026 01:00:00 +0000", "\"O\" <a@b.c>", "Fehler \xC3\xA4\r\nnext", "x@y.z",
+                                     "line one\n.\n..two\rthree", "", 77);
+  EXPECT_EQ(text,
+            "Date: Sun, 13 Dec 2026 01:00:00 +0000\r\nFrom: \"O\" <a@b.c>\r\n"
+            "Subject: =?UTF-8?B?" + Base64EncodeString("Fehler \xC3\xA4 next") + "?=\r\nTo: <x@y.z>\r\n"
+            "Content-Type: multipart/mixed; boundary=\"=_xcjvnxkbhvfkxzhfdbvzldjhfv\";\r\nMIME-Version: 1.0\r\n"
+            "Message-ID: <77@reporter.invalid>\r\n\r\n"
+            "This is a multi-part message in MIME format\r\n\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\n"
+            "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+            "line one\r\n..\r\n...two\r\nthree\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv--\r\n.");
+  EXPECT_EQ(MailtoEncode("a b-C\xC3\xA4&"), "a%20b-C\xC3\xA4%26");
+}
+
+// One session of a server that greets and accepts everything; replies per command in order.
+TScriptedServer::TScript Accepting(const std::string& authReply) {
+  return {"220 ready\r\n",
+          {"250-loopback\r\n250 8BITMIME\r\n", "250 reset\r\n", authReply, "250 sender\r\n", "250 recipient\r\n",
+           "354 go on\r\n", "250 queued\r\n"}};
+}
+
+TEST_F(MailTest, RefusedLoginIsPassedOverWithoutSendingTheCredentials) {
+  TScriptedServer server({Accepting("502 no login here\r\n")});
+  TStringList files;
+  EXPECT_TRUE(SmtpSendMessage(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "x@y.z", "pw", "reporter",
+                              static_cast<uint16_t>(server.Port())));
+  std::string got = server.Received();
+  EXPECT_NE(got.find("AUTH LOGIN\r\nMAIL FROM:<a@b.c>\r\nRCPT TO:<x@y.z>\r\nDATA\r\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find(Base64EncodeString("pw")), std::string::npos);
+  EXPECT_EQ(got.find(Base64EncodeString("reporter")), std::string::npos);
+  EXPECT_EQ(got.find("QUIT"), std::string::npos);
+}
+
+TEST_F(MailTest, FirstRecipientRefusedSecondStillDelivered) {
+  TScriptedServer server({{"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "550 no such user\r\n"}},
+                          {"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n",
+                                             "250 queued\r\n"}}});
+  TStringList files;
+  EXPECT_TRUE(SmtpSendToAll(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "gone@y.z; x@y.z", "", "",
+                            static_cast<uint16_t>(server.Port())));
+  std::string got = server.Received();
+  EXPECT_NE(got.find("RCPT TO:<gone@y.z>"), std::string::npos);
+  EXPECT_NE(got.find("RCPT TO:<x@y.z>\r\nDATA\r\n"), std::string::npos);
+  // The refusal of the first is the channel's last warning, with the exchange in it.
+  EXPECT_EQ(LastReporterErrorCode(), eeEmailSMTPError);
+  EXPECT_EQ(LastReporterErrorMessage().rfind("[SMTP] Connected to 127.0.0.1", 0), 0u) << LastReporterErrorMessage();
+  EXPECT_NE(LastReporterErrorMessage().find("550 no such user"), std::string::npos);
+}
+
+TEST_F(MailTest, RefusedGreetingFailsTheRecipient) {
+  TScriptedServer server("554 go away\r\n", {});
+  TStringList files;
+  EXPECT_FALSE(SmtpSendToAll(false, "a@b.c", "127.0.0.1", files, nullptr, "b", "s", "x@y.z", "", "",
+                             static_cast<uint16_t>(server.Port())));
+  EXPECT_EQ(LastReporterErrorMessage(),
+            "[SMTP] Connected to 127.0.0.1 port " + std::to_string(server.Port()) + "\r\n554 go away\r\n");
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The whole message through a real SMTP server: login, a report body line ".", an archive.
+TEST_F(MailTest, MessageArrivesWholeAtAnSmtpServer) {
+  for (const char* kind : {"smtp", "smtp502"}) {
+    TTempFolder mails;
+    TLoopbackServer server(kind, mails.Path());
+    WriteTextFile(FFolder / "BugReport.zip", std::string("PK\x03\x04", 4) + std::string(300, 'z'));
+    TStringList files;
+    files.Add(FFolder / "BugReport.zip");
+    ASSERT_TRUE(SmtpSendToAll(false, "a@b.c", "127.0.0.1", files, nullptr, "Report:\r\n.\r\nEnd", "Bug", "x@y.z", "pw",
+                              "reporter", static_cast<uint16_t>(server.Port())))
+        << kind << ": " << LastReporterErrorMessage();
+    std::string mail = ReadFile(mails / "mail1.eml");
+    EXPECT_EQ(mail.rfind("X-Envelope-From: a@b.c\r\nX-Envelope-To: x@y.z\r\n", 0), 0u) << mail;
+    EXPECT_NE(mail.find("From: \""), std::string::npos);
+    EXPECT_NE(mail.find("\r\n\r\nReport:\r\n.\r\nEnd\r\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("filename=\"BugReport.zip\""), std::string::npos);
+    std::string archive = Base64EncodeString(std::string("PK\x03\x04", 4) + std::string(300, 'z'));
+    EXPECT_NE(mail.find(archive.substr(0, 80) + "\r\n" + archive.substr(80, 80) + "\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(MailTest, DirectDeliveryGoesToTheExchangerOfEachDomain) {
+  TDnsResponder dns([](const std::string& query) {
+    int32_t pos = 13;
+    std::string name;
+    DnsReadName(query, pos, name);
+    std::string data = std::string("\0\x05", 2) + DnsLabels("localhost");
+    return DnsAnswer(name, 15, 0, {DnsRecord(15, data)});
+  });
+  DnsPort = static_cast<uint16_t>(dns.Port());
+  SetDnsServers({"127.0.0.1"});
+  TStringList files;
+  // The login is never offered to an exchanger: HELO, no AUTH.
+  TScriptedServer::TScript plain = {"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n",
+                                                      "354 go\r\n", "250 queued\r\n"}};
+  TScriptedServer exchanger({plain});
+  DirectSmtpPort = static_cast<uint16_t>(exchanger.Port());
+  EXPECT_TRUE(SmtpSendToAll(true, "a@b.c", "ignored", files, nullptr, "b", "s", "x@example.test", "pw", "user", 587))
+      << LastReporterErrorMessage();
+  std::string got = exchanger.Received();
+  EXPECT_EQ(got.rfind("HELO ", 0), 0u) << got;
+  EXPECT_EQ(got.find("AUTH"), std::string::npos);
+}
+
+// The progress routines drive a window with a status item 100 and a bar 101.
+TEST(SendProgress, StatusAndBarOfThePlainWindow) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "SendProgressTest";
+  RegisterClass(wc);
+  HWND window = CreateWindowEx(0, "SendProgressTest", "progress", WS_OVERLAPPEDWINDOW, 0, 0, 300, 120, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND status = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 280, 20, window,
+                               reinterpret_cast<HMENU>(kSendStatusItem), nullptr, nullptr);
+  HWND bar = CreateWindowEx(0, PROGRESS_CLASS, "", WS_CHILD | WS_VISIBLE, 10, 40, 280, 20, window,
+                            reinterpret_cast<HMENU>(kSendProgressItem), nullptr, nullptr);
+  ASSERT_TRUE(status && bar);
+  SetSendProgress(30);  // no window yet: nothing happens
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 0);
+  SendDialogWindow = window;
+  SendMessageNumber = 2;
+  SendMessageTotal = 3;
+  SetSendStatus("Connecting with server...");
+  EXPECT_EQ(GetWindowText(status), "Message 2/3: Connecting with server...");
+  SetSendProgress(0);
+  SetSendProgress(40);
+  SetSendProgress(20);  // never backwards
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 40);
+  AddSendProgress(5);
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 45);
+  SocketSentProgress(1025, 2500);  // 41: behind the bar, ignored
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 45);
+  SocketSentProgress(2501, 2500);
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 100);
+  HttpSendProgress(0, 1000, 0);
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(GetWindowText(status), "Connecting with server...");
+  HttpSendProgress(2, 1000, 335);
+  EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 34);
+  EXPECT_EQ(GetWindowText(status), "Sending message...");
+  SendDialogWindow = nullptr;
+  SetSendStatusText("after");
+  EXPECT_EQ(GetWindowText(status), "Sending message...");
+  DestroyWindow(window);
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "reporter/RepSockets.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/runtime/SysTime.h"
+#include "reporter/RepBase64.h"
+#include "tests/platform/net/LoopbackServer.h"
+#include "tests/reporter/MailServers.h"
+
+namespace {
+
+// Replies end after 30 ms of silence here instead of a second.
+class ClientSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FSaved = ReplySilenceMs;
+    ReplySilenceMs = 30;
+  }
+  void TearDown() override { ReplySilenceMs = FSaved; }
+  uint32_t FSaved = 0;
+};
+
+TEST_F(ClientSocketTest, RefusedGreetingFailsWithTheSocketLogAsMessage) {
+  TScriptedServer server("554 no service here\r\n", {});
+  TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 2000);
+  std::string reported;
+  client.OnSocketError = [&](TObject*, int32_t code, const std::string& message) {
+    EXPECT_EQ(code, -1);
+    reported = message;
+  };
+  try {
+    client.Open();
+    FAIL() << "the greeting was accepted";
+  } catch (const DArarirSocketError& e) {
+    std::string log = "Connected to 127.0.0.1 port " + std::to_string(server.Port()) + "\r\n554 no service here\r\n";
+    EXPECT_EQ(e.Message(), log);
+    EXPECT_EQ(reported, log);
+  }
+}
+
+TEST_F(ClientSocketTest, RepliesAreJudgedByTheirFirstCodeAndSecretsStayOutOfTheLog) {
+  TScriptedServer server("220 ready\r\n", {"250-first\r\n250 last\r\n", "334 VXNlcm5hbWU6\r\n", "535 no\r\n"});
+  TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 2000);
+  client.Open();
+  EXPECT_TRUE(client.SendCommand("EHLO here", {250}));
+  EXPECT_TRUE(client.SendCommand("AUTH LOGIN\r\n", {334, 500, 502}));
+  EXPECT_THROW(client.SendCommand(Base64EncodeString("s3cret"), {235}, true), DArarirSocketError);
+  EXPECT_EQ(client.LastReplyCode, 535);
+  EXPECT_EQ(client.SocketLog.find("czNjcmV0"), std::string::npos);
+  EXPECT_NE(client.SocketLog.find("***\r\n535 no\r\n"), std::string::npos);
+  EXPECT_FALSE(client.SendCommand("", {250}));
+  client.Close();
+  EXPECT_NE(server.Received().find("czNjcmV0\r\n"), std::string::npos);  // sent, only not logged
+}
+
+TEST_F(ClientSocketTest, SendTextGoesInPiecesOf1024AndReportsEach) {
+  TScriptedServer server("220 ready\r\n", {});
+  TZuroriZodClientSocket client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 2000);
+  std::vector<std::pair<int32_t, int32_t>> events;
+  client.OnDataSent = [&](TObject*, int32_t position, int32_t total) { events.emplace_back(position, total); };
+  client.Open();
+  // No CR LF inside: the server reads it as one unfinished line and keeps all of it.
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(client.SendText(text), 2500);
+  EXPECT_EQ(events, (std::vector<std::pair<int32_t, int32_t>>{{1025, 2500}, {2049, 2500}, {2501, 2500}}));
+  EXPECT_EQ(client.SendText(""), 0);
+  EXPECT_EQ(events.size(), 3u);
+  client.Close();
+  EXPECT_EQ(server.Received(), text);
+}
+
+TEST_F(ClientSocketTest, ConnectionFailuresRaiseAndNeverReachAnUnknownHost) {
+  TZuroriZodClientSocket refused("127.0.0.1", static_cast<uint16_t>(ClosedPort()), true, 100);
+  try {
+    refused.Open();
+    FAIL();
+  } catch (const DArarirSocketError& e) {
+    EXPECT_EQ(e.Message().rfind("Connection error: \"No connection could be made", 0), 0u) << e.Message();
+  }
+  EXPECT_FALSE(refused.Connected);
+  // A name that cannot be looked up fails; it is not taken for 0.0.0.0.
+  TZuroriZodClientSocket unnamed("", 25, true, 100);
+  EXPECT_THROW(unnamed.Open(), DArarirSocketError);
+  unnamed.QuietErrors = true;
+  EXPECT_THROW(unnamed.Open(), EAbort);
+}
+
+TEST_F(ClientSocketTest, SilentServerTimesOut) {
+  TScriptedServer server("", {});
+  TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 50);
+  try {
+    client.Open();
+    FAIL();
+  } catch (const DArarirSocketError& e) {
+    EXPECT_EQ(e.Message().rfind("Socket timeout.\r\nSocket log:\r\nConnected to 127.0.0.1", 0), 0u) << e.Message();
+  }
+}
+
+// ---- DNS messages ----
+
+TEST(DnsMessage, QueryAsksForTheMailExchangerRecursively) {
+  EXPECT_EQ(DnsBuildMxQuery("ab.cde"), std::string("AA\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00"
+                                                   "\x02"
+                                                   "ab\x03"
+                                                   "cde\x00\x00\x0F\x00\x01",
+                                                   12 + 7 + 1 + 2 + 2));
+  EXPECT_EQ(DnsWord(0x12, 0x34), 0x1234);
+}
+
+std::string Word(uint16_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+struct TDnsCase {
+  const char* Name;
+  std::string Answer;
+  TDnsAnswer Result;
+  std::string Host;
+};
+
+// The question "example.test" starts at offset 12, so a pointer C0 0C names it; "mail" + pointer
+// names mail.example.test.
+TEST(DnsMessage, MxAnswersAreCheckedBeforeTheirHostIsTaken) {
+  const std::string mx = Word(10) + "\x04mail\xC0\x0C";
+  std::string cut = DnsAnswer("example.test", 15, 0, {DnsRecord(15, mx)});
+  cut.resize(cut.size() - 3);
+  std::string loop = DnsAnswer("example.test", 15, 0, {});
+  loop[7] = 1;
+  size_t record = loop.size();
+  loop += std::string("\xC0\x0C", 2) + Word(15) + Word(1) + std::string(4, '\0') + Word(6) + Word(10) + "\x01x" +
+          Word(static_cast<uint16_t>(0xC000 | (record + 12 + 2)));
+  std::string forward = DnsAnswer("example.test", 15, 0, {DnsRecord(15, Word(10) + std::string("\xC0\x40", 2))});
+  std::string wrongId = DnsAnswer("example.test", 15, 0, {DnsRecord(15, mx)});
+  wrongId[0] = 'B';
+  std::string question = DnsAnswer("example.test", 15, 0, {DnsRecord(15, mx)});
+  question[2] = 0x01;  // not a response
+  const std::vector<TDnsCase> cases = {
+      {"mx", DnsAnswer("example.test", 15, 0, {DnsRecord(15, mx)}), TDnsAnswer::Found, "mail.example.test"},
+      {"alias before mx", DnsAnswer("example.test", 15, 0, {DnsRecord(5, std::string("\x01y\xC0\x0C", 4)), DnsRecord(15, mx)}),
+       TDnsAnswer::Found, "mail.example.test"},
+      {"full name", DnsAnswer("example.test", 15, 0, {DnsRecord(15, Word(5) + DnsLabels("mx.other.test"))}),
+       TDnsAnswer::Found, "mx.other.test"},
+      {"no mx", DnsAnswer("example.test", 15, 0, {DnsRecord(1, std::string("\x7F\0\0\x01", 4))}), TDnsAnswer::NoRecord, ""},
+      {"no answer", DnsAnswer("example.test", 15, 0, {}), TDnsAnswer::NoRecord, ""},
+      {"nxdomain", DnsAnswer("example.test", 15, 3, {}), TDnsAnswer::NoSuchName, ""},
+      {"server failure", DnsAnswer("example.test", 15, 2, {}), TDnsAnswer::Invalid, ""},
+      {"cut record", cut, TDnsAnswer::Invalid, ""},
+      {"pointer onto itself", loop, TDnsAnswer::NoRecord, ""},
+      {"pointer forwards", forward, TDnsAnswer::NoRecord, ""},
+      {"other id", wrongId, TDnsAnswer::Invalid, ""},
+      {"a question", question, TDnsAnswer::Invalid, ""},
+      {"short", std::string("AA\x81\x80", 4), TDnsAnswer::Invalid, ""},
+  };
+  for (const auto& c : cases) {
+    std::string host = "old";
+    EXPECT_EQ(DnsParseMxAnswer(c.Answer, host), c.Result) << c.Name;
+    EXPECT_EQ(host, c.Host) << c.Name;
+  }
+  std::string address;
+  EXPECT_EQ(DnsParseAAnswer(DnsAnswer("a.test", 1, 0, {DnsRecord(1, std::string("\x7F\0\0\x01", 4))}), address),
+            TDnsAnswer::Found);
+  EXPECT_EQ(address, "127.0.0.1");
+}
+
+TEST(DnsMessage, NamesReadThroughBackwardPointersOnly) {
+  // 1-based positions: "\x01a\x00" at 1..3, then "\x01b" + pointer to 1 at 4..7.
+  const std::string m = std::string("\x01" "a\x00\x01" "b\xC0\x00", 7);
+  int32_t pos = 4;
+  std::string name;
+  DnsReadName(m, pos, name);
+  EXPECT_EQ(name, "b.a");
+  EXPECT_EQ(pos, 8);  // behind the pointer
+  pos = 1;
+  DnsReadName(m, pos, name);
+  EXPECT_EQ(name, "a");
+  EXPECT_EQ(pos, 4);
+  const std::string self = std::string("\xC0\x00", 2);
+  pos = 1;
+  DnsReadName(self, pos, name);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(pos, 3);
+}
+
+// ---- Mail exchanger lookup over a loopback name server ----
+
+class MailExchangerTest : public ::testing::Test {
+ protected:
+  void Use(const TDnsResponder& server) {
+    DnsPort = static_cast<uint16_t>(server.Port());
+    SetDnsServers({"127.0.0.1"});
+  }
+  void TearDown() override {
+    DnsPort = 53;
+    SetDnsServers({});
+  }
+};
+
+std::string QuestionName(const std::string& query) {
+  int32_t pos = 13;
+  std::string name;
+  DnsReadName(query, pos, name);
+  return name;
+}
+
+uint16_t QuestionType(const std::string& query) {
+  return DnsWord(static_cast<uint8_t>(query[query.size() - 4]), static_cast<uint8_t>(query[query.size() - 3]));
+}
+
+TEST_F(MailExchangerTest, ExchangerOrOwnAddressIsFoundAndFailuresEndAtOnce) {
+  TDnsResponder server([](const std::string& query) -> std::string {
+    std::string name = QuestionName(query);
+    uint16_t type = QuestionType(query);
+    if (name == "mx.test" && type == 15) return DnsAnswer(name, 15, 0, {DnsRecord(15, Word(1) + DnsLabels("localhost"))});
+    if (name == "aonly.test" && type == 15) return DnsAnswer(name, 15, 0, {});
+    if (name == "aonly.test" && type == 1) return DnsAnswer(name, 1, 0, {DnsRecord(1, std::string("\x7F\0\0\x01", 4))});
+    if (name == "bare.test") return DnsAnswer(name, type, 0, {});
+    if (name == "loop.test") {
+      std::string m = DnsAnswer(name, 15, 0, {});
+      m[7] = 1;
+      return m + std::string("\xC0\x0C", 2) + Word(15) + Word(1) + std::string(4, '\0') + Word(4) + Word(1) +
+             Word(static_cast<uint16_t>(0xC000 | (m.size() + 12)));
+    }
+    return DnsAnswer(name, type, 3, {});
+  });
+  Use(server);
+  std::string host;
+  ResolveMailExchanger("someone@mx.test", 600, host);
+  EXPECT_EQ(host, "localhost");
+  ResolveMailExchanger("aonly.test", 600, host);  // no "@": the whole text is the domain
+  EXPECT_EQ(host, "127.0.0.1");
+  for (const char* domain : {"x@nowhere.test", "x@bare.test"}) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ResolveMailExchanger(domain, 600, host), DArarirSocketError) << domain;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << domain;
+  }
+  // A name pointing at itself is no answer: each try asks again, then the lookup gives up.
+  try {
+    ResolveMailExchanger("x@loop.test", 30, host);
+    FAIL();
+  } catch (const DArarirSocketError& e) {
+    EXPECT_EQ(e.Message(), "Cannot resolve the \"loop.test\" MX record.");
+  }
+}
+
+TEST_F(MailExchangerTest, ServerListIsTheSystemsThenTheFallback) {
+  TTempFolder folder;
+  WriteTextFile(folder / "resolv.conf", "nameserver 10.1.2.3\nnameserver 0.0.0.0\n");
+  SetResolverConfigFile(folder / "resolv.conf");
+  auto list = DnsServerList();
+  SetResolverConfigFile("/etc/resolv.conf");
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_EQ(list->Strings(0), "10.1.2.3");
+  EXPECT_EQ(list->Strings(1), kFallbackDnsServer);
+  SetResolverConfigFile(folder / "none");
+  list = DnsServerList();
+  SetResolverConfigFile("/etc/resolv.conf");
+  ASSERT_EQ(list->Count(), 1);  // no configured server: the fallback is still asked
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The skinned list box and its inner list in the plain look: row counts and bars, tab stops,
+// sideways scrolling, the wheel, the empty list's ground, an item height of 0.
+#include <string>
+
+#include "tests/skin/SkinControlFixture.h"
+
+namespace {
+
+class SkinListBoxTest : public SkinControlTest {
+ protected:
+  TskSkinListBox* List(int items) {
+    auto* list = new TskSkinListBox(Form);
+    list->SetParent(Form);
+    list->SetBounds(10, 10, 120, 120);
+    for (int i = 0; i < items; ++i) list->Items()->Add("Item " + std::to_string(i));
+    Application->ProcessMessages();
+    return list;
+  }
+};
+
+}  // namespace
+
+// Plain rows are 20 high: 5 rows need 5 x 20 + 4 = 104; ten items then need a bar. With
+// RowCount equal to the item count, 204 high, no bar.
+TEST_F(SkinListBoxTest, RowCountSetsTheHeightAndTheBarFollows) {
+  TskSkinListBox* list = List(10);
+  list->SetRowCount(5);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->Height(), 104);
+  ASSERT_NE(list->VScrollBar(), nullptr);
+  EXPECT_TRUE(list->VScrollBar()->Visible());
+  // The bar lies inside the frame at the right: (W - 20, 1, 19, H - 2); the list ends at it.
+  EXPECT_EQ(list->VScrollBar()->Left(), 100);
+  EXPECT_EQ(list->ListBox()->Left() + list->ListBox()->Width(), 100);
+  EXPECT_EQ(list->VScrollBar()->PageSize(), 5);
+  list->SetRowCount(10);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->Height(), 204);
+  EXPECT_EQ(list->VScrollBar(), nullptr);
+}
+
+// Entries of digits are stops in pixels from the item's left edge; anything else gives 0; at
+// most ten are read.
+TEST_F(SkinListBoxTest, TabWidthsBecomeAbsoluteStops) {
+  TStringList widths;
+  for (const char* w : {"40", "x1", "120", "", "7a"}) widths.Add(w);
+  EXPECT_EQ(TskListBox::TabStops(&widths), (std::vector<int>{40, 0, 120, 0, 0}));
+  for (int i = 0; i < 8; ++i) widths.Add("5");
+  EXPECT_EQ(TskListBox::TabStops(&widths).size(), 10u);
+}
+
+// Widening by 50 with an offset of 30 brings it to 0; narrowing by 20 raises it to 50; with an
+// offset of 0 a resize changes nothing.
+TEST_F(SkinListBoxTest, TheSidewaysOffsetKeepsTheItemsAgainstTheRightEdge) {
+  TskSkinListBox* list = List(3);
+  TskListBox* inner = list->ListBox();
+  struct Case {
+    int32_t Offset, WidthChange, After;
+  };
+  for (const Case c : {Case{30, 50, 0}, Case{30, -20, 50}, Case{0, -20, 0}}) {
+    inner->HScrollOffset = c.Offset;
+    inner->SetBounds(inner->Left(), inner->Top(), inner->Width() + c.WidthChange, inner->Height());
+    EXPECT_EQ(inner->HScrollOffset, c.After) << c.Offset << " " << c.WidthChange;
+    inner->SetBounds(inner->Left(), inner->Top(), inner->Width() - c.WidthChange, inner->Height());
+  }
+}
+
+// The bar moves the list by setting its top item; the wheel scrolls the list and the bar follows.
+TEST_F(SkinListBoxTest, TheBarAndTheWheelScrollTheList) {
+  TskSkinListBox* list = List(30);
+  ASSERT_NE(list->VScrollBar(), nullptr);
+  list->VScrollBar()->SetPosition(7);
+  EXPECT_EQ(list->ListBox()->TopIndex(), 7);
+  list->VScrollBar()->SetPosition(0);
+  SendMessage(list->ListBox()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  const int32_t top = list->ListBox()->TopIndex();
+  EXPECT_GT(top, 1) << "the list's own lines and one more";
+  EXPECT_EQ(list->VScrollBar()->Position(), top);
+}
+
+// An empty plain list shows clWindow; asked to paint its client into a device context it does
+// and says so; with items it leaves the request to the list box.
+TEST_F(SkinListBoxTest, AnEmptyListPaintsItsGround) {
+  TskSkinListBox* list = List(0);
+  TskListBox* inner = list->ListBox();
+  EXPECT_EQ(WindowPixel(inner, 20, 20), RgbOf(clWindow));
+  TBitmap target;
+  target.SetSize(inner->Width(), inner->Height());
+  target.Canvas()->Brush()->SetColor(clRed);
+  target.Canvas()->FillRect({0, 0, target.Width(), target.Height()});
+  EXPECT_EQ(SendMessage(inner->Handle(), SKM_PAINTCLIENT, reinterpret_cast<WPARAM>(target.Canvas()->Handle()), 0x41A2),
+            0x41A2);
+  EXPECT_EQ(target.Canvas()->Pixels(5, 5), ColorToRGB(clWindow));
+  EXPECT_EQ(SendMessage(inner->Handle(), SKM_PAINTCLIENT, 0, 0x41A2), 0x41A2);
+  list->Items()->Add("one");
+  EXPECT_NE(SendMessage(inner->Handle(), SKM_PAINTCLIENT, 0, 0x41A2), 0x41A2);
+}
+
+// An item height of 0 counts as 1 row pixel: painting and the bars never divide by it.
+TEST_F(SkinListBoxTest, AnItemHeightOfZeroDividesNothing) {
+  TskSkinListBox* list = List(5);
+  list->ListBox()->SetItemHeight(0);
+  EXPECT_GE(list->ListBox()->RowHeight(), 1);
+  list->UpdateScrollBars();
+  list->ListBox()->Repaint();
+  list->SetRowCount(3);
+  Application->ProcessMessages();
+  SUCCEED();
+}
+
+// ---- the caption buttons
+
+// Plain caption band 20 high: a = min(17, 20 - 3) = 17; up (W - 19, 2, W - 2, 18), down 17 to
+// its left, check 17 further; a band of 15 gives a = 12: 12 wide, 11 high.
+TEST_F(SkinListBoxTest, CaptionButtonsLieAtTheRightOfTheBand) {
+  TskSkinListBox* list = List(3);
+  list->SetCaptionMode(true);
+  const int W = list->Width();
+  list->CalcCaptionButtons();
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionUp), (TRect{W - 19, 2, W - 2, 18}));
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionDown), (TRect{W - 36, 2, W - 19, 18}));
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionCheck), (TRect{W - 53, 2, W - 36, 18}));
+  EXPECT_EQ(list->ListBox()->Top(), 21) << "below the band";
+  list->SetDefaultCaptionHeight(15);
+  list->CalcCaptionButtons();
+  EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionUp), (TRect{W - 14, 2, W - 2, 13}));
+}
+
+// A held up button moves the selection first at 600 ms (500 ms, then a 100-ms tick), then every
+// 100 ms, and once more on release; an assigned event replaces the move.
+TEST_F(SkinListBoxTest, AHeldCaptionButtonRepeats) {
+  TskSkinListBox* list = List(10);
+  list->SetCaptionMode(true);
+  list->SetItemIndex(8);
+  Application->ProcessMessages();
+  const TRect up = list->CaptionButtonRect(TskSkinListBox::kCaptionUp);
+  TTestClock clock;
+  PressMouse(list, up.left + 5, up.top + 5);
+  EXPECT_EQ(list->ItemIndex(), 8);
+  clock.Run(599);
+  EXPECT_EQ(list->ItemIndex(), 8);
+  clock.Run(1);
+  EXPECT_EQ(list->ItemIndex(), 7);
+  clock.Run(200);
+  EXPECT_EQ(list->ItemIndex(), 5);
+  ReleaseMouse(list, up.left + 5, up.top + 5);
+  EXPECT_EQ(list->ItemIndex(), 4);
+  clock.Run(300);
+  EXPECT_EQ(list->ItemIndex(), 4);
+  int events = 0;
+  list->OnDownButtonClick = [&events](TObject*) { ++events; };
+  const TRect down = list->CaptionButtonRect(TskSkinListBox::kCaptionDown);
+  PressMouse(list, down.left + 5, down.top + 5);
+  clock.Run(700);
+  ReleaseMouse(list, down.left + 5, down.top + 5);
+  EXPECT_EQ(events, 1);
+  EXPECT_EQ(list->ItemIndex(), 4);
+}
