@@ -228,6 +228,45 @@ TEST_F(SkinFormTest, MinimizedFormsLineUpAtBottomLeft) {
   EXPECT_EQ(forms[1]->HostForm()->BoundsRect(), (TRect{40, 40, 340, 240}));
 }
 
+// The magnet (MagneticSize 5) of the work area's left edge, one move after another of a form
+// 300 x 200 standing 200 px below the top. Cursor X and proposed Left are given relative to the
+// area's left (A); the latch is on from the snap until a move whose proposed Left is not near.
+//   +4, cursor 504: near (-5 < 4 < 5), latch off -> A, cursor kept 504
+//   +2, cursor 502: held, |502-504| = 2                         -> A
+//   -4, cursor 499: held, |499-504| = 5 is not more than 5     -> A
+//   -4, cursor 498: |498-504| = 6 > 5: follows the cursor       -> 498 + A - 504 = A - 6
+//   +8, cursor 508: latch still on (-4 was near), |4| <= 5       -> A; latch off (8 is not near)
+//   +8, cursor 508: free                                        -> A + 8
+// The right edge: Left + 300 at R - 3 is near the area's right R -> R - 300.
+TEST_F(SkinFormTest, MagnetHoldsUntilTheCursorMovesMoreThanItsSize) {
+  TskSkinForm* skin = PlainForm();
+  skin->Magnetic = true;
+  TRect area{};
+  GetMonitorArea(skin->HostForm()->Handle(), true, area);
+  const int a = area.left, top = area.top + 200;
+  struct Move {
+    int proposed, cursor, expected;
+  };
+  const Move moves[] = {{10, 510, 10}, {4, 504, 0}, {2, 502, 0}, {-4, 499, 0},
+                        {-4, 498, -6}, {8, 508, 0}, {8, 508, 8}};
+  for (const Move& m : moves) {
+    SetCursorPos(a + m.cursor, top + 10);
+    int left = a + m.proposed, y = top;
+    skin->MagneticSnap(left, y, 300, 200);
+    EXPECT_EQ(left - a, m.expected) << "proposed " << m.proposed << ", cursor " << m.cursor;
+    EXPECT_EQ(y, top);
+  }
+  int left = area.right - 303, y = top;
+  SetCursorPos(area.right - 150, top + 10);
+  skin->MagneticSnap(left, y, 300, 200);
+  EXPECT_EQ(left, area.right - 300);
+  // Through WM_MOVING: the rectangle keeps its size.
+  RECT moving{area.left + 3, top, area.left + 303, top + 200};
+  SendMessage(skin->HostForm()->Handle(), WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
+  EXPECT_EQ(moving.left, area.left);
+  EXPECT_EQ(moving.right - moving.left, 300);
+}
+
 // The fade runs on timer ticks more than 5 ms apart: Target div 15 per step. To 255 (animation
 // alone): 17, 34, ... 255 and the window ends non-layered; with AlphaBlend at 200: 13, 26, ... 195,
 // 200, and it stays layered at 200. Seen from outside: 14 steps to 238 and then no layering;
