@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 #include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinControlFixture.h"
@@ -163,6 +164,28 @@ TEST_F(SkinFormTest, KeyMenuIsConsumedWithoutMenuLoop) {
   skin->DisableSystemMenu = true;
   skin->UpdateCaptionButtons();
   EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' '), 0);
+  EXPECT_FALSE(skin->InSkinMenu());
+}
+
+// Alt+Space opens the system menu through the form's menu engine below the system-menu button
+// (the 16-px icon at (3,4)-(19,20) of the default frame of a form at (40,40)); Esc closes it and
+// ends the menu state.
+TEST_F(SkinFormTest, AltSpaceOpensTheSystemMenuThroughTheEngine) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetShowIcon(true);
+  HWND h = skin->HostForm()->Handle();
+  EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' '), 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->MenuEngine()->Visible());
+  EXPECT_TRUE(skin->InSkinMenu());
+  TskSkinPopupWindow* top = skin->MenuEngine()->TopWindow();
+  ASSERT_NE(top, nullptr);
+  ASSERT_FALSE(top->Rows.empty());
+  EXPECT_EQ(top->Rows.back()->MenuItem->Caption(), "&Close");
+  EXPECT_EQ(top->Top(), 40 + 20);
+  skin->HandleMenuKey(VK_ESCAPE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(skin->MenuEngine()->Visible());
   EXPECT_FALSE(skin->InSkinMenu());
 }
 
