@@ -605,8 +605,17 @@ void PaintPicture(TCanvas& canvas, TBitmap& g, int32_t clientW, int32_t clientH,
 }  // namespace
 
 void TskSkinForm::PaintSkinClientBackground(HDC dc) {
+  if (FHasSkin) PaintSkinPictureBackground(dc, FSkinData->BgPictureIndex, FSkinData->StretchEffect, FSkinData->StretchType);
+}
+
+void TskSkinForm::PaintSkinMDIBackground(HDC dc) {
+  if (FHasSkin)
+    PaintSkinPictureBackground(dc, FSkinData->MDIBgPictureIndex, FSkinData->MDIBgStretchEffect,
+                               FSkinData->MDIBgStretchType);
+}
+
+void TskSkinForm::PaintSkinPictureBackground(HDC dc, int32_t index, bool stretch, TskSkinStretchType type) {
   if (!dc || !FHasSkin) return;
-  const int32_t index = FSkinData->BgPictureIndex;
   if (index < 0 || index >= static_cast<int32_t>(FSkinData->ActivePictures.size())) {
     FillSkinClientBackground(dc);  // a bad index means no picture
     return;
@@ -615,7 +624,7 @@ void TskSkinForm::PaintSkinClientBackground(HDC dc) {
   canvas.SetHandle(dc);
   TRect client = FForm->ClientRect();
   PaintPicture(canvas, *FSkinData->ActivePictures[static_cast<size_t>(index)], WidthOfRect(client),
-               HeightOfRect(client), FFrameWidth, FFrameHeight, FSkinData->StretchEffect, FSkinData->StretchType);
+               HeightOfRect(client), FFrameWidth, FFrameHeight, stretch, type);
   if (!FLogoBitMap.Empty()) DrawLogo(&canvas);
   canvas.SetHandle(nullptr);
 }

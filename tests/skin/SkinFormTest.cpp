@@ -290,6 +290,50 @@ TEST_F(SkinFormTest, MagnetHoldsUntilTheCursorMovesMoreThanItsSize) {
   EXPECT_EQ(moving.right - moving.left, 300);
 }
 
+// An MDI frame form hooks its client window: the client has no edge of its own (its client area
+// is the whole window, a WM_NCCALCSIZE leaves the rectangle as it is) and its background comes
+// from the skin: clAppWorkSpace without one, the frame skin's client piece C0C0C0 with it. The
+// component gives the client its procedure back: the 2-px edge answers again.
+TEST_F(SkinFormTest, MDIClientIsHookedForItsFrameAndBackground) {
+  auto* form = new TForm(Application);
+  form->SetFormStyle(fsMDIForm);
+  form->SetBounds(40, 40, 300, 200);
+  auto* skin = new TskSkinForm(form);
+  form->Show();
+  Application->ProcessMessages();
+  HWND client = form->ClientHandle();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(skin->HookedMDIClient(), client);
+  RECT w{}, c{};
+  GetWindowRect(client, &w);
+  GetClientRect(client, &c);
+  EXPECT_EQ(c.right, w.right - w.left);
+  EXPECT_EQ(c.bottom, w.bottom - w.top);
+  auto background = [&] {
+    RedrawWindow(client, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASENOW);
+    HDC dc = GetDC(client);
+    const COLORREF colour = GetPixel(dc, 5, 5);
+    ReleaseDC(client, dc);
+    return Rgb(colour);
+  };
+  EXPECT_EQ(background(), Rgb(ColorToRGB(clAppWorkSpace)));
+  auto* list = new TskCompressedSkinList(form);
+  frame_skin::AddToList(*list);
+  auto* data = new TskSkinData(form);
+  data->SetSkinList(list);
+  skin->SetSkinData(data);
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->HasSkin());
+  EXPECT_EQ(background(), 0xC0C0C0u);
+  const auto hooked = GetWindowLongPtr(client, GWLP_WNDPROC);
+  delete skin;
+  EXPECT_NE(GetWindowLongPtr(client, GWLP_WNDPROC), hooked);
+  RECT r{0, 0, 100, 100};
+  SendMessage(client, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.left, 2);
+  EXPECT_EQ(r.right, 98);
+}
+
 // The fade runs on timer ticks more than 5 ms apart: Target div 15 per step. To 255 (animation
 // alone): 17, 34, ... 255 and the window ends non-layered; with AlphaBlend at 200: 13, 26, ... 195,
 // 200, and it stays layered at 200. Seen from outside: 14 steps to 238 and then no layering;
