@@ -1339,6 +1339,13 @@ void TskSkinForm::MDIClientWindowProc(TMessage& message) {
   }
 }
 
+std::string TskSkinForm::CaptionText() const {
+  std::string text = FForm->Caption();
+  if (IsMDIForm() && FChildMaximized)
+    if (TCustomForm* child = FindMaximizedMDIChild()) text += " - [" + child->Caption() + "]";
+  return text;
+}
+
 void TskSkinForm::RemaximizeChildren() {
   if (!IsMDIForm()) return;
   for (int32_t i = 0; i < FForm->MDIChildCount(); ++i) {

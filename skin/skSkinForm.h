@@ -403,6 +403,8 @@ class TskSkinForm : public TComponent {
   void ApplyPositionInMonitor();
   TCustomForm* FindMaximizedMDIChild() const;
   bool GetChildMaximized() const { return FChildMaximized; }
+  // The caption the frame shows: the form's, and an MDI frame form's maximized child's in brackets.
+  std::string CaptionText() const;
   // MDI frame form: the client window's procedure while the hook is on (frame-free client,
   // background from the skin); the client window it hooks, or nullptr.
   void MDIClientWindowProc(TMessage& message);

@@ -348,9 +348,7 @@ void TskSkinForm::PaintDefaultNC(HDC dc) {
   const bool active = GetFormActive();
   c->Font()->Assign(active ? &FDefCaptionFont : &FDefInActiveCaptionFont);
   if (FSkinData && FSkinData->ResourceStrData()) c->Font()->SetCharset(FSkinData->ResourceStrData()->CharSet);
-  std::string text = FForm->Caption();
-  if (IsMDIForm() && FChildMaximized)
-    if (auto* child = FindMaximizedMDIChild()) text += " - [" + child->Caption() + "]";
+  std::string text = CaptionText();
   if (OnCaptionPaint) {
     OnCaptionPaint(c, {cl, 0, caption.Width() - cr - 3, caption.Height()}, active);
   } else if (!text.empty()) {

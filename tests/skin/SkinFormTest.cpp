@@ -10,6 +10,24 @@
 
 namespace {
 
+class TMdiFrameForm : public TForm {
+ public:
+  CLASS_INFO(TMdiFrameForm, TForm)
+  explicit TMdiFrameForm(TComponent* owner) : TForm(owner) {
+    SetFormStyle(fsMDIForm);
+    SetBounds(0, 0, 640, 480);
+  }
+};
+
+class TMdiChildForm : public TForm {
+ public:
+  CLASS_INFO(TMdiChildForm, TForm)
+  explicit TMdiChildForm(TComponent* owner) : TForm(owner) {
+    SetFormStyle(fsMDIChild);
+    SetBounds(0, 0, 200, 150);
+  }
+};
+
 class SkinFormTest : public ControlTestBase {
  protected:
   void SetUp() override {
@@ -334,6 +352,44 @@ TEST_F(SkinFormTest, MDIClientIsHookedForItsFrameAndBackground) {
   EXPECT_EQ(r.right, 98);
 }
 
+// The frame form's caption names its maximized child: "Caption - [Child]". Two children maximized
+// one after the other: restoring one keeps the frame's child-maximized state for the other; the
+// last restore ends it. A maximized child fills the MDI client (640 x 480 less the 3 + 22 + 3
+// default frame: 634 x 455).
+TEST_F(SkinFormTest, FrameCaptionNamesItsMaximizedChild) {
+  TMdiFrameForm* frame = nullptr;
+  Application->CreateForm(frame);
+  frame->SetCaption("Caption");
+  auto* frameSkin = new TskSkinForm(frame);
+  frame->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(Application->MainForm(), frame);
+  TskSkinForm* children[2] = {};
+  const char* captions[2] = {"Child", "Other"};
+  for (int i = 0; i < 2; ++i) {
+    auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+    child->SetCaption(captions[i]);
+    children[i] = new TskSkinForm(child);
+    child->Show();
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption");
+  children[0]->SetWindowState(swsMaximized);
+  Application->ProcessMessages();
+  EXPECT_TRUE(frameSkin->GetChildMaximized());
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption - [Child]");
+  EXPECT_EQ(children[0]->HostForm()->BoundsRect(), (TRect{0, 0, 634, 455}));
+  children[1]->SetWindowState(swsMaximized);
+  children[1]->SetWindowState(swsNormal);
+  Application->ProcessMessages();
+  EXPECT_TRUE(frameSkin->GetChildMaximized());
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption - [Child]");
+  children[0]->SetWindowState(swsNormal);
+  Application->ProcessMessages();
+  EXPECT_FALSE(frameSkin->GetChildMaximized());
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption");
+}
+
 // The fade runs on timer ticks more than 5 ms apart: Target div 15 per step. To 255 (animation
 // alone): 17, 34, ... 255 and the window ends non-layered; with AlphaBlend at 200: 13, 26, ... 195,
 // 200, and it stays layered at 200. Seen from outside: 14 steps to 238 and then no layering;
@@ -606,6 +662,26 @@ TEST_F(SkinFormTest, SkinnedFramePixels) {
   EXPECT_EQ(FramePixel(form, 100, 98), 0x800080u ^ flip);
   // The close button's own picture, normal look.
   EXPECT_EQ(FramePixel(form, 185, 8), 0x112233u);
+}
+
+// A load that fails clears the skin: the form falls back to the default frame (client at
+// (3, 22) of a 200 x 100 window) and keeps working.
+TEST_F(SkinFormTest, FailedLoadLeavesTheDefaultFrame) {
+  TskSkinForm* skin = FramedForm();
+  ASSERT_TRUE(skin->HasSkin());
+  // A package of version 1 whose 16 compressed bytes are no compressed data.
+  TMemoryStream damaged;
+  const int32_t header[2] = {1, 16};
+  damaged.Write(header, sizeof header);
+  const char junk[16] = "not compressed!";
+  damaged.Write(junk, sizeof junk);
+  auto* stored = new TskCompressedStoredSkin(skin->HostForm());
+  stored->LoadFromCompressedStream(damaged);
+  EXPECT_ANY_THROW(skin->SkinData()->LoadCompressedSkin(*stored));
+  Application->ProcessMessages();
+  EXPECT_FALSE(skin->HasSkin());
+  EXPECT_EQ(ClientFor(skin, {0, 0, 200, 100}), (TRect{3, 22, 197, 97}));
+  EXPECT_EQ(HitAt(skin, 100, 50), HTCLIENT);
 }
 
 // Another source's skin load leaves the frame alone, yet the after-change event fires.
