@@ -77,6 +77,8 @@ TskSkinForm::~TskSkinForm() {
   if (Application && Application->OnMessage == TMessageEvent::Bind<&TskSkinForm::AppMessageHook>(this))
     Application->OnMessage = FSavedAppOnMessage;
   FAppHookInstalled = false;
+  // The client window gets its procedure back while it is there and the hook is still on top.
+  FMDIClientHook.reset();
   StopTimers();
   ClearObjects();
   // The procedure goes back to the form while it still exists; one being destroyed frees its
@@ -221,6 +223,7 @@ void TskSkinForm::ChangeSkinData() {
   if (FHasSkin) UpdateFrameLayout(true);
   if (FForm->HandleAllocated()) {
     if (IsMDIForm()) {
+      RemaximizeChildren();
       if (FForm->ClientHandle()) RedrawWindow(FForm->ClientHandle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE);
     } else {
       FForm->Repaint();
@@ -701,6 +704,7 @@ void TskSkinForm::HandleShow(TMessage& message) {
       FFadeTarget = animating && !FAlphaBlend ? 255 : FAlphaBlendValue;
       SetTimer(h, kFadeTimer, 1, nullptr);
     }
+    if (IsMDIForm()) InstallMDIClientHook();
     if (FSkinFrame || IsMDIForm()) ForceRelayout();
   } else {
     if (FFading && FForm->HandleAllocated()) {
@@ -1283,6 +1287,72 @@ void TskSkinForm::ApplyPositionInMonitor() {
 }
 
 // ---- MDI ------------------------------------------------------------------------------------------------
+
+// The hook goes on once per client window: a recreated frame form has a new client window.
+void TskSkinForm::InstallMDIClientHook() {
+  HWND client = FForm->ClientHandle();
+  if (!client || HookedMDIClient() == client) return;
+  FMDIClientHook.reset();
+  FMDIClientHook = std::make_unique<TWindowSubclass>(
+      client, TControl::TWndMethod::Bind<&TskSkinForm::MDIClientWindowProc>(this));
+  // The client's own edge goes: its client area is computed again through the hook.
+  SetWindowPos(client, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TskSkinForm::MDIClientWindowProc(TMessage& message) {
+  const HWND client = HookedMDIClient();
+  switch (message.Msg) {
+    case WM_SIZE: {
+      FMDIClientHook->CallSaved(message);
+      RemaximizeChildren();
+      // Stretched pictures and the centred logo depend on the size: all of the client again.
+      const bool stretched =
+          FHasSkin && (FSkinData->MDIBgPictureIndex == -1 ? FSkinData->StretchEffect : FSkinData->MDIBgStretchEffect);
+      if (client && (!FLogoBitMap.Empty() || stretched)) {
+        RECT all{0, 0, FForm->ClientWidth(), FForm->ClientHeight()};
+        RedrawWindow(client, &all, nullptr, RDW_ERASE | RDW_INVALIDATE);
+      }
+      return;
+    }
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+      message.Result = 0;  // no frame of its own
+      return;
+    case WM_ERASEBKGND: {
+      auto dc = reinterpret_cast<HDC>(message.WParam);
+      if (!FHasSkin)
+        PaintMDIClientBackground(dc);
+      else if (FSkinData->MDIBgPictureIndex != -1)
+        PaintSkinMDIBackground(dc);
+      else if (FSkinData->BgPictureIndex == -1)
+        FillSkinClientBackground(dc);
+      else
+        PaintSkinClientBackground(dc);
+      message.Result = 1;
+      return;
+    }
+    case WM_NCACTIVATE:
+      message.Result = 1;
+      return;
+    default:
+      FMDIClientHook->CallSaved(message);
+  }
+}
+
+std::string TskSkinForm::CaptionText() const {
+  std::string text = FForm->Caption();
+  if (IsMDIForm() && FChildMaximized)
+    if (TCustomForm* child = FindMaximizedMDIChild()) text += " - [" + child->Caption() + "]";
+  return text;
+}
+
+void TskSkinForm::RemaximizeChildren() {
+  if (!IsMDIForm()) return;
+  for (int32_t i = 0; i < FForm->MDIChildCount(); ++i) {
+    TCustomForm* child = FForm->MDIChildren(i);
+    if (child->HandleAllocated()) SendMessage(child->Handle(), SKM_MAXIMIZECHILD, 0, 0);
+  }
+}
 
 void TskSkinForm::GetMDIClientRect(TRect& r) const {
   TCustomForm* main = Application ? Application->MainForm() : nullptr;

@@ -403,6 +403,14 @@ class TskSkinForm : public TComponent {
   void ApplyPositionInMonitor();
   TCustomForm* FindMaximizedMDIChild() const;
   bool GetChildMaximized() const { return FChildMaximized; }
+  // The caption the frame shows: the form's, and an MDI frame form's maximized child's in brackets.
+  std::string CaptionText() const;
+  // MDI frame form: the client window's procedure while the hook is on (frame-free client,
+  // background from the skin); the client window it hooks, or nullptr.
+  void MDIClientWindowProc(TMessage& message);
+  HWND HookedMDIClient() const { return FMDIClientHook ? FMDIClientHook->Handle() : nullptr; }
+  // A maximized child of this frame form takes the client's new size.
+  void RemaximizeChildren();
   void GetMDIClientRect(TRect& r) const;
 
   // ---- the frame (window coordinates)
@@ -443,6 +451,10 @@ class TskSkinForm : public TComponent {
   void PaintClientBackground(HDC dc);
   void PaintSkinClientBackground(HDC dc);
   void FillSkinClientBackground(HDC dc);
+  void PaintMDIClientBackground(HDC dc) { PaintClientBackground(dc); }
+  void PaintSkinMDIBackground(HDC dc);
+  void PaintSkinPictureBackground(HDC dc, int32_t index, bool stretch, TskSkinStretchType type);
+  void InstallMDIClientHook();
   void DrawLogo(TCanvas* canvas);
   // The window procedure installed on the form.
   void SkinWindowProc(TMessage& message);
@@ -517,6 +529,7 @@ class TskSkinForm : public TComponent {
   bool FFirstShow = true;
   bool FFrameActive = false;
   bool FChildMaximized = false;
+  std::unique_ptr<TWindowSubclass> FMDIClientHook;
   bool FInSizeMove = false, FInSizing = false, FDragFullWindows = true, FBorderSizing = false;
   bool FRolledUp = false, FRolledUpMaximized = false, FWasRolledUp = false;
   int32_t FUnrolledHeight = 0;

@@ -348,9 +348,7 @@ void TskSkinForm::PaintDefaultNC(HDC dc) {
   const bool active = GetFormActive();
   c->Font()->Assign(active ? &FDefCaptionFont : &FDefInActiveCaptionFont);
   if (FSkinData && FSkinData->ResourceStrData()) c->Font()->SetCharset(FSkinData->ResourceStrData()->CharSet);
-  std::string text = FForm->Caption();
-  if (IsMDIForm() && FChildMaximized)
-    if (auto* child = FindMaximizedMDIChild()) text += " - [" + child->Caption() + "]";
+  std::string text = CaptionText();
   if (OnCaptionPaint) {
     OnCaptionPaint(c, {cl, 0, caption.Width() - cr - 3, caption.Height()}, active);
   } else if (!text.empty()) {
@@ -605,8 +603,17 @@ void PaintPicture(TCanvas& canvas, TBitmap& g, int32_t clientW, int32_t clientH,
 }  // namespace
 
 void TskSkinForm::PaintSkinClientBackground(HDC dc) {
+  if (FHasSkin) PaintSkinPictureBackground(dc, FSkinData->BgPictureIndex, FSkinData->StretchEffect, FSkinData->StretchType);
+}
+
+void TskSkinForm::PaintSkinMDIBackground(HDC dc) {
+  if (FHasSkin)
+    PaintSkinPictureBackground(dc, FSkinData->MDIBgPictureIndex, FSkinData->MDIBgStretchEffect,
+                               FSkinData->MDIBgStretchType);
+}
+
+void TskSkinForm::PaintSkinPictureBackground(HDC dc, int32_t index, bool stretch, TskSkinStretchType type) {
   if (!dc || !FHasSkin) return;
-  const int32_t index = FSkinData->BgPictureIndex;
   if (index < 0 || index >= static_cast<int32_t>(FSkinData->ActivePictures.size())) {
     FillSkinClientBackground(dc);  // a bad index means no picture
     return;
@@ -615,7 +622,7 @@ void TskSkinForm::PaintSkinClientBackground(HDC dc) {
   canvas.SetHandle(dc);
   TRect client = FForm->ClientRect();
   PaintPicture(canvas, *FSkinData->ActivePictures[static_cast<size_t>(index)], WidthOfRect(client),
-               HeightOfRect(client), FFrameWidth, FFrameHeight, FSkinData->StretchEffect, FSkinData->StretchType);
+               HeightOfRect(client), FFrameWidth, FFrameHeight, stretch, type);
   if (!FLogoBitMap.Empty()) DrawLogo(&canvas);
   canvas.SetHandle(nullptr);
 }

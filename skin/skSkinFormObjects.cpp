@@ -688,10 +688,7 @@ void TskSkinCaptionObject::DrawCaptionText(TCanvas* canvas, int32_t dx, int32_t 
     OwnerForm->OnCaptionPaint(canvas, ObjectRect, activeLook);
     return;
   }
-  TCustomForm* form = OwnerForm->HostForm();
-  std::string text = form->Caption();
-  if (form->FormStyle() == fsMDIForm && OwnerForm->GetChildMaximized())
-    if (auto* child = OwnerForm->FindMaximizedMDIChild()) text += " - [" + child->Caption() + "]";
+  std::string text = OwnerForm->CaptionText();
   if (text.empty() || RectIsEmpty(TextRect)) return;
   const TRect tr = TextRectNow();
   FitTextToWidth(canvas, text, WidthOfRect(tr));

@@ -1,6 +1,7 @@
 #include "platform/classlib/Controls.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "platform/classlib/Forms.h"
@@ -1351,3 +1352,82 @@ const TPropertyTable& TWinControl::StaticProperties() {
 }
 
 void RegisterControlClasses() { RegisterClasses<TControl, TWinControl, TGraphicControl, TCustomControl>(); }
+
+// ---- subclassing foreign windows ----
+
+namespace {
+
+// A window procedure carries no data of its own: each slot of a small table is its own function
+// that knows its index. A slot stays taken while its window may still call it: a subclass
+// destroyed beneath another one leaves its slot handing messages on until the window ends.
+constexpr int kSubclassSlots = 32;
+struct TSubclassSlot {
+  TWindowSubclass* Owner = nullptr;
+  HWND Window = nullptr;
+  WNDPROC Saved = nullptr;
+  bool Taken = false;
+};
+TSubclassSlot gSubclassSlots[kSubclassSlots];
+
+template <int I>
+LRESULT SubclassSlotProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return TWindowSubclass::Dispatch(I, hwnd, msg, wParam, lParam);
+}
+
+template <int... I>
+constexpr std::array<WNDPROC, sizeof...(I)> MakeSlotProcs(std::integer_sequence<int, I...>) {
+  return {&SubclassSlotProc<I>...};
+}
+constexpr auto kSlotProcs = MakeSlotProcs(std::make_integer_sequence<int, kSubclassSlots>{});
+
+}  // namespace
+
+TWindowSubclass::TWindowSubclass(HWND window, TEvent<void(TMessage&)> method) : FMethod(method) {
+  if (!window || !IsWindow(window)) throw EOSError("Cannot subclass a window that does not exist");
+  for (int i = 0; i < kSubclassSlots && FSlot < 0; ++i)
+    if (!gSubclassSlots[i].Taken) FSlot = i;
+  if (FSlot < 0) throw EOSError("Too many subclassed windows");
+  FWindow = window;
+  FProc = kSlotProcs[static_cast<size_t>(FSlot)];
+  FSaved = reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC));
+  gSubclassSlots[FSlot] = {this, window, FSaved, true};
+  SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FProc));
+}
+
+TWindowSubclass::~TWindowSubclass() {
+  if (FSlot < 0) return;
+  TSubclassSlot& slot = gSubclassSlots[FSlot];
+  if (slot.Owner != this) return;
+  slot.Owner = nullptr;
+  if (!FWindow) return;  // the window ended first and freed the slot
+  if (IsWindow(FWindow) && reinterpret_cast<WNDPROC>(GetWindowLongPtr(FWindow, GWLP_WNDPROC)) == FProc) {
+    SetWindowLongPtr(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FSaved));
+    slot = {};
+  } else if (!IsWindow(FWindow)) {
+    slot = {};
+  }
+}
+
+void TWindowSubclass::CallSaved(TMessage& message) const {
+  message.Result = FWindow && FSaved ? CallWindowProc(FSaved, FWindow, message.Msg, message.WParam, message.LParam) : 0;
+}
+
+LRESULT TWindowSubclass::Dispatch(int index, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TSubclassSlot& slot = gSubclassSlots[index];
+  if (!slot.Taken || slot.Window != hwnd) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    // The window ends: the saved procedure has the last word, and the link is gone.
+    const WNDPROC saved = slot.Saved;
+    if (slot.Owner) slot.Owner->FWindow = nullptr;
+    slot = {};
+    return saved ? CallWindowProc(saved, hwnd, msg, wParam, lParam) : 0;
+  }
+  TWindowSubclass* self = slot.Owner;
+  if (!self) return CallWindowProc(slot.Saved, hwnd, msg, wParam, lParam);
+  TMessage message{msg, wParam, lParam, 0};
+  if (self->FMethod)
+    self->FMethod(message);
+  else
+    self->CallSaved(message);
+  return message.Result;
+}

@@ -540,3 +540,30 @@ char GetHotkey(const std::string& caption);
 std::string StripHotkey(const std::string& caption);
 // Registers the controls with the class registry (start-up of this unit).
 void RegisterControlClasses();
+
+// A foreign window's procedure replaced by a method (the window need not be a control of ours):
+// the method sees every message first and hands on what it leaves through CallSaved. Destroying
+// the subclass gives the saved procedure back, but only while the window's procedure is still
+// ours (a later subclass on top keeps its link); when the window goes first, the link ends with
+// its WM_NCDESTROY. A fixed number of windows can be subclassed at once; more raise EOSError.
+class TWindowSubclass {
+ public:
+  TWindowSubclass(HWND window, TEvent<void(TMessage&)> method);
+  ~TWindowSubclass();
+  TWindowSubclass(const TWindowSubclass&) = delete;
+  TWindowSubclass& operator=(const TWindowSubclass&) = delete;
+  HWND Handle() const { return FWindow; }
+  WNDPROC SavedProc() const { return FSaved; }
+  // The saved procedure's answer to the message (0 once the window is gone).
+  void CallSaved(TMessage& message) const;
+
+  // The slot table's entry point; not for callers.
+  static LRESULT Dispatch(int slot, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  HWND FWindow = nullptr;
+  WNDPROC FSaved = nullptr;
+  WNDPROC FProc = nullptr;
+  int FSlot = -1;
+  TEvent<void(TMessage&)> FMethod;
+};

@@ -3,11 +3,30 @@
 #include <gtest/gtest.h>
 
 #include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 #include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
+
+class TMdiFrameForm : public TForm {
+ public:
+  CLASS_INFO(TMdiFrameForm, TForm)
+  explicit TMdiFrameForm(TComponent* owner) : TForm(owner) {
+    SetFormStyle(fsMDIForm);
+    SetBounds(0, 0, 640, 480);
+  }
+};
+
+class TMdiChildForm : public TForm {
+ public:
+  CLASS_INFO(TMdiChildForm, TForm)
+  explicit TMdiChildForm(TComponent* owner) : TForm(owner) {
+    SetFormStyle(fsMDIChild);
+    SetBounds(0, 0, 200, 150);
+  }
+};
 
 class SkinFormTest : public ControlTestBase {
  protected:
@@ -166,6 +185,28 @@ TEST_F(SkinFormTest, KeyMenuIsConsumedWithoutMenuLoop) {
   EXPECT_FALSE(skin->InSkinMenu());
 }
 
+// Alt+Space opens the system menu through the form's menu engine below the system-menu button
+// (the 16-px icon at (3,4)-(19,20) of the default frame of a form at (40,40)); Esc closes it and
+// ends the menu state.
+TEST_F(SkinFormTest, AltSpaceOpensTheSystemMenuThroughTheEngine) {
+  TskSkinForm* skin = PlainForm();
+  skin->SetShowIcon(true);
+  HWND h = skin->HostForm()->Handle();
+  EXPECT_EQ(SendMessage(h, WM_SYSCOMMAND, SC_KEYMENU, ' '), 0);
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->MenuEngine()->Visible());
+  EXPECT_TRUE(skin->InSkinMenu());
+  TskSkinPopupWindow* top = skin->MenuEngine()->TopWindow();
+  ASSERT_NE(top, nullptr);
+  ASSERT_FALSE(top->Rows.empty());
+  EXPECT_EQ(top->Rows.back()->MenuItem->Caption(), "&Close");
+  EXPECT_EQ(top->Top(), 40 + 20);
+  skin->HandleMenuKey(VK_ESCAPE);
+  Application->ProcessMessages();
+  EXPECT_FALSE(skin->MenuEngine()->Visible());
+  EXPECT_FALSE(skin->InSkinMenu());
+}
+
 // The default system menu of a form without icons: "&Close" alone with Alt+F4.
 TEST_F(SkinFormTest, SystemMenuWithoutIconsHoldsCloseAlone) {
   TskSkinForm* skin = PlainForm();
@@ -226,6 +267,127 @@ TEST_F(SkinFormTest, MinimizedFormsLineUpAtBottomLeft) {
   }
   forms[1]->SetWindowState(swsNormal);
   EXPECT_EQ(forms[1]->HostForm()->BoundsRect(), (TRect{40, 40, 340, 240}));
+}
+
+// The magnet (MagneticSize 5) of the work area's left edge, one move after another of a form
+// 300 x 200 standing 200 px below the top. Cursor X and proposed Left are given relative to the
+// area's left (A); the latch is on from the snap until a move whose proposed Left is not near.
+//   +4, cursor 504: near (-5 < 4 < 5), latch off -> A, cursor kept 504
+//   +2, cursor 502: held, |502-504| = 2                         -> A
+//   -4, cursor 499: held, |499-504| = 5 is not more than 5     -> A
+//   -4, cursor 498: |498-504| = 6 > 5: follows the cursor       -> 498 + A - 504 = A - 6
+//   +8, cursor 508: latch still on (-4 was near), |4| <= 5       -> A; latch off (8 is not near)
+//   +8, cursor 508: free                                        -> A + 8
+// The right edge: Left + 300 at R - 3 is near the area's right R -> R - 300.
+TEST_F(SkinFormTest, MagnetHoldsUntilTheCursorMovesMoreThanItsSize) {
+  TskSkinForm* skin = PlainForm();
+  skin->Magnetic = true;
+  TRect area{};
+  GetMonitorArea(skin->HostForm()->Handle(), true, area);
+  const int a = area.left, top = area.top + 200;
+  struct Move {
+    int proposed, cursor, expected;
+  };
+  const Move moves[] = {{10, 510, 10}, {4, 504, 0}, {2, 502, 0}, {-4, 499, 0},
+                        {-4, 498, -6}, {8, 508, 0}, {8, 508, 8}};
+  for (const Move& m : moves) {
+    SetCursorPos(a + m.cursor, top + 10);
+    int left = a + m.proposed, y = top;
+    skin->MagneticSnap(left, y, 300, 200);
+    EXPECT_EQ(left - a, m.expected) << "proposed " << m.proposed << ", cursor " << m.cursor;
+    EXPECT_EQ(y, top);
+  }
+  int left = area.right - 303, y = top;
+  SetCursorPos(area.right - 150, top + 10);
+  skin->MagneticSnap(left, y, 300, 200);
+  EXPECT_EQ(left, area.right - 300);
+  // Through WM_MOVING: the rectangle keeps its size.
+  RECT moving{area.left + 3, top, area.left + 303, top + 200};
+  SendMessage(skin->HostForm()->Handle(), WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&moving));
+  EXPECT_EQ(moving.left, area.left);
+  EXPECT_EQ(moving.right - moving.left, 300);
+}
+
+// An MDI frame form hooks its client window: the client has no edge of its own (its client area
+// is the whole window, a WM_NCCALCSIZE leaves the rectangle as it is) and its background comes
+// from the skin: clAppWorkSpace without one, the frame skin's client piece C0C0C0 with it. The
+// component gives the client its procedure back: the 2-px edge answers again.
+TEST_F(SkinFormTest, MDIClientIsHookedForItsFrameAndBackground) {
+  auto* form = new TForm(Application);
+  form->SetFormStyle(fsMDIForm);
+  form->SetBounds(40, 40, 300, 200);
+  auto* skin = new TskSkinForm(form);
+  form->Show();
+  Application->ProcessMessages();
+  HWND client = form->ClientHandle();
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(skin->HookedMDIClient(), client);
+  RECT w{}, c{};
+  GetWindowRect(client, &w);
+  GetClientRect(client, &c);
+  EXPECT_EQ(c.right, w.right - w.left);
+  EXPECT_EQ(c.bottom, w.bottom - w.top);
+  auto background = [&] {
+    RedrawWindow(client, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASENOW);
+    HDC dc = GetDC(client);
+    const COLORREF colour = GetPixel(dc, 5, 5);
+    ReleaseDC(client, dc);
+    return Rgb(colour);
+  };
+  EXPECT_EQ(background(), Rgb(ColorToRGB(clAppWorkSpace)));
+  auto* list = new TskCompressedSkinList(form);
+  frame_skin::AddToList(*list);
+  auto* data = new TskSkinData(form);
+  data->SetSkinList(list);
+  skin->SetSkinData(data);
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->HasSkin());
+  EXPECT_EQ(background(), 0xC0C0C0u);
+  const auto hooked = GetWindowLongPtr(client, GWLP_WNDPROC);
+  delete skin;
+  EXPECT_NE(GetWindowLongPtr(client, GWLP_WNDPROC), hooked);
+  RECT r{0, 0, 100, 100};
+  SendMessage(client, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.left, 2);
+  EXPECT_EQ(r.right, 98);
+}
+
+// The frame form's caption names its maximized child: "Caption - [Child]". Two children maximized
+// one after the other: restoring one keeps the frame's child-maximized state for the other; the
+// last restore ends it. A maximized child fills the MDI client (640 x 480 less the 3 + 22 + 3
+// default frame: 634 x 455).
+TEST_F(SkinFormTest, FrameCaptionNamesItsMaximizedChild) {
+  TMdiFrameForm* frame = nullptr;
+  Application->CreateForm(frame);
+  frame->SetCaption("Caption");
+  auto* frameSkin = new TskSkinForm(frame);
+  frame->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(Application->MainForm(), frame);
+  TskSkinForm* children[2] = {};
+  const char* captions[2] = {"Child", "Other"};
+  for (int i = 0; i < 2; ++i) {
+    auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+    child->SetCaption(captions[i]);
+    children[i] = new TskSkinForm(child);
+    child->Show();
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption");
+  children[0]->SetWindowState(swsMaximized);
+  Application->ProcessMessages();
+  EXPECT_TRUE(frameSkin->GetChildMaximized());
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption - [Child]");
+  EXPECT_EQ(children[0]->HostForm()->BoundsRect(), (TRect{0, 0, 634, 455}));
+  children[1]->SetWindowState(swsMaximized);
+  children[1]->SetWindowState(swsNormal);
+  Application->ProcessMessages();
+  EXPECT_TRUE(frameSkin->GetChildMaximized());
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption - [Child]");
+  children[0]->SetWindowState(swsNormal);
+  Application->ProcessMessages();
+  EXPECT_FALSE(frameSkin->GetChildMaximized());
+  EXPECT_EQ(frameSkin->CaptionText(), "Caption");
 }
 
 // The fade runs on timer ticks more than 5 ms apart: Target div 15 per step. To 255 (animation
@@ -500,6 +662,26 @@ TEST_F(SkinFormTest, SkinnedFramePixels) {
   EXPECT_EQ(FramePixel(form, 100, 98), 0x800080u ^ flip);
   // The close button's own picture, normal look.
   EXPECT_EQ(FramePixel(form, 185, 8), 0x112233u);
+}
+
+// A load that fails clears the skin: the form falls back to the default frame (client at
+// (3, 22) of a 200 x 100 window) and keeps working.
+TEST_F(SkinFormTest, FailedLoadLeavesTheDefaultFrame) {
+  TskSkinForm* skin = FramedForm();
+  ASSERT_TRUE(skin->HasSkin());
+  // A package of version 1 whose 16 compressed bytes are no compressed data.
+  TMemoryStream damaged;
+  const int32_t header[2] = {1, 16};
+  damaged.Write(header, sizeof header);
+  const char junk[16] = "not compressed!";
+  damaged.Write(junk, sizeof junk);
+  auto* stored = new TskCompressedStoredSkin(skin->HostForm());
+  stored->LoadFromCompressedStream(damaged);
+  EXPECT_ANY_THROW(skin->SkinData()->LoadCompressedSkin(*stored));
+  Application->ProcessMessages();
+  EXPECT_FALSE(skin->HasSkin());
+  EXPECT_EQ(ClientFor(skin, {0, 0, 200, 100}), (TRect{3, 22, 197, 97}));
+  EXPECT_EQ(HitAt(skin, 100, 50), HTCLIENT);
 }
 
 // Another source's skin load leaves the frame alone, yet the after-change event fires.

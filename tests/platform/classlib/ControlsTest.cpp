@@ -214,3 +214,77 @@ TEST_F(ControlsTest, DamagedFormDataNamesTheLineAndTheProperty) {
     }
   }
 }
+
+namespace {
+
+// A method that counts WM_USER + 1 (answering 7) and hands every other message on.
+struct TCounter {
+  TWindowSubclass* Link = nullptr;
+  int Seen = 0;
+  LRESULT Answer = 7;
+  void Method(TMessage& m) {
+    if (m.Msg == WM_USER + 1) {
+      ++Seen;
+      m.Result = Answer;
+      return;
+    }
+    Link->CallSaved(m);
+  }
+};
+
+HWND PlainWindow() {
+  HWND h = CreateWindowEx(0, "STATIC", "abc", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(h, nullptr);
+  return h;
+}
+
+}  // namespace
+
+// Two subclasses stacked on one window: each sees the messages in turn, the saved procedure still
+// answers what they hand on, and taking them off in either order leaves a working chain.
+TEST_F(ControlsTest, ASubclassedWindowHandsOnAndGivesItsProcedureBack) {
+  HWND h = PlainWindow();
+  const auto original = GetWindowLongPtr(h, GWLP_WNDPROC);
+  TCounter a, b;
+  b.Answer = 9;
+  auto first = std::make_unique<TWindowSubclass>(h, TEvent<void(TMessage&)>::Bind<&TCounter::Method>(&a));
+  a.Link = first.get();
+  EXPECT_EQ(SendMessage(h, WM_USER + 1, 0, 0), 7);
+  EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 3);  // handed on to the static's own procedure
+  {
+    // On top of the first: its answer wins; taken off while on top, the first is back.
+    TWindowSubclass second(h, TEvent<void(TMessage&)>::Bind<&TCounter::Method>(&b));
+    b.Link = &second;
+    EXPECT_EQ(SendMessage(h, WM_USER + 1, 0, 0), 9);
+    EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 3);
+  }
+  EXPECT_EQ(SendMessage(h, WM_USER + 1, 0, 0), 7);
+  EXPECT_EQ(a.Seen, 2);
+  // Stacked again, the first taken off beneath the second: the second still reaches the static.
+  auto second = std::make_unique<TWindowSubclass>(h, TEvent<void(TMessage&)>::Bind<&TCounter::Method>(&b));
+  b.Link = second.get();
+  first.reset();
+  EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 3);
+  b.Answer = 0;
+  EXPECT_EQ(SendMessage(h, WM_USER + 1, 0, 0), 0);
+  second.reset();
+  EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 3);
+  EXPECT_EQ(a.Seen, 2);
+  EXPECT_EQ(b.Seen, 2);
+  DestroyWindow(h);
+  EXPECT_NE(original, 0);
+}
+
+// The window goes first: its subclass outlives it harmlessly, and the freed slot serves again.
+TEST_F(ControlsTest, ASubclassOutlivesItsWindow) {
+  TCounter a;
+  for (int round = 0; round < 40; ++round) {  // more rounds than slots
+    HWND h = PlainWindow();
+    TWindowSubclass link(h, TEvent<void(TMessage&)>::Bind<&TCounter::Method>(&a));
+    a.Link = &link;
+    EXPECT_EQ(SendMessage(h, WM_USER + 1, 0, 0), 7);
+    DestroyWindow(h);
+    EXPECT_EQ(link.Handle(), nullptr);
+  }
+  EXPECT_THROW(TWindowSubclass(nullptr, {}), EOSError);
+}
