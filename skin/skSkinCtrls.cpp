@@ -306,6 +306,15 @@ void TskSkinCustomControl::LookUpSkinIndex() {
   if (SkinIndex() != -1) FState.Load(*SkinData(), Description());
 }
 
+void TskSkinCustomControl::FitWidthOnly(int32_t W) {
+  const int32_t dw = W - WidthOfRect(Frame().SkinRect);
+  TskFittedFrame& fitted = FittedFrame();
+  fitted.LeftTopPoint = Frame().LeftTopPoint;
+  fitted.RightTopPoint = {Frame().RightTopPoint.x + dw, Frame().RightTopPoint.y};
+  fitted.ClientRect = Frame().ClientRect;
+  fitted.ClientRect.right += dw;
+}
+
 void TskSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
   if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
 }

@@ -190,6 +190,8 @@ class TskSkinCustomControl : public TskSkinControl {
   // With separate edge painting: fill the client area from the picture's client piece.
   void SetClientPieceFill(bool on) { FClientPieceFill = on; }
   TskFittedFrame& FittedFrame() { return FState.Fitted; }
+  // Fits the frame to width W only: the right side and the client follow, the height is free.
+  void FitWidthOnly(int32_t W);
   void DropMaskPicture() { FState.Mask = nullptr; }
 
  private:
@@ -282,6 +284,8 @@ class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
     part.Build(bitmap, part.Picture, sourceRect, W, H, false);
   }
   TskFittedFrame& FittedFrame() { return FState.Fitted; }
+  // Fits the frame to width W only: the right side and the client follow, the height is free.
+  void FitWidthOnly(int32_t W);
 
  private:
   void DefaultFontChange(TObject*);

@@ -127,6 +127,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   listBox->Repaint();
   listBox->ListBox()->Repaint();
   delete listBox;
+  // The combo box in each look: the skin's size, a free size with a button description, the
+  // tool button; its list opened and closed.
+  for (int look = 0; look < 3; ++look) {
+    auto* combo = new TskSkinComboBox(form);
+    combo->SetParent(form);
+    combo->UseSkinSize = look == 0;
+    combo->SetToolButtonStyle(look == 2);
+    combo->SetSkinData(skin);
+    for (int i = 0; i < 12; ++i) combo->Items()->Add("Entry " + std::to_string(i));
+    combo->SetBounds(0, 0, w, h);
+    combo->SetItemIndex(look);
+    combo->Repaint();
+    combo->DropDown();
+    combo->ListBox()->Repaint();
+    combo->CloseUp(true);
+    delete combo;
+  }
   auto* label = new TskSkinStdLabel(form);
   label->SetParent(form);
   label->SetSkinData(skin);
