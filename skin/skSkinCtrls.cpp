@@ -715,6 +715,8 @@ void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
     if (auto* c = dynamic_cast<TskSkinStdLabel*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
     if (auto* c = dynamic_cast<TskSkinBevel*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
     if (auto* c = dynamic_cast<TskSkinEdit*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* c = dynamic_cast<TskSkinCustomTreeView*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* c = dynamic_cast<TskSkinCustomListView*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) ApplyControlsSkinChange(windowed, data);
   }
 }
