@@ -144,6 +144,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     combo->CloseUp(true);
     delete combo;
   }
+  // The report view with its header sections and bars, and the tree view.
+  auto* view = new TskSkinCustomListView(form);
+  view->SetParent(form);
+  view->SetBounds(0, 0, w, h);
+  view->SetViewStyle(vsReport);
+  auto* viewBar = new TskSkinScrollBar(form);
+  viewBar->SetParent(form);
+  viewBar->SetKind(sbVertical);
+  view->SetVScrollBar(viewBar);
+  for (const char* caption : {"Name", "A rather long caption"}) view->Columns()->Add()->SetCaption(caption);
+  for (int i = 0; i < 30; ++i) view->Items()->Add()->SetCaption("Row " + std::to_string(i));
+  view->SetSkinData(skin);
+  view->Repaint();
+  if (view->HeaderWindow()) UpdateWindow(view->HeaderWindow());
+  delete view;
+  delete viewBar;
+  auto* tree = new TskSkinCustomTreeView(form);
+  tree->SetParent(form);
+  tree->SetSkinData(skin);
+  for (int i = 0; i < 30; ++i) tree->Items()->Add(nullptr, "Node " + std::to_string(i));
+  tree->SetBounds(0, 0, w, h);
+  tree->ApplySkinChange();
+  tree->Repaint();
+  delete tree;
   auto* label = new TskSkinStdLabel(form);
   label->SetParent(form);
   label->SetSkinData(skin);
