@@ -33,12 +33,6 @@ const TRect* StateLook(const TRect (&looks)[3], bool hot, bool down) {
   return nullptr;
 }
 
-TBitmap* PictureOf(const TskSkinData* data, const TskDataSkinControl* d) {
-  if (!data || !d || d->PictureIndex < 0 || d->PictureIndex >= static_cast<int32_t>(data->ActivePictures.size()))
-    return nullptr;
-  return data->ActivePictures[static_cast<size_t>(d->PictureIndex)].get();
-}
-
 void CopyButtonLooks(const TskSkinUpDownButtons& d, TRect (&looks)[2][3]) {
   looks[0][kNormal] = d.UpButtonRect;
   looks[0][kActive] = d.ActiveUpButtonRect;
@@ -51,6 +45,31 @@ void CopyButtonLooks(const TskSkinUpDownButtons& d, TRect (&looks)[2][3]) {
 bool Contains(const TRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
+
+TBitmap* SkinPictureOf(const TskSkinData* data, const TskDataSkinControl* d) {
+  if (!data || !d || d->PictureIndex < 0 || d->PictureIndex >= static_cast<int32_t>(data->ActivePictures.size()))
+    return nullptr;
+  return data->ActivePictures[static_cast<size_t>(d->PictureIndex)].get();
+}
+
+TskDataSkinButtonControl* SkinButtonDescription(const TskSkinData* data, const char* name) {
+  if (!data) return nullptr;
+  const int32_t index = data->IndexOfControl(name);
+  if (index < 0 || index >= static_cast<int32_t>(data->SkinControls.size())) return nullptr;
+  return dynamic_cast<TskDataSkinButtonControl*>(data->SkinControls[static_cast<size_t>(index)].get());
+}
+
+void BuildButtonFace(const TskDataSkinButtonControl& d, TBitmap& picture, const TRect& look, int32_t w, int32_t h,
+                     TBitmap& face) {
+  const int32_t dw = w - WidthOfRect(d.SkinRect), dh = h - HeightOfRect(d.SkinRect);
+  auto moved = [dw, dh](TPoint p, bool x, bool y) { return TPoint{p.x + (x ? dw : 0), p.y + (y ? dh : 0)}; };
+  CreateSkinImage(d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect,
+                  d.LeftTopPoint, moved(d.RightTopPoint, true, false), moved(d.LeftBottomPoint, false, true),
+                  moved(d.RightBottomPoint, true, true),
+                  {d.ClientRect.left, d.ClientRect.top, d.ClientRect.right + dw, d.ClientRect.bottom + dh}, face,
+                  picture, look, w, h, true, d.LeftStretch, d.TopStretch, d.RightStretch, d.BottomStretch,
+                  d.StretchEffect, d.StretchType);
+}
 
 // =============================================================================================
 // TskStepButtons
@@ -206,11 +225,8 @@ void TskSkinUpDown::DrawPlainImage(TBitmap& bitmap) {
 void TskSkinUpDown::DrawButtonFromDescription(TCanvas* canvas, int32_t i) {
   const bool vertical = FOrientation == udVertical;
   const int32_t direction = i == 0 ? (vertical ? kUp : kRight) : (vertical ? kDown : kLeft);
-  auto* d = dynamic_cast<TskDataSkinButtonControl*>(
-      SkinData()->SkinControls.empty() || SkinData()->IndexOfControl("resizebutton") < 0
-          ? nullptr
-          : SkinData()->SkinControls[static_cast<size_t>(SkinData()->IndexOfControl("resizebutton"))].get());
-  TBitmap* picture = PictureOf(SkinData(), d);
+  TskDataSkinButtonControl* d = SkinButtonDescription(SkinData(), "resizebutton");
+  TBitmap* picture = SkinPictureOf(SkinData(), d);
   if (!d || !picture) return;
   const bool hot = FButtons.Hot[i], down = FButtons.Down[i] && hot;
   TRect look = d->SkinRect;
@@ -226,15 +242,8 @@ void TskSkinUpDown::DrawButtonFromDescription(TCanvas* canvas, int32_t i) {
   const TRect& r = FButtons.Rect[i];
   const int32_t bw = WidthOfRect(r), bh = HeightOfRect(r);
   if (bw <= 0 || bh <= 0) return;
-  const int32_t dw = bw - WidthOfRect(d->SkinRect), dh = bh - HeightOfRect(d->SkinRect);
-  auto moved = [dw, dh](TPoint p, bool x, bool y) { return TPoint{p.x + (x ? dw : 0), p.y + (y ? dh : 0)}; };
   TBitmap piece;
-  CreateSkinImage(d->LeftTopPoint, d->RightTopPoint, d->LeftBottomPoint, d->RightBottomPoint, d->ClientRect,
-                  d->LeftTopPoint, moved(d->RightTopPoint, true, false), moved(d->LeftBottomPoint, false, true),
-                  moved(d->RightBottomPoint, true, true),
-                  {d->ClientRect.left, d->ClientRect.top, d->ClientRect.right + dw, d->ClientRect.bottom + dh}, piece,
-                  *picture, look, bw, bh, true, d->LeftStretch, d->TopStretch, d->RightStretch, d->BottomStretch,
-                  d->StretchEffect, d->StretchType);
+  BuildButtonFace(*d, *picture, look, bw, bh, piece);
   canvas->Draw(r.left, r.top, &piece);
   TRect arrow = r;
   if (down) OffsetRect(&arrow, 2, 2);
@@ -489,13 +498,7 @@ void TskSkinSpinEdit::FitSkinGeometry(int32_t& W, int32_t& H) {
     return;
   }
   // The size asked for stays; only the right side and the client follow it.
-  if (SkinIndex() == -1) return;
-  const int32_t dw = W - WidthOfRect(Frame().SkinRect);
-  TskFittedFrame& fitted = FittedFrame();
-  fitted.LeftTopPoint = Frame().LeftTopPoint;
-  fitted.RightTopPoint = {Frame().RightTopPoint.x + dw, Frame().RightTopPoint.y};
-  fitted.ClientRect = Frame().ClientRect;
-  fitted.ClientRect.right += dw;
+  if (SkinIndex() != -1) FitWidthOnly(W);
 }
 
 void TskSkinSpinEdit::UpdateSkinRegion() {
@@ -837,4 +840,4 @@ const TPropertyTable& TskSkinSpinEdit::StaticProperties() {
   return table;
 }
 
-void RegisterSkinBoxCtrlsClasses() { RegisterClasses<TskSkinUpDown, TskSkinSpinEdit, TskSkinListBox>(); }
+void RegisterSkinBoxCtrlsClasses() { RegisterClasses<TskSkinUpDown, TskSkinSpinEdit, TskSkinListBox, TskSkinComboBox>(); }

@@ -306,6 +306,15 @@ void TskSkinCustomControl::LookUpSkinIndex() {
   if (SkinIndex() != -1) FState.Load(*SkinData(), Description());
 }
 
+void TskSkinCustomControl::FitWidthOnly(int32_t W) {
+  const int32_t dw = W - WidthOfRect(Frame().SkinRect);
+  TskFittedFrame& fitted = FittedFrame();
+  fitted.LeftTopPoint = Frame().LeftTopPoint;
+  fitted.RightTopPoint = {Frame().RightTopPoint.x + dw, Frame().RightTopPoint.y};
+  fitted.ClientRect = Frame().ClientRect;
+  fitted.ClientRect.right += dw;
+}
+
 void TskSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
   if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
 }
@@ -706,6 +715,8 @@ void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
     if (auto* c = dynamic_cast<TskSkinStdLabel*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
     if (auto* c = dynamic_cast<TskSkinBevel*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
     if (auto* c = dynamic_cast<TskSkinEdit*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* c = dynamic_cast<TskSkinCustomTreeView*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* c = dynamic_cast<TskSkinCustomListView*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) ApplyControlsSkinChange(windowed, data);
   }
 }
