@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classlib/ExtCtrls.h"
@@ -20,6 +21,7 @@
 #include "platform/classlib/Menus.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
+#include "skin/skSkinHint.h"
 
 class TskSkinForm;
 class TskSkinMenu;
@@ -473,14 +475,203 @@ class TskSkinMainMenuBar : public TskSkinControl {
   TTimer* AnimateTimer;
 };
 
-// ---- the images menu (stand-in: its items over the class library's plain popup)
+// ---- the MDI tabs bar --------------------------------------------------------------------------
 
-struct TskImagesMenuItem {
-  int32_t ImageIndex = -1;
-  std::string Caption;
+class TskSkinMDITabsBar;
+enum TskSkinMDITabKind : uint8_t { sktkTab = 0, sktkButton = 1 };
+
+// One tab: an MDI child's caption, marked while the child is active.
+class TskMDITab {
+ public:
+  TskMDITab(TskSkinMDITabsBar* bar, TCustomForm* child) : TabsBar(bar), ChildForm(child) {}
+  // The tab's image at the top left of ObjectRect; nothing when it is narrower than a pixel.
+  void Draw(TCanvas* canvas);
+
+  TskSkinMDITabsBar* TabsBar;
+  bool Active = false, Hovered = false;
+  TRect ObjectRect{};
+  TCustomForm* ChildForm;
+  bool Visible = false;
+  // Relative to the tab's image.
+  TRect CloseButtonBounds{};
+  bool ButtonHot = false, ButtonDown = false;
+
+ private:
+  void DrawCloseButton(TCanvas* canvas, const TRect& area);
+  void DrawText(TCanvas* canvas, TRect area, TColor color);
 };
 
-// A menu of pictures with captions, one of them selected (ItemIndex).
+using TskMDITabEvent = TEvent<void(TskMDITab* MDITab)>;
+using TskMDITabMouseEvent = TEvent<void(TMouseButton Button, TShiftState Shift, TskMDITab* MDITab)>;
+
+// One tab per MDI child of the main form: the active child's tab is marked, a click activates a
+// child, a tab's close button closes it, a drag reorders the tabs, and two small menu buttons at
+// the ends list all tabs and the tabs that found no room.
+class TskSkinMDITabsBar : public TskSkinControl {
+ public:
+  CLASS_INFO(TskSkinMDITabsBar, TskSkinControl)
+  explicit TskSkinMDITabsBar(TComponent* owner);
+  ~TskSkinMDITabsBar() override;
+
+  void AddTab(TCustomForm* child);
+  void RemoveTab(TCustomForm* child);
+  // Marks the tab of the main form's active MDI child.
+  void MarkActiveTab();
+  // Lays the tabs out: W = min((Width - 15) div n, DefaultTabWidth) from x 15, or MinTabWidth
+  // each with the rest hidden.
+  void CalcTabs();
+  // The first visible tab whose rectangle holds the point (edges included), or -1.
+  int32_t TabIndexAt(int32_t x, int32_t y) const;
+  int32_t TabCount() const { return static_cast<int32_t>(FTabs.size()); }
+  TskMDITab* Tabs(int32_t i) const { return FTabs.at(static_cast<size_t>(i)).get(); }
+  int32_t HiddenTabCount() const { return FHiddenTabCount; }
+  TskSkinMenuSpeedButton* AllTabsButton() const { return FAllTabsButton; }
+  TskSkinMenuSpeedButton* HiddenTabsButton() const { return FHiddenTabsButton; }
+  TskSkinPopupMenu* AllTabsMenu() const { return FAllTabsMenu; }
+  TskSkinPopupMenu* HiddenTabsMenu() const { return FHiddenTabsMenu; }
+  // Refills a list menu from the tabs (all, or only the hidden ones).
+  void FillTabsMenu(bool hiddenOnly);
+
+  bool ShowCloseButtons = false;
+  TskSkinMDITabKind TabKind = sktkTab;
+  TskSkinForm* skSkinForm() const { return FSkinForm; }
+  void SetSkinForm(TskSkinForm* value);
+  bool SupportChildMenus = true;
+  bool UseSkinSize = true;
+  bool UseSkinFont = true;
+  bool MoveTabs = true;
+  int32_t DefaultHeight = 21;
+  TFont* DefaultFont() { return &FDefaultFont; }
+  int32_t DefaultTabWidth = 100;
+  int32_t MinTabWidth = 0;
+  TskMDITabEvent OnTabMouseEnter, OnTabMouseLeave;
+  TskMDITabMouseEvent OnTabMouseUp, OnTabMouseDown;
+  TEvent<void(TskMDITab* MDITab, TCanvas* Cnvs)> OnTabGetDrawParamsEvent;
+
+  void LookUpSkinIndex() override;
+  void ApplySkinChange() override;
+
+  // The skin's copies, read by the tabs.
+  TskDataSkinTabControl* TabDescription() const { return FTab; }
+  TBitmap* TabPicture() const { return FPicture; }
+  int32_t CloseButtonSize() const { return FCloseButtonSize; }
+  int32_t BottomBand() const { return FBottomBand; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawSkinImage(TBitmap& bitmap) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+
+ private:
+  void DrawTabs(TCanvas* canvas);
+  void TrackTabs(int32_t x, int32_t y);
+  void RedrawTab(TskMDITab* tab);
+  int32_t DropIndex() const;
+  void TabsMenuItemClick(TObject* sender);
+  void ShowChild(TCustomForm* child);
+  TskSkinMenuSpeedButton* MakeListButton(TAlign align, int32_t direction, TskSkinPopupMenu* menu);
+  std::vector<std::unique_ptr<TskMDITab>> FTabs;
+  TskSkinForm* FSkinForm = nullptr;
+  TFont FDefaultFont;
+  int32_t FBottomBand = 0;
+  bool FDragging = false, FPressing = false;
+  int32_t FDragStartX = 0, FDragOffset = 0, FDragIndex = -1, FDragLimit = 0;
+  int32_t FHoverIndex = -1, FOldHoverIndex = -1;
+  TskSkinMenuSpeedButton* FAllTabsButton = nullptr;
+  TskSkinMenuSpeedButton* FHiddenTabsButton = nullptr;
+  TskSkinPopupMenu* FAllTabsMenu;
+  TskSkinPopupMenu* FHiddenTabsMenu;
+  int32_t FHiddenTabCount = 0;
+  int32_t FCloseButtonSize = 14;
+  TskDataSkinTabControl* FTab = nullptr;
+  TBitmap* FPicture = nullptr;
+};
+
+// ---- the images menu --------------------------------------------------------------------------
+
+class TskSkinImagesMenu;
+
+// One entry of the grid: a cell with a picture, a full-width button row (picture and caption) or a
+// header row (caption only, never selectable). ItemRect is set by the layout (client coordinates).
+struct TskImagesMenuItem {
+  TskImagesMenuItem() = default;
+  TskImagesMenuItem(int32_t imageIndex, std::string caption, bool button = false, bool header = false,
+                    std::string hint = {})
+      : ImageIndex(imageIndex), Caption(std::move(caption)), Button(button), Header(header), Hint(std::move(hint)) {}
+  int32_t ImageIndex = -1;
+  std::string Caption;
+  bool Button = false;
+  bool Header = false;
+  std::string Hint;
+  TNotifyEvent OnClick;
+  TRect ItemRect{};
+};
+
+// The grid window of an open images menu. It never activates; while open it holds the mouse
+// capture and hooks the application's messages, so that any click elsewhere, a right or middle
+// click, a non-client click, a system key or a loss of focus closes it.
+class TskSkinImagesMenuPopupWindow : public TCustomControl {
+ public:
+  CLASS_INFO(TskSkinImagesMenuPopupWindow, TCustomControl)
+  explicit TskSkinImagesMenuPopupWindow(TskSkinImagesMenu* menu);
+  ~TskSkinImagesMenuPopupWindow() override;
+
+  // Lays the entries out and shows the grid below R (above it when there is no room).
+  void ShowAt(const TRect& R);
+  void CloseWindow(bool choose);
+  void LayoutSize();
+  void ArrangeEntries();
+  // The first selectable entry whose rectangle holds the client point (edges included), or -1.
+  int32_t EntryAt(int32_t x, int32_t y) const;
+  void ProcessKey(WORD key);
+  void MoveUp();
+  void MoveDown();
+  void MoveLeft();
+  void MoveRight();
+  void DrawEntries(int32_t hot, int32_t selected, TCanvas* canvas);
+
+  bool Skinned = false;
+  TskSkinImagesMenu* Menu;
+  TPoint NewLeftTopPoint{}, NewRightTopPoint{}, NewLeftBottomPoint{}, NewRightBottomPoint{};
+  TRect ItemsArea{};
+  TBitmap* WindowPicture = nullptr;
+  TBitmap* MaskPicture = nullptr;
+  int32_t HotIndex = -1, OldHotIndex = -1;
+  bool MouseDownInside = false, DownOnEntry = false;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+  void Dispatch(TMessage& message) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+
+ private:
+  bool IsSkinned() const;
+  TskDataSkinLabelControl* LabelDescription() const;
+  TskDataSkinButtonControl* ButtonDescription() const;
+  void DrawEntryFrame(TCanvas* canvas, const TRect& r, bool active);
+  void DrawButtonText(TCanvas* canvas, const std::string& caption, TRect r, bool active, bool hovered);
+  void DrawHeaderEntry(TCanvas* canvas, const TRect& r, const std::string& caption);
+  void HookAppMessages();
+  void UnhookAppMessages();
+  void AppMessage(MSG& msg, bool& handled);
+  void SetSkinRegion();
+  void HideEntryHint();
+  int32_t FirstEntry() const;
+  TMessageEvent FSavedOnMessage;
+  bool FHooked = false;
+  HRGN FRegion = nullptr;
+};
+
+// A grid of pictures from an image list, with optional button and header rows, from which the user
+// picks one (ItemIndex) with the mouse or the keyboard.
 class TskSkinImagesMenu : public TComponent {
  public:
   CLASS_INFO(TskSkinImagesMenu, TComponent)
@@ -490,28 +681,50 @@ class TskSkinImagesMenu : public TComponent {
   std::vector<TskImagesMenuItem> Items;
   TCustomImageList* Images() const { return FImages; }
   void SetImages(TCustomImageList* value) { SetReference(FImages, value); }
+  TskSkinData* SkinData() const { return FSkinData; }
+  void SetSkinData(TskSkinData* value) { SetReference(FSkinData, value); }
+  TskSkinHint* SkinHint() const { return FSkinHint; }
+  void SetSkinHint(TskSkinHint* value) { SetReference(FSkinHint, value); }
+  int32_t ColumnsCount() const { return FColumnsCount; }
+  // 1 to 50; other values are ignored.
+  void SetColumnsCount(int32_t value) {
+    if (value >= 1 && value <= 50) FColumnsCount = value;
+  }
+  TFont* DefaultFont() { return &FDefaultFont; }
   int32_t ItemIndex = -1;
+  bool ShowHints = true;
+  bool UseSkinFont = true;
+  bool ShowSelectedItem = true;
+  bool AlphaBlend = false;
+  bool AlphaBlendAnimation = false;
+  uint8_t AlphaBlendValue = 200;
   TNotifyEvent OnItemClick, OnChange, OnMenuClose, OnMenuPopup;
-  // One binding each for a control: the popup closed (before OnMenuClose); a chosen item changed
+  // One binding each for a control: the grid closed (before OnMenuClose); a chosen item changed
   // the selection (before OnChange).
   TNotifyEvent CloseNotify, SelectionChangedNotify;
 
-  // Closes an open popup, fires OnMenuPopup and, only when Images holds an image, opens below R.
-  // True when it opened.
+  // Closes an open grid without a choice, fires OnMenuPopup and, only when Images holds an
+  // image, opens below R. True when it opened.
   bool PopupAtRect(const TRect& R);
+  // Frees the grid, tells of the close and, choosing, runs the chosen entry's events.
+  void CloseGrid(bool choose);
   // The item at ItemIndex, or nullptr.
   const TskImagesMenuItem* GetSelectedItem() const;
-  bool IsOpen() const;
-  // The plain popup the items show in while open.
-  TPopupMenu* PopupMenu() const { return FPopup.get(); }
+  bool IsOpen() const { return FGridWindow != nullptr; }
+  TskSkinImagesMenuPopupWindow* GridWindow() const { return FGridWindow.get(); }
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  void Closed(TMenuItem* chosen);
   TCustomImageList* FImages = nullptr;
-  std::unique_ptr<TPopupMenu> FPopup;
+  TskSkinData* FSkinData = nullptr;
+  TskSkinHint* FSkinHint = nullptr;
+  int32_t FColumnsCount = 1;
+  TFont FDefaultFont;
+  std::unique_ptr<TskSkinImagesMenuPopupWindow> FGridWindow;
+  // Closed grids go only after the handler that closed them returns.
+  std::unique_ptr<TskSkinImagesMenuPopupWindow> FClosedGrid;
   int32_t FOldIndex = -1;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/classlib/Forms.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/classlib/CheckLst.h"
 #include "platform/classlib/ComCtrls.h"
@@ -756,9 +758,75 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
 
 TApplication::~TApplication() {
   FComponentState.Include(csDestroying);
+  if (FHandle) DestroyWindow(std::exchange(FHandle, nullptr));
   FHintTimer.reset();
   FHintWindow.reset();
   DestroyComponents();
+}
+
+namespace {
+
+constexpr const char* kUtilWindowClass = "TPUtilWindow";
+constexpr const char* kApplicationClass = "TApplication";
+
+std::map<HWND, TEvent<void(TMessage&)>>& UtilWindows() {
+  static auto* windows = new std::map<HWND, TEvent<void(TMessage&)>>;
+  return *windows;
+}
+
+LRESULT UtilWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = UtilWindows().find(hwnd);
+  if (it == UtilWindows().end() || !it->second) return DefWindowProc(hwnd, msg, wParam, lParam);
+  TMessage m{};
+  m.Msg = msg;
+  m.WParam = wParam;
+  m.LParam = lParam;
+  const TEvent<void(TMessage&)> method = it->second;
+  method(m);
+  return m.Result;
+}
+
+LRESULT ApplicationWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+HWND MakeHiddenWindow(const char* className, WNDPROC proc) {
+  WNDCLASS wc{};
+  if (!GetClassInfo(nullptr, className, wc)) {
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClass(wc);
+  }
+  return CreateWindowEx(WS_EX_TOOLWINDOW, className, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+HWND AllocateHWnd(TEvent<void(TMessage& Message)> method) {
+  HWND h = MakeHiddenWindow(kUtilWindowClass, &UtilWindowProc);
+  if (h) UtilWindows()[h] = method;
+  return h;
+}
+
+void DeallocateHWnd(HWND window) {
+  if (!window) return;
+  UtilWindows().erase(window);
+  DestroyWindow(window);
+}
+
+HWND TApplication::Handle() {
+  if (!FHandle) FHandle = MakeHiddenWindow(kApplicationClass, &ApplicationWindowProc);
+  return FHandle;
+}
+
+void TApplication::Minimize() {
+  if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->Handle(), SW_MINIMIZE);
+  SendMessage(Handle(), WM_SIZE, SIZE_MINIMIZED, 0);
+}
+
+void TApplication::Restore() {
+  if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->Handle(), SW_RESTORE);
+  SendMessage(Handle(), WM_SIZE, SIZE_RESTORED, 0);
 }
 
 void TApplication::Initialize() { gMainThreadId = GetCurrentThreadId(); }

@@ -278,6 +278,15 @@ class TApplication : public TComponent {
   // Forms shown modally right now, innermost last.
   int32_t ModalLevel() const { return FModalLevel; }
 
+  // The application's own hidden window, made on first use; it hears WM_SIZE with
+  // SIZE_MINIMIZED when the application is minimized and SIZE_RESTORED when it is restored, and
+  // may be subclassed.
+  HWND Handle();
+  // Minimizes the main form and tells the application's window.
+  void Minimize();
+  void Restore();
+  bool ShowMainForm = true;
+
  protected:
   void Notification(TComponent* component, TOperation operation) override;
 
@@ -297,7 +306,13 @@ class TApplication : public TComponent {
   std::unique_ptr<THintWindow> FHintWindow;
   std::unique_ptr<TTimer> FHintTimer;
   TControl* FHintControl = nullptr;
+  HWND FHandle = nullptr;
 };
+
+// A hidden window whose messages go to `method`; DeallocateHWnd destroys it. Messages the method
+// leaves with no result are answered 0.
+HWND AllocateHWnd(TEvent<void(TMessage& Message)> method);
+void DeallocateHWnd(HWND window);
 
 struct TMonitor {
   int32_t MonitorNum = 0;

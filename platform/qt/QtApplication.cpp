@@ -1,6 +1,6 @@
 #include "platform/qt/QtApplication.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdlib>
 
 void EnsureQtApplication() {
@@ -18,7 +18,9 @@ void EnsureQtApplication() {
   static char* argv[] = {name, nullptr};
   // Lives until the process ends; destroying it from a static destructor would race with the
   // other platform objects' clean-up.
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  // A widgets application: the notification-area icon is a widgets-level service of Qt. No
+  // widget is ever made; every window stays our own surface.
+  static QApplication* application = new QApplication(argc, argv);
   (void)application;
 }
 

@@ -95,4 +95,14 @@ bool ClipboardHasText();
 bool ClipboardHasImage();
 void ClearClipboard();
 
+// The desktop's notification area, where one exists (a status-notifier host or a system tray).
+// Icons are keyed by their caller's id; activations come back through the sink with a reason:
+// 1 click, 2 double click, 3 context (right) click, 4 middle click.
+using TraySink = void (*)(uintptr_t id, int reason);
+bool TrayAvailable();
+void SetTraySink(TraySink sink);
+// Adds or changes an icon; false where there is no notification area.
+bool SetTrayIcon(uintptr_t id, const uint32_t* argb, int width, int height, const std::string& tip);
+void RemoveTrayIcon(uintptr_t id);
+
 }  // namespace qtwin

@@ -650,6 +650,22 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, 
   return TRUE;
 }
 
+bool IconPixels(HICON icon, std::vector<uint32_t>& argb, int& width, int& height) {
+  auto image = Lookup(icon);
+  if (!image || image->width <= 0 || image->height <= 0) return false;
+  width = image->width;
+  height = image->height;
+  argb.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (size_t i = 0; i < argb.size() && i < image->color.size(); ++i) {
+    const uint32_t p = image->color[i];
+    if (image->alpha)
+      argb[i] = p;
+    else
+      argb[i] = (i < image->mask.size() && image->mask[i] ? 0u : 0xFF000000u) | (p & 0xFFFFFF);
+  }
+  return true;
+}
+
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
   return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }

@@ -4,6 +4,8 @@
 // queue per window thread. Everything is drawn by us into one surface per top-level window.
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "platform/user/UserTypes.h"
@@ -165,6 +167,9 @@ HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// The icon's picture as straight 0xAARRGGBB, top row first (the mask gives the alpha of a picture
+// without its own); false for no icon.
+bool IconPixels(HICON icon, std::vector<uint32_t>& argb, int& width, int& height);
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);

@@ -535,3 +535,125 @@ TEST_F(SkinMenuBarTest, PlainChildButtonsStandCloseMaximizeMinimizeFromTheRight)
 }
 
 }  // namespace
+
+// ---- the MDI tabs bar (plain)
+
+class SkinMDITabsTest : public SkinMenusTest {
+ protected:
+  TskSkinMDITabsBar* MakeBar(int32_t width, int32_t tabs) {
+    auto* bar = new TskSkinMDITabsBar(Form);
+    bar->SetParent(Form);
+    bar->SetBounds(0, 0, width, 21);
+    for (int32_t i = 0; i < tabs; ++i) {
+      // Owned by the bar; shown (a press shows its child) away from the bar.
+      auto* child = new TForm(bar);
+      child->SetBounds(0, 0, 50, 50);
+      child->SetName("Child" + std::to_string(i));
+      child->SetCaption("Picture " + std::to_string(i));
+      child->OnClose = [this, i](TObject*, TCloseAction& action) {
+        Log.push_back("close " + std::to_string(i));
+        action = caNone;
+      };
+      bar->AddTab(child);
+    }
+    return bar;
+  }
+};
+
+// W = min((Width - 15) div n, 100); tab i spans 15 + i * W .. 15 + (i + 1) * W; below 100 the last
+// runs to the bar's right edge. With MinTabWidth above W, (Width - 30) div MinTabWidth tabs fit.
+TEST_F(SkinMDITabsTest, TabsShareTheBarAndTheRestHide) {
+  struct Case {
+    int32_t Width, Tabs, MinTabWidth;
+    std::vector<std::pair<int32_t, int32_t>> Spans;  // left, right of each visible tab
+    int32_t Hidden;
+  };
+  const Case cases[] = {
+      {500, 3, 0, {{15, 115}, {115, 215}, {215, 315}}, 0},              // 485 / 3 = 161, capped at 100
+      {300, 4, 0, {{15, 86}, {86, 157}, {157, 228}, {228, 300}}, 0},    // 285 / 4 = 71, the last to 300
+      {300, 4, 80, {{15, 95}, {95, 175}, {175, 255}}, 1},               // 270 / 80 = 3 fit
+      {300, 20, 0, {}, 0},                                              // 285 / 20 = 14: all shown
+  };
+  for (const Case& c : cases) {
+    TskSkinMDITabsBar* bar = MakeBar(c.Width, c.Tabs);
+    bar->MinTabWidth = c.MinTabWidth;
+    bar->CalcTabs();
+    for (size_t i = 0; i < c.Spans.size(); ++i) {
+      const TskMDITab* t = bar->Tabs(static_cast<int32_t>(i));
+      EXPECT_TRUE(t->Visible) << c.Width << "/" << c.Tabs << " tab " << i;
+      EXPECT_EQ(std::make_pair(t->ObjectRect.left, t->ObjectRect.right), c.Spans[i])
+          << c.Width << "/" << c.Tabs << " tab " << i;
+      EXPECT_EQ(t->ObjectRect.bottom, 21);
+    }
+    EXPECT_EQ(bar->HiddenTabCount(), c.Hidden);
+    if (c.Tabs == 20) {
+      EXPECT_EQ(bar->Tabs(19)->ObjectRect.left, 15 + 19 * 14);
+    }
+    // The hit test holds the right and bottom edges.
+    EXPECT_EQ(bar->TabIndexAt(bar->Tabs(0)->ObjectRect.right, 21), 0);
+    if (c.Hidden > 0) {
+      bar->FillTabsMenu(true);
+      ASSERT_EQ(bar->HiddenTabsMenu()->Items()->Count(), 1);
+      EXPECT_EQ(bar->HiddenTabsMenu()->Items()->Items(0)->Name(), "Child3_SKFCHILDITEMBARHIDE");
+      EXPECT_EQ(bar->HiddenTabsMenu()->Items()->Items(0)->Caption(), "Picture 3");
+      UpdateWindow(bar->Handle());
+      ASSERT_NE(bar->HiddenTabsButton(), nullptr);
+      EXPECT_TRUE(bar->HiddenTabsButton()->Visible());
+      bar->FillTabsMenu(false);
+      EXPECT_EQ(bar->AllTabsMenu()->Items()->Count(), 4);
+      EXPECT_EQ(bar->AllTabsMenu()->Items()->Items(0)->Name(), "Child0_SKFCHILDITEMBAR");
+    }
+    delete bar;
+  }
+}
+
+// Three tabs of 100 at 15, 115, 215. A close button (14 x 14) sits at the right end of a tab's
+// text area (2 .. 100 - 14 - 5): x 81 .. 95 in the tab, y 3 .. 17. Dragging the first tab by 120
+// puts its right edge at 235, past the second tab's centre (165) but not the third's (265).
+TEST_F(SkinMDITabsTest, CloseButtonsCloseAndDragsReorder) {
+  TskSkinMDITabsBar* bar = MakeBar(500, 3);
+  bar->ShowCloseButtons = true;
+  UpdateWindow(bar->Handle());
+  // Pressed on the close button, released off it: nothing closes.
+  PressMouse(bar, 15 + 85, 10);
+  MoveMouse(bar, 15 + 60, 10);
+  ReleaseMouse(bar, 15 + 60, 10);
+  EXPECT_TRUE(Log.empty());
+  PressMouse(bar, 115 + 85, 10);
+  ReleaseMouse(bar, 115 + 85, 10);
+  EXPECT_EQ(Log, (std::vector<std::string>{"close 1"}));
+  bar->ShowCloseButtons = false;
+  PressMouse(bar, 50, 10);
+  MoveMouse(bar, 170, 10);
+  ReleaseMouse(bar, 170, 10);
+  EXPECT_EQ(bar->Tabs(0)->ChildForm->Name(), "Child1");
+  EXPECT_EQ(bar->Tabs(1)->ChildForm->Name(), "Child0");
+  EXPECT_EQ(bar->Tabs(2)->ChildForm->Name(), "Child2");
+  // A drag that ends on its own place changes nothing.
+  PressMouse(bar, 50, 10);
+  MoveMouse(bar, 60, 10);
+  ReleaseMouse(bar, 60, 10);
+  EXPECT_EQ(bar->Tabs(0)->ChildForm->Name(), "Child1");
+  // Removing the hovered tab tells of the leave first.
+  bar->OnTabMouseLeave = [this](TskMDITab* tab) { Log.push_back("leave " + tab->ChildForm->Name()); };
+  MoveMouse(bar, 250, 10);
+  TCustomForm* third = bar->Tabs(2)->ChildForm;
+  bar->RemoveTab(third);
+  EXPECT_EQ(Log.back(), "leave Child2");
+  EXPECT_EQ(bar->TabCount(), 2);
+  while (bar->TabCount() > 0) bar->RemoveTab(bar->Tabs(0)->ChildForm);
+  EXPECT_EQ(bar->AllTabsButton(), nullptr);
+}
+
+// Plain colours: the active tab 0xB59385, a hovered one 0xD2BDB6, the others the button face.
+TEST_F(SkinMDITabsTest, ThePlainLookMarksTheActiveAndHoveredTabs) {
+  TskSkinMDITabsBar* bar = MakeBar(500, 3);
+  bar->Tabs(0)->Active = true;
+  MoveMouse(bar, 118, 3);
+  MoveMouse(bar, 120, 3);
+  EXPECT_TRUE(bar->Tabs(1)->Hovered);
+  bar->Invalidate();
+  EXPECT_EQ(WindowPixel(bar, 20, 2), 0x8593B5u);
+  EXPECT_EQ(WindowPixel(bar, 120, 2), 0xB6BDD2u);
+  EXPECT_EQ(WindowPixel(bar, 220, 2), RgbOf(clBtnFace));
+}

@@ -138,7 +138,7 @@ TEST_F(SkinToolBarTest, WithBothMenusThePopupOpensFirst) {
   EXPECT_EQ(Log, (std::vector<std::string>{"show", "popup", "show", "images"}));
   EXPECT_TRUE(images->IsOpen());
   EXPECT_TRUE(button->Down()) << "down while the images menu is open";
-  images->PopupMenu()->ClosePopup();
+  images->GridWindow()->ProcessKey(VK_ESCAPE);
   Application->ProcessMessages();
   ReleaseMouse(Form, 20, 20);
   EXPECT_FALSE(button->Down());
@@ -208,9 +208,10 @@ TEST_F(SkinToolBarTest, TheImagesMenuReportsItsChoice) {
   images->SelectionChangedNotify = [this](TObject*) { Log.push_back("selection"); };
   images->OnChange = [this](TObject*) { Log.push_back("change"); };
   ASSERT_TRUE(images->PopupAtRect({0, 0, 20, 20}));
-  images->PopupMenu()->PopupWindow()->MenuKey(VK_DOWN);
-  images->PopupMenu()->PopupWindow()->MenuKey(VK_DOWN);
-  images->PopupMenu()->PopupWindow()->MenuKey(VK_RETURN);
+  // One column: Down goes to the first entry, then to the one below it.
+  images->GridWindow()->ProcessKey(VK_DOWN);
+  images->GridWindow()->ProcessKey(VK_DOWN);
+  images->GridWindow()->ProcessKey(VK_RETURN);
   Application->ProcessMessages();
   EXPECT_EQ(images->ItemIndex, 1);
   ASSERT_NE(images->GetSelectedItem(), nullptr);
@@ -218,6 +219,183 @@ TEST_F(SkinToolBarTest, TheImagesMenuReportsItsChoice) {
   EXPECT_EQ(Log, (std::vector<std::string>{"close", "selection", "change"}));
   images->ItemIndex = 7;
   EXPECT_EQ(images->GetSelectedItem(), nullptr);
+}
+
+// ---- the images menu's grid
+
+// 16-pixel pictures: cells 26 x 26 with one pixel between rows; entries start at (5, 5). Three
+// columns make a row 78 wide; eight cells fill rows at 5, 32 and 59 (two on the last), so the grid
+// runs from 5 to 85 and the plain window is 78 + 10 by 80 + 10.
+TEST_F(SkinToolBarTest, TheGridLaysCellsButtonsAndHeadersOut) {
+  struct Case {
+    const char* Name;
+    std::vector<TskImagesMenuItem> Items;
+    std::vector<TRect> Rects;
+    int32_t Width, Height;
+  };
+  auto cell = [](int32_t i) { return TskImagesMenuItem{i % 2, "", false, false}; };
+  auto button = [](const char* caption) { return TskImagesMenuItem{0, caption, true, false}; };
+  auto header = [](const char* caption) { return TskImagesMenuItem{-1, caption, false, true}; };
+  const Case cases[] = {
+      {"eight cells in three columns",
+       {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7)},
+       {{5, 5, 31, 31}, {31, 5, 57, 31}, {57, 5, 83, 31}, {5, 32, 31, 58}, {31, 32, 57, 58}, {57, 32, 83, 58},
+        {5, 59, 31, 85}, {31, 59, 57, 85}},
+       88, 90},
+      // Two cells, then a button ends the unfinished row (y 5 + 27 = 32) and takes the row's
+      // width; the header (no skin: a cell's height) and the next cell follow one pixel apart.
+      {"a button and a header end the unfinished row",
+       {cell(0), cell(1), button("More"), header("Recent"), cell(2)},
+       {{5, 5, 31, 31}, {31, 5, 57, 31}, {5, 32, 83, 58}, {5, 59, 83, 85}, {5, 86, 31, 112}},
+       88, 117},
+  };
+  for (const Case& c : cases) {
+    auto* images = new TskSkinImagesMenu(Form);
+    images->SetImages(SolidImages(Form, {clRed, clBlue}));
+    images->SetColumnsCount(3);
+    images->Items = c.Items;
+    ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120})) << c.Name;
+    TskSkinImagesMenuPopupWindow* grid = images->GridWindow();
+    for (size_t i = 0; i < c.Rects.size(); ++i) {
+      const TRect& r = images->Items[i].ItemRect;
+      EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}),
+                (std::vector<int32_t>{c.Rects[i].left, c.Rects[i].top, c.Rects[i].right, c.Rects[i].bottom}))
+          << c.Name << " entry " << i;
+    }
+    EXPECT_EQ(grid->Width(), c.Width) << c.Name;
+    EXPECT_EQ(grid->Height(), c.Height) << c.Name;
+    // Below the rectangle, at its left.
+    EXPECT_EQ(grid->Left(), 100) << c.Name;
+    EXPECT_EQ(grid->Top(), 120) << c.Name;
+    grid->ProcessKey(VK_ESCAPE);
+    EXPECT_FALSE(images->IsOpen()) << c.Name;
+    delete images;
+  }
+  TskSkinImagesMenu probe(nullptr);
+  for (int32_t bad : {0, 51, -3}) probe.SetColumnsCount(bad);
+  EXPECT_EQ(probe.ColumnsCount(), 1);
+  probe.SetColumnsCount(50);
+  EXPECT_EQ(probe.ColumnsCount(), 50);
+}
+
+// The same eight cells (indices 0..7, three columns): rows 0 1 2 / 3 4 5 / 6 7.
+TEST_F(SkinToolBarTest, TheGridsKeysMoveOverTheEntries) {
+  auto* images = new TskSkinImagesMenu(Form);
+  images->SetImages(SolidImages(Form, {clRed, clBlue}));
+  images->SetColumnsCount(3);
+  for (int32_t i = 0; i < 8; ++i) images->Items.push_back({i % 2, "", false, false});
+  struct Case {
+    int32_t From;
+    WORD Key;
+    int32_t To;
+  };
+  const Case cases[] = {
+      {-1, VK_DOWN, 0}, {0, VK_DOWN, 3}, {4, VK_DOWN, 7}, {5, VK_DOWN, 5},  // nothing lower in column 3
+      {-1, VK_UP, 7},   {4, VK_UP, 1},   {1, VK_UP, 1},                     // nothing higher
+      {-1, VK_RIGHT, 0}, {2, VK_RIGHT, 3}, {7, VK_RIGHT, 0},                // the last wraps
+      {-1, VK_LEFT, 7},  {0, VK_LEFT, 7},  {5, VK_LEFT, 4},
+  };
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  TskSkinImagesMenuPopupWindow* grid = images->GridWindow();
+  for (const Case& c : cases) {
+    grid->HotIndex = c.From;
+    grid->ProcessKey(c.Key);
+    EXPECT_EQ(grid->HotIndex, c.To) << "from " << c.From << " key " << c.Key;
+  }
+  grid->ProcessKey(VK_ESCAPE);
+  // Headers are never hot: the first entry of a grid that opens with a header is the second.
+  images->Items.insert(images->Items.begin(), TskImagesMenuItem{-1, "Colours", false, true});
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  grid = images->GridWindow();
+  grid->ProcessKey(VK_DOWN);
+  EXPECT_EQ(grid->HotIndex, 1);
+  grid->ProcessKey(VK_LEFT);
+  EXPECT_EQ(grid->HotIndex, 8) << "left from the first past the header wraps to the last";
+  const TRect& header = images->Items[0].ItemRect;
+  EXPECT_EQ(grid->EntryAt(header.left + 3, header.top + 3), -1);
+  grid->ProcessKey(VK_ESCAPE);
+}
+
+// Enter with nothing hot chooses the current entry again: a click, but no change. A click on a
+// cell chooses it and tells of the change; the entry's own OnClick runs first.
+TEST_F(SkinToolBarTest, TheGridReportsClicksAndChanges) {
+  auto* images = new TskSkinImagesMenu(Form);
+  images->SetImages(SolidImages(Form, {clRed, clBlue}));
+  images->SetColumnsCount(3);
+  for (int32_t i = 0; i < 8; ++i) images->Items.push_back({i % 2, "", false, false});
+  images->Items[4].OnClick = [this](TObject*) { Log.push_back("entry"); };
+  images->ItemIndex = 2;
+  images->OnItemClick = [this](TObject*) { Log.push_back("item click"); };
+  images->OnChange = [this](TObject*) { Log.push_back("change"); };
+  images->OnMenuClose = [this](TObject*) { Log.push_back("close"); };
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  images->GridWindow()->ProcessKey(VK_RETURN);
+  EXPECT_EQ(Log, (std::vector<std::string>{"close", "item click"}));
+  EXPECT_EQ(images->ItemIndex, 2);
+  Log.clear();
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  TskSkinImagesMenuPopupWindow* grid = images->GridWindow();
+  // Entry 4 is the cell (31, 32)-(57, 58) of the grid at (100, 120).
+  DeliverMouseInput({100 + 40, 120 + 40}, TMouseInput::Move);
+  DeliverMouseInput({100 + 40, 120 + 40}, TMouseInput::Down, VK_LBUTTON);
+  Application->ProcessMessages();
+  EXPECT_TRUE(grid->DownOnEntry);
+  DeliverMouseInput({100 + 40, 120 + 40}, TMouseInput::Up, VK_LBUTTON);
+  Application->ProcessMessages();
+  EXPECT_EQ(images->ItemIndex, 4);
+  EXPECT_FALSE(images->IsOpen());
+  EXPECT_EQ(Log, (std::vector<std::string>{"close", "entry", "item click", "change"}));
+  // A press anywhere else closes the grid without a choice.
+  Log.clear();
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  DeliverMouseInput({400, 400}, TMouseInput::Move);
+  DeliverMouseInput({400, 400}, TMouseInput::Down, VK_LBUTTON);
+  Application->ProcessMessages();
+  DeliverMouseInput({400, 400}, TMouseInput::Up, VK_LBUTTON);
+  Application->ProcessMessages();
+  EXPECT_FALSE(images->IsOpen());
+  EXPECT_EQ(Log, (std::vector<std::string>{"close"}));
+  EXPECT_EQ(images->ItemIndex, 4);
+}
+
+// The plain look: the selected cell (5, 5)-(31, 31) is framed in navy and filled with the active
+// colour; its picture lies at (10, 10); the window's edge is the shadow colour.
+TEST_F(SkinToolBarTest, ThePlainGridFramesTheSelectedCell) {
+  auto* images = new TskSkinImagesMenu(Form);
+  images->SetImages(SolidImages(Form, {clRed, clBlue}));
+  images->SetColumnsCount(2);
+  images->Items = {{1, "", false, false}, {0, "", false, false}};
+  images->ItemIndex = 0;
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  TskSkinImagesMenuPopupWindow* grid = images->GridWindow();
+  EXPECT_EQ(WindowPixel(grid, 0, 0), RgbOf(clBtnShadow));
+  EXPECT_EQ(WindowPixel(grid, 5, 5), 0x000080u) << "navy frame";
+  EXPECT_EQ(WindowPixel(grid, 7, 7), 0x8593B5u) << "active fill";
+  EXPECT_EQ(WindowPixel(grid, 12, 12), RgbOf(clBlue)) << "picture 1 of the first cell";
+  EXPECT_EQ(WindowPixel(grid, 40, 12), RgbOf(clRed)) << "picture 0 of the second cell";
+  EXPECT_EQ(WindowPixel(grid, 33, 7), RgbOf(clWindow)) << "the second cell is neither hot nor selected";
+  grid->ProcessKey(VK_ESCAPE);
+}
+
+// The grid hooks the application's messages while open; it gives the handler back only while the
+// handler is still its own, and a handler hooked after it keeps its place.
+TEST_F(SkinToolBarTest, TheGridGivesTheMessageHandlerBackOnlyWhileItIsItsOwn) {
+  auto* images = new TskSkinImagesMenu(Form);
+  images->SetImages(SolidImages(Form, {clRed}));
+  images->Items = {{0, "", false, false}};
+  int32_t seen = 0;
+  const TMessageEvent before = [&seen](MSG&, bool&) { ++seen; };
+  Application->OnMessage = before;
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  EXPECT_NE(Application->OnMessage, before);
+  images->GridWindow()->ProcessKey(VK_ESCAPE);
+  EXPECT_EQ(Application->OnMessage, before);
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  const TMessageEvent later = [](MSG&, bool&) {};
+  Application->OnMessage = later;
+  images->GridWindow()->ProcessKey(VK_ESCAPE);
+  EXPECT_EQ(Application->OnMessage, later);
+  Application->OnMessage = nullptr;
 }
 
 // ---- the speed button
