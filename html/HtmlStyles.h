@@ -143,9 +143,27 @@ struct BackgroundPosition {
   TPositionRec X, Y;
 };
 
-// The 28 values 9 to 36, indexed by property index.
+// The 28 values 9 to 36 (background colour to left), indexed by property index. A block holds
+// one for its life and reads it at every layout: only the slots ever written are read (most are
+// never given), so the layout of a long page touches a few cache lines per block, not all 28.
 struct TBoxValues {
-  TPropValue Values[PropCount];
+  static constexpr int32_t First = Prop::BackgroundColor, Last = Prop::Left, Count = Last - First + 1;
+  class TSlots {
+   public:
+    const TPropValue& operator[](int32_t i) const { return (Given >> (i - First)) & 1u ? Slot[i - First] : None; }
+    // Writable access counts the slot as given, whatever is then stored there.
+    TPropValue& operator[](int32_t i) {
+      Given |= 1u << (i - First);
+      return Slot[i - First];
+    }
+
+   private:
+    static inline const TPropValue None{};
+    uint32_t Given = 0;
+    TPropValue Slot[Count];
+  };
+  static_assert(Count <= 32, "one bit per slot");
+  TSlots Values;
 };
 struct TBoxPixels {
   int32_t Values[PropCount] = {};

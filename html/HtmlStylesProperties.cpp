@@ -517,9 +517,16 @@ BorderStyleCode TProperties::GetBorderStyle() const {
 
 TBoxValues TProperties::GetBoxValues() const {
   TBoxValues box;
-  for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) box.Values[i] = Values[i];
-  for (int32_t i = Prop::BorderTopStyle; i <= Prop::BorderLeftStyle; ++i)
-    box.Values[i] = static_cast<int32_t>(IsText(Values[i]) ? BorderStyleFromString(TextOf(Values[i])) : bssNone);
+  // Only given values are stored; a slot left empty reads as not given, and a style left empty
+  // reads as none, as 0 does.
+  for (int32_t i = Prop::BackgroundColor; i <= Prop::Left; ++i) {
+    if (i >= Prop::BorderTopStyle && i <= Prop::BorderLeftStyle) {
+      const BorderStyleCode style = IsText(Values[i]) ? BorderStyleFromString(TextOf(Values[i])) : bssNone;
+      if (style != bssNone) box.Values[i] = static_cast<int32_t>(style);
+    } else if (IsGiven(Values[i])) {
+      box.Values[i] = Values[i];
+    }
+  }
   return box;
 }
 

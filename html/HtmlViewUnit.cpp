@@ -31,8 +31,10 @@ std::string ExpandLinkName(THtmlPageView* viewer, const std::string& link) {
 }
 int32_t MarginWidth(THtmlPageView* viewer) { return viewer ? viewer->MarginWidth() : 10; }
 int32_t MarginHeight(THtmlPageView* viewer) { return viewer ? viewer->MarginHeight() : 5; }
-TObjectTagEvent OnObjectTag(THtmlPageView*) { return {}; }
-TGetStreamEvent OnhtStreamRequest(THtmlPageView*) { return {}; }
+TObjectTagEvent OnObjectTag(THtmlPageView* viewer) { return viewer ? viewer->OnObjectTag : TObjectTagEvent{}; }
+TGetStreamEvent OnhtStreamRequest(THtmlPageView* viewer) {
+  return viewer ? viewer->OnhtStreamRequest : TGetStreamEvent{};
+}
 void QueueFormSubmit(THtmlPageView* Sender, const std::string& Action, const std::string& Target,
                      const std::string& EncType, const std::string& Method, TStringList* Results) {
   if (Sender)
@@ -197,13 +199,12 @@ THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
   FPaintPanel->SetParent(this);
   FPaintPanel->SetBounds(1, 1, 148, 148);
   FPaintPanel->SetCursor(crIBeam);
-  FVScrollBar = new TScrollBar(this);
+  FVScrollBar = new T32ScrollBar(this);
   FVScrollBar->SetKind(sbVertical);
   FVScrollBar->SetSmallChange(kLineStep);
   FVScrollBar->SetVisible(false);
   FVScrollBar->SetTabStop(false);
   FVScrollBar->SetParent(this);
-  FVScrollBar->OnScroll = TScrollEvent::Bind<&THtmlPageView::VertScrollChange>(this);
   FBarWidth = FVScrollBar->Width();
   FHScrollBar = new TScrollBar(this);
   FHScrollBar->SetKind(sbHorizontal);
@@ -391,7 +392,7 @@ void THtmlPageView::EmptyDocument() {
   FDocTitle.clear();
   FDocumentSource.clear();
   FDocHeight = FDocWidth = 0;
-  FVScrollBar->SetMax(0);
+  FVScrollBar->SetParams(0, FVScrollBar->Page32(), 0, 0);
   FVScrollBar->SetVisible(false);
   FHScrollBar->SetVisible(false);
   FSelAnchor = -1;
@@ -505,8 +506,7 @@ void THtmlPageView::AdjustScrollBars() {
   FVScrollBar->SetLargeChange(std::max(1, panelHeight - kLineStep));
   FVScrollBar->SetVisible(vertical);
   FVScrollBar->SetEnabled(!showV || h <= FDocHeight);
-  FVScrollBar->SetMax(std::max(0, FDocHeight));
-  FVScrollBar->SetPageSize(panelHeight + 1);
+  FVScrollBar->SetParams(FVScrollBar->Position32(), panelHeight + 1, 0, std::max(0, FDocHeight));
   UpdateBorder();
 }
 
@@ -581,12 +581,12 @@ void THtmlPageView::DoExit() {
 
 // ---- scrolling ----
 
-int32_t THtmlPageView::TopY() const { return FVScrollBar->Position(); }
+int32_t THtmlPageView::TopY() const { return FVScrollBar->Position32(); }
 int32_t THtmlPageView::HScrollPos() const { return FHScrollBar->Position(); }
 
 void THtmlPageView::ScrollToY(int32_t y) {
   y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
-  FVScrollBar->SetPosition(y);
+  FVScrollBar->SetPosition32(y);
   FDocument->SetScrollY(y);
   FPaintPanel->Invalidate();
 }
@@ -623,7 +623,7 @@ void THtmlPageView::MoveTo(int32_t y, bool allowPixelMove) {
   const int32_t old = TopY();
   y = std::max(std::min(y, FDocHeight - FPaintPanel->Height()), 0);
   if (y == old) return;
-  FVScrollBar->SetPosition(y);
+  FVScrollBar->SetPosition32(y);
   FDocument->SetScrollY(y);
   if (allowPixelMove && std::abs(y - old) == kLineStep)
     ShiftPanel(old - y);
@@ -641,12 +641,83 @@ void THtmlPageView::ShiftPanel(int32_t dy) {
   FPaintPanel->Update();
 }
 
-void THtmlPageView::VertScrollChange(TObject*, TScrollCode code, int32_t& position) {
-  if (code == scBottom) position = FDocHeight - FPaintPanel->Height();
-  position = std::max(std::min(position, FDocHeight - FPaintPanel->Height()), 0);
-  const int32_t old = TopY();
-  FDocument->SetScrollY(position);
-  if (old != position) ShiftPanel(old - position);
+// ---- the vertical bar ----
+
+T32ScrollBar::T32ScrollBar(THtmlPageView* viewer) : TScrollBar(viewer), FViewer(viewer) {}
+
+void T32ScrollBar::CreateWnd() {
+  TScrollBar::CreateWnd();
+  GiveToWindow();
+}
+
+void T32ScrollBar::GiveToWindow() {
+  if (!HandleAllocated()) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+  if (FViewer->htOptions() & htShowVScroll) info.fMask |= SIF_DISABLENOSCROLL;
+  info.nMin = FMin32;
+  info.nMax = FMax32;
+  info.nPage = static_cast<UINT>(std::max(0, FPage32));
+  info.nPos = FPosition32;
+  SetScrollInfo(Handle(), SB_CTL, &info, TRUE);
+}
+
+void T32ScrollBar::SetParams(int32_t position, int32_t page, int32_t min, int32_t max) {
+  if (position == FPosition32 && page == FPage32 && min == FMin32 && max == FMax32) return;
+  FPosition32 = position;
+  FPage32 = page;
+  FMin32 = min;
+  FMax32 = max;
+  GiveToWindow();
+}
+
+void T32ScrollBar::SetPosition32(int32_t value) {
+  if (value == FPosition32) return;
+  FPosition32 = value;
+  GiveToWindow();
+  if (OnChange) OnChange(this);
+}
+
+void T32ScrollBar::SetMax32(int32_t value) {
+  FMax32 = value;
+  GiveToWindow();
+}
+
+int32_t T32ScrollBar::RequestedPosition(uint32_t code, int32_t trackPosition) const {
+  int32_t position = FPosition32;
+  if (code == SB_THUMBTRACK) {
+    position = trackPosition;
+  } else {
+    switch (code & 0x7F) {
+      case SB_LINEUP: position = FPosition32 - SmallChange(); break;
+      case SB_LINEDOWN: position = FPosition32 + SmallChange(); break;
+      case SB_PAGEUP: position = FPosition32 - LargeChange(); break;
+      case SB_PAGEDOWN: position = FPosition32 + LargeChange(); break;
+      case SB_TOP: position = 0; break;
+      case SB_BOTTOM: position = FViewer->FDocHeight - FViewer->FPaintPanel->Height(); break;
+      default: break;
+    }
+  }
+  // The upper bound first, then 0 as the floor: a document shorter than the panel stays at 0.
+  return std::max(std::min(position, FViewer->FDocHeight - FViewer->FPaintPanel->Height()), 0);
+}
+
+void T32ScrollBar::Dispatch(TMessage& message) {
+  if (message.Msg != CN_VSCROLL) {
+    TScrollBar::Dispatch(message);
+    return;
+  }
+  const int32_t old = FPosition32;
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  if (!HandleAllocated() || !GetScrollInfo(Handle(), SB_CTL, &info)) info.nTrackPos = FPosition32;
+  const int32_t position = RequestedPosition(LOWORD(message.WParam), info.nTrackPos);
+  SetPosition32(position);
+  FViewer->FDocument->SetScrollY(position);
+  if (old != position) FViewer->ShiftPanel(old - position);
+  message.Result = 0;
 }
 
 void THtmlPageView::HorzScrollChange(TObject*, TScrollCode, int32_t& position) {
@@ -780,21 +851,38 @@ TTilePlacement BackgroundTilePlacement(const BackgroundPosition& position, const
 }
 
 void THtmlPageView::PaintDocumentBackground(TCanvas* canvas, const TRect& r, uint32_t color, int32_t xOffset,
-                                            int32_t yOffset, int32_t areaW, int32_t areaH) {
+                                            int32_t yOffset, int32_t areaW, int32_t areaH, bool printing) {
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(static_cast<TColor>(color));
   canvas->FillRect(r);
   auto* image = FDocument->ShowImages ? dynamic_cast<TBitmap*>(FDocument->BackgroundImage) : nullptr;
   if (!image || image->Width() <= 0 || image->Height() <= 0) return;
-  const int32_t iw = image->Width(), ih = image->Height();
-  const TTilePlacement t = BackgroundTilePlacement(FDocument->BackgroundPos, r, xOffset, yOffset, areaW, areaH, iw, ih);
-  HDC dc = canvas->Handle();
   TBitmap* mask = FDocument->BackgroundMask;
+  int32_t iw = image->Width(), ih = image->Height();
+  const TTilePlacement t = BackgroundTilePlacement(FDocument->BackgroundPos, r, xOffset, yOffset, areaW, areaH, iw, ih);
+  if (t.X >= t.XEnd || t.Y >= t.YEnd) return;
+  // A one-pixel stripe is widened to the tiled extent first instead of being drawn once per pixel.
+  std::unique_ptr<TBitmap> wide, wideMask;
+  if (iw == 1 || ih == 1) {
+    const int32_t w = iw == 1 ? t.XEnd - t.X : iw, h = ih == 1 ? t.YEnd - t.Y : ih;
+    wide.reset(GpImageToBitmap(image, w, h));
+    if (mask) wideMask.reset(GpImageToBitmap(mask, w, h));
+    if (!wide || wide->Width() <= 0 || wide->Height() <= 0 || (mask && !wideMask)) return;
+    image = wide.get();
+    mask = wideMask.get();
+    iw = image->Width();
+    ih = image->Height();
+  }
+  HDC dc = canvas->Handle();
   const COLORREF oldText = SetTextColor(dc, 0x000000);
   const COLORREF oldBack = SetBkColor(dc, 0xFFFFFF);
   for (int32_t y = t.Y; y < t.YEnd; y += ih)
     for (int32_t x = t.X; x < t.XEnd; x += iw) {
-      if (mask) {
+      if (printing && mask) {
+        PrintTransparentBitmap(canvas, x, y, iw, ih, image, mask, 0, ih);
+      } else if (printing) {
+        PrintBitmap(canvas, x, y, iw, ih, image->Handle());
+      } else if (mask) {
         // Transparent pixels keep the colour under them whatever the picture holds there.
         BitBlt(dc, x, y, iw, ih, image->Canvas()->Handle(), 0, 0, SRCINVERT);
         BitBlt(dc, x, y, iw, ih, mask->Canvas()->Handle(), 0, 0, SRCAND);
@@ -1238,11 +1326,13 @@ void THtmlPageView::SetHistoryIndex(int32_t index) {
   if (OnHistoryChange) OnHistoryChange(this);
 }
 
-void THtmlPageView::ClearHistory() {
+void THtmlPageView::EmptyHistory() {
+  // The shown page stays what it is: only the way back to earlier pages is forgotten.
+  const bool had = !FHistory.empty();
   FHistory.clear();
   FHistoryPositions.clear();
   FHistoryIndex = 0;
-  if (OnHistoryChange) OnHistoryChange(this);
+  if (had && OnHistoryChange) OnHistoryChange(this);
 }
 
 // ---- printing ----
@@ -1326,6 +1416,10 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
       SelectClipRgn(dc, region);
       DeleteObject(region);
     };
+    // The document's background colour and picture over the page's body, placed from its corner.
+    auto pageBackground = [&] {
+      PaintDocumentBackground(canvas, Rect(l, t, l + bw, t + bh), FDocument->Background, -l, -t, bw, bh, true);
+    };
     // Paper outside the body stays white: what the last paint drew below the page end goes.
     auto whiteOut = [&](int32_t y) {
       canvas->Brush()->SetColor(clWhite);
@@ -1334,6 +1428,11 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
       canvas->Pen()->SetStyle(psSolid);
       canvas->Rectangle(l, 0, l + bw + 1, t - 1);
       canvas->Rectangle(l, y, l + bw + 1, t + bh + 1);
+      // The page's background goes on below the painted content, to the body's end.
+      if ((FOptions & htPrintBackground) && y - t < bh) {
+        selectClip(ld, MulDiv(y, dy, w) - 2, ld + bwd, td + bhd);
+        pageBackground();
+      }
     };
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;
@@ -1372,6 +1471,7 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
       setMapping();
       selectClip(ld, td - 1, ld + bwd + 2, td + bhd + 2);
       const int32_t x = pageNumber < fromPage ? 3 * bw + l : l;
+      if (pageNumber >= fromPage && (FOptions & htPrintBackground)) pageBackground();
       bool first = true;
       while (first || (copy->TablePart && (copy->TablePart->PartType == 2 || copy->TablePart->PartType == 3 ||
                                            copy->TablePart->PartType == 5))) {
@@ -1463,16 +1563,8 @@ void THtmlPageView::SetBorderStyle(THTMLBorderStyle value) {
 
 void THtmlPageView::SetHistoryMaxCount(int32_t value) {
   if (value == FHistoryMaxCount || value < 0) return;
+  if (value < FHistoryMaxCount) EmptyHistory();
   FHistoryMaxCount = value;
-  if (value == 0) {
-    ClearHistory();
-  } else {
-    while (static_cast<int32_t>(FHistory.size()) > value) {
-      FHistory.pop_back();
-      FHistoryPositions.pop_back();
-    }
-    FHistoryIndex = std::min(FHistoryIndex, std::max(0, value - 1));
-  }
 }
 
 void THtmlPageView::SetDefHotSpotColor(uint32_t value) {

@@ -70,6 +70,38 @@ class TRightClickParameters : public TObject {
 };
 using TRightClickEvent = TEvent<void(TObject* Sender, TRightClickParameters* Parameters)>;
 
+// The viewer's vertical bar. Its position, range and page are its own 32-bit fields, given to the
+// window manager together (the inherited position and range stay unused); a bar move clamps to
+// the document and tells the viewer, which moves the page's pixels.
+class T32ScrollBar : public TScrollBar {
+ public:
+  CLASS_INFO(T32ScrollBar, TScrollBar)
+  explicit T32ScrollBar(THtmlPageView* viewer);
+  int32_t Position32() const { return FPosition32; }
+  int32_t Min32() const { return FMin32; }
+  int32_t Max32() const { return FMax32; }
+  int32_t Page32() const { return FPage32; }
+  // Stores all four and hands them to the window manager, unless all equal the stored ones.
+  void SetParams(int32_t position, int32_t page, int32_t min, int32_t max);
+  // Changes the position (the rest kept); OnChange when it changed.
+  void SetPosition32(int32_t value);
+  void SetMax32(int32_t value);
+  // The position a scroll request leads to: the track position for thumb tracking (5), else by
+  // the code's low 7 bits (line 0/1, page 2/3, top 6, bottom 7), held to 0 .. document height
+  // less the panel's.
+  int32_t RequestedPosition(uint32_t code, int32_t trackPosition) const;
+
+ protected:
+  void CreateWnd() override;
+  void Dispatch(TMessage& message) override;
+
+ private:
+  void GiveToWindow();
+
+  THtmlPageView* FViewer;
+  int32_t FPosition32 = 0, FMin32 = 0, FMax32 = 0, FPage32 = 0;
+};
+
 // The panel the document paints on: every paint goes through an off-screen bitmap of the clip
 // rectangle, copied with one blit.
 class TPaintPanel : public TCustomControl {
@@ -129,7 +161,7 @@ class THtmlPageView : public TWinControl {
   TPaintPanel* PaintPanel() const { return FPaintPanel; }
   // The canvas layout and hit tests measure text on (the screen's).
   TCanvas* MeasureCanvas();
-  TScrollBar* VScrollBar() const { return FVScrollBar; }
+  T32ScrollBar* VScrollBar() const { return FVScrollBar; }
   TScrollBar* HScrollBar() const { return FHScrollBar; }
   bool Processing() const { return FProcessing; }
   int32_t DocWidth() const { return FDocWidth; }
@@ -181,7 +213,8 @@ class THtmlPageView : public TWinControl {
   const std::vector<std::string>& History() const { return FHistory; }
   int32_t HistoryIndex() const { return FHistoryIndex; }
   void SetHistoryIndex(int32_t index);
-  void ClearHistory();
+  // Forgets the history (the shown page stays); OnHistoryChange when there were entries.
+  void EmptyHistory();
   bool Visited(const std::string& name) const;
 
   // ---- printing ----
@@ -266,6 +299,9 @@ class THtmlPageView : public TWinControl {
   TImageClickEvent OnImageClick;
   TImageOverEvent OnImageOver;
   TRightClickEvent OnRightClick;
+  // Stored only: the parser asks for them while it reads a page (OBJECT tags, linked sheets).
+  TObjectTagEvent OnObjectTag;
+  TGetStreamEvent OnhtStreamRequest;
 
   // What the parser and the document ask of the viewer (html/HtmlDocument.h, part 5).
   void ReportProgress(int32_t percentDone);
@@ -284,6 +320,7 @@ class THtmlPageView : public TWinControl {
 
  private:
   friend class TPaintPanel;
+  friend class T32ScrollBar;
   void LoadDocument(const std::string& name, uint8_t kind);
   void PrepareNewDocument();
   void LayoutDocument();
@@ -291,9 +328,10 @@ class THtmlPageView : public TWinControl {
   void AdjustScrollBars();
   void PaintDocument(TCanvas* canvas, const TRect& clip);
   // Fills r with the colour and tiles the document's background picture over it; xOffset and
-  // yOffset are the scroll offsets of the area areaW x areaH the picture is placed in.
+  // yOffset are the scroll offsets of the area areaW x areaH the picture is placed in. A printer
+  // canvas gets the tiles as device-independent pictures.
   void PaintDocumentBackground(TCanvas* canvas, const TRect& r, uint32_t color, int32_t xOffset, int32_t yOffset,
-                               int32_t areaW, int32_t areaH);
+                               int32_t areaW, int32_t areaH, bool printing = false);
   void UpdateBorder();
   void MarkProcessing(bool value);
   void MetaSeen(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
@@ -301,7 +339,6 @@ class THtmlPageView : public TWinControl {
   void AddVisited(const std::string& name);
   void AddHistoryEntry(const std::string& file, const TTopPosition& position);
   void HorzScrollChange(TObject* sender, TScrollCode code, int32_t& position);
-  void VertScrollChange(TObject* sender, TScrollCode code, int32_t& position);
   void MoveTo(int32_t y, bool byOneLine);
   // Moves the panel's pixels by dy and paints only the uncovered strip.
   void ShiftPanel(int32_t dy);
@@ -318,7 +355,7 @@ class THtmlPageView : public TWinControl {
 
   bool FBorderShown = false, FFocused = false;
   TPaintPanel* FPaintPanel = nullptr;
-  TScrollBar* FVScrollBar = nullptr;
+  T32ScrollBar* FVScrollBar = nullptr;
   TScrollBar* FHScrollBar = nullptr;
   std::unique_ptr<TStringBitmapList> FImageCache;
   std::unique_ptr<TBitmap> FMeasure;

@@ -3,6 +3,7 @@
 // keys and wheel, links followed by clicks, history, painting, and printing to the PDF printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -673,6 +674,178 @@ TEST_F(HtmlViewTest, PanModeAndDraggingPastTheEdgeScrollOnATimer) {
   SetTestClock(false);
 }
 
+// A picture of w x h pixels: its first half (columns for a one-pixel-high picture, rows
+// otherwise) red, the rest blue.
+void SaveHalves(const std::string& file, int w, int h) {
+  TBitmap tile;
+  tile.SetPixelFormat(pf24bit);
+  tile.SetSize(w, h);
+  tile.Canvas()->Brush()->SetColor(clBlue);
+  tile.Canvas()->FillRect(Rect(0, 0, w, h));
+  tile.Canvas()->Brush()->SetColor(clRed);
+  tile.Canvas()->FillRect(h == 1 ? Rect(0, 0, w / 2, 1) : Rect(0, 0, w, h / 2));
+  tile.SaveToFile(file);
+}
+
+// One-pixel stripes are widened before tiling; the page must look as if each pixel were a tile.
+// 1 x 10 (rows 0-4 red, 5-9 blue): row 2 red and row 7 blue at any X, row 12 red again.
+// 10 x 1 (columns 0-4 red, 5-9 blue): column 2 red and column 7 blue at any Y, column 12 red.
+TEST_F(HtmlViewTest, OnePixelBackgroundStripesTileLikeTheirPixels) {
+  struct Case {
+    int W, H;
+    POINT Red[3], Blue[2];
+  };
+  const Case cases[] = {
+      {1, 10, {{0, 2}, {300, 2}, {151, 12}}, {{0, 7}, {299, 7}}},
+      {10, 1, {{2, 0}, {2, 200}, {12, 151}}, {{7, 0}, {7, 199}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+    const std::string name = "stripe" + std::to_string(c.W) + ".bmp";
+    SaveHalves(Folder + "/" + name, c.W, c.H);
+    View->LoadFromFile(Page("stripe" + std::to_string(c.W) + ".htm",
+                            "<body background=\"" + name + "\" style=\"margin:0\"><div style=\"height:2000px\"></div>"));
+    View->PaintPanel()->Invalidate();
+    View->PaintPanel()->Update();
+    HDC dc = GetDC(View->PaintPanel()->Handle());
+    for (const POINT& p : c.Red) EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
+    for (const POINT& p : c.Blue) EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(0, 0, 255)) << p.x << "," << p.y;
+    ReleaseDC(View->PaintPanel()->Handle(), dc);
+  }
+}
+
+// The vertical bar keeps its own 32-bit position, range and page. Document 3000 high in a
+// panel of height P: the last top is 3000 - P. Requests from top 100: line 16, page the large
+// change (P - 16), top 0, bottom 3000 - P; the code's high bits are ignored (0x81 is a line
+// down); the track position is taken as it is, held to 0 .. 3000 - P.
+TEST_F(HtmlViewTest, TheVerticalBarMovesByItsOwnThirtyTwoBitPosition) {
+  View->LoadFromFile(Page("tall.htm", "<body style=\"margin:0\"><div style=\"height:3000px\"></div>"));
+  T32ScrollBar* bar = View->VScrollBar();
+  const int32_t panel = View->PaintPanel()->Height(), last = 3000 - panel;
+  ASSERT_EQ(View->DocHeight(), 3000);
+  EXPECT_EQ(bar->Max32(), 3000);
+  EXPECT_EQ(bar->Page32(), panel + 1);
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(bar->Handle(), SB_CTL, &info));
+  EXPECT_EQ(info.nMax, 3000);
+  EXPECT_EQ(static_cast<int32_t>(info.nPage), panel + 1);
+  struct Case {
+    uint32_t Code;
+    int32_t Track, Expected;
+  };
+  const Case cases[] = {
+      {SB_LINEDOWN, 0, 116},     {SB_LINEUP, 0, 84},        {SB_PAGEDOWN, 0, 100 + panel - 16},
+      {SB_PAGEUP, 0, 0},         {SB_TOP, 0, 0},            {SB_BOTTOM, 0, last},
+      {0x80 | SB_LINEDOWN, 0, 116}, {SB_THUMBTRACK, 1234, 1234}, {SB_THUMBTRACK, 5000, last},
+      {SB_ENDSCROLL, 0, 100},
+  };
+  for (const Case& c : cases) {
+    View->ScrollToY(100);
+    EXPECT_EQ(bar->RequestedPosition(c.Code, c.Track), c.Expected) << c.Code << " " << c.Track;
+  }
+  // A bar request moves the page and the document's scroll position together, once.
+  int changes = 0;
+  bar->OnChange = [&](TObject*) { ++changes; };
+  View->ScrollToY(100);
+  changes = 0;
+  bar->Perform(CN_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(View->TopY(), 116);
+  EXPECT_EQ(View->Document()->ScrollY, 116);
+  EXPECT_EQ(changes, 1);
+  ASSERT_TRUE(GetScrollInfo(bar->Handle(), SB_CTL, &info));
+  EXPECT_EQ(info.nPos, 116);
+  bar->OnChange = nullptr;
+}
+
+// A top position deep inside a tall block (70000 pixels below its top, past 16 bits) survives a
+// relayout that moves the block down: the paragraph above it wraps onto more lines when the view
+// narrows. A position naming a section past the list moves nothing.
+TEST_F(HtmlViewTest, ATopPositionDeepInsideASectionSurvivesARelayout) {
+  View->LoadFromFile(Page("deep.htm", "<body style=\"margin:0\"><p style=\"margin:0\">" + Words(60) + "</p><div id=\"deep\" style=\"height:100000px\">"
+                                          "<p>inside</p></div><p>end</p>"));
+  const int32_t before = NameY("DEEP");
+  View->ScrollToY(before + 70000);
+  ASSERT_EQ(View->TopY(), before + 70000);
+  const THtmlPageView::TTopPosition encoded = View->EncodedTopPosition();
+  Form->SetBounds(0, 0, 250, 300);
+  Application->ProcessMessages();
+  const int32_t after = NameY("DEEP");
+  ASSERT_GT(after, before);
+  EXPECT_EQ(View->TopY(), after + 70000);
+  View->ScrollToEncoded(THtmlPageView::TTopPosition{1 << 20, 5});
+  EXPECT_EQ(View->TopY(), after + 70000);
+  View->ScrollToEncoded(encoded);
+  EXPECT_GE(View->TopY(), 70000);
+}
+
+// A picture shown as a page is named in the page's markup: quotes, ampersands and angle brackets
+// in its file name are escaped, so the picture itself shows (20 x 10, red, below the margins).
+TEST_F(HtmlViewTest, APictureWithMarkupInItsNameShowsAsAPage) {
+  const std::string picture = Folder + "/a\"b&c<d>.bmp";
+  TBitmap red;
+  red.SetPixelFormat(pf24bit);
+  red.SetSize(20, 10);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(Rect(0, 0, 20, 10));
+  red.SaveToFile(picture);
+  View->ShowImageFile(picture);
+  EXPECT_EQ(View->CurrentKind(), 2);
+  View->PaintPanel()->Update();
+  HDC dc = GetDC(View->PaintPanel()->Handle());
+  const int x = View->MarginWidth() + 10, y = View->MarginHeight() + 5;
+  EXPECT_EQ(GetPixel(dc, x, y), RGB(255, 0, 0));
+  ReleaseDC(View->PaintPanel()->Handle(), dc);
+}
+
+// Emptying the history forgets the way back, keeps the shown page, and says so only when there
+// was something to forget; lowering the history count empties it too.
+TEST_F(HtmlViewTest, EmptyingTheHistoryKeepsTheShownPage) {
+  int changes = 0;
+  View->OnHistoryChange = [&](TObject*) { ++changes; };
+  View->SetHistoryMaxCount(3);
+  for (int i = 0; i < 3; ++i) View->LoadFromFile(Page("h" + std::to_string(i) + ".htm", "<p>page"));
+  const std::string shown = View->CurrentFile();
+  ASSERT_FALSE(View->History().empty());
+  changes = 0;
+  View->EmptyHistory();
+  EXPECT_TRUE(View->History().empty());
+  EXPECT_EQ(View->CurrentFile(), shown);
+  EXPECT_EQ(changes, 1);
+  View->EmptyHistory();
+  EXPECT_EQ(changes, 1);
+  View->LoadFromFile(Page("h3.htm", "<p>page"));
+  ASSERT_FALSE(View->History().empty());
+  View->SetHistoryMaxCount(2);
+  EXPECT_TRUE(View->History().empty());
+  EXPECT_EQ(View->HistoryMaxCount(), 2);
+}
+
+// An OBJECT tag reaches the viewer's OnObjectTag with its attributes and PARAM lines; a handler
+// that wants no panel lets the content after the PARAMs show, one that wants it hides it.
+TEST_F(HtmlViewTest, AnObjectTagReachesTheHandlerWithItsParameters) {
+  const std::string page = Page("object.htm",
+                                "<p>before <object data=\"clip.bin\" width=\"40\"><param name=\"speed\" value=\"2\">"
+                                "<param name=\"loop\">fallback</object> after");
+  View->LoadFromFile(page);  // no handler: the content shows
+  EXPECT_NE(View->DocumentText().find("fallback"), std::string::npos);
+  for (bool want : {false, true}) {
+    std::vector<std::string> attributes, params;
+    View->OnObjectTag = [&](TObject* sender, ThvPanel*, TStringList* a, TStringList* p, bool& wantPanel) {
+      EXPECT_EQ(sender, View);
+      for (int i = 0; i < a->Count(); ++i) attributes.push_back(a->Strings(i));
+      for (int i = 0; i < p->Count(); ++i) params.push_back(p->Strings(i));
+      wantPanel = want;
+    };
+    View->LoadFromFile(page);
+    EXPECT_EQ(params, (std::vector<std::string>{"speed=2", "loop"})) << want;
+    EXPECT_NE(std::find(attributes.begin(), attributes.end(), "DATA=clip.bin"), attributes.end()) << want;
+    EXPECT_EQ(View->DocumentText().find("fallback") != std::string::npos, !want);
+  }
+  View->OnObjectTag = nullptr;
+}
+
 class HtmlPrintTest : public HtmlViewTest {
  protected:
   void SetUp() override {
@@ -825,4 +998,29 @@ TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
   EXPECT_NEAR(first.Top, 79 + 5, 2);
   EXPECT_NEAR(second.Top, 79, 2);
   EXPECT_EQ(InkOfPage(Output, 2, 100, 40).Top, second.Top);
+}
+
+// The page background prints only with htPrintBackground: a black 10 x 10 picture tiled over the
+// body fills it from the 2 cm margin (78.7 dots at 100 per inch) to the other margins of the
+// A4 sheet (827 x 1169 dots); without the option the sheet stays white.
+TEST_F(HtmlPrintTest, ThePageBackgroundPrintsOnlyWhenAskedFor) {
+  TBitmap black;
+  black.SetPixelFormat(pf24bit);
+  black.SetSize(10, 10);
+  black.Canvas()->Brush()->SetColor(clBlack);
+  black.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  black.SaveToFile(Folder + "/black.bmp");
+  View->LoadFromFile(Page("page.htm", "<body background=\"black.bmp\"><p style=\"color:white\">x</p>"));
+  View->PrintPages(1, 1);
+  ASSERT_TRUE(FileExists(Output));
+  EXPECT_LT(InkOfPage(Output, 1, 100).Right, 0);
+  fs::remove(Output);
+  View->SethtOptions(View->htOptions() | htPrintBackground);
+  View->PrintPages(1, 1);
+  ASSERT_TRUE(FileExists(Output));
+  const TInk ink = InkOfPage(Output, 1, 100);
+  EXPECT_NEAR(ink.Left, 79, 2);
+  EXPECT_NEAR(ink.Top, 79, 2);
+  EXPECT_NEAR(ink.Right, 827 - 79, 2);
+  EXPECT_NEAR(ink.Bottom, 1169 - 79, 2);
 }
