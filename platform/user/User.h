@@ -82,6 +82,11 @@ DWORD GetMessagePos();
 LONG GetMessageTime();
 UINT RegisterWindowMessage(const char* name);
 DWORD GetCurrentThreadId();
+// For the thread that runs the native window system while it waits for another thread (the
+// exception reporter's central handler): shows and updates other threads' windows, hands them
+// their input and answers messages sent to this thread; input for this thread's own windows
+// stays queued. Does nothing on other threads.
+void ServiceWindowSystem();
 
 // Timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
