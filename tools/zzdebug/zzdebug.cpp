@@ -380,6 +380,10 @@ constexpr TOptionSetting kSettings[] = {
     {"MailMethod", SetField<&TZuroriZodModuleOptions::MailMethod>},
     {"WebMethod", SetField<&TZuroriZodModuleOptions::WebMethod>},
     {"HandlingEnabled", SetField<&TZuroriZodModuleOptions::HandlingEnabled>},
+    {"DialogFlags", SetField<&TZuroriZodModuleOptions::DialogFlags>},
+    {"LogFlags", SetField<&TZuroriZodModuleOptions::LogFlags>},
+    {"DialogCloseSeconds", SetField<&TZuroriZodModuleOptions::DialogCloseSeconds>},
+    {"TerminateButtonAction", SetField<&TZuroriZodModuleOptions::TerminateButtonAction>},
 };
 
 // False for a setting of no known option or without a number.

@@ -87,6 +87,8 @@ RECT ControlRect(HWND dialog, int id) {
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The window system starts in the main thread, as the program's does.
+    ServiceWindowSystem();
     gLastCommand = 0;
     gDialog = nullptr;
   }
