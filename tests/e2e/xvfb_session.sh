@@ -26,7 +26,11 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   read -r -t 30 e2e_display <"$e2e_fifo" || true
   rm -f "$e2e_fifo"
   [[ -n "${e2e_display:-}" ]] || { echo "Xvfb did not start"; exit 1; }
-  DISPLAY=":$e2e_display" timeout "$e2e_seconds" "$@"
+  # A desktop has a session bus; without one the bus library forks a launcher from the
+  # program, and every page the program writes afterwards faults once more.
+  e2e_bus=()
+  command -v dbus-run-session >/dev/null && e2e_bus=(dbus-run-session --)
+  DISPLAY=":$e2e_display" timeout "$e2e_seconds" "${e2e_bus[@]}" "$@"
   e2e_status=$?
   kill "$e2e_xvfb" 2>/dev/null
   wait "$e2e_xvfb" 2>/dev/null
