@@ -14,7 +14,6 @@
 #include "reporter/RepWebTools.h"
 #include "reporter/RepZip.h"
 
-std::string BugReportTextCopy;
 uint8_t BugClosedShown = 0;
 
 std::function<int(const std::string&, const std::string&, UINT)> DeliveryMessageBox =
@@ -85,14 +84,15 @@ bool ReportEndsWithSeparator(const std::string& text) {
   return text.size() >= 6 && text.compare(text.size() - 6, 6, kSeparator) == 0;
 }
 
-std::string AppendedReportText() { return ReportOptions().AppendToLog ? kSeparator + BugReportTextCopy : ""; }
+std::string AppendedReportText() { return ReportOptions().AppendToLog ? kSeparator + Report().BugReportTextCopy : ""; }
 
 void WriteTempLogCopy() {
   const std::string& file = DeliveryFiles().TempLog;
   if (file.empty()) return;
   try {
     TStringList text;
-    text.SetText(ReportEndsWithSeparator(BugReportTextCopy) ? BugReportTextCopy : BugReportTextCopy + kSeparator);
+    const std::string& copy = Report().BugReportTextCopy;
+    text.SetText(ReportEndsWithSeparator(copy) ? copy : copy + kSeparator);
     text.SaveToFile(file);
   } catch (const Exception&) {
     // The report still goes out without its copy.
@@ -154,6 +154,7 @@ bool SendByMail() {
     r.ActionAllowed = 0;
     bool ok = false;
     if (o.MailMethod == 2 || o.MailMethod == 3) {
+      StartSendProgress((o.SendFlags & 0x80) == 0);
       ok = SmtpSendToAll(o.MailMethod == 3, o.MailSender, o.MailServer, *r.AttachedFilesList, nullptr,
                          o.MailBody + AppendedReportText(), o.MailSubject, o.MailRecipients, o.MailUserPassword,
                          o.MailUser, o.MailServerPort);
@@ -180,6 +181,7 @@ bool SendByWeb() {
   bool result = true;
   do {
     r.ActionAllowed = 0;
+    StartSendProgress((o.SendFlags & 0x80) == 0);
     TWebParams params;
     std::string scheme, user, password;
     uint16_t port = 0;
@@ -196,6 +198,7 @@ bool SendByWeb() {
     } else {
       // No such way out: the channel fails instead of reporting a delivery that never happened.
       result = false;
+      CloseSendProgress();
       SetLastReporterError(eeWebHTTPError, Format("Unknown web method: %d", {o.WebMethod}));
     }
     r.RetryAction = r.ActionAllowed == 0 && AskRetry(7) ? 1 : 0;

@@ -217,7 +217,7 @@ bool SmtpSendMessage(bool, const std::string& sender, const std::string& server,
                                           MimeAttachments(list, extraNames), GetTickCount());
     SmtpCommand(client, "RCPT TO:<" + recipient + ">", {250, 251});
     SmtpCommand(client, "DATA", {354});
-    if (SendDialogWindow) client.OnDataSent = [](TObject*, int32_t sent, int32_t total) { SocketSentProgress(sent, total); };
+    if (ReporterDialogs().SendDialogWindow) client.OnDataSent = [](TObject*, int32_t sent, int32_t total) { SocketSentProgress(sent, total); };
     SmtpCommand(client, message, {250});
     client.OnDataSent = nullptr;
     return true;
@@ -235,12 +235,12 @@ bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& se
   std::string expandedBody = ExpandVariables(body);
   TStringList names;
   SplitTrimmed(",;", recipients, names);
-  SendMessageTotal = names.Count();
+  ReporterDialogs().SendMessageTotal = names.Count();
   bool result = false;
   try {
     for (int32_t i = 0; i < names.Count(); ++i) {
       SetSendProgress(0);
-      SendMessageNumber = i + 1;
+      ReporterDialogs().SendMessageNumber = i + 1;
       std::string target = server, login = user, secret = password;
       if (direct) {
         SetSendStatus(SendText(112));

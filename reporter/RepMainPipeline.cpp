@@ -209,6 +209,8 @@ struct TFrozenThreads {
       const TThreadEntry& entry = snapshot.Items(i);
       const uint32_t id = entry.ThreadId;
       if (id == 0 || id == GetCurrentThreadId() || id == raisingThread || IsReporterThread(id)) continue;
+      // The main thread runs the window system that shows the reporter's windows.
+      if (id == MainThreadID() && (Report().DialogKindInUse != 0 || (ReportOptions().SendFlags & 1))) continue;
       if (FreezeThreadDuringReport(entry, ReportOptions()) && SuspendThread(id)) Ids.push_back(id);
     }
     registry->EndWrite();
@@ -439,6 +441,9 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     bool quitDropped = false;
     int quitCode = 0;
     while (request.Running.load()) {
+      // The main thread keeps the window system going for the reporter's windows of other
+      // threads on every pass, also before a dialog painted and once pumping failed.
+      if (self == MainThreadID()) ServiceWindowSystem();
       if (self == MainThreadID() && pump && Report().DialogPainted.load()) pump = PumpInputWhileWaiting(quitDropped, quitCode);
       RunPendingCallback();
       Sleep(kWaitStepMs);
@@ -565,8 +570,10 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
           r.PipelineStep = 11;
           if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
+          ReporterDialogs().DialogWorkArea = WorkAreaOfActiveWindow();
           r.SendChosen = options.MailMethod != 0 || options.WebMethod != 0;
           r.AttachScreenshotChosen = (options.SendFlags & 0x10) != 0;
+          bool askReproduce = false;
           if (r.DialogKindInUse != 0) {
             r.PipelineStep = 12;
             r.ActionAllowed = 1;
@@ -575,11 +582,17 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             RunInRaisingThread([&] { DispatchActionNotify(0, execute); });
             r.ActionAllowed = execute;
             r.ReportDialogCancelled = 0;
+            if (r.ActionAllowed) {
+              r.PipelineStep = 13;
+              askReproduce = r.DialogKindInUse == 3;
+              RunDialogLoop();
+            }
             r.PipelineStep = 14;
             bool after = true;
             RunInRaisingThread([&] { DispatchActionNotify(1, after); });
             r.ActionAllowed = 1;
           }
+          if (askReproduce) AskReproduceSteps();
           if (ReportIsToBeSent()) SaveScreenshotFile(ScreenshotFileName());
           ReleaseScreenshot();
           r.PipelineStep = 15;
@@ -595,7 +608,6 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
           r.PipelineStep = 16;
           if (send) {
-            BugReportTextCopy = r.BugReportText;  // the log unit gives the whole log instead when asked
             TrackerTexts().ExceptionType = ExceptionTypeText(object);
             TrackerTexts().ExceptionText = r.LastMessageText;
             StartSendReport();
@@ -629,6 +641,29 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
 }
 
 // ---- Pieces of the pipeline ----
+
+// Shows the report's dialog again while a dialog leaves another kind to show; a failure of the
+// dialogs is the reporter's error of the section "GUI" and does not stop the report.
+void RunDialogLoop() {
+  TReportState& r = Report();
+  try {
+    r.DialogReshown = 0;
+    bool beep = true;
+    for (;;) {
+      ShowExceptionDialog(beep);
+      if (r.DialogKindInUse == 0) break;
+      beep = false;
+      r.DialogReshown = 1;
+    }
+  } catch (const Exception& e) {
+    r.ActionAllowed = 0;
+    SetLastReporterError(eeShowError, "[GUI] " + e.Message());
+  } catch (...) {
+    r.ActionAllowed = 0;
+    SetLastReporterError(eeShowError, "[GUI] ");
+  }
+  r.ActionAllowed = 1;
+}
 
 void TagSafeCallException(TObject* object) {
   auto* exception = dynamic_cast<Exception*>(IsValidObject(object) ? object : nullptr);
@@ -904,3 +939,4 @@ bool OutOfMemoryBlockReserved() {
   std::lock_guard lock(Reserve().Lock);
   return Reserve().Block.Active();
 }
+

@@ -7,14 +7,17 @@
 #include "platform/user/User.h"
 #include "reporter/RepMain.h"
 
-std::atomic<HWND> SendDialogWindow{nullptr};
-std::atomic<int32_t> SendMessageNumber{0}, SendMessageTotal{0}, SendProgressPosition{0};
+std::atomic<int32_t> SendProgressPosition{0};
+
+namespace {
+HWND ProgressWindow() { return ReporterDialogs().SendDialogWindow; }
+}  // namespace
 
 std::string SendText(int32_t index) { return ReportOptions().GetExpandedText(index); }
 
 void PumpMessages() {
   // An inline delivery owns its progress window: keep it painting and answering.
-  if (!SendDialogWindow || !Report().ReportRunsInline) return;
+  if (!ProgressWindow() || !Report().ReportRunsInline) return;
   try {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -30,7 +33,7 @@ void PumpMessages() {
 namespace {
 
 void SetItemText(const std::string& text) {
-  HWND dialog = SendDialogWindow;
+  HWND dialog = ProgressWindow();
   if (!dialog) return;
   PumpMessages();
   if (HWND item = GetDlgItem(dialog, kSendStatusItem)) SetWindowText(item, text.c_str());
@@ -40,13 +43,13 @@ void SetItemText(const std::string& text) {
 }  // namespace
 
 void SetSendStatus(const std::string& text) {
-  SetItemText(Format("%s %d/%d: ", {SendText(111), SendMessageNumber.load(), SendMessageTotal.load()}) + text);
+  SetItemText(Format("%s %d/%d: ", {SendText(111), ReporterDialogs().SendMessageNumber.load(), ReporterDialogs().SendMessageTotal.load()}) + text);
 }
 
 void SetSendStatusText(const std::string& text) { SetItemText(text); }
 
 void SetSendProgress(int32_t position) {
-  HWND dialog = SendDialogWindow;
+  HWND dialog = ProgressWindow();
   if (!dialog) return;
   if (position != 0 && position < SendProgressPosition) return;
   SendProgressPosition = position;
@@ -58,10 +61,10 @@ void SetSendProgress(int32_t position) {
 void AddSendProgress(int32_t step) { SetSendProgress(SendProgressPosition + step); }
 
 void CloseSendProgress() {
-  HWND dialog = SendDialogWindow;
+  HWND dialog = ProgressWindow();
   if (!dialog) return;
   PumpMessages();
-  SendMessage(dialog, kCloseSendProgressMessage, 0, 0);
+  SendMessage(dialog, WM_CLOSE_SEND_PROGRESS, 0, 0);
   PumpMessages();
 }
 
@@ -70,7 +73,7 @@ void SocketSentProgress(int32_t sent, int32_t total) {
 }
 
 void HttpSendProgress(int32_t stage, int32_t total, int32_t done) {
-  if (!SendDialogWindow) return;
+  if (!ProgressWindow()) return;
   if (stage == 0) {
     SetSendProgress(0);
     SetSendStatusText(SendText(114));

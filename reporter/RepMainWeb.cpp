@@ -323,7 +323,7 @@ bool SendToTracker(TWebParams&) {
                                      o.TrackerUserPassword, ExpandVariables(o.TrackerProjectName),
                                      ExpandVariables(o.TrackerCategoryName), ExpandVariables(o.TrackerAssignee), attached,
                                      fields, response);
-  bool dialogShown = SendDialogWindow != nullptr;
+  bool dialogShown = ReporterDialogs().SendDialogWindow != nullptr;
   CloseSendProgress();
   if (result == 1 && dialogShown) {
     DeliveryMessageBox(o.GetExpandedText(146), o.GetExpandedText(0), MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_ICONINFORMATION);

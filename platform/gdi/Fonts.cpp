@@ -1,5 +1,8 @@
 #include "platform/gdi/Fonts.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -119,6 +122,11 @@ std::vector<std::string> InstalledFontFaces() {
 }
 
 namespace {
+// The font engine of the window system keeps its glyph data per thread and drops it when the
+// thread ends. The main thread shares its faces; any other thread (the exception reporter's
+// dialogs) has faces of its own, which go with it before that data does.
+bool OnMainThread() { return syscall(SYS_gettid) == getpid(); }
+
 // Faces in use, by everything their LOGFONT says; an entry lives while a font object uses it.
 std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& logFont) {
   static std::mutex lock;
@@ -127,6 +135,7 @@ std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& logFont) {
   const size_t faceLength = strnlen(key.lfFaceName, LF_FACESIZE);
   std::fill(key.lfFaceName + std::min<size_t>(faceLength, LF_FACESIZE - 1), key.lfFaceName + LF_FACESIZE, '\0');
   std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+  if (!OnMainThread()) return std::make_shared<const TFontFace>(key);
   std::lock_guard guard(lock);
   std::shared_ptr<const TFontFace> face = (*faces)[bytes].lock();
   if (!face) {
@@ -135,6 +144,14 @@ std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& logFont) {
     (*faces)[bytes] = face;
   }
   return face;
+}
+
+const TFontFace& ThreadFace(const LOGFONT& logFont) {
+  thread_local std::map<std::string, std::shared_ptr<const TFontFace>> faces;
+  std::string bytes(reinterpret_cast<const char*>(&logFont), sizeof logFont);
+  std::shared_ptr<const TFontFace>& face = faces[bytes];
+  if (!face) face = SharedFace(logFont);
+  return *face;
 }
 
 LOGFONT MakeLogFont(LONG height, LONG weight, const char* face, BYTE pitchAndFamily = DEFAULT_PITCH) {
@@ -178,12 +195,14 @@ int TFontObject::Describe(int size, void* out) const {
 }
 
 const TFontFace& TFontObject::Face() const {
+  if (!OnMainThread()) return ThreadFace(FLogFont);
   if (!FFace) FFace = SharedFace(FLogFont);
   return *FFace;
 }
 
 const TFontFace& SelectedFace(const std::shared_ptr<TGdiObject>& font) {
   if (auto* object = dynamic_cast<const TFontObject*>(font.get())) return object->Face();
+  if (!OnMainThread()) return ThreadFace(StockLogFont(SYSTEM_FONT));
   // Kept to the end of the process: the Qt font engine may be gone before static destructors run.
   static const auto* system = new std::shared_ptr<const TFontFace>(SharedFace(StockLogFont(SYSTEM_FONT)));
   return **system;

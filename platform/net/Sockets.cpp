@@ -1,5 +1,7 @@
 #include "platform/net/Sockets.h"
 
+#include "platform/runtime/Kernel.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -10,9 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -20,7 +20,6 @@ namespace {
 thread_local int tLastError = 0;
 std::mutex gLock;
 int gStarted = 0;
-std::string gResolverConfig = "/etc/resolv.conf";
 
 int Fail(int code) {
   tLastError = code;
@@ -252,28 +251,8 @@ int gethostname(std::string& name) {
 
 }  // namespace Winsock
 
-void SetResolverConfigFile(const std::string& path) {
-  std::lock_guard guard(gLock);
-  gResolverConfig = path;
-}
-
 DWORD GetNetworkParams(FIXED_INFO* info, ULONG& size) {
-  std::string path;
-  {
-    std::lock_guard guard(gLock);
-    path = gResolverConfig;
-  }
-  // "nameserver ADDRESS" lines with an IPv4 address; others (IPv6, comments) are passed over.
-  std::vector<std::string> servers;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key, value;
-    if (!(words >> key >> value) || key != "nameserver") continue;
-    in_addr a{};
-    if (value.size() < 16 && ::inet_pton(AF_INET, value.c_str(), &a) == 1) servers.push_back(value);
-  }
+  const std::vector<std::string> servers = GetDnsServers();
   size_t extra = servers.size() > 1 ? servers.size() - 1 : 0;
   ULONG needed = static_cast<ULONG>(sizeof(FIXED_INFO) + extra * sizeof(IP_ADDR_STRING));
   if (!info || size < needed) {

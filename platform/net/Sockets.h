@@ -100,8 +100,6 @@ struct FIXED_INFO {
 };
 
 // Fills info (the record and the further server entries, all in one buffer of size bytes)
-// with the host name and the IPv4 name servers of the resolver configuration. A buffer too
+// with the host name and the IPv4 name servers GetDnsServers (platform/runtime) lists. A buffer too
 // small (or none) gives ERROR_BUFFER_OVERFLOW with the size needed. 0 on success.
 DWORD GetNetworkParams(FIXED_INFO* info, ULONG& size);
-// The resolver configuration read by GetNetworkParams ("/etc/resolv.conf"); tests give their own.
-void SetResolverConfigFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 BOOL GetComputerName(char* buffer, DWORD* size) {
@@ -110,14 +111,31 @@ std::vector<TIPv4Adapter> GetIPv4Adapters() {
   return adapters;
 }
 
+namespace {
+std::mutex gResolverLock;
+std::string gResolverConfig = "/etc/resolv.conf";
+}  // namespace
+
+void SetResolverConfigFile(const std::string& path) {
+  std::lock_guard guard(gResolverLock);
+  gResolverConfig = path;
+}
+
 std::vector<std::string> GetDnsServers() {
+  std::string path;
+  {
+    std::lock_guard guard(gResolverLock);
+    path = gResolverConfig;
+  }
   std::vector<std::string> servers;
-  std::ifstream in("/etc/resolv.conf");
+  std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string word, address;
-    if (words >> word >> address && word == "nameserver" && address.find(':') == std::string::npos)
+    in_addr parsed{};
+    if (words >> word >> address && word == "nameserver" && address.size() < 16 &&
+        inet_pton(AF_INET, address.c_str(), &parsed) == 1)
       servers.push_back(address);
   }
   return servers;

@@ -42,8 +42,11 @@ struct TIPv4Adapter {
   std::string Name, Address, Mask, Gateway;
 };
 std::vector<TIPv4Adapter> GetIPv4Adapters();
-// The IPv4 name servers the system asks, in its order.
+// The IPv4 name servers the system asks, in its order: the "nameserver" lines of the resolver
+// configuration that hold an IPv4 address (others are passed over).
 std::vector<std::string> GetDnsServers();
+// The resolver configuration GetDnsServers reads ("/etc/resolv.conf"); tests give their own.
+void SetResolverConfigFile(const std::string& path);
 
 // The calling thread's last error code, as the Windows kernel keeps it for each thread.
 void SetLastError(DWORD code);

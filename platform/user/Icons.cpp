@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Resources.h"
+#include "platform/user/DCGuards.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
@@ -718,3 +719,27 @@ bool CursorPicture(HCURSOR cursor, std::vector<uint32_t>& pixels, int& width, in
 }
 
 }  // namespace user_internal
+
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
+  if (!name) return nullptr;
+  HRSRC res = FindResource(instance, name, RT_BITMAP);
+  if (!res) return nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(instance, res)));
+  const size_t size = SizeofResource(instance, res);
+  BITMAPFILEHEADER file;
+  BITMAPINFOHEADER info;
+  if (!bytes || size < sizeof file + sizeof info) return nullptr;
+  std::memcpy(&file, bytes, sizeof file);
+  std::memcpy(&info, bytes + sizeof file, sizeof info);
+  if (file.bfType != 0x4D42 || file.bfOffBits >= size || info.biSize < sizeof info || info.biWidth <= 0 ||
+      info.biHeight == 0 || info.biCompression != BI_RGB || (info.biBitCount != 24 && info.biBitCount != 32))
+    return nullptr;
+  const uint64_t stride = (static_cast<uint64_t>(info.biWidth) * info.biBitCount + 31) / 32 * 4;
+  const uint64_t rows = static_cast<uint64_t>(info.biHeight < 0 ? -static_cast<int64_t>(info.biHeight) : info.biHeight);
+  if (stride * rows > size - file.bfOffBits) return nullptr;
+  BITMAPINFO header{};
+  header.bmiHeader = info;
+  header.bmiHeader.biSize = sizeof info;
+  TWindowDC screen(nullptr);
+  return CreateDIBitmap(screen, &header.bmiHeader, CBM_INIT, bytes + file.bfOffBits, &header, DIB_RGB_COLORS);
+}

@@ -475,3 +475,30 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   --q.sendDepth;
   return result;
 }
+
+void ServiceWindowSystem() {
+  if (ThisThreadId() != static_cast<DWORD>(getpid())) return;
+  ThreadQueue& q = CurrentQueue();
+  ProcessSentMessages(q);
+  WaitNative(q, 0);
+  ProcessSentMessages(q);
+  std::deque<RawInput> waiting;
+  {
+    std::lock_guard guard(q.mutex);
+    waiting.swap(q.input);
+  }
+  for (const RawInput& raw : waiting) {
+    MSG routed;
+    if (!RouteInput(raw, routed)) continue;
+    auto w = Find(routed.hwnd);
+    if (!w) continue;
+    const bool here = w->threadId == q.threadId;
+    w.reset();
+    if (here) {
+      std::lock_guard guard(q.mutex);
+      q.posted.push_back(routed);
+    } else {
+      PostMessage(routed.hwnd, routed.message, routed.wParam, routed.lParam);
+    }
+  }
+}

@@ -111,6 +111,11 @@ qtwin::WindowFlags FlagsOf(const Window& w) {
   return f;
 }
 
+std::vector<HBITMAP>& RetiredSurfaces() {
+  static auto* retired = new std::vector<HBITMAP>;
+  return *retired;
+}
+
 std::set<HWND>& PendingNative() {
   static auto* pending = new std::set<HWND>;
   return *pending;
@@ -214,14 +219,31 @@ void NativeWindowChanged(HWND hwnd) {
 
 void NativeWindowDestroyed(HWND hwnd) { NativeWindowChanged(hwnd); }
 
+void RetireSurface(HBITMAP surface) {
+  if (CurrentQueue().native) {
+    DeleteObject(surface);
+    return;
+  }
+  bool nativeThread = false;
+  {
+    auto lock = Locked();
+    for (auto& [id, q] : ManagerState().queues) nativeThread = nativeThread || q->native;
+    if (nativeThread) RetiredSurfaces().push_back(surface);
+  }
+  if (!nativeThread) DeleteObject(surface);
+}
+
 bool WaitNative(ThreadQueue& q, int timeoutMs) {
   if (!NativeHere()) return false;
   std::set<HWND> pending;
+  std::vector<HBITMAP> retired;
   {
     auto lock = Locked();
     pending.swap(PendingNative());
+    retired.swap(RetiredSurfaces());
   }
   for (HWND hwnd : pending) ApplyToNative(hwnd);
+  for (HBITMAP surface : retired) DeleteObject(surface);
   PresentDirtySurfaces();
   {
     std::lock_guard guard(q.mutex);

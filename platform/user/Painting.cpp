@@ -89,7 +89,7 @@ bool EnsureSurface(Window& top) {
   void* bits = nullptr;
   HBITMAP fresh = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!fresh) return false;
-  if (top.surface) DeleteObject(top.surface);
+  if (top.surface) RetireSurface(top.surface);
   top.surface = fresh;
   // A fresh surface is shown whole; after that, what is drawn on it.
   if (gdi::TDamage* damage = DamageOf(fresh)) damage->Track(true, RECT{0, 0, width, height});
@@ -270,7 +270,7 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
 }
 
 void DestroyPaintState(Window& w) {
-  if (w.surface) DeleteObject(w.surface);
+  if (w.surface) RetireSurface(w.surface);
   if (w.windowRgn) DeleteObject(w.windowRgn);
   w.surface = nullptr;
   w.windowRgn = nullptr;

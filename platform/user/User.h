@@ -84,6 +84,11 @@ DWORD GetMessagePos();
 LONG GetMessageTime();
 UINT RegisterWindowMessage(const char* name);
 DWORD GetCurrentThreadId();
+// For the thread that runs the native window system while it waits for another thread (the
+// exception reporter's central handler): shows and updates other threads' windows, hands them
+// their input and answers messages sent to this thread; input for this thread's own windows
+// stays queued. Does nothing on other threads.
+void ServiceWindowSystem();
 
 // Timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
@@ -157,6 +162,9 @@ UINT GetCaretBlinkTime();
 // Loaded ones are shared and outlive DestroyIcon / DestroyCursor; made ones are destroyed by them.
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 HICON LoadIcon(HINSTANCE instance, const char* name);
+// A BITMAP resource (a whole 24- or 32-bit .bmp file) as a bitmap of the screen's format; null
+// when absent or not such a file.
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
 HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags);
 HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
 // An icon or cursor from the bytes of a .ico or .cur file, the image nearest to cx x cy (0: the

@@ -219,6 +219,9 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg);
 void DestroyPaintState(Window& w);
 void NativeWindowChanged(HWND hwnd);  // position, size, visibility, region or layering of a top-level window
 void NativeWindowDestroyed(HWND hwnd);
+// Deletes a top-level window's old surface; another thread's waits for the window system's
+// thread, which may be showing it at this moment.
+void RetireSurface(HBITMAP surface);
 bool WaitNative(ThreadQueue& q, int timeoutMs);  // false when the thread has no native event source
 void WakeQueue(ThreadQueue& q);
 struct NativeScreen {

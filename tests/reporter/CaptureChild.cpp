@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   InitializeReporterMainUnit();
+  // Nobody answers a dialog here: the reports go straight through.
+  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::DialogKind, 0);
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
   GlobalEvents().HandledExceptionNotify = TraceReport;

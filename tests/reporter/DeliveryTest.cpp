@@ -171,7 +171,7 @@ class DeliveryTest : public ::testing::Test {
     o.BehaviourFlags = 0;
     o.AppendToLog = 0;
     o.ExtraAttachments = "";
-    BugReportTextCopy = "Report text\r\nEFoo: raised here";
+    Report().BugReportTextCopy = "Report text\r\nEFoo: raised here";
     GlobalEvents() = TZuroriZodEvents{};
     DeliveryMessageBox = [this](const std::string& text, const std::string&, UINT) {
       Boxes.push_back(text);

@@ -195,9 +195,9 @@ TEST(SendProgress, StatusAndBarOfThePlainWindow) {
   ASSERT_TRUE(status && bar);
   SetSendProgress(30);  // no window yet: nothing happens
   EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 0);
-  SendDialogWindow = window;
-  SendMessageNumber = 2;
-  SendMessageTotal = 3;
+  ReporterDialogs().SendDialogWindow = window;
+  ReporterDialogs().SendMessageNumber = 2;
+  ReporterDialogs().SendMessageTotal = 3;
   SetSendStatus("Connecting with server...");
   EXPECT_EQ(GetWindowText(status), "Message 2/3: Connecting with server...");
   SetSendProgress(0);
@@ -216,7 +216,7 @@ TEST(SendProgress, StatusAndBarOfThePlainWindow) {
   HttpSendProgress(2, 1000, 335);
   EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 34);
   EXPECT_EQ(GetWindowText(status), "Sending message...");
-  SendDialogWindow = nullptr;
+  ReporterDialogs().SendDialogWindow = nullptr;
   SetSendStatusText("after");
   EXPECT_EQ(GetWindowText(status), "Sending message...");
   DestroyWindow(window);

@@ -19,6 +19,8 @@ class RunningReporter : public ::testing::Test {
     ASSERT_TRUE(IsReporterRunning());
     Seen.clear();
     CurrentZuroriZodOptions().Filters().Clear();
+    // Nobody answers a dialog here: the reports go straight through.
+    CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::DialogKind, 0);
     GlobalEvents() = TZuroriZodEvents{};
     GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord* record, bool& handled) {
       Seen.push_back("notify " + record->ExceptionObject->ClassName() + " " + Report().ExceptionId);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
 #include "tests/platform/net/LoopbackServer.h"

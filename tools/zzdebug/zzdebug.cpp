@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "reporter/RepCipher.h"
@@ -363,14 +364,24 @@ std::vector<uint8_t> BuildDebugData(std::vector<TFunction>& functions, std::vect
 
 double DaysSince1899(std::time_t t) { return 25569.0 + static_cast<double>(t) / 86400.0; }
 
-// The options a build sets, as "Name=value" arguments.
+// The options a build sets, as "Name=value" arguments: numbers, and a few texts.
 struct TOptionSetting {
   const char* Name;
-  void (*Apply)(TZuroriZodModuleOptions& options, int64_t value);
+  // False when the value is no number for a numeric option.
+  bool (*Apply)(TZuroriZodModuleOptions& options, const std::string& value);
 };
 template <auto Field>
-void SetField(TZuroriZodModuleOptions& options, int64_t value) {
-  options.Set(Field, value);
+bool SetField(TZuroriZodModuleOptions& options, const std::string& value) {
+  using T = std::remove_reference_t<decltype(options.*Field)>;
+  if constexpr (std::is_same_v<T, std::string>) {
+    options.Set(Field, value);
+  } else {
+    char* end = nullptr;
+    const long long number = std::strtoll(value.c_str(), &end, 0);
+    if (value.empty() || !end || *end != '\0') return false;
+    options.Set(Field, number);
+  }
+  return true;
 }
 constexpr TOptionSetting kSettings[] = {
     {"FreezeDetection", SetField<&TZuroriZodModuleOptions::FreezeDetection>},
@@ -381,9 +392,20 @@ constexpr TOptionSetting kSettings[] = {
     {"MailMethod", SetField<&TZuroriZodModuleOptions::MailMethod>},
     {"WebMethod", SetField<&TZuroriZodModuleOptions::WebMethod>},
     {"HandlingEnabled", SetField<&TZuroriZodModuleOptions::HandlingEnabled>},
+    {"DialogFlags", SetField<&TZuroriZodModuleOptions::DialogFlags>},
+    {"LogFlags", SetField<&TZuroriZodModuleOptions::LogFlags>},
+    {"DialogCloseSeconds", SetField<&TZuroriZodModuleOptions::DialogCloseSeconds>},
+    {"TerminateButtonAction", SetField<&TZuroriZodModuleOptions::TerminateButtonAction>},
+    {"SendFlags", SetField<&TZuroriZodModuleOptions::SendFlags>},
+    {"MailSender", SetField<&TZuroriZodModuleOptions::MailSender>},
+    {"MailServer", SetField<&TZuroriZodModuleOptions::MailServer>},
+    {"MailServerPort", SetField<&TZuroriZodModuleOptions::MailServerPort>},
+    {"MailRecipients", SetField<&TZuroriZodModuleOptions::MailRecipients>},
+    {"WebAddress", SetField<&TZuroriZodModuleOptions::WebAddress>},
+    {"WebServerPort", SetField<&TZuroriZodModuleOptions::WebServerPort>},
 };
 
-// False for a setting of no known option or without a number.
+// False for a setting of no known option or with a value it cannot take.
 bool ApplySettings(TZuroriZodModuleOptions& options, char** first, char** last) {
   for (char** arg = first; arg != last; ++arg) {
     const std::string text = *arg;
@@ -391,13 +413,10 @@ bool ApplySettings(TZuroriZodModuleOptions& options, char** first, char** last) 
     const TOptionSetting* setting = nullptr;
     for (const TOptionSetting& s : kSettings)
       if (text.substr(0, equals) == s.Name) setting = &s;
-    char* end = nullptr;
-    const long long value = equals == std::string::npos ? 0 : std::strtoll(text.c_str() + equals + 1, &end, 0);
-    if (!setting || !end || *end != '\0' || end == text.c_str() + equals + 1) {
+    if (!setting || equals == std::string::npos || !setting->Apply(options, text.substr(equals + 1))) {
       std::fprintf(stderr, "zzdebug: unknown option setting %s\n", text.c_str());
       return false;
     }
-    setting->Apply(options, value);
   }
   return true;
 }

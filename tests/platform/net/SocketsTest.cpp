@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/runtime/Kernel.h"
 #include "tests/platform/net/LoopbackServer.h"
 
 namespace {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The classic report dialog in the real program: a raise in the main thread once the main window
+# shows brings up the dialog (a web method is set, so it offers sending and asks for an address)
+# with its white banner framed in black and the error sign at (372, 9) of its client area; the
+# address typed there, Don't Send, lands in the per-user file for the next report.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+program="$1" zzdebug="$2"
+export XDG_DATA_HOME="$work/data"
+"$zzdebug" --options-file "$work/options" DialogKind=2 WebMethod=1 LogFlags=0 TerminateButtonAction=0
+export TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_RAISE=main
+e2e_start "$program"
+window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
+[[ -n "$window" ]] || { echo "no report dialog"; cat "$work/err"; exit 1; }
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+e2e_shot
+# The client area's origin: the first black pixel of the banner's frame below and right of the
+# window's corner, with white inside it.
+convert "$work/shot.png" -crop "40x60+$X+$Y" -depth 8 txt:- >"$work/corner.txt"
+read -r cx cy < <(awk -F'[ ,:]+' '/#000000/ {print $1, $2; exit}' "$work/corner.txt")
+[[ -n "${cx:-}" ]] || { echo "no black banner frame near the window's corner"; exit 1; }
+left=$((X + cx)) top=$((Y + cy))
+check() {  # check NAME X Y COLOUR (client coordinates)
+  local got
+  got="$(pixel $(($left + $2)) $(($top + $3)))"
+  if [[ "$got" != "$4" ]]; then echo "$1 at ($2, $3): $got, not $4"; failed=1; fi
+}
+failed=0
+check "banner frame, top right" 412 0 "#000000"
+check "banner frame, bottom left" 0 50 "#000000"
+check "white banner, left" 5 5 "#FFFFFF"
+check "white banner, right" 405 45 "#FFFFFF"
+check "below the banner: the dialog's face" 200 55 "#D4D0C8"
+# The sign's 32 x 32 picture: its corner colour (magenta) is left out, so its first column shows
+# the banner on row 16; the dark red rim starts in its second column.
+check "error sign: first column left out" 372 25 "#FFFFFF"
+check "error sign: dark red rim" 373 25 "#800000"
+check "error sign: red" 378 25 "#D62020"
+check "error sign: white cross" 382 19 "#FFFFFF"
+# The address field has the focus; Tab, Tab reaches Don't Send.
+xdotool type --delay 20 "teacher@school.example"
+xdotool key Tab Tab Return
+for _ in $(seq 1 100); do
+  xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1; then echo "the dialog stayed"; failed=1; fi
+ini="$work/data/ZuroriZod/ZuroriZod.ini"
+grep -q '^Email=teacher@school.example' "$ini" 2>/dev/null || { echo "no address in $ini"; cat "$ini" 2>/dev/null; failed=1; }
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+exit $failed

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Sending a report from the classic dialog of the real program: a raise in the main thread, an
+# address typed, Send. The report goes by SMTP to a mail server on 127.0.0.1 (the mail carries
+# "BugReport.zip", whose report holds the raised message) and by HTTP upload to a web server on
+# 127.0.0.1 (which gets the part "el_upload_file_0"); the progress window shows meanwhile.
+# SHOTS, when given, is a folder that keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+program="$1" zzdebug="$2" servers="$3" shots="${4:-}"
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$work/mail" "$work/web"
+
+# serve KIND ROOT VAR: a loopback server whose standard input stays open until the journey ends;
+# its port goes into VAR.
+serve() {
+  local fifo="$work/$1.in"
+  mkfifo "$fifo"
+  /usr/bin/python3 "$servers" "$1" "$2" <"$fifo" >"$work/$1.port" 2>"$work/$1.err" &
+  exec {fd}>"$fifo"
+  for _ in $(seq 1 100); do [[ -s "$work/$1.port" ]] && break; sleep 0.1; done
+  [[ -s "$work/$1.port" ]] || { echo "the $1 server did not start"; cat "$work/$1.err"; exit 1; }
+  printf -v "$3" '%s' "$(head -1 "$work/$1.port")"
+}
+serve smtp "$work/mail" smtp_port
+serve http "$work/web" http_port
+
+"$zzdebug" --options-file "$work/options" DialogKind=2 LogFlags=0 TerminateButtonAction=0 \
+  MailMethod=2 MailServer=127.0.0.1 MailServerPort="$smtp_port" MailSender=reporter@school.example \
+  MailRecipients=developers@school.example \
+  WebMethod=1 WebAddress="http://127.0.0.1:$http_port/upload/report" WebServerPort="$http_port"
+export TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_RAISE=main
+e2e_start "$program"
+window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
+[[ -n "$window" ]] || { echo "no report dialog"; cat "$work/err"; exit 1; }
+sleep 1
+e2e_shot
+[[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-dialog.png"
+failed=0
+# The address field has the focus; Tab reaches Send.
+xdotool type --delay 20 "teacher@school.example"
+xdotool key Tab Return
+progress=""
+for _ in $(seq 1 100); do
+  progress="$(xdotool search --onlyvisible --name '^Send\.$' 2>/dev/null | head -1)" && [[ -n "$progress" ]] && break
+  sleep 0.1
+done
+if [[ -z "$progress" ]]; then
+  echo "no progress window while sending"
+  failed=1
+else
+  sleep 0.5
+  e2e_shot
+  [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-progress.png"
+  # The window in the middle of the screen, with its status line naming the step.
+  eval "$(xdotool getwindowgeometry --shell "$progress")"
+  echo "progress window at ($X, $Y), $WIDTH x $HEIGHT"
+fi
+
+# The mail: its envelope, the archive, and the raised message in the report inside.
+e2e_wait_file "$work/mail/mail1.eml" 60 || { echo "no mail arrived"; cat "$work/smtp.err"; failed=1; }
+if [[ -s "$work/mail/mail1.eml" ]]; then
+  /usr/bin/python3 - "$work/mail/mail1.eml" "$work/mail" <<'PY' || failed=1
+import email, io, sys, zipfile
+message = email.message_from_binary_file(open(sys.argv[1], "rb"))
+problems = []
+if "developers@school.example" not in message.get("X-Envelope-To", ""):
+    problems.append("envelope: %s" % message.get("X-Envelope-To"))
+archives = [p for p in message.walk() if p.get_filename() == "BugReport.zip"]
+if not archives:
+    problems.append("no BugReport.zip in %s" % [p.get_filename() for p in message.walk()])
+else:
+    names = zipfile.ZipFile(io.BytesIO(archives[0].get_payload(decode=True))).namelist()
+    texts = [zipfile.ZipFile(io.BytesIO(archives[0].get_payload(decode=True))).read(n) for n in names]
+    if not any(b"A raise of a test run" in t for t in texts):
+        problems.append("no report with the raised message among %s" % names)
+print("mail:", "; ".join(problems) or "BugReport.zip with the raised message")
+sys.exit(1 if problems else 0)
+PY
+fi
+
+# The upload: a multipart body with the archive as el_upload_file_0.
+e2e_wait_file "$work/web/report" 60 || { echo "no upload arrived"; cat "$work/http.err"; failed=1; }
+if [[ -s "$work/web/report" ]]; then
+  if grep -aq 'name="el_upload_file_0"' "$work/web/report"; then
+    echo "upload: el_upload_file_0 ($(stat -c %s "$work/web/report") bytes)"
+  else
+    echo "upload without el_upload_file_0"; head -c 600 "$work/web/report"; failed=1
+  fi
+fi
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+exit $failed
