@@ -886,6 +886,7 @@ void TskSkinForm::ApplyResourceStrings() {
 }
 
 bool TskSkinForm::GetFormActive() const {
+  if (PreviewFrame) return true;
   if (IsMDIChild() || IsMDIForm()) return FFrameActive;
   return FForm->Active();
 }

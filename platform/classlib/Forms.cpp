@@ -150,6 +150,10 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
     params.ExStyle |= WS_EX_MDICHILD;
     params.WndParent = parent->FClientHandle;
+  } else if (Parent()) {
+    // A form placed inside another window is a child window of it.
+    params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
+    params.WndParent = Parent()->Handle();
   }
 }
 
@@ -242,7 +246,8 @@ void TCustomForm::SetVisible(bool value) {
     if (FFormStyle == fsMDIChild) {
       MDIActivate();
       ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : FHandle);
-    } else {
+    } else if (!Parent()) {
+      // A form inside another window shows without taking the activation from it.
       SetActiveWindow(FHandle);
       SetActive(true);
     }
