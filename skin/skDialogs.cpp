@@ -61,7 +61,6 @@ TskSelectSkinDlgForm::TskSelectSkinDlgForm(TComponent* owner, TskSkinData* ctrlS
   FPreviewButton->SetSkinData(FPreviewSkinData);
   FPreviewSkinForm = new TskSkinForm(FPreviewForm);
   FPreviewSkinForm->SetSkinData(FPreviewSkinData);
-  FPreviewSkinForm->PreviewFrame = true;
 
   FOkButton = AddDialogButton(this, SkinText(ctrlSkinData, "MSG_BTN_OK", sOkCaption), 260, 200);
   FOkButton->SetDefault(true);

@@ -886,7 +886,8 @@ void TskSkinForm::ApplyResourceStrings() {
 }
 
 bool TskSkinForm::GetFormActive() const {
-  if (PreviewFrame) return true;
+  // A preview placed inside another window always shows the active frame.
+  if (FForm->Parent() && !IsMDIChild()) return true;
   if (IsMDIChild() || IsMDIForm()) return FFrameActive;
   return FForm->Active();
 }

@@ -317,8 +317,6 @@ class TskSkinForm : public TComponent {
   bool Magnetic = false;
   uint8_t MagneticSize = 5;
   bool ClientInActiveEffect = false;
-  // A preview inside another window: the frame is always drawn active.
-  bool PreviewFrame = false;
 
   TskCaptionPaintEvent OnCaptionPaint;
   TNotifyEvent OnChangeSkinData, OnBeforeChangeSkinData, OnAfterChangeSkinData;

@@ -15,6 +15,9 @@
 #include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
 
+// A FormState bit of this file's own: the form was placed by its Position once.
+constexpr uint32_t kPlaced = 0x100;
+
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
@@ -237,7 +240,9 @@ void TCustomForm::SetVisible(bool value) {
   if (value == FVisible && (!value || (HandleAllocated() && IsWindowVisible(FHandle)))) return;
   FVisible = value;
   if (value) {
-    bool first = !HandleAllocated();
+    // Placed at its first showing, also when a child asked for its window before.
+    const bool first = !(FormState & kPlaced);
+    FormState |= kPlaced;
     HandleNeeded();
     if (first) ApplyPosition();
     DoShow();
@@ -347,6 +352,21 @@ int32_t TCustomForm::ShowModal() {
       disabled.push_back(f->FHandle);
     }
   }
+  // Above the program's stay-on-top forms while it runs, so that it is never hidden behind them.
+  bool lift = false;
+  for (int32_t i = 0; Screen && i < Screen->FormCount() && FFormStyle != fsStayOnTop; ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    lift = lift || (f != this && f->FFormStyle == fsStayOnTop && f->HandleAllocated() && IsWindowVisible(f->FHandle));
+  }
+  struct TLift {
+    TCustomForm* Form;
+    bool On;
+    ~TLift() {
+      if (On && Form->HandleAllocated())
+        SetWindowPos(Form->FHandle, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  } lifted{this, lift};
+  if (lift) SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ++Application->FModalLevel;
   FModalResult = mrNone;
   Show();

@@ -40,7 +40,9 @@ class SkinChooser : public SkinControlTest {
       if (!Look || !Chooser->RunningForm()) return;
       auto look = std::move(Look);
       Look = nullptr;
-      look(Chooser->RunningForm());
+      TskSelectSkinDlgForm* form = Chooser->RunningForm();
+      look(form);
+      PostMessage(form->Handle(), WM_NULL, 0, 0);  // wakes the loop's wait
     };
   }
 
@@ -86,7 +88,6 @@ TEST_F(SkinChooser, OpensWithTheCurrentSkinHighlightedAndPreviewed) {
     EXPECT_EQ(form->ListBox()->ItemIndex(), 1);
     EXPECT_EQ(form->PreviewSkinData()->SkinIndex(), 1);
     EXPECT_EQ(form->PreviewSkinData()->SkinName, "Reference B");
-    EXPECT_TRUE(form->PreviewSkinForm()->PreviewFrame);
     EXPECT_TRUE(form->PreviewSkinForm()->GetFormActive());
     form->SetModalResult(mrCancel);
   });
