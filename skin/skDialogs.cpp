@@ -41,7 +41,7 @@ TskSkinButton* AddDialogButton(TWinControl* parent, const std::string& caption, 
 
 TskSelectSkinDlgForm::TskSelectSkinDlgForm(TComponent* owner, TskSkinData* ctrlSkinData, int32_t startIndex,
                                            TskCompressedSkinList* skinList)
-    : TForm(owner), FSkinList(skinList), FStartIndex(startIndex) {
+    : TForm(owner), FSkinList(skinList) {
   SetPosition(poScreenCenter);
   SetBorderStyle(bsSingle);
   FSkinForm = new TskSkinForm(this);

@@ -70,7 +70,6 @@ class TskSelectSkinDlgForm : public TForm {
   void OkClick(TObject*);
 
   TskCompressedSkinList* FSkinList;
-  int32_t FStartIndex;
   TskSkinForm* FSkinForm = nullptr;
   TskSkinButton *FOkButton = nullptr, *FCancelButton = nullptr;
   TForm* FPreviewForm = nullptr;
