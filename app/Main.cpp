@@ -265,7 +265,7 @@ void THovedForm::UpdateNewActions() {
 
 bool THovedForm::HasPrinter() { return Printer()->Printers()->Count() > 0; }
 
-// The class library's message box stands in for the skinned one until that is built.
+// Errors and notices show in the skinned message box, in the main window's skin.
 void THovedForm::ShowError(const std::string& text) {
   skSkinMessage1->MessageDlg(text, mtError, MsgDlgButton(mbOK), 0);
 }

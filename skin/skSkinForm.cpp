@@ -890,6 +890,8 @@ void TskSkinForm::ApplyResourceStrings() {
 }
 
 bool TskSkinForm::GetFormActive() const {
+  // A preview placed inside another window always shows the active frame.
+  if (FForm->Parent() && !IsMDIChild()) return true;
   if (IsMDIChild() || IsMDIForm()) return FFrameActive;
   return FForm->Active();
 }

@@ -17,6 +17,9 @@
 #include "platform/user/ControlWindows.h"
 #include "platform/user/StdControls.h"
 
+// A FormState bit of this file's own: the form was placed by its Position once.
+constexpr uint32_t kPlaced = 0x100;
+
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
@@ -152,6 +155,10 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
     params.ExStyle |= WS_EX_MDICHILD;
     params.WndParent = parent->FClientHandle;
+  } else if (Parent()) {
+    // A form placed inside another window is a child window of it.
+    params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
+    params.WndParent = Parent()->Handle();
   }
 }
 
@@ -235,7 +242,9 @@ void TCustomForm::SetVisible(bool value) {
   if (value == FVisible && (!value || (HandleAllocated() && IsWindowVisible(FHandle)))) return;
   FVisible = value;
   if (value) {
-    bool first = !HandleAllocated();
+    // Placed at its first showing, also when a child asked for its window before.
+    const bool first = !(FormState & kPlaced);
+    FormState |= kPlaced;
     HandleNeeded();
     if (first) ApplyPosition();
     DoShow();
@@ -244,7 +253,8 @@ void TCustomForm::SetVisible(bool value) {
     if (FFormStyle == fsMDIChild) {
       MDIActivate();
       ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : FHandle);
-    } else {
+    } else if (!Parent()) {
+      // A form inside another window shows without taking the activation from it.
       SetActiveWindow(FHandle);
       SetActive(true);
     }
@@ -344,6 +354,21 @@ int32_t TCustomForm::ShowModal() {
       disabled.push_back(f->FHandle);
     }
   }
+  // Above the program's stay-on-top forms while it runs, so that it is never hidden behind them.
+  bool lift = false;
+  for (int32_t i = 0; Screen && i < Screen->FormCount() && FFormStyle != fsStayOnTop; ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    lift = lift || (f != this && f->FFormStyle == fsStayOnTop && f->HandleAllocated() && IsWindowVisible(f->FHandle));
+  }
+  struct TLift {
+    TCustomForm* Form;
+    bool On;
+    ~TLift() {
+      if (On && Form->HandleAllocated())
+        SetWindowPos(Form->FHandle, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  } lifted{this, lift};
+  if (lift) SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ++Application->FModalLevel;
   FModalResult = mrNone;
   Show();

@@ -112,9 +112,9 @@ TEST_F(SkinDialogRun, TheSkinChooserAnswersTheSkinTakenWithOk) {
       {"the current skin taken", 1, {VK_RETURN}, true, 1},
       {"two down", 0, {VK_DOWN, VK_DOWN, VK_RETURN}, true, 2},
       {"down from the last", 2, {VK_DOWN, VK_RETURN}, true, 2},
-      {"cancelled", 0, {VK_DOWN, VK_ESCAPE}, false, 2},
+      {"cancelled", 0, {VK_DOWN, VK_ESCAPE}, false, -1},
       // With no skin selected OK takes nothing and the chooser stays open.
-      {"nothing selected", 5, {VK_RETURN, VK_ESCAPE}, false, 2},
+      {"nothing selected", 5, {VK_RETURN, VK_ESCAPE}, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

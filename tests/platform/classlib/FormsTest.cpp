@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -165,6 +166,67 @@ TEST_F(FormsTest, OnCloseWithCaNoneKeepsTheModalFormOpen) {
   EXPECT_EQ(escapes, 2);
   EXPECT_EQ(form->Log.size(), 2u);
   delete form;
+}
+
+// The top-level windows from the top of the stack down.
+std::vector<HWND> Stack() {
+  std::vector<HWND> stack;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) stack.push_back(h);
+  return stack;
+}
+size_t Depth(HWND h) {
+  const auto stack = Stack();
+  return static_cast<size_t>(std::find(stack.begin(), stack.end(), h) - stack.begin());
+}
+
+TEST_F(FormsTest, AModalFormRunsAboveTheStayOnTopFormsAndStepsBackAfter) {
+  auto* manual = new TForm(Application);
+  manual->SetFormStyle(fsStayOnTop);
+  manual->SetBounds(10, 10, 200, 200);
+  manual->Show();
+  auto* plain = new TForm(Application);
+  plain->SetBounds(30, 30, 200, 200);
+  plain->Show();
+  ASSERT_LT(Depth(manual->Handle()), Depth(plain->Handle()));
+  auto* dialog = TCustomForm::Create<TDialogForm>(Application);
+  bool above = false;
+  Application->OnIdle = [&](TObject*) {
+    if (!dialog->Visible()) return;
+    above = Depth(dialog->Handle()) < Depth(manual->Handle());
+    dialog->SetModalResult(mrOk);
+    PostMessage(dialog->Handle(), WM_NULL, 0, 0);  // wakes the loop's wait
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  Application->OnIdle = nullptr;
+  EXPECT_TRUE(above);
+  // Afterwards it is a plain window again: a stay-on-top form shown later lies above it.
+  EXPECT_EQ(GetWindowLong(dialog->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // Without a stay-on-top form shown nothing is lifted.
+  manual->Hide();
+  bool topmost = true;
+  Application->OnIdle = [&](TObject*) {
+    if (!dialog->Visible()) return;
+    topmost = (GetWindowLong(dialog->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    dialog->SetModalResult(mrOk);
+    PostMessage(dialog->Handle(), WM_NULL, 0, 0);  // wakes the loop's wait
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  Application->OnIdle = nullptr;
+  EXPECT_FALSE(topmost);
+}
+
+TEST_F(FormsTest, AFormInsideAnotherIsItsChildAndLeavesItActive) {
+  TForm* outer = ShownForm();
+  auto* inner = new TForm(outer);
+  inner->SetParent(outer);
+  inner->SetBounds(20, 30, 120, 90);
+  inner->SetVisible(true);
+  Application->ProcessMessages();
+  EXPECT_EQ(GetParent(inner->Handle()), outer->Handle());
+  EXPECT_NE(GetWindowLong(inner->Handle(), GWL_STYLE) & WS_CHILD, 0);
+  EXPECT_EQ(GetActiveWindow(), outer->Handle());
+  EXPECT_TRUE(outer->Active());
+  EXPECT_FALSE(inner->Active());
 }
 
 TEST_F(FormsTest, ReleaseFreesTheFormOnlyAfterItsHandlerReturned) {

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# A new user meets the skinned message box and the skin chooser. New 2D with wavelength 0 shows
+# "Invalid wavelength" in a box framed in the skin, as the parameter dialog is; Return closes it.
+# Change Skin then opens the chooser: Down previews the next skin while the main window keeps its
+# frame, and OK gives the main window the chosen skin. Afterwards the menus still answer.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 150 "$0" "$@"
+source "$(dirname "$0")/simulation_helpers.sh"
+program="$1"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+failed=0
+
+# How far apart two colours "#RRGGBB" are, the largest of the three channel differences.
+apart() {
+  python3 -c 'import sys; a, b = (bytes.fromhex(c[1:]) for c in sys.argv[1:]); print(max(abs(x - y) for x, y in zip(a, b)))' "$1" "$2"
+}
+window_of() {
+  for _ in $(seq 1 50); do
+    local w
+    w="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+    [[ -n "$w" ]] && { echo "$w"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+origin_of() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^[XY]=//p' | tr '\n' ' '; }
+
+e2e_start "$program"
+if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+sleep 1
+
+# New 2D: the wavelength's text starts selected; 0 replaces it.
+e2e_menu_item 60 55
+e2e_wait_dialog
+dialog="$(window_of '^2D Interference$')" || { echo "no parameter dialog"; exit 1; }
+read -r dx dy <<<"$(origin_of "$dialog")"
+e2e_shot
+dialog_caption="$(pixel $((dx + 40)) $((dy + 6)))"
+xdotool type 0
+xdotool key Return
+if box="$(window_of '^Error$')"; then
+  sleep 0.5
+  read -r bx by <<<"$(origin_of "$box")"
+  e2e_shot
+  box_caption="$(pixel $((bx + 40)) $((by + 6)))"
+  # The box's title bar is drawn from the same skin as the dialog's: the same colours.
+  if (( $(apart "$box_caption" "$dialog_caption") > 12 )); then
+    echo "the message box's title bar ($box_caption) is not the skin's ($dialog_caption)"; failed=1
+  fi
+  xdotool key Return
+  sleep 0.7
+  if xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; then echo "Return did not close the message box"; failed=1; fi
+else
+  echo "wavelength 0 showed no error box"; failed=1
+fi
+xdotool key Escape
+sleep 0.7
+
+# Change Skin: the chooser opens on the current skin, its preview beside the list.
+xdotool mousemove 179 38 click 1  # Options
+sleep 0.7
+xdotool mousemove 214 62 click 1  # Change Skin...
+if chooser="$(window_of '^Select skin$')"; then
+  sleep 1
+  read -r cx cy <<<"$(origin_of "$chooser")"
+  e2e_shot
+  main_before="$(pixel 400 13)"
+  # A point of the preview's title bar, right of its caption.
+  preview_before="$(pixel $((cx + 300)) $((cy + 50)))"
+  xdotool key Down
+  sleep 1.5
+  e2e_shot
+  preview_after="$(pixel $((cx + 300)) $((cy + 50)))"
+  main_during="$(pixel 400 13)"
+  if [[ "$preview_before" == "$preview_after" ]]; then echo "Down left the preview as it was ($preview_after)"; failed=1; fi
+  if [[ "$main_before" != "$main_during" ]]; then echo "the preview repainted the main frame"; failed=1; fi
+  xdotool key Return
+  sleep 2
+  e2e_shot
+  # The main window's title bar, active again, now has the colours the preview showed.
+  main_after="$(pixel 400 13)"
+  if (( $(apart "$main_after" "$preview_after") > 12 )); then
+    echo "OK did not give the main window the chosen skin ($main_after, the preview showed $preview_after)"; failed=1
+  fi
+else
+  echo "Change Skin showed no chooser"; failed=1
+fi
+
+# The menus still answer after the dialogs.
+e2e_menu_item 60 55
+e2e_wait_dialog
+if ! window_of '^2D Interference$' >/dev/null; then echo "the Simulation menu no longer answers"; failed=1; fi
+xdotool key Escape
+sleep 0.5
+
+xdotool mousemove 512 400
+e2e_close_with_alt_f4 || failed=1
+e2e_finish || failed=1
+[[ $failed == 0 ]] && echo "1 passed, 0 failed"
+exit $failed
