@@ -115,6 +115,46 @@ class SkinFormsTest : public ::testing::Test {
     return {InterferensForm2D, InterferensForm3D, SliderForm, LFDialog, LFForm, VisFilmForm, About()};
   }
   static TskSkinData* Data() { return HovedForm->skSkinData1; }
+  // Under Calm, the first pixel of each skinned button, panel and spin edit is that of its look
+  // (a button's normal, hot, focused or disabled one: the player's Stop is disabled), and the slider's thumb shows its normal picture:
+  // its centre pixel is the picture's at the same offset from the thumb rectangle's origin.
+  static void CalmCornersShow() {
+    const std::string ini = TARVOLIN_SKIN_SOURCES "/calm/calm.ini";
+    const std::string bmp = TARVOLIN_SKIN_SOURCES "/calm/controls.bmp";  // picture 0 of every look here
+    auto corner = [&](const char* section, const char* key) {
+      const auto [x, y] = IniRectOrigin(ini, section, key);
+      return BmpPixel(bmp, x, y);
+    };
+    const auto [tx, ty] = IniRectOrigin(ini, "slider", "hthumbrect");
+    int32_t checked = 0;
+    for (TForm* dialog : Dialogs()) {
+      std::vector<TComponent*> all;
+      Collect(dialog, all);
+      for (TComponent* component : all) {
+        SCOPED_TRACE(std::string("Calm ") + dialog->Name() + "." + component->Name());
+        auto* control = dynamic_cast<TskSkinControl*>(component);
+        if (!control || control->SkinData() != Data()) continue;
+        const std::string& name = control->SkinDataName();
+        if (name == "button") {
+          const uint32_t pixel = FramePixel(control, 0, 0);
+          EXPECT_TRUE(pixel == corner("button", "skinrect") || pixel == corner("button", "activeskinrect") ||
+                      pixel == corner("button", "focusedskinrect") || pixel == corner("button", "disabledskinrect"))
+              << std::hex << pixel;
+        } else if (name == "panel" || name == "spinedit") {
+          EXPECT_EQ(FramePixel(control, 0, 0), corner(name.c_str(), "skinrect"));
+        } else if (auto* slider = dynamic_cast<TskSkinSlider*>(control)) {
+          const TRect t = slider->ThumbRect();
+          const int dx = (t.right - t.left) / 2, dy = (t.bottom - t.top) / 2;
+          EXPECT_EQ(FramePixel(slider, t.left + dx, t.top + dy), BmpPixel(bmp, tx + dx, ty + dy));
+        } else {
+          continue;
+        }
+        ++checked;
+      }
+    }
+    // 13 buttons, 8 panels, 4 spin edits, 3 sliders.
+    EXPECT_EQ(checked, 28);
+  }
   void ChangeSkin(int32_t index) {
     Data()->SetSkinIndex(index);
     Application->ProcessMessages();
@@ -163,6 +203,7 @@ TEST_F(SkinFormsTest, SwitchingTheSkinRepaintsAndRefitsEveryDialogsControls) {
         }
       }
     }
+    if (c.Index == 0) CalmCornersShow();
     // Four edits in the 2D dialog, three in the 3D one, four in the animation dialog, two in the maker.
     EXPECT_EQ(edits, 13);
     EXPECT_GT(controls, 30);
