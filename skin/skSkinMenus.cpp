@@ -527,6 +527,11 @@ void TskSkinPopupWindow::DrawRow(TskSkinMenuItem* row) {
 }
 
 void TskSkinPopupWindow::Dispatch(TMessage& message) {
+  ++FMessageDepth;
+  struct TLeave {
+    int32_t& Depth;
+    ~TLeave() { --Depth; }
+  } leave{FMessageDepth};
   switch (message.Msg) {
     case WM_ERASEBKGND:
       message.Result = 1;
@@ -775,13 +780,24 @@ void TskSkinMenu::GetWorkArea(TRect& r) const {
 }
 
 void TskSkinMenu::FlushClosedWindows() {
-  FClosed.clear();
-  Orphans().clear();
+  std::vector<std::unique_ptr<TskSkinPopupWindow>> idle;
+  for (auto* list : {&FClosed, &Orphans()})
+    for (auto it = list->begin(); it != list->end();)
+      if ((*it)->InMessage()) {
+        ++it;
+      } else {
+        idle.push_back(std::move(*it));
+        it = list->erase(it);
+      }
+  // Freed here, outside the lists: a window's destruction may reach this engine again.
+  idle.clear();
 }
 
 void TskSkinMenu::FlushTimerTick(TObject*) {
-  FFlushTimer->SetEnabled(false);
   FlushClosedWindows();
+  // A window kept busy by a command's modal loop is looked at again now and then, not every tick.
+  FFlushTimer->SetInterval(FClosed.empty() ? 1 : 100);
+  FFlushTimer->SetEnabled(!FClosed.empty());
 }
 
 void TskSkinMenu::StopDelay() {

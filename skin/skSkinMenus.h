@@ -97,6 +97,9 @@ class TskSkinPopupWindow : public TCustomControl {
   int32_t RowAt(int32_t x, int32_t y) const;
   // Stops polling and animating: the window is leaving the menu.
   void Retire();
+  // True while one of its messages is being handled; a command run from a row's click may run a
+  // modal loop in which the engine flushes its closed windows, and this one must outlive it.
+  bool InMessage() const { return FMessageDepth > 0; }
 
   TskDataSkinMenuItem* ItemRecord = nullptr;
   int32_t VisibleCount = 0, TopIndex = 0;
@@ -135,6 +138,7 @@ class TskSkinPopupWindow : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
+  int32_t FMessageDepth = 0;
   void Load(TMenuItem* first, TMenuItem* second, int32_t firstIndex);
   void LayoutSize(bool merged);
   void ArrangeRows();
@@ -183,7 +187,7 @@ class TskSkinMenu : public TComponent {
   int32_t LevelCount() const { return static_cast<int32_t>(Levels.size()); }
   TskSkinPopupWindow* Level(int32_t i) const { return Levels.at(static_cast<size_t>(i)).get(); }
   TskSkinPopupWindow* TopWindow() const { return Levels.empty() ? nullptr : Levels.back().get(); }
-  // Frees the windows of closed levels; they go only after the handler that closed them returns.
+  // Frees the windows of closed levels that handle no message; the others wait for a later flush.
   void FlushClosedWindows();
 
   bool UseSkinFont = true;

@@ -75,7 +75,7 @@ fi
 # Activity | Print (the second item) prints pages 1 to 99 to the PDF printer: the title on the
 # first sheet and "Conclusion" on the last, read back by OCR at 300 dots per inch, and no ink
 # within 2 cm (236 dots) of a sheet's edge.
-xdotool mousemove 234 38 click 1
+xdotool mousemove 215 38 click 1
 sleep 0.5
 xdotool key Down Down Return
 sleep 1

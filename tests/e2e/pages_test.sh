@@ -61,7 +61,7 @@ xdotool key ctrl+w
 if ! wait_page same "$manual"; then echo "Ctrl+W did not close the activity"; failed=1; fi
 
 # Help > About...: the box opens in the middle of the screen; Return presses its OK button.
-xdotool mousemove 280 33 click 1
+xdotool mousemove 256 38 click 1
 sleep 1
 xdotool key Up Return
 about=0

@@ -12,12 +12,7 @@ for run in 1 2 3; do
   e2e_start "$program"
   if ! e2e_wait_pixel 960 540 "#808080" 60; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
   # Simulation > New 2D...: the dialog waits in the middle of the screen.
-  xdotool mousemove 30 33 click 1
-  for _ in $(seq 1 100); do
-    e2e_shot && [[ "$(pixel 150 60)" != "#808080" ]] && break
-    sleep 0.2
-  done
-  xdotool mousemove 60 55 click 1
+  e2e_menu_item 60 55
   for _ in $(seq 1 100); do
     e2e_shot && [[ "$(pixel 960 540)" != "#808080" ]] && break
     sleep 0.2

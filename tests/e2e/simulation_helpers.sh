@@ -9,10 +9,16 @@
 e2e_background="#E7EEF8"
 
 e2e_menu_item() {
-  xdotool mousemove 30 33 click 1
-  for _ in $(seq 1 100); do  # the Simulation list covers the grey client area when it is open
-    e2e_shot && [[ "$(pixel 150 60)" != "#808080" ]] && break
-    sleep 0.2
+  # The Simulation list covers the grey client area when it is open; a click the program was
+  # still too busy starting to take is given again.
+  local opened=""
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove 30 33 click 1
+    for _ in $(seq 1 20); do
+      e2e_shot && [[ "$(pixel 150 60)" != "#808080" ]] && { opened=1; break; }
+      sleep 0.2
+    done
+    [[ -n "$opened" ]] && break
   done
   xdotool mousemove "$1" "$2" click 1
 }

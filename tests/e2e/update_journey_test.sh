@@ -62,7 +62,7 @@ TARVOLIN_TEST_UPDATE_URL="$base/tarvolin.inf" e2e_start "$folder/tarvolin"
 if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 failed=0
 # Help > Check for Updates: the second entry of the Help menu.
-xdotool mousemove 280 33 click 1
+xdotool mousemove 256 38 click 1
 sleep 1
 xdotool key Down Down Return
 wizard=""

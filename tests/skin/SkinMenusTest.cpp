@@ -217,6 +217,31 @@ TEST_F(SkinMenusTest, ACommandMayFreeItsOwnMenu) {
   EXPECT_EQ(Engine()->LevelCount(), 0);
 }
 
+// A clicked row's command that runs a modal loop (a dialog): the engine's flush of closed windows
+// fires inside it while the clicked window is still handling its button-up, and must leave that
+// window alone until the handler returns (this runs under ASan).
+TEST_F(SkinMenusTest, AClickedWindowOutlivesTheModalLoopOfItsCommand) {
+  struct Modal {
+    TTestClock* Clock;
+    int Runs = 0;
+    void Click(TObject*) {
+      ++Runs;
+      Clock->Run(300);
+    }
+  } modal{&Clock};
+  Add(Menu->Items(), "Dialog...")->OnClick = TNotifyEvent::Bind<&Modal::Click>(&modal);
+  SkinForm->BeginSkinMenu();
+  Open(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  const TPoint at{w->Left() + w->Rows[0]->ObjectRect.left + 5, w->Top() + w->Rows[0]->ObjectRect.top + 5};
+  DeliverMouseInput(at, TMouseInput::Move);
+  DeliverMouseInput(at, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput(at, TMouseInput::Up, VK_LBUTTON);
+  Clock.Run(300);
+  EXPECT_EQ(modal.Runs, 1);
+  EXPECT_EQ(Engine()->LevelCount(), 0);
+}
+
 // Plain rows are 20 high and separators 4; the window is 2 + 2 larger than its rows, and its
 // width is the widest text ("  " and the short-cut included) + 2, the image column 19, the
 // arrow margin 19 and 10 for the frame.
