@@ -22,6 +22,7 @@
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
 #include "tests/skin/ReferenceSkin.h"
+#include "tests/skin/SkinControlFixture.h"
 
 namespace {
 
@@ -56,18 +57,6 @@ std::pair<int, int> IniRectOrigin(const std::string& path, const std::string& se
     }
   }
   return {-1, -1};
-}
-
-uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
-
-// A pixel of a window's whole rectangle, its frame included, after its pending paints.
-uint32_t FramePixel(TWinControl* control, int x, int y) {
-  HWND h = control->Handle();
-  RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_FRAME | RDW_ALLCHILDREN);
-  HDC dc = GetWindowDC(h);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return Rgb(c);
 }
 
 // Every component of the form, at every depth of ownership.

@@ -80,6 +80,25 @@ TEST_F(SkinInnerEditTest, AKeyboardRequestOpensTheEightRowsAtTheEditsCentre) {
   EXPECT_EQ(captions, (std::vector<std::string>{"Undo", "-", "Cut", "Copy", "Paste", "Delete", "-", "Select All"}));
 }
 
+// The menu key and Shift+F10 ask from the keyboard: the menu opens at the edit's centre.
+TEST_F(SkinInnerEditTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheCentre) {
+  Edit->SetFocus();
+  Application->ProcessMessages();
+  const TPoint origin = Edit->ClientToScreen({0, 0});
+  for (bool shiftF10 : {false, true}) {
+    if (shiftF10)
+      control_test::Chord({VK_SHIFT}, VK_F10);
+    else
+      control_test::Press(VK_APPS);
+    ASSERT_NE(Edit->ContextMenu(), nullptr) << shiftF10;
+    EXPECT_EQ(Edit->ContextMenu()->PopupPoint(), (TPoint{origin.x + 50, origin.y + 12})) << shiftF10;
+    Engine()->CloseAll();
+    Application->ProcessMessages();
+    SendMessage(Edit->Handle(), SKM_MENUCOMMANDDONE, 0, 0);
+    EXPECT_EQ(Edit->ContextMenu(), nullptr);
+  }
+}
+
 // A click of the right button asks for the menu at the clicked point.
 TEST_F(SkinInnerEditTest, ARightClickOpensTheMenuWhereItWasClicked) {
   const POINT p = ScreenPoint(Edit, 7, 5);
