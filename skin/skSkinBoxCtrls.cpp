@@ -346,7 +346,7 @@ const TPropertyTable& TskSkinUpDown::StaticProperties() {
 // =============================================================================================
 // TskSkinNumEdit
 
-TskSkinNumEdit::TskSkinNumEdit(TComponent* owner) : TEdit(owner) { SetBorderStyle(bsNone); }
+TskSkinNumEdit::TskSkinNumEdit(TComponent* owner) : TskCustomEdit(owner) { SetBorderStyle(bsNone); }
 
 bool TskSkinNumEdit::IsValidChar(char key) {
   const bool number = (key >= '0' && key <= '9') || key == '-' || (Float && key == DecimalSeparator);
@@ -365,7 +365,7 @@ void TskSkinNumEdit::KeyDown(WORD& key, TShiftState shift) {
     if (request) request(this);
     return;
   }
-  TEdit::KeyDown(key, shift);
+  TskCustomEdit::KeyDown(key, shift);
 }
 
 void TskSkinNumEdit::KeyPress(char& key) {
@@ -373,7 +373,7 @@ void TskSkinNumEdit::KeyPress(char& key) {
     key = 0;
     MessageBeep(0);
   }
-  if (key != 0) TEdit::KeyPress(key);
+  if (key != 0) TskCustomEdit::KeyPress(key);
 }
 
 void TskSkinNumEdit::Dispatch(TMessage& message) {
@@ -387,15 +387,15 @@ void TskSkinNumEdit::Dispatch(TMessage& message) {
       }
       return;
     case CM_MOUSEENTER:
-      TEdit::Dispatch(message);
+      TskCustomEdit::Dispatch(message);
       if (OnMouseEnter) OnMouseEnter(this);
       return;
     case CM_MOUSELEAVE:
-      TEdit::Dispatch(message);
+      TskCustomEdit::Dispatch(message);
       if (OnMouseLeave) OnMouseLeave(this);
       return;
     default:
-      TEdit::Dispatch(message);
+      TskCustomEdit::Dispatch(message);
   }
 }
 

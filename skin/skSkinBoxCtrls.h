@@ -114,9 +114,9 @@ class TskSkinUpDown : public TskSkinCustomControl, private TskStepButtonsOwner {
 // The spin edit's text field: borderless, typing filtered to a number (digits, one minus sign,
 // one decimal separator when Float; a refused key beeps), Up, Down and the wheel turned into
 // step requests, the mouse's coming and going reported.
-class TskSkinNumEdit : public TEdit {
+class TskSkinNumEdit : public TskCustomEdit {
  public:
-  CLASS_INFO(TskSkinNumEdit, TEdit)
+  CLASS_INFO(TskSkinNumEdit, TskCustomEdit)
   explicit TskSkinNumEdit(TComponent* owner);
 
   bool EditorEnabled = true;

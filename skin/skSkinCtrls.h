@@ -13,6 +13,7 @@
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/ImgList.h"
+#include "platform/classlib/Mask.h"
 #include "platform/classlib/StdCtrls.h"
 #include "skin/skSkinData.h"
 #include "skin/skUtils.h"
@@ -651,13 +652,57 @@ class TskSkinBevel : public TBevel {
   TColor FLightColor = clBtnHighlight, FDarkColor = clBtnShadow;
 };
 
+// The text window inside every skinned text control: a masked edit without a border of its own.
+// Enter and Escape never reach the text: they go to the form as dialog keys. ReadOnly blocks
+// typing and every editing command, not selecting or copying. A context-menu request opens a
+// skinned menu built afresh (Undo, Cut, Copy, Paste, Delete, Select All, captions from the
+// skin's text table) unless the program gave the edit a PopupMenu; a keyboard request opens it
+// at the edit's centre. In TransparentMode the edit shows what lies beneath it and has that area
+// repainted at every change.
+class TskCustomEdit : public TCustomMaskEdit {
+ public:
+  CLASS_INFO(TskCustomEdit, TCustomMaskEdit)
+  explicit TskCustomEdit(TComponent* owner);
+  ~TskCustomEdit() override;
+
+  bool TransparentMode() const { return FTransparentMode; }
+  // The window's style depends on it: the window is made again.
+  void SetTransparentMode(bool value);
+  // In TransparentMode also the parent's area under the edit and the edit's frame.
+  void Invalidate() override;
+  // The menu of the last context-menu request, until a chosen command has run or the next
+  // request; nullptr when none is kept.
+  TskSkinPopupMenu* ContextMenu() const { return FContextMenu; }
+  // After CM_CANCELMODE; the sender is the control the message names.
+  TNotifyEvent OnCancelMode;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Dispatch(TMessage& message) override;
+  void Change() override;
+
+ private:
+  void TransparentRepaint();
+  void PopupContextMenu(int x, int y);
+  void MenuUndo(TObject* Sender);
+  void MenuCut(TObject* Sender);
+  void MenuCopy(TObject* Sender);
+  void MenuPaste(TObject* Sender);
+  void MenuDelete(TObject* Sender);
+  void MenuSelectAll(TObject* Sender);
+
+  bool FMouseDown = false;
+  bool FTransparentMode = false;
+  TskSkinPopupMenu* FContextMenu = nullptr;
+};
+
 // The one-line text field of the skinned dialogs: the system edit draws the text over a
 // background and a frame painted from the skin's edit description (its left and right edges
 // kept, the middle widened to the control), or a plain two-pixel frame without a skin. With
 // UseSkinFont the height and font are the skin's; Font keeps DefaultFont without a skin.
-class TskSkinEdit : public TEdit {
+class TskSkinEdit : public TskCustomEdit {
  public:
-  CLASS_INFO(TskSkinEdit, TEdit)
+  CLASS_INFO(TskSkinEdit, TskCustomEdit)
   PUBLISHED_PROPERTIES()
   explicit TskSkinEdit(TComponent* owner);
   ~TskSkinEdit() override;

@@ -1,11 +1,17 @@
-// The skinned edit of skSkinCtrls.h: the system edit draws only the text, transparently; the
-// frame is painted in the non-client area and the text area's background at every erase, both
-// from the skin's edit description or plain.
+// The inner edit and the skinned edit of skSkinCtrls.h. The skinned edit's system edit draws only
+// the text, transparently; the frame is painted in the non-client area and the text area's
+// background at every erase, both from the skin's edit description or plain.
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "platform/classlib/Clipbrd.h"
+#include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/user/DCGuards.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
 
 namespace {
 
@@ -15,8 +21,204 @@ constexpr int32_t kPlainFrame = 2;
 
 }  // namespace
 
-TskSkinEdit::TskSkinEdit(TComponent* owner) : TEdit(owner) {
+// =============================================================================================
+// TskCustomEdit
+
+namespace {
+
+// The menu's rows: text-table key, the program's own caption.
+struct TEditMenuRow {
+  const char* Key;
+  const char* Caption;
+};
+constexpr TEditMenuRow kUndoRow{"EDIT_UNDO", "Undo"}, kCutRow{"EDIT_CUT", "Cut"}, kCopyRow{"EDIT_COPY", "Copy"},
+    kPasteRow{"EDIT_PASTE", "Paste"}, kDeleteRow{"EDIT_DELETE", "Delete"},
+    kSelectAllRow{"EDIT_SELECTALL", "Select All"};
+
+}  // namespace
+
+TskCustomEdit::TskCustomEdit(TComponent* owner) : TCustomMaskEdit(owner) { ControlStyle = ControlStyle | csOpaque; }
+
+TskCustomEdit::~TskCustomEdit() { delete std::exchange(FContextMenu, nullptr); }
+
+void TskCustomEdit::SetTransparentMode(bool value) {
+  FTransparentMode = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TskCustomEdit::CreateParams(TCreateParams& params) {
+  TCustomMaskEdit::CreateParams(params);
+  params.Style &= ~static_cast<DWORD>(WS_BORDER);
+  params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+  if (FTransparentMode) params.ExStyle |= WS_EX_TRANSPARENT;
+  // A single-line window: the platform's edit needs no formatting rectangle for one line.
+  if (PasswordChar()) params.Style |= ES_PASSWORD;
+}
+
+void TskCustomEdit::Invalidate() {
+  if (!FTransparentMode || !Parent() || !HandleAllocated()) {
+    TCustomMaskEdit::Invalidate();
+    return;
+  }
+  RECT r;
+  GetClientRect(Handle(), &r);
+  MapWindowPoints(Handle(), Parent()->Handle(), reinterpret_cast<POINT*>(&r), 2);
+  InvalidateRect(Parent()->Handle(), &r, TRUE);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+void TskCustomEdit::TransparentRepaint() {
+  if (FTransparentMode) Invalidate();
+}
+
+void TskCustomEdit::Change() {
+  TCustomMaskEdit::Change();
+  TransparentRepaint();
+}
+
+void TskCustomEdit::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_SETFONT:
+      TCustomMaskEdit::Dispatch(message);
+      if (HandleAllocated()) SendMessage(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 0));
+      return;
+    case WM_CHAR: {
+      const char key = static_cast<char>(message.WParam);
+      if (key == 27 || key == 13) {
+        // Dialog keys: the text never sees them, so nothing is inserted and nothing beeps.
+        char copy = key;
+        if (OnKeyPress) OnKeyPress(this, copy);
+        if (TCustomForm* form = GetParentForm()) form->Perform(CM_DIALOGKEY, static_cast<uintptr_t>(key), message.LParam);
+        message.Result = 0;
+        return;
+      }
+      if (ReadOnly()) return;
+      TCustomMaskEdit::Dispatch(message);
+      return;
+    }
+    case WM_KEYDOWN:
+      if (ReadOnly() && message.WParam == VK_DELETE) return;
+      TCustomMaskEdit::Dispatch(message);
+      TransparentRepaint();
+      return;
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+      if (ReadOnly()) return;
+      TCustomMaskEdit::Dispatch(message);
+      TransparentRepaint();
+      return;
+    case WM_SETTEXT:
+    case WM_MOVE:
+    case WM_KILLFOCUS:
+      TCustomMaskEdit::Dispatch(message);
+      TransparentRepaint();
+      return;
+    case WM_LBUTTONDOWN:
+      TCustomMaskEdit::Dispatch(message);
+      FMouseDown = true;
+      TransparentRepaint();
+      return;
+    case WM_MOUSEMOVE:
+      TCustomMaskEdit::Dispatch(message);
+      if (FMouseDown) TransparentRepaint();
+      return;
+    case WM_LBUTTONUP:
+      TCustomMaskEdit::Dispatch(message);
+      FMouseDown = false;
+      return;
+    case WM_SETFOCUS:
+      TCustomMaskEdit::Dispatch(message);
+      TransparentRepaint();
+      if (AutoSelect()) SelectAll();
+      return;
+    case WM_ERASEBKGND:
+      if (!FTransparentMode) break;
+      TransparentRepaint();
+      message.Result = 1;
+      return;
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC: {
+      if (!FTransparentMode) break;
+      // What lies beneath is already there: the text goes over it.
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, ColorToRGB(Font()->Color()));
+      message.Result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+      return;
+    }
+    case WM_CONTEXTMENU:
+      if (PopupMenu()) break;
+      PopupContextMenu(static_cast<int16_t>(LOWORD(message.LParam)), static_cast<int16_t>(HIWORD(message.LParam)));
+      message.Result = 0;
+      return;
+    case CM_CANCELMODE:
+      TCustomMaskEdit::Dispatch(message);
+      if (OnCancelMode) OnCancelMode(reinterpret_cast<TControl*>(message.LParam));
+      return;
+    case SKM_MENUCOMMANDDONE:
+      delete std::exchange(FContextMenu, nullptr);
+      return;
+    default:
+      break;
+  }
+  TCustomMaskEdit::Dispatch(message);
+}
+
+void TskCustomEdit::PopupContextMenu(int x, int y) {
+  delete std::exchange(FContextMenu, nullptr);
+  FContextMenu = new TskSkinPopupMenu(this);
+  TCustomForm* form = GetParentForm();
+  if (form && form->FormStyle() == fsMDIChild && Application) form = Application->MainForm();
+  FContextMenu->SetComponentForm(form);
+
+  TskSkinForm* skinForm = FindSkinFormComponent(GetParentForm());
+  TskSkinData* data = skinForm ? skinForm->SkinData() : nullptr;
+  TskResourceStrData* strings = data ? data->ResourceStrData() : nullptr;
+  const int32_t selStart = SelStart(), selEnd = SelStart() + SelLength();
+  const bool selection = selStart < selEnd;
+  const bool all = selStart == 0 && selEnd == static_cast<int32_t>(Text().size());
+  const bool canPaste = !Clipboard()->AsText().empty();
+  auto add = [&](const TEditMenuRow* row, bool enabled, TNotifyEvent click) {
+    auto* item = new TMenuItem(FContextMenu);
+    item->SetCaption(!row ? "-" : strings ? strings->GetResStr(row->Key) : row->Caption);
+    item->SetEnabled(enabled);
+    item->OnClick = click;
+    FContextMenu->Items()->Add(item);
+  };
+  add(&kUndoRow, SendMessage(Handle(), EM_CANUNDO, 0, 0) != 0, TNotifyEvent::Bind<&TskCustomEdit::MenuUndo>(this));
+  add(nullptr, true, {});
+  add(&kCutRow, selection && !ReadOnly(), TNotifyEvent::Bind<&TskCustomEdit::MenuCut>(this));
+  add(&kCopyRow, selection, TNotifyEvent::Bind<&TskCustomEdit::MenuCopy>(this));
+  add(&kPasteRow, canPaste && !ReadOnly(), TNotifyEvent::Bind<&TskCustomEdit::MenuPaste>(this));
+  add(&kDeleteRow, selection && !ReadOnly(), TNotifyEvent::Bind<&TskCustomEdit::MenuDelete>(this));
+  add(nullptr, true, {});
+  add(&kSelectAllRow, !all, TNotifyEvent::Bind<&TskCustomEdit::MenuSelectAll>(this));
+
+  if (x < 0 || y < 0) {
+    // A keyboard request: the edit's centre.
+    const TPoint origin = ClientToScreen({0, 0});
+    x = origin.x + Width() / 2;
+    y = origin.y + Height() / 2;
+  }
+  FContextMenu->PopupForControlAt(this, x, y);
+}
+
+// The commands go through the window's messages, so that ReadOnly swallows them as it does keys.
+void TskCustomEdit::MenuUndo(TObject*) { SendMessage(Handle(), WM_UNDO, 0, 0); }
+void TskCustomEdit::MenuCut(TObject*) { SendMessage(Handle(), WM_CUT, 0, 0); }
+void TskCustomEdit::MenuCopy(TObject*) { SendMessage(Handle(), WM_COPY, 0, 0); }
+void TskCustomEdit::MenuPaste(TObject*) { SendMessage(Handle(), WM_PASTE, 0, 0); }
+void TskCustomEdit::MenuDelete(TObject*) { SendMessage(Handle(), WM_CLEAR, 0, 0); }
+void TskCustomEdit::MenuSelectAll(TObject*) { SelectAll(); }
+
+// =============================================================================================
+// TskSkinEdit
+
+TskSkinEdit::TskSkinEdit(TComponent* owner) : TskCustomEdit(owner) {
   SetBorderStyle(bsNone);
+  SetTransparentMode(true);
   Font()->SetName("Arial");
   Font()->SetColor(clBlack);
   Font()->SetStyle({});
@@ -43,12 +245,12 @@ void TskSkinEdit::SetSkinData(TskSkinData* value) {
 }
 
 void TskSkinEdit::Notification(TComponent* component, TOperation operation) {
-  TEdit::Notification(component, operation);
+  TskCustomEdit::Notification(component, operation);
   if (operation == opRemove && component == FSkinData) FSkinData = nullptr;
 }
 
 void TskSkinEdit::Loaded() {
-  TEdit::Loaded();
+  TskCustomEdit::Loaded();
   if (FSkinData && !FSkinData->SkinEmpty) ApplySkinChange();
 }
 
@@ -143,7 +345,7 @@ void TskSkinEdit::SetBounds(int32_t left, int32_t top, int32_t width, int32_t he
   if ((width != Width() || height != Height()) && (Skinned() || !FUseSkinFont))
     height = FUseSkinFont ? HeightOfRect(FSkinRect) : FontBasedHeight();
   if (Align() != alNone) top = CentredTopInParent(this, top, height);
-  TEdit::SetBounds(left, top, width, height);
+  TskCustomEdit::SetBounds(left, top, width, height);
   if (HandleAllocated()) {
     Invalidate();
     NcRepaint();
@@ -162,7 +364,7 @@ void TskSkinEdit::ApplySkinChange() {
       Font()->SetName(FFontName);
       Font()->SetStyle(FFontStyle);
       Font()->SetHeight(FFontHeight);
-      TEdit::SetBounds(Left(), Top(), Width(), HeightOfRect(FSkinRect));
+      TskCustomEdit::SetBounds(Left(), Top(), Width(), HeightOfRect(FSkinRect));
     } else {
       Font()->Assign(&FDefaultFont);
     }
@@ -178,9 +380,8 @@ void TskSkinEdit::ApplySkinChange() {
 }
 
 void TskSkinEdit::CreateParams(TCreateParams& params) {
-  TEdit::CreateParams(params);
+  TskCustomEdit::CreateParams(params);
   params.Style &= ~static_cast<DWORD>(WS_BORDER);
-  params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT);
   if (FAlignment == taRightJustify) params.Style |= ES_RIGHT;
   if (FAlignment == taCenter) params.Style |= ES_CENTER;
 }
@@ -282,15 +483,6 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       if (message.WParam) PaintBackground(reinterpret_cast<HDC>(message.WParam));
       message.Result = 1;
       return;
-    case CN_CTLCOLOREDIT:
-    case CN_CTLCOLORSTATIC: {
-      // The background is already there: the text goes over it.
-      HDC dc = reinterpret_cast<HDC>(message.WParam);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, ColorToRGB(Font()->Color()));
-      message.Result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-      return;
-    }
     case SKM_ISSKINNED: {
       if (!message.WParam) {
         message.Result = 0;
@@ -306,7 +498,7 @@ void TskSkinEdit::Dispatch(TMessage& message) {
     default:
       break;
   }
-  TEdit::Dispatch(message);
+  TskCustomEdit::Dispatch(message);
   switch (message.Msg) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -335,7 +527,7 @@ void TskSkinEdit::Dispatch(TMessage& message) {
 const TPropertyTable& TskSkinEdit::StaticProperties() {
   using C = TskSkinEdit;
   static const TPropertyTable table =
-      TPropertyTable(&TEdit::StaticProperties())
+      TPropertyTable(&TskCustomEdit::StaticProperties())
           .Enum<C>(
               "Alignment", &C::Alignment, [](C& c, int v) { c.SetAlignment(static_cast<TAlignment>(v)); },
               {"taLeftJustify", "taRightJustify", "taCenter"}, taLeftJustify)

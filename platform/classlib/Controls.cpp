@@ -423,6 +423,9 @@ void TControl::HandleMouseMessage(TMessage& message) {
         TPoint p = ClientToScreen({x, y});
         FPopupMenu->PopupComponent = this;
         FPopupMenu->Popup(p.x, p.y);
+      } else {
+        // The window asks for a context menu (WM_CONTEXTMENU), which the control may offer.
+        DefaultHandler(message);
       }
       break;
     case WM_MBUTTONUP:

@@ -83,9 +83,18 @@ LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+// A context-menu request from the keyboard: no position, the window places the menu itself.
+void KeyboardContextMenu(HWND hwnd) { SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1); }
+
+bool ShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
 LRESULT DefSysKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   HWND top = GetAncestor(hwnd, GA_ROOT);
   bool alt = (lParam & (1 << 29)) != 0;
+  if (wParam == VK_F10 && ShiftDown() && !alt) {
+    if (msg == WM_SYSKEYDOWN) KeyboardContextMenu(hwnd);
+    return 0;
+  }
   if (msg == WM_SYSKEYDOWN && wParam == VK_F4 && alt) {
     PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
@@ -160,6 +169,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_F10) SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
+    case WM_KEYUP:
+      if (wParam == VK_APPS) KeyboardContextMenu(hwnd);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+      ClientToScreen(hwnd, &p);
+      SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.x, p.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Not wanted here: the parent may offer a menu.
+      return AskParent(hwnd, msg, wParam, lParam);
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;

@@ -52,7 +52,7 @@ TEST_F(SkinBoxCtrlsTest, TheSpinEditsButtonsLieInsideItsFrameOrWhereTheSkinPutsT
   const Case cases[] = {{0, 0, 0x2020A0}, {79, 19, 0x2020A0}, {70, 5, 0xA0A020}, {70, 14, 0x20A0A0}};
   for (const Case& c : cases) EXPECT_EQ(WindowPixel(skinned, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
   // The inner field lies in the client, (3,3) .. (65,17) at width 80.
-  TEdit* edit = skinned->InnerEdit();
+  TskSkinNumEdit* edit = skinned->InnerEdit();
   EXPECT_EQ(edit->Left(), 3);
   EXPECT_EQ(edit->Width(), 62);
 }
