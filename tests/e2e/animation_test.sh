@@ -25,12 +25,12 @@ gone_window() {
   done
   echo "the window '$1' stayed"; return 1
 }
-# Opens the Animation menu and clicks its item at (X, Y). The list covers the grey client area
+# Opens the Animation menu and clicks its item at (X, Y). The list covers the client area
 # when it is open.
 animation_menu() {
   xdotool mousemove 113 33 click 1
   for _ in $(seq 1 15); do
-    e2e_shot && [[ "$(pixel 130 56)" != "#808080" ]] && break
+    e2e_shot && [[ "$(pixel 130 56)" != "$e2e_client" ]] && break
     sleep 0.2
   done
   xdotool mousemove "$1" "$2" click 1
@@ -40,7 +40,7 @@ retype() {  # replaces the focused edit's three-digit text
   xdotool type --delay 50 "$1"
 }
 
-if ! e2e_wait_pixel 512 400 "#808080" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 
 # Create: the dialog, then the maker with its Start button focused; Height and Width are the two
 # edits before it.

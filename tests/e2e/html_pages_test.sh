@@ -15,7 +15,7 @@ cp "$1" "$folder/tarvolin"
 cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
 e2e_start "$folder/tarvolin"
 
-if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
 # How many pixels of a colour the page area (the right half, below the menu) shows.
 count() { convert "$work/shot.png" -crop 480x580+530+75 -fill black +opaque "$1" -fill white -opaque "$1" \
@@ -51,13 +51,13 @@ wait_colour "#DCE6F0" 1000 || { echo "End did not show the key table's header ce
 
 xdotool key ctrl+o
 for _ in $(seq 1 100); do
-  e2e_shot && [[ "$(pixel 512 384)" != "#808080" && "$(pixel 300 384)" != "#808080" ]] && break
+  e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
   sleep 0.3
 done
 sleep 1
 xdotool type --delay 50 "PathDifference.htm"
 xdotool key Return
-e2e_wait_pixel 300 384 "#808080" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
+e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
 wait_colour "#EEF4FA" 2000 || { echo "the activity's goal box did not show"; failed=1; }
 # Ten lines down the intensity picture shows whole: pixel for pixel inside its grey frame.
 xdotool mousemove 900 250 click 1

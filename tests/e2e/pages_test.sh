@@ -12,7 +12,7 @@ cp "$1" "$folder/tarvolin"
 cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
 e2e_start "$folder/tarvolin"
 
-if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
 
 # The page windows stand at (527, 55), 492 pixels wide, on a 1024 x 768 screen. Their text is
@@ -36,26 +36,26 @@ failed=0
 xdotool key F1
 if ! wait_page other ""; then echo "the manual never showed its text"; cat "$work/err"; exit 1; fi
 manual="$(page)"
-# The window's left edge: grey client area just left of it, the window's own face just right.
-[[ "$(pixel 522 300)" == "#808080" ]] || { echo "the manual window does not start at x = 527"; failed=1; }
-[[ "$(pixel 540 300)" != "#808080" ]] || { echo "the manual window is missing at x = 540"; failed=1; }
-# 604 pixels high: it ends at y = 659, above the grey client area.
-[[ "$(pixel 700 650)" != "#808080" && "$(pixel 700 668)" == "#808080" ]] || {
+# The window's left edge: client area just left of it, the window's own face just right.
+[[ "$(pixel 522 300)" == "$e2e_client" ]] || { echo "the manual window does not start at x = 527"; failed=1; }
+[[ "$(pixel 540 300)" != "$e2e_client" ]] || { echo "the manual window is missing at x = 540"; failed=1; }
+# 604 pixels high: it ends at y = 659, above the client area.
+[[ "$(pixel 700 650)" != "$e2e_client" && "$(pixel 700 668)" == "$e2e_client" ]] || {
   echo "the manual window is not 604 pixels high"; failed=1; }
 
 xdotool key ctrl+o
 # The open dialog starts in the Activities folder: the name of a page there is enough.
 for _ in $(seq 1 100); do
-  e2e_shot && [[ "$(pixel 512 384)" != "#808080" && "$(pixel 300 384)" != "#808080" ]] && break
+  e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
   sleep 0.3
 done
 sleep 1
 xdotool type --delay 50 "PathDifference.htm"
 xdotool key Return
-e2e_wait_pixel 300 384 "#808080" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
+e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
 if ! wait_page other "$manual"; then echo "the activity never showed in front of the manual"; cat "$work/err"; exit 1; fi
 # The activity window is 512 pixels high: below y = 567 the manual still shows.
-[[ "$(pixel 700 600)" != "#808080" ]] || { echo "the manual went away behind the activity"; failed=1; }
+[[ "$(pixel 700 600)" != "$e2e_client" ]] || { echo "the manual went away behind the activity"; failed=1; }
 
 xdotool key ctrl+w
 if ! wait_page same "$manual"; then echo "Ctrl+W did not close the activity"; failed=1; fi
@@ -65,14 +65,14 @@ xdotool mousemove 256 38 click 1
 sleep 1
 xdotool key Up Return
 about=0
-for _ in $(seq 1 100); do  # the box's left half stands on the grey client area
-  e2e_shot && [[ "$(pixel 400 330)" != "#808080" ]] && { about=1; break; }
+for _ in $(seq 1 100); do  # the box's left half stands on the client area
+  e2e_shot && [[ "$(pixel 400 330)" != "$e2e_client" ]] && { about=1; break; }
   sleep 0.3
 done
 if [[ $about == 1 ]]; then
   sleep 0.5
   xdotool key Return
-  e2e_wait_pixel 400 330 "#808080" 20 || { echo "OK did not close the about box"; failed=1; }
+  e2e_wait_pixel 400 330 "$e2e_client" 20 || { echo "OK did not close the about box"; failed=1; }
 else
   echo "the about box never showed"; failed=1
 fi

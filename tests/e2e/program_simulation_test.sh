@@ -9,7 +9,7 @@ program="$1"
 export XDG_DATA_HOME="$work/data"
 e2e_start "$program"
 
-if ! e2e_wait_pixel 512 400 "#808080" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 
 # Simulation > New 2D..., then Return in the dialog: wavelength 40, separation 3, phases 0,
 # displacement, sources on one side (the dialog's first entries).

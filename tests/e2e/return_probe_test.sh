@@ -10,11 +10,11 @@ probe="$1" program="$2"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 for run in 1 2 3; do
   e2e_start "$program"
-  if ! e2e_wait_pixel 960 540 "#808080" 60; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+  if ! e2e_wait_pixel 960 540 "$e2e_client" 60; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
   # Simulation > New 2D...: the dialog waits in the middle of the screen.
   e2e_menu_item 60 55
   for _ in $(seq 1 100); do
-    e2e_shot && [[ "$(pixel 960 540)" != "#808080" ]] && break
+    e2e_shot && [[ "$(pixel 960 540)" != "$e2e_client" ]] && break
     sleep 0.2
   done
   xdotool mousemove 1900 1000

@@ -1,6 +1,6 @@
 # Helpers of the journeys that work with simulation windows, sourced after xvfb_session.sh:
 #   e2e_menu_item X Y        opens the Simulation menu and clicks its item at (X, Y)
-#   e2e_wait_dialog          waits until a dialog covers the middle of the grey client area
+#   e2e_wait_dialog          waits until a dialog covers the middle of the client area
 #   e2e_new_2d_simulation    New 2D with the dialog's first entries (Return presses OK); sets
 #                            ox oy (the screen point of the window's client area) and cw ch
 #                            (its size), found by the picture background 0xF8EEE7
@@ -9,13 +9,13 @@
 e2e_background="#E7EEF8"
 
 e2e_menu_item() {
-  # The Simulation list covers the grey client area when it is open; a click the program was
+  # The Simulation list covers the client area when it is open; a click the program was
   # still too busy starting to take is given again.
   local opened=""
   for _ in 1 2 3 4 5; do
     xdotool mousemove 30 33 click 1
     for _ in $(seq 1 20); do
-      e2e_shot && [[ "$(pixel 150 60)" != "#808080" ]] && { opened=1; break; }
+      e2e_shot && [[ "$(pixel 150 60)" != "$e2e_client" ]] && { opened=1; break; }
       sleep 0.2
     done
     [[ -n "$opened" ]] && break
@@ -25,7 +25,7 @@ e2e_menu_item() {
 
 e2e_wait_dialog() {
   for _ in $(seq 1 100); do  # dialogs open in the middle of the screen
-    e2e_shot && [[ "$(pixel 512 384)" != "#808080" ]] && break
+    e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" ]] && break
     sleep 0.2
   done
   sleep 0.5

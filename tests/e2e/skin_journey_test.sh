@@ -14,17 +14,31 @@ failed=0
 
 start() {
   e2e_start "$program"
-  if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-  sleep 1
+  # The client area takes the colour of the skin in force: anything but the bare screen's black.
+  local shown=""
+  for _ in $(seq 1 150); do
+    e2e_shot && [[ "$(pixel 512 400)" != "#000000" ]] && { shown=1; break; }
+    sleep 0.2
+  done
+  if [[ -z "$shown" ]]; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+  sleep 2
 }
 
-# The screen as PPM: whole (the main window), or the dialog in its middle, cut out of the grey
-# client area around it.
+# The screen as PPM: whole (the main window), or the dialog in its middle.
 keep() { e2e_shot && convert "$work/shot.png" "$work/$1.ppm"; }
-keep_dialog() { e2e_shot && convert "$work/shot.png" -crop 640x560+192+104 +repage -trim +repage "$work/$1.ppm"; }
+# The dialog is what differs from the screen just before it opened (a skin's client area may be a
+# picture rather than one colour).
+keep_dialog() {
+  e2e_shot || return 1
+  local box
+  box="$(convert "$work/bare.png" "$work/shot.png" -compose difference -composite -trim -format "%wx%h%X%Y" info:)"
+  convert "$work/shot.png" -crop "$box" +repage "$work/$1.ppm"
+}
 
 dialog_2d() {
   xdotool mousemove 512 720 click 1 mousemove 1000 700  # focus the main window, the mouse off the dialog
+  sleep 0.5
+  e2e_shot && cp "$work/shot.png" "$work/bare.png"
   xdotool key ctrl+2
   sleep 1.5
   keep_dialog "dialog-$1"

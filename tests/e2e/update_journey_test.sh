@@ -59,12 +59,12 @@ INF
 before="$(sha256sum < "$folder/tarvolin")"
 cd "$folder"
 TARVOLIN_TEST_UPDATE_URL="$base/tarvolin.inf" e2e_start "$folder/tarvolin"
-if ! e2e_wait_pixel 512 400 "#808080" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 failed=0
-# Help > Check for Updates: the second entry of the Help menu.
+# Help > Check for Updates: the second entry of the Help menu, clicked.
 xdotool mousemove 256 38 click 1
 sleep 1
-xdotool key Down Down Return
+xdotool mousemove 300 81 click 1
 wizard=""
 for _ in $(seq 1 100); do
   wizard="$(xdotool search --name '^Application update$' 2>/dev/null | head -1 || true)"
@@ -120,7 +120,7 @@ if [[ "$kind" == good ]]; then
   for _ in $(seq 1 300); do new="$(pgrep -f "^$folder/tarvolin" | head -1 || true)"; [[ -n "$new" ]] && break; sleep 0.05; done
   [[ -n "$new" ]] || { echo "the new program did not start"; exit 1; }
   pid="$new"
-  e2e_wait_pixel 512 400 "#808080" 30 || { echo "the new program's main window never showed"; failed=1; }
+  e2e_wait_pixel 512 400 "$e2e_client" 30 || { echo "the new program's main window never showed"; failed=1; }
   echo "old process ended -> new main window: $(echo "$(date +%s.%N) - $ended" | bc) s"
   cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
   [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }

@@ -41,6 +41,8 @@ fi
 shift
 
 work="$(mktemp -d)"
+# The main window's client area under the first skin, where no child window covers it.
+e2e_client="#ECEFF3"
 pid=""
 trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
