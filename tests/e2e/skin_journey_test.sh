@@ -31,8 +31,10 @@ keep() { e2e_shot && convert "$work/shot.png" "$work/$1.ppm"; }
 keep_dialog() {
   e2e_shot || return 1
   local box
-  box="$(convert "$work/bare.png" "$work/shot.png" -compose difference -composite -trim -format "%wx%h%X%Y" info:)"
-  convert "$work/shot.png" -crop "$box" +repage "$work/$1.ppm"
+  # Only the middle of the screen counts: the main window's caption turns inactive meanwhile.
+  box="$(convert "$work/bare.png" "$work/shot.png" -crop 640x560+192+104 +repage -compose difference -composite \
+    -trim -format "%wx%h%X%Y" info:)"
+  convert "$work/shot.png" -crop 640x560+192+104 +repage -crop "$box" +repage "$work/$1.ppm"
 }
 
 dialog_2d() {
