@@ -144,7 +144,10 @@ void TskSkinMDITabsBar::ApplySkinChange() {
   TskSkinControl::ApplySkinChange();
   FCloseButtonSize = FTab && !RectIsEmpty(FTab->CloseButtonRect) ? WidthOfRect(FTab->CloseButtonRect) : 14;
   int32_t h = Height();
-  if (FTab && UseSkinSize)
+  // A tab piece reaching outside its picture is no look of the skin: the bar keeps its height.
+  const bool pieceFits = FTab && FTab->TabRect.top >= 0 && FTab->TabRect.bottom <= FPicture->Height() &&
+                         FBottomBand >= 0 && FBottomBand <= FPicture->Height();
+  if (FTab && UseSkinSize && pieceFits)
     h = HeightOfRect(FTab->TabRect) + (TabKind == sktkTab ? FBottomBand : 0);
   else if (DefaultHeight > 0)
     h = DefaultHeight;

@@ -497,7 +497,7 @@ void TskSkinPopupWindow::DrawScrollArea(TCanvas* canvas, bool up) {
   DrawArrowGlyph(canvas, r, color, up ? 3 : 4);
 }
 
-void TskSkinPopupWindow::PaintWindow(TCanvas* canvas) {
+void TskSkinPopupWindow::PaintOnCanvas(TCanvas* canvas) {
   TBitmap b;
   DrawBackground(b, Scrolling);
   if (WindowRecord && ItemRecord && ItemRecord->InactiveTransparent) {
@@ -518,7 +518,7 @@ void TskSkinPopupWindow::PaintWindow(TCanvas* canvas) {
   canvas->Draw(0, 0, &b);
 }
 
-void TskSkinPopupWindow::Paint() { PaintWindow(Canvas()); }
+void TskSkinPopupWindow::Paint() { PaintOnCanvas(Canvas()); }
 
 void TskSkinPopupWindow::DrawRow(TskSkinMenuItem* row) {
   if (!HandleAllocated() || !Visible()) return;

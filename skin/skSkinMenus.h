@@ -146,7 +146,7 @@ class TskSkinPopupWindow : public TCustomControl {
   void ArrangeRows();
   void Place(const TRect& r, bool submenu, bool upward);
   void Present(const TRect& r, bool submenu, bool upward);
-  void PaintWindow(TCanvas* canvas);
+  void PaintOnCanvas(TCanvas* canvas);
   void DrawBackground(TBitmap& bitmap, bool drawCentre);
   void DrawScrollArea(TCanvas* canvas, bool up);
   void DrawScrollAreaBackground(TCanvas* canvas, const TRect& r);

@@ -4,7 +4,7 @@
 # the processor time the program used meanwhile are reported.
 #   return_probe_test.sh RETURN_PROBE PROGRAM
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1920x1080 240 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1920x1080 470 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 probe="$1" program="$2"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"

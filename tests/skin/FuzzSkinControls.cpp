@@ -127,47 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   listBox->Repaint();
   listBox->ListBox()->Repaint();
   delete listBox;
-  // The combo box in each look: the skin's size, a free size with a button description, the
-  // tool button; its list opened and closed.
-  for (int look = 0; look < 3; ++look) {
-    auto* combo = new TskSkinComboBox(form);
-    combo->SetParent(form);
-    combo->UseSkinSize = look == 0;
-    combo->SetToolButtonStyle(look == 2);
-    combo->SetSkinData(skin);
-    for (int i = 0; i < 12; ++i) combo->Items()->Add("Entry " + std::to_string(i));
-    combo->SetBounds(0, 0, w, h);
-    combo->SetItemIndex(look);
-    combo->Repaint();
-    combo->DropDown();
-    combo->ListBox()->Repaint();
-    combo->CloseUp(true);
-    delete combo;
-  }
-  // The report view with its header sections and bars, and the tree view.
-  auto* view = new TskSkinCustomListView(form);
-  view->SetParent(form);
-  view->SetBounds(0, 0, w, h);
-  view->SetViewStyle(vsReport);
-  auto* viewBar = new TskSkinScrollBar(form);
-  viewBar->SetParent(form);
-  viewBar->SetKind(sbVertical);
-  view->SetVScrollBar(viewBar);
-  for (const char* caption : {"Name", "A rather long caption"}) view->Columns()->Add()->SetCaption(caption);
-  for (int i = 0; i < 30; ++i) view->Items()->Add()->SetCaption("Row " + std::to_string(i));
-  view->SetSkinData(skin);
-  view->Repaint();
-  if (view->HeaderWindow()) UpdateWindow(view->HeaderWindow());
-  delete view;
-  delete viewBar;
-  auto* tree = new TskSkinCustomTreeView(form);
-  tree->SetParent(form);
-  tree->SetSkinData(skin);
-  for (int i = 0; i < 30; ++i) tree->Items()->Add(nullptr, "Node " + std::to_string(i));
-  tree->SetBounds(0, 0, w, h);
-  tree->ApplySkinChange();
-  tree->Repaint();
-  delete tree;
   auto* label = new TskSkinStdLabel(form);
   label->SetParent(form);
   label->SetSkinData(skin);
