@@ -571,7 +571,7 @@ class TskSkinCustomComboBox : public TskSkinCustomControl {
   TskDrawSkinItemEvent OnComboBoxDrawItem;
 
   TskPopupListBox* ListBox() const { return FList; }
-  TEdit* InnerEdit() const { return FEdit; }
+  TskCustomEdit* InnerEdit() const { return FEdit; }
   bool DroppedDown() const { return FDroppedDown; }
   TRect TextArea() const { return FTextArea; }
   TRect ButtonArea() const { return FButtonArea; }
@@ -623,6 +623,7 @@ class TskSkinCustomComboBox : public TskSkinCustomControl {
   void EditKeyDown(TObject* Sender, WORD& key, TShiftState shift);
   void EditKeyPress(TObject* Sender, char& key);
   void EditKeyUp(TObject* Sender, WORD& key, TShiftState shift);
+  void EditCancelMode(TObject* Sender);
   void SetEditFontColor(TColor colour);
   void ApplyEditFont();
   void SetSkinTextFont(TCanvas* canvas, bool disabledColour);
@@ -641,7 +642,9 @@ class TskSkinCustomComboBox : public TskSkinCustomControl {
                   int32_t dy);
 
   TskPopupListBox* FList = nullptr;
-  TEdit* FEdit = nullptr;
+  TskCustomEdit* FEdit = nullptr;
+  // Enter or Escape closed the open list: their character is not the form's.
+  bool FEatDialogChar = false;
   TControl::TWndMethod FListWindowProc, FEditWindowProc;
   TskSkinCustomComboBoxStyle FStyle = skcbFixedStyle;
   int32_t FDropDownCount = 8;

@@ -1,5 +1,6 @@
 // The skinned combo box and its drop-down list of skSkinBoxCtrls.h.
 #include <algorithm>
+#include <utility>
 
 #include "platform/classlib/Forms.h"
 #include "platform/runtime/SysTime.h"
@@ -202,15 +203,14 @@ void TskSkinCustomComboBox::SetStyle(TskSkinCustomComboBoxStyle value) {
 
 void TskSkinCustomComboBox::FreeEdit() {
   if (!FEdit) return;
-  TEdit* edit = FEdit;
+  TskCustomEdit* edit = FEdit;
   FEdit = nullptr;
   edit->SetVisible(false);
   delete edit;
 }
 
 void TskSkinCustomComboBox::CreateEdit() {
-  FEdit = new TEdit(this);
-  FEdit->SetBorderStyle(bsNone);
+  FEdit = new TskCustomEdit(this);
   FEdit->SetParent(this);
   FEdit->SetColor(FDefaultColor);
   FEdit->SetHideSelection(HideSelection);
@@ -221,6 +221,7 @@ void TskSkinCustomComboBox::CreateEdit() {
   FEdit->OnKeyDown = TKeyEvent::Bind<&TskSkinCustomComboBox::EditKeyDown>(this);
   FEdit->OnKeyPress = TKeyPressEvent::Bind<&TskSkinCustomComboBox::EditKeyPress>(this);
   FEdit->OnKeyUp = TKeyEvent::Bind<&TskSkinCustomComboBox::EditKeyUp>(this);
+  FEdit->OnCancelMode = TNotifyEvent::Bind<&TskSkinCustomComboBox::EditCancelMode>(this);
   FEdit->SetCharCase(FCharCase);
   ApplyEditFont();
   LayoutParts();
@@ -724,13 +725,31 @@ void TskSkinCustomComboBox::EditWndProc(TMessage& message) {
         Invalidate();
       }
       return;
+    case CM_WANTSPECIALKEY:
+      // An open list takes Enter and Escape: the dialog's buttons must not hear them.
+      if (open && (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE)) {
+        message.Result = 1;
+        return;
+      }
+      break;
+    case WM_CHAR:
+      // The character of the key that closed the list would reach the form as a dialog key.
+      if (std::exchange(FEatDialogChar, false) && (message.WParam == '\r' || message.WParam == 27)) return;
+      break;
     case WM_KEYDOWN:
+      FEatDialogChar = false;
       switch (message.WParam) {
         case VK_RETURN:
-          if (open) CloseUp(true);
+          if (open) {
+            CloseUp(true);
+            FEatDialogChar = true;
+          }
           break;
         case VK_ESCAPE:
-          if (open) CloseUp(false);
+          if (open) {
+            CloseUp(false);
+            FEatDialogChar = true;
+          }
           break;
         case VK_PRIOR:
           if (open) FList->SetItemIndex(std::max(0, ItemIndex() - FDropDownCount - 1));
@@ -773,13 +792,14 @@ void TskSkinCustomComboBox::EditWndProc(TMessage& message) {
       EditSelectStep(delta > 0 ? -1 : 1, !open);
       return;
     }
-    case CM_CANCELMODE:
-      if (CancelModeCloses(message.LParam)) CloseUp(false);
-      break;
     default:
       break;
   }
   FEditWindowProc(message);
+}
+
+void TskSkinCustomComboBox::EditCancelMode(TObject* Sender) {
+  if (CancelModeCloses(reinterpret_cast<intptr_t>(dynamic_cast<TControl*>(Sender)))) CloseUp(false);
 }
 
 // ---- messages
@@ -881,8 +901,10 @@ void TskSkinCustomComboBox::Dispatch(TMessage& message) {
       if (CancelModeCloses(message.LParam)) CloseUp(false);
       return;
     case CM_WANTSPECIALKEY:
+      // An open list takes Enter and Escape too, not the dialog's buttons.
       if (message.WParam == VK_UP || message.WParam == VK_DOWN || message.WParam == VK_LEFT ||
-          message.WParam == VK_RIGHT) {
+          message.WParam == VK_RIGHT ||
+          (FList && FList->Visible() && (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE))) {
         message.Result = 1;
         return;
       }

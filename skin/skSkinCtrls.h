@@ -700,6 +700,9 @@ class TskCustomEdit : public TCustomMaskEdit {
 // background and a frame painted from the skin's edit description (its left and right edges
 // kept, the middle widened to the control), or a plain two-pixel frame without a skin. With
 // UseSkinFont the height and font are the skin's; Font keeps DefaultFont without a skin.
+// ButtonMode adds a push button at the right end, in the non-client area ("buttonedit" draws
+// it); Images with a left or right index add image buttons inside the text area, which the
+// text never runs under.
 class TskSkinEdit : public TskCustomEdit {
  public:
   CLASS_INFO(TskSkinEdit, TskCustomEdit)
@@ -729,6 +732,33 @@ class TskSkinEdit : public TskCustomEdit {
   // Paints the whole control but its text, as the frame and background show it now.
   void PaintFrameTo(TBitmap& bitmap);
 
+  bool ButtonMode() const { return FButtonMode; }
+  // The frame's width is asked when the window is made: the window is made again.
+  void SetButtonMode(bool value);
+  // The push button in window coordinates (empty without ButtonMode).
+  TRect ButtonRect();
+  bool ButtonDown() const { return FButtonDown; }
+  bool ButtonHot() const { return FButtonHot; }
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* value);
+  int32_t LeftImageIndex() const { return FImageIndex[0][0]; }
+  void SetLeftImageIndex(int32_t value) { SetImageIndex(0, 0, value); }
+  int32_t LeftImageHotIndex() const { return FImageIndex[0][1]; }
+  void SetLeftImageHotIndex(int32_t value) { SetImageIndex(0, 1, value); }
+  int32_t LeftImageDownIndex() const { return FImageIndex[0][2]; }
+  void SetLeftImageDownIndex(int32_t value) { SetImageIndex(0, 2, value); }
+  int32_t RightImageIndex() const { return FImageIndex[1][0]; }
+  void SetRightImageIndex(int32_t value) { SetImageIndex(1, 0, value); }
+  int32_t RightImageHotIndex() const { return FImageIndex[1][1]; }
+  void SetRightImageHotIndex(int32_t value) { SetImageIndex(1, 1, value); }
+  int32_t RightImageDownIndex() const { return FImageIndex[1][2]; }
+  void SetRightImageDownIndex(int32_t value) { SetImageIndex(1, 2, value); }
+  // The image buttons in client coordinates: 0 left, 1 right; empty when not shown.
+  TRect ImageButtonRect(int32_t side);
+  bool ImageButtonHot(int32_t side) const { return FImageHot[side]; }
+  bool ImageButtonDown(int32_t side) const { return FImageDown[side]; }
+  TNotifyEvent OnButtonClick, OnLeftButtonClick, OnRightButtonClick;
+
   void ApplySkinChange();
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
@@ -746,7 +776,25 @@ class TskSkinEdit : public TskCustomEdit {
   void PaintBackground(HDC dc);
   void NcRepaint();
   void DefaultFontChanged(TObject* Sender);
+  void SetImageIndex(int32_t side, int32_t state, int32_t value);
+  // Lays the image buttons out; `apply` also narrows the text's formatting rectangle to what
+  // they leave.
+  void LayOutImageButtons(bool apply);
+  void PaintImageButtons(HDC dc);
+  void PaintPlainButton(TCanvas* canvas, const TRect& button);
+  void PaintSkinButton(TCanvas* canvas, const TRect& button);
+  bool NcMouse(TMessage& message);
+  int32_t ImageHitAt(const TPoint& client);
+  void SetImageHot(int32_t side, bool hot);
+  void RepaintImageButtons();
+  void NcMouseLeft();
 
+  bool FButtonMode = false, FButtonDown = false, FButtonHot = false;
+  TCustomImageList* FImages = nullptr;
+  // Normal, hot and down index of the left and the right image button.
+  int32_t FImageIndex[2][3] = {{-1, -1, -1}, {-1, -1, -1}};
+  TRect FImageRect[2]{};
+  bool FImageHot[2]{}, FImageDown[2]{};
   TAlignment FAlignment = taLeftJustify;
   TskSkinData* FSkinData = nullptr;
   TFont FDefaultFont;
@@ -764,6 +812,7 @@ class TskSkinEdit : public TskCustomEdit {
   int32_t FFontHeight = 14;
   TColor FFontColor = 0, FDisabledFontColor = 0, FActiveFontColor = 0;
   bool FStretchEffect = false;
+  TRect FSkinButtonRect{}, FActiveButtonRect{}, FDownButtonRect{}, FUnenabledButtonRect{};
 };
 
 // ---- check and radio boxes ---------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/user/DCGuards.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
@@ -18,6 +19,11 @@ namespace {
 // The answer of SKM_ISSKINNED when the edit painted itself into the device context given.
 constexpr LRESULT kPaintedAnswer = 0x3233;
 constexpr int32_t kPlainFrame = 2;
+// Non-client hit codes: the push button, the frame beside the text, the two image buttons.
+constexpr LRESULT kHitButton = HTHSCROLL, kHitFrame = HTVSCROLL, kHitLeftImage = 104, kHitRightImage = 105;
+// The plain push button's frame and fill when hot and when pressed.
+constexpr TColor kPlainButtonFrame = RGB(0, 0, 128), kPlainButtonHot = RGB(182, 189, 210),
+                 kPlainButtonPressed = RGB(133, 147, 181);
 
 }  // namespace
 
@@ -231,6 +237,7 @@ TskSkinEdit::TskSkinEdit(TComponent* owner) : TskCustomEdit(owner) {
 TskSkinEdit::~TskSkinEdit() {
   FDefaultFont.OnChange = {};
   SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
+  SetReference(FImages, static_cast<TCustomImageList*>(nullptr));
 }
 
 void TskSkinEdit::SetAlignment(TAlignment value) {
@@ -247,6 +254,29 @@ void TskSkinEdit::SetSkinData(TskSkinData* value) {
 void TskSkinEdit::Notification(TComponent* component, TOperation operation) {
   TskCustomEdit::Notification(component, operation);
   if (operation == opRemove && component == FSkinData) FSkinData = nullptr;
+  if (operation == opRemove && component == FImages) FImages = nullptr;
+}
+
+void TskSkinEdit::SetButtonMode(bool value) {
+  if (value == FButtonMode) return;
+  FButtonMode = value;
+  FButtonDown = FButtonHot = false;
+  RecreateWnd();
+}
+
+void TskSkinEdit::SetImages(TCustomImageList* value) {
+  if (value == FImages) return;
+  SetReference(FImages, value);
+  if (HandleAllocated()) LayOutImageButtons(true);
+  Invalidate();
+}
+
+void TskSkinEdit::SetImageIndex(int32_t side, int32_t state, int32_t value) {
+  FImageIndex[side][state] = value;
+  if (state == 0 && HandleAllocated()) {
+    LayOutImageButtons(true);
+    Invalidate();
+  }
 }
 
 void TskSkinEdit::Loaded() {
@@ -309,6 +339,10 @@ void TskSkinEdit::LoadSkinRecord() {
   FDisabledFontColor = d->DisabledFontColor;
   FActiveFontColor = d->ActiveFontColor;
   FStretchEffect = d->StretchEffect;
+  FSkinButtonRect = d->ButtonRect;
+  FActiveButtonRect = d->ActiveButtonRect;
+  FDownButtonRect = RectIsEmpty(d->DownButtonRect) ? d->ActiveButtonRect : d->DownButtonRect;
+  FUnenabledButtonRect = d->UnenabledButtonRect;
 }
 
 TRect TskSkinEdit::StateRect() const {
@@ -319,11 +353,70 @@ TRect TskSkinEdit::StateRect() const {
 TRect TskSkinEdit::TextRect() {
   LoadSkinRecord();
   const int32_t W = Width(), H = Height();
-  if (!Skinned()) return {kPlainFrame, kPlainFrame, W - kPlainFrame, H - kPlainFrame};
+  if (!Skinned()) {
+    const int32_t right = FButtonMode ? W - H : W;
+    return {kPlainFrame, kPlainFrame, right - kPlainFrame, H - kPlainFrame};
+  }
   TRect r = FClientRect;
   r.right += W - WidthOfRect(FSkinRect);
   if (!FUseSkinFont) r.bottom += H - HeightOfRect(FSkinRect);
   return r;
+}
+
+TRect TskSkinEdit::ButtonRect() {
+  LoadSkinRecord();
+  if (!FButtonMode) return {};
+  const int32_t W = Width(), H = Height();
+  if (!Skinned()) return {W - H, 0, W, H};
+  TRect r = FSkinButtonRect;
+  // A button in the right edge piece goes with that edge.
+  if (r.left >= WidthOfRect(FSkinRect) - FRightEdge) OffsetRect(&r, W - WidthOfRect(FSkinRect), 0);
+  if (!FUseSkinFont) r.bottom += H - HeightOfRect(FSkinRect);
+  return r;
+}
+
+TRect TskSkinEdit::ImageButtonRect(int32_t side) {
+  LayOutImageButtons(false);
+  return FImageRect[side];
+}
+
+void TskSkinEdit::LayOutImageButtons(bool apply) {
+  FImageRect[0] = FImageRect[1] = TRect{};
+  if (!FImages) return;
+  const TRect text = TextRect();
+  TRect r{0, 0, std::max(0, WidthOfRect(text)), std::max(0, HeightOfRect(text))};
+  const int32_t iw = FImages->Width();
+  if (FImageIndex[0][0] >= 0) {
+    FImageRect[0] = {r.left, r.top, r.left + iw, r.bottom};
+    r.left += iw + 2;
+  }
+  if (FImageIndex[1][0] >= 0) {
+    FImageRect[1] = {r.right - iw, r.top, r.right, r.bottom};
+    r.right -= iw + 2;
+  }
+  if (apply && HandleAllocated()) SendMessage(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+}
+
+void TskSkinEdit::PaintImageButtons(HDC dc) {
+  if (!FImages) return;
+  LayOutImageButtons(false);
+  const int32_t count = FImages->Count(), ih = FImages->Height();
+  auto valid = [count](int32_t i) { return i >= 0 && i < count; };
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t* index = FImageIndex[side];
+    if (!valid(index[0])) continue;
+    const TRect& r = FImageRect[side];
+    const int32_t y = std::max(r.top, r.top + HeightOfRect(r) / 2 - ih / 2);
+    int32_t image = index[0];
+    if (FImageDown[side] && FImageHot[side] && valid(index[2]))
+      image = index[2];
+    else if (FImageHot[side] && valid(index[1]))
+      image = index[1];
+    FImages->Draw(&canvas, r.left, y, image, Enabled());
+  }
+  canvas.SetHandle(nullptr);
 }
 
 int32_t FontTextHeight(TFont* font) {
@@ -418,8 +511,9 @@ void TskSkinEdit::PaintFrameTo(TBitmap& bitmap) {
   bitmap.SetSize(std::max(W, 0), std::max(H, 0));
   if (W <= 0 || H <= 0) return;
   TCanvas* canvas = bitmap.Canvas();
+  const TRect button = ButtonRect();
   if (!Skinned()) {
-    TRect r{0, 0, W, H};
+    TRect r{0, 0, FButtonMode ? button.left : W, H};
     canvas->Brush()->SetColor(clBtnShadow);
     canvas->FrameRect(r);
     InflateRect(&r, -1, -1);
@@ -428,22 +522,189 @@ void TskSkinEdit::PaintFrameTo(TBitmap& bitmap) {
     InflateRect(&r, -1, -1);
     canvas->Brush()->SetColor(FDefaultColor);
     canvas->FillRect(r);
-    return;
-  }
-  const TRect state = StateRect();
-  TBitmap look;
-  if (FUseSkinFont) {
-    CreateHSkinImage(FLeftEdge, FRightEdge, look, *FPicture, state, W, HeightOfRect(state), FStretchEffect);
+    if (FButtonMode) PaintPlainButton(canvas, button);
   } else {
-    look.SetSize(W, H);
-    CreateStretchImage(look, *FPicture, state, FClientRect, false);
+    const TRect state = StateRect();
+    TBitmap look;
+    if (FUseSkinFont) {
+      CreateHSkinImage(FLeftEdge, FRightEdge, look, *FPicture, state, W, HeightOfRect(state), FStretchEffect);
+    } else {
+      look.SetSize(W, H);
+      CreateStretchImage(look, *FPicture, state, FClientRect, false);
+    }
+    canvas->Draw(0, 0, &look);
+    if (FButtonMode) PaintSkinButton(canvas, button);
   }
-  canvas->Draw(0, 0, &look);
   const TRect text = TextRect();
   const int32_t saved = SaveDC(canvas->Handle());
   SetViewportOrgEx(canvas->Handle(), text.left, text.top, nullptr);
-  PaintBackground(canvas->Handle());
+  if (Skinned()) PaintBackground(canvas->Handle());
+  PaintImageButtons(canvas->Handle());
   RestoreDC(canvas->Handle(), saved);
+}
+
+void TskSkinEdit::PaintPlainButton(TCanvas* canvas, const TRect& button) {
+  const bool pressed = FButtonDown && FButtonHot;
+  canvas->Brush()->SetColor(pressed || FButtonHot ? kPlainButtonFrame : clBtnShadow);
+  canvas->FrameRect(button);
+  TRect inside = button;
+  InflateRect(&inside, -1, -1);
+  canvas->Brush()->SetColor(pressed ? kPlainButtonPressed : FButtonHot ? kPlainButtonHot : clBtnFace);
+  canvas->FillRect(inside);
+}
+
+void TskSkinEdit::PaintSkinButton(TCanvas* canvas, const TRect& button) {
+  const bool pressed = FButtonDown && FButtonHot;
+  if (FUseSkinFont) {
+    // The normal button is part of the frame's picture; the other states lie over it.
+    const TRect* piece = nullptr;
+    if (!Enabled() && !RectIsEmpty(FUnenabledButtonRect))
+      piece = &FUnenabledButtonRect;
+    else if (pressed)
+      piece = &FDownButtonRect;
+    else if (FButtonHot)
+      piece = &FActiveButtonRect;
+    if (!piece || RectIsEmpty(*piece)) return;
+    canvas->CopyRect({button.left, button.top, button.left + WidthOfRect(*piece), button.top + HeightOfRect(*piece)},
+                     FPicture->Canvas(), *piece);
+    return;
+  }
+  // A frame scaled both ways has no button of the right size: a button description draws one.
+  TskDataSkinButtonControl* d = SkinButtonDescription(FSkinData, "editbutton");
+  if (!d) d = SkinButtonDescription(FSkinData, "resizebutton");
+  TBitmap* picture = SkinPictureOf(FSkinData, d);
+  const int32_t bw = WidthOfRect(button), bh = HeightOfRect(button);
+  if (!d || !picture || bw <= 0 || bh <= 0) return;
+  const TRect active = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
+  const TRect look = pressed ? (RectIsEmpty(d->DownSkinRect) ? active : d->DownSkinRect)
+                     : FButtonHot ? active
+                                  : d->SkinRect;
+  TBitmap face;
+  BuildButtonFace(*d, *picture, look, bw, bh, face);
+  canvas->Draw(button.left, button.top, &face);
+}
+
+void TskSkinEdit::SetImageHot(int32_t side, bool hot) {
+  if (FImageHot[side] == hot) return;
+  FImageHot[side] = hot;
+  RepaintImageButtons();
+}
+
+// The image buttons are drawn with the background, at the erase.
+void TskSkinEdit::RepaintImageButtons() {
+  if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
+// The mouse left the window from its non-client parts (the push button, the image buttons).
+void TskSkinEdit::NcMouseLeft() {
+  if (FButtonDown || FButtonHot) {
+    FButtonDown = FButtonHot = false;
+    NcRepaint();
+  }
+  if (FImageDown[0] || FImageDown[1]) {
+    FImageDown[0] = FImageDown[1] = false;
+    RepaintImageButtons();
+  }
+  SetImageHot(0, false);
+  SetImageHot(1, false);
+}
+
+// 104 or 105 over a shown image button (client coordinates), else 0; marks the hot one.
+int32_t TskSkinEdit::ImageHitAt(const TPoint& client) {
+  if (!FImages || ComponentState().Contains(csDesigning)) return 0;
+  LayOutImageButtons(false);
+  int32_t hit = 0;
+  for (int32_t side = 0; side < 2; ++side) {
+    const bool over = FImageIndex[side][0] >= 0 && PtInRect(&FImageRect[side], client);
+    if (over) hit = side == 0 ? kHitLeftImage : kHitRightImage;
+    SetImageHot(side, over);
+  }
+  return hit;
+}
+
+// The push button and the image buttons live in the non-client messages: true when handled.
+bool TskSkinEdit::NcMouse(TMessage& message) {
+  const bool designing = ComponentState().Contains(csDesigning);
+  const auto hit = static_cast<LRESULT>(message.WParam);
+  switch (message.Msg) {
+    case WM_NCHITTEST: {
+      const TPoint screen{static_cast<int16_t>(LOWORD(message.LParam)), static_cast<int16_t>(HIWORD(message.LParam))};
+      const TPoint client = ScreenToClient(screen);
+      if (const int32_t image = ImageHitAt(client)) {
+        message.Result = image;
+        return true;
+      }
+      if (!FButtonMode || designing) return false;
+      LoadSkinRecord();
+      const TPoint offset = Skinned() ? TPoint{FClientRect.left, FClientRect.top} : TPoint{kPlainFrame, kPlainFrame};
+      const TPoint window{client.x + offset.x, client.y + offset.y};
+      const TRect button = ButtonRect(), text = TextRect();
+      if (PtInRect(&button, window)) {
+        message.Result = kHitButton;
+        return true;
+      }
+      if (!PtInRect(&text, window)) {
+        message.Result = kHitFrame;
+        return true;
+      }
+      return false;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      if (FImages && (hit == kHitLeftImage || hit == kHitRightImage)) {
+        FImageDown[hit == kHitLeftImage ? 0 : 1] = true;
+        if (!Focused()) SetFocus();
+        RepaintImageButtons();
+        message.Result = 0;
+        return true;
+      }
+      if (FButtonMode && !designing && hit == kHitButton) {
+        FButtonDown = true;
+        NcRepaint();
+        message.Result = 0;
+        return true;
+      }
+      return false;
+    case WM_NCLBUTTONUP:
+      for (int32_t side = 0; side < 2; ++side) {
+        if (!FImages || hit != (side == 0 ? kHitLeftImage : kHitRightImage) || !FImageDown[side]) continue;
+        FImageDown[side] = false;
+        RepaintImageButtons();
+        if (TNotifyEvent& click = side == 0 ? OnLeftButtonClick : OnRightButtonClick) click(this);
+        message.Result = 0;
+        return true;
+      }
+      if (FButtonMode && !designing && hit == kHitButton) {
+        // A release over the button clicks it, wherever the press was.
+        FButtonDown = false;
+        NcRepaint();
+        if (!Focused()) SetFocus();
+        if (OnButtonClick) OnButtonClick(this);
+        message.Result = 0;
+        return true;
+      }
+      return false;
+    case WM_NCMOUSEMOVE: {
+      if (FButtonMode || FImages) {
+        // The class library follows the client area only: leaving from here is told apart.
+        TRACKMOUSEEVENT track;
+        track.dwFlags = TME_LEAVE | TME_NONCLIENT;
+        track.hwndTrack = Handle();
+        TrackMouseEvent(&track);
+      }
+      if (!FButtonMode || designing) return false;
+      const bool over = hit == kHitButton;
+      if (over != FButtonHot) {
+        FButtonHot = over;
+        NcRepaint();
+        Invalidate();
+      }
+      if (over) message.Result = 0;
+      return over;
+    }
+    default:
+      return false;
+  }
 }
 
 void TskSkinEdit::NcRepaint() {
@@ -457,7 +718,10 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       auto* r = reinterpret_cast<RECT*>(message.LParam);
       if (!r) break;
       if (!Skinned()) {
+        // The button is as wide as the window about to be: Height() may still be the old one.
+        const int32_t h = r->bottom - r->top;
         InflateRect(r, -kPlainFrame, -kPlainFrame);
+        if (FButtonMode) r->right -= h;
       } else {
         r->left += FClientRect.left;
         r->top += FClientRect.top;
@@ -480,9 +744,30 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       return;
     }
     case WM_ERASEBKGND:
-      if (message.WParam) PaintBackground(reinterpret_cast<HDC>(message.WParam));
+      if (message.WParam) {
+        PaintBackground(reinterpret_cast<HDC>(message.WParam));
+        PaintImageButtons(reinterpret_cast<HDC>(message.WParam));
+      }
       message.Result = 1;
       return;
+    case WM_SIZE:
+      TskCustomEdit::Dispatch(message);
+      LayOutImageButtons(true);
+      NcRepaint();
+      return;
+    case WM_NCHITTEST:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCLBUTTONUP:
+    case WM_NCMOUSEMOVE:
+      if (NcMouse(message)) return;
+      break;
+    case WM_NCMOUSELEAVE:
+      NcMouseLeft();
+      // One leave message comes for the whole window: the class library's client tracking
+      // hears it too.
+      Perform(WM_MOUSELEAVE, 0, 0);
+      break;
     case SKM_ISSKINNED: {
       if (!message.WParam) {
         message.Result = 0;
@@ -507,6 +792,12 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       NcRepaint();
       Invalidate();
       break;
+    case WM_MOUSEMOVE:
+      if (FButtonMode && FButtonHot) {
+        FButtonHot = false;
+        NcRepaint();
+      }
+      break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
       FMouseIn = message.Msg == CM_MOUSEENTER;
@@ -515,6 +806,7 @@ void TskSkinEdit::Dispatch(TMessage& message) {
         NcRepaint();
         Invalidate();
       }
+      if (!FMouseIn) NcMouseLeft();
       break;
     case CM_ENABLEDCHANGED:
       Invalidate();
@@ -537,6 +829,17 @@ const TPropertyTable& TskSkinEdit::StaticProperties() {
           .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::SetUseSkinFont, true)
           .Integer<C>("DefaultColor", &C::DefaultColor, &C::SetDefaultColor, clWindow)
           .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
-          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight);
+          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
+          .Boolean<C>("ButtonMode", &C::ButtonMode, &C::SetButtonMode, false)
+          .Reference<C, TCustomImageList>("Images", &C::Images, &C::SetImages)
+          .Integer<C>("LeftImageIndex", &C::LeftImageIndex, &C::SetLeftImageIndex, -1)
+          .Integer<C>("LeftImageHotIndex", &C::LeftImageHotIndex, &C::SetLeftImageHotIndex, -1)
+          .Integer<C>("LeftImageDownIndex", &C::LeftImageDownIndex, &C::SetLeftImageDownIndex, -1)
+          .Integer<C>("RightImageIndex", &C::RightImageIndex, &C::SetRightImageIndex, -1)
+          .Integer<C>("RightImageHotIndex", &C::RightImageHotIndex, &C::SetRightImageHotIndex, -1)
+          .Integer<C>("RightImageDownIndex", &C::RightImageDownIndex, &C::SetRightImageDownIndex, -1)
+          .Event<C>("OnButtonClick", &C::OnButtonClick)
+          .Event<C>("OnLeftButtonClick", &C::OnLeftButtonClick)
+          .Event<C>("OnRightButtonClick", &C::OnRightButtonClick);
   return table;
 }

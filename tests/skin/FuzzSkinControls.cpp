@@ -95,6 +95,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PaintOne<TskSkinPanel>(form, skin, w, h);
   PaintOne<TskSkinCheckRadioBox>(form, skin, w, h);
   PaintOne<TskSkinEdit>(form, skin, w, h);
+  // The edit with its push button, once with the skin's size and once scaled both ways (the
+  // button then comes from a button description).
+  for (bool skinFont : {true, false}) {
+    auto* edit = new TskSkinEdit(form);
+    edit->SkinDataName = "buttonedit";
+    edit->SetButtonMode(true);
+    edit->SetUseSkinFont(skinFont);
+    edit->SetParent(form);
+    edit->SetSkinData(skin);
+    edit->SetBounds(0, 0, w, h);
+    edit->Repaint();
+    SendMessage(edit->Handle(), WM_NCPAINT, 0, 0);
+    delete edit;
+  }
   PaintOne<TskSkinSpinEdit>(form, skin, w, h);
   PaintOne<TskSkinUpDown>(form, skin, w, h);
   PaintOne<TskSkinSlider>(form, skin, w, h);

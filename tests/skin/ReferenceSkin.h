@@ -46,7 +46,9 @@
 // stretched only across or only down), "fixedbutton" (fixed at 75 x 25), "emptybutton" (no
 // SkinRect), "activebutton" (normal and active looks only), "framebutton" (three hover frames of 30 ms,
 // no morph), "panel" (tiled client piece) and "spanel", "spanelh", "spanelv" (stretched by stfull,
-// sthorz, stvert), "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit", "spinedit", "vupdown", "slider",
+// sthorz, stvert), "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit",
+// "buttonedit" (the edit's look with a 16-px right edge holding a button (24,3,37,17) whose hot
+// and pressed looks are the spin edit's 12 x 8 up-button states), "spinedit", "vupdown", "slider",
 // "bevel", and two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
 // button's).
 //
@@ -174,7 +176,7 @@ inline std::string SkinText(bool variant) {
          colour(0xEEEEEE) + "\r\ncbtntext=" + colour(0x101010) + "\r\ncbtnhighlight=" + colour(0xFAFAFA) +
          "\r\ncbtnshadow=" + colour(0x505050) +
          "\r\n"
-         "[SKINCONTROLS]\r\ncount=24\r\n"
+         "[SKINCONTROLS]\r\ncount=25\r\n"
          "0=button:button\r\n1=maskbutton:button\r\n2=hbutton:button\r\n3=vbutton:button\r\n"
          "4=emptybutton:button\r\n5=panel:panel\r\n6=checkbox:checkradio\r\n7=radiobox:checkradio\r\n"
          "8=stdlabel:stdlabel\r\n9=edit:edit\r\n10=spinedit:spinedit\r\n11=vupdown:updown\r\n"
@@ -183,6 +185,7 @@ inline std::string SkinText(bool variant) {
          "20=activebutton:button\r\n21=framebutton:button\r\n"
          // A tool bar's look, and a "resizebutton" of the wrong kind for its scroll buttons.
          "22=toolpanel:panel\r\n23=resizebutton:stdlabel\r\n"
+         "24=buttonedit:edit\r\n"
          "[button]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n"
          "downskinrect=60,0,90,20\r\ndisabledskinrect=90,0,120,20\r\nfocusedskinrect=120,0,150,20\r\n" +
          nine + buttonFont +
@@ -205,7 +208,11 @@ inline std::string SkinText(bool variant) {
          nine + buttonFont + "[framebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" +
          nine + buttonFont + "animateskinrect=0,20,90,40\r\nframecount=3\r\nanimateinterval=30\r\n" + "[checkbox]\r\n" + checkRadio +
          "[radiobox]\r\n" + checkRadio + "[stdlabel]\r\nfontname=Arial\r\nfontheight=16\r\nfontstyle=fsbold\r\nfontcolor=" +
-         colour(0x0000C0) + "\r\n[edit]\r\npictureindex=0\r\n" + edit + editFont + "[spinedit]\r\npictureindex=0\r\n" +
+         colour(0x0000C0) + "\r\n[edit]\r\npictureindex=0\r\n" + edit + editFont + "[buttonedit]\r\npictureindex=0\r\n"
+         "skinrect=100,40,140,60\r\nlefttoppoint=3,3\r\nrighttoppoint=24,3\r\nleftbottompoint=3,17\r\n"
+         "rightbottompoint=24,17\r\nclientrect=3,3,23,17\r\nbuttonrect=24,3,37,17\r\n"
+         "activebuttonrect=50,80,62,88\r\ndownbuttonrect=74,80,86,88\r\n" +
+         editFont + "[spinedit]\r\npictureindex=0\r\n" +
          spin + editFont +
          "[vupdown]\r\npictureindex=0\r\nskinrect=150,40,162,56\r\nupbuttonrect=0,0,12,8\r\n"
          "downbuttonrect=0,8,12,16\r\nactiveupbuttonrect=50,80,62,88\r\nactivedownbuttonrect=62,80,74,88\r\n"

@@ -261,9 +261,9 @@ TEST_F(SkinComboBoxTest, TheEditStyleCompletesTypedText) {
   combo->SetStyle(skcbEditStyle);
   combo->SetStyle(skcbEditStyle);
   int edits = 0;
-  for (int i = 0; i < combo->ComponentCount(); ++i) edits += dynamic_cast<TEdit*>(combo->Components(i)) != nullptr;
+  for (int i = 0; i < combo->ComponentCount(); ++i) edits += dynamic_cast<TskCustomEdit*>(combo->Components(i)) != nullptr;
   EXPECT_EQ(edits, 1) << "a second edit style makes no second edit";
-  TEdit* edit = combo->InnerEdit();
+  TskCustomEdit* edit = combo->InnerEdit();
   ASSERT_NE(edit, nullptr);
   edit->SetFocus();
   TTestClock clock;
@@ -291,4 +291,58 @@ TEST_F(SkinComboBoxTest, AnAcceptedCloseInTheEditStyleChangesOnce) {
   EXPECT_EQ(combo->Text(), "apricot");
   EXPECT_EQ(combo->InnerEdit()->Text(), "apricot");
   EXPECT_EQ(combo->Changes, 1);
+}
+
+// Records the clicks of a dialog's default and cancel buttons.
+struct TDialogButtons {
+  std::vector<std::string> Clicks;
+  void Default(TObject*) { Clicks.push_back("default"); }
+  void Cancel(TObject*) { Clicks.push_back("cancel"); }
+};
+
+// In the edit style the inner edit is the skinned inner edit. Escape and Enter that close the
+// open list are the list's, in both styles: the dialog's buttons hear nothing of them; with the
+// list closed they are the dialog's keys again.
+TEST_F(SkinComboBoxTest, TheKeyThatClosesTheListIsNotTheDialogs) {
+  TDialogButtons log;
+  auto key = [](int k, uint32_t c) {
+    Press(k, c);
+    Application->ProcessMessages();
+  };
+  auto* ok = new TButton(Form);
+  ok->SetParent(Form);
+  ok->SetBounds(20, 200, 75, 25);
+  ok->SetDefault(true);
+  ok->OnClick = TNotifyEvent::Bind<&TDialogButtons::Default>(&log);
+  auto* cancel = new TButton(Form);
+  cancel->SetParent(Form);
+  cancel->SetBounds(120, 200, 75, 25);
+  cancel->SetCancel(true);
+  cancel->OnClick = TNotifyEvent::Bind<&TDialogButtons::Cancel>(&log);
+  TCountingComboBox* combo = Combo({"apple", "apricot"});
+  combo->SetStyle(skcbEditStyle);
+  ASSERT_NE(dynamic_cast<TskCustomEdit*>(combo->InnerEdit()), nullptr);
+  combo->InnerEdit()->SetFocus();
+  Application->ProcessMessages();
+  combo->DropDown();
+  key(VK_ESCAPE, 27);
+  EXPECT_FALSE(combo->ListBox()->Visible());
+  combo->DropDown();
+  combo->ListBox()->SetItemIndex(1);
+  key(VK_RETURN, '\r');
+  EXPECT_FALSE(combo->ListBox()->Visible());
+  EXPECT_EQ(combo->Text(), "apricot");
+  EXPECT_EQ(log.Clicks, std::vector<std::string>{});
+  key(VK_ESCAPE, 27);
+  key(VK_RETURN, '\r');
+  EXPECT_EQ(log.Clicks, (std::vector<std::string>{"cancel", "default"}));
+  // The fixed style, the combo box itself focused.
+  log.Clicks.clear();
+  TCountingComboBox* fixed = Combo({"one", "two"}, 10, 60);
+  fixed->SetFocus();
+  Application->ProcessMessages();
+  fixed->DropDown();
+  key(VK_ESCAPE, 27);
+  EXPECT_FALSE(fixed->ListBox()->Visible());
+  EXPECT_EQ(log.Clicks, std::vector<std::string>{});
 }

@@ -23,6 +23,33 @@ class SkinEditTest : public SkinControlTest {
     GetClientRect(edit->Handle(), &r);
     return r.bottom - r.top;
   }
+  // A point of the whole window (its frame included) on the screen.
+  static POINT WindowPoint(TWinControl* control, int x, int y) {
+    RECT r;
+    GetWindowRect(control->Handle(), &r);
+    return {r.left + x, r.top + y};
+  }
+  static LRESULT HitAt(TWinControl* control, int x, int y) {
+    const POINT p = WindowPoint(control, x, y);
+    return SendMessage(control->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+  }
+  static void MouseAt(TWinControl* control, int x, int y, TMouseInput action) {
+    DeliverMouseInput(WindowPoint(control, x, y), action, action == TMouseInput::Move ? 0 : VK_LBUTTON);
+    Application->ProcessMessages();
+  }
+};
+
+// Counts the clicks of the push button and of the two image buttons.
+struct TEditClicks {
+  int Button = 0, Left = 0, Right = 0;
+  void OnButton(TObject*) { ++Button; }
+  void OnLeft(TObject*) { ++Left; }
+  void OnRight(TObject*) { ++Right; }
+  void Bind(TskSkinEdit* edit) {
+    edit->OnButtonClick = TNotifyEvent::Bind<&TEditClicks::OnButton>(this);
+    edit->OnLeftButtonClick = TNotifyEvent::Bind<&TEditClicks::OnLeft>(this);
+    edit->OnRightButtonClick = TNotifyEvent::Bind<&TEditClicks::OnRight>(this);
+  }
 };
 
 }  // namespace
@@ -103,4 +130,150 @@ TEST_F(SkinEditTest, ASkinChangeReachesLabelsAndBevelsToo) {
   EXPECT_EQ(label->SkinIndex(), Data->IndexOfControl("stdlabel"));
   ChangeSkin(0);
   EXPECT_NE(label->SkinIndex(), -1);
+}
+
+// Plain, 100 x 24 with ButtonMode: the button is the square (76,0,100,24) at the right end, the
+// two-pixel frame runs round (0,0,76,24) and the text lies in (2,2,74,22), so the client is
+// 72 x 20. The button answers hit 6, the frame around the text 7, the text the client's 1.
+// Normal: frame clBtnShadow, fill clBtnFace; hot: frame 000080, fill B6BDD2 (182,189,210);
+// pressed: frame 000080, fill 8593B5 (133,147,181).
+TEST_F(SkinEditTest, APlainButtonEditHasASquareButtonAtItsRightEnd) {
+  TskSkinEdit* edit = PlainEdit();
+  TEditClicks clicks;
+  clicks.Bind(edit);
+  edit->SetButtonMode(true);
+  edit->SetBounds(10, 10, 100, 24);
+  EXPECT_EQ(edit->ButtonRect(), (TRect{76, 0, 100, 24}));
+  EXPECT_EQ(edit->TextRect(), (TRect{2, 2, 74, 22}));
+  EXPECT_EQ(ClientWidth(edit), 72);
+  EXPECT_EQ(ClientHeight(edit), 20);
+  struct HitCase {
+    int X, Y;
+    LRESULT Hit;
+  };
+  const HitCase hits[] = {{88, 12, HTHSCROLL}, {76, 0, HTHSCROLL}, {99, 23, HTHSCROLL}, {75, 12, HTVSCROLL},
+                          {1, 1, HTVSCROLL},   {10, 10, HTCLIENT}};
+  for (const HitCase& c : hits) EXPECT_EQ(HitAt(edit, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
+
+  struct PixelCase {
+    int X, Y;
+    uint32_t Rgb;
+  };
+  const PixelCase normal[] = {{75, 12, RgbOf(clBtnShadow)}, {74, 12, RgbOf(clBtnFace)}, {76, 0, RgbOf(clBtnShadow)},
+                              {99, 23, RgbOf(clBtnShadow)}, {88, 12, RgbOf(clBtnFace)}};
+  for (const PixelCase& c : normal) EXPECT_EQ(FramePixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
+  MouseAt(edit, 88, 12, TMouseInput::Move);
+  EXPECT_TRUE(edit->ButtonHot());
+  EXPECT_EQ(FramePixel(edit, 76, 0), 0x000080u);
+  EXPECT_EQ(FramePixel(edit, 88, 12), 0xB6BDD2u);
+  MouseAt(edit, 88, 12, TMouseInput::Down);
+  EXPECT_TRUE(edit->ButtonDown());
+  EXPECT_EQ(FramePixel(edit, 88, 12), 0x8593B5u);
+  EXPECT_EQ(clicks.Button, 0);
+  MouseAt(edit, 88, 12, TMouseInput::Up);
+  EXPECT_EQ(clicks.Button, 1);
+  EXPECT_FALSE(edit->ButtonDown());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(FramePixel(edit, 88, 12), 0xB6BDD2u);
+  // Into the text: the button is no longer hot.
+  MouseAt(edit, 20, 12, TMouseInput::Move);
+  EXPECT_FALSE(edit->ButtonHot());
+  EXPECT_EQ(FramePixel(edit, 88, 12), RgbOf(clBtnFace));
+  EXPECT_EQ(clicks.Left + clicks.Right, 0);
+}
+
+// "buttonedit", 64 wide: D = 64 - 40 = 24. The text is the client (3,3,23,17) widened by D to
+// (3,3,47,17); the button (24,3,37,17) lies in the 16-px right edge (24 >= 40 - 16), so it moves
+// by D to (48,3,61,17). The right edge draws picture columns 124..139 at x 48..63, so the normal
+// button shows the look's white client: (50,5) is picture (126,45). Hot copies the 12 x 8 piece
+// FFFF40 to (48,3)..(60,11), pressed 808010; (60,5) stays white.
+TEST_F(SkinEditTest, ASkinnedButtonEditDrawsItsButtonStatesOverTheRightEdge) {
+  auto* edit = new TskSkinEdit(Form);
+  edit->SkinDataName = "buttonedit";
+  edit->SetButtonMode(true);
+  edit->SetParent(Form);
+  edit->SetSkinData(Data);
+  edit->SetBounds(10, 10, 64, 30);
+  TEditClicks clicks;
+  clicks.Bind(edit);
+  EXPECT_EQ(edit->Height(), 20);
+  EXPECT_EQ(edit->TextRect(), (TRect{3, 3, 47, 17}));
+  EXPECT_EQ(edit->ButtonRect(), (TRect{48, 3, 61, 17}));
+  EXPECT_EQ(ClientWidth(edit), 44);
+  EXPECT_EQ(HitAt(edit, 50, 5), HTHSCROLL);
+  EXPECT_EQ(HitAt(edit, 47, 5), HTVSCROLL);
+  EXPECT_EQ(HitAt(edit, 20, 8), HTCLIENT);
+  EXPECT_EQ(FramePixel(edit, 50, 5), 0xFFFFFFu);
+  EXPECT_EQ(FramePixel(edit, 0, 0), 0x404080u);
+  MouseAt(edit, 50, 5, TMouseInput::Move);
+  EXPECT_EQ(FramePixel(edit, 50, 5), 0xFFFF40u);
+  EXPECT_EQ(FramePixel(edit, 59, 10), 0xFFFF40u);
+  EXPECT_EQ(FramePixel(edit, 60, 5), 0xFFFFFFu);
+  MouseAt(edit, 50, 5, TMouseInput::Down);
+  EXPECT_EQ(FramePixel(edit, 50, 5), 0x808010u);
+  MouseAt(edit, 50, 5, TMouseInput::Up);
+  EXPECT_EQ(clicks.Button, 1);
+  // Leaving the control ends the hot look.
+  MouseAt(edit, 200, 200, TMouseInput::Move);
+  EXPECT_FALSE(edit->ButtonHot());
+  EXPECT_EQ(FramePixel(edit, 50, 5), 0xFFFFFFu);
+}
+
+// Image buttons of a 10 x 10 list in a plain 100 x 24 edit: the client is 96 x 20, the left
+// button (0,0,10,20), the right (86,0,96,20), each image at y = 10 - 5 = 5; the text's
+// formatting rectangle keeps 2 px off each: (12,0,84,20). Images: 0 red, 1 green (hot), 2 blue
+// (pressed), 3 yellow (the right button).
+TEST_F(SkinEditTest, ImageButtonsSitInsideTheTextAreaAndClickOnRelease) {
+  auto* images = new TCustomImageList(Form);
+  images->SetWidth(10);
+  images->SetHeight(10);
+  for (TColor colour : {TColor(0x0000FF), TColor(0x00FF00), TColor(0xFF0000), TColor(0x00FFFF)}) {
+    TBitmap b;
+    b.SetSize(10, 10);
+    b.Canvas()->Brush()->SetColor(colour);
+    b.Canvas()->FillRect({0, 0, 10, 10});
+    images->Add(&b);
+  }
+  TskSkinEdit* edit = PlainEdit();
+  edit->SetDefaultColor(clWhite);
+  edit->SetBounds(10, 10, 100, 24);
+  edit->SetImages(images);
+  edit->SetLeftImageIndex(0);
+  edit->SetLeftImageHotIndex(1);
+  edit->SetLeftImageDownIndex(2);
+  edit->SetRightImageIndex(3);
+  TEditClicks clicks;
+  clicks.Bind(edit);
+  EXPECT_EQ(edit->ImageButtonRect(0), (TRect{0, 0, 10, 20}));
+  EXPECT_EQ(edit->ImageButtonRect(1), (TRect{86, 0, 96, 20}));
+  RECT format{};
+  SendMessage(edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  // The edit's own 2-px left margin comes on top.
+  EXPECT_EQ(format.left, 12 + 2);
+  EXPECT_EQ(format.right, 84);
+  struct PixelCase {
+    int X, Y;
+    uint32_t Rgb;
+  };
+  const PixelCase normal[] = {{0, 5, 0xFF0000}, {9, 14, 0xFF0000}, {0, 4, 0xFFFFFF}, {0, 15, 0xFFFFFF},
+                              {86, 5, 0xFFFF00}, {95, 14, 0xFFFF00}, {50, 10, 0xFFFFFF}};
+  for (const PixelCase& c : normal) EXPECT_EQ(WindowPixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
+  EXPECT_EQ(HitAt(edit, 2 + 3, 2 + 8), 104);
+  EXPECT_EQ(HitAt(edit, 2 + 90, 2 + 8), 105);
+  EXPECT_EQ(HitAt(edit, 2 + 50, 2 + 8), HTCLIENT);
+  MouseAt(edit, 2 + 3, 2 + 8, TMouseInput::Move);
+  EXPECT_TRUE(edit->ImageButtonHot(0));
+  EXPECT_EQ(WindowPixel(edit, 0, 5), 0x00FF00u);
+  MouseAt(edit, 2 + 3, 2 + 8, TMouseInput::Down);
+  EXPECT_TRUE(edit->ImageButtonDown(0));
+  EXPECT_EQ(WindowPixel(edit, 0, 5), 0x0000FFu);
+  MouseAt(edit, 2 + 3, 2 + 8, TMouseInput::Up);
+  MouseAt(edit, 2 + 90, 2 + 8, TMouseInput::Move);
+  MouseAt(edit, 2 + 90, 2 + 8, TMouseInput::Down);
+  MouseAt(edit, 2 + 90, 2 + 8, TMouseInput::Up);
+  EXPECT_EQ(clicks.Left, 1);
+  EXPECT_EQ(clicks.Right, 1);
+  EXPECT_EQ(clicks.Button, 0);
+  EXPECT_FALSE(edit->ImageButtonHot(0));
+  EXPECT_EQ(WindowPixel(edit, 0, 5), 0xFF0000u);
 }

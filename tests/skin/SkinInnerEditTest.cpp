@@ -199,6 +199,39 @@ TEST_F(SkinInnerEditTest, EnterAndEscapeAreTheDialogsKeys) {
   EXPECT_EQ(Edit->Text(), "hello");
 }
 
+// The Escape that closes the edit's menu is the menu's: the dialog's Cancel button hears nothing
+// of it, and the next Escape, with the menu gone, cancels as always.
+TEST_F(SkinInnerEditTest, TheEscapeThatClosesTheMenuDoesNotCancelTheDialog) {
+  Edit->SetFocus();
+  Application->ProcessMessages();
+  // The class library's cancel button and the skinned one.
+  for (bool skinned : {false, true}) {
+    TDialogLog log;
+    TControl* cancel = nullptr;
+    if (skinned) {
+      auto* button = new TskSkinButton(Form);
+      button->Cancel = true;
+      button->OnClick = TNotifyEvent::Bind<&TDialogLog::Cancel>(&log);
+      cancel = button;
+    } else {
+      auto* button = new TButton(Form);
+      button->SetCancel(true);
+      button->OnClick = TNotifyEvent::Bind<&TDialogLog::Cancel>(&log);
+      cancel = button;
+    }
+    cancel->SetParent(Form);
+    cancel->SetBounds(120, 100, 75, 25);
+    control_test::Press(VK_APPS);
+    ASSERT_EQ(Engine()->LevelCount(), 1) << skinned;
+    control_test::Press(VK_ESCAPE, 27);
+    EXPECT_EQ(Engine()->LevelCount(), 0) << skinned;
+    EXPECT_EQ(log.Lines, std::vector<std::string>{}) << skinned;
+    control_test::Press(VK_ESCAPE, 27);
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{"cancel"})) << skinned;
+    delete cancel;
+  }
+}
+
 // The program's own PopupMenu replaces the skinned one: a right click opens it and builds none.
 TEST_F(SkinInnerEditTest, TheProgramsPopupMenuComesInsteadOfTheEditsOwn) {
   auto* own = new TskSkinPopupMenu(Form);
