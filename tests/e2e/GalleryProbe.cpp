@@ -2,7 +2,7 @@
 // five colours, an edit with its push button, a list box of 100 rows and a status bar with a
 // size grip on a skinned form. Once they are on the screen it says where they lie; afterwards it
 // reports what the user did: the combo box's choice, the list's open drop-down, the edit's button
-// click and the list box's top row.
+// click, its context menu, a press of the form's cancel button and the list box's top row.
 //   gallery_probe CALM_INI
 #include <cstdio>
 #include <string>
@@ -12,6 +12,7 @@
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
 
 namespace {
 
@@ -34,11 +35,12 @@ struct TGallery {
   TskSkinStatusBar* Status = nullptr;
   TTimer* Ticker = nullptr;
   int Ticks = 0;
-  bool Dropped = false;
+  bool Dropped = false, Menu = false;
   int32_t Top = 0;
 
   void ComboChange(TObject*) { Say("combo " + std::to_string(Combo->ItemIndex()) + " " + Combo->Text()); }
   void EditButton(TObject*) { Say("button " + Edit->Text()); }
+  void CancelClick(TObject*) { Say("cancel"); }
   void Closed(TObject*, TCloseAction&) { Application->Terminate(); }
   // Every 100 ms: "ready" once the window has been on the screen a moment, then what changed.
   void Tick(TObject*) {
@@ -52,6 +54,9 @@ struct TGallery {
     }
     TskListBox* drop = Combo->ListBox()->ListBox();
     const bool open = Combo->ListBox()->Visible();
+    const bool menu = Edit->ContextMenu() && Edit->ContextMenu()->Engine() && Edit->ContextMenu()->Engine()->Visible();
+    if (menu != Menu) Say(menu ? "menu open" : "menu closed");
+    Menu = menu;
     if (open && !Dropped) Say("dropped " + Where(drop) + " row " + std::to_string(drop->RowHeight()));
     Dropped = open;
     if (List->ListBox()->TopIndex() != Top) {
@@ -93,6 +98,15 @@ int main(int argc, char** argv) {
   g.Edit->SetBounds(200, 20, 130, 21);
   g.Edit->SetText("50");
   g.Edit->OnButtonClick = TNotifyEvent::Bind<&TGallery::EditButton>(&g);
+
+  // Escape presses it: it only says so.
+  auto* cancel = new TskSkinButton(g.Form);
+  cancel->SetParent(g.Form);
+  cancel->SetSkinData(data);
+  cancel->SetBounds(200, 60, 75, 25);
+  cancel->SetCaption("Cancel");
+  cancel->Cancel = true;
+  cancel->OnClick = TNotifyEvent::Bind<&TGallery::CancelClick>(&g);
 
   g.List = new TskSkinListBox(g.Form);
   g.List->SetParent(g.Form);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The gallery of skinned controls under Calm, used as a user would with xdotool: pressing on the
 # combo box's button, dragging to the third row of the list that opens and releasing there
-# chooses Blue; a click on the edit's push button reports it; after a click on a row the wheel
+# chooses Blue; a click on the edit's push button reports it; the Escape that closes the edit's
+# context menu leaves the form's cancel button alone, the next one presses it; after a click on a row the wheel
 # scrolls the list box; dragging the status bar's grip by 40 x 30 grows the window by just that.
 #   skin_gallery_test.sh GALLERY_PROBE CALM_INI
 set -euo pipefail
@@ -43,6 +44,19 @@ e2e_shot
 cp "$work/shot.png" "${GALLERY_EDIT_SHOT:-/dev/null}" 2>/dev/null || true
 xdotool click 1
 e2e_wait_for "^button 50$" 10 || failed=1
+
+xdotool mousemove $((ex + 10)) $((ey + 5))
+sleep 0.2
+xdotool click 3
+e2e_wait_for "^menu open" 10 || failed=1
+e2e_shot
+cp "$work/shot.png" "${GALLERY_MENU_SHOT:-/dev/null}" 2>/dev/null || true
+xdotool key Escape
+e2e_wait_for "^menu closed" 10 || failed=1
+sleep 0.5
+if grep -q "^cancel" "$work/out"; then echo "the Escape that closed the menu pressed the cancel button"; failed=1; fi
+xdotool key Escape
+e2e_wait_for "^cancel" 10 || failed=1
 
 # A click on a row gives the list box the focus; the wheel then turns it down from its first row.
 xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2))
