@@ -222,6 +222,28 @@ void TskCustomEdit::MenuSelectAll(TObject*) { SelectAll(); }
 // =============================================================================================
 // TskSkinEdit
 
+namespace {
+
+// A disabled edit draws its text itself, in the disabled colour, placed as Alignment says in the
+// text area (the client area, from its top-left).
+void DrawDisabledText(HDC dc, TFont* font, TColor colour, const TRect& area, TAlignment alignment,
+                      const std::string& text) {
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  canvas.Font()->Assign(font);
+  canvas.Font()->SetColor(colour);
+  canvas.Brush()->SetStyle(bsClear);
+  const TRect r{0, 0, WidthOfRect(area), HeightOfRect(area)};
+  const int32_t width = canvas.TextWidth(text);
+  int32_t x = 2;
+  if (alignment == taRightJustify) x = r.right - width - 1;
+  if (alignment == taCenter) x = r.right / 2 - width / 2;
+  canvas.TextRect(r, x, 0, text);
+  canvas.SetHandle(nullptr);
+}
+
+}  // namespace
+
 TskSkinEdit::TskSkinEdit(TComponent* owner) : TskCustomEdit(owner) {
   SetBorderStyle(bsNone);
   SetTransparentMode(true);
@@ -762,6 +784,19 @@ void TskSkinEdit::Dispatch(TMessage& message) {
     case WM_NCMOUSEMOVE:
       if (NcMouse(message)) return;
       break;
+    case WM_PAINT: {
+      if (Enabled() || !HandleAllocated()) break;
+      LoadSkinRecord();
+      const TColor colour = Skinned() ? FDisabledFontColor : clGrayText;
+      if (message.WParam) {
+        DrawDisabledText(reinterpret_cast<HDC>(message.WParam), Font(), colour, TextRect(), FAlignment, Text());
+      } else {
+        TPaintDC paint(Handle());
+        DrawDisabledText(paint, Font(), colour, TextRect(), FAlignment, Text());
+      }
+      message.Result = 0;
+      return;
+    }
     case WM_NCMOUSELEAVE:
       NcMouseLeft();
       // One leave message comes for the whole window: the class library's client tracking

@@ -277,3 +277,24 @@ TEST_F(SkinEditTest, ImageButtonsSitInsideTheTextAreaAndClickOnRelease) {
   EXPECT_FALSE(edit->ImageButtonHot(0));
   EXPECT_EQ(WindowPixel(edit, 0, 5), 0xFF0000u);
 }
+
+// Disabled, the edit draws its text itself: in the skin's disabled font colour (334455 in the
+// reference skin) when skinned, clGrayText when plain; never in the normal colour 112233.
+// Right-justified "8888" ends 1 px before the text area's right edge: its last columns lie in
+// the right half of the 58-px client, its first column not before x 2.
+TEST_F(SkinEditTest, ADisabledEditDrawsItsTextInTheDisabledColour) {
+  TskSkinEdit* skinned = Place<TskSkinEdit>(10, 10, 64, 20);
+  skinned->SetAlignment(taRightJustify);
+  skinned->SetText("8888");
+  skinned->SetEnabled(false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(ShowsColour(skinned, {29, 0, 58, 14}, 0x334455));
+  EXPECT_FALSE(ShowsColour(skinned, {0, 0, 58, 14}, 0x112233));
+  EXPECT_FALSE(ShowsColour(skinned, {0, 0, 10, 14}, 0x334455));
+  TskSkinEdit* plain = PlainEdit();
+  plain->SetText("8888");
+  plain->SetEnabled(false);
+  Application->ProcessMessages();
+  EXPECT_TRUE(ShowsColour(plain, {0, 0, 30, 17}, RgbOf(clGrayText)));
+  EXPECT_FALSE(ShowsColour(plain, {0, 0, 60, 17}, 0x000000));
+}
