@@ -130,17 +130,19 @@ TEST_F(RestartTest, ARestartIsRequiredOnlyWhenAComponentArrived) {
   WriteTextFile(Served / "other.txt", "not the program");
   struct Case {
     std::string control;
-    bool required;
+    bool required, silent;
   } cases[] = {
-      {Entry("app") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", true},
-      {Entry("other.txt") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", false},
-      {Entry("app") + "[application]\nappupdate=0\nappname=app\nappcomps=app\n", false},
+      {Entry("app") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", true, false},
+      {Entry("other.txt") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", false, false},
+      {Entry("app") + "[application]\nappupdate=0\nappname=app\nappcomps=app\n", false, false},
+      {Entry("app") + "[application]\nappupdate=1\nappname=app\nappcomps=app\nsilentrestart=1\n", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
     Update.AppComponentLoaded = false;
     Run(c.control);
     EXPECT_EQ(Update.RestartRequired(), c.required);
+    EXPECT_EQ(Update.SilentRestart, c.silent);
     Update.StopConnection();
   }
 }

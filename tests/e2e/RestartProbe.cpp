@@ -1,0 +1,119 @@
+// Watches a program replace itself: from the moment the process OLD_PID has ended (a zombie
+// counts as ended) until a new process's main window is mapped and painted with COLOUR in its
+// middle. Prints "mapped MS painted MS cpu MS pid PID": the times from the old process's end,
+// and the processor time the new process had used by its first paint (which a busy machine does
+// not stretch). Leaves the new program running.
+//   restart_probe OLD_PID RRGGBB [SECONDS]
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ProcessorTime.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+long WindowPid(Display* d, Window w) {
+  static Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && count == 1)
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+// -1 when the window is gone or cannot be read.
+long Pixel(Display* d, Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  const long p = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return p;
+}
+
+// Running, or a zombie its parent has not yet collected.
+bool Running(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+int Ignore(Display*, XErrorEvent*) { return 0; }  // a window may vanish between event and query
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: restart_probe OLD_PID RRGGBB [SECONDS]\n");
+    return 2;
+  }
+  const long old = std::strtol(argv[1], nullptr, 10);
+  const long colour = std::strtol(argv[2], nullptr, 16);
+  const double limit = (argc > 3 ? std::atof(argv[3]) : 60) * 1000;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "no X server\n");
+    return 2;
+  }
+  XSetErrorHandler(Ignore);
+  const Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  const Clock::time_point watching = Clock::now();
+  while (Running(old)) {
+    if (Ms(watching) > limit) {
+      std::fprintf(stderr, "process %ld did not end\n", old);
+      return 1;
+    }
+    usleep(1000);
+  }
+  const Clock::time_point ended = Clock::now();
+  double mapped = -1;
+  Window main = 0;
+  long pid = -1;
+  int width = 0, height = 0;
+  while (Ms(ended) < limit) {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type != MapNotify || main) continue;
+      XWindowAttributes a;
+      // The main window: a new process's first large window.
+      if (!XGetWindowAttributes(d, e.xmap.window, &a) || a.width < 400 || a.height < 300) continue;
+      const long owner = WindowPid(d, e.xmap.window);
+      if (owner <= 0 || owner == old) continue;
+      main = e.xmap.window;
+      pid = owner;
+      width = a.width;
+      height = a.height;
+      mapped = Ms(ended);
+    }
+    if (main && Pixel(d, main, width / 2, height / 2) == colour) {
+      const double painted = Ms(ended);
+      std::printf("mapped %.1f painted %.1f cpu %.1f pid %ld\n", mapped, painted, ProcessorMs(pid), pid);
+      XCloseDisplay(d);
+      return 0;
+    }
+    usleep(1000);
+  }
+  XCloseDisplay(d);
+  std::fprintf(stderr, "no new main window %s\n", main ? "painted" : "mapped");
+  return 1;
+}
