@@ -17,35 +17,11 @@
 #include <string>
 
 #include "ProcessorTime.h"
+#include "WindowProbe.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-long WindowPid(Display* d, Window w) {
-  static Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-      data && count == 1)
-    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return pid;
-}
-
-// -1 when the window is gone or cannot be read.
-long Pixel(Display* d, Window w, int x, int y) {
-  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return -1;
-  const long p = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-  XDestroyImage(image);
-  return p;
-}
+using Clock = ProbeClock;
 
 // Running, or a zombie its parent has not yet collected.
 bool Running(long pid) {
