@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     if (main && Pixel(d, main, width / 2, height / 2) == colour) {
       const double painted = Ms(ended);
-      std::printf("mapped %.1f painted %.1f cpu %.1f pid %ld\n", mapped, painted, ProcessorMs(pid), pid);
+      std::printf("mapped %.1f painted %.1f cpu %.1f pid %ld\n", mapped, painted, ProcessorMs(static_cast<pid_t>(pid)), pid);
       XCloseDisplay(d);
       return 0;
     }
