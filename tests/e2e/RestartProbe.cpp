@@ -62,34 +62,19 @@ int main(int argc, char** argv) {
   }
   const Clock::time_point ended = Clock::now();
   double mapped = -1;
-  Window main = 0;
-  long pid = -1;
-  int width = 0, height = 0;
+  ProbeMainWindow main;
   while (Ms(ended) < limit) {
-    while (XPending(d)) {
-      XEvent e;
-      XNextEvent(d, &e);
-      if (e.type != MapNotify || main) continue;
-      XWindowAttributes a;
-      // The main window: a new process's first large window.
-      if (!XGetWindowAttributes(d, e.xmap.window, &a) || a.width < 400 || a.height < 300) continue;
-      const long owner = WindowPid(d, e.xmap.window);
-      if (owner <= 0 || owner == old) continue;
-      main = e.xmap.window;
-      pid = owner;
-      width = a.width;
-      height = a.height;
-      mapped = Ms(ended);
-    }
-    if (main && Pixel(d, main, width / 2, height / 2) == colour) {
+    if (TakeMainWindow(d, [old](long owner) { return owner > 0 && owner != old; }, main)) mapped = Ms(ended);
+    if (main.Id && Pixel(d, main.Id, main.Width / 2, main.Height / 2) == colour) {
       const double painted = Ms(ended);
-      std::printf("mapped %.1f painted %.1f cpu %.1f pid %ld\n", mapped, painted, ProcessorMs(static_cast<pid_t>(pid)), pid);
+      std::printf("mapped %.1f painted %.1f cpu %.1f pid %ld\n", mapped, painted,
+                  ProcessorMs(static_cast<pid_t>(main.Pid)), main.Pid);
       XCloseDisplay(d);
       return 0;
     }
     usleep(1000);
   }
   XCloseDisplay(d);
-  std::fprintf(stderr, "no new main window %s\n", main ? "painted" : "mapped");
+  std::fprintf(stderr, "no new main window %s\n", main.Id ? "painted" : "mapped");
   return 1;
 }

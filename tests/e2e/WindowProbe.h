@@ -37,3 +37,30 @@ inline long Pixel(Display* d, Window w, int x, int y) {
   XDestroyImage(image);
   return p;
 }
+
+// The window a probe watches for: a process's first window of at least 400 x 300, its main one.
+struct ProbeMainWindow {
+  Window Id = 0;
+  long Pid = -1;
+  int Width = 0, Height = 0;
+};
+
+// Reads the events waiting (the root window's SubstructureNotifyMask selected); the first large
+// window mapped by a process that `owner(pid)` accepts becomes `found`. True when it has just
+// been found.
+template <typename Owner>
+bool TakeMainWindow(Display* d, Owner owner, ProbeMainWindow& found) {
+  bool now = false;
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type != MapNotify || found.Id) continue;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, e.xmap.window, &a) || a.width < 400 || a.height < 300) continue;
+    const long pid = WindowPid(d, e.xmap.window);
+    if (!owner(pid)) continue;
+    found = {e.xmap.window, pid, a.width, a.height};
+    now = true;
+  }
+  return now;
+}
