@@ -19,34 +19,11 @@
 #include <string>
 
 #include "ProcessorTime.h"
+#include "WindowProbe.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-long WindowPid(Display* d, Window w) {
-  static Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-      data && count == 1)
-    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-  if (data) XFree(data);
-  return pid;
-}
-
-unsigned long Pixel(Display* d, Window w, int x, int y) {
-  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return 0;
-  const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-  XDestroyImage(image);
-  return p;
-}
+using Clock = ProbeClock;
 
 long ResidentKb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -80,23 +57,10 @@ int main(int argc, char** argv) {
   }
   double mapped = -1, painted = -1, cpu = -1;
   long rss = -1;
-  Window main = 0;
-  int width = 0, height = 0;
+  ProbeMainWindow main;
   while (Ms(start) < 30000 && painted < 0) {
-    while (XPending(d)) {
-      XEvent e;
-      XNextEvent(d, &e);
-      if (e.type != MapNotify || main) continue;
-      XWindowAttributes a;
-      // The main window: the program's first large window.
-      if (!XGetWindowAttributes(d, e.xmap.window, &a) || a.width < 400 || a.height < 300) continue;
-      if (WindowPid(d, e.xmap.window) != pid) continue;
-      main = e.xmap.window;
-      width = a.width;
-      height = a.height;
-      mapped = Ms(start);
-    }
-    if (main && Pixel(d, main, width / 2, height / 2) != 0 && Pixel(d, main, 12, 8) != 0) {
+    if (TakeMainWindow(d, [pid](long owner) { return owner == pid; }, main)) mapped = Ms(start);
+    if (main.Id && Pixel(d, main.Id, main.Width / 2, main.Height / 2) > 0 && Pixel(d, main.Id, 12, 8) > 0) {
       painted = Ms(start);
       rss = ResidentKb(pid);
       cpu = ProcessorMs(pid);
@@ -112,7 +76,7 @@ int main(int argc, char** argv) {
   waitpid(pid, nullptr, 0);
   XCloseDisplay(d);
   if (painted < 0) {
-    std::fprintf(stderr, "the program's main window was %s\n", main ? "never painted" : "never mapped");
+    std::fprintf(stderr, "the program's main window was %s\n", main.Id ? "never painted" : "never mapped");
     return 1;
   }
   std::printf("mapped %.1f painted %.1f rss %ld cpu %.1f\n", mapped, painted, rss, cpu);

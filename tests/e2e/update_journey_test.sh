@@ -5,12 +5,16 @@
 # ends, its file equals the served one byte for byte with its mode, and the new one shows its
 # main window. With the connection cut halfway, or a wrong checksum, the wizard says "Failed to
 # download updates", the file stays, the program keeps running and no helper starts.
-# Usage: update_journey_test.sh PROGRAM [good|cut|checksum]
+# The restart probe times the way from the old process's end to the new main window painted;
+# with RESTART_LIMITS=1 (a Release build on a quiet machine) it must take under 2 s.
+# Usage: update_journey_test.sh PROGRAM [good|cut|checksum] RESTART_PROBE
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 590 "$0" "$@"
-export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs"
-mkdir -p "$work/docs"
+# The run's temporary folder lies in the journey's own, apart from other people's runs.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_DIR="$work/docs" TMPDIR="$work/tmp"
+mkdir -p "$work/docs" "$work/tmp"
 kind="${2:-good}"
+probe="${3:-}"
 folder="$work/program dir"
 served="$work/served"
 mkdir -p "$folder" "$served"
@@ -77,19 +81,28 @@ sleep 1
 # point (9, 27): it places the form on the screen, and it is the picture we drew.
 e2e_shot
 shot() { [[ -n "${E2E_SHOTS:-}" ]] && cp "$work/shot.png" "$E2E_SHOTS/update-wizard-$1.png" || true; }
+# A page kept only for a person to look at: taken only when the pictures are kept.
+look() { [[ -z "${E2E_SHOTS:-}" ]] || { e2e_shot; shot "$1"; }; }
 shot welcome
 read -r bx by < <(convert "$work/shot.png" -depth 8 txt:- | grep -m1 '#204080' | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/')
 [[ -n "${bx:-}" ]] || { echo "the billboard is not on the screen"; exit 1; }
 # The sky's bottom row is #60A0E0, 200 rows lower; the arrow's shaft is white.
-[[ "$(pixel "$bx" $((by + 200)))" == "#60A0E0" ]] || { echo "the billboard's bottom row is not #60A0E0"; failed=1; }
-[[ "$(pixel $((bx + 58)) $((by + 70)))" == "#FFFFFF" ]] || { echo "the billboard's arrow is missing"; failed=1; }
+billboard() {
+  [[ "$(pixel "$bx" "$by")" == "#204080" ]] || { echo "$1: the billboard's top row is not #204080"; failed=1; }
+  [[ "$(pixel "$bx" $((by + 200)))" == "#60A0E0" ]] || { echo "$1: the billboard's bottom row is not #60A0E0"; failed=1; }
+  [[ "$(pixel $((bx + 58)) $((by + 70)))" == "#FFFFFF" ]] || { echo "$1: the billboard's arrow is missing"; failed=1; }
+}
+billboard "page 0"
 # Every page's action button sits at the page's (224, 224), 91 x 25: its centre.
 button() { xdotool mousemove $((bx + 396)) $((by + 217)) click 1; sleep 1.5; }
 button                  # Start: page 1
 e2e_shot; shot version
+billboard "page 1"
 button                  # Get update: what's new
+look whatsnew
 button                  # Next: the licence
 xdotool mousemove $((bx + 158)) $((by + 209)) click 1; sleep 1  # I accept
+look licence
 button                  # Next: the components
 button                  # Next: the download
 e2e_shot; shot download
@@ -99,7 +112,7 @@ size="$(stat -c %s "$served/tarvolin")"
 for _ in $(seq 1 2400); do
   kill -0 "$pid" 2>/dev/null || break
   if [[ "$kind" == good ]]; then
-    arrived="$(find /tmp -maxdepth 2 -path '/tmp/nupdate-*/tarvolin' -size "${size}c" 2>/dev/null | head -1 || true)"
+    arrived="$(find "$work/tmp" -maxdepth 2 -path "$work/tmp/nupdate-*/tarvolin" -size "${size}c" 2>/dev/null | head -1 || true)"
     [[ -n "$arrived" ]] && break
   else
     xdotool search --name '^Tarvolin 2.2$' >/dev/null 2>&1 && break
@@ -110,18 +123,22 @@ sleep 3
 e2e_shot; shot done
 if [[ "$kind" == good ]]; then
   button                # Restart
+  # The journey's figure: from the old process's end to the new main window painted, timed by
+  # the probe, which watches from before the answer. The file is compared only afterwards, so
+  # that reading the whole program twice is not counted.
+  "$probe" "$pid" "${e2e_client#\#}" 60 > "$work/restart" 2>&1 &
+  watcher=$!
+  sleep 0.5
   xdotool key Return    # Yes
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "the old program did not end"; failed=1; fi
-  ended="$(date +%s.%N)"
-  # The journey's figure: from the old process's end to the new main window on the screen. The
-  # file is compared only afterwards, so that reading the whole program twice is not counted.
-  new=""
-  for _ in $(seq 1 300); do new="$(pgrep -f "^$folder/tarvolin" | head -1 || true)"; [[ -n "$new" ]] && break; sleep 0.05; done
-  [[ -n "$new" ]] || { echo "the new program did not start"; exit 1; }
+  wait "$watcher" || { echo "the new program's main window never showed: $(cat "$work/restart")"; cat "$work/err"; exit 1; }
+  read -r _ mapped _ painted _ cpu _ new < "$work/restart"
   pid="$new"
-  e2e_wait_pixel 512 400 "$e2e_client" 30 || { echo "the new program's main window never showed"; failed=1; }
-  echo "old process ended -> new main window: $(echo "$(date +%s.%N) - $ended" | bc) s"
+  echo "old process ended -> new main window mapped $mapped ms, painted $painted ms (its processor time $cpu ms; load $(cut -d' ' -f1-3 /proc/loadavg))"
+  if [[ "${RESTART_LIMITS:-0}" == 1 ]] && awk -v p="$painted" 'BEGIN {exit !(p >= 2000)}'; then
+    echo "the restart took 2 s or more"
+    failed=1
+  fi
+  [[ "$(readlink "/proc/$new/exe")" == "$folder/tarvolin" ]] || { echo "the new window is not the folder's program"; failed=1; }
   cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
   [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }
   kill "$new" 2>/dev/null || true
@@ -130,6 +147,7 @@ else
   xdotool key Return    # the message "Failed to download updates"
   kill -0 "$pid" 2>/dev/null || { echo "the program ended"; failed=1; }
   [[ "$(sha256sum < "$folder/tarvolin")" == "$before" ]] || { echo "the program file changed"; failed=1; }
-  pgrep -f nusetup.exe > /dev/null && { echo "a helper started"; failed=1; }
+  compgen -G "$work/tmp/nupdate-*/nusetup.exe" > /dev/null && { echo "a helper was written"; failed=1; }
+  pgrep -f "^$work/tmp/nupdate-.*/nusetup.exe" > /dev/null && { echo "a helper started"; failed=1; }
 fi
 exit $failed

@@ -9,6 +9,7 @@
 #include "platform/runtime/Kernel.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/user/User.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuSetupCore.h"
 
@@ -130,17 +131,19 @@ TEST_F(RestartTest, ARestartIsRequiredOnlyWhenAComponentArrived) {
   WriteTextFile(Served / "other.txt", "not the program");
   struct Case {
     std::string control;
-    bool required;
+    bool required, silent;
   } cases[] = {
-      {Entry("app") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", true},
-      {Entry("other.txt") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", false},
-      {Entry("app") + "[application]\nappupdate=0\nappname=app\nappcomps=app\n", false},
+      {Entry("app") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", true, false},
+      {Entry("other.txt") + "[application]\nappupdate=1\nappname=app\nappcomps=app\n", false, false},
+      {Entry("app") + "[application]\nappupdate=0\nappname=app\nappcomps=app\n", false, false},
+      {Entry("app") + "[application]\nappupdate=1\nappname=app\nappcomps=app\nsilentrestart=1\n", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
     Update.AppComponentLoaded = false;
     Run(c.control);
     EXPECT_EQ(Update.RestartRequired(), c.required);
+    EXPECT_EQ(Update.SilentRestart, c.silent);
     Update.StopConnection();
   }
 }
@@ -300,21 +303,36 @@ TEST_F(RestartTest, AnArrivalIsToldAlsoWhenTheTargetCannotBeReplaced) {
   EXPECT_TRUE(fs::is_directory(Work / "blocked.txt/inside"));
 }
 
+// Timer ticks delivered while a call runs.
+int gTicksInside = 0;
+bool gInside = false;
+void CountTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (gInside) ++gTicksInside;
+}
+
 TEST(ExecuteAndWait, AnExitCodeBecomesTheLastError) {
   InitializeForms();
   struct Case {
     std::string command;
     bool animation, ok;
     DWORD lastError;
+    bool ticks;  // timer messages flow during the wait: only with the status window up
   } cases[] = {
-      {"sh -c \"exit 0\"", false, true, 0},
-      {"sh -c \"exit 3\"", false, false, 8195},
-      {"sh -c \"sleep 0.2; exit 3\"", true, false, 8195},  // with the status window up meanwhile
+      {"sh -c \"exit 0\"", false, true, 0, false},
+      {"sh -c \"exit 3\"", false, false, 8195, false},
+      {"sh -c \"sleep 0.2; exit 3\"", false, false, 8195, false},
+      {"sh -c \"sleep 0.2; exit 3\"", true, false, 8195, true},
   };
   for (const Case& c : cases) {
     SetLastError(0);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1, CountTick);
+    gTicksInside = 0;
+    gInside = true;
     EXPECT_EQ(ExecuteAndWait(c.command, true, c.animation, "Patching", "Please wait"), c.ok) << c.command;
     EXPECT_EQ(GetLastError(), c.lastError) << c.command;
+    gInside = false;
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(gTicksInside > 0, c.ticks) << c.command;
   }
   EXPECT_EQ(Screen->FormCount(), 0);  // the status window went with the call
   FinalizeForms();

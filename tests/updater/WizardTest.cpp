@@ -273,6 +273,104 @@ TEST_F(WizardTest, ClosingDuringTheDownloadWaitsForTheStep) {
   EXPECT_FALSE(fs::exists(Work / "out/big.bin"));
 }
 
+// Runs the wizard's own pauses on the test clock: every time the loop falls idle, 10 ms pass and
+// a message wakes it. `step` sees the time since the start and the page shown.
+class TPausedClock {
+ public:
+  explicit TPausedClock(TNUWIZ* form, std::function<void(uint32_t, int32_t)> step) : FForm(form) {
+    Application->ProcessMessages();  // the activation of the form's showing is behind us
+    SetTestClock(true);
+    FStart = GetTickCount();
+    Application->OnIdle = [this, step](TObject*) {
+      step(Elapsed(), FForm->ActivePage());
+      AdvanceTestClock(10);
+      PostMessage(FForm->Handle(), WM_NULL, 0, 0);
+    };
+  }
+  ~TPausedClock() {
+    Application->OnIdle = nullptr;
+    SetTestClock(false);
+  }
+  TPausedClock(const TPausedClock&) = delete;
+  TPausedClock& operator=(const TPausedClock&) = delete;
+  uint32_t Elapsed() const { return GetTickCount() - FStart; }
+
+ private:
+  TNUWIZ* FForm;
+  uint32_t FStart = 0;
+};
+
+// With AutoStart and AutoRun the wizard goes by itself, each step 350 ms after the one before:
+// page 1 at once, the version text at 350, what's new at 700, the components at 1050, the
+// download and the last page at 1400, and the close at 1750.
+TEST_F(WizardTest, AutoStartAndAutoRunGoOnAfterPausesOf350Ms) {
+  Control("[update]\nunconditional=1\n[whatsnew]\nfile=" + Url("/news.txt") + "\n[files]\ncount=1\n" +
+          Entry(1, "one.txt"));
+  std::vector<std::pair<uint32_t, int32_t>> pages;
+  std::vector<std::pair<uint32_t, std::string>> versionTexts;
+  TPausedClock clock(Form, [&](uint32_t elapsed, int32_t page) {
+    if (pages.empty() || pages.back().second != page) pages.emplace_back(elapsed, page);
+    const std::string text = Form->VersionInfoLabel->Caption();
+    if (!text.empty() && (versionTexts.empty() || versionTexts.back().second != text))
+      versionTexts.emplace_back(elapsed, text);
+  });
+  bool cancelEnabled = true;
+  Update.OnFileDownloaded = [&](TObject*, const std::string&) { cancelEnabled = Form->CancelButton->Enabled(); };
+  Form->AutoStart = Form->AutoRun = true;
+  Form->FormActivate(Form);
+  EXPECT_EQ(pages, (std::vector<std::pair<uint32_t, int32_t>>{{0, TNUWIZ::pgVersion},
+                                                               {700, TNUWIZ::pgWhatsNew},
+                                                               {1050, TNUWIZ::pgComponents},
+                                                               {1400, TNUWIZ::pgDone}}));
+  EXPECT_EQ(versionTexts, (std::vector<std::pair<uint32_t, std::string>>{{350, "New version available."}}));
+  EXPECT_FALSE(cancelEnabled);  // a run that goes by itself is not cancelled by a stray key
+  EXPECT_EQ(ReadTextFile(Work / "out/one.txt"), "first file\n");
+  EXPECT_EQ(clock.Elapsed(), 1750u);
+  EXPECT_TRUE(Closed());
+}
+
+// Closing the window during a pause stops the run where it stands: the pause ends, the step
+// after it never starts, and the form closes once the paused step has returned.
+TEST_F(WizardTest, ClosingDuringAPauseStopsTheRun) {
+  Control("[update]\nunconditional=1\n[whatsnew]\nfile=" + Url("/news.txt") + "\n");
+  struct Case {
+    const char* name;
+    bool autoStart;  // the pause before Start; else the one after it, with AutoRun
+    bool connected;
+  } cases[] = {{"AutoStart", true, false}, {"AutoRun", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form->Show();
+    Form->PageControl1->SetActivePageIndex(TNUWIZ::pgWelcome);
+    Form->SetNetUpdate(&Update);
+    Form->VersionInfoLabel->SetCaption("");
+    Update.Reports.clear();
+    bool shownAfterClose = false;
+    uint32_t closedAt = 0;
+    TPausedClock clock(Form, [&](uint32_t elapsed, int32_t) {
+      if (elapsed != 100) return;
+      SendMessage(Form->Handle(), WM_CLOSE, 0, 0);
+      shownAfterClose = Form->Visible();
+      closedAt = elapsed;
+    });
+    Form->AutoStart = c.autoStart;
+    Form->AutoRun = !c.autoStart;
+    if (c.autoStart)
+      Form->FormActivate(Form);
+    else
+      Form->StartButtonClick(Form->StartButton);
+    EXPECT_EQ(closedAt, 100u);
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(clock.Elapsed(), 110u);  // the pause ended with the close, not at 350 ms
+    EXPECT_TRUE(Form->CancelRequested());
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgVersion);
+    EXPECT_EQ(Update.Reported(937), false);  // what's new was never fetched
+    EXPECT_EQ(!Form->VersionInfoLabel->Caption().empty(), c.connected);
+    Update.StopConnection();
+  }
+}
+
 TEST_F(WizardTest, FitButtonKeepsTheRightEdge) {
   TButton* button = Form->ControlButton;
   // A caption wider than 91 - 16 pixels widens the button to the left; a short one leaves it.
