@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A teacher updates the program from Help > Check for Updates. A server on 127.0.0.1 offers a
-# newer release (the program with bytes added), with a what's-new text and a licence. The
+# newer release (the program with its version data raised), with a what's-new text and a licence. The
 # wizard goes Start, Get update, Next, I accept and Next, Next, Restart, Yes: the old program
 # ends, its file equals the served one byte for byte with its mode, and the new one shows its
 # main window. With the connection cut halfway, or a wrong checksum, the wizard says "Failed to
@@ -22,7 +22,30 @@ cp "$1" "$folder/tarvolin"
 chmod 0750 "$folder/tarvolin"
 cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
 cp "$folder/tarvolin" "$served/tarvolin"
-printf 'newer release\n' >> "$served/tarvolin"
+# The newer release: the same program with its file and product versions one release higher, in
+# the fixed part and in the version texts, patched in place so the file stays a sound executable.
+python3 - "$served/tarvolin" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(b"TVVI")
+while at >= 0 and struct.unpack_from("<I", data, at + 8)[0] != 0xFEEF04BD:
+    at = data.find(b"TVVI", at + 1)
+assert at >= 0, "no version data"
+length = struct.unpack_from("<I", data, at + 4)[0]
+# The release is the high word of the file's and the product's least significant version words.
+for field in (at + 20, at + 28):
+    struct.pack_into("<I", data, field, struct.unpack_from("<I", data, field)[0] + 0x10000)
+block = bytes(data[at:at + length])
+old = block.split(b"FileVersion\0", 1)[1].split(b"\0", 1)[0]
+parts = old.split(b".")
+parts[2] = str(int(parts[2]) + 1).encode()
+new = b".".join(parts)
+assert len(new) == len(old), "the raised version text must keep its length"
+block = block.replace(b"\0" + old + b"\0", b"\0" + new + b"\0")
+data[at:at + length] = block
+open(sys.argv[1], "wb").write(data)
+print("served version", new.decode())
+PY
 # The control file's byte sum: 0xFFFFFFFF plus every byte, as a signed 32-bit number.
 sum() { python3 -c 'import sys; s = (0xFFFFFFFF + sum(open(sys.argv[1], "rb").read())) & 0xFFFFFFFF; print(s - (1 << 32) if s >> 31 else s)' "$1"; }
 newsum="$(sum "$served/tarvolin")"
