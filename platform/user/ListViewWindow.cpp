@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/gdi/GdiGuards.h"
-#include "platform/user/CommCtrl.h"
 #include "platform/user/ControlWindows.h"
+#include "platform/user/ReportControls.h"
 
 using namespace user_internal;
 
@@ -505,6 +505,13 @@ void MouseDown(HWND hwnd, TListViewState& s, UINT msg, LPARAM lParam, WPARAM key
   NMHDR hdr;
   hdr.code = msg == WM_RBUTTONDOWN ? NM_RCLICK : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK;
   NotifyParent(hwnd, hdr);
+  if (msg == WM_LBUTTONDBLCLK && IsWindow(hwnd)) {
+    NMLISTVIEW activate;
+    activate.hdr.code = LVN_ITEMACTIVATE;
+    activate.iItem = i;
+    activate.ptAction = p;
+    NotifyParent(hwnd, activate.hdr);
+  }
 }
 
 // ---- painting ------------------------------------------------------------------------------------
@@ -536,7 +543,28 @@ UINT AlignOf(int format) {
   }
 }
 
+// An owner-drawn report list leaves each row to its parent, as WM_DRAWITEM.
+void DrawRowByOwner(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l, int i) {
+  DRAWITEMSTRUCT d;
+  d.CtlType = ODT_LISTVIEW;
+  d.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+  d.itemID = static_cast<UINT>(i);
+  d.itemAction = ODA_DRAWENTIRE;
+  const UINT state = StateOf(hwnd, s, i);
+  d.itemState = ((state & LVIS_SELECTED) ? ODS_SELECTED : 0u) | (s.Focus == i ? ODS_FOCUS : 0u);
+  d.hwndItem = hwnd;
+  d.hDC = dc;
+  d.rcItem = ItemBounds(s, l, i);
+  d.itemData = OwnerData(hwnd) ? 0 : static_cast<ULONG_PTR>(s.Items[static_cast<size_t>(i)].Param);
+  TSavedDC saved(dc);
+  SendMessage(GetParent(hwnd), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+}
+
 void PaintReportRow(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l, int i, const TPaintColours& c) {
+  if (WindowStyle(hwnd) & LVS_OWNERDRAWFIXED) {
+    DrawRowByOwner(hwnd, dc, s, l, i);
+    return;
+  }
   RECT row = ItemBounds(s, l, i);
   bool selected = StateOf(hwnd, s, i) & LVIS_SELECTED;
   bool fullRow = s.ExStyle & LVS_EX_FULLROWSELECT;
