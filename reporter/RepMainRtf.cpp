@@ -10,46 +10,73 @@
 
 namespace {
 
-// Inserts before the 1-based position; past the end appends.
-void InsertAt(std::string& line, size_t position, const std::string& text) {
-  if (position == 0) position = 1;
-  if (position - 1 >= line.size())
-    line += text;
-  else
-    line.insert(position - 1, text);
-}
+// One line of a report text on its way into rich text. The colouring rules name places in the
+// report's layout, so the control words are placed by positions in the plain line and the text
+// between them is escaped afterwards: a word never lands inside an escape or a "\par".
+struct TRtfLine {
+  std::string Raw;     // without its CRLF
+  bool Ended = false;  // a CRLF followed: the line ends with "\par"
+  std::string Prefix, Suffix;
+  std::vector<std::pair<size_t, std::string>> Marks;  // before the character at the position
+  size_t CutAt = std::string::npos, CutLength = 0;    // characters replaced by CutText
+  std::string CutText;
 
-void DeleteAt(std::string& line, size_t position, size_t count) {
-  if (position == 0 || position - 1 >= line.size()) return;
-  line.erase(position - 1, count);
-}
+  void Mark(size_t at, const std::string& word) {
+    if (at <= Raw.size()) Marks.emplace_back(at, word);
+  }
+  std::string Build() const {
+    std::vector<std::pair<size_t, std::string>> marks = Marks;
+    std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out = Prefix;
+    size_t m = 0;
+    for (size_t i = 0; i <= Raw.size(); ++i) {
+      for (; m < marks.size() && marks[m].first == i; ++m) out += marks[m].second;
+      if (i == Raw.size()) break;
+      if (i == CutAt) {
+        out += CutText;
+        i += CutLength - 1;
+        continue;
+      }
+      if (Raw[i] == '\\' || Raw[i] == '{' || Raw[i] == '}') out += '\\';
+      out += Raw[i];
+    }
+    if (Ended) out += "\\par";
+    return out + Suffix;
+  }
+};
 
-// The escaped text's lines, split at CRLF: each but an unterminated last one ends with "\par".
-std::vector<std::string> EscapedLines(const std::string& text) {
-  const std::string escaped = RtfEscape(text);
-  std::vector<std::string> lines;
+std::vector<TRtfLine> SplitLines(const std::string& text) {
+  std::vector<TRtfLine> lines;
   size_t start = 0;
-  for (size_t end; (end = escaped.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(escaped.substr(start, end - start));
-  if (start < escaped.size()) lines.push_back(escaped.substr(start));
+  auto add = [&](std::string raw, bool ended) {
+    TRtfLine line;
+    line.Raw = std::move(raw);
+    line.Ended = ended;
+    lines.push_back(std::move(line));
+  };
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    add(text.substr(start, end - start), true);
+  if (start < text.size()) add(text.substr(start), false);
   return lines;
 }
 
-std::string Document(const TRtfLook& look, const std::vector<std::string>& lines) {
+std::string Document(const TRtfLook& look, const std::vector<TRtfLine>& lines) {
   std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1040{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset" +
                     std::to_string(look.Charset) + " " + look.FaceName +
                     ";}}\r\n{\\colortbl ;\\red0\\green100\\blue100;\\red0\\green0\\blue0;\\red40\\green40\\blue40;"
                     "\\red0\\green0\\blue160;\\red160\\green0\\blue0;\\red80\\green80\\blue80;\\red0\\green100\\blue0;}"
                     "\r\n\\f0\\fs" +
                     std::to_string(2 * look.FontSize) + "\r\n";
-  for (const std::string& line : lines) rtf += line + "\r\n";
+  for (const TRtfLine& line : lines) rtf += line.Build() + "\r\n";
   return rtf + "}";
 }
 
-// The CPU section's columns in this program's layout: "RAX: " and 16 digits, three blanks,
-// "RDI: " and 16 digits; the stack and memory titles split at column 37; a dump row is the
-// stack address (16), ": ", its value (16), three blanks, the code address (16), ": ", sixteen
-// bytes of "XX ", a blank and the characters.
+// This program's layouts. An assembler line: the address (16 digits) and two blanks, then the
+// instruction. The CPU section: "RAX: " and 16 digits, three blanks, "RDI: " and 16 digits; the
+// stack and memory titles split at column 37; a dump row is the stack address (16), ": ", its
+// value (16), three blanks, the code address (16), ": ", sixteen bytes of "XX ", a blank and
+// the characters.
+constexpr size_t kAddressDigits = 16;
 constexpr size_t kRegisterLines = 9;
 constexpr size_t kTitleSplit = 37;
 
@@ -74,89 +101,84 @@ std::string RtfEscape(const std::string& text) {
 }
 
 std::string GeneralTabRtf(const std::string& text, const TRtfLook& look) {
-  std::vector<std::string> lines = EscapedLines(text);
+  std::vector<TRtfLine> lines = SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string& line = lines[i];
+    TRtfLine& line = lines[i];
+    const std::string& raw = line.Raw;
     if (i == 0) {
-      line = "\\cf1\\b " + line + "\\b0";
-      continue;
-    }
-    const size_t colon = line.find(':');
-    const size_t c = colon == std::string::npos ? 0 : colon + 1;
-    const size_t p = line.find(": ");
-    if (line.size() == c + 4 && !line.empty() && line[0] != ' ') {
-      line = "\\cf3\\b " + line + "\\b0";
-    } else if (!line.empty() && line[0] == '-') {
-      line = "\\cf3 " + line;
-    } else if (p != std::string::npos) {
-      // The first blank after the item's leading two characters, counted from the third.
-      const size_t blank = line.size() > 2 ? line.find(' ', 2) : std::string::npos;
-      const size_t b = blank == std::string::npos ? 0 : blank - 1;
-      line = "\\cf5 " + line.substr(0, p + 1) + "\\cf4 " + line.substr(p + 1);
-      InsertAt(line, b + 7, "\\cf2 ");
+      line.Prefix = "\\cf1\\b ", line.Suffix = "\\b0";
+    } else if (line.Ended && !raw.empty() && raw.back() == ':' && raw.find(':') == raw.size() - 1 && raw[0] != ' ') {
+      line.Prefix = "\\cf3\\b ", line.Suffix = "\\b0";  // a section title
+    } else if (!raw.empty() && raw[0] == '-') {
+      line.Prefix = "\\cf3 ";  // a title's underline
+    } else if (const size_t p = raw.find(": "); p != std::string::npos) {
+      // The item number dark red, from the blank after it the label black, the value blue.
+      line.Prefix = "\\cf5 ";
+      line.Mark(p + 1, "\\cf4 ");
+      if (const size_t blank = raw.size() > 2 ? raw.find(' ', 2) : std::string::npos; blank != std::string::npos)
+        line.Mark(blank, "\\cf2 ");
     }
   }
   return Document(look, lines);
 }
 
 std::string AssemblerTabRtf(const std::string& text, const TRtfLook& look) {
-  std::vector<std::string> lines = EscapedLines(text);
-  for (std::string& line : lines) {
-    if (line.empty() || line[0] != ';') {
-      // The address (16 digits and two blanks), the instruction bold, then its operands.
-      line = "\\cf5 " + line;
-      InsertAt(line, 23, "\\cf4\\b ");
-      const size_t b = line.size() >= 31 ? line.find(' ', 30) : std::string::npos;
+  std::vector<TRtfLine> lines = SplitLines(text);
+  for (TRtfLine& line : lines) {
+    const std::string& raw = line.Raw;
+    if (raw.empty() || raw[0] != ';') {
+      // The address dark red, the instruction blue and bold, its operands green.
+      line.Prefix = "\\cf5 ";
+      line.Mark(kAddressDigits + 1, "\\cf4\\b ");
+      const size_t b = raw.size() > kAddressDigits + 2 ? raw.find(' ', kAddressDigits + 2) : std::string::npos;
       if (b != std::string::npos)
-        InsertAt(line, b + 1, "\\b0\\cf7 ");
+        line.Mark(b, "\\b0\\cf7 ");
       else
-        line += "\\b0";
+        line.Suffix = "\\b0";
     }
-    if (const size_t semicolon = line.find(';'); semicolon != std::string::npos) line.insert(semicolon, "\\cf6 ");
+    if (const size_t semicolon = raw.find(';'); semicolon != std::string::npos) line.Mark(semicolon, "\\cf6 ");
   }
   return Document(look, lines);
 }
 
 std::string CpuTabRtf(const std::string& text, const TRtfLook& look) {
-  std::vector<std::string> lines = EscapedLines(text);
+  std::vector<TRtfLine> lines = SplitLines(text);
   const size_t titles = 2 + kRegisterLines + 1;
   // A text shorter than the section's layout (titles, registers, stack and memory titles) is
   // not the CPU section: shown as it is.
   if (lines.size() < titles + 2) return Document(look, lines);
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string& line = lines[i];
+    TRtfLine& line = lines[i];
+    const std::string& raw = line.Raw;
     if (i == 0) {
-      line = "\\cf3\\b " + line + "\\cf2\\b0";
+      line.Prefix = "\\cf3\\b ", line.Suffix = "\\cf2\\b0";
     } else if (i == 1) {
-      line = "\\cf3 " + line + "\\cf2";
+      line.Prefix = "\\cf3 ", line.Suffix = "\\cf2";
     } else if (i < 2 + kRegisterLines) {
-      // Each value blue, each name black; inserts in this order, each after the last.
-      if (line.size() > 5) {
-        InsertAt(line, 6, "\\cf4 ");
-        InsertAt(line, 27, "\\cf2 ");
-      }
-      if (line.size() > 40) {
-        InsertAt(line, 40, "\\cf4 ");
-        InsertAt(line, 61, "\\cf2 ");
+      // Each register's value blue, its name black.
+      for (size_t at : {size_t{5}, size_t{29}}) {
+        if (at >= raw.size()) break;
+        line.Mark(at, "\\cf4 ");
+        line.Mark(at + kAddressDigits, "\\cf2 ");
       }
     } else if (i == titles) {
-      const std::string head = Trim(line.substr(0, std::min(line.size(), kTitleSplit)));
-      const std::string tail = line.size() > kTitleSplit ? Trim(line.substr(kTitleSplit)) : std::string();
-      line = "\\pard\\tx" + std::to_string(look.TitleColumnWidth * 15) + "\\cf3\\b " + head + "\\tab " + tail +
-             "\\cf2\\b0";
+      const std::string head = Trim(raw.substr(0, std::min(raw.size(), kTitleSplit)));
+      const std::string tail = raw.size() > kTitleSplit ? Trim(raw.substr(kTitleSplit)) : std::string();
+      line.Raw = head + tail;
+      line.Prefix = "\\pard\\tx" + std::to_string(look.TitleColumnWidth * 15) + "\\cf3\\b ";
+      line.Mark(head.size(), "\\tab ");
+      line.Suffix = "\\cf2\\b0";
     } else if (i == titles + 1) {
-      DeleteAt(line, 35, 3);
-      InsertAt(line, 35, "\\tab ");
-      line = "\\cf3 " + line + "\\cf2";
-    } else if (i > titles + 1) {
-      if (line.size() <= 4) continue;  // a lone "\par"
-      InsertAt(line, 19, "\\cf4 ");
-      InsertAt(line, 40, "\\cf2 ");
-      DeleteAt(line, 45, 3);
-      InsertAt(line, 45, "\\tab ");
-      InsertAt(line, 68, "\\cf4 ");
-      InsertAt(line, 121, "\\cf5 ");
-      line += "\\cf2 ";
+      line.Prefix = "\\cf3 ", line.Suffix = "\\cf2";
+      if (raw.size() >= 37) line.CutAt = 34, line.CutLength = 3, line.CutText = "\\tab ";
+    } else if (raw.size() >= 37) {
+      // The stack slot's value blue; the code bytes blue and their characters dark red.
+      line.Mark(18, "\\cf4 ");
+      line.Mark(34, "\\cf2 ");
+      line.CutAt = 34, line.CutLength = 3, line.CutText = "\\tab ";
+      line.Mark(55, "\\cf4 ");
+      line.Mark(103, "\\cf5 ");
+      line.Suffix = "\\cf2 ";
     }
   }
   return Document(look, lines);

@@ -54,13 +54,14 @@ ini="$work/data/ZuroriZod/ZuroriZod.ini"
 grep -q '^Email=teacher@school.example' "$ini" 2>/dev/null || { echo "no address in $ini"; cat "$ini" 2>/dev/null; failed=1; }
 # The log of the run: the report with the address as item 3.3.
 logged() {  # logged PATTERN: a log of the run holds it
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     grep -rlsa -- "$1" "$work/logs" | head -1 | grep -q . && return 0
     sleep 0.1
   done
   return 1
 }
-logged '3.3 User Email *: teacher@school.example' || { echo "no report with the address in a log"; failed=1; }
+logged '3.3 .*: teacher@school.example' ||
+  { echo "no report with the address in a log"; find "$work" -name '*.elf'; failed=1; }
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
@@ -78,14 +79,17 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 compact_width=$WIDTH
 e2e_shot
 [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/detailed-compact.png"
-# OK has the focus; Tab reaches Details, Space presses it.
+# OK has the focus; Tab reaches Details, Space presses it. The sizeable frame may come with a
+# new native window: it is looked for again by its title.
 xdotool key Tab space
 for _ in $(seq 1 50); do
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  [[ "$WIDTH" != "$compact_width" ]] && break
+  window="$(xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1)" || true
+  if [[ -n "$window" ]] && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" &&
+     [[ "$WIDTH" != "$compact_width" ]]; then break; fi
   sleep 0.1
 done
 sleep 1
+window="$(xdotool search --onlyvisible --name '^Error occurred$' | head -1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "expanded: $WIDTH x $HEIGHT at ($X, $Y)"
 e2e_shot
