@@ -354,6 +354,29 @@ TEST_F(ReportDialogs, DetailedTerminateOrRestartOnlyAboveTheThresholdAndItsClick
   }
 }
 
+TEST_F(ReportDialogs, DetailedNarrowDialogMovesOKRightOfHelpWhenRestartAndHelpAreShown) {
+  // The compact dialog of a short message is at most a few hundred pixels wide: Restart at 5,
+  // Help one button and 8 pixels further, and OK, which would sit in the middle over Help,
+  // starts 8 pixels after Help's right edge.
+  UseDetailedDialog(1 << 9);
+  Run([&](HWND dialog) {
+    auto rect = [&](int id) {
+      RECT r;
+      GetWindowRect(GetDlgItem(dialog, id), &r);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 103)));
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 105)));
+    const RECT restart = rect(103), help = rect(105), ok = rect(102);
+    EXPECT_EQ(restart.left, 5);
+    EXPECT_EQ(help.left, restart.right + 8);
+    EXPECT_EQ(ok.left, help.right + 8);
+    EXPECT_EQ(ok.top, help.top);
+    Click(dialog, 102);
+  });
+}
+
 TEST_F(ReportDialogs, DetailedExpandedOpensAt745By468CentredAndAStoredLeftPastTheAreaIsCentredToo) {
   // Work area (0, 0, 1000, 700), check row 20: defaults centre 745 x (468 + 20) at
   // ((1000 - 745) / 2, (700 - 468 - 20) / 2) = (127, 106). A stored Left of 900 ends at 1645,
