@@ -443,8 +443,11 @@ TEST_F(ReportDialogs, DetailedCompactDetailsExpandsAndTheStartPageSkipsAbsentTab
     EXPECT_EQ(GetWindowText(GetDlgItem(page, 102)), "Assembler Information");
     EXPECT_EQ(GetWindowText(GetDlgItem(page, 103)), "0000000000401000  mov rax, rbx\r\n");
     Click(dialog, 104);
-    ASSERT_TRUE(ServeUntil([&] { return IsWindowVisible(tabs) != 0; }));
-    EXPECT_EQ(WindowRectOf(dialog).right - WindowRectOf(dialog).left, 745);
+    // The tabs show first, then the dialog takes its expanded size.
+    EXPECT_TRUE(ServeUntil([&] {
+      const RECT r = WindowRectOf(dialog);
+      return IsWindowVisible(tabs) && r.right - r.left == 745;
+    }));
     Click(dialog, 102);
   });
 }
