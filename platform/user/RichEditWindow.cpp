@@ -3,13 +3,14 @@
 // sizes with the document's tab stops, on a background EM_SETBKGNDCOLOR sets, scrolled by its
 // bars, the wheel and the navigation keys.
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/GdiObject.h"
-#include "platform/user/ReportControls.h"
 #include "platform/user/ControlWindows.h"
+#include "platform/user/ReportControls.h"
 #include "platform/user/RtfReader.h"
 
 using namespace user_internal;
@@ -125,14 +126,34 @@ void Measure(HWND hwnd, TRichState& s) {
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   s.LineTops.assign(1, 0);
   s.Widest = 0;
-  const int plain = FontLineHeight(s.Font);
+  // One height per font: measuring makes a DC, too dear for every piece of a long text.
+  std::map<HFONT, int> heights;
+  auto heightOf = [&](HFONT font) {
+    auto it = heights.find(font);
+    return it != heights.end() ? it->second : heights[font] = FontLineHeight(font);
+  };
+  const int plain = heightOf(s.Font);
   for (const TLine& line : s.Lines) {
     int height = 0;
-    for (const TPiece& piece : line) height = std::max(height, FontLineHeight(RunFont(s, s.Doc.Runs[piece.Run])));
-    if (line.empty()) height = s.Doc.Runs.empty() ? plain : FontLineHeight(RunFont(s, s.Doc.Runs.back()));
+    for (const TPiece& piece : line) height = std::max(height, heightOf(RunFont(s, s.Doc.Runs[piece.Run])));
+    if (line.empty()) height = s.Doc.Runs.empty() ? plain : heightOf(RunFont(s, s.Doc.Runs.back()));
     s.LineTops.push_back(s.LineTops.back() + std::max(1, height));
-    s.Widest = std::max(s.Widest, LayLine(s, dc, line, 0, 0, 0, 0, dpi));
   }
+  // The scroll range needs the widest line: measuring every line of a long text costs more than
+  // loading it, so only the longest lines by characters (a tab counted as eight) are measured.
+  constexpr size_t kMeasuredLines = 32;
+  std::vector<std::pair<size_t, size_t>> lengths;  // (characters, line)
+  for (size_t i = 0; i < s.Lines.size(); ++i) {
+    size_t n = 0;
+    for (const TPiece& piece : s.Lines[i])
+      for (char c : piece.Text) n += c == '\t' ? 8 : 1;
+    lengths.emplace_back(n, i);
+  }
+  const size_t measured = std::min(kMeasuredLines, lengths.size());
+  std::partial_sort(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(measured), lengths.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t k = 0; k < measured; ++k)
+    s.Widest = std::max(s.Widest, LayLine(s, dc, s.Lines[lengths[k].second], 0, 0, 0, 0, dpi));
   s.Measured = true;
   (void)hwnd;
 }
