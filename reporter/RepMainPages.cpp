@@ -410,7 +410,9 @@ INT_PTR ListPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, int32_t head
       SendMessage(list, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
       SendMessage(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
       SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+      SendMessage(list, WM_SETREDRAW, FALSE, 0);
       addRows();
+      SendMessage(list, WM_SETREDRAW, TRUE, 0);
       return FALSE;
     case WM_DRAWITEM:
       if (gPageRows) gPageRows->DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));

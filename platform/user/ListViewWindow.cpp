@@ -65,6 +65,7 @@ struct TListViewState {
   int ColumnWidth = 0;    // list view and small-icon cells; 0: as wide as the widest item
   int Measured = -1;      // the widest item's cell, -1 when it must be measured again
   bool SettingHeader = false;
+  bool Frozen = false;  // WM_SETREDRAW FALSE: items change without layout or painting
 };
 
 DWORD View(HWND hwnd) { return WindowStyle(hwnd) & LVS_TYPEMASK; }
@@ -635,6 +636,7 @@ void Paint(HWND hwnd, TListViewState& s, HDC dc) {
 
 void ItemsChanged(HWND hwnd, TListViewState& s) {
   s.Measured = -1;
+  if (s.Frozen) return;
   InvalidateControl(hwnd);
   SyncBars(hwnd, s);
 }
@@ -862,6 +864,11 @@ LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       CreateHeader(hwnd, s);
       SyncBars(hwnd, s);
+      return 0;
+    case WM_SETREDRAW:
+      // Many items added while frozen are laid out once, when drawing resumes.
+      s.Frozen = wParam == FALSE;
+      if (!s.Frozen) ItemsChanged(hwnd, s);
       return 0;
     case WM_SIZE:
       PlaceHeader(hwnd, s);
