@@ -1107,7 +1107,10 @@ struct TCaptionRects {
 };
 TCaptionRects DialogCaptionRects(HWND dialog);
 // True when it painted the own-look caption and frame (the dialog then answers TRUE).
-bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND dialog);
+// The detailed dialog's expanded caption centres its title one pixel lower.
+bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND dialog, bool detailedDialog = false);
+// The own-look caption's bands for a caption of that height, outermost first.
+std::vector<COLORREF> CaptionBandColours(int32_t captionHeight, bool active);
 void StartAutoClose(HWND dialog);
 void AutoCloseTick(HWND dialog);
 void ResetAutoClose();
@@ -1128,6 +1131,91 @@ std::string DialogItemText(HWND dialog, int id);
 bool EscapeKeyDown();
 // Draws the top-left width x height of the bitmap with its top-left pixel's colour left out.
 void DrawBitmapKeyed(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);
+
+// The detailed dialog ("ZZ_Dialog"): compact with the message, its buttons and check boxes;
+// expanded (Details) a sizeable window whose tab control shows the report's pages. Its size,
+// place and show state live in "ZuroriZod.ini", section "Coordinates".
+INT_PTR ExceptionDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+struct TDialogGeometry {
+  int32_t Width = 0, Height = 0, Left = 0, Top = 0, ShowState = 1;
+};
+// The expanded dialog's stored geometry in the work area: a value that is no number takes its
+// default, and a place that does not fit the area is replaced by the centred one.
+TDialogGeometry LoadDialogGeometry(const RECT& area, int32_t checkRowHeight);
+// The page of a tab index (Modules and Processes, Assembler and CPU may be absent).
+int32_t TabPageOfIndex(int32_t index, uint8_t logFlags);
+
+// The pages' rich text: the font's face, charset and size, and for the CPU page the pixel
+// width of the titles' first column (37 characters of the fixed font).
+struct TRtfLook {
+  int32_t Charset = 0;
+  std::string FaceName = "Courier New";
+  int32_t FontSize = 8;
+  int32_t TitleColumnWidth = 0;
+};
+// "\" "{" "}" escaped, CRLF ends as "\par" CRLF.
+std::string RtfEscape(const std::string& text);
+std::string GeneralTabRtf(const std::string& text, const TRtfLook& look);
+std::string AssemblerTabRtf(const std::string& text, const TRtfLook& look);
+std::string CpuTabRtf(const std::string& text, const TRtfLook& look);
+void RichEditSetRtf(HWND control, const std::string& rtf);
+void RichEditSetBackground(HWND control, COLORREF colour);
+
+// The owner-drawn rows of the list pages: groups under bold parent rows that a sign opens and
+// closes, a picture per row, columns drawn with the header's widths.
+struct TListRow {
+  std::vector<std::string> Cells;
+  std::string Header;
+  bool HasChildren = false, Empty = false, Expanded = true, Visible = true;
+  int32_t Param = 0, Bmp = -1, IndentStep = 0;
+  TListRow* PrevRow = nullptr;
+};
+class TListViewItems {
+ public:
+  explicit TListViewItems(HWND list);
+  ~TListViewItems();
+  TListViewItems(const TListViewItems&) = delete;
+  TListViewItems& operator=(const TListViewItems&) = delete;
+  void AddRow(const std::vector<std::string>& cells, const std::string& header, bool hasChildren, int32_t param,
+              int32_t bmp);
+  int32_t RowCount() const { return static_cast<int32_t>(FRows.size()); }
+  TListRow& RowAt(int32_t i) const { return *FRows[static_cast<size_t>(i)]; }
+  TListRow* RowOfItem(int32_t index) const;
+  // Opens or closes the group of the parent row at the control's item; with signOnly only when
+  // the point (client coordinates) is on its sign.
+  void ToggleRow(int32_t index, POINT point, bool signOnly);
+  bool DrawItem(const DRAWITEMSTRUCT& item);
+  int32_t Step() const { return FStep; }
+
+ private:
+  void MeasureColumns();
+  void ShowRow(TListRow* row, int32_t index);
+  HWND FList;
+  std::vector<std::unique_ptr<TListRow>> FRows;
+  std::vector<HBITMAP> FImages;  // the module, package, program and source-line pictures
+  HBITMAP FPlus = nullptr, FMinus = nullptr;
+  HFONT FBoldFont = nullptr;
+  std::string FSpaces;
+  std::vector<UINT> FAlign;
+  int32_t FStep = 0, FLevel = 0;
+  bool FMeasured = false;
+  TListRow* FLastRow = nullptr;
+};
+// Whether the point (relative to the row) is on a group's sign: x from s + 2 to s + 12 (s the
+// indent, 0 for the first row of a list) and y from 2 to 12.
+bool HitsExpandSign(bool first, int32_t step, POINT point);
+// The line and offset of a Line cell: "123[4]" gives "123" and "4"; an offset without a closing
+// character after its digits, or none, is "-1".
+void LineCellPosition(const std::string& cell, std::string& line, std::string& offset);
+INT_PTR GeneralTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CallStackTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR ModulesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR ProcessesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR AssemblerTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CpuTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+// The detailed dialog's brushes, shared with its pages.
+HBRUSH DetailedDialogBrush();
+HBRUSH DetailedWhiteBrush();
 
 // The classic dialog's pieces.
 bool HasAtAndDot(const std::string& text);

@@ -170,22 +170,29 @@ TCaptionRects DialogCaptionRects(HWND dialog) {
   return c;
 }
 
-bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND dialog) {
+std::vector<COLORREF> CaptionBandColours(int32_t captionHeight, bool active) {
+  // Nested bands, each darker by 4 %: the first is already darkened once.
+  double red = active ? 130 : 151, green = active ? 155 : 151, blue = active ? 194 : 151;
+  std::vector<COLORREF> bands;
+  for (int32_t i = 0, n = captionHeight / 5; i < n; ++i) {
+    red = std::min(255.0, std::round(red * 0.96));
+    green = std::min(255.0, std::round(green * 0.96));
+    blue = std::min(255.0, std::round(blue * 0.96));
+    bands.push_back(RGB(static_cast<BYTE>(red), static_cast<BYTE>(green), static_cast<BYTE>(blue)));
+  }
+  return bands;
+}
+
+bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND dialog, bool detailedDialog) {
   TReporterDialogs& d = ReporterDialogs();
   if (!gOwnLook) return false;
   if (msg == WM_NCACTIVATE) d.CaptionActive = wParam != 0;
   const bool active = d.CaptionActive;
   const TCaptionRects c = DialogCaptionRects(dialog);
   TWindowDC dc(dialog);
-  // Nested bands, each darker by 4 %: the first is already darkened once.
-  double red = active ? 130 : 151, green = active ? 155 : 151, blue = active ? 194 : 151;
   RECT band = c.Caption;
-  for (int i = 0, n = (c.Caption.bottom - c.Caption.top) / 5; i < n; ++i) {
-    red = std::min(255.0, std::round(red * 0.96));
-    green = std::min(255.0, std::round(green * 0.96));
-    blue = std::min(255.0, std::round(blue * 0.96));
-    TOwnedObject<HBRUSH> brush(CreateSolidBrush(RGB(static_cast<BYTE>(red), static_cast<BYTE>(green),
-                                                    static_cast<BYTE>(blue))));
+  for (COLORREF colour : CaptionBandColours(c.Caption.bottom - c.Caption.top, active)) {
+    TOwnedObject<HBRUSH> brush(CreateSolidBrush(colour));
     FillRect(dc, &band, brush);
     band.top += 2;
     band.bottom -= 2;
@@ -213,7 +220,8 @@ bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND 
                                                : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   GetTextExtentPoint32(dc, title.c_str(), static_cast<int>(title.size()), &size);
-  const int top = c.Caption.top - 1;
+  // The expanded detailed dialog centres its title on the caption itself.
+  const int top = detailedDialog && d.DetailedMode ? c.Caption.top : c.Caption.top - 1;
   const int y = top + (c.Caption.bottom - top - size.cy) / 2;
   if (active) {
     SetTextColor(dc, RGB(34, 34, 34));
@@ -727,7 +735,9 @@ void ShowExceptionDialog(bool beep) {
   while (!done) {
     done = true;
     r.DialogPainted = 0;
-    if (r.DialogKindInUse == 2) {
+    if (r.DialogKindInUse == 3) {
+      DialogBoxParam(HInstance, "ZZ_Dialog", nullptr, ExceptionDialogProc, 0);
+    } else if (r.DialogKindInUse == 2) {
       DialogBoxParam(HInstance, "ZZ_MS_Dialog", nullptr, MsDialogProc, 0);
     } else if (r.DialogKindInUse == 1) {
       messageBox();

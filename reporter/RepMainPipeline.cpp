@@ -850,6 +850,9 @@ void SetLastReporterError(TZuroriZodErrorCode code, const std::string& message) 
   gLastErrorMessage = message;
   OutputDebugString(std::string("[WARNING] - Code: ") + ErrorCodeName(code) + " - Address: " +
                     Hex8(LastRecordedAddress()) + " - Message: \"" + message + "\"");
+  // A delivery that fails in front of the user's eyes says so, above its progress window.
+  if (code >= eeEmailSMTPError && code <= eeWebTrakerError && ReporterDialogs().SendDialogWindow.load())
+    DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
 }
 
 void ClearLastReporterError() {

@@ -63,6 +63,8 @@ void RegisterComboBoxClass();
 void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTreeViewClass();
+void RegisterTabControlClass();
+void RegisterRichEditClass();
 
 template <typename T>
 T* ControlWindowState(HWND hwnd) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/gdi/GdiGuards.h"
-#include "platform/user/CommCtrl.h"
 #include "platform/user/ControlWindows.h"
+#include "platform/user/ReportControls.h"
 
 using namespace user_internal;
 
@@ -65,6 +65,7 @@ struct TListViewState {
   int ColumnWidth = 0;    // list view and small-icon cells; 0: as wide as the widest item
   int Measured = -1;      // the widest item's cell, -1 when it must be measured again
   bool SettingHeader = false;
+  bool Frozen = false;  // WM_SETREDRAW FALSE: items change without layout or painting
 };
 
 DWORD View(HWND hwnd) { return WindowStyle(hwnd) & LVS_TYPEMASK; }
@@ -505,6 +506,13 @@ void MouseDown(HWND hwnd, TListViewState& s, UINT msg, LPARAM lParam, WPARAM key
   NMHDR hdr;
   hdr.code = msg == WM_RBUTTONDOWN ? NM_RCLICK : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK;
   NotifyParent(hwnd, hdr);
+  if (msg == WM_LBUTTONDBLCLK && IsWindow(hwnd)) {
+    NMLISTVIEW activate;
+    activate.hdr.code = LVN_ITEMACTIVATE;
+    activate.iItem = i;
+    activate.ptAction = p;
+    NotifyParent(hwnd, activate.hdr);
+  }
 }
 
 // ---- painting ------------------------------------------------------------------------------------
@@ -536,7 +544,28 @@ UINT AlignOf(int format) {
   }
 }
 
+// An owner-drawn report list leaves each row to its parent, as WM_DRAWITEM.
+void DrawRowByOwner(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l, int i) {
+  DRAWITEMSTRUCT d;
+  d.CtlType = ODT_LISTVIEW;
+  d.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+  d.itemID = static_cast<UINT>(i);
+  d.itemAction = ODA_DRAWENTIRE;
+  const UINT state = StateOf(hwnd, s, i);
+  d.itemState = ((state & LVIS_SELECTED) ? ODS_SELECTED : 0u) | (s.Focus == i ? ODS_FOCUS : 0u);
+  d.hwndItem = hwnd;
+  d.hDC = dc;
+  d.rcItem = ItemBounds(s, l, i);
+  d.itemData = OwnerData(hwnd) ? 0 : static_cast<ULONG_PTR>(s.Items[static_cast<size_t>(i)].Param);
+  TSavedDC saved(dc);
+  SendMessage(GetParent(hwnd), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+}
+
 void PaintReportRow(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l, int i, const TPaintColours& c) {
+  if (WindowStyle(hwnd) & LVS_OWNERDRAWFIXED) {
+    DrawRowByOwner(hwnd, dc, s, l, i);
+    return;
+  }
   RECT row = ItemBounds(s, l, i);
   bool selected = StateOf(hwnd, s, i) & LVIS_SELECTED;
   bool fullRow = s.ExStyle & LVS_EX_FULLROWSELECT;
@@ -607,6 +636,7 @@ void Paint(HWND hwnd, TListViewState& s, HDC dc) {
 
 void ItemsChanged(HWND hwnd, TListViewState& s) {
   s.Measured = -1;
+  if (s.Frozen) return;
   InvalidateControl(hwnd);
   SyncBars(hwnd, s);
 }
@@ -834,6 +864,11 @@ LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_CREATE:
       CreateHeader(hwnd, s);
       SyncBars(hwnd, s);
+      return 0;
+    case WM_SETREDRAW:
+      // Many items added while frozen are laid out once, when drawing resumes.
+      s.Frozen = wParam == FALSE;
+      if (!s.Frozen) ItemsChanged(hwnd, s);
       return 0;
     case WM_SIZE:
       PlaceHeader(hwnd, s);

@@ -219,6 +219,8 @@ void EnsureSystemClasses() {
     RegisterHeaderClass();
     RegisterListViewClass();
     RegisterTreeViewClass();
+    RegisterTabControlClass();
+    RegisterRichEditClass();
     return true;
   }();
   (void)registered;

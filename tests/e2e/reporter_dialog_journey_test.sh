@@ -2,12 +2,16 @@
 # The classic report dialog in the real program: a raise in the main thread once the main window
 # shows brings up the dialog (a web method is set, so it offers sending and asks for an address)
 # with its white banner framed in black and the error sign at (372, 9) of its client area; the
-# address typed there, Don't Send, lands in the per-user file for the next report.
+# address typed there, Don't Send, lands in the per-user file for the next report, and the log
+# holds the report with it. Then the detailed dialog of a raise in a worker thread: Details
+# shows the tab control, Escape closes it, and the log holds the report and the per-user file
+# the expanded dialog's geometry. SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
-program="$1" zzdebug="$2"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+program="$1" zzdebug="$2" shots="${3:-}"
 export XDG_DATA_HOME="$work/data"
-"$zzdebug" --options-file "$work/options" DialogKind=2 WebMethod=1 LogFlags=0 TerminateButtonAction=0
+"$zzdebug" --options-file "$work/options" DialogKind=2 WebMethod=1 LogFlags=0 TerminateButtonAction=0 \
+  LogFolder="$work/logs"
 export TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_RAISE=main
 e2e_start "$program"
 window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
@@ -48,6 +52,59 @@ done
 if xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1; then echo "the dialog stayed"; failed=1; fi
 ini="$work/data/ZuroriZod/ZuroriZod.ini"
 grep -q '^Email=teacher@school.example' "$ini" 2>/dev/null || { echo "no address in $ini"; cat "$ini" 2>/dev/null; failed=1; }
+# The log of the run: the report with the address as item 3.3.
+logged() {  # logged PATTERN: a log of the run holds it
+  for _ in $(seq 1 200); do
+    grep -rlsa -- "$1" "$work/logs" | head -1 | grep -q . && return 0
+    sleep 0.1
+  done
+  return 1
+}
+logged '3.3 .*: teacher@school.example' ||
+  { echo "no report with the address in a log"; find "$work" -name '*.elf'; failed=1; }
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+[[ -z "$shots" ]] || cp "$work/shot.png" "$shots/classic-dialog.png"
+
+# Run 2: the detailed dialog of a raise in a worker thread.
+rm -rf "$work/logs"
+"$zzdebug" --options-file "$work/options" DialogKind=3 WebMethod=1 TerminateButtonAction=0 LogFolder="$work/logs"
+export TARVOLIN_TEST_RAISE=thread
+e2e_start "$program"
+window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
+[[ -n "$window" ]] || { echo "no detailed dialog"; cat "$work/err"; exit 1; }
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+compact_width=$WIDTH
+e2e_shot
+[[ -z "$shots" ]] || cp "$work/shot.png" "$shots/detailed-compact.png"
+# OK has the focus; Tab reaches Details, Space presses it. The sizeable frame may come with a
+# new native window: it is looked for again by its title.
+xdotool key Tab space
+for _ in $(seq 1 50); do
+  window="$(xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1)" || true
+  if [[ -n "$window" ]] && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" &&
+     [[ "$WIDTH" != "$compact_width" ]]; then break; fi
+  sleep 0.1
+done
+sleep 1
+window="$(xdotool search --onlyvisible --name '^Error occurred$' | head -1)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "expanded: $WIDTH x $HEIGHT at ($X, $Y)"
+e2e_shot
+[[ -z "$shots" ]] || cp "$work/shot.png" "$shots/detailed-expanded.png"
+# The default outer size 745 x 468 and the check row (send and screenshot boxes, 34 pixels).
+[[ "$WIDTH" -ge 735 && "$WIDTH" -le 745 ]] || { echo "expanded width $WIDTH, not about 745"; failed=1; }
+xdotool key Escape
+for _ in $(seq 1 100); do
+  xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+if xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1; then echo "Escape left the detailed dialog"; failed=1; fi
+logged 'A raise of a test run' || { echo "no report of the worker thread's raise in a log"; failed=1; }
+grep -q '^\[Coordinates\]' "$ini" && grep -q '^Width=745' "$ini" && grep -q '^WindowsState=1' "$ini" ||
+  { echo "no geometry in $ini"; cat "$ini"; failed=1; }
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""

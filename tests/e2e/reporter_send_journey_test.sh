@@ -3,6 +3,8 @@
 # address typed, Send. The report goes by SMTP to a mail server on 127.0.0.1 (the mail carries
 # "BugReport.zip", whose report holds the raised message) and by HTTP upload to a web server on
 # 127.0.0.1 (which gets the part "el_upload_file_0"); the progress window shows meanwhile.
+# Then a mail server that refuses the connection: the "Error." box with the socket's story shows
+# above the progress window, and Return closes it.
 # SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
@@ -86,6 +88,45 @@ if [[ -s "$work/web/report" ]]; then
   else
     echo "upload without el_upload_file_0"; head -c 600 "$work/web/report"; failed=1
   fi
+fi
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+
+# Run 2: nobody listens on the mail port (a port just taken and given back).
+closed_port="$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+"$zzdebug" --options-file "$work/options" DialogKind=2 LogFlags=0 TerminateButtonAction=0 \
+  MailMethod=2 MailServer=127.0.0.1 MailServerPort="$closed_port" MailSender=reporter@school.example \
+  MailRecipients=developers@school.example
+e2e_start "$program"
+window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
+[[ -n "$window" ]] || { echo "no report dialog in run 2"; cat "$work/err"; exit 1; }
+sleep 1
+# The address field has the focus; Tab reaches Send.
+xdotool key Tab Return
+box=""
+for _ in $(seq 1 200); do
+  box="$(xdotool search --onlyvisible --name '^Error\.$' 2>/dev/null | head -1)" && [[ -n "$box" ]] && break
+  sleep 0.1
+done
+if [[ -z "$box" ]]; then
+  echo "no Error. box when the mail server refused"
+  failed=1
+else
+  sleep 0.5
+  e2e_shot
+  [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/send-error.png"
+  progress="$(xdotool search --onlyvisible --name '^Send\.$' 2>/dev/null | head -1)"
+  [[ -n "$progress" ]] || { echo "the progress window was gone behind the Error. box"; failed=1; }
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  echo "Error. box at ($X, $Y), $WIDTH x $HEIGHT"
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name '^Error\.$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  if xdotool search --onlyvisible --name '^Error\.$' >/dev/null 2>&1; then echo "Return left the Error. box"; failed=1; fi
 fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true

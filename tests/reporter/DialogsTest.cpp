@@ -13,6 +13,13 @@
 
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Blit.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/user/ReportControls.h"
+#include "platform/user/RtfReader.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -300,6 +307,193 @@ TEST_F(ReportDialogs, AutoCloseWithAnInvalidAddressShowsOneBoxNotOneEverySecond)
   EXPECT_EQ(Report().DialogKindInUse, 0);
 }
 
+// ---- The detailed dialog ----
+
+// The detailed dialog's options: a web method and the send offer (check row 20 pixels high),
+// Details, no support page, no screenshot or copy box.
+void UseDetailedDialog(uint16_t extraFlags, uint8_t logFlags = 0) {
+  TZuroriZodModuleOptions& o = ReportOptions();
+  o.DialogFlags = static_cast<uint16_t>((1 << 3) | (1 << 7) | extraFlags);
+  o.LogFlags = logFlags;
+  o.SendFlags = 0;
+  o.SupportPage.clear();
+  o.StartPage = 0;
+  Report().DialogKindInUse = 3;
+  Report().DialogReshown = 0;
+}
+
+std::string Stored(const char* key) { return ReadIniString(kDialogIniFile, "Coordinates", key, ""); }
+void Store(const char* key, const std::string& value) { WriteIniString(kDialogIniFile, "Coordinates", key, value); }
+
+RECT WindowRectOf(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  return r;
+}
+
+// The page the tab control shows: its only child dialog.
+HWND ShownPage(HWND dialog) { return GetWindow(GetDlgItem(dialog, 1000), GW_CHILD); }
+
+TEST_F(ReportDialogs, DetailedTerminateOrRestartOnlyAboveTheThresholdAndItsClickAsksForTheAction) {
+  ReportOptions().TerminateButtonThreshold = 3;
+  const struct {
+    int32_t reportCount;
+    bool shown;
+  } cases[] = {{3, false}, {4, true}};
+  for (const auto& c : cases) {
+    UseDetailedDialog(0);
+    ReportOptions().TerminateButtonThreshold = 3;
+    Report().ReportCount = c.reportCount;
+    Run([&](HWND dialog) {
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, 103)) != 0, c.shown) << c.reportCount;
+      EXPECT_EQ(GetWindowText(GetDlgItem(dialog, 103)), "&Restart");
+      Click(dialog, c.shown ? 103 : 102);
+    });
+    EXPECT_EQ(Report().DialogKindInUse, 0);
+    EXPECT_EQ(Report().PostActionRequested.load(), c.shown ? 1 : 0) << c.reportCount;
+  }
+}
+
+TEST_F(ReportDialogs, DetailedNarrowDialogMovesOKRightOfHelpWhenRestartAndHelpAreShown) {
+  // The compact dialog of a short message is at most a few hundred pixels wide: Restart at 5,
+  // Help one button and 8 pixels further, and OK, which would sit in the middle over Help,
+  // starts 8 pixels after Help's right edge.
+  UseDetailedDialog(1 << 9);
+  Run([&](HWND dialog) {
+    auto rect = [&](int id) {
+      RECT r;
+      GetWindowRect(GetDlgItem(dialog, id), &r);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 103)));
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, 105)));
+    const RECT restart = rect(103), help = rect(105), ok = rect(102);
+    EXPECT_EQ(restart.left, 5);
+    EXPECT_EQ(help.left, restart.right + 8);
+    EXPECT_EQ(ok.left, help.right + 8);
+    EXPECT_EQ(ok.top, help.top);
+    Click(dialog, 102);
+  });
+}
+
+TEST_F(ReportDialogs, DetailedExpandedOpensAt745By468CentredAndAStoredLeftPastTheAreaIsCentredToo) {
+  // Work area (0, 0, 1000, 700), check row 20: defaults centre 745 x (468 + 20) at
+  // ((1000 - 745) / 2, (700 - 468 - 20) / 2) = (127, 106). A stored Left of 900 ends at 1645,
+  // past the area: centred again, this time without the check row: (700 - 468) / 2 = 116.
+  const struct {
+    const char* storedLeft;
+    RECT expected;
+  } cases[] = {{nullptr, {127, 106, 872, 594}}, {"900", {127, 116, 872, 604}}, {"abc", {127, 106, 872, 594}}};
+  for (const auto& c : cases) {
+    SetUp();
+    UseDetailedDialog(1 << 4);
+    if (c.storedLeft) Store("Left", c.storedLeft);
+    Run([&](HWND dialog) {
+      const RECT r = WindowRectOf(dialog);
+      EXPECT_EQ(r.left, c.expected.left) << (c.storedLeft ? c.storedLeft : "none");
+      EXPECT_EQ(r.top, c.expected.top);
+      EXPECT_EQ(r.right, c.expected.right);
+      EXPECT_EQ(r.bottom, c.expected.bottom);
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 1000)));
+      EXPECT_EQ(GetWindowText(GetDlgItem(dialog, 104)), "<< &Details");
+      Click(dialog, 102);
+    });
+    // Closed while expanded and normal: the geometry is written back, the check row left out.
+    EXPECT_EQ(Stored("Width"), "745");
+    EXPECT_EQ(Stored("Height"), "468");
+    EXPECT_EQ(Stored("Left"), std::to_string(c.expected.left));
+    EXPECT_EQ(Stored("WindowsState"), "1");
+  }
+}
+
+TEST_F(ReportDialogs, DetailedMaximizedThenClosedWritesWindowsState3AndKeepsTheNormalGeometry) {
+  UseDetailedDialog(1 << 4);
+  Store("Width", "700");
+  Store("Height", "400");
+  Store("Left", "50");
+  Store("Top", "60");
+  Run([&](HWND dialog) {
+    EXPECT_EQ(WindowRectOf(dialog).right, 750);
+    PostMessage(dialog, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_TRUE(ServeUntil([&] { return IsZoomed(dialog) != 0; }));
+    Click(dialog, 102);
+  });
+  EXPECT_EQ(Stored("WindowsState"), "3");
+  EXPECT_EQ(Stored("Width"), "700");
+  EXPECT_EQ(Stored("Height"), "400");
+  EXPECT_EQ(Stored("Left"), "50");
+  EXPECT_EQ(Stored("Top"), "60");
+}
+
+TEST_F(ReportDialogs, DetailedCompactDetailsExpandsAndTheStartPageSkipsAbsentTabs) {
+  // LogFlags bit 5 without bit 4: tabs General, Call Stack, Assembler, CPU; page 4 (Assembler)
+  // is the third tab.
+  UseDetailedDialog(0, 0x20);
+  ReportOptions().StartPage = 4;
+  Report().ReportAssemblerText = "0000000000401000  mov rax, rbx\r\n";
+  Run([&](HWND dialog) {
+    HWND tabs = GetDlgItem(dialog, 1000);
+    EXPECT_FALSE(IsWindowVisible(tabs));  // compact
+    EXPECT_EQ(GetWindowText(GetDlgItem(dialog, 104)), "&Details >>");
+    EXPECT_EQ(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessage(tabs, TCM_GETCURSEL, 0, 0), 2);
+    HWND page = ShownPage(dialog);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetWindowText(GetDlgItem(page, 102)), "Assembler Information");
+    EXPECT_EQ(GetWindowText(GetDlgItem(page, 103)), "0000000000401000  mov rax, rbx\r\n");
+    Click(dialog, 104);
+    // The tabs show first, then the dialog takes its expanded size.
+    EXPECT_TRUE(ServeUntil([&] {
+      const RECT r = WindowRectOf(dialog);
+      return IsWindowVisible(tabs) && r.right - r.left == 745;
+    }));
+    Click(dialog, 102);
+  });
+}
+
+TEST_F(ReportDialogs, DetailedModulesPageKeepsTheModifiedWidthUnderColMod6) {
+  UseDetailedDialog(1 << 4, 0x10);
+  ReportOptions().StartPage = 2;
+  Run([&](HWND dialog) {
+    HWND page = ShownPage(dialog);
+    ASSERT_TRUE(page);
+    HWND list = GetDlgItem(page, 103);
+    EXPECT_EQ(SendMessage(list, LVM_GETCOLUMNWIDTH, 5, 0), 80);
+    EXPECT_EQ(SendMessage(list, LVM_GETCOLUMNWIDTH, 6, 0), 712);
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 5, 123);
+    Click(dialog, 102);
+  });
+  EXPECT_EQ(Stored("ColMod6"), "123");
+  EXPECT_EQ(Stored("ColMod5"), "712");
+  EXPECT_EQ(Stored("ColMod0"), "80");
+}
+
+TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
+  const struct {
+    const char* name;
+    bool escape;
+    uint8_t send, cancelled, flagBit0;
+  } cases[] = {{"OK keeps the ticked send box", false, 1, 0, 1}, {"Escape", true, 0, 1, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    UseDetailedDialog(1 << 0);
+    Run([&](HWND dialog) {
+      EXPECT_EQ(IsDlgButtonChecked(dialog, 3000), BST_CHECKED) << c.name;
+      if (c.escape)
+        PostMessage(GetDlgItem(dialog, 102), WM_KEYDOWN, VK_ESCAPE, 0);
+      else
+        Click(dialog, 102);
+    });
+    const TReportState& r = Report();
+    EXPECT_EQ(r.DialogKindInUse, 0) << c.name;
+    EXPECT_EQ(r.SendChosen, c.send) << c.name;
+    EXPECT_EQ(r.ReportDialogCancelled, c.cancelled) << c.name;
+    EXPECT_EQ(r.CopyToClipboardChosen, 0) << c.name;
+    EXPECT_EQ(ReportOptions().DialogFlags & 1, c.flagBit0) << c.name;
+  }
+}
+
 #else
 
 TEST_F(ReportDialogs, AMissingTemplateIsRecordedAndNoProgressWindowFollows) {
@@ -432,3 +626,242 @@ TEST_F(ReportDialogs, AutoCloseSendsWMCloseAtTheFifthIdleTickAndEachLaterOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runs of a builder's document as the rich-edit control reads them.
+struct TRun {
+  std::string Text;
+  COLORREF Colour;
+  bool Bold;
+};
+std::vector<TRun> Runs(const std::string& rtf) {
+  std::vector<TRun> runs;
+  for (const TRtfRun& r : ReadRtf(rtf).Runs) runs.push_back({r.Text, r.Automatic ? RGB(0, 0, 0) : r.Color, r.Bold});
+  return runs;
+}
+void ExpectRuns(const std::string& rtf, const std::vector<TRun>& expected) {
+  const std::vector<TRun> got = Runs(rtf);
+  ASSERT_EQ(got.size(), expected.size()) << rtf;
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].Text, expected[i].Text);
+    EXPECT_EQ(got[i].Colour, expected[i].Colour) << got[i].Text;
+    EXPECT_EQ(got[i].Bold, expected[i].Bold) << got[i].Text;
+  }
+}
+
+constexpr COLORREF kTeal = RGB(0, 100, 100), kBlack = RGB(0, 0, 0), kDark = RGB(40, 40, 40), kBlue = RGB(0, 0, 160),
+                   kRed = RGB(160, 0, 0), kGrey = RGB(80, 80, 80), kGreen = RGB(0, 100, 0);
+
+}  // namespace
+
+TEST(ReportRtf, GeneralPageColoursTitlesUnderlinesNumbersLabelsAndValuesAndKeepsBracesAndBackslashes) {
+  TRtfLook look;
+  look.FontSize = 10;
+  const std::string rtf =
+      GeneralTabRtf("Application:\r\n------------\r\n  1.1 Start Date : {x}\\y\r\nException:\r\n", look);
+  EXPECT_NE(rtf.find("\\f0\\fs20\r\n"), std::string::npos);  // DialogFontSize 10 gives \fs20
+  ExpectRuns(rtf, {{"Application:\n", kTeal, true},
+                   {"------------\n", kDark, false},
+                   {"  1.1", kRed, false},
+                   {" Start Date :", kBlack, false},
+                   {" {x}\\y\n", kBlue, false},
+                   {"Exception:\n", kDark, true}});
+  for (const TRtfRun& run : ReadRtf(rtf).Runs) EXPECT_EQ(run.HalfPoints, 20);
+  EXPECT_EQ(ReadRtf(rtf).FaceName, "Courier New");
+}
+
+TEST(ReportRtf, AssemblerPageColoursAddressInstructionOperandsAndComments) {
+  const std::string rtf = AssemblerTabRtf(
+      "; Wave.Draw (Line=12)\r\n0000000000401000  mov rax, rbx  ; 'abc'\r\n0000000000401003  ret\r\n", TRtfLook{});
+  ExpectRuns(rtf, {{"; Wave.Draw (Line=12)\n", kGrey, false},
+                   {"0000000000401000 ", kRed, false},
+                   {" mov", kBlue, true},
+                   {" rax, rbx  ", kGreen, false},
+                   {"; 'abc'\n", kGrey, false},
+                   {"0000000000401003 ", kRed, false},
+                   {" ret\n", kBlue, true}});
+}
+
+TEST(ReportRtf, CpuPageColoursRegistersAndDumpRowsAndSetsTheTitlesTabStop) {
+  std::string text = "CPU Information:\r\n" + std::string(45, '-') + "\r\n";
+  const char* names[][2] = {{"RAX", "RDI"}, {"RBX", "RSI"}, {"RCX", "RSP"}, {"RDX", "RIP"}, {"RBP", " R8"},
+                            {" R9", "R10"}, {"R11", "R12"}, {"R13", "R14"}};
+  for (auto& n : names) text += std::string(n[0]) + ": 0000000000000001   " + n[1] + ": 0000000000000002\r\n";
+  text += "R15: 0000000000000003\r\n\r\n";
+  text += std::string("Stack:") + std::string(31, ' ') + "Memory Dump:\r\n" + std::string(34, '-') + "   " +
+          std::string(83, '-') + "\r\n";
+  text += "00007FFC00001000: 0000000000000042   0000000000401000: ";
+  for (int i = 0; i < 16; ++i) text += "48 ";
+  text += " HHHHHHHHHHHHHHHH\r\n";
+  TRtfLook look;
+  look.TitleColumnWidth = 300;
+  const TRtfDocument doc = ReadRtf(CpuTabRtf(text, look));
+  EXPECT_EQ(doc.TabStops, std::vector<int32_t>{4500});  // 300 pixels as twips at 15 a pixel
+  auto colourOf = [&](const std::string& piece) {
+    for (const TRtfRun& r : doc.Runs)
+      if (r.Text.find(piece) != std::string::npos) return r.Automatic ? kBlack : r.Color;
+    return RGB(1, 2, 3);
+  };
+  EXPECT_EQ(colourOf("0000000000000001"), kBlue);
+  EXPECT_EQ(colourOf("0000000000000002"), kBlue);
+  EXPECT_EQ(colourOf("0000000000000003"), kBlue);
+  EXPECT_EQ(colourOf("RDI: "), kBlack);
+  EXPECT_EQ(colourOf("0000000000000042"), kBlue);
+  EXPECT_EQ(colourOf("0000000000401000: "), kBlack);
+  EXPECT_EQ(colourOf("48 48"), kBlue);
+  EXPECT_EQ(colourOf("HHHH"), kRed);
+  EXPECT_EQ(colourOf("Memory Dump:"), kDark);
+  std::string all;
+  for (const TRtfRun& r : doc.Runs) all += r.Text;
+  EXPECT_NE(all.find("Stack:\tMemory Dump:"), std::string::npos);
+  EXPECT_NE(all.find(std::string(34, '-') + "\t" + std::string(83, '-')), std::string::npos);
+  EXPECT_NE(all.find("0000000000000042\t0000000000401000"), std::string::npos);
+  // A short text is no CPU section: it stays uncoloured.
+  for (const TRtfRun& r : ReadRtf(CpuTabRtf("CPU Information:\r\n-----\r\nRAX: 1\r\n", look)).Runs)
+    EXPECT_TRUE(r.Automatic) << r.Text;
+}
+
+TEST(ReportCaption, AnOwnLookCaptionOf20PixelsHasFourBandsStartingOnceDarkened) {
+  // 130 x 0.96 = 124.8, 155 x 0.96 = 148.8, 194 x 0.96 = 186.24, then 4 % darker each band.
+  EXPECT_EQ(CaptionBandColours(20, true), (std::vector<COLORREF>{RGB(125, 149, 186), RGB(120, 143, 179),
+                                                                 RGB(115, 137, 172), RGB(110, 132, 165)}));
+  EXPECT_EQ(CaptionBandColours(14, false), (std::vector<COLORREF>{RGB(145, 145, 145), RGB(139, 139, 139)}));
+  EXPECT_TRUE(CaptionBandColours(4, true).empty());
+}
+
+// ---- The list pages' rows ----
+
+class ListRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServiceWindowSystem();
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ListRowsTest";
+    RegisterClass(wc);
+    Window = CreateWindowEx(0, "ListRowsTest", "rows", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                            nullptr, nullptr);
+    List = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 400, 300,
+                          Window, reinterpret_cast<HMENU>(103), nullptr, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      LVCOLUMN column;
+      column.mask = LVCF_WIDTH | LVCF_SUBITEM;
+      column.cx = 150;
+      column.iSubItem = i;
+      SendMessage(List, LVM_INSERTCOLUMN, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+    }
+    Rows = std::make_unique<TListViewItems>(List);
+    // Group 1 (the exception's live stack, Param 1) of two rows, an empty row, group 2 (Param 0)
+    // of one row.
+    Rows->AddRow({"", ""}, "Main thread", true, 1, -1);
+    Rows->AddRow({"0000000000401000", "wave"}, "", false, 0, 3);
+    Rows->AddRow({"0000000000401010", "wave"}, "", false, 0, 3);
+    Rows->AddRow({"", ""}, "", false, 0, -1);
+    Rows->AddRow({"", ""}, "Other thread", true, 0, -1);
+    Rows->AddRow({"0000000000402000", "wave"}, "", false, 0, 3);
+  }
+  void TearDown() override {
+    Rows.reset();
+    DestroyWindow(Window);
+  }
+  int Items() const { return static_cast<int>(SendMessage(List, LVM_GETITEMCOUNT, 0, 0)); }
+  RECT ItemRect(int i) const {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessage(List, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    return r;
+  }
+  HWND Window = nullptr, List = nullptr;
+  std::unique_ptr<TListViewItems> Rows;
+};
+
+TEST_F(ListRows, TheSignTogglesItsGroupOnlyInsideItsSquare) {
+  ASSERT_EQ(Items(), 6);
+  EXPECT_TRUE(Rows->RowAt(3).Empty);
+  EXPECT_EQ(Rows->RowAt(4).PrevRow, nullptr);  // after an empty row a group starts afresh
+  const RECT first = ItemRect(0);
+  // 5 pixels right of the square (x 17): nothing; inside (x 7, y 7): the group closes.
+  Rows->ToggleRow(0, {first.left + 17, first.top + 7}, true);
+  EXPECT_EQ(Items(), 6);
+  Rows->ToggleRow(0, {first.left + 7, first.top + 7}, true);
+  EXPECT_EQ(Items(), 4);
+  EXPECT_FALSE(Rows->RowAt(0).Expanded);
+  Rows->ToggleRow(0, {first.left + 12, first.top + 2}, true);
+  EXPECT_EQ(Items(), 6);
+  // Not a parent: nothing; without signOnly any point of a parent toggles.
+  Rows->ToggleRow(1, {first.left + 7, first.top + 7}, false);
+  EXPECT_EQ(Items(), 6);
+  Rows->ToggleRow(4, {300, 5}, false);
+  EXPECT_EQ(Items(), 5);
+
+  const int step = Rows->Step();
+  EXPECT_GE(step, 14);
+  const struct {
+    bool first;
+    POINT p;
+    bool hits;
+  } cases[] = {{true, {2, 2}, true},    {true, {12, 12}, true},  {true, {1, 5}, false},
+               {true, {13, 5}, false},  {true, {5, 13}, false},  {true, {17, 7}, false},
+               {false, {2, 2}, false},  {false, {step + 2, 2}, true}, {false, {step + 12, 12}, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(HitsExpandSign(c.first, step, c.p), c.hits) << c.first << " " << c.p.x << "," << c.p.y;
+}
+
+TEST_F(ListRows, ParentRowsAreColouredByTheirParamAndParam0IsOneStepRight) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 18);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  // A parent row of height 18: its bottom line in (123, 164, 224) from left + 2 (Param 0: one
+  // Step further right), its header text in the Param's colour.
+  auto draw = [&](int32_t param) {
+    Rows->RowAt(0).Param = param;
+    DRAWITEMSTRUCT d;
+    d.CtlType = ODT_LISTVIEW;
+    d.itemID = 0;
+    d.hDC = dc;
+    d.rcItem = {0, 0, 300, 18};
+    RECT all{0, 0, 300, 18};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Rows->DrawItem(d);
+  };
+  auto count = [&](bool (*match)(int, int, int)) {
+    int n = 0;
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        n += match(GetRValue(c), GetGValue(c), GetBValue(c));
+      }
+    return n;
+  };
+  const int step = Rows->Step();
+  draw(1);
+  EXPECT_GT(count([](int r, int g, int b) { return r < 40 && g < 40 && b > 90 && b < 170; }), 10);  // (0, 0, 128)
+  EXPECT_EQ(GetPixel(dc, 2, 17), RGB(123, 164, 224));
+  draw(3);
+  EXPECT_GT(count([](int r, int g, int b) { return r > 90 && r < 170 && g < 40 && b < 40; }), 10);  // (128, 0, 0)
+  draw(0);
+  EXPECT_GT(count([](int r, int g, int b) { return r == g && g == b && r > 60 && r < 140; }), 10);  // (96, 96, 96)
+  EXPECT_EQ(GetPixel(dc, step + 2, 17), RGB(123, 164, 224));
+  EXPECT_EQ(GetPixel(dc, step + 1, 17), RGB(255, 255, 255));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST(ReportPages, LineCellsGiveLineAndOffset) {
+  const struct {
+    const char* cell;
+    const char* line;
+    const char* offset;
+  } cases[] = {{"123[4]", "123", "4"}, {"123", "123", "-1"}, {"12[3", "12", "-1"}, {" 7[15] ", "7", "15"}, {"", "", "-1"}};
+  for (const auto& c : cases) {
+    std::string line, offset;
+    LineCellPosition(c.cell, line, offset);
+    EXPECT_EQ(line, c.line) << c.cell;
+    EXPECT_EQ(offset, c.offset) << c.cell;
+  }
+}

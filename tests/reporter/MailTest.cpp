@@ -131,6 +131,56 @@ TEST_F(MailTest, RefusedGreetingFailsTheRecipient) {
             "[SMTP] Connected to 127.0.0.1 port " + std::to_string(server.Port()) + "\r\n554 go away\r\n");
 }
 
+// The user hears of a failure with the "Error." box only while the progress window shows.
+TEST_F(MailTest, ARefusedGreetingShowsTheErrorBoxOnlyWhileTheProgressWindowIsOpen) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ErrorBoxProgressTest";
+  RegisterClass(wc);
+  HWND progress = CreateWindowEx(0, "ErrorBoxProgressTest", "Send.", WS_POPUP | WS_VISIBLE, 0, 0, 200, 60, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_TRUE(progress);
+  struct TBox {
+    std::string Text, Caption;
+    UINT Flags;
+  };
+  std::vector<TBox> boxes;
+  const auto saved = DeliveryMessageBox;
+  DeliveryMessageBox = [&](const std::string& text, const std::string& caption, UINT flags) {
+    // The box comes while the window is still there, above it.
+    boxes.push_back({text, caption, flags});
+    EXPECT_TRUE(IsWindow(progress));
+    return IDOK;
+  };
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open);
+    boxes.clear();
+    TScriptedServer server("554 go away\r\n", {});
+    TStringList files;
+    ReporterDialogs().SendDialogWindow = open ? progress : nullptr;
+    EXPECT_FALSE(SmtpSendToAll(false, "a@b.c", "127.0.0.1", files, nullptr, "b", "s", "x@y.z", "", "",
+                               static_cast<uint16_t>(server.Port())));
+    ReporterDialogs().SendDialogWindow = nullptr;
+    if (!open) {
+      EXPECT_TRUE(boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, "Error.");
+    EXPECT_EQ(boxes[0].Text, LastReporterErrorMessage());
+    EXPECT_NE(boxes[0].Text.find("554 go away"), std::string::npos);
+    EXPECT_EQ(boxes[0].Flags & (MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL), MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL);
+  }
+  // Errors that are not delivery errors never show it.
+  boxes.clear();
+  ReporterDialogs().SendDialogWindow = progress;
+  SetLastReporterError(eeShowError, "Cannot show the DialogBox window.");
+  ReporterDialogs().SendDialogWindow = nullptr;
+  EXPECT_TRUE(boxes.empty());
+  DeliveryMessageBox = saved;
+  DestroyWindow(progress);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};

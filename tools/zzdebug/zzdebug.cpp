@@ -403,6 +403,7 @@ constexpr TOptionSetting kSettings[] = {
     {"MailRecipients", SetField<&TZuroriZodModuleOptions::MailRecipients>},
     {"WebAddress", SetField<&TZuroriZodModuleOptions::WebAddress>},
     {"WebServerPort", SetField<&TZuroriZodModuleOptions::WebServerPort>},
+    {"LogFolder", SetField<&TZuroriZodModuleOptions::LogFolder>},
 };
 
 // False for a setting of no known option or with a value it cannot take.
