@@ -246,6 +246,17 @@ void TskFormLayerBorder::SetSkin(TskSkinData* skinData, TCustomForm* form) {
   TBitmap* inactive = AdditionalPicture(skinData, frame.InactivePictureIndex);
   TBitmap* inactiveMask = AdditionalPicture(skinData, frame.InactiveMaskPictureIndex);
   if (frame.InactivePictureIndex != -1 && (!inactive || !inactiveMask)) return;
+  // Every piece is cut from the picture: points and a client rectangle outside it (or turned
+  // round) name no piece, so there is no border rather than strips of any size.
+  const int32_t w = picture->Width(), h = picture->Height();
+  const auto inside = [w, h](const TPoint& p) { return p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h; };
+  const TRect& c = frame.ClientRect;
+  if (!inside(frame.LeftTopPoint) || !inside(frame.RightTopPoint) || !inside(frame.LeftBottomPoint) ||
+      !inside(frame.RightBottomPoint) || frame.LeftTopPoint.x > frame.RightTopPoint.x ||
+      frame.LeftBottomPoint.x > frame.RightBottomPoint.x || c.left < 0 || c.top < 0 || c.right > w || c.bottom > h ||
+      c.left > c.right || c.top > c.bottom)
+    return;
+  if (inactive && (inactive->Width() != w || inactive->Height() != h)) return;
   CurrentAlpha = frame.LayerAlphaBlendValue;
   CurrentInactiveAlpha = frame.LayerInactiveAlphaBlendValue;
   MakeAlphaBitmap(picture, mask, FSource);

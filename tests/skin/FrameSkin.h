@@ -107,14 +107,18 @@ inline std::string LayeredSkinText(const std::string& borderRect, int alpha) {
   return text;
 }
 
+inline void WriteLayerPictures(const std::filesystem::path& folder) {
+  WritePictureFile(folder / "shadow.bmp", Picture24(40, 30, [](int x, int y) { return ShadowColour(x, y); }));
+  WritePictureFile(folder / "shadowmask.bmp", Picture24(40, 30, [](int x, int y) {
+                     return x >= 10 && x < 30 && y >= 8 && y < 22 ? 0u : 0x999999u;
+                   }));
+}
+
 // Adds the frame skin with its layer frame to a skin list; answers its index.
 inline int32_t AddLayeredToList(TskCompressedSkinList& list, const std::string& borderRect, int alpha = 255) {
   TTempFolder folder("frame-skin-layered");
   WriteSkin(folder.Path());
-  WritePictureFile(folder.Path() / "shadow.bmp", Picture24(40, 30, [](int x, int y) { return ShadowColour(x, y); }));
-  WritePictureFile(folder.Path() / "shadowmask.bmp", Picture24(40, 30, [](int x, int y) {
-                     return x >= 10 && x < 30 && y >= 8 && y < 22 ? 0u : 0x999999u;
-                   }));
+  WriteLayerPictures(folder.Path());
   WriteTextFile(folder.Path() / "frame.ini", LayeredSkinText(borderRect, alpha));
   const int32_t index = list.Skins().Count();
   static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());

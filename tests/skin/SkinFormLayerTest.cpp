@@ -2,6 +2,8 @@
 // through the application as the skin's caption strip.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "skin/skSkinForm.h"
 #include "skin/skSkinFormLayer.h"
 #include "skin/skUtils.h"
@@ -216,13 +218,31 @@ TEST_F(SkinFormLayerTest, NoCompositorNoBorder) {
   EXPECT_TRUE(LayeredWindowsAvailable());
 }
 
-// A layer-frame picture index outside the skin's pictures means no border, never a raise.
-TEST_F(SkinFormLayerTest, BadPictureIndexMeansNoBorder) {
-  TskSkinForm* skin = LayeredForm("");
-  skin->SkinData()->LayerFrame.PictureIndex = 9;
-  EXPECT_NO_THROW(skin->ChangeSkinData());
-  EXPECT_FALSE(skin->LayerBorder()->HasFrame());
-  EXPECT_EQ(skin->LayerBorder()->Window(lsTop), nullptr);
+// A layer frame that names no piece of a picture means no border, never a raise nor strips of
+// any size: a picture or mask index outside the skin's four pictures, points or a client
+// rectangle outside the 40 x 30 picture, corners turned round.
+TEST_F(SkinFormLayerTest, UnusableLayerFrameMeansNoBorder) {
+  const std::function<void(TskDataSkinLayerFrame&)> damages[] = {
+      [](TskDataSkinLayerFrame& f) { f.PictureIndex = 9; },
+      [](TskDataSkinLayerFrame& f) { f.MaskPictureIndex = 4; },
+      [](TskDataSkinLayerFrame& f) { f.RightTopPoint = {41, 10}; },
+      [](TskDataSkinLayerFrame& f) { f.LeftBottomPoint = {12, 31}; },
+      [](TskDataSkinLayerFrame& f) { f.LeftTopPoint = {-1, 10}; },
+      [](TskDataSkinLayerFrame& f) { f.ClientRect = {10, 8, 30, 100000}; },
+      [](TskDataSkinLayerFrame& f) { f.ClientRect = {30, 8, 10, 22}; },
+      [](TskDataSkinLayerFrame& f) { f.LeftTopPoint = {30, 10}; },
+  };
+  int n = 0;
+  for (const auto& damage : damages) {
+    TskSkinForm* skin = LayeredForm("");
+    ASSERT_TRUE(skin->LayerBorder()->HasFrame());
+    damage(skin->SkinData()->LayerFrame);
+    EXPECT_NO_THROW(skin->ChangeSkinData()) << n;
+    EXPECT_FALSE(skin->LayerBorder()->HasFrame()) << n;
+    EXPECT_EQ(skin->LayerBorder()->Window(lsTop), nullptr) << n;
+    delete skin->HostForm();
+    ++n;
+  }
 }
 
 }  // namespace
