@@ -152,7 +152,8 @@ void ApplyToNative(HWND hwnd) {
     qtwin::DestroyNativeWindow(key);
     return;
   }
-  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
+  // A minimized window stays on the screen as its caption strip.
+  bool shown = IsVisibleOnScreen(*w) && !w->destroying;
   if (!shown) {
     if (qtwin::HasNativeWindow(key)) qtwin::SetNativeVisible(key, false, false);
     return;
