@@ -8,6 +8,7 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Exceptions.h"
 #include "skin/skSkinCtrls.h"
+#include "skin/skSkinFormLayer.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
@@ -66,6 +67,7 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FAnimateTimer = makeTimer(25, &TskSkinForm::AnimateTimerTick);
   FDefaultSystemMenu = new TPopupMenu(this);
   FMenuEngine = new TskSkinMenu(this, FForm);
+  FLayerBorder = new TskFormLayerBorder(this);
   if (ComponentState().Contains(csDesigning)) return;
   FForm->SetBorderIcons(0);
   FSavedWindowProc = FForm->WindowProc;
@@ -79,6 +81,9 @@ TskSkinForm::~TskSkinForm() {
   FAppHookInstalled = false;
   // The client window gets its procedure back while it is there and the hook is still on top.
   FMDIClientHook.reset();
+  // The border windows go before the form they surround.
+  delete FLayerBorder;
+  FLayerBorder = nullptr;
   StopTimers();
   ClearObjects();
   // The procedure goes back to the form while it still exists; one being destroyed frees its
@@ -167,6 +172,10 @@ bool TskSkinForm::IsMDIForm() const { return FForm && FForm->FormStyle() == fsMD
 bool TskSkinForm::NoBorder() const { return FForm && FForm->BorderStyle() == bsNone; }
 bool TskSkinForm::MaximizedChild() const { return IsMDIChild() && FSkinWindowState == swsMaximized; }
 bool TskSkinForm::IsMainForm() const { return Application && Application->MainForm() == FForm; }
+bool TskSkinForm::ShownMinimized() const {
+  if (FSkinWindowState == swsMinimized) return true;
+  return FForm && IsMainForm() && FForm->HandleAllocated() && IsIconic(FForm->Handle());
+}
 
 bool TskSkinForm::GetAutoRenderingInActiveImage() const { return FHasSkin && FSkinData->AutoRenderingInactiveImage; }
 
@@ -237,6 +246,51 @@ void TskSkinForm::ChangeSkinData() {
     if (ClientHeight > 0) FForm->SetClientHeight(ClientHeight);
   }
   FramePaint();
+  ApplyLayeredBorder();
+}
+
+bool TskSkinForm::UseLayeredBorder() const {
+  // A preview placed inside another window has no border of its own.
+  return FSkinData && !FSkinData->SkinEmpty && FSkinData->ShowLayeredBorders() &&
+         FSkinData->LayerFrame.PictureIndex != -1 && LayeredWindowsAvailable() && FSkinFrame && !NoBorder() &&
+         !IsMDIChild() && !(FForm->Parent() && !IsMDIChild());
+}
+
+bool TskSkinForm::UseVistaLayeredShow() const {
+  return IsWindowsVistaOrLater() && UseLayeredBorder() && !FAlphaBlend && !AlphaBlendAnimation &&
+         !(FSkinData && FSkinData->AnimationForAllWindows);
+}
+
+// The border takes the current skin; a shown, unminimized form shows it at once.
+void TskSkinForm::ApplyLayeredBorder() {
+  if (!FLayerBorder) return;
+  FLayerBorder->Hide();
+  FLayerBorder->SetSkin(UseLayeredBorder() ? FSkinData : nullptr, FForm);
+  if (!FLayerBorder->HasFrame() || !FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  if (!IsWindowVisible(h) || IsIconic(h) || FSkinWindowState == swsMinimized) return;
+  FLayerBorder->FrameActive = GetFormActive();
+  FLayerBorder->ShowForForm();
+}
+
+// Moves, sizes and state changes of the form carry the border along; a minimized or hidden form
+// has none.
+void TskSkinForm::FollowWithLayeredBorder(const WINDOWPOS& pos) {
+  if (!FLayerBorder || !FLayerBorder->HasFrame() || !FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  const bool shown = IsWindowVisible(h) && !IsIconic(h) && FSkinWindowState != swsMinimized;
+  if (!shown) {
+    if (FLayerBorder->BorderVisible) FLayerBorder->Hide();
+    return;
+  }
+  if (!FLayerBorder->BorderVisible) {
+    FLayerBorder->FrameActive = GetFormActive();
+    FLayerBorder->ShowForForm();
+  } else if (!(pos.flags & SWP_NOSIZE)) {
+    FLayerBorder->UpdateForBounds(pos.x, pos.y, pos.cx, pos.cy);
+  } else if (!(pos.flags & SWP_NOMOVE)) {
+    FLayerBorder->MoveForBounds(pos.x, pos.y);
+  }
 }
 
 void TskSkinForm::ForceRelayout() {
@@ -341,6 +395,22 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
       break;
     case WM_WINDOWPOSCHANGED:
       HandleWindowPosChanged(message);
+      break;
+    case WM_WINDOWPOSCHANGING:
+      if (skinned && IsMainForm() && ShownMinimized()) {
+        // The application's minimized main form is the skin's caption strip, placed like the
+        // other minimized forms.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+        if (pos && !(pos->flags & SWP_NOSIZE)) {
+          TPoint p;
+          GetMinimizedPlace(p);
+          pos->x = p.x;
+          pos->y = p.y;
+          pos->cx = MinFormWidth();
+          pos->cy = MinFormHeight();
+          pos->flags &= ~SWP_NOMOVE;
+        }
+      }
       break;
     case WM_NCCALCSIZE:
       if (!skinned) break;
@@ -608,7 +678,7 @@ void TskSkinForm::AfterMessage(TMessage& message) {
 }
 
 void TskSkinForm::CaptionDoubleClick() {
-  if (IsSizeable() && FSkinWindowState == swsMinimized)
+  if (IsSizeable() && ShownMinimized())
     SetWindowState(swsNormal);
   else if (IsSizeable() && FSkinWindowState != swsMaximized && !FRolledUp &&
            HasBorderIcon(TskBorderIcon::biMaximize))
@@ -681,6 +751,7 @@ void TskSkinForm::HandleWindowPosChanged(TMessage& message) {
     FFrameWidth = pos->cx;
     FFrameHeight = pos->cy;
   }
+  FollowWithLayeredBorder(*pos);
 }
 
 void TskSkinForm::HandleShow(TMessage& message) {
@@ -706,7 +777,20 @@ void TskSkinForm::HandleShow(TMessage& message) {
     }
     if (IsMDIForm()) InstallMDIClientHook();
     if (FSkinFrame || IsMDIForm()) ForceRelayout();
+    if (FLayerBorder->HasFrame() && FSkinWindowState != swsMinimized && !FLayerBorder->BorderVisible) {
+      FLayerBorder->FrameActive = true;
+      if (fade) {
+        // The border fades in with the form, step for step.
+        FLayerBorder->SetAlphaLevel(0, false);
+        FLayerBorder->ShowForForm();
+      } else if (UseVistaLayeredShow()) {
+        FLayerBorder->ShowAnimated();
+      } else {
+        FLayerBorder->ShowForForm();
+      }
+    }
   } else {
+    FLayerBorder->Hide();
     if (FFading && FForm->HandleAllocated()) {
       // A form hidden while it fades ends the fade where it stands.
       KillTimer(FForm->Handle(), kFadeTimer);
@@ -735,6 +819,7 @@ void TskSkinForm::FadeInStep() {
   if (animating && FFadeAlpha < FFadeTarget) {
     FFadeAlpha = std::min(FFadeAlpha + std::max(FFadeTarget / 15, 1), FFadeTarget);
     SetWindowAlpha(h, static_cast<BYTE>(FFadeAlpha));
+    FLayerBorder->SetAlphaLevel(FFadeAlpha, true);
     if (FFadeAlpha < FFadeTarget) return;
   }
   KillTimer(h, kFadeTimer);
@@ -742,8 +827,10 @@ void TskSkinForm::FadeInStep() {
   if (FFadeTarget == 255) {
     const LONG ex = GetWindowLong(h, GWL_EXSTYLE);
     if (ex & WS_EX_LAYERED) SetWindowLong(h, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+    FLayerBorder->SetAlphaLevel(255, true);
   } else {
     SetWindowAlpha(h, FAlphaBlendValue);
+    FLayerBorder->SetAlphaLevel(FAlphaBlendValue, true);
   }
   FFadeTarget = 0;
 }
@@ -753,6 +840,7 @@ void TskSkinForm::HandleActivation(TMessage& message) {
   if (FInSkinMenu) EndSkinMenu();
   FFrameActive = message.WParam != 0;
   if (!FFrameActive) TrackObjectUnderCursor(-1, -1, false);
+  FLayerBorder->SetActive(FFrameActive, true);
   if (IsMDIChild()) {
     CallFormProc(message);
     FForm->Repaint();
@@ -1089,9 +1177,18 @@ void TskSkinForm::SetWindowState(TskSkinWindowState value) {
     FForm->SetWindowState(static_cast<TWindowState>(value));
     return;
   }
-  if (value == FSkinWindowState) return;
+  if (value == FSkinWindowState && !(IsMainForm() && value != swsMinimized && ShownMinimized())) return;
   const TskSkinWindowState old = FSkinWindowState;
   if (!(value == swsMinimized && IsMainForm())) FSkinWindowState = value;
+  // The main form minimized through the application comes back through it too, to the state it
+  // kept.
+  if (value != swsMinimized && IsMainForm() && FForm->HandleAllocated() && IsIconic(FForm->Handle())) {
+    Application->Restore();
+    if (value == old) {
+      FramePaint();
+      return;
+    }
+  }
   switch (value) {
     case swsNormal:
       if (old == swsMaximized && FRolledUp && !FWasRolledUp) SetRollUpState(false);
@@ -1111,7 +1208,8 @@ void TskSkinForm::SetWindowState(TskSkinWindowState value) {
 
 void TskSkinForm::MinimizeForm() {
   if (IsMainForm()) {
-    if (FForm->HandleAllocated()) ShowWindow(FForm->Handle(), SW_MINIMIZE);
+    // The window becomes a caption strip at the work area's bottom-left (WM_WINDOWPOSCHANGING).
+    Application->Minimize();
   } else {
     if (RectIsEmpty(FRestoreBounds)) FRestoreBounds = FForm->BoundsRect();
     TPoint p;
@@ -1414,7 +1512,7 @@ void TskSkinForm::BuildDefaultSystemMenu() {
   TMenuItem* root = FDefaultSystemMenu->Items();
   while (root->Count() > 0) delete root->Items(root->Count() - 1);
   auto add = [&](TMenuItem* item) { root->Add(item); };
-  if (HasBorderIcon(TskBorderIcon::biMinimize) && FSkinWindowState != swsMinimized)
+  if (HasBorderIcon(TskBorderIcon::biMinimize) && !ShownMinimized())
     add(MakeCommandItem(this, "SKF_MINITEM", "MI_MINCAPTION", kMinimizeText, &TskSkinForm::SysMenuMinimizeClick));
   if (HasBorderIcon(TskBorderIcon::biMaximize) && FSkinWindowState != swsMaximized)
     add(MakeCommandItem(this, "SKF_MAXITEM", "MI_MAXCAPTION", kMaximizeText, &TskSkinForm::SysMenuMaximizeClick));
@@ -1422,7 +1520,7 @@ void TskSkinForm::BuildDefaultSystemMenu() {
        HasBorderIcon(TskBorderIcon::biRollUp)) &&
       (FSkinWindowState != swsNormal || FRolledUp))
     add(MakeCommandItem(this, "SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText, &TskSkinForm::SysMenuRestoreClick));
-  if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && FSkinWindowState != swsMinimized)
+  if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && !ShownMinimized())
     add(MakeCommandItem(this, "SKF_ROLLUP", "MI_ROLLUPCAPTION", kRollUpText, &TskSkinForm::SysMenuRollUpClick));
   if (HasBorderIcon(TskBorderIcon::biMinimizeToTray))
     add(MakeCommandItem(this, "SKF_MINTOTRAY", "MI_MINTOTRAYCAPTION", kTrayText, &TskSkinForm::SysMenuTrayClick));
@@ -1456,7 +1554,7 @@ void TskSkinForm::AddWindowCommandsToSystemMenu() {
   if (HasBorderIcon(TskBorderIcon::biMinimizeToTray))
     root->Insert(0, MakeCommandItem(owner, "SKF_MINTOTRAY", "MI_MINTOTRAYCAPTION", kTrayText,
                                     &TskSkinForm::SysMenuTrayClick));
-  if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && FSkinWindowState != swsMinimized)
+  if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && !ShownMinimized())
     root->Insert(0, MakeCommandItem(owner, "SKF_ROLLUP", "MI_ROLLUPCAPTION", kRollUpText,
                                     &TskSkinForm::SysMenuRollUpClick));
   if (HasBorderIcon(TskBorderIcon::biMaximize) && FSkinWindowState != swsMaximized)
@@ -1465,7 +1563,7 @@ void TskSkinForm::AddWindowCommandsToSystemMenu() {
   if (FSkinWindowState != swsNormal || FRolledUp)
     root->Insert(0, MakeCommandItem(owner, "SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText,
                                     &TskSkinForm::SysMenuRestoreClick));
-  if (HasBorderIcon(TskBorderIcon::biMinimize) && FSkinWindowState != swsMinimized)
+  if (HasBorderIcon(TskBorderIcon::biMinimize) && !ShownMinimized())
     root->Insert(0, MakeCommandItem(owner, "SKF_MINITEM", "MI_MINCAPTION", kMinimizeText,
                                     &TskSkinForm::SysMenuMinimizeClick));
   TMenuItem* close = MakeCommandItem(owner, "SKF_CLOSE", "MI_CLOSECAPTION", kCloseText, &TskSkinForm::SysMenuCloseClick);

@@ -20,6 +20,7 @@ class TskSkinForm;
 class TskSkinMainMenuBar;
 class TskSkinMenu;
 class TskSkinHint;
+class TskFormLayerBorder;
 class TTimer;
 
 // Window commands the frame offers; form data names them "biSystemMenu" ... "biMinimizeToTray".
@@ -368,8 +369,17 @@ class TskSkinForm : public TComponent {
   bool GetAutoRenderingInActiveImage() const;
   void SetWindowState(TskSkinWindowState value);
   TskSkinWindowState SkinWindowState() const { return FSkinWindowState; }
+  // Minimized in the skin's own state, or the main form minimized through the application.
+  bool ShownMinimized() const;
   void SetRollUpState(bool value);
   bool RolledUp() const { return FRolledUp; }
+  // The soft border of the skin's layer frame around the form, and whether it is used now.
+  TskFormLayerBorder* LayerBorder() const { return FLayerBorder; }
+  bool UseLayeredBorder() const;
+  bool UseVistaLayeredShow() const;
+  // Set while a border window resizes the form.
+  void SetBorderSizing(bool value) { FBorderSizing = value; }
+  bool BorderSizing() const { return FBorderSizing; }
   TRect RestoreBounds() const { return FRestoreBounds; }
   void MinimizeToTray();
   TMenuItem* GetSystemMenuItems();
@@ -477,6 +487,8 @@ class TskSkinForm : public TComponent {
   void HandleSizing(TMessage& message);
   void HandleShow(TMessage& message);
   void HandleActivation(TMessage& message);
+  void ApplyLayeredBorder();
+  void FollowWithLayeredBorder(const WINDOWPOS& pos);
   void HandleWindowPosChanged(TMessage& message);
   void HandleNCCalcSize(TMessage& message);
   void AfterMessage(TMessage& message);
@@ -539,6 +551,7 @@ class TskSkinForm : public TComponent {
   bool FInMenuBarMode = false, FAppHookInstalled = false;
   TMessageEvent FSavedAppOnMessage;
   TskSkinMenu* FMenuEngine = nullptr;
+  TskFormLayerBorder* FLayerBorder = nullptr;
   void AppMessageHook(MSG& msg, bool& handled);
   void CloseMenusOnMessage(UINT msg);
   bool FFading = false;

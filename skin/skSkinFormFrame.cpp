@@ -122,7 +122,7 @@ bool TskSkinForm::IsSizeable() const {
 int32_t TskSkinForm::MinFormWidth() const {
   if (!FHasSkin) return MinWidth > 0 ? MinWidth : 120;
   const int32_t pw = FSkinData->Picture.Width();
-  const bool minimized = FSkinWindowState == swsMinimized;
+  const bool minimized = ShownMinimized();
   if (pw < MinWidth && !minimized) return MinWidth;
   if (FSkinData->FormMinWidth > 0) {
     int32_t w = FSkinData->FormMinWidth;
@@ -134,7 +134,7 @@ int32_t TskSkinForm::MinFormWidth() const {
 int32_t TskSkinForm::MinFormHeight() const {
   const int32_t top = FHasSkin ? FSkinData->Picture.Height() - HeightOfRect(FSkinData->ClientRect)
                                : DefaultCaptionHeight() + 6;
-  if (top >= MinHeight || FRolledUp || FSkinWindowState == swsMinimized) return top;
+  if (top >= MinHeight || FRolledUp || ShownMinimized()) return top;
   return MinHeight;
 }
 
@@ -476,7 +476,7 @@ bool TskSkinForm::PointOnCaption(const TPoint& p) const {
 
 int32_t TskSkinForm::SkinNCHitTest(TPoint p) {
   const int32_t w = FForm->Width(), h = FForm->Height();
-  const bool fixed = FRolledUp || FSkinWindowState == swsMinimized;
+  const bool fixed = FRolledUp || ShownMinimized();
   if (!fixed) {
     if (FHotObject != -1 && !PointOnCaption(p) && !PointInRect(FFrame.ClientRect, p) && !FInSizeMove)
       return HTOBJECT;

@@ -288,7 +288,7 @@ bool TskSkinStdButtonObject::RestoreState() const {
     case cmMaximize:
       return OwnerForm->SkinWindowState() == swsMaximized;
     case cmMinimize:
-      return OwnerForm->SkinWindowState() == swsMinimized;
+      return OwnerForm->ShownMinimized();
     case cmRollUp:
       return OwnerForm->RolledUp();
     default:
@@ -404,7 +404,7 @@ void TskSkinStdButtonObject::ExecuteCommand() {
       if (f->AlwaysMinimizeToTray)
         f->MinimizeToTray();
       else
-        f->SetWindowState(f->SkinWindowState() == swsMinimized ? swsNormal : swsMinimized);
+        f->SetWindowState(f->ShownMinimized() ? swsNormal : swsMinimized);
       break;
     case cmRollUp:
       f->SetRollUpState(!f->RolledUp());
@@ -441,7 +441,7 @@ bool TskSkinAnimateObject::RestoreState() const {
     case cmMaximize:
       return OwnerForm->SkinWindowState() == swsMaximized;
     case cmMinimize:
-      return OwnerForm->SkinWindowState() == swsMinimized;
+      return OwnerForm->ShownMinimized();
     case cmRollUp:
       return OwnerForm->RolledUp();
     default:
@@ -568,7 +568,7 @@ void TskSkinAnimateObject::ExecuteCommand() {
       if (f->AlwaysMinimizeToTray)
         f->MinimizeToTray();
       else
-        f->SetWindowState(f->SkinWindowState() == swsMinimized ? swsNormal : swsMinimized);
+        f->SetWindowState(f->ShownMinimized() ? swsNormal : swsMinimized);
       break;
     case cmRollUp:
       f->SetRollUpState(!f->RolledUp());

@@ -928,10 +928,11 @@ bool IsWindowsXPOrLater() {
   return major > 5 || (major == 5 && minor == 1);
 }
 
+// Per-pixel alpha shows only through a compositing manager: without one the plain path is taken.
 bool LayeredWindowsAvailable() {
   int32_t major, minor;
   GetWindowsVersion(major, minor);
-  return major > 5 || (major == 5 && minor <= 2);
+  return (major > 5 || (major == 5 && minor <= 2)) && DwmIsCompositionEnabled();
 }
 
 void SetWindowAlpha(HWND window, BYTE alpha) { SetLayeredWindowAttributes(window, 0, alpha, LWA_ALPHA); }

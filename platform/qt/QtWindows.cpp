@@ -183,6 +183,7 @@ Qt::WindowFlags FlagsOf(WindowFlags f) {
   flags |= f.popup ? Qt::ToolTip : f.tool ? Qt::Tool : Qt::Window;
   if (f.topmost) flags |= Qt::WindowStaysOnTopHint;
   if (f.noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
+  if (f.inputTransparent) flags |= Qt::WindowTransparentForInput;
   return flags;
 }
 

@@ -37,10 +37,16 @@ struct WindowFlags {
   bool tool = false;        // no taskbar entry
   bool noActivate = false;  // never takes the keyboard focus
   bool popup = false;       // menus, hints, glow windows: placed exactly, no decoration of any kind
+  bool inputTransparent = false;  // the mouse reaches whatever lies below
 };
 
 // True on the thread that runs the window system, once the application object exists.
 bool Available();
+// Whether a compositing manager blends windows with their alpha now: on X11 the owner of the
+// screen's _NET_WM_CM_S<n> selection, asked each time since one may start or stop at any moment.
+// The offscreen platform has no desktop: its windows are only ever read back whole, so it answers
+// true.
+bool CompositorRunning();
 void SetEventSink(EventSink sink);
 std::vector<Screen> Screens();
 

@@ -206,12 +206,39 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 namespace {
 
+// A minimized window is a caption strip. A top-level one stands in a row from the work area's
+// bottom-left at the first place no other minimized window takes, then in the row above: the
+// program keeps its own window states, whatever the desktop's window manager would do.
 RECT MinimizedRect(const Window& w) {
   int cx = GetSystemMetrics(SM_CXMINTRACK), cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
-  if (!w.parent) return {-32000, -32000, -32000 + cx, -32000 + cy};
-  RECT area;
-  GetClientRect(w.parent, &area);
-  return {0, area.bottom - cy, cx, area.bottom};
+  if (w.parent) {
+    RECT area;
+    GetClientRect(w.parent, &area);
+    return {0, area.bottom - cy, cx, area.bottom};
+  }
+  RECT area{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  std::vector<POINT> taken;
+  auto lock = Locked();
+  for (HWND t : ManagerState().topLevel) {
+    auto o = Find(t);
+    if (o && &*o != &w && (o->style & WS_VISIBLE) && (o->style & WS_MINIMIZE)) taken.push_back({o->rect.left, o->rect.top});
+  }
+  POINT p{area.left, area.bottom - cy};
+  // One more place than there are strips is always free, unless the rows run out.
+  for (size_t i = 0; i <= taken.size(); ++i) {
+    if (std::none_of(taken.begin(), taken.end(), [&](POINT q) { return q.x == p.x && q.y == p.y; })) break;
+    p.x += cx;
+    if (p.x + cx > area.right) {
+      p.x = area.left;
+      p.y -= cy;
+    }
+    if (p.y < area.top) {
+      p = {area.left, area.bottom - cy};
+      break;
+    }
+  }
+  return {p.x, p.y, p.x + cx, p.y + cy};
 }
 
 // Moves between normal, minimized and maximized; returns the rectangle to take.
@@ -430,7 +457,7 @@ HWND WindowFromPoint(POINT point) {
   auto lock = Locked();
   for (HWND t : ManagerState().topLevel) {
     auto w = Find(t);
-    if (!(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
+    if (!(w->style & WS_VISIBLE)) continue;
     if ((w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT)) continue;
     if (!InWindowRegion(*w, point)) continue;
     return DeepestChildAt(t, point);

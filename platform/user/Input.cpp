@@ -490,6 +490,24 @@ MSG MakeMsg(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return m;
 }
 
+// A button going down over a child window tells its parents first, nearest first, with the point
+// in each parent's client coordinates; a child made with WS_EX_NOPARENTNOTIFY ends the chain.
+void NotifyParentsOfButtonDown(HWND target, UINT msg, POINT screen) {
+  for (HWND child = target; child;) {
+    HWND parent = nullptr;
+    {
+      auto w = Find(child);
+      if (!w || !(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY) || !w->parent) return;
+      parent = w->parent;
+    }
+    POINT p = screen;
+    ScreenToClient(parent, &p);
+    SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(msg, 0), MAKELPARAM(p.x, p.y));
+    if (!IsWindow(child)) return;
+    child = parent;
+  }
+}
+
 bool RouteMouse(const RawInput& in, MSG& out) {
   POINT screen = in.pt;
   if (in.action == TMouseInput::Wheel) {
@@ -520,6 +538,8 @@ bool RouteMouse(const RawInput& in, MSG& out) {
   UINT msg =
       in.action == TMouseInput::Move ? WM_MOUSEMOVE : ClientMessage(in.button, in.action == TMouseInput::Down ? 0 : 1);
   if (in.action == TMouseInput::Down && !MouseActivate(target, hit, msg)) return false;
+  if (!IsWindow(target)) return false;
+  if (in.action == TMouseInput::Down) NotifyParentsOfButtonDown(target, msg, screen);
   if (!IsWindow(target)) return false;
   if (!GetCapture()) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, msg));
   if (!IsWindow(target)) return false;

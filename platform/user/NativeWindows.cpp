@@ -1,6 +1,7 @@
 // The bridge to the native window system: top-level windows of the main thread get a native
 // window that follows their position, visibility, shape and opacity, and the window system's
 // events come back as input. Windows of other threads have no native window of their own.
+#include <atomic>
 #include <exception>
 #include <set>
 #include <utility>
@@ -106,6 +107,8 @@ qtwin::WindowFlags FlagsOf(const Window& w) {
   f.topmost = w.exStyle & WS_EX_TOPMOST;
   f.tool = (w.exStyle & WS_EX_TOOLWINDOW) || w.owner;
   f.noActivate = w.exStyle & WS_EX_NOACTIVATE;
+  // Clicks go through a transparent layered window on the desktop just as WindowFromPoint skips it.
+  f.inputTransparent = (w.exStyle & WS_EX_LAYERED) && (w.exStyle & WS_EX_TRANSPARENT);
   f.popup = (w.exStyle & WS_EX_NOACTIVATE) ||
             ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOOLWINDOW) && (w.exStyle & WS_EX_TOPMOST));
   return f;
@@ -149,7 +152,8 @@ void ApplyToNative(HWND hwnd) {
     qtwin::DestroyNativeWindow(key);
     return;
   }
-  bool shown = IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE) && !w->destroying;
+  // A minimized window stays on the screen as its caption strip.
+  bool shown = IsVisibleOnScreen(*w) && !w->destroying;
   if (!shown) {
     if (qtwin::HasNativeWindow(key)) qtwin::SetNativeVisible(key, false, false);
     return;
@@ -175,6 +179,7 @@ void ApplyToNative(HWND hwnd) {
 }  // namespace
 
 namespace user_internal {
+
 
 const std::vector<NativeScreen>& NativeScreens() {
   static std::vector<NativeScreen>* screens = nullptr;
@@ -282,3 +287,18 @@ void PresentNative(HWND hwnd, const std::vector<RECT>& rects) {
 }
 
 }  // namespace user_internal
+
+namespace {
+std::atomic<int> gCompositionForTesting{-1};
+// The main thread's last answer, for the windows of other threads, which cannot ask.
+std::atomic<bool> gCompositionSeen{false};
+}  // namespace
+
+BOOL DwmIsCompositionEnabled() {
+  if (const int forced = gCompositionForTesting.load(); forced >= 0) return forced ? TRUE : FALSE;
+  if (user_internal::CurrentQueue().threadId == static_cast<DWORD>(getpid()) && NativeHere())
+    gCompositionSeen = qtwin::CompositorRunning();
+  return gCompositionSeen ? TRUE : FALSE;
+}
+
+void SetCompositionForTesting(int state) { gCompositionForTesting = state < 0 ? -1 : state ? 1 : 0; }

@@ -218,5 +218,9 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 int GetWindowRgn(HWND hwnd, HRGN region);
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* colorKey, BYTE* alpha, DWORD* flags);
+// Whether per-pixel alpha of layered windows reaches the screen: true only while a compositing
+// manager runs. SetCompositionForTesting(0 or 1) fixes the answer; -1 asks the window system again.
+BOOL DwmIsCompositionEnabled();
+void SetCompositionForTesting(int state);
 BOOL UpdateLayeredWindow(HWND hwnd, HDC screenDC, POINT* position, SIZE* size, HDC source, POINT* sourcePoint,
                          COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);

@@ -80,6 +80,51 @@ inline std::string WriteSkin(const std::filesystem::path& folder) {
   return (folder / "frame.ini").string();
 }
 
+// The frame skin with a layer frame of known numbers, for the soft border around the form.
+// Picture 2, "shadow.bmp", 40 x 30: red by column band (x < 12: 40, x < 28: 80, else C0), green by
+// row band (y < 10: 40, y < 20: 80, else C0), blue 0. Picture 3, "shadowmask.bmp": grey 99 (alpha
+// 153) everywhere but black over the client rectangle (10,8,30,22).
+// LAYERFRAME: corner points (12,10) (28,10) (12,20) (28,20), so the top image is 10 high and the
+// bottom one 30 - 20 = 10; client rectangle (10,8,30,22); alpha `alpha` (inactive 200);
+// `borderRect` is the resize border ("" for none).
+inline uint32_t ShadowColour(int x, int y) {
+  const uint32_t red = x < 12 ? 0x40 : x < 28 ? 0x80 : 0xC0, green = y < 10 ? 0x40 : y < 20 ? 0x80 : 0xC0;
+  return red << 16 | green << 8;
+}
+
+inline std::string LayeredSkinText(const std::string& borderRect, int alpha) {
+  std::string text = SkinText();
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+  };
+  replace("activepicturescount=2\r\n0=buttons.bmp\r\n1=anim.bmp\r\n",
+          "activepicturescount=4\r\n0=buttons.bmp\r\n1=anim.bmp\r\n2=shadow.bmp\r\n3=shadowmask.bmp\r\n");
+  replace("[LAYERFRAME]\r\npictureindex=1\r\n",
+          "[LAYERFRAME]\r\npictureindex=2\r\nmaskpictureindex=3\r\nlefttoppoint=12,10\r\nrighttoppoint=28,10\r\n"
+          "leftbottompoint=12,20\r\nrightbottompoint=28,20\r\nclientrect=10,8,30,22\r\nalphablendvalue=" +
+              std::to_string(alpha) + "\r\ninactivealphablendvalue=200\r\nhittestenable=1\r\n" +
+              (borderRect.empty() ? "" : "borderrect=" + borderRect + "\r\n"));
+  return text;
+}
+
+inline void WriteLayerPictures(const std::filesystem::path& folder) {
+  WritePictureFile(folder / "shadow.bmp", Picture24(40, 30, [](int x, int y) { return ShadowColour(x, y); }));
+  WritePictureFile(folder / "shadowmask.bmp", Picture24(40, 30, [](int x, int y) {
+                     return x >= 10 && x < 30 && y >= 8 && y < 22 ? 0u : 0x999999u;
+                   }));
+}
+
+// Adds the frame skin with its layer frame to a skin list; answers its index.
+inline int32_t AddLayeredToList(TskCompressedSkinList& list, const std::string& borderRect, int alpha = 255) {
+  TTempFolder folder("frame-skin-layered");
+  WriteSkin(folder.Path());
+  WriteLayerPictures(folder.Path());
+  WriteTextFile(folder.Path() / "frame.ini", LayeredSkinText(borderRect, alpha));
+  const int32_t index = list.Skins().Count();
+  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  return index;
+}
+
 // Adds the frame skin to a skin list; answers its index.
 inline int32_t AddToList(TskCompressedSkinList& list) {
   TTempFolder folder("frame-skin");

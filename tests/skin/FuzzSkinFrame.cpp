@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InitializeForms();
     auto* w = new TWorld;
     frame_skin::WriteSkin(w->Folder.Path());
+    frame_skin::WriteLayerPictures(w->Folder.Path());
     w->Form = new TForm(Application);
     w->Form->SetBounds(0, 0, 200, 100);
     w->Skin = new TskSkinForm(w->Form);

@@ -224,6 +224,23 @@ TEST_F(SkinFormTest, SystemMenuWithoutIconsHoldsCloseAlone) {
   EXPECT_EQ(items->Items(3)->Caption(), "-");
 }
 
+// An MDI child's close item carries Ctrl+F4: the frame form keeps Alt+F4 for itself.
+TEST_F(SkinFormTest, ChildSystemMenuClosesWithCtrlF4) {
+  TMdiFrameForm* frame = nullptr;
+  Application->CreateForm(frame);
+  new TskSkinForm(frame);
+  frame->Show();
+  auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+  auto* childSkin = new TskSkinForm(child);
+  child->Show();
+  Application->ProcessMessages();
+  childSkin->SetBorderIcons(0);
+  TMenuItem* items = childSkin->GetSystemMenuItems();
+  ASSERT_EQ(items->Count(), 1);
+  EXPECT_EQ(items->Items(0)->Caption(), "&Close");
+  EXPECT_EQ(items->Items(0)->ShortCut(), TextToShortCut("Ctrl+F4"));
+}
+
 // ---- window states ----
 
 // A caption double click maximizes to the work area (less one pixel on every side when the work

@@ -38,6 +38,37 @@ TEST_F(Input, MouseMessagesCarryClientPointsAndKeyFlags) {
   EXPECT_EQ(Recorder::Get().All(WM_NCHITTEST).front().hwnd, child);
 }
 
+// A right button going down in a grandchild at screen (100 + 20 + 5 + 7, 50 + 30 + 6 + 9): the
+// child at (20,30) of the top and the grandchild at (5,6) of the child. The child hears of it at
+// (5 + 7, 6 + 9), then the top at (20 + 12, 30 + 15); a child with WS_EX_NOPARENTNOTIFY tells nobody.
+TEST_F(Input, ButtonDownsInChildrenTellTheirParents) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {100, 50, 300, 250});
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {20, 30, 120, 130}, top);
+  HWND grandchild = MakeWindow(WS_CHILD | WS_VISIBLE, {5, 6, 60, 60}, child);
+  Recorder::Get().Clear();
+  DeliverMouseInput({132, 95}, TMouseInput::Down, VK_RBUTTON);
+  DeliverMouseInput({132, 95}, TMouseInput::Up, VK_RBUTTON);
+  Pump();
+  auto notes = Recorder::Get().All(WM_PARENTNOTIFY);
+  ASSERT_EQ(notes.size(), 2u);
+  const struct {
+    HWND Hwnd;
+    int X, Y;
+  } expected[] = {{child, 12, 15}, {top, 32, 45}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(notes[i].hwnd, expected[i].Hwnd) << i;
+    EXPECT_EQ(LOWORD(notes[i].wParam), WM_RBUTTONDOWN) << i;
+    EXPECT_EQ(GET_X_LPARAM(notes[i].lParam), expected[i].X) << i;
+    EXPECT_EQ(GET_Y_LPARAM(notes[i].lParam), expected[i].Y) << i;
+  }
+  SetWindowLong(grandchild, GWL_EXSTYLE, WS_EX_NOPARENTNOTIFY);
+  Recorder::Get().Clear();
+  DeliverMouseInput({132, 95}, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput({132, 95}, TMouseInput::Up, VK_LBUTTON);
+  Pump();
+  EXPECT_TRUE(Recorder::Get().All(WM_PARENTNOTIFY).empty());
+}
+
 TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem) {
   struct Case {
     UINT classStyle;

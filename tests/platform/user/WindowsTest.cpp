@@ -213,4 +213,52 @@ TEST_F(Windows, ZOrderKeepsTopmostWindowsFirst) {
   EXPECT_EQ(WindowFromPoint({5, 5}), b);
 }
 
+// Minimized top-level windows are caption strips of SM_CXMINTRACK x (caption + 2 frames) in a row
+// from the work area's bottom-left: X = left, left + cx, left + 2 cx; each can be clicked. The
+// first one restored leaves its place to the next window minimized.
+TEST_F(Windows, MinimizedWindowsLineUpAtTheBottomLeft) {
+  RECT area{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  const int cx = GetSystemMetrics(SM_CXMINTRACK), cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  HWND w[3];
+  for (int i = 0; i < 3; ++i) w[i] = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {200, 100, 400, 300});
+  for (HWND h : w) ShowWindow(h, SW_MINIMIZE);
+  for (int i = 0; i < 3; ++i) {
+    RECT r{};
+    GetWindowRect(w[i], &r);
+    const RECT expected{area.left + i * cx, area.bottom - cy, area.left + (i + 1) * cx, area.bottom};
+    EXPECT_EQ(r.left, expected.left) << i;
+    EXPECT_EQ(r.top, expected.top) << i;
+    EXPECT_EQ(r.right, expected.right) << i;
+    EXPECT_EQ(r.bottom, expected.bottom) << i;
+    EXPECT_EQ(WindowFromPoint({expected.left + 2, expected.top + 2}), w[i]) << i;
+  }
+  ShowWindow(w[0], SW_RESTORE);
+  RECT r{};
+  GetWindowRect(w[0], &r);
+  EXPECT_EQ(r.left, 200);
+  EXPECT_EQ(r.bottom, 300);
+  HWND next = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 100, 100});
+  ShowWindow(next, SW_MINIMIZE);
+  GetWindowRect(next, &r);
+  EXPECT_EQ(r.left, area.left);
+  EXPECT_EQ(r.top, area.bottom - cy);
+}
+
+// Composition follows the test hook; layered windows that are also transparent are skipped by
+// WindowFromPoint, so the window below takes the point.
+TEST_F(Windows, CompositionHookAndTransparentLayers) {
+  SetCompositionForTesting(0);
+  EXPECT_FALSE(DwmIsCompositionEnabled());
+  SetCompositionForTesting(1);
+  EXPECT_TRUE(DwmIsCompositionEnabled());
+  SetCompositionForTesting(-1);
+  HWND below = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+  HWND layer = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}, nullptr, WS_EX_LAYERED | WS_EX_TRANSPARENT);
+  SetWindowPos(layer, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint({10, 10}), below);
+  SetWindowLong(layer, GWL_EXSTYLE, WS_EX_LAYERED);
+  EXPECT_EQ(WindowFromPoint({10, 10}), layer);
+}
+
 }  // namespace
