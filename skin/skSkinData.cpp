@@ -1790,6 +1790,17 @@ void TskSkinData::ReadFormInfo(TCustomIniFile& ini) {
     f.Point("hittestleftbottompoint", HitTestLeftBottomPoint);
     f.Point("hittestrightbottompoint", HitTestRightBottomPoint);
   });
+  // Both rectangles are places in the frame picture: a damaged skin naming one far outside it
+  // would have every frame strip cut around it painted at that size.
+  if (!Picture.Empty()) {
+    const TRect bounds{0, 0, Picture.Width(), Picture.Height()};
+    for (TRect* r : {&ClientRect, &MaskRectArea}) {
+      r->left = std::clamp(r->left, bounds.left, bounds.right);
+      r->right = std::clamp(r->right, r->left, bounds.right);
+      r->top = std::clamp(r->top, bounds.top, bounds.bottom);
+      r->bottom = std::clamp(r->bottom, r->top, bounds.bottom);
+    }
+  }
   if (!MaskName.empty()) {
     if (IsEmptyRect(MaskRectArea)) {
       MaskRectArea = ClientRect;

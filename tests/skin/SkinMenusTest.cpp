@@ -530,15 +530,20 @@ std::string MenuBarSkinText() {
   return text;
 }
 
-// Skinned, an item is width(SkinRect) - width(TextRect) + caption + 2 = 32 - 24 + caption + 2
-// wide and SkinRect's 16 high, from ItemsBounds' left (2, 2) on, one after the other.
-TEST_F(SkinMenuBarTest, ASkinnedItemIsItsPieceLessItsTextPlaceAroundItsCaption) {
+// Adds the frame skin with its menu bar to the skin list; answers its index.
+int32_t AddMenuBarSkin(TskCompressedSkinList& list) {
   TTempFolder folder("menu-bar-skin");
   frame_skin::WriteSkin(folder.Path());
   WriteTextFile(folder.Path() / "frame.ini", MenuBarSkinText());
-  const int32_t index = List->Skins().Count();
-  static_cast<TskSkinListItem*>(List->Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
-  ChangeSkin(index);
+  const int32_t index = list.Skins().Count();
+  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  return index;
+}
+
+// Skinned, an item is width(SkinRect) - width(TextRect) + caption + 2 = 32 - 24 + caption + 2
+// wide and SkinRect's 16 high, from ItemsBounds' left (2, 2) on, one after the other.
+TEST_F(SkinMenuBarTest, ASkinnedItemIsItsPieceLessItsTextPlaceAroundItsCaption) {
+  ChangeSkin(AddMenuBarSkin(*List));
   Bar->SetSkinData(Data);
   Application->ProcessMessages();
   Bar->Invalidate();
@@ -560,6 +565,30 @@ TEST_F(SkinMenuBarTest, ASkinnedItemIsItsPieceLessItsTextPlaceAroundItsCaption) 
         << caption << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     x = r.right;
   }
+}
+
+// A bar skinned from a source that is not its form's: reloading that source frees the pictures
+// the bar's items were cut from, so the bar drops them first and paints from the new ones (under
+// the address sanitizer a stale picture is a finding).
+TEST_F(SkinMenuBarTest, ABarLetsGoOfItsPicturesWhenItsSkinReloadsUnderAnotherFormSkin) {
+  ChangeSkin(AddMenuBarSkin(*List));
+  SkinForm->SetSkinData(nullptr);
+  Bar->SetSkinData(Data);
+  Application->ProcessMessages();
+  UpdateWindow(Bar->Handle());
+  ASSERT_TRUE(static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0))->FromSkin);
+  TskCompressedStoredSkin& stored = List->Skins().GetItem(Data->SkinIndex())->StoredSkin();
+  for (int i = 0; i < 2; ++i) {
+    Data->LoadCompressedSkin(stored);
+    Application->ProcessMessages();
+    Bar->Invalidate();
+    UpdateWindow(Bar->Handle());
+  }
+  ASSERT_GT(Bar->ObjectCount(), 0);
+  EXPECT_TRUE(static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0))->FromSkin);
+  // The bar's first item shows the item piece's colour (picture 0 at x < 16: 112233).
+  const TRect r = Bar->Objects(0)->ObjectRect;
+  EXPECT_EQ(WindowPixel(Bar, r.left + 1, r.top + 1), 0x112233u);
 }
 
 // A maximized child's buttons without a skin, from the right: close, maximize (restore),
