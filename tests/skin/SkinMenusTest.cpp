@@ -515,14 +515,14 @@ TEST_F(SkinMenuBarTest, ACommandItemRunsOnThePress) {
 // The frame skin with a menu bar: "mainmenubar" over picture 0 (64 x 16), skinrect (0,0,64,16),
 // itemsrect (2,2,62,14), its items drawn from the object "baritem": skinrect (0,0,32,16),
 // textrect (4,0,28,16), Arial 12.
-std::string MenuBarSkinText() {
+std::string MenuBarSkinText(const std::string& itemRect = "0,0,32,16") {
   std::string text = frame_skin::SkinText();
   const std::string objects = "[SKINOBJECTS]\r\ncount=4\r\n";
   const std::string controls = "[SKINCONTROLS]\r\ncount=0\r\n";
   text.replace(text.find(objects), objects.size(), "[SKINOBJECTS]\r\ncount=5\r\n4=baritem:mainmenubaritem\r\n");
   text.replace(text.find(controls), controls.size(),
                "[SKINCONTROLS]\r\ncount=1\r\n0=mainmenubar:mainmenubar\r\n"
-               "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\nskinrect=0,0,32,16\r\n"
+               "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\nskinrect=" + itemRect + "\r\n"
                "activeskinrect=32,0,64,16\r\ntextrect=4,0,28,16\r\nitemleftoffset=4\r\nitemrightoffset=4\r\n"
                "fontname=Arial\r\nfontheight=12\r\n"
                "[mainmenubar]\r\npictureindex=0\r\nskinrect=0,0,64,16\r\nitemsrect=2,2,62,14\r\n"
@@ -531,10 +531,10 @@ std::string MenuBarSkinText() {
 }
 
 // Adds the frame skin with its menu bar to the skin list; answers its index.
-int32_t AddMenuBarSkin(TskCompressedSkinList& list) {
+int32_t AddMenuBarSkin(TskCompressedSkinList& list, const std::string& itemRect = "0,0,32,16") {
   TTempFolder folder("menu-bar-skin");
   frame_skin::WriteSkin(folder.Path());
-  WriteTextFile(folder.Path() / "frame.ini", MenuBarSkinText());
+  WriteTextFile(folder.Path() / "frame.ini", MenuBarSkinText(itemRect));
   const int32_t index = list.Skins().Count();
   static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
   return index;
@@ -565,6 +565,21 @@ TEST_F(SkinMenuBarTest, ASkinnedItemIsItsPieceLessItsTextPlaceAroundItsCaption) 
         << caption << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     x = r.right;
   }
+}
+
+// An item piece reaching below its 64 x 16 picture (a damaged skin's 0,0,32,100000) is no look of
+// the skin: the items keep the plain layout, caption + 12 wide and ItemsBounds' 12 high.
+TEST_F(SkinMenuBarTest, AnItemPieceOutsideItsPictureKeepsThePlainLook) {
+  ChangeSkin(AddMenuBarSkin(*List, "0,0,32,100000"));
+  Bar->SetSkinData(Data);
+  Application->ProcessMessages();
+  Bar->Invalidate();
+  UpdateWindow(Bar->Handle());
+  ASSERT_EQ(Bar->ItemsBounds.top, 2);
+  ASSERT_EQ(Bar->ItemsBounds.bottom, 14);
+  auto* file = static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0));
+  EXPECT_FALSE(file->FromSkin);
+  EXPECT_TRUE(RectsEqual(file->ObjectRect, {2, 2, 2 + PlainTextWidth("&File") + 12, 14}));
 }
 
 // A bar skinned from a source that is not its form's: reloading that source frees the pictures

@@ -158,6 +158,29 @@ TEST_F(SkinSourceTest, FrameRectanglesOutsideThePictureAreCutToIt) {
   }
 }
 
+// The menu window's items rectangle and the hint's client rectangle are places in their pictures
+// (picture 0, 64 x 16; picture 1, 48 x 16): far outside, they keep their part inside. A font
+// height of tens of thousands of pixels is held to 256.
+TEST_F(SkinSourceTest, MenuAndHintPlacesStayInTheirPicturesAndFontsStayDrawable) {
+  TTempFolder folder("damaged-menus");
+  frame_skin::WriteSkin(folder.Path());
+  std::string text = frame_skin::SkinText();
+  text.replace(text.find("fontheight=12"), 13, "fontheight=30000");  // the caption object's
+  text += "[POPUPWINDOW]\r\nwindowpictureindex=0\r\nitemsrect=4,4,100000,12\r\n"
+          "[HINTWINDOW]\r\nwindowpictureindex=1\r\nclientrect=3,100000,45,100000\r\nfontheight=100000\r\n";
+  WriteTextFile(folder.Path() / "frame.ini", text);
+  TskCompressedStoredSkin stored(nullptr);
+  ASSERT_TRUE(stored.LoadFromSkinFile((folder.Path() / "frame.ini").string()));
+  TskSkinData data(nullptr);
+  data.LoadCompressedSkin(stored);
+  EXPECT_EQ(data.PopupWindow.ItemsRect, (TRect{4, 4, 64, 12}));
+  EXPECT_EQ(data.HintWindow.ClientRect, (TRect{3, 16, 45, 16}));
+  EXPECT_EQ(data.HintWindow.FontHeight, 256);
+  auto* caption = dynamic_cast<TskDataSkinCaption*>(data.SkinObjects[static_cast<size_t>(data.IndexOfObject("caption"))].get());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->FontHeight, 256);
+}
+
 TEST_F(SkinSourceTest, SkinIndexLoadsOnlyANewIndexInsideTheList) {
   TTestForm a(nullptr);
   FForms = {&a};
