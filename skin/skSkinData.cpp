@@ -34,6 +34,24 @@ const char* const kStretchWords[] = {"stfull", "sthorz", "stvert"};
 const std::pair<TFontStyle, const char*> kFontStyleWords[] = {
     {fsBold, "fsbold"}, {fsItalic, "fsitalic"}, {fsUnderline, "fsunderline"}, {fsStrikeOut, "fsstrikeout"}};
 
+// A place in a skin picture that a damaged skin names far outside it keeps only its part inside
+// the picture (an edge past the other one stands on it): the windows framed around such places
+// are sized from them, and would otherwise be painted at whatever size the skin names.
+void KeepInsidePicture(TRect& r, const TBitmap* picture) {
+  if (!picture || picture->Empty()) return;
+  r.left = std::clamp<int32_t>(r.left, 0, picture->Width());
+  r.right = std::clamp<int32_t>(r.right, r.left, picture->Width());
+  r.top = std::clamp<int32_t>(r.top, 0, picture->Height());
+  r.bottom = std::clamp<int32_t>(r.bottom, r.top, picture->Height());
+}
+
+// A font taller than any skin piece could frame is a damaged skin's: held to 256 pixels either
+// way, so that no text is drawn in glyphs of tens of thousands of pixels.
+void FontHeightField(TskSkinFields& f, const char* key, int32_t& value, int32_t def) {
+  f.Integer(key, value, def);
+  value = std::clamp<int32_t>(value, -256, 256);
+}
+
 // Only digits count; commas separate the parts.
 std::vector<int32_t> ParseNumberParts(const std::string& text, size_t parts) {
   std::vector<std::string> texts(1);
@@ -272,7 +290,7 @@ void TskSkinDescription::WriteToIni(TCustomIniFile& ini) {
 void TskSkinFontGroup::Fields(TskSkinFields& f) {
   f.String("fontname", FontName, "Arial");
   f.FontStyle("fontstyle", FontStyle);
-  f.Integer("fontheight", FontHeight, 14);
+  FontHeightField(f, "fontheight", FontHeight, 14);
   f.Color("fontcolor", FontColor, 0);
 }
 
@@ -424,7 +442,7 @@ void TskDataSkinGridControl::Fields(TskSkinFields& f) {
   f.Color("focusfontcolor", FocusFontColor, 0);
   f.String("fixedfontname", FixedFontName, "Arial");
   f.FontStyle("fixedfontstyle", FixedFontStyle);
-  f.Integer("fixedfontheight", FixedFontHeight, 14);
+  FontHeightField(f, "fixedfontheight", FixedFontHeight, 14);
   f.Color("fixedfontcolor", FixedFontColor, 0);
   f.Boolean("fixedcellstretcheffect", FixedCellStretchEffect);
   f.Boolean("cellstretcheffect", CellStretchEffect);
@@ -664,7 +682,7 @@ void TskDataSkinListBox::Fields(TskSkinFields& f) {
   f.Rect("captionrect", CaptionRect);
   f.String("captionfontname", CaptionFontName, "Arial");
   f.FontStyle("captionfontstyle", CaptionFontStyle);
-  f.Integer("captionfontheight", CaptionFontHeight, 14);
+  FontHeightField(f, "captionfontheight", CaptionFontHeight, 14);
   f.Color("captionfontcolor", CaptionFontColor, 0);
   TskSkinUpDownButtons::Fields(f);
   f.Rect("checkbuttonrect", CheckButtonRect);
@@ -848,7 +866,7 @@ void TskDataSkinAnimate::ReadFromIni(TCustomIniFile& ini) {
 void TskDataSkinCaption::Fields(TskSkinFields& f) {
   TskDataSkinObject::Fields(f);
   f.String("fontname", FontName, "Arial");
-  f.Integer("fontheight", FontHeight, 14);
+  FontHeightField(f, "fontheight", FontHeight, 14);
   f.FontStyle("fontstyle", FontStyle);
   f.Color("fontcolor", FontColor, 0);
   f.Color("activefontcolor", ActiveFontColor, 0);
@@ -890,7 +908,7 @@ void TskDataSkinMenuItem::Fields(TskSkinFields& f) {
   f.Integer("itemleftoffset", ItemLeftOffset, 0);
   f.Integer("itemrightoffset", ItemRightOffset, 0);
   f.String("fontname", FontName, "Arial");
-  f.Integer("fontheight", FontHeight, 14);
+  FontHeightField(f, "fontheight", FontHeight, 14);
   f.FontStyle("fontstyle", FontStyle);
   f.Color("unenabledfontcolor", UnenabledFontColor, 0);
   f.Color("fontcolor", FontColor, 0);
@@ -924,7 +942,7 @@ void TskDataSkinMainMenuItem::Fields(TskSkinFields& f) {
   TskDataSkinObject::Fields(f);
   f.Rect("downrect", DownRect);
   f.String("fontname", FontName, "Arial");
-  f.Integer("fontheight", FontHeight, 14);
+  FontHeightField(f, "fontheight", FontHeight, 14);
   f.FontStyle("fontstyle", FontStyle);
   f.Color("fontcolor", FontColor, 0);
   f.Color("activefontcolor", ActiveFontColor, 0);
@@ -1770,6 +1788,13 @@ void TskSkinData::ReadPayload(TStream& payload) {
   PopupWindow.ReadFromIni(ini);
   LayerFrame.ReadFromIni(ini);
   HintWindow.ReadFromIni(ini);
+  // The menu rows and the hint text are framed by the picture around these places.
+  auto picture = [this](int32_t index) -> const TBitmap* {
+    return index >= 0 && index < static_cast<int32_t>(ActivePictures.size()) ? ActivePictures[static_cast<size_t>(index)].get()
+                                                                              : nullptr;
+  };
+  KeepInsidePicture(PopupWindow.ItemsRect, picture(PopupWindow.WindowPictureIndex));
+  KeepInsidePicture(HintWindow.ClientRect, picture(HintWindow.WindowPictureIndex));
   SkinColors.ReadFromIni(ini);
   ReadObjects(ini);
   ReadControls(ini);
@@ -1790,6 +1815,9 @@ void TskSkinData::ReadFormInfo(TCustomIniFile& ini) {
     f.Point("hittestleftbottompoint", HitTestLeftBottomPoint);
     f.Point("hittestrightbottompoint", HitTestRightBottomPoint);
   });
+  // Every frame strip is cut from the picture around these two.
+  KeepInsidePicture(ClientRect, &Picture);
+  KeepInsidePicture(MaskRectArea, &Picture);
   if (!MaskName.empty()) {
     if (IsEmptyRect(MaskRectArea)) {
       MaskRectArea = ClientRect;

@@ -523,8 +523,9 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
         if (FHasSkin) FramePaint();
       }
       break;
-    case SKM_SKINCHANGING:
-      if (reinterpret_cast<TskSkinData*>(message.WParam) == FSkinData && FSkinData) {
+    case SKM_SKINCHANGING: {
+      auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
+      if (announcing && announcing == FSkinData) {
         FPaintSuspended = true;
         FHasSkin = false;
         StopTimers();
@@ -532,10 +533,13 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
         // The objects went: no index may point at them and no capture stays with them.
         if (FCapturedObject != -1 && FForm->HandleAllocated() && GetCapture() == FForm->Handle()) ReleaseCapture();
         ResetObjectIndexes();
-        PrepareControlsSkinChange(FForm, FSkinData);
-        if (OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
       }
+      // Every control of that skin lets go of its pictures before they are freed, whatever skin
+      // the form itself has: the load tells them all to look up again afterwards.
+      if (announcing) PrepareControlsSkinChange(FForm, announcing);
+      if (announcing && announcing == FSkinData && OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
       break;
+    }
     case SKM_SKINLOADED: {
       auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
       FPaintSuspended = false;

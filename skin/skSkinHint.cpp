@@ -45,7 +45,17 @@ TskSkinHintWindow::TskSkinHintWindow(TComponent* owner) : THintWindow(owner) {}
 
 TskSkinHintWindow::~TskSkinHintWindow() {
   DestroyHandle();
+  SetReference(FImages, static_cast<TCustomImageList*>(nullptr));
   if (FRegion) DeleteObject(FRegion);
+}
+
+void TskSkinHintWindow::Notification(TComponent* component, TOperation operation) {
+  THintWindow::Notification(component, operation);
+  if (operation == opRemove && component == FImages) FImages = nullptr;
+}
+
+bool TskSkinHintWindow::HasImage() const {
+  return FImages && FImageIndex >= 0 && FImageIndex < FImages->Count();
 }
 
 void TskSkinHintWindow::CreateParams(TCreateParams& params) {
@@ -84,18 +94,55 @@ void TskSkinHintWindow::SetHintFont(TCanvas* canvas) const {
 
 void TskSkinHintWindow::CalcHintSize(TCanvas* canvas, const std::string& text, int32_t& height, int32_t& width) {
   const TRect t = CalcText(canvas, text);
+  width = WidthOfRect(t);
+  height = HeightOfRect(t);
+  if (!HintSkinData) {
+    width += 4;
+    height += 4;
+    return;
+  }
+  FitSkinFrame(width, height, 5);
+}
+
+void TskSkinHintWindow::CalcTitledHintSize(TCanvas* canvas, const std::string& text, TCustomImageList* images,
+                                           int32_t imageIndex, const std::string& title, int32_t& height,
+                                           int32_t& width) {
+  const TRect t = CalcText(canvas, text);
   int32_t w = WidthOfRect(t), h = HeightOfRect(t);
+  int32_t titleHeight = 0;
+  if (!title.empty()) {
+    // Measured bold, as it is drawn: a title wider than the text is not cut at the edge.
+    const TFontStyles style = canvas->Font()->Style();
+    TFontStyles bold = style;
+    bold.Include(fsBold);
+    canvas->Font()->SetStyle(bold);
+    const TRect tt = CalcText(canvas, title);
+    canvas->Font()->SetStyle(style);
+    titleHeight = HeightOfRect(tt);
+    h += titleHeight + 10;
+    w = std::max(w, WidthOfRect(tt));
+  }
+  if (images && imageIndex >= 0 && imageIndex < images->Count()) {
+    w += images->Width() + 10;
+    h = std::max(h, images->Height() + titleHeight + 5);
+  }
   if (!HintSkinData) {
     width = w + 4;
     height = h + 4;
     return;
   }
+  width = w + 10;
+  height = h;
+  FitSkinFrame(width, height, 0);
+}
+
+void TskSkinHintWindow::FitSkinFrame(int32_t& width, int32_t& height, int32_t extraWidth) {
   const TskDataSkinHintWindow& d = HintSkinData->HintWindow;
   TBitmap* picture = SkinPicture(HintSkinData, d.WindowPictureIndex);
   const int32_t pw = picture->Width(), ph = picture->Height();
   const TRect& c = d.ClientRect;
-  w = w + c.left + pw - c.right + 5;
-  h = h + c.top + ph - c.bottom;
+  int32_t w = width + c.left + pw - c.right + extraWidth;
+  int32_t h = height + c.top + ph - c.bottom;
   int32_t dx = w - pw, dy = h - ph;
   if (d.RightTopPoint.x + dx < d.LeftTopPoint.x) {
     w += d.LeftTopPoint.x - (d.RightTopPoint.x + dx);
@@ -123,8 +170,29 @@ void TskSkinHintWindow::CalcHintSize(TCanvas* canvas, const std::string& text, i
 }
 
 void TskSkinHintWindow::ActivateHint(const TRect& rect, const std::string& hint) {
+  TitledLayout = false;
   HintComponent = FindActiveHint();
   if (!HintComponent) return;
+  if (!HintComponent->HintTitle.empty() || HintComponent->HintImageList()) {
+    ActivateTitledHint(rect, HintComponent->HintTitle, HintComponent->HintImageList(), HintComponent->HintImageIndex,
+                       hint);
+    return;
+  }
+  Show(rect, hint);
+}
+
+void TskSkinHintWindow::ActivateTitledHint(const TRect& rect, const std::string& title, TCustomImageList* images,
+                                           int32_t imageIndex, const std::string& hint) {
+  HintComponent = FindActiveHint();
+  if (!HintComponent) return;
+  TitledLayout = true;
+  FTitle = title;
+  SetReference(FImages, images);
+  FImageIndex = imageIndex;
+  Show(rect, hint);
+}
+
+void TskSkinHintWindow::Show(const TRect& rect, const std::string& hint) {
   TskSkinData* data = HintComponent->SkinData();
   HintSkinData = data && !data->SkinEmpty && SkinPicture(data, data->HintWindow.WindowPictureIndex) ? data : nullptr;
   TBitmap measure;
@@ -133,7 +201,10 @@ void TskSkinHintWindow::ActivateHint(const TRect& rect, const std::string& hint)
   const std::string text = HintComponent->ReplaceLineSeparators(hint);
   SetCaption(text);
   int32_t w = 0, h = 0;
-  CalcHintSize(measure.Canvas(), text, h, w);
+  if (TitledLayout)
+    CalcTitledHintSize(measure.Canvas(), text, FImages, FImageIndex, FTitle, h, w);
+  else
+    CalcHintSize(measure.Canvas(), text, h, w);
   TRect r{rect.left, rect.top, rect.left + w, rect.top + h};
   const TRect area = ReferenceArea();
   // Past the right or bottom edge the hint flips to the other side of the point.
@@ -205,6 +276,17 @@ void TskSkinHintWindow::Paint() {
                      NewLeftTopPoint, NewRightTopPoint, NewLeftBottomPoint, NewRightBottomPoint, ClientArea, b, *picture,
                      {0, 0, picture->Width(), picture->Height()}, w, h, true, d.LeftStretch, d.TopStretch,
                      d.RightStretch, d.BottomStretch, d.StretchEffect, d.StretchType);
+  } else {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clInfoBk);
+    c->FillRect({0, 0, w, h});
+    c->Brush()->SetColor(clBtnShadow);
+    c->FrameRect({0, 0, w, h});
+  }
+  if (TitledLayout) {
+    PaintTitled(c);
+  } else if (HintSkinData) {
+    const TskDataSkinHintWindow& d = HintSkinData->HintWindow;
     c->Brush()->SetStyle(bsClear);
     SetHintFont(c);
     c->Font()->SetColor(d.FontColor);
@@ -215,11 +297,6 @@ void TskSkinHintWindow::Paint() {
     at.bottom = at.top + HeightOfRect(t);
     DrawText(c->Handle(), text.c_str(), static_cast<int>(text.size()), &at, DT_NOPREFIX);
   } else {
-    c->Brush()->SetStyle(bsSolid);
-    c->Brush()->SetColor(clInfoBk);
-    c->FillRect({0, 0, w, h});
-    c->Brush()->SetColor(clBtnShadow);
-    c->FrameRect({0, 0, w, h});
     c->Brush()->SetStyle(bsClear);
     c->Font()->Assign(HintComponent->DefaultFont());
     c->Font()->SetColor(clInfoText);
@@ -227,6 +304,53 @@ void TskSkinHintWindow::Paint() {
     DrawText(c->Handle(), text.c_str(), static_cast<int>(text.size()), &at, DT_NOPREFIX);
   }
   Canvas()->Draw(0, 0, &b);
+}
+
+// The title bold at the start, the image below it (or centred without one) and the text right of
+// the image, below the title.
+void TskSkinHintWindow::PaintTitled(TCanvas* c) {
+  c->Brush()->SetStyle(bsClear);
+  TRect a{};
+  if (HintSkinData) {
+    SetHintFont(c);
+    c->Font()->SetColor(HintSkinData->HintWindow.FontColor);
+    a = ClientArea;
+  } else {
+    c->Font()->Assign(HintComponent->DefaultFont());
+    c->Font()->SetColor(clInfoText);
+    a = {2, 2, Width() - 2, Height() - 2};
+  }
+  const int32_t startX = HintSkinData ? a.left + 5 : a.left;
+  int32_t t = 0;
+  if (!FTitle.empty()) {
+    const TFontStyles style = c->Font()->Style();
+    TFontStyles bold = style;
+    bold.Include(fsBold);
+    c->Font()->SetStyle(bold);
+    const TRect tt = CalcText(c, FTitle);
+    RECT at{startX, a.top, startX + WidthOfRect(tt), a.top + HeightOfRect(tt)};
+    DrawText(c->Handle(), FTitle.c_str(), static_cast<int>(FTitle.size()), &at, DT_NOPREFIX);
+    c->Font()->SetStyle(style);
+    t = HeightOfRect(tt) + 5;
+  }
+  int32_t textX = startX;
+  if (HasImage()) {
+    const int32_t y = FTitle.empty() ? a.top + HeightOfRect(a) / 2 - FImages->Height() / 2 : a.top + t;
+    FImages->Draw(c, startX, y, FImageIndex, true);
+    textX = startX + FImages->Width() + 5;
+  }
+  const std::string text = Caption();
+  RECT at{};
+  if (HintSkinData) {
+    const TRect tr = CalcText(c, text);
+    at.left = textX;
+    at.top = FTitle.empty() ? a.top + HeightOfRect(a) / 2 - HeightOfRect(tr) / 2 : a.top + t;
+    at.right = at.left + WidthOfRect(tr);
+    at.bottom = at.top + HeightOfRect(tr);
+  } else {
+    at = {textX, a.top + t, a.right, a.bottom};
+  }
+  DrawText(c->Handle(), text.c_str(), static_cast<int>(text.size()), &at, DT_NOPREFIX);
 }
 
 // ---- component -------------------------------------------------------------------------------
@@ -239,6 +363,7 @@ TskSkinHint::TskSkinHint(TComponent* owner) : TComponent(owner), FOwnHintWindow(
 }
 
 TskSkinHint::~TskSkinHint() {
+  SetHintImageList(nullptr);
   if (Application && Application->OnShowHint == TShowHintEvent::Bind<&TskSkinHint::AppShowHint>(this))
     Application->OnShowHint = {};
   FHintDelayTimer.reset();
@@ -249,6 +374,13 @@ TskSkinHint::~TskSkinHint() {
 void TskSkinHint::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == opRemove && component == FSkinData) FSkinData = nullptr;
+  if (operation == opRemove && component == FHintImageList) FHintImageList = nullptr;
+}
+
+void TskSkinHint::ClearTitle() {
+  HintTitle.clear();
+  HintImageIndex = 0;
+  SetHintImageList(nullptr);
 }
 
 void TskSkinHint::SetActive(bool value) {
@@ -276,11 +408,15 @@ std::string TskSkinHint::ReplaceLineSeparators(const std::string& text) const {
 }
 
 void TskSkinHint::AppShowHint(std::string& hintStr, bool& canShow, THintInfo& info) {
-  HintTitle.clear();
-  HintImageIndex = 0;
+  ClearTitle();
   if (auto* skinned = dynamic_cast<TskSkinControl*>(info.HintControl)) {
     HintTitle = skinned->HintTitle;
     HintImageIndex = skinned->HintImageIndex;
+    SetHintImageList(skinned->HintImageList());
+  } else if (auto* graphic = dynamic_cast<TskGraphicSkinControl*>(info.HintControl)) {
+    HintTitle = graphic->HintTitle;
+    HintImageIndex = graphic->HintImageIndex;
+    SetHintImageList(graphic->HintImageList());
   }
   if (OnShowHint) OnShowHint(hintStr, canShow, info);
 }
@@ -288,8 +424,7 @@ void TskSkinHint::AppShowHint(std::string& hintStr, bool& canShow, THintInfo& in
 void TskSkinHint::ScheduleHint(const std::string& text) {
   FHintDelayTimer.reset();
   PendingHintText = text;
-  HintTitle.clear();
-  HintImageIndex = 0;
+  ClearTitle();
   FHintDelayTimer = std::make_unique<TTimer>(nullptr);
   FHintDelayTimer->SetInterval(static_cast<uint32_t>(Application ? Application->HintPause : 500));
   FHintDelayTimer->OnTimer = TNotifyEvent::Bind<&TskSkinHint::ShowHintAtCursor>(this);
@@ -313,8 +448,7 @@ void TskSkinHint::HintDelayTimerTick(TObject*) { HideHint(); }
 void TskSkinHint::HideHint() {
   if (FHintDelayTimer) FHintDelayTimer->SetEnabled(false);
   if (FOwnHintWindow->Visible()) FOwnHintWindow->ReleaseHandle();
-  HintTitle.clear();
-  HintImageIndex = 0;
+  ClearTitle();
 }
 
 // The AND mask of the cursor is scanned from its top for the first row with a visible pixel

@@ -242,6 +242,11 @@ TskSkinMainMenuBarItem::TskSkinMainMenuBarItem(TskSkinMainMenuBar* bar, TskDataS
     InactiveAnimation = d->InactiveAnimation;
     if (RectIsEmpty(DownRect)) DownRect = RectIsEmpty(ActiveSkinRect) ? SkinRect : ActiveSkinRect;
     if (RectIsEmpty(ActiveSkinRect)) Morphing = false;
+    // A piece reaching outside its picture is no look of the skin: the item keeps the plain look
+    // rather than being laid out and painted at whatever size a damaged skin names.
+    if (Picture && (SkinRect.left < 0 || SkinRect.top < 0 || SkinRect.right > Picture->Width() ||
+                    SkinRect.bottom > Picture->Height()))
+      FromSkin = false;
   }
   SavedEnabled = Enabled;
 }

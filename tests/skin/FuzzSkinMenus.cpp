@@ -13,61 +13,73 @@
 #include "skin/skSkinMenus.h"
 #include "tests/skin/FrameSkin.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  struct TWorld {
-    TTempFolder Folder{"fuzz-skin-menus"};
-    TForm* Form = nullptr;
-    TskSkinForm* Skin = nullptr;
-    TskSkinData* Data = nullptr;
-    TskSkinMainMenu* Main = nullptr;
-    TskSkinMainMenuBar* Bar = nullptr;
-    TskSkinHint* Hint = nullptr;
-    TskSkinImagesMenu* Images = nullptr;
-    TskSkinMDITabsBar* Tabs = nullptr;
-  };
-  static TWorld* world = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitializeForms();
-    auto* w = new TWorld;
-    frame_skin::WriteSkin(w->Folder.Path());
-    w->Form = new TForm(Application);
-    w->Form->SetBounds(0, 0, 300, 200);
-    w->Skin = new TskSkinForm(w->Form);
-    w->Data = new TskSkinData(w->Form);
-    w->Main = new TskSkinMainMenu(w->Form);
-    for (const char* caption : {"&File", "&Simulation", "-Files-", "&Help"}) {
-      auto* top = new TMenuItem(w->Form);
-      top->SetCaption(caption);
-      w->Main->Items()->Add(top);
-      for (const char* sub : {"New", "-", "SKF_CLOSE", "Change Skin..."}) {
-        auto* item = new TMenuItem(w->Form);
-        item->SetCaption(sub);
-        top->Add(item);
-      }
+namespace {
+
+struct TWorld {
+  TTempFolder Folder{"fuzz-skin-menus"};
+  TForm* Form = nullptr;
+  TskSkinForm* Skin = nullptr;
+  TskSkinData* Data = nullptr;
+  TskSkinMainMenu* Main = nullptr;
+  TskSkinMainMenuBar* Bar = nullptr;
+  TskSkinHint* Hint = nullptr;
+  TskSkinImagesMenu* Images = nullptr;
+  TskSkinMDITabsBar* Tabs = nullptr;
+};
+TWorld* world = nullptr;
+
+}  // namespace
+
+// The world is made before the first timed input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  InitializeForms();
+  // As in the program: a skin load is announced to the forms, whose controls drop the old
+  // skin's pictures before it is freed.
+  skSkinDataInitialization();
+  auto* w = new TWorld;
+  frame_skin::WriteSkin(w->Folder.Path());
+  w->Form = new TForm(Application);
+  w->Form->SetBounds(0, 0, 300, 200);
+  w->Skin = new TskSkinForm(w->Form);
+  w->Data = new TskSkinData(w->Form);
+  w->Main = new TskSkinMainMenu(w->Form);
+  for (const char* caption : {"&File", "&Simulation", "-Files-", "&Help"}) {
+    auto* top = new TMenuItem(w->Form);
+    top->SetCaption(caption);
+    w->Main->Items()->Add(top);
+    for (const char* sub : {"New", "-", "SKF_CLOSE", "Change Skin..."}) {
+      auto* item = new TMenuItem(w->Form);
+      item->SetCaption(sub);
+      top->Add(item);
     }
-    w->Bar = new TskSkinMainMenuBar(w->Form);
-    w->Bar->SetParent(w->Form);
-    w->Bar->SetMainMenu(w->Main);
-    w->Skin->SetMainMenuBar(w->Bar);
-    w->Hint = new TskSkinHint(w->Form);
-    w->Images = new TskSkinImagesMenu(w->Form);
-    auto* list = new TCustomImageList(w->Form);
-    list->SetWidth(16);
-    list->SetHeight(16);
-    TBitmap b;
-    b.SetSize(16, 16);
-    list->Add(&b);
-    w->Images->SetImages(list);
-    w->Images->SetColumnsCount(2);
-    w->Images->Items = {{0, ""}, {0, "More", true}, {-1, "Header", false, true}, {0, ""}};
-    w->Tabs = new TskSkinMDITabsBar(w->Form);
-    w->Tabs->SetParent(w->Form);
-    w->Tabs->SetBounds(0, 150, 300, 21);
-    w->Tabs->ShowCloseButtons = true;
-    w->Tabs->AddTab(w->Form);
-    w->Form->Show();
-    return w;
-  }();
+  }
+  w->Bar = new TskSkinMainMenuBar(w->Form);
+  w->Bar->SetParent(w->Form);
+  w->Bar->SetMainMenu(w->Main);
+  w->Skin->SetMainMenuBar(w->Bar);
+  w->Hint = new TskSkinHint(w->Form);
+  w->Images = new TskSkinImagesMenu(w->Form);
+  auto* list = new TCustomImageList(w->Form);
+  list->SetWidth(16);
+  list->SetHeight(16);
+  TBitmap b;
+  b.SetSize(16, 16);
+  list->Add(&b);
+  w->Images->SetImages(list);
+  w->Images->SetColumnsCount(2);
+  w->Images->Items = {{0, ""}, {0, "More", true}, {-1, "Header", false, true}, {0, ""}};
+  w->Tabs = new TskSkinMDITabsBar(w->Form);
+  w->Tabs->SetParent(w->Form);
+  w->Tabs->SetBounds(0, 150, 300, 21);
+  w->Tabs->ShowCloseButtons = true;
+  w->Tabs->AddTab(w->Form);
+  w->Form->Show();
+  world = w;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string ini = (world->Folder.Path() / "frame.ini").string();
   WriteTextFile(ini, std::string(reinterpret_cast<const char*>(data), size));
   TskCompressedStoredSkin stored(nullptr);

@@ -1,10 +1,13 @@
 // Skinned hints: line separators, the plain window's size and text place, the flip at the
-// work area's edge, the fade's step and the one component in charge.
+// work area's edge, titled hints with their image, the fade's step and the one component in
+// charge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
 #include "skin/skSkinHint.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -75,6 +78,119 @@ TEST_F(SkinHintTest, APlainHintIsItsTextPlusItsBorder) {
   GetMonitorArea(Form->Handle(), true, area);
   w->ActivateHint({area.right - 3, 100, area.right - 3, 100}, "a@b");
   EXPECT_EQ(w->Left(), area.right - 3 - (two.right + 4) - 2);
+}
+
+// A titled plain hint, with t = the text's size, T = the bold title's and a 16 x 16 image:
+// width max(t.w, T.w) + 16 + 10 + 4, height max(t.h + T.h + 10, 16 + T.h + 5) + 4. Without a
+// title the title's share is 0; an index outside the list leaves no room for the image.
+TEST_F(SkinHintTest, ATitledHintMakesRoomForItsTitleAndImage) {
+  Hint->DefaultFont()->SetName("Arial");
+  Hint->DefaultFont()->SetHeight(14);
+  auto* images = new TCustomImageList(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmap red;
+  red.SetSize(16, 16);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect({0, 0, 16, 16});
+  images->Add(&red);
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas()->Font()->Assign(Hint->DefaultFont());
+  auto size = [&](const char* text, bool bold) {
+    measure.Canvas()->Font()->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+    RECT r{0, 0, 0, 0};
+    DrawText(measure.Canvas()->Handle(), text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+    return r;
+  };
+  struct Case {
+    const char* title;
+    int32_t index;  // -1: no image list
+    const char* text;
+  } cases[] = {
+      {"Title", 0, "first line@second line"},
+      {"A long title above a short text", 0, "t"},  // the title measured bold sets the width
+      {"Title", -1, "text"},
+      {"", 0, "text"},
+      {"", 5, "text"},  // outside the list: the plain size
+  };
+  TskSkinHintWindow* w = Hint->OwnHintWindow();
+  for (const Case& c : cases) {
+    Hint->HintTitle = c.title;
+    Hint->SetHintImageList(c.index >= 0 ? images : nullptr);
+    Hint->HintImageIndex = c.index;
+    w->ActivateHint({100, 100, 100, 100}, c.text);
+    const RECT t = size(Hint->ReplaceLineSeparators(c.text).c_str(), false);
+    const RECT title = *c.title ? size(c.title, true) : RECT{0, 0, 0, 0};
+    const bool image = c.index == 0;
+    int32_t width = std::max(t.right, title.right), height = t.bottom + (*c.title ? title.bottom + 10 : 0);
+    if (image) {
+      width += 16 + 10;
+      height = std::max<int32_t>(height, 16 + title.bottom + 5);
+    }
+    EXPECT_TRUE(w->TitledLayout) << c.title << c.index;
+    EXPECT_EQ(w->Width(), width + 4) << c.title << c.index;
+    EXPECT_EQ(w->Height(), height + 4) << c.title << c.index;
+  }
+
+  // The first case drawn: the title in ink from (2, 2), the image at (2, 2 + T.h + 5), the text
+  // from x = 2 + 16 + 5 = 23 below the title, nothing between the image and the text.
+  Hint->HintTitle = "Title";
+  Hint->SetHintImageList(images);
+  Hint->HintImageIndex = 0;
+  w->ActivateHint({100, 100, 100, 100}, "first line@second line");
+  const int32_t th = size("Title", true).bottom;
+  const uint32_t ink = RgbOf(clInfoText), red24 = RgbOf(clRed);
+  EXPECT_TRUE(ShowsColour(w, {2, 2, w->Width() - 2, 2 + th}, ink));
+  EXPECT_EQ(WindowPixel(w, 2, 2 + th + 5), red24);
+  EXPECT_EQ(WindowPixel(w, 17, 2 + th + 5 + 15), red24);
+  EXPECT_NE(WindowPixel(w, 2, 2 + th + 4), red24);
+  EXPECT_NE(WindowPixel(w, 18, 2 + th + 5), red24);
+  EXPECT_FALSE(ShowsColour(w, {18, 2 + th + 5, 23, w->Height() - 2}, ink));
+  EXPECT_TRUE(ShowsColour(w, {23, 2 + th + 5, w->Width() - 2, w->Height() - 2}, ink));
+  // Without a title the image stands centred in (2, 2, w - 2, h - 2).
+  Hint->HintTitle.clear();
+  w->ActivateHint({100, 100, 100, 100}, "first line@second line");
+  const int32_t imageTop = 2 + (w->Height() - 4) / 2 - 8;
+  EXPECT_EQ(WindowPixel(w, 2, imageTop), red24);
+  EXPECT_NE(WindowPixel(w, 2, imageTop - 1), red24);
+  EXPECT_EQ(WindowPixel(w, 2, imageTop + 15), red24);
+  EXPECT_NE(WindowPixel(w, 2, imageTop + 16), red24);
+
+  // Freeing the list while its hint shows leaves neither the component nor the window with it.
+  delete images;
+  EXPECT_EQ(Hint->HintImageList(), nullptr);
+  RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  // A hint without title or list is plain again.
+  w->ActivateHint({100, 100, 100, 100}, "text");
+  EXPECT_FALSE(w->TitledLayout);
+  EXPECT_EQ(w->Width(), size("text", false).right + 4);
+}
+
+// The application's hint handler takes the title, image and list of the skinned control under
+// the mouse, and forgets them for a control without them.
+TEST_F(SkinHintTest, TheHintOfASkinnedControlBringsItsTitleAndImage) {
+  auto* images = new TCustomImageList(Form);
+  auto* button = Place<TskSkinButton>(10, 10, 80, 25);
+  button->HintTitle = "Button";
+  button->HintImageIndex = 3;
+  button->SetHintImageList(images);
+  auto* plain = new TButton(Form);
+  plain->SetParent(Form);
+  ASSERT_TRUE(static_cast<bool>(Application->OnShowHint));
+  std::string text = "hint";
+  bool canShow = true;
+  THintInfo info{};
+  info.HintControl = button;
+  Application->OnShowHint(text, canShow, info);
+  EXPECT_EQ(Hint->HintTitle, "Button");
+  EXPECT_EQ(Hint->HintImageIndex, 3);
+  EXPECT_EQ(Hint->HintImageList(), images);
+  info.HintControl = plain;
+  Application->OnShowHint(text, canShow, info);
+  EXPECT_EQ(Hint->HintTitle, "");
+  EXPECT_EQ(Hint->HintImageIndex, 0);
+  EXPECT_EQ(Hint->HintImageList(), nullptr);
 }
 
 TEST_F(SkinHintTest, TheFadeStepIsAFifteenthAtLeastOne) {

@@ -8,6 +8,7 @@
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -509,6 +510,100 @@ TEST_F(SkinMenuBarTest, ACommandItemRunsOnThePress) {
   EXPECT_FALSE(SkinForm->InMenuBarMode());
   ReleaseMouse(Bar, r.left + 3, r.top + 3);
   EXPECT_EQ(Log.size(), 1u);
+}
+
+// The frame skin with a menu bar: "mainmenubar" over picture 0 (64 x 16), skinrect (0,0,64,16),
+// itemsrect (2,2,62,14), its items drawn from the object "baritem": skinrect (0,0,32,16),
+// textrect (4,0,28,16), Arial 12.
+std::string MenuBarSkinText(const std::string& itemRect = "0,0,32,16") {
+  std::string text = frame_skin::SkinText();
+  const std::string objects = "[SKINOBJECTS]\r\ncount=4\r\n";
+  const std::string controls = "[SKINCONTROLS]\r\ncount=0\r\n";
+  text.replace(text.find(objects), objects.size(), "[SKINOBJECTS]\r\ncount=5\r\n4=baritem:mainmenubaritem\r\n");
+  text.replace(text.find(controls), controls.size(),
+               "[SKINCONTROLS]\r\ncount=1\r\n0=mainmenubar:mainmenubar\r\n"
+               "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\nskinrect=" + itemRect + "\r\n"
+               "activeskinrect=32,0,64,16\r\ntextrect=4,0,28,16\r\nitemleftoffset=4\r\nitemrightoffset=4\r\n"
+               "fontname=Arial\r\nfontheight=12\r\n"
+               "[mainmenubar]\r\npictureindex=0\r\nskinrect=0,0,64,16\r\nitemsrect=2,2,62,14\r\n"
+               "menubaritem=baritem\r\n");
+  return text;
+}
+
+// Adds the frame skin with its menu bar to the skin list; answers its index.
+int32_t AddMenuBarSkin(TskCompressedSkinList& list, const std::string& itemRect = "0,0,32,16") {
+  TTempFolder folder("menu-bar-skin");
+  frame_skin::WriteSkin(folder.Path());
+  WriteTextFile(folder.Path() / "frame.ini", MenuBarSkinText(itemRect));
+  const int32_t index = list.Skins().Count();
+  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  return index;
+}
+
+// Skinned, an item is width(SkinRect) - width(TextRect) + caption + 2 = 32 - 24 + caption + 2
+// wide and SkinRect's 16 high, from ItemsBounds' left (2, 2) on, one after the other.
+TEST_F(SkinMenuBarTest, ASkinnedItemIsItsPieceLessItsTextPlaceAroundItsCaption) {
+  ChangeSkin(AddMenuBarSkin(*List));
+  Bar->SetSkinData(Data);
+  Application->ProcessMessages();
+  Bar->Invalidate();
+  UpdateWindow(Bar->Handle());
+  ASSERT_TRUE(static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0))->FromSkin);
+  ASSERT_EQ(Bar->ItemsBounds.left, 2);
+  ASSERT_EQ(Bar->ItemsBounds.top, 2);
+  TBitmap b;
+  b.SetSize(1, 1);
+  b.Canvas()->Font()->SetName("Arial");
+  b.Canvas()->Font()->SetHeight(12);
+  int32_t x = 2;
+  for (int i = 0; i < 4; ++i) {
+    const std::string caption = Main->Items()->Items(i)->Caption();
+    RECT m{};
+    DrawText(b.Canvas()->Handle(), caption.c_str(), -1, &m, DT_CALCRECT | DT_SINGLELINE);
+    const TRect& r = Bar->Objects(i)->ObjectRect;
+    EXPECT_TRUE(RectsEqual(r, {x, 2, x + 32 - 24 + (m.right - m.left) + 2, 18}))
+        << caption << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    x = r.right;
+  }
+}
+
+// An item piece reaching below its 64 x 16 picture (a damaged skin's 0,0,32,100000) is no look of
+// the skin: the items keep the plain layout, caption + 12 wide and ItemsBounds' 12 high.
+TEST_F(SkinMenuBarTest, AnItemPieceOutsideItsPictureKeepsThePlainLook) {
+  ChangeSkin(AddMenuBarSkin(*List, "0,0,32,100000"));
+  Bar->SetSkinData(Data);
+  Application->ProcessMessages();
+  Bar->Invalidate();
+  UpdateWindow(Bar->Handle());
+  ASSERT_EQ(Bar->ItemsBounds.top, 2);
+  ASSERT_EQ(Bar->ItemsBounds.bottom, 14);
+  auto* file = static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0));
+  EXPECT_FALSE(file->FromSkin);
+  EXPECT_TRUE(RectsEqual(file->ObjectRect, {2, 2, 2 + PlainTextWidth("&File") + 12, 14}));
+}
+
+// A bar skinned from a source that is not its form's: reloading that source frees the pictures
+// the bar's items were cut from, so the bar drops them first and paints from the new ones (under
+// the address sanitizer a stale picture is a finding).
+TEST_F(SkinMenuBarTest, ABarLetsGoOfItsPicturesWhenItsSkinReloadsUnderAnotherFormSkin) {
+  ChangeSkin(AddMenuBarSkin(*List));
+  SkinForm->SetSkinData(nullptr);
+  Bar->SetSkinData(Data);
+  Application->ProcessMessages();
+  UpdateWindow(Bar->Handle());
+  ASSERT_TRUE(static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0))->FromSkin);
+  TskCompressedStoredSkin& stored = List->Skins().GetItem(Data->SkinIndex())->StoredSkin();
+  for (int i = 0; i < 2; ++i) {
+    Data->LoadCompressedSkin(stored);
+    Application->ProcessMessages();
+    Bar->Invalidate();
+    UpdateWindow(Bar->Handle());
+  }
+  ASSERT_GT(Bar->ObjectCount(), 0);
+  EXPECT_TRUE(static_cast<TskSkinMainMenuBarItem*>(Bar->Objects(0))->FromSkin);
+  // The bar's first item shows the item piece's colour (picture 0 at x < 16: 112233).
+  const TRect r = Bar->Objects(0)->ObjectRect;
+  EXPECT_EQ(WindowPixel(Bar, r.left + 1, r.top + 1), 0x112233u);
 }
 
 // A maximized child's buttons without a skin, from the right: close, maximize (restore),

@@ -6,6 +6,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinData.h"
+#include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinFixture.h"
 
 namespace {
@@ -123,6 +124,61 @@ TEST_F(SkinSourceTest, ALoadTellsEveryFormInOrderAndFillsTheSkin) {
   EXPECT_EQ(data.MaskRectArea, (TRect{4, 10, 28, 28}));
   EXPECT_EQ(data.HitTestLeftTopPoint, (TPoint{2, 2}));
   EXPECT_EQ(data.BgPictureIndex, -1);
+}
+
+// The frame skin's picture is 100 x 60; its text names clientrect 4,20,96,56 and maskrectarea
+// 4,3,96,56 (the mask area then takes in the client area). A damaged skin naming either far
+// outside the picture keeps only the part inside it (an edge past the other one stands on it),
+// so no frame strip is cut larger than the picture.
+TEST_F(SkinSourceTest, FrameRectanglesOutsideThePictureAreCutToIt) {
+  struct Case {
+    const char* clientRect;
+    const char* maskRect;
+    TRect client, mask;
+  } cases[] = {
+      {"4,20,96,56", "4,3,96,56", {4, 20, 96, 56}, {4, 3, 96, 56}},  // the skin as it is
+      {"4,20,100000,56", "4,3,96,56", {4, 20, 100, 56}, {4, 3, 100, 56}},
+      {"100000,20,96,56", "4,3,96,56", {100, 20, 100, 56}, {4, 3, 100, 56}},
+      {"4,100000,96,100000", "4,3,96,56", {4, 60, 96, 60}, {4, 3, 96, 60}},
+      {"4,20,96,56", "4,3,100000,100000", {4, 20, 96, 56}, {4, 3, 100, 60}},
+  };
+  for (const Case& c : cases) {
+    TTempFolder folder("damaged-frame");
+    frame_skin::WriteSkin(folder.Path());
+    std::string text = frame_skin::SkinText();
+    text.replace(text.find("clientrect=4,20,96,56"), 21, std::string("clientrect=") + c.clientRect);
+    text.replace(text.find("maskrectarea=4,3,96,56"), 22, std::string("maskrectarea=") + c.maskRect);
+    WriteTextFile(folder.Path() / "frame.ini", text);
+    TskCompressedStoredSkin stored(nullptr);
+    ASSERT_TRUE(stored.LoadFromSkinFile((folder.Path() / "frame.ini").string()));
+    TskSkinData data(nullptr);
+    data.LoadCompressedSkin(stored);
+    EXPECT_EQ(data.ClientRect, c.client) << c.clientRect << " " << c.maskRect;
+    EXPECT_EQ(data.MaskRectArea, c.mask) << c.clientRect << " " << c.maskRect;
+  }
+}
+
+// The menu window's items rectangle and the hint's client rectangle are places in their pictures
+// (picture 0, 64 x 16; picture 1, 48 x 16): far outside, they keep their part inside. A font
+// height of tens of thousands of pixels is held to 256.
+TEST_F(SkinSourceTest, MenuAndHintPlacesStayInTheirPicturesAndFontsStayDrawable) {
+  TTempFolder folder("damaged-menus");
+  frame_skin::WriteSkin(folder.Path());
+  std::string text = frame_skin::SkinText();
+  text.replace(text.find("fontheight=12"), 13, "fontheight=30000");  // the caption object's
+  text += "[POPUPWINDOW]\r\nwindowpictureindex=0\r\nitemsrect=4,4,100000,12\r\n"
+          "[HINTWINDOW]\r\nwindowpictureindex=1\r\nclientrect=3,100000,45,100000\r\nfontheight=100000\r\n";
+  WriteTextFile(folder.Path() / "frame.ini", text);
+  TskCompressedStoredSkin stored(nullptr);
+  ASSERT_TRUE(stored.LoadFromSkinFile((folder.Path() / "frame.ini").string()));
+  TskSkinData data(nullptr);
+  data.LoadCompressedSkin(stored);
+  EXPECT_EQ(data.PopupWindow.ItemsRect, (TRect{4, 4, 64, 12}));
+  EXPECT_EQ(data.HintWindow.ClientRect, (TRect{3, 16, 45, 16}));
+  EXPECT_EQ(data.HintWindow.FontHeight, 256);
+  auto* caption = dynamic_cast<TskDataSkinCaption*>(data.SkinObjects[static_cast<size_t>(data.IndexOfObject("caption"))].get());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->FontHeight, 256);
 }
 
 TEST_F(SkinSourceTest, SkinIndexLoadsOnlyANewIndexInsideTheList) {
