@@ -410,7 +410,6 @@ void TskOpenDlgForm::FilterChange(TObject*) {
 // ---- the file dialog components -----------------------------------------------------------------
 
 TskSkinOpenDialog::TskSkinOpenDialog(TComponent* owner) : TOpenDialog(owner) {
-  SetCheckFileExists(true);
   SetFilter("All files|*.*");
   SetTitle("Open file");
   FDefaultFont.SetName("Arial");
@@ -506,7 +505,7 @@ const TPropertyTable& TskSkinOpenDialog::StaticProperties() {
   using C = TskSkinOpenDialog;
   static const TPropertyTable table =
       TPropertyTable(&TOpenDialog::StaticProperties())
-          .Boolean<C>("CheckFileExists", &C::CheckFileExists, &C::SetCheckFileExists, true)
+          .Boolean<C>("CheckFileExists", &C::CheckFileExists, &C::SetCheckFileExists, false)
           .Boolean<C>("OverwritePromt", &C::OverwritePromt, &C::SetOverwritePromt, false)
           .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
           .Reference<C, TskSkinData>("CtrlSkinData", &C::CtrlSkinData, &C::SetCtrlSkinData)

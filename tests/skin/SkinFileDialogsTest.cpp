@@ -151,6 +151,7 @@ TEST_F(FileDialogs, TypedNamesGiveOneFileName) {
     dialog->SetInitialDir(Folder);
     dialog->SetFilter(c.filter);
     dialog->SetDefaultExt(c.defaultExt);
+    dialog->SetCheckFileExists(true);
     QueueText(c.keys);
     ASSERT_EQ(dialog->Execute(), c.chosen);
     if (c.chosen) {
