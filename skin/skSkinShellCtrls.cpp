@@ -671,4 +671,3 @@ void TskSkinFileListView::KeyDown(WORD& key, TShiftState shift) {
   }
 }
 
-void RegisterSkinShellCtrlsClasses() {}

@@ -238,4 +238,3 @@ class TskSkinFileListView : public TskSkinCustomListView {
   bool FDescending = false, FUpdating = false;
 };
 
-void RegisterSkinShellCtrlsClasses();

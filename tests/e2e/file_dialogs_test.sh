@@ -5,7 +5,7 @@
 # Cancel on the question keeps the file as it was. Screenshots of the dialog and the question
 # are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 220 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data"
@@ -13,22 +13,6 @@ e2e_start "$program"
 
 keep_shot() {
   [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/$1.png" || true
-}
-# Waits until a window of exactly this title shows; 1 if it never does.
-wait_window() {
-  for _ in $(seq 1 150); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.5; return 0; }
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  echo "no window '$1' showed"; cat "$work/err"; return 1
-}
-gone_window() {
-  for _ in $(seq 1 150); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  echo "the window '$1' stayed"; return 1
 }
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
