@@ -9,10 +9,496 @@
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
 #include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
+#include "skin/skSkinShellCtrls.h"
+#include "skin/skfilectrl.h"
+#include "platform/classlib/Menus.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
+
+namespace {
+
+// Texts of the file dialogs: the control skin's, else the program's.
+enum : int32_t {
+  sLookIn = 65205, sBackHint, sUpHint, sNewFolderHint, sViewMenuHint, sLargeIcons, sSmallIcons, sList, sDetails,
+  sOpen, sSave, sFileName, sFileType, sNewFolder, sOverwrite
+};
+constexpr int32_t sCancel = 65238;
+
+// The tool buttons' 16 x 16 glyphs, drawn on a fuchsia ground that the button leaves out.
+enum TGlyph { SK_BACK, SK_UP, SK_NEWFOLDER, SK_LVSTYLE };
+void DrawGlyph(TBitmap& bitmap, TGlyph glyph) {
+  bitmap.SetSize(16, 16);
+  TCanvas* c = bitmap.Canvas();
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect(TRect{0, 0, 16, 16});
+  const auto box = [c](int l, int t, int r, int b, TColor colour) {
+    c->Brush()->SetColor(colour);
+    c->FillRect(TRect{l, t, r, b});
+  };
+  const TColor ink = static_cast<TColor>(0x404040), green = static_cast<TColor>(0x30A030),
+               folder = static_cast<TColor>(0x50C8F0);
+  switch (glyph) {
+    case SK_BACK:  // an arrow pointing left
+      box(6, 7, 14, 10, green);
+      for (int i = 0; i < 5; ++i) box(2 + i, 8 - i, 3 + i, 9 + i, green);
+      break;
+    case SK_UP:  // a folder with an arrow pointing up
+      box(1, 6, 13, 14, folder);
+      box(1, 4, 6, 6, folder);
+      box(9, 4, 11, 11, ink);
+      for (int i = 0; i < 3; ++i) box(8 - i, 3 + i, 12 + i + 1 - 1, 4 + i, ink);
+      break;
+    case SK_NEWFOLDER:  // a folder with a star
+      box(1, 6, 13, 14, folder);
+      box(1, 4, 6, 6, folder);
+      box(12, 1, 13, 6, green);
+      box(10, 3, 15, 4, green);
+      break;
+    case SK_LVSTYLE:  // rows of a list
+      for (int row = 2; row < 14; row += 4) {
+        box(1, row, 4, row + 3, ink);
+        box(6, row + 1, 15, row + 2, ink);
+      }
+      break;
+  }
+}
+
+std::string ProgramFolder() {
+  char name[4096];
+  return GetModuleFileName(nullptr, name, sizeof name) ? ExtractFileDir(name) : GetCurrentDir();
+}
+
+template <typename T>
+T* Place(TWinControl* parent, int32_t left, int32_t top, int32_t width, int32_t height) {
+  auto* control = new T(parent);
+  control->SetParent(parent);
+  control->SetBounds(left, top, width, height);
+  return control;
+}
+
+}  // namespace
+
+// ---- the file dialogs' window -------------------------------------------------------------------
+
+TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData* ctrlSkinData, bool saveMode)
+    : TForm(owner), FSaveMode(saveMode), FCtrlSkinData(ctrlSkinData) {
+  SetKeyPreview(true);
+  SetPosition(poScreenCenter);
+  SetBorderStyle(bsSingle);
+  FSkinForm = new TskSkinForm(this);
+  SetClientWidth(450);
+  SetClientHeight(290);
+  const int32_t W = ClientWidth();
+  const auto text = [ctrlSkinData](const char* key, int32_t ident) { return SkinText(ctrlSkinData, key, ident); };
+
+  FToolBar = new TskSkinToolBar(this);
+  FToolBar->SetParent(this);
+  FToolBar->SetBorderStyle(TskSkinBorderStyle::bvNone);
+  FToolBar->SetAlign(alTop);
+  FToolBar->SetDefaultHeight(25);
+  FToolBar->SetSkinDataName("toolpanel");
+  auto* spacer = new TskSkinBevel(FToolBar);
+  spacer->SetParent(FToolBar);
+  spacer->SetShape(bsSpacer);
+  spacer->SetWidth(10);
+  spacer->SetAlign(alLeft);
+  FLookInLabel = new TskSkinStdLabel(FToolBar);
+  FLookInLabel->SetParent(FToolBar);
+  FLookInLabel->SetCaption(text("FLV_LOOKIN", sLookIn));
+  FLookInLabel->SetLayout(tlCenter);
+  FLookInLabel->SetAlign(alLeft);
+  FLookInLabel->SetAutoSize(true);
+  const auto toolButton = [&](TGlyph glyph, const char* hintKey, int32_t hint, const TNotifyEvent& click) {
+    auto* button = new TskSkinSpeedButton(FToolBar);
+    button->SetParent(FToolBar);
+    button->SetDefaultWidth(27);
+    button->SetDefaultHeight(25);
+    button->SkinDataName = "toolbutton";
+    button->SetShowHint(true);
+    button->SetHint(text(hintKey, hint));
+    button->SetFlat(flatButtons);
+    TBitmap picture;
+    DrawGlyph(picture, glyph);
+    button->SetGlyph(&picture);
+    button->SetLeft(W);
+    button->SetAlign(alRight);
+    button->OnClick = click;
+    return button;
+  };
+  FBackButton = toolButton(SK_BACK, "MSG_BTN_BACK_HINT", sBackHint, TNotifyEvent::Bind<&TskOpenDlgForm::BackClick>(this));
+  FUpButton = toolButton(SK_UP, "MSG_BTN_UP_HINT", sUpHint, TNotifyEvent::Bind<&TskOpenDlgForm::UpClick>(this));
+  FNewFolderButton = toolButton(SK_NEWFOLDER, "MSG_BTN_NEWFOLDER_HINT", sNewFolderHint, TNotifyEvent::Bind<&TskOpenDlgForm::NewFolderClick>(this));
+  auto* gap = new TskSkinBevel(FToolBar);
+  gap->SetParent(FToolBar);
+  gap->SetShape(bsSpacer);
+  gap->SetWidth(10);
+  gap->SetLeft(W);
+  gap->SetAlign(alRight);
+  FViewMenu = new TskSkinPopupMenu(this);
+  const std::pair<const char*, int32_t> items[4] = {
+      {"MSG_LV_ICON", sLargeIcons}, {"MSG_LV_SMALLICON", sSmallIcons}, {"MSG_LV_LIST", sList}, {"MSG_LV_DETAILS", sDetails}};
+  // The menu lists large icons, small icons, list, details; the styles are 0, 1, 3 and 2 of the
+  // list view, so each item keeps its style in Tag.
+  const int32_t styles[4] = {vsIcon, vsSmallIcon, vsList, vsReport};
+  for (int32_t i = 0; i < 4; ++i) {
+    auto* item = new TMenuItem(FViewMenu);
+    item->SetCaption(text(items[i].first, items[i].second));
+    item->RadioItem = true;
+    item->GroupIndex = 1;
+    item->Tag = styles[i];
+    item->OnClick = TNotifyEvent::Bind<&TskOpenDlgForm::ViewItemClick>(this);
+    FViewMenu->Items()->Add(item);
+    FViewItems[styles[i]] = item;
+  }
+  FViewButton = new TskSkinMenuSpeedButton(FToolBar);
+  FViewButton->SetParent(FToolBar);
+  FViewButton->SetDefaultWidth(37);
+  FViewButton->SetDefaultHeight(25);
+  FViewButton->SkinDataName = "toolmenubutton";
+  FViewButton->SetShowHint(true);
+  FViewButton->SetHint(text("MSG_BTN_VIEWMENU_HINT", sViewMenuHint));
+  FViewButton->SetFlat(flatButtons);
+  {
+    TBitmap picture;
+    DrawGlyph(picture, SK_LVSTYLE);
+    FViewButton->SetGlyph(&picture);
+  }
+  FViewButton->SetSkinPopupMenu(FViewMenu);
+  FViewButton->SetLeft(W);
+  FViewButton->SetAlign(alRight);
+  FFolderCombo = new TskSkinShellComboBox(FToolBar);
+  FFolderCombo->SetParent(FToolBar);
+  FFolderCombo->SetLeft(0);
+  FFolderCombo->SetWidth(190);
+  FFolderCombo->SetDropDownCount(10);
+  FFolderCombo->SetAlign(alClient);
+
+  FBottomPanel = new TskSkinPanel(this);
+  FBottomPanel->SetParent(this);
+  FBottomPanel->SetBorderStyle(TskSkinBorderStyle::bvNone);
+  FBottomPanel->SetAlign(alBottom);
+  FBottomPanel->SetHeight(80);
+  FListPanel = new TskSkinPanel(this);
+  FListPanel->SetParent(this);
+  FListPanel->SetBorderStyle(TskSkinBorderStyle::bvFrame);
+  FListPanel->SetAlign(alClient);
+  FHScrollBar = new TskSkinScrollBar(FListPanel);
+  FHScrollBar->SetParent(FListPanel);
+  FHScrollBar->SetDefaultHeight(19);
+  FHScrollBar->SetBothMarkerWidth(19);
+  FHScrollBar->SetEnabled(false);
+  FHScrollBar->SetSkinDataName("hscrollbar");
+  FHScrollBar->SetAlign(alBottom);
+  FVScrollBar = new TskSkinScrollBar(FListPanel);
+  FVScrollBar->SetParent(FListPanel);
+  FVScrollBar->SetKind(sbVertical);
+  FVScrollBar->SetDefaultWidth(19);
+  FVScrollBar->SetEnabled(false);
+  FVScrollBar->SetSkinDataName("vscrollbar");
+  FVScrollBar->SetAlign(alRight);
+  FListView = new TskSkinFileListView(FListPanel);
+  FListView->SetParent(FListPanel);
+  FListView->SetAlign(alClient);
+  FListView->SetViewStyle(vsList);
+  FListView->SetShowColumnHeaders(true);
+  FListView->SetHideSelection(false);
+  FListView->SetHScrollBar(FHScrollBar);
+  FListView->SetVScrollBar(FVScrollBar);
+  FListView->SetShellComboBox(FFolderCombo);
+  FListView->OnChange = TLVChangeEvent::Bind<&TskOpenDlgForm::ListChange>(this);
+  FListView->OnFolderChanged = TNotifyEvent::Bind<&TskOpenDlgForm::FolderChanged>(this);
+  FListView->OnDblClick = TNotifyEvent::Bind<&TskOpenDlgForm::ListDblClick>(this);
+
+  const TAnchors stretch = AnchorBit(akLeft) | AnchorBit(akTop) | AnchorBit(akRight);
+  const TAnchors right = AnchorBit(akTop) | AnchorBit(akRight);
+  FFileNameEdit = Place<TskSkinEdit>(FBottomPanel, 70, 10, W - 160, 21);
+  FFileNameEdit->SetDefaultHeight(21);
+  FFileNameEdit->SetAnchors(stretch);
+  FFileNameEdit->OnKeyPress = TKeyPressEvent::Bind<&TskOpenDlgForm::EditKeyPress>(this);
+  FFilterCombo = Place<TskSkinComboBox>(FBottomPanel, 70, 45, W - 160, 21);
+  FFilterCombo->SetDefaultHeight(21);
+  FFilterCombo->SetAnchors(stretch);
+  FFilterCombo->OnChange = TNotifyEvent::Bind<&TskOpenDlgForm::FilterChange>(this);
+  FOpenButton = Place<TskSkinButton>(FBottomPanel, W - 80, 10, 70, 25);
+  FOpenButton->SetDefaultHeight(25);
+  FOpenButton->SetCanFocused(true);
+  FOpenButton->SetAnchors(right);
+  FOpenButton->SetCaption(saveMode ? text("MSG_BTN_SAVE", sSave) : text("MSG_BTN_OPEN", sOpen));
+  FOpenButton->OnClick = TNotifyEvent::Bind<&TskOpenDlgForm::OkClick>(this);
+  FCancelButton = Place<TskSkinButton>(FBottomPanel, W - 80, 45, 70, 25);
+  FCancelButton->SetDefaultHeight(25);
+  FCancelButton->SetCanFocused(true);
+  FCancelButton->SetAnchors(right);
+  FCancelButton->SetCaption(text("MSG_BTN_CANCEL", sCancel));
+  FCancelButton->ModalResult = mrCancel;
+  FCancelButton->Cancel = true;
+  FFileNameLabel = Place<TskSkinStdLabel>(FBottomPanel, 10, 10, 50, 16);
+  FFileNameLabel->SetAutoSize(true);
+  FFileNameLabel->SetCaption(text("MSG_FILENAME", sFileName));
+  FFileTypeLabel = Place<TskSkinStdLabel>(FBottomPanel, 10, 45, 50, 16);
+  FFileTypeLabel->SetAutoSize(true);
+  FFileTypeLabel->SetCaption(text("MSG_FILETYPE", sFileType));
+  SetActiveControl(FFileNameEdit);
+}
+
+void TskOpenDlgForm::SkinControls(TskSkinData* data) {
+  FBottomPanel->SetSkinData(data);
+  FListPanel->SetSkinData(data);
+  FToolBar->SetSkinData(data);
+  FLookInLabel->SetSkinData(data);
+  FFileNameLabel->SetSkinData(data);
+  FFileTypeLabel->SetSkinData(data);
+  for (TskSkinSpeedButton* button : {FBackButton, FUpButton, FNewFolderButton, static_cast<TskSkinSpeedButton*>(FViewButton)})
+    button->SetSkinData(data);
+  FHScrollBar->SetSkinData(data);
+  FVScrollBar->SetSkinData(data);
+  FFileNameEdit->SetSkinData(data);
+  FFilterCombo->SetSkinData(data);
+  FFolderCombo->SetSkinDataName("combobox");
+  FFolderCombo->SetSkinData(data);
+  FOpenButton->SetSkinData(data);
+  FCancelButton->SetSkinData(data);
+  FListView->SetSkinData(data);
+  FViewMenu->SetSkinData(data);
+}
+
+std::string TskOpenDlgForm::CurrentMask() const {
+  std::vector<TskFilterEntry> entries = FilterEntries(FFilter);
+  int32_t index = FFilterCombo->ItemIndex();
+  return FilterMask(entries, index);
+}
+
+void TskOpenDlgForm::SetFilter(const std::string& filter, int32_t index) {
+  FFilter = filter;
+  FFilterCombo->Items()->Clear();
+  for (const TskFilterEntry& entry : FilterEntries(filter)) FFilterCombo->Items()->Add(entry.Description);
+  std::vector<TskFilterEntry> entries = FilterEntries(filter);
+  int32_t selected = index;
+  FilterMask(entries, selected);
+  FFilterCombo->SetItemIndex(entries.empty() ? -1 : selected);
+  FListView->SetMask(CurrentMask());
+}
+
+void TskOpenDlgForm::SetViewStyle(int32_t style) {
+  if (style < 0 || style > 3) style = vsList;
+  FListView->SetViewStyle(static_cast<TViewStyle>(style));
+  for (int32_t i = 0; i < 4; ++i) FViewItems[i]->SetChecked(i == style);
+}
+
+void TskOpenDlgForm::ViewItemClick(TObject* sender) {
+  if (auto* item = dynamic_cast<TMenuItem*>(sender)) SetViewStyle(static_cast<int32_t>(item->Tag));
+}
+
+std::string TskOpenDlgForm::Typed() const { return Trim(FFileNameEdit->Text()); }
+
+std::string TskOpenDlgForm::FolderPath() const { return FListView->RootPath(); }
+
+// The name with the default extension when it has none: "." + DefaultExt, else the mask's.
+std::string TskOpenDlgForm::WithExtension(const std::string& path) const {
+  return SavedFileName("", path, DefaultExt.empty() ? CurrentMask() : "", DefaultExt);
+}
+
+bool TskOpenDlgForm::ConfirmOverwrite(const std::string& fileName) {
+  if (!OverwritePromt || !FileExists(fileName)) return true;
+  TskSkinMessage message(this);
+  message.SetSkinData(FSkinForm->SkinData());
+  message.SetCtrlSkinData(FCtrlSkinData);
+  return message.MessageDlg(SkinText(FCtrlSkinData, "MSG_OVERWRITE", sOverwrite), mtWarning, mbOKCancel, 0) == mrOk;
+}
+
+void TskOpenDlgForm::OkClick(TObject*) {
+  const std::string selected = FListView->SelectedFilePath();
+  const std::string typed = Typed();
+  const std::string folder = FolderPath();
+  if (typed.empty() && selected.empty()) return;
+  if (FSaveMode) {
+    if (typed.empty() || typed.find('*') != std::string::npos) return;
+    // One name for the existence test, the question and the result.
+    const std::string candidate = SavedFileName(folder, typed, CurrentMask(), DefaultExt);
+    if (!ConfirmOverwrite(candidate)) return;
+    FResultFileName = candidate;
+    SetModalResult(mrOk);
+    return;
+  }
+  // A typed name that is not the selected row's wins: the user changed it after selecting.
+  std::string chosen = selected;
+  if (!typed.empty() && (selected.empty() || ExtractFileName(selected) != typed))
+    chosen = WithExtension(!typed.empty() && typed[0] == '/' ? typed : IncludeTrailingPathDelimiter(folder) + typed);
+  if (CheckFileExists && !FileExists(chosen)) {
+    FResultFileName.clear();
+    return;
+  }
+  FResultFileName = chosen;
+  SetModalResult(mrOk);
+}
+
+void TskOpenDlgForm::EditKeyPress(TObject*, char& key) {
+  if (key != '\r') return;
+  key = 0;
+  const std::string typed = Typed();
+  if (typed.find('*') != std::string::npos) {
+    FListView->SetMask(typed);
+  } else if (typed.find('/') != std::string::npos &&
+             DirectoryExists(typed[0] == '/' ? typed : IncludeTrailingPathDelimiter(FolderPath()) + typed)) {
+    FListView->OpenPath(typed[0] == '/' ? typed : IncludeTrailingPathDelimiter(FolderPath()) + typed);
+    FFileNameEdit->SetText("");
+  } else {
+    OkClick(this);
+  }
+}
+
+void TskOpenDlgForm::ListChange(TObject*, TListItem*, TItemChange change) {
+  if (change != ctState) return;
+  const std::string selected = FListView->SelectedFilePath();
+  if (!selected.empty()) FFileNameEdit->SetText(ExtractFileName(selected));
+  if (OnFolderChange) OnFolderChange(this);
+}
+
+void TskOpenDlgForm::ListDblClick(TObject*) {
+  const std::string selected = FListView->SelectedFilePath();
+  if (selected.empty()) return;
+  if (FSaveMode && !ConfirmOverwrite(selected)) return;
+  FResultFileName = selected;
+  SetModalResult(mrOk);
+}
+
+void TskOpenDlgForm::NoteFolder() {
+  if (!FGoingBack && (FHistory.empty() || FHistory.back() != FolderPath())) FHistory.push_back(FolderPath());
+}
+
+void TskOpenDlgForm::FolderChanged(TObject*) {
+  NoteFolder();
+  if (FListView->HandleAllocated() && FListView->ItemCount() > 0) FListView->Items()->Item(0)->SetFocused(true);
+  if (OnFolderChange) OnFolderChange(this);
+}
+
+void TskOpenDlgForm::BackClick(TObject*) {
+  if (FHistory.size() < 2) return;
+  FGoingBack = true;
+  try {
+    FListView->OpenPath(FHistory[FHistory.size() - 2]);
+  } catch (const Exception&) {
+    // The folder is gone: forget it too.
+  }
+  FGoingBack = false;
+  FHistory.pop_back();
+}
+
+void TskOpenDlgForm::UpClick(TObject*) { FListView->GoUpOneLevel(); }
+
+void TskOpenDlgForm::NewFolderClick(TObject*) {
+  const std::string folder = FolderPath();
+  if (folder.empty() || folder[0] != '/') return;
+  ++FNewFolderCounter;
+  const std::string name = NewFolderName(SkinText(FCtrlSkinData, "MSG_NEWFOLDER", sNewFolder), FNewFolderCounter);
+  const std::string path = IncludeTrailingPathDelimiter(folder) + name;
+  if (DirectoryExists(path)) return;
+  if (!CreateDir(path)) throw EInOutError("Unable to create directory " + path);
+  FListView->RefreshItems();
+  for (int32_t i = 0; i < FListView->ItemCount(); ++i)
+    if (FListView->ItemAt(i)->ShownName() == name && FListView->HandleAllocated()) FListView->SetItemIndex(i);
+}
+
+void TskOpenDlgForm::FilterChange(TObject*) {
+  const std::string mask = CurrentMask();
+  FListView->SetMask(mask);
+  if (FSaveMode && !Typed().empty()) FFileNameEdit->SetText(SwapMaskExtension(Typed(), mask));
+}
+
+// ---- the file dialog components -----------------------------------------------------------------
+
+TskSkinOpenDialog::TskSkinOpenDialog(TComponent* owner) : TOpenDialog(owner) {
+  SetFilter("All files|*.*");
+  SetTitle("Open file");
+  FDefaultFont.SetName("Arial");
+  FDefaultFont.SetHeight(14);
+}
+
+TskSkinSaveDialog::TskSkinSaveDialog(TComponent* owner) : TskSkinOpenDialog(owner) { SetTitle("Save file"); }
 
 void TskSkinOpenDialog::SetOption(TOpenOption option, bool on) {
   const TOpenOptions bit = OpenOptionBit(option);
   SetOptions(on ? Options() | bit : Options() & ~bit);
+}
+
+void TskSkinOpenDialog::Notification(TComponent* component, TOperation operation) {
+  TOpenDialog::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (component == FSkinData) FSkinData = nullptr;
+  if (component == FCtrlSkinData) FCtrlSkinData = nullptr;
+}
+
+bool TskSkinOpenDialog::Execute() {
+  if (OnShow) OnShow(this);
+  struct TClose {
+    TskSkinOpenDialog* Dialog;
+    ~TClose() {
+      Dialog->FForm = nullptr;
+      if (Dialog->OnClose) Dialog->OnClose(Dialog);
+    }
+  } close{this};
+  auto form = std::make_unique<TskOpenDlgForm>(Application, ToolButtonsTransparent, FCtrlSkinData, IsSave());
+  FForm = form.get();
+  form->OverwritePromt = OverwritePromt();
+  form->CheckFileExists = CheckFileExists();
+  form->DefaultExt = DefaultExt();
+  form->OnFolderChange = OnFolderChange;
+  form->SetCaption(Title().empty() ? DefaultTitle() : Title());
+  TskSkinForm* skinForm = form->SkinForm();
+  skinForm->SetBorderIcons(0);
+  skinForm->SetSkinData(FSkinData);
+  skinForm->SetMenusSkinData(FCtrlSkinData);
+  skinForm->MinWidth = DialogMinWidth;
+  skinForm->MinHeight = DialogMinHeight;
+  skinForm->SetAlphaBlend(AlphaBlend);
+  skinForm->AlphaBlendAnimation = AlphaBlendAnimation;
+  skinForm->SetAlphaBlendValue(AlphaBlendValue);
+  for (TskSkinCustomComboBox* combo : {static_cast<TskSkinCustomComboBox*>(form->FolderCombo()),
+                                        static_cast<TskSkinCustomComboBox*>(form->FilterCombo())}) {
+    combo->AlphaBlend = CtrlAlphaBlend;
+    combo->AlphaBlendValue = CtrlAlphaBlendValue;
+    combo->AlphaBlendAnimation = CtrlAlphaBlendAnimation;
+    combo->SetDefaultFont(&FDefaultFont);
+  }
+  form->OpenButton()->SetDefaultFont(&FDefaultFont);
+  form->CancelButton()->SetDefaultFont(&FDefaultFont);
+  form->ListView()->SetDefaultFont(&FDefaultFont);
+
+  // The start folder: FileName's folder, else InitialDir when it exists, else the program's.
+  std::string start = ExtractFileDir(FileName());
+  if (start.empty() || !DirectoryExists(start))
+    start = !InitialDir().empty() && DirectoryExists(InitialDir()) ? InitialDir() : ProgramFolder();
+  form->ListView()->SetRoot(start);
+  form->ListView()->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders) |
+                                   (ShowHiddenFiles ? ShellObjectBit(otHidden) : 0));
+  form->ListView()->SetMultiSelect(MultiSelection);
+  form->SetFilter(Filter(), FilterIndex() - 1);
+  form->SetViewStyle(ViewStyle);
+  form->SkinControls(FCtrlSkinData);
+  const bool skinnedFrame = FSkinData && !FSkinData->SkinEmpty;
+  form->SetClientWidth(DialogWidth > 0 ? DialogWidth : 450);
+  form->SetClientHeight(DialogHeight > 0 ? DialogHeight : 290);
+  if (skinnedFrame) {
+    form->SetClientWidth(std::max(form->ClientWidth(), skinForm->MinFormWidth()));
+    form->SetClientHeight(std::max(form->ClientHeight(), skinForm->MinFormHeight()));
+  }
+  form->FileNameEdit()->SetText(ExtractFileName(FileName()));
+  form->NoteFolder();
+  const bool accepted = form->ShowModal() == mrOk;
+  SetFilterIndex(form->FilterCombo()->ItemIndex() + 1);
+  DialogWidth = form->ClientWidth();
+  DialogHeight = form->ClientHeight();
+  ViewStyle = form->ListView()->ViewStyle();
+  if (accepted) {
+    std::string name = form->ResultFileName();
+    if (IsSave()) name = SavedFileName("", name, form->CurrentMask(), DefaultExt());
+    SetFileName(name);
+    form->ListView()->GetSelectedFiles(&FFiles);
+    if (FFiles.Count() == 0) FFiles.Add(name);
+  }
+  return accepted;
 }
 
 const TPropertyTable& TskSkinOpenDialog::StaticProperties() {
@@ -20,7 +506,13 @@ const TPropertyTable& TskSkinOpenDialog::StaticProperties() {
   static const TPropertyTable table =
       TPropertyTable(&TOpenDialog::StaticProperties())
           .Boolean<C>("CheckFileExists", &C::CheckFileExists, &C::SetCheckFileExists, false)
-          .Boolean<C>("OverwritePromt", &C::OverwritePromt, &C::SetOverwritePromt, false);
+          .Boolean<C>("OverwritePromt", &C::OverwritePromt, &C::SetOverwritePromt, false)
+          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
+          .Reference<C, TskSkinData>("CtrlSkinData", &C::CtrlSkinData, &C::SetCtrlSkinData)
+          .Boolean<C>("ShowHiddenFiles", &C::ShowHiddenFiles, &C::ShowHiddenFiles, false)
+          .Boolean<C>("ToolButtonsTransparent", &C::ToolButtonsTransparent, &C::ToolButtonsTransparent, false)
+          .Integer<C>("DialogWidth", &C::DialogWidth, &C::DialogWidth, 0)
+          .Integer<C>("DialogHeight", &C::DialogHeight, &C::DialogHeight, 0);
   return table;
 }
 

@@ -183,7 +183,7 @@ TEST_F(SaveCopyPrint, SavedJpegIsBaselineQuality90OfTheWindowsSizeWithTheOverlay
   EXPECT_GT(Luma(PixelOf(Window->Snapshot(), MidColumn(), row)) - saved, 120);
 }
 
-TEST_F(SaveCopyPrint, SaveUsesTheNameAsTypedAndAsksBeforeReplacingAFile) {
+TEST_F(SaveCopyPrint, SaveGivesTheFileTypesExtensionAndAsksBeforeReplacingAFile) {
   std::ofstream(Saved + "/old.jpg") << "x";
   struct Case {
     const char* name;
@@ -191,7 +191,8 @@ TEST_F(SaveCopyPrint, SaveUsesTheNameAsTypedAndAsksBeforeReplacingAFile) {
     const char* file;
     bool jpeg;
   } cases[] = {
-      {"no extension is added", "picture\r", "picture", true},
+      // The file type JPEG|*.jpg gives a name without an extension its .jpg.
+      {"the file type's extension is added", "picture\r", "picture.jpg", true},
       {"replacing declined", "old.jpg\r\x1b\x1b", "old.jpg", false},
       {"replacing confirmed", "old.jpg\r\r", "old.jpg", true},
   };
@@ -206,7 +207,7 @@ TEST_F(SaveCopyPrint, SaveUsesTheNameAsTypedAndAsksBeforeReplacingAFile) {
       EXPECT_EQ(data, std::vector<uint8_t>{'x'});
     }
   }
-  EXPECT_FALSE(fs::exists(Saved + "/picture.jpg"));
+  EXPECT_FALSE(fs::exists(Saved + "/picture"));
 }
 
 TEST_F(SaveCopyPrint, CopiedPictureEqualsTheWindowsPictureAndTheSavedOne) {

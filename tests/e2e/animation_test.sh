@@ -9,22 +9,6 @@ program="$1"
 export XDG_DATA_HOME="$work/data"
 e2e_start "$program"
 
-# Waits until a window of exactly this title shows; 1 if it never does.
-wait_window() {
-  for _ in $(seq 1 150); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.5; return 0; }
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  echo "no window '$1' showed"; cat "$work/err"; return 1
-}
-gone_window() {
-  for _ in $(seq 1 150); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  echo "the window '$1' stayed"; return 1
-}
 # Opens the Animation menu and clicks its item at (X, Y). The list covers the client area
 # when it is open.
 animation_menu() {

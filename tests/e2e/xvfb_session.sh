@@ -9,6 +9,8 @@
 #   e2e_wait_for PATTERN SECONDS  waits until the program's output has a line matching PATTERN
 #   e2e_wait_file FILE SECONDS    waits until FILE exists and is not empty
 #   e2e_wait_pixel X Y COLOUR SECONDS  takes screenshots until the screen shows COLOUR at (X, Y)
+#   wait_window TITLE             waits until a window of exactly this title shows; 1 if never
+#   gone_window TITLE             waits until no window of this title shows; 1 if one stays
 #   e2e_close_with_alt_f4         presses Alt+F4 and waits 20 s for the program to end; 1 if not
 #   e2e_finish                    waits for the program to end; 1 when it failed
 e2e_screen="$1" e2e_seconds="$2"
@@ -86,6 +88,22 @@ e2e_wait_pixel() {
     sleep 0.2
   done
   return 1
+}
+
+wait_window() {
+  for _ in $(seq 1 150); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.5; return 0; }
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "no window '$1' showed"; cat "$work/err"; return 1
+}
+gone_window() {
+  for _ in $(seq 1 150); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  echo "the window '$1' stayed"; return 1
 }
 
 e2e_close_with_alt_f4() {

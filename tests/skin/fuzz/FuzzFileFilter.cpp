@@ -1,10 +1,11 @@
 // Any text as a dialog filter, and after a zero byte a typed name: the pairs, the mask handed on,
-// the list's test and the saved name never fail, and a saved name keeps what was typed.
+// the lists' tests and the saved name never fail, and a saved name keeps what was typed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "skin/skSkinShellCtrls.h"
 #include "skin/skfilectrl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string saved = SavedFileName("/f", typed, mask, "asi");
     if (saved.find(typed) == std::string::npos) std::abort();
     (void)SwapMaskExtension(typed, mask);
+    // The file list's own reading of a mask, patterns split at ";" and "|".
+    (void)TskSkinFileListView::ItemMatchesMask(mask, typed);
   }
+  (void)TskSkinFileListView::ItemMatchesMask(filter, typed);
   return 0;
 }

@@ -1,0 +1,421 @@
+// The skinned open and save dialogs over a temporary folder: the window's layout, the names they
+// answer for typed input, the folder history, new folders, what the list shows under a mask and
+// how it sorts, the look-in box's entries, and the change notifier's thread.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/user/UserInput.h"
+#include "skin/skDialogs.h"
+#include "skin/skSkinShellCtrls.h"
+#include "tests/skin/SkinControlFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileDialogs : public SkinControlTest {
+ protected:
+  void SetUp() override {
+    SkinControlTest::SetUp();
+    Folder = (fs::temp_directory_path() / ("skfiledlg-" + std::to_string(getpid()))).string();
+    fs::create_directories(Folder + "/sub/deeper/deepest");
+    fs::create_directories(Folder + "/alpha");
+    std::ofstream(Folder + "/photo.jpg") << "123";
+    std::ofstream(Folder + "/Picture.JPEG") << "1";
+    std::ofstream(Folder + "/notes.txt") << "12345";
+    std::ofstream(Folder + "/big.asi") << std::string(100, 'x');
+  }
+  void TearDown() override {
+    Application->OnIdle = nullptr;
+    SkinControlTest::TearDown();
+    fs::remove_all(Folder);
+  }
+  // Runs `look` once, the first time the dialog's loop waits for input.
+  void WhenShown(TskSkinOpenDialog* dialog, std::function<void(TskOpenDlgForm*)> look) {
+    Look = std::move(look);
+    Application->OnIdle = [this, dialog](TObject*) {
+      if (!Look || !dialog->RunningForm()) return;
+      auto run = std::move(Look);
+      Look = nullptr;
+      TskOpenDlgForm* form = dialog->RunningForm();
+      run(form);
+      PostMessage(form->Handle(), WM_NULL, 0, 0);
+    };
+  }
+  // The list's shown names in order.
+  static std::vector<std::string> Shown(TskSkinFileListView* list) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < list->ItemCount(); ++i) names.push_back(list->ItemAt(i)->ShownName());
+    return names;
+  }
+  TskSkinFileListView* ListOnForm() {
+    auto* list = new TskSkinFileListView(Form);
+    list->SetParent(Form);
+    list->SetBounds(0, 0, 300, 200);
+    list->SetRoot(Folder);
+    return list;
+  }
+
+  std::string Folder;
+  std::function<void(TskOpenDlgForm*)> Look;
+};
+
+// Keys the dialog's loop takes from the queue: characters, Enter "\r" and Esc "\x1b".
+void QueueText(const std::string& keys) {
+  for (char c : keys) {
+    const int key = c == '\r' ? VK_RETURN : c == 0x1B ? VK_ESCAPE : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : VK_OEM_7;
+    DeliverKeyInput(key, true, static_cast<uint8_t>(c));
+    DeliverKeyInput(key, false);
+  }
+}
+
+// The window at 450 x 290 and widened to 600: the edit and the file-type box start at x 70 and
+// end 90 pixels before the right edge (width W - 160); Open and Cancel stand 80 pixels from it
+// (x W - 80), 70 x 25, at y 10 and 45 of the bottom panel.
+TEST_F(FileDialogs, TheWindowKeepsItsControlsAtTheRightEdge) {
+  for (int32_t width : {450, 600}) {
+    SCOPED_TRACE(width);
+    TskOpenDlgForm form(Application, false, nullptr, false);
+    form.SetClientWidth(width);
+    form.SetClientHeight(290);
+    EXPECT_EQ(form.ClientWidth(), width);
+    EXPECT_EQ(form.FileNameEdit()->Left(), 70);
+    EXPECT_EQ(form.FileNameEdit()->Top(), 10);
+    EXPECT_EQ(form.FileNameEdit()->Width(), width - 160);
+    EXPECT_EQ(form.FilterCombo()->Left(), 70);
+    EXPECT_EQ(form.FilterCombo()->Top(), 45);
+    EXPECT_EQ(form.FilterCombo()->Width(), width - 160);
+    for (auto [button, top] : {std::pair{form.OpenButton(), 10}, std::pair{form.CancelButton(), 45}}) {
+      EXPECT_EQ(button->Left(), width - 80);
+      EXPECT_EQ(button->Top(), top);
+      EXPECT_EQ(button->Width(), 70);
+    }
+    EXPECT_EQ(form.CancelButton()->ModalResult, mrCancel);
+    EXPECT_EQ(form.OpenButton()->Caption(), "&Open");
+  }
+  TskOpenDlgForm save(Application, false, nullptr, true);
+  EXPECT_EQ(save.OpenButton()->Caption(), "&Save");
+}
+
+TEST_F(FileDialogs, ExecuteSizesTheWindowAndStartsInTheInitialFolder) {
+  TskSkinOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder);
+  bool looked = false;
+  WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+    looked = true;
+    EXPECT_EQ(form->ClientWidth(), 450);
+    EXPECT_EQ(form->ClientHeight(), 290);
+    EXPECT_EQ(form->ListView()->RootPath(), Folder);
+    EXPECT_EQ(form->Caption(), "Open file");
+    EXPECT_TRUE(form->ViewItem(vsList)->Checked());
+    form->CancelButton()->ButtonClick();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(dialog.FilterIndex(), 1);
+  EXPECT_EQ(dialog.ViewStyle, vsList);
+}
+
+// The name a typed text gives: the mask's extension, else the default one, only when the name has
+// none; an absolute path stays as typed; open mode takes an existing file only when it checks.
+TEST_F(FileDialogs, TypedNamesGiveOneFileName) {
+  struct Case {
+    const char* name;
+    bool save;
+    const char* filter;
+    const char* defaultExt;
+    const char* keys;
+    bool chosen;
+    std::string file;
+  } cases[] = {
+      {"save, jpg mask", true, "JPEG|*.jpg", "", "pic\r", true, Folder + "/pic.jpg"},
+      {"save, all files and asi default", true, "All files|*.*", "asi", "pic\r", true, Folder + "/pic.asi"},
+      {"save, own extension kept", true, "JPEG|*.jpg", "", "pic.png\r", true, Folder + "/pic.png"},
+      {"save, a pattern is no name", true, "All files|*.*", "", "a*\r\x1b", false, ""},
+      {"open, existing file", false, "All files|*.*", "", "notes.txt\r", true, Folder + "/notes.txt"},
+      {"open, missing file stays open", false, "All files|*.*", "", "none.txt\r\x1b", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TskSkinOpenDialog> dialog(c.save ? new TskSkinSaveDialog(nullptr) : new TskSkinOpenDialog(nullptr));
+    dialog->SetInitialDir(Folder);
+    dialog->SetFilter(c.filter);
+    dialog->SetDefaultExt(c.defaultExt);
+    dialog->SetCheckFileExists(true);
+    QueueText(c.keys);
+    ASSERT_EQ(dialog->Execute(), c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(dialog->FileName(), c.file);
+    }
+  }
+}
+
+TEST_F(FileDialogs, SavingOverAnExistingFileAsksAboutTheNameThatIsWritten) {
+  // "big" with the .asi mask is big.asi, which exists: the question comes, Esc keeps the dialog
+  // open, and a second Esc cancels it.
+  TskSkinSaveDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder);
+  dialog.SetFilter("Animation|*.asi");
+  dialog.SetOverwritePromt(true);
+  QueueText("big\r\x1b\x1b");
+  EXPECT_FALSE(dialog.Execute());
+  // Enter on the question accepts it.
+  QueueText("big\r\r");
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName(), Folder + "/big.asi");
+}
+
+TEST_F(FileDialogs, OpenModeTakesATypedNameThatDiffersFromTheSelectedRow) {
+  TskSkinOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder);
+  WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+    TskSkinFileListView* list = form->ListView();
+    for (int32_t i = 0; i < list->ItemCount(); ++i)
+      if (list->ItemAt(i)->ShownName() == "photo.jpg") list->SetItemIndex(i);
+    EXPECT_EQ(list->SelectedFilePath(), Folder + "/photo.jpg");
+    form->FileNameEdit()->SetText("notes.txt");
+    form->OkClick(nullptr);
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName(), Folder + "/notes.txt");
+}
+
+TEST_F(FileDialogs, AFilterChangeSwapsOnlyTheExtension) {
+  TskOpenDlgForm form(Application, false, nullptr, true);
+  form.ListView()->SetRoot(Folder);
+  form.SetFilter("JPEG|*.jpg|Animation|*.asi;*.asx|All|*.*", 0);
+  form.FileNameEdit()->SetText("my.holiday.jpg");
+  struct Case {
+    int32_t index;
+    const char* text;
+  } cases[] = {{1, "my.holiday.asi"}, {2, "my.holiday.asi"}, {0, "my.holiday.jpg"}};
+  for (const Case& c : cases) {
+    form.FilterCombo()->SetItemIndex(c.index);
+    EXPECT_EQ(form.FileNameEdit()->Text(), c.text);
+  }
+  // The list's mask is the selected mask, never the description.
+  form.FilterCombo()->SetItemIndex(1);
+  EXPECT_EQ(form.ListView()->Mask(), "*.asi;*.asx");
+}
+
+TEST_F(FileDialogs, BackReturnsThroughTheVisitedFolders) {
+  TskOpenDlgForm form(Application, false, nullptr, false);
+  form.Show();
+  form.ListView()->SetRoot(Folder);
+  form.NoteFolder();
+  const std::string first = Folder + "/sub", second = first + "/deeper", third = second + "/deepest";
+  for (const std::string& folder : {first, second, third}) form.ListView()->OpenPath(folder);
+  form.BackClick(nullptr);
+  EXPECT_EQ(form.ListView()->RootPath(), second);
+  form.BackClick(nullptr);
+  EXPECT_EQ(form.ListView()->RootPath(), first);
+  // A fourth folder, then back: the first again.
+  form.ListView()->OpenPath(Folder + "/alpha");
+  form.BackClick(nullptr);
+  EXPECT_EQ(form.ListView()->RootPath(), first);
+  form.Hide();
+}
+
+TEST_F(FileDialogs, NewFolderTakesTheNextFreeNumber) {
+  TskOpenDlgForm form(Application, false, nullptr, false);
+  form.ListView()->SetRoot(Folder + "/alpha");
+  form.NewFolderClick(nullptr);
+  form.NewFolderClick(nullptr);
+  EXPECT_TRUE(fs::is_directory(Folder + "/alpha/New Folder"));
+  EXPECT_TRUE(fs::is_directory(Folder + "/alpha/New Folder(2)"));
+  EXPECT_EQ(Shown(form.ListView()), (std::vector<std::string>{"New Folder", "New Folder(2)"}));
+}
+
+TEST_F(FileDialogs, TheMaskDecidesWhichFilesShowAndFoldersAlwaysDo) {
+  TskSkinFileListView* list = ListOnForm();
+  struct Case {
+    const char* mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"JPEG|*.jpg;*.jpeg", {"alpha", "sub", "photo.jpg", "Picture.JPEG"}},
+      {"*", {"alpha", "sub", "big.asi", "notes.txt", "photo.jpg", "Picture.JPEG"}},
+      {"", {"alpha", "sub"}},
+      {"*.asi", {"alpha", "sub", "big.asi"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    list->SetMask(c.mask);
+    EXPECT_EQ(Shown(list), c.names);
+  }
+}
+
+class ClickableList : public TskSkinFileListView {
+ public:
+  using TskSkinFileListView::TskSkinFileListView;
+  using TskSkinFileListView::ColClick;
+};
+
+// Sizes: notes.txt 5, photo.jpg 3, Picture.JPEG 1, big.asi 100 bytes.
+TEST_F(FileDialogs, ColumnClicksSortWithFoldersFirst) {
+  auto* list = new ClickableList(Form);
+  list->SetParent(Form);
+  list->SetBounds(0, 0, 400, 200);
+  list->SetRoot(Folder);
+  list->SetViewStyle(vsReport);
+  ASSERT_EQ(list->Columns()->Count(), 4);
+  struct Case {
+    int32_t column;
+    std::vector<std::string> names;
+  } cases[] = {
+      {1, {"alpha", "sub", "Picture.JPEG", "photo.jpg", "notes.txt", "big.asi"}},
+      {1, {"sub", "alpha", "big.asi", "notes.txt", "photo.jpg", "Picture.JPEG"}},
+      {0, {"alpha", "sub", "big.asi", "notes.txt", "photo.jpg", "Picture.JPEG"}},
+  };
+  for (const Case& c : cases) {
+    list->ColClick(list->Columns()->Items(c.column));
+    EXPECT_EQ(Shown(list), c.names);
+  }
+  // The details of a folder are empty texts; a file's size is its byte count.
+  for (int32_t i = 0; i < list->ItemCount(); ++i) {
+    TskShellFolder* item = list->ItemAt(i);
+    item->LoadDetails(3);
+    if (item->ShownName() == "alpha") {
+      EXPECT_EQ(item->DetailText(1) + item->DetailText(2) + item->DetailText(3), "");
+    } else if (item->ShownName() == "big.asi") {
+      EXPECT_EQ(item->DetailText(1), "100");
+      EXPECT_EQ(item->DetailText(2), ".asi");
+    }
+  }
+}
+
+TEST_F(FileDialogs, ABadRootKeepsTheOldOne) {
+  TskSkinFileListView* list = ListOnForm();
+  for (const char* root : {"", "relative/path", "rfPrinters"}) {
+    SCOPED_TRACE(root);
+    try {
+      list->SetRoot(root);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("Error setting path: \"") + root + "\"");
+    }
+    EXPECT_EQ(list->RootPath(), Folder);
+  }
+}
+
+// The look-in box: the desktop root lists the desktop, its children one level in and the
+// computer's children two levels in; a folder three levels below "/" adds its chain.
+TEST_F(FileDialogs, TheLookInBoxShowsThePathDownToTheFolder) {
+  struct Indent {
+    int32_t level, pixels;
+  } indents[] = {{0, 0}, {1, 8}, {2, 16}, {3, 24}, {5, 40}};
+  for (const Indent& i : indents) EXPECT_EQ(TskSkinShellComboBox::IndentPixels(i.level), i.pixels);
+
+  auto* combo = new TskSkinShellComboBox(Form);
+  combo->SetParent(Form);
+  combo->SetRoot("rfDesktop");
+  ASSERT_GT(combo->EntryCount(), 2);
+  EXPECT_EQ(combo->Entry(0).Caption, "Desktop");
+  EXPECT_EQ(combo->Entry(0).IndentLevel, 0);
+  const int32_t computer = combo->IndexOfIdList(MakeItemIdList({"VComputer"}));
+  ASSERT_GE(computer, 0);
+  EXPECT_EQ(combo->Entry(computer).IndentLevel, 1);
+  EXPECT_EQ(combo->Entry(computer + 1).Caption, "/");
+  EXPECT_EQ(combo->Entry(computer + 1).IndentLevel, 2);
+  const int32_t rootEntries = combo->EntryCount();
+
+  // Folder is /tmp/skfiledlg-N: "tmp" under "/", then the test folder, then sub: 3 more entries.
+  combo->ShowPath(*ParseDisplayName(Folder + "/sub"));
+  EXPECT_EQ(combo->EntryCount(), rootEntries + 3);
+  const int32_t sub = combo->ItemIndex();
+  EXPECT_EQ(combo->Entry(sub).Caption, "sub");
+  EXPECT_EQ(combo->Entry(sub).IndentLevel, combo->Entry(computer + 1).IndentLevel + 3);
+  EXPECT_EQ(combo->Entry(sub - 1).Caption, fs::path(Folder).filename().string());
+
+  // Written in lower case the desktop root is valid but leaves the computer closed.
+  auto* lower = new TskSkinShellComboBox(Form);
+  lower->SetParent(Form);
+  lower->SetRoot("rfdesktop");
+  const int32_t closed = lower->IndexOfIdList(MakeItemIdList({"VComputer"}));
+  ASSERT_GE(closed, 0);
+  for (int32_t i = 0; i < lower->EntryCount(); ++i) EXPECT_LE(lower->Entry(i).IndentLevel, 1) << lower->Entry(i).Caption;
+  EXPECT_EQ(lower->Entry(closed).Caption, "Computer");
+  // An index past the end is the last entry's folder; without entries there is none.
+  EXPECT_EQ(lower->ItemFolder(lower->EntryCount() + 5), lower->ItemFolder(lower->EntryCount() - 1));
+  TskSkinShellComboBox empty(nullptr);
+  EXPECT_EQ(empty.ItemFolder(0), nullptr);
+}
+
+// Pumps the window thread's queued calls for up to `ms` milliseconds or until `done`: the
+// notifier's thread hands its changes over through them.
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    CheckSynchronize();
+    std::this_thread::yield();
+  }
+  return done();
+}
+
+TEST_F(FileDialogs, TheNotifierReportsChangesOnTheWindowThread) {
+  TskShellChangeNotifier notifier(nullptr);
+  notifier.SetRoot(Folder + "/alpha");
+  EXPECT_FALSE(notifier.Watching());
+  int calls = 0;
+  uint32_t thread = 0;
+  notifier.SetOnChange([&] {
+    ++calls;
+    thread = GetCurrentThreadId();
+  });
+  EXPECT_TRUE(notifier.Watching());
+  // The watch opens on the thread a moment after it starts (or after a new root), so each kind
+  // of change is made on fresh names until one is reported, for 3 s at most.
+  const auto seen = [&](const std::function<void(int)>& change) {
+    const int before = calls;
+    for (int n = 0; n < 300; ++n) {
+      change(n);
+      if (PumpUntil([&] { return calls > before; }, 10)) return true;
+    }
+    return false;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(int)> change;
+  } steps[] = {
+      {"create", [&](int n) { std::ofstream(Folder + "/alpha/f" + std::to_string(n)) << "x"; }},
+      {"rename", [&](int n) { fs::rename(Folder + "/alpha/f0", Folder + "/alpha/g" + std::to_string(n)); std::ofstream(Folder + "/alpha/f0"); }},
+      {"delete", [&](int n) { fs::remove(Folder + "/alpha/g" + std::to_string(n)); }},
+      // A new root wakes the thread at once: changes there are reported, none in the old one
+      // having come first.
+      {"new root", [&](int n) {
+         if (n == 0) notifier.SetRoot(Folder + "/sub");
+         std::ofstream(Folder + "/sub/new" + std::to_string(n)) << "x";
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    EXPECT_TRUE(seen(step.change));
+    EXPECT_EQ(thread, MainThreadID());
+  }
+}
+
+TEST_F(FileDialogs, FreeingTheNotifierWhileChangesArriveIsClean) {
+  for (int round = 0; round < 5; ++round) {
+    auto notifier = std::make_unique<TskShellChangeNotifier>(nullptr);
+    notifier->SetRoot(Folder + "/alpha");
+    int calls = 0;
+    notifier->SetOnChange([&calls] { ++calls; });
+    std::thread writer([this, round] {
+      for (int i = 0; i < 50; ++i) std::ofstream(Folder + "/alpha/w" + std::to_string(round) + "-" + std::to_string(i)) << i;
+    });
+    notifier.reset();
+    writer.join();
+    CheckSynchronize();
+  }
+}
+
+}  // namespace
