@@ -12,6 +12,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/User.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -99,6 +100,7 @@ void ReporterInitialize() {
   }
   gReporterRunning = 1;
   if (!IsInsideIDE()) StartFreezeWatchdog();
+  if (!IsInsideIDE() && LeakTrackerEnabled()) RegisterLeakCallbacks();
 }
 
 void ReporterFinalize() {
@@ -137,6 +139,32 @@ void ReporterFinalize() {
 }  // namespace
 
 // ---- Start-up and shut-down ----
+
+// What a report needs of the reporter, made again: the registries, the options of this module,
+// the report's lists and the main thread's entry; no hooks, threads or watchdog.
+void RestartReporterForLeaks() {
+  TStartupState& s = State();
+  const uintptr_t own = ReporterModuleHandle();
+  s.Modules = std::make_unique<TZuroriZodModulesList>();
+  s.Processes = std::make_unique<TZuroriZodProcessesList>();
+  if (TZuroriZodModuleInfo* ownInfo = AddModuleInfo(own, GetModuleFileNameLong(own), true)) ApplyTestOptions(*ownInfo);
+  s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
+  s.MainThreadStackTop = GetThreadStackBounds().Top;
+  TReportState& r = Report();
+  r.RepeatedErrorTimes = std::make_unique<TStringList>();
+  r.CustomDataList = std::make_unique<TStringList>();
+  r.AttachedFilesList = std::make_unique<TStringList>();
+  r.CustomWebFieldsList = std::make_unique<TStringList>();
+  s.Threads = std::make_unique<TZuroriZodThreadsList>();
+  TThreadEntry main;
+  main.ThreadId = GetCurrentThreadId();
+  main.StackTop = s.MainThreadStackTop;
+  main.StackLimit = GetThreadStackBounds().Limit;
+  s.Threads->Add(std::make_unique<TThreadEntry>(std::move(main)));
+  gReporterRunning = 1;
+}
+
+void StopReporterAfterLeaks() { ReporterFinalize(); }
 
 void InitializeReporterMainUnit() {
   RunGuardedSection(ReporterInitialize, "RepMain.Init");
