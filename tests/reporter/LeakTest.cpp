@@ -195,6 +195,32 @@ TEST_F(LeakTracker, TwoThousandLeaksGiveAtMost1025) {
   EXPECT_EQ(TrackedBlockHeader(blocks[1500]), nullptr);
 }
 
+// The report holds the list throughout; what its own callbacks release meanwhile neither waits
+// for the list nor leaves it early, and reaches the allocator once the report is done.
+char* gReleasedInReport = nullptr;
+TEST_F(LeakTracker, BlocksReleasedByTheReportItselfWaitForItsEnd) {
+  Track(loTrack | loReportBlockErrors);
+  char* leaked = new char[32];
+  gReleasedInReport = new char[48];
+  SetLeakTrackingActive(false);
+  char* released = gReleasedInReport;
+  const size_t before = TrackedBlockCount();
+  TLeakCallbacks callbacks = LeakCallbacks();
+  callbacks.OnLeaksBegin = [] {
+    delete[] gReleasedInReport;
+    gReleasedInReport = nullptr;
+  };
+  SetLeakCallbacks(callbacks);
+  ReportLeaks();
+  // Only the leaked block is reported: the other one was released before its turn came.
+  ASSERT_EQ(gLeaks.size(), 1u);
+  EXPECT_EQ(gLeaks[0].Size, 32u);
+  EXPECT_EQ(TrackedBlockCount(), before - 1);
+  EXPECT_EQ(TrackedBlockHeader(released), nullptr);
+  EXPECT_TRUE(gDoubleFrees.empty());
+  delete[] leaked;
+}
+
 // A block the program's static data holds lives as long as the program: no leak.
 std::vector<int>* gHeldForLife = nullptr;
 TEST_F(LeakTracker, BlocksHeldByStaticDataAreNoLeaks) {
