@@ -4,6 +4,7 @@
 #include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
+#include "app/Rutiner.h"
 #include "app/Main.h"
 #include "app/MakeMovie.h"
 #include "app/MakeMovieDialog.h"
@@ -141,6 +142,7 @@ int main() {
     exitCode = 1;
   }
   FinalizeForms();
+  StopRoutineWorkers();
   NUpdateFinalization();
   HtmlParserFinalization();
   HtmlStylesFinalization();

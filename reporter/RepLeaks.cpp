@@ -54,14 +54,16 @@ bool InAllocator(uintptr_t address) {
          address < reinterpret_cast<uintptr_t>(__stop_tarvolin_alloc);
 }
 
+// The lock is held for a few pointer writes: a waiter yields its time slice and tries again,
+// and sleeps only when the holder has been kept from running for long (the report holds it
+// throughout, and a thread stopped by the reporter may hold it).
 ALLOCATOR_CODE void SpinLock(std::atomic<uint8_t>& lock) {
-  for (;;) {
+  for (uint32_t attempt = 0;; ++attempt) {
     uint8_t expected = 0;
-    if (lock.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
-    Sleep(0);
-    expected = 0;
-    if (lock.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
-    Sleep(10);
+    if (lock.load(std::memory_order_relaxed) == 0 &&
+        lock.compare_exchange_strong(expected, 1, std::memory_order_acquire))
+      return;
+    Sleep(attempt < 1000 ? 0 : 10);
   }
 }
 
