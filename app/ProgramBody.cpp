@@ -4,6 +4,7 @@
 #include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
+#include "app/Rutiner.h"
 #include "app/Main.h"
 #include "app/MakeMovie.h"
 #include "app/MakeMovieDialog.h"
@@ -14,6 +15,7 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "html/PngCodec.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 #include "skin/skMessages.h"
 #include "skin/skPngImageList.h"
@@ -28,6 +30,7 @@
 #include <thread>
 
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 
@@ -58,8 +61,18 @@ __attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& wha
   }
 }
 
+// Test runs: a string list and 100 bytes that nobody frees (TARVOLIN_TEST_LEAK), for the leak
+// report at the end. The pointers go nowhere the report could find them held.
+__attribute__((noinline)) void LeakForTest() {
+  TStringList* volatile list = new TStringList;  // test leak
+  char* volatile bytes = new char[100];           // test leak bytes
+  (void)list;
+  (void)bytes;
+}
+
 // Once the main window shows, in its thread or in a thread of its own.
 void StartTestFaults(TTimer*& timer) {
+  if (!GetEnvironmentVariable("TARVOLIN_TEST_LEAK").empty()) LeakForTest();
   if (!GetEnvironmentVariable("TARVOLIN_TEST_TRACE").empty()) GlobalEvents().ExceptionNotify = TraceReport;
   std::string what, where;
   if (!(where = GetEnvironmentVariable("TARVOLIN_TEST_RAISE")).empty()) what = "raise";
@@ -83,6 +96,8 @@ void StartTestFaults(TTimer*& timer) {
 #endif
 
 int main() {
+  // The tracker first, so that it knows every block the reporter and the program make.
+  InitializeLeakTracker();
   InitializeReporterMainUnit();
 #ifdef TARVOLIN_TEST_HOOKS
   TTimer* testTimer = nullptr;
@@ -127,6 +142,7 @@ int main() {
     exitCode = 1;
   }
   FinalizeForms();
+  StopRoutineWorkers();
   NUpdateFinalization();
   HtmlParserFinalization();
   HtmlStylesFinalization();
@@ -138,5 +154,7 @@ int main() {
   delete testTimer;
 #endif
   FinalizeReporterMainUnit();
+  // The GUI and the reporter are gone: what is still allocated now is leaked.
+  LeakTrackerUnitDone();
   return exitCode;
 }

@@ -116,6 +116,20 @@ class TWorkerPool {
     FBody = nullptr;
   }
 
+  // Ends the threads; later pictures are drawn on the calling thread alone.
+  void Stop() {
+    {
+      std::lock_guard job(FJobMutex);
+      std::lock_guard lock(FMutex);
+      FStopping = true;
+      ++FGeneration;
+    }
+    FStart.notify_all();
+    for (std::thread& thread : FThreads) thread.join();
+    std::lock_guard job(FJobMutex);
+    FThreads.clear();
+  }
+
  private:
   static bool& InWorker() {
     static thread_local bool inWorker = false;
@@ -132,6 +146,7 @@ class TWorkerPool {
         std::unique_lock lock(FMutex);
         FStart.wait(lock, [&] { return FGeneration != seen; });
         seen = FGeneration;
+        if (FStopping) return;
       }
       Work();
       std::lock_guard lock(FMutex);
@@ -147,11 +162,17 @@ class TWorkerPool {
   int32_t FLast = 0, FBlock = 1, FBusy = 0;
   std::atomic<int32_t> FNext{0};
   uint64_t FGeneration = 0;
+  bool FStopping = false;
 };
 
+// Never destroyed (windows of other threads may still draw); its threads end at shut-down.
+std::atomic<TWorkerPool*> gPool{nullptr};
 TWorkerPool& Pool() {
-  // Never destroyed: its threads wait to the end of the process.
-  static TWorkerPool* pool = new TWorkerPool;
+  static TWorkerPool* pool = [] {
+    auto* made = new TWorkerPool;
+    gPool = made;
+    return made;
+  }();
   return *pool;
 }
 
@@ -167,6 +188,10 @@ T* Scratch(std::vector<T>& buffer, size_t count) {
 }
 
 }  // namespace
+
+void StopRoutineWorkers() {
+  if (TWorkerPool* pool = gPool.load()) pool->Stop();
+}
 
 void ParallelRows(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& body) {
   if (last < first) return;

@@ -23,6 +23,9 @@ struct TPixelRows {
 // Runs body(first, last) over [first, last] split into contiguous blocks on the threads of one
 // worker pool, started on first use and kept for every later picture.
 void ParallelRows(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& body);
+// Ends the worker pool's threads at shut-down, so that nothing of theirs outlives the program's
+// end (the leak report runs then); later pictures are drawn on the calling thread alone.
+void StopRoutineWorkers();
 // Whether the pictures may use the processor's vector maths (on by default where the processor
 // has it); off, every value comes from the library's scalar functions. Tests compare both.
 void SetVectorMaths(bool allowed);

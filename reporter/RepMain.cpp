@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -188,6 +189,56 @@ bool ReadAppendedBlock(const std::string& fileName, std::vector<uint8_t>* block)
 
 bool HasAppendedData(const std::string& moduleFileName) { return ReadAppendedBlock(moduleFileName, nullptr); }
 
+namespace {
+
+// The two leak option bytes after the compile date: from the resource form, else from the head
+// of the appended form, which carries them at the same place for version 6000 and later.
+bool ReadLeakOptionBytes(uintptr_t module, uint8_t& options, uint8_t& useMain) {
+  uint8_t head[12];
+  size_t at = 0;
+  if (HasDataResource(module)) {
+    HRSRC resource = FindResource(reinterpret_cast<HMODULE>(module), "ZZDATA", RT_RCDATA);
+    const auto* data =
+        static_cast<const uint8_t*>(LockResource(LoadResource(reinterpret_cast<HMODULE>(module), resource)));
+    if (!data || SizeofResource(reinterpret_cast<HMODULE>(module), resource) < 16) return false;
+    std::memcpy(head, data + 4, sizeof head);
+  } else {
+    try {
+      TFileStream file(GetModuleFileNameLong(module), fmOpenRead | fmShareDenyNone);
+      const int64_t size = file.Size();
+      if (size < 8 + 12) return false;
+      file.Seek(size - 8, soBeginning);
+      const uint32_t blockSize = file.ReadValue<uint32_t>();
+      if (!IsDataMagic(file.ReadValue<uint32_t>()) || blockSize < 12 || blockSize > size - 8) return false;
+      file.Seek(size - 8 - blockSize, soBeginning);
+      file.ReadBuffer(head, sizeof head);
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+  uint16_t version;
+  std::memcpy(&version, head + at, 2);
+  if (version >= 600 && version <= 602) version = static_cast<uint16_t>(version + 5400);
+  if (version < 6000) return false;
+  options = head[at + 10];
+  useMain = head[at + 11];
+  return true;
+}
+
+}  // namespace
+
+bool ReadOwnLeakOptions(uint8_t& options) {
+  const uintptr_t own = ReporterModuleHandle();
+  uint8_t useMain = 0;
+  if (!ReadLeakOptionBytes(own, options, useMain)) return false;
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  if (useMain && !modules.empty() && modules.front().Handle != own) {
+    uint8_t mainOptions = 0, mainUse = 0;
+    if (ReadLeakOptionBytes(modules.front().Handle, mainOptions, mainUse)) options = mainOptions;
+  }
+  return true;
+}
+
 bool HasReporterData(const TZuroriZodModuleInfo& module) {
   return HasDataResource(module.Handle) || HasAppendedData(module.Name);
 }
@@ -261,6 +312,7 @@ bool LoadAppendedData(TZuroriZodModuleInfo& module) {
     module.DataVersion = cursor.Read<uint16_t>();
     if (module.DataVersion > kOwnDataVersion) return false;
     module.CompileDate = cursor.Read<double>();
+    if (module.DataVersion >= 6000) cursor.Skip(2);  // the leak option bytes
     LoadOptionsAndDebugData(module, cursor.Here(), cursor.Left());
     return true;
   } catch (const Exception&) {

@@ -92,6 +92,9 @@ uintptr_t FindSymbolAddress(uint8_t symbolId);
 uintptr_t FindSymbolInBlock(const uint8_t* block, size_t size, uintptr_t module, uint8_t symbolId);
 bool HasAppendedData(const std::string& moduleFileName);
 bool HasReporterData(const TZuroriZodModuleInfo& module);
+// The leak option byte of the reporter's own module's data block (the main program's, when the
+// block says so); false when the module has no block of version 6000 or later.
+bool ReadOwnLeakOptions(uint8_t& options);
 // The stored version word, as stored (0 without data).
 uint16_t GetReporterDataVersion(const TZuroriZodModuleInfo& module);
 bool HasCompatibleReporterData(const TZuroriZodModuleInfo& module);
@@ -351,6 +354,9 @@ struct TExceptNotifyParams {
 DECLARE_EXCEPTION(EFrozenApplication, Exception)
 // The exception of a leak report; reported without an exception thread.
 DECLARE_EXCEPTION(EMemoryLeak, Exception)
+// A tracked block released with its guard word damaged, and one released twice.
+DECLARE_EXCEPTION(EMemoryOverrun, Exception)
+DECLARE_EXCEPTION(EMultiFree, Exception)
 
 // Per-thread state of the raise hooks; each thread starts with zeros.
 struct TRaiseState {
@@ -828,6 +834,18 @@ std::string StartupFolder();
 double ProcessStartTime();
 uintptr_t MainThreadStackTop();
 
+// ---- Leak report ----
+
+// Connects the reporter to the leak tracker (its six callbacks); start-up does it when the
+// tracker is on.
+void RegisterLeakCallbacks();
+// The message of the leak report's EMemoryLeak: the leaks' total size and their number.
+std::string LeakReportMessage(const TZuroriZodModuleOptions& options, uint32_t size, uint32_t count);
+// The reporter again, as far as a report needs it, after its shut-down (the leak report runs
+// then), and its end afterwards.
+void RestartReporterForLeaks();
+void StopReporterAfterLeaks();
+
 // ---- Call-stack collection ----
 
 using TDetailLevels = uint8_t;  // bit n: detail level n is kept
@@ -845,6 +863,9 @@ struct TStackScan {
   TDetailLevels Kinds = kAllDetailLevels;
 };
 // Appends the return addresses found on the stack, resolved, then prunes what it appended.
+// The start of the call instruction that returns to v, from the 8 bytes before v (before[8 - k]
+// is the byte at v - k): the x86-64 call forms; 0 when none of them ends at v.
+uintptr_t CallSiteOfReturnAddress(uintptr_t v, const uint8_t before[8]);
 void ScanStackForReturnAddresses(TZuroriZodStackList& list, const TStackScan& scan);
 std::unique_ptr<TZuroriZodStackList> BuildCallStack(const TStackScan& scan);
 void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex);

@@ -87,6 +87,19 @@ void Examine(TScanState& state, uintptr_t v) {
   if (site != 0 && site != ~uintptr_t(0)) AddStackItem(state, site, 0);
 }
 
+}  // namespace
+
+uintptr_t CallSiteOfReturnAddress(uintptr_t v, const uint8_t before[8]) {
+  if (before[3] == 0xE8) {  // call rel32 at v - 5
+    const uintptr_t target = v + static_cast<intptr_t>(Displacement32(&before[4]));
+    return IsReadableMemory(reinterpret_cast<const void*>(target), 1) ? v - 5 : 0;
+  }
+  const uintptr_t site = CallSiteBefore(v, before);
+  return site == ~uintptr_t(0) ? 0 : site;
+}
+
+namespace {
+
 bool LineLevel(const TCallStackItem& item) { return item.DetailLevel >= 2 && item.DetailLevel <= 4; }
 
 uintptr_t HandleOf(const TCallStackItem& item) { return item.Module ? item.Module->Handle : 0; }

@@ -12,6 +12,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/User.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -52,8 +53,32 @@ void ApplyTestOptions(TZuroriZodModuleInfo& own) {
 #endif
 }
 
+// The registries with this module's entry, the report's options and lists, and the thread
+// registry with the entry of the thread that runs the start-up (the main thread).
+void MakeRegistriesAndLists(uint32_t mainThreadId) {
+  TStartupState& s = State();
+  const uintptr_t own = ReporterModuleHandle();
+  s.Modules = std::make_unique<TZuroriZodModulesList>();
+  s.Processes = std::make_unique<TZuroriZodProcessesList>();
+  if (TZuroriZodModuleInfo* ownInfo = AddModuleInfo(own, GetModuleFileNameLong(own), true)) ApplyTestOptions(*ownInfo);
+  s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
+  s.MainThreadStackTop = GetThreadStackBounds().Top;
+  TReportState& r = Report();
+  r.RepeatedErrorTimes = std::make_unique<TStringList>();
+  r.CustomDataList = std::make_unique<TStringList>();
+  r.AttachedFilesList = std::make_unique<TStringList>();
+  r.CustomWebFieldsList = std::make_unique<TStringList>();
+  s.Threads = std::make_unique<TZuroriZodThreadsList>();
+  TThreadEntry main;
+  main.ThreadId = mainThreadId;
+  main.StackTop = s.MainThreadStackTop;
+  main.StackLimit = GetThreadStackBounds().Limit;
+  s.Threads->Add(std::make_unique<TThreadEntry>(std::move(main)));
+}
+
 void ReporterInitialize() {
   TStartupState& s = State();
+  TReportState& r = Report();
   SetInternalErrorHandler(ReportInternalFailure);
   Report().PostActionRequested = 0;
   Report().ReportRunsInline = 0;
@@ -65,27 +90,11 @@ void ReporterInitialize() {
     const std::unique_ptr<TZuroriZodModuleInfo> probe = NewModuleInfo(own);
     if (!HasReporterData(*probe)) return;  // the reporter stays inert: the hooks pass everything on
   }
-  s.Modules = std::make_unique<TZuroriZodModulesList>();
-  s.Processes = std::make_unique<TZuroriZodProcessesList>();
-  TZuroriZodModuleInfo* ownInfo = AddModuleInfo(own, GetModuleFileNameLong(own), true);
-  if (ownInfo) ApplyTestOptions(*ownInfo);
+  MakeRegistriesAndLists(MainThreadID());
   CreateSharedBlock(own, 1, s.SharedBlock);
   if (s.SharedBlock.Data) s.SharedBlock.Data[0] = 0;
-  s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
-  s.MainThreadStackTop = GetThreadStackBounds().Top;
-  TReportState& r = Report();
-  r.RepeatedErrorTimes = std::make_unique<TStringList>();
-  r.CustomDataList = std::make_unique<TStringList>();
-  r.AttachedFilesList = std::make_unique<TStringList>();
-  r.CustomWebFieldsList = std::make_unique<TStringList>();
   s.ProcessStartTime = Now();
-  r.ReportCount = 0;
-  s.Threads = std::make_unique<TZuroriZodThreadsList>();
-  TThreadEntry main;
-  main.ThreadId = MainThreadID();
-  main.StackTop = s.MainThreadStackTop;
-  main.StackLimit = GetThreadStackBounds().Limit;
-  s.Threads->Add(std::make_unique<TThreadEntry>(std::move(main)));
+  Report().ReportCount = 0;
   ClearLastReporterError();
   gReportingEnabled = 1;
   SetCurrentException(nullptr, 0, false);
@@ -99,6 +108,7 @@ void ReporterInitialize() {
   }
   gReporterRunning = 1;
   if (!IsInsideIDE()) StartFreezeWatchdog();
+  if (!IsInsideIDE() && LeakTrackerEnabled()) RegisterLeakCallbacks();
 }
 
 void ReporterFinalize() {
@@ -137,6 +147,15 @@ void ReporterFinalize() {
 }  // namespace
 
 // ---- Start-up and shut-down ----
+
+// What a report needs of the reporter, made again: the registries, the options of this module,
+// the report's lists and the main thread's entry; no hooks, threads or watchdog.
+void RestartReporterForLeaks() {
+  MakeRegistriesAndLists(GetCurrentThreadId());
+  gReporterRunning = 1;
+}
+
+void StopReporterAfterLeaks() { ReporterFinalize(); }
 
 void InitializeReporterMainUnit() {
   RunGuardedSection(ReporterInitialize, "RepMain.Init");

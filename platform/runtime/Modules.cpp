@@ -51,6 +51,22 @@ std::vector<TLoadedModule> EnumProcessModules() {
   return modules;
 }
 
+std::vector<TAddressRange> ThreadLocalRangesOfThisThread() {
+  std::vector<TAddressRange> ranges;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (!info->dlpi_tls_data) return 0;  // no thread-local data, or none made yet on this thread
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_TLS) {
+            const auto start = reinterpret_cast<uintptr_t>(info->dlpi_tls_data);
+            static_cast<std::vector<TAddressRange>*>(data)->push_back({start, start + info->dlpi_phdr[i].p_memsz});
+          }
+        return 0;
+      },
+      &ranges);
+  return ranges;
+}
+
 bool GetModuleOfAddress(const void* address, TLoadedModule& module) {
   struct TQuery {
     uintptr_t Address;

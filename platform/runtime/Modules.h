@@ -23,6 +23,8 @@ struct TLoadedModule {
 
 // Every loaded module, the program first, in load order.
 std::vector<TLoadedModule> EnumProcessModules();
+// The calling thread's own copies of the modules' thread-local data.
+std::vector<TAddressRange> ThreadLocalRangesOfThisThread();
 // The module one of whose segments holds the address; false (module untouched) when none does.
 bool GetModuleOfAddress(const void* address, TLoadedModule& module);
 

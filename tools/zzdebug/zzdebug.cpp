@@ -1,6 +1,6 @@
 // Build step: reads the linked program's functions and line tables (DWARF, through libdw) and
 // appends the reporter's data block to the program file:
-//   version (2) | compile date (8) | options stream | D (4) | D bytes of debug data |
+//   version (2) | compile date (8) | leak options (1) | use the main program's (1) | options stream | D (4) | D bytes of debug data |
 //   BlockSize (4) | magic (4)
 // An address X bytes past the module's load address + 0x1000 is the code offset X.
 #include <dwarf.h>
@@ -422,13 +422,16 @@ bool ApplySettings(TZuroriZodModuleOptions& options, char** first, char** last) 
   return true;
 }
 
-std::vector<uint8_t> BuildBlock(const std::vector<uint8_t>& debugData, const TZuroriZodModuleOptions& options) {
+std::vector<uint8_t> BuildBlock(const std::vector<uint8_t>& debugData, const TZuroriZodModuleOptions& options,
+                                uint8_t leakOptions) {
   TBytes block;
   block.U16(kOwnDataVersion);
   const double date = DaysSince1899(std::time(nullptr));
   uint8_t dateBytes[8];
   std::memcpy(dateBytes, &date, 8);
   block.Data.insert(block.Data.end(), dateBytes, dateBytes + 8);
+  block.Data.push_back(leakOptions);
+  block.Data.push_back(0);
   TStringStream stream;
   options.SaveToStream(stream);
   block.Data.insert(block.Data.end(), stream.DataString().begin(), stream.DataString().end());
@@ -483,8 +486,26 @@ int main(int argc, char** argv) {
                  "[Option=value...]\n       zzdebug --export-xml <log> <xml file>\n");
     return 2;
   }
+  // LeakOptions=N sets the block's leak option byte (bit 0: track the program's blocks); the
+  // other settings are options.
+  uint8_t leakOptions = 0;
+  std::vector<char*> settings;
+  for (int i = 2; i < argc; ++i) {
+    const std::string text = argv[i];
+    if (text.rfind("LeakOptions=", 0) != 0) {
+      settings.push_back(argv[i]);
+      continue;
+    }
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str() + 12, &end, 0);
+    if (text.size() == 12 || *end != '\0' || value > 255) {
+      std::fprintf(stderr, "zzdebug: unknown option setting %s\n", text.c_str());
+      return 2;
+    }
+    leakOptions = static_cast<uint8_t>(value);
+  }
   TZuroriZodModuleOptions options("");
-  if (!ApplySettings(options, argv + 2, argv + argc)) return 2;
+  if (!ApplySettings(options, settings.data(), settings.data() + settings.size())) return 2;
   const std::string path = argv[1];
   if (!StripOldBlock(path)) {
     std::fprintf(stderr, "zzdebug: cannot open %s\n", path.c_str());
@@ -496,7 +517,7 @@ int main(int argc, char** argv) {
   // the module only.
   if (!ReadDwarf(path, functions, rows))
     std::fprintf(stderr, "zzdebug: warning: %s has no readable debug information\n", path.c_str());
-  const std::vector<uint8_t> block = BuildBlock(BuildDebugData(functions, rows), options);
+  const std::vector<uint8_t> block = BuildBlock(BuildDebugData(functions, rows), options, leakOptions);
   std::FILE* out = std::fopen(path.c_str(), "ab");
   if (!out || std::fwrite(block.data(), 1, block.size(), out) != block.size() || std::fclose(out) != 0) {
     std::fprintf(stderr, "zzdebug: cannot write %s\n", path.c_str());

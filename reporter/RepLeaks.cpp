@@ -1,0 +1,589 @@
+#include "reporter/RepLeaks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Memory.h"
+#include "platform/runtime/MemoryManager.h"
+#include "platform/runtime/Modules.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Threads.h"
+#include "platform/user/StdControls.h"
+#include "reporter/RepCore.h"
+#include "reporter/RepMain.h"
+
+// The tracker's own code lies in the allocator's section (as the allocation operators do), so
+// that the frames of the allocator are told from the frames of the code that allocates.
+#define ALLOCATOR_CODE __attribute__((section("tarvolin_alloc"), noinline))
+// Reads of the stack and of the words around a block that the allocator's bookkeeping, not the
+// program, owns: an address checker would take them for the program's faults.
+#define UNCHECKED_READS __attribute__((no_sanitize_address))
+
+extern "C" const char __start_tarvolin_alloc[];
+extern "C" const char __stop_tarvolin_alloc[];
+
+namespace {
+
+constexpr size_t kMaxTrackedSize = UINT32_MAX - BlockOverHead - BlockOverFoot - 65536;
+constexpr size_t kMaxTrackedAlignment = 32768;  // the lead in front of the header fits 16 bits
+constexpr size_t kMaxReportedBlocks = 1025;
+
+TMemoryManager gPrevious;
+TMemoryManager gTracking;
+std::atomic<bool> gEnabled{false};
+std::atomic<bool> gActive{false};
+uint8_t gOptions = 0;
+TLeakCallbacks gCallbacks;
+
+// The live list, changed only under the byte lock. The thread that runs the report holds the
+// lock throughout; its own releases meanwhile mark their blocks and leave them in the list.
+std::atomic<uint8_t> gListLock{0};
+TLeakBlockHeader* gHead = nullptr;
+TLeakBlockHeader* gTail = nullptr;
+size_t gListed = 0;
+std::atomic<uint32_t> gReportingThread{0};
+
+bool InAllocator(uintptr_t address) {
+  return address >= reinterpret_cast<uintptr_t>(__start_tarvolin_alloc) &&
+         address < reinterpret_cast<uintptr_t>(__stop_tarvolin_alloc);
+}
+
+// The lock is held for a few pointer writes: a waiter yields its time slice and tries again,
+// and sleeps only when the holder has been kept from running for long (the report holds it
+// throughout, and a thread stopped by the reporter may hold it).
+ALLOCATOR_CODE void SpinLock(std::atomic<uint8_t>& lock) {
+  for (uint32_t attempt = 0;; ++attempt) {
+    uint8_t expected = 0;
+    if (lock.load(std::memory_order_relaxed) == 0 &&
+        lock.compare_exchange_strong(expected, 1, std::memory_order_acquire))
+      return;
+    Sleep(attempt < 1000 ? 0 : 10);
+  }
+}
+
+void SpinUnlock(std::atomic<uint8_t>& lock) { lock.store(0, std::memory_order_release); }
+
+bool ReportingHere() {
+  const uint32_t reporting = gReportingThread.load(std::memory_order_acquire);
+  return reporting != 0 && reporting == GetCurrentThreadId();
+}
+
+uint8_t* DataOf(TLeakBlockHeader* header) { return reinterpret_cast<uint8_t*>(header + 1); }
+
+// The first frame whose return address lies outside the allocator, walking the frame-pointer
+// chain from this routine's caller; 0 when the chain leaves the stack first.
+ALLOCATOR_CODE UNCHECKED_READS uintptr_t FirstOuterFrame(uintptr_t frame, uintptr_t top) {
+  while (frame != 0 && frame % 8 == 0 && frame + 16 <= top) {
+    const auto* words = reinterpret_cast<const uintptr_t*>(frame);
+    if (!InAllocator(words[1])) return frame;
+    if (words[0] <= frame) break;
+    frame = words[0];
+  }
+  return 0;
+}
+
+// Both stacks start at the return address into the code that allocated: the raw stack copies
+// the words from there upwards, the frame stack follows the saved frame pointers.
+ALLOCATOR_CODE UNCHECKED_READS void CaptureStacks(TLeakBlockHeader& header) {
+  const uintptr_t top = GetThreadStackBounds().Top;
+  const uintptr_t frame = FirstOuterFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), top);
+  int n = 0;
+  if (frame)
+    for (const auto* word = reinterpret_cast<const uintptr_t*>(frame + 8);
+         n < kLeakStackDepth && reinterpret_cast<uintptr_t>(word + 1) <= top; ++word)
+      header.RawStack[n++] = *word;
+  for (; n < kLeakStackDepth; ++n) header.RawStack[n] = 0;
+  n = 0;
+  for (uintptr_t f = frame; f != 0 && n < kLeakStackDepth;) {
+    const auto* words = reinterpret_cast<const uintptr_t*>(f);
+    header.FrameStack[n++] = words[1];
+    const uintptr_t next = words[0];
+    if (next <= f || next % 8 != 0 || next + 16 > top) break;
+    f = next;
+  }
+  for (; n < kLeakStackDepth; ++n) header.FrameStack[n] = 0;
+}
+
+ALLOCATOR_CODE void Append(TLeakBlockHeader* header) {
+  SpinLock(gListLock);
+  header->NextBlock = nullptr;
+  header->PrevBlock = gTail;
+  if (gTail)
+    gTail->NextBlock = header;
+  else
+    gHead = header;
+  gTail = header;
+  ++gListed;
+  SpinUnlock(gListLock);
+}
+
+void Unlink(TLeakBlockHeader* header) {
+  if (header->PrevBlock)
+    header->PrevBlock->NextBlock = header->NextBlock;
+  else
+    gHead = header->NextBlock;
+  if (header->NextBlock)
+    header->NextBlock->PrevBlock = header->PrevBlock;
+  else
+    gTail = header->PrevBlock;
+  header->PrevBlock = header->NextBlock = nullptr;
+  --gListed;
+}
+
+ALLOCATOR_CODE void* TrackingGetMem(size_t size, size_t alignment) {
+  if (!gActive.load(std::memory_order_relaxed) || size > kMaxTrackedSize || alignment > kMaxTrackedAlignment)
+    return gPrevious.GetMem(size, alignment);
+  const size_t lead = (alignment - BlockOverHead % alignment) % alignment;
+  auto* raw = static_cast<uint8_t*>(gPrevious.GetMem(lead + BlockOverHead + size + BlockOverFoot, alignment));
+  if (!raw) return nullptr;
+  auto* header = reinterpret_cast<TLeakBlockHeader*>(raw + lead);
+  header->UserSize = static_cast<uint32_t>(size);
+  header->Count = 0;
+  header->State = lbLive;
+  header->Kind = 0;
+  header->Lead = static_cast<uint16_t>(lead);
+  CaptureStacks(*header);
+  header->Guard = kLeakGuard;
+  std::memcpy(DataOf(header) + size, &kLeakGuard, sizeof kLeakGuard);
+  Append(header);
+  return DataOf(header);
+}
+
+// The header of a block the tracker made (released or not): the guard word right in front of
+// the caller's data. Every allocator keeps its own bookkeeping in front of a block, so the four
+// bytes are there to be read for any block.
+UNCHECKED_READS TLeakBlockHeader* HeaderOf(const void* block) {
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  if (address % 8 != 0 || address < 65536) return nullptr;
+  if (*reinterpret_cast<const uint32_t*>(address - 4) != kLeakGuard) return nullptr;
+  auto* header = reinterpret_cast<TLeakBlockHeader*>(address - BlockOverHead);
+  return header->State <= lbFreedInReport && header->Kind <= 1 ? header : nullptr;
+}
+
+// A block released before is read again to tell a second release: its memory belongs to the
+// allocator by then.
+UNCHECKED_READS uint8_t StateOf(const TLeakBlockHeader* header) { return header->State; }
+
+UNCHECKED_READS bool FootDamaged(TLeakBlockHeader* header) {
+  const uint8_t* foot = DataOf(header) + header->UserSize;
+  uint32_t guard = 0;
+  for (size_t i = 0; i < sizeof guard; ++i) guard |= static_cast<uint32_t>(foot[i]) << (8 * i);
+  return guard != kLeakGuard;
+}
+
+// The return address into the code that released the block.
+ALLOCATOR_CODE UNCHECKED_READS uintptr_t ReleasingReturnAddress() {
+  const uintptr_t frame =
+      FirstOuterFrame(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), GetThreadStackBounds().Top);
+  return frame ? reinterpret_cast<const uintptr_t*>(frame)[1] : 0;
+}
+
+ALLOCATOR_CODE void TrackingFreeMem(void* block) {
+  TLeakBlockHeader* header = block ? HeaderOf(block) : nullptr;
+  if (!header) return gPrevious.FreeMem(block);
+  const bool reporting = ReportingHere();
+  uint8_t error = 0;
+  bool release = false;
+  if (!reporting) SpinLock(gListLock);
+  if (const uint8_t state = StateOf(header); state == lbFreed || state == lbFreedInReport) {
+    error = 2;  // never handed to the previous manager a second time
+  } else {
+    if (FootDamaged(header)) error = 1;
+    if (reporting) {
+      header->State = lbFreedInReport;
+    } else {
+      header->State = lbFreed;
+      Unlink(header);
+      release = true;
+    }
+  }
+  if (!reporting) SpinUnlock(gListLock);
+  if (error && (gOptions & loReportBlockErrors)) {
+    const uintptr_t returnAddress = ReleasingReturnAddress();
+    if (error == 1 && gCallbacks.OnLeakOverrun) gCallbacks.OnLeakOverrun(returnAddress);
+    if (error == 2 && gCallbacks.OnLeakDoubleFree) gCallbacks.OnLeakDoubleFree(returnAddress);
+  }
+  if (release) gPrevious.FreeMem(reinterpret_cast<uint8_t*>(header) - header->Lead);
+}
+
+// ---- The report ----
+
+// Whether pages hold code that can be read, asked of the system once per page: a return address
+// points into code, and the stack words that point elsewhere are no return addresses.
+class TCodePages {
+ public:
+  bool Readable(uintptr_t address, size_t count) {
+    if (address < 4096 || address + count < address) return false;
+    for (uintptr_t page = address & ~uintptr_t(4095); page < address + count; page += 4096) {
+      auto found = FKnown.find(page);
+      if (found == FKnown.end()) {
+        TMemoryRegion region;
+        const bool code = VirtualQuery(reinterpret_cast<const void*>(page), region) && region.Readable &&
+                          region.Executable && IsReadableMemory(reinterpret_cast<const void*>(page), 1);
+        found = FKnown.emplace(page, code).first;
+      }
+      if (!found->second) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::unordered_map<uintptr_t, bool> FKnown;
+};
+
+// The loaded modules, and for each whether it is the C++ library (whose routines allocate on
+// behalf of their callers) and whether it carries reporter data.
+class TModuleKinds {
+ public:
+  TModuleKinds() : FModules(EnumProcessModules()), FData(FModules.size(), -1) {}
+  int Find(uintptr_t address) const {
+    for (size_t i = 0; i < FModules.size(); ++i)
+      if (FModules[i].Contains(address)) return static_cast<int>(i);
+    return -1;
+  }
+  bool IsLanguageRuntime(uintptr_t address) const {
+    const int i = Find(address);
+    if (i < 0) return false;
+    const std::string name = ExtractFileName(FModules[static_cast<size_t>(i)].FileName);
+    return name.starts_with("libstdc++") || name.starts_with("libgcc_s") || name.starts_with("libc++");
+  }
+  bool HasData(uintptr_t address) {
+    const int i = Find(address);
+    if (i < 0) return false;
+    int8_t& known = FData[static_cast<size_t>(i)];
+    if (known < 0) {
+      TZuroriZodModuleInfo module;
+      module.Handle = FModules[static_cast<size_t>(i)].Handle;
+      module.Name = FModules[static_cast<size_t>(i)].FileName;
+      known = HasReporterData(module) ? 1 : 0;
+    }
+    return known == 1;
+  }
+  const std::vector<TLoadedModule>& Modules() const { return FModules; }
+
+ private:
+  std::vector<TLoadedModule> FModules;
+  std::vector<int8_t> FData;
+};
+
+UNCHECKED_READS void ReadCode(uintptr_t address, uint8_t (&bytes)[8]) {
+  for (size_t i = 0; i < 8; ++i) bytes[i] = reinterpret_cast<const uint8_t*>(address)[i];
+}
+
+// Each entry becomes the start of the call instruction that returns to it, or 0; then the
+// zeros are squeezed out to the end.
+void ReturnAddressesToCalls(uintptr_t* entries, TCodePages& pages) {
+  int kept = 0;
+  for (int i = 0; i < kLeakStackDepth; ++i) {
+    const uintptr_t address = entries[i];
+    uintptr_t site = 0;
+    if (address > 4096 + 8 && address <= 0x7FFFFFFFFFFF && pages.Readable(address - 8, 8)) {
+      uint8_t before[8];
+      ReadCode(address - 8, before);
+      site = CallSiteOfReturnAddress(address, before);
+    }
+    if (site) entries[kept++] = site;
+  }
+  for (int i = kept; i < kLeakStackDepth; ++i) entries[i] = 0;
+}
+
+void DropFront(uintptr_t* entries, int count) {
+  if (count <= 0) return;
+  std::memmove(entries, entries + count, sizeof(uintptr_t) * static_cast<size_t>(kLeakStackDepth - count));
+  for (int i = kLeakStackDepth - count; i < kLeakStackDepth; ++i) entries[i] = 0;
+}
+
+int LeadingRuntimeSites(const uintptr_t* entries, const TModuleKinds& modules) {
+  int n = 0;
+  while (n < kLeakStackDepth && entries[n] && (InAllocator(entries[n]) || modules.IsLanguageRuntime(entries[n]))) ++n;
+  return n;
+}
+
+// The block's call stack, into RawStack: the frame chain's call sites from the first one outside
+// the allocator and the C++ library. A C++ library routine keeps no frame of its own, so the
+// chain skips its caller; the raw stack, which holds every return address, gives that caller back.
+void PurgeCallStack(TLeakBlockHeader& header, TCodePages& pages, const TModuleKinds& modules) {
+  ReturnAddressesToCalls(header.RawStack, pages);
+  ReturnAddressesToCalls(header.FrameStack, pages);
+  uintptr_t frames[kLeakStackDepth];
+  std::memcpy(frames, header.FrameStack, sizeof frames);
+  const int skipped = LeadingRuntimeSites(frames, modules);
+  DropFront(frames, skipped);
+  uintptr_t hidden = 0;
+  if (skipped > 0) {
+    uintptr_t raw[kLeakStackDepth];
+    std::memcpy(raw, header.RawStack, sizeof raw);
+    DropFront(raw, LeadingRuntimeSites(raw, modules));
+    if (raw[0] && raw[0] != frames[0]) hidden = raw[0];
+  }
+  if (!frames[0] && !hidden) {
+    // no frame chain at all: the raw stack alone
+    DropFront(header.RawStack, LeadingRuntimeSites(header.RawStack, modules));
+    return;
+  }
+  int n = 0;
+  if (hidden) header.RawStack[n++] = hidden;
+  for (int i = 0; n < kLeakStackDepth; ++i) header.RawStack[n++] = i < kLeakStackDepth ? frames[i] : 0;
+}
+
+// Words of [from, to) that point into a tracked block's data mark that block as held.
+struct TReach {
+  std::vector<std::pair<uintptr_t, size_t>> Blocks;  // data start, index into the list copy; sorted
+  std::vector<uintptr_t> Ends;                       // by list index
+  std::vector<uint8_t> Held;
+  std::vector<size_t> Pending;
+  uintptr_t Low = UINTPTR_MAX, High = 0;
+};
+
+UNCHECKED_READS void ScanWords(TReach& reach, uintptr_t from, uintptr_t to) {
+  from = (from + 7) & ~uintptr_t(7);
+  for (uintptr_t p = from; p + 8 <= to; p += 8) {
+    const uintptr_t word = *reinterpret_cast<const uintptr_t*>(p);
+    if (word < reach.Low || word >= reach.High) continue;
+    auto it = std::upper_bound(reach.Blocks.begin(), reach.Blocks.end(), std::make_pair(word, SIZE_MAX));
+    if (it == reach.Blocks.begin()) continue;
+    --it;
+    const size_t index = it->second;
+    if (word >= reach.Ends[index] || reach.Held[index]) continue;
+    reach.Held[index] = 1;
+    reach.Pending.push_back(index);
+  }
+}
+
+// Blocks that the modules' static data (and the reporting thread's thread-local data) holds,
+// directly or through other blocks, live as long as the process does: the program's singletons
+// and the libraries' caches. They are no leaks.
+void DropHeldBlocks(const std::vector<TLeakBlockHeader*>& all, const TModuleKinds& modules) {
+  TReach reach;
+  reach.Ends.resize(all.size());
+  reach.Held.assign(all.size(), 0);
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto start = reinterpret_cast<uintptr_t>(DataOf(all[i]));
+    reach.Blocks.emplace_back(start, i);
+    reach.Ends[i] = start + std::max<uint32_t>(all[i]->UserSize, 1);
+    reach.Low = std::min(reach.Low, start);
+    reach.High = std::max(reach.High, reach.Ends[i]);
+  }
+  std::sort(reach.Blocks.begin(), reach.Blocks.end());
+  for (const TLoadedModule& module : modules.Modules())
+    for (const TAddressRange& range : module.Ranges) {
+      for (uintptr_t at = range.Start; at < range.End;) {
+        TMemoryRegion region;
+        if (!VirtualQuery(reinterpret_cast<const void*>(at), region) || region.End <= at) break;
+        const uintptr_t end = std::min(region.End, range.End);
+        if (region.Readable && region.Writable) ScanWords(reach, at, end);
+        at = end;
+      }
+    }
+  // The reporting thread's thread-local data lives until the process ends as well.
+  for (const TAddressRange& range : ThreadLocalRangesOfThisThread()) ScanWords(reach, range.Start, range.End);
+  while (!reach.Pending.empty()) {
+    const size_t index = reach.Pending.back();
+    reach.Pending.pop_back();
+    const auto start = reinterpret_cast<uintptr_t>(DataOf(all[index]));
+    ScanWords(reach, start, start + all[index]->UserSize);
+  }
+  for (size_t i = 0; i < all.size(); ++i)
+    if (reach.Held[i] && all[i]->State == lbLive) all[i]->State = lbDropped;
+}
+
+// S was made while F was being constructed: S's stack passes through the call of F's
+// constructor, which follows the allocation of F closely in the same routine, and goes on to
+// F's second call site.
+bool IsSubAllocationOf(const TLeakBlockHeader& s, const TLeakBlockHeader& f) {
+  if (!f.RawStack[0] || !f.RawStack[1]) return false;
+  for (int k = 1; k + 1 < kLeakStackDepth - 1; ++k)
+    if (s.RawStack[k] > f.RawStack[0] && s.RawStack[k] <= f.RawStack[0] + 64 && s.RawStack[k + 1] == f.RawStack[1])
+      return true;
+  return false;
+}
+
+// Totals[i] is the size of the group that reported[i] stands for.
+void FoldSubAllocations(const std::vector<TLeakBlockHeader*>& reported, std::vector<uint64_t>& totals, size_t f,
+                        int depth) {
+  for (size_t s = f + 1; s < reported.size(); ++s) {
+    if (reported[s]->State != lbLive || !IsSubAllocationOf(*reported[s], *reported[f])) continue;
+    if (depth < 16) FoldSubAllocations(reported, totals, s, depth + 1);
+    reported[s]->State = lbDropped;
+    totals[f] += totals[s];
+  }
+}
+
+void ShowReportFailure(const std::string& section) {
+  MessageBox(nullptr, ("Error in RepLeaks \"" + section + "\" section.").c_str(), "Error", 0);
+}
+
+}  // namespace
+
+// ---- Interfaces ----
+
+bool LeakTrackerEnabled() { return gEnabled.load(); }
+bool LeakTrackingActive() { return gActive.load(); }
+uint8_t LeakTrackerOptions() { return gOptions; }
+
+void InstallLeakTracker(uint8_t options) {
+  gOptions = options;
+  if (gEnabled.exchange(true)) {
+    gActive = true;
+    return;
+  }
+  gPrevious = GetMemoryManager();
+  gCallbacks = TLeakCallbacks{};
+  gTracking.GetMem = TrackingGetMem;
+  gTracking.FreeMem = TrackingFreeMem;
+  SetMemoryManager(gTracking);
+  gActive = true;
+}
+
+void SetLeakTrackingActive(bool active) { gActive = active && gEnabled.load(); }
+void SetLeakCallbacks(const TLeakCallbacks& callbacks) { gCallbacks = callbacks; }
+const TLeakCallbacks& LeakCallbacks() { return gCallbacks; }
+
+const TLeakBlockHeader* TrackedBlockHeader(const void* block) {
+  const TLeakBlockHeader* header = block ? HeaderOf(block) : nullptr;
+  return header && StateOf(header) != lbFreed && StateOf(header) != lbFreedInReport ? header : nullptr;
+}
+
+size_t TrackedBlockCount() {
+  SpinLock(gListLock);
+  const size_t count = gListed;
+  SpinUnlock(gListLock);
+  return count;
+}
+
+void InitializeLeakTracker() {
+  try {
+    uint8_t options = 0;
+    if (ReadOwnLeakOptions(options) && (options & loTrack) && !IsInsideIDE()) InstallLeakTracker(options);
+  } catch (...) {
+    MessageBox(nullptr, "Error in RepLeaks Initialization.", "Error", 0);
+  }
+}
+
+void LeakTrackerUnitDone() {
+  try {
+    if (gEnabled.load()) {
+      gActive = false;
+      ReportLeaks();
+    }
+    if (gCallbacks.OnLeakTrackerDone) gCallbacks.OnLeakTrackerDone();
+  } catch (...) {
+    MessageBox(nullptr, "Error in RepLeaks Finalization.", "Error", 0);
+  }
+}
+
+void ReportLeaks() {
+  {
+    SpinLock(gListLock);
+    const bool empty = gHead == nullptr;
+    SpinUnlock(gListLock);
+    if (empty) return;
+  }
+  std::string section = "Lock AllocatedList_Lock";
+  gReportingThread = GetCurrentThreadId();
+  SpinLock(gListLock);
+  try {
+    std::vector<TLeakBlockHeader*> all;
+    all.reserve(gListed);
+    for (TLeakBlockHeader* h = gHead; h; h = h->NextBlock) all.push_back(h);
+    auto live = [&all] {
+      std::vector<TLeakBlockHeader*> out;
+      for (TLeakBlockHeader* h : all)
+        if (h->State == lbLive) out.push_back(h);
+      return out;
+    };
+    section = "Initialize the Memory Pages Cache";
+    TCodePages pages;
+    TModuleKinds modules;
+    section = "PurgeCallStacks";
+    for (TLeakBlockHeader* h : all)
+      if (h->State == lbLive) PurgeCallStack(*h, pages, modules);
+    if (gOptions & loDropFalseLeaks) {
+      section = "PurgeInvalidLeaks";
+      // A block first made in a library without reporter data is that library's cache.
+      for (TLeakBlockHeader* h : all)
+        if (h->State == lbLive && h->RawStack[0] && !modules.HasData(h->RawStack[0])) h->State = lbDropped;
+      DropHeldBlocks(all, modules);
+    }
+    section = "RemoveExtraLeaks";
+    size_t counted = 0;
+    for (TLeakBlockHeader* h : all)
+      if (h->State == lbLive && ++counted > kMaxReportedBlocks) h->State = lbDropped;
+    std::vector<TLeakBlockHeader*> reported = live();
+    for (TLeakBlockHeader* h : reported) h->Kind = IsValidObject(reinterpret_cast<const TObject*>(DataOf(h))) ? 1 : 0;
+    section = "CountAllLeaks";
+    // The header keeps the block's own size (its guard word's place); the groups' totals are apart.
+    std::vector<uint64_t> totals(reported.size());
+    for (size_t b = 0; b < reported.size(); ++b) {
+      TLeakBlockHeader& first = *reported[b];
+      if (first.State != lbLive) continue;
+      totals[b] = first.UserSize;
+      first.Count = 1;
+      for (size_t c = b + 1; c < reported.size(); ++c) {
+        TLeakBlockHeader& other = *reported[c];
+        if (other.State != lbLive || other.RawStack[0] != first.RawStack[0] || other.UserSize != first.UserSize)
+          continue;
+        other.State = lbDropped;
+        totals[b] += other.UserSize;
+        ++first.Count;
+      }
+    }
+    if (gOptions & loFoldSubAllocations) {
+      section = "RemoveLeaksSons";
+      for (size_t f = 0; f < reported.size(); ++f)
+        if (reported[f]->State == lbLive && reported[f]->Kind == 1) FoldSubAllocations(reported, totals, f, 0);
+    }
+    section = "HandleAnyLeak";
+    bool began = false;
+    for (size_t i = 0; i < reported.size(); ++i) {
+      TLeakBlockHeader* h = reported[i];
+      if (h->State != lbLive || !h->RawStack[0]) continue;
+      if (!began && gCallbacks.OnLeaksBegin) {
+        try {
+          gCallbacks.OnLeaksBegin();
+          began = true;
+        } catch (...) {
+        }
+      }
+      if (!gCallbacks.OnLeakAdd) continue;
+      std::string type = "Data";
+      if (h->Kind == 1) type = reinterpret_cast<const TObject*>(DataOf(h))->ClassName();
+      try {
+        gCallbacks.OnLeakAdd(type, static_cast<uint32_t>(std::min<uint64_t>(totals[i], UINT32_MAX)), h->Count, h->RawStack);
+      } catch (...) {
+      }
+    }
+    if (began && gCallbacks.OnLeaksEnd) gCallbacks.OnLeaksEnd();
+    if (gOptions & loFreeLeaks) {
+      section = "FreeAllLeaks";
+      for (TLeakBlockHeader* h : all)
+        if (h->State != lbFreedInReport) {
+          h->State = lbFreed;
+          Unlink(h);
+          gPrevious.FreeMem(reinterpret_cast<uint8_t*>(h) - h->Lead);
+        }
+    }
+  } catch (...) {
+    ShowReportFailure(section);
+  }
+  // What the report itself released goes to the previous manager now that the list is free.
+  for (TLeakBlockHeader* h = gHead; h;) {
+    TLeakBlockHeader* next = h->NextBlock;
+    if (h->State == lbFreedInReport) {
+      h->State = lbFreed;
+      Unlink(h);
+      gPrevious.FreeMem(reinterpret_cast<uint8_t*>(h) - h->Lead);
+    } else if (h->State == lbDropped) {
+      h->State = lbLive;  // still the program's: released by it later
+    }
+    h = next;
+  }
+  SpinUnlock(gListLock);
+  gReportingThread = 0;
+}

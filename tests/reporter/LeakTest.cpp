@@ -1,0 +1,264 @@
+// The leak tracker in a program that allocates through it (this test program links the
+// allocation operators): blocks get a header and a guard, overruns and double releases are
+// reported, and the report at the end groups what was never released by the place that made it
+// and leaves out the libraries' caches.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Fonts.h"
+#include "platform/gdi/GdiObject.h"
+#include "platform/gdi/Text.h"
+#include "platform/runtime/Lists.h"
+#include "reporter/RepCore.h"
+#include "reporter/RepLeaks.h"
+#include "reporter/RepMain.h"
+
+namespace {
+
+struct TReportedLeak {
+  std::string Type;
+  uint32_t Size, Count;
+  std::vector<uintptr_t> Stack;
+};
+std::vector<TReportedLeak> gLeaks;
+int gBegins = 0, gEnds = 0;
+std::vector<uintptr_t> gOverruns, gDoubleFrees;
+
+void RecordLeak(const std::string& type, uint32_t size, uint32_t count, const uintptr_t* stack) {
+  TReportedLeak leak{type, size, count, {}};
+  for (int i = 0; i < kLeakStackDepth && stack[i]; ++i) leak.Stack.push_back(stack[i]);
+  gLeaks.push_back(std::move(leak));
+}
+
+// Tracking is on only around the allocations under test, so the test framework's own blocks
+// stay out of the list.
+class LeakTracker : public ::testing::Test {
+ protected:
+  void Track(uint8_t options) {
+    InstallLeakTracker(options);
+    TLeakCallbacks callbacks;
+    callbacks.OnLeaksBegin = [] { ++gBegins; };
+    callbacks.OnLeakAdd = RecordLeak;
+    callbacks.OnLeaksEnd = [] { ++gEnds; };
+    callbacks.OnLeakOverrun = [](uintptr_t at) { gOverruns.push_back(at); };
+    callbacks.OnLeakDoubleFree = [](uintptr_t at) { gDoubleFrees.push_back(at); };
+    SetLeakCallbacks(callbacks);
+  }
+  void SetUp() override {
+    Track(loTrack | loReportBlockErrors);
+    SetLeakTrackingActive(false);
+    gLeaks.clear();
+    gOverruns.clear();
+    gDoubleFrees.clear();
+    gBegins = gEnds = 0;
+    module = NewModuleInfo(ModuleHandleOfAddress(reinterpret_cast<const void*>(&RecordLeak)));
+    ASSERT_TRUE(LoadModuleData(*module)) << "the test program carries no data block";
+  }
+  void TearDown() override { SetLeakTrackingActive(false); }
+  // The line of this file that a call site lies on; 0 for another file.
+  uint32_t LineOf(uintptr_t address) {
+    TCallStackItem item;
+    LookupAddressInfo(address, module.get(), 0, item, 0, 1);
+    return item.DetailLevel == 4 && item.UnitName == "LeakTest.cpp" ? item.Line : 0;
+  }
+  std::unique_ptr<TZuroriZodModuleInfo> module;
+};
+
+// The bug under test: the sanitizer's own size check would end the test before the tracker sees it.
+__attribute__((noinline, no_sanitize("undefined"))) void WritePastTheEnd(char* block, size_t size) { block[size] = 'x'; }
+
+TEST_F(LeakTracker, EveryBlockGetsAHeaderAndAGuardEvenOfNoBytes) {
+  const size_t before = TrackedBlockCount();
+  SetLeakTrackingActive(true);
+  void* none = ::operator new(0);
+  char* some = new char[40];
+  auto* aligned = static_cast<char*>(::operator new(100, std::align_val_t(64)));
+  SetLeakTrackingActive(false);
+  void* untracked = ::operator new(8);
+  EXPECT_EQ(TrackedBlockCount(), before + 3);
+  for (const auto& [block, size] : std::vector<std::pair<void*, uint32_t>>{{none, 0}, {some, 40}, {aligned, 100}}) {
+    const TLeakBlockHeader* header = TrackedBlockHeader(block);
+    ASSERT_NE(header, nullptr) << size;
+    EXPECT_EQ(header->UserSize, size);
+    EXPECT_EQ(header->Guard, kLeakGuard);
+    EXPECT_EQ(header->State, lbLive);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+  }
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+  EXPECT_EQ(TrackedBlockHeader(untracked), nullptr);
+  ::operator delete(none);
+  delete[] some;
+  ::operator delete(aligned, std::align_val_t(64));
+  ::operator delete(untracked);  // made by the plain allocator, released by it
+  EXPECT_EQ(TrackedBlockCount(), before);
+  EXPECT_TRUE(gOverruns.empty());
+  EXPECT_TRUE(gDoubleFrees.empty());
+}
+
+// One byte written past the end: reported when released, and released all the same. A block
+// released twice: reported the second time, and never handed to the allocator again (under the
+// address checker a second release there would end the test).
+TEST_F(LeakTracker, OverrunAndDoubleReleaseAreReportedWhereReleased) {
+  SetLeakTrackingActive(true);
+  char* damaged = new char[16];
+  char* volatile twice = new char[16];  // volatile: the second release is meant
+  SetLeakTrackingActive(false);
+  WritePastTheEnd(damaged, 16);
+  const uint32_t overrunLine = __LINE__ + 1;
+  delete[] damaged;
+  ASSERT_EQ(gOverruns.size(), 1u);
+  EXPECT_EQ(LineOf(gOverruns[0] - 1), overrunLine);
+  delete[] twice;
+  EXPECT_TRUE(gDoubleFrees.empty());
+  const uint32_t secondLine = __LINE__ + 1;
+  delete[] twice;
+  ASSERT_EQ(gDoubleFrees.size(), 1u);
+  EXPECT_EQ(LineOf(gDoubleFrees[0] - 1), secondLine);
+  EXPECT_EQ(gOverruns.size(), 1u);
+}
+
+TEST_F(LeakTracker, BlockErrorsAreSilentWithoutTheReportBit) {
+  Track(loTrack);
+  char* volatile twice = new char[8];
+  SetLeakTrackingActive(false);
+  delete[] twice;
+  delete[] twice;
+  EXPECT_TRUE(gDoubleFrees.empty());
+}
+
+// A string's text and a string list, each leaked once: two leaks whose sizes add up, each at its
+// line, the list named by its class. The string's text is made inside the C++ library, which
+// keeps no frame: the place is still the line of this file that made the string.
+TEST_F(LeakTracker, ALeakedStringAndObjectAreTwoLeaksAtTheirLines) {
+  alignas(std::string) unsigned char storage[sizeof(std::string)];
+  Track(loTrack | loFoldSubAllocations | loDropFalseLeaks | loReportBlockErrors);
+  const uint32_t stringLine = __LINE__ + 1;
+  auto* text = new (storage) std::string(40, 'x');
+  const uint32_t listLine = __LINE__ + 1;
+  TStringList* list = new TStringList;
+  SetLeakTrackingActive(false);
+  char* textBlock = text->data();
+  ReportLeaks();
+  ASSERT_EQ(gLeaks.size(), 2u);
+  EXPECT_EQ(gBegins, 1);
+  EXPECT_EQ(gEnds, 1);
+  const TReportedLeak& first = gLeaks[0].Type == "Data" ? gLeaks[0] : gLeaks[1];
+  const TReportedLeak& second = gLeaks[0].Type == "Data" ? gLeaks[1] : gLeaks[0];
+  EXPECT_EQ(first.Type, "Data");
+  EXPECT_EQ(first.Size, 41u);  // 40 characters and the terminating zero
+  EXPECT_EQ(first.Count, 1u);
+  ASSERT_FALSE(first.Stack.empty());
+  EXPECT_EQ(LineOf(first.Stack[0]), stringLine);
+  EXPECT_EQ(second.Type, "TStringList");
+  EXPECT_EQ(second.Count, 1u);
+  ASSERT_FALSE(second.Stack.empty());
+  EXPECT_EQ(LineOf(second.Stack[0]), listLine);
+  const uint32_t total = first.Size + second.Size;
+  TZuroriZodModuleOptions options("");
+  EXPECT_EQ(LeakReportMessage(options, total, 2), "Memory Leak: Total size=" + std::to_string(total) + " - Count=2");
+  delete list;
+  ::operator delete(textBlock);
+}
+
+// Ten blocks of 24 bytes made on one line are one group of ten, 240 bytes.
+TEST_F(LeakTracker, TenLeaksFromOnePlaceAreOneGroupOfTen) {
+  std::array<char*, 10> blocks{};
+  Track(loTrack | loDropFalseLeaks);
+  const uint32_t line = __LINE__ + 1;
+  for (char*& block : blocks) block = new char[24];
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  ASSERT_EQ(gLeaks.size(), 1u);
+  EXPECT_EQ(gLeaks[0].Count, 10u);
+  EXPECT_EQ(gLeaks[0].Size, 240u);
+  EXPECT_EQ(LineOf(gLeaks[0].Stack[0]), line);
+  for (char* block : blocks) delete[] block;
+}
+
+// Of 2,000 leaks at most 1,025 enter the report.
+TEST_F(LeakTracker, TwoThousandLeaksGiveAtMost1025) {
+  std::vector<char*> blocks(2000);
+  Track(loTrack | loDropFalseLeaks);
+  for (char*& block : blocks) block = new char[8];
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  uint32_t reported = 0;
+  for (const TReportedLeak& leak : gLeaks) reported += leak.Count;
+  EXPECT_EQ(reported, 1025u);
+  for (char* block : blocks) delete[] block;
+  EXPECT_EQ(TrackedBlockHeader(blocks[1500]), nullptr);
+}
+
+// The report holds the list throughout; what its own callbacks release meanwhile neither waits
+// for the list nor leaves it early, and reaches the allocator once the report is done.
+char* gReleasedInReport = nullptr;
+TEST_F(LeakTracker, BlocksReleasedByTheReportItselfWaitForItsEnd) {
+  Track(loTrack | loReportBlockErrors);
+  char* leaked = new char[32];
+  gReleasedInReport = new char[48];
+  SetLeakTrackingActive(false);
+  char* released = gReleasedInReport;
+  const size_t before = TrackedBlockCount();
+  TLeakCallbacks callbacks = LeakCallbacks();
+  callbacks.OnLeaksBegin = [] {
+    delete[] gReleasedInReport;
+    gReleasedInReport = nullptr;
+  };
+  SetLeakCallbacks(callbacks);
+  ReportLeaks();
+  // Only the leaked block is reported: the other one was released before its turn came.
+  ASSERT_EQ(gLeaks.size(), 1u);
+  EXPECT_EQ(gLeaks[0].Size, 32u);
+  EXPECT_EQ(TrackedBlockCount(), before - 1);
+  EXPECT_EQ(TrackedBlockHeader(released), nullptr);
+  EXPECT_TRUE(gDoubleFrees.empty());
+  delete[] leaked;
+}
+
+// A block the program's static data holds lives as long as the program: no leak.
+std::vector<int>* gHeldForLife = nullptr;
+TEST_F(LeakTracker, BlocksHeldByStaticDataAreNoLeaks) {
+  Track(loTrack | loDropFalseLeaks);
+  gHeldForLife = new std::vector<int>(1000, 7);
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  EXPECT_TRUE(gLeaks.empty());
+  delete gHeldForLife;
+  gHeldForLife = nullptr;
+}
+
+// Text in a font: the font library's and the GUI library's caches are made inside those
+// libraries and are left out; without the policy they are there.
+void DrawSomeText(const char* face) {
+  HFONT font = CreateFont(-17, 0, 0, 0, 700, 1, 0, 0, 0, 0, 0, 0, 0, face);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32(dc, "Interference of two waves", 25, &extent);
+  TextOut(dc, 2, 2, "Interference of two waves", 25);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(font);
+}
+
+TEST_F(LeakTracker, FontAndGuiLibraryCachesAreNotReported) {
+  Track(loTrack | loDropFalseLeaks);
+  DrawSomeText("Times New Roman");
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  for (const TReportedLeak& leak : gLeaks) ADD_FAILURE() << leak.Type << " " << leak.Size << " x" << leak.Count;
+  gLeaks.clear();
+  Track(loTrack);
+  DrawSomeText("Courier New");
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  EXPECT_FALSE(gLeaks.empty()) << "the caches were expected without the policy";
+}
+
+}  // namespace
