@@ -88,41 +88,72 @@ std::string MailtoEncode(const std::string& text) {
   return PercentEncode(text, [](unsigned char c) { return c == '-' || std::isalnum(c) || c >= 128; });
 }
 
-std::string EncodeAttachment(const std::string& file) {
-  if (!UsableFile(file)) return {};
-  const std::string data = ReadWholeFile(file);
-  const size_t encodedSize = Base64EncodedSize(data.size());
-  std::string out(encodedSize + 2 * (encodedSize / 80), '\0');
-  // 60 bytes make one line of 80 characters.
-  const auto* source = reinterpret_cast<const uint8_t*>(data.data());
-  size_t in = 0, at = 0;
-  for (; in + 60 <= data.size(); in += 60) {
-    EncodeBase64Into(source + in, out.data() + at, 60);
-    at += 80;
-    out[at++] = '\r';
-    out[at++] = '\n';
+namespace {
+
+// Appends the file's Base64 lines to `out` in place, read piece by piece: a 10 MB archive is
+// encoded once into the message's own buffer, with no whole copy of the file and no copies from
+// part to part. A file that cannot be read whole adds nothing.
+void AppendEncodedAttachment(std::string& out, const std::string& file) {
+  if (!UsableFile(file)) return;
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return;
+  const auto size = static_cast<size_t>(in.tellg());
+  in.seekg(0);
+  const size_t encodedSize = Base64EncodedSize(size);
+  const size_t start = out.size();
+  size_t at = start;
+  out.resize(start + encodedSize + 2 * (encodedSize / 80));
+  // 60 bytes make one line of 80 characters; a piece is a whole number of lines.
+  constexpr size_t kPiece = 60 * 4096;
+  std::vector<uint8_t> piece(std::min(size, kPiece));
+  for (size_t done = 0; done < size;) {
+    const size_t count = std::min(kPiece, size - done);
+    if (!in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(count))) {
+      out.resize(start);
+      return;
+    }
+    size_t used = 0;
+    for (; used + 60 <= count; used += 60) {
+      EncodeBase64Into(piece.data() + used, out.data() + at, 60);
+      at += 80;
+      out[at++] = '\r';
+      out[at++] = '\n';
+    }
+    EncodeBase64Into(piece.data() + used, out.data() + at, count - used);
+    done += count;
   }
-  EncodeBase64Into(source + in, out.data() + at, data.size() - in);
+}
+
+void AppendMimeAttachmentPart(std::string& out, const std::string& file) {
+  if (!UsableFile(file)) return;
+  std::string name = MailHeaderWord(MailAttachmentName(file));
+  std::string type = UpperExtension(file) == ".PNG" ? "image/png" : "application/octet-stream";
+  out += std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf +
+         "        name=\"" + name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
+         "Content-Disposition: attachment;" + kCrLf + "        filename=\"" + name + "\"" + kCrLf + kCrLf;
+  AppendEncodedAttachment(out, file);
+  out += kCrLf;
+}
+
+}  // namespace
+
+std::string EncodeAttachment(const std::string& file) {
+  std::string out;
+  AppendEncodedAttachment(out, file);
   return out;
 }
 
 std::string MimeAttachmentPart(const std::string& file) {
-  if (!UsableFile(file)) return {};
-  std::string name = MailHeaderWord(MailAttachmentName(file));
-  std::string type = UpperExtension(file) == ".PNG" ? "image/png" : "application/octet-stream";
-  std::string part = std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf +
-                     "        name=\"" + name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
-                     "Content-Disposition: attachment;" + kCrLf + "        filename=\"" + name + "\"" + kCrLf + kCrLf;
-  part += EncodeAttachment(file);
-  part += kCrLf;
+  std::string part;
+  AppendMimeAttachmentPart(part, file);
   return part;
 }
 
 std::string MimeAttachments(const TStrings& list, const TStrings* extraNames) {
   std::string out;
-  for (int32_t i = 0; i < list.Count(); ++i) out += MimeAttachmentPart(list.Strings(i));
+  for (int32_t i = 0; i < list.Count(); ++i) AppendMimeAttachmentPart(out, list.Strings(i));
   if (extraNames)
-    for (int32_t i = 0; i < extraNames->Count(); ++i) out += MimeAttachmentPart(extraNames->Strings(i));
+    for (int32_t i = 0; i < extraNames->Count(); ++i) AppendMimeAttachmentPart(out, extraNames->Strings(i));
   return out;
 }
 
@@ -159,7 +190,7 @@ std::string SmtpMessageText(const std::string& date, const std::string& from, co
                             uint32_t tick) {
   const std::string boundary = kMimeBoundary;
   std::string message;
-  message.reserve(body.size() + attachments.size() + 1024);
+  message.reserve(body.size() + 1024);
   message += "Date: " + date + kCrLf + "From: " + from + kCrLf + "Subject: " +
              MailHeaderWord(CollapseControlChars(subject)) + kCrLf + "To: <" + CollapseControlChars(recipient) + ">" +
              kCrLf + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\";" + kCrLf + "MIME-Version: 1.0" +
@@ -168,10 +199,13 @@ std::string SmtpMessageText(const std::string& date, const std::string& from, co
              "Content-Type: text/plain; charset=UTF-8" + kCrLf + "Content-Transfer-Encoding: 8bit" + kCrLf + kCrLf;
   message += body;
   message += kCrLf;
-  message += attachments;
-  message += "--" + boundary + "--" + kCrLf;
+  // The attachments are our own CR LF lines of Base64 and part headers, none starting with a
+  // dot: they go into the data as they are, copied once.
   std::string data = SmtpDataLines(message);
-  data += '.';
+  const std::string closing = "--" + boundary + "--" + kCrLf + ".";
+  data.reserve(data.size() + attachments.size() + closing.size());
+  data += attachments;
+  data += closing;
   return data;
 }
 

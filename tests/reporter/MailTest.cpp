@@ -62,6 +62,14 @@ TEST_F(MailTest, AttachmentsTravelInBase64LinesOf80WithTheirType) {
   EXPECT_EQ(EncodeAttachment(FFolder / "data.bin"), encoded.substr(0, 80) + "\r\n" + encoded.substr(80) + "\r\n");
   WriteTextFile(FFolder / "short.bin", std::string(3, 'y'));
   EXPECT_EQ(EncodeAttachment(FFolder / "short.bin"), "eXl5");
+  // A file read in several pieces gives the lines of the whole: every 80 characters a break,
+  // none after the short last line.
+  std::string large(3 * 245760 + 7, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  WriteTextFile(FFolder / "large.bin", large);
+  std::string whole = Base64EncodeString(large), lines;
+  for (size_t at = 0; at < whole.size(); at += 80) lines += whole.substr(at, 80) + (at + 80 < whole.size() ? "\r\n" : "");
+  EXPECT_EQ(EncodeAttachment(FFolder / "large.bin"), lines);
   EXPECT_EQ(EncodeAttachment(FFolder / "missing"), "");
   EXPECT_EQ(MimeAttachmentPart(FFolder / "SHOT.PNG"),
             "\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\nContent-Type: image/png;\r\n        name=\"SHOT.PNG\"\r\n"
