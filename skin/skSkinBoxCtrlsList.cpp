@@ -999,6 +999,9 @@ void TskSkinCustomListBox::UpdateScrollBars() {
       ReleaseDC(FListBox->Handle(), dc);
       if (A < M) {
         if (!FHScrollBar) CreateHScrollBar();
+        // Making the bar lays the list out and repaints it, and the update that runs inside may
+        // have taken the bar away again: its answer stands.
+        if (!FHScrollBar) return;
         FHScrollBar->SetRange(0, M, FHScrollBar->Position(), A);
         FHScrollBar->SmallChange = step;
         FHScrollBar->LargeChange = step;
@@ -1013,6 +1016,7 @@ void TskSkinCustomListBox::UpdateScrollBars() {
       const int32_t V = FListBox->Height() / rowHeight;
       if (minPos < maxPos && maxPos >= P && V < count) {
         if (!FVScrollBar) CreateVScrollBar();
+        if (!FVScrollBar) return;
         FVScrollBar->SetRange(minPos, maxPos, P, V);
         FVScrollBar->LargeChange = V;
         return;
@@ -1025,6 +1029,7 @@ void TskSkinCustomListBox::UpdateScrollBars() {
     if (minPos < maxPos && maxPos >= P && maxPos >= Columns() &&
         (FListBox->Height() / rowHeight) * Columns() < count) {
       if (!FVScrollBar) CreateVScrollBar();
+      if (!FVScrollBar) return;
       FVScrollBar->SetRange(minPos, maxPos, P, Columns());
       return;
     }

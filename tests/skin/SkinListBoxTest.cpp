@@ -156,3 +156,21 @@ TEST_F(SkinListBoxTest, AHeldCaptionButtonRepeats) {
   EXPECT_EQ(events, 1);
   EXPECT_EQ(list->ItemIndex(), 4);
 }
+
+// Items added one by one to a list on a shown form: the item that first needs the bar makes it,
+// and the layout and repaint that making it causes run an update of their own, which may take
+// the bar away again before the first update has set its range.
+TEST_F(SkinListBoxTest, ItemsAddedOneByOneOnAShownFormBringTheBarSafely) {
+  Form->Show();
+  auto* list = new TskSkinListBox(Form);
+  list->SetParent(Form);
+  list->SetBounds(0, 0, 200, 300);
+  for (int i = 0; i < 100; ++i) list->Items()->Add("Item number " + std::to_string(i));
+  list->UpdateScrollBars();
+  Application->ProcessMessages();
+  list->SetTopIndex(50);
+  Application->ProcessMessages();
+  EXPECT_EQ(list->ListBox()->TopIndex(), 50);
+  ASSERT_NE(list->VScrollBar(), nullptr);
+  EXPECT_EQ(list->VScrollBar()->Position(), 50);
+}
