@@ -67,6 +67,9 @@ void Internal_ShowLeaks() {
     CallbacksSuppressed = 1;
     TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
     options.Set(&TZuroriZodModuleOptions::LogFlags, options.LogFlags & ~0x20);
+    // The report comes after the windows are gone, on the way out: it goes to the log and to
+    // whatever sends it, never to a dialog that would hold the ending process.
+    options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
     EMemoryLeak leak(LeakReportMessage(options, t.Size, t.Count));
     TExceptNotifyParams params;
     params.CallStack = t.Stack.get();

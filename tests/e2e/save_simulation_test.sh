@@ -4,7 +4,7 @@
 # Active from the window's popup menu. The JPEG file has the window's size and shows the picture
 # and the line where the formulas put them; the PDF printer writes one page.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 150 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 290 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C TARVOLIN_PRINT_FILE="$work/active.pdf"
