@@ -82,7 +82,8 @@ e2e_shot
 # OK has the focus; Tab reaches Details, Space presses it. The sizeable frame may come with a
 # new native window: it is looked for again by its title.
 xdotool key Tab space
-for _ in $(seq 1 50); do
+# Laying out and painting the six pages takes a while on a loaded machine.
+for _ in $(seq 1 300); do
   window="$(xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1)" || true
   if [[ -n "$window" ]] && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" &&
      [[ "$WIDTH" != "$compact_width" ]]; then break; fi

@@ -24,7 +24,9 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   e2e_fifo="$(mktemp -u)"
   mkfifo "$e2e_fifo"
   # Its output goes nowhere, so that a server outliving a killed journey holds no pipe of the runner.
-  Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp 3>"$e2e_fifo" >/dev/null 2>/dev/null &
+  # -noreset: between two runs of the program no client is connected, and a server resetting
+  # then refuses the next program for a moment.
+  Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp -noreset 3>"$e2e_fifo" >/dev/null 2>/dev/null &
   e2e_xvfb=$!
   read -r -t 30 e2e_display <"$e2e_fifo" || true
   rm -f "$e2e_fifo"
