@@ -38,11 +38,38 @@ void Copy(TBitmap& dest, const TRect& to, TBitmap& source, const TRect& from) {
   dest.Canvas()->CopyRect(to, source.Canvas(), from);
 }
 
+// Whether tiles laid within dest may be copied from the ones already laid: the span lies inside
+// the picture (a tile cut off at its edge would spread what was there before) and copies overwrite.
+bool CanRepeat(TBitmap& dest, TBitmap& source, int32_t a, int32_t b, int32_t c, int32_t d, bool alongX) {
+  const int32_t across = alongX ? dest.Width() : dest.Height(), side = alongX ? dest.Height() : dest.Width();
+  return &dest != &source && a >= 0 && b <= across && c >= 0 && d <= side && dest.Canvas()->CopyMode() == SRCCOPY;
+}
+
+// Repeats the run laid at a..a+period (across c..d) up to a+length by copying it onto its own end.
+void Repeat(TBitmap& dest, int32_t a, int64_t length, int64_t period, int32_t c, int32_t d, bool alongX) {
+  for (int64_t done = period; done < length; done *= 2) {
+    const auto n = static_cast<int32_t>(std::min(done, length - done)), at = static_cast<int32_t>(a + done);
+    if (alongX)
+      Copy(dest, {at, c, at + n, d}, dest, {a, c, a + n, d});
+    else
+      Copy(dest, {c, at, d, at + n}, dest, {c, a, d, a + n});
+  }
+}
+
 // Lays the piece over a..b along x (rows top..bottom of the destination): whole tiles, the last
 // one cut at b. A piece without width draws nothing rather than looping or dividing by zero.
+// After the first tile the laid run is copied onto its own end, doubling it: a thin piece across a
+// wide control takes a few copies, not one per tile.
 void TileH(TBitmap& dest, TBitmap& source, const TRect& piece, int32_t a, int32_t b, int32_t top, int32_t bottom) {
   int32_t w = W(piece);
   if (w <= 0 || b <= a) return;
+  if (CanRepeat(dest, source, a, b, top, bottom, true)) {
+    const int64_t length = int64_t(b) - a;
+    const auto first = static_cast<int32_t>(std::min<int64_t>(w, length));
+    Copy(dest, {a, top, a + first, bottom}, source, {piece.left, piece.top, piece.left + first, piece.bottom});
+    Repeat(dest, a, length, w, top, bottom, true);
+    return;
+  }
   for (int32_t s = a; s < b; s += w) {
     int32_t over = std::max(s + w - b, 0);
     Copy(dest, {s, top, s + w - over, bottom}, source, {piece.left, piece.top, piece.right - over, piece.bottom});
@@ -52,16 +79,32 @@ void TileH(TBitmap& dest, TBitmap& source, const TRect& piece, int32_t a, int32_
 void TileV(TBitmap& dest, TBitmap& source, const TRect& piece, int32_t a, int32_t b, int32_t left, int32_t right) {
   int32_t h = H(piece);
   if (h <= 0 || b <= a) return;
+  if (CanRepeat(dest, source, a, b, left, right, false)) {
+    const int64_t length = int64_t(b) - a;
+    const auto first = static_cast<int32_t>(std::min<int64_t>(h, length));
+    Copy(dest, {left, a, right, a + first}, source, {piece.left, piece.top, piece.right, piece.top + first});
+    Repeat(dest, a, length, h, left, right, false);
+    return;
+  }
   for (int32_t s = a; s < b; s += h) {
     int32_t over = std::max(s + h - b, 0);
     Copy(dest, {left, s, right, s + h - over}, source, {piece.left, piece.top, piece.right, piece.bottom - over});
   }
 }
 
-// Tiles in both directions over the area, cut at its right and bottom.
+// Tiles in both directions over the area, cut at its right and bottom: one band of tiles across,
+// then that band repeated down.
 void Tile2D(TBitmap& dest, TBitmap& source, const TRect& piece, const TRect& area) {
   int32_t h = H(piece);
   if (h <= 0 || IsEmpty(area)) return;
+  if (CanRepeat(dest, source, area.left, area.right, area.top, area.bottom, true)) {
+    const int64_t height = int64_t(area.bottom) - area.top;
+    const auto first = static_cast<int32_t>(std::min<int64_t>(h, height));
+    TileH(dest, source, {piece.left, piece.top, piece.right, piece.top + first}, area.left, area.right, area.top,
+          area.top + first);
+    Repeat(dest, area.top, height, h, area.left, area.right, false);
+    return;
+  }
   for (int32_t s = area.top; s < area.bottom; s += h) {
     int32_t over = std::max(s + h - area.bottom, 0);
     TileH(dest, source, {piece.left, piece.top, piece.right, piece.bottom - over}, area.left, area.right, s,

@@ -1,5 +1,7 @@
 #include "platform/classlib/JpegCodec.h"
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
@@ -109,10 +111,35 @@ void TermDestination(j_compress_ptr info) {
   Flush(info, kBufferSize - dest->Base.free_in_buffer);
 }
 
+// The bytes the stream still holds after what the source has read ahead, or -1 when it cannot say.
+int64_t BytesLeft(const TSource& source) {
+  try {
+    return int64_t(source.Base.bytes_in_buffer) +
+           std::max<int64_t>(source.Stream->Size() - source.Stream->Position(), 0);
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+// Whether the picture's blocks cannot all be in what is left of the file. Huffman coding spends at
+// least one bit on every block's DC difference, so a whole picture holds at least as many bits as
+// the component with the fewest blocks has blocks (arithmetic coding has no such floor).
+bool EndsEarly(const jpeg_decompress_struct& info, const TSource& source) {
+  if (info.arith_code || info.num_components <= 0) return false;
+  int64_t fewest = INT64_MAX;
+  for (int i = 0; i < info.num_components; ++i)
+    fewest = std::min(fewest, int64_t(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks);
+  const int64_t left = BytesLeft(source);
+  return left >= 0 && left * 8 < fewest;
+}
+
 // Phase one of decoding: header and output size. False when the library failed.
 // A picture too large to hold is refused from its header: a progressive picture's start already
-// takes memory for all of its coefficients.
-bool StartDecoding(jpeg_decompress_struct& info, TErrorManager& errors, TSource& source, bool& tooLarge) {
+// takes memory for all of its coefficients. So is one whose file is too short to hold it: a few
+// hundred bytes declaring a large progressive picture would otherwise clear hundreds of megabytes
+// before its end is met.
+bool StartDecoding(jpeg_decompress_struct& info, TErrorManager& errors, TSource& source, bool& tooLarge,
+                   bool& tooShort) {
   if (setjmp(errors.Jump)) return false;
   jpeg_create_decompress(&info);
   info.src = &source.Base;
@@ -120,7 +147,8 @@ bool StartDecoding(jpeg_decompress_struct& info, TErrorManager& errors, TSource&
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   const int64_t components = info.num_components == 1 ? 1 : 3;
   tooLarge = int64_t(info.image_width) * info.image_height * components > kMaxPixelBytes;
-  if (tooLarge) return true;
+  tooShort = !tooLarge && EndsEarly(info, source);
+  if (tooLarge || tooShort) return true;
   jpeg_start_decompress(&info);
   return true;
 }
@@ -179,11 +207,12 @@ TJpegPixels JpegDecode(TStream& stream) {
   source->HitEnd = false;
 
   TJpegPixels result;
-  bool tooLarge = false;
-  bool ok = StartDecoding(info, errors, *source, tooLarge);
-  if (ok && tooLarge) {
+  bool tooLarge = false, tooShort = false;
+  bool ok = StartDecoding(info, errors, *source, tooLarge, tooShort);
+  if (ok && (tooLarge || tooShort || source->HitEnd)) {
+    // A file found short before the rows are made is damaged, whatever the rows would be.
     jpeg_destroy_decompress(&info);
-    RaiseJpegError(JERR_IMAGE_TOO_BIG);
+    RaiseJpegError(tooLarge ? JERR_IMAGE_TOO_BIG : JWRN_JPEG_EOF);
   }
   if (ok) {
     result.Width = static_cast<int32_t>(info.output_width);

@@ -1,6 +1,7 @@
 #include "platform/gdi/Blit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -59,6 +60,8 @@ int SampleAt(int i, int dstLength, int srcLength, bool flip) {
 
 // Converts source pixel values to destination pixel values, with the monochrome rules.
 class TConverter {
+  static bool TrueColour(const TSurface& s) { return !s.MonoDevice && (s.BitCount == 24 || s.BitCount == 32); }
+
  public:
   TConverter(const TSource& src, const TSurface& dst, const TDeviceContext& dstDc) : FSrc(src.Surface), FDst(dst) {
     FSame = FSrc.BitCount == FDst.BitCount && FSrc.Rgb565 == FDst.Rgb565 &&
@@ -71,6 +74,9 @@ class TConverter {
     } else if (FDst.MonoDevice && !FSrc.MonoDevice) {
       FColorToMono = true;
       FBk = src.BkPixel;
+    } else if (!FSame && TrueColour(FSrc) && TrueColour(FDst)) {
+      // 24- and 32-bit pixels hold the same colour bits; only the fourth byte goes.
+      FTrueColour = true;
     }
   }
   bool Identity() const { return FSame && !FMonoToColor && !FColorToMono; }
@@ -78,6 +84,14 @@ class TConverter {
     if (FMonoToColor) return v ? FOne : FZero;
     if (FColorToMono) return v == FBk ? 1 : 0;
     if (FSame) return v;
+    if (FTrueColour) return v & 0xFFFFFFu;
+    if (v < 256) {  // every value of a palette picture, looked up without hashing
+      if (!FKnown[v]) {
+        FSmall[v] = ColorToPixel(FDst, PixelToColor(FSrc, v));
+        FKnown[v] = true;
+      }
+      return FSmall[v];
+    }
     auto it = FCache.find(v);
     if (it == FCache.end()) it = FCache.emplace(v, ColorToPixel(FDst, PixelToColor(FSrc, v))).first;
     return it->second;
@@ -90,7 +104,10 @@ class TConverter {
   bool FSame = false;
   bool FMonoToColor = false;
   bool FColorToMono = false;
+  bool FTrueColour = false;
   uint32_t FZero = 0, FOne = 0, FBk = 0;
+  std::array<uint32_t, 256> FSmall{};
+  std::array<bool, 256> FKnown{};
   std::unordered_map<uint32_t, uint32_t> FCache;
 };
 
@@ -257,6 +274,12 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
                               (dst.BitCount == 24 || dst.BitCount == 32) && src->Surface.BitCount != dst.BitCount &&
                               src->Rect.right - src->Rect.left == width && src->Rect.bottom - src->Rect.top == dh &&
                               src->Rect.left >= 0 && src->Rect.right <= src->Surface.Width;
+  // Any other straight copy of sampled pixels into a true-colour surface converts each one in
+  // place: skin pictures with palettes, stretched into controls, go this way.
+  const bool convertedCopy = needSource && index == 0xCC && !rowCopy && !dst.MonoDevice &&
+                             (dst.BitCount == 24 || dst.BitCount == 32) &&
+                             !sampler->Shrinking(width, src->Rect.right - src->Rect.left) &&
+                             !sampler->Shrinking(dh, src->Rect.bottom - src->Rect.top);
   const auto span = static_cast<size_t>(visible.right - visible.left);
   std::vector<uint32_t> s(span), p(span), d(span), before(span);
   std::vector<uint8_t> valid(span, 1);
@@ -297,6 +320,18 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
         for (int x = x0; x < x1; ++x) {
           const int sx = columns[x];
           if (sx >= 0 && sx < src->Surface.Width) to[x] = from[sx];
+        }
+        return;
+      }
+      if (convertedCopy) {
+        const int sy = src->Rect.top +
+                       SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
+        if (sy < 0 || sy >= src->Surface.Height) return;
+        const int* columns = sampler->Columns.data() - visible.left;
+        for (int x = x0; x < x1; ++x) {
+          const int sx = columns[x];
+          if (sx >= 0 && sx < src->Surface.Width)
+            WritePixel(dst, x, y, (*convert)(ReadPixel(src->Surface, sx, sy)) & mask);
         }
         return;
       }

@@ -1,5 +1,5 @@
 // Reads any bytes as the text of a skin over the reference skin's pictures and paints every
-// skinned control of the dialogs from it at sizes the input picks (0, negative, 4096 or small):
+// skinned control of the dialogs from it at sizes the input picks (0, negative, 2048 or small):
 // no description, however wrong its kind or numbers, may fault, hang or read outside a picture.
 // The first two bytes choose the sizes, the rest is the skin's INI text.
 #include <cstddef>
@@ -15,6 +15,10 @@
 
 namespace {
 
+// The large side is wider than any skin picture and than most screens, yet leaves the score of controls
+// painted several times each well inside the time one input may take.
+constexpr int32_t kLarge = 2048;
+
 int32_t SizeOf(uint8_t b, bool large) {
   switch (b % 4) {
     case 0:
@@ -22,7 +26,7 @@ int32_t SizeOf(uint8_t b, bool large) {
     case 1:
       return -7;
     case 2:
-      return large ? 4096 : 30;
+      return large ? kLarge : 30;
     default:
       return 1 + b % 97;
   }
@@ -76,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm* form = gForm;
   if (size < 2) return 0;
   // One side at most is large, so that a paint stays within the time a run allows.
-  const int32_t w = SizeOf(data[0], true), h = SizeOf(data[1], w != 4096);
+  const int32_t w = SizeOf(data[0], true), h = SizeOf(data[1], w != kLarge);
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   const std::string ini = (folder->Path() / "fuzz.ini").string();
   WriteTextFile(folder->Path() / "fuzz.ini", text);

@@ -72,6 +72,31 @@ TEST(SkinPictureBuilders, StripsTileTheirMiddleAndKeepTheirEnds) {
   ExpectMapped(column, {0, 1}, {0, 1, 2, 3, 4, 1, 2, 3, 5});
 }
 
+// Long runs of tiles, as a thin piece across a wide control lays them: each pixel still comes from
+// the piece at its place in the run, counted from the run's start, and the last tile is cut.
+// Strip: 10 x 3 source, left part 3, right part 2, middle columns 3..7 (5 wide) over 3..998 of a
+// 1001-wide strip. Column: 2 x 6 source, top 1, bottom 1, middle rows 1..4 over 1..99 of 101.
+// Nine-slice: 6 x 6 look, 2-pixel corners, tiled 2 x 2 centre over 2..35 x 2..27 of 37 x 29.
+TEST(SkinPictureBuilders, LongRunsOfTilesRepeatThePieceToTheEnd) {
+  auto run = [](int length, int head, int tail, int pieceFrom, int piece, int sourceLength) {
+    std::vector<int> map;
+    for (int i = 0; i < length; ++i)
+      map.push_back(i < head ? i : i >= length - tail ? sourceLength - (length - i) : pieceFrom + (i - head) % piece);
+    return map;
+  };
+  TBitmap source, dest;
+  MakeSource(source, 10, 3);
+  CreateHSkinImage(3, 2, dest, source, {0, 0, 10, 3}, 1001, 0, false);
+  ExpectMapped(dest, run(1001, 3, 2, 3, 5, 10), {0, 1, 2});
+  MakeSource(source, 2, 6);
+  CreateVSkinImage(1, 1, dest, source, {0, 0, 2, 6}, 0, 101, false);
+  ExpectMapped(dest, {0, 1}, run(101, 1, 1, 1, 4, 6));
+  MakeSource(source, 6, 6);
+  CreateSkinImage({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {35, 2}, {2, 27}, {35, 27}, {2, 2, 35, 27}, dest,
+                  source, kLook, 37, 29, true, false, false, false, false, false, stFull);
+  ExpectMapped(dest, run(37, 2, 2, 2, 2, 6), run(29, 2, 2, 2, 2, 6));
+}
+
 TEST(SkinPictureBuilders, DegenerateGeometryDrawsNothingWithoutFailing) {
   TBitmap source, dest;
   MakeSource(source, 6, 6);

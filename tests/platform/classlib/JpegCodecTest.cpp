@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -81,25 +82,42 @@ TEST(JpegCodecTest, DamagedFilesRaiseWithoutCrashing) {
   }
 }
 
-// A few hundred bytes whose progressive frame header declares 65040 x 8193 colour pixels (1.6 GB
-// of pixels, past what a picture may hold): refused from the header, before the library's start
-// takes memory for every coefficient of such a picture.
+// The peak memory of the process so far, in MB.
+int64_t PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// A few hundred bytes whose progressive frame header declares a large colour picture: 65040 x 8193
+// (1.6 GB of pixels) is past what a picture may hold; 7000 x 4000 (84 MB) may be held, but its 9.2
+// MB of blocks cannot lie in the few bytes left. Both are refused as soon as the header is read,
+// before the library's start clears memory for every coefficient (twice the pixels' size) and
+// before the pixels are taken.
 TEST(JpegCodecTest, AShortFileDeclaringALargePictureIsRefusedAtOnce) {
-  std::string bytes = Encode(Gradient(16, 16, false), {75, true});
-  const size_t frame = bytes.find("\xFF\xC2");
-  const size_t scan = bytes.find("\xFF\xDA");
-  ASSERT_NE(frame, std::string::npos);
-  ASSERT_NE(scan, std::string::npos);
-  const std::pair<size_t, int> sides[] = {{frame + 5, 8193}, {frame + 7, 65040}};  // big-endian
-  for (const auto& [at, value] : sides) {
-    bytes[at] = static_cast<char>(value >> 8);
-    bytes[at + 1] = static_cast<char>(value & 0xFF);
+  struct TCase {
+    int Width, Height;
+  };
+  for (const TCase& c : {TCase{65040, 8193}, TCase{7000, 4000}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    std::string bytes = Encode(Gradient(16, 16, false), {75, true});
+    const size_t frame = bytes.find("\xFF\xC2");
+    const size_t scan = bytes.find("\xFF\xDA");
+    ASSERT_NE(frame, std::string::npos);
+    ASSERT_NE(scan, std::string::npos);
+    const std::pair<size_t, int> sides[] = {{frame + 5, c.Height}, {frame + 7, c.Width}};  // big-endian
+    for (const auto& [at, value] : sides) {
+      bytes[at] = static_cast<char>(value >> 8);
+      bytes[at + 1] = static_cast<char>(value & 0xFF);
+    }
+    bytes.resize(scan + 20);
+    TStringStream s(bytes);
+    const int64_t before = PeakMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(PeakMegabytes() - before, 32);
   }
-  bytes.resize(scan + 20);
-  TStringStream s(bytes);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(JpegCodecTest, EmptyPicturesAndFailingStreamsRaise) {

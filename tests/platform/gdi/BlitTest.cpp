@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GdiTestSupport.h"
 
@@ -167,6 +169,46 @@ TEST(GdiBlit, CopiesBetween24And32BitsKeepTheColours) {
   ASSERT_TRUE(BitBlt(back.Dc(), 0, 0, 5, 3, surface.Dc(), 1, 0, SRCCOPY));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) EXPECT_EQ(back.ColorAt(x, y), RGB(10 * x + 1, 20 * y + 2, x + y + 3)) << x << "," << y;
+}
+
+// Stretched copies into true colour from each kind of source. Source: 3 x 2, pixel (x, y) has red
+// 40 x + 1, green 50 y + 2, blue 7 (palette entry 3 y + x holds the same colour). Stretched to
+// 6 x 4 at (1, 1) on a 9 x 6 grey surface: destination (1 + i, 1 + j) shows source (i / 2, j / 2).
+// A second copy whose source rectangle runs one column past the picture's right edge leaves the
+// destination pixels that map outside alone.
+TEST(GdiBlit, StretchedCopiesIntoTrueColourConvertEachKindOfSource) {
+  auto colour = [](int x, int y) { return RGB(40 * x + 1, 50 * y + 2, 7); };
+  std::vector<RGBQUAD> palette(8);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const COLORREF c = colour(x, y);
+      palette[3 * y + x] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+    }
+  for (int bits : {8, 24, 32}) {
+    for (int dstBits : {24, 32}) {
+      SCOPED_TRACE(std::to_string(bits) + " to " + std::to_string(dstBits));
+      TTestDib src(3, 2, bits, true, bits == 8 ? palette : std::vector<RGBQUAD>{}), dst(9, 6, dstBits);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+          if (bits == 8)
+            src.Row(y)[x] = static_cast<uint8_t>(3 * y + x);
+          else
+            SetPixel(src.Dc(), x, y, colour(x, y));
+        }
+      dst.Fill(RGB(9, 9, 9));
+      SetStretchBltMode(dst.Dc(), COLORONCOLOR);
+      ASSERT_TRUE(StretchBlt(dst.Dc(), 1, 1, 6, 4, src.Dc(), 0, 0, 3, 2, SRCCOPY));
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x) {
+          const bool inside = x >= 1 && x < 7 && y >= 1 && y < 5;
+          EXPECT_EQ(dst.ColorAt(x, y), inside ? colour((x - 1) / 2, (y - 1) / 2) : RGB(9, 9, 9)) << x << "," << y;
+        }
+      // Source columns 1..3 of row 0 stretched to 6 x 1 at (1, 5): column 3 lies outside.
+      ASSERT_TRUE(StretchBlt(dst.Dc(), 1, 5, 6, 1, src.Dc(), 1, 0, 3, 1, SRCCOPY));
+      const COLORREF row[] = {colour(1, 0), colour(1, 0), colour(2, 0), colour(2, 0), RGB(9, 9, 9), RGB(9, 9, 9)};
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(dst.ColorAt(1 + i, 5), row[i]) << i;
+    }
+  }
 }
 
 TEST(GdiBlit, TransparentBltSkipsTheKeyColour) {
