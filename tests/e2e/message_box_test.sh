@@ -2,7 +2,7 @@
 # Starts the program on a palette screen of 8 bits: the main window says in a message box that
 # it needs more colours. Enter presses the box's OK button, and the program then ends by itself.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768x8 60 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768x8 90 "$0" "$@"
 program="$1"
 e2e_start "$program"
 
@@ -21,7 +21,8 @@ if ! kill -0 "$pid" 2>/dev/null; then echo "the program did not wait for the ans
 
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-for _ in $(seq 1 50); do
+# Ending takes a loaded machine several seconds (the sanitizer's leak check runs at the end).
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
