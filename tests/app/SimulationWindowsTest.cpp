@@ -20,6 +20,8 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/StdControls.h"
+#include "platform/user/User.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
 #include "skin/skSkinCtrls.h"
@@ -563,6 +565,71 @@ TEST(UpdateCheckTest, AnUnreachableServerIsNotTheLatestRelease) {
     EXPECT_EQ(UpdateCheckNotice(&engine), c.notice ? LoadStr(c.notice) : "") << c.url << " " << c.control;
   }
   std::filesystem::remove_all(served);
+}
+
+}  // namespace
+
+namespace {
+
+// What the restart question box showed, read while its own modal loop runs.
+struct TQuestionSeen {
+  bool Shown = false;
+  std::string Text;
+  RECT Label{};   // the label, in the box's client coordinates
+  RECT Client{};  // the box's client area
+  int Ink = 0;    // dark pixels inside the label on the screen
+};
+TQuestionSeen gQuestion;
+
+BOOL NoteBoxChild(HWND child, LPARAM lParam) {
+  auto* no = reinterpret_cast<HWND*>(lParam);
+  if (GetClassName(child) == "BUTTON" && GetWindowText(child) == "&No") *no = child;
+  if (GetClassName(child) != "STATIC") return TRUE;
+  gQuestion.Text = GetWindowText(child);
+  GetWindowRect(child, &gQuestion.Label);
+  RECT screen = gQuestion.Label;
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&gQuestion.Label), 2);
+  HDC dc = GetDC(nullptr);
+  for (LONG y = screen.top; y < screen.bottom; ++y)
+    for (LONG x = screen.left; x < screen.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      gQuestion.Ink += GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60;
+    }
+  ReleaseDC(nullptr, dc);
+  return TRUE;
+}
+
+// Reads the box once it is up and answers No, so that the update goes no further.
+void ReadRestartQuestion(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindWindow("TarvolinMessageBox", nullptr);
+  if (!box || !IsWindowVisible(box)) return;
+  KillTimer(nullptr, id);
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  gQuestion.Shown = true;
+  GetClientRect(box, &gQuestion.Client);
+  HWND no = nullptr;
+  EnumChildWindows(box, NoteBoxChild, reinterpret_cast<LPARAM>(&no));
+  if (no) SendMessage(no, BM_CLICK, 0, 0);
+}
+
+// The question before the program ends for its new files comes from the updater's own texts,
+// which the program carries: the box shows it in a label inside the box, drawn in dark ink.
+// The text has 43 letters and marks besides its spaces; each leaves at least one dark pixel.
+TEST_F(SimulationWindowsTest, TheRestartQuestionShowsItsText) {
+  TNetUpdate* update = HovedForm->NetUpdate1;
+  update->SilentRestart = false;
+  gQuestion = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 0, ReadRestartQuestion);
+  update->DoRestart();
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(gQuestion.Shown);
+  EXPECT_EQ(gQuestion.Text, "Shutdown application to update executable files ?");
+  const RECT& l = gQuestion.Label;
+  EXPECT_GT(l.right - l.left, 0);
+  EXPECT_GT(l.bottom - l.top, 0);
+  EXPECT_TRUE(l.left >= 0 && l.top >= 0 && l.right <= gQuestion.Client.right && l.bottom <= gQuestion.Client.bottom)
+      << l.left << "," << l.top << " " << l.right << "," << l.bottom;
+  EXPECT_GE(gQuestion.Ink, 43);
 }
 
 }  // namespace

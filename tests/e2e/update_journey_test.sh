@@ -152,6 +152,22 @@ if [[ "$kind" == good ]]; then
   "$probe" "$pid" "${e2e_client#\#}" 60 > "$work/restart" 2>&1 &
   watcher=$!
   sleep 0.5
+  # The question box, titled as the program: its two buttons and their margins need 180 pixels,
+  # and the question beside the icon widens it past that. A box without its text stays narrow.
+  box=""
+  for _ in $(seq 1 50); do
+    box="$(xdotool search --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
+    [[ -n "$box" ]] && break
+    sleep 0.2
+  done
+  if [[ -z "$box" ]]; then
+    echo "the restart question never showed"
+    failed=1
+  else
+    width="$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
+    (( width > 200 )) || { echo "the restart question box is $width pixels wide: its text is missing"; failed=1; }
+  fi
+  look question
   xdotool key Return    # Yes
   wait "$watcher" || { echo "the new program's main window never showed: $(cat "$work/restart")"; cat "$work/err"; exit 1; }
   read -r _ mapped _ painted _ cpu _ new < "$work/restart"
