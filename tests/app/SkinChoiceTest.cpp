@@ -226,25 +226,44 @@ void SavePicture(const TWindowPicture& picture, const fs::path& file) {
   WriteBmp(out, dib);
 }
 
-TEST_F(SkinChoiceTest, EachCompiledInSkinGivesTheParameterDialogALookOfItsOwn) {
-  // With TARVOLIN_SKIN_RENDERS set the dialogs are kept there as <skin>-dialog.bmp, for the
-  // contact sheet (tools/skinart/contact_sheet.py).
+// A window as each of the ten compiled-in skins shows it. With TARVOLIN_SKIN_RENDERS set the
+// pictures are kept there as <skin>-<kind>.bmp, for the contact sheet (tools/skinart/contact_sheet.py).
+std::vector<TWindowPicture> LooksUnderEachSkin(TskSkinData* data, TCustomForm* window, bool dialog,
+                                               const std::string& kind) {
   const char* keep = std::getenv("TARVOLIN_SKIN_RENDERS");
   std::vector<TWindowPicture> looks;
   for (int32_t i = 0; i < 10; ++i) {
-    Data()->SetSkinIndex(i);
-    ASSERT_FALSE(Data()->SkinEmpty) << i;
-    InterferensForm2D->SetBounds(40, 40, InterferensForm2D->Width(), InterferensForm2D->Height());
-    InterferensForm2D->Show();
-    Application->ProcessMessages();
-    looks.push_back(WindowPicture(InterferensForm2D));
-    InterferensForm2D->Hide();
-    Application->ProcessMessages();
-    if (keep) SavePicture(looks.back(), fs::path(keep) / (LowerCase(Data()->SkinName) + "-dialog.bmp"));
+    data->SetSkinIndex(i);
+    EXPECT_FALSE(data->SkinEmpty) << i;
+    if (dialog) {
+      window->SetBounds(40, 40, window->Width(), window->Height());
+      window->Show();
+      Application->ProcessMessages();
+    }
+    looks.push_back(WindowPicture(window));
+    if (dialog) {
+      window->Hide();
+      Application->ProcessMessages();
+    }
+    if (keep) SavePicture(looks.back(), fs::path(keep) / (LowerCase(data->SkinName) + "-" + kind + ".bmp"));
   }
+  return looks;
+}
+
+void ExpectEveryTwoApart(const std::vector<TWindowPicture>& looks) {
   for (size_t a = 0; a < looks.size(); ++a)
     for (size_t b = a + 1; b < looks.size(); ++b)
       EXPECT_GE(ShareApart(looks[a], looks[b]), 0.20) << "skins " << a << " and " << b;
+}
+
+TEST_F(SkinChoiceTest, EachCompiledInSkinGivesTheParameterDialogALookOfItsOwn) {
+  ExpectEveryTwoApart(LooksUnderEachSkin(Data(), InterferensForm2D, true, "dialog"));
+}
+
+// Most of the main window is its MDI client area, so this holds only while the skins' workspace
+// colours stay apart, not just their frames and bars.
+TEST_F(SkinChoiceTest, EachCompiledInSkinGivesTheMainWindowALookOfItsOwn) {
+  ExpectEveryTwoApart(LooksUnderEachSkin(Data(), HovedForm, false, "main"));
 }
 
 // The RGBA pixels of an 8-bit RGBA PNG whose rows are all stored unfiltered, as the icon maker

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # A new user's tour of the skins: the program starts with the first skin; Change Skin then takes
-# each other skin in turn, chosen in the chooser by the keyboard; after each the 2D parameter
-# dialog (Ctrl+2, then Escape) looks unlike every earlier skin's. After the last, Alt+F4 and a
-# new start: the registry holds the last choice and the main window looks as it did.
-# The main window's screenshots are not compared between skins: most of the window is its menu
-# bar and MDI client area, which take the skin only once the menu bar is skinned.
+# each other skin in turn, chosen in the chooser by the keyboard; after each the main window and
+# the 2D parameter dialog (Ctrl+2, then Escape) look unlike every earlier skin's. After the last,
+# Alt+F4 and a new start: the registry holds the last choice and the main window looks as it did.
+# The main window's screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
 program="$1"
@@ -25,7 +24,10 @@ start() {
 }
 
 # The screen as PPM: whole (the main window), or the dialog in its middle.
-keep() { e2e_shot && convert "$work/shot.png" "$work/$1.ppm"; }
+keep() {
+  e2e_shot && convert "$work/shot.png" "$work/$1.ppm" || return 1
+  [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/skin-$1.png" || true
+}
 # The dialog is what differs from the screen just before it opened (a skin's client area may be a
 # picture rather than one colour).
 keep_dialog() {
@@ -48,12 +50,21 @@ dialog_2d() {
   sleep 0.5
 }
 
+# A corner of the main window's client area, which the chooser and the menus leave uncovered:
+# every two skins next to each other in the list give it colours well apart.
+corner() { e2e_shot && pixel 20 700; }
+
 change_skin() {
+  local before
+  before="$(corner)"
   xdotool mousemove 179 38 click 1  # Options
   sleep 0.7
   xdotool mousemove 214 62 click 1  # Change Skin...
-  sleep 1.5
+  wait_window "Select skin" || return 1
   xdotool key Down Return  # the next skin of the list
+  gone_window "Select skin" || return 1
+  # A loaded machine may take a while to apply the skin, and a moment more to repaint it all.
+  for _ in $(seq 1 100); do [[ "$(corner)" != "$before" ]] && break; sleep 0.2; done
   sleep 2
 }
 
@@ -62,16 +73,19 @@ if grep -qs "Index" "$work/config/tarvolin/registry"; then echo "a first run fou
 keep main-0
 dialog_2d 0
 for i in 1 2 3 4 5 6 7 8 9; do
-  change_skin
+  change_skin || failed=1
   keep "main-$i"
   dialog_2d "$i"
-  earlier=()
-  for j in $(seq 0 $((i - 1))); do earlier+=("$work/dialog-$j.ppm"); done
-  while read -r other share; do
-    if awk -v s="$share" 'BEGIN { exit !(s < 0.20) }'; then
-      echo "the dialog with skin $i differs from $(basename "$other")'s in only $share of its pixels"; failed=1
-    fi
-  done < <(python3 "$apart" "$work/dialog-$i.ppm" "${earlier[@]}")
+  for kind in main dialog; do
+    earlier=()
+    for j in $(seq 0 $((i - 1))); do earlier+=("$work/$kind-$j.ppm"); done
+    while read -r other share; do
+      echo "$kind $i against $(basename "$other" .ppm): $share apart"
+      if awk -v s="$share" 'BEGIN { exit !(s < 0.20) }'; then
+        echo "the $kind window with skin $i differs from $(basename "$other")'s in only $share of its pixels"; failed=1
+      fi
+    done < <(python3 "$apart" "$work/$kind-$i.ppm" "${earlier[@]}")
+  done
 done
 
 xdotool mousemove 512 400

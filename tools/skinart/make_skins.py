@@ -42,6 +42,7 @@ class Look:
     INACTIVE_TOP = (150, 164, 184)
     INACTIVE_BOTTOM = (128, 142, 162)
     HINT = (255, 252, 232)
+    WORKSPACE = None   # the main window's MDI client area, behind the simulation windows (FACE when None)
     MARK = None        # border of check and radio marks (BORDER_DARK when None)
     FRAMETEXT = None   # text of check and radio boxes inside group frames (ACCENT when None)
 
@@ -65,6 +66,7 @@ class Look:
     layerframe = False     # a layered border around forms
     captionglow = False    # glow and reflection of the caption text
     background = None      # None or "rings"/"grid"/"waves": client and MDI background pictures
+    workspace_fade = None  # with a WORKSPACE: the colour its MDI picture fades to from the top
     animate = False        # hover frames of push buttons
 
 
@@ -345,9 +347,9 @@ def layer_pictures():
     return layer, mask
 
 
-def background_picture(kind, size, strength):
-    """A quiet pattern for client areas: the face colour with rings, a grid or waves."""
-    pic = Picture(size, size, P.FACE)
+def background_picture(kind, size, strength, base):
+    """A quiet pattern for client areas: the base colour with rings, a grid or waves."""
+    pic = Picture(size, size, base)
     for y in range(size):
         for x in range(size):
             if kind == "rings":
@@ -357,8 +359,20 @@ def background_picture(kind, size, strength):
             else:
                 on = (y + round(12 * ((x % 32) / 32 * 2 - 1) ** 2)) % 12 < 2
             if on:
-                pic.set(x, y, mix(P.FACE, P.ACCENT, strength))
+                pic.set(x, y, mix(base, P.ACCENT, strength))
     return pic
+
+
+def workspace_picture():
+    """The MDI client's picture of a skin with a WORKSPACE colour: its pattern over that colour, or
+    the colour fading down to `workspace_fade` (stretched), or the colour alone (tiled)."""
+    if P.background:
+        return background_picture(P.background, 128, 0.12, P.WORKSPACE)
+    if P.workspace_fade:
+        pic = Picture(8, 64)
+        pic.vgradient(0, 0, 8, 64, P.WORKSPACE, P.workspace_fade)
+        return pic
+    return Picture(8, 8, P.WORKSPACE)
 
 
 def build(folder, look):
@@ -375,9 +389,14 @@ def build(folder, look):
         extra_pictures["glow.bmp"], extra_pictures["glowmask.bmp"] = glow_pictures(64, 23, 6)
     if P.layerframe:
         extra_pictures["layer.bmp"], extra_pictures["layermask.bmp"] = layer_pictures()
+    # The main window is mostly its MDI client: a workspace colour of the skin's own sets the
+    # skins apart there (without one the client shows the frame's face, as Calm's does).
     if P.background:
-        extra_pictures["clientbg.bmp"] = background_picture(P.background, 64, 0.06)
-        extra_pictures["mdibg.bmp"] = background_picture(P.background, 128, 0.12)
+        extra_pictures["clientbg.bmp"] = background_picture(P.background, 64, 0.06, P.FACE)
+    if P.WORKSPACE:
+        extra_pictures["mdibg.bmp"] = workspace_picture()
+    elif P.background:
+        extra_pictures["mdibg.bmp"] = background_picture(P.background, 128, 0.12, P.FACE)
     picture_names += list(extra_pictures)
     picture_index = {name: i for i, name in enumerate(picture_names)}
 
@@ -923,9 +942,10 @@ def build(folder, look):
         picture.save(os.path.join(folder, name))
     formextra = []
     if P.background:
-        formextra += [("bgpictureindex", picture_index["clientbg.bmp"]),
-                      ("mdibgpictureindex", picture_index["mdibg.bmp"]),
-                      ("mdibgstretcheffect", 1 if P.background == "waves" else 0),
+        formextra += [("bgpictureindex", picture_index["clientbg.bmp"])]
+    if "mdibg.bmp" in picture_index:
+        formextra += [("mdibgpictureindex", picture_index["mdibg.bmp"]),
+                      ("mdibgstretcheffect", 1 if P.background == "waves" or P.workspace_fade else 0),
                       ("mdibgstretchtype", P.stretchtype)]
     layer = []
     if P.layerframe:
@@ -1004,6 +1024,7 @@ class Night(Look):
     INACTIVE_TOP = (70, 74, 80)
     INACTIVE_BOTTOM = (56, 60, 66)
     HINT = (40, 43, 48)
+    WORKSPACE = (20, 22, 26)  # darker than the windows on it
     MARK = (150, 160, 170)
     FRAMETEXT = (228, 232, 236)
     name, folder, comments = "Night", "night", "Light text on charcoal with a teal accent."
@@ -1035,6 +1056,7 @@ class Beacon(Look):
     INACTIVE_TOP = (90, 90, 90)
     INACTIVE_BOTTOM = (90, 90, 90)
     HINT = (255, 255, 200)
+    WORKSPACE = (0, 40, 140)  # a deep blue behind white windows, plain on any projector
     name, folder, comments = "Beacon", "beacon", "High contrast for projectors: black on white with strong borders."
     fontname = "Tahoma"
     bevel = "flat"
@@ -1069,6 +1091,7 @@ class Paper(Look):
     INACTIVE_TOP = (200, 176, 146)
     INACTIVE_BOTTOM = (180, 156, 126)
     HINT = (255, 248, 222)
+    WORKSPACE = (200, 168, 122)  # a kraft-paper desk under the cream sheets
     name, folder, comments = "Paper", "paper", "Brown ink on warm, grained paper."
     fontname = "Times New Roman"
     fontheight = 15
@@ -1102,6 +1125,7 @@ class Slate(Look):
     INACTIVE_TOP = (140, 160, 150)
     INACTIVE_BOTTOM = (140, 160, 150)
     HINT = (240, 250, 236)
+    WORKSPACE = (72, 100, 90)  # a slate board
     name, folder, comments = "Slate", "slate", "Flat slate-green blocks without bevels."
     bevel = "flat"
     corner = 0
@@ -1133,7 +1157,9 @@ class Glass(Look):
     INACTIVE_TOP = (150, 180, 220)
     INACTIVE_BOTTOM = (110, 140, 190)
     HINT = (236, 246, 255)
+    WORKSPACE = (150, 196, 240)  # sky fading to a deeper blue
     name, folder, comments = "Glass", "glass", "Glossy blue with glowing buttons."
+    workspace_fade = (70, 130, 210)
     bevel = "glossy"
     corner = 3
     caption = "glossy"
@@ -1169,6 +1195,7 @@ class Linen(Look):
     INACTIVE_TOP = (170, 176, 150)
     INACTIVE_BOTTOM = (156, 162, 136)
     HINT = (250, 250, 230)
+    WORKSPACE = (140, 148, 100)  # olive sage cloth
     FRAMETEXT = (40, 44, 24)
     name, folder, comments = "Linen", "linen", "Woven sage linen with raised edges."
     bevel = "raised"
@@ -1202,6 +1229,7 @@ class Pebble(Look):
     INACTIVE_TOP = (190, 180, 210)
     INACTIVE_BOTTOM = (170, 160, 192)
     HINT = (248, 244, 255)
+    WORKSPACE = (176, 160, 210)  # lavender
     name, folder, comments = "Pebble", "pebble", "Soft lavender with a rounded frame."
     corner = 4
     top, edge = 30, 6
@@ -1233,6 +1261,7 @@ class Ember(Look):
     INACTIVE_TOP = (170, 130, 120)
     INACTIVE_BOTTOM = (150, 110, 100)
     HINT = (255, 240, 224)
+    WORKSPACE = (110, 36, 26)  # the deep red of the frames, dimmed
     name, folder, comments = "Ember", "ember", "Deep red frames with an orange glow."
     bevel = "raised"
     corner = 2
@@ -1264,6 +1293,7 @@ class Meadow(Look):
     INACTIVE_TOP = (170, 200, 170)
     INACTIVE_BOTTOM = (150, 180, 150)
     HINT = (244, 255, 240)
+    WORKSPACE = (80, 168, 70)  # grass
     name, folder, comments = "Meadow", "meadow", "Fresh greens and sky blue."
     texture = "dots"
     corner = 3
