@@ -758,6 +758,9 @@ class TskSkinEdit : public TskCustomEdit {
   bool ImageButtonHot(int32_t side) const { return FImageHot[side]; }
   bool ImageButtonDown(int32_t side) const { return FImageDown[side]; }
   TNotifyEvent OnButtonClick, OnLeftButtonClick, OnRightButtonClick;
+  // After the mouse came over the edit or left it, and the hot look followed.
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+  bool MouseIn() const { return FMouseIn; }
 
   void ApplySkinChange();
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
@@ -781,6 +784,8 @@ class TskSkinEdit : public TskCustomEdit {
   // they leave.
   void LayOutImageButtons(bool apply);
   void PaintImageButtons(HDC dc);
+  // The frame in window coordinates, around the text area and not over it.
+  void PaintFrameInto(HDC dc);
   void PaintPlainButton(TCanvas* canvas, const TRect& button);
   void PaintSkinButton(TCanvas* canvas, const TRect& button);
   bool NcMouse(TMessage& message);
@@ -788,6 +793,7 @@ class TskSkinEdit : public TskCustomEdit {
   void SetImageHot(int32_t side, bool hot);
   void RepaintImageButtons();
   void NcMouseLeft();
+  void MouseEnteredOrLeft(bool entered);
 
   bool FButtonMode = false, FButtonDown = false, FButtonHot = false;
   TCustomImageList* FImages = nullptr;

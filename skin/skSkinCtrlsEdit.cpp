@@ -18,6 +18,8 @@ namespace {
 
 // The answer of SKM_ISSKINNED when the edit painted itself into the device context given.
 constexpr LRESULT kPaintedAnswer = 0x3233;
+// The key of SKM_PAINTFRAME, answered back when the frame was painted.
+constexpr LPARAM kPaintedFrame = 0x41A2;
 constexpr int32_t kPlainFrame = 2;
 // Non-client hit codes: the push button, the frame beside the text, the two image buttons.
 constexpr LRESULT kHitButton = HTHSCROLL, kHitFrame = HTVSCROLL, kHitLeftImage = 104, kHitRightImage = 105;
@@ -565,6 +567,16 @@ void TskSkinEdit::PaintFrameTo(TBitmap& bitmap) {
   RestoreDC(canvas->Handle(), saved);
 }
 
+void TskSkinEdit::PaintFrameInto(HDC dc) {
+  TBitmap frame;
+  PaintFrameTo(frame);
+  const TRect text = TextRect();
+  // The system edit draws the text area; the caller's clipping is left as it was.
+  TSavedDC saved(dc);
+  ExcludeClipRect(dc, text.left, text.top, text.right, text.bottom);
+  BitBlt(dc, 0, 0, frame.Width(), frame.Height(), frame.Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
 void TskSkinEdit::PaintPlainButton(TCanvas* canvas, const TRect& button) {
   const bool pressed = FButtonDown && FButtonHot;
   canvas->Brush()->SetColor(pressed || FButtonHot ? kPlainButtonFrame : clBtnShadow);
@@ -729,6 +741,21 @@ bool TskSkinEdit::NcMouse(TMessage& message) {
   }
 }
 
+// The hot look: the active picture and font colour while the mouse is over the edit. A focused
+// edit shows them anyway, so only the mark changes.
+void TskSkinEdit::MouseEnteredOrLeft(bool entered) {
+  FMouseIn = entered;
+  LoadSkinRecord();
+  if (Skinned() && !Focused()) {
+    Font()->SetColor(entered ? FActiveFontColor : FFontColor);
+    LayOutImageButtons(true);
+    NcRepaint();
+    Invalidate();
+  }
+  if (!entered) NcMouseLeft();
+  if (TNotifyEvent& event = entered ? OnMouseEnter : OnMouseLeave) event(this);
+}
+
 void TskSkinEdit::NcRepaint() {
   if (HandleAllocated() && Parent()) SendMessage(Handle(), WM_NCPAINT, 0, 0);
 }
@@ -755,12 +782,8 @@ void TskSkinEdit::Dispatch(TMessage& message) {
     }
     case WM_NCPAINT: {
       if (!HandleAllocated()) return;
-      TBitmap frame;
-      PaintFrameTo(frame);
-      const TRect text = TextRect();
       HDC dc = GetWindowDC(Handle());
-      ExcludeClipRect(dc, text.left, text.top, text.right, text.bottom);
-      BitBlt(dc, 0, 0, frame.Width(), frame.Height(), frame.Canvas()->Handle(), 0, 0, SRCCOPY);
+      PaintFrameInto(dc);
       ReleaseDC(Handle(), dc);
       message.Result = 0;
       return;
@@ -815,6 +838,12 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       message.Result = kPaintedAnswer;
       return;
     }
+    case SKM_PAINTFRAME:
+      // Only a sender that knows the key gets the frame; anything else is an ordinary message.
+      if (message.LParam != kPaintedFrame) break;
+      if (message.WParam) PaintFrameInto(reinterpret_cast<HDC>(message.WParam));
+      message.Result = kPaintedFrame;
+      return;
     default:
       break;
   }
@@ -835,13 +864,7 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-      FMouseIn = message.Msg == CM_MOUSEENTER;
-      LoadSkinRecord();
-      if (Skinned() && !(FActiveSkinRect == FSkinRect)) {
-        NcRepaint();
-        Invalidate();
-      }
-      if (!FMouseIn) NcMouseLeft();
+      MouseEnteredOrLeft(message.Msg == CM_MOUSEENTER);
       break;
     case CM_ENABLEDCHANGED:
       Invalidate();
@@ -875,6 +898,8 @@ const TPropertyTable& TskSkinEdit::StaticProperties() {
           .Integer<C>("RightImageDownIndex", &C::RightImageDownIndex, &C::SetRightImageDownIndex, -1)
           .Event<C>("OnButtonClick", &C::OnButtonClick)
           .Event<C>("OnLeftButtonClick", &C::OnLeftButtonClick)
-          .Event<C>("OnRightButtonClick", &C::OnRightButtonClick);
+          .Event<C>("OnRightButtonClick", &C::OnRightButtonClick)
+          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
+          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
   return table;
 }

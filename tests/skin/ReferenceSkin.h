@@ -49,8 +49,11 @@
 // sthorz, stvert), "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit",
 // "buttonedit" (the edit's look with a 16-px right edge holding a button (24,3,37,17) whose hot
 // and pressed looks are the spin edit's 12 x 8 up-button states), "spinedit", "vupdown", "slider",
-// "bevel", and two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
-// button's).
+// "bevel", two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
+// button's), and three combo boxes on the edit's picture, fixed at its height, with the
+// buttonedit's button (24,3,37,17) and client (3,3,23,17): "combobox" without item pictures,
+// "focuscombobox" with only a focused item (100,43,140,53), "itemcombobox" with an item
+// (100,43,140,55).
 //
 // The variant, "Reference B": every colour of picture 0 exclusive-or 404040 (the white ground
 // too), and two taller looks at the bottom: edit (100,120,140,144) 404080 ^ 404040 with its
@@ -166,6 +169,9 @@ inline std::string SkinText(bool variant) {
   const std::string editFont = "fontname=Arial\r\nfontheight=14\r\nfontcolor=" + colour(0x112233) +
                                "\r\nactivefontcolor=" + colour(0x223344) + "\r\ndisabledfontcolor=" +
                                colour(0x334455) + "\r\n";
+  const std::string combo = "pictureindex=0\r\nskinrect=100,40,140,60\r\nlefttoppoint=3,3\r\nrighttoppoint=24,3\r\n"
+                            "clientrect=3,3,23,17\r\nbuttonrect=24,3,37,17\r\n" +
+                            editFont;
   return std::string("[VERSION]\r\nskinname=") + (variant ? "Reference B" : "Reference") +
          "\r\nskinauthor=Tests\r\n"
          "[PICTURES]\r\npicture=\r\ninactivepicture=\r\nmask=\r\nactivepicturescount=4\r\n"
@@ -176,7 +182,7 @@ inline std::string SkinText(bool variant) {
          colour(0xEEEEEE) + "\r\ncbtntext=" + colour(0x101010) + "\r\ncbtnhighlight=" + colour(0xFAFAFA) +
          "\r\ncbtnshadow=" + colour(0x505050) +
          "\r\n"
-         "[SKINCONTROLS]\r\ncount=25\r\n"
+         "[SKINCONTROLS]\r\ncount=28\r\n"
          "0=button:button\r\n1=maskbutton:button\r\n2=hbutton:button\r\n3=vbutton:button\r\n"
          "4=emptybutton:button\r\n5=panel:panel\r\n6=checkbox:checkradio\r\n7=radiobox:checkradio\r\n"
          "8=stdlabel:stdlabel\r\n9=edit:edit\r\n10=spinedit:spinedit\r\n11=vupdown:updown\r\n"
@@ -186,6 +192,7 @@ inline std::string SkinText(bool variant) {
          // A tool bar's look, and a "resizebutton" of the wrong kind for its scroll buttons.
          "22=toolpanel:panel\r\n23=resizebutton:stdlabel\r\n"
          "24=buttonedit:edit\r\n"
+         "25=combobox:combobox\r\n26=focuscombobox:combobox\r\n27=itemcombobox:combobox\r\n"
          "[button]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n"
          "downskinrect=60,0,90,20\r\ndisabledskinrect=90,0,120,20\r\nfocusedskinrect=120,0,150,20\r\n" +
          nine + buttonFont +
@@ -224,7 +231,9 @@ inline std::string SkinText(bool variant) {
          "\r\n"
          "[oddbutton]\r\nfontname=Arial\r\nfontheight=16\r\nfontcolor=" +
          colour(0x0000C0) + "\r\n[toolpanel]\r\n" + panel + "[resizebutton]\r\nfontname=Arial\r\nfontheight=14\r\n"
-         "[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" + nine + buttonFont;
+         "[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" + nine + buttonFont + "[combobox]\r\n" + combo +
+         "[focuscombobox]\r\n" + combo + "focusitemrect=100,43,140,53\r\n" + "[itemcombobox]\r\n" + combo +
+         "itemrect=100,43,140,55\r\n";
 }
 
 // Writes the skin's files into the folder and answers the INI file's path.

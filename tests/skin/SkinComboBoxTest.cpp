@@ -346,3 +346,48 @@ TEST_F(SkinComboBoxTest, TheKeyThatClosesTheListIsNotTheDialogs) {
   EXPECT_FALSE(fixed->ListBox()->Visible());
   EXPECT_EQ(log.Clicks, std::vector<std::string>{});
 }
+
+// Skinned on the reference skin's combo looks, 120 wide: the 40 x 20 look keeps its height, its
+// client (3,3,23,17) widens by 120 - 40 = 80 to the text area (3,3,103,17), 100 x 14, and the
+// button (24,3,37,17) lies in the right edge (24 >= 40 - 24), so it moves to (104,3,117,17). The
+// shown item's strip is as high as the item picture (12), else the focused item's (10), else
+// the text area (14, never its width 100). Without an item picture the strip is the frame's own
+// white client, and the frame's 404080 edges stay round it.
+TEST_F(SkinComboBoxTest, TheItemStripIsAsHighAsItsPictureElseAsTheTextArea) {
+  struct Case {
+    const char* Name;
+    int StripHeight;
+  };
+  const Case cases[] = {{"itemcombobox", 12}, {"focuscombobox", 10}, {"combobox", 14}};
+  for (const Case& c : cases) {
+    auto* combo = new TskSkinComboBox(Form);
+    combo->SetParent(Form);
+    combo->SetSkinDataName(c.Name);
+    combo->SetSkinData(Data);
+    combo->SetBounds(10, 10, 120, 30);
+    combo->Items()->Add("one");
+    combo->SetItemIndex(0);
+    int width = -1, height = -1;
+    combo->OnComboBoxDrawItem = [&](TCanvas*, int32_t, int32_t w, int32_t h, TRect, TOwnerDrawState) {
+      width = w;
+      height = h;
+    };
+    combo->Invalidate();
+    UpdateWindow(combo->Handle());
+    EXPECT_EQ(combo->Height(), 20) << c.Name;
+    EXPECT_EQ(combo->TextArea(), (TRect{3, 3, 103, 17})) << c.Name;
+    EXPECT_EQ(combo->ButtonArea(), (TRect{104, 3, 117, 17})) << c.Name;
+    EXPECT_EQ(width, 100) << c.Name;
+    EXPECT_EQ(height, c.StripHeight) << c.Name;
+    if (c.StripHeight == 14) {
+      struct PixelCase {
+        int X, Y;
+        uint32_t Rgb;
+      };
+      const PixelCase pixels[] = {{3, 3, 0xFFFFFF}, {102, 16, 0xFFFFFF}, {50, 10, 0xFFFFFF},
+                                  {2, 10, 0x404080}, {50, 2, 0x404080},   {50, 17, 0x404080}, {119, 19, 0x404080}};
+      for (const PixelCase& p : pixels) EXPECT_EQ(WindowPixel(combo, p.X, p.Y), p.Rgb) << p.X << "," << p.Y;
+    }
+    delete combo;
+  }
+}

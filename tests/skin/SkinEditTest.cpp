@@ -298,3 +298,110 @@ TEST_F(SkinEditTest, ADisabledEditDrawsItsTextInTheDisabledColour) {
   EXPECT_TRUE(ShowsColour(plain, {0, 0, 30, 17}, RgbOf(clGrayText)));
   EXPECT_FALSE(ShowsColour(plain, {0, 0, 60, 17}, 0x000000));
 }
+
+// Skinned, 64 x 20, holding "8888" without the focus: the mouse coming over the client shows
+// the active look (804040 frame) and the text in the active font colour 223344, then
+// OnMouseEnter; leaving shows the normal look (404080) and 112233 again, then OnMouseLeave.
+// Moving inside enters nothing new. A focused edit shows the active look and colour anyway:
+// the mouse passing over it changes neither, and both events still come.
+TEST_F(SkinEditTest, TheMouseOverASkinnedEditShowsTheHotLookAndIsReported) {
+  TskSkinEdit* edit = Place<TskSkinEdit>(10, 10, 64, 20);
+  edit->SetText("8888");
+  int entered = 0, left = 0;
+  edit->OnMouseEnter = [&](TObject* sender) {
+    EXPECT_EQ(sender, edit);
+    EXPECT_EQ(RgbOf(edit->Font()->Color()), 0x223344u) << "the look follows before the event";
+    ++entered;
+  };
+  edit->OnMouseLeave = [&](TObject* sender) {
+    EXPECT_EQ(sender, edit);
+    ++left;
+  };
+  Form->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_FALSE(edit->Focused());
+  const TRect client{0, 0, 58, 14};
+  struct Look {
+    uint32_t Frame, Text, OtherText;
+  };
+  const Look normal{0x404080, 0x112233, 0x223344}, hot{0x804040, 0x223344, 0x112233};
+  auto expectLook = [&](const Look& look, const char* when) {
+    EXPECT_EQ(FramePixel(edit, 0, 0), look.Frame) << when;
+    EXPECT_EQ(FramePixel(edit, 63, 19), look.Frame) << when;
+    EXPECT_EQ(FramePixel(edit, 58, 10), 0xFFFFFFu) << when;
+    EXPECT_EQ(RgbOf(edit->Font()->Color()), look.Text) << when;
+    EXPECT_TRUE(ShowsColour(edit, client, look.Text)) << when;
+    EXPECT_FALSE(ShowsColour(edit, client, look.OtherText)) << when;
+  };
+  expectLook(normal, "at rest");
+  MoveMouse(edit, 40, 7);
+  EXPECT_TRUE(edit->MouseIn());
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(left, 0);
+  expectLook(hot, "under the mouse");
+  MoveMouse(edit, 45, 8);
+  EXPECT_EQ(entered, 1);
+  MoveMouse(Form, 300, 200);
+  EXPECT_FALSE(edit->MouseIn());
+  EXPECT_EQ(left, 1);
+  expectLook(normal, "after leaving");
+
+  edit->SetFocus();
+  Application->ProcessMessages();
+  ASSERT_TRUE(edit->Focused());
+  MoveMouse(edit, 40, 7);
+  EXPECT_EQ(entered, 2);
+  EXPECT_EQ(RgbOf(edit->Font()->Color()), 0x223344u);
+  MoveMouse(Form, 300, 200);
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(FramePixel(edit, 0, 0), 0x804040u);
+  EXPECT_EQ(RgbOf(edit->Font()->Color()), 0x223344u) << "focused, it keeps the active colour";
+  TskSkinEdit* other = PlainEdit();
+  other->SetTop(60);
+  other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(RgbOf(edit->Font()->Color()), 0x112233u);
+  EXPECT_EQ(FramePixel(edit, 0, 0), 0x404080u);
+}
+
+// SKM_PAINTFRAME with the key 0x41A2 paints the frame into the device context given, around the
+// text area but not over it, and answers the key; the caller's clipping is left as it was. Any
+// other key is an ordinary message: nothing painted, answer 0. Skinned 64 x 20: frame 404080,
+// text area (3,3,61,17); plain 64 x 21: clBtnShadow, then clBtnFace, text area (2,2,62,19).
+TEST_F(SkinEditTest, PaintFrameDrawsTheFrameAroundTheTextAreaIntoTheContextGiven) {
+  TskSkinEdit* skinned = Place<TskSkinEdit>(10, 10, 64, 20);
+  TskSkinEdit* plain = PlainEdit();
+  plain->SetTop(40);
+  constexpr uint32_t kGround = 0x123456;
+  constexpr TColor kGroundColour = 0x563412;
+  struct Case {
+    TskSkinEdit* Edit;
+    int X, Y;
+    uint32_t Rgb;
+  };
+  const Case cases[] = {
+      {skinned, 0, 0, 0x404080},  {skinned, 63, 19, 0x404080}, {skinned, 2, 10, 0x404080},
+      {skinned, 61, 10, 0x404080}, {skinned, 3, 3, kGround},     {skinned, 60, 16, kGround},
+      {plain, 0, 0, RgbOf(clBtnShadow)}, {plain, 63, 20, RgbOf(clBtnShadow)}, {plain, 1, 1, RgbOf(clBtnFace)},
+      {plain, 62, 19, RgbOf(clBtnFace)},   {plain, 2, 2, kGround},               {plain, 61, 18, kGround},
+  };
+  for (TskSkinEdit* edit : {skinned, plain}) {
+    TBitmap copy;
+    copy.SetSize(64, 21);
+    copy.Canvas()->Brush()->SetColor(kGroundColour);
+    copy.Canvas()->FillRect({0, 0, 64, 21});
+    HDC dc = copy.Canvas()->Handle();
+    EXPECT_EQ(SendMessage(edit->Handle(), SKM_PAINTFRAME, reinterpret_cast<WPARAM>(dc), 0), 0);
+    EXPECT_EQ(Rgb(GetPixel(dc, 0, 0)), kGround) << "another key paints nothing";
+    EXPECT_EQ(SendMessage(edit->Handle(), SKM_PAINTFRAME, 0, 0x41A2), 0x41A2);
+    EXPECT_EQ(SendMessage(edit->Handle(), SKM_PAINTFRAME, reinterpret_cast<WPARAM>(dc), 0x41A2), 0x41A2);
+    for (const Case& c : cases) {
+      if (c.Edit == edit) {
+        EXPECT_EQ(Rgb(GetPixel(dc, c.X, c.Y)), c.Rgb) << c.X << "," << c.Y;
+      }
+    }
+    copy.Canvas()->Brush()->SetColor(clBlack);
+    copy.Canvas()->FillRect({0, 0, 64, 21});
+    EXPECT_EQ(Rgb(GetPixel(dc, 20, 10)), 0u) << "the text area is drawable again";
+  }
+}
