@@ -762,9 +762,8 @@ void THtmlPageView::KeyDownHandler(WORD& key, TShiftState shift) {
 }
 
 bool THtmlPageView::DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos) {
-  bool handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
-  if (handled || (FOptions & htNoWheelMouse)) return handled;
+  if (TWinControl::DoMouseWheel(shift, wheelDelta, mousePos)) return true;
+  if (FOptions & htNoWheelMouse) return false;
   WheelScroll(wheelDelta);
   return true;
 }
@@ -775,9 +774,7 @@ void THtmlPageView::WheelScroll(int32_t wheelDelta) {
   const int32_t notches = FWheelRest / WHEEL_DELTA;
   if (notches == 0) return;
   FWheelRest -= notches * WHEEL_DELTA;
-  UINT lines = 3;
-  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  const auto l = static_cast<int32_t>(lines);
+  const int32_t l = Mouse->WheelScrollLines();
   if (l <= 0)
     SetTopY(TopY() - notches * WHEEL_DELTA / 2);
   else
@@ -789,15 +786,6 @@ void THtmlPageView::WndProc(TMessage& message) {
     case WM_GETDLGCODE:
       message.Result = DLGC_WANTARROWS;
       return;
-    case WM_MOUSEWHEEL: {
-      const TPoint pos{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-      TShiftState shift = 0;
-      if (LOWORD(message.WParam) & MK_SHIFT) shift |= ssShift;
-      if (LOWORD(message.WParam) & MK_CONTROL) shift |= ssCtrl;
-      DoMouseWheel(shift, GET_WHEEL_DELTA_WPARAM(message.WParam), pos);
-      message.Result = 0;
-      return;
-    }
     case kFormSubmitMessage:
     case kLinkActionMessage:
       PostedMessage(message);

@@ -53,8 +53,6 @@ using TPagePrinted =
 using TPrintProgressEvent = TEvent<void(TObject* Sender, int32_t NumPage, bool& Done)>;
 using ThtmlPagePrinted = TEvent<void(TObject* Sender, THtmlPageView* HFViewer, int32_t NumPage, bool LastPage,
                                      int32_t& XL, int32_t& XR, bool& StopPrinting)>;
-using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos,
-                                     bool& Handled)>;
 using TImageClickEvent =
     TEvent<void(TObject* Sender, TObject* Obj, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TImageOverEvent = TEvent<void(TObject* Sender, TObject* Obj, TShiftState Shift, int32_t X, int32_t Y)>;
@@ -294,7 +292,6 @@ class THtmlPageView : public TWinControl {
   // Before the print (0), once the copy is laid out (1) and after each page (its number);
   // Done stops the print there.
   TPrintProgressEvent OnPrintProgress;
-  TMouseWheelEvent OnMouseWheel;
   TNotifyEvent OnParseEnd;
   TImageClickEvent OnImageClick;
   TImageOverEvent OnImageOver;
@@ -316,7 +313,7 @@ class THtmlPageView : public TWinControl {
   void PaintWindow(HDC dc) override;
   void CreateParams(TCreateParams& params) override;
   // The wheel: OnMouseWheel first; when it leaves the wheel unhandled, the document scrolls.
-  virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
+  bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos) override;
 
  private:
   friend class TPaintPanel;

@@ -375,6 +375,12 @@ void TControl::Dispatch(TMessage& message) {
   DefaultHandler(message);
 }
 
+bool TControl::DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+  return handled;
+}
+
 void TControl::HandleMouseMessage(TMessage& message) {
   TShiftState shift = MouseShiftState(message.WParam);
   int x = message.XPos(), y = message.YPos();
@@ -430,6 +436,12 @@ void TControl::HandleMouseMessage(TMessage& message) {
       break;
     case WM_MBUTTONUP:
       MouseUp(mbMiddle, shift, x, y);
+      break;
+    case WM_MOUSEWHEEL:
+      if (DoMouseWheel(shift, GET_WHEEL_DELTA_WPARAM(message.WParam), {x, y}))
+        message.Result = 0;
+      else
+        DefaultHandler(message);
       break;
     default:
       DefaultHandler(message);
@@ -1022,8 +1034,9 @@ void TWinControl::WndProc(TMessage& message) {
 }
 
 void TWinControl::Dispatch(TMessage& message) {
-  if (IsMouseMessage(message.Msg) && IsStandardControl()) {
-    // The standard control acts on the mouse first; the events follow.
+  if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL && IsStandardControl()) {
+    // The standard control acts on the mouse first; the events follow. The wheel is offered to
+    // OnMouseWheel first, and reaches the standard control only when left unhandled.
     DefaultHandler(message);
     TControl::Dispatch(message);
     return;
@@ -1355,6 +1368,17 @@ const TPropertyTable& TWinControl::StaticProperties() {
 }
 
 void RegisterControlClasses() { RegisterClasses<TControl, TWinControl, TGraphicControl, TCustomControl>(); }
+
+int32_t TMouse::WheelScrollLines() const {
+  UINT lines = 3;
+  SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  return static_cast<int32_t>(lines);
+}
+
+namespace {
+TMouse theMouse;
+}  // namespace
+TMouse* Mouse = &theMouse;
 
 // ---- subclassing foreign windows ----
 

@@ -179,6 +179,9 @@ enum : TCursor {
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// MousePos is in screen coordinates, as the wheel message carries it.
+using TMouseWheelEvent =
+    TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
 
@@ -291,6 +294,7 @@ class TControl : public TComponent, public TActionClient {
   TNotifyEvent OnClick, OnDblClick, OnResize;
   TMouseEvent OnMouseDown, OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TMouseWheelEvent OnMouseWheel;
 
   // Messages by number: WindowProc sees each first (WndProc, unless a component took the control's
   // messages over and passes on what it leaves), Dispatch picks the handler, DefaultHandler ends.
@@ -319,6 +323,9 @@ class TControl : public TComponent, public TActionClient {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // A turn of the wheel: OnMouseWheel decides; a wheel left unhandled (false) goes on to the
+  // default handling, which offers it to the parent window.
+  virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
   virtual void Resize();
   virtual void Changed() {}
   // Whether the control can take the size asked for (constraints applied already).
@@ -540,6 +547,15 @@ char GetHotkey(const std::string& caption);
 std::string StripHotkey(const std::string& caption);
 // Registers the controls with the class registry (start-up of this unit).
 void RegisterControlClasses();
+
+// The mouse as the system sets it up.
+class TMouse {
+ public:
+  // Lines one notch of the wheel scrolls (the system's setting, read each time as it may change);
+  // 0 or less asks for a scroll by the delta itself.
+  int32_t WheelScrollLines() const;
+};
+extern TMouse* Mouse;
 
 // A foreign window's procedure replaced by a method (the window need not be a control of ours):
 // the method sees every message first and hands on what it leaves through CallSaved. Destroying

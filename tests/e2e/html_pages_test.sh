@@ -3,7 +3,8 @@
 # six discs before the contents links, one of which brings its heading to the top; End shows the
 # key table, framed in grey with light blue header cells; Ctrl+O shows an activity whose picture
 # shows pixel for pixel in its frame, which prints to the PDF printer within its margins (read back
-# by OCR) and whose "Next activity" link, clicked, shows the next page.
+# by OCR) and whose "Next activity" link, "The effect of the wavelength", clicked, shows
+# Wavelength.htm with that heading.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C TARVOLIN_PRINT_FILE="$work/activity.pdf"
@@ -115,6 +116,11 @@ if [[ -z "$link" ]]; then echo "no link at the end of the activity"; failed=1; e
     sleep 0.3
   done
   [[ $shown == 1 ]] || { echo "the link did not show the next activity"; failed=1; }
+  # The page shown is Wavelength.htm: its heading, read by OCR at three times the screen's size,
+  # stands at the top of the page.
+  convert "$work/shot.png" -crop 480x200+530+75 +repage -colorspace gray -resize 300% "$work/next.png"
+  tesseract "$work/next.png" - 2>/dev/null | tr -s ' \n' '  ' | grep -qi "The effect of the wavelength" ||
+    { echo "the link \"The effect of the wavelength\" did not show Wavelength.htm"; failed=1; }
 fi
 
 xdotool mousemove 200 400 click 1

@@ -955,6 +955,64 @@ TEST_F(HtmlPrintTest, ProgressIsReportedBeforeAfterLayoutAndAfterEachPageAndCanS
   EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
 }
 
+// While a print runs, the viewer is processing: every load, a relayout, emptying and a second
+// print asked from the print's own progress events are refused, so the shown page, its text
+// and the job (three pages of the long page, one file) come out as if nothing had been asked.
+TEST_F(HtmlPrintTest, LoadsRelayoutsAndASecondPrintAreRefusedWhileAPrintRuns) {
+  const std::string shown = LongPage(300);
+  const std::string other = Page("other.htm", "<p>Another page</p>");
+  const std::string text = Page("notes.txt", "Plain notes");
+  const std::string picture = Folder + "/red.bmp";
+  TBitmap red;
+  red.SetPixelFormat(pf24bit);
+  red.SetSize(20, 10);
+  red.SaveToFile(picture);
+  View->LoadFromFile(shown);
+  const std::string shownText = View->DocumentText();
+  std::vector<bool> processingSeen;
+  View->OnProcessing = [&](TObject*, bool on) { processingSeen.push_back(on); };
+
+  using TAttempt = void (*)(THtmlPageView*, const std::string&);
+  struct Case {
+    const char* What;
+    TAttempt Attempt;
+    std::string Name;
+  } cases[] = {
+      {"LoadFromFile", [](THtmlPageView* v, const std::string& n) { v->LoadFromFile(n); }, other},
+      {"LoadTextFile", [](THtmlPageView* v, const std::string& n) { v->LoadTextFile(n); }, text},
+      {"ShowImageFile", [](THtmlPageView* v, const std::string& n) { v->ShowImageFile(n); }, picture},
+      {"Relayout", [](THtmlPageView* v, const std::string&) { v->Relayout(); }, ""},
+      {"EmptyDocument", [](THtmlPageView* v, const std::string&) { v->EmptyDocument(); }, ""},
+      {"second print", [](THtmlPageView* v, const std::string&) { v->PrintPages(1, 1); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    processingSeen.clear();
+    int32_t events = 0;
+    View->OnPrintProgress = [&](TObject*, int32_t, bool&) {
+      ++events;
+      c.Attempt(View, c.Name);
+      EXPECT_TRUE(View->Processing());
+      EXPECT_EQ(View->CurrentFile(), shown);
+      EXPECT_EQ(View->CurrentKind(), 0);
+    };
+    View->PrintPages(1, 3);
+    EXPECT_EQ(events, 5);  // before the job, after the layout, after each of the three pages
+    EXPECT_EQ(View->PrintedPages(), 3);
+    ASSERT_TRUE(FileExists(Output));
+    EXPECT_EQ(PdfInfo(Output, "Pages"), "3");
+    fs::remove(Output);
+    EXPECT_EQ(processingSeen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(View->Processing());
+    EXPECT_EQ(View->CurrentFile(), shown);
+    EXPECT_EQ(View->DocumentText(), shownText);
+  }
+  // Once the print is over, a load goes through.
+  View->OnPrintProgress = nullptr;
+  View->LoadFromFile(other);
+  EXPECT_EQ(View->CurrentFile(), other);
+}
+
 // Header and footer pages hold a black block 20 screen pixels high and are laid out at the
 // body's width. At 100 dots per inch the margins are 2 cm = 79 dots: the header's block stands
 // just above the body (its last 2 cm show), the footer's at the top of the bottom margin, A4

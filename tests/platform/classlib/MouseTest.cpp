@@ -1,0 +1,185 @@
+// The mouse as controls see it: the wheel offered to OnMouseWheel and passed up when unhandled,
+// the system's wheel lines, and the screen's cursors by number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/user/UserInput.h"
+#include "tests/platform/classlib/ControlTestKit.h"
+
+namespace {
+
+using control_test::Pump;
+
+struct TWheelSeen {
+  std::string Who;
+  TShiftState Shift;
+  int32_t Delta;
+  TPoint Pos;
+  friend bool operator==(const TWheelSeen& a, const TWheelSeen& b) {
+    return a.Who == b.Who && a.Shift == b.Shift && a.Delta == b.Delta && a.Pos.x == b.Pos.x && a.Pos.y == b.Pos.y;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const TWheelSeen& w) {
+    return os << w.Who << " shift " << static_cast<int>(w.Shift) << " delta " << w.Delta << " at (" << w.Pos.x
+              << "," << w.Pos.y << ")";
+  }
+};
+
+class MouseWheelTest : public ControlTestBase {
+ protected:
+  // A form holding Outer (at 10,10, 300x200), which holds Inner (at 20,30, 100x80); both record
+  // the wheel they are offered, Inner handling it when InnerHandles says so.
+  void SetUp() override {
+    ControlTestBase::SetUp();
+    Form = ShownForm();
+    Outer = new TCustomControl(Form);
+    Outer->SetBounds(10, 10, 300, 200);
+    Outer->SetParent(Form);
+    Inner = new TCustomControl(Form);
+    Inner->SetBounds(20, 30, 100, 80);
+    Inner->SetParent(Outer);
+    Outer->OnMouseWheel = Recorder("outer", false);
+    Inner->OnMouseWheel = Recorder("inner", true);
+    Pump();
+  }
+  TMouseWheelEvent Recorder(const char* who, bool inner) {
+    return [this, who, inner](TObject*, TShiftState shift, int32_t delta, TPoint pos, bool& handled) {
+      Seen.push_back({who, shift, delta, pos});
+      if (inner) handled = InnerHandles;
+    };
+  }
+  // One turn of the wheel at a point of `over`, with the modifier keys held, all it causes handled.
+  POINT Turn(TWinControl* over, POINT client, std::vector<int> modifiers, int delta) {
+    POINT screen = client;
+    ClientToScreen(over->Handle(), &screen);
+    for (int m : modifiers) DeliverKeyInput(m, true);
+    DeliverMouseInput(screen, TMouseInput::Wheel, 0, delta);
+    Pump();
+    for (int m : modifiers) DeliverKeyInput(m, false);
+    Pump();
+    return screen;
+  }
+
+  TForm* Form = nullptr;
+  TCustomControl* Outer = nullptr;
+  TCustomControl* Inner = nullptr;
+  bool InnerHandles = false;
+  std::vector<TWheelSeen> Seen;
+};
+
+TEST_F(MouseWheelTest, TheFocusedControlIsOfferedTheWheelFirstAndItsParentGetsWhatItLeaves) {
+  // The wheel goes to the focused control (Inner), with the shift state of the keys held, the
+  // delta as turned and the mouse's screen position; left unhandled, the parent is offered the
+  // same. Deltas are not rounded to notches here: summing touchpad deltas is the scroller's job.
+  struct Case {
+    std::vector<int> Modifiers;
+    int Delta;
+    bool InnerHandles;
+    TShiftState Shift;
+    bool OuterSees;
+  } cases[] = {
+      {{}, -WHEEL_DELTA, true, 0, false},
+      {{VK_SHIFT}, 2 * WHEEL_DELTA, false, ssShift, true},
+      {{VK_CONTROL}, -40, false, ssCtrl, true},
+      {{VK_SHIFT, VK_CONTROL}, WHEEL_DELTA, true, ssShift | ssCtrl, false},
+  };
+  Inner->SetFocus();
+  Pump();
+  ASSERT_EQ(GetFocus(), Inner->Handle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Delta);
+    InnerHandles = c.InnerHandles;
+    Seen.clear();
+    const POINT at = Turn(Inner, {5, 7}, c.Modifiers, c.Delta);
+    std::vector<TWheelSeen> expected{{"inner", c.Shift, c.Delta, {at.x, at.y}}};
+    if (c.OuterSees) expected.push_back({"outer", c.Shift, c.Delta, {at.x, at.y}});
+    EXPECT_EQ(Seen, expected);
+  }
+}
+
+TEST_F(MouseWheelTest, AStandardListScrollsByTheSystemsLinesOnlyWhenOnMouseWheelLeavesTheWheel) {
+  // 40 rows, a few in view: a notch toward the user (-120) moves the top row down by the
+  // system's wheel lines, once; handled by OnMouseWheel it moves nothing. The list uses the wheel
+  // either way, so its parent is never offered it.
+  auto* list = new TListBox(Form);
+  list->SetBounds(150, 10, 120, 80);
+  list->SetParent(Outer);
+  for (int i = 0; i < 40; ++i) list->Items()->Add("row " + std::to_string(i));
+  bool handles = false;
+  int offered = 0;
+  list->OnMouseWheel = [&](TObject*, TShiftState, int32_t, TPoint, bool& handled) {
+    ++offered;
+    handled = handles;
+  };
+  list->SetFocus();
+  Pump();
+  ASSERT_EQ(Mouse->WheelScrollLines(), 3);
+  struct Case {
+    bool Handles;
+    int TopAfter;
+  } cases[] = {{true, 0}, {false, 3}, {false, 6}, {true, 6}};
+  for (const Case& c : cases) {
+    handles = c.Handles;
+    const int before = offered;
+    Turn(list, {10, 10}, {}, -WHEEL_DELTA);
+    EXPECT_EQ(offered, before + 1);
+    EXPECT_EQ(list->TopIndex(), c.TopAfter) << c.Handles;
+  }
+  EXPECT_EQ(Seen.size(), 0u);
+}
+
+TEST_F(MouseWheelTest, TheMousesWheelLinesAreTheSystemsSetting) {
+  UINT lines = 0;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+  EXPECT_EQ(Mouse->WheelScrollLines(), static_cast<int32_t>(lines));
+}
+
+class ScreenCursorsTest : public ControlTestBase {};
+
+TEST_F(ScreenCursorsTest, StandardNumbersGiveTheSystemsCursorsRegisteredOnesTheirOwnAndOthersTheArrow) {
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+  const HCURSOR upDown = LoadCursor(nullptr, IDC_SIZENS);
+  // The viewer's link and pan cursors are registered under numbers of its own.
+  Screen->SetCursors(10101, hand);
+  Screen->SetCursors(10103, upDown);
+  struct Case {
+    TCursor Number;
+    HCURSOR Expected;
+  } cases[] = {
+      {crDefault, arrow},
+      {crArrow, arrow},
+      {crCross, LoadCursor(nullptr, IDC_CROSS)},
+      {crIBeam, LoadCursor(nullptr, IDC_IBEAM)},
+      {crSizeNESW, LoadCursor(nullptr, IDC_SIZENESW)},
+      {crSizeNS, upDown},
+      {crSizeNWSE, LoadCursor(nullptr, IDC_SIZENWSE)},
+      {crSizeWE, LoadCursor(nullptr, IDC_SIZEWE)},
+      {crUpArrow, LoadCursor(nullptr, IDC_UPARROW)},
+      {crHourGlass, LoadCursor(nullptr, IDC_WAIT)},
+      {crNo, LoadCursor(nullptr, IDC_NO)},
+      {crAppStart, LoadCursor(nullptr, IDC_APPSTARTING)},
+      {crHelp, LoadCursor(nullptr, IDC_HELP)},
+      {crHandPoint, hand},
+      {crSizeAll, LoadCursor(nullptr, IDC_SIZEALL)},
+      {10101, hand},
+      {10103, upDown},
+      // Numbers nobody registered.
+      {10102, arrow},
+      {-5, arrow},
+      {1, arrow},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.Expected, nullptr) << c.Number;
+    EXPECT_EQ(Screen->Cursors(c.Number), c.Expected) << c.Number;
+  }
+  // The standard cursors differ from each other, so the table above tells them apart.
+  EXPECT_NE(hand, arrow);
+  EXPECT_NE(upDown, arrow);
+  EXPECT_NE(LoadCursor(nullptr, IDC_IBEAM), arrow);
+}
+
+}  // namespace
