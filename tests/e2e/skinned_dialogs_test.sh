@@ -75,10 +75,14 @@ if chooser="$(window_of '^Select skin$')"; then
   if [[ "$preview_before" == "$preview_after" ]]; then echo "Down left the preview as it was ($preview_after)"; failed=1; fi
   if [[ "$main_before" != "$main_during" ]]; then echo "the preview repainted the main frame"; failed=1; fi
   xdotool key Return
-  sleep 2
-  e2e_shot
-  # The main window's title bar, active again, now has the colours the preview showed.
-  main_after="$(pixel 400 13)"
+  # The main window's title bar, active again, now has the colours the preview showed. Taking the
+  # skin and repainting take a loaded machine a few seconds.
+  for _ in $(seq 1 40); do
+    sleep 0.5
+    e2e_shot
+    main_after="$(pixel 400 13)"
+    (( $(apart "$main_after" "$preview_after") > 12 )) || break
+  done
   if (( $(apart "$main_after" "$preview_after") > 12 )); then
     echo "OK did not give the main window the chosen skin ($main_after, the preview showed $preview_after)"; failed=1
   fi
