@@ -705,6 +705,9 @@ void DispatchCustomDataRequest();
 void DispatchAttachedFilesRequest();
 void DispatchCustomWebFieldsRequest();
 void DispatchPasswordRequest();
+// The dialogs' custom button: its handlers run in the raising thread, with the report shown;
+// true when one of them asks the dialog to close.
+bool DispatchCustomButtonClick();
 
 // ---- Thread registry ----
 

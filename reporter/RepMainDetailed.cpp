@@ -437,16 +437,7 @@ INT_PTR ExceptionDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
           SwitchDetailedMode(dialog, d.DetailedMode);
           break;
         case kHelpButton:
-          d.CustomButtonCloses = 0;
-          RunInRaisingThread([] {
-            TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
-            bool close = false;
-            for (TZuroriZodEvents* events : ZuroriZodList())
-              if (events->CustomButtonClick) events->CustomButtonClick(record, close);
-            if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
-            ReporterDialogs().CustomButtonCloses = close;
-          });
-          if (d.CustomButtonCloses) EndWith(dialog);
+          if (DispatchCustomButtonClick()) EndWith(dialog);
           break;
         case kSendBox:
           EnableWindow(Item(dialog, kScreenshotBox), Checked(dialog, kSendBox));

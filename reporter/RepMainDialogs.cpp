@@ -92,6 +92,19 @@ TReporterDialogs& ReporterDialogs() {
   return *dialogs;
 }
 
+bool DispatchCustomButtonClick() {
+  ReporterDialogs().CustomButtonCloses = 0;
+  RunInRaisingThread([] {
+    TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
+    bool close = false;
+    for (TZuroriZodEvents* events : ZuroriZodList())
+      if (events->CustomButtonClick) events->CustomButtonClick(record, close);
+    if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
+    ReporterDialogs().CustomButtonCloses = close;
+  });
+  return ReporterDialogs().CustomButtonCloses != 0;
+}
+
 // ---- Fonts, frame and caption ----
 
 void CreateDialogFonts(HWND dialog) {
@@ -671,16 +684,7 @@ INT_PTR MsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         r.DialogKindInUse = 0;
         CloseMsDialog(dialog);
       } else if (id == 1002 && HIWORD(wParam) == BN_CLICKED) {
-        d.CustomButtonCloses = 0;
-        RunInRaisingThread([] {
-          TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
-          bool close = false;
-          for (TZuroriZodEvents* events : ZuroriZodList())
-            if (events->CustomButtonClick) events->CustomButtonClick(record, close);
-          if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
-          ReporterDialogs().CustomButtonCloses = close;
-        });
-        if (d.CustomButtonCloses) {
+        if (DispatchCustomButtonClick()) {
           r.DialogKindInUse = 0;
           CloseMsDialog(dialog);
         }

@@ -280,6 +280,11 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
                              (dst.BitCount == 24 || dst.BitCount == 32) &&
                              !sampler->Shrinking(width, src->Rect.right - src->Rect.left) &&
                              !sampler->Shrinking(dh, src->Rect.bottom - src->Rect.top);
+  // The source row a destination row samples, for the copies that take whole rows unshrunk.
+  const auto sourceRow = [&](int y) {
+    return src->Rect.top +
+           SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
+  };
   const auto span = static_cast<size_t>(visible.right - visible.left);
   std::vector<uint32_t> s(span), p(span), d(span), before(span);
   std::vector<uint8_t> valid(span, 1);
@@ -305,8 +310,7 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
         return;
       }
       if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {
-        const int sy = src->Rect.top +
-                       SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
+        const int sy = sourceRow(y);
         if (sy < 0 || sy >= src->Surface.Height) return;
         if (unscaledColumns) {
           const int bytes = dst.BitCount / 8;
@@ -324,8 +328,7 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
         return;
       }
       if (convertedCopy) {
-        const int sy = src->Rect.top +
-                       SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
+        const int sy = sourceRow(y);
         if (sy < 0 || sy >= src->Surface.Height) return;
         const int* columns = sampler->Columns.data() - visible.left;
         for (int x = x0; x < x1; ++x) {
