@@ -786,7 +786,7 @@ bool IsValidObject(const TObject* object) {
   if (!address || address % alignof(void*) != 0 || !CopyMemorySafely(object, &table, sizeof table) || !table)
     return false;
   if (!KnownValidTable(table)) {
-    if (!ObjectTypeDerivesFrom(object, typeid(TObject)) || !IsValidClass(object->ClassInfo())) return false;
+    if (!TableTypeDerivesFrom(table, typeid(TObject)) || !IsValidClass(object->ClassInfo())) return false;
     gValidTables[gValidTablesNext.fetch_add(1) % gValidTables.size()].store(table, std::memory_order_release);
   }
   const TClassInfo* info = object->ClassInfo();

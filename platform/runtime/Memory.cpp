@@ -34,7 +34,18 @@ pid_t OwnId() {
   return id;
 }
 
+// Where a process's memory can lie on this machine: never the first page, never past the largest
+// user address space the kernel offers (57-bit tables). Anything else (text, small numbers and
+// doubles read as pointers) is refused without asking the kernel, which is most of the cost of
+// testing memory that holds no object.
+constexpr uintptr_t kFirstUserAddress = 4096, kUserSpaceEnd = uintptr_t(1) << 56;
+
+bool InUserSpace(uintptr_t address, size_t count) {
+  return address >= kFirstUserAddress && address < kUserSpaceEnd && count <= kUserSpaceEnd - address;
+}
+
 bool KernelCopy(const void* address, void* buffer, size_t count) {
+  if (count && !InUserSpace(reinterpret_cast<uintptr_t>(address), count)) return false;
   iovec local{buffer, count}, remote{const_cast<void*>(address), count};
   return process_vm_readv(OwnId(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count);
 }

@@ -153,8 +153,12 @@ std::vector<std::string> BaseTypeNames(const std::type_info& type) {
 
 bool ObjectTypeDerivesFrom(const void* object, const std::type_info& base) {
   const auto address = reinterpret_cast<uintptr_t>(object);
-  uintptr_t table = 0, record = 0;
-  if (!address || address % alignof(void*) != 0 || !ReadValue(address, table)) return false;
+  uintptr_t table = 0;
+  return address && address % alignof(void*) == 0 && ReadValue(address, table) && TableTypeDerivesFrom(table, base);
+}
+
+bool TableTypeDerivesFrom(uintptr_t table, const std::type_info& base) {
+  uintptr_t record = 0;
   if (!table || table % alignof(void*) != 0 || !ReadValue(table - sizeof(void*), record)) return false;
   const auto baseRecord = reinterpret_cast<uintptr_t>(&base);
   if (record == baseRecord || KnownDerived(record, baseRecord)) return true;

@@ -5,6 +5,7 @@
 // decides, or the type records are read through the memory probe.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <typeinfo>
@@ -28,3 +29,5 @@ std::vector<std::string> BaseTypeNames(const std::type_info& type);
 // derives from it, as far as its virtual table and type records tell: all of them readable, the
 // type record one of the runtime's. Never faults, whatever the address.
 bool ObjectTypeDerivesFrom(const void* object, const std::type_info& base);
+// The same, for an object whose first word (its virtual table's address) the caller has read.
+bool TableTypeDerivesFrom(uintptr_t table, const std::type_info& base);

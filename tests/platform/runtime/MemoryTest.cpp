@@ -90,6 +90,9 @@ TEST_F(TwoPages, ReadProbesCoverEveryByteAsked) {
   EXPECT_EQ(copy[7], 0x5A);
   EXPECT_FALSE(ReadProcessMemory(FBase + FPage - 4, copy, 8));
   EXPECT_FALSE(ReadProcessMemory(reinterpret_cast<const void*>(16), copy, 1));
+  // Words of text or numbers taken for pointers: no process memory lies there.
+  EXPECT_FALSE(ReadProcessMemory(reinterpret_cast<const void*>(0x1234567812345678ull), copy, 8));
+  EXPECT_FALSE(ReadProcessMemory(reinterpret_cast<const void*>(UINTPTR_MAX - 3), copy, 8));
 }
 
 TEST_F(TwoPages, ProbesReadTheMapAgainOnlyWhenItNoLongerFits) {
