@@ -1,8 +1,5 @@
 #include "platform/gdi/Fonts.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -12,6 +9,7 @@
 #include "platform/gdi/Geometry.h"
 #include "platform/qt/QtFonts.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Threads.h"
 
 namespace {
 constexpr const char* kSans = "Liberation Sans";
@@ -125,7 +123,7 @@ namespace {
 // The font engine of the window system keeps its glyph data per thread and drops it when the
 // thread ends. The main thread shares its faces; any other thread (the exception reporter's
 // dialogs) has faces of its own, which go with it before that data does.
-bool OnMainThread() { return syscall(SYS_gettid) == getpid(); }
+bool OnMainThread() { return GetCurrentThreadId() == MainThreadID(); }
 
 // Faces in use, by everything their LOGFONT says; an entry lives while a font object uses it.
 std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& logFont) {

@@ -1,14 +1,12 @@
 #include "platform/runtime/Memory.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,23 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/Processes.h"
+
 // ---- the memory map ----
 
 namespace {
-
-// This process's id for the kernel's copies, asked once and again in a child after a fork: the
-// C library asks the kernel on every getpid, which would double the cost of each copy.
-std::atomic<pid_t> gOwnId{0};
-
-pid_t OwnId() {
-  pid_t id = gOwnId.load(std::memory_order_relaxed);
-  if (id != 0) return id;
-  static const bool forgetsAfterFork =
-      pthread_atfork(nullptr, nullptr, [] { gOwnId.store(0, std::memory_order_relaxed); }) == 0;
-  id = getpid();
-  if (forgetsAfterFork) gOwnId.store(id, std::memory_order_relaxed);
-  return id;
-}
 
 // Where a process's memory can lie on this machine: never the first page, never past the largest
 // user address space the kernel offers (57-bit tables). Anything else (text, small numbers and
@@ -47,7 +33,8 @@ bool InUserSpace(uintptr_t address, size_t count) {
 bool KernelCopy(const void* address, void* buffer, size_t count) {
   if (count && !InUserSpace(reinterpret_cast<uintptr_t>(address), count)) return false;
   iovec local{buffer, count}, remote{const_cast<void*>(address), count};
-  return process_vm_readv(OwnId(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(count);
+  return process_vm_readv(static_cast<pid_t>(GetCurrentProcessId()), &local, 1, &remote, 1, 0) ==
+         static_cast<ssize_t>(count);
 }
 
 // Whether the kernel can copy the byte at address: the map may call a page readable that still

@@ -1,10 +1,12 @@
 #include "platform/runtime/Processes.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +51,23 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+namespace {
+
+// Asked of the kernel once, and again in a child after a fork: the C library asks it on every
+// call, and memory probes and main-thread tests ask often.
+std::atomic<uint32_t> gProcessId{0};
+
+}  // namespace
+
+uint32_t GetCurrentProcessId() {
+  uint32_t id = gProcessId.load(std::memory_order_relaxed);
+  if (id != 0) return id;
+  static const bool forgetsAfterFork =
+      pthread_atfork(nullptr, nullptr, [] { gProcessId.store(0, std::memory_order_relaxed); }) == 0;
+  id = static_cast<uint32_t>(getpid());
+  if (forgetsAfterFork) gProcessId.store(id, std::memory_order_relaxed);
+  return id;
+}
 
 void SetEnvironmentVariable(const std::string& name, const std::string& value) {
   std::lock_guard lock(EnvironmentLock());

@@ -1,5 +1,6 @@
 #include "platform/runtime/Threads.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -7,15 +8,33 @@
 #include <deque>
 #include <system_error>
 
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/RuntimeHooks.h"
 
 
 void (*WakeMainThread)() = nullptr;
 
-uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+namespace {
+
+// Asked of the kernel once per thread: the C library asks it on every call, and text measuring
+// and message dispatch ask which thread they run on many thousand times a second. A child made
+// by fork is a new thread of a new process, so the forking thread forgets its id there.
+thread_local uint32_t tThreadId = 0;
+
+}  // namespace
+
+uint32_t GetCurrentThreadId() {
+  if (tThreadId == 0) {
+    static const bool forgetsAfterFork = pthread_atfork(nullptr, nullptr, [] { tThreadId = 0; }) == 0;
+    const auto id = static_cast<uint32_t>(gettid());
+    if (!forgetsAfterFork) return id;
+    tThreadId = id;
+  }
+  return tThreadId;
+}
 
 // On Linux the first thread of a process has the process's id, so this needs no start-up step.
-uint32_t MainThreadID() { return static_cast<uint32_t>(getpid()); }
+uint32_t MainThreadID() { return GetCurrentProcessId(); }
 
 namespace {
 

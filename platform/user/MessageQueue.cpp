@@ -1,12 +1,12 @@
 // One message queue per thread: sent messages (answered on the window's own thread), posted
 // messages, the quit flag, and the paint and timer messages generated when nothing else waits.
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/runtime/SysTime.h"
+#include "platform/runtime/Threads.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
@@ -244,7 +244,7 @@ void QueueInput(RawInput& raw) {
   WakeQueue(q);
 }
 
-DWORD ThisThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD ThisThreadId() { return GetCurrentThreadId(); }
 
 ThreadQueue& CurrentQueue() {
   thread_local QueueHolder holder;
@@ -477,7 +477,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 void ServiceWindowSystem() {
-  if (ThisThreadId() != static_cast<DWORD>(getpid())) return;
+  if (ThisThreadId() != MainThreadID()) return;
   ThreadQueue& q = CurrentQueue();
   ProcessSentMessages(q);
   WaitNative(q, 0);

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/qt/QtWindows.h"
+#include "platform/runtime/Threads.h"
 #include "platform/user/UserInput.h"
 #include "platform/user/WindowManager.h"
 
@@ -185,7 +186,7 @@ const std::vector<NativeScreen>& NativeScreens() {
   static std::vector<NativeScreen>* screens = nullptr;
   if (screens) return *screens;
   auto* found = new std::vector<NativeScreen>;
-  if (CurrentQueue().threadId == static_cast<DWORD>(getpid()) && NativeHere())
+  if (CurrentQueue().threadId == MainThreadID() && NativeHere())
     for (auto& s : qtwin::Screens()) found->push_back({s.bounds, s.work, s.depth});
   if (found->empty()) found->push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
   screens = found;
@@ -296,7 +297,7 @@ std::atomic<bool> gCompositionSeen{false};
 
 BOOL DwmIsCompositionEnabled() {
   if (const int forced = gCompositionForTesting.load(); forced >= 0) return forced ? TRUE : FALSE;
-  if (user_internal::CurrentQueue().threadId == static_cast<DWORD>(getpid()) && NativeHere())
+  if (user_internal::CurrentQueue().threadId == MainThreadID() && NativeHere())
     gCompositionSeen = qtwin::CompositorRunning();
   return gCompositionSeen ? TRUE : FALSE;
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/Threads.h"
 
@@ -291,4 +295,28 @@ TEST(ThreadsTest, MultiReadExclusiveWriteWriterWaitsForReaders) {
   lock.EndRead();
   writer.join();
   EXPECT_TRUE(writing);
+}
+
+// The ids are kept once asked; a child made by fork has ids of its own, and the thread that
+// forked is its main thread, whether or not it was the parent's.
+TEST(ThreadsTest, AForkedChildHasIdsOfItsOwn) {
+  const uint32_t parentProcess = GetCurrentProcessId();
+  ASSERT_EQ(GetCurrentThreadId(), MainThreadID());
+  uint32_t workerId = 0;
+  std::thread([&] {
+    workerId = GetCurrentThreadId();
+    const pid_t child = fork();
+    if (child == 0) {
+      const auto own = static_cast<uint32_t>(getpid());
+      const bool sound =
+          GetCurrentProcessId() == own && GetCurrentThreadId() == own && MainThreadID() == own && own != parentProcess;
+      _exit(sound ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }).join();
+  EXPECT_NE(workerId, MainThreadID());
+  EXPECT_NE(workerId, 0u);
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(getpid()));
 }
