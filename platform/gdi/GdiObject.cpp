@@ -10,6 +10,7 @@
 #include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/runtime/Memory.h"
 
 namespace gdi {
 namespace {
@@ -196,16 +197,37 @@ UINT TPalette::Nearest(COLORREF color) const {
                       [](const PALETTEENTRY& e) { return RGB(e.peRed, e.peGreen, e.peBlue); });
 }
 
-TBitmapObject::~TBitmapObject() { std::free(FBits); }
+namespace {
+
+// Window surfaces and pictures of a megabyte or more take memory of their own in large pages,
+// so that drawing them the first time does not fault page by page.
+constexpr size_t kLargeBitsBytes = size_t(1) << 20;
+
+uint8_t* AllocateBits(size_t bytes) {
+  return static_cast<uint8_t*>(bytes >= kLargeBitsBytes ? AllocateLargeBlock(bytes) : std::calloc(bytes, 1));
+}
+
+void FreeBits(uint8_t* bits, size_t bytes) {
+  if (bytes >= kLargeBitsBytes)
+    FreeLargeBlock(bits, bytes);
+  else
+    std::free(bits);
+}
+
+}  // namespace
+
+TBitmapObject::~TBitmapObject() { FreeBits(FBits, FBytes); }
 
 bool TBitmapObject::Allocate(int width, int height, int bitCount, bool topDown) {
   if (width <= 0 || height <= 0) return false;
   const int64_t stride = (static_cast<int64_t>(width) * bitCount + 31) / 32 * 4;
   if (stride * height > kMaxBitmapBytes) return false;
-  auto* bits = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride * height), 1));
+  const auto bytes = static_cast<size_t>(stride * height);
+  auto* bits = AllocateBits(bytes);
   if (!bits) return false;
-  std::free(FBits);
+  FreeBits(FBits, FBytes);
   FBits = bits;
+  FBytes = bytes;
   Width = width;
   Height = height;
   BitCount = bitCount;

@@ -136,6 +136,7 @@ class TBitmapObject : public TGdiObject {
 
  private:
   uint8_t* FBits = nullptr;
+  size_t FBytes = 0;  // what FBits was allocated with
   uint8_t* FTopRow = nullptr;
   ptrdiff_t FPitch = 0;
   int FStride = 0;

@@ -164,6 +164,34 @@ void FlushInstructionCache(const void* address, size_t count) {
   __builtin___clear_cache(begin, begin + count);
 }
 
+// ---- memory for large pictures ----
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+size_t LargeBlockSpan(size_t size) { return (size + kHugePage - 1) & ~(kHugePage - 1); }
+
+}  // namespace
+
+void* AllocateLargeBlock(size_t size) {
+  if (size == 0 || size > (SIZE_MAX >> 2)) return nullptr;
+  const size_t span = LargeBlockSpan(size);
+  // Mapped with room to start on a 2 MB boundary; what lies before and after it is given back.
+  void* mapped = mmap(nullptr, span + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(mapped), end = start + span + kHugePage;
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (end > aligned + span) munmap(reinterpret_cast<void*>(aligned + span), end - (aligned + span));
+  madvise(reinterpret_cast<void*>(aligned), span, MADV_HUGEPAGE);  // only advice: small pages otherwise
+  return reinterpret_cast<void*>(aligned);
+}
+
+void FreeLargeBlock(void* block, size_t size) {
+  if (block) munmap(block, LargeBlockSpan(size));
+}
+
 // ---- shared blocks ----
 
 TFileMapping::TFileMapping(TFileMapping&& other) noexcept

@@ -41,6 +41,15 @@ bool VirtualProtect(const void* address, size_t count, bool readable, bool writa
 // Makes code just written visible to instruction fetch.
 void FlushInstructionCache(const void* address, size_t count);
 
+// ---- memory for large pictures ----
+
+// Zero-filled memory of at least size bytes, in pages of 2 MB where the kernel offers them: the
+// first write to each 4 KB page of fresh memory traps into the kernel, and for a picture of
+// several megabytes those traps cost far more than drawing it. Each started 2 MB counts whole.
+// nullptr when memory is short. Given back by FreeLargeBlock with the same size.
+void* AllocateLargeBlock(size_t size);
+void FreeLargeBlock(void* block, size_t size);
+
 // How often the memory map has been read since the start, for tests and diagnostics.
 uint32_t MemoryMapReadCount();
 

@@ -228,3 +228,24 @@ TEST(AddressReservationTest, SpaceIsSetAsideWithoutMemoryAndGivenBack) {
 }
 
 }  // namespace
+
+// Large blocks start on a 2 MB boundary, so that the kernel can back them with large pages, and
+// every byte asked for is there, zero and writable, up to the last one.
+TEST(LargeBlockTest, BlocksAreAlignedZeroAndWholeToTheirLastByte) {
+  const size_t twoMb = size_t(2) << 20;
+  for (const size_t size : {size_t(1), size_t(1) << 20, twoMb, twoMb + 1, 3 * twoMb + 4095}) {
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(size));
+    ASSERT_NE(block, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % twoMb, 0u) << size;
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[size - 1], 0);
+    block[size - 1] = 0xA5;
+    TMemoryRegion region;
+    ASSERT_TRUE(VirtualQuery(block + size - 1, region));
+    EXPECT_TRUE(region.Writable);
+    FreeLargeBlock(block, size);
+    EXPECT_TRUE(IsBadReadPtr(block, 1)) << "the whole block is given back: " << size;
+  }
+  EXPECT_EQ(AllocateLargeBlock(0), nullptr);
+  EXPECT_EQ(AllocateLargeBlock(SIZE_MAX), nullptr);
+}
