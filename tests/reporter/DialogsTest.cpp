@@ -466,7 +466,37 @@ TEST_F(ReportDialogs, DetailedModulesPageKeepsTheModifiedWidthUnderColMod6) {
   });
   EXPECT_EQ(Stored("ColMod6"), "123");
   EXPECT_EQ(Stored("ColMod5"), "712");
-  EXPECT_EQ(Stored("ColMod0"), "80");
+  EXPECT_EQ(Stored("ColMod1"), "96");
+}
+
+TEST_F(ReportDialogs, DetailedAddressColumnsShowSixteenDigitsUnlessTheUserKeptAWidth) {
+  // The list font is "Tahoma" 8 points, -11 pixels at 96 pixels per inch; without it, Liberation
+  // Sans. Its widest hexadecimal digits are C and D, 1479 / 2048 of the em: 7.9, so 8 pixels;
+  // the blank is 569 / 2048: 3 pixels, so five blanks (15 pixels) are the first 14 or more that
+  // indent a nested group's rows. A column of addresses: the picture's 20 pixels, 16 x 8, 2
+  // after: 150; the Call Stack's rows can be indented: 165.
+  const struct {
+    const char* name;
+    int32_t page;
+    uint8_t logFlags;
+    const char *key, *stored;
+    LRESULT width;
+  } cases[] = {{"Call Stack", 1, 0, "Col0", nullptr, 165},
+               {"Call Stack, kept width", 1, 0, "Col0", "120", 120},
+               {"Modules' handles", 2, 0x10, "ColMod0", nullptr, 150}};
+  for (const auto& c : cases) {
+    SetUp();
+    UseDetailedDialog(1 << 4, c.logFlags);
+    ReportOptions().StartPage = c.page;
+    if (c.stored) Store(c.key, c.stored);
+    Run([&](HWND dialog) {
+      HWND page = ShownPage(dialog);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(SendMessage(GetDlgItem(page, 103), LVM_GETCOLUMNWIDTH, 0, 0), c.width) << c.name;
+      Click(dialog, 102);
+    });
+    EXPECT_EQ(Stored(c.key), std::to_string(c.width)) << c.name;
+  }
 }
 
 TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
