@@ -4,6 +4,7 @@
 // timers and measures. Without the templates (REPORTER_WITHOUT_TEMPLATES), the failure path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -521,6 +522,69 @@ TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
     EXPECT_EQ(r.ReportDialogCancelled, c.cancelled) << c.name;
     EXPECT_EQ(r.CopyToClipboardChosen, 0) << c.name;
     EXPECT_EQ(ReportOptions().DialogFlags & 1, c.flagBit0) << c.name;
+  }
+}
+
+// ---- The whole report ----
+
+// A report through the central handler with the reporter running, as a raise in the program
+// makes one: the dialog kind decides which windows the user meets. A watcher closes each
+// window as it shows and writes down its title.
+class WholeReport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
+  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void ReportStub() {}
+  std::vector<std::string> WindowsOfAReport() {
+    std::vector<std::string> titles;
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+      std::vector<HWND> closed;
+      while (!stop) {
+        for (const TTopWindow& w : TopWindows())
+          if ((w.ClassName == "#32770" || w.ClassName == "TarvolinMessageBox") &&
+              std::find(closed.begin(), closed.end(), w.Handle) == closed.end()) {
+            closed.push_back(w.Handle);
+            titles.push_back(w.Text);
+            PostMessage(w.Handle, WM_CLOSE, 0, 0);
+          }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    EConvertError error("bad number");
+    TExceptNotifyParams params;
+    HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
+                            params);
+    stop = true;
+    watcher.join();
+    return titles;
+  }
+};
+
+TEST_F(WholeReport, KindOneIsOneMessageBoxAndNoReproduceDialogWhereKindThreeAsksForTheSteps) {
+  // Both ask for the steps (LogFlags bit 1) and write the log, nothing is sent.
+  struct TFolder {
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("whole-report-" + std::to_string(getpid()));
+    TFolder() { std::filesystem::create_directories(Path); }
+    ~TFolder() { std::filesystem::remove_all(Path); }
+  } own;
+  const std::filesystem::path& folder = own.Path;
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  const struct {
+    uint8_t kind;
+    std::vector<std::string> titles;
+  } cases[] = {{1, {"Error occurred"}}, {3, {"Error occurred", "Request"}}};
+  for (const auto& c : cases) {
+    TZuroriZodModuleOptions& o = CurrentZuroriZodOptions();
+    o.Set(&TZuroriZodModuleOptions::DialogKind, c.kind);
+    o.Set(&TZuroriZodModuleOptions::LogFlags, uint8_t{2});
+    o.Set(&TZuroriZodModuleOptions::WriteLogFile, uint8_t{1});
+    o.Set(&TZuroriZodModuleOptions::LogFolder, folder.string());
+    o.Set(&TZuroriZodModuleOptions::MailMethod, uint8_t{0});
+    o.Set(&TZuroriZodModuleOptions::WebMethod, uint8_t{0});
+    o.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 0);
+    EXPECT_EQ(WindowsOfAReport(), c.titles) << int{c.kind};
   }
 }
 
