@@ -42,6 +42,19 @@ void FillBox(HDC dc, const RECT& r, COLORREF colour) {
   FillRect(dc, &r, brush);
 }
 
+// The blanks that indent the rows of a nested group: the fewest that are 14 pixels wide or
+// more in the font selected into the DC; `width` gets their width.
+std::string IndentBlanks(HDC dc, int32_t& width) {
+  std::string blanks;
+  SIZE size{};
+  do {
+    blanks += ' ';
+    GetTextExtentPoint32(dc, blanks.c_str(), static_cast<int>(blanks.size()), &size);
+  } while (size.cx < 14 && blanks.size() < 64);
+  width = size.cx;
+  return blanks;
+}
+
 }  // namespace
 
 bool HitsExpandSign(bool first, int32_t step, POINT p) {
@@ -84,12 +97,7 @@ void TListViewItems::MeasureColumns() {
   HFONT font = reinterpret_cast<HFONT>(SendMessage(FList, WM_GETFONT, 0, 0));
   TWindowDC screen(nullptr);
   TSelectedObject selected(screen, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
-  SIZE size{};
-  do {
-    FSpaces += ' ';
-    GetTextExtentPoint32(screen, FSpaces.c_str(), static_cast<int>(FSpaces.size()), &size);
-  } while (size.cx < 14 && FSpaces.size() < 64);
-  FStep = size.cx;
+  FSpaces = IndentBlanks(screen, FStep);
   LOGFONT lf{};
   GetObject(font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
   lf.lfWeight = 700;
@@ -232,6 +240,11 @@ bool TListViewItems::DrawItem(const DRAWITEMSTRUCT& d) {
 
 namespace {
 
+// A column's width when the user has kept none. This program's addresses and handles have 16
+// digits, which no fixed width fits in every font: those columns are measured (kAddressWidth,
+// kIndentedAddressWidth for rows that nested groups indent).
+constexpr int32_t kAddressWidth = -1, kIndentedAddressWidth = -2;
+
 struct TColumnDef {
   int32_t Heading;
   const char* Key;
@@ -239,10 +252,14 @@ struct TColumnDef {
   int Align;
 };
 
-const TColumnDef kStackColumns[] = {{92, "Col0", 89, 0},  {93, "Col1", 92, 0},  {94, "Col2", 126, 0},
-                                    {95, "Col3", 126, 0}, {96, "Col4", 200, 0}, {97, "Col5", 61, 1}};
+const TColumnDef kStackColumns[] = {{92, "Col0", kIndentedAddressWidth, 0},
+                                    {93, "Col1", 92, 0},
+                                    {94, "Col2", 126, 0},
+                                    {95, "Col3", 126, 0},
+                                    {96, "Col4", 200, 0},
+                                    {97, "Col5", 61, 1}};
 // Modified and Path keep their widths under each other's keys.
-const TColumnDef kModuleColumns[] = {{126, "ColMod0", 80, 0}, {127, "ColMod1", 96, 0},  {128, "ColMod2", 175, 0},
+const TColumnDef kModuleColumns[] = {{126, "ColMod0", kAddressWidth, 0}, {127, "ColMod1", 96, 0},  {128, "ColMod2", 175, 0},
                                      {129, "ColMod3", 50, 1}, {130, "ColMod4", 54, 1},  {131, "ColMod6", 80, 0},
                                      {132, "ColMod5", 712, 0}};
 const TColumnDef kProcessColumns[] = {{133, "ColPro0", 48, 0}, {134, "ColPro1", 134, 0}, {135, "ColPro2", 232, 0},
@@ -312,6 +329,25 @@ INT_PTR RichTextPage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, int32_t 
   }
 }
 
+// The default width of a column of 16-digit addresses in the list's font, with room for the
+// indent of a nested group's rows when `indented`.
+int32_t AddressColumnWidth(HWND list, bool indented) {
+  TWindowDC screen(nullptr);
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0));
+  TSelectedObject selected(screen, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  // Hexadecimal: the letters count as digits, and are wider than the figures in most faces.
+  int32_t widest = 0;
+  for (const char digit : std::string("0123456789ABCDEF")) {
+    SIZE size{};
+    GetTextExtentPoint32(screen, &digit, 1, &size);
+    widest = std::max(widest, static_cast<int32_t>(size.cx));
+  }
+  int32_t indent = 0;
+  if (indented) IndentBlanks(screen, indent);
+  // The row's picture and its margin before the text, 2 pixels after it (as the rows draw).
+  return 20 + indent + 16 * widest + 2;
+}
+
 void AddColumns(HWND list) {
   for (size_t i = 0; i < gColumnCount; ++i) {
     const TColumnDef& c = gColumns[i];
@@ -319,7 +355,8 @@ void AddColumns(HWND list) {
     LVCOLUMN column;
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = c.Align == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    column.cx = StrToIntDef(ReadIniString(kDialogIniFile, "Coordinates", c.Key, std::to_string(c.Width)), c.Width);
+    const int32_t width = c.Width >= 0 ? c.Width : AddressColumnWidth(list, c.Width == kIndentedAddressWidth);
+    column.cx = StrToIntDef(ReadIniString(kDialogIniFile, "Coordinates", c.Key, std::to_string(width)), width);
     column.pszText = heading.data();
     column.iSubItem = static_cast<int>(i);
     SendMessage(list, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&column));

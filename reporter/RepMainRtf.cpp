@@ -24,10 +24,10 @@ struct TRtfLine {
   void Mark(size_t at, const std::string& word) {
     if (at <= Raw.size()) Marks.emplace_back(at, word);
   }
-  std::string Build() const {
+  void AppendTo(std::string& out) const {
     std::vector<std::pair<size_t, std::string>> marks = Marks;
     std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out = Prefix;
+    out += Prefix;
     size_t m = 0;
     for (size_t i = 0; i <= Raw.size(); ++i) {
       for (; m < marks.size() && marks[m].first == i; ++m) out += marks[m].second;
@@ -41,12 +41,16 @@ struct TRtfLine {
       out += Raw[i];
     }
     if (Ended) out += "\\par";
-    return out + Suffix;
+    out += Suffix;
   }
 };
 
 std::vector<TRtfLine> SplitLines(const std::string& text) {
   std::vector<TRtfLine> lines;
+  // Thousands of lines: one allocation instead of moving every line at each growth.
+  size_t count = 1;
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++count;
+  lines.reserve(count);
   size_t start = 0;
   auto add = [&](std::string raw, bool ended) {
     TRtfLine line;
@@ -67,7 +71,13 @@ std::string Document(const TRtfLook& look, const std::vector<TRtfLine>& lines) {
                     "\\red0\\green0\\blue160;\\red160\\green0\\blue0;\\red80\\green80\\blue80;\\red0\\green100\\blue0;}"
                     "\r\n\\f0\\fs" +
                     std::to_string(2 * look.FontSize) + "\r\n";
-  for (const TRtfLine& line : lines) rtf += line.Build() + "\r\n";
+  size_t size = rtf.size() + 1;
+  for (const TRtfLine& line : lines) size += line.Raw.size() + line.Raw.size() / 8 + 48;
+  rtf.reserve(size);
+  for (const TRtfLine& line : lines) {
+    line.AppendTo(rtf);
+    rtf += "\r\n";
+  }
   return rtf + "}";
 }
 

@@ -123,6 +123,34 @@ void PaintMark(HDC dc, RECT box, DWORD kind, UINT check, bool enabled) {
   }
 }
 
+// Where the text sits across its room: BS_LEFT, BS_RIGHT or BS_CENTER; without one, push
+// buttons centre it and the others start it beside the box.
+UINT TextAcross(DWORD style, DWORD kind) {
+  switch (style & BS_CENTER) {
+    case BS_LEFT:
+      return DT_LEFT;
+    case BS_RIGHT:
+      return DT_RIGHT;
+    case BS_CENTER:
+      return DT_CENTER;
+    default:
+      return IsPush(kind) ? DT_CENTER : DT_LEFT;
+  }
+}
+
+// The rectangle the text takes inside its room, for the focus frame around it.
+RECT TextBounds(HDC dc, const std::string& text, RECT room, UINT format) {
+  RECT bounds = room;
+  DrawText(dc, text.c_str(), -1, &bounds, (format & ~(DT_CENTER | DT_RIGHT | DT_VCENTER)) | DT_CALCRECT);
+  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  if (format & DT_RIGHT) bounds.left = room.right - width;
+  if (format & DT_CENTER) bounds.left = room.left + (room.right - room.left - width) / 2;
+  if ((format & DT_SINGLELINE) && (format & DT_VCENTER)) bounds.top = room.top + (room.bottom - room.top - height) / 2;
+  bounds.right = bounds.left + width;
+  bounds.bottom = bounds.top + height;
+  return bounds;
+}
+
 void PaintGroupBox(HDC dc, RECT r, const std::string& text, bool enabled) {
   SIZE size{0, 0};
   GetTextExtentPoint32(dc, "0", 1, &size);
@@ -157,7 +185,6 @@ void Paint(HWND hwnd, HDC target) {
   UINT format = DT_SINGLELINE | DT_VCENTER;
   if (IsPush(kind)) {
     PaintPush(dc, r, state, kind, focused);
-    format |= DT_CENTER;
     InflateRect(&textRect, -4, -4);
     if (state & BST_PUSHED) OffsetRect(&textRect, 1, 1);
   } else {
@@ -172,14 +199,14 @@ void Paint(HWND hwnd, HDC target) {
       textRect.left += kBoxSize + 4;
     if (style & BS_MULTILINE) format = DT_WORDBREAK | DT_VCENTER;
   }
+  format |= TextAcross(style, kind);
   DrawControlText(dc, text, textRect, format, enabled);
   if (!focused) return;
-  RECT focus = textRect;
+  RECT focus = r;
   if (IsPush(kind)) {
-    focus = r;
     InflateRect(&focus, -4, -4);
   } else {
-    DrawText(dc, text.c_str(), -1, &focus, format | DT_CALCRECT);
+    focus = TextBounds(dc, text, textRect, format);
     InflateRect(&focus, 1, 1);
   }
   DrawFocusRect(dc, &focus);

@@ -76,6 +76,16 @@ class TReader {
   // A character of the text: bytes above 127 as UTF-8 where they form it, else code page 1252.
   void PlainText() {
     const auto byte = static_cast<uint8_t>(FIn[FPos]);
+    if (byte < 0x80 && FState.Destination == TState::Text) {
+      // A stretch of plain ASCII joins the run at once: pages are long.
+      size_t end = FPos + 1;
+      while (end < FIn.size() && IsPlainAscii(FIn[end])) ++end;
+      const std::string_view stretch = FIn.substr(FPos, end - FPos);
+      FPos = end;
+      if (FState.Skip) return;
+      CurrentRun().Text.append(stretch);
+      return;
+    }
     if (byte < 0x80) {
       ++FPos;
       Emit(byte);
@@ -106,11 +116,20 @@ class TReader {
       return;
     }
     if (FState.Skip) return;
+    AppendUtf8(CurrentRun().Text, code);
+  }
+
+  // The run that takes text in the current format: the last one, or a new one.
+  TRtfRun& CurrentRun() {
     if (FDoc.Runs.empty() || !SameFormat(FDoc.Runs.back(), FState.Format)) {
       FDoc.Runs.push_back(FState.Format);
       FDoc.Runs.back().Text.clear();
     }
-    AppendUtf8(FDoc.Runs.back().Text, code);
+    return FDoc.Runs.back();
+  }
+
+  static bool IsPlainAscii(char c) {
+    return static_cast<uint8_t>(c) < 0x80 && c != '\\' && c != '{' && c != '}' && c != '\r' && c != '\n';
   }
 
   static bool SameFormat(const TRtfRun& a, const TRtfRun& b) {

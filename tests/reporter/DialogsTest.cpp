@@ -4,6 +4,7 @@
 // timers and measures. Without the templates (REPORTER_WITHOUT_TEMPLATES), the failure path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -466,7 +467,37 @@ TEST_F(ReportDialogs, DetailedModulesPageKeepsTheModifiedWidthUnderColMod6) {
   });
   EXPECT_EQ(Stored("ColMod6"), "123");
   EXPECT_EQ(Stored("ColMod5"), "712");
-  EXPECT_EQ(Stored("ColMod0"), "80");
+  EXPECT_EQ(Stored("ColMod1"), "96");
+}
+
+TEST_F(ReportDialogs, DetailedAddressColumnsShowSixteenDigitsUnlessTheUserKeptAWidth) {
+  // The list font is "Tahoma" 8 points, -11 pixels at 96 pixels per inch; without it, Liberation
+  // Sans. Its widest hexadecimal digits are C and D, 1479 / 2048 of the em: 7.9, so 8 pixels;
+  // the blank is 569 / 2048: 3 pixels, so five blanks (15 pixels) are the first 14 or more that
+  // indent a nested group's rows. A column of addresses: the picture's 20 pixels, 16 x 8, 2
+  // after: 150; the Call Stack's rows can be indented: 165.
+  const struct {
+    const char* name;
+    int32_t page;
+    uint8_t logFlags;
+    const char *key, *stored;
+    LRESULT width;
+  } cases[] = {{"Call Stack", 1, 0, "Col0", nullptr, 165},
+               {"Call Stack, kept width", 1, 0, "Col0", "120", 120},
+               {"Modules' handles", 2, 0x10, "ColMod0", nullptr, 150}};
+  for (const auto& c : cases) {
+    SetUp();
+    UseDetailedDialog(1 << 4, c.logFlags);
+    ReportOptions().StartPage = c.page;
+    if (c.stored) Store(c.key, c.stored);
+    Run([&](HWND dialog) {
+      HWND page = ShownPage(dialog);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(SendMessage(GetDlgItem(page, 103), LVM_GETCOLUMNWIDTH, 0, 0), c.width) << c.name;
+      Click(dialog, 102);
+    });
+    EXPECT_EQ(Stored(c.key), std::to_string(c.width)) << c.name;
+  }
 }
 
 TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
@@ -491,6 +522,69 @@ TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
     EXPECT_EQ(r.ReportDialogCancelled, c.cancelled) << c.name;
     EXPECT_EQ(r.CopyToClipboardChosen, 0) << c.name;
     EXPECT_EQ(ReportOptions().DialogFlags & 1, c.flagBit0) << c.name;
+  }
+}
+
+// ---- The whole report ----
+
+// A report through the central handler with the reporter running, as a raise in the program
+// makes one: the dialog kind decides which windows the user meets. A watcher closes each
+// window as it shows and writes down its title.
+class WholeReport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
+  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void ReportStub() {}
+  std::vector<std::string> WindowsOfAReport() {
+    std::vector<std::string> titles;
+    std::atomic<bool> stop{false};
+    std::thread watcher([&] {
+      std::vector<HWND> closed;
+      while (!stop) {
+        for (const TTopWindow& w : TopWindows())
+          if ((w.ClassName == "#32770" || w.ClassName == "TarvolinMessageBox") &&
+              std::find(closed.begin(), closed.end(), w.Handle) == closed.end()) {
+            closed.push_back(w.Handle);
+            titles.push_back(w.Text);
+            PostMessage(w.Handle, WM_CLOSE, 0, 0);
+          }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    EConvertError error("bad number");
+    TExceptNotifyParams params;
+    HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
+                            params);
+    stop = true;
+    watcher.join();
+    return titles;
+  }
+};
+
+TEST_F(WholeReport, KindOneIsOneMessageBoxAndNoReproduceDialogWhereKindThreeAsksForTheSteps) {
+  // Both ask for the steps (LogFlags bit 1) and write the log, nothing is sent.
+  struct TFolder {
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("whole-report-" + std::to_string(getpid()));
+    TFolder() { std::filesystem::create_directories(Path); }
+    ~TFolder() { std::filesystem::remove_all(Path); }
+  } own;
+  const std::filesystem::path& folder = own.Path;
+  setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  const struct {
+    uint8_t kind;
+    std::vector<std::string> titles;
+  } cases[] = {{1, {"Error occurred"}}, {3, {"Error occurred", "Request"}}};
+  for (const auto& c : cases) {
+    TZuroriZodModuleOptions& o = CurrentZuroriZodOptions();
+    o.Set(&TZuroriZodModuleOptions::DialogKind, c.kind);
+    o.Set(&TZuroriZodModuleOptions::LogFlags, uint8_t{2});
+    o.Set(&TZuroriZodModuleOptions::WriteLogFile, uint8_t{1});
+    o.Set(&TZuroriZodModuleOptions::LogFolder, folder.string());
+    o.Set(&TZuroriZodModuleOptions::MailMethod, uint8_t{0});
+    o.Set(&TZuroriZodModuleOptions::WebMethod, uint8_t{0});
+    o.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 0);
+    EXPECT_EQ(WindowsOfAReport(), c.titles) << int{c.kind};
   }
 }
 

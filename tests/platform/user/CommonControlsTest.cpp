@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "platform/gdi/Bitmaps.h"
+#include "platform/gdi/Colors.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/user/ReportControls.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/user/TestWindow.h"
 
@@ -259,3 +261,57 @@ TEST_F(CommonControls, DraggingAHeaderDividerChangesTheColumnWidth) {
 }
 
 }  // namespace
+
+TEST_F(CommonControls, ACheckBoxPutsItsTextAcrossByBsRightAndItsBoxRightByBsLeftText) {
+  // A check box 120 x 16 with the text "Copy": its 13-pixel box at x 0..12 (y 1..13, as
+  // (16 - 13) / 2 = 1), or with BS_LEFTTEXT at x 107..119 (120 - 13). The text's room is what
+  // the box and a 4-pixel gap leave: x 17..119, or x 0..102. BS_RIGHT ends the text's ink at the
+  // room's right end, else the ink starts at its left end; a glyph's side bearing is at most
+  // 2 pixels either way.
+  const struct {
+    const char* name;
+    DWORD style;
+    int boxLeft, roomLeft, roomRight;
+    bool right;
+  } cases[] = {{"plain", 0, 0, 17, 120, false},
+               {"BS_RIGHT", BS_RIGHT, 0, 17, 120, true},
+               {"BS_LEFTTEXT", BS_LEFTTEXT, 107, 0, 103, false},
+               {"BS_LEFTTEXT | BS_RIGHT, as the copy box", BS_LEFTTEXT | BS_RIGHT, 107, 0, 103, true}};
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND box = Child("BUTTON", BS_AUTOCHECKBOX | c.style, {10, 10, 130, 26});
+    SetWindowText(box, "Copy");
+    TPainted p(box);
+    // The box's sunken edge starts at its left column, the face just left of it.
+    EXPECT_NE(p.At(c.boxLeft, 1), face);
+    if (c.boxLeft > 0) {
+      EXPECT_EQ(p.At(c.boxLeft - 1, 7), face);
+    }
+    int first = -1, last = -1;
+    for (int x = c.roomLeft; x < c.roomRight; ++x)
+      if (p.Count(face, {x, 0, x + 1, 16}) < 16) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    ASSERT_GE(first, 0);
+    if (c.right) {
+      EXPECT_GE(last, c.roomRight - 3);
+      EXPECT_GT(first, c.roomLeft + 8);  // four letters are narrower than the room
+    } else {
+      EXPECT_LE(first, c.roomLeft + 2);
+      EXPECT_LT(last, c.roomRight - 8);
+    }
+    DestroyWindow(box);
+  }
+  // Focused, the frame goes one pixel round the text: right-aligned before a box at 107, its
+  // right line is column 103 (the room ends at 103, the frame one further), in the gap before
+  // the box; nothing else there.
+  HWND box = Child("BUTTON", BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT, {10, 10, 130, 26});
+  SetWindowText(box, "Copy");
+  SetFocus(box);
+  ASSERT_EQ(GetFocus(), box);
+  TPainted p(box);
+  EXPECT_GT(16 - p.Count(face, {103, 0, 104, 16}), 2);
+  EXPECT_EQ(p.Count(face, {104, 0, 107, 16}), 3 * 16);
+}
