@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     combo->SetParent(form);
     combo->UseSkinSize = look == 0;
     combo->SetToolButtonStyle(look == 2);
-    combo->SetSkinData(skin);
     for (int i = 0; i < 12; ++i) combo->Items()->Add("Entry " + std::to_string(i));
+    combo->SetSkinData(skin);
     combo->SetBounds(0, 0, w, h);
     combo->SetItemIndex(look);
     combo->Repaint();
@@ -167,17 +167,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     combo->CloseUp(true);
     delete combo;
   }
-  // The report view with its header sections and bars, and the tree view.
+  // The report view with its header sections and bars, and the tree view. Their rows come before
+  // the bar and the skin, as a dialog fills its views, so that the bars follow them once rather
+  // than repainting at every row.
   auto* view = new TskSkinCustomListView(form);
   view->SetParent(form);
   view->SetBounds(0, 0, w, h);
   view->SetViewStyle(vsReport);
+  for (const char* caption : {"Name", "A rather long caption"}) view->Columns()->Add()->SetCaption(caption);
+  for (int i = 0; i < 30; ++i) view->Items()->Add()->SetCaption("Row " + std::to_string(i));
   auto* viewBar = new TskSkinScrollBar(form);
   viewBar->SetParent(form);
   viewBar->SetKind(sbVertical);
   view->SetVScrollBar(viewBar);
-  for (const char* caption : {"Name", "A rather long caption"}) view->Columns()->Add()->SetCaption(caption);
-  for (int i = 0; i < 30; ++i) view->Items()->Add()->SetCaption("Row " + std::to_string(i));
   view->SetSkinData(skin);
   view->Repaint();
   if (view->HeaderWindow()) UpdateWindow(view->HeaderWindow());
@@ -185,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   delete viewBar;
   auto* tree = new TskSkinCustomTreeView(form);
   tree->SetParent(form);
-  tree->SetSkinData(skin);
   for (int i = 0; i < 30; ++i) tree->Items()->Add(nullptr, "Node " + std::to_string(i));
+  tree->SetSkinData(skin);
   tree->SetBounds(0, 0, w, h);
   tree->ApplySkinChange();
   tree->Repaint();
