@@ -231,16 +231,9 @@ void TskListBox::PaintBackground(HDC dc, const TRect& area) {
   if (picture && !picture->Empty()) {
     TRect piece = owner->Frame().ClientRect;
     OffsetRect(&piece, owner->Frame().SkinRect.left, owner->Frame().SkinRect.top);
-    const int32_t w = WidthOfRect(piece), h = HeightOfRect(piece);
-    // A client piece without area has nothing to tile: the plain ground stays.
-    if (w > 0 && h > 0)
-      for (int32_t j = 0; j <= H / h; ++j)
-        for (int32_t i = 0; i <= W / w; ++i) {
-          const int32_t cw = std::min(w, W - i * w), ch = std::min(h, H - j * h);
-          if (cw <= 0 || ch <= 0) continue;
-          c->CopyRect({i * w, j * h, i * w + cw, j * h + ch}, picture->Canvas(),
-                      {piece.left, piece.top, piece.left + cw, piece.top + ch});
-        }
+    // A client piece without area has nothing to tile: the plain ground stays. A thin piece
+    // over a wide list takes a few doubling copies, not one per tile.
+    TileSkinPiece(image, *picture, piece, {0, 0, W, H});
   }
   BitBlt(dc, area.left, area.top, W, H, c->Handle(), 0, 0, SRCCOPY);
 }

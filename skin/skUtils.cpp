@@ -203,6 +203,10 @@ void BuildNineSlice(const TNineSlice& g, TBitmap& dest, TBitmap& source, bool dr
 
 }  // namespace
 
+void TileSkinPiece(TBitmap& dest, TBitmap& source, const TRect& piece, const TRect& area) {
+  if (W(piece) > 0) Tile2D(dest, source, piece, area);
+}
+
 void CreateHSkinImage(int32_t leftPart, int32_t rightPart, TBitmap& dest, TBitmap& source, const TRect& skinRect,
                       int32_t newWidth, int32_t, bool stretch) {
   const TRect& R = skinRect;

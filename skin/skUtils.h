@@ -93,6 +93,10 @@ void DrawParentBackground(TControl* control, TCanvas* canvas);
 
 // ---- skin picture builders ----
 
+// Tiles the source's piece over the area of dest from the area's top-left corner, the last tiles
+// cut; a piece without area leaves dest as it is.
+void TileSkinPiece(TBitmap& dest, TBitmap& source, const TRect& piece, const TRect& area);
+
 // Horizontal strip of the new width and the look's height: left and right parts copied, the
 // middle tiled or stretched between them. The new height is not used.
 void CreateHSkinImage(int32_t leftPart, int32_t rightPart, TBitmap& dest, TBitmap& source, const TRect& skinRect,

@@ -132,27 +132,38 @@ void DrawChars(HDC hdc, const TTextDc& t, int x, int y, UINT align, std::span<co
   const int32_t deviceTotal = std::abs(dc.ToDevice(POINT{left + total, top}).x - start.x);
   const int32_t width = deviceTotal + 2 * margin, height = dm.tmHeight + 2 * margin;
   const int32_t baseline = margin + dm.tmAscent;
-  std::vector<uint8_t> mask(static_cast<size_t>(width) * height);
+
+  // Only the part that can show is rendered: the box cut by the clip asked for and by the
+  // context's own clip. A tall font's long line in a small or scrolled-off area would otherwise
+  // fill and render a mask many times the pixels it shows in.
+  const POINT origin{start.x - margin, start.y - margin};
+  RECT part{origin.x, origin.y, origin.x + width, origin.y + height};
+  if (deviceClip) part = Intersection(part, *deviceClip);
+  RECT visible = dc.Clip().Bounds();
+  OffsetRect(&visible, -dc.Origin.x, -dc.Origin.y);
+  part = Intersection(part, visible);
+  if (part.left >= part.right || part.top >= part.bottom) return;
+  const int32_t partW = part.right - part.left, partH = part.bottom - part.top;
+  const int32_t skipX = part.left - origin.x, skipY = part.top - origin.y;
+  for (int32_t& at : xs) at -= skipX;
+  std::vector<uint8_t> mask(static_cast<size_t>(partW) * partH);
   std::vector<char32_t> shown(chars.begin(), chars.end());
   std::replace_if(
       shown.begin(), shown.end(), [](char32_t c) { return c < 0x20; }, U' ');
-  t.DrawFace->Render(shown, xs, baseline, mask.data(), width, height, width);
+  t.DrawFace->Render(shown, xs, baseline - skipY, mask.data(), partW, partH, partW);
 
+  // Rows of the line in the text's box, laid over the part of them that shows.
   auto rule = [&](int32_t row) {
-    for (int32_t r = row; r < row + t.DrawFace->LineThickness(); ++r)
-      if (r >= 0 && r < height) std::fill_n(mask.begin() + r * width + margin, deviceTotal, uint8_t(255));
+    const int32_t from = std::max(margin - skipX, 0), to = std::min(margin + deviceTotal - skipX, partW);
+    for (int32_t r = row - skipY; r < row - skipY + t.DrawFace->LineThickness(); ++r)
+      if (r >= 0 && r < partH && from < to)
+        std::fill(mask.begin() + r * partW + from, mask.begin() + r * partW + to, uint8_t(255));
   };
   const LOGFONT& lf = t.DrawFace->LogFont();
   if (lf.lfUnderline) rule(baseline + t.DrawFace->UnderlinePosition());
   if (lf.lfStrikeOut) rule(baseline - t.DrawFace->StrikeOutPosition());
 
-  const POINT origin{start.x - margin, start.y - margin};
-  RECT part{origin.x, origin.y, origin.x + width, origin.y + height};
-  if (deviceClip) part = Intersection(part, *deviceClip);
-  if (part.left >= part.right || part.top >= part.bottom) return;
-  const uint8_t* first = mask.data() + (part.top - origin.y) * width + (part.left - origin.x);
-  gdi::DrawCoverage(hdc, part.left, part.top, part.right - part.left, part.bottom - part.top, first, width,
-                    dc.State.TextColor);
+  gdi::DrawCoverage(hdc, part.left, part.top, partW, partH, mask.data(), partW, dc.State.TextColor);
 }
 
 BOOL ExtTextOutUnits(HDC hdc, int x, int y, UINT options, const RECT* rect, const TTextUnits& text, const int* dx) {

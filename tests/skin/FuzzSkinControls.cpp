@@ -1,7 +1,9 @@
 // Reads any bytes as the text of a skin over the reference skin's pictures and paints every
-// skinned control of the dialogs from it at sizes the input picks (0, negative, 2048 or small):
+// skinned control of the dialogs from it at sizes the input picks (0, negative, 2048 or small),
+// the combo box with its list, and the report and tree views with their bars and header:
 // no description, however wrong its kind or numbers, may fault, hang or read outside a picture.
-// The first two bytes choose the sizes, the rest is the skin's INI text.
+// The first two bytes choose the sizes (the first also the combo box's look), the rest is the
+// skin's INI text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,8 +69,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gForm = new TForm(Application);
   gForm->SetBounds(0, 0, 200, 200);
   gForm->Show();
-  // Small, very tall and very wide: the large sizes take the most memory first.
-  for (const char* sizes : {"\x03\x03", "\x03\x02", "\x02\x03"}) {
+  // Small, very tall and very wide, each with another combo box look: the large sizes take the
+  // most memory first.
+  for (const char* sizes : {"\x03\x03", "\x07\x02", "\x0a\x03"}) {
     const std::string first = sizes + reference_skin::SkinText(false);
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(first.data()), first.size());
   }
@@ -145,6 +148,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   listBox->Repaint();
   listBox->ListBox()->Repaint();
   delete listBox;
+  // The combo box in one look, the first byte's choice: the skin's size, a free size with a
+  // button description, or the tool button; its list opened and closed. One look per input keeps
+  // an input within its time; the looks take turns across inputs.
+  {
+    const int look = data[0] / 4 % 3;
+    auto* combo = new TskSkinComboBox(form);
+    combo->SetParent(form);
+    combo->UseSkinSize = look == 0;
+    combo->SetToolButtonStyle(look == 2);
+    for (int i = 0; i < 12; ++i) combo->Items()->Add("Entry " + std::to_string(i));
+    combo->SetSkinData(skin);
+    combo->SetBounds(0, 0, w, h);
+    combo->SetItemIndex(look);
+    combo->Repaint();
+    combo->DropDown();
+    combo->ListBox()->Repaint();
+    combo->CloseUp(true);
+    delete combo;
+  }
+  // The report view with its header sections and bars, and the tree view. Their rows come before
+  // the bar and the skin, as a dialog fills its views, so that the bars follow them once rather
+  // than repainting at every row.
+  auto* view = new TskSkinCustomListView(form);
+  view->SetParent(form);
+  view->SetBounds(0, 0, w, h);
+  view->SetViewStyle(vsReport);
+  for (const char* caption : {"Name", "A rather long caption"}) view->Columns()->Add()->SetCaption(caption);
+  for (int i = 0; i < 30; ++i) view->Items()->Add()->SetCaption("Row " + std::to_string(i));
+  auto* viewBar = new TskSkinScrollBar(form);
+  viewBar->SetParent(form);
+  viewBar->SetKind(sbVertical);
+  view->SetVScrollBar(viewBar);
+  view->SetSkinData(skin);
+  view->Repaint();
+  if (view->HeaderWindow()) UpdateWindow(view->HeaderWindow());
+  delete view;
+  delete viewBar;
+  auto* tree = new TskSkinCustomTreeView(form);
+  tree->SetParent(form);
+  for (int i = 0; i < 30; ++i) tree->Items()->Add(nullptr, "Node " + std::to_string(i));
+  tree->SetSkinData(skin);
+  tree->SetBounds(0, 0, w, h);
+  tree->ApplySkinChange();
+  tree->Repaint();
+  delete tree;
   auto* label = new TskSkinStdLabel(form);
   label->SetParent(form);
   label->SetSkinData(skin);

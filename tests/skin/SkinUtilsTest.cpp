@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "skin/skUtils.h"
@@ -95,6 +96,38 @@ TEST(SkinPictureBuilders, LongRunsOfTilesRepeatThePieceToTheEnd) {
   CreateSkinImage({2, 2}, {4, 2}, {2, 4}, {4, 4}, kClient, {2, 2}, {35, 2}, {2, 27}, {35, 27}, {2, 2, 35, 27}, dest,
                   source, kLook, 37, 29, true, false, false, false, false, false, stFull);
   ExpectMapped(dest, run(37, 2, 2, 2, 2, 6), run(29, 2, 2, 2, 2, 6));
+}
+
+// A piece tiled over part of a picture: 3 x 2 piece at (1, 2) of the source over (2, 1, 19, 8) of
+// a 21 x 9 white picture, so x maps to 1 + (x - 2) % 3, y to 2 + (y - 1) % 2, the last tiles cut
+// at x 19 and y 8, and the rest stays white. A 1 x 1 piece at (4, 5) over a 1500 x 700 area: every
+// pixel is that one. A piece without width or height leaves the picture white.
+TEST(SkinPictureBuilders, APieceTiledOverAnAreaFillsOnlyTheArea) {
+  TBitmap source, dest;
+  MakeSource(source, 6, 6);
+  auto white = [&dest](int32_t width, int32_t height) {
+    dest.SetPixelFormat(pf24bit);
+    dest.SetSize(width, height);
+    dest.Canvas()->Brush()->SetColor(clWhite);
+    dest.Canvas()->FillRect({0, 0, width, height});
+  };
+  white(21, 9);
+  TileSkinPiece(dest, source, {1, 2, 4, 4}, {2, 1, 19, 8});
+  for (int32_t y = 0; y < 9; ++y)
+    for (int32_t x = 0; x < 21; ++x) {
+      const bool inside = x >= 2 && x < 19 && y >= 1 && y < 8;
+      EXPECT_EQ(dest.Canvas()->Pixels(x, y), inside ? Origin(1 + (x - 2) % 3, 2 + (y - 1) % 2) : clWhite)
+          << "at " << x << "," << y;
+    }
+  white(1500, 700);
+  TileSkinPiece(dest, source, {4, 5, 5, 6}, {0, 0, 1500, 700});
+  for (const auto& [x, y] : {std::pair{0, 0}, {1499, 0}, {0, 699}, {1499, 699}, {1023, 511}, {777, 333}})
+    EXPECT_EQ(dest.Canvas()->Pixels(x, y), Origin(4, 5)) << "at " << x << "," << y;
+  white(8, 8);
+  for (const TRect piece : {TRect{1, 2, 1, 4}, TRect{1, 2, 4, 2}}) {
+    TileSkinPiece(dest, source, piece, {0, 0, 8, 8});
+    EXPECT_EQ(dest.Canvas()->Pixels(3, 3), clWhite);
+  }
 }
 
 TEST(SkinPictureBuilders, DegenerateGeometryDrawsNothingWithoutFailing) {

@@ -364,6 +364,46 @@ TEST(TextTest, ClippingKeepsInkInsideTheRectangleAndTheClipRegion) {
   SelectClipRgn(dib.Dc(), nullptr);
 }
 
+// Only the part of a line that can show is drawn, and it is the same ink the whole line leaves
+// there. Reference: the underlined line at (130, 110) on a 400 x 260 picture, wholly inside. The
+// same line at (30, 10) on a 70 x 50 picture, which cuts it at the right and the bottom, then at
+// (-40, -25) which also cuts the top and the left; each pixel (x, y) must be reference pixel
+// (x + 100, y + 100) or (x + 170, y + 135). Then cut further by a clip rectangle (8, 6, 50, 40)
+// and by a clip region (12, 4, 44, 30): paper outside them, the reference inside.
+TEST(TextTest, ALineCutByThePictureOrAClipShowsTheInkOfTheWholeLine) {
+  TTestDib reference(400, 260, 32);
+  Prepare(reference);
+  TSelectedFont referenceFont(reference.Dc(), "Arial", -72, 1);
+  TextOut(reference.Dc(), 130, 110, "Wavy gj", 7);
+  struct Case {
+    int X, Y;
+    RECT Clip;
+    bool Region;
+  };
+  const RECT all{0, 0, 70, 50};
+  for (const Case c : {Case{30, 10, all, false}, Case{-40, -25, all, false}, Case{-40, -25, {8, 6, 50, 40}, false},
+                       Case{-40, -25, {12, 4, 44, 30}, true}}) {
+    TTestDib dib(70, 50, 32);
+    Prepare(dib);
+    TSelectedFont font(dib.Dc(), "Arial", -72, 1);
+    if (c.Region) {
+      HRGN region = CreateRectRgnIndirect(&c.Clip);
+      SelectClipRgn(dib.Dc(), region);
+      DeleteObject(region);
+    }
+    ExtTextOut(dib.Dc(), c.X, c.Y, c.Region ? 0 : ETO_CLIPPED, c.Region ? nullptr : &c.Clip, "Wavy gj", 7, nullptr);
+    int ink = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 70; ++x) {
+        const bool inside = x >= c.Clip.left && x < c.Clip.right && y >= c.Clip.top && y < c.Clip.bottom;
+        const COLORREF expected = inside ? reference.ColorAt(x + 130 - c.X, y + 110 - c.Y) : kPaper;
+        EXPECT_EQ(dib.ColorAt(x, y), expected) << c.X << "," << c.Y << " at " << x << "," << y;
+        ink += dib.ColorAt(x, y) != kPaper;
+      }
+    EXPECT_GT(ink, 50) << c.X << "," << c.Y;
+  }
+}
+
 TEST(TextTest, ExplicitAdvancesAndTabStopsPlaceEachCharacter) {
   TTestDib dib(200, 24, 32), reference(200, 24, 32);
   Prepare(dib);
