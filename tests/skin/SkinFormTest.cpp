@@ -2,6 +2,8 @@
 // (geometry, region, hit tests), the window states, the fade-in and the caption buttons.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
@@ -662,6 +664,108 @@ TEST_F(SkinFormTest, SkinnedHitTests) {
       {100, 98, HTBOTTOM}, {50, 1, HTTOP},      {1, 4, HTTOPLEFT},   {198, 98, HTBOTTOMRIGHT},
   };
   for (const Case& c : cases) EXPECT_EQ(HitAt(skin, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
+}
+
+// What the window looked like at each WM_SIZING of a drag: the rectangle asked (screen
+// coordinates), the window's rectangle at that moment and the component's layout and region.
+struct TSizingStep {
+  RECT Asked{}, WindowThen{};
+  TPoint RT{};
+  TRect Client{}, Mask{};
+  bool CornerCut = false, CornerEdgeIn = false;
+};
+TskSkinForm* gSizingSkin = nullptr;
+WNDPROC gSizingNext = nullptr;
+std::vector<TSizingStep> gSizing;
+
+LRESULT SizingSpy(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProc(gSizingNext, h, msg, wParam, lParam);
+  if (msg == WM_SIZING) {
+    TSizingStep s;
+    s.Asked = *reinterpret_cast<RECT*>(lParam);
+    GetWindowRect(h, &s.WindowThen);
+    s.RT = gSizingSkin->Frame().RT;
+    s.Client = gSizingSkin->Frame().ClientRect;
+    s.Mask = gSizingSkin->Frame().MaskRect;
+    const int w = s.Asked.right - s.Asked.left;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(h, region) != ERROR) {
+      s.CornerCut = !PtInRegion(region, w - 1, 0) && !PtInRegion(region, w - 3, 0);
+      s.CornerEdgeIn = PtInRegion(region, w - 4, 0) && PtInRegion(region, w - 1, 3);
+    }
+    DeleteObject(region);
+    gSizing.push_back(s);
+  }
+  return result;
+}
+
+// Resizing the 200 x 100 skinned form at (40, 40) by dragging its border with the mouse: the
+// press is hit-tested on the frame, the drag sizes from the edge it named and the release leaves
+// exactly the asked size. At each WM_SIZING, before the window takes the size, the layout and the
+// region are already those of the new size. For a width W and height H: RT = (80 + W - 100, 20),
+// client (4, 20, W - 4, H - 4), mask rectangle (4, 3, W - 4, H - 4); the right top corner is cut
+// at (W - 1, 0) and (W - 3, 0), and (W - 4, 0), (W - 1, 3) belong to the window.
+TEST_F(SkinFormTest, DraggingTheBorderSizesTheFormAndRelaysItAtEachStep) {
+  struct Drag {
+    int X, Y;  // the press, in window coordinates
+    LRESULT Hit;
+    int DX, DY;
+    RECT Expected;  // screen
+  } drags[] = {
+      {198, 98, HTBOTTOMRIGHT, 60, 40, {40, 40, 300, 180}},
+      {198, 50, HTRIGHT, 30, 25, {40, 40, 270, 140}},       // only the width follows
+      {100, 98, HTBOTTOM, -70, 20, {40, 40, 240, 160}},     // only the height follows
+      {1, 50, HTLEFT, 20, 7, {60, 40, 240, 140}},           // the right edge stays
+      {50, 1, HTTOP, -5, -30, {40, 10, 240, 140}},          // the bottom edge stays
+      {1, 4, HTTOPLEFT, -10, -12, {30, 28, 240, 140}},      // in the cut corner's row
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(testing::Message() << "press " << d.X << "," << d.Y);
+    TskSkinForm* skin = FramedForm();
+    TCustomForm* form = skin->HostForm();
+    HWND h = form->Handle();
+    ASSERT_EQ(HitAt(skin, d.X, d.Y), d.Hit);
+    gSizingSkin = skin;
+    gSizing.clear();
+    gSizingNext = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizingSpy)));
+    const POINT press{40 + d.X, 40 + d.Y};
+    DeliverMouseInput(press, TMouseInput::Move);
+    DeliverMouseInput(press, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput({press.x + d.DX / 2, press.y + d.DY / 2}, TMouseInput::Move);
+    DeliverMouseInput({press.x + d.DX, press.y + d.DY}, TMouseInput::Move);
+    DeliverMouseInput({press.x + d.DX, press.y + d.DY}, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+    SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSizingNext));
+    const int w = d.Expected.right - d.Expected.left, ht = d.Expected.bottom - d.Expected.top;
+    RECT now{};
+    GetWindowRect(h, &now);
+    EXPECT_EQ(TRect(now.left, now.top, now.right, now.bottom),
+              TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    EXPECT_EQ(form->BoundsRect(), TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Three steps (half way, all the way, the release); the first came while the window still
+    // had its old size, and every one was laid out for the size it asked.
+    ASSERT_EQ(gSizing.size(), 3u);
+    EXPECT_EQ(TRect(gSizing[0].WindowThen.left, gSizing[0].WindowThen.top, gSizing[0].WindowThen.right,
+                    gSizing[0].WindowThen.bottom),
+              (TRect{40, 40, 240, 140}));
+    EXPECT_EQ(TRect(gSizing[2].Asked.left, gSizing[2].Asked.top, gSizing[2].Asked.right, gSizing[2].Asked.bottom),
+              TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    for (const TSizingStep& s : gSizing) {
+      const int sw = s.Asked.right - s.Asked.left, sh = s.Asked.bottom - s.Asked.top;
+      EXPECT_EQ(s.RT, (TPoint{80 + sw - 100, 20})) << sw << "x" << sh;
+      EXPECT_EQ(s.Client, (TRect{4, 20, sw - 4, sh - 4})) << sw << "x" << sh;
+      EXPECT_EQ(s.Mask, (TRect{4, 3, sw - 4, sh - 4})) << sw << "x" << sh;
+      EXPECT_TRUE(s.CornerCut) << sw << "x" << sh;
+      EXPECT_TRUE(s.CornerEdgeIn) << sw << "x" << sh;
+    }
+    // After the release the frame, client and hit tests are those of the new size.
+    EXPECT_EQ(ClientFor(skin, {0, 0, w, ht}), (TRect{4, 20, w - 4, ht - 4}));
+    EXPECT_EQ(HitAt(skin, w - 2, ht / 2), HTRIGHT);
+    EXPECT_EQ(HitAt(skin, w / 2, ht - 2), HTBOTTOM);
+    delete form;
+    Application->ProcessMessages();
+  }
 }
 
 // The frame's pixels: the corners copied, the top middle tiled, the client untouched.
