@@ -520,6 +520,199 @@ TEST_F(SkinFormTest, ReleaseOutsideRunsNoCommand) {
   EXPECT_TRUE(form->Visible());
 }
 
+// ---- the form's icon and shortcuts ----
+
+// A 16 x 16 icon of one opaque colour (0xRRGGBB).
+HICON SolidIcon(uint32_t rgb) {
+  TBitmap color;
+  color.SetPixelFormat(pf32bit);
+  color.SetSize(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    auto* row = static_cast<uint32_t*>(color.ScanLine(y));
+    for (int x = 0; x < 16; ++x) row[x] = 0xFF000000u | rgb;
+  }
+  uint8_t maskBits[32] = {};
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskBits);
+  ICONINFO info{TRUE, 0, 0, mask, color.Handle()};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  return icon;
+}
+
+// The caption's system-menu button shows the form's icon, else the application's, else the
+// system's (which is neither colour). The icon is drawn at the button's top-left at its natural
+// 16 x 16, so the button's (+8, +8) is inside it.
+TEST_F(SkinFormTest, TheCaptionIconIsTheFormsElseTheApplicationsElseTheSystems) {
+  struct Case {
+    uint32_t Form, App;  // 0: none
+    uint32_t Shown;      // 0: the system's icon
+  } cases[] = {{0x00FF00, 0x0000FF, 0x00FF00}, {0, 0x0000FF, 0x0000FF}, {0x00FF00, 0, 0x00FF00}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Form << " " << c.App);
+    Application->Icon()->SetHandle(c.App ? SolidIcon(c.App) : nullptr);
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    if (c.Form) form->Icon()->SetHandle(SolidIcon(c.Form));
+    auto* skin = new TskSkinForm(form);
+    skin->SetShowIcon(true);
+    form->Show();
+    Application->ProcessMessages();
+    TskActiveSkinObject* button = ObjectNamed(skin, "sysmenubutton");
+    ASSERT_NE(button, nullptr);
+    const uint32_t pixel = FramePixel(form, button->ObjectRect.left + 8, button->ObjectRect.top + 8);
+    if (c.Shown) {
+      EXPECT_EQ(pixel, c.Shown);
+    } else {
+      EXPECT_NE(pixel, 0x00FF00u);
+      EXPECT_NE(pixel, 0x0000FFu);
+    }
+    delete form;
+  }
+  Application->Icon()->SetHandle(nullptr);
+}
+
+// The component's OnShortCut hears a key before the menu's shortcuts do, and what it handles no
+// menu item runs; the form's own handler, there before the component, is asked first.
+TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* menu = new TMainMenu(form);
+  auto* item = new TMenuItem(form);
+  item->SetCaption("Save");
+  item->SetShortCut(ShortCut('S', ssCtrl));
+  int saves = 0;
+  item->OnClick = [&saves](TObject*) { ++saves; };
+  menu->Items()->Add(item);
+  form->SetMenu(menu);
+  std::vector<std::string> heard;
+  bool formTakes = false, skinTakes = false;
+  form->OnShortCut = [&](TMessage& msg, bool& handled) {
+    heard.push_back("form " + std::to_string(msg.Msg) + " " + std::to_string(msg.WParam));
+    handled = formTakes;
+  };
+  auto* skin = new TskSkinForm(form);
+  skin->OnShortCut = [&](TMessage& msg, bool& handled) {
+    heard.push_back("skin " + std::to_string(msg.Msg) + " " + std::to_string(msg.WParam));
+    handled = skinTakes;
+  };
+  form->Show();
+  Application->ProcessMessages();
+  // Ctrl alone (17) is a key down of its own before S (83).
+  const auto key = [](const char* who, int code) { return std::string(who) + " " + std::to_string(WM_KEYDOWN) + " " + std::to_string(code); };
+  const std::string form17 = key("form", 17), skin17 = key("skin", 17), form83 = key("form", 83), skin83 = key("skin", 83);
+  struct Case {
+    bool FormTakes, SkinTakes;
+    std::vector<std::string> Heard;
+    int Saves;
+  } cases[] = {
+      {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the menu item runs
+      {false, true, {form17, skin17, form83, skin83}, 0},   // the component takes it
+      {true, false, {form17, form83}, 0},  // the form's handler takes it: the component hears nothing
+  };
+  for (const Case& c : cases) {
+    formTakes = c.FormTakes;
+    skinTakes = c.SkinTakes;
+    heard.clear();
+    saves = 0;
+    SetActiveWindow(form->Handle());
+    ::SetFocus(form->Handle());
+    DeliverKeyInput(VK_CONTROL, true);
+    DeliverKeyInput('S', true);
+    DeliverKeyInput('S', false);
+    DeliverKeyInput(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(heard, c.Heard) << c.FormTakes << c.SkinTakes;
+    EXPECT_EQ(saves, c.Saves) << c.FormTakes << c.SkinTakes;
+  }
+  // Without the component the form's handler is its own again.
+  delete skin;
+  formTakes = false;
+  heard.clear();
+  DeliverKeyInput(VK_CONTROL, true);
+  DeliverKeyInput('S', true);
+  DeliverKeyInput('S', false);
+  DeliverKeyInput(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(heard, (std::vector<std::string>{form17, form83}));
+  EXPECT_EQ(saves, 1);
+  form->OnShortCut = nullptr;
+}
+
+// ---- the inactive client overlay ----
+
+// A 300 x 200 form without a skin paints its client clBtnFace (212, 208, 200) with a black block
+// at (20, 20, 80, 60). Deactivated with the effect on, a panel covers the client with its picture:
+// faded, the background at alpha 170 over it, so the block shows 212 x 170 div 256 = 140 (8C),
+// 208 -> 138 (8A), 200 -> 132 (84); blurred by 3, the block's middle (50, 40) stays black and its
+// edge pixel (20, 40) turns to a grey between black and the face. Activated, the panel goes.
+TEST_F(SkinFormTest, AnInactiveFormShowsItsClientFadedOrBlurredUntilActivated) {
+  struct Case {
+    TskClientInActiveEffect Effect;
+    uint32_t Middle;
+  } cases[] = {{skieSemiTransparent, 0x8C8A84}, {skieBlur, 0x000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Effect == skieBlur ? "blur" : "fade");
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    form->OnPaint = [form](TObject*) {
+      form->Canvas()->Brush()->SetColor(clBlack);
+      form->Canvas()->FillRect({20, 20, 80, 60});
+    };
+    auto* skin = new TskSkinForm(form);
+    skin->ClientInActiveEffect = true;
+    skin->ClientInActiveEffectType = c.Effect;
+    form->Show();
+    auto* other = new TForm(Application);
+    other->SetBounds(400, 40, 100, 100);
+    SetActiveWindow(form->Handle());
+    Application->ProcessMessages();
+    EXPECT_EQ(skin->InactivePanel(), nullptr);
+    EXPECT_EQ(WindowPixel(form, 50, 40), 0x000000u);
+
+    other->Show();
+    SetActiveWindow(other->Handle());
+    Application->ProcessMessages();
+    TWinControl* panel = skin->InactivePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Parent(), form);
+    EXPECT_EQ(panel->BoundsRect(), (TRect{0, 0, form->ClientWidth(), form->ClientHeight()}));
+    EXPECT_EQ(WindowPixel(panel, 50, 40), c.Middle);
+    if (c.Effect == skieBlur) {
+      const uint32_t edge = WindowPixel(panel, 20, 40);
+      EXPECT_NE(edge, 0x000000u);
+      EXPECT_NE(edge, 0xD4D0C8u);
+      EXPECT_EQ(WindowPixel(panel, 150, 150), 0xD4D0C8u);  // far from the block: the face
+    }
+
+    SetActiveWindow(form->Handle());
+    Application->ProcessMessages();
+    EXPECT_EQ(skin->InactivePanel(), nullptr);
+    EXPECT_EQ(WindowPixel(form, 50, 40), 0x000000u);
+    form->OnPaint = nullptr;
+    delete other;
+    delete form;
+    Application->ProcessMessages();
+  }
+}
+
+// A form whose client has no area gets no picture: the panel stays hidden.
+TEST_F(SkinFormTest, AnInactiveFormWithoutClientAreaGetsAHiddenPanel) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* skin = new TskSkinForm(form);
+  skin->ClientInActiveEffect = true;
+  form->Show();
+  form->SetClientSize(300 - 6, 0);
+  Application->ProcessMessages();
+  ASSERT_EQ(form->ClientHeight(), 0);
+  SendMessage(form->Handle(), WM_NCACTIVATE, FALSE, 0);
+  ASSERT_NE(skin->InactivePanel(), nullptr);
+  EXPECT_FALSE(skin->InactivePanel()->Visible());
+  SendMessage(form->Handle(), WM_NCACTIVATE, TRUE, 0);
+  EXPECT_EQ(skin->InactivePanel(), nullptr);
+}
+
 // ---- the skinned frame ----
 
 // The picture is 100 x 60; a form 100 wider and 40 higher moves everything right of the
