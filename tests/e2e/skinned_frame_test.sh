@@ -3,7 +3,8 @@
 # shows the icon, the caption, minimize and close, and its cut top-left corner lets the desktop
 # through. F1's manual comes in its own skinned frame: its maximize button fills the work area
 # (the whole screen on Xvfb) less one pixel on every side, the same button restores it, and its
-# minimize button leaves a caption strip at the screen's bottom-left.
+# minimize button leaves a caption strip at the screen's bottom-left. Under Glass, the skin with a
+# layered border, the manual has no border without a compositor.
 # The screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
@@ -102,5 +103,42 @@ fi
 xdotool mousemove 512 400 click 1
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1
+
+# Glass, the skin with a soft layered border, chosen as Change Skin leaves it in the registry.
+# Without a compositor the manual has no border: 5 pixels below it the workspace shows as it does
+# left of it in the same row.
+mkdir -p "$work/config/tarvolin"
+cat >"$work/config/tarvolin/registry" <<'REG'
+tarvolin registry 1
+[]
+[SoftWare]
+[SoftWare\Vintrask]
+[SoftWare\Vintrask\Tarvolin]
+[SoftWare\Vintrask\Tarvolin\Skin]
+s Index=5
+end
+REG
+glass_manual() {
+  e2e_start "$folder/tarvolin"
+  for _ in $(seq 1 150); do e2e_shot && [[ "$(pixel 512 400)" != "#000000" ]] && break; sleep 0.2; done
+  sleep 2
+  xdotool mousemove 200 400 click 1
+  sleep 0.5
+  xdotool key F1
+  wait_window Manual || { echo "F1 opened no manual ($1)"; cat "$work/err"; return 1; }
+  sleep 2
+  e2e_shot
+  keep "glass-$1"
+  below="$(pixel 700 664)" beside="$(pixel 400 664)"
+  xdotool mousemove 200 400 click 1
+  e2e_close_with_alt_f4 || return 1
+  e2e_finish
+}
+if glass_manual plain; then
+  [[ "$beside" != "$e2e_client" ]] || { echo "the program did not start in Glass"; failed=1; }
+  [[ "$below" == "$beside" ]] || { echo "without a compositor the manual has a border ($below beside $beside)"; failed=1; }
+else
+  failed=1
+fi
 [[ $failed == 0 ]] && echo "1 passed, 0 failed"
 exit $failed
