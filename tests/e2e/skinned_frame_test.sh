@@ -4,7 +4,7 @@
 # through. F1's manual comes in its own skinned frame: its maximize button fills the work area
 # (the whole screen on Xvfb) less one pixel on every side, the same button restores it, and its
 # minimize button leaves a caption strip at the screen's bottom-left. Under Glass, the skin with a
-# layered border, the manual has no border without a compositor.
+# layered border, the manual casts a shadow under xcompmgr and none without a compositor.
 # The screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
@@ -105,8 +105,9 @@ e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1
 
 # Glass, the skin with a soft layered border, chosen as Change Skin leaves it in the registry.
-# Without a compositor the manual has no border: 5 pixels below it the workspace shows as it does
-# left of it in the same row.
+# Without a compositor the manual has no border: 2 pixels below it the workspace shows as it does
+# left of it in the same row. Under xcompmgr the border's shadow darkens that pixel, and the
+# windows keep their own colours (the workspace left of the manual as without a compositor).
 mkdir -p "$work/config/tarvolin"
 cat >"$work/config/tarvolin/registry" <<'REG'
 tarvolin registry 1
@@ -129,14 +130,26 @@ glass_manual() {
   sleep 2
   e2e_shot
   keep "glass-$1"
-  below="$(pixel 700 664)" beside="$(pixel 400 664)"
+  below="$(pixel 700 661)" beside="$(pixel 400 661)"
   xdotool mousemove 200 400 click 1
   e2e_close_with_alt_f4 || return 1
   e2e_finish
 }
+sum() { local h="${1#\#}"; echo $((16#${h:0:2} + 16#${h:2:2} + 16#${h:4:2})); }
 if glass_manual plain; then
+  plain_beside="$beside"
   [[ "$beside" != "$e2e_client" ]] || { echo "the program did not start in Glass"; failed=1; }
   [[ "$below" == "$beside" ]] || { echo "without a compositor the manual has a border ($below beside $beside)"; failed=1; }
+  xcompmgr >/dev/null 2>&1 &
+  compositor=$!
+  sleep 1
+  if glass_manual composited; then
+    [[ "$beside" == "$plain_beside" ]] || { echo "under xcompmgr the workspace shows $beside, not $plain_beside"; failed=1; }
+    (( $(sum "$below") + 30 < $(sum "$beside") )) || { echo "under xcompmgr no shadow below the manual ($below beside $beside)"; failed=1; }
+  else
+    failed=1
+  fi
+  kill "$compositor" 2>/dev/null || true
 else
   failed=1
 fi
