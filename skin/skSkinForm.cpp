@@ -12,6 +12,54 @@
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
+#include "skin/skeffects.h"
+
+// Covers an inactive form's client area, children included, with the picture it had when it lost
+// the activation, faded toward the background or blurred.
+class TskClientInActivePanel : public TskSkinPaintPanel {
+ public:
+  CLASS_INFO(TskClientInActivePanel, TskSkinPaintPanel)
+  explicit TskClientInActivePanel(TComponent* owner) : TskSkinPaintPanel(owner) { SetVisible(false); }
+
+  void Capture(TCustomForm* form, TskClientInActiveEffect effect) {
+    if (!form || !form->Visible() || !form->HandleAllocated() || IsIconic(form->Handle())) return;
+    const int32_t w = form->ClientWidth(), h = form->ClientHeight();
+    if (w <= 0 || h <= 0) return;
+    SetVisible(false);
+    SetParent(form);
+    SetBounds(0, 0, w, h);
+    // Painted into the picture as a print is, never through a paint outside WM_PAINT.
+    FSnapshot = std::make_unique<TskBitmap>();
+    FSnapshot->SetSize(w, h);
+    SendMessage(form->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(FSnapshot->DC()), 0);
+    form->PaintTo(FSnapshot->DC(), 0, 0);
+    if (effect == skieBlur) {
+      BlurBitmap(*FSnapshot, 3);
+    } else {
+      TskBitmap background;
+      background.SetSize(w, h);
+      SendMessage(form->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(background.DC()), 0);
+      background.SetAlpha(170);
+      background.AlphaBlend = true;
+      background.DrawTo(*FSnapshot, 0, 0);
+    }
+    SetVisible(true);
+    BringToFront();
+  }
+
+  void Release() {
+    SetVisible(false);
+    FSnapshot.reset();
+  }
+
+ protected:
+  void DoPanelPaint(TCanvas* canvas) override {
+    if (FSnapshot) FSnapshot->Draw(canvas, 0, 0);
+  }
+
+ private:
+  std::unique_ptr<TskBitmap> FSnapshot;
+};
 
 namespace {
 
@@ -72,6 +120,8 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FForm->SetBorderIcons(0);
   FSavedWindowProc = FForm->WindowProc;
   FForm->WindowProc = TControl::TWndMethod::Bind<&TskSkinForm::SkinWindowProc>(this);
+  FSavedFormShortCut = FForm->OnShortCut;
+  FForm->OnShortCut = TShortCutEvent::Bind<&TskSkinForm::FormShortCut>(this);
   if (FForm->HandleAllocated()) FForm->RecreateWnd();
 }
 
@@ -90,7 +140,9 @@ TskSkinForm::~TskSkinForm() {
   // components last, when its own parts are already gone. The window region belongs to the window.
   if (FForm && !FForm->ComponentState().Contains(csDestroying)) {
     if (FForm->HandleAllocated()) KillTimer(FForm->Handle(), kFadeTimer);
+    HideClientInActivePanel();
     if (FSavedWindowProc) FForm->WindowProc = FSavedWindowProc;
+    if (FForm->OnShortCut == TShortCutEvent::Bind<&TskSkinForm::FormShortCut>(this)) FForm->OnShortCut = FSavedFormShortCut;
   }
   SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
   SetReference(FMenusSkinData, static_cast<TskSkinData*>(nullptr));
@@ -123,6 +175,8 @@ void TskSkinForm::Notification(TComponent* component, TOperation operation) {
   if (component == FMainMenuBar) FMainMenuBar = nullptr;
   if (component == FSystemMenu) FSystemMenu = nullptr;
   if (component == FSkinHint) FSkinHint = nullptr;
+  // The overlay goes with the form whose child it is.
+  if (component == FInactivePanel) FInactivePanel = nullptr;
 }
 
 void TskSkinForm::Loaded() {
@@ -844,6 +898,10 @@ void TskSkinForm::HandleActivation(TMessage& message) {
   if (FInSkinMenu) EndSkinMenu();
   FFrameActive = message.WParam != 0;
   if (!FFrameActive) TrackObjectUnderCursor(-1, -1, false);
+  if (!FFrameActive && ClientInActiveEffect && FForm->Visible())
+    ShowClientInActivePanel();
+  else if (FFrameActive)
+    HideClientInActivePanel();
   FLayerBorder->SetActive(FFrameActive, true);
   if (IsMDIChild()) {
     CallFormProc(message);
@@ -858,6 +916,24 @@ void TskSkinForm::HandleActivation(TMessage& message) {
     FormActiveChanged(true);
   }
   if (MaximizedChild() && Application->MainForm()) Application->MainForm()->Perform(WM_NCPAINT, 0, 0);
+}
+
+// ---- the inactive client overlay ----
+
+TWinControl* TskSkinForm::InactivePanel() const { return FInactivePanel; }
+
+void TskSkinForm::ShowClientInActivePanel() {
+  HideClientInActivePanel();
+  FInactivePanel = new TskClientInActivePanel(this);
+  FCapturingClient = true;
+  FInactivePanel->Capture(FForm, ClientInActiveEffectType);
+  FCapturingClient = false;
+}
+
+void TskSkinForm::HideClientInActivePanel() {
+  if (!FInactivePanel) return;
+  FInactivePanel->Release();
+  delete std::exchange(FInactivePanel, nullptr);
 }
 
 // ---- objects: building, tracking, timers ----------------------------------------------------------------
@@ -1168,7 +1244,10 @@ void TskSkinForm::DrawFormIcon(TCanvas* canvas, int32_t x, int32_t y) {
     FSmallIcon = std::make_unique<TIcon>();
     int32_t cx, cy;
     GetSmallIconSize(cx, cy);
-    HICON source = LoadIcon(nullptr, IDI_APPLICATION);
+    // The form's icon, else the application's, else the system's.
+    HICON source = FForm->Icon()->Handle();
+    if (!source && Application) source = Application->Icon()->Handle();
+    if (!source) source = LoadIcon(nullptr, IDI_APPLICATION);
     if (source) FSmallIcon->SetHandle(static_cast<HICON>(CopyImage(source, IMAGE_ICON, cx, cy, LR_COPYFROMRESOURCE)));
   }
   if (FSmallIcon->Handle()) DrawIconEx(canvas->Handle(), x, y, FSmallIcon->Handle(), 0, 0, 0, nullptr, DI_NORMAL);
@@ -1626,6 +1705,10 @@ void TskSkinForm::ShowSystemMenuAtButton() {
 }
 
 void TskSkinForm::FormShortCut(TMessage& msg, bool& handled) {
+  if (FSavedFormShortCut) {
+    FSavedFormShortCut(msg, handled);
+    if (handled) return;
+  }
   if (OnShortCut) {
     OnShortCut(msg, handled);
     if (handled) return;

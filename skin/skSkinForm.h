@@ -17,6 +17,10 @@
 #include "skin/skSkinData.h"
 
 class TskSkinForm;
+class TskClientInActivePanel;
+// What covers the client area of an inactive form: its picture faded toward the background, or
+// blurred.
+enum TskClientInActiveEffect : uint8_t { skieSemiTransparent, skieBlur };
 class TskSkinMainMenuBar;
 class TskSkinMenu;
 class TskSkinHint;
@@ -42,7 +46,7 @@ using TskMouseEnterLeaveEvent = TEvent<void(const std::string& IDName)>;
 using TskPaintEvent = TEvent<void(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect)>;
 using TskActivateCustomObjectEvent = TEvent<void(const std::string& IDName, bool& ObjectVisible)>;
 // A key message (WM_KEYDOWN or WM_SYSKEYDOWN) offered as a shortcut.
-using TskShortCutEvent = TEvent<void(TMessage& Msg, bool& Handled)>;
+using TskShortCutEvent = TShortCutEvent;
 
 // ---- frame geometry (pure) --------------------------------------------------------------------
 
@@ -318,6 +322,12 @@ class TskSkinForm : public TComponent {
   bool Magnetic = false;
   uint8_t MagneticSize = 5;
   bool ClientInActiveEffect = false;
+  TskClientInActiveEffect ClientInActiveEffectType = skieSemiTransparent;
+  // The panel over the client while the form is inactive with the effect on, else nullptr.
+  TWinControl* InactivePanel() const;
+  bool CapturingClient() const { return FCapturingClient; }
+  void ShowClientInActivePanel();
+  void HideClientInActivePanel();
 
   TskCaptionPaintEvent OnCaptionPaint;
   TNotifyEvent OnChangeSkinData, OnBeforeChangeSkinData, OnAfterChangeSkinData;
@@ -519,6 +529,10 @@ class TskSkinForm : public TComponent {
 
   TCustomForm* FForm = nullptr;
   TControl::TWndMethod FSavedWindowProc;
+  // The form's own shortcut handler before the component put FormShortCut in its place.
+  TShortCutEvent FSavedFormShortCut;
+  TskClientInActivePanel* FInactivePanel = nullptr;
+  bool FCapturingClient = false;
   TskSkinData* FSkinData = nullptr;
   TskSkinData* FMenusSkinData = nullptr;
   TskSkinMainMenuBar* FMainMenuBar = nullptr;

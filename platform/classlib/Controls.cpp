@@ -1253,11 +1253,13 @@ void TWinControl::CNKeyDown(TMessage& message) {
   TCustomForm* form = GetParentForm();
   auto key = static_cast<WORD>(message.WParam);
   TShiftState shift = KeyboardShiftState();
-  if (form && form->IsShortCut(ShortCut(key, shift))) return;
+  // The key message as it came, for the forms' OnShortCut.
+  TMessage keyMessage{message.Msg - CN_BASE, message.WParam, message.LParam, 0};
+  if (form && form->IsShortCutMessage(keyMessage)) return;
   // The main form's shortcuts work from every other form too, unless a modal form has disabled it.
   TCustomForm* main = Application ? Application->MainForm() : nullptr;
   if (main && main != form && main->HandleAllocated() && IsWindowEnabled(main->Handle()) &&
-      main->IsShortCut(ShortCut(key, shift)))
+      main->IsShortCutMessage(keyMessage))
     return;
   if (Perform(CM_WANTSPECIALKEY, key)) {
     message.Result = 0;

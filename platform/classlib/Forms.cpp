@@ -54,7 +54,8 @@ TCustomForm* GetParentForm(TControl* control) { return control ? control->GetPar
 
 // ---- TCustomForm
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner), FCanvas(std::make_unique<TCanvas>()) {
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), FCanvas(std::make_unique<TCanvas>()), FIcon(std::make_unique<TIcon>()) {
   FVisible = false;
   FLeft = 100;
   FTop = 100;
@@ -73,7 +74,11 @@ TCustomForm::~TCustomForm() {
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   delete FMenuBar;
   FMenuBar = nullptr;
+  SetWindowMenu(nullptr);
+  TCustomForm* frame = FFormStyle == fsMDIChild ? MDIParent() : nullptr;
   DestroyHandle();
+  // The frame's window menu forgets the child that went.
+  if (frame && !frame->ComponentState().Contains(csDestroying)) frame->UpdateWindowMenu();
 }
 
 void TCustomForm::InitializeForm() {
@@ -262,6 +267,7 @@ void TCustomForm::SetVisible(bool value) {
     if (HandleAllocated()) ShowWindow(FHandle, SW_HIDE);
     if (OnHide) OnHide(this);
   }
+  UpdateParentWindowMenu();
 }
 
 void TCustomForm::DoShow() {
@@ -529,8 +535,107 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == FMenu) SetMenu(nullptr);
+  if (component == FWindowMenu) {
+    // The listed items went with it.
+    FWindowMenu = nullptr;
+    FWindowMenuItems.clear();
+  }
   if (component == FActiveControl) FActiveControl = nullptr;
   if (component == FFocusedControl) FFocusedControl = nullptr;
+}
+
+bool TCustomForm::IsShortCutMessage(TMessage& keyMessage) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(keyMessage, handled);
+  return handled || IsShortCut(ShortCut(static_cast<WORD>(keyMessage.WParam), KeyboardShiftState()));
+}
+
+void TCustomForm::SetIcon(TIcon* icon) {
+  if (icon)
+    FIcon->Assign(icon);
+  else
+    FIcon->SetHandle(nullptr);
+}
+
+void TCustomForm::TextChanged() { UpdateParentWindowMenu(); }
+
+void TCustomForm::SetWindowMenu(TMenuItem* item) {
+  if (item == FWindowMenu) return;
+  if (FWindowMenu) {
+    for (TMenuItem* listed : FWindowMenuItems) delete listed;
+    FWindowMenuItems.clear();
+    FWindowMenu->RemoveFreeNotification(this);
+  }
+  FWindowMenu = item;
+  if (FWindowMenu) {
+    FWindowMenu->FreeNotification(this);
+    UpdateWindowMenu();
+  }
+}
+
+void TCustomForm::UpdateParentWindowMenu() {
+  if (FFormStyle != fsMDIChild) return;
+  if (TCustomForm* frame = MDIParent(); frame && !frame->ComponentState().Contains(csDestroying))
+    frame->UpdateWindowMenu();
+}
+
+void TCustomForm::UpdateWindowMenu() {
+  if (!FWindowMenu) return;
+  // In the order the children were made, as the screen keeps its forms.
+  std::vector<TCustomForm*> children;
+  if (Screen)
+    for (int32_t i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* f = Screen->Forms(i);
+      if (f->FFormStyle == fsMDIChild && f->Visible() && f->HandleAllocated() && f->MDIParent() == this &&
+          !f->ComponentState().Contains(csDestroying))
+        children.push_back(f);
+    }
+  struct TEntry {
+    std::string Caption;
+    HWND Window = nullptr;
+    bool Checked = false;
+  };
+  std::vector<TEntry> entries;
+  const bool ownItems = FWindowMenu->Count() > static_cast<int32_t>(FWindowMenuItems.size());
+  if (!children.empty() && ownItems) entries.push_back({"-"});
+  TCustomForm* active = ActiveMDIChild();
+  int32_t number = 0;
+  for (TCustomForm* child : children) {
+    ++number;
+    // Nine get an accelerator, as a window list does; the rest are listed without one.
+    entries.push_back({(number <= 9 ? "&" + std::to_string(number) : std::to_string(number)) + " " + child->Caption(),
+                       child->Handle(), child == active});
+  }
+  // The items are kept and changed in place: a click on one may activate a child, which lists
+  // the children again while that item's click is still running.
+  while (FWindowMenuItems.size() > entries.size()) {
+    delete FWindowMenuItems.back();
+    FWindowMenuItems.pop_back();
+  }
+  while (FWindowMenuItems.size() < entries.size()) {
+    auto* item = new TMenuItem(nullptr);
+    FWindowMenu->Add(item);
+    FWindowMenuItems.push_back(item);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    TMenuItem* item = FWindowMenuItems[i];
+    item->SetCaption(entries[i].Caption);
+    item->SetChecked(entries[i].Checked);
+    item->RadioItem = entries[i].Window != nullptr;
+    item->Tag = reinterpret_cast<intptr_t>(entries[i].Window);
+    item->OnClick = entries[i].Window ? TNotifyEvent::Bind<&TCustomForm::WindowMenuClick>(this) : TNotifyEvent();
+  }
+}
+
+void TCustomForm::WindowMenuClick(TObject* sender) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
+  if (!item) return;
+  // By its window, which a child that has gone no longer has.
+  auto* child = dynamic_cast<TCustomForm*>(FindControl(reinterpret_cast<HWND>(item->Tag)));
+  if (!child || child->MDIParent() != this) return;
+  if (child->WindowState() == wsMinimized) ShowWindow(child->Handle(), SW_RESTORE);
+  child->Show();
+  child->MDIActivate();
 }
 
 void TCustomForm::PaintWindow(HDC dc) {
@@ -589,6 +694,7 @@ void TCustomForm::Dispatch(TMessage& message) {
     case WM_MDIACTIVATE: {
       DefaultHandler(message);
       bool active = reinterpret_cast<HWND>(message.LParam) == FHandle;
+      if (active) UpdateParentWindowMenu();
       if (active == FActive) return;
       FActive = active;
       active ? Activate() : Deactivate();
@@ -779,7 +885,7 @@ void THintWindow::Paint() {
 
 // ---- TApplication
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+TApplication::TApplication(TComponent* owner) : TComponent(owner), FIcon(std::make_unique<TIcon>()) {}
 
 TApplication::~TApplication() {
   FComponentState.Include(csDestroying);

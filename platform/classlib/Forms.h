@@ -12,8 +12,10 @@
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Controls.h"
 
+class TIcon;
 class TMainMenu;
 class TMenuBar;
+class TMenuItem;
 class TTimer;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -36,6 +38,8 @@ enum TFormStateFlag : uint32_t { fsCreating = 1, fsVisible = 2, fsShowing = 4, f
 
 using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
+// A key message (WM_KEYDOWN or WM_SYSKEYDOWN, its key and flags) before the form's shortcuts.
+using TShortCutEvent = TEvent<void(TMessage& Msg, bool& Handled)>;
 
 class TCustomForm : public TWinControl {
  public:
@@ -98,6 +102,12 @@ class TCustomForm : public TWinControl {
   TMenuBar* MenuBar() const { return FMenuBar; }
   // The menu's items, then the action lists the form owns.
   virtual bool IsShortCut(TShortCut shortCut);
+  // A key message: OnShortCut first, then the shortcut of its key with the keys held now.
+  bool IsShortCutMessage(TMessage& keyMessage);
+  TShortCutEvent OnShortCut;
+  // The form's own icon; empty means the application's.
+  TIcon* Icon() const { return FIcon.get(); }
+  void SetIcon(TIcon* icon);
 
   // MDI: the window manager's client window and the children in its activation order, the
   // most recently activated first.
@@ -108,6 +118,10 @@ class TCustomForm : public TWinControl {
   void Tile();
   void Cascade();
   void Next();
+  // The menu item under which an MDI frame lists its shown children, after a separator when it
+  // has items of its own: "&1 Caption" and on, the active one checked; a click activates it.
+  TMenuItem* WindowMenu() const { return FWindowMenu; }
+  void SetWindowMenu(TMenuItem* item);
 
   TNotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint, OnDestroy;
   TCloseEvent OnClose;
@@ -137,6 +151,7 @@ class TCustomForm : public TWinControl {
   virtual void Deactivate();
   void Notification(TComponent* component, TOperation operation) override;
   void Loaded() override;
+  void TextChanged() override;
 
  private:
   friend class TApplication;
@@ -147,6 +162,10 @@ class TCustomForm : public TWinControl {
   void ApplyPosition();
   void SetActive(bool active);
   void CloseModal();
+  // The frame's window menu lists its children anew; WindowMenuClick activates the chosen one.
+  void UpdateWindowMenu();
+  void WindowMenuClick(TObject* sender);
+  void UpdateParentWindowMenu();
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons = (1u << biSystemMenu) | (1u << biMinimize) | (1u << biMaximize);
@@ -164,6 +183,9 @@ class TCustomForm : public TWinControl {
   TMenuBar* FMenuBar = nullptr;
   HWND FClientHandle = nullptr;
   TPoint FLoadedClientSize{-1, -1};
+  std::unique_ptr<TIcon> FIcon;
+  TMenuItem* FWindowMenu = nullptr;
+  std::vector<TMenuItem*> FWindowMenuItems;
 };
 
 class TForm : public TCustomForm {
@@ -286,6 +308,8 @@ class TApplication : public TComponent {
   void Minimize();
   void Restore();
   bool ShowMainForm = true;
+  // The program's icon, shown by forms without one of their own.
+  TIcon* Icon() const { return FIcon.get(); }
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -307,6 +331,7 @@ class TApplication : public TComponent {
   std::unique_ptr<TTimer> FHintTimer;
   TControl* FHintControl = nullptr;
   HWND FHandle = nullptr;
+  std::unique_ptr<TIcon> FIcon;
 };
 
 // A hidden window whose messages go to `method`; DeallocateHWnd destroys it. Messages the method

@@ -106,7 +106,14 @@ class NativeWindow : public QRasterWindow {
       const QImage view(pixels.pixels, pixels.width, pixels.height, pixels.stride,
                         pixels.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
       const QRegion shown = rest & QRect(0, 0, pixels.width, pixels.height);
-      for (const QRect& r : shown) painter.drawImage(r.topLeft(), view, r);
+      // The window's surface carries alpha for a compositor: the fourth byte of an opaque
+      // window's pixels is no alpha of its own and would be copied as it is, so those are made
+      // opaque on the way.
+      for (const QRect& r : shown)
+        if (pixels.alpha)
+          painter.drawImage(r.topLeft(), view, r);
+        else
+          painter.drawImage(r.topLeft(), view.copy(r).convertToFormat(QImage::Format_ARGB32_Premultiplied));
       rest -= shown;
     }
     for (const QRect& r : rest) painter.fillRect(r, Qt::transparent);

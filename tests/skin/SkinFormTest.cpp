@@ -2,6 +2,8 @@
 // (geometry, region, hit tests), the window states, the fade-in and the caption buttons.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
@@ -518,6 +520,199 @@ TEST_F(SkinFormTest, ReleaseOutsideRunsNoCommand) {
   EXPECT_TRUE(form->Visible());
 }
 
+// ---- the form's icon and shortcuts ----
+
+// A 16 x 16 icon of one opaque colour (0xRRGGBB).
+HICON SolidIcon(uint32_t rgb) {
+  TBitmap color;
+  color.SetPixelFormat(pf32bit);
+  color.SetSize(16, 16);
+  for (int y = 0; y < 16; ++y) {
+    auto* row = static_cast<uint32_t*>(color.ScanLine(y));
+    for (int x = 0; x < 16; ++x) row[x] = 0xFF000000u | rgb;
+  }
+  uint8_t maskBits[32] = {};
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskBits);
+  ICONINFO info{TRUE, 0, 0, mask, color.Handle()};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  return icon;
+}
+
+// The caption's system-menu button shows the form's icon, else the application's, else the
+// system's (which is neither colour). The icon is drawn at the button's top-left at its natural
+// 16 x 16, so the button's (+8, +8) is inside it.
+TEST_F(SkinFormTest, TheCaptionIconIsTheFormsElseTheApplicationsElseTheSystems) {
+  struct Case {
+    uint32_t Form, App;  // 0: none
+    uint32_t Shown;      // 0: the system's icon
+  } cases[] = {{0x00FF00, 0x0000FF, 0x00FF00}, {0, 0x0000FF, 0x0000FF}, {0x00FF00, 0, 0x00FF00}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.Form << " " << c.App);
+    Application->Icon()->SetHandle(c.App ? SolidIcon(c.App) : nullptr);
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    if (c.Form) form->Icon()->SetHandle(SolidIcon(c.Form));
+    auto* skin = new TskSkinForm(form);
+    skin->SetShowIcon(true);
+    form->Show();
+    Application->ProcessMessages();
+    TskActiveSkinObject* button = ObjectNamed(skin, "sysmenubutton");
+    ASSERT_NE(button, nullptr);
+    const uint32_t pixel = FramePixel(form, button->ObjectRect.left + 8, button->ObjectRect.top + 8);
+    if (c.Shown) {
+      EXPECT_EQ(pixel, c.Shown);
+    } else {
+      EXPECT_NE(pixel, 0x00FF00u);
+      EXPECT_NE(pixel, 0x0000FFu);
+    }
+    delete form;
+  }
+  Application->Icon()->SetHandle(nullptr);
+}
+
+// The component's OnShortCut hears a key before the menu's shortcuts do, and what it handles no
+// menu item runs; the form's own handler, there before the component, is asked first.
+TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* menu = new TMainMenu(form);
+  auto* item = new TMenuItem(form);
+  item->SetCaption("Save");
+  item->SetShortCut(ShortCut('S', ssCtrl));
+  int saves = 0;
+  item->OnClick = [&saves](TObject*) { ++saves; };
+  menu->Items()->Add(item);
+  form->SetMenu(menu);
+  std::vector<std::string> heard;
+  bool formTakes = false, skinTakes = false;
+  form->OnShortCut = [&](TMessage& msg, bool& handled) {
+    heard.push_back("form " + std::to_string(msg.Msg) + " " + std::to_string(msg.WParam));
+    handled = formTakes;
+  };
+  auto* skin = new TskSkinForm(form);
+  skin->OnShortCut = [&](TMessage& msg, bool& handled) {
+    heard.push_back("skin " + std::to_string(msg.Msg) + " " + std::to_string(msg.WParam));
+    handled = skinTakes;
+  };
+  form->Show();
+  Application->ProcessMessages();
+  // Ctrl alone (17) is a key down of its own before S (83).
+  const auto key = [](const char* who, int code) { return std::string(who) + " " + std::to_string(WM_KEYDOWN) + " " + std::to_string(code); };
+  const std::string form17 = key("form", 17), skin17 = key("skin", 17), form83 = key("form", 83), skin83 = key("skin", 83);
+  struct Case {
+    bool FormTakes, SkinTakes;
+    std::vector<std::string> Heard;
+    int Saves;
+  } cases[] = {
+      {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the menu item runs
+      {false, true, {form17, skin17, form83, skin83}, 0},   // the component takes it
+      {true, false, {form17, form83}, 0},  // the form's handler takes it: the component hears nothing
+  };
+  for (const Case& c : cases) {
+    formTakes = c.FormTakes;
+    skinTakes = c.SkinTakes;
+    heard.clear();
+    saves = 0;
+    SetActiveWindow(form->Handle());
+    ::SetFocus(form->Handle());
+    DeliverKeyInput(VK_CONTROL, true);
+    DeliverKeyInput('S', true);
+    DeliverKeyInput('S', false);
+    DeliverKeyInput(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(heard, c.Heard) << c.FormTakes << c.SkinTakes;
+    EXPECT_EQ(saves, c.Saves) << c.FormTakes << c.SkinTakes;
+  }
+  // Without the component the form's handler is its own again.
+  delete skin;
+  formTakes = false;
+  heard.clear();
+  DeliverKeyInput(VK_CONTROL, true);
+  DeliverKeyInput('S', true);
+  DeliverKeyInput('S', false);
+  DeliverKeyInput(VK_CONTROL, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(heard, (std::vector<std::string>{form17, form83}));
+  EXPECT_EQ(saves, 1);
+  form->OnShortCut = nullptr;
+}
+
+// ---- the inactive client overlay ----
+
+// A 300 x 200 form without a skin paints its client clBtnFace (212, 208, 200) with a black block
+// at (20, 20, 80, 60). Deactivated with the effect on, a panel covers the client with its picture:
+// faded, the background at alpha 170 over it, so the block shows 212 x 170 div 256 = 140 (8C),
+// 208 -> 138 (8A), 200 -> 132 (84); blurred by 3, the block's middle (50, 40) stays black and its
+// edge pixel (20, 40) turns to a grey between black and the face. Activated, the panel goes.
+TEST_F(SkinFormTest, AnInactiveFormShowsItsClientFadedOrBlurredUntilActivated) {
+  struct Case {
+    TskClientInActiveEffect Effect;
+    uint32_t Middle;
+  } cases[] = {{skieSemiTransparent, 0x8C8A84}, {skieBlur, 0x000000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Effect == skieBlur ? "blur" : "fade");
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    form->OnPaint = [form](TObject*) {
+      form->Canvas()->Brush()->SetColor(clBlack);
+      form->Canvas()->FillRect({20, 20, 80, 60});
+    };
+    auto* skin = new TskSkinForm(form);
+    skin->ClientInActiveEffect = true;
+    skin->ClientInActiveEffectType = c.Effect;
+    form->Show();
+    auto* other = new TForm(Application);
+    other->SetBounds(400, 40, 100, 100);
+    SetActiveWindow(form->Handle());
+    Application->ProcessMessages();
+    EXPECT_EQ(skin->InactivePanel(), nullptr);
+    EXPECT_EQ(WindowPixel(form, 50, 40), 0x000000u);
+
+    other->Show();
+    SetActiveWindow(other->Handle());
+    Application->ProcessMessages();
+    TWinControl* panel = skin->InactivePanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Parent(), form);
+    EXPECT_EQ(panel->BoundsRect(), (TRect{0, 0, form->ClientWidth(), form->ClientHeight()}));
+    EXPECT_EQ(WindowPixel(panel, 50, 40), c.Middle);
+    if (c.Effect == skieBlur) {
+      const uint32_t edge = WindowPixel(panel, 20, 40);
+      EXPECT_NE(edge, 0x000000u);
+      EXPECT_NE(edge, 0xD4D0C8u);
+      EXPECT_EQ(WindowPixel(panel, 150, 150), 0xD4D0C8u);  // far from the block: the face
+    }
+
+    SetActiveWindow(form->Handle());
+    Application->ProcessMessages();
+    EXPECT_EQ(skin->InactivePanel(), nullptr);
+    EXPECT_EQ(WindowPixel(form, 50, 40), 0x000000u);
+    form->OnPaint = nullptr;
+    delete other;
+    delete form;
+    Application->ProcessMessages();
+  }
+}
+
+// A form whose client has no area gets no picture: the panel stays hidden.
+TEST_F(SkinFormTest, AnInactiveFormWithoutClientAreaGetsAHiddenPanel) {
+  auto* form = new TForm(Application);
+  form->SetBounds(40, 40, 300, 200);
+  auto* skin = new TskSkinForm(form);
+  skin->ClientInActiveEffect = true;
+  form->Show();
+  form->SetClientSize(300 - 6, 0);
+  Application->ProcessMessages();
+  ASSERT_EQ(form->ClientHeight(), 0);
+  SendMessage(form->Handle(), WM_NCACTIVATE, FALSE, 0);
+  ASSERT_NE(skin->InactivePanel(), nullptr);
+  EXPECT_FALSE(skin->InactivePanel()->Visible());
+  SendMessage(form->Handle(), WM_NCACTIVATE, TRUE, 0);
+  EXPECT_EQ(skin->InactivePanel(), nullptr);
+}
+
 // ---- the skinned frame ----
 
 // The picture is 100 x 60; a form 100 wider and 40 higher moves everything right of the
@@ -662,6 +857,108 @@ TEST_F(SkinFormTest, SkinnedHitTests) {
       {100, 98, HTBOTTOM}, {50, 1, HTTOP},      {1, 4, HTTOPLEFT},   {198, 98, HTBOTTOMRIGHT},
   };
   for (const Case& c : cases) EXPECT_EQ(HitAt(skin, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
+}
+
+// What the window looked like at each WM_SIZING of a drag: the rectangle asked (screen
+// coordinates), the window's rectangle at that moment and the component's layout and region.
+struct TSizingStep {
+  RECT Asked{}, WindowThen{};
+  TPoint RT{};
+  TRect Client{}, Mask{};
+  bool CornerCut = false, CornerEdgeIn = false;
+};
+TskSkinForm* gSizingSkin = nullptr;
+WNDPROC gSizingNext = nullptr;
+std::vector<TSizingStep> gSizing;
+
+LRESULT SizingSpy(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProc(gSizingNext, h, msg, wParam, lParam);
+  if (msg == WM_SIZING) {
+    TSizingStep s;
+    s.Asked = *reinterpret_cast<RECT*>(lParam);
+    GetWindowRect(h, &s.WindowThen);
+    s.RT = gSizingSkin->Frame().RT;
+    s.Client = gSizingSkin->Frame().ClientRect;
+    s.Mask = gSizingSkin->Frame().MaskRect;
+    const int w = s.Asked.right - s.Asked.left;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetWindowRgn(h, region) != ERROR) {
+      s.CornerCut = !PtInRegion(region, w - 1, 0) && !PtInRegion(region, w - 3, 0);
+      s.CornerEdgeIn = PtInRegion(region, w - 4, 0) && PtInRegion(region, w - 1, 3);
+    }
+    DeleteObject(region);
+    gSizing.push_back(s);
+  }
+  return result;
+}
+
+// Resizing the 200 x 100 skinned form at (40, 40) by dragging its border with the mouse: the
+// press is hit-tested on the frame, the drag sizes from the edge it named and the release leaves
+// exactly the asked size. At each WM_SIZING, before the window takes the size, the layout and the
+// region are already those of the new size. For a width W and height H: RT = (80 + W - 100, 20),
+// client (4, 20, W - 4, H - 4), mask rectangle (4, 3, W - 4, H - 4); the right top corner is cut
+// at (W - 1, 0) and (W - 3, 0), and (W - 4, 0), (W - 1, 3) belong to the window.
+TEST_F(SkinFormTest, DraggingTheBorderSizesTheFormAndRelaysItAtEachStep) {
+  struct Drag {
+    int X, Y;  // the press, in window coordinates
+    LRESULT Hit;
+    int DX, DY;
+    RECT Expected;  // screen
+  } drags[] = {
+      {198, 98, HTBOTTOMRIGHT, 60, 40, {40, 40, 300, 180}},
+      {198, 50, HTRIGHT, 30, 25, {40, 40, 270, 140}},       // only the width follows
+      {100, 98, HTBOTTOM, -70, 20, {40, 40, 240, 160}},     // only the height follows
+      {1, 50, HTLEFT, 20, 7, {60, 40, 240, 140}},           // the right edge stays
+      {50, 1, HTTOP, -5, -30, {40, 10, 240, 140}},          // the bottom edge stays
+      {1, 4, HTTOPLEFT, -10, -12, {30, 28, 240, 140}},      // in the cut corner's row
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(testing::Message() << "press " << d.X << "," << d.Y);
+    TskSkinForm* skin = FramedForm();
+    TCustomForm* form = skin->HostForm();
+    HWND h = form->Handle();
+    ASSERT_EQ(HitAt(skin, d.X, d.Y), d.Hit);
+    gSizingSkin = skin;
+    gSizing.clear();
+    gSizingNext = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SizingSpy)));
+    const POINT press{40 + d.X, 40 + d.Y};
+    DeliverMouseInput(press, TMouseInput::Move);
+    DeliverMouseInput(press, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput({press.x + d.DX / 2, press.y + d.DY / 2}, TMouseInput::Move);
+    DeliverMouseInput({press.x + d.DX, press.y + d.DY}, TMouseInput::Move);
+    DeliverMouseInput({press.x + d.DX, press.y + d.DY}, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+    SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSizingNext));
+    const int w = d.Expected.right - d.Expected.left, ht = d.Expected.bottom - d.Expected.top;
+    RECT now{};
+    GetWindowRect(h, &now);
+    EXPECT_EQ(TRect(now.left, now.top, now.right, now.bottom),
+              TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    EXPECT_EQ(form->BoundsRect(), TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Three steps (half way, all the way, the release); the first came while the window still
+    // had its old size, and every one was laid out for the size it asked.
+    ASSERT_EQ(gSizing.size(), 3u);
+    EXPECT_EQ(TRect(gSizing[0].WindowThen.left, gSizing[0].WindowThen.top, gSizing[0].WindowThen.right,
+                    gSizing[0].WindowThen.bottom),
+              (TRect{40, 40, 240, 140}));
+    EXPECT_EQ(TRect(gSizing[2].Asked.left, gSizing[2].Asked.top, gSizing[2].Asked.right, gSizing[2].Asked.bottom),
+              TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    for (const TSizingStep& s : gSizing) {
+      const int sw = s.Asked.right - s.Asked.left, sh = s.Asked.bottom - s.Asked.top;
+      EXPECT_EQ(s.RT, (TPoint{80 + sw - 100, 20})) << sw << "x" << sh;
+      EXPECT_EQ(s.Client, (TRect{4, 20, sw - 4, sh - 4})) << sw << "x" << sh;
+      EXPECT_EQ(s.Mask, (TRect{4, 3, sw - 4, sh - 4})) << sw << "x" << sh;
+      EXPECT_TRUE(s.CornerCut) << sw << "x" << sh;
+      EXPECT_TRUE(s.CornerEdgeIn) << sw << "x" << sh;
+    }
+    // After the release the frame, client and hit tests are those of the new size.
+    EXPECT_EQ(ClientFor(skin, {0, 0, w, ht}), (TRect{4, 20, w - 4, ht - 4}));
+    EXPECT_EQ(HitAt(skin, w - 2, ht / 2), HTRIGHT);
+    EXPECT_EQ(HitAt(skin, w / 2, ht - 2), HTBOTTOM);
+    delete form;
+    Application->ProcessMessages();
+  }
 }
 
 // The frame's pixels: the corners copied, the top middle tiled, the client untouched.

@@ -333,6 +333,57 @@ TEST_F(FormsTest, TheMainFormsShortcutsWorkFromAnotherFormUnlessTheMainFormIsDis
   EnableWindow(main->Handle(), TRUE);
 }
 
+// OnShortCut hears the key message (WM_KEYDOWN, or WM_SYSKEYDOWN with Alt) before the menu and
+// the actions; what it handles goes no further. Ctrl+S is the action's, Alt+F4 the menu item's.
+TEST_F(FormsTest, OnShortCutHearsTheKeyBeforeTheMenuAndTheActions) {
+  auto* form = TCustomForm::Create<TActionForm>(Application);
+  std::vector<std::string> heard;
+  bool take = false;
+  form->OnShortCut = [&](TMessage& msg, bool& handled) {
+    heard.push_back((msg.Msg == WM_SYSKEYDOWN ? "sys " : msg.Msg == WM_KEYDOWN ? "key " : "other ") +
+                    std::to_string(msg.WParam));
+    handled = take;
+  };
+  form->Show();
+  Application->ProcessMessages();
+  struct Case {
+    bool Take;
+    int Saves, Exits;
+  } cases[] = {{false, 1, 1}, {true, 0, 0}};
+  for (const Case& c : cases) {
+    take = c.Take;
+    heard.clear();
+    form->Saves = form->Exits = 0;
+    PressWith(VK_CONTROL, 'S');
+    PressWith(VK_MENU, VK_F4);
+    Application->ProcessMessages();
+    // Ctrl and Alt alone are keys too; the handler hears them and takes nothing from them.
+    std::vector<std::string> expected{"key " + std::to_string(VK_CONTROL), "key 83", "sys " + std::to_string(VK_MENU),
+                                      "sys " + std::to_string(VK_F4)};
+    EXPECT_EQ(heard, expected) << c.Take;
+    EXPECT_EQ(form->Saves, c.Saves) << c.Take;
+    EXPECT_EQ(form->Exits, c.Exits) << c.Take;
+  }
+  form->OnShortCut = nullptr;
+}
+
+// The application's icon and each form's start empty and take a picture of their own.
+TEST_F(FormsTest, TheApplicationAndEachFormHaveAnIconOfTheirOwn) {
+  auto* form = new TForm(Application);
+  EXPECT_TRUE(Application->Icon()->Empty());
+  EXPECT_TRUE(form->Icon()->Empty());
+  Application->Icon()->SetHandle(LoadIcon(nullptr, IDI_APPLICATION));
+  EXPECT_FALSE(Application->Icon()->Empty());
+  EXPECT_TRUE(form->Icon()->Empty());
+  form->SetIcon(Application->Icon());
+  EXPECT_FALSE(form->Icon()->Empty());
+  EXPECT_NE(form->Icon()->Handle(), Application->Icon()->Handle());  // a copy
+  form->SetIcon(nullptr);
+  EXPECT_TRUE(form->Icon()->Empty());
+  Application->Icon()->SetHandle(nullptr);
+  delete form;
+}
+
 TEST(ShortCutTextTest, TextAndShortcutsConvertBothWays) {
   struct Case {
     TShortCut Value;
@@ -476,6 +527,66 @@ TEST_F(MDITest, TileCascadeAndNextGoThroughTheClient) {
   frame->Next();
   EXPECT_EQ(Order(), (std::vector<TCustomForm*>{b, a, c}));
   EXPECT_EQ(frame->ActiveMDIChild(), b);
+}
+
+// The frame's window menu lists its shown children in the order they were made, after a line
+// below the menu's own items: "&1 A", "&2 B", "&3 C", the active one checked. It follows
+// activation, captions, clicks, hiding and freeing; the line goes with the last child.
+TEST_F(MDITest, TheWindowMenuListsTheChildrenAndActivatesTheClickedOne) {
+  auto* menu = new TMainMenu(frame);
+  auto* window = new TMenuItem(frame);
+  window->SetCaption("&Window");
+  auto* tile = new TMenuItem(frame);
+  tile->SetCaption("&Tile");
+  window->Add(tile);
+  menu->Items()->Add(window);
+  frame->SetMenu(menu);
+  a->SetCaption("A");
+  b->SetCaption("B");
+  c->SetCaption("C");
+  frame->SetWindowMenu(window);
+  const auto listed = [&] {
+    std::vector<std::string> v;
+    for (int i = 0; i < window->Count(); ++i)
+      v.push_back(window->Items(i)->Caption() + (window->Items(i)->Checked() ? " *" : ""));
+    return v;
+  };
+  using L = std::vector<std::string>;
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A", "&2 B", "&3 C *"}));
+  a->SetFocus();
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A *", "&2 B", "&3 C"}));
+  b->SetCaption("Bee");
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A *", "&2 Bee", "&3 C"}));
+  window->Items(3)->Click();
+  EXPECT_EQ(frame->ActiveMDIChild(), b);
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A", "&2 Bee *", "&3 C"}));
+  // A minimized child comes back when chosen.
+  ShowWindow(c->Handle(), SW_MINIMIZE);
+  Application->ProcessMessages();
+  window->Items(4)->Click();
+  EXPECT_FALSE(IsIconic(c->Handle()));
+  EXPECT_EQ(frame->ActiveMDIChild(), c);
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A", "&2 Bee", "&3 C *"}));
+  delete b;
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A", "&2 C *"}));
+  a->Hide();
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 C *"}));
+  c->Hide();
+  EXPECT_EQ(listed(), (L{"&Tile"}));
+  a->Show();
+  EXPECT_EQ(listed(), (L{"&Tile", "-", "&1 A *"}));
+  // Taken away, the menu keeps only its own items; a menu of none lists without a line.
+  frame->SetWindowMenu(nullptr);
+  EXPECT_EQ(listed(), (L{"&Tile"}));
+  auto* bare = new TMenuItem(frame);
+  menu->Items()->Add(bare);
+  frame->SetWindowMenu(bare);
+  ASSERT_EQ(bare->Count(), 1);
+  EXPECT_EQ(bare->Items(0)->Caption(), "&1 A");
+  // The menu freed first: the frame forgets it.
+  delete bare;
+  EXPECT_EQ(frame->WindowMenu(), nullptr);
+  c->Show();
 }
 
 TEST_F(MDITest, FreeingTheFrameFirstLeavesTheChildrenUsable) {
