@@ -9,6 +9,7 @@
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "tests/platform/classlib/MdiForms.h"
 #include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -632,24 +633,6 @@ TEST_F(SkinMenuBarTest, PlainChildButtonsStandCloseMaximizeMinimizeFromTheRight)
 
 // ---- a maximized MDI child's buttons on the bar
 
-class TMdiFrame : public TForm {
- public:
-  CLASS_INFO(TMdiFrame, TForm)
-  explicit TMdiFrame(TComponent* owner) : TForm(owner) {
-    SetFormStyle(fsMDIForm);
-    SetBounds(0, 0, 640, 480);
-  }
-};
-
-class TMdiChild : public TForm {
- public:
-  CLASS_INFO(TMdiChild, TForm)
-  explicit TMdiChild(TComponent* owner) : TForm(owner) {
-    SetFormStyle(fsMDIChild);
-    SetBounds(0, 0, 200, 150);
-  }
-};
-
 // Maximizing a child puts its buttons on the frame's bar; the bar's restore button gives the
 // child its frame back and takes the buttons away. W is the bar's width.
 // Reference skin: the bar is 20 high, its items in (2, 2, W - 2, 18); each button is its 12 x 12
@@ -678,7 +661,7 @@ TEST_F(SkinMenusTest, AMaximizedChildsButtonsStandOnTheFramesBar) {
        {{cmSysMenu, 2, 14, 0xC0C000}, {cmClose, -14, -2, 0xC00000}, {cmMinimize, -28, -16, 0x00C000},
         {cmMaximize, -42, -30, 0x0000C0}}},
   };
-  TMdiFrame* frame = nullptr;
+  TMdiFrameForm* frame = nullptr;
   Application->CreateForm(frame);
   auto* frameSkin = new TskSkinForm(frame);
   frame->Show();
@@ -695,7 +678,7 @@ TEST_F(SkinMenusTest, AMaximizedChildsButtonsStandOnTheFramesBar) {
     bar->SetSkinData(c.Skinned ? Data : nullptr);
     Application->ProcessMessages();
     ASSERT_EQ(bar->Height(), c.Height) << c.Name;
-    auto* child = TCustomForm::Create<TMdiChild>(frame);
+    auto* child = TCustomForm::Create<TMdiChildForm>(frame);
     auto* childSkin = new TskSkinForm(child);
     child->Show();
     Application->ProcessMessages();
