@@ -383,6 +383,10 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
       break;
   }
   switch (message.Msg) {
+    case CM_RELEASE:
+      // The form deletes itself, and this component with it: nothing of this may be touched after.
+      CallFormProcAndForget(message);
+      return;
     case WM_DESTROY:
       StopTimers();
       if (FForm->HandleAllocated()) KillTimer(FForm->Handle(), kFadeTimer);
@@ -618,12 +622,15 @@ void TskSkinForm::SkinWindowProc(TMessage& message) {
       if (IsMDIForm()) {
         FChildMaximized = true;
         FramePaint();
+        // The child has no frame now: its window buttons live on the menu bar.
+        if (FMainMenuBar) FMainMenuBar->ShowChildButtons();
       }
       break;
     case SKM_CHILDRESTORED:
       if (IsMDIForm()) {
         if (!FindMaximizedMDIChild()) FChildMaximized = false;
         FramePaint();
+        if (FMainMenuBar) FMainMenuBar->HideChildButtons();
       }
       break;
     case SKM_QUERYSKINFRAME:

@@ -493,6 +493,11 @@ class TskSkinForm : public TComponent {
   void FramePaint();
   void PaintFrameInto(HDC dc);
   void CallFormProc(TMessage& message) { FSavedWindowProc(message); }
+  // For a message after which this component may be gone: the handler is called from a copy.
+  void CallFormProcAndForget(TMessage& message) {
+    const auto proc = FSavedWindowProc;
+    proc(message);
+  }
   void HandleSize(TMessage& message);
   void HandleSizing(TMessage& message);
   void HandleShow(TMessage& message);

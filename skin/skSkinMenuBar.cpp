@@ -43,7 +43,7 @@ bool TskMenuBarObject::IsMorphing() const {
 }
 
 void TskMenuBarObject::MorphStep() {
-  MorphFactor = std::clamp(MorphFactor + (Active ? 0.2 : -0.2), 0.0, 1.0);
+  MorphFactor = MorphFactorStep(MorphFactor, Active);
   if (Bar->HandleAllocated()) Bar->RedrawItem(this);
 }
 
@@ -686,13 +686,23 @@ void TskSkinMainMenuBar::UpdateChildButtons() {
 }
 
 void TskSkinMainMenuBar::ShowChildButtons() {
+  if (ChildButtonsShown) return;
   ChildButtonsShown = true;
+  HoverIndex = PreviousHoverIndex = PressedIndex = -1;
   RebuildItems();
   Invalidate();
 }
 
 void TskSkinMainMenuBar::HideChildButtons() {
+  // Another child may still be maximized: its buttons stay, with its border icons.
+  if (FSkinForm && FSkinForm->FindMaximizedMDIChild()) {
+    UpdateChildButtons();
+    Invalidate();
+    return;
+  }
+  if (!ChildButtonsShown) return;
   ChildButtonsShown = false;
+  HoverIndex = PreviousHoverIndex = PressedIndex = -1;
   RebuildItems();
   Invalidate();
 }

@@ -69,7 +69,7 @@ bool TskSkinMenuItem::IsMorphing() {
 }
 
 void TskSkinMenuItem::MorphStep() {
-  MorphFactor = std::clamp(MorphFactor + ((Active || Down) ? 0.2 : -0.2), 0.0, 1.0);
+  MorphFactor = MorphFactorStep(MorphFactor, Active || Down);
   OwnerWindow->DrawRow(this);
 }
 

@@ -578,6 +578,10 @@ void ApplyMorph(TskEffectBmp& picture, TskEffectBmp& target, double kf, TskSkinM
   if (kind < operations.size()) (picture.*operations[kind])(target, kf);
 }
 
+double MorphFactorStep(double factor, bool on) {
+  return std::clamp(std::round(factor * 5 + (on ? 1 : -1)) / 5, 0.0, 1.0);
+}
+
 void ApplyInactiveEffect(TskEffectBmp& picture, TskSkinInactiveEffect effect) {
   switch (effect) {
     case ieBrightness:

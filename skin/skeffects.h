@@ -131,6 +131,9 @@ class TskEffectBmp : public TObject {
 
 // The transition a morph kind selects.
 void ApplyMorph(TskEffectBmp& picture, TskEffectBmp& target, double kf, TskSkinMorphKind kind);
+// The morph factor one step (a fifth) toward 1 (on) or 0, kept on whole fifths so that five steps
+// always reach the end: sums of 0.2 in floating point fall short of 0 by a hair.
+double MorphFactorStep(double factor, bool on);
 // The inactive-window effect with its amount.
 void ApplyInactiveEffect(TskEffectBmp& picture, TskSkinInactiveEffect effect);
 

@@ -42,6 +42,19 @@
 // picture 3, "mask.bmp": 30 x 20 black but for a white hole (12,8,18,12) and a white corner
 // (0,0,2,2).
 //
+// Picture 4, "menu.bmp", 120 x 60, white where no block lies, the same in both variants:
+//   menu row, normal (0,0,40,16) C8DCF0, active (40,0,80,16) 32468C; divider (80,0,120,4) 708090
+//   row marks, 8 x 8 each at y 16..24, the bottom row (y 23) FF00FF, which the mark's
+//     transparency takes out: check (0,16) 006000, active check (8,16) A0FFA0, radio (16,16)
+//     600060, active radio (24,16) FFA0FF, arrow (32,16) 000060, active arrow (40,16) A0A0FF
+//   menu bar (0,24,60,44) C0C0C0; bar item normal (60,24,80,40) B0C4DE, active (80,24,100,40)
+//     4682B4, down (100,24,120,40) 1E3C78
+//   a maximized child's bar buttons, 12 x 12 at y 44..56: close (0,44) C00000, minimize (12,44)
+//     00C000, maximize (24,44) 0000C0, system menu (36,44) C0C000
+//   label (48,44,88,58) 9090A0
+// Picture 5, "popup.bmp": 40 x 40 of 202060 with the rows' place (3,3,37,37) F8F0E0.
+// Picture 6, "hint.bmp": 20 x 20 of 404000 with the text place (2,2,18,18) FFFFE0.
+//
 // Descriptions: "button" (the nine-piece look with its states, a morph and a glow), "maskbutton" (fixed, shaped by picture 3), "hbutton" and "vbutton" (the look
 // stretched only across or only down), "fixedbutton" (fixed at 75 x 25), "emptybutton" (no
 // SkinRect), "activebutton" (normal and active looks only), "framebutton" (three hover frames of 30 ms,
@@ -50,7 +63,12 @@
 // "buttonedit" (the edit's look with a 16-px right edge holding a button (24,3,37,17) whose hot
 // and pressed looks are the spin edit's 12 x 8 up-button states), "spinedit", "vupdown", "slider",
 // "bevel", two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
-// button's), and three combo boxes on the edit's picture, fixed at its height, with the
+// button's), "label" (picture 4's label, 14 high, stretched between x 2 and 38), "mainmenubar"
+// (picture 4's bar, its items in (2,2,58,18), items from the object "baritem" with the text
+// place (3,0,17,16), buttons from "barclose", "barmin", "barmax" and "barsys"), the object
+// "menuitem" (rows 16 high morphing in the default kind, text place (4,0,36,16), the marks
+// above), the popup window (picture 5 cut at (3,3) and (37,37), rows in (3,3,37,37)), the hint
+// window (picture 6 cut at (2,2) and (18,18), text in (2,2,18,18), Arial 14 in 000040), and three combo boxes on the edit's picture, fixed at its height, with the
 // buttonedit's button (24,3,37,17) and client (3,3,23,17): "combobox" without item pictures,
 // "focuscombobox" with only a focused item (100,43,140,53), "itemcombobox" with an item
 // (100,43,140,55).
@@ -110,6 +128,26 @@ inline std::vector<TBlock> PictureBlocks(bool variant) {
     b.insert(b.end(), taller.begin(), taller.end());
   }
   return b;
+}
+
+// The blocks of picture 4, the menus' picture, in drawing order.
+inline std::vector<TBlock> MenuPictureBlocks() {
+  return {
+      {0, 0, 40, 16, 0xC8DCF0},   {40, 0, 80, 16, 0x32468C},  {80, 0, 120, 4, 0x708090},
+      {0, 16, 8, 24, 0x006000},   {8, 16, 16, 24, 0xA0FFA0},  {16, 16, 24, 24, 0x600060},
+      {24, 16, 32, 24, 0xFFA0FF}, {32, 16, 40, 24, 0x000060}, {40, 16, 48, 24, 0xA0A0FF},
+      {0, 23, 48, 24, 0xFF00FF},  {0, 24, 60, 44, 0xC0C0C0},  {60, 24, 80, 40, 0xB0C4DE},
+      {80, 24, 100, 40, 0x4682B4}, {100, 24, 120, 40, 0x1E3C78}, {0, 44, 12, 56, 0xC00000},
+      {12, 44, 24, 56, 0x00C000}, {24, 44, 36, 56, 0x0000C0}, {36, 44, 48, 56, 0xC0C000},
+      {48, 44, 88, 58, 0x9090A0},
+  };
+}
+
+inline uint32_t MenuPictureColour(int x, int y) {
+  uint32_t rgb = 0xFFFFFF;
+  for (const TBlock& b : MenuPictureBlocks())
+    if (x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom) rgb = b.Rgb;
+  return rgb;
 }
 
 // The colour of picture 0 at (x, y) as 0xRRGGBB.
@@ -174,15 +212,41 @@ inline std::string SkinText(bool variant) {
                             editFont;
   return std::string("[VERSION]\r\nskinname=") + (variant ? "Reference B" : "Reference") +
          "\r\nskinauthor=Tests\r\n"
-         "[PICTURES]\r\npicture=\r\ninactivepicture=\r\nmask=\r\nactivepicturescount=4\r\n"
-         "0=ref.bmp\r\n1=glow.bmp\r\n2=glowmask.bmp\r\n3=mask.bmp\r\n"
+         "[PICTURES]\r\npicture=\r\ninactivepicture=\r\nmask=\r\nactivepicturescount=7\r\n"
+         "0=ref.bmp\r\n1=glow.bmp\r\n2=glowmask.bmp\r\n3=mask.bmp\r\n4=menu.bmp\r\n5=popup.bmp\r\n6=hint.bmp\r\n"
          "[FORMINFO]\r\nclientrect=4,20,36,36\r\n"
-         "[SKINOBJECTS]\r\ncount=0\r\n"
+         "[POPUPWINDOW]\r\nwindowpictureindex=5\r\nlefttoppoint=3,3\r\nrighttoppoint=37,3\r\nleftbottompoint=3,37\r\n"
+         "rightbottompoint=37,37\r\nitemsrect=3,3,37,37\r\nscrollmarkercolor=" +
+         ColourValue(0x202060) + "\r\nscrollmarkeractivecolor=" + ColourValue(0xC00000) +
+         "\r\n"
+         "[HINTWINDOW]\r\nwindowpictureindex=6\r\nlefttoppoint=2,2\r\nrighttoppoint=18,2\r\nleftbottompoint=2,18\r\n"
+         "rightbottompoint=18,18\r\nclientrect=2,2,18,18\r\nfontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+         ColourValue(0x000040) +
+         "\r\n"
+         "[SKINOBJECTS]\r\ncount=6\r\n0=menuitem:menuitem\r\n1=baritem:mainmenubaritem\r\n2=barclose:mainmenubarbutton\r\n"
+         "3=barmin:mainmenubarbutton\r\n4=barmax:mainmenubarbutton\r\n5=barsys:mainmenubarbutton\r\n"
+         "[menuitem]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=0,0,40,16\r\nactiveskinrect=40,0,80,16\r\n"
+         "dividerrect=80,0,120,4\r\ntextrect=4,0,36,16\r\nmorphing=1\r\nmorphkind=mkdefault\r\n"
+         "checkimagerect=0,16,8,24\r\nactivecheckimagerect=8,16,16,24\r\nradioimagerect=16,16,24,24\r\n"
+         "activeradioimagerect=24,16,32,24\r\narrowimagerect=32,16,40,24\r\nactivearrowimagerect=40,16,48,24\r\n"
+         "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+         ColourValue(0x101040) + "\r\nactivefontcolor=" + ColourValue(0xFFFFF0) + "\r\nunenabledfontcolor=" +
+         ColourValue(0x808080) +
+         "\r\n"
+         "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=60,24,80,40\r\nactiveskinrect=80,24,100,40\r\n"
+         "downrect=100,24,120,40\r\ntextrect=3,0,17,16\r\nfontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+         ColourValue(0x102030) + "\r\nactivefontcolor=" + ColourValue(0xFFFFFF) + "\r\ndownfontcolor=" +
+         ColourValue(0xFFFF00) +
+         "\r\n"
+         "[barclose]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=0,44,12,56\r\ncommand=cmclose\r\n"
+         "[barmin]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=12,44,24,56\r\ncommand=cmminimize\r\n"
+         "[barmax]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=24,44,36,56\r\ncommand=cmmaximize\r\n"
+         "[barsys]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=36,44,48,56\r\ncommand=cmsysmenu\r\n"
          "[SKINCOLORS]\r\ncbtnface=" +
          colour(0xEEEEEE) + "\r\ncbtntext=" + colour(0x101010) + "\r\ncbtnhighlight=" + colour(0xFAFAFA) +
          "\r\ncbtnshadow=" + colour(0x505050) +
          "\r\n"
-         "[SKINCONTROLS]\r\ncount=28\r\n"
+         "[SKINCONTROLS]\r\ncount=30\r\n"
          "0=button:button\r\n1=maskbutton:button\r\n2=hbutton:button\r\n3=vbutton:button\r\n"
          "4=emptybutton:button\r\n5=panel:panel\r\n6=checkbox:checkradio\r\n7=radiobox:checkradio\r\n"
          "8=stdlabel:stdlabel\r\n9=edit:edit\r\n10=spinedit:spinedit\r\n11=vupdown:updown\r\n"
@@ -193,6 +257,14 @@ inline std::string SkinText(bool variant) {
          "22=toolpanel:panel\r\n23=resizebutton:stdlabel\r\n"
          "24=buttonedit:edit\r\n"
          "25=combobox:combobox\r\n26=focuscombobox:combobox\r\n27=itemcombobox:combobox\r\n"
+         "28=mainmenubar:mainmenubar\r\n29=label:label\r\n"
+         "[mainmenubar]\r\npictureindex=4\r\nskinrect=0,24,60,44\r\nitemsrect=2,2,58,18\r\nmenubaritem=baritem\r\n"
+         "closebutton=barclose\r\nminbutton=barmin\r\nmaxbutton=barmax\r\nsysmenubutton=barsys\r\ntrackmarkcolor=" +
+         ColourValue(0x202060) + "\r\ntrackmarkactivecolor=" + ColourValue(0xC00000) +
+         "\r\n"
+         "[label]\r\npictureindex=4\r\nskinrect=48,44,88,58\r\nlefttoppoint=2,0\r\nrighttoppoint=38,0\r\n"
+         "clientrect=2,0,38,14\r\nfontname=Arial\r\nfontheight=12\r\nfontcolor=" +
+         ColourValue(0x000000) + "\r\n"
          "[button]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n"
          "downskinrect=60,0,90,20\r\ndisabledskinrect=90,0,120,20\r\nfocusedskinrect=120,0,150,20\r\n" +
          nine + buttonFont +
@@ -248,6 +320,13 @@ inline std::string WriteSkin(const std::filesystem::path& folder, bool variant) 
                      const bool hole = x >= 12 && x < 18 && y >= 8 && y < 12;
                      const bool corner = x < 2 && y < 2;
                      return hole || corner ? 0xFFFFFF : 0x000000;
+                   }));
+  WritePictureFile(folder / "menu.bmp", Picture24(120, 60, [](int x, int y) { return MenuPictureColour(x, y); }));
+  WritePictureFile(folder / "popup.bmp", Picture24(40, 40, [](int x, int y) {
+                     return x >= 3 && x < 37 && y >= 3 && y < 37 ? 0xF8F0E0u : 0x202060u;
+                   }));
+  WritePictureFile(folder / "hint.bmp", Picture24(20, 20, [](int x, int y) {
+                     return x >= 2 && x < 18 && y >= 2 && y < 18 ? 0xFFFFE0u : 0x404000u;
                    }));
   const std::string name = variant ? "referenceb.ini" : "reference.ini";
   WriteTextFile(folder / name, SkinText(variant));

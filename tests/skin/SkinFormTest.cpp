@@ -7,28 +7,11 @@
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
+#include "tests/platform/classlib/MdiForms.h"
 #include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
-
-class TMdiFrameForm : public TForm {
- public:
-  CLASS_INFO(TMdiFrameForm, TForm)
-  explicit TMdiFrameForm(TComponent* owner) : TForm(owner) {
-    SetFormStyle(fsMDIForm);
-    SetBounds(0, 0, 640, 480);
-  }
-};
-
-class TMdiChildForm : public TForm {
- public:
-  CLASS_INFO(TMdiChildForm, TForm)
-  explicit TMdiChildForm(TComponent* owner) : TForm(owner) {
-    SetFormStyle(fsMDIChild);
-    SetBounds(0, 0, 200, 150);
-  }
-};
 
 class SkinFormTest : public ControlTestBase {
  protected:

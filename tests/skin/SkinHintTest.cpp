@@ -80,6 +80,30 @@ TEST_F(SkinHintTest, APlainHintIsItsTextPlusItsBorder) {
   EXPECT_EQ(w->Left(), area.right - 3 - (two.right + 4) - 2);
 }
 
+// On the reference skin the hint is picture 6 cut at (2, 2) and (18, 18): the text "a@b" (two
+// lines, t.w x t.h in the skin's Arial 14) plus the picture less its text place (20 - 16) and 5
+// more across: t.w + 4 + 5 wide, t.h + 4 high. The edge is 404000, the ground FFFFE0 and the ink
+// the skin's 000040 on both lines, the text centred in (2, 2, W - 2, H - 2).
+TEST_F(SkinHintTest, ASkinnedHintIsItsTextInTheSkinsFrame) {
+  Hint->SetSkinData(Data);
+  TskSkinHintWindow* w = Hint->OwnHintWindow();
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas()->Font()->SetName("Arial");
+  measure.Canvas()->Font()->SetHeight(14);
+  RECT one{0, 0, 0, 0}, two{0, 0, 0, 0};
+  DrawText(measure.Canvas()->Handle(), "a", -1, &one, DT_CALCRECT | DT_NOPREFIX);
+  DrawText(measure.Canvas()->Handle(), "a\n\rb", -1, &two, DT_CALCRECT | DT_NOPREFIX);
+  w->ActivateHint({100, 100, 100, 100}, "a@b");
+  EXPECT_EQ(w->Width(), two.right + 4 + 5);
+  EXPECT_EQ(w->Height(), two.bottom + 4);
+  EXPECT_EQ(WindowPixel(w, 0, 0), 0x404000u);
+  EXPECT_EQ(WindowPixel(w, w->Width() - 1, w->Height() - 1), 0x404000u);
+  EXPECT_EQ(WindowPixel(w, 3, 3), 0xFFFFE0u);
+  EXPECT_TRUE(ShowsColour(w, {2, 2, w->Width() - 2, 2 + one.bottom}, 0x000040u));
+  EXPECT_TRUE(ShowsColour(w, {2, 2 + one.bottom, w->Width() - 2, w->Height() - 2}, 0x000040u));
+}
+
 // A titled plain hint, with t = the text's size, T = the bold title's and a 16 x 16 image:
 // width max(t.w, T.w) + 16 + 10 + 4, height max(t.h + T.h + 10, 16 + T.h + 5) + 4. Without a
 // title the title's share is 0; an index outside the list leaves no room for the image.

@@ -2,12 +2,14 @@
 // menu bar, all plain (no skin) unless a case says otherwise; timers run on the test clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "tests/platform/classlib/MdiForms.h"
 #include "tests/skin/FrameSkin.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -627,6 +629,255 @@ TEST_F(SkinMenuBarTest, PlainChildButtonsStandCloseMaximizeMinimizeFromTheRight)
     EXPECT_TRUE(RectsEqual(b->ObjectRect, expected[i].rect)) << i;
   }
   EXPECT_EQ(Bar->Objects(4)->ObjectRect.left, 22);
+}
+
+// ---- a maximized MDI child's buttons on the bar
+
+// Maximizing a child puts its buttons on the frame's bar; the bar's restore button gives the
+// child its frame back and takes the buttons away. W is the bar's width.
+// Reference skin: the bar is 20 high, its items in (2, 2, W - 2, 18); each button is its 12 x 12
+// piece centred in that height (top 2 + 16 div 2 - 6 = 4): the system menu at the left (2..14),
+// then from the right close (W - 14..W - 2), minimize (W - 28..W - 16), maximize (W - 42..W - 30),
+// 2 apart; the items start at 14 + 2 = 16. Each piece shows its own colour of picture 4.
+// Plain: the bar is 22 high, its items in (2, 2, W - 2, 20); buttons are 18-pixel squares: the
+// system menu (2..20), then close (W - 20..W - 2), maximize (W - 40..W - 22), minimize
+// (W - 60..W - 42); the items start at 22.
+TEST_F(SkinMenusTest, AMaximizedChildsButtonsStandOnTheFramesBar) {
+  struct Button {
+    TskSkinButtonCommand Command;
+    int32_t Left, Right;  // Right < 0: counted from W
+    uint32_t Rgb;         // 0: the plain look, not probed
+  };
+  struct Case {
+    const char* Name;
+    bool Skinned;
+    int32_t Height, Top, Bottom, ItemsLeft;
+    std::vector<Button> Buttons;
+  };
+  const Case cases[] = {
+      {"plain", false, 22, 2, 20, 22,
+       {{cmSysMenu, 2, 20, 0}, {cmClose, -20, -2, 0}, {cmMaximize, -40, -22, 0}, {cmMinimize, -60, -42, 0}}},
+      {"reference skin", true, 20, 4, 16, 16,
+       {{cmSysMenu, 2, 14, 0xC0C000}, {cmClose, -14, -2, 0xC00000}, {cmMinimize, -28, -16, 0x00C000},
+        {cmMaximize, -42, -30, 0x0000C0}}},
+  };
+  TMdiFrameForm* frame = nullptr;
+  Application->CreateForm(frame);
+  auto* frameSkin = new TskSkinForm(frame);
+  frame->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(Application->MainForm(), frame);
+  auto* main = new TskSkinMainMenu(frame);
+  for (const char* c : {"&File", "&Help"}) Add(Add(main->Items(), c), "Sub");
+  auto* bar = new TskSkinMainMenuBar(frame);
+  bar->SetParent(frame);
+  bar->SetMainMenu(main);
+  frameSkin->SetMainMenuBar(bar);
+  for (const Case& c : cases) {
+    frameSkin->SetSkinData(nullptr);  // only the bar takes the skin
+    bar->SetSkinData(c.Skinned ? Data : nullptr);
+    Application->ProcessMessages();
+    ASSERT_EQ(bar->Height(), c.Height) << c.Name;
+    auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+    auto* childSkin = new TskSkinForm(child);
+    child->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(bar->ChildButtonCount, 0) << c.Name;
+    childSkin->SetWindowState(swsMaximized);
+    Application->ProcessMessages();
+    ASSERT_EQ(bar->ChildButtonCount, 4) << c.Name;
+    bar->Invalidate();
+    UpdateWindow(bar->Handle());
+    const int32_t W = bar->Width();
+    for (size_t i = 0; i < c.Buttons.size(); ++i) {
+      const Button& e = c.Buttons[i];
+      auto* b = static_cast<TskSkinMainMenuBarButton*>(bar->Objects(static_cast<int32_t>(i)));
+      const TRect want{e.Left < 0 ? W + e.Left : e.Left, c.Top, e.Right < 0 ? W + e.Right : e.Right, c.Bottom};
+      EXPECT_EQ(b->Command, e.Command) << c.Name << " button " << i;
+      EXPECT_EQ(b->FromSkin, c.Skinned) << c.Name << " button " << i;
+      EXPECT_TRUE(RectsEqual(b->ObjectRect, want))
+          << c.Name << " button " << i << ": " << b->ObjectRect.left << "," << b->ObjectRect.top << ","
+          << b->ObjectRect.right << "," << b->ObjectRect.bottom;
+      if (e.Rgb) {
+        EXPECT_EQ(WindowPixel(bar, (want.left + want.right) / 2, 10), e.Rgb) << c.Name << " button " << i;
+      }
+    }
+    EXPECT_EQ(bar->Objects(4)->ObjectRect.left, c.ItemsLeft) << c.Name;
+    // The restore button (the maximize command) of the bar.
+    const TRect restore = bar->Objects(c.Skinned ? 3 : 2)->ObjectRect;
+    PressMouse(bar, restore.left + 3, restore.top + 3);
+    ReleaseMouse(bar, restore.left + 3, restore.top + 3);
+    EXPECT_EQ(childSkin->SkinWindowState(), swsNormal) << c.Name;
+    EXPECT_EQ(bar->ChildButtonCount, 0) << c.Name;
+    EXPECT_EQ(bar->Objects(0)->ObjectRect.left, 2) << c.Name << ": the first item at the left again";
+    child->Release();
+    Application->ProcessMessages();
+  }
+}
+
+}  // namespace
+
+// ---- the menus on the reference skin
+
+namespace {
+
+// The reference skin's menu window and rows: rows 16 high (separators 4), in (3, 3, W - 3, H - 3)
+// of the window; the normal row piece C8DCF0, the active one 32468C.
+class SkinnedMenusTest : public SkinMenusTest {
+ protected:
+  void SetUp() override {
+    SkinMenusTest::SetUp();
+    SetCursorPos(0, 0);  // away from the menus: the poll must not move the selection
+  }
+  void OpenSkinned(TMenuItem* root) { Engine()->Popup(nullptr, Data, false, root, {200, 150, 200, 150}, 0); }
+  // A pixel of a row, in row coordinates.
+  uint32_t RowPixel(int32_t row, int32_t x, int32_t y) {
+    TskSkinPopupWindow* w = Engine()->Level(0);
+    const TRect& r = w->Rows[static_cast<size_t>(row)]->ObjectRect;
+    return WindowPixel(w, r.left + x, r.top + y);
+  }
+};
+
+// Width: the widest caption + 2, the image column 19 and the arrow margin 19, the row piece less
+// its text place (40 - 32 = 8) and the window picture less its rows' place (40 - 34 = 6). Height:
+// 16 + 4 + 16 + 16 rows + 6. The frame is picture 5's edge, the divider row picture 4's 708090.
+TEST_F(SkinnedMenusTest, ASkinnedWindowIsSizedFromItsPieces) {
+  for (const char* c : {"Open", "-", "Save As", "Close"}) Add(Menu->Items(), c);
+  OpenSkinned(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  ASSERT_TRUE(w->WindowRecord != nullptr);
+  TBitmap b;
+  b.SetSize(1, 1);
+  b.Canvas()->Font()->SetName("Arial");
+  b.Canvas()->Font()->SetHeight(14);
+  int32_t widest = 0;
+  for (const char* c : {"Open", "Save As", "Close"}) {
+    RECT m{};
+    DrawText(b.Canvas()->Handle(), c, -1, &m, DT_CALCRECT | DT_SINGLELINE);
+    widest = std::max<int32_t>(widest, m.right - m.left);
+  }
+  EXPECT_EQ(w->Width(), widest + 2 + 19 + 19 + 8 + 6);
+  EXPECT_EQ(w->Height(), 16 + 4 + 16 + 16 + 6);
+  const int32_t W = w->Width();
+  const int32_t tops[] = {3, 19, 23, 39};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(RectsEqual(w->Rows[static_cast<size_t>(i)]->ObjectRect,
+                           {3, tops[i], W - 3, tops[i] + (i == 1 ? 4 : 16)}))
+        << i;
+  EXPECT_EQ(WindowPixel(w, 1, 1), 0x202060u);
+  EXPECT_EQ(WindowPixel(w, W - 2, 56), 0x202060u);
+  EXPECT_EQ(WindowPixel(w, 4, 20), 0x708090u);
+  EXPECT_EQ(RowPixel(2, 1, 1), 0xC8DCF0u);
+  Engine()->CloseAll();
+}
+
+// A row that takes the highlight blends from the normal piece (200, 220, 240) to the active one
+// (50, 70, 140) by a fifth on each 20 ms tick: (-30, -30, -20) a tick; the row that loses it goes
+// back the same way. After five ticks the timer runs once more, finds nothing to do and stops.
+TEST_F(SkinnedMenusTest, ARowMorphsInFiveTicksOfTwentyMilliseconds) {
+  for (const char* c : {"One", "Two", "Three"}) Add(Menu->Items(), c);
+  OpenSkinned(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  Clock.Run(200);  // the first row, selected on opening, is fully lit
+  ASSERT_EQ(w->Rows[0]->MorphFactor, 1.0);
+  ASSERT_FALSE(w->AnimationTimer->Enabled());
+  EXPECT_EQ(RowPixel(0, 1, 1), 0x32468Cu);
+  w->ProcessKey(VK_DOWN);
+  struct Tick {
+    double Factor;
+    uint32_t Rising, Falling;
+  };
+  const Tick ticks[] = {{0.2, 0xAABEDC, 0x5064A0},
+                        {0.4, 0x8CA0C8, 0x6E82B4},
+                        {0.6, 0x6E82B4, 0x8CA0C8},
+                        {0.8, 0x5064A0, 0xAABEDC},
+                        {1.0, 0x32468C, 0xC8DCF0}};
+  for (const Tick& t : ticks) {
+    EXPECT_TRUE(w->AnimationTimer->Enabled()) << t.Factor;
+    Clock.Run(19);
+    EXPECT_NEAR(w->Rows[1]->MorphFactor, t.Factor - 0.2, 1e-9) << "not before the 20th millisecond";
+    Clock.Run(1);
+    EXPECT_NEAR(w->Rows[1]->MorphFactor, t.Factor, 1e-9);
+    EXPECT_NEAR(w->Rows[0]->MorphFactor, 1 - t.Factor, 1e-9);
+    EXPECT_EQ(RowPixel(1, 1, 1), t.Rising) << t.Factor;
+    EXPECT_EQ(RowPixel(0, 1, 1), t.Falling) << t.Factor;
+  }
+  Clock.Run(20);
+  EXPECT_FALSE(w->AnimationTimer->Enabled());
+  EXPECT_EQ(RowPixel(2, 1, 1), 0xC8DCF0u) << "the third row never moved";
+  Engine()->CloseAll();
+}
+
+// Checked rows draw their skin mark: the 8 x 8 piece (its bottom row taken out by the
+// transparency) centred in the mark cell (T.Left + 2, T.Top, T.Left + 16, T.Bottom) =
+// (6, 0, 20, 16) of the row: x = 6 + 14 div 2 - 4 = 9, y = 0 + 16 div 2 - 4 = 4, so (9..16, 4..10)
+// show the mark and row 11 the row's piece. The lit row takes the active mark.
+TEST_F(SkinnedMenusTest, CheckedRowsShowTheSkinsRadioAndCheckMarks) {
+  TMenuItem* radio = Add(Menu->Items(), "Radio");
+  radio->RadioItem = true;
+  radio->SetChecked(true);
+  Add(Menu->Items(), "Check")->SetChecked(true);
+  OpenSkinned(Menu->Items());
+  TskSkinPopupWindow* w = Engine()->Level(0);
+  struct Probe {
+    int32_t Row, X, Y;
+    uint32_t Rgb;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Probe> Probes;
+  };
+  const Case cases[] = {
+      {"the radio row lit",
+       {{0, 9, 4, 0xFFA0FF}, {0, 16, 10, 0xFFA0FF}, {0, 9, 11, 0x32468C}, {0, 8, 4, 0x32468C}, {0, 17, 10, 0x32468C},
+        {1, 9, 4, 0x006000}, {1, 16, 10, 0x006000}, {1, 9, 11, 0xC8DCF0}}},
+      {"the check row lit",
+       {{0, 9, 4, 0x600060}, {0, 16, 10, 0x600060}, {0, 9, 11, 0xC8DCF0}, {0, 9, 3, 0xC8DCF0},
+        {1, 9, 4, 0xA0FFA0}, {1, 16, 10, 0xA0FFA0}, {1, 9, 11, 0x32468C}}},
+  };
+  for (const Case& c : cases) {
+    Clock.Run(200);
+    for (const Probe& p : c.Probes)
+      EXPECT_EQ(RowPixel(p.Row, p.X, p.Y), p.Rgb) << c.Name << ": row " << p.Row << " at " << p.X << "," << p.Y;
+    w->ProcessKey(VK_DOWN);
+  }
+  Engine()->CloseAll();
+}
+
+// The images menu on the reference skin's popup window: entries start at its rows' place (3, 3);
+// 16-pixel pictures make cells 26 x 26 and three columns a row 78 wide. The header is the "label"
+// control's 14 high. Entries: a header (3, 3, 81, 17), then y 18: cells at x 3, 29, 55; y 45: two
+// cells; the grid is 3..71 high, d = 68. Window: 40 + 78 - 34 = 84 wide, 40 + 68 - 34 = 74 high.
+TEST_F(SkinnedMenusTest, TheImagesMenuLaysItsGridInTheSkinsWindow) {
+  auto* images = new TskSkinImagesMenu(Form);
+  auto* list = new TImageList(Form);
+  list->SetWidth(16);
+  list->SetHeight(16);
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect({0, 0, 16, 16});
+  list->Add(&picture);
+  images->SetImages(list);
+  images->SetSkinData(Data);
+  images->SetColumnsCount(3);
+  images->Items.push_back({-1, "Colours", false, true});
+  for (int i = 0; i < 5; ++i) images->Items.push_back({0, "", false, false});
+  ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
+  TskSkinImagesMenuPopupWindow* grid = images->GridWindow();
+  EXPECT_TRUE(grid->Skinned);
+  const TRect want[] = {{3, 3, 81, 17},   {3, 18, 29, 44},  {29, 18, 55, 44},
+                        {55, 18, 81, 44}, {3, 45, 29, 71},  {29, 45, 55, 71}};
+  for (size_t i = 0; i < 6; ++i) {
+    const TRect& r = images->Items[i].ItemRect;
+    EXPECT_TRUE(RectsEqual(r, want[i])) << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+  EXPECT_EQ(grid->Width(), 84);
+  EXPECT_EQ(grid->Height(), 74);
+  EXPECT_EQ(WindowPixel(grid, 1, 1), 0x202060u) << "the window picture's edge";
+  EXPECT_EQ(WindowPixel(grid, 4, 4), 0x9090A0u) << "the header on the label's piece";
+  EXPECT_EQ(WindowPixel(grid, 3 + 5 + 8, 18 + 5 + 8), 0xFF0000u) << "the first cell's picture at (8, 23)";
+  grid->ProcessKey(VK_ESCAPE);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/classlib/ControlTestKit.h"
+#include "tests/platform/classlib/MdiForms.h"
 
 namespace {
 
@@ -401,24 +402,6 @@ TEST(ShortCutTextTest, TextAndShortcutsConvertBothWays) {
 
 namespace {
 
-class TFrameForm : public TForm {
- public:
-  CLASS_INFO(TFrameForm, TForm)
-  explicit TFrameForm(TComponent* owner) : TForm(owner) {
-    SetFormStyle(fsMDIForm);
-    SetBounds(0, 0, 640, 480);
-  }
-};
-
-class TChildForm : public TForm {
- public:
-  CLASS_INFO(TChildForm, TForm)
-  explicit TChildForm(TComponent* owner) : TForm(owner) {
-    SetFormStyle(fsMDIChild);
-    SetBounds(0, 0, 200, 150);
-  }
-};
-
 }  // namespace
 
 // The frame with three children made in the order a, b, c.
@@ -428,9 +411,9 @@ class MDITest : public FormsTest {
     FormsTest::SetUp();
     Application->CreateForm(frame);
     frame->Show();
-    a = TCustomForm::Create<TChildForm>(frame);
-    b = TCustomForm::Create<TChildForm>(frame);
-    c = TCustomForm::Create<TChildForm>(frame);
+    a = TCustomForm::Create<TMdiChildForm>(frame);
+    b = TCustomForm::Create<TMdiChildForm>(frame);
+    c = TCustomForm::Create<TMdiChildForm>(frame);
     Application->ProcessMessages();
   }
   std::vector<TCustomForm*> Order() const {
@@ -442,7 +425,7 @@ class MDITest : public FormsTest {
   HWND ActiveWindowOfClient() const {
     return reinterpret_cast<HWND>(SendMessage(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0));
   }
-  TFrameForm* frame = nullptr;
+  TMdiFrameForm* frame = nullptr;
   TCustomForm *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
@@ -590,7 +573,7 @@ TEST_F(MDITest, TheWindowMenuListsTheChildrenAndActivatesTheClickedOne) {
 }
 
 TEST_F(MDITest, FreeingTheFrameFirstLeavesTheChildrenUsable) {
-  auto* loose = TCustomForm::Create<TChildForm>(Application);  // not owned by the frame
+  auto* loose = TCustomForm::Create<TMdiChildForm>(Application);  // not owned by the frame
   ASSERT_EQ(GetParent(loose->Handle()), frame->ClientHandle());
   HWND old = loose->Handle();
   delete frame;

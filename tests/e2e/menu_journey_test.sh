@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# A new user goes through the skinned menus under Calm: a click on Simulation in the bar opens its
+# list in the skin, the row under the mouse lights and the light follows the mouse; Right opens
+# the next item's list, and again the next (Options), whose Change Skin runs on Enter; Escape
+# closes the chooser, and Escape closes an open list.
+# Calm's colours as its generator draws them: the list window has a one-pixel edge of #8C9BAF and
+# its rows, 20 high, start 2 below its top edge; a lit row runs from #96B6DC on its first line to
+# #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
+# E2E_SHOTS=folder keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 150 "$0" "$@"
+program="$1"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+failed=0
+keep() { [[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/$1.png"; }
+expect() {  # X Y COLOUR WHAT
+  local seen
+  seen="$(pixel "$1" "$2")"
+  [[ "$seen" == "$3" ]] || { echo "$4: $seen at $1,$2, not $3"; failed=1; }
+}
+# The left and top edges of the list window whose left edge lies in [FROM, TO) on the line Y.
+list_edges() {
+  convert "$work/shot.png" -crop 1024x400+0+0 -depth 8 rgb:"$work/top.rgb"
+  python3 - "$work/top.rgb" "$1" "$2" "$3" <<'PY'
+import sys
+shot, start, end, y = open(sys.argv[1], "rb").read(), *map(int, sys.argv[2:])
+at = lambda x, y: shot[3 * (y * 1024 + x):3 * (y * 1024 + x) + 3].hex().upper()
+left = next((x for x in range(start, end) if at(x, y) == "8C9BAF"), None)
+top = left is not None and next((t for t in range(40, y) if at(left + 60, t) == "8C9BAF"), None)
+if left is not None and top:
+    print(left, top)
+PY
+}
+# Waits until a list window shows with its left edge in [FROM, TO) on the line 60 (every list
+# reaches it); "LEFT TOP" or nothing.
+wait_list() {
+  for _ in $(seq 1 25); do
+    sleep 0.2
+    e2e_shot || continue
+    local edges
+    edges="$(list_edges "$1" "$2" 60)"
+    [[ -n "$edges" ]] && { echo "$edges"; return 0; }
+  done
+  return 1
+}
+
+e2e_start "$program"
+if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
+sleep 1
+
+# Simulation, the first item of the bar, by mouse; the mouse then rests on the list's first row.
+xdotool mousemove 40 38 click 1
+xdotool mousemove 60 60
+edges="$(wait_list 0 40)" || { echo "Simulation opened no skinned list"; exit 1; }
+read -r left top <<<"$edges"
+sleep 0.5
+e2e_shot
+keep 1-simulation
+expect 20 33 "#C4D2E4" "the open Simulation item"
+expect $((left + 94)) $((top + 2)) "#96B6DC" "the first line of the first row under the mouse"
+expect $((left + 94)) $((top + 21)) "#466EA0" "the last line of the first row under the mouse"
+expect $((left + 94)) $((top + 22)) "#FFFFFF" "the second row"
+
+# Along the items: the second row takes the light, the first gives it back.
+xdotool mousemove 60 $((top + 32))
+sleep 0.8
+e2e_shot
+keep 2-second-row
+expect $((left + 94)) $((top + 2)) "#FFFFFF" "the first row after the mouse left it"
+expect $((left + 94)) $((top + 22)) "#96B6DC" "the first line of the second row under the mouse"
+expect $((left + 94)) $((top + 41)) "#466EA0" "the last line of the second row under the mouse"
+
+# Right opens the next item's list (Animation) beside it, its first row chosen from the keyboard.
+xdotool key Right
+if edges="$(wait_list $((left + 20)) 300)"; then
+  read -r left2 top2 <<<"$edges"
+  sleep 0.5
+  e2e_shot
+  keep 3-animation
+  expect 100 33 "#C4D2E4" "the open Animation item"
+  expect $((left2 + 60)) $((top2 + 2)) "#96B6DC" "the first row of the Animation list"
+  expect $((left2 + 60)) $((top2 + 22)) "#FFFFFF" "the second row of the Animation list"
+  expect $((left + 94)) $((top + 200)) "$e2e_client" "where the Simulation list stood, after Right"
+else
+  echo "Right opened no Animation list"; failed=1
+fi
+
+# Right again: Options, whose first row is Change Skin; Enter runs it.
+xdotool key Right
+sleep 0.7
+xdotool key Return
+if wait_window "Select skin"; then
+  e2e_shot
+  keep 4-chooser
+  xdotool key Escape
+  gone_window "Select skin" || failed=1
+else
+  echo "Enter on Change Skin showed no chooser"; failed=1
+fi
+
+# Escape closes an open list: the workspace shows where it stood.
+xdotool mousemove 40 38 click 1
+if edges="$(wait_list 0 40)"; then
+  read -r left top <<<"$edges"
+  xdotool key Escape
+  sleep 0.8
+  e2e_shot
+  keep 5-escape
+  expect $((left + 94)) $((top + 100)) "$e2e_client" "the list after Escape"
+else
+  echo "Simulation opened no list the second time"; failed=1
+fi
+
+xdotool mousemove 512 400
+e2e_close_with_alt_f4 || failed=1
+e2e_finish || failed=1
+exit $failed
