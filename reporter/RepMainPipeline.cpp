@@ -679,6 +679,7 @@ bool IsIgnoredSafeCallException(const TObject* object) {
 
 std::string GetFocusedControlClass() {
   HWND focus = GetFocus();
+  RememberScreenshotFocus(focus, GetCursor());
   return focus ? GetClassName(focus).substr(0, 255) : "";
 }
 
