@@ -10,6 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 640x480 120 "$0" "$@"
 green="#2A7F3C"
+command -v xmessage >/dev/null || { echo "xmessage (x11-utils) is needed as the other program"; exit 1; }
 xmessage -bg "$green" -fg "$green" -bd "$green" -geometry 200x100+400+300 "another program" &
 other=$!
 trap 'kill "$other" 2>/dev/null || true; if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
