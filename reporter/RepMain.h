@@ -650,17 +650,31 @@ struct TRgbImage {
 std::array<uint32_t, 256> QuantizedPalette(const TRgbImage& image, int32_t& count);
 // The index of each pixel's nearest palette colour; the lowest index on ties.
 std::vector<uint8_t> MapToPalette(const TRgbImage& image, const std::array<uint32_t, 256>& palette);
-// A frame two pixels wide just inside the rectangle (the focused control's mark).
-void FramePicture(TRgbImage& image, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour);
 // The picture as an 8-bit palette PNG; its compressed data in IDAT chunks of chunkSize bytes,
 // the last shorter. False for an empty picture.
 bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSize = 0x3FFFF);
 // The union of the rectangles of this process's visible top-level windows; (-1, -1, -1, -1) and
 // false when there is none.
 bool ProcessWindowsRect(RECT& rect);
-// This process's visible top-level windows composed in their order over that rectangle, the
-// focused control framed in red; an empty picture when there is no window.
-TRgbImage CaptureProgramWindows(HWND focused);
+// Widens the rectangle to the whole monitors of its top-left and bottom-right pixels.
+bool ScreenshotMonitorRect(RECT& rect);
+// Where the report's picture is read: the window whose DC is read, the area in screen
+// coordinates and the point of that DC where the area starts.
+struct TScreenshotSource {
+  HWND Window = nullptr;
+  RECT Area{};
+  POINT Origin{};
+};
+// With SendFlags bit 5 the foreground window alone (the whole screen when there is none);
+// otherwise the screen over the monitors that this process's windows are on (the whole screen
+// when it has none).
+TScreenshotSource ScreenshotSource(uint16_t sendFlags);
+// The source's area as its DC shows it (the desktop's shows other programs' windows where the
+// window system lets the screen be read), the focused control framed in red two pixels wide and
+// the cursor drawn in 32 x 32, its hot spot at cursorAt.
+TRgbImage CaptureScreenshot(const TScreenshotSource& source, HWND focused, HCURSOR cursor, POINT cursorAt);
+// Notes the focused control and the cursor when the error happens, for the picture.
+void RememberScreenshotFocus(HWND focused, HCURSOR cursor);
 // The picture of the report, taken before any dialog covers the windows.
 void TakeScreenshot();
 // Writes the picture as a new file of the user's alone; false (no file) on any failure.

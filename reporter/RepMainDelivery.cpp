@@ -46,7 +46,9 @@ void CollectDeliveryAttachments(bool forMail, TStrings& list) {
   const TDeliveryFiles& f = DeliveryFiles();
   list.Clear();
   if (!(forMail && ReportOptions().AppendToLog)) list.Add(f.TempLog);
-  for (const std::string* file : {&f.Screenshot, &f.XmlLog, &f.LastHtmlPage})
+  // The screenshot goes along only while the user keeps it chosen.
+  const std::string none;
+  for (const std::string* file : {Report().AttachScreenshotChosen ? &f.Screenshot : &none, &f.XmlLog, &f.LastHtmlPage})
     if (!file->empty()) list.Add(*file);
   TStringList extra;
   SplitTrimmed(",;", ExpandVariables(ReportOptions().ExtraAttachments), extra);

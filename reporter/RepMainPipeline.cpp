@@ -593,7 +593,11 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             r.ActionAllowed = 1;
           }
           if (askReproduce) AskReproduceSteps();
-          if (ReportIsToBeSent()) SaveScreenshotFile(ScreenshotFileName());
+          if (ReportIsToBeSent()) {
+            // Delivery attaches it from here and deletes it at the end.
+            const std::string screenshot = ScreenshotFileName();
+            DeliveryFiles().Screenshot = SaveScreenshotFile(screenshot) ? screenshot : "";
+          }
           ReleaseScreenshot();
           r.PipelineStep = 15;
           if (options.LogFlags & 4) {
@@ -679,6 +683,7 @@ bool IsIgnoredSafeCallException(const TObject* object) {
 
 std::string GetFocusedControlClass() {
   HWND focus = GetFocus();
+  RememberScreenshotFocus(focus, GetCursor());
   return focus ? GetClassName(focus).substr(0, 255) : "";
 }
 

@@ -11,8 +11,11 @@
 #include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/Geometry.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "reporter/RepHash.h"
@@ -147,17 +150,6 @@ std::vector<uint8_t> MapToPalette(const TRgbImage& image, const std::array<uint3
   return indexes;
 }
 
-void FramePicture(TRgbImage& image, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {
-  for (int32_t ring = 0; ring < 2; ++ring, ++left, ++top, --right, --bottom) {
-    auto put = [&](int32_t x, int32_t y) {
-      if (x >= 0 && y >= 0 && x < image.Width && y < image.Height)
-        image.Pixels[static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)] = colour;
-    };
-    for (int32_t x = left; x < right; ++x) put(x, top), put(x, bottom - 1);
-    for (int32_t y = top; y < bottom; ++y) put(left, y), put(right - 1, y);
-  }
-}
-
 bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSize) {
   if (image.Width < 1 || image.Height < 1 ||
       image.Pixels.size() != static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height))
@@ -226,6 +218,12 @@ TRgbImage& Screenshot() {
   return *picture;
 }
 
+// The control that had the focus and the cursor shown when the error happened.
+std::pair<HWND, HCURSOR>& ScreenshotFocus() {
+  static std::pair<HWND, HCURSOR> focus;
+  return focus;
+}
+
 std::vector<HWND> ProcessTopWindows() {
   std::vector<HWND> windows;
   EnumWindows(
@@ -257,50 +255,93 @@ bool ProcessWindowsRect(RECT& rect) {
   return true;
 }
 
-TRgbImage CaptureProgramWindows(HWND focused) {
+bool ScreenshotMonitorRect(RECT& rect) {
+  // The monitors of the rectangle's first and last pixels.
+  HMONITOR first = MonitorFromPoint({rect.left, rect.top}, MONITOR_DEFAULTTONEAREST);
+  HMONITOR last = MonitorFromPoint({rect.right - 1, rect.bottom - 1}, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO a{}, b{};
+  a.cbSize = b.cbSize = sizeof(MONITORINFO);
+  if (!first || !last || !GetMonitorInfo(first, &a) || !GetMonitorInfo(last, &b)) return false;
+  rect = {a.rcMonitor.left, a.rcMonitor.top, b.rcMonitor.right, b.rcMonitor.bottom};
+  return true;
+}
+
+TScreenshotSource ScreenshotSource(uint16_t sendFlags) {
+  TScreenshotSource source;
+  RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+  desktop.right = desktop.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  desktop.bottom = desktop.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (sendFlags & 0x20) {
+    source.Window = GetForegroundWindow();
+    if (source.Window && GetWindowRect(source.Window, &source.Area)) return source;
+    source.Window = GetDesktopWindow();
+    source.Area = desktop;
+  } else {
+    source.Window = GetDesktopWindow();
+    if (!ProcessWindowsRect(source.Area) || !ScreenshotMonitorRect(source.Area)) source.Area = desktop;
+  }
+  // The desktop's DC works in screen coordinates.
+  source.Origin = {source.Area.left, source.Area.top};
+  return source;
+}
+
+TRgbImage CaptureScreenshot(const TScreenshotSource& source, HWND focused, HCURSOR cursor, POINT cursorAt) {
   TRgbImage image;
-  RECT area{};
-  if (!ProcessWindowsRect(area)) return image;
+  const RECT& area = source.Area;
   image.Width = std::max<int32_t>(1, area.right - area.left);
   image.Height = std::max<int32_t>(1, area.bottom - area.top);
   HDC memory = CreateCompatibleDC(nullptr);
   if (!memory) return TRgbImage{};
+  TScopeExit deleteMemory([memory] { DeleteDC(memory); });
+  TSelectOwned bitmap(memory, CreateBitmap(image.Width, image.Height, 1, 32, nullptr));
   {
-    TSelectOwned bitmap(memory, CreateBitmap(image.Width, image.Height, 1, 32, nullptr));
-    // The windows are listed from the top: the lowest is drawn first.
-    const std::vector<HWND> windows = ProcessTopWindows();
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-      RECT r{};
-      if (!GetWindowRect(*w, &r)) continue;
-      HDC source = GetWindowDC(*w);
-      if (!source) continue;
-      BitBlt(memory, r.left - area.left, r.top - area.top, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
-      ReleaseDC(*w, source);
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = image.Width;
-    info.bmiHeader.biHeight = -image.Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    image.Pixels.assign(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height), 0);
-    if (GetDIBits(memory, static_cast<HBITMAP>(bitmap.Get()), 0, static_cast<UINT>(image.Height), image.Pixels.data(),
-                  &info, DIB_RGB_COLORS) == 0)
-      image = TRgbImage{};
+    HDC window = GetWindowDC(source.Window);
+    if (!window) return TRgbImage{};
+    TScopeExit release([&] { ReleaseDC(source.Window, window); });
+    BitBlt(memory, 0, 0, image.Width, image.Height, window, source.Origin.x, source.Origin.y, SRCCOPY);
   }
-  DeleteDC(memory);
-  for (uint32_t& p : image.Pixels) p &= 0xFFFFFF;
+  // The focused control framed in red, two pixels wide.
   RECT frame{};
-  if (focused && !image.Pixels.empty() && GetWindowRect(focused, &frame))
-    FramePicture(image, frame.left - area.left, frame.top - area.top, frame.right - area.left,
-                 frame.bottom - area.top, 0xFF0000);
+  if (focused && GetWindowRect(focused, &frame)) {
+    OffsetRect(&frame, -area.left, -area.top);
+    TOwnedObject<HBRUSH> red(CreateSolidBrush(RGB(255, 0, 0)));
+    FrameRect(memory, &frame, red);
+    InflateRect(&frame, -1, -1);
+    FrameRect(memory, &frame, red);
+  }
+  // The mouse cursor where it stood, placed by its hot spot.
+  ICONINFO info{};
+  if (cursor && GetIconInfo(cursor, &info)) {
+    TOwnedObject<HBITMAP> mask(info.hbmMask), colour(info.hbmColor);
+    DrawIconEx(memory, cursorAt.x - area.left - static_cast<int>(info.xHotspot),
+               cursorAt.y - area.top - static_cast<int>(info.yHotspot), cursor, 32, 32, 0, nullptr, DI_NORMAL);
+  }
+  BITMAPINFO bits{};
+  bits.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bits.bmiHeader.biWidth = image.Width;
+  bits.bmiHeader.biHeight = -image.Height;
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 32;
+  bits.bmiHeader.biCompression = BI_RGB;
+  image.Pixels.assign(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height), 0);
+  if (GetDIBits(memory, static_cast<HBITMAP>(bitmap.Get()), 0, static_cast<UINT>(image.Height), image.Pixels.data(),
+                &bits, DIB_RGB_COLORS) == 0)
+    return TRgbImage{};
+  for (uint32_t& p : image.Pixels) p &= 0xFFFFFF;
   return image;
+}
+
+void RememberScreenshotFocus(HWND focused, HCURSOR cursor) {
+  ScreenshotFocus() = {focused, cursor};
 }
 
 void TakeScreenshot() {
   try {
-    Screenshot() = CaptureProgramWindows(GetFocus());
+    POINT cursorAt{};
+    GetCursorPos(&cursorAt);
+    const auto [focused, cursor] = ScreenshotFocus();
+    Screenshot() = CaptureScreenshot(ScreenshotSource(ReportOptions().SendFlags), IsWindow(focused) ? focused : nullptr,
+                                     cursor, cursorAt);
   } catch (...) {
     Screenshot() = TRgbImage{};
   }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/qt/QtWindows.h"
+
 void EnsureQtApplication() {
   if (QCoreApplication::instance()) return;
   // Menus, hints and glow windows need absolute placement and a global cursor position, which
@@ -22,6 +24,7 @@ void EnsureQtApplication() {
   // widget is ever made; every window stays our own surface.
   static QApplication* application = new QApplication(argc, argv);
   (void)application;
+  qtwin::RememberScreenDisplay();
 }
 
 // Under the leak checker: the font configuration library keeps caches that Qt hands over at

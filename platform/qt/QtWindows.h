@@ -49,6 +49,14 @@ bool Available();
 bool CompositorRunning();
 void SetEventSink(EventSink sink);
 std::vector<Screen> Screens();
+// The screen as the window system shows it, other programs' windows included: 0xFFRRGGBB
+// top-down rows over `area` (screen coordinates), parts off the screen left as they were. False
+// where the screen cannot be read (the offscreen platform) or the read fails. Unlike the rest of
+// this header, safe from any thread.
+bool ScreenReadable();
+bool ReadScreen(RECT area, uint32_t* pixels);
+// Called once the application object exists, on its thread: notes the display to read.
+void RememberScreenDisplay();
 
 void CreateNativeWindow(uintptr_t id, const std::string& title, WindowFlags flags);
 void DestroyNativeWindow(uintptr_t id);

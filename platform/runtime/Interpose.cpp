@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <new>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/RuntimeHooks.h"
@@ -88,7 +88,7 @@ struct TThreadStart {
 
 void* RunThread(void* data) {
   const TThreadStart start = *static_cast<TThreadStart*>(data);
-  delete static_cast<TThreadStart*>(data);
+  std::free(data);
   PrepareThread();
   // Also when the thread ends by pthread_exit or cancellation, which unwind through here.
   struct TEnd {
@@ -179,13 +179,16 @@ void __cxa_end_catch() {
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument) {
   using TCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static std::atomic<TCreate> next{nullptr};
-  auto* start = new (std::nothrow) TThreadStart{routine, argument, nullptr};
+  // From the C library, which the leak tracker leaves alone: the record is held only by a thread
+  // that has yet to run, and one made just before the leak report at exit is no leak.
+  auto* start = static_cast<TThreadStart*>(std::malloc(sizeof(TThreadStart)));
   if (!start) return Next("pthread_create", next)(thread, attributes, routine, argument);
+  *start = TThreadStart{routine, argument, nullptr};
   start->Token = CallThreadCreateHook();
   const int result = Next("pthread_create", next)(thread, attributes, RunThread, start);
   if (result != 0) {
     CallThreadExitHook(start->Token);
-    delete start;
+    std::free(start);
   }
   return result;
 }

@@ -1,12 +1,13 @@
 #include "platform/shell/ShellApi.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
 #include <vector>
 
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/ScopeExit.h"
 
 namespace {
 
@@ -23,12 +24,26 @@ bool IsRegularFile(const std::string& path, bool& executable) {
   return true;
 }
 
-// Starts the arguments and lets a thread of its own collect the child when it ends, so that no
-// finished child stays behind in the process table.
+// Collects a started child when it ends, so that no finished child stays behind in the process
+// table. The process id is the thread's whole argument: the thread makes no block of its own,
+// since a program may outlive us waiting for our end (the update's helper does), and whatever
+// the waiting thread held then would count as a leak of ours.
+void* CollectChild(void* processId) {
+  TProcessInformation process;
+  process.ProcessId = static_cast<int32_t>(reinterpret_cast<intptr_t>(processId));
+  WaitForProcess(process);
+  return nullptr;
+}
+
 intptr_t Start(const std::vector<std::string>& arguments) {
   TProcessInformation process;
   if (!CreateProcess(arguments, process)) return SE_ERR_FNF;
-  std::thread([process]() mutable { WaitForProcess(process); }).detach();
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  TScopeExit destroy([&] { pthread_attr_destroy(&attributes); });
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  pthread_create(&thread, &attributes, CollectChild, reinterpret_cast<void*>(static_cast<intptr_t>(process.ProcessId)));
   return kStarted;
 }
 

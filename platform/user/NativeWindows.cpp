@@ -199,6 +199,10 @@ const std::vector<NativeScreen>& NativeScreens() {
   return *screens;
 }
 
+bool NativeScreenReadable() { return qtwin::ScreenReadable(); }
+
+bool ReadNativeScreen(const RECT& area, uint32_t* pixels) { return qtwin::ReadScreen(area, pixels); }
+
 void NativeBeep() {
   if (NativeHere()) qtwin::NativeBeep();
 }

@@ -521,25 +521,44 @@ void ComposeWindow(const Window& w, uint32_t* screen, int screenWidth, int scree
   }
 }
 
-// The screen as the top-level windows show it, composed again only when something changed.
+// The screen: read from the window system where it lets us, other programs' windows included;
+// elsewhere as the top-level windows show it, composed again only when something changed.
 HBITMAP ScreenPicture(POINT& origin) {
   static HBITMAP picture = nullptr;
   static uint64_t composedAt = 0;
+  static bool composed = false;
   static RECT composedArea{};
   RECT area{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
   area.right = area.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
   area.bottom = area.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
   origin = {area.left, area.top};
-  auto lock = Locked();
-  if (picture && composedAt == ManagerState().screenChanges && EqualRect(&composedArea, &area)) return picture;
-  if (picture) DeleteObject(picture);
-  BITMAPINFO bi = TopDown32(Width(area), Height(area));
-  uint32_t* bits = nullptr;
-  picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-  if (!picture) return nullptr;
   COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
   uint32_t fill = 0xFF000000u | (GetRValue(desktop) << 16) | (GetGValue(desktop) << 8) | GetBValue(desktop);
-  std::fill(bits, bits + static_cast<size_t>(Width(area)) * static_cast<size_t>(Height(area)), fill);
+  const size_t count = static_cast<size_t>(Width(area)) * static_cast<size_t>(Height(area));
+  BITMAPINFO bi = TopDown32(Width(area), Height(area));
+  uint32_t* bits = nullptr;
+  if (NativeScreenReadable()) {
+    // Read outside the lock: the window system takes its time, and the screen is not ours to cache.
+    HBITMAP read = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    if (read) {
+      std::fill(bits, bits + count, fill);
+      if (ReadNativeScreen(area, bits)) {
+        auto lock = Locked();
+        if (picture) DeleteObject(picture);
+        picture = read;
+        composed = false;
+        return picture;
+      }
+      DeleteObject(read);
+    }
+  }
+  auto lock = Locked();
+  if (picture && composed && composedAt == ManagerState().screenChanges && EqualRect(&composedArea, &area))
+    return picture;
+  if (picture) DeleteObject(picture);
+  picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  if (!picture) return nullptr;
+  std::fill(bits, bits + count, fill);
   // From the bottom of the z-order up.
   for (auto it = ManagerState().topLevel.rbegin(); it != ManagerState().topLevel.rend(); ++it) {
     auto w = Find(*it);
@@ -548,6 +567,7 @@ HBITMAP ScreenPicture(POINT& origin) {
   }
   composedAt = ManagerState().screenChanges;
   composedArea = area;
+  composed = true;
   return picture;
 }
 

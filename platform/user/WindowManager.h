@@ -230,6 +230,9 @@ struct NativeScreen {
 };
 // The screens, the primary one first.
 const std::vector<NativeScreen>& NativeScreens();
+// The screen as the window system shows it, from any thread; false where it cannot be read.
+bool NativeScreenReadable();
+bool ReadNativeScreen(const RECT& area, uint32_t* pixels);
 void NativeBeep();
 // The window region as rectangles in window coordinates; false when the window has no region.
 bool WindowShape(const Window& w, std::vector<RECT>& rects);

@@ -2,7 +2,8 @@
 # Sending a report from the classic dialog of the real program: a raise in the main thread, an
 # address typed, Send. The report goes by SMTP to a mail server on 127.0.0.1 (the mail carries
 # "BugReport.zip", whose report holds the raised message) and by HTTP upload to a web server on
-# 127.0.0.1 (which gets the part "el_upload_file_0"); the progress window shows meanwhile.
+# 127.0.0.1 (which gets the part "el_upload_file_0"); the progress window shows meanwhile. The
+# archive carries the screenshot of the whole screen.
 # Then a mail server that refuses the connection: the "Error." box with the socket's story shows
 # above the progress window, and Return closes it.
 # SHOTS, when given, is a folder that keeps the screenshots.
@@ -62,7 +63,7 @@ fi
 e2e_wait_file "$work/mail/mail1.eml" 60 || { echo "no mail arrived"; cat "$work/smtp.err"; failed=1; }
 if [[ -s "$work/mail/mail1.eml" ]]; then
   /usr/bin/python3 - "$work/mail/mail1.eml" "$work/mail" <<'PY' || failed=1
-import email, io, sys, zipfile
+import email, io, struct, sys, zipfile
 message = email.message_from_binary_file(open(sys.argv[1], "rb"))
 problems = []
 if "developers@school.example" not in message.get("X-Envelope-To", ""):
@@ -75,7 +76,13 @@ else:
     texts = [zipfile.ZipFile(io.BytesIO(archives[0].get_payload(decode=True))).read(n) for n in names]
     if not any(b"A raise of a test run" in t for t in texts):
         problems.append("no report with the raised message among %s" % names)
-print("mail:", "; ".join(problems) or "BugReport.zip with the raised message")
+    # The screenshot (SendFlags bit 4 by default): a PNG of the whole 1024 x 768 screen.
+    shots = [t for n, t in zip(names, texts) if n.endswith("Screenshot.png")]
+    if not shots:
+        problems.append("no Screenshot.png among %s" % names)
+    elif shots[0][:8] != b"\x89PNG\r\n\x1a\n" or struct.unpack(">II", shots[0][16:24]) != (1024, 768):
+        problems.append("Screenshot.png is not a PNG of the 1024 x 768 screen")
+print("mail:", "; ".join(problems) or "BugReport.zip with the raised message and the screenshot")
 sys.exit(1 if problems else 0)
 PY
 fi

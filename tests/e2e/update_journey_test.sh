@@ -2,9 +2,10 @@
 # A teacher updates the program from Help > Check for Updates. A server on 127.0.0.1 offers a
 # newer release (the program with its version data raised), with a what's-new text and a licence. The
 # wizard goes Start, Get update, Next, I accept and Next, Next, Restart, Yes: the old program
-# ends, its file equals the served one byte for byte with its mode, and the new one shows its
-# main window. With the connection cut halfway, or a wrong checksum, the wizard says "Failed to
-# download updates", the file stays, the program keeps running and no helper starts.
+# ends without a leak report in its log, its file equals the served one byte for byte with its
+# mode, and the new one shows its main window. With the connection cut halfway, or a wrong
+# checksum, the wizard says "Failed to download updates", the file stays, the program keeps
+# running and no helper starts.
 # The restart probe times the way from the old process's end to the new main window painted;
 # with RESTART_LIMITS=1 (a Release build on a quiet machine) it must take under 2 s.
 # Usage: update_journey_test.sh PROGRAM [good|cut|checksum] RESTART_PROBE
@@ -178,6 +179,12 @@ if [[ "$kind" == good ]]; then
     failed=1
   fi
   [[ "$(readlink "/proc/$new/exe")" == "$folder/tarvolin" ]] || { echo "the new window is not the folder's program"; failed=1; }
+  # The old process ended as after a plain exit: no leak report in the log beside the program.
+  if grep -q "Memory Leak" "$folder/tarvolin.elf" 2>/dev/null; then
+    echo "the old process left a leak report at its end:"
+    grep -A3 "Memory Leak" "$folder/tarvolin.elf" | head -20
+    failed=1
+  fi
   cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
   [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }
   kill "$new" 2>/dev/null || true

@@ -15,6 +15,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Lists.h"
+#include "platform/shell/ShellApi.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
@@ -231,6 +232,23 @@ TEST_F(LeakTracker, BlocksHeldByStaticDataAreNoLeaks) {
   EXPECT_TRUE(gLeaks.empty());
   delete gHeldForLife;
   gHeldForLife = nullptr;
+}
+
+// A program started for the user may outlive us waiting for our end (the update's helper does):
+// the thread that is to collect it still waits when the report runs, and holds nothing that
+// counts, while a block really lost beside it still does.
+TEST_F(LeakTracker, TheWaitOfAStartedProgramIsNoLeak) {
+  Track(loTrack | loDropFalseLeaks);
+  ASSERT_GT(ShellExecute(nullptr, "open", "/bin/sleep", "2", SW_SHOWNORMAL), 32);
+  const uint32_t line = __LINE__ + 1;
+  char* lost = new char[24];
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  ASSERT_EQ(gLeaks.size(), 1u);
+  ASSERT_FALSE(gLeaks[0].Stack.empty());
+  EXPECT_EQ(LineOf(gLeaks[0].Stack[0]), line);
+  EXPECT_EQ(gLeaks[0].Size, 24u);
+  delete[] lost;
 }
 
 // Text in a font: the font library's and the GUI library's caches are made inside those

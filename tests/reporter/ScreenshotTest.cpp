@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -58,10 +60,8 @@ TEST(Screenshot, ThePngHoldsThePictureWithTheRedFrame) {
       const bool edit = x >= 10 && x < 30 && y >= 10 && y < 18;
       const bool inner = x >= 12 && x < 28 && y >= 12 && y < 16;
       const uint32_t colour = edit ? 0xEEEEEE : window ? 0xFFFFFF : 0x336699;
-      image.Pixels[size_t(y * 40 + x)] = colour;
-      expected.Pixels[size_t(y * 40 + x)] = edit && !inner ? 0xFF0000 : colour;
+      image.Pixels[size_t(y * 40 + x)] = expected.Pixels[size_t(y * 40 + x)] = edit && !inner ? 0xFF0000 : colour;
     }
-  FramePicture(image, 10, 10, 30, 18, 0xFF0000);
   std::string png;
   ASSERT_TRUE(WriteScreenshotPng(image, png));
   EXPECT_EQ(Decoded(png), RgbBytes(expected));
@@ -162,7 +162,7 @@ TEST(Screenshot, TheProgramsWindowsAreCapturedWithTheFocusedControlFramed) {
   ASSERT_TRUE(ProcessWindowsRect(area));
   EXPECT_EQ(area.left, 100);
   EXPECT_EQ(area.top, 50);
-  const TRgbImage image = CaptureProgramWindows(GetFocus());
+  const TRgbImage image = CaptureScreenshot({GetDesktopWindow(), area, {area.left, area.top}}, GetFocus(), nullptr, {});
   ASSERT_EQ(image.Width, 120);
   ASSERT_EQ(image.Height, 80);
   auto at = [&](int x, int y) { return image.Pixels[size_t(y * 120 + x)]; };
@@ -184,6 +184,142 @@ TEST(Screenshot, TheProgramsWindowsAreCapturedWithTheFocusedControlFramed) {
   RECT none{};
   EXPECT_FALSE(ProcessWindowsRect(none));
   EXPECT_EQ(none.left, -1);
+}
+
+
+// A popup window of one colour, painted, gone with the scope.
+class TColouredWindow {
+ public:
+  TColouredWindow(const char* className, COLORREF colour, RECT r) : FClassName(className) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = className;
+    wc.hbrBackground = FBrush = CreateSolidBrush(colour);
+    RegisterClass(wc);
+    Handle = CreateWindowEx(0, className, className, WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    UpdateWindow(Handle);
+  }
+  ~TColouredWindow() {
+    DestroyWindow(Handle);
+    UnregisterClass(FClassName, nullptr);
+    DeleteObject(FBrush);
+  }
+  HWND Handle = nullptr;
+
+ private:
+  const char* FClassName;
+  HBRUSH FBrush = nullptr;
+};
+
+// A 32 x 32 cursor, transparent but for a green 3 x 3 block at (10, 20) to (13, 23), its hot spot
+// the block's top-left pixel.
+HCURSOR GreenBlockCursor() {
+  std::vector<uint32_t> mask(32 * 32, 0xFFFFFF), colour(32 * 32, 0);
+  for (int y = 20; y < 23; ++y)
+    for (int x = 10; x < 13; ++x) mask[size_t(y * 32 + x)] = 0, colour[size_t(y * 32 + x)] = 0x00FF00;
+  ICONINFO info{};
+  info.fIcon = FALSE;
+  info.xHotspot = 10, info.yHotspot = 20;
+  info.hbmMask = CreateBitmap(32, 32, 1, 32, mask.data());
+  info.hbmColor = CreateBitmap(32, 32, 1, 32, colour.data());
+  HCURSOR cursor = CreateIconIndirect(&info);
+  DeleteObject(info.hbmMask);
+  DeleteObject(info.hbmColor);
+  return cursor;
+}
+
+// The screen is the offscreen platform's one monitor, SM_CXSCREEN x SM_CYSCREEN at (0, 0).
+// Window A at (100, 50), 120 x 80, of colour (10, 20, 30); window B at (300, 200), 50 x 40, of
+// colour (200, 0, 0). By default the picture covers A's and B's monitor, read from the desktop;
+// with SendFlags bit 5 it is the foreground window B alone, read from its own DC at (0, 0).
+TEST(Screenshot, TheSourceIsTheProgramsMonitorsOrTheForegroundWindow) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  // No window of ours: the whole screen.
+  TScreenshotSource none = ScreenshotSource(81);
+  EXPECT_EQ(none.Window, GetDesktopWindow());
+  EXPECT_EQ(none.Area.right - none.Area.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  TColouredWindow a("ShotSourceA", RGB(10, 20, 30), {100, 50, 220, 130});
+  TColouredWindow b("ShotSourceB", RGB(200, 0, 0), {300, 200, 350, 240});
+  SetForegroundWindow(b.Handle);
+  PumpMessages();
+
+  const TScreenshotSource screen = ScreenshotSource(81);
+  EXPECT_EQ(screen.Window, GetDesktopWindow());
+  EXPECT_EQ(screen.Area.left, 0);
+  EXPECT_EQ(screen.Area.top, 0);
+  EXPECT_EQ(screen.Area.right, screenWidth);
+  EXPECT_EQ(screen.Area.bottom, screenHeight);
+  EXPECT_EQ(screen.Origin.x, 0);
+  EXPECT_EQ(screen.Origin.y, 0);
+  const TRgbImage whole = CaptureScreenshot(screen, nullptr, nullptr, {});
+  ASSERT_EQ(whole.Width, screenWidth);
+  ASSERT_EQ(whole.Height, screenHeight);
+  auto at = [](const TRgbImage& image, int x, int y) { return image.Pixels[size_t(y * image.Width + x)]; };
+  EXPECT_EQ(at(whole, 100, 50), 0x0A141Eu);
+  EXPECT_EQ(at(whole, 219, 129), 0x0A141Eu);
+  EXPECT_EQ(at(whole, 300, 200), 0xC80000u);
+  const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+  EXPECT_EQ(at(whole, 99, 49), uint32_t(GetRValue(desktop)) << 16 | uint32_t(GetGValue(desktop)) << 8 | GetBValue(desktop));
+
+  const TScreenshotSource front = ScreenshotSource(81 | 0x20);
+  EXPECT_EQ(front.Window, b.Handle);
+  EXPECT_EQ(front.Area.left, 300);
+  EXPECT_EQ(front.Area.top, 200);
+  EXPECT_EQ(front.Area.right, 350);
+  EXPECT_EQ(front.Area.bottom, 240);
+  EXPECT_EQ(front.Origin.x, 0);
+  EXPECT_EQ(front.Origin.y, 0);
+  const TRgbImage alone = CaptureScreenshot(front, nullptr, nullptr, {});
+  ASSERT_EQ(alone.Width, 50);
+  ASSERT_EQ(alone.Height, 40);
+  EXPECT_EQ(std::count(alone.Pixels.begin(), alone.Pixels.end(), 0xC80000u), 50 * 40);
+}
+
+// The cursor drawn in at its position less its hot spot. Window A as above at (100, 50) of
+// colour (10, 20, 30), captured over its own rectangle; the cursor stands at (113, 75): its
+// picture's top-left lands at (103, 55) on the screen, (3, 5) in the capture, so its green block
+// covers (13, 25) to (15, 27) there and nothing else changes.
+TEST(Screenshot, TheCursorIsDrawnInAtItsHotSpot) {
+  TColouredWindow a("ShotCursor", RGB(10, 20, 30), {100, 50, 220, 130});
+  PumpMessages();
+  HCURSOR cursor = GreenBlockCursor();
+  ASSERT_NE(cursor, nullptr);
+  const RECT area{100, 50, 220, 130};
+  const TRgbImage image = CaptureScreenshot({GetDesktopWindow(), area, {100, 50}}, nullptr, cursor, {113, 75});
+  ASSERT_EQ(image.Width, 120);
+  ASSERT_EQ(image.Height, 80);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const bool block = x >= 13 && x < 16 && y >= 25 && y < 28;
+      EXPECT_EQ(image.Pixels[size_t(y * 120 + x)], block ? 0x00FF00u : 0x0A141Eu) << x << "," << y;
+    }
+  // The same through the report's own capture: the focus and cursor noted at the error, the
+  // cursor's position read when the picture is taken.
+  SetCursorPos(113, 75);
+  RememberScreenshotFocus(nullptr, cursor);
+  TakeScreenshot();
+  const std::string name = ::testing::TempDir() + "shot_cursor_" + std::to_string(getpid()) + ".png";
+  std::filesystem::remove(name);
+  ASSERT_TRUE(SaveScreenshotFile(name));
+  std::ifstream file(name, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(name);
+  // The whole screen with the window at (100, 50): the block at (113, 75) to (115, 77).
+  const std::string rgb = Decoded(png);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  ASSERT_EQ(rgb.size(), size_t(3 * width * GetSystemMetrics(SM_CYSCREEN)));
+  auto pixel = [&](int x, int y) {
+    const size_t i = 3 * size_t(y * width + x);
+    return uint32_t(uint8_t(rgb[i])) << 16 | uint32_t(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
+  };
+  EXPECT_EQ(pixel(113, 75), 0x00FF00u);
+  EXPECT_EQ(pixel(115, 77), 0x00FF00u);
+  EXPECT_EQ(pixel(116, 77), 0x0A141Eu);
+  EXPECT_EQ(pixel(112, 75), 0x0A141Eu);
+  ReleaseScreenshot();
+  RememberScreenshotFocus(nullptr, nullptr);
+  DestroyCursor(cursor);
 }
 
 
