@@ -2,13 +2,16 @@
 # A new user goes through the skinned menus under Calm: a click on Simulation in the bar opens its
 # list in the skin, the row under the mouse lights and the light follows the mouse; Right opens
 # the next item's list, and again the next (Options), whose Change Skin runs on Enter; Escape
-# closes the chooser, and Escape closes an open list.
+# closes the chooser, and Escape closes an open list. From the keyboard alone, Alt, Right, Right,
+# Down and Enter run Change Skin too. A right click on a 2D simulation opens its popup in the
+# skin, and its last row, Delete Active, removes the simulation.
 # Calm's colours as its generator draws them: the list window has a one-pixel edge of #8C9BAF and
 # its rows, 20 high, start 2 below its top edge; a lit row runs from #96B6DC on its first line to
 # #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 150 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 failed=0
@@ -109,6 +112,47 @@ if edges="$(wait_list 0 40)"; then
   expect $((left + 94)) $((top + 100)) "$e2e_client" "the list after Escape"
 else
   echo "Simulation opened no list the second time"; failed=1
+fi
+
+# The keyboard alone: Alt takes the bar, Right twice reaches Options, Down opens its list on
+# Change Skin, Enter runs it.
+xdotool mousemove 512 400
+for key in alt Right Right Down; do
+  xdotool key "$key"
+  sleep 0.4
+done
+xdotool key Return
+if wait_window "Select skin"; then
+  xdotool key Escape
+  gone_window "Select skin" || failed=1
+else
+  echo "Alt, Right, Right, Down and Enter showed no chooser"; failed=1
+fi
+
+# The popup of a 2D simulation opens where the mouse is, in the skin: its edge at the top, its
+# fifth row (Delete Active, rows of 20 from 2 below the edge) centred 92 below it.
+sleep 0.5
+if e2e_new_2d_simulation; then
+  x=$((ox + cw / 2)) y=$((oy + ch / 2))
+  xdotool mousemove "$x" "$y" click 3
+  sleep 1
+  e2e_shot
+  keep 6-popup
+  top="$(convert "$work/shot.png" -crop "1x14+$((x + 40))+$((y - 3))" -depth 8 txt:- |
+    awk 'NR > 1 && /#8C9BAF/ && !done { split($1, p, /[,:]/); print p[2]; done = 1 }')"
+  if [[ -n "$top" ]]; then
+    xdotool mousemove $((x + 40)) $((y - 3 + top + 92))
+    sleep 0.5
+    xdotool click 1
+    sleep 1
+    e2e_shot
+    keep 7-deleted
+    [[ "$(pixel $((ox + 3)) $((oy + 3)))" != "$e2e_background" ]] || { echo "Delete Active left the simulation"; failed=1; }
+  else
+    echo "a right click on the simulation opened no skinned popup"; failed=1
+  fi
+else
+  failed=1
 fi
 
 xdotool mousemove 512 400

@@ -825,6 +825,40 @@ TEST(ReportCaption, AnOwnLookCaptionOf20PixelsHasFourBandsStartingOnceDarkened) 
   EXPECT_TRUE(CaptionBandColours(4, true).empty());
 }
 
+// The own look paints the caption of the window itself (the dialogs have no frame of the window
+// system's, so all of the window is theirs). A 300 x 100 window: frame offsets 3, the
+// small caption's 15 rows give the caption (4, 4)-(296, 18), 14 rows high, so two bands, the
+// outer on rows 4..17 and the inner on rows 6..15; the upper frame line (3, 3)-(297, 18) then
+// covers rows 3 and 17 in the line colour.
+TEST_F(ReportDialogs, TheOwnLookCaptionShowsItsBandsAndFrameLinesOnTheWindow) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "OwnLookCaptionTest";
+  RegisterClass(wc);
+  HWND window = CreateWindowEx(0, "OwnLookCaptionTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  PrepareDialogFrame(window, true);
+  const struct {
+    bool active;
+    int y;
+    COLORREF colour;
+  } cases[] = {
+      {true, 3, RGB(64, 64, 64)},        {true, 4, RGB(125, 149, 186)},     {true, 5, RGB(125, 149, 186)},
+      {true, 6, RGB(120, 143, 179)},     {true, 15, RGB(120, 143, 179)},    {true, 16, RGB(125, 149, 186)},
+      {true, 17, RGB(64, 64, 64)},       {false, 4, RGB(145, 145, 145)},    {false, 10, RGB(139, 139, 139)},
+      {false, 17, RGB(48, 48, 48)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(PaintDialogCaption(WM_NCACTIVATE, c.active ? TRUE : FALSE, "", window));
+    HDC dc = GetWindowDC(window);
+    EXPECT_EQ(GetPixel(dc, 150, c.y), c.colour) << c.active << " row " << c.y;
+    ReleaseDC(window, dc);
+  }
+  PrepareDialogFrame(window, false);
+  DestroyWindow(window);
+}
+
 // ---- The list pages' rows ----
 
 class ListRows : public ::testing::Test {
