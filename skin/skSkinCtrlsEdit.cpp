@@ -785,6 +785,10 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       HDC dc = GetWindowDC(Handle());
       PaintFrameInto(dc);
       ReleaseDC(Handle(), dc);
+      // The text area's background belongs with the frame just painted (a new look, a new
+      // width): it is erased and repainted too. Only the client is asked for, so no further
+      // frame paint follows from it.
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
       message.Result = 0;
       return;
     }
