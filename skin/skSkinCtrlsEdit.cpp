@@ -757,7 +757,9 @@ void TskSkinEdit::MouseEnteredOrLeft(bool entered) {
 }
 
 void TskSkinEdit::NcRepaint() {
-  if (HandleAllocated() && Parent()) SendMessage(Handle(), WM_NCPAINT, 0, 0);
+  // A window not on the screen gets its whole frame painted when it shows: painting it now, at
+  // every resize while a dialog is being made, would be lost work.
+  if (HandleAllocated() && Parent() && IsWindowVisible(Handle())) SendMessage(Handle(), WM_NCPAINT, 0, 0);
 }
 
 void TskSkinEdit::Dispatch(TMessage& message) {

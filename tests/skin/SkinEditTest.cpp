@@ -450,3 +450,36 @@ TEST_F(SkinEditTest, AFramePaintRepaintsTheTextAreaBehindIt) {
     EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "the repaint asked for another";
   }
 }
+
+// An edit resized while it is off the screen, itself hidden or on a hidden form, shows the frame
+// of its new width once it shows, without being asked to paint it: widened from 64 to 100, the
+// reference look's edge (404080, or the active 804040 with the focus) at (0, 0), (99, 0) and
+// (98, 10), the white client at (50, 10).
+TEST_F(SkinEditTest, AnEditResizedOffTheScreenShowsTheFrameOfItsNewWidth) {
+  TskSkinEdit* edit = Place<TskSkinEdit>(10, 10, 64, 20);
+  struct Case {
+    const char* What;
+    TWinControl* Hidden;
+  };
+  const Case cases[] = {{"the edit hidden", edit}, {"the form hidden", Form}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    edit->SetWidth(64);
+    Application->ProcessMessages();
+    c.Hidden->SetVisible(false);
+    Application->ProcessMessages();
+    edit->SetWidth(100);
+    c.Hidden->SetVisible(true);
+    Application->ProcessMessages();
+    HWND h = edit->Handle();
+    UpdateWindow(h);
+    // The form shown again gives the edit the focus, and with it the active look.
+    const uint32_t edge = GetFocus() == h ? 0x804040u : 0x404080u;
+    HDC dc = GetWindowDC(h);
+    EXPECT_EQ(Rgb(GetPixel(dc, 0, 0)), edge);
+    EXPECT_EQ(Rgb(GetPixel(dc, 99, 0)), edge);
+    EXPECT_EQ(Rgb(GetPixel(dc, 98, 10)), edge);
+    EXPECT_EQ(Rgb(GetPixel(dc, 50, 10)), 0xFFFFFFu);
+    ReleaseDC(h, dc);
+  }
+}
