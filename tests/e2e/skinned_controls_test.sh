@@ -15,7 +15,7 @@ skin="$here/../../resources/skins/calm"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failed=0
 
-# The window of this title, or of no title and about this client size, as "X Y W H".
+# A window's place and size on the screen, as "X Y W H".
 geometry_of() {
   xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '
 }
