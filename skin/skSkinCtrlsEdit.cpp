@@ -757,7 +757,9 @@ void TskSkinEdit::MouseEnteredOrLeft(bool entered) {
 }
 
 void TskSkinEdit::NcRepaint() {
-  if (HandleAllocated() && Parent()) SendMessage(Handle(), WM_NCPAINT, 0, 0);
+  // A window not on the screen gets its whole frame painted when it shows: painting it now, at
+  // every resize while a dialog is being made, would be lost work.
+  if (HandleAllocated() && Parent() && IsWindowVisible(Handle())) SendMessage(Handle(), WM_NCPAINT, 0, 0);
 }
 
 void TskSkinEdit::Dispatch(TMessage& message) {
@@ -785,6 +787,10 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       HDC dc = GetWindowDC(Handle());
       PaintFrameInto(dc);
       ReleaseDC(Handle(), dc);
+      // The text area's background belongs with the frame just painted (a new look, a new
+      // width): it is erased and repainted too. Only the client is asked for, so no further
+      // frame paint follows from it.
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
       message.Result = 0;
       return;
     }

@@ -405,3 +405,81 @@ TEST_F(SkinEditTest, PaintFrameDrawsTheFrameAroundTheTextAreaIntoTheContextGiven
     EXPECT_EQ(Rgb(GetPixel(dc, 20, 10)), 0u) << "the text area is drawable again";
   }
 }
+
+// A frame paint brings the text area's background with it. The client is scribbled black behind
+// the platform's back and marked painted; a WM_NCPAINT alone then repaints it: the skinned 64 x 20
+// edit's client (3,3)-(61,17) white again at its corners (0,0) and (57,13) and its middle, the
+// plain 64 x 21 one's (2,2)-(62,19) DefaultColor A0C0E0 at (0,0), (59,16) and its middle. The
+// repaint asks for no further frame paint: afterwards nothing is left to paint.
+TEST_F(SkinEditTest, AFramePaintRepaintsTheTextAreaBehindIt) {
+  TskSkinEdit* skinned = Place<TskSkinEdit>(10, 10, 64, 20);
+  TskSkinEdit* plain = PlainEdit();
+  plain->SetTop(40);
+  plain->SetDefaultColor(0x00E0C0A0);
+  struct Case {
+    TskSkinEdit* Edit;
+    int X, Y;
+    uint32_t Rgb;
+  };
+  const Case cases[] = {{skinned, 0, 0, 0xFFFFFF}, {skinned, 57, 13, 0xFFFFFF}, {skinned, 29, 7, 0xFFFFFF},
+                        {plain, 0, 0, 0xA0C0E0},   {plain, 59, 16, 0xA0C0E0},   {plain, 30, 8, 0xA0C0E0}};
+  for (TskSkinEdit* edit : {skinned, plain}) {
+    HWND h = edit->Handle();
+    UpdateWindow(h);
+    {
+      HDC dc = GetDC(h);
+      RECT r;
+      GetClientRect(h, &r);
+      FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ReleaseDC(h, dc);
+    }
+    ValidateRect(h, nullptr);
+    for (const Case& c : cases) {
+      if (c.Edit == edit) {
+        EXPECT_EQ(WindowPixel(edit, c.X, c.Y), 0u) << "scribbled " << c.X << "," << c.Y;
+      }
+    }
+    SendMessage(h, WM_NCPAINT, 0, 0);
+    for (const Case& c : cases) {
+      if (c.Edit == edit) {
+        EXPECT_EQ(WindowPixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
+      }
+    }
+    EXPECT_EQ(FramePixel(edit, 0, 0), edit == skinned ? 0x404080u : RgbOf(clBtnShadow));
+    Application->ProcessMessages();
+    EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE)) << "the repaint asked for another";
+  }
+}
+
+// An edit resized while it is off the screen, itself hidden or on a hidden form, shows the frame
+// of its new width once it shows, without being asked to paint it: widened from 64 to 100, the
+// reference look's edge (404080, or the active 804040 with the focus) at (0, 0), (99, 0) and
+// (98, 10), the white client at (50, 10).
+TEST_F(SkinEditTest, AnEditResizedOffTheScreenShowsTheFrameOfItsNewWidth) {
+  TskSkinEdit* edit = Place<TskSkinEdit>(10, 10, 64, 20);
+  struct Case {
+    const char* What;
+    TWinControl* Hidden;
+  };
+  const Case cases[] = {{"the edit hidden", edit}, {"the form hidden", Form}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    edit->SetWidth(64);
+    Application->ProcessMessages();
+    c.Hidden->SetVisible(false);
+    Application->ProcessMessages();
+    edit->SetWidth(100);
+    c.Hidden->SetVisible(true);
+    Application->ProcessMessages();
+    HWND h = edit->Handle();
+    UpdateWindow(h);
+    // The form shown again gives the edit the focus, and with it the active look.
+    const uint32_t edge = GetFocus() == h ? 0x804040u : 0x404080u;
+    HDC dc = GetWindowDC(h);
+    EXPECT_EQ(Rgb(GetPixel(dc, 0, 0)), edge);
+    EXPECT_EQ(Rgb(GetPixel(dc, 99, 0)), edge);
+    EXPECT_EQ(Rgb(GetPixel(dc, 98, 10)), edge);
+    EXPECT_EQ(Rgb(GetPixel(dc, 50, 10)), 0xFFFFFFu);
+    ReleaseDC(h, dc);
+  }
+}
