@@ -101,6 +101,23 @@ else
   echo "Enter on Change Skin showed no chooser"; failed=1
 fi
 
+# The keyboard alone: Alt takes the bar, Right twice reaches Options, Down opens its list on
+# Change Skin, Enter runs it.
+xdotool mousemove 512 400
+for key in alt Right Right Down; do
+  xdotool key "$key"
+  sleep 0.4
+done
+e2e_shot
+keep 4-keys
+xdotool key Return
+if wait_window "Select skin"; then
+  xdotool key Escape
+  gone_window "Select skin" || failed=1
+else
+  echo "Alt, Right, Right, Down and Enter showed no chooser"; failed=1
+fi
+
 # Escape closes an open list: the workspace shows where it stood.
 xdotool mousemove 40 38 click 1
 if edges="$(wait_list 0 40)"; then
@@ -112,21 +129,6 @@ if edges="$(wait_list 0 40)"; then
   expect $((left + 94)) $((top + 100)) "$e2e_client" "the list after Escape"
 else
   echo "Simulation opened no list the second time"; failed=1
-fi
-
-# The keyboard alone: Alt takes the bar, Right twice reaches Options, Down opens its list on
-# Change Skin, Enter runs it.
-xdotool mousemove 512 400
-for key in alt Right Right Down; do
-  xdotool key "$key"
-  sleep 0.4
-done
-xdotool key Return
-if wait_window "Select skin"; then
-  xdotool key Escape
-  gone_window "Select skin" || failed=1
-else
-  echo "Alt, Right, Right, Down and Enter showed no chooser"; failed=1
 fi
 
 # The popup of a 2D simulation opens where the mouse is, in the skin: its edge at the top, its
