@@ -3,8 +3,9 @@
 # list in the skin, the row under the mouse lights and the light follows the mouse; Right opens
 # the next item's list, and again the next (Options), whose Change Skin runs on Enter; Escape
 # closes the chooser, and Escape closes an open list. From the keyboard alone, Alt, Right, Right,
-# Down and Enter run Change Skin too. A right click on a 2D simulation opens its popup in the
-# skin, and its last row, Delete Active, removes the simulation.
+# Down and Enter run Change Skin too. After a click into a 2D picture the resting mouse shows the
+# skinned hint of the paths, four lines of text; a right click on the simulation opens its popup
+# in the skin, and its last row, Delete Active, removes the simulation.
 # Calm's colours as its generator draws them: the list window has a one-pixel edge of #8C9BAF and
 # its rows, 20 high, start 2 below its top edge; a lit row runs from #96B6DC on its first line to
 # #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
@@ -136,6 +137,38 @@ fi
 sleep 0.5
 if e2e_new_2d_simulation; then
   x=$((ox + cw / 2)) y=$((oy + ch / 2))
+  # The hint is what differs between the mouse resting in the picture and the mouse away; inside
+  # it, below its edge, the rows with ink form one run per line of text.
+  xdotool mousemove $((x - 60)) $((y - 40)) click 1
+  sleep 0.5
+  xdotool mousemove $((x - 58)) $((y - 38))
+  sleep 2.5
+  e2e_shot
+  keep 6-hint
+  cp "$work/shot.png" "$work/hint.png"
+  xdotool mousemove 900 700
+  sleep 1.5
+  e2e_shot
+  lines="$(python3 - "$work/hint.png" "$work/shot.png" <<'PY'
+import subprocess, sys
+def rgb(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+a, b = rgb(sys.argv[1]), rgb(sys.argv[2])
+w, h = 1024, 768
+px = lambda s, x, y: s[3 * (y * w + x):3 * (y * w + x) + 3]
+diff = [(x, y) for y in range(h) for x in range(0, w, 2) if px(a, x, y) != px(b, x, y)]
+if not diff:
+    print(0); sys.exit()
+top, bottom = min(y for _, y in diff), max(y for _, y in diff)
+left, right = min(x for x, _ in diff), max(x for x, _ in diff)
+from collections import Counter
+ground = Counter(px(a, x, y) for y in range(top + 3, bottom - 2) for x in range(left + 3, right - 2)).most_common(1)[0][0]
+ink = lambda p: sum(p) < sum(ground) - 150
+rows = [any(ink(px(a, x, y)) for x in range(left + 3, right - 2)) for y in range(top + 3, bottom - 2)]
+print(sum(1 for i, r in enumerate(rows) if r and (i == 0 or not rows[i - 1])))
+PY
+)"
+  [[ "$lines" == 4 ]] || { echo "the paths' hint showed $lines lines of ink, not 4"; failed=1; }
   xdotool mousemove "$x" "$y" click 3
   sleep 1
   e2e_shot
