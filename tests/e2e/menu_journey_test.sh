@@ -11,7 +11,7 @@
 # #466EA0 on its last (a vertical gradient), other rows are white; an open bar item is #C4D2E4.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
