@@ -122,15 +122,17 @@ int64_t BytesLeft(const TSource& source) {
 }
 
 // Whether the picture's blocks cannot all be in what is left of the file. Huffman coding spends at
-// least one bit on every block's DC difference, so a whole picture holds at least as many bits as
-// the component with the fewest blocks has blocks (arithmetic coding has no such floor).
+// least one bit on every block's DC value, and every component must be coded, so a whole picture
+// holds at least as many bits as all its components have blocks. Counting only the component with
+// the fewest blocks would let a few kilobytes coding one small colour plane declare a picture
+// sixteen times larger in the others, every pixel of which would then be made.
 bool EndsEarly(const jpeg_decompress_struct& info, const TSource& source) {
-  if (info.arith_code || info.num_components <= 0) return false;
-  int64_t fewest = INT64_MAX;
+  if (info.num_components <= 0) return false;
+  int64_t blocks = 0;
   for (int i = 0; i < info.num_components; ++i)
-    fewest = std::min(fewest, int64_t(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks);
+    blocks += int64_t(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
   const int64_t left = BytesLeft(source);
-  return left >= 0 && left * 8 < fewest;
+  return left >= 0 && left * 8 < blocks;
 }
 
 // Phase one of decoding: header and output size. False when the library failed.
@@ -144,6 +146,10 @@ bool StartDecoding(jpeg_decompress_struct& info, TErrorManager& errors, TSource&
   jpeg_create_decompress(&info);
   info.src = &source.Base;
   jpeg_read_header(&info, TRUE);
+  // Arithmetic coding is refused: it can code a block in a tiny fraction of a bit, so a hundred
+  // bytes may declare a picture of any size with nothing to test it against, and nothing this
+  // program writes or ships uses it.
+  if (info.arith_code) ERREXIT(&info, JERR_ARITH_NOTIMPL);
   info.out_color_space = info.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   const int64_t components = info.num_components == 1 ? 1 : 3;
   tooLarge = int64_t(info.image_width) * info.image_height * components > kMaxPixelBytes;

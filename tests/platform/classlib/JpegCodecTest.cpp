@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 
@@ -111,6 +112,52 @@ TEST(JpegCodecTest, AShortFileDeclaringALargePictureIsRefusedAtOnce) {
       bytes[at + 1] = static_cast<char>(value & 0xFF);
     }
     bytes.resize(scan + 20);
+    TStringStream s(bytes);
+    const int64_t before = PeakMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(PeakMegabytes() - before, 32);
+  }
+}
+
+// A marker segment: FF, the marker, a big-endian length that counts itself, the body.
+std::string Segment(uint8_t marker, const std::string& body) {
+  const size_t n = body.size() + 2;
+  return std::string{'\xFF', char(marker), char(n >> 8), char(n & 0xFF)} + body;
+}
+
+// A frame header for a square picture of 8-bit samples; each component is (id, sampling, table).
+std::string Frame(uint8_t marker, int side, std::initializer_list<std::array<uint8_t, 3>> components) {
+  std::string body{8, char(side >> 8), char(side & 0xFF), char(side >> 8), char(side & 0xFF), char(components.size())};
+  for (const auto& c : components) body += std::string{char(c[0]), char(c[1]), char(c[2])};
+  return Segment(marker, body);
+}
+
+// Complete files, start to end marker, whose frames declare far more blocks than their bytes can
+// code, so making the picture would cost what its size costs, not what the file's does:
+// - progressive, Y sampled 4x4 and Cb, Cr 1x1 over 5440 x 5440: Cb and Cr have 170 x 170 = 28,900
+//   blocks each, Y 680 x 680 = 462,400. Only Cb is coded, one bit per block (a DC table whose single
+//   one-bit code means "no change"), in 3,613 bytes: enough for Cb, 60 KB short of all blocks;
+// - arithmetic coding, one component of 9000 x 9000 coded in 64 zero bytes.
+// Both are refused before any pixel is made.
+TEST(JpegCodecTest, AFileWhoseBytesCannotCodeItsPictureIsRefusedAtOnce) {
+  const std::string quant = Segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  std::string dcTable(1, '\0');  // class 0 (DC), table 0
+  dcTable += '\1';               // one code of one bit...
+  dcTable += std::string(15, '\0');
+  dcTable += '\0';  // ...for difference category 0
+  const std::string dcFirstScanOfCb = Segment(0xDA, std::string{1, 2, 0x00, 0, 0, 0});
+  const std::string start = "\xFF\xD8", end = "\xFF\xD9";
+  const std::pair<const char*, std::string> cases[] = {
+      {"one small plane coded", start + quant + Frame(0xC2, 5440, {{1, 0x44, 0}, {2, 0x11, 0}, {3, 0x11, 0}}) +
+                                    Segment(0xC4, dcTable) + dcFirstScanOfCb + std::string((28900 + 7) / 8, '\0') +
+                                    end},
+      {"arithmetic coding", start + quant + Frame(0xCA, 9000, {{1, 0x11, 0}}) +
+                                Segment(0xDA, std::string{1, 1, 0x00, 0, 0, 0}) + std::string(64, '\0') + end},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
     TStringStream s(bytes);
     const int64_t before = PeakMegabytes();
     const auto start = std::chrono::steady_clock::now();
