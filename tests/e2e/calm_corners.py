@@ -13,24 +13,14 @@ the panel or of the edit (normal or hot; the spin edit's corner is the edit's) a
 sliders whose rectangle (window coordinates) holds the whole thumb, and the thumb's left in each
 (-1: none).
 """
-import subprocess
 import sys
+
+from ppm import convert_ppm
 
 
 def ppm(args):
     """(width, height, rows of (r, g, b)) of what convert makes of the arguments."""
-    data = subprocess.run(["convert", *args, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
-    fields, at = [], 0
-    while len(fields) < 4:  # P6 width height maximum, then one blank and the pixels
-        while data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    at += 1
-    w, h = int(fields[1]), int(fields[2])
-    px = data[at:]
+    w, h, px = convert_ppm(args)
     return w, h, [[tuple(px[(y * w + x) * 3:(y * w + x) * 3 + 3]) for x in range(w)] for y in range(h)]
 
 

@@ -6,18 +6,7 @@ Pictures of different sizes are laid over each other at their top-left corners; 
 only one of them has counts as differing."""
 import sys
 
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, at = [], 0
-    while len(fields) < 4:  # magic, width, height, maximum
-        while data[at:at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at:at + 1].isspace():
-            at += 1
-        fields.append(data[start:at])
-    return int(fields[1]), int(fields[2]), data[at + 1:]
+from ppm import read_ppm
 
 
 def apart(a, b):
