@@ -550,6 +550,13 @@ TEST(UpdateCheckTest, AnUnreachableServerIsNotTheLatestRelease) {
   std::ofstream(local) << "abc";
   TLoopbackServer server("http", served.string());
   TNetUpdate engine(nullptr);
+  // Without the program's host: once a test has made the main window, the engine would show its
+  // own error in a modal box that nobody closes.
+  struct THostless {
+    TNetUpdateHost* Saved = NuHost();
+    THostless() { NuSetHost(nullptr); }
+    ~THostless() { NuSetHost(Saved); }
+  } hostless;
   struct Case {
     std::string url, control;
     int notice;  // 0: an update follows
