@@ -14,13 +14,11 @@
 #include "platform/runtime/Resources.h"
 #include "platform/user/ReportControls.h"
 #include "reporter/RepMain.h"
+#include "tests/reporter/DialogReport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const char* const kHeader =
-    "Header:\r\n-------\r\n  3.1 Computer Name     : desk\r\n  3.3 User Email        : \r\n  3.4 Other           : x\r\n";
 
 // The ini file of the detailed dialog goes to a folder of the benchmark's own, fresh each run, so
 // that every run opens at the default geometry.
@@ -32,34 +30,11 @@ void UseOwnDataFolder() {
   setenv("XDG_DATA_HOME", folder.c_str(), 1);
 }
 
-// The options and report state of the dialog tests: a web method, Details, no auto-close.
+// The dialog tests' report, in a larger work area, with no send options and shown for the first time.
 void PrepareReport(uint8_t kind) {
-  TZuroriZodModuleOptions& o = ReportOptions();
-  o.SetDefaults();
-  o.DialogCloseSeconds = 0;
-  o.MailMethod = 0;
-  o.WebMethod = 2;
-  o.DialogFlags = (1 << 3) | (1 << 7);
-  o.LogFlags = 2;
-  o.TerminateButtonAction = 2;
-  o.TerminateButtonThreshold = 0;
-  o.SendFlags = 0;
-  o.SupportPage.clear();
-  o.ReproduceNotes.clear();
-  TReportState& r = Report();
-  r.DialogKindInUse = kind;
-  r.DialogReshown = 0;
-  r.SendChosen = 1;
-  r.ReportDialogCancelled = 0;
-  r.PostActionRequested = 0;
-  r.ReportCount = 1;
-  r.ReportRunsInline = 0;
-  r.LastMessageText = "Access violation at address 0040 in module 'wave'.";
-  r.ReportHeaderText = kHeader;
-  r.BugReportText = std::string(kHeader) + "Call stack:\r\n";
-  r.CurrentExceptionRecord.ReportText = r.BugReportText;
-  ReporterDialogs().DialogWorkArea = RECT{0, 0, 1280, 800};
-  ReporterDialogs().DialogFailed = 0;
+  PrepareDialogReport(kind, RECT{0, 0, 1280, 800});
+  ReportOptions().SendFlags = 0;
+  Report().DialogReshown = 0;
 }
 
 // 2,000 rows with line numbers in 20 threads of 100 frames each, the first thread's the

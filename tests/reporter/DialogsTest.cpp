@@ -12,16 +12,17 @@
 #include <functional>
 #include <thread>
 
-#include "platform/runtime/IniFiles.h"
-#include "platform/runtime/SysTime.h"
 #include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Shapes.h"
+#include "platform/runtime/IniFiles.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/user/ReportControls.h"
 #include "platform/user/RtfReader.h"
 #include "reporter/RepMain.h"
+#include "tests/reporter/DialogReport.h"
 
 namespace {
 
@@ -62,9 +63,6 @@ bool ServeUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-const char* const kHeader =
-    "Header:\r\n-------\r\n  3.1 Computer Name     : desk\r\n  3.3 User Email        : \r\n  3.4 Other           : x\r\n";
-
 class ReportDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,29 +72,7 @@ class ReportDialogs : public ::testing::Test {
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
     setenv("XDG_DATA_HOME", Folder.c_str(), 1);
-    TZuroriZodModuleOptions& o = ReportOptions();
-    o.SetDefaults();
-    o.DialogCloseSeconds = 0;
-    o.MailMethod = 0;
-    o.WebMethod = 2;
-    o.DialogFlags = (1 << 3) | (1 << 7);
-    o.LogFlags = 2;
-    o.TerminateButtonAction = 2;
-    o.TerminateButtonThreshold = 0;
-    o.ReproduceNotes.clear();
-    TReportState& r = Report();
-    r.DialogKindInUse = 2;
-    r.SendChosen = 1;
-    r.ReportDialogCancelled = 0;
-    r.PostActionRequested = 0;
-    r.ReportCount = 1;
-    r.ReportRunsInline = 0;
-    r.LastMessageText = "Access violation at address 0040 in module 'wave'.";
-    r.ReportHeaderText = kHeader;
-    r.BugReportText = std::string(kHeader) + "Call stack:\r\n";
-    r.CurrentExceptionRecord.ReportText = r.BugReportText;
-    ReporterDialogs().DialogWorkArea = RECT{0, 0, 1000, 700};
-    ReporterDialogs().DialogFailed = 0;
+    PrepareDialogReport(2, RECT{0, 0, 1000, 700});
   }
   void TearDown() override { std::filesystem::remove_all(Folder); }
 
