@@ -5,37 +5,23 @@
 # frame), Stop (it stands still), Close.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data"
 e2e_start "$program"
-
-# Opens the Animation menu and clicks its item at (X, Y). The list covers the client area
-# when it is open.
-animation_menu() {
-  xdotool mousemove 113 33 click 1
-  for _ in $(seq 1 15); do
-    e2e_shot && [[ "$(pixel 130 56)" != "$e2e_client" ]] && break
-    sleep 0.2
-  done
-  xdotool mousemove "$1" "$2" click 1
-}
-retype() {  # replaces the focused edit's three-digit text
-  xdotool key End BackSpace BackSpace BackSpace BackSpace
-  xdotool type --delay 50 "$1"
-}
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 
 # Create: the dialog, then the maker with its Start button focused; Height and Width are the two
 # edits before it.
-animation_menu 130 56
+e2e_animation_menu 130 56
 wait_window "Animation Parameters"
 xdotool key Return
 wait_window "Create Animation"
 xdotool key shift+Tab
-retype 120
+e2e_retype 120
 xdotool key shift+Tab
-retype 160
+e2e_retype 160
 xdotool key Tab Tab space
 wait_window "Save Animation"
 xdotool type --delay 50 "wave"
@@ -55,7 +41,7 @@ fi
 if [[ "$(stat -c %s "$file")" != $((54 + 1024 + 3360 * 120)) ]]; then echo "the file has the wrong size"; failed=1; fi
 
 # Open: the player, its Play button focused.
-animation_menu 127 77
+e2e_animation_menu 127 77
 wait_window "Open Animation"
 xdotool type --delay 50 "wave.asi"
 xdotool key Return

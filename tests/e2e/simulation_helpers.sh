@@ -6,6 +6,8 @@
 #                            (its size), found by the picture background 0xF8EEE7
 #   e2e_background_run X Y GEOMETRY   the length of the run of background pixels along a row
 #                                     or a column cropped from the last screenshot
+#   e2e_animation_menu X Y   opens the Animation menu and clicks its item at (X, Y)
+#   e2e_retype TEXT          replaces the focused edit's text of up to four characters
 e2e_background="#E7EEF8"
 
 e2e_menu_item() {
@@ -55,4 +57,18 @@ e2e_new_2d_simulation() {
   e2e_shot
   cw="$(e2e_background_run "$ox" "$oy" "1024x1+$ox+$oy")"
   ch="$(e2e_background_run "$ox" "$oy" "1x768+$ox+$oy")"
+}
+
+e2e_animation_menu() {
+  # The Animation list covers the client area when it is open.
+  xdotool mousemove 113 33 click 1
+  for _ in $(seq 1 15); do
+    e2e_shot && [[ "$(pixel 130 56)" != "$e2e_client" ]] && break
+    sleep 0.2
+  done
+  xdotool mousemove "$1" "$2" click 1
+}
+e2e_retype() {
+  xdotool key End BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 50 "$1"
 }

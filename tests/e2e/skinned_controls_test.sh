@@ -15,14 +15,10 @@ skin="$here/../../resources/skins/calm"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failed=0
 
-# A window's place and size on the screen, as "X Y W H".
-geometry_of() {
-  xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '
-}
 untitled_window() {  # the visible window whose size is within 30 px of W x H
   for _ in $(seq 1 50); do
     for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
-      read -r _ _ ww wh <<<"$(geometry_of "$w")"
+      read -r _ _ ww wh <<<"$(window_geometry "$w")"
       if (( ww >= $1 && ww <= $1 + 30 && wh >= $2 && wh <= $2 + 40 )); then echo "$w"; return 0; fi
     done
     sleep 0.2
@@ -41,7 +37,7 @@ expect_corners() {
   local window="$1" label="$2" expected="$3"
   shift 3
   local x y w h sliders=() s found
-  read -r x y w h <<<"$(geometry_of "$window")"
+  read -r x y w h <<<"$(window_geometry "$window")"
   for s in "$@"; do
     IFS=, read -r sl st sw sh <<<"$s"
     sliders+=("$((sl + cx)),$((st + cy)),$sw,$sh")
@@ -100,7 +96,7 @@ xdotool key ctrl+m
 if dialog="$(untitled_window 362 179)"; then
   expect_corners "$dialog" change "button=2 panel=0 edit=3 slider=3" 116,8,150,33 116,48,150,33 116,88,150,33
   before="$(cut -d, -f2 <<<"$thumbs")"
-  read -r x y _ _ <<<"$(geometry_of "$dialog")"
+  read -r x y _ _ <<<"$(window_geometry "$dialog")"
   e2e_shot
   text_before="$(convert "$work/shot.png" -crop "40x15+$((x + cx + 278))+$((y + cy + 57))" +repage -depth 8 rgb:- | md5sum)"
   xdotool mousemove $((x + cx + 274 + 70)) $((y + cy + 54 + 6)) click 1
@@ -118,28 +114,16 @@ fi
 
 # Animation > Create: the dialog (three panels, two buttons, four edits), then the maker (one
 # button, two edits) with a small frame size, Start and a name.
-animation_menu() {
-  xdotool mousemove 113 33 click 1
-  for _ in $(seq 1 15); do
-    e2e_shot && [[ "$(pixel 130 56)" != "$e2e_client" ]] && break
-    sleep 0.2
-  done
-  xdotool mousemove "$1" "$2" click 1
-}
-retype() {
-  xdotool key End BackSpace BackSpace BackSpace BackSpace
-  xdotool type --delay 50 "$1"
-}
-animation_menu 130 56
+e2e_animation_menu 130 56
 if dialog="$(titled_window 'Animation Parameters')"; then
   expect_corners "$dialog" animation "button=2 panel=3 edit=4 slider=0"
   xdotool key Return
   if maker="$(titled_window 'Create Animation')"; then
     expect_corners "$maker" maker "button=1 panel=0 edit=2 slider=0"
     xdotool key shift+Tab
-    retype 120
+    e2e_retype 120
     xdotool key shift+Tab
-    retype 160
+    e2e_retype 160
     xdotool key Tab Tab space
     if wait_window "Save Animation"; then
       xdotool type --delay 50 "wave"
@@ -155,14 +139,14 @@ else
 fi
 
 # Animation > Open: the player (three buttons, one spin edit).
-animation_menu 127 77
+e2e_animation_menu 127 77
 if wait_window "Open Animation"; then
   xdotool type --delay 50 "wave.asi"
   xdotool key Return
   if player="$(titled_window 'View Animation wave.asi')"; then
     expect_corners "$player" player "button=3 panel=0 edit=1 slider=0"
     # Close: with 160 x 120 frames the player's client is 350 wide and Close is 75 x 25 at (229, 199).
-    read -r x y _ _ <<<"$(geometry_of "$player")"
+    read -r x y _ _ <<<"$(window_geometry "$player")"
     xdotool mousemove $((x + cx + 229 + 37)) $((y + cy + 199 + 12)) click 1
     gone_window 'View Animation wave.asi' || failed=1
   else

@@ -23,7 +23,6 @@ window_of() {
   done
   return 1
 }
-origin_of() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^[XY]=//p' | tr '\n' ' '; }
 
 e2e_start "$program"
 if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
@@ -33,14 +32,14 @@ sleep 1
 e2e_menu_item 60 55
 e2e_wait_dialog
 dialog="$(window_of '^2D Interference$')" || { echo "no parameter dialog"; exit 1; }
-read -r dx dy <<<"$(origin_of "$dialog")"
+read -r dx dy _ _ <<<"$(window_geometry "$dialog")"
 e2e_shot
 dialog_caption="$(pixel $((dx + 40)) $((dy + 6)))"
 xdotool type 0
 xdotool key Return
 if box="$(window_of '^Error$')"; then
   sleep 0.5
-  read -r bx by <<<"$(origin_of "$box")"
+  read -r bx by _ _ <<<"$(window_geometry "$box")"
   e2e_shot
   box_caption="$(pixel $((bx + 40)) $((by + 6)))"
   # The box's title bar is drawn from the same skin as the dialog's: the same colours.
@@ -62,7 +61,7 @@ sleep 0.7
 xdotool mousemove 214 62 click 1  # Change Skin...
 if chooser="$(window_of '^Select skin$')"; then
   sleep 1
-  read -r cx cy <<<"$(origin_of "$chooser")"
+  read -r cx cy _ _ <<<"$(window_geometry "$chooser")"
   e2e_shot
   main_before="$(pixel 400 13)"
   # A point of the preview's title bar, right of its caption.

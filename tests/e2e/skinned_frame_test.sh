@@ -17,11 +17,10 @@ cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
 failed=0
 
 keep() { [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/frame-$1.png" || true; }
-geometry() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ' | sed 's/ $//'; }
 # Waits until the window stands at "X Y WIDTH HEIGHT"; 1 if it never does.
 wait_geometry() {
   for _ in $(seq 1 60); do
-    [[ "$(geometry "$1")" == "$2" ]] && { sleep 0.5; return 0; }
+    [[ "$(window_geometry "$1")" == "$2" ]] && { sleep 0.5; return 0; }
     sleep 0.2
   done
   return 1
@@ -59,7 +58,7 @@ main_bar="$(pixel 600 13)"
 xdotool key F1
 wait_window Manual || { echo "F1 opened no manual"; cat "$work/err"; exit 1; }
 manual="$(xdotool search --onlyvisible --name '^Manual$' | head -1)"
-wait_geometry "$manual" "527 55 492 604" || { echo "the manual stands at $(geometry "$manual")"; failed=1; }
+wait_geometry "$manual" "527 55 492 604" || { echo "the manual stands at $(window_geometry "$manual")"; failed=1; }
 sleep 1
 e2e_shot
 keep manual
@@ -76,17 +75,17 @@ if wait_geometry "$manual" "1 1 1022 766"; then
     echo "the maximized manual covers the screen's edge"; failed=1; }
   [[ "$(pixel 1 400)" != "$edge_left" ]] || { echo "the maximized manual does not start at x = 1"; failed=1; }
 else
-  echo "maximize left the manual at $(geometry "$manual")"; failed=1
+  echo "maximize left the manual at $(window_geometry "$manual")"; failed=1
 fi
 # The button, now restore, keeps its place from the right edge: 1023 - 39 = 984, 1 + 13 = 14.
 xdotool mousemove 984 14 click 1
-wait_geometry "$manual" "527 55 492 604" || { echo "restore left the manual at $(geometry "$manual")"; failed=1; }
+wait_geometry "$manual" "527 55 492 604" || { echo "restore left the manual at $(window_geometry "$manual")"; failed=1; }
 e2e_shot
 keep restored
 xdotool mousemove 959 68 click 1
 sleep 1
 for _ in $(seq 1 30); do
-  read -r mx my mw mh <<<"$(geometry "$manual")"
+  read -r mx my mw mh <<<"$(window_geometry "$manual")"
   (( mh < 100 )) && break
   sleep 0.2
 done

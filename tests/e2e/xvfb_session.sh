@@ -92,6 +92,10 @@ e2e_wait_pixel() {
   return 1
 }
 
+# A window's place and size on the screen, as "X Y W H".
+window_geometry() {
+  xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ' | sed 's/ $//'
+}
 wait_window() {
   for _ in $(seq 1 150); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.5; return 0; }
