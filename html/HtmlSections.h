@@ -860,7 +860,13 @@ class TFontObj : public TObject {
   // line need not read the font.
   int64_t WidestChar = 0;
   uint8_t SubSuper = 0;
-  TUrlTarget* UrlTarget;
+
+ private:
+  // In the run itself: every line's layout asks each of its runs whether it is a link.
+  TUrlTarget FUrlTargetStore;
+
+ public:
+  TUrlTarget* const UrlTarget = &FUrlTargetStore;
   ThtTabcontrol* TabControl = nullptr;
 };
 

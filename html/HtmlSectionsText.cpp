@@ -12,12 +12,12 @@
 // ---- font runs ----
 
 TFontObj::TFontObj(TSection* section, TMyFont* font, int32_t pos)
-    : Section(section), Pos(pos), Font(font), UrlTarget(new TUrlTarget) {
+    : Section(section), Pos(pos), Font(font) {
   UpdateMetrics();
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), Font(new TMyFont), SubSuper(source.SubSuper), UrlTarget(new TUrlTarget) {
+    : Section(section), Pos(source.Pos), Font(new TMyFont), SubSuper(source.SubSuper) {
   Font->Assign(source.Font);
   if (source.LinkFontInfo) {
     LinkFontInfo = new TFontInfoArray;
@@ -33,7 +33,6 @@ TFontObj::TFontObj(TSection* section, const TFontObj& source)
 TFontObj::~TFontObj() {
   delete LinkFontInfo;
   delete Font;
-  delete UrlTarget;
   delete TabControl;
 }
 
