@@ -856,8 +856,17 @@ class TFontObj : public TObject {
   TMyFont* Font;
   TFontInfoArray* LinkFontInfo = nullptr;
   int32_t FontHeight = 0, CharHeight = 0, MaxCharWidth = 0, Overhang = 0, Descent = 0;
+  // MaxCharWidth with the font's letter spacing, kept here so that fitting a short section's
+  // line need not read the font.
+  int64_t WidestChar = 0;
   uint8_t SubSuper = 0;
-  TUrlTarget* UrlTarget;
+
+ private:
+  // In the run itself: every line's layout asks each of its runs whether it is a link.
+  TUrlTarget FUrlTargetStore;
+
+ public:
+  TUrlTarget* const UrlTarget = &FUrlTargetStore;
   ThtTabcontrol* TabControl = nullptr;
 };
 
@@ -987,11 +996,22 @@ class TSection : public TSectionBase {
   std::string BreakFlags;
   std::vector<int32_t> SourcePositions;
   int32_t SourcePositionsCapacity = 0;
-  TFontList* Fonts;
-  TImageObjList* Images;
-  TFormControlList* InlineControls;
+
+ private:
+  // The lists that every layout reads live in the section itself rather than in blocks of their
+  // own: on a long page, each separate block costs a fetch from memory per section and layout.
+  // Declared in the reverse order of their destruction: the runs go first.
+  TFreeList FLineStore;
+  TFormControlList FControlStore;
+  TImageObjList FImageStore;
+  TFontList FFontStore;
+
+ public:
+  TFontList* const Fonts = &FFontStore;
+  TImageObjList* const Images = &FImageStore;
+  TFormControlList* const InlineControls = &FControlStore;
   TFreeList* SourceIndex;
-  TFreeList* Lines;
+  TFreeList* const Lines = &FLineStore;
   uint8_t Justify = 1;
   uint8_t ClearSide = 0;
   int32_t LineHeight = -1;
@@ -1022,6 +1042,9 @@ class TSection : public TSectionBase {
   bool IsPreformatted() const;
 
   int32_t FCacheLayoutCount = -1;
+  // The first line break at or after FBreakSearchFrom (the text's length when none), kept through
+  // one layout's lines so that each line scans only text no earlier line scanned.
+  int32_t FBreakSearchFrom = -1, FBreakAt = 0;
 };
 
 class TPreFormated : public TSection {

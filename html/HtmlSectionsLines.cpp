@@ -4,7 +4,6 @@
 // metrics with alignment and justification, and the sections' minimum and maximum widths.
 // Preformatted sections lay their lines out whole.
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 #include "html/HtmlSections.h"
@@ -164,10 +163,14 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
                                int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats) {
   floatHeight = 0;
   bool breakFound = false;
-  const size_t lineBreak = std::u16string_view(Text).substr(static_cast<size_t>(start), static_cast<size_t>(maxCount)).find(BrkCh);
-  if (lineBreak != std::u16string_view::npos) {
-    if (lineBreak == 0) return 1;
-    maxCount = static_cast<int32_t>(lineBreak);
+  if (FBreakSearchFrom < 0 || start < FBreakSearchFrom || start > FBreakAt) {
+    const size_t at = Text.find(BrkCh, static_cast<size_t>(start));
+    FBreakSearchFrom = start;
+    FBreakAt = at == std::u16string::npos ? static_cast<int32_t>(Text.size()) : static_cast<int32_t>(at);
+  }
+  if (FBreakAt - start < maxCount) {
+    if (FBreakAt == start) return 1;
+    maxCount = FBreakAt - start;
     breakFound = true;
   }
   const int32_t available = floats->RightSide(y) - (floats->LeftIndent(y) + (start == 0 ? FirstLineIndent : 0));
@@ -175,7 +178,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
     // Widest character of any run, with its letter spacing: every character fits at that width.
     int64_t widest = 0;
     for (int32_t i = 0; i < Fonts->Count(); ++i)
-      widest = std::max<int64_t>(widest, Fonts->Run(i)->MaxCharWidth + Fonts->Run(i)->Font->CharExtra);
+      widest = std::max(widest, Fonts->Run(i)->WidestChar);
     if (static_cast<int64_t>(maxCount) * widest <= available) return maxCount + (breakFound ? 1 : 0);
   }
   const int32_t length = static_cast<int32_t>(Text.size());
@@ -267,6 +270,7 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   LayoutY = ContentTopY = PaintTopY = y;
   FirstPosition = position;
   Height = 0;
+  FBreakSearchFrom = -1;
   // The lines of the last layout are taken again rather than freed and made anew.
   std::vector<LineRec*> spare;
   for (int32_t i = Lines->Count() - 1; i >= 0; --i) spare.push_back(Line(i));

@@ -12,12 +12,12 @@
 // ---- font runs ----
 
 TFontObj::TFontObj(TSection* section, TMyFont* font, int32_t pos)
-    : Section(section), Pos(pos), Font(font), UrlTarget(new TUrlTarget) {
+    : Section(section), Pos(pos), Font(font) {
   UpdateMetrics();
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), Font(new TMyFont), SubSuper(source.SubSuper), UrlTarget(new TUrlTarget) {
+    : Section(section), Pos(source.Pos), Font(new TMyFont), SubSuper(source.SubSuper) {
   Font->Assign(source.Font);
   if (source.LinkFontInfo) {
     LinkFontInfo = new TFontInfoArray;
@@ -33,7 +33,6 @@ TFontObj::TFontObj(TSection* section, const TFontObj& source)
 TFontObj::~TFontObj() {
   delete LinkFontInfo;
   delete Font;
-  delete UrlTarget;
   delete TabControl;
 }
 
@@ -68,6 +67,7 @@ void TFontObj::UpdateMetrics() {
   FontHeight = tm.tmHeight + tm.tmExternalLeading;
   CharHeight = tm.tmHeight;
   MaxCharWidth = tm.tmMaxCharWidth;
+  WidestChar = int64_t{MaxCharWidth} + Font->CharExtra;
   Descent = tm.tmDescent;
   Overhang = Font->Style().Contains(fsItalic) ? tm.tmHeight / 10 : 0;
   Font->tmHeight = tm.tmHeight;
@@ -272,12 +272,7 @@ void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {
 
 TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties,
                    TUrlTarget* urlTarget, bool useTextIndent)
-    : TSectionBase(document),
-      Fonts(new TFontList),
-      Images(new TImageObjList),
-      InlineControls(new TFormControlList),
-      SourceIndex(new TFreeList),
-      Lines(new TFreeList) {
+    : TSectionBase(document), SourceIndex(new TFreeList) {
   auto* run = new TFontObj(this, properties->GetFont(), 0);
   run->Title = properties->Title;
   Fonts->Add(run);
@@ -313,11 +308,9 @@ TSection::TSection(TSectionList* document, const TSection& source)
       Text(source.Text),
       BreakFlags(source.BreakFlags),
       SourcePositionsCapacity(source.SourcePositionsCapacity),
-      Fonts(new TFontList(this, *source.Fonts)),
-      Images(new TImageObjList(document, *source.Images)),
-      InlineControls(new TFormControlList),
+      FImageStore(document, *source.Images),
+      FFontStore(this, *source.Fonts),
       SourceIndex(new TFreeList),
-      Lines(new TFreeList),
       Justify(source.Justify),
       ClearSide(source.ClearSide),
       LineHeight(source.LineHeight),
@@ -331,13 +324,7 @@ TSection::TSection(TSectionList* document, const TSection& source)
   for (int32_t i = 0; i < source.InlineControls->Count(); ++i) InlineControls->Add(source.InlineControls->Items(i));
 }
 
-TSection::~TSection() {
-  delete Fonts;
-  delete Images;
-  delete InlineControls;
-  delete SourceIndex;
-  delete Lines;
-}
+TSection::~TSection() { delete SourceIndex; }
 
 TSectionBase* TSection::CreateClone(TSectionList* document) const { return new TSection(document, *this); }
 

@@ -3,10 +3,13 @@
 // should take about 50 times as long, not more.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlSections.h"
@@ -41,27 +44,80 @@ TPanel* PaintPanel() {
   return panel;
 }
 
-void LayoutManual(benchmark::State& state) {
-  TPanel* panel = PaintPanel();
-  const int times = static_cast<int>(state.range(0));
-  const std::string page = times == 1 ? Manual() : Repeated(Manual(), times);
-  TStringBitmapList cache;
-  TSectionList document(TestView(), panel);
-  document.ImageCache = &cache;
-  document.SetDefaults(TDocumentDefaults{"Times New Roman", "Courier New"});
-  ParseHtmlDocument(page, &document, nullptr, nullptr, TestView(), nullptr, nullptr);
-  TCanvasPicture picture(1000, 700);
-  int32_t height = 0;
-  for (auto _ : state) {
+// The manual's model, parsed, ready for its first layout.
+struct TManualModel {
+  explicit TManualModel(int times) : Document(TestView(), PaintPanel()) {
+    const std::string page = times == 1 ? Manual() : Repeated(Manual(), times);
+    Document.ImageCache = &Cache;
+    Document.SetDefaults(TDocumentDefaults{"Times New Roman", "Courier New"});
+    ParseHtmlDocument(page, &Document, nullptr, nullptr, TestView(), nullptr, nullptr);
+  }
+  int32_t Layout(TCanvasPicture& picture) {
     int32_t max = 0, position = 0;
-    height = document.Layout(&picture.Canvas, 0, 1000, 700, 0, max, position);
+    return Document.Layout(&picture.Canvas, 0, 1000, 700, 0, max, position);
+  }
+  TStringBitmapList Cache;
+  TSectionList Document;
+};
+
+// Re-layouts, as on a resize. The first layout is left out of the timing: it measures every word
+// for the width ranges, and in only the first of the timed iterations it would make the figure
+// depend on how many iterations the library picks (a few for the long page, thousands for the
+// short one).
+void LayoutManual(benchmark::State& state) {
+  TManualModel model(static_cast<int>(state.range(0)));
+  TCanvasPicture picture(1000, 700);
+  int32_t height = model.Layout(picture);
+  for (auto _ : state) {
+    height = model.Layout(picture);
     benchmark::DoNotOptimize(height);
   }
   state.counters["document height"] = static_cast<double>(height);
-  state.counters["sections"] = static_cast<double>(document.SectionCount);
+  state.counters["sections"] = static_cast<double>(model.Document.SectionCount);
+}
+
+// The first layout of a freshly parsed model, as when a page is opened.
+void FirstLayoutManual(benchmark::State& state) {
+  TCanvasPicture picture(1000, 700);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto model = std::make_unique<TManualModel>(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(model->Layout(picture));
+    state.PauseTiming();
+    model.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The two figures of the above in turn, some twenty milliseconds each, so that on a shared machine
+// both meet the same load: the counter is the median, over the iterations, of the long page's
+// time over the short page's. The short page is laid out once untimed before its fifty, since the
+// long page's layout has just pushed it out of the caches.
+void LayoutRatio(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  TManualModel one(1), fifty(50);
+  TCanvasPicture picture(1000, 700);
+  one.Layout(picture);
+  fifty.Layout(picture);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    one.Layout(picture);
+    const auto start = Clock::now();
+    for (int i = 0; i < 50; ++i) benchmark::DoNotOptimize(one.Layout(picture));
+    const auto middle = Clock::now();
+    benchmark::DoNotOptimize(fifty.Layout(picture));
+    const auto end = Clock::now();
+    ratios.push_back(50.0 * std::chrono::duration<double>(end - middle).count() /
+                     std::chrono::duration<double>(middle - start).count());
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
 BENCHMARK(LayoutManual)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(LayoutRatio)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(FirstLayoutManual)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
