@@ -982,6 +982,9 @@ class TskSkinSlider : public TskSkinControl {
  private:
   void SetRange(int32_t min, int32_t max);
   bool Horizontal() const { return FOrientation == soHorizontal; }
+  // The area the geometry is laid out in. It is the window's own client rectangle, which already
+  // has the new size when WM_SIZE comes (the control's bounds follow only afterwards).
+  TRect SliderRect() const { return ClientRect(); }
   bool SkinThumb() const { return SkinIndex() != -1 && UseSkinThumb; }
   SIZE ThumbSize() const;
   void BuildRuler();

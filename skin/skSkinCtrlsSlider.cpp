@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skSkinCtrls.h"
 
@@ -14,48 +15,9 @@ constexpr UINT_PTR kPagingTimer = 1;
 constexpr uint32_t kPagingInterval = 400;
 constexpr TColor kGround = 0xFF00FF;  // magenta: the built-in pictures' transparent ground
 
-// The built-in pictures: a thumb of two states pointing down (or right), a sunken groove.
-void MakeThumb(TBitmap& b, bool horizontal) {
-  const int32_t w = horizontal ? 9 : 19, h = horizontal ? 17 : 9;
-  b.SetSize(2 * w, h);
-  TCanvas* c = b.Canvas();
-  c->Brush()->SetColor(kGround);
-  c->FillRect({0, 0, 2 * w, h});
-  for (int32_t state = 0; state < 2; ++state) {
-    const TColor face = state == 0 ? clBtnFace : clBtnShadow;
-    const int32_t x0 = state * w;
-    // A body and a point of four rows (or columns).
-    for (int32_t i = 0; i < (horizontal ? h : w); ++i) {
-      const int32_t inset = std::max(0, i - ((horizontal ? h : w) - 5));
-      TRect line = horizontal ? TRect{x0 + inset, i, x0 + w - inset, i + 1} : TRect{x0 + i, inset, x0 + i + 1, h - inset};
-      if (RectIsEmpty(line)) continue;
-      c->Brush()->SetColor(i == 0 ? clBtnHighlight : face);
-      c->FillRect(line);
-      c->Brush()->SetColor(clBtnHighlight);
-      c->FillRect(horizontal ? TRect{line.left, line.top, line.left + 1, line.bottom}
-                             : TRect{line.left, line.top, line.right, line.top + 1});
-      c->Brush()->SetColor(cl3DDkShadow);
-      c->FillRect(horizontal ? TRect{line.right - 1, line.top, line.right, line.bottom}
-                             : TRect{line.left, line.bottom - 1, line.right, line.bottom});
-    }
-  }
-}
-
-void MakeRuler(TBitmap& b, bool horizontal) {
-  const int32_t w = horizontal ? 10 : 8, h = horizontal ? 8 : 10;
-  b.SetSize(w, h);
-  TCanvas* c = b.Canvas();
-  c->Brush()->SetColor(kGround);
-  c->FillRect({0, 0, w, h});
-  // The groove lies in the rows (columns) 1 to 5; the last stays ground for the transparency.
-  const TRect groove = horizontal ? TRect{0, 1, w, 6} : TRect{1, 0, 6, h - 1};
-  c->Brush()->SetColor(clBtnShadow);
-  c->FillRect(groove);
-  c->Brush()->SetColor(clBtnHighlight);
-  c->FillRect(horizontal ? TRect{0, 5, w, 6} : TRect{5, 0, 6, h - 1});
-  c->Brush()->SetColor(cl3DDkShadow);
-  c->FillRect(horizontal ? TRect{0, 2, w, 3} : TRect{2, 0, 3, h - 1});
-}
+// The built-in pictures (tools/sliderart), indexed as FImages: horizontal thumb and ruler,
+// vertical thumb and ruler.
+constexpr const char* kBuiltInPictures[4] = {"SK_HTB", "SK_HRL", "SK_VTB", "SK_VRL"};
 
 int32_t RoundEven(double x) { return static_cast<int32_t>(Round(x)); }
 
@@ -64,10 +26,7 @@ int32_t RoundEven(double x) { return static_cast<int32_t>(Round(x)); }
 TskSkinSlider::TskSkinSlider(TComponent* owner) : TskSkinControl(owner) {
   ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks;
   SetTabStop(true);
-  MakeThumb(FImages[0], true);
-  MakeRuler(FImages[1], true);
-  MakeThumb(FImages[2], false);
-  MakeRuler(FImages[3], false);
+  for (size_t i = 0; i < 4; ++i) FImages[i].LoadFromResourceName(HInstance, kBuiltInPictures[i]);
   SetSkinDataName("slider");
   SetBounds(Left(), Top(), 150, 40);
   UpdateGeometry();
@@ -120,7 +79,8 @@ int32_t TskSkinSlider::TrackLength() const {
 }
 
 void TskSkinSlider::BuildRuler() {
-  const int32_t W = Width(), H = Height();
+  const TRect area = SliderRect();
+  const int32_t W = WidthOfRect(area), H = HeightOfRect(area);
   const int32_t length = std::max(0, (Horizontal() ? W : H) - 2 * kOrigin);
   if (SkinIndex() != -1) {
     const TRect& r = Horizontal() ? FHRulerRect : FVRulerRect;
@@ -161,7 +121,8 @@ void TskSkinSlider::UpdateGeometry() {
   const int32_t value = FValue;
   BuildRuler();
   const SIZE t = ThumbSize();
-  const int32_t W = Width(), H = Height();
+  const TRect area = SliderRect();
+  const int32_t W = WidthOfRect(area), H = HeightOfRect(area);
   if (Horizontal()) {
     const int32_t rh = FRuler.Height();
     int32_t thumbTop;
@@ -198,7 +159,7 @@ int32_t TskSkinSlider::ValueToPos(int32_t value) const {
   const int32_t T = std::max(0, TrackLength());
   const double span = static_cast<double>(FMaxValue) - FMinValue;
   const int32_t x = span > 0 ? RoundEven(T * (static_cast<double>(value) - FMinValue) / span) : 0;
-  const int32_t p = Horizontal() ? kOrigin + x : Height() - kOrigin - ThumbSize().cy - x;
+  const int32_t p = Horizontal() ? kOrigin + x : HeightOfRect(SliderRect()) - kOrigin - ThumbSize().cy - x;
   return std::max(p, kOrigin);
 }
 
@@ -206,7 +167,7 @@ int32_t TskSkinSlider::PosToValue(int32_t position) const {
   const int32_t T = TrackLength();
   // A track of no length holds one place: the minimum.
   if (T <= 0) return FMinValue;
-  const int32_t p = Horizontal() ? position : Height() - position - ThumbSize().cy;
+  const int32_t p = Horizontal() ? position : HeightOfRect(SliderRect()) - position - ThumbSize().cy;
   int64_t x = Round((static_cast<double>(p) - kOrigin) * (static_cast<double>(FMaxValue) - FMinValue) / T);
   if (!(FOptions & (1u << soSmooth)) && FIncrement > 0)
     x = FIncrement * Round(static_cast<double>(x) / FIncrement);
@@ -215,7 +176,7 @@ int32_t TskSkinSlider::PosToValue(int32_t position) const {
 
 int32_t TskSkinSlider::Snap(int32_t position) const {
   const int32_t T = std::max(0, TrackLength());
-  const int32_t low = Horizontal() ? kOrigin : Height() - kOrigin - ThumbSize().cy - T;
+  const int32_t low = Horizontal() ? kOrigin : HeightOfRect(SliderRect()) - kOrigin - ThumbSize().cy - T;
   const int32_t high = low + T;
   int32_t p = std::clamp(position, low, std::max(low, high));
   p = ValueToPos(PosToValue(p));
@@ -359,7 +320,8 @@ void TskSkinSlider::DrawThumb(TCanvas* canvas, TPoint at, bool second) {
 }
 
 void TskSkinSlider::Paint() {
-  const int32_t W = Width(), H = Height();
+  const TRect area = SliderRect();
+  const int32_t W = WidthOfRect(area), H = HeightOfRect(area);
   if (W <= 0 || H <= 0) return;
   LookUpSkinIndex();
   const bool skinned = SkinIndex() != -1;

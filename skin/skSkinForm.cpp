@@ -234,7 +234,29 @@ bool TskSkinForm::ShownMinimized() const {
 bool TskSkinForm::GetAutoRenderingInActiveImage() const { return FHasSkin && FSkinData->AutoRenderingInactiveImage; }
 
 void TskSkinForm::FramePaint() {
-  if (FForm && FForm->HandleAllocated()) SendMessage(FForm->Handle(), WM_NCPAINT, 0, 0);
+  if (!FForm || !FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  // The objects take their places now: hit tests and menus use them before the paint comes.
+  if (FSkinFrame && !NoBorder() && !MaximizedChild()) {
+    if (FHasSkin)
+      ArrangeSkinFrame();
+    else if (!FPaintSuspended)
+      ArrangeDefaultFrame();
+  }
+  // A hidden window's frame is painted when the window shows. A shown one's frame is marked for
+  // the window's next paint, so that the several changes of one step (a show with its activation,
+  // say) paint it once, with the state they leave.
+  if (!IsWindowVisible(h)) return;
+  RECT window{}, client{};
+  GetWindowRect(h, &window);
+  GetClientRect(h, &client);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  OffsetRect(&window, -origin.x, -origin.y);
+  TOwnedObject<HRGN> frame(CreateRectRgn(window.left, window.top, window.right, window.bottom));
+  TOwnedObject<HRGN> inside(CreateRectRgn(client.left, client.top, client.right, client.bottom));
+  CombineRgn(frame, frame, inside, RGN_DIFF);
+  RedrawWindow(h, nullptr, frame, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
 void TskSkinForm::StopTimers() {

@@ -449,6 +449,10 @@ class TskSkinForm : public TComponent {
   void ArrangeObjects();
   void ArrangeDefaultObjects();
   TRect GetDefaultCaptionRect();
+  // The frame's parts and objects laid out for the frame's size, as a paint draws them; false
+  // when there is nothing to draw (a skinned frame below its least size, a skin changing).
+  bool ArrangeSkinFrame();
+  bool ArrangeDefaultFrame();
   void PaintSkinNC(HDC dc);
   void PaintDefaultNC(HDC dc);
   void UpdateFormRegion(bool recalc);

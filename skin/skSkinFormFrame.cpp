@@ -266,12 +266,26 @@ TRect TskSkinForm::GetDefaultCaptionRect() {
 
 // ---- painting ------------------------------------------------------------------------------------------
 
-void TskSkinForm::PaintSkinNC(HDC dc) {
+bool TskSkinForm::ArrangeSkinFrame() {
   if (FFrameWidth == 0) FFrameWidth = FForm->Width();
   if (FFrameHeight == 0) FFrameHeight = FForm->Height();
-  if (FFrameWidth < MinFormWidth() || FFrameHeight < MinFormHeight()) return;
+  if (FFrameWidth < MinFormWidth() || FFrameHeight < MinFormHeight()) return false;
   CalcFrameRects();
   ArrangeObjects();
+  return true;
+}
+
+bool TskSkinForm::ArrangeDefaultFrame() {
+  if (FSkinData && FSkinData->SkinChanging) return false;
+  if (FFrameWidth == 0) FFrameWidth = FForm->Width();
+  if (FFrameHeight == 0) FFrameHeight = FForm->Height();
+  if (FObjects.empty()) CreateDefaultObjects();
+  ArrangeDefaultObjects();
+  return true;
+}
+
+void TskSkinForm::PaintSkinNC(HDC dc) {
+  if (!ArrangeSkinFrame()) return;
   const bool active = GetFormActive();
   TBitmap& source = active || FSkinData->InactivePicture.Empty() ? FSkinData->Picture : FSkinData->InactivePicture;
   TBitmap top, bottom, left, right;
@@ -328,11 +342,7 @@ void FrameRing(TCanvas* c, TRect r, TColor topLeft, TColor bottomRight) {
 }  // namespace
 
 void TskSkinForm::PaintDefaultNC(HDC dc) {
-  if (FSkinData && FSkinData->SkinChanging) return;
-  if (FFrameWidth == 0) FFrameWidth = FForm->Width();
-  if (FFrameHeight == 0) FFrameHeight = FForm->Height();
-  if (FObjects.empty()) CreateDefaultObjects();
-  ArrangeDefaultObjects();
+  if (!ArrangeDefaultFrame()) return;
   const int32_t ch = DefaultCaptionHeight();
   TBitmap caption;
   caption.SetSize(std::max(FFrameWidth - 6, 1), ch);

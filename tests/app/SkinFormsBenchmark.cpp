@@ -54,7 +54,7 @@ void PaintNow(TWinControl* control) {
 }
 
 // A new 2D dialog, from its form data, shown and painted whole for the first time: the time
-// from Show to the last control painted.
+// from Show to the last control painted, and to the main window's frame repainted inactive.
 void BM_Dialog2DFirstPaint(benchmark::State& state) {
   ProgramForms();
   for (auto _ : state) {
@@ -63,6 +63,7 @@ void BM_Dialog2DFirstPaint(benchmark::State& state) {
     state.ResumeTiming();
     dialog->Show();
     RedrawWindow(dialog->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    UpdateWindow(HovedForm->Handle());
     state.PauseTiming();
     delete dialog;
     Application->ProcessMessages();

@@ -961,6 +961,47 @@ TEST_F(SkinFormTest, SkinnedFramePixels) {
   EXPECT_EQ(FramePixel(form, 185, 8), 0x112233u);
 }
 
+// Counts the frame paints a window gets.
+WNDPROC gNcPaintNext = nullptr;
+int gNcPaints = 0;
+LRESULT NcPaintSpy(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCPAINT) ++gNcPaints;
+  return CallWindowProc(gNcPaintNext, h, msg, wParam, lParam);
+}
+
+// A show, with the activation it brings, paints the frame once, with the state it leaves (the
+// active picture: 0xFF0000 at (10,10)); each later change of activation paints it once more,
+// in the picture of the new state (the inactive one is the active one xor 0x202020).
+TEST_F(SkinFormTest, TheFrameIsPaintedOncePerShowAndOncePerActivationChange) {
+  TskSkinForm* skin = FramedForm();
+  TCustomForm* form = skin->HostForm();
+  HWND h = form->Handle();
+  form->Hide();
+  Application->ProcessMessages();
+  auto* other = new TForm(Application);
+  other->SetBounds(300, 300, 100, 80);
+  gNcPaints = 0;
+  gNcPaintNext = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NcPaintSpy)));
+  form->Show();
+  EXPECT_EQ(FramePixel(form, 10, 10), 0xFF0000u);
+  EXPECT_TRUE(skin->GetFormActive());
+  EXPECT_EQ(gNcPaints, 1);
+  other->Show();
+  Application->ProcessMessages();
+  ASSERT_FALSE(skin->GetFormActive());
+  EXPECT_EQ(FramePixel(form, 10, 10), 0xDF2020u);
+  EXPECT_EQ(gNcPaints, 2);
+  SetActiveWindow(h);
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->GetFormActive());
+  EXPECT_EQ(FramePixel(form, 10, 10), 0xFF0000u);
+  EXPECT_EQ(gNcPaints, 3);
+  SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gNcPaintNext));
+  delete other;
+  delete form;
+  Application->ProcessMessages();
+}
+
 // A load that fails clears the skin: the form falls back to the default frame (client at
 // (3, 22) of a 200 x 100 window) and keeps working.
 TEST_F(SkinFormTest, FailedLoadLeavesTheDefaultFrame) {

@@ -120,3 +120,74 @@ TEST_F(SkinSliderTest, AnEmptyRangeIsRefused) {
   EXPECT_EQ(slider->MaxValue(), 5);
   EXPECT_LE(slider->Value(), 5);
 }
+
+// The built-in pictures, drawn by tools/sliderart, on a slider of ground 336633 at Value 50.
+// Colours: face D4D0C8, light FFFFFF, shadow 808080, dark 404040; magenta is transparent.
+// Ruler picture (10 x 8, groove in rows 1..5): row 1 shadow, row 2 dark, row 3 light, row 4
+// face, row 5 light; column 0 shadow (rows 1..4), column 9 light; the middle columns 2..7 as
+// said. The 138-px strip: picture columns 0..7 at 0..7, then 6-px pieces of columns 2..7, the
+// last (A = 134, n = 22, r = 2) columns 6..9 at 134..137. Thumb state (9 x 17): light top row
+// and left edge, dark right edge, face inside (shadow in the second state); a point of rows
+// 12..16, row 12 + k from column k to 8 - k.
+// Horizontal (150 x 40): strip at (6, 10), thumb at 6 + round(64.5) = 70, top 6.
+// Vertical (40 x 150): the ruler picture turned (groove in columns 1..5); the thumb 19 x 9
+// (column 0 ground, body 1..14, point 14..18, column 14 + k from row k to 8 - k) is wider than
+// the ruler (8): thumb left 6, ruler left 6 + 11 div 2 = 11, ruler top 6; the thumb's top is
+// 150 - 6 - 9 - 64 = 71. The vertical slider is turned while its window exists: the ruler must
+// be laid out for the height the turn gives it (138 long), not the old 40.
+TEST_F(SkinSliderTest, ThePlainLookDrawsTheBuiltInPictures) {
+  struct Case {
+    bool Vertical, Disabled;
+    int X, Y;
+    uint32_t Rgb;
+    const char* What;
+  };
+  constexpr uint32_t G = 0x336633, F = 0xD4D0C8, L = 0xFFFFFF, S = 0x808080, D = 0x404040;
+  const Case cases[] = {
+      {false, false, 100, 10, G, "ruler row 0: ground"},
+      {false, false, 100, 11, S, "ruler row 1"},
+      {false, false, 100, 12, D, "ruler row 2"},
+      {false, false, 100, 13, L, "ruler row 3"},
+      {false, false, 100, 14, F, "ruler row 4"},
+      {false, false, 100, 15, L, "ruler row 5"},
+      {false, false, 100, 16, G, "ruler row 6: ground"},
+      {false, false, 6, 12, S, "strip 0: the left edge"},
+      {false, false, 7, 14, F, "strip 1, row 4"},
+      {false, false, 142, 12, F, "strip 136: picture column 8"},
+      {false, false, 143, 12, L, "strip 137: the right edge"},
+      {false, false, 70, 6, L, "thumb top left"},
+      {false, false, 78, 6, D, "thumb top right"},
+      {false, false, 74, 12, F, "thumb face over the ruler"},
+      {false, false, 71, 19, L, "point row 13, column 1"},
+      {false, false, 70, 19, G, "beside the point"},
+      {false, false, 74, 22, D, "the point's tip"},
+      {false, false, 73, 22, G, "beside the tip"},
+      {false, true, 74, 12, S, "second state's face"},
+      {false, true, 70, 6, L, "second state's top left"},
+      {true, false, 11, 106, G, "ruler column 0: ground"},
+      {true, false, 12, 106, S, "ruler column 1"},
+      {true, false, 13, 106, D, "ruler column 2"},
+      {true, false, 14, 106, L, "ruler column 3"},
+      {true, false, 15, 106, F, "ruler column 4"},
+      {true, false, 16, 106, L, "ruler column 5"},
+      {true, false, 13, 143, L, "strip row 137: the bottom edge"},
+      {true, false, 6, 75, G, "thumb column 0: ground"},
+      {true, false, 6, 79, G, "the thumb's bottom left"},
+      {true, false, 7, 71, L, "thumb column 1"},
+      {true, false, 8, 79, D, "thumb bottom row"},
+      {true, false, 12, 75, F, "thumb face over the ruler"},
+      {true, false, 21, 72, L, "point column 15, row 1"},
+      {true, false, 24, 75, D, "the point's tip"},
+      {true, false, 24, 74, G, "beside the tip"},
+      {true, true, 12, 75, S, "second state's face"},
+  };
+  for (const Case& c : cases) {
+    TskSkinSlider* slider = Slider(false);
+    slider->SetColor(static_cast<TColor>(0x336633));
+    if (c.Vertical) slider->SetOrientation(soVertical);
+    slider->SetValue(50);
+    slider->SetEnabled(!c.Disabled);
+    EXPECT_EQ(WindowPixel(slider, c.X, c.Y), c.Rgb) << c.What;
+    delete slider;
+  }
+}
