@@ -255,7 +255,8 @@ TskShellChangeNotifier::~TskShellChangeNotifier() {
 }
 
 void TskShellChangeNotifier::SetRoot(const std::string& value) {
-  if (SameText(value, FRoot)) return;
+  // Names differing in letter case are different folders here.
+  if (value == FRoot) return;
   FRoot = value;
   PassWatch();
 }

@@ -114,7 +114,7 @@ class TskShellChangeNotifier : public TComponent {
   ~TskShellChangeNotifier() override;
 
   const std::string& Root() const { return FRoot; }
-  // The same text (case ignored) changes nothing.
+  // The same text changes nothing (letter case counts: "Photos" and "photos" are two folders).
   void SetRoot(const std::string& value);
   bool WatchSubTree() const { return FWatchSubTree; }
   void SetWatchSubTree(bool value);

@@ -30,9 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::vector<std::string>> gStarted;
+bool gStarts = true;
 bool RecordStart(const std::vector<std::string>& arguments) {
   gStarted.push_back(arguments);
-  return true;
+  return gStarts;
 }
 
 // Keys as the keyboard gives them: letters, digits, blank, Enter "\r", Esc "\x1b", Backspace
@@ -78,6 +79,7 @@ class ShellList : public SkinControlTest {
     HadData = data != nullptr;
     setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
     gStarted.clear();
+    gStarts = true;
     SetProgramStarter(&RecordStart);
     // Every skinned message box that shows is noted and answered.
     Application->OnIdle = [this](TObject*) {
@@ -218,17 +220,20 @@ TEST_F(ShellList, TypedLettersSelectTheRowWhoseNameBeginsWithThem) {
 
 // A right click on photo.jpg opens the skinned menu there with Open, Rename and Move to Trash.
 // Open hands the file to the desktop's opener (recorded, not launched) and leaves the working
-// folder as it was; Rename edits the row's name; Move to Trash puts the file into the trash of
-// the data folder with its info, and the row goes.
+// folder as it was, also when the opener does not start; Rename edits the row's name; Move to
+// Trash puts the file into the trash of the data folder with its info, and the row goes.
 TEST_F(ShellList, TheItemMenuOpensRenamesAndMovesToTheTrash) {
   TskSkinFileListView* list = Place();
   const std::string before = GetCurrentDir();
   struct Case {
     const char* what;
     int32_t row;  // of the menu
-  } cases[] = {{"open", 0}, {"rename", 1}, {"move to trash", 2}};
+    bool starts;  // whether the opener starts
+  } cases[] = {{"open, the opener failing", 0, false}, {"open", 0, true}, {"rename", 1, true}, {"move to trash", 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    gStarted.clear();
+    gStarts = c.starts;
     const int32_t photo = Row(list, "photo.jpg");
     ASSERT_GE(photo, 0);
     const TRect r = list->Items()->Item(photo)->DisplayRect(drBounds);
@@ -264,7 +269,7 @@ TEST_F(ShellList, TheItemMenuOpensRenamesAndMovesToTheTrash) {
         EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha", "notes.txt"}));
         break;
     }
-    EXPECT_EQ(gStarted.size(), 1u);
+    EXPECT_EQ(gStarted.size(), c.row == 0 ? 1u : 0u);
   }
 }
 
@@ -312,9 +317,12 @@ TEST_F(ShellList, AutoRefreshShowsTheFoldersChangesByThemselves) {
   EXPECT_EQ(Row(list, "late.txt"), -1);
   Type("\x1b");
   EXPECT_TRUE(PumpUntil([&] { return Row(list, "late.txt") >= 0; }, 3000));
-  // Into another folder: the watch goes along.
-  list->OpenPath(Work + "/alpha");
-  EXPECT_EQ(list->Notifier()->Root(), Work + "/alpha");
+  // Into another folder: the watch goes along, also to one whose name differs in letter case only.
+  fs::create_directories(Work + "/Alpha");
+  for (const char* name : {"/alpha", "/Alpha", "/alpha"}) {
+    list->OpenPath(Work + name);
+    EXPECT_EQ(list->Notifier()->Root(), Work + name);
+  }
   list->SetAutoRefresh(false);
   EXPECT_EQ(list->Notifier(), nullptr);
 }
