@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/runtime/PercentEncoding.h"
 #include "platform/runtime/ScopeExit.h"
 
 namespace {
@@ -19,21 +20,12 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &s) == 0;
 }
 
+// Letters, digits, "/" and "-_.~" stay; every other byte is escaped.
 std::string Escaped(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return PercentEncode(path, [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+           c == '_' || c == '.' || c == '~';
+  });
 }
 
 // The n-th name tried for `name` in the trash: the name itself, then "stem.2.ext", "stem.3.ext"...
