@@ -7,11 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.
-folder="$work/program"
-mkdir -p "$folder"
-cp "$1" "$folder/tarvolin"
-cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
-e2e_start "$folder/tarvolin"
+e2e_start_installed "$1"
 
 keep_shot() {
   [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/$1.png" || true

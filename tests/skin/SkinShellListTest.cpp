@@ -23,6 +23,7 @@
 #include "skin/skMessages.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skSkinShellCtrls.h"
+#include "tests/platform/classlib/TypeKeys.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -36,21 +37,7 @@ bool RecordStart(const std::vector<std::string>& arguments) {
   return gStarts;
 }
 
-// Keys as the keyboard gives them: letters, digits, blank, Enter "\r", Esc "\x1b", Backspace
-// "\b"; other characters come on a key of their own that means nothing to the list.
-void Type(const std::string& keys) {
-  for (char c : keys) {
-    int key = VK_OEM_7;
-    if (c == '\r') key = VK_RETURN;
-    else if (c == 0x1B) key = VK_ESCAPE;
-    else if (c == '\b') key = VK_BACK;
-    else if (c >= 'a' && c <= 'z') key = c - 'a' + 'A';
-    else if ((c >= '0' && c <= '9') || c == ' ') key = c;
-    DeliverKeyInput(key, true, static_cast<uint8_t>(c));
-    DeliverKeyInput(key, false);
-    Application->ProcessMessages();
-  }
-}
+using control_test::Type;
 
 // Runs the window thread's queued calls and messages until `done`, for `ms` at most: the
 // notifier's thread hands the folder's changes over through them.

@@ -12,6 +12,7 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/user/CommCtrl.h"
 #include "tests/platform/classlib/ControlTestKit.h"
+#include "tests/platform/classlib/TypeKeys.h"
 
 namespace {
 
@@ -349,15 +350,7 @@ TEST_F(ListViewTest, ItemsAndColumnsLiveBeforeTheWindow) {
 
 namespace {
 
-// Letters and Enter ("\r") and Esc ("\x1b") as the keyboard gives them.
-void Type(const std::string& keys) {
-  for (char c : keys) {
-    const int key = c == '\r' ? VK_RETURN : c == 0x1B ? VK_ESCAPE : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-    DeliverKeyInput(key, true, static_cast<uint8_t>(c));
-    DeliverKeyInput(key, false);
-    Pump();
-  }
-}
+using control_test::Type;
 
 // A clock that moves only when the test runs it, with every message due on the way handled.
 struct TStoppedClock {
