@@ -557,7 +557,7 @@ void TskSkinFileListView::SetAutoRefresh(bool value) {
   FNotifier = std::make_unique<TskShellChangeNotifier>(nullptr);
   FNotifier->SetWatchSubTree(false);
   WatchRoot();
-  FNotifier->SetOnChange([this] { Changed(); });
+  FNotifier->SetOnChange([this] { FolderChanged(); });
 }
 
 // The watch follows the list to each folder it shows, on the same thread.
@@ -565,7 +565,7 @@ void TskSkinFileListView::WatchRoot() {
   if (FNotifier) FNotifier->SetRoot(RootPath());
 }
 
-void TskSkinFileListView::Changed() {
+void TskSkinFileListView::FolderChanged() {
   // A refresh would end the edit of a caption; it waits for the edit's end.
   if (IsEditing()) {
     FRefreshPending = true;

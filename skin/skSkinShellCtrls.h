@@ -267,7 +267,7 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   void SortItems(bool byColumn);
   void LoadColumns();
   void WatchRoot();
-  void Changed();
+  void FolderChanged();
   void MenuVerb(TObject* Sender);
   void ShowError(const std::string& text);
 
