@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/net/Internet.h"
+#include "platform/runtime/PercentEncoding.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
 
@@ -24,8 +25,6 @@ bool ParseUrl(const std::string& url, std::string& scheme, std::string& user, ui
               std::string& host, std::string& password);
 void JoinUrl(std::string& url, const std::string& user, const std::string& password, uint16_t port);
 void SplitPathQuery(const std::string& path, std::string& folder, std::string& document, std::string& query);
-// Every byte that keep refuses as "%" and two upper-case hexadecimal digits.
-std::string PercentEncode(const std::string& text, const std::function<bool(unsigned char)>& keep);
 std::string UrlEncode(const std::string& text);
 std::string StringsValueAt(const TStrings& list, int32_t index);
 std::string MultipartBoundary();

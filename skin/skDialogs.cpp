@@ -397,8 +397,14 @@ void TskOpenDlgForm::NewFolderClick(TObject*) {
   if (DirectoryExists(path)) return;
   if (!CreateDir(path)) throw EInOutError("Unable to create directory " + path);
   FListView->RefreshItems();
+  Application->ProcessMessages();
+  // The new folder's row goes straight into renaming.
   for (int32_t i = 0; i < FListView->ItemCount(); ++i)
-    if (FListView->ItemAt(i)->ShownName() == name && FListView->HandleAllocated()) FListView->SetItemIndex(i);
+    if (FListView->ItemAt(i)->ShownName() == name && FListView->HandleAllocated()) {
+      FListView->SetItemIndex(i);
+      FListView->Items()->Item(i)->EditCaption();
+      break;
+    }
 }
 
 void TskOpenDlgForm::FilterChange(TObject*) {

@@ -6,12 +6,24 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/shell/ShellApi.h"
 #include "platform/shell/ShellChange.h"
+#include "platform/shell/ShellTrash.h"
 #include "platform/user/CommCtrl.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinData.h"
+#include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
 #include "skin/skfilectrl.h"
+
+namespace {
+
+// The rows of an item's shell menu.
+constexpr int32_t sOpenVerb = 65214, sRenameVerb = 65264, sTrashVerb = 65265;
+
+}  // namespace
 
 // ---- items -------------------------------------------------------------------------------------
 
@@ -128,6 +140,23 @@ int64_t TskShellFolder::Modified() const {
   return data ? data->Modified : 0;
 }
 
+bool TskShellFolder::InvokeVerb(const std::string& verb) {
+  const std::string path = FilePath();
+  if (path.empty()) return false;
+  if (SameText(verb, "open")) return ShellExecute(nullptr, "open", path, "", SW_SHOWNORMAL) > 32;
+  if (SameText(verb, "delete")) return MoveToTrash(path, FPlaces.DataHome);
+  return false;
+}
+
+bool RunShellVerb(TControl* control, TskShellFolder* folder, const std::string& verb) {
+  auto* handler = dynamic_cast<TskShellVerbHandler*>(control);
+  bool handled = false;
+  if (handler) handler->ExecuteVerb(verb, handled);
+  const bool done = handled || (folder && folder->InvokeVerb(verb));
+  if (handler) handler->VerbCompleted(verb, done);
+  return done;
+}
+
 std::unique_ptr<TskShellFolder> CreateRootShellFolder(const std::string& root, const TShellPlaces& places) {
   std::string text = root;
   // A drive name alone stands for its root.
@@ -226,7 +255,8 @@ TskShellChangeNotifier::~TskShellChangeNotifier() {
 }
 
 void TskShellChangeNotifier::SetRoot(const std::string& value) {
-  if (SameText(value, FRoot)) return;
+  // Names differing in letter case are different folders here.
+  if (value == FRoot) return;
   FRoot = value;
   PassWatch();
 }
@@ -431,7 +461,10 @@ TskSkinFileListView::TskSkinFileListView(TComponent* owner) : TskSkinCustomListV
   SetHideSelection(false);
 }
 
-TskSkinFileListView::~TskSkinFileListView() = default;
+TskSkinFileListView::~TskSkinFileListView() {
+  // No change may reach the list while it goes.
+  FNotifier.reset();
+}
 
 void TskSkinFileListView::CreateWnd() {
   TskSkinCustomListView::CreateWnd();
@@ -514,6 +547,33 @@ void TskSkinFileListView::GoUpOneLevel() {
   NavigateTo(up);
 }
 
+void TskSkinFileListView::SetAutoRefresh(bool value) {
+  FAutoRefresh = value;
+  if (!value) {
+    FNotifier.reset();
+    return;
+  }
+  if (FNotifier) return;
+  FNotifier = std::make_unique<TskShellChangeNotifier>(nullptr);
+  FNotifier->SetWatchSubTree(false);
+  WatchRoot();
+  FNotifier->SetOnChange([this] { FolderChanged(); });
+}
+
+// The watch follows the list to each folder it shows, on the same thread.
+void TskSkinFileListView::WatchRoot() {
+  if (FNotifier) FNotifier->SetRoot(RootPath());
+}
+
+void TskSkinFileListView::FolderChanged() {
+  // A refresh would end the edit of a caption; it waits for the edit's end.
+  if (IsEditing()) {
+    FRefreshPending = true;
+    return;
+  }
+  RefreshItems();
+}
+
 void TskSkinFileListView::RefreshItems() {
   const int32_t selected = HandleAllocated() ? ItemIndex() : -1;
   FillItems();
@@ -542,6 +602,7 @@ void TskSkinFileListView::RebuildContents() {
     if (FComboBox && FRootFolder) FComboBox->NavigateFromLink(FRootFolder->AbsoluteIdList());
     FillItems();
     if (HandleAllocated() && ViewStyle() == vsReport) LoadColumns();
+    WatchRoot();
   } catch (...) {
     FUpdating = false;
     throw;
@@ -646,9 +707,118 @@ bool TskSkinFileListView::OwnerDataFetch(TListItem* item, TItemRequest request) 
   return true;
 }
 
+int32_t TskSkinFileListView::OwnerDataFind(TItemFind find, const std::string& text, int32_t start, bool wrap) {
+  if ((find != ifExactString && find != ifPartialString) || start == -1) return -1;
+  const int32_t count = ItemCount();
+  const std::string wanted = AnsiUpperCase(text);
+  int32_t i = start;
+  for (int32_t looked = 0; looked < count; ++looked, ++i) {
+    if (i >= count) {
+      if (!wrap) return -1;
+      i = 0;
+    }
+    if (AnsiUpperCase(FItems[static_cast<size_t>(i)]->ShownName()).rfind(wanted, 0) == 0) return i;
+  }
+  return -1;
+}
+
+void TskSkinFileListView::ShowError(const std::string& text) {
+  TskSkinMessage message(this);
+  TskSkinForm* skinForm = FindSkinFormComponent(GetParentForm());
+  message.SetSkinData(skinForm ? skinForm->SkinData() : nullptr);
+  message.SetCtrlSkinData(SkinData());
+  message.MessageDlg(text, mtError, MsgDlgButton(mbOK), 0);
+}
+
+void TskSkinFileListView::Edit(const LVITEM& lv) {
+  TskShellFolder* item = ItemAt(lv.iItem);
+  // The same name again is no rename (the file system would call it taken).
+  if (item && lv.pszText && lv.pszText != item->ShownName()) {
+    try {
+      item->SetNewName(lv.pszText);
+    } catch (const Exception& e) {
+      ShowError(e.Message());
+    }
+    if (HandleAllocated()) Send(LVM_REDRAWITEMS, static_cast<WPARAM>(lv.iItem), lv.iItem);
+  }
+  if (std::exchange(FRefreshPending, false)) RefreshItems();
+}
+
+void TskSkinFileListView::ShowContextMenu(int32_t x, int32_t y) {
+  TskShellFolder* item = SelectedItem();
+  if (!item) return;
+  delete std::exchange(FContextMenu, nullptr);
+  FContextMenu = new TskSkinPopupMenu(this);
+  FContextMenu->SetComponentForm(GetParentForm());
+  const uint32_t attributes = item->Attributes();
+  const struct {
+    int32_t Text;
+    bool Enabled;
+  } rows[] = {{sOpenVerb, true},
+              {sRenameVerb, (attributes & SFGAO_CANRENAME) != 0 && !ReadOnly},
+              {sTrashVerb, (attributes & SFGAO_CANDELETE) != 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    auto* row = new TMenuItem(FContextMenu);
+    row->SetCaption(LoadStr(rows[i].Text));
+    row->SetEnabled(rows[i].Enabled);
+    row->Tag = i;
+    row->OnClick = TNotifyEvent::Bind<&TskSkinFileListView::MenuVerb>(this);
+    FContextMenu->Items()->Add(row);
+  }
+  FContextMenu->PopupForControlAt(this, x, y);
+}
+
+void TskSkinFileListView::MenuVerb(TObject* Sender) {
+  static const char* const kVerbs[3] = {"open", "rename", "delete"};
+  const auto tag = static_cast<TMenuItem*>(Sender)->Tag;
+  if (tag < 0 || tag > 2) return;
+  RunShellVerb(this, SelectedItem(), kVerbs[tag]);
+  // The folder may have changed; a caption being edited (Rename) keeps its row.
+  if (!IsEditing()) RefreshItems();
+}
+
+void TskSkinFileListView::ExecuteVerb(const std::string& verb, bool& handled) {
+  if (SameText(verb, "rename")) {
+    const int32_t index = HandleAllocated() ? ItemIndex() : -1;
+    if (index >= 0) Send(LVM_EDITLABEL, static_cast<WPARAM>(index));
+    handled = true;
+  } else if (SameText(verb, "open")) {
+    // The opened document starts in its own folder.
+    FSavedDirectory = GetCurrentDir();
+    if (TskShellFolder* item = SelectedItem()) SetCurrentDir(ExtractFileDir(item->ParseName()));
+  }
+}
+
+void TskSkinFileListView::VerbCompleted(const std::string& verb, bool succeeded) {
+  // The working folder comes back whether or not the opener started.
+  if (SameText(verb, "open") && !FSavedDirectory.empty()) SetCurrentDir(std::exchange(FSavedDirectory, ""));
+  if (succeeded && (SameText(verb, "delete") || SameText(verb, "paste"))) RefreshItems();
+}
+
+void TskSkinFileListView::WndProc(TMessage& message) {
+  if (message.Msg == WM_CONTEXTMENU && AutoContextMenus && SelectedItem()) {
+    int32_t x = static_cast<int16_t>(LOWORD(message.LParam)), y = static_cast<int16_t>(HIWORD(message.LParam));
+    if (message.LParam == -1) {
+      // From the keyboard: the middle of the selected row.
+      const TRect r = Items()->Item(ItemIndex())->DisplayRect(drBounds);
+      const TPoint p = ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      x = p.x;
+      y = p.y;
+    }
+    ShowContextMenu(x, y);
+    message.Result = 0;
+    return;
+  }
+  if (message.Msg == SKM_MENUCOMMANDDONE) {
+    delete std::exchange(FContextMenu, nullptr);
+    return;
+  }
+  TskSkinCustomListView::WndProc(message);
+}
+
 void TskSkinFileListView::DblClick() {
   TskShellFolder* item = SelectedItem();
-  if (item && item->IsContainer()) {
+  if (AutoNavigate && item && item->IsContainer()) {
     const TItemIdList target = item->AbsoluteIdList();
     NavigateTo(target);
     return;
@@ -658,8 +828,12 @@ void TskSkinFileListView::DblClick() {
 
 void TskSkinFileListView::KeyDown(WORD& key, TShiftState shift) {
   TskSkinCustomListView::KeyDown(key, shift);
+  if (!AutoNavigate) return;
   if (key == VK_BACK) {
-    GoUpOneLevel();
+    if (!IsEditing()) GoUpOneLevel();
+  } else if (key == VK_RETURN && (shift & ssAlt)) {
+    if (TskShellFolder* item = SelectedItem()) item->InvokeVerb("properties");
+    key = 0;
   } else if (key == VK_RETURN) {
     if (TskShellFolder* item = SelectedItem(); item && item->IsContainer()) {
       const TItemIdList target = item->AbsoluteIdList();

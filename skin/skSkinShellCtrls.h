@@ -13,6 +13,8 @@
 #include "platform/shell/ShellFolders.h"
 #include "skin/skSkinCtrls.h"
 
+class TskSkinPopupMenu;
+
 // ---- items -------------------------------------------------------------------------------------
 
 enum TShellObjectType { otFolders, otNonFolders, otHidden };
@@ -57,6 +59,9 @@ class TskShellFolder : public TObject {
   // Size and time from the find data (0 when unreachable).
   uint64_t Size() const;
   int64_t Modified() const;
+  // Runs a verb of the item's shell menu: "open" (with the desktop's opener), "delete" (into the
+  // trash); true when it was done. Other verbs do nothing here.
+  bool InvokeVerb(const std::string& verb);
 
  private:
   TskShellFolder* FParent;
@@ -67,6 +72,21 @@ class TskShellFolder : public TObject {
   bool FInterfaceAsked = false;
   std::vector<std::string> FDetails;
 };
+
+// A control that takes part in the verbs of its items' shell menu: ExecuteVerb runs first and
+// may do the verb itself (handled); VerbCompleted hears afterwards whether it was done.
+class TskShellVerbHandler {
+ public:
+  virtual void ExecuteVerb(const std::string& verb, bool& handled) = 0;
+  virtual void VerbCompleted(const std::string& verb, bool succeeded) = 0;
+
+ protected:
+  ~TskShellVerbHandler() = default;
+};
+
+// Runs a verb on an item for a control: the control's ExecuteVerb, else the item's own, then the
+// control's VerbCompleted; true when it was done.
+bool RunShellVerb(TControl* control, TskShellFolder* folder, const std::string& verb);
 
 // The folder a root text names (a root name such as "rfDesktop" or an absolute path); raises
 // "Error setting path: \"%s\"" for anything else.
@@ -94,7 +114,7 @@ class TskShellChangeNotifier : public TComponent {
   ~TskShellChangeNotifier() override;
 
   const std::string& Root() const { return FRoot; }
-  // The same text (case ignored) changes nothing.
+  // The same text changes nothing (letter case counts: "Photos" and "photos" are two folders).
   void SetRoot(const std::string& value);
   bool WatchSubTree() const { return FWatchSubTree; }
   void SetWatchSubTree(bool value);
@@ -175,8 +195,10 @@ class TskSkinShellComboBox : public TskSkinCustomComboBox {
 // ---- the file list view ------------------------------------------------------------------------
 
 // The content of one folder: folders first, files that Mask lets through, in the shell's order
-// or by the column clicked last. Double click and Enter open a folder, Backspace goes up.
-class TskSkinFileListView : public TskSkinCustomListView {
+// or by the column clicked last. Double click and Enter open a folder, Backspace goes up. F2 or a
+// slow second click renames an item in place; typed letters find it; the right button opens its
+// menu (Open, Rename, Move to Trash); with AutoRefresh the folder's changes show by themselves.
+class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHandler {
  public:
   CLASS_INFO(TskSkinFileListView, TskSkinCustomListView)
   explicit TskSkinFileListView(TComponent* owner);
@@ -212,11 +234,27 @@ class TskSkinFileListView : public TskSkinCustomListView {
   // The sort column and direction of the last column clicks (-1 none).
   int32_t SortColumn() const { return FSortColumn; }
   bool Descending() const { return FDescending; }
+  bool AutoContextMenus = true;
+  bool AutoNavigate = true;
+  bool AutoRefresh() const { return FAutoRefresh; }
+  // Watches the shown folder and refreshes the list when names in it change.
+  void SetAutoRefresh(bool value);
+  TskShellChangeNotifier* Notifier() const { return FNotifier.get(); }
+  // The menu the last right click opened (nullptr before one).
+  TskSkinPopupMenu* ContextMenu() const { return FContextMenu; }
+  // Opens the item menu of the selected item at a screen point.
+  void ShowContextMenu(int32_t x, int32_t y);
+
+  void ExecuteVerb(const std::string& verb, bool& handled) override;
+  void VerbCompleted(const std::string& verb, bool succeeded) override;
 
   TNotifyEvent OnFolderChanged;
 
  protected:
   bool OwnerDataFetch(TListItem* item, TItemRequest request) override;
+  int32_t OwnerDataFind(TItemFind find, const std::string& text, int32_t start, bool wrap) override;
+  void Edit(const LVITEM& item) override;
+  void WndProc(TMessage& message) override;
   void ColClick(TListColumn* column) override;
   void DblClick() override;
   void KeyDown(WORD& key, TShiftState shift) override;
@@ -228,6 +266,10 @@ class TskSkinFileListView : public TskSkinCustomListView {
   void FillItems();
   void SortItems(bool byColumn);
   void LoadColumns();
+  void WatchRoot();
+  void FolderChanged();
+  void MenuVerb(TObject* Sender);
+  void ShowError(const std::string& text);
 
   std::string FRoot = "rfDesktop", FMask = "*.*|*.*";
   TShellObjectTypes FObjectTypes = ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders);
@@ -236,5 +278,9 @@ class TskSkinFileListView : public TskSkinCustomListView {
   TskSkinShellComboBox* FComboBox = nullptr;
   int32_t FSortColumn = -1, FPreviousSortColumn = -1;
   bool FDescending = false, FUpdating = false;
+  bool FAutoRefresh = false, FRefreshPending = false;
+  std::unique_ptr<TskShellChangeNotifier> FNotifier;
+  TskSkinPopupMenu* FContextMenu = nullptr;
+  std::string FSavedDirectory;
 };
 

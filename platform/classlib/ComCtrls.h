@@ -300,6 +300,8 @@ class TListItem : public TPersistent {
   void SetFocused(bool value);
   // Where the item shows in its list's client area.
   TRect DisplayRect(TDisplayCode code) const;
+  // Starts editing the caption in place; false when the list says no or has no window.
+  bool EditCaption();
   TCustomListView* ListView() const;
 
  private:
@@ -388,6 +390,9 @@ using TLVChangeEvent = TEvent<void(TObject* Sender, TListItem* Item, TItemChange
 using TLVOwnerDataEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
 using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
 using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVEditingEvent = TEvent<void(TObject* Sender, TListItem* Item, bool& AllowEdit)>;
+using TLVEditedEvent = TEvent<void(TObject* Sender, TListItem* Item, std::string& S)>;
+enum TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
 
 // Items with pictures in four views over the window manager's list view, with columns of details
 // in the report view. OnChange follows every change of an item, the user's selections among them.
@@ -417,7 +422,10 @@ class TCustomListView : public TWinControl {
   void SetFullDrag(bool value);
   bool RowSelect() const { return FRowSelect; }
   void SetRowSelect(bool value);
+  // Unless set (before the window is made), F2 and a slow second click edit a caption in place.
   bool ReadOnly = false;
+  // Whether a caption is being edited.
+  bool IsEditing();
   TCustomImageList* SmallImages() const { return FSmallImages; }
   void SetSmallImages(TCustomImageList* value);
   TCustomImageList* LargeImages() const { return FLargeImages; }
@@ -438,6 +446,8 @@ class TCustomListView : public TWinControl {
   TLVOwnerDataEvent OnData;
   TLVColumnClickEvent OnColumnClick;
   TLVSelectItemEvent OnSelectItem;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnEdited;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -445,6 +455,13 @@ class TCustomListView : public TWinControl {
   void DestroyWnd() override;
   void Dispatch(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
+  // Whether a caption may be edited: not in a ReadOnly list; then OnEditing.
+  virtual bool CanEdit(TListItem* item);
+  // A caption edit ended with a new text (item.iItem, item.pszText): OnEdited, then the caption
+  // of a list of its own takes the text.
+  virtual void Edit(const LVITEM& item);
+  // An owner-data list's search for a caption (typed letters): -1 here, none found.
+  virtual int32_t OwnerDataFind(TItemFind find, const std::string& text, int32_t start, bool wrap);
   // An item changed (nullptr: many at once): OnChange.
   virtual void Change(TListItem* item, TItemChange change);
   // Fills an owner-data item for a question of the window: OnData.

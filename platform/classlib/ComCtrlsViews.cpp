@@ -96,6 +96,12 @@ TRect TListItem::DisplayRect(TDisplayCode code) const {
   return r;
 }
 
+bool TListItem::EditCaption() {
+  TCustomListView* list = ListView();
+  if (!list || !list->HandleAllocated()) return false;
+  return list->Send(LVM_EDITLABEL, static_cast<WPARAM>(Index())) != 0;
+}
+
 // ---- TListItems
 
 TListItems::TListItems(TCustomListView* owner) : FOwner(owner) {}
@@ -290,6 +296,7 @@ void TCustomListView::CreateParams(TCreateParams& params) {
   if (FOwnerData) params.Style |= LVS_OWNERDATA;
   if (!FShowColumnHeaders) params.Style |= LVS_NOCOLUMNHEADER;
   if (!FColumnClick) params.Style |= LVS_NOSORTHEADER;
+  if (!ReadOnly) params.Style |= LVS_EDITLABELS;
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -444,6 +451,25 @@ bool TCustomListView::OwnerDataFetch(TListItem* item, TItemRequest) {
   return true;
 }
 
+bool TCustomListView::IsEditing() { return HandleAllocated() && Send(LVM_GETEDITCONTROL) != 0; }
+
+bool TCustomListView::CanEdit(TListItem* item) {
+  if (ReadOnly) return false;
+  bool allow = true;
+  if (OnEditing) OnEditing(this, item, allow);
+  return allow;
+}
+
+void TCustomListView::Edit(const LVITEM& lv) {
+  if (!lv.pszText || lv.iItem < 0 || lv.iItem >= FItems.Count()) return;
+  TListItem* item = FItems.Item(lv.iItem);
+  std::string text = lv.pszText;
+  if (OnEdited) OnEdited(this, item, text);
+  if (!FOwnerData && lv.iItem < FItems.Count()) FItems.Item(lv.iItem)->SetCaption(text);
+}
+
+int32_t TCustomListView::OwnerDataFind(TItemFind, const std::string&, int32_t, bool) { return -1; }
+
 void TCustomListView::ColClick(TListColumn* column) {
   if (OnColumnClick) OnColumnClick(this, column);
 }
@@ -478,6 +504,24 @@ void TCustomListView::CNNotify(TMessage& message) {
       if (nm->iSubItem >= 0 && nm->iSubItem < FColumns.Count()) ColClick(FColumns.Items(nm->iSubItem));
       return;
     }
+    case LVN_BEGINLABELEDIT: {
+      auto* info = reinterpret_cast<NMLVDISPINFO*>(message.LParam);
+      const int32_t i = info->item.iItem;
+      message.Result = CanEdit(i >= 0 && i < FItems.Count() ? FItems.Item(i) : nullptr) ? 0 : 1;
+      return;
+    }
+    case LVN_ENDLABELEDIT:
+      // The caption is taken here (Edit), not by the window.
+      message.Result = 0;
+      Edit(reinterpret_cast<NMLVDISPINFO*>(message.LParam)->item);
+      return;
+    case LVN_ODFINDITEM: {
+      auto* nm = reinterpret_cast<NMLVFINDITEM*>(message.LParam);
+      const UINT flags = nm->lvfi.flags;
+      const TItemFind find = (flags & LVFI_PARTIAL) ? ifPartialString : (flags & LVFI_STRING) ? ifExactString : ifData;
+      message.Result = OwnerDataFind(find, nm->lvfi.psz ? nm->lvfi.psz : "", nm->iStart, (flags & LVFI_WRAP) != 0);
+      return;
+    }
     case NM_CLICK:
       Click();
       return;
@@ -491,6 +535,14 @@ void TCustomListView::CNNotify(TMessage& message) {
 
 void TCustomListView::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case CM_WANTSPECIALKEY:
+      // Enter and Esc end a caption edit, never press the dialog's buttons.
+      if (IsEditing() && (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE || message.WParam == VK_TAB)) {
+        message.Result = 1;
+        return;
+      }
+      TWinControl::Dispatch(message);
+      return;
     case CN_NOTIFY:
       CNNotify(message);
       return;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Processes.h"
@@ -35,25 +36,35 @@ void* CollectChild(void* processId) {
   return nullptr;
 }
 
-intptr_t Start(const std::vector<std::string>& arguments) {
+bool StartProcess(const std::vector<std::string>& arguments) {
   TProcessInformation process;
-  if (!CreateProcess(arguments, process)) return SE_ERR_FNF;
+  if (!CreateProcess(arguments, process)) return false;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   TScopeExit destroy([&] { pthread_attr_destroy(&attributes); });
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
   pthread_create(&thread, &attributes, CollectChild, reinterpret_cast<void*>(static_cast<intptr_t>(process.ProcessId)));
-  return kStarted;
+  return true;
 }
 
+TProgramStarter gStarter = &StartProcess;
+
+intptr_t Start(const std::vector<std::string>& arguments) { return gStarter(arguments) ? kStarted : SE_ERR_FNF; }
+
 }  // namespace
+
+TProgramStarter SetProgramStarter(TProgramStarter starter) {
+  return std::exchange(gStarter, starter ? starter : &StartProcess);
+}
 
 intptr_t ShellExecute(HWND, const std::string& operation, const std::string& file, const std::string& parameters,
                       int) {
   if (!operation.empty() && operation != "open") return SE_ERR_FNF;
   if (file.empty()) return SE_ERR_FNF;
   if (IsAddress(file)) return Start({"xdg-open", file});
+  // A folder opens in the desktop's file manager.
+  if (struct stat info {}; stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Start({"xdg-open", file});
   bool executable = false;
   const bool exists = IsRegularFile(file, executable);
   if (exists && !executable) return Start({"xdg-open", file});

@@ -1,10 +1,11 @@
 // Opening documents, addresses and programs, as the shell's ShellExecute serves the code: an
-// address or a document opens with the desktop's opener (xdg-open); a program starts directly
+// address, a document or a folder opens with the desktop's opener (xdg-open); a program starts directly
 // with its parameters. Nothing is waited for.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/user/UserTypes.h"
 
@@ -18,3 +19,9 @@ constexpr intptr_t SE_ERR_FNF = 2;
 // not exist or cannot be started. The window state is the started program's business.
 intptr_t ShellExecute(HWND owner, const std::string& operation, const std::string& file, const std::string& parameters,
                       int showCommand);
+
+// What starts a program for ShellExecute: the arguments (the first names the program); true when
+// it started. Tests put their own in place so that nothing is launched; nullptr puts back the
+// real one. Answers the one that was in place.
+using TProgramStarter = bool (*)(const std::vector<std::string>& arguments);
+TProgramStarter SetProgramStarter(TProgramStarter starter);

@@ -189,6 +189,7 @@ enum : DWORD {
   LVS_TYPEMASK = 0x3,
   LVS_SINGLESEL = 0x4,
   LVS_SHOWSELALWAYS = 0x8,
+  LVS_EDITLABELS = 0x200,  // F2 and a slow second click edit the focused item's caption in place
   LVS_OWNERDATA = 0x1000,
   LVS_NOCOLUMNHEADER = 0x4000,
   LVS_NOSORTHEADER = 0x8000,
@@ -205,11 +206,14 @@ enum : UINT {
   LVM_DELETEITEM = 0x1008,
   LVM_DELETEALLITEMS = 0x1009,
   LVM_GETNEXTITEM = 0x100C,
+  LVM_FINDITEM = 0x100D,
   LVM_GETITEMRECT = 0x100E,
   LVM_HITTEST = 0x1012,
   LVM_ENSUREVISIBLE = 0x1013,
   LVM_SCROLL = 0x1014,
   LVM_REDRAWITEMS = 0x1015,
+  LVM_EDITLABEL = 0x1017,
+  LVM_GETEDITCONTROL = 0x1018,
   LVM_GETCOLUMN = 0x1019,
   LVM_SETCOLUMN = 0x101A,
   LVM_INSERTCOLUMN = 0x101B,
@@ -268,8 +272,24 @@ struct LVHITTESTINFO {
   int iItem = -1;
   int iSubItem = 0;
 };
-constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101), LVN_COLUMNCLICK = static_cast<UINT>(-108),
-               LVN_GETDISPINFO = static_cast<UINT>(-150);
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101), LVN_BEGINLABELEDIT = static_cast<UINT>(-105),
+               LVN_ENDLABELEDIT = static_cast<UINT>(-106), LVN_COLUMNCLICK = static_cast<UINT>(-108),
+               LVN_GETDISPINFO = static_cast<UINT>(-150), LVN_ODFINDITEM = static_cast<UINT>(-152);
+// What LVM_FINDITEM looks for: a caption equal to psz, or (LVFI_PARTIAL) beginning with it, letter
+// case ignored; LVFI_WRAP goes on from the first item after the last.
+enum : UINT { LVFI_STRING = 0x2, LVFI_PARTIAL = 0x8, LVFI_WRAP = 0x20 };
+struct LVFINDINFO {
+  UINT flags = 0;
+  const char* psz = nullptr;
+  LPARAM lParam = 0;
+};
+// LVN_ODFINDITEM: an owner-data list asks its parent for the item LVFINDINFO describes, looking
+// from iStart on; the answer is the index or -1.
+struct NMLVFINDITEM {
+  NMHDR hdr;
+  int iStart = 0;
+  LVFINDINFO lvfi;
+};
 struct NMLISTVIEW {
   NMHDR hdr;
   int iItem = -1;
@@ -281,6 +301,9 @@ struct NMLISTVIEW {
   LPARAM lParam = 0;
 };
 // LVN_GETDISPINFO of an owner-data list: the parent fills in what item.mask asks for.
+// LVN_BEGINLABELEDIT (an answer TRUE forbids the edit) and LVN_ENDLABELEDIT (item.pszText the new
+// caption, nullptr when the edit was cancelled; an answer TRUE takes the caption into a list of
+// its own) carry the item the same way.
 struct NMLVDISPINFO {
   NMHDR hdr;
   LVITEM item;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/runtime/SysTime.h"
 #include "platform/user/UserInput.h"
 #include "platform/user/WindowManager.h"
 
 using namespace user_internal;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -146,10 +146,11 @@ bool MouseActivate(HWND target, int hit, UINT msg) {
 bool IsDoubleClick(HWND hwnd, UINT msg, POINT screen, bool classAllows) {
   auto lock = Locked();
   auto& s = ManagerState();
-  auto now = Clock::now();
+  // The tick count, so that a test's clock decides as it does for timers and message times.
+  const uint64_t now = GetTickCount64();
   bool dbl = classAllows && s.lastClickWindow == hwnd && s.lastClickMessage == msg &&
              std::abs(screen.x - s.lastClickPoint.x) <= 2 && std::abs(screen.y - s.lastClickPoint.y) <= 2 &&
-             now - s.lastClickTime <= std::chrono::milliseconds(kDoubleClickMs);
+             now - s.lastClickTime <= kDoubleClickMs;
   if (dbl) {
     s.lastClickWindow = nullptr;  // a third click starts again
   } else {

@@ -6,6 +6,12 @@
 // (LVN_GETDISPINFO) as it draws. Selection and focus follow the mouse and the keys and are told as
 // LVN_ITEMCHANGED; a header click is told as LVN_COLUMNCLICK.
 //
+// With LVS_EDITLABELS, F2 or a second click on the focused item (slower than a double click)
+// edits its caption in an edit child: Enter or leaving the edit ends it with the new text, Esc
+// without (LVN_BEGINLABELEDIT before, LVN_ENDLABELEDIT after). Typed letters move the focus to
+// the next item whose caption begins with them (an owner-data list asks its parent through
+// LVN_ODFINDITEM); a pause of a second starts a new word.
+//
 // Scrolling: the report view scrolls by rows down and by pixels across, the list view by columns
 // across, the icon views by pixels down. The bars' numbers are kept in those units; they show in
 // the frame only when the window was made with WS_VSCROLL or WS_HSCROLL.
@@ -15,6 +21,9 @@
 #include <vector>
 
 #include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/ReportControls.h"
 
@@ -28,6 +37,9 @@ constexpr int kGap = 2;         // between a picture and its caption, and at a c
 constexpr int kCellInset = 4;   // text inset of a report cell
 constexpr int kHeaderId = 0;    // the header child's id
 constexpr int kTextBuffer = 260;
+constexpr UINT_PTR kEditTimer = 1;     // the slow second click
+constexpr UINT kEndLabelEdit = 0x10F0;  // from the edit child: wParam TRUE keeps the text
+constexpr uint32_t kTypingPause = 1000;  // ms after which typed letters start a new word
 
 struct TItem {
   std::string Text;
@@ -66,6 +78,10 @@ struct TListViewState {
   int Measured = -1;      // the widest item's cell, -1 when it must be measured again
   bool SettingHeader = false;
   bool Frozen = false;  // WM_SETREDRAW FALSE: items change without layout or painting
+  HWND Edit = nullptr;  // the caption being edited
+  int EditItem = -1;
+  std::string Typed;    // the letters typed so far
+  uint32_t TypedAt = 0;
 };
 
 DWORD View(HWND hwnd) { return WindowStyle(hwnd) & LVS_TYPEMASK; }
@@ -451,7 +467,14 @@ void MoveFocus(HWND hwnd, TListViewState& s, int i, bool shift, bool ctrl) {
   EnsureVisible(hwnd, s, i);
 }
 
+HWND EditLabel(HWND hwnd, TListViewState& s, int i);
+void EndLabelEdit(HWND hwnd, TListViewState& s, bool keep);
+
 void KeyDown(HWND hwnd, TListViewState& s, WPARAM key) {
+  if (key == VK_F2) {
+    if ((WindowStyle(hwnd) & LVS_EDITLABELS) && s.Focus >= 0) EditLabel(hwnd, s, s.Focus);
+    return;
+  }
   TLayout l = LayoutOf(hwnd, s);
   int at = s.Focus, n = l.Count;
   if (n == 0) return;
@@ -486,11 +509,18 @@ void KeyDown(HWND hwnd, TListViewState& s, WPARAM key) {
 }
 
 void MouseDown(HWND hwnd, TListViewState& s, UINT msg, LPARAM lParam, WPARAM keys) {
+  const bool hadFocus = s.HasFocus;
   SetFocus(hwnd);
   TLayout l = LayoutOf(hwnd, s);
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   int i = HitItem(s, l, p);
   bool multi = !(WindowStyle(hwnd) & LVS_SINGLESEL);
+  // A plain click on the item that already has the focus and the selection edits its caption,
+  // unless a second click makes it a double click first.
+  KillTimer(hwnd, kEditTimer);
+  if (msg == WM_LBUTTONDOWN && hadFocus && i >= 0 && i == s.Focus && (StateOf(hwnd, s, i) & LVIS_SELECTED) &&
+      !(keys & (MK_CONTROL | MK_SHIFT)) && (WindowStyle(hwnd) & LVS_EDITLABELS))
+    SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
   if (i < 0) {
     if (msg != WM_RBUTTONDOWN && !(keys & (MK_CONTROL | MK_SHIFT))) SelectOnly(hwnd, s, -1);
   } else if ((keys & MK_CONTROL) && multi && msg == WM_LBUTTONDOWN) {
@@ -669,6 +699,7 @@ LRESULT InsertItem(HWND hwnd, TListViewState& s, const LVITEM* in) {
 
 bool DeleteItem(HWND hwnd, TListViewState& s, int i) {
   if (OwnerData(hwnd) || !ValidItem(hwnd, s, i)) return false;
+  if (s.Edit) EndLabelEdit(hwnd, s, false);
   s.Items.erase(s.Items.begin() + i);
   if (s.Focus == i) s.Focus = -1;
   if (s.Focus > i) --s.Focus;
@@ -678,6 +709,8 @@ bool DeleteItem(HWND hwnd, TListViewState& s, int i) {
 }
 
 void SetOwnerCount(HWND hwnd, TListViewState& s, int count) {
+  // The item being edited may be another one now.
+  if (s.Edit) EndLabelEdit(hwnd, s, false);
   s.OwnerCount = std::max(0, count);
   s.OwnerStates.assign(static_cast<size_t>(s.OwnerCount), 0);
   s.Focus = s.Anchor = -1;
@@ -859,8 +892,156 @@ RECT PartRect(HWND hwnd, TListViewState& s, int i, int part) {
   return {imageRight, r.top, r.right, r.bottom};
 }
 
+// ---- caption editing and finding ---------------------------------------------------------------
+
+WNDPROC gEditProc = nullptr;  // the edit class's own procedure, under the caption edits
+
+// The caption edit keeps Enter and Esc from the dialog and ends the edit with them.
+LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return CallWindowProc(gEditProc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        SendMessage(GetParent(edit), kEndLabelEdit, wParam == VK_RETURN, 0);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == '\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT result = CallWindowProc(gEditProc, edit, msg, wParam, lParam);
+      SendMessage(GetParent(edit), kEndLabelEdit, TRUE, 0);
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallWindowProc(gEditProc, edit, msg, wParam, lParam);
+}
+
+// Ends an edit; the edit is gone before the parent hears of it, so whatever the parent shows
+// then (a message box) cannot end it twice.
+void EndLabelEdit(HWND hwnd, TListViewState& s, bool keep) {
+  if (!s.Edit) return;
+  HWND edit = std::exchange(s.Edit, nullptr);
+  const int i = std::exchange(s.EditItem, -1);
+  std::string text = GetWindowText(edit);
+  if (GetFocus() == edit) SetFocus(hwnd);
+  DestroyWindow(edit);
+  if (!ValidItem(hwnd, s, i)) return;
+  NMLVDISPINFO info;
+  info.hdr.code = LVN_ENDLABELEDIT;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = i;
+  info.item.pszText = keep ? text.data() : nullptr;
+  info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+  if (!OwnerData(hwnd)) info.item.lParam = s.Items[static_cast<size_t>(i)].Param;
+  const LRESULT take = NotifyParent(hwnd, info.hdr);
+  if (keep && take && IsWindow(hwnd) && !OwnerData(hwnd) && ValidItem(hwnd, s, i)) {
+    s.Items[static_cast<size_t>(i)].Text = text;
+    ItemsChanged(hwnd, s);
+  }
+  if (IsWindow(hwnd)) InvalidateControl(hwnd);
+}
+
+HWND EditLabel(HWND hwnd, TListViewState& s, int i) {
+  KillTimer(hwnd, kEditTimer);
+  EndLabelEdit(hwnd, s, true);
+  if (!ValidItem(hwnd, s, i) || !IsWindow(hwnd)) return nullptr;
+  EnsureVisible(hwnd, s, i);
+  std::string text = ItemText(hwnd, s, i, 0);
+  NMLVDISPINFO info;
+  info.hdr.code = LVN_BEGINLABELEDIT;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = i;
+  info.item.pszText = text.data();
+  info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+  if (!OwnerData(hwnd)) info.item.lParam = s.Items[static_cast<size_t>(i)].Param;
+  if (NotifyParent(hwnd, info.hdr) || !IsWindow(hwnd) || !ValidItem(hwnd, s, i)) return nullptr;
+  RECT r = PartRect(hwnd, s, i, LVIR_LABEL);
+  HWND edit = CreateWindowEx(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
+                             r.top, std::max<int>(r.right - r.left, 40), r.bottom - r.top, hwnd, nullptr, nullptr,
+                             nullptr);
+  if (!edit) return nullptr;
+  SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s.Font), 0);
+  gEditProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+  s.Edit = edit;
+  s.EditItem = i;
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
+// The first item from `start` on (going round to the first with LVFI_WRAP) whose caption is the
+// text, or begins with it with LVFI_PARTIAL, letter case ignored; -1 when none.
+int FindItem(HWND hwnd, const TListViewState& s, int start, const LVFINDINFO& find) {
+  const int n = Count(hwnd, s);
+  if (!(find.flags & LVFI_STRING) || !find.psz || n == 0) return -1;
+  start = std::clamp(start, 0, n);
+  if (OwnerData(hwnd)) {
+    NMLVFINDITEM ask;
+    ask.hdr.code = LVN_ODFINDITEM;
+    ask.iStart = start < n ? start : (find.flags & LVFI_WRAP) ? 0 : n;
+    ask.lvfi = find;
+    if (ask.iStart >= n) return -1;
+    const auto found = static_cast<int>(NotifyParent(hwnd, ask.hdr));
+    return ValidItem(hwnd, s, found) ? found : -1;
+  }
+  const std::string wanted = UpperCase(find.psz);
+  const int steps = (find.flags & LVFI_WRAP) ? n : n - start;
+  for (int k = 0; k < steps; ++k) {
+    const int i = (start + k) % n;
+    const std::string caption = UpperCase(s.Items[static_cast<size_t>(i)].Text);
+    if ((find.flags & LVFI_PARTIAL) ? caption.rfind(wanted, 0) == 0 : caption == wanted) return i;
+  }
+  return -1;
+}
+
+// A typed letter: the same letter again steps to the next item that begins with it; more letters
+// look from the focused item on for a longer beginning.
+void TypeToFind(HWND hwnd, TListViewState& s, char c) {
+  if (static_cast<unsigned char>(c) < 0x20 || Count(hwnd, s) == 0) return;
+  const uint32_t now = GetTickCount();
+  if (s.Typed.empty() || now - s.TypedAt > kTypingPause) s.Typed.clear();
+  s.TypedAt = now;
+  const bool repeated = s.Typed.size() == 1 && s.Typed[0] == c;
+  if (!repeated) s.Typed += c;
+  LVFINDINFO find;
+  find.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+  find.psz = s.Typed.c_str();
+  const int start = s.Focus < 0 ? 0 : s.Typed.size() == 1 ? s.Focus + 1 : s.Focus;
+  const int found = FindItem(hwnd, s, start >= Count(hwnd, s) ? 0 : start, find);
+  if (found >= 0) MoveFocus(hwnd, s, found, false, false);
+}
+
 LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_CHAR:
+      TypeToFind(hwnd, s, static_cast<char>(wParam));
+      return 0;
+    case WM_TIMER:
+      if (wParam != kEditTimer) return 0;
+      KillTimer(hwnd, kEditTimer);
+      if (s.Focus >= 0 && (StateOf(hwnd, s, s.Focus) & LVIS_SELECTED)) EditLabel(hwnd, s, s.Focus);
+      return 0;
+    case kEndLabelEdit:
+      EndLabelEdit(hwnd, s, wParam != 0);
+      return 0;
+    case LVM_EDITLABEL:
+      if (static_cast<int>(wParam) < 0) {
+        EndLabelEdit(hwnd, s, false);
+        return 0;
+      }
+      return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, static_cast<int>(wParam)));
+    case LVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(s.Edit);
+    case LVM_FINDITEM: {
+      auto* find = reinterpret_cast<const LVFINDINFO*>(lParam);
+      return find ? FindItem(hwnd, s, static_cast<int>(wParam) + 1, *find) : -1;
+    }
     case WM_CREATE:
       CreateHeader(hwnd, s);
       SyncBars(hwnd, s);

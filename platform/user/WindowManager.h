@@ -169,7 +169,7 @@ struct State {
   HWND lastClickWindow = nullptr;
   UINT lastClickMessage = 0;
   POINT lastClickPoint;
-  std::chrono::steady_clock::time_point lastClickTime;
+  uint64_t lastClickTime = 0;  // tick count of the last click
 };
 
 inline int Width(const RECT& r) { return r.right - r.left; }

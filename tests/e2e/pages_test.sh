@@ -6,11 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.
-folder="$work/program"
-mkdir -p "$folder"
-cp "$1" "$folder/tarvolin"
-cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
-e2e_start "$folder/tarvolin"
+e2e_start_installed "$1"
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400

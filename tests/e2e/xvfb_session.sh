@@ -4,6 +4,8 @@
 # SECONDS), then gives it a work folder ($work) removed at the end, and these helpers:
 #   e2e_start PROGRAM [ARGS...]   starts the program under test in the background ($pid),
 #                                 its output in $work/out and $work/err
+#   e2e_start_installed PROGRAM   lays the program out in $work/program ($folder) with the
+#                                 pages and folders it reads from its own folder, and starts it
 #   e2e_shot                      a screenshot of the whole screen into $work/shot.png
 #   pixel X Y                     "#RRGGBB" of the last screenshot at that screen point
 #   e2e_wait_for PATTERN SECONDS  waits until the program's output has a line matching PATTERN
@@ -56,6 +58,14 @@ export ASAN_OPTIONS="detect_leaks=0"  # the X libraries keep their caches until 
 e2e_start() {
   "$@" >"$work/out" 2>"$work/err" &
   pid=$!
+}
+
+e2e_start_installed() {
+  folder="$work/program"
+  mkdir -p "$folder"
+  cp "$1" "$folder/tarvolin"
+  cp -r "$(dirname "${BASH_SOURCE[0]}")/../../resources/program/." "$folder/"
+  e2e_start "$folder/tarvolin"
 }
 
 e2e_shot() {

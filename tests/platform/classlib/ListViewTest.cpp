@@ -8,8 +8,11 @@
 
 #include "platform/classlib/ComCtrls.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/user/CommCtrl.h"
 #include "tests/platform/classlib/ControlTestKit.h"
+#include "tests/platform/classlib/TypeKeys.h"
 
 namespace {
 
@@ -343,4 +346,139 @@ TEST_F(ListViewTest, ItemsAndColumnsLiveBeforeTheWindow) {
   EXPECT_THROW(list->Items()->Item(1), EListError);
   list->Items()->Delete(0);
   EXPECT_EQ(Send(list, LVM_GETITEMCOUNT), 0);
+}
+
+namespace {
+
+using control_test::Type;
+
+// A clock that moves only when the test runs it, with every message due on the way handled.
+struct TStoppedClock {
+  TStoppedClock() { SetTestClock(true); }
+  ~TStoppedClock() { SetTestClock(false); }
+  void Run(uint32_t milliseconds) {
+    for (uint32_t i = 0; i < milliseconds; ++i) {
+      AdvanceTestClock(1);
+      Pump();
+    }
+  }
+};
+
+}  // namespace
+
+// F2 edits the focused caption (item 2 of five) in a form whose default button must not hear the
+// Enter that ends the edit. Enter keeps what was typed over the selected caption, Esc keeps the
+// old caption; a ReadOnly list and an OnEditing that says no open no edit.
+TEST_F(ListViewTest, F2EditsTheFocusedCaptionAndEnterOrEscEndsTheEdit) {
+  struct Case {
+    const char* what;
+    bool readOnly, allow;
+    const char* keys;
+    bool editing;             // after F2
+    const char* caption;      // of item 2 afterwards
+    std::vector<std::string> edited;  // what OnEdited heard
+    int clicks;               // of the default button: Enter reaches it only without an edit
+  } cases[] = {
+      {"enter keeps the text", false, true, "pear\r", true, "pear", {"pear"}, 0},
+      {"esc keeps the old caption", false, true, "pear\x1b", true, "Item 2", {}, 0},
+      {"read only", true, true, "pear\r", false, "Item 2", {}, 1},
+      {"editing refused", false, false, "pear\r", false, "Item 2", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* button = new TButton(Form);
+    button->SetParent(Form);
+    button->SetBounds(250, 10, 80, 25);
+    button->SetDefault(true);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    auto* list = new TBarlessListView(Form);
+    list->ReadOnly = c.readOnly;
+    list->SetParent(Form);
+    list->SetBounds(10, 10, 200, 160);
+    list->SetViewStyle(vsReport);
+    AddColumns(list, {150});
+    AddItems(list, 5);
+    std::vector<std::string> edited;
+    list->OnEditing = [&](TObject*, TListItem*, bool& allow) { allow = c.allow; };
+    list->OnEdited = [&](TObject*, TListItem* item, std::string& text) {
+      EXPECT_EQ(item->Index(), 2);
+      edited.push_back(text);
+    };
+    list->SetItemIndex(2);
+    list->SetFocus();
+    Pump();
+    control_test::Press(VK_F2);
+    EXPECT_EQ(list->IsEditing(), c.editing);
+    Type(c.keys);
+    EXPECT_FALSE(list->IsEditing());
+    EXPECT_EQ(list->Items()->Item(2)->Caption(), c.caption);
+    EXPECT_EQ(edited, c.edited);
+    EXPECT_EQ(clicks, c.clicks);
+    delete list;
+    delete button;
+  }
+}
+
+// A click on the item that has the focus edits it once the double-click time has passed; the
+// first click (which only selects) and a double click do not.
+TEST_F(ListViewTest, ASlowSecondClickEditsTheCaptionAndADoubleClickDoesNot) {
+  auto* list = Place(200, 160, vsReport);
+  AddColumns(list, {150});
+  AddItems(list, 5);
+  TStoppedClock clock;
+  const RECT r = ItemRect(list, 1);
+  const int y = (r.top + r.bottom) / 2;
+  ClickAt(list, 20, y);
+  clock.Run(GetDoubleClickTime() + 10);
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_FALSE(list->IsEditing()) << "the first click selects only";
+  ClickAt(list, 20, y);
+  clock.Run(GetDoubleClickTime() / 2);
+  EXPECT_FALSE(list->IsEditing()) << "a double click may still come";
+  clock.Run(GetDoubleClickTime());
+  EXPECT_TRUE(list->IsEditing());
+  Type("\x1b");
+  clock.Run(GetDoubleClickTime() + 10);
+  ClickAt(list, 20, y);
+  clock.Run(20);
+  ClickAt(list, 20, y);
+  clock.Run(GetDoubleClickTime() * 2);
+  EXPECT_FALSE(list->IsEditing()) << "a double click";
+}
+
+// Typed letters move to the next caption that begins with them (case ignored), going round after
+// the last; the same letter again steps on; a pause of more than a second starts a new word.
+// Items: 0 apple, 1 Banana, 2 berry, 3 cherry, 4 Blue.
+TEST_F(ListViewTest, TypedLettersFindTheNextCaptionThatBeginsWithThem) {
+  auto* list = Place(200, 160, vsReport);
+  AddColumns(list, {150});
+  for (const char* caption : {"apple", "Banana", "berry", "cherry", "Blue"}) list->Items()->Add()->SetCaption(caption);
+  TStoppedClock clock;
+  list->SetFocus();
+  Pump();
+  struct Step {
+    const char* keys;
+    uint32_t pauseBefore;
+    int index;
+  } steps[] = {{"b", 0, 1}, {"b", 100, 2}, {"b", 100, 4}, {"b", 100, 1}, {"ch", 1100, 3},
+               {"bl", 1100, 4}, {"z", 1100, 4}, {"a", 1100, 0}, {"be", 1100, 2}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    clock.Run(step.pauseBefore);
+    Type(step.keys);
+    EXPECT_EQ(list->ItemIndex(), step.index);
+  }
+  // LVM_FINDITEM looks after the start item, exactly or by beginning.
+  LVFINDINFO find;
+  find.flags = LVFI_STRING;
+  find.psz = "BERRY";
+  EXPECT_EQ(Send(list, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+  find.psz = "ber";
+  EXPECT_EQ(Send(list, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), -1);
+  find.flags = LVFI_STRING | LVFI_PARTIAL;
+  EXPECT_EQ(Send(list, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 2);
+  EXPECT_EQ(Send(list, LVM_FINDITEM, 2, reinterpret_cast<LPARAM>(&find)), -1);
+  find.flags |= LVFI_WRAP;
+  EXPECT_EQ(Send(list, LVM_FINDITEM, 2, reinterpret_cast<LPARAM>(&find)), 2);
 }

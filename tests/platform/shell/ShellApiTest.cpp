@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/SysTime.h"
 
@@ -94,3 +95,42 @@ TEST_F(ShellExecuteTest, AMissingFileOrProgramAnswersFileNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<std::string>> gStarted;
+bool gStarts = true;
+bool RecordStart(const std::vector<std::string>& arguments) {
+  gStarted.push_back(arguments);
+  return gStarts;
+}
+
+}  // namespace
+
+// With a starter of the test's own nothing is launched: a folder and a document go to the
+// desktop's opener, a missing path starts nothing, and a starter that fails is a failure.
+TEST_F(ShellExecuteTest, AFolderOpensWithTheDesktopsOpenerThroughTheStarterInPlace) {
+  const TProgramStarter previous = SetProgramStarter(&RecordStart);
+  struct Case {
+    std::string file;
+    bool starts;
+    intptr_t low, high;  // the answer lies in [low, high]
+    std::vector<std::vector<std::string>> started;
+  } cases[] = {
+      {Folder.string(), true, 33, 1000, {{"xdg-open", Folder.string()}}},
+      {(Folder / "notes.txt").string(), true, 33, 1000, {{"xdg-open", (Folder / "notes.txt").string()}}},
+      {(Folder / "gone").string(), true, SE_ERR_FNF, SE_ERR_FNF, {}},
+      {Folder.string(), false, SE_ERR_FNF, SE_ERR_FNF, {{"xdg-open", Folder.string()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.starts ? "" : " (failing starter)"));
+    gStarted.clear();
+    gStarts = c.starts;
+    const intptr_t answer = ShellExecute(nullptr, "open", c.file, "", SW_SHOWNORMAL);
+    EXPECT_GE(answer, c.low);
+    EXPECT_LE(answer, c.high);
+    EXPECT_EQ(gStarted, c.started);
+  }
+  EXPECT_EQ(SetProgramStarter(previous), &RecordStart);
+  EXPECT_FALSE(fs::exists(Folder / "log"));
+}
