@@ -121,6 +121,8 @@ void BM_ChooserPreviewSwitch(benchmark::State& state) {
       form->ListBoxClick(nullptr);
       PaintNow(form->PreviewForm());
     }
+    if (form->PreviewSkinData()->SkinIndex() != index) state.SkipWithError("the preview did not follow");
+    state.counters["skins"] = count;
     form->SetModalResult(mrCancel);
   });
   chooser->Execute(0);
