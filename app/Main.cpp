@@ -34,6 +34,7 @@
 #include "skin/skSkinForm.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
+#include "skin/skSkinPrinter.h"
 #include "skin/skpngimage.h"
 #include "updater/NUpdate.h"
 #include "updater/NUpdateWiz.h"
@@ -119,7 +120,7 @@ void THovedForm::FormCreate(TObject*) {
                   MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1, NetUpdateWizard1,
                   skSkinMessage1,
                   AapneFilmDialog, ApneOppgaveDialog, LagreDialog, skSkinData1, skCompressedSkinList1,
-                  skSelectSkinDialog1, SkrivUtDialog, FormPrintJob1);
+                  skSelectSkinDialog1, SkrivUtDialog, SkrivUtDialog1, FormPrintJob1);
   LoadMenuImages();
   DeletingAll = 0;
   NetUpdate1->URL = kUpdateControlFileURL;
@@ -539,6 +540,7 @@ void RegisterMainClasses() {
   RegisterSkinMenuClasses();
   RegisterSkinHintClasses();
   RegisterSkinDialogsClasses();
+  RegisterSkinPrinterClasses();
   RegisterSkinMessageClasses();
   NUpdateInitialization();
   NUpdateWizInitialization();

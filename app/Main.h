@@ -18,6 +18,7 @@ class TskSkinMainMenu;
 class TskSkinMainMenuBar;
 class TskPngImageList;
 class TNetUpdate;
+class TskSkinPrintDialog;
 class TNetUpdateWizard;
 class TskSkinMessage;
 class TskSkinOpenDialog;
@@ -47,6 +48,8 @@ class THovedForm : public TForm, public TSimulationHost, public TPageHost, publi
   TskCompressedSkinList* skCompressedSkinList1 = nullptr;
   TskSelectSkinDialog* skSelectSkinDialog1 = nullptr;
   TPrintDialog* SkrivUtDialog = nullptr;
+  // Kept with the skin settings; Activity Print uses the plain dialog above.
+  TskSkinPrintDialog* SkrivUtDialog1 = nullptr;
   TFormPrintJob* FormPrintJob1 = nullptr;
   TAction *ActionNy2D = nullptr, *ActionNy3D = nullptr, *ActionLagre = nullptr, *ActionKopier = nullptr,
           *ActionSkrivUt = nullptr, *ActionPrintScreen = nullptr, *ActionChangeParams = nullptr,

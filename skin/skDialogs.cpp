@@ -476,11 +476,12 @@ bool TskSkinOpenDialog::Execute() {
   std::string start = ExtractFileDir(FileName());
   if (start.empty() || !DirectoryExists(start))
     start = !InitialDir().empty() && DirectoryExists(InitialDir()) ? InitialDir() : ProgramFolder();
-  form->ListView()->SetRoot(start);
+  // What the list shows is settled before it has a folder, so the folder is read once.
   form->ListView()->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders) |
                                    (ShowHiddenFiles ? ShellObjectBit(otHidden) : 0));
   form->ListView()->SetMultiSelect(MultiSelection);
   form->SetFilter(Filter(), FilterIndex() - 1);
+  form->ListView()->SetRoot(start);
   form->SetViewStyle(ViewStyle);
   form->SkinControls(FCtrlSkinData);
   const bool skinnedFrame = FSkinData && !FSkinData->SkinEmpty;

@@ -1,13 +1,16 @@
 // The rules behind the skinned file controls, kept pure: a dialog filter's description and mask
 // pairs and the mask the file-type box hands on, which entries a mask lets into a file list, the
 // order of the list's rows by column, the extension a saved name gets, and the back history of
-// the visited folders.
+// the visited folders. Then the file list box and the filter combo box built on them.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/classlib/StdCtrls.h"
+#include "skin/skSkinBoxCtrls.h"
 
 struct TskFilterEntry {
   std::string Description;
@@ -71,3 +74,90 @@ class TskFolderHistory {
  private:
   std::vector<std::string> FFolders;
 };
+
+// ---- the file list box and the filter combo box ------------------------------------------------
+
+
+enum TskFileAttr { skftReadOnly, skftHidden, skftSystem, skftVolumeID, skftDirectory, skftArchive, skftNormal };
+using TskFileType = uint8_t;  // bit i = TskFileAttr i
+constexpr TskFileType FileAttrBit(TskFileAttr a) { return static_cast<TskFileType>(1u << a); }
+
+class TskSkinFilterComboBox;
+
+// The names of one folder's entries that Mask lets through, sorted; folders in square brackets
+// when FileType asks for them. A linked edit shows the selected name, or the mask.
+class TskSkinFileListBox : public TskSkinListBox {
+ public:
+  CLASS_INFO(TskSkinFileListBox, TskSkinListBox)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinFileListBox(TComponent* owner);
+  ~TskSkinFileListBox() override;
+
+  const std::string& Directory() const { return FDirectory; }
+  // A relative path resolves from the folder shown; EInOutError when it names no folder.
+  void SetDirectory(const std::string& value);
+  const std::string& Mask() const { return FMask; }
+  void SetMask(const std::string& value);
+  TskFileType FileType() const { return FFileType; }
+  void SetFileType(TskFileType value);
+  TCustomEdit* FileEdit() const { return FFileEdit; }
+  void SetFileEdit(TCustomEdit* value);
+  TskSkinFilterComboBox* FilterComboBox() const { return FFilterCombo; }
+  // The selected entry's whole path; "" without a selection.
+  virtual std::string GetFileName();
+  // Shows the path's folder; a name with wildcards becomes the mask, another name is selected.
+  virtual void SetFileName(const std::string& path);
+  // Lists the folder anew.
+  virtual void ReadFileNames();
+  // A click that moved the selection runs Change.
+  void ListBoxClick() override;
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual void Change();
+  void CreateWnd() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  friend class TskSkinFilterComboBox;
+  std::string FDirectory;
+  std::string FMask = "*.*";
+  TskFileType FFileType = FileAttrBit(skftNormal);
+  TCustomEdit* FFileEdit = nullptr;
+  TskSkinFilterComboBox* FFilterCombo = nullptr;
+  int32_t FLastIndex = -1;
+};
+
+// A filter text's descriptions as the entries of a skinned combo box; the selected entry's mask
+// goes to a linked file list box.
+class TskSkinFilterComboBox : public TskSkinComboBox {
+ public:
+  CLASS_INFO(TskSkinFilterComboBox, TskSkinComboBox)
+  PUBLISHED_PROPERTIES()
+  explicit TskSkinFilterComboBox(TComponent* owner);
+  ~TskSkinFilterComboBox() override;
+
+  const std::string& Filter() const { return FFilter; }
+  // The same text (case ignored) changes nothing; a new one rebuilds the entries and selects
+  // the first.
+  void SetFilter(const std::string& value);
+  // The selected entry's mask; without a selection the last entry is selected first; "*.*"
+  // without entries.
+  std::string GetMask();
+  TskSkinFileListBox* FileList() const { return FFileList; }
+  void SetFileList(TskSkinFileListBox* value);
+  int32_t MaskCount() const { return static_cast<int32_t>(FMasks.size()); }
+
+ protected:
+  void Change() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  friend class TskSkinFileListBox;
+  void BuildLists();
+  std::string FFilter;
+  TskSkinFileListBox* FFileList = nullptr;
+  std::vector<std::string> FMasks;
+};
+
+void RegisterFileCtrlClasses();

@@ -346,6 +346,9 @@ class TListItems : public TPersistent {
   std::vector<std::unique_ptr<TListItem>> FItems;
   int32_t FOwnerCount = 0;
   std::unique_ptr<TListItem> FTemp;  // the item an owner-data list hands out
+  // While the owner fills FTemp: its fields change without a redraw or a change event, since
+  // the window is asking for that very data (each event would measure every item again).
+  bool FFetching = false;
 };
 
 class TListColumn : public TCollectionItem {

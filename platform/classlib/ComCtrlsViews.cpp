@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classlib/ComCtrls.h"
+#include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/SysUtils.h"
 
 namespace {
@@ -37,6 +38,7 @@ int32_t TListItem::Index() const { return FIndex >= 0 ? FIndex : FOwner->IndexOf
 void TListItem::SetCaption(const std::string& value) {
   if (value == FCaption) return;
   FCaption = value;
+  if (FOwner->FFetching) return;
   FOwner->PutToWindow(Index());
   ListView()->Change(this, ctText);
 }
@@ -44,11 +46,13 @@ void TListItem::SetCaption(const std::string& value) {
 void TListItem::SetImageIndex(int32_t value) {
   if (value == FImageIndex) return;
   FImageIndex = value;
+  if (FOwner->FFetching) return;
   FOwner->PutToWindow(Index());
   ListView()->Change(this, ctImage);
 }
 
 void TListItem::SubItemsChanged(TObject*) {
+  if (FOwner->FFetching) return;
   FOwner->PutToWindow(Index());
   ListView()->Change(this, ctText);
 }
@@ -164,6 +168,8 @@ TListItem* TListItems::Item(int32_t index) {
   FTemp->FSubItems.OnChange = nullptr;
   FTemp->FSubItems.Clear();
   FTemp->Data = nullptr;
+  TScopeExit fetched([this, was = FFetching] { FFetching = was; });
+  FFetching = true;
   FOwner->OwnerDataFetch(FTemp.get(), irText | irImage);
   return FTemp.get();
 }

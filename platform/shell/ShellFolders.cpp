@@ -218,11 +218,15 @@ TShellIconKind ShellIconKindOf(const TItemIdList& absolute, const TShellPlaces& 
   if (last == "VHome") return sikHome;
   if (last[0] == kVirtual) return sikFolder;
   const std::string path = SHGetPathFromIDList(absolute, places);
-  if (payloads->size() > 2 && (*payloads)[0] == "VComputer") {
-    for (const std::string& mount : DeviceMounts())
-      if (mount == path) return sikDrive;
+  if (IsDirectory(path)) {
+    // Only a folder can be a device's mount point; the kernel's table is read for folders alone,
+    // not for each of a folder's thousands of files.
+    if (payloads->size() > 2 && (*payloads)[0] == "VComputer") {
+      for (const std::string& mount : DeviceMounts())
+        if (mount == path) return sikDrive;
+    }
+    return sikFolder;
   }
-  if (IsDirectory(path)) return sikFolder;
   const std::string ext = LowerCase(path.substr(path.find_last_of('.') == std::string::npos ? path.size()
                                                                                              : path.find_last_of('.')));
   if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp" || ext == ".gif") return sikImage;

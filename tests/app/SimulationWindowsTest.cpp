@@ -24,9 +24,11 @@
 #include "platform/user/User.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
+#include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "skin/skSkinPrinter.h"
 #include "tests/app/ProgramForms.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "updater/NUpdate.h"
@@ -496,6 +498,28 @@ TEST_F(SimulationWindowsTest, FileDialogsHaveTheirTextsAndFolders) {
   EXPECT_EQ(HovedForm->AapneFilmDialog->InitialDir(), UserDataFolder() + "Animations");
   const std::string activities = ProgramFolder + "Activities";
   EXPECT_EQ(HovedForm->ApneOppgaveDialog->InitialDir(), DirectoryExists(activities) ? activities : ProgramFolder);
+}
+
+// Every skinned dialog of the main window draws its frame and its controls in the program's skin.
+TEST_F(SimulationWindowsTest, SkinnedDialogsTakeTheProgramsSkin) {
+  struct Case {
+    const char* name;
+    TskSkinData* frame;
+    TskSkinData* controls;
+  } cases[] = {
+      {"message box", HovedForm->skSkinMessage1->SkinData(), HovedForm->skSkinMessage1->CtrlSkinData()},
+      {"open animation", HovedForm->AapneFilmDialog->SkinData(), HovedForm->AapneFilmDialog->CtrlSkinData()},
+      {"open activity", HovedForm->ApneOppgaveDialog->SkinData(), HovedForm->ApneOppgaveDialog->CtrlSkinData()},
+      {"save", HovedForm->LagreDialog->SkinData(), HovedForm->LagreDialog->CtrlSkinData()},
+      {"chooser", HovedForm->skSelectSkinDialog1->SkinData(), HovedForm->skSelectSkinDialog1->CtrlSkinData()},
+      {"print settings", HovedForm->SkrivUtDialog1->SkinData(), HovedForm->SkrivUtDialog1->CtrlSkinData()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.frame, HovedForm->skSkinData1);
+    EXPECT_EQ(c.controls, HovedForm->skSkinData1);
+  }
+  EXPECT_EQ(HovedForm->SkrivUtDialog1->Copies(), 0);
 }
 
 }  // namespace

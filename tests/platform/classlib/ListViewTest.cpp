@@ -260,6 +260,33 @@ TEST_F(ListViewTest, OwnerDataListsAskForTheRowsTheyShow) {
   for (int row : asked) EXPECT_LT(row, rows);
 }
 
+// Filling an owner-data row is the window asking for it: no change event and no redraw follow,
+// so a handler that measures the list (a skinned view syncing its bars) cannot start the whole
+// measuring again for each row. Measuring the list-style layout asks for each of the 300 rows
+// once.
+TEST_F(ListViewTest, FillingOwnerDataRowsChangesNothing) {
+  auto* list = Place(200, 100, vsList);
+  list->SetOwnerData(true);
+  int changes = 0, asked = 0;
+  list->OnChange = [&](TObject*, TListItem*, TItemChange) { ++changes; };
+  list->OnData = [&](TObject*, TListItem* item) {
+    ++asked;
+    item->SetCaption("Row " + std::to_string(item->Index()));
+    item->SetImageIndex(0);
+    item->SubItems()->Add("Detail");
+  };
+  list->Items()->SetCount(300);
+  changes = 0;
+  EXPECT_EQ(list->Items()->Item(7)->Caption(), "Row 7");
+  EXPECT_EQ(changes, 0);
+  asked = 0;
+  RECT r{LVIR_BOUNDS, 0, 0, 0};
+  Send(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_LE(asked, 300);
+  RedrawWindow(list->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(changes, 0);
+}
+
 // List view, 20 items in 200 x 100: 100 div 22 = 4 items a column, 5 columns; the bar counts
 // columns (0 .. 4) and LVM_SCROLL moves by whole columns.
 TEST_F(ListViewTest, TheListViewRunsDownColumnsAndScrollsByColumns) {
