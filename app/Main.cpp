@@ -11,6 +11,7 @@
 #include "app/Oppgaver.h"
 #include "app/PJForm.h"
 #include "app/ResStrings.h"
+#include "app/Rutiner.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
 #include "html/HtmlViewUnit.h"
@@ -342,12 +343,14 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
 }
 
 void THovedForm::ActionNy2DExecute(TObject*) {
+  StartRoutineWorkers();
   InterferensForm2D->ShowModal();
   if (DialogCancelled == 1) return;
   CreateSimulation(true);
 }
 
 void THovedForm::ActionNy3DExecute(TObject*) {
+  StartRoutineWorkers();
   InterferensForm3D->ShowModal();
   if (DialogCancelled == 1) return;
   CreateSimulation(false);

@@ -189,6 +189,8 @@ T* Scratch(std::vector<T>& buffer, size_t count) {
 
 }  // namespace
 
+void StartRoutineWorkers() { Pool(); }
+
 void StopRoutineWorkers() {
   if (TWorkerPool* pool = gPool.load()) pool->Stop();
 }

@@ -23,6 +23,9 @@ struct TPixelRows {
 // Runs body(first, last) over [first, last] split into contiguous blocks on the threads of one
 // worker pool, started on first use and kept for every later picture.
 void ParallelRows(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& body);
+// Starts the worker pool's threads ahead of the first picture (while a dialog waits for the
+// user), so that the picture does not wait for them; harmless when they run already.
+void StartRoutineWorkers();
 // Ends the worker pool's threads at shut-down, so that nothing of theirs outlives the program's
 // end (the leak report runs then); later pictures are drawn on the calling thread alone.
 void StopRoutineWorkers();

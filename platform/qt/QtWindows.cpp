@@ -113,7 +113,7 @@ class NativeWindow : public QRasterWindow {
         if (pixels.alpha)
           painter.drawImage(r.topLeft(), view, r);
         else
-          painter.drawImage(r.topLeft(), view.copy(r).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+          DrawOpaque(painter, pixels, r);
       rest -= shown;
     }
     for (const QRect& r : rest) painter.fillRect(r, Qt::transparent);
@@ -171,6 +171,24 @@ class NativeWindow : public QRasterWindow {
       ev.character = text.at(0).unicode();
     if (ev.virtualKey || ev.character) Emit(ev);
     e->accept();
+  }
+  // An opaque window's pixels go through one band of rows kept for every window and every paint:
+  // a copy of the whole rectangle would take fresh memory on each present, and touching fresh
+  // memory costs far more than the copy itself.
+  static void DrawOpaque(QPainter& painter, const SurfacePixels& pixels, const QRect& r) {
+    constexpr int kBandRows = 32;
+    static QImage band;
+    if (band.width() < r.width())
+      band = QImage(std::max(r.width(), band.width()), kBandRows, QImage::Format_ARGB32_Premultiplied);
+    for (int top = r.top(); top <= r.bottom(); top += kBandRows) {
+      const int rows = std::min(kBandRows, r.bottom() + 1 - top);
+      for (int y = 0; y < rows; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(pixels.pixels + static_cast<ptrdiff_t>(top + y) * pixels.stride) + r.left();
+        auto* to = reinterpret_cast<uint32_t*>(band.scanLine(y));
+        for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;
+      }
+      painter.drawImage(QPoint(r.left(), top), band, QRect(0, 0, r.width(), rows));
+    }
   }
   uintptr_t id_;
 };

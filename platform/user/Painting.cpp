@@ -131,6 +131,15 @@ bool ClipsChildren(const Window& w) { return (w.style & WS_CLIPCHILDREN) != 0; }
 
 bool NeedsPaint(const Window& w) { return !w.update.Empty() || w.internalPaint; }
 
+// Keeps the set of windows waiting for a paint in step with a window's paint state; called
+// under Locked() after every change of it.
+void NotePaintState(const Window& w) {
+  if (NeedsPaint(w) || w.framePending)
+    ManagerState().paintPending.insert(w.handle);
+  else
+    ManagerState().paintPending.erase(w.handle);
+}
+
 // The windows below `hwnd` and itself, parents first.
 void Collect(HWND hwnd, std::vector<HWND>& out) {
   auto w = Find(hwnd);
@@ -176,6 +185,7 @@ void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags) {
       if (flags & RDW_NOFRAME) w->framePending = false;
       if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
     }
+    NotePaintState(*w);
   }
   bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !ClipsChildren(*w));
   if (children) InvalidateChildren(*w, full, flags & ~UINT{RDW_FRAME});
@@ -184,7 +194,11 @@ void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags) {
 void SendNcPaint(HWND hwnd) {
   auto w = Find(hwnd);
   if (!w || !w->framePending) return;
-  w->framePending = false;
+  {
+    auto lock = Locked();
+    w->framePending = false;
+    NotePaintState(*w);
+  }
   w.reset();
   SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
@@ -248,13 +262,31 @@ bool ShapedByPixels(const Window& w) {
 namespace user_internal {
 
 bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
-  std::vector<HWND> all;
+  // The thread's windows that wait, in the order of a walk through its top-level windows from
+  // the top, each window before its children.
+  std::vector<std::pair<std::vector<size_t>, HWND>> waiting;
   {
     auto lock = Locked();
-    for (HWND t : ManagerState().topLevel)
-      if (Find(t)->threadId == q.threadId) Collect(t, all);
+    const State& state = ManagerState();
+    for (HWND h : state.paintPending) {
+      std::vector<size_t> path;
+      auto w = Find(h);
+      while (w && w->parent) {
+        auto parent = Find(w->parent);
+        if (!parent) break;
+        path.push_back(static_cast<size_t>(
+            std::find(parent->children.begin(), parent->children.end(), w->handle) - parent->children.begin()));
+        w = parent;
+      }
+      if (!w || w->parent || w->threadId != q.threadId) continue;
+      path.push_back(static_cast<size_t>(std::find(state.topLevel.begin(), state.topLevel.end(), w->handle) -
+                                         state.topLevel.begin()));
+      std::reverse(path.begin(), path.end());
+      waiting.emplace_back(std::move(path), h);
+    }
   }
-  for (HWND h : all) {
+  std::sort(waiting.begin(), waiting.end());
+  for (const auto& [path, h] : waiting) {
     auto w = Find(h);
     if (!w || !IsVisibleOnScreen(*w) || (filter && h != filter && !IsChild(filter, h))) continue;
     if (w->framePending && !NeedsPaint(*w)) {
@@ -319,7 +351,11 @@ std::optional<TRegionShape> UpdateShape(HWND hwnd) {
 }
 
 void InvalidateFrame(HWND hwnd) {
-  if (auto w = Find(hwnd)) w->framePending = true;
+  if (auto w = Find(hwnd)) {
+    auto lock = Locked();
+    w->framePending = true;
+    NotePaintState(*w);
+  }
 }
 
 void InvertCaret(HWND hwnd, const RECT& rect) {
@@ -452,6 +488,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     w->update = TRegionShape();
     w->erasePending = false;
     w->internalPaint = false;
+    NotePaintState(*w);
   }
   // The update region in surface pixels limits this paint's drawing.
   TRegionShape limit = Offset(update, {InSurface(*w).x + w->client.left, InSurface(*w).y + w->client.top});

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gdi/Region.h"
@@ -152,6 +153,9 @@ struct State {
   uintptr_t nextHandle = 0x10;
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
   std::vector<HWND> topLevel;                                   // z-order, topmost first
+  // The windows with an update region, an internal paint or a frame to paint: the search for
+  // the next paint message looks at these alone, not at every window.
+  std::unordered_set<HWND> paintPending;
   std::map<DWORD, ThreadQueue*> queues;
   std::map<std::string, UINT> registeredMessages;
   uint64_t timerOrder = 0;

@@ -164,6 +164,7 @@ void Unlink(Window& w) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
   }
   ManagerState().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
+  ManagerState().paintPending.erase(w.handle);
 }
 
 RECT DefaultPlace(int x, int y, int width, int height, DWORD style) {

@@ -98,6 +98,51 @@ TEST_F(Painting, PaintMessagesComeOnlyForInvalidAreas) {
   EXPECT_EQ(Paints().paints.size(), 3u);
 }
 
+// Only the windows that wait are looked at for the next paint message; they still come in the
+// order of a walk from the topmost top-level window down, each window before its children.
+//   low (0,0)-(100,100), made first        high (200,0)-(300,100), made second: on top
+//     lowChild (10,10)-(40,40)               highFirst (0,0)-(30,30), made first: below its sibling
+//                                              grand (5,5)-(15,15)
+//                                            highSecond (40,40)-(70,70)
+// Every parent clips its children, so invalidating a parent leaves its children valid.
+TEST_F(Painting, WaitingWindowsArePaintedTopWindowFirstAndParentsBeforeChildren) {
+  const DWORD top = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, child = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+  HWND low = Painted(top, {0, 0, 100, 100}, kRed);
+  HWND lowChild = Painted(child, {10, 10, 40, 40}, kBlue, low);
+  HWND high = Painted(top, {200, 0, 300, 100}, kGreen);
+  HWND highFirst = Painted(child, {0, 0, 30, 30}, kYellow, high);
+  HWND grand = Painted(child, {5, 5, 15, 15}, kRed, highFirst);
+  HWND highSecond = Painted(child, {40, 40, 70, 70}, kBlue, high);
+  HWND hidden = Painted(WS_POPUP, {0, 200, 50, 250}, kRed);
+  Pump();
+  Paints().paints.clear();
+  for (HWND h : {grand, hidden, lowChild, highSecond, low, highFirst, high}) InvalidateRect(h, nullptr, FALSE);
+  // A filter takes the first waiting window at or below it; the others keep waiting.
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, highFirst, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_EQ(m.hwnd, highFirst);
+  ValidateRect(highFirst, nullptr);
+  ASSERT_TRUE(PeekMessage(&m, highFirst, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_EQ(m.hwnd, grand);
+  InvalidateRect(highFirst, nullptr, FALSE);
+  Pump();
+  std::vector<HWND> order;
+  for (const auto& [h, r] : Paints().paints) order.push_back(h);
+  EXPECT_EQ(order, (std::vector<HWND>{high, highSecond, highFirst, grand, low, lowChild}));
+  // The hidden window (made last, so the topmost) keeps its paint until it shows; a window that
+  // goes takes its paint along and leaves its place in its parent to repaint.
+  Paints().paints.clear();
+  InvalidateRect(lowChild, nullptr, FALSE);
+  DestroyWindow(lowChild);
+  ShowWindow(hidden, SW_SHOWNA);
+  Pump();
+  order.clear();
+  for (const auto& [h, r] : Paints().paints) order.push_back(h);
+  EXPECT_EQ(order, (std::vector<HWND>{hidden, low}));
+  EXPECT_EQ(Paints().paints.back().second, (RECT{10, 10, 40, 40}));
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 TEST_F(Painting, AWindowThatDoesNotPaintIsNotAskedForEver) {
   HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 30, 30});
   Recorder::Get().answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) { return msg == WM_PAINT; };
