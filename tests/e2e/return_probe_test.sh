@@ -11,12 +11,10 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 for run in 1 2 3; do
   e2e_start "$program"
   if ! e2e_wait_pixel 960 540 "$e2e_client" 60; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-  # Simulation > New 2D...: the dialog waits in the middle of the screen.
+  # Simulation > New 2D...: the dialog waits in the middle of the screen. It is found by its
+  # title: under a skin its middle may show the workspace's own colour.
   e2e_menu_item 60 55
-  for _ in $(seq 1 100); do
-    e2e_shot && [[ "$(pixel 960 540)" != "$e2e_client" ]] && break
-    sleep 0.2
-  done
+  wait_window "2D Interference" || exit 1
   xdotool mousemove 1900 1000
   sleep 1
   # The first window takes the top-left quarter of the client area; a point in its field.

@@ -10,6 +10,7 @@
 #include "platform/runtime/SysTime.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
+#include "skin/skSkinMenus.h"
 #include "tests/platform/classlib/ControlTestKit.h"
 #include "tests/skin/ReferenceSkin.h"
 
@@ -67,6 +68,15 @@ inline void PressMouse(TWinControl* control, int x, int y) {
 inline void ReleaseMouse(TWinControl* control, int x, int y) {
   DeliverMouseInput(ScreenPoint(control, x, y), TMouseInput::Up, VK_LBUTTON);
   Application->ProcessMessages();
+}
+
+// A click on a row of an open skinned popup, 5 px inside the row's top-left corner.
+inline void ClickPopupRow(TskSkinPopupWindow* popup, int32_t row) {
+  const TRect& r = popup->Rows[static_cast<size_t>(row)]->ObjectRect;
+  const POINT p{popup->Left() + r.left + 5, popup->Top() + r.top + 5};
+  DeliverMouseInput(p, TMouseInput::Move);
+  DeliverMouseInput(p, TMouseInput::Down, VK_LBUTTON);
+  DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
 }
 
 // Time on a clock that moves only when the test runs it; every message that falls due on the

@@ -39,12 +39,7 @@ class SkinInnerEditTest : public SkinControlTest {
     return marks;
   }
   void ClickRow(int32_t row) {
-    TskSkinPopupWindow* w = Engine()->Level(0);
-    const TRect& r = w->Rows[static_cast<size_t>(row)]->ObjectRect;
-    const POINT p{w->Left() + r.left + 5, w->Top() + r.top + 5};
-    DeliverMouseInput(p, TMouseInput::Move);
-    DeliverMouseInput(p, TMouseInput::Down, VK_LBUTTON);
-    DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
+    ClickPopupRow(Engine()->Level(0), row);
     Clock.Run(10);
   }
 

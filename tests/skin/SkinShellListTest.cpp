@@ -113,12 +113,7 @@ class ShellList : public SkinControlTest {
     return GetWindowText(reinterpret_cast<HWND>(SendMessage(list->Handle(), LVM_GETEDITCONTROL, 0, 0)));
   }
   void ClickMenuRow(int32_t row) {
-    TskSkinPopupWindow* w = SkinForm->MenuEngine()->Level(0);
-    const TRect& r = w->Rows[static_cast<size_t>(row)]->ObjectRect;
-    const POINT p{w->Left() + r.left + 5, w->Top() + r.top + 5};
-    DeliverMouseInput(p, TMouseInput::Move);
-    DeliverMouseInput(p, TMouseInput::Down, VK_LBUTTON);
-    DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
+    ClickPopupRow(SkinForm->MenuEngine()->Level(0), row);
     Clock.Run(10);
   }
   static std::string Read(const std::string& path) {

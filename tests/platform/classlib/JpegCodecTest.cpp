@@ -90,6 +90,16 @@ int64_t PeakMegabytes() {
   return usage.ru_maxrss / 1024;
 }
 
+// Decoding the bytes raises, within a short time and without taking much memory.
+void ExpectRefusedAtOnce(const std::string& bytes) {
+  TStringStream s(bytes);
+  const int64_t before = PeakMegabytes();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(PeakMegabytes() - before, 32);
+}
+
 // A few hundred bytes whose progressive frame header declares a large colour picture: 65040 x 8193
 // (1.6 GB of pixels) is past what a picture may hold; 7000 x 4000 (84 MB) may be held, but its 9.2
 // MB of blocks cannot lie in the few bytes left. Both are refused as soon as the header is read,
@@ -112,12 +122,7 @@ TEST(JpegCodecTest, AShortFileDeclaringALargePictureIsRefusedAtOnce) {
       bytes[at + 1] = static_cast<char>(value & 0xFF);
     }
     bytes.resize(scan + 20);
-    TStringStream s(bytes);
-    const int64_t before = PeakMegabytes();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_LT(PeakMegabytes() - before, 32);
+    ExpectRefusedAtOnce(bytes);
   }
 }
 
@@ -158,12 +163,7 @@ TEST(JpegCodecTest, AFileWhoseBytesCannotCodeItsPictureIsRefusedAtOnce) {
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
-    TStringStream s(bytes);
-    const int64_t before = PeakMegabytes();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(JpegDecode(s), EInvalidGraphic);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_LT(PeakMegabytes() - before, 32);
+    ExpectRefusedAtOnce(bytes);
   }
 }
 
