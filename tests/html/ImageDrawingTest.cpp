@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, Yellow = 0xFFFF00, Grey = 0x808080,
-                   White = 0xFFFFFF;
+constexpr uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, Yellow = 0xFFFF00, Grey = 0x808080;
 
 // The 2 x 2 picture red green / blue yellow.
 std::unique_ptr<TBitmap> Quad() {

@@ -915,18 +915,14 @@ TEST_F(SkinFormTest, DraggingTheBorderSizesTheFormAndRelaysItAtEachStep) {
     const int w = d.Expected.right - d.Expected.left, ht = d.Expected.bottom - d.Expected.top;
     RECT now{};
     GetWindowRect(h, &now);
-    EXPECT_EQ(TRect(now.left, now.top, now.right, now.bottom),
-              TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
-    EXPECT_EQ(form->BoundsRect(), TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    EXPECT_EQ(now, d.Expected);
+    EXPECT_EQ(form->BoundsRect(), d.Expected);
     EXPECT_EQ(GetCapture(), nullptr);
     // Three steps (half way, all the way, the release); the first came while the window still
     // had its old size, and every one was laid out for the size it asked.
     ASSERT_EQ(gSizing.size(), 3u);
-    EXPECT_EQ(TRect(gSizing[0].WindowThen.left, gSizing[0].WindowThen.top, gSizing[0].WindowThen.right,
-                    gSizing[0].WindowThen.bottom),
-              (TRect{40, 40, 240, 140}));
-    EXPECT_EQ(TRect(gSizing[2].Asked.left, gSizing[2].Asked.top, gSizing[2].Asked.right, gSizing[2].Asked.bottom),
-              TRect(d.Expected.left, d.Expected.top, d.Expected.right, d.Expected.bottom));
+    EXPECT_EQ(gSizing[0].WindowThen, (TRect{40, 40, 240, 140}));
+    EXPECT_EQ(gSizing[2].Asked, d.Expected);
     for (const TSizingStep& s : gSizing) {
       const int sw = s.Asked.right - s.Asked.left, sh = s.Asked.bottom - s.Asked.top;
       EXPECT_EQ(s.RT, (TPoint{80 + sw - 100, 20})) << sw << "x" << sh;

@@ -61,7 +61,7 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
                        compression,
                        bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
                        masks,
-                       PackRows(w, h, bits, topDown, [&](int x, int y) { return Pattern(bits, x, y); })};
+                       PackRows(w, h, bits, topDown, [b = bits](int x, int y) { return Pattern(b, x, y); })};
       TStringStream in(MakeFile(layout));
       TBitmap bitmap;
       bitmap.LoadFromStream(in);
@@ -79,7 +79,7 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
       bitmap.SaveToStream(out);
       TFileSpec saved = layout;
       saved.Height = h;
-      saved.Pixels = PackRows(w, h, bits, false, [&](int x, int y) { return Pattern(bits, x, y); });
+      saved.Pixels = PackRows(w, h, bits, false, [b = bits](int x, int y) { return Pattern(b, x, y); });
       std::string expected = MakeFile(saved);
       if (bits <= 8) expected.replace(14 + 32, 4, std::string(4, '\0'));  // full table: count 0
       expected.replace(14 + 24, 8, std::string(8, '\0'));                 // resolution not kept

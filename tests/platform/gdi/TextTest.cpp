@@ -411,7 +411,7 @@ TEST(TextTest, ExplicitAdvancesAndTabStopsPlaceEachCharacter) {
   TSelectedFont f1(dib.Dc(), "Arial", -13), f2(reference.Dc(), "Arial", -13);
   const int dx[] = {30, 30, 30};
   ExtTextOut(dib.Dc(), 0, 0, 0, nullptr, "abc", 3, dx);
-  for (int i = 0; i < 3; ++i) TextOut(reference.Dc(), 30 * i, 0, "abc" + i, 1);
+  for (int i = 0; i < 3; ++i) TextOut(reference.Dc(), 30 * i, 0, &"abc"[i], 1);
   EXPECT_EQ(dib.Mask(kInk), reference.Mask(kInk));
 
   dib.Fill(kPaper);
