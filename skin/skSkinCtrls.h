@@ -949,6 +949,18 @@ class TskSkinSlider : public TskSkinControl {
   bool UseSkinThumb = true;
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
+  // The plain look's pictures: 0 horizontal thumb, 1 horizontal ruler, 2 vertical thumb,
+  // 3 vertical ruler. A bitmap given replaces the built-in picture; nullptr brings it back.
+  TBitmap* Image(int32_t index) { return &FImages[static_cast<size_t>(index)]; }
+  void SetImage(int32_t index, TBitmap* value);
+  // Bit i: picture i was given by the user.
+  uint8_t UserImages() const { return FUserImages; }
+  // The states side by side in a plain thumb picture, 1 or 2.
+  int32_t NumThumbStates() const { return FNumThumbStates; }
+  void SetNumThumbStates(int32_t value);
+  // The fixed end pieces of a plain ruler picture; kept below half the picture's length.
+  int32_t EdgeSize() const { return FEdgeSize; }
+  void SetEdgeSize(int32_t value);
   TNotifyEvent OnChange, OnChanged, OnDrawPoints;
 
   // The geometry as laid out for the current size.
@@ -999,8 +1011,9 @@ class TskSkinSlider : public TskSkinControl {
   TskSliderOptions FOptions = (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth);
   TskSliderOrientation FOrientation = soHorizontal;
   bool FTransparent = false;
-  int32_t FEdgeSize = 2;
+  int32_t FEdgeSize = 2, FNumThumbStates = 2;
   TBitmap FImages[4];  // horizontal thumb, horizontal ruler, vertical thumb, vertical ruler
+  uint8_t FUserImages = 0;
   TBitmap FRuler;
   TPoint FRulerPoint{};
   TRect FThumbRect{}, FTickArea{};

@@ -70,7 +70,7 @@ SIZE TskSkinSlider::ThumbSize() const {
     return {WidthOfRect(r) / 2, HeightOfRect(r)};
   }
   const TBitmap& b = FImages[Horizontal() ? 0 : 2];
-  return {b.Width() / 2, b.Height()};
+  return {b.Width() / FNumThumbStates, b.Height()};
 }
 
 int32_t TskSkinSlider::TrackLength() const {
@@ -249,6 +249,40 @@ void TskSkinSlider::SetOrientation(TskSliderOrientation value) {
   if (!ComponentState().Contains(csLoading)) SetBounds(Left(), Top(), Height(), Width());
 }
 
+void TskSkinSlider::SetImage(int32_t index, TBitmap* value) {
+  if (index < 0 || index > 3) return;
+  const auto i = static_cast<size_t>(index);
+  const auto bit = static_cast<uint8_t>(1u << index);
+  if (value) {
+    if (value != &FImages[i]) FImages[i].Assign(value);
+    FUserImages |= bit;
+  } else {
+    FImages[i].LoadFromResourceName(HInstance, kBuiltInPictures[i]);
+    FUserImages &= static_cast<uint8_t>(~bit);
+    if (!ComponentState().Contains(csReading)) {
+      // A built-in picture has its magenta ground, which only the transparent drawing hides.
+      FOptions &= ~(1u << (index % 2 == 0 ? soThumbOpaque : soRulerOpaque));
+      Invalidate();
+    }
+  }
+  if (!ComponentState().Contains(csLoading)) UpdateGeometry();
+}
+
+void TskSkinSlider::SetNumThumbStates(int32_t value) {
+  if (value < 1 || value > 2 || value == FNumThumbStates) return;
+  FNumThumbStates = value;
+  UpdateGeometry();
+}
+
+void TskSkinSlider::SetEdgeSize(int32_t value) {
+  const TBitmap& ruler = FImages[Horizontal() ? 1 : 3];
+  const int32_t length = Horizontal() ? ruler.Width() : ruler.Height();
+  // A negative edge would make the middle piece longer than the picture it is copied from.
+  if (value < 0 || 2 * value >= length || value == FEdgeSize) return;
+  FEdgeSize = value;
+  UpdateGeometry();
+}
+
 void TskSkinSlider::SetTransparent(bool value) {
   FTransparent = value;
   Invalidate();
@@ -314,9 +348,9 @@ void TskSkinSlider::DrawThumb(TCanvas* canvas, TPoint at, bool second) {
     return;
   }
   TBitmap& image = FImages[Horizontal() ? 0 : 2];
-  const int32_t half = image.Width() / 2;
-  DrawPiece(canvas, at.x, at.y, &image, {second ? half : 0, 0, second ? 2 * half : half, image.Height()},
-            !(FOptions & (1u << soThumbOpaque)));
+  // With one state the whole picture is the thumb, pressed or not.
+  const int32_t w = image.Width() / FNumThumbStates, left = second && FNumThumbStates == 2 ? w : 0;
+  DrawPiece(canvas, at.x, at.y, &image, {left, 0, left + w, image.Height()}, !(FOptions & (1u << soThumbOpaque)));
 }
 
 void TskSkinSlider::Paint() {
@@ -479,22 +513,25 @@ void TskSkinSlider::Dispatch(TMessage& message) {
 
 const TPropertyTable& TskSkinSlider::StaticProperties() {
   using C = TskSkinSlider;
-  static const TPropertyTable table =
-      TPropertyTable(&TskSkinControl::StaticProperties())
-          .Integer<C>("MinValue", &C::MinValue, &C::SetMinValue, 0)
-          .Integer<C>("MaxValue", &C::MaxValue, &C::SetMaxValue, 100)
-          .Integer<C>("Increment", &C::Increment, &C::SetIncrement, 10)
-          .Integer<C>("Value", &C::Value, &C::SetValue, 0)
-          .Enum<C>(
-              "Orientation", &C::Orientation,
-              [](C& c, int v) { c.SetOrientation(static_cast<TskSliderOrientation>(v)); },
-              {"soHorizontal", "soVertical"}, soHorizontal)
-          .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb, true)
-          .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent, false)
-          .Set<C>("Options", &C::Options, &C::SetOptions,
-                  {"soShowFocus", "soShowPoints", "soSmooth", "soRulerOpaque", "soThumbOpaque"},
-                  (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth))
-          .Event<C>("OnChange", &C::OnChange)
-          .Event<C>("OnChanged", &C::OnChanged);
+  static const TPropertyTable table = [] {
+    TPropertyTable t(&TskSkinControl::StaticProperties());
+    t.Integer<C>("MinValue", &C::MinValue, &C::SetMinValue, 0)
+        .Integer<C>("MaxValue", &C::MaxValue, &C::SetMaxValue, 100)
+        .Integer<C>("Increment", &C::Increment, &C::SetIncrement, 10)
+        .Integer<C>("Value", &C::Value, &C::SetValue, 0)
+        .Enum<C>(
+            "Orientation", &C::Orientation, [](C& c, int v) { c.SetOrientation(static_cast<TskSliderOrientation>(v)); },
+            {"soHorizontal", "soVertical"}, soHorizontal)
+        .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb, true)
+        .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent, false)
+        .Set<C>("Options", &C::Options, &C::SetOptions,
+                {"soShowFocus", "soShowPoints", "soSmooth", "soRulerOpaque", "soThumbOpaque"},
+                (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth))
+        .Integer<C>("NumThumbStates", &C::NumThumbStates, &C::SetNumThumbStates, 2)
+        .Integer<C>("EdgeSize", &C::EdgeSize, &C::SetEdgeSize, 2)
+        .Event<C>("OnChange", &C::OnChange)
+        .Event<C>("OnChanged", &C::OnChanged);
+    return t;
+  }();
   return table;
 }

@@ -5,6 +5,8 @@
 // (0,100,20,106) with 3-pixel edges, the thumb (20,100,38,115) two 9 x 15 states, 0040FF and
 // FF4000 with a magenta bottom row, the ground EEEEEE: the thumb's top is 6, the ruler's
 // 6 + (15 - 6) div 2 = 10.
+#include <memory>
+
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -190,4 +192,87 @@ TEST_F(SkinSliderTest, ThePlainLookDrawsTheBuiltInPictures) {
     EXPECT_EQ(WindowPixel(slider, c.X, c.Y), c.Rgb) << c.What;
     delete slider;
   }
+}
+
+namespace {
+
+// A picture of `w` x `h` whose left half is `left` and right half `right` (0xRRGGBB), over a
+// magenta bottom row, the colour transparent drawing leaves out.
+TBitmap* HalvesPicture(int w, int h, uint32_t left, uint32_t right) {
+  auto* b = new TBitmap;
+  b->SetPixelFormat(pf24bit);
+  b->SetSize(w, h);
+  auto colour = [](uint32_t rgb) { return static_cast<TColor>(RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF)); };
+  b->Canvas()->Brush()->SetColor(colour(left));
+  b->Canvas()->FillRect({0, 0, w / 2, h});
+  b->Canvas()->Brush()->SetColor(colour(right));
+  b->Canvas()->FillRect({w / 2, 0, w, h});
+  b->Canvas()->Brush()->SetColor(static_cast<TColor>(0xFF00FF));
+  b->Canvas()->FillRect({0, h - 1, w, h});
+  return b;
+}
+
+}  // namespace
+
+// A thumb picture of 12 x 11, two states of 6 (green, red): the thumb (11) is higher than the
+// ruler (8), so it stands at (6, 6) 6 wide and the ruler's top is 6 + 3 div 2 = 7. With one state
+// the whole picture is the thumb, 12 wide, red from x 12. Giving nullptr brings back the built-in
+// 9 x 17 thumb and drops soThumbOpaque, which only a picture of the user's own may want.
+TEST_F(SkinSliderTest, AUserPictureReplacesTheBuiltInOneUntilItIsTakenBack) {
+  TskSkinSlider* slider = Slider(false);
+  std::unique_ptr<TBitmap> thumb(HalvesPicture(12, 11, 0x00C000, 0xC00000));
+  slider->SetImage(0, thumb.get());
+  EXPECT_EQ(slider->UserImages(), 1);
+  EXPECT_EQ(slider->ThumbRect(), (TRect{6, 6, 12, 17}));
+  EXPECT_EQ(slider->RulerPoint().y, 7);
+  EXPECT_EQ(WindowPixel(slider, 8, 8), 0x00C000u);
+  slider->SetNumThumbStates(1);
+  EXPECT_EQ(slider->ThumbRect(), (TRect{6, 6, 18, 17}));
+  EXPECT_EQ(WindowPixel(slider, 8, 8), 0x00C000u);
+  EXPECT_EQ(WindowPixel(slider, 15, 8), 0xC00000u);
+  slider->SetNumThumbStates(3);
+  EXPECT_EQ(slider->NumThumbStates(), 1);
+  slider->SetNumThumbStates(2);
+  slider->SetOptions(slider->Options() | (1u << soThumbOpaque) | (1u << soRulerOpaque));
+  slider->SetImage(0, nullptr);
+  EXPECT_EQ(slider->UserImages(), 0);
+  EXPECT_EQ(slider->ThumbRect(), (TRect{6, 6, 15, 23}));
+  EXPECT_EQ(slider->Options() & (1u << soThumbOpaque), 0u);
+  EXPECT_NE(slider->Options() & (1u << soRulerOpaque), 0u);
+}
+
+// The built-in ruler picture is 10 long: an edge is taken only while two of it stay below 10,
+// and never below 0, where the middle piece would be longer than the picture.
+TEST_F(SkinSliderTest, TheEdgeSizeStaysBelowHalfTheRulerPicture) {
+  TskSkinSlider* slider = Slider(false);
+  const std::pair<int32_t, int32_t> steps[] = {{4, 4}, {5, 4}, {-1, 4}, {0, 0}, {2, 2}};
+  for (const auto& [asked, kept] : steps) {
+    slider->SetEdgeSize(asked);
+    EXPECT_EQ(slider->EdgeSize(), kept) << asked;
+    EXPECT_EQ(slider->RulerSize().cx, 138) << asked;
+  }
+}
+
+// The plain look's thumb states and ruler edge go through form data like the other settings.
+TEST_F(SkinSliderTest, FormDataKeepsTheThumbStatesAndTheEdge) {
+  RegisterSkinCtrlsClasses();
+  auto* root = new TForm(Application);
+  root->SetName("Root");
+  auto* slider = new TskSkinSlider(root);
+  slider->SetName("S");
+  slider->SetParent(root);
+  slider->SetNumThumbStates(1);
+  slider->SetEdgeSize(3);
+  const std::string text = TWriter::WriteRootComponent(root);
+  EXPECT_NE(text.find("NumThumbStates = 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("EdgeSize = 3"), std::string::npos) << text;
+  delete root;
+
+  auto* read = new TForm(Application);
+  TReader::ReadRootComponent(read, text);
+  auto* back = dynamic_cast<TskSkinSlider*>(read->FindComponent("S"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->NumThumbStates(), 1);
+  EXPECT_EQ(back->EdgeSize(), 3);
+  delete read;
 }
