@@ -3,7 +3,7 @@
 # the keyboard (Return presses OK), then a click into the window's side frame. The screenshots
 # show the picture and the measurement overlay where the formulas put them.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 290 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
 export XDG_DATA_HOME="$work/data"
