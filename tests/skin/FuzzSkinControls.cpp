@@ -20,7 +20,7 @@
 
 namespace {
 
-// The large side is twice the tallest skin picture, yet leaves the score of controls painted
+// The large side is taller than any skin picture (531 px), yet leaves the score of controls painted
 // several times each well inside the time one input may take (at 2048, a strip 4 px wide took
 // 0.7 s alone).
 constexpr int32_t kLarge = 1024;
