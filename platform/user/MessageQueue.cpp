@@ -55,7 +55,7 @@ void Complete(const std::shared_ptr<SentMessage>& sm, LRESULT result) {
 struct QueueHolder {
   ThreadQueue queue;
   QueueHolder() {
-    queue.threadId = ThisThreadId();
+    queue.threadId = GetCurrentThreadId();
     auto lock = Locked();
     ManagerState().queues[queue.threadId] = &queue;
   }
@@ -243,8 +243,6 @@ void QueueInput(RawInput& raw) {
   }
   WakeQueue(q);
 }
-
-DWORD ThisThreadId() { return GetCurrentThreadId(); }
 
 ThreadQueue& CurrentQueue() {
   thread_local QueueHolder holder;
@@ -477,7 +475,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 void ServiceWindowSystem() {
-  if (ThisThreadId() != MainThreadID()) return;
+  if (GetCurrentThreadId() != MainThreadID()) return;
   ThreadQueue& q = CurrentQueue();
   ProcessSentMessages(q);
   WaitNative(q, 0);

@@ -190,7 +190,6 @@ inline Lock Locked() { return Lock(ManagerState().mutex); }
 // The window behind a handle, or null for a stale or foreign handle.
 std::shared_ptr<Window> Find(HWND hwnd);
 ThreadQueue& CurrentQueue();
-DWORD ThisThreadId();
 
 // Geometry helpers shared by the files of this folder.
 POINT ClientOriginOnScreen(const Window& w);

@@ -139,7 +139,7 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   w->instance = instance;
   w->extra.assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8, 0);
   w->queue = &CurrentQueue();
-  w->threadId = ThisThreadId();
+  w->threadId = GetCurrentThreadId();
   if (style & WS_CHILD) {
     w->parent = parent;
     w->id = reinterpret_cast<LONG_PTR>(menu);

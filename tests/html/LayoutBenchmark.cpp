@@ -5,27 +5,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlSections.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "tests/TestFiles.h"
 #include "tests/html/CanvasPicture.h"
 #include "tests/html/HtmlOffscreen.h"
 #include "tests/html/ModelViewer.h"
 
 namespace {
 
-std::string Manual() {
-  std::ifstream in(std::string(TARVOLIN_PAGES) + "/Manual.htm", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string Manual() { return ReadTextFile(std::string(TARVOLIN_PAGES) + "/Manual.htm"); }
 
 // The manual with its body's content repeated.
 std::string Repeated(const std::string& page, int times) {

@@ -1,11 +1,10 @@
 // The program's own pages, the manual and every activity, parsed into the recording model: their
 // landmarks (title, headings, contents links, tables, pictures with their sizes) come out as the
 // pages were written.
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "tests/TestFiles.h"
 #include "tests/html/ParserFixture.h"
 
 namespace {
@@ -15,13 +14,11 @@ class ParserPagesTest : public ParserFixture {
   // Parses a page of the program folder, with the links resolved in its own folder.
   TLog ParsePage(const std::string& name) {
     const std::string file = std::string(TARVOLIN_PAGES) + "/" + name;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << file;
+    const std::string text = ReadTextFile(file);
+    EXPECT_FALSE(text.empty()) << file;
     const std::string folder = file.substr(0, file.rfind('/') + 1);
     Prepare = [folder](TRecordingModel& model) { model.Folder = folder; };
-    return ParseWhole(text.str());
+    return ParseWhole(text);
   }
 };
 

@@ -1,17 +1,15 @@
 // The log of reports: its file layout, fields read and replaced by key, the duplicate check with
 // its count, saving that survives a writer killed halfway, and the save's retry.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +39,8 @@ class LogFiles : public ::testing::Test {
     TLogFile::OnHalfWritten = nullptr;
     fs::remove_all(Folder);
   }
-  std::string FileText() const {
-    std::ifstream in(Name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  void WriteFile(const std::string& text) const { std::ofstream(Name, std::ios::binary) << text; }
+  std::string FileText() const { return ReadTextFile(Name); }
+  void WriteFile(const std::string& text) const { WriteTextFile(Name, text); }
   fs::path Folder;
   std::string Name;
 };

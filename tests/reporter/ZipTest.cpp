@@ -3,11 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "reporter/RepZip.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -25,13 +24,7 @@ class ZipWriterTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-  std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Write(const std::string& name, const std::string& text) { WriteTextFile(dir / name, text); }
   // Runs a shell command, returning its exit status and its output.
   int Run(const std::string& command, std::string* output = nullptr) {
     std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -59,8 +52,8 @@ TEST_F(ZipWriterTest, TwoDeflatedFilesPassTheArchiveTest) {
   EXPECT_NE(listing.find("report.txt"), std::string::npos);
   EXPECT_NE(listing.find("log.xml"), std::string::npos);
   ASSERT_EQ(Run("cd " + Path("") + " && mkdir out && unzip -q BugReport.zip -d out"), 0);
-  EXPECT_EQ(Read(dir / "out" / "report.txt"), Read(dir / "report.txt"));
-  EXPECT_EQ(Read(dir / "out" / "log.xml"), Read(dir / "log.xml"));
+  EXPECT_EQ(ReadTextFile(dir / "out" / "report.txt"), ReadTextFile(dir / "report.txt"));
+  EXPECT_EQ(ReadTextFile(dir / "out" / "log.xml"), ReadTextFile(dir / "log.xml"));
 }
 
 TEST_F(ZipWriterTest, PasswordIsNeededToExtract) {
@@ -71,8 +64,8 @@ TEST_F(ZipWriterTest, PasswordIsNeededToExtract) {
   }
   EXPECT_NE(Run("unzip -P wrong -o -q " + Path("secret.zip") + " -d " + Path("bad")), 0);
   ASSERT_EQ(Run("unzip -P s3cret -q " + Path("secret.zip") + " -d " + Path("good")), 0);
-  EXPECT_EQ(Read(dir / "good" / "report.txt"), Read(dir / "report.txt"));
-  EXPECT_EQ(Read(dir / "good" / "log.xml"), Read(dir / "log.xml"));
+  EXPECT_EQ(ReadTextFile(dir / "good" / "report.txt"), ReadTextFile(dir / "report.txt"));
+  EXPECT_EQ(ReadTextFile(dir / "good" / "log.xml"), ReadTextFile(dir / "log.xml"));
 }
 
 TEST_F(ZipWriterTest, ReplacesAnExistingFileAndSkipsAMissingOne) {
@@ -87,7 +80,7 @@ TEST_F(ZipWriterTest, ReplacesAnExistingFileAndSkipsAMissingOne) {
   EXPECT_EQ(listing.find("missing.txt"), std::string::npos);
   EXPECT_NE(listing.find("log.xml"), std::string::npos);
   EXPECT_EQ(ZipFileSize(Path("missing.txt")), 0u);
-  EXPECT_EQ(ZipFileSize(Path("log.xml")), Read(dir / "log.xml").size());
+  EXPECT_EQ(ZipFileSize(Path("log.xml")), ReadTextFile(dir / "log.xml").size());
 }
 
 }  // namespace

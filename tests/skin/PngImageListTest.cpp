@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/classlib/Filer.h"
 #include "skin/skPngImageList.h"
+#include "tests/TestFiles.h"
 #include "tests/skin/PngFixture.h"
 
 namespace {
@@ -131,12 +129,10 @@ TEST_F(PngImageListTest, PictureOfAnotherSizeIsStretchedToTheList) {
 }
 
 TEST_F(PngImageListTest, MainWindowIconsLoadFromTheirFormData) {
-  std::ifstream file(std::string(TARVOLIN_ICON_SOURCES) + "/menu/skPngImageList1.form");
-  ASSERT_TRUE(file) << "the icon list's form data";
-  std::stringstream fragment;
-  fragment << file.rdbuf();
+  const std::string fragment = ReadTextFile(std::string(TARVOLIN_ICON_SOURCES) + "/menu/skPngImageList1.form");
+  ASSERT_FALSE(fragment.empty()) << "the icon list's form data";
   TIconForm form(nullptr);
-  TReader::ReadRootComponent(&form, "Form1 : TIconForm {\n" + fragment.str() + "}\n");
+  TReader::ReadRootComponent(&form, "Form1 : TIconForm {\n" + fragment + "}\n");
   auto* list = dynamic_cast<TskPngImageList*>(form.FindComponent("skPngImageList1"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->PngImages().Count(), 15);

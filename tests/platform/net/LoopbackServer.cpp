@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -80,15 +78,6 @@ TTempFolder::TTempFolder() {
 TTempFolder::~TTempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(FPath, ignored);
-}
-
-void WriteTextFile(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
-std::string ReadTextFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream s;
-  s << file.rdbuf();
-  return s.str();
 }
 
 int ClosedPort() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/TestFiles.h"
+
 class TLoopbackServer {
  public:
   // kind is "http" or "ftp"; root is the folder served. Throws when the server does not start.
@@ -39,9 +41,6 @@ class TTempFolder {
  private:
   std::string FPath;
 };
-
-void WriteTextFile(const std::string& path, const std::string& data);
-std::string ReadTextFile(const std::string& path);
 
 // A port on 127.0.0.1 on which nothing listens (bound, then released).
 int ClosedPort();

@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Streams.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -69,15 +69,10 @@ class IniFilesTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(FFolder); }
   std::string PathOf(const char* name) const { return FFolder + "/" + name; }
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
   // The file's text with its line breaks shown as "\n", whichever the writer used.
   static std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str(), out;
+    const std::string text = ReadTextFile(path);
+    std::string out;
     for (size_t i = 0; i < text.size(); ++i)
       if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
     return out;
@@ -146,8 +141,8 @@ TEST_F(IniFilesTest, TextRulesHoldForEveryKindOfIniFile) {
   CheckOddText(fromStrings, "in-memory, filled from a string list");
 
   std::string crlf = PathOf("crlf.ini"), lf = PathOf("lf.ini");
-  WriteFile(crlf, WithCrLf(OddText));
-  WriteFile(lf, OddText);
+  WriteTextFile(crlf, WithCrLf(OddText));
+  WriteTextFile(lf, OddText);
   for (const std::string& path : {crlf, lf}) {
     TIniFile file(path);
     CheckOddText(file, "file " + path);
@@ -159,14 +154,14 @@ TEST_F(IniFilesTest, TextRulesHoldForEveryKindOfIniFile) {
 
 TEST_F(IniFilesTest, WritingKeepsCommentsAndPlacesNewKeys) {
   std::string path = PathOf("settings.ini");
-  WriteFile(path,
-            "; settings\n"
-            "[Coordinates]\n"
-            "Left=10\n"
-            "; trailing note\n"
-            "\n"
-            "[User]\n"
-            "Email = a@b.c\n");
+  WriteTextFile(path,
+                "; settings\n"
+                "[Coordinates]\n"
+                "Left=10\n"
+                "; trailing note\n"
+                "\n"
+                "[User]\n"
+                "Email = a@b.c\n");
   TIniFile ini(path);
   ini.WriteInteger("coordinates", "TOP", 20);
   ini.WriteString("user", "email", "x@y.z");
@@ -210,7 +205,7 @@ TEST_F(IniFilesTest, DeletingADuplicatedKeyDeletesEveryCopy) {
 
 TEST_F(IniFilesTest, MemIniFileWritesOnlyOnUpdateFile) {
   std::string path = PathOf("mem.ini"), renamed = PathOf("renamed.ini");
-  WriteFile(path, "[S]\na=1\n");
+  WriteTextFile(path, "[S]\na=1\n");
   TMemIniFile ini(path);
   ini.WriteString("S", "b", "2");
   EXPECT_EQ(ReadText(path), "[S]\na=1\n");
@@ -341,7 +336,7 @@ TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
 
 TEST_F(IniFilesTest, ASaveKeepsTheFilesModeItsLinkAndOtherHoldersLocks) {
   const std::string path = PathOf("kept.ini"), link = PathOf("link.ini");
-  WriteFile(path, "[S]\na=1\n");
+  WriteTextFile(path, "[S]\na=1\n");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   fs::create_symlink(path, link);
   TIniFile(link).WriteString("S", "b", "2");

@@ -2,11 +2,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Registry.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -32,13 +31,7 @@ class RegistryTest : public ::testing::Test {
   fs::path UserFile() const { return fs::path(FFolder) / "tarvolin" / "registry"; }
   static void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    WriteTextFile(path, bytes);
   }
   static std::string ErrorOf(const std::function<void()>& action) {
     try {
@@ -131,7 +124,7 @@ TEST_F(RegistryTest, WrittenFileHasTheDocumentedLayout) {
   ASSERT_TRUE(reg.OpenKey("\\Software\\A", true));
   reg.WriteString("Name", "x\ny=");
   reg.WriteInteger("N", 5);
-  EXPECT_EQ(ReadFile(UserFile()),
+  EXPECT_EQ(ReadTextFile(UserFile()),
             "tarvolin registry 1\n"
             "[]\n"
             "[Software]\n"
@@ -286,7 +279,7 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndAFreshOneStarted) {
       ASSERT_TRUE(reg.OpenKey("\\Fresh", true));
       reg.WriteString("V", "ok");
     }
-    EXPECT_EQ(ReadFile(UserFile().string() + ".damaged"), bytes);
+    EXPECT_EQ(ReadTextFile(UserFile().string() + ".damaged"), bytes);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("\\Fresh", false));
     EXPECT_EQ(reg.ReadString("V"), "ok");
@@ -307,7 +300,7 @@ TEST_F(RegistryTest, KeysNestAtMost512LevelsDeep) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Kept", true));
   reg.WriteString("V", "kept");
-  const std::string before = ReadFile(UserFile());
+  const std::string before = ReadTextFile(UserFile());
   // 50,000 levels: written by recursion or with every key's whole path, this ran out of stack and memory.
   for (int depth : {513, 50000}) {
     const std::string path = "\\" + DeepPath(depth);
@@ -315,7 +308,7 @@ TEST_F(RegistryTest, KeysNestAtMost512LevelsDeep) {
     EXPECT_EQ(ErrorOf([&] { reg.CreateKey(path); }), "Failed to create key " + path);
     EXPECT_FALSE(reg.KeyExists(path));
   }
-  EXPECT_EQ(ReadFile(UserFile()), before);
+  EXPECT_EQ(ReadTextFile(UserFile()), before);
   ASSERT_TRUE(reg.OpenKey("\\" + DeepPath(512), true));
   reg.WriteInteger("Deepest", 512);
   TRegistry again;

@@ -1,15 +1,13 @@
-#include "platform/shell/ShellApi.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/SysTime.h"
+#include "platform/shell/ShellApi.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ class ShellExecuteTest : public ::testing::Test {
     fs::create_directories(Folder);
     Script("xdg-open", "opener");
     Script("tool", "tool");
-    WriteFile(Folder / "notes.txt", "text");
+    WriteTextFile(Folder / "notes.txt", "text");
     OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (Folder.string() + ":" + OldPath).c_str(), 1);
   }
@@ -33,19 +31,16 @@ class ShellExecuteTest : public ::testing::Test {
     setenv("PATH", OldPath.c_str(), 1);
     fs::remove_all(Folder);
   }
-  static void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
   void Script(const std::string& name, const std::string& label) {
-    WriteFile(Folder / name, "#!/bin/sh\nfor a in \"$@\"; do echo \"" + label + ":$a\" >> '" + (Folder / "log").string() +
-                                 "'; done\necho \"" + label + ".\" >> '" + (Folder / "log").string() + "'\n");
+    WriteTextFile(Folder / name, "#!/bin/sh\nfor a in \"$@\"; do echo \"" + label + ":$a\" >> '" +
+                                     (Folder / "log").string() + "'; done\necho \"" + label + ".\" >> '" +
+                                     (Folder / "log").string() + "'\n");
     fs::permissions(Folder / name, fs::perms::owner_all);
   }
   // The log once the started program has finished it (its last line ends with ".").
   std::string Log() {
     for (int i = 0; i < 300; ++i) {
-      std::ifstream in(Folder / "log");
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string s = text.str();
+      const std::string s = ReadTextFile(Folder / "log");
       if (s.size() > 1 && s[s.size() - 2] == '.') return s;
       Sleep(10);
     }

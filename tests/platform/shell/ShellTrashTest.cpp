@@ -1,17 +1,16 @@
 // The trash can on a temporary data folder: where a thrown-away file or folder goes, the name it
 // gets when the trash has one like it already, and the .trashinfo that says where it came from.
-#include "platform/shell/ShellTrash.h"
-
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "platform/shell/ShellTrash.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -26,12 +25,6 @@ class ShellTrash : public ::testing::Test {
     std::ofstream(Root + "/work/dir/inner/deep.txt") << "deep";
   }
   void TearDown() override { fs::remove_all(Root); }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   std::string Data() const { return Root + "/data"; }
   std::string Root;
 };
@@ -89,14 +82,14 @@ TEST_F(ShellTrash, ThrownAwayItemsLandInFilesWithAnInfoThatSaysWhereFrom) {
     EXPECT_EQ(name, c.name);
     EXPECT_FALSE(fs::exists(fs::symlink_status(Root + "/work/" + c.path)));
     EXPECT_TRUE(fs::exists(Data() + "/Trash/files/" + c.name));
-    const std::string info = Read(Data() + "/Trash/info/" + c.name + ".trashinfo");
+    const std::string info = ReadTextFile(Data() + "/Trash/info/" + c.name + ".trashinfo");
     const std::string head = "[Trash Info]\nPath=" + Root + "/work/" + c.escaped + "\n";
     EXPECT_EQ(info.substr(0, head.size()), head);
     EXPECT_TRUE(isDate(info.substr(std::min(head.size(), info.size())))) << info;
   }
   // The folder came with its content; the second photo kept its own bytes.
-  EXPECT_EQ(Read(Data() + "/Trash/files/dir/inner/deep.txt"), "deep");
-  EXPECT_EQ(Read(Data() + "/Trash/files/photo.2.jpg"), "the same name again");
+  EXPECT_EQ(ReadTextFile(Data() + "/Trash/files/dir/inner/deep.txt"), "deep");
+  EXPECT_EQ(ReadTextFile(Data() + "/Trash/files/photo.2.jpg"), "the same name again");
   EXPECT_EQ(fs::status(Data() + "/Trash").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
