@@ -463,8 +463,7 @@ void TskSkinSpinEdit::SetInnerFont() {
     font->Assign(DefaultFont());
     font->SetColor(FFontColor);
   }
-  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset()));
+  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
   FEdit->SetColor(SkinIndex() == -1 ? FDefaultColor : clWindow);
 }
 

@@ -351,10 +351,7 @@ void TskSkinCustomComboBox::LookUpSkinIndex() {
   FShowFocus = d->ShowFocus;
 }
 
-uint8_t TskSkinCustomComboBox::TextCharset() {
-  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
-  return static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset());
-}
+uint8_t TskSkinCustomComboBox::TextCharset() { return SkinCharset(SkinData(), *DefaultFont()); }
 
 TColor TskSkinCustomComboBox::DisabledFontColor() {
   if (SkinIndex() != -1 && SkinData()) {

@@ -320,8 +320,7 @@ void TskListBox::DrawItemLook(TCanvas* target, int32_t index, const TRect& R, TO
   } else {
     font->Assign(owner->DefaultFont());
   }
-  TskResourceStrData* strings = owner->SkinData() ? owner->SkinData()->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : owner->DefaultFont()->Charset()));
+  font->SetCharset(SkinCharset(owner->SkinData(), *owner->DefaultFont()));
   font->SetColor(colour);
   canvas->Brush()->SetStyle(bsClear);
   if (owner->OnDrawItem) {
@@ -601,8 +600,7 @@ void TskSkinCustomListBox::DrawCaptionText(TCanvas* canvas, const TRect& area, b
   } else {
     font->Assign(&FDefaultCaptionFont);
   }
-  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : FDefaultCaptionFont.Charset()));
+  font->SetCharset(SkinCharset(SkinData(), FDefaultCaptionFont));
   const std::string caption = Caption();
   const int32_t glyphs = std::max(FNumGlyphs, 1);
   int32_t Cw = canvas->TextWidth(caption);

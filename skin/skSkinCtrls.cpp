@@ -37,6 +37,21 @@ int32_t SkinResizeMode(const TskSkinFrame& f) {
   return 0;
 }
 
+TRect StretchedClientRect(const TskSkinFrame& f, int32_t W, int32_t H) {
+  return {f.ClientRect.left, f.ClientRect.top, f.ClientRect.right + W - WidthOfRect(f.SkinRect),
+          f.ClientRect.bottom + H - HeightOfRect(f.SkinRect)};
+}
+
+TRect AnimationFrameRect(const TRect& a, int32_t lookWidth, int32_t frameCount, int32_t frame) {
+  if (frameCount <= 0) return a;
+  if (WidthOfRect(a) > lookWidth) {
+    const int32_t w = WidthOfRect(a) / frameCount;
+    return {a.left + (frame - 1) * w, a.top, a.left + frame * w, a.bottom};
+  }
+  const int32_t h = HeightOfRect(a) / frameCount;
+  return {a.left, a.top + (frame - 1) * h, a.right, a.top + frame * h};
+}
+
 void FitSkinFrame(const TskSkinFrame& f, int32_t mode, int32_t& W, int32_t& H, TskFittedFrame& fitted) {
   if (mode < 0) return;
   if (mode == 0) {

@@ -66,6 +66,12 @@ void FitSkinFrame(const TskSkinFrame& frame, int32_t mode, int32_t& W, int32_t& 
 // Places a part of the skin (a caption area, a button) on a control of W x H: parts in a corner
 // move with it, parts that span the stretched middle grow with it.
 TRect SkinRectToControlRect(const TskSkinFrame& frame, int32_t mode, int32_t W, int32_t H, const TRect& R);
+// The client area of a button face stretched to W x H: its right and bottom edges move by what
+// the control gains over the skin picture.
+TRect StretchedClientRect(const TskSkinFrame& frame, int32_t W, int32_t H);
+// Frame `frame` (1 to frameCount) of a hover animation's strip of pictures: side by side when the
+// strip is wider than one look of `lookWidth`, else one above the other. No frames: the strip.
+TRect AnimationFrameRect(const TRect& strip, int32_t lookWidth, int32_t frameCount, int32_t frame);
 
 // Draws the piece `source` of a skin picture at (x, y); transparent: without the pixels of the
 // piece's bottom-left colour.

@@ -194,14 +194,7 @@ void TskSkinButton::LookUpSkinIndex() {
 }
 
 TRect TskSkinButton::FrameRect(int32_t frame) const {
-  const TRect& a = FAnimateRect;
-  if (FFrameCount <= 0) return a;
-  if (WidthOfRect(a) > WidthOfRect(Frame().SkinRect)) {
-    const int32_t w = WidthOfRect(a) / FFrameCount;
-    return {a.left + (frame - 1) * w, a.top, a.left + frame * w, a.bottom};
-  }
-  const int32_t h = HeightOfRect(a) / FFrameCount;
-  return {a.left, a.top + (frame - 1) * h, a.right, a.top + frame * h};
+  return AnimationFrameRect(FAnimateRect, WidthOfRect(Frame().SkinRect), FFrameCount, frame);
 }
 
 void TskSkinButton::FitSkinGeometry(int32_t& W, int32_t& H) {
@@ -210,10 +203,7 @@ void TskSkinButton::FitSkinGeometry(int32_t& W, int32_t& H) {
     return;
   }
   if (SkinIndex() == -1) return;
-  const TskSkinFrame& f = Frame();
-  FittedFrame().ClientRect = {f.ClientRect.left, f.ClientRect.top,
-                              f.ClientRect.right + W - WidthOfRect(f.SkinRect),
-                              f.ClientRect.bottom + H - HeightOfRect(f.SkinRect)};
+  FittedFrame().ClientRect = StretchedClientRect(Frame(), W, H);
 }
 
 // ---- painting
@@ -262,8 +252,7 @@ void TskSkinButton::SetFaceFont(TCanvas* canvas, bool skinned) {
   } else {
     font->Assign(DefaultFont());
   }
-  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset()));
+  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
 }
 
 void TskSkinButton::DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn) {

@@ -213,8 +213,7 @@ void TskSkinCheckRadioBox::SetCaptionFont(TCanvas* canvas, bool skinned) {
   } else {
     font->Assign(DefaultFont());
   }
-  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset()));
+  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
 }
 
 void TskSkinCheckRadioBox::DrawMark(TCanvas* canvas, const TRect& box) {

@@ -487,8 +487,7 @@ void TskSkinEdit::ApplySkinChange() {
     }
     Font()->SetColor(focused ? FActiveFontColor : FFontColor);
   }
-  TskResourceStrData* strings = FSkinData ? FSkinData->ResourceStrData() : nullptr;
-  Font()->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : FDefaultFont.Charset()));
+  Font()->SetCharset(SkinCharset(FSkinData, FDefaultFont));
   // The frame's width is asked when the window is made.
   if (HandleAllocated()) RecreateWnd();
   if (!FUseSkinFont) SetHeight(FontBasedHeight());

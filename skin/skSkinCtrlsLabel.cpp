@@ -92,8 +92,7 @@ void TskSkinStdLabel::DoDrawText(TRect& rect, UINT flags) {
     font->Assign(UseSkinFont ? &FDefaultFont : Font());
     colour = font->Color();
   }
-  TskResourceStrData* strings = FSkinData ? FSkinData->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : FDefaultFont.Charset()));
+  font->SetCharset(SkinCharset(FSkinData, FDefaultFont));
   HDC dc = canvas->Handle();
   SetBkMode(dc, TRANSPARENT);
   if (!(flags & DT_CALCRECT) && !Enabled()) {

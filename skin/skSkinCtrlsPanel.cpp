@@ -425,8 +425,7 @@ void TskSkinPanel::DrawCaption(TBitmap& image) {
   } else {
     c->Font()->Assign(DefaultFont());
   }
-  TskResourceStrData* strings = SkinData()->ResourceStrData();
-  c->Font()->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset()));
+  c->Font()->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
   c->Font()->SetColor(FFontColor);
   c->Brush()->SetStyle(bsClear);
   const int32_t ty = CentredIn(r, c->TextHeight(Caption())), textWidth = c->TextWidth(Caption());
@@ -518,8 +517,7 @@ void TskSkinPanel::DrawTransparent(bool groupBox) {
   const TPicture picture = CaptionPicture();
   const int32_t px = x, py = CentredIn({x, 0, Width(), bh}, picture.Height);
   if (picture.Width > 0) x += picture.Width + 2;
-  TskResourceStrData* strings = SkinData()->ResourceStrData();
-  c->Font()->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset()));
+  c->Font()->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
   // The group box's caption takes the colour of the skin's label.
   const int32_t label = SkinData()->IndexOfControl("stdlabel");
   auto* labelData = label == -1 ? nullptr

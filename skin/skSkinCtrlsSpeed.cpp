@@ -197,14 +197,7 @@ void TskSkinSpeedButton::LookUpSkinIndex() {
 }
 
 TRect TskSkinSpeedButton::FrameRect(int32_t frame) const {
-  const TRect& a = FAnimateRect;
-  if (FFrameCount <= 0) return a;
-  if (WidthOfRect(a) > WidthOfRect(Frame().SkinRect)) {
-    const int32_t w = WidthOfRect(a) / FFrameCount;
-    return {a.left + (frame - 1) * w, a.top, a.left + frame * w, a.bottom};
-  }
-  const int32_t h = HeightOfRect(a) / FFrameCount;
-  return {a.left, a.top + (frame - 1) * h, a.right, a.top + frame * h};
+  return AnimationFrameRect(FAnimateRect, WidthOfRect(Frame().SkinRect), FFrameCount, frame);
 }
 
 void TskSkinSpeedButton::FitSkinGeometry(int32_t& W, int32_t& H) {
@@ -213,9 +206,7 @@ void TskSkinSpeedButton::FitSkinGeometry(int32_t& W, int32_t& H) {
     return;
   }
   if (SkinIndex() == -1) return;
-  const TskSkinFrame& f = Frame();
-  FittedFrame().ClientRect = {f.ClientRect.left, f.ClientRect.top, f.ClientRect.right + W - WidthOfRect(f.SkinRect),
-                              f.ClientRect.bottom + H - HeightOfRect(f.SkinRect)};
+  FittedFrame().ClientRect = StretchedClientRect(Frame(), W, H);
 }
 
 // ---- painting
@@ -231,8 +222,7 @@ void TskSkinSpeedButton::SetFaceFont(TCanvas* canvas, bool skinned) {
   } else {
     font->Assign(DefaultFont());
   }
-  TskResourceStrData* strings = SkinData() ? SkinData()->ResourceStrData() : nullptr;
-  font->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : DefaultFont()->Charset()));
+  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
 }
 
 // The first picture source that holds the picture: the images menu's selection, the tool bar's

@@ -41,8 +41,7 @@ void ApplyViewLook(View& view, TskSkinData* data, int32_t index, bool useSkinFon
     view.Font()->SetColor(d->FontColor);
     view.SetColor(d->BgColor);
   }
-  TskResourceStrData* strings = data ? data->ResourceStrData() : nullptr;
-  view.Font()->SetCharset(static_cast<uint8_t>(strings ? strings->CharSet : defaultFont.Charset()));
+  view.Font()->SetCharset(SkinCharset(data, defaultFont));
 }
 
 int32_t LookUp(TskSkinData* data, const std::string& name) {

@@ -1222,6 +1222,11 @@ void DecompressStream(TStream& target, TStream& source) {
 // =============================================================================================
 // Pictures of a package
 
+uint8_t SkinCharset(const TskSkinData* data, const TFont& fallback) {
+  const TskResourceStrData* strings = data ? data->ResourceStrData() : nullptr;
+  return static_cast<uint8_t>(strings ? strings->CharSet : fallback.Charset());
+}
+
 void ReadSkinPicture(TStream& stream, TBitmap& picture) {
   int64_t start = stream.Position();
   uint8_t header[6];

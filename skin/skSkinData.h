@@ -1086,6 +1086,8 @@ class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkin
 
 // Reads one picture of a package: a complete BMP file image whose file header tells its length;
 // the stream is left right after it.
+// The character set the skin's texts are written in; `fallback`'s without a skin or its texts.
+uint8_t SkinCharset(const TskSkinData* data, const TFont& fallback);
 void ReadSkinPicture(TStream& stream, TBitmap& picture);
 void WriteSkinPicture(TStream& stream, TBitmap& picture);
 
