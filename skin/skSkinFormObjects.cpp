@@ -46,6 +46,37 @@ void DrawMorph(TCanvas* canvas, const TRect& dest, TBitmap* normalSource, const 
   from.Draw(canvas->Handle(), dest.left, dest.top);
 }
 
+// The window commands a caption button carries out; the cursor's tracking ends first where the
+// window goes away or changes size under it.
+void RunWindowCommand(TskSkinForm* f, TskSkinButtonCommand command) {
+  switch (command) {
+    case cmClose:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->HostForm()->Close();
+      break;
+    case cmMaximize:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->SetWindowState(f->SkinWindowState() == swsMaximized ? swsNormal : swsMaximized);
+      break;
+    case cmMinimize:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      if (f->AlwaysMinimizeToTray)
+        f->MinimizeToTray();
+      else
+        f->SetWindowState(f->ShownMinimized() ? swsNormal : swsMinimized);
+      break;
+    case cmRollUp:
+      f->SetRollUpState(!f->RolledUp());
+      break;
+    case cmMinimizeToTray:
+      f->TrackObjectUnderCursor(-1, -1, false);
+      f->MinimizeToTray();
+      break;
+    default:
+      break;
+  }
+}
+
 bool Blending(bool active, double factor) { return (active && factor != 1) || (!active && factor != 0); }
 
 }  // namespace
@@ -388,35 +419,7 @@ void TskSkinStdButtonObject::MouseEnter() {
   TskSkinButtonObject::MouseEnter();
 }
 
-void TskSkinStdButtonObject::ExecuteCommand() {
-  TskSkinForm* f = OwnerForm;
-  switch (Command) {
-    case cmClose:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      f->HostForm()->Close();
-      break;
-    case cmMaximize:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      f->SetWindowState(f->SkinWindowState() == swsMaximized ? swsNormal : swsMaximized);
-      break;
-    case cmMinimize:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      if (f->AlwaysMinimizeToTray)
-        f->MinimizeToTray();
-      else
-        f->SetWindowState(f->ShownMinimized() ? swsNormal : swsMinimized);
-      break;
-    case cmRollUp:
-      f->SetRollUpState(!f->RolledUp());
-      break;
-    case cmMinimizeToTray:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      f->MinimizeToTray();
-      break;
-    default:
-      break;
-  }
-}
+void TskSkinStdButtonObject::ExecuteCommand() { RunWindowCommand(OwnerForm, Command); }
 
 // ---- animate object -------------------------------------------------------------------------------------
 
@@ -553,37 +556,12 @@ void TskSkinAnimateObject::DblClick() {
 }
 
 void TskSkinAnimateObject::ExecuteCommand() {
-  TskSkinForm* f = OwnerForm;
-  switch (Command) {
-    case cmClose:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      f->HostForm()->Close();
-      break;
-    case cmMaximize:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      f->SetWindowState(f->SkinWindowState() == swsMaximized ? swsNormal : swsMaximized);
-      break;
-    case cmMinimize:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      if (f->AlwaysMinimizeToTray)
-        f->MinimizeToTray();
-      else
-        f->SetWindowState(f->ShownMinimized() ? swsNormal : swsMinimized);
-      break;
-    case cmRollUp:
-      f->SetRollUpState(!f->RolledUp());
-      break;
-    case cmMinimizeToTray:
-      f->TrackObjectUnderCursor(-1, -1, false);
-      f->MinimizeToTray();
-      break;
-    case cmSysMenu:
-      f->ShowSystemMenuAtButton();
-      break;
-    case cmDefault:
-      if (MenuItem) OpenMenu();
-      break;
-  }
+  if (Command == cmSysMenu)
+    OwnerForm->ShowSystemMenuAtButton();
+  else if (Command == cmDefault && MenuItem)
+    OpenMenu();
+  else
+    RunWindowCommand(OwnerForm, Command);
 }
 
 void TskSkinAnimateObject::OpenMenu() {
