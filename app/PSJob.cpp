@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Forms.h"
@@ -16,6 +17,12 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
 constexpr const char* SMarginsOutside = "One or more margins are set outside the printable area of the page.";
+
+bool gPrinterQueriesDeferred = false;
+std::vector<TCustomPrintJob*>& DeferredJobs() {
+  static std::vector<TCustomPrintJob*> jobs;
+  return jobs;
+}
 
 int32_t RoundInt(double value) { return static_cast<int32_t>(Round(value)); }
 
@@ -90,11 +97,30 @@ const TPropertyTable& TMargins::StaticProperties() {
 // ---- TCustomPrintJob: life cycle and properties
 
 TCustomPrintJob::TCustomPrintJob(TComponent* owner) : TComponent(owner), FMargins(std::make_unique<TMargins>()) {
+  if (gPrinterQueriesDeferred) {
+    FPrinterDeferred = true;
+    DeferredJobs().push_back(this);
+  }
   UpdatePageSize();
   if (OnCreate) OnCreate(this);
 }
 
+void TCustomPrintJob::DeferPrinterQueries() { gPrinterQueriesDeferred = true; }
+
+void TCustomPrintJob::SettlePrinterQueries() {
+  gPrinterQueriesDeferred = false;
+  std::vector<TCustomPrintJob*> jobs;
+  jobs.swap(DeferredJobs());
+  for (TCustomPrintJob* job : jobs) job->FPrinterDeferred = false;
+  for (TCustomPrintJob* job : jobs) {
+    job->UpdatePageSize();
+    if (!job->ComponentState().Contains(csLoading)) job->CheckMargins(job->FMargins.get());
+    job->Refresh();
+  }
+}
+
 TCustomPrintJob::~TCustomPrintJob() {
+  if (FPrinterDeferred) std::erase(DeferredJobs(), this);
   try {
     if (OnDestroy) OnDestroy(this);
   } catch (...) {
@@ -216,6 +242,7 @@ void TCustomPrintJob::Abort() { AbortRequested = true; }
 
 TPrinterFacts TCustomPrintJob::PrinterFacts() {
   TPrinterFacts facts;
+  if (FPrinterDeferred) return facts;
   try {
     TPrinter* printer = Printer();
     if (printer->Printers()->Count() == 0) return facts;
@@ -412,6 +439,7 @@ void TCustomPrintJob::DrawArea(TCanvas* canvas, int32_t page, TRect rect, TDrawA
 }
 
 void TCustomPrintJob::DrawPage(TCanvas* canvas, int32_t page, TDrawTarget target) {
+  if (FPrinterDeferred) SettlePrinterQueries();
   CurrentTarget = target;
   HDC dc = canvas->Handle();
   SIZE viewport{1, 1}, window{1, 1};
@@ -434,6 +462,7 @@ void TCustomPrintJob::DrawPreviewPage(TCanvas* canvas, int32_t page) { DrawPage(
 void TCustomPrintJob::NewPage() { Printer()->NewPage(); }
 
 void TCustomPrintJob::PrintPages(int32_t fromPage, int32_t toPage) {
+  if (FPrinterDeferred) SettlePrinterQueries();
   if (!QueryPrint()) return;
   AbortRequested = false;
   ApplyOrientation();
@@ -472,6 +501,7 @@ void TCustomPrintJob::PrintPages(int32_t fromPage, int32_t toPage) {
 void TCustomPrintJob::PrintAll() { PrintPages(1, FPageCount); }
 
 void TCustomPrintJob::PrintDialog() {
+  if (FPrinterDeferred) SettlePrinterQueries();
   std::unique_ptr<TPrintDialog> dialog(new TPrintDialog(Owner()));
   dialog->SetOptions(PrintOptionBit(poPageNums));
   dialog->SetMinPage(1);
@@ -488,6 +518,7 @@ void TCustomPrintJob::PrintDialog() {
 }
 
 void TCustomPrintJob::PrinterSetup() {
+  if (FPrinterDeferred) SettlePrinterQueries();
   std::unique_ptr<TPrinterSetupDialog> dialog(new TPrinterSetupDialog(Owner()));
   if (!dialog->Execute()) return;
   Refresh();

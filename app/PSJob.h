@@ -60,6 +60,14 @@ class TCustomPrintJob : public TComponent {
   explicit TCustomPrintJob(TComponent* owner);
   ~TCustomPrintJob() override;
 
+  // Asking the printer loads the print system's libraries: megabytes and tens of milliseconds
+  // that the first window does not need. Jobs made after DeferPrinterQueries work without a
+  // printer until SettlePrinterQueries, which gives each of them what it would have learned
+  // while it was made and loaded (page size, margins fixed, pages counted, OnUpdate). A job
+  // that draws, prints or opens a printer dialog before that settles them all first.
+  static void DeferPrinterQueries();
+  static void SettlePrinterQueries();
+
   TDrawTarget CurrentTarget = dtPrint;
   bool AbortRequested = false;
   std::string Title;
@@ -174,6 +182,8 @@ class TCustomPrintJob : public TComponent {
   void DrawArea(TCanvas* canvas, int32_t page, TRect rect, TDrawArea area, TDrawTarget target, double sx, double sy);
 
   int32_t FPageCount = 1;
+  // Made while printer queries were deferred: no printer until they are settled.
+  bool FPrinterDeferred = false;
   std::unique_ptr<TMargins> FMargins;
   TUnits FMarginsUnits = unPixels;
   TMarginsError FMarginsError = meAutoFix;

@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/MakeMovie.h"
 #include "app/MakeMovieDialog.h"
+#include "app/PSJob.h"
 #include "app/Oppgaver.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
@@ -124,6 +125,10 @@ int main() {
   try {
     Application->Initialize();
     Application->SetTitle("Tarvolin 2.2");
+    // The forms' print jobs learn of the printer once the main window is on the screen and the
+    // program first waits for input.
+    TCustomPrintJob::DeferPrinterQueries();
+    Application->OnIdle = [](TObject*) { TCustomPrintJob::SettlePrinterQueries(); };
     Application->CreateForm(HovedForm);
     Application->CreateForm(Hjelpform);
     Application->CreateForm(InterferensForm2D);

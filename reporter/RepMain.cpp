@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/runtime/MappedStream.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
@@ -85,9 +86,8 @@ bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
 
 // Reads the options stream at data; the result is the number of bytes it took.
 size_t LoadOptions(TZuroriZodModuleInfo& module, const uint8_t* data, size_t size) {
-  TMemoryStream stream;
-  stream.WriteBuffer(data, static_cast<int32_t>(size));
-  stream.SetPosition(0);
+  // Read in place: the debug data behind the options is not copied along.
+  THModuleStream stream(data, static_cast<int64_t>(size));
   const uint16_t saved = OptionsStreamVersion;
   OptionsStreamVersion = module.DataVersion;
   try {
@@ -100,17 +100,31 @@ size_t LoadOptions(TZuroriZodModuleInfo& module, const uint8_t* data, size_t siz
   return static_cast<size_t>(stream.Position());
 }
 
-// D and the D bytes of debug data.
-void ReadDebugData(TZuroriZodModuleInfo& module, TBlockCursor& cursor) {
+// Where a block mapped from a file lies in it.
+struct TFilePart {
+  std::string FileName;
+  int64_t Offset = 0;
+  const uint8_t* Base = nullptr;
+};
+
+// D and the D bytes of debug data. From a file they stay mapped, read from it only when a
+// report looks a line up.
+void ReadDebugData(TZuroriZodModuleInfo& module, TBlockCursor& cursor, const TFilePart* file = nullptr) {
   if (RegisteringWithoutDebugData) {
     module.DebugData.reset();
     return;
   }
   const uint32_t length = cursor.Read<uint32_t>();
   if (!cursor.Has(length)) throw EReadError("Stream read error");
-  module.DebugData = std::make_unique<TMemoryStream>();
-  if (length) module.DebugData->WriteBuffer(cursor.Here(), static_cast<int32_t>(length));
-  module.DebugData->SetPosition(0);
+  if (file) {
+    module.DebugData =
+        std::make_unique<TMappedFileStream>(file->FileName, file->Offset + (cursor.Here() - file->Base), length);
+    return;
+  }
+  auto data = std::make_unique<TMemoryStream>();
+  if (length) data->WriteBuffer(cursor.Here(), static_cast<int32_t>(length));
+  data->SetPosition(0);
+  module.DebugData = std::move(data);
 }
 
 std::string gLastCipherPassword;
@@ -144,11 +158,12 @@ void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
 }
 
 // An options stream followed by D and the debug data, in one buffer.
-void LoadOptionsAndDebugData(TZuroriZodModuleInfo& module, const uint8_t* data, size_t size) {
+void LoadOptionsAndDebugData(TZuroriZodModuleInfo& module, const uint8_t* data, size_t size,
+                             const TFilePart* file = nullptr) {
   const size_t consumed = LoadOptions(module, data, size);
   TBlockCursor cursor(data, size);
   cursor.Skip(consumed);
-  ReadDebugData(module, cursor);
+  ReadDebugData(module, cursor, file);
 }
 
 }  // namespace
@@ -165,20 +180,26 @@ bool HasDataResource(uintptr_t module) {
 
 namespace {
 
-// The block at the file's tail: BlockSize and the magic are its last eight bytes.
-bool ReadAppendedBlock(const std::string& fileName, std::vector<uint8_t>* block) {
+// The block at the file's tail: BlockSize and the magic are its last eight bytes. The block is
+// mapped, so that only the parts looked at are read.
+bool MapAppendedBlock(const std::string& fileName, std::unique_ptr<TMappedFileStream>* block,
+                      int64_t* offset = nullptr) {
   try {
-    TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
-    const int64_t size = file.Size();
-    if (size < 8) return false;
-    file.Seek(size - 8, soBeginning);
-    const uint32_t blockSize = file.ReadValue<uint32_t>();
-    if (!IsDataMagic(file.ReadValue<uint32_t>())) return false;
-    if (!block) return true;
-    if (blockSize > size - 8) return false;
-    block->resize(blockSize);
-    file.Seek(size - 8 - blockSize, soBeginning);
-    if (blockSize) file.ReadBuffer(block->data(), static_cast<int32_t>(blockSize));
+    int64_t start = 0;
+    uint32_t blockSize = 0;
+    {
+      TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+      const int64_t size = file.Size();
+      if (size < 8) return false;
+      file.Seek(size - 8, soBeginning);
+      blockSize = file.ReadValue<uint32_t>();
+      if (!IsDataMagic(file.ReadValue<uint32_t>())) return false;
+      if (!block) return true;
+      if (blockSize > size - 8) return false;
+      start = size - 8 - blockSize;
+    }
+    *block = std::make_unique<TMappedFileStream>(fileName, start, blockSize);
+    if (offset) *offset = start;
     return true;
   } catch (const Exception&) {
     return false;
@@ -187,7 +208,7 @@ bool ReadAppendedBlock(const std::string& fileName, std::vector<uint8_t>* block)
 
 }  // namespace
 
-bool HasAppendedData(const std::string& moduleFileName) { return ReadAppendedBlock(moduleFileName, nullptr); }
+bool HasAppendedData(const std::string& moduleFileName) { return MapAppendedBlock(moduleFileName, nullptr); }
 
 namespace {
 
@@ -252,8 +273,8 @@ uint16_t GetReporterDataVersion(const TZuroriZodModuleInfo& module) {
       std::memcpy(&version, static_cast<const uint8_t*>(data) + 4, 2);
     return version;
   }
-  std::vector<uint8_t> block;
-  if (ReadAppendedBlock(module.Name, &block) && block.size() >= 2) std::memcpy(&version, block.data(), 2);
+  std::unique_ptr<TMappedFileStream> block;
+  if (MapAppendedBlock(module.Name, &block) && block->Size() >= 2) std::memcpy(&version, block->Memory(), 2);
   return version;
 }
 
@@ -305,15 +326,17 @@ bool LoadModuleDebugData(TZuroriZodModuleInfo& module, const uint8_t* block, siz
 }
 
 bool LoadAppendedData(TZuroriZodModuleInfo& module) {
-  std::vector<uint8_t> block;
-  if (!ReadAppendedBlock(module.Name, &block)) return false;
+  std::unique_ptr<TMappedFileStream> block;
+  TFilePart file{module.Name};
+  if (!MapAppendedBlock(module.Name, &block, &file.Offset)) return false;
   try {
-    TBlockCursor cursor(block.data(), block.size());
+    file.Base = static_cast<const uint8_t*>(block->Memory());
+    TBlockCursor cursor(file.Base, static_cast<size_t>(block->Size()));
     module.DataVersion = cursor.Read<uint16_t>();
     if (module.DataVersion > kOwnDataVersion) return false;
     module.CompileDate = cursor.Read<double>();
     if (module.DataVersion >= 6000) cursor.Skip(2);  // the leak option bytes
-    LoadOptionsAndDebugData(module, cursor.Here(), cursor.Left());
+    LoadOptionsAndDebugData(module, cursor.Here(), cursor.Left(), &file);
     return true;
   } catch (const Exception&) {
     return false;

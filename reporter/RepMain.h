@@ -74,7 +74,8 @@ struct TZuroriZodModuleInfo {
   uint16_t DataVersion = kOwnDataVersion;
   double CompileDate = 0;
   std::unique_ptr<TZuroriZodModuleOptions> Options;
-  std::unique_ptr<TMemoryStream> DebugData;
+  // In memory, or mapped from the module's file where the data is appended to it.
+  std::unique_ptr<TCustomMemoryStream> DebugData;
   std::unique_ptr<TELDebugInfoSource> OtherDebugSource;
   std::string DataPassword;
   uint8_t PasswordValid = 1;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/MappedStream.h"
 #include "platform/runtime/WholeFile.h"
 
 int64_t TStream::Size() {
@@ -122,6 +124,29 @@ void TMemoryStream::LoadFromStream(TStream& stream) {
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(file);
+}
+
+// ---- mapped file streams ----
+
+TMappedFileStream::TMappedFileStream(const std::string& fileName, int64_t offset, int64_t size) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  if (offset < 0 || size < 0 || offset > file.Size() - size) throw EReadError("Stream read error");
+  if (size == 0) return;
+  // A mapping starts on a page; the part starts where it lies in that page.
+  const auto page = static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
+  const int64_t start = offset / page * page;
+  FMappedBytes = static_cast<size_t>(offset - start + size);
+  void* mapping = ::mmap(nullptr, FMappedBytes, PROT_READ, MAP_PRIVATE, file.Handle(), start);
+  if (mapping == MAP_FAILED) {
+    FMappedBytes = 0;
+    throw EReadError("Stream read error");
+  }
+  FMapping = mapping;
+  SetPointer(static_cast<const uint8_t*>(mapping) + (offset - start), size);
+}
+
+TMappedFileStream::~TMappedFileStream() {
+  if (FMapping) ::munmap(FMapping, FMappedBytes);
 }
 
 // ---- handle and file streams ----

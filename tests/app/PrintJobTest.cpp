@@ -376,4 +376,53 @@ TEST_F(PrintJobRun, FormDataSettingsGiveABodyTenMillimetresInside) {
   EXPECT_EQ(job->PageCount(), 1);
 }
 
+
+// While printer queries wait, jobs work on the substitute sheet of 2000 x 3000 pixels and never
+// ask the printer; once settled, each holds what it would have learned at once: the PDF
+// printer's A4 sheet of 2480 x 3508 pixels, margins of 118 pixels, one page. A job that prints
+// before the settling settles first; a job freed before it is forgotten.
+TEST_F(PrintJobRun, JobsMadeWhilePrinterQueriesWaitLearnWhatTheyWouldHaveWhenSettled) {
+  RegisterPJFormClasses();
+  const char* data = R"(Root : TComponent {
+    FormPrintJob1 : TFormPrintJob {
+      StretchMode = smFit AlignHorizontal = ahCenter
+      Margins.Left = 10 Margins.Top = 10 Margins.Right = 10 Margins.Bottom = 10
+      MarginsUnits = unMillimeters HeaderUnits = unMillimeters FooterUnits = unMillimeters
+      PageWidth = 4960 PageHeight = 7015 Options = [joMargins]
+    }
+  })";
+  TComponent eagerRoot(nullptr), deferredRoot(nullptr);
+  TReader::ReadRootComponent(&eagerRoot, data);
+  TCustomPrintJob::DeferPrinterQueries();
+  TReader::ReadRootComponent(&deferredRoot, data);
+  { TCustomBitmapPrintJob freedFirst(nullptr); }
+  auto* eager = dynamic_cast<TFormPrintJob*>(eagerRoot.FindComponent("FormPrintJob1"));
+  auto* deferred = dynamic_cast<TFormPrintJob*>(deferredRoot.FindComponent("FormPrintJob1"));
+  ASSERT_NE(eager, nullptr);
+  ASSERT_NE(deferred, nullptr);
+  EXPECT_FALSE(deferred->PrinterAvailable());
+  EXPECT_DOUBLE_EQ(deferred->PageWidth(), 2000);
+  EXPECT_DOUBLE_EQ(deferred->PageHeight(), 3000);
+  ExpectRect(deferred->GetPageRect(), 0, 0, 2000, 3000);
+
+  TCustomPrintJob::SettlePrinterQueries();
+  for (TFormPrintJob* job : {eager, deferred}) {
+    SCOPED_TRACE(job == eager ? "asked at once" : "settled");
+    EXPECT_TRUE(job->PrinterAvailable());
+    EXPECT_DOUBLE_EQ(job->PageWidth(), 2480);
+    EXPECT_DOUBLE_EQ(job->PageHeight(), 3508);
+    EXPECT_DOUBLE_EQ(job->Margins()->Left, 10);
+    ExpectRect(job->GetBodyRect(), 118, 118, 2362, 3390);
+    EXPECT_EQ(job->PageCount(), 1);
+  }
+
+  TCustomPrintJob::DeferPrinterQueries();
+  TCustomBitmapPrintJob printedFirst(nullptr);
+  EXPECT_FALSE(printedFirst.PrinterAvailable());
+  printedFirst.PrintPages(1, 1);
+  EXPECT_TRUE(printedFirst.PrinterAvailable());
+  EXPECT_DOUBLE_EQ(printedFirst.PageWidth(), 2480);
+  EXPECT_EQ(PdfInfo(Output, "Pages"), "1");
+}
+
 }  // namespace

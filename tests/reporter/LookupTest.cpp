@@ -55,6 +55,16 @@ TEST_F(OwnModule, CarriesItsDataBlock) {
   EXPECT_EQ(module->DataVersion, kOwnDataVersion);
   ASSERT_NE(module->DebugData, nullptr);
   EXPECT_GT(module->DebugData->Size(), 4);
+  if (!HasDataResource(module->Handle)) {
+    // Appended to the file, the debug data is the file's last bytes before the block's size
+    // and magic (4 bytes each).
+    TFileStream file(module->Name, fmOpenRead | fmShareDenyNone);
+    const auto size = static_cast<int32_t>(module->DebugData->Size());
+    std::vector<uint8_t> tail(static_cast<size_t>(size));
+    file.Seek(file.Size() - 8 - size, soBeginning);
+    file.ReadBuffer(tail.data(), size);
+    EXPECT_EQ(std::memcmp(tail.data(), module->DebugData->Memory(), tail.size()), 0);
+  }
   EXPECT_GT(module->CompileDate, 40000.0);  // after the year 2009
   EXPECT_EQ(module->Options->Texts[3], "Error occurred");
 }

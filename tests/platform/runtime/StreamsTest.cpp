@@ -14,6 +14,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/MappedStream.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/WholeFile.h"
 
@@ -65,6 +66,39 @@ TEST(StreamsTest, FileStreamRoundTripAndCopyFrom) {
   m.LoadFromFile(path);
   EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), 10), "hello file");
   std::filesystem::remove(path);
+}
+
+// A file of 10000 bytes, byte i holding i % 251, so that every part shows where it came from;
+// parts start on a page (0, 4096), inside one (5), across two (4090 + 12), and at the end.
+TEST(StreamsTest, MappedPartsOfAFileHoldItsBytesAndOutliveItsRemoval) {
+  const std::string path = TempPath("tv_mapped_");
+  {
+    TFileStream f(path, fmCreate);
+    for (int i = 0; i < 10000; ++i) f.WriteValue<uint8_t>(static_cast<uint8_t>(i % 251));
+  }
+  struct Part {
+    int64_t offset, size;
+  } parts[] = {{0, 10000}, {4096, 100}, {5, 7}, {4090, 12}, {9990, 10}, {10000, 0}};
+  for (const Part& part : parts) {
+    SCOPED_TRACE(::testing::Message() << part.size << " bytes at " << part.offset);
+    TMappedFileStream view(path, part.offset, part.size);
+    ASSERT_EQ(view.Size(), part.size);
+    const auto* bytes = static_cast<const uint8_t*>(view.Memory());
+    for (int64_t i = 0; i < part.size; ++i) ASSERT_EQ(bytes[i], (part.offset + i) % 251) << "byte " << i;
+    if (part.size >= 2) {
+      view.SetPosition(1);
+      EXPECT_EQ(view.ReadValue<uint8_t>(), (part.offset + 1) % 251);
+    }
+  }
+  for (const Part& outside : {Part{9995, 6}, Part{10001, 0}, Part{-1, 2}, Part{0, -1}})
+    EXPECT_THROW(TMappedFileStream(path, outside.offset, outside.size), EReadError);
+  EXPECT_THROW(TMappedFileStream("/nonexistent-dir/x.bin", 0, 1), EFOpenError);
+
+  TMappedFileStream kept(path, 8000, 2000);
+  std::filesystem::remove(path);
+  const auto* bytes = static_cast<const uint8_t*>(kept.Memory());
+  EXPECT_EQ(bytes[0], 8000 % 251);
+  EXPECT_EQ(bytes[1999], 9999 % 251);
 }
 
 TEST(StreamsTest, UnopenableFilesRaiseWithTheClassLibraryMessage) {
