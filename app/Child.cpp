@@ -10,6 +10,7 @@
 #include "app/Rutiner.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/classlib/WindowCanvas.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skPngImageList.h"
@@ -249,6 +250,16 @@ void PlaceSimulationWindow(TChildForm* window) {
   window->FFieldBottom = ch - 20;
   window->FPicture->SetSize(cw, ch);
   window->FSnapshot->SetSize(cw, ch);
+}
+
+void ReserveSimulationPictures(TCustomForm* mainWindow, int32_t menuBarHeight) {
+  // The window's whole size as PlaceSimulationWindow gives it: its client area is no larger.
+  int32_t width = mainWindow->ClientWidth(), height = mainWindow->ClientHeight() - menuBarHeight;
+  if (FullSize != 1) {
+    width /= 2;
+    height /= 2;
+  }
+  ReserveBitmapMemory(width, height, 24, 2);
 }
 
 void ShowPleaseWait(TChildForm* window) {

@@ -107,6 +107,9 @@ class TChildForm : public TForm {
   double FPhase1 = 0, FPhase2 = 0;
 };
 
+// Makes memory ready for the picture and the clean copy of the next simulation window of the
+// main window, while its dialog waits for the user: fresh memory costs more than the drawing.
+void ReserveSimulationPictures(TCustomForm* mainWindow, int32_t menuBarHeight);
 // The steps of a drawing, shared by the 2D and 3D pictures and by Change Parameters.
 void PlaceSimulationWindow(TChildForm* window);
 void ShowPleaseWait(TChildForm* window);
