@@ -13,6 +13,7 @@
 #include "platform/gdi/Bitmaps.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/User.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinMenus.h"
 
@@ -252,7 +253,7 @@ void PlaceSimulationWindow(TChildForm* window) {
   window->FSnapshot->SetSize(cw, ch);
 }
 
-void ReserveSimulationPictures(TCustomForm* mainWindow, int32_t menuBarHeight) {
+void PrepareSimulationWindow(TCustomForm* mainWindow, int32_t menuBarHeight) {
   // The window's whole size as PlaceSimulationWindow gives it: its client area is no larger.
   int32_t width = mainWindow->ClientWidth(), height = mainWindow->ClientHeight() - menuBarHeight;
   if (FullSize != 1) {
@@ -260,6 +261,7 @@ void ReserveSimulationPictures(TCustomForm* mainWindow, int32_t menuBarHeight) {
     height /= 2;
   }
   ReserveBitmapMemory(width, height, 24, 2);
+  for (TCursor cursor : {crHourGlass, crArrow}) PrepareCursor(Screen->Cursors(cursor));
 }
 
 void ShowPleaseWait(TChildForm* window) {

@@ -344,7 +344,7 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
 
 void THovedForm::ActionNy2DExecute(TObject*) {
   StartRoutineWorkers();
-  ReserveSimulationPictures(this, MenuBarHeight());
+  PrepareSimulationWindow(this, MenuBarHeight());
   InterferensForm2D->ShowModal();
   if (DialogCancelled == 1) return;
   CreateSimulation(true);
@@ -352,7 +352,7 @@ void THovedForm::ActionNy2DExecute(TObject*) {
 
 void THovedForm::ActionNy3DExecute(TObject*) {
   StartRoutineWorkers();
-  ReserveSimulationPictures(this, MenuBarHeight());
+  PrepareSimulationWindow(this, MenuBarHeight());
   InterferensForm3D->ShowModal();
   if (DialogCancelled == 1) return;
   CreateSimulation(false);

@@ -277,7 +277,7 @@ TEST_F(SimulationWindowsTest, FullSizeRequestClosesEverythingFirstAndATiledOneCl
 // test screen takes more than the megabyte from which pictures take such memory.
 TEST_F(SimulationWindowsTest, TheNextWindowsPicturesAreMadeReadyAndTakeTheirMemoryFromThere) {
   FullSize = 1;
-  ReserveSimulationPictures(HovedForm, HovedForm->MenuBarHeight());
+  PrepareSimulationWindow(HovedForm, HovedForm->MenuBarHeight());
   const size_t ready = LargeBlockBytesKept();
   TChildForm* full = New(true);
   const auto picture = static_cast<size_t>((full->ClientWidth() * 3 + 3) / 4 * 4) * full->ClientHeight();
