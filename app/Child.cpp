@@ -10,8 +10,10 @@
 #include "app/Rutiner.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/classlib/WindowCanvas.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/User.h"
 #include "skin/skPngImageList.h"
 #include "skin/skSkinMenus.h"
 
@@ -249,6 +251,17 @@ void PlaceSimulationWindow(TChildForm* window) {
   window->FFieldBottom = ch - 20;
   window->FPicture->SetSize(cw, ch);
   window->FSnapshot->SetSize(cw, ch);
+}
+
+void PrepareSimulationWindow(TCustomForm* mainWindow, int32_t menuBarHeight) {
+  // The window's whole size as PlaceSimulationWindow gives it: its client area is no larger.
+  int32_t width = mainWindow->ClientWidth(), height = mainWindow->ClientHeight() - menuBarHeight;
+  if (FullSize != 1) {
+    width /= 2;
+    height /= 2;
+  }
+  ReserveBitmapMemory(width, height, 24, 2);
+  for (TCursor cursor : {crHourGlass, crArrow}) PrepareCursor(Screen->Cursors(cursor));
 }
 
 void ShowPleaseWait(TChildForm* window) {

@@ -107,6 +107,10 @@ class TChildForm : public TForm {
   double FPhase1 = 0, FPhase2 = 0;
 };
 
+// Makes ready what the first drawing of the main window's next simulation window needs, before
+// its dialog waits for the user: memory for its picture and clean copy (fresh memory costs more
+// than the drawing) and the hourglass and arrow it shows (the first showing reads the theme).
+void PrepareSimulationWindow(TCustomForm* mainWindow, int32_t menuBarHeight);
 // The steps of a drawing, shared by the 2D and 3D pictures and by Change Parameters.
 void PlaceSimulationWindow(TChildForm* window);
 void ShowPleaseWait(TChildForm* window);

@@ -344,6 +344,7 @@ TChildForm* THovedForm::CreateSimulation(bool is2D) {
 
 void THovedForm::ActionNy2DExecute(TObject*) {
   StartRoutineWorkers();
+  PrepareSimulationWindow(this, MenuBarHeight());
   InterferensForm2D->ShowModal();
   if (DialogCancelled == 1) return;
   CreateSimulation(true);
@@ -351,6 +352,7 @@ void THovedForm::ActionNy2DExecute(TObject*) {
 
 void THovedForm::ActionNy3DExecute(TObject*) {
   StartRoutineWorkers();
+  PrepareSimulationWindow(this, MenuBarHeight());
   InterferensForm3D->ShowModal();
   if (DialogCancelled == 1) return;
   CreateSimulation(false);

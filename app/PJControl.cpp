@@ -25,13 +25,22 @@ void TCustomControlPrintJob::Notification(TComponent* component, TOperation oper
 }
 
 void TCustomControlPrintJob::CopyWindow(TWinControl* window, bool entireWindow, int32_t w, int32_t h, TBitmap* into) {
-  into->SetSize(w, h);
-  TCanvas* canvas = into->Canvas();
   if (!window->HandleAllocated()) {
+    // A form being loaded has no window yet: its capture is white. At one bit a pixel that takes
+    // a thirty-second of a screen picture's memory, and loading the form no fresh pages for it.
+    into->Assign(nullptr);
+    into->SetPixelFormat(pf1bit);
+    into->SetSize(w, h);
+    TCanvas* canvas = into->Canvas();
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(clWhite);
     canvas->FillRect(Rect(0, 0, w, h));
     return;
+  }
+  // A capture of the window has the screen's depth again after that white one.
+  if (into->PixelFormat() == pf1bit) {
+    into->Assign(nullptr);
+    into->SetPixelFormat(pfDevice);
   }
   HWND handle = window->Handle();
   // A window not on the screen yet (a form being loaded) has drawn nothing: its capture is the
@@ -41,8 +50,9 @@ void TCustomControlPrintJob::CopyWindow(TWinControl* window, bool entireWindow, 
     into->SetSize(w, h);
     return;
   }
+  into->SetSize(w, h);
   HDC dc = entireWindow ? GetWindowDC(handle) : GetDC(handle);
-  BitBlt(canvas->Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  BitBlt(into->Canvas()->Handle(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
   ReleaseDC(handle, dc);
 }
 

@@ -28,6 +28,11 @@ void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy
 }  // namespace gdi
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+// Makes memory for count bitmaps of this size and depth ready before they are made, its pages
+// present, for a caller that knows the pictures it is about to draw and waits for the user
+// meanwhile; that much of the memory of bitmaps freed later is kept for the next ones too. Small
+// bitmaps need none of it. A count of 0 ends the reserve.
+void ReserveBitmapMemory(int width, int height, int bitCount, int count);
 // A device bitmap; `bits` (may be null) holds rows padded to 2 bytes, top row first.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 // A bitmap in the format of the DC's surface: a DIB section like the one selected into a

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/BitmapLimits.h"
+#include "platform/gdi/Bitmaps.h"
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/runtime/Memory.h"
@@ -433,3 +434,10 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
 }
 
 BOOL GdiFlush() { return TRUE; }
+
+void ReserveBitmapMemory(int width, int height, int bitCount, int count) {
+  const int64_t stride = (static_cast<int64_t>(std::max(width, 0)) * bitCount + 31) / 32 * 4;
+  const int64_t bytes = stride * std::max(height, 0);
+  if (count <= 0 || bytes < static_cast<int64_t>(gdi::kLargeBitsBytes) || bytes > gdi::kMaxBitmapBytes) count = 0;
+  ReserveLargeBlocks(count ? static_cast<size_t>(bytes) : 0, static_cast<size_t>(count));
+}

@@ -156,6 +156,16 @@ void FillRow(const TSurface& s, int y, int x0, int x1, uint32_t value, int rop2)
     std::memset(s.Row(y) + x0, static_cast<int>(value & 0xFF), static_cast<size_t>(x1 - x0));
     return;
   }
+  // Monochrome pictures (masks, the white capture of a form being loaded) are filled eight
+  // pixels a byte between their ragged ends.
+  if (s.BitCount == 1 && rop2 == R2_COPYPEN) {
+    int x = x0;
+    for (; x < x1 && (x & 7) != 0; ++x) WritePixel(s, x, y, value);
+    const int whole = (x1 - x) / 8;
+    std::memset(s.Row(y) + x / 8, (value & 1) ? 0xFF : 0, static_cast<size_t>(whole));
+    for (x += whole * 8; x < x1; ++x) WritePixel(s, x, y, value);
+    return;
+  }
   // Pictures are 24-bit: their backgrounds are filled three bytes at a time, not read first.
   if (s.BitCount == 24 && rop2 == R2_COPYPEN) {
     const auto b = static_cast<uint8_t>(value), g = static_cast<uint8_t>(value >> 8), r = static_cast<uint8_t>(value >> 16);

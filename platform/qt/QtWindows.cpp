@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -366,8 +367,9 @@ void WakeNativeEvents() {
   if (auto* dispatcher = QAbstractEventDispatcher::instance(app->thread())) dispatcher->wakeUp();
 }
 
-void SetNativeCursor(uintptr_t standardId) {
-  if (!Available()) return;
+namespace {
+
+Qt::CursorShape StandardShape(uintptr_t standardId) {
   static const std::map<uintptr_t, Qt::CursorShape> shapes = {
       {32512, Qt::ArrowCursor},     {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
       {32515, Qt::CrossCursor},     {32516, Qt::UpArrowCursor},   {32642, Qt::SizeFDiagCursor},
@@ -375,9 +377,29 @@ void SetNativeCursor(uintptr_t standardId) {
       {32646, Qt::SizeAllCursor},   {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
       {32650, Qt::BusyCursor},      {32651, Qt::WhatsThisCursor}};
   auto it = shapes.find(standardId);
-  Qt::CursorShape shape = it == shapes.end() ? Qt::ArrowCursor : it->second;
+  return it == shapes.end() ? Qt::ArrowCursor : it->second;
+}
+
+}  // namespace
+
+void SetNativeCursor(uintptr_t standardId) {
+  if (!Available()) return;
+  const Qt::CursorShape shape = StandardShape(standardId);
   for (auto& [id, w] : Windows())
     if (w->cursor().shape() != shape) w->setCursor(QCursor(shape));
+}
+
+void PrepareNativeCursor(uintptr_t standardId) {
+  if (!Available()) return;
+  // Made but never shown, and none of the program's windows: a cursor set on it only fills the
+  // window system's cache of cursor pictures.
+  static QWindow* holder = [] {
+    auto* window = new QWindow;
+    window->resize(1, 1);
+    window->create();
+    return window;
+  }();
+  holder->setCursor(QCursor(StandardShape(standardId)));
 }
 
 void SetNativeCursorPicture(const uint32_t* pixels, int width, int height, POINT hotspot) {

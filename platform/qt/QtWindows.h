@@ -93,6 +93,9 @@ void WakeNativeEvents();
 
 // Cursor shapes by the standard cursor numbers (IDC_ARROW and friends).
 void SetNativeCursor(uintptr_t standardId);
+// Makes the window system's picture of a standard cursor now, without showing it anywhere: the
+// first window to show a cursor shape otherwise waits while the cursor theme is read.
+void PrepareNativeCursor(uintptr_t standardId);
 // A cursor of our own: premultiplied blue-green-red-alpha rows of `width` pixels.
 void SetNativeCursorPicture(const uint32_t* pixels, int width, int height, POINT hotspot);
 POINT NativeCursorPos();

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,8 +82,8 @@ class TMemoryMap {
       unsigned long long start = 0, end = 0;
       char perms[5] = {};
       if (std::sscanf(line.c_str(), "%llx-%llx %4s", &start, &end, perms) != 3) continue;
-      FRegions.push_back({static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r',
-                          perms[1] == 'w', perms[2] == 'x'});
+      FRegions.push_back({static_cast<uintptr_t>(start), static_cast<uintptr_t>(end), perms[0] == 'r', perms[1] == 'w',
+                          perms[2] == 'x'});
     }
   }
 
@@ -116,9 +118,7 @@ bool IsBadReadPtr(const void* address, size_t count) {
   }
 }
 
-bool ReadProcessMemory(const void* address, void* buffer, size_t count) {
-  return KernelCopy(address, buffer, count);
-}
+bool ReadProcessMemory(const void* address, void* buffer, size_t count) { return KernelCopy(address, buffer, count); }
 
 uint32_t MemoryMapReadCount() { return MemoryMap().ReadCount(); }
 
@@ -154,8 +154,7 @@ void VirtualFree(void* address, size_t size) {
 bool VirtualProtect(const void* address, size_t count, bool readable, bool writable, bool executable) {
   const uintptr_t page = PageSize(), first = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
   const uintptr_t end = reinterpret_cast<uintptr_t>(address) + (count ? count : 1);
-  const int protection =
-      (readable ? PROT_READ : 0) | (writable ? PROT_WRITE : 0) | (executable ? PROT_EXEC : 0);
+  const int protection = (readable ? PROT_READ : 0) | (writable ? PROT_WRITE : 0) | (executable ? PROT_EXEC : 0);
   return mprotect(reinterpret_cast<void*>(first), end - first, protection) == 0;
 }
 
@@ -172,11 +171,8 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 size_t LargeBlockSpan(size_t size) { return (size + kHugePage - 1) & ~(kHugePage - 1); }
 
-}  // namespace
-
-void* AllocateLargeBlock(size_t size) {
-  if (size == 0 || size > (SIZE_MAX >> 2)) return nullptr;
-  const size_t span = LargeBlockSpan(size);
+// Fresh memory of span bytes (a whole number of 2 MB) starting on a 2 MB boundary.
+void* MapLargeBlock(size_t span) {
   // Mapped with room to start on a 2 MB boundary; what lies before and after it is given back.
   void* mapped = mmap(nullptr, span + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -188,9 +184,138 @@ void* AllocateLargeBlock(size_t size) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void FreeLargeBlock(void* block, size_t size) {
-  if (block) munmap(block, LargeBlockSpan(size));
+// Blocks given back or made ready, as runs of whole 2 MB spans; a run is handed out from its
+// start, so a run made for two pictures serves both.
+class TLargeBlockStore {
+ public:
+  // A kept span of at least span bytes, or nullptr; its contents are whatever was left in it.
+  void* Take(size_t span) {
+    std::lock_guard lock(FMutex);
+    auto best = FRuns.end();
+    for (auto it = FRuns.begin(); it != FRuns.end(); ++it)
+      if (it->Span >= span && (best == FRuns.end() || it->Span < best->Span)) best = it;
+    if (best == FRuns.end()) return nullptr;
+    const uintptr_t start = best->Start;
+    best->Start += span;
+    best->Span -= span;
+    if (best->Span == 0) FRuns.erase(best);
+    FKept -= span;
+    return reinterpret_cast<void*>(start);
+  }
+
+  // Keeps the span while the reserve has room for it; false when the caller gives it back.
+  bool Keep(void* block, size_t span) {
+    std::lock_guard lock(FMutex);
+    if (FKept + span > FLimit) return false;
+    Add(reinterpret_cast<uintptr_t>(block), span);
+    return true;
+  }
+
+  void Reserve(size_t limit) {
+    std::lock_guard reserving(FReserveMutex);
+    if (FWarming.joinable()) FWarming.join();
+    std::lock_guard lock(FMutex);
+    FLimit = limit;
+    while (FKept > FLimit) {
+      // The smallest run is given back first; a run larger than the excess is cut at its end.
+      auto run =
+          std::min_element(FRuns.begin(), FRuns.end(), [](const Run& a, const Run& b) { return a.Span < b.Span; });
+      const size_t cut = std::min(run->Span, FKept - FLimit);
+      munmap(reinterpret_cast<void*>(run->Start + run->Span - cut), cut);
+      run->Span -= cut;
+      FKept -= cut;
+      if (run->Span == 0) FRuns.erase(run);
+    }
+    const size_t missing = FLimit - FKept;
+    if (missing == 0) return;
+    FWarming = std::thread([this, missing] {
+      auto* block = static_cast<volatile uint8_t*>(MapLargeBlock(missing));
+      if (!block) return;
+      // One write per small page makes every page present; the memory stays zero.
+      const size_t page = PageSize();
+      for (size_t offset = 0; offset < missing; offset += page) block[offset] = 0;
+      std::lock_guard lock(FMutex);
+      const size_t room = FLimit > FKept ? std::min(FLimit - FKept, missing) : 0;
+      if (room < missing) munmap(const_cast<uint8_t*>(block) + room, missing - room);
+      if (room > 0) Add(reinterpret_cast<uintptr_t>(block), room);
+    });
+  }
+
+  size_t Kept() {
+    Settle();
+    std::lock_guard lock(FMutex);
+    return FKept;
+  }
+
+ private:
+  struct Run {
+    uintptr_t Start;
+    size_t Span;
+  };
+
+  // Waits for pages being made present.
+  void Settle() {
+    std::lock_guard reserving(FReserveMutex);
+    if (FWarming.joinable()) FWarming.join();
+  }
+
+  // Joins the runs it touches (kept runs never touch each other), so that spans given back one
+  // by one serve a larger block again.
+  void Add(uintptr_t start, size_t span) {
+    FKept += span;
+    for (auto it = FRuns.begin(); it != FRuns.end();) {
+      if (it->Start + it->Span == start) {
+        start = it->Start;
+        span += it->Span;
+        it = FRuns.erase(it);
+      } else if (start + span == it->Start) {
+        span += it->Span;
+        it = FRuns.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    FRuns.push_back({start, span});
+  }
+
+  std::mutex FReserveMutex;  // one reserve at a time, so that one thread makes pages present
+  std::mutex FMutex;
+  std::vector<Run> FRuns;
+  size_t FKept = 0, FLimit = 0;
+  std::thread FWarming;
+};
+
+// Never destroyed: pictures of static objects give their memory back after every destructor ran.
+TLargeBlockStore& LargeBlocks() {
+  static auto* store = new TLargeBlockStore;
+  return *store;
 }
+
+}  // namespace
+
+void* AllocateLargeBlock(size_t size) {
+  if (size == 0 || size > (SIZE_MAX >> 2)) return nullptr;
+  const size_t span = LargeBlockSpan(size);
+  if (void* kept = LargeBlocks().Take(span)) {
+    std::memset(kept, 0, size);  // memory in use: a fraction of what fresh pages cost
+    return kept;
+  }
+  return MapLargeBlock(span);
+}
+
+void FreeLargeBlock(void* block, size_t size) {
+  if (!block) return;
+  const size_t span = LargeBlockSpan(size);
+  if (!LargeBlocks().Keep(block, span)) munmap(block, span);
+}
+
+void ReserveLargeBlocks(size_t size, size_t count) {
+  if (size == 0 || size > (SIZE_MAX >> 2)) count = 0;
+  const size_t span = count ? LargeBlockSpan(size) : 0;
+  LargeBlocks().Reserve(count > SIZE_MAX / (span ? span : 1) ? 0 : span * count);
+}
+
+size_t LargeBlockBytesKept() { return LargeBlocks().Kept(); }
 
 // ---- shared blocks ----
 

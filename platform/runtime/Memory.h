@@ -49,6 +49,14 @@ void FlushInstructionCache(const void* address, size_t count);
 // nullptr when memory is short. Given back by FreeLargeBlock with the same size.
 void* AllocateLargeBlock(size_t size);
 void FreeLargeBlock(void* block, size_t size);
+// Keeps count blocks of size bytes ready for the next allocations, their pages already present,
+// and from then on keeps that much of the blocks given back instead of returning it to the
+// system: here fresh memory costs up to 20 ms per 2 MB, memory in use a tenth of a millisecond
+// to clear. The pages are made present on a thread of their own, so that the caller goes on at
+// once. A count of 0 gives everything kept back. Nothing is kept before the first call.
+void ReserveLargeBlocks(size_t size, size_t count);
+// The bytes kept for large blocks, once the pages a reserve makes present are there.
+size_t LargeBlockBytesKept();
 
 // How often the memory map has been read since the start, for tests and diagnostics.
 uint32_t MemoryMapReadCount();

@@ -685,6 +685,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
+void PrepareCursor(HCURSOR cursor) { NativeCursorPrepared(cursor); }
+
 HCURSOR GetCursor() {
   auto lock = Locked();
   return ManagerState().currentCursor;

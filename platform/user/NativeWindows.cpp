@@ -287,6 +287,10 @@ void NativeCursorChanged(HCURSOR cursor) {
   qtwin::SetNativeCursor(IsStandardCursor(cursor) ? reinterpret_cast<uintptr_t>(cursor) : 32512);
 }
 
+void NativeCursorPrepared(HCURSOR cursor) {
+  if (NativeHere() && IsStandardCursor(cursor)) qtwin::PrepareNativeCursor(reinterpret_cast<uintptr_t>(cursor));
+}
+
 void PresentNative(HWND hwnd, const std::vector<RECT>& rects) {
   if (CurrentQueue().native) qtwin::PresentNativeWindow(Key(hwnd), rects);
 }

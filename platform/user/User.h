@@ -181,6 +181,9 @@ bool IconPixels(HICON icon, std::vector<uint32_t>& argb, int& width, int& height
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
+// Makes the window system ready to show a cursor without showing it, for a caller that knows
+// which cursors it is about to show and waits for the user meanwhile.
+void PrepareCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
 

@@ -281,6 +281,7 @@ bool RouteInput(const RawInput& raw, MSG& out);
 void InvertCaret(HWND hwnd, const RECT& rect);
 void NativeCursorMoved(POINT screen);
 void NativeCursorChanged(HCURSOR cursor);
+void NativeCursorPrepared(HCURSOR cursor);
 // A cursor's picture as premultiplied blue-green-red-alpha rows; false for unknown handles.
 bool CursorPicture(HCURSOR cursor, std::vector<uint32_t>& pixels, int& width, int& height, POINT& hotspot);
 bool IsStandardCursor(HCURSOR cursor);

@@ -18,6 +18,7 @@
 #include "app/Main.h"
 #include "app/PJForm.h"
 #include "platform/classlib/Clipbrd.h"
+#include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
@@ -273,6 +274,38 @@ TEST_F(SaveCopyPrint, PrintJobCopiesItsWindowFromTheScreen) {
   job->SetControl(nullptr);
   EXPECT_EQ(PixelOf(job->Bitmap(), 5, 5), (Rgb{255, 255, 255}));
   job->SetControl(Window);
+}
+
+// A window not made yet (a form being loaded) gives a white capture of its client size, held at
+// one bit a pixel: 394 pixels are 50 bytes, 52 with the row padded to 4 bytes, times 294 rows is
+// 15288 bytes. Capturing the simulation window afterwards into the same job gives its picture
+// again in full colour, not in the two colours of that white one.
+TEST_F(SaveCopyPrint, PrintJobOfAWindowNotYetMadeIsASmallWhiteCaptureAndTheNextCaptureHasColour) {
+  TPanel unmade(nullptr);
+  unmade.SetBounds(0, 0, 394, 294);
+  ASSERT_FALSE(unmade.HandleAllocated());
+  TFormPrintJob job(nullptr);
+  job.SetControl(&unmade);
+  TBitmap* capture = job.Bitmap();
+  ASSERT_EQ(capture->Width(), 394);
+  ASSERT_EQ(capture->Height(), 294);
+  BITMAP facts{};
+  ASSERT_NE(GetObject(capture->Handle(), sizeof facts, &facts), 0);
+  EXPECT_EQ(static_cast<int64_t>(facts.bmWidthBytes) * facts.bmHeight, 15288);
+  int32_t notWhite = 0;
+  for (int32_t y = 0; y < 294; ++y)
+    for (int32_t x = 0; x < 394; ++x) notWhite += PixelOf(capture, x, y) != (Rgb{255, 255, 255});
+  EXPECT_EQ(notWhite, 0);
+  EXPECT_FALSE(unmade.HandleAllocated()) << "the capture made the window";
+  job.SetControl(Window);
+  TBitmap* picture = Window->Picture();
+  ASSERT_EQ(capture->Width(), picture->Width());
+  ASSERT_EQ(capture->Height(), picture->Height());
+  int32_t differing = 0;
+  for (int32_t y = 0; y < picture->Height(); ++y)
+    for (int32_t x = 0; x < picture->Width(); ++x) differing += PixelOf(capture, x, y) != PixelOf(picture, x, y);
+  EXPECT_EQ(differing, 0);
+  job.SetControl(nullptr);
 }
 
 // Print Active prints the simulation window's client area, Print Screen the main window's, each

@@ -18,6 +18,7 @@
 #include "app/Interf3d.h"
 #include "app/Main.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Memory.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
@@ -269,6 +270,24 @@ TEST_F(SimulationWindowsTest, FullSizeRequestClosesEverythingFirstAndATiledOneCl
   EXPECT_EQ(SimulationCount, 1);
   EXPECT_EQ(tiled->Left(), 0);
   EXPECT_EQ(tiled->Top(), 0);
+}
+
+// While the dialog waits, memory for the next window's picture and clean copy is made ready;
+// the window then draws in it instead of in fresh memory. A full-size 24-bit picture of the
+// test screen takes more than the megabyte from which pictures take such memory.
+TEST_F(SimulationWindowsTest, TheNextWindowsPicturesAreMadeReadyAndTakeTheirMemoryFromThere) {
+  FullSize = 1;
+  PrepareSimulationWindow(HovedForm, HovedForm->MenuBarHeight());
+  const size_t ready = LargeBlockBytesKept();
+  TChildForm* full = New(true);
+  const auto picture = static_cast<size_t>((full->ClientWidth() * 3 + 3) / 4 * 4) * full->ClientHeight();
+  ASSERT_GE(picture, size_t(1) << 20);
+  EXPECT_GE(ready, 2 * picture) << "both pictures fit in what was made ready";
+  EXPECT_LE(LargeBlockBytesKept() + 2 * picture, ready) << "both pictures took their memory from there";
+  HovedForm->ActionFjernAlleExecute(nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(LargeBlockBytesKept(), ready) << "a closed window's pictures are kept for the next one";
+  ReserveLargeBlocks(0, 0);
 }
 
 TEST_F(SimulationWindowsTest, DeletingTheLastWindowsSwitchesTheSimulationActionsOff) {

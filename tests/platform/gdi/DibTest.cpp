@@ -100,6 +100,35 @@ TEST(GdiDib, TwentyFourBitFillsWriteOnlyTheirPixels) {
   EXPECT_EQ(row1, (std::vector<uint8_t>{0xAB, 0xAB, 0xAB, 30, 20, 10, 0, 0, 0, 0, 0, 0, 0xAB, 0xAB, 0xAB, 0xAB}));
 }
 
+// A 1-bit picture 37 wide: 5 bytes of pixels, the first pixel in the highest bit, 8 with the
+// padding. Each row is filled from x0 up to x1 (excluded): white on a row of zero bytes, black on
+// a row of 0xFF bytes, which gives the complement. Pixels 3..20 are 0x1F (pixels 3..7), 0xFF,
+// 0xF8 (16..20); 30..34 are 0x03 (30, 31) and 0xE0 (32..34). No fill reaches the padding.
+TEST(GdiDib, MonochromeFillsSetTheirPixelsBetweenRaggedEnds) {
+  struct Case {
+    int x0, x1;
+    std::vector<uint8_t> white;  // the row's 8 bytes after a white fill on zero bytes
+  } cases[] = {
+      {3, 21, {0x1F, 0xFF, 0xF8, 0, 0, 0, 0, 0}},       {8, 16, {0, 0xFF, 0, 0, 0, 0, 0, 0}},
+      {0, 37, {0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 0, 0, 0}}, {5, 7, {0x06, 0, 0, 0, 0, 0, 0, 0}},
+      {30, 35, {0, 0, 0, 0x03, 0xE0, 0, 0, 0}},         {9, 9, {0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  TTestDib dib(37, 1, 1, true, {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
+  ASSERT_EQ(dib.Stride(), 8);
+  for (const Case& c : cases)
+    for (const bool white : {true, false}) {
+      std::memset(dib.Row(0), white ? 0 : 0xFF, 8);
+      HBRUSH brush = CreateSolidBrush(white ? RGB(255, 255, 255) : RGB(0, 0, 0));
+      const RECT fill{c.x0, 0, c.x1, 1};
+      FillRect(dib.Dc(), &fill, brush);
+      DeleteObject(brush);
+      std::vector<uint8_t> expected = c.white;
+      if (!white)
+        for (uint8_t& b : expected) b = static_cast<uint8_t>(~b);
+      EXPECT_EQ(std::vector<uint8_t>(dib.Row(0), dib.Row(0) + 8), expected) << c.x0 << ".." << c.x1 << " " << white;
+    }
+}
+
 TEST(GdiDib, EightBitTransfersKeepIndexesAndTables) {
   std::vector<RGBQUAD> table(256);
   for (int i = 0; i < 256; ++i)

@@ -249,3 +249,51 @@ TEST(LargeBlockTest, BlocksAreAlignedZeroAndWholeToTheirLastByte) {
   EXPECT_EQ(AllocateLargeBlock(0), nullptr);
   EXPECT_EQ(AllocateLargeBlock(SIZE_MAX), nullptr);
 }
+
+// A reserve of two blocks of 3 MB keeps two spans of 4 MB, 8 MB in all. Blocks come from it
+// cleared even after their owner wrote over them; a block given back is handed out again; a
+// third block comes fresh, and giving it back beyond the reserve returns it to the system. A
+// smaller reserve keeps less; none gives everything back.
+TEST(LargeBlockTest, AReserveKeepsBlocksReadyAndHandsThemOutClearedAgain) {
+  const size_t mb = size_t(1) << 20, size = 3 * mb;
+  ReserveLargeBlocks(size, 2);
+  EXPECT_EQ(LargeBlockBytesKept(), 8 * mb);
+  auto cleared = [](const uint8_t* block, size_t count) {
+    return std::all_of(block, block + count, [](uint8_t b) { return b == 0; });
+  };
+  uint8_t* blocks[3] = {};
+  for (uint8_t*& block : blocks) {
+    block = static_cast<uint8_t*>(AllocateLargeBlock(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(cleared(block, size));
+    std::memset(block, 0xA5, size);
+  }
+  EXPECT_EQ(LargeBlockBytesKept(), 0u);
+  FreeLargeBlock(blocks[0], size);
+  EXPECT_EQ(LargeBlockBytesKept(), 4 * mb);
+  auto* again = static_cast<uint8_t*>(AllocateLargeBlock(size));
+  EXPECT_EQ(again, blocks[0]) << "the block given back is the one handed out";
+  EXPECT_TRUE(cleared(again, size)) << "a kept block is cleared before it is handed out again";
+  FreeLargeBlock(again, size);
+  FreeLargeBlock(blocks[1], size);
+  EXPECT_EQ(LargeBlockBytesKept(), 8 * mb);
+  FreeLargeBlock(blocks[2], size);
+  EXPECT_EQ(LargeBlockBytesKept(), 8 * mb);
+  EXPECT_TRUE(IsBadReadPtr(blocks[2], 1)) << "a block beyond the reserve goes back to the system";
+  // Two kept spans of 4 MB serve a 1 MB block (one 2 MB span) and then a 5 MB one (6 MB).
+  auto* small = static_cast<uint8_t*>(AllocateLargeBlock(mb));
+  auto* large = static_cast<uint8_t*>(AllocateLargeBlock(5 * mb));
+  ASSERT_NE(small, nullptr);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ(LargeBlockBytesKept(), 0u);
+  EXPECT_TRUE(cleared(small, mb));
+  EXPECT_TRUE(cleared(large, 5 * mb));
+  FreeLargeBlock(small, mb);
+  FreeLargeBlock(large, 5 * mb);
+  ReserveLargeBlocks(mb, 1);
+  EXPECT_EQ(LargeBlockBytesKept(), 2 * mb);
+  ReserveLargeBlocks(0, 0);
+  EXPECT_EQ(LargeBlockBytesKept(), 0u);
+  EXPECT_TRUE(IsBadReadPtr(blocks[0], 1)) << "no reserve keeps nothing";
+  EXPECT_TRUE(IsBadReadPtr(large, 1));
+}

@@ -204,6 +204,9 @@ TEST_F(Icons, CursorsCarryTheirHotSpotAndMonochromeOnesTheirTwoMasks) {
   DeleteObject(info.hbmMask);
   SetCursor(cursor);
   EXPECT_EQ(GetCursor(), cursor);
+  // Making the hourglass ready shows it nowhere: the cursor stays the one set.
+  PrepareCursor(LoadCursor(nullptr, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), cursor);
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
   DestroyCursor(cursor);
 }
