@@ -228,9 +228,14 @@ class TLargeBlockStore {
     }
     const size_t missing = FLimit - FKept;
     if (missing == 0) return;
+    FWarmingSpan = missing;
     FWarming = std::thread([this, missing] {
       auto* block = static_cast<volatile uint8_t*>(MapLargeBlock(missing));
-      if (!block) return;
+      if (!block) {
+        std::lock_guard lock(FMutex);
+        FWarmingSpan = 0;
+        return;
+      }
       // One write per small page makes every page present; the memory stays zero.
       const size_t page = PageSize();
       for (size_t offset = 0; offset < missing; offset += page) block[offset] = 0;
@@ -238,7 +243,21 @@ class TLargeBlockStore {
       const size_t room = FLimit > FKept ? std::min(FLimit - FKept, missing) : 0;
       if (room < missing) munmap(const_cast<uint8_t*>(block) + room, missing - room);
       if (room > 0) Add(reinterpret_cast<uintptr_t>(block), room);
+      FWarmingSpan = 0;
     });
+  }
+
+  // A kept span as Take, waiting for pages being made present when they would serve it: the
+  // thread making them is further on than a fresh block would be, and a fresh block taken
+  // beside them would leave them kept and unused.
+  void* TakeReady(size_t span) {
+    if (void* kept = Take(span)) return kept;
+    {
+      std::lock_guard lock(FMutex);
+      if (FWarmingSpan < span) return nullptr;
+    }
+    Settle();
+    return Take(span);
   }
 
   size_t Kept() {
@@ -282,6 +301,7 @@ class TLargeBlockStore {
   std::mutex FMutex;
   std::vector<Run> FRuns;
   size_t FKept = 0, FLimit = 0;
+  size_t FWarmingSpan = 0;  // bytes the warming thread is making present, under FMutex
   std::thread FWarming;
 };
 
@@ -296,7 +316,7 @@ TLargeBlockStore& LargeBlocks() {
 void* AllocateLargeBlock(size_t size) {
   if (size == 0 || size > (SIZE_MAX >> 2)) return nullptr;
   const size_t span = LargeBlockSpan(size);
-  if (void* kept = LargeBlocks().Take(span)) {
+  if (void* kept = LargeBlocks().TakeReady(span)) {
     std::memset(kept, 0, size);  // memory in use: a fraction of what fresh pages cost
     return kept;
   }

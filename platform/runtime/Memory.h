@@ -46,7 +46,8 @@ void FlushInstructionCache(const void* address, size_t count);
 // Zero-filled memory of at least size bytes, in pages of 2 MB where the kernel offers them: the
 // first write to each 4 KB page of fresh memory traps into the kernel, and for a picture of
 // several megabytes those traps cost far more than drawing it. Each started 2 MB counts whole.
-// nullptr when memory is short. Given back by FreeLargeBlock with the same size.
+// nullptr when memory is short. Given back by FreeLargeBlock with the same size. Takes kept memory
+// first, waiting for a reserve still being made present when it would serve.
 void* AllocateLargeBlock(size_t size);
 void FreeLargeBlock(void* block, size_t size);
 // Keeps count blocks of size bytes ready for the next allocations, their pages already present,

@@ -297,3 +297,23 @@ TEST(LargeBlockTest, AReserveKeepsBlocksReadyAndHandsThemOutClearedAgain) {
   EXPECT_TRUE(IsBadReadPtr(blocks[0], 1)) << "no reserve keeps nothing";
   EXPECT_TRUE(IsBadReadPtr(large, 1));
 }
+
+// A block asked for at once after a reserve of its size is the reserve's own, even while its pages
+// are still being made present: nothing stays kept beside it, and what it is handed is zero. Two
+// blocks taken from a reserve of one leave the second fresh, and nothing kept afterwards.
+TEST(LargeBlockTest, ABlockAskedForWhileItsReserveIsMadeReadyWaitsForIt) {
+  const size_t mb = size_t(1) << 20, size = 8 * mb;
+  for (int round = 0; round < 3; ++round) {
+    ReserveLargeBlocks(size, 1);
+    auto* block = static_cast<uint8_t*>(AllocateLargeBlock(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(LargeBlockBytesKept(), 0u) << "round " << round << ": a fresh block was taken beside the reserve";
+    EXPECT_TRUE(std::all_of(block, block + size, [](uint8_t b) { return b == 0; }));
+    auto* second = static_cast<uint8_t*>(AllocateLargeBlock(mb));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(LargeBlockBytesKept(), 0u);
+    FreeLargeBlock(second, mb);
+    FreeLargeBlock(block, size);
+    ReserveLargeBlocks(0, 0);
+  }
+}
