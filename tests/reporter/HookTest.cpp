@@ -11,6 +11,7 @@
 #include "platform/runtime/Memory.h"
 #include "platform/runtime/Modules.h"
 #include "reporter/RepHook.h"
+#include "tests/KeptAsWritten.h"
 
 // Outside the unnamed namespace: a class that may have derived classes elsewhere is called
 // through its table, never straight.
@@ -117,9 +118,9 @@ TEST_F(Hooks, RoutinesWhoseFirstBytesCannotMoveAreRefusedUntouched) {
 }
 
 int ReplacedValue(const TSlotProbe*) { return 2; }
-__attribute__((noipa)) TSlotProbe* NewProbe() { return new TSlotProbe; }
+KEPT_AS_WRITTEN TSlotProbe* NewProbe() { return new TSlotProbe; }
 // Through the table, whatever the compiler knows of the object.
-__attribute__((noipa)) int CallValue(const TSlotProbe& probe) { return probe.Value(); }
+KEPT_AS_WRITTEN int CallValue(const TSlotProbe& probe) { return probe.Value(); }
 
 TEST_F(Hooks, AVirtualSlotIsReplacedOnceAndPutBack) {
   std::unique_ptr<TSlotProbe> probe(NewProbe());

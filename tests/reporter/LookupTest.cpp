@@ -8,17 +8,16 @@
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
 #include "reporter/RepMain.h"
+#include "tests/KeptAsWritten.h"
 
 // Known functions of this file; the lookup must name them with their lines.
 constexpr int kKnownFirstLine = __LINE__ + 1;
 // Neither is specialised for its argument nor tail-called, so that the return address lies in
 // KnownFunction at every optimisation level.
-__attribute__((noipa)) uintptr_t ReturnAddressOfCaller() {
-  return reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-}
+KEPT_AS_WRITTEN uintptr_t ReturnAddressOfCaller() { return reinterpret_cast<uintptr_t>(__builtin_return_address(0)); }
 
 int gCallLine = 0;
-__attribute__((noipa)) uintptr_t KnownFunction(int x) {
+KEPT_AS_WRITTEN uintptr_t KnownFunction(int x) {
   gCallLine = __LINE__ + 1;
   const uintptr_t back = ReturnAddressOfCaller();
   return back + static_cast<uintptr_t>(x);
