@@ -663,7 +663,7 @@ TRect TTreeNode::DisplayRect(bool textOnly) const {
   RECT r{};
   if (!tree->HandleAllocated() || !FItemId) return r;
   // The window reads the item from the rectangle's first bytes.
-  std::memcpy(&r, &FItemId, sizeof FItemId);
+  std::memcpy(static_cast<void*>(&r), &FItemId, sizeof FItemId);
   if (!tree->Send(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r))) return TRect{};
   return r;
 }
