@@ -496,7 +496,10 @@ HWND EditLabel(HWND hwnd, TTreeState& s, TNode* n) {
   EnsureVisible(hwnd, s, n);
   std::string text = n->Text;
   if (NotifyEdit(hwnd, TVN_BEGINLABELEDIT, n, text.data()) || !IsWindow(hwnd) || !s.Nodes.count(n)) return nullptr;
-  HWND edit = OpenLabelEdit(hwnd, RowRect(hwnd, s, LayoutOf(hwnd, s), n, true), n->Text, s.Font);
+  // Room for a longer name: from the caption to the right edge.
+  RECT r = RowRect(hwnd, s, LayoutOf(hwnd, s), n, true);
+  r.right = std::max(r.right, ClientRectOf(hwnd).right);
+  HWND edit = OpenLabelEdit(hwnd, r, n->Text, s.Font);
   if (!edit) return nullptr;
   s.Edit = edit;
   s.EditNode = n;
