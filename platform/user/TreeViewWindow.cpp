@@ -4,9 +4,9 @@
 // closed branch as TVN_ITEMEXPANDED, asked first as TVN_ITEMEXPANDING. With TVS_EDITLABELS, F2 or
 // a second click on the selected item's caption (slower than a double click) edits the caption in
 // an edit child: Enter or leaving the edit ends it with the new text, Esc without
-// (TVN_BEGINLABELEDIT before, TVN_ENDLABELEDIT after). Rows scroll by whole rows down and by pixels across; the
-// bars' numbers are kept in those units, shown in the frame only when the window was made with
-// WS_VSCROLL or WS_HSCROLL.
+// (TVN_BEGINLABELEDIT before, TVN_ENDLABELEDIT after). Rows scroll by whole rows down and by
+// pixels across; the bars' numbers are kept in those units, shown in the frame only when the
+// window was made with WS_VSCROLL or WS_HSCROLL.
 #include <algorithm>
 #include <memory>
 #include <string>
