@@ -157,6 +157,60 @@ bool RunShellVerb(TControl* control, TskShellFolder* folder, const std::string& 
   return done;
 }
 
+void ShowShellError(TWinControl* control, TskSkinData* ctrlSkinData, const std::string& text) {
+  TskSkinMessage message(control);
+  TskSkinForm* skinForm = FindSkinFormComponent(control->GetParentForm());
+  message.SetSkinData(skinForm ? skinForm->SkinData() : nullptr);
+  message.SetCtrlSkinData(ctrlSkinData);
+  message.MessageDlg(text, mtError, MsgDlgButton(mbOK), 0);
+}
+
+TskShellItemMenu::~TskShellItemMenu() { delete FMenu; }
+
+void TskShellItemMenu::Show(TskShellFolder* item, bool canRename, int32_t x, int32_t y) {
+  if (!item) return;
+  delete std::exchange(FMenu, nullptr);
+  FMenu = new TskSkinPopupMenu(FControl);
+  FMenu->SetComponentForm(FControl->GetParentForm());
+  const uint32_t attributes = item->Attributes();
+  static const char* const kVerbs[3] = {"open", "rename", "delete"};
+  const struct {
+    int32_t Text;
+    bool Enabled;
+  } rows[] = {{sOpenVerb, true},
+              {sRenameVerb, (attributes & SFGAO_CANRENAME) != 0 && canRename},
+              {sTrashVerb, (attributes & SFGAO_CANDELETE) != 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    auto* row = new TMenuItem(FMenu);
+    row->SetCaption(LoadStr(rows[i].Text));
+    row->SetEnabled(rows[i].Enabled);
+    const std::string verb = kVerbs[i];
+    row->OnClick = [this, verb](TObject*) {
+      if (OnVerb) OnVerb(verb);
+    };
+    FMenu->Items()->Add(row);
+  }
+  FMenu->PopupForControlAt(FControl, x, y);
+}
+
+bool TskShellItemMenu::HandleMessage(TMessage& message, TskShellFolder* item, bool canRename, const TRect& itemRect) {
+  if (message.Msg == SKM_MENUCOMMANDDONE) {
+    delete std::exchange(FMenu, nullptr);
+    return true;
+  }
+  if (message.Msg != WM_CONTEXTMENU || !item) return false;
+  int32_t x = static_cast<int16_t>(LOWORD(message.LParam)), y = static_cast<int16_t>(HIWORD(message.LParam));
+  if (message.LParam == -1) {
+    // From the keyboard: the middle of the item.
+    const TPoint p = FControl->ClientToScreen({(itemRect.left + itemRect.right) / 2, (itemRect.top + itemRect.bottom) / 2});
+    x = p.x;
+    y = p.y;
+  }
+  Show(item, canRename, x, y);
+  message.Result = 0;
+  return true;
+}
+
 std::unique_ptr<TskShellFolder> CreateRootShellFolder(const std::string& root, const TShellPlaces& places) {
   std::string text = root;
   // A drive name alone stands for its root.
@@ -285,6 +339,14 @@ void TskShellChangeNotifier::PassWatch() {
 
 void TskShellChangeNotifier::Changed() {
   if (FOnChange) FOnChange();
+}
+
+std::unique_ptr<TskShellChangeNotifier> WatchShellFolder(const std::string& path, const TThreadMethod& onChange) {
+  auto notifier = std::make_unique<TskShellChangeNotifier>(nullptr);
+  notifier->SetWatchSubTree(false);
+  notifier->SetRoot(path);
+  notifier->SetOnChange(onChange);
+  return notifier;
 }
 
 // ---- the folder combo box ----------------------------------------------------------------------
@@ -459,6 +521,11 @@ void TskSkinShellComboBox::DrawFace(TCanvas* canvas, int32_t index, int32_t, int
 TskSkinFileListView::TskSkinFileListView(TComponent* owner) : TskSkinCustomListView(owner) {
   SetOwnerData(true);
   SetHideSelection(false);
+  FItemMenu.OnVerb = [this](const std::string& verb) {
+    RunShellVerb(this, SelectedItem(), verb);
+    // The folder may have changed; a caption being edited (Rename) keeps its row.
+    if (!IsEditing()) RefreshItems();
+  };
 }
 
 TskSkinFileListView::~TskSkinFileListView() {
@@ -553,11 +620,7 @@ void TskSkinFileListView::SetAutoRefresh(bool value) {
     FNotifier.reset();
     return;
   }
-  if (FNotifier) return;
-  FNotifier = std::make_unique<TskShellChangeNotifier>(nullptr);
-  FNotifier->SetWatchSubTree(false);
-  WatchRoot();
-  FNotifier->SetOnChange([this] { FolderChanged(); });
+  if (!FNotifier) FNotifier = WatchShellFolder(RootPath(), [this] { FolderChanged(); });
 }
 
 // The watch follows the list to each folder it shows, on the same thread.
@@ -722,14 +785,6 @@ int32_t TskSkinFileListView::OwnerDataFind(TItemFind find, const std::string& te
   return -1;
 }
 
-void TskSkinFileListView::ShowError(const std::string& text) {
-  TskSkinMessage message(this);
-  TskSkinForm* skinForm = FindSkinFormComponent(GetParentForm());
-  message.SetSkinData(skinForm ? skinForm->SkinData() : nullptr);
-  message.SetCtrlSkinData(SkinData());
-  message.MessageDlg(text, mtError, MsgDlgButton(mbOK), 0);
-}
-
 void TskSkinFileListView::Edit(const LVITEM& lv) {
   TskShellFolder* item = ItemAt(lv.iItem);
   // The same name again is no rename (the file system would call it taken).
@@ -737,45 +792,14 @@ void TskSkinFileListView::Edit(const LVITEM& lv) {
     try {
       item->SetNewName(lv.pszText);
     } catch (const Exception& e) {
-      ShowError(e.Message());
+      ShowShellError(this, SkinData(), e.Message());
     }
     if (HandleAllocated()) Send(LVM_REDRAWITEMS, static_cast<WPARAM>(lv.iItem), lv.iItem);
   }
   if (std::exchange(FRefreshPending, false)) RefreshItems();
 }
 
-void TskSkinFileListView::ShowContextMenu(int32_t x, int32_t y) {
-  TskShellFolder* item = SelectedItem();
-  if (!item) return;
-  delete std::exchange(FContextMenu, nullptr);
-  FContextMenu = new TskSkinPopupMenu(this);
-  FContextMenu->SetComponentForm(GetParentForm());
-  const uint32_t attributes = item->Attributes();
-  const struct {
-    int32_t Text;
-    bool Enabled;
-  } rows[] = {{sOpenVerb, true},
-              {sRenameVerb, (attributes & SFGAO_CANRENAME) != 0 && !ReadOnly},
-              {sTrashVerb, (attributes & SFGAO_CANDELETE) != 0}};
-  for (int32_t i = 0; i < 3; ++i) {
-    auto* row = new TMenuItem(FContextMenu);
-    row->SetCaption(LoadStr(rows[i].Text));
-    row->SetEnabled(rows[i].Enabled);
-    row->Tag = i;
-    row->OnClick = TNotifyEvent::Bind<&TskSkinFileListView::MenuVerb>(this);
-    FContextMenu->Items()->Add(row);
-  }
-  FContextMenu->PopupForControlAt(this, x, y);
-}
-
-void TskSkinFileListView::MenuVerb(TObject* Sender) {
-  static const char* const kVerbs[3] = {"open", "rename", "delete"};
-  const auto tag = static_cast<TMenuItem*>(Sender)->Tag;
-  if (tag < 0 || tag > 2) return;
-  RunShellVerb(this, SelectedItem(), kVerbs[tag]);
-  // The folder may have changed; a caption being edited (Rename) keeps its row.
-  if (!IsEditing()) RefreshItems();
-}
+void TskSkinFileListView::ShowContextMenu(int32_t x, int32_t y) { FItemMenu.Show(SelectedItem(), !ReadOnly, x, y); }
 
 void TskSkinFileListView::ExecuteVerb(const std::string& verb, bool& handled) {
   if (SameText(verb, "rename")) {
@@ -796,23 +820,9 @@ void TskSkinFileListView::VerbCompleted(const std::string& verb, bool succeeded)
 }
 
 void TskSkinFileListView::WndProc(TMessage& message) {
-  if (message.Msg == WM_CONTEXTMENU && AutoContextMenus && SelectedItem()) {
-    int32_t x = static_cast<int16_t>(LOWORD(message.LParam)), y = static_cast<int16_t>(HIWORD(message.LParam));
-    if (message.LParam == -1) {
-      // From the keyboard: the middle of the selected row.
-      const TRect r = Items()->Item(ItemIndex())->DisplayRect(drBounds);
-      const TPoint p = ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-      x = p.x;
-      y = p.y;
-    }
-    ShowContextMenu(x, y);
-    message.Result = 0;
-    return;
-  }
-  if (message.Msg == SKM_MENUCOMMANDDONE) {
-    delete std::exchange(FContextMenu, nullptr);
-    return;
-  }
+  TskShellFolder* item = message.Msg == WM_CONTEXTMENU && AutoContextMenus ? SelectedItem() : nullptr;
+  const TRect bounds = item ? Items()->Item(ItemIndex())->DisplayRect(drBounds) : TRect{};
+  if (FItemMenu.HandleMessage(message, item, !ReadOnly, bounds)) return;
   TskSkinCustomListView::WndProc(message);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,36 @@ class TskShellVerbHandler {
 // control's VerbCompleted; true when it was done.
 bool RunShellVerb(TControl* control, TskShellFolder* folder, const std::string& verb);
 
+// Shows a failure (a refused rename) in the skinned message box: the frame of the control's form,
+// the control's own skin for the box's controls.
+void ShowShellError(TWinControl* control, TskSkinData* ctrlSkinData, const std::string& text);
+
+// The item menu of a shell control: our own skinned popup with Open, Rename and Move to Trash,
+// opened through the form's menu engine for the control's selected item. A chosen row hands its
+// verb ("open", "rename", "delete") to OnVerb.
+class TskShellItemMenu {
+ public:
+  explicit TskShellItemMenu(TWinControl* control) : FControl(control) {}
+  ~TskShellItemMenu();
+  TskShellItemMenu(const TskShellItemMenu&) = delete;
+  TskShellItemMenu& operator=(const TskShellItemMenu&) = delete;
+
+  // Opens for `item` at a screen point; Rename is enabled when the item may be renamed and the
+  // control lets it (`canRename`), Move to Trash when it may be deleted.
+  void Show(TskShellFolder* item, bool canRename, int32_t x, int32_t y);
+  // The control's WM_CONTEXTMENU for `item` (opens at the mouse, or from the keyboard at the
+  // middle of `itemRect`, client coordinates) and SKM_MENUCOMMANDDONE (frees the menu); true
+  // when the message was taken.
+  bool HandleMessage(TMessage& message, TskShellFolder* item, bool canRename, const TRect& itemRect);
+  // The menu opened last (nullptr before one and after its command).
+  TskSkinPopupMenu* Menu() const { return FMenu; }
+  std::function<void(const std::string& verb)> OnVerb;
+
+ private:
+  TWinControl* FControl;
+  TskSkinPopupMenu* FMenu = nullptr;
+};
+
 // The folder a root text names (a root name such as "rfDesktop" or an absolute path); raises
 // "Error setting path: \"%s\"" for anything else.
 std::unique_ptr<TskShellFolder> CreateRootShellFolder(const std::string& root, const TShellPlaces& places);
@@ -136,6 +167,10 @@ class TskShellChangeNotifier : public TComponent {
   TThreadMethod FOnChange;
   std::unique_ptr<TskShellChangeThread> FThread;
 };
+
+// A watch on one folder (not the folders below it) that runs `onChange` on the window thread
+// whenever names in it change.
+std::unique_ptr<TskShellChangeNotifier> WatchShellFolder(const std::string& path, const TThreadMethod& onChange);
 
 // ---- the folder combo box ----------------------------------------------------------------------
 
@@ -241,7 +276,7 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   void SetAutoRefresh(bool value);
   TskShellChangeNotifier* Notifier() const { return FNotifier.get(); }
   // The menu the last right click opened (nullptr before one).
-  TskSkinPopupMenu* ContextMenu() const { return FContextMenu; }
+  TskSkinPopupMenu* ContextMenu() const { return FItemMenu.Menu(); }
   // Opens the item menu of the selected item at a screen point.
   void ShowContextMenu(int32_t x, int32_t y);
 
@@ -268,8 +303,6 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   void LoadColumns();
   void WatchRoot();
   void FolderChanged();
-  void MenuVerb(TObject* Sender);
-  void ShowError(const std::string& text);
 
   std::string FRoot = "rfDesktop", FMask = "*.*|*.*";
   TShellObjectTypes FObjectTypes = ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders);
@@ -280,7 +313,7 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   bool FDescending = false, FUpdating = false;
   bool FAutoRefresh = false, FRefreshPending = false;
   std::unique_ptr<TskShellChangeNotifier> FNotifier;
-  TskSkinPopupMenu* FContextMenu = nullptr;
+  TskShellItemMenu FItemMenu{this};
   std::string FSavedDirectory;
 };
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/shell/ShellApi.h"
+#include "skin/skSkinMenus.h"
 
 namespace {
 
@@ -26,9 +28,12 @@ bool HasChildFolders(TskShellFolder& folder, TShellObjectTypes types) {
 
 TskCustomShellTreeView::TskCustomShellTreeView(TComponent* owner) : TskSkinCustomTreeView(owner) {
   SetShowRoot(false);
+  FItemMenu.OnVerb = [this](const std::string& verb) { RunShellVerb(this, SelectedFolder(), verb); };
 }
 
 TskCustomShellTreeView::~TskCustomShellTreeView() {
+  // No change may reach the tree while it goes.
+  FNotifier.reset();
   Items()->Clear();
   FFolders.clear();
 }
@@ -76,8 +81,10 @@ TTreeNode* TskCustomShellTreeView::AddNode(TTreeNode* parent, std::unique_ptr<Ts
     if (!canAdd) return nullptr;
   }
   TTreeNode* node = Items()->AddChild(parent, folder->ShownName());
-  node->SetImageIndex(folder->IconIndex(false));
-  node->SetSelectedIndex(folder->IconIndex(false));
+  if (FUseShellImages && !Images()) {
+    node->SetImageIndex(folder->IconIndex(false));
+    node->SetSelectedIndex(folder->IconIndex(false));
+  }
   node->SetHasChildren(HasChildFolders(*folder, FObjectTypes));
   FFolders[node] = std::move(folder);
   return node;
@@ -97,21 +104,30 @@ void TskCustomShellTreeView::PopulateNode(TTreeNode* node) {
     AddNode(node, std::make_unique<TskShellFolder>(folder, child, folder->Places()));
 }
 
-bool TskCustomShellTreeView::ExpandNode(TTreeNode* node) {
+// Fills a container on its first expansion; an archive opens instead. Whether the node may open.
+bool TskCustomShellTreeView::PrepareExpand(TTreeNode* node) {
   TskShellFolder* folder = Folder(node);
   if (!folder) return false;
   if (!folder->IsContainer()) {
     // Shown in a window of its own: the old way asked the opener to keep it hidden.
     if (IsArchive(*folder)) ShellExecute(HandleAllocated() ? Handle() : nullptr, "", folder->ParseName(), "",
                                          SW_SHOWNORMAL);
-    node->SetExpanded(false);
     return false;
   }
   if (!FPopulated.count(node)) PopulateNode(node);
   node->SetHasChildren(node->Count() > 0);
-  if (node->Count() == 0) return false;
+  return node->Count() > 0;
+}
+
+bool TskCustomShellTreeView::ExpandNode(TTreeNode* node) {
+  if (!PrepareExpand(node)) return false;
   node->SetExpanded(true);
-  return true;
+  return node->Expanded();
+}
+
+// The user opens a node (its button, a double click, the keys).
+bool TskCustomShellTreeView::CanExpand(TTreeNode* node) {
+  return TskSkinCustomTreeView::CanExpand(node) && PrepareExpand(node);
 }
 
 TTreeNode* TskCustomShellTreeView::FindNode(const TItemIdList& absolute, TTreeNode* below) {
@@ -150,30 +166,117 @@ void TskCustomShellTreeView::SetPath(const std::string& path) {
   if (TTreeNode* node = Selected()) ExpandNode(node);
 }
 
-void TskCustomShellTreeView::Change(TTreeNode* node) {
-  TskSkinCustomTreeView::Change(node);
+// A file or archive stands for the folder that holds it.
+TTreeNode* TskCustomShellTreeView::ShownNode(TTreeNode* node) {
   TskShellFolder* folder = Folder(node);
-  if (FUpdating || !folder) return;
-  // A file or archive shows the folder that holds it.
-  TskShellFolder* shown = folder->IsContainer() || !folder->Parent() ? folder : folder->Parent();
-  FUpdating = true;
-  if (FComboBox) FComboBox->NavigateFromLink(shown->AbsoluteIdList());
-  if (FListView) FListView->NavigateFromLink(shown->AbsoluteIdList());
-  FUpdating = false;
+  return folder && !folder->IsContainer() && node->Parent() ? node->Parent() : node;
 }
 
-void TskCustomShellTreeView::Dispatch(TMessage& message) {
-  if (message.Msg == CN_NOTIFY) {
-    const auto* nm = reinterpret_cast<const NMTREEVIEW*>(message.LParam);
-    if (nm->hdr.code == TVN_ITEMEXPANDED && nm->action == TVE_EXPAND) {
-      TskSkinCustomTreeView::Dispatch(message);
-      // The user opened a node: fill it now, or open an archive instead.
-      if (auto* node = reinterpret_cast<TTreeNode*>(nm->itemNew.lParam); node && !FPopulated.count(node))
-        ExpandNode(node);
-      return;
+void TskCustomShellTreeView::Change(TTreeNode* node) {
+  TskSkinCustomTreeView::Change(node);
+  TskShellFolder* folder = Folder(ShownNode(node));
+  if (FUpdating || !folder) return;
+  FUpdating = true;
+  if (FComboBox) FComboBox->NavigateFromLink(folder->AbsoluteIdList());
+  if (FListView) FListView->NavigateFromLink(folder->AbsoluteIdList());
+  FUpdating = false;
+  WatchSelected();
+}
+
+void TskCustomShellTreeView::SetUseShellImages(bool value) {
+  FUseShellImages = value;
+  // The window's list is whatever the tree chooses (WndProc).
+  if (HandleAllocated()) Send(TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+}
+
+void TskCustomShellTreeView::WndProc(TMessage& message) {
+  if (message.Msg == TVM_SETIMAGELIST && message.WParam == TVSIL_NORMAL && !FSettingImages) {
+    // Whoever sets the list, the window gets the tree's choice: Images, else the system's icons.
+    HIMAGELIST images = Images()               ? static_cast<HIMAGELIST>(Images())
+                        : FUseShellImages     ? ShellSystemImageList(true)
+                                              : nullptr;
+    FSettingImages = true;
+    message.Result = Send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    FSettingImages = false;
+    return;
+  }
+  TskShellFolder* item = message.Msg == WM_CONTEXTMENU && AutoContextMenus &&
+                                 !(PopupMenu() && PopupMenu()->AutoPopup)
+                             ? SelectedFolder()
+                             : nullptr;
+  const TRect bounds = item ? Selected()->DisplayRect(true) : TRect{};
+  if (FItemMenu.HandleMessage(message, item, !ReadOnly, bounds)) return;
+  TskSkinCustomTreeView::WndProc(message);
+}
+
+void TskCustomShellTreeView::Edit(const TVITEM& item) {
+  TTreeNode* node = Items()->GetNode(item.hItem);
+  TskShellFolder* folder = Folder(node);
+  if (item.pszText && folder) {
+    std::string text = item.pszText;
+    if (OnEdited) OnEdited(this, node, text);
+    // The same name again is no rename (the file system would call it taken).
+    if (Folder(node) == folder && text != folder->ShownName()) {
+      try {
+        if (folder->SetNewName(text)) {
+          node->SetText(folder->ShownName());
+          // Its parent lists it anew in its new place among its siblings.
+          if (node->Parent()) RefreshNode(node->Parent());
+        }
+      } catch (const Exception& e) {
+        ShowShellError(this, SkinData(), e.Message());
+      }
     }
   }
-  TskSkinCustomTreeView::Dispatch(message);
+  WatchSelected();
+  if (std::exchange(FRefreshPending, false)) RefreshSelected();
+}
+
+void TskCustomShellTreeView::SetAutoRefresh(bool value) {
+  FAutoRefresh = value;
+  if (!value) {
+    FNotifier.reset();
+    return;
+  }
+  if (!FNotifier) FNotifier = WatchShellFolder(WatchedPath(), [this] { FolderChanged(); });
+}
+
+// The selected folder (the one that holds a selected file), else the root's.
+std::string TskCustomShellTreeView::WatchedPath() {
+  TTreeNode* node = ShownNode(Selected());
+  TskShellFolder* folder = node ? Folder(node) : Folder(Items()->GetFirstNode());
+  return folder ? folder->FilePath() : "";
+}
+
+// The watch follows the selection on the same thread: a new notifier made from inside the old
+// one's handler (a refresh selects anew) would have to join the thread that waits for it.
+void TskCustomShellTreeView::WatchSelected() {
+  if (FNotifier) FNotifier->SetRoot(WatchedPath());
+}
+
+void TskCustomShellTreeView::FolderChanged() {
+  // A refresh would end the edit of a name; it waits for the edit's end.
+  if (IsEditing()) {
+    FRefreshPending = true;
+    return;
+  }
+  RefreshSelected();
+}
+
+void TskCustomShellTreeView::RefreshSelected() {
+  if (TTreeNode* node = Selected()) RefreshNode(ShownNode(node));
+}
+
+void TskCustomShellTreeView::ExecuteVerb(const std::string& verb, bool& handled) {
+  TTreeNode* node = Selected();
+  if (SameText(verb, "rename")) {
+    if (node) node->EditText();
+    handled = node != nullptr;
+  } else if (SameText(verb, "open") && node) {
+    // The opened item starts in its own folder.
+    FSavedDirectory = GetCurrentDir();
+    SetCurrentDir(ExtractFileDir(Folder(node)->ParseName()));
+  }
 }
 
 void TskCustomShellTreeView::ForgetSubtree(TTreeNode* node) {
@@ -196,6 +299,8 @@ void TskCustomShellTreeView::DeleteNode(TTreeNode* node) {
 }
 
 void TskCustomShellTreeView::VerbCompleted(const std::string& verb, bool succeeded) {
+  // The working folder comes back whether or not the opener started.
+  if (SameText(verb, "open") && !FSavedDirectory.empty()) SetCurrentDir(std::exchange(FSavedDirectory, ""));
   TTreeNode* node = Selected();
   if (!succeeded || !node) return;
   if (SameText(verb, "delete")) {

@@ -522,6 +522,10 @@ class TTreeNode : public TPersistent {
   void SetExpanded(bool value);
   bool Selected() const;
   void SetSelected(bool value);
+  // Starts editing the caption in place; false when the tree refused (ReadOnly, OnEditing).
+  bool EditText();
+  // The item's row (or only its caption) in the tree's client area; empty when not shown.
+  TRect DisplayRect(bool textOnly) const;
   void* Data = nullptr;
   TTreeNode* Parent() const { return FParent; }
   int32_t Count() const { return static_cast<int32_t>(FChildren.size()); }
@@ -579,6 +583,9 @@ class TTreeNodes : public TPersistent {
 };
 
 using TTVChangedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
+using TTVExpandingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
+using TTVEditingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
+using TTVEditedEvent = TEvent<void(TObject* Sender, TTreeNode* Node, std::string& S)>;
 
 // Items in a hierarchy over the window manager's tree view. OnChange follows every change of the
 // selection.
@@ -607,8 +614,15 @@ class TCustomTreeView : public TWinControl {
   void SetHideSelection(bool value);
   int32_t Indent() const { return FIndent; }
   void SetIndent(int32_t value);
+  // Unless set (before the window is made), F2 and a slow second click edit a caption in place.
+  bool ReadOnly = false;
+  // Whether a caption is being edited.
+  bool IsEditing();
 
   TTVChangedEvent OnChange, OnExpanded, OnCollapsed;
+  TTVExpandingEvent OnExpanding;
+  TTVEditingEvent OnEditing;
+  TTVEditedEvent OnEdited;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -618,6 +632,13 @@ class TCustomTreeView : public TWinControl {
   void Notification(TComponent* component, TOperation operation) override;
   // The selection moved: OnChange.
   virtual void Change(TTreeNode* node);
+  // Whether a branch may open: OnExpanding.
+  virtual bool CanExpand(TTreeNode* node);
+  // Whether a caption may be edited: not in a ReadOnly tree; then OnEditing.
+  virtual bool CanEdit(TTreeNode* node);
+  // A caption edit ended with a new text (item.hItem, item.pszText): OnEdited, then the node
+  // takes the text.
+  virtual void Edit(const TVITEM& item);
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
 
  private:

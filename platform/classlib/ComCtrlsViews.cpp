@@ -1,6 +1,7 @@
 // The list view and the tree view of the class library: their items are kept here, so that they
 // live before the window and through its recreation, and are given to the window as it is made.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/classlib/ComCtrls.h"
 #include "platform/runtime/ScopeExit.h"
@@ -16,6 +17,14 @@ void CopyText(const std::string& text, char* buffer, int size) {
   size_t n = std::min(static_cast<size_t>(size - 1), text.size());
   text.copy(buffer, n);
   buffer[n] = '\0';
+}
+
+// CM_WANTSPECIALKEY of a view: Enter, Esc and Tab end a caption edit and never press the
+// dialog's buttons.
+bool KeepsEditKey(bool editing, TMessage& message) {
+  if (!editing || (message.WParam != VK_RETURN && message.WParam != VK_ESCAPE && message.WParam != VK_TAB)) return false;
+  message.Result = 1;
+  return true;
 }
 
 int ColumnFormat(TAlignment alignment, int32_t image) {
@@ -542,12 +551,7 @@ void TCustomListView::CNNotify(TMessage& message) {
 void TCustomListView::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case CM_WANTSPECIALKEY:
-      // Enter and Esc end a caption edit, never press the dialog's buttons.
-      if (IsEditing() && (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE || message.WParam == VK_TAB)) {
-        message.Result = 1;
-        return;
-      }
-      TWinControl::Dispatch(message);
+      if (!KeepsEditKey(IsEditing(), message)) TWinControl::Dispatch(message);
       return;
     case CN_NOTIFY:
       CNNotify(message);
@@ -628,10 +632,14 @@ bool TTreeNode::Expanded() const {
 }
 
 void TTreeNode::SetExpanded(bool value) {
-  FExpanded = value;
   TCustomTreeView* tree = FOwner->Owner();
-  if (tree->HandleAllocated() && FItemId)
-    tree->Send(TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(FItemId));
+  if (!tree->HandleAllocated() || !FItemId) {
+    FExpanded = value;
+    return;
+  }
+  // The tree may refuse (CanExpand): the window's state is the answer.
+  tree->Send(TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(FItemId));
+  FExpanded = Expanded();
 }
 
 bool TTreeNode::Selected() const { return FOwner->Owner()->Selected() == this; }
@@ -642,6 +650,22 @@ void TTreeNode::SetSelected(bool value) {
     tree->SetSelected(this);
   else if (Selected())
     tree->SetSelected(nullptr);
+}
+
+bool TTreeNode::EditText() {
+  TCustomTreeView* tree = FOwner->Owner();
+  if (!tree->HandleAllocated() || !FItemId) return false;
+  return tree->Send(TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(FItemId)) != 0;
+}
+
+TRect TTreeNode::DisplayRect(bool textOnly) const {
+  TCustomTreeView* tree = FOwner->Owner();
+  RECT r{};
+  if (!tree->HandleAllocated() || !FItemId) return r;
+  // The window reads the item from the rectangle's first bytes.
+  std::memcpy(static_cast<void*>(&r), &FItemId, sizeof FItemId);
+  if (!tree->Send(TVM_GETITEMRECT, textOnly, reinterpret_cast<LPARAM>(&r))) return TRect{};
+  return r;
 }
 
 int32_t TTreeNode::Index() const {
@@ -753,6 +777,7 @@ void TCustomTreeView::CreateParams(TCreateParams& params) {
   if (FShowLines) params.Style |= TVS_HASLINES;
   if (FShowButtons) params.Style |= TVS_HASBUTTONS;
   if (FShowRoot) params.Style |= TVS_LINESATROOT;
+  if (!ReadOnly) params.Style |= TVS_EDITLABELS;
   if (!FHideSelection) params.Style |= TVS_SHOWSELALWAYS;
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
@@ -837,12 +862,51 @@ void TCustomTreeView::Change(TTreeNode* node) {
   if (OnChange) OnChange(this, node);
 }
 
+bool TCustomTreeView::CanExpand(TTreeNode* node) {
+  bool allow = true;
+  if (OnExpanding) OnExpanding(this, node, allow);
+  return allow;
+}
+
+bool TCustomTreeView::IsEditing() { return HandleAllocated() && Send(TVM_GETEDITCONTROL) != 0; }
+
+bool TCustomTreeView::CanEdit(TTreeNode* node) {
+  if (ReadOnly) return false;
+  bool allow = true;
+  if (OnEditing) OnEditing(this, node, allow);
+  return allow;
+}
+
+void TCustomTreeView::Edit(const TVITEM& item) {
+  TTreeNode* node = FItems.GetNode(item.hItem);
+  if (!item.pszText || !node) return;
+  std::string text = item.pszText;
+  if (OnEdited) OnEdited(this, node, text);
+  // The handler may have deleted the node.
+  if ((node = FItems.GetNode(item.hItem))) node->SetText(text);
+}
+
 void TCustomTreeView::CNNotify(TMessage& message) {
   auto* hdr = reinterpret_cast<NMHDR*>(message.LParam);
   auto* nm = reinterpret_cast<NMTREEVIEW*>(message.LParam);
   switch (hdr->code) {
     case TVN_SELCHANGED:
       Change(reinterpret_cast<TTreeNode*>(nm->itemNew.lParam));
+      return;
+    case TVN_ITEMEXPANDING: {
+      auto* node = reinterpret_cast<TTreeNode*>(nm->itemNew.lParam);
+      message.Result = nm->action == TVE_EXPAND && node && !CanExpand(node) ? 1 : 0;
+      return;
+    }
+    case TVN_BEGINLABELEDIT: {
+      TTreeNode* node = FItems.GetNode(reinterpret_cast<NMTVDISPINFO*>(message.LParam)->item.hItem);
+      message.Result = node && CanEdit(node) ? 0 : 1;
+      return;
+    }
+    case TVN_ENDLABELEDIT:
+      // The caption is taken here (Edit), not by the window.
+      message.Result = 0;
+      Edit(reinterpret_cast<NMTVDISPINFO*>(message.LParam)->item);
       return;
     case TVN_ITEMEXPANDED: {
       auto* node = reinterpret_cast<TTreeNode*>(nm->itemNew.lParam);
@@ -864,6 +928,9 @@ void TCustomTreeView::CNNotify(TMessage& message) {
 
 void TCustomTreeView::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case CM_WANTSPECIALKEY:
+      if (!KeepsEditKey(IsEditing(), message)) TWinControl::Dispatch(message);
+      return;
     case CN_NOTIFY:
       CNNotify(message);
       return;

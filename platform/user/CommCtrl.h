@@ -319,7 +319,13 @@ inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(-0x10000);
 inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(-0xFFFF);
 inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(-0xFFFE);
 
-enum : DWORD { TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4, TVS_SHOWSELALWAYS = 0x20 };
+enum : DWORD {
+  TVS_HASBUTTONS = 0x1,
+  TVS_HASLINES = 0x2,
+  TVS_LINESATROOT = 0x4,
+  TVS_EDITLABELS = 0x8,  // F2 and a slow second click edit the selected item's caption in place
+  TVS_SHOWSELALWAYS = 0x20,
+};
 enum : UINT {
   TVM_INSERTITEM = 0x1100,
   TVM_DELETEITEM = 0x1101,
@@ -334,9 +340,12 @@ enum : UINT {
   TVM_SELECTITEM = 0x110B,
   TVM_GETITEM = 0x110C,
   TVM_SETITEM = 0x110D,
+  TVM_EDITLABEL = 0x110E,       // lParam the item: its caption edit, nullptr when refused
+  TVM_GETEDITCONTROL = 0x110F,  // the caption edit, nullptr when none
   TVM_GETVISIBLECOUNT = 0x1110,
   TVM_HITTEST = 0x1111,
   TVM_ENSUREVISIBLE = 0x1114,
+  TVM_ENDEDITLABELNOW = 0x1116,  // wParam TRUE drops the text, FALSE keeps it
   TVM_GETITEMHEIGHT = 0x111C,
   TVM_SETBKCOLOR = 0x111D,
   TVM_SETTEXTCOLOR = 0x111E,
@@ -395,12 +404,21 @@ struct TVHITTESTINFO {
   UINT flags = 0;
   HTREEITEM hItem = nullptr;
 };
+// TVN_ITEMEXPANDING comes before a branch opens or closes (an answer TRUE keeps it as it is),
+// TVN_ITEMEXPANDED after.
 constexpr UINT TVN_SELCHANGED = static_cast<UINT>(-402), TVN_DELETEITEM = static_cast<UINT>(-403),
-               TVN_ITEMEXPANDED = static_cast<UINT>(-406);
+               TVN_ITEMEXPANDING = static_cast<UINT>(-405), TVN_ITEMEXPANDED = static_cast<UINT>(-406),
+               TVN_BEGINLABELEDIT = static_cast<UINT>(-410), TVN_ENDLABELEDIT = static_cast<UINT>(-411);
 struct NMTREEVIEW {
   NMHDR hdr;
   UINT action = 0;
   TVITEM itemOld;
   TVITEM itemNew;
   POINT ptDrag{};
+};
+// TVN_BEGINLABELEDIT (an answer TRUE forbids the edit) and TVN_ENDLABELEDIT (item.pszText the new
+// caption, nullptr when the edit was dropped; an answer TRUE makes it the item's caption).
+struct NMTVDISPINFO {
+  NMHDR hdr;
+  TVITEM item;
 };

@@ -145,6 +145,56 @@ void EndMouseDrag(UINT msg, bool& dragging) {
   if (msg == WM_LBUTTONUP && wasDragging) ReleaseCapture();
 }
 
+namespace {
+
+WNDPROC gEditProc = nullptr;  // the edit class's own procedure, under the caption edits
+
+// The caption edit keeps Enter and Esc from the dialog and ends the edit with them.
+LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return CallWindowProc(gEditProc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        SendMessage(GetParent(edit), kEndLabelEdit, wParam == VK_RETURN, 0);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == '\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT result = CallWindowProc(gEditProc, edit, msg, wParam, lParam);
+      SendMessage(GetParent(edit), kEndLabelEdit, TRUE, 0);
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallWindowProc(gEditProc, edit, msg, wParam, lParam);
+}
+
+}  // namespace
+
+HWND OpenLabelEdit(HWND view, const RECT& r, const std::string& text, HFONT font) {
+  HWND edit = CreateWindowEx(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
+                             r.top, std::max<int>(r.right - r.left, 40), r.bottom - r.top, view, nullptr, nullptr,
+                             nullptr);
+  if (!edit) return nullptr;
+  SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  gEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
+std::string CloseLabelEdit(HWND view, HWND edit) {
+  std::string text = GetWindowText(edit);
+  if (GetFocus() == edit) SetFocus(view);
+  DestroyWindow(edit);
+  return text;
+}
+
 }  // namespace user_internal
 
 bool ScrollRequestTarget(UINT code, int32_t current, const TScrollSteps& steps, int32_t& target) {

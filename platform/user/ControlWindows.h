@@ -131,6 +131,16 @@ void SetViewScrollInfo(HWND hwnd, DWORD createdBars, int which, const SCROLLINFO
 // mouse taken away) only ends it.
 void EndMouseDrag(UINT msg, bool& dragging);
 
+// In-place caption edits of the list and tree views: an EDIT child of `view` over `r` (at least
+// 40 wide) holding `text` all selected, with the focus. It wants every key, so a dialog never
+// hears the Enter or Esc that ends it; it sends kEndLabelEdit to the view with wParam TRUE to
+// keep the text (Enter, or the focus going elsewhere) or FALSE to drop it (Esc).
+constexpr UINT kEndLabelEdit = 0x10F0;
+HWND OpenLabelEdit(HWND view, const RECT& r, const std::string& text, HFONT font);
+// Destroys a caption edit, the focus going back to its view when the edit had it, and gives the
+// text it held.
+std::string CloseLabelEdit(HWND view, HWND edit);
+
 // Answers WM_PAINT (into the DC in WParam when there is one) and WM_PRINTCLIENT with `paint(dc)`.
 template <typename F>
 void PaintControlWindow(HWND hwnd, UINT msg, WPARAM wParam, F&& paint) {

@@ -38,7 +38,6 @@ constexpr int kCellInset = 4;   // text inset of a report cell
 constexpr int kHeaderId = 0;    // the header child's id
 constexpr int kTextBuffer = 260;
 constexpr UINT_PTR kEditTimer = 1;     // the slow second click
-constexpr UINT kEndLabelEdit = 0x10F0;  // from the edit child: wParam TRUE keeps the text
 constexpr uint32_t kTypingPause = 1000;  // ms after which typed letters start a new word
 
 struct TItem {
@@ -894,42 +893,12 @@ RECT PartRect(HWND hwnd, TListViewState& s, int i, int part) {
 
 // ---- caption editing and finding ---------------------------------------------------------------
 
-WNDPROC gEditProc = nullptr;  // the edit class's own procedure, under the caption edits
-
-// The caption edit keeps Enter and Esc from the dialog and ends the edit with them.
-LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_GETDLGCODE:
-      return CallWindowProc(gEditProc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-        SendMessage(GetParent(edit), kEndLabelEdit, wParam == VK_RETURN, 0);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wParam == '\r' || wParam == 0x1B) return 0;
-      break;
-    case WM_KILLFOCUS: {
-      const LRESULT result = CallWindowProc(gEditProc, edit, msg, wParam, lParam);
-      SendMessage(GetParent(edit), kEndLabelEdit, TRUE, 0);
-      return result;
-    }
-    default:
-      break;
-  }
-  return CallWindowProc(gEditProc, edit, msg, wParam, lParam);
-}
-
 // Ends an edit; the edit is gone before the parent hears of it, so whatever the parent shows
 // then (a message box) cannot end it twice.
 void EndLabelEdit(HWND hwnd, TListViewState& s, bool keep) {
   if (!s.Edit) return;
-  HWND edit = std::exchange(s.Edit, nullptr);
   const int i = std::exchange(s.EditItem, -1);
-  std::string text = GetWindowText(edit);
-  if (GetFocus() == edit) SetFocus(hwnd);
-  DestroyWindow(edit);
+  std::string text = CloseLabelEdit(hwnd, std::exchange(s.Edit, nullptr));
   if (!ValidItem(hwnd, s, i)) return;
   NMLVDISPINFO info;
   info.hdr.code = LVN_ENDLABELEDIT;
@@ -960,18 +929,10 @@ HWND EditLabel(HWND hwnd, TListViewState& s, int i) {
   info.item.cchTextMax = static_cast<int>(text.size()) + 1;
   if (!OwnerData(hwnd)) info.item.lParam = s.Items[static_cast<size_t>(i)].Param;
   if (NotifyParent(hwnd, info.hdr) || !IsWindow(hwnd) || !ValidItem(hwnd, s, i)) return nullptr;
-  RECT r = PartRect(hwnd, s, i, LVIR_LABEL);
-  HWND edit = CreateWindowEx(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                             r.top, std::max<int>(r.right - r.left, 40), r.bottom - r.top, hwnd, nullptr, nullptr,
-                             nullptr);
+  HWND edit = OpenLabelEdit(hwnd, PartRect(hwnd, s, i, LVIR_LABEL), text, s.Font);
   if (!edit) return nullptr;
-  SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(s.Font), 0);
-  gEditProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
   s.Edit = edit;
   s.EditItem = i;
-  SendMessage(edit, EM_SETSEL, 0, -1);
-  SetFocus(edit);
   return edit;
 }
 

@@ -1,13 +1,17 @@
 // The tree view: items in a hierarchy, each with a picture and a caption, one row per item whose
 // parents are all open. A branch opens and closes by its button, by a double click or by the
 // keys; the selection follows the mouse and the keys and is told as TVN_SELCHANGED, an opened or
-// closed branch as TVN_ITEMEXPANDED. Rows scroll by whole rows down and by pixels across; the
-// bars' numbers are kept in those units, shown in the frame only when the window was made with
-// WS_VSCROLL or WS_HSCROLL.
+// closed branch as TVN_ITEMEXPANDED, asked first as TVN_ITEMEXPANDING. With TVS_EDITLABELS, F2 or
+// a second click on the selected item's caption (slower than a double click) edits the caption in
+// an edit child: Enter or leaving the edit ends it with the new text, Esc without
+// (TVN_BEGINLABELEDIT before, TVN_ENDLABELEDIT after). Rows scroll by whole rows down and by
+// pixels across; the bars' numbers are kept in those units, shown in the frame only when the
+// window was made with WS_VSCROLL or WS_HSCROLL.
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/GdiGuards.h"
@@ -21,6 +25,7 @@ namespace {
 constexpr int kDefaultIndent = 19;
 constexpr int kButtonSize = 9;
 constexpr int kGap = 2;
+constexpr UINT_PTR kEditTimer = 1;  // the slow second click
 
 struct TNode {
   std::string Text;
@@ -46,6 +51,8 @@ struct TTreeState {
   std::vector<TNode*> Rows;  // the items shown, top to bottom; rebuilt when marked stale
   bool RowsStale = true;
   int Widest = -1;  // the widest row's right edge unscrolled, -1 when it must be measured again
+  HWND Edit = nullptr;  // the caption edit, and the item it edits
+  TNode* EditNode = nullptr;
 };
 
 HTREEITEM HandleOf(const TNode* n) { return reinterpret_cast<HTREEITEM>(const_cast<TNode*>(n)); }
@@ -243,6 +250,9 @@ LRESULT Notify(HWND hwnd, UINT code, UINT action, const TNode* oldNode, const TN
   return SendMessage(GetParent(hwnd), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
+HWND EditLabel(HWND hwnd, TTreeState& s, TNode* n);
+void EndLabelEdit(HWND hwnd, TTreeState& s, bool keep);
+
 void Select(HWND hwnd, TTreeState& s, TNode* n) {
   if (n == s.Selected) return;
   TNode* old = s.Selected;
@@ -259,6 +269,10 @@ void Select(HWND hwnd, TTreeState& s, TNode* n) {
 bool Expand(HWND hwnd, TTreeState& s, TNode* n, UINT how) {
   bool open = how == TVE_TOGGLE ? !Expanded(n) : how == TVE_EXPAND;
   if (open == Expanded(n)) return false;
+  // The parent may say no, fill the branch first, or change the tree meanwhile.
+  if (Notify(hwnd, TVN_ITEMEXPANDING, open ? TVE_EXPAND : TVE_COLLAPSE, nullptr, n) || !IsWindow(hwnd) ||
+      !s.Nodes.count(n) || open == Expanded(n))
+    return false;
   if (open)
     n->State |= TVIS_EXPANDED;
   else
@@ -313,6 +327,8 @@ void Forget(TTreeState& s, TNode* n) {
 
 bool Delete(HWND hwnd, TTreeState& s, HTREEITEM h) {
   if (h == TVI_ROOT || !h) {
+    EndLabelEdit(hwnd, s, false);
+    if (!IsWindow(hwnd)) return false;
     for (auto& kid : s.Root.Kids) Forget(s, kid.get());
     s.Root.Kids.clear();
     s.Selected = nullptr;
@@ -321,6 +337,12 @@ bool Delete(HWND hwnd, TTreeState& s, HTREEITEM h) {
   }
   TNode* n = NodeOf(s, h);
   if (!n) return false;
+  for (const TNode* p = s.EditNode; p; p = p->Parent)
+    if (p == n) {
+      EndLabelEdit(hwnd, s, false);
+      if (!IsWindow(hwnd) || !(n = NodeOf(s, h))) return false;
+      break;
+    }
   bool hadSelection = s.Selected != nullptr;
   Forget(s, n);
   auto& kids = n->Parent->Kids;
@@ -375,6 +397,10 @@ TNode* NextItem(HWND hwnd, TTreeState& s, UINT code, TNode* n) {
 // ---- keys and mouse ------------------------------------------------------------------------------
 
 void KeyDown(HWND hwnd, TTreeState& s, WPARAM key) {
+  if (key == VK_F2) {
+    if ((WindowStyle(hwnd) & TVS_EDITLABELS) && s.Selected) EditLabel(hwnd, s, s.Selected);
+    return;
+  }
   const auto& rows = Rows(s);
   if (rows.empty()) return;
   int row = s.Selected ? RowOf(s, s.Selected) : -1, page = std::max(1, LayoutOf(hwnd, s).RowsPerPage() - 1);
@@ -412,9 +438,16 @@ void KeyDown(HWND hwnd, TTreeState& s, WPARAM key) {
 }
 
 void MouseDown(HWND hwnd, TTreeState& s, UINT msg, LPARAM lParam) {
+  const bool hadFocus = s.HasFocus;
   SetFocus(hwnd);
   TVHITTESTINFO hit = HitTest(hwnd, s, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   TNode* n = NodeOf(s, hit.hItem);
+  // A plain click on the caption of the item already selected edits it, unless a second click
+  // makes it a double click first.
+  KillTimer(hwnd, kEditTimer);
+  if (msg == WM_LBUTTONDOWN && hadFocus && n && n == s.Selected && hit.flags == TVHT_ONITEMLABEL &&
+      (WindowStyle(hwnd) & TVS_EDITLABELS))
+    SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
   if (!n) return;
   if (hit.flags == TVHT_ONITEMBUTTON && msg != WM_RBUTTONDOWN) {
     Expand(hwnd, s, n, TVE_TOGGLE);
@@ -425,6 +458,52 @@ void MouseDown(HWND hwnd, TTreeState& s, UINT msg, LPARAM lParam) {
   NMHDR hdr{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)),
             msg == WM_RBUTTONDOWN ? NM_RCLICK : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK};
   SendMessage(GetParent(hwnd), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+}
+
+// ---- caption editing -----------------------------------------------------------------------------
+
+LRESULT NotifyEdit(HWND hwnd, UINT code, const TNode* n, char* text) {
+  NMTVDISPINFO info;
+  info.hdr = NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), code};
+  info.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
+  info.item.hItem = HandleOf(n);
+  info.item.pszText = text;
+  info.item.cchTextMax = text ? static_cast<int>(std::char_traits<char>::length(text)) + 1 : 0;
+  info.item.lParam = n->Param;
+  return SendMessage(GetParent(hwnd), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+}
+
+// Ends an edit; the edit is gone before the parent hears of it, so whatever the parent shows
+// then (a message box) cannot end it twice.
+void EndLabelEdit(HWND hwnd, TTreeState& s, bool keep) {
+  if (!s.Edit) return;
+  TNode* n = std::exchange(s.EditNode, nullptr);
+  std::string text = CloseLabelEdit(hwnd, std::exchange(s.Edit, nullptr));
+  if (!s.Nodes.count(n)) return;
+  const LRESULT take = NotifyEdit(hwnd, TVN_ENDLABELEDIT, n, keep ? text.data() : nullptr);
+  if (!IsWindow(hwnd)) return;
+  if (keep && take && s.Nodes.count(n)) {
+    n->Text = text;
+    Changed(hwnd, s);
+  }
+  InvalidateControl(hwnd);
+}
+
+HWND EditLabel(HWND hwnd, TTreeState& s, TNode* n) {
+  KillTimer(hwnd, kEditTimer);
+  EndLabelEdit(hwnd, s, true);
+  if (!IsWindow(hwnd) || !s.Nodes.count(n)) return nullptr;
+  EnsureVisible(hwnd, s, n);
+  std::string text = n->Text;
+  if (NotifyEdit(hwnd, TVN_BEGINLABELEDIT, n, text.data()) || !IsWindow(hwnd) || !s.Nodes.count(n)) return nullptr;
+  // Room for a longer name: from the caption to the right edge.
+  RECT r = RowRect(hwnd, s, LayoutOf(hwnd, s), n, true);
+  r.right = std::max(r.right, ClientRectOf(hwnd).right);
+  HWND edit = OpenLabelEdit(hwnd, r, n->Text, s.Font);
+  if (!edit) return nullptr;
+  s.Edit = edit;
+  s.EditNode = n;
+  return edit;
 }
 
 // ---- painting ------------------------------------------------------------------------------------
@@ -503,6 +582,21 @@ LRESULT Handle(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
       KeyDown(hwnd, s, wParam);
       return 0;
+    case WM_TIMER:
+      if (wParam != kEditTimer) return 0;
+      KillTimer(hwnd, kEditTimer);
+      if (s.Selected) EditLabel(hwnd, s, s.Selected);
+      return 0;
+    case kEndLabelEdit:
+      EndLabelEdit(hwnd, s, wParam != 0);
+      return 0;
+    case TVM_EDITLABEL:
+      return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, NodeOf(s, reinterpret_cast<HTREEITEM>(lParam))));
+    case TVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(s.Edit);
+    case TVM_ENDEDITLABELNOW:
+      EndLabelEdit(hwnd, s, wParam == 0);
+      return TRUE;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:

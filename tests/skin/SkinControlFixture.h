@@ -79,27 +79,8 @@ inline void ClickPopupRow(TskSkinPopupWindow* popup, int32_t row) {
   DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
 }
 
-// Time on a clock that moves only when the test runs it; every message that falls due on the
-// way (timer ticks among them) is handled at its millisecond.
-class TTestClock {
- public:
-  TTestClock() { SetTestClock(true); }
-  ~TTestClock() { SetTestClock(false); }
-  TTestClock(const TTestClock&) = delete;
-  TTestClock& operator=(const TTestClock&) = delete;
-  void Run(uint32_t milliseconds) {
-    for (uint32_t i = 0; i < milliseconds; ++i) {
-      AdvanceTestClock(1);
-      ++FElapsed;
-      Application->ProcessMessages();
-    }
-  }
-  // Milliseconds run since the clock was made.
-  uint32_t Elapsed() const { return FElapsed; }
-
- private:
-  uint32_t FElapsed = 0;
-};
+// The skinned controls' timers run on the stopped clock of the control tests.
+using TTestClock = control_test::TStoppedClock;
 
 class SkinControlTest : public ControlTestBase {
  protected:

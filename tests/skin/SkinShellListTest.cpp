@@ -24,32 +24,18 @@
 #include "skin/skSkinMenus.h"
 #include "skin/skSkinShellCtrls.h"
 #include "tests/platform/classlib/TypeKeys.h"
+#include "tests/skin/ShellTestSession.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::vector<std::string>> gStarted;
-bool gStarts = true;
-bool RecordStart(const std::vector<std::string>& arguments) {
-  gStarted.push_back(arguments);
-  return gStarts;
-}
-
 using control_test::Type;
-
-// Runs the window thread's queued calls and messages until `done`, for `ms` at most: the
-// notifier's thread hands the folder's changes over through them.
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    CheckSynchronize();
-    Application->ProcessMessages();
-    std::this_thread::yield();
-  }
-  return done();
-}
+using shell_test::gStarted;
+using shell_test::gStarts;
+using shell_test::PumpUntil;
+using shell_test::ReadText;
 
 class ShellList : public SkinControlTest {
  protected:
@@ -58,36 +44,16 @@ class ShellList : public SkinControlTest {
     RegisterSkinMenuClasses();
     Folder = (fs::temp_directory_path() / ("skshelllist-" + std::to_string(getpid()))).string();
     Work = Folder + "/work";
+    Session = std::make_unique<shell_test::TShellTestSession>(Folder);
     fs::create_directories(Work + "/alpha");
     std::ofstream(Work + "/photo.jpg") << "photo";
     std::ofstream(Work + "/notes.txt") << "notes";
-    const char* data = getenv("XDG_DATA_HOME");
-    SavedData = data ? data : "";
-    HadData = data != nullptr;
-    setenv("XDG_DATA_HOME", (Folder + "/data").c_str(), 1);
-    gStarted.clear();
-    gStarts = true;
-    SetProgramStarter(&RecordStart);
-    // Every skinned message box that shows is noted and answered.
-    Application->OnIdle = [this](TObject*) {
-      for (int32_t i = 0; i < Screen->FormCount(); ++i)
-        if (auto* box = dynamic_cast<TskMessageForm*>(Screen->Forms(i)); box && box->Visible() && !box->ModalResult()) {
-          Boxes.push_back(box->MessageLabel()->Caption());
-          box->SetModalResult(mrOk);
-          // The box's loop waits for a message before it looks again.
-          PostMessage(box->Handle(), WM_NULL, 0, 0);
-        }
-    };
   }
   void TearDown() override {
-    Application->OnIdle = nullptr;
     if (SkinForm->MenuEngine()->Visible()) SkinForm->MenuEngine()->CloseAll();
     SkinForm->MenuEngine()->FlushClosedWindows();
-    SetProgramStarter(nullptr);
-    if (HadData) setenv("XDG_DATA_HOME", SavedData.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    Session.reset();
     SkinControlTest::TearDown();
-    fs::remove_all(Folder);
   }
   TskSkinFileListView* Place() {
     auto* list = new TskSkinFileListView(Form);
@@ -116,17 +82,11 @@ class ShellList : public SkinControlTest {
     ClickPopupRow(SkinForm->MenuEngine()->Level(0), row);
     Clock.Run(10);
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
 
   TTestClock Clock;
-  std::string Folder, Work, SavedData;
-  bool HadData = false;
-  std::vector<std::string> Boxes;
+  std::string Folder, Work;
+  std::unique_ptr<shell_test::TShellTestSession> Session;
+  std::vector<std::string>& Boxes() { return Session->Boxes; }
 };
 
 }  // namespace
@@ -153,21 +113,21 @@ TEST_F(ShellList, RenamingInPlaceTakesAFreeNameAndShowsWhyAnotherIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Boxes.clear();
+    Boxes().clear();
     list->SetItemIndex(1);
     list->SetFocus();
     control_test::Press(VK_F2);
     ASSERT_TRUE(list->IsEditing());
     Type(c.keys);
     EXPECT_FALSE(list->IsEditing());
-    EXPECT_EQ(Boxes, c.boxes);
+    EXPECT_EQ(Boxes(), c.boxes);
     EXPECT_EQ(list->RootPath(), Work);
     EXPECT_EQ(list->ItemAt(1)->ShownName(), c.name);
     EXPECT_TRUE(fs::exists(Work + "/" + c.name));
   }
   EXPECT_FALSE(fs::exists(Work + "/notes.txt"));
-  EXPECT_EQ(Read(Work + "/memo.txt"), "notes");
-  EXPECT_EQ(Read(Work + "/photo.jpg"), "photo");
+  EXPECT_EQ(ReadText(Work + "/memo.txt"), "notes");
+  EXPECT_EQ(ReadText(Work + "/photo.jpg"), "photo");
 }
 
 // Typed letters select the next row whose name begins with them, letter case ignored; the same
@@ -246,8 +206,8 @@ TEST_F(ShellList, TheItemMenuOpensRenamesAndMovesToTheTrash) {
         break;
       default:
         EXPECT_FALSE(fs::exists(Work + "/photo.jpg"));
-        EXPECT_EQ(Read(Folder + "/data/Trash/files/photo.jpg"), "photo");
-        EXPECT_EQ(Read(Folder + "/data/Trash/info/photo.jpg.trashinfo").rfind("[Trash Info]\nPath=" + Work + "/photo.jpg\n", 0), 0u);
+        EXPECT_EQ(ReadText(Folder + "/data/Trash/files/photo.jpg"), "photo");
+        EXPECT_EQ(ReadText(Folder + "/data/Trash/info/photo.jpg.trashinfo").rfind("[Trash Info]\nPath=" + Work + "/photo.jpg\n", 0), 0u);
         EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha", "notes.txt"}));
         break;
     }

@@ -1,42 +1,59 @@
-// The shell tree view over a temporary folder: the root node and its sorted folders, children
-// listed once until refreshed, a path three levels down opened and selected, an archive opened
-// with the desktop's opener, and which nodes a completed delete drops.
+// The shell tree view over a temporary folder on a temporary home: the root node and its sorted
+// folders, children listed once until refreshed, a path three levels down opened and selected,
+// an archive opened with the desktop's opener (recorded, not launched), which nodes a completed
+// delete drops; renaming in place, the item menu, a tree that follows its selected folder's
+// changes by itself, and the system's icons on its window.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/classlib/ImgList.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/user/CommCtrl.h"
 #include "skin/skSkinShellCtrls.h"
 #include "skin/skSkinShellTree.h"
+#include "tests/platform/classlib/TypeKeys.h"
+#include "tests/skin/ShellTestSession.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using control_test::Type;
+using shell_test::gStarted;
+using shell_test::gStarts;
+using shell_test::PumpUntil;
+using shell_test::ReadText;
+
 class ShellTree : public SkinControlTest {
  protected:
   void SetUp() override {
     SkinControlTest::SetUp();
+    RegisterSkinMenuClasses();
     Folder = (fs::temp_directory_path() / ("skshelltree-" + std::to_string(getpid()))).string();
-    fs::create_directories(Folder + "/beta/inner");
-    fs::create_directories(Folder + "/Alpha/one/two/three");
-    fs::create_directories(Folder + "/gamma");
-    std::ofstream(Folder + "/file.txt") << "text";
-    std::ofstream(Folder + "/pack.zip") << "PK";
+    Session = std::make_unique<shell_test::TShellTestSession>(Folder);
+    Work = Folder + "/work";
+    fs::create_directories(Work + "/beta/inner");
+    fs::create_directories(Work + "/Alpha/one/two/three");
+    fs::create_directories(Work + "/gamma");
+    std::ofstream(Work + "/file.txt") << "text";
+    std::ofstream(Work + "/pack.zip") << "PK";
     Tree = Place<TskCustomShellTreeView>(10, 10, 200, 300);
   }
   void TearDown() override {
+    if (SkinForm->MenuEngine()->Visible()) SkinForm->MenuEngine()->CloseAll();
+    SkinForm->MenuEngine()->FlushClosedWindows();
+    Session.reset();
     SkinControlTest::TearDown();
-    fs::remove_all(Folder);
   }
   static std::vector<std::string> Children(TTreeNode* node) {
     std::vector<std::string> names;
@@ -49,8 +66,24 @@ class ShellTree : public SkinControlTest {
     return nullptr;
   }
   TTreeNode* Top() { return Tree->Items()->GetFirstNode(); }
+  // The tree on the work folder, focused, with `selected` (a child of the top node) selected.
+  TTreeNode* Select(const std::string& selected) {
+    if (Tree->Root() != Work) Tree->SetRoot(Work);
+    Tree->SetFocus();
+    Tree->SetSelected(Child(Top(), selected));
+    Application->ProcessMessages();
+    return Tree->Selected();
+  }
+  std::string EditText() { return GetWindowText(reinterpret_cast<HWND>(SendMessage(Tree->Handle(), TVM_GETEDITCONTROL, 0, 0))); }
+  // The middle of a node's caption on the screen.
+  POINT CaptionPoint(TTreeNode* node) {
+    const TRect r = node->DisplayRect(true);
+    return ScreenPoint(Tree, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
 
-  std::string Folder;
+  TTestClock Clock;
+  std::string Folder, Work;
+  std::unique_ptr<shell_test::TShellTestSession> Session;
   TskCustomShellTreeView* Tree = nullptr;
 };
 
@@ -61,9 +94,9 @@ TEST_F(ShellTree, TheRootIsOneOpenNodeWithItsFoldersInTheShellsOrder) {
   EXPECT_TRUE(Top()->Expanded());
   EXPECT_EQ(Tree->Selected(), Top());
 
-  Tree->SetRoot(Folder);
+  Tree->SetRoot(Work);
   ASSERT_NE(Top(), nullptr);
-  EXPECT_EQ(Tree->Items()->GetFirstNode()->Text(), fs::path(Folder).filename().string());
+  EXPECT_EQ(Tree->Items()->GetFirstNode()->Text(), "work");
   EXPECT_TRUE(Top()->Expanded());
   // Letter case is ignored; files stay out of a tree of folders.
   EXPECT_EQ(Children(Top()), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
@@ -71,22 +104,22 @@ TEST_F(ShellTree, TheRootIsOneOpenNodeWithItsFoldersInTheShellsOrder) {
   EXPECT_FALSE(Child(Top(), "gamma")->HasChildren());
 
   // A root that names nothing keeps the old one.
-  EXPECT_THROW(Tree->SetRoot(Folder + "/missing"), Exception);
-  EXPECT_EQ(Tree->Root(), Folder);
+  EXPECT_THROW(Tree->SetRoot(Work + "/missing"), Exception);
+  EXPECT_EQ(Tree->Root(), Work);
   EXPECT_EQ(Children(Top()).size(), 3u);
 }
 
 TEST_F(ShellTree, ANodeIsListedOnceUntilItIsRefreshed) {
-  Tree->SetRoot(Folder);
+  Tree->SetRoot(Work);
   TTreeNode* beta = Child(Top(), "beta");
   ASSERT_TRUE(Tree->ExpandNode(beta));
   EXPECT_EQ(Children(beta), std::vector<std::string>{"inner"});
-  fs::create_directories(Folder + "/beta/later");
+  fs::create_directories(Work + "/beta/later");
   beta->SetExpanded(false);
   ASSERT_TRUE(Tree->ExpandNode(beta));
   EXPECT_EQ(Children(beta), std::vector<std::string>{"inner"});
   // A refresh lists it anew and keeps the opened child open.
-  fs::create_directories(Folder + "/beta/inner/kid");
+  fs::create_directories(Work + "/beta/inner/kid");
   Tree->ExpandNode(Child(beta, "inner"));
   Tree->RefreshNode(beta);
   EXPECT_EQ(Children(beta), (std::vector<std::string>{"inner", "later"}));
@@ -94,13 +127,13 @@ TEST_F(ShellTree, ANodeIsListedOnceUntilItIsRefreshed) {
 }
 
 TEST_F(ShellTree, SetPathOpensTheAncestorsAndSelectsTheFolder) {
-  Tree->SetRoot(Folder);
+  Tree->SetRoot(Work);
   // Three levels below the root's child Alpha: Alpha, one, two open; three selected.
-  Tree->SetPath(Folder + "/Alpha/one/two/three");
+  Tree->SetPath(Work + "/Alpha/one/two/three");
   ASSERT_NE(Tree->Selected(), nullptr);
   EXPECT_EQ(Tree->Selected()->Text(), "three");
-  EXPECT_EQ(Tree->SelectedFolder()->FilePath(), Folder + "/Alpha/one/two/three");
-  EXPECT_EQ(Tree->Path(), Folder + "/Alpha/one/two/three");
+  EXPECT_EQ(Tree->SelectedFolder()->FilePath(), Work + "/Alpha/one/two/three");
+  EXPECT_EQ(Tree->Path(), Work + "/Alpha/one/two/three");
   for (TTreeNode* n = Tree->Selected()->Parent(); n; n = n->Parent()) EXPECT_TRUE(n->Expanded()) << n->Text();
   EXPECT_EQ(Tree->Selected()->Level(), 4);
   // A relative path names nothing.
@@ -109,17 +142,7 @@ TEST_F(ShellTree, SetPathOpensTheAncestorsAndSelectsTheFolder) {
 }
 
 TEST_F(ShellTree, AnArchiveOpensWithTheDesktopsOpenerInsteadOfExpanding) {
-  // A stand-in opener first in PATH writes down what it was asked to open.
-  const std::string bin = Folder + "/bin", answer = Folder + "/opened";
-  fs::create_directories(bin);
-  std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << answer << ".part'\nmv '" << answer
-                                    << ".part' '" << answer << "'\n";
-  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
-  // The program is looked for along the process's own PATH.
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (bin + ":" + path).c_str(), 1);
-
-  Tree->SetRoot(Folder);
+  Tree->SetRoot(Work);
   Tree->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders));
   TTreeNode* pack = Child(Top(), "pack.zip");
   ASSERT_NE(pack, nullptr);
@@ -130,14 +153,7 @@ TEST_F(ShellTree, AnArchiveOpensWithTheDesktopsOpenerInsteadOfExpanding) {
   EXPECT_EQ(pack->Count(), 0);
   // A plain file opens nothing.
   EXPECT_FALSE(Tree->ExpandNode(Child(Top(), "file.txt")));
-  setenv("PATH", path.c_str(), 1);
-
-  // The opener runs on its own; give it a few seconds.
-  for (int i = 0; i < 500 && !fs::exists(answer); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(answer);
-  std::string opened;
-  std::getline(in, opened);
-  EXPECT_EQ(opened, Folder + "/pack.zip");
+  EXPECT_EQ(gStarted, (std::vector<std::vector<std::string>>{{"xdg-open", Work + "/pack.zip"}}));
 }
 
 TEST_F(ShellTree, ACompletedDeleteDropsTheNodeOnlyWhenNothingIsLeftAtItsPath) {
@@ -152,7 +168,7 @@ TEST_F(ShellTree, ACompletedDeleteDropsTheNodeOnlyWhenNothingIsLeftAtItsPath) {
       {"file still there", "pack.zip", false, true, false},
       {"the verb failed", "Alpha", true, false, false},
   };
-  Tree->SetRoot(Folder);
+  Tree->SetRoot(Work);
   Tree->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +176,7 @@ TEST_F(ShellTree, ACompletedDeleteDropsTheNodeOnlyWhenNothingIsLeftAtItsPath) {
     ASSERT_NE(node, nullptr);
     Tree->ExpandNode(node);
     Tree->SetSelected(node);
-    if (c.removeIt) fs::remove_all(Folder + "/" + c.node);
+    if (c.removeIt) fs::remove_all(Work + "/" + c.node);
     Tree->VerbCompleted("delete", c.succeeded);
     EXPECT_EQ(Child(Top(), c.node) == nullptr, c.dropped);
   }
@@ -170,11 +186,253 @@ TEST_F(ShellTree, TheLinkedListFollowsTheSelection) {
   auto* list = new TskSkinFileListView(Form);
   list->SetParent(Form);
   Tree->SetShellListView(list);
-  Tree->SetRoot(Folder);
+  Tree->SetRoot(Work);
   Tree->SetSelected(Child(Top(), "beta"));
-  EXPECT_EQ(list->RootPath(), Folder + "/beta");
+  EXPECT_EQ(list->RootPath(), Work + "/beta");
   delete list;
   EXPECT_EQ(Tree->ShellListView(), nullptr);
+}
+
+// F2 on a folder, a name typed over the selected one, Enter. The work folder holds Alpha, beta
+// (open, with inner) and gamma, shown in that order (letter case ignored). A free name renames the
+// folder on disk and its node takes its new place among its siblings, keeping its selection and,
+// when it was open, its open state; a taken name or one that is no plain name shows "Rename to %s
+// failed" in the skinned box and keeps the old name; Esc, and Enter on the same name, change
+// nothing. The form's default button never hears the Enter that ends an edit.
+TEST_F(ShellTree, RenamingAFolderInPlaceTakesAFreeNameAndShowsWhyAnotherIsRefused) {
+  int clicks = 0;
+  control_test::CountingDefaultButton(Form, clicks);
+  Tree->SetRoot(Work);
+  Tree->ExpandNode(Child(Top(), "beta"));
+  struct Case {
+    const char* what;
+    const char* from;  // the node renamed
+    const char* keys;
+    const char* name;  // of the selected node afterwards, a folder on disk
+    std::vector<std::string> shown, kids, boxes;
+  } cases[] = {
+      {"a free name takes its place", "gamma", "Aardvark\r", "Aardvark", {"Aardvark", "Alpha", "beta"}, {}, {}},
+      {"an open folder stays open", "beta", "Bravo\r", "Bravo", {"Aardvark", "Alpha", "Bravo"}, {"inner"}, {}},
+      {"a taken name", "Bravo", "Alpha\r", "Bravo", {"Aardvark", "Alpha", "Bravo"}, {"inner"}, {"Rename to Alpha failed"}},
+      {"no plain name", "Aardvark", "a/b\r", "Aardvark", {"Aardvark", "Alpha", "Bravo"}, {}, {"Rename to a/b failed"}},
+      {"esc", "Aardvark", "zzz\x1b", "Aardvark", {"Aardvark", "Alpha", "Bravo"}, {}, {}},
+      {"the same name", "Aardvark", "Aardvark\r", "Aardvark", {"Aardvark", "Alpha", "Bravo"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session->Boxes.clear();
+    ASSERT_NE(Select(c.from), nullptr);
+    control_test::Press(VK_F2);
+    ASSERT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(EditText(), c.from);
+    Type(c.keys);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Session->Boxes, c.boxes);
+    EXPECT_EQ(Children(Top()), c.shown);
+    ASSERT_NE(Tree->Selected(), nullptr);
+    EXPECT_EQ(Tree->Selected()->Text(), c.name);
+    EXPECT_EQ(Tree->SelectedFolder()->FilePath(), Work + "/" + c.name);
+    EXPECT_TRUE(fs::is_directory(Work + "/" + c.name));
+    EXPECT_EQ(Children(Tree->Selected()), c.kids);
+    EXPECT_EQ(Tree->Selected()->Expanded(), !c.kids.empty());
+  }
+  EXPECT_FALSE(fs::exists(Work + "/gamma"));
+  EXPECT_FALSE(fs::exists(Work + "/beta"));
+  EXPECT_TRUE(fs::is_directory(Work + "/Bravo/inner"));
+  EXPECT_EQ(clicks, 0);
+}
+
+// A right click on gamma selects it and opens the skinned menu there with Open, Rename and Move
+// to Trash; the menu key opens it at the middle of the selected caption. Open hands the folder to
+// the desktop's opener (recorded, not launched) and leaves the working folder as it was, also
+// when the opener does not start; Rename edits the node's name; Move to Trash puts the folder
+// into the trash of the data folder with its info, and the node goes.
+TEST_F(ShellTree, TheItemMenuOpensRenamesAndMovesToTheTrash) {
+  std::ofstream(Work + "/gamma/kept.txt") << "kept";
+  Select("Alpha");
+  const std::string before = GetCurrentDir();
+  struct Case {
+    const char* what;
+    bool byKey;
+    int32_t row;  // of the menu, -1 none
+    bool starts;  // whether the opener starts
+  } cases[] = {{"the menu key", true, -1, true},
+               {"open, the opener failing", false, 0, false},
+               {"open", false, 0, true},
+               {"rename", false, 1, true},
+               {"move to trash", false, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gStarted.clear();
+    gStarts = c.starts;
+    TTreeNode* gamma = Child(Top(), "gamma");
+    ASSERT_NE(gamma, nullptr);
+    const POINT p = CaptionPoint(gamma);
+    if (c.byKey) {
+      Tree->SetSelected(gamma);
+      control_test::Press(VK_APPS);
+    } else {
+      DeliverMouseInput(p, TMouseInput::Move);
+      DeliverMouseInput(p, TMouseInput::Down, VK_RBUTTON);
+      DeliverMouseInput(p, TMouseInput::Up, VK_RBUTTON);
+    }
+    Clock.Run(10);
+    EXPECT_EQ(Tree->Selected(), gamma);
+    ASSERT_NE(Tree->ContextMenu(), nullptr);
+    EXPECT_EQ(Tree->ContextMenu()->PopupPoint(), (TPoint{p.x, p.y}));
+    ASSERT_EQ(Tree->ContextMenu()->Items()->Count(), 3);
+    std::vector<std::string> captions;
+    for (int32_t i = 0; i < 3; ++i) {
+      captions.push_back(Tree->ContextMenu()->Items()->Items(i)->Caption());
+      EXPECT_TRUE(Tree->ContextMenu()->Items()->Items(i)->Enabled());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Open", "Rena&me", "Move to &Trash"}));
+    if (c.row < 0) {
+      SkinForm->MenuEngine()->CloseAll();
+      Clock.Run(10);
+      continue;
+    }
+    ClickPopupRow(SkinForm->MenuEngine()->Level(0), c.row);
+    Clock.Run(10);
+    EXPECT_EQ(Tree->ContextMenu(), nullptr);
+    switch (c.row) {
+      case 0:
+        EXPECT_EQ(gStarted, (std::vector<std::vector<std::string>>{{"xdg-open", Work + "/gamma"}}));
+        EXPECT_EQ(GetCurrentDir(), before);
+        break;
+      case 1:
+        EXPECT_TRUE(Tree->IsEditing());
+        EXPECT_EQ(EditText(), "gamma");
+        Type("\x1b");
+        break;
+      default:
+        EXPECT_FALSE(fs::exists(Work + "/gamma"));
+        EXPECT_EQ(ReadText(Folder + "/data/Trash/files/gamma/kept.txt"), "kept");
+        EXPECT_EQ(ReadText(Folder + "/data/Trash/info/gamma.trashinfo").rfind("[Trash Info]\nPath=" + Work + "/gamma\n", 0), 0u);
+        EXPECT_EQ(Children(Top()), (std::vector<std::string>{"Alpha", "beta"}));
+        break;
+    }
+    EXPECT_EQ(gStarted.size(), c.row == 0 ? 1u : 0u);
+  }
+}
+
+// With AutoRefresh the selected folder follows its changes without a refresh: a folder made,
+// renamed and deleted in beta appears, changes and goes, beta staying selected and open. A change
+// while a name is being edited waits for the edit's end. The watch follows the selection, to the
+// folder that holds a selected file too; off frees it.
+TEST_F(ShellTree, AutoRefreshShowsTheSelectedFoldersChangesByThemselves) {
+  Tree->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders));
+  TTreeNode* beta = Select("beta");
+  ASSERT_NE(beta, nullptr);
+  Tree->ExpandNode(beta);
+  Tree->SetAutoRefresh(true);
+  ASSERT_NE(Tree->Notifier(), nullptr);
+  EXPECT_EQ(Tree->Notifier()->Root(), Work + "/beta");
+  // The watch opens on its thread a moment after it starts: the first change is made again on
+  // fresh names until it shows.
+  bool shown = false;
+  for (int n = 0; n < 100 && !shown; ++n) {
+    fs::create_directories(Work + "/beta/new" + std::to_string(n));
+    shown = PumpUntil([&] { return Child(Tree->Selected(), "new0") != nullptr; }, 30);
+  }
+  ASSERT_TRUE(shown);
+  for (const auto& entry : fs::directory_iterator(Work + "/beta"))
+    if (entry.path().filename() != "new0" && entry.path().filename().string().rfind("new", 0) == 0) fs::remove(entry);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> shown;
+  } steps[] = {
+      {"rename", [&] { fs::rename(Work + "/beta/new0", Work + "/beta/zinc"); }, {"inner", "zinc"}},
+      {"create", [&] { fs::create_directories(Work + "/beta/made"); }, {"inner", "made", "zinc"}},
+      {"delete", [&] { fs::remove(Work + "/beta/zinc"); }, {"inner", "made"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_TRUE(PumpUntil([&] { return Tree->Selected() && Children(Tree->Selected()) == step.shown; }, 3000));
+    ASSERT_NE(Tree->Selected(), nullptr);
+    EXPECT_EQ(Tree->Selected()->Text(), "beta");
+    EXPECT_TRUE(Tree->Selected()->Expanded());
+  }
+  // Editing: the change waits; Esc ends the edit and the refresh comes.
+  control_test::Press(VK_F2);
+  ASSERT_TRUE(Tree->IsEditing());
+  fs::create_directories(Work + "/beta/late");
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(Tree->IsEditing());
+  EXPECT_EQ(Child(Tree->Selected(), "late"), nullptr);
+  Type("\x1b");
+  EXPECT_TRUE(PumpUntil([&] { return Child(Tree->Selected(), "late") != nullptr; }, 3000));
+  // The watch goes along with the selection; a file stands for its folder.
+  const struct {
+    const char* node;
+    std::string watched;
+  } moves[] = {{"Alpha", Work + "/Alpha"}, {"file.txt", Work}, {"beta", Work + "/beta"}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.node);
+    Tree->SetSelected(Child(Top(), move.node));
+    EXPECT_EQ(Tree->Notifier()->Root(), move.watched);
+  }
+  Tree->SetAutoRefresh(false);
+  EXPECT_EQ(Tree->Notifier(), nullptr);
+}
+
+// A node the user opens (the Right key) is filled as it opens; the tree's OnExpanding may keep it
+// closed and unfilled; an archive opens with the desktop's opener and stays closed.
+TEST_F(ShellTree, OpeningANodeByKeyFillsItFirst) {
+  Tree->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders));
+  Tree->OnExpanding = [](TObject*, TTreeNode* node, bool& allow) { allow = node->Text() != "Alpha"; };
+  struct Case {
+    const char* node;
+    bool expanded;
+    std::vector<std::string> kids;
+    size_t started;
+  } cases[] = {{"beta", true, {"inner"}, 0}, {"Alpha", false, {}, 0}, {"pack.zip", false, {}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    gStarted.clear();
+    TTreeNode* node = Select(c.node);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Count(), 0);
+    control_test::Press(VK_RIGHT);
+    EXPECT_EQ(node->Expanded(), c.expanded);
+    EXPECT_EQ(Children(node), c.kids);
+    EXPECT_EQ(gStarted.size(), c.started);
+  }
+}
+
+// Without Images of its own the tree's window shows the system's small icons, a folder's node
+// the folder icon; whoever sets the window's list (the class library on a new window among them)
+// gets the tree's choice: its Images when set, else the system list unless UseShellImages is off.
+TEST_F(ShellTree, TheWindowShowsTheSystemsIconsUnlessTheTreeHasImagesOfItsOwn) {
+  auto* images = new TImageList(Form);
+  HIMAGELIST system = ShellSystemImageList(true), own = static_cast<HIMAGELIST>(images);
+  const auto shown = [&] { return reinterpret_cast<HIMAGELIST>(SendMessage(Tree->Handle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)); };
+  EXPECT_EQ(shown(), system);
+  Select("beta");
+  TVITEM item;
+  item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  item.hItem = Tree->Selected()->ItemId();
+  ASSERT_TRUE(SendMessage(Tree->Handle(), TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)));
+  EXPECT_EQ(item.iImage, sikFolder);
+  EXPECT_EQ(item.iSelectedImage, sikFolder);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    HIMAGELIST shown;
+  } steps[] = {
+      {"a new window", [&] { Tree->SetShowLines(false); }, system},
+      {"images of its own", [&] { Tree->SetImages(images); }, own},
+      {"images gone", [&] { Tree->SetImages(nullptr); }, system},
+      {"no shell icons", [&] { Tree->SetUseShellImages(false); }, nullptr},
+      {"shell icons again", [&] { Tree->SetUseShellImages(true); }, system},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(shown(), step.shown);
+  }
 }
 
 }  // namespace

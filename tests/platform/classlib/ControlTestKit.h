@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/user/TestWindow.h"
 
@@ -57,6 +59,39 @@ inline void Press(int key, uint32_t character = 0) {
   DeliverKeyInput(key, true, character);
   DeliverKeyInput(key, false);
   Pump();
+}
+
+// Time on a clock that moves only when the test runs it; every message that falls due on the
+// way (timer ticks among them) is handled at its millisecond.
+class TStoppedClock {
+ public:
+  TStoppedClock() { SetTestClock(true); }
+  ~TStoppedClock() { SetTestClock(false); }
+  TStoppedClock(const TStoppedClock&) = delete;
+  TStoppedClock& operator=(const TStoppedClock&) = delete;
+  void Run(uint32_t milliseconds) {
+    for (uint32_t i = 0; i < milliseconds; ++i) {
+      AdvanceTestClock(1);
+      ++FElapsed;
+      Pump();
+    }
+  }
+  // Milliseconds run since the clock was made.
+  uint32_t Elapsed() const { return FElapsed; }
+
+ private:
+  uint32_t FElapsed = 0;
+};
+
+// The default button of a form (at 250, 10), counting its clicks in `clicks`: whether an Enter
+// reached the form's buttons.
+inline TButton* CountingDefaultButton(TWinControl* form, int& clicks) {
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  button->SetBounds(250, 10, 80, 25);
+  button->SetDefault(true);
+  button->OnClick = [&clicks](TObject*) { ++clicks; };
+  return button;
 }
 
 // Holds the modifiers ({VK_SHIFT, VK_CONTROL}...) while the key goes in.

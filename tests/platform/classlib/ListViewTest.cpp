@@ -377,19 +377,8 @@ TEST_F(ListViewTest, ItemsAndColumnsLiveBeforeTheWindow) {
 
 namespace {
 
+using control_test::TStoppedClock;
 using control_test::Type;
-
-// A clock that moves only when the test runs it, with every message due on the way handled.
-struct TStoppedClock {
-  TStoppedClock() { SetTestClock(true); }
-  ~TStoppedClock() { SetTestClock(false); }
-  void Run(uint32_t milliseconds) {
-    for (uint32_t i = 0; i < milliseconds; ++i) {
-      AdvanceTestClock(1);
-      Pump();
-    }
-  }
-};
 
 }  // namespace
 
@@ -413,12 +402,8 @@ TEST_F(ListViewTest, F2EditsTheFocusedCaptionAndEnterOrEscEndsTheEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto* button = new TButton(Form);
-    button->SetParent(Form);
-    button->SetBounds(250, 10, 80, 25);
-    button->SetDefault(true);
     int clicks = 0;
-    button->OnClick = [&](TObject*) { ++clicks; };
+    TButton* button = control_test::CountingDefaultButton(Form, clicks);
     auto* list = new TBarlessListView(Form);
     list->ReadOnly = c.readOnly;
     list->SetParent(Form);
