@@ -8,9 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/runtime/Threads.h"
 #include "platform/shell/ShellApi.h"
 #include "skin/skMessages.h"
+#include "tests/TestFiles.h"
 
 namespace shell_test {
 
@@ -40,14 +39,6 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms) {
     std::this_thread::yield();
   }
   return done();
-}
-
-// The whole content of a file ("" when there is none).
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The session of one test under `folder` (made here, removed afterwards): home in folder/home,

@@ -126,8 +126,8 @@ TEST_F(ShellList, RenamingInPlaceTakesAFreeNameAndShowsWhyAnotherIsRefused) {
     EXPECT_TRUE(fs::exists(Work + "/" + c.name));
   }
   EXPECT_FALSE(fs::exists(Work + "/notes.txt"));
-  EXPECT_EQ(ReadText(Work + "/memo.txt"), "notes");
-  EXPECT_EQ(ReadText(Work + "/photo.jpg"), "photo");
+  EXPECT_EQ(ReadTextFile(Work + "/memo.txt"), "notes");
+  EXPECT_EQ(ReadTextFile(Work + "/photo.jpg"), "photo");
 }
 
 // Typed letters select the next row whose name begins with them, letter case ignored; the same
@@ -206,8 +206,10 @@ TEST_F(ShellList, TheItemMenuOpensRenamesAndMovesToTheTrash) {
         break;
       default:
         EXPECT_FALSE(fs::exists(Work + "/photo.jpg"));
-        EXPECT_EQ(ReadText(Folder + "/data/Trash/files/photo.jpg"), "photo");
-        EXPECT_EQ(ReadText(Folder + "/data/Trash/info/photo.jpg.trashinfo").rfind("[Trash Info]\nPath=" + Work + "/photo.jpg\n", 0), 0u);
+        EXPECT_EQ(ReadTextFile(Folder + "/data/Trash/files/photo.jpg"), "photo");
+        EXPECT_EQ(ReadTextFile(Folder + "/data/Trash/info/photo.jpg.trashinfo")
+                      .rfind("[Trash Info]\nPath=" + Work + "/photo.jpg\n", 0),
+                  0u);
         EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha", "notes.txt"}));
         break;
     }

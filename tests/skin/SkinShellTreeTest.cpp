@@ -307,8 +307,10 @@ TEST_F(ShellTree, TheItemMenuOpensRenamesAndMovesToTheTrash) {
         break;
       default:
         EXPECT_FALSE(fs::exists(Work + "/gamma"));
-        EXPECT_EQ(ReadText(Folder + "/data/Trash/files/gamma/kept.txt"), "kept");
-        EXPECT_EQ(ReadText(Folder + "/data/Trash/info/gamma.trashinfo").rfind("[Trash Info]\nPath=" + Work + "/gamma\n", 0), 0u);
+        EXPECT_EQ(ReadTextFile(Folder + "/data/Trash/files/gamma/kept.txt"), "kept");
+        EXPECT_EQ(ReadTextFile(Folder + "/data/Trash/info/gamma.trashinfo")
+                      .rfind("[Trash Info]\nPath=" + Work + "/gamma\n", 0),
+                  0u);
         EXPECT_EQ(Children(Top()), (std::vector<std::string>{"Alpha", "beta"}));
         break;
     }
