@@ -31,7 +31,6 @@
 #include <thread>
 
 #include "platform/classlib/ExtCtrls.h"
-#include "platform/gdi/Bitmaps.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
@@ -126,9 +125,6 @@ int main() {
   try {
     Application->Initialize();
     Application->SetTitle("Tarvolin 2.2");
-    // The main window, as large as the screen, draws into memory made present on another thread
-    // while the forms load: here the first touch of 8 MB of fresh memory costs about 30 ms.
-    ReserveBitmapMemory(Screen->Width(), Screen->Height(), 32, 1);
     // The forms' print jobs learn of the printer once the main window is on the screen and the
     // program first waits for input.
     TCustomPrintJob::DeferPrinterQueries();

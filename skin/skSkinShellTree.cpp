@@ -316,6 +316,8 @@ void TskCustomShellTreeView::VerbCompleted(const std::string& verb, bool succeed
 void TskCustomShellTreeView::RefreshNode(TTreeNode* node) {
   if (!node || !Folder(node) || !Folder(node)->FolderInterface()) return;
   const TItemIdList selected = SelectedFolder() ? SelectedFolder()->AbsoluteIdList() : TItemIdList{};
+  TTreeNode* topNode = TopItem();
+  const TItemIdList top = topNode && Folder(topNode) ? Folder(topNode)->AbsoluteIdList() : TItemIdList{};
   std::vector<TItemIdList> expanded;
   std::vector<TTreeNode*> nodes{node};
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -342,6 +344,17 @@ void TskCustomShellTreeView::RefreshNode(TTreeNode* node) {
   }
   FUpdating = false;
   if (!selected.empty()) SelectIdList(selected);
+  // The view keeps its place: the folder that stood at the top stands there again, though rows
+  // above it came or went.
+  if (top.empty() || !HandleAllocated()) return;
+  std::vector<TTreeNode*> all{Items()->GetFirstNode()};
+  for (size_t i = 0; i < all.size() && all[i]; ++i) {
+    if (Folder(all[i]) && Folder(all[i])->AbsoluteIdList() == top) {
+      Send(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(all[i]->ItemId()));
+      return;
+    }
+    for (int32_t k = 0; k < all[i]->Count(); ++k) all.push_back(all[i]->Item(k));
+  }
 }
 
 void TskCustomShellTreeView::Notification(TComponent* component, TOperation operation) {

@@ -7,6 +7,7 @@
 
 #include "platform/classlib/BmpFile.h"
 #include "skin/skSkinData.h"
+#include "tests/TestFiles.h"
 #include "tests/TestPictures.h"
 
 // A 24-bit picture filled with one colour (given as 0xRRGGBB).
@@ -17,11 +18,6 @@ inline TDibData SolidPicture(int32_t width, int32_t height, uint32_t rgb) {
 inline void WritePictureFile(const std::filesystem::path& path, const TDibData& dib) {
   TFileStream file(path.string(), fmCreate);
   WriteBmp(file, dib);
-}
-
-inline void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-  TFileStream file(path.string(), fmCreate);
-  file.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
 }
 
 // A folder under the system's temporary folder that is removed with the object.

@@ -35,7 +35,6 @@ using control_test::Type;
 using shell_test::gStarted;
 using shell_test::gStarts;
 using shell_test::PumpUntil;
-using shell_test::ReadText;
 
 class ShellList : public SkinControlTest {
  protected:

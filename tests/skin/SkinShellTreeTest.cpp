@@ -32,7 +32,6 @@ using control_test::Type;
 using shell_test::gStarted;
 using shell_test::gStarts;
 using shell_test::PumpUntil;
-using shell_test::ReadText;
 
 class ShellTree : public SkinControlTest {
  protected:
@@ -124,6 +123,25 @@ TEST_F(ShellTree, ANodeIsListedOnceUntilItIsRefreshed) {
   Tree->RefreshNode(beta);
   EXPECT_EQ(Children(beta), (std::vector<std::string>{"inner", "later"}));
   EXPECT_TRUE(Child(beta, "inner")->Expanded());
+}
+
+// Thirty folders f10..f39 under "many", more than the 300-px tree shows: with f20 at the top and
+// f25 selected, a new folder f00 adds a row above them; after the refresh f20 is still the top row
+// and f25 still selected.
+TEST_F(ShellTree, ARefreshKeepsTheTopFolderAndTheSelection) {
+  for (int i = 10; i < 40; ++i) fs::create_directories(Work + "/many/f" + std::to_string(i));
+  Tree->SetRoot(Work + "/many");
+  ASSERT_EQ(Top()->Count(), 30);
+  SendMessage(Tree->Handle(), TVM_SELECTITEM, TVGN_FIRSTVISIBLE,
+              reinterpret_cast<LPARAM>(Child(Top(), "f20")->ItemId()));
+  Tree->SetSelected(Child(Top(), "f25"));
+  ASSERT_EQ(Tree->TopItem()->Text(), "f20");
+  fs::create_directories(Work + "/many/f00");
+  Tree->RefreshNode(Top());
+  ASSERT_EQ(Top()->Count(), 31);
+  ASSERT_NE(Tree->TopItem(), nullptr);
+  EXPECT_EQ(Tree->TopItem()->Text(), "f20");
+  EXPECT_EQ(Tree->Selected()->Text(), "f25");
 }
 
 TEST_F(ShellTree, SetPathOpensTheAncestorsAndSelectsTheFolder) {
