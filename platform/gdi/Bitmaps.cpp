@@ -144,7 +144,7 @@ using namespace gdi;
 
 bool BitmapSizeAccepted(int64_t width, int64_t height, int bitCount) {
   if (width <= 0 || width > Largest || height <= 0 || height > Largest || bitCount <= 0 || bitCount > 32) return false;
-  return (width * bitCount + 31) / 32 * 4 * height <= kMaxBitmapBytes;
+  return DibBytes(width, height, bitCount) <= kMaxBitmapBytes;
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {

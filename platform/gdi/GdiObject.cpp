@@ -221,9 +221,9 @@ TBitmapObject::~TBitmapObject() { FreeBits(FBits, FBytes); }
 
 bool TBitmapObject::Allocate(int width, int height, int bitCount, bool topDown) {
   if (width <= 0 || height <= 0) return false;
-  const int64_t stride = (static_cast<int64_t>(width) * bitCount + 31) / 32 * 4;
-  if (stride * height > kMaxBitmapBytes) return false;
-  const auto bytes = static_cast<size_t>(stride * height);
+  const int64_t size = DibBytes(width, height, bitCount);
+  if (size > kMaxBitmapBytes) return false;
+  const auto bytes = static_cast<size_t>(size);
   auto* bits = AllocateBits(bytes);
   if (!bits) return false;
   FreeBits(FBits, FBytes);
@@ -233,7 +233,7 @@ bool TBitmapObject::Allocate(int width, int height, int bitCount, bool topDown) 
   Height = height;
   BitCount = bitCount;
   TopDown = topDown;
-  FStride = static_cast<int>(stride);
+  FStride = static_cast<int>(size / height);  // whole rows: the size is a multiple of the height
   FPitch = topDown ? FStride : -FStride;
   FTopRow = topDown ? FBits : FBits + static_cast<ptrdiff_t>(FStride) * (height - 1);
   return true;
@@ -436,8 +436,7 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
 BOOL GdiFlush() { return TRUE; }
 
 void ReserveBitmapMemory(int width, int height, int bitCount, int count) {
-  const int64_t stride = (static_cast<int64_t>(std::max(width, 0)) * bitCount + 31) / 32 * 4;
-  const int64_t bytes = stride * std::max(height, 0);
+  const int64_t bytes = DibBytes(std::max(width, 0), std::max(height, 0), bitCount);
   if (count <= 0 || bytes < static_cast<int64_t>(gdi::kLargeBitsBytes) || bytes > gdi::kMaxBitmapBytes) count = 0;
   ReserveLargeBlocks(count ? static_cast<size_t>(bytes) : 0, static_cast<size_t>(count));
 }

@@ -8,6 +8,7 @@
 // invalidates its handle and the memory goes when the last DC lets go.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -150,6 +151,10 @@ void SetStockFontFactory(TStockFontFactory factory);
 HBRUSH SystemBrush(int index, COLORREF color);
 // Bytes per row of a DIB: bits rounded up to a multiple of 32.
 constexpr int DibStride(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+// Bytes of a whole DIB, in 64 bits so that sizes past the limit are seen rather than wrapped.
+constexpr int64_t DibBytes(int64_t width, int64_t height, int bitCount) {
+  return (width * bitCount + 31) / 32 * 4 * height;
+}
 
 }  // namespace gdi
 
