@@ -129,15 +129,23 @@ void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy
 
 namespace {
 
-std::shared_ptr<TBitmapObject> NewBitmap(int width, int height, int bitCount, bool topDown, bool dib) {
+std::shared_ptr<TBitmapObject> NewBitmap(int width, int height, int bitCount, bool topDown, bool dib,
+                                         bool shareable = false) {
   auto bitmap = std::make_shared<TBitmapObject>();
-  if (!bitmap->Allocate(width, height, bitCount, topDown)) return nullptr;
+  if (!bitmap->Allocate(width, height, bitCount, topDown, shareable)) return nullptr;
   bitmap->IsDib = dib;
   if (bitCount <= 8 && !dib) bitmap->Colors = DefaultTable(bitCount);  // device bitmaps use fixed colours
   return bitmap;
 }
 
 }  // namespace
+
+HBITMAP CreateWindowSurface(int width, int height) {
+  if (!SaneSize(width, height)) return nullptr;
+  auto bitmap = NewBitmap(width, height, 32, true, true, true);
+  return bitmap ? AddObjectAs<HBITMAP>(std::move(bitmap)) : nullptr;
+}
+
 }  // namespace gdi
 
 using namespace gdi;

@@ -25,6 +25,10 @@ size_t ColorTableBytes(const BITMAPINFOHEADER& header, UINT usage);
 // of another, converting colours through RGB where the formats differ.
 void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count);
 
+// A top-level window's surface: a top-down 32-bit DIB section whose pixels the display server
+// can show straight from (TBitmapObject::ShareId) where such memory can be had.
+HBITMAP CreateWindowSurface(int width, int height);
+
 }  // namespace gdi
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);

@@ -204,12 +204,17 @@ namespace {
 // so that drawing them the first time does not fault page by page.
 constexpr size_t kLargeBitsBytes = size_t(1) << 20;
 
-uint8_t* AllocateBits(size_t bytes) {
+uint8_t* AllocateBits(size_t bytes, bool shareable, int& shareId) {
+  shareId = -1;
+  if (shareable)
+    if (void* shared = AllocateShareableBlock(bytes, shareId)) return static_cast<uint8_t*>(shared);
   return static_cast<uint8_t*>(bytes >= kLargeBitsBytes ? AllocateLargeBlock(bytes) : std::calloc(bytes, 1));
 }
 
-void FreeBits(uint8_t* bits, size_t bytes) {
-  if (bytes >= kLargeBitsBytes)
+void FreeBits(uint8_t* bits, size_t bytes, int shareId) {
+  if (shareId >= 0)
+    FreeShareableBlock(bits);
+  else if (bytes >= kLargeBitsBytes)
     FreeLargeBlock(bits, bytes);
   else
     std::free(bits);
@@ -217,18 +222,20 @@ void FreeBits(uint8_t* bits, size_t bytes) {
 
 }  // namespace
 
-TBitmapObject::~TBitmapObject() { FreeBits(FBits, FBytes); }
+TBitmapObject::~TBitmapObject() { FreeBits(FBits, FBytes, FShareId); }
 
-bool TBitmapObject::Allocate(int width, int height, int bitCount, bool topDown) {
+bool TBitmapObject::Allocate(int width, int height, int bitCount, bool topDown, bool shareable) {
   if (width <= 0 || height <= 0) return false;
   const int64_t size = DibBytes(width, height, bitCount);
   if (size > kMaxBitmapBytes) return false;
   const auto bytes = static_cast<size_t>(size);
-  auto* bits = AllocateBits(bytes);
+  int shareId = -1;
+  auto* bits = AllocateBits(bytes, shareable, shareId);
   if (!bits) return false;
-  FreeBits(FBits, FBytes);
+  FreeBits(FBits, FBytes, FShareId);
   FBits = bits;
   FBytes = bytes;
+  FShareId = shareId;
   Width = width;
   Height = height;
   BitCount = bitCount;

@@ -118,12 +118,16 @@ class TBitmapObject : public TGdiObject {
   int Describe(int size, void* out) const override;
 
   // Allocates zero-filled pixels; false when the size is unreasonable or memory is short.
-  bool Allocate(int width, int height, int bitCount, bool topDown);
+  // `shareable` asks for memory the display server can show straight from (ShareId), where it
+  // can be had; the pixels are the same either way.
+  bool Allocate(int width, int height, int bitCount, bool topDown, bool shareable = false);
   uint8_t* Row(int y) const { return FTopRow + FPitch * y; }
   ptrdiff_t Pitch() const { return FPitch; }
   uint8_t* Bits() const { return FBits; }
   int Stride() const { return FStride; }
   size_t ImageSize() const { return static_cast<size_t>(FStride) * static_cast<size_t>(Height); }
+  // The id under which the display server can map the pixels, -1 when they are private.
+  int ShareId() const { return FShareId; }
 
   int Width = 0;
   int Height = 0;
@@ -138,6 +142,7 @@ class TBitmapObject : public TGdiObject {
  private:
   uint8_t* FBits = nullptr;
   size_t FBytes = 0;  // what FBits was allocated with
+  int FShareId = -1;
   uint8_t* FTopRow = nullptr;
   ptrdiff_t FPitch = 0;
   int FStride = 0;

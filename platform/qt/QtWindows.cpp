@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtDirectPresent.h"
 
 namespace qtwin {
 namespace {
@@ -94,8 +95,32 @@ class NativeWindow : public QRasterWindow {
   QRect placed;                  // the geometry we asked for last
   std::deque<QPoint> requested;  // positions asked for whose move events may still come
   bool shaped = false;
+  bool alpha = false;  // made with an alpha channel
+
+  // What changed is shown at the next update, several presents in one go.
+  void Present(const QRegion& region) {
+    pending_ += region;
+    requestUpdate();
+  }
 
  protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest && !pending_.isEmpty()) {
+      const QRegion region = pending_;
+      pending_ = QRegion();
+      // A window not exposed is shown whole when it is.
+      if (isExposed()) Show(region);
+    }
+    return QRasterWindow::event(e);
+  }
+  void exposeEvent(QExposeEvent* e) override {
+    if (isExposed()) {
+      if (ShowDirectly(QRect(QPoint(0, 0), size()))) return;
+      qtCurrent_ = true;  // the window is painted whole from the surface
+    }
+    QRasterWindow::exposeEvent(e);
+  }
+
   // Straight from the window's pixels, only where the window system asks.
   void paintEvent(QPaintEvent* e) override {
     QPainter painter(this);
@@ -191,7 +216,26 @@ class NativeWindow : public QRasterWindow {
       painter.drawImage(QPoint(r.left(), top), band, QRect(0, 0, r.width(), rows));
     }
   }
+  // Straight from the surface where the display allows, else painted through Qt's own buffer;
+  // that buffer holds nothing current once the window was shown directly, so it is painted whole.
+  void Show(const QRegion& region) {
+    if (ShowDirectly(region)) return;
+    update(qtCurrent_ ? region : QRegion(QRect(QPoint(0, 0), size())));
+    qtCurrent_ = true;
+  }
+  bool ShowDirectly(const QRegion& region) {
+    SurfacePixels pixels;
+    if (!Source() || !Source()(id_, pixels) || !pixels.pixels) return false;
+    std::vector<RECT> rects;
+    for (const QRect& r : region) rects.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+    if (!direct_.Show(winId(), pixels, rects)) return false;
+    qtCurrent_ = false;
+    return true;
+  }
   uintptr_t id_;
+  QRegion pending_;
+  TDirectPresent direct_;
+  bool qtCurrent_ = false;
 };
 
 std::map<uintptr_t, std::unique_ptr<NativeWindow>>& Windows() {
@@ -248,9 +292,15 @@ void CreateNativeWindow(uintptr_t id, const std::string& title, WindowFlags flag
   auto window = std::make_unique<NativeWindow>(id);
   window->setFlags(FlagsOf(flags));
   window->setTitle(QString::fromStdString(title));
-  QSurfaceFormat format = window->format();
-  format.setAlphaBufferSize(8);  // layered windows may carry per-pixel alpha
-  window->setFormat(format);
+  // Only a window whose pixels carry alpha asks for an alpha channel: the window system's buffer
+  // of such a window is cleared to transparent before every paint, a whole extra pass over the
+  // window that an opaque window, which covers every pixel it paints, does not need.
+  window->alpha = flags.alpha;
+  if (flags.alpha) {
+    QSurfaceFormat format = window->format();
+    format.setAlphaBufferSize(8);
+    window->setFormat(format);
+  }
   Windows()[id] = std::move(window);
 }
 
@@ -293,7 +343,16 @@ void SetNativeVisible(uintptr_t id, bool visible, bool activate) {
 
 void SetNativeFlags(uintptr_t id, WindowFlags flags) {
   NativeWindow* w = Get(id);
-  if (w && w->flags() != FlagsOf(flags)) w->setFlags(FlagsOf(flags));
+  if (!w) return;
+  // The window system fixes a window's pixel format when it makes the window: a window that
+  // gains or loses its alpha is made anew, and its caller places and shows it again.
+  if (w->alpha != flags.alpha) {
+    const std::string title = w->title().toStdString();
+    DestroyNativeWindow(id);
+    CreateNativeWindow(id, title, flags);
+    return;
+  }
+  if (w->flags() != FlagsOf(flags)) w->setFlags(FlagsOf(flags));
 }
 
 void SetNativeTitle(uintptr_t id, const std::string& title) {
@@ -315,7 +374,7 @@ void PresentNativeWindow(uintptr_t id, const std::vector<RECT>& rects) {
   if (!w || rects.empty()) return;
   QRegion region;
   for (const RECT& r : rects) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  w->update(region);
+  w->Present(region);
 }
 
 void SetNativeShape(uintptr_t id, bool shaped, const std::vector<RECT>& rects) {

@@ -38,6 +38,7 @@ struct WindowFlags {
   bool noActivate = false;  // never takes the keyboard focus
   bool popup = false;       // menus, hints, glow windows: placed exactly, no decoration of any kind
   bool inputTransparent = false;  // the mouse reaches whatever lies below
+  bool alpha = false;             // the window's pixels carry alpha for a compositor (per-pixel layered windows)
 };
 
 // True on the thread that runs the window system, once the application object exists.
@@ -72,6 +73,7 @@ struct SurfacePixels {
   const uint8_t* pixels = nullptr;
   int width = 0, height = 0, stride = 0;
   bool alpha = false;
+  int shareId = -1;  // System V id of shared memory starting at `pixels`, -1 when private
 };
 // Hands out a window's pixels when the window system paints it; false when it has none. The
 // pixels are read there and then, not kept.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -336,6 +337,24 @@ void ReserveLargeBlocks(size_t size, size_t count) {
 }
 
 size_t LargeBlockBytesKept() { return LargeBlocks().Kept(); }
+
+void* AllocateShareableBlock(size_t size, int& id) {
+  id = -1;
+  if (size == 0 || size > (SIZE_MAX >> 2)) return nullptr;
+  const int segment = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (segment < 0) return nullptr;
+  void* block = shmat(segment, nullptr, 0);
+  // Marked removed at once: the block stays while this process or the server maps it, and the
+  // server may still map it by id on this kernel.
+  shmctl(segment, IPC_RMID, nullptr);
+  if (block == reinterpret_cast<void*>(-1)) return nullptr;
+  id = segment;
+  return block;
+}
+
+void FreeShareableBlock(void* block) {
+  if (block) shmdt(block);
+}
 
 // ---- shared blocks ----
 

@@ -59,6 +59,15 @@ void ReserveLargeBlocks(size_t size, size_t count);
 // The bytes kept for large blocks, once the pages a reserve makes present are there.
 size_t LargeBlockBytesKept();
 
+// ---- memory the display shows windows from ----
+
+// Zero-filled memory of at least size bytes that the display server on this machine can map by
+// `id` too, so that a window is shown straight from its own pixels rather than from a copy. The
+// kernel forgets the block once no process maps it any more, after a crash too. nullptr, with
+// id -1, when none can be had. Given back by FreeShareableBlock.
+void* AllocateShareableBlock(size_t size, int& id);
+void FreeShareableBlock(void* block);
+
 // How often the memory map has been read since the start, for tests and diagnostics.
 uint32_t MemoryMapReadCount();
 

@@ -79,6 +79,9 @@ void OnNativeEvent(const qtwin::Event& e) {
   }
 }
 
+// Whether the window's own pixels carry its alpha (UpdateLayeredWindow with source alpha).
+bool HasPerPixelAlpha(const Window& w) { return (w.exStyle & WS_EX_LAYERED) && w.layered.perPixel; }
+
 // The native window shows the top-level window's surface as it is when the window system paints.
 bool SurfaceOfWindow(uintptr_t key, qtwin::SurfacePixels& out) {
   auto w = Find(FromKey(key));
@@ -88,7 +91,9 @@ bool SurfaceOfWindow(uintptr_t key, qtwin::SurfacePixels& out) {
   out.width = info.bmWidth;
   out.height = info.bmHeight;
   out.stride = info.bmWidthBytes;
-  out.alpha = (w->exStyle & WS_EX_LAYERED) && w->layered.perPixel;
+  out.alpha = HasPerPixelAlpha(*w);
+  auto bitmap = gdi::Find<gdi::TBitmapObject>(w->surface);
+  out.shareId = bitmap ? bitmap->ShareId() : -1;
   return true;
 }
 
@@ -112,6 +117,7 @@ qtwin::WindowFlags FlagsOf(const Window& w) {
   f.inputTransparent = (w.exStyle & WS_EX_LAYERED) && (w.exStyle & WS_EX_TRANSPARENT);
   f.popup = (w.exStyle & WS_EX_NOACTIVATE) ||
             ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOOLWINDOW) && (w.exStyle & WS_EX_TOPMOST));
+  f.alpha = HasPerPixelAlpha(w);
   return f;
 }
 

@@ -85,9 +85,7 @@ bool EnsureSurface(Window& top) {
   BITMAP info;
   if (top.surface && GetObject(top.surface, sizeof info, &info) && info.bmWidth == width && info.bmHeight == height)
     return true;
-  BITMAPINFO bi = TopDown32(width, height);
-  void* bits = nullptr;
-  HBITMAP fresh = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP fresh = gdi::CreateWindowSurface(width, height);
   if (!fresh) return false;
   if (top.surface) RetireSurface(top.surface);
   top.surface = fresh;

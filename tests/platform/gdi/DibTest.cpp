@@ -1,5 +1,6 @@
 // DIB sections of every depth, DIB transfers, colour tables and drawing with palette indexes.
 #include <gtest/gtest.h>
+#include <sys/shm.h>
 
 #include <cstring>
 #include <vector>
@@ -171,6 +172,36 @@ TEST(GdiDib, CompatibleBitmapsFollowTheDcsSurface) {
   EXPECT_EQ(bm.bmBitsPixel, 1);
   for (HBITMAP b : {fromDib, fromPlain, empty}) DeleteObject(b);
   DeleteDC(plain);
+}
+
+// A window's surface is a top-down 32-bit DIB whose pixels the display server maps by the
+// bitmap's share id: what is drawn on it shows through a mapping made by that id. A 3 x 2
+// surface: pixel (2, 1) starts at byte 1 * 12 + 2 * 4 = 20, blue first.
+TEST(GdiDib, AWindowSurfaceIsDrawnInMemoryTheServerMapsByItsId) {
+  HBITMAP surface = gdi::CreateWindowSurface(3, 2);
+  ASSERT_NE(surface, nullptr);
+  DIBSECTION ds;
+  ASSERT_EQ(GetObject(surface, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+  EXPECT_EQ(ds.dsBm.bmWidth, 3);
+  EXPECT_EQ(ds.dsBm.bmHeight, 2);
+  EXPECT_EQ(ds.dsBm.bmBitsPixel, 32);
+  ASSERT_NE(ds.dsBm.bmBits, nullptr);
+  const int id = gdi::Find<gdi::TBitmapObject>(surface)->ShareId();
+  ASSERT_GE(id, 0);
+  auto* seen = static_cast<const uint8_t*>(shmat(id, nullptr, SHM_RDONLY));
+  ASSERT_NE(seen, reinterpret_cast<const uint8_t*>(-1));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, surface);
+  ASSERT_NE(SetPixel(dc, 2, 1, RGB(10, 20, 30)), static_cast<COLORREF>(-1));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(seen[20], 30);
+  EXPECT_EQ(seen[21], 20);
+  EXPECT_EQ(seen[22], 10);
+  EXPECT_EQ(seen[0], 0) << "a fresh surface is black";
+  DeleteObject(surface);
+  shmdt(seen);
+  EXPECT_EQ(gdi::CreateWindowSurface(0, 2), nullptr);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,4 +317,32 @@ TEST(LargeBlockTest, ABlockAskedForWhileItsReserveIsMadeReadyWaitsForIt) {
     FreeLargeBlock(block, size);
     ReserveLargeBlocks(0, 0);
   }
+}
+
+// A shareable block is what a display server maps by its id: another mapping made by id, as the
+// server makes it after the block was marked removed, sees the same bytes both ways, and still
+// holds them after this process gave its own mapping back. Nothing for an empty size.
+TEST(ShareableBlockTest, AnotherMappingByIdSharesTheBytesAndOutlivesTheBlock) {
+  const size_t size = 3 * 4096 + 100;
+  int id = -1;
+  auto* block = static_cast<uint8_t*>(AllocateShareableBlock(size, id));
+  ASSERT_NE(block, nullptr);
+  ASSERT_GE(id, 0);
+  EXPECT_TRUE(std::all_of(block, block + size, [](uint8_t b) { return b == 0; }));
+  auto* other = static_cast<uint8_t*>(shmat(id, nullptr, 0));
+  ASSERT_NE(other, reinterpret_cast<uint8_t*>(-1)) << "the id no longer maps once marked removed";
+  block[0] = 0x11;
+  block[size - 1] = 0x22;
+  other[4096] = 0x33;
+  EXPECT_EQ(other[0], 0x11);
+  EXPECT_EQ(other[size - 1], 0x22);
+  EXPECT_EQ(block[4096], 0x33);
+  FreeShareableBlock(block);
+  EXPECT_EQ(other[size - 1], 0x22);
+  shmdt(other);
+  EXPECT_EQ(shmat(id, nullptr, 0), reinterpret_cast<void*>(-1)) << "the block outlived its last mapping";
+
+  int none = 7;
+  EXPECT_EQ(AllocateShareableBlock(0, none), nullptr);
+  EXPECT_EQ(none, -1);
 }
