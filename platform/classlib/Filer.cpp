@@ -249,14 +249,27 @@ class Parser {
     return s;
   }
 
+  static int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
   void ParseHex(std::vector<uint8_t>& bytes) {
+    // A skin's block runs to a hundred thousand bytes: room for every digit up to the next '>'
+    // at once, and digits taken straight while no space or comment stands between them.
+    if (size_t end = FText.find('>', FPos); end != std::string::npos) bytes.reserve((end - FPos) / 2);
     int high = -1;
     while (true) {
-      char c = Peek();
-      if (c == '>') break;
-      if (!std::isxdigit(static_cast<unsigned char>(c))) SyntaxError(FLine, "hexadecimal digit or '>' expected");
+      int nibble = FPos < FText.size() ? HexDigitValue(FText[FPos]) : -1;
+      if (nibble < 0) {
+        char c = Peek();
+        if (c == '>') break;
+        nibble = HexDigitValue(c);
+        if (nibble < 0) SyntaxError(FLine, "hexadecimal digit or '>' expected");
+      }
       ++FPos;
-      int nibble = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
       if (high < 0) {
         high = nibble;
       } else {
