@@ -22,7 +22,7 @@ bool SameName(const std::string& a, const std::string& b) {
 
 class Parser {
  public:
-  explicit Parser(const std::string& text) : FText(text) {}
+  explicit Parser(std::string_view text) : FText(text) {}
 
   TFormObject ParseRoot() {
     Skip();
@@ -64,7 +64,7 @@ class Parser {
     if (FPos >= FText.size() || !IdentStart(FText[FPos])) SyntaxError(FLine, "identifier expected");
     size_t start = FPos;
     while (FPos < FText.size() && IdentChar(FText[FPos])) ++FPos;
-    return FText.substr(start, FPos - start);
+    return std::string(FText.substr(start, FPos - start));
   }
   std::string DottedIdent() {
     std::string name = Ident();
@@ -181,7 +181,7 @@ class Parser {
       while (FPos < FText.size() && std::isxdigit(static_cast<unsigned char>(FText[FPos]))) ++FPos;
       if (digits == FPos || FPos - digits > 16) SyntaxError(FLine, "hexadecimal number expected");
       v.Kind = TValueKind::Integer;
-      uint64_t value = std::stoull(FText.substr(digits, FPos - digits), nullptr, 16);
+      uint64_t value = std::stoull(std::string(FText.substr(digits, FPos - digits)), nullptr, 16);
       v.Int = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
       return;
     }
@@ -191,7 +191,7 @@ class Parser {
             ((FText[FPos] == '-' || FText[FPos] == '+') && (FText[FPos - 1] == 'e' || FText[FPos - 1] == 'E'))))
       ++FPos;
     // Form data is the same text in every locale: numbers never go through the C locale.
-    std::string number = FText.substr(start, FPos - start);
+    std::string number(FText.substr(start, FPos - start));
     const char* first = number.data();
     const char* last = first + number.size();
     std::from_chars_result result{};
@@ -238,7 +238,7 @@ class Parser {
           if (FPos + 2 > FText.size() || !std::isxdigit(static_cast<unsigned char>(FText[FPos])) ||
               !std::isxdigit(static_cast<unsigned char>(FText[FPos + 1])))
             SyntaxError(FLine, "invalid \\x escape");
-          s += static_cast<char>(std::stoi(FText.substr(FPos, 2), nullptr, 16));
+          s += static_cast<char>(std::stoi(std::string(FText.substr(FPos, 2)), nullptr, 16));
           FPos += 2;
           break;
         }
@@ -249,14 +249,27 @@ class Parser {
     return s;
   }
 
+  static int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
   void ParseHex(std::vector<uint8_t>& bytes) {
+    // A skin's block runs to a hundred thousand bytes: room for every digit up to the next '>'
+    // at once, and digits taken straight while no space or comment stands between them.
+    if (size_t end = FText.find('>', FPos); end != std::string_view::npos) bytes.reserve((end - FPos) / 2);
     int high = -1;
     while (true) {
-      char c = Peek();
-      if (c == '>') break;
-      if (!std::isxdigit(static_cast<unsigned char>(c))) SyntaxError(FLine, "hexadecimal digit or '>' expected");
+      int nibble = FPos < FText.size() ? HexDigitValue(FText[FPos]) : -1;
+      if (nibble < 0) {
+        char c = Peek();
+        if (c == '>') break;
+        nibble = HexDigitValue(c);
+        if (nibble < 0) SyntaxError(FLine, "hexadecimal digit or '>' expected");
+      }
       ++FPos;
-      int nibble = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
       if (high < 0) {
         high = nibble;
       } else {
@@ -268,7 +281,7 @@ class Parser {
     ++FPos;
   }
 
-  const std::string& FText;
+  std::string_view FText;
   size_t FPos = 0;
   int FLine = 1;
   int FNesting = 0;
@@ -418,7 +431,7 @@ TComponent* ResolveGlobal(const std::string& path) {
 
 }  // namespace
 
-TFormObject ParseFormData(const std::string& text) { return Parser(text).ParseRoot(); }
+TFormObject ParseFormData(std::string_view text) { return Parser(text).ParseRoot(); }
 
 std::string FormatFormData(const TFormObject& root) {
   std::string out;
@@ -525,7 +538,7 @@ std::string UniqueRootName(const TComponent* root, const std::string& name) {
 }
 }  // namespace
 
-void TReader::ReadRootComponent(TComponent* root, const std::string& text) {
+void TReader::ReadRootComponent(TComponent* root, std::string_view text) {
   TFormObject data = ParseFormData(text);
   TReader reader(root);
   reader.FLine = data.Line;

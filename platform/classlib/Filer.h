@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classlib/Classes.h"
@@ -62,7 +63,7 @@ struct TFormObject {
 };
 
 // Parses form data text; EReadError "Line N: ..." on a syntax error.
-TFormObject ParseFormData(const std::string& text);
+TFormObject ParseFormData(std::string_view text);
 std::string FormatFormData(const TFormObject& root);
 
 class TReader;
@@ -168,7 +169,7 @@ class TReader : public TFiler {
   CLASS_INFO(TReader, TFiler)
   // Reads form data into an existing root (the form being created): sets its properties,
   // creates its components, resolves references, binds handlers and calls Loaded.
-  static void ReadRootComponent(TComponent* root, const std::string& text);
+  static void ReadRootComponent(TComponent* root, std::string_view text);
 
   // For DefineProperty readers: the value being read.
   int64_t ReadInteger() const;

@@ -32,12 +32,13 @@ DWORD gMainThreadId = 0;
 
 void WakeMainThreadLoop() { PostThreadMessage(gMainThreadId, WM_NULL, 0, 0); }
 
-// The form data stored for a form class, or an empty text when the class has none.
-std::string FormDataOf(const std::string& className) {
+// The form data stored for a form class, where the program's resources hold it; an empty text
+// when the class has none.
+std::string_view FormDataOf(const std::string& className) {
   HRSRC res = FindResource(HInstance, className, RT_RCDATA);
   if (!res) return {};
   const auto* data = static_cast<const char*>(LockResource(LoadResource(HInstance, res)));
-  return std::string(data, SizeofResource(HInstance, res));
+  return data ? std::string_view(data, SizeofResource(HInstance, res)) : std::string_view();
 }
 
 // A modal form that handed over to another modal form hid itself while the windows below were
@@ -83,7 +84,7 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::InitializeForm() {
   FormState |= fsCreating;
-  std::string text = FormDataOf(ClassName());
+  const std::string_view text = FormDataOf(ClassName());
   if (!text.empty()) TReader::ReadRootComponent(this, text);
   RegisterGlobalRoot(this);
   if (FFormStyle == fsMDIChild && MDIParent()) {

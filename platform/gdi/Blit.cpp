@@ -126,6 +126,7 @@ struct TRowSampler {
               TConverter& convert)
       : Src(src), Dst(dst), DstSurface(dstSurface), Mode(mode), Convert(convert), ColumnsFrom(visible.left) {
     const int dw = dst.Rect.right - dst.Rect.left, sw = src.Rect.right - src.Rect.left;
+    if (visible.right > visible.left) Columns.reserve(static_cast<size_t>(visible.right - visible.left));
     for (int x = visible.left; x < visible.right; ++x)
       Columns.push_back(src.Rect.left + SampleAt(x - dst.Rect.left, dw, sw, dst.FlipX != src.FlipX));
   }
@@ -285,7 +286,10 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
     return src->Rect.top +
            SampleAt(y - target.Rect.top, dh, src->Rect.bottom - src->Rect.top, target.FlipY != src->FlipY);
   };
-  const auto span = static_cast<size_t>(visible.right - visible.left);
+  // Rows worked on pixel by pixel need room for the source, pattern, result and what was there;
+  // the straight copies above take none.
+  const bool wholeRowCopy = trueColourCopy || (rowCopy && (unscaledColumns || dst.BitCount == 32)) || convertedCopy;
+  const auto span = wholeRowCopy ? 0 : static_cast<size_t>(visible.right - visible.left);
   std::vector<uint32_t> s(span), p(span), d(span), before(span);
   std::vector<uint8_t> valid(span, 1);
   // Within one surface a copy downwards goes from the bottom row up, so that no row is

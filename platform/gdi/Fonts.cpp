@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -134,12 +135,22 @@ std::shared_ptr<const TFontFace> SharedFace(const LOGFONT& logFont) {
   std::fill(key.lfFaceName + std::min<size_t>(faceLength, LF_FACESIZE - 1), key.lfFaceName + LF_FACESIZE, '\0');
   std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
   if (!OnMainThread()) return std::make_shared<const TFontFace>(key);
+  // The faces asked for last stay made after their fonts go: a label measures its text in the
+  // default font before its own comes from the form data, and the next label asks for that
+  // default again. A face costs a Qt font whose size is searched for.
+  static auto* recent = new std::deque<std::shared_ptr<const TFontFace>>();
+  constexpr size_t kRecentFaces = 8;
   std::lock_guard guard(lock);
   std::shared_ptr<const TFontFace> face = (*faces)[bytes].lock();
   if (!face) {
     std::erase_if(*faces, [](const auto& entry) { return entry.second.expired(); });
     face = std::make_shared<const TFontFace>(key);
     (*faces)[bytes] = face;
+  }
+  if (recent->empty() || recent->front() != face) {
+    std::erase(*recent, face);
+    recent->push_front(face);
+    if (recent->size() > kRecentFaces) recent->pop_back();
   }
   return face;
 }

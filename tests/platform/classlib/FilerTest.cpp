@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/classlib/Filer.h"
 
 namespace {
@@ -233,6 +236,44 @@ TEST_F(FilerTest, DamagedFormDataNamesTheLineAndTheProperty) {
       ADD_FAILURE() << "no error for: " << c.text;
     } catch (const EReadError& e) {
       EXPECT_EQ(e.Message(), c.message) << c.text;
+    }
+  }
+}
+
+// Binary blocks: two digits a byte in either case, with spaces, commas, line ends and comments
+// (even ones holding a '>') allowed between any two digits; the line of a bad digit is named.
+TEST_F(FilerTest, BinaryBlocksReadTheirDigitsAcrossSpacingAndComments) {
+  struct Case {
+    const char* block;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"<>", {}},
+      {"<0aFf>", {0x0A, 0xFF}},
+      {"<0 a, F\n f>", {0x0A, 0xFF}},
+      {"<7E # a comment > with a mark\n  12\n3C>", {0x7E, 0x12, 0x3C}},
+  };
+  for (const Case& c : cases) {
+    TFormObject data = ParseFormData(std::string("F : TTestForm {\n  Data = ") + c.block + "\n  Left = 1\n}");
+    ASSERT_EQ(data.Properties.size(), 2u) << c.block;
+    EXPECT_EQ(data.Properties[0].Value.Bytes, c.bytes) << c.block;
+    // Data starts on line 2; Left follows on the line after the block's last one.
+    EXPECT_EQ(data.Properties[1].Line, 3 + static_cast<int>(std::count(c.block, c.block + strlen(c.block), '\n')))
+        << c.block;
+  }
+  struct Damaged {
+    const char* text;
+    const char* message;
+  } damaged[] = {
+      {"F : TTestForm {\n  Data = <0A\n  0G>\n}", "Line 3: hexadecimal digit or '>' expected"},
+      {"F : TTestForm {\n  Data = <0A # > only in a comment\n}", "Line 3: hexadecimal digit or '>' expected"},
+      {"F : TTestForm {\n  Data = <0A", "Line 2: hexadecimal digit or '>' expected"},
+  };
+  for (const Damaged& d : damaged) {
+    try {
+      ParseFormData(d.text);
+      ADD_FAILURE() << "no error for: " << d.text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), d.message) << d.text;
     }
   }
 }
