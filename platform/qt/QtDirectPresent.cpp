@@ -1,14 +1,16 @@
 // Apart from the rest of the backend because Xlib's macros would clash with Qt's names there.
 #include "platform/qt/QtDirectPresent.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <QGuiApplication>
 #include <algorithm>
+
+// Xlib after Qt: its macros (Bool, Status...) would break Qt's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace qtwin {
 namespace {
