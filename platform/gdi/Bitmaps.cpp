@@ -153,11 +153,6 @@ void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy
   for (int i = 0; i < count; ++i) WritePixel(dst, dx + i, dy, convert(ReadPixel(src, sx + i, sy)));
 }
 
-void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count) {
-  TPixelConverter convert(src, dst);
-  ConvertRow(src, sy, sx, dst, dy, dx, count, convert);
-}
-
 namespace {
 
 std::shared_ptr<TBitmapObject> NewBitmap(int width, int height, int bitCount, bool topDown, bool dib) {

@@ -50,8 +50,6 @@ void CopyTrueColourPixels(const uint8_t* from, int fromBytes, uint8_t* to, int t
 // been made for these two surfaces.
 void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count,
                 TPixelConverter& convert);
-// The same for a single row.
-void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count);
 
 }  // namespace gdi
 
