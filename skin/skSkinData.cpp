@@ -1198,10 +1198,13 @@ void CompressStream(TMemoryStream& source, TMemoryStream& target) {
 void DecompressStream(TStream& target, TStream& source) {
   source.SetPosition(0);
   TDecompressionStream decompressor(source);
-  // Into memory the data goes with room made at once for what packages usually inflate to; the
+  // Into memory the data goes with room made at once for what packages inflate to (their
+  // pictures of flat colours shrink twenty times and more): room that is not written is never
+  // touched, so a generous guess costs nothing, and moving the data as it grows would. The
   // stream then ends where the data does.
   auto* memory = dynamic_cast<TMemoryStream*>(&target);
-  if (memory) memory->SetCapacity(memory->Position() + std::max<int64_t>(source.Size() * 4, 65536));
+  if (memory)
+    memory->SetCapacity(memory->Position() + std::clamp<int64_t>(source.Size() * 32, 65536, int64_t(64) << 20));
   uint8_t block[16384];
   int32_t got;
   while ((got = decompressor.Read(block, sizeof block)) > 0) target.WriteBuffer(block, got);
