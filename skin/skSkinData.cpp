@@ -1198,25 +1198,17 @@ void CompressStream(TMemoryStream& source, TMemoryStream& target) {
 void DecompressStream(TStream& target, TStream& source) {
   source.SetPosition(0);
   TDecompressionStream decompressor(source);
-  // Into memory the data inflates in place, in a stream sized at once for what packages
-  // usually inflate to (growing by half again only when that falls short).
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&target)) {
-    int64_t at = memory->Position();
-    memory->SetSize(at + std::max<int64_t>(source.Size() * 4, 65536));
-    for (;;) {
-      if (at == memory->Size()) memory->SetSize(at + at / 2 + 65536);
-      const auto room = static_cast<int32_t>(std::min<int64_t>(memory->Size() - at, 1 << 30));
-      const int32_t got = decompressor.Read(static_cast<uint8_t*>(memory->Memory()) + at, room);
-      if (got <= 0) break;
-      at += got;
-    }
-    memory->SetSize(at);
-    memory->SetPosition(at);
-    return;
-  }
-  uint8_t block[4096];
+  // Into memory the data goes with room made at once for what packages inflate to (their
+  // pictures of flat colours shrink twenty times and more): room that is not written is never
+  // touched, so a generous guess costs nothing, and moving the data as it grows would. The
+  // stream then ends where the data does.
+  auto* memory = dynamic_cast<TMemoryStream*>(&target);
+  if (memory)
+    memory->SetCapacity(memory->Position() + std::clamp<int64_t>(source.Size() * 32, 65536, int64_t(64) << 20));
+  uint8_t block[16384];
   int32_t got;
   while ((got = decompressor.Read(block, sizeof block)) > 0) target.WriteBuffer(block, got);
+  if (memory) memory->SetSize(memory->Position());
 }
 
 // =============================================================================================
@@ -1734,6 +1726,7 @@ void TskSkinData::ClearSkin() {
   PictureName.clear();
   MaskName.clear();
   SkinEmpty = true;
+  ++FGeneration;
 }
 
 void TskSkinData::LoadCompressedSkin(TskCompressedStoredSkin& storedSkin) {
@@ -1747,6 +1740,7 @@ void TskSkinData::LoadCompressedSkin(TskCompressedStoredSkin& storedSkin) {
     DecompressStream(payload, storedSkin.CompressedStream());
     payload.SetPosition(0);
     ReadPayload(payload);
+    ++FGeneration;
     SkinEmpty = false;
   } catch (...) {
     // Forms waiting for the change get an empty skin and draw their plain look.

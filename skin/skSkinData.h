@@ -1035,6 +1035,9 @@ class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkin
   void LoadCompressedSkin(TskCompressedStoredSkin& storedSkin);
   void ClearLists();
   void ClearSkin();
+  // Changes whenever the pictures and points are replaced: what forms work out from them
+  // (their regions) is kept only while it stays the same.
+  uint64_t Generation() const { return FGeneration; }
 
   TskSkinColors SkinColors;
   TskDataSkinPopupWindow PopupWindow;
@@ -1082,6 +1085,7 @@ class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkin
   TskResourceStrData* FResourceStrData = nullptr;
   TskCompressedSkinList* FSkinList = nullptr;
   int32_t FSkinIndex = 0;
+  uint64_t FGeneration = 0;
 };
 
 // Reads one picture of a package: a complete BMP file image whose file header tells its length;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -586,6 +587,20 @@ class TskSkinForm : public TComponent {
   TRect FPlainCaptionRect{};
   TBitmap FMaskTop, FMaskBottom, FMaskLeft, FMaskRight;
   HRGN FWindowRegion = nullptr;
+  // What the skinned region and the mask strips were last built from. Building them is the
+  // dearest part of a layout; one that changes none of this keeps them.
+  struct TskRegionInputs {
+    HWND Window = nullptr;
+    const TskSkinData* Skin = nullptr;
+    uint64_t SkinGeneration = 0;
+    TPoint SkinLT{}, SkinRT{}, SkinLB{}, SkinRB{};
+    TRect SkinMaskArea{};
+    int32_t Width = 0, Height = 0;
+    TPoint LT{}, RT{}, LB{}, RB{};
+    TRect MaskRect{};
+    friend bool operator==(const TskRegionInputs&, const TskRegionInputs&) = default;
+  };
+  std::optional<TskRegionInputs> FRegionInputs;
   std::unique_ptr<TIcon> FSmallIcon;
   TPopupMenu* FDefaultSystemMenu = nullptr;
   TTimer* FHoverTimer = nullptr;

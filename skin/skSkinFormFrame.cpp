@@ -407,6 +407,7 @@ void TskSkinForm::UpdateFormRegion(bool recalc) {
     (void)old;  // the previous one belonged to the window, which freed it on replacement
   };
   if (!FSkinFrame || NoBorder()) {
+    FRegionInputs.reset();
     if (FWindowRegion) setRegion(nullptr);
     return;
   }
@@ -414,18 +415,42 @@ void TskSkinForm::UpdateFormRegion(bool recalc) {
   if (FFrameHeight == 0) FFrameHeight = FForm->Height();
   const bool skin = FSkinData && !FSkinData->SkinEmpty;
   if (!skin || FSkinData->Mask.Empty() || MaximizedChild()) {
+    FRegionInputs.reset();
     if (!skin)
       for (TBitmap* strip : {&FMaskTop, &FMaskBottom, &FMaskLeft, &FMaskRight}) strip->SetSize(0, 0);
     setRegion(CreateRectRgn(0, 0, FFrameWidth, FFrameHeight));
     return;
   }
   if (!recalc) {
+    FRegionInputs.reset();
     if (HRGN region = CreateRegionFromMask(FSkinData->Mask)) setRegion(region);
     return;
   }
   const TskSkinData& s = *FSkinData;
   if (!FHasSkin) return;
   CalcFrameRects();
+  const TskRegionInputs inputs{h,
+                               &s,
+                               s.Generation(),
+                               s.LeftTopPoint,
+                               s.RightTopPoint,
+                               s.LeftBottomPoint,
+                               s.RightBottomPoint,
+                               s.MaskRectArea,
+                               FFrameWidth,
+                               FFrameHeight,
+                               FFrame.LT,
+                               FFrame.RT,
+                               FFrame.LB,
+                               FFrame.RB,
+                               FFrame.MaskRect};
+  if (FWindowRegion && FRegionInputs == inputs) {
+    // The same region again: the window keeps the one it has and is only redrawn, as setting
+    // it would have done.
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return;
+  }
+  FRegionInputs = inputs;
   for (TBitmap* strip : {&FMaskTop, &FMaskBottom, &FMaskLeft, &FMaskRight}) strip->SetSize(0, 0);
   CreateSkinMaskImages(s.LeftTopPoint, s.RightTopPoint, s.LeftBottomPoint, s.RightBottomPoint, s.MaskRectArea,
                        FFrame.LT, FFrame.RT, FFrame.LB, FFrame.RB, FFrame.MaskRect, FSkinData->Mask, FMaskTop,

@@ -94,7 +94,8 @@ HBITMAP MakeDib(int32_t width, int32_t height, int bitCount, bool rgb565, const 
 void CopyPixels(const gdi::TBitmapObject& from, const gdi::TBitmapObject& to) {
   const gdi::TSurface src = gdi::SurfaceOf(from), dst = gdi::SurfaceOf(to);
   const int w = std::min(from.Width, to.Width), h = std::min(from.Height, to.Height);
-  for (int y = 0; y < h; ++y) gdi::ConvertRow(src, y, 0, dst, y, 0, w);
+  gdi::TPixelConverter convert(src, dst);
+  for (int y = 0; y < h; ++y) gdi::ConvertRow(src, y, 0, dst, y, 0, w, convert);
 }
 
 HBITMAP CopyOf(const gdi::TBitmapObject& source) {

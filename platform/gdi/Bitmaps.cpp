@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/DeviceContext.h"
@@ -105,7 +104,35 @@ TDibView ViewDib(HDC dc, const BITMAPINFO* info, const void* bits, UINT usage) {
   return view;
 }
 
-void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count) {
+TPixelConverter::TPixelConverter(const TSurface& src, const TSurface& dst)
+    : FSrc(src), FDst(dst),
+      FTrueColour((src.BitCount == 24 || src.BitCount == 32) && (dst.BitCount == 24 || dst.BitCount == 32)) {}
+
+uint32_t TPixelConverter::operator()(uint32_t v) {
+  if (FTrueColour) return v & 0xFFFFFFu;
+  if (v < FSmall.size()) {
+    if (!FKnown[v]) {
+      FSmall[v] = ColorToPixel(FDst, PixelToColor(FSrc, v));
+      FKnown[v] = true;
+    }
+    return FSmall[v];
+  }
+  auto it = FCache.find(v);
+  if (it == FCache.end()) it = FCache.emplace(v, ColorToPixel(FDst, PixelToColor(FSrc, v))).first;
+  return it->second;
+}
+
+void CopyTrueColourPixels(const uint8_t* from, int fromBytes, uint8_t* to, int toBytes, int count) {
+  for (int i = 0; i < count; ++i, from += fromBytes, to += toBytes) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+    if (toBytes == 4) to[3] = 0;
+  }
+}
+
+void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count,
+                TPixelConverter& convert) {
   if (count <= 0) return;
   const bool sameTable = src.BitCount > 8 || (src.ColorCount == dst.ColorCount && src.Colors && dst.Colors &&
                                               std::equal(src.Colors, src.Colors + src.ColorCount, dst.Colors));
@@ -118,13 +145,12 @@ void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy
     for (int i = 0; i < count; ++i) WritePixel(dst, dx + i, dy, ReadPixel(src, sx + i, sy));
     return;
   }
-  std::unordered_map<uint32_t, uint32_t> cache;
-  for (int i = 0; i < count; ++i) {
-    const uint32_t v = ReadPixel(src, sx + i, sy);
-    auto it = cache.find(v);
-    if (it == cache.end()) it = cache.emplace(v, ColorToPixel(dst, PixelToColor(src, v))).first;
-    WritePixel(dst, dx + i, dy, it->second);
+  if (convert.TrueColour()) {
+    const int sb = src.BitCount / 8, db = dst.BitCount / 8;
+    CopyTrueColourPixels(src.Row(sy) + sx * sb, sb, dst.Row(dy) + dx * db, db, count);
+    return;
   }
+  for (int i = 0; i < count; ++i) WritePixel(dst, dx + i, dy, convert(ReadPixel(src, sx + i, sy)));
 }
 
 namespace {
@@ -258,6 +284,7 @@ int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, void* bits, BITMAP
   if (!view.Valid) return 0;
   const TSurface source = SurfaceOf(*bitmap);
   const int width = std::min(h.biWidth, bitmap->Width);
+  TPixelConverter convert(source, view.Surface);
   int copied = 0;
   for (UINT i = 0; i < lines; ++i) {
     const int line = static_cast<int>(start + i);
@@ -265,7 +292,7 @@ int GetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, void* bits, BITMAP
     const int row = PictureRow(h, line, height);
     const int sourceRow = PictureRow(h, line, bitmap->Height);
     if (sourceRow < 0 || sourceRow >= bitmap->Height) continue;
-    ConvertRow(source, sourceRow, 0, view.Surface, row, 0, width);
+    ConvertRow(source, sourceRow, 0, view.Surface, row, 0, width, convert);
     ++copied;
   }
   return copied;
@@ -279,13 +306,14 @@ int SetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, const void* bits, 
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const TSurface target = SurfaceOf(*bitmap);
   const int width = std::min(view.Surface.Width, bitmap->Width);
+  TPixelConverter convert(view.Surface, target);
   int copied = 0;
   for (UINT i = 0; i < lines; ++i) {
     const int line = static_cast<int>(start + i);
     if (line >= view.Surface.Height) break;
     const int targetRow = PictureRow(h, line, bitmap->Height);
     if (targetRow < 0 || targetRow >= bitmap->Height) continue;
-    ConvertRow(view.Surface, PictureRow(h, line, view.Surface.Height), 0, target, targetRow, 0, width);
+    ConvertRow(view.Surface, PictureRow(h, line, view.Surface.Height), 0, target, targetRow, 0, width, convert);
     ++copied;
   }
   return copied;

@@ -3,6 +3,8 @@
 // padded to 4 bytes; bottom-up when biHeight is positive, top-down when negative).
 #pragma once
 
+#include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/Raster.h"
@@ -21,9 +23,33 @@ TDibView ViewDib(HDC dc, const BITMAPINFO* info, const void* bits, UINT usage);
 // Bytes of the colour table that follows a header (masks included).
 size_t ColorTableBytes(const BITMAPINFOHEADER& header, UINT usage);
 
+// Pixel values of one surface's format as the nearest values of another's, through RGB. Each
+// value is worked out once per converter: keep one for all the rows of a transfer.
+class TPixelConverter {
+ public:
+  TPixelConverter(const TSurface& src, const TSurface& dst);
+  // 24- and 32-bit pixels hold the same colour bits: only the fourth byte goes.
+  bool TrueColour() const { return FTrueColour; }
+  uint32_t operator()(uint32_t v);
+
+ private:
+  const TSurface& FSrc;
+  const TSurface& FDst;
+  bool FTrueColour = false;
+  std::array<uint32_t, 256> FSmall{};  // palette values, looked up without hashing
+  std::array<bool, 256> FKnown{};
+  std::unordered_map<uint32_t, uint32_t> FCache;
+};
+
+// `count` true-colour pixels of `fromBytes` (3 or 4) bytes each as pixels of `toBytes` bytes; a
+// fourth byte written is 0, as converting through RGB gives it.
+void CopyTrueColourPixels(const uint8_t* from, int fromBytes, uint8_t* to, int toBytes, int count);
+
 // Copies `count` pixels from row sy (from column sx) of one surface to row dy (from column dx)
-// of another, converting colours through RGB where the formats differ.
-void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count);
+// of another, converting colours through RGB where the formats differ. `convert` must have
+// been made for these two surfaces.
+void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy, int dx, int count,
+                TPixelConverter& convert);
 
 // A top-level window's surface: a top-down 32-bit DIB section whose pixels the display server
 // can show straight from (TBitmapObject::ShareId) where such memory can be had.

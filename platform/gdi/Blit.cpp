@@ -1,10 +1,8 @@
 #include "platform/gdi/Blit.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/Bitmaps.h"
@@ -63,7 +61,8 @@ class TConverter {
   static bool TrueColour(const TSurface& s) { return !s.MonoDevice && (s.BitCount == 24 || s.BitCount == 32); }
 
  public:
-  TConverter(const TSource& src, const TSurface& dst, const TDeviceContext& dstDc) : FSrc(src.Surface), FDst(dst) {
+  TConverter(const TSource& src, const TSurface& dst, const TDeviceContext& dstDc)
+      : FSrc(src.Surface), FDst(dst), FPixels(src.Surface, dst) {
     FSame = FSrc.BitCount == FDst.BitCount && FSrc.Rgb565 == FDst.Rgb565 &&
             (FSrc.BitCount > 8 || (FSrc.ColorCount == FDst.ColorCount && FSrc.Colors && FDst.Colors &&
                                    std::equal(FSrc.Colors, FSrc.Colors + FSrc.ColorCount, FDst.Colors)));
@@ -85,16 +84,7 @@ class TConverter {
     if (FColorToMono) return v == FBk ? 1 : 0;
     if (FSame) return v;
     if (FTrueColour) return v & 0xFFFFFFu;
-    if (v < 256) {  // every value of a palette picture, looked up without hashing
-      if (!FKnown[v]) {
-        FSmall[v] = ColorToPixel(FDst, PixelToColor(FSrc, v));
-        FKnown[v] = true;
-      }
-      return FSmall[v];
-    }
-    auto it = FCache.find(v);
-    if (it == FCache.end()) it = FCache.emplace(v, ColorToPixel(FDst, PixelToColor(FSrc, v))).first;
-    return it->second;
+    return FPixels(v);
   }
   COLORREF Color(uint32_t converted) const { return PixelToColor(FDst, converted); }
 
@@ -106,9 +96,7 @@ class TConverter {
   bool FColorToMono = false;
   bool FTrueColour = false;
   uint32_t FZero = 0, FOne = 0, FBk = 0;
-  std::array<uint32_t, 256> FSmall{};
-  std::array<bool, 256> FKnown{};
-  std::unordered_map<uint32_t, uint32_t> FCache;
+  TPixelConverter FPixels;
 };
 
 // Converted source values for destination surface rows: each destination pixel is marked
@@ -304,13 +292,7 @@ bool Transfer(TDeviceContext& dc, TTarget target, const TSource* src, DWORD rop)
         if (sy < 0 || sy >= src->Surface.Height) return;
         const int sb = src->Surface.BitCount / 8, db = dst.BitCount / 8;
         const uint8_t* from = src->Surface.Row(sy) + (src->Rect.left + x0 - target.Rect.left) * sb;
-        uint8_t* to = dst.Row(y) + x0 * db;
-        for (int i = 0; i < n; ++i, from += sb, to += db) {
-          to[0] = from[0];
-          to[1] = from[1];
-          to[2] = from[2];
-          if (db == 4) to[3] = 0;
-        }
+        CopyTrueColourPixels(from, sb, dst.Row(y) + x0 * db, db, n);
         return;
       }
       if (rowCopy && (unscaledColumns || dst.BitCount == 32)) {

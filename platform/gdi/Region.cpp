@@ -107,30 +107,44 @@ namespace {
 
 // Rectangles as region data usually hold them: in bands (each rectangle of a band has the band's
 // top and bottom, bands do not overlap), any order. Sorted by top and left, such a list becomes
-// the region in one pass; the answer is false when the rectangles do not form bands.
+// the region in one pass; the answer is false when the rectangles do not form bands. The bands
+// come out as the region keeps them: equal neighbours joined, so a mask's thousands of
+// one-row bands cost one list of spans per distinct band, not one per row.
 bool BandsOfRects(const RECT* rects, size_t count, std::vector<TRegionShape::TBand>& bands) {
+  auto before = [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
+  // A mask's rows arrive sorted and none empty: read in place then.
+  bool ready = true;
+  for (size_t i = 0; i < count && ready; ++i)
+    ready = rects[i].left < rects[i].right && rects[i].top < rects[i].bottom && (i == 0 || !before(rects[i], rects[i - 1]));
   std::vector<RECT> sorted;
-  sorted.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const RECT& r = rects[i];
-    if (r.left < r.right && r.top < r.bottom) sorted.push_back(r);
-    else if (r.left > r.right || r.top > r.bottom) return false;  // drawn backwards: left to the general way
-  }
-  std::sort(sorted.begin(), sorted.end(),
-            [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
-  int lastBottom = INT_MIN;
-  for (size_t i = 0; i < sorted.size();) {
-    const int top = sorted[i].top, bottom = sorted[i].bottom;
-    if (top < lastBottom) return false;
-    std::vector<std::pair<int, int>> row;
-    for (; i < sorted.size() && sorted[i].top == top; ++i) {
-      if (sorted[i].bottom != bottom) return false;
-      if (!row.empty() && sorted[i].left <= row.back().second)
-        row.back().second = std::max(row.back().second, static_cast<int>(sorted[i].right));
-      else
-        row.emplace_back(sorted[i].left, sorted[i].right);
+  if (!ready) {
+    sorted.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      const RECT& r = rects[i];
+      if (r.left < r.right && r.top < r.bottom) sorted.push_back(r);
+      else if (r.left > r.right || r.top > r.bottom) return false;  // drawn backwards: left to the general way
     }
-    bands.push_back({top, bottom, std::move(row)});
+    std::sort(sorted.begin(), sorted.end(), before);
+    rects = sorted.data();
+    count = sorted.size();
+  }
+  int lastBottom = INT_MIN;
+  std::vector<std::pair<int, int>> row;
+  for (size_t i = 0; i < count;) {
+    const int top = rects[i].top, bottom = rects[i].bottom;
+    if (top < lastBottom) return false;
+    row.clear();
+    for (; i < count && rects[i].top == top; ++i) {
+      if (rects[i].bottom != bottom) return false;
+      if (!row.empty() && rects[i].left <= row.back().second)
+        row.back().second = std::max(row.back().second, static_cast<int>(rects[i].right));
+      else
+        row.emplace_back(rects[i].left, rects[i].right);
+    }
+    if (!bands.empty() && bands.back().Bottom == top && bands.back().Spans == row)
+      bands.back().Bottom = bottom;
+    else
+      bands.push_back({top, bottom, row});
     lastBottom = bottom;
   }
   return true;
@@ -146,7 +160,7 @@ TRegionShape TRegionShape::FromRects(const RECT* rects, size_t count) {
   std::vector<TBand> bands;
   if (BandsOfRects(rects, count, bands)) {
     TRegionShape shape;
-    for (TBand& band : bands) shape.AppendBand(band.Top, band.Bottom, std::move(band.Spans));
+    shape.FBands = std::move(bands);
     return shape;
   }
   const size_t half = count / 2;

@@ -13,6 +13,7 @@ class TIniLines {
  public:
   void Assign(const TStrings& text) {
     FLines.clear();
+    FLines.reserve(static_cast<size_t>(text.Count()));
     bool inSection = false;  // lines before the first section are no keys
     for (int32_t i = 0; i < text.Count(); ++i) {
       FLines.push_back(Classify(text.Strings(i), inSection));
@@ -112,14 +113,18 @@ class TIniLines {
     return std::erase_if(FLines, erase) > 0;
   }
 
-  static Line Classify(const std::string& text, bool inSection) {
-    std::string trimmed = Trim(text);
-    if (trimmed.empty() || trimmed.front() == ';') return {text, Other, {}, {}};
-    if (trimmed.front() == '[' && trimmed.back() == ']' && trimmed.size() >= 2)
-      return {text, Header, Trim(trimmed.substr(1, trimmed.size() - 2)), {}};
+  // Cut out of the line in place: only the name and the value are copied, the line is kept.
+  static Line Classify(std::string text, bool inSection) {
+    const std::string_view trimmed = TrimView(text);
+    if (trimmed.empty() || trimmed.front() == ';') return {std::move(text), Other, {}, {}};
+    if (trimmed.front() == '[' && trimmed.back() == ']' && trimmed.size() >= 2) {
+      std::string name(TrimView(trimmed.substr(1, trimmed.size() - 2)));
+      return {std::move(text), Header, std::move(name), {}};
+    }
     size_t equals = trimmed.find('=');
-    if (!inSection || equals == std::string::npos || equals == 0) return {text, Other, {}, {}};
-    return {text, Pair, Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+    if (!inSection || equals == std::string_view::npos || equals == 0) return {std::move(text), Other, {}, {}};
+    std::string name(TrimView(trimmed.substr(0, equals))), value(TrimView(trimmed.substr(equals + 1)));
+    return {std::move(text), Pair, std::move(name), std::move(value)};
   }
 
   // Header line numbers of every block of the section, in file order.

@@ -95,16 +95,33 @@ void TCustomMemoryStream::SaveToFile(const std::string& fileName) {
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (FPosition < 0 || count <= 0) return 0;
   int64_t end = FPosition + count;
-  if (end > FSize) SetSize(end);
+  if (end > FSize) {
+    const int64_t old = FSize;
+    Resize(end);
+    // A position past the old end leaves a gap that reads as zeros; the rest is written now.
+    if (FPosition > old) std::memset(FData.data() + old, 0, static_cast<size_t>(FPosition - old));
+  }
   std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }
 
-void TMemoryStream::SetSize(int64_t newSize) {
+void TMemoryStream::Resize(int64_t newSize) {
   FData.resize(static_cast<size_t>(std::max<int64_t>(newSize, 0)));
   SetPointer(FData.data(), static_cast<int64_t>(FData.size()));
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+  const int64_t old = FSize;
+  Resize(newSize);
+  if (FSize > old) std::memset(FData.data() + old, 0, static_cast<size_t>(FSize - old));
   if (FPosition > FSize) FPosition = FSize;
+}
+
+void TMemoryStream::SetCapacity(int64_t capacity) {
+  if (capacity <= 0) return;
+  FData.reserve(static_cast<size_t>(capacity));
+  SetPointer(FData.data(), FSize);
 }
 
 void TMemoryStream::Clear() {

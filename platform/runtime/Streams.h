@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Object.h"
@@ -78,9 +80,29 @@ class TMemoryStream : public TCustomMemoryStream {
   void LoadFromFile(const std::string& fileName);
   void* Memory() { return FData.data(); }
   const void* Memory() const { return FData.data(); }
+  // Room for `capacity` bytes in all, so that writing up to there moves nothing.
+  void SetCapacity(int64_t capacity);
 
  private:
-  std::vector<uint8_t> FData;
+  // Bytes that are not zeroed when the vector grows: what Write adds is copied over at once, and
+  // SetSize zeroes what it adds itself.
+  template <typename T>
+  struct TUnzeroedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = TUnzeroedAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* p) {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  void Resize(int64_t newSize);
+  std::vector<uint8_t, TUnzeroedAllocator<uint8_t>> FData;
 };
 
 // A stream over an open file descriptor.

@@ -722,7 +722,14 @@ std::string TrimRight(const std::string& s) {
   return s.substr(0, n);
 }
 
-std::string Trim(const std::string& s) { return TrimLeft(TrimRight(s)); }
+std::string_view TrimView(std::string_view s) {
+  size_t begin = 0, end = s.size();
+  while (begin < end && IsBlank(s[begin])) ++begin;
+  while (end > begin && IsBlank(s[end - 1])) --end;
+  return s.substr(begin, end - begin);
+}
+
+std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
 
 std::string UpperCase(const std::string& s) {
   std::string out = s;

@@ -828,6 +828,60 @@ TEST_F(SkinFormTest, SkinnedRegionCutsTheCorners) {
   DeleteObject(region);
 }
 
+// The region follows every change of what it is built from, and only those: a layout of the same
+// size keeps it, a new size or a new skin of the same geometry builds it again. The frame skin's
+// mask cuts six pixels at each top corner; the second skin's mask, with the same points, cuts the
+// whole 3 x 3 square of each top corner instead, so (2,1) and (2,2) are out there too (and their
+// mirrors W - 3). A W-wide frame has its right cut at W - 3 .. W - 1; inside the window the mask
+// rectangle (4, 3, W - 4, H - 4) is in.
+TEST_F(SkinFormTest, RegionFollowsSizeAndSkinChanges) {
+  TskSkinForm* skin = FramedForm();
+  TskSkinData* data = skin->SkinData();
+  {
+    TTempFolder folder("frame-skin-square");
+    frame_skin::WriteSkin(folder.Path());
+    WritePictureFile(folder.Path() / "mask.bmp", Picture24(100, 60, [](int x, int y) {
+                       return (x <= 2 || x >= 97) && y <= 2 ? 0xFFFFFFu : 0u;
+                     }));
+    static_cast<TskSkinListItem*>(data->SkinList()->Skins().Add())
+        ->StoredSkin()
+        .LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  }
+  TCustomForm* form = skin->HostForm();
+  struct Probe {
+    int X, Y;
+    bool Inside;
+  };
+  struct Step {
+    const char* What;
+    int Skin, W, H;
+    std::vector<Probe> Probes;
+  } steps[] = {
+      {"shown", 0, 200, 100, {{2, 0, false}, {2, 1, true}, {3, 0, true}, {197, 0, false}, {196, 0, true},
+                             {197, 1, true}, {100, 50, true}, {199, 99, true}}},
+      {"the same size again", 0, 200, 100, {{2, 0, false}, {2, 1, true}, {197, 0, false}, {196, 0, true}}},
+      {"wider and higher", 0, 260, 130, {{257, 0, false}, {256, 0, true}, {257, 1, true}, {230, 50, true},
+                                        {259, 129, true}, {197, 0, true}}},
+      {"back to the first size", 0, 200, 100, {{197, 0, false}, {196, 0, true}, {230, 50, false},
+                                              {150, 120, false}, {199, 99, true}}},
+      {"the square-cut skin", 1, 200, 100, {{2, 1, false}, {2, 2, false}, {3, 0, true}, {0, 3, true},
+                                           {197, 2, false}, {196, 2, true}, {197, 3, true}}},
+      {"the square-cut skin wider", 1, 240, 100, {{237, 1, false}, {236, 1, true}, {197, 1, true}}},
+      {"the first skin again", 0, 240, 100, {{2, 1, true}, {2, 0, false}, {237, 1, true}, {237, 0, false}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.What);
+    if (data->SkinIndex() != step.Skin) data->SetSkinIndex(step.Skin);
+    form->SetBounds(40, 40, step.W, step.H);
+    Application->ProcessMessages();
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(form->Handle(), region), ERROR);
+    for (const Probe& p : step.Probes)
+      EXPECT_EQ(PtInRegion(region, p.X, p.Y) != FALSE, p.Inside) << p.X << "," << p.Y;
+    DeleteObject(region);
+  }
+}
+
 // Hit tests of the 200 x 100 skinned form: the border is probed 3 pixels away against the mask;
 // corner zones at (6,6) (194,6) (6,94) (194,94).
 TEST_F(SkinFormTest, SkinnedHitTests) {

@@ -155,6 +155,43 @@ TEST(GdiDib, EightBitTransfersKeepIndexesAndTables) {
   EXPECT_EQ(rgb.ColorAt(1, 0), RGB(200, 0, 55));
 }
 
+// One conversion serves every row of a transfer, so what a value gave on one row must be what it
+// gives on the next. 2 x 2 pictures whose rows hold the same two values swapped:
+// - palette indexes 7 and 200 (table entry i = red i, blue 255 - i) set into 32 bits give
+//   RGB(7, 0, 248) and RGB(200, 0, 55);
+// - 32-bit red and RGB(8, 16, 24) read as 16-bit 5-5-5 words give 0x7C00 and
+//   1 << 10 | 2 << 5 | 3 = 0x0443.
+TEST(GdiDib, ConversionsHoldFromRowToRow) {
+  std::vector<RGBQUAD> table(256);
+  for (int i = 0; i < 256; ++i)
+    table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(255 - i), 0, static_cast<BYTE>(i), 0};
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bmi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, -2, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(bmi->bmiColors, table.data(), 256 * sizeof(RGBQUAD));
+  const uint8_t indexes[8] = {7, 200, 0, 0, 200, 7, 0, 0};  // rows padded to 4 bytes
+  TTestDib rgb(2, 2);
+  ASSERT_EQ(SetDIBits(rgb.Dc(), rgb.Bitmap(), 0, 2, indexes, bmi, DIB_RGB_COLORS), 2);
+  const COLORREF a = RGB(7, 0, 248), b = RGB(200, 0, 55);
+  EXPECT_EQ(rgb.ColorAt(0, 0), a);
+  EXPECT_EQ(rgb.ColorAt(1, 0), b);
+  EXPECT_EQ(rgb.ColorAt(0, 1), b);
+  EXPECT_EQ(rgb.ColorAt(1, 1), a);
+
+  SetPixel(rgb.Dc(), 0, 0, RGB(255, 0, 0));
+  SetPixel(rgb.Dc(), 1, 0, RGB(8, 16, 24));
+  SetPixel(rgb.Dc(), 0, 1, RGB(8, 16, 24));
+  SetPixel(rgb.Dc(), 1, 1, RGB(255, 0, 0));
+  BITMAPINFO words{};
+  words.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, -2, 1, 16, BI_RGB, 0, 0, 0, 0, 0};
+  uint16_t out[4] = {};
+  ASSERT_EQ(GetDIBits(rgb.Dc(), rgb.Bitmap(), 0, 2, out, &words, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(out[0], 0x7C00);
+  EXPECT_EQ(out[1], 0x0443);
+  EXPECT_EQ(out[2], 0x0443);
+  EXPECT_EQ(out[3], 0x7C00);
+}
+
 TEST(GdiDib, CompatibleBitmapsFollowTheDcsSurface) {
   TTestDib eight(2, 2, 8);
   HBITMAP fromDib = CreateCompatibleBitmap(eight.Dc(), 5, 4);

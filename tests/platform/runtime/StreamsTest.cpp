@@ -39,6 +39,29 @@ TEST(StreamsTest, MemoryStreamGrowsSeeksAndReadsBack) {
   EXPECT_EQ(s.Position(), 2);
 }
 
+// Bytes a memory stream gains without being written read as zeros, even where the memory held
+// other bytes before: "abcdef" cut to 2 and grown to 5 reads "ab\0\0\0"; a write at 8 of a
+// 5-byte stream leaves 5..7 zero; room made beforehand changes neither size nor bytes.
+TEST(StreamsTest, MemoryStreamGrowsWithZerosWhereNothingWasWritten) {
+  TMemoryStream s;
+  s.SetCapacity(64);
+  EXPECT_EQ(s.Size(), 0);
+  s.WriteBuffer("abcdef", 6);
+  s.SetSize(2);
+  s.SetSize(5);
+  s.SetPosition(8);
+  s.WriteBuffer("xy", 2);
+  s.SetCapacity(4096);
+  const std::string expected("ab\0\0\0\0\0\0xy", 10);
+  ASSERT_EQ(s.Size(), 10);
+  EXPECT_EQ(std::string(static_cast<const char*>(s.Memory()), 10), expected);
+  EXPECT_EQ(s.Position(), 10);
+  s.SetPosition(0);
+  char back[10];
+  s.ReadBuffer(back, 10);
+  EXPECT_EQ(std::string(back, 10), expected);
+}
+
 TEST(StreamsTest, ReadingPastTheEndRaisesReadError) {
   TMemoryStream m;
   TStringStream str("xy");

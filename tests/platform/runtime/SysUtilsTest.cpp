@@ -329,6 +329,9 @@ TEST(StringTest, TrimAndCase) {
   EXPECT_EQ(TrimLeft("  a "), "a ");
   EXPECT_EQ(TrimRight("  a \x01"), "  a");
   EXPECT_EQ(Trim(" \t "), "");
+  EXPECT_EQ(Trim("\x01x\x7F"), "x\x7F");  // blank is up to the space; DEL stays
+  EXPECT_EQ(TrimView(" [a] \r"), "[a]");
+  EXPECT_EQ(TrimView("  "), "");
   EXPECT_EQ(UpperCase("abc\xC3\xA6z"), "ABC\xC3\xA6Z");  // æ untouched
   EXPECT_EQ(LowerCase("ABC\xC3\x86"), "abc\xC3\x86");
   EXPECT_EQ(AnsiUpperCase("bl\xC3\xA5"
