@@ -141,7 +141,8 @@ void ConvertRow(const TSurface& src, int sy, int sx, const TSurface& dst, int dy
     std::memmove(dst.Row(dy) + dx * bytes, src.Row(sy) + sx * bytes, static_cast<size_t>(count * bytes));
     return;
   }
-  if (src.BitCount == dst.BitCount && sameTable) {
+  // Sixteen-bit pixels of the two layouts are the same size but not the same colours.
+  if (src.BitCount == dst.BitCount && src.Rgb565 == dst.Rgb565 && sameTable) {
     for (int i = 0; i < count; ++i) WritePixel(dst, dx + i, dy, ReadPixel(src, sx + i, sy));
     return;
   }

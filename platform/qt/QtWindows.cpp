@@ -95,7 +95,6 @@ class NativeWindow : public QRasterWindow {
   QRect placed;                  // the geometry we asked for last
   std::deque<QPoint> requested;  // positions asked for whose move events may still come
   bool shaped = false;
-  bool alpha = false;  // made with an alpha channel
 
   // What changed is shown at the next update, several presents in one go.
   void Present(const QRegion& region) {
@@ -292,10 +291,9 @@ void CreateNativeWindow(uintptr_t id, const std::string& title, WindowFlags flag
   auto window = std::make_unique<NativeWindow>(id);
   window->setFlags(FlagsOf(flags));
   window->setTitle(QString::fromStdString(title));
-  // Only a window whose pixels carry alpha asks for an alpha channel: the window system's buffer
-  // of such a window is cleared to transparent before every paint, a whole extra pass over the
-  // window that an opaque window, which covers every pixel it paints, does not need.
-  window->alpha = flags.alpha;
+  // Only a window whose pixels may carry alpha asks for an alpha channel: the window system's
+  // buffer of such a window is cleared to transparent before every paint, a whole extra pass over
+  // the window that an opaque window, which covers every pixel it paints, does not need.
   if (flags.alpha) {
     QSurfaceFormat format = window->format();
     format.setAlphaBufferSize(8);
@@ -344,14 +342,6 @@ void SetNativeVisible(uintptr_t id, bool visible, bool activate) {
 void SetNativeFlags(uintptr_t id, WindowFlags flags) {
   NativeWindow* w = Get(id);
   if (!w) return;
-  // The window system fixes a window's pixel format when it makes the window: a window that
-  // gains or loses its alpha is made anew, and its caller places and shows it again.
-  if (w->alpha != flags.alpha) {
-    const std::string title = w->title().toStdString();
-    DestroyNativeWindow(id);
-    CreateNativeWindow(id, title, flags);
-    return;
-  }
   if (w->flags() != FlagsOf(flags)) w->setFlags(FlagsOf(flags));
 }
 

@@ -38,7 +38,9 @@ struct WindowFlags {
   bool noActivate = false;  // never takes the keyboard focus
   bool popup = false;       // menus, hints, glow windows: placed exactly, no decoration of any kind
   bool inputTransparent = false;  // the mouse reaches whatever lies below
-  bool alpha = false;             // the window's pixels carry alpha for a compositor (per-pixel layered windows)
+  // The window's pixels may carry alpha for a compositor (layered windows). Read when the native
+  // window is made: the window system fixes a window's pixel format then.
+  bool alpha = false;
 };
 
 // True on the thread that runs the window system, once the application object exists.

@@ -117,7 +117,9 @@ qtwin::WindowFlags FlagsOf(const Window& w) {
   f.inputTransparent = (w.exStyle & WS_EX_LAYERED) && (w.exStyle & WS_EX_TRANSPARENT);
   f.popup = (w.exStyle & WS_EX_NOACTIVATE) ||
             ((w.style & WS_POPUP) && (w.exStyle & WS_EX_TOOLWINDOW) && (w.exStyle & WS_EX_TOPMOST));
-  f.alpha = HasPerPixelAlpha(w);
+  // Layered from the start, as glow, shadow and fading windows are: their pixels may carry alpha
+  // later, and a native window's format is fixed when it is made.
+  f.alpha = w.exStyle & WS_EX_LAYERED;
   return f;
 }
 

@@ -192,6 +192,26 @@ TEST(GdiDib, ConversionsHoldFromRowToRow) {
   EXPECT_EQ(out[3], 0x7C00);
 }
 
+// Sixteen-bit pixels of the two layouts differ in where green ends: 5-6-5 red 0xF800 and full
+// green 0x07E0 are 5-5-5 0x7C00 and 0x03E0 (green's six bits 63 -> 255 -> five bits 31). A row
+// of two pixels set into a 5-5-5 DIB.
+TEST(GdiDib, SixteenBitPixelsAreConvertedBetweenTheirTwoLayouts) {
+  struct TWords {
+    BITMAPINFOHEADER Header;
+    DWORD Masks[3];
+  };
+  const TWords rgb565{{sizeof(BITMAPINFOHEADER), 2, -1, 1, 16, BI_BITFIELDS, 0, 0, 0, 0, 0}, {0xF800, 0x07E0, 0x001F}};
+  const uint16_t in565[2] = {0xF800, 0x07E0};
+  TTestDib rgb555(2, 1, 16);
+  ASSERT_EQ(SetDIBits(rgb555.Dc(), rgb555.Bitmap(), 0, 1, in565, reinterpret_cast<const BITMAPINFO*>(&rgb565),
+                      DIB_RGB_COLORS),
+            1);
+  uint16_t stored[2];
+  std::memcpy(stored, rgb555.Bits(), sizeof stored);
+  EXPECT_EQ(stored[0], 0x7C00);
+  EXPECT_EQ(stored[1], 0x03E0);
+}
+
 TEST(GdiDib, CompatibleBitmapsFollowTheDcsSurface) {
   TTestDib eight(2, 2, 8);
   HBITMAP fromDib = CreateCompatibleBitmap(eight.Dc(), 5, 4);
