@@ -118,8 +118,6 @@ TDirectDisplay* Direct() {
 
 }  // namespace
 
-bool DirectPresentAvailable() { return Direct() != nullptr; }
-
 TDirectPresent::~TDirectPresent() { Detach(); }
 
 void TDirectPresent::Detach() {

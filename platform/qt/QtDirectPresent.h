@@ -13,10 +13,6 @@
 
 namespace qtwin {
 
-// Whether this display can show windows from shared memory: asked once, by putting a test pixel
-// through a segment made as window surfaces are made, and reading it back.
-bool DirectPresentAvailable();
-
 // One native window's link to the server's copy of its surface's segment.
 class TDirectPresent {
  public:
@@ -26,8 +22,10 @@ class TDirectPresent {
   TDirectPresent& operator=(const TDirectPresent&) = delete;
 
   // Shows `rects` (window coordinates) of the pixels on the X window `xid`. False, with nothing
-  // shown, when this window cannot be shown so: no shared pixels, or a window whose depth or
-  // layout differs from the surface's. The caller then paints it another way.
+  // shown, when this window cannot be shown so: a display that cannot (asked once, by putting a
+  // test pixel through a segment made as surfaces are made and reading it back), no shared
+  // pixels, or a window whose depth or layout differs from the surface's. The caller then paints
+  // it another way.
   bool Show(uintptr_t xid, const SurfacePixels& pixels, const std::vector<RECT>& rects);
 
   struct TSegmentStorage {

@@ -85,15 +85,15 @@ bool HasPerPixelAlpha(const Window& w) { return (w.exStyle & WS_EX_LAYERED) && w
 // The native window shows the top-level window's surface as it is when the window system paints.
 bool SurfaceOfWindow(uintptr_t key, qtwin::SurfacePixels& out) {
   auto w = Find(FromKey(key));
-  BITMAP info;
-  if (!w || w->parent || !w->surface || !GetObject(w->surface, sizeof info, &info) || !info.bmBits) return false;
-  out.pixels = static_cast<const uint8_t*>(info.bmBits);
-  out.width = info.bmWidth;
-  out.height = info.bmHeight;
-  out.stride = info.bmWidthBytes;
-  out.alpha = HasPerPixelAlpha(*w);
+  if (!w || w->parent || !w->surface) return false;
   auto bitmap = gdi::Find<gdi::TBitmapObject>(w->surface);
-  out.shareId = bitmap ? bitmap->ShareId() : -1;
+  if (!bitmap || !bitmap->Bits()) return false;
+  out.pixels = bitmap->Bits();
+  out.width = bitmap->Width;
+  out.height = bitmap->Height;
+  out.stride = bitmap->Stride();
+  out.alpha = HasPerPixelAlpha(*w);
+  out.shareId = bitmap->ShareId();
   return true;
 }
 
