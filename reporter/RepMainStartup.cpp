@@ -218,15 +218,17 @@ class TMainWindowProbe : public TFreezeProbe {
   void SleepMs(uint32_t ms) override { FWake.WaitFor(ms); }
   void Wake() override { FWake.SetEvent(); }
   bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) override {
-    HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
-    windowFound = window != nullptr;
+    // The window found is asked again while it shows: a search walks every window of the process.
+    if (!FWindow || !IsWindowVisible(FWindow)) FWindow = FindMainWindowOfProcess(GetCurrentProcessId());
+    windowFound = FWindow != nullptr;
     DWORD_PTR answer = 0;
-    return window && SendMessageTimeout(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
+    return FWindow && SendMessageTimeout(FWindow, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
   }
   void ReportFreeze() override { ReportFrozenMainThread(); }
 
  private:
   TSimpleEvent FWake;
+  HWND FWindow = nullptr;
 };
 
 }  // namespace
