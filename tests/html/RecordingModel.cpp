@@ -132,10 +132,11 @@ TFakeObject* TRecordingModel::Make(const std::string& prefix, const std::string&
 }
 
 void TRecordingModel::Write(const std::string& line) {
-  ++Calls;
-  if (!PropStack || PropStack->Count() == 0 || (Base && PropStack->PropAt(0) != Base))
-    Problem("the property stack lost its base set at: " + line);
-  if (!CountOnly) Log.push_back(line);
+  Write([&] { return line; });
+}
+
+bool TRecordingModel::StackLost() const {
+  return !PropStack || PropStack->Count() == 0 || (Base && PropStack->PropAt(0) != Base);
 }
 
 std::string TRecordingModel::Show(TProperties* properties) const {
@@ -224,7 +225,7 @@ void AddSection(TCellBasic* cell, TSectionBase* section, int32_t sourcePosition)
   if (!section) return;
   TFakeObject* c = Use(Obj(cell), "AddSection");
   TFakeObject* s = Use(Obj(section), "AddSection");
-  M().Write("add " + s->Label + " to " + c->Label + " @" + std::to_string(sourcePosition));
+  M().Write([&] { return "add " + s->Label + " to " + c->Label + " @" + std::to_string(sourcePosition); });
   // The model drops a text section that holds nothing.
   if (s->Section && !s->Pre && s->Chars == 0 && !s->Anchor && !s->Clear) {
     if (s->Added > 0) M().Problem(s->Label + " added twice (dropped)");
@@ -262,13 +263,13 @@ bool DropTrailingMargin(TCellBasic* cell) {
     }
     break;
   }
-  M().Write("drop trailing margin of " + c->Label + (dropped ? ": dropped" : ": none"));
+  M().Write([&] { return "drop trailing margin of " + c->Label + (dropped ? ": dropped" : ": none"); });
   return dropped;
 }
 
 void FreeSection(TSectionBase* section) {
   TFakeObject* s = Use(Obj(section), "FreeSection");
-  M().Write("free " + s->Label);
+  M().Write([&] { return "free " + s->Label; });
   if (s->Added > 0) M().Problem(s->Label + " freed while a cell holds it");
   s->Freed = true;
 }
@@ -283,8 +284,10 @@ TFakeObject* NewBlock(const std::string& cls, TProperties* properties, TCellBasi
   // The default sheet's paragraph gap below the block is one DropTrailingMargin may take away.
   const TPropValue& bottom = properties->Values[Prop::MarginBottom];
   block->Gap = IsInt(bottom) && std::get<int32_t>(bottom) == ParagraphGap;
-  M().Write(block->Label + " = " + cls + " " + M().Show(properties) + extra + ShowAttributes(attributes) + " in " +
-            block->Containing->Label);
+  M().Write([&] {
+    return block->Label + " = " + cls + " " + M().Show(properties) + extra + ShowAttributes(attributes) + " in " +
+           block->Containing->Label;
+  });
   return block;
 }
 
@@ -348,7 +351,7 @@ void SetContainingCell(TBlock* block, TCellBasic* cell) {
 
 void SetMarginBottom(TBlock* block, int32_t pixels) {
   Use(Obj(block), "SetMarginBottom")->MarginBottom = pixels;
-  M().Write(Obj(block)->Label + " margin-bottom " + std::to_string(pixels));
+  M().Write([&] { return Obj(block)->Label + " margin-bottom " + std::to_string(pixels); });
 }
 
 void SetBottomMarginIsGap(TBlock* block, bool value) {
@@ -362,7 +365,7 @@ uint8_t Float(TBlock* block) { return Use(Obj(block), "Float")->Float; }
 
 ThtmlTable* CreateHtmlTable(TSectionList*, TAttributeList* attributes, TProperties* properties) {
   TFakeObject* table = M().Make("T", "ThtmlTable");
-  M().Write(table->Label + " = ThtmlTable " + M().Show(properties) + ShowAttributes(attributes));
+  M().Write([&] { return table->Label + " = ThtmlTable " + M().Show(properties) + ShowAttributes(attributes); });
   return As<ThtmlTable>(table);
 }
 
@@ -375,7 +378,7 @@ void AddRow(ThtmlTable* table, TCellList* row) {
   TFakeObject* t = Use(Obj(table), "AddRow");
   Place(Use(Obj(row), "AddRow"), "AddRow");
   ++t->Rows;
-  M().Write(t->Label + " row " + Obj(row)->Label);
+  M().Write([&] { return t->Label + " row " + Obj(row)->Label; });
 }
 
 int32_t RowCount(ThtmlTable* table) { return Use(Obj(table), "RowCount")->Rows; }
@@ -421,7 +424,7 @@ void RegisterTableID(TTableAndCaptionBlock* block) {
 
 TCellList* CreateCellList(TAttributeList* attributes, TProperties* properties) {
   TFakeObject* row = M().Make("R", "TCellList");
-  M().Write(row->Label + " = TCellList " + M().Show(properties) + ShowAttributes(attributes));
+  M().Write([&] { return row->Label + " = TCellList " + M().Show(properties) + ShowAttributes(attributes); });
   return As<TCellList>(row);
 }
 
@@ -431,7 +434,8 @@ void SetRowKind(TCellList* row, uint8_t kind) {
 
 void AddCell(TCellList* row, TCellObj* cell) {
   Place(Use(Obj(cell), "AddCell"), "AddCell");
-  M().Write(Use(Obj(row), "AddCell")->Label + " cell " + Obj(cell)->Label);
+  TFakeObject* r = Use(Obj(row), "AddCell");
+  M().Write([&] { return r->Label + " cell " + Obj(cell)->Label; });
 }
 
 TCellObj* CreateCellObj(TSectionList*, uint8_t defaultVAlign, TAttributeList* attributes, TProperties* properties) {
@@ -443,8 +447,10 @@ TCellObj* CreateCellObj(TSectionList*, uint8_t defaultVAlign, TAttributeList* at
     cell->WidthIsPercent = a->Text.find('%') != std::string::npos;
     cell->SpecWidth = cell->WidthIsPercent ? a->Value * 10 : a->Value;
   }
-  M().Write(cell->Label + " = TCellObj " + M().Show(properties) + " valign " + std::to_string(defaultVAlign) +
-            ShowAttributes(attributes));
+  M().Write([&] {
+    return cell->Label + " = TCellObj " + M().Show(properties) + " valign " + std::to_string(defaultVAlign) +
+           ShowAttributes(attributes);
+  });
   return As<TCellObj>(cell);
 }
 
@@ -471,8 +477,10 @@ TSection* NewSection(const char* cls, TAttributeList* attributes, TProperties* p
   TAttribute* a;
   section->Clear = attributes && attributes->Find(ClearSy, a);
   if (urlTarget && !urlTarget->Url.empty()) section->Link = NewLinkRun(M(), *urlTarget);
-  M().Write(section->Label + " = " + cls + " " + M().Show(properties) + (useTextIndent ? " indent" : "") +
-            ShowAttributes(attributes) + (section->Link ? " link " + Quoted(urlTarget->Url) : ""));
+  M().Write([&] {
+    return section->Label + " = " + cls + " " + M().Show(properties) + (useTextIndent ? " indent" : "") +
+           ShowAttributes(attributes) + (section->Link ? " link " + Quoted(urlTarget->Url) : "");
+  });
   return As<TSection>(section);
 }
 
@@ -508,8 +516,10 @@ void MarkAnchor(TSection* section) {
 void AppendChar(TSection* section, char16_t code, int32_t sourcePosition) {
   TFakeObject* s = Use(Obj(section), "AppendChar");
   ++s->Chars;
-  const std::string shown = code < 32 || code == 0xA0 ? "#" + std::to_string(code) : Quoted(Utf8(&code, 1));
-  M().Write(s->Label + " << " + shown + " @" + std::to_string(sourcePosition));
+  M().Write([&] {
+    const std::string shown = code < 32 || code == 0xA0 ? "#" + std::to_string(code) : Quoted(Utf8(&code, 1));
+    return s->Label + " << " + shown + " @" + std::to_string(sourcePosition);
+  });
 }
 
 void AppendRun(TSection* section, TokenObj* token) {
@@ -528,17 +538,17 @@ void NewFontRun(TSection* section, TProperties* properties) {
   TFakeObject* s = Use(Obj(section), "NewFontRun");
   // A run inside a link stays part of it.
   if (s->Link) s->Link = NewLinkRun(M(), *s->Link);
-  M().Write(s->Label + " font " + M().Show(properties));
+  M().Write([&] { return s->Label + " font " + M().Show(properties); });
 }
 
 void LinkFontRun(TSection* section, char kind, TUrlTarget* urlTarget, TProperties* properties) {
   TFakeObject* s = Use(Obj(section), "LinkFontRun");
   if (kind == '>') {
     s->Link = NewLinkRun(M(), *urlTarget);
-    M().Write(s->Label + " link> " + Quoted(urlTarget->Url) + " " + M().Show(properties));
+    M().Write([&] { return s->Label + " link> " + Quoted(urlTarget->Url) + " " + M().Show(properties); });
   } else {
     s->Link = nullptr;
-    M().Write(s->Label + " <link " + M().Show(properties));
+    M().Write([&] { return s->Label + " <link " + M().Show(properties); });
   }
 }
 
