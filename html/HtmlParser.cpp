@@ -374,8 +374,7 @@ namespace {
 // Whether the next byte of the document may be taken by TakePlainBytes: the reader is in the
 // document itself, and the byte reports no progress.
 bool PlainByteAhead(const TReaderState& r) {
-  return r.InputMode == 1 && r.DocPos < r.Doc.size() &&
-         (r.Prescan || !r.Viewer || (r.BytesRead + 1) % 4096 != 0);
+  return r.InputMode == 1 && r.DocPos < r.Doc.size() && (r.Prescan || !r.Viewer || (r.BytesRead + 1) % 4096 != 0);
 }
 
 // A byte that ReadChar takes as it stands: no line end, tab or zero byte.

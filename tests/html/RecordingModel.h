@@ -72,7 +72,7 @@ class TRecordingModel {
   // The same with the line made by line() only when it is logged: a benchmark counts the calls
   // of the parser, not the making of lines no one reads.
   template <typename F>
-    requires std::invocable<F>
+  requires std::invocable<F>
   void Write(F&& line) {
     ++Calls;
     if (StackLost()) Problem("the property stack lost its base set at: " + line());
