@@ -297,12 +297,18 @@ const std::u16string& ByteTable(int32_t codePage) {
 // page the system cannot convert is read in the system's page, as AnsiToWide does; without even
 // that, nothing comes out.
 const std::u16string* ByteTableOf(int32_t codePage) {
+  // A page asks for one code page run after run.
+  thread_local int32_t lastPage = -1;
+  thread_local const std::u16string* lastTable = nullptr;
+  if (codePage == lastPage) return lastTable;
+  lastPage = codePage;
   int32_t page = codePage == CP_ACP ? SystemCodePage : codePage;
   if (!IconvName(page)) page = SystemCodePage;
-  if (std::find(std::begin(TablePages), std::end(TablePages), page) == std::end(TablePages)) return nullptr;
+  if (std::find(std::begin(TablePages), std::end(TablePages), page) == std::end(TablePages))
+    return lastTable = nullptr;
   const std::u16string* table = &ByteTable(page);
   if (table->empty()) table = &ByteTable(SystemCodePage);
-  return table->empty() ? nullptr : table;
+  return lastTable = table->empty() ? nullptr : table;
 }
 
 bool IconvFromWide(int32_t codePage, std::u16string_view text, std::string& out) {

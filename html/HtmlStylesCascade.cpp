@@ -204,10 +204,11 @@ void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProper
 
   const TPropValue& size = Values[Prop::FontSize];
   double oldSize = IsFloat(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultFontSize();
-  bool plain = pseudo.empty() || (pseudo != "hover" && pseudo != "visited");
+  const std::string_view state = pseudo;
+  bool plain = state.empty() || (state != "hover" && state != "visited");
   auto merge = [&](const std::string& key) { MergeRulesForKey(*this, styles, key); };
 
-  if (tag == "a" && !pseudo.empty()) merge("::" + pseudo);
+  if (std::string_view(tag) == "a" && !pseudo.empty()) merge("::" + pseudo);
   if (plain) merge(tag);
   if (!pseudo.empty()) merge(":" + pseudo);
   if (plain)
@@ -253,7 +254,7 @@ void TProperties::Combine(TStyleList& styles, const std::string& tag, const std:
   Pseudo = pseudo;
   InlineStyle = inlineStyle;
   if (!title.empty()) Title = title;
-  if (pseudo == "link" && PropStack && PropStack->Count() > 0) {
+  if (std::string_view(pseudo) == "link" && PropStack && PropStack->Count() > 0) {
     BuildLinkFonts(styles, PropStack->Count() - 1);
     UseLinkFonts = true;
   }

@@ -87,9 +87,9 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   int32_t weightNumber = 0;
   if (weight.find("bold") != std::string::npos || (WholeInteger(weight, weightNumber) && weightNumber > 599))
     info.Style |= fsBoldBit;
-  const std::string& style = TextOf(Values[Prop::FontStyle]);
+  const std::string_view style = TextOf(Values[Prop::FontStyle]);
   if (style == "italic" || style == "oblique") info.Style |= fsItalicBit;
-  const std::string& decoration = TextOf(Values[Prop::TextDecoration]);
+  const std::string_view decoration = TextOf(Values[Prop::TextDecoration]);
   if (decoration == "underline")
     info.Style |= fsUnderlineBit;
   else if (decoration == "line-through")

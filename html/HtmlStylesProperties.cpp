@@ -235,18 +235,19 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   // Which of the ways below applies depends on the tags only, so it is decided once, not per value.
   // A value not taken from the parent is not given, as in a new set: a set given out again
   // (Renew) is thus wholly defined here.
-  if (parent.Tag == "span") {
+  const std::string_view parentTag = parent.Tag;
+  if (parentTag == "span") {
     for (int32_t i = 0; i < PropCount; ++i)
       if (i != Prop::BorderStyle) AssignValue(Values[i], parent.Values[i]);
     ClearValue(Values[Prop::BorderStyle]);
-  } else if (parent.Tag == "thead" || parent.Tag == "tbody" || parent.Tag == "tfoot") {
+  } else if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") {
     for (int32_t i = 0; i < PropCount; ++i) AssignValue(Values[i], parent.Values[i]);
     std::copy(std::begin(parent.SetByElement), std::end(parent.SetByElement), std::begin(SetByElement));
   } else {
     for (int32_t i : InheritedIndexes) AssignValue(Values[i], parent.Values[i]);
     for (int32_t i : NotInheritedIndexes) ClearValue(Values[i]);
     for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) AssignValue(Values[i], NotGivenValue);
-    if (tag == "table") Values[Prop::WordWrap] = std::string("normal");
+    if (std::string_view(tag) == "table") Values[Prop::WordWrap] = std::string("normal");
   }
   DefaultFontFamily = parent.DefaultFontFamily;
   FontBackground = parent.FontBackground;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
@@ -124,8 +125,12 @@ TRecordingModel& TRecordingModel::Current() { return *GCurrent; }
 TFakeObject* TRecordingModel::Make(const std::string& prefix, const std::string& cls) {
   auto counter = std::find_if(FCounters.begin(), FCounters.end(), [&](const auto& c) { return c.first == prefix; });
   if (counter == FCounters.end()) counter = FCounters.insert(FCounters.end(), {prefix, 0});
-  FObjects.push_back(std::make_unique<TFakeObject>());
-  TFakeObject* object = FObjects.back().get();
+  // Objects are made a chunk at a time: a benchmark's page makes a hundred thousand.
+  if (FObjects.empty() || FUsed == kChunk) {
+    FObjects.push_back(std::make_unique<TFakeObject[]>(kChunk));
+    FUsed = 0;
+  }
+  TFakeObject* object = &FObjects.back()[FUsed++];
   object->Label = prefix + std::to_string(++counter->second);
   object->Class = cls;
   return object;
@@ -153,8 +158,11 @@ void TRecordingModel::Problem(const std::string& text) { FProblems.push_back(tex
 
 std::vector<std::string> TRecordingModel::Problems() const {
   std::vector<std::string> problems = FProblems;
-  for (const auto& object : FObjects)
-    if (object->Added == 0 && !object->Freed) problems.push_back(object->Label + " was neither added nor freed");
+  for (size_t chunk = 0; chunk < FObjects.size(); ++chunk)
+    for (size_t i = 0; i < (chunk + 1 == FObjects.size() ? FUsed : kChunk); ++i) {
+      const TFakeObject& object = FObjects[chunk][i];
+      if (object.Added == 0 && !object.Freed) problems.push_back(object.Label + " was neither added nor freed");
+    }
   return problems;
 }
 
@@ -276,8 +284,9 @@ void FreeSection(TSectionBase* section) {
 
 namespace {
 
-TFakeObject* NewBlock(const std::string& cls, TProperties* properties, TCellBasic* containingCell,
-                      TAttributeList* attributes, const std::string& extra = "") {
+// extra() tells the block's own details for its log line.
+TFakeObject* NewBlock(const char* cls, TProperties* properties, TCellBasic* containingCell, TAttributeList* attributes,
+                      const std::function<std::string()>& extra = {}) {
   TFakeObject* block = M().Make("B", cls);
   block->Block = true;
   block->Containing = Use(Obj(containingCell), "a block's containing cell");
@@ -285,8 +294,8 @@ TFakeObject* NewBlock(const std::string& cls, TProperties* properties, TCellBasi
   const TPropValue& bottom = properties->Values[Prop::MarginBottom];
   block->Gap = IsInt(bottom) && std::get<int32_t>(bottom) == ParagraphGap;
   M().Write([&] {
-    return block->Label + " = " + cls + " " + M().Show(properties) + extra + ShowAttributes(attributes) + " in " +
-           block->Containing->Label;
+    return block->Label + " = " + cls + " " + M().Show(properties) + (extra ? extra() : "") +
+           ShowAttributes(attributes) + " in " + block->Containing->Label;
   });
   return block;
 }
@@ -306,11 +315,11 @@ TBlock* CreateBodyBlock(TSectionList*, TProperties* properties, TCellBasic* cont
 
 TBlock* CreateBlockLI(TSectionList*, TProperties* properties, TCellBasic* containingCell, uint8_t listTag, bool plain,
                       char typeLetter, int32_t listNumber, int32_t level, TAttributeList* attributes) {
-  const std::string list = listTag == LiAloneSy ? "alone" : StartTagName(listTag);
-  TFakeObject* block =
-      NewBlock("TBlockLI", properties, containingCell, attributes,
-               " " + list + (plain ? " plain" : "") + " type " + std::string(1, typeLetter) + " number " +
-                   std::to_string(listNumber) + " level " + std::to_string(level));
+  TFakeObject* block = NewBlock("TBlockLI", properties, containingCell, attributes, [&] {
+    const std::string list = listTag == LiAloneSy ? "alone" : StartTagName(listTag);
+    return " " + list + (plain ? " plain" : "") + " type " + std::string(1, typeLetter) + " number " +
+           std::to_string(listNumber) + " level " + std::to_string(level);
+  });
   block->ListItem = true;
   return As<TBlock>(block);
 }
@@ -385,8 +394,8 @@ int32_t RowCount(ThtmlTable* table) { return Use(Obj(table), "RowCount")->Rows; 
 
 TTableBlock* CreateTableBlock(TSectionList*, TProperties* properties, TCellBasic* containingCell, ThtmlTable* table,
                               TAttributeList* attributes) {
-  TFakeObject* block =
-      NewBlock("TTableBlock", properties, containingCell, attributes, " for " + Use(Obj(table), "table")->Label);
+  TFakeObject* t = Use(Obj(table), "table");
+  TFakeObject* block = NewBlock("TTableBlock", properties, containingCell, attributes, [&] { return " for " + t->Label; });
   TAttribute* align;
   if (attributes->Find(AlignSy, align)) {
     const std::string a = LowerCase(align->Text);
@@ -406,8 +415,9 @@ void SetTableJustify(TTableBlock* block, uint8_t justify) {
 
 TTableAndCaptionBlock* CreateTableAndCaptionBlock(TSectionList*, TProperties* properties, TCellBasic* containingCell,
                                                   TAttributeList* attributes, TTableBlock* tableBlock) {
-  return As<TTableAndCaptionBlock>(NewBlock("TTableAndCaptionBlock", properties, containingCell, attributes,
-                                            " for " + Use(Obj(tableBlock), "table block")->Label));
+  TFakeObject* b = Use(Obj(tableBlock), "table block");
+  return As<TTableAndCaptionBlock>(
+      NewBlock("TTableAndCaptionBlock", properties, containingCell, attributes, [&] { return " for " + b->Label; }));
 }
 
 void SetCaptionOnTop(TTableAndCaptionBlock* block, bool value) {

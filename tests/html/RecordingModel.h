@@ -85,7 +85,9 @@ class TRecordingModel {
   TProperties* Base = nullptr;  // the property stack's base set while a parse runs
 
  private:
-  std::vector<std::unique_ptr<TFakeObject>> FObjects;
+  static constexpr size_t kChunk = 1024;
+  std::vector<std::unique_ptr<TFakeObject[]>> FObjects;  // full chunks, the last one filled up to FUsed
+  size_t FUsed = 0;
   std::vector<std::pair<std::string, int>> FCounters;
   std::vector<std::string> FProblems;
   std::vector<std::unique_ptr<TUrlTarget>> FRuns;
