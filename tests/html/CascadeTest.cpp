@@ -251,6 +251,31 @@ TEST_F(CascadeTest, ASetGivenOutAgainCarriesNothingOfItsElement) {
   }
 }
 
+// The cascade remembers which rules each key has until the list changes: a sheet met in the
+// middle of a page (a second STYLE element) must reach the elements after it, for a key that had
+// rules before, one that had none, and a descendant rule whose last part was looked up before.
+TEST_F(CascadeTest, ASheetMetLaterReachesTheElementsAfterIt) {
+  Sheet("p { color: red }");
+  const uint32_t text = ColorOf(*PropStack->PropAt(0));  // the page's own text colour
+  struct TCase {
+    std::vector<std::string> Path;  // pushed in order; the last one's colour is checked
+    uint32_t Before, After;
+  } cases[] = {
+      {{"p"}, Red, Blue},
+      {{"span"}, text, Green},
+      {{"div", "em"}, text, Lime},
+  };
+  auto colorOf = [&](const std::vector<std::string>& path) {
+    uint32_t color = 0;
+    for (const std::string& tag : path) color = ColorOf(Push(tag));
+    while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+    return color;
+  };
+  for (const TCase& c : cases) EXPECT_EQ(colorOf(c.Path), c.Before) << c.Path.back() << " before";
+  Sheet("p { color: blue } span { color: green } div em { color: lime }");
+  for (const TCase& c : cases) EXPECT_EQ(colorOf(c.Path), c.After) << c.Path.back() << " after";
+}
+
 TEST_F(CascadeTest, ShorthandsExpandIntoLonghands) {
   Sheet(
       "h1, h2 { margin: 0 5px } p { border: 1px solid #ff0000 } "
