@@ -395,7 +395,8 @@ int32_t RowCount(ThtmlTable* table) { return Use(Obj(table), "RowCount")->Rows; 
 TTableBlock* CreateTableBlock(TSectionList*, TProperties* properties, TCellBasic* containingCell, ThtmlTable* table,
                               TAttributeList* attributes) {
   TFakeObject* t = Use(Obj(table), "table");
-  TFakeObject* block = NewBlock("TTableBlock", properties, containingCell, attributes, [&] { return " for " + t->Label; });
+  TFakeObject* block =
+      NewBlock("TTableBlock", properties, containingCell, attributes, [&] { return " for " + t->Label; });
   TAttribute* align;
   if (attributes->Find(AlignSy, align)) {
     const std::string a = LowerCase(align->Text);
