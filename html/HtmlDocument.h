@@ -38,6 +38,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "html/HtmlShared.h"
 #include "platform/runtime/Events.h"
@@ -330,10 +331,19 @@ using TGetStreamEvent = TEvent<void(TObject* Sender, const std::string& SRC, TSt
 class TPropStack : public TFreeList {
  public:
   CLASS_INFO(TPropStack, TFreeList)
+  TPropStack() = default;
+  ~TPropStack() override;
   TProperties* PropAt(int32_t index) const { return static_cast<TProperties*>(Items(index)); }
   TProperties* TopProp() const { return PropAt(Count() - 1); }
-  // Frees the set at the index and removes it.
+  // A new set that has inherited from parent (TProperties::Inherit with the tag), not yet on the
+  // stack: every element pushes one, so the sets the stack removed are kept and given out again
+  // (TProperties::Renew) rather than made and freed each time.
+  TProperties* NewSet(const std::string& tag, const TProperties& parent);
+  // Removes the set at the index; it is the stack's to give out again.
   void RemoveAt(int32_t index);
+
+ private:
+  std::vector<TProperties*> FSpare;
 };
 
 // The one stack of the run, made by the parser unit's initialisation.

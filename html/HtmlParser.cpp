@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "html/HtmlStyles.h"
@@ -13,14 +16,34 @@ TPropStack* PropStack = nullptr;
 TokenObj* Token = nullptr;
 TAttributeList* Attributes = nullptr;
 
-void TPropStack::RemoveAt(int32_t index) {
-  delete PropAt(index);
-  Delete(index);
+namespace {
+// Spare sets the stack keeps at most: more than any page nests.
+constexpr size_t MaxSpareSets = 256;
+}  // namespace
+
+TPropStack::~TPropStack() {
+  for (TProperties* set : FSpare) delete set;
 }
 
-TReaderState& Reader() {
-  static TReaderState state;
-  return state;
+TProperties* TPropStack::NewSet(const std::string& tag, const TProperties& parent) {
+  if (FSpare.empty()) {
+    auto* set = new TProperties;
+    set->Inherit(tag, parent);
+    return set;
+  }
+  TProperties* set = FSpare.back();
+  FSpare.pop_back();
+  set->Renew(tag, parent);
+  return set;
+}
+
+void TPropStack::RemoveAt(int32_t index) {
+  TProperties* set = PropAt(index);
+  Delete(index);
+  if (FSpare.size() < MaxSpareSets)
+    FSpare.push_back(set);
+  else
+    delete set;
 }
 
 namespace {
@@ -261,6 +284,23 @@ static_assert(std::size(EntityTable) == 253);
 
 std::vector<TEntity>* GEntities = nullptr;
 
+// The names of a table, each with the first row that holds it: every tag and attribute of a
+// page is looked up.
+using TNameIndex = std::unordered_map<std::string_view, int32_t>;
+
+template <typename Row, size_t N>
+TNameIndex IndexOfNames(const Row (&rows)[N]) {
+  TNameIndex names;
+  for (size_t i = 0; i < N; ++i) names.emplace(rows[i].Name, static_cast<int32_t>(i));  // the first row stays
+  return names;
+}
+
+// The first row of the name, -1 for none.
+int32_t FindRow(const TNameIndex& names, std::string_view name) {
+  auto it = names.find(name);
+  return it != names.end() ? it->second : -1;
+}
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -329,8 +369,41 @@ char PeekSourceByte() {
   return r.DocPos < r.Doc.size() ? r.Doc[r.DocPos] : 0;
 }
 
+namespace {
+
+// Whether the next byte of the document may be taken by TakePlainBytes: the reader is in the
+// document itself, and the byte reports no progress.
+bool PlainByteAhead(const TReaderState& r) {
+  return r.InputMode == 1 && r.DocPos < r.Doc.size() && (r.Prescan || !r.Viewer || (r.BytesRead + 1) % 4096 != 0);
+}
+
+// A byte that ReadChar takes as it stands: no line end, tab or zero byte.
+bool IsPlainByte(char c) { return c != 0 && c != CR && c != LF && c != TAB; }
+
+// Takes count plain bytes of the document as ReadChar would one by one, the last becoming the
+// current character; the caller has checked them and that no progress falls among them.
+void TakePlainBytes(TReaderState& r, size_t count) {
+  r.DocPos += count;
+  r.SourcePos += static_cast<int32_t>(count);
+  if (!r.Prescan && r.Viewer) r.BytesRead += static_cast<int64_t>(count);
+  r.LineEnd = 0;
+  r.Ch = r.Doc[r.DocPos - 1];
+  r.UpperCh = Upper(r.Ch);
+}
+
+// How many bytes from the reader's place in the document may be taken at once without passing
+// a progress report.
+size_t PlainRoom(const TReaderState& r) {
+  size_t room = r.Doc.size() - r.DocPos;
+  if (!r.Prescan && r.Viewer) room = std::min<size_t>(room, static_cast<size_t>(4095 - r.BytesRead % 4096));
+  return r.InputMode == 1 ? room : 0;
+}
+
+}  // namespace
+
 void ReadChar() {
   TReaderState& r = Reader();
+  if (PlainByteAhead(r) && IsPlainByte(r.Doc[r.DocPos])) return TakePlainBytes(r, 1);
   char c = ReadSourceByte();
   if ((c == LF && r.LineEnd == 1) || (c == CR && r.LineEnd == 2)) c = ReadSourceByte();
   if (c == LF) {
@@ -369,6 +442,8 @@ void SkipServerBlock() {
 
 void NextChar() {
   TReaderState& r = Reader();
+  if (PlainByteAhead(r) && IsPlainByte(r.Doc[r.DocPos]) && (r.InScript || r.Doc[r.DocPos] != '<'))
+    return TakePlainBytes(r, 1);
   for (;;) {
     ReadChar();
     if (r.InScript || r.Ch != '<') return;
@@ -688,12 +763,8 @@ bool ReadAttribute() {
     name += r.UpperCh;
     NextChar();
   }
-  for (const TAttrRow& row : AttributeTable) {
-    if (name == row.Name) {
-      symbol = row.Symbol;
-      break;
-    }
-  }
+  static const TNameIndex attributes = IndexOfNames(AttributeTable);
+  if (int32_t row = FindRow(attributes, name); row >= 0) symbol = AttributeTable[row].Symbol;
   SkipSpaces();
   std::string text;
   int32_t value = symbol == BorderSy ? 1 : 0;
@@ -744,13 +815,12 @@ bool ReadTag() {
     if (name.size() < 255) name += c;
     NextChar();
   }
-  for (size_t i = 0; i < std::size(TagTable); ++i) {
-    if (name != TagTable[i].Name) continue;
+  static const TNameIndex tags = IndexOfNames(TagTable);
+  if (int32_t row = FindRow(tags, name); row >= 0) {
     if (!endTag)
-      r.Sy = TagTable[i].Start;
-    else if (i < 57)
-      r.Sy = TagTable[i].End;
-    break;
+      r.Sy = TagTable[row].Start;
+    else if (row < 57)
+      r.Sy = TagTable[row].End;
   }
   SkipSpaces();
   r.HeadingLevel = 0;
@@ -776,7 +846,8 @@ bool ReadText() {
   r.Sy = TextSy;
   int32_t codePage = CurrentCodePage();
   if (Byte(r.Ch) < 9 || r.Ch == '<') return false;
-  TCharCollection bytes;
+  // One collection serves every run of the parse (one parse runs at a time).
+  static TCharCollection bytes;
   while (Byte(r.Ch) >= 9 && r.Ch != '<') {
     if (r.Ch == '&') {
       if (r.Prescan)
@@ -788,9 +859,22 @@ bool ReadText() {
       while (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) NextChar();
     } else {
       bytes.Clear();
-      while (Byte(r.Ch) >= 9 && r.Ch != '<' && r.Ch != '&' && r.Ch != ' ' && r.Ch != TAB && r.Ch != LF && r.Ch != CR) {
+      auto inRun = [](char c) {
+        return Byte(c) >= 9 && c != '<' && c != '&' && c != ' ' && c != TAB && c != LF && c != CR;
+      };
+      while (inRun(r.Ch)) {
         if (!r.Prescan) bytes.Add(Byte(r.Ch), r.SourcePos);
-        NextChar();
+        // The rest of the run that stands in the document is taken at once; its last byte is
+        // the current character then, and the byte after it is read as usual.
+        const size_t room = PlainRoom(r);
+        size_t run = 0;
+        while (run < room && inRun(r.Doc[r.DocPos + run])) ++run;
+        if (run == 0) {
+          NextChar();
+          continue;
+        }
+        if (!r.Prescan && run > 1) bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos, run - 1), r.SourcePos + 1);
+        TakePlainBytes(r, run);
       }
       if (bytes.GetSize() > 0) Token->AddString(bytes, codePage);
     }

@@ -57,7 +57,11 @@ struct TReaderState {
   uint64_t SymbolCount = 0;   // symbols read so far: a handler that read none consumed nothing
   int32_t DroppedTables = 0;  // tables past the nesting limit still open: their structure is not read
 };
-TReaderState& Reader();
+// Read for every byte of a page, so that its callers reach it without a call.
+inline TReaderState& Reader() {
+  static TReaderState state;
+  return state;
+}
 // Where the reader stands, to go back there (in the document's own text).
 struct TReaderMark {
   size_t DocPos = 0;

@@ -34,10 +34,8 @@ TProperties* KeepInlineStyle(TProperties* style) {
 
 TProperties* PushElementProperties(const std::string& tag, const std::string& cls, const std::string& id,
                                    TProperties* inlineStyle, const std::string& title, const std::string& pseudo) {
-  auto* set = new TProperties;
-  TProperties* parent = PropStack->TopProp();
+  TProperties* set = PropStack->NewSet(tag, *PropStack->TopProp());
   PropStack->Add(set);
-  set->Inherit(tag, *parent);
   TSectionList* document = Parser().Document;
   if (TV_INVARIANT(document))
     set->Combine(*StyleList(document), tag, cls, id, pseudo, title, KeepInlineStyle(inlineStyle));

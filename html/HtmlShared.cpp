@@ -47,6 +47,17 @@ void TCharCollection::Add(uint8_t ch, int32_t position) {
   ++FCount;
 }
 
+void TCharCollection::AddRun(std::string_view bytes, int32_t firstPosition) {
+  const auto n = static_cast<int32_t>(bytes.size());
+  if (FCount + n > Capacity()) {
+    FChars.resize(FCount + n + 50);
+    FPositions.resize(FCount + n + 50);
+  }
+  std::copy(bytes.begin(), bytes.end(), FChars.begin() + FCount);
+  for (int32_t i = 0; i < n; ++i) FPositions[FCount + i] = firstPosition + i;
+  FCount += n;
+}
+
 void TCharCollection::Concat(const TCharCollection& other) {
   int32_t total = FCount + other.FCount;
   if (total >= Capacity()) {
@@ -64,6 +75,10 @@ void TCharCollection::Clear() {
 }
 
 // ---- TokenObj ----
+
+namespace {
+const std::u16string* ByteTableOf(int32_t codePage);
+}
 
 TokenObj::TokenObj() : FChars(300), FPositions(300) {}
 
@@ -95,6 +110,11 @@ const std::u16string& TokenObj::GetString() {
 
 void TokenObj::AddString(const TCharCollection& chars, int32_t codePage) {
   int32_t count = chars.GetSize();
+  if (const std::u16string* table = ByteTableOf(codePage)) {
+    const std::vector<int32_t>& positions = chars.Positions();
+    for (int32_t i = 0; i < count; ++i) AddUnicodeChar((*table)[static_cast<uint8_t>(chars.Chars()[i])], positions[i]);
+    return;
+  }
   std::u16string wide = AnsiToWide(codePage, std::string_view(chars.Chars()).substr(0, count));
   const std::vector<int32_t>& positions = chars.Positions();
   if (static_cast<int32_t>(wide.size()) == count) {
@@ -166,13 +186,50 @@ bool IsSingleByte(int32_t codePage) {
          codePage != 1361;
 }
 
+// The converters of this thread, opened once each: opening one costs far more than converting a
+// run of text, and a page converts a run per word.
+class TConverters {
+ public:
+  TConverters() = default;
+  TConverters(const TConverters&) = delete;
+  TConverters& operator=(const TConverters&) = delete;
+  ~TConverters() {
+    for (const TEntry& e : FEntries)
+      if (e.Cd != Failed()) iconv_close(e.Cd);
+  }
+  // A converter in its initial state, or (iconv_t)-1 when the system has none.
+  iconv_t Get(const char* to, const char* from) {
+    for (const TEntry& e : FEntries) {
+      if (std::strcmp(e.To, to) != 0 || std::strcmp(e.From, from) != 0) continue;
+      if (e.Cd != Failed()) iconv(e.Cd, nullptr, nullptr, nullptr, nullptr);
+      return e.Cd;
+    }
+    FEntries.push_back({to, from, iconv_open(to, from)});
+    return FEntries.back().Cd;
+  }
+  static iconv_t Failed() { return reinterpret_cast<iconv_t>(-1); }
+
+ private:
+  struct TEntry {
+    const char* To;
+    const char* From;
+    iconv_t Cd;
+  };
+  std::vector<TEntry> FEntries;
+};
+
+iconv_t Converter(const char* to, const char* from) {
+  thread_local TConverters converters;
+  return converters.Get(to, from);
+}
+
 // Converts with iconv; bytes the code page does not define become U+FFFD, except in 8-bit code
 // pages, where they keep their byte value (one unit per byte, as the system's converter does).
 bool IconvToWide(int32_t codePage, std::string_view text, std::u16string& out) {
   const char* name = IconvName(codePage == CP_ACP ? SystemCodePage : codePage);
   if (!name) return false;
-  iconv_t cd = iconv_open("UTF-16LE", name);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_t cd = Converter("UTF-16LE", name);
+  if (cd == TConverters::Failed()) return false;
   std::vector<char> buffer(text.size() * 4 + 8);
   char* in = const_cast<char*>(text.data());
   size_t inLeft = text.size();
@@ -195,15 +252,70 @@ bool IconvToWide(int32_t codePage, std::string_view text, std::u16string& out) {
       break;
     }
   }
-  iconv_close(cd);
+  // The Vietnamese and Hebrew converters hold a letter back until they know whether a mark
+  // follows to combine with it: the last one comes out only when asked for.
+  char* outPtr = buffer.data();
+  size_t outLeft = buffer.size();
+  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+  for (size_t k = 0; k < (buffer.size() - outLeft) / 2; ++k)
+    out.push_back(
+        static_cast<char16_t>(static_cast<uint8_t>(buffer[2 * k]) | (static_cast<uint8_t>(buffer[2 * k + 1]) << 8)));
   return true;
+}
+
+// The 8-bit code pages whose every byte stands for one character whatever surrounds it (the
+// Hebrew and Vietnamese pages combine marks with the letter before them).
+constexpr int32_t TablePages[] = {874, 1250, 1251, 1252, 1253, 1254, 1256, 1257, 28592};
+
+// The characters of the 256 bytes of such a code page, made once from the converter; empty when
+// the system has no converter for the page.
+const std::u16string& ByteTable(int32_t codePage) {
+  static const std::vector<std::pair<int32_t, std::u16string>> tables = [] {
+    std::vector<std::pair<int32_t, std::u16string>> made;
+    for (int32_t page : TablePages) {
+      std::u16string table;
+      for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::u16string one;
+        if (!IconvToWide(page, std::string_view(&byte, 1), one) || one.size() != 1) {
+          table.clear();
+          break;
+        }
+        table += one[0];
+      }
+      made.emplace_back(page, std::move(table));
+    }
+    return made;
+  }();
+  static const std::u16string none;
+  for (const auto& [page, table] : tables)
+    if (page == codePage) return table;
+  return none;
+}
+
+// The byte table that converts text of the code page, nullptr when it takes the converter. A
+// page the system cannot convert is read in the system's page, as AnsiToWide does; without even
+// that, nothing comes out.
+const std::u16string* ByteTableOf(int32_t codePage) {
+  // A page asks for one code page run after run.
+  thread_local int32_t lastPage = -1;
+  thread_local const std::u16string* lastTable = nullptr;
+  if (codePage == lastPage) return lastTable;
+  lastPage = codePage;
+  int32_t page = codePage == CP_ACP ? SystemCodePage : codePage;
+  if (!IconvName(page)) page = SystemCodePage;
+  if (std::find(std::begin(TablePages), std::end(TablePages), page) == std::end(TablePages))
+    return lastTable = nullptr;
+  const std::u16string* table = &ByteTable(page);
+  if (table->empty()) table = &ByteTable(SystemCodePage);
+  return lastTable = table->empty() ? nullptr : table;
 }
 
 bool IconvFromWide(int32_t codePage, std::u16string_view text, std::string& out) {
   const char* name = IconvName(codePage == CP_ACP ? SystemCodePage : codePage);
   if (!name) return false;
-  iconv_t cd = iconv_open(name, "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_t cd = Converter(name, "UTF-16LE");
+  if (cd == TConverters::Failed()) return false;
   std::string in16;
   for (char16_t c : text) {
     in16.push_back(static_cast<char>(c & 0xFF));
@@ -227,7 +339,6 @@ bool IconvFromWide(int32_t codePage, std::u16string_view text, std::string& out)
       break;
     }
   }
-  iconv_close(cd);
   return true;
 }
 
@@ -236,6 +347,11 @@ bool IconvFromWide(int32_t codePage, std::u16string_view text, std::string& out)
 std::u16string AnsiToWide(int32_t codePage, std::string_view text) {
   std::u16string out;
   if (text.empty()) return out;
+  if (const std::u16string* table = ByteTableOf(codePage)) {
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) out[i] = (*table)[static_cast<uint8_t>(text[i])];
+    return out;
+  }
   if (!IconvToWide(codePage, text, out) || out.empty()) IconvToWide(CP_ACP, text, out);
   return out;
 }

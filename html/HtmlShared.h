@@ -41,6 +41,8 @@ class TCharCollection : public TObject {
   CLASS_INFO(TCharCollection, TObject)
   TCharCollection();
   void Add(uint8_t ch, int32_t position);
+  // The bytes, at the positions from firstPosition on.
+  void AddRun(std::string_view bytes, int32_t firstPosition);
   void Concat(const TCharCollection& other);
   void Clear();
   std::string GetAsString() const { return FChars.substr(0, FCount); }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -180,6 +182,10 @@ class TProperties : public TObject {
   ~TProperties() override;
   TProperties(const TProperties&) = delete;
   TProperties& operator=(const TProperties&) = delete;
+  // Makes the set what a new set is after Inherit(tag, parent), with a new serial number: a set
+  // given out again by the property stack carries nothing of the element it served before.
+  // Every field below is set there.
+  void Renew(const std::string& tag, const TProperties& parent);
 
   void CopyFrom(const TProperties& source);
   void CopyDefaults(const TProperties& defaults);
@@ -313,6 +319,12 @@ int32_t FontPixelHeight(double points);
 
 // ---- style list and cascade ----
 
+// One part of a contextual rule key.
+struct TContextPart {
+  std::string Tag, Class, ID, Pseudo;
+  bool DirectChild = false;
+};
+
 class TStyleList : public TStringList {
  public:
   CLASS_INFO(TStyleList, TStringList)
@@ -332,17 +344,27 @@ class TStyleList : public TStringList {
   TProperties* DefaultProperties() const { return FDefaultProperties; }
   TSectionList* Owner() const { return FOwner; }
 
+  // What the cascade looks up for every element, answered from what earlier elements asked
+  // until the list changes. The indexes [First, End) of the rules whose key is the given one
+  // (ignoring case), and of the run of rules found at a prefix whose keys begin with it.
+  struct TRange {
+    int32_t First = 0, End = 0;
+  };
+  TRange RulesOf(const std::string& key) const;
+  TRange RulesStartingWith(const std::string& prefix) const;
+  // The parts of the rule's key, as ParseContextKey gives them.
+  const std::vector<TContextPart>& ContextParts(int32_t index) const;
+
+ protected:
+  void Changing() override;
+
  private:
   TSectionList* FOwner;
   bool* FOverLinksActive;
   int32_t FRuleCounter = 10;
   TProperties* FDefaultProperties = nullptr;
-};
-
-// One part of a contextual rule key.
-struct TContextPart {
-  std::string Tag, Class, ID, Pseudo;
-  bool DirectChild = false;
+  mutable std::unordered_map<std::string, TRange> FKeyRanges, FPrefixRanges;
+  mutable std::vector<std::unique_ptr<const std::vector<TContextPart>>> FContextParts;
 };
 std::vector<TContextPart> ParseContextKey(const std::string& key);
 bool ClassesContained(const std::string& x, const std::string& y);

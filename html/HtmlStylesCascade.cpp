@@ -35,16 +35,15 @@ std::vector<std::string> SplitClassList(const std::string& list) {
 }
 
 void MergeRulesForKey(TProperties& element, TStyleList& styles, const std::string& key) {
-  int32_t i;
-  if (!styles.Find(key, i)) return;
-  for (; i < styles.Count() && SameText(styles.Strings(i), key); ++i) element.Merge(*styles.Rule(i));
+  const TStyleList::TRange rules = styles.RulesOf(key);
+  for (int32_t i = rules.First; i < rules.End; ++i) element.Merge(*styles.Rule(i));
 }
 
 // Whether the rule's subject resembles the element, so that a prefix scan goes on; merges the
 // rule when its ancestor parts match the element's ancestors on the property stack.
 bool MatchContextRule(TProperties& element, TStyleList& styles, int32_t keyIndex, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo) {
-  std::vector<TContextPart> parts = ParseContextKey(styles.Strings(keyIndex));
+  const std::vector<TContextPart>& parts = styles.ContextParts(keyIndex);
   const TContextPart& subject = parts[0];
   bool result = subject.Tag == tag || subject.Class == cls || subject.Pseudo == pseudo;
   if (!result || parts.size() < 2) return result;
@@ -75,9 +74,8 @@ bool MatchContextRule(TProperties& element, TStyleList& styles, int32_t keyIndex
 
 void ScanContextRules(TProperties& element, TStyleList& styles, const std::string& prefix, const std::string& tag,
                       const std::string& cls, const std::string& id, const std::string& pseudo) {
-  int32_t i;
-  styles.Find(prefix, i);
-  for (; i < styles.Count() && StartsWith(styles.Strings(i), prefix); ++i)
+  const TStyleList::TRange rules = styles.RulesStartingWith(prefix);
+  for (int32_t i = rules.First; i < rules.End; ++i)
     if (!MatchContextRule(element, styles, i, tag, cls, id, pseudo)) break;
 }
 
@@ -206,10 +204,11 @@ void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProper
 
   const TPropValue& size = Values[Prop::FontSize];
   double oldSize = IsFloat(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultFontSize();
-  bool plain = pseudo.empty() || (pseudo != "hover" && pseudo != "visited");
+  const std::string_view state = pseudo;
+  bool plain = state.empty() || (state != "hover" && state != "visited");
   auto merge = [&](const std::string& key) { MergeRulesForKey(*this, styles, key); };
 
-  if (tag == "a" && !pseudo.empty()) merge("::" + pseudo);
+  if (std::string_view(tag) == "a" && !pseudo.empty()) merge("::" + pseudo);
   if (plain) merge(tag);
   if (!pseudo.empty()) merge(":" + pseudo);
   if (plain)
@@ -255,7 +254,7 @@ void TProperties::Combine(TStyleList& styles, const std::string& tag, const std:
   Pseudo = pseudo;
   InlineStyle = inlineStyle;
   if (!title.empty()) Title = title;
-  if (pseudo == "link" && PropStack && PropStack->Count() > 0) {
+  if (std::string_view(pseudo) == "link" && PropStack && PropStack->Count() > 0) {
     BuildLinkFonts(styles, PropStack->Count() - 1);
     UseLinkFonts = true;
   }
@@ -283,6 +282,43 @@ void TStyleList::Clear() {
 }
 
 std::string TStyleList::NextRuleNumber() { return IntToStr(FRuleCounter++); }
+
+void TStyleList::Changing() {
+  FKeyRanges.clear();
+  FPrefixRanges.clear();
+  FContextParts.clear();
+  TStringList::Changing();
+}
+
+TStyleList::TRange TStyleList::RulesOf(const std::string& key) const {
+  if (auto known = FKeyRanges.find(key); known != FKeyRanges.end()) return known->second;
+  TRange range;
+  if (Find(key, range.First)) {
+    range.End = range.First;
+    while (range.End < Count() && SameText(Strings(range.End), key)) ++range.End;
+  } else {
+    range.End = range.First;
+  }
+  FKeyRanges.emplace(key, range);
+  return range;
+}
+
+TStyleList::TRange TStyleList::RulesStartingWith(const std::string& prefix) const {
+  if (auto known = FPrefixRanges.find(prefix); known != FPrefixRanges.end()) return known->second;
+  TRange range;
+  Find(prefix, range.First);
+  range.End = range.First;
+  while (range.End < Count() && StartsWith(Strings(range.End), prefix)) ++range.End;
+  FPrefixRanges.emplace(prefix, range);
+  return range;
+}
+
+const std::vector<TContextPart>& TStyleList::ContextParts(int32_t index) const {
+  if (FContextParts.size() != static_cast<size_t>(Count())) FContextParts.resize(static_cast<size_t>(Count()));
+  auto& parts = FContextParts[static_cast<size_t>(index)];
+  if (!parts) parts = std::make_unique<const std::vector<TContextPart>>(ParseContextKey(Strings(index)));
+  return *parts;
+}
 
 void TStyleList::SetLinkColor(const std::string& state, uint32_t color) {
   int32_t i;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlStyles.h"
@@ -58,15 +59,23 @@ std::vector<std::string>& InstalledFaces() {
 }  // namespace
 
 std::string FirstInstalledFont(const std::string& families) {
-  std::string list = families;
+  // Every style asks for its font this way, and a page names few lists: each is looked up once.
+  thread_local std::unordered_map<std::string, std::string> known;
+  if (auto found = known.find(families); found != known.end()) return found->second;
+  std::string list = families, first;
   const std::vector<std::string>& faces = InstalledFaces();
-  while (!list.empty()) {
+  while (!list.empty() && first.empty()) {
     std::string family = NextFontFamily(list);
-    if (family.empty()) return "";
+    if (family.empty()) break;
     for (const std::string& face : faces)
-      if (SameText(face, family)) return family;
+      if (SameText(face, family)) {
+        first = family;
+        break;
+      }
   }
-  return "";
+  if (known.size() >= 4096) known.clear();  // a page that names ever new lists keeps no more
+  known.emplace(families, first);
+  return first;
 }
 
 void TProperties::GetFontInfo(ThtFontInfo& info) const {
@@ -78,9 +87,9 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   int32_t weightNumber = 0;
   if (weight.find("bold") != std::string::npos || (WholeInteger(weight, weightNumber) && weightNumber > 599))
     info.Style |= fsBoldBit;
-  const std::string& style = TextOf(Values[Prop::FontStyle]);
+  const std::string_view style = TextOf(Values[Prop::FontStyle]);
   if (style == "italic" || style == "oblique") info.Style |= fsItalicBit;
-  const std::string& decoration = TextOf(Values[Prop::TextDecoration]);
+  const std::string_view decoration = TextOf(Values[Prop::TextDecoration]);
   if (decoration == "underline")
     info.Style |= fsUnderlineBit;
   else if (decoration == "line-through")
@@ -181,9 +190,8 @@ void TProperties::BuildLinkFonts(TStyleList& styles, int32_t k) {
   PropStack->PropAt(k)->SetFontBackground();
   GetFontInfo(LinkFonts->Fonts[0]);
   auto stateSet = [&](int32_t at, const char* pseudo) {
-    auto* set = new TProperties;
+    TProperties* set = PropStack->NewSet("", *PropStack->PropAt(at - 1));
     PropStack->Insert(at, set);
-    set->Inherit("", *PropStack->PropAt(at - 1));
     set->Combine(styles, Tag, ElementClass, ElementID, pseudo, Title, InlineStyle);
     set->SetFontBackground();
     return set;

@@ -21,6 +21,6 @@ bool WholeNumber(const std::string& s, double& v);
 bool WholeInteger(const std::string& s, int32_t& v);
 
 // The margins, paddings, borders, sizes and offsets of a box.
-inline bool IsBoxIndex(int32_t i) { return i >= Prop::MarginTop && i <= Prop::Left; }
+constexpr bool IsBoxIndex(int32_t i) { return i >= Prop::MarginTop && i <= Prop::Left; }
 
 }  // namespace styles_internal

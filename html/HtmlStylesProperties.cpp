@@ -1,5 +1,6 @@
 // The properties of one style: setting, inheriting and reading them, and box values in pixels.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -80,7 +81,7 @@ const char* const PropNames[PropCount] = {"font-family",
 
 int32_t GSerial = 0;
 
-bool NotInherited(int32_t i) {
+constexpr bool NotInherited(int32_t i) {
   switch (i) {
     case Prop::BorderStyle:
     case Prop::BackgroundColor:
@@ -101,6 +102,50 @@ bool NotInherited(int32_t i) {
       return true;
     default:
       return false;
+  }
+}
+
+// The properties an element takes from its parent: neither the box values nor those that are
+// not inherited.
+constexpr bool Inherited(int32_t i) { return !NotInherited(i) && !IsBoxIndex(i); }
+constexpr size_t InheritedCount = [] {
+  size_t n = 0;
+  for (int32_t i = 0; i < PropCount; ++i) n += Inherited(i);
+  return n;
+}();
+constexpr auto InheritedIndexes = [] {
+  std::array<int32_t, InheritedCount> indexes{};
+  size_t n = 0;
+  for (int32_t i = 0; i < PropCount; ++i)
+    if (Inherited(i)) indexes[n++] = i;
+  return indexes;
+}();
+
+constexpr auto NotInheritedIndexes = [] {
+  std::array<int32_t, PropCount - InheritedCount - (Prop::Left - Prop::MarginTop + 1)> indexes{};
+  size_t n = 0;
+  for (int32_t i = 0; i < PropCount; ++i)
+    if (NotInherited(i)) indexes[n++] = i;
+  return indexes;
+}();
+
+const TPropValue NotGivenValue{NotGiven};
+
+void ClearValue(TPropValue& value) {
+  if (IsGiven(value)) value = std::monostate();
+}
+
+// The assignment of a value, taking the case of a value of the same kind, which a set given out
+// again meets for nearly every property, without the variant's general way.
+void AssignValue(TPropValue& to, const TPropValue& from) {
+  if (to.index() != from.index()) {
+    to = from;
+  } else if (const auto* text = std::get_if<std::string>(&from)) {
+    *std::get_if<std::string>(&to) = *text;
+  } else if (const auto* number = std::get_if<int32_t>(&from)) {
+    *std::get_if<int32_t>(&to) = *number;
+  } else if (const auto* real = std::get_if<double>(&from)) {
+    *std::get_if<double>(&to) = *real;
   }
 }
 
@@ -151,6 +196,25 @@ TProperties::TProperties() : Serial(++GSerial) {
   Values[Prop::ZIndex] = 0;
 }
 
+void TProperties::Renew(const std::string& tag, const TProperties& parent) {
+  // Inherit defines every value; the rest is set as a new set has it.
+  UseLinkFonts = false;
+  for (std::string* text : {&DefaultFontFamily, &Tag, &ElementClass, &ElementID, &Pseudo, &Title}) text->clear();
+  InlineStyle = nullptr;
+  FontBackground = clNone;
+  Charset = 0;
+  CodePage = 1252;
+  EmSize = 0;
+  ExSize = 0;
+  std::fill(std::begin(SetByElement), std::end(SetByElement), false);
+  delete LinkFonts;
+  LinkFonts = nullptr;
+  Serial = ++GSerial;
+  delete FFont;
+  FFont = nullptr;
+  Inherit(tag, parent);
+}
+
 TProperties::~TProperties() {
   delete LinkFonts;
   delete FFont;
@@ -168,20 +232,22 @@ void TProperties::CopyDefaults(const TProperties& defaults) {
 }
 
 void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
-  for (int32_t i = 0; i < PropCount; ++i) {
-    if (parent.Tag == "span") {
-      if (i != Prop::BorderStyle) Values[i] = parent.Values[i];
-    } else if (parent.Tag == "thead" || parent.Tag == "tbody" || parent.Tag == "tfoot") {
-      Values[i] = parent.Values[i];
-      SetByElement[i] = parent.SetByElement[i];
-    } else if (i == Prop::WordWrap && tag == "table") {
-      Values[i] = std::string("normal");
-    } else if (NotInherited(i)) {
-    } else if (IsBoxIndex(i)) {
-      Values[i] = NotGiven;
-    } else {
-      Values[i] = parent.Values[i];
-    }
+  // Which of the ways below applies depends on the tags only, so it is decided once, not per value.
+  // A value not taken from the parent is not given, as in a new set: a set given out again
+  // (Renew) is thus wholly defined here.
+  const std::string_view parentTag = parent.Tag;
+  if (parentTag == "span") {
+    for (int32_t i = 0; i < PropCount; ++i)
+      if (i != Prop::BorderStyle) AssignValue(Values[i], parent.Values[i]);
+    ClearValue(Values[Prop::BorderStyle]);
+  } else if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") {
+    for (int32_t i = 0; i < PropCount; ++i) AssignValue(Values[i], parent.Values[i]);
+    std::copy(std::begin(parent.SetByElement), std::end(parent.SetByElement), std::begin(SetByElement));
+  } else {
+    for (int32_t i : InheritedIndexes) AssignValue(Values[i], parent.Values[i]);
+    for (int32_t i : NotInheritedIndexes) ClearValue(Values[i]);
+    for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) AssignValue(Values[i], NotGivenValue);
+    if (std::string_view(tag) == "table") Values[Prop::WordWrap] = std::string("normal");
   }
   DefaultFontFamily = parent.DefaultFontFamily;
   FontBackground = parent.FontBackground;

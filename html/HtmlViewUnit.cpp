@@ -12,7 +12,9 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Printers.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Unicode.h"
@@ -137,14 +139,19 @@ void TPaintPanel::Paint() {
   GetClipBox(Canvas()->Handle(), &r);
   if (r.right <= r.left || r.bottom <= r.top) return;
   // The clip rectangle only, off-screen, then one blit.
-  TBitmap offscreen;
-  offscreen.SetPixelFormat(pf32bit);
-  offscreen.SetSize(r.right - r.left, r.bottom - r.top);
-  TCanvas* canvas = offscreen.Canvas();
-  SetWindowOrgEx(canvas->Handle(), r.left, r.top, nullptr);
-  FViewer->PaintDocument(canvas, r);
-  SetWindowOrgEx(canvas->Handle(), 0, 0, nullptr);
-  BitBlt(Canvas()->Handle(), r.left, r.top, r.right - r.left, r.bottom - r.top, canvas->Handle(), 0, 0, SRCCOPY);
+  const int32_t width = r.right - r.left, height = r.bottom - r.top;
+  FOffscreen.SetPixelFormat(pf32bit);
+  if (width > FOffscreen.Width() || height > FOffscreen.Height())
+    FOffscreen.SetSize(std::max(width, FOffscreen.Width()), std::max(height, FOffscreen.Height()));
+  TMemoryDC dc;
+  TSelectedObject pixels(dc, FOffscreen.Handle());
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  TScopeExit letGo([&canvas] { canvas.SetHandle(nullptr); });
+  SetWindowOrgEx(dc, r.left, r.top, nullptr);
+  FViewer->PaintDocument(&canvas, r);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  BitBlt(Canvas()->Handle(), r.left, r.top, width, height, dc, 0, 0, SRCCOPY);
 }
 
 void TPaintPanel::WndProc(TMessage& message) {

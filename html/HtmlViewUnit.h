@@ -117,6 +117,10 @@ class TPaintPanel : public TCustomControl {
  private:
   THtmlPageView* FViewer;
   bool FPainting = false;
+  // The pixels of the off-screen picture, kept from paint to paint (each paint has a canvas of
+  // its own on them) and made larger when a larger part is painted: a new picture of the panel's
+  // size for each paint cost more than the painting itself.
+  TBitmap FOffscreen;
 };
 
 class THtmlPageView : public TWinControl {

@@ -74,6 +74,23 @@ class TSelectOwned {
   TSelectedObject FSelected;
 };
 
+// A memory DC (CreateCompatibleDC of the screen) for the scope, deleted afterwards.
+class TMemoryDC {
+ public:
+  TMemoryDC() : FDc(CreateCompatibleDC(nullptr)) {}
+  ~TMemoryDC() {
+    if (FDc) DeleteDC(FDc);
+  }
+  TMemoryDC(const TMemoryDC&) = delete;
+  TMemoryDC& operator=(const TMemoryDC&) = delete;
+
+  HDC Dc() const { return FDc; }
+  operator HDC() const { return FDc; }
+
+ private:
+  HDC FDc;
+};
+
 // SaveDC for the scope, RestoreDC afterwards: origin, clipping, selected objects, modes.
 class TSavedDC {
  public:

@@ -1,6 +1,8 @@
 #include "platform/gdi/Paint.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/gdi/Colors.h"
 
@@ -167,9 +169,34 @@ void DrawCoverage(HDC handle, int x, int y, int w, int h, const uint8_t* coverag
   const uint32_t solid = ColorToPixel(s, rgb);
   const int cr = GetRValue(rgb), cg = GetGValue(rgb), cb = GetBValue(rgb);
   auto mix = [](int from, int to, int a) { return (from * (255 - a) + to * a + 127) / 255; };
+  // The same mix on a 32-bit pixel, whose alpha byte stays: a glyph's mask is mostly empty and
+  // its ink mostly full, so both are taken without mixing (a full mix gives the colour itself).
+  auto blend32 = [&](uint8_t* pixel, int alpha) {
+    uint32_t d;
+    std::memcpy(&d, pixel, 4);
+    const uint32_t blended = alpha == 255 ? solid
+                                          : static_cast<uint32_t>(mix(d & 0xFF, cb, alpha)) |
+                                                (static_cast<uint32_t>(mix((d >> 8) & 0xFF, cg, alpha)) << 8) |
+                                                (static_cast<uint32_t>(mix((d >> 16) & 0xFF, cr, alpha)) << 16);
+    d = (d & 0xFF000000u) | blended;
+    std::memcpy(pixel, &d, 4);
+  };
   for (int row = 0; row < h; ++row) {
     const uint8_t* cov = coverage + static_cast<ptrdiff_t>(row) * stride;
     ForEachClipped(*dc, y + row + dc->Origin.y, x + dc->Origin.x, x + w + dc->Origin.x, [&](int sy, int a, int b) {
+      if (s.BitCount == 32) {
+        const uint8_t* c = cov + (a - x - dc->Origin.x);  // c[i] covers pixel a + i
+        uint8_t* pixel = s.Row(sy) + 4 * static_cast<ptrdiff_t>(a);
+        for (int i = 0; i < b - a; ++i) {
+          uint64_t eight;
+          if (i + 8 <= b - a && (std::memcpy(&eight, c + i, 8), eight == 0)) {
+            i += 7;
+            continue;
+          }
+          if (c[i]) blend32(pixel + 4 * static_cast<ptrdiff_t>(i), c[i]);
+        }
+        return;
+      }
       for (int sx = a; sx < b; ++sx) {
         const int alpha = cov[sx - x - dc->Origin.x];
         if (alpha == 0) continue;

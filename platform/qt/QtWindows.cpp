@@ -216,10 +216,13 @@ class NativeWindow : public QRasterWindow {
       band = QImage(std::max(r.width(), band.width()), kBandRows, QImage::Format_ARGB32_Premultiplied);
     for (int top = r.top(); top <= r.bottom(); top += kBandRows) {
       const int rows = std::min(kBandRows, r.bottom() + 1 - top);
+      // The width is read once: the row's stores could alias the rectangle's own ints, which
+      // would keep the loop from being vectorised.
+      const int width = r.width(), left = r.left();
       for (int y = 0; y < rows; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(pixels.pixels + static_cast<ptrdiff_t>(top + y) * pixels.stride) + r.left();
+        const auto* from = reinterpret_cast<const uint32_t*>(pixels.pixels + static_cast<ptrdiff_t>(top + y) * pixels.stride) + left;
         auto* to = reinterpret_cast<uint32_t*>(band.scanLine(y));
-        for (int x = 0; x < r.width(); ++x) to[x] = from[x] | 0xFF000000u;
+        for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
       }
       painter.drawImage(QPoint(r.left(), top), band, QRect(0, 0, r.width(), rows));
     }

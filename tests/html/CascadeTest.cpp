@@ -182,6 +182,100 @@ TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
   EXPECT_EQ(std::get<int32_t>(plain.Values[Prop::MarginLeft]), NotGiven);
 }
 
+// The stack keeps the sets it removes and gives them out again: a set given out again must be
+// the set a new element gets, whatever the element it served before left in it (its rules'
+// values and marks, its class and ID, title and inline style, its link fonts, its measured font,
+// a border under a SPAN), with a serial number of its own, so that an inline border of the old
+// element is not taken for the new one's.
+TEST_F(CascadeTest, ASetGivenOutAgainCarriesNothingOfItsElement) {
+  Sheet(
+      "p.x { color: red; background-color: blue; margin-top: 3px; font-weight: bold; font-size: 20pt } "
+      "b { border-style: solid; float: left } a:link { color: green } tbody { color: blue }");
+  TProperties inlineStyle;
+  ParseInlineStyle("letter-spacing: 2px; display: none", inlineStyle);
+  struct TElement {
+    std::string Tag, Class, ID, Pseudo, Title;
+    TProperties* Style;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TElement> Before;  // pushed in order; the last one's set is given out again
+    std::string Next;              // the element that gets it, under the one before the last
+  } cases[] = {
+      {"rules, class, ID, title and inline style", {{"p", "x", "i", "", "t", &inlineStyle}}, "span"},
+      {"a link's fonts", {{"a", "", "", "link", "", nullptr}}, "b"},
+      {"a border under a span", {{"span", "", "", "", "", nullptr}, {"b", "", "", "", "", nullptr}}, "i"},
+      {"marks taken from a row group", {{"tbody", "", "", "", "", nullptr}, {"tr", "", "", "", "", nullptr}}, "td"},
+      {"row group marks, then a plain parent", {{"tbody", "", "", "", "", nullptr}}, "p"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const TElement& e : c.Before) {
+      TProperties* set = PropStack->NewSet(e.Tag, *PropStack->TopProp());
+      PropStack->Add(set);
+      set->Combine(Styles, e.Tag, e.Class, e.ID, e.Pseudo, e.Title, e.Style);
+    }
+    TProperties* old = PropStack->TopProp();
+    delete old->GetFont();  // the set's measured font is made
+    const int32_t oldSerial = old->Serial;
+    PropStack->RemoveAt(PropStack->Count() - 1);
+    const TProperties& parent = *PropStack->TopProp();
+    std::unique_ptr<TProperties> again(PropStack->NewSet(c.Next, parent));
+    ASSERT_EQ(again.get(), old) << "the removed set is given out again";
+    TProperties fresh;
+    fresh.Inherit(c.Next, parent);
+    for (int32_t i = 0; i < PropCount; ++i) {
+      EXPECT_EQ(again->Values[i], fresh.Values[i]) << "property " << i;
+      EXPECT_EQ(again->SetByElement[i], fresh.SetByElement[i]) << "property " << i;
+    }
+    EXPECT_EQ(again->Tag, fresh.Tag);
+    EXPECT_EQ(again->ElementClass, fresh.ElementClass);
+    EXPECT_EQ(again->ElementID, fresh.ElementID);
+    EXPECT_EQ(again->Pseudo, fresh.Pseudo);
+    EXPECT_EQ(again->Title, fresh.Title);
+    EXPECT_EQ(again->InlineStyle, fresh.InlineStyle);
+    EXPECT_EQ(again->FontBackground, fresh.FontBackground);
+    EXPECT_EQ(again->DefaultFontFamily, fresh.DefaultFontFamily);
+    EXPECT_EQ(again->Charset, fresh.Charset);
+    EXPECT_EQ(again->CodePage, fresh.CodePage);
+    EXPECT_EQ(again->EmSize, fresh.EmSize);
+    EXPECT_EQ(again->UseLinkFonts, fresh.UseLinkFonts);
+    EXPECT_EQ(again->LinkFonts != nullptr, fresh.LinkFonts != nullptr);
+    EXPECT_NE(again->Serial, oldSerial);
+    std::unique_ptr<TMyFont> font(again->GetFont()), freshFont(fresh.GetFont());
+    EXPECT_EQ(font->Name(), freshFont->Name());
+    EXPECT_EQ(font->Height(), freshFont->Height());
+    EXPECT_EQ(font->Style(), freshFont->Style());
+    EXPECT_EQ(font->CharExtra, freshFont->CharExtra);
+    while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+  }
+}
+
+// The cascade remembers which rules each key has until the list changes: a sheet met in the
+// middle of a page (a second STYLE element) must reach the elements after it, for a key that had
+// rules before, one that had none, and a descendant rule whose last part was looked up before.
+TEST_F(CascadeTest, ASheetMetLaterReachesTheElementsAfterIt) {
+  Sheet("p { color: red }");
+  const uint32_t text = ColorOf(*PropStack->PropAt(0));  // the page's own text colour
+  struct TCase {
+    std::vector<std::string> Path;  // pushed in order; the last one's colour is checked
+    uint32_t Before, After;
+  } cases[] = {
+      {{"p"}, Red, Blue},
+      {{"span"}, text, Green},
+      {{"div", "em"}, text, Lime},
+  };
+  auto colorOf = [&](const std::vector<std::string>& path) {
+    uint32_t color = 0;
+    for (const std::string& tag : path) color = ColorOf(Push(tag));
+    while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+    return color;
+  };
+  for (const TCase& c : cases) EXPECT_EQ(colorOf(c.Path), c.Before) << c.Path.back() << " before";
+  Sheet("p { color: blue } span { color: green } div em { color: lime }");
+  for (const TCase& c : cases) EXPECT_EQ(colorOf(c.Path), c.After) << c.Path.back() << " after";
+}
+
 TEST_F(CascadeTest, ShorthandsExpandIntoLonghands) {
   Sheet(
       "h1, h2 { margin: 0 5px } p { border: 1px solid #ff0000 } "

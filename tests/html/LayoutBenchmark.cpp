@@ -14,6 +14,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "tests/TestFiles.h"
 #include "tests/html/CanvasPicture.h"
+#include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlOffscreen.h"
 #include "tests/html/ModelViewer.h"
 
@@ -109,7 +110,28 @@ void LayoutRatio(benchmark::State& state) {
   state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
+// The generated page of the parser's benchmark parsed into the document model itself, as a page
+// is loaded: the parser's work and the model's making of its blocks, sections and fonts.
+void ParseIntoModel(benchmark::State& state) {
+  PaintPanel();
+  const std::string page = GeneratedPage(static_cast<size_t>(state.range(0)) * 1024);
+  TStringBitmapList cache;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto document = std::make_unique<TSectionList>(TestView(), PaintPanel());
+    document->ImageCache = &cache;
+    document->SetDefaults(TDocumentDefaults{"Times New Roman", "Courier New"});
+    state.ResumeTiming();
+    ParseHtmlDocument(page, document.get(), nullptr, nullptr, TestView(), nullptr, nullptr);
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+
 BENCHMARK(LayoutManual)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseIntoModel)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayoutRatio)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(FirstLayoutManual)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -8,30 +8,10 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
+#include "tests/html/GeneratedPage.h"
 #include "tests/html/RecordingModel.h"
 
 namespace {
-
-// A page of at least the given size, built of the same piece over and over.
-std::string GeneratedPage(size_t bytes) {
-  std::string page = "<html><head><title>Generated</title></head><body>\n";
-  for (int i = 0; page.size() < bytes; ++i) {
-    const std::string n = std::to_string(i);
-    for (int depth = 0; depth < 6; ++depth)
-      page += "<ul><li>Item " + n + " of level " + std::to_string(depth) +
-              (depth % 2 == 0 ? ": <a href=\"#p" + n + "\">go</a>\n" : ", no link here\n");
-    page += "</ul></ul></ul></ul></ul></ul>\n<table border=1 cellpadding=2>\n";
-    for (int row = 0; row < 3; ++row) {
-      page += "<tr>";
-      for (int cell = 0; cell < 4; ++cell) page += "<td>cell <b>" + std::to_string(row * 4 + cell) + "</b></td>";
-      page += "</tr>\n";
-    }
-    page += "</table>\n<p><a name=\"p" + n + "\">Paragraph " + n +
-            "</a> holds plain words, <i>italic words</i>, an entity &amp; a <a href=\"page" + n +
-            ".htm\">link to another page</a>, and more words.</p>\n";
-  }
-  return page + "</body></html>\n";
-}
 
 void ParseGeneratedPage(benchmark::State& state) {
   static const bool started = [] {

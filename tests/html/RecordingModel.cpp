@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
@@ -124,18 +125,23 @@ TRecordingModel& TRecordingModel::Current() { return *GCurrent; }
 TFakeObject* TRecordingModel::Make(const std::string& prefix, const std::string& cls) {
   auto counter = std::find_if(FCounters.begin(), FCounters.end(), [&](const auto& c) { return c.first == prefix; });
   if (counter == FCounters.end()) counter = FCounters.insert(FCounters.end(), {prefix, 0});
-  FObjects.push_back(std::make_unique<TFakeObject>());
-  TFakeObject* object = FObjects.back().get();
+  // Objects are made a chunk at a time: a benchmark's page makes a hundred thousand.
+  if (FObjects.empty() || FUsed == kChunk) {
+    FObjects.push_back(std::make_unique<TFakeObject[]>(kChunk));
+    FUsed = 0;
+  }
+  TFakeObject* object = &FObjects.back()[FUsed++];
   object->Label = prefix + std::to_string(++counter->second);
   object->Class = cls;
   return object;
 }
 
 void TRecordingModel::Write(const std::string& line) {
-  ++Calls;
-  if (!PropStack || PropStack->Count() == 0 || (Base && PropStack->PropAt(0) != Base))
-    Problem("the property stack lost its base set at: " + line);
-  if (!CountOnly) Log.push_back(line);
+  Write([&] { return line; });
+}
+
+bool TRecordingModel::StackLost() const {
+  return !PropStack || PropStack->Count() == 0 || (Base && PropStack->PropAt(0) != Base);
 }
 
 std::string TRecordingModel::Show(TProperties* properties) const {
@@ -152,8 +158,11 @@ void TRecordingModel::Problem(const std::string& text) { FProblems.push_back(tex
 
 std::vector<std::string> TRecordingModel::Problems() const {
   std::vector<std::string> problems = FProblems;
-  for (const auto& object : FObjects)
-    if (object->Added == 0 && !object->Freed) problems.push_back(object->Label + " was neither added nor freed");
+  for (size_t chunk = 0; chunk < FObjects.size(); ++chunk)
+    for (size_t i = 0; i < (chunk + 1 == FObjects.size() ? FUsed : kChunk); ++i) {
+      const TFakeObject& object = FObjects[chunk][i];
+      if (object.Added == 0 && !object.Freed) problems.push_back(object.Label + " was neither added nor freed");
+    }
   return problems;
 }
 
@@ -224,7 +233,7 @@ void AddSection(TCellBasic* cell, TSectionBase* section, int32_t sourcePosition)
   if (!section) return;
   TFakeObject* c = Use(Obj(cell), "AddSection");
   TFakeObject* s = Use(Obj(section), "AddSection");
-  M().Write("add " + s->Label + " to " + c->Label + " @" + std::to_string(sourcePosition));
+  M().Write([&] { return "add " + s->Label + " to " + c->Label + " @" + std::to_string(sourcePosition); });
   // The model drops a text section that holds nothing.
   if (s->Section && !s->Pre && s->Chars == 0 && !s->Anchor && !s->Clear) {
     if (s->Added > 0) M().Problem(s->Label + " added twice (dropped)");
@@ -262,29 +271,32 @@ bool DropTrailingMargin(TCellBasic* cell) {
     }
     break;
   }
-  M().Write("drop trailing margin of " + c->Label + (dropped ? ": dropped" : ": none"));
+  M().Write([&] { return "drop trailing margin of " + c->Label + (dropped ? ": dropped" : ": none"); });
   return dropped;
 }
 
 void FreeSection(TSectionBase* section) {
   TFakeObject* s = Use(Obj(section), "FreeSection");
-  M().Write("free " + s->Label);
+  M().Write([&] { return "free " + s->Label; });
   if (s->Added > 0) M().Problem(s->Label + " freed while a cell holds it");
   s->Freed = true;
 }
 
 namespace {
 
-TFakeObject* NewBlock(const std::string& cls, TProperties* properties, TCellBasic* containingCell,
-                      TAttributeList* attributes, const std::string& extra = "") {
+// extra() tells the block's own details for its log line.
+TFakeObject* NewBlock(const char* cls, TProperties* properties, TCellBasic* containingCell, TAttributeList* attributes,
+                      const std::function<std::string()>& extra = {}) {
   TFakeObject* block = M().Make("B", cls);
   block->Block = true;
   block->Containing = Use(Obj(containingCell), "a block's containing cell");
   // The default sheet's paragraph gap below the block is one DropTrailingMargin may take away.
   const TPropValue& bottom = properties->Values[Prop::MarginBottom];
   block->Gap = IsInt(bottom) && std::get<int32_t>(bottom) == ParagraphGap;
-  M().Write(block->Label + " = " + cls + " " + M().Show(properties) + extra + ShowAttributes(attributes) + " in " +
-            block->Containing->Label);
+  M().Write([&] {
+    return block->Label + " = " + cls + " " + M().Show(properties) + (extra ? extra() : "") +
+           ShowAttributes(attributes) + " in " + block->Containing->Label;
+  });
   return block;
 }
 
@@ -303,11 +315,11 @@ TBlock* CreateBodyBlock(TSectionList*, TProperties* properties, TCellBasic* cont
 
 TBlock* CreateBlockLI(TSectionList*, TProperties* properties, TCellBasic* containingCell, uint8_t listTag, bool plain,
                       char typeLetter, int32_t listNumber, int32_t level, TAttributeList* attributes) {
-  const std::string list = listTag == LiAloneSy ? "alone" : StartTagName(listTag);
-  TFakeObject* block =
-      NewBlock("TBlockLI", properties, containingCell, attributes,
-               " " + list + (plain ? " plain" : "") + " type " + std::string(1, typeLetter) + " number " +
-                   std::to_string(listNumber) + " level " + std::to_string(level));
+  TFakeObject* block = NewBlock("TBlockLI", properties, containingCell, attributes, [&] {
+    const std::string list = listTag == LiAloneSy ? "alone" : StartTagName(listTag);
+    return " " + list + (plain ? " plain" : "") + " type " + std::string(1, typeLetter) + " number " +
+           std::to_string(listNumber) + " level " + std::to_string(level);
+  });
   block->ListItem = true;
   return As<TBlock>(block);
 }
@@ -348,7 +360,7 @@ void SetContainingCell(TBlock* block, TCellBasic* cell) {
 
 void SetMarginBottom(TBlock* block, int32_t pixels) {
   Use(Obj(block), "SetMarginBottom")->MarginBottom = pixels;
-  M().Write(Obj(block)->Label + " margin-bottom " + std::to_string(pixels));
+  M().Write([&] { return Obj(block)->Label + " margin-bottom " + std::to_string(pixels); });
 }
 
 void SetBottomMarginIsGap(TBlock* block, bool value) {
@@ -362,7 +374,7 @@ uint8_t Float(TBlock* block) { return Use(Obj(block), "Float")->Float; }
 
 ThtmlTable* CreateHtmlTable(TSectionList*, TAttributeList* attributes, TProperties* properties) {
   TFakeObject* table = M().Make("T", "ThtmlTable");
-  M().Write(table->Label + " = ThtmlTable " + M().Show(properties) + ShowAttributes(attributes));
+  M().Write([&] { return table->Label + " = ThtmlTable " + M().Show(properties) + ShowAttributes(attributes); });
   return As<ThtmlTable>(table);
 }
 
@@ -375,15 +387,16 @@ void AddRow(ThtmlTable* table, TCellList* row) {
   TFakeObject* t = Use(Obj(table), "AddRow");
   Place(Use(Obj(row), "AddRow"), "AddRow");
   ++t->Rows;
-  M().Write(t->Label + " row " + Obj(row)->Label);
+  M().Write([&] { return t->Label + " row " + Obj(row)->Label; });
 }
 
 int32_t RowCount(ThtmlTable* table) { return Use(Obj(table), "RowCount")->Rows; }
 
 TTableBlock* CreateTableBlock(TSectionList*, TProperties* properties, TCellBasic* containingCell, ThtmlTable* table,
                               TAttributeList* attributes) {
+  TFakeObject* t = Use(Obj(table), "table");
   TFakeObject* block =
-      NewBlock("TTableBlock", properties, containingCell, attributes, " for " + Use(Obj(table), "table")->Label);
+      NewBlock("TTableBlock", properties, containingCell, attributes, [&] { return " for " + t->Label; });
   TAttribute* align;
   if (attributes->Find(AlignSy, align)) {
     const std::string a = LowerCase(align->Text);
@@ -403,8 +416,9 @@ void SetTableJustify(TTableBlock* block, uint8_t justify) {
 
 TTableAndCaptionBlock* CreateTableAndCaptionBlock(TSectionList*, TProperties* properties, TCellBasic* containingCell,
                                                   TAttributeList* attributes, TTableBlock* tableBlock) {
-  return As<TTableAndCaptionBlock>(NewBlock("TTableAndCaptionBlock", properties, containingCell, attributes,
-                                            " for " + Use(Obj(tableBlock), "table block")->Label));
+  TFakeObject* b = Use(Obj(tableBlock), "table block");
+  return As<TTableAndCaptionBlock>(
+      NewBlock("TTableAndCaptionBlock", properties, containingCell, attributes, [&] { return " for " + b->Label; }));
 }
 
 void SetCaptionOnTop(TTableAndCaptionBlock* block, bool value) {
@@ -421,7 +435,7 @@ void RegisterTableID(TTableAndCaptionBlock* block) {
 
 TCellList* CreateCellList(TAttributeList* attributes, TProperties* properties) {
   TFakeObject* row = M().Make("R", "TCellList");
-  M().Write(row->Label + " = TCellList " + M().Show(properties) + ShowAttributes(attributes));
+  M().Write([&] { return row->Label + " = TCellList " + M().Show(properties) + ShowAttributes(attributes); });
   return As<TCellList>(row);
 }
 
@@ -431,7 +445,8 @@ void SetRowKind(TCellList* row, uint8_t kind) {
 
 void AddCell(TCellList* row, TCellObj* cell) {
   Place(Use(Obj(cell), "AddCell"), "AddCell");
-  M().Write(Use(Obj(row), "AddCell")->Label + " cell " + Obj(cell)->Label);
+  TFakeObject* r = Use(Obj(row), "AddCell");
+  M().Write([&] { return r->Label + " cell " + Obj(cell)->Label; });
 }
 
 TCellObj* CreateCellObj(TSectionList*, uint8_t defaultVAlign, TAttributeList* attributes, TProperties* properties) {
@@ -443,8 +458,10 @@ TCellObj* CreateCellObj(TSectionList*, uint8_t defaultVAlign, TAttributeList* at
     cell->WidthIsPercent = a->Text.find('%') != std::string::npos;
     cell->SpecWidth = cell->WidthIsPercent ? a->Value * 10 : a->Value;
   }
-  M().Write(cell->Label + " = TCellObj " + M().Show(properties) + " valign " + std::to_string(defaultVAlign) +
-            ShowAttributes(attributes));
+  M().Write([&] {
+    return cell->Label + " = TCellObj " + M().Show(properties) + " valign " + std::to_string(defaultVAlign) +
+           ShowAttributes(attributes);
+  });
   return As<TCellObj>(cell);
 }
 
@@ -471,8 +488,10 @@ TSection* NewSection(const char* cls, TAttributeList* attributes, TProperties* p
   TAttribute* a;
   section->Clear = attributes && attributes->Find(ClearSy, a);
   if (urlTarget && !urlTarget->Url.empty()) section->Link = NewLinkRun(M(), *urlTarget);
-  M().Write(section->Label + " = " + cls + " " + M().Show(properties) + (useTextIndent ? " indent" : "") +
-            ShowAttributes(attributes) + (section->Link ? " link " + Quoted(urlTarget->Url) : ""));
+  M().Write([&] {
+    return section->Label + " = " + cls + " " + M().Show(properties) + (useTextIndent ? " indent" : "") +
+           ShowAttributes(attributes) + (section->Link ? " link " + Quoted(urlTarget->Url) : "");
+  });
   return As<TSection>(section);
 }
 
@@ -508,8 +527,10 @@ void MarkAnchor(TSection* section) {
 void AppendChar(TSection* section, char16_t code, int32_t sourcePosition) {
   TFakeObject* s = Use(Obj(section), "AppendChar");
   ++s->Chars;
-  const std::string shown = code < 32 || code == 0xA0 ? "#" + std::to_string(code) : Quoted(Utf8(&code, 1));
-  M().Write(s->Label + " << " + shown + " @" + std::to_string(sourcePosition));
+  M().Write([&] {
+    const std::string shown = code < 32 || code == 0xA0 ? "#" + std::to_string(code) : Quoted(Utf8(&code, 1));
+    return s->Label + " << " + shown + " @" + std::to_string(sourcePosition);
+  });
 }
 
 void AppendRun(TSection* section, TokenObj* token) {
@@ -528,17 +549,17 @@ void NewFontRun(TSection* section, TProperties* properties) {
   TFakeObject* s = Use(Obj(section), "NewFontRun");
   // A run inside a link stays part of it.
   if (s->Link) s->Link = NewLinkRun(M(), *s->Link);
-  M().Write(s->Label + " font " + M().Show(properties));
+  M().Write([&] { return s->Label + " font " + M().Show(properties); });
 }
 
 void LinkFontRun(TSection* section, char kind, TUrlTarget* urlTarget, TProperties* properties) {
   TFakeObject* s = Use(Obj(section), "LinkFontRun");
   if (kind == '>') {
     s->Link = NewLinkRun(M(), *urlTarget);
-    M().Write(s->Label + " link> " + Quoted(urlTarget->Url) + " " + M().Show(properties));
+    M().Write([&] { return s->Label + " link> " + Quoted(urlTarget->Url) + " " + M().Show(properties); });
   } else {
     s->Link = nullptr;
-    M().Write(s->Label + " <link " + M().Show(properties));
+    M().Write([&] { return s->Label + " <link " + M().Show(properties); });
   }
 }
 

@@ -12,6 +12,7 @@
 //   S3 << #8 @7     S3 font b     S3 link> "x.htm" a     S3 <link a     B2 margin-bottom 0 ...
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,13 +69,25 @@ class TRecordingModel {
   static TRecordingModel& Current();
   TFakeObject* Make(const std::string& prefix, const std::string& cls);
   void Write(const std::string& line);
+  // The same with the line made by line() only when it is logged: a benchmark counts the calls
+  // of the parser, not the making of lines no one reads.
+  template <typename F>
+  requires std::invocable<F>
+  void Write(F&& line) {
+    ++Calls;
+    if (StackLost()) Problem("the property stack lost its base set at: " + line());
+    if (!CountOnly) Log.push_back(line());
+  }
+  bool StackLost() const;
   std::string Show(TProperties* properties) const;
   TFakeObject* Root() { return FRoot; }
   void Problem(const std::string& text);
   TProperties* Base = nullptr;  // the property stack's base set while a parse runs
 
  private:
-  std::vector<std::unique_ptr<TFakeObject>> FObjects;
+  static constexpr size_t kChunk = 1024;
+  std::vector<std::unique_ptr<TFakeObject[]>> FObjects;  // full chunks, the last one filled up to FUsed
+  size_t FUsed = 0;
   std::vector<std::pair<std::string, int>> FCounters;
   std::vector<std::string> FProblems;
   std::vector<std::unique_ptr<TUrlTarget>> FRuns;

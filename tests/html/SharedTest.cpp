@@ -17,6 +17,63 @@ void AddAttr(TAttributeList& list, uint8_t symbol, const std::string& text) {
   list.Add(new TAttribute(symbol, "", 0, text, 1252));
 }
 
+// Bytes of a page in its code page, as UTF-16: the characters from the code pages' charts. An
+// 8-bit page gives one character per byte, a byte the page leaves undefined keeps its value; a
+// UTF-8 or double-byte character is one unit from several bytes, a cut one U+FFFD.
+TEST(SharedTest, PageBytesBecomeTheCharactersOfTheirCodePage) {
+  struct TCase {
+    int32_t CodePage;
+    std::string Bytes;
+    std::u16string Text;
+  } cases[] = {
+      {1252, "caf\xE9 \x80 \x93x\x94", u"caf\u00E9 \u20AC \u201Cx\u201D"},
+      {1252, "\x81\x8D", u"\u0081\u008D"},  // undefined in Windows-1252
+      {0, "\xE9", u"\u00E9"},               // the system's page is Windows-1252
+      {437, "\xE9", u"\u00E9"},             // a page the control does not know reads as the system's
+      {1251, "\xC0\xE0", u"\u0410\u0430"},
+      {1250, "\x8A\xE8", u"\u0160\u010D"},
+      {28592, "\xA9\xE8", u"\u0160\u010D"},
+      {1253, "\xC1\xE1", u"\u0391\u03B1"},
+      // The Vietnamese page's converter holds each letter back for a mark that may follow: the
+      // last one of a run is still there.
+      {1258, "ba", u"ba"},
+      {1258, "\xE2", u"\u00E2"},
+      {65001, "a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC"},
+      {65001, "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {65001, "a\xC3", u"a\uFFFD"},
+      {932, "\x82\xA0\x61", u"\u3042a"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(AnsiToWide(c.CodePage, c.Bytes), c.Text) << "code page " << c.CodePage << ": " << c.Bytes;
+}
+
+// A run of page bytes goes into the token with each character at the position of its first byte;
+// both units of a character beyond the basic plane carry it.
+TEST(SharedTest, TokenKeepsTheSourcePositionOfEachCharacter) {
+  struct TCase {
+    int32_t CodePage;
+    std::string Bytes;
+    std::u16string Text;
+    std::vector<int32_t> Positions;
+  } cases[] = {
+      {1252, "d\xE9j\xE0", u"d\u00E9j\u00E0", {10, 11, 12, 13}},
+      {65001, "d\xC3\xA9j", u"d\u00E9j", {10, 11, 13}},
+      {65001, "\xF0\x9F\x98\x80!", u"\xD83D\xDE00!", {10, 10, 14}},
+      {932, "\x82\xA0\x61", u"\u3042a", {10, 12}},
+      {1258, "ba", u"ba", {10, 11}},
+  };
+  for (const TCase& c : cases) {
+    TCharCollection bytes;
+    bytes.AddRun(c.Bytes, 10);
+    TokenObj token;
+    token.AddUnicodeChar(u' ', 9);
+    token.AddString(bytes, c.CodePage);
+    EXPECT_EQ(token.GetString(), u" " + c.Text) << "code page " << c.CodePage;
+    std::vector<int32_t> positions(token.Positions() + 1, token.Positions() + token.Count());
+    EXPECT_EQ(positions, c.Positions) << "code page " << c.CodePage;
+  }
+}
+
 TEST(SharedTest, ImageMapAreasAndTheirLinks) {
   TMapItem map;
   auto area = [&map](std::initializer_list<std::pair<uint8_t, const char*>> attrs) {

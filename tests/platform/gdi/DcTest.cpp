@@ -161,6 +161,29 @@ TEST(GdiCoverage, BlendsColourBytesAndKeepsAlpha) {
   EXPECT_EQ(grey.Index8(1, 0), 255);
 }
 
+// Glyph masks are mostly empty and empty stretches are passed over eight bytes at a time: ink
+// just before, inside and just after such stretches, and at a clip edge, must still land. The
+// mask is 20 wide, drawn at x = 1 (device coordinates), with column 12 clipped away: mask byte i
+// lands on column 1 + i.
+TEST(GdiCoverage, InkBetweenLongEmptyStretchesLands) {
+  TTestDib dib(24, 1);
+  dib.Fill(RGB(0, 0, 0));
+  ExcludeClipRect(dib.Dc(), 12, 0, 13, 1);
+  uint8_t coverage[20] = {};
+  coverage[0] = 255;   // before a stretch of ten empty bytes
+  coverage[9] = 128;   // the last byte of an eight-byte step
+  coverage[11] = 255;  // device 12: clipped
+  coverage[12] = 64;   // first byte after the clip
+  coverage[19] = 255;  // the mask's last byte, in a tail shorter than eight
+  gdi::DrawCoverage(dib.Dc(), 1, 0, 20, 1, coverage, 20, RGB(255, 255, 255));
+  struct TCase {
+    int X;
+    uint8_t Grey;
+  } cases[] = {{0, 0}, {1, 255}, {2, 0}, {9, 0}, {10, 128}, {11, 0}, {12, 0}, {13, 64}, {19, 0}, {20, 255}, {21, 0}};
+  for (const TCase& c : cases)
+    EXPECT_EQ(dib.Pixel32(c.X, 0) & 0xFFFFFFu, c.Grey * 0x010101u) << "column " << c.X;
+}
+
 TEST(GdiMapping, MirroredAxesStillFillTheirRectangles) {
   TTestDib dib(4, 4);
   dib.Fill(RGB(255, 255, 255));
