@@ -41,7 +41,10 @@ if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never s
 xdotool mousemove 200 400
 failed=0
 
-xdotool key ctrl+o
+# Activity | Open, the menu's first item.
+xdotool mousemove 215 38 click 1
+sleep 0.5
+xdotool key Down Return
 wait_window "Open Activity" || { cat "$work/err"; exit 1; }
 sleep 1
 xdotool type --delay 50 "HardPage.htm"
@@ -63,18 +66,22 @@ echo "the code shows in $lines bands of red, the widest gap between them $gap ro
 (( lines == 2 )) || { echo "the code does not show as two lines of text"; failed=1; }
 (( gap > 10 )) || { echo "the blank line of the code is missing (gap $gap)"; failed=1; }
 
-# The program answers: End brings the page's end, with the huge link, into view.
-before="$(convert "$work/shot.png" -crop 480x580+530+75 -depth 8 gray:- | md5sum)"
-xdotool mousemove 900 300 click 1
+# The program answers: a click beside the first line of the code (no link there) and End bring
+# the page's end into view, where the huge link's underline shows, a blue band 100 rows high.
+blue() {
+  convert "$work/shot.png" -crop 460x460+535+90 -fill black +opaque "#0000FF" -fill white -opaque "#0000FF" \
+    -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+xdotool mousemove 950 96 click 1
 xdotool key End
 moved=0
 for _ in $(seq 1 20); do
   e2e_shot
-  [[ "$(convert "$work/shot.png" -crop 480x580+530+75 -depth 8 gray:- | md5sum)" != "$before" ]] && { moved=1; break; }
+  (( $(blue) > 10000 )) && { moved=1; break; }
   sleep 0.3
 done
-[[ $moved == 1 ]] || { echo "End did not move the page"; failed=1; }
 keep_shot hard-page-end
+[[ $moved == 1 ]] || { echo "End did not bring the huge link into view ($(blue) blue pixels)"; failed=1; }
 
 xdotool mousemove 200 400 click 1
 e2e_close_with_alt_f4 || failed=1
