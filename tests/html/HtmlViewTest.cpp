@@ -1219,6 +1219,43 @@ TEST_F(HtmlViewTest, APagesMetaLinkSoundAndIncludeReachTheirEvents) {
   EXPECT_EQ(seen, std::vector<std::string>{"sound  0 stop"});
 }
 
+// Events the document raises, set on the viewer before a load: as the page is read a SCRIPT
+// hands over its text and a PANEL reports its making, then the layout asks for the picture's
+// stream; emptying the page reports the panel's end. Each has the viewer as Sender.
+TEST_F(HtmlViewTest, EventsSetOnTheViewerReachTheDocumentItLoads) {
+  const std::string page = Page("forwarded.htm",
+                                "<p><img src=\"pic.gif\" width=5 height=5><script name=s language=x>run()</script>"
+                                "<panel name=p type=t src=\"u.dat\" width=20 height=10></p>");
+  std::vector<std::string> seen;
+  View->SetOnImageRequest([&](TObject* sender, const std::string& src, TStream*&) {
+    EXPECT_EQ(sender, View);
+    seen.push_back("image " + src);
+  });
+  View->SetOnScript([&](TObject* sender, const std::string& name, const std::string& language,
+                       const std::string& script) {
+    EXPECT_EQ(sender, View);
+    seen.push_back("script " + name + "|" + language + "|" + script);
+  });
+  ThvPanel* made = nullptr;
+  View->SetOnPanelCreate([&](TObject* sender, const std::string& name, const std::string& type,
+                            const std::string& src, ThvPanel* panel) {
+    EXPECT_EQ(sender, View);
+    made = panel;
+    seen.push_back("panel " + name + "|" + type + "|" + src);
+  });
+  View->SetOnPanelDestroy([&](TObject* sender, ThvPanel* panel) {
+    EXPECT_EQ(sender, View);
+    EXPECT_EQ(panel, made);
+    seen.push_back("panel gone");
+  });
+  View->LoadFromFile(page);
+  EXPECT_EQ(seen, (std::vector<std::string>{"script s|x|run()", "panel p|t|u.dat", "image pic.gif"}));
+  ASSERT_NE(made, nullptr);
+  seen.clear();
+  View->EmptyDocument();
+  EXPECT_EQ(seen, std::vector<std::string>{"panel gone"});
+}
+
 namespace {
 
 // A form whose layout holds a viewer with its colours, options, character set and two events
