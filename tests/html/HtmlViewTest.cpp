@@ -1231,18 +1231,18 @@ TEST_F(HtmlViewTest, EventsSetOnTheViewerReachTheDocumentItLoads) {
     EXPECT_EQ(sender, View);
     seen.push_back("image " + src);
   });
-  View->SetOnScript([&](TObject* sender, const std::string& name, const std::string& language,
-                       const std::string& script) {
-    EXPECT_EQ(sender, View);
-    seen.push_back("script " + name + "|" + language + "|" + script);
-  });
+  View->SetOnScript(
+      [&](TObject* sender, const std::string& name, const std::string& language, const std::string& script) {
+        EXPECT_EQ(sender, View);
+        seen.push_back("script " + name + "|" + language + "|" + script);
+      });
   ThvPanel* made = nullptr;
-  View->SetOnPanelCreate([&](TObject* sender, const std::string& name, const std::string& type,
-                            const std::string& src, ThvPanel* panel) {
-    EXPECT_EQ(sender, View);
-    made = panel;
-    seen.push_back("panel " + name + "|" + type + "|" + src);
-  });
+  View->SetOnPanelCreate(
+      [&](TObject* sender, const std::string& name, const std::string& type, const std::string& src, ThvPanel* panel) {
+        EXPECT_EQ(sender, View);
+        made = panel;
+        seen.push_back("panel " + name + "|" + type + "|" + src);
+      });
   View->SetOnPanelDestroy([&](TObject* sender, ThvPanel* panel) {
     EXPECT_EQ(sender, View);
     EXPECT_EQ(panel, made);
