@@ -83,6 +83,16 @@ class HtmlViewTest : public ::testing::Test {
     DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
     Application->ProcessMessages();
   }
+  // A left-button drag from one point of a control to another, the button let go at the end.
+  void DragAcross(TWinControl* on, POINT from, POINT to) {
+    ClientToScreen(on->Handle(), &from);
+    ClientToScreen(on->Handle(), &to);
+    DeliverMouseInput(from, TMouseInput::Move);
+    DeliverMouseInput(from, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput(to, TMouseInput::Move);
+    DeliverMouseInput(to, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+  }
   // The paint-panel point of a document position.
   POINT PointOf(int32_t position) {
     int32_t x = 0, y = 0;
@@ -458,14 +468,7 @@ TEST_F(HtmlViewTest, ADragSelectsTextAndFollowsNoLink) {
   Page("next.htm", "<p>next");
   View->LoadFromFile(page);
   const POINT from = PointOf(0), to = PointOf(5);
-  POINT a = from, b = to;
-  ClientToScreen(View->PaintPanel()->Handle(), &a);
-  ClientToScreen(View->PaintPanel()->Handle(), &b);
-  DeliverMouseInput(a, TMouseInput::Move);
-  DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
-  DeliverMouseInput(b, TMouseInput::Move);
-  DeliverMouseInput(b, TMouseInput::Up, VK_LBUTTON);
-  Application->ProcessMessages();
+  DragAcross(View->PaintPanel(), from, to);
   EXPECT_EQ(View->CurrentFile(), page);
   EXPECT_EQ(View->SelectedText(), u"abcde");
 }
@@ -1079,14 +1082,7 @@ TEST_F(HtmlViewTest, ShiftClickSelectsFromTheCaretAndFollowsNoLink) {
   EXPECT_EQ(View->SelectedText(), u"pha beta ga");
   EXPECT_EQ(View->CurrentFile(), page);
   // A drag from 0 to 5 leaves the caret at 5: Shift+click at 9 selects 5 to 9.
-  POINT a = PointOf(0), b = PointOf(5);
-  ClientToScreen(View->PaintPanel()->Handle(), &a);
-  ClientToScreen(View->PaintPanel()->Handle(), &b);
-  DeliverMouseInput(a, TMouseInput::Move);
-  DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
-  DeliverMouseInput(b, TMouseInput::Move);
-  DeliverMouseInput(b, TMouseInput::Up, VK_LBUTTON);
-  Application->ProcessMessages();
+  DragAcross(View->PaintPanel(), PointOf(0), PointOf(5));
   EXPECT_EQ(View->CaretPosition(), 5);
   shiftClick(9);
   EXPECT_EQ(View->SelectedText(), u" bet");
@@ -1342,14 +1338,7 @@ TEST_F(HtmlViewTest, ADragOverThePageReachesTheViewersDragEvents) {
   // Well apart from any click before, so that the press is no double click.
   SetTestClock(true);
   AdvanceTestClock(1000);
-  POINT a{20, 20}, b{150, 60};
-  ClientToScreen(Form->Handle(), &a);
-  ClientToScreen(Form->Handle(), &b);
-  DeliverMouseInput(a, TMouseInput::Move);
-  DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
-  DeliverMouseInput(b, TMouseInput::Move);
-  DeliverMouseInput(b, TMouseInput::Up, VK_LBUTTON);
-  Application->ProcessMessages();
+  DragAcross(Form, POINT{20, 20}, POINT{150, 60});
   SetTestClock(false);
   const std::string point = std::to_string(50 - inset) + "," + std::to_string(60 - inset);
   EXPECT_EQ(seen, (std::vector<std::string>{"over 0 " + point, "drop " + point}));
