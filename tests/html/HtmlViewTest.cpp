@@ -93,6 +93,13 @@ class HtmlViewTest : public ::testing::Test {
     DeliverMouseInput(to, TMouseInput::Up, VK_LBUTTON);
     Application->ProcessMessages();
   }
+  // The picture painted at a document point, or none.
+  TImageObj* ImageAt(int32_t x, int32_t y) {
+    View->PaintPanel()->Update();
+    TObject* obj = nullptr;
+    int32_t objX = 0, objY = 0;
+    return View->Document()->ObjectAt(x, y, obj, objX, objY) ? dynamic_cast<TImageObj*>(obj) : nullptr;
+  }
   // The paint-panel point of a document position.
   POINT PointOf(int32_t position) {
     int32_t x = 0, y = 0;
@@ -1018,11 +1025,7 @@ TEST_F(HtmlViewTest, AClickOnAPictureInputSubmitsItsFormWithThePoint) {
   View->OnFormSubmit = [&](TObject*, const std::string& action, const std::string&, const std::string&,
                            const std::string&,
                            TStringList* results) { submitted.push_back(action + " " + results->Text()); };
-  View->PaintPanel()->Update();
-  TObject* obj = nullptr;
-  int32_t objX = 0, objY = 0;
-  ASSERT_TRUE(View->Document()->ObjectAt(20, 15, obj, objX, objY));
-  auto* image = dynamic_cast<TImageObj*>(obj);
+  TImageObj* image = ImageAt(20, 15);
   ASSERT_NE(image, nullptr);
   ClickAt(image->DrawnX + 7, image->DrawnY - View->TopY() + 4);
   EXPECT_EQ(submitted, std::vector<std::string>{"go.htm p.x=7\r\np.y=4\r\n"});
@@ -1149,11 +1152,7 @@ TEST_F(HtmlViewTest, AnActivePictureShowsItsHoverAndPressedFrames) {
   std::ofstream(Folder + "/three.gif", std::ios::binary)
       .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
   View->LoadFromFile(Page("active.htm", "<img src=\"three.gif\" active>"));
-  View->PaintPanel()->Update();
-  TObject* obj = nullptr;
-  int32_t objX = 0, objY = 0;
-  ASSERT_TRUE(View->Document()->ObjectAt(20, 15, obj, objX, objY));
-  auto* image = dynamic_cast<TImageObj*>(obj);
+  TImageObj* image = ImageAt(20, 15);
   ASSERT_NE(image, nullptr);
   auto* picture = dynamic_cast<TGIFImage*>(image->Image);
   ASSERT_NE(picture, nullptr);
