@@ -590,19 +590,22 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   if (!obj) return;
   const int32_t width = obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
   const int32_t bottom = y + obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+  // The float stands at the edge the section's own block sees (its margins and padding count);
+  // its record has no owner, so that every section of the cell flows around it.
   TObject* const owner = floats->CurrentOwner;
-  floats->CurrentOwner = nullptr;
   int32_t index = 0;
   IndentRec* rec = nullptr;
   if (obj->ObjAlign == ALeft) {
     const int32_t left = floats->LeftIndent(y);
     obj->Indent = left + obj->HSpaceLeft - floats->LeftEdge;
+    floats->CurrentOwner = nullptr;
     index = floats->AddLeft(left + width - floats->LeftEdge, y);
     rec = static_cast<IndentRec*>(floats->Lefts->Items(index));
   } else if (obj->ObjAlign == ARight) {
     // Records count from the manager's left edge, whichever side they stand on.
     const int32_t right = floats->RightSide(y);
     obj->Indent = right + obj->HSpaceLeft - width - floats->LeftEdge;
+    floats->CurrentOwner = nullptr;
     index = floats->AddRight(right - width - floats->LeftEdge, y);
     rec = static_cast<IndentRec*>(floats->Rights->Items(index));
   }

@@ -421,7 +421,9 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
     LineRec* line = newLine();
     line->FirstDraw = Document->InlineList->Count() > 0;
     const int32_t s = l.LineStart;
-    bool objectsOnly = !(n == 1 && Text[static_cast<size_t>(s)] == BrkCh);
+    // A preformatted line that holds only the section's closing blank is an empty line of the
+    // text: it keeps the height of its font.
+    bool objectsOnly = !(n == 1 && (Text[static_cast<size_t>(s)] == BrkCh || (IsPreformatted() && s == last)));
     for (int32_t k = 0; k < n && objectsOnly; ++k) {
       const char16_t c = Text[static_cast<size_t>(s + k)];
       if (!(c == FmCtl || c == ImgPan || c == BrkCh || (s + k == last && IsBlank(c)))) objectsOnly = false;

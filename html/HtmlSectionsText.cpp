@@ -48,7 +48,7 @@ void TFontObj::ReplaceFontObject(TMyFont* font) {
 
 void TFontObj::SetFont(const ThtFontInfo& info) {
   Font->SetName(info.Name);
-  Font->SetHeight(-RoundInt(ScreenDpi() * info.Size / 72));
+  Font->SetHeight(-FontPixelHeight(info.Size));
   Font->SetStyle(TFontStyles::FromBits(info.Style));
   Font->BackgroundColor = info.Background;
   Font->SetColor(static_cast<TColor>(info.Color));

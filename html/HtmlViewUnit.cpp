@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
@@ -47,7 +48,9 @@ void QueueFormSubmit(THtmlPageView* Sender, const std::string& Action, const std
 void ScrollIntoView(THtmlPageView* viewer, TObject* focused) {
   if (viewer) viewer->ScrollIntoView(focused);
 }
-void FormControlMouseMove(THtmlPageView*, TFormControlObj*, uint32_t, int32_t, int32_t) {}
+void FormControlMouseMove(THtmlPageView* viewer, TFormControlObj* control, uint32_t shift, int32_t X, int32_t Y) {
+  if (viewer) viewer->FormControlMouseMove(control, static_cast<TShiftState>(shift), X, Y);
+}
 void KeyDownHandler(THtmlPageView* viewer, uint16_t& key, uint32_t shift) {
   if (viewer) viewer->KeyDownHandler(key, static_cast<TShiftState>(shift));
 }
@@ -90,14 +93,15 @@ std::string LinkExtension(const std::string& name) {
   return LowerAscii(file.substr(dot));
 }
 
-// Links to these are pages; the first five characters decide (".htmlx" is ".html").
-bool IsPageExtension(const std::string& ext) {
+// What a followed link to a file with this extension shows; the first five characters decide
+// (".htmlx" is ".html", ".htmx" is nothing).
+enum class TLinkKind { Page, Picture, Nothing };
+TLinkKind LinkKindOf(const std::string& ext) {
   const std::string head = ext.substr(0, 5);
-  return head == ".htm" || head == ".html" || head == ".shtm" || head == ".php" || head == ".asp" ||
-         head == ".txt" || head.empty();
-}
-bool IsPictureExtension(const std::string& ext) {
-  return ext == ".gif" || ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp";
+  if (head == ".htm" || head == ".html") return TLinkKind::Page;
+  if (head == ".bmp" || head == ".gif" || head == ".jpg" || head == ".jpeg" || head == ".png")
+    return TLinkKind::Picture;
+  return TLinkKind::Nothing;
 }
 
 // HTML for a picture page: the name's markup characters escaped.
@@ -160,7 +164,8 @@ void TPaintPanel::WndProc(TMessage& message) {
       message.Result = 1;
       return;
     case WM_LBUTTONDBLCLK:
-      FViewer->SelectWordAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
+      FViewer->SelectWordAt(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam),
+                            MouseShiftState(message.WParam));
       message.Result = 0;
       return;
     case WM_MOUSEWHEEL:
@@ -195,6 +200,22 @@ void TPaintPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
   if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
   TCustomControl::MouseUp(button, shift, x, y);
   FViewer->MouseUpHandler(button, shift, x, y);
+}
+
+void TPaintPanel::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  if (!FViewer->OnDragOver) {
+    TCustomControl::DragOver(source, x, y, state, accept);
+    return;
+  }
+  accept = true;
+  FViewer->OnDragOver(FViewer, source, x, y, state, accept);
+}
+
+void TPaintPanel::DragDrop(TObject* source, int x, int y) {
+  if (FViewer->OnDragDrop)
+    FViewer->OnDragDrop(FViewer, source, x, y);
+  else
+    TCustomControl::DragDrop(source, x, y);
 }
 
 // ---- the viewer ----
@@ -262,27 +283,33 @@ void THtmlPageView::LoadFromFile(const std::string& FileName) {
   // A link's "\" is read as "/".
   std::string name = FileName;
   std::replace(name.begin(), name.end(), '\\', '/');
-  const std::string oldFile = FCurrentFile;
+  const uint8_t kind = LowerAscii(LinkExtension(name)) == ".txt" ? 1 : 0;
+  const std::string oldFile = FCurrentFile, oldTitle = FDocTitle;
   const TTopPosition oldTop = EncodedTopPosition();
   const uint8_t oldKind = FCurrentKind;
-  const uint8_t kind = LowerAscii(LinkExtension(name)) == ".txt" ? 1 : 0;
+  std::unique_ptr<TFreeList> formValues(SaveFormData());
   LoadDocument(name, kind);
-  if (FCurrentFile != oldFile || FCurrentKind != oldKind) AddHistoryEntry(oldFile, oldTop);
+  if (FCurrentFile != oldFile || FCurrentKind != oldKind)
+    AddHistoryEntry(oldFile, oldTitle, oldKind, formValues.release(), oldTop);
 }
 
 void THtmlPageView::ShowImageFile(const std::string& FileName) {
   if (FProcessing || FileName.empty()) return;
-  const std::string oldFile = FCurrentFile;
+  const std::string oldFile = FCurrentFile, oldTitle = FDocTitle;
   const TTopPosition oldTop = EncodedTopPosition();
   const uint8_t oldKind = FCurrentKind;
+  std::unique_ptr<TFreeList> formValues(SaveFormData());
   LoadDocument(FileName, 2);
-  if (FCurrentFile != oldFile || FCurrentKind != oldKind) AddHistoryEntry(oldFile, oldTop);
+  if (FCurrentFile != oldFile || FCurrentKind != oldKind)
+    AddHistoryEntry(oldFile, oldTitle, oldKind, formValues.release(), oldTop);
 }
 
 void THtmlPageView::LoadTextFile(const std::string& FileName) {
   if (FProcessing || FileName.empty()) return;
   LoadDocument(FileName, 1);
 }
+
+TFreeList* THtmlPageView::SaveFormData() { return FDocument ? FDocument->SaveFormData() : nullptr; }
 
 void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
   // A name is cut at "#" only when the whole name is no existing file.
@@ -311,37 +338,14 @@ void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
   PrepareNewDocument();
   FDocument->ProgressBase = 75;
   FSelAnchor = -1;
+  FCaretPosition = 0;
   const std::string oldFile = FCurrentFile;
   FCurrentFile = ExpandFileName(file);
   FCurrentKind = kind;
-  struct TFinish {
-    THtmlPageView* View;
-    const std::string& OldFile;
-    const std::string& Fragment;
-    bool HasFragment;
-    ~TFinish() {
-      View->FDocTitle = Parser().Title;
-      View->FBaseUrl = Parser().BaseUrl;
-      View->FBaseTarget = Parser().BaseTarget;
-      if (View->OnParseEnd) View->OnParseEnd(View);
-      try {
-        View->FDocument->LoadBackgroundImage();
-        View->LayoutDocument();
-      } catch (...) {
-      }
-      View->MarkVisitedLinks();
-      if (!(HasFragment && !Fragment.empty() && View->PositionTo(Fragment)) && View->FCurrentFile != OldFile) {
-        View->ScrollToY(0);
-        View->FHScrollBar->SetPosition(0);
-      } else if (View->FCurrentFile == OldFile) {
-        View->ScrollToY(View->TopY());
-      }
-      View->FLayingOut = false;
-      View->FPaintPanel->Invalidate();
-    }
-  };
-  {
-    TFinish finish{this, oldFile, fragment, hasFragment};
+  // Reading and parsing, then the steps that always follow them; the first failure passes on
+  // once the viewer is in order again.
+  std::exception_ptr failure;
+  try {
     Parser().Title.clear();
     Parser().BaseUrl.clear();
     Parser().BaseTarget.clear();
@@ -352,16 +356,53 @@ void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
       if (!FDocumentSource.empty())
         stream.ReadBuffer(FDocumentSource.data(), static_cast<int32_t>(FDocumentSource.size()));
     }
+    if (OnParseBegin) OnParseBegin(this, FDocumentSource);
     if (kind == 0) {
-      ParseHtmlDocument(FDocumentSource, FDocument.get(), {}, TMetaType::Bind<&THtmlPageView::MetaSeen>(this), this, {},
-                        {});
+      // Any sound of the page before stops.
+      if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
+      ParseHtmlDocument(FDocumentSource, FDocument.get(), OnLink, TMetaType::Bind<&THtmlPageView::MetaSeen>(this), this,
+                        OnSoundRequest, OnInclude);
     } else if (kind == 1) {
       ParseTextDocument(FDocumentSource, FDocument.get());
     } else {
       ParseHtmlDocument(PicturePage(FCurrentFile), FDocument.get(), {}, {}, this, {}, {});
     }
+  } catch (...) {
+    failure = std::current_exception();
   }
+  try {
+    FinishLoad();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  MarkVisitedLinks();
+  if (!(hasFragment && !fragment.empty() && PositionTo(fragment)) && FCurrentFile != oldFile) {
+    ScrollToY(0);
+    FHScrollBar->SetPosition(0);
+  } else if (FCurrentFile == oldFile) {
+    ScrollToY(TopY());
+  }
+  FLayingOut = false;
+  FPaintPanel->Invalidate();
+  if (failure) std::rethrow_exception(failure);
   if (FMetaRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FMetaRefreshDelay, FMetaRefreshUrl);
+}
+
+void THtmlPageView::FinishLoad() {
+  FDocTitle = Parser().Title;
+  FBaseUrl = Parser().BaseUrl;
+  FBaseTarget = Parser().BaseTarget;
+  if (OnParseEnd) OnParseEnd(this);
+  try {
+    FDocument->LoadBackgroundImage();
+    LayoutDocument();
+  } catch (...) {
+    // Nothing half laid out is shown or hit-tested.
+    FDocument->ClearDocument();
+    FDocHeight = FDocWidth = 0;
+    AdjustScrollBars();
+    throw;
+  }
 }
 
 void THtmlPageView::PrepareNewDocument() {
@@ -403,11 +444,14 @@ void THtmlPageView::EmptyDocument() {
   FVScrollBar->SetVisible(false);
   FHScrollBar->SetVisible(false);
   FSelAnchor = -1;
+  FCaretPosition = 0;
+  if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
   Invalidate();
   FPaintPanel->Invalidate();
 }
 
-void THtmlPageView::MetaSeen(TObject*, const std::string& httpEq, const std::string&, const std::string& content) {
+void THtmlPageView::MetaSeen(TObject*, const std::string& httpEq, const std::string& name, const std::string& content) {
+  if (OnMeta) OnMeta(this, httpEq, name, content);
   if (!OnMetaRefresh || !SameText(httpEq, "refresh")) return;
   const size_t semicolon = content.find(';');
   const std::string number = Trim(content.substr(0, semicolon));
@@ -925,6 +969,8 @@ int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
 }
 
 void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  // The viewer's own OnMouseDown, in paint-panel terms.
+  TWinControl::MouseDown(button, shift, x, y);
   if (CanFocus() && !Focused()) SetFocus();
   FLinkFollowed = false;
   if (FPanScrolling) {
@@ -942,41 +988,58 @@ void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int
   FDragged = false;
   FDownX = x;
   FDownY = y;
-  if (FNoSelect) return;
-  const int32_t position = PositionAtPoint(x, y);
-  if (position < 0) return;
-  if ((shift & ssShift) && FSelAnchor >= 0) {
-    FDocument->SelectionStart = std::min(FSelAnchor, position);
-    FDocument->SelectionEnd = std::max(FSelAnchor, position);
-  } else {
+  // With htNoLinkHilite a press on a link selects nothing by dragging.
+  FDragSelecting = !((FOptions & htNoLinkHilite) && !LinkAtPoint(x, y).empty());
+  if (!FNoSelect) {
+    const int32_t position = PositionAtPoint(x, y);
     FSelAnchor = position;
-    FDocument->SelectionStart = FDocument->SelectionEnd = position;
+    if (position >= 0) {
+      if (shift & ssShift) {
+        // Shift+click selects from the caret to the point.
+        FDocument->SelectionStart = std::min(FCaretPosition, position);
+        FDocument->SelectionEnd = std::max(FCaretPosition, position);
+      } else {
+        FDocument->SelectionStart = FDocument->SelectionEnd = position;
+        FCaretPosition = position;
+      }
+      FPaintPanel->Invalidate();
+    }
   }
-  FPaintPanel->Invalidate();
+  FDocument->SetImageHoverPressed(true);
 }
 
 void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
+  TWinControl::MouseMove(shift, x, y);
   if (FPanScrolling) {
     if (std::abs(y - FPanStartY) > kPanDeadZone) StartAutoScroll();
     return;
   }
-  const std::string link = LinkAtPoint(x, y);
-  TCursor cursor = link.empty() ? static_cast<TCursor>(crIBeam) : static_cast<TCursor>(LinkCursor);
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  const uint8_t flags =
+      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title);
+  const std::string link = (flags & 1) && target ? target->Url : std::string();
+  delete target;
+  FTitleUnderMouse = flags & 4 ? title : std::string();
+  const bool onLink = !link.empty() || (flags & 2);
+  TCursor cursor = onLink ? static_cast<TCursor>(LinkCursor) : static_cast<TCursor>(crIBeam);
   if (OnImageClick || OnImageOver) {
     TObject* obj = nullptr;
     int32_t objX = 0, objY = 0;
     if (ObjectAtPoint(x, y, obj, objX, objY)) {
-      if (link.empty()) cursor = crArrow;
+      if (!onLink) cursor = crArrow;
       if (OnImageOver) OnImageOver(this, obj, shift, objX, objY);
     }
   }
   FPaintPanel->SetCursor(cursor);
+  // The hover tick watches for the mouse leaving a link or an ACTIVE picture.
+  FHoverTimer->SetEnabled(onLink || FDocument->HoverImage);
   if (link != FHotSpot) {
     FHotSpot = link;
     if (OnHotSpotCovered) OnHotSpotCovered(this, link);
   }
-  FHoverTimer->SetEnabled(true);
-  if (!FLeftDown || FNoSelect) return;
+  if (!FLeftDown || FNoSelect || !FDragSelecting) return;
   if (std::abs(x - FDownX) > 2 || std::abs(y - FDownY) > 2) FDragged = true;
   if (!FDragged) return;
   // Past the top or bottom the page scrolls on its own while the button is held.
@@ -985,11 +1048,12 @@ void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
 }
 
 void THtmlPageView::ExtendSelection(int32_t x, int32_t y) {
-  if (FSelAnchor < 0 || FNoSelect) return;
+  if (!FDragSelecting || FSelAnchor < 0 || FNoSelect) return;
   const int32_t position = PositionAtPoint(x, std::clamp(y, 0, Height()));
   if (position < 0) return;
   FDocument->SelectionStart = std::min(FSelAnchor, position);
   FDocument->SelectionEnd = std::max(FSelAnchor, position);
+  FCaretPosition = position;
   FPaintPanel->Invalidate();
 }
 
@@ -999,6 +1063,7 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32
     if (!(button == mbMiddle && y == FPanStartY)) EndPan();
     return;
   }
+  TWinControl::MouseUp(button, shift, x, y);
   TObject* obj = nullptr;
   int32_t objX = 0, objY = 0;
   const bool onObject = (OnImageClick || OnRightClick) && ObjectAtPoint(x, y, obj, objX, objY);
@@ -1027,16 +1092,29 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32
     FHoverTimer->SetEnabled(true);
     return;
   }
-  if (button != mbLeft || !FLeftDown) return;
-  FLeftDown = false;
+  if (button != mbLeft) return;
+  const bool wasDown = std::exchange(FLeftDown, false);
   FAutoScrollTimer->SetEnabled(false);
+  FDocument->SetImageHoverPressed(false);
+  // Shift+click made its selection at the press; its release follows nothing.
+  if (shift & ssShift) return;
+  if (FDragged) ExtendSelection(x, y);
+  FDragSelecting = false;
   // A click that ended a drag selection follows no link.
-  if (FDragged && FDocument->SelectionEnd > FDocument->SelectionStart) return;
-  const std::string link = LinkAtPoint(x, y);
+  if (!wasDown || FDocument->SelectionEnd > FDocument->SelectionStart) return;
+  TUrlTarget* target = nullptr;
+  TFormControlObj* control = nullptr;
+  std::string title;
+  const uint8_t flags =
+      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title);
+  const std::string link = (flags & 1) && target ? target->Url : std::string();
+  delete target;
+  if (flags & 2) {
+    // A picture that submits its form, with the point clicked in it.
+    if (auto* button = dynamic_cast<TImageFormControlObj*>(control)) button->ImageClick(nullptr);
+    return;
+  }
   if (link.empty()) return;
-  bool handled = false;
-  if (OnHotSpotClick) OnHotSpotClick(this, link, handled);
-  if (handled) return;
   FLinkFollowed = true;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
   QueueLinkAction(link);
@@ -1087,16 +1165,16 @@ void THtmlPageView::AutoScrollTick(TObject*) {
 }
 
 void THtmlPageView::HoverTimerTick(TObject*) {
-  FHoverTimer->SetEnabled(false);
-  if (!FPaintPanel->HandleAllocated()) return;
-  POINT p{};
-  GetCursorPos(&p);
-  ::ScreenToClient(FPaintPanel->Handle(), &p);
-  if (p.x >= 0 && p.y >= 0 && p.x < FPaintPanel->Width() && p.y < FPaintPanel->Height()) {
-    FHoverTimer->SetEnabled(true);
+  if (!FPaintPanel->HandleAllocated()) {
+    FHoverTimer->SetEnabled(false);
     return;
   }
-  // The mouse left the control: nothing is covered any more.
+  POINT p{};
+  GetCursorPos(&p);
+  if (WindowFromPoint(p) == FPaintPanel->Handle()) return;
+  // The mouse left the page: no link or picture is hovered, nothing is covered.
+  FDocument->ClearHover();
+  FHoverTimer->SetEnabled(false);
   if (!FHotSpot.empty()) {
     FHotSpot.clear();
     if (OnHotSpotCovered) OnHotSpotCovered(this, "");
@@ -1120,20 +1198,24 @@ bool THtmlPageView::WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& 
   return true;
 }
 
-void THtmlPageView::SelectWordAt(int32_t x, int32_t y) {
+void THtmlPageView::SelectWordAt(int32_t x, int32_t y, TShiftState shift) {
+  FDocument->SetImageHoverPressed(true);
   // Right after a followed link the page under the mouse is a new one: nothing to select.
-  if (FNoSelect || FLinkFollowed) {
+  if (FProcessing || FLinkFollowed) {
     FLinkFollowed = false;
     return;
   }
   std::u16string word;
   int32_t first = 0, last = 0;
-  if (!WordAt(x, y, word, first, last)) return;
-  FDocument->SelectionStart = first;
-  FDocument->SelectionEnd = last;
-  FSelAnchor = first;
-  FLeftDown = false;
-  FPaintPanel->Invalidate();
+  if (!FNoSelect && WordAt(x, y, word, first, last)) {
+    FDocument->SelectionStart = first;
+    FDocument->SelectionEnd = last;
+    FSelAnchor = first;
+    FCaretPosition = first;
+    FLeftDown = false;
+    FPaintPanel->Invalidate();
+  }
+  if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift, x, y);
 }
 
 void THtmlPageView::QueueLinkAction(const std::string& url) {
@@ -1171,8 +1253,12 @@ void THtmlPageView::PostedMessage(TMessage& message) {
 
 void THtmlPageView::FollowLink(const std::string& url) {
   if (url.empty()) return;
+  bool handled = false;
+  if (OnHotSpotClick) OnHotSpotClick(this, url, handled);
+  if (handled) return;
+  const TTopPosition oldTop = EncodedTopPosition();
   if (url[0] == '#') {
-    if (PositionTo(url.substr(1))) AddVisited(FCurrentFile + url);
+    if (PositionTo(url.substr(1))) AddHistoryEntry(FCurrentFile, FDocTitle, FCurrentKind, nullptr, oldTop);
     return;
   }
   // Other schemes have no meaning for a local viewer.
@@ -1180,20 +1266,43 @@ void THtmlPageView::FollowLink(const std::string& url) {
   const size_t hash = url.find('#');
   const std::string fragment = hash == std::string::npos ? "" : url.substr(hash);
   const std::string file = ExpandLinkName(url.substr(0, hash));
+  const TLinkKind kind = LinkKindOf(LinkExtension(file));
+  if (kind == TLinkKind::Nothing) return;
+  if (kind == TLinkKind::Page && file == FCurrentFile) {
+    // The shown page: only a name in it moves the view.
+    if (!fragment.empty() && PositionTo(fragment.substr(1)))
+      AddHistoryEntry(FCurrentFile, FDocTitle, FCurrentKind, nullptr, oldTop);
+    return;
+  }
   if (!FileExists(file)) {
     Application->MessageBox("Can't locate file: " + file, Application->Title(), MB_OK | MB_ICONERROR);
     return;
   }
-  const std::string ext = LinkExtension(file);
-  AddVisited(file);
-  if (IsPictureExtension(ext.substr(0, 5)) || IsPictureExtension(ext)) {
+  if (kind == TLinkKind::Picture) {
     ShowImageFile(file);
-  } else if (SameText(file, FCurrentFile) && !fragment.empty()) {
-    PositionTo(fragment.substr(1));
-  } else if (IsPageExtension(ext)) {
+    RememberVisited(file);
+  } else {
     LoadFromFile(file + fragment);
+    RememberVisited(file + fragment);
   }
   FPaintPanel->Invalidate();
+}
+
+void THtmlPageView::FormControlMouseMove(TFormControlObj* control, TShiftState shift, int32_t x, int32_t y) {
+  if (!control) return;
+  FTitleUnderMouse = control->Title;
+  TWinControl* window = control->WindowControl();
+  if (FTitleUnderMouse.empty() && window) {
+    // A control inside a link shows the link's title.
+    TUrlTarget* target = nullptr;
+    TFormControlObj* under = nullptr;
+    std::string title;
+    FDocument->LinkAt(MeasureCanvas(), x + window->Left() + FHScrollBar->Position(), y + window->Top() + TopY(), target,
+                      under, title);
+    delete target;
+    FTitleUnderMouse = title;
+  }
+  TWinControl::MouseMove(shift, x, y);
 }
 
 void THtmlPageView::ScrollIntoView(TObject* focused) {
@@ -1249,83 +1358,117 @@ std::string THtmlPageView::DocumentText() {
 // ---- named positions, history, visited links ----
 
 bool THtmlPageView::PositionTo(const std::string& Name) {
-  if (Name.empty()) return false;
+  std::string name = Name;
+  if (!name.empty() && name[0] == '#') name.erase(0, 1);
+  if (name.empty()) return false;
   TIDNameList* names = FDocument->IDNameList;
-  const int32_t index = names->IndexOf(UpperCase(Name));
+  const int32_t index = names->IndexOf(UpperCase(name));
   if (index < 0) return false;
-  auto* object = dynamic_cast<TIDObject*>(names->Objects(index));
-  if (!object) return false;
-  ScrollToY(object->GetYPosition());
+  if (auto* object = dynamic_cast<TIDObject*>(names->Objects(index))) ScrollToY(object->GetYPosition());
+  FHScrollBar->SetPosition(0);
+  RememberVisited(FCurrentFile + "#" + name);
   return true;
 }
 
-void THtmlPageView::AddVisited(const std::string& name) {
-  if (FVisitedMaxCount <= 0) return;
-  const std::string expanded = ExpandLinkName(name);
-  FVisited.erase(std::remove_if(FVisited.begin(), FVisited.end(),
-                                [&](const std::string& v) { return SameText(v, expanded); }),
-                 FVisited.end());
-  FVisited.insert(FVisited.begin(), expanded);
-  if (static_cast<int32_t>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
+std::string THtmlPageView::AbsoluteLink(const std::string& url) const {
+  return !url.empty() && url[0] == '#' ? FCurrentFile + url : ExpandLinkName(url);
 }
 
-bool THtmlPageView::Visited(const std::string& name) const {
-  const std::string expanded = ExpandLinkName(name);
-  return std::any_of(FVisited.begin(), FVisited.end(), [&](const std::string& v) { return SameText(v, expanded); });
+void THtmlPageView::RememberVisited(const std::string& URL) {
+  if (FVisitedMaxCount == 0) return;
+  const auto found =
+      std::find_if(FVisitedList.begin(), FVisitedList.end(), [&](const std::string& v) { return SameText(v, URL); });
+  if (found == FVisitedList.begin() && found != FVisitedList.end()) return;
+  if (found != FVisitedList.end()) {
+    FVisitedList.erase(found);
+  } else {
+    // A new target: the links to it show visited at once.
+    TList* fonts = FDocument->LinkFonts;
+    bool marked = false;
+    for (int32_t i = 0; i < fonts->Count(); ++i) {
+      auto* run = static_cast<TFontObj*>(fonts->Items(i));
+      const std::string url = run->LinkUrl();
+      if (url.empty() || !SameText(AbsoluteLink(url), URL)) continue;
+      run->MarkVisited(true);
+      marked = true;
+    }
+    if (marked) FPaintPanel->Invalidate();
+  }
+  FVisitedList.insert(FVisitedList.begin(), URL);
+  if (static_cast<int32_t>(FVisitedList.size()) > FVisitedMaxCount)
+    FVisitedList.resize(static_cast<size_t>(FVisitedMaxCount));
 }
 
 void THtmlPageView::MarkVisitedLinks() {
-  if (FVisited.empty()) return;
+  if (FVisitedMaxCount == 0 || FVisitedList.empty()) return;
   TList* fonts = FDocument->LinkFonts;
   for (int32_t i = 0; i < fonts->Count(); ++i) {
     auto* run = static_cast<TFontObj*>(fonts->Items(i));
-    TUrlTarget* target = FontObjUrlTarget(run);
-    if (!target || target->Url.empty()) continue;
-    const std::string url = target->Url;
-    const std::string name = url[0] == '#' ? FCurrentFile + url : url.substr(0, url.find('#'));
-    run->MarkVisited(Visited(name));
+    const std::string url = AbsoluteLink(run->LinkUrl());
+    if (std::any_of(FVisitedList.begin(), FVisitedList.end(), [&](const std::string& v) { return SameText(v, url); }))
+      run->MarkVisited(true);
   }
 }
 
-void THtmlPageView::AddHistoryEntry(const std::string& file, const TTopPosition& position) {
-  if (FHistoryMaxCount <= 0 || file.empty()) return;
-  // A new page drops the entries ahead of the current one.
+void THtmlPageView::AddHistoryEntry(const std::string& oldName, const std::string& oldTitle, uint8_t oldKind,
+                                    TFreeList* formValues, const TTopPosition& oldPosition) {
+  std::unique_ptr<TFreeList> values(formValues);
+  const TTopPosition top = EncodedTopPosition();
+  if (FHistoryMaxCount < 1 || FCurrentFile.empty() ||
+      (oldName == FCurrentFile && oldKind == FCurrentKind && oldPosition == top))
+    return;
+  // Leaving an older entry drops the newer ones: the entry left becomes the newest but one.
   if (FHistoryIndex > 0) {
-    FHistory.erase(FHistory.begin(), FHistory.begin() + FHistoryIndex);
-    FHistoryPositions.erase(FHistoryPositions.begin(), FHistoryPositions.begin() + FHistoryIndex);
+    const auto n = static_cast<std::ptrdiff_t>(FHistoryIndex);
+    FHistoryNames.erase(FHistoryNames.begin(), FHistoryNames.begin() + n);
+    FHistoryTitles.erase(FHistoryTitles.begin(), FHistoryTitles.begin() + n);
+    FHistoryEntries.erase(FHistoryEntries.begin(), FHistoryEntries.begin() + n);
     FHistoryIndex = 0;
   }
-  if (FHistory.empty()) {
-    FHistory.push_back(file);
-    FHistoryPositions.push_back(position);
-  } else {
-    FHistoryPositions[0] = position;
+  // Entry 0 described the document left; it is written as it stood when it was left.
+  if (!FHistoryNames.empty() && !oldName.empty()) {
+    FHistoryNames[0] = oldName;
+    FHistoryTitles[0] = oldTitle;
+    PositionObj& entry = *FHistoryEntries[0];
+    entry.EncodedPosition = oldPosition;
+    entry.DocKind = oldKind;
+    if (oldName != FCurrentFile) {
+      delete entry.SavedFormValues;
+      entry.SavedFormValues = values.release();
+    }
   }
-  FHistory.insert(FHistory.begin(), FCurrentFile);
-  FHistoryPositions.insert(FHistoryPositions.begin(), TTopPosition{});
-  while (static_cast<int32_t>(FHistory.size()) > FHistoryMaxCount) {
-    FHistory.pop_back();
-    FHistoryPositions.pop_back();
+  FHistoryNames.insert(FHistoryNames.begin(), FCurrentFile);
+  FHistoryTitles.insert(FHistoryTitles.begin(), FDocTitle);
+  FHistoryEntries.insert(FHistoryEntries.begin(), std::make_unique<PositionObj>(top, FCurrentKind));
+  if (static_cast<int32_t>(FHistoryNames.size()) > FHistoryMaxCount) {
+    const auto keep = static_cast<size_t>(FHistoryMaxCount);
+    FHistoryNames.resize(keep);
+    FHistoryTitles.resize(keep);
+    FHistoryEntries.resize(keep);
   }
   if (OnHistoryChange) OnHistoryChange(this);
 }
 
 void THtmlPageView::SetHistoryIndex(int32_t index) {
-  if (FProcessing || index < 0 || index >= static_cast<int32_t>(FHistory.size()) || index == FHistoryIndex) return;
-  FHistoryPositions[static_cast<size_t>(FHistoryIndex)] = EncodedTopPosition();
-  const std::string file = FHistory[static_cast<size_t>(index)];
-  const TTopPosition position = FHistoryPositions[static_cast<size_t>(index)];
+  if (FProcessing || index < 0 || index >= static_cast<int32_t>(FHistoryNames.size()) || index == FHistoryIndex) return;
+  // The entry left keeps where its top stands now.
+  FHistoryEntries[static_cast<size_t>(FHistoryIndex)]->EncodedPosition = EncodedTopPosition();
+  const std::string file = FHistoryNames[static_cast<size_t>(index)];
+  const PositionObj& entry = *FHistoryEntries[static_cast<size_t>(index)];
+  const TTopPosition position = entry.EncodedPosition;
+  const uint8_t kind = entry.DocKind;
   FHistoryIndex = index;
-  LoadDocument(file, 0);
+  if (file != FCurrentFile || kind != FCurrentKind) LoadDocument(file, kind);
   ScrollToEncoded(position);
   if (OnHistoryChange) OnHistoryChange(this);
 }
 
 void THtmlPageView::EmptyHistory() {
   // The shown page stays what it is: only the way back to earlier pages is forgotten.
-  const bool had = !FHistory.empty();
-  FHistory.clear();
-  FHistoryPositions.clear();
+  const bool had = !FHistoryNames.empty();
+  FHistoryNames.clear();
+  FHistoryTitles.clear();
+  FHistoryEntries.clear();
   FHistoryIndex = 0;
   if (had && OnHistoryChange) OnHistoryChange(this);
 }
@@ -1372,12 +1515,31 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
     TvwPrinter* Saved;
     ~TRestore() { SetCurrentVwPrinter(Saved); }
   } restore{saved};
+  // An event may change the top margin while the print runs; it is the viewer's own again after.
+  struct TMarginBack {
+    double& Margin;
+    double Value;
+    ~TMarginBack() { Margin = Value; }
+  } marginBack{FPrintMarginTop, FPrintMarginTop};
   int32_t pageNumber = 1;
   if (!FDocTitle.empty()) printer->Title = FDocTitle;
   printer->BeginDoc();
   bool ended = false;
   try {
     TCanvas* canvas = printer->GetCanvas();
+    // The canvas's tools as the job began: what the header and footer events and the margins'
+    // white-out change of them goes back after each.
+    TFont savedFont;
+    TPen savedPen;
+    TBrush savedBrush;
+    savedFont.Assign(canvas->Font());
+    savedPen.Assign(canvas->Pen());
+    savedBrush.Assign(canvas->Brush());
+    auto restoreTools = [&] {
+      canvas->Font()->Assign(&savedFont);
+      canvas->Pen()->Assign(&savedPen);
+      canvas->Brush()->Assign(&savedBrush);
+    };
     HDC dc = canvas->Handle();
     const int32_t dy = GetDeviceCaps(dc, LOGPIXELSY), dx = GetDeviceCaps(dc, LOGPIXELSX);
     // Logical units per inch: a larger scale prints larger.
@@ -1398,14 +1560,16 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
     const int32_t rd = static_cast<int32_t>(FPrintMarginRight / 2.54 * dx) - rightGap;
     const int32_t bwd = pageW - (ld + rd);
     const int32_t bw = MulDiv(bwd, w, dx);
-    const int32_t td = static_cast<int32_t>(FPrintMarginTop / 2.54 * dy) - offY;
-    const int32_t t = MulDiv(td, w, dy);
+    int32_t td = static_cast<int32_t>(FPrintMarginTop / 2.54 * dy) - offY;
+    int32_t t = MulDiv(td, w, dy);
     const int32_t bd = static_cast<int32_t>(FPrintMarginBottom / 2.54 * dy) - bottomGap;
-    const int32_t bhd = pageH - (td + bd);
-    const int32_t bh = MulDiv(bhd, w, dy);
+    int32_t bhd = pageH - (td + bd);
+    int32_t bh = MulDiv(bhd, w, dy);
     int32_t maxWidth = 0, position = 0;
     const int32_t docHeight = copy->Layout(canvas, 0, std::max(bw, 1), std::max(bh, 1), 0, maxWidth, position);
-    const TRect body = Rect(l, t, l + bw, t + bh);
+    TRect body = Rect(l, t, l + bw, t + bh);
+    // The page's clip in device pixels; a top margin changed during the print moves its top.
+    TRect clip = Rect(ld, td - 1, ld + bwd + 2, td + bhd + 2);
     auto selectClip = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
       HRGN region = CreateRectRgn(left, top, right, bottom);
       SelectClipRgn(dc, region);
@@ -1428,6 +1592,7 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
         selectClip(ld, MulDiv(y, dy, w) - 2, ld + bwd, td + bhd);
         pageBackground();
       }
+      restoreTools();
     };
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;
@@ -1437,6 +1602,10 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
     if (OnPrintHTMLHeader) headerViewer = MakeHeaderFooterViewer();
     if (OnPrintHTMLFooter) footerViewer = MakeHeaderFooterViewer();
     const int32_t paperH = MulDiv(pageH, w, dy);
+    // What the top margin's changes are measured from.
+    const int32_t baseT = t, baseTd = td, baseBhd = bhd, baseBh = bh;
+    const double startMarginTop = FPrintMarginTop;
+    double seenMarginTop = FPrintMarginTop;
     // One HTML header or footer: the handler fills the viewer; its document is copied, laid out
     // at the span's width and painted above the body (its last T units) or below it.
     auto htmlHeaderFooter = [&](bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event, int32_t page) {
@@ -1464,7 +1633,7 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
     for (; pageNumber <= toPage && !done; ++pageNumber) {
       copy->ScrollY = top - t;
       setMapping();
-      selectClip(ld, td - 1, ld + bwd + 2, td + bhd + 2);
+      selectClip(clip.left, clip.top, clip.right, clip.bottom);
       const int32_t x = pageNumber < fromPage ? 3 * bw + l : l;
       if (pageNumber >= fromPage && (FOptions & htPrintBackground)) pageBackground();
       bool first = true;
@@ -1507,6 +1676,9 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
       }
       SelectClipRgn(dc, nullptr);
       if (pageNumber >= fromPage) {
+        // The events draw with the job's pen, from the left top of their text.
+        canvas->Pen()->Assign(&savedPen);
+        const UINT oldAlign = SetTextAlign(dc, 0);
         if (OnPrintHeader) {
           SetWindowOrgEx(dc, 0, 0, nullptr);
           OnPrintHeader(this, canvas, pageNumber, MulDiv(pageW, w, dx), t, done);
@@ -1518,6 +1690,21 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
         SetWindowOrgEx(dc, 0, 0, nullptr);
         htmlHeaderFooter(false, headerViewer.get(), OnPrintHTMLHeader, pageNumber);
         htmlHeaderFooter(true, footerViewer.get(), OnPrintHTMLFooter, pageNumber);
+        SetTextAlign(dc, oldAlign);
+        restoreTools();
+      }
+      // A top margin an event changed takes effect from the next page on.
+      if (FPrintMarginTop != seenMarginTop) {
+        const double delta = FPrintMarginTop - startMarginTop;
+        const auto deviceDelta = static_cast<int32_t>(delta / 2.54 * dy);
+        const auto logicalDelta = static_cast<int32_t>(delta / 2.54 * w);
+        t = baseT + logicalDelta;
+        td = baseTd + deviceDelta;
+        bhd = baseBhd - deviceDelta;
+        bh = baseBh - logicalDelta;
+        body = Rect(l, t, l + bw, t + bh);
+        clip = Rect(ld, td, ld + bwd + 2, td + bhd);
+        seenMarginTop = FPrintMarginTop;
       }
       top = copy->PageBottom;
       Application->ProcessMessages();
@@ -1576,8 +1763,16 @@ void THtmlPageView::SetDefOverLinkColor(uint32_t value) {
 }
 
 void THtmlPageView::SetVisitedMaxCount(int32_t value) {
-  FVisitedMaxCount = std::max(0, value);
-  if (static_cast<int32_t>(FVisited.size()) > FVisitedMaxCount) FVisited.resize(static_cast<size_t>(FVisitedMaxCount));
+  value = std::max(0, value);
+  if (value == FVisitedMaxCount) return;
+  FVisitedMaxCount = value;
+  if (static_cast<int32_t>(FVisitedList.size()) > value) FVisitedList.resize(static_cast<size_t>(value));
+  if (value > 0) return;
+  // No visited marking any more: every link shows unvisited.
+  TList* fonts = FDocument->LinkFonts;
+  for (int32_t i = 0; i < fonts->Count(); ++i) static_cast<TFontObj*>(fonts->Items(i))->MarkVisited(false);
+  Invalidate();
+  FPaintPanel->Invalidate();
 }
 
 void THtmlPageView::SetImageCacheCount(int32_t value) {
@@ -1645,6 +1840,47 @@ void THtmlPageView::SetViewImages(bool value) {
 
 void THtmlPageView::SetPrintScale(double value) { FPrintScale = std::clamp(value, 0.25, 4.0); }
 
+namespace {
+// An event the document raises itself: the viewer keeps it and hands it on.
+template <typename E>
+void HandOn(E& own, E& documents, const E& value) {
+  own = value;
+  documents = value;
+}
+}  // namespace
+
+void THtmlPageView::SetOnBitmapRequest(const TGetBitmapEvent& value) {
+  HandOn(FOnBitmapRequest, FDocument->OnBitmapRequest, value);
+}
+void THtmlPageView::SetOnImageRequest(const TGetImageEvent& value) {
+  HandOn(FOnImageRequest, FDocument->OnImageRequest, value);
+}
+void THtmlPageView::SetOnScript(const TScriptEvent& value) { HandOn(FOnScript, FDocument->OnScript, value); }
+void THtmlPageView::SetOnFileBrowse(const TFileBrowseEvent& value) {
+  HandOn(FOnFileBrowse, FDocument->OnFileBrowse, value);
+}
+void THtmlPageView::SetOnObjectClick(const TObjectClickEvent& value) {
+  HandOn(FOnObjectClick, FDocument->OnObjectClick, value);
+}
+void THtmlPageView::SetOnObjectFocus(const ThtObjectEvent& value) {
+  HandOn(FOnObjectFocus, FDocument->OnObjectFocus, value);
+}
+void THtmlPageView::SetOnObjectBlur(const ThtObjectEvent& value) {
+  HandOn(FOnObjectBlur, FDocument->OnObjectBlur, value);
+}
+void THtmlPageView::SetOnObjectChange(const ThtObjectEvent& value) {
+  HandOn(FOnObjectChange, FDocument->OnObjectChange, value);
+}
+void THtmlPageView::SetOnPanelCreate(const TPanelCreateEvent& value) {
+  HandOn(FOnPanelCreate, FDocument->OnPanelCreate, value);
+}
+void THtmlPageView::SetOnPanelDestroy(const TPanelDestroyEvent& value) {
+  HandOn(FOnPanelDestroy, FDocument->OnPanelDestroy, value);
+}
+void THtmlPageView::SetOnPanelPrint(const TPanelPrintEvent& value) {
+  HandOn(FOnPanelPrint, FDocument->OnPanelPrint, value);
+}
+
 const TPropertyTable& THtmlPageView::StaticProperties() {
   using C = THtmlPageView;
   static const TPropertyTable table =
@@ -1670,7 +1906,63 @@ const TPropertyTable& THtmlPageView::StaticProperties() {
           .Float<C>("PrintMarginRight", &C::PrintMarginRight, &C::SetPrintMarginRight, 2.0)
           .Float<C>("PrintMarginTop", &C::PrintMarginTop, &C::SetPrintMarginTop, 2.0)
           .Float<C>("PrintMarginBottom", &C::PrintMarginBottom, &C::SetPrintMarginBottom, 2.0)
-          .Float<C>("PrintScale", &C::PrintScale, &C::SetPrintScale, 1.0);
+          .Float<C>("PrintScale", &C::PrintScale, &C::SetPrintScale, 1.0)
+          .Integer<C>(
+              "DefBackground", &C::DefBackground, [](C& c, int64_t v) { c.SetDefBackground(static_cast<uint32_t>(v)); },
+              0x8000000F)
+          .Integer<C>(
+              "DefFontColor", &C::DefFontColor, [](C& c, int64_t v) { c.SetDefFontColor(static_cast<uint32_t>(v)); },
+              0x80000012)
+          .Integer<C>(
+              "DefHotSpotColor", &C::DefHotSpotColor,
+              [](C& c, int64_t v) { c.SetDefHotSpotColor(static_cast<uint32_t>(v)); }, 0xFF0000)
+          .Integer<C>(
+              "DefVisitedLinkColor", &C::DefVisitedLinkColor,
+              [](C& c, int64_t v) { c.SetDefVisitedLinkColor(static_cast<uint32_t>(v)); }, 0x800080)
+          .Integer<C>(
+              "DefOverLinkColor", &C::DefOverLinkColor,
+              [](C& c, int64_t v) { c.SetDefOverLinkColor(static_cast<uint32_t>(v)); }, 0xFF0000)
+          .Integer<C>(
+              "CharSet", &C::CharSet, [](C& c, int64_t v) { c.SetCharSet(static_cast<int32_t>(v)); }, 1)
+          .Set<C>(
+              "htOptions", &C::htOptions, [](C& c, uint32_t v) { c.SethtOptions(static_cast<uint16_t>(v)); },
+              {"htOverLinksActive", "htNoLinkUnderline", "htPrintTableBackground", "htPrintBackground",
+               "htPrintMonochromeBlack", "htShowDummyCaret", "htShowVScroll", "htNoWheelMouse", "htNoLinkHilite"},
+              htPrintTableBackground | htPrintMonochromeBlack)
+          .Event<C>("OnHotSpotCovered", &C::OnHotSpotCovered)
+          .Event<C>("OnHotSpotClick", &C::OnHotSpotClick)
+          .Event<C, TGetBitmapEvent>("OnBitmapRequest", &C::OnBitmapRequest, &C::SetOnBitmapRequest)
+          .Event<C, TGetImageEvent>("OnImageRequest", &C::OnImageRequest, &C::SetOnImageRequest)
+          .Event<C, TScriptEvent>("OnScript", &C::OnScript, &C::SetOnScript)
+          .Event<C>("OnFormSubmit", &C::OnFormSubmit)
+          .Event<C>("OnHistoryChange", &C::OnHistoryChange)
+          .Event<C>("OnProgress", &C::OnProgress)
+          .Event<C>("OnProcessing", &C::OnProcessing)
+          .Event<C>("OnPrintHeader", &C::OnPrintHeader)
+          .Event<C>("OnPrintFooter", &C::OnPrintFooter)
+          .Event<C>("OnPrintHTMLHeader", &C::OnPrintHTMLHeader)
+          .Event<C>("OnPrintHTMLFooter", &C::OnPrintHTMLFooter)
+          .Event<C>("OnInclude", &C::OnInclude)
+          .Event<C>("OnSoundRequest", &C::OnSoundRequest)
+          .Event<C>("OnMeta", &C::OnMeta)
+          .Event<C>("OnLink", &C::OnLink)
+          .Event<C>("OnMetaRefresh", &C::OnMetaRefresh)
+          .Event<C>("OnImageClick", &C::OnImageClick)
+          .Event<C>("OnImageOver", &C::OnImageOver)
+          .Event<C, TFileBrowseEvent>("OnFileBrowse", &C::OnFileBrowse, &C::SetOnFileBrowse)
+          .Event<C, TObjectClickEvent>("OnObjectClick", &C::OnObjectClick, &C::SetOnObjectClick)
+          .Event<C, ThtObjectEvent>("OnObjectFocus", &C::OnObjectFocus, &C::SetOnObjectFocus)
+          .Event<C, ThtObjectEvent>("OnObjectBlur", &C::OnObjectBlur, &C::SetOnObjectBlur)
+          .Event<C, ThtObjectEvent>("OnObjectChange", &C::OnObjectChange, &C::SetOnObjectChange)
+          .Event<C>("OnRightClick", &C::OnRightClick)
+          .Event<C>("OnMouseDouble", &C::OnMouseDouble)
+          .Event<C, TPanelCreateEvent>("OnPanelCreate", &C::OnPanelCreate, &C::SetOnPanelCreate)
+          .Event<C, TPanelDestroyEvent>("OnPanelDestroy", &C::OnPanelDestroy, &C::SetOnPanelDestroy)
+          .Event<C, TPanelPrintEvent>("OnPanelPrint", &C::OnPanelPrint, &C::SetOnPanelPrint)
+          .Event<C>("OnhtStreamRequest", &C::OnhtStreamRequest)
+          .Event<C>("OnParseBegin", &C::OnParseBegin)
+          .Event<C>("OnParseEnd", &C::OnParseEnd)
+          .Event<C>("OnObjectTag", &C::OnObjectTag);
   return table;
 }
 

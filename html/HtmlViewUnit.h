@@ -28,7 +28,6 @@ class TvwPrinter;
 class THtmlPageView;
 
 enum THTMLBorderStyle { htFocused, htNone, htSingle };
-enum TProgressStage { psStarting, psRunning, psEnding };
 
 // Viewer options, in bit order.
 enum htOptionEnum : uint16_t {
@@ -56,6 +55,30 @@ using ThtmlPagePrinted = TEvent<void(TObject* Sender, THtmlPageView* HFViewer, i
 using TImageClickEvent =
     TEvent<void(TObject* Sender, TObject* Obj, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TImageOverEvent = TEvent<void(TObject* Sender, TObject* Obj, TShiftState Shift, int32_t X, int32_t Y)>;
+// Before a parse: the handler may change the text that is parsed.
+using TParseEvent = TEvent<void(TObject* Sender, std::string& Source)>;
+
+// The top of the shown part of a document as a section index and an offset within it, which
+// survives a relayout.
+struct TTopPosition {
+  int32_t Section = -1;  // -1: Offset is a document Y
+  int32_t Offset = 0;
+  friend bool operator==(const TTopPosition&, const TTopPosition&) = default;
+};
+
+// One document of the history: where its top stood, its kind (0 HTML, 1 plain text, 2 picture)
+// and the values of its forms when it was left (one list per form, nullptr for none).
+class PositionObj : public TObject {
+ public:
+  CLASS_INFO(PositionObj, TObject)
+  PositionObj(const TTopPosition& position, uint8_t kind) : EncodedPosition(position), DocKind(kind) {}
+  ~PositionObj() override { delete SavedFormValues; }
+  PositionObj(const PositionObj&) = delete;
+  PositionObj& operator=(const PositionObj&) = delete;
+  TTopPosition EncodedPosition;
+  uint8_t DocKind = 0;
+  TFreeList* SavedFormValues = nullptr;  // owned
+};
 
 // What lies under a right click, made for one OnRightClick call.
 class TRightClickParameters : public TObject {
@@ -113,6 +136,9 @@ class TPaintPanel : public TCustomControl {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // A drag over the page goes to the viewer's OnDragOver and OnDragDrop, the viewer as Sender.
+  void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
+  void DragDrop(TObject* source, int x, int y) override;
 
  private:
   THtmlPageView* FViewer;
@@ -174,11 +200,7 @@ class THtmlPageView : public TWinControl {
   void SetTopY(int32_t y);
   void ScrollToY(int32_t y);
   int32_t HScrollPos() const;
-  // The top as section index and offset within it, which survives a relayout.
-  struct TTopPosition {
-    int32_t Section = -1;  // -1: Offset is a document Y
-    int32_t Offset = 0;
-  };
+  using TTopPosition = ::TTopPosition;
   TTopPosition EncodedTopPosition();
   void ScrollToEncoded(const TTopPosition& position);
   // Scrolls to the element whose ID or NAME equals the name (without case); false when none.
@@ -187,13 +209,17 @@ class THtmlPageView : public TWinControl {
   void WheelScroll(int32_t wheelDelta);
 
   // ---- mouse and links ----
-  // Follows a link as a click would: a fragment within the page, another local page (a missing
-  // one is reported in a message box), a picture shown as a page; other schemes do nothing.
+  // Follows a link as a click would, unless OnHotSpotClick handles it: "#name" within the page
+  // (when the name exists), another ".htm" or ".html" page or the named place of the shown one,
+  // a ".bmp", ".gif", ".jpg", ".jpeg" or ".png" picture shown as a page; a missing page or picture
+  // is reported in a message box. Anything else does nothing, nor does a link to the shown page
+  // without a name in it.
   void FollowLink(const std::string& url);
   // The link under a paint-panel point, empty when none.
   std::string LinkAtPoint(int32_t x, int32_t y);
-  // Selects the word at the paint-panel point.
-  void SelectWordAt(int32_t x, int32_t y);
+  // A double click at the paint-panel point: selects the word there (not right after a click
+  // that followed a link), then OnMouseDouble.
+  void SelectWordAt(int32_t x, int32_t y, TShiftState shift = 0);
   // The word of letters and digits at the paint-panel point and its positions [first, last).
   bool WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& first, int32_t& last);
   // Middle-button pan mode: on from a middle click, off at any press, key, focus or capture loss.
@@ -210,14 +236,30 @@ class THtmlPageView : public TWinControl {
                        const std::string& method, TStringList* results);
   void QueueLinkAction(const std::string& url);
   void ScrollIntoView(TObject* focused);
+  // A form control's window saw the mouse move (X, Y in that window): its title, or that of a
+  // link under it, becomes the title under the mouse; then OnMouseMove in paint-panel terms.
+  void FormControlMouseMove(TFormControlObj* control, TShiftState shift, int32_t x, int32_t y);
+  // The TITLE of the form control or link under the mouse, empty when none.
+  const std::string& TitleUnderMouse() const { return FTitleUnderMouse; }
+  // Where Shift+click extends the selection from: the last position clicked or selected.
+  int32_t CaretPosition() const { return FCaretPosition; }
 
   // ---- history and visited links ----
-  const std::vector<std::string>& History() const { return FHistory; }
+  // The documents shown, newest first, while HistoryMaxCount is above 0: their file names,
+  // titles, and top positions with kinds and form values. Entry HistoryIndex() is the one shown;
+  // a load or a jump to a named place while an older one is shown drops the newer ones.
+  const std::vector<std::string>& History() const { return FHistoryNames; }
+  const std::vector<std::string>& HistoryTitles() const { return FHistoryTitles; }
+  const PositionObj& HistoryEntry(int32_t index) const { return *FHistoryEntries.at(static_cast<size_t>(index)); }
   int32_t HistoryIndex() const { return FHistoryIndex; }
+  // Shows entry `index` again at its position.
   void SetHistoryIndex(int32_t index);
   // Forgets the history (the shown page stays); OnHistoryChange when there were entries.
   void EmptyHistory();
-  bool Visited(const std::string& name) const;
+  // The link targets followed, newest first ("file#name" for a named place): links to them show
+  // in the visited colour, at once and in later documents.
+  const std::vector<std::string>& VisitedList() const { return FVisitedList; }
+  void RememberVisited(const std::string& URL);
 
   // ---- printing ----
   // Prints pages FromPage..ToPage (1-based) of the document on the current printer: laid out at
@@ -296,13 +338,48 @@ class THtmlPageView : public TWinControl {
   // Before the print (0), once the copy is laid out (1) and after each page (its number);
   // Done stops the print there.
   TPrintProgressEvent OnPrintProgress;
+  // Before a parse (it may change the text) and after it.
+  TParseEvent OnParseBegin;
   TNotifyEvent OnParseEnd;
   TImageClickEvent OnImageClick;
   TImageOverEvent OnImageOver;
   TRightClickEvent OnRightClick;
+  // A double click on the page, after its word is selected.
+  TMouseEvent OnMouseDouble;
+  // Given to the parser: include comments, BGSOUND (and the stop of any sound before each page
+  // and when the viewer is emptied), LINK tags.
+  TIncludeType OnInclude;
+  TSoundType OnSoundRequest;
+  TLinkType OnLink;
+  // Every META tag's HTTP-EQUIV, NAME and CONTENT.
+  TMetaType OnMeta;
   // Stored only: the parser asks for them while it reads a page (OBJECT tags, linked sheets).
   TObjectTagEvent OnObjectTag;
   TGetStreamEvent OnhtStreamRequest;
+
+  // Events the document raises itself: each is handed on to it when set.
+  const TGetBitmapEvent& OnBitmapRequest() const { return FOnBitmapRequest; }
+  void SetOnBitmapRequest(const TGetBitmapEvent& value);
+  const TGetImageEvent& OnImageRequest() const { return FOnImageRequest; }
+  void SetOnImageRequest(const TGetImageEvent& value);
+  const TScriptEvent& OnScript() const { return FOnScript; }
+  void SetOnScript(const TScriptEvent& value);
+  const TFileBrowseEvent& OnFileBrowse() const { return FOnFileBrowse; }
+  void SetOnFileBrowse(const TFileBrowseEvent& value);
+  const TObjectClickEvent& OnObjectClick() const { return FOnObjectClick; }
+  void SetOnObjectClick(const TObjectClickEvent& value);
+  const ThtObjectEvent& OnObjectFocus() const { return FOnObjectFocus; }
+  void SetOnObjectFocus(const ThtObjectEvent& value);
+  const ThtObjectEvent& OnObjectBlur() const { return FOnObjectBlur; }
+  void SetOnObjectBlur(const ThtObjectEvent& value);
+  const ThtObjectEvent& OnObjectChange() const { return FOnObjectChange; }
+  void SetOnObjectChange(const ThtObjectEvent& value);
+  const TPanelCreateEvent& OnPanelCreate() const { return FOnPanelCreate; }
+  void SetOnPanelCreate(const TPanelCreateEvent& value);
+  const TPanelDestroyEvent& OnPanelDestroy() const { return FOnPanelDestroy; }
+  void SetOnPanelDestroy(const TPanelDestroyEvent& value);
+  const TPanelPrintEvent& OnPanelPrint() const { return FOnPanelPrint; }
+  void SetOnPanelPrint(const TPanelPrintEvent& value);
 
   // What the parser and the document ask of the viewer (html/HtmlDocument.h, part 5).
   void ReportProgress(int32_t percentDone);
@@ -323,6 +400,9 @@ class THtmlPageView : public TWinControl {
   friend class TPaintPanel;
   friend class T32ScrollBar;
   void LoadDocument(const std::string& name, uint8_t kind);
+  // After a parse, also one that failed: its results, OnParseEnd, the background picture and the
+  // layout. A layout that fails leaves the document empty; its exception passes on.
+  void FinishLoad();
   void PrepareNewDocument();
   void LayoutDocument();
   int32_t LayoutAt(int32_t width);
@@ -337,8 +417,13 @@ class THtmlPageView : public TWinControl {
   void MarkProcessing(bool value);
   void MetaSeen(TObject* sender, const std::string& httpEq, const std::string& name, const std::string& content);
   void MarkVisitedLinks();
-  void AddVisited(const std::string& name);
-  void AddHistoryEntry(const std::string& file, const TTopPosition& position);
+  // A link's URL as the visited list holds it: "#name" after the shown file, others expanded.
+  std::string AbsoluteLink(const std::string& url) const;
+  // The shown document was oldName (its title, kind, top position and form values, which the
+  // history takes over) and is now CurrentFile.
+  void AddHistoryEntry(const std::string& oldName, const std::string& oldTitle, uint8_t oldKind, TFreeList* formValues,
+                       const TTopPosition& oldPosition);
+  TFreeList* SaveFormData();
   void HorzScrollChange(TObject* sender, TScrollCode code, int32_t& position);
   void MoveTo(int32_t y, bool byOneLine);
   // Moves the panel's pixels by dy and paints only the uncovered strip.
@@ -374,19 +459,33 @@ class THtmlPageView : public TWinControl {
   int32_t FDocWidth = 0, FDocHeight = 0, FBarWidth = 16;
 
   // Mouse state.
-  int32_t FSelAnchor = -1;
+  int32_t FSelAnchor = -1, FCaretPosition = 0;
   bool FLeftDown = false, FDragged = false, FLinkFollowed = false;
+  // A left press may select by dragging (not one on a link with htNoLinkHilite).
+  bool FDragSelecting = false;
   int32_t FDownX = 0, FDownY = 0;
   std::string FHotSpot;  // the link under the mouse
+  std::string FTitleUnderMouse;
   std::string FPendingLink;
   std::unique_ptr<TStringList> FPendingSubmit;
   std::string FSubmitAction, FSubmitTarget, FSubmitEncType, FSubmitMethod;
 
-  // History and visited links.
-  std::vector<std::string> FHistory;
-  std::vector<TTopPosition> FHistoryPositions;
+  // History (parallel lists, index 0 the newest) and visited links (index 0 the newest).
+  std::vector<std::string> FHistoryNames, FHistoryTitles;
+  std::vector<std::unique_ptr<PositionObj>> FHistoryEntries;
   int32_t FHistoryIndex = 0;
-  std::vector<std::string> FVisited;
+  std::vector<std::string> FVisitedList;
+
+  // The events handed on to the document.
+  TGetBitmapEvent FOnBitmapRequest;
+  TGetImageEvent FOnImageRequest;
+  TScriptEvent FOnScript;
+  TFileBrowseEvent FOnFileBrowse;
+  TObjectClickEvent FOnObjectClick;
+  ThtObjectEvent FOnObjectFocus, FOnObjectBlur, FOnObjectChange;
+  TPanelCreateEvent FOnPanelCreate;
+  TPanelDestroyEvent FOnPanelDestroy;
+  TPanelPrintEvent FOnPanelPrint;
 
   // Properties.
   uint32_t FDefBackground = 0x8000000F;  // clBtnFace

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
 
 #include "html/Dither.h"
-#include "platform/gdi/BitmapLimits.h"
 #include "platform/classlib/Picture.h"
 #include "platform/classlib/PngFilters.h"
+#include "platform/gdi/BitmapLimits.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return static_cast<int32_t>((p + (p >= 0 ? c / 2 : -c / 2)) / c);
 }
 
-// Inflates the joined IDAT data; a stream that ends early leaves the rest zero.
+// Inflates the joined IDAT data.
 class TInflater {
  public:
   explicit TInflater(const std::vector<uint8_t>& data) {
@@ -103,9 +104,25 @@ class TInflater {
     if (inflateInit(&FZ) != Z_OK) RaisePng(TextCrc);
   }
   ~TInflater() { inflateEnd(&FZ); }
-  void Read(uint8_t* dest, size_t count) {
-    std::memset(dest, 0, count);
-    if (FDone) return;
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+  // Up to `wanted` bytes of the inflated data, fewer where the data ends. The room grows with
+  // what the data gives, never ahead of it: a few bytes that declare a huge picture cost no more
+  // than they hold.
+  std::vector<uint8_t> ReadUpTo(uint64_t wanted) {
+    constexpr uint64_t kPiece = uint64_t(1) << 16;
+    std::vector<uint8_t> out;
+    while (!FDone && out.size() < wanted) {
+      const size_t have = out.size();
+      const size_t piece = static_cast<size_t>(std::min(kPiece, wanted - have));
+      out.resize(have + piece);
+      out.resize(have + Read(out.data() + have, piece));
+    }
+    return out;
+  }
+
+ private:
+  size_t Read(uint8_t* dest, size_t count) {
     FZ.next_out = dest;
     FZ.avail_out = static_cast<uInt>(count);
     while (FZ.avail_out > 0 && !FDone) {
@@ -115,9 +132,9 @@ class TInflater {
       else if (r != Z_OK)
         RaisePng(TextCrc);
     }
+    return count - FZ.avail_out;
   }
 
- private:
   z_stream FZ;
   bool FDone = false;
 };
@@ -325,29 +342,59 @@ void MakePalette(TDibData& dib, const TPngLayout& l, const TChunkPLTE* plte, con
   dib.Colors.resize(size_t(1) << dib.BitCount, 0);
 }
 
-void DecodeRows(TInflater& in, TDibData& dib, const TPngLayout& l, bool interlaced, const uint8_t* gamma) {
-  struct Pass {
-    uint32_t Row, Col, RowStep, ColStep;
-  };
-  static const Pass adam7[] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                               {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
-  static const Pass whole[] = {{0, 0, 1, 1}};
-  const Pass* passes = interlaced ? adam7 : whole;
-  int count = interlaced ? 7 : 1;
-  for (int p = 0; p < count; ++p) {
-    const Pass& pass = passes[p];
-    if (pass.Col >= l.Width || pass.Row >= l.Height) continue;
-    uint32_t pixels = (l.Width - pass.Col + pass.ColStep - 1) / pass.ColStep;
-    size_t length = l.RowBytes(pixels);
+// One pass of the picture's rows: Adam7 has seven, a plain picture one of every row and column.
+struct TPass {
+  uint32_t Row, Col, RowStep, ColStep;
+};
+constexpr TPass Adam7[] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
+                           {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
+constexpr TPass WholePicture[] = {{0, 0, 1, 1}};
+
+std::span<const TPass> PassesOf(bool interlaced) {
+  return interlaced ? std::span<const TPass>(Adam7) : std::span<const TPass>(WholePicture);
+}
+
+// Pixels of a row of the pass, and its rows; 0 when the pass misses the picture.
+uint32_t PassPixels(const TPass& pass, uint32_t width) {
+  return pass.Col >= width ? 0 : (width - pass.Col + pass.ColStep - 1) / pass.ColStep;
+}
+uint32_t PassRows(const TPass& pass, uint32_t height) {
+  return pass.Row >= height ? 0 : (height - pass.Row + pass.RowStep - 1) / pass.RowStep;
+}
+
+// The inflated bytes the picture's rows take, each with its filter byte.
+uint64_t InflatedSize(const TPngLayout& l, bool interlaced) {
+  uint64_t total = 0;
+  for (const TPass& pass : PassesOf(interlaced)) {
+    const uint32_t pixels = PassPixels(pass, l.Width), rows = PassRows(pass, l.Height);
+    if (pixels > 0 && rows > 0) total += uint64_t(rows) * (l.RowBytes(pixels) + 1);
+  }
+  return total;
+}
+
+// Undoes the filters of the inflated rows and stores their pixels; `progress` hears of each row
+// (pass -1) or of each pass of an interlaced picture.
+void DecodeRows(const std::vector<uint8_t>& data, TDibData& dib, const TPngLayout& l, bool interlaced,
+                const uint8_t* gamma, const std::function<void(int32_t pass, uint32_t row)>& progress) {
+  size_t at = 0;
+  int32_t index = 0;
+  for (const TPass& pass : PassesOf(interlaced)) {
+    const int32_t p = index++;
+    const uint32_t pixels = PassPixels(pass, l.Width);
+    if (pixels == 0 || PassRows(pass, l.Height) == 0) continue;
+    const size_t length = l.RowBytes(pixels);
     std::vector<uint8_t> row(length + 1), prior(length + 1, 0);
     for (uint32_t y = pass.Row; y < l.Height; y += pass.RowStep) {
-      in.Read(row.data(), length + 1);
+      std::copy_n(data.data() + at, length + 1, row.data());
+      at += length + 1;
       if (!PngUnfilterRow(row[0], row.data() + 1, prior.data() + 1, length, l.Distance)) RaisePng(TextFilter);
       if (l.Supported())
         for (uint32_t i = 0; i < pixels; ++i)
           StorePixel(dib, l, row.data() + 1, i, pass.Col + i * pass.ColStep, y, gamma);
       std::swap(row, prior);
+      if (!interlaced) progress(-1, y);
     }
+    if (interlaced) progress(p, 0);
   }
 }
 
@@ -362,14 +409,22 @@ void TChunkIDAT::AfterLoad() {
   if (ihdr->Interlace() > 1) RaisePng(TextInterlace);
   const bool grey = l.ColorType == 0 || l.ColorType == 3 || l.ColorType == 4;
   const uint16_t bitCount = !grey ? 24 : l.Depth == 1 ? 1 : l.Depth <= 4 ? 4 : 8;
-  // A picture no bitmap could hold is refused before any pixel memory is taken.
-  if (int64_t(l.Width) * l.Height > MaxPixels || l.Depth == 0 || l.Depth > 16 ||
+  // A picture no bitmap could hold is refused before any pixel memory is taken. Both sides may be
+  // anything up to 2^32 - 1: their product is taken without a sign.
+  if (uint64_t(l.Width) * l.Height > MaxPixels || l.Depth == 0 || l.Depth > 16 ||
       !BitmapSizeAccepted(l.Width, l.Height, bitCount))
     RaisePng(TextSize);
   uint8_t identity[256];
   for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
   const TChunkGAMA* gama = FOwner->First<TChunkGAMA>();
   const uint8_t* gamma = gama ? gama->Decode : identity;
+
+  const bool interlaced = ihdr->Interlace() == 1;
+  // The rows are inflated before the picture is made: data that ends before the last row leaves
+  // the picture unread, and its pixel memory is never taken.
+  const uint64_t wanted = InflatedSize(l, interlaced);
+  const std::vector<uint8_t> data = TInflater(FData).ReadUpTo(wanted);
+  if (data.size() < wanted) RaisePng(TextCrc);
 
   TDibData dib;
   dib.Width = static_cast<int32_t>(l.Width);
@@ -392,8 +447,16 @@ void TChunkIDAT::AfterLoad() {
     default:
       l.Distance = std::max(1, 4 * l.Depth / 8);
   }
-  TInflater in(FData);
-  DecodeRows(in, dib, l, ihdr->Interlace() == 1, gamma);
+  const TRect whole = Rect(0, 0, dib.Width, dib.Height);
+  DecodeRows(data, dib, l, interlaced, gamma, [&](int32_t pass, uint32_t row) {
+    if (pass >= 0) {
+      image.Progress(psRunning, static_cast<uint8_t>(100 * pass / 6), true, whole, "Drawing...");
+    } else {
+      const auto done = static_cast<int32_t>(row) + 1;
+      image.Progress(psRunning, static_cast<uint8_t>(int64_t(done) * 100 / dib.Height), true,
+                     Rect(0, done - 1, dib.Width, done), "Drawing...");
+    }
+  });
   image.WorkingDib() = std::move(dib);
 }
 

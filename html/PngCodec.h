@@ -1,6 +1,10 @@
 // PNG pictures, read and written through a list of chunk objects. Decoding gives a DIB of 1, 4
 // or 8 bits with a palette (grey and palette pictures) or of 24 bits (colour pictures); alpha
-// channels are dropped and a gAMA chunk is applied to the colours.
+// channels are dropped and a gAMA chunk is applied to the colours. While it decodes, the picture
+// raises OnProgress after each row, or after each pass of an interlaced picture.
+//
+// Promises: a picture whose pixel data ends before its last row is refused as corrupted data,
+// and no pixel memory is taken for more rows than the data holds.
 #pragma once
 
 #include <cstdint>
@@ -135,6 +139,7 @@ class TPNGImage : public TBitmap {
   TChunkList& Chunks() { return FChunks; }
 
  private:
+  friend class TChunkIDAT;  // reports the decoding's progress
   void Reset();
   void ReadChunk(TStream& stream);
   TChunkList FChunks{this};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/classlib/Forms.h"
@@ -15,6 +16,8 @@ constexpr const char* kControlProp = "TarvolinControl";
 
 bool IsMouseMessage(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
+}  // namespace
+
 TShiftState MouseShiftState(uintptr_t keys) {
   TShiftState s = 0;
   if (keys & MK_SHIFT) s |= ssShift;
@@ -25,8 +28,6 @@ TShiftState MouseShiftState(uintptr_t keys) {
   if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
   return s;
 }
-
-}  // namespace
 
 namespace {
 
@@ -127,10 +128,167 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   FFont.OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
 }
 
+namespace {
+
+// The one drag that may run: its source, the control under the mouse and whether that one takes
+// a drop, and the window that holds the mouse for it.
+struct TDragRun {
+  TControl* Source = nullptr;
+  TControl* Target = nullptr;
+  bool Accepted = false;
+  bool Started = false;  // past the threshold
+  POINT Start{};         // where the mouse was at BeginDrag, on the screen
+  int32_t Threshold = 5;
+  HWND Window = nullptr;
+};
+TDragRun& DragRun() {
+  static TDragRun run;
+  return run;
+}
+
+// The control under a screen point: a window of ours, or the graphic control inside it.
+TControl* ControlAtScreen(POINT p) {
+  TWinControl* window = TWinControl::FindControl(WindowFromPoint(p));
+  if (!window) return nullptr;
+  TControl* inside = window->ControlAtPos(window->ScreenToClient({p.x, p.y}), false);
+  return inside ? inside : window;
+}
+
+}  // namespace
+
 TControl::~TControl() {
   FComponentState.Include(csDestroying);
+  TDragRun& drag = DragRun();
+  if (drag.Source == this) {
+    const HWND window = drag.Window;
+    drag = TDragRun();
+    if (GetCapture() == window) ReleaseCapture();
+  } else if (drag.Target == this) {
+    drag.Target = nullptr;
+    drag.Accepted = false;
+  }
   SetAction(nullptr);
   if (FParent) FParent->RemoveControl(this);
+}
+
+// ---- dragging ----
+
+void TControl::BeginDrag(bool immediate, int32_t threshold) {
+  TDragRun& drag = DragRun();
+  if (drag.Source) return;
+  auto* windowed = dynamic_cast<TWinControl*>(this);
+  TWinControl* holder = windowed ? windowed : FParent;
+  if (!holder || !holder->HandleAllocated()) return;
+  drag.Source = this;
+  drag.Window = holder->Handle();
+  drag.Threshold = threshold < 0 ? 5 : threshold;
+  // Where the mouse was when the press that begins the drag happened, not where it is by now.
+  const DWORD pos = GetMessagePos();
+  drag.Start = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+  if (GetCapture() != drag.Window) SetCapture(drag.Window);
+  if (immediate) {
+    drag.Started = true;
+    DragTo(drag.Start);
+  }
+}
+
+void TControl::EndDrag(bool drop) {
+  if (DragRun().Source != this) return;
+  POINT p{};
+  GetCursorPos(&p);
+  EndDragAt(p, drop);
+}
+
+bool TControl::Dragging() const { return DragRun().Source == this && DragRun().Started; }
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  accept = static_cast<bool>(OnDragOver);
+  if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DragDrop(TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TControl::DragTo(POINT screen) {
+  TDragRun& drag = DragRun();
+  TControl* target = ControlAtScreen(screen);
+  if (target != drag.Target) {
+    if (TControl* old = std::exchange(drag.Target, nullptr)) {
+      const TPoint p = old->ScreenToClient({screen.x, screen.y});
+      bool ignored = false;
+      old->DragOver(drag.Source, p.x, p.y, dsDragLeave, ignored);
+    }
+    drag.Accepted = false;
+    drag.Target = target;
+    if (target) {
+      const TPoint p = target->ScreenToClient({screen.x, screen.y});
+      target->DragOver(drag.Source, p.x, p.y, dsDragEnter, drag.Accepted);
+    }
+  } else if (target) {
+    const TPoint p = target->ScreenToClient({screen.x, screen.y});
+    target->DragOver(drag.Source, p.x, p.y, dsDragMove, drag.Accepted);
+  }
+}
+
+void TControl::EndDragAt(POINT screen, bool drop) {
+  const TDragRun drag = std::exchange(DragRun(), TDragRun());
+  if (!drag.Source) return;
+  if (GetCapture() == drag.Window) ReleaseCapture();
+  // The press that began the drag makes no click.
+  drag.Source->ControlState &= ~(csLButtonDown | csClicked);
+  TControl* taker = drag.Started && drop && drag.Accepted ? drag.Target : nullptr;
+  if (taker) {
+    const TPoint p = taker->ScreenToClient({screen.x, screen.y});
+    taker->DragDrop(drag.Source, p.x, p.y);
+  } else if (drag.Started && drag.Target) {
+    const TPoint p = drag.Target->ScreenToClient({screen.x, screen.y});
+    bool ignored = false;
+    drag.Target->DragOver(drag.Source, p.x, p.y, dsDragLeave, ignored);
+  }
+  if (drag.Started && drag.Source->OnEndDrag) {
+    const TPoint p = drag.Source->ScreenToClient({screen.x, screen.y});
+    drag.Source->OnEndDrag(drag.Source, taker, p.x, p.y);
+  }
+}
+
+bool TControl::DragMessage(HWND window, TMessage& message) {
+  TDragRun& drag = DragRun();
+  if (!drag.Source || drag.Window != window || !window) return false;
+  POINT screen{message.XPos(), message.YPos()};
+  switch (message.Msg) {
+    case WM_MOUSEMOVE:
+      ::ClientToScreen(window, &screen);
+      if (!drag.Started) {
+        if (std::abs(screen.x - drag.Start.x) <= drag.Threshold && std::abs(screen.y - drag.Start.y) <= drag.Threshold)
+          return false;
+        drag.Started = true;
+      }
+      DragTo(screen);
+      return true;
+    case WM_LBUTTONUP:
+      ::ClientToScreen(window, &screen);
+      if (!drag.Started) {
+        // Released before it moved far enough: a plain click.
+        drag = TDragRun();
+        if (GetCapture() == window) ReleaseCapture();
+        return false;
+      }
+      EndDragAt(screen, true);
+      return true;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(message.LParam) == window) return false;
+      GetCursorPos(&screen);
+      EndDragAt(screen, false);
+      return false;
+    case WM_CANCELMODE:
+      GetCursorPos(&screen);
+      EndDragAt(screen, false);
+      return false;
+    default:
+      // Other mouse input belongs to the drag while it runs.
+      return drag.Started && IsMouseMessage(message.Msg);
+  }
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -392,6 +550,7 @@ void TControl::HandleMouseMessage(TMessage& message) {
       shift |= ssDouble;
     }
     MouseDown(b, shift, x, y);
+    if (b == mbLeft && !dbl && FDragMode == dmAutomatic) BeginDrag(false);
   };
   switch (message.Msg) {
     case WM_LBUTTONDOWN:
@@ -1004,6 +1163,11 @@ void TWinControl::TrackMouseOver(TMessage& message) {
 }
 
 void TWinControl::WndProc(TMessage& message) {
+  if (DragMessage(FHandle, message)) {
+    // The drag had the press: the child that got it no longer holds the mouse.
+    if (message.Msg == WM_LBUTTONUP) FMouseCaptured = false;
+    return;
+  }
   TrackMouseOver(message);
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL) {
     // Mouse input over a graphic child belongs to it; a pressed button keeps it there.
@@ -1352,7 +1516,13 @@ const TPropertyTable& TControl::StaticProperties() {
           .Event<C>("OnMouseDown", &C::OnMouseDown)
           .Event<C>("OnMouseMove", &C::OnMouseMove)
           .Event<C>("OnMouseUp", &C::OnMouseUp)
-          .Event<C>("OnResize", &C::OnResize);
+          .Event<C>("OnResize", &C::OnResize)
+          .Enum<C>(
+              "DragMode", &C::DragMode, [](C& c, int v) { c.SetDragMode(static_cast<TDragMode>(v)); },
+              {"dmManual", "dmAutomatic"}, dmManual)
+          .Event<C>("OnDragOver", &C::OnDragOver)
+          .Event<C>("OnDragDrop", &C::OnDragDrop)
+          .Event<C>("OnEndDrag", &C::OnEndDrag);
   return table;
 }
 

@@ -104,6 +104,8 @@ enum TShiftFlag : uint32_t {
   ssDouble = 64
 };
 using TShiftState = uint32_t;
+// The shift state of a mouse message's key flags (MK_SHIFT, MK_LBUTTON...), Alt as it is now.
+TShiftState MouseShiftState(uintptr_t keys);
 // The modifier keys held when the key message being handled was typed; the message loop
 // tells NoteKeyMessage of every key message it takes from the queue.
 TShiftState KeyboardShiftState();
@@ -182,6 +184,14 @@ using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, i
 // MousePos is in screen coordinates, as the wheel message carries it.
 using TMouseWheelEvent =
     TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos, bool& Handled)>;
+// Dragging one control onto another: the control under the mouse hears of the drag as it comes
+// in, moves over it and leaves, and says whether it would take a drop there.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Target is the control that took the drop, nullptr when none did.
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
 
@@ -296,6 +306,22 @@ class TControl : public TComponent, public TActionClient {
   TMouseMoveEvent OnMouseMove;
   TMouseWheelEvent OnMouseWheel;
 
+  // Dragging this control: BeginDrag starts a drag at once, or (immediate false) once the mouse
+  // has moved more than threshold pixels (-1: 5) with the left button held; released before,
+  // the press stays a click. While it runs, the mouse belongs to the drag: the control under it
+  // gets DragOver (entering, moving, leaving) and, released over a control that accepted, that
+  // control gets DragDrop; the source then gets OnEndDrag. A lost capture ends it without a
+  // drop. dmAutomatic begins one at every left press. One drag runs at a time.
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode value) { FDragMode = value; }
+  void BeginDrag(bool immediate, int32_t threshold = -1);
+  void EndDrag(bool drop);
+  // This control is being dragged (past its threshold).
+  bool Dragging() const;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+
   // Messages by number: WindowProc sees each first (WndProc, unless a component took the control's
   // messages over and passes on what it leaves), Dispatch picks the handler, DefaultHandler ends.
   using TWndMethod = TEvent<void(TMessage& Message)>;
@@ -326,6 +352,10 @@ class TControl : public TComponent, public TActionClient {
   // A turn of the wheel: OnMouseWheel decides; a wheel left unhandled (false) goes on to the
   // default handling, which offers it to the parent window.
   virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
+  // A drag over this control (X, Y in its client area): OnDragOver decides; without one the
+  // control takes no drop.
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
   virtual void Resize();
   virtual void Changed() {}
   // Whether the control can take the size asked for (constraints applied already).
@@ -345,6 +375,11 @@ class TControl : public TComponent, public TActionClient {
   void FontChanged(TObject*);
   void HandleMouseMessage(TMessage& message);
   void NoteAnchors();
+  // The drag's mouse messages, as the window holding the mouse for it gets them; true when the
+  // drag took the message.
+  static bool DragMessage(HWND window, TMessage& message);
+  static void DragTo(POINT screen);
+  static void EndDragAt(POINT screen, bool drop);
 
   TAlign FAlign = alNone;
   TAnchors FAnchors = kDefaultAnchors;
@@ -361,6 +396,7 @@ class TControl : public TComponent, public TActionClient {
   TCursor FCursor = crDefault;
   TBasicAction* FAction = nullptr;
   bool FMouseInside = false;
+  TDragMode FDragMode = dmManual;
   // The bounds and the parent's client size when they were last set by hand: anchoring keeps
   // the distances these give.
   TRect FAnchorBounds{};

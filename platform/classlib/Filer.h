@@ -136,6 +136,10 @@ class TPropertyTable {
   // An event of type TEvent<Sig>, held in data member `field`.
   template <typename C, typename Sig>
   TPropertyTable& Event(const char* name, TEvent<Sig> C::*field);
+  // An event of type E read and written through a getter and a setter of C, for a component
+  // that hands the event on when it is set.
+  template <typename C, typename E, typename G, typename S>
+  TPropertyTable& Event(const char* name, G get, S set);
   // A nested object (a font, a collection) owned by the component.
   template <typename C, typename G>
   TPropertyTable& Object(const char* name, G get);

@@ -165,17 +165,24 @@ TPropertyTable& TPropertyTable::Reference(const char* name, G get, S set) {
 
 template <typename C, typename Sig>
 TPropertyTable& TPropertyTable::Event(const char* name, TEvent<Sig> C::*field) {
+  return Event<C, TEvent<Sig>>(
+      name, [field](C& c) -> const TEvent<Sig>& { return c.*field; },
+      [field](C& c, const TEvent<Sig>& e) { c.*field = e; });
+}
+
+template <typename C, typename E, typename G, typename S>
+TPropertyTable& TPropertyTable::Event(const char* name, G get, S set) {
   return Add({name, TValueKind::Event,
-              [field](TPersistent& o, const TFormValue& v, TReader& r) {
+              [set](TPersistent& o, const TFormValue& v, TReader& r) {
                 if (v.Kind != TValueKind::Event) filer_detail::KindError(r, "an event handler");
                 const std::any* handler = r.FindHandler(v.Text);
                 if (!handler) r.Error("Handler " + v.Text + " not found");
-                auto* typed = std::any_cast<TEvent<Sig>>(handler);
+                auto* typed = std::any_cast<E>(handler);
                 if (!typed) r.Error("Handler " + v.Text + " has the wrong kind");
-                static_cast<C&>(o).*field = *typed;
+                std::invoke(set, static_cast<C&>(o), *typed);
               },
-              [field](TPersistent& o, TWriter& w) -> std::optional<TFormValue> {
-                const TEvent<Sig>& e = static_cast<C&>(o).*field;
+              [get](TPersistent& o, TWriter& w) -> std::optional<TFormValue> {
+                const E& e = std::invoke(get, static_cast<C&>(o));
                 if (!e) return std::nullopt;
                 std::string handler = w.HandlerName(std::any(e));
                 if (handler.empty()) return std::nullopt;

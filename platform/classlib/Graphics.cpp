@@ -426,6 +426,11 @@ void TGraphic::AssignTo(TPersistent* dest) {
   TPersistent::AssignTo(dest);
 }
 
+void TGraphic::Progress(TProgressStage stage, uint8_t percentDone, bool redrawNow, const TRect& r,
+                        const std::string& msg) {
+  if (OnProgress) OnProgress(this, stage, percentDone, redrawNow, r, msg);
+}
+
 void TGraphic::Changed() {
   FModified = true;
   if (OnChange) OnChange(this);

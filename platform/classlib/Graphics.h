@@ -287,6 +287,13 @@ class TCanvas : public TPersistent {
   std::recursive_mutex FLock;
 };
 
+// How far a picture's reading or drawing has come, for a progress event.
+enum TProgressStage { psStarting, psRunning, psEnding };
+// PercentDone of the work; RedrawNow asks the listener to draw the rectangle R of the picture
+// again; Msg says what is being done.
+using TProgressEvent = TEvent<void(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                                   const TRect& R, const std::string& Msg)>;
+
 // A picture that can draw itself and travel through streams and files.
 class TGraphic : public TPersistent {
  public:
@@ -309,12 +316,16 @@ class TGraphic : public TPersistent {
   void SaveToFile(const std::string& fileName);
 
   TNotifyEvent OnChange;
+  // Raised by pictures whose reading takes a while, as it goes on.
+  TProgressEvent OnProgress;
 
  protected:
   friend class TCanvas;
   void AssignTo(TPersistent* dest) override;
   virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
   virtual void Changed();
+  // OnProgress with this picture as Sender, when one is assigned.
+  void Progress(TProgressStage stage, uint8_t percentDone, bool redrawNow, const TRect& r, const std::string& msg);
 
  private:
   bool FTransparent = false;

@@ -18,6 +18,9 @@ constexpr const char* kSerif = "Liberation Serif";
 constexpr const char* kMono = "Liberation Mono";
 // Size used when a LOGFONT leaves the height 0: the cell of the usual dialog text.
 constexpr LONG kDefaultCellHeight = 16;
+// No face is made taller than this many pixels (a letter taller than a printed page at 1200 dots
+// per inch has no use); a height past it, up to a wrapped-around one, is held to it.
+constexpr int64_t kMaxFontHeight = 16384;
 
 using TFaceAlias = std::pair<const char*, const char*>;
 // Faces the system names, and the installed family each is drawn with.
@@ -65,7 +68,9 @@ TFontFace::TFontFace(const LOGFONT& logFont) : FLogFont(logFont) {
   FSymbol = SameText(face, "Symbol");
   TQtFontRequest request;
   request.Family = FontFamilyForFace(face, logFont.lfPitchAndFamily);
-  request.Height = logFont.lfHeight == 0 ? kDefaultCellHeight : std::abs(logFont.lfHeight);
+  request.Height = logFont.lfHeight == 0
+                       ? kDefaultCellHeight
+                       : static_cast<int32_t>(std::min(std::abs(int64_t{logFont.lfHeight}), kMaxFontHeight));
   request.CellHeight = logFont.lfHeight >= 0;
   request.Weight = logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<LONG>(logFont.lfWeight, 1, 1000);
   request.Italic = logFont.lfItalic != 0;

@@ -34,12 +34,20 @@ int32_t CellOf(const QFont& font) {
   return static_cast<int32_t>(std::lround(raw.ascent() + raw.descent()));
 }
 
-// The em size whose ascent plus descent is the largest not above the asked cell height.
+// The em size whose ascent plus descent is the largest not above the asked cell height. The cell
+// grows about in proportion to the em size, so the first guess is within a pixel or two; the
+// search steps from it at most kCellSteps pixels each way, so that a face whose cell stops
+// growing at some size cannot keep it stepping.
+constexpr int32_t kCellSteps = 64;
+
 int32_t EmForCell(const QString& family, const TQtFontRequest& request) {
-  const int32_t first = CellOf(MakeFont(family, request.Height, request));
-  int32_t em = std::max(1, static_cast<int32_t>(std::lround(double(request.Height) * request.Height / first)));
-  while (em > 1 && CellOf(MakeFont(family, em, request)) > request.Height) --em;
-  while (CellOf(MakeFont(family, em + 1, request)) <= request.Height) ++em;
+  const int32_t cell = request.Height;
+  const int32_t first = CellOf(MakeFont(family, cell, request));
+  int32_t em = first <= 0
+                   ? cell
+                   : static_cast<int32_t>(std::clamp<double>(std::round(double(cell) * cell / first), 1.0, 2.0 * cell));
+  for (int32_t step = 0; step < kCellSteps && em > 1 && CellOf(MakeFont(family, em, request)) > cell; ++step) --em;
+  for (int32_t step = 0; step < kCellSteps && CellOf(MakeFont(family, em + 1, request)) <= cell; ++step) ++em;
   return em;
 }
 

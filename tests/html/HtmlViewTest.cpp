@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "html/GifAnimation.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
 #include "html/HtmlStyles.h"
@@ -24,6 +25,7 @@
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
+#include "tests/html/TestGif.h"
 
 namespace {
 
@@ -80,6 +82,23 @@ class HtmlViewTest : public ::testing::Test {
     DeliverMouseInput(p, TMouseInput::Down, VK_LBUTTON);
     DeliverMouseInput(p, TMouseInput::Up, VK_LBUTTON);
     Application->ProcessMessages();
+  }
+  // A left-button drag from one point of a control to another, the button let go at the end.
+  void DragAcross(TWinControl* on, POINT from, POINT to) {
+    ClientToScreen(on->Handle(), &from);
+    ClientToScreen(on->Handle(), &to);
+    DeliverMouseInput(from, TMouseInput::Move);
+    DeliverMouseInput(from, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput(to, TMouseInput::Move);
+    DeliverMouseInput(to, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+  }
+  // The picture painted at a document point, or none.
+  TImageObj* ImageAt(int32_t x, int32_t y) {
+    View->PaintPanel()->Update();
+    TObject* obj = nullptr;
+    int32_t objX = 0, objY = 0;
+    return View->Document()->ObjectAt(x, y, obj, objX, objY) ? dynamic_cast<TImageObj*>(obj) : nullptr;
   }
   // The paint-panel point of a document position.
   POINT PointOf(int32_t position) {
@@ -456,14 +475,7 @@ TEST_F(HtmlViewTest, ADragSelectsTextAndFollowsNoLink) {
   Page("next.htm", "<p>next");
   View->LoadFromFile(page);
   const POINT from = PointOf(0), to = PointOf(5);
-  POINT a = from, b = to;
-  ClientToScreen(View->PaintPanel()->Handle(), &a);
-  ClientToScreen(View->PaintPanel()->Handle(), &b);
-  DeliverMouseInput(a, TMouseInput::Move);
-  DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
-  DeliverMouseInput(b, TMouseInput::Move);
-  DeliverMouseInput(b, TMouseInput::Up, VK_LBUTTON);
-  Application->ProcessMessages();
+  DragAcross(View->PaintPanel(), from, to);
   EXPECT_EQ(View->CurrentFile(), page);
   EXPECT_EQ(View->SelectedText(), u"abcde");
 }
@@ -846,6 +858,491 @@ TEST_F(HtmlViewTest, AnObjectTagReachesTheHandlerWithItsParameters) {
   View->OnObjectTag = nullptr;
 }
 
+// A load whose work after the parse fails reports it once the viewer is in order: a handler of
+// OnParseEnd that raises, and a layout that fails (here OnProgress raises on the layout's share,
+// past the parse's 75 percent). The viewer then shows nothing half laid out and takes the next
+// load as usual.
+TEST_F(HtmlViewTest, AFailureAfterTheParseReachesTheCallerOnceTheViewerIsInOrder) {
+  const std::string small = Page("small.htm", "<p>text</p>");
+  std::string paragraphs;
+  for (int i = 0; i < 120; ++i) paragraphs += "<p>paragraph " + std::to_string(i) + "</p>";
+  const std::string big = Page("big.htm", paragraphs);
+  auto messageOf = [&](const std::string& file) {
+    try {
+      View->LoadFromFile(file);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  View->OnParseEnd = [](TObject*) { throw Exception("the parse's end failed"); };
+  EXPECT_EQ(messageOf(small), "the parse's end failed");
+  EXPECT_FALSE(View->Processing());
+  View->OnParseEnd = nullptr;
+  View->OnProgress = [](TObject*, TProgressStage stage, int32_t percent) {
+    if (stage == psRunning && percent > 75) throw Exception("the layout failed");
+  };
+  EXPECT_EQ(messageOf(big), "the layout failed");
+  EXPECT_FALSE(View->Processing());
+  EXPECT_EQ(View->DocumentText(), "");
+  EXPECT_EQ(View->DocHeight(), 0);
+  View->PaintPanel()->Repaint();
+  View->OnProgress = nullptr;
+  View->LoadFromFile(small);
+  EXPECT_EQ(View->DocumentText(), "text");
+}
+
+// A link is followed only to a page (".htm", ".html", the first five letters deciding) or a
+// picture; a link to the page shown moves to a name in it and loads nothing.
+TEST_F(HtmlViewTest, OnlyLinksToPagesAndPicturesAreFollowedAndTheShownPageIsNotLoadedAgain) {
+  fs::copy_file(fs::path(TARVOLIN_PAGES) / "Activities" / "pictures" / "intensity.png", Folder + "/pic.png");
+  for (const char* name : {"other.php", "other.asp", "other.shtm", "notes.txt", "plain", "next.HTM", "next.htmx"})
+    Page(name, "<p>elsewhere</p>");
+  const std::string shown = LongPage(100, "links.htm");
+  View->SetHistoryMaxCount(10);
+  View->LoadFromFile(shown);
+  int32_t parses = 0;
+  View->OnParseEnd = [&](TObject*) { ++parses; };
+  struct Case {
+    const char* Link;
+    std::string File;  // shown afterwards
+    int32_t Parses;
+    bool Moved;  // to the name "Part50"
+  } const cases[] = {
+      {"other.php", shown, 0, false},
+      {"other.asp", shown, 0, false},
+      {"other.shtm", shown, 0, false},
+      {"notes.txt", shown, 0, false},
+      {"plain", shown, 0, false},
+      {"next.htmx", shown, 0, false},
+      {"gone.php", shown, 0, false},
+      {"links.htm", shown, 0, false},
+      {"links.htm#Part50", shown, 0, true},
+      {"next.HTM", Folder + "/next.HTM", 1, false},
+      {"pic.png#ignored", Folder + "/pic.png", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Link);
+    View->LoadFromFile(shown);
+    View->ScrollToY(0);
+    const size_t entries = View->History().size();
+    parses = 0;
+    View->FollowLink(c.Link);
+    Application->ProcessMessages();
+    EXPECT_EQ(View->CurrentFile(), c.File);
+    EXPECT_EQ(parses, c.Parses);
+    EXPECT_EQ(View->TopY() > 0, c.Moved);
+    // A move within the page is a step of the history too.
+    if (c.Moved) {
+      EXPECT_EQ(View->History().size(), entries + 1);
+    }
+  }
+}
+
+// Following a link marks it visited at once, in the visited colour: a name in the page (the
+// link "#far") and another page; back on the page both links show visited.
+TEST_F(HtmlViewTest, AFollowedLinkShowsVisitedAtOnceAndOnTheNextLoad) {
+  Page("next.htm", "<p>next</p>");
+  const std::string page = Page("links.htm", "<p><a href=\"#far\">far</a> <a href=\"next.htm\">next</a>" +
+                                                 std::string(40, ' ') + "<p>" + Words(600) + "<a name=far>end</a>");
+  View->LoadFromFile(page);
+  auto runOf = [&](const std::string& url) -> TFontObj* {
+    TList* fonts = View->Document()->LinkFonts;
+    for (int32_t i = 0; i < fonts->Count(); ++i)
+      if (static_cast<TFontObj*>(fonts->Items(i))->LinkUrl() == url) return static_cast<TFontObj*>(fonts->Items(i));
+    return nullptr;
+  };
+  const TColor unvisited = runOf("#far")->Font->Color();
+  EXPECT_EQ(unvisited, static_cast<TColor>(0xFF0000));
+  View->FollowLink("#far");
+  ASSERT_NE(runOf("#far"), nullptr);
+  EXPECT_TRUE(runOf("#far")->Visited);
+  EXPECT_EQ(runOf("#far")->Font->Color(), static_cast<TColor>(0x800080));
+  EXPECT_FALSE(runOf("next.htm")->Visited);
+  EXPECT_EQ(View->VisitedList(), std::vector<std::string>{page + "#far"});
+  View->FollowLink("next.htm");
+  EXPECT_EQ(View->VisitedList(), (std::vector<std::string>{Folder + "/next.htm", page + "#far"}));
+  View->LoadFromFile(page);
+  EXPECT_TRUE(runOf("#far")->Visited);
+  EXPECT_TRUE(runOf("next.htm")->Visited);
+  // Following one again keeps one entry for it, the newest.
+  View->FollowLink("#far");
+  EXPECT_EQ(View->VisitedList(), (std::vector<std::string>{page + "#far", Folder + "/next.htm"}));
+}
+
+// The history keeps, newest first, each document's name, title, kind and the top position it
+// was left at, with the values its forms held then; a move to a name is an entry of its own.
+TEST_F(HtmlViewTest, HistoryEntriesKeepTitlesKindsPositionsAndFormValues) {
+  fs::copy_file(fs::path(TARVOLIN_PAGES) / "Activities" / "pictures" / "intensity.png", Folder + "/pic.png");
+  std::string body = "<title>One</title><form><input name=a value=x></form>";
+  for (int i = 0; i < 100; ++i) body += "<p>" + std::string(i == 60 ? "<a name=far>" : "") + "line</p>";
+  const std::string one = Page("one.htm", body);
+  const std::string two = Page("two.htm", "<title>Two</title><p>two</p>");
+  View->SetHistoryMaxCount(5);
+  int32_t changes = 0;
+  View->OnHistoryChange = [&](TObject*) { ++changes; };
+  View->LoadFromFile(one);
+  Application->ProcessMessages();
+  auto* edit = dynamic_cast<TCustomEdit*>(
+      static_cast<TFormControlObj*>(View->Document()->FormControls->Items(0))->WindowControl());
+  ASSERT_NE(edit, nullptr);
+  edit->SetText("typed");
+  const TTopPosition top = View->EncodedTopPosition();
+  View->FollowLink("#far");
+  const TTopPosition far = View->EncodedTopPosition();
+  ASSERT_FALSE(far == top);
+  View->LoadFromFile(two);
+  const TTopPosition twoTop = View->EncodedTopPosition();
+  View->ShowImageFile(Folder + "/pic.png");
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(View->History(), (std::vector<std::string>{Folder + "/pic.png", two, one, one}));
+  EXPECT_EQ(View->HistoryTitles(), (std::vector<std::string>{"", "Two", "One", "One"}));
+  const uint8_t kinds[] = {2, 0, 0, 0};
+  const TTopPosition positions[] = {TTopPosition{}, twoTop, far, top};
+  for (int32_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(View->HistoryEntry(i).DocKind, kinds[i]);
+    if (i > 0) {
+      EXPECT_TRUE(View->HistoryEntry(i).EncodedPosition == positions[i]);
+    }
+  }
+  // The form values of page one as it was left for page two; none where nothing was left.
+  const TFreeList* values = View->HistoryEntry(2).SavedFormValues;
+  ASSERT_NE(values, nullptr);
+  ASSERT_EQ(values->Count(), 1);
+  EXPECT_EQ(static_cast<TStringList*>(values->Items(0))->Text(), "a=typed\r\n");
+  EXPECT_EQ(View->HistoryEntry(1).SavedFormValues, nullptr);
+  EXPECT_EQ(View->HistoryEntry(3).SavedFormValues, nullptr);
+}
+
+// A picture input submits its form with the point clicked in it: 7 right and 4 down from its
+// corner.
+TEST_F(HtmlViewTest, AClickOnAPictureInputSubmitsItsFormWithThePoint) {
+  View->LoadFromFile(Page("form.htm",
+                          "<form action=\"go.htm\"><input type=image name=p src=\"none.gif\" "
+                          "width=40 height=30 border=0></form>"));
+  std::vector<std::string> submitted;
+  View->OnFormSubmit = [&](TObject*, const std::string& action, const std::string&, const std::string&,
+                           const std::string&,
+                           TStringList* results) { submitted.push_back(action + " " + results->Text()); };
+  TImageObj* image = ImageAt(20, 15);
+  ASSERT_NE(image, nullptr);
+  ClickAt(image->DrawnX + 7, image->DrawnY - View->TopY() + 4);
+  EXPECT_EQ(submitted, std::vector<std::string>{"go.htm p.x=7\r\np.y=4\r\n"});
+  EXPECT_EQ(View->CurrentFile(), Folder + "/form.htm");
+}
+
+// "abcdefgh" is a link: a drag over it from "a" to "f" selects "abcde" and follows nothing; with
+// htNoLinkHilite a press on a link selects nothing, and its release over the link follows it.
+TEST_F(HtmlViewTest, WithNoLinkHiliteAPressOnALinkSelectsNothing) {
+  const std::string page = Page("links.htm", "<p><a href=\"next.htm\">abcdefgh</a> tail");
+  const std::string next = Page("next.htm", "<p>next");
+  struct Case {
+    uint16_t Options;
+    std::u16string Selected;
+    std::string Shown;
+  } const cases[] = {
+      {0, u"abcde", page},
+      {htNoLinkHilite, u"", next},
+  };
+  // A second press this soon at the same point would be a double click.
+  SetTestClock(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Options);
+    AdvanceTestClock(1000);
+    View->SethtOptions(c.Options);
+    View->LoadFromFile(page);
+    POINT a = PointOf(0), b = PointOf(5);
+    ClientToScreen(View->PaintPanel()->Handle(), &a);
+    ClientToScreen(View->PaintPanel()->Handle(), &b);
+    DeliverMouseInput(a, TMouseInput::Move);
+    DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
+    DeliverMouseInput(b, TMouseInput::Move);
+    Application->ProcessMessages();
+    EXPECT_EQ(View->SelectedText(), c.Selected);
+    DeliverMouseInput(b, TMouseInput::Up, VK_LBUTTON);
+    Application->ProcessMessages();
+    EXPECT_EQ(View->CurrentFile(), c.Shown);
+  }
+  SetTestClock(false);
+}
+
+// Shift+click selects from the caret (where the last click or drag ended) to the point, and its
+// release follows no link. "alpha beta " then the link "gamma".
+TEST_F(HtmlViewTest, ShiftClickSelectsFromTheCaretAndFollowsNoLink) {
+  const std::string page = Page("text.htm", "<p>alpha beta <a href=\"next.htm\">gamma</a></p>");
+  Page("next.htm", "<p>next");
+  View->LoadFromFile(page);
+  auto shiftClick = [&](int32_t position) {
+    DeliverKeyInput(VK_SHIFT, true);
+    const POINT p = PointOf(position);
+    ClickAt(p.x, p.y);
+    DeliverKeyInput(VK_SHIFT, false);
+    Application->ProcessMessages();
+  };
+  ClickAt(PointOf(2).x, PointOf(2).y);
+  shiftClick(13);  // in "gamma"
+  EXPECT_EQ(View->SelectedText(), u"pha beta ga");
+  EXPECT_EQ(View->CurrentFile(), page);
+  // A drag from 0 to 5 leaves the caret at 5: Shift+click at 9 selects 5 to 9.
+  DragAcross(View->PaintPanel(), PointOf(0), PointOf(5));
+  EXPECT_EQ(View->CaretPosition(), 5);
+  shiftClick(9);
+  EXPECT_EQ(View->SelectedText(), u" bet");
+}
+
+// A double click selects its word and then raises OnMouseDouble with the panel point; right
+// after a click that followed a link, it does neither.
+TEST_F(HtmlViewTest, ADoubleClickSelectsItsWordAndRaisesOnMouseDouble) {
+  const std::string page = Page("text.htm", "<p>alpha beta <a href=\"#end\">gamma</a><a name=end></a>");
+  View->LoadFromFile(page);
+  std::vector<std::string> doubles;
+  View->OnMouseDouble = [&](TObject* sender, TMouseButton button, TShiftState, int x, int y) {
+    EXPECT_EQ(sender, View);
+    doubles.push_back(std::to_string(button) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  const POINT beta = PointOf(7);
+  ClickAt(beta.x, beta.y);
+  ClickAt(beta.x, beta.y);
+  EXPECT_EQ(View->SelectedText(), u"beta");
+  EXPECT_EQ(doubles, std::vector<std::string>{"0 " + std::to_string(beta.x) + "," + std::to_string(beta.y)});
+  const POINT gamma = PointOf(12);
+  ClickAt(gamma.x, gamma.y);
+  ClickAt(gamma.x, gamma.y);
+  EXPECT_EQ(View->SelectedText(), u"");
+  EXPECT_EQ(doubles.size(), 1u);
+}
+
+// The mouse over a form control's window: the control's title is the title under the mouse, or
+// else the title of a link the control stands in; the viewer's OnMouseMove follows.
+TEST_F(HtmlViewTest, TheMouseOverAFormControlNamesItsTitleOrItsLinksTitle) {
+  View->LoadFromFile(Page("form.htm",
+                          "<form><input name=a title=\"Your name\"> <a href=\"x.htm\" "
+                          "title=\"Go on\"><input name=b></a></form>"));
+  Application->ProcessMessages();
+  int32_t moves = 0;
+  View->OnMouseMove = [&](TObject* sender, TShiftState, int, int) {
+    EXPECT_EQ(sender, View);
+    ++moves;
+  };
+  TList* controls = View->Document()->FormControls;
+  ASSERT_EQ(controls->Count(), 2);
+  const char* titles[] = {"Your name", "Go on"};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    TWinControl* window = static_cast<TFormControlObj*>(controls->Items(i))->WindowControl();
+    POINT p{window->Width() / 2, window->Height() / 2};
+    ClientToScreen(window->Handle(), &p);
+    moves = 0;
+    DeliverMouseInput(p, TMouseInput::Move);
+    Application->ProcessMessages();
+    EXPECT_EQ(View->TitleUnderMouse(), titles[i]);
+    EXPECT_GE(moves, 1);
+  }
+}
+
+// An ACTIVE picture of three frames shows its second frame while the mouse is over it, its third
+// while the button is down on it, and its first again once the mouse has left the control (seen
+// by the hover tick, every 200 ms).
+TEST_F(HtmlViewTest, AnActivePictureShowsItsHoverAndPressedFrames) {
+  using namespace testgif;
+  const Bytes red = Uncompressed(Bytes(40 * 30, 0)), green = Uncompressed(Bytes(40 * 30, 1)),
+              blue = Uncompressed(Bytes(40 * 30, 2));
+  const Bytes gif = MakeGif(40, 30, {{0, 0, 40, 30, red}, {0, 0, 40, 30, green}, {0, 0, 40, 30, blue}});
+  std::ofstream(Folder + "/three.gif", std::ios::binary)
+      .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+  View->LoadFromFile(Page("active.htm", "<img src=\"three.gif\" active>"));
+  TImageObj* image = ImageAt(20, 15);
+  ASSERT_NE(image, nullptr);
+  auto* picture = dynamic_cast<TGIFImage*>(image->Image);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->FrameCount, 3);
+  POINT over{image->DrawnX + 10, image->DrawnY - View->TopY() + 10};
+  ClientToScreen(View->PaintPanel()->Handle(), &over);
+  SetTestClock(true);
+  DeliverMouseInput(over, TMouseInput::Move);
+  Application->ProcessMessages();
+  EXPECT_EQ(picture->CurrentFrame(), 2);
+  DeliverMouseInput(over, TMouseInput::Down, VK_LBUTTON);
+  Application->ProcessMessages();
+  EXPECT_EQ(picture->CurrentFrame(), 3);
+  DeliverMouseInput(over, TMouseInput::Up, VK_LBUTTON);
+  Application->ProcessMessages();
+  EXPECT_EQ(picture->CurrentFrame(), 2);
+  DeliverMouseInput(POINT{Form->Left() + Form->Width() + 40, Form->Top() + 10}, TMouseInput::Move);
+  for (int i = 0; i < 250; ++i) {
+    AdvanceTestClock(1);
+    Application->ProcessMessages();
+  }
+  EXPECT_EQ(picture->CurrentFrame(), 1);
+  SetTestClock(false);
+}
+
+// What a page holds reaches the viewer's events as it is read: the text itself first (a handler
+// may add to it), the stop of any sound, META and LINK tags, a background sound and an include
+// comment, whose answer is read in its place. Emptying the viewer stops the sound again.
+TEST_F(HtmlViewTest, APagesMetaLinkSoundAndIncludeReachTheirEvents) {
+  const std::string page =
+      Page("events.htm",
+           "<head><meta name=author content=\"Ada\"><link rel=next rev=made href=\"two.htm\">"
+           "<bgsound src=\"wave.wav\" loop=2></head><body><p>before <!--#greet who=\"you\"--> after</p>");
+  std::vector<std::string> seen;
+  View->OnParseBegin = [&](TObject* sender, std::string& source) {
+    EXPECT_EQ(sender, View);
+    seen.push_back("parse");
+    source += "<p>added</p>";
+  };
+  View->OnMeta = [&](TObject*, const std::string& httpEq, const std::string& name, const std::string& content) {
+    seen.push_back("meta " + httpEq + "|" + name + "|" + content);
+  };
+  View->OnLink = [&](TObject*, const std::string& rel, const std::string& rev, const std::string& href) {
+    seen.push_back("link " + rel + "|" + rev + "|" + href);
+  };
+  View->OnSoundRequest = [&](TObject*, const std::string& src, int32_t loop, bool terminate) {
+    seen.push_back("sound " + src + " " + std::to_string(loop) + (terminate ? " stop" : ""));
+  };
+  View->OnInclude = [&](TObject*, const std::string& command, TStringList* params, std::string& text) {
+    seen.push_back("include " + command + " " + params->Text());
+    text = "<b>hello</b>";
+  };
+  View->LoadFromFile(page);
+  EXPECT_EQ(seen, (std::vector<std::string>{"parse", "sound  0 stop", "meta |author|Ada", "link next|made|two.htm",
+                                            "sound wave.wav 2", "include greet who=you\r\n"}));
+  EXPECT_EQ(View->DocumentText(), "before hello after\nadded");
+  seen.clear();
+  View->EmptyDocument();
+  EXPECT_EQ(seen, std::vector<std::string>{"sound  0 stop"});
+}
+
+// Events the document raises, set on the viewer before a load: as the page is read a SCRIPT
+// hands over its text and a PANEL reports its making, then the layout asks for the picture's
+// stream; emptying the page reports the panel's end. Each has the viewer as Sender.
+TEST_F(HtmlViewTest, EventsSetOnTheViewerReachTheDocumentItLoads) {
+  const std::string page = Page("forwarded.htm",
+                                "<p><img src=\"pic.gif\" width=5 height=5><script name=s language=x>run()</script>"
+                                "<panel name=p type=t src=\"u.dat\" width=20 height=10></p>");
+  std::vector<std::string> seen;
+  View->SetOnImageRequest([&](TObject* sender, const std::string& src, TStream*&) {
+    EXPECT_EQ(sender, View);
+    seen.push_back("image " + src);
+  });
+  View->SetOnScript(
+      [&](TObject* sender, const std::string& name, const std::string& language, const std::string& script) {
+        EXPECT_EQ(sender, View);
+        seen.push_back("script " + name + "|" + language + "|" + script);
+      });
+  ThvPanel* made = nullptr;
+  View->SetOnPanelCreate(
+      [&](TObject* sender, const std::string& name, const std::string& type, const std::string& src, ThvPanel* panel) {
+        EXPECT_EQ(sender, View);
+        made = panel;
+        seen.push_back("panel " + name + "|" + type + "|" + src);
+      });
+  View->SetOnPanelDestroy([&](TObject* sender, ThvPanel* panel) {
+    EXPECT_EQ(sender, View);
+    EXPECT_EQ(panel, made);
+    seen.push_back("panel gone");
+  });
+  View->LoadFromFile(page);
+  EXPECT_EQ(seen, (std::vector<std::string>{"script s|x|run()", "panel p|t|u.dat", "image pic.gif"}));
+  ASSERT_NE(made, nullptr);
+  seen.clear();
+  View->EmptyDocument();
+  EXPECT_EQ(seen, std::vector<std::string>{"panel gone"});
+}
+
+namespace {
+
+// A form whose layout holds a viewer with its colours, options, character set and two events
+// bound by name: one the viewer raises itself (OnMeta) and one the document raises
+// (OnBitmapRequest, handed on to it).
+class TViewerHostForm : public TForm {
+ public:
+  CLASS_INFO(TViewerHostForm, TForm)
+  using TForm::TForm;
+  std::vector<std::string> Seen;
+  void ViewMeta(TObject* sender, const std::string&, const std::string& name, const std::string& content) {
+    Seen.push_back(std::string(sender->ClassName()) + " meta " + name + "=" + content);
+  }
+  void ViewBitmapRequest(TObject* sender, const std::string& src, TBitmap*&, uint32_t&) {
+    Seen.push_back(std::string(sender->ClassName()) + " bitmap " + src);
+  }
+  void RegisterHandlers(THandlerTable& table) override {
+    table.Add("ViewMeta", TMetaType::Bind<&TViewerHostForm::ViewMeta>(this));
+    table.Add("ViewBitmapRequest", TGetBitmapEvent::Bind<&TViewerHostForm::ViewBitmapRequest>(this));
+  }
+};
+
+}  // namespace
+
+TEST_F(HtmlViewTest, FormDataSetsTheViewersColoursOptionsCharSetAndEvents) {
+  RegisterHtmlViewClasses();
+  TViewerHostForm host(nullptr);
+  TReader::ReadRootComponent(&host, R"(Host : TViewerHostForm {
+  View1 : THtmlPageView {
+    Align = alClient
+    DefBackground = 255
+    DefFontColor = 65280
+    DefHotSpotColor = 16711680
+    DefVisitedLinkColor = 128
+    DefOverLinkColor = 32768
+    CharSet = 2
+    htOptions = [htOverLinksActive, htNoLinkHilite]
+    OnMeta = @ViewMeta
+    OnBitmapRequest = @ViewBitmapRequest
+  }
+})");
+  auto* view = dynamic_cast<THtmlPageView*>(host.FindComponent("View1"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->DefBackground(), 255u);
+  EXPECT_EQ(view->DefFontColor(), 65280u);
+  EXPECT_EQ(view->DefHotSpotColor(), 16711680u);
+  EXPECT_EQ(view->DefVisitedLinkColor(), 128u);
+  EXPECT_EQ(view->DefOverLinkColor(), 32768u);
+  EXPECT_EQ(view->CharSet(), 2);
+  EXPECT_EQ(view->htOptions(), htOverLinksActive | htNoLinkHilite);
+  view->LoadFromFile(Page("page.htm", "<meta name=a content=b><p><img src=\"pic.gif\" width=5 height=5>"));
+  EXPECT_EQ(host.Seen, (std::vector<std::string>{"THtmlPageView meta a=b", "THtmlPageView bitmap pic.gif"}));
+  // Written back, the form data names what differs from the defaults.
+  const std::string written = TWriter::WriteRootComponent(&host);
+  for (const char* line : {"htOptions = [htOverLinksActive, htNoLinkHilite]", "CharSet = 2", "OnMeta = @ViewMeta",
+                           "OnBitmapRequest = @ViewBitmapRequest"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
+}
+
+// A control dragged over the page: the viewer's OnDragOver hears of it with the viewer as Sender
+// and the page's points, and its OnDragDrop takes the drop. The viewer stands at 100,0 of the
+// form, the source at 10,10; the page's panel starts 1 pixel inside the viewer's border.
+TEST_F(HtmlViewTest, ADragOverThePageReachesTheViewersDragEvents) {
+  View->SetAlign(alNone);
+  View->SetBounds(100, 0, 300, 300);
+  View->LoadFromFile(Page("page.htm", "<p>text</p>"));
+  auto* source = new TCustomControl(Form);
+  source->SetBounds(10, 10, 40, 40);
+  source->SetParent(Form);
+  source->SetDragMode(dmAutomatic);
+  Application->ProcessMessages();
+  std::vector<std::string> seen;
+  View->OnDragOver = [&](TObject* sender, TObject* from, int x, int y, TDragState state, bool& accept) {
+    EXPECT_EQ(sender, View);
+    EXPECT_EQ(from, source);
+    seen.push_back("over " + std::to_string(state) + " " + std::to_string(x) + "," + std::to_string(y));
+    accept = true;
+  };
+  View->OnDragDrop = [&](TObject* sender, TObject*, int x, int y) {
+    EXPECT_EQ(sender, View);
+    seen.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+  };
+  const int32_t inset = View->PaintPanel()->Left();
+  // Well apart from any click before, so that the press is no double click.
+  SetTestClock(true);
+  AdvanceTestClock(1000);
+  DragAcross(Form, POINT{20, 20}, POINT{150, 60});
+  SetTestClock(false);
+  const std::string point = std::to_string(50 - inset) + "," + std::to_string(60 - inset);
+  EXPECT_EQ(seen, (std::vector<std::string>{"over 0 " + point, "drop " + point}));
+}
+
 class HtmlPrintTest : public HtmlViewTest {
  protected:
   void SetUp() override {
@@ -1081,4 +1578,44 @@ TEST_F(HtmlPrintTest, ThePageBackgroundPrintsOnlyWhenAskedFor) {
   EXPECT_NEAR(ink.Top, 79, 2);
   EXPECT_NEAR(ink.Right, 827 - 79, 2);
   EXPECT_NEAR(ink.Bottom, 1169 - 79, 2);
+}
+
+// A top margin that an event changes during the print moves the body of the pages after it:
+// from 2 cm (79 dots at 100 per inch) to 5 cm (197 dots) from the second page on; the page is
+// black from its body's top. Once the print is over, the margin is 2 cm again.
+TEST_F(HtmlPrintTest, ATopMarginChangedDuringThePrintMovesTheFollowingPagesBodies) {
+  View->LoadFromFile(Page("tall.htm",
+                          "<body style=\"margin:0\"><div style=\"background:#000000;height:3000px\">"
+                          "</div>"));
+  View->OnPrintHeader = [&](TObject*, TCanvas*, int32_t page, int32_t, int32_t, bool&) {
+    if (page == 1) View->SetPrintMarginTop(5.0);
+  };
+  View->PrintPages(1, 3);
+  ASSERT_EQ(PdfInfo(Output, "Pages"), "3");
+  EXPECT_NEAR(InkOfPage(Output, 1, 100).Top, 79, 2);
+  EXPECT_NEAR(InkOfPage(Output, 2, 100).Top, 197, 2);
+  EXPECT_NEAR(InkOfPage(Output, 3, 100).Top, 197, 2);
+  EXPECT_EQ(View->PrintMarginTop(), 2.0);
+}
+
+// What a header event does to the canvas's pen, brush and font is undone before the next page:
+// each page's header finds the tools the first one found.
+TEST_F(HtmlPrintTest, EachPagesHeaderFindsTheCanvasToolsOfTheJob) {
+  View->LoadFromFile(LongPage(300));
+  std::vector<std::string> found;
+  View->OnPrintHeader = [&](TObject*, TCanvas* canvas, int32_t, int32_t, int32_t, bool&) {
+    found.push_back(std::to_string(static_cast<int64_t>(canvas->Pen()->Color())) + " " +
+                    std::to_string(canvas->Pen()->Width()) + " " +
+                    std::to_string(static_cast<int64_t>(canvas->Brush()->Color())) + " " +
+                    std::to_string(canvas->Brush()->Style()) + " " + std::to_string(canvas->Font()->Height()));
+    canvas->Pen()->SetColor(clRed);
+    canvas->Pen()->SetWidth(7);
+    canvas->Brush()->SetColor(clBlack);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Font()->SetHeight(-99);
+  };
+  View->PrintPages(1, 3);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[1], found[0]);
+  EXPECT_EQ(found[2], found[0]);
 }

@@ -63,6 +63,36 @@ TEST_F(ModelTest, SmallCapitalsSwitchToASmallFontAtLowerCaseLetters) {
   EXPECT_EQ(s->Fonts->Run(2)->FontHeight, s->Fonts->Run(0)->FontHeight);
 }
 
+// A font size no screen shows is held to 2048 pixels wherever a font is made, a link's fonts
+// too: 2,900,000,000 pixels would wrap around 2^31 on its way to a font height and leave the
+// font engine searching for a size it never reaches.
+TEST_F(ModelTest, FontSizesPastAnyScreenAreHeldTo2048PixelsInLinksToo) {
+  struct TCase {
+    const char* Size;
+    int32_t Height;
+  } const cases[] = {
+      {"2900000000px", -2048},
+      {"30000000pt", -2048},
+      {"-2900000000px", 2048},
+      {"24px", -24},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Size);
+    Load(std::string("<p style='font-size:") + c.Size + "'>text <a href='next.htm' style='font-size:" + c.Size +
+         "'>link</a></p>");
+    Layout(300);
+    TSection* s = OfClass<TSection>().at(0);
+    ASSERT_EQ(s->Fonts->Count(), 3);
+    EXPECT_EQ(s->Fonts->Run(0)->Font->Height(), c.Height);
+    TFontObj* link = s->Fonts->Run(1);
+    ASSERT_FALSE(link->UrlTarget->Url.empty());
+    EXPECT_EQ(link->Font->Height(), c.Height);
+    // The visited and hover fonts of the link are made the same way.
+    link->MarkVisited(true);
+    EXPECT_EQ(link->Font->Height(), c.Height);
+  }
+}
+
 TEST_F(ModelTest, ALinkOfSeveralRunsHasOneTabStop) {
   Load("<p>x <a href='next.htm'>a<b>b</b>c</a> y</p>");
   TSection* s = OfClass<TSection>().at(0);
@@ -116,6 +146,55 @@ TEST_F(ModelTest, AnOverflowingWordWidensTheDocument) {
   Load("<p>aa xxxxxxxxxxxxxxxxxxxx bb</p>");
   Layout(20 + 5 * CharWidth());
   EXPECT_EQ(MaxWidth, 10 + 20 * CharWidth() + 10);
+}
+
+// Text beside left floats, all with no spaces around them; w is a character's width, h a line's
+// height, and the content is 10 w wide.
+// - A float 6 w wide and 40 high, then a word of 7 letters: the float stands alone on the first
+//   line (the word needs 7 w, 4 w are left beside it), a spacer line 40 high takes the word
+//   below the float, where all 8 units (the closing blank too) fit.
+// - "aaa ", then a float 4 w wide and 40 high met after text on its line, "bbb" and a line
+//   break: the float waits below that line, which starts at the content's left edge and reaches
+//   40 below its text; "ccc" on the next line (a section of its own after the break) starts 4 w
+//   further right, beside the float, which is drawn there, at the paragraph's left edge.
+TEST_F(ModelTest, TextBesideFloatsWaitsInSpacerLinesAndALateFloatWaitsForItsLine) {
+  const int32_t w = CharWidth(), h = LineHeight();
+  auto image = [](int32_t width) {
+    return "<img align=left width=" + std::to_string(width) + " height=40 hspace=0 vspace=0>";
+  };
+  struct TLine {
+    int32_t Start, Count, TextHeight;
+    bool operator==(const TLine&) const = default;
+  };
+  auto linesOf = [](TSection* s) {
+    std::vector<TLine> lines;
+    for (int32_t i = 0; i < s->Lines->Count(); ++i)
+      lines.push_back({s->Line(i)->LineStart, s->Line(i)->CharCount, s->Line(i)->TextHeight});
+    return lines;
+  };
+  Load("<p>" + image(6 * w) + "xxxxxxx</p>");
+  Layout(20 + 10 * w);
+  TSection* s = OfClass<TSection>().at(0);
+  EXPECT_EQ(linesOf(s), (std::vector<TLine>{{0, 1, 0}, {1, 0, 40}, {1, 8, h}}));
+  EXPECT_EQ(s->Height, 40 + h);
+
+  Load("<p>aaa " + image(4 * w) + "bbb<br>ccc</p>");
+  Layout(20 + 10 * w);
+  s = OfClass<TSection>().at(0);
+  TSection* next = Text(u"ccc");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(linesOf(s), (std::vector<TLine>{{0, 9, h}}));
+  EXPECT_EQ(linesOf(next), (std::vector<TLine>{{0, 4, h}}));
+  EXPECT_EQ(next->LayoutY, s->LayoutY + h);
+  EXPECT_EQ(next->Line(0)->LineIndent - s->Line(0)->LineIndent, 4 * w);
+  EXPECT_EQ(s->Line(0)->LineImageHeight, h + 40);
+  Paint();
+  auto* late = dynamic_cast<TImageObj*>(s->Images->Obj(0));
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->DrawnY, s->LayoutY + h);
+  // The float stands at the paragraph's left edge, where its first line starts.
+  EXPECT_EQ(late->DrawnX, s->Line(0)->DrawX);
+  EXPECT_EQ(next->Line(0)->DrawX, late->DrawnX + 4 * w);
 }
 
 // "aabbcc" with soft hyphens after "aa" and "bb": four characters fit in 4.5 characters' width,
@@ -225,6 +304,32 @@ TEST_F(ModelTest, PreformattedLinesKeepTheirBlanksAndNeverWrap) {
   Load("<pre style='word-wrap:break-word'>" + std::string(30, 'x') + "</pre>");
   Layout(20 + 10 * pw);
   EXPECT_EQ(LineStarts(OfClass<TSection>().at(0)), (std::vector<int32_t>{0, 10, 20}));
+}
+
+// Every source line of a PRE is a line on the page, the empty ones too: a blank line inside the
+// block, and the line ends right after "<pre>" and before "</pre>", which set the block off from
+// the paragraphs around it. Each of the five lines is one line of PRE's font high, each below
+// the one before.
+TEST_F(ModelTest, EmptyPreformattedLinesKeepTheirHeight) {
+  for (const char* lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(lineEnd == std::string("\n") ? "LF" : "CR LF");
+    const std::string e = lineEnd;
+    Load("<p>before</p><pre>" + e + "line one" + e + e + "line three" + e + "</pre><p>after</p>");
+    Layout(300);
+    const std::vector<TPreFormated*> lines = OfClass<TPreFormated>();
+    ASSERT_EQ(lines.size(), 5u);
+    const std::u16string texts[] = {u" ", u"line one ", u" ", u"line three ", u" "};
+    const int32_t height = lines[0]->Fonts->Run(0)->FontHeight;
+    EXPECT_GT(height, 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(lines[i]->Text, texts[i]);
+      EXPECT_EQ(lines[i]->Height, height);
+      if (i > 0) {
+        EXPECT_EQ(lines[i]->ContentTopY, lines[i - 1]->ContentTopY + height);
+      }
+    }
+  }
 }
 
 }  // namespace

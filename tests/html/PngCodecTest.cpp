@@ -247,6 +247,8 @@ TEST(PngCodecTest, DamagedFilesAreRejectedWithTheirMessages) {
       // Wider than any bitmap (2^20 pixels): refused before 100 MB of rows are taken for it.
       {"wider than a bitmap", Simple(16715010, 2, 8, 2, {0}), "The image has an invalid size."},
       {"bad deflate", badData, "Can't read the PNG image, it has corrupted data. "},
+      // The product of two sides of 2^32 - 1 is past any signed 64-bit number.
+      {"sides of 2^32 - 1", Simple(0xFFFFFFFF, 0xFFFFFFFF, 8, 2, {0}), "The image has an invalid size."},
       {"good", good, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.Data), c.Message) << c.Name;
@@ -265,6 +267,92 @@ TEST(PngCodecTest, EveryPrefixOfAFileFailsCleanlyOrLoads) {
   Bytes big = file;
   big[8 + 25] = 0x7F;
   EXPECT_EQ(ErrorOf(big), "Can't read the PNG image, it has corrupted data. ");
+}
+
+// Pixel data that ends before the last row: the picture is refused, and nothing is decoded for
+// rows the data does not hold. The first case is the 69-byte file of 64 x 1,048,576 RGBA pixels
+// whose data is one deflated row.
+TEST(PngCodecTest, DataThatEndsBeforeTheLastRowIsRefusedWithoutDecodingTheRest) {
+  Bytes huge = Simple(64, 1048576, 8, 6, Bytes(1 + 64 * 4, 0));
+  ASSERT_EQ(huge.size(), 69u);
+  // A stream cut inside its last bytes (the check sum and the end of its block): the rows are
+  // all there, and the picture reads.
+  Bytes full = Deflate({0, 1, 2, 3, 0, 4, 5, 6});
+  Bytes cut(full.begin(), full.end() - 4);
+  Bytes cutFile = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const Bytes& c : {Header(1, 2, 8, 2), Chunk("IDAT", cut), Chunk("IEND", {})})
+    cutFile.insert(cutFile.end(), c.begin(), c.end());
+  struct Case {
+    const char* Name;
+    Bytes Data;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"one row of 1,048,576", huge, "Can't read the PNG image, it has corrupted data. "},
+      {"two rows of three", Simple(1, 3, 8, 2, {0, 1, 2, 3, 0, 4, 5, 6}),
+       "Can't read the PNG image, it has corrupted data. "},
+      // Adam7 of 3 x 3 needs five passes; the data holds the first.
+      {"one pass of five", Png({Header(3, 3, 8, 0, 1), Chunk("IDAT", Deflate({0, 9}))}),
+       "Can't read the PNG image, it has corrupted data. "},
+      {"no data at all", Png({Header(2, 2, 8, 0), Chunk("IDAT", {})}),
+       "Can't read the PNG image, it has corrupted data. "},
+      {"all rows, the stream's end cut", cutFile, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int32_t rows = 0;
+    std::string message;
+    TPNGImage png;
+    png.OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect&, const std::string&) { ++rows; };
+    try {
+      Load(png, c.Data);
+    } catch (const EPNGImageException& e) {
+      message = e.Message().substr(e.Message().find("\r\n\r\n") + 4);
+    }
+    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(rows, *c.Message ? 0 : 2);
+  }
+  TPNGImage png;
+  Load(png, cutFile);
+  EXPECT_EQ(Rgb(png.Dib(), 0, 1), 0x040506u);
+}
+
+// Progress while decoding: after each row its percent and rectangle; an interlaced picture after
+// each pass it has, 100 x pass / 6 with the passes counted from 0, over the whole picture.
+TEST(PngCodecTest, DecodingReportsItsProgressByRowOrByPass) {
+  struct Event {
+    int Percent;
+    TRect R;
+    bool operator==(const Event& o) const {
+      return Percent == o.Percent && R.left == o.R.left && R.top == o.R.top && R.right == o.R.right &&
+             R.bottom == o.R.bottom;
+    }
+  };
+  auto events = [](const Bytes& file) {
+    std::vector<Event> seen;
+    TPNGImage png;
+    png.OnProgress = [&](TObject* sender, TProgressStage stage, uint8_t percent, bool redraw, const TRect& r,
+                         const std::string& message) {
+      EXPECT_EQ(sender, &png);
+      EXPECT_EQ(stage, psRunning);
+      EXPECT_TRUE(redraw);
+      EXPECT_EQ(message, "Drawing...");
+      seen.push_back({percent, r});
+    };
+    Load(png, file);
+    return seen;
+  };
+  // 2 x 3 RGB: rows 1, 2, 3 of 3 are 33, 66 and 100 percent.
+  EXPECT_EQ(events(Simple(2, 3, 8, 2, Bytes(3 * 7, 0))),
+            (std::vector<Event>{{33, Rect(0, 0, 2, 1)}, {66, Rect(0, 1, 2, 2)}, {100, Rect(0, 2, 2, 3)}}));
+  // 3 x 3 grey, interlaced: passes 0, 3, 4, 5 and 6 have pixels (pass 1 begins at column 4 and
+  // pass 2 at row 4, both outside).
+  Bytes rows = {0, 1, 0, 2, 0, 3, 4, 0, 5, 0, 6, 0, 7, 8, 9};
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const Bytes& c : {Header(3, 3, 8, 0, 1), Chunk("IDAT", Deflate(rows)), Chunk("IEND", {})})
+    file.insert(file.end(), c.begin(), c.end());
+  const TRect whole = Rect(0, 0, 3, 3);
+  EXPECT_EQ(events(file), (std::vector<Event>{{0, whole}, {50, whole}, {66, whole}, {83, whole}, {100, whole}}));
 }
 
 TEST(PngCodecTest, SavedPicturesReadBackUnchanged) {

@@ -183,3 +183,103 @@ TEST_F(ScreenCursorsTest, StandardNumbersGiveTheSystemsCursorsRegisteredOnesThei
 }
 
 }  // namespace
+
+namespace {
+
+// A form holding a windowed source (at 10,10, 40x40, dragged automatically), a painted source
+// inside a panel, and a target (at 200,10, 100x100) that takes drops on its left half only. The
+// test clock keeps one drag's press from making a double click with the last one's.
+class DragTest : public ControlTestBase {
+ protected:
+  void SetUp() override {
+    ControlTestBase::SetUp();
+    SetTestClock(true);
+    Form = ShownForm();
+    Source = new TCustomControl(Form);
+    Source->SetBounds(10, 10, 40, 40);
+    Source->SetParent(Form);
+    Source->SetDragMode(dmAutomatic);
+    Holder = new TCustomControl(Form);
+    Holder->SetBounds(10, 100, 100, 100);
+    Holder->SetParent(Form);
+    Painted = new TGraphicControl(Form);
+    Painted->SetBounds(20, 20, 30, 30);
+    Painted->SetParent(Holder);
+    Painted->SetDragMode(dmAutomatic);
+    Target = new TCustomControl(Form);
+    Target->SetBounds(200, 10, 100, 100);
+    Target->SetParent(Form);
+    Target->OnDragOver = [this](TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept) {
+      Seen.push_back(std::string(source == Source ? "source" : "painted") + Names[state] + " " + std::to_string(x) +
+                     "," + std::to_string(y));
+      EXPECT_EQ(sender, Target);
+      accept = x < 50;
+    };
+    Target->OnDragDrop = [this](TObject*, TObject*, int x, int y) {
+      Seen.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+    };
+    for (TControl* c : {static_cast<TControl*>(Source), static_cast<TControl*>(Painted)}) {
+      c->OnEndDrag = [this](TObject*, TObject* target, int, int) {
+        Seen.push_back(target == Target ? "end on target" : "end on nothing");
+      };
+      c->OnClick = [this](TObject*) { Seen.push_back("click"); };
+    }
+    Pump();
+  }
+  void TearDown() override {
+    SetTestClock(false);
+    ControlTestBase::TearDown();
+  }
+  // A press at `from` of `control`, moves through `path` (points of the form's client area) and
+  // a release at the last of them.
+  void DragAlong(TWinControl* control, POINT from, std::initializer_list<POINT> path) {
+    AdvanceTestClock(1000);
+    POINT a = from;
+    ClientToScreen(control->Handle(), &a);
+    DeliverMouseInput(a, TMouseInput::Move);
+    DeliverMouseInput(a, TMouseInput::Down, VK_LBUTTON);
+    Pump();
+    POINT last = a;
+    for (POINT p : path) {
+      ClientToScreen(Form->Handle(), &p);
+      DeliverMouseInput(p, TMouseInput::Move);
+      Pump();
+      last = p;
+    }
+    DeliverMouseInput(last, TMouseInput::Up, VK_LBUTTON);
+    Pump();
+  }
+
+  const char* Names[3] = {" enters", " leaves", " moves"};
+  TForm* Form = nullptr;
+  TCustomControl *Source = nullptr, *Holder = nullptr, *Target = nullptr;
+  TGraphicControl* Painted = nullptr;
+  std::vector<std::string> Seen;
+};
+
+}  // namespace
+
+// Moves of 5 pixels or less keep a press a click; past them the drag runs: the target hears of
+// it entering and moving, takes the drop on its left half and refuses it on its right half, and
+// the source hears where it ended. Points of the target are the form's less (200, 10).
+TEST_F(DragTest, ADragReachesTheControlUnderTheMouseWhichTakesOrRefusesTheDrop) {
+  DragAlong(Source, {20, 20}, {{33, 33}});
+  EXPECT_EQ(Seen, std::vector<std::string>{"click"});
+  Seen.clear();
+  DragAlong(Source, {20, 20}, {{40, 40}, {220, 40}, {230, 45}});
+  EXPECT_EQ(Seen,
+            (std::vector<std::string>{"source enters 20,30", "source moves 30,35", "drop 30,35", "end on target"}));
+  Seen.clear();
+  DragAlong(Source, {20, 20}, {{280, 40}});
+  EXPECT_EQ(Seen, (std::vector<std::string>{"source enters 80,30", "source leaves 80,30", "end on nothing"}));
+  Seen.clear();
+  // Out of the target again before the release: it hears the drag leave, and nothing takes it.
+  DragAlong(Source, {20, 20}, {{220, 40}, {150, 150}});
+  EXPECT_EQ(Seen, (std::vector<std::string>{"source enters 20,30", "source leaves -50,140", "end on nothing"}));
+  Seen.clear();
+  // A painted control inside a panel drags the same way.
+  DragAlong(Holder, {30, 30}, {{60, 150}, {210, 20}});
+  EXPECT_EQ(Seen, (std::vector<std::string>{"painted enters 10,10", "drop 10,10", "end on target"}));
+  EXPECT_FALSE(Source->Dragging());
+  EXPECT_FALSE(Painted->Dragging());
+}

@@ -452,6 +452,30 @@ TEST(TextTest, FontObjectsDescribeThemselvesAndReportTheirFace) {
   EXPECT_TRUE(DeleteObject(font));
 }
 
+// A height past any use is held to 16384 pixels where the face is made: a cell of 1,394,967,296
+// (a font size past 2^31 pixels, wrapped around) or the most negative height is made at once
+// rather than searched for pixel by pixel, and measures no taller than that limit (an em
+// height, negative, takes its ascent and descent on top of the em).
+TEST(TextTest, HeightsPastAnyUseAreHeldWhereTheFaceIsMade) {
+  struct Case {
+    LONG Height;
+    int32_t MaxCell;
+  } const cases[] = {
+      {1394967296, 16384},
+      {INT32_MIN, 2 * 16384},
+      {-16384, 2 * 16384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Height);
+    TTestDib dib(10, 10);
+    TSelectedFont font(dib.Dc(), "Arial", c.Height);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dib.Dc(), &tm));
+    EXPECT_GT(tm.tmHeight, 16384 / 2);
+    EXPECT_LE(tm.tmHeight, c.MaxCell);
+  }
+}
+
 TEST(TextTest, StockFontsExistBeforeAnyFontIsMade) {
   HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
   ASSERT_NE(stock, nullptr);
