@@ -90,16 +90,20 @@ void TZuroriZodClientSocket::Open() {
   SocketLog = Format("Connected to %d.%d.%d.%d port %d", {b[0], b[1], b[2], b[3], FPort}) + kCrLf;
 }
 
+void TZuroriZodClientSocket::CloseAndFail(const std::string& format, const std::string& detail) {
+  // The detail is taken before the close ends the session that holds it; the log survives the
+  // close, so that the failure shows what was said before.
+  const std::string text = detail;
+  const std::string log = SocketLog;
+  Close();
+  SocketLog = log;
+  Fail(format, {text});
+}
+
 void TZuroriZodClientSocket::StartTls() {
   if (!Connected) Fail("Cannot start TLS: not connected.", {});
   FTls = std::make_unique<TTlsSession>(FSocket);
-  if (!FTls->Connect(FHost, Timeout)) {
-    const std::string error = FTls->ErrorText();
-    std::string log = SocketLog;
-    Close();
-    SocketLog = log;
-    Fail("TLS error: \"%s\"", {error});
-  }
+  if (!FTls->Connect(FHost, Timeout)) CloseAndFail("TLS error: \"%s\"", FTls->ErrorText());
   SocketLog += "TLS started (" + FTls->Protocol() + ")" + kCrLf;
 }
 
@@ -121,11 +125,7 @@ int32_t TZuroriZodClientSocket::SendBuffer(const void* data, int32_t length) {
   if (FTls) {
     const int sent = FTls->Send(data, length, Timeout);
     if (sent != SOCKET_ERROR) return sent;
-    const std::string error = FTls->ErrorText();
-    std::string log = SocketLog;
-    Close();
-    SocketLog = log;
-    Fail("Error into \"send\": \"%s\"", {error});
+    CloseAndFail("Error into \"send\": \"%s\"", FTls->ErrorText());
   }
   int sent = Winsock::send(FSocket, data, length, 0);
   if (sent != SOCKET_ERROR) return sent;
@@ -158,11 +158,7 @@ int32_t TZuroriZodClientSocket::ReceiveAvailable(void* buffer, int32_t size) {
   if (FTls) {
     const int got = size == -1 ? FTls->Pending() : FTls->Receive(buffer, size);
     if (got != SOCKET_ERROR) return got;
-    const std::string error = FTls->ErrorText();
-    std::string log = SocketLog;
-    Close();
-    SocketLog = log;
-    Fail("Error into \"recv\": \"%s\"", {error});
+    CloseAndFail("Error into \"recv\": \"%s\"", FTls->ErrorText());
   }
   if (size == -1) {
     unsigned long pending = 0;

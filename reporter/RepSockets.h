@@ -65,6 +65,10 @@ class TZuroriZodClientSocket : public TObject {
   int32_t FSocketType;
   SOCKET FSocket = INVALID_SOCKET;
   std::unique_ptr<TTlsSession> FTls;
+
+ private:
+  // Closes the connection, keeping its log, and fails with the format and its one detail.
+  [[noreturn]] void CloseAndFail(const std::string& format, const std::string& detail);
 };
 
 class TZuroriZodClientSMTP : public TZuroriZodClientSocket {

@@ -1,7 +1,6 @@
 #include "platform/net/SecureSocket.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/net/Internet.h"
+#include "platform/runtime/Modules.h"
 
 namespace {
 
@@ -50,37 +50,34 @@ struct TSslLibrary {
   decltype(&ERR_clear_error) err_clear;
 };
 
-template <typename F>
-bool Resolve(void* library, F& function, const char* name) {
-  function = reinterpret_cast<F>(dlsym(library, name));
-  return function != nullptr;
-}
-
 // Loaded on the first session and kept to the end of the process.
 const TSslLibrary* SslLibrary() {
   static const TSslLibrary* library = nullptr;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* so = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL);
+    void* so = LoadLibraryForGood("libssl.so.3");
     if (!so) return;
     static TSslLibrary lib;
-    const bool all = Resolve(so, lib.client_method, "TLS_client_method") && Resolve(so, lib.ctx_new, "SSL_CTX_new") &&
-                     Resolve(so, lib.ctx_free, "SSL_CTX_free") && Resolve(so, lib.ctx_ctrl, "SSL_CTX_ctrl") &&
-                     Resolve(so, lib.ctx_set_verify, "SSL_CTX_set_verify") &&
-                     Resolve(so, lib.ctx_default_paths, "SSL_CTX_set_default_verify_paths") &&
-                     Resolve(so, lib.ctx_load_locations, "SSL_CTX_load_verify_locations") &&
-                     Resolve(so, lib.ssl_new, "SSL_new") && Resolve(so, lib.ssl_free, "SSL_free") &&
-                     Resolve(so, lib.set_fd, "SSL_set_fd") && Resolve(so, lib.ctrl, "SSL_ctrl") &&
-                     Resolve(so, lib.set1_host, "SSL_set1_host") && Resolve(so, lib.get0_param, "SSL_get0_param") &&
-                     Resolve(so, lib.connect, "SSL_connect") && Resolve(so, lib.write, "SSL_write") &&
-                     Resolve(so, lib.read, "SSL_read") && Resolve(so, lib.get_error, "SSL_get_error") &&
-                     Resolve(so, lib.shutdown, "SSL_shutdown") &&
-                     Resolve(so, lib.get_verify_result, "SSL_get_verify_result") &&
-                     Resolve(so, lib.get_version, "SSL_get_version") &&
-                     Resolve(so, lib.param_set1_ip_asc, "X509_VERIFY_PARAM_set1_ip_asc") &&
-                     Resolve(so, lib.verify_error_string, "X509_verify_cert_error_string") &&
-                     Resolve(so, lib.err_get, "ERR_get_error") && Resolve(so, lib.err_string, "ERR_error_string_n") &&
-                     Resolve(so, lib.err_clear, "ERR_clear_error");
+    const bool all =
+        BindLibraryEntry(so, lib.client_method, "TLS_client_method") &&
+        BindLibraryEntry(so, lib.ctx_new, "SSL_CTX_new") && BindLibraryEntry(so, lib.ctx_free, "SSL_CTX_free") &&
+        BindLibraryEntry(so, lib.ctx_ctrl, "SSL_CTX_ctrl") &&
+        BindLibraryEntry(so, lib.ctx_set_verify, "SSL_CTX_set_verify") &&
+        BindLibraryEntry(so, lib.ctx_default_paths, "SSL_CTX_set_default_verify_paths") &&
+        BindLibraryEntry(so, lib.ctx_load_locations, "SSL_CTX_load_verify_locations") &&
+        BindLibraryEntry(so, lib.ssl_new, "SSL_new") && BindLibraryEntry(so, lib.ssl_free, "SSL_free") &&
+        BindLibraryEntry(so, lib.set_fd, "SSL_set_fd") && BindLibraryEntry(so, lib.ctrl, "SSL_ctrl") &&
+        BindLibraryEntry(so, lib.set1_host, "SSL_set1_host") &&
+        BindLibraryEntry(so, lib.get0_param, "SSL_get0_param") && BindLibraryEntry(so, lib.connect, "SSL_connect") &&
+        BindLibraryEntry(so, lib.write, "SSL_write") && BindLibraryEntry(so, lib.read, "SSL_read") &&
+        BindLibraryEntry(so, lib.get_error, "SSL_get_error") && BindLibraryEntry(so, lib.shutdown, "SSL_shutdown") &&
+        BindLibraryEntry(so, lib.get_verify_result, "SSL_get_verify_result") &&
+        BindLibraryEntry(so, lib.get_version, "SSL_get_version") &&
+        BindLibraryEntry(so, lib.param_set1_ip_asc, "X509_VERIFY_PARAM_set1_ip_asc") &&
+        BindLibraryEntry(so, lib.verify_error_string, "X509_verify_cert_error_string") &&
+        BindLibraryEntry(so, lib.err_get, "ERR_get_error") &&
+        BindLibraryEntry(so, lib.err_string, "ERR_error_string_n") &&
+        BindLibraryEntry(so, lib.err_clear, "ERR_clear_error");
     if (all) library = &lib;
   });
   return library;
