@@ -258,9 +258,9 @@ TEST_F(MailTest, MessageArrivesWholeAtAnSmtpServer) {
   }
 }
 
-// A server that offers STARTTLS and takes neither a login nor a message before the switch: the
-// message arrives only when the client switches and trusts the server's certificate, which must
-// name the host the client asked for.
+// A server that offers STARTTLS, takes neither a login nor a message before the switch and no
+// message without the login: the message arrives only when the client switches, trusts the
+// server's certificate, which must name the host the client asked for, and logs in after it.
 TEST_F(MailTest, TheLoginGoesOverTlsToAServerThatOffersIt) {
   TTempFolder mails;
   const std::string pem = mails / ".server.pem";
@@ -274,12 +274,14 @@ TEST_F(MailTest, TheLoginGoesOverTlsToAServerThatOffersIt) {
     const char* Name;
     const char* Host;
     bool Trusted;
+    const char* Password;
     bool Sent;
-    const char* Error;
+    const char* Error[2];  // what the reporter's last error holds when the message fails
   } cases[] = {
-      {"the certificate trusted", "127.0.0.1", true, true, ""},
-      {"the certificate of no trusted authority", "127.0.0.1", false, false, "certificate"},
-      {"the certificate names another host", "localhost", true, false, "certificate"},
+      {"the certificate trusted", "127.0.0.1", true, "pw", true, {}},
+      {"the certificate of no trusted authority", "127.0.0.1", false, "pw", false, {"TLS error", "certificate"}},
+      {"the certificate names another host", "localhost", true, "pw", false, {"TLS error", "certificate"}},
+      {"the login refused over TLS", "127.0.0.1", true, "wrong", false, {"AUTH", "535"}},
   };
   int delivered = 0;
   for (const auto& c : cases) {
@@ -287,8 +289,8 @@ TEST_F(MailTest, TheLoginGoesOverTlsToAServerThatOffersIt) {
     ClearLastReporterError();
     SetTrustedCertificateFile(c.Trusted ? pem : "");
     TStringList files;
-    const bool sent = SmtpSendMessage(false, "a@b.c", c.Host, files, nullptr, "over TLS", "subject", "x@y.z", "pw",
-                                      "reporter", static_cast<uint16_t>(server.Port()));
+    const bool sent = SmtpSendMessage(false, "a@b.c", c.Host, files, nullptr, "over TLS", "subject", "x@y.z",
+                                      c.Password, "reporter", static_cast<uint16_t>(server.Port()));
     SetTrustedCertificateFile("");
     EXPECT_EQ(sent, c.Sent) << LastReporterErrorMessage();
     if (sent) {
@@ -297,8 +299,8 @@ TEST_F(MailTest, TheLoginGoesOverTlsToAServerThatOffersIt) {
       EXPECT_EQ(mail.rfind("X-Envelope-From: a@b.c\r\nX-Envelope-To: x@y.z\r\n", 0), 0u) << mail;
       EXPECT_NE(mail.find("\r\n\r\nover TLS\r\n"), std::string::npos) << mail;
     } else {
-      EXPECT_NE(LastReporterErrorMessage().find("TLS error"), std::string::npos) << LastReporterErrorMessage();
-      EXPECT_NE(LastReporterErrorMessage().find(c.Error), std::string::npos) << LastReporterErrorMessage();
+      for (const char* part : c.Error)
+        EXPECT_NE(LastReporterErrorMessage().find(part), std::string::npos) << LastReporterErrorMessage();
     }
   }
   EXPECT_FALSE(std::filesystem::exists(mails / ("mail" + std::to_string(delivered + 1) + ".eml")));

@@ -6,8 +6,9 @@
                                  is written to ROOT/mailN.eml after two lines naming its envelope
   loopback_server.py smtp502 ROOT the same without login: AUTH is answered with 502
   loopback_server.py smtptls ROOT the same as smtp, but offering STARTTLS with the certificate and
-                                 key of ROOT/.server.pem and taking neither the login nor a
-                                 message before the switch to TLS
+                                 key of ROOT/.server.pem, taking neither the login nor a
+                                 message before the switch to TLS and no message without
+                                 the login
 
 Binds 127.0.0.1 on a free port, prints the port on one line, and exits when its standard input
 closes, so that a test that dies never leaves a server behind.
@@ -256,7 +257,7 @@ def serve_smtp(root, login=True, tls=False):
 
     def check(server, session, envelope, mechanism, data):
         ok = isinstance(data, LoginPassword) and data.login == b"reporter" and data.password == b"pw"
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)  # not handled: the server answers a refusal with 535
 
     class NoLogin(SMTP):
         async def smtp_AUTH(self, arg):
@@ -267,7 +268,7 @@ def serve_smtp(root, login=True, tls=False):
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(os.path.join(root, ".server.pem"))
             factory = lambda: SMTP(Keeper(), authenticator=check, tls_context=context, require_starttls=True,
-                                   auth_require_tls=True, hostname="loopback")
+                                   auth_require_tls=True, auth_required=True, hostname="loopback")
         elif login:
             factory = lambda: SMTP(Keeper(), authenticator=check, auth_require_tls=False, hostname="loopback")
         else:
