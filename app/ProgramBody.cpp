@@ -63,12 +63,13 @@ __attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& wha
 }
 
 // Test runs: a string list and 100 bytes that nobody frees (TARVOLIN_TEST_LEAK), for the leak
-// report at the end. The pointers go nowhere the report could find them held.
+// report at the end. The pointers go nowhere the report could find them held. An optimising
+// build leaves out the making of an object that nothing reads, the list's class included: the
+// empty statement reads both, so that the list is made whole.
 __attribute__((noinline)) void LeakForTest() {
   TStringList* volatile list = new TStringList;  // test leak
   char* volatile bytes = new char[100];           // test leak bytes
-  (void)list;
-  (void)bytes;
+  asm volatile("" : : "r"(list), "r"(bytes) : "memory");
 }
 
 // Once the main window shows, in its thread or in a thread of its own.

@@ -263,15 +263,20 @@ std::vector<std::string> ExceptionGroupCells(const std::string& report) {
   return cells;
 }
 
-TLogFile::TLogFile(const std::string& fileName, bool readOnly) : FFileName(fileName), FReadOnly(readOnly) {
+TLogFile::TLogFile(const std::string& fileName, bool readOnly) : FFileName(fileName) {
   if (FFileName.empty()) return;
   ResolveAccessibleFile(FFileName, true, readOnly);
+  // The lock comes before the reading: another process's save between this load and our save
+  // would otherwise be overwritten by it.
+  if (!readOnly) FLock = std::make_unique<TFileLock>(FFileName + ".lock");
   std::ifstream in(FFileName, std::ios::binary);
   if (!in) return;
   std::ostringstream text;
   text << in.rdbuf();
   LoadFromText(text.str());
 }
+
+TLogFile::~TLogFile() = default;
 
 void TLogFile::LoadFromText(const std::string& text) {
   FReports.clear();
@@ -311,9 +316,7 @@ std::string TLogFile::WriteAll() const {
 void TLogFile::SaveToFile() {
   if (FFileName.empty()) return;
   const std::string text = WriteAll();
-  // Saves of one log, from this program or another, follow one another.
-  TFileLock lock(FFileName + ".lock");
-  if (!lock.Held()) throw EInOutError("Cannot lock the log file " + FFileName);
+  if (!FLock || !FLock->Held()) throw EInOutError("Cannot lock the log file " + FFileName);
   try {
     SaveFileWhole(
         FFileName,

@@ -8,8 +8,10 @@
 // TLogFile holds the reports of one log file: each stored report ends with three CR LF pairs and
 // is followed on disk by one more, so reports are separated by three empty lines. It reads and
 // replaces single fields by their keys, finds an earlier report of the same exception, and saves
-// by writing a temporary file renamed over the log while holding the log's lock file, so a
-// writer that dies leaves the old log whole. Its XML export turns each report back into
+// by writing a temporary file renamed over the log, so a writer that dies leaves the old log
+// whole. A log opened for writing holds the log's lock file from before it reads the file until
+// it is freed, so that what one process loads, adds to and saves is never overwritten by another
+// process that loaded the file before that save. Its XML export turns each report back into
 // elements: header items, call-stack groups and rows, modules, processes, assembler lines and
 // the CPU registers, stack and memory dump.
 // The text helpers below are the ones the log reads and writes fields with (CR LF line ends).
@@ -17,8 +19,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TFileLock;
 
 std::string BlankRun(int32_t count);
 std::string DashRun(int32_t count);
@@ -66,8 +71,12 @@ std::string XmlAddValueText(const std::string& value);
 
 class TLogFile {
  public:
-  // An empty file name gives an empty log that is never read or saved.
+  // An empty file name gives an empty log that is never read or saved. Opened for writing, the
+  // log waits for and holds the lock of the file until it is freed.
   TLogFile(const std::string& fileName, bool readOnly);
+  ~TLogFile();
+  TLogFile(const TLogFile&) = delete;
+  TLogFile& operator=(const TLogFile&) = delete;
   const std::string& FileName() const { return FFileName; }
   void LoadFromText(const std::string& text);
   void SplitReports(const std::string& text);
@@ -75,7 +84,8 @@ class TLogFile {
   void AddReport(const std::string& report, int32_t limit);
   // The file's whole text as it is written.
   std::string WriteAll() const;
-  // Raises EInOutError when the file cannot be written; the old file then stays as it was.
+  // Raises EInOutError when the file cannot be written (a log opened read-only, or one whose lock
+  // could not be had, is never written); the old file then stays as it was.
   void SaveToFile();
   int32_t ReportCount() const { return static_cast<int32_t>(FReports.size()); }
   const std::string& Report(int32_t index) const { return FReports.at(static_cast<size_t>(index)); }
@@ -114,6 +124,6 @@ class TLogFile {
   // from the title to the table's closing line; empty otherwise.
   std::string TableSection(const std::string& report, int32_t section) const;
   std::string FFileName;
-  bool FReadOnly;
+  std::unique_ptr<TFileLock> FLock;
   std::vector<std::string> FReports;
 };

@@ -574,9 +574,23 @@ std::string ThreadCountText(int32_t count);
 std::string CpuSectionText(const TReportInput& input);
 // Unit (without extension), class and procedure joined with ".".
 std::string QualifiedProcName(const TCallStackItem& item);
+// Where the assembler section reads code and learns what addresses are.
+struct TAssemblerSource {
+  // Copies count bytes at the address; false when any of them cannot be read.
+  std::function<bool(uintptr_t address, void* out, size_t count)> Read;
+  // Names a code address (module, unit, class, procedure, line).
+  std::function<void(uintptr_t address, TCallStackItem& item)> Resolve;
+  // The class name of a valid object at the address; empty when there is none.
+  std::function<std::string(uintptr_t address)> ObjectClassName;
+  // The target of an import jump at the address; the address itself for any other code.
+  std::function<uintptr_t(uintptr_t address)> FollowJump;
+};
+// This process's memory, modules and objects.
+const TAssemblerSource& ProcessAssemblerSource();
 // The assembler section's body around the exception address (each line followed by CR LF), and
 // its title block; empty (and the title untouched) when the address cannot be read.
 std::string BuildAssemblerSection(uintptr_t exceptionAddress, std::string& title);
+std::string BuildAssemblerSection(uintptr_t exceptionAddress, const TAssemblerSource& source, std::string& title);
 // The log of the report's options, with its variables expanded.
 std::string ReportLogFileName();
 // With LogFlags bit 0: marks the report as already logged when the log holds one of the same ID
@@ -681,8 +695,9 @@ void TakeScreenshot();
 // Writes the picture as a new file of the user's alone; false (no file) on any failure.
 bool SaveScreenshotFile(const std::string& fileName);
 void ReleaseScreenshot();
-// The user's private folder (0700, owned, no link) in the temporary folder for the report's
-// files, with its trailing separator; empty when it cannot be had safely.
+// A folder of this process's own in the temporary folder for the report's files (0700, made
+// where no other user could have made it first), with its trailing separator; empty when it
+// cannot be made. Two programs reporting at once thus never share a file.
 std::string ReportTempFolder();
 // "Screenshot.png" there when the options attach a screenshot (SendFlags bit 4), else empty.
 std::string ScreenshotFileName();
@@ -843,7 +858,12 @@ void ReportInternalFailure(const std::string& section);
 void ReserveOutOfMemoryBlock();
 void ReleaseOutOfMemoryBlock();
 bool OutOfMemoryBlockReserved();
+// "$address - [module] file - unit - class - procedure - line[offset]", addresses in 16 digits.
 std::string AddressLineText(uintptr_t address);
+// The calling thread's call stack from its last throw (from here inside the development
+// environment), one line per item: "NN $address - [module] file" and, for an item with a line,
+// " - unit - class - procedure - line[offset]"; each line after the first indented by 12 blanks.
+std::string InternalCallStackText();
 
 // ---- Start-up and shut-down ----
 
@@ -998,13 +1018,29 @@ bool SendByFtp(TWebParams& params);
 
 // ---- Delivery: the report's way out ----
 
-// The files of one delivery (the attachment unit names them per report): the temporary log
-// copy, the last web page, the XML copy of the log, the screenshot and the archive. The
-// archive lies in a folder of this process that only its user can enter.
+// The files of one delivery, all in the report's temporary folder (empty when not used): the
+// temporary log copy, the last web page (a web application's only, so never on this platform),
+// the XML copy of the log, the screenshot and the archive. Delivery names the log copy and the
+// XML copy afresh for each report, from the options in force.
 struct TDeliveryFiles {
   std::string TempLog, LastHtmlPage, XmlLog, Screenshot, Archive;
 };
 TDeliveryFiles& DeliveryFiles();
+// The log's own file name, and the same with ".xml" when SendFlags bit 3 asks for the XML copy
+// (else empty); "BugReport.zip". All in ReportTempFolder().
+std::string TempLogFileName();
+std::string XmlLogFileName();
+std::string BugReportZipName();
+// The name a file is sent under: its own file name, with "__" + the computer name (SendFlags
+// bit 9) and then "__" + the exception's time as yyyymmddhhnnss (bit 8) before its extension.
+std::string AttachmentName(const std::string& fileName);
+// The files to send, in order: the options' extra attachments (separated by ";"), the log copy
+// (not for a mail that carries the report in its body), the screenshot while chosen, the last
+// web page, the XML copy.
+void CollectAttachments(bool forMail, TStrings& list);
+// The XML export of the temporary log copy, when the options ask for it; raises when it cannot
+// be written.
+void WriteXmlLogCopy();
 // The message boxes of delivery (tests answer them).
 extern std::function<int(const std::string& text, const std::string& caption, UINT flags)> DeliveryMessageBox;
 

@@ -41,22 +41,6 @@ bool AskRetry(int32_t action) {
   return retry;
 }
 
-// What goes into the archive besides the files of the event: the delivery's own files.
-void CollectDeliveryAttachments(bool forMail, TStrings& list) {
-  const TDeliveryFiles& f = DeliveryFiles();
-  list.Clear();
-  if (!(forMail && ReportOptions().AppendToLog)) list.Add(f.TempLog);
-  // The screenshot goes along only while the user keeps it chosen.
-  const std::string none;
-  for (const std::string* file : {Report().AttachScreenshotChosen ? &f.Screenshot : &none, &f.XmlLog, &f.LastHtmlPage})
-    if (!file->empty()) list.Add(*file);
-  TStringList extra;
-  SplitTrimmed(",;", ExpandVariables(ReportOptions().ExtraAttachments), extra);
-  list.AddStrings(extra);
-}
-
-
-
 // A time as DateTimeToStr wrote it: the date, then the time when it is not midnight.
 TDateTime ReadReportTime(const std::string& text) {
   size_t blank = text.find(' ');
@@ -69,14 +53,7 @@ TDateTime ReadReportTime(const std::string& text) {
 TDeliveryFiles& DeliveryFiles() {
   static TDeliveryFiles files = [] {
     TDeliveryFiles f;
-    std::string folder;
-    try {
-      folder = AddTrailingBackslash(CreateTempDir("zzreport"));
-    } catch (const Exception&) {
-      folder = GetTempFolder();
-    }
-    f.TempLog = folder + "BugReport.txt";
-    f.Archive = folder + "BugReport.zip";
+    f.Archive = BugReportZipName();
     return f;
   }();
   return files;
@@ -109,7 +86,7 @@ void ZipAttachments(const std::string& archive, const std::string& password, con
 
 void ZipForSending(bool forMail) {
   TStrings& list = *Report().AttachedFilesList;
-  CollectDeliveryAttachments(forMail, list);
+  CollectAttachments(forMail, list);
   RunInRaisingThread(DispatchAttachedFilesRequest);
   for (int32_t i = 0; i < list.Count();)
     if (FileExists(list.Strings(i)))
@@ -118,9 +95,9 @@ void ZipForSending(bool forMail) {
       list.Delete(i);
   const std::string& archive = DeliveryFiles().Archive;
   DeleteForce(archive);  // the web channel's archive replaces the mail's
-  ZipAttachments(archive, ReportOptions().ArchivePassword, list);
+  if (!archive.empty()) ZipAttachments(archive, ReportOptions().ArchivePassword, list);
   list.Clear();
-  list.Add(archive);
+  if (!archive.empty()) list.Add(archive);
 }
 
 std::string FailedReportZipName() {
@@ -217,11 +194,20 @@ void SendReport() {
   r.AttachedFilesList->Clear();
   r.CustomWebFieldsList->Clear();
   ClearLastReporterError();
-  const TDeliveryFiles& files = DeliveryFiles();
+  TDeliveryFiles& files = DeliveryFiles();
+  files.TempLog = TempLogFileName();
+  files.XmlLog = XmlLogFileName();
   WriteTempLogCopy();
   TScopeExit tempLog([&] { DeleteForce(files.TempLog); });
   TScopeExit lastPage([&] { DeleteForce(files.LastHtmlPage); });
   TScopeExit xmlLog([&] { DeleteForce(files.XmlLog); });
+  try {
+    WriteXmlLogCopy();
+  } catch (...) {
+    // The report goes without its XML copy rather than not at all.
+    DeleteForce(files.XmlLog);
+    files.XmlLog.clear();
+  }
   // The archive goes in every case, after a raising channel too; a kept one was moved first.
   TScopeExit archive([&] { DeleteForce(files.Archive); });
   TZuroriZodModuleOptions& o = ReportOptions();

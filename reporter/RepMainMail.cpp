@@ -37,9 +37,6 @@ std::string Trimmed(const std::string& text) {
 
 bool UsableFile(const std::string& file) { return !Trimmed(file).empty() && FileExists(file); }
 
-// The name an attachment travels under.
-std::string MailAttachmentName(const std::string& file) { return ExtractFileName(file); }
-
 std::string UpperExtension(const std::string& file) {
   std::string name = ExtractFileName(file);
   size_t dot = name.rfind('.');
@@ -126,7 +123,7 @@ void AppendEncodedAttachment(std::string& out, const std::string& file) {
 
 void AppendMimeAttachmentPart(std::string& out, const std::string& file) {
   if (!UsableFile(file)) return;
-  std::string name = MailHeaderWord(MailAttachmentName(file));
+  std::string name = MailHeaderWord(AttachmentName(file));
   std::string type = UpperExtension(file) == ".PNG" ? "image/png" : "application/octet-stream";
   out += std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf +
          "        name=\"" + name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
@@ -235,6 +232,13 @@ bool SmtpSendMessage(bool, const std::string& sender, const std::string& server,
     SetSendStatus(SendText(115));
     if (!user.empty() || !password.empty()) {
       SmtpCommand(client, "EHLO " + LocalHostName(), {250});
+      // A server that can protect the login gets it only over TLS; a failed switch fails the
+      // message rather than sending the password in the clear.
+      if (SmtpOffersStartTls(client.LastReply)) {
+        SmtpCommand(client, "STARTTLS", {220});
+        client.StartTls();
+        SmtpCommand(client, "EHLO " + LocalHostName(), {250});
+      }
       SmtpCommand(client, "RSET", {250});
       // A server without login answers 500 or 502 and takes the mail as it is; then the
       // credentials are not sent at all.
@@ -340,8 +344,8 @@ bool SendByMailProgram(const std::string& recipients, const std::string& subject
     if (!UsableFile(file)) continue;
     // A copy the mail program can still read after the delivery's files are gone.
     ForceFolder(HandOffFolder());
-    std::string kept = AddTrailingBackslash(HandOffFolder()) + FormatDateTime("yyyymmdd\"-\"hhnnss\"-\"zzz\"_\"", Now()) +
-                       ExtractFileName(file);
+    std::string kept = AddTrailingBackslash(HandOffFolder()) +
+                       FormatDateTime("yyyymmdd\"-\"hhnnss\"-\"zzz\"_\"", Now()) + AttachmentName(file);
     if (!CopyFileTo(file, kept)) continue;
     command.push_back("--attach");
     command.push_back(kept);

@@ -829,7 +829,8 @@ const char* ErrorCodeName(TZuroriZodErrorCode code) {
   return names[code];
 }
 
-std::string Hex8(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 8); }
+// Addresses of this 64-bit program are written whole.
+std::string HexAddress(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 16); }
 
 // The message and class of the exception being handled, if any.
 void CurrentFailure(std::string& message, std::string& className, uintptr_t& address) {
@@ -853,8 +854,8 @@ void CurrentFailure(std::string& message, std::string& className, uintptr_t& add
 void SetLastReporterError(TZuroriZodErrorCode code, const std::string& message) {
   gLastErrorCode = code;
   gLastErrorMessage = message;
-  OutputDebugString(std::string("[WARNING] - Code: ") + ErrorCodeName(code) + " - Address: " +
-                    Hex8(LastRecordedAddress()) + " - Message: \"" + message + "\"");
+  OutputDebugString(std::string("[WARNING] - Code: ") + ErrorCodeName(code) +
+                    " - Address: " + HexAddress(LastRecordedAddress()) + " - Message: \"" + message + "\"");
   // A delivery that fails in front of the user's eyes says so, above its progress window.
   if (code >= eeEmailSMTPError && code <= eeWebTrakerError && ReporterDialogs().SendDialogWindow.load())
     DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
@@ -885,15 +886,15 @@ void ReportInternalFailure(const std::string& section) {
   uintptr_t address = 0;
   CurrentFailure(message, className, address);
   if (className == "EAbort" || className == "DArarirSocketError") return;
-  OutputDebugString("[ERROR] - Section: " + section + " - Address: " + Hex8(address) + " - Message: \"" + message +
-                    "\"");
+  OutputDebugString("[ERROR] - Section: " + section + " - Address: " + HexAddress(address) + " - Message: \"" +
+                    message + "\"");
   if (!IsInsideIDE() && !IsDebuggerPresent()) return;
   // A developer is at hand: the facts go to a file next to the program.
-  const std::string text = "Version   : 6.0.20\r\nDate      : " + DateTimeToStr(Now()) + "\r\nOS        : " +
-                           GetOperatingSystemName() + "\r\nRAD       : GCC " + __VERSION__ + "\r\nDump      : \r\nSection   : " +
-                           section + "\r\nLastExcept: " + ClassNameOf(Report().ReportedObject) +
-                           "\r\nAddress   : " + AddressLineText(address) + "\r\nException : " + className +
-                           "\r\nMessage   : " + message + "\r\nCall Stack: ";
+  const std::string text =
+      "Version   : 6.0.20\r\nDate      : " + DateTimeToStr(Now()) + "\r\nOS        : " + GetOperatingSystemName() +
+      "\r\nRAD       : GCC " + __VERSION__ + "\r\nDump      : \r\nSection   : " + section +
+      "\r\nLastExcept: " + ClassNameOf(Report().ReportedObject) + "\r\nAddress   : " + AddressLineText(address) +
+      "\r\nException : " + className + "\r\nMessage   : " + message + "\r\nCall Stack: " + InternalCallStackText();
   std::string fileName = ChangeFileExt(ProgramFileName(), ".log");
   if (!ResolveAccessibleFile(fileName, false, false)) return;
   try {
@@ -913,8 +914,43 @@ std::string AddressLineText(uintptr_t address) {
   }
   const uintptr_t module = item.Module ? item.Module->Handle : 0;
   const std::string name = item.Module ? ExtractFileName(item.Module->Name) : "";
-  return "$" + Hex8(address) + " - [" + Hex8(module) + "] " + name + " - " + item.UnitName + " - " + item.ClassName +
-         " - " + item.ProcedureName + " - " + std::to_string(item.Line) + "[" + std::to_string(item.LineOffset) + "]";
+  return "$" + HexAddress(address) + " - [" + HexAddress(module) + "] " + name + " - " + item.UnitName + " - " +
+         item.ClassName + " - " + item.ProcedureName + " - " + std::to_string(item.Line) + "[" +
+         std::to_string(item.LineOffset) + "]";
+}
+
+std::string InternalCallStackText() {
+  TStackScan scan;
+  // From the failure's throw upwards; inside the development environment, from here.
+  const uintptr_t raised = ThreadRaiseState().RaiseStackPointer;
+  scan.StackStart = IsInsideIDE() || raised == 0 ? CallerStackPosition() : raised;
+  scan.StackTop = StackTopOfThread();
+  TZuroriZodStackList list;
+  try {
+    ScanStackForReturnAddresses(list, scan);
+  } catch (...) {
+    list.Clear();
+    scan.FollowCalls = 0;
+    try {
+      ScanStackForReturnAddresses(list, scan);
+    } catch (...) {
+      list.Clear();
+    }
+  }
+  // One line per item; the lines after the first stand under the first one's text.
+  std::string text;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TCallStackItem& item = list.Items(i);
+    const uintptr_t module = item.Module ? item.Module->Handle : 0;
+    const std::string name = item.Module ? ExtractFileName(item.Module->Name) : "";
+    const std::string where = item.Line == 0
+                                  ? ""
+                                  : "- " + item.UnitName + " - " + item.ClassName + " - " + item.ProcedureName + " - " +
+                                        std::to_string(item.Line) + "[" + std::to_string(item.LineOffset) + "]";
+    text += std::string(i == 0 ? 0 : 12, ' ') + IntToHex(i, 2) + " $" + HexAddress(item.Address) + " - [" +
+            HexAddress(module) + "] " + name + " " + where + "\r\n";
+  }
+  return text;
 }
 
 namespace {

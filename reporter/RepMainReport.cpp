@@ -437,7 +437,7 @@ TReportInput GatherReportInput() {
   in.ReadMemory = [](uintptr_t address, void* out, size_t count) {
     return CopyMemorySafely(reinterpret_cast<const void*>(address), out, count);
   };
-  in.AssemblerSection = BuildAssemblerSection;
+  in.AssemblerSection = [](uintptr_t address, std::string& title) { return BuildAssemblerSection(address, title); };
   return in;
 }
 
@@ -466,7 +466,8 @@ void CheckDuplicateInLog(bool count) {
     r.AlreadyLogged = 0;
     return;
   }
-  TLogFile log(ReportLogFileName(), false);
+  // Counting rewrites the log: it then holds the log's lock from the reading to the writing.
+  TLogFile log(ReportLogFileName(), !count);
   // Ids are 16-bit and may collide: a duplicate is also raised at the same place.
   const std::vector<std::string> place = ExceptionGroupCells(r.BugReportText);
   int32_t found = -1;
@@ -492,21 +493,19 @@ void SaveLogFile() {
     r.ActionAllowed = execute;
   }
   const uint8_t permission = r.ActionAllowed;
-  // One log object for every attempt, so that a retry writes the report it already holds.
-  std::unique_ptr<TLogFile> log;
-  bool added = false;
   bool retry = false;
   do {
     ClearLastReporterError();
     r.ActionAllowed = permission;
     try {
-      if (!log) log = std::make_unique<TLogFile>(ReportLogFileName(), false);
-      if (!r.AlreadyLogged && !added) {
-        log->AddReport(r.BugReportText, options.LogReportLimit);
-        added = true;
-        if (options.SendFlags & 4) r.BugReportTextCopy = log->AsText();
+      // Each attempt loads, adds and saves under the log's lock, so that another program's report
+      // saved meanwhile stays; the lock is not held while the events ask the user.
+      TLogFile log(ReportLogFileName(), false);
+      if (!r.AlreadyLogged) {
+        log.AddReport(r.BugReportText, options.LogReportLimit);
+        if (options.SendFlags & 4) r.BugReportTextCopy = log.AsText();
       }
-      if (r.ActionAllowed && options.WriteLogFile) log->SaveToFile();
+      if (r.ActionAllowed && options.WriteLogFile) log.SaveToFile();
     } catch (const std::exception& e) {
       SetLastReporterError(eeLogError, e.what());
       r.ActionAllowed = 0;

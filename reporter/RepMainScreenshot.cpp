@@ -360,8 +360,16 @@ void ReleaseScreenshot() { Screenshot() = TRgbImage{}; }
 // ---- The report's temporary files ----
 
 std::string ReportTempFolder() {
-  // A folder of the user's alone: other users cannot plant or read the report's files.
-  return PrivateTempDir("zzreport");
+  // Other users can neither plant nor read the report's files, and another run of the program
+  // reporting meanwhile has a folder of its own.
+  static const std::string folder = [] {
+    try {
+      return AddTrailingBackslash(CreateTempDir("zzreport"));
+    } catch (const Exception&) {
+      return std::string();
+    }
+  }();
+  return folder;
 }
 
 std::string ScreenshotFileName() {

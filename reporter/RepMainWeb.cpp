@@ -41,9 +41,6 @@ void EndUpload(std::initializer_list<HINTERNET> handles, int32_t result, std::st
   UnloadWinInet();
 }
 
-// The attachment's name as shown to the server.
-std::string DisplayName(const std::string& file) { return ExtractFileName(file); }
-
 }  // namespace
 
 void SetUploadProxy(const std::string& address, uint16_t port) {
@@ -68,7 +65,7 @@ std::string BuildUploadBody(const TStrings& files, const TStrings& names, const 
   }
   for (int32_t n = 0; n < files.Count(); ++n) {
     if (!FileExistsCheck(files.Strings(n))) continue;  // a gap in the numbering
-    std::string shown = n < names.Count() ? names.Strings(n) : DisplayName(files.Strings(n));
+    std::string shown = n < names.Count() ? names.Strings(n) : ExtractFileName(files.Strings(n));
     body += "--" + boundary + kCrLf + "Content-Disposition: form-data; name=\"el_upload_file_" + std::to_string(n) +
             "\"; filename=\"" + shown + "\";" + kCrLf + "Content-Type: application/octet-stream" + kCrLf + kCrLf +
             ReadFileToString(files.Strings(n)) + kCrLf;
@@ -209,7 +206,7 @@ bool SendByHttp(TWebParams& params) {
   bool https = ReportOptions().WebMethod == 2;
   TStrings& files = *Report().AttachedFilesList;
   TStringList names;
-  for (int32_t i = 0; i < files.Count(); ++i) names.Add(DisplayName(files.Strings(i)));
+  for (int32_t i = 0; i < files.Count(); ++i) names.Add(AttachmentName(files.Strings(i)));
   int32_t code = 0;
   params.Response.clear();
   if (files.Count() > 0)
@@ -224,7 +221,7 @@ bool SendByFtp(TWebParams& params) {
   UseProxyOfOptions();
   TStrings& files = *Report().AttachedFilesList;
   TStringList names;
-  for (int32_t i = 0; i < files.Count(); ++i) names.Add(DisplayName(files.Strings(i)));
+  for (int32_t i = 0; i < files.Count(); ++i) names.Add(AttachmentName(files.Strings(i)));
   int32_t code = FtpUploadFiles(params.Host, params.Path, params.User, params.Password, params.Port, files, names,
                                 HttpSendProgress, params.Response);
   CloseSendProgress();

@@ -90,7 +90,25 @@ void TZuroriZodClientSocket::Open() {
   SocketLog = Format("Connected to %d.%d.%d.%d port %d", {b[0], b[1], b[2], b[3], FPort}) + kCrLf;
 }
 
+void TZuroriZodClientSocket::CloseAndFail(const std::string& format, const std::string& detail) {
+  // The detail is taken before the close ends the session that holds it; the log survives the
+  // close, so that the failure shows what was said before.
+  const std::string text = detail;
+  const std::string log = SocketLog;
+  Close();
+  SocketLog = log;
+  Fail(format, {text});
+}
+
+void TZuroriZodClientSocket::StartTls() {
+  if (!Connected) Fail("Cannot start TLS: not connected.", {});
+  FTls = std::make_unique<TTlsSession>(FSocket);
+  if (!FTls->Connect(FHost, Timeout)) CloseAndFail("TLS error: \"%s\"", FTls->ErrorText());
+  SocketLog += "TLS started (" + FTls->Protocol() + ")" + kCrLf;
+}
+
 void TZuroriZodClientSocket::Close() {
+  FTls.reset();  // the session's end goes out before the socket closes
   if (FSocket != INVALID_SOCKET && closesocket(FSocket) != 0) {
     FSocket = INVALID_SOCKET;
     Connected = false;
@@ -104,6 +122,11 @@ void TZuroriZodClientSocket::Close() {
 
 int32_t TZuroriZodClientSocket::SendBuffer(const void* data, int32_t length) {
   if (!Connected) return 0;
+  if (FTls) {
+    const int sent = FTls->Send(data, length, Timeout);
+    if (sent != SOCKET_ERROR) return sent;
+    CloseAndFail("Error into \"send\": \"%s\"", FTls->ErrorText());
+  }
   int sent = Winsock::send(FSocket, data, length, 0);
   if (sent != SOCKET_ERROR) return sent;
   int code = WSAGetLastError();
@@ -132,6 +155,11 @@ int32_t TZuroriZodClientSocket::SendText(const std::string& text) {
 
 int32_t TZuroriZodClientSocket::ReceiveAvailable(void* buffer, int32_t size) {
   if (!Connected) return 0;
+  if (FTls) {
+    const int got = size == -1 ? FTls->Pending() : FTls->Receive(buffer, size);
+    if (got != SOCKET_ERROR) return got;
+    CloseAndFail("Error into \"recv\": \"%s\"", FTls->ErrorText());
+  }
   if (size == -1) {
     unsigned long pending = 0;
     if (ioctlsocket(FSocket, FIONREAD_, pending) != 0) return 0;
@@ -190,9 +218,27 @@ void TZuroriZodClientSMTP::Open() {
   if (!ReplyIs({220})) Fail("%s", {SocketLog});
 }
 
+namespace {
+
+// A reply is whole when its last line ends with CR LF and its code is not followed by "-".
+bool WholeReply(const std::string& reply) {
+  if (reply.size() < 2 || reply.compare(reply.size() - 2, 2, kCrLf) != 0) return false;
+  const size_t last = reply.rfind(kCrLf, reply.size() - 3);
+  const size_t start = last == std::string::npos ? 0 : last + 2;
+  return !(reply.size() - start > 5 && reply[start + 3] == '-');
+}
+
+}  // namespace
+
 bool TZuroriZodClientSMTP::ReplyIs(std::initializer_list<uint16_t> codes) {
   std::string reply;
   ReceiveOrFail(reply);
+  // The rest of a reply of several lines that came in more than one piece.
+  for (std::string more; !WholeReply(reply) && Connected; reply += more) {
+    ReceiveWait(more);
+    if (more.empty()) break;
+  }
+  LastReply = reply;
   size_t digits = 0;
   while (digits < reply.size() && digits < 9 && reply[digits] >= '0' && reply[digits] <= '9') ++digits;
   if (digits == 0) return false;
@@ -215,6 +261,19 @@ bool TZuroriZodClientSMTP::SendCommand(const std::string& command, std::initiali
   }
   if (!ok) Fail("%s", {SocketLog});
   return ok;
+}
+
+bool SmtpOffersStartTls(const std::string& ehloReply) {
+  // Each extension is a line "250-KEYWORD" or, the last one, "250 KEYWORD".
+  for (size_t at = 0; at < ehloReply.size();) {
+    size_t end = ehloReply.find(kCrLf, at);
+    if (end == std::string::npos) end = ehloReply.size();
+    const std::string line = ehloReply.substr(at, end - at);
+    if (line.size() >= 4 && (line[3] == '-' || line[3] == ' ') && UpperCase(Trim(line.substr(4))) == "STARTTLS")
+      return true;
+    at = end + 2;
+  }
+  return false;
 }
 
 // ---- DNS ----

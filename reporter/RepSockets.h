@@ -1,8 +1,9 @@
 // The reporter's own mail transport: a blocking IPv4 client socket that keeps a text log of the
-// whole exchange, an SMTP command layer over it, and the lookup of a domain's mail exchanger by
-// a DNS query of its own over UDP. Every failure raises DArarirSocketError whose message ends
-// with the socket log, so that a failed delivery shows what was said; AUTH payloads never reach
-// the log. A client belongs to the thread that uses it.
+// whole exchange and can switch to TLS during its session, an SMTP command layer over it, and
+// the lookup of a domain's mail exchanger by a DNS query of its own over UDP. Every failure
+// raises DArarirSocketError whose message ends with the socket log, so that a failed delivery
+// shows what was said; AUTH payloads never reach the log. A client belongs to the thread that
+// uses it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/SecureSocket.h"
 #include "platform/net/Sockets.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Lists.h"
@@ -39,6 +41,12 @@ class TZuroriZodClientSocket : public TObject {
   void ReceiveOrFail(std::string& text);
   // The first IPv4 address of the name in network order; a failed lookup fails.
   uint32_t ResolveHost(const std::string& name);
+  // Switches the open connection to TLS with the host it was opened for: from here on
+  // everything sent and received is encrypted. A failed handshake or a refused certificate
+  // closes the connection and fails.
+  void StartTls();
+  // The protocol of the TLS session; empty while the connection is plain.
+  std::string TlsProtocol() const { return FTls ? FTls->Protocol() : ""; }
   [[noreturn]] void Fail(const std::string& format, std::initializer_list<TFormatArg> args);
 
   uint32_t Timeout = 0;
@@ -56,6 +64,11 @@ class TZuroriZodClientSocket : public TObject {
   uint16_t FPort;
   int32_t FSocketType;
   SOCKET FSocket = INVALID_SOCKET;
+  std::unique_ptr<TTlsSession> FTls;
+
+ private:
+  // Closes the connection, keeping its log, and fails with the format and its one detail.
+  [[noreturn]] void CloseAndFail(const std::string& format, const std::string& detail);
 };
 
 class TZuroriZodClientSMTP : public TZuroriZodClientSocket {
@@ -64,13 +77,19 @@ class TZuroriZodClientSMTP : public TZuroriZodClientSocket {
   using TZuroriZodClientSocket::TZuroriZodClientSocket;
   // Connects and expects the 220 greeting.
   void Open() override;
+  // Reads a whole reply (a reply of several lines ends with the line whose code is followed by
+  // a blank) and tells whether its code is one of codes.
   bool ReplyIs(std::initializer_list<uint16_t> codes);
   // Sends the command (CR LF appended) and expects one of the codes, else fails. A secret
   // command (an AUTH payload) stands in the log as "***".
   bool SendCommand(const std::string& command, std::initializer_list<uint16_t> codes, bool secret = false);
-  // The code of the last reply read (0 before any).
+  // The code of the last reply read (0 before any), and the reply.
   int32_t LastReplyCode = 0;
+  std::string LastReply;
 };
+
+// Whether an EHLO reply lists the STARTTLS extension.
+bool SmtpOffersStartTls(const std::string& ehloReply);
 
 bool WinsockStartup();
 bool WinsockCleanup();

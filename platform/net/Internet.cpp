@@ -692,6 +692,11 @@ void SetTrustedCertificateFile(const std::string& path) {
   gTrustedCertificates = path;
 }
 
+std::string TrustedCertificateFile() {
+  std::lock_guard guard(gTrustLock);
+  return gTrustedCertificates;
+}
+
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback) {
   if (!handle || !IsValid(handle)) {
     Fail(ERROR_INVALID_HANDLE);

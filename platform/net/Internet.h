@@ -136,9 +136,10 @@ BOOL InternetCloseHandle(HINTERNET handle);
 BOOL InternetSetOption(HINTERNET handle, DWORD option, DWORD value);
 BOOL InternetSetOption(HINTERNET handle, DWORD option, const std::string& value);
 BOOL InternetQueryOption(HINTERNET handle, DWORD option, DWORD& value);
-// A certificate file (PEM) trusted for secure requests instead of the system's authorities;
-// empty restores them. Tests trust their own server's certificate this way.
+// A certificate file (PEM) trusted for secure requests and secure sockets instead of the
+// system's authorities; empty restores them. Tests trust their own server's certificate this way.
 void SetTrustedCertificateFile(const std::string& path);
+std::string TrustedCertificateFile();
 // Handles opened later from this one inherit the callback.
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback);
 

@@ -167,3 +167,7 @@ void* GetProcAddress(const std::string& moduleFileName, const std::string& name)
   dlclose(module);
   return address;
 }
+
+void* LoadLibraryForGood(const std::string& fileName) { return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* GetLibrarySymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }

@@ -43,3 +43,15 @@ std::string SymbolNameAt(const void* address);
 // The address of the function a loaded module (by its file name) exports by that name;
 // nullptr when the module is not loaded or exports no such name. Loads nothing.
 void* GetProcAddress(const std::string& moduleFileName, const std::string& name);
+
+// Loads a library (by its file name) that stays loaded to the end of the process, its symbols
+// kept to itself; nullptr when it cannot be loaded.
+void* LoadLibraryForGood(const std::string& fileName);
+// The address of the library's symbol (or of one of the libraries it needs) of that name.
+void* GetLibrarySymbol(void* library, const char* name);
+// Points entry at the library's function of that name; false when there is none.
+template <typename F>
+bool BindLibraryEntry(void* library, F& entry, const char* name) {
+  entry = reinterpret_cast<F>(GetLibrarySymbol(library, name));
+  return entry != nullptr;
+}

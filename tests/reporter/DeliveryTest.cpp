@@ -171,6 +171,7 @@ class DeliveryTest : public ::testing::Test {
     o.BehaviourFlags = 0;
     o.AppendToLog = 0;
     o.ExtraAttachments = "";
+    o.LogFolder = Logs / "demo.elf";
     Report().BugReportTextCopy = "Report text\r\nEFoo: raised here";
     GlobalEvents() = TZuroriZodEvents{};
     DeliveryMessageBox = [this](const std::string& text, const std::string&, UINT) {
@@ -182,7 +183,7 @@ class DeliveryTest : public ::testing::Test {
     GlobalEvents() = TZuroriZodEvents{};
     ReportOptions().Assign(FSaved.get());
   }
-  TTempFolder Root;
+  TTempFolder Root, Logs;
   std::unique_ptr<TLoopbackServer> Server;
   std::unique_ptr<TZuroriZodModuleOptions> FSaved;
   std::vector<std::string> Boxes;
@@ -196,7 +197,7 @@ TEST_F(DeliveryTest, WebOnlyZipsOnceAndUploadsTheArchive) {
   EXPECT_EQ(zips, 1);
   std::string body = ReadAll(Root / "report.bin");
   EXPECT_NE(body.find("name=\"el_upload_file_0\"; filename=\"BugReport.zip\""), std::string::npos);
-  EXPECT_NE(body.find("BugReport.txt"), std::string::npos);  // the log copy inside the archive
+  EXPECT_NE(body.find("demo.elf"), std::string::npos);  // the log copy inside the archive, under the log's name
   EXPECT_EQ(Boxes, std::vector<std::string>{"The message was sent successfully."});
   EXPECT_FALSE(fs::exists(DeliveryFiles().Archive));
   EXPECT_FALSE(fs::exists(DeliveryFiles().TempLog));
@@ -271,6 +272,110 @@ TEST_F(DeliveryTest, SendThreadEndsTheReportAlsoWhenDeliveryRaises) {
   EXPECT_EQ(Report().CurrentCallStack, nullptr);
 }
 
+// A logged report: a header item and a call-stack table, what the log's XML export reads.
+const char* const kLoggedReport =
+    "ZuroriZod 6.0.20\r\n\r\nException:\r\n----------\r\n  2.7 ID: ABCD\r\n\r\n"
+    "Call Stack Information:\r\n------\r\n|Address|\r\n------\r\n\r\n";
+
+// The report's own files go into the archive under the log's name: the copy of the log and,
+// with SendFlags bit 3, its XML export; both are gone once the report is sent.
+TEST_F(DeliveryTest, TheXmlCopyOfTheLogGoesWithTheLogCopy) {
+  Report().BugReportTextCopy = kLoggedReport;
+  std::vector<std::string> names;
+  std::string xml;
+  GlobalEvents().AttachedFilesRequest = [&](TZuroriZodExceptionRecord*, TStrings& list) {
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      names.push_back(ExtractFileName(list.Strings(i)));
+      if (names.back() == "demo.xml") xml = ReadAll(list.Strings(i));
+    }
+  };
+  const struct {
+    uint16_t SendFlags;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {0x00, {"demo.elf"}},
+      {0x08, {"demo.elf", "demo.xml"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SendFlags);
+    ReportOptions().SendFlags = c.SendFlags;
+    names.clear();
+    SendReport();
+    EXPECT_EQ(names, c.Names);
+    const std::string body = ReadAll(Root / "report.bin");
+    EXPECT_EQ(Count(body, "demo.xml") > 0, c.SendFlags == 0x08);  // the archive's entry names
+    EXPECT_GT(Count(body, "demo.elf"), 0u);
+    for (const std::string& file : {TempLogFileName(), ReportTempFolder() + "demo.xml", DeliveryFiles().Archive})
+      EXPECT_FALSE(fs::exists(file)) << file;
+  }
+  EXPECT_NE(xml.find("<Log Version=\"6.0.20\">"), std::string::npos) << xml;
+}
+
+// Bit 9 puts the computer's name, bit 8 the time of the exception, between a file's name and its
+// extension; the archive is uploaded under that name.
+TEST_F(DeliveryTest, BitsEightAndNineRenameWhatIsSent) {
+  Report().ReportStartTime = EncodeDate(2026, 3, 4) + EncodeTime(5, 6, 7, 890);
+  const std::string host = GetComputerNameSafe();
+  ASSERT_FALSE(host.empty());
+  const struct {
+    uint16_t SendFlags;
+    const char* File;
+    std::string Sent;
+  } cases[] = {
+      {0x000, "/tmp/a.b/BugReport.zip", "BugReport.zip"},
+      {0x200, "/tmp/a.b/BugReport.zip", "BugReport__" + host + ".zip"},
+      {0x100, "/tmp/a.b/BugReport.zip", "BugReport__20260304050607.zip"},
+      {0x300, "/tmp/a.b/BugReport.zip", "BugReport__" + host + "__20260304050607.zip"},
+      {0x300, "/tmp/a.b/notes", "notes__" + host + "__20260304050607"},
+      {0x100, "shot.tar.gz", "shot.tar__20260304050607.gz"},
+  };
+  for (const auto& c : cases) {
+    ReportOptions().SendFlags = c.SendFlags;
+    EXPECT_EQ(AttachmentName(c.File), c.Sent) << c.SendFlags << " " << c.File;
+  }
+  ReportOptions().SendFlags = 0x300;
+  SendReport();
+  EXPECT_NE(ReadAll(Root / "report.bin").find("filename=\"BugReport__" + host + "__20260304050607.zip\""),
+            std::string::npos);
+}
+
+// The options' extra files come first, cut at ";" only; the log copy stays home when the mail
+// carries the report in its body, never for the web.
+TEST_F(DeliveryTest, AttachmentsAreListedInTheirOrder) {
+  TDeliveryFiles& files = DeliveryFiles();
+  const TDeliveryFiles saved = files;
+  files.TempLog = "/t/demo.elf";
+  files.Screenshot = "/t/Screenshot.png";
+  files.XmlLog = "/t/demo.xml";
+  const struct {
+    const char* Extra;
+    bool ForMail, AppendToLog, Screenshot;
+    std::vector<std::string> List;
+  } cases[] = {
+      {"", false, false, false, {"/t/demo.elf", "/t/demo.xml"}},
+      {" /x/a.txt ; /x/b,c.txt;",
+       false,
+       false,
+       true,
+       {"/x/a.txt", "/x/b,c.txt", "/t/demo.elf", "/t/Screenshot.png", "/t/demo.xml"}},
+      {"/x/a.txt", true, true, true, {"/x/a.txt", "/t/Screenshot.png", "/t/demo.xml"}},
+      {"/x/a.txt", false, true, false, {"/x/a.txt", "/t/demo.elf", "/t/demo.xml"}},
+      {"/x/a.txt", true, false, false, {"/x/a.txt", "/t/demo.elf", "/t/demo.xml"}},
+  };
+  for (const auto& c : cases) {
+    ReportOptions().ExtraAttachments = c.Extra;
+    ReportOptions().AppendToLog = c.AppendToLog ? 1 : 0;
+    Report().AttachScreenshotChosen = c.Screenshot ? 1 : 0;
+    TStringList list;
+    CollectAttachments(c.ForMail, list);
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < list.Count(); ++i) got.push_back(list.Strings(i));
+    EXPECT_EQ(got, c.List) << c.Extra << " mail " << c.ForMail;
+  }
+  Report().AttachScreenshotChosen = 0;
+  files = saved;
+}
+
 }  // namespace
 
 namespace {
@@ -299,10 +404,10 @@ TEST_F(DeliveryTest, AppendedReportGivesTheWebItsOwnArchive) {
   };
   SendReport();
   ReplySilenceMs = silence;
-  EXPECT_EQ(archives, (std::vector<std::string>{"", "BugReport.txt;"}));
+  EXPECT_EQ(archives, (std::vector<std::string>{"", "demo.elf;"}));
   std::string mail = smtp.Received();
   EXPECT_NE(mail.find("\r\n\r\n\r\nReport text\r\nEFoo: raised here"), std::string::npos);
-  EXPECT_NE(ReadAll(Root / "report.bin").find("BugReport.txt"), std::string::npos);
+  EXPECT_NE(ReadAll(Root / "report.bin").find("demo.elf"), std::string::npos);
 }
 
 }  // namespace

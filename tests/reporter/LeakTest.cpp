@@ -20,7 +20,14 @@
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 
+// LeakReleaseCode.cpp, built with the released program's optimisation.
+TStringList* MakeAUsedListAsReleaseCodeDoes(uint32_t& line);
+
 namespace {
+
+// An optimising build leaves out a block that is made and released but never used: the blocks
+// under test are handed to an empty statement that might read them.
+void KeepMade(const void* block) { asm volatile("" : : "r"(block) : "memory"); }
 
 struct TReportedLeak {
   std::string Type;
@@ -62,11 +69,11 @@ class LeakTracker : public ::testing::Test {
     ASSERT_TRUE(LoadModuleData(*module)) << "the test program carries no data block";
   }
   void TearDown() override { SetLeakTrackingActive(false); }
-  // The line of this file that a call site lies on; 0 for another file.
-  uint32_t LineOf(uintptr_t address) {
+  // The line of the file (this one by default) that a call site lies on; 0 for another file.
+  uint32_t LineOf(uintptr_t address, const std::string& unit = "LeakTest.cpp") {
     TCallStackItem item;
     LookupAddressInfo(address, module.get(), 0, item, 0, 1);
-    return item.DetailLevel == 4 && item.UnitName == "LeakTest.cpp" ? item.Line : 0;
+    return item.DetailLevel == 4 && item.UnitName == unit ? item.Line : 0;
   }
   std::unique_ptr<TZuroriZodModuleInfo> module;
 };
@@ -167,6 +174,21 @@ TEST_F(LeakTracker, ALeakedStringAndObjectAreTwoLeaksAtTheirLines) {
   ::operator delete(textBlock);
 }
 
+// The released program's code: the list it leaks is named by its class, at the line that made it.
+TEST_F(LeakTracker, AnObjectLeakedByOptimisedCodeIsNamedByItsClass) {
+  Track(loTrack | loFoldSubAllocations | loDropFalseLeaks);
+  uint32_t line = 0;
+  TStringList* list = MakeAUsedListAsReleaseCodeDoes(line);
+  SetLeakTrackingActive(false);
+  ReportLeaks();
+  delete list;
+  ASSERT_EQ(gLeaks.size(), 1u);
+  EXPECT_EQ(gLeaks[0].Type, "TStringList");
+  EXPECT_EQ(gLeaks[0].Count, 1u);
+  ASSERT_FALSE(gLeaks[0].Stack.empty());
+  EXPECT_EQ(LineOf(gLeaks[0].Stack[0], "LeakReleaseCode.cpp"), line);
+}
+
 // Ten blocks of 24 bytes made on one line are one group of ten, 240 bytes.
 TEST_F(LeakTracker, TenLeaksFromOnePlaceAreOneGroupOfTen) {
   std::array<char*, 10> blocks{};
@@ -202,6 +224,7 @@ char* gReleasedInReport = nullptr;
 TEST_F(LeakTracker, BlocksReleasedByTheReportItselfWaitForItsEnd) {
   Track(loTrack | loReportBlockErrors);
   char* leaked = new char[32];
+  KeepMade(leaked);
   gReleasedInReport = new char[48];
   SetLeakTrackingActive(false);
   char* released = gReleasedInReport;
@@ -242,6 +265,7 @@ TEST_F(LeakTracker, TheWaitOfAStartedProgramIsNoLeak) {
   ASSERT_GT(ShellExecute(nullptr, "open", "/bin/sleep", "2", SW_SHOWNORMAL), 32);
   const uint32_t line = __LINE__ + 1;
   char* lost = new char[24];
+  KeepMade(lost);
   SetLeakTrackingActive(false);
   ReportLeaks();
   ASSERT_EQ(gLeaks.size(), 1u);

@@ -1,12 +1,16 @@
 // The log of reports: its file layout, fields read and replaced by key, the duplicate check with
-// its count, saving that survives a writer killed halfway, and the save's retry.
+// its count, saving that survives a writer killed halfway, the save's retry, and two programs
+// reporting into one log at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
@@ -46,16 +50,20 @@ class LogFiles : public ::testing::Test {
 };
 
 TEST_F(LogFiles, ReportsAreSeparatedByThreeEmptyLines) {
-  TLogFile log(Name, false);
-  EXPECT_EQ(log.ReportCount(), 0);
-  log.AddReport(MakeReport("AAAA"), -1);
-  log.SaveToFile();
+  {
+    TLogFile log(Name, false);
+    EXPECT_EQ(log.ReportCount(), 0);
+    log.AddReport(MakeReport("AAAA"), -1);
+    log.SaveToFile();
+  }
   // The report's text ends with a line break, so four pairs follow its last character.
   EXPECT_EQ(FileText(), MakeReport("AAAA") + "\r\n\r\n\r\n");
-  TLogFile again(Name, false);
-  ASSERT_EQ(again.ReportCount(), 1);
-  again.AddReport(MakeReport("BBBB"), -1);
-  again.SaveToFile();
+  {
+    TLogFile again(Name, false);
+    ASSERT_EQ(again.ReportCount(), 1);
+    again.AddReport(MakeReport("BBBB"), -1);
+    again.SaveToFile();
+  }
   // Read back, the first report's own closing line breaks (the table's end and its empty line)
   // merge into the separator: its last character is followed by four pairs, then the second.
   const std::string first = MakeReport("AAAA");
@@ -122,9 +130,11 @@ TEST_F(LogFiles, FieldsAreReadAndReplacedByKey) {
 }
 
 TEST_F(LogFiles, AWriterKilledHalfwayLeavesTheOldLogWhole) {
-  TLogFile log(Name, false);
-  log.AddReport(MakeReport("AAAA"), -1);
-  log.SaveToFile();
+  {
+    TLogFile log(Name, false);
+    log.AddReport(MakeReport("AAAA"), -1);
+    log.SaveToFile();
+  }
   const std::string before = FileText();
   const pid_t child = fork();
   if (child == 0) {
@@ -183,11 +193,13 @@ class ReportLog : public LogFiles {
 };
 
 TEST_F(ReportLog, ADuplicateIsCountedOnlyWhenRaisedAtTheSamePlace) {
-  TLogFile log(Name, false);
-  log.AddReport(MakeReport("AAAA", "Elsewhere"), -1);
-  log.AddReport(MakeReport("AAAA"), -1);
-  log.AddReport(MakeReport("BBBB"), -1);
-  log.SaveToFile();
+  {
+    TLogFile log(Name, false);
+    log.AddReport(MakeReport("AAAA", "Elsewhere"), -1);
+    log.AddReport(MakeReport("AAAA"), -1);
+    log.AddReport(MakeReport("BBBB"), -1);
+    log.SaveToFile();
+  }
   Report().ExceptionId = "AAAA";
   Report().BugReportText = MakeReport("AAAA");
   CheckDuplicateInLog(true);
@@ -236,6 +248,35 @@ TEST_F(ReportLog, ARefusedSaveWritesNothingButTheCopyHoldsTheLog) {
   EXPECT_EQ(TLogFile(Name, true).ReportCount(), 1);
   EXPECT_NE(Report().BugReportTextCopy.find("OLD1"), std::string::npos);
   EXPECT_NE(Report().BugReportTextCopy.find("NEW1"), std::string::npos);
+}
+
+// ---- Two programs reporting into one log ----
+
+// Each save loads the log, adds its report and writes the log back: a save of the other program
+// in between would be lost unless the three steps hold the log's lock together. The two writers
+// save 50 reports each, starting together.
+TEST_F(LogFiles, TwoProgramsReportingAtOnceKeepEveryReport) {
+  constexpr int kRounds = 50;
+  TProcessInformation writers[2];
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(CreateProcess({LOG_RACE_WRITER_PATH, Name, i == 0 ? "A" : "B", std::to_string(kRounds)}, writers[i]));
+  WriteTextFile(Name + ".go", "");
+  const uint64_t deadline = GetTickCount64() + 120000;
+  for (TProcessInformation& writer : writers) {
+    const uint64_t now = GetTickCount64();
+    if (!WaitForProcess(writer, static_cast<uint32_t>(deadline > now ? deadline - now : 0))) {
+      TerminateProcess(writer);
+      ADD_FAILURE() << "a writer took longer than two minutes";
+    }
+    EXPECT_EQ(writer.ExitCode, 0u);
+  }
+  TLogFile log(Name, true);
+  std::set<std::string> ids;
+  for (int32_t i = 0; i < log.ReportCount(); ++i) ids.insert(log.ReadField("2.7", i));
+  EXPECT_EQ(log.ReportCount(), 2 * kRounds);
+  for (const char* prefix : {"A", "B"})
+    for (int round = 0; round < kRounds; ++round)
+      EXPECT_TRUE(ids.count(prefix + std::to_string(round))) << prefix << round << " was lost";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/net/Internet.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/User.h"
 #include "reporter/RepBase64.h"
@@ -114,6 +115,48 @@ TEST_F(MailTest, RefusedLoginIsPassedOverWithoutSendingTheCredentials) {
   EXPECT_EQ(got.find("QUIT"), std::string::npos);
 }
 
+// A login goes in the clear only to a server that offers no STARTTLS; one that offers it gets
+// STARTTLS first, and when the switch is refused the message fails before any AUTH is sent.
+TEST_F(MailTest, TheLoginWaitsForTlsWhereTheServerOffersIt) {
+  const struct {
+    const char* Name;
+    std::vector<std::string> Replies;
+    bool Sent;
+    const char* Exchange;  // what the client said, from EHLO to its last command
+  } cases[] = {
+      {"no STARTTLS offered",
+       {"250-loopback\r\n250 AUTH LOGIN\r\n", "250 reset\r\n", "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n",
+        "235 welcome\r\n", "250 sender\r\n", "250 recipient\r\n", "354 go on\r\n", "250 queued\r\n"},
+       true,
+       "RSET\r\nAUTH LOGIN\r\ncmVwb3J0ZXI=\r\ncHc=\r\nMAIL FROM:<a@b.c>\r\n"},
+      {"STARTTLS offered and refused",
+       {"250-loopback\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n", "454 TLS not available now\r\n"},
+       false,
+       "STARTTLS\r\n"},
+      {"starttls offered last, in lower case",
+       {"250-loopback\r\n250 starttls\r\n", "454 TLS not available now\r\n"},
+       false,
+       "STARTTLS\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStringList files;
+    TScriptedServer server("220 ready\r\n", c.Replies);
+    EXPECT_EQ(SmtpSendMessage(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "x@y.z", "pw", "reporter",
+                              static_cast<uint16_t>(server.Port())),
+              c.Sent);
+    const std::string got = server.Received();
+    const size_t ehlo = got.find("\r\n") + 2;
+    EXPECT_EQ(got.rfind("EHLO ", 0), 0u) << got;
+    EXPECT_EQ(got.substr(ehlo, std::string(c.Exchange).size()), c.Exchange) << got;
+    if (!c.Sent) {
+      EXPECT_EQ(got.find("AUTH"), std::string::npos) << got;
+      EXPECT_EQ(got.find(Base64EncodeString("pw")), std::string::npos) << got;
+      EXPECT_NE(LastReporterErrorMessage().find("454 TLS not available now"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(MailTest, FirstRecipientRefusedSecondStillDelivered) {
   TScriptedServer server({{"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "550 no such user\r\n"}},
                           {"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n",
@@ -213,6 +256,54 @@ TEST_F(MailTest, MessageArrivesWholeAtAnSmtpServer) {
     std::string archive = Base64EncodeString(std::string("PK\x03\x04", 4) + std::string(300, 'z'));
     EXPECT_NE(mail.find(archive.substr(0, 80) + "\r\n" + archive.substr(80, 80) + "\r\n"), std::string::npos);
   }
+}
+
+// A server that offers STARTTLS, takes neither a login nor a message before the switch and no
+// message without the login: the message arrives only when the client switches, trusts the
+// server's certificate, which must name the host the client asked for, and logs in after it.
+TEST_F(MailTest, TheLoginGoesOverTlsToAServerThatOffersIt) {
+  TTempFolder mails;
+  const std::string pem = mails / ".server.pem";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
+                         "subjectAltName=IP:127.0.0.1 -keyout " +
+                         pem + " -out " + pem + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  TLoopbackServer server("smtptls", mails.Path());
+  const struct {
+    const char* Name;
+    const char* Host;
+    bool Trusted;
+    const char* Password;
+    bool Sent;
+    const char* Error[2];  // what the reporter's last error holds when the message fails
+  } cases[] = {
+      {"the certificate trusted", "127.0.0.1", true, "pw", true, {}},
+      {"the certificate of no trusted authority", "127.0.0.1", false, "pw", false, {"TLS error", "certificate"}},
+      {"the certificate names another host", "localhost", true, "pw", false, {"TLS error", "certificate"}},
+      {"the login refused over TLS", "127.0.0.1", true, "wrong", false, {"AUTH", "535"}},
+  };
+  int delivered = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearLastReporterError();
+    SetTrustedCertificateFile(c.Trusted ? pem : "");
+    TStringList files;
+    const bool sent = SmtpSendMessage(false, "a@b.c", c.Host, files, nullptr, "over TLS", "subject", "x@y.z",
+                                      c.Password, "reporter", static_cast<uint16_t>(server.Port()));
+    SetTrustedCertificateFile("");
+    EXPECT_EQ(sent, c.Sent) << LastReporterErrorMessage();
+    if (sent) {
+      ++delivered;
+      const std::string mail = ReadFile(mails / ("mail" + std::to_string(delivered) + ".eml"));
+      EXPECT_EQ(mail.rfind("X-Envelope-From: a@b.c\r\nX-Envelope-To: x@y.z\r\n", 0), 0u) << mail;
+      EXPECT_NE(mail.find("\r\n\r\nover TLS\r\n"), std::string::npos) << mail;
+    } else {
+      for (const char* part : c.Error)
+        EXPECT_NE(LastReporterErrorMessage().find(part), std::string::npos) << LastReporterErrorMessage();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(mails / ("mail" + std::to_string(delivered + 1) + ".eml")));
 }
 
 TEST_F(MailTest, DirectDeliveryGoesToTheExchangerOfEachDomain) {

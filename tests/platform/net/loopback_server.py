@@ -5,6 +5,10 @@
   loopback_server.py smtp ROOT   takes mail over SMTP with login "reporter" / "pw"; each message
                                  is written to ROOT/mailN.eml after two lines naming its envelope
   loopback_server.py smtp502 ROOT the same without login: AUTH is answered with 502
+  loopback_server.py smtptls ROOT the same as smtp, but offering STARTTLS with the certificate and
+                                 key of ROOT/.server.pem, taking neither the login nor a
+                                 message before the switch to TLS and no message without
+                                 the login
 
 Binds 127.0.0.1 on a free port, prints the port on one line, and exits when its standard input
 closes, so that a test that dies never leaves a server behind.
@@ -234,8 +238,11 @@ def serve_ftp(root):
     server.serve_forever()
 
 
-def serve_smtp(root, login=True):
+def serve_smtp(root, login=True, tls=False):
     import asyncio
+    import logging
+    import ssl
+    logging.disable(logging.CRITICAL)  # a client refusing the certificate is part of the tests
     from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
     class Keeper:
@@ -250,14 +257,19 @@ def serve_smtp(root, login=True):
 
     def check(server, session, envelope, mechanism, data):
         ok = isinstance(data, LoginPassword) and data.login == b"reporter" and data.password == b"pw"
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)  # not handled: the server answers a refusal with 535
 
     class NoLogin(SMTP):
         async def smtp_AUTH(self, arg):
             await self.push("502 5.5.1 AUTH not offered")
 
     async def run():
-        if login:
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(os.path.join(root, ".server.pem"))
+            factory = lambda: SMTP(Keeper(), authenticator=check, tls_context=context, require_starttls=True,
+                                   auth_require_tls=True, auth_required=True, hostname="loopback")
+        elif login:
             factory = lambda: SMTP(Keeper(), authenticator=check, auth_require_tls=False, hostname="loopback")
         else:
             factory = lambda: NoLogin(Keeper(), hostname="loopback")
@@ -271,4 +283,5 @@ def serve_smtp(root, login=True):
 if __name__ == "__main__":
     exit_when_stdin_closes()
     {"http": serve_http, "https": serve_https, "ftp": serve_ftp, "smtp": serve_smtp,
-     "smtp502": lambda root: serve_smtp(root, False)}[sys.argv[1]](sys.argv[2])
+     "smtp502": lambda root: serve_smtp(root, False),
+     "smtptls": lambda root: serve_smtp(root, True, True)}[sys.argv[1]](sys.argv[2])
