@@ -97,6 +97,9 @@ void StartTestFaults(TTimer*& timer) {
 #endif
 
 int main() {
+  // Started as the reporter's helper, the program serves the reports of the program that
+  // started it and ends there.
+  RunAsReporterHelper();
   // The tracker first, so that it knows every block the reporter and the program make.
   InitializeLeakTracker();
   InitializeReporterMainUnit();

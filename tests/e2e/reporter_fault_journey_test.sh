@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The reporter with the options the program ships with (its classic dialog), where the main
+# thread cannot show a window: each run starts the program in a home of its own and waits for
+# its main window.
+#   kill -SEGV of the idle program: the report, "Signal 11 sent by process" this shell, is in the
+#     log within 2 s and the dialog on the screen within 2 s (both timed and printed); Return
+#     closes it and the program ends by SIGSEGV within 5 s, its helper with it.
+#   a write through null in the main thread (TARVOLIN_TEST_FAULT=main): the log holds the report
+#     with the x86-64 registers and the program's line; the dialog shows; Return ends the program.
+#   a main thread that spins for ever (TARVOLIN_TEST_FREEZE, freeze detection after 3 s): the
+#     dialog shows within 3 + 2 s while the main thread still spins; Escape leaves the program
+#     waiting and the dialog comes again; Return then ends the program.
+#   kill -ABRT, and a write through null in a second thread: report kept and shown, and the
+#     program ends by its signal.
+# SHOTS, when given, is a folder that keeps the screenshots.
+set -euo pipefail
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
+program="$1" zzdebug="$2" body="$3" shots="${4:-}"
+# One installed copy for every run: its log is the file beside it.
+folder="$work/program"
+mkdir -p "$folder"
+cp "$program" "$folder/tarvolin"
+log="$folder/tarvolin.elf"
+failed=0
+fail() { echo "$run: $*"; failed=1; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+title='^Error occurred$'
+
+# start NAME [VARIABLE=value...]: the program in a new home with the settings, until its main
+# window shows.
+start() {
+  run="$1"
+  shift
+  rm -f "$log"
+  local home="$work/home-$run"
+  mkdir -p "$home"
+  env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" "$@" \
+    "$folder/tarvolin" >"$work/out" 2>"$work/err" &
+  pid=$!
+  if ! e2e_wait_pixel 512 400 "$e2e_client" 60; then
+    fail "the main window never showed"
+    tail -20 "$work/err"
+    return 1
+  fi
+}
+
+# logged PATTERN SECONDS: waits until the log holds the pattern.
+logged() {
+  for _ in $(seq 1 $(($2 * 50))); do
+    grep -qa -- "$1" "$log" 2>/dev/null && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# dialog SECONDS: waits until the report dialog is on the screen; its window in $window.
+dialog() {
+  for _ in $(seq 1 $(($1 * 20))); do
+    window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1)" || true
+    [[ -n "$window" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# answer KEY: presses the key in the dialog.
+answer() {
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key "$1"
+}
+
+# ends STATUS SECONDS: the program ends with the status within the time, and its helper too.
+ends() {
+  local status=0
+  for _ in $(seq 1 $(($2 * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "still runs $2 s after the dialog closed"
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || status=$?
+  pid=""
+  [[ "$status" == "$1" ]] || fail "ended with status $status, not $1"
+  for _ in $(seq 1 50); do
+    pgrep -f -- "$folder/tarvolin --reporter-helper" >/dev/null || return 0
+    sleep 0.1
+  done
+  fail "the reporter's helper outlived the program"
+  pkill -f -- "$folder/tarvolin --reporter-helper" || true
+}
+
+shot() {
+  e2e_shot
+  [[ -z "$shots" ]] || cp "$work/shot.png" "$shots/$1.png"
+}
+
+# The main thread of a program that spins: running, and using the processor.
+spinning() {
+  local before after
+  before="$(awk '{print $14}' "/proc/$pid/task/$pid/stat" 2>/dev/null)" || return 1
+  sleep 0.5
+  after="$(awk '{print $14}' "/proc/$pid/task/$pid/stat" 2>/dev/null)" || return 1
+  [[ -n "$before" && -n "$after" && "$after" -gt "$before" ]]
+}
+
+# 1. A signal from another process: this shell.
+if start kill-segv; then
+  sender=$BASHPID
+  sent=$(now_ms)
+  kill -SEGV "$pid"
+  if logged "Signal 11 sent by process $sender" 2; then
+    kept=$(($(now_ms) - sent))
+  else
+    kept=""
+    fail "no report of signal 11 from process $sender in the log within 2 s"
+    head -c 2000 "$log" 2>/dev/null
+  fi
+  if dialog 2; then
+    shown=$(($(now_ms) - sent))
+    echo "kill -SEGV: report kept after ${kept:-?} ms, dialog on the screen after $shown ms"
+    sleep 0.5
+    shot fault-dialog
+    answer Return
+    ends 139 5
+  else
+    fail "no report dialog within 2 s"
+    cat "$work/err"
+  fi
+fi
+
+# 2. A write through null in the main thread.
+line="$(grep -n "// test fault\$" "$body" | cut -d: -f1)"
+if start null-main TARVOLIN_TEST_FAULT=main; then
+  if ! logged "|ProgramBody.cpp *|.*|$line\[" 10 || ! grep -qa "^RAX: [0-9A-F]\{16\}   RDI: [0-9A-F]\{16\}" "$log"; then
+    fail "the log holds no report with ProgramBody.cpp:$line and the registers"
+    head -c 3000 "$log" 2>/dev/null
+  fi
+  if dialog 5; then
+    echo "null write in the main thread: report kept, dialog shown"
+    answer Return
+    ends 139 5
+  else
+    fail "no report dialog"
+  fi
+fi
+
+# 3. A main thread that never comes back.
+"$zzdebug" --options-file "$work/options" FreezeDetection=1 FreezeSeconds=3
+if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FREEZE=1000000; then
+  # The spin starts a second after the main window shows.
+  started=$(now_ms)
+  if dialog 8; then
+    shown=$(($(now_ms) - started - 1000))
+    echo "freeze: dialog on the screen $shown ms after the spin began (detection after 3000 ms)"
+    [[ "$shown" -le 5000 ]] || fail "the dialog came $shown ms after the spin began, not within 5000"
+    spinning || fail "the main thread no longer spins while the dialog shows"
+    shot freeze-dialog
+    logged "The application seems to be frozen" 2 || fail "no report in the log"
+    # Escape: the program waits on, and is reported again after another 3 s.
+    answer Escape
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "Escape ended the program"
+    if dialog 8; then
+      echo "freeze: Escape waited on; the dialog came again"
+      answer Return
+      ends 1 5
+    else
+      fail "no second dialog after Escape"
+    fi
+  else
+    fail "no freeze dialog within 3 + 2 s"
+    cat "$work/err"
+  fi
+fi
+
+# 4. An abort sent by another process.
+if start kill-abrt; then
+  kill -ABRT "$pid"
+  logged "Signal 6 sent by process $BASHPID" 5 || fail "no report of signal 6 in the log"
+  if dialog 5; then
+    answer Return
+    ends 134 5
+  else
+    fail "no report dialog"
+  fi
+fi
+
+# 5. A write through null in a second thread: the main thread shows the dialog itself.
+if start null-thread TARVOLIN_TEST_FAULT=thread; then
+  logged "Access violation at address" 10 || fail "no report in the log"
+  if dialog 5; then
+    shot thread-fault-dialog
+    answer Return
+    ends 139 5
+  else
+    fail "no report dialog"
+  fi
+fi
+exit $failed
