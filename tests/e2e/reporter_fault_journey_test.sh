@@ -14,7 +14,7 @@
 #     program ends by its signal.
 # SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 420 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1920x1080 420 "$0" "$@"
 program="$1" zzdebug="$2" body="$3" shots="${4:-}"
 # One installed copy for every run: its log is the file beside it.
 folder="$work/program"
