@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The reporter with the options the program ships with (its classic dialog), where the main
-# thread cannot show a window: each run starts the program in a home of its own and waits for
-# its main window.
+# thread cannot show a window, on a 1920x1080 screen: each run starts the program in a home of
+# its own and waits for its main window.
 #   kill -SEGV of the idle program: the report, "Signal 11 sent by process" this shell, is in the
-#     log within 2 s and the dialog on the screen within 2 s (both timed and printed); Return
-#     closes it and the program ends by SIGSEGV within 5 s, its helper with it.
+#     log within 2 s and the dialog on the screen within 2 s (both timed and printed, with the
+#     processor time the program used until the report was kept); Return closes it and the
+#     program ends by SIGSEGV within 5 s, its helper with it.
 #   a write through null in the main thread (TARVOLIN_TEST_FAULT=main): the log holds the report
 #     with the x86-64 registers and the program's line; the dialog shows; Return ends the program.
 #   a main thread that spins for ever (TARVOLIN_TEST_FREEZE, freeze detection after 3 s): the
@@ -24,6 +25,8 @@ log="$folder/tarvolin.elf"
 failed=0
 fail() { echo "$run: $*"; failed=1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The program's processor time so far, in milliseconds (clock ticks of 10 ms).
+cpu_ms() { awk '{print ($14 + $15) * 10}' "/proc/$pid/stat" 2>/dev/null || echo 0; }
 title='^Error occurred$'
 
 # start NAME [VARIABLE=value...]: the program in a new home with the settings, until its main
@@ -108,10 +111,11 @@ spinning() {
 # 1. A signal from another process: this shell.
 if start kill-segv; then
   sender=$BASHPID
+  cpu=$(cpu_ms)
   sent=$(now_ms)
   kill -SEGV "$pid"
   if logged "Signal 11 sent by process $sender" 2; then
-    kept=$(($(now_ms) - sent))
+    kept=$(($(now_ms) - sent)) cpu=$(($(cpu_ms) - cpu))
   else
     kept=""
     fail "no report of signal 11 from process $sender in the log within 2 s"
@@ -119,7 +123,7 @@ if start kill-segv; then
   fi
   if dialog 2; then
     shown=$(($(now_ms) - sent))
-    echo "kill -SEGV: report kept after ${kept:-?} ms, dialog on the screen after $shown ms"
+    echo "kill -SEGV: report kept after ${kept:-?} ms (${cpu} ms of processor time), dialog on the screen after $shown ms"
     sleep 0.5
     shot fault-dialog
     answer Return
@@ -149,12 +153,13 @@ fi
 # 3. A main thread that never comes back.
 "$zzdebug" --options-file "$work/options" FreezeDetection=1 FreezeSeconds=3
 if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FREEZE=1000000; then
-  # The spin starts a second after the main window shows.
+  # The spin starts a second after the main window shows; it is reported after 3 s of it, and
+  # the dialog is due 2 s later.
   started=$(now_ms)
   if dialog 8; then
-    shown=$(($(now_ms) - started - 1000))
-    echo "freeze: dialog on the screen $shown ms after the spin began (detection after 3000 ms)"
-    [[ "$shown" -le 5000 ]] || fail "the dialog came $shown ms after the spin began, not within 5000"
+    shown=$(($(now_ms) - started))
+    echo "freeze: dialog on the screen $shown ms after the main window showed (spin from 1000 ms, reported at 4000 ms)"
+    [[ "$shown" -le 6000 ]] || fail "the dialog came $shown ms after the main window showed, not within 6000"
     spinning || fail "the main thread no longer spins while the dialog shows"
     shot freeze-dialog
     logged "The application seems to be frozen" 2 || fail "no report in the log"
