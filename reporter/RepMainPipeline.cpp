@@ -14,6 +14,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 
@@ -85,6 +86,10 @@ void RunRequest(TReportRequest& request) {
 
 void TExceptionThread::Execute() {
   SetReporterThread(rtException, GetCurrentThreadId());
+  // A report makes tens of thousands of small blocks (the symbols of the libraries its stacks
+  // name); the leak tracker's bookkeeping of each would cost a fault's report most of its time.
+  // The reporter frees them itself.
+  SetLeakTrackingOfThisThread(false);
   // Made now, while the process is sound, for a report whose main thread cannot show it.
   try {
     StartReporterHelper();
@@ -603,7 +608,9 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           }
           if (options.WriteLogFile) SaveLogFile();
           const std::string logged = r.BugReportText;
-          TakeScreenshot();
+          // A picture that no delivery could attach is not taken: on a large screen it costs a
+          // good part of the time before the dialog shows.
+          if ((options.MailMethod != 0 || options.WebMethod != 0) && (options.SendFlags & 0x10)) TakeScreenshot();
           r.PipelineStep = 11;
           if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
           ReporterDialogs().DialogWorkArea = WorkAreaOfActiveWindow();

@@ -13,15 +13,23 @@
 #     waiting and the dialog comes again; Return then ends the program.
 #   kill -ABRT, and a write through null in a second thread: report kept and shown, and the
 #     program ends by its signal.
+#   kill -SEGV with a web upload set up and restarts offered from the first report: restart
+#     ticked and Send Error Report; the upload reaches a server on 127.0.0.1 with the report in
+#     its archive, the program ends by SIGSEGV and starts again.
+# The first run also opens the details ("click here."), which the helper shows expanded.
 # SHOTS, when given, is a folder that keeps the screenshots.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1920x1080 420 "$0" "$@"
-program="$1" zzdebug="$2" body="$3" shots="${4:-}"
+program="$1" zzdebug="$2" body="$3" servers="$4" shots="${5:-}"
 # One installed copy for every run: its log is the file beside it.
 folder="$work/program"
 mkdir -p "$folder"
 cp "$program" "$folder/tarvolin"
 log="$folder/tarvolin.elf"
+# The times asked of the Release program; a sanitized build does the same work several times
+# slower, and its figures are printed and held to five times the limits.
+scale=1
+ldd "$program" | grep -q libasan && scale=5
 failed=0
 fail() { echo "$run: $*"; failed=1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -45,6 +53,17 @@ start() {
     tail -20 "$work/err"
     return 1
   fi
+  helper_of "$pid"
+}
+
+# helper_of PID: the reporter's helper of that program, in $helper.
+helper_of() {
+  helper=""
+  for _ in $(seq 1 50); do
+    helper="$(pgrep -P "$1" -f -- "--reporter-helper" | head -1)" && [[ -n "$helper" ]] && return 0
+    sleep 0.1
+  done
+  fail "program $1 has no reporter's helper"
 }
 
 # logged PATTERN SECONDS: waits until the log holds the pattern.
@@ -72,7 +91,8 @@ answer() {
   xdotool key "$1"
 }
 
-# ends STATUS SECONDS: the program ends with the status within the time, and its helper too.
+# ends STATUS SECONDS: the program ends with the status (any for "-", a program this shell did
+# not start) within the time, and its helper within 5 s more.
 ends() {
   local status=0
   for _ in $(seq 1 $(($2 * 10))); do
@@ -83,15 +103,18 @@ ends() {
     fail "still runs $2 s after the dialog closed"
     kill -KILL "$pid" 2>/dev/null || true
   fi
-  wait "$pid" 2>/dev/null || status=$?
+  if [[ "$1" != "-" ]]; then
+    wait "$pid" 2>/dev/null || status=$?
+    [[ "$status" == "$1" ]] || fail "ended with status $status, not $1"
+  fi
   pid=""
-  [[ "$status" == "$1" ]] || fail "ended with status $status, not $1"
+  [[ -n "$helper" ]] || return 0
   for _ in $(seq 1 50); do
-    pgrep -f -- "$folder/tarvolin --reporter-helper" >/dev/null || return 0
+    kill -0 "$helper" 2>/dev/null || return 0
     sleep 0.1
   done
   fail "the reporter's helper outlived the program"
-  pkill -f -- "$folder/tarvolin --reporter-helper" || true
+  kill -KILL "$helper" 2>/dev/null || true
 }
 
 shot() {
@@ -114,22 +137,39 @@ if start kill-segv; then
   cpu=$(cpu_ms)
   sent=$(now_ms)
   kill -SEGV "$pid"
-  if logged "Signal 11 sent by process $sender" 2; then
+  if logged "Signal 11 sent by process $sender" $((2 * scale)); then
     kept=$(($(now_ms) - sent)) cpu=$(($(cpu_ms) - cpu))
   else
     kept=""
-    fail "no report of signal 11 from process $sender in the log within 2 s"
+    fail "no report of signal 11 from process $sender in the log within $((2 * scale)) s"
     head -c 2000 "$log" 2>/dev/null
   fi
-  if dialog 2; then
+  if dialog $((2 * scale)); then
     shown=$(($(now_ms) - sent))
     echo "kill -SEGV: report kept after ${kept:-?} ms (${cpu} ms of processor time), dialog on the screen after $shown ms"
     sleep 0.5
     shot fault-dialog
-    answer Return
+    # "click here." lies 245 x 110 into the dialog when the message takes one line.
+    xdotool mousemove --window "$window" 245 110 click 1
+    width=0
+    for _ in $(seq 1 100); do
+      if dialog 1 && eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" && [[ "$WIDTH" -ge 700 ]]; then
+        width=$WIDTH
+        break
+      fi
+      sleep 0.1
+    done
+    if [[ "$width" -ge 700 ]]; then
+      echo "kill -SEGV: the details show expanded, $width pixels wide"
+      sleep 1
+      shot fault-details
+    else
+      fail "click here. did not bring the expanded details"
+    fi
+    answer Escape
     ends 139 5
   else
-    fail "no report dialog within 2 s"
+    fail "no report dialog within $((2 * scale)) s"
     cat "$work/err"
   fi
 fi
@@ -153,13 +193,18 @@ fi
 # 3. A main thread that never comes back.
 "$zzdebug" --options-file "$work/options" FreezeDetection=1 FreezeSeconds=3
 if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FREEZE=1000000; then
-  # The spin starts a second after the main window shows; it is reported after 3 s of it, and
-  # the dialog is due 2 s later.
-  started=$(now_ms)
-  if dialog 8; then
+  # The spin is reported after 3 s of it, and the dialog is due 2 s later. The spin began when
+  # the program wrote its line (nothing follows it).
+  for _ in $(seq 1 500); do
+    grep -q "^test freeze begins" "$work/out" && break
+    sleep 0.01
+  done
+  started="$(stat -c %.3Y "$work/out" | tr -d .)"
+  if dialog $((3 + 5 * scale)); then
     shown=$(($(now_ms) - started))
-    echo "freeze: dialog on the screen $shown ms after the main window showed (spin from 1000 ms, reported at 4000 ms)"
-    [[ "$shown" -le 6000 ]] || fail "the dialog came $shown ms after the main window showed, not within 6000"
+    echo "freeze: dialog on the screen $shown ms after the spin began (reported after 3000 ms)"
+    [[ "$shown" -le $((3000 + 2000 * scale)) ]] ||
+      fail "the dialog came $shown ms after the spin began, not within $((3000 + 2000 * scale))"
     spinning || fail "the main thread no longer spins while the dialog shows"
     shot freeze-dialog
     logged "The application seems to be frozen" 2 || fail "no report in the log"
@@ -199,6 +244,54 @@ if start null-thread TARVOLIN_TEST_FAULT=thread; then
     shot thread-fault-dialog
     answer Return
     ends 139 5
+  else
+    fail "no report dialog"
+  fi
+fi
+# 6. Send and restart through the helper.
+mkdir -p "$work/web"
+fifo="$work/http.in"
+mkfifo "$fifo"
+/usr/bin/python3 "$servers" http "$work/web" <"$fifo" >"$work/http.port" 2>"$work/http.err" &
+exec {server}>"$fifo"
+for _ in $(seq 1 100); do [[ -s "$work/http.port" ]] && break; sleep 0.1; done
+port="$(head -1 "$work/http.port")"
+"$zzdebug" --options-file "$work/options" FreezeDetection=1 TerminateButtonThreshold=0 WebMethod=1 \
+  WebAddress="http://127.0.0.1:$port/upload/report" WebServerPort="$port"
+if start send-restart TARVOLIN_TEST_REPORTER_OPTIONS="$work/options"; then
+  first=$pid
+  kill -SEGV "$pid"
+  if dialog 5; then
+    shot send-restart-dialog
+    # The restart box has the focus; the address field and Send follow.
+    answer space
+    xdotool key Tab Tab Return
+    e2e_wait_file "$work/web/report" 30 || fail "no upload arrived"
+    if ! /usr/bin/python3 - "$work/web/report" <<'PY'; then
+import io, sys, zipfile
+body = open(sys.argv[1], "rb").read()
+start = body.find(b"PK\x03\x04")
+archive = zipfile.ZipFile(io.BytesIO(body[start:body.rfind(b"\r\n--")]))
+sys.exit(0 if any(b"Signal 11 sent by process" in archive.read(n) for n in archive.namelist()) else 1)
+PY
+      fail "the upload holds no archive with the report"
+    fi
+    ends 139 10
+    again=""
+    for _ in $(seq 1 100); do
+      again="$(pgrep -fx -- "$folder/tarvolin" | grep -vx "$first" | head -1)" && [[ -n "$again" ]] && break
+      sleep 0.1
+    done
+    if [[ -n "$again" ]]; then
+      echo "send and restart: uploaded, ended, started again as process $again"
+      pid=$again
+      e2e_wait_pixel 512 400 "$e2e_client" 60 || fail "the program started again shows no main window"
+      helper_of "$pid"
+      kill "$pid"
+      ends - 10
+    else
+      fail "the program did not start again"
+    fi
   else
     fail "no report dialog"
   fi
