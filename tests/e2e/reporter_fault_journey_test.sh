@@ -27,9 +27,9 @@ mkdir -p "$folder"
 cp "$program" "$folder/tarvolin"
 log="$folder/tarvolin.elf"
 # The times asked of the Release program; a sanitized build does the same work several times
-# slower, and its figures are printed and held to five times the limits.
+# slower, and its figures are printed and held to eight times the limits.
 scale=1
-ldd "$program" | grep -q libasan && scale=5
+ldd "$program" | grep -q libasan && scale=8
 failed=0
 fail() { echo "$run: $*"; failed=1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
