@@ -26,6 +26,8 @@ constexpr uint32_t kFaultReportLimitMs = 30000;
 // What the faulting thread hears: the report waits on (for the user), or it is done.
 constexpr uint8_t kFaultWaitOn = 'w', kFaultDone = 'd';
 constexpr uint32_t kWaitStepMs = 10;
+// How long after start-up the reporter's helper is made.
+constexpr uint32_t kHelperStartDelayMs = 3000;
 constexpr int kPumpedPerCall = 11;
 
 std::atomic<uint32_t> gReporterThreads[2] = {0, 0};
@@ -90,15 +92,23 @@ void TExceptionThread::Execute() {
   // name); the leak tracker's bookkeeping of each would cost a fault's report most of its time.
   // The reporter frees them itself.
   SetLeakTrackingOfThisThread(false);
-  // Made now, while the process is sound, for a report whose main thread cannot show it.
-  try {
-    StartReporterHelper();
-  } catch (...) {
-    // reports then go without a helper
-  }
+  // The helper, for a report whose main thread cannot show it, is made while the process is
+  // sound, once the program has had the time to start: its start would take from the
+  // program's. A report before then makes it itself.
+  bool helperMade = false;
   for (;;) {
     TRequestMessage message{rqStop, nullptr};
-    if (!Requests.Read(&message, sizeof message, INFINITE) || message.Kind == rqStop) break;
+    if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
+      if (helperMade) break;
+      helperMade = true;
+      try {
+        StartReporterHelper();
+      } catch (...) {
+        // reports then go without a helper
+      }
+      continue;
+    }
+    if (message.Kind == rqStop) break;
     if (message.Kind == rqReport) RunRequest(*static_cast<TReportRequest*>(message.Data));
     if (message.Kind == rqFault) {
       try {

@@ -53,7 +53,7 @@ start() {
     tail -20 "$work/err"
     return 1
   fi
-  helper_of "$pid"
+  helper=""
 }
 
 # helper_of PID: the reporter's helper of that program, in $helper.
@@ -146,6 +146,7 @@ if start kill-segv; then
   fi
   if dialog $((2 * scale)); then
     shown=$(($(now_ms) - sent))
+    helper_of "$pid"
     echo "kill -SEGV: report kept after ${kept:-?} ms (${cpu} ms of processor time), dialog on the screen after $shown ms"
     sleep 0.5
     shot fault-dialog
@@ -182,6 +183,7 @@ if start null-main TARVOLIN_TEST_FAULT=main; then
     head -c 3000 "$log" 2>/dev/null
   fi
   if dialog 5; then
+    helper_of "$pid"
     echo "null write in the main thread: report kept, dialog shown"
     answer Return
     ends 139 5
@@ -202,6 +204,7 @@ if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FRE
   started="$(stat -c %.3Y "$work/out" | tr -d .)"
   if dialog $((3 + 5 * scale)); then
     shown=$(($(now_ms) - started))
+    helper_of "$pid"
     echo "freeze: dialog on the screen $shown ms after the spin began (reported after 3000 ms)"
     [[ "$shown" -le $((3000 + 2000 * scale)) ]] ||
       fail "the dialog came $shown ms after the spin began, not within $((3000 + 2000 * scale))"
@@ -230,6 +233,7 @@ if start kill-abrt; then
   kill -ABRT "$pid"
   logged "Signal 6 sent by process $BASHPID" 5 || fail "no report of signal 6 in the log"
   if dialog 5; then
+    helper_of "$pid"
     answer Return
     ends 134 5
   else
@@ -262,6 +266,7 @@ if start send-restart TARVOLIN_TEST_REPORTER_OPTIONS="$work/options"; then
   first=$pid
   kill -SEGV "$pid"
   if dialog 5; then
+    helper_of "$pid"
     shot send-restart-dialog
     # The restart box has the focus; the address field and Send follow.
     answer space
