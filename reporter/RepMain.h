@@ -938,8 +938,8 @@ void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& scr
 // counts; a dialog left with Escape, or none shown, waits on; any other close ends a program
 // whose main thread still does not answer and waits on for one that has come back.
 enum TFreezeOutcome : uint8_t { foWaitOn = 0, foEnd = 1, foRestart = 2 };
-TFreezeOutcome FreezeOutcome(bool dialogShown, bool postActionRequested, uint8_t terminateButtonAction,
-                             bool cancelled, bool mainAnswers);
+TFreezeOutcome FreezeOutcome(bool dialogShown, bool postActionRequested, uint8_t terminateButtonAction, bool cancelled,
+                             bool mainAnswers);
 
 // The user's reproduce notes as the report's custom section, when the options ask for them.
 void AddReproduceNotes();

@@ -179,9 +179,9 @@ bool Decode(const std::string& bytes, T& value) {
 }
 
 // The variables SetReportEnvironmentVariables sets for a report: expanded in the mail's texts.
-const char* const kReportVariables[] = {"_MainModuleName",   "_MainModuleDesc", "_MainModuleVer",
+const char* const kReportVariables[] = {"_MainModuleName",   "_MainModuleDesc",   "_MainModuleVer",
                                         "_ExceptModuleName", "_ExceptModuleDesc", "_ExceptModuleVer",
-                                        "_ExceptMsg",        "_BugReport",       "_LineBreak"};
+                                        "_ExceptMsg",        "_BugReport",        "_LineBreak"};
 
 }  // namespace
 
@@ -355,8 +355,8 @@ void UnpackReport(const THelperPackage& p) {
   ReporterDialogs().DialogWorkArea = p.WorkArea;
 }
 
-TFreezeOutcome FreezeOutcome(bool dialogShown, bool postActionRequested, uint8_t terminateButtonAction,
-                             bool cancelled, bool mainAnswers) {
+TFreezeOutcome FreezeOutcome(bool dialogShown, bool postActionRequested, uint8_t terminateButtonAction, bool cancelled,
+                             bool mainAnswers) {
   if (postActionRequested) return terminateButtonAction == 2 ? foRestart : foEnd;
   if (!dialogShown || cancelled || mainAnswers) return foWaitOn;
   return foEnd;

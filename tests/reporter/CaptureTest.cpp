@@ -164,10 +164,10 @@ TEST(Capture, WithTheShippedDialogEveryReportIsKeptFirstThenShown) {
   };
   for (const Case& c : cases) {
     const std::filesystem::path folder = CreateTempDir("capture-log");
-    const TChildRun run = RunChild(c.mode,
-                                   {{"CAPTURE_DIALOG", "shipped"}, {"CAPTURE_LOG_FOLDER", folder.string()},
-                                    {"QT_QPA_PLATFORM", "offscreen"}},
-                                   c.signal);
+    const TChildRun run = RunChild(
+        c.mode,
+        {{"CAPTURE_DIALOG", "shipped"}, {"CAPTURE_LOG_FOLDER", folder.string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+        c.signal);
     EXPECT_EQ(run.ExitCode, c.exitCode) << c.mode << "\n" << Joined(run);
     const auto report = std::find_if(run.Trace.begin(), run.Trace.end(),
                                      [&](const std::string& line) { return line.starts_with(c.report); });

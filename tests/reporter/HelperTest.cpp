@@ -30,9 +30,9 @@ TEST(HelperMessages, AStateIsWrittenFieldByFieldLittleEndianWithCountedTexts) {
   state.ReproduceNotes = "ab";
   state.BugReportText = "\r\n";
   // Eight bytes, the 16-bit flags, then seven texts each after its 32-bit length.
-  const std::string expected = Bytes({3, 1, 0, 1, 0, 1, 0, 1, 0x8F, 0x01, 2, 0, 0, 0, 'a', 'b',  //
-                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                          //
-                                      2, 0, 0, 0, '\r', '\n', 0, 0, 0, 0, 0, 0, 0, 0});
+  const std::string expected = Bytes({3, 1, 0, 1, 0,    1,    0, 1, 0x8F, 0x01, 2, 0, 0, 0, 'a', 'b',  //
+                                      0, 0, 0, 0, 0,    0,    0, 0, 0,    0,    0, 0,                  //
+                                      2, 0, 0, 0, '\r', '\n', 0, 0, 0,    0,    0, 0, 0, 0});
   EXPECT_EQ(EncodeHelperState(state), expected);
   THelperReportState back;
   ASSERT_TRUE(DecodeHelperState(expected, back));
@@ -56,7 +56,8 @@ THelperPackage SamplePackage() {
   item.Item.Line = 215;
   item.Module = 1;
   p.Stack = {item, THelperStackItem{}};
-  p.Modules = {{0x400000, "/opt/wave/wave", "Wave", "2.2.0.0", 4096, 1, 45000.0}, {0x7F0000000000, "libc.so.6", "", "", 0, 3, 0}};
+  p.Modules = {{0x400000, "/opt/wave/wave", "Wave", "2.2.0.0", 4096, 1, 45000.0},
+               {0x7F0000000000, "libc.so.6", "", "", 0, 3, 0}};
   p.Threads = {{77, {true, 5, "TMainThread", true}}};
   p.Processes = {{1, "/sbin/init", "", "", 0, 8192, 1}};
   p.Environment = {{"_LineBreak", "\r\n"}};
@@ -150,18 +151,18 @@ TEST(SentSignals, ASignalFromAnotherProcessIsThatSignalFromThatProcess) {
     std::string message;
     uint32_t code;
   } cases[] = {
-      {"kill -SEGV", Signal(11, 0, true, other), "EExternalException", "Signal 11 sent by process " + otherText + " (sleep)",
-       0xE000000B},
+      {"kill -SEGV", Signal(11, 0, true, other), "EExternalException",
+       "Signal 11 sent by process " + otherText + " (sleep)", 0xE000000B},
       {"sigqueue of SIGBUS by a process gone", Signal(7, -1, true, gone), "EExternalException",
        "Signal 7 sent by process 2147483632", 0xE0000007},
-      {"kill -ABRT", Signal(6, 0, true, other), "EExternalException", "Signal 6 sent by process " + otherText + " (sleep)",
-       0xE0000006},
+      {"kill -ABRT", Signal(6, 0, true, other), "EExternalException",
+       "Signal 6 sent by process " + otherText + " (sleep)", 0xE0000006},
       {"the program's own abort()", Signal(6, -6, true, self), "EExternalException", "Abnormal program termination",
        0x40000015},
       {"the program's raise(SIGSEGV)", Signal(11, -6, true, self), "EExternalException",
        "Signal 11 raised by the program itself", 0xE000000B},
-      {"a write through a bad pointer", Signal(11, 1, false, 0), "EAccessViolation", "Write of address 0000000000000010",
-       0xC0000005},
+      {"a write through a bad pointer", Signal(11, 1, false, 0), "EAccessViolation",
+       "Write of address 0000000000000010", 0xC0000005},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<TObject> object = FaultException(c.fault);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Lists.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Lists.h"
 #include "platform/runtime/Modules.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepWebTools.h"

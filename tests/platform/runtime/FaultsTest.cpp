@@ -101,7 +101,7 @@ TEST(FaultsDeathTest, AFaultIsToldAndThenEndsTheProcessByItsSignal) {
 // A sent signal names its sender in place of an address; a fault names no sender.
 std::atomic<uint32_t> gSender{0};
 void TellSender(TFaultRecord& fault) {
-  const char* line = !fault.SentByProcess                     ? "fault, no sender\n"
+  const char* line = !fault.SentByProcess                      ? "fault, no sender\n"
                      : fault.SenderProcessId == gSender.load() ? "sent by the sender\n"
                                                                : "sent by another\n";
   (void)!write(2, line, std::strlen(line));
