@@ -141,7 +141,8 @@ template <typename V>
 void Fields(V& v, THelperEnd& e) {
   Fields(v, e.State);
   v(e.Send), v(e.CopyToClipboard), v(e.PostAction), v(e.Screenshot);
-  v(e.TrackerVersion), v(e.TrackerExceptionType), v(e.TrackerExceptionText), v(e.TrackerOsType), v(e.TrackerOsBuild);
+  TTrackerTexts& t = e.Tracker;
+  v(t.Version), v(t.ExceptionType), v(t.ExceptionText), v(t.OsType), v(t.OsBuild);
 }
 
 template <typename T>
@@ -194,49 +195,46 @@ bool DecodeHelperEnd(const std::string& bytes, THelperEnd& end) { return Decode(
 
 // ---- The report and the package ----
 
+namespace {
+
+// The state's fields beside the report's, for copying either way: copy(state's, report's).
+template <typename Copy>
+void StateBesideReport(THelperReportState& s, Copy copy) {
+  TReportState& r = Report();
+  TReporterDialogs& d = ReporterDialogs();
+  copy(s.DialogKindInUse, r.DialogKindInUse);
+  copy(s.SendChosen, r.SendChosen);
+  copy(s.AttachScreenshotChosen, r.AttachScreenshotChosen);
+  copy(s.CopyToClipboardChosen, r.CopyToClipboardChosen);
+  copy(s.ReportDialogCancelled, r.ReportDialogCancelled);
+  copy(s.PostActionRequested, r.PostActionRequested);
+  copy(s.DialogFailed, d.DialogFailed);
+  copy(s.DialogReshown, r.DialogReshown);
+  copy(s.ReproduceNotes, ReportOptions().ReproduceNotes);
+  copy(s.UserEmail, d.UserEmail);
+  copy(s.HeaderText, r.ReportHeaderText);
+  copy(s.BugReportText, r.BugReportText);
+  copy(s.BugReportTextCopy, r.BugReportTextCopy);
+  copy(s.RecordReportText, r.CurrentExceptionRecord.ReportText);
+}
+
+}  // namespace
+
 THelperReportState CurrentHelperState() {
-  const TReportState& r = Report();
-  const TZuroriZodModuleOptions& o = ReportOptions();
   THelperReportState s;
-  s.DialogKindInUse = r.DialogKindInUse;
-  s.SendChosen = r.SendChosen;
-  s.AttachScreenshotChosen = r.AttachScreenshotChosen;
-  s.CopyToClipboardChosen = r.CopyToClipboardChosen;
-  s.ReportDialogCancelled = r.ReportDialogCancelled;
-  s.PostActionRequested = r.PostActionRequested.load();
-  s.DialogFailed = ReporterDialogs().DialogFailed.load();
-  s.DialogReshown = r.DialogReshown;
-  s.DialogFlags = o.DialogFlags;
-  s.ReproduceNotes = o.ReproduceNotes;
-  s.MailSender = o.MailSender;
-  s.UserEmail = ReporterDialogs().UserEmail;
-  s.HeaderText = r.ReportHeaderText;
-  s.BugReportText = r.BugReportText;
-  s.BugReportTextCopy = r.BugReportTextCopy;
-  s.RecordReportText = r.CurrentExceptionRecord.ReportText;
+  StateBesideReport(s, [](auto& state, const auto& report) { state = report; });
+  s.DialogFlags = ReportOptions().DialogFlags;
+  s.MailSender = ReportOptions().MailSender;
   return s;
 }
 
-void ApplyHelperState(const THelperReportState& s) {
-  TReportState& r = Report();
-  TZuroriZodModuleOptions& o = ReportOptions();
-  r.DialogKindInUse = s.DialogKindInUse;
-  r.SendChosen = s.SendChosen;
-  r.AttachScreenshotChosen = s.AttachScreenshotChosen;
-  r.CopyToClipboardChosen = s.CopyToClipboardChosen;
-  r.ReportDialogCancelled = s.ReportDialogCancelled;
-  r.PostActionRequested = s.PostActionRequested;
-  ReporterDialogs().DialogFailed = s.DialogFailed;
-  r.DialogReshown = s.DialogReshown;
+void ApplyHelperState(const THelperReportState& state) {
+  THelperReportState s = state;
+  StateBesideReport(s, [](const auto& value, auto& report) { report = value; });
   // As the dialogs themselves store them: the shared options hear of the change.
+  TZuroriZodModuleOptions& o = ReportOptions();
   if (o.DialogFlags != s.DialogFlags) o.Set(&TZuroriZodModuleOptions::DialogFlags, s.DialogFlags);
   if (o.MailSender != s.MailSender) SetMailSender(s.MailSender);
-  o.ReproduceNotes = s.ReproduceNotes;
-  ReporterDialogs().UserEmail = s.UserEmail;
-  r.ReportHeaderText = s.HeaderText;
-  r.BugReportText = s.BugReportText;
-  r.BugReportTextCopy = s.BugReportTextCopy;
-  r.CurrentExceptionRecord.ReportText = s.RecordReportText;
 }
 
 THelperPackage PackReport() {
@@ -485,12 +483,7 @@ void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& scr
   end.CopyToClipboard = r.CopyToClipboardChosen;
   end.PostAction = action;
   end.Screenshot = screenshot;
-  const TTrackerTexts& tracker = TrackerTexts();
-  end.TrackerVersion = tracker.Version;
-  end.TrackerExceptionType = tracker.ExceptionType;
-  end.TrackerExceptionText = tracker.ExceptionText;
-  end.TrackerOsType = tracker.OsType;
-  end.TrackerOsBuild = tracker.OsBuild;
+  end.Tracker = TrackerTexts();
   if ((send || end.CopyToClipboard || action == foRestart || !screenshot.empty()) && HelperWithReport() &&
       !Link().Process->Channel().Send(hmEnd, EncodeHelperEnd(end)))
     DropHelper();
@@ -553,12 +546,7 @@ void ServeReports(THelperChannel& channel) {
         THelperEnd end;
         if (!holding || !DecodeHelperEnd(bytes, end)) continue;
         ApplyHelperState(end.State);
-        TTrackerTexts& tracker = TrackerTexts();
-        tracker.Version = end.TrackerVersion;
-        tracker.ExceptionType = end.TrackerExceptionType;
-        tracker.ExceptionText = end.TrackerExceptionText;
-        tracker.OsType = end.TrackerOsType;
-        tracker.OsBuild = end.TrackerOsBuild;
+        TrackerTexts() = end.Tracker;
         postAction = end.PostAction;
         if (end.CopyToClipboard) CopyTextToClipboard(Report().BugReportText);
         DeliveryFiles().Screenshot = end.Screenshot;

@@ -1,7 +1,6 @@
 #include "platform/runtime/HelperProcess.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,9 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
+#include "platform/runtime/Pipes.h"
 #include "platform/runtime/Processes.h"
 
 namespace {
@@ -25,32 +24,11 @@ constexpr int kLowestOwnDescriptor = 10;
 // A message that has begun to arrive is whole within this time, or the other side has failed.
 constexpr uint32_t kRestOfMessageMs = 10000;
 
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// 1 readable (or ended), 0 time is up, -1 failed.
-int WaitReadable(int fd, uint32_t timeoutMs) {
-  const bool forever = timeoutMs == 0xFFFFFFFF;
-  const int64_t end = NowMs() + timeoutMs;
-  for (;;) {
-    const int64_t left = forever ? -1 : end - NowMs();
-    if (!forever && left < 0) return 0;
-    pollfd entry{fd, POLLIN, 0};
-    const int ready = poll(&entry, 1, static_cast<int>(left));
-    if (ready > 0) return 1;
-    if (ready == 0) return 0;
-    if (errno != EINTR) return -1;
-  }
-}
-
 // Reads exactly size bytes, waiting at most timeoutMs for each piece; false on an end or a failure.
 bool ReadExactly(int fd, void* data, size_t size, uint32_t timeoutMs) {
   auto* bytes = static_cast<uint8_t*>(data);
   while (size > 0) {
-    if (WaitReadable(fd, timeoutMs) != 1) return false;
+    if (WaitDescriptorReadable(fd, timeoutMs) != 1) return false;
     const ssize_t got = read(fd, bytes, size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
@@ -132,7 +110,7 @@ bool THelperChannel::Send(uint32_t kind, const std::string& data) {
 
 THelperRead THelperChannel::Receive(uint32_t& kind, std::string& data, uint32_t timeoutMs) {
   if (!Valid()) return THelperRead::Closed;
-  const int ready = WaitReadable(FInput, timeoutMs);
+  const int ready = WaitDescriptorReadable(FInput, timeoutMs);
   if (ready == 0) return THelperRead::TimedOut;
   uint32_t header[2] = {0, 0};
   if (ready < 0 || !ReadExactly(FInput, header, sizeof header, kRestOfMessageMs) || header[1] > kMaxMessageBytes)
