@@ -48,12 +48,35 @@ start() {
   env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" "$@" \
     "$folder/tarvolin" >"$work/out" 2>"$work/err" &
   pid=$!
-  if ! e2e_wait_pixel 512 400 "$e2e_client" 60; then
-    fail "the main window never showed"
-    tail -20 "$work/err"
-    return 1
-  fi
   helper=""
+  # A run that faults or freezes by itself does so a second after its main window shows, on a
+  # loaded machine before the window's first paint: its window is waited for, not its picture.
+  local painted=1
+  [[ "$*" != *TARVOLIN_TEST_FAULT=* && "$*" != *TARVOLIN_TEST_FREEZE=* ]] || painted=0
+  main_window 90 "$painted" && return 0
+  fail "the main window never showed"
+  tail -20 "$work/err"
+  kill -KILL "$pid" 2>/dev/null || true
+  pkill -KILL -P "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+  return 1
+}
+
+# main_window SECONDS PAINTED: waits by the clock until the program's main window shows, and
+# with PAINTED 1 until its client is painted too. A screenshot takes seconds on a loaded
+# machine, so the window is looked for by its title first.
+main_window() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  while [[ $(now_ms) -lt $deadline ]]; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    if xdotool search --onlyvisible --name '^Tarvolin 2\.2' >/dev/null 2>&1; then
+      [[ "$2" == 1 ]] || return 0
+      e2e_shot && [[ "$(pixel 512 400)" == "$e2e_client" ]] && return 0
+    fi
+    sleep 0.2
+  done
+  return 1
 }
 
 # helper_of PID: the reporter's helper of that program, in $helper.
@@ -290,7 +313,7 @@ PY
     if [[ -n "$again" ]]; then
       echo "send and restart: uploaded, ended, started again as process $again"
       pid=$again
-      e2e_wait_pixel 512 400 "$e2e_client" 60 || fail "the program started again shows no main window"
+      main_window 90 1 || fail "the program started again shows no main window"
       helper_of "$pid"
       kill "$pid"
       ends - 10
