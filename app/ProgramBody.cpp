@@ -27,6 +27,7 @@
 #include "updater/NUpdate.h"
 
 #ifdef TARVOLIN_TEST_HOOKS
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -57,6 +58,9 @@ __attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& wha
   if (what == "raise") throw EInvalidOperation("A raise of a test run");  // test raise
   if (what == "fault") *gNowhere = 1;                                        // test fault
   if (what != "freeze") return;
+  // A journey times the freeze's report from here.
+  std::fputs("test freeze begins\n", stdout);
+  std::fflush(stdout);
   const uint64_t end = GetTickCount64() + static_cast<uint64_t>(seconds) * 1000;
   while (GetTickCount64() < end) {  // test freeze
   }
@@ -98,6 +102,9 @@ void StartTestFaults(TTimer*& timer) {
 #endif
 
 int main() {
+  // Started as the reporter's helper, the program serves the reports of the program that
+  // started it and ends there.
+  RunAsReporterHelper();
   // The tracker first, so that it knows every block the reporter and the program make.
   InitializeLeakTracker();
   InitializeReporterMainUnit();

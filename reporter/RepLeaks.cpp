@@ -38,6 +38,7 @@ TMemoryManager gPrevious;
 TMemoryManager gTracking;
 std::atomic<bool> gEnabled{false};
 std::atomic<bool> gActive{false};
+thread_local bool tUntracked = false;
 uint8_t gOptions = 0;
 TLeakCallbacks gCallbacks;
 
@@ -137,7 +138,8 @@ void Unlink(TLeakBlockHeader* header) {
 }
 
 ALLOCATOR_CODE void* TrackingGetMem(size_t size, size_t alignment) {
-  if (!gActive.load(std::memory_order_relaxed) || size > kMaxTrackedSize || alignment > kMaxTrackedAlignment)
+  if (!gActive.load(std::memory_order_relaxed) || tUntracked || size > kMaxTrackedSize ||
+      alignment > kMaxTrackedAlignment)
     return gPrevious.GetMem(size, alignment);
   const size_t lead = (alignment - BlockOverHead % alignment) % alignment;
   auto* raw = static_cast<uint8_t*>(gPrevious.GetMem(lead + BlockOverHead + size + BlockOverFoot, alignment));
@@ -442,6 +444,8 @@ void InstallLeakTracker(uint8_t options) {
 }
 
 void SetLeakTrackingActive(bool active) { gActive = active && gEnabled.load(); }
+
+void SetLeakTrackingOfThisThread(bool tracked) { tUntracked = !tracked; }
 void SetLeakCallbacks(const TLeakCallbacks& callbacks) { gCallbacks = callbacks; }
 const TLeakCallbacks& LeakCallbacks() { return gCallbacks; }
 

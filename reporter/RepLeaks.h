@@ -68,6 +68,9 @@ uint8_t LeakTrackerOptions();
 void InstallLeakTracker(uint8_t options);
 // New blocks are tracked (true) or handed out by the previous manager unchanged (false).
 void SetLeakTrackingActive(bool active);
+// The same for the calling thread alone, whatever the process does (the reporter's exception
+// thread, whose reports must not wait on the tracker's bookkeeping of every block).
+void SetLeakTrackingOfThisThread(bool tracked);
 void SetLeakCallbacks(const TLeakCallbacks& callbacks);
 const TLeakCallbacks& LeakCallbacks();
 

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
 #include "platform/runtime/Invariant.h"
@@ -309,8 +310,19 @@ namespace {
 
 std::string Hex16(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 16); }
 
+// A signal that another process sent: an application's own code (the customer bit) with the
+// signal's number, for no Windows exception stands for it.
+constexpr uint32_t kSentSignalCode = 0xE0000000;
+
+bool SentByOtherProcess(const TFaultRecord& fault) {
+  return fault.SentByProcess && fault.SenderProcessId != GetCurrentProcessId();
+}
+
 // The Windows code that stands for the fault.
 uint32_t FaultCode(const TFaultRecord& fault) {
+  if (SentByOtherProcess(fault)) return kSentSignalCode | static_cast<uint32_t>(fault.Signal);
+  // The program's own abort(), raise() or kill() of itself raised nothing at an instruction.
+  if (fault.SentByProcess) return fault.Signal == SIGNAL_ABRT ? 0x40000015 : kSentSignalCode | fault.Signal;
   switch (fault.Signal) {
     case SIGNAL_SEGV:
     case SIGNAL_BUS:
@@ -340,15 +352,27 @@ TExceptionRecord FaultExceptionRecord(const TFaultRecord& fault) {
   record.ExceptionCode = FaultCode(fault);
   record.ExceptionAddress = fault.Context.Rip;
   record.NumberParameters = 4;
-  record.ExceptionInformation[0] = fault.WriteAccess ? 1 : 0;
-  record.ExceptionInformation[1] = fault.Address;
+  // A sent signal names its sender where a fault names the access.
+  record.ExceptionInformation[0] = fault.SentByProcess ? fault.SenderProcessId : fault.WriteAccess ? 1 : 0;
+  record.ExceptionInformation[1] = fault.SentByProcess ? fault.SenderUserId : fault.Address;
   record.ExceptionInformation[2] = static_cast<uintptr_t>(fault.Signal);
   record.ExceptionInformation[3] = static_cast<uintptr_t>(fault.Code);
   return record;
 }
 
+std::string SentSignalText(const TFaultRecord& fault) {
+  const std::string signal = "Signal " + std::to_string(fault.Signal);
+  if (!SentByOtherProcess(fault)) return signal + " raised by the program itself";
+  std::string text = signal + " sent by process " + std::to_string(fault.SenderProcessId);
+  // The sender may have gone by now (a kill command ends at once): then its number alone.
+  TZuroriZodProcessInfo sender;
+  if (ReadProcessInfo(fault.SenderProcessId, sender)) text += " (" + ExtractFileName(sender.Name) + ")";
+  return text;
+}
+
 std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
   const uint32_t code = FaultCode(fault);
+  if ((code & 0xFFFFFF00) == kSentSignalCode) return std::make_unique<EExternalException>(SentSignalText(fault));
   switch (code) {
     case EXCEPTION_STACK_OVERFLOW:
       return std::make_unique<EStackOverflow>("Stack overflow");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/MappedStream.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
@@ -295,11 +296,17 @@ bool LoadExportTableFromImage(const uint8_t* data, size_t size, uintptr_t handle
 
 bool LoadExportTable(uintptr_t handle, TZuroriZodFunctionsList& list) {
   const std::string fileName = GetModuleFileNameLong(handle);
-  if (fileName.empty()) return false;
-  const std::unique_ptr<TMemoryStream> file = LoadFileToMemory(fileName);
-  if (!file) return false;
-  return LoadExportTableFromImage(static_cast<const uint8_t*>(file->Memory()), static_cast<size_t>(file->Size()),
-                                  handle, list);
+  TFileAttributeData attributes;
+  if (fileName.empty() || !GetFileAttributesEx(fileName, attributes)) return false;
+  try {
+    // Mapped, not read: a report touches only the pages of the symbol tables, not the whole of
+    // a library of many megabytes.
+    const TMappedFileStream file(fileName, 0, attributes.Size);
+    return LoadExportTableFromImage(static_cast<const uint8_t*>(file.Memory()), static_cast<size_t>(attributes.Size),
+                                    handle, list);
+  } catch (const Exception&) {
+    return false;
+  }
 }
 
 bool FindExportByAddress(uintptr_t address, TZuroriZodModuleInfo& module, int32_t& index) {

@@ -1,6 +1,7 @@
 // The reporter's main unit: the central handler, the exception thread that runs the report
 // pipeline, the events and the reporter's own failures.
 #include <algorithm>
+#include <utility>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Faults.h"
@@ -13,14 +14,20 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 
 namespace {
 
-// The longest a faulting thread waits for its report.
+// The longest a faulting thread waits for word of its report: the report itself, or the next
+// sign that it still waits for the user.
 constexpr uint32_t kFaultReportLimitMs = 30000;
+// What the faulting thread hears: the report waits on (for the user), or it is done.
+constexpr uint8_t kFaultWaitOn = 'w', kFaultDone = 'd';
 constexpr uint32_t kWaitStepMs = 10;
+// How long after start-up the reporter's helper is made.
+constexpr uint32_t kHelperStartDelayMs = 3000;
 constexpr int kPumpedPerCall = 11;
 
 std::atomic<uint32_t> gReporterThreads[2] = {0, 0};
@@ -65,6 +72,8 @@ class TExceptionThread : public TThread {
 };
 
 std::atomic<TExceptionThread*> gExceptionThread{nullptr};
+// Set while the exception thread reports a fault whose thread waits in its signal handler.
+std::atomic<bool> gFaultWaiting{false};
 
 void RunRequest(TReportRequest& request) {
   gRaisingThreadRuns = request.Params.RaisingThreadRuns;
@@ -79,9 +88,27 @@ void RunRequest(TReportRequest& request) {
 
 void TExceptionThread::Execute() {
   SetReporterThread(rtException, GetCurrentThreadId());
+  // A report makes tens of thousands of small blocks (the symbols of the libraries its stacks
+  // name); the leak tracker's bookkeeping of each would cost a fault's report most of its time.
+  // The reporter frees them itself.
+  SetLeakTrackingOfThisThread(false);
+  // The helper, for a report whose main thread cannot show it, is made while the process is
+  // sound, once the program has had the time to start: its start would take from the
+  // program's. A report before then makes it itself.
+  bool helperMade = false;
   for (;;) {
     TRequestMessage message{rqStop, nullptr};
-    if (!Requests.Read(&message, sizeof message, INFINITE) || message.Kind == rqStop) break;
+    if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
+      if (helperMade) break;
+      helperMade = true;
+      try {
+        StartReporterHelper();
+      } catch (...) {
+        // reports then go without a helper
+      }
+      continue;
+    }
+    if (message.Kind == rqStop) break;
     if (message.Kind == rqReport) RunRequest(*static_cast<TReportRequest*>(message.Data));
     if (message.Kind == rqFault) {
       try {
@@ -94,12 +121,14 @@ void TExceptionThread::Execute() {
         params.StackBytes = std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
         params.ThreadId = fault.ThreadId;
         params.RaisingThreadRuns = false;
+        params.EndsAfterReport = true;
+        gFaultWaiting = true;
         HandleReportedException(object.get(), fault.Context.Rip, false, 0, ReporterModuleHandle(), 0, params);
       } catch (...) {
         // the process ends by the signal in any case
       }
-      const uint8_t done = 1;
-      FaultAnswers.Write(&done, 1);
+      gFaultWaiting = false;
+      FaultAnswers.Write(&kFaultDone, 1);
     }
   }
   SetReporterThread(rtException, 0);
@@ -365,8 +394,14 @@ void ReportFault(TFaultRecord& fault) {
   if (!thread || !IsReporterRunning() || IsReporterThread(fault.ThreadId)) return;
   const TRequestMessage message{rqFault, &fault};
   if (!thread->Requests.Write(&message, sizeof message)) return;
-  uint8_t done = 0;
-  thread->FaultAnswers.Read(&done, 1, kFaultReportLimitMs);
+  uint8_t answer = 0;
+  while (thread->FaultAnswers.Read(&answer, 1, kFaultReportLimitMs) && answer != kFaultDone) {
+  }
+}
+
+void KeepFaultHandlerWaiting() {
+  TExceptionThread* thread = gExceptionThread.load();
+  if (thread && gFaultWaiting.load()) thread->FaultAnswers.Write(&kFaultWaitOn, 1);
 }
 
 // ---- Central handler ----
@@ -508,6 +543,9 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     r.PipelineStep = 2;
     const TFilterChoice choice = ApplyFilters(object, handlerInfo, params);
     bool send = ReportIsToBeSent();
+    // Without a thread to run the window system, the report's windows are the helper's.
+    bool viaHelper = false;
+    std::string helperScreenshot;
     r.PipelineStep = 3;
     if (choice.HandlerMode == 2) {
       r.ReportThreadId = params.ThreadId;
@@ -541,6 +579,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         r.ActiveExceptionRecord = &record;
         CheckDuplicateInLog(true);
         r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
+        viaHelper = r.NoWindowSystem != 0;
         r.PipelineStep = 705;
         ClearLastReporterError();
         r.PipelineStep = 706;
@@ -554,7 +593,6 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
         CheckDuplicateInLog(false);
         r.PipelineStep = 8;
         if (r.ReporterHandles) {
-          TakeScreenshot();
           if (options.RepeatedErrorAction != 0) {
             r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
             while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
@@ -568,6 +606,21 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
           r.PipelineStep = 10;
           const auto* exception = dynamic_cast<const Exception*>(object);
           r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
+          // The report is kept before any window is tried: whatever the dialogs or the delivery
+          // meet, it survives. The user's answers reach its entry afterwards.
+          r.PipelineStep = 15;
+          if (options.LogFlags & 4) {
+            // A log of another version of the program starts afresh.
+            const std::string name = ReportLogFileName();
+            TLogFile log(name, true);
+            const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
+            if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
+          }
+          if (options.WriteLogFile) SaveLogFile();
+          const std::string logged = r.BugReportText;
+          // A picture that no delivery could attach is not taken: on a large screen it costs a
+          // good part of the time before the dialog shows.
+          if ((options.MailMethod != 0 || options.WebMethod != 0) && (options.SendFlags & 0x10)) TakeScreenshot();
           r.PipelineStep = 11;
           if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
           ReporterDialogs().DialogWorkArea = WorkAreaOfActiveWindow();
@@ -585,43 +638,50 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             if (r.ActionAllowed) {
               r.PipelineStep = 13;
               askReproduce = r.DialogKindInUse == 3;
-              RunDialogLoop();
+              if (viaHelper)
+                HelperDialogLoop();
+              else
+                RunDialogLoop();
             }
             r.PipelineStep = 14;
             bool after = true;
             RunInRaisingThread([&] { DispatchActionNotify(1, after); });
             r.ActionAllowed = 1;
           }
-          if (askReproduce) AskReproduceSteps();
+          if (askReproduce) {
+            if (viaHelper)
+              HelperAskReproduceSteps();
+            else
+              AskReproduceSteps();
+          }
+          AddReproduceNotes();
+          if (options.WriteLogFile) UpdateLoggedReport(logged);
           if (ReportIsToBeSent()) {
             // Delivery attaches it from here and deletes it at the end.
             const std::string screenshot = ScreenshotFileName();
             DeliveryFiles().Screenshot = SaveScreenshotFile(screenshot) ? screenshot : "";
           }
           ReleaseScreenshot();
-          r.PipelineStep = 15;
-          if (options.LogFlags & 4) {
-            // A log of another version of the program starts afresh.
-            const std::string name = ReportLogFileName();
-            TLogFile log(name, true);
-            const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
-            if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
-          }
           send = ReportIsToBeSent();
-          if (options.WriteLogFile) SaveLogFile();
-          if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
           r.PipelineStep = 16;
           if (send) {
             TrackerTexts().ExceptionType = ExceptionTypeText(object);
             TrackerTexts().ExceptionText = r.LastMessageText;
-            StartSendReport();
           }
-          if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
+          if (viaHelper) {
+            // The helper copies, delivers and deletes the picture; this process only hands over.
+            helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
+            CheckAutoCrash();
+          } else {
+            if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
+            if (send) StartSendReport();
+            if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
+          }
         }
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();
         r.PipelineStep = 17;
-        if (!send || !(options.SendFlags & 0x80)) r.CurrentCallStack.reset();
+        if (viaHelper || !send || !(options.SendFlags & 0x80)) r.CurrentCallStack.reset();
         if (!r.PostActionRequested.load()) {
           if (choice.ActionMode == 1) RequestCloseAction(1);
           if (choice.ActionMode == 2) RequestCloseAction(2);
@@ -631,7 +691,11 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     }
     if (choice.HandlerMode == 1) result = 1;
     r.PipelineStep = 18;
-    if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) && r.PostActionRequested.load()) {
+    if (viaHelper) {
+      frozen.Resume();
+      raise.SuspendedByReporter = 0;
+      EndReportWithHelper(send, params.EndsAfterReport, helperScreenshot);
+    } else if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) && r.PostActionRequested.load()) {
       frozen.Resume();
       raise.SuspendedByReporter = 0;
       RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);

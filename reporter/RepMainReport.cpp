@@ -382,15 +382,25 @@ void InsertCustomFields(int32_t headerNumber, const std::string& title, const TS
   });
 }
 
+void AddReproduceNotes() {
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  if (options.LogFlags & 2) InsertCustomText(7, options.GetExpandedText(123), options.ReproduceNotes);
+}
+
 // ---- Gathering the report from the reporter's state ----
 
 std::string StackGroupHeader(const TCallStackItem& item, bool star) {
-  return StackGroupHeaderText(item, star, ReportOptions(), GatherReportInput().ThreadFacts(item.ThreadId));
+  return StackGroupHeaderText(item, star, ReportOptions(), ReportThreadFacts(item.ThreadId));
 }
 
-namespace {
+std::vector<TGivenThreadFacts>& GivenThreadFacts() {
+  static auto* given = new std::vector<TGivenThreadFacts>;
+  return *given;
+}
 
-TReportThreadFacts RegistryThreadFacts(uint32_t threadId) {
+TReportThreadFacts ReportThreadFacts(uint32_t threadId) {
+  for (const TGivenThreadFacts& given : GivenThreadFacts())
+    if (given.ThreadId == threadId) return given.Facts;
   TReportThreadFacts facts;
   facts.MainThread = threadId == MainThreadID();
   TZuroriZodThreadsList* registry = ThreadsRegistry();
@@ -415,15 +425,13 @@ TReportThreadFacts RegistryThreadFacts(uint32_t threadId) {
   return facts;
 }
 
-}  // namespace
-
 TReportInput GatherReportInput() {
   TReportState& r = Report();
   TReportInput in;
   in.Options = &ReportOptions();
   in.ShowActiveControls = IsInteractiveApp();
   in.Stack = r.CurrentCallStack.get();
-  in.ThreadFacts = RegistryThreadFacts;
+  in.ThreadFacts = ReportThreadFacts;
   if (TZuroriZodModulesList* registry = ModulesRegistry()) {
     for (int32_t i = 0; i < registry->Count(); ++i) in.Modules.push_back(registry->Items(i));
     std::sort(in.Modules.begin(), in.Modules.end(),
@@ -519,5 +527,34 @@ void SaveLogFile() {
   if (options.WriteLogFile) {
     bool after = true;
     RunInRaisingThread([&] { DispatchActionNotify(3, after); });
+  }
+}
+
+void UpdateLoggedReport(const std::string& logged) {
+  TReportState& r = Report();
+  if (logged == r.BugReportText) return;
+  // A stored report ends with its separator, and the line breaks a report ends with may have
+  // come to stand before the next one: the texts compare without line breaks at either end.
+  auto bare = [](std::string text) {
+    while (text.ends_with("\r\n")) text.resize(text.size() - 2);
+    size_t from = 0;
+    while (text.compare(from, 2, "\r\n") == 0) from += 2;
+    return text.substr(from);
+  };
+  const std::string was = bare(NormalizeLineBreaks(logged));
+  try {
+    TLogFile log(ReportLogFileName(), false);
+    for (int32_t i = log.ReportCount() - 1; i >= 0; --i) {
+      if (bare(log.Report(i)) != was) continue;
+      std::string text;
+      for (int32_t k = 0; k < log.ReportCount(); ++k)
+        text += (k == i ? bare(NormalizeLineBreaks(r.BugReportText)) + "\r\n\r\n\r\n" : log.Report(k)) + "\r\n";
+      log.LoadFromText(text);
+      log.SaveToFile();
+      if (ReportOptions().SendFlags & 4) r.BugReportTextCopy = log.AsText();
+      return;
+    }
+  } catch (const std::exception& e) {
+    SetLastReporterError(eeLogError, e.what());
   }
 }

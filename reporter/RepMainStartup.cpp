@@ -53,21 +53,27 @@ void ApplyTestOptions(TZuroriZodModuleInfo& own) {
 #endif
 }
 
-// The registries with this module's entry, the report's options and lists, and the thread
-// registry with the entry of the thread that runs the start-up (the main thread).
-void MakeRegistriesAndLists(uint32_t mainThreadId) {
+// The registries, empty, and the report's options and lists.
+void MakeReportState() {
   TStartupState& s = State();
-  const uintptr_t own = ReporterModuleHandle();
   s.Modules = std::make_unique<TZuroriZodModulesList>();
   s.Processes = std::make_unique<TZuroriZodProcessesList>();
-  if (TZuroriZodModuleInfo* ownInfo = AddModuleInfo(own, GetModuleFileNameLong(own), true)) ApplyTestOptions(*ownInfo);
   s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
-  s.MainThreadStackTop = GetThreadStackBounds().Top;
   TReportState& r = Report();
   r.RepeatedErrorTimes = std::make_unique<TStringList>();
   r.CustomDataList = std::make_unique<TStringList>();
   r.AttachedFilesList = std::make_unique<TStringList>();
   r.CustomWebFieldsList = std::make_unique<TStringList>();
+}
+
+// The registries with this module's entry, the report's options and lists, and the thread
+// registry with the entry of the thread that runs the start-up (the main thread).
+void MakeRegistriesAndLists(uint32_t mainThreadId) {
+  TStartupState& s = State();
+  MakeReportState();
+  const uintptr_t own = ReporterModuleHandle();
+  if (TZuroriZodModuleInfo* ownInfo = AddModuleInfo(own, GetModuleFileNameLong(own), true)) ApplyTestOptions(*ownInfo);
+  s.MainThreadStackTop = GetThreadStackBounds().Top;
   s.Threads = std::make_unique<TZuroriZodThreadsList>();
   TThreadEntry main;
   main.ThreadId = mainThreadId;
@@ -125,6 +131,7 @@ void ReporterFinalize() {
     s.HooksInstalled = false;
   }
   StopExceptionThread();
+  StopReporterHelper();
   TReportState& r = Report();
   r.CurrentCallStack.reset();
   r.RepeatedErrorTimes.reset();
@@ -156,6 +163,11 @@ void RestartReporterForLeaks() {
 }
 
 void StopReporterAfterLeaks() { ReporterFinalize(); }
+
+void StartReporterForHelper() {
+  MakeReportState();
+  State().StartupFolder = GetCurrentDir();
+}
 
 void InitializeReporterMainUnit() {
   RunGuardedSection(ReporterInitialize, "RepMain.Init");
@@ -206,6 +218,20 @@ bool TFreezeDetector::Feed(bool answered, bool reportActive, uint64_t nowMs) {
 
 namespace {
 
+bool WindowAnswers(HWND window, uint32_t timeoutMs) {
+  DWORD_PTR answer = 0;
+  return SendMessageTimeout(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
+}
+
+}  // namespace
+
+bool MainWindowAnswers(uint32_t timeoutMs) {
+  HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
+  return window && WindowAnswers(window, timeoutMs);
+}
+
+namespace {
+
 // A probe waits this long for the answer. Between answers the watchdog rests a second in one
 // wait: every probe wakes the main thread, and a freeze is counted in seconds anyway.
 constexpr uint32_t kProbeMs = 50;
@@ -221,8 +247,7 @@ class TMainWindowProbe : public TFreezeProbe {
     // The window found is asked again while it shows: a search walks every window of the process.
     if (!FWindow || !IsWindowVisible(FWindow)) FWindow = FindMainWindowOfProcess(GetCurrentProcessId());
     windowFound = FWindow != nullptr;
-    DWORD_PTR answer = 0;
-    return FWindow && SendMessageTimeout(FWindow, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
+    return FWindow && WindowAnswers(FWindow, timeoutMs);
   }
   void ReportFreeze() override { ReportFrozenMainThread(); }
 

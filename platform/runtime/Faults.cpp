@@ -51,6 +51,8 @@ static_assert(std::atomic<int>::is_always_lock_free && sizeof(std::atomic<int>) 
 
 thread_local TThreadRecord* tRecord = nullptr;
 std::atomic<bool> gInstalled{false};
+// Asked once when the handlers are installed: the handler itself may only make system calls.
+uintptr_t gPageSize = 4096;
 struct sigaction gPrevious[std::size(kFaultSignals)];
 struct sigaction gPreviousPark;
 
@@ -112,7 +114,7 @@ void FillContext(const void* signalContext, TContext& c) {
 // The kernel copies, so pages that are gone (an overflow reached the guard) are skipped from
 // the bottom instead of faulting inside the handler.
 void CopyStack(TFaultRecord& fault) {
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t page = gPageSize;
   uintptr_t from = std::max<uintptr_t>(fault.Context.Rsp, fault.StackLimit);
   fault.StackCopySize = 0;
   while (from < fault.StackTop) {
@@ -132,17 +134,28 @@ void FillFault(TThreadRecord& record, int signal, const siginfo_t* info, const v
   TFaultRecord& fault = record.Fault;
   fault.Signal = signal;
   fault.Code = info->si_code;
-  fault.Address = reinterpret_cast<uintptr_t>(info->si_addr);
   FillContext(signalContext, fault.Context);
-  // The page-fault error code: bit 1 is set for a write.
-  fault.WriteAccess =
-      (static_cast<const ucontext_t*>(signalContext)->uc_mcontext.gregs[REG_ERR] & 2) != 0 && signal == SIGSEGV;
   fault.ThreadId = record.ThreadId;
   fault.StackTop = record.Stack.Top;
   fault.StackLimit = record.Stack.Limit;
-  fault.StackOverflow = (signal == SIGSEGV || signal == SIGBUS) && record.Stack.Limit != 0 &&
-                        fault.Address + kOverflowBelow >= record.Stack.Limit &&
-                        fault.Address < record.Stack.Limit + kOverflowAbove;
+  // A sent signal's record holds the sender where a fault's holds the address: reading that as
+  // an address would report an access to the sender's process id.
+  fault.SentByProcess = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
+  if (fault.SentByProcess) {
+    fault.SenderProcessId = static_cast<uint32_t>(info->si_pid);
+    fault.SenderUserId = static_cast<uint32_t>(info->si_uid);
+    fault.Address = 0;
+    fault.WriteAccess = fault.StackOverflow = false;
+  } else {
+    fault.SenderProcessId = fault.SenderUserId = 0;
+    fault.Address = reinterpret_cast<uintptr_t>(info->si_addr);
+    // The page-fault error code: bit 1 is set for a write.
+    fault.WriteAccess =
+        (static_cast<const ucontext_t*>(signalContext)->uc_mcontext.gregs[REG_ERR] & 2) != 0 && signal == SIGSEGV;
+    fault.StackOverflow = (signal == SIGSEGV || signal == SIGBUS) && record.Stack.Limit != 0 &&
+                          fault.Address + kOverflowBelow >= record.Stack.Limit &&
+                          fault.Address < record.Stack.Limit + kOverflowAbove;
+  }
   CopyStack(fault);
 }
 
@@ -212,6 +225,7 @@ __attribute__((noinline)) uintptr_t CallerStackPosition() {
 void InstallFaultHandlers(bool install) {
   if (install == gInstalled.load()) return;
   if (install) {
+    gPageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     gInstalled = true;
     PrepareThread();
     struct sigaction action {};
@@ -234,7 +248,7 @@ bool FaultHandlersInstalled() { return gInstalled.load(); }
 
 void PrepareThread() {
   if (!gInstalled.load() || tRecord) return;
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t page = gPageSize;
   const size_t head = (sizeof(TThreadRecord) + page - 1) / page * page;
   const size_t bytes = head + kFaultStackCopyBytes;
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

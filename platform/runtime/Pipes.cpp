@@ -15,22 +15,21 @@ int64_t NowMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Waits until fd can be read; interrupted waits resume with the time that is left.
-bool WaitReadable(int fd, uint32_t timeoutMs) {
+}  // namespace
+
+int WaitDescriptorReadable(int fd, uint32_t timeoutMs) {
   const bool forever = timeoutMs == 0xFFFFFFFF;
   const int64_t end = NowMs() + timeoutMs;
   for (;;) {
     const int64_t left = forever ? -1 : end - NowMs();
-    if (!forever && left < 0) return false;
+    if (!forever && left < 0) return 0;
     pollfd entry{fd, POLLIN, 0};
     const int ready = poll(&entry, 1, static_cast<int>(left));
-    if (ready > 0) return (entry.revents & POLLIN) != 0;
-    if (ready == 0) return false;
-    if (errno != EINTR) return false;
+    if (ready > 0) return 1;
+    if (ready == 0) return 0;
+    if (errno != EINTR) return -1;
   }
 }
-
-}  // namespace
 
 TPipe::TPipe() {
   int ends[2];
@@ -58,7 +57,7 @@ bool TPipe::Write(const void* data, size_t size) {
 
 bool TPipe::Read(void* data, size_t size, uint32_t timeoutMs) {
   auto* bytes = static_cast<uint8_t*>(data);
-  if (!WaitReadable(FRead, timeoutMs)) return false;
+  if (WaitDescriptorReadable(FRead, timeoutMs) != 1) return false;
   while (size > 0) {
     const ssize_t got = read(FRead, bytes, size);
     if (got < 0 && errno == EINTR) continue;

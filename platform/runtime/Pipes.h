@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Waits up to timeoutMs milliseconds (0xFFFFFFFF: without limit) until the descriptor can be
+// read or has reached its end: 1 then, 0 when the time is up, -1 when waiting failed.
+// Interrupted waits go on with the time that is left. For the platform's own pipes.
+int WaitDescriptorReadable(int fd, uint32_t timeoutMs);
+
 class TPipe {
  public:
   TPipe();

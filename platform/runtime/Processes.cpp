@@ -30,8 +30,9 @@ std::map<std::string, std::string>& EnvironmentTable() {
   return *table;
 }
 
-// The system environment with the table's variables in place of those of the same name.
-std::vector<std::string> MergedEnvironment() {
+}  // namespace
+
+std::vector<std::string> ProcessEnvironment() {
   std::lock_guard lock(EnvironmentLock());
   std::vector<std::string> merged;
   for (char** entry = environ; entry && *entry; ++entry) {
@@ -41,6 +42,8 @@ std::vector<std::string> MergedEnvironment() {
   for (const auto& [name, value] : EnvironmentTable()) merged.push_back(name + "=" + value);
   return merged;
 }
+
+namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -91,7 +94,7 @@ bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformatio
   if (arguments.empty() || arguments[0].empty()) return false;
   std::vector<std::string> texts = arguments;
   std::vector<char*> argv = Pointers(texts);
-  std::vector<std::string> environment = MergedEnvironment();
+  std::vector<std::string> environment = ProcessEnvironment();
   std::vector<char*> envp = Pointers(environment);
   pid_t pid = 0;
   // The C library reports a program that cannot be run here, not as an exit code of the child.
@@ -195,7 +198,7 @@ void ExecuteSelf(const std::string& folder) {
   if (arguments.empty()) return;
   if (!folder.empty() && chdir(folder.c_str()) != 0) return;
   std::vector<char*> argv = Pointers(arguments);
-  std::vector<std::string> environment = MergedEnvironment();
+  std::vector<std::string> environment = ProcessEnvironment();
   std::vector<char*> envp = Pointers(environment);
   execve("/proc/self/exe", argv.data(), envp.data());
 }

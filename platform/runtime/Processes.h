@@ -25,6 +25,9 @@ struct TProcessInformation {
 void SetEnvironmentVariable(const std::string& name, const std::string& value);
 // The table's value, else the system environment's; empty when neither has the name.
 std::string GetEnvironmentVariable(const std::string& name);
+// The environment a program started from here gets: the system's with the table's variables
+// in place of those of the same name, each as "NAME=value".
+std::vector<std::string> ProcessEnvironment();
 
 // Starts the program arguments[0] with the arguments and this process's environment (the
 // table's variables included) and current folder; a name without '/' is looked for along PATH. False, with nothing started,

@@ -66,6 +66,11 @@ struct TFaultRecord {
   uintptr_t StackLimit = 0;  // the lowest usable address
   bool StackOverflow = false;  // the address lies at the stack's lower end
   bool WriteAccess = false;    // the faulting access was a write
+  // The signal was sent (kill, sigqueue, tgkill) rather than raised by an instruction: there
+  // is no faulting address then, but the sender's process and user.
+  bool SentByProcess = false;
+  uint32_t SenderProcessId = 0;
+  uint32_t SenderUserId = 0;
   uint8_t* StackCopy = nullptr;
   uintptr_t StackCopyFrom = 0;  // the stack address of the copy's first byte
   uint32_t StackCopySize = 0;

@@ -7,6 +7,11 @@
 // Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
 // "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
 // and whatever the mode itself notes.
+//
+// Without CAPTURE_DIALOG the reports show no dialog. With CAPTURE_DIALOG=shipped they show the
+// dialog the options ship with, which closes itself after a second without input, the log goes
+// to CAPTURE_LOG_FOLDER, and each action event adds "action <n>" (after the dialog, with
+// "dialog shown" or "dialog failed").
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -120,7 +125,7 @@ void RunClick() {
   FinalizeForms();
 }
 
-void RunFreeze() {
+void RunFreeze(int seconds) {
   InitializeForms();
   Application->Initialize();
   CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 3);
@@ -130,9 +135,9 @@ void RunFreeze() {
   form->Show();
   auto* timer = new TTimer(form);
   timer->SetInterval(300);
-  timer->OnTimer = [timer](TObject*) {
+  timer->OnTimer = [timer, seconds](TObject*) {
     timer->SetEnabled(false);
-    BlockFor(5);
+    BlockFor(seconds);
     Application->Terminate();
   };
   Application->Run();
@@ -140,15 +145,29 @@ void RunFreeze() {
   FinalizeForms();
 }
 
+void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
+  std::string line = "action " + std::to_string(action);
+  if (action == 1) line += ReporterDialogs().DialogFailed ? " dialog failed" : " dialog shown";
+  Trace(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  RunAsReporterHelper();
   if (argc != 3) return 2;
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   InitializeReporterMainUnit();
-  // Nobody answers a dialog here: the reports go straight through.
-  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::DialogKind, 0);
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
+    options.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 1);
+    options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
+    GlobalEvents().ExceptionActionNotify = TraceAction;
+  } else {
+    // Nobody answers a dialog here: the reports go straight through.
+    options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+  }
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
   GlobalEvents().HandledExceptionNotify = TraceReport;
@@ -164,7 +183,13 @@ int main(int argc, char** argv) {
   } else if (mode == "recursion") {
     Trace(std::to_string(Recurse(0)));
   } else if (mode == "freeze") {
-    RunFreeze();
+    RunFreeze(5);
+  } else if (mode == "freeze-forever") {
+    RunFreeze(60);
+  } else if (mode == "idle") {
+    // Waits for a signal from the test.
+    Trace("ready");
+    Sleep(20000);
   } else if (mode == "caught") {
     errno = 42;
     try {

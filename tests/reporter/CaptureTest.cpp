@@ -3,12 +3,16 @@
 // line of the first items. Each run is bounded in time and its process is waited for.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
 
 namespace {
 
@@ -36,7 +40,16 @@ struct TChildRun {
   }
 };
 
-TChildRun RunChild(const std::string& mode, const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+std::vector<std::string> TraceLines(const std::string& trace) {
+  std::vector<std::string> lines;
+  std::ifstream file(trace);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// With signal, the child is sent it once it has traced "ready".
+TChildRun RunChild(const std::string& mode, const std::vector<std::pair<std::string, std::string>>& environment = {},
+                   int signal = 0) {
   TChildRun run;
   const std::string trace = CreateTempFile("capture-trace");
   // Children end by _exit or by a signal; they leave their leaks to the operating system.
@@ -48,13 +61,16 @@ TChildRun RunChild(const std::string& mode, const std::vector<std::pair<std::str
   SetEnvironmentVariable("ASAN_OPTIONS", "");
   EXPECT_TRUE(started);
   if (!started) return run;
+  if (signal) {
+    for (int i = 0; i < 1000 && TraceLines(trace).empty(); ++i) Sleep(10);
+    kill(process.ProcessId, signal);
+  }
   if (!WaitForProcess(process, 30000)) {
     TerminateProcess(process);
     ADD_FAILURE() << mode << " did not end in time";
   }
   run.ExitCode = process.ExitCode;
-  std::ifstream file(trace);
-  for (std::string line; std::getline(file, line);) run.Trace.push_back(line);
+  run.Trace = TraceLines(trace);
   DeleteFile(trace);
   return run;
 }
@@ -117,6 +133,58 @@ TEST(Capture, AMainThreadThatStopsAnsweringIsReportedAsFrozenInTheBlockingFuncti
   EXPECT_TRUE(run.Has("report EFrozenApplication | The application seems to be frozen.")) << Joined(run);
   EXPECT_TRUE(run.Has("thread main"));
   EXPECT_TRUE(run.Has(Item("block", "BlockFor"))) << Joined(run);
+}
+
+TEST(Capture, ASignalFromAnotherProcessIsThatSignalFromUsThenEndsTheProcessByIt) {
+  for (int signal : {SIGSEGV, SIGABRT}) {
+    const TChildRun run = RunChild("idle", {}, signal);
+    EXPECT_EQ(run.ExitCode, 128u + signal);
+    ASSERT_GT(run.Trace.size(), 1u) << signal;
+    EXPECT_EQ(run.Trace[1], "report EExternalException | Signal " + std::to_string(signal) + " sent by process " +
+                                std::to_string(GetCurrentProcessId()) + " (reporter_tests)");
+  }
+}
+
+// The dialog the options ship with. A main thread that faulted, took a signal or froze cannot
+// show it, and the helper does; a healthy main thread shows it itself. The report is in the
+// log before the dialog is tried (the log's action events 2 and 3 come before the dialog's 0
+// and 1), and the process ends as the road says: by the signal, or as a frozen program that
+// the dialog closed.
+TEST(Capture, WithTheShippedDialogEveryReportIsKeptFirstThenShown) {
+  const struct Case {
+    const char* mode;
+    int signal;
+    uint32_t exitCode;
+    std::string report;
+  } cases[] = {
+      {"null-main", 0, kKilledBySegv, "report EAccessViolation | Access violation at address "},
+      {"idle", SIGSEGV, kKilledBySegv, "report EExternalException | Signal 11 sent by process "},
+      {"freeze-forever", 0, 1, "report EFrozenApplication | The application seems to be frozen."},
+      {"click", 0, 0, "report EConvertError | thrown in a click handler"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path folder = CreateTempDir("capture-log");
+    const TChildRun run = RunChild(
+        c.mode,
+        {{"CAPTURE_DIALOG", "shipped"}, {"CAPTURE_LOG_FOLDER", folder.string()}, {"QT_QPA_PLATFORM", "offscreen"}},
+        c.signal);
+    EXPECT_EQ(run.ExitCode, c.exitCode) << c.mode << "\n" << Joined(run);
+    const auto report = std::find_if(run.Trace.begin(), run.Trace.end(),
+                                     [&](const std::string& line) { return line.starts_with(c.report); });
+    EXPECT_NE(report, run.Trace.end()) << c.mode << "\n" << Joined(run);
+    const size_t kept = run.IndexOf("action 3"), shown = run.IndexOf("action 1 dialog shown");
+    EXPECT_LT(run.IndexOf("action 2"), kept) << c.mode << "\n" << Joined(run);
+    EXPECT_LT(kept, run.IndexOf("action 0")) << c.mode;
+    EXPECT_LT(run.IndexOf("action 0"), shown) << c.mode;
+    EXPECT_LT(shown, run.Trace.size()) << c.mode;
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".elf")
+        log.assign(std::istreambuf_iterator<char>(std::ifstream(entry.path()).rdbuf()), {});
+    const std::string message = report == run.Trace.end() ? c.report : report->substr(report->find(" | ") + 3);
+    EXPECT_NE(log.find(message), std::string::npos) << c.mode << ": the log lacks \"" << message << "\"";
+    std::filesystem::remove_all(folder);
+  }
 }
 
 TEST(Capture, ACaughtThrowKeepsErrnoAndStartsNoReport) {

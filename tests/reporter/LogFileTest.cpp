@@ -234,6 +234,34 @@ TEST_F(ReportLog, OneRetryWritesTwiceAndStoresTheReportOnce) {
   EXPECT_EQ(log.ReadField("2.7", 0), "AAAA");
 }
 
+TEST_F(ReportLog, TheUsersNotesReachTheReportsOwnEntryAfterwardsAndNoOther) {
+  TLogFile writer(Name, false);
+  writer.AddReport(MakeReport("OLD1"), -1);
+  writer.AddReport(MakeReport("NEW1"), -1);
+  writer.AddReport(MakeReport("OLD2"), -1);
+  writer.SaveToFile();
+  const TLogFile before(Name, true);
+  // The report as it was kept before its dialog; the dialog's notes then join its header.
+  const std::string logged = MakeReport("NEW1");
+  Report().BugReportText = logged;
+  Report().CurrentExceptionRecord.ReportText = logged;
+  Report().ReportHeaderText = logged.substr(0, logged.find("\r\nCall Stack"));
+  ReportOptions().LogFlags |= 2;
+  ReportOptions().ReproduceNotes = "Clicked New 2D twice.";
+  AddReproduceNotes();
+  UpdateLoggedReport(logged);
+  TLogFile after(Name, true);
+  ASSERT_EQ(after.ReportCount(), 3);
+  EXPECT_EQ(after.ReadField("8.1", 1), "Clicked New 2D twice.");
+  EXPECT_EQ(after.ReadField("2.7", 1), "NEW1");
+  EXPECT_EQ(after.Report(0), before.Report(0));
+  EXPECT_EQ(after.Report(2), before.Report(2));
+  // A report the log no longer holds changes nothing.
+  const std::string text = FileText();
+  UpdateLoggedReport(MakeReport("GONE"));
+  EXPECT_EQ(FileText(), text);
+}
+
 TEST_F(ReportLog, ARefusedSaveWritesNothingButTheCopyHoldsTheLog) {
   WriteFile(MakeReport("OLD1") + "\r\n\r\n\r\n");
   ReportOptions().SendFlags |= 4;

@@ -2,7 +2,8 @@
 // up, with the reporter stopped and running; the object test with 400 mappings in the process;
 // a filter search over four filters; the whole report text of a 30-frame stack with every
 // section on. And what delivery costs for a 10 MB archive: the SMTP message and the multipart
-// body. Run in a Release build.
+// body. What a report of a fault costs before it is kept: the export table of the loaded
+// library with the most functions (Qt's), read the first time a call stack names it. Run in a Release build.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Modules.h"
 #include "reporter/RepMain.h"
 #include "reporter/RepWebTools.h"
 
@@ -156,6 +159,23 @@ void MultipartBodyWith10MbArchive(benchmark::State& state) {
   }
 }
 
+void ExportTableOfTheLargestLibrary(benchmark::State& state) {
+  // The library with the most exported functions.
+  TLoadedModule largest;
+  size_t most = 0;
+  for (const TLoadedModule& module : EnumProcessModules()) {
+    TZuroriZodFunctionsList list;
+    if (module.Handle != 0 && LoadExportTable(module.Handle, list) && list.Items.size() > most)
+      largest = module, most = list.Items.size();
+  }
+  for (auto _ : state) {
+    TZuroriZodFunctionsList list;
+    LoadExportTable(largest.Handle, list);
+    benchmark::DoNotOptimize(list.Items.data());
+  }
+  state.SetLabel(ExtractFileName(largest.FileName) + ", " + std::to_string(most) + " functions");
+}
+
 BENCHMARK(SmtpMessageWith10MbArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(MultipartBodyWith10MbArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(ThrowCaughtWithoutReporter);
@@ -164,4 +184,5 @@ BENCHMARK(IsValidObjectWith400Mappings)->Arg(1)->Arg(0);
 BENCHMARK(OneKernelRead);
 BENCHMARK(MatchFilterOfFour);
 BENCHMARK(BuildBugReportTextOf30Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportTableOfTheLargestLibrary)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_MAIN();

@@ -396,6 +396,7 @@ constexpr TOptionSetting kSettings[] = {
     {"LogFlags", SetField<&TZuroriZodModuleOptions::LogFlags>},
     {"DialogCloseSeconds", SetField<&TZuroriZodModuleOptions::DialogCloseSeconds>},
     {"TerminateButtonAction", SetField<&TZuroriZodModuleOptions::TerminateButtonAction>},
+    {"TerminateButtonThreshold", SetField<&TZuroriZodModuleOptions::TerminateButtonThreshold>},
     {"SendFlags", SetField<&TZuroriZodModuleOptions::SendFlags>},
     {"MailSender", SetField<&TZuroriZodModuleOptions::MailSender>},
     {"MailServer", SetField<&TZuroriZodModuleOptions::MailServer>},

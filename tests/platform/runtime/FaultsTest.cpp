@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "platform/runtime/Faults.h"
@@ -95,6 +96,59 @@ TEST(FaultsDeathTest, AFaultIsToldAndThenEndsTheProcessByItsSignal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FaultWithHandlers(false), ::testing::KilledBySignal(SIGFPE), "fault 8 copy y");
   EXPECT_EXIT(FaultWithHandlers(true), ::testing::KilledBySignal(SIGFPE), "fault 8 copy y");
+}
+
+// A sent signal names its sender in place of an address; a fault names no sender.
+std::atomic<uint32_t> gSender{0};
+void TellSender(TFaultRecord& fault) {
+  const char* line = !fault.SentByProcess                      ? "fault, no sender\n"
+                     : fault.SenderProcessId == gSender.load() ? "sent by the sender\n"
+                                                               : "sent by another\n";
+  (void)!write(2, line, std::strlen(line));
+}
+
+int* volatile gNowhere = nullptr;
+
+enum TSignalRoad { SentBySelf, SentByAnotherProcess, NullWrite };
+
+__attribute__((no_sanitize("null"))) void SegvWithHandlers(TSignalRoad road) {
+  InstallFaultHandlers(true);
+  TRuntimeHooks hooks;
+  hooks.FaultSignal = TellSender;
+  SetRuntimeHooks(hooks);
+  switch (road) {
+    case SentBySelf:
+      gSender = static_cast<uint32_t>(getpid());
+      std::raise(SIGSEGV);
+      break;
+    case SentByAnotherProcess: {
+      // The sender waits until its id is known here.
+      int go[2];
+      if (pipe(go) != 0) return;
+      const pid_t parent = getpid();
+      const pid_t sender = fork();
+      if (sender == 0) {
+        char byte = 0;
+        (void)!read(go[0], &byte, 1);
+        kill(parent, SIGSEGV);
+        _exit(0);
+      }
+      gSender = static_cast<uint32_t>(sender);
+      (void)!write(go[1], "x", 1);
+      for (int i = 0; i < 100; ++i) Sleep(100);
+      break;
+    }
+    case NullWrite:
+      *gNowhere = 1;
+      break;
+  }
+}
+
+TEST(FaultsDeathTest, ASentSignalNamesItsSenderAndAFaultNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SegvWithHandlers(SentBySelf), ::testing::KilledBySignal(SIGSEGV), "sent by the sender");
+  EXPECT_EXIT(SegvWithHandlers(SentByAnotherProcess), ::testing::KilledBySignal(SIGSEGV), "sent by the sender");
+  EXPECT_EXIT(SegvWithHandlers(NullWrite), ::testing::KilledBySignal(SIGSEGV), "fault, no sender");
 }
 
 TEST(Pipes, MessagesArriveWholeAndReadsWaitAsLongAsAsked) {
