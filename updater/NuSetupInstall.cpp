@@ -32,7 +32,7 @@ void Remove(const std::string& file, const TNuReport& report) {
 
 struct TStep {
   std::string Source, Target, Staged, Kept;
-  bool Existed = false;   // the target stood before: it is kept aside and put back on failure
+  bool Existed = false;  // the target stood before: it is kept aside and put back on failure
   bool KeptAside = false, Replaced = false;
 };
 
@@ -96,10 +96,11 @@ std::string NuStatusLogLine(int32_t id, const std::string& message, int32_t stat
 }
 
 TNuInstallOps NuSystemInstallOps() {
-  return {[](const std::string& target, const std::string& kept) {
-            return CreateHardLink(kept, target) || RenameFile(target, kept);
-          },
-          [](const std::string& from, const std::string& to) { return MoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING); }};
+  return {
+      [](const std::string& target, const std::string& kept) {
+        return CreateHardLink(kept, target) || RenameFile(target, kept);
+      },
+      [](const std::string& from, const std::string& to) { return MoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING); }};
 }
 
 bool NuInstallComponents(const std::string& downloadFolder, const std::string& programFolder,

@@ -48,5 +48,4 @@ TNuInstallOps NuSystemInstallOps();
 // missing in the program folder is added). True when every one stands; false when the program
 // folder was left with its old files.
 bool NuInstallComponents(const std::string& downloadFolder, const std::string& programFolder,
-                         const std::vector<std::string>& components, const TNuInstallOps& ops,
-                         const TNuReport& report);
+                         const std::vector<std::string>& components, const TNuInstallOps& ops, const TNuReport& report);

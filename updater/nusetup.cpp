@@ -82,12 +82,11 @@ int main(int argc, char** argv) {
     Sleep(20);
   }
   // Each step goes to the log as the updater logs it.
-  const bool ok = NuInstallComponents(a.DownloadFolder, ExtractFilePath(a.Program), a.Components, NuSystemInstallOps(),
-                                      [](const TNuStatus& s) {
-                                        if (s.Id == 0) return Log(s.Text);
-                                        Log(NuStatusLogLine(s.Id, NuStatusMessage(s.Id, s.Text), s.StatusCode,
-                                                            s.ErrCode, Now()));
-                                      });
+  const bool ok = NuInstallComponents(
+      a.DownloadFolder, ExtractFilePath(a.Program), a.Components, NuSystemInstallOps(), [](const TNuStatus& s) {
+        if (s.Id == 0) return Log(s.Text);
+        Log(NuStatusLogLine(s.Id, NuStatusMessage(s.Id, s.Text), s.StatusCode, s.ErrCode, Now()));
+      });
   Start(a.Program, a.Parameters);
   std::error_code ignored;
   std::filesystem::remove_all(a.DownloadFolder, ignored);

@@ -1,5 +1,3 @@
-#include "updater/NuSetupInstall.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 
 #include "platform/runtime/FileUtils.h"
 #include "tests/updater/UpdaterFixture.h"
+#include "updater/NuSetupInstall.h"
 
 namespace {
 
@@ -44,8 +43,10 @@ unsigned Mode(const std::string& path) {
 // replacement of its own: after a third replacement fails, Manual.htm still stands (with links)
 // and replacement 4 puts libwave.so back, 5 app.
 TEST(NuInstallComponents, AllOrNothing) {
-  const std::map<std::string, std::string> before = {
-      {"app", "old app"}, {"libwave.so", "old libwave.so"}, {"Manual.htm", "old Manual.htm"}, {"skins.dat", "old skins.dat"}};
+  const std::map<std::string, std::string> before = {{"app", "old app"},
+                                                     {"libwave.so", "old libwave.so"},
+                                                     {"Manual.htm", "old Manual.htm"},
+                                                     {"skins.dat", "old skins.dat"}};
   const std::map<std::string, std::string> after = {{"app", "new app"},
                                                     {"libwave.so", "new libwave.so"},
                                                     {"Manual.htm", "new Manual.htm"},
@@ -91,18 +92,19 @@ TEST(NuInstallComponents, AllOrNothing) {
     fs::permissions(downloads + "app", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 
     TNuInstallOps ops = NuSystemInstallOps();
-    if (c.linkless) ops.KeepAside = [](const std::string& target, const std::string& kept) { return RenameFile(target, kept); };
+    if (c.linkless)
+      ops.KeepAside = [](const std::string& target, const std::string& kept) { return RenameFile(target, kept); };
     auto keeps = std::make_shared<int>(0), replacements = std::make_shared<int>(0);
-    ops.KeepAside = [keep = ops.KeepAside, keeps, failing = c.failingKeeps](const std::string& a, const std::string& b) {
-      return !failing.count(++*keeps) && keep(a, b);
-    };
+    ops.KeepAside = [keep = ops.KeepAside, keeps, failing = c.failingKeeps](
+                        const std::string& a, const std::string& b) { return !failing.count(++*keeps) && keep(a, b); };
     ops.Replace = [replace = ops.Replace, replacements, failing = c.failingReplacements](const std::string& a,
-                                                                                          const std::string& b) {
+                                                                                         const std::string& b) {
       return !failing.count(++*replacements) && replace(a, b);
     };
     std::vector<TNuStatus> reports;
-    const bool installed = NuInstallComponents(downloads, program, {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"},
-                                               ops, [&](const TNuStatus& s) { reports.push_back(s); });
+    const bool installed =
+        NuInstallComponents(downloads, program, {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops,
+                            [&](const TNuStatus& s) { reports.push_back(s); });
 
     EXPECT_EQ(installed, c.failedStep.empty());
     EXPECT_EQ(Contents(program), c.expected);
