@@ -1,6 +1,7 @@
 #include "updater/NuSetupInstall.h"
 
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
@@ -98,7 +99,9 @@ std::string NuStatusLogLine(int32_t id, const std::string& message, int32_t stat
 TNuInstallOps NuSystemInstallOps() {
   return {
       [](const std::string& target, const std::string& kept) {
-        return CreateHardLink(kept, target) || RenameFile(target, kept);
+        std::error_code error;
+        std::filesystem::create_hard_link(target, kept, error);
+        return !error || RenameFile(target, kept);
       },
       [](const std::string& from, const std::string& to) { return MoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING); }};
 }

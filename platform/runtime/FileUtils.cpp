@@ -105,10 +105,6 @@ bool RenameFile(const std::string& oldName, const std::string& newName) {
   return rename(oldName.c_str(), newName.c_str()) == 0;
 }
 
-bool CreateHardLink(const std::string& fileName, const std::string& existingFileName) {
-  return link(existingFileName.c_str(), fileName.c_str()) == 0;
-}
-
 // ---- moving with replacement ----
 
 namespace {

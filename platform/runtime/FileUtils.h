@@ -18,9 +18,6 @@ bool RemoveDir(const std::string& directory);  // an empty folder only
 bool DeleteFile(const std::string& fileName);
 // Fails, as the class library's does, when newName already exists: nothing is overwritten.
 bool RenameFile(const std::string& oldName, const std::string& newName);
-// Gives the file `existingFileName` the second name `fileName` (a hard link); fails, with nothing
-// changed, when `fileName` exists or the file system has no such links.
-bool CreateHardLink(const std::string& fileName, const std::string& existingFileName);
 
 // Flags of MoveFileEx.
 constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;  // an existing newName is replaced
