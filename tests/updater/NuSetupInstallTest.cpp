@@ -29,6 +29,16 @@ std::string InFolder(std::string text, const std::string& folder) {
   return text;
 }
 
+// A program folder P and a download folder D, both made empty.
+struct TFolders {
+  TTempFolder Root;
+  std::string Program = Root / "P/", Downloads = Root / "D/";
+  TFolders() {
+    fs::create_directories(Program);
+    fs::create_directories(Downloads);
+  }
+};
+
 unsigned Mode(const std::string& path) {
   struct stat info {};
   stat(path.c_str(), &info);
@@ -81,10 +91,8 @@ TEST(NuInstallComponents, AllOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TTempFolder t;
-    const std::string program = t / "P/", downloads = t / "D/";
-    fs::create_directories(program);
-    fs::create_directories(downloads);
+    TFolders f;
+    const std::string &program = f.Program, &downloads = f.Downloads;
     for (const auto& [name, text] : before) WriteTextFile(program + name, text);
     for (const auto& [name, text] : after) WriteTextFile(downloads + name, text);
     fs::permissions(program + "app", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
@@ -138,10 +146,8 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TTempFolder t;
-    const std::string program = t / "P/", downloads = t / "D/";
-    fs::create_directories(program);
-    fs::create_directories(downloads);
+    TFolders f;
+    const std::string &program = f.Program, &downloads = f.Downloads;
     WriteTextFile(program + "app", "old app");
     WriteTextFile(downloads + "app", "new app");
     if (c.targetIsFolder)
