@@ -32,6 +32,7 @@
 #include "platform/runtime/Version.h"
 #include "updater/NuBase64.h"
 #include "updater/NuLogin.h"
+#include "updater/NuSetupInstall.h"
 #include "updater/cabfdi.h"
 #include "updater/nucrc32.h"
 
@@ -587,15 +588,9 @@ void TNetUpdate::SetUtility(TNetUpdateUtility* Value) {
 // ---- status and log ----
 
 void TNetUpdate::DoStatus(int32_t Id, const std::string& Text, int32_t StatusCode, int32_t ErrCode) {
-  std::string message = LoadStr(Id);
-  size_t at = message.find("%s");
-  if (at != std::string::npos) message.replace(at, 2, Text);
-  if (Logging) {
-    std::string stamp = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now());
-    // A log that cannot be written must not stop the update: the line is dropped.
-    NuWriteLog(stamp + " : [" + std::to_string(Id) + "] " + message + " (Status:" + std::to_string(StatusCode) +
-               ") (Error:" + std::to_string(ErrCode) + ")");
-  }
+  const std::string message = NuStatusMessage(Id, Text);
+  // A log that cannot be written must not stop the update: the line is dropped.
+  if (Logging) NuWriteLog(NuStatusLogLine(Id, message, StatusCode, ErrCode, Now()));
   if (OnStatus) OnStatus(this, message, StatusCode, ErrCode);
 }
 

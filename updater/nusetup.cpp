@@ -1,9 +1,8 @@
 // The helper program that replaces a running program's files: started by the program just before
 // it ends, it waits for that process to end, puts the downloaded component files in place of the
-// program's own, starts the program again in its folder and removes the download folder. A
-// replacement that fails leaves every old file as it was and starts the old program. A program
-// of its own: no window system, only the runtime layer's files and processes.
-#include <cerrno>
+// program's own, all or nothing, starts the program again in its folder and removes the download
+// folder. A replacement that fails leaves every old file as it was and starts the old program. A
+// program of its own: no window system, only the runtime layer's files and processes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "updater/NuSetupCore.h"
+#include "updater/NuSetupInstall.h"
 
 namespace {
 
@@ -52,48 +52,6 @@ void OpenLog() {
   gLogPath = name.find('/') != std::string::npos ? name : folder + "/" + name;
 }
 
-// The name in the folder that equals `name` without regard to letter case; `name` when none.
-std::string FindName(const std::string& folder, const std::string& name) {
-  std::string found = name;
-  TSearchRec entry;
-  for (int32_t more = FindFirst(folder + "*", faAnyFile, entry); more == 0; more = FindNext(entry))
-    if (SameText(entry.Name, name)) {
-      found = entry.Name;
-      if (found == name) break;
-    }
-  FindClose(entry);
-  return found;
-}
-
-std::string LastError() { return SysErrorMessage(errno); }
-
-struct TStaged {
-  std::string Staged, Target;
-};
-
-// Puts the new file beside its target under a name of its own, with the target's mode: a
-// rename where both lie on one file system, else a copy.
-bool Stage(const std::string& source, const std::string& target, TStaged& staged, std::string& reason) {
-  const int32_t old = FileGetMode(target);
-  const int32_t fresh = FileExists(source) ? FileGetMode(source) : -1;
-  if (fresh < 0) {
-    reason = "no downloaded file " + source;
-    return false;
-  }
-  staged = {target + ".nusetup-new", target};
-  DeleteFile(staged.Staged);
-  if (!MoveFileEx(source, staged.Staged, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-    reason = "cannot place " + source + " beside " + target + ": " + LastError();
-    DeleteFile(staged.Staged);
-    return false;
-  }
-  if (FileSetMode(staged.Staged, static_cast<uint32_t>(old >= 0 ? old : fresh)) != 0) {
-    reason = "cannot set the mode of " + staged.Staged;
-    return false;
-  }
-  return true;
-}
-
 void Start(const std::string& program, const std::vector<std::string>& parameters) {
   const std::string folder = ExtractFilePath(program);
   if (!SetCurrentDir(folder)) Log("cannot enter " + folder);
@@ -123,31 +81,12 @@ int main(int argc, char** argv) {
     }
     Sleep(20);
   }
-  const std::string folder = ExtractFilePath(a.Program);
-  std::vector<TStaged> staged;
-  std::string reason;
-  bool ok = true;
-  for (const std::string& name : a.Components) {
-    TStaged s;
-    if (!Stage(a.DownloadFolder + FindName(a.DownloadFolder, name), folder + FindName(folder, name), s, reason)) {
-      ok = false;
-      break;
-    }
-    staged.push_back(s);
-  }
-  if (ok) {
-    for (const TStaged& s : staged) {
-      if (!MoveFileEx(s.Staged, s.Target, MOVEFILE_REPLACE_EXISTING)) {
-        Log("cannot replace " + s.Target + ": " + LastError());
-        ok = false;
-      } else {
-        Log("replaced " + s.Target);
-      }
-    }
-  } else {
-    Log("update failed, the old files stay: " + reason);
-    for (const TStaged& s : staged) DeleteFile(s.Staged);
-  }
+  // Each step goes to the log as the updater logs it.
+  const bool ok = NuInstallComponents(
+      a.DownloadFolder, ExtractFilePath(a.Program), a.Components, NuSystemInstallOps(), [](const TNuStatus& s) {
+        if (s.Id == 0) return Log(s.Text);
+        Log(NuStatusLogLine(s.Id, NuStatusMessage(s.Id, s.Text), s.StatusCode, s.ErrCode, Now()));
+      });
   Start(a.Program, a.Parameters);
   std::error_code ignored;
   std::filesystem::remove_all(a.DownloadFolder, ignored);

@@ -1,6 +1,7 @@
 #include "platform/runtime/WholeFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,40 +30,65 @@ std::string FileBehind(const std::string& fileName) {
   return ::realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
 }
 
-// How long a new file must have stayed unchanged before it counts as left by a save that died:
-// a live save's file is also unlocked between its last write and its rename.
-constexpr int64_t kLeftoverSeconds = 300;
+// How long a new file must have stayed unchanged before it counts as left by a save that died,
+// whoever wrote it: a live save's file is also unlocked between its last write and its rename.
+constexpr int64_t kLeftoverSeconds = 60;
 
-// True for the names CreateTempFile gives a save's new file: the prefix and six characters.
-bool IsNewFileName(const std::string& entry, const std::string& prefix) {
-  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-  for (size_t i = prefix.size(); i < entry.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+// The first part of the name of a save's new file, written by process `pid`; CreateTempFile adds
+// six characters. The writer's process in the name tells a killed save's file from a live one.
+std::string NewFilePrefix(const std::string& target, pid_t pid) {
+  return "." + ExtractFileName(target) + "." + std::to_string(pid) + "-";
+}
+
+bool IsSixCharacters(const std::string& text, size_t from) {
+  if (text.size() != from + 6) return false;
+  for (size_t i = from; i < text.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
   return true;
 }
 
-// A save killed before its rename leaves its new file beside the old one. The next save of the
-// same file removes such files that no save is writing (a save keeps its new file locked while it
-// writes), that have not changed for a while, and that are plain files of this user.
-void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
-  const std::string base = IncludeTrailingPathDelimiter(folder);
-  std::vector<std::string> found;
+// Whether the entry is a save's new file of the file whose names begin with `stem` ("." NAME "."),
+// and which process wrote it: 0 for the names of earlier versions, which name none.
+bool IsNewFileName(const std::string& entry, const std::string& stem, pid_t& writer) {
+  if (entry.compare(0, stem.size(), stem) != 0) return false;
+  writer = 0;
+  if (IsSixCharacters(entry, stem.size())) return true;
+  size_t at = stem.size();
+  int64_t pid = 0;
+  while (at < entry.size() && at - stem.size() < 10 && std::isdigit(static_cast<unsigned char>(entry[at])))
+    pid = pid * 10 + (entry[at++] - '0');
+  if (at == stem.size() || at >= entry.size() || entry[at] != '-' || pid <= 0 || pid > INT_MAX) return false;
+  writer = static_cast<pid_t>(pid);
+  return IsSixCharacters(entry, at + 1);
+}
+
+bool IsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+}  // namespace
+
+void RemoveStaleSaves(const std::string& fileName) {
+  const std::string target = FileBehind(fileName);
+  const std::string folder = ExtractFileDir(target).empty() ? "." : ExtractFileDir(target);
+  const std::string base = IncludeTrailingPathDelimiter(folder), stem = "." + ExtractFileName(target) + ".";
+  std::vector<std::pair<std::string, pid_t>> found;
   TSearchRec entry;
-  for (int32_t more = FindFirst(base + prefix + "??????", faHidden, entry); more == 0; more = FindNext(entry))
-    if (IsNewFileName(entry.Name, prefix)) found.push_back(base + entry.Name);
+  pid_t writer = 0;
+  for (int32_t more = FindFirst(base + stem + "*", faHidden, entry); more == 0; more = FindNext(entry))
+    if (IsNewFileName(entry.Name, stem, writer)) found.emplace_back(base + entry.Name, writer);
   FindClose(entry);
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
-  for (const std::string& name : found) {
+  for (const auto& [name, pid] : found) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info;
+    // A save keeps its new file locked while it writes; a file no save writes is stale once its
+    // writer has ended or, should its number belong to another process by now, after a while.
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        now - static_cast<int64_t>(info.st_mtime) >= kLeftoverSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ((pid > 0 && !IsRunning(pid)) || now - static_cast<int64_t>(info.st_mtime) >= kLeftoverSeconds) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       ::unlink(name.c_str());
     ::close(fd);
   }
 }
-}  // namespace
 
 void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write, int32_t newFileMode) {
   const std::string target = FileBehind(fileName);
@@ -84,8 +110,8 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
   }
   std::string folder = ExtractFileDir(target);
   if (folder.empty()) folder = ".";
-  const std::string prefix = "." + ExtractFileName(target) + ".";
-  RemoveLeftovers(folder, prefix);
+  RemoveStaleSaves(target);
+  const std::string prefix = NewFilePrefix(target, ::getpid());
   std::string temporary;
   try {
     temporary = CreateTempFile(prefix, folder);

@@ -240,7 +240,7 @@ TEST(NuSetup, ReplacesTheComponentsAndStartsTheProgram) {
     std::string logged;
   } cases[] = {
       {"both components", {"app", "lib.so"}, true, "replaced " + app + "/lib.so"},
-      {"one missing", {"app"}, false, "update failed, the old files stay: no downloaded file " + downloads + "lib.so"},
+      {"one missing", {"app"}, false, "[913] File not found : " + downloads + "lib.so (Status:2) (Error:1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

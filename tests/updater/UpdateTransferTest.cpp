@@ -428,6 +428,41 @@ TEST_F(UpdateServerTest, ABodyWhoseEndIsNotAnnouncedNeedsTheControlFilesSizeOrCh
             "Download refused, its length was neither announced nor stated : " + Url("/nolength/old.txt"));
 }
 
+// A busy server (503, with or without a time to come back) ends the check, or the download, with
+// its status at the first answer: one request each, never a retry, whatever Retry-After says.
+TEST_F(UpdateServerTest, ABusyServerEndsTheCheckWithoutARetry) {
+  struct Case {
+    std::string path;
+    bool controlFile;  // the control file, else an update file
+  } cases[] = {
+      {"/busy/tarvolin.inf", true}, {"/busyafter/120/tarvolin.inf", true}, {"/busyafter/0/tarvolin.inf", true},
+      {"/busy/small.txt", false},   {"/busyafter/1/small.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    fs::remove(Served / "busy.log");
+    Update.Reports.clear();
+    const auto start = std::chrono::steady_clock::now();
+    if (c.controlFile) {
+      Update.URL = Url(c.path);
+      EXPECT_FALSE(Update.NewVersionAvailable());
+      EXPECT_TRUE(Update.Reported(925));
+      EXPECT_FALSE(Update.ConnectionOpen);
+    } else {
+      ASSERT_EQ(Update.StartConnection(), 0);
+      EXPECT_FALSE(Download(c.path, Work.Path()));
+      EXPECT_FALSE(fs::exists(Work / "small.txt"));
+      Update.StopConnection();
+    }
+    EXPECT_LT(SecondsSince(start), 3);
+    ASSERT_TRUE(Update.Find(916));
+    EXPECT_EQ(Update.Find(916)->Message, "Http status : 503");
+    EXPECT_EQ(Update.Find(916)->Status, 6);
+    EXPECT_EQ(Update.Find(916)->Error, 503);
+    EXPECT_EQ(ReadTextFile(Served / "busy.log"), c.path + "\n");
+  }
+}
+
 TEST_F(UpdateServerTest, DownloadsAreBoundedInSizeAndTime) {
   ASSERT_EQ(Update.StartConnection(), 0);
   WriteTextFile(Served / "old.txt", Pattern(1000));

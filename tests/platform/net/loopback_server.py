@@ -33,6 +33,8 @@ HTTP paths beside plain files:
   GET /folder/moved 302 to the bare page name "small.txt"
   GET /away         302 to another server;  GET /loop  302 to itself
   GET /empty        200 with no body
+  GET /busy/NAME    503 Service Unavailable; GET /busyafter/N/NAME the same with "Retry-After: N";
+                    each adds its path as a line to ROOT/busy.log
   loopback_server.py https ROOT  the same over TLS with the certificate and key of ROOT/.server.pem
 FTP: user "writer" with "secret" may also store files.
 """
@@ -117,6 +119,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_body(302, b"", [("Location", "/loop")])
         if path == "/empty":
             return self.send_body(200, b"")
+        if path.startswith("/busy/") or path.startswith("/busyafter/"):
+            with open(os.path.join(self.root, "busy.log"), "a") as log:
+                log.write(path + "\n")
+            parts = path.split("/")
+            return self.send_body(503, b"busy", [("Retry-After", parts[2])] if parts[1] == "busyafter" else [])
         if path.startswith("/redirect/"):
             return self.send_body(302, b"moved", [("Location", "/" + path[len("/redirect/"):])])
         if path.startswith("/auth/"):

@@ -332,6 +332,11 @@ TEST_F(IniFilesTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
   // A killed writer's temporary file never stands in the way of the next save.
   TIniFile(path).WriteString("Data", "End", "after");
   EXPECT_EQ(TIniFile(path).ReadString("Data", "End", ""), "after");
+  // Nor does it stay: the next save removes what the killed writers left, and leaves nothing.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+    if (e.path().filename().string().starts_with(".killed.ini.")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(IniFilesTest, ASaveKeepsTheFilesModeItsLinkAndOtherHoldersLocks) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -208,31 +209,51 @@ TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
   fs::create_directories(folder);
   const std::string doc = (folder / "doc.txt").string();
   SaveFileWhole(doc, [](TStream& s) { s.WriteBuffer("old", 3); });
-  const int64_t longAgo = static_cast<int64_t>(std::time(nullptr)) - 3600;
-  // What a killed save leaves (its name, 0600, unchanged for an hour) goes; whatever may still be
-  // a live save's file, or belongs to another name, or is not a plain file, stays.
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  // A process that has ended, and one that runs: this one.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string ended = std::to_string(child), running = std::to_string(getpid());
+  // What a killed save leaves goes: a file under a save's name, 0600, no longer written, whose
+  // writer named in the name has ended, or that has not changed for a minute (names of earlier
+  // versions name no writer). Whatever may still be a live save's file, or belongs to another
+  // name, or is not a plain file, stays.
   struct Case {
-    const char* Name;
-    bool Old;     // unchanged for an hour
+    std::string Name;
+    int64_t Age;  // seconds unchanged
     bool Locked;  // a writer holds it
     bool Dir;
     bool Removed;
   };
   const Case cases[] = {
-      {".doc.txt.Ab3dE9", true, false, false, true},
-      {".doc.txt.zzzzzz", true, false, false, true},
-      {".doc.txt.Fresh1", false, false, false, false},  // a save may be between its write and its rename
-      {".doc.txt.Lockd1", true, true, false, false},    // a save is writing it
-      {".doc.txt.Ab3dE", true, false, false, false},    // not the name a save gives
-      {".doc.txt.Ab3dE9x", true, false, false, false},
-      {".doc.txt.Ab-dE9", true, false, false, false},
-      {".doc.txt.Folder", true, false, true, false},
-      {".DOC.TXT.Ab3dE9", true, false, false, false},  // another file's
-      {".other.txt.Ab3dE9", true, false, false, false},
-      {"doc.txt.Ab3dE9", true, false, false, false},
+      {".doc.txt.Ab3dE9", 3600, false, false, true},
+      {".doc.txt.zzzzzz", 3600, false, false, true},
+      {".doc.txt.Fresh1", 0, false, false, false},    // a save may be between its write and its rename
+      {".doc.txt.Lockd1", 3600, true, false, false},  // a save is writing it
+      {".doc.txt.Ab3dE", 3600, false, false, false},  // not the name a save gives
+      {".doc.txt.Ab3dE9x", 3600, false, false, false},
+      {".doc.txt.Ab-dE9", 3600, false, false, false},
+      {".doc.txt.Folder", 3600, false, true, false},
+      {".DOC.TXT.Ab3dE9", 3600, false, false, false},  // another file's
+      {".other.txt.Ab3dE9", 3600, false, false, false},
+      {"doc.txt.Ab3dE9", 3600, false, false, false},
+      {".doc.txt.Minus1", 55, false, false, false},  // a minute is the bound
+      {".doc.txt.Plus01", 65, false, false, true},
+      {".doc.txt." + ended + "-Ab3dE9", 0, false, false, true},  // its writer was killed
+      {".doc.txt." + ended + "-Lockd2", 0, true, false, false},
+      {".doc.txt." + running + "-Ab3dE9", 55, false, false, false},  // its writer may rename it now
+      {".doc.txt." + running + "-Plus01", 65, false, false, true},   // or the number was taken again
+      {".doc.txt." + ended + "-Ab3dE", 0, false, false, false},
+      {".doc.txt." + ended + "Ab3dE9", 3600, false, false, false},
+      {".doc.txt.-Ab3dE9", 3600, false, false, false},
+      {".doc.txt.0-Ab3dE9", 0, false, false, false},
+      {".other.txt." + ended + "-Ab3dE9", 0, false, false, false},
   };
   std::vector<std::unique_ptr<TFileStream>> writers;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     const std::string path = (folder / c.Name).string();
     if (c.Dir) {
       fs::create_directory(path);
@@ -240,9 +261,7 @@ TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
       TFileStream(path, fmCreate).WriteBuffer("half", 4);
       chmod(path.c_str(), 0600);
     }
-    if (c.Old) {
-      ASSERT_EQ(FileSetDate(path, longAgo), 0);
-    }
+    ASSERT_EQ(FileSetDate(path, now - c.Age), 0);
     if (c.Locked) writers.push_back(std::make_unique<TFileStream>(path, fmOpenWrite | fmShareExclusive));
   }
   SaveFileWhole(doc, [](TStream& s) { s.WriteBuffer("new", 3); });
