@@ -736,7 +736,7 @@ class TskSkinForm : public TComponent {
   TskFormLayerBorder* FLayerBorder = nullptr;
   void AppMessageHook(MSG& msg, bool& handled);
   void CloseMenusOnMessage(UINT msg);
-  // The menus of this form close; answers whether any were open.
+  // Closes what of its menus is open, and what its active MDI child holds open.
   void CloseOwnMenus();
   // The timer of the fade-in on the form's window, and the step of its ticks: more than 5 ms apart.
   static constexpr UINT_PTR kFadeTimer = 1;

@@ -23,7 +23,8 @@ class SkinFormCaptionTest : public ControlTestBase {
   void SetUp() override {
     ControlTestBase::SetUp();
     SkinFormsAccess() = PlatformFormsAccess();
-    Form = new TForm(Application);
+    // The main form: the application's hints are those of its hint component.
+    Application->CreateForm(Form);
     Form->SetBounds(40, 40, 200, 100);
     Form->SetCaption("Sea");
     Skin = new TskSkinForm(Form);
@@ -396,7 +397,9 @@ TEST_F(SkinFormCaptionTest, AButtonsMenuKeepsItsGlowUntilItCloses) {
   const TRect r = button->ObjectRect;
   Skin->TrackObjectUnderCursor(r.left + 4, r.top + 4, true);
   EXPECT_TRUE(Skin->MenuGlowLayer()->LayerVisible);
-  button->MouseDown(r.left + 4, r.top + 4, mbLeft);
+  // As a push button with a menu does on the press.
+  button->SetDown(true);
+  button->OpenMenu();
   Application->ProcessMessages();
   ASSERT_TRUE(Skin->MenuEngine()->Visible());
   EXPECT_TRUE(button->Down);

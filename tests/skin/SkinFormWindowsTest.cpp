@@ -5,6 +5,7 @@
 // frame form's minimized children and tab bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,15 @@ class SkinFormWindowsTest : public ControlTestBase {
     SkinFormsAccess() = {};
   }
 
-  // A shown form of the bounds with the frame skin (a layered one with `layered`).
-  TskSkinForm* FramedForm(TRect bounds, TFormBorderStyle style = bsSizeable, bool layered = false) {
-    auto* form = new TForm(Application);
+  // A shown form of the bounds with the frame skin (a layered one with `layered`); the main form
+  // with `main`.
+  TskSkinForm* FramedForm(TRect bounds, TFormBorderStyle style = bsSizeable, bool layered = false,
+                          bool main = false) {
+    TForm* form = nullptr;
+    if (main)
+      Application->CreateForm(form);
+    else
+      form = new TForm(Application);
     form->SetBorderStyle(style);
     form->SetBounds(bounds.left, bounds.top, WidthOfRect(bounds), HeightOfRect(bounds));
     auto* skin = new TskSkinForm(form);
@@ -183,7 +190,7 @@ TEST_F(SkinFormWindowsTest, NewSkinTextsReachTheButtonsHints) {
   };
   ASSERT_EQ(close()->Hint, "Close");
   auto* texts = new TskResourceStrData(skin->HostForm());
-  texts->ResStrings().Add("CLOSEBUTTON_HINT=Shut");
+  texts->ResStrings().SetValues("CLOSEBUTTON_HINT", "Shut");
   skin->SkinData()->SetResourceStrData(texts);
   EXPECT_EQ(close()->Hint, "Shut");
   skin->SkinData()->SetResourceStrData(nullptr);
@@ -251,7 +258,7 @@ TEST_F(SkinFormWindowsTest, TheLayeredBorderFollowsTheSkinDataAndTheEffects) {
 // other messages leave them.
 TEST_F(SkinFormWindowsTest, AMoveOrAClickClosesTheFormsMenuAndHint) {
   TTestClock clock;
-  TskSkinForm* skin = FramedForm({40, 40, 240, 140});
+  TskSkinForm* skin = FramedForm({40, 40, 240, 140}, bsSizeable, false, true);
   auto* hint = new TskSkinHint(skin->HostForm());
   skin->SetSkinHint(hint);
   skin->ShowObjectHint = true;
@@ -415,7 +422,8 @@ TEST_F(SkinFormWindowsTest, AMaximizedFormHidesItsStatusBarsGrip) {
 
 // Two minimized skinned children lie side by side at the bottom of the client (634 x 455 in the
 // default frame of 640 x 480), each 120 x 25; when the frame form grows lower by 100 they move
-// down with the client's bottom.
+// down with the client's bottom, again side by side (which of them comes first follows the
+// children's order, the active one first).
 TEST_F(SkinFormWindowsTest, MinimizedChildrenFollowTheClientsBottom) {
   TMdiFrameForm* frame = nullptr;
   Application->CreateForm(frame);
@@ -434,8 +442,9 @@ TEST_F(SkinFormWindowsTest, MinimizedChildrenFollowTheClientsBottom) {
   EXPECT_EQ(children[1]->BoundsRect(), (TRect{120, 430, 240, 455}));
   frame->SetBounds(0, 0, 640, 580);
   Application->ProcessMessages();
-  EXPECT_EQ(children[0]->BoundsRect(), (TRect{0, 530, 120, 555}));
-  EXPECT_EQ(children[1]->BoundsRect(), (TRect{120, 530, 240, 555}));
+  std::vector<TRect> places{children[0]->BoundsRect(), children[1]->BoundsRect()};
+  std::sort(places.begin(), places.end(), [](const TRect& a, const TRect& b) { return a.left < b.left; });
+  EXPECT_EQ(places, (std::vector<TRect>{{0, 530, 120, 555}, {120, 530, 240, 555}}));
 }
 
 // The frame form's tab bar holds a tab per shown child with a skin component, in the order they
