@@ -316,6 +316,9 @@ TskSkinForm* GetActiveChildSkinForm() {
 
 void TskSkinForm::ChangeSkinData() {
   ResetObjectIndexes();
+  // A glow of the old skin's pictures goes with it.
+  for (TskLayerManager* layer : {FGlowLayer, FMenuGlowLayer})
+    if (layer->LayerVisible) layer->HideLayer();
   // A skin without a frame picture has no frame to draw from: the form keeps the default one.
   FHasSkin = FSkinData && !FSkinData->SkinEmpty && !FSkinData->Picture.Empty();
   if (FHasSkin && FSkinFrame) {
@@ -1311,8 +1314,8 @@ TMenuItem* TskSkinForm::GetSystemMenuItems() {
 // Restore, a line and Close. Made with the component, before any skin: the built-in captions.
 void TskSkinForm::BuildTrayMenu() {
   TMenuItem* root = FTrayMenu->Items();
-  root->Add(MakeCommandItem(this, "TRAY_SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText,
-                            &TskSkinForm::TrayMenuRestoreClick));
+  root->Add(
+      MakeCommandItem(this, "TRAY_SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText, &TskSkinForm::TrayMenuRestoreClick));
   auto* line = new TMenuItem(this);
   line->SetCaption("-");
   root->Add(line);
@@ -1658,8 +1661,7 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
               "MagneticSize", [](const C& c) { return static_cast<int64_t>(c.MagneticSize); },
               [](C& c, int64_t v) { c.MagneticSize = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }, 5)
           .Set<C>("BorderIcons", &C::BorderIcons, &C::SetBorderIcons,
-                  {"biSystemMenu", "biMinimize", "biMaximize", "biRollUp", "biMinimizeToTray"},
-                  kDefaultSkinBorderIcons)
+                  {"biSystemMenu", "biMinimize", "biMaximize", "biRollUp", "biMinimizeToTray"}, kDefaultSkinBorderIcons)
           .Event<C>("OnCaptionPaint", &C::OnCaptionPaint)
           .Event<C>("OnChangeSkinData", &C::OnChangeSkinData)
           .Event<C>("OnBeforeChangeSkinData", &C::OnBeforeChangeSkinData)
@@ -1688,4 +1690,4 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
   return table;
 }
 
-void RegisterSkinFormClasses() { RegisterClasses<TskSkinForm>(); }
+void RegisterSkinFormClasses() { RegisterClasses<TskSkinForm, TskTrayIcon, TskSkinMDITabsBar>(); }

@@ -864,8 +864,8 @@ void TskSkinCaptionObject::DrawQuickButton(TCanvas* canvas, TskQuickButtonItem* 
   // A button without an image of the list (ImageIndex -1 to begin with) shows its look alone.
   TCustomImageList* images = OwnerForm->QuickImageList();
   if (item->ImageIndex() < 0 || item->ImageIndex() >= images->Count()) return;
-  images->Draw(canvas, r.left + w / 2 - images->Width() / 2, r.top + h / 2 - images->Height() / 2,
-               item->ImageIndex(), item->Enabled());
+  images->Draw(canvas, r.left + w / 2 - images->Width() / 2, r.top + h / 2 - images->Height() / 2, item->ImageIndex(),
+               item->Enabled());
 }
 
 void TskSkinCaptionObject::TrackQuickButtons(int32_t x, int32_t y) {
@@ -918,9 +918,8 @@ void TskSkinCaptionObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
   if (!OwnerForm->QuickButtonsInUse()) return;
   TrackQuickButtons(x, y);
   TskQuickButtonItems& items = OwnerForm->QuickButtons();
-  TskQuickButtonItem* clicked = HotQuickButton != -1 && items.GetItem(HotQuickButton)->Pressed
-                                    ? items.GetItem(HotQuickButton)
-                                    : nullptr;
+  TskQuickButtonItem* clicked =
+      HotQuickButton != -1 && items.GetItem(HotQuickButton)->Pressed ? items.GetItem(HotQuickButton) : nullptr;
   bool released = false;
   for (int32_t i = 0; i < items.Count(); ++i) {
     released = released || items.GetItem(i)->Pressed;

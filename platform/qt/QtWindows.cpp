@@ -1,5 +1,6 @@
 #include "platform/qt/QtWindows.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,7 +27,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <qpa/qwindowsysteminterface.h>
 
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDirectPresent.h"

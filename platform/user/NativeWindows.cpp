@@ -192,7 +192,6 @@ void ApplyToNative(HWND hwnd) {
 
 namespace user_internal {
 
-
 namespace {
 
 std::vector<NativeScreen>*& ScreenList() {
@@ -238,7 +237,8 @@ bool RefreshNativeScreens() {
 void BroadcastDisplayChange() {
   const NativeScreen& primary = NativeScreens().front();
   const WPARAM depth = static_cast<WPARAM>(primary.depth);
-  const LPARAM size = MAKELPARAM(primary.bounds.right - primary.bounds.left, primary.bounds.bottom - primary.bounds.top);
+  const LPARAM size =
+      MAKELPARAM(primary.bounds.right - primary.bounds.left, primary.bounds.bottom - primary.bounds.top);
   std::vector<HWND> windows;
   EnumWindows(
       [](HWND hwnd, LPARAM list) {

@@ -23,6 +23,7 @@
 
 #include <string>
 
+#include "skin/skSkinForm.h"
 #include "tests/skin/SkinFixture.h"
 
 namespace frame_skin {
@@ -178,8 +179,23 @@ inline int32_t AddCaptionToList(TskCompressedSkinList& list) {
   WritePictureFile(folder.Path() / "glowmask.bmp", Picture24(24, 24, [](int, int) { return 0x808080u; }));
   WriteTextFile(folder.Path() / "frame.ini", CaptionSkinText());
   const int32_t index = list.Skins().Count();
-  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  static_cast<TskSkinListItem*>(list.Skins().Add())
+      ->StoredSkin()
+      .LoadFromSkinFile((folder.Path() / "frame.ini").string());
   return index;
+}
+
+// Gives a form's skin component a skin data of its own over a skin list that `add` fills (one
+// of the Add...ToList above); answers the skin data.
+template <typename Add>
+TskSkinData* GiveSkin(TskSkinForm* skin, Add add) {
+  TCustomForm* form = skin->HostForm();
+  auto* list = new TskCompressedSkinList(form);
+  add(*list);
+  auto* data = new TskSkinData(form);
+  data->SetSkinList(list);
+  skin->SetSkinData(data);
+  return data;
 }
 
 }  // namespace frame_skin

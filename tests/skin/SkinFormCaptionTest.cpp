@@ -29,11 +29,7 @@ class SkinFormCaptionTest : public ControlTestBase {
     Form->SetCaption("Sea");
     Skin = new TskSkinForm(Form);
     Form->Show();
-    auto* list = new TskCompressedSkinList(Form);
-    frame_skin::AddCaptionToList(*list);
-    Data = new TskSkinData(Form);
-    Data->SetSkinList(list);
-    Skin->SetSkinData(Data);
+    Data = frame_skin::GiveSkin(Skin, frame_skin::AddCaptionToList);
     Form->SetBounds(40, 40, 200, 100);
     SetActiveWindow(Form->Handle());
     Application->ProcessMessages();
@@ -195,7 +191,7 @@ TEST_F(SkinFormCaptionTest, TheQuickButtonStripIsNoCaption) {
     int X;
     LRESULT WithButtons, Without;
   } cases[] = {
-      {21, HTOBJECT, HTCAPTION}, {40, HTOBJECT, HTCAPTION}, {51, HTOBJECT, HTCAPTION},
+      {21, HTOBJECT, HTCAPTION},  {40, HTOBJECT, HTCAPTION},  {51, HTOBJECT, HTCAPTION},
       {52, HTCAPTION, HTCAPTION}, {79, HTCAPTION, HTCAPTION},
   };
   AddQuickButtons({0, 1});
@@ -478,11 +474,7 @@ TEST(SkinFormLogoTest, TheLogoLiesCentredOnTheClient) {
     skin->LogoBitMapTransparent = c.Transparent;
     form->Show();
     if (c.Skinned) {
-      auto* list = new TskCompressedSkinList(form);
-      frame_skin::AddToList(*list);
-      auto* data = new TskSkinData(form);
-      data->SetSkinList(list);
-      skin->SetSkinData(data);
+      frame_skin::GiveSkin(skin, frame_skin::AddToList);
       form->SetBounds(40, 40, 200, 100);
     }
     Application->ProcessMessages();

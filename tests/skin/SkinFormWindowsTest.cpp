@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/FormBinding.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinFormLayer.h"
@@ -36,8 +37,7 @@ class SkinFormWindowsTest : public ControlTestBase {
 
   // A shown form of the bounds with the frame skin (a layered one with `layered`); the main form
   // with `main`.
-  TskSkinForm* FramedForm(TRect bounds, TFormBorderStyle style = bsSizeable, bool layered = false,
-                          bool main = false) {
+  TskSkinForm* FramedForm(TRect bounds, TFormBorderStyle style = bsSizeable, bool layered = false, bool main = false) {
     TForm* form = nullptr;
     if (main)
       Application->CreateForm(form);
@@ -47,14 +47,10 @@ class SkinFormWindowsTest : public ControlTestBase {
     form->SetBounds(bounds.left, bounds.top, WidthOfRect(bounds), HeightOfRect(bounds));
     auto* skin = new TskSkinForm(form);
     form->Show();
-    auto* list = new TskCompressedSkinList(form);
     if (layered)
-      frame_skin::AddLayeredToList(*list, "");
+      frame_skin::GiveSkin(skin, [](TskCompressedSkinList& list) { frame_skin::AddLayeredToList(list, ""); });
     else
-      frame_skin::AddToList(*list);
-    auto* data = new TskSkinData(form);
-    data->SetSkinList(list);
-    skin->SetSkinData(data);
+      frame_skin::GiveSkin(skin, frame_skin::AddToList);
     form->SetBounds(bounds.left, bounds.top, WidthOfRect(bounds), HeightOfRect(bounds));
     Application->ProcessMessages();
     return skin;
@@ -81,6 +77,13 @@ class SkinFormWindowsTest : public ControlTestBase {
     main->Show();
     Application->ProcessMessages();
     return skin;
+  }
+  // The main form, an MDI frame of 640 x 480 with a skin component (not shown yet).
+  static TMdiFrameForm* MainFrame(TskSkinForm*& skin) {
+    TMdiFrameForm* frame = nullptr;
+    Application->CreateForm(frame);
+    skin = new TskSkinForm(frame);
+    return frame;
   }
   // An open popup's row captions, lines as "-".
   static std::vector<std::string> Rows(TskSkinPopupWindow* w) {
@@ -266,8 +269,8 @@ TEST_F(SkinFormWindowsTest, AMoveOrAClickClosesTheFormsMenuAndHint) {
   struct Case {
     UINT Msg;
     bool Closes;
-  } cases[] = {{WM_MOVE, true}, {WM_LBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true}, {WM_KILLFOCUS, true},
-               {WM_MOUSEMOVE, false}, {WM_TIMER + 1000, false}};
+  } cases[] = {{WM_MOVE, true},      {WM_LBUTTONDOWN, true}, {WM_NCRBUTTONDOWN, true},
+               {WM_KILLFOCUS, true}, {WM_MOUSEMOVE, false},  {WM_TIMER + 1000, false}};
   for (const Case& c : cases) {
     skin->PopupSystemMenuAt(60, 60);
     Application->ProcessMessages();
@@ -289,9 +292,8 @@ TEST_F(SkinFormWindowsTest, AMoveOrAClickClosesTheFormsMenuAndHint) {
 // state ends with it, so that its hook takes no more keys. A click on the frame form ends what
 // its active child still holds open, and closes the drop-down of the frame's combo box.
 TEST_F(SkinFormWindowsTest, AClickOnTheFrameFormClosesItsChildsMenuAndItsDropDowns) {
-  TMdiFrameForm* frame = nullptr;
-  Application->CreateForm(frame);
-  auto* frameSkin = new TskSkinForm(frame);
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
   auto* combo = new TskSkinComboBox(frame);
   combo->SetParent(frame);
   combo->SetBounds(0, 0, 120, 21);
@@ -425,9 +427,8 @@ TEST_F(SkinFormWindowsTest, AMaximizedFormHidesItsStatusBarsGrip) {
 // down with the client's bottom, again side by side (which of them comes first follows the
 // children's order, the active one first).
 TEST_F(SkinFormWindowsTest, MinimizedChildrenFollowTheClientsBottom) {
-  TMdiFrameForm* frame = nullptr;
-  Application->CreateForm(frame);
-  new TskSkinForm(frame);
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
   frame->Show();
   std::vector<TCustomForm*> children;
   for (int i = 0; i < 2; ++i) {
@@ -451,9 +452,8 @@ TEST_F(SkinFormWindowsTest, MinimizedChildrenFollowTheClientsBottom) {
 // came, unless the child refuses it; the active child's tab is marked; a hidden or closed child
 // loses its tab; a new caption is drawn on the tab at once.
 TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
-  TMdiFrameForm* frame = nullptr;
-  Application->CreateForm(frame);
-  auto* frameSkin = new TskSkinForm(frame);
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
   auto* bar = new TskSkinMDITabsBar(frame);
   bar->SetParent(frame);
   bar->SetAlign(alTop);
@@ -509,4 +509,64 @@ TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
   delete children[1];
   Application->ProcessMessages();
   EXPECT_EQ(tabs(), (std::vector<std::string>{"One two three*"}));
+}
+
+// ---- form data ----
+
+namespace {
+
+class TQuickForm : public TForm {
+ public:
+  CLASS_INFO(TQuickForm, TForm)
+  using TForm::TForm;
+  std::string Calls;
+  void QuickClick(TObject*) { Calls += "quick "; }
+  void TrayGone(TObject*) { Calls += "tray "; }
+  void TakeTab(bool& accept) { accept = false; }
+  void RegisterHandlers(THandlerTable& table) override { BIND_HANDLERS(table, QuickClick, TrayGone, TakeTab); }
+};
+
+}  // namespace
+
+// The form data of a skin component names its quick buttons with their handlers, its image list,
+// tray icon and status bar by name, and binds the tray's and the tab bar's events.
+TEST_F(SkinFormWindowsTest, FormDataSetsTheQuickButtonsTrayAndStatusBar) {
+  RegisterClasses<TQuickForm>();
+  auto* form = new TQuickForm(Application);
+  TReader::ReadRootComponent(form, R"(
+    QuickForm1 : TQuickForm {
+      Images1 : TImageList { Width = 8  Height = 8 }
+      Tray1 : TskTrayIcon { }
+      Bar1 : TskSkinStatusBar { SizeGrip = True }
+      skSkinForm1 : TskSkinForm {
+        QuickButtons = ( { ImageIndex = 2  Hint = "First"  OnClick = @QuickClick } { Visible = False } )
+        QuickImageList = Images1
+        QuickButtonsShowHint = True
+        AlwaysShowInTray = True
+        TrayIcon = Tray1
+        StatusBar = Bar1
+        OnMinimizeToTray = @TrayGone
+        OnAcceptToMDITabsBar = @TakeTab
+      }
+    })");
+  TskSkinForm* skin = GetSkinForm(form);
+  ASSERT_NE(skin, nullptr);
+  ASSERT_EQ(skin->QuickButtons().Count(), 2);
+  EXPECT_EQ(skin->QuickButtons().GetItem(0)->ImageIndex(), 2);
+  EXPECT_EQ(skin->QuickButtons().GetItem(0)->Hint, "First");
+  EXPECT_FALSE(skin->QuickButtons().GetItem(1)->Visible());
+  EXPECT_EQ(skin->QuickImageList(), form->FindComponent("Images1"));
+  EXPECT_TRUE(skin->QuickButtonsInUse());
+  EXPECT_TRUE(skin->QuickButtonsShowHint);
+  EXPECT_TRUE(skin->AlwaysShowInTray);
+  EXPECT_EQ(skin->TrayIcon(), form->FindComponent("Tray1"));
+  EXPECT_EQ(skin->TrayIcon()->PopupMenu(), skin->TrayMenu());
+  EXPECT_EQ(skin->StatusBar(), form->FindComponent("Bar1"));
+  skin->QuickButtons().GetItem(0)->OnClick(skin);
+  skin->OnMinimizeToTray(skin);
+  bool accept = true;
+  skin->OnAcceptToMDITabsBar(accept);
+  EXPECT_FALSE(accept);
+  EXPECT_EQ(form->Calls, "quick tray ");
+  delete form;
 }
