@@ -11,6 +11,7 @@
 
 #include "platform/classlib/FormBinding.h"
 #include "skin/skSkinBoxCtrls.h"
+#include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinFormLayer.h"
 #include "skin/skSkinHint.h"
@@ -532,6 +533,8 @@ class TQuickForm : public TForm {
 // tray icon and status bar by name, and binds the tray's and the tab bar's events.
 TEST_F(SkinFormWindowsTest, FormDataSetsTheQuickButtonsTrayAndStatusBar) {
   RegisterClasses<TQuickForm>();
+  RegisterSkinFormClasses();
+  RegisterSkinCtrlsClasses();
   auto* form = new TQuickForm(Application);
   TReader::ReadRootComponent(form, R"(
     QuickForm1 : TQuickForm {
