@@ -649,7 +649,12 @@ void TskSkinForm::TrackObjectUnderCursor(int32_t x, int32_t y, bool canActivate)
 }
 
 void TskSkinForm::HoverTimerTick(TObject*) {
-  if (!GetFormActive() || !FForm->HandleAllocated()) return;
+  // An inactive frame tracks nothing: the timer rests until the frame is active again, so that
+  // hidden and background forms do not wake the program twenty times a second.
+  if (!GetFormActive() || !FForm->HandleAllocated()) {
+    FHoverTimer->SetEnabled(false);
+    return;
+  }
   POINT cursor{};
   GetCursorPos(&cursor);
   if (WindowFromPoint(cursor) != FForm->Handle()) {

@@ -432,6 +432,9 @@ void TskSkinForm::HandleActivation(TMessage& message) {
     FramePaint();
     FormActiveChanged(true);
   }
+  // Tracking goes on where the cursor is now; the first tick stops it again when that is not
+  // over the frame.
+  if (FFrameActive && FForm->HandleAllocated()) FHoverTimer->SetEnabled(true);
   if (MaximizedChild() && Application->MainForm()) Application->MainForm()->Perform(WM_NCPAINT, 0, 0);
   if (IsMDIChild()) {
     RefreshMainMenuBar();
