@@ -543,11 +543,11 @@ TEST_F(SkinFormWindowsTest, FormDataSetsTheQuickButtonsTrayAndStatusBar) {
       Bar1 : TskSkinStatusBar { SizeGrip = True }
       skSkinForm1 : TskSkinForm {
         QuickButtons = ( { ImageIndex = 2  Hint = "First"  OnClick = @QuickClick } { Visible = False } )
-        QuickImageList = Images1
+        QuickImageList = &Images1
         QuickButtonsShowHint = True
         AlwaysShowInTray = True
-        TrayIcon = Tray1
-        StatusBar = Bar1
+        TrayIcon = &Tray1
+        StatusBar = &Bar1
         OnMinimizeToTray = @TrayGone
         OnAcceptToMDITabsBar = @TakeTab
       }
