@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/WindowCanvas.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Exceptions.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinFormLayer.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
+#include "skin/skTrayIcon.h"
 #include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
@@ -63,14 +65,6 @@ class TskClientInActivePanel : public TskSkinPaintPanel {
 
 namespace {
 
-// The timer of the fade-in on the form's window, and the step of its ticks: more than 5 ms apart.
-constexpr UINT_PTR kFadeTimer = 1;
-constexpr UINT kFadeStepInterval = 6;
-// Two signed 16-bit screen coordinates of a mouse message.
-TPoint LParamPoint(intptr_t lParam) {
-  return {GET_X_LPARAM(static_cast<LPARAM>(lParam)), GET_Y_LPARAM(static_cast<LPARAM>(lParam))};
-}
-
 // The built-in texts of the window-command items (the string table's English).
 const char* const kMinimizeText = "Mi&nimize";
 const char* const kMaximizeText = "Ma&ximize";
@@ -114,7 +108,12 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FMorphTimer = makeTimer(25, &TskSkinForm::MorphTimerTick);
   FAnimateTimer = makeTimer(25, &TskSkinForm::AnimateTimerTick);
   FDefaultSystemMenu = new TPopupMenu(this);
+  FTrayMenu = new TskSkinPopupMenu(this);
+  FTrayMenu->SetComponentForm(FForm);
+  BuildTrayMenu();
   FMenuEngine = new TskSkinMenu(this, FForm);
+  FGlowLayer = new TskLayerManager(this);
+  FMenuGlowLayer = new TskLayerManager(this);
   FLayerBorder = new TskFormLayerBorder(this);
   if (ComponentState().Contains(csDesigning)) return;
   FForm->SetBorderIcons(0);
@@ -149,6 +148,16 @@ TskSkinForm::~TskSkinForm() {
   SetReference(FMainMenuBar, static_cast<TskSkinMainMenuBar*>(nullptr));
   SetReference(FSystemMenu, static_cast<TPopupMenu*>(nullptr));
   SetReference(FSkinHint, static_cast<TskSkinHint*>(nullptr));
+  SetReference(FQuickImageList, static_cast<TCustomImageList*>(nullptr));
+  SetReference(FStatusBar, static_cast<TskSkinStatusBar*>(nullptr));
+  SetReference(FMDITabsBar, static_cast<TskSkinMDITabsBar*>(nullptr));
+  if (FTrayIcon) {
+    // The icon keeps nothing of this form: its menu and its double click go with the component.
+    if (FTrayIcon->PopupMenu() == FTrayMenu) FTrayIcon->SetPopupMenu(nullptr);
+    if (FTrayIcon->OnDblClick == TNotifyEvent::Bind<&TskSkinForm::TrayIconDblClick>(this))
+      FTrayIcon->OnDblClick = TNotifyEvent();
+  }
+  SetReference(FTrayIcon, static_cast<TskTrayIcon*>(nullptr));
 }
 
 
@@ -156,6 +165,7 @@ void TskSkinForm::SetSkinData(TskSkinData* value) {
   SetReference(FSkinData, value);
   if (value && !IsMDIChild()) FSkinFrame = value->SkinnableForm();
   if (!ComponentState().Contains(csDesigning) && !Loading() && FForm) ChangeSkinData();
+  FTrayMenu->SetSkinData(value);
 }
 
 void TskSkinForm::SetMenusSkinData(TskSkinData* value) { SetReference(FMenusSkinData, value); }
@@ -165,6 +175,19 @@ void TskSkinForm::SetMainMenuBar(TskSkinMainMenuBar* value) {
 }
 void TskSkinForm::SetSystemMenu(TPopupMenu* value) { SetReference(FSystemMenu, value); }
 void TskSkinForm::SetSkinHint(TskSkinHint* value) { SetReference(FSkinHint, value); }
+void TskSkinForm::SetStatusBar(TskSkinStatusBar* value) { SetReference(FStatusBar, value); }
+void TskSkinForm::SetMDITabsBar(TskSkinMDITabsBar* value) { SetReference(FMDITabsBar, value); }
+
+void TskSkinForm::SetQuickImageList(TCustomImageList* value) {
+  SetReference(FQuickImageList, value);
+  QuickButtonsChanged();
+}
+
+bool TskSkinForm::QuickButtonsInUse() const { return FQuickButtons.Count() > 0 && FQuickImageList; }
+
+void TskSkinForm::QuickButtonsChanged() {
+  if (!ComponentState().Contains(csDesigning) && !Loading()) FramePaint();
+}
 
 void TskSkinForm::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
@@ -175,6 +198,10 @@ void TskSkinForm::Notification(TComponent* component, TOperation operation) {
   if (component == FMainMenuBar) FMainMenuBar = nullptr;
   if (component == FSystemMenu) FSystemMenu = nullptr;
   if (component == FSkinHint) FSkinHint = nullptr;
+  if (component == FQuickImageList) FQuickImageList = nullptr;
+  if (component == FStatusBar) FStatusBar = nullptr;
+  if (component == FTrayIcon) FTrayIcon = nullptr;
+  if (component == FMDITabsBar) FMDITabsBar = nullptr;
   // The overlay goes with the form whose child it is.
   if (component == FInactivePanel) FInactivePanel = nullptr;
 }
@@ -272,10 +299,26 @@ TskSkinForm* GetSkinForm(const TComponent* form) {
   return nullptr;
 }
 
+TskSkinForm* GetMaximizedChildSkinForm() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  for (int32_t i = 0; main && i < main->MDIChildCount(); ++i)
+    if (TskSkinForm* s = GetSkinForm(main->MDIChildren(i)); s && s->SkinWindowState() == swsMaximized) return s;
+  return nullptr;
+}
+
+TskSkinForm* GetActiveChildSkinForm() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  TCustomForm* child = main ? main->ActiveMDIChild() : nullptr;
+  return child ? GetSkinForm(child) : nullptr;
+}
+
 // ---- skin changes -------------------------------------------------------------------------------------
 
 void TskSkinForm::ChangeSkinData() {
   ResetObjectIndexes();
+  // A glow of the old skin's pictures goes with it.
+  for (TskLayerManager* layer : {FGlowLayer, FMenuGlowLayer})
+    if (layer->LayerVisible) layer->HideLayer();
   // A skin without a frame picture has no frame to draw from: the form keeps the default one.
   FHasSkin = FSkinData && !FSkinData->SkinEmpty && !FSkinData->Picture.Empty();
   if (FHasSkin && FSkinFrame) {
@@ -287,7 +330,15 @@ void TskSkinForm::ChangeSkinData() {
     FFrameHeight = FForm->Height();
     UpdateFormRegion(true);
   }
-  if (FSkinFrame && FForm->BorderIcons() != 0) FForm->SetBorderIcons(0);
+  if (FSkinFrame) {
+    if (FForm->BorderIcons() != 0) FForm->SetBorderIcons(0);
+  } else {
+    // The window system's own frame offers what the component's border icons allow.
+    TBorderIcons icons = HideCaptionButtons ? 0 : 1u << biSystemMenu;
+    if (HasBorderIcon(TskBorderIcon::biMinimize)) icons |= 1u << biMinimize;
+    if (HasBorderIcon(TskBorderIcon::biMaximize)) icons |= 1u << biMaximize;
+    if (FForm->BorderIcons() != icons) FForm->SetBorderIcons(icons);
+  }
   if (FForm->HandleAllocated()) {
     // The frame's sizes changed with the skin: the client rectangle is asked again.
     const int32_t minW = MinFormWidth(), minH = MinFormHeight();
@@ -329,7 +380,7 @@ bool TskSkinForm::UseLayeredBorder() const {
   // A preview placed inside another window has no border of its own.
   return FSkinData && !FSkinData->SkinEmpty && FSkinData->ShowLayeredBorders() &&
          FSkinData->LayerFrame.PictureIndex != -1 && LayeredWindowsAvailable() && FSkinFrame && !NoBorder() &&
-         !IsMDIChild() && !(FForm->Parent() && !IsMDIChild());
+         !IsMDIChild() && !(FForm->Parent() && !IsMDIChild()) && !FEffectsSuspended;
 }
 
 bool TskSkinForm::UseVistaLayeredShow() const {
@@ -379,575 +430,6 @@ void TskSkinForm::ForceRelayout() {
     FForm->SetWidth(w - 1);
     FForm->SetWidth(w);
   }
-}
-
-// ---- the window procedure ------------------------------------------------------------------------------
-
-void TskSkinForm::SkinWindowProc(TMessage& message) {
-  const bool skinned = FSkinFrame;
-  switch (message.Msg) {
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_KILLFOCUS:
-    case WM_CANCELMODE:
-    case WM_MOUSEACTIVATE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_PARENTNOTIFY:
-      CloseMenusOnMessage(message.Msg);
-      break;
-    default:
-      break;
-  }
-  switch (message.Msg) {
-    case CM_RELEASE:
-      // The form deletes itself, and this component with it: nothing of this may be touched after.
-      CallFormProcAndForget(message);
-      return;
-    case WM_DESTROY:
-      StopTimers();
-      if (FForm->HandleAllocated()) KillTimer(FForm->Handle(), kFadeTimer);
-      FFading = false;
-      if (IsMDIChild()) {
-        FSkinWindowState = swsNormal;
-        if (Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
-          SendMessage(Application->MainForm()->Handle(), SKM_CHILDRESTORED, 0, 0);
-      }
-      break;
-    case WM_SIZE:
-      HandleSize(message);
-      return;
-    case WM_ACTIVATE:
-      if (!skinned) break;
-      CallFormProc(message);
-      FramePaint();
-      if (MaximizedChild()) {
-        FormActiveChanged(false);
-      } else {
-        ResetObjectStates();
-        FormActiveChanged(true);
-      }
-      return;
-    case WM_SETTEXT:
-      if (!skinned) break;
-      CallFormProc(message);
-      if (!NoBorder() && !MaximizedChild()) FramePaint();
-      return;
-    case WM_ERASEBKGND: {
-      message.Result = 1;
-      if (IsMDIForm()) return;
-      HDC dc = reinterpret_cast<HDC>(message.WParam);
-      if (FHasSkin) {
-        if (FSkinData->BgPictureIndex == -1)
-          FillSkinClientBackground(dc);
-        else
-          PaintSkinClientBackground(dc);
-      } else {
-        PaintClientBackground(dc);
-      }
-      return;
-    }
-    case WM_SHOWWINDOW:
-      HandleShow(message);
-      break;
-    case WM_SETCURSOR:
-      if (skinned && UseFormCursorInNCArea) {
-        const int32_t hit = LOWORD(message.LParam);
-        if (hit != HTCLIENT && (hit < HTLEFT || hit > HTBOTTOMRIGHT))
-          message.LParam = MAKELPARAM(HTCLIENT, HIWORD(message.LParam));
-      }
-      break;
-    case WM_GETMINMAXINFO:
-      if (skinned) {
-        auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
-        CallFormProc(message);
-        if (info) {
-          info->ptMinTrackSize = {MinFormWidth(), MinFormHeight()};
-          info->ptMaxTrackSize = {MaxFormWidth(), MaxFormHeight()};
-        }
-        return;
-      }
-      break;
-    case WM_WINDOWPOSCHANGED:
-      HandleWindowPosChanged(message);
-      break;
-    case WM_WINDOWPOSCHANGING:
-      if (skinned && IsMainForm() && ShownMinimized()) {
-        // The application's minimized main form is the skin's caption strip, placed like the
-        // other minimized forms.
-        auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
-        if (pos && !(pos->flags & SWP_NOSIZE)) {
-          TPoint p;
-          GetMinimizedPlace(p);
-          pos->x = p.x;
-          pos->y = p.y;
-          pos->cx = MinFormWidth();
-          pos->cy = MinFormHeight();
-          pos->flags &= ~SWP_NOMOVE;
-        }
-      }
-      break;
-    case WM_NCCALCSIZE:
-      if (!skinned) break;
-      HandleNCCalcSize(message);
-      return;
-    case WM_NCHITTEST: {
-      if (!skinned) break;
-      TPoint p = LParamPoint(message.LParam);
-      PointToWindow(p);
-      message.Result = FHasSkin ? SkinNCHitTest(p) : DefaultNCHitTest(p);
-      if (message.Result == HTOBJECT && !FHoverTimer->Enabled()) {
-        TrackObjectUnderCursor(p.x, p.y, true);
-        FHoverTimer->SetEnabled(true);
-      }
-      return;
-    }
-    case WM_NCPAINT:
-      if (!skinned) break;
-      if (!NoBorder() && !MaximizedChild() && FForm->HandleAllocated()) {
-        HDC dc = GetWindowDC(FForm->Handle());
-        PaintFrameInto(dc);
-        ReleaseDC(FForm->Handle(), dc);
-      }
-      message.Result = 0;
-      return;
-    case WM_NCACTIVATE:
-      if (!skinned) break;
-      HandleActivation(message);
-      return;
-    case WM_SYSCOMMAND: {
-      const UINT command = static_cast<UINT>(message.WParam) & 0xFFF0;
-      if (message.WParam == SC_RESTORE && OnRestore) OnRestore(this);
-      if (command == SC_KEYMENU) {
-        message.Result = 0;
-        if (message.LParam == ' ') {
-          // Alt+Space: the system menu at its button, when it has one enabled.
-          bool handled = false;
-          TMessage key{WM_SYSKEYDOWN, VK_SPACE, 1 << 29, 0};
-          FormShortCut(key, handled);
-          return;
-        }
-        if (message.LParam != 0) {
-          // Alt with a letter: the bar's item with that accelerator.
-          HandleMenuBarAccel(static_cast<WORD>(std::toupper(static_cast<int>(message.LParam & 0xFF))));
-          return;
-        }
-        // The release of Alt after Alt+Space is no menu key of its own.
-        if (!FInMenuBarMode && FMenuEngine->Visible() && !MenuKeyPressedAlone()) return;
-        if (FInMenuBarMode) {
-          ExitMainMenu();
-          return;
-        }
-        if (FMenuEngine->Visible()) EndSkinMenu();
-        // The bar's own keyboard mode; never the system's menu loop.
-        if (FMainMenuBar) FMainMenuBar->EnterMenuMode();
-        return;
-      }
-      break;
-    }
-    case WM_TIMER:
-      if (message.WParam == kFadeTimer && (FFading || FFadeTarget > 0)) {
-        FadeInStep();
-        return;
-      }
-      break;
-    case WM_SIZING:
-      HandleSizing(message);
-      return;
-    case WM_MOVING:
-      if (skinned) {
-        auto* r = reinterpret_cast<RECT*>(message.LParam);
-        if (r && FSkinWindowState == swsMaximized && !IsMDIChild()) {
-          *r = FForm->BoundsRect();
-          if (HWND parent = GetParent(FForm->Handle()))
-            MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(r), 2);
-        } else if (r && Magnetic) {
-          int32_t left = r->left, top = r->top;
-          const int32_t w = r->right - r->left, h = r->bottom - r->top;
-          MagneticSnap(left, top, w, h);
-          *r = {left, top, left + w, top + h};
-        }
-      }
-      break;
-    case WM_ENTERSIZEMOVE:
-      if (skinned) {
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        FSnapCursor = {cursor.x, cursor.y};
-        ResetObjectStates();
-        FHoverTimer->SetEnabled(false);
-        FHotObject = FCapturedObject = -1;
-        FInSizeMove = true;
-        BOOL full = TRUE;
-        SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
-        FDragFullWindows = full != FALSE;
-      }
-      break;
-    case WM_EXITSIZEMOVE:
-      if (skinned) {
-        if (FInSizing && (FForm->Width() != FFrameWidth || FForm->Height() != FFrameHeight)) {
-          FFrameLeft = FForm->Left();
-          FFrameTop = FForm->Top();
-          FFrameWidth = FForm->Width();
-          FFrameHeight = FForm->Height();
-          UpdateFrameLayout(true);
-        }
-        FInSizing = FInSizeMove = false;
-        FHoverTimer->SetEnabled(false);
-        ResetObjectIndexes();
-        if (FHasSkin) FramePaint();
-      }
-      break;
-    case SKM_SKINCHANGING: {
-      auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
-      if (announcing && announcing == FSkinData) {
-        FPaintSuspended = true;
-        FHasSkin = false;
-        StopTimers();
-        ClearObjects();
-        // The objects went: no index may point at them and no capture stays with them.
-        if (FCapturedObject != -1 && FForm->HandleAllocated() && GetCapture() == FForm->Handle()) ReleaseCapture();
-        ResetObjectIndexes();
-      }
-      // Every control of that skin lets go of its pictures before they are freed, whatever skin
-      // the form itself has: the load tells them all to look up again afterwards.
-      if (announcing) PrepareControlsSkinChange(FForm, announcing);
-      if (announcing && announcing == FSkinData && OnBeforeChangeSkinData) OnBeforeChangeSkinData(this);
-      break;
-    }
-    case SKM_SKINLOADED: {
-      auto* announcing = reinterpret_cast<TskSkinData*>(message.WParam);
-      FPaintSuspended = false;
-      if (announcing && announcing == FSkinData) ChangeSkinData();
-      ApplyControlsSkinChange(FForm, announcing);
-      break;
-    }
-    case SKM_SKINCHANGED:
-      if (OnAfterChangeSkinData) OnAfterChangeSkinData(this);
-      break;
-    case SKM_MENUCLOSED:
-      EndSkinMenu();
-      break;
-    case SKM_MAXIMIZECHILD:
-      if (IsMDIChild() && FSkinWindowState == swsMaximized) {
-        TRect r;
-        GetMDIClientRect(r);
-        FForm->SetBounds(0, 0, WidthOfRect(r), HeightOfRect(r));
-      }
-      break;
-    case SKM_CHILDMAXIMIZED:
-      if (IsMDIForm()) {
-        FChildMaximized = true;
-        FramePaint();
-        // The child has no frame now: its window buttons live on the menu bar.
-        if (FMainMenuBar) FMainMenuBar->ShowChildButtons();
-      }
-      break;
-    case SKM_CHILDRESTORED:
-      if (IsMDIForm()) {
-        if (!FindMaximizedMDIChild()) FChildMaximized = false;
-        FramePaint();
-        if (FMainMenuBar) FMainMenuBar->HideChildButtons();
-      }
-      break;
-    case SKM_QUERYSKINFRAME:
-      message.Result = !skinned && IsWindowsVistaOrLater() ? 0x3234 : 0x3235;
-      return;
-    case SKM_ISSKINNED:
-      if (!skinned) break;
-      if (message.WParam && !NoBorder() && !MaximizedChild())
-        PaintFrameInto(reinterpret_cast<HDC>(message.WParam));
-      message.Result = 0x3233;
-      return;
-    case SKM_PAINTFRAME:
-      if (!skinned || message.LParam != 0x41A2) break;
-      if (message.WParam && !NoBorder() && !MaximizedChild())
-        PaintFrameInto(reinterpret_cast<HDC>(message.WParam));
-      message.Result = 0x41A2;
-      return;
-    default:
-      break;
-  }
-  CallFormProc(message);
-  AfterMessage(message);
-}
-
-void TskSkinForm::PaintFrameInto(HDC dc) {
-  if (!dc) return;
-  if (FHasSkin)
-    PaintSkinNC(dc);
-  else if (!FPaintSuspended)
-    PaintDefaultNC(dc);
-}
-
-void TskSkinForm::AfterMessage(TMessage& message) {
-  const bool skinned = FSkinFrame;
-  switch (message.Msg) {
-    case WM_LBUTTONUP:
-      ObjectsNCMouseUp(mbLeft, -1, -1);
-      return;
-    case WM_RBUTTONUP:
-      ObjectsNCMouseUp(mbRight, -1, -1);
-      return;
-    default:
-      break;
-  }
-  if (!skinned) return;
-  auto point = [&]() {
-    TPoint p = LParamPoint(message.LParam);
-    PointToWindow(p);
-    return p;
-  };
-  switch (message.Msg) {
-    case WM_NCMOUSEMOVE: {
-      TPoint p = point();
-      ObjectsNCMouseMove(p.x, p.y);
-      break;
-    }
-    case WM_NCLBUTTONDOWN: {
-      if (FInSizeMove) {
-        FInSizeMove = false;
-        break;
-      }
-      TPoint p = point();
-      TrackObjectUnderCursor(p.x, p.y, true);
-      ObjectsNCMouseDown(mbLeft, p.x, p.y);
-      if (message.WParam == HTCAPTION) FCapturedObject = -1;
-      break;
-    }
-    case WM_NCLBUTTONUP: {
-      TPoint p = point();
-      ObjectsNCMouseUp(mbLeft, p.x, p.y);
-      break;
-    }
-    case WM_NCLBUTTONDBLCLK: {
-      TPoint p = point();
-      TrackObjectUnderCursor(p.x, p.y, true);
-      ObjectsNCMouseDown(mbLeft, p.x, p.y);
-      ObjectsNCDblClick();
-      if (message.WParam == HTCAPTION) CaptionDoubleClick();
-      break;
-    }
-    case WM_NCRBUTTONDOWN: {
-      TPoint p = point();
-      TrackObjectUnderCursor(p.x, p.y, true);
-      ObjectsNCMouseDown(mbRight, p.x, p.y);
-      if (message.WParam == HTCAPTION) {
-        FCapturedObject = -1;
-        if (!DisableSystemMenu) {
-          POINT cursor{};
-          GetCursorPos(&cursor);
-          PopupSystemMenuAt(cursor.x, cursor.y);
-        }
-      }
-      break;
-    }
-    case WM_NCRBUTTONUP: {
-      TPoint p = point();
-      ObjectsNCMouseUp(mbRight, p.x, p.y);
-      break;
-    }
-    case WM_NCRBUTTONDBLCLK: {
-      TPoint p = point();
-      TrackObjectUnderCursor(p.x, p.y, true);
-      ObjectsNCMouseDown(mbRight, p.x, p.y);
-      if (message.WParam == HTCAPTION) FCapturedObject = -1;
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void TskSkinForm::CaptionDoubleClick() {
-  if (IsSizeable() && ShownMinimized())
-    SetWindowState(swsNormal);
-  else if (IsSizeable() && FSkinWindowState != swsMaximized && !FRolledUp &&
-           HasBorderIcon(TskBorderIcon::biMaximize))
-    SetWindowState(swsMaximized);
-  else if (IsSizeable() && FSkinWindowState == swsMaximized && !FRolledUpMaximized)
-    SetWindowState(swsNormal);
-  else
-    SetRollUpState(!FRolledUp);
-  FCapturedObject = -1;
-}
-
-void TskSkinForm::HandleSizing(TMessage& message) {
-  if (!(FInSizeMove && FDragFullWindows)) {
-    CallFormProc(message);
-    return;
-  }
-  FInSizing = true;
-  FBorderSizing = false;
-  FSnapLeft = FSnapTop = FSnapRight = FSnapBottom = false;
-  CallFormProc(message);
-  auto* r = reinterpret_cast<RECT*>(message.LParam);
-  if (!r) return;
-  FFrameWidth = r->right - r->left;
-  FFrameHeight = r->bottom - r->top;
-  if (!FSkinData || (FSkinFrame && FSkinData->SkinEmpty)) {
-    UpdateFormRegion(true);
-  } else if (FSkinFrame && FForm->Width() >= MinFormWidth() && FForm->Height() >= MinFormHeight() &&
-             (FFrameWidth != FForm->Width() || FFrameHeight != FForm->Height())) {
-    UpdateFrameLayout(true);
-  }
-}
-
-void TskSkinForm::HandleSize(TMessage& message) {
-  if (FInSizeMove && FDragFullWindows) {
-    if (!FLogoBitMap.Empty() && !IsMDIForm()) FForm->Repaint();
-    CallFormProc(message);
-    return;
-  }
-  if (!FBorderSizing) {
-    CallFormProc(message);
-    // The window's own rectangle: the control's bounds follow only at WM_WINDOWPOSCHANGED.
-    RECT r{};
-    GetWindowRect(FForm->Handle(), &r);
-    FFrameWidth = r.right - r.left;
-    FFrameHeight = r.bottom - r.top;
-  }
-  FSnapLeft = FSnapTop = FSnapRight = FSnapBottom = false;
-  if (!FHasSkin) {
-    if (FSkinFrame) {
-      UpdateFormRegion(true);
-      FramePaint();
-    }
-  } else if (FSkinFrame && FFrameWidth >= MinFormWidth() && FFrameHeight >= MinFormHeight()) {
-    UpdateFrameLayout(true);
-  }
-  if (FBorderSizing) CallFormProc(message);
-  if (FAlphaBlend && FAlphaBlendValue != 255 && LayeredWindowsAvailable()) {
-    FramePaint();
-    FForm->Repaint();
-  }
-  if (!FLogoBitMap.Empty() && !IsMDIForm()) FForm->Repaint();
-}
-
-void TskSkinForm::HandleWindowPosChanged(TMessage& message) {
-  auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
-  if (!pos) return;
-  FFrameLeft = pos->x;
-  FFrameTop = pos->y;
-  if (!FInSizing && FBorderSizing) {
-    FFrameWidth = pos->cx;
-    FFrameHeight = pos->cy;
-  }
-  FollowWithLayeredBorder(*pos);
-}
-
-void TskSkinForm::HandleShow(TMessage& message) {
-  const bool shown = message.WParam != 0;
-  const bool fade = LayeredWindowsAvailable() &&
-                    (FAlphaBlend || AlphaBlendAnimation || (FSkinData && FSkinData->AnimationForAllWindows));
-  if (shown) {
-    if (FFirstShow && PositionInMonitor == skpDefault) FFirstShow = false;
-    if (FFirstShow && FSkinWindowState == swsNormal) {
-      FFirstShow = false;
-      ApplyPositionInMonitor();
-    }
-    if (FSkinFrame && FSkinData && FSkinData->AnimationForAllWindows && FAlphaBlendValue == 0) FAlphaBlendValue = 255;
-    if (fade && FForm->HandleAllocated()) {
-      HWND h = FForm->Handle();
-      SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | WS_EX_LAYERED);
-      SetWindowAlpha(h, 0);
-      FFading = true;
-      FFadeAlpha = 0;
-      const bool animating = AlphaBlendAnimation || (FSkinData && FSkinData->AnimationForAllWindows);
-      FFadeTarget = animating && !FAlphaBlend ? 255 : FAlphaBlendValue;
-      SetTimer(h, kFadeTimer, 1, nullptr);
-    }
-    if (IsMDIForm()) InstallMDIClientHook();
-    if (FSkinFrame || IsMDIForm()) ForceRelayout();
-    if (FLayerBorder->HasFrame() && FSkinWindowState != swsMinimized && !FLayerBorder->BorderVisible) {
-      FLayerBorder->FrameActive = true;
-      if (fade) {
-        // The border fades in with the form, step for step.
-        FLayerBorder->SetAlphaLevel(0, false);
-        FLayerBorder->ShowForForm();
-      } else if (UseVistaLayeredShow()) {
-        FLayerBorder->ShowAnimated();
-      } else {
-        FLayerBorder->ShowForForm();
-      }
-    }
-  } else {
-    FLayerBorder->Hide();
-    if (FFading && FForm->HandleAllocated()) {
-      // A form hidden while it fades ends the fade where it stands.
-      KillTimer(FForm->Handle(), kFadeTimer);
-      FFading = false;
-      FFadeTarget = 0;
-    }
-  }
-}
-
-// Each tick of the fade timer is one step: the first sets the pace, the rest add Target div 15
-// (at least 1) until the target; a target of 255 leaves the window non-layered.
-void TskSkinForm::FadeInStep() {
-  if (!FForm->HandleAllocated()) return;
-  HWND h = FForm->Handle();
-  const bool animating = AlphaBlendAnimation || (FSkinData && FSkinData->AnimationForAllWindows);
-  if (!IsWindowVisible(h)) {
-    KillTimer(h, kFadeTimer);
-    FFading = false;
-    FFadeTarget = 0;
-    return;
-  }
-  if (FFadeAlpha == 0 && FFading && animating && FFadeTarget > 0 && FFadeAlpha < FFadeTarget) {
-    // The first tick of an animated fade: from here on one step per interval.
-    SetTimer(h, kFadeTimer, kFadeStepInterval, nullptr);
-  }
-  if (animating && FFadeAlpha < FFadeTarget) {
-    FFadeAlpha = std::min(FFadeAlpha + std::max(FFadeTarget / 15, 1), FFadeTarget);
-    SetWindowAlpha(h, static_cast<BYTE>(FFadeAlpha));
-    FLayerBorder->SetAlphaLevel(FFadeAlpha, true);
-    if (FFadeAlpha < FFadeTarget) return;
-  }
-  KillTimer(h, kFadeTimer);
-  FFading = false;
-  if (FFadeTarget == 255) {
-    const LONG ex = GetWindowLong(h, GWL_EXSTYLE);
-    if (ex & WS_EX_LAYERED) SetWindowLong(h, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
-    FLayerBorder->SetAlphaLevel(255, true);
-  } else {
-    SetWindowAlpha(h, FAlphaBlendValue);
-    FLayerBorder->SetAlphaLevel(FAlphaBlendValue, true);
-  }
-  FFadeTarget = 0;
-}
-
-void TskSkinForm::HandleActivation(TMessage& message) {
-  FBorderSizing = false;
-  if (FInSkinMenu) EndSkinMenu();
-  FFrameActive = message.WParam != 0;
-  if (!FFrameActive) TrackObjectUnderCursor(-1, -1, false);
-  if (!FFrameActive && ClientInActiveEffect && FForm->Visible())
-    ShowClientInActivePanel();
-  else if (FFrameActive)
-    HideClientInActivePanel();
-  FLayerBorder->SetActive(FFrameActive, true);
-  if (IsMDIChild()) {
-    CallFormProc(message);
-    FForm->Repaint();
-  } else {
-    message.Result = 1;
-  }
-  if (MaximizedChild() || NoBorder()) {
-    FormActiveChanged(false);
-  } else {
-    FramePaint();
-    FormActiveChanged(true);
-  }
-  // Tracking goes on where the cursor is now; the first tick stops it again when that is not
-  // over the frame.
-  if (FFrameActive && FForm->HandleAllocated()) FHoverTimer->SetEnabled(true);
-  if (MaximizedChild() && Application->MainForm()) Application->MainForm()->Perform(WM_NCPAINT, 0, 0);
 }
 
 // ---- the inactive client overlay ----
@@ -1150,12 +632,19 @@ void TskSkinForm::TrackObjectUnderCursor(int32_t x, int32_t y, bool canActivate)
   if (FHotObject >= static_cast<int32_t>(FObjects.size())) FHotObject = -1;
   if (FHotObject == FPreviousHotObject) return;
   if (FPreviousHotObject >= 0 && FPreviousHotObject < static_cast<int32_t>(FObjects.size())) {
-    auto& old = FObjects[static_cast<size_t>(FPreviousHotObject)];
-    if (old->Enabled && old->Visible) old->MouseLeave();
+    TskActiveSkinObject* old = FObjects[static_cast<size_t>(FPreviousHotObject)].get();
+    if (old->Enabled && old->Visible) {
+      old->MouseLeave();
+      if (ShowObjectHint && FSkinHint && !old->Hint.empty()) FSkinHint->HideHint();
+    }
   }
   if (FHotObject >= 0) {
-    auto& now = FObjects[static_cast<size_t>(FHotObject)];
-    if (now->Enabled && now->Visible) now->MouseEnter();
+    TskActiveSkinObject* now = FObjects[static_cast<size_t>(FHotObject)].get();
+    if (now->Enabled && now->Visible) {
+      // The enter sets the hint a caption button shows in its state (restore or not).
+      now->MouseEnter();
+      if (ShowObjectHint && FSkinHint && !now->Hint.empty()) FSkinHint->ScheduleHint(now->Hint);
+    }
   }
 }
 
@@ -1369,6 +858,8 @@ void TskSkinForm::MaximizeForm() {
     }
     FForm->SetBounds(r.left, r.top, WidthOfRect(r), HeightOfRect(r));
   }
+  // A maximized form is not sized by a grip.
+  if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetSizeGripVisible(false);
   if (OnMaximize) OnMaximize(this);
 }
 
@@ -1396,6 +887,7 @@ void TskSkinForm::RestoreForm() {
   if (IsMDIChild() && Application->MainForm() && Application->MainForm()->HandleAllocated())
     SendMessage(Application->MainForm()->Handle(), SKM_CHILDRESTORED, 0, 0);
   ClearRect(FRestoreBounds);
+  if (FStatusBar && FStatusBar->SizeGrip()) FStatusBar->SetSizeGripVisible(true);
   if (OnRestore) OnRestore(this);
 }
 
@@ -1416,9 +908,79 @@ void TskSkinForm::SetRollUpState(bool value) {
   if (OnChangeRollUpState) OnChangeRollUpState(this);
 }
 
+// The application goes to the tray through its tray icon: minimizing it with the icon's mark on
+// hides the main form and shows the icon. Without a tray icon nothing happens.
 void TskSkinForm::MinimizeToTray() {
-  // No tray icon is attached to any form of this program: minimizing to the tray minimizes.
-  SetWindowState(swsMinimized);
+  if (!FTrayIcon) return;
+  FTrayIcon->MinimizeToTray = true;
+  if (Application) Application->Minimize();
+  if (OnMinimizeToTray) OnMinimizeToTray(this);
+}
+
+void TskSkinForm::RestoreFromTray() {
+  if (!FTrayIcon) return;
+  FTrayIcon->MinimizeToTray = false;
+  FTrayIcon->RestoreMainForm();
+  if (Application) Application->Restore();
+  if (!AlwaysShowInTray) FTrayIcon->SetIconVisible(false);
+  if (OnRestoreFromTray) OnRestoreFromTray(this);
+}
+
+void TskSkinForm::SetTrayIcon(TskTrayIcon* value) {
+  SetReference(FTrayIcon, value);
+  if (!value) {
+    if (ComponentState().Contains(csDesigning) && !Loading())
+      FBorderIcons &= ~BorderIconBit(TskBorderIcon::biMinimizeToTray);
+    return;
+  }
+  if (!AlwaysShowInTray) value->SetIconVisible(false);
+  // A plain minimize stays a minimize: only MinimizeToTray sends the form to the tray.
+  value->MinimizeToTray = false;
+  if (value->ComponentState().Contains(csDesigning)) {
+    if (!Loading()) FBorderIcons |= BorderIconBit(TskBorderIcon::biMinimizeToTray);
+    return;
+  }
+  if (!value->PopupMenu()) {
+    value->SetPopupMenu(FTrayMenu);
+    if (!value->OnDblClick) value->OnDblClick = TNotifyEvent::Bind<&TskSkinForm::TrayIconDblClick>(this);
+  }
+}
+
+// Switches between the skinned frame and the window system's own, keeping a maximized form
+// maximized in the new frame.
+void TskSkinForm::ChangeSkinnableForm(bool value) {
+  FFrameActive = GetFormActive();
+  if ((IsMDIForm() && FForm->MDIChildCount() > 0) || ComponentState().Contains(csDesigning)) return;
+  const bool maximized = FSkinFrame ? FSkinWindowState == swsMaximized : FForm->WindowState() == wsMaximized;
+  if (maximized) {
+    if (!IsMDIForm()) FForm->Hide();
+    if (FSkinFrame)
+      SetWindowState(swsNormal);
+    else
+      FForm->SetWindowState(wsNormal);
+  }
+  FSkinFrame = value;
+  ChangeSkinData();
+  ApplyControlsSkinChange(FForm, nullptr);
+  FForm->WindowProc = TControl::TWndMethod::Bind<&TskSkinForm::SkinWindowProc>(this);
+  if (FForm->HandleAllocated()) {
+    // The frame's size changes with it: the client rectangle is asked again and the frame drawn.
+    SetWindowPos(FForm->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    FForm->Refresh();
+  }
+  if (IsMDIForm() && FForm->HandleAllocated()) {
+    FMDIClientHook.reset();
+    InstallMDIClientHook();
+    ForceRelayout();
+  }
+  if (maximized) {
+    if (FSkinFrame)
+      SetWindowState(swsMaximized);
+    else
+      FForm->SetWindowState(wsMaximized);
+    if (!IsMDIForm()) FForm->Show();
+  }
 }
 
 void TskSkinForm::GetMinimizedPlace(TPoint& p) {
@@ -1572,6 +1134,60 @@ void TskSkinForm::RemaximizeChildren() {
     TCustomForm* child = FForm->MDIChildren(i);
     if (child->HandleAllocated()) SendMessage(child->Handle(), SKM_MAXIMIZECHILD, 0, 0);
   }
+  ArrangeMinimizedChildren();
+}
+
+void TskSkinForm::ArrangeMinimizedChildren() {
+  if (!IsMDIForm()) return;
+  for (int32_t i = 0; i < FForm->MDIChildCount(); ++i) {
+    TskSkinForm* child = GetSkinForm(FForm->MDIChildren(i));
+    if (!child || child->FSkinWindowState != swsMinimized) continue;
+    TPoint p;
+    child->GetMinimizedPlace(p);
+    child->FForm->SetBounds(p.x, p.y, child->FForm->Width(), child->FForm->Height());
+  }
+}
+
+// ---- a child's side of the main form's bars ----
+
+namespace {
+TskSkinForm* MainSkinForm() { return Application ? GetSkinForm(Application->MainForm()) : nullptr; }
+}  // namespace
+
+void TskSkinForm::RefreshMainMenuBar() {
+  TskSkinForm* main = MainSkinForm();
+  TskSkinMainMenuBar* bar = main ? main->FMainMenuBar : nullptr;
+  if (!bar || !(bar->GetChildMainMenu() || bar->ChildButtonsShown)) return;
+  bar->RebuildItems();
+  bar->Invalidate();
+}
+
+void TskSkinForm::RefreshMDITabsBar() {
+  if (TskSkinForm* main = MainSkinForm(); main && main->FMDITabsBar) main->FMDITabsBar->MarkActiveTab();
+}
+
+void TskSkinForm::AddChildTab(TCustomForm* child) {
+  TskSkinForm* own = GetSkinForm(child);
+  bool accept = true;
+  if (own && own->OnAcceptToMDITabsBar) own->OnAcceptToMDITabsBar(accept);
+  TskSkinForm* main = MainSkinForm();
+  if (!accept || !main || !main->FMDITabsBar) return;
+  for (int32_t i = 0; i < main->FMDITabsBar->TabCount(); ++i)
+    if (main->FMDITabsBar->Tabs(i)->ChildForm == child) return;
+  main->FMDITabsBar->AddTab(child);
+}
+
+void TskSkinForm::RedrawChildTab(TCustomForm* child) {
+  TskSkinForm* main = MainSkinForm();
+  TskSkinMDITabsBar* bar = main ? main->FMDITabsBar : nullptr;
+  if (!bar || !bar->HandleAllocated()) return;
+  TWindowCanvas canvas(bar->Handle());
+  for (int32_t i = 0; i < bar->TabCount(); ++i)
+    if (bar->Tabs(i)->ChildForm == child) bar->Tabs(i)->Draw(canvas.Canvas());
+}
+
+void TskSkinForm::RemoveChildTab(TCustomForm* child) {
+  if (TskSkinForm* main = MainSkinForm(); main && main->FMDITabsBar) main->FMDITabsBar->RemoveTab(child);
 }
 
 void TskSkinForm::GetMDIClientRect(TRect& r) const {
@@ -1700,16 +1316,32 @@ TMenuItem* TskSkinForm::GetSystemMenuItems() {
   return FDefaultSystemMenu->Items();
 }
 
+// Restore, a line and Close. Made with the component, before any skin: the built-in captions.
+void TskSkinForm::BuildTrayMenu() {
+  TMenuItem* root = FTrayMenu->Items();
+  root->Add(
+      MakeCommandItem(this, "TRAY_SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText, &TskSkinForm::TrayMenuRestoreClick));
+  auto* line = new TMenuItem(this);
+  line->SetCaption("-");
+  root->Add(line);
+  TMenuItem* close =
+      MakeCommandItem(this, "TRAY_SKF_CLOSE", "MI_CLOSECAPTION", kCloseText, &TskSkinForm::TrayMenuCloseClick);
+  close->SetShortCut(TextToShortCut(IsMDIChild() ? "Ctrl+F4" : "Alt+F4"));
+  root->Add(close);
+}
+
+TskSkinForm* TskSkinForm::MenuHost() {
+  if (!IsMDIChild()) return this;
+  return Application && Application->MainForm() ? FindSkinFormComponent(Application->MainForm()) : nullptr;
+}
+
 void TskSkinForm::PopupSystemMenuAt(int32_t x, int32_t y) { PopupSystemMenuAtRect({x, y, x, y}); }
 
 void TskSkinForm::PopupSystemMenuAtRect(const TRect& r) {
   TMenuItem* items = GetSystemMenuItems();
   BeginSkinMenu();
-  TskSkinForm* host = this;
-  if (IsMDIChild()) {
-    host = Application && Application->MainForm() ? FindSkinFormComponent(Application->MainForm()) : nullptr;
-    if (!host) return;
-  }
+  TskSkinForm* host = MenuHost();
+  if (!host) return;
   TskSkinData* data = host->MenusSkinData() ? host->MenusSkinData() : host->SkinData();
   host->MenuEngine()->Popup(nullptr, data, false, items, r, 0);
 }
@@ -1784,7 +1416,9 @@ void TskSkinForm::BeginSkinMenu() {
 }
 
 void TskSkinForm::EndSkinMenu() {
+  if (FMenuGlowLayer->LayerVisible) FMenuGlowLayer->HideLayer();
   FInSkinMenu = false;
+  // The button that opened the menu comes up; an animated one plays its frames back.
   bool released = false;
   for (auto& o : FObjects)
     if (auto* b = dynamic_cast<TskSkinButtonObject*>(o.get()); b && b->MenuItem && b->Down) {
@@ -1792,14 +1426,22 @@ void TskSkinForm::EndSkinMenu() {
       released = true;
       break;
     }
-  if (!released)
-    for (auto& o : FObjects)
-      if (auto* b = dynamic_cast<TskSkinButtonObject*>(o.get()); b && b->Down) {
-        b->SetDown(false);
-        break;
-      }
+  for (auto& o : FObjects) {
+    auto* a = released ? nullptr : dynamic_cast<TskSkinAnimateObject*>(o.get());
+    if (!a || !a->MenuItem || !a->MenuOpen) continue;
+    a->Active = true;
+    a->FrameIndex = a->CountFrames;
+    a->Down = a->MenuOpen = a->Forward = false;
+    FAnimateTimer->SetEnabled(true);
+    break;
+  }
   UnhookAppMessages();
   if (OnSkinMenuClose) OnSkinMenuClose(this);
+  // A child's menus open through this form's engine: when it closes, theirs end too, or their
+  // hook would keep taking the application's keys.
+  for (int32_t i = 0; IsMDIForm() && i < FForm->MDIChildCount(); ++i)
+    if (TskSkinForm* child = GetSkinForm(FForm->MDIChildren(i)); child && child != this && child->FInSkinMenu)
+      child->EndSkinMenu();
   if (FInMenuBarMode) {
     FInMenuBarMode = false;
     if (FMainMenuBar) FMainMenuBar->ExitMenuMode();
@@ -1819,17 +1461,6 @@ void TskSkinForm::CloseMainMenuItem() {
   FInSkinMenu = false;
   if (FMainMenuBar) FMainMenuBar->ReleaseOpenItem();
   if (OnSkinMenuClose) OnSkinMenuClose(this);
-}
-
-void TskSkinForm::CloseMenusOnMessage(UINT msg) {
-  if (!IsMenuCloseMessage(msg)) return;
-  if (FInMenuBarMode && !FInSkinMenu) {
-    ExitMainMenu();
-  } else if (FMenuEngine->Visible()) {
-    FMenuEngine->CloseAll();
-  } else if (FInSkinMenu) {
-    EndSkinMenu();
-  }
 }
 
 // The hook is one link of a chain: while it is not in charge it hands every message on, and
@@ -1929,12 +1560,60 @@ void TskSkinForm::SysMenuRollUpClick(TObject*) { SetRollUpState(true); }
 void TskSkinForm::SysMenuTrayClick(TObject*) { MinimizeToTray(); }
 void TskSkinForm::SysMenuCloseClick(TObject*) { FForm->Close(); }
 
+// ---- quick buttons ---------------------------------------------------------------------------------------
+
+void TskQuickButtonItem::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TskQuickButtonItem*>(source);
+  if (!other) return TCollectionItem::Assign(source);
+  FImageIndex = other->FImageIndex;
+  Hint = other->Hint;
+  FEnabled = other->FEnabled;
+  FVisible = other->FVisible;
+  Changed(false);
+}
+
+void TskQuickButtonItem::SetImageIndex(int32_t value) {
+  FImageIndex = value;
+  Changed(false);
+}
+
+void TskQuickButtonItem::SetEnabled(bool value) {
+  FEnabled = value;
+  Changed(false);
+}
+
+void TskQuickButtonItem::SetVisible(bool value) {
+  FVisible = value;
+  Changed(false);
+}
+
+TskQuickButtonItems::TskQuickButtonItems(TskSkinForm* owner)
+    : TCollection(CollectionItemClass<TskQuickButtonItem>()), FOwner(owner) {}
+
+TPersistent* TskQuickButtonItems::GetOwner() const { return FOwner; }
+
+void TskQuickButtonItems::Update(TCollectionItem*) { FOwner->QuickButtonsChanged(); }
+
+const TPropertyTable& TskQuickButtonItem::StaticProperties() {
+  using C = TskQuickButtonItem;
+  static const TPropertyTable table = TPropertyTable(&TCollectionItem::StaticProperties())
+                                          .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+                                          .String<C>("Hint", &C::Hint, &C::Hint)
+                                          .Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true)
+                                          .Boolean<C>("Visible", &C::Visible, &C::SetVisible, true)
+                                          .Event<C>("OnClick", &C::OnClick);
+  return table;
+}
+
 // ---- form data ----------------------------------------------------------------------------------------------
 
 const TPropertyTable& TskSkinForm::StaticProperties() {
   using C = TskSkinForm;
   static const TPropertyTable table =
       TPropertyTable(&TComponent::StaticProperties())
+          .Object<C>("QuickButtons", [](C& c) { return &c.QuickButtons(); })
+          .Reference<C, TCustomImageList>("QuickImageList", &C::QuickImageList, &C::SetQuickImageList)
+          .Boolean<C>("QuickButtonsShowHint", &C::QuickButtonsShowHint, &C::QuickButtonsShowHint, false)
           .Boolean<C>("DisableSystemMenu", &C::DisableSystemMenu, &C::DisableSystemMenu, false)
           .Boolean<C>("AlwaysResize", &C::AlwaysResize, &C::AlwaysResize, false)
           .Enum<C>(
@@ -1942,11 +1621,13 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
               [](C& c, int v) { c.PositionInMonitor = static_cast<TskPositionInMonitor>(v); },
               {"skpDefault", "skpScreenCenter", "skpDesktopCenter"}, skpDefault)
           .Boolean<C>("UseFormCursorInNCArea", &C::UseFormCursorInNCArea, &C::UseFormCursorInNCArea, false)
+          .Reference<C, TskSkinStatusBar>("StatusBar", &C::StatusBar, &C::SetStatusBar)
           .Integer<C>("MaxMenuItemsInWindow", &C::MaxMenuItemsInWindow, &C::SetMaxMenuItemsInWindow, 0)
           .Integer<C>("ClientWidth", &C::ClientWidth, &C::ClientWidth, 0)
           .Integer<C>("ClientHeight", &C::ClientHeight, &C::ClientHeight, 0)
           .Boolean<C>("HideCaptionButtons", &C::HideCaptionButtons, &C::HideCaptionButtons, false)
           .Boolean<C>("LogoBitMapTransparent", &C::LogoBitMapTransparent, &C::LogoBitMapTransparent, false)
+          .Boolean<C>("AlwaysShowInTray", &C::AlwaysShowInTray, &C::AlwaysShowInTray, false)
           .Boolean<C>("AlwaysMinimizeToTray", &C::AlwaysMinimizeToTray, &C::AlwaysMinimizeToTray, false)
           .Boolean<C>("UseSkinFontInMenu", &C::UseSkinFontInMenu, &C::SetUseSkinFontInMenu, true)
           .Boolean<C>("ShowIcon", &C::ShowIcon, &C::SetShowIcon, false)
@@ -1968,8 +1649,10 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
           .Object<C>("DefInActiveCaptionFont", [](C& c) { return c.DefInActiveCaptionFont(); })
           .Integer<C>("DefMenuItemHeight", &C::DefMenuItemHeight, &C::SetDefMenuItemHeight, 20)
           .Object<C>("DefMenuItemFont", [](C& c) { return c.GetDefMenuItemFont(); })
+          .Reference<C, TskTrayIcon>("TrayIcon", &C::TrayIcon, &C::SetTrayIcon)
           .Boolean<C>("UseDefaultSysMenu", &C::UseDefaultSysMenu, &C::UseDefaultSysMenu, true)
           .Reference<C, TskSkinMainMenuBar>("MainMenuBar", &C::MainMenuBar, &C::SetMainMenuBar)
+          .Reference<C, TskSkinMDITabsBar>("MDITabsBar", &C::MDITabsBar, &C::SetMDITabsBar)
           .Reference<C, TPopupMenu>("SystemMenu", &C::SystemMenu, &C::SetSystemMenu)
           .Reference<C, TskSkinHint>("SkinHint", &C::SkinHint, &C::SetSkinHint)
           .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
@@ -1983,9 +1666,33 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
               "MagneticSize", [](const C& c) { return static_cast<int64_t>(c.MagneticSize); },
               [](C& c, int64_t v) { c.MagneticSize = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }, 5)
           .Set<C>("BorderIcons", &C::BorderIcons, &C::SetBorderIcons,
-                  {"biSystemMenu", "biMinimize", "biMaximize", "biRollUp", "biMinimizeToTray"},
-                  kDefaultSkinBorderIcons);
+                  {"biSystemMenu", "biMinimize", "biMaximize", "biRollUp", "biMinimizeToTray"}, kDefaultSkinBorderIcons)
+          .Event<C>("OnCaptionPaint", &C::OnCaptionPaint)
+          .Event<C>("OnChangeSkinData", &C::OnChangeSkinData)
+          .Event<C>("OnBeforeChangeSkinData", &C::OnBeforeChangeSkinData)
+          .Event<C>("OnAfterChangeSkinData", &C::OnAfterChangeSkinData)
+          .Event<C>("OnMouseUpEvent", &C::OnMouseUpEvent)
+          .Event<C>("OnMouseDownEvent", &C::OnMouseDownEvent)
+          .Event<C>("OnMouseMoveEvent", &C::OnMouseMoveEvent)
+          .Event<C>("OnMouseEnterEvent", &C::OnMouseEnterEvent)
+          .Event<C>("OnMouseLeaveEvent", &C::OnMouseLeaveEvent)
+          .Event<C>("OnPaintEvent", &C::OnPaintEvent)
+          .Event<C>("OnActivate", &C::OnActivate)
+          .Event<C>("OnDeActivate", &C::OnDeActivate)
+          .Event<C>("OnSkinMenuOpen", &C::OnSkinMenuOpen)
+          .Event<C>("OnSkinMenuClose", &C::OnSkinMenuClose)
+          .Event<C>("OnChangeRollUpState", &C::OnChangeRollUpState)
+          .Event<C>("OnMainMenuEnter", &C::OnMainMenuEnter)
+          .Event<C>("OnMainMenuExit", &C::OnMainMenuExit)
+          .Event<C>("OnMinimizeToTray", &C::OnMinimizeToTray)
+          .Event<C>("OnRestoreFromTray", &C::OnRestoreFromTray)
+          .Event<C>("OnActivateCustomObject", &C::OnActivateCustomObject)
+          .Event<C>("OnMinimize", &C::OnMinimize)
+          .Event<C>("OnRestore", &C::OnRestore)
+          .Event<C>("OnMaximize", &C::OnMaximize)
+          .Event<C>("OnShortCut", &C::OnShortCut)
+          .Event<C>("OnAcceptToMDITabsBar", &C::OnAcceptToMDITabsBar);
   return table;
 }
 
-void RegisterSkinFormClasses() { RegisterClasses<TskSkinForm>(); }
+void RegisterSkinFormClasses() { RegisterClasses<TskSkinForm, TskTrayIcon, TskSkinMDITabsBar>(); }

@@ -23,9 +23,15 @@ class TskClientInActivePanel;
 // blurred.
 enum TskClientInActiveEffect : uint8_t { skieSemiTransparent, skieBlur };
 class TskSkinMainMenuBar;
+class TskSkinMDITabsBar;
 class TskSkinMenu;
+class TskSkinPopupMenu;
 class TskSkinHint;
+class TskSkinStatusBar;
+class TskTrayIcon;
 class TskFormLayerBorder;
+class TskLayerManager;
+class TCustomImageList;
 class TTimer;
 
 // Window commands the frame offers; form data names them "biSystemMenu" ... "biMinimizeToTray".
@@ -46,6 +52,8 @@ using TskMouseMoveEvent = TEvent<void(const std::string& IDName, int32_t X, int3
 using TskMouseEnterLeaveEvent = TEvent<void(const std::string& IDName)>;
 using TskPaintEvent = TEvent<void(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect)>;
 using TskActivateCustomObjectEvent = TEvent<void(const std::string& IDName, bool& ObjectVisible)>;
+// An MDI child is about to get a tab on the main form's tab bar; Accept starts true.
+using TskOnAcceptToMDITabsBar = TEvent<void(bool& Accept)>;
 // A key message (WM_KEYDOWN or WM_SYSKEYDOWN) offered as a shortcut.
 using TskShortCutEvent = TShortCutEvent;
 
@@ -73,6 +81,8 @@ int32_t DefaultHitTest(const TPoint& p, int32_t width, int32_t height, int32_t c
                        bool sizeable, bool hotObject);
 
 // ---- frame objects ------------------------------------------------------------------------------
+
+class TskQuickButtonItem;
 
 // One object on the frame, made from one object description of the skin (or a default caption
 // button without one). The form owns the list and places the objects.
@@ -122,6 +132,14 @@ class TskActiveSkinObject : public TObject {
   void DrawPiece(TCanvas* canvas, TBitmap* source, const TRect& piece);
   // The window-command glyph object (button or animate) uses the menu glow layer while it has a menu.
   virtual bool UsesMenuGlow() const { return false; }
+  // The glow is shown only with a skin that asks for it where layered windows show.
+  bool GlowWanted() const;
+  TskLayerManager* GlowManager() const;
+  // ObjectRect on the screen.
+  TRect ScreenRect() const;
+  // Opens the menu of MenuItem below (or above) the object: a skinned popup menu by itself,
+  // any other through the form's menu engine.
+  void PopupMenuItem(TMenuItem* item, bool upward);
 };
 
 class TskUserObject : public TskActiveSkinObject {
@@ -221,6 +239,7 @@ class TskSkinCaptionObject : public TskActiveSkinObject {
   void Draw(TCanvas* canvas, bool drawAll) override;
   void MouseDown(int32_t x, int32_t y, TMouseButton button) override;
   void MouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void MouseMove(int32_t x, int32_t y) override;
   void MouseEnter() override;
   void MouseLeave() override;
   bool CanAnimate() const;
@@ -228,6 +247,14 @@ class TskSkinCaptionObject : public TskActiveSkinObject {
   TRect AnimationFrame(int32_t k) const;
   // The caption's text rectangle for the current ObjectRect.
   TRect TextRectNow() const;
+  // The form's quick buttons at the caption's left: laid out from ObjectRect's left, each image
+  // plus 4 wide and high, one image plus 8 apart (invisible ones take no room), hot and pressed
+  // ones on the skin's quick-button look.
+  void DrawQuickButtons(TCanvas* canvas);
+  // Window coordinates; -1, -1 leaves every button.
+  void TrackQuickButtons(int32_t x, int32_t y);
+
+  int32_t HotQuickButton = -1, PreviousHotQuickButton = -1;
 
   std::string FontName;
   TFontStyles FontStyle;
@@ -254,6 +281,54 @@ class TskSkinCaptionObject : public TskActiveSkinObject {
   void BuildBackground(TBitmap& bitmap, const TRect& piece, TBitmap* picture);
   void DrawCaptionText(TCanvas* canvas, int32_t dx, int32_t dy, bool activeLook);
   void DrawImage(TCanvas* canvas, bool active);
+  void DrawCaption(TCanvas* canvas);
+  void DrawQuickButton(TCanvas* canvas, TskQuickButtonItem* item);
+  void RepaintFrame();
+};
+
+// ---- quick buttons ---------------------------------------------------------------------------
+
+// One small image button of the caption (the form's QuickButtons): the caption object lays it
+// out, tracks it and fires its OnClick with itself as Sender.
+class TskQuickButtonItem : public TCollectionItem {
+ public:
+  CLASS_INFO(TskQuickButtonItem, TCollectionItem)
+  PUBLISHED_PROPERTIES()
+  explicit TskQuickButtonItem(TCollection* collection) : TCollectionItem(collection) {}
+  // Copies ImageIndex, Hint, Enabled and Visible of another quick button; OnClick stays.
+  void Assign(TPersistent* source) override;
+
+  int32_t ImageIndex() const { return FImageIndex; }
+  virtual void SetImageIndex(int32_t value);
+  bool Enabled() const { return FEnabled; }
+  virtual void SetEnabled(bool value);
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool value);
+  std::string Hint;
+  TNotifyEvent OnClick;
+
+  // Where the caption object last drew the button, in window coordinates, and its state.
+  TRect ItemRect{};
+  bool Hot = false, Pressed = false;
+
+ private:
+  int32_t FImageIndex = -1;
+  bool FEnabled = true, FVisible = true;
+};
+
+// Any change of a quick button repaints the frame of its form.
+class TskQuickButtonItems : public TCollection {
+ public:
+  CLASS_INFO(TskQuickButtonItems, TCollection)
+  explicit TskQuickButtonItems(TskSkinForm* owner);
+  TskQuickButtonItem* GetItem(int32_t index) const { return static_cast<TskQuickButtonItem*>(Items(index)); }
+
+ protected:
+  TPersistent* GetOwner() const override;
+  void Update(TCollectionItem* item) override;
+
+ private:
+  TskSkinForm* FOwner;
 };
 
 // ---- the component ---------------------------------------------------------------------------
@@ -303,6 +378,22 @@ class TskSkinForm : public TComponent {
   TPopupMenu* SystemMenu() const { return FSystemMenu; }
   void SetSystemMenu(TPopupMenu* value);
   TBitmap* LogoBitMap() { return &FLogoBitMap; }
+  TskQuickButtonItems& QuickButtons() { return FQuickButtons; }
+  void SetQuickButtons(TskQuickButtonItems& value) { FQuickButtons.Assign(&value); }
+  TCustomImageList* QuickImageList() const { return FQuickImageList; }
+  void SetQuickImageList(TCustomImageList* value);
+  // Quick buttons show when there are some and an image list to draw them.
+  bool QuickButtonsInUse() const;
+  // The status bar whose size grip hides while the form is maximized.
+  TskSkinStatusBar* StatusBar() const { return FStatusBar; }
+  void SetStatusBar(TskSkinStatusBar* value);
+  // The tray icon the form minimizes to. Setting one gives it the tray menu and the restore on
+  // a double click where it has none of its own, and hides it unless AlwaysShowInTray.
+  TskTrayIcon* TrayIcon() const { return FTrayIcon; }
+  void SetTrayIcon(TskTrayIcon* value);
+  // The tab bar of an MDI frame form: one tab per shown child that carries a skin form.
+  TskSkinMDITabsBar* MDITabsBar() const { return FMDITabsBar; }
+  void SetMDITabsBar(TskSkinMDITabsBar* value);
 
   bool DisableSystemMenu = false;
   bool AlwaysResize = false;
@@ -312,6 +403,8 @@ class TskSkinForm : public TComponent {
   bool HideCaptionButtons = false;
   bool LogoBitMapTransparent = false;
   bool AlwaysMinimizeToTray = false;
+  bool AlwaysShowInTray = false;
+  bool QuickButtonsShowHint = false;
   bool MaximizeOnFullScreen = false;
   bool AlphaBlendAnimation = false;
   bool ShowObjectHint = false;
@@ -338,8 +431,10 @@ class TskSkinForm : public TComponent {
   TskPaintEvent OnPaintEvent;
   TNotifyEvent OnActivate, OnDeActivate, OnSkinMenuOpen, OnSkinMenuClose, OnChangeRollUpState;
   TNotifyEvent OnMinimize, OnRestore, OnMaximize;
+  TNotifyEvent OnMinimizeToTray, OnRestoreFromTray;
   TskActivateCustomObjectEvent OnActivateCustomObject;
   TskShortCutEvent OnShortCut;
+  TskOnAcceptToMDITabsBar OnAcceptToMDITabsBar;
 
   // ---- what other parts call
   TCustomForm* HostForm() const { return FForm; }
@@ -393,6 +488,17 @@ class TskSkinForm : public TComponent {
   bool BorderSizing() const { return FBorderSizing; }
   TRect RestoreBounds() const { return FRestoreBounds; }
   void MinimizeToTray();
+  void RestoreFromTray();
+  // The tray menu: Restore, a line, Close.
+  TskSkinPopupMenu* TrayMenu() const { return FTrayMenu; }
+  // Glow of the hovered frame object, and of the object whose menu is open.
+  TskLayerManager* GlowLayer() const { return FGlowLayer; }
+  TskLayerManager* MenuGlowLayer() const { return FMenuGlowLayer; }
+  // Switches the form between the skinned frame and the window system's own at run time.
+  void ChangeSkinnableForm(bool value);
+  // An MDI frame form's minimized children take their places in rows from the client's bottom.
+  void ArrangeMinimizedChildren();
+  bool EffectsSuspended() const { return FEffectsSuspended; }
   TMenuItem* GetSystemMenuItems();
   void PopupSystemMenuAt(int32_t x, int32_t y);
   void PopupSystemMenuAtRect(const TRect& r);
@@ -403,6 +509,8 @@ class TskSkinForm : public TComponent {
   void SetInSkinMenu(bool value) { FInSkinMenu = value; }
   // The engine through which every skinned menu of this form opens, with the form's settings.
   TskSkinMenu* MenuEngine();
+  // The skin form whose menu engine shows this form's menus: an MDI child's are the main form's.
+  TskSkinForm* MenuHost();
   bool InMenuBarMode() const { return FInMenuBarMode; }
   void SetInMenuBarMode(bool value) { FInMenuBarMode = value; }
   void ExitMainMenu();
@@ -433,6 +541,12 @@ class TskSkinForm : public TComponent {
   // A maximized child of this frame form takes the client's new size.
   void RemaximizeChildren();
   void GetMDIClientRect(TRect& r) const;
+  // A child's side of the main form's menu bar and tab bar.
+  void RefreshMainMenuBar();
+  void RefreshMDITabsBar();
+  void AddChildTab(TCustomForm* child);
+  void RedrawChildTab(TCustomForm* child);
+  void RemoveChildTab(TCustomForm* child);
 
   // ---- the frame (window coordinates)
   const TskFrameGeometry& Frame() const { return FFrame; }
@@ -489,6 +603,7 @@ class TskSkinForm : public TComponent {
   void Loaded() override;
 
  private:
+  friend class TskQuickButtonItems;
   bool IsMDIChild() const;
   bool IsMDIForm() const;
   bool NoBorder() const;
@@ -503,15 +618,43 @@ class TskSkinForm : public TComponent {
     const auto proc = FSavedWindowProc;
     proc(message);
   }
+  // The window procedure's handlers, one per message or group of messages; each runs the form's
+  // own procedure where the message goes on to it.
+  void PassOn(TMessage& message);
+  void HandleDestroy(TMessage& message);
   void HandleSize(TMessage& message);
   void HandleSizing(TMessage& message);
+  void HandleActivate(TMessage& message);
+  void HandleSetText(TMessage& message);
+  void HandleEraseBackground(TMessage& message);
   void HandleShow(TMessage& message);
+  void HandleSetCursor(TMessage& message);
+  void HandleMouseActivate(TMessage& message);
+  void HandleMinMaxInfo(TMessage& message);
+  void HandleWindowPosChanging(TMessage& message);
+  void HandleWindowPosChanged(TMessage& message);
+  void HandleDisplayChange(TMessage& message);
+  void HandleNCCalcSize(TMessage& message);
+  void HandleNCHitTest(TMessage& message);
+  void HandleNCPaint(TMessage& message);
   void HandleActivation(TMessage& message);
+  void HandleSyncPaint(TMessage& message);
+  void HandleSysCommand(TMessage& message);
+  void HandleKeyMenu(TMessage& message);
+  void HandleTimer(TMessage& message);
+  void HandleMoving(TMessage& message);
+  void HandleEnterSizeMove(TMessage& message);
+  void HandleExitSizeMove(TMessage& message);
+  void HandleSkinMessage(TMessage& message);
+  void HandleMenuClosed(TMessage& message);
+  void HandleChildMessage(TMessage& message);
+  void HandleRestoreFromTray(TMessage& message);
+  void HandleLayeredBordersChanged(TMessage& message);
+  void HandleEffectsMessage(TMessage& message);
+  void HandleFrameQuery(TMessage& message);
+  void AfterMessage(TMessage& message);
   void ApplyLayeredBorder();
   void FollowWithLayeredBorder(const WINDOWPOS& pos);
-  void HandleWindowPosChanged(TMessage& message);
-  void HandleNCCalcSize(TMessage& message);
-  void AfterMessage(TMessage& message);
   void CaptionDoubleClick();
   void ObjectsNCMouseMove(int32_t x, int32_t y);
   void ObjectsNCMouseDown(TMouseButton button, int32_t x, int32_t y);
@@ -531,6 +674,12 @@ class TskSkinForm : public TComponent {
   void SysMenuRollUpClick(TObject*);
   void SysMenuTrayClick(TObject*);
   void SysMenuCloseClick(TObject*);
+  void BuildTrayMenu();
+  void TrayMenuRestoreClick(TObject*) { RestoreFromTray(); }
+  void TrayMenuCloseClick(TObject*) { FForm->Close(); }
+  void TrayIconDblClick(TObject*) { RestoreFromTray(); }
+  void CancelChildDropDowns();
+  void QuickButtonsChanged();
   std::string SkinText(const char* key, const std::string& builtIn) const;
   void StopTimers();
   void ResetObjectIndexes();
@@ -548,6 +697,15 @@ class TskSkinForm : public TComponent {
   TskSkinMainMenuBar* FMainMenuBar = nullptr;
   TPopupMenu* FSystemMenu = nullptr;
   TskSkinHint* FSkinHint = nullptr;
+  TskQuickButtonItems FQuickButtons{this};
+  TCustomImageList* FQuickImageList = nullptr;
+  TskSkinStatusBar* FStatusBar = nullptr;
+  TskTrayIcon* FTrayIcon = nullptr;
+  TskSkinMDITabsBar* FMDITabsBar = nullptr;
+  TskLayerManager* FGlowLayer = nullptr;
+  TskLayerManager* FMenuGlowLayer = nullptr;
+  TskSkinPopupMenu* FTrayMenu = nullptr;
+  bool FEffectsSuspended = false;
   bool FUseSkinFontInMenu = true;
   TFont FDefMenuItemFont;
   int32_t FDefMenuItemHeight = 20;
@@ -578,6 +736,11 @@ class TskSkinForm : public TComponent {
   TskFormLayerBorder* FLayerBorder = nullptr;
   void AppMessageHook(MSG& msg, bool& handled);
   void CloseMenusOnMessage(UINT msg);
+  // Closes what of its menus is open, and what its active MDI child holds open.
+  void CloseOwnMenus();
+  // The timer of the fade-in on the form's window, and the step of its ticks: more than 5 ms apart.
+  static constexpr UINT_PTR kFadeTimer = 1;
+  static constexpr UINT kFadeStepInterval = 6;
   bool FFading = false;
   int32_t FFadeAlpha = 0, FFadeTarget = 0;
   TskSkinWindowState FSkinWindowState = swsNormal;
@@ -612,5 +775,8 @@ class TskSkinForm : public TComponent {
 
 // The first TskSkinForm among the form's components, or nullptr.
 TskSkinForm* GetSkinForm(const TComponent* form);
+// The skin form of the main form's first maximized MDI child, and of its active MDI child.
+TskSkinForm* GetMaximizedChildSkinForm();
+TskSkinForm* GetActiveChildSkinForm();
 inline TskSkinForm* FindSkinForm(const TComponent* form) { return GetSkinForm(form); }
 void RegisterSkinFormClasses();

@@ -502,10 +502,15 @@ bool TskSkinForm::PointInFrameMask(const TPoint& p) {
   return StripPixelBlack(FMaskBottom, p.x, p.y - m.bottom);
 }
 
+// The strip of quick buttons at the caption's left is no caption: a press there reaches the
+// caption object instead of moving the window.
 bool TskSkinForm::PointOnCaption(const TPoint& p) const {
-  for (auto& o : FObjects)
-    if (auto* c = dynamic_cast<TskSkinCaptionObject*>(o.get()))
-      if (RectContainsPoint(c->ObjectRect, p)) return true;
+  for (auto& o : FObjects) {
+    auto* c = dynamic_cast<TskSkinCaptionObject*>(o.get());
+    if (!c || !RectContainsPoint(c->ObjectRect, p)) continue;
+    if (!QuickButtonsInUse()) return true;
+    return p.x >= c->ObjectRect.left + FQuickButtons.Count() * (FQuickImageList->Width() + 8);
+  }
   return false;
 }
 
@@ -566,6 +571,7 @@ void TskSkinForm::PointToWindow(TPoint& p) const {
 }
 
 void TskSkinForm::HandleNCCalcSize(TMessage& message) {
+  if (!FSkinFrame) return PassOn(message);
   auto* r = reinterpret_cast<RECT*>(message.LParam);
   message.Result = 0;
   if (!r || NoBorder() || MaximizedChild()) return;

@@ -6,7 +6,10 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinForm.h"
+#include "skin/skSkinHint.h"
+#include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
@@ -157,23 +160,54 @@ void TskActiveSkinObject::Draw(TCanvas* canvas, bool drawAll) {
   DrawPiece(canvas, SkinRectInAPicture ? ActivePicture : Picture, SkinRect);
 }
 
+bool TskActiveSkinObject::GlowWanted() const {
+  return SkinReady() && GlowLayerPictureIndex != -1 && LayeredWindowsAvailable() &&
+         SkinData->ShowCaptionButtonGlowFrames;
+}
+
+TskLayerManager* TskActiveSkinObject::GlowManager() const {
+  return UsesMenuGlow() ? OwnerForm->MenuGlowLayer() : OwnerForm->GlowLayer();
+}
+
+TRect TskActiveSkinObject::ScreenRect() const {
+  TPoint origin{};
+  OwnerForm->PointToWindow(origin);  // screen (0,0) in window coordinates
+  return {ObjectRect.left - origin.x, ObjectRect.top - origin.y, ObjectRect.right - origin.x,
+          ObjectRect.bottom - origin.y};
+}
+
 void TskActiveSkinObject::ShowGlowLayer() {
-  if (!SkinReady() || GlowLayerPictureIndex == -1 || !LayeredWindowsAvailable() ||
-      !SkinData->ShowCaptionButtonGlowFrames)
-    return;
+  if (!GlowWanted()) return;
   // Both indexes are range-tested: a bad one means no glow, never an index error.
   TBitmap* picture = PictureAt(SkinData, GlowLayerPictureIndex);
   TBitmap* mask = PictureAt(SkinData, GlowLayerMaskPictureIndex);
   if (!picture || !mask) return;
-  TPoint origin{};
-  OwnerForm->PointToWindow(origin);  // screen (0,0) in window coordinates
-  const int32_t x = ObjectRect.left - origin.x - GlowLayerOffsetX, y = ObjectRect.top - origin.y - GlowLayerOffsetY;
-  (void)x;
-  (void)y;
-  // The glow layers belong to the layered effects the form offers with a compositor only.
+  const TRect r = ScreenRect();
+  GlowManager()->ShowLayer(r.left - GlowLayerOffsetX, r.top - GlowLayerOffsetY, picture, mask,
+                           GlowLayerAlphaBlendValue);
 }
 
-void TskActiveSkinObject::HideGlowLayer() {}
+void TskActiveSkinObject::HideGlowLayer() {
+  if (GlowWanted()) GlowManager()->HideLayer();
+}
+
+void TskActiveSkinObject::PopupMenuItem(TMenuItem* item, bool upward) {
+  for (TskLayerManager* layer : {OwnerForm->GlowLayer(), OwnerForm->MenuGlowLayer()})
+    if (layer->LayerVisible) layer->HideLayer();
+  // The glow stays while the menu is open, in the menu's layer.
+  if (Hovered) ShowGlowLayer();
+  const TRect r = ScreenRect();
+  if (auto* popup = dynamic_cast<TskSkinPopupMenu*>(item->GetParentMenu())) {
+    popup->PopupAtRect(r, upward);
+    return;
+  }
+  OwnerForm->BeginSkinMenu();
+  TskSkinForm* host = OwnerForm->MenuHost();
+  if (!host) return;
+  TskSkinData* data = host->MenusSkinData() ? host->MenusSkinData() : host->SkinData();
+  if (auto* main = dynamic_cast<TskSkinMainMenu*>(item->GetParentMenu())) data = main->SkinData();
+  host->MenuEngine()->Popup(nullptr, data, upward, item, r, 0);
+}
 
 void TskActiveSkinObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
   OwnerForm->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
@@ -245,30 +279,28 @@ void TskSkinButtonObject::MouseEnter() {
   if (Down && !RectIsEmpty(DownRect)) {
     if (CanMorph()) MorphFactor = 1;
     OwnerForm->RedrawObject(this);
-  } else if (!RectIsEmpty(ActiveSkinRect)) {
-    ReDraw();
+  } else {
+    if (!RectIsEmpty(ActiveSkinRect)) ReDraw();
+    if (MenuItem) ShowGlowLayer();
   }
   OwnerForm->DoMouseEnterEvent(IDName);
-  ShowGlowLayer();
+  if (!MenuItem) ShowGlowLayer();
 }
 
 void TskSkinButtonObject::MouseLeave() {
   Hovered = Active = false;
+  // A button whose menu is open stays down with its glow until the menu closes.
   if (!(MenuItem && Down)) {
+    if (MenuItem) HideGlowLayer();
     OwnerForm->RedrawObject(this);
     ReDraw();
   }
   OwnerForm->DoMouseLeaveEvent(IDName);
-  HideGlowLayer();
+  if (!MenuItem) HideGlowLayer();
 }
 
 void TskSkinButtonObject::OpenMenu() {
-  if (!MenuItem || MenuItem->Count() == 0) return;
-  TPoint origin{};
-  OwnerForm->PointToWindow(origin);
-  const TRect r{ObjectRect.left - origin.x, ObjectRect.top - origin.y, ObjectRect.right - origin.x,
-                ObjectRect.bottom - origin.y};
-  OwnerForm->PopupSystemMenuAtRect(r);
+  if (MenuItem && MenuItem->Count() > 0) PopupMenuItem(MenuItem, OpenUpward);
 }
 
 // ---- standard button -----------------------------------------------------------------------------------
@@ -400,7 +432,9 @@ void TskSkinStdButtonObject::DblClick() {
 void TskSkinStdButtonObject::MouseDown(int32_t, int32_t, TMouseButton button) {
   if (!Enabled || button != mbLeft || Down) return;
   SetDown(true);
-  if (Command == cmSysMenu) OwnerForm->ShowSystemMenuAtButton();
+  if (Command != cmSysMenu) return;
+  MenuItem = OwnerForm->GetSystemMenuItems();
+  OpenMenu();
 }
 
 void TskSkinStdButtonObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
@@ -556,21 +590,22 @@ void TskSkinAnimateObject::DblClick() {
 }
 
 void TskSkinAnimateObject::ExecuteCommand() {
-  if (Command == cmSysMenu)
-    OwnerForm->ShowSystemMenuAtButton();
-  else if (Command == cmDefault && MenuItem)
+  if (Command == cmSysMenu) {
+    MenuItem = OwnerForm->GetSystemMenuItems();
     OpenMenu();
-  else
+  } else if (Command == cmDefault) {
+    if (MenuItem) OpenMenu();
+  } else {
     RunWindowCommand(OwnerForm, Command);
+  }
 }
 
+// The object rests on its last frame (or down piece) while its menu is open; the form plays it
+// back when the menu closes.
 void TskSkinAnimateObject::OpenMenu() {
   if (!MenuItem || MenuItem->Count() == 0) return;
   MenuOpen = true;
-  TPoint origin{};
-  OwnerForm->PointToWindow(origin);
-  OwnerForm->PopupSystemMenuAtRect({ObjectRect.left - origin.x, ObjectRect.top - origin.y,
-                                    ObjectRect.right - origin.x, ObjectRect.bottom - origin.y});
+  PopupMenuItem(MenuItem, OpenUpward);
 }
 
 // ---- caption --------------------------------------------------------------------------------------------
@@ -630,7 +665,12 @@ TRect TskSkinCaptionObject::AnimationFrame(int32_t k) const {
 
 TRect TskSkinCaptionObject::TextRectNow() const {
   TRect tr = TextRect;
-  if (!RectIsEmpty(TextRect)) tr.right = WidthOfRect(ObjectRect) + TextRect.right - WidthOfRect(SkinRect);
+  if (!RectIsEmpty(TextRect)) {
+    // Every quick button takes its room, shown or not.
+    if (OwnerForm->QuickButtonsInUse())
+      tr.left += OwnerForm->QuickButtons().Count() * (OwnerForm->QuickImageList()->Width() + 8);
+    tr.right = WidthOfRect(ObjectRect) + TextRect.right - WidthOfRect(SkinRect);
+  }
   if (!RectIsEmpty(FrameRect)) {
     tr.top += FrameTextRect.top;
     tr.left += FrameTextRect.left;
@@ -672,8 +712,10 @@ void TskSkinCaptionObject::DrawCaptionText(TCanvas* canvas, int32_t dx, int32_t 
   FitTextToWidth(canvas, text, WidthOfRect(tr));
   const int32_t w = canvas->TextWidth(text), h = canvas->TextHeight(text);
   int32_t y = tr.top + HeightOfRect(tr) / 2 - h / 2;
-  int32_t x = Alignment == taLeftJustify    ? tr.left
-              : Alignment == taRightJustify ? tr.right - w
+  // Beside quick buttons the text is always centred.
+  const TAlignment alignment = OwnerForm->QuickButtonsInUse() ? taCenter : Alignment;
+  int32_t x = alignment == taLeftJustify    ? tr.left
+              : alignment == taRightJustify ? tr.right - w
                                             : tr.left + WidthOfRect(tr) / 2 - w / 2;
   x += dx;
   y += dy;
@@ -737,6 +779,12 @@ void TskSkinCaptionObject::DrawImage(TCanvas* canvas, bool active) {
 
 void TskSkinCaptionObject::Draw(TCanvas* canvas, bool) {
   if (!SkinReady()) return;
+  DrawCaption(canvas);
+  // Over the caption's image, which would cover them.
+  if (OwnerForm->QuickButtonsInUse()) DrawQuickButtons(canvas);
+}
+
+void TskSkinCaptionObject::DrawCaption(TCanvas* canvas) {
   SetCaptionFont(canvas, Active ? ActiveFontColor : FontColor);
   if (CanAnimate() && FrameIndex >= 1 && FrameIndex <= FrameCount) {
     TBitmap image;
@@ -773,12 +821,112 @@ void TskSkinCaptionObject::Draw(TCanvas* canvas, bool) {
   DrawImage(canvas, Active);
 }
 
-void TskSkinCaptionObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
-  OwnerForm->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
+// ---- the caption's quick buttons ----
+
+void TskSkinCaptionObject::RepaintFrame() {
+  if (OwnerForm->HostForm()->HandleAllocated()) SendMessage(OwnerForm->HostForm()->Handle(), WM_NCPAINT, 0, 0);
 }
 
+void TskSkinCaptionObject::DrawQuickButtons(TCanvas* canvas) {
+  TCustomImageList* images = OwnerForm->QuickImageList();
+  if (!images) return;
+  const int32_t iw = images->Width(), ih = images->Height();
+  const int32_t top = ObjectRect.top + HeightOfRect(ObjectRect) / 2 - ih / 2 - 2;
+  int32_t left = ObjectRect.left;
+  TskQuickButtonItems& items = OwnerForm->QuickButtons();
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    TskQuickButtonItem* item = items.GetItem(i);
+    if (!item->Visible()) continue;
+    item->ItemRect = {left, top, left + iw + 4, top + ih + 4};
+    DrawQuickButton(canvas, item);
+    left += iw + 8;
+  }
+}
+
+// A hot button stands on the skin's quick-button look (pressed: its down piece), stretched around
+// the look's client rectangle; the image lies centred on it, greyed while disabled.
+void TskSkinCaptionObject::DrawQuickButton(TCanvas* canvas, TskQuickButtonItem* item) {
+  const TRect& r = item->ItemRect;
+  const int32_t w = WidthOfRect(r), h = HeightOfRect(r);
+  TskDataSkinButtonControl* d = SkinButtonDescription(SkinData, "officequickbutton");
+  if (!d) d = SkinButtonDescription(SkinData, "resizetoolbutton");
+  TBitmap* picture = d ? SkinPictureOf(SkinData, d) : nullptr;
+  if (item->Hot && picture) {
+    const TRect& piece = item->Pressed ? d->DownSkinRect : d->ActiveSkinRect;
+    if (!RectIsEmpty(piece)) {
+      TBitmap look;
+      look.SetPixelFormat(pf24bit);
+      look.SetSize(w, h);
+      CreateStretchImage(look, *picture, piece, d->ClientRect, true);
+      canvas->Draw(r.left, r.top, &look);
+    }
+  }
+  // A button without an image of the list (ImageIndex -1 to begin with) shows its look alone.
+  TCustomImageList* images = OwnerForm->QuickImageList();
+  if (item->ImageIndex() < 0 || item->ImageIndex() >= images->Count()) return;
+  images->Draw(canvas, r.left + w / 2 - images->Width() / 2, r.top + h / 2 - images->Height() / 2, item->ImageIndex(),
+               item->Enabled());
+}
+
+void TskSkinCaptionObject::TrackQuickButtons(int32_t x, int32_t y) {
+  TskQuickButtonItems& items = OwnerForm->QuickButtons();
+  if (items.Count() == 0) return;
+  PreviousHotQuickButton = HotQuickButton;
+  HotQuickButton = -1;
+  for (int32_t i = 0; i < items.Count() && HotQuickButton == -1; ++i) {
+    const TskQuickButtonItem* item = items.GetItem(i);
+    if (item->Enabled() && item->Visible() && PtInRect(&item->ItemRect, {x, y})) HotQuickButton = i;
+  }
+  bool changed = false;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    TskQuickButtonItem* item = items.GetItem(i);
+    changed = changed || item->Hot != (i == HotQuickButton);
+    item->Hot = i == HotQuickButton;
+  }
+  if (HotQuickButton != PreviousHotQuickButton || changed) RepaintFrame();
+  TskSkinHint* hint = OwnerForm->SkinHint();
+  if (!hint || !OwnerForm->QuickButtonsShowHint) return;
+  if (HotQuickButton != PreviousHotQuickButton && HotQuickButton != -1 && !items.GetItem(HotQuickButton)->Hint.empty())
+    hint->ScheduleHint(items.GetItem(HotQuickButton)->Hint);
+  else if (changed && HotQuickButton == -1)
+    hint->HideHint();
+}
+
+void TskSkinCaptionObject::MouseMove(int32_t x, int32_t y) {
+  TskActiveSkinObject::MouseMove(x, y);
+  if (OwnerForm->QuickButtonsInUse()) TrackQuickButtons(x, y);
+}
+
+void TskSkinCaptionObject::MouseDown(int32_t x, int32_t y, TMouseButton button) {
+  OwnerForm->DoMouseDownEvent(IDName, x, y, ObjectRect, button);
+  if (!OwnerForm->QuickButtonsInUse()) return;
+  TrackQuickButtons(x, y);
+  if (HotQuickButton != -1) {
+    TskQuickButtonItems& items = OwnerForm->QuickButtons();
+    for (int32_t i = 0; i < items.Count(); ++i) {
+      items.GetItem(i)->Pressed = i == HotQuickButton;
+      items.GetItem(i)->Hot = i == HotQuickButton;
+    }
+    RepaintFrame();
+  }
+  if (OwnerForm->QuickButtonsShowHint && OwnerForm->SkinHint()) OwnerForm->SkinHint()->HideHint();
+}
+
+// A click is a press and a release on the same button; a release anywhere lets every button up.
 void TskSkinCaptionObject::MouseUp(int32_t x, int32_t y, TMouseButton button) {
   OwnerForm->DoMouseUpEvent(IDName, x, y, ObjectRect, button);
+  if (!OwnerForm->QuickButtonsInUse()) return;
+  TrackQuickButtons(x, y);
+  TskQuickButtonItems& items = OwnerForm->QuickButtons();
+  TskQuickButtonItem* clicked =
+      HotQuickButton != -1 && items.GetItem(HotQuickButton)->Pressed ? items.GetItem(HotQuickButton) : nullptr;
+  bool released = false;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    released = released || items.GetItem(i)->Pressed;
+    items.GetItem(i)->Pressed = false;
+  }
+  if (released) RepaintFrame();
+  if (clicked && clicked->OnClick) clicked->OnClick(this);
 }
 
 void TskSkinCaptionObject::MouseEnter() {
@@ -789,4 +937,6 @@ void TskSkinCaptionObject::MouseEnter() {
 void TskSkinCaptionObject::MouseLeave() {
   Hovered = false;
   OwnerForm->DoMouseLeaveEvent(IDName);
+  HotQuickButton = PreviousHotQuickButton = -1;
+  TrackQuickButtons(-1, -1);
 }

@@ -130,6 +130,12 @@ void TskSkinMDITabsBar::Notification(TComponent* component, TOperation operation
   if (component == FSkinForm) FSkinForm = nullptr;
   if (component == FAllTabsButton) FAllTabsButton = nullptr;
   if (component == FHiddenTabsButton) FHiddenTabsButton = nullptr;
+  // A child freed while it still has a tab takes the tab with it.
+  for (auto& tab : FTabs)
+    if (tab->ChildForm == component) {
+      RemoveTab(tab->ChildForm);
+      break;
+    }
 }
 
 void TskSkinMDITabsBar::LookUpSkinIndex() {
@@ -173,6 +179,7 @@ TskSkinMenuSpeedButton* TskSkinMDITabsBar::MakeListButton(TAlign align, int32_t 
 
 void TskSkinMDITabsBar::AddTab(TCustomForm* child) {
   FTabs.push_back(std::make_unique<TskMDITab>(this, child));
+  child->FreeNotification(this);
   if (!FAllTabsButton) FAllTabsButton = MakeListButton(alLeft, 4, FAllTabsMenu);
   Invalidate();
 }

@@ -937,14 +937,24 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
 
+TRect TWinControl::WindowBounds() const {
+  RECT r;
+  GetWindowRect(FHandle, &r);
+  if (HWND parent = GetParent(FHandle); parent && (GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD))
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   ConstrainedResize(width, height);
   if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
   if (FHandle) {
-    // The window tells back through WM_WINDOWPOSCHANGED, which updates the bounds.
+    // The window tells back through WM_WINDOWPOSCHANGED, which updates the bounds. An iconic
+    // window keeps its place and size: its bounds are the ones asked for. Any other keeps what it
+    // took, which its tracking sizes may have limited.
     SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     if (FLeft != left || FTop != top || FWidth != width || FHeight != height)
-      SetBoundsFromWindow(Bounds(left, top, width, height));
+      SetBoundsFromWindow(IsIconic(FHandle) ? Bounds(left, top, width, height) : WindowBounds());
   } else {
     bool resized = width != FWidth || height != FHeight;
     FLeft = left;
@@ -1116,11 +1126,17 @@ void TWinControl::PaintControls(HDC dc) {
 void TWinControl::PaintHandler(TMessage& message) {
   HDC dc = reinterpret_cast<HDC>(message.WParam);
   PAINTSTRUCT ps;
-  if (!dc) dc = BeginPaint(FHandle, &ps);
-  RECT r = ClientRect();
-  HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  bool erased = false;
+  if (!dc) {
+    dc = BeginPaint(FHandle, &ps);
+    erased = !ps.fErase;
+  }
+  if (!(erased && ErasesBackground())) {
+    RECT r = ClientRect();
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
   PaintWindow(dc);
   PaintControls(dc);
   if (!message.WParam) EndPaint(FHandle, &ps);
@@ -1221,11 +1237,7 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case WM_WINDOWPOSCHANGED: {
       DefaultHandler(message);
-      RECT r;
-      GetWindowRect(FHandle, &r);
-      if (HWND parent = GetParent(FHandle); parent && (GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD))
-        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-      SetBoundsFromWindow(r);
+      SetBoundsFromWindow(WindowBounds());
       TPoint size{ClientWidth(), ClientHeight()};
       if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
       return;

@@ -499,6 +499,11 @@ class TWinControl : public TControl {
   virtual void PaintWindow(HDC dc);
   void PaintControls(HDC dc);
   void PaintHandler(TMessage& message);
+  // The window's rectangle in its parent's client coordinates (the screen's for a top-level one).
+  TRect WindowBounds() const;
+  // A form's background is painted when it is erased, as the class library does, so that a
+  // procedure that answers the erase (a skin's background, a logo) is not painted over.
+  virtual bool ErasesBackground() const { return false; }
   virtual bool DoKeyDown(WORD& key, TShiftState shift);
   virtual void KeyDown(WORD& key, TShiftState shift);
   virtual void KeyUp(WORD& key, TShiftState shift);

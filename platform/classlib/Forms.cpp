@@ -667,6 +667,14 @@ void TCustomForm::Dispatch(TMessage& message) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_ERASEBKGND: {
+      RECT r = ClientRect();
+      HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+      FillRect(reinterpret_cast<HDC>(message.WParam), &r, brush);
+      DeleteObject(brush);
+      message.Result = 1;
+      return;
+    }
     case WM_ACTIVATE:
       DefaultHandler(message);
       if ((message.WParam & 0xFFFF) == WA_INACTIVE) CloseMenus();

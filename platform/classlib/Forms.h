@@ -138,6 +138,7 @@ class TCustomForm : public TWinControl {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  bool ErasesBackground() const override { return true; }
   void CreateWnd() override;
   void DestroyWnd() override;
   void PaintWindow(HDC dc) override;

@@ -1,5 +1,6 @@
 #include "platform/qt/QtWindows.h"
 
+#include <qpa/qwindowsysteminterface.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -282,7 +283,43 @@ bool Available() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void SetEventSink(EventSink sink) { Sink() = sink; }
+namespace {
+
+void ScreensChanged() { Emit(Make(EventKind::ScreensChanged, 0)); }
+
+void WatchScreen(QScreen* screen) {
+  QObject::connect(screen, &QScreen::geometryChanged, ScreensChanged);
+  QObject::connect(screen, &QScreen::availableGeometryChanged, ScreensChanged);
+}
+
+// A new resolution, a task bar that grows, a screen plugged in or out: each reaches the sink.
+void WatchScreens() {
+  static bool watching = false;
+  if (watching || !qGuiApp) return;
+  watching = true;
+  for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, [](QScreen* screen) {
+    WatchScreen(screen);
+    ScreensChanged();
+  });
+  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, ScreensChanged);
+  QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, ScreensChanged);
+}
+
+}  // namespace
+
+void SetEventSink(EventSink sink) {
+  Sink() = sink;
+  if (sink) WatchScreens();
+}
+
+void ResizeScreenForTesting(RECT bounds, RECT work) {
+  QScreen* screen = Available() ? QGuiApplication::primaryScreen() : nullptr;
+  if (!screen) return;
+  auto rect = [](const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); };
+  QWindowSystemInterface::handleScreenGeometryChange(screen, rect(bounds), rect(work));
+  QWindowSystemInterface::flushWindowSystemEvents();
+}
 
 std::vector<Screen> Screens() {
   std::vector<Screen> result;

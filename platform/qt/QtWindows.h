@@ -18,7 +18,20 @@ struct Screen {
   int depth = 32;
 };
 
-enum class EventKind { MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Activated, Deactivated, Close, Moved };
+// ScreensChanged: a screen came, went, or changed its size or work area (no window).
+enum class EventKind {
+  MouseMove,
+  MouseDown,
+  MouseUp,
+  Wheel,
+  KeyDown,
+  KeyUp,
+  Activated,
+  Deactivated,
+  Close,
+  Moved,
+  ScreensChanged
+};
 
 struct Event {
   EventKind kind = EventKind::MouseMove;
@@ -50,8 +63,12 @@ bool Available();
 // The offscreen platform has no desktop: its windows are only ever read back whole, so it answers
 // true.
 bool CompositorRunning();
+// The sink also hears of every change of the screens from then on.
 void SetEventSink(EventSink sink);
 std::vector<Screen> Screens();
+// Gives the primary screen a new size and work area as the window system reports a change of
+// resolution, through Qt's own path: for headless tests, where no real screen can change.
+void ResizeScreenForTesting(RECT bounds, RECT work);
 // The screen as the window system shows it, other programs' windows included: 0xFFRRGGBB
 // top-down rows over `area` (screen coordinates), parts off the screen left as they were. False
 // where the screen cannot be read (the offscreen platform) or the read fails. Unlike the rest of

@@ -68,6 +68,9 @@ void DeliverNativeEvent(const qtwin::Event& e) {
     case qtwin::EventKind::Moved:
       SetWindowPos(hwnd, nullptr, e.global.x, e.global.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       break;
+    case qtwin::EventKind::ScreensChanged:
+      NativeScreensChanged();
+      break;
   }
 }
 
@@ -189,22 +192,81 @@ void ApplyToNative(HWND hwnd) {
 
 namespace user_internal {
 
+namespace {
 
-const std::vector<NativeScreen>& NativeScreens() {
+std::vector<NativeScreen>*& ScreenList() {
   static std::vector<NativeScreen>* screens = nullptr;
-  if (screens) return *screens;
-  auto* found = new std::vector<NativeScreen>;
+  return screens;
+}
+
+std::vector<NativeScreen> ReadNativeScreens() {
+  std::vector<NativeScreen> found;
   if (CurrentQueue().threadId == MainThreadID() && NativeHere())
-    for (auto& s : qtwin::Screens()) found->push_back({s.bounds, s.work, s.depth});
-  if (found->empty()) found->push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
-  screens = found;
-  // Drawing on the screen reports the primary screen's size and depth.
+    for (auto& s : qtwin::Screens()) found.push_back({s.bounds, s.work, s.depth});
+  if (found.empty()) found.push_back({{0, 0, 1024, 768}, {0, 0, 1024, 768}, 32});
+  return found;
+}
+
+// Drawing on the screen reports the primary screen's size and depth.
+void NoteScreenCaps(const NativeScreen& primary) {
   gdi::TDeviceCaps& caps = gdi::ScreenCaps();
-  const NativeScreen& primary = found->front();
   caps.HorzRes = primary.bounds.right - primary.bounds.left;
   caps.VertRes = primary.bounds.bottom - primary.bounds.top;
   caps.BitsPixel = primary.depth;
-  return *screens;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The screens as the window system reports them now; answers whether any screen's size, place
+// or depth changed (a new work area alone is kept without that answer).
+bool RefreshNativeScreens() {
+  std::vector<NativeScreen> fresh = ReadNativeScreens();
+  std::vector<NativeScreen>& kept = *ScreenList();
+  bool resized = fresh.size() != kept.size();
+  for (size_t i = 0; !resized && i < fresh.size(); ++i)
+    resized = !SameRect(fresh[i].bounds, kept[i].bounds) || fresh[i].depth != kept[i].depth;
+  kept = std::move(fresh);
+  NoteScreenCaps(kept.front());
+  return resized;
+}
+
+// Every top-level window hears of the new resolution: its own thread's windows at once, as a
+// send, those of other threads through their queues, so no thread waits on another.
+void BroadcastDisplayChange() {
+  const NativeScreen& primary = NativeScreens().front();
+  const WPARAM depth = static_cast<WPARAM>(primary.depth);
+  const LPARAM size =
+      MAKELPARAM(primary.bounds.right - primary.bounds.left, primary.bounds.bottom - primary.bounds.top);
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND hwnd, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  for (HWND hwnd : windows) {
+    if (!IsWindow(hwnd)) continue;
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+      SendMessage(hwnd, WM_DISPLAYCHANGE, depth, size);
+    else
+      PostMessage(hwnd, WM_DISPLAYCHANGE, depth, size);
+  }
+}
+
+}  // namespace
+
+const std::vector<NativeScreen>& NativeScreens() {
+  if (ScreenList()) return *ScreenList();
+  ScreenList() = new std::vector<NativeScreen>(ReadNativeScreens());
+  NoteScreenCaps(ScreenList()->front());
+  return *ScreenList();
+}
+
+void NativeScreensChanged() {
+  if (!ScreenList()) return;
+  if (RefreshNativeScreens()) BroadcastDisplayChange();
 }
 
 bool NativeScreenReadable() { return qtwin::ScreenReadable(); }
@@ -319,3 +381,8 @@ BOOL DwmIsCompositionEnabled() {
 }
 
 void SetCompositionForTesting(int state) { gCompositionForTesting = state < 0 ? -1 : state ? 1 : 0; }
+
+void ResizeScreenForTesting(const RECT& bounds, const RECT& work) {
+  if (user_internal::CurrentQueue().threadId == MainThreadID() && NativeHere())
+    qtwin::ResizeScreenForTesting(bounds, work);
+}

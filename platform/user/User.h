@@ -225,5 +225,8 @@ BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* colorKey, BYTE* alpha, DWOR
 // manager runs. SetCompositionForTesting(0 or 1) fixes the answer; -1 asks the window system again.
 BOOL DwmIsCompositionEnabled();
 void SetCompositionForTesting(int state);
+// Headless tests change the primary screen as the window system reports a new resolution: the
+// screens are read again and every top-level window gets WM_DISPLAYCHANGE.
+void ResizeScreenForTesting(const RECT& bounds, const RECT& work);
 BOOL UpdateLayeredWindow(HWND hwnd, HDC screenDC, POINT* position, SIZE* size, HDC source, POINT* sourcePoint,
                          COLORREF colorKey, BLENDFUNCTION* blend, DWORD flags);

@@ -233,6 +233,10 @@ struct NativeScreen {
 };
 // The screens, the primary one first.
 const std::vector<NativeScreen>& NativeScreens();
+// The window system told of a change of the screens: they are read again, and when a screen's
+// size, place or depth changed every top-level window gets WM_DISPLAYCHANGE (the primary
+// screen's bits per pixel, its width and height).
+void NativeScreensChanged();
 // The screen as the window system shows it, from any thread; false where it cannot be read.
 bool NativeScreenReadable();
 bool ReadNativeScreen(const RECT& area, uint32_t* pixels);

@@ -4,7 +4,8 @@
 # through. F1's manual comes in its own skinned frame: its maximize button fills the work area
 # (the whole screen on Xvfb) less one pixel on every side, the same button restores it, and its
 # minimize button leaves a caption strip at the screen's bottom-left. Under Glass, the skin with a
-# layered border, the manual casts a shadow under xcompmgr and none without a compositor.
+# layered border and glowing caption buttons, the manual casts a shadow under xcompmgr and the
+# close button under the mouse glows; without a compositor there is neither.
 # The screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
@@ -118,11 +119,32 @@ tarvolin registry 1
 s Index=5
 end
 REG
+# Glass gives its caption buttons a glow: a ring reaching 6 pixels around the button under the
+# mouse. The main window's close button stands at (997, 5)-(1016, 24): 19 square, the frame's
+# buttons area ending 8 pixels from the window's right edge. Counts the pixels of that ring (the
+# part on the screen) that differ between the shot before and the shot while the mouse is on it.
+ring_changes() {
+  local n=0 band count
+  for band in 6x19+991+5 6x19+1016+5 31x5+991+0 31x6+991+24; do
+    count="$(compare -metric AE "$1[$band]" "$2[$band]" null: 2>&1 >/dev/null | grep -o '^[0-9]*' || true)"
+    n=$((n + ${count:-0}))
+  done
+  echo "$n"
+}
 glass_manual() {
   e2e_start "$folder/tarvolin"
   for _ in $(seq 1 150); do e2e_shot && [[ "$(pixel 512 400)" != "#000000" ]] && break; sleep 0.2; done
   sleep 2
   xdotool mousemove 200 400 click 1
+  sleep 0.5
+  e2e_shot
+  cp "$work/shot.png" "$work/away.png"
+  xdotool mousemove 1006 14
+  sleep 1.5
+  e2e_shot
+  keep "glass-glow-$1"
+  ring="$(ring_changes "$work/away.png" "$work/shot.png")"
+  xdotool mousemove 200 400
   sleep 0.5
   xdotool key F1
   wait_window Manual || { echo "F1 opened no manual ($1)"; cat "$work/err"; return 1; }
@@ -139,12 +161,14 @@ if glass_manual plain; then
   plain_beside="$beside"
   [[ "$beside" != "$e2e_client" ]] || { echo "the program did not start in Glass"; failed=1; }
   [[ "$below" == "$beside" ]] || { echo "without a compositor the manual has a border ($below beside $beside)"; failed=1; }
+  (( ring < 5 )) || { echo "without a compositor $ring pixels around the close button changed under the mouse"; failed=1; }
   xcompmgr >/dev/null 2>&1 &
   compositor=$!
   sleep 1
   if glass_manual composited; then
     [[ "$beside" == "$plain_beside" ]] || { echo "under xcompmgr the workspace shows $beside, not $plain_beside"; failed=1; }
     (( $(sum "$below") + 30 < $(sum "$beside") )) || { echo "under xcompmgr no shadow below the manual ($below beside $beside)"; failed=1; }
+    (( ring > 150 )) || { echo "under xcompmgr no glow around the close button ($ring pixels changed)"; failed=1; }
   else
     failed=1
   fi

@@ -23,6 +23,7 @@
 
 #include <string>
 
+#include "skin/skSkinForm.h"
 #include "tests/skin/SkinFixture.h"
 
 namespace frame_skin {
@@ -131,6 +132,70 @@ inline int32_t AddToList(TskCompressedSkinList& list) {
   const int32_t index = list.Skins().Count();
   static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile(WriteSkin(folder.Path()));
   return index;
+}
+
+// The frame skin with a drawn caption, quick-button looks and a glow around the close button.
+// Picture 2, "caption.bmp", 60 x 20 of 3060C0: the caption's active piece (0,0,60,20).
+// Picture 3, "quick.bmp", 48 x 16, three looks of 16 x 16 with a 2-pixel border around a
+// 12 x 12 middle (client rectangle (2,2,14,14)): normal border 202020 middle 404040, active
+// border 0000AA middle 00AA00, down border AA0000 middle AAAA00; the control "officequickbutton".
+// Pictures 4 and 5, "glow.bmp" 24 x 24 of 60C0FF and its mask "glowmask.bmp" of grey 808080:
+// the close button's glow, reaching 4 pixels left and above it, alpha 200.
+inline uint32_t QuickLook(int x, int y) {
+  const int look = x / 16, lx = x % 16;
+  const bool border = lx < 2 || lx >= 14 || y < 2 || y >= 14;
+  const uint32_t borders[] = {0x202020, 0x0000AA, 0xAA0000}, middles[] = {0x404040, 0x00AA00, 0xAAAA00};
+  return border ? borders[look] : middles[look];
+}
+
+inline std::string CaptionSkinText() {
+  std::string text = SkinText();
+  const auto replace = [&text](const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+  };
+  replace("activepicturescount=2\r\n0=buttons.bmp\r\n1=anim.bmp\r\n",
+          "activepicturescount=6\r\n0=buttons.bmp\r\n1=anim.bmp\r\n2=caption.bmp\r\n3=quick.bmp\r\n"
+          "4=glow.bmp\r\n5=glowmask.bmp\r\n");
+  replace("[caption]\r\nskinrect=20,0,80,20\r\n",
+          "[caption]\r\nskinrect=20,0,80,20\r\nactivepictureindex=2\r\nactiveskinrect=0,0,60,20\r\n");
+  replace("downrect=32,0,48,16\r\nmorphing=1\r\n",
+          "downrect=32,0,48,16\r\nglowlayerpictureindex=4\r\nglowlayermaskpictureindex=5\r\n"
+          "glowlayeroffsetx=4\r\nglowlayeroffsety=4\r\nglowlayeralphablendvalue=200\r\n");
+  replace("[SKINCONTROLS]\r\ncount=0\r\n",
+          "[SKINCONTROLS]\r\ncount=1\r\n0=officequickbutton:button\r\n"
+          "[officequickbutton]\r\npictureindex=3\r\nskinrect=0,0,16,16\r\nactiveskinrect=16,0,32,16\r\n"
+          "downskinrect=32,0,48,16\r\nclientrect=2,2,14,14\r\nlefttoppoint=2,2\r\nrighttoppoint=14,2\r\n"
+          "leftbottompoint=2,14\r\nrightbottompoint=14,14\r\n");
+  return text;
+}
+
+// Adds the caption variant of the frame skin to a skin list; answers its index.
+inline int32_t AddCaptionToList(TskCompressedSkinList& list) {
+  TTempFolder folder("frame-skin-caption");
+  WriteSkin(folder.Path());
+  WritePictureFile(folder.Path() / "caption.bmp", Picture24(60, 20, [](int, int) { return 0x3060C0u; }));
+  WritePictureFile(folder.Path() / "quick.bmp", Picture24(48, 16, [](int x, int y) { return QuickLook(x, y); }));
+  WritePictureFile(folder.Path() / "glow.bmp", Picture24(24, 24, [](int, int) { return 0x60C0FFu; }));
+  WritePictureFile(folder.Path() / "glowmask.bmp", Picture24(24, 24, [](int, int) { return 0x808080u; }));
+  WriteTextFile(folder.Path() / "frame.ini", CaptionSkinText());
+  const int32_t index = list.Skins().Count();
+  static_cast<TskSkinListItem*>(list.Skins().Add())
+      ->StoredSkin()
+      .LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  return index;
+}
+
+// Gives a form's skin component a skin data of its own over a skin list that `add` fills (one
+// of the Add...ToList above); answers the skin data.
+template <typename Add>
+TskSkinData* GiveSkin(TskSkinForm* skin, Add add) {
+  TCustomForm* form = skin->HostForm();
+  auto* list = new TskCompressedSkinList(form);
+  add(*list);
+  auto* data = new TskSkinData(form);
+  data->SetSkinList(list);
+  skin->SetSkinData(data);
+  return data;
 }
 
 }  // namespace frame_skin

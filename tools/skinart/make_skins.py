@@ -387,6 +387,8 @@ def build(folder, look):
     extra_pictures = {}
     if P.glow:
         extra_pictures["glow.bmp"], extra_pictures["glowmask.bmp"] = glow_pictures(64, 23, 6)
+        # The caption buttons' glow: 19 x 19 buttons in a ring reaching 6 pixels around them.
+        extra_pictures["captionglow.bmp"], extra_pictures["captionglowmask.bmp"] = glow_pictures(19, 19, 6)
     if P.layerframe:
         extra_pictures["layer.bmp"], extra_pictures["layermask.bmp"] = layer_pictures()
     # The main window is mostly its MDI client: a workspace colour of the skin's own sets the
@@ -847,6 +849,10 @@ def build(folder, look):
         if restore:
             keys.update(restorerect=cap_rects[(restore, 0)], restoreactiverect=cap_rects[(restore, 1)],
                         restoredownrect=cap_rects[(restore, 2)], restoreinactiverect=cap_rects[(restore, 3)])
+        if P.glow and objkind == "stdbutton":
+            keys.update(glowlayerpictureindex=picture_index["captionglow.bmp"],
+                        glowlayermaskpictureindex=picture_index["captionglowmask.bmp"], glowlayeroffsetx=6,
+                        glowlayeroffsety=6, glowlayeralphablendvalue=230)
         skin.obj(name, objkind, **keys)
 
     caption_button("closebutton", "close", "cmclose", "Close")

@@ -262,3 +262,44 @@ TEST_F(Windows, CompositionHookAndTransparentLayers) {
 }
 
 }  // namespace
+
+// The window system reports a new resolution of the primary screen: the metrics and the work
+// area follow, and each top-level window (a shown and a hidden one; no child) hears it once as
+// WM_DISPLAYCHANGE with the bits per pixel and the new 640 x 480. A new work area alone (a task
+// bar of 40 instead of 30) is read, but is no new resolution.
+TEST_F(Windows, ANewScreenResolutionReachesEveryTopLevelWindow) {
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  RECT oldWork{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &oldWork, 0);
+  HWND shown = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 10, 210, 110});
+  HWND hidden = MakeWindow(WS_OVERLAPPEDWINDOW, {10, 10, 210, 110});
+  HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, shown);
+  const int depth = GetDeviceCaps(GetDC(nullptr), BITSPIXEL);
+  Recorder::Get().Clear();
+
+  ResizeScreenForTesting({0, 0, 640, 480}, {0, 0, 640, 450});
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.bottom, 450);
+  auto changes = Recorder::Get().All(WM_DISPLAYCHANGE);
+  ASSERT_EQ(changes.size(), 2u);
+  for (const Received& r : changes) {
+    EXPECT_TRUE(r.hwnd == shown || r.hwnd == hidden);
+    EXPECT_NE(r.hwnd, child);
+    EXPECT_EQ(r.wParam, static_cast<WPARAM>(depth));
+    EXPECT_EQ(LOWORD(r.lParam), 640);
+    EXPECT_EQ(HIWORD(r.lParam), 480);
+  }
+  EXPECT_NE(changes[0].hwnd, changes[1].hwnd);
+
+  Recorder::Get().Clear();
+  ResizeScreenForTesting({0, 0, 640, 480}, {0, 0, 640, 440});
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.bottom, 440);
+  EXPECT_TRUE(Recorder::Get().All(WM_DISPLAYCHANGE).empty());
+
+  ResizeScreenForTesting({0, 0, width, height}, oldWork);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+}
