@@ -175,6 +175,8 @@ enum : TCursor {
   crHelp = -20,
   crHandPoint = -21,
   crSizeAll = -22,
+  crDrag = -12,
+  crNoDrop = -13,
 };
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -184,6 +186,22 @@ using TMouseWheelEvent =
     TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+
+// Drag and drop between controls.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// What a drag carries when OnStartDrag gives one (it stays its maker's to free); without one the
+// dragged control itself is the drag's Source.
+class TDragObject : public TObject {
+ public:
+  CLASS_INFO(TDragObject, TObject)
+};
+using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
+// Accept comes in true: a control with a handler takes a drop unless the handler says no.
+using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Target is the control dropped on, or nullptr when the drag ended nowhere or was cancelled.
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // Limits of a control's size; 0 means no limit.
 class TSizeConstraints : public TPersistent {
@@ -296,6 +314,26 @@ class TControl : public TComponent, public TActionClient {
   TMouseMoveEvent OnMouseMove;
   TMouseWheelEvent OnMouseWheel;
 
+  // Dragging this control onto others. In dmAutomatic a left press starts a drag at once (and
+  // goes no further); in dmManual the program calls BeginDrag. While the drag runs the control
+  // under the mouse is asked through its DragOver (OnDragOver), the cursor shows DragCursor where
+  // a drop would be taken and crNoDrop elsewhere, a release drops on a control that takes it
+  // (OnDragDrop) and Escape cancels; OnEndDrag tells this control how it ended.
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode mode) { FDragMode = mode; }
+  TCursor DragCursor = crDrag;
+  // Starts a drag from the mouse's place: at once, or once the mouse has moved `threshold`
+  // pixels (-1: 5) with the button held; a release before that leaves the press a plain click.
+  void BeginDrag(bool immediate, int32_t threshold = -1);
+  // Ends this control's drag: dropped where it is when `drop` and the target takes it, else
+  // cancelled.
+  void EndDrag(bool drop);
+  bool Dragging() const;
+  TStartDragEvent OnStartDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+
   // Messages by number: WindowProc sees each first (WndProc, unless a component took the control's
   // messages over and passes on what it leaves), Dispatch picks the handler, DefaultHandler ends.
   using TWndMethod = TEvent<void(TMessage& Message)>;
@@ -333,6 +371,12 @@ class TControl : public TComponent, public TActionClient {
   virtual void TextChanged() {}
   void RequestAlign();
   void SetBoundsFromWindow(const TRect& r);
+  // The drag's steps: OnStartDrag; OnDragOver (without a handler nothing is accepted);
+  // OnDragDrop; OnEndDrag. Coordinates are the control's client ones.
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
+  virtual void DoEndDrag(TObject* target, int x, int y);
 
   TWinControl* FParent = nullptr;
   int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -345,6 +389,11 @@ class TControl : public TComponent, public TActionClient {
   void FontChanged(TObject*);
   void HandleMouseMessage(TMessage& message);
   void NoteAnchors();
+  // The running drag's share of the messages that reach `window`; true when taken.
+  static bool DragMessage(HWND window, TMessage& message);
+  static void DragStart(POINT at);
+  static void DragMove(POINT at);
+  static void DragFinish(bool drop);
 
   TAlign FAlign = alNone;
   TAnchors FAnchors = kDefaultAnchors;
@@ -361,6 +410,7 @@ class TControl : public TComponent, public TActionClient {
   TCursor FCursor = crDefault;
   TBasicAction* FAction = nullptr;
   bool FMouseInside = false;
+  TDragMode FDragMode = dmManual;
   // The bounds and the parent's client size when they were last set by hand: anchoring keeps
   // the distances these give.
   TRect FAnchorBounds{};
@@ -505,6 +555,7 @@ class TWinControl : public TControl {
   TBrush FBrush;
   TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by
   bool FMouseCaptured = false;
+  bool FCapturedInside = false;  // the mouse is over the graphic child that holds it
   bool FTextFromWindow = false;  // the window's text is being copied into Text
 };
 

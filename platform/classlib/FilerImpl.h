@@ -165,17 +165,23 @@ TPropertyTable& TPropertyTable::Reference(const char* name, G get, S set) {
 
 template <typename C, typename Sig>
 TPropertyTable& TPropertyTable::Event(const char* name, TEvent<Sig> C::*field) {
+  return Event<C>(name, [field](C& c) -> TEvent<Sig>& { return c.*field; });
+}
+
+template <typename C, typename F>
+TPropertyTable& TPropertyTable::Event(const char* name, F access) {
+  using E = std::remove_cvref_t<std::invoke_result_t<F, C&>>;
   return Add({name, TValueKind::Event,
-              [field](TPersistent& o, const TFormValue& v, TReader& r) {
+              [access](TPersistent& o, const TFormValue& v, TReader& r) {
                 if (v.Kind != TValueKind::Event) filer_detail::KindError(r, "an event handler");
                 const std::any* handler = r.FindHandler(v.Text);
                 if (!handler) r.Error("Handler " + v.Text + " not found");
-                auto* typed = std::any_cast<TEvent<Sig>>(handler);
+                auto* typed = std::any_cast<E>(handler);
                 if (!typed) r.Error("Handler " + v.Text + " has the wrong kind");
-                static_cast<C&>(o).*field = *typed;
+                std::invoke(access, static_cast<C&>(o)) = *typed;
               },
-              [field](TPersistent& o, TWriter& w) -> std::optional<TFormValue> {
-                const TEvent<Sig>& e = static_cast<C&>(o).*field;
+              [access](TPersistent& o, TWriter& w) -> std::optional<TFormValue> {
+                const E& e = std::invoke(access, static_cast<C&>(o));
                 if (!e) return std::nullopt;
                 std::string handler = w.HandlerName(std::any(e));
                 if (handler.empty()) return std::nullopt;
@@ -189,5 +195,12 @@ TPropertyTable& TPropertyTable::Event(const char* name, TEvent<Sig> C::*field) {
 template <typename C, typename G>
 TPropertyTable& TPropertyTable::Object(const char* name, G get) {
   return Add({name, TValueKind::Collection, nullptr, nullptr,
-              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); }});
+              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); }, nullptr});
+}
+
+template <typename C, typename G, typename S>
+TPropertyTable& TPropertyTable::Object(const char* name, G get, S stored) {
+  return Add({name, TValueKind::Collection, nullptr, nullptr,
+              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); },
+              [stored](TPersistent& o) -> bool { return static_cast<bool>(filer_detail::Get<C>(o, stored)); }});
 }
