@@ -16,6 +16,7 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "html/PngCodec.h"
+#include "platform/runtime/Memory.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 #include "skin/skMessages.h"
@@ -107,6 +108,7 @@ int main() {
   RunAsReporterHelper();
   // The tracker first, so that it knows every block the reporter and the program make.
   InitializeLeakTracker();
+  KeepFreedHeapMemory();
   InitializeReporterMainUnit();
 #ifdef TARVOLIN_TEST_HOOKS
   TTimer* testTimer = nullptr;

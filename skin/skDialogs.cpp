@@ -26,43 +26,54 @@ enum : int32_t {
 };
 constexpr int32_t sCancel = 65238;
 
-// The tool buttons' 16 x 16 glyphs, drawn on a fuchsia ground that the button leaves out.
+// The tool buttons' 16 x 16 glyphs: line drawings in one ink on a fuchsia ground that the
+// button leaves out. The ink is the button's text colour in the control skin, so that a glyph
+// shows on a dark skin's buttons as on a light one's.
 enum TGlyph { SK_BACK, SK_UP, SK_NEWFOLDER, SK_LVSTYLE };
-void DrawGlyph(TBitmap& bitmap, TGlyph glyph) {
+void DrawGlyph(TBitmap& bitmap, TGlyph glyph, TColor ink) {
   bitmap.SetSize(16, 16);
   TCanvas* c = bitmap.Canvas();
   c->Brush()->SetColor(clFuchsia);
   c->FillRect(TRect{0, 0, 16, 16});
-  const auto box = [c](int l, int t, int r, int b, TColor colour) {
-    c->Brush()->SetColor(colour);
-    c->FillRect(TRect{l, t, r, b});
+  c->Brush()->SetColor(ink);
+  const auto box = [c](int l, int t, int r, int b) { c->FillRect(TRect{l, t, r, b}); };
+  // A folder's outline with its tab, 10 x 9 from (1, 6).
+  const auto folder = [&box] {
+    box(1, 4, 5, 5);
+    box(1, 5, 2, 15);
+    box(1, 14, 11, 15);
+    box(10, 6, 11, 15);
+    box(1, 6, 11, 7);
   };
-  const TColor ink = static_cast<TColor>(0x404040), green = static_cast<TColor>(0x30A030),
-               folder = static_cast<TColor>(0x50C8F0);
   switch (glyph) {
     case SK_BACK:  // an arrow pointing left
-      box(6, 7, 14, 10, green);
-      for (int i = 0; i < 5; ++i) box(2 + i, 8 - i, 3 + i, 9 + i, green);
+      box(6, 7, 14, 10);
+      for (int i = 0; i < 5; ++i) box(2 + i, 8 - i, 3 + i, 9 + i);
       break;
-    case SK_UP:  // a folder with an arrow pointing up
-      box(1, 6, 13, 14, folder);
-      box(1, 4, 6, 6, folder);
-      box(9, 4, 11, 11, ink);
-      for (int i = 0; i < 3; ++i) box(8 - i, 3 + i, 12 + i + 1 - 1, 4 + i, ink);
+    case SK_UP:  // a folder, and beside it an arrow pointing up
+      folder();
+      box(13, 4, 15, 12);
+      for (int i = 0; i < 3; ++i) box(13 - i, 1 + i, 15 + i, 2 + i);
       break;
-    case SK_NEWFOLDER:  // a folder with a star
-      box(1, 6, 13, 14, folder);
-      box(1, 4, 6, 6, folder);
-      box(12, 1, 13, 6, green);
-      box(10, 3, 15, 4, green);
+    case SK_NEWFOLDER:  // a folder and a plus
+      folder();
+      box(13, 0, 14, 5);
+      box(11, 2, 16, 3);
       break;
     case SK_LVSTYLE:  // rows of a list
       for (int row = 2; row < 14; row += 4) {
-        box(1, row, 4, row + 3, ink);
-        box(6, row + 1, 15, row + 2, ink);
+        box(1, row, 4, row + 3);
+        box(6, row + 1, 15, row + 2);
       }
       break;
   }
+}
+
+// The ink of a tool button's glyph: the text colour of the skin's description of that button,
+// or the plain look's button text.
+TColor GlyphInk(TskSkinData* data, const char* skinDataName) {
+  const TskDataSkinButtonControl* d = SkinButtonDescription(data, skinDataName);
+  return d ? d->FontColor : clBtnText;
 }
 
 std::string ProgramFolder() {
@@ -110,7 +121,7 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   FLookInLabel->SetLayout(tlCenter);
   FLookInLabel->SetAlign(alLeft);
   FLookInLabel->SetAutoSize(true);
-  const auto toolButton = [&](TGlyph glyph, const char* hintKey, int32_t hint, const TNotifyEvent& click) {
+  const auto toolButton = [&](const char* hintKey, int32_t hint, const TNotifyEvent& click) {
     auto* button = new TskSkinSpeedButton(FToolBar);
     button->SetParent(FToolBar);
     button->SetDefaultWidth(27);
@@ -119,17 +130,15 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
     button->SetShowHint(true);
     button->SetHint(text(hintKey, hint));
     button->SetFlat(flatButtons);
-    TBitmap picture;
-    DrawGlyph(picture, glyph);
-    button->SetGlyph(&picture);
     button->SetLeft(W);
     button->SetAlign(alRight);
     button->OnClick = click;
     return button;
   };
-  FBackButton = toolButton(SK_BACK, "MSG_BTN_BACK_HINT", sBackHint, TNotifyEvent::Bind<&TskOpenDlgForm::BackClick>(this));
-  FUpButton = toolButton(SK_UP, "MSG_BTN_UP_HINT", sUpHint, TNotifyEvent::Bind<&TskOpenDlgForm::UpClick>(this));
-  FNewFolderButton = toolButton(SK_NEWFOLDER, "MSG_BTN_NEWFOLDER_HINT", sNewFolderHint, TNotifyEvent::Bind<&TskOpenDlgForm::NewFolderClick>(this));
+  FBackButton = toolButton("MSG_BTN_BACK_HINT", sBackHint, TNotifyEvent::Bind<&TskOpenDlgForm::BackClick>(this));
+  FUpButton = toolButton("MSG_BTN_UP_HINT", sUpHint, TNotifyEvent::Bind<&TskOpenDlgForm::UpClick>(this));
+  FNewFolderButton =
+      toolButton("MSG_BTN_NEWFOLDER_HINT", sNewFolderHint, TNotifyEvent::Bind<&TskOpenDlgForm::NewFolderClick>(this));
   auto* gap = new TskSkinBevel(FToolBar);
   gap->SetParent(FToolBar);
   gap->SetShape(bsSpacer);
@@ -160,12 +169,8 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   FViewButton->SetShowHint(true);
   FViewButton->SetHint(text("MSG_BTN_VIEWMENU_HINT", sViewMenuHint));
   FViewButton->SetFlat(flatButtons);
-  {
-    TBitmap picture;
-    DrawGlyph(picture, SK_LVSTYLE);
-    FViewButton->SetGlyph(&picture);
-  }
   FViewButton->SetSkinPopupMenu(FViewMenu);
+  DrawToolGlyphs(ctrlSkinData);
   FViewButton->SetLeft(W);
   FViewButton->SetAlign(alRight);
   FFolderCombo = new TskSkinShellComboBox(FToolBar);
@@ -243,6 +248,16 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   SetActiveControl(FFileNameEdit);
 }
 
+void TskOpenDlgForm::DrawToolGlyphs(TskSkinData* data) {
+  const std::pair<TskSkinSpeedButton*, TGlyph> glyphs[] = {
+      {FBackButton, SK_BACK}, {FUpButton, SK_UP}, {FNewFolderButton, SK_NEWFOLDER}, {FViewButton, SK_LVSTYLE}};
+  for (const auto& [button, glyph] : glyphs) {
+    TBitmap picture;
+    DrawGlyph(picture, glyph, GlyphInk(data, button->SkinDataName.c_str()));
+    button->SetGlyph(&picture);
+  }
+}
+
 void TskOpenDlgForm::SkinControls(TskSkinData* data) {
   FBottomPanel->SetSkinData(data);
   FListPanel->SetSkinData(data);
@@ -252,6 +267,7 @@ void TskOpenDlgForm::SkinControls(TskSkinData* data) {
   FFileTypeLabel->SetSkinData(data);
   for (TskSkinSpeedButton* button : {FBackButton, FUpButton, FNewFolderButton, static_cast<TskSkinSpeedButton*>(FViewButton)})
     button->SetSkinData(data);
+  DrawToolGlyphs(data);
   FHScrollBar->SetSkinData(data);
   FVScrollBar->SetSkinData(data);
   FFileNameEdit->SetSkinData(data);
@@ -480,6 +496,7 @@ bool TskSkinOpenDialog::Execute() {
   form->ListView()->SetObjectTypes(ShellObjectBit(otFolders) | ShellObjectBit(otNonFolders) |
                                    (ShowHiddenFiles ? ShellObjectBit(otHidden) : 0));
   form->ListView()->SetMultiSelect(MultiSelection);
+  form->ListView()->HeaderSkinDataName = LVHeaderSkinDataName;
   form->SetFilter(Filter(), FilterIndex() - 1);
   form->ListView()->SetRoot(start);
   form->SetViewStyle(ViewStyle);
@@ -519,7 +536,8 @@ const TPropertyTable& TskSkinOpenDialog::StaticProperties() {
           .Boolean<C>("ShowHiddenFiles", &C::ShowHiddenFiles, &C::ShowHiddenFiles, false)
           .Boolean<C>("ToolButtonsTransparent", &C::ToolButtonsTransparent, &C::ToolButtonsTransparent, false)
           .Integer<C>("DialogWidth", &C::DialogWidth, &C::DialogWidth, 0)
-          .Integer<C>("DialogHeight", &C::DialogHeight, &C::DialogHeight, 0);
+          .Integer<C>("DialogHeight", &C::DialogHeight, &C::DialogHeight, 0)
+          .String<C>("LVHeaderSkinDataName", &C::LVHeaderSkinDataName, &C::LVHeaderSkinDataName);
   return table;
 }
 

@@ -57,7 +57,7 @@ class TskOpenDlgForm : public TForm {
   const std::vector<std::string>& History() const { return FHistory; }
 
   void SetFilter(const std::string& filter, int32_t index);
-  // Every control takes the control skin.
+  // Every control takes the control skin, the tool buttons' glyphs its button text colour.
   void SkinControls(TskSkinData* data);
   // Sets the list's view style (0 large icons .. 3 details) and ticks its item.
   void SetViewStyle(int32_t style);
@@ -78,6 +78,8 @@ class TskOpenDlgForm : public TForm {
   void NoteFolder();
 
  private:
+  // The four tool glyphs in the ink the control skin gives the buttons.
+  void DrawToolGlyphs(TskSkinData* data);
   // Asks before an existing file is replaced; true to go on.
   bool ConfirmOverwrite(const std::string& fileName);
   std::string Typed() const;
@@ -136,6 +138,8 @@ class TskSkinOpenDialog : public TOpenDialog {
   TStrings* Files() { return &FFiles; }
   // The list's view style kept between runs (2 = list).
   int32_t ViewStyle = 2;
+  // The skin description the list's column header is drawn from.
+  std::string LVHeaderSkinDataName = "resizebutton";
   // The window while Execute runs, else nullptr.
   TskOpenDlgForm* RunningForm() const { return FForm; }
 

@@ -416,6 +416,9 @@ TskSkinSpinEdit::TskSkinSpinEdit(TComponent* owner) : TskSkinCustomControl(owner
   FEdit->OnDownClick = TNotifyEvent::Bind<&TskSkinSpinEdit::InnerDown>(this);
   FEdit->OnEnter = TNotifyEvent::Bind<&TskSkinSpinEdit::EditEnter>(this);
   FEdit->OnExit = TNotifyEvent::Bind<&TskSkinSpinEdit::EditExit>(this);
+  FEdit->OnKeyDown = TKeyEvent::Bind<&TskSkinSpinEdit::EditKeyDown>(this);
+  FEdit->OnKeyUp = TKeyEvent::Bind<&TskSkinSpinEdit::EditKeyUp>(this);
+  FEdit->OnKeyPress = TKeyPressEvent::Bind<&TskSkinSpinEdit::EditKeyPress>(this);
   FEdit->OnMouseEnter = TNotifyEvent::Bind<&TskSkinSpinEdit::EditMouseEnter>(this);
   FEdit->OnMouseLeave = TNotifyEvent::Bind<&TskSkinSpinEdit::EditMouseLeave>(this);
   WriteEditText(0);
@@ -685,7 +688,20 @@ void TskSkinSpinEdit::EditMouseLeave(TObject*) {
   UpdateFontColour();
 }
 
+void TskSkinSpinEdit::EditKeyDown(TObject*, WORD& key, TShiftState shift) {
+  if (OnEditKeyDown) OnEditKeyDown(this, key, shift);
+}
+
+void TskSkinSpinEdit::EditKeyUp(TObject*, WORD& key, TShiftState shift) {
+  if (OnEditKeyUp) OnEditKeyUp(this, key, shift);
+}
+
+void TskSkinSpinEdit::EditKeyPress(TObject*, char& key) {
+  if (OnEditKeyPress) OnEditKeyPress(this, key);
+}
+
 void TskSkinSpinEdit::EditEnter(TObject*) {
+  if (OnEditEnter) OnEditEnter(this);
   FEditing = true;
   LookUpSkinIndex();
   if (SkinIndex() == -1) return;
@@ -694,6 +710,7 @@ void TskSkinSpinEdit::EditEnter(TObject*) {
 }
 
 void TskSkinSpinEdit::EditExit(TObject*) {
+  if (OnEditExit) OnEditExit(this);
   FEditing = false;
   LookUpSkinIndex();
   if (SkinIndex() != -1) {
@@ -759,6 +776,10 @@ void TskSkinSpinEdit::SetValueType(TskValueType value) {
 bool TskSkinSpinEdit::EditorEnabled() const { return FEdit->EditorEnabled; }
 
 void TskSkinSpinEdit::SetEditorEnabled(bool value) { FEdit->EditorEnabled = value; }
+
+int32_t TskSkinSpinEdit::MaxLength() const { return FEdit->MaxLength(); }
+
+void TskSkinSpinEdit::SetMaxLength(int32_t value) { FEdit->SetMaxLength(value); }
 
 std::string TskSkinSpinEdit::EditText() const { return FEdit->Text(); }
 
@@ -833,7 +854,13 @@ const TPropertyTable& TskSkinSpinEdit::StaticProperties() {
           .Float<C>("Increment", &C::Increment, &C::SetIncrement, 1.0)
           .Float<C>("Value", &C::Value, &C::SetValue, 0.0)
           .Boolean<C>("EditorEnabled", &C::EditorEnabled, &C::SetEditorEnabled, true)
+          .Integer<C>("MaxLength", &C::MaxLength, &C::SetMaxLength, 0)
           .Event<C>("OnChange", &C::OnChange)
+          .Event<C>("OnEditKeyDown", &C::OnEditKeyDown)
+          .Event<C>("OnEditKeyPress", &C::OnEditKeyPress)
+          .Event<C>("OnEditKeyUp", &C::OnEditKeyUp)
+          .Event<C>("OnEditEnter", &C::OnEditEnter)
+          .Event<C>("OnEditExit", &C::OnEditExit)
           .Event<C>("OnUpButtonClick", &C::OnUpButtonClick)
           .Event<C>("OnDownButtonClick", &C::OnDownButtonClick);
   return table;

@@ -161,6 +161,9 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   // Off: the number can be changed only by the buttons, keys and wheel, not typed.
   bool EditorEnabled() const;
   void SetEditorEnabled(bool value);
+  // The most characters that can be typed (0: no limit).
+  int32_t MaxLength() const;
+  void SetMaxLength(int32_t value);
   bool UseSkinSize = true;
   TColor DefaultColor() const { return FDefaultColor; }
   void SetDefaultColor(TColor value);
@@ -173,6 +176,10 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   void StepDown();
 
   TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
+  // The inner edit's keys and focus, with the spin edit as Sender.
+  TKeyEvent OnEditKeyDown, OnEditKeyUp;
+  TKeyPressEvent OnEditKeyPress;
+  TNotifyEvent OnEditEnter, OnEditExit;
 
   void LookUpSkinIndex() override;
   void ApplySkinChange() override;
@@ -187,6 +194,12 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
+  // The inner edit's events (Sender is the inner edit).
+  virtual void EditKeyDown(TObject* Sender, WORD& key, TShiftState shift);
+  virtual void EditKeyUp(TObject* Sender, WORD& key, TShiftState shift);
+  virtual void EditKeyPress(TObject* Sender, char& key);
+  virtual void EditEnter(TObject* Sender);
+  virtual void EditExit(TObject* Sender);
   virtual void Change();
 
  private:
@@ -203,8 +216,6 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   void InnerDown(TObject* Sender);
   void EditMouseEnter(TObject* Sender);
   void EditMouseLeave(TObject* Sender);
-  void EditEnter(TObject* Sender);
-  void EditExit(TObject* Sender);
   void StepButtonsRepaint() override { Invalidate(); }
   void StepButtonsTimer(uint32_t milliseconds) override;
   void StepButtonsRepeat(int32_t direction) override;
@@ -313,6 +324,30 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   void SetItemIndex(int32_t value) { FListBox->SetItemIndex(value); }
   bool Sorted() const;
   void SetSorted(bool value);
+  // The inner list's own settings, reached through the skinned list box.
+  bool MultiSelect() const { return FListBox->MultiSelect(); }
+  void SetMultiSelect(bool value) { FListBox->SetMultiSelect(value); }
+  bool ExtandedSelect() const { return FListBox->ExtendedSelect(); }
+  void SetExtandedSelect(bool value) { FListBox->SetExtendedSelect(value); }
+  bool AutoComplete() const { return FListBox->AutoComplete(); }
+  void SetAutoComplete(bool value) { FListBox->SetAutoComplete(value); }
+  TFont* ListBoxFont() { return FListBox->Font(); }
+  void SetListBoxFont(TFont* value) { FListBox->SetFont(value); }
+  int32_t ListBoxTabOrder() const { return FListBox->TabOrder(); }
+  void SetListBoxTabOrder(int32_t value) { FListBox->SetTabOrder(value); }
+  bool ListBoxTabStop() const { return FListBox->TabStop(); }
+  void SetListBoxTabStop(bool value) { FListBox->SetTabStop(value); }
+  TDragMode ListBoxDragMode() const { return FListBox->DragMode(); }
+  void SetListBoxDragMode(TDragMode value) { FListBox->SetDragMode(value); }
+  TCursor ListBoxDragCursor() const { return FListBox->DragCursor; }
+  void SetListBoxDragCursor(TCursor value) { FListBox->DragCursor = value; }
+  TPopupMenu* ListBoxPopupMenu() const { return FListBox->PopupMenu(); }
+  void SetListBoxPopupMenu(TPopupMenu* value) { FListBox->SetPopupMenu(value); }
+  // The inner list's drag events: Sender is the inner list.
+  TDragDropEvent& OnListBoxDragDrop() { return FListBox->OnDragDrop; }
+  TDragOverEvent& OnListBoxDragOver() { return FListBox->OnDragOver; }
+  TStartDragEvent& OnListBoxStartDrag() { return FListBox->OnStartDrag; }
+  TEndDragEvent& OnListBoxEndDrag() { return FListBox->OnEndDrag; }
   TskDrawSkinItemEvent OnDrawItem;
   TNotifyEvent OnListBoxClick, OnListBoxDblClick;
   TMouseEvent OnListBoxMouseDown, OnListBoxMouseUp;

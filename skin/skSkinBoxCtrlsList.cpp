@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/Menus.h"
 #include "skin/skSkinBoxCtrls.h"
 
 namespace {
@@ -1066,8 +1067,35 @@ const TPropertyTable& TskSkinCustomListBox::StaticProperties() {
           .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
           .Boolean<C>("HorizontalExtent", &C::HorizontalExtent, &C::SetHorizontalExtent, false)
           .Integer<C>("RowCount", &C::RowCount, &C::SetRowCount, 0)
+          .String<C>(
+              "TabWidths", [](C& c) { return c.TabWidths()->Text(); },
+              [](C& c, const std::string& v) {
+                TStringList widths;
+                widths.SetText(v);
+                c.SetTabWidths(&widths);
+              })
           .Integer<C>("Columns", &C::Columns, &C::SetColumns, 0)
+          .String<C>(
+              "Items", [](C& c) { return c.Items()->Text(); },
+              [](C& c, const std::string& v) {
+                TStringList items;
+                items.SetText(v);
+                c.SetItems(&items);
+              })
+          .Integer<C>("ItemIndex", &C::ItemIndex, &C::SetItemIndex, -1)
+          .Boolean<C>("MultiSelect", &C::MultiSelect, &C::SetMultiSelect, false)
+          .Boolean<C>("ExtandedSelect", &C::ExtandedSelect, &C::SetExtandedSelect, true)
           .Boolean<C>("Sorted", &C::Sorted, &C::SetSorted, false)
+          .Boolean<C>("AutoComplete", &C::AutoComplete, &C::SetAutoComplete, true)
+          .Object<C>("ListBoxFont", [](C& c) { return c.ListBoxFont(); })
+          .Integer<C>("ListBoxTabOrder", &C::ListBoxTabOrder, &C::SetListBoxTabOrder)
+          .Boolean<C>("ListBoxTabStop", &C::ListBoxTabStop, &C::SetListBoxTabStop, true)
+          .Enum<C>(
+              "ListBoxDragMode", &C::ListBoxDragMode,
+              [](C& c, int v) { c.SetListBoxDragMode(static_cast<TDragMode>(v)); }, {"dmManual", "dmAutomatic"},
+              dmManual)
+          .Integer<C>("ListBoxDragCursor", &C::ListBoxDragCursor, &C::SetListBoxDragCursor, crDrag)
+          .Reference<C, TPopupMenu>("ListBoxPopupMenu", &C::ListBoxPopupMenu, &C::SetListBoxPopupMenu)
           .Boolean<C>("CaptionMode", &C::CaptionMode, &C::SetCaptionMode, false)
           .Boolean<C>("ShowCaptionButtons", &C::ShowCaptionButtons, &C::SetShowCaptionButtons, true)
           .Integer<C>("DefaultCaptionHeight", &C::DefaultCaptionHeight, &C::SetDefaultCaptionHeight, 20)
@@ -1078,7 +1106,18 @@ const TPropertyTable& TskSkinCustomListBox::StaticProperties() {
           .Event<C>("OnUpButtonClick", &C::OnUpButtonClick)
           .Event<C>("OnDownButtonClick", &C::OnDownButtonClick)
           .Event<C>("OnCheckButtonClick", &C::OnCheckButtonClick)
+          .Event<C>("OnDrawItem", &C::OnDrawItem)
           .Event<C>("OnListBoxClick", &C::OnListBoxClick)
-          .Event<C>("OnListBoxDblClick", &C::OnListBoxDblClick);
+          .Event<C>("OnListBoxDblClick", &C::OnListBoxDblClick)
+          .Event<C>("OnListBoxMouseDown", &C::OnListBoxMouseDown)
+          .Event<C>("OnListBoxMouseMove", &C::OnListBoxMouseMove)
+          .Event<C>("OnListBoxMouseUp", &C::OnListBoxMouseUp)
+          .Event<C>("OnListBoxKeyDown", &C::OnListBoxKeyDown)
+          .Event<C>("OnListBoxKeyUp", &C::OnListBoxKeyUp)
+          .Event<C>("OnListBoxKeyPress", &C::OnListBoxKeyPress)
+          .Event<C>("OnListBoxDragDrop", [](C& c) -> TDragDropEvent& { return c.OnListBoxDragDrop(); })
+          .Event<C>("OnListBoxDragOver", [](C& c) -> TDragOverEvent& { return c.OnListBoxDragOver(); })
+          .Event<C>("OnListBoxStartDrag", [](C& c) -> TStartDragEvent& { return c.OnListBoxStartDrag(); })
+          .Event<C>("OnListBoxEndDrag", [](C& c) -> TEndDragEvent& { return c.OnListBoxEndDrag(); });
   return table;
 }

@@ -714,24 +714,17 @@ int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height)
 
 void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data) {
   for (int32_t i = 0; i < parent->ControlCount(); ++i) {
-    auto* windowed = dynamic_cast<TWinControl*>(parent->Controls(i));
-    if (!windowed) continue;
-    if (auto* c = dynamic_cast<TskSkinControl*>(windowed); c && c->SkinData() == data) c->PrepareSkinChange();
-    PrepareControlsSkinChange(windowed, data);
+    TControl* control = parent->Controls(i);
+    if (auto* c = dynamic_cast<TskSkinnedControl*>(control); c && c->SkinData() == data) c->PrepareSkinChange();
+    if (auto* windowed = dynamic_cast<TWinControl*>(control)) PrepareControlsSkinChange(windowed, data);
   }
 }
 
 void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
-  auto ours = [data](TskSkinData* source) { return !data || source == data; };
   for (int32_t i = 0; i < parent->ControlCount(); ++i) {
     TControl* control = parent->Controls(i);
-    if (auto* c = dynamic_cast<TskSkinControl*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
-    if (auto* c = dynamic_cast<TskGraphicSkinControl*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
-    if (auto* c = dynamic_cast<TskSkinStdLabel*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
-    if (auto* c = dynamic_cast<TskSkinBevel*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
-    if (auto* c = dynamic_cast<TskSkinEdit*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
-    if (auto* c = dynamic_cast<TskSkinCustomTreeView*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
-    if (auto* c = dynamic_cast<TskSkinCustomListView*>(control); c && ours(c->SkinData())) c->ApplySkinChange();
+    if (auto* c = dynamic_cast<TskSkinnedControl*>(control); c && (!data || c->SkinData() == data))
+      c->ApplySkinChange();
     if (auto* windowed = dynamic_cast<TWinControl*>(control)) ApplyControlsSkinChange(windowed, data);
   }
 }

@@ -84,6 +84,25 @@ int32_t CentredTopInParent(const TControl* control, int32_t top, int32_t height)
 // The height of the font's text on the screen (its text metrics).
 int32_t FontTextHeight(TFont* font);
 
+// ---- the skin change ---------------------------------------------------------------------------
+
+// What every skinned control is to the skin change of its form, whatever class library control it
+// builds on: the skin source it follows, forgetting everything it holds of the skin before the
+// skin is freed, and taking the new skin up afterwards. A new skinned class implements it and the
+// form's walk reaches it without being told of the class.
+class TskSkinnedControl {
+ public:
+  virtual TskSkinData* SkinData() const = 0;
+  // The skin is about to be freed: nothing of it (description, picture) may be used until the
+  // next look-up.
+  virtual void PrepareSkinChange() = 0;
+  // A new skin was loaded: look the description up again, refit and repaint.
+  virtual void ApplySkinChange() = 0;
+
+ protected:
+  ~TskSkinnedControl() = default;
+};
+
 // ---- windowed bases ---------------------------------------------------------------------------
 
 // A control painted from a description of its skin source, or in a plain look.
@@ -91,14 +110,14 @@ int32_t FontTextHeight(TFont* font);
 class TskSkinPopupMenu;
 class TskSkinImagesMenu;
 
-class TskSkinControl : public TCustomControl {
+class TskSkinControl : public TCustomControl, public TskSkinnedControl {
  public:
   CLASS_INFO(TskSkinControl, TCustomControl)
   PUBLISHED_PROPERTIES()
   explicit TskSkinControl(TComponent* owner);
   ~TskSkinControl() override;
 
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   // Stores; a skin source that holds a skin is applied at once (outside the designer).
   virtual void SetSkinData(TskSkinData* value);
   const std::string& SkinDataName() const { return FSkinDataName; }
@@ -110,9 +129,9 @@ class TskSkinControl : public TCustomControl {
   // Looks the description up again.
   virtual void LookUpSkinIndex();
   // A new skin was loaded: look the description up again and repaint.
-  virtual void ApplySkinChange();
+  void ApplySkinChange() override;
   // The skin is about to be freed: forget the description until the next look-up.
-  virtual void PrepareSkinChange();
+  void PrepareSkinChange() override;
 
   // Stored only.
   std::string HintTitle;
@@ -216,21 +235,21 @@ class TskSkinCustomControl : public TskSkinControl {
 // ---- windowless bases -------------------------------------------------------------------------
 
 // The twin of TskSkinControl for controls without a window of their own.
-class TskGraphicSkinControl : public TGraphicControl {
+class TskGraphicSkinControl : public TGraphicControl, public TskSkinnedControl {
  public:
   CLASS_INFO(TskGraphicSkinControl, TGraphicControl)
   PUBLISHED_PROPERTIES()
   explicit TskGraphicSkinControl(TComponent* owner);
   ~TskGraphicSkinControl() override;
 
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   virtual void SetSkinData(TskSkinData* value);
   std::string SkinDataName;
   int32_t SkinIndex() const { return FSkinIndex; }
 
   virtual void LookUpSkinIndex();
-  virtual void ApplySkinChange();
-  virtual void PrepareSkinChange() { FSkinIndex = -1; }
+  void ApplySkinChange() override;
+  void PrepareSkinChange() override { FSkinIndex = -1; }
 
   std::string HintTitle;
   int32_t HintImageIndex = 0;
@@ -590,14 +609,14 @@ enum TskEllipsType { sketNone, sketEndEllips, sketPathEllips };
 
 // The class library's transparent label with the font and colour of the skin's label
 // description; without one (or with a description of another kind) DefaultFont or Font.
-class TskSkinStdLabel : public TCustomLabel {
+class TskSkinStdLabel : public TCustomLabel, public TskSkinnedControl {
  public:
   CLASS_INFO(TskSkinStdLabel, TCustomLabel)
   PUBLISHED_PROPERTIES()
   explicit TskSkinStdLabel(TComponent* owner);
   ~TskSkinStdLabel() override;
 
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   void SetSkinData(TskSkinData* value);
   std::string SkinDataName = "stdlabel";
   TFont* DefaultFont() { return &FDefaultFont; }
@@ -609,7 +628,9 @@ class TskSkinStdLabel : public TCustomLabel {
   int32_t SkinIndex() const { return FSkinIndex; }
 
   void LookUpSkinIndex();
-  void ApplySkinChange();
+  // The label keeps copies of its description only.
+  void PrepareSkinChange() override { FSkinIndex = -1; }
+  void ApplySkinChange() override;
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -628,14 +649,14 @@ class TskSkinStdLabel : public TCustomLabel {
 
 // The class library's bevel in the skin's light and dark colours; DividerMode draws one etched
 // line across its middle.
-class TskSkinBevel : public TBevel {
+class TskSkinBevel : public TBevel, public TskSkinnedControl {
  public:
   CLASS_INFO(TskSkinBevel, TBevel)
   PUBLISHED_PROPERTIES()
   explicit TskSkinBevel(TComponent* owner);
   ~TskSkinBevel() override;
 
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   // Applies the skin at once.
   void SetSkinData(TskSkinData* value);
   std::string SkinDataName = "bevel";
@@ -644,7 +665,9 @@ class TskSkinBevel : public TBevel {
   TColor LightColor() const { return FLightColor; }
   TColor DarkColor() const { return FDarkColor; }
 
-  void ApplySkinChange();
+  // The bevel keeps its two colours only.
+  void PrepareSkinChange() override { FSkinIndex = -1; }
+  void ApplySkinChange() override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
  protected:
@@ -709,7 +732,7 @@ class TskCustomEdit : public TCustomMaskEdit {
 // ButtonMode adds a push button at the right end, in the non-client area ("buttonedit" draws
 // it); Images with a left or right index add image buttons inside the text area, which the
 // text never runs under.
-class TskSkinEdit : public TskCustomEdit {
+class TskSkinEdit : public TskCustomEdit, public TskSkinnedControl {
  public:
   CLASS_INFO(TskSkinEdit, TskCustomEdit)
   PUBLISHED_PROPERTIES()
@@ -718,7 +741,7 @@ class TskSkinEdit : public TskCustomEdit {
 
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment value);
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   // Applies the skin at once unless the form data is being read.
   void SetSkinData(TskSkinData* value);
   std::string SkinDataName = "edit";
@@ -768,7 +791,9 @@ class TskSkinEdit : public TskCustomEdit {
   TNotifyEvent OnMouseEnter, OnMouseLeave;
   bool MouseIn() const { return FMouseIn; }
 
-  void ApplySkinChange();
+  // The plain look until the next look-up: the skin's picture is about to go.
+  void PrepareSkinChange() override;
+  void ApplySkinChange() override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
  protected:
@@ -986,6 +1011,11 @@ class TskSkinSlider : public TskSkinControl {
  protected:
   void Dispatch(TMessage& message) override;
   void Paint() override;
+  // The pictures read from form data are laid out once everything is read.
+  void Loaded() override;
+  // Form data keeps UserImages, the set of pictures given by the user (one byte); the pictures
+  // themselves are published and stored only while they are the user's.
+  void DefineProperties(TFiler* filer) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -1447,13 +1477,13 @@ class TskSkinScrollBar : public TskSkinCustomControl {
 
 // The class library's tree view with the skin's font and colours ("treeview"), no border and no
 // scroll bars of its own: skinned bars beside it show its scroll state instead.
-class TskSkinCustomTreeView : public TCustomTreeView {
+class TskSkinCustomTreeView : public TCustomTreeView, public TskSkinnedControl {
  public:
   CLASS_INFO(TskSkinCustomTreeView, TCustomTreeView)
   explicit TskSkinCustomTreeView(TComponent* owner);
   ~TskSkinCustomTreeView() override;
 
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   void SetSkinData(TskSkinData* value) { SetReference(FSkinData, value); }
   std::string SkinDataName = "treeview";
   int32_t SkinIndex() const { return FSkinIndex; }
@@ -1465,8 +1495,10 @@ class TskSkinCustomTreeView : public TCustomTreeView {
   TskSkinScrollBar* HScrollBar() const { return FHScrollBar; }
   void SetHScrollBar(TskSkinScrollBar* value) { SetReference(FHScrollBar, value); }
 
+  // The tree keeps the description's font and colours only.
+  void PrepareSkinChange() override { FSkinIndex = -1; }
   // Looks the description up again, takes its font and colours, and shows the bars anew.
-  virtual void ApplySkinChange();
+  void ApplySkinChange() override;
   // The bars follow the tree's own scroll state.
   void SyncScrollBars();
 
@@ -1490,13 +1522,13 @@ class TskSkinCustomTreeView : public TCustomTreeView {
 // scroll bars of its own, driving skinned bars beside it per view style and scrolling when they
 // move. Its column header ("SysHeader32", taken over when it is made) is 25 pixels wider than
 // asked, so that no bare end shows, and its sections are painted from a button description.
-class TskSkinCustomListView : public TCustomListView {
+class TskSkinCustomListView : public TCustomListView, public TskSkinnedControl {
  public:
   CLASS_INFO(TskSkinCustomListView, TCustomListView)
   explicit TskSkinCustomListView(TComponent* owner);
   ~TskSkinCustomListView() override;
 
-  TskSkinData* SkinData() const { return FSkinData; }
+  TskSkinData* SkinData() const override { return FSkinData; }
   // Applies the skin at once when it holds one (outside the designer).
   void SetSkinData(TskSkinData* value);
   std::string SkinDataName = "listview";
@@ -1516,7 +1548,9 @@ class TskSkinCustomListView : public TCustomListView {
   int32_t PressedSection() const { return FPressedSection; }
   bool SectionPressed() const { return FSectionPressed; }
 
-  void ApplySkinChange();
+  // The plain header until the next look-up: the skin's picture is about to go.
+  void PrepareSkinChange() override;
+  void ApplySkinChange() override;
   void SyncScrollBars();
 
  protected:
@@ -1560,9 +1594,9 @@ class TskSkinCustomListView : public TCustomListView {
 };
 
 // The skin change a skinned form runs over its control tree (windowed children recursively) for
-// one skin source, or for every skinned control when `data` is nullptr: before a load the
-// windowed skinned controls forget their descriptions, after it every skinned control (labels,
-// bevels and edits too) reads its description again, refits and repaints.
+// one skin source, or for every skinned control when `data` is nullptr: before a load every
+// skinned control of that source forgets what it holds of the skin, after it every skinned
+// control reads its description again, refits and repaints.
 void PrepareControlsSkinChange(TWinControl* parent, TskSkinData* data);
 void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data);
 

@@ -469,6 +469,11 @@ void TskSkinEdit::SetBounds(int32_t left, int32_t top, int32_t width, int32_t he
   }
 }
 
+void TskSkinEdit::PrepareSkinChange() {
+  FSkinIndex = -1;
+  FPicture = nullptr;
+}
+
 void TskSkinEdit::ApplySkinChange() {
   LoadSkinRecord();
   const bool focused = HandleAllocated() && GetFocus() == Handle();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/classlib/Filer.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
@@ -26,7 +27,13 @@ int32_t RoundEven(double x) { return static_cast<int32_t>(Round(x)); }
 TskSkinSlider::TskSkinSlider(TComponent* owner) : TskSkinControl(owner) {
   ControlStyle = csAcceptsControls | csCaptureMouse | csClickEvents | csOpaque | csDoubleClicks;
   SetTabStop(true);
-  for (size_t i = 0; i < 4; ++i) FImages[i].LoadFromResourceName(HInstance, kBuiltInPictures[i]);
+  for (size_t i = 0; i < 4; ++i) {
+    FImages[i].LoadFromResourceName(HInstance, kBuiltInPictures[i]);
+    // A picture that form data gives is the user's.
+    FImages[i].OnChange = [this, i](TObject*) {
+      if (ComponentState().Contains(csReading)) FUserImages |= static_cast<uint8_t>(1u << i);
+    };
+  }
   SetSkinDataName("slider");
   SetBounds(Left(), Top(), 150, 40);
   UpdateGeometry();
@@ -266,6 +273,23 @@ void TskSkinSlider::SetImage(int32_t index, TBitmap* value) {
     }
   }
   if (!ComponentState().Contains(csLoading)) UpdateGeometry();
+}
+
+void TskSkinSlider::Loaded() {
+  TskSkinControl::Loaded();
+  UpdateGeometry();
+}
+
+void TskSkinSlider::DefineProperties(TFiler* filer) {
+  TskSkinControl::DefineProperties(filer);
+  filer->DefineProperty(
+      "UserImages",
+      [this](TReader& reader) {
+        const int64_t set = reader.ReadInteger();
+        if (set < 0 || set > 15) reader.Error("Invalid property value: a set of the pictures 0 to 3 expected");
+        FUserImages |= static_cast<uint8_t>(set);
+      },
+      [this](TWriter& writer) { writer.WriteInteger(FUserImages); }, FUserImages != 0);
 }
 
 void TskSkinSlider::SetNumThumbStates(int32_t value) {
@@ -529,6 +553,14 @@ const TPropertyTable& TskSkinSlider::StaticProperties() {
                 (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth))
         .Integer<C>("NumThumbStates", &C::NumThumbStates, &C::SetNumThumbStates, 2)
         .Integer<C>("EdgeSize", &C::EdgeSize, &C::SetEdgeSize, 2)
+        .Object<C>(
+            "ImageHThumb", [](C& c) { return c.Image(0); }, [](C& c) { return c.UserImages() & 1; })
+        .Object<C>(
+            "ImageHRuler", [](C& c) { return c.Image(1); }, [](C& c) { return c.UserImages() & 2; })
+        .Object<C>(
+            "ImageVThumb", [](C& c) { return c.Image(2); }, [](C& c) { return c.UserImages() & 4; })
+        .Object<C>(
+            "ImageVRuler", [](C& c) { return c.Image(3); }, [](C& c) { return c.UserImages() & 8; })
         .Event<C>("OnChange", &C::OnChange)
         .Event<C>("OnChanged", &C::OnChanged);
     return t;

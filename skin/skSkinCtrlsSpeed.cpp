@@ -462,8 +462,10 @@ void TskSkinSpeedButton::StopRepeat() {
 
 void TskSkinSpeedButton::RepeatTick(TObject*) {
   if (FRepeatFirstTick) {
+    // The first delay only switches to the repeat interval; clicks come from the next tick on.
     FRepeatFirstTick = false;
     FRepeatTimer->SetInterval(static_cast<uint32_t>(std::max(RepeatInterval, 1)));
+    return;
   }
   ButtonClick();
 }

@@ -215,6 +215,11 @@ void TskSkinCustomListView::SetHScrollBar(TskSkinScrollBar* value) {
   SyncScrollBars();
 }
 
+void TskSkinCustomListView::PrepareSkinChange() {
+  FSkinIndex = FHeaderSkinIndex = -1;
+  FHeaderPicture = nullptr;
+}
+
 void TskSkinCustomListView::ApplySkinChange() {
   FSkinIndex = LookUp(FSkinData, SkinDataName);
   ApplyViewLook(*this, FSkinData, FSkinIndex, UseSkinFont, FDefaultFont, DefaultColor);

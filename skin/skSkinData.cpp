@@ -8,6 +8,8 @@
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/GraphicsErrors.h"
+#include "platform/gdi/BitmapLimits.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -1219,16 +1221,80 @@ uint8_t SkinCharset(const TskSkinData* data, const TFont& fallback) {
   return static_cast<uint8_t>(strings ? strings->CharSet : fallback.Charset());
 }
 
+namespace {
+
+constexpr uint32_t kBmpFileHeader = 14, kBmpInfoHeader = 40;
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// The picture as the skin tools and the platform's bitmaps write it (uncompressed bottom-up rows,
+// the 40-byte header, the colour table right after it): its rows are inflated straight into the
+// DIB section, which lays them out alike, and no copy of the picture is made on the way. False,
+// with nothing read beyond `head`, for any other picture.
+bool ReadPlainSkinPicture(TStream& stream, const uint8_t* head, uint32_t fileSize, TBitmap& picture) {
+  const auto width = static_cast<int32_t>(Le32(head + 18)), height = static_cast<int32_t>(Le32(head + 22));
+  const uint32_t planes = head[26] | head[27] << 8, bits = head[28] | head[29] << 8;
+  const uint32_t used = Le32(head + 46), offBits = Le32(head + 10);
+  if (Le32(head + 14) != kBmpInfoHeader || planes != 1 || Le32(head + 30) != 0 || width <= 0 || height <= 0)
+    return false;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
+  if (!BitmapSizeAccepted(width, height, static_cast<int>(bits))) return false;
+  const uint32_t colors = bits <= 8 ? (used == 0 ? 1u << bits : used) : 0;
+  if (colors > (bits <= 8 ? 1u << bits : 0) || offBits != kBmpFileHeader + kBmpInfoHeader + 4 * colors) return false;
+  const uint64_t rowsBytes = static_cast<uint64_t>((width * static_cast<int64_t>(bits) + 31) / 32 * 4) * height;
+  if (uint64_t(offBits) + rowsBytes > fileSize) return false;
+
+  std::vector<uint8_t> info(kBmpInfoHeader + 4 * size_t(colors));
+  std::memcpy(info.data(), head + kBmpFileHeader, kBmpInfoHeader);
+  stream.ReadBuffer(info.data() + kBmpInfoHeader, static_cast<int32_t>(4 * colors));
+  void* pixels = nullptr;
+  TOwnedObject<HBITMAP> dib(
+      CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pixels, nullptr, 0));
+  if (!dib) throw EOutOfResources("Out of system resources");
+  stream.ReadBuffer(pixels, static_cast<int32_t>(rowsBytes));
+  // Whatever the file holds after its rows is skipped.
+  uint8_t rest[4096];
+  for (int64_t left = int64_t(fileSize) - offBits - int64_t(rowsBytes); left > 0;) {
+    const int32_t got = stream.Read(rest, static_cast<int32_t>(std::min<int64_t>(left, sizeof rest)));
+    if (got <= 0) throw EReadError("Stream read error");
+    left -= got;
+  }
+  picture.SetHandle(dib.Release());
+  return true;
+}
+
+}  // namespace
+
 void ReadSkinPicture(TStream& stream, TBitmap& picture) {
-  int64_t start = stream.Position();
-  uint8_t header[6];
-  stream.ReadBuffer(header, sizeof header);
-  uint32_t fileSize = header[2] | header[3] << 8 | header[4] << 16 | static_cast<uint32_t>(header[5]) << 24;
-  if (header[0] != 'B' || header[1] != 'M' || fileSize < 14 || start + fileSize > stream.Size())
+  // The stream may be a package inflating as it is read: the picture's own file header says how
+  // long it is, and exactly that much is taken.
+  constexpr uint32_t kLongestPicture = 64u << 20;
+  uint8_t head[kBmpFileHeader + kBmpInfoHeader];
+  const uint32_t fileSize = stream.Read(head, kBmpFileHeader) == kBmpFileHeader ? Le32(head + 2) : 0;
+  if (head[0] != 'B' || head[1] != 'M' || fileSize < kBmpFileHeader || fileSize > kLongestPicture)
     throw EInvalidGraphic("Bitmap image is not valid");
-  stream.SetPosition(start);
-  picture.LoadFromStream(stream);
-  stream.SetPosition(start + fileSize);
+  // The info header, or as much of the file as there is when it is shorter.
+  const auto infoPart = static_cast<int32_t>(std::min(fileSize - kBmpFileHeader, kBmpInfoHeader));
+  const int32_t got = kBmpFileHeader + stream.Read(head + kBmpFileHeader, infoPart);
+  if (got != static_cast<int32_t>(kBmpFileHeader) + infoPart) throw EInvalidGraphic("Bitmap image is not valid");
+  try {
+    if (got == sizeof head && ReadPlainSkinPicture(stream, head, fileSize, picture)) return;
+  } catch (const EReadError&) {
+    throw EInvalidGraphic("Bitmap image is not valid");
+  }
+  // Any other picture is read whole, into room made for it at once, by the platform's reader.
+  TMemoryStream file;
+  file.SetCapacity(fileSize);
+  file.WriteBuffer(head, got);
+  uint8_t block[16384];
+  for (int64_t left = int64_t(fileSize) - got; left > 0;) {
+    const int32_t part = stream.Read(block, static_cast<int32_t>(std::min<int64_t>(left, sizeof block)));
+    if (part <= 0) throw EInvalidGraphic("Bitmap image is not valid");
+    file.WriteBuffer(block, part);
+    left -= part;
+  }
+  file.SetPosition(0);
+  picture.LoadFromStream(file);
 }
 
 void WriteSkinPicture(TStream& stream, TBitmap& picture) { picture.SaveToStream(stream); }
@@ -1736,9 +1802,10 @@ void TskSkinData::LoadCompressedSkin(TskCompressedStoredSkin& storedSkin) {
   BroadcastToForms(SKM_SKINCHANGING);
   ClearSkin();
   try {
-    TMemoryStream payload;
-    DecompressStream(payload, storedSkin.CompressedStream());
-    payload.SetPosition(0);
+    // Read as it inflates: each picture goes straight into room of its own recorded size, and
+    // no copy of the whole inflated package is made or outgrown.
+    storedSkin.CompressedStream().SetPosition(0);
+    TDecompressionStream payload(storedSkin.CompressedStream());
     ReadPayload(payload);
     ++FGeneration;
     SkinEmpty = false;
@@ -1770,8 +1837,12 @@ void TskSkinData::ReadPayload(TStream& payload) {
     ActivePictures.push_back(std::move(picture));
   }
 
+  // The text runs to the end of the payload.
+  std::string text;
+  char block[16384];
+  for (int32_t got; (got = payload.Read(block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
   TStringList lines;
-  lines.LoadFromStream(payload);
+  lines.SetText(text);
   TMemIniFile ini;
   ini.SetStrings(lines);
   SkinName = ini.ReadString("VERSION", "skinname", "");

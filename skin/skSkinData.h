@@ -1088,10 +1088,11 @@ class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkin
   uint64_t FGeneration = 0;
 };
 
-// Reads one picture of a package: a complete BMP file image whose file header tells its length;
-// the stream is left right after it.
 // The character set the skin's texts are written in; `fallback`'s without a skin or its texts.
 uint8_t SkinCharset(const TskSkinData* data, const TFont& fallback);
+// Reads one picture of a package: a complete BMP file image whose file header tells its length;
+// the stream (which need not know its size or seek) is left right after it. A header that is
+// none, or data that ends first, raises EInvalidGraphic.
 void ReadSkinPicture(TStream& stream, TBitmap& picture);
 void WriteSkinPicture(TStream& stream, TBitmap& picture);
 

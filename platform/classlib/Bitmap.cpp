@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/classlib/BmpFile.h"
+#include "platform/classlib/Filer.h"
 #include "platform/runtime/Resources.h"
 
 namespace {
@@ -352,6 +354,27 @@ void TBitmap::SaveToStream(TStream& stream) {
   dib.Bits.resize(static_cast<size_t>(dib.Stride()) * dib.Height);
   for (int32_t y = 0; y < dib.Height; ++y) std::memcpy(dib.Row(y), object->Row(y), static_cast<size_t>(dib.Stride()));
   WriteBmp(stream, dib);
+}
+
+void TBitmap::DefineProperties(TFiler* filer) {
+  const auto read = [this](TStream& stream) {
+    if (stream.Size() < 4) throw EReadError("Bitmap data too short");
+    const auto size = stream.ReadValue<uint32_t>();
+    if (size != stream.Size() - 4)
+      throw EReadError("Bitmap data of " + std::to_string(stream.Size() - 4) + " bytes gives its size as " +
+                       std::to_string(size));
+    if (size == 0)
+      Assign(nullptr);
+    else
+      LoadFromStream(stream);
+  };
+  const auto write = [this](TStream& stream) {
+    TMemoryStream file;
+    SaveToStream(file);
+    stream.WriteValue(static_cast<uint32_t>(file.Size()));
+    stream.CopyFrom(file, 0);
+  };
+  filer->DefineBinaryProperty("Data", read, write, !Empty());
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE instance, const std::string& name) {

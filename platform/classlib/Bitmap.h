@@ -99,6 +99,9 @@ class TBitmap : public TGraphic {
  protected:
   void Draw(TCanvas* canvas, const TRect& rect) override;
   void Changed() override;
+  // Form data keeps a picture as "Data": its BMP file's size (4 bytes, little-endian) and the
+  // file. A size that is not the data's, or a file that is no picture, is a read error.
+  void DefineProperties(TFiler* filer) override;
 
  private:
   friend class TBitmapCanvas;

@@ -130,165 +130,45 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 namespace {
 
-// The one drag that may run: its source, the control under the mouse and whether that one takes
-// a drop, and the window that holds the mouse for it.
-struct TDragRun {
-  TControl* Source = nullptr;
-  TControl* Target = nullptr;
-  bool Accepted = false;
-  bool Started = false;  // past the threshold
-  POINT Start{};         // where the mouse was at BeginDrag, on the screen
+// The one drag that can run at a time, on the window thread.
+struct TDragSession {
+  TControl* Control = nullptr;    // the dragged control
+  TDragObject* Object = nullptr;  // what OnStartDrag gave, if anything
+  HWND Capture = nullptr;         // the window that holds the mouse meanwhile
+  POINT Start{};
   int32_t Threshold = 5;
-  HWND Window = nullptr;
+  bool Started = false;
+  TControl* Target = nullptr;  // the control under the mouse, asked last
+  bool Accepted = false;
 };
-TDragRun& DragRun() {
-  static TDragRun run;
-  return run;
-}
+TDragSession gDrag;
 
-// The control under a screen point: a window of ours, or the graphic control inside it.
-TControl* ControlAtScreen(POINT p) {
-  TWinControl* window = TWinControl::FindControl(WindowFromPoint(p));
+TObject* DragSource() { return gDrag.Object ? static_cast<TObject*>(gDrag.Object) : gDrag.Control; }
+
+// The control under a screen point: a window of ours (or the nearest of its parents that is),
+// and in it a windowless child.
+TControl* DragTargetAt(POINT p) {
+  TWinControl* window = nullptr;
+  for (HWND h = WindowFromPoint(p); h && !window; h = GetParent(h)) window = TWinControl::FindControl(h);
   if (!window) return nullptr;
-  TControl* inside = window->ControlAtPos(window->ScreenToClient({p.x, p.y}), false);
-  return inside ? inside : window;
+  TControl* child = window->ControlAtPos(window->ScreenToClient({p.x, p.y}), false);
+  return child && !dynamic_cast<TWinControl*>(child) ? child : window;
 }
 
 }  // namespace
 
 TControl::~TControl() {
   FComponentState.Include(csDestroying);
-  TDragRun& drag = DragRun();
-  if (drag.Source == this) {
-    const HWND window = drag.Window;
-    drag = TDragRun();
-    if (GetCapture() == window) ReleaseCapture();
-  } else if (drag.Target == this) {
-    drag.Target = nullptr;
-    drag.Accepted = false;
+  if (gDrag.Control == this) {
+    if (GetCapture() == gDrag.Capture) ReleaseCapture();
+    gDrag = {};
+  }
+  if (gDrag.Target == this) {
+    gDrag.Target = nullptr;
+    gDrag.Accepted = false;
   }
   SetAction(nullptr);
   if (FParent) FParent->RemoveControl(this);
-}
-
-// ---- dragging ----
-
-void TControl::BeginDrag(bool immediate, int32_t threshold) {
-  TDragRun& drag = DragRun();
-  if (drag.Source) return;
-  auto* windowed = dynamic_cast<TWinControl*>(this);
-  TWinControl* holder = windowed ? windowed : FParent;
-  if (!holder || !holder->HandleAllocated()) return;
-  drag.Source = this;
-  drag.Window = holder->Handle();
-  drag.Threshold = threshold < 0 ? 5 : threshold;
-  // Where the mouse was when the press that begins the drag happened, not where it is by now.
-  const DWORD pos = GetMessagePos();
-  drag.Start = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
-  if (GetCapture() != drag.Window) SetCapture(drag.Window);
-  if (immediate) {
-    drag.Started = true;
-    DragTo(drag.Start);
-  }
-}
-
-void TControl::EndDrag(bool drop) {
-  if (DragRun().Source != this) return;
-  POINT p{};
-  GetCursorPos(&p);
-  EndDragAt(p, drop);
-}
-
-bool TControl::Dragging() const { return DragRun().Source == this && DragRun().Started; }
-
-void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
-  accept = static_cast<bool>(OnDragOver);
-  if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
-}
-
-void TControl::DragDrop(TObject* source, int x, int y) {
-  if (OnDragDrop) OnDragDrop(this, source, x, y);
-}
-
-void TControl::DragTo(POINT screen) {
-  TDragRun& drag = DragRun();
-  TControl* target = ControlAtScreen(screen);
-  if (target != drag.Target) {
-    if (TControl* old = std::exchange(drag.Target, nullptr)) {
-      const TPoint p = old->ScreenToClient({screen.x, screen.y});
-      bool ignored = false;
-      old->DragOver(drag.Source, p.x, p.y, dsDragLeave, ignored);
-    }
-    drag.Accepted = false;
-    drag.Target = target;
-    if (target) {
-      const TPoint p = target->ScreenToClient({screen.x, screen.y});
-      target->DragOver(drag.Source, p.x, p.y, dsDragEnter, drag.Accepted);
-    }
-  } else if (target) {
-    const TPoint p = target->ScreenToClient({screen.x, screen.y});
-    target->DragOver(drag.Source, p.x, p.y, dsDragMove, drag.Accepted);
-  }
-}
-
-void TControl::EndDragAt(POINT screen, bool drop) {
-  const TDragRun drag = std::exchange(DragRun(), TDragRun());
-  if (!drag.Source) return;
-  if (GetCapture() == drag.Window) ReleaseCapture();
-  // The press that began the drag makes no click.
-  drag.Source->ControlState &= ~(csLButtonDown | csClicked);
-  TControl* taker = drag.Started && drop && drag.Accepted ? drag.Target : nullptr;
-  if (taker) {
-    const TPoint p = taker->ScreenToClient({screen.x, screen.y});
-    taker->DragDrop(drag.Source, p.x, p.y);
-  } else if (drag.Started && drag.Target) {
-    const TPoint p = drag.Target->ScreenToClient({screen.x, screen.y});
-    bool ignored = false;
-    drag.Target->DragOver(drag.Source, p.x, p.y, dsDragLeave, ignored);
-  }
-  if (drag.Started && drag.Source->OnEndDrag) {
-    const TPoint p = drag.Source->ScreenToClient({screen.x, screen.y});
-    drag.Source->OnEndDrag(drag.Source, taker, p.x, p.y);
-  }
-}
-
-bool TControl::DragMessage(HWND window, TMessage& message) {
-  TDragRun& drag = DragRun();
-  if (!drag.Source || drag.Window != window || !window) return false;
-  POINT screen{message.XPos(), message.YPos()};
-  switch (message.Msg) {
-    case WM_MOUSEMOVE:
-      ::ClientToScreen(window, &screen);
-      if (!drag.Started) {
-        if (std::abs(screen.x - drag.Start.x) <= drag.Threshold && std::abs(screen.y - drag.Start.y) <= drag.Threshold)
-          return false;
-        drag.Started = true;
-      }
-      DragTo(screen);
-      return true;
-    case WM_LBUTTONUP:
-      ::ClientToScreen(window, &screen);
-      if (!drag.Started) {
-        // Released before it moved far enough: a plain click.
-        drag = TDragRun();
-        if (GetCapture() == window) ReleaseCapture();
-        return false;
-      }
-      EndDragAt(screen, true);
-      return true;
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(message.LParam) == window) return false;
-      GetCursorPos(&screen);
-      EndDragAt(screen, false);
-      return false;
-    case WM_CANCELMODE:
-      GetCursorPos(&screen);
-      EndDragAt(screen, false);
-      return false;
-    default:
-      // Other mouse input belongs to the drag while it runs.
-      return drag.Started && IsMouseMessage(message.Msg);
-  }
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -486,7 +366,147 @@ LRESULT TControl::Perform(UINT msg, uintptr_t wParam, intptr_t lParam) {
 
 void TControl::WndProc(TMessage& message) {
   if (IsMouseMessage(message.Msg) && !FEnabled && message.Msg != WM_MOUSEMOVE) return;
+  if (FDragMode == dmAutomatic && (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK)) {
+    BeginDrag(true);
+    return;
+  }
   Dispatch(message);
+}
+
+// ---- drag and drop
+
+void TControl::BeginDrag(bool immediate, int32_t threshold) {
+  if (gDrag.Control) return;
+  TWinControl* holder = dynamic_cast<TWinControl*>(this);
+  if (!holder) holder = FParent;
+  if (!holder || !holder->HandleAllocated()) return;
+  POINT p;
+  GetCursorPos(&p);
+  gDrag = {};
+  gDrag.Control = this;
+  gDrag.Capture = holder->Handle();
+  gDrag.Start = p;
+  gDrag.Threshold = threshold < 0 ? 5 : threshold;
+  SetCapture(gDrag.Capture);
+  if (immediate) DragStart(p);
+}
+
+void TControl::EndDrag(bool drop) {
+  if (gDrag.Control == this) DragFinish(drop);
+}
+
+bool TControl::Dragging() const { return gDrag.Control == this && gDrag.Started; }
+
+void TControl::DragStart(POINT at) {
+  gDrag.Started = true;
+  TDragObject* object = nullptr;
+  gDrag.Control->DoStartDrag(object);
+  // OnStartDrag may end the drag it was told of.
+  if (!gDrag.Control) return;
+  gDrag.Object = object;
+  DragMove(at);
+}
+
+void TControl::DragMove(POINT at) {
+  TControl* target = DragTargetAt(at);
+  TDragState state = dsDragMove;
+  if (target != gDrag.Target) {
+    if (TControl* old = gDrag.Target) {
+      const TPoint p = old->ScreenToClient({at.x, at.y});
+      bool ignored = false;
+      old->DragOver(DragSource(), p.x, p.y, dsDragLeave, ignored);
+    }
+    gDrag.Target = target;
+    state = dsDragEnter;
+  }
+  gDrag.Accepted = false;
+  if (target && gDrag.Control) {
+    const TPoint p = target->ScreenToClient({at.x, at.y});
+    bool accept = false;
+    target->DragOver(DragSource(), p.x, p.y, state, accept);
+    gDrag.Accepted = accept && gDrag.Target == target;
+  }
+  if (gDrag.Control && Screen)
+    ::SetCursor(Screen->Cursors(gDrag.Accepted ? gDrag.Control->DragCursor : TCursor{crNoDrop}));
+}
+
+void TControl::DragFinish(bool drop) {
+  // The session ends before the handlers run: they may start the next drag.
+  const TDragSession s = gDrag;
+  gDrag = {};
+  if (GetCapture() == s.Capture) ReleaseCapture();
+  // A windowless control's parent took the mouse for it at the press; the release was the drag's.
+  if (TWinControl* holder = TWinControl::FindControl(s.Capture)) holder->FMouseCaptured = false;
+  if (!s.Started) return;
+  POINT at;
+  GetCursorPos(&at);
+  TObject* source = s.Object ? static_cast<TObject*>(s.Object) : s.Control;
+  TControl* target = nullptr;
+  TPoint p{};
+  if (s.Target) {
+    p = s.Target->ScreenToClient({at.x, at.y});
+    if (drop && s.Accepted) {
+      target = s.Target;
+      target->DragDrop(source, p.x, p.y);
+    } else {
+      bool ignored = false;
+      s.Target->DragOver(source, p.x, p.y, dsDragLeave, ignored);
+      p = {};
+    }
+  }
+  if (Screen) ::SetCursor(Screen->Cursors(crDefault));
+  s.Control->DoEndDrag(target, p.x, p.y);
+}
+
+bool TControl::DragMessage(HWND window, TMessage& message) {
+  if (!gDrag.Control) return false;
+  if (message.Msg == WM_KEYDOWN && message.WParam == VK_ESCAPE && gDrag.Started) {
+    DragFinish(false);
+    return true;
+  }
+  if (window != gDrag.Capture) return false;
+  POINT at{message.XPos(), message.YPos()};
+  ::ClientToScreen(window, &at);
+  switch (message.Msg) {
+    case WM_MOUSEMOVE:
+      if (!gDrag.Started) {
+        // Until the mouse has moved far enough the press is an ordinary one.
+        if (std::abs(at.x - gDrag.Start.x) < gDrag.Threshold && std::abs(at.y - gDrag.Start.y) < gDrag.Threshold)
+          return false;
+        DragStart(at);
+        return true;
+      }
+      DragMove(at);
+      return true;
+    case WM_LBUTTONUP: {
+      const bool started = gDrag.Started;
+      DragFinish(true);
+      return started;
+    }
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      if (gDrag.Started && reinterpret_cast<HWND>(message.LParam) != window) DragFinish(false);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TControl::DoStartDrag(TDragObject*& dragObject) {
+  if (OnStartDrag) OnStartDrag(this, dragObject);
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  accept = static_cast<bool>(OnDragOver);
+  if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DragDrop(TObject* source, int x, int y) {
+  if (OnDragDrop) OnDragDrop(this, source, x, y);
+}
+
+void TControl::DoEndDrag(TObject* target, int x, int y) {
+  if (OnEndDrag) OnEndDrag(this, target, x, y);
 }
 
 void TControl::Dispatch(TMessage& message) {
@@ -550,7 +570,6 @@ void TControl::HandleMouseMessage(TMessage& message) {
       shift |= ssDouble;
     }
     MouseDown(b, shift, x, y);
-    if (b == mbLeft && !dbl && FDragMode == dmAutomatic) BeginDrag(false);
   };
   switch (message.Msg) {
     case WM_LBUTTONDOWN:
@@ -1179,11 +1198,7 @@ void TWinControl::TrackMouseOver(TMessage& message) {
 }
 
 void TWinControl::WndProc(TMessage& message) {
-  if (DragMessage(FHandle, message)) {
-    // The drag had the press: the child that got it no longer holds the mouse.
-    if (message.Msg == WM_LBUTTONUP) FMouseCaptured = false;
-    return;
-  }
+  if (DragMessage(FHandle, message)) return;
   TrackMouseOver(message);
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL) {
     // Mouse input over a graphic child belongs to it; a pressed button keeps it there.
@@ -1193,18 +1208,30 @@ void TWinControl::WndProc(TMessage& message) {
       FMouseControl = target;
       if (target) target->Perform(CM_MOUSEENTER);
     }
+    // A child holding the mouse still hears it leave and come back, as a window does.
+    if (FMouseCaptured && target && message.Msg == WM_MOUSEMOVE) {
+      const TRect bounds = target->BoundsRect();
+      const POINT at{message.XPos(), message.YPos()};
+      const bool inside = PtInRect(&bounds, at) != FALSE;
+      if (inside != FCapturedInside) {
+        FCapturedInside = inside;
+        target->Perform(inside ? CM_MOUSEENTER : CM_MOUSELEAVE);
+      }
+    }
     if (target) {
       bool down = message.Msg == WM_LBUTTONDOWN || message.Msg == WM_RBUTTONDOWN || message.Msg == WM_MBUTTONDOWN ||
                   message.Msg == WM_LBUTTONDBLCLK;
       bool up = message.Msg == WM_LBUTTONUP || message.Msg == WM_RBUTTONUP || message.Msg == WM_MBUTTONUP;
       if (down && (target->ControlStyle & csCaptureMouse)) {
-        FMouseCaptured = true;
+        FMouseCaptured = FCapturedInside = true;
         SetCapture(FHandle);
       }
       DeliverToControl(target, message);
       if (up && FMouseCaptured) {
         FMouseCaptured = false;
         ReleaseCapture();
+        // Released outside, it has heard the mouse leave already.
+        if (!FCapturedInside) FMouseControl = nullptr;
       }
       return;
     }
@@ -1280,6 +1307,9 @@ void TWinControl::Dispatch(TMessage& message) {
       TCustomForm* form = GetParentForm();
       if (form && form != this && form->KeyPreview()) form->KeyPress(c);
       if (c) KeyPress(c);
+      // The handlers may have changed the character: the window types the one they left (a
+      // character they left alone keeps all of its code).
+      if (c != static_cast<char>(message.WParam)) message.WParam = static_cast<uint8_t>(c);
       if (c) DefaultHandler(message);
       return;
     }
@@ -1532,6 +1562,8 @@ const TPropertyTable& TControl::StaticProperties() {
           .Enum<C>(
               "DragMode", &C::DragMode, [](C& c, int v) { c.SetDragMode(static_cast<TDragMode>(v)); },
               {"dmManual", "dmAutomatic"}, dmManual)
+          .Integer<C>("DragCursor", &C::DragCursor, &C::DragCursor, crDrag)
+          .Event<C>("OnStartDrag", &C::OnStartDrag)
           .Event<C>("OnDragOver", &C::OnDragOver)
           .Event<C>("OnDragDrop", &C::OnDragDrop)
           .Event<C>("OnEndDrag", &C::OnEndDrag);

@@ -177,6 +177,8 @@ enum : TCursor {
   crHelp = -20,
   crHandPoint = -21,
   crSizeAll = -22,
+  crDrag = -12,
+  crNoDrop = -13,
 };
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -184,16 +186,24 @@ using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, i
 // MousePos is in screen coordinates, as the wheel message carries it.
 using TMouseWheelEvent =
     TEvent<void(TObject* Sender, TShiftState Shift, int32_t WheelDelta, TPoint MousePos, bool& Handled)>;
-// Dragging one control onto another: the control under the mouse hears of the drag as it comes
-// in, moves over it and leaves, and says whether it would take a drop there.
-enum TDragMode { dmManual, dmAutomatic };
-enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
-using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
-using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
-// Target is the control that took the drop, nullptr when none did.
-using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+
+// Drag and drop between controls.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// What a drag carries when OnStartDrag gives one (it stays its maker's to free); without one the
+// dragged control itself is the drag's Source.
+class TDragObject : public TObject {
+ public:
+  CLASS_INFO(TDragObject, TObject)
+};
+using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
+// Accept comes in true: a control with a handler takes a drop unless the handler says no.
+using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// Target is the control dropped on, or nullptr when the drag ended nowhere or was cancelled.
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // Limits of a control's size; 0 means no limit.
 class TSizeConstraints : public TPersistent {
@@ -306,18 +316,22 @@ class TControl : public TComponent, public TActionClient {
   TMouseMoveEvent OnMouseMove;
   TMouseWheelEvent OnMouseWheel;
 
-  // Dragging this control: BeginDrag starts a drag at once, or (immediate false) once the mouse
-  // has moved more than threshold pixels (-1: 5) with the left button held; released before,
-  // the press stays a click. While it runs, the mouse belongs to the drag: the control under it
-  // gets DragOver (entering, moving, leaving) and, released over a control that accepted, that
-  // control gets DragDrop; the source then gets OnEndDrag. A lost capture ends it without a
-  // drop. dmAutomatic begins one at every left press. One drag runs at a time.
+  // Dragging this control onto others. In dmAutomatic a left press starts a drag at once (and
+  // goes no further); in dmManual the program calls BeginDrag. While the drag runs the control
+  // under the mouse is asked through its DragOver (OnDragOver), the cursor shows DragCursor where
+  // a drop would be taken and crNoDrop elsewhere, a release drops on a control that takes it
+  // (OnDragDrop) and Escape cancels; OnEndDrag tells this control how it ended.
   TDragMode DragMode() const { return FDragMode; }
-  void SetDragMode(TDragMode value) { FDragMode = value; }
+  void SetDragMode(TDragMode mode) { FDragMode = mode; }
+  TCursor DragCursor = crDrag;
+  // Starts a drag from the mouse's place: at once, or once the mouse has moved `threshold`
+  // pixels (-1: 5) with the button held; a release before that leaves the press a plain click.
   void BeginDrag(bool immediate, int32_t threshold = -1);
+  // Ends this control's drag: dropped where it is when `drop` and the target takes it, else
+  // cancelled.
   void EndDrag(bool drop);
-  // This control is being dragged (past its threshold).
   bool Dragging() const;
+  TStartDragEvent OnStartDrag;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
@@ -352,10 +366,6 @@ class TControl : public TComponent, public TActionClient {
   // A turn of the wheel: OnMouseWheel decides; a wheel left unhandled (false) goes on to the
   // default handling, which offers it to the parent window.
   virtual bool DoMouseWheel(TShiftState shift, int32_t wheelDelta, TPoint mousePos);
-  // A drag over this control (X, Y in its client area): OnDragOver decides; without one the
-  // control takes no drop.
-  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
-  virtual void DragDrop(TObject* source, int x, int y);
   virtual void Resize();
   virtual void Changed() {}
   // Whether the control can take the size asked for (constraints applied already).
@@ -363,6 +373,12 @@ class TControl : public TComponent, public TActionClient {
   virtual void TextChanged() {}
   void RequestAlign();
   void SetBoundsFromWindow(const TRect& r);
+  // The drag's steps: OnStartDrag; OnDragOver (without a handler nothing is accepted);
+  // OnDragDrop; OnEndDrag. Coordinates are the control's client ones.
+  virtual void DoStartDrag(TDragObject*& dragObject);
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
+  virtual void DoEndDrag(TObject* target, int x, int y);
 
   TWinControl* FParent = nullptr;
   int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -375,11 +391,11 @@ class TControl : public TComponent, public TActionClient {
   void FontChanged(TObject*);
   void HandleMouseMessage(TMessage& message);
   void NoteAnchors();
-  // The drag's mouse messages, as the window holding the mouse for it gets them; true when the
-  // drag took the message.
+  // The running drag's share of the messages that reach `window`; true when taken.
   static bool DragMessage(HWND window, TMessage& message);
-  static void DragTo(POINT screen);
-  static void EndDragAt(POINT screen, bool drop);
+  static void DragStart(POINT at);
+  static void DragMove(POINT at);
+  static void DragFinish(bool drop);
 
   TAlign FAlign = alNone;
   TAnchors FAnchors = kDefaultAnchors;
@@ -546,6 +562,7 @@ class TWinControl : public TControl {
   TBrush FBrush;
   TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by
   bool FMouseCaptured = false;
+  bool FCapturedInside = false;  // the mouse is over the graphic child that holds it
   bool FTextFromWindow = false;  // the window's text is being copied into Text
 };
 

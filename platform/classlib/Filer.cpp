@@ -642,7 +642,15 @@ void TReader::DefineBinaryProperty(const std::string& name, TStreamProc readData
   TMemoryStream stream;
   if (!FValue->Bytes.empty()) stream.WriteBuffer(FValue->Bytes.data(), static_cast<int32_t>(FValue->Bytes.size()));
   stream.SetPosition(0);
-  if (readData) readData(stream);
+  if (!readData) return;
+  // Whatever the data's own reader finds wrong in it (a picture that is none, data that ends
+  // early) is an error of the form data, at its line.
+  try {
+    readData(stream);
+  } catch (const Exception& e) {
+    if (dynamic_cast<const EReadError*>(&e) && e.Message().rfind("Line ", 0) == 0) throw;
+    Error(e.Message());
+  }
 }
 
 int64_t TReader::ReadInteger() const {
@@ -738,6 +746,7 @@ TFormObject TWriter::WriteObject(TComponent* component) {
 void TWriter::WriteProperties(TPersistent* instance, const std::string& prefix, std::vector<TFormProperty>& out) {
   for (const TPropertyInfo* info : instance->Properties().All()) {
     if (info->Object) {
+      if (info->Stored && !info->Stored(*instance)) continue;
       TPersistent* nested = info->Object(*instance);
       if (auto* collection = dynamic_cast<TCollection*>(nested)) {
         TFormProperty p;

@@ -9,6 +9,7 @@
 //     PopupMenu = &PopupMenu1       component references, also across forms: &OtherForm.Menu1
 //     OnCreate = @FormCreate        event handlers, bound by name through the root's handlers
 //     Skin = <03000000 00000000>    binary blocks in hex
+//     Glyph.Data = <36040000 424D...>  a picture: its size (4 bytes, little-endian), then its file
 //     Items = ( { Name = "a" } { Name = "b" } )   collections
 //     Button1 : TButton { ... }     owned components, nested under their parent
 //   }
@@ -101,6 +102,8 @@ struct TPropertyInfo {
   std::function<std::optional<TFormValue>(TPersistent&, TWriter&)> Get;
   // For nested objects and collections: the object the property holds.
   std::function<TPersistent*(TPersistent&)> Object;
+  // For nested objects: whether the writer stores it at all (nothing: always).
+  std::function<bool(TPersistent&)> Stored = nullptr;
 };
 
 class TPropertyTable {
@@ -136,13 +139,19 @@ class TPropertyTable {
   // An event of type TEvent<Sig>, held in data member `field`.
   template <typename C, typename Sig>
   TPropertyTable& Event(const char* name, TEvent<Sig> C::*field);
+  // An event held elsewhere (an inner control's): `access` gives the TEvent<Sig>& for a C&.
+  template <typename C, typename F>
+  TPropertyTable& Event(const char* name, F access);
   // An event of type E read and written through a getter and a setter of C, for a component
   // that hands the event on when it is set.
   template <typename C, typename E, typename G, typename S>
   TPropertyTable& Event(const char* name, G get, S set);
-  // A nested object (a font, a collection) owned by the component.
+  // A nested object (a font, a collection, a picture) owned by the component; with `stored`,
+  // written only while stored(component) is true.
   template <typename C, typename G>
   TPropertyTable& Object(const char* name, G get);
+  template <typename C, typename G, typename S>
+  TPropertyTable& Object(const char* name, G get, S stored);
 
  private:
   template <typename C, typename S, typename V>

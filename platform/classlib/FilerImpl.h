@@ -165,9 +165,15 @@ TPropertyTable& TPropertyTable::Reference(const char* name, G get, S set) {
 
 template <typename C, typename Sig>
 TPropertyTable& TPropertyTable::Event(const char* name, TEvent<Sig> C::*field) {
-  return Event<C, TEvent<Sig>>(
-      name, [field](C& c) -> const TEvent<Sig>& { return c.*field; },
-      [field](C& c, const TEvent<Sig>& e) { c.*field = e; });
+  return Event<C>(name, [field](C& c) -> TEvent<Sig>& { return c.*field; });
+}
+
+template <typename C, typename F>
+TPropertyTable& TPropertyTable::Event(const char* name, F access) {
+  using E = std::remove_cvref_t<std::invoke_result_t<F, C&>>;
+  return Event<C, E>(
+      name, [access](C& c) -> const E& { return std::invoke(access, c); },
+      [access](C& c, const E& e) { std::invoke(access, c) = e; });
 }
 
 template <typename C, typename E, typename G, typename S>
@@ -196,5 +202,12 @@ TPropertyTable& TPropertyTable::Event(const char* name, G get, S set) {
 template <typename C, typename G>
 TPropertyTable& TPropertyTable::Object(const char* name, G get) {
   return Add({name, TValueKind::Collection, nullptr, nullptr,
-              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); }});
+              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); }, nullptr});
+}
+
+template <typename C, typename G, typename S>
+TPropertyTable& TPropertyTable::Object(const char* name, G get, S stored) {
+  return Add({name, TValueKind::Collection, nullptr, nullptr,
+              [get](TPersistent& o) -> TPersistent* { return filer_detail::Get<C>(o, get); },
+              [stored](TPersistent& o) -> bool { return static_cast<bool>(filer_detail::Get<C>(o, stored)); }});
 }

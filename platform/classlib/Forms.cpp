@@ -1229,6 +1229,8 @@ HCURSOR TScreen::Cursors(TCursor index) const {
       {crHelp, IDC_HELP},
       {crHandPoint, IDC_HAND},
       {crSizeAll, IDC_SIZEALL},
+      {crDrag, IDC_ARROW},
+      {crNoDrop, IDC_NO},
   };
   for (const auto& [i, name] : standard)
     if (i == index) return LoadCursor(nullptr, name);

@@ -881,13 +881,22 @@ int32_t TListControlStrings::IndexOf(const std::string& s) const {
 TCustomListControl::TCustomListControl(TComponent* owner, const TItemMessages& messages)
     : TWinControl(owner), FMessages(messages) {}
 
-void TCustomListControl::SetSorted(bool v) { SetAndRecreate(FSorted, v); }
+void TCustomListControl::SetSorted(bool v) {
+  // Items kept while there is no window take the order at once, as the window will give them.
+  if (v && !HandleAllocated())
+    std::stable_sort(FItems.FSaved.begin(), FItems.FSaved.end(),
+                     [](const TListControlStrings::TSaved& a, const TListControlStrings::TSaved& b) {
+                       return CompareText(a.Text, b.Text) < 0;
+                     });
+  SetAndRecreate(FSorted, v);
+}
 
 void TCustomListControl::CreateWnd() {
   TWinControl::CreateWnd();
+  // A sorted list takes its items in order, also those kept before it was sorted.
+  const UINT put = FSorted ? FMessages.Add : FMessages.Insert;
   for (const TListControlStrings::TSaved& item : FItems.FSaved) {
-    LRESULT index =
-        SendMessage(FHandle, FMessages.Insert, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.Text.c_str()));
+    LRESULT index = SendMessage(FHandle, put, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.Text.c_str()));
     SendMessage(FHandle, FMessages.SetData, static_cast<WPARAM>(index), static_cast<LPARAM>(item.Data));
   }
   FItems.FSaved.clear();
@@ -1120,6 +1129,12 @@ void TCustomListBox::Dispatch(TMessage& message) {
   }
 }
 
+void TCustomListBox::KeyPress(char& key) {
+  TWinControl::KeyPress(key);
+  // Without the search the window never sees a printable character.
+  if (!FAutoComplete && static_cast<unsigned char>(key) > ' ') key = 0;
+}
+
 const TPropertyTable& TCustomListBox::StaticProperties() {
   using C = TCustomListBox;
   static const TPropertyTable table =
@@ -1127,6 +1142,7 @@ const TPropertyTable& TCustomListBox::StaticProperties() {
           .Enum<C>(
               "BorderStyle", &C::BorderStyle, [](C& c, int v) { c.SetBorderStyle(static_cast<TBorderStyle>(v)); },
               {"bsNone", "bsSingle"}, bsSingle)
+          .Boolean<C>("AutoComplete", &C::AutoComplete, &C::SetAutoComplete, true)
           .Integer<C>("Columns", &C::Columns, &C::SetColumns, 0)
           .Boolean<C>("ExtendedSelect", &C::ExtendedSelect, &C::SetExtendedSelect, true)
           .Boolean<C>("IntegralHeight", &C::IntegralHeight, &C::SetIntegralHeight, false)

@@ -491,6 +491,10 @@ class TCustomListBox : public TCustomListControl {
   void SetTabWidth(int32_t v);
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle v);
+  // Typed characters select the first item that begins with what was typed; off, they select
+  // nothing.
+  bool AutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool v) { FAutoComplete = v; }
   // The item under a client point; with `existing`, -1 when no item is there, else the nearest.
   int32_t ItemAtPos(TPoint p, bool existing);
   TRect ItemRect(int32_t index);
@@ -503,6 +507,7 @@ class TCustomListBox : public TCustomListControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void Dispatch(TMessage& message) override;
+  void KeyPress(char& key) override;
   // Draws one item of an owner-drawn list on Canvas: OnDrawItem, or the item's text.
   virtual void DrawItem(int32_t index, TRect rect, TOwnerDrawState state);
 
@@ -511,7 +516,7 @@ class TCustomListBox : public TCustomListControl {
   void UpdateColumnWidth();
 
   std::unique_ptr<TCanvas> FCanvas;
-  bool FMultiSelect = false, FExtendedSelect = true, FIntegralHeight = false;
+  bool FMultiSelect = false, FExtendedSelect = true, FIntegralHeight = false, FAutoComplete = true;
   int32_t FColumns = 0, FItemHeight = 16, FTabWidth = 0;
   TListBoxStyle FStyle = lbStandard;
   TBorderStyle FBorderStyle = bsSingle;

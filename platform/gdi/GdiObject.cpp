@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gdi/BitmapLimits.h"
 #include "platform/gdi/Bitmaps.h"
@@ -204,20 +205,97 @@ namespace {
 // so that drawing them the first time does not fault page by page.
 constexpr size_t kLargeBitsBytes = size_t(1) << 20;
 
+// Picture memory given back, kept for the next pictures: a fresh block faults page by page as it
+// is first drawn into, here some 25 microseconds a page and milliseconds for a window or a skin's
+// picture, where a kept one costs a clear. Window surfaces (memory the display maps) and plain
+// pictures from 128 KB, where the heap would take fresh pages for them, are kept apart; a block
+// serves a picture down to half its size.
+class TBlockStore {
+ public:
+  uint8_t* Take(size_t bytes, bool shared, int& id) {
+    std::lock_guard lock(FMutex);
+    auto best = FKept.end();
+    for (auto it = FKept.begin(); it != FKept.end(); ++it)
+      if (it->Shared == shared && it->Bytes >= bytes && it->Bytes / 2 <= bytes &&
+          (best == FKept.end() || it->Bytes < best->Bytes))
+        best = it;
+    if (best == FKept.end()) return nullptr;
+    const TBlock block = *best;
+    FKept.erase(best);
+    FKeptBytes -= block.Bytes;
+    std::memset(block.Bits, 0, bytes);
+    id = block.Id;
+    FSizes[block.Bits] = block.Bytes;
+    return block.Bits;
+  }
+  // A block made for `bytes`, handed out.
+  void Made(uint8_t* bits, size_t bytes) {
+    std::lock_guard lock(FMutex);
+    FSizes[bits] = bytes;
+  }
+  // Keeps a block handed out while there is room; false when the caller gives it back.
+  bool Keep(uint8_t* bits, bool shared, int id) {
+    std::lock_guard lock(FMutex);
+    const auto made = FSizes.find(bits);
+    if (made == FSizes.end()) return false;
+    const size_t bytes = made->second;
+    FSizes.erase(made);
+    if (FKeptBytes + bytes > kKeptBytes) return false;
+    FKept.push_back({bits, bytes, shared, id});
+    FKeptBytes += bytes;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kKeptBytes = size_t(24) << 20;
+  struct TBlock {
+    uint8_t* Bits;
+    size_t Bytes;
+    bool Shared;
+    int Id;
+  };
+  std::mutex FMutex;
+  std::vector<TBlock> FKept;
+  size_t FKeptBytes = 0;
+  std::unordered_map<uint8_t*, size_t> FSizes;
+};
+
+// Never destroyed: pictures of static objects give their memory back after every destructor ran.
+TBlockStore& KeptBlocks() {
+  static auto* store = new TBlockStore;
+  return *store;
+}
+
+// Below this the heap keeps what it frees; from it up to large blocks, the store above does.
+constexpr size_t kKeptBitsBytes = size_t(128) << 10;
+
 uint8_t* AllocateBits(size_t bytes, bool shareable, int& shareId) {
   shareId = -1;
-  if (shareable)
-    if (void* shared = AllocateShareableBlock(bytes, shareId)) return static_cast<uint8_t*>(shared);
-  return static_cast<uint8_t*>(bytes >= kLargeBitsBytes ? AllocateLargeBlock(bytes) : std::calloc(bytes, 1));
+  if (shareable) {
+    if (uint8_t* kept = KeptBlocks().Take(bytes, true, shareId)) return kept;
+    if (void* shared = AllocateShareableBlock(bytes, shareId)) {
+      KeptBlocks().Made(static_cast<uint8_t*>(shared), bytes);
+      return static_cast<uint8_t*>(shared);
+    }
+  }
+  if (bytes >= kLargeBitsBytes) return static_cast<uint8_t*>(AllocateLargeBlock(bytes));
+  if (bytes < kKeptBitsBytes) return static_cast<uint8_t*>(std::calloc(bytes, 1));
+  int none = -1;
+  if (uint8_t* kept = KeptBlocks().Take(bytes, false, none)) return kept;
+  auto* bits = static_cast<uint8_t*>(std::calloc(bytes, 1));
+  if (bits) KeptBlocks().Made(bits, bytes);
+  return bits;
 }
 
 void FreeBits(uint8_t* bits, size_t bytes, int shareId) {
-  if (shareId >= 0)
-    FreeShareableBlock(bits);
-  else if (bytes >= kLargeBitsBytes)
+  if (!bits) return;
+  if (shareId >= 0) {
+    if (!KeptBlocks().Keep(bits, true, shareId)) FreeShareableBlock(bits);
+  } else if (bytes >= kLargeBitsBytes) {
     FreeLargeBlock(bits, bytes);
-  else
+  } else if (bytes < kKeptBitsBytes || !KeptBlocks().Keep(bits, false, -1)) {
     std::free(bits);
+  }
 }
 
 }  // namespace

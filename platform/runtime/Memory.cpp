@@ -1,6 +1,7 @@
 #include "platform/runtime/Memory.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -337,6 +338,8 @@ void ReserveLargeBlocks(size_t size, size_t count) {
 }
 
 size_t LargeBlockBytesKept() { return LargeBlocks().Kept(); }
+
+void KeepFreedHeapMemory() { mallopt(M_TRIM_THRESHOLD, 64 << 20); }
 
 void* AllocateShareableBlock(size_t size, int& id) {
   id = -1;

@@ -59,6 +59,15 @@ void ReserveLargeBlocks(size_t size, size_t count);
 // The bytes kept for large blocks, once the pages a reserve makes present are there.
 size_t LargeBlockBytesKept();
 
+// ---- the heap ----
+
+// Keeps what the heap frees for its next requests (up to 64 MB above everything in use) rather
+// than handing it back to the system and asking for fresh pages again: here each fresh page
+// faults when first written, and loading a skin took five times as long as reading it. Blocks
+// from 128 KB keep coming from the system each (pictures of that size are kept by the drawing
+// layer). Called once, as the program starts.
+void KeepFreedHeapMemory();
+
 // ---- memory the display shows windows from ----
 
 // Zero-filled memory of at least size bytes that the display server on this machine can map by

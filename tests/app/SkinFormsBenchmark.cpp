@@ -13,6 +13,7 @@
 #include "app/Om.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
+#include "platform/runtime/Memory.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
 #include "skin/skSkinForm.h"
@@ -116,4 +117,11 @@ BENCHMARK(BM_SkinChangeWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The heap as the program keeps it.
+  KeepFreedHeapMemory();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,7 +5,9 @@
 // down (66,10,78,18). The hot looks are FFFF40 and 40FFFF, the pressed ones 808010 and 108080.
 // "vupdown" is 12 x 16 with up (0,0,12,8) and down (0,8,12,16) in the same colours.
 #include <string>
+#include <vector>
 
+#include "platform/classlib/Filer.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -229,4 +231,77 @@ TEST_F(SkinBoxCtrlsTest, AFloatValueKeepsItsDigitsAndIntegerIncrementsRoundHalfT
     spin->SetValueType(vtInteger);
     EXPECT_DOUBLE_EQ(spin->Increment(), c.Integer) << c.Increment;
   }
+}
+
+namespace {
+
+// A form whose handlers log what the spin edit reports, with the sender's name.
+class TSpinEventForm : public TForm {
+ public:
+  CLASS_INFO(TSpinEventForm, TForm)
+  using TForm::TForm;
+  std::vector<std::string> Log;
+
+ protected:
+  void RegisterHandlers(THandlerTable& t) override {
+    t.Add("KeyDown", TKeyEvent([this](TObject* s, WORD& key, TShiftState) { Note(s, "down ", key); }));
+    t.Add("KeyUp", TKeyEvent([this](TObject* s, WORD& key, TShiftState) { Note(s, "up ", key); }));
+    t.Add("KeyPress", TKeyPressEvent([this](TObject* s, char& key) {
+            Log.push_back(Name(s) + "press " + key);
+            if (key == '9') key = '8';  // the key is the edit's: a change here is what it types
+          }));
+    t.Add("Enter", TNotifyEvent([this](TObject* s) { Log.push_back(Name(s) + "enter"); }));
+    t.Add("Exit", TNotifyEvent([this](TObject* s) { Log.push_back(Name(s) + "exit"); }));
+  }
+
+ private:
+  static std::string Name(TObject* s) { return static_cast<TComponent*>(s)->Name() + ": "; }
+  void Note(TObject* s, const char* what, WORD key) { Log.push_back(Name(s) + what + std::to_string(key)); }
+};
+
+}  // namespace
+
+// The spin edit's published forwarders reach its inner edit: the key and focus events of the
+// edit come back with the spin edit as Sender (the press's key by reference), and MaxLength is
+// the edit's. Tabbed into from Other, typed 1, 9 (made 8 by the handler), 3 (beyond MaxLength
+// 2), tabbed out.
+TEST_F(SkinBoxCtrlsTest, TheEditsEventsAndMaxLengthAreForwarded) {
+  RegisterSkinCtrlsClasses();
+  auto* form = new TSpinEventForm(Application);
+  TReader::ReadRootComponent(form,
+                             "Root : TSpinEventForm {\n"
+                             "  Spin : TskSkinSpinEdit { MaxLength = 2 OnEditKeyDown = @KeyDown OnEditKeyUp = @KeyUp\n"
+                             "    OnEditKeyPress = @KeyPress OnEditEnter = @Enter OnEditExit = @Exit }\n"
+                             "  Other : TskSkinSpinEdit { Top = 40 }\n"
+                             "}\n");
+  form->SetBounds(40, 40, 300, 200);
+  form->Show();
+  auto* spin = static_cast<TskSkinSpinEdit*>(form->FindComponent("Spin"));
+  auto* other = static_cast<TskSkinSpinEdit*>(form->FindComponent("Other"));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->InnerEdit()->MaxLength(), 2);
+  spin->SetMaxLength(3);
+  EXPECT_EQ(spin->InnerEdit()->MaxLength(), 3);
+  spin->InnerEdit()->SetMaxLength(2);
+  EXPECT_EQ(spin->MaxLength(), 2);
+  spin->InnerEdit()->SetText("");
+  other->SetFocus();
+  Application->ProcessMessages();
+  form->Log.clear();
+  Press(VK_TAB);  // from Other round to Spin
+  Application->ProcessMessages();
+  for (char c : {'1', '9', '3'}) Press(c, static_cast<uint8_t>(c));
+  Application->ProcessMessages();
+  Press(VK_TAB);
+  Application->ProcessMessages();
+  // The Tab that brought the focus is released in the edit (up 9); the one that takes it away
+  // is the form's before the edit hears it.
+  const std::vector<std::string> expected = {
+      "Spin: enter",   "Spin: up 9",  "Spin: down 49", "Spin: press 1", "Spin: up 49", "Spin: down 57",
+      "Spin: press 9", "Spin: up 57", "Spin: down 51", "Spin: press 3", "Spin: up 51", "Spin: exit",
+  };
+  EXPECT_EQ(form->Log, expected);
+  EXPECT_EQ(spin->EditText(), "18");
+  EXPECT_EQ(spin->Value(), 18);
+  delete form;
 }

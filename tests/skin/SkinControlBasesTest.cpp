@@ -1,7 +1,9 @@
 // The skinned control bases on the reference skin (tests/skin/ReferenceSkin.h): the frame
 // arithmetic, the pictures built for each resize mode and stretch type, the window region, the
 // look-up rules and the skin change a skinned form carries to its controls.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/skin/SkinControlFixture.h"
@@ -342,6 +344,62 @@ TEST_F(SkinControlBasesTest, ASkinChangeReachesTheFormsControlsOfThatSkinSource)
   HDC dc = GetDC(panel->Handle());
   EXPECT_EQ(Rgb(GetPixel(dc, 5, 50)), 0xFF0000u ^ 0x404040u);
   ReleaseDC(panel->Handle(), dc);
+}
+
+// A skinned control of a kind the skin engine was never told of: it builds on the class
+// library's custom control and takes part in the skin change only by being a skinned control.
+// When its turn comes to forget the old skin, every skinned control placed before it, of every
+// kind, has forgotten its description already.
+class TStrangerControl : public TCustomControl, public TskSkinnedControl {
+ public:
+  CLASS_INFO(TStrangerControl, TCustomControl)
+  using TCustomControl::TCustomControl;
+  TskSkinData* Source = nullptr;
+  std::vector<std::pair<std::string, std::function<int32_t()>>> Earlier;
+  std::vector<std::string> Log;
+  TskSkinData* SkinData() const override { return Source; }
+  void PrepareSkinChange() override {
+    std::string held;
+    for (const auto& [name, index] : Earlier)
+      if (index() != -1) held += " " + name;
+    Log.push_back("prepare, still held:" + held);
+  }
+  void ApplySkinChange() override { Log.push_back("apply"); }
+};
+
+TEST_F(SkinControlBasesTest, TheSkinChangeReachesEverySkinnedControlByWhatItIs) {
+  TskSkinButton* button = Place<TskSkinButton>(10, 10, 50, 30);
+  TskSkinEdit* edit = Place<TskSkinEdit>(10, 50, 60, 20);
+  auto* label = new TskSkinStdLabel(Form);
+  label->SetParent(Form);
+  label->SetSkinData(Data);
+  auto* bevel = new TskSkinBevel(Form);
+  bevel->SetParent(Form);
+  bevel->SetSkinData(Data);
+  auto* speed = new TGraphicProbe(Form);
+  speed->SetParent(Form);
+  speed->SetSkinData(Data);
+  speed->SetBounds(100, 10, 50, 30);
+  auto* stranger = new TStrangerControl(Form);
+  stranger->SetParent(Form);
+  stranger->Source = Data;
+  auto* elsewhere = new TStrangerControl(Form);
+  elsewhere->SetParent(Form);
+  elsewhere->Source = new TskSkinData(Form);
+  stranger->Earlier = {{"button", [=] { return button->SkinIndex(); }},
+                       {"edit", [=] { return edit->SkinIndex(); }},
+                       {"label", [=] { return label->SkinIndex(); }},
+                       {"speed", [=] { return speed->SkinIndex(); }}};
+  for (auto& [name, index] : stranger->Earlier) {
+    if (name == "speed") speed->LookUpSkinIndex();
+    if (name == "label") label->LookUpSkinIndex();
+    EXPECT_NE(index(), -1) << name << " is skinned before the change";
+  }
+  ChangeSkin(1);
+  EXPECT_EQ(stranger->Log, (std::vector<std::string>{"prepare, still held:", "apply"}));
+  EXPECT_TRUE(elsewhere->Log.empty()) << "a control of another skin source is left alone";
+  EXPECT_NE(edit->SkinIndex(), -1);
+  EXPECT_NE(button->SkinIndex(), -1);
 }
 
 // The windowless twin sizes and paints as the windowed base does.

@@ -2,17 +2,19 @@
 // answer for typed input, the folder history, new folders, what the list shows under a mask and
 // how it sorts, the look-in box's entries, and the change notifier's thread.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/classlib/Filer.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
@@ -124,6 +126,84 @@ TEST_F(FileDialogs, ExecuteSizesTheWindowAndStartsInTheInitialFolder) {
   EXPECT_TRUE(looked);
   EXPECT_EQ(dialog.FilterIndex(), 1);
   EXPECT_EQ(dialog.ViewStyle, vsList);
+}
+
+// The tool buttons' glyphs are drawn in one ink, the text colour of the skin's tool-button
+// descriptions, so that they show on a dark skin's buttons as on a light one's; without those
+// descriptions, the plain button text. Ink pixels: (7, 8) of the back arrow's shaft, (13, 8) of
+// the up arrow's, (1, 10) of a folder's left side, (2, 3) of the view glyph's first row mark.
+TEST_F(FileDialogs, TheToolGlyphsTakeTheButtonsTextColour) {
+  struct Case {
+    const char* Name;
+    bool Described;
+    TColor Tool, Menu;
+  } cases[] = {
+      {"plain", false, clBtnText, clBtnText},
+      {"a dark skin's light text", true, static_cast<TColor>(0xECE8E4), static_cast<TColor>(0xE0E0E0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Described) {
+      for (auto [name, colour] : {std::pair{"toolbutton", c.Tool}, std::pair{"toolmenubutton", c.Menu}}) {
+        auto d = std::make_unique<TskDataSkinButtonControl>(name);
+        d->FontColor = colour;
+        Data->SkinControls.push_back(std::move(d));
+      }
+    }
+    TskOpenDlgForm form(Application, false, Data, false);
+    const struct {
+      TskSkinSpeedButton* Button;
+      int X, Y;
+      TColor Ink;
+    } glyphs[] = {{form.BackButton(), 7, 8, c.Tool},
+                  {form.UpButton(), 13, 8, c.Tool},
+                  {form.NewFolderButton(), 1, 10, c.Tool},
+                  {form.ViewButton(), 2, 3, c.Menu}};
+    for (const auto& g : glyphs) {
+      EXPECT_EQ(g.Button->Glyph()->Canvas()->Pixels(g.X, g.Y), ColorToRGB(g.Ink)) << g.Button->Hint();
+      EXPECT_EQ(g.Button->Glyph()->Canvas()->Pixels(0, 15), clFuchsia) << "the ground the button leaves out";
+    }
+  }
+}
+
+// The details view's column header is drawn from the description LVHeaderSkinDataName names, as
+// form data gives it. The reference skin has no "resizebutton", so by default the header is plain
+// (clBtnFace at (2, 2) inside its frame); "button" puts that description's left-top corner
+// piece (FF0000, 5 x 4) there.
+TEST_F(FileDialogs, TheListHeaderTakesTheNamedDescription) {
+  struct Case {
+    const char* Stored;  // the form data's property, or nothing
+    const char* Name;
+    uint32_t Rgb;
+  } cases[] = {
+      {"", "resizebutton", RgbOf(clBtnFace)},
+      {"LVHeaderSkinDataName = \"button\"", "button", 0xFF0000},
+  };
+  RegisterSkinDialogsClasses();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TForm root(nullptr);
+    TReader::ReadRootComponent(&root, std::string("Root : TForm {\n  D : TskSkinOpenDialog { ") + c.Stored + " }\n}\n");
+    auto* dialog = static_cast<TskSkinOpenDialog*>(root.FindComponent("D"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->LVHeaderSkinDataName, c.Name);
+    dialog->SetInitialDir(Folder);
+    dialog->SetCtrlSkinData(Data);
+    dialog->ViewStyle = vsReport;
+    uint32_t shown = 0;
+    WhenShown(dialog, [&](TskOpenDlgForm* form) {
+      EXPECT_EQ(form->ListView()->HeaderSkinDataName, c.Name);
+      HWND header = form->ListView()->HeaderWindow();
+      ASSERT_NE(header, nullptr);
+      HDC dc = GetDC(header);
+      SendMessage(header, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+      shown = Rgb(GetPixel(dc, 2, 2));
+      ReleaseDC(header, dc);
+      form->CancelButton()->ButtonClick();
+    });
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(shown, c.Rgb);
+  }
 }
 
 // The name a typed text gives: the mask's extension, else the default one, only when the name has

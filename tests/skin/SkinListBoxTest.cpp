@@ -1,7 +1,10 @@
 // The skinned list box and its inner list in the plain look: row counts and bars, tab stops,
 // sideways scrolling, the wheel, the empty list's ground, an item height of 0.
 #include <string>
+#include <vector>
 
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/Menus.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -173,4 +176,156 @@ TEST_F(SkinListBoxTest, ItemsAddedOneByOneOnAShownFormBringTheBarSafely) {
   EXPECT_EQ(list->ListBox()->TopIndex(), 50);
   ASSERT_NE(list->VScrollBar(), nullptr);
   EXPECT_EQ(list->VScrollBar()->Position(), 50);
+}
+
+// ---- the forwarded properties and events
+
+namespace {
+
+// A form whose handlers log what the list boxes report, each entry starting with the sender's
+// name. The handlers are methods, so that the form data written back names them.
+class TListEventForm : public TForm {
+ public:
+  CLASS_INFO(TListEventForm, TForm)
+  using TForm::TForm;
+  std::vector<std::string> Log;
+
+  void StartDrag(TObject* s, TDragObject*&) { Log.push_back(Name(s) + ": start"); }
+  void DragOver(TObject* s, TObject* source, int, int, TDragState state, bool& accept) {
+    static const char* const states[] = {"enter", "leave", "move"};
+    Log.push_back(Name(s) + ": " + states[state] + " from " + Name(source));
+    accept = source != s;  // no drop onto itself
+  }
+  void DragDrop(TObject* s, TObject* source, int, int) { Log.push_back(Name(s) + ": drop from " + Name(source)); }
+  void EndDrag(TObject* s, TObject* target, int, int) {
+    Log.push_back(Name(s) + ": end on " + (target ? Name(target) : "nothing"));
+  }
+  void KeyPress(TObject* s, char& key) { Log.push_back(Name(s) + ": key " + key); }
+
+  void RegisterHandlers(THandlerTable& t) override {
+    t.Add("StartDrag", TStartDragEvent::Bind<&TListEventForm::StartDrag>(this));
+    t.Add("DragOver", TDragOverEvent::Bind<&TListEventForm::DragOver>(this));
+    t.Add("DragDrop", TDragDropEvent::Bind<&TListEventForm::DragDrop>(this));
+    t.Add("EndDrag", TEndDragEvent::Bind<&TListEventForm::EndDrag>(this));
+    t.Add("KeyPress", TKeyPressEvent::Bind<&TListEventForm::KeyPress>(this));
+  }
+
+ private:
+  // The inner lists are named by their skinned list box.
+  static std::string Name(TObject* o) {
+    auto* c = static_cast<TComponent*>(o);
+    if (auto* inner = dynamic_cast<TskListBox*>(c)) return inner->SkinListBox->Name() + ".ListBox";
+    return c->Name();
+  }
+};
+
+const char* kForwardingForm = R"(Root : TListEventForm {
+  Pop : TPopupMenu { }
+  A : TskSkinListBox {
+    Left = 10 Top = 10 Width = 120 Height = 120
+    Items = "b\na\nc" Sorted = True AutoComplete = False
+    ListBoxFont.Name = "Courier New" ListBoxTabStop = False ListBoxDragMode = dmAutomatic
+    ListBoxDragCursor = -21 ListBoxPopupMenu = &Pop TabWidths = "40"
+    OnListBoxStartDrag = @StartDrag OnListBoxEndDrag = @EndDrag OnListBoxDragOver = @DragOver
+    OnListBoxKeyPress = @KeyPress
+  }
+  B : TskSkinListBox {
+    Left = 160 Top = 10 Width = 120 Height = 120
+    Items = "x\ny\nz" MultiSelect = True ExtandedSelect = False
+    OnListBoxDragOver = @DragOver OnListBoxDragDrop = @DragDrop OnListBoxKeyPress = @KeyPress
+  }
+}
+)";
+
+}  // namespace
+
+// Each forwarded property of the skinned list box is the inner list's, read from form data and
+// written back the same.
+TEST_F(SkinListBoxTest, TheForwardedPropertiesAreTheInnerListsOwn) {
+  RegisterSkinCtrlsClasses();
+  RegisterClasses<TPopupMenu>();
+  auto* form = new TListEventForm(Application);
+  TReader::ReadRootComponent(form, kForwardingForm);
+  auto* a = static_cast<TskSkinListBox*>(form->FindComponent("A"));
+  auto* b = static_cast<TskSkinListBox*>(form->FindComponent("B"));
+  ASSERT_TRUE(a && b);
+  TskListBox* inner = a->ListBox();
+  struct Case {
+    const char* Property;
+    bool Reached;
+  };
+  const Case cases[] = {
+      {"Items, sorted", inner->Items()->Count() == 3 && inner->Items()->Strings(0) == "a" && inner->Sorted()},
+      {"MultiSelect", b->ListBox()->MultiSelect() && !inner->MultiSelect()},
+      {"ExtandedSelect", !b->ListBox()->ExtendedSelect() && inner->ExtendedSelect()},
+      {"AutoComplete", !inner->AutoComplete() && b->ListBox()->AutoComplete()},
+      {"ListBoxFont", inner->Font()->Name() == "Courier New"},
+      {"ListBoxTabStop", !inner->TabStop()},
+      {"ListBoxDragMode", inner->DragMode() == dmAutomatic},
+      {"ListBoxDragCursor", inner->DragCursor == crHandPoint},
+      {"ListBoxPopupMenu", inner->PopupMenu() == form->FindComponent("Pop")},
+      {"TabWidths", a->TabWidths()->Count() == 1 && a->TabWidths()->Strings(0) == "40"},
+      {"OnListBoxStartDrag", static_cast<bool>(inner->OnStartDrag)},
+      {"OnListBoxEndDrag", static_cast<bool>(inner->OnEndDrag)},
+      {"OnListBoxDragOver", static_cast<bool>(inner->OnDragOver)},
+      {"OnListBoxDragDrop", static_cast<bool>(b->ListBox()->OnDragDrop)},
+      {"OnListBoxKeyPress", static_cast<bool>(a->OnListBoxKeyPress)},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.Reached) << c.Property;
+  const std::string written = TWriter::WriteRootComponent(form);
+  for (const char* p : {"ListBoxDragMode = dmAutomatic", "OnListBoxDragOver = @DragOver", "AutoComplete = False",
+                        "OnListBoxDragDrop = @DragDrop", "OnListBoxKeyPress = @KeyPress"})
+    EXPECT_NE(written.find(p), std::string::npos) << p << " in\n" << written;
+  delete form;
+  auto* again = new TListEventForm(Application);
+  TReader::ReadRootComponent(again, written);
+  EXPECT_EQ(TWriter::WriteRootComponent(again), written);
+  delete again;
+}
+
+// Dragging A's inner list (dmAutomatic: the press starts the drag) over B's and dropping it
+// there: the drag events are the inner lists' own, and their handlers hear them with the inner
+// lists as senders. Then the keys: A's list does not search (AutoComplete off), B's finds y, and
+// both report the key through OnListBoxKeyPress with the skinned list box as sender.
+TEST_F(SkinListBoxTest, TheDragAndKeyEventsComeFromTheInnerList) {
+  RegisterSkinCtrlsClasses();
+  RegisterClasses<TPopupMenu>();
+  auto* form = new TListEventForm(Application);
+  TReader::ReadRootComponent(form, kForwardingForm);
+  form->SetBounds(40, 40, 400, 300);
+  form->Show();
+  Application->ProcessMessages();
+  auto* a = static_cast<TskSkinListBox*>(form->FindComponent("A"));
+  auto* b = static_cast<TskSkinListBox*>(form->FindComponent("B"));
+  PressMouse(a->ListBox(), 20, 10);
+  MoveMouse(a->ListBox(), 30, 15);
+  MoveMouse(b->ListBox(), 20, 10);
+  MoveMouse(b->ListBox(), 25, 12);
+  ReleaseMouse(b->ListBox(), 25, 12);
+  const std::vector<std::string> dragged = {
+      "A.ListBox: start",
+      "A.ListBox: enter from A.ListBox",
+      "A.ListBox: move from A.ListBox",
+      "A.ListBox: leave from A.ListBox",
+      "B.ListBox: enter from A.ListBox",
+      "B.ListBox: move from A.ListBox",
+      "B.ListBox: drop from A.ListBox",
+      "A.ListBox: end on B.ListBox",
+  };
+  EXPECT_EQ(form->Log, dragged);
+  EXPECT_FALSE(a->ListBox()->Dragging());
+
+  form->Log.clear();
+  a->ListBox()->SetItemIndex(-1);
+  for (auto [list, key] : {std::pair{a, 'b'}, std::pair{b, 'y'}}) {
+    list->ListBox()->SetFocus();
+    Application->ProcessMessages();
+    DeliverKeyInput(key - 'a' + 'A', true, static_cast<uint8_t>(key));
+    DeliverKeyInput(key - 'a' + 'A', false);
+    Application->ProcessMessages();
+  }
+  EXPECT_EQ(form->Log, (std::vector<std::string>{"A: key b", "B: key y"}));
+  EXPECT_EQ(a->ItemIndex(), -1) << "no search without AutoComplete";
+  EXPECT_EQ(b->ItemIndex(), 1) << "x, y, z: y is found";
+  delete form;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/runtime/Memory.h"
 #include "skin/skSkinData.h"
 
 namespace {
@@ -22,6 +23,8 @@ void BM_LoadSkin(benchmark::State& state, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The heap as the program keeps it.
+  KeepFreedHeapMemory();
   std::ifstream list(TARVOLIN_SKIN_SOURCES "/skins.list");
   for (std::string folder; std::getline(list, folder);)
     if (!folder.empty())

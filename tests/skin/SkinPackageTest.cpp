@@ -2,11 +2,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/GraphicsErrors.h"
 #include "skin/skSkinData.h"
+#include "tests/TestPictures.h"
 #include "tests/skin/SkinFixture.h"
 
 namespace {
@@ -308,6 +310,76 @@ TEST(StoredSkins, EveryPictureIsRewrittenAsAnUncompressedBottomUpBitmapWithItsTr
   TMemoryStream kept;
   skin.SaveToCompressedStream(kept);
   EXPECT_EQ(Bytes(kept), head);
+}
+
+// Pictures are read from the package as it inflates (a stream that knows neither its size nor how
+// to seek back), each by the length its own file header gives. One inflating stream holds: a
+// 24-bit picture of 3 x 2 whose file says it is 4 bytes longer than its rows (4 bytes of
+// padding follow them), a 1-bit mask of 8 x 2, and the mark "END!". Both pictures come out pixel
+// for pixel and the mark is read right after them. Damaged data gives EInvalidGraphic.
+TEST(StoredSkins, PicturesAreReadAsThePackageInflatesByTheirOwnLength) {
+  TMemoryStream raw;
+  const TDibData colours = Picture24(3, 2, [](int x, int y) { return y == 0 ? 0xFF0000 >> (8 * x) : 0x808080; });
+  WriteBmp(raw, colours);
+  const auto padded = static_cast<uint32_t>(raw.Size() + 4);
+  raw.SetPosition(2);
+  raw.WriteValue(padded);
+  raw.Seek(0, soEnd);
+  raw.WriteBuffer("pad!", 4);
+  WriteBmp(raw, Mask1(8, 2,
+                      ".x.x.x.x"
+                      "xxxx...."));
+  raw.WriteBuffer("END!", 4);
+  TMemoryStream packed;
+  CompressStream(raw, packed);
+
+  packed.SetPosition(0);
+  TDecompressionStream inflating(packed);
+  TBitmap first, second;
+  ReadSkinPicture(inflating, first);
+  ReadSkinPicture(inflating, second);
+  char mark[4] = {};
+  EXPECT_EQ(inflating.Read(mark, 4), 4);
+  EXPECT_EQ(std::string(mark, 4), "END!");
+  ASSERT_EQ(first.Width(), 3);
+  ASSERT_EQ(first.Height(), 2);
+  const TColor firstRow[3] = {0x0000FF, 0x00FF00, 0xFF0000};  // 0x00BBGGRR of red, green, blue
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(first.Canvas()->Pixels(x, 0), firstRow[x]) << x;
+    EXPECT_EQ(first.Canvas()->Pixels(x, 1), static_cast<TColor>(0x808080)) << x;
+  }
+  ASSERT_EQ(second.Width(), 8);
+  EXPECT_EQ(second.PixelFormat(), pf1bit);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(second.Canvas()->Pixels(x, 0), x % 2 ? clBlack : clWhite) << x;
+    EXPECT_EQ(second.Canvas()->Pixels(x, 1), x < 4 ? clBlack : clWhite) << x;
+  }
+
+  const std::vector<uint8_t> whole = Bytes(raw);
+  struct Damaged {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  } damaged[] = {
+      {"no BM", {'X', 'M', 60, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}},
+      {"a file size below its header", {'B', 'M', 10, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}},
+      {"a header cut short", {'B', 'M', 60, 0}},
+      {"rows cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + 60)},
+      {"a file longer than the data",
+       [&] {
+         std::vector<uint8_t> b(whole.begin(), whole.begin() + padded);
+         b[2] = 0xFF;  // claims 255 more bytes
+         return b;
+       }()},
+  };
+  for (const Damaged& d : damaged) {
+    TMemoryStream source, zipped;
+    source.WriteBuffer(d.Bytes.data(), static_cast<int32_t>(d.Bytes.size()));
+    CompressStream(source, zipped);
+    zipped.SetPosition(0);
+    TDecompressionStream stream(zipped);
+    TBitmap picture;
+    EXPECT_THROW(ReadSkinPicture(stream, picture), EInvalidGraphic) << d.Name;
+  }
 }
 
 // A form that holds a skin list, as the main window does.

@@ -6,7 +6,9 @@
 // FF4000 with a magenta bottom row, the ground EEEEEE: the thumb's top is 6, the ruler's
 // 6 + (15 - 6) div 2 = 10.
 #include <memory>
+#include <string>
 
+#include "platform/classlib/Filer.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -275,4 +277,83 @@ TEST_F(SkinSliderTest, FormDataKeepsTheThumbStatesAndTheEdge) {
   EXPECT_EQ(back->NumThumbStates(), 1);
   EXPECT_EQ(back->EdgeSize(), 3);
   delete read;
+}
+
+// The user's pictures travel in form data with the UserImages byte: here the horizontal thumb
+// (bit 0, 12 x 11 in green and red halves) and the vertical ruler (bit 3, 8 x 10 blue): 1 + 8 = 9.
+// The built-in pictures are not written. Read back, the thumb lays out as the user's (6 wide,
+// 11 high, the ruler's top 7) and shows its green; the vertical ruler keeps its blue.
+TEST_F(SkinSliderTest, FormDataKeepsTheUsersPicturesAndOnlyThose) {
+  RegisterSkinCtrlsClasses();
+  auto* root = new TForm(Application);
+  root->SetName("Root");
+  auto* slider = new TskSkinSlider(root);
+  slider->SetName("S");
+  slider->SetParent(root);
+  std::unique_ptr<TBitmap> thumb(HalvesPicture(12, 11, 0x00C000, 0xC00000));
+  std::unique_ptr<TBitmap> ruler(HalvesPicture(8, 10, 0x0000C0, 0x0000C0));
+  slider->SetImage(0, thumb.get());
+  slider->SetImage(3, ruler.get());
+  const std::string text = TWriter::WriteRootComponent(root);
+  for (const char* stored : {"ImageHThumb.Data = <", "ImageVRuler.Data = <", "UserImages = 9"})
+    EXPECT_NE(text.find(stored), std::string::npos) << stored << " in\n" << text;
+  for (const char* left : {"ImageHRuler", "ImageVThumb"}) EXPECT_EQ(text.find(left), std::string::npos) << left;
+  delete root;
+
+  auto* form = new TForm(Application);
+  TReader::ReadRootComponent(form, text);
+  auto* back = dynamic_cast<TskSkinSlider*>(form->FindComponent("S"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->UserImages(), 9);
+  EXPECT_EQ(back->ThumbRect(), (TRect{6, 6, 12, 17}));
+  EXPECT_EQ(back->RulerPoint().y, 7);
+  EXPECT_EQ(back->Image(3)->Width(), 8);
+  EXPECT_EQ(back->Image(3)->Canvas()->Pixels(2, 2), static_cast<TColor>(0xC00000));  // blue as 0x00BBGGRR
+  EXPECT_EQ(back->Image(1)->Width(), 10) << "the built-in horizontal ruler";
+  EXPECT_EQ(TWriter::WriteRootComponent(form), text) << "written again, the same text";
+  back->SetParent(Form);
+  back->SetBounds(10, 10, 150, 40);
+  EXPECT_EQ(WindowPixel(back, 8, 8), 0x00C000u);
+  delete form;
+}
+
+// Form data written before pictures could be stored reads as it did: no user pictures. Damaged
+// picture data or a UserImages beyond the four pictures is a read error at its line.
+TEST_F(SkinSliderTest, FormDataWithoutPicturesOrWithDamagedOnesReadsAsBefore) {
+  RegisterSkinCtrlsClasses();
+  struct Case {
+    const char* Body;
+    const char* Error;  // nullptr: read
+    uint8_t UserImages;
+  } cases[] = {
+      {"MinValue = 0 MaxValue = 360 Increment = 15 Options = [soShowFocus, soShowPoints]", nullptr, 0},
+      {"UserImages = 4", nullptr, 4},
+      {"UserImages = 16", "Line 2: property UserImages: Invalid property value: a set of the pictures 0 to 3 expected",
+       0},
+      {"UserImages = -1", "Line 2: property UserImages: Invalid property value: a set of the pictures 0 to 3 expected",
+       0},
+      {"ImageVThumb.Data = <0A000000 424D>",
+       "Line 2: property ImageVThumb.Data: Bitmap data of 2 bytes gives its size as 10", 0},
+      {"ImageVThumb.Data = <02000000 424D>", "Line 2: property ImageVThumb.Data: Bitmap image is not valid", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Body);
+    auto* form = new TForm(Application);
+    const std::string text = std::string("Root : TForm {\n  S : TskSkinSlider { ") + c.Body + " }\n}\n";
+    if (c.Error) {
+      try {
+        TReader::ReadRootComponent(form, text);
+        ADD_FAILURE() << "no error";
+      } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), c.Error);
+      }
+    } else {
+      TReader::ReadRootComponent(form, text);
+      auto* slider = dynamic_cast<TskSkinSlider*>(form->FindComponent("S"));
+      ASSERT_NE(slider, nullptr);
+      EXPECT_EQ(slider->UserImages(), c.UserImages);
+      EXPECT_EQ(slider->Image(0)->Width(), 18) << "the built-in thumb";
+    }
+    delete form;
+  }
 }

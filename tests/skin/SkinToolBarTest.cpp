@@ -452,6 +452,33 @@ TEST_F(SkinToolBarTest, HidingTheCaptionTakesItsWidth) {
   EXPECT_EQ(button->Width(), 60) << "with one width 0 only the caption goes";
 }
 
+// RepeatMode with RepeatInterval 100 on a 25 x 25 button at (10, 10) of the form: the press
+// starts a 500 ms delay whose tick only switches to the interval, then a click every 100 ms and
+// one more at the release over the button. Leaving stops the repeat; coming back starts it again
+// with the whole delay.
+TEST_F(SkinToolBarTest, AHeldRepeatSpeedButtonClicksEvery100MillisecondsAfterTheFirst500) {
+  auto* button = new TskSkinSpeedButton(Form);
+  button->SetParent(Form);
+  button->SetBounds(10, 10, 25, 25);
+  button->RepeatMode = true;
+  TTestClock clock;
+  std::vector<uint32_t> clicks;
+  button->OnClick = [&](TObject*) { clicks.push_back(clock.Elapsed()); };
+  PressMouse(Form, 20, 20);
+  clock.Run(800);
+  ReleaseMouse(Form, 20, 20);
+  EXPECT_EQ(clicks, (std::vector<uint32_t>{600, 700, 800, 800}));
+  clicks.clear();
+  PressMouse(Form, 20, 20);
+  clock.Run(300);  // 1100
+  MoveMouse(Form, 120, 20);
+  clock.Run(500);  // 1600
+  MoveMouse(Form, 20, 20);
+  clock.Run(650);  // 2250: the delay ends at 2100, the first click comes at 2200
+  ReleaseMouse(Form, 20, 20);
+  EXPECT_EQ(clicks, (std::vector<uint32_t>{2200, 2250}));
+}
+
 // ---- the tool bar's scrolling
 
 // A tool bar 300 wide whose four 100-pixel buttons end at x 400: the two 12-pixel scroll buttons

@@ -238,8 +238,82 @@ class Packer:
 
 # ---- glyphs drawn on buttons ----------------------------------------------------------------
 
-def arrow(pic, cx, cy, direction, rgb):
+def luminance(rgb):
+    """The relative luminance of a colour (sRGB), as the contrast ratio of text to its ground uses it."""
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours, 1 to 21; 4.5 is the least that text and glyphs may have."""
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+LEAST_CONTRAST = 4.5
+
+# Every glyph drawn into a skin picture: (skin, what, picture, the glyph's pixels).
+GLYPHS = []
+
+
+def legible(ink, grounds):
+    """The ink itself when it stands out from every ground by LEAST_CONTRAST; else the ink moved
+    the least way towards black or white that does."""
+    def enough(c):
+        return all(contrast(c, g) >= LEAST_CONTRAST for g in grounds)
+    if enough(ink):
+        return ink
+    for step in range(1, 21):
+        for target in (BLACK, WHITE):
+            moved = mix(ink, target, step / 20)
+            if enough(moved):
+                return moved
+    return max((BLACK, WHITE), key=lambda c: min(contrast(c, g) for g in grounds))
+
+
+def legible_glyph(pic, what, x, y, w, h, ink, draw):
+    """Draws a glyph, `draw(ink)`, inside the box (x, y, w, h) of a picture in an ink that stands
+    out from what surrounds its pixels (the ground, and fills of the glyph's own), and notes it in
+    GLYPHS. Returns the ink used."""
+    box = [(xx, yy) for yy in range(max(y, 0), min(y + h, pic.height)) for xx in range(max(x, 0), min(x + w, pic.width))]
+    before = {(xx, yy): pic.px[yy][xx] for xx, yy in box}
+    draw(MARKER)
+    pixels = [(xx, yy) for xx, yy in box if pic.px[yy][xx] == MARKER]
+    grounds = {pic.px[ny][nx] for nx, ny in neighbours(pic, pixels)}
+    for xx, yy in box:
+        pic.px[yy][xx] = before[xx, yy]
+    if not what.startswith("disabled"):
+        ink = legible(ink, grounds)
+    draw(ink)
+    GLYPHS.append((P.name, what, pic, pixels))
+    return ink
+
+
+# A colour no skin uses, to find a glyph's pixels before its ink is chosen.
+MARKER = (1, 2, 3)
+
+
+def neighbours(pic, pixels):
+    """The pixels next to a set of pixels (left, right, above, below) that are not in it."""
+    inside = set(pixels)
+    out = set()
+    for x, y in pixels:
+        for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+            if 0 <= nx < pic.width and 0 <= ny < pic.height and (nx, ny) not in inside:
+                out.add((nx, ny))
+    return out
+
+
+def arrow(pic, cx, cy, direction, rgb, what=None):
     """A small filled triangle pointing up, down, left or right around (cx, cy)."""
+    legible_glyph(pic, what or direction + " arrow", cx - 3, cy - 3, 7, 7, rgb,
+          lambda ink: draw_arrow(pic, cx, cy, direction, ink))
+
+
+def draw_arrow(pic, cx, cy, direction, rgb):
     for i in range(4):
         if direction == "up":
             pic.fill(cx - i, cy - 1 + i, 2 * i + 1, 1, rgb)
@@ -252,6 +326,13 @@ def arrow(pic, cx, cy, direction, rgb):
 
 
 def caption_glyph(pic, x, y, kind, rgb):
+    # The restore glyph's front window is filled with the button's own ground, in its middle.
+    front = pic.px[y + 9][x + 9]
+    legible_glyph(pic, kind + " caption glyph", x + 4, y + 4, 11, 11, rgb,
+          lambda ink: draw_caption_glyph(pic, x, y, kind, ink, front))
+
+
+def draw_caption_glyph(pic, x, y, kind, rgb, front):
     if kind == "close":
         for i in range(8):
             pic.fill(x + 5 + i, y + 5 + i, 2, 1, rgb)
@@ -262,13 +343,15 @@ def caption_glyph(pic, x, y, kind, rgb):
     elif kind == "restore":
         pic.frame(x + 7, y + 4, 7, 6, rgb)
         pic.fill(x + 7, y + 5, 7, 1, rgb)
-        pic.fill(x + 4, y + 7, 7, 6, P.CAPTION_BOTTOM if rgb == P.GLYPH else P.FACE)
+        pic.fill(x + 4, y + 7, 7, 6, front)
         pic.frame(x + 4, y + 7, 7, 6, rgb)
         pic.fill(x + 4, y + 8, 7, 1, rgb)
     elif kind == "min":
         pic.fill(x + 5, y + 11, 8, 2, rgb)
     elif kind == "sysmenu":
-        pic.rounded_box(x + 4, y + 4, 10, 10, rgb, P.ACCENT_LIGHT)
+        # A small window: its outline and title bar.
+        pic.frame(x + 4, y + 4, 10, 10, rgb)
+        pic.fill(x + 4, y + 5, 10, 2, rgb)
 
 
 class Skin:
@@ -478,11 +561,16 @@ def build(folder, look):
                                         "unenabled": (mix(P.BORDER, P.FACE, 0.5), P.FACE)}.items():
             for ticked in (True, False):
                 x, y = pack.take(13, 13)
+                ink = P.ACCENT if state != "unenabled" else P.GREY_TEXT
+                # A disabled control's mark is meant to recede: its ink is kept as it is.
+                mark = f"{'disabled' if state == 'unenabled' else state or 'normal'} {kind} mark"
                 if kind == "check":
                     ctl.rounded_box(x, y, 13, 13, border, inside)
                     if ticked:
-                        for i, (dx, dy) in enumerate(((3, 6), (4, 7), (5, 8), (6, 7), (7, 6), (8, 5), (9, 4))):
-                            ctl.fill(x + dx, y + dy, 1, 2, P.ACCENT if state != "unenabled" else P.GREY_TEXT)
+                        def tick(ink, x=x, y=y):
+                            for dx, dy in ((3, 6), (4, 7), (5, 8), (6, 7), (7, 6), (8, 5), (9, 4)):
+                                ctl.fill(x + dx, y + dy, 1, 2, ink)
+                        legible_glyph(ctl, mark, x, y, 13, 13, ink, tick)
                 else:
                     for yy in range(13):
                         for xx in range(13):
@@ -490,11 +578,12 @@ def build(folder, look):
                             if d <= 36:
                                 ctl.set(x + xx, y + yy, border if d > 25 else inside)
                     if ticked:
-                        ctl.fill(x + 4, y + 4, 5, 5, P.ACCENT if state != "unenabled" else P.GREY_TEXT)
+                        legible_glyph(ctl, mark, x, y, 13, 13, ink, lambda ink, x=x, y=y: ctl.fill(x + 4, y + 4, 5, 5, ink))
                 images[(kind, state, ticked)] = rect(x, y, 13, 13)
         x, y = pack.take(13, 13)
         ctl.rounded_box(x, y, 13, 13, P.BORDER_DARK, P.FACE_DARK)
-        ctl.fill(x + 3, y + 6, 7, 2, P.GREY_TEXT)
+        legible_glyph(ctl, f"grayed {kind} mark", x, y, 13, 13, P.GREY_TEXT,
+              lambda ink, x=x, y=y: ctl.fill(x + 3, y + 6, 7, 2, ink))
         images[(kind, "grayed")] = rect(x, y, 13, 13)
     fx, fy = pack.take(64, 17)
     ctl.fill(fx, fy, 64, 17, P.FACE)
@@ -527,8 +616,10 @@ def build(folder, look):
                                     "down": (P.BORDER_DARK, P.PRESSED), "disabled": (mix(P.BORDER, P.FACE, 0.5), P.FACE)}.items():
         x, y = pack.take(17, 17)
         ctl.rounded_box(x, y, 17, 17, border, inside)
-        for dot in (4, 8, 12):
-            ctl.fill(x + dot - 1, y + 11, 2, 2, P.TEXT)
+        def dots(ink, x=x, y=y):
+            for dot in (4, 8, 12):
+                ctl.fill(x + dot - 1, y + 11, 2, 2, ink)
+        legible_glyph(ctl, f"{'disabled' if state == 'disabled' else state} edit button dots", x, y, 17, 17, P.TEXT, dots)
         small[state] = rect(x, y, 17, 17)
     edit = dict(pictureindex=0, skinrect=edit_normal, activeskinrect=edit_active, **frame_keys(ew, eh, 2),
                 **font(), activefontcolor=color(P.TEXT), disabledfontcolor=color(P.GREY_TEXT))
@@ -628,7 +719,10 @@ def build(folder, look):
                                     "disabled": (mix(P.BORDER, P.FACE, 0.5), P.FACE)}.items():
         x, y = pack.take(17, 17)
         ctl.rounded_box(x, y, 17, 17, border, inside)
-        arrow(ctl, x + 8, y + 7, "down", P.TEXT if state != "disabled" else P.GREY_TEXT)
+        if state == "disabled":
+            arrow(ctl, x + 8, y + 7, "down", P.GREY_TEXT, "disabled down arrow")
+        else:
+            arrow(ctl, x + 8, y + 7, "down", P.TEXT)
         drop[state] = rect(x, y, 17, 17)
     cbx = lw - 2 - 17
     combo_looks = {}
@@ -728,11 +822,15 @@ def build(folder, look):
             x, y = pack.take(12, 12)
             ctl.fill(x, y, 12, 12, P.FIELD if state == "" else P.ACCENT)
             if painter == "check":
-                for dx, dy in ((2, 6), (3, 7), (4, 8), (5, 7), (6, 6), (7, 5), (8, 4), (9, 3)):
-                    ctl.fill(x + dx, y + dy - 1, 1, 2, rgb)
+                def tick(ink, x=x, y=y):
+                    for dx, dy in ((2, 6), (3, 7), (4, 8), (5, 7), (6, 6), (7, 5), (8, 4), (9, 3)):
+                        ctl.fill(x + dx, y + dy - 1, 1, 2, ink)
+                legible_glyph(ctl, f"{state or 'normal'} menu check", x, y, 12, 12, rgb, tick)
             elif painter == "radio":
-                ctl.fill(x + 4, y + 3, 4, 6, rgb)
-                ctl.fill(x + 3, y + 4, 6, 4, rgb)
+                def dot(ink, x=x, y=y):
+                    ctl.fill(x + 4, y + 3, 4, 6, ink)
+                    ctl.fill(x + 3, y + 4, 6, 4, ink)
+                legible_glyph(ctl, f"{state or 'normal'} menu radio", x, y, 12, 12, rgb, dot)
             else:
                 arrow(ctl, x + 5, y + 6, "right", rgb)
             marks[(name, state)] = rect(x, y, 12, 12)
@@ -793,8 +891,10 @@ def build(folder, look):
     x, y = pack.take(sw, sh)
     ctl.rounded_box(x, y, sw, sh, P.BORDER, P.FIELD)
     ctl.rounded_box(x + ebx, y + 2, 17, 17, P.BORDER, P.FACE_DARK)
-    for dot in (4, 8, 12):
-        ctl.fill(x + ebx + dot - 1, y + 2 + 11, 2, 2, P.TEXT)
+    def dots(ink, x=x + ebx, y=y + 2):
+        for dot in (4, 8, 12):
+            ctl.fill(x + dot - 1, y + 11, 2, 2, ink)
+    legible_glyph(ctl, "edit button dots", x + ebx, y + 2, 17, 17, P.TEXT, dots)
     buttonedit = dict(edit, skinrect=rect(x, y, sw, sh), activeskinrect=rect(x, y, sw, sh))
     buttonedit.update(righttoppoint=point(ebx - 1, 2), rightbottompoint=point(ebx - 1, sh - 2),
                       clientrect=rect(2, 2, ebx - 3, sh - 4))

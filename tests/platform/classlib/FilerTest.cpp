@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/Filer.h"
 
 namespace {
@@ -324,4 +325,87 @@ TEST_F(FilerTest, FormsMadeTwiceUnderOneOwnerGetNumberedNames) {
   auto* again = new TTestForm(&owner);
   TReader::ReadRootComponent(again, data);
   EXPECT_EQ(again->Name(), "Child_1");
+}
+
+// ---- pictures in form data
+
+namespace {
+
+// A root holding one picture, stored while Keep is on.
+class TPictureHolder : public TComponent {
+ public:
+  CLASS_INFO(TPictureHolder, TComponent)
+  PUBLISHED_PROPERTIES()
+  using TComponent::TComponent;
+  TBitmap Pic;
+  bool Keep = true;
+};
+
+}  // namespace
+
+const TPropertyTable& TPictureHolder::StaticProperties() {
+  using C = TPictureHolder;
+  static const TPropertyTable table = TPropertyTable(&TComponent::StaticProperties())
+                                          .Object<C>(
+                                              "Pic", [](C& c) { return &c.Pic; }, &C::Keep);
+  return table;
+}
+
+// A 3 x 2 picture of 24 bits is a BMP file of 14 + 40 + 2 rows of 12 bytes (9 padded to 4) =
+// 78 (4E) bytes: the data is that size, then the file, whose own size field says 78 again.
+TEST_F(FilerTest, APictureIsStoredAsItsSizeAndItsFileAndReadBackPixelForPixel) {
+  TPictureHolder holder(nullptr);
+  holder.SetName("Holder");
+  holder.Pic.SetPixelFormat(pf24bit);
+  holder.Pic.SetSize(3, 2);
+  const TColor colours[2][3] = {{0x0000FF, 0x00FF00, 0xFF0000}, {0x123456, 0xFFFFFF, 0x000000}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) holder.Pic.Canvas()->SetPixels(x, y, colours[y][x]);
+  const std::string written = TWriter::WriteRootComponent(&holder);
+  // Blocks of more than 32 bytes start on a line of their own.
+  EXPECT_NE(written.find("Pic.Data = <\n    4E000000424D4E000000"), std::string::npos) << written;
+
+  TPictureHolder again(nullptr);
+  TReader::ReadRootComponent(&again, written);
+  ASSERT_EQ(again.Pic.Width(), 3);
+  ASSERT_EQ(again.Pic.Height(), 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(again.Pic.Canvas()->Pixels(x, y), colours[y][x]) << x << "," << y;
+
+  // Not stored: nothing of it is written; an empty picture writes no data either.
+  holder.Keep = false;
+  EXPECT_EQ(TWriter::WriteRootComponent(&holder).find("Pic."), std::string::npos);
+  TPictureHolder empty(nullptr);
+  empty.SetName("Empty");
+  EXPECT_EQ(TWriter::WriteRootComponent(&empty).find("Pic."), std::string::npos);
+}
+
+// Damaged picture data is a read error at its line, and the picture read so far stays as it was.
+TEST_F(FilerTest, DamagedPictureDataNamesTheLineAndTheProblem) {
+  struct Case {
+    const char* data;
+    const char* message;
+  } cases[] = {
+      {"<4E00>", "Line 2: property Pic.Data: Bitmap data too short"},
+      {"<05000000 424D>", "Line 2: property Pic.Data: Bitmap data of 2 bytes gives its size as 5"},
+      {"<FFFFFFFF 424D>", "Line 2: property Pic.Data: Bitmap data of 2 bytes gives its size as 4294967295"},
+      {"<02000000 5858>", "Line 2: property Pic.Data: Bitmap image is not valid"},
+      {"7", "Line 2: property Pic.Data: Invalid property value: binary data expected"},
+  };
+  for (const Case& c : cases) {
+    TPictureHolder holder(nullptr);
+    holder.Pic.SetSize(4, 4);
+    try {
+      TReader::ReadRootComponent(&holder, std::string("H : TPictureHolder {\n  Pic.Data = ") + c.data + "\n}\n");
+      ADD_FAILURE() << "no error for " << c.data;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.data;
+    }
+    EXPECT_EQ(holder.Pic.Width(), 4) << c.data;
+  }
+  // A size of 0 is an empty picture.
+  TPictureHolder holder(nullptr);
+  holder.Pic.SetSize(4, 4);
+  TReader::ReadRootComponent(&holder, "H : TPictureHolder {\n  Pic.Data = <00000000>\n}\n");
+  EXPECT_TRUE(holder.Pic.Empty());
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/UserInput.h"
@@ -180,6 +181,144 @@ TEST_F(ScreenCursorsTest, StandardNumbersGiveTheSystemsCursorsRegisteredOnesThei
   EXPECT_NE(hand, arrow);
   EXPECT_NE(upDown, arrow);
   EXPECT_NE(LoadCursor(nullptr, IDC_IBEAM), arrow);
+}
+
+// ---- drag and drop
+
+// A form with Source (10,10 100x50), Target (150,10 100x50, takes drops right of x 10), Plain
+// (10,100 100x50, no OnDragOver) and Box, a windowless paint box (150,100 100x50) that takes
+// every drop. Every event is logged with its sender and client coordinates.
+class DragTest : public ControlTestBase {
+ protected:
+  void SetUp() override {
+    ControlTestBase::SetUp();
+    Form = ShownForm();
+    Source = Make("Source", 10, 10);
+    Target = Make("Target", 150, 10);
+    Plain = Make("Plain", 10, 100);
+    Box = new TPaintBox(Form);
+    Box->SetName("Box");
+    Box->SetBounds(150, 100, 100, 50);
+    Box->SetParent(Form);
+    Source->OnStartDrag = [this](TObject* s, TDragObject*&) { Log.push_back(NameOf(s) + " start"); };
+    Source->OnEndDrag = [this](TObject* s, TObject* t, int x, int y) {
+      Log.push_back(NameOf(s) + " end on " + (t ? NameOf(t) : "nothing") + At(x, y));
+    };
+    for (TControl* c : {static_cast<TControl*>(Target), static_cast<TControl*>(Box)}) {
+      c->OnDragOver = [this](TObject* s, TObject* source, int x, int y, TDragState state, bool& accept) {
+        static const char* const states[] = {"enter", "leave", "move"};
+        Log.push_back(NameOf(s) + " " + states[state] + " from " + NameOf(source) + At(x, y));
+        if (s == Target) accept = x > 10;
+      };
+      c->OnDragDrop = [this](TObject* s, TObject* source, int x, int y) {
+        Log.push_back(NameOf(s) + " drop from " + NameOf(source) + At(x, y));
+      };
+    }
+    Source->OnClick = [this](TObject*) { Log.push_back("Source click"); };
+    Pump();
+  }
+  TCustomControl* Make(const char* name, int left, int top) {
+    auto* c = new TCustomControl(Form);
+    c->SetName(name);
+    c->SetBounds(left, top, 100, 50);
+    c->SetParent(Form);
+    return c;
+  }
+  static std::string NameOf(TObject* o) { return static_cast<TComponent*>(o)->Name(); }
+  static std::string At(int x, int y) { return " at " + std::to_string(x) + "," + std::to_string(y); }
+  // The mouse at a point of the form's client area.
+  void Mouse(TMouseInput what, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(Form->Handle(), &p);
+    DeliverMouseInput(p, what, what == TMouseInput::Move ? 0 : VK_LBUTTON);
+    Pump();
+  }
+  TForm* Form = nullptr;
+  TCustomControl *Source = nullptr, *Target = nullptr, *Plain = nullptr;
+  TPaintBox* Box = nullptr;
+  std::vector<std::string> Log;
+};
+
+// dmAutomatic: the press starts the drag at once. Over Target left of x 10 the drop is refused
+// (the no-drop cursor), right of it taken (the drag cursor); the release drops there.
+TEST_F(DragTest, AnAutomaticDragDropsWhereTheTargetTakesIt) {
+  Source->SetDragMode(dmAutomatic);
+  Source->DragCursor = crHandPoint;
+  Mouse(TMouseInput::Move, 20, 20);
+  Mouse(TMouseInput::Down, 20, 20);
+  EXPECT_TRUE(Source->Dragging());
+  Mouse(TMouseInput::Move, 155, 20);
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crNoDrop));
+  Mouse(TMouseInput::Move, 170, 25);
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+  Mouse(TMouseInput::Up, 170, 25);
+  EXPECT_FALSE(Source->Dragging());
+  const std::vector<std::string> expected = {
+      "Source start",
+      "Target enter from Source at 5,10",
+      "Target move from Source at 20,15",
+      "Target drop from Source at 20,15",
+      "Source end on Target at 20,15",
+  };
+  EXPECT_EQ(Log, expected);
+}
+
+// Where the drag ends decides: a control without OnDragOver takes nothing, Escape cancels (the
+// target hears it leave), a windowless control takes drops as a windowed one does.
+TEST_F(DragTest, TheDragEndsNowhereUnlessATargetTakesIt) {
+  struct Case {
+    const char* Name;
+    POINT To;
+    bool Escape;
+    std::vector<std::string> Log;
+  } cases[] = {
+      {"onto Plain", {30, 120}, false, {"Source start", "Source end on nothing at 0,0"}},
+      {"Escape over Target",
+       {170, 25},
+       true,
+       {"Source start", "Target enter from Source at 20,15", "Target leave from Source at 20,15",
+        "Source end on nothing at 0,0"}},
+      {"onto Box",
+       {160, 110},
+       false,
+       {"Source start", "Box enter from Source at 10,10", "Box drop from Source at 10,10",
+        "Source end on Box at 10,10"}},
+  };
+  Source->SetDragMode(dmAutomatic);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    Mouse(TMouseInput::Move, 20, 20);
+    Mouse(TMouseInput::Down, 20, 20);
+    Mouse(TMouseInput::Move, c.To.x, c.To.y);
+    if (c.Escape) {
+      DeliverKeyInput(VK_ESCAPE, true);
+      DeliverKeyInput(VK_ESCAPE, false);
+      Pump();
+      EXPECT_FALSE(Source->Dragging());
+    }
+    Mouse(TMouseInput::Up, c.To.x, c.To.y);
+    EXPECT_EQ(Log, c.Log);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// dmManual with BeginDrag(false) in OnMouseDown: a press that moves less than 5 pixels stays a
+// click; one that moves 5 starts the drag there.
+TEST_F(DragTest, AManualDragWaitsForTheMouseToMoveFivePixels) {
+  Source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Source->BeginDrag(false); };
+  Mouse(TMouseInput::Move, 20, 20);
+  Mouse(TMouseInput::Down, 20, 20);
+  Mouse(TMouseInput::Move, 24, 23);
+  EXPECT_FALSE(Source->Dragging());
+  Mouse(TMouseInput::Up, 24, 23);
+  EXPECT_EQ(Log, (std::vector<std::string>{"Source click"}));
+  Log.clear();
+  Mouse(TMouseInput::Down, 20, 20);
+  Mouse(TMouseInput::Move, 25, 20);
+  EXPECT_TRUE(Source->Dragging());
+  Mouse(TMouseInput::Up, 25, 20);
+  EXPECT_EQ(Log, (std::vector<std::string>{"Source start", "Source end on nothing at 0,0"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -259,6 +260,72 @@ TEST(GdiDib, AWindowSurfaceIsDrawnInMemoryTheServerMapsByItsId) {
   DeleteObject(surface);
   shmdt(seen);
   EXPECT_EQ(gdi::CreateWindowSurface(0, 2), nullptr);
+}
+
+// Memory of window surfaces and of pictures from 128 KB is kept when they go and serves the next
+// of a size down to half theirs, cleared: drawing into fresh memory here faults page by page.
+// A 200 x 200 surface (160,000 bytes) drawn white and deleted: the next surface of 190 x 190 takes
+// its memory, black again, and the server maps it by its id; so does a 256 x 256 picture
+// (262,144 bytes) for the next of its size. A 100 x 100 surface (40,000 bytes) is too small for
+// the first one's memory.
+TEST(GdiDib, MemoryOfSurfacesAndLargePicturesServesTheNextOnesCleared) {
+  const auto bitsOf = [](HBITMAP b) {
+    DIBSECTION ds;
+    EXPECT_EQ(GetObject(b, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+    return static_cast<uint8_t*>(ds.dsBm.bmBits);
+  };
+  const auto paintWhite = [](HBITMAP b, int w, int h) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, b);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  };
+  struct Case {
+    const char* Name;
+    bool Surface;
+    int First, Next;
+    bool Reused;
+  } cases[] = {
+      {"surface", true, 200, 190, true},
+      {"picture", false, 256, 256, true},
+      {"surface too small for it", true, 200, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto make = [&](int size) {
+      if (c.Surface) return gdi::CreateWindowSurface(size, size);
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = size;
+      info.bmiHeader.biHeight = -size;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      void* bits = nullptr;
+      return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    };
+    HBITMAP first = make(c.First);
+    ASSERT_NE(first, nullptr);
+    uint8_t* firstBits = bitsOf(first);
+    paintWhite(first, c.First, c.First);
+    ASSERT_EQ(firstBits[0], 0xFF);
+    DeleteObject(first);
+    HBITMAP next = make(c.Next);
+    ASSERT_NE(next, nullptr);
+    uint8_t* bits = bitsOf(next);
+    EXPECT_EQ(bits == firstBits, c.Reused);
+    const size_t bytes = size_t(c.Next) * c.Next * 4;
+    EXPECT_TRUE(std::all_of(bits, bits + bytes, [](uint8_t b) { return b == 0; })) << "a new picture is black";
+    if (c.Surface) {
+      const int id = gdi::Find<gdi::TBitmapObject>(next)->ShareId();
+      auto* seen = static_cast<const uint8_t*>(shmat(id, nullptr, SHM_RDONLY));
+      ASSERT_NE(seen, reinterpret_cast<const uint8_t*>(-1));
+      paintWhite(next, c.Next, c.Next);
+      EXPECT_EQ(seen[bytes - 2], 0xFF) << "the server sees what is drawn";
+      shmdt(seen);
+    }
+    DeleteObject(next);
+  }
 }
 
 namespace {
