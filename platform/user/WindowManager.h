@@ -169,6 +169,9 @@ struct State {
   HCURSOR currentCursor = nullptr;
   BYTE keys[256] = {};
   BYTE toggles[256] = {};
+  // The top-level window whose menu key (Alt or F10) went down with no other key or button
+  // since: only its release there opens the menu bar (not an Alt that closed a dialog with F4).
+  HWND menuKeyWindow = nullptr;
   // Double clicks.
   HWND lastClickWindow = nullptr;
   UINT lastClickMessage = 0;
