@@ -467,6 +467,7 @@ void DeliverKeyInput(int virtualKey, bool down, uint32_t character) {
   raw.virtualKey = virtualKey;
   raw.wasDown = Down(virtualKey);
   raw.down = down;
+  raw.character = character;
   SetKey(virtualKey, down);
   if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) SetKey(VK_SHIFT, down);
   if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) SetKey(VK_CONTROL, down);
@@ -475,7 +476,6 @@ void DeliverKeyInput(int virtualKey, bool down, uint32_t character) {
   {
     auto lock = Locked();
     raw.pt = ManagerState().cursor;
-    if (down) PendingChars()[virtualKey] = character;
   }
   QueueInput(raw);
 }
@@ -573,6 +573,10 @@ bool RouteKey(const RawInput& in, MSG& out) {
   }
   if (!target) return false;
   UINT msg = in.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  if (in.down) {
+    auto lock = Locked();
+    PendingChars()[in.virtualKey] = in.character;
+  }
   if (in.down && !in.wasDown) {
     const bool menuKey =
         in.virtualKey == VK_MENU || in.virtualKey == VK_LMENU || in.virtualKey == VK_RMENU || in.virtualKey == VK_F10;

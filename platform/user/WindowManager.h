@@ -128,6 +128,9 @@ struct RawInput {
   int delta = 0;
   WPARAM keyFlags = 0;
   int virtualKey = 0;
+  // What a key-down types; TranslateMessage gets it when the key's message is taken, so that
+  // keys typed ahead of a busy window keep their own characters (Shift+D and d share a key).
+  uint32_t character = 0;
   bool down = false, wasDown = false, alt = false;
 };
 

@@ -303,6 +303,22 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateToCharacters) {
   EXPECT_TRUE(ups[0].lParam & (1 << 29));
 }
 
+// Keys typed ahead of the window, as into a dialog still opening, keep their own characters
+// though they share a key: Shift+D, d and another key before any is taken.
+TEST_F(Input, KeysTypedAheadKeepTheirCharacters) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  SetFocus(top);
+  Recorder::Get().Clear();
+  for (const auto& [key, ch] : std::vector<std::pair<int, uint32_t>>{{'D', 'D'}, {'D', 'd'}, {VK_OEM_PERIOD, '.'}}) {
+    DeliverKeyInput(key, true, ch);
+    DeliverKeyInput(key, false);
+  }
+  Pump();
+  std::string typed;
+  for (const Received& r : Recorder::Get().All(WM_CHAR)) typed += static_cast<char>(r.wParam);
+  EXPECT_EQ(typed, "Dd.");
+}
+
 // The release of a menu key (Alt, F10) asks its top-level window for the menu bar
 // (WM_SYSCOMMAND SC_KEYMENU with no letter) only when the key went down there and nothing else
 // was pressed or clicked meanwhile: not after Alt+F4 closed a dialog over the window, Alt+X, or
