@@ -3,7 +3,7 @@
 # Down for Intensity, Tab past Full Size to the second group, Down for Two Sides, Tab to OK and
 # Return. The picture is the intensity with the sources on the middle row. Ctrl+M, Right on the
 # separation slider and Return move the sources half a wavelength apart. A dialog opened from the
-# menu bar and closed with Alt+F4 leaves the bar as it was.
+# menu bar and closed with Escape, Cancel or Alt+F4 leaves the bar as it was.
 # E2E_SHOTS=folder keeps the screenshots.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
@@ -73,6 +73,21 @@ if ! e2e_wait_pixel $((ox + x1 + 140)) $((oy + ys)) "#FF0000" 30; then
 fi
 [[ "$(pixel $((ox + x1)) $((oy + ys)))" == "#FF0000" ]] || { echo "source 1 is not at 3.5 wavelengths"; failed=1; }
 keep separation
+
+# Simulation > New 2D by the mouse, its dialog closed once with Escape and once with a click on
+# Cancel: the bar is as it rests each time.
+for close in "key Escape" "mousemove 638 504 click 1"; do
+  e2e_menu_item 60 55
+  wait_window "2D Interference" || failed=1
+  xdotool mousemove 700 600
+  sleep 0.5
+  xdotool $close
+  gone_window "2D Interference" || failed=1
+  xdotool mousemove 700 600
+  sleep 1
+  e2e_shot
+  [[ "$(bar_item)" == "$resting" ]] || { echo "the menu bar stays lit after $close closed a dialog"; failed=1; keep "after_${close%% *}"; }
+done
 
 # Animation > Create by the mouse, its dialog closed with Alt+F4: the Alt let go over the main
 # window is no menu key of its own, and the bar stays as it rests.
