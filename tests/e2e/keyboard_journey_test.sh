@@ -30,21 +30,8 @@ xdotool key --delay 150 Tab Tab Tab Tab Down Tab Tab Down
 e2e_shot
 keep dialog
 xdotool key --delay 150 Tab Return
-origin=""
-for _ in $(seq 1 60); do
-  sleep 0.5
-  e2e_shot || continue
-  origin="$(convert "$work/shot.png" -depth 8 txt:- |
-    awk -v c="$e2e_background" '!found && $0 ~ c { split($1, p, /[,:]/); print p[1], p[2]; found = 1 }')"
-  [[ -n "$origin" ]] && break
-done
-if [[ -z "$origin" ]]; then echo "no simulation window appeared"; cat "$work/err"; exit 1; fi
-read -r ox oy <<<"$origin"
-sleep 1
-e2e_shot
+e2e_find_simulation || exit 1
 keep intensity
-cw="$(e2e_background_run "$ox" "$oy" "1024x1+$ox+$oy")"
-ch="$(e2e_background_run "$ox" "$oy" "1x768+$ox+$oy")"
 # Field 10 in from the sides and 20 from top and bottom; two sides put the sources on its middle
 # row, D = 40 x 3 = 120 apart about its middle; intensity is brightest (254: #D6D6FE) midway.
 ys=$(( (20 + ch - 20) / 2 ))
