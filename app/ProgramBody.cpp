@@ -125,10 +125,10 @@ int main() {
   try {
     Application->Initialize();
     Application->SetTitle("Tarvolin 2.2");
-    // The forms' print jobs learn of the printer once the main window is on the screen and the
-    // program first waits for input.
+    // The forms' print jobs learn of the printer when one of them first prints, draws or sets up
+    // the printer: the print system's libraries and their megabytes stay out of a program that
+    // never prints.
     TCustomPrintJob::DeferPrinterQueries();
-    Application->OnIdle = [](TObject*) { TCustomPrintJob::SettlePrinterQueries(); };
     Application->CreateForm(HovedForm);
     Application->CreateForm(Hjelpform);
     Application->CreateForm(InterferensForm2D);

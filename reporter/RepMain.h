@@ -772,6 +772,8 @@ class TFreezeProbe {
   virtual ~TFreezeProbe() = default;
   virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
+  // Ends a SleepMs under way, and any later one, at once: the watchdog is stopping.
+  virtual void Wake() {}
   // True when the main window answered within timeoutMs; false also when there is none yet.
   virtual bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) = 0;
   // Reports the frozen main thread.
@@ -798,6 +800,8 @@ class TFreezeThread : public TThread {
   CLASS_INFO(TFreezeThread, TThread)
   // The watchdog owns the probe.
   explicit TFreezeThread(std::unique_ptr<TFreezeProbe> probe);
+  // Terminates the watchdog and cuts its pause short; WaitFor then returns at once.
+  void Stop();
 
  protected:
   void Execute() override;

@@ -206,21 +206,29 @@ bool TFreezeDetector::Feed(bool answered, bool reportActive, uint64_t nowMs) {
 
 namespace {
 
+// A probe waits this long for the answer. Between answers the watchdog rests a second in one
+// wait: every probe wakes the main thread, and a freeze is counted in seconds anyway.
 constexpr uint32_t kProbeMs = 50;
-constexpr int kPausesAfterAnswer = 6;
+constexpr uint32_t kPauseMs = 1000;
 
 // The real clock and the real main window.
 class TMainWindowProbe : public TFreezeProbe {
  public:
   uint64_t NowMs() override { return GetTickCount64(); }
-  void SleepMs(uint32_t ms) override { Sleep(ms); }
+  void SleepMs(uint32_t ms) override { FWake.WaitFor(ms); }
+  void Wake() override { FWake.SetEvent(); }
   bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) override {
-    HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
-    windowFound = window != nullptr;
+    // The window found is asked again while it shows: a search walks every window of the process.
+    if (!FWindow || !IsWindowVisible(FWindow)) FWindow = FindMainWindowOfProcess(GetCurrentProcessId());
+    windowFound = FWindow != nullptr;
     DWORD_PTR answer = 0;
-    return window && SendMessageTimeout(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
+    return FWindow && SendMessageTimeout(FWindow, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
   }
   void ReportFreeze() override { ReportFrozenMainThread(); }
+
+ private:
+  TSimpleEvent FWake;
+  HWND FWindow = nullptr;
 };
 
 }  // namespace
@@ -236,10 +244,15 @@ void TFreezeThread::Execute() {
     // A report in progress holds the main thread as it means to: no cycle counts then.
     const bool reportActive = Report().ReportsInProgress.load() > 0;
     if (detector.Feed(answered || !found, reportActive, FProbe->NowMs())) FProbe->ReportFreeze();
-    if (!found || answered)
-      for (int i = 0; i < (found ? kPausesAfterAnswer : 1) && !Terminated(); ++i) FProbe->SleepMs(kProbeMs);
+    // A silent window is probed again at once: each silent probe has waited its timeout.
+    if ((!found || answered) && !Terminated()) FProbe->SleepMs(kPauseMs);
   }
   SetReporterThread(rtWatchdog, 0);
+}
+
+void TFreezeThread::Stop() {
+  Terminate();
+  FProbe->Wake();
 }
 
 void StartFreezeWatchdog() {
@@ -258,7 +271,7 @@ void StartFreezeWatchdog() {
 void StopFreezeWatchdog() {
   TFreezeThread* watchdog = gWatchdog.exchange(nullptr);
   if (!watchdog) return;
-  watchdog->Terminate();
+  watchdog->Stop();
   watchdog->WaitFor();
   delete watchdog;
 }

@@ -944,6 +944,9 @@ void TskSkinForm::HandleActivation(TMessage& message) {
     FramePaint();
     FormActiveChanged(true);
   }
+  // Tracking goes on where the cursor is now; the first tick stops it again when that is not
+  // over the frame.
+  if (FFrameActive && FForm->HandleAllocated()) FHoverTimer->SetEnabled(true);
   if (MaximizedChild() && Application->MainForm()) Application->MainForm()->Perform(WM_NCPAINT, 0, 0);
 }
 
@@ -1157,7 +1160,12 @@ void TskSkinForm::TrackObjectUnderCursor(int32_t x, int32_t y, bool canActivate)
 }
 
 void TskSkinForm::HoverTimerTick(TObject*) {
-  if (!GetFormActive() || !FForm->HandleAllocated()) return;
+  // An inactive frame tracks nothing: the timer rests until the frame is active again, so that
+  // hidden and background forms do not wake the program twenty times a second.
+  if (!GetFormActive() || !FForm->HandleAllocated()) {
+    FHoverTimer->SetEnabled(false);
+    return;
+  }
   POINT cursor{};
   GetCursorPos(&cursor);
   if (WindowFromPoint(cursor) != FForm->Handle()) {

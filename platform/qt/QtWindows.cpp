@@ -26,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDirectPresent.h"
@@ -104,6 +105,14 @@ class NativeWindow : public QRasterWindow {
 
  protected:
   bool event(QEvent* e) override {
+    // The window system's expose comes again as a paint event, which Qt would answer by painting
+    // the whole window into a full-size buffer of its own: megabytes that a window shown
+    // straight from its surface never needs.
+    if (e->type() == QEvent::Paint) {
+      const bool shown = std::exchange(shownOnExpose_, false) ||
+                         ShowDirectly(static_cast<QPaintEvent*>(e)->region() & QRect(QPoint(0, 0), size()));
+      if (shown) return true;
+    }
     if (e->type() == QEvent::UpdateRequest && !pending_.isEmpty()) {
       const QRegion region = pending_;
       pending_ = QRegion();
@@ -114,7 +123,7 @@ class NativeWindow : public QRasterWindow {
   }
   void exposeEvent(QExposeEvent* e) override {
     if (isExposed()) {
-      if (ShowDirectly(QRect(QPoint(0, 0), size()))) return;
+      if ((shownOnExpose_ = ShowDirectly(QRect(QPoint(0, 0), size())))) return;
       qtCurrent_ = true;  // the window is painted whole from the surface
     }
     QRasterWindow::exposeEvent(e);
@@ -235,6 +244,7 @@ class NativeWindow : public QRasterWindow {
   QRegion pending_;
   TDirectPresent direct_;
   bool qtCurrent_ = false;
+  bool shownOnExpose_ = false;  // the paint event that follows the expose has nothing to do
 };
 
 std::map<uintptr_t, std::unique_ptr<NativeWindow>>& Windows() {

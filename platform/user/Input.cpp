@@ -632,7 +632,8 @@ BOOL DestroyCaret() {
   CaretState& c = Caret();
   if (!c.owner) return FALSE;
   DrawCaret(false);
-  KillTimer(nullptr, kCaretTimer);
+  // The blink timer belongs to the owner: a timer left behind would tick for ever.
+  KillTimer(c.owner, kCaretTimer);
   c = CaretState{};
   return TRUE;
 }

@@ -267,8 +267,11 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
     auto lock = Locked();
     const State& state = ManagerState();
     for (HWND h : state.paintPending) {
-      std::vector<size_t> path;
       auto w = Find(h);
+      // Hidden windows keep their paint for when they show; a program at rest has many of them
+      // (its dialogs made at start), and each wake of its thread would order them all again.
+      if (!w || !IsVisibleOnScreen(*w)) continue;
+      std::vector<size_t> path;
       while (w && w->parent) {
         auto parent = Find(w->parent);
         if (!parent) break;

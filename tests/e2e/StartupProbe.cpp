@@ -2,8 +2,8 @@
 // its main window is mapped and when that window is painted (its middle and its top-left corner,
 // where the menu bar is, no longer show the empty screen's black), its resident memory at
 // that moment and the processor time all its threads had used by then (which, unlike the times,
-// a busy machine does not stretch). Prints "mapped MS painted MS rss KB cpu MS" and ends the
-// program.
+// a busy machine does not stretch), and its resident memory again 2 s later, left alone. Prints
+// "mapped MS painted MS rss KB cpu MS rest KB" and ends the program.
 //   startup_probe PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   double mapped = -1, painted = -1, cpu = -1;
-  long rss = -1;
+  long rss = -1, rest = -1;
   ProbeMainWindow main;
   while (Ms(start) < 30000 && painted < 0) {
     if (TakeMainWindow(d, [pid](long owner) { return owner == pid; }, main)) mapped = Ms(start);
@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
     if (waitpid(pid, &status, WNOHANG) == pid) break;
     usleep(500);
   }
+  // What the program keeps once it has settled, nothing done.
+  if (painted >= 0) {
+    while (Ms(start) < painted + 2000 && waitpid(pid, nullptr, WNOHANG) == 0) usleep(10000);
+    rest = ResidentKb(pid);
+  }
   kill(pid, SIGTERM);
   for (int i = 0; i < 200 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) usleep(10000);
   kill(pid, SIGKILL);
@@ -79,6 +84,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the program's main window was %s\n", main.Id ? "never painted" : "never mapped");
     return 1;
   }
-  std::printf("mapped %.1f painted %.1f rss %ld cpu %.1f\n", mapped, painted, rss, cpu);
+  if (rest < 0) {
+    std::fprintf(stderr, "the program ended within 2 s of its first paint\n");
+    return 1;
+  }
+  std::printf("mapped %.1f painted %.1f rss %ld cpu %.1f rest %ld\n", mapped, painted, rss, cpu, rest);
   return 0;
 }

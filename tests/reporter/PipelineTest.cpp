@@ -144,17 +144,17 @@ TEST(FreezeDetector, ReportsAfterTheSecondsOfSilenceAndNeverWhileAReportRuns) {
   EXPECT_TRUE(detector.Feed(false, false, 7000));
 }
 
-// FreezeSeconds 3. An answering window is probed every 300 ms (a probe, then six pauses of
-// 50 ms); a silent one every 50 ms. Frozen from 10 s on, the last answer came at 9.9 s: the
-// reports come at 12.9 s and, counted afresh, at 15.9 s. A window that appears at 2 s and never
-// answers: the watchdog waits without counting until 1.95 s, so the reports come at 4.95 s and
-// 7.95 s.
+// FreezeSeconds 3. An answering window is probed every second (a probe, then one pause of
+// 1000 ms); a silent one every 50 ms, the probe's timeout. Frozen from 10 s on, the last answer
+// came at 9 s: the reports come at 12 s and, counted afresh, at 15 s. A window that appears at
+// 2 s and never answers: the probes that find none (each also 50 ms) count as answers, the last
+// at 1.1 s (0.05 + 1 + 0.05), so the reports come at 4.1 s and 7.1 s.
 TEST_F(RunningReporter, TheWatchdogReportsAFrozenMainWindowAgainAfterEachPeriod) {
   const struct {
     bool WindowFromStart;
     uint64_t FreezeAt;
     std::vector<uint64_t> Reports;
-  } cases[] = {{true, 10000, {12900, 15900}}, {false, 0, {4950, 7950}}};
+  } cases[] = {{true, 10000, {12000, 15000}}, {false, 0, {4100, 7100}}};
   CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 3);
   for (const auto& c : cases) {
     auto probe = std::make_unique<TScriptedProbe>();
@@ -168,6 +168,33 @@ TEST_F(RunningReporter, TheWatchdogReportsAFrozenMainWindowAgainAfterEachPeriod)
     EXPECT_EQ(script->ReportedAt, c.Reports) << c.WindowFromStart;
   }
   CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 60);
+}
+
+// Answers every probe and then sleeps until woken (10 s at most), noting how the sleep ended.
+class TSleepingProbe : public TFreezeProbe {
+ public:
+  TSimpleEvent Sleeping, Woken;
+  TWaitResult SleepEnded = wrError;
+  uint64_t NowMs() override { return 0; }
+  void SleepMs(uint32_t) override {
+    Sleeping.SetEvent();
+    SleepEnded = Woken.WaitFor(10000);
+  }
+  void Wake() override { Woken.SetEvent(); }
+  bool MainWindowAnswers(uint32_t, bool& found) override { return found = true; }
+  void ReportFreeze() override {}
+};
+
+// Stopping the watchdog cuts its pause short, so that the program's end never waits for it.
+TEST_F(RunningReporter, StoppingTheWatchdogEndsItsPauseAtOnce) {
+  auto probe = std::make_unique<TSleepingProbe>();
+  TSleepingProbe* script = probe.get();
+  TFreezeThread watchdog(std::move(probe));
+  watchdog.Start();
+  ASSERT_EQ(script->Sleeping.WaitFor(10000), wrSignaled);
+  watchdog.Stop();
+  watchdog.WaitFor();
+  EXPECT_EQ(script->SleepEnded, wrSignaled);
 }
 
 }  // namespace

@@ -787,6 +787,25 @@ TEST_F(SkinFormTest, MorphStepsByTicks) {
   EXPECT_FALSE(skin->MorphTimer()->Enabled());
 }
 
+// The hover timer polls the cursor for an active frame only. The framed form at (40, 40) loses
+// the activation to another form: its next tick stops the timer. Activated again with the cursor
+// over its close button (window point 185, 8), the timer runs and its tick makes close hot.
+TEST_F(SkinFormTest, HoverTimerRestsWhileTheFrameIsInactive) {
+  TTestClock clock;
+  TskSkinForm* skin = FramedForm();
+  auto* other = new TForm(Application);
+  other->SetBounds(400, 300, 100, 80);
+  other->Show();
+  SetActiveWindow(other->Handle());
+  clock.Run(50);
+  EXPECT_FALSE(skin->HoverTimer()->Enabled());
+  SetCursorPos(40 + 185, 40 + 8);
+  SetActiveWindow(skin->HostForm()->Handle());
+  EXPECT_TRUE(skin->HoverTimer()->Enabled());
+  clock.Run(50);
+  EXPECT_TRUE(ObjectNamed(skin, "close")->Active);
+}
+
 // An animate object with TimerInterval 60 shows a frame per 75 ms (three 25 ms ticks) and rests
 // on its last frame.
 TEST_F(SkinFormTest, AnimateFramesEvery75Milliseconds) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/runtime/SysTime.h"
 #include "platform/user/UserInput.h"
 #include "tests/platform/user/Recorder.h"
 
@@ -364,6 +365,30 @@ TEST_F(Input, OnlyAMenuKeyPressedAloneOpensTheMenuBar) {
       if ((r.wParam & 0xFFF0) == SC_KEYMENU && r.lParam == 0) asked.push_back(r.hwnd);
     EXPECT_EQ(asked, c.Asked);
   }
+}
+
+// A shown caret blinks on a timer of its owner, every GetCaretBlinkTime(). Hidden or destroyed,
+// it leaves no timer due for the window: one left behind would wake the program for ever.
+TEST_F(Input, ACaretHiddenOrDestroyedLeavesNoBlinkTimerBehind) {
+  const struct {
+    const char* Name;
+    void (*End)(HWND);
+  } cases[] = {{"hidden", [](HWND w) { HideCaret(w); }}, {"destroyed", [](HWND) { DestroyCaret(); }}};
+  SetTestClock(true);
+  for (const auto& c : cases) {
+    HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 40});
+    ASSERT_TRUE(CreateCaret(w, nullptr, 2, 16));
+    ASSERT_TRUE(ShowCaret(w));
+    MSG m;
+    AdvanceTestClock(GetCaretBlinkTime());
+    EXPECT_TRUE(PeekMessage(&m, w, WM_TIMER, WM_TIMER, PM_REMOVE)) << c.Name << ": the caret does not blink";
+    c.End(w);
+    AdvanceTestClock(10 * GetCaretBlinkTime());
+    EXPECT_FALSE(PeekMessage(&m, w, WM_TIMER, WM_TIMER, PM_REMOVE)) << c.Name;
+    DestroyCaret();
+    DestroyWindow(w);
+  }
+  SetTestClock(false);
 }
 
 }  // namespace
