@@ -377,33 +377,45 @@ void RenderSimulation3D(TChildForm* w) {
 }
 
 std::vector<TTextPiece> MeasurementLinePieces(TCanvas* c, int32_t clientWidth, int32_t deltaPhi, double s1, double s2) {
+  // The subscripts of s are drawn at 8 points beside the letter at 10, which a smaller size
+  // would leave unreadable, and lowered by a quarter of the letter's ascent.
+  constexpr int32_t kSubscriptSize = 8;
   const std::string t1 = " = " + FloatToStrF(s1, ffFixed, 7, 2), t2 = " = " + FloatToStrF(s2, ffFixed, 7, 2);
   const std::string t3 = "s = " + FloatToStrF(s2 - s1, ffFixed, 7, 2), digits = IntToStr(deltaPhi);
   auto width = [c](const char* font, int32_t size, const std::string& text) {
     SetFont(c, font, size, kRed);
     return c->TextWidth(text);
   };
-  const int32_t ws = width("System", 6, "s"), w1 = width("System", 6, "1"), wo = width("System", 6, "o");
+  auto ascent = [c](int32_t size) {
+    SetFont(c, "System", size, kRed);
+    TEXTMETRIC tm{};
+    GetTextMetrics(c->Handle(), &tm);
+    return static_cast<int32_t>(tm.tmAscent);
+  };
+  const int32_t letterAscent = ascent(10);
+  const int32_t subscriptY = 1 + letterAscent + letterAscent / 4 - ascent(kSubscriptSize);
+  const int32_t ws = width("System", 10, "s"), w1 = width("System", kSubscriptSize, "1"),
+                w2 = width("System", kSubscriptSize, "2"), wo = width("System", 6, "o");
   const int32_t wT1 = width("System", 10, t1), wT2 = width("System", 10, t2), wT3 = width("System", 10, t3);
   const int32_t wDf = width("Symbol", 10, "Df = "), wd = width("Symbol", 10, digits);
   const int32_t wl = width("Symbol", 10, "l"), wD = width("Symbol", 10, "D");
-  int32_t x = (clientWidth - (2 * ws + 2 * w1 + wo + wT1 + wT2 + wT3 + wDf + wd + 3 * wl + wD + 68)) / 2;
+  int32_t x = (clientWidth - (2 * ws + w1 + w2 + wo + wT1 + wT2 + wT3 + wDf + wd + 3 * wl + wD + 68)) / 2;
   std::vector<TTextPiece> pieces;
   auto put = [&pieces](const char* font, int32_t size, int32_t px, int32_t py, const std::string& text) {
     pieces.push_back({font, size, px, py, text});
   };
   // s with its subscript, " = " and the length, then λ.
-  auto path = [&](const char* subscript, int32_t subscriptY, const std::string& text, int32_t textWidth) {
+  auto path = [&](const char* subscript, int32_t subscriptWidth, const std::string& text, int32_t textWidth) {
     put("System", 10, x, 1, "s");
-    put("System", 6, x + ws, subscriptY, subscript);
-    x += ws + w1;
+    put("System", kSubscriptSize, x + ws, subscriptY, subscript);
+    x += ws + subscriptWidth;
     put("System", 10, x, 1, text);
     x += textWidth + 2;
     put("Symbol", 10, x, 1, "l");
     x += wl + 20;
   };
-  path("1", 7, t1, wT1);
-  path("2", 6, t2, wT2);
+  path("1", w1, t1, wT1);
+  path("2", w2, t2, wT2);
   put("Symbol", 10, x, 1, "D");
   x += wD;
   put("System", 10, x, 1, t3);

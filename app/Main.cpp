@@ -118,10 +118,10 @@ void THovedForm::FormCreate(TObject*) {
                   ActionChangeParams, ActionDeleteActive, ActionFjernAlle, ActionAvslutt, ActionLageFilm,
                   ActionApneFilm, ActionChangeSkin, ActionApneOppgaver, ActionPrintActivity, ActionOppgaveLukk,
                   ActionBruksanvisning, ActionCheckUpdates, ActionOm, MenySimulering, MenyFilm, MenyValg, MenyOppgaver,
-                  MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1, NetUpdateWizard1,
-                  skSkinMessage1,
-                  AapneFilmDialog, ApneOppgaveDialog, LagreDialog, skSkinData1, skCompressedSkinList1,
-                  skSelectSkinDialog1, SkrivUtDialog, SkrivUtDialog1, FormPrintJob1);
+                  MenyHjelp, skSkinMainMenuBar1, skSkinMainMenu1, skSkinForm1, ActionList1, NetUpdate1,
+                  NetUpdateWizard1, skSkinMessage1, AapneFilmDialog, ApneOppgaveDialog, LagreDialog, LagrePdfDialog,
+                  skSkinData1, skCompressedSkinList1, skSelectSkinDialog1, SkrivUtDialog, SkrivUtDialog1,
+                  FormPrintJob1);
   LoadMenuImages();
   DeletingAll = 0;
   NetUpdate1->URL = kUpdateControlFileURL;
@@ -185,6 +185,7 @@ void THovedForm::ApplyTexts() {
   ApplyDialog(AapneFilmDialog, sOpenAnimationTitle, sAnimationFilter);
   ApplyDialog(ApneOppgaveDialog, sOpenActivityTitle, sActivityFilter);
   ApplyDialog(LagreDialog, sSaveSimulationTitle, sSimulationFilter);
+  ApplyDialog(LagrePdfDialog, sSavePrintoutTitle, sPrintoutFilter);
   skSelectSkinDialog1->SetTitle(LoadStr(sSelectSkinTitle));
 }
 
@@ -460,7 +461,8 @@ void THovedForm::ActionPrintActivityExecute(TObject*) {
     ShowError(LoadStr(sNoDefaultPrinter));
     return;
   }
-  if (SkrivUtDialog->Execute()) OppgaveForm->OppgaveHTML->PrintPages(1, 99);
+  if (SkrivUtDialog->Execute() && ChoosePdfFile(OppgaveForm->OppgaveHTML->DocumentTitle()))
+    OppgaveForm->OppgaveHTML->PrintPages(1, 99);
 }
 
 void THovedForm::ActionOppgaveLukkExecute(TObject*) { OppgaveForm->Close(); }
@@ -495,7 +497,24 @@ void THovedForm::PrintFromScreen(TFormPrintJob* job) {
     return;
   }
   job->RefreshBitmap();
+  job->OnQueryPrint = TQueryPrintEvent::Bind<&THovedForm::PrintJobQueryPrint>(this);
   job->PrintDialog();
+}
+
+void THovedForm::PrintJobQueryPrint(TObject* sender, bool& canPrint) {
+  auto* job = dynamic_cast<TCustomPrintJob*>(sender);
+  canPrint = ChoosePdfFile(job ? job->Title : std::string());
+}
+
+bool THovedForm::ChoosePdfFile(const std::string& title) {
+  TPrinter* printer = Printer();
+  if (printer->Printers()->Strings(printer->PrinterIndex()) != gdi::PdfPrinterName) return true;
+  const std::string suggested = gdi::PdfFileFor(title);
+  LagrePdfDialog->SetInitialDir(ExtractFileDir(suggested));
+  LagrePdfDialog->SetFileName(ExtractFileName(suggested));
+  if (!LagrePdfDialog->Execute()) return false;
+  printer->SetFileName(LagrePdfDialog->FileName());
+  return true;
 }
 
 void THovedForm::ActionSkrivUtExecute(TObject*) {

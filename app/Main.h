@@ -44,6 +44,8 @@ class THovedForm : public TForm, public TSimulationHost, public TPageHost, publi
   TskSkinMessage* skSkinMessage1 = nullptr;
   TskSkinOpenDialog *AapneFilmDialog = nullptr, *ApneOppgaveDialog = nullptr;
   TskSkinSaveDialog* LagreDialog = nullptr;
+  // Where a printout to the PDF printer goes.
+  TskSkinSaveDialog* LagrePdfDialog = nullptr;
   TskSkinData* skSkinData1 = nullptr;
   TskCompressedSkinList* skCompressedSkinList1 = nullptr;
   TskSelectSkinDialog* skSelectSkinDialog1 = nullptr;
@@ -138,6 +140,12 @@ class THovedForm : public TForm, public TSimulationHost, public TPageHost, publi
   TChildForm* ActiveSimulation() const;
   // Prints what a window's print job copies from the screen, after the print dialog.
   void PrintFromScreen(TFormPrintJob* job);
+  // A print job about to print: on the PDF printer only once the user has chosen the file.
+  void PrintJobQueryPrint(TObject* Sender, bool& CanPrint);
+  // On the PDF printer, asks where a printout titled `title` goes: the save dialog starts with
+  // the file the printer would choose itself (PdfFileFor) and asks before it replaces a file.
+  // False when the user cancels; true at once for any other printer.
+  bool ChoosePdfFile(const std::string& title);
 };
 
 // Application state, shared by the program's windows; set when the main window is created.

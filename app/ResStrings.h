@@ -107,4 +107,7 @@ enum : int {
   sAnimationTooLarge = 65181,
   sNoDefaultPrinter = 65182,
   sUpdateCheckFailed = 65183,
+  // The save dialog of a printout to the PDF printer.
+  sSavePrintoutTitle = 65184,
+  sPrintoutFilter = 65185,
 };

@@ -82,34 +82,32 @@ void TSliderForm::skSkinSpinEdit3Change(TObject*) {
   Phase2Slider->SetValue(static_cast<int32_t>(Round(skSkinSpinEdit3->Value())));
 }
 
-void TSliderForm::SeparationSliderMouseMove(TObject*, TShiftState, int, int) {
-  skSkinSpinEdit1->SetValue(SeparationSlider->Value() / 2.0);
+void TSliderForm::ShowSliderValue(TskSkinSlider* slider) {
+  if (slider == SeparationSlider) skSkinSpinEdit1->SetValue(SeparationSlider->Value() / 2.0);
+  if (slider == Phase1Slider) skSkinSpinEdit2->SetValue(Phase1Slider->Value());
+  if (slider == Phase2Slider) skSkinSpinEdit3->SetValue(Phase2Slider->Value());
 }
 
-void TSliderForm::SeparationSliderMouseUp(TObject* sender, TMouseButton, TShiftState shift, int x, int y) {
-  SeparationSliderMouseMove(sender, shift, x, y);
+void TSliderForm::SeparationSliderMouseMove(TObject*, TShiftState, int, int) { ShowSliderValue(SeparationSlider); }
+
+void TSliderForm::SeparationSliderMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  ShowSliderValue(SeparationSlider);
 }
 
-void TSliderForm::Phase1SliderMouseMove(TObject*, TShiftState, int, int) {
-  skSkinSpinEdit2->SetValue(Phase1Slider->Value());
-}
+void TSliderForm::Phase1SliderMouseMove(TObject*, TShiftState, int, int) { ShowSliderValue(Phase1Slider); }
 
-void TSliderForm::Phase1SliderMouseUp(TObject* sender, TMouseButton, TShiftState shift, int x, int y) {
-  Phase1SliderMouseMove(sender, shift, x, y);
-}
+void TSliderForm::Phase1SliderMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ShowSliderValue(Phase1Slider); }
 
-void TSliderForm::Phase2SliderMouseMove(TObject*, TShiftState, int, int) {
-  skSkinSpinEdit3->SetValue(Phase2Slider->Value());
-}
+void TSliderForm::Phase2SliderMouseMove(TObject*, TShiftState, int, int) { ShowSliderValue(Phase2Slider); }
 
-void TSliderForm::Phase2SliderMouseUp(TObject* sender, TMouseButton, TShiftState shift, int x, int y) {
-  Phase2SliderMouseMove(sender, shift, x, y);
-}
+void TSliderForm::Phase2SliderMouseUp(TObject*, TMouseButton, TShiftState, int, int) { ShowSliderValue(Phase2Slider); }
+
+void TSliderForm::SliderChanged(TObject* sender) { ShowSliderValue(dynamic_cast<TskSkinSlider*>(sender)); }
 
 void TSliderForm::RegisterHandlers(THandlerTable& table) {
   BIND_HANDLERS(table, FormCreate, FormShow, OKBtnClick, CancelBtnClick, skSkinSpinEdit1Change, skSkinSpinEdit2Change,
                 skSkinSpinEdit3Change, SeparationSliderMouseMove, SeparationSliderMouseUp, Phase1SliderMouseMove,
-                Phase1SliderMouseUp, Phase2SliderMouseMove, Phase2SliderMouseUp);
+                Phase1SliderMouseUp, Phase2SliderMouseMove, Phase2SliderMouseUp, SliderChanged);
 }
 
 void RegisterSlidersClasses() {

@@ -37,7 +37,14 @@ class TSliderForm : public TForm {
   void Phase1SliderMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Phase2SliderMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void Phase2SliderMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  // A slider moved by the keys (arrows, Page Up and Down, Home and End) shows its value in its
+  // spin edit, as a drag does.
+  void SliderChanged(TObject* Sender);
   void RegisterHandlers(THandlerTable& table) override;
+
+ private:
+  // The slider's value in the spin edit of its row.
+  void ShowSliderValue(TskSkinSlider* slider);
 };
 
 extern TSliderForm* SliderForm;

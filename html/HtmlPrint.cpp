@@ -104,6 +104,9 @@ void TvwPrinter::BeginDoc() {
   const std::string name = Title.substr(0, 31);
   DOCINFO info;
   info.lpszDocName = name.c_str();
+  // On the program's printer the document goes where the program was told to write it.
+  const std::string output = DeviceName.empty() ? Printer()->TakeFileName() : std::string();
+  if (!output.empty()) info.lpszOutput = output.c_str();
   auto failed = [this] {
     Printing = false;
     PageNumber = 0;

@@ -1426,6 +1426,8 @@ class TFormRadioButton : public TRadioButton {
   using TRadioButton::TRadioButton;
   bool Checked() const override { return FChecked; }
   void SetChecked(bool value) override;
+  // A page's radio buttons group by their name and take their own Tab stop and arrow keys.
+  bool InRadioGroupWith(const TWinControl&) const override { return false; }
   std::string GroupName;
 
  protected:

@@ -891,6 +891,10 @@ class TskSkinCheckRadioBox : public TskSkinCustomControl {
   bool MouseIn() const { return FMouseIn; }
 
   virtual void Toggle();
+  // A radio button with a GroupIndex groups with its siblings of that index, for the keyboard too.
+  bool InRadioGroupWith(const TWinControl& other) const override;
+  bool RadioChecked() const override { return FChecked; }
+  void CheckRadio() override { Toggle(); }
   void LookUpSkinIndex() override;
   void ApplySkinChange() override;
 

@@ -23,7 +23,8 @@ TskSkinCheckRadioBox::TskSkinCheckRadioBox(TComponent* owner) : TskSkinCustomCon
   ControlStyle &= ~csClickEvents;
   SetSkinDataName("checkbox");
   SetBounds(Left(), Top(), 150, 25);
-  SetTabStop(false);
+  // The box takes the focus (CanFocused), so Tab stops at it.
+  SetTabStop(FCanFocused);
 }
 
 TskSkinCheckRadioBox::~TskSkinCheckRadioBox() {
@@ -67,6 +68,12 @@ void TskSkinCheckRadioBox::UncheckGroup() {
     if (sibling && sibling != this && sibling->FGroupIndex == FGroupIndex && sibling->FChecked)
       sibling->SetChecked(false);
   }
+}
+
+bool TskSkinCheckRadioBox::InRadioGroupWith(const TWinControl& other) const {
+  const auto* box = dynamic_cast<const TskSkinCheckRadioBox*>(&other);
+  return FRadio && FGroupIndex != 0 && FCanFocused && box && box->FRadio && box->FGroupIndex == FGroupIndex &&
+         box->FCanFocused;
 }
 
 void TskSkinCheckRadioBox::Toggle() {

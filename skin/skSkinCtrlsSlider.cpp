@@ -493,6 +493,9 @@ void TskSkinSlider::KeyDown(WORD& key, TShiftState shift) {
     int32_t kind = 0;
     if (key == VK_HOME) kind = 1;
     if (key == VK_END) kind = 2;
+    // Page Up and Page Down page as a press on the ruler does, whatever the orientation.
+    if (key == VK_PRIOR) kind = 3;
+    if (key == VK_NEXT) kind = 4;
     if (Horizontal() && key == VK_LEFT) kind = 4;
     if (Horizontal() && key == VK_RIGHT) kind = 3;
     if (!Horizontal() && key == VK_UP) kind = 3;

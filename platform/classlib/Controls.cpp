@@ -925,6 +925,52 @@ bool TWinControl::CanFocus() const {
   return true;
 }
 
+namespace {
+
+// The members of `control`'s radio group in their parent's Tab order; empty for a control of
+// no group.
+std::vector<TWinControl*> RadioGroupOf(const TWinControl& control) {
+  std::vector<TWinControl*> group;
+  TWinControl* parent = control.Parent();
+  if (!parent || !control.InRadioGroupWith(control)) return group;
+  for (TWinControl* c : parent->TabList())
+    if (c == &control || control.InRadioGroupWith(*c)) group.push_back(c);
+  return group;
+}
+
+bool SameRadioGroup(const TWinControl* a, const TWinControl& b) {
+  return a && a->Parent() == b.Parent() && a->InRadioGroupWith(b);
+}
+
+}  // namespace
+
+TWinControl* TWinControl::RadioGroupStop() const {
+  const std::vector<TWinControl*> group = RadioGroupOf(*this);
+  if (std::none_of(group.begin(), group.end(), [](TWinControl* c) { return c->TabStop(); })) return nullptr;
+  TWinControl* first = nullptr;
+  for (TWinControl* c : group) {
+    if (!c->CanFocus()) continue;
+    if (c->RadioChecked()) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+bool TWinControl::SelectNextInRadioGroup(bool goForward) {
+  const std::vector<TWinControl*> group = RadioGroupOf(*this);
+  if (group.empty()) return false;
+  const auto n = static_cast<int>(group.size());
+  const int at = static_cast<int>(std::find(group.begin(), group.end(), this) - group.begin());
+  for (int step = 1; step < n; ++step) {
+    TWinControl* c = group[static_cast<size_t>(((goForward ? at + step : at - step) % n + n) % n)];
+    if (!c->CanFocus()) continue;
+    c->SetFocus();
+    c->CheckRadio();
+    break;
+  }
+  return true;
+}
+
 TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
                                           bool checkParent) const {
   std::vector<TWinControl*> list;
@@ -933,11 +979,16 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, 
   auto n = static_cast<int>(list.size());
   int start = static_cast<int>(std::find(list.begin(), list.end(), current) - list.begin());
   if (start == n) start = goForward ? n - 1 : 0;
+  // A radio group is one stop, at its checked button; Tab leaves the group it is in.
+  auto isStop = [current](TWinControl* c) {
+    if (!c->InRadioGroupWith(*c)) return c->TabStop();
+    return c->RadioGroupStop() == c && !SameRadioGroup(current, *c);
+  };
   for (int step = 1; step <= n; ++step) {
     int i = ((goForward ? start + step : start - step) % n + n) % n;
     TWinControl* c = list[static_cast<size_t>(i)];
     if (c == current) break;
-    if ((!checkTabStop || c->TabStop()) && (!checkParent || c->FParent == this) && c->CanFocus()) return c;
+    if ((!checkTabStop || isStop(c)) && (!checkParent || c->FParent == this) && c->CanFocus()) return c;
   }
   return nullptr;
 }
@@ -1471,7 +1522,9 @@ void TWinControl::CNKeyDown(TMessage& message) {
     message.Result = 0;
     return;
   }
-  bool dialogKey = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+  // The arrows move within a radio group, which its buttons leave to the form.
+  const bool arrow = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
+  bool dialogKey = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || (arrow && InRadioGroupWith(*this));
   if (dialogKey && form && form->Perform(CM_DIALOGKEY, key, static_cast<intptr_t>(shift))) return;
   message.Result = 0;
 }

@@ -453,8 +453,26 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> TabList() const { return FTabList; }
   // Every focusable descendant in Tab order, depth first.
   void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // With checkTabStop a radio group counts once: see RadioGroupStop.
   TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) const;
   void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+  // Radio buttons that uncheck each other form a group among the windowed controls of one
+  // parent. The keyboard takes a group as one tab stop and moves within it by the arrow keys.
+  // A button of a group says which controls of its parent share its group (itself included),
+  // whether it is checked, and checks itself as a click does; other controls belong to no group.
+  virtual bool InRadioGroupWith(const TWinControl& other) const {
+    (void)other;
+    return false;
+  }
+  virtual bool RadioChecked() const { return false; }
+  virtual void CheckRadio() {}
+  // Where Tab stops in this control's radio group: its checked button, else its first, of those
+  // that can take the focus; nullptr for a control of no group, or a group no member of which is
+  // a tab stop.
+  TWinControl* RadioGroupStop() const;
+  // Focuses and checks the next (or previous) button of this control's radio group, round the
+  // group; false for a control of no group.
+  bool SelectNextInRadioGroup(bool goForward);
   virtual bool CanFocus() const;
   virtual void SetFocus();
   bool Focused() const;

@@ -654,6 +654,14 @@ void TCustomForm::CMDialogKey(TMessage& message) {
     message.Result = 1;
     return;
   }
+  const bool arrow =
+      message.WParam == VK_LEFT || message.WParam == VK_RIGHT || message.WParam == VK_UP || message.WParam == VK_DOWN;
+  const bool plain = !(static_cast<TShiftState>(message.LParam) & (ssShift | ssAlt | ssCtrl));
+  if (arrow && plain && FActiveControl &&
+      FActiveControl->SelectNextInRadioGroup(message.WParam == VK_RIGHT || message.WParam == VK_DOWN)) {
+    message.Result = 1;
+    return;
+  }
   TWinControl::CMDialogKey(message);
 }
 

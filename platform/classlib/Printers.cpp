@@ -113,6 +113,8 @@ void TPrinter::BeginDoc() {
   FCanvas->UpdateFont();
   DOCINFO info;
   info.lpszDocName = FTitle.c_str();
+  const std::string output = TakeFileName();
+  if (!output.empty()) info.lpszOutput = output.c_str();
   if (StartDoc(FDC, &info) <= 0) Raise("The document cannot be printed");
   if (StartPage(FDC) <= 0) {
     AbortDoc(FDC);

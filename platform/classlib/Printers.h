@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Printing.h"
@@ -74,6 +75,14 @@ class TPrinter : public TObject {
   void SetCopies(int32_t copies);
   const std::string& Title() const { return FTitle; }
   void SetTitle(const std::string& title) { FTitle = title; }
+  // The file the PDF printer writes the next document to, replacing a file of that name; empty
+  // lets the printer choose a name no file has (gdi::PdfFileFor). The next document takes it,
+  // so that a name chosen for one printout is never written over by a later one.
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& name) { FFileName = name; }
+  // FileName for a document started here or on a device context of the caller's own made from
+  // this printer's settings (GetPrinter); FileName is empty afterwards.
+  std::string TakeFileName() { return std::exchange(FFileName, std::string()); }
   // The chosen printer's name and settings, for code that makes its own device context.
   void GetPrinter(std::string& device, DEVMODE& mode);
   // Reads the printer list again; the chosen printer stays chosen when it is still there.
@@ -92,7 +101,7 @@ class TPrinter : public TObject {
   int32_t FPrinterIndex = -1;
   TPrinterOrientation FOrientation = poPortrait;
   int32_t FCopies = 1;
-  std::string FTitle;
+  std::string FTitle, FFileName;
   bool FPrinting = false;
   bool FAborted = false;
   int32_t FPageNumber = 0;

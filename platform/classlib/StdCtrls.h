@@ -98,6 +98,12 @@ class TRadioButton : public TButtonControl {
   PUBLISHED_PROPERTIES()
   explicit TRadioButton(TComponent* owner);
   void SetChecked(bool value) override;
+  // The radio buttons on one parent form one group.
+  bool InRadioGroupWith(const TWinControl& other) const override {
+    return dynamic_cast<const TRadioButton*>(&other) != nullptr;
+  }
+  bool RadioChecked() const override { return Checked(); }
+  void CheckRadio() override { SetChecked(true); }
 
  protected:
   void CreateParams(TCreateParams& params) override;

@@ -147,7 +147,7 @@ struct TPrinterDevice {
   bool ChooseOutput(const DOCINFO& info, const std::string& title) {
     const char* named = info.lpszOutput && *info.lpszOutput ? info.lpszOutput : std::getenv("TARVOLIN_PRINT_FILE");
     OutputNamed = named && *named;
-    Output = OutputNamed ? ExpandFileName(named) : UnusedName(DocumentsFolder(), FileNameOf(title));
+    Output = OutputNamed ? ExpandFileName(named) : PdfFileFor(title);
     const std::string folder = ExtractFileDir(Output);
     try {
       TempFile = CreateTempFile("." + ExtractFileName(Output) + "-", folder);
@@ -211,6 +211,8 @@ std::string DefaultPrinterName() {
 }
 
 const std::string& LastPrintError() { return LastError(); }
+
+std::string PdfFileFor(const std::string& title) { return UnusedName(DocumentsFolder(), FileNameOf(title)); }
 
 }  // namespace gdi
 

@@ -61,6 +61,10 @@ constexpr int PrinterDpi = 300;
 std::vector<std::string> PrinterNames();
 // The system's default printer, else the PDF printer.
 std::string DefaultPrinterName();
+// Where the PDF printer writes a document of this title when it is not told: the title made a
+// file name ("Document" when empty) with ".pdf", in the user's documents folder, numbered when
+// the name is taken.
+std::string PdfFileFor(const std::string& title);
 // Why the last failing printing call of this thread failed.
 const std::string& LastPrintError();
 

@@ -240,6 +240,9 @@ void Paint(HWND hwnd, const TComboState& s, HDC dc) {
 }
 
 void Create(HWND hwnd, TComboState& s) {
+  // WS_VSCROLL asks for a scroll bar in the drop-down list, which has one anyway; the box itself
+  // shows none beside its button.
+  ShowScrollBar(hwnd, SB_BOTH, FALSE);
   DWORD style = WindowStyle(hwnd);
   DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT;
   if (style & CBS_SORT) listStyle |= LBS_SORT;

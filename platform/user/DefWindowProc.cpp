@@ -100,7 +100,14 @@ LRESULT DefSysKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_SYSKEYUP && (wParam == VK_MENU || wParam == VK_F10)) {
-    SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    // Only a menu key pressed here alone opens the menu bar.
+    bool alone = false;
+    {
+      auto lock = Locked();
+      alone = ManagerState().menuKeyWindow == top;
+      ManagerState().menuKeyWindow = nullptr;
+    }
+    if (alone) SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
     return 0;
   }
   if (msg == WM_SYSCHAR && alt) {

@@ -467,6 +467,7 @@ void DeliverKeyInput(int virtualKey, bool down, uint32_t character) {
   raw.virtualKey = virtualKey;
   raw.wasDown = Down(virtualKey);
   raw.down = down;
+  raw.character = character;
   SetKey(virtualKey, down);
   if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) SetKey(VK_SHIFT, down);
   if (virtualKey == VK_LCONTROL || virtualKey == VK_RCONTROL) SetKey(VK_CONTROL, down);
@@ -475,7 +476,6 @@ void DeliverKeyInput(int virtualKey, bool down, uint32_t character) {
   {
     auto lock = Locked();
     raw.pt = ManagerState().cursor;
-    if (down) PendingChars()[virtualKey] = character;
   }
   QueueInput(raw);
 }
@@ -511,6 +511,10 @@ void NotifyParentsOfButtonDown(HWND target, UINT msg, POINT screen) {
 
 bool RouteMouse(const RawInput& in, MSG& out) {
   POINT screen = in.pt;
+  if (in.action == TMouseInput::Down) {
+    auto lock = Locked();
+    ManagerState().menuKeyWindow = nullptr;  // a click between a menu key's press and release
+  }
   if (in.action == TMouseInput::Wheel) {
     HWND target = GetFocus();
     if (!target) target = WindowFromPoint(screen);
@@ -569,6 +573,16 @@ bool RouteKey(const RawInput& in, MSG& out) {
   }
   if (!target) return false;
   UINT msg = in.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  if (in.down) {
+    auto lock = Locked();
+    PendingChars()[in.virtualKey] = in.character;
+  }
+  if (in.down && !in.wasDown) {
+    const bool menuKey =
+        in.virtualKey == VK_MENU || in.virtualKey == VK_LMENU || in.virtualKey == VK_RMENU || in.virtualKey == VK_F10;
+    auto lock = Locked();
+    ManagerState().menuKeyWindow = menuKey ? GetAncestor(target, GA_ROOT) : nullptr;
+  }
   LPARAM lParam = 1 | (in.alt ? (1 << 29) : 0) | (in.wasDown ? (1 << 30) : 0) | (in.down ? 0 : (1u << 31));
   out = MakeMsg(target, msg, static_cast<WPARAM>(in.virtualKey), lParam);
   return true;

@@ -128,6 +128,9 @@ struct RawInput {
   int delta = 0;
   WPARAM keyFlags = 0;
   int virtualKey = 0;
+  // What a key-down types; TranslateMessage gets it when the key's message is taken, so that
+  // keys typed ahead of a busy window keep their own characters (Shift+D and d share a key).
+  uint32_t character = 0;
   bool down = false, wasDown = false, alt = false;
 };
 
@@ -169,6 +172,9 @@ struct State {
   HCURSOR currentCursor = nullptr;
   BYTE keys[256] = {};
   BYTE toggles[256] = {};
+  // The top-level window whose menu key (Alt or F10) went down with no other key or button
+  // since: only its release there opens the menu bar (not an Alt that closed a dialog with F4).
+  HWND menuKeyWindow = nullptr;
   // Double clicks.
   HWND lastClickWindow = nullptr;
   UINT lastClickMessage = 0;

@@ -234,6 +234,34 @@ TEST_F(ParameterDialogTest, TypedEntriesAndTheChoicesReachTheSettings) {
   EXPECT_FALSE(Dialog2D->skSkinCheckRadioBox3->Checked());
 }
 
+// Tab goes through the four edits, each radio group once (at its checked button), the full-size
+// box and the two buttons; in a group the arrows choose. The whole dialog works by keys.
+TEST_F(ParameterDialogTest, TabReachesBothRadioGroupsAndTheArrowsChooseInThem) {
+  Dialog2D->Show();
+  Dialog2D->Edit1->SetFocus();
+  Application->ProcessMessages();
+  TInterferensForm2D* d = Dialog2D;
+  for (TWinControl* expected :
+       std::vector<TWinControl*>{d->Edit2, d->Edit3, d->Edit4, d->skSkinCheckRadioBox1, d->CheckBox1,
+                                 d->skSkinCheckRadioBox3, d->OkBtn, d->AvbrytKnapp, d->Edit1}) {
+    Press(VK_TAB, '\t');
+    Application->ProcessMessages();
+    EXPECT_EQ(d->ActiveControl(), expected) << expected->Name();
+  }
+  Dialog2D->Hide();
+  Dialog2D->SetActiveControl(Dialog2D->Edit1);
+  for (int key : {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_DOWN, VK_TAB}) Press(key, key == VK_TAB ? '\t' : 0);
+  Press(VK_SPACE, ' ');  // full size
+  for (int key : {VK_TAB, VK_UP, VK_TAB}) Press(key, key == VK_TAB ? '\t' : 0);
+  Press(VK_RETURN, '\r');  // OK, which has the focus
+  EXPECT_EQ(Dialog2D->ShowModal(), mrOk);
+  EXPECT_EQ(Displacement, 0);
+  EXPECT_EQ(OneSide, 0);
+  EXPECT_EQ(FullSize, 1);
+  EXPECT_TRUE(Dialog2D->skSkinCheckRadioBox2->Checked());
+  EXPECT_TRUE(Dialog2D->skSkinCheckRadioBox4->Checked());
+}
+
 TEST_F(ParameterDialogTest, CancelEscAndTheWindowsCloseCommandLeaveTheSettingsAsTheyWere) {
   enum Ending { CancelButton, EscKey, CloseCommand };
   for (Ending ending : {CancelButton, EscKey, CloseCommand}) {

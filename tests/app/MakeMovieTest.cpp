@@ -194,6 +194,44 @@ TEST_F(StripTest, AnEmptyStripIsBackgroundEverywhereWhateverItsWidth) {
   }
 }
 
+#ifdef TARVOLIN_READY_MADE_ANIMATIONS
+// The ready-made animations of the program folder, as the build made them: 21 frames of 750 x 560
+// (what Animation Create offers first) with the dialog's wavelength 40 and separation 3, so the
+// sources stand 120 apart about the middle column 375: at x = 315 and 435, on the middle row 280
+// or, for the edge, on row 558. Frames 1, 11 and 20 against the plain field, byte by byte.
+TEST(ReadyMadeAnimations, AreStripsOfTheMakersFirstFrameSize) {
+  const struct {
+    const char* Name;
+    uint8_t OneSide;
+    double Phase2;
+    int32_t SourceY;
+  } files[] = {{"Two sources in phase.asi", 0, 0, 280},
+               {"Two sources in opposite phase.asi", 0, 180, 280},
+               {"Sources on the edge.asi", 1, 0, 558}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.Name);
+    const BmpFile file(std::string(TARVOLIN_READY_MADE_ANIMATIONS) + "/" + f.Name);
+    ASSERT_EQ(file.Width, 21 * 750);
+    ASSERT_EQ(file.Height, 560);
+    EXPECT_EQ(file.BitCount, 8);
+    EXPECT_EQ(file.Colors[200], (std::array<uint8_t, 3>{160, 160, 200}));
+    EXPECT_TRUE(file.SameSlots(0, 20, 750));
+    TAnimationParameters p;
+    p.OneSide = f.OneSide;
+    p.Wavelength = 40;
+    p.Separation = 3;
+    p.FrameWidth = 750;
+    p.FrameHeight = 560;
+    for (int32_t slot : {1, 11, 20}) {
+      const double advance = 18.0 * (slot - 1);
+      ExpectFrame(file, slot, p, advance, f.Phase2 + advance, {315, 435}, f.SourceY);
+    }
+    EXPECT_EQ(file.At(1, 750, 315, f.SourceY), 0);
+    EXPECT_EQ(file.At(1, 750, 435, f.SourceY), 0);
+  }
+}
+#endif
+
 // The 3D frames: lit surface indexes (about 49 .. 230), the front face 140 and the untouched
 // background 200; one cycle returns to its start, so frame 1 and frame 20 differ by 18 degrees.
 TEST_F(StripTest, ThreeDimensionalFramesUseTheSurfaceIndexes) {

@@ -211,16 +211,18 @@ TEST_F(PagesTest, ANewSimulationMovesThePageWindowsAsideWhileItIsDrawn) {
   EXPECT_EQ(HovedForm->MDIChildCount(), 2);
 }
 
+// The PDF printer's save dialog offers the page's title in the documents folder.
 TEST_F(PagesTest, PrintingAnActivityWritesItsTextInsideTheMargins) {
   setenv("LC_PAPER", "C", 1);  // A4
-  const std::string pdf = ProgramFolder + "activity.pdf";
-  setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", ProgramFolder.c_str(), 1);
+  const std::string pdf = ProgramFolder + "Task.pdf";
   Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(gdi::PdfPrinterName));
   OppgaveForm->OpenActivity(Write("Task.htm", kActivity));
   Application->ProcessMessages();
   Press(VK_RETURN, '\r');  // confirms the print dialog
+  Press(VK_RETURN, '\r');  // and the file the save dialog offers
   EXPECT_TRUE(HovedForm->ActionPrintActivity->Execute());
-  unsetenv("TARVOLIN_PRINT_FILE");
+  unsetenv("XDG_DOCUMENTS_DIR");
   unsetenv("LC_PAPER");
   ASSERT_TRUE(FileExists(pdf));
   EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");

@@ -2,7 +2,9 @@
 // (baseline, quality 90, the window's size, with the click overlay), the clipboard picture and
 // the page the PDF printer makes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +41,13 @@ void QueueKeys(const std::string& keys) {
     DeliverKeyInput(key, true, static_cast<uint8_t>(c));
     DeliverKeyInput(key, false);
   }
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& name) {
@@ -133,8 +142,12 @@ class SaveCopyPrint : public ::testing::Test {
     Saved = Folder + "/saved";
     fs::create_directories(Saved);
     HovedForm->LagreDialog->SetInitialDir(Saved);
+    setenv("XDG_DOCUMENTS_DIR", Saved.c_str(), 1);  // where printouts to PDF are offered to go
   }
-  void TearDown() override { fs::remove_all(Saved); }
+  void TearDown() override {
+    unsetenv("XDG_DOCUMENTS_DIR");
+    fs::remove_all(Saved);
+  }
 
   // Saves through the menu command and the dialog, typing `keys` into the dialog.
   static void Save(const std::string& keys) {
@@ -308,6 +321,41 @@ TEST_F(SaveCopyPrint, PrintJobOfAWindowNotYetMadeIsASmallWhiteCaptureAndTheNextC
   job.SetControl(nullptr);
 }
 
+// Printing to the PDF printer asks for the file in the save dialog, which offers the job's title
+// (none: "Document") in the documents folder, numbered when taken, and asks before it replaces
+// a file. Each step: the keys after the print dialog's OK, the files then in the folder, and
+// whether Document.pdf is the one the first print wrote.
+TEST_F(SaveCopyPrint, PrintingToThePdfPrinterAsksWhereTheFileGoes) {
+  struct Step {
+    const char* Name;
+    const char* Keys;
+    std::vector<std::string> Files;
+    bool FirstKept;
+  };
+  const Step steps[] = {
+      {"the offered name", "\r", {"Document.pdf"}, true},
+      {"the next offer is numbered", "\r", {"Document (2).pdf", "Document.pdf"}, true},
+      {"replacing declined, then cancelled", "Document.pdf\r\x1b\x1b", {"Document (2).pdf", "Document.pdf"}, true},
+      {"cancelled at once", "\x1b", {"Document (2).pdf", "Document.pdf"}, true},
+      {"a name of its own gets .pdf", "class\r", {"Document (2).pdf", "Document.pdf", "class.pdf"}, true},
+      {"replacing confirmed", "Document.pdf\r\r", {"Document (2).pdf", "Document.pdf", "class.pdf"}, false},
+  };
+  ino_t first = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    QueueKeys("\r" + std::string(step.Keys));
+    HovedForm->ActionSkrivUtExecute(nullptr);
+    Application->ProcessMessages();
+    EXPECT_EQ(FilesIn(Saved), step.Files);
+    struct stat facts {};
+    ASSERT_EQ(stat((Saved + "/Document.pdf").c_str(), &facts), 0);
+    if (!first) first = facts.st_ino;
+    EXPECT_EQ(facts.st_ino == first, step.FirstKept);
+  }
+  EXPECT_EQ(PdfInfo(Saved + "/Document.pdf", "Pages"), "1");
+  EXPECT_EQ(PdfInfo(Saved + "/class.pdf", "Pages"), "1");
+}
+
 // Print Active prints the simulation window's client area, Print Screen the main window's, each
 // onto A4 (210 x 297 mm) inside 10 mm margins: 190 mm wide from 10 mm, at the top, as high as
 // its proportions make it (or 277 mm high and centred, were it taller than that).
@@ -323,11 +371,11 @@ TEST_F(SaveCopyPrint, PrintActiveAndPrintScreenMakeOnePageWithTheWindowInsideTen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string pdf = Saved + "/" + c.name + ".pdf";
-    setenv("TARVOLIN_PRINT_FILE", pdf.c_str(), 1);
-    QueueKeys("\r");  // the print dialog's OK
+    // The print dialog's OK, then the name typed into the save dialog, which starts in the
+    // documents folder.
+    QueueKeys("\r" + std::string(c.name) + "\r");
     (HovedForm->*c.action)(nullptr);
     Application->ProcessMessages();
-    unsetenv("TARVOLIN_PRINT_FILE");
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
 

@@ -376,6 +376,57 @@ TEST_F(SimulationWindowsTest, FieldClickOnTheBisectorMeasuresNoDifference) {
   EXPECT_EQ(w->Hint(), LoadStr(65102));
 }
 
+// Where a piece of the result line leaves ink, drawn alone in red on white: its columns and rows.
+struct TInkBox {
+  int32_t Left = INT32_MAX, Top = INT32_MAX, Right = -1, Bottom = -1;
+};
+TInkBox InkOf(const TTextPiece& piece, int32_t width) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(width, 30);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect({0, 0, width, 30});
+  b.Canvas()->Brush()->SetStyle(bsClear);
+  b.Canvas()->Font()->SetName(piece.Font);
+  b.Canvas()->Font()->SetSize(piece.Size);
+  b.Canvas()->Font()->SetColor(clRed);
+  b.Canvas()->TextOut(piece.X, piece.Y, piece.Text);
+  TInkBox ink;
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if (PixelOf(&b, x, y) != Bgr{255, 255, 255}) {
+        ink.Left = std::min(ink.Left, x);
+        ink.Right = std::max(ink.Right, x);
+        ink.Top = std::min(ink.Top, y);
+        ink.Bottom = std::max(ink.Bottom, y);
+      }
+  return ink;
+}
+
+// s₁ and s₂ of the result line: the letter, its subscript and " = ..." each keep their ink within
+// their own advance (from their x to the next piece's), the subscript sits lower than the letter,
+// within the 20 rows above the field, and is drawn tall enough to read (a digit of 7 rows or more).
+TEST_F(SimulationWindowsTest, TheResultLinesSubscriptsStandClearOfTheirNeighbours) {
+  TBitmap scratch;
+  scratch.SetSize(10, 10);
+  const std::vector<TTextPiece> pieces = MeasurementLinePieces(scratch.Canvas(), 506, 170, 4.52, 4.00);
+  ASSERT_GE(pieces.size(), 7u);
+  for (size_t s : {size_t{0}, size_t{4}}) {  // "s", its subscript, " = 4.52" (" = 4.00")
+    SCOPED_TRACE(pieces[s + 1].Text);
+    const TInkBox letter = InkOf(pieces[s], 506), subscript = InkOf(pieces[s + 1], 506),
+                  rest = InkOf(pieces[s + 2], 506);
+    EXPECT_EQ(pieces[s].Text, "s");
+    EXPECT_GE(letter.Left, pieces[s].X);
+    EXPECT_LT(letter.Right, pieces[s + 1].X);
+    EXPECT_GE(subscript.Left, pieces[s + 1].X);
+    EXPECT_LT(subscript.Right, pieces[s + 2].X);
+    EXPECT_GT(rest.Left, subscript.Right);
+    EXPECT_GT(subscript.Bottom, letter.Bottom);
+    EXPECT_LT(subscript.Bottom, 20);
+    EXPECT_GE(subscript.Bottom - subscript.Top + 1, 7);
+  }
+}
+
 // The window's client area as the screen shows it.
 void CopyScreen(TChildForm* w, TBitmap& into) {
   into.SetPixelFormat(pf24bit);

@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "app/Sliders.h"
 #include "platform/user/UserInput.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 
 namespace {
@@ -120,4 +121,62 @@ TEST_F(SliderFormTest, SlidersAndSpinEditsFollowEachOther) {
   SliderForm->skSkinSpinEdit1->StepDown();
   EXPECT_EQ(slider->Value(), 12);
   SliderForm->Hide();
+}
+
+// The keys move a focused slider as a drag does: its spin edit follows, so that a spin step
+// later goes on from the new value and OK applies it. The window starts at separation 2.5
+// (slider 5 of 0 .. 20, step 1) and phase 1 at 100 (slider 105 of 0 .. 360, step 15); a step
+// up from v goes to step + step x round(v / step), a step down to step x round(v / step) - step.
+TEST_F(SliderFormTest, KeysMoveASliderAndItsSpinEditFollows) {
+  struct Case {
+    const char* Name;
+    TskSkinSlider* TSliderForm::*Slider;
+    int Key;
+    int Value;
+    double Shown;
+  };
+  const Case cases[] = {
+      {"Right", &TSliderForm::SeparationSlider, VK_RIGHT, 6, 3.0},
+      {"Left", &TSliderForm::SeparationSlider, VK_LEFT, 4, 2.0},
+      {"Page Up", &TSliderForm::SeparationSlider, VK_PRIOR, 6, 3.0},
+      {"Page Down", &TSliderForm::SeparationSlider, VK_NEXT, 4, 2.0},
+      {"Home", &TSliderForm::SeparationSlider, VK_HOME, 0, 0.0},
+      {"End", &TSliderForm::SeparationSlider, VK_END, 20, 10.0},
+      {"Right", &TSliderForm::Phase1Slider, VK_RIGHT, 120, 120},
+      {"Page Down", &TSliderForm::Phase1Slider, VK_NEXT, 90, 90},
+      {"End", &TSliderForm::Phase1Slider, VK_END, 360, 360},
+  };
+  Window(2.5, 100, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SliderForm->Show();
+    Application->ProcessMessages();
+    TskSkinSlider* slider = SliderForm->*c.Slider;
+    slider->SetFocus();
+    Press(c.Key);
+    Application->ProcessMessages();
+    EXPECT_EQ(slider->Value(), c.Value);
+    TskSkinSpinEdit* shown =
+        slider == SliderForm->SeparationSlider ? SliderForm->skSkinSpinEdit1 : SliderForm->skSkinSpinEdit2;
+    EXPECT_DOUBLE_EQ(shown->Value(), c.Shown);
+    SliderForm->Hide();
+  }
+}
+
+TEST_F(SliderFormTest, ASeparationChosenByKeysIsWhatSpinStepsAndOkGoOnFrom) {
+  TChildForm* w = Window(2.5, 0, 0);
+  SliderForm->Show();
+  Application->ProcessMessages();
+  SliderForm->SeparationSlider->SetFocus();
+  Press(VK_RIGHT);
+  Application->ProcessMessages();
+  SliderForm->skSkinSpinEdit1->StepUp();  // 3.0 + 0.5, not 2.5 + 0.5
+  EXPECT_EQ(SliderForm->SeparationSlider->Value(), 7);
+  SliderForm->Hide();
+  // The dialog opens with the separation slider focused: Right, then Enter for OK.
+  Press(VK_RIGHT);
+  Press(VK_RETURN, '\r');
+  EXPECT_EQ(SliderForm->ShowModal(), mrOk);
+  EXPECT_DOUBLE_EQ(w->Separation(), 3.0);
+  EXPECT_DOUBLE_EQ(Separation, 3.0);
 }

@@ -7,7 +7,7 @@
 # Wavelength.htm with that heading.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
-export XDG_DATA_HOME="$work/data" LC_PAPER=C TARVOLIN_PRINT_FILE="$work/activity.pdf"
+export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work"
 # OCR on one thread: its worker threads spin against each other on a busy machine.
 export OMP_THREAD_LIMIT=1
 folder="$work/program"
@@ -80,6 +80,10 @@ xdotool mousemove 215 38 click 1
 sleep 0.5
 xdotool key Down Down Return
 sleep 1
+xdotool key Return
+# The save dialog of the PDF printer: the file named here.
+wait_window "Save Printout as PDF" || failed=1
+xdotool type --delay 50 "activity"
 xdotool key Return
 if ! e2e_wait_file "$work/activity.pdf" 60; then echo "Activity Print wrote no PDF file"; failed=1; else
   sleep 2

@@ -2,12 +2,15 @@
 # A teacher keeps a simulation: a first 2D simulation, a click beside its field (the
 # cross-section line), Simulation > Save... with a name typed into the save dialog, then Print
 # Active from the window's popup menu. The JPEG file has the window's size and shows the picture
-# and the line where the formulas put them; the PDF printer writes one page.
+# and the line where the formulas put them. The PDF printer asks where its file goes: the save
+# dialog offers "Document.pdf" in the documents folder, then "Document (2).pdf", and asks before
+# it replaces a file; each file holds one page.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 290 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 380 "$0" "$@"
 source "$(dirname "$0")/simulation_helpers.sh"
 program="$1"
-export XDG_DATA_HOME="$work/data" LC_PAPER=C TARVOLIN_PRINT_FILE="$work/active.pdf"
+export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work/docs"
+mkdir -p "$work/docs"
 e2e_start "$program"
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 20; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
@@ -46,17 +49,51 @@ if ((299 * r + 587 * g + 114 * b > 70000 || b < r + 40)); then
   echo "line pixel ($lx, $ly): $r $g $b, expected a dark blue"; failed=1
 fi
 
-# Print Active, the first item of the window's popup menu; Return takes the print dialog.
+# Print Active, the first item of the window's popup menu; Return takes the print dialog, and
+# Return the file the save dialog offers.
 xdotool mousemove $((ox + 100)) $((oy + 100)) click 3
 sleep 1
 xdotool mousemove $((ox + 150)) $((oy + 111)) click 1
 e2e_wait_dialog
 xdotool key Return
+wait_window "Save Printout as PDF" || failed=1
+e2e_shot
+[[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/save_printout.png"
+xdotool key Return
 xdotool mousemove 1000 10
-if ! e2e_wait_file "$work/active.pdf" 30; then echo "Print Active wrote no PDF file"; cat "$work/err"; failed=1
-elif [[ "$(pdfinfo "$work/active.pdf" | awk '/^Pages:/ { print $2 }')" != 1 ]]; then
-  echo "the PDF file does not have one page"; failed=1
-fi
+one_page() {  # FILE WHAT
+  if ! e2e_wait_file "$1" 30; then echo "$2 wrote no PDF file"; cat "$work/err"; failed=1
+  elif [[ "$(pdfinfo "$1" | awk '/^Pages:/ { print $2 }')" != 1 ]]; then echo "$2: the PDF file does not have one page"; failed=1
+  fi
+}
+one_page "$work/docs/Document.pdf" "Print Active"
+sleep 1
+first="$(md5sum <"$work/docs/Document.pdf")"
+# Ctrl+P again: the offer is numbered; the first file stays.
+xdotool key ctrl+p
+e2e_wait_dialog
+xdotool key Return
+wait_window "Save Printout as PDF" || failed=1
+xdotool key Return
+one_page "$work/docs/Document (2).pdf" "A second Print Active"
+# The first file's name typed: the question whether to replace it is declined, the save dialog
+# cancelled, and nothing is printed.
+xdotool key ctrl+p
+e2e_wait_dialog
+xdotool key Return
+wait_window "Save Printout as PDF" || failed=1
+xdotool type --delay 50 "Document.pdf"
+xdotool key Return
+sleep 1
+e2e_shot
+[[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/replace_question.png"
+xdotool key Escape
+sleep 0.5
+xdotool key Escape
+gone_window "Save Printout as PDF" || failed=1
+sleep 2
+[[ "$(md5sum <"$work/docs/Document.pdf")" == "$first" ]] || { echo "Document.pdf was replaced without asking"; failed=1; }
+[[ "$(ls "$work/docs" | wc -l)" == 2 ]] || { echo "the folder holds: $(ls "$work/docs")"; failed=1; }
 
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1

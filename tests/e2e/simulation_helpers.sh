@@ -4,6 +4,7 @@
 #   e2e_new_2d_simulation    New 2D with the dialog's first entries (Return presses OK); sets
 #                            ox oy (the screen point of the window's client area) and cw ch
 #                            (its size), found by the picture background 0xF8EEE7
+#   e2e_find_simulation      waits for the first simulation window and sets ox oy cw ch so
 #   e2e_background_run X Y GEOMETRY   the length of the run of background pixels along a row
 #                                     or a column cropped from the last screenshot
 #   e2e_animation_menu X Y   opens the Animation menu and clicks its item at (X, Y)
@@ -42,6 +43,10 @@ e2e_new_2d_simulation() {
   e2e_menu_item 60 55
   e2e_wait_dialog
   xdotool key Return
+  e2e_find_simulation
+}
+
+e2e_find_simulation() {
   xdotool mousemove 1000 10
   local origin=""
   for _ in $(seq 1 100); do

@@ -109,6 +109,42 @@ TEST_F(SkinCheckRadioTest, TheSpaceBarTogglesOnItsReleaseAndOnlyWithTheFocus) {
   EXPECT_TRUE(check->Checked());
 }
 
+// Radio buttons of one GroupIndex on one parent are one Tab stop, at the checked one or else the
+// first; the arrows move round the group and check the button they reach. Two groups on the
+// same parent stay apart: "a" "b" (group 1, b checked), "x" "y" (group 2, none), a check box.
+TEST_F(SkinCheckRadioTest, TabStopsOnceInEachGroupAndTheArrowsCheckWithinIt) {
+  TskSkinCheckRadioBox* a = Box("a", true, 1, 10);
+  TskSkinCheckRadioBox* b = Box("b", true, 1, 35);
+  TskSkinCheckRadioBox* x = Box("x", true, 2, 60);
+  TskSkinCheckRadioBox* y = Box("y", true, 2, 85);
+  TskSkinCheckRadioBox* check = Box("check", false, 0, 110);
+  b->SetChecked(true);
+  Log.clear();
+  check->SetFocus();
+  struct Step {
+    int Key;
+    bool Shift;
+    TskSkinCheckRadioBox* Focused;
+  };
+  const Step steps[] = {{VK_TAB, false, b}, {VK_TAB, false, x},  {VK_TAB, false, check},
+                        {VK_TAB, true, x},  {VK_DOWN, false, y}, {VK_RIGHT, false, x},
+                        {VK_UP, false, y},  {VK_TAB, true, b},   {VK_LEFT, false, a}};
+  for (const Step& step : steps) {
+    if (step.Shift)
+      PressWith(VK_SHIFT, step.Key);
+    else
+      Press(step.Key);
+    Application->ProcessMessages();
+    EXPECT_TRUE(step.Focused->Focused()) << step.Focused->Name();
+  }
+  // Tab checked nothing; each arrow checked the button it reached, in its own group only.
+  EXPECT_EQ(Log, (std::vector<std::string>{"y", "x", "y", "a"}));
+  EXPECT_TRUE(a->Checked());
+  EXPECT_FALSE(b->Checked());
+  EXPECT_TRUE(y->Checked());
+  EXPECT_FALSE(x->Checked());
+}
+
 // A flat box without a skin, 100 x 20: the box B = (3, 20 div 2 - 7, 17, 20 div 2 + 7), framed in
 // clBtnShadow, navy while the mouse is over it; the check mark inside; around it the form.
 TEST_F(SkinCheckRadioTest, AFlatPlainBoxDrawsItsFrameOverTheParent) {

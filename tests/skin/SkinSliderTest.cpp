@@ -71,15 +71,16 @@ TEST_F(SkinSliderTest, TicksStandAtEveryStepThatLeavesFourPixelsBetweenThem) {
 }
 
 // Keys step by Increment from the value rounded to it (halves to even: 35 by 10 goes up to 50,
-// 25 to 30), Home and End to the limits; every handled key fires OnChanged.
+// 25 to 30), Page Up and Page Down as the arrows, Home and End to the limits; every handled key
+// fires OnChanged.
 TEST_F(SkinSliderTest, KeysStepFromTheValueRoundedToTheIncrement) {
   struct Case {
     int Start;
     WORD Key;
     int Value;
   };
-  const Case cases[] = {{35, VK_RIGHT, 50}, {25, VK_RIGHT, 30}, {35, VK_LEFT, 30}, {35, VK_HOME, 0},
-                        {35, VK_END, 100},  {100, VK_RIGHT, 100}};
+  const Case cases[] = {{35, VK_RIGHT, 50}, {25, VK_RIGHT, 30},   {35, VK_LEFT, 30},  {35, VK_HOME, 0},
+                        {35, VK_END, 100},  {100, VK_RIGHT, 100}, {35, VK_PRIOR, 50}, {35, VK_NEXT, 30}};
   TskSkinSlider* slider = Slider(false);
   slider->SetFocus();
   for (const Case& c : cases) {

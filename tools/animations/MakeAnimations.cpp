@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MakeMovie.h"
+#include "app/Rutiner.h"
 
 namespace {
 
@@ -13,15 +14,19 @@ struct TReadyMade {
   TAnimationParameters Parameters;
 };
 
-TAnimationParameters Frames(uint8_t is2D, uint8_t oneSide, double wavelength, double separation, double phase2) {
+// The frames Animation Create offers by default: its dialog's wavelength (40 pixels) and
+// separation (3 wavelengths), at the largest frame the maker allows on a main window wider than
+// 800 and higher than 600 pixels, its first size choice (750 x 560). Each file is an 8-bit strip
+// of 21 such frames, 8.4 MB.
+TAnimationParameters Frames(uint8_t oneSide, double phase2) {
   TAnimationParameters p;
-  p.Is2D = is2D;
+  p.Is2D = 1;
   p.OneSide = oneSide;
-  p.Wavelength = wavelength;
-  p.Separation = separation;
+  p.Wavelength = 40;
+  p.Separation = 3;
   p.Phase2 = phase2;
-  p.FrameWidth = 96;  // small frames keep the files near 140 KB each
-  p.FrameHeight = 72;
+  p.FrameWidth = MaxAnimationWidth(801);
+  p.FrameHeight = MaxAnimationHeight(601);
   return p;
 }
 
@@ -33,9 +38,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const TReadyMade animations[] = {
-      {"Two sources in phase.asi", Frames(1, 0, 16, 2, 0)},
-      {"Two sources in opposite phase.asi", Frames(1, 0, 16, 2, 180)},
-      {"Sources on the edge.asi", Frames(1, 1, 20, 3, 0)},
+      {"Two sources in phase.asi", Frames(0, 0)},
+      {"Two sources in opposite phase.asi", Frames(0, 180)},
+      {"Sources on the edge.asi", Frames(1, 0)},
   };
   try {
     for (const TReadyMade& a : animations) {

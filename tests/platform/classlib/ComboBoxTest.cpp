@@ -124,6 +124,19 @@ TEST_F(ComboBoxTest, TheDropDownStyleTypesIntoItsEditAndAChoiceFillsIt) {
   EXPECT_EQ(SendMessage(Combo->Handle(), CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Blu")), 2);
 }
 
+// The box asks for a vertical scroll bar for its list (WS_VSCROLL); the 150 x 21 box itself keeps
+// its whole width for the field and the drop button, without a bar beside them.
+TEST_F(ComboBoxTest, TheBoxShowsNoScrollBarOfItsOwnBesideTheDropButton) {
+  for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+    Combo->SetStyle(style);
+    Pump();
+    RECT client{};
+    GetClientRect(Combo->Handle(), &client);
+    EXPECT_EQ(client.right - client.left, 150) << style;
+    EXPECT_EQ(client.bottom - client.top, Combo->Height()) << style;
+  }
+}
+
 namespace {
 
 std::vector<UINT>* gCodes = nullptr;

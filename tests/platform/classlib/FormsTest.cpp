@@ -124,6 +124,108 @@ TEST_F(FormsTest, EnterAndEscReachTheDefaultAndCancelButtonsAndCloseTheModalForm
   }
 }
 
+namespace {
+
+// A form with two radio groups, each on a group box of its own, between a field and a button:
+//   Edit1, Sides {One, Two (checked)}, Shape {Square, Round, Wave (none checked)}, OK.
+class TRadioForm : public TForm {
+ public:
+  CLASS_INFO(TRadioForm, TForm)
+  explicit TRadioForm(TComponent* owner) : TForm(owner) {
+    SetBounds(50, 50, 300, 260);
+    Edit1 = new TWinControl(this);
+    Edit1->SetParent(this);
+    Edit1->SetTabStop(true);
+    Edit1->SetBounds(8, 8, 75, 25);
+    auto* sides = Box(40);
+    One = Radio(sides, "One", 0);
+    Two = Radio(sides, "Two", 1);
+    auto* shape = Box(110);
+    Square = Radio(shape, "Square", 0);
+    Round = Radio(shape, "Round", 1);
+    Wave = Radio(shape, "Wave", 2);
+    Ok = new TButton(this);
+    Ok->SetParent(this);
+    Ok->SetBounds(8, 200, 75, 25);
+    Two->SetChecked(true);
+    Clicks.clear();
+  }
+  TGroupBox* Box(int top) {
+    auto* box = new TGroupBox(this);
+    box->SetParent(this);
+    box->SetBounds(8, top, 200, 66);
+    return box;
+  }
+  TRadioButton* Radio(TGroupBox* box, const char* name, int row) {
+    auto* radio = new TRadioButton(this);
+    radio->SetName(name);
+    radio->SetParent(box);
+    radio->SetBounds(8, 14 + 16 * row, 100, 16);
+    radio->OnClick = [this, radio](TObject*) { Clicks.push_back(radio->Name()); };
+    return radio;
+  }
+  TWinControl* Edit1;
+  TRadioButton *One, *Two, *Square, *Round, *Wave;
+  TButton* Ok;
+  std::vector<std::string> Clicks;
+};
+
+}  // namespace
+
+// Tab stops once in each group, at its checked button or else its first; Shift+Tab comes back
+// the same way. Tab does not check anything.
+TEST_F(FormsTest, TabStopsOnceInEachRadioGroupAtItsCheckedButton) {
+  auto* form = TCustomForm::Create<TRadioForm>(Application);
+  form->Show();
+  form->Edit1->SetFocus();
+  Application->ProcessMessages();
+  struct Step {
+    bool Back;
+    TWinControl* Expected;
+  };
+  for (auto [back, expected] :
+       {Step{false, form->Two}, Step{false, form->Square}, Step{false, form->Ok}, Step{false, form->Edit1},
+        Step{true, form->Ok}, Step{true, form->Square}, Step{true, form->Two}, Step{true, form->Edit1}}) {
+    if (back)
+      PressWith(VK_SHIFT, VK_TAB);
+    else
+      Press(VK_TAB);
+    Application->ProcessMessages();
+    EXPECT_TRUE(expected->Focused()) << expected->Name() << (back ? " (Shift+Tab)" : " (Tab)");
+  }
+  EXPECT_TRUE(form->Clicks.empty());
+  EXPECT_FALSE(form->Square->Checked());
+  // A checked button that cannot take the focus leaves the stop to the first that can.
+  form->Two->SetEnabled(false);
+  form->Edit1->SetFocus();
+  Press(VK_TAB);
+  Application->ProcessMessages();
+  EXPECT_TRUE(form->One->Focused());
+}
+
+// The arrows move round the focused button's group and check the button they reach: Down and
+// Right forward, Up and Left back; the other group stays as it was.
+TEST_F(FormsTest, ArrowsMoveAndCheckWithinTheRadioGroup) {
+  auto* form = TCustomForm::Create<TRadioForm>(Application);
+  form->Show();
+  form->Square->SetFocus();
+  Application->ProcessMessages();
+  struct Step {
+    int Key;
+    TRadioButton* Expected;
+  };
+  for (auto [key, expected] : {Step{VK_DOWN, form->Round}, Step{VK_RIGHT, form->Wave}, Step{VK_DOWN, form->Square},
+                               Step{VK_UP, form->Wave}, Step{VK_LEFT, form->Round}}) {
+    Press(key);
+    Application->ProcessMessages();
+    EXPECT_TRUE(expected->Focused()) << expected->Name();
+    for (TRadioButton* r : {form->Square, form->Round, form->Wave})
+      EXPECT_EQ(r->Checked(), r == expected) << r->Name() << " after the step to " << expected->Name();
+  }
+  EXPECT_EQ(form->Clicks, (std::vector<std::string>{"Round", "Wave", "Square", "Wave", "Round"}));
+  EXPECT_TRUE(form->Two->Checked());
+}
+
 TEST_F(FormsTest, AltAndTheMarkedLetterClicksTheButton) {
   auto* form = TCustomForm::Create<TDialogForm>(Application);
   form->OkButton->SetModalResult(mrNone);

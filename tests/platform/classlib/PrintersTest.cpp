@@ -247,4 +247,27 @@ TEST_F(PrinterTest, DocumentsFolderGetsNumberedFilesNamedAfterTheTitle) {
   EXPECT_EQ(FilesIn(Folder), (std::vector<std::string>{"Waves_2D (2).pdf", "Waves_2D.pdf"}));
 }
 
+// A file named for the printer takes the next document, replacing a file of that name, and only
+// that one: the document after it goes where the printer chooses, beside it. PdfFileFor names
+// the choice beforehand.
+TEST_F(PrinterTest, ANamedFileTakesTheNextDocumentOnly) {
+  unsetenv("TARVOLIN_PRINT_FILE");
+  setenv("XDG_DOCUMENTS_DIR", Folder.c_str(), 1);
+  const std::string chosen = Folder + "/chosen.pdf";
+  std::ofstream(chosen) << "old";
+  Printer.SetTitle("Waves");
+  EXPECT_EQ(gdi::PdfFileFor("Waves"), Folder + "/Waves.pdf");
+  EXPECT_EQ(gdi::PdfFileFor(""), Folder + "/Document.pdf");
+  Printer.SetFileName(chosen);
+  for (int i = 0; i < 2; ++i) {
+    Printer.BeginDoc();
+    Block(1, 1, 1, 1);
+    Printer.EndDoc();
+  }
+  EXPECT_EQ(FilesIn(Folder), (std::vector<std::string>{"Waves.pdf", "chosen.pdf"}));
+  EXPECT_EQ(PdfInfo(chosen, "Pages"), "1");
+  EXPECT_TRUE(Printer.FileName().empty());
+  EXPECT_EQ(gdi::PdfFileFor("Waves"), Folder + "/Waves (2).pdf");
+}
+
 }  // namespace

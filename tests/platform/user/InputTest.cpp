@@ -304,6 +304,69 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateToCharacters) {
   EXPECT_TRUE(ups[0].lParam & (1 << 29));
 }
 
+// Keys typed ahead of the window, as into a dialog still opening, keep their own characters
+// though they share a key: Shift+D, d and another key before any is taken.
+TEST_F(Input, KeysTypedAheadKeepTheirCharacters) {
+  HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  SetFocus(top);
+  Recorder::Get().Clear();
+  for (const auto& [key, ch] : std::vector<std::pair<int, uint32_t>>{{'D', 'D'}, {'D', 'd'}, {VK_OEM_PERIOD, '.'}}) {
+    DeliverKeyInput(key, true, ch);
+    DeliverKeyInput(key, false);
+  }
+  Pump();
+  std::string typed;
+  for (const Received& r : Recorder::Get().All(WM_CHAR)) typed += static_cast<char>(r.wParam);
+  EXPECT_EQ(typed, "Dd.");
+}
+
+// The release of a menu key (Alt, F10) asks its top-level window for the menu bar
+// (WM_SYSCOMMAND SC_KEYMENU with no letter) only when the key went down there and nothing else
+// was pressed or clicked meanwhile: not after Alt+F4 closed a dialog over the window, Alt+X, or
+// a click. Windows A and B side by side; each step names the window with the focus.
+TEST_F(Input, OnlyAMenuKeyPressedAloneOpensTheMenuBar) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  struct Step {
+    char Focus;  // 'A' or 'B': the window with the focus when the key goes
+    int Key;     // a key pressed or released, or VK_LBUTTON: a click on A
+    bool Down;
+  };
+  struct Case {
+    const char* Name;
+    std::vector<Step> Steps;
+    std::vector<HWND> Asked;  // the windows that got SC_KEYMENU without a letter
+  };
+  const Case cases[] = {
+      {"Alt alone", {{'A', VK_MENU, true}, {'A', VK_MENU, false}}, {a}},
+      {"F10 alone", {{'A', VK_F10, true}, {'A', VK_F10, false}}, {a}},
+      {"Alt+F4 on B, Alt let go over A",
+       {{'B', VK_MENU, true}, {'B', VK_F4, true}, {'B', VK_F4, false}, {'A', VK_MENU, false}},
+       {}},
+      {"Alt pressed on B, let go over A", {{'B', VK_MENU, true}, {'A', VK_MENU, false}}, {}},
+      {"Alt+X", {{'A', VK_MENU, true}, {'A', 'X', true}, {'A', 'X', false}, {'A', VK_MENU, false}}, {}},
+      {"Alt, a click, Alt let go", {{'A', VK_MENU, true}, {'A', VK_LBUTTON, true}, {'A', VK_MENU, false}}, {}},
+  };
+  // Alt+F4 asks B to close; B stays for the next cases.
+  Recorder::Get().answer = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) { return msg == WM_CLOSE; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Recorder::Get().Clear();
+    for (const Step& step : c.Steps) {
+      SetFocus(step.Focus == 'A' ? a : b);
+      if (step.Key == VK_LBUTTON)
+        Click({50, 50});
+      else
+        DeliverKeyInput(step.Key, step.Down);
+      Pump();
+    }
+    std::vector<HWND> asked;
+    for (const Received& r : Recorder::Get().All(WM_SYSCOMMAND))
+      if ((r.wParam & 0xFFF0) == SC_KEYMENU && r.lParam == 0) asked.push_back(r.hwnd);
+    EXPECT_EQ(asked, c.Asked);
+  }
+}
+
 // A shown caret blinks on a timer of its owner, every GetCaretBlinkTime(). Hidden or destroyed,
 // it leaves no timer due for the window: one left behind would wake the program for ever.
 TEST_F(Input, ACaretHiddenOrDestroyedLeavesNoBlinkTimerBehind) {
