@@ -63,6 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TNetUpdate update(nullptr);
   update.ControlFilePath = control;
+  // As the wizard's handlers do: the custom version decides, the user unticks every other file,
+  // and custom instructions are taken.
+  update.OnFileVersionCheck = [](TObject*, const std::string& wanted, const std::string&, bool& isNew) {
+    isNew = wanted.size() % 2 == 0;
+  };
+  update.OnGetFileList = [](TObject*, TStringList* list) {
+    for (int32_t i = 0; i < list->Count(); i += 2) list->SetStrings(i, "");
+  };
+  update.OnCustomProcess = [](TObject*, const std::string&, const std::string&) {};
   try {
     update.ReadFileList();
     update.FilterFileList();
