@@ -3,13 +3,8 @@
 // instructions, and the what's-new or the licence dialog, the same bytes serving as its text.
 // Questions are answered in turn Yes and No, programs and addresses are noted, never started, and
 // each dialog is closed as soon as it shows; nothing is downloaded.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +12,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/shell/ShellApi.h"
 #include "platform/user/User.h"
+#include "tests/updater/fuzz/FuzzControlFile.h"
 #include "updater/NUpdate.h"
 
 namespace {
@@ -44,23 +40,16 @@ void CloseDialog(HWND, UINT, UINT_PTR id, DWORD) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path folder = [] {
-    char pattern[] = "/tmp/tv_fuzz_actions_XXXXXX";
-    std::filesystem::path made = mkdtemp(pattern);
-    setenv("XDG_CONFIG_HOME", made.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const std::string control = WriteControlFile(data, size);
+  static const bool started = [] {
     InitializeForms();
     NUpdateInitialization();
     SetProgramStarter(NoteOnly);
-    return made;
+    return true;
   }();
+  (void)started;
   static TFuzzHost host;
   NuSetHost(&host);
-  const std::string control = (folder / "tarvolin.inf").string();
-  if (std::FILE* file = std::fopen(control.c_str(), "wb")) {
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-  }
   TNetUpdate update(nullptr);
   update.ControlFilePath = control;
   // As the wizard's handlers do: the custom version decides, the user unticks every other file,
