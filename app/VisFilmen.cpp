@@ -81,10 +81,13 @@ void TVisFilmForm::SpinEdit1Change(TObject*) {
   FFramesPerSecond = static_cast<int32_t>(Round(SpinEdit1->Value()));
 }
 
+void CopyStripFrame(TBitmap& strip, int32_t frame, TCanvas& target) {
+  const int32_t w = FrameWidthOf(strip), h = strip.Height();
+  target.CopyRect(Rect(0, 0, w, h), strip.Canvas(), Rect(frame * w, 0, frame * w + w, h));
+}
+
 void TVisFilmForm::ShowFrame(int32_t frame) {
-  const int32_t w = FrameWidthOf(*AnimationStrip), h = AnimationStrip->Height();
-  FilmImage->Picture()->Bitmap()->Canvas()->CopyRect(Rect(0, 0, w, h), AnimationStrip->Canvas(),
-                                                     Rect(frame * w, 0, frame * w + w, h));
+  CopyStripFrame(*AnimationStrip, frame, *FilmImage->Picture()->Bitmap()->Canvas());
 }
 
 void TVisFilmForm::SpillBtnClick(TObject*) {

@@ -51,6 +51,9 @@ class TVisFilmForm : public TForm {
   bool Closing() const { return ModalResult() != mrNone; }
 };
 
+// Copies slot `frame` (0 .. 20) of the strip to the top left of `target`.
+void CopyStripFrame(TBitmap& strip, int32_t frame, TCanvas& target);
+
 // The wait between two frames at a rate in frames per second.
 int32_t FrameDelay(int32_t framesPerSecond);
 // Lets messages through until ms milliseconds of the tick count have passed.

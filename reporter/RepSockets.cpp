@@ -178,8 +178,8 @@ int32_t TZuroriZodClientSocket::ReceiveAvailable(void* buffer, int32_t size) {
 
 void TZuroriZodClientSocket::ReceiveText(std::string& text) {
   text.clear();
-  for (;;) {
-    int32_t waiting = ReceiveAvailable(nullptr, -1);
+  while (text.size() < kMaxReceiveText) {
+    int32_t waiting = std::min(ReceiveAvailable(nullptr, -1), static_cast<int32_t>(kMaxReceiveText - text.size()));
     if (waiting <= 0) return;
     std::string piece(static_cast<size_t>(waiting), '\0');
     int32_t got = ReceiveAvailable(piece.data(), waiting);

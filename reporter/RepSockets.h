@@ -35,8 +35,11 @@ class TZuroriZodClientSocket : public TObject {
   int32_t SendText(const std::string& text);
   // Size -1 answers how many bytes wait.
   int32_t ReceiveAvailable(void* buffer, int32_t size);
-  // What arrives until the peer has been silent for SilenceMs (a datagram socket: one datagram).
+  // What arrives until the peer has been silent for SilenceMs (a datagram socket: one datagram),
+  // at most kMaxReceiveText bytes: a peer that never falls silent cannot hold the client or fill
+  // its memory.
   void ReceiveText(std::string& text);
+  static constexpr size_t kMaxReceiveText = 64 * 1024;
   void ReceiveWait(std::string& text);
   void ReceiveOrFail(std::string& text);
   // The first IPv4 address of the name in network order; a failed lookup fails.

@@ -667,6 +667,11 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
       DWORD got = 0;
       if (SetHttpError(!InternetReadFile(request.Handle, block, sizeof block, got), response)) return false;
       if (got == 0) break;
+      if (response.Content.size() + got > kMaxContent) {
+        response.ErrorCode = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+        response.ErrorText = "The page is larger than " + std::to_string(kMaxContent >> 20) + " MB.";
+        return false;
+      }
       response.Content.append(block, got);
       if (reportProgress)
         Progress(6, static_cast<int32_t>(std::lround(double(response.Content.size()) / expected * 50 + 50)));

@@ -123,6 +123,9 @@ class THTTPConnectionBase : public TObject {
   TProxyRecord Proxy;
   // Redirects followed per request before it fails.
   static constexpr int32_t kMaxRedirects = 10;
+  // The largest page a request reads; a larger one fails the request, so that a server sending
+  // without end cannot fill the memory.
+  static constexpr size_t kMaxContent = 16 * 1024 * 1024;
 };
 
 // ---- Bug trackers ----

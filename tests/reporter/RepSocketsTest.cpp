@@ -100,6 +100,21 @@ TEST_F(ClientSocketTest, SilentServerTimesOut) {
   }
 }
 
+// A server that never stops talking (8 MB of continuation lines, faster than the silence that
+// ends a reply) gets a bounded reply: the code is taken from its first 64 KB, the rest is never
+// read into memory or the log.
+TEST_F(ClientSocketTest, EndlessReplyIsCutAtItsLimit) {
+  std::string endless;
+  while (endless.size() < 8 * 1024 * 1024) endless += "220-still talking, still talking, still talking\r\n";
+  TScriptedServer server(endless, {});
+  TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 2000);
+  client.Open();
+  EXPECT_EQ(client.LastReplyCode, 220);
+  EXPECT_LE(client.SocketLog.size(), 64u * 1024 + 64);
+  EXPECT_GE(client.SocketLog.size(), 64u * 1024);
+  client.Close();
+}
+
 // ---- DNS messages ----
 
 TEST(DnsMessage, QueryAsksForTheMailExchangerRecursively) {

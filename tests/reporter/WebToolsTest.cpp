@@ -201,6 +201,24 @@ TEST_F(ConnectionTest, RequestsFollow302AndRefreshByHand) {
   EXPECT_EQ(response.ErrorText, "Too many redirections.");
 }
 
+// A page at the limit is read whole; one byte more fails the request instead of growing without
+// end with what the server sends.
+TEST_F(ConnectionTest, PagesLargerThanTheLimitFail) {
+  WriteTextFile(Root / "limit.txt", std::string(THTTPConnectionBase::kMaxContent, 'a'));
+  WriteTextFile(Root / "over.txt", std::string(THTTPConnectionBase::kMaxContent + 1, 'a'));
+  TRecordingConnection connection(Server->Base(), "");
+  ASSERT_TRUE(connection.Connect());
+  THTTPResponse response;
+  connection.SetRequest("limit.txt", 0);
+  ASSERT_TRUE(connection.Execute(response, false));
+  EXPECT_EQ(response.Content.size(), THTTPConnectionBase::kMaxContent);
+  connection.SetRequest("over.txt", 0);
+  EXPECT_FALSE(connection.Execute(response, false));
+  EXPECT_EQ(response.ErrorCode, static_cast<int32_t>(ERROR_HTTP_INVALID_SERVER_RESPONSE));
+  EXPECT_EQ(response.ErrorText, "The page is larger than 16 MB.");
+  EXPECT_LE(response.Content.size(), THTTPConnectionBase::kMaxContent);
+}
+
 TEST_F(ConnectionTest, FormsArePostedEncodedOrMultipart) {
   TRecordingConnection connection(Server->Base(), "");
   connection.Connect();
