@@ -556,6 +556,20 @@ std::string ReadName(TDebugReader& r, const TZuroriZodModuleInfo& module, int de
   return name + "." + ReadName(r, module, depth + 1);
 }
 
+// Passes over a name as ReadName reads it, without making or deciphering it: a lookup walks
+// every unit's name and needs only the one of the unit holding the address.
+void SkipName(TDebugReader& r, const TZuroriZodModuleInfo& module) {
+  for (int depth = 0;; ++depth) {
+    uint8_t length = r.U8();
+    const bool compound = module.DataVersion >= 502 && length >= 128;
+    if (compound) length &= 127;
+    r.Require(length);
+    r.SetPos(r.Pos() + length);
+    if (!compound) return;
+    if (depth >= kMaxNameParts) throw EReadError("Stream read error");
+  }
+}
+
 struct TProcedureName {
   std::string Class, Procedure;
 };
@@ -673,7 +687,8 @@ bool LookupInModuleDebugData(uintptr_t address, TCallStackItem& item) {
   }
   const uint32_t unitCount = r.U32();
   for (uint32_t u = 0; u < unitCount; ++u) {
-    const std::string unitName = ReadName(r, *module);
+    const size_t namePos = r.Pos();
+    SkipName(r, *module);
     const uint32_t firstLine = r.U32(), startOffset = r.U32(), codeSize = r.U32(), recordsLength = r.U32();
     r.Require(recordsLength);
     const size_t end = r.Pos() + recordsLength;
@@ -682,6 +697,10 @@ bool LookupInModuleDebugData(uintptr_t address, TCallStackItem& item) {
       r.SetPos(end);
       continue;
     }
+    const size_t recordsPos = r.Pos();
+    r.SetPos(namePos);
+    const std::string unitName = ReadName(r, *module);
+    r.SetPos(recordsPos);
     if (!SearchUnit(r, end, address, firstLine, startOffset, first + codeSize - 1, unitName, *module, item)) {
       r.SetPos(end);
       continue;
