@@ -233,8 +233,9 @@ bool WholeReply(const std::string& reply) {
 bool TZuroriZodClientSMTP::ReplyIs(std::initializer_list<uint16_t> codes) {
   std::string reply;
   ReceiveOrFail(reply);
-  // The rest of a reply of several lines that came in more than one piece.
-  for (std::string more; !WholeReply(reply) && Connected; reply += more) {
+  // The rest of a reply of several lines that came in more than one piece; a reply that has
+  // filled its room already is judged as it stands, so that an endless one stays bounded.
+  for (std::string more; !WholeReply(reply) && Connected && reply.size() < kMaxReceiveText; reply += more) {
     ReceiveWait(more);
     if (more.empty()) break;
   }

@@ -604,6 +604,11 @@ TEST_F(SimulationWindowsTest, MenuFontsGrowWithTheScreenWidth) {
   } cases[] = {{1280, true, 14},  {1281, false, 16}, {1600, false, 16},
                {1601, false, 18}, {1920, false, 18}, {1921, false, 20}};
   const TRect old = HovedForm->BoundsRect();
+  // A window keeps to the screen's size: the screen is made wide enough for every case.
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  ResizeScreenForTesting({0, 0, 2400, 1200}, {0, 0, 2400, 1200});
   for (const Case& c : cases) {
     HovedForm->skSkinForm1->SetUseSkinFontInMenu(true);
     HovedForm->skSkinMainMenuBar1->SetUseSkinFont(true);
@@ -616,6 +621,7 @@ TEST_F(SimulationWindowsTest, MenuFontsGrowWithTheScreenWidth) {
     EXPECT_EQ(HovedForm->skSkinForm1->GetDefMenuItemFont()->Height(), c.height) << c.width;
     EXPECT_EQ(HovedForm->skSkinMainMenuBar1->DefItemFont()->Height(), c.height) << c.width;
   }
+  ResizeScreenForTesting(screen, work);
   HovedForm->SetBoundsRect(old);
 }
 

@@ -1339,8 +1339,12 @@ TEST_F(HtmlViewTest, ADragOverThePageReachesTheViewersDragEvents) {
   AdvanceTestClock(1000);
   DragAcross(Form, POINT{20, 20}, POINT{150, 60});
   SetTestClock(false);
+  // The drag enters the page where it comes in (moves there may follow) and drops there.
   const std::string point = std::to_string(50 - inset) + "," + std::to_string(60 - inset);
-  EXPECT_EQ(seen, (std::vector<std::string>{"over 0 " + point, "drop " + point}));
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), "over 0 " + point);
+  EXPECT_EQ(seen.back(), "drop " + point);
+  for (size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], "over 2 " + point);
 }
 
 class HtmlPrintTest : public HtmlViewTest {

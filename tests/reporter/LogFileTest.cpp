@@ -235,11 +235,14 @@ TEST_F(ReportLog, OneRetryWritesTwiceAndStoresTheReportOnce) {
 }
 
 TEST_F(ReportLog, TheUsersNotesReachTheReportsOwnEntryAfterwardsAndNoOther) {
-  TLogFile writer(Name, false);
-  writer.AddReport(MakeReport("OLD1"), -1);
-  writer.AddReport(MakeReport("NEW1"), -1);
-  writer.AddReport(MakeReport("OLD2"), -1);
-  writer.SaveToFile();
+  {
+    // A log opened for writing holds its lock until it is freed.
+    TLogFile writer(Name, false);
+    writer.AddReport(MakeReport("OLD1"), -1);
+    writer.AddReport(MakeReport("NEW1"), -1);
+    writer.AddReport(MakeReport("OLD2"), -1);
+    writer.SaveToFile();
+  }
   const TLogFile before(Name, true);
   // The report as it was kept before its dialog; the dialog's notes then join its header.
   const std::string logged = MakeReport("NEW1");

@@ -325,10 +325,11 @@ TEST_F(DragTest, AManualDragWaitsForTheMouseToMoveFivePixels) {
 
 namespace {
 
-// A form holding a windowed source (at 10,10, 40x40, dragged automatically), a painted source
-// inside a panel, and a target (at 200,10, 100x100) that takes drops on its left half only. The
-// test clock keeps one drag's press from making a double click with the last one's.
-class DragTest : public ControlTestBase {
+// A form holding a windowed source (at 10,10, 40x40, whose press begins a drag that waits for the
+// mouse to move), a painted source inside a panel, and a target (at 200,10, 100x100) that takes
+// drops on its left half only. The test clock keeps one drag's press from making a double click
+// with the last one's.
+class DragAlongTest : public ControlTestBase {
  protected:
   void SetUp() override {
     ControlTestBase::SetUp();
@@ -337,14 +338,14 @@ class DragTest : public ControlTestBase {
     Source = new TCustomControl(Form);
     Source->SetBounds(10, 10, 40, 40);
     Source->SetParent(Form);
-    Source->SetDragMode(dmAutomatic);
+    Source->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Source->BeginDrag(false); };
     Holder = new TCustomControl(Form);
     Holder->SetBounds(10, 100, 100, 100);
     Holder->SetParent(Form);
     Painted = new TGraphicControl(Form);
     Painted->SetBounds(20, 20, 30, 30);
     Painted->SetParent(Holder);
-    Painted->SetDragMode(dmAutomatic);
+    Painted->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Painted->BeginDrag(false); };
     Target = new TCustomControl(Form);
     Target->SetBounds(200, 10, 100, 100);
     Target->SetParent(Form);
@@ -401,7 +402,7 @@ class DragTest : public ControlTestBase {
 // Moves of 5 pixels or less keep a press a click; past them the drag runs: the target hears of
 // it entering and moving, takes the drop on its left half and refuses it on its right half, and
 // the source hears where it ended. Points of the target are the form's less (200, 10).
-TEST_F(DragTest, ADragReachesTheControlUnderTheMouseWhichTakesOrRefusesTheDrop) {
+TEST_F(DragAlongTest, ADragReachesTheControlUnderTheMouseWhichTakesOrRefusesTheDrop) {
   DragAlong(Source, {20, 20}, {{33, 33}});
   EXPECT_EQ(Seen, std::vector<std::string>{"click"});
   Seen.clear();
