@@ -1,4 +1,5 @@
 #include "app/Interf3d.h"
+
 #include "skin/skSkinForm.h"
 
 TInterferensForm3D* InterferensForm3D = nullptr;

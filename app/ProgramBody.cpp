@@ -4,12 +4,12 @@
 #include "app/Hjelp.h"
 #include "app/Interf.h"
 #include "app/Interf3d.h"
-#include "app/Rutiner.h"
 #include "app/Main.h"
 #include "app/MakeMovie.h"
 #include "app/MakeMovieDialog.h"
-#include "app/PSJob.h"
 #include "app/Oppgaver.h"
+#include "app/PSJob.h"
+#include "app/Rutiner.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
 #include "html/HtmlParser.h"
@@ -57,7 +57,7 @@ int* volatile gNowhere = nullptr;
 // The sanitizer's own null check would end the program before the fault.
 __attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& what, int seconds) {
   if (what == "raise") throw EInvalidOperation("A raise of a test run");  // test raise
-  if (what == "fault") *gNowhere = 1;                                        // test fault
+  if (what == "fault") *gNowhere = 1;                                     // test fault
   if (what != "freeze") return;
   // A journey times the freeze's report from here.
   std::fputs("test freeze begins\n", stdout);
@@ -73,7 +73,7 @@ __attribute__((no_sanitize("null"))) void InjectTestFault(const std::string& wha
 // empty statement reads both, so that the list is made whole.
 __attribute__((noinline)) void LeakForTest() {
   TStringList* volatile list = new TStringList;  // test leak
-  char* volatile bytes = new char[100];           // test leak bytes
+  char* volatile bytes = new char[100];          // test leak bytes
   asm volatile("" : : "r"(list), "r"(bytes) : "memory");
 }
 

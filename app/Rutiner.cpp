@@ -270,8 +270,8 @@ struct WaveField {
 // one is computed; and along a row each source's cosine depends only on the horizontal distance,
 // so it comes from a table over that distance.
 template <typename Emit>
-void FieldRows(const TWaveSources& sources, bool displacement, int32_t left, int32_t top, int32_t right,
-               int32_t bottom, const Emit& emit) {
+void FieldRows(const TWaveSources& sources, bool displacement, int32_t left, int32_t top, int32_t right, int32_t bottom,
+               const Emit& emit) {
   if (left > right || top > bottom) return;
   const WaveField field(sources);
   const int32_t ys = sources.SourceY, width = right - left + 1;
@@ -446,7 +446,7 @@ struct TLanding {
   int16_t Offset, Row;
 };
 struct TMirroredLandings {
-  int32_t Width = 0;  // ColumnLast + 1
+  int32_t Width = 0;         // ColumnLast + 1
   std::vector<TLanding> At;  // row by row, x = 0 .. Width - 1
 };
 
@@ -488,8 +488,8 @@ bool LandMirrored(const TSurfaceView& view, int32_t height, bool vector, TMirror
 // columns after projection, and the front line is vertical, so bands of columns can be drawn side
 // by side with the same result.
 template <typename Put>
-void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put,
-                     int32_t c0, int32_t c1, bool vector, const TMirroredLandings* mirrored) {
+void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put, int32_t c0,
+                     int32_t c1, bool vector, const TMirroredLandings* mirrored) {
   const kernels::TSurfaceConsts consts = ConstsOf(view);
   const int32_t bandWidth = c1 - c0 + 1, columns = view.ColumnLast - view.ColumnFirst + 1;
   constexpr int32_t kFront = -1;  // owner of a front-line pixel; 0 is no owner
@@ -610,8 +610,7 @@ void DrawSurfaceBand(const TPixelRows& picture, const TSurfaceView& view, int32_
 
 template <typename Put>
 void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t frontEnd, const Put& put) {
-  if (view.ColumnLast < view.ColumnFirst || view.RowLast < view.RowFirst || picture.Width <= 0 ||
-      picture.Height <= 0)
+  if (view.ColumnLast < view.ColumnFirst || view.RowLast < view.RowFirst || picture.Width <= 0 || picture.Height <= 0)
     return;
   // Four bands a core share the work out evenly; at least 32 columns a band keep the few grid
   // columns computed twice at the band edges cheap.
@@ -622,10 +621,10 @@ void DrawSurface(const TPixelRows& picture, const TSurfaceView& view, int32_t fr
   // Kept by the drawing thread from one picture to the next (an animation's frames).
   static thread_local TMirroredLandings landings;
   // The workers reach this thread's table through the pointer (their own would be empty).
-  const TMirroredLandings* mirrored = view.P1 == view.P2 && view.ColumnFirst == -view.ColumnLast &&
-                                              LandMirrored(view, picture.Height, vector, landings)
-                                          ? &landings
-                                          : nullptr;
+  const TMirroredLandings* mirrored =
+      view.P1 == view.P2 && view.ColumnFirst == -view.ColumnLast && LandMirrored(view, picture.Height, vector, landings)
+          ? &landings
+          : nullptr;
   ParallelRows(0, bands - 1, [&](int32_t from, int32_t to) {
     for (int32_t b = from; b <= to; ++b)
       DrawSurfaceBand(picture, view, frontEnd, put, b * bandWidth, std::min(picture.Width, (b + 1) * bandWidth) - 1,

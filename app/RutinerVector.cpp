@@ -32,7 +32,9 @@ __m256d Gather(const double* table, __m128i index) {
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
 }
 
-void Store4(int32_t* out, __m256d integral) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtpd_epi32(integral)); }
+void Store4(int32_t* out, __m256d integral) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtpd_epi32(integral));
+}
 
 }  // namespace
 
@@ -56,8 +58,7 @@ void DisplacementRow4(const double* t1, const double* t2, int32_t d1, int32_t d2
     const int clear = _mm256_movemask_pd(Clear(t, rounded));
     int32_t values[4];
     Store4(values, rounded);
-    for (int l = 0; l < 4; ++l)
-      v[j + l] = (clear >> l) & 1 ? static_cast<uint8_t>(values[l] + 185) : kUnsureValue;
+    for (int l = 0; l < 4; ++l) v[j + l] = (clear >> l) & 1 ? static_cast<uint8_t>(values[l] + 185) : kUnsureValue;
   }
   for (; j < count; ++j) v[j] = kUnsureValue;  // the few last ones go the library's way
 }
@@ -71,8 +72,8 @@ void IntensityRow4(double k, double p1, double p2, double dy2, int32_t d1, int32
     const __m256d arg = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(Set(k), _mm256_sub_pd(r2, r1)), Set(p2)), Set(p1));
     const __m256d c = _mm256_add_pd(_ZGVdN4v_cos(arg), Set(1));
     const __m256d upper = _mm256_cmp_pd(c, Set(1), _CMP_GE_OQ);
-    const __m256d t = _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(Set(80), c), Set(47)), _mm256_mul_pd(Set(127), c),
-                                       upper);
+    const __m256d t =
+        _mm256_blendv_pd(_mm256_add_pd(_mm256_mul_pd(Set(80), c), Set(47)), _mm256_mul_pd(Set(127), c), upper);
     const __m256d rounded = RoundEven(t);
     // Beside the half-integers, c = 1 chooses between the two formulas.
     const __m256d apart = _mm256_cmp_pd(Abs(_mm256_sub_pd(c, Set(1))), Set(kGuard), _CMP_GT_OQ);
@@ -101,8 +102,7 @@ void LandRow4(const TSurfaceConsts& s, double y, int32_t x0, int32_t count, int3
     const __m256d w = _mm256_div_pd(_mm256_mul_pd(Set(2400), P), Q);
     const __m256d ur = RoundEven(u), wr = RoundEven(w);
     // A steep projection (Q near 0) is left to the library's way.
-    const __m256d sure =
-        _mm256_and_pd(_mm256_and_pd(Clear(u, ur), Clear(w, wr)), _mm256_cmp_pd(Q, Set(1), _CMP_GT_OQ));
+    const __m256d sure = _mm256_and_pd(_mm256_and_pd(Clear(u, ur), Clear(w, wr)), _mm256_cmp_pd(Q, Set(1), _CMP_GT_OQ));
     const int clear = _mm256_movemask_pd(sure);
     int32_t cu[4], rw[4];
     Store4(cu, ur);
@@ -131,8 +131,8 @@ void LightPoints4(const TSurfaceConsts& s, int32_t count, const double* y, const
     const __m256d len =
         _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)), Set(1)));
     const __m256d n0 = _mm256_div_pd(nx, len), n1 = _mm256_div_pd(ny, len), n2 = _mm256_div_pd(Set(1), len);
-    const __m256d d = _mm256_add_pd(
-        _mm256_add_pd(_mm256_mul_pd(n0, Set(s.L[0])), _mm256_mul_pd(n1, Set(s.L[1]))), _mm256_mul_pd(n2, Set(s.L[2])));
+    const __m256d d = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, Set(s.L[0])), _mm256_mul_pd(n1, Set(s.L[1]))),
+                                    _mm256_mul_pd(n2, Set(s.L[2])));
     const __m256d m = Abs(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(n0, Set(s.Hv[0])), _mm256_mul_pd(n1, Set(s.Hv[1]))),
                                         _mm256_mul_pd(n2, Set(s.Hv[2]))));
     const __m256d specular = _ZGVdN4v_exp(_mm256_mul_pd(Set(15), _ZGVdN4v_log(m)));

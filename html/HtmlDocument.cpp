@@ -26,8 +26,8 @@ TSectionBase::TSectionBase(TSectionList* document, const TSectionBase& source)
 
 TSectionBase* TSectionBase::CreateClone(TSectionList* document) const { return new TSectionBase(document, *this); }
 
-int32_t TSectionBase::Layout(TCanvas*, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t,
-                             IndentManager*, int32_t& maxWidth, int32_t& position) {
+int32_t TSectionBase::Layout(TCanvas*, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t, int32_t, IndentManager*,
+                             int32_t& maxWidth, int32_t& position) {
   FirstPosition = position;
   PaintHeight = Height;
   maxWidth = 0;
@@ -140,8 +140,8 @@ namespace {
 bool InPaintRange(const TSectionBase* s, int32_t y) { return s->PaintTopY <= y && y < s->PaintBottomY; }
 }  // namespace
 
-uint8_t TCellBasic::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget,
-                           TFormControlObj*& formControl, std::string& title) {
+uint8_t TCellBasic::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
+                           std::string& title) {
   urlTarget = nullptr;
   formControl = nullptr;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -227,9 +227,7 @@ void TCellBasic::CopySelection() {
 
 TCell::TCell(TSectionList* document) : TCellBasic(document) { Floats = new IndentManager; }
 
-TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) {
-  Floats = new IndentManager;
-}
+TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) { Floats = new IndentManager; }
 
 TCell::~TCell() {
   TFreeList::Clear();  // the sections go before the float manager they may point at
@@ -520,7 +518,8 @@ int32_t TSectionList::Paint(TCanvas* canvas, const TRect& clip, int32_t width, i
   TableNestLevel = 0;
   SkipPaint = false;
   if (AnimationTimer) AnimationTimer->SetEnabled(false);
-  for (int32_t i = 0; i < AnimatedImages->Count(); ++i) static_cast<TGIFImage*>(AnimatedImages->Items(i))->Painted = false;
+  for (int32_t i = 0; i < AnimatedImages->Count(); ++i)
+    static_cast<TGIFImage*>(AnimatedImages->Items(i))->Painted = false;
   if (BackgroundGif && !IsPrintCopy) BackgroundGif->Visible = true;
   HDC dc = canvas->Handle();
   HPALETTE oldPalette = nullptr;
@@ -703,8 +702,8 @@ TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparenc
 
 }  // namespace
 
-void TSectionList::FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask,
-                                  ImageTransparency transparency, bool& owned) {
+void TSectionList::FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask, ImageTransparency transparency,
+                                  bool& owned) {
   owned = false;
   if (!ImageCache) {
     owned = true;

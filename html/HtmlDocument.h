@@ -52,25 +52,25 @@ class TFreeList;
 
 // ---- the model's and the viewer's classes, opaque here ----
 
-class TSectionList;            // the document root; also the top-level cell
-class TCellBasic;              // a list of sections: the root, a block's or a table cell's content
-class TSectionBase;            // anything a cell holds
-class TSection;                // a run of inline content (TPreFormated is one)
-class TBlock;                  // a block box with its own content cell
-class THRBlock;                // the block around a horizontal rule
-class THorzLine;               // the rule itself
-class ThtmlTable;              // a table: rows of cells
-class TTableBlock;             // the block box of a table
-class TTableAndCaptionBlock;   // a table block and its caption block side by side
-class TCellList;               // one table row
-class TCellObj;                // one table cell
-class ThtmlForm;               // a FORM with its controls
-class TFormControlObj;         // an INPUT, SELECT or TEXTAREA in a section
-class TImageObj;               // an image in a section
-class TPanelObj;               // a PANEL or OBJECT panel in a section
-class ThvPanel;                // the window of a panel
-class TFontObj;                // a font run of a section
-class THtmlPageView;           // the viewer control
+class TSectionList;           // the document root; also the top-level cell
+class TCellBasic;             // a list of sections: the root, a block's or a table cell's content
+class TSectionBase;           // anything a cell holds
+class TSection;               // a run of inline content (TPreFormated is one)
+class TBlock;                 // a block box with its own content cell
+class THRBlock;               // the block around a horizontal rule
+class THorzLine;              // the rule itself
+class ThtmlTable;             // a table: rows of cells
+class TTableBlock;            // the block box of a table
+class TTableAndCaptionBlock;  // a table block and its caption block side by side
+class TCellList;              // one table row
+class TCellObj;               // one table cell
+class ThtmlForm;              // a FORM with its controls
+class TFormControlObj;        // an INPUT, SELECT or TEXTAREA in a section
+class TImageObj;              // an image in a section
+class TPanelObj;              // a PANEL or OBJECT panel in a section
+class ThvPanel;               // the window of a panel
+class TFontObj;               // a font run of a section
+class THtmlPageView;          // the viewer control
 
 // One numbering of start tags, end tags, attributes and special symbols, shared by the tokenizer,
 // the parser and the model (which looks attributes up by it). Besides tags and attributes: 67 a
@@ -316,8 +316,8 @@ using TScriptEvent =
     TEvent<void(TObject* Sender, const std::string& Name, const std::string& Language, const std::string& Script)>;
 // An OBJECT tag: its attributes and PARAM lines ("NAME=value" each, both lists stay the parser's)
 // and the panel made for it; WantPanel true keeps the panel and skips the fallback content.
-using TObjectTagEvent = TEvent<void(TObject* Sender, ThvPanel* Panel, TStringList* Attributes, TStringList* Params,
-                                    bool& WantPanel)>;
+using TObjectTagEvent =
+    TEvent<void(TObject* Sender, ThvPanel* Panel, TStringList* Attributes, TStringList* Params, bool& WantPanel)>;
 // A stream for a linked file (a style sheet); nullptr lets the viewer read the file itself. The
 // stream stays the handler's.
 using TGetStreamEvent = TEvent<void(TObject* Sender, const std::string& SRC, TStream*& Stream)>;

@@ -327,7 +327,7 @@ char ReadSourceByte() {
     char c = r.Doc[r.DocPos++];
     if (!r.Prescan && r.Viewer && !r.Doc.empty() && ++r.BytesRead % 4096 == 0)
       ReportProgress(r.Viewer,
-                          static_cast<int32_t>(r.ProgressShare * r.BytesRead / static_cast<int64_t>(r.Doc.size())));
+                     static_cast<int32_t>(r.ProgressShare * r.BytesRead / static_cast<int64_t>(r.Doc.size())));
     return c;
   }
 }
@@ -897,10 +897,9 @@ void ReadSymbol() {
 
 // The structure of a table: what a table nested past the limit leaves unread, so that its rows
 // and cells flow into the enclosing content instead of ending the enclosing table's cells.
-constexpr TSymbolSet TableStructure = {TableSy,   TableEndSy,   TRSy,       TREndSy,    TDSy,       TDEndSy,
-                                       THSy,      THEndSy,      CaptionSy,  CaptionEndSy, ColSy,    ColGroupSy,
-                                       ColGroupEndSy, THeadSy,  TBodySy,    TFootSy,    THeadEndSy, TBodyEndSy,
-                                       TFootEndSy};
+constexpr TSymbolSet TableStructure = {
+    TableSy, TableEndSy, TRSy,          TREndSy, TDSy,    TDEndSy, THSy,       THEndSy,    CaptionSy, CaptionEndSy,
+    ColSy,   ColGroupSy, ColGroupEndSy, THeadSy, TBodySy, TFootSy, THeadEndSy, TBodyEndSy, TFootEndSy};
 
 }  // namespace
 

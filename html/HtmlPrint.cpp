@@ -186,8 +186,7 @@ void HtmlPrintFinalization() {
 
 TSectionBase* TPage::CreateClone(TSectionList* document) const { return new TPage(document, *this); }
 
-int32_t TPage::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t refX,
-                     int32_t refY) {
+int32_t TPage::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t refX, int32_t refY) {
   const int32_t result = TSectionBase::Paint(canvas, clip, floats, x, refX, refY);
   TSectionList* d = Document;
   const int32_t y = LayoutY - d->ScrollY;
@@ -251,7 +250,10 @@ THorzLine::THorzLine(TSectionList* document, TAttributeList* attributes, TProper
 }
 
 THorzLine::THorzLine(TSectionList* document, const THorzLine& source)
-    : TSectionBase(document, source), Size(source.Size), Color(source.Color), Align(source.Align),
+    : TSectionBase(document, source),
+      Size(source.Size),
+      Color(source.Color),
+      Align(source.Align),
       NoShade(source.NoShade) {}
 
 TSectionBase* THorzLine::CreateClone(TSectionList* document) const { return new THorzLine(document, *this); }
@@ -260,8 +262,8 @@ void THorzLine::CopySelection() {
   if (Document->SelectionVisitor) Document->SelectionVisitor->AddTextCR(u"", 0);
 }
 
-int32_t THorzLine::Layout(TCanvas*, int32_t x, int32_t y, int32_t, int32_t, int32_t availableWidth, int32_t,
-                          int32_t, IndentManager* floats, int32_t& maxWidth, int32_t& position) {
+int32_t THorzLine::Layout(TCanvas*, int32_t x, int32_t y, int32_t, int32_t, int32_t availableWidth, int32_t, int32_t,
+                          IndentManager* floats, int32_t& maxWidth, int32_t& position) {
   LayoutY = ContentTopY = PaintTopY = y;
   FirstPosition = position;
   RuleLeft = std::max(x, floats->LeftIndent(y));
@@ -283,8 +285,7 @@ int32_t THorzLine::Paint(TCanvas* canvas, const TRect& clip, IndentManager*, int
     const uint32_t background = d->Background;
     const bool white = d->Printing || (background & 0xFFFFFF) == 0xFFFFFF ||
                        (background == static_cast<uint32_t>(clWindow) && (ColorToRGB(clWindow) & 0xFFFFFF) == 0xFFFFFF);
-    const bool black =
-        NoShade || (d->Printing && GetDeviceCaps(dc, BITSPIXEL) == 1 && GetDeviceCaps(dc, PLANES) == 1);
+    const bool black = NoShade || (d->Printing && GetDeviceCaps(dc, BITSPIXEL) == 1 && GetDeviceCaps(dc, PLANES) == 1);
     TPen* pen = canvas->Pen();
     const TColor oldColor = pen->Color();
     pen->SetColor(black ? clBlack : white ? static_cast<TColor>(0xC0C0C0) : clBtnHighlight);

@@ -178,8 +178,8 @@ class TCell : public TCellBasic {
 class TBlockCell : public TCellBasic {
  public:
   CLASS_INFO(TBlockCell, TCellBasic)
-  using TCellBasic::TCellBasic;
   using TCellBasic::Layout;
+  using TCellBasic::TCellBasic;
   void Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
               int32_t availableHeight, int32_t fallbackHeight, int32_t& maxWidth, int32_t& position);
   int32_t TotalHeight = 0;
@@ -904,8 +904,7 @@ class TImageObjList : public TFreeList {
   TFloatingObj* Obj(int32_t index) const { return static_cast<TFloatingObj*>(Items(index)); }
   TFloatingObj* FindImage(int32_t pos) const;
   int32_t GetHeightAt(int32_t pos, uint8_t& align, TFloatingObj*& obj) const;
-  int32_t GetWidthAt(int32_t pos, uint8_t& align, int32_t& hSpaceLeft, int32_t& hSpaceRight,
-                     TFloatingObj*& obj) const;
+  int32_t GetWidthAt(int32_t pos, uint8_t& align, int32_t& hSpaceLeft, int32_t& hSpaceRight, TFloatingObj*& obj) const;
   int32_t DistanceToNext(int32_t pos) const;
   void ShiftAfterDelete(int32_t pos);
   bool ImageAt(int32_t x, int32_t y, int32_t& imageX, int32_t& imageY, int32_t& pos, bool& isMap, bool& inMap,
@@ -985,7 +984,9 @@ class TSection : public TSectionBase {
   int32_t ClearGap(IndentManager* floats, int32_t y) const;
   int32_t CountSpaces(int32_t start, int32_t count) const;
   static bool IsBreakAnywhereChar(char16_t c) { return c > 0x2FFF; }
-  char FlagAt(int32_t index) const { return index >= 0 && index < static_cast<int32_t>(BreakFlags.size()) ? BreakFlags[index] : 'y'; }
+  char FlagAt(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(BreakFlags.size()) ? BreakFlags[index] : 'y';
+  }
   // Units from index to the next image or panel (99999999 none) and form control (9999 none).
   int32_t DistanceToImage(int32_t index) const;
   int32_t DistanceToControl(int32_t index) const;

@@ -138,8 +138,7 @@ void PaintBackgroundImage(TCanvas*, int32_t w, int32_t h, TImageObj* image, cons
   std::unique_ptr<TBitmap> wide(GpImageToBitmap(source, wideW, wideH));
   std::unique_ptr<TBitmap> wideMask(sourceMask ? GpImageToBitmap(sourceMask, wideW, wideH) : nullptr);
   if (!wide || wide->Width() <= 0 || wide->Height() <= 0) return;
-  Tile(*tiled, tiledMask, *wide, wideMask.get(), brushTiled, wide->Width(), wide->Height(), xStart, xEnd, yStart,
-       yEnd);
+  Tile(*tiled, tiledMask, *wide, wideMask.get(), brushTiled, wide->Width(), wide->Height(), xStart, xEnd, yStart, yEnd);
 }
 
 void PaintBoxBackground(TCanvas* canvas, TSectionList* document, TImageObj*& image, bool& imageNew,

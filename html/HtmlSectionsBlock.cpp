@@ -34,13 +34,14 @@ bool SideStyleGiven(const TBoxValues& box) {
 
 // ---- construction ----
 
-TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell,
-               TAttributeList* attributes)
+TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell, TAttributeList* attributes)
     : TBlock(document, properties, containingCell, attributes, bkPlain) {}
 
-TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell,
-               TAttributeList* attributes, TBlockKind kind)
-    : TSectionBase(document), ContentCell(new TBlockCell(document)), ContainingCell(containingCell),
+TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell, TAttributeList* attributes,
+               TBlockKind kind)
+    : TSectionBase(document),
+      ContentCell(new TBlockCell(document)),
+      ContainingCell(containingCell),
       ZOrderList(new TList) {
   EnsureFontSizes(properties);
   ContentCell->OwnerTag = properties->Tag;
@@ -149,7 +150,8 @@ void TBlock::CollapseMargins(TBoxValues& box) {
       if (topGap) {
         top = 0;
       } else if (ContainingCell->OwnerTag == "default" || ContainingCell->OwnerTag == "body") {
-        const int32_t owner = ContainingCell->Block ? IntValue(ContainingCell->Block->BoxSource.Values[Prop::MarginTop]) : 0;
+        const int32_t owner =
+            ContainingCell->Block ? IntValue(ContainingCell->Block->BoxSource.Values[Prop::MarginTop]) : 0;
         top = std::max(0, top - owner);
       }
     } else if (auto* block = dynamic_cast<TBlock*>(previous)) {
@@ -183,9 +185,7 @@ int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
   return autoCount;
 }
 
-int32_t TBlock::LeftMPB() const {
-  return Box(Prop::MarginLeft) + Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth);
-}
+int32_t TBlock::LeftMPB() const { return Box(Prop::MarginLeft) + Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth); }
 int32_t TBlock::RightMPB() const {
   return Box(Prop::MarginRight) + Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
 }
@@ -525,8 +525,8 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
     const uint32_t color = static_cast<uint32_t>(Box(Prop::BackgroundColor));
     const bool paintColor = color != clNone && (!d->Printing || d->PrintBackgrounds);
     try {
-      PaintBoxBackground(canvas, d, BackgroundImage, BackgroundImageNew, TiledImage, TiledMask, WorkBitmap,
-                         BrushTiled, BackgroundPos, ContentWidth + Box(Prop::PaddingLeft) + Box(Prop::PaddingRight),
+      PaintBoxBackground(canvas, d, BackgroundImage, BackgroundImageNew, TiledImage, TiledMask, WorkBitmap, BrushTiled,
+                         BackgroundPos, ContentWidth + Box(Prop::PaddingLeft) + Box(Prop::PaddingRight),
                          padding.bottom - padding.top, paintColor ? color : clNone, padding.left, padding.right,
                          bandTop, bandHeight, sourceOffset, true);
     } catch (const Exception&) {
@@ -565,10 +565,9 @@ void TBlock::PaintChildren(TCanvas* canvas, const TRect& clip, int32_t x, int32_
 
 void TBlock::PaintBorder(TCanvas* canvas, const TRect& borderBox, const TRect& paddingBox) {
   if (BorderStyle == 0) return;
-  const htColorArray colors =
-      SideValues(static_cast<uint32_t>(Box(Prop::BorderLeftColor)), static_cast<uint32_t>(Box(Prop::BorderTopColor)),
-                 static_cast<uint32_t>(Box(Prop::BorderRightColor)),
-                 static_cast<uint32_t>(Box(Prop::BorderBottomColor)));
+  const htColorArray colors = SideValues(
+      static_cast<uint32_t>(Box(Prop::BorderLeftColor)), static_cast<uint32_t>(Box(Prop::BorderTopColor)),
+      static_cast<uint32_t>(Box(Prop::BorderRightColor)), static_cast<uint32_t>(Box(Prop::BorderBottomColor)));
   const int32_t styles = PackSideBytes(
       static_cast<uint8_t>(Box(Prop::BorderLeftStyle)), static_cast<uint8_t>(Box(Prop::BorderTopStyle)),
       static_cast<uint8_t>(Box(Prop::BorderRightStyle)), static_cast<uint8_t>(Box(Prop::BorderBottomStyle)));
@@ -681,8 +680,8 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
   Height = PaintBottomY + Box(Prop::MarginBottom) - y;
   PaintHeight = std::max(Height, floats->ImageBottom() - y);
-  maxWidth = std::max(floats->Width, std::max(contentMax, ContentWidth) + Box(Prop::MarginLeft) +
-                                         Box(Prop::MarginRight));
+  maxWidth =
+      std::max(floats->Width, std::max(contentMax, ContentWidth) + Box(Prop::MarginLeft) + Box(Prop::MarginRight));
   if (ZOrderList->Count() == 0) SortByZIndex();
   return Height;
 }
@@ -696,8 +695,8 @@ int32_t TBodyBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* flo
   return LayoutY + Height;
 }
 
-uint8_t TBodyBlock::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget,
-                           TFormControlObj*& formControl, std::string& title) {
+uint8_t TBodyBlock::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
+                           std::string& title) {
   if (!Title.empty()) title = Title;
   return ContentCell->LinkAt(canvas, x, y, urlTarget, formControl, title);
 }
@@ -730,8 +729,7 @@ TBlockLI::TBlockLI(TSectionList* document, TProperties* properties, TCellBasic* 
       ListType = 4;
       ListStyle = 3;
       const TPropValue& left = BoxSource.Values[Prop::MarginLeft];
-      if (!StyleGives(left) || (IsInt(left) && IntValue(left) == 0))
-        BoxSource.Values[Prop::MarginLeft] = 16;
+      if (!StyleGives(left) || (IsInt(left) && IntValue(left) == 0)) BoxSource.Values[Prop::MarginLeft] = 16;
     }
   }
   ListNumber = listNumber;
@@ -743,8 +741,7 @@ TBlockLI::TBlockLI(TSectionList* document, TProperties* properties, TCellBasic* 
 }
 
 TBlockLI::TBlockLI(TSectionList* document, const TBlockLI& source)
-    : TBlock(document, source), ListType(source.ListType), ListNumber(source.ListNumber),
-      ListStyle(source.ListStyle) {
+    : TBlock(document, source), ListType(source.ListType), ListNumber(source.ListNumber), ListStyle(source.ListStyle) {
   if (source.BulletImage) BulletImage = new TImageObj(document, *source.BulletImage);
   BulletFont = new TMyFont;
   BulletFont->Assign(source.BulletFont);
@@ -814,8 +811,8 @@ int32_t TBlockLI::Paint(TCanvas* canvas, const TRect& clip, IndentManager* float
   if (y < clip.top - 50 || y > clip.bottom + 50) return result;
   const int32_t bx = x + ContentLeftOffset;
   if (BulletImage && Document->ShowImages && BulletImage->Image && BulletImage->Image != PendingImageBitmap) {
-    BulletImage->DrawInFlow(canvas, bx - 16, y - BulletImage->ImageHeight + Document->ScrollY,
-                            y + Document->ScrollY, nullptr);
+    BulletImage->DrawInFlow(canvas, bx - 16, y - BulletImage->ImageHeight + Document->ScrollY, y + Document->ScrollY,
+                            nullptr);
     return result;
   }
   if (ListType == 3 || ListStyle == 0 || ListStyle == 6) return result;
@@ -881,8 +878,8 @@ int32_t THRBlock::ResolveContentWidth(TCanvas*, int32_t availableWidth, int32_t,
 
 // ---- table blocks ----
 
-TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell,
-                         ThtmlTable* table, TAttributeList* attributes)
+TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell, ThtmlTable* table,
+                         TAttributeList* attributes)
     : TBlock(document, properties, containingCell, attributes, bkTable), Table(table) {
   for (int32_t i = 0; attributes && i < attributes->Count(); ++i) {
     TAttribute* a = attributes->Attr(i);
@@ -1035,9 +1032,9 @@ int32_t TTableBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth
   return w;
 }
 
-int32_t TTableBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY,
-                            int32_t availableWidth, int32_t availableHeight, int32_t fallbackHeight,
-                            IndentManager* floats, int32_t& maxWidth, int32_t& position) {
+int32_t TTableBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
+                            int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
+                            int32_t& position) {
   if (Float == 0) {
     const int32_t left = std::max(x, floats->LeftIndent(y));
     FloatShift = left - x;
@@ -1063,7 +1060,8 @@ void TTableBlock::PaintBorder(TCanvas* canvas, const TRect& borderBox, const TRe
   const int32_t width = Table->BorderWidth;
   const TRect r = Rect(paddingBox.left - 1, paddingBox.top - 1, paddingBox.right, paddingBox.bottom);
   HDC dc = canvas->Handle();
-  if (Table->BorderColorLight == static_cast<uint32_t>(clBtnHighlight) && Table->BorderColorDark == static_cast<uint32_t>(clBtnShadow))
+  if (Table->BorderColorLight == static_cast<uint32_t>(clBtnHighlight) &&
+      Table->BorderColorDark == static_cast<uint32_t>(clBtnShadow))
     DrawDocumentBevel(Document, dc, r.left, r.top, r.right, r.bottom, width, true);
   else
     DrawBevel(dc, r.left, r.top, r.right, r.bottom, width, true, Table->BorderColorDark, Table->BorderColorLight);
@@ -1120,7 +1118,9 @@ TTableAndCaptionBlock::TTableAndCaptionBlock(TSectionList* document, TProperties
 }
 
 TTableAndCaptionBlock::TTableAndCaptionBlock(TSectionList* document, const TTableAndCaptionBlock& source)
-    : TBlock(document, source), CaptionOnTop(source.CaptionOnTop), TableBlock(nullptr),
+    : TBlock(document, source),
+      CaptionOnTop(source.CaptionOnTop),
+      TableBlock(nullptr),
       CaptionJustify(source.CaptionJustify) {
   const int32_t tableIndex = CaptionOnTop ? 1 : 0;
   if (ContentCell->Count() > 1) {

@@ -52,8 +52,7 @@ bool Monochrome(TCanvas* canvas) {
 
 // ---- the form ----
 
-ThtmlForm::ThtmlForm(TSectionList* document, TAttributeList* attributes)
-    : Document(document), Members(new TFreeList) {
+ThtmlForm::ThtmlForm(TSectionList* document, TAttributeList* attributes) : Document(document), Members(new TFreeList) {
   document->Forms->Add(this);
   for (int32_t i = 0; attributes && i < attributes->Count(); ++i) {
     TAttribute* a = attributes->Attr(i);
@@ -428,8 +427,7 @@ void TEditFormControlObj::PaintStatic(TCanvas* canvas, int32_t x, int32_t y) {
   const int32_t fontHeight = canvas->TextHeight("A");
   std::string text = edit->Text();
   if (edit->PasswordChar() != 0) text.assign(text.size(), edit->PasswordChar());
-  canvas->TextRect(Rect(x + inset, y + inset, x + w - inset, y + h - inset), x + inset, y + (h - fontHeight) / 2,
-                   text);
+  canvas->TextRect(Rect(x + inset, y + inset, x + w - inset, y + h - inset), x + inset, y + (h - fontHeight) / 2, text);
   SetTextAlign(canvas->Handle(), oldAlign);
 }
 
@@ -457,8 +455,7 @@ TButtonFormControlObj::~TButtonFormControlObj() = default;
 void TButtonFormControlObj::SizeControl(TCanvas*) {
   const int32_t textHeight = TextHeightOf(TheControl);
   TheControl->SetHeight(SpecHeight < textHeight ? textHeight + 8 : SpecHeight);
-  TheControl->SetWidth(SpecWidth < 10 || PercentWidth ? TextWidthOf(TheControl, TheControl->Text()) + 20
-                                                      : SpecWidth);
+  TheControl->SetWidth(SpecWidth < 10 || PercentWidth ? TextWidthOf(TheControl, TheControl->Text()) + 20 : SpecWidth);
 }
 
 void TButtonFormControlObj::ButtonClick(TObject* sender) {
@@ -552,7 +549,9 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList* document, int32_t
   box->ClicksDisabled = false;
 }
 
-bool TCheckBoxFormControlObj::Checked() const { return TheControl && static_cast<TFormCheckBox*>(TheControl)->Checked(); }
+bool TCheckBoxFormControlObj::Checked() const {
+  return TheControl && static_cast<TFormCheckBox*>(TheControl)->Checked();
+}
 void TCheckBoxFormControlObj::SaveValue() { SavedChecked = Checked(); }
 void TCheckBoxFormControlObj::NotifyChange() { NotifyIfChanged(this, Checked() != SavedChecked); }
 void TCheckBoxFormControlObj::ResetValue() { static_cast<TFormCheckBox*>(TheControl)->SetChecked(InitChecked); }
@@ -581,8 +580,8 @@ void TCheckBoxFormControlObj::PaintStatic(TCanvas* canvas, int32_t x, int32_t y)
   pen->SetColor(old);
 }
 
-TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, int32_t pos,
-                                                       TAttributeList* attributes, TCellBasic* cell)
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, int32_t pos, TAttributeList* attributes,
+                                                       TCellBasic* cell)
     : TFormControlObj(document, pos, attributes), RadioCell(cell) {
   auto* radio = new TFormRadioButton(nullptr);
   SetUpControl(radio);
@@ -930,7 +929,8 @@ void TTextAreaFormControlObj::SizeControl(TCanvas*) {
   if (SpecHeight >= 10)
     memo->SetHeight(SpecHeight);
   else
-    memo->SetClientSize(memo->ClientRect().right, static_cast<int32_t>(std::min<int64_t>(textHeight * Rows + 5, 32000)));
+    memo->SetClientSize(memo->ClientRect().right,
+                        static_cast<int32_t>(std::min<int64_t>(textHeight * Rows + 5, 32000)));
   if (PercentWidth) {
     memo->SetLeft(-4000);
     memo->SetWidth(50);
@@ -966,8 +966,8 @@ bool TTextAreaFormControlObj::GetSubmitPair(int32_t index, std::string& pair) {
     std::string line(4096, '\0');
     const WORD size = 4096;
     std::memcpy(line.data(), &size, sizeof size);
-    line.resize(static_cast<size_t>(SendMessage(window, EM_GETLINE, static_cast<WPARAM>(i),
-                                                reinterpret_cast<LPARAM>(line.data()))));
+    line.resize(static_cast<size_t>(
+        SendMessage(window, EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()))));
     if (i > 0) text += "\r\n";
     text += line;
   }

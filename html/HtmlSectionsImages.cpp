@@ -297,9 +297,9 @@ void TImageObj::Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, 
   if (!ImageKnown || PercentWidth || PercentHeight) {
     if (PercentWidth) {
       ObjWidth = Scaled(availableWidth - border2, SpecWidth, 100);
-      ObjHeight = SpecHeight < 0     ? Scaled(ObjWidth, h0, w0)
-                  : PercentHeight    ? Scaled(availableHeight - border2, SpecHeight, 100)
-                                     : SpecHeight;
+      ObjHeight = SpecHeight < 0  ? Scaled(ObjWidth, h0, w0)
+                  : PercentHeight ? Scaled(availableHeight - border2, SpecHeight, 100)
+                                  : SpecHeight;
     } else if (PercentHeight) {
       ObjHeight = Scaled(availableHeight - border2, SpecHeight, 100);
       ObjWidth = SpecWidth < 0 ? Scaled(ObjHeight, w0, h0) : SpecWidth;
@@ -693,7 +693,8 @@ TPanelObj::TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attrib
   HSpaceLeft = HSpaceRight = hSpace >= 0 ? hSpace : Floats() ? 3 : 0;
   VSpaceBottom = VSpaceTop;
   Panel->SetText("");
-  if (!isObject && document->OnPanelCreate) document->OnPanelCreate(AsSender(document->Viewer), name, type, source, Panel);
+  if (!isObject && document->OnPanelCreate)
+    document->OnPanelCreate(AsSender(document->Viewer), name, type, source, Panel);
   NaturalWidth = Panel->Width();
   NaturalHeight = Panel->Height();
   document->Panels->Add(this);
@@ -746,7 +747,7 @@ void TPanelObj::Layout(TSectionList*, TCanvas*, TFontObj*, int32_t availableWidt
   const bool width = SpecWidth > 0, height = SpecHeight > 0;
   if (PercentWidth) {
     ImageWidth = MulDiv(availableWidth, SpecWidth, 100);
-    ImageHeight = !height        ? Scaled(ImageWidth, NaturalHeight, NaturalWidth)
+    ImageHeight = !height         ? Scaled(ImageWidth, NaturalHeight, NaturalWidth)
                   : PercentHeight ? MulDiv(availableHeight, SpecHeight, 100)
                                   : SpecHeight;
   } else if (PercentHeight) {

@@ -177,8 +177,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
   if (start == 0 && Images->Count() == 0 && InlineControls->Count() == 0) {
     // Widest character of any run, with its letter spacing: every character fits at that width.
     int64_t widest = 0;
-    for (int32_t i = 0; i < Fonts->Count(); ++i)
-      widest = std::max(widest, Fonts->Run(i)->WidestChar);
+    for (int32_t i = 0; i < Fonts->Count(); ++i) widest = std::max(widest, Fonts->Run(i)->WidestChar);
     if (static_cast<int64_t>(maxCount) * widest <= available) return maxCount + (breakFound ? 1 : 0);
   }
   const int32_t length = static_cast<int32_t>(Text.size());
@@ -217,8 +216,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
         if (used > available) break;
       }
       k = 1;
-    } else if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i)
-                                                                                : nullptr) {
+    } else if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
       used += control->Width() + control->HSpaceLeft + control->HSpaceRight;
       onlyFloats = false;
       if (used > available) break;
@@ -311,8 +309,7 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
     if (!window) continue;
     if (control->PercentWidth) {
       const int32_t wanted = RoundInt(static_cast<double>(control->SpecWidth) * w / 100);
-      window->SetWidth(
-          std::max(10, std::min(wanted, w - control->HSpaceLeft - control->HSpaceRight)));
+      window->SetWidth(std::max(10, std::min(wanted, w - control->HSpaceLeft - control->HSpaceRight)));
     }
     maxWidth = std::max(maxWidth, window->Width());
   }
@@ -361,9 +358,9 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
       auto unit = [&](int32_t k) { return Text[static_cast<size_t>(s + k)]; };
       const char16_t p = unit(n), q = unit(n - 1);
       const char qFlag = FlagAt(s + n - 1), pFlag = FlagAt(s + n);
-      const bool qBreaks = ((q == FmCtl || q == ImgPan || IsBlank(q) || IsBreakAnywhereChar(q)) && qFlag != 'n' &&
-                            !SplitsPair(s + n)) ||
-                           q == BrkCh;
+      const bool qBreaks =
+          ((q == FmCtl || q == ImgPan || IsBlank(q) || IsBreakAnywhereChar(q)) && qFlag != 'n' && !SplitsPair(s + n)) ||
+          q == BrkCh;
       if (qBreaks) {
         skipBlanks(n, remaining);
         done = n >= remaining;
@@ -378,11 +375,10 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
           const char16_t u = unit(k);
           const char f = FlagAt(s + k);
           const bool nextAnywhere = s + k + 1 < length && IsBreakAnywhereChar(Text[static_cast<size_t>(s + k + 1)]);
-          const bool qualifies =
-              ((u == FmCtl || u == ImgPan || IsBlank(u) || u == u'-' || u == u'?' || IsBreakAnywhereChar(u) ||
-                nextAnywhere) &&
-               f != 'n') ||
-              f == 'a' || f == 's';
+          const bool qualifies = ((u == FmCtl || u == ImgPan || IsBlank(u) || u == u'-' || u == u'?' ||
+                                   IsBreakAnywhereChar(u) || nextAnywhere) &&
+                                  f != 'n') ||
+                                 f == 'a' || f == 's';
           if (qualifies && !SplitsPair(s + k + 1)) {
             b = k;
             break;
@@ -400,8 +396,8 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
           for (; u < remaining - 1; ++u) {
             const char16_t c = unit(u), next = unit(u + 1);
             const char f = FlagAt(s + u);
-            const bool candidate = c == u'-' || c == u'?' || f == 'a' || f == 's' || next == FmCtl ||
-                                   next == ImgPan || next == BrkCh || IsBlank(next) || IsBreakAnywhereChar(next);
+            const bool candidate = c == u'-' || c == u'?' || f == 'a' || f == 's' || next == FmCtl || next == ImgPan ||
+                                   next == BrkCh || IsBlank(next) || IsBreakAnywhereChar(next);
             if (candidate && FlagAt(s + u + 1) != 'n' && !SplitsPair(s + u + 1)) break;
           }
           n = u + 1;
@@ -598,7 +594,8 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   for (int32_t start = 0; start < length;) {
     int32_t end = start;
     while (end < length && Text[static_cast<size_t>(end)] != BrkCh) ++end;
-    int32_t width = end < length ? TextWidth(canvas, start, end - start, false) : TextWidth(canvas, start, end - start, true);
+    int32_t width =
+        end < length ? TextWidth(canvas, start, end - start, false) : TextWidth(canvas, start, end - start, true);
     if (start == 0) width = withIndent(width);
     widest = std::max(widest, width);
     start = end + 1;
@@ -649,9 +646,9 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
 
 // ---- preformatted sections ----
 
-int32_t TPreFormated::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY,
-                             int32_t availableWidth, int32_t availableHeight, int32_t fallbackHeight,
-                             IndentManager* floats, int32_t& maxWidth, int32_t& position) {
+int32_t TPreFormated::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
+                             int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
+                             int32_t& position) {
   if (Text.empty()) {
     ContentTopY = LayoutY = PaintTopY = y;
     FirstPosition = position;
@@ -661,8 +658,8 @@ int32_t TPreFormated::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX
     return Height;
   }
   if (BreakWord)
-    return TSection::Layout(canvas, x, y, refX, refY, availableWidth, availableHeight, fallbackHeight, floats,
-                            maxWidth, position);
+    return TSection::Layout(canvas, x, y, refX, refY, availableWidth, availableHeight, fallbackHeight, floats, maxWidth,
+                            position);
   const int32_t savedWidth = floats->Width;
   floats->Width = 32000;
   struct TWidthBack {

@@ -72,7 +72,8 @@ void PaintInlineBorder(BorderRec* piece, TCanvas* canvas, int32_t offset, int32_
   const TRect content = Rect(piece->PieceRect.left + offset, piece->PieceRect.top - scrollY,
                              piece->PieceRect.right + offset, piece->PieceRect.bottom - scrollY);
   const auto& b = piece->Box.Values;
-  uint8_t left = static_cast<uint8_t>(b[Prop::BorderLeftStyle]), right = static_cast<uint8_t>(b[Prop::BorderRightStyle]);
+  uint8_t left = static_cast<uint8_t>(b[Prop::BorderLeftStyle]),
+          right = static_cast<uint8_t>(b[Prop::BorderRightStyle]);
   const int32_t leftWidth = piece->OpenStart ? 0 : b[Prop::BorderLeftWidth];
   const int32_t rightWidth = piece->OpenEnd ? 0 : b[Prop::BorderRightWidth];
   if (piece->OpenStart) left = bssNone;
@@ -80,8 +81,8 @@ void PaintInlineBorder(BorderRec* piece, TCanvas* canvas, int32_t offset, int32_
   const uint32_t background = static_cast<uint32_t>(b[Prop::BackgroundColor]);
   if (background != clNone)
     FillRectColor(canvas, content.left, content.top, content.right, content.bottom, background | PaletteColorFlag);
-  const TRect outer = Rect(content.left - leftWidth, content.top - b[Prop::BorderTopWidth],
-                           content.right + rightWidth, content.bottom + b[Prop::BorderBottomWidth]);
+  const TRect outer = Rect(content.left - leftWidth, content.top - b[Prop::BorderTopWidth], content.right + rightWidth,
+                           content.bottom + b[Prop::BorderBottomWidth]);
   const htColorArray colors =
       SideValues(static_cast<uint32_t>(b[Prop::BorderLeftColor]), static_cast<uint32_t>(b[Prop::BorderTopColor]),
                  static_cast<uint32_t>(b[Prop::BorderRightColor]), static_cast<uint32_t>(b[Prop::BorderBottomColor]));
@@ -260,8 +261,8 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
     }
     int32_t selectionDistance = 32000;
     const bool selected = SelectionSpan(i, selB, selE, selectionDistance);
-    const int32_t n = std::min({Fonts->GetFontCountAt(i, length), DistanceToImage(i), DistanceToControl(i),
-                                selectionDistance, end - i});
+    const int32_t n = std::min(
+        {Fonts->GetFontCountAt(i, length), DistanceToImage(i), DistanceToControl(i), selectionDistance, end - i});
     if (n <= 0) break;
     const uint32_t fontColor = static_cast<uint32_t>(run->Font->Color());
     const uint32_t background = run->Font->BackgroundColor;
@@ -328,8 +329,8 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
   return curX;
 }
 
-void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, int32_t x, int32_t& y,
-                        int32_t lineIndex, int32_t selB, int32_t selE) {
+void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, int32_t x, int32_t& y, int32_t lineIndex,
+                        int32_t selB, int32_t selE) {
   LineRec* line = Line(lineIndex);
   y += line->SpaceBefore + line->TextHeight;
   if (line->FirstDraw) {

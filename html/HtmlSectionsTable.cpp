@@ -46,15 +46,17 @@ TCellList::TCellList(TAttributeList* attributes, TProperties* properties) {
   }
   std::string image;
   if (properties->GetBackgroundImage(image) && !image.empty()) BackgroundImageName = image;
-  if (!BackgroundImageName.empty()) BackgroundPos = properties->GetBackgroundPos(properties->EmSize, properties->ExSize);
+  if (!BackgroundImageName.empty())
+    BackgroundPos = properties->GetBackgroundPos(properties->EmSize, properties->ExSize);
   properties->GetPageBreaks(BreakBefore, BreakAfter, KeepTogether);
 }
 
 TCellList::TCellList(TSectionList* document, const TCellList& source)
-    : BreakBefore(source.BreakBefore), BreakAfter(source.BreakAfter), KeepTogether(source.KeepTogether),
+    : BreakBefore(source.BreakBefore),
+      BreakAfter(source.BreakAfter),
+      KeepTogether(source.KeepTogether),
       RowKind(source.RowKind) {
-  for (int32_t i = 0; i < source.Count(); ++i)
-    Add(source.Cell(i) ? new TCellObj(document, *source.Cell(i)) : nullptr);
+  for (int32_t i = 0; i < source.Count(); ++i) Add(source.Cell(i) ? new TCellObj(document, *source.Cell(i)) : nullptr);
 }
 
 void TCellList::AddCell(TCellObj* cell) {
@@ -69,8 +71,7 @@ void TCellList::AddCell(TCellObj* cell) {
     cell->SpecHeightPercent = std::max(cell->SpecHeightPercent, SpecHeightPercent);
 }
 
-TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList* attributes,
-                   TProperties* properties)
+TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList* attributes, TProperties* properties)
     : VAlign(defaultVAlign), Cell(new TCellObjCell(document)), Document(document) {
   std::string background;
   for (int32_t i = 0; attributes && i < attributes->Count(); ++i) {
@@ -310,10 +311,9 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
       brush->SetColor(oldColor);
       brush->SetStyle(oldStyle);
     } else {
-      const htColorArray colors =
-          SideValues(static_cast<uint32_t>(p[Prop::BorderLeftColor]), static_cast<uint32_t>(p[Prop::BorderTopColor]),
-                     static_cast<uint32_t>(p[Prop::BorderRightColor]),
-                     static_cast<uint32_t>(p[Prop::BorderBottomColor]));
+      const htColorArray colors = SideValues(
+          static_cast<uint32_t>(p[Prop::BorderLeftColor]), static_cast<uint32_t>(p[Prop::BorderTopColor]),
+          static_cast<uint32_t>(p[Prop::BorderRightColor]), static_cast<uint32_t>(p[Prop::BorderBottomColor]));
       const int32_t styles = PackSideBytes(
           static_cast<uint8_t>(p[Prop::BorderLeftStyle]), static_cast<uint8_t>(p[Prop::BorderTopStyle]),
           static_cast<uint8_t>(p[Prop::BorderRightStyle]), static_cast<uint8_t>(p[Prop::BorderBottomStyle]));
@@ -922,8 +922,8 @@ int32_t MeasureRow(ThtmlTable& table, TCanvas* canvas, TCellList& row, int32_t s
                         : rows == 1                   ? hAvail
                                                       : 0;
       int32_t scratch = 0, max = 0;
-      cell->ContentHeight = cell->Cell->Layout(canvas, 0, width - cell->HPad - spacing, std::max(0, g - cell->VPad),
-                                               0, max, scratch);
+      cell->ContentHeight =
+          cell->Cell->Layout(canvas, 0, width - cell->HPad - spacing, std::max(0, g - cell->VPad), 0, max, scratch);
       f = std::max(f, cell->ContentHeight + cell->VPad);
       if (cell->SpecHeight > 0) {
         f = std::max(f, cell->SpecHeight);
@@ -1284,8 +1284,8 @@ bool EachCell(ThtmlTable& table, bool backward, F&& visit) {
 }
 }  // namespace
 
-uint8_t ThtmlTable::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget,
-                           TFormControlObj*& formControl, std::string& title) {
+uint8_t ThtmlTable::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
+                           std::string& title) {
   uint8_t flags = 0;
   EachCellAt(*this, x, y, [&](TCellObj* cell) {
     flags = cell->Cell->LinkAt(canvas, x, y, urlTarget, formControl, title);
@@ -1315,13 +1315,15 @@ int32_t ThtmlTable::PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& c
 
 int32_t ThtmlTable::FindTextForward(int32_t from, const std::u16string& text, bool matchCase) {
   int32_t result = -1;
-  EachCell(*this, false, [&](TCellObj* cell) { return (result = cell->Cell->FindTextForward(from, text, matchCase)) >= 0; });
+  EachCell(*this, false,
+           [&](TCellObj* cell) { return (result = cell->Cell->FindTextForward(from, text, matchCase)) >= 0; });
   return result;
 }
 
 int32_t ThtmlTable::FindTextBackward(int32_t from, const std::u16string& text, bool matchCase) {
   int32_t result = -1;
-  EachCell(*this, true, [&](TCellObj* cell) { return (result = cell->Cell->FindTextBackward(from, text, matchCase)) >= 0; });
+  EachCell(*this, true,
+           [&](TCellObj* cell) { return (result = cell->Cell->FindTextBackward(from, text, matchCase)) >= 0; });
   return result;
 }
 

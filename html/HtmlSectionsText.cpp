@@ -11,8 +11,7 @@
 
 // ---- font runs ----
 
-TFontObj::TFontObj(TSection* section, TMyFont* font, int32_t pos)
-    : Section(section), Pos(pos), Font(font) {
+TFontObj::TFontObj(TSection* section, TMyFont* font, int32_t pos) : Section(section), Pos(pos), Font(font) {
   UpdateMetrics();
 }
 
@@ -270,8 +269,8 @@ void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {
 
 // ---- the text section ----
 
-TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties,
-                   TUrlTarget* urlTarget, bool useTextIndent)
+TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties, TUrlTarget* urlTarget,
+                   bool useTextIndent)
     : TSectionBase(document), SourceIndex(new TFreeList) {
   auto* run = new TFontObj(this, properties->GetFont(), 0);
   run->Title = properties->Title;

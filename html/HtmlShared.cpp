@@ -304,8 +304,7 @@ const std::u16string* ByteTableOf(int32_t codePage) {
   lastPage = codePage;
   int32_t page = codePage == CP_ACP ? SystemCodePage : codePage;
   if (!IconvName(page)) page = SystemCodePage;
-  if (std::find(std::begin(TablePages), std::end(TablePages), page) == std::end(TablePages))
-    return lastTable = nullptr;
+  if (std::find(std::begin(TablePages), std::end(TablePages), page) == std::end(TablePages)) return lastTable = nullptr;
   const std::u16string* table = &ByteTable(page);
   if (table->empty()) table = &ByteTable(SystemCodePage);
   return lastTable = table->empty() ? nullptr : table;

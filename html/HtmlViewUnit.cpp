@@ -109,11 +109,20 @@ std::string PicturePage(const std::string& file) {
   std::string escaped;
   for (char c : file) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return "<img src=\"" + escaped + "\">";
@@ -133,7 +142,7 @@ TPaintPanel::TPaintPanel(TComponent* owner, THtmlPageView* viewer) : TCustomCont
 }
 
 void TPaintPanel::Paint() {
-    if (FViewer->FLayingOut || FPainting) return;
+  if (FViewer->FLayingOut || FPainting) return;
   FPainting = true;
   struct TDone {
     bool& Flag;
@@ -245,8 +254,8 @@ THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
   FImageCache->SetCacheCount(FImageCacheCount);
   FDocument = std::make_unique<TSectionList>(this, FPaintPanel);
   FDocument->ImageCache = FImageCache.get();
-  FDocument->OnFormSubmit = [](TObject*, const std::string&, const std::string&, const std::string&,
-                               const std::string&, TStringList*) {};
+  FDocument->OnFormSubmit = [](TObject*, const std::string&, const std::string&, const std::string&, const std::string&,
+                               TStringList*) {};
   FHoverTimer = new TTimer(this);
   FHoverTimer->SetEnabled(false);
   FHoverTimer->SetInterval(200);
@@ -494,8 +503,8 @@ int32_t THtmlPageView::LayoutAt(int32_t width) {
   int32_t position = 0;
   const int32_t b = FBorderStyle == htNone ? 0 : 1;
   TCanvas* canvas = MeasureCanvas();
-  FDocHeight = FDocument->Layout(canvas, 0, std::max(width, 1), std::max(ClientHeight() - 2 * b, 1), 0, FDocWidth,
-                                 position);
+  FDocHeight =
+      FDocument->Layout(canvas, 0, std::max(width, 1), std::max(ClientHeight() - 2 * b, 1), 0, FDocWidth, position);
   return FDocHeight;
 }
 
@@ -511,8 +520,7 @@ void THtmlPageView::LayoutDocument() {
   const int32_t b = FBorderStyle == htNone ? 0 : 1;
   const int32_t w = Width() - 2 * b, h = Height() - 2 * b;
   auto testA = [&](int32_t lastWidth) {
-    return FDocHeight > h ||
-           (FScrollBars == ssBoth && FDocHeight >= h - FBarWidth && FDocWidth > lastWidth);
+    return FDocHeight > h || (FScrollBars == ssBoth && FDocHeight >= h - FBarWidth && FDocWidth > lastWidth);
   };
   if (FScrollBars == ssNone || FScrollBars == ssHorizontal) {
     LayoutAt(w);
@@ -741,13 +749,26 @@ int32_t T32ScrollBar::RequestedPosition(uint32_t code, int32_t trackPosition) co
     position = trackPosition;
   } else {
     switch (code & 0x7F) {
-      case SB_LINEUP: position = FPosition32 - SmallChange(); break;
-      case SB_LINEDOWN: position = FPosition32 + SmallChange(); break;
-      case SB_PAGEUP: position = FPosition32 - LargeChange(); break;
-      case SB_PAGEDOWN: position = FPosition32 + LargeChange(); break;
-      case SB_TOP: position = 0; break;
-      case SB_BOTTOM: position = FViewer->FDocHeight - FViewer->FPaintPanel->Height(); break;
-      default: break;
+      case SB_LINEUP:
+        position = FPosition32 - SmallChange();
+        break;
+      case SB_LINEDOWN:
+        position = FPosition32 + SmallChange();
+        break;
+      case SB_PAGEUP:
+        position = FPosition32 - LargeChange();
+        break;
+      case SB_PAGEDOWN:
+        position = FPosition32 + LargeChange();
+        break;
+      case SB_TOP:
+        position = 0;
+        break;
+      case SB_BOTTOM:
+        position = FViewer->FDocHeight - FViewer->FPaintPanel->Height();
+        break;
+      default:
+        break;
     }
   }
   // The upper bound first, then 0 as the floor: a document shorter than the panel stays at 0.
@@ -794,12 +815,24 @@ void THtmlPageView::KeyDownHandler(WORD& key, TShiftState shift) {
   }
   const int32_t top = TopY();
   switch (key) {
-    case VK_PRIOR: MoveTo(top - FVScrollBar->LargeChange(), false); break;
-    case VK_NEXT: MoveTo(top + FVScrollBar->LargeChange(), false); break;
-    case VK_END: MoveTo(FDocHeight, false); break;
-    case VK_HOME: MoveTo(0, false); break;
-    case VK_UP: MoveTo(top - kLineStep, true); break;
-    case VK_DOWN: MoveTo(top + kLineStep, true); break;
+    case VK_PRIOR:
+      MoveTo(top - FVScrollBar->LargeChange(), false);
+      break;
+    case VK_NEXT:
+      MoveTo(top + FVScrollBar->LargeChange(), false);
+      break;
+    case VK_END:
+      MoveTo(FDocHeight, false);
+      break;
+    case VK_HOME:
+      MoveTo(0, false);
+      break;
+    case VK_UP:
+      MoveTo(top - kLineStep, true);
+      break;
+    case VK_DOWN:
+      MoveTo(top + kLineStep, true);
+      break;
     case VK_LEFT:
     case VK_RIGHT: {
       const int32_t limit = std::max(0, FHScrollBar->Max() - FPaintPanel->Width());
@@ -808,7 +841,8 @@ void THtmlPageView::KeyDownHandler(WORD& key, TShiftState shift) {
       FPaintPanel->Invalidate();
       break;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -856,16 +890,26 @@ namespace {
 
 // One axis of the placement: the start by the position's kind, then moved to the last tile start
 // at or before `low` with repeat, or one tile only where it meets [low, high] without.
-void PlaceAxis(const TPositionRec& p, int32_t low, int32_t high, int32_t offset, int32_t area,
-               int32_t image, int32_t& start, int32_t& end) {
+void PlaceAxis(const TPositionRec& p, int32_t low, int32_t high, int32_t offset, int32_t area, int32_t image,
+               int32_t& start, int32_t& end) {
   // Kinds 0 (top) and 3 (left) start at the area's edge.
   start = -offset;
   switch (p.Kind) {
-    case 1: start = area / 2 - image / 2 - offset; break;
-    case 2: case 4: start = area - image - offset; break;
-    case 5: start = static_cast<int32_t>(static_cast<int64_t>(area - image) * p.Value / 100) - offset; break;
-    case 6: start = p.Value - offset; break;
-    default: break;
+    case 1:
+      start = area / 2 - image / 2 - offset;
+      break;
+    case 2:
+    case 4:
+      start = area - image - offset;
+      break;
+    case 5:
+      start = static_cast<int32_t>(static_cast<int64_t>(area - image) * p.Value / 100) - offset;
+      break;
+    case 6:
+      start = p.Value - offset;
+      break;
+    default:
+      break;
   }
   if (p.Repeat) {
     if (start < low)
@@ -964,8 +1008,8 @@ std::string THtmlPageView::LinkAtPoint(int32_t x, int32_t y) {
 int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
   int32_t caretX = 0, caretY = 0, caretHeight = 0;
   bool inText = false;
-  return FDocument->PositionAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), caretX, caretY,
-                               caretHeight, inText);
+  return FDocument->PositionAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), caretX, caretY, caretHeight,
+                               inText);
 }
 
 void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -1227,7 +1271,7 @@ void THtmlPageView::QueueLinkAction(const std::string& url) {
 }
 
 void THtmlPageView::QueueFormSubmit(const std::string& action, const std::string& target, const std::string& encType,
-                                const std::string& method, TStringList* results) {
+                                    const std::string& method, TStringList* results) {
   // A second submission before the first was delivered replaces it.
   FPendingSubmit.reset(results);
   FSubmitAction = action;
@@ -1327,9 +1371,7 @@ std::u16string THtmlPageView::SelectedText() {
 }
 
 int32_t THtmlPageView::SelStart() const { return FDocument->SelectionStart; }
-int32_t THtmlPageView::SelLength() const {
-  return std::max(0, FDocument->SelectionEnd - FDocument->SelectionStart);
-}
+int32_t THtmlPageView::SelLength() const { return std::max(0, FDocument->SelectionEnd - FDocument->SelectionStart); }
 
 std::string THtmlPageView::DocumentText() {
   // Each section's text on a line of its own, without the blank that ends a section.

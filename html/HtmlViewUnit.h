@@ -506,7 +506,7 @@ class THtmlPageView : public TWinControl {
   double FPrintMarginLeft = 2.0, FPrintMarginRight = 2.0, FPrintMarginTop = 2.0, FPrintMarginBottom = 2.0;
   double FPrintScale = 1.0;
   int32_t FPrintedPages = 0;
-  int32_t FWheelRest = 0;  // wheel delta short of a whole notch
+  int32_t FWheelRest = 0;         // wheel delta short of a whole notch
   bool FBackgroundFixed = false;  // the last paint's background image stays with the window
 };
 

@@ -29,8 +29,8 @@ const char* const kRexByteRegisters[8] = {"al", "cl", "dl", "bl", "spl", "bpl", 
 
 // One-byte opcodes that 64-bit code does not have.
 bool InvalidIn64Bit(uint8_t opcode) {
-  static constexpr uint8_t kInvalid[] = {0x06, 0x07, 0x0E, 0x16, 0x17, 0x1E, 0x1F, 0x27, 0x2F, 0x37, 0x3F,
-                                         0x60, 0x61, 0x62, 0x82, 0x9A, 0xC4, 0xC5, 0xCE, 0xD4, 0xD5, 0xD6, 0xEA};
+  static constexpr uint8_t kInvalid[] = {0x06, 0x07, 0x0E, 0x16, 0x17, 0x1E, 0x1F, 0x27, 0x2F, 0x37, 0x3F, 0x60,
+                                         0x61, 0x62, 0x82, 0x9A, 0xC4, 0xC5, 0xCE, 0xD4, 0xD5, 0xD6, 0xEA};
   for (uint8_t invalid : kInvalid)
     if (invalid == opcode) return true;
   return false;
@@ -458,7 +458,8 @@ std::string TDisAsm::LongModeForm(uint8_t opcode) {
   const int32_t stackSize = FOperandSize == 2 ? 2 : 8;
   if (opcode >= 0x50 && opcode <= 0x57) return Op("push", RegisterName(r, stackSize));
   if (opcode >= 0x58 && opcode <= 0x5F) return Op("pop", RegisterName(r, stackSize));
-  if (opcode >= 0x91 && opcode <= 0x97) return Op("xchg", RegisterName(0, FOperandSize) + ", " + RegisterName(r, FOperandSize));
+  if (opcode >= 0x91 && opcode <= 0x97)
+    return Op("xchg", RegisterName(0, FOperandSize) + ", " + RegisterName(r, FOperandSize));
   if (opcode >= 0xB0 && opcode <= 0xB7) return Op("mov", RegisterName(r, 1) + ", #Ib ");
   if (opcode >= 0xB8 && opcode <= 0xBF) {
     if (FOperandSize != 8) return Op("mov", RegisterName(r, FOperandSize) + ", #Iv ");
@@ -649,7 +650,9 @@ std::string TDisAsm::Macro(char letter, char arg) {
       return modrm < 0xC0 ? block[(modrm >> 3) & 7] : block[8 + modrm - 0xC0];
     }
     case 'e':
-      return FOperandSize == 8 ? std::string("r") + arg : FOperandSize == 4 ? std::string("e") + arg : std::string(1, arg);
+      return FOperandSize == 8   ? std::string("r") + arg
+             : FOperandSize == 4 ? std::string("e") + arg
+                                 : std::string(1, arg);
     case 'g':
       return t.Groups[static_cast<size_t>(arg - 'a') % t.Groups.size()][(ModRm() >> 3) & 7];
     case 'h':

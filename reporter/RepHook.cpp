@@ -131,9 +131,27 @@ enum class TDecodeResult { Known, Unknown, Truncated };
 // One-byte opcodes that 64-bit code cannot hold (C4 and C5 begin a vector prefix there).
 bool InvalidIn64(uint8_t opcode) {
   switch (opcode) {
-    case 0x06: case 0x07: case 0x0E: case 0x16: case 0x17: case 0x1E: case 0x1F: case 0x27: case 0x2F:
-    case 0x37: case 0x3F: case 0x60: case 0x61: case 0x62: case 0x82: case 0x9A: case 0xCE: case 0xD4:
-    case 0xD5: case 0xD6: case 0xEA:
+    case 0x06:
+    case 0x07:
+    case 0x0E:
+    case 0x16:
+    case 0x17:
+    case 0x1E:
+    case 0x1F:
+    case 0x27:
+    case 0x2F:
+    case 0x37:
+    case 0x3F:
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x82:
+    case 0x9A:
+    case 0xCE:
+    case 0xD4:
+    case 0xD5:
+    case 0xD6:
+    case 0xEA:
       return true;
     default:
       return false;
@@ -165,7 +183,8 @@ TDecodeResult DecodeVector(const uint8_t* code, size_t available, size_t pos, in
   const uint8_t modrm = code[total];
   if ((modrm >> 6) != 3 && (modrm & 7) == 4 && total + 1 >= available) return TDecodeResult::Truncated;
   const bool immediate =
-      map == 3 || (map == 1 && ((opcode >= 0x70 && opcode <= 0x73) || opcode == 0xC2 || (opcode >= 0xC4 && opcode <= 0xC6)));
+      map == 3 ||
+      (map == 1 && ((opcode >= 0x70 && opcode <= 0x73) || opcode == 0xC2 || (opcode >= 0xC4 && opcode <= 0xC6)));
   total += 1 + static_cast<size_t>(ModRmExtra(modrm, code + total + 1, false)) + (immediate ? 1 : 0);
   if (total > available) return TDecodeResult::Truncated;
   length = static_cast<int32_t>(total);
@@ -217,7 +236,8 @@ TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& l
   if (pos >= available) return kTruncated;
   if (x64 && p.RexW) p.Op16 = false;
   opcodeAt = pos;
-  if (x64 && (code[pos] == 0xC4 || code[pos] == 0xC5)) return DecodeVector(code, available, pos, length, opcodeAt, modRmAt);
+  if (x64 && (code[pos] == 0xC4 || code[pos] == 0xC5))
+    return DecodeVector(code, available, pos, length, opcodeAt, modRmAt);
   const bool twoByte = code[pos] == 0x0F;
   if (twoByte && pos + 1 >= available) return kTruncated;
   const uint8_t opcode = code[pos + (twoByte ? 1 : 0)];
@@ -229,7 +249,8 @@ TDecodeResult Decode(const uint8_t* code, size_t available, bool x64, int32_t& l
     ++total;  // the third opcode byte
   }
   const int64_t fixed = x64 ? LongModeExtra(twoByte, opcode, p) : -1;
-  const int cls = x64 && LongModeModRm(twoByte, opcode) ? 14 : HexDigit((twoByte ? kTwoByteClasses : kOneByteClasses)[opcode]);
+  const int cls =
+      x64 && LongModeModRm(twoByte, opcode) ? 14 : HexDigit((twoByte ? kTwoByteClasses : kOneByteClasses)[opcode]);
   if (fixed >= 0) {
     total += static_cast<size_t>(fixed);
   } else if (cls == 15) {
@@ -328,7 +349,9 @@ void PutFarJump(uint8_t* at, uintptr_t target) {
 
 bool FitsIn32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
-bool IsShortJump(uint8_t opcode) { return (opcode >= 0x70 && opcode <= 0x7F) || (opcode >= 0xE0 && opcode <= 0xE3) || opcode == 0xEB; }
+bool IsShortJump(uint8_t opcode) {
+  return (opcode >= 0x70 && opcode <= 0x7F) || (opcode >= 0xE0 && opcode <= 0xE3) || opcode == 0xEB;
+}
 
 // One decoded instruction of a routine's first bytes, offsets from its start.
 struct TMoved {
@@ -342,7 +365,8 @@ bool DecodeAt(const uint8_t* code, size_t available, size_t offset, TMoved& move
   size_t opcodeAt = 0, modRmAt = kNoModRm;
   if (Decode(code + offset, available - offset, true, length, opcodeAt, modRmAt) != TDecodeResult::Known) return false;
   const bool twoByte = code[offset + opcodeAt] == 0x0F;
-  moved = {offset, static_cast<size_t>(length), opcodeAt, modRmAt, twoByte, code[offset + opcodeAt + (twoByte ? 1 : 0)]};
+  moved = {
+      offset, static_cast<size_t>(length), opcodeAt, modRmAt, twoByte, code[offset + opcodeAt + (twoByte ? 1 : 0)]};
   return true;
 }
 
@@ -351,7 +375,8 @@ bool DecodeAt(const uint8_t* code, size_t available, size_t offset, TMoved& move
 bool BranchTarget(const uint8_t* code, const TMoved& m, int64_t& target, size_t& displacementAt, size_t& width) {
   if (!m.TwoByte && IsShortJump(m.Opcode)) {
     width = 1;
-  } else if ((!m.TwoByte && (m.Opcode == 0xE8 || m.Opcode == 0xE9)) || (m.TwoByte && m.Opcode >= 0x80 && m.Opcode <= 0x8F)) {
+  } else if ((!m.TwoByte && (m.Opcode == 0xE8 || m.Opcode == 0xE9)) ||
+             (m.TwoByte && m.Opcode >= 0x80 && m.Opcode <= 0x8F)) {
     width = 4;
   } else {
     return false;

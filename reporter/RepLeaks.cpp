@@ -559,7 +559,8 @@ void ReportLeaks() {
       std::string type = "Data";
       if (h->Kind == 1) type = reinterpret_cast<const TObject*>(DataOf(h))->ClassName();
       try {
-        gCallbacks.OnLeakAdd(type, static_cast<uint32_t>(std::min<uint64_t>(totals[i], UINT32_MAX)), h->Count, h->RawStack);
+        gCallbacks.OnLeakAdd(type, static_cast<uint32_t>(std::min<uint64_t>(totals[i], UINT32_MAX)), h->Count,
+                             h->RawStack);
       } catch (...) {
       }
     }

@@ -35,7 +35,7 @@ static_assert(BlockOverHead == 592 && BlockOverHead % 16 == 0 && BlockOverFoot %
 enum TLeakBlockState : uint8_t {
   lbLive = 0,
   lbFreed = 1,
-  lbDropped = 2,  // left out of the report
+  lbDropped = 2,        // left out of the report
   lbFreedInReport = 3,  // released by the reporting thread while it held the list: released after it
 };
 

@@ -253,12 +253,13 @@ std::vector<std::string> ExceptionGroupCells(const std::string& report) {
     for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
       parts.push_back(Trim(line.substr(from, bar - from)));
     if (parts.size() == 1) {
-      if (parts[0].starts_with("*")) inGroup = true;
-      else if (inGroup && !parts[0].empty() && parts[0].find_first_not_of('-') != std::string::npos) break;
+      if (parts[0].starts_with("*"))
+        inGroup = true;
+      else if (inGroup && !parts[0].empty() && parts[0].find_first_not_of('-') != std::string::npos)
+        break;
       continue;
     }
-    if (inGroup && parts.size() >= 6)
-      cells.push_back(parts[2] + "|" + parts[3] + "|" + parts[4] + "|" + parts[5]);
+    if (inGroup && parts.size() >= 6) cells.push_back(parts[2] + "|" + parts[3] + "|" + parts[4] + "|" + parts[5]);
   }
   return cells;
 }
@@ -349,8 +350,7 @@ std::string TLogFile::ReadField(const std::string& key, int32_t index) const {
   return Trim(value);
 }
 
-void TLogFile::ReplaceField(const std::string& key, const std::string& value, int32_t index,
-                            const std::string& label) {
+void TLogFile::ReplaceField(const std::string& key, const std::string& value, int32_t index, const std::string& label) {
   if (index < 0 || index >= ReportCount()) return;
   std::string& report = FReports[static_cast<size_t>(index)];
   const size_t at = report.find(Marker(key));
@@ -691,9 +691,10 @@ std::string TLogFile::AssemblerToXml(int32_t index) const {
     }
     const size_t semicolon = line.find(';');
     item->AddAttribute("Address", Columns(line, 1, 16));
-    item->AddAttribute("Command", line.size() < 19 ? "" : Trim(line.substr(18, semicolon == std::string::npos
-                                                                                  ? std::string::npos
-                                                                                  : semicolon - 18)));
+    item->AddAttribute(
+        "Command", line.size() < 19
+                       ? ""
+                       : Trim(line.substr(18, semicolon == std::string::npos ? std::string::npos : semicolon - 18)));
     item->AddAttribute("Comment", semicolon == std::string::npos ? "" : line.substr(semicolon + 1));
   }
   return ElementText(assembler);
@@ -710,8 +711,9 @@ std::string TLogFile::CpuToXml(int32_t index) const {
       const std::string name = Trim(Columns(lines[i], column - 5, column - 3));
       const std::string value = Columns(lines[i], column, column + 15);
       // The name becomes an attribute's name, so a damaged one is dropped rather than escaped.
-      const bool isName = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
-                          std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+      const bool isName =
+          !name.empty() && std::isalpha(static_cast<unsigned char>(name[0])) &&
+          std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
       if (isName && !value.empty() && !value.starts_with("????")) registers->AddAttribute(name, value);
     }
   TXMLItem* stack = root.AddChild("Stack");
@@ -729,8 +731,8 @@ std::string TLogFile::CpuToXml(int32_t index) const {
 }
 
 std::string TLogFile::ReportToXml(int32_t index) const {
-  const std::string body = HeaderToXml(index) + CallStackToXml(index) + ModulesToXml(index) +
-                           ProcessesToXml(index) + AssemblerToXml(index) + CpuToXml(index);
+  const std::string body = HeaderToXml(index) + CallStackToXml(index) + ModulesToXml(index) + ProcessesToXml(index) +
+                           AssemblerToXml(index) + CpuToXml(index);
   return IndentInner("<Log Version=\"" + XmlEscape(ReportVersion(index)) + "\">", body, "</Log>");
 }
 

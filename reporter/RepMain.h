@@ -520,9 +520,9 @@ std::string PrintableText(const std::string& text);
 // The header items of the report, in key order (1.1 .. 7.6).
 constexpr int32_t kHeaderItemCount = 47;
 struct THeaderItemDef {
-  int32_t Section;     // 1 .. 7
-  int32_t LabelText;   // index of the label among the texts
-  int32_t MaskBit;     // the bit of ReportFieldMask that shows it
+  int32_t Section;    // 1 .. 7
+  int32_t LabelText;  // index of the label among the texts
+  int32_t MaskBit;    // the bit of ReportFieldMask that shows it
 };
 const std::array<THeaderItemDef, kHeaderItemCount>& HeaderItems();
 // The row of a key such as "2.7" in HeaderItems(), -1 when there is none.
@@ -724,11 +724,11 @@ std::string ScreenshotFileName();
 // One handler per event; a component of the program registers a set in ZuroriZodList(), and
 // one global set runs after them.
 struct TZuroriZodEvents {
-  TEvent<void(TZuroriZodExceptionRecord* record, bool& handled)> ExceptionNotify, HandledExceptionNotify;
+  TEvent<void(TZuroriZodExceptionRecord*record, bool&handled)> ExceptionNotify, HandledExceptionNotify;
   TEvent<void(TZuroriZodExceptionRecord* record, int32_t action, bool& execute)> ExceptionActionNotify;
   TEvent<void(TZuroriZodExceptionRecord* record, int32_t action, bool& retry)> ExceptionErrorNotify;
   TEvent<void(TZuroriZodExceptionRecord* record, std::string& password)> PasswordRequest;
-  TEvent<void(TZuroriZodExceptionRecord* record, TStrings& list)> CustomDataRequest, AttachedFilesRequest,
+  TEvent<void(TZuroriZodExceptionRecord*record, TStrings&list)> CustomDataRequest, AttachedFilesRequest,
       CustomWebFieldsRequest;
   TEvent<void(TZuroriZodExceptionRecord* record, bool& closeDialog)> CustomButtonClick;
 };

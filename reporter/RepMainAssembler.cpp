@@ -156,7 +156,8 @@ std::string BuildAssemblerSection(uintptr_t exceptionAddress, const TAssemblerSo
     if (size <= 0) size = 1;
     std::string line = IntToHex(static_cast<int64_t>(p), 16) + "  " + text;
     longestCode = std::max(longestCode, Trim(line.substr(0, line.find(';'))).size());
-    if (p == exceptionAddress) line += (line.find(';') == std::string::npos ? "  ; " : " ") + std::string("<-- EXCEPTION");
+    if (p == exceptionAddress)
+      line += (line.find(';') == std::string::npos ? "  ; " : " ") + std::string("<-- EXCEPTION");
     TCallStackItem item;
     source.Resolve(p, item);
     if (item.DetailLevel >= 2 && item.DetailLevel <= 4) {

@@ -6,10 +6,10 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Invariant.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
-#include "platform/runtime/Invariant.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -64,9 +64,9 @@ void OnThrow(const TThrowInfo& info) {
   record.ExceptionFlags = 1;
   record.ExceptionAddress = info.Context.Rip;
   record.NumberParameters = 7;
-  const uintptr_t parameters[7] = {info.Context.Rip,        reinterpret_cast<uintptr_t>(info.Object),
-                                   info.Context.Rbx,        info.Context.Rsi,
-                                   info.Context.Rdi,        info.Context.Rbp,
+  const uintptr_t parameters[7] = {info.Context.Rip, reinterpret_cast<uintptr_t>(info.Object),
+                                   info.Context.Rbx, info.Context.Rsi,
+                                   info.Context.Rdi, info.Context.Rbp,
                                    info.Context.Rsp};
   std::copy(std::begin(parameters), std::end(parameters), record.ExceptionInformation);
   OnRaiseNotify(object, info.Context.Rip, true, object == nullptr);
@@ -329,14 +329,22 @@ uint32_t FaultCode(const TFaultRecord& fault) {
       return fault.StackOverflow ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
     case SIGNAL_FPE:
       switch (fault.Code) {
-        case FPE_CODE_INTDIV: return 0xC0000094;
-        case FPE_CODE_INTOVF: return 0xC0000095;
-        case FPE_CODE_FLTDIV: return 0xC000008E;
-        case FPE_CODE_FLTOVF: return 0xC0000091;
-        case FPE_CODE_FLTUND: return 0xC0000093;
-        case FPE_CODE_FLTRES: return 0xC000008F;
-        case FPE_CODE_FLTSUB: return 0xC000008C;
-        default: return 0xC0000090;
+        case FPE_CODE_INTDIV:
+          return 0xC0000094;
+        case FPE_CODE_INTOVF:
+          return 0xC0000095;
+        case FPE_CODE_FLTDIV:
+          return 0xC000008E;
+        case FPE_CODE_FLTOVF:
+          return 0xC0000091;
+        case FPE_CODE_FLTUND:
+          return 0xC0000093;
+        case FPE_CODE_FLTRES:
+          return 0xC000008F;
+        case FPE_CODE_FLTSUB:
+          return 0xC000008C;
+        default:
+          return 0xC0000090;
       }
     case SIGNAL_ILL:
       return fault.Code == ILL_CODE_PRVOPC || fault.Code == ILL_CODE_PRVREG ? 0xC0000096 : 0xC000001D;
@@ -379,20 +387,30 @@ std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
     case EXCEPTION_ACCESS_VIOLATION: {
       const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(fault.Context.Rip);
       return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(fault.Context.Rip) +
-                                                " in module '" + (module ? ExtractFileName(module->Name) : "") +
-                                                "'. " + (fault.WriteAccess ? "Write" : "Read") + " of address " +
+                                                " in module '" + (module ? ExtractFileName(module->Name) : "") + "'. " +
+                                                (fault.WriteAccess ? "Write" : "Read") + " of address " +
                                                 Hex16(fault.Address));
     }
-    case 0xC0000094: return std::make_unique<EDivByZero>("Division by zero");
-    case 0xC0000095: return std::make_unique<EIntOverflow>("Integer overflow");
-    case 0xC000008E: return std::make_unique<EZeroDivide>("Floating point division by zero");
-    case 0xC0000091: return std::make_unique<EOverflow>("Floating point overflow");
-    case 0xC0000093: return std::make_unique<EUnderflow>("Floating point underflow");
-    case 0xC000008C: return std::make_unique<ERangeError>("Range check error");
+    case 0xC0000094:
+      return std::make_unique<EDivByZero>("Division by zero");
+    case 0xC0000095:
+      return std::make_unique<EIntOverflow>("Integer overflow");
+    case 0xC000008E:
+      return std::make_unique<EZeroDivide>("Floating point division by zero");
+    case 0xC0000091:
+      return std::make_unique<EOverflow>("Floating point overflow");
+    case 0xC0000093:
+      return std::make_unique<EUnderflow>("Floating point underflow");
+    case 0xC000008C:
+      return std::make_unique<ERangeError>("Range check error");
     case 0xC000008F:
-    case 0xC0000090: return std::make_unique<EInvalidOp>("Invalid floating point operation");
-    case 0xC0000096: return std::make_unique<EPrivilege>("Privileged instruction");
-    case 0x40000015: return std::make_unique<EExternalException>("Abnormal program termination");
-    default: return std::make_unique<EExternalException>("External exception " + IntToHex(code, 8));
+    case 0xC0000090:
+      return std::make_unique<EInvalidOp>("Invalid floating point operation");
+    case 0xC0000096:
+      return std::make_unique<EPrivilege>("Privileged instruction");
+    case 0x40000015:
+      return std::make_unique<EExternalException>("Abnormal program termination");
+    default:
+      return std::make_unique<EExternalException>("External exception " + IntToHex(code, 8));
   }
 }

@@ -9,8 +9,8 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/shell/ShellApi.h"
-#include "platform/user/ReportControls.h"
 #include "platform/user/DCGuards.h"
+#include "platform/user/ReportControls.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -105,14 +105,15 @@ void ShowTabPage(HWND dialog, int32_t index) {
   static const struct {
     const char* Template;
     DLGPROC Proc;
-  } pages[] = {{"ZZ_TAB_GENERAL", GeneralTabProc},         {"ZZ_TAB_CALLSTACK", CallStackTabProc},
-               {"ZZ_TAB_MODULESLIST", ModulesTabProc},     {"ZZ_TAB_PROCESSESLIST", ProcessesTabProc},
-               {"ZZ_TAB_ASSEMBLER", AssemblerTabProc},     {"ZZ_TAB_CPU", CpuTabProc}};
+  } pages[] = {{"ZZ_TAB_GENERAL", GeneralTabProc},     {"ZZ_TAB_CALLSTACK", CallStackTabProc},
+               {"ZZ_TAB_MODULESLIST", ModulesTabProc}, {"ZZ_TAB_PROCESSESLIST", ProcessesTabProc},
+               {"ZZ_TAB_ASSEMBLER", AssemblerTabProc}, {"ZZ_TAB_CPU", CpuTabProc}};
   ResetAutoClose();
   const int32_t page = index < 0 ? -index : TabPageOfIndex(index, Options().LogFlags);
   if (page < 0 || page > 5) return;
   if (gDd.CurrentTabPage) DestroyWindow(gDd.CurrentTabPage);
-  gDd.CurrentTabPage = CreateDialogParam(HInstance, pages[page].Template, Item(dialog, kTabControl), pages[page].Proc, 0);
+  gDd.CurrentTabPage =
+      CreateDialogParam(HInstance, pages[page].Template, Item(dialog, kTabControl), pages[page].Proc, 0);
   LayoutTabPage(dialog);
 }
 
@@ -158,7 +159,8 @@ void SwitchDetailedMode(HWND dialog, bool expanded) {
   int width = 0, height = 0;
   {
     TWindowDC dc(dialog);
-    TSelectedObject font(dc, d.DialogBodyFont ? static_cast<HGDIOBJ>(d.DialogBodyFont) : GetStockObject(DEFAULT_GUI_FONT));
+    TSelectedObject font(dc,
+                         d.DialogBodyFont ? static_cast<HGDIOBJ>(d.DialogBodyFont) : GetStockObject(DEFAULT_GUI_FONT));
     for (std::string line : lines) {
       if (line.empty()) line = " ";
       SIZE size{};
@@ -298,7 +300,8 @@ void InitDialog(HWND dialog) {
   }
   SendMessage(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(d.DialogBodyFont), FALSE);
   int32_t page = o.StartPage;
-  if (page > 1 && ((!(o.LogFlags & 0x10) && (page == 2 || page == 3)) || (!(o.LogFlags & 0x20) && (page == 4 || page == 5))))
+  if (page > 1 &&
+      ((!(o.LogFlags & 0x10) && (page == 2 || page == 3)) || (!(o.LogFlags & 0x20) && (page == 4 || page == 5))))
     page = 0;
   if (page > 5) page = 0;
   d.DialogWindow = dialog;

@@ -16,8 +16,8 @@
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
-#include "platform/runtime/SysTime.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"
 #include "reporter/RepMain.h"
@@ -122,8 +122,8 @@ void CreateDialogFonts(HWND dialog) {
   }
   NONCLIENTMETRICS metrics;
   SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  d.DialogCaptionFont = CreateFont(metrics.lfCaptionFont.lfHeight, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET, OUT_TT_PRECIS,
-                                   0, DRAFT_QUALITY, 0x12, d.DialogBodyFace.c_str());
+  d.DialogCaptionFont = CreateFont(metrics.lfCaptionFont.lfHeight, 0, 0, 0, 700, 0, 0, 0, DEFAULT_CHARSET,
+                                   OUT_TT_PRECIS, 0, DRAFT_QUALITY, 0x12, d.DialogBodyFace.c_str());
   LOGFONT body = metrics.lfMessageFont;
   d.DialogBodyFont = CreateFontIndirect(&body);
   LOGFONT f = body;
@@ -176,8 +176,7 @@ TCaptionRects DialogCaptionRects(HWND dialog) {
   OffsetRect(&c.Window, -c.Window.left, -c.Window.top);
   const int fx = GetSystemMetrics(SM_CXFRAME) - 1, fy = GetSystemMetrics(SM_CYFRAME) - 1;
   c.Inner = {c.Window.left + fx, c.Window.top + fy, c.Window.right - fx, c.Window.bottom - fy};
-  c.Caption = {fx + 1, fy + 1, c.Window.right - fx - 1,
-               fy + 1 + GetSystemMetrics(ReporterDialogs().CaptionMetric) - 1};
+  c.Caption = {fx + 1, fy + 1, c.Window.right - fx - 1, fy + 1 + GetSystemMetrics(ReporterDialogs().CaptionMetric) - 1};
   c.Upper = c.Inner;
   c.Upper.bottom = c.Caption.bottom + 1;
   return c;
@@ -229,8 +228,8 @@ bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND 
                         {I.right, R.top + 1, R.right - 1, R.bottom - 1}};
   for (const RECT& f : fills) FillRect(dc, &f, border);
   SetBkMode(dc, TRANSPARENT);
-  TSelectedObject font(dc, d.DialogCaptionFont ? static_cast<HGDIOBJ>(d.DialogCaptionFont)
-                                               : GetStockObject(DEFAULT_GUI_FONT));
+  TSelectedObject font(
+      dc, d.DialogCaptionFont ? static_cast<HGDIOBJ>(d.DialogCaptionFont) : GetStockObject(DEFAULT_GUI_FONT));
   SIZE size{};
   GetTextExtentPoint32(dc, title.c_str(), static_cast<int>(title.size()), &size);
   // The expanded detailed dialog centres its title on the caption itself.
@@ -352,8 +351,8 @@ void CenterInRect(HWND window, const RECT& area) {
   RECT r;
   GetWindowRect(window, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(window, nullptr, area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2,
-               0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, area.left + (area.right - area.left - w) / 2,
+               area.top + (area.bottom - area.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ExtendDialogHeight(HWND window, int delta) {
@@ -413,8 +412,8 @@ std::string DialogItemText(HWND dialog, int id) {
   if (!item) return "";
   const auto length = static_cast<size_t>(SendMessage(item, WM_GETTEXTLENGTH, 0, 0));
   std::string text(length + 1, '\0');
-  const auto got = static_cast<size_t>(
-      SendMessage(item, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())));
+  const auto got =
+      static_cast<size_t>(SendMessage(item, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())));
   text.resize(std::min(got, length));
   return text;
 }
@@ -475,8 +474,8 @@ void PlaceMsLabel(HWND dialog, int x, int& y, HFONT font, bool advance, const st
 int FitButtonText(HWND dialog, const std::string& caption) {
   std::string plain = caption;
   plain.erase(std::remove(plain.begin(), plain.end(), '&'), plain.end());
-  return std::max(75, TextWidth(dialog, ReporterDialogs().DialogBodyFont, plain) + 16 +
-                          4 * GetSystemMetrics(SM_CYBORDER));
+  return std::max(75,
+                  TextWidth(dialog, ReporterDialogs().DialogBodyFont, plain) + 16 + 4 * GetSystemMetrics(SM_CYBORDER));
 }
 
 void PlaceMsButton(HWND dialog, int id, int x, int y, const std::string& caption, int height) {
@@ -519,8 +518,8 @@ void CloseMsDialog(HWND dialog) {
     return;
   }
   Options().ReproduceNotes = Trim(DialogItemText(dialog, 109));
-  r.PostActionRequested = (r.PostActionRequested.load() || IsDlgButtonChecked(dialog, 104) == BST_CHECKED) &&
-                          !r.ReportDialogCancelled;
+  r.PostActionRequested =
+      (r.PostActionRequested.load() || IsDlgButtonChecked(dialog, 104) == BST_CHECKED) && !r.ReportDialogCancelled;
   EndDialog(dialog, 0);
 }
 

@@ -125,9 +125,9 @@ void AppendMimeAttachmentPart(std::string& out, const std::string& file) {
   if (!UsableFile(file)) return;
   std::string name = MailHeaderWord(AttachmentName(file));
   std::string type = UpperExtension(file) == ".PNG" ? "image/png" : "application/octet-stream";
-  out += std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf +
-         "        name=\"" + name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf +
-         "Content-Disposition: attachment;" + kCrLf + "        filename=\"" + name + "\"" + kCrLf + kCrLf;
+  out += std::string(kCrLf) + "--" + kMimeBoundary + kCrLf + "Content-Type: " + type + ";" + kCrLf + "        name=\"" +
+         name + "\"" + kCrLf + "Content-Transfer-Encoding: base64" + kCrLf + "Content-Disposition: attachment;" +
+         kCrLf + "        filename=\"" + name + "\"" + kCrLf + kCrLf;
   AppendEncodedAttachment(out, file);
   out += kCrLf;
 }
@@ -188,10 +188,11 @@ std::string SmtpMessageText(const std::string& date, const std::string& from, co
   const std::string boundary = kMimeBoundary;
   std::string message;
   message.reserve(body.size() + 1024);
-  message += "Date: " + date + kCrLf + "From: " + from + kCrLf + "Subject: " +
-             MailHeaderWord(CollapseControlChars(subject)) + kCrLf + "To: <" + CollapseControlChars(recipient) + ">" +
-             kCrLf + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\";" + kCrLf + "MIME-Version: 1.0" +
-             kCrLf + "Message-ID: <" + std::to_string(tick) + "@reporter.invalid>" + kCrLf + kCrLf;
+  message += "Date: " + date + kCrLf + "From: " + from + kCrLf +
+             "Subject: " + MailHeaderWord(CollapseControlChars(subject)) + kCrLf + "To: <" +
+             CollapseControlChars(recipient) + ">" + kCrLf + "Content-Type: multipart/mixed; boundary=\"" + boundary +
+             "\";" + kCrLf + "MIME-Version: 1.0" + kCrLf + "Message-ID: <" + std::to_string(tick) +
+             "@reporter.invalid>" + kCrLf + kCrLf;
   message += std::string("This is a multi-part message in MIME format") + kCrLf + kCrLf + "--" + boundary + kCrLf +
              "Content-Type: text/plain; charset=UTF-8" + kCrLf + "Content-Transfer-Encoding: 8bit" + kCrLf + kCrLf;
   message += body;
@@ -220,7 +221,8 @@ std::string SenderDisplayName() {
 
 bool SmtpSendMessage(bool, const std::string& sender, const std::string& server, const TStrings& list,
                      const TStrings* extraNames, const std::string& body, const std::string& subject,
-                     const std::string& recipient, const std::string& password, const std::string& user, uint16_t port) {
+                     const std::string& recipient, const std::string& password, const std::string& user,
+                     uint16_t port) {
   SetSendStatus(SendText(114));
   try {
     TZuroriZodClientSMTP client(server, port, true, 30000);
@@ -255,7 +257,8 @@ bool SmtpSendMessage(bool, const std::string& sender, const std::string& server,
                                           MimeAttachments(list, extraNames), GetTickCount());
     SmtpCommand(client, "RCPT TO:<" + recipient + ">", {250, 251});
     SmtpCommand(client, "DATA", {354});
-    if (ReporterDialogs().SendDialogWindow) client.OnDataSent = [](TObject*, int32_t sent, int32_t total) { SocketSentProgress(sent, total); };
+    if (ReporterDialogs().SendDialogWindow)
+      client.OnDataSent = [](TObject*, int32_t sent, int32_t total) { SocketSentProgress(sent, total); };
     SmtpCommand(client, message, {250});
     client.OnDataSent = nullptr;
     return true;
@@ -286,8 +289,8 @@ bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& se
         login.clear();
         secret.clear();
       }
-      result = SmtpSendMessage(direct, sender, target, list, extraNames, expandedBody, expandedSubject, names.Strings(i),
-                               secret, login, port) ||
+      result = SmtpSendMessage(direct, sender, target, list, extraNames, expandedBody, expandedSubject,
+                               names.Strings(i), secret, login, port) ||
                result;
     }
   } catch (const Exception&) {
@@ -337,8 +340,8 @@ void ClearHandedOffArchives() {
 
 bool SendByMailProgram(const std::string& recipients, const std::string& subject, const std::string& body,
                        const TStrings& list) {
-  std::vector<std::string> command = {"xdg-email", "--subject", CollapseControlChars(ExpandVariables(subject)), "--body",
-                                      ExpandVariables(body)};
+  std::vector<std::string> command = {"xdg-email", "--subject", CollapseControlChars(ExpandVariables(subject)),
+                                      "--body", ExpandVariables(body)};
   for (int32_t i = 0; i < list.Count(); ++i) {
     std::string file = list.Strings(i);
     if (!UsableFile(file)) continue;

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Invariant.h"
 #include "platform/runtime/MappedStream.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
 #include "platform/runtime/Version.h"
 #include "reporter/RepHook.h"
-#include "platform/runtime/Invariant.h"
 #include "reporter/RepMain.h"
 
 // ---- Module registry ----
@@ -71,10 +71,9 @@ void ReadVersionData(TZuroriZodModuleInfo& info) {
     info.Description = static_cast<const char*>(value);
   if (VerQueryValue(block.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-    const std::string version = std::to_string(fixed->dwFileVersionMS >> 16) + "." +
-                                std::to_string(fixed->dwFileVersionMS & 0xFFFF) + "." +
-                                std::to_string(fixed->dwFileVersionLS >> 16) + "." +
-                                std::to_string(fixed->dwFileVersionLS & 0xFFFF);
+    const std::string version =
+        std::to_string(fixed->dwFileVersionMS >> 16) + "." + std::to_string(fixed->dwFileVersionMS & 0xFFFF) + "." +
+        std::to_string(fixed->dwFileVersionLS >> 16) + "." + std::to_string(fixed->dwFileVersionLS & 0xFFFF);
     info.Version = version == "0.0.0.0" ? "" : version;
   }
 }
@@ -135,7 +134,10 @@ namespace {
 bool HasReadableHeaders(uintptr_t handle) {
   uint8_t signature[4];
   return handle && CopyMemorySafely(reinterpret_cast<const void*>(handle), signature, 4) &&
-         std::memcmp(signature, "\x7F" "ELF", 4) == 0;
+         std::memcmp(signature,
+                     "\x7F"
+                     "ELF",
+                     4) == 0;
 }
 
 }  // namespace
@@ -172,10 +174,10 @@ bool THModuleStream::ReadChecked(void* buffer, int32_t count) {
 TZuroriZodModuleOptions& CurrentZuroriZodOptions() {
   TZuroriZodModuleInfo* own = ModulesRegistry() ? ModulesRegistry()->Find(ReporterModuleHandle()) : nullptr;
   if (!own || !own->Options)
-    throw EAssertionFailed("\r\nCannot use 'CurrentZuroriZodOptions' function in module \"" +
-                           ExtractFileName(OwnModuleFileName()) +
-                           "\" without activate ZuroriZod.\r\nTo activate ZuroriZod use the new IDE \"Project/ZuroriZod "
-                           "Options...\" menu. (RepMain.cpp)");
+    throw EAssertionFailed(
+        "\r\nCannot use 'CurrentZuroriZodOptions' function in module \"" + ExtractFileName(OwnModuleFileName()) +
+        "\" without activate ZuroriZod.\r\nTo activate ZuroriZod use the new IDE \"Project/ZuroriZod "
+        "Options...\" menu. (RepMain.cpp)");
   return *own->Options;
 }
 
@@ -189,7 +191,8 @@ uint8_t ShownDetailLevels(const TZuroriZodModuleOptions& options) {
 bool RequestCloseAction(uint8_t action) {
   if (!IsReporterRunning()) return false;
   Report().PostActionRequested = 1;
-  TZuroriZodModuleOptions& options = Report().ActiveExceptionRecord.load() ? ReportOptions() : CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions& options =
+      Report().ActiveExceptionRecord.load() ? ReportOptions() : CurrentZuroriZodOptions();
   options.Set(&TZuroriZodModuleOptions::TerminateButtonAction, action);
   return true;
 }
@@ -243,7 +246,11 @@ bool BetterName(const std::string& candidate, const std::string& current) {
 bool LoadExportTableFromImage(const uint8_t* data, size_t size, uintptr_t handle, TZuroriZodFunctionsList& list) {
   const TImage image(data, size);
   uint8_t ident[6];
-  if (!image.Read(0, ident) || std::memcmp(ident, "\x7F" "ELF\x02\x01", 6) != 0) return false;  // 64-bit, little-endian
+  if (!image.Read(0, ident) || std::memcmp(ident,
+                                           "\x7F"
+                                           "ELF\x02\x01",
+                                           6) != 0)
+    return false;  // 64-bit, little-endian
   uint64_t sections = 0;
   uint16_t entrySize = 0, count = 0;
   if (!image.Read(40, sections) || !image.Read(58, entrySize) || !image.Read(60, count)) return false;

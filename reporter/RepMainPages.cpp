@@ -8,8 +8,8 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
-#include "platform/user/ReportControls.h"
 #include "platform/user/DCGuards.h"
+#include "platform/user/ReportControls.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -223,7 +223,8 @@ bool TListViewItems::DrawItem(const DRAWITEMSTRUCT& d) {
       x += static_cast<int>(SendMessage(FList, LVM_GETCOLUMNWIDTH, i, 0));
       cell.right = x - (i == 0 ? 2 : 6);
       const UINT align = i < FAlign.size() ? FAlign[i] : DT_LEFT;
-      DrawText(dc, row->Cells[i].c_str(), -1, &cell, align | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+      DrawText(dc, row->Cells[i].c_str(), -1, &cell,
+               align | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     }
     if (d.itemState & ODS_FOCUS) {
       const bool focused = selected && GetFocus() == FList;
@@ -259,8 +260,12 @@ const TColumnDef kStackColumns[] = {{92, "Col0", kIndentedAddressWidth, 0},
                                     {96, "Col4", 200, 0},
                                     {97, "Col5", 61, 1}};
 // Modified and Path keep their widths under each other's keys.
-const TColumnDef kModuleColumns[] = {{126, "ColMod0", kAddressWidth, 0}, {127, "ColMod1", 96, 0},  {128, "ColMod2", 175, 0},
-                                     {129, "ColMod3", 50, 1}, {130, "ColMod4", 54, 1},  {131, "ColMod6", 80, 0},
+const TColumnDef kModuleColumns[] = {{126, "ColMod0", kAddressWidth, 0},
+                                     {127, "ColMod1", 96, 0},
+                                     {128, "ColMod2", 175, 0},
+                                     {129, "ColMod3", 50, 1},
+                                     {130, "ColMod4", 54, 1},
+                                     {131, "ColMod6", 80, 0},
                                      {132, "ColMod5", 712, 0}};
 const TColumnDef kProcessColumns[] = {{133, "ColPro0", 48, 0}, {134, "ColPro1", 134, 0}, {135, "ColPro2", 232, 0},
                                       {136, "ColPro3", 56, 1}, {137, "ColPro4", 57, 1},  {138, "ColPro5", 47, 1},
@@ -378,8 +383,8 @@ void AddCallStackRows() {
   uint8_t live = 0;
   for (int32_t k = 0; k < stack->Count(); ++k) {
     const TCallStackItem& item = stack->Items(k);
-    const bool shown = item.DetailLevel == 4 || (item.DetailLevel == 2 && (flags & 1)) ||
-                       (item.DetailLevel == 3 && (flags & 2));
+    const bool shown =
+        item.DetailLevel == 4 || (item.DetailLevel == 2 && (flags & 1)) || (item.DetailLevel == 3 && (flags & 2));
     if (!shown) continue;
     if (item.Module && item.Module->ModuleKind == 1 && item.DetailLevel == 3) continue;
     if (first || item.ThreadId != thread || item.LiveStack != live || item.ExceptionItem == 1) {
@@ -482,11 +487,13 @@ INT_PTR CpuTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 INT_PTR ModulesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ListPage(page, msg, wParam, lParam, 10, [] { UseColumns(kModuleColumns); }, AddModuleRows);
+  return ListPage(
+      page, msg, wParam, lParam, 10, [] { UseColumns(kModuleColumns); }, AddModuleRows);
 }
 
 INT_PTR ProcessesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ListPage(page, msg, wParam, lParam, 12, [] { UseColumns(kProcessColumns); }, AddProcessRows);
+  return ListPage(
+      page, msg, wParam, lParam, 12, [] { UseColumns(kProcessColumns); }, AddProcessRows);
 }
 
 void LineCellPosition(const std::string& cell, std::string& line, std::string& offset) {
@@ -525,5 +532,6 @@ INT_PTR CallStackTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
   }
-  return ListPage(page, msg, wParam, lParam, 8, [] { UseColumns(kStackColumns); }, AddCallStackRows);
+  return ListPage(
+      page, msg, wParam, lParam, 8, [] { UseColumns(kStackColumns); }, AddCallStackRows);
 }

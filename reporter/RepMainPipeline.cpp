@@ -118,7 +118,8 @@ void TExceptionThread::Execute() {
         TExceptNotifyParams params;
         params.Context = &fault.Context;
         params.OsExceptionRecord = &record;
-        params.StackBytes = std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
+        params.StackBytes =
+            std::make_shared<std::vector<uint8_t>>(fault.StackCopy, fault.StackCopy + fault.StackCopySize);
         params.ThreadId = fault.ThreadId;
         params.RaisingThreadRuns = false;
         params.EndsAfterReport = true;
@@ -303,7 +304,8 @@ TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNo
 }
 
 // The raising thread's own creation stack, and then the other threads.
-void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params, TZuroriZodThreadsList& snapshot) {
+void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params,
+                       TZuroriZodThreadsList& snapshot) {
   TReportState& r = Report();
   r.CurrentCallStack.reset();
   if (params.CallStack) {
@@ -318,8 +320,8 @@ void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& 
     scan.ThreadId = params.ThreadId;
     r.CurrentCallStack = BuildCallStack(scan);
   }
-  r.ExceptionId =
-      ComputeBugId(ApplicationNameText() + ExceptionModuleText(address) + ExceptionTypeText(object), *r.CurrentCallStack);
+  r.ExceptionId = ComputeBugId(ApplicationNameText() + ExceptionModuleText(address) + ExceptionTypeText(object),
+                               *r.CurrentCallStack);
   if (const int32_t index = snapshot.IndexOfThreadId(params.ThreadId); index >= 0) {
     const TThreadEntry& entry = snapshot.Items(index);
     if (!entry.CallerStackCopy.empty()) {
@@ -479,7 +481,8 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
       // The main thread keeps the window system going for the reporter's windows of other
       // threads on every pass, also before a dialog painted and once pumping failed.
       if (self == MainThreadID()) ServiceWindowSystem();
-      if (self == MainThreadID() && pump && Report().DialogPainted.load()) pump = PumpInputWhileWaiting(quitDropped, quitCode);
+      if (self == MainThreadID() && pump && Report().DialogPainted.load())
+        pump = PumpInputWhileWaiting(quitDropped, quitCode);
       RunPendingCallback();
       Sleep(kWaitStepMs);
     }
@@ -867,7 +870,9 @@ void DispatchActionNotify(int32_t action, bool& execute) {
   if (action == 8) Report().PostActionRequested = execute;
 }
 
-void DispatchErrorNotify(int32_t action, bool& retry) { Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry); }
+void DispatchErrorNotify(int32_t action, bool& retry) {
+  Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry);
+}
 
 void DispatchCustomDataRequest() { Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList); }
 
@@ -887,9 +892,9 @@ TZuroriZodErrorCode gLastErrorCode = eeNone;
 std::string gLastErrorMessage;
 
 const char* ErrorCodeName(TZuroriZodErrorCode code) {
-  static const char* const names[] = {"eeNone",          "eeShowError",      "eeLogError",      "eeEmailMAPIError",
-                                      "eeEmailShellError", "eeEmailSMTPError", "eeWebHTTPError",  "eeWebHTTPSError",
-                                      "eeWebFTPError",   "eeWebTrakerError"};
+  static const char* const names[] = {
+      "eeNone",           "eeShowError",    "eeLogError",      "eeEmailMAPIError", "eeEmailShellError",
+      "eeEmailSMTPError", "eeWebHTTPError", "eeWebHTTPSError", "eeWebFTPError",    "eeWebTrakerError"};
   return names[code];
 }
 
@@ -1047,4 +1052,3 @@ bool OutOfMemoryBlockReserved() {
   std::lock_guard lock(Reserve().Lock);
   return Reserve().Block.Active();
 }
-

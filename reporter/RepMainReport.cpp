@@ -232,8 +232,8 @@ std::string StackGroupHeaderText(const TCallStackItem& item, bool star, const TZ
                                  const TReportThreadFacts& facts) {
   if (item.LeakItem) {
     const std::string type = item.LeakTypeName == "Data" ? Text(o, 106) : item.LeakTypeName;
-    return std::string(star ? "+" : "") + Text(o, 105) + ": " + Text(o, 107) + "=" + type + "; " + Text(o, 108) +
-           "=" + std::to_string(item.LeakTotalSize) + "; " + Text(o, 109) + "=" + std::to_string(item.LeakCount);
+    return std::string(star ? "+" : "") + Text(o, 105) + ": " + Text(o, 107) + "=" + type + "; " + Text(o, 108) + "=" +
+           std::to_string(item.LeakTotalSize) + "; " + Text(o, 109) + "=" + std::to_string(item.LeakCount);
   }
   std::string prefix;
   if (!item.LiveStack)
@@ -269,13 +269,20 @@ std::string DisplayPathText(const std::string& fileName) {
 
 std::string PriorityClassText(int32_t value) {
   switch (value) {
-    case 32: return "Normal";
-    case 64: return "Low";
-    case 128: return "High";
-    case 256: return "Real-Time";
-    case 16384: return "Below-Normal";
-    case 32768: return "Above-Normal";
-    default: return "";
+    case 32:
+      return "Normal";
+    case 64:
+      return "Low";
+    case 128:
+      return "High";
+    case 256:
+      return "Real-Time";
+    case 16384:
+      return "Below-Normal";
+    case 32768:
+      return "Above-Normal";
+    default:
+      return "";
   }
 }
 
@@ -291,19 +298,20 @@ std::string CpuSectionText(const TReportInput& in) {
     const char* Right;
     uint64_t TContext::*R;
   };
-  static const TPair pairs[] = {{"RAX", &TContext::Rax, "RDI", &TContext::Rdi}, {"RBX", &TContext::Rbx, "RSI", &TContext::Rsi},
-                                {"RCX", &TContext::Rcx, "RSP", &TContext::Rsp}, {"RDX", &TContext::Rdx, "RIP", &TContext::Rip},
-                                {"RBP", &TContext::Rbp, " R8", &TContext::R8},  {" R9", &TContext::R9, "R10", &TContext::R10},
-                                {"R11", &TContext::R11, "R12", &TContext::R12}, {"R13", &TContext::R13, "R14", &TContext::R14},
-                                {"R15", &TContext::R15, nullptr, nullptr}};
+  static const TPair pairs[] = {
+      {"RAX", &TContext::Rax, "RDI", &TContext::Rdi}, {"RBX", &TContext::Rbx, "RSI", &TContext::Rsi},
+      {"RCX", &TContext::Rcx, "RSP", &TContext::Rsp}, {"RDX", &TContext::Rdx, "RIP", &TContext::Rip},
+      {"RBP", &TContext::Rbp, " R8", &TContext::R8},  {" R9", &TContext::R9, "R10", &TContext::R10},
+      {"R11", &TContext::R11, "R12", &TContext::R12}, {"R13", &TContext::R13, "R14", &TContext::R14},
+      {"R15", &TContext::R15, nullptr, nullptr}};
   std::string text = Text(o, 141) + ":" + kCrLf + DashRun(45) + kCrLf;
   for (const TPair& p : pairs) {
     text += std::string(p.Left) + ": " + value(p.L);
     if (p.Right) text += std::string("   ") + p.Right + ": " + value(p.R);
     text += kCrLf;
   }
-  text += kCrLf + PadRight(Text(o, 142) + ":", 37) + Text(o, 143) + ":" + kCrLf + DashRun(34) + "   " + DashRun(83) +
-          kCrLf;
+  text +=
+      kCrLf + PadRight(Text(o, 142) + ":", 37) + Text(o, 143) + ":" + kCrLf + DashRun(34) + "   " + DashRun(83) + kCrLf;
   uint8_t stack[128], code[256];
   if (in.ReadMemory && in.ReadMemory(in.StackPointer, stack, sizeof stack) &&
       in.ReadMemory(in.ExceptionAddress, code, sizeof code)) {

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <unordered_map>
 
@@ -331,9 +330,7 @@ TRgbImage CaptureScreenshot(const TScreenshotSource& source, HWND focused, HCURS
   return image;
 }
 
-void RememberScreenshotFocus(HWND focused, HCURSOR cursor) {
-  ScreenshotFocus() = {focused, cursor};
-}
+void RememberScreenshotFocus(HWND focused, HCURSOR cursor) { ScreenshotFocus() = {focused, cursor}; }
 
 void TakeScreenshot() {
   try {

@@ -43,7 +43,9 @@ void SetItemText(const std::string& text) {
 }  // namespace
 
 void SetSendStatus(const std::string& text) {
-  SetItemText(Format("%s %d/%d: ", {SendText(111), ReporterDialogs().SendMessageNumber.load(), ReporterDialogs().SendMessageTotal.load()}) + text);
+  SetItemText(Format("%s %d/%d: ", {SendText(111), ReporterDialogs().SendMessageNumber.load(),
+                                    ReporterDialogs().SendMessageTotal.load()}) +
+              text);
 }
 
 void SetSendStatusText(const std::string& text) { SetItemText(text); }

@@ -21,7 +21,8 @@ void AddStackItem(TScanState& state, uintptr_t address, uint8_t exceptionItem) {
   auto item = std::make_unique<TCallStackItem>();
   LookupAddressInfo(address, nullptr, state.Scan.ThreadId, *item, exceptionItem, state.Scan.LiveStack);
   if (!(state.Scan.Kinds & (1u << item->DetailLevel))) return;
-  const bool take = state.Scan.FirstIndex == -1 || (state.Seen >= state.Scan.FirstIndex && state.Added < state.Scan.MaxCount);
+  const bool take =
+      state.Scan.FirstIndex == -1 || (state.Seen >= state.Scan.FirstIndex && state.Added < state.Scan.MaxCount);
   ++state.Seen;
   if (!take) return;
   state.List.Add(std::move(item));

@@ -95,7 +95,8 @@ int32_t HttpUploadFiles(const std::string& host, const std::string& path, const 
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
                 INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS | INTERNET_FLAG_NO_UI;
-  if (https) flags |= INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+  if (https)
+    flags |= INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
   request = HttpOpenRequest(connection, "POST", path, "", "", flags, 0);
   if (!request) return result = LastError();
   if (https) {
@@ -103,7 +104,8 @@ int32_t HttpUploadFiles(const std::string& host, const std::string& path, const 
     InternetQueryOption(request, INTERNET_OPTION_SECURITY_FLAGS, security);
     InternetSetOption(request, INTERNET_OPTION_SECURITY_FLAGS, security | SECURITY_FLAG_IGNORE_UNKNOWN_CA);
   }
-  if (!HttpAddRequestHeaders(request, "Content-Type: multipart/form-data; boundary=" + boundary)) return result = LastError();
+  if (!HttpAddRequestHeaders(request, "Content-Type: multipart/form-data; boundary=" + boundary))
+    return result = LastError();
   if ((!user.empty() || !password.empty()) &&
       !HttpAddRequestHeaders(request, "Authorization: Basic " + Base64EncodeString(user + ":" + password)))
     return result = LastError();
@@ -117,7 +119,8 @@ int32_t HttpUploadFiles(const std::string& host, const std::string& path, const 
   if (!HttpSendRequestEx(request)) return result = LastError();
   for (size_t offset = 0; offset < body.size(); offset += 1024) {
     DWORD piece = static_cast<DWORD>(std::min<size_t>(1024, body.size() - offset)), written = 0;
-    if (!InternetWriteFile(request, body.data() + offset, piece, written) || written != piece) return result = LastError();
+    if (!InternetWriteFile(request, body.data() + offset, piece, written) || written != piece)
+      return result = LastError();
     if (progress) progress(2, total, static_cast<int32_t>(std::min(body.size(), offset + piece)));
   }
   if (!HttpEndRequest(request)) return result = LastError();
@@ -159,7 +162,8 @@ int32_t FtpUploadFiles(const std::string& host, const std::string& folder, const
   for (int32_t i = 0; i < files.Count(); ++i) {
     if (!FileExistsCheck(files.Strings(i))) continue;
     std::string shown = ExtractFileName(i < names.Count() ? names.Strings(i) : files.Strings(i));
-    HINTERNET file = FtpOpenFile(connection, prefix + FtpStoredName(shown, now), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
+    HINTERNET file =
+        FtpOpenFile(connection, prefix + FtpStoredName(shown, now), GENERIC_WRITE, FTP_TRANSFER_TYPE_BINARY, 0);
     if (!file) return result = LastError();
     std::string data = ReadFileToString(files.Strings(i));
     bool ok = true;
@@ -184,13 +188,13 @@ void WebSendError(TZuroriZodErrorCode code, const std::string& channel, int32_t 
     Report().ActionAllowed = 1;
     return;
   }
-  std::string detail = result == -1 ? Format(" - Cannot find the \"%s\" library.", {"wininet.dll"})
-                                    : !response.empty() ? " (" + response + ")" : "";
+  std::string detail = result == -1        ? Format(" - Cannot find the \"%s\" library.", {"wininet.dll"})
+                       : !response.empty() ? " (" + response + ")"
+                                           : "";
   SetLastReporterError(code, Format("%s error code: %d%s", {channel, result, detail}));
 }
 
 namespace {
-
 
 void UseProxyOfOptions() {
   const TZuroriZodModuleOptions& o = ReportOptions();
@@ -288,8 +292,8 @@ uint8_t SendTrackerReport(const std::function<void()>&, uint8_t webMethod, const
   sender->SetConnectionClass([](const std::string& url, const std::string& proxyUrl) {
     return std::unique_ptr<THTTPConnectionBase>(std::make_unique<THTTPConnection>(url, proxyUrl));
   });
-  return sender->Send(version, exceptionType, exceptionText, bugId, baseUrl, proxyUrl, user, password, project, category,
-                      assignee, attached, customFields, response);
+  return sender->Send(version, exceptionType, exceptionText, bugId, baseUrl, proxyUrl, user, password, project,
+                      category, assignee, attached, customFields, response);
 }
 
 void TrackerSendError(uint8_t result, const THTTPResponse& response) {
@@ -308,22 +312,24 @@ bool SendToTracker(TWebParams&) {
   const TZuroriZodModuleOptions& o = ReportOptions();
   std::string attached = r.AttachedFilesList->Count() > 0 ? r.AttachedFilesList->Strings(0) : "";
   THTTPResponse response;
-  std::string base = TrackerUrlText(o.WebAddress, o.WebUser, o.WebUserPassword, o.WebServerPort ? std::to_string(o.WebServerPort) : "");
-  std::string proxy = TrackerUrlText(o.ProxyAddress, o.ProxyUser, o.ProxyUserPassword, std::to_string(o.ProxyServerPort));
+  std::string base = TrackerUrlText(o.WebAddress, o.WebUser, o.WebUserPassword,
+                                    o.WebServerPort ? std::to_string(o.WebServerPort) : "");
+  std::string proxy =
+      TrackerUrlText(o.ProxyAddress, o.ProxyUser, o.ProxyUserPassword, std::to_string(o.ProxyServerPort));
   RunInRaisingThread(DispatchCustomWebFieldsRequest);
   TStringList fields;
   fields.AddStrings(*r.CustomWebFieldsList);
   TrackerCustomFields(fields);
   const TTrackerTexts& texts = TrackerTexts();
   uint8_t result = SendTrackerReport(nullptr, o.WebMethod, texts.Version, texts.ExceptionType, texts.ExceptionText,
-                                     r.ExceptionId, base, proxy, o.TrackerUser,
-                                     o.TrackerUserPassword, ExpandVariables(o.TrackerProjectName),
-                                     ExpandVariables(o.TrackerCategoryName), ExpandVariables(o.TrackerAssignee), attached,
-                                     fields, response);
+                                     r.ExceptionId, base, proxy, o.TrackerUser, o.TrackerUserPassword,
+                                     ExpandVariables(o.TrackerProjectName), ExpandVariables(o.TrackerCategoryName),
+                                     ExpandVariables(o.TrackerAssignee), attached, fields, response);
   bool dialogShown = ReporterDialogs().SendDialogWindow != nullptr;
   CloseSendProgress();
   if (result == 1 && dialogShown) {
-    DeliveryMessageBox(o.GetExpandedText(146), o.GetExpandedText(0), MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_ICONINFORMATION);
+    DeliveryMessageBox(o.GetExpandedText(146), o.GetExpandedText(0),
+                       MB_OK | MB_TASKMODAL | MB_TOPMOST | MB_ICONINFORMATION);
     BugClosedShown = 1;
   }
   TrackerSendError(result, response);

@@ -16,7 +16,9 @@ constexpr const char* kCrLf = "\r\n";
 
 std::string LastSocketErrorText() { return WinsockErrorText(WSAGetLastError()); }
 
-uint8_t At(const std::string& message, int32_t pos) { return static_cast<uint8_t>(message[static_cast<size_t>(pos - 1)]); }
+uint8_t At(const std::string& message, int32_t pos) {
+  return static_cast<uint8_t>(message[static_cast<size_t>(pos - 1)]);
+}
 
 }  // namespace
 
@@ -42,7 +44,11 @@ bool WinsockCleanup() {
 // ---- Client socket ----
 
 TZuroriZodClientSocket::TZuroriZodClientSocket(const std::string& host, uint16_t port, bool stream, uint32_t timeout)
-    : Timeout(timeout), SilenceMs(ReplySilenceMs), FHost(host), FPort(port), FSocketType(stream ? SOCK_STREAM_ : SOCK_DGRAM_) {}
+    : Timeout(timeout),
+      SilenceMs(ReplySilenceMs),
+      FHost(host),
+      FPort(port),
+      FSocketType(stream ? SOCK_STREAM_ : SOCK_DGRAM_) {}
 
 TZuroriZodClientSocket::~TZuroriZodClientSocket() {
   if (!Connected) return;
@@ -65,7 +71,8 @@ void TZuroriZodClientSocket::Fail(const std::string& format, std::initializer_li
 uint32_t TZuroriZodClientSocket::ResolveHost(const std::string& name) {
   uint32_t address = 0;
   // A name that cannot be looked up is an error, never the address 0.0.0.0.
-  if (!Winsock::gethostbyname(name, address)) Fail("Cannot resolve the host \"%s\": \"%s\"", {name, LastSocketErrorText()});
+  if (!Winsock::gethostbyname(name, address))
+    Fail("Cannot resolve the host \"%s\": \"%s\"", {name, LastSocketErrorText()});
   return address;
 }
 
@@ -250,8 +257,7 @@ bool TZuroriZodClientSMTP::ReplyIs(std::initializer_list<uint16_t> codes) {
   return false;
 }
 
-bool TZuroriZodClientSMTP::SendCommand(const std::string& command, std::initializer_list<uint16_t> codes,
-                                       bool secret) {
+bool TZuroriZodClientSMTP::SendCommand(const std::string& command, std::initializer_list<uint16_t> codes, bool secret) {
   if (command.empty()) return false;
   std::string text = command;
   if (text.size() < 2 || text.compare(text.size() - 2, 2, kCrLf) != 0) text += kCrLf;
@@ -309,7 +315,8 @@ std::unique_ptr<TStringList> DnsServerList() {
     std::vector<uint64_t> buffer((size + 7) / 8);
     auto* info = reinterpret_cast<FIXED_INFO*>(buffer.data());
     if (GetNetworkParams(info, size) == 0)
-      for (IP_ADDR_STRING* e = &info->DnsServerList; e; e = e->Next) AddDnsServer(*list, DnsServerText(e->IpAddress.String));
+      for (IP_ADDR_STRING* e = &info->DnsServerList; e; e = e->Next)
+        AddDnsServer(*list, DnsServerText(e->IpAddress.String));
   }
   list->Add(kFallbackDnsServer);
   return list;
@@ -345,8 +352,8 @@ void DnsReadName(const std::string& message, int32_t& pos, std::string& name) {
   name.clear();
   const int32_t length = static_cast<int32_t>(message.size());
   int32_t p = pos;
-  int32_t after = 0;      // behind the first pointer followed
-  int32_t limit = p;      // a pointer must point before this
+  int32_t after = 0;  // behind the first pointer followed
+  int32_t limit = p;  // a pointer must point before this
   bool ok = false;
   for (;;) {
     if (p < 1 || p > length) break;
@@ -431,7 +438,8 @@ TDnsAnswer DnsParseAAnswer(const std::string& answer, std::string& address) {
   address.clear();
   return WalkAnswers(answer, [&](uint16_t type, int32_t data, int32_t dataLength) {
     if (type != 1 || dataLength != 4) return false;
-    address = Format("%d.%d.%d.%d", {At(answer, data), At(answer, data + 1), At(answer, data + 2), At(answer, data + 3)});
+    address =
+        Format("%d.%d.%d.%d", {At(answer, data), At(answer, data + 1), At(answer, data + 2), At(answer, data + 3)});
     return true;
   });
 }

@@ -48,8 +48,12 @@ const TErrorRow kErrorTable[] = {
     {12005, "The URL is invalid."},
     {12006, "The URL scheme could not be recognized, or is not supported."},
     {12007, "The server name could not be resolved."},
-    {12013, "The request to connect and log on to an FTP server could not be completed because the supplied user name is incorrect."},
-    {12014, "The request to connect and log on to an FTP server could not be completed because the supplied password is incorrect."},
+    {12013,
+     "The request to connect and log on to an FTP server could not be completed because the supplied user name is "
+     "incorrect."},
+    {12014,
+     "The request to connect and log on to an FTP server could not be completed because the supplied password is "
+     "incorrect."},
     {12015, "The request to connect to and log on to an FTP server failed."},
     {12016, "The requested operation is invalid."},
     {12020, "The request cannot be made via a proxy."},
@@ -63,7 +67,8 @@ const TErrorRow kErrorTable[] = {
     {12039, "The redirection goes from a non-secure to a secure connection."},
     {12040, "The redirection goes from a secure to a non-secure connection."},
     {12041, "The content is not entirely secure."},
-    {12042, "The application is posting and attempting to change multiple lines of text on a server that is not secure."},
+    {12042,
+     "The application is posting and attempting to change multiple lines of text on a server that is not secure."},
     {12043, "The application is posting data to a server that is not secure."},
     {12044, "The server is requesting client authentication."},
     {12045, "The function is unfamiliar with the Certificate Authority that generated the server's certificate."},
@@ -565,7 +570,8 @@ bool THTTPConnectionBase::Connect() {
 bool THTTPConnectionBase::Disconnect() {
   if (!InternetHandle && !ConnectHandle) return true;
   Progress(8, 0);
-  bool ok = (!ConnectHandle || InternetCloseHandle(ConnectHandle)) && (!InternetHandle || InternetCloseHandle(InternetHandle));
+  bool ok = (!ConnectHandle || InternetCloseHandle(ConnectHandle)) &&
+            (!InternetHandle || InternetCloseHandle(InternetHandle));
   ConnectHandle = InternetHandle = nullptr;
   if (!ok) throw Exception(Format("Cannot close the HTTP connection with the host: %s", {Host}));
   Progress(9, 0);
@@ -579,7 +585,9 @@ void THTTPConnectionBase::SetRequest(const std::string& page, uint8_t method) {
   Files->Clear();
 }
 
-void THTTPConnectionBase::AddField(const std::string& name, const std::string& value) { Fields->Add(name + "=" + value); }
+void THTTPConnectionBase::AddField(const std::string& name, const std::string& value) {
+  Fields->Add(name + "=" + value);
+}
 
 namespace {
 
@@ -600,7 +608,8 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
                 INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP |
                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS | INTERNET_FLAG_NO_UI;
-  if (UseHttps) flags |= INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+  if (UseHttps)
+    flags |= INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
   for (int32_t redirects = 0;; ++redirects) {
     std::string verb = "GET", header, body;
     if (Verb == 0) {
@@ -616,7 +625,8 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
       for (int32_t i = 0; i < Fields->Count(); ++i) {
         std::string entry = Fields->Strings(i);
         size_t eq = entry.find('=');
-        body += (i ? "&" : "") + entry.substr(0, eq) + "=" + UrlEncode(eq == std::string::npos ? "" : entry.substr(eq + 1));
+        body +=
+            (i ? "&" : "") + entry.substr(0, eq) + "=" + UrlEncode(eq == std::string::npos ? "" : entry.substr(eq + 1));
       }
     } else {
       verb = "POST";
@@ -634,8 +644,8 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
     }
     if (!header.empty() && SetHttpError(!HttpAddRequestHeaders(request.Handle, header), response)) return false;
     if ((!UserName.empty() || !Password.empty()) &&
-        SetHttpError(!HttpAddRequestHeaders(request.Handle, "Authorization: Basic " +
-                                                                 Base64EncodeString(UserName + ":" + Password)),
+        SetHttpError(!HttpAddRequestHeaders(request.Handle,
+                                            "Authorization: Basic " + Base64EncodeString(UserName + ":" + Password)),
                      response))
       return false;
     if (ProxyEnabled &&
@@ -652,7 +662,8 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
         return false;
       }
       if (reportProgress)
-        Progress(6, std::min<int32_t>(50, static_cast<int32_t>(std::lround(double(offset + 4096) / body.size() * 100))));
+        Progress(6,
+                 std::min<int32_t>(50, static_cast<int32_t>(std::lround(double(offset + 4096) / body.size() * 100))));
     }
     if (SetHttpError(!HttpEndRequest(request.Handle), response)) return false;
     if (reportProgress) Progress(6, 50);
@@ -680,7 +691,8 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
     bool redirect = false;
     if (response.StatusCode == 301 || response.StatusCode == 302 || response.StatusCode == 303)
       redirect = HttpQueryText(request.Handle, HTTP_QUERY_LOCATION, location);
-    else if (response.StatusCode == 200 && HttpQueryText(request.Handle, HTTP_QUERY_REFRESH, location) && !location.empty())
+    else if (response.StatusCode == 200 && HttpQueryText(request.Handle, HTTP_QUERY_REFRESH, location) &&
+             !location.empty())
       redirect = true, response.StatusCode = 302;
     if (redirect) {
       // An absolute target names its server: only this connection's own is followed.

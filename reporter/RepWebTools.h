@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/net/Internet.h"
-#include "platform/runtime/PercentEncoding.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
+#include "platform/runtime/PercentEncoding.h"
 
 // The internet calls are part of the platform here: binding them always succeeds.
 bool LoadWinInet();
@@ -135,8 +135,8 @@ class THTTPConnectionBase : public TObject {
 class THTTPSendReport : public TObject {
  public:
   CLASS_INFO(THTTPSendReport, TObject)
-  using TConnectionFactory = std::function<std::unique_ptr<THTTPConnectionBase>(const std::string& url,
-                                                                               const std::string& proxyUrl)>;
+  using TConnectionFactory =
+      std::function<std::unique_ptr<THTTPConnectionBase>(const std::string& url, const std::string& proxyUrl)>;
   virtual uint8_t Send(const std::string& version, const std::string& exceptionType, const std::string& exceptionText,
                        const std::string& bugId, const std::string& baseUrl, const std::string& proxyUrl,
                        const std::string& user, const std::string& password, const std::string& project,
@@ -149,15 +149,15 @@ class THTTPSendReport : public TObject {
   std::unique_ptr<THTTPConnectionBase> NewConnection(const std::string& url, const std::string& proxyUrl);
 };
 
-#define TRACKER_SENDER(Name)                                                                                        \
-  class Name : public THTTPSendReport {                                                                             \
-   public:                                                                                                          \
-    CLASS_INFO(Name, THTTPSendReport)                                                                               \
-    uint8_t Send(const std::string& version, const std::string& exceptionType, const std::string& exceptionText,    \
-                 const std::string& bugId, const std::string& baseUrl, const std::string& proxyUrl,                 \
-                 const std::string& user, const std::string& password, const std::string& project,                  \
-                 const std::string& category, const std::string& assignee, const std::string& attached,             \
-                 const TStrings& customFields, THTTPResponse& response) override;                                   \
+#define TRACKER_SENDER(Name)                                                                                     \
+  class Name : public THTTPSendReport {                                                                          \
+   public:                                                                                                       \
+    CLASS_INFO(Name, THTTPSendReport)                                                                            \
+    uint8_t Send(const std::string& version, const std::string& exceptionType, const std::string& exceptionText, \
+                 const std::string& bugId, const std::string& baseUrl, const std::string& proxyUrl,              \
+                 const std::string& user, const std::string& password, const std::string& project,               \
+                 const std::string& category, const std::string& assignee, const std::string& attached,          \
+                 const TStrings& customFields, THTTPResponse& response) override;                                \
   };
 TRACKER_SENDER(THTTPMantisSendReport)
 TRACKER_SENDER(THTTPBugzillaSendReport)

@@ -4,7 +4,8 @@
 #include "reporter/RepCore.h"
 #include "reporter/RepWebTools.h"
 
-std::unique_ptr<THTTPConnectionBase> THTTPSendReport::NewConnection(const std::string& url, const std::string& proxyUrl) {
+std::unique_ptr<THTTPConnectionBase> THTTPSendReport::NewConnection(const std::string& url,
+                                                                    const std::string& proxyUrl) {
   if (!ConnectionClass) throw Exception("No connection class for the tracker.");
   auto connection = ConnectionClass(url, proxyUrl);
   connection->Connect();
@@ -110,8 +111,8 @@ uint8_t THTTPMantisSendReport::Send(const std::string& version, const std::strin
   if (status == "80" || status == "90") return 1;
   c.AddField("bug_id", number);
   c.AddInputField("update_mode");
-  for (const char* name : {"category", "severity", "reproducibility", "reporter_id", "view_state", "handler_id",
-                           "priority", "resolution"})
+  for (const char* name :
+       {"category", "severity", "reproducibility", "reporter_id", "view_state", "handler_id", "priority", "resolution"})
     c.AddSelectField(name);
   for (const char* name : {"description", "additional_information", "bugnote_text"}) c.AddTextAreaField(name);
   c.AddField("build", version);
@@ -178,7 +179,8 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
       else
         c.AddField("component", component);
     }
-    for (const char* name : {"rep_platform", "op_sys", "priority", "bug_severity", "target_milestone"}) c.AddSelectField(name);
+    for (const char* name : {"rep_platform", "op_sys", "priority", "bug_severity", "target_milestone"})
+      c.AddSelectField(name);
     c.AddInputField("bug_status");
     c.AddField("assigned_to", assignee.empty() ? user : assignee);
     for (const char* name : {"qa_contact", "cc", "estimated_time", "deadline", "bug_file_loc"}) c.AddInputField(name);
@@ -219,7 +221,8 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
   c.SetRequest("process_bug.cgi", 1);
   if (!c.AddCountedSummary("short_desc")) return 0;
   std::string page = LowerCase(c.Response->Content);
-  if (page.find("value=\"reopen\"") != std::string::npos || page.find("value=\"reopened\"") != std::string::npos) return 1;
+  if (page.find("value=\"reopen\"") != std::string::npos || page.find("value=\"reopened\"") != std::string::npos)
+    return 1;
   for (const char* name : {"delta_ts", "longdesclength", "id", "alias"}) c.AddInputField(name);
   std::string location;
   if (HtmlInputValue(c.Response->Content, "bug_file_loc", location))
@@ -229,7 +232,8 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
   for (const char* name : {"product", "component", "rep_platform", "op_sys"}) c.AddSelectField(name);
   AddVersionField(c, version);
   for (const char* name : {"priority", "bug_severity", "target_milestone"}) c.AddSelectField(name);
-  for (const char* name : {"newcc", "cc", "qa_contact", "bug_file_loc", "status_whiteboard", "keywords"}) c.AddInputField(name);
+  for (const char* name : {"newcc", "cc", "qa_contact", "bug_file_loc", "status_whiteboard", "keywords"})
+    c.AddInputField(name);
   c.AddField("flag_type-6", "X");
   for (const char* name : {"requestee_type-6", "dependson", "blocked"}) c.AddInputField(name);
   c.AddTextAreaField("comment");
@@ -336,8 +340,8 @@ uint8_t THTTPFogBugzSendReport::Send(const std::string& version, const std::stri
   c.AddInputField("command");
   c.AddInputField("dtTimeStamp");
   c.AddField("ixBug", number);
-  for (const char* name : {"ixBugEventLatest", "ixPersonLastOwner", "ixDiscussTopic", "ixScreenshot", "sOriginalTitle",
-                           "sEvent"})
+  for (const char* name :
+       {"ixBugEventLatest", "ixPersonLastOwner", "ixDiscussTopic", "ixScreenshot", "sOriginalTitle", "sEvent"})
     c.AddInputField(name);
   for (const char* name : {"ixProject", "ixArea", "ixPersonAssignedTo", "ixCategory", "ixFixFor", "ixPriority"})
     c.AddSelectField(name);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/classlib/Menus.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
@@ -12,17 +16,26 @@
 #include "skin/skSkinMenus.h"
 #include "skin/skSkinShellCtrls.h"
 #include "skin/skfilectrl.h"
-#include "platform/classlib/Menus.h"
-#include "platform/runtime/FileUtils.h"
-#include "platform/runtime/Resources.h"
-#include "platform/runtime/SysUtils.h"
 
 namespace {
 
 // Texts of the file dialogs: the control skin's, else the program's.
 enum : int32_t {
-  sLookIn = 65205, sBackHint, sUpHint, sNewFolderHint, sViewMenuHint, sLargeIcons, sSmallIcons, sList, sDetails,
-  sOpen, sSave, sFileName, sFileType, sNewFolder, sOverwrite
+  sLookIn = 65205,
+  sBackHint,
+  sUpHint,
+  sNewFolderHint,
+  sViewMenuHint,
+  sLargeIcons,
+  sSmallIcons,
+  sList,
+  sDetails,
+  sOpen,
+  sSave,
+  sFileName,
+  sFileType,
+  sNewFolder,
+  sOverwrite
 };
 constexpr int32_t sCancel = 65238;
 
@@ -146,8 +159,10 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   gap->SetLeft(W);
   gap->SetAlign(alRight);
   FViewMenu = new TskSkinPopupMenu(this);
-  const std::pair<const char*, int32_t> items[4] = {
-      {"MSG_LV_ICON", sLargeIcons}, {"MSG_LV_SMALLICON", sSmallIcons}, {"MSG_LV_LIST", sList}, {"MSG_LV_DETAILS", sDetails}};
+  const std::pair<const char*, int32_t> items[4] = {{"MSG_LV_ICON", sLargeIcons},
+                                                    {"MSG_LV_SMALLICON", sSmallIcons},
+                                                    {"MSG_LV_LIST", sList},
+                                                    {"MSG_LV_DETAILS", sDetails}};
   // The menu lists large icons, small icons, list, details; the styles are 0, 1, 3 and 2 of the
   // list view, so each item keeps its style in Tag.
   const int32_t styles[4] = {vsIcon, vsSmallIcon, vsList, vsReport};
@@ -265,7 +280,8 @@ void TskOpenDlgForm::SkinControls(TskSkinData* data) {
   FLookInLabel->SetSkinData(data);
   FFileNameLabel->SetSkinData(data);
   FFileTypeLabel->SetSkinData(data);
-  for (TskSkinSpeedButton* button : {FBackButton, FUpButton, FNewFolderButton, static_cast<TskSkinSpeedButton*>(FViewButton)})
+  for (TskSkinSpeedButton* button :
+       {FBackButton, FUpButton, FNewFolderButton, static_cast<TskSkinSpeedButton*>(FViewButton)})
     button->SetSkinData(data);
   DrawToolGlyphs(data);
   FHScrollBar->SetSkinData(data);
@@ -478,7 +494,7 @@ bool TskSkinOpenDialog::Execute() {
   skinForm->AlphaBlendAnimation = AlphaBlendAnimation;
   skinForm->SetAlphaBlendValue(AlphaBlendValue);
   for (TskSkinCustomComboBox* combo : {static_cast<TskSkinCustomComboBox*>(form->FolderCombo()),
-                                        static_cast<TskSkinCustomComboBox*>(form->FilterCombo())}) {
+                                       static_cast<TskSkinCustomComboBox*>(form->FilterCombo())}) {
     combo->AlphaBlend = CtrlAlphaBlend;
     combo->AlphaBlendValue = CtrlAlphaBlendValue;
     combo->AlphaBlendAnimation = CtrlAlphaBlendAnimation;

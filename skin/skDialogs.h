@@ -169,7 +169,6 @@ class TskSkinSaveDialog : public TskSkinOpenDialog {
   std::string DefaultTitle() const override { return "Save file"; }
 };
 
-
 // The chooser's window, built in code for each run: the skins by name in a skinned list box, and
 // beside it a small disabled form drawn in the highlighted skin with a button on it.
 class TskSelectSkinDlgForm : public TForm {

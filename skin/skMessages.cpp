@@ -24,11 +24,16 @@ struct TButtonKind {
   int32_t Result;
 };
 const TButtonKind kButtonKindTable[kButtonKinds] = {
-    {"Yes", 65235, "MSG_BTN_YES", mrYes},          {"No", 65236, "MSG_BTN_NO", mrNo},
-    {"OK", 65237, "MSG_BTN_OK", mrOk},             {"Cancel", 65238, "MSG_BTN_CANCEL", mrCancel},
-    {"Abort", 65239, "MSG_BTN_ABORT", mrAbort},    {"Retry", 65240, "MSG_BTN_RETRY", mrRetry},
-    {"Ignore", 65241, "MSG_BTN_IGNORE", mrIgnore}, {"All", 65242, "MSG_BTN_ALL", mrAll},
-    {"NoToAll", 65243, "MSG_BTN_NOTOALL", mrNoToAll}, {"YesToAll", 65244, "MSG_BTN_YESTOALL", mrYesToAll},
+    {"Yes", 65235, "MSG_BTN_YES", mrYes},
+    {"No", 65236, "MSG_BTN_NO", mrNo},
+    {"OK", 65237, "MSG_BTN_OK", mrOk},
+    {"Cancel", 65238, "MSG_BTN_CANCEL", mrCancel},
+    {"Abort", 65239, "MSG_BTN_ABORT", mrAbort},
+    {"Retry", 65240, "MSG_BTN_RETRY", mrRetry},
+    {"Ignore", 65241, "MSG_BTN_IGNORE", mrIgnore},
+    {"All", 65242, "MSG_BTN_ALL", mrAll},
+    {"NoToAll", 65243, "MSG_BTN_NOTOALL", mrNoToAll},
+    {"YesToAll", 65244, "MSG_BTN_YESTOALL", mrYesToAll},
     {"Help", 65245, "MSG_BTN_HELP", 0},
 };
 
@@ -38,8 +43,10 @@ struct TDialogType {
   const char* Icon;
 };
 const TDialogType kDialogTypeTable[] = {
-    {65230, "MSG_CAP_WARNING", IDI_EXCLAMATION},  {65231, "MSG_CAP_ERROR", IDI_HAND},
-    {65200, "MSG_CAP_INFORMATION", IDI_ASTERISK}, {65201, "MSG_CAP_CONFIRM", IDI_QUESTION},
+    {65230, "MSG_CAP_WARNING", IDI_EXCLAMATION},
+    {65231, "MSG_CAP_ERROR", IDI_HAND},
+    {65200, "MSG_CAP_INFORMATION", IDI_ASTERISK},
+    {65201, "MSG_CAP_CONFIRM", IDI_QUESTION},
     {0, "", nullptr},
 };
 constexpr int32_t sShowAgainFlag = 65202;
@@ -144,11 +151,11 @@ TskMessageForm::TskMessageForm(TComponent* owner, int32_t X, int32_t Y) : TForm(
 }
 
 TskMessageForm* BuildMessageForm(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                                 TskSkinData* skinData, TskSkinData* ctrlSkinData, const std::string& buttonSkinDataName,
-                                 const std::string& messageLabelSkinDataName, TFont* defaultFont,
-                                 TFont* defaultButtonFont, bool useSkinFont, bool alphaBlend, bool alphaBlendAnimation,
-                                 uint8_t alphaBlendValue, bool showAgainFlag, bool showAgainFlagValue, int32_t X,
-                                 int32_t Y) {
+                                 TskSkinData* skinData, TskSkinData* ctrlSkinData,
+                                 const std::string& buttonSkinDataName, const std::string& messageLabelSkinDataName,
+                                 TFont* defaultFont, TFont* defaultButtonFont, bool useSkinFont, bool alphaBlend,
+                                 bool alphaBlendAnimation, uint8_t alphaBlendValue, bool showAgainFlag,
+                                 bool showAgainFlagValue, int32_t X, int32_t Y) {
   auto form = std::make_unique<TskMessageForm>(Application, X, Y);
   form->InitializeForm();
   TskSkinForm* skinForm = form->FSkinForm;
@@ -207,8 +214,7 @@ TskMessageForm* BuildMessageForm(const std::string& message, TMsgDlgType type, T
     checkTextWidth = canvas->TextWidth(checkCaption);
   }
 
-  const TskMessageBoxSize size =
-      MessageBoxSize(label->Width(), label->Height(), buttonHeight, buttons, checkTextWidth);
+  const TskMessageBoxSize size = MessageBoxSize(label->Width(), label->Height(), buttonHeight, buttons, checkTextWidth);
   auto* image = new TImage(form.get());
   image->SetName("Image");
   image->SetParent(form.get());
@@ -272,10 +278,10 @@ void TskSkinMessage::Notification(TComponent* component, TOperation operation) {
 
 int32_t TskSkinMessage::MessageDlg(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
                                    int32_t helpContext) {
-  std::unique_ptr<TskMessageForm> form(BuildMessageForm(
-      message, type, buttons, FSkinData, FCtrlSkinData, ButtonSkinDataName, MessageLabelSkinDataName, &FDefaultFont,
-      &FDefaultButtonFont, UseSkinFont, AlphaBlend, AlphaBlendAnimation, AlphaBlendValue, ShowAgainFlag,
-      ShowAgainFlagValue, -10001, -10001));
+  std::unique_ptr<TskMessageForm> form(
+      BuildMessageForm(message, type, buttons, FSkinData, FCtrlSkinData, ButtonSkinDataName, MessageLabelSkinDataName,
+                       &FDefaultFont, &FDefaultButtonFont, UseSkinFont, AlphaBlend, AlphaBlendAnimation,
+                       AlphaBlendValue, ShowAgainFlag, ShowAgainFlagValue, -10001, -10001));
   form->HelpContext = helpContext;
   struct TReadBack {
     TskSkinMessage* Box;

@@ -80,11 +80,11 @@ class TskMessageForm : public TForm {
 
 // Builds the form, not yet shown, owned by the application.
 TskMessageForm* BuildMessageForm(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                                 TskSkinData* skinData, TskSkinData* ctrlSkinData, const std::string& buttonSkinDataName,
-                                 const std::string& messageLabelSkinDataName, TFont* defaultFont,
-                                 TFont* defaultButtonFont, bool useSkinFont, bool alphaBlend, bool alphaBlendAnimation,
-                                 uint8_t alphaBlendValue, bool showAgainFlag, bool showAgainFlagValue, int32_t X,
-                                 int32_t Y);
+                                 TskSkinData* skinData, TskSkinData* ctrlSkinData,
+                                 const std::string& buttonSkinDataName, const std::string& messageLabelSkinDataName,
+                                 TFont* defaultFont, TFont* defaultButtonFont, bool useSkinFont, bool alphaBlend,
+                                 bool alphaBlendAnimation, uint8_t alphaBlendValue, bool showAgainFlag,
+                                 bool showAgainFlagValue, int32_t X, int32_t Y);
 
 using TskMessageSetShowPosEvent = TEvent<void(TObject* Sender, int32_t& X, int32_t& Y)>;
 

@@ -22,8 +22,8 @@ enum { kNormal, kActive, kPressedLook };
 
 void CopyPiece(TCanvas* canvas, const TRect& at, TBitmap* picture, const TRect& source) {
   if (!picture || RectIsEmpty(source)) return;
-  canvas->CopyRect({at.left, at.top, at.left + WidthOfRect(source), at.top + HeightOfRect(source)},
-                   picture->Canvas(), source);
+  canvas->CopyRect({at.left, at.top, at.left + WidthOfRect(source), at.top + HeightOfRect(source)}, picture->Canvas(),
+                   source);
 }
 
 // The picture of a button in its state, from its three looks (normal is part of the background).
@@ -63,12 +63,11 @@ void BuildButtonFace(const TskDataSkinButtonControl& d, TBitmap& picture, const 
                      TBitmap& face) {
   const int32_t dw = w - WidthOfRect(d.SkinRect), dh = h - HeightOfRect(d.SkinRect);
   auto moved = [dw, dh](TPoint p, bool x, bool y) { return TPoint{p.x + (x ? dw : 0), p.y + (y ? dh : 0)}; };
-  CreateSkinImage(d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect,
-                  d.LeftTopPoint, moved(d.RightTopPoint, true, false), moved(d.LeftBottomPoint, false, true),
-                  moved(d.RightBottomPoint, true, true),
-                  {d.ClientRect.left, d.ClientRect.top, d.ClientRect.right + dw, d.ClientRect.bottom + dh}, face,
-                  picture, look, w, h, true, d.LeftStretch, d.TopStretch, d.RightStretch, d.BottomStretch,
-                  d.StretchEffect, d.StretchType);
+  CreateSkinImage(
+      d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect, d.LeftTopPoint,
+      moved(d.RightTopPoint, true, false), moved(d.LeftBottomPoint, false, true), moved(d.RightBottomPoint, true, true),
+      {d.ClientRect.left, d.ClientRect.top, d.ClientRect.right + dw, d.ClientRect.bottom + dh}, face, picture, look, w,
+      h, true, d.LeftStretch, d.TopStretch, d.RightStretch, d.BottomStretch, d.StretchEffect, d.StretchType);
 }
 
 // =============================================================================================
@@ -330,9 +329,8 @@ const TPropertyTable& TskSkinUpDown::StaticProperties() {
       TPropertyTable(&TskSkinCustomControl::StaticProperties())
           .Boolean<C>("UseSkinSize", &C::UseSkinSize, &C::UseSkinSize, true)
           .Enum<C>(
-              "Orientation", &C::Orientation,
-              [](C& c, int v) { c.SetOrientation(static_cast<TUDOrientation>(v)); }, {"udHorizontal", "udVertical"},
-              udHorizontal)
+              "Orientation", &C::Orientation, [](C& c, int v) { c.SetOrientation(static_cast<TUDOrientation>(v)); },
+              {"udHorizontal", "udVertical"}, udHorizontal)
           .Integer<C>("Increment", &C::Increment, &C::Increment, 1)
           .Integer<C>("Min", &C::Min, &C::SetMin, 0)
           .Integer<C>("Max", &C::Max, &C::SetMax, 100)
@@ -866,4 +864,6 @@ const TPropertyTable& TskSkinSpinEdit::StaticProperties() {
   return table;
 }
 
-void RegisterSkinBoxCtrlsClasses() { RegisterClasses<TskSkinUpDown, TskSkinSpinEdit, TskSkinListBox, TskSkinComboBox>(); }
+void RegisterSkinBoxCtrlsClasses() {
+  RegisterClasses<TskSkinUpDown, TskSkinSpinEdit, TskSkinListBox, TskSkinComboBox>();
+}

@@ -240,15 +240,13 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   TColor FFontColor = 0, FActiveFontColor = 0, FDisabledFontColor = 0;
 };
 
-
 // ---- the list box ------------------------------------------------------------------------------
 
 class TskSkinCustomListBox;
 
 // (the item's canvas, item, item width and height, text rectangle, state).
-using TskDrawSkinItemEvent =
-    TEvent<void(TCanvas* Cnvs, int32_t Index, int32_t ItemWidth, int32_t ItemHeight, TRect TextRect,
-                TOwnerDrawState State)>;
+using TskDrawSkinItemEvent = TEvent<void(TCanvas* Cnvs, int32_t Index, int32_t ItemWidth, int32_t ItemHeight,
+                                         TRect TextRect, TOwnerDrawState State)>;
 
 // The borderless owner-drawn list inside every skinned list box: its native bars never show (no
 // non-client area), it draws each item in a bitmap of its own (plain, skinned with the skin's

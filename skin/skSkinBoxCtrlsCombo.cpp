@@ -1182,8 +1182,10 @@ void TskSkinCustomComboBox::DrawSkinToolButton(TBitmap& bitmap) {
     font->Assign(DefaultFont());
   }
   font->SetCharset(TextCharset());
-  font->SetColor(FDroppedDown ? d->DownFontColor : hot ? d->ActiveFontColor : Enabled() ? d->FontColor
-                                                                                          : d->DisabledFontColor);
+  font->SetColor(FDroppedDown ? d->DownFontColor
+                 : hot        ? d->ActiveFontColor
+                 : Enabled()  ? d->FontColor
+                              : d->DisabledFontColor);
   c->Brush()->SetStyle(bsClear);
   DrawItemContent(c, W, H, {2 + shift, 2 + shift, W - 17, H - 2}, false);
   const TRect arrow{W - 15 + shift, shift, W, H};

@@ -473,8 +473,7 @@ void TskSkinCustomListBox::LookUpSkinIndex() {
   FActiveButtonRects[kCaptionDown] = d->ActiveDownButtonRect;
   FActiveButtonRects[kCaptionCheck] = d->ActiveCheckButtonRect;
   FDownButtonRects[kCaptionUp] = RectIsEmpty(d->DownUpButtonRect) ? d->ActiveUpButtonRect : d->DownUpButtonRect;
-  FDownButtonRects[kCaptionDown] =
-      RectIsEmpty(d->DownDownButtonRect) ? d->ActiveDownButtonRect : d->DownDownButtonRect;
+  FDownButtonRects[kCaptionDown] = RectIsEmpty(d->DownDownButtonRect) ? d->ActiveDownButtonRect : d->DownDownButtonRect;
   FDownButtonRects[kCaptionCheck] =
       RectIsEmpty(d->DownCheckButtonRect) ? d->ActiveCheckButtonRect : d->DownCheckButtonRect;
   FButtonsArea = d->ButtonsArea;
@@ -623,8 +622,7 @@ void TskSkinCustomListBox::DrawCaptionText(TCanvas* canvas, const TRect& area, b
     x += FGlyph.Width() / glyphs + FSpacing;
   }
   canvas->TextRect(area, x, y, caption);
-  if (!FGlyph.Empty())
-    DrawGlyphFromStrip(canvas, gx, gy, &FGlyph, glyphs, !Enabled() && glyphs == 2 ? 2 : 1);
+  if (!FGlyph.Empty()) DrawGlyphFromStrip(canvas, gx, gy, &FGlyph, glyphs, !Enabled() && glyphs == 2 ? 2 : 1);
 }
 
 // ---- the caption buttons
@@ -736,7 +734,9 @@ void TskSkinCustomListBox::PressCaptionButton(int32_t i) {
   TCaptionButton& b = FCaptionButtons[i];
   b.MouseIn = b.Down = true;
   RedrawCaptionButton(i);
-  const TNotifyEvent& event = i == kCaptionUp ? OnUpButtonClick : i == kCaptionDown ? OnDownButtonClick : OnCheckButtonClick;
+  const TNotifyEvent& event = i == kCaptionUp     ? OnUpButtonClick
+                              : i == kCaptionDown ? OnDownButtonClick
+                                                  : OnCheckButtonClick;
   if (event) return;
   FRepeatDirection = i == kCaptionUp ? 1 : i == kCaptionDown ? 2 : 0;
   if (FRepeatDirection == 0 || !HandleAllocated()) return;
@@ -751,7 +751,9 @@ void TskSkinCustomListBox::ReleaseCaptionButton(int32_t i) {
   b.Down = false;
   if (i != FActiveButton) b.MouseIn = false;
   RedrawCaptionButton(i);
-  const TNotifyEvent& event = i == kCaptionUp ? OnUpButtonClick : i == kCaptionDown ? OnDownButtonClick : OnCheckButtonClick;
+  const TNotifyEvent& event = i == kCaptionUp     ? OnUpButtonClick
+                              : i == kCaptionDown ? OnDownButtonClick
+                                                  : OnCheckButtonClick;
   if (b.MouseIn && event) {
     event(this);
   } else if (i == kCaptionCheck) {
@@ -866,8 +868,7 @@ void TskSkinCustomListBox::LayoutListArea() {
   } else {
     const TRect area = ListArea();
     if (hBar) {
-      FHScrollBar->SetBounds(area.left, area.bottom - FHScrollBar->Height(), WidthOfRect(area),
-                             FHScrollBar->Height());
+      FHScrollBar->SetBounds(area.left, area.bottom - FHScrollBar->Height(), WidthOfRect(area), FHScrollBar->Height());
       R = FHScrollBar->Height();
     }
     list = area;
@@ -876,8 +877,7 @@ void TskSkinCustomListBox::LayoutListArea() {
       list.right -= FVScrollBar->Width();
       list.bottom -= R;
     } else if (vBar) {
-      FVScrollBar->SetBounds(area.left, area.bottom - FVScrollBar->Height(), WidthOfRect(area),
-                             FVScrollBar->Height());
+      FVScrollBar->SetBounds(area.left, area.bottom - FVScrollBar->Height(), WidthOfRect(area), FVScrollBar->Height());
       list.bottom -= FVScrollBar->Height();
     } else {
       list.bottom -= R;
@@ -982,9 +982,8 @@ void TskSkinCustomListBox::UpdateScrollBars() {
       }
       int32_t M = 0;
       for (int32_t i = 0; i < count; ++i) M = std::max(M, GetItemWidth(i, canvas));
-      int32_t A = SkinIndex() == -1
-                      ? FListBox->Width() - 4
-                      : FListBox->Width() + WidthOfRect(FLook.ItemTextRect) - WidthOfRect(FLook.ItemRect);
+      int32_t A = SkinIndex() == -1 ? FListBox->Width() - 4
+                                    : FListBox->Width() + WidthOfRect(FLook.ItemTextRect) - WidthOfRect(FLook.ItemRect);
       if (FImages) A -= FImages->Width() + 4;
       const int32_t step = canvas->TextWidth("0");
       canvas->SetHandle(nullptr);
@@ -1018,8 +1017,7 @@ void TskSkinCustomListBox::UpdateScrollBars() {
     int minPos = 0, maxPos = 0;
     GetScrollRange(FListBox->Handle(), SB_HORZ, &minPos, &maxPos);
     const int P = GetScrollPos(FListBox->Handle(), SB_HORZ);
-    if (minPos < maxPos && maxPos >= P && maxPos >= Columns() &&
-        (FListBox->Height() / rowHeight) * Columns() < count) {
+    if (minPos < maxPos && maxPos >= P && maxPos >= Columns() && (FListBox->Height() / rowHeight) * Columns() < count) {
       if (!FVScrollBar) CreateVScrollBar();
       if (!FVScrollBar) return;
       FVScrollBar->SetRange(minPos, maxPos, P, Columns());

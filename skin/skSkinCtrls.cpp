@@ -203,12 +203,12 @@ void TskFrameState::Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceR
                       f.StretchEffect, f.StretchType);
       return;
     case 2:
-      CreateHSkinImage(f.LeftTopPoint.x, WidthOfRect(f.SkinRect) - f.RightTopPoint.x, bitmap, *source, sourceRect, W,
-                       H, f.StretchEffect);
+      CreateHSkinImage(f.LeftTopPoint.x, WidthOfRect(f.SkinRect) - f.RightTopPoint.x, bitmap, *source, sourceRect, W, H,
+                       f.StretchEffect);
       return;
     case 3:
-      CreateVSkinImage(f.LeftTopPoint.y, HeightOfRect(f.SkinRect) - f.LeftBottomPoint.y, bitmap, *source,
-                       sourceRect, W, H, f.StretchEffect);
+      CreateVSkinImage(f.LeftTopPoint.y, HeightOfRect(f.SkinRect) - f.LeftBottomPoint.y, bitmap, *source, sourceRect, W,
+                       H, f.StretchEffect);
       return;
     default:
       return;
@@ -409,10 +409,11 @@ void TskSkinCustomControl::BuildSkinRegion() {
     }
     case 3: {
       n.LeftTopPoint = n.RightTopPoint = f.LeftTopPoint;
-      n.LeftBottomPoint = n.RightBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + h - HeightOfRect(f.SkinRect)};
-      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.LeftTopPoint, f.LeftBottomPoint, f.LeftBottomPoint,
-                                    f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
-                                    n.RightBottomPoint, n.ClientRect, *FState.Mask, w, h));
+      n.LeftBottomPoint =
+          n.RightBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + h - HeightOfRect(f.SkinRect)};
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.LeftTopPoint, f.LeftBottomPoint, f.LeftBottomPoint, f.ClientRect,
+                                    n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
+                                    n.ClientRect, *FState.Mask, w, h));
       break;
     }
     default:
@@ -451,9 +452,9 @@ void TskSkinCustomControl::PaintSeparateEdges() {
   if (FClientPieceFill && pw > 0 && ph > 0) {
     TBitmap piece;
     piece.SetSize(pw, ph);
-    piece.Canvas()->CopyRect({0, 0, pw, ph}, FState.Picture->Canvas(),
-                             {f.SkinRect.left + CR.left, f.SkinRect.top + CR.top, f.SkinRect.left + CR.right,
-                              f.SkinRect.top + CR.bottom});
+    piece.Canvas()->CopyRect(
+        {0, 0, pw, ph}, FState.Picture->Canvas(),
+        {f.SkinRect.left + CR.left, f.SkinRect.top + CR.top, f.SkinRect.left + CR.right, f.SkinRect.top + CR.bottom});
     const TRect& F = n.ClientRect;
     const int32_t fw = WidthOfRect(F), fh = HeightOfRect(F);
     TSavedDC saved(canvas->Handle());
@@ -516,9 +517,7 @@ void TskSkinCustomControl::BroadcastParentBgChanged() {
 // =============================================================================================
 // TskGraphicSkinControl
 
-TskGraphicSkinControl::TskGraphicSkinControl(TComponent* owner) : TGraphicControl(owner) {
-  ControlStyle |= csOpaque;
-}
+TskGraphicSkinControl::TskGraphicSkinControl(TComponent* owner) : TGraphicControl(owner) { ControlStyle |= csOpaque; }
 
 TskGraphicSkinControl::~TskGraphicSkinControl() {
   SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
@@ -669,12 +668,11 @@ const TPropertyTable& TskSkinControl::StaticProperties() {
 
 const TPropertyTable& TskSkinCustomControl::StaticProperties() {
   using C = TskSkinCustomControl;
-  static const TPropertyTable table =
-      TPropertyTable(&TskSkinControl::StaticProperties())
-          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
-          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
-          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
-          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+  static const TPropertyTable table = TPropertyTable(&TskSkinControl::StaticProperties())
+                                          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
+                                          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
+                                          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
+                                          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
   return table;
 }
 
@@ -694,12 +692,11 @@ const TPropertyTable& TskGraphicSkinControl::StaticProperties() {
 
 const TPropertyTable& TskGraphicSkinCustomControl::StaticProperties() {
   using C = TskGraphicSkinCustomControl;
-  static const TPropertyTable table =
-      TPropertyTable(&TskGraphicSkinControl::StaticProperties())
-          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
-          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
-          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
-          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+  static const TPropertyTable table = TPropertyTable(&TskGraphicSkinControl::StaticProperties())
+                                          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
+                                          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
+                                          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
+                                          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
   return table;
 }
 
@@ -734,7 +731,6 @@ void RegisterSkinCtrlsClasses() {
   // Every form that holds skinned controls holds the component that carries skin changes to them.
   RegisterSkinFormClasses();
   RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,
-                  TskSkinCheckRadioBox,
-                  TskSkinSlider, TskSkinSpeedButton, TskSkinMenuSpeedButton, TskSkinToolBar, TskSkinStatusBar,
-                  TskSkinScrollBar>();
+                  TskSkinCheckRadioBox, TskSkinSlider, TskSkinSpeedButton, TskSkinMenuSpeedButton, TskSkinToolBar,
+                  TskSkinStatusBar, TskSkinScrollBar>();
 }

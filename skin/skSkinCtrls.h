@@ -51,8 +51,7 @@ struct TskFrameState {
   void Load(const TskSkinData& data, const TskDataSkinControl* description);
   // The picture for a control of W x H from `sourceRect` (SkinRect or a state rectangle of its
   // size) of `source`; `separateEdges` leaves mode 1 to the edge painter.
-  void Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t W, int32_t H,
-             bool separateEdges) const;
+  void Build(TBitmap& bitmap, TBitmap* source, const TRect& sourceRect, int32_t W, int32_t H, bool separateEdges) const;
 };
 
 // How a frame follows a size: -1 nothing from the picture (empty SkinRect), 1 both ways (nine
@@ -447,8 +446,8 @@ class TskSkinButton : public TskSkinCustomControl {
   int32_t FFrame = 0;
   bool FAnimationForward = true;
   int32_t FMorphStep = 0;
-  bool FHot = false, FDefaultActive = false, FPressedWhileDown = false, FTakingFocus = false,
-       FMousePressed = false, FMouseInside = false;
+  bool FHot = false, FDefaultActive = false, FPressedWhileDown = false, FTakingFocus = false, FMousePressed = false,
+       FMouseInside = false;
   // The description's copies.
   std::string FFontName = "Arial";
   TFontStyles FFontStyle;
@@ -1067,7 +1066,6 @@ class TskSkinSlider : public TskSkinControl {
   TBitmap* FPicture = nullptr;
 };
 
-
 // ---- speed buttons, tool bar and status bar -------------------------------------------------
 
 class TskSkinToolBar;
@@ -1366,7 +1364,6 @@ class TskSkinStatusBar : public TskSkinPanel {
   bool FGripperTransparent = false;
   TColor FGripperTransparentColor = 0;
 };
-
 
 // ---- the scroll bar ---------------------------------------------------------------------------
 

@@ -145,8 +145,7 @@ void TskSkinCheckRadioBox::LookUpSkinIndex() {
   FUncheckImageRect = d->UncheckImageRect;
   FActiveCheckImageRect = RectIsEmpty(d->ActiveCheckImageRect) ? d->CheckImageRect : d->ActiveCheckImageRect;
   FActiveUncheckImageRect = RectIsEmpty(d->ActiveUncheckImageRect) ? d->UncheckImageRect : d->ActiveUncheckImageRect;
-  FUnenabledCheckImageRect =
-      RectIsEmpty(d->UnenabledCheckImageRect) ? d->CheckImageRect : d->UnenabledCheckImageRect;
+  FUnenabledCheckImageRect = RectIsEmpty(d->UnenabledCheckImageRect) ? d->CheckImageRect : d->UnenabledCheckImageRect;
   FUnenabledUncheckImageRect =
       RectIsEmpty(d->UnenabledUncheckImageRect) ? d->UncheckImageRect : d->UnenabledUncheckImageRect;
   FGrayedCheckImageRect = d->GrayedCheckImageRect;
@@ -509,9 +508,8 @@ const TPropertyTable& TskSkinCheckRadioBox::StaticProperties() {
       TPropertyTable(&TskSkinCustomControl::StaticProperties())
           .Boolean<C>("Radio", &C::Radio, &C::SetRadio)
           .Boolean<C>("Checked", &C::Checked, &C::SetChecked)
-          .Enum<C>(
-              "State", &C::State, [](C& c, int v) { c.SetState(static_cast<TCheckBoxState>(v)); },
-              {"cbUnchecked", "cbChecked", "cbGrayed"})
+          .Enum<C>("State", &C::State, [](C& c, int v) { c.SetState(static_cast<TCheckBoxState>(v)); },
+                   {"cbUnchecked", "cbChecked", "cbGrayed"})
           .Boolean<C>("AllowGrayed", &C::AllowGrayed, &C::SetAllowGrayed)
           .Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex)
           .Boolean<C>("Flat", &C::Flat, &C::SetFlat)

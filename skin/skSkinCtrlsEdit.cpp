@@ -96,7 +96,8 @@ void TskCustomEdit::Dispatch(TMessage& message) {
         // Dialog keys: the text never sees them, so nothing is inserted and nothing beeps.
         char copy = key;
         if (OnKeyPress) OnKeyPress(this, copy);
-        if (TCustomForm* form = GetParentForm()) form->Perform(CM_DIALOGKEY, static_cast<uintptr_t>(key), message.LParam);
+        if (TCustomForm* form = GetParentForm())
+          form->Perform(CM_DIALOGKEY, static_cast<uintptr_t>(key), message.LParam);
         message.Result = 0;
         return;
       }
@@ -614,7 +615,7 @@ void TskSkinEdit::PaintSkinButton(TCanvas* canvas, const TRect& button) {
   const int32_t bw = WidthOfRect(button), bh = HeightOfRect(button);
   if (!d || !picture || bw <= 0 || bh <= 0) return;
   const TRect active = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
-  const TRect look = pressed ? (RectIsEmpty(d->DownSkinRect) ? active : d->DownSkinRect)
+  const TRect look = pressed      ? (RectIsEmpty(d->DownSkinRect) ? active : d->DownSkinRect)
                      : FButtonHot ? active
                                   : d->SkinRect;
   TBitmap face;
@@ -843,8 +844,8 @@ void TskSkinEdit::Dispatch(TMessage& message) {
       }
       TBitmap whole;
       PaintFrameTo(whole);
-      BitBlt(reinterpret_cast<HDC>(message.WParam), 0, 0, whole.Width(), whole.Height(), whole.Canvas()->Handle(), 0,
-             0, SRCCOPY);
+      BitBlt(reinterpret_cast<HDC>(message.WParam), 0, 0, whole.Width(), whole.Height(), whole.Canvas()->Handle(), 0, 0,
+             SRCCOPY);
       message.Result = kPaintedAnswer;
       return;
     }

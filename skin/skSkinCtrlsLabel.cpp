@@ -116,9 +116,8 @@ const TPropertyTable& TskSkinStdLabel::StaticProperties() {
           .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
           .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont)
           .Boolean<C>("UseSkinColor", &C::UseSkinColor, &C::UseSkinColor)
-          .Enum<C>(
-              "EllipsType", &C::EllipsType, [](C& c, int v) { c.SetEllipsType(static_cast<TskEllipsType>(v)); },
-              {"sketNone", "sketEndEllips", "sketPathEllips"});
+          .Enum<C>("EllipsType", &C::EllipsType, [](C& c, int v) { c.SetEllipsType(static_cast<TskEllipsType>(v)); },
+                   {"sketNone", "sketEndEllips", "sketPathEllips"});
   return table;
 }
 

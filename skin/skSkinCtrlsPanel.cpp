@@ -17,8 +17,8 @@ void FrameIn(TCanvas* canvas, TRect& r, TColor a, TColor b) { Frame3D(canvas, r,
 }  // namespace
 
 TskSkinPanel::TskSkinPanel(TComponent* owner) : TskSkinCustomControl(owner) {
-  ControlStyle |= csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csOpaque | csDoubleClicks |
-                  csReplicatable;
+  ControlStyle |=
+      csAcceptsControls | csCaptureMouse | csClickEvents | csSetCaption | csOpaque | csDoubleClicks | csReplicatable;
   SetSkinDataName("panel");
   SetSeparateEdgePainting(true);
   SetBounds(Left(), Top(), 150, 150);
@@ -309,8 +309,7 @@ void TskSkinPanel::FillFromPicture(TBitmap* picture, const TRect& clientRect, bo
 }
 
 TskSkinPanel::TPicture TskSkinPanel::CaptionPicture() const {
-  if (FGlyph.Empty() && FCaptionImageList && FCaptionImageIndex >= 0 &&
-      FCaptionImageIndex < FCaptionImageList->Count())
+  if (FGlyph.Empty() && FCaptionImageList && FCaptionImageIndex >= 0 && FCaptionImageIndex < FCaptionImageList->Count())
     return {FCaptionImageList->Width(), FCaptionImageList->Height()};
   if (!FGlyph.Empty()) return {FGlyph.Width() / FNumGlyphs, FGlyph.Height()};
   return {};
@@ -384,7 +383,8 @@ void TskSkinPanel::DrawPlainImage(TBitmap& bitmap) {
     c->TextOut(x, ty, Caption());
   }
   if (picture.Width > 0) DrawCaptionPicture(c, px, py);
-  if (FRollUpMode) DrawArrowGlyph(c, {band.right, band.top, band.right + 10, band.bottom}, clBtnText, FRollUpState ? 4 : 3);
+  if (FRollUpMode)
+    DrawArrowGlyph(c, {band.right, band.top, band.right + 10, band.bottom}, clBtnText, FRollUpState ? 4 : 3);
 }
 
 void TskSkinPanel::DrawSkinImage(TBitmap& bitmap) {
@@ -520,9 +520,10 @@ void TskSkinPanel::DrawTransparent(bool groupBox) {
   c->Font()->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
   // The group box's caption takes the colour of the skin's label.
   const int32_t label = SkinData()->IndexOfControl("stdlabel");
-  auto* labelData = label == -1 ? nullptr
-                                : dynamic_cast<TskDataSkinStdLabelControl*>(
-                                      SkinData()->SkinControls[static_cast<size_t>(label)].get());
+  auto* labelData =
+      label == -1
+          ? nullptr
+          : dynamic_cast<TskDataSkinStdLabelControl*>(SkinData()->SkinControls[static_cast<size_t>(label)].get());
   const TColor textColour = labelData ? labelData->FontColor : SkinData()->SkinColors.BtnText;
   c->Font()->SetColor(textColour);
   DrawTextLine(c, Caption(), {x, 0, Width(), bh});
@@ -638,10 +639,9 @@ const TPropertyTable& TskSkinPanel::StaticProperties() {
               {"bvFrame", "bvRaised", "bvLowered", "bvNone"})
           .Boolean<C>("CaptionMode", &C::CaptionMode, &C::SetCaptionMode)
           .Integer<C>("DefaultCaptionHeight", &C::DefaultCaptionHeight, &C::SetDefaultCaptionHeight)
-          .Enum<C>(
-              "DefaultAlignment", &C::DefaultAlignment,
-              [](C& c, int v) { c.SetDefaultAlignment(static_cast<TAlignment>(v)); },
-              {"taLeftJustify", "taRightJustify", "taCenter"})
+          .Enum<C>("DefaultAlignment", &C::DefaultAlignment,
+                   [](C& c, int v) { c.SetDefaultAlignment(static_cast<TAlignment>(v)); },
+                   {"taLeftJustify", "taRightJustify", "taCenter"})
           .Boolean<C>("RibbonStyle", &C::RibbonStyle, &C::SetRibbonStyle)
           .Boolean<C>("CheckedMode", &C::CheckedMode, &C::SetCheckedMode)
           .Boolean<C>("Checked", &C::Checked, &C::SetChecked)
@@ -654,9 +654,9 @@ const TPropertyTable& TskSkinPanel::StaticProperties() {
           .Integer<C>("Spacing", &C::Spacing, &C::SetSpacing)
           .Reference<C, TCustomImageList>("CaptionImageList", &C::CaptionImageList, &C::SetCaptionImageList)
           .Integer<C>("CaptionImageIndex", &C::CaptionImageIndex, &C::SetCaptionImageIndex)
-          .Enum<C>(
-              "ImagePosition", &C::ImagePosition,
-              [](C& c, int v) { c.SetImagePosition(static_cast<TskImagePosition>(v)); }, {"skipDefault", "skipLeft"})
+          .Enum<C>("ImagePosition", &C::ImagePosition,
+                   [](C& c, int v) { c.SetImagePosition(static_cast<TskImagePosition>(v)); },
+                   {"skipDefault", "skipLeft"})
           .Boolean<C>("TransparentMode", &C::TransparentMode, &C::SetTransparentMode)
           .Event<C>("OnChecked", &C::OnChecked)
           .Event<C>("OnChangeRollUpState", &C::OnChangeRollUpState);

@@ -588,9 +588,8 @@ const TPropertyTable& TskSkinScrollBar::StaticProperties() {
   using C = TskSkinScrollBar;
   static const TPropertyTable table =
       TPropertyTable(&TskSkinCustomControl::StaticProperties())
-          .Enum<C>(
-              "Kind", &C::Kind, [](C& c, int v) { c.SetKind(static_cast<TScrollBarKind>(v)); },
-              {"sbHorizontal", "sbVertical"})
+          .Enum<C>("Kind", &C::Kind, [](C& c, int v) { c.SetKind(static_cast<TScrollBarKind>(v)); },
+                   {"sbHorizontal", "sbVertical"})
           .Integer<C>("Min", &C::Min, &C::SetMin)
           .Integer<C>("Max", &C::Max, &C::SetMax)
           .Integer<C>("Position", &C::Position, &C::SetPosition)

@@ -176,8 +176,7 @@ int32_t TskSkinSlider::PosToValue(int32_t position) const {
   if (T <= 0) return FMinValue;
   const int32_t p = Horizontal() ? position : HeightOfRect(SliderRect()) - position - ThumbSize().cy;
   int64_t x = Round((static_cast<double>(p) - kOrigin) * (static_cast<double>(FMaxValue) - FMinValue) / T);
-  if (!(FOptions & (1u << soSmooth)) && FIncrement > 0)
-    x = FIncrement * Round(static_cast<double>(x) / FIncrement);
+  if (!(FOptions & (1u << soSmooth)) && FIncrement > 0) x = FIncrement * Round(static_cast<double>(x) / FIncrement);
   return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(x, 0) + FMinValue, FMaxValue));
 }
 
@@ -451,8 +450,12 @@ void TskSkinSlider::MouseDown(TMouseButton button, TShiftState shift, int x, int
 }
 
 void TskSkinSlider::PagingStep() {
-  const int32_t now = Horizontal() ? (FLastPoint.x < FThumbRect.left ? 4 : FLastPoint.x >= FThumbRect.right ? 3 : 0)
-                                   : (FLastPoint.y < FThumbRect.top ? 3 : FLastPoint.y >= FThumbRect.bottom ? 4 : 0);
+  const int32_t now = Horizontal() ? (FLastPoint.x < FThumbRect.left     ? 4
+                                      : FLastPoint.x >= FThumbRect.right ? 3
+                                                                         : 0)
+                                   : (FLastPoint.y < FThumbRect.top       ? 3
+                                      : FLastPoint.y >= FThumbRect.bottom ? 4
+                                                                          : 0);
   if (now != FPagingDirection) return;
   StepValue(FPagingDirection);
   if (!FTimerOn && HandleAllocated()) {

@@ -227,8 +227,7 @@ void TskSkinSpeedButton::SetFaceFont(TCanvas* canvas, bool skinned) {
 
 // The first picture source that holds the picture: the images menu's selection, the tool bar's
 // lists, the own image list, the glyph strip. An invalid index passes on to the next source.
-void TskSkinSpeedButton::DrawPictureAndCaption(TCanvas* canvas, const TRect& R, bool down, bool mouseIn,
-                                               bool pressed) {
+void TskSkinSpeedButton::DrawPictureAndCaption(TCanvas* canvas, const TRect& R, bool down, bool mouseIn, bool pressed) {
   std::string caption = ShownCaption();
   auto valid = [](TCustomImageList* list, int32_t index) { return list && index >= 0 && index < list->Count(); };
   if (FSkinImagesMenu && UseImagesMenuImage) {
@@ -571,8 +570,7 @@ void TskSkinSpeedButton::Dispatch(TMessage& message) {
       Repaint();
       return;
     case CM_DIALOGCHAR:
-      if (IsAccel(static_cast<char>(message.WParam)) && Enabled() && Visible() && Parent() &&
-          Parent()->Showing()) {
+      if (IsAccel(static_cast<char>(message.WParam)) && Enabled() && Visible() && Parent() && Parent()->Showing()) {
         ButtonClick();
         message.Result = 1;
         return;
@@ -769,7 +767,7 @@ void TskSkinMenuSpeedButton::Paint() {
   SetFaceFont(canvas, skinned);
   TColor colour = clBtnShadow;
   if (skinned)
-    colour = !Enabled()           ? SkinData()->SkinColors.BtnShadow
+    colour = !Enabled()         ? SkinData()->SkinColors.BtnShadow
              : UseSkinFontColor ? SkinData()->SkinColors.BtnText
                                 : DefaultFont()->Color();
   else if (Enabled())
@@ -885,8 +883,9 @@ void TskSkinMenuSpeedButton::DrawNewStyleFace(TBitmap& bitmap, bool down, bool m
   const TRect rest = bottom ? TRect{0, 0, W, H - kTrackWidth} : TRect{0, 0, W - kTrackWidth, H};
   auto find = [this](const char* name) {
     const int32_t index = SkinData()->IndexOfControl(name);
-    return index < 0 ? nullptr
-                     : dynamic_cast<TskDataSkinButtonControl*>(SkinData()->SkinControls[static_cast<size_t>(index)].get());
+    return index < 0
+               ? nullptr
+               : dynamic_cast<TskDataSkinButtonControl*>(SkinData()->SkinControls[static_cast<size_t>(index)].get());
   };
   TskDataSkinButtonControl* main = find("resizetoolbutton");
   if (!main) main = find("resizebutton");

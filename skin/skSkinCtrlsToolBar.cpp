@@ -281,12 +281,11 @@ void TskSkinToolBar::DrawScrollButton(TCanvas* canvas, int32_t index) {
     }
     const int32_t DW = W - WidthOfRect(d->SkinRect), DH = H - HeightOfRect(d->SkinRect);
     const TRect client{d->ClientRect.left, d->ClientRect.top, d->ClientRect.right + DW, d->ClientRect.bottom + DH};
-    CreateSkinImage(d->LeftTopPoint, d->RightTopPoint, d->LeftBottomPoint, d->RightBottomPoint, d->ClientRect,
-                    d->LeftTopPoint, {d->RightTopPoint.x + DW, d->RightTopPoint.y},
-                    {d->LeftBottomPoint.x, d->LeftBottomPoint.y + DH},
-                    {d->RightBottomPoint.x + DW, d->RightBottomPoint.y + DH}, client, image, *picture, source, W, H,
-                    true, d->LeftStretch, d->TopStretch, d->RightStretch, d->BottomStretch, d->StretchEffect,
-                    d->StretchType);
+    CreateSkinImage(
+        d->LeftTopPoint, d->RightTopPoint, d->LeftBottomPoint, d->RightBottomPoint, d->ClientRect, d->LeftTopPoint,
+        {d->RightTopPoint.x + DW, d->RightTopPoint.y}, {d->LeftBottomPoint.x, d->LeftBottomPoint.y + DH},
+        {d->RightBottomPoint.x + DW, d->RightBottomPoint.y + DH}, client, image, *picture, source, W, H, true,
+        d->LeftStretch, d->TopStretch, d->RightStretch, d->BottomStretch, d->StretchEffect, d->StretchType);
   } else {
     const TRect r{0, 0, W, H};
     c->Brush()->SetStyle(bsSolid);
@@ -577,7 +576,7 @@ const TPropertyTable& TskSkinToolBar::StaticProperties() {
 
 const TPropertyTable& TskSkinStatusBar::StaticProperties() {
   using C = TskSkinStatusBar;
-  static const TPropertyTable table = TPropertyTable(&TskSkinPanel::StaticProperties())
-                                          .Boolean<C>("SizeGrip", &C::SizeGrip, &C::SetSizeGrip, false);
+  static const TPropertyTable table =
+      TPropertyTable(&TskSkinPanel::StaticProperties()).Boolean<C>("SizeGrip", &C::SizeGrip, &C::SetSizeGrip, false);
   return table;
 }

@@ -233,7 +233,8 @@ void TskSkinCustomListView::ApplySkinChange() {
 void TskSkinCustomListView::LookUpHeader() {
   FHeaderSkinIndex = LookUp(FSkinData, HeaderSkinDataName);
   if (FHeaderSkinIndex == -1) return;
-  auto* d = dynamic_cast<TskDataSkinButtonControl*>(FSkinData->SkinControls[static_cast<size_t>(FHeaderSkinIndex)].get());
+  auto* d =
+      dynamic_cast<TskDataSkinButtonControl*>(FSkinData->SkinControls[static_cast<size_t>(FHeaderSkinIndex)].get());
   if (!d) {
     FHeaderPicture = nullptr;
     return;
@@ -479,7 +480,8 @@ LRESULT TskSkinCustomListView::HeaderMessage(HWND hwnd, UINT msg, WPARAM wParam,
       const auto count = static_cast<int32_t>(SendMessage(hwnd, HDM_GETITEMCOUNT, 0, 0));
       std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
       for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-      if (count > 0) SendMessage(hwnd, HDM_GETORDERARRAY, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order.data()));
+      if (count > 0)
+        SendMessage(hwnd, HDM_GETORDERARRAY, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order.data()));
       for (int index : order) {
         RECT r{};
         SendMessage(hwnd, HDM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));

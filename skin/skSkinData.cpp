@@ -1860,8 +1860,9 @@ void TskSkinData::ReadPayload(TStream& payload) {
   HintWindow.ReadFromIni(ini);
   // The menu rows and the hint text are framed by the picture around these places.
   auto picture = [this](int32_t index) -> const TBitmap* {
-    return index >= 0 && index < static_cast<int32_t>(ActivePictures.size()) ? ActivePictures[static_cast<size_t>(index)].get()
-                                                                              : nullptr;
+    return index >= 0 && index < static_cast<int32_t>(ActivePictures.size())
+               ? ActivePictures[static_cast<size_t>(index)].get()
+               : nullptr;
   };
   KeepInsidePicture(PopupWindow.ItemsRect, picture(PopupWindow.WindowPictureIndex));
   KeepInsidePicture(HintWindow.ClientRect, picture(HintWindow.WindowPictureIndex));

@@ -141,7 +141,8 @@ TskSkinForm::~TskSkinForm() {
     if (FForm->HandleAllocated()) KillTimer(FForm->Handle(), kFadeTimer);
     HideClientInActivePanel();
     if (FSavedWindowProc) FForm->WindowProc = FSavedWindowProc;
-    if (FForm->OnShortCut == TShortCutEvent::Bind<&TskSkinForm::FormShortCut>(this)) FForm->OnShortCut = FSavedFormShortCut;
+    if (FForm->OnShortCut == TShortCutEvent::Bind<&TskSkinForm::FormShortCut>(this))
+      FForm->OnShortCut = FSavedFormShortCut;
   }
   SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
   SetReference(FMenusSkinData, static_cast<TskSkinData*>(nullptr));
@@ -159,7 +160,6 @@ TskSkinForm::~TskSkinForm() {
   }
   SetReference(FTrayIcon, static_cast<TskTrayIcon*>(nullptr));
 }
-
 
 void TskSkinForm::SetSkinData(TskSkinData* value) {
   SetReference(FSkinData, value);
@@ -247,7 +247,9 @@ void TskSkinForm::SetAlphaBlendValue(uint8_t value) {
 
 // ---- small facts ------------------------------------------------------------------------------------
 
-bool TskSkinForm::Loading() const { return ComponentState().Contains(csLoading) || ComponentState().Contains(csReading); }
+bool TskSkinForm::Loading() const {
+  return ComponentState().Contains(csLoading) || ComponentState().Contains(csReading);
+}
 bool TskSkinForm::IsMDIChild() const { return FForm && FForm->FormStyle() == fsMDIChild; }
 bool TskSkinForm::IsMDIForm() const { return FForm && FForm->FormStyle() == fsMDIForm; }
 bool TskSkinForm::NoBorder() const { return FForm && FForm->BorderStyle() == bsNone; }
@@ -484,7 +486,8 @@ void TskSkinForm::CreateDefaultObjects() {
   const std::pair<TskSkinButtonCommand, const char*> buttons[] = {
       {cmClose, "closebutton"},   {cmMaximize, "maxbutton"},    {cmMinimize, "minbutton"},
       {cmRollUp, "rollupbutton"}, {cmSysMenu, "sysmenubutton"}, {cmMinimizeToTray, "traybutton"}};
-  for (auto& [command, name] : buttons) FObjects.push_back(std::make_unique<TskSkinStdButtonObject>(this, command, name));
+  for (auto& [command, name] : buttons)
+    FObjects.push_back(std::make_unique<TskSkinStdButtonObject>(this, command, name));
   UpdateCaptionButtons();
 }
 
@@ -668,8 +671,8 @@ void TskSkinForm::HoverTimerTick(TObject*) {
   }
   TPoint p{cursor.x, cursor.y};
   PointToWindow(p);
-  const TRect client = FHasSkin ? FFrame.ClientRect
-                                : TRect{3, DefaultCaptionHeight() + 3, FForm->Width() - 3, FForm->Height() - 3};
+  const TRect client =
+      FHasSkin ? FFrame.ClientRect : TRect{3, DefaultCaptionHeight() + 3, FForm->Width() - 3, FForm->Height() - 3};
   if (!(p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom))
     TrackObjectUnderCursor(p.x, p.y, true);
   else if (FHotObject != -1)
@@ -698,7 +701,8 @@ void TskSkinForm::ObjectsNCMouseUp(TMouseButton button, int32_t x, int32_t y) {
 
 void TskSkinForm::ObjectsNCMouseMove(int32_t x, int32_t y) {
   int32_t index = FCapturedObject != -1 ? FCapturedObject : FHotObject;
-  if (index >= 0 && index < static_cast<int32_t>(FObjects.size())) FObjects[static_cast<size_t>(index)]->MouseMove(x, y);
+  if (index >= 0 && index < static_cast<int32_t>(FObjects.size()))
+    FObjects[static_cast<size_t>(index)]->MouseMove(x, y);
 }
 
 void TskSkinForm::ObjectsNCDblClick() {
@@ -1075,8 +1079,8 @@ void TskSkinForm::InstallMDIClientHook() {
   HWND client = FForm->ClientHandle();
   if (!client || HookedMDIClient() == client) return;
   FMDIClientHook.reset();
-  FMDIClientHook = std::make_unique<TWindowSubclass>(
-      client, TControl::TWndMethod::Bind<&TskSkinForm::MDIClientWindowProc>(this));
+  FMDIClientHook =
+      std::make_unique<TWindowSubclass>(client, TControl::TWndMethod::Bind<&TskSkinForm::MDIClientWindowProc>(this));
   // The client's own edge goes: its client area is computed again through the hook.
   SetWindowPos(client, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -1288,21 +1292,22 @@ void TskSkinForm::AddWindowCommandsToSystemMenu() {
   // The commands belong to the application's menu: they go with it.
   TComponent* owner = FSystemMenu;
   if (HasBorderIcon(TskBorderIcon::biMinimizeToTray))
-    root->Insert(0, MakeCommandItem(owner, "SKF_MINTOTRAY", "MI_MINTOTRAYCAPTION", kTrayText,
-                                    &TskSkinForm::SysMenuTrayClick));
+    root->Insert(
+        0, MakeCommandItem(owner, "SKF_MINTOTRAY", "MI_MINTOTRAYCAPTION", kTrayText, &TskSkinForm::SysMenuTrayClick));
   if (HasBorderIcon(TskBorderIcon::biRollUp) && !MaximizedChild() && !FRolledUp && !ShownMinimized())
-    root->Insert(0, MakeCommandItem(owner, "SKF_ROLLUP", "MI_ROLLUPCAPTION", kRollUpText,
-                                    &TskSkinForm::SysMenuRollUpClick));
+    root->Insert(
+        0, MakeCommandItem(owner, "SKF_ROLLUP", "MI_ROLLUPCAPTION", kRollUpText, &TskSkinForm::SysMenuRollUpClick));
   if (HasBorderIcon(TskBorderIcon::biMaximize) && FSkinWindowState != swsMaximized)
-    root->Insert(0, MakeCommandItem(owner, "SKF_MAXITEM", "MI_MAXCAPTION", kMaximizeText,
-                                    &TskSkinForm::SysMenuMaximizeClick));
+    root->Insert(
+        0, MakeCommandItem(owner, "SKF_MAXITEM", "MI_MAXCAPTION", kMaximizeText, &TskSkinForm::SysMenuMaximizeClick));
   if (FSkinWindowState != swsNormal || FRolledUp)
-    root->Insert(0, MakeCommandItem(owner, "SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText,
-                                    &TskSkinForm::SysMenuRestoreClick));
+    root->Insert(
+        0, MakeCommandItem(owner, "SKF_RESTORE", "MI_RESTORECAPTION", kRestoreText, &TskSkinForm::SysMenuRestoreClick));
   if (HasBorderIcon(TskBorderIcon::biMinimize) && !ShownMinimized())
-    root->Insert(0, MakeCommandItem(owner, "SKF_MINITEM", "MI_MINCAPTION", kMinimizeText,
-                                    &TskSkinForm::SysMenuMinimizeClick));
-  TMenuItem* close = MakeCommandItem(owner, "SKF_CLOSE", "MI_CLOSECAPTION", kCloseText, &TskSkinForm::SysMenuCloseClick);
+    root->Insert(
+        0, MakeCommandItem(owner, "SKF_MINITEM", "MI_MINCAPTION", kMinimizeText, &TskSkinForm::SysMenuMinimizeClick));
+  TMenuItem* close =
+      MakeCommandItem(owner, "SKF_CLOSE", "MI_CLOSECAPTION", kCloseText, &TskSkinForm::SysMenuCloseClick);
   close->SetShortCut(TextToShortCut(IsMDIChild() ? "Ctrl+F4" : "Alt+F4"));
   root->Add(close);
 }

@@ -46,8 +46,8 @@ enum TskSkinWindowState : uint8_t { swsNormal = 0, swsMinimized = 1, swsMaximize
 enum TskPositionInMonitor : uint8_t { skpDefault, skpScreenCenter, skpDesktopCenter };
 
 using TskCaptionPaintEvent = TEvent<void(TCanvas* Cnvs, TRect R, bool AActive)>;
-using TskMouseUpDownEvent = TEvent<void(const std::string& IDName, int32_t X, int32_t Y, TRect ObjectRect,
-                                        TMouseButton Button)>;
+using TskMouseUpDownEvent =
+    TEvent<void(const std::string& IDName, int32_t X, int32_t Y, TRect ObjectRect, TMouseButton Button)>;
 using TskMouseMoveEvent = TEvent<void(const std::string& IDName, int32_t X, int32_t Y, TRect ObjectRect)>;
 using TskMouseEnterLeaveEvent = TEvent<void(const std::string& IDName)>;
 using TskPaintEvent = TEvent<void(const std::string& IDName, TCanvas* Canvas, TRect ObjectRect)>;

@@ -132,8 +132,8 @@ int32_t TskSkinForm::MinFormWidth() const {
 }
 
 int32_t TskSkinForm::MinFormHeight() const {
-  const int32_t top = FHasSkin ? FSkinData->Picture.Height() - HeightOfRect(FSkinData->ClientRect)
-                               : DefaultCaptionHeight() + 6;
+  const int32_t top =
+      FHasSkin ? FSkinData->Picture.Height() - HeightOfRect(FSkinData->ClientRect) : DefaultCaptionHeight() + 6;
   if (top >= MinHeight || FRolledUp || ShownMinimized()) return top;
   return MinHeight;
 }
@@ -371,8 +371,7 @@ void TskSkinForm::PaintDefaultNC(HDC dc) {
     c->Brush()->SetColor(clBtnFace);
     c->FillRect({r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
     SetBkMode(c->Handle(), TRANSPARENT);
-    DrawText(c->Handle(), text.c_str(), static_cast<int>(text.size()), &r,
-             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawText(c->Handle(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
   for (auto& o : FObjects) {
     if (!o->Visible) continue;
@@ -518,8 +517,7 @@ int32_t TskSkinForm::SkinNCHitTest(TPoint p) {
   const int32_t w = FForm->Width(), h = FForm->Height();
   const bool fixed = FRolledUp || ShownMinimized();
   if (!fixed) {
-    if (FHotObject != -1 && !PointOnCaption(p) && !PointInRect(FFrame.ClientRect, p) && !FInSizeMove)
-      return HTOBJECT;
+    if (FHotObject != -1 && !PointOnCaption(p) && !PointInRect(FFrame.ClientRect, p) && !FInSizeMove) return HTOBJECT;
     if (FSkinWindowState != swsMaximized && IsSizeable()) {
       const int32_t b = FSkinData->BorderWidth;
       const TPoint probes[] = {{p.x - b, p.y}, {p.x, p.y - b}, {p.x + b, p.y}, {p.x, p.y + b}};
@@ -548,8 +546,7 @@ int32_t TskSkinForm::SkinNCHitTest(TPoint p) {
 }
 
 int32_t TskSkinForm::DefaultNCHitTest(TPoint p) {
-  const bool sizeable =
-      FSkinWindowState == swsNormal && !FRolledUp && IsSizeable();
+  const bool sizeable = FSkinWindowState == swsNormal && !FRolledUp && IsSizeable();
   return DefaultHitTest(p, FForm->Width(), FForm->Height(), DefaultCaptionHeight(), GetDefaultCaptionRect(), sizeable,
                         FHotObject != -1);
 }
@@ -644,7 +641,8 @@ void PaintPicture(TCanvas& canvas, TBitmap& g, int32_t clientW, int32_t clientH,
 }  // namespace
 
 void TskSkinForm::PaintSkinClientBackground(HDC dc) {
-  if (FHasSkin) PaintSkinPictureBackground(dc, FSkinData->BgPictureIndex, FSkinData->StretchEffect, FSkinData->StretchType);
+  if (FHasSkin)
+    PaintSkinPictureBackground(dc, FSkinData->BgPictureIndex, FSkinData->StretchEffect, FSkinData->StretchType);
 }
 
 void TskSkinForm::PaintSkinMDIBackground(HDC dc) {

@@ -339,10 +339,8 @@ void TskFormLayerBorder::MakeWindows() {
 
 void TskFormLayerBorder::PlaceWindows(int32_t x, int32_t y, bool show) {
   const int32_t topH = StripHeight(lsTop), bottomH = StripHeight(lsBottom);
-  const TPoint at[4] = {{x, y + topH},
-                        {x, y},
-                        {x + FrameWidth - StripWidth(lsRight), y + topH},
-                        {x, y + FrameHeight - bottomH}};
+  const TPoint at[4] = {
+      {x, y + topH}, {x, y}, {x + FrameWidth - StripWidth(lsRight), y + topH}, {x, y + FrameHeight - bottomH}};
   for (uint8_t side = 0; side < 4; ++side) {
     TskFormLayerWindow* w = FWindows[side];
     if (!w) continue;

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/classlib/Controls.h"
-#include "skin/skeffects.h"
 #include "skin/skSkinData.h"
+#include "skin/skeffects.h"
 
 class TskSkinForm;
 class TskFormLayerBorder;
@@ -17,8 +17,15 @@ class TTimer;
 
 // Edge codes of the border windows' hit test.
 enum TskLayerHit : uint8_t {
-  lhNone = 0, lhLeft = 1, lhTop = 2, lhRight = 3, lhBottom = 4,
-  lhTopLeft = 5, lhTopRight = 6, lhBottomLeft = 7, lhBottomRight = 8
+  lhNone = 0,
+  lhLeft = 1,
+  lhTop = 2,
+  lhRight = 3,
+  lhBottom = 4,
+  lhTopLeft = 5,
+  lhTopRight = 6,
+  lhBottomLeft = 7,
+  lhBottomRight = 8
 };
 enum TskLayerSide : uint8_t { lsLeft = 0, lsTop = 1, lsRight = 2, lsBottom = 3 };
 

@@ -148,8 +148,8 @@ void TskActiveSkinObject::Draw(TCanvas* canvas, bool drawAll) {
     return;
   }
   if (CanMorph() && Blending(Active, MorphFactor)) {
-    DrawMorph(canvas, ObjectRect, SkinRectInAPicture ? ActivePicture : Picture, SkinRect, ActivePicture,
-              ActiveSkinRect, MorphFactor, MorphKind);
+    DrawMorph(canvas, ObjectRect, SkinRectInAPicture ? ActivePicture : Picture, SkinRect, ActivePicture, ActiveSkinRect,
+              MorphFactor, MorphKind);
     return;
   }
   if (Active && !RectIsEmpty(ActiveSkinRect)) {

@@ -54,9 +54,7 @@ void TskSkinHintWindow::Notification(TComponent* component, TOperation operation
   if (operation == opRemove && component == FImages) FImages = nullptr;
 }
 
-bool TskSkinHintWindow::HasImage() const {
-  return FImages && FImageIndex >= 0 && FImageIndex < FImages->Count();
-}
+bool TskSkinHintWindow::HasImage() const { return FImages && FImageIndex >= 0 && FImageIndex < FImages->Count(); }
 
 void TskSkinHintWindow::CreateParams(TCreateParams& params) {
   THintWindow::CreateParams(params);
@@ -273,8 +271,8 @@ void TskSkinHintWindow::Paint() {
     const TskDataSkinHintWindow& d = HintSkinData->HintWindow;
     TBitmap* picture = SkinPicture(HintSkinData, d.WindowPictureIndex);
     CreateSkinImage2(d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect,
-                     NewLeftTopPoint, NewRightTopPoint, NewLeftBottomPoint, NewRightBottomPoint, ClientArea, b, *picture,
-                     {0, 0, picture->Width(), picture->Height()}, w, h, true, d.LeftStretch, d.TopStretch,
+                     NewLeftTopPoint, NewRightTopPoint, NewLeftBottomPoint, NewRightBottomPoint, ClientArea, b,
+                     *picture, {0, 0, picture->Width(), picture->Height()}, w, h, true, d.LeftStretch, d.TopStretch,
                      d.RightStretch, d.BottomStretch, d.StretchEffect, d.StretchType);
   } else {
     c->Brush()->SetStyle(bsSolid);

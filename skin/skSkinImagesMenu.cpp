@@ -415,8 +415,7 @@ void TskSkinImagesMenuPopupWindow::Dispatch(TMessage& message) {
       break;
   }
   TCustomControl::Dispatch(message);
-  if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && Menu && HandleAllocated() &&
-      Visible()) {
+  if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && Menu && HandleAllocated() && Visible()) {
     POINT p{};
     GetCursorPos(&p);
     if (WindowFromPoint(p) != Handle()) CloseWindow(false);
@@ -435,8 +434,8 @@ void TskSkinImagesMenuPopupWindow::Paint() {
     const TskDataSkinPopupWindow& p = Menu->SkinData()->PopupWindow;
     CreateSkinImage2(p.LeftTopPoint, p.RightTopPoint, p.LeftBottomPoint, p.RightBottomPoint, p.ItemsRect,
                      NewLeftTopPoint, NewRightTopPoint, NewLeftBottomPoint, NewRightBottomPoint, ItemsArea, b,
-                     *WindowPicture, {0, 0, WindowPicture->Width(), WindowPicture->Height()}, w, h, true,
-                     p.LeftStretch, p.TopStretch, p.RightStretch, p.BottomStretch, p.StretchEffect, p.StretchType);
+                     *WindowPicture, {0, 0, WindowPicture->Width(), WindowPicture->Height()}, w, h, true, p.LeftStretch,
+                     p.TopStretch, p.RightStretch, p.BottomStretch, p.StretchEffect, p.StretchType);
   } else {
     TCanvas* c = b.Canvas();
     c->Pen()->SetColor(clBtnShadow);

@@ -14,7 +14,9 @@ constexpr TColor kActiveFill = 0xB59385;
 const char* const kAllSuffix = "_SKFCHILDITEMBAR";
 const char* const kHiddenSuffix = "_SKFCHILDITEMBARHIDE";
 
-bool Contains(const TRect& r, int32_t x, int32_t y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+bool Contains(const TRect& r, int32_t x, int32_t y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
 
 }  // namespace
 
@@ -92,7 +94,8 @@ void TskMDITab::Draw(TCanvas* canvas) {
       color = d->MouseInFontColor;
     }
     CreateHSkinImage(d->TabLeftOffset, d->TabRightOffset, b, *bar->TabPicture(), piece, w, h, d->TabStretchEffect);
-    text = bar->ShowCloseButtons ? TRect{2, 0, w - closeSize - 5, h} : TRect{d->TabLeftOffset, 0, w - d->TabRightOffset, h};
+    text = bar->ShowCloseButtons ? TRect{2, 0, w - closeSize - 5, h}
+                                 : TRect{d->TabLeftOffset, 0, w - d->TabRightOffset, h};
   } else {
     c->Brush()->SetStyle(bsSolid);
     c->Brush()->SetColor(Active ? kActiveFill : Hovered ? kHoveredFill : clBtnFace);

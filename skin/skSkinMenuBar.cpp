@@ -291,7 +291,8 @@ bool TskSkinMainMenuBarItem::Place(TCanvas* canvas, bool plain) {
   if (plain)
     ObjectRect = {left, B.top, left + w + 12, B.bottom};
   else
-    ObjectRect = {left, B.top, left + WidthOfRect(SkinRect) - WidthOfRect(TextRect) + w + 2, B.top + HeightOfRect(SkinRect)};
+    ObjectRect = {left, B.top, left + WidthOfRect(SkinRect) - WidthOfRect(TextRect) + w + 2,
+                  B.top + HeightOfRect(SkinRect)};
   const int32_t limit = Bar->ScrollMenu ? B.right - 5 : B.right;
   if (ObjectRect.right > limit) {
     Bar->Overflow = true;
@@ -332,10 +333,10 @@ void TskSkinMainMenuBarItem::DrawImage(TBitmap& image, const TRect& piece, bool 
   TCanvas* c = image.Canvas();
   c->Brush()->SetStyle(bsClear);
   SetItemFont(c);
-  c->Font()->SetColor(Down ? DownFontColor
-                           : activeLook            ? ActiveFontColor
-                           : MenuItem->Enabled()   ? FontColor
-                                                   : UnenabledFontColor);
+  c->Font()->SetColor(Down                  ? DownFontColor
+                      : activeLook          ? ActiveFontColor
+                      : MenuItem->Enabled() ? FontColor
+                                            : UnenabledFontColor);
   TRect t = TextRect;
   TRect m = t;
   DrawMenuText(c, MenuItem->Caption(), m, DT_CALCRECT | DT_SINGLELINE);
@@ -652,11 +653,13 @@ void TskSkinMainMenuBar::CreateChildButtons() {
   };
   std::vector<Kind> kinds;
   if (UsesSkin)
-    kinds = {{MaxButtonName, cmMaximize}, {MinButtonName, cmMinimize}, {CloseButtonName, cmClose},
+    kinds = {{MaxButtonName, cmMaximize},
+             {MinButtonName, cmMinimize},
+             {CloseButtonName, cmClose},
              {SysMenuButtonName, cmSysMenu}};
   else
-    kinds = {{"MinButton", cmMinimize}, {"MaxButton", cmMaximize}, {"CloseButton", cmClose},
-             {"SysMenuButton", cmSysMenu}};
+    kinds = {
+        {"MinButton", cmMinimize}, {"MaxButton", cmMaximize}, {"CloseButton", cmClose}, {"SysMenuButton", cmSysMenu}};
   for (const Kind& k : kinds) {
     TskDataSkinMainMenuBarButton* d = nullptr;
     if (UsesSkin && SkinData() && !SkinData()->SkinEmpty) {
@@ -734,7 +737,9 @@ TRect TskSkinMainMenuBar::ArrowRect() const {
 }
 
 void TskSkinMainMenuBar::DrawArrow(TCanvas* canvas) {
-  const TColor color = UsesSkin ? (ArrowHot ? TrackMarkActiveColor : TrackMarkColor) : ArrowHot ? clBtnText : clBtnShadow;
+  const TColor color = UsesSkin   ? (ArrowHot ? TrackMarkActiveColor : TrackMarkColor)
+                       : ArrowHot ? clBtnText
+                                  : clBtnShadow;
   DrawArrowGlyph(canvas, ArrowRect(), color, 2);
 }
 
@@ -1050,14 +1055,13 @@ void TskSkinMainMenuBar::ExitMenuMode() {
 
 const TPropertyTable& TskSkinMainMenuBar::StaticProperties() {
   using C = TskSkinMainMenuBar;
-  static const TPropertyTable table =
-      TPropertyTable(&TskSkinControl::StaticProperties())
-          .Reference<C, TMainMenu>("MainMenu", &C::MainMenu, &C::SetMainMenu)
-          .Reference<C, TskSkinForm>("skSkinForm", &C::SkinForm, &C::SetSkinForm)
-          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::SetUseSkinFont, true)
-          .Boolean<C>("ScrollMenu", &C::ScrollMenu, &C::ScrollMenu, true)
-          .Boolean<C>("PopupToUp", &C::PopupToUp, &C::PopupToUp, false)
-          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight, 22)
-          .Object<C>("DefItemFont", [](C& c) { return c.DefItemFont(); });
+  static const TPropertyTable table = TPropertyTable(&TskSkinControl::StaticProperties())
+                                          .Reference<C, TMainMenu>("MainMenu", &C::MainMenu, &C::SetMainMenu)
+                                          .Reference<C, TskSkinForm>("skSkinForm", &C::SkinForm, &C::SetSkinForm)
+                                          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::SetUseSkinFont, true)
+                                          .Boolean<C>("ScrollMenu", &C::ScrollMenu, &C::ScrollMenu, true)
+                                          .Boolean<C>("PopupToUp", &C::PopupToUp, &C::PopupToUp, false)
+                                          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight, 22)
+                                          .Object<C>("DefItemFont", [](C& c) { return c.DefItemFont(); });
   return table;
 }

@@ -300,11 +300,13 @@ void TskSkinMenuItem::DrawSkinRowImage(TBitmap& row, bool active, bool frame) {
     if (RectIsEmpty(d->RadioImageRect))
       RadioDot(c, p.x, p.y + 1, color);
     else
-      DrawSkinGlyph(c, cell, active && !RectIsEmpty(d->ActiveRadioImageRect) ? d->ActiveRadioImageRect : d->RadioImageRect);
+      DrawSkinGlyph(c, cell,
+                    active && !RectIsEmpty(d->ActiveRadioImageRect) ? d->ActiveRadioImageRect : d->RadioImageRect);
   } else if (RectIsEmpty(d->CheckImageRect)) {
     DrawCheckGlyph(c, p.x, p.y, color);
   } else {
-    DrawSkinGlyph(c, cell, active && !RectIsEmpty(d->ActiveCheckImageRect) ? d->ActiveCheckImageRect : d->CheckImageRect);
+    DrawSkinGlyph(c, cell,
+                  active && !RectIsEmpty(d->ActiveCheckImageRect) ? d->ActiveCheckImageRect : d->CheckImageRect);
   }
 }
 
@@ -331,8 +333,8 @@ void TskSkinMenuItem::DrawHeader(TCanvas* canvas, const TRect& r, const std::str
   if (!picture || RectIsEmpty(label->SkinRect)) return;
   TBitmap image;
   const int32_t sw = WidthOfRect(label->SkinRect);
-  CreateHSkinImage(label->LeftTopPoint.x, sw - label->RightTopPoint.x, image, *picture, label->SkinRect,
-                   WidthOfRect(r), HeightOfRect(label->SkinRect), label->StretchEffect);
+  CreateHSkinImage(label->LeftTopPoint.x, sw - label->RightTopPoint.x, image, *picture, label->SkinRect, WidthOfRect(r),
+                   HeightOfRect(label->SkinRect), label->StretchEffect);
   TCanvas* c = image.Canvas();
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetName(label->FontName);

@@ -816,8 +816,8 @@ void TskSkinMenu::Popup(TControl* opener, TskSkinData* skinData, bool upward, TM
   PopupMerged(opener, skinData, upward, item, nullptr, r, firstIndex);
 }
 
-void TskSkinMenu::PopupMerged(TControl* opener, TskSkinData* skinData, bool upward, TMenuItem* first,
-                              TMenuItem* second, const TRect& r, int32_t firstIndex) {
+void TskSkinMenu::PopupMerged(TControl* opener, TskSkinData* skinData, bool upward, TMenuItem* first, TMenuItem* second,
+                              const TRect& r, int32_t firstIndex) {
   OpeningFirstLevel = !IsOpen;
   if (!Levels.empty()) CloseLevels(0);
   SetOpener(opener);
@@ -990,9 +990,7 @@ bool TskSkinPopupMenu::Open(TControl* opener, const TRect& r, bool upward, bool 
   return opened;
 }
 
-void TskSkinPopupMenu::Popup(int x, int y) {
-  Open(nullptr, {x, y, x, y}, false, false);
-}
+void TskSkinPopupMenu::Popup(int x, int y) { Open(nullptr, {x, y, x, y}, false, false); }
 
 bool TskSkinPopupMenu::PopupAtRect(const TRect& R, bool upward) { return Open(nullptr, R, upward, false); }
 

@@ -127,7 +127,7 @@ class TskSkinPopupWindow : public TCustomControl {
 
   TskSkinMenuItem* SelectedRow() const {
     return ItemIndex >= 0 && ItemIndex < static_cast<int32_t>(Rows.size()) ? Rows[static_cast<size_t>(ItemIndex)].get()
-                                                                            : nullptr;
+                                                                           : nullptr;
   }
   int32_t IndexOfRow(const TskSkinMenuItem* row) const;
   // Draws one row straight onto the window.
@@ -172,8 +172,7 @@ class TskSkinMenu : public TComponent {
   ~TskSkinMenu() override;
 
   // Opens the subitems of `item`, from `firstIndex` on, as level 0 beside or below `r` (screen).
-  void Popup(TControl* opener, TskSkinData* skinData, bool upward, TMenuItem* item, const TRect& r,
-             int32_t firstIndex);
+  void Popup(TControl* opener, TskSkinData* skinData, bool upward, TMenuItem* item, const TRect& r, int32_t firstIndex);
   // The same for two roots shown as one list: the first from `firstIndex`, then the second.
   void PopupMerged(TControl* opener, TskSkinData* skinData, bool upward, TMenuItem* first, TMenuItem* second,
                    const TRect& r, int32_t firstIndex);

@@ -31,8 +31,10 @@ TskShellFolder::TskShellFolder(TskShellFolder* parent, const TItemIdList& relati
     : FParent(parent), FPlaces(places), FRelative(relative) {
   FAbsolute = parent ? JoinItemIdLists(parent->AbsoluteIdList(), relative) : relative;
   for (TskShellFolder* p = parent; p; p = p->Parent()) ++FLevel;
-  if (!parent) FLevel = std::max(0, ItemIdCount(FAbsolute) - 1);
-  else FLevel = parent->Level() + ItemIdCount(relative);
+  if (!parent)
+    FLevel = std::max(0, ItemIdCount(FAbsolute) - 1);
+  else
+    FLevel = parent->Level() + ItemIdCount(relative);
 }
 
 TShellFolderInterface* TskShellFolder::FolderInterface() {
@@ -202,7 +204,8 @@ bool TskShellItemMenu::HandleMessage(TMessage& message, TskShellFolder* item, bo
   int32_t x = static_cast<int16_t>(LOWORD(message.LParam)), y = static_cast<int16_t>(HIWORD(message.LParam));
   if (message.LParam == -1) {
     // From the keyboard: the middle of the item.
-    const TPoint p = FControl->ClientToScreen({(itemRect.left + itemRect.right) / 2, (itemRect.top + itemRect.bottom) / 2});
+    const TPoint p =
+        FControl->ClientToScreen({(itemRect.left + itemRect.right) / 2, (itemRect.top + itemRect.bottom) / 2});
     x = p.x;
     y = p.y;
   }
@@ -401,7 +404,8 @@ void TskSkinShellComboBox::InsertEntry(size_t position, std::unique_ptr<TskShell
   entry.IndentLevel = folder->Level();
   entry.IconIndex = folder->IconIndex(false);
   entry.Folder = std::move(folder);
-  FEntries.insert(FEntries.begin() + static_cast<std::ptrdiff_t>(std::min(position, FEntries.size())), std::move(entry));
+  FEntries.insert(FEntries.begin() + static_cast<std::ptrdiff_t>(std::min(position, FEntries.size())),
+                  std::move(entry));
 }
 
 void TskSkinShellComboBox::InsertChildren(size_t position, TskShellFolder* folder) {
@@ -427,7 +431,8 @@ void TskSkinShellComboBox::BuildRootEntries() {
   // Only the exact name lists the computer's children under the desktop root.
   if (FRoot == "rfDesktop") {
     const int32_t computer = IndexOfIdList(MakeItemIdList({"VComputer"}));
-    if (computer >= 0) InsertChildren(static_cast<size_t>(computer), FEntries[static_cast<size_t>(computer)].Folder.get());
+    if (computer >= 0)
+      InsertChildren(static_cast<size_t>(computer), FEntries[static_cast<size_t>(computer)].Folder.get());
   }
   RefreshStrings();
   SetItemIndex(0);
@@ -503,11 +508,12 @@ void TskSkinShellComboBox::PaintEntry(TCanvas* canvas, int32_t index, const TRec
   icons->DrawImage(canvas->Handle(), entry.IconIndex, r.left + indent,
                    r.top + (r.bottom - r.top - icons->ImageHeight()) / 2);
   canvas->Brush()->SetStyle(bsClear);
-  canvas->TextOut(r.left + indent + icons->ImageWidth() + 4, r.top + (r.bottom - r.top) / 2 - canvas->TextHeight("Wg") / 2,
-                  entry.Caption);
+  canvas->TextOut(r.left + indent + icons->ImageWidth() + 4,
+                  r.top + (r.bottom - r.top) / 2 - canvas->TextHeight("Wg") / 2, entry.Caption);
 }
 
-void TskSkinShellComboBox::DrawEntry(TCanvas* canvas, int32_t index, int32_t, int32_t, TRect textRect, TOwnerDrawState) {
+void TskSkinShellComboBox::DrawEntry(TCanvas* canvas, int32_t index, int32_t, int32_t, TRect textRect,
+                                     TOwnerDrawState) {
   if (index >= 0 && index < EntryCount())
     PaintEntry(canvas, index, textRect, IndentPixels(FEntries[static_cast<size_t>(index)].IndentLevel));
 }
@@ -718,7 +724,8 @@ void TskSkinFileListView::SortItems(bool byColumn) {
     }
     keyed.push_back({row, std::move(item)});
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [&order](const TKeyed& a, const TKeyed& b) { return order.Before(a.Row, b.Row); });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [&order](const TKeyed& a, const TKeyed& b) { return order.Before(a.Row, b.Row); });
   FItems.clear();
   for (auto& k : keyed) FItems.push_back(std::move(k.Item));
 }
@@ -854,4 +861,3 @@ void TskSkinFileListView::KeyDown(WORD& key, TShiftState shift) {
     RefreshItems();
   }
 }
-

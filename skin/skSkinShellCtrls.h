@@ -125,7 +125,14 @@ std::unique_ptr<TskShellFolder> CreateRootShellFolder(const std::string& root, c
 
 // ---- change notification -----------------------------------------------------------------------
 
-enum TNotifyFilter { nfFileNameChange, nfDirNameChange, nfAttributeChange, nfSizeChange, nfWriteChange, nfSecurityChange };
+enum TNotifyFilter {
+  nfFileNameChange,
+  nfDirNameChange,
+  nfAttributeChange,
+  nfSizeChange,
+  nfWriteChange,
+  nfSecurityChange
+};
 using TNotifyFilters = uint8_t;
 constexpr TNotifyFilters NotifyFilterBit(TNotifyFilter f) { return static_cast<TNotifyFilters>(1u << f); }
 // Bits 0..4 stay, bit 5 becomes 0x100.
@@ -316,4 +323,3 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   TskShellItemMenu FItemMenu{this};
   std::string FSavedDirectory;
 };
-

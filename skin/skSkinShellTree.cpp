@@ -110,8 +110,8 @@ bool TskCustomShellTreeView::PrepareExpand(TTreeNode* node) {
   if (!folder) return false;
   if (!folder->IsContainer()) {
     // Shown in a window of its own: the old way asked the opener to keep it hidden.
-    if (IsArchive(*folder)) ShellExecute(HandleAllocated() ? Handle() : nullptr, "", folder->ParseName(), "",
-                                         SW_SHOWNORMAL);
+    if (IsArchive(*folder))
+      ShellExecute(HandleAllocated() ? Handle() : nullptr, "", folder->ParseName(), "", SW_SHOWNORMAL);
     return false;
   }
   if (!FPopulated.count(node)) PopulateNode(node);
@@ -192,16 +192,15 @@ void TskCustomShellTreeView::SetUseShellImages(bool value) {
 void TskCustomShellTreeView::WndProc(TMessage& message) {
   if (message.Msg == TVM_SETIMAGELIST && message.WParam == TVSIL_NORMAL && !FSettingImages) {
     // Whoever sets the list, the window gets the tree's choice: Images, else the system's icons.
-    HIMAGELIST images = Images()               ? static_cast<HIMAGELIST>(Images())
-                        : FUseShellImages     ? ShellSystemImageList(true)
-                                              : nullptr;
+    HIMAGELIST images = Images()          ? static_cast<HIMAGELIST>(Images())
+                        : FUseShellImages ? ShellSystemImageList(true)
+                                          : nullptr;
     FSettingImages = true;
     message.Result = Send(TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
     FSettingImages = false;
     return;
   }
-  TskShellFolder* item = message.Msg == WM_CONTEXTMENU && AutoContextMenus &&
-                                 !(PopupMenu() && PopupMenu()->AutoPopup)
+  TskShellFolder* item = message.Msg == WM_CONTEXTMENU && AutoContextMenus && !(PopupMenu() && PopupMenu()->AutoPopup)
                              ? SelectedFolder()
                              : nullptr;
   const TRect bounds = item ? Selected()->DisplayRect(true) : TRect{};

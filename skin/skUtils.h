@@ -151,7 +151,6 @@ void CreateSkinMaskImages(const TPoint& leftTop, const TPoint& rightTop, const T
                           const TRect& newClientRect, TBitmap& mask, TBitmap& topStrip, TBitmap& leftStrip,
                           TBitmap& rightStrip, TBitmap& bottomStrip, int32_t newWidth, int32_t newHeight);
 
-
 // A 24-bit top-down copy of a bitmap for reading pixels (B, G, R): a row table into a DIB section
 // selected into a memory device context of its own. Rows are padded to a multiple of 4 bytes.
 class TskFBitmap {

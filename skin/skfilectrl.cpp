@@ -79,7 +79,7 @@ std::string MaskExtension(const std::string& mask) {
 
 std::string SavedFileName(const std::string& folder, const std::string& typed, const std::string& mask,
                           const std::string& defaultExt) {
-  std::string path = !typed.empty() && typed[0] == '/' ? typed
+  std::string path = !typed.empty() && typed[0] == '/'        ? typed
                      : folder.empty() || folder.back() == '/' ? folder + typed
                                                               : folder + "/" + typed;
   if (ExtensionDot(path) != std::string::npos) return path;
@@ -178,9 +178,8 @@ TskSkinFileListBox::~TskSkinFileListBox() {
 
 void TskSkinFileListBox::SetDirectory(const std::string& value) {
   if (AnsiLowerCase(value) == AnsiLowerCase(FDirectory)) return;
-  const std::string path = !value.empty() && value[0] == PathDelim
-                               ? value
-                               : IncludeTrailingPathDelimiter(FDirectory) + value;
+  const std::string path =
+      !value.empty() && value[0] == PathDelim ? value : IncludeTrailingPathDelimiter(FDirectory) + value;
   if (!DirectoryExists(path)) throw EInOutError("Directory not found: \"" + value + "\"", 3);
   FDirectory = ExcludeTrailingPathDelimiter(ExpandFileName(path));
   if (FDirectory.empty()) FDirectory = "/";
@@ -345,15 +344,14 @@ void TskSkinFilterComboBox::Notification(TComponent* component, TOperation opera
 
 const TPropertyTable& TskSkinFileListBox::StaticProperties() {
   using C = TskSkinFileListBox;
-  static const TPropertyTable table =
-      TPropertyTable(&TskSkinCustomListBox::StaticProperties())
-          .String<C>("Mask", &C::Mask, &C::SetMask)
-          .Set<C>("FileType", &C::FileType, &C::SetFileType,
-                  {"skftReadOnly", "skftHidden", "skftSystem", "skftVolumeID", "skftDirectory", "skftArchive",
-                   "skftNormal"},
-                  FileAttrBit(skftNormal))
-          .Reference<C, TCustomEdit>("FileEdit", &C::FileEdit, &C::SetFileEdit)
-          .Event<C>("OnChange", &C::OnChange);
+  static const TPropertyTable table = TPropertyTable(&TskSkinCustomListBox::StaticProperties())
+                                          .String<C>("Mask", &C::Mask, &C::SetMask)
+                                          .Set<C>("FileType", &C::FileType, &C::SetFileType,
+                                                  {"skftReadOnly", "skftHidden", "skftSystem", "skftVolumeID",
+                                                   "skftDirectory", "skftArchive", "skftNormal"},
+                                                  FileAttrBit(skftNormal))
+                                          .Reference<C, TCustomEdit>("FileEdit", &C::FileEdit, &C::SetFileEdit)
+                                          .Event<C>("OnChange", &C::OnChange);
   return table;
 }
 

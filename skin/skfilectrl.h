@@ -77,7 +77,6 @@ class TskFolderHistory {
 
 // ---- the file list box and the filter combo box ------------------------------------------------
 
-
 enum TskFileAttr { skftReadOnly, skftHidden, skftSystem, skftVolumeID, skftDirectory, skftArchive, skftNormal };
 using TskFileType = uint8_t;  // bit i = TskFileAttr i
 constexpr TskFileType FileAttrBit(TskFileAttr a) { return static_cast<TskFileType>(1u << a); }

@@ -602,8 +602,8 @@ void TNetUpdate::GetOSVersion(std::string& Text) {
   const std::string release = blank == std::string::npos ? "" : name.substr(blank + 1);
   size_t end = 0;
   int dots = 0;
-  while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) ||
-                                  (release[end] == '.' && ++dots < 2)))
+  while (end < release.size() &&
+         (std::isdigit(static_cast<unsigned char>(release[end])) || (release[end] == '.' && ++dots < 2)))
     ++end;
   Text = release.substr(0, end) + (NuIsVistaOrLater() ? "(Vista)" : "");
 }
@@ -993,8 +993,8 @@ bool TNetUpdate::Login(const std::string& Address) {
 // Opens the request of one transfer and learns the size it announces and whether the server
 // announces the body's end at all (a length, the last chunk, an FTP size); nullptr when it failed
 // (everything is reported then).
-HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name,
-                                  int64_t& Size, bool& Announced) {
+HINTERNET TNetUpdate::OpenRequest(HINTERNET Handle, const std::string& Address, const std::string& Name, int64_t& Size,
+                                  bool& Announced) {
   Size = 0;
   Announced = false;
   auto context = reinterpret_cast<DWORD_PTR>(this);
@@ -1161,7 +1161,9 @@ bool TNetUpdate::DownloadFile(HINTERNET Handle, const std::string& Address, cons
     Report(917, Address, 2, 1);
     return false;
   }
-  const auto tooLong = [&] { Report(981, Address + " (more than " + std::to_string(DownloadTimeLimit) + " ms)", 2, 13); };
+  const auto tooLong = [&] {
+    Report(981, Address + " (more than " + std::to_string(DownloadTimeLimit) + " ms)", 2, 13);
+  };
   int64_t size = 0;
   bool announced = false;
   StartTransferClock();

@@ -2,10 +2,10 @@
 // and the restart through the helper program.
 #include <memory>
 
+#include "platform/classlib/ComObj.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/net/Internet.h"
-#include "platform/classlib/ComObj.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/IniFiles.h"

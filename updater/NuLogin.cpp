@@ -17,7 +17,7 @@ void NuDrawLoginBanner(TBitmap* Bitmap) {
   c->FillRect({0, 0, 320, 60});
   c->Brush()->SetColor(clWhite);
   c->Pen()->SetColor(clWhite);
-  c->Ellipse(20, 15, 50, 45);   // the key's bow
+  c->Ellipse(20, 15, 50, 45);      // the key's bow
   c->FillRect({48, 27, 110, 33});  // its shaft
   c->FillRect({96, 33, 102, 42});  // and bit
   c->Brush()->SetColor(RGB(32, 64, 128));

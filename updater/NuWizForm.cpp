@@ -12,8 +12,8 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
-#include "platform/user/User.h"
 #include "platform/shell/ShellApi.h"
+#include "platform/user/User.h"
 #include "updater/NUpdate.h"
 
 namespace {
@@ -49,10 +49,10 @@ void NuDrawBillboard(TBitmap* Bitmap) {
   }
   c->Brush()->SetColor(clWhite);
   c->Pen()->SetColor(clWhite);
-  c->FillRect({50, 40, 66, 110});                               // the arrow's shaft
+  c->FillRect({50, 40, 66, 110});  // the arrow's shaft
   const std::array<TPoint, 3> head{{{34, 110}, {82, 110}, {58, 138}}};
   c->Polygon(head);
-  c->FillRect({28, 150, 88, 160});                              // the tray it points into
+  c->FillRect({28, 150, 88, 160});  // the tray it points into
 }
 
 // ---- steps
@@ -89,7 +89,8 @@ void TNUWIZ::SetNetUpdate(TNetUpdate* Value) {
   FNetUpdate = Value;
   FCancel = false;
   if (!Value) return;
-  Value->OnFileProgress = TEvent<void(TObject*, const std::string&, int32_t, int32_t)>::Bind<&TNUWIZ::NetUpdateFileProgress>(this);
+  Value->OnFileProgress =
+      TEvent<void(TObject*, const std::string&, int32_t, int32_t)>::Bind<&TNUWIZ::NetUpdateFileProgress>(this);
   Value->OnProgressCancel = TEvent<void(TObject*, bool&)>::Bind<&TNUWIZ::NetUpdateCancel>(this);
 }
 
@@ -257,8 +258,8 @@ void TNUWIZ::StartButtonClick(TObject*) {
                NewVersion + " : " + DateWithTime(FNetUpdate->ControlDate) + kCR + kCR + FNetUpdate->UpdateDescription;
         break;
       case 11:
-        info = NewVersionFound + " :" + kCR + CurrentVersion + " : " + FNetUpdate->LocalVersionText + kCR +
-               NewVersion + " : " + FNetUpdate->NewVersionText + kCR + kCR + FNetUpdate->UpdateDescription;
+        info = NewVersionFound + " :" + kCR + CurrentVersion + " : " + FNetUpdate->LocalVersionText + kCR + NewVersion +
+               " : " + FNetUpdate->NewVersionText + kCR + kCR + FNetUpdate->UpdateDescription;
         break;
       case 7:
         info = NoNewVersionAvail;

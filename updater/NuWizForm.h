@@ -37,9 +37,9 @@ class TNUWIZ : public TForm {
   TShape* Shape1 = nullptr;
   TImage* Billboard = nullptr;
   TPageControl* PageControl1 = nullptr;
-  TLabel *WelcomeLabel = nullptr, *VersionInfoLabel = nullptr, *Label1 = nullptr, *Label2 = nullptr,
-         *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr, *FileLabel = nullptr, *Label6 = nullptr,
-         *Label7 = nullptr, *Label8 = nullptr;
+  TLabel *WelcomeLabel = nullptr, *VersionInfoLabel = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr,
+         *Label4 = nullptr, *Label5 = nullptr, *FileLabel = nullptr, *Label6 = nullptr, *Label7 = nullptr,
+         *Label8 = nullptr;
   TButton *StartButton = nullptr, *ControlButton = nullptr, *NewButton = nullptr, *EULAButton = nullptr,
           *FilesButton = nullptr, *CancelButton = nullptr, *RestartButton = nullptr;
   TMemo *WhatsNewMemo = nullptr, *EULAMemo = nullptr;

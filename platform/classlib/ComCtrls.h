@@ -313,8 +313,8 @@ class TListItem : public TPersistent {
   std::string FCaption;
   int32_t FImageIndex = -1;
   TStringList FSubItems;
-  int32_t FIndex = -1;       // an owner-data item's place
-  UINT FSavedState = 0;      // selected and focused while the list has no window
+  int32_t FIndex = -1;   // an owner-data item's place
+  UINT FSavedState = 0;  // selected and focused while the list has no window
 };
 
 // The items of a list view: kept here and given to its window; in owner-data mode only a count.
@@ -485,8 +485,8 @@ class TCustomListView : public TWinControl {
   TListItems FItems{this};
   TListColumns FColumns{this};
   TViewStyle FViewStyle = vsIcon;
-  bool FOwnerData = false, FMultiSelect = false, FHideSelection = true, FShowColumnHeaders = true,
-       FColumnClick = true, FFullDrag = false, FRowSelect = false;
+  bool FOwnerData = false, FMultiSelect = false, FHideSelection = true, FShowColumnHeaders = true, FColumnClick = true,
+       FFullDrag = false, FRowSelect = false;
   TCustomImageList* FSmallImages = nullptr;
   TCustomImageList* FLargeImages = nullptr;
 };

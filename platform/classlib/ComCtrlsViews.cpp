@@ -22,7 +22,8 @@ void CopyText(const std::string& text, char* buffer, int size) {
 // CM_WANTSPECIALKEY of a view: Enter, Esc and Tab end a caption edit and never press the
 // dialog's buttons.
 bool KeepsEditKey(bool editing, TMessage& message) {
-  if (!editing || (message.WParam != VK_RETURN && message.WParam != VK_ESCAPE && message.WParam != VK_TAB)) return false;
+  if (!editing || (message.WParam != VK_RETURN && message.WParam != VK_ESCAPE && message.WParam != VK_TAB))
+    return false;
   message.Result = 1;
   return true;
 }
@@ -36,7 +37,9 @@ int ColumnFormat(TAlignment alignment, int32_t image) {
 
 // ---- TListItem
 
-TListItem::TListItem(TListItems* owner) : FOwner(owner) { FSubItems.OnChange = TNotifyEvent::Bind<&TListItem::SubItemsChanged>(this); }
+TListItem::TListItem(TListItems* owner) : FOwner(owner) {
+  FSubItems.OnChange = TNotifyEvent::Bind<&TListItem::SubItemsChanged>(this);
+}
 
 TListItem::~TListItem() = default;
 
@@ -121,9 +124,7 @@ TListItems::TListItems(TCustomListView* owner) : FOwner(owner) {}
 
 TListItems::~TListItems() = default;
 
-int32_t TListItems::Count() const {
-  return FOwner->OwnerData() ? FOwnerCount : static_cast<int32_t>(FItems.size());
-}
+int32_t TListItems::Count() const { return FOwner->OwnerData() ? FOwnerCount : static_cast<int32_t>(FItems.size()); }
 
 void TListItems::SetCount(int32_t value) {
   if (!FOwner->OwnerData()) return;
@@ -402,8 +403,7 @@ void TCustomListView::SetSmallImages(TCustomImageList* value) {
 
 void TCustomListView::SetLargeImages(TCustomImageList* value) {
   SetReference(FLargeImages, value);
-  if (HandleAllocated())
-    Send(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(value)));
+  if (HandleAllocated()) Send(LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(static_cast<HIMAGELIST>(value)));
 }
 
 void TCustomListView::Notification(TComponent* component, TOperation operation) {
@@ -498,7 +498,7 @@ void TCustomListView::CNNotify(TMessage& message) {
       if (!FOwnerData || lv.iItem < 0 || lv.iItem >= FItems.Count()) return;
       TListItem* item = FItems.Item(lv.iItem);
       if ((lv.mask & LVIF_TEXT) && lv.pszText && lv.cchTextMax > 0) {
-        std::string text = lv.iSubItem == 0                         ? item->Caption()
+        std::string text = lv.iSubItem == 0                           ? item->Caption()
                            : lv.iSubItem <= item->SubItems()->Count() ? item->SubItems()->Strings(lv.iSubItem - 1)
                                                                       : std::string();
         CopyText(text, lv.pszText, lv.cchTextMax);
@@ -708,7 +708,8 @@ void TTreeNodes::Delete(TTreeNode* node) {
   if (!node) return;
   for (TTreeNode* p = FOwner->FSavedSelection; p; p = p->FParent)
     if (p == node) FOwner->FSavedSelection = nullptr;
-  if (FOwner->HandleAllocated() && node->FItemId) FOwner->Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->FItemId));
+  if (FOwner->HandleAllocated() && node->FItemId)
+    FOwner->Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->FItemId));
   auto& siblings = ChildrenOf(node->FParent);
   siblings.erase(std::find_if(siblings.begin(), siblings.end(), [node](const auto& n) { return n.get() == node; }));
 }

@@ -791,21 +791,22 @@ void CloseMenus() {
 
 const TPropertyTable& TMenuItem::StaticProperties() {
   using C = TMenuItem;
-  static const TPropertyTable table = TPropertyTable(&TComponent::StaticProperties())
-                                          .Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction)
-                                          .String<C>("Caption", &C::Caption, &C::SetCaption)
-                                          .Boolean<C>("Checked", &C::Checked, &C::SetChecked, false)
-                                          .Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true)
-                                          .Boolean<C>("Default", &C::Default, &C::Default, false)
-                                          .Integer<C>(
-                                              "GroupIndex", [](const C& c) { return static_cast<int64_t>(c.GroupIndex); },
-                                              [](C& c, int64_t v) { c.GroupIndex = static_cast<uint8_t>(v); }, 0)
-                                          .Boolean<C>("RadioItem", &C::RadioItem, &C::RadioItem, false)
-                                          .String<C>("Hint", &C::Hint, &C::Hint)
-                                          .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
-                                          .Integer<C>("ShortCut", &C::ShortCut, &C::SetShortCut, 0)
-                                          .Boolean<C>("Visible", &C::Visible, &C::SetVisible, true)
-                                          .Event<C>("OnClick", &C::OnClick);
+  static const TPropertyTable table =
+      TPropertyTable(&TComponent::StaticProperties())
+          .Reference<C, TBasicAction>("Action", &C::Action, &C::SetAction)
+          .String<C>("Caption", &C::Caption, &C::SetCaption)
+          .Boolean<C>("Checked", &C::Checked, &C::SetChecked, false)
+          .Boolean<C>("Enabled", &C::Enabled, &C::SetEnabled, true)
+          .Boolean<C>("Default", &C::Default, &C::Default, false)
+          .Integer<C>(
+              "GroupIndex", [](const C& c) { return static_cast<int64_t>(c.GroupIndex); },
+              [](C& c, int64_t v) { c.GroupIndex = static_cast<uint8_t>(v); }, 0)
+          .Boolean<C>("RadioItem", &C::RadioItem, &C::RadioItem, false)
+          .String<C>("Hint", &C::Hint, &C::Hint)
+          .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
+          .Integer<C>("ShortCut", &C::ShortCut, &C::SetShortCut, 0)
+          .Boolean<C>("Visible", &C::Visible, &C::SetVisible, true)
+          .Event<C>("OnClick", &C::OnClick);
   return table;
 }
 

@@ -105,7 +105,8 @@ TDibView ViewDib(HDC dc, const BITMAPINFO* info, const void* bits, UINT usage) {
 }
 
 TPixelConverter::TPixelConverter(const TSurface& src, const TSurface& dst)
-    : FSrc(src), FDst(dst),
+    : FSrc(src),
+      FDst(dst),
       FTrueColour((src.BitCount == 24 || src.BitCount == 32) && (dst.BitCount == 24 || dst.BitCount == 32)) {}
 
 uint32_t TPixelConverter::operator()(uint32_t v) {

@@ -168,7 +168,8 @@ void FillRow(const TSurface& s, int y, int x0, int x1, uint32_t value, int rop2)
   }
   // Pictures are 24-bit: their backgrounds are filled three bytes at a time, not read first.
   if (s.BitCount == 24 && rop2 == R2_COPYPEN) {
-    const auto b = static_cast<uint8_t>(value), g = static_cast<uint8_t>(value >> 8), r = static_cast<uint8_t>(value >> 16);
+    const auto b = static_cast<uint8_t>(value), g = static_cast<uint8_t>(value >> 8),
+               r = static_cast<uint8_t>(value >> 16);
     uint8_t* p = s.Row(y) + 3 * static_cast<ptrdiff_t>(x0);
     for (int x = x0; x < x1; ++x, p += 3) {
       p[0] = b;

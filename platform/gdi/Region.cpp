@@ -115,14 +115,17 @@ bool BandsOfRects(const RECT* rects, size_t count, std::vector<TRegionShape::TBa
   // A mask's rows arrive sorted and none empty: read in place then.
   bool ready = true;
   for (size_t i = 0; i < count && ready; ++i)
-    ready = rects[i].left < rects[i].right && rects[i].top < rects[i].bottom && (i == 0 || !before(rects[i], rects[i - 1]));
+    ready =
+        rects[i].left < rects[i].right && rects[i].top < rects[i].bottom && (i == 0 || !before(rects[i], rects[i - 1]));
   std::vector<RECT> sorted;
   if (!ready) {
     sorted.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       const RECT& r = rects[i];
-      if (r.left < r.right && r.top < r.bottom) sorted.push_back(r);
-      else if (r.left > r.right || r.top > r.bottom) return false;  // drawn backwards: left to the general way
+      if (r.left < r.right && r.top < r.bottom)
+        sorted.push_back(r);
+      else if (r.left > r.right || r.top > r.bottom)
+        return false;  // drawn backwards: left to the general way
     }
     std::sort(sorted.begin(), sorted.end(), before);
     rects = sorted.data();

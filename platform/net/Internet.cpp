@@ -1,7 +1,5 @@
 #include "platform/net/Internet.h"
 
-#include "platform/net/CurlLibrary.h"
-
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <strings.h>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+
+#include "platform/net/CurlLibrary.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ struct HINTERNET__ {
   std::string RawHeaders;
   std::string LastResponse;
   bool Started = false;
-  std::string Body;  // what HttpSendRequest or InternetWriteFile give to send
-  bool FtpUpload = false;   // an FTP file opened for writing: stored when closed
+  std::string Body;        // what HttpSendRequest or InternetWriteFile give to send
+  bool FtpUpload = false;  // an FTP file opened for writing: stored when closed
   std::string ProxyUser, ProxyPassword;
   DWORD SecurityFlags = 0;
   WIN32_FIND_DATAA Found;
@@ -773,7 +773,9 @@ HINTERNET HttpOpenRequest(HINTERNET connection, const std::string& verb, const s
   }
   std::string scheme = (flags & INTERNET_FLAG_SECURE) ? "https://" : "http://";
   std::string object = objectName.empty() || objectName[0] != '/' ? "/" + objectName : objectName;
-  INTERNET_PORT port = c->Port ? c->Port : (flags & INTERNET_FLAG_SECURE) ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+  INTERNET_PORT port = c->Port                          ? c->Port
+                       : (flags & INTERNET_FLAG_SECURE) ? INTERNET_DEFAULT_HTTPS_PORT
+                                                        : INTERNET_DEFAULT_HTTP_PORT;
   std::string url = scheme + c->Host + ":" + std::to_string(port) + object;
   HINTERNET h = NewRequest(c, url, true, flags, context);
   std::string method = verb.empty() ? "GET" : verb;

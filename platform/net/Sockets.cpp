@@ -1,7 +1,5 @@
 #include "platform/net/Sockets.h"
 
-#include "platform/runtime/Kernel.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,6 +12,8 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "platform/runtime/Kernel.h"
 
 namespace {
 

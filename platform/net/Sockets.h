@@ -17,7 +17,7 @@ constexpr int SOCKET_ERROR = -1;
 constexpr int AF_INET_ = 2;  // the one family offered
 constexpr int SOCK_STREAM_ = 1;
 constexpr int SOCK_DGRAM_ = 2;
-constexpr long FIONREAD_ = 0x4004667F;  // pending bytes
+constexpr long FIONREAD_ = 0x4004667F;                    // pending bytes
 constexpr long FIONBIO_ = static_cast<long>(0x8004667E);  // non-blocking on (1) or off (0)
 
 constexpr int WSAEINTR = 10004;

@@ -5,6 +5,7 @@
 
 #include "platform/qt/QtWindows.h"
 
+// After Qt: Xlib defines macros that Qt's headers would trip over.
 #include <X11/Xlib.h>
 
 namespace qtwin {

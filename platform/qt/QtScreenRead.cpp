@@ -12,6 +12,7 @@
 
 #include "platform/qt/QtWindows.h"
 
+// After Qt: Xlib defines macros that Qt's headers would trip over.
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
@@ -105,8 +106,7 @@ bool ReadScreen(RECT area, uint32_t* pixels) {
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         c.Connection,
         xcb_get_image(c.Connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(left),
-                      static_cast<int16_t>(y0), static_cast<uint16_t>(right - left), static_cast<uint16_t>(rows),
-                      ~0u),
+                      static_cast<int16_t>(y0), static_cast<uint16_t>(right - left), static_cast<uint16_t>(rows), ~0u),
         &error);
     if (!reply) {
       free(error);

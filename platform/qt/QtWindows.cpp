@@ -221,7 +221,8 @@ class NativeWindow : public QRasterWindow {
       // would keep the loop from being vectorised.
       const int width = r.width(), left = r.left();
       for (int y = 0; y < rows; ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(pixels.pixels + static_cast<ptrdiff_t>(top + y) * pixels.stride) + left;
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(pixels.pixels + static_cast<ptrdiff_t>(top + y) * pixels.stride) + left;
         auto* to = reinterpret_cast<uint32_t*>(band.scanLine(y));
         for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
       }

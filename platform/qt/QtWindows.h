@@ -47,9 +47,9 @@ using EventSink = void (*)(const Event&);
 
 struct WindowFlags {
   bool topmost = false;
-  bool tool = false;        // no taskbar entry
-  bool noActivate = false;  // never takes the keyboard focus
-  bool popup = false;       // menus, hints, glow windows: placed exactly, no decoration of any kind
+  bool tool = false;              // no taskbar entry
+  bool noActivate = false;        // never takes the keyboard focus
+  bool popup = false;             // menus, hints, glow windows: placed exactly, no decoration of any kind
   bool inputTransparent = false;  // the mouse reaches whatever lies below
   // The window's pixels may carry alpha for a compositor (layered windows). Read when the native
   // window is made: the window system fixes a window's pixel format then.

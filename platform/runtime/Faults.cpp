@@ -218,9 +218,7 @@ TThreadStackBounds GetThreadStackBounds() {
   return bounds;
 }
 
-__attribute__((noinline)) uintptr_t CallerStackPosition() {
-  return reinterpret_cast<uintptr_t>(__builtin_dwarf_cfa());
-}
+__attribute__((noinline)) uintptr_t CallerStackPosition() { return reinterpret_cast<uintptr_t>(__builtin_dwarf_cfa()); }
 
 void InstallFaultHandlers(bool install) {
   if (install == gInstalled.load()) return;

@@ -21,8 +21,8 @@
 
 // The fault signals and the codes of SIGFPE and SIGILL that a fault record carries.
 constexpr int SIGNAL_ILL = 4, SIGNAL_ABRT = 6, SIGNAL_BUS = 7, SIGNAL_FPE = 8, SIGNAL_SEGV = 11;
-constexpr int FPE_CODE_INTDIV = 1, FPE_CODE_INTOVF = 2, FPE_CODE_FLTDIV = 3, FPE_CODE_FLTOVF = 4,
-              FPE_CODE_FLTUND = 5, FPE_CODE_FLTRES = 6, FPE_CODE_FLTINV = 7, FPE_CODE_FLTSUB = 8;
+constexpr int FPE_CODE_INTDIV = 1, FPE_CODE_INTOVF = 2, FPE_CODE_FLTDIV = 3, FPE_CODE_FLTOVF = 4, FPE_CODE_FLTUND = 5,
+              FPE_CODE_FLTRES = 6, FPE_CODE_FLTINV = 7, FPE_CODE_FLTSUB = 8;
 constexpr int ILL_CODE_PRVOPC = 5, ILL_CODE_PRVREG = 6;
 
 struct TThreadStackBounds {

@@ -52,7 +52,8 @@ int32_t FileGetAttr(const std::string& fileName) {
 int32_t FileSetAttr(const std::string& fileName, int32_t attr) {
   struct stat info {};
   if (stat(fileName.c_str(), &info) != 0) return errno;
-  const mode_t mode = (attr & faReadOnly) ? info.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : info.st_mode | S_IWUSR;
+  const mode_t mode =
+      (attr & faReadOnly) ? info.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : info.st_mode | S_IWUSR;
   return chmod(fileName.c_str(), mode & 07777) == 0 ? 0 : errno;
 }
 
@@ -215,8 +216,8 @@ mode_t OrdinaryMode(const std::string& fileName) {
 bool ReplaceFile(const std::string& replaced, const std::string& replacement, int32_t newFileMode) {
   struct stat old {};
   const mode_t mode = stat(replaced.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777
-                      : newFileMode >= 0                                      ? static_cast<mode_t>(newFileMode & 07777)
-                                                                              : OrdinaryMode(replacement);
+                      : newFileMode >= 0 ? static_cast<mode_t>(newFileMode & 07777)
+                                         : OrdinaryMode(replacement);
   if (chmod(replacement.c_str(), mode) != 0) return false;
   return MoveFileEx(replacement, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
 }

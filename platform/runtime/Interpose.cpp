@@ -129,8 +129,8 @@ void InstallTerminateHandler(bool install) {
 extern "C" {
 
 [[noreturn]] __attribute__((visibility("hidden"))) void TvThrowBody(void* object, std::type_info* type,
-                                                                  void (*destructor)(void*),
-                                                                  const uint64_t* registers) {
+                                                                    void (*destructor)(void*),
+                                                                    const uint64_t* registers) {
   using TThrow = void (*)(void*, std::type_info*, void (*)(void*));
   static std::atomic<TThrow> next{nullptr};
   TThrowInfo info;

@@ -90,11 +90,11 @@ bool GetModuleOfAddress(const void* address, TLoadedModule& module) {
 namespace {
 
 struct TDynamicTables {
-  const ElfW(Sym)* Symbols = nullptr;
+  const ElfW(Sym) * Symbols = nullptr;
   const char* Strings = nullptr;
-  const ElfW(Rela)* JumpSlots = nullptr;
+  const ElfW(Rela) * JumpSlots = nullptr;
   size_t JumpSlotBytes = 0;
-  const ElfW(Rela)* Relocations = nullptr;
+  const ElfW(Rela) * Relocations = nullptr;
   size_t RelocationBytes = 0;
 };
 
@@ -102,7 +102,7 @@ struct TDynamicTables {
 // address below the load address is still relative to it.
 uintptr_t Relocated(uintptr_t base, ElfW(Addr) value) { return value < base ? base + value : value; }
 
-void AddSlots(std::vector<TImportSlot>& slots, uintptr_t base, const TDynamicTables& t, const ElfW(Rela)* first,
+void AddSlots(std::vector<TImportSlot>& slots, uintptr_t base, const TDynamicTables& t, const ElfW(Rela) * first,
               size_t bytes) {
   for (size_t i = 0; first && i < bytes / sizeof(ElfW(Rela)); ++i) {
     const ElfW(Rela)& relocation = first[i];
@@ -135,13 +135,26 @@ std::vector<TImportSlot> EnumImportSlots(uintptr_t handle) {
           for (const auto* d = reinterpret_cast<const ElfW(Dyn)*>(base + info->dlpi_phdr[i].p_vaddr);
                d->d_tag != DT_NULL; ++d) {
             switch (d->d_tag) {
-              case DT_SYMTAB: t.Symbols = reinterpret_cast<const ElfW(Sym)*>(Relocated(base, d->d_un.d_ptr)); break;
-              case DT_STRTAB: t.Strings = reinterpret_cast<const char*>(Relocated(base, d->d_un.d_ptr)); break;
-              case DT_JMPREL: t.JumpSlots = reinterpret_cast<const ElfW(Rela)*>(Relocated(base, d->d_un.d_ptr)); break;
-              case DT_PLTRELSZ: t.JumpSlotBytes = d->d_un.d_val; break;
-              case DT_RELA: t.Relocations = reinterpret_cast<const ElfW(Rela)*>(Relocated(base, d->d_un.d_ptr)); break;
-              case DT_RELASZ: t.RelocationBytes = d->d_un.d_val; break;
-              default: break;
+              case DT_SYMTAB:
+                t.Symbols = reinterpret_cast<const ElfW(Sym)*>(Relocated(base, d->d_un.d_ptr));
+                break;
+              case DT_STRTAB:
+                t.Strings = reinterpret_cast<const char*>(Relocated(base, d->d_un.d_ptr));
+                break;
+              case DT_JMPREL:
+                t.JumpSlots = reinterpret_cast<const ElfW(Rela)*>(Relocated(base, d->d_un.d_ptr));
+                break;
+              case DT_PLTRELSZ:
+                t.JumpSlotBytes = d->d_un.d_val;
+                break;
+              case DT_RELA:
+                t.Relocations = reinterpret_cast<const ElfW(Rela)*>(Relocated(base, d->d_un.d_ptr));
+                break;
+              case DT_RELASZ:
+                t.RelocationBytes = d->d_un.d_val;
+                break;
+              default:
+                break;
             }
           }
           if (!t.Symbols || !t.Strings) return 1;

@@ -16,7 +16,7 @@ struct TLoadedModule {
   // What the module's own addresses are relative to once loaded: its load address, and 0 for a
   // program that runs where it was linked.
   uintptr_t Handle = 0;
-  std::string FileName;  // the full name; for the program, the program's file
+  std::string FileName;               // the full name; for the program, the program's file
   std::vector<TAddressRange> Ranges;  // the loaded segments, in the order the module lists them
   bool Contains(uintptr_t address) const;
 };

@@ -34,8 +34,8 @@ class TObject {
 bool ClassInfoInheritsFrom(const TClassInfo* info, std::string_view name);
 
 // Put in the public part of every class derived from TObject: CLASS_INFO(TFoo, TBar).
-#define CLASS_INFO(Name, Parent)                                                                   \
-  static size_t InstanceSizeOfClass() { return sizeof(Name); }                                     \
+#define CLASS_INFO(Name, Parent)                                                                  \
+  static size_t InstanceSizeOfClass() { return sizeof(Name); }                                    \
   static constexpr TClassInfo ClassInfoData{#Name, &Parent::ClassInfoData, &InstanceSizeOfClass}; \
-  static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }                            \
+  static const TClassInfo* StaticClassInfo() { return &ClassInfoData; }                           \
   const TClassInfo* ClassInfo() const override { return &ClassInfoData; }

@@ -133,8 +133,8 @@ int WaitOnce(TProcessInformation& process, int flags) {
   if (waited == 0) return 0;
   if (waited != process.ProcessId) return -1;
   process.Ended = true;
-  process.ExitCode = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status))
-                                       : 128u + static_cast<uint32_t>(WTERMSIG(status));
+  process.ExitCode =
+      WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 128u + static_cast<uint32_t>(WTERMSIG(status));
   return 1;
 }
 

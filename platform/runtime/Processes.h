@@ -30,8 +30,8 @@ std::string GetEnvironmentVariable(const std::string& name);
 std::vector<std::string> ProcessEnvironment();
 
 // Starts the program arguments[0] with the arguments and this process's environment (the
-// table's variables included) and current folder; a name without '/' is looked for along PATH. False, with nothing started,
-// when the list is empty or the program cannot be found or run.
+// table's variables included) and current folder; a name without '/' is looked for along PATH. False, with nothing
+// started, when the list is empty or the program cannot be found or run.
 bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformation& process);
 
 // A command line's arguments: split at blanks and tabs outside double quotes, the quotes removed

@@ -25,8 +25,8 @@ TInstalledHooks Installed;
 }  // namespace
 
 TRuntimeHooks GetRuntimeHooks() {
-  return {Installed.Throw.load(),       Installed.CatchEnd.load(),    Installed.Uncaught.load(),
-          Installed.FaultSignal.load(), Installed.ThreadCreate.load(), Installed.ThreadStart.load(),
+  return {Installed.Throw.load(),       Installed.CatchEnd.load(),          Installed.Uncaught.load(),
+          Installed.FaultSignal.load(), Installed.ThreadCreate.load(),      Installed.ThreadStart.load(),
           Installed.ThreadExit.load(),  Installed.FrameworkException.load()};
 }
 

@@ -58,12 +58,12 @@ struct TUncaughtInfo {
 constexpr uint32_t kFaultStackCopyBytes = 102400;
 struct TFaultRecord {
   int Signal = 0;
-  int Code = 0;              // the signal's si_code
-  uintptr_t Address = 0;     // the faulting data address (si_addr)
-  TContext Context;          // the interrupted registers
+  int Code = 0;           // the signal's si_code
+  uintptr_t Address = 0;  // the faulting data address (si_addr)
+  TContext Context;       // the interrupted registers
   uint32_t ThreadId = 0;
-  uintptr_t StackTop = 0;    // one past the highest address of the thread's stack
-  uintptr_t StackLimit = 0;  // the lowest usable address
+  uintptr_t StackTop = 0;      // one past the highest address of the thread's stack
+  uintptr_t StackLimit = 0;    // the lowest usable address
   bool StackOverflow = false;  // the address lies at the stack's lower end
   bool WriteAccess = false;    // the faulting access was a write
   // The signal was sent (kill, sigqueue, tgkill) rather than raised by an instruction: there

@@ -104,7 +104,7 @@ double Frac(double value);
 
 // ---- strings ----
 
-std::string Trim(const std::string& s);  // removes characters up to and including blank
+std::string Trim(const std::string& s);         // removes characters up to and including blank
 std::string_view TrimView(std::string_view s);  // the same, without a copy
 std::string TrimLeft(const std::string& s);
 std::string TrimRight(const std::string& s);

@@ -11,7 +11,6 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/RuntimeHooks.h"
 
-
 void (*WakeMainThread)() = nullptr;
 
 namespace {

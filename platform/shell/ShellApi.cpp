@@ -58,13 +58,12 @@ TProgramStarter SetProgramStarter(TProgramStarter starter) {
   return std::exchange(gStarter, starter ? starter : &StartProcess);
 }
 
-intptr_t ShellExecute(HWND, const std::string& operation, const std::string& file, const std::string& parameters,
-                      int) {
+intptr_t ShellExecute(HWND, const std::string& operation, const std::string& file, const std::string& parameters, int) {
   if (!operation.empty() && operation != "open") return SE_ERR_FNF;
   if (file.empty()) return SE_ERR_FNF;
   if (IsAddress(file)) return Start({"xdg-open", file});
   // A folder opens in the desktop's file manager.
-  if (struct stat info {}; stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Start({"xdg-open", file});
+  if (struct stat info{}; stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Start({"xdg-open", file});
   bool executable = false;
   const bool exists = IsRegularFile(file, executable);
   if (exists && !executable) return Start({"xdg-open", file});

@@ -47,9 +47,11 @@ struct TChangeHandle final : TWaitable {
   }
   bool Matches(const inotify_event& e) const {
     const bool naming = e.mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
-    if (naming && (Filter & ((e.mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME))) return true;
+    if (naming && (Filter & ((e.mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME)))
+      return true;
     if ((e.mask & IN_ATTRIB) && (Filter & (FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SECURITY))) return true;
-    return (e.mask & (IN_MODIFY | IN_CLOSE_WRITE)) && (Filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
+    return (e.mask & (IN_MODIFY | IN_CLOSE_WRITE)) &&
+           (Filter & (FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
   }
   bool Consume() override {
     alignas(inotify_event) char buffer[8192];
@@ -65,7 +67,8 @@ struct TChangeHandle final : TWaitable {
           continue;
         }
         // A folder made inside a watched subtree is watched from now on.
-        if (Subtree && folder != Folders.end() && (e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) && e->len)
+        if (Subtree && folder != Folders.end() && (e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_MOVED_TO)) &&
+            e->len)
           Watch(folder->second + "/" + e->name);
         if (Matches(*e)) Fired = true;
       }
@@ -179,7 +182,8 @@ uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE* handles, bool wait
       if (waitables[i]->Signalled()) return WAIT_OBJECT_0 + i;
     int wait = -1;
     if (timeout != 0xFFFFFFFF) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       wait = static_cast<int>(std::max<int64_t>(0, left.count()));
     }
     for (pollfd& p : fds) p.revents = 0;

@@ -108,7 +108,8 @@ std::optional<std::vector<TItemIdList>> TShellFolderInterface::EnumObjects(uint3
     if (!folders) return children;
     children.push_back(MakeItemIdList({"VHome"}));
     for (const auto& [name, path] : FPlaces.UserDirs)
-      if (path != FPlaces.Home && IsDirectory(path)) children.push_back(MakeItemIdList({std::string(1, kVirtual) + name}));
+      if (path != FPlaces.Home && IsDirectory(path))
+        children.push_back(MakeItemIdList({std::string(1, kVirtual) + name}));
     children.push_back(MakeItemIdList({"VComputer"}));
     return children;
   }
@@ -173,8 +174,8 @@ uint32_t TShellFolderInterface::GetAttributesOf(const TItemIdList& relative) con
   const std::string path = SHGetPathFromIDList(absolute, FPlaces);
   const auto data = ShellFindData(path);
   if (!data) return 0;
-  uint32_t bits = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK | SFGAO_CANRENAME |
-                  SFGAO_CANDELETE | SFGAO_HASPROPSHEET;
+  uint32_t bits = SFGAO_FILESYSTEM | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK | SFGAO_CANRENAME | SFGAO_CANDELETE |
+                  SFGAO_HASPROPSHEET;
   if (data->Directory) bits |= SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_DROPTARGET;
   if (data->Hidden) bits |= SFGAO_HIDDEN;
   if (data->ReadOnly) bits |= SFGAO_READONLY;
@@ -227,8 +228,8 @@ TShellIconKind ShellIconKindOf(const TItemIdList& absolute, const TShellPlaces& 
     }
     return sikFolder;
   }
-  const std::string ext = LowerCase(path.substr(path.find_last_of('.') == std::string::npos ? path.size()
-                                                                                             : path.find_last_of('.')));
+  const std::string ext =
+      LowerCase(path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.')));
   if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp" || ext == ".gif") return sikImage;
   if (ext == ".htm" || ext == ".html" || ext == ".txt" || ext == ".pdf") return sikDocument;
   return sikFile;
@@ -240,7 +241,8 @@ namespace {
 class TShellImageList final : public TImageListPictures {
  public:
   explicit TShellImageList(int32_t size) : FSize(size) {
-    for (int32_t kind = 0; kind < sikCount; ++kind) FIcons[static_cast<size_t>(kind)] = Draw(static_cast<TShellIconKind>(kind));
+    for (int32_t kind = 0; kind < sikCount; ++kind)
+      FIcons[static_cast<size_t>(kind)] = Draw(static_cast<TShellIconKind>(kind));
   }
   int32_t ImageWidth() const override { return FSize; }
   int32_t ImageHeight() const override { return FSize; }
@@ -250,7 +252,8 @@ class TShellImageList final : public TImageListPictures {
     const std::vector<COLORREF>& icon = FIcons[static_cast<size_t>(index)];
     for (int32_t row = 0; row < FSize; ++row)
       for (int32_t col = 0; col < FSize; ++col)
-        if (const COLORREF c = icon[static_cast<size_t>(row * FSize + col)]) SetPixel(dc, x + col, y + row, c & 0xFFFFFF);
+        if (const COLORREF c = icon[static_cast<size_t>(row * FSize + col)])
+          SetPixel(dc, x + col, y + row, c & 0xFFFFFF);
   }
 
  private:

@@ -43,11 +43,11 @@ TShellPlaces CurrentShellPlaces();
 
 // What a file-system item's find data say.
 struct TShellFindData {
-  uint64_t Size = 0;       // bytes, the whole 64 bits; 0 for a folder
-  int64_t Modified = 0;    // seconds since the epoch
+  uint64_t Size = 0;     // bytes, the whole 64 bits; 0 for a folder
+  int64_t Modified = 0;  // seconds since the epoch
   bool Directory = false;
-  bool Hidden = false;     // a dot name
-  bool ReadOnly = false;   // not writable by this user
+  bool Hidden = false;    // a dot name
+  bool ReadOnly = false;  // not writable by this user
   bool Link = false;
 };
 // Nullopt when nothing of that name can be reached (links followed).

@@ -11,9 +11,7 @@ namespace {
 constexpr char kVirtual = 'V', kSegment = 'F';
 const std::string kComputer = "Computer", kHome = "Home";
 
-uint16_t CountAt(const TItemIdList& list, size_t at) {
-  return static_cast<uint16_t>(list[at] | (list[at + 1] << 8));
-}
+uint16_t CountAt(const TItemIdList& list, size_t at) { return static_cast<uint16_t>(list[at] | (list[at + 1] << 8)); }
 
 // Offsets of the items of a well-formed list.
 std::vector<size_t> ItemOffsets(const TItemIdList& list) {
@@ -217,12 +215,14 @@ std::map<std::string, std::string> ParseUserDirs(const std::string& text, const 
 
 namespace {
 
-const std::array<const char*, 23> kRootNames = {
-    "rfDesktop",        "rfMyComputer",      "rfNetwork",  "rfRecycleBin", "rfAppData",
-    "rfCommonDesktopDirectory", "rfCommonPrograms", "rfCommonStartMenu", "rfCommonStartup", "rfControlPanel",
-    "rfDesktopDirectory", "rfFavorites",     "rfFonts",    "rfInternet",   "rfPersonal",
-    "rfPrinters",       "rfPrintHood",       "rfPrograms", "rfRecent",     "rfSendTo",
-    "rfStartMenu",      "rfStartup",         "rfTemplates"};
+const std::array<const char*, 23> kRootNames = {"rfDesktop",        "rfMyComputer",       "rfNetwork",
+                                                "rfRecycleBin",     "rfAppData",          "rfCommonDesktopDirectory",
+                                                "rfCommonPrograms", "rfCommonStartMenu",  "rfCommonStartup",
+                                                "rfControlPanel",   "rfDesktopDirectory", "rfFavorites",
+                                                "rfFonts",          "rfInternet",         "rfPersonal",
+                                                "rfPrinters",       "rfPrintHood",        "rfPrograms",
+                                                "rfRecent",         "rfSendTo",           "rfStartMenu",
+                                                "rfStartup",        "rfTemplates"};
 
 // A user folder as its virtual node, or the folder under home when the file names none.
 TItemIdList UserFolder(const TShellPlaces& places, const std::string& name, const std::string& fallback) {

@@ -40,9 +40,9 @@ std::vector<TItemIdList> ItemIdPrefixList(const TItemIdList& list);
 
 // What the tree needs of the user's setting: the home folder and the XDG user folders.
 struct TShellPlaces {
-  std::string Home;                              // without a trailing "/"
-  std::string DataHome;                          // $XDG_DATA_HOME or Home/.local/share
-  std::map<std::string, std::string> UserDirs;   // "DESKTOP" -> "/home/u/Desktop"
+  std::string Home;                             // without a trailing "/"
+  std::string DataHome;                         // $XDG_DATA_HOME or Home/.local/share
+  std::map<std::string, std::string> UserDirs;  // "DESKTOP" -> "/home/u/Desktop"
 };
 
 // An absolute path as the list Computer, "/", then one item per segment; "\\" counts as "/" and
@@ -62,9 +62,29 @@ std::map<std::string, std::string> ParseUserDirs(const std::string& text, const 
 // ---- named roots -------------------------------------------------------------------------------
 
 enum TRootFolder {
-  rfDesktop, rfMyComputer, rfNetwork, rfRecycleBin, rfAppData, rfCommonDesktopDirectory, rfCommonPrograms,
-  rfCommonStartMenu, rfCommonStartup, rfControlPanel, rfDesktopDirectory, rfFavorites, rfFonts, rfInternet,
-  rfPersonal, rfPrinters, rfPrintHood, rfPrograms, rfRecent, rfSendTo, rfStartMenu, rfStartup, rfTemplates
+  rfDesktop,
+  rfMyComputer,
+  rfNetwork,
+  rfRecycleBin,
+  rfAppData,
+  rfCommonDesktopDirectory,
+  rfCommonPrograms,
+  rfCommonStartMenu,
+  rfCommonStartup,
+  rfControlPanel,
+  rfDesktopDirectory,
+  rfFavorites,
+  rfFonts,
+  rfInternet,
+  rfPersonal,
+  rfPrinters,
+  rfPrintHood,
+  rfPrograms,
+  rfRecent,
+  rfSendTo,
+  rfStartMenu,
+  rfStartup,
+  rfTemplates
 };
 // The folder a name denotes (letter case ignored), or nullopt when the text is no such name.
 std::optional<TRootFolder> RootFolderByName(const std::string& text);

@@ -42,7 +42,7 @@ std::string Candidate(const std::string& name, int n) {
 
 std::string TrashInfoText(const std::string& path, int64_t when) {
   const auto seconds = static_cast<time_t>(when);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&seconds, &local);
   char date[32] = {};
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);

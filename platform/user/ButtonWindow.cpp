@@ -115,7 +115,8 @@ void PaintMark(HDC dc, RECT box, DWORD kind, UINT check, bool enabled) {
   if (!check) return;
   // A tick of three rows, from the left third down and up to the right.
   TSelectOwned pen(
-      dc, CreatePen(PS_SOLID, 1, GetSysColor(check == BST_INDETERMINATE || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT)));
+      dc,
+      CreatePen(PS_SOLID, 1, GetSysColor(check == BST_INDETERMINATE || !enabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT)));
   for (int row = 0; row < 3; ++row) {
     MoveToEx(dc, box.left + 3, box.top + 5 + row, nullptr);
     LineTo(dc, box.left + 5, box.top + 7 + row);

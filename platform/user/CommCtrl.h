@@ -250,7 +250,14 @@ struct LVITEM {
   int iImage = 0;
   LPARAM lParam = 0;
 };
-enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8, LVCF_IMAGE = 0x10, LVCF_ORDER = 0x20 };
+enum : UINT {
+  LVCF_FMT = 0x1,
+  LVCF_WIDTH = 0x2,
+  LVCF_TEXT = 0x4,
+  LVCF_SUBITEM = 0x8,
+  LVCF_IMAGE = 0x10,
+  LVCF_ORDER = 0x20
+};
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2, LVCFMT_JUSTIFYMASK = 3, LVCFMT_IMAGE = 0x800 };
 struct LVCOLUMN {
   UINT mask = 0;

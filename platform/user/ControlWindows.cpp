@@ -177,12 +177,12 @@ LRESULT LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 HWND OpenLabelEdit(HWND view, const RECT& r, const std::string& text, HFONT font) {
-  HWND edit = CreateWindowEx(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left,
-                             r.top, std::max<int>(r.right - r.left, 40), r.bottom - r.top, view, nullptr, nullptr,
-                             nullptr);
+  HWND edit = CreateWindowEx(0, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
+                             std::max<int>(r.right - r.left, 40), r.bottom - r.top, view, nullptr, nullptr, nullptr);
   if (!edit) return nullptr;
   SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-  gEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+  gEditProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
   SendMessage(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
   return edit;

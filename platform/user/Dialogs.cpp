@@ -166,9 +166,9 @@ HWND MakeDialog(HINSTANCE instance, const TDialogTemplate& t, HWND parent, DLGPR
   }
   const std::string className =
       t.ClassName.IsOrdinal() || t.ClassName.Text.empty() ? std::string(WC_DIALOG) : t.ClassName.Text;
-  HWND dialog = CreateWindowEx(exStyle, className.c_str(), t.Title.c_str(), style, x, y, w, h,
-                               child ? parent : (parent ? GetAncestor(parent, GA_ROOT) : nullptr), nullptr, instance,
-                               nullptr);
+  HWND dialog =
+      CreateWindowEx(exStyle, className.c_str(), t.Title.c_str(), style, x, y, w, h,
+                     child ? parent : (parent ? GetAncestor(parent, GA_ROOT) : nullptr), nullptr, instance, nullptr);
   if (!dialog) {
     if (state->OwnsFont) DeleteObject(state->Font);
     return nullptr;
@@ -314,7 +314,8 @@ LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: {
       auto dc = reinterpret_cast<HDC>(wParam);
-      auto brush = reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      auto brush =
+          reinterpret_cast<HBRUSH>(SendMessage(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
       RECT r;
       GetClientRect(dialog, &r);
       FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));

@@ -222,7 +222,8 @@ RECT MinimizedRect(const Window& w) {
   auto lock = Locked();
   for (HWND t : ManagerState().topLevel) {
     auto o = Find(t);
-    if (o && &*o != &w && (o->style & WS_VISIBLE) && (o->style & WS_MINIMIZE)) taken.push_back({o->rect.left, o->rect.top});
+    if (o && &*o != &w && (o->style & WS_VISIBLE) && (o->style & WS_MINIMIZE))
+      taken.push_back({o->rect.left, o->rect.top});
   }
   POINT p{area.left, area.bottom - cy};
   // One more place than there are strips is always free, unless the rows run out.

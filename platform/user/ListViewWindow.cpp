@@ -23,9 +23,9 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
-#include "platform/user/StdControls.h"
 #include "platform/user/ControlWindows.h"
 #include "platform/user/ReportControls.h"
+#include "platform/user/StdControls.h"
 
 using namespace user_internal;
 
@@ -33,11 +33,11 @@ namespace {
 
 constexpr int kIconCellWidth = 76;
 constexpr int kDefaultIconSize = 32;
-constexpr int kGap = 2;         // between a picture and its caption, and at a cell's edges
-constexpr int kCellInset = 4;   // text inset of a report cell
-constexpr int kHeaderId = 0;    // the header child's id
+constexpr int kGap = 2;        // between a picture and its caption, and at a cell's edges
+constexpr int kCellInset = 4;  // text inset of a report cell
+constexpr int kHeaderId = 0;   // the header child's id
 constexpr int kTextBuffer = 260;
-constexpr UINT_PTR kEditTimer = 1;     // the slow second click
+constexpr UINT_PTR kEditTimer = 1;       // the slow second click
 constexpr uint32_t kTypingPause = 1000;  // ms after which typed letters start a new word
 
 struct TItem {
@@ -57,29 +57,29 @@ struct TColumn {
 };
 
 struct TListViewState {
-  std::vector<TItem> Items;         // a list of its own
-  int OwnerCount = 0;               // an owner-data list
-  std::vector<UINT> OwnerStates;    // the states of an owner-data list's items
+  std::vector<TItem> Items;       // a list of its own
+  int OwnerCount = 0;             // an owner-data list
+  std::vector<UINT> OwnerStates;  // the states of an owner-data list's items
   std::vector<TColumn> Columns;
-  std::vector<int> Order;           // display position -> column
+  std::vector<int> Order;  // display position -> column
   HWND Header = nullptr;
   HIMAGELIST Normal = nullptr, Small = nullptr, StateImages = nullptr;
   HFONT Font = nullptr;
   COLORREF Back = 0, Text = 0;
   DWORD ExStyle = 0;
-  DWORD Bars = 0;  // WS_VSCROLL and WS_HSCROLL as made
+  DWORD Bars = 0;   // WS_VSCROLL and WS_HSCROLL as made
   int TopRow = 0;   // report view: the first row shown
   int ScrollX = 0;  // report view: pixels; list view: the first column shown
   int ScrollY = 0;  // icon views: pixels
   int Focus = -1, Anchor = -1;
   bool HasFocus = false;
-  int ColumnWidth = 0;    // list view and small-icon cells; 0: as wide as the widest item
-  int Measured = -1;      // the widest item's cell, -1 when it must be measured again
+  int ColumnWidth = 0;  // list view and small-icon cells; 0: as wide as the widest item
+  int Measured = -1;    // the widest item's cell, -1 when it must be measured again
   bool SettingHeader = false;
   bool Frozen = false;  // WM_SETREDRAW FALSE: items change without layout or painting
   HWND Edit = nullptr;  // the caption being edited
   int EditItem = -1;
-  std::string Typed;    // the letters typed so far
+  std::string Typed;  // the letters typed so far
   uint32_t TypedAt = 0;
 };
 
@@ -142,8 +142,8 @@ struct TLayout {
   int HeaderHeight = 0;       // report view
   int RowHeight = 1;          // report, list and small-icon rows
   int CellWidth = 1, CellHeight = 1;
-  int PerColumn = 1;          // list view: items in a column
-  int PerRow = 1;             // icon views: items in a row
+  int PerColumn = 1;  // list view: items in a column
+  int PerRow = 1;     // icon views: items in a row
   int Count = 0;
   int RowsPerPage() const { return std::max(0, (Height - HeaderHeight) / RowHeight); }
   int VisibleColumns() const { return std::max(1, Width / CellWidth); }
@@ -362,7 +362,9 @@ void EnsureVisible(HWND hwnd, TListViewState& s, int i) {
 // LVM_SCROLL: pixels, rounded to whole rows and columns where the view scrolls by them.
 void ScrollBy(HWND hwnd, TListViewState& s, int dx, int dy) {
   TLayout l = LayoutOf(hwnd, s);
-  auto whole = [](int pixels, int step) { return pixels >= 0 ? (pixels + step - 1) / step : -((-pixels + step - 1) / step); };
+  auto whole = [](int pixels, int step) {
+    return pixels >= 0 ? (pixels + step - 1) / step : -((-pixels + step - 1) / step);
+  };
   switch (l.View) {
     case LVS_REPORT:
       ScrollTo(hwnd, s, s.TopRow + whole(dy, l.RowHeight), s.ScrollX + dx, 0);
@@ -478,12 +480,18 @@ void KeyDown(HWND hwnd, TListViewState& s, WPARAM key) {
   int at = s.Focus, n = l.Count;
   if (n == 0) return;
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-  int across = l.View == LVS_LIST ? l.PerColumn : 1, down = l.View == LVS_LIST ? 1 : l.View == LVS_REPORT ? 1 : l.PerRow;
+  int across = l.View == LVS_LIST ? l.PerColumn : 1, down = l.View == LVS_LIST     ? 1
+                                                            : l.View == LVS_REPORT ? 1
+                                                                                   : l.PerRow;
   int page = l.View == LVS_REPORT ? std::max(1, l.RowsPerPage() - 1) : l.View == LVS_LIST ? l.PerColumn : l.PerRow;
   int target;
   switch (key) {
-    case VK_UP: target = at - down; break;
-    case VK_DOWN: target = at < 0 ? 0 : at + down; break;
+    case VK_UP:
+      target = at - down;
+      break;
+    case VK_DOWN:
+      target = at < 0 ? 0 : at + down;
+      break;
     case VK_LEFT:
       if (l.View == LVS_REPORT) {
         ScrollTo(hwnd, s, s.TopRow, s.ScrollX - l.RowHeight, 0);
@@ -498,11 +506,20 @@ void KeyDown(HWND hwnd, TListViewState& s, WPARAM key) {
       }
       target = at < 0 ? 0 : at + across;
       break;
-    case VK_PRIOR: target = at - page; break;
-    case VK_NEXT: target = at < 0 ? 0 : at + page; break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = n - 1; break;
-    default: return;
+    case VK_PRIOR:
+      target = at - page;
+      break;
+    case VK_NEXT:
+      target = at < 0 ? 0 : at + page;
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = n - 1;
+      break;
+    default:
+      return;
   }
   MoveFocus(hwnd, s, target, shift, ctrl);
 }
@@ -567,9 +584,12 @@ void DrawImage(HDC dc, HIMAGELIST list, int image, int x, int y) {
 
 UINT AlignOf(int format) {
   switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return DT_RIGHT;
-    case LVCFMT_CENTER: return DT_CENTER;
-    default: return DT_LEFT;
+    case LVCFMT_RIGHT:
+      return DT_RIGHT;
+    case LVCFMT_CENTER:
+      return DT_CENTER;
+    default:
+      return DT_LEFT;
   }
 }
 
@@ -608,7 +628,8 @@ void PaintReportRow(HWND hwnd, HDC dc, const TListViewState& s, const TLayout& l
     IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
     RECT label{cell.left + kCellInset - kGap, cell.top, cell.right - kCellInset + kGap, cell.bottom};
     if (col.SubItem == 0 && s.Small) {
-      DrawImage(dc, s.Small, ItemImage(hwnd, s, i), cell.left + kGap, cell.top + (l.RowHeight - ImageHeight(s.Small)) / 2);
+      DrawImage(dc, s.Small, ItemImage(hwnd, s, i), cell.left + kGap,
+                cell.top + (l.RowHeight - ImageHeight(s.Small)) / 2);
       label.left = cell.left + ImageWidth(s.Small) + 2 * kGap;
     }
     DrawLabel(dc, ItemText(hwnd, s, i, col.SubItem), label, AlignOf(col.Format),
@@ -772,8 +793,7 @@ void MoveColumn(TListViewState& s, int column, int position) {
 }
 
 void SendOrderToHeader(TListViewState& s) {
-  if (s.Header)
-    SendMessage(s.Header, HDM_SETORDERARRAY, s.Order.size(), reinterpret_cast<LPARAM>(s.Order.data()));
+  if (s.Header) SendMessage(s.Header, HDM_SETORDERARRAY, s.Order.size(), reinterpret_cast<LPARAM>(s.Order.data()));
 }
 
 LRESULT InsertColumn(HWND hwnd, TListViewState& s, WPARAM wParam, const LVCOLUMN* in) {
@@ -811,8 +831,8 @@ void CreateHeader(HWND hwnd, TListViewState& s) {
   if (s.Header || View(hwnd) != LVS_REPORT) return;
   DWORD style = WS_CHILD | ((WindowStyle(hwnd) & LVS_NOSORTHEADER) ? 0u : HDS_BUTTONS) |
                 ((s.ExStyle & LVS_EX_HEADERDRAGDROP) ? HDS_DRAGDROP : 0u);
-  s.Header = CreateWindowEx(0, WC_HEADER, "", style, 0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(kHeaderId), nullptr,
-                            nullptr);
+  s.Header =
+      CreateWindowEx(0, WC_HEADER, "", style, 0, 0, 0, 0, hwnd, reinterpret_cast<HMENU>(kHeaderId), nullptr, nullptr);
   if (!s.Header) return;
   SendMessage(s.Header, WM_SETFONT, reinterpret_cast<WPARAM>(s.Font), 0);
   for (size_t i = 0; i < s.Columns.size(); ++i) {
@@ -836,7 +856,8 @@ LRESULT HeaderNotify(HWND hwnd, TListViewState& s, const NMHEADER& nm) {
       return 0;
     case HDN_ENDDRAG: {
       std::vector<int> order(s.Columns.size());
-      if (SendMessage(s.Header, HDM_GETORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()))) s.Order = order;
+      if (SendMessage(s.Header, HDM_GETORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data())))
+        s.Order = order;
       InvalidateControl(hwnd);
       return 0;
     }
@@ -1132,7 +1153,8 @@ LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lPa
       if (out->mask & LVCF_SUBITEM) out->iSubItem = c.SubItem;
       if (out->mask & LVCF_IMAGE) out->iImage = c.Image;
       if (out->mask & LVCF_ORDER)
-        out->iOrder = static_cast<int>(std::find(s.Order.begin(), s.Order.end(), static_cast<int>(wParam)) - s.Order.begin());
+        out->iOrder =
+            static_cast<int>(std::find(s.Order.begin(), s.Order.end(), static_cast<int>(wParam)) - s.Order.begin());
       if ((out->mask & LVCF_TEXT) && out->pszText && out->cchTextMax > 0)
         CopyWindowText(c.Text, static_cast<WPARAM>(out->cchTextMax), reinterpret_cast<LPARAM>(out->pszText));
       return TRUE;
@@ -1202,7 +1224,8 @@ LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lPa
       s.ExStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
       if (s.Header) {
         auto header = static_cast<DWORD>(GetWindowLongPtr(s.Header, GWL_STYLE));
-        header = (s.ExStyle & LVS_EX_HEADERDRAGDROP) ? header | HDS_DRAGDROP : header & ~static_cast<DWORD>(HDS_DRAGDROP);
+        header =
+            (s.ExStyle & LVS_EX_HEADERDRAGDROP) ? header | HDS_DRAGDROP : header & ~static_cast<DWORD>(HDS_DRAGDROP);
         SetWindowLongPtr(s.Header, GWL_STYLE, header);
       }
       InvalidateControl(hwnd);

@@ -141,7 +141,8 @@ int MsUntilNextTimer(ThreadQueue& q) {
   auto lock = Locked();
   // A test clock moves only when the test moves it: waiting for it would never end.
   if (q.timers.empty() || TestClockOn()) return -1;
-  uint64_t next = std::min_element(q.timers.begin(), q.timers.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
+  uint64_t next =
+      std::min_element(q.timers.begin(), q.timers.end(), [](auto& a, auto& b) { return a.due < b.due; })->due;
   uint64_t now = GetTickCount64();
   return next <= now ? 0 : static_cast<int>(std::min<uint64_t>(next - now + 1, 1000000));
 }

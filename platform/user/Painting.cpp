@@ -275,8 +275,8 @@ bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
       while (w && w->parent) {
         auto parent = Find(w->parent);
         if (!parent) break;
-        path.push_back(static_cast<size_t>(
-            std::find(parent->children.begin(), parent->children.end(), w->handle) - parent->children.begin()));
+        path.push_back(static_cast<size_t>(std::find(parent->children.begin(), parent->children.end(), w->handle) -
+                                           parent->children.begin()));
         w = parent;
       }
       if (!w || w->parent || w->threadId != q.threadId) continue;

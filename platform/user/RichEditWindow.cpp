@@ -99,8 +99,7 @@ int LayLine(TRichState& s, HDC dc, const TLine& line, int x0, int top, int heigh
     size_t start = 0;
     while (start <= piece.Text.size()) {
       const size_t tab = piece.Text.find('\t', start);
-      const std::string part =
-          piece.Text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+      const std::string part = piece.Text.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
       SIZE size{};
       GetTextExtentPoint32(dc, part.c_str(), static_cast<int>(part.size()), &size);
       if (height > 0 && !part.empty()) {
@@ -247,7 +246,8 @@ LRESULT StreamIn(HWND hwnd, TRichState& s, WPARAM format, EDITSTREAM* stream) {
   } else {
     std::string text;
     for (size_t i = 0; i < bytes.size(); ++i)
-      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i] == '\r' ? '\n' : bytes[i];
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+        text += bytes[i] == '\r' ? '\n' : bytes[i];
     doc.Runs.push_back({text});
   }
   Reload(hwnd, s, std::move(doc));
@@ -294,13 +294,26 @@ LRESULT Handle(HWND hwnd, TRichState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
       const int page = LinesPerPage(hwnd, s);
       switch (wParam) {
-        case VK_UP: ScrollTo(hwnd, s, s.TopLine - 1, s.ScrollX); break;
-        case VK_DOWN: ScrollTo(hwnd, s, s.TopLine + 1, s.ScrollX); break;
-        case VK_PRIOR: ScrollTo(hwnd, s, s.TopLine - page, s.ScrollX); break;
-        case VK_NEXT: ScrollTo(hwnd, s, s.TopLine + page, s.ScrollX); break;
-        case VK_HOME: ScrollTo(hwnd, s, 0, 0); break;
-        case VK_END: ScrollTo(hwnd, s, static_cast<int>(s.Lines.size()), s.ScrollX); break;
-        default: break;
+        case VK_UP:
+          ScrollTo(hwnd, s, s.TopLine - 1, s.ScrollX);
+          break;
+        case VK_DOWN:
+          ScrollTo(hwnd, s, s.TopLine + 1, s.ScrollX);
+          break;
+        case VK_PRIOR:
+          ScrollTo(hwnd, s, s.TopLine - page, s.ScrollX);
+          break;
+        case VK_NEXT:
+          ScrollTo(hwnd, s, s.TopLine + page, s.ScrollX);
+          break;
+        case VK_HOME:
+          ScrollTo(hwnd, s, 0, 0);
+          break;
+        case VK_END:
+          ScrollTo(hwnd, s, static_cast<int>(s.Lines.size()), s.ScrollX);
+          break;
+        default:
+          break;
       }
       return 0;
     }

@@ -17,7 +17,7 @@
 
 struct TRtfRun {
   std::string Text;
-  COLORREF Color = 0;    // with Automatic, the control's text colour
+  COLORREF Color = 0;  // with Automatic, the control's text colour
   bool Automatic = true;
   bool Bold = false;
   int32_t HalfPoints = 24;  // \fs: font size in half points

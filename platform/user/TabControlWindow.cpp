@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/gdi/GdiObject.h"
-#include "platform/user/ReportControls.h"
 #include "platform/user/ControlWindows.h"
+#include "platform/user/ReportControls.h"
 
 using namespace user_internal;
 
@@ -47,7 +47,6 @@ std::vector<RECT> TabRects(const TTabState& s) {
 
 // The display area's top: under the row of tabs.
 int AreaTop(const TTabState& s) { return s.Tabs.empty() ? 0 : kRaise + TabRowHeight(s); }
-
 
 // WM_NOTIFY to the parent with the tab control's id.
 LRESULT SendTabNotify(HWND hwnd, UINT code) {
@@ -108,8 +107,10 @@ LRESULT Handle(HWND hwnd, TTabState& s, UINT msg, WPARAM wParam, LPARAM lParam) 
       if ((item->mask & TCIF_TEXT) && item->pszText) tab.Text = item->pszText;
       if (item->mask & TCIF_PARAM) tab.Param = item->lParam;
       s.Tabs.insert(s.Tabs.begin() + at, tab);
-      if (s.Selected < 0) s.Selected = 0;
-      else if (at <= s.Selected && s.Tabs.size() > 1) ++s.Selected;
+      if (s.Selected < 0)
+        s.Selected = 0;
+      else if (at <= s.Selected && s.Tabs.size() > 1)
+        ++s.Selected;
       InvalidateControl(hwnd);
       return at;
     }

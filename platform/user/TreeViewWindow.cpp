@@ -50,7 +50,7 @@ struct TTreeState {
   bool HasFocus = false;
   std::vector<TNode*> Rows;  // the items shown, top to bottom; rebuilt when marked stale
   bool RowsStale = true;
-  int Widest = -1;  // the widest row's right edge unscrolled, -1 when it must be measured again
+  int Widest = -1;      // the widest row's right edge unscrolled, -1 when it must be measured again
   HWND Edit = nullptr;  // the caption edit, and the item it edits
   TNode* EditNode = nullptr;
 };
@@ -295,7 +295,8 @@ void Apply(TNode& n, const TVITEM& in) {
   if (in.mask & TVIF_SELECTEDIMAGE) n.SelectedImage = in.iSelectedImage;
   if (in.mask & TVIF_PARAM) n.Param = in.lParam;
   if (in.mask & TVIF_CHILDREN) n.ShowsButton = in.cChildren != 0;
-  if (in.mask & TVIF_STATE) n.State = (n.State & ~(in.stateMask & TVIS_EXPANDED)) | (in.state & in.stateMask & TVIS_EXPANDED);
+  if (in.mask & TVIF_STATE)
+    n.State = (n.State & ~(in.stateMask & TVIS_EXPANDED)) | (in.state & in.stateMask & TVIS_EXPANDED);
 }
 
 LRESULT Insert(HWND hwnd, TTreeState& s, const TVINSERTSTRUCT* in) {
@@ -371,18 +372,25 @@ TNode* Sibling(const TNode* n, int step) {
 TNode* NextItem(HWND hwnd, TTreeState& s, UINT code, TNode* n) {
   const auto& rows = Rows(s);
   switch (code) {
-    case TVGN_ROOT: return s.Root.Kids.empty() ? nullptr : s.Root.Kids.front().get();
-    case TVGN_CARET: return s.Selected;
+    case TVGN_ROOT:
+      return s.Root.Kids.empty() ? nullptr : s.Root.Kids.front().get();
+    case TVGN_CARET:
+      return s.Selected;
     case TVGN_FIRSTVISIBLE:
       return s.TopRow < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(s.TopRow)] : nullptr;
-    default: break;
+    default:
+      break;
   }
   if (!n) return nullptr;
   switch (code) {
-    case TVGN_NEXT: return Sibling(n, 1);
-    case TVGN_PREVIOUS: return Sibling(n, -1);
-    case TVGN_PARENT: return n->Parent == &s.Root ? nullptr : n->Parent;
-    case TVGN_CHILD: return n->Kids.empty() ? nullptr : n->Kids.front().get();
+    case TVGN_NEXT:
+      return Sibling(n, 1);
+    case TVGN_PREVIOUS:
+      return Sibling(n, -1);
+    case TVGN_PARENT:
+      return n->Parent == &s.Root ? nullptr : n->Parent;
+    case TVGN_CHILD:
+      return n->Kids.empty() ? nullptr : n->Kids.front().get();
     case TVGN_NEXTVISIBLE:
     case TVGN_PREVIOUSVISIBLE: {
       int row = RowOf(s, n) + (code == TVGN_NEXTVISIBLE ? 1 : -1);
@@ -390,7 +398,8 @@ TNode* NextItem(HWND hwnd, TTreeState& s, UINT code, TNode* n) {
       return row >= 0 && row < static_cast<int>(rows.size()) && RowOf(s, n) >= 0 ? rows[static_cast<size_t>(row)]
                                                                                  : nullptr;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -407,12 +416,24 @@ void KeyDown(HWND hwnd, TTreeState& s, WPARAM key) {
   int last = static_cast<int>(rows.size()) - 1;
   auto go = [&](int r) { Select(hwnd, s, rows[static_cast<size_t>(std::clamp(r, 0, last))]); };
   switch (key) {
-    case VK_UP: go(row - 1); break;
-    case VK_DOWN: go(row + 1); break;
-    case VK_PRIOR: go(row - page); break;
-    case VK_NEXT: go(row + page); break;
-    case VK_HOME: go(0); break;
-    case VK_END: go(last); break;
+    case VK_UP:
+      go(row - 1);
+      break;
+    case VK_DOWN:
+      go(row + 1);
+      break;
+    case VK_PRIOR:
+      go(row - page);
+      break;
+    case VK_NEXT:
+      go(row + page);
+      break;
+    case VK_HOME:
+      go(0);
+      break;
+    case VK_END:
+      go(last);
+      break;
     case VK_LEFT:
       if (!s.Selected) break;
       if (Expanded(s.Selected) && HasButton(s.Selected))
@@ -433,7 +454,8 @@ void KeyDown(HWND hwnd, TTreeState& s, WPARAM key) {
     case VK_SUBTRACT:
       if (s.Selected) Expand(hwnd, s, s.Selected, TVE_COLLAPSE);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -456,7 +478,9 @@ void MouseDown(HWND hwnd, TTreeState& s, UINT msg, LPARAM lParam) {
   Select(hwnd, s, n);
   if (msg == WM_LBUTTONDBLCLK && HasButton(n)) Expand(hwnd, s, n, TVE_TOGGLE);
   NMHDR hdr{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)),
-            msg == WM_RBUTTONDOWN ? NM_RCLICK : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_CLICK};
+            msg == WM_RBUTTONDOWN     ? NM_RCLICK
+            : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK
+                                      : NM_CLICK};
   SendMessage(GetParent(hwnd), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
 }
 
@@ -525,7 +549,8 @@ void PaintRow(HWND hwnd, HDC dc, TTreeState& s, const TLayout& l, const TNode* n
     Line(dc, x, first ? middle : top, x, Sibling(n, 1) ? top + l.RowHeight : middle);
     // The parents' lines go on past this row where they have later children.
     int px = x;
-    for (const TNode* p = n->Parent; p && p->Parent && (p->Parent != &s.Root || (style & TVS_LINESATROOT)); p = p->Parent) {
+    for (const TNode* p = n->Parent; p && p->Parent && (p->Parent != &s.Root || (style & TVS_LINESATROOT));
+         p = p->Parent) {
       px -= s.Indent;
       if (Sibling(p, 1)) Line(dc, px, top, px, top + l.RowHeight);
     }

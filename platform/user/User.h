@@ -4,9 +4,8 @@
 // queue per window thread. Everything is drawn by us into one surface per top-level window.
 #pragma once
 
-#include <vector>
-
 #include <string>
+#include <vector>
 
 #include "platform/user/UserTypes.h"
 

@@ -113,11 +113,13 @@ void PlainAnimationSurface(std::vector<uint8_t>& frame, int32_t w, int32_t h, do
         double s = std::exp(15 * std::log(std::fabs(N[0] * H[0] + N[1] * H[1] + N[2] * H[2])));
         v = std::min(255, Round((0.36 * d + 0.125 + 0.35 * s) * 255));
       }
-      if (c >= 0 && c < w && r >= 0 && r < h) frame[static_cast<size_t>(r) * w + c] = static_cast<uint8_t>(Round((v - 127) * 1.6 + 110));
+      if (c >= 0 && c < w && r >= 0 && r < h)
+        frame[static_cast<size_t>(r) * w + c] = static_cast<uint8_t>(Round((v - 127) * 1.6 + 110));
       // The front line, (c, r + 1) to (c, h) without its end point, in either direction.
       if (i == i1 && c >= 0 && c < w)
         for (int32_t yy = 0; yy < h; ++yy)
-          if (r + 1 <= h ? (yy >= r + 1 && yy < h) : (yy <= r + 1 && yy > h)) frame[static_cast<size_t>(yy) * w + c] = 140;
+          if (r + 1 <= h ? (yy >= r + 1 && yy < h) : (yy <= r + 1 && yy > h))
+            frame[static_cast<size_t>(yy) * w + c] = 140;
     }
   }
 }

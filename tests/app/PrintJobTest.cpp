@@ -376,7 +376,6 @@ TEST_F(PrintJobRun, FormDataSettingsGiveABodyTenMillimetresInside) {
   EXPECT_EQ(job->PageCount(), 1);
 }
 
-
 // While printer queries wait, jobs work on the substitute sheet of 2000 x 3000 pixels and never
 // ask the printer; once settled, each holds what it would have learned at once: the PDF
 // printer's A4 sheet of 2480 x 3508 pixels, margins of 118 pixels, one page. A job that prints

@@ -166,10 +166,9 @@ TEST_P(VectorMathsTest, RandomFieldsEqualThePlainEvaluation) {
     program.Draw(displacement);
     PlainPicture plain(w, h);
     PlainField2D(plain, wavelength, separation, phase1, phase2, displacement, oneSide);
-    EXPECT_EQ(program.Picture.Bytes, plain.Bytes) << w << "x" << h << " wavelength " << wavelength << " separation "
-                                                  << separation << " phases " << phase1 << ", " << phase2
-                                                  << (displacement ? " displacement" : " intensity")
-                                                  << (oneSide ? " one side" : " two sides");
+    EXPECT_EQ(program.Picture.Bytes, plain.Bytes)
+        << w << "x" << h << " wavelength " << wavelength << " separation " << separation << " phases " << phase1 << ", "
+        << phase2 << (displacement ? " displacement" : " intensity") << (oneSide ? " one side" : " two sides");
   }
 }
 
@@ -185,8 +184,8 @@ TEST_P(VectorMathsTest, RandomSurfacesEqualThePlainEvaluation) {
     DrawSurface24({program.Bytes.data(), w * 3, w, h}, SimulationSurface(w, h, separation, phase1, phase2), h - 5,
                   front);
     PlainSurface3D(plain, separation, phase1, phase2);
-    EXPECT_EQ(program.Bytes, plain.Bytes) << w << "x" << h << " separation " << separation << " phases " << phase1
-                                          << ", " << phase2;
+    EXPECT_EQ(program.Bytes, plain.Bytes)
+        << w << "x" << h << " separation " << separation << " phases " << phase1 << ", " << phase2;
   }
 }
 
@@ -202,8 +201,8 @@ TEST_P(VectorMathsTest, RandomAnimationFramesEqualThePlainEvaluation) {
     std::vector<uint8_t> program(static_cast<size_t>(w) * h, 200), plain = program;
     DrawSurface8({program.data(), w, w, h}, AnimationSurface(w, h, wavelength, separation, phase, phase2), h, 140);
     PlainAnimationSurface(plain, w, h, wavelength, separation, phase, phase2);
-    EXPECT_EQ(program, plain) << "3D " << w << "x" << h << " wavelength " << wavelength << " separation "
-                              << separation << " phases " << phase << ", " << phase2;
+    EXPECT_EQ(program, plain) << "3D " << w << "x" << h << " wavelength " << wavelength << " separation " << separation
+                              << " phases " << phase << ", " << phase2;
     // 2D: the displacement values over the whole frame. The frame is a simulation field 10 in
     // and 20 down: a client 20 wider and 40 higher has its sources on the frame's middle row.
     TWaveSources s;
@@ -219,7 +218,8 @@ TEST_P(VectorMathsTest, RandomAnimationFramesEqualThePlainEvaluation) {
     PlainField2D(field, wavelength, separation, phase, phase, true, false);
     int32_t mismatches = 0;
     for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) mismatches += frame[static_cast<size_t>(y) * w + x] != field.At(x + 10, y + 20)[0];
+      for (int32_t x = 0; x < w; ++x)
+        mismatches += frame[static_cast<size_t>(y) * w + x] != field.At(x + 10, y + 20)[0];
     EXPECT_EQ(mismatches, 0) << "2D " << w << "x" << h << " wavelength " << wavelength;
   }
 }

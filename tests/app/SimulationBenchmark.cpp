@@ -32,7 +32,8 @@ class CpuTime {
   explicit CpuTime(benchmark::State& state) : FState(state), FStart(std::clock()) {}
   ~CpuTime() {
     const double ms = 1000.0 * static_cast<double>(std::clock() - FStart) / CLOCKS_PER_SEC;
-    FState.counters["all-threads cpu ms"] = ms / static_cast<double>(std::max<benchmark::IterationCount>(1, FState.iterations()));
+    FState.counters["all-threads cpu ms"] =
+        ms / static_cast<double>(std::max<benchmark::IterationCount>(1, FState.iterations()));
   }
 
  private:

@@ -75,9 +75,8 @@ void TimeFirstPaint(benchmark::State& state, Open open) {
 
 void BM_MessageDlgFirstPaint(benchmark::State& state) {
   MainForm();
-  TimeFirstPaint(state, [] {
-    HovedForm->skSkinMessage1->MessageDlg("Invalid wavelength", mtError, MsgDlgButton(mbOK), 0);
-  });
+  TimeFirstPaint(state,
+                 [] { HovedForm->skSkinMessage1->MessageDlg("Invalid wavelength", mtError, MsgDlgButton(mbOK), 0); });
 }
 BENCHMARK(BM_MessageDlgFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 

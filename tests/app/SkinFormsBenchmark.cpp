@@ -101,8 +101,8 @@ BENCHMARK(BM_ButtonMorphTick)->Unit(benchmark::kMicrosecond);
 // loading itself is not part of it.
 void BM_SkinChangeWalk(benchmark::State& state) {
   ProgramForms();
-  const std::vector<TForm*> dialogs{InterferensForm2D, InterferensForm3D, SliderForm, LFDialog,
-                                    LFForm,            VisFilmForm,       About};
+  const std::vector<TForm*> dialogs{
+      InterferensForm2D, InterferensForm3D, SliderForm, LFDialog, LFForm, VisFilmForm, About};
   for (TForm* dialog : dialogs) dialog->Show();
   Application->ProcessMessages();
   TskSkinData* data = HovedForm->skSkinData1;

@@ -30,7 +30,9 @@ namespace {
 uint32_t BmpPixel(const std::string& path, int x, int y) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto u32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+  };
   const uint32_t offset = u32(10), header = u32(14);
   const auto width = static_cast<int32_t>(u32(18)), height = static_cast<int32_t>(u32(22));
   const int bits = b[28] | b[29] << 8;
@@ -105,8 +107,8 @@ class SkinFormsTest : public ::testing::Test {
   }
   static TskSkinData* Data() { return HovedForm->skSkinData1; }
   // Under Calm, the first pixel of each skinned button, panel and spin edit is that of its look
-  // (a button's normal, hot, focused or disabled one: the player's Stop is disabled), and the slider's thumb shows its normal picture:
-  // its centre pixel is the picture's at the same offset from the thumb rectangle's origin.
+  // (a button's normal, hot, focused or disabled one: the player's Stop is disabled), and the slider's thumb shows its
+  // normal picture: its centre pixel is the picture's at the same offset from the thumb rectangle's origin.
   static void CalmCornersShow() {
     const std::string ini = TARVOLIN_SKIN_SOURCES "/calm/calm.ini";
     const std::string bmp = TARVOLIN_SKIN_SOURCES "/calm/controls.bmp";  // picture 0 of every look here

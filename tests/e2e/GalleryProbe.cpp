@@ -48,8 +48,8 @@ struct TGallery {
       RECT window;
       GetWindowRect(Form->Handle(), &window);
       Say("ready window " + std::to_string(window.left) + " " + std::to_string(window.top) + " " +
-          std::to_string(window.right - window.left) + " " + std::to_string(window.bottom - window.top) +
-          " combo " + Where(Combo) + " list " + Where(List->ListBox()) + " status " + Where(Status) + " edit " + Where(Edit) +
+          std::to_string(window.right - window.left) + " " + std::to_string(window.bottom - window.top) + " combo " +
+          Where(Combo) + " list " + Where(List->ListBox()) + " status " + Where(Status) + " edit " + Where(Edit) +
           " button " + std::to_string(Edit->ButtonRect().left) + " " + std::to_string(Edit->ButtonRect().top));
     }
     TskListBox* drop = Combo->ListBox()->ListBox();

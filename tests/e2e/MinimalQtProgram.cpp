@@ -4,9 +4,9 @@
 // screen's available area, as the program places its main window.)
 #include <QApplication>
 #include <QMainWindow>
-#include <QScreen>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

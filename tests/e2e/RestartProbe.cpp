@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
   double mapped = -1;
   ProbeMainWindow main;
   while (Ms(ended) < limit) {
-    if (TakeMainWindow(d, [old](long owner) { return owner > 0 && owner != old; }, main)) mapped = Ms(ended);
+    if (TakeMainWindow(
+            d, [old](long owner) { return owner > 0 && owner != old; }, main))
+      mapped = Ms(ended);
     if (main.Id && Pixel(d, main.Id, main.Width / 2, main.Height / 2) == colour) {
       const double painted = Ms(ended);
       std::printf("mapped %.1f painted %.1f cpu %.1f pid %ld\n", mapped, painted,

@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
   long rss = -1, rest = -1;
   ProbeMainWindow main;
   while (Ms(start) < 30000 && painted < 0) {
-    if (TakeMainWindow(d, [pid](long owner) { return owner == pid; }, main)) mapped = Ms(start);
+    if (TakeMainWindow(
+            d, [pid](long owner) { return owner == pid; }, main))
+      mapped = Ms(start);
     if (main.Id && Pixel(d, main.Id, main.Width / 2, main.Height / 2) > 0 && Pixel(d, main.Id, 12, 8) > 0) {
       painted = Ms(start);
       rss = ResidentKb(pid);

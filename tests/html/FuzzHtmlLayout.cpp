@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   defaults.FontName = "Times New Roman";
   defaults.PreFontName = "Courier New";
   document->SetDefaults(defaults);
-  document->OnFormSubmit = [](TObject*, const std::string&, const std::string&, const std::string&,
-                              const std::string&, TStringList*) {};
+  document->OnFormSubmit = [](TObject*, const std::string&, const std::string&, const std::string&, const std::string&,
+                              TStringList*) {};
   if (choice & 1)
     ParseTextDocument(page, document.get());
   else

@@ -10,8 +10,8 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
-#include "tests/html/RecordingModel.h"
 #include "tests/html/FuzzWarmUp.h"
+#include "tests/html/RecordingModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {

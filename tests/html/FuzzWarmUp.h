@@ -2,8 +2,8 @@
 // page that asks for the usual faces (the defaults, headings, a fixed-pitch block, bold, italic,
 // a named sans face and a size, lowered text) and for characters outside Latin (Greek letters and
 // signs, for which a face holding them is looked for) goes through the target, so the font
-// database is read and those faces are loaded then. Read on first use, they would make the first input take longer than the run's
-// time limit for one input.
+// database is read and those faces are loaded then. Read on first use, they would make the first input take longer than
+// the run's time limit for one input.
 #pragma once
 
 #include <cstddef>

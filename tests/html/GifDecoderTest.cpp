@@ -177,9 +177,8 @@ TEST(GifDecoderTest, DamagedFilesRaiseTheirErrorsWithoutReadingOutOfBounds) {
 TEST(GifDecoderTest, AFrameKeptWithoutPixelsOrColourTableComposesNothing) {
   // No global table; a graphic control, then a 0 x 0 image without a local table: the frame is
   // kept (it has no pixels to lose) and composing the strip never looks up a table it lacks.
-  const Bytes file = {'G', 'I', 'F', '8', '9', 'a', 6, 0, 6, 0, 0, 0, 0,
-                      0x21, 0xF9, 4, 1, 0, 0, 1, 0,
-                      0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0x3B};
+  const Bytes file = {'G', 'I', 'F', '8', '9',  'a', 6, 0, 6, 0, 0, 0, 0, 0x21, 0xF9, 4, 1,
+                      0,   0,   1,   0,   0x2C, 0,   0, 0, 0, 0, 0, 0, 0, 0,    8,    0, 0x3B};
   TGif gif;
   Load(gif, file);
   ASSERT_EQ(gif.ImageCount(), 1);

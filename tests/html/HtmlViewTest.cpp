@@ -207,7 +207,8 @@ TEST_F(HtmlViewTest, ARefreshMetaReportsItsDelayAndAddress) {
     int32_t Delay;  // -1: no event
     std::string Url;
   };
-  const Case cases[] = {{"0; url=x.htm", 1, "x.htm"}, {"5;URL=Next.htm", 5, "Next.htm"}, {"7", 7, ""}, {"soon", -1, ""}};
+  const Case cases[] = {
+      {"0; url=x.htm", 1, "x.htm"}, {"5;URL=Next.htm", 5, "Next.htm"}, {"7", 7, ""}, {"soon", -1, ""}};
   for (const Case& c : cases) {
     int32_t delay = -1;
     std::string url;
@@ -264,7 +265,7 @@ TEST_F(HtmlViewTest, KeysAndTheWheelScrollByTheirSteps) {
     int32_t Top, Left;
   };
   // Up at the top stays at 0; Down moves 16, Left and Right 15.
-  const Case cases[] = {{VK_DOWN, 16, 0}, {VK_DOWN, 32, 0}, {VK_UP, 16, 0}, {VK_RIGHT, 16, 15},
+  const Case cases[] = {{VK_DOWN, 16, 0},   {VK_DOWN, 32, 0},  {VK_UP, 16, 0},   {VK_RIGHT, 16, 15},
                         {VK_RIGHT, 16, 30}, {VK_LEFT, 16, 15}, {VK_HOME, 0, 15}, {VK_UP, 0, 15}};
   for (const Case& c : cases) {
     Press(c.Key);
@@ -351,14 +352,14 @@ TEST(BackgroundTileTest, TilesStartWhereTheirKindSaysAndRepeatFromTheRectanglesE
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TTilePlacement t = BackgroundTilePlacement({c.X, c.Y}, Rect(0, 0, 100, 50), c.XOffset, c.YOffset, 100, 50,
-                                                     30, 20);
+    const TTilePlacement t =
+        BackgroundTilePlacement({c.X, c.Y}, Rect(0, 0, 100, 50), c.XOffset, c.YOffset, 100, 50, 30, 20);
     EXPECT_EQ(std::vector<int32_t>({t.X, t.Y, t.XEnd, t.YEnd}),
               std::vector<int32_t>({c.Expected.X, c.Expected.Y, c.Expected.XEnd, c.Expected.YEnd}));
   }
   // A picture without width or height is never tiled.
-  const TTilePlacement none = BackgroundTilePlacement({rec(3, 0, true), rec(0, 0, true)}, Rect(0, 0, 100, 50), 0, 0,
-                                                      100, 50, 0, 20);
+  const TTilePlacement none =
+      BackgroundTilePlacement({rec(3, 0, true), rec(0, 0, true)}, Rect(0, 0, 100, 50), 0, 0, 100, 50, 0, 20);
   EXPECT_EQ(none.XEnd - none.X, 0);
   EXPECT_EQ(none.YEnd - none.Y, 0);
 }
@@ -377,9 +378,9 @@ TEST_F(HtmlViewTest, TheDocumentsBackgroundPictureIsTiledAndScrollsUnlessFixed) 
   const std::string tall = "<div style=\"height:2000px\"></div>";
   for (bool fixed : {false, true}) {
     SCOPED_TRACE(fixed ? "fixed" : "scrolling");
-    View->LoadFromFile(Page(fixed ? "fixed.htm" : "tiled.htm",
-                            std::string("<body background=\"tile.bmp\" ") + (fixed ? "bgproperties=fixed " : "") +
-                                "style=\"margin:0\">" + tall));
+    View->LoadFromFile(Page(fixed ? "fixed.htm" : "tiled.htm", std::string("<body background=\"tile.bmp\" ") +
+                                                                   (fixed ? "bgproperties=fixed " : "") +
+                                                                   "style=\"margin:0\">" + tall));
     View->PaintPanel()->Update();
     HDC dc = GetDC(View->PaintPanel()->Handle());
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 0, 0));
@@ -561,8 +562,9 @@ TEST_F(HtmlViewTest, TabWalksLinksAndControlsInTabIndexOrderAndEnterSubmits) {
 
 // A page in Courier New: "hello, " then a link "link", a blank and a missing 40 x 30 picture.
 TEST_F(HtmlViewTest, ARightClickNamesTheWordLinkAndPictureUnderTheMouse) {
-  View->LoadFromFile(Page("right.htm", "<p>hello, <a href=\"next.htm\" target=side>link</a> "
-                                       "<img src=\"none.gif\" width=40 height=30></p>"));
+  View->LoadFromFile(Page("right.htm",
+                          "<p>hello, <a href=\"next.htm\" target=side>link</a> "
+                          "<img src=\"none.gif\" width=40 height=30></p>"));
   std::vector<std::string> seen;
   View->OnRightClick = [&](TObject*, TRightClickParameters* p) {
     seen.push_back(p->ClickUrl + "|" + p->ClickTarget + "|" + Utf16ToUtf8(p->WordUnderMouse) + "|" +
@@ -715,8 +717,9 @@ TEST_F(HtmlViewTest, OnePixelBackgroundStripesTileLikeTheirPixels) {
     SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
     const std::string name = "stripe" + std::to_string(c.W) + ".bmp";
     SaveHalves(Folder + "/" + name, c.W, c.H);
-    View->LoadFromFile(Page("stripe" + std::to_string(c.W) + ".htm",
-                            "<body background=\"" + name + "\" style=\"margin:0\"><div style=\"height:2000px\"></div>"));
+    View->LoadFromFile(
+        Page("stripe" + std::to_string(c.W) + ".htm",
+             "<body background=\"" + name + "\" style=\"margin:0\"><div style=\"height:2000px\"></div>"));
     View->PaintPanel()->Invalidate();
     View->PaintPanel()->Update();
     HDC dc = GetDC(View->PaintPanel()->Handle());
@@ -748,9 +751,15 @@ TEST_F(HtmlViewTest, TheVerticalBarMovesByItsOwnThirtyTwoBitPosition) {
     int32_t Track, Expected;
   };
   const Case cases[] = {
-      {SB_LINEDOWN, 0, 116},     {SB_LINEUP, 0, 84},        {SB_PAGEDOWN, 0, 100 + panel - 16},
-      {SB_PAGEUP, 0, 0},         {SB_TOP, 0, 0},            {SB_BOTTOM, 0, last},
-      {0x80 | SB_LINEDOWN, 0, 116}, {SB_THUMBTRACK, 1234, 1234}, {SB_THUMBTRACK, 5000, last},
+      {SB_LINEDOWN, 0, 116},
+      {SB_LINEUP, 0, 84},
+      {SB_PAGEDOWN, 0, 100 + panel - 16},
+      {SB_PAGEUP, 0, 0},
+      {SB_TOP, 0, 0},
+      {SB_BOTTOM, 0, last},
+      {0x80 | SB_LINEDOWN, 0, 116},
+      {SB_THUMBTRACK, 1234, 1234},
+      {SB_THUMBTRACK, 5000, last},
       {SB_ENDSCROLL, 0, 100},
   };
   for (const Case& c : cases) {
@@ -775,7 +784,8 @@ TEST_F(HtmlViewTest, TheVerticalBarMovesByItsOwnThirtyTwoBitPosition) {
 // relayout that moves the block down: the paragraph above it wraps onto more lines when the view
 // narrows. A position naming a section past the list moves nothing.
 TEST_F(HtmlViewTest, ATopPositionDeepInsideASectionSurvivesARelayout) {
-  View->LoadFromFile(Page("deep.htm", "<body style=\"margin:0\"><p style=\"margin:0\">" + Words(60) + "</p><div id=\"deep\" style=\"height:100000px\">"
+  View->LoadFromFile(Page("deep.htm", "<body style=\"margin:0\"><p style=\"margin:0\">" + Words(60) +
+                                          "</p><div id=\"deep\" style=\"height:100000px\">"
                                           "<p>inside</p></div><p>end</p>"));
   const int32_t before = NameY("DEEP");
   View->ScrollToY(before + 70000);
@@ -1519,8 +1529,9 @@ TEST_F(HtmlPrintTest, LoadsRelayoutsAndASecondPrintAreRefusedWhileAPrintRuns) {
 // just above the body (its last 2 cm show), the footer's at the top of the bottom margin, A4
 // being 1169 dots high. The body itself has no ink.
 TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintInTheMargins) {
-  const std::string block = Page("block.htm", "<body style=\"margin:0\"><div style=\"background:#000000;height:20px\">"
-                                              "</div>");
+  const std::string block = Page("block.htm",
+                                 "<body style=\"margin:0\"><div style=\"background:#000000;height:20px\">"
+                                 "</div>");
   View->LoadFromFile(Page("body.htm", "<p style=\"color:white\">x</p>"));
   std::vector<std::string> calls;
   auto handler = [&](const char* kind) {

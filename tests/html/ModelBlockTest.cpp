@@ -54,8 +54,9 @@ TEST_F(ModelTest, ClearBothMovesABlockBelowAFloat) {
 // The body's content is 280 wide at 300 (margins of 10); a 200-pixel DIV without margins is
 // centred in it, one with a margin is not.
 TEST_F(ModelTest, CentredTextAlignCentresABlockWithoutMargins) {
-  Load("<div style='text-align:center;width:200px'>x</div><div style='text-align:center;width:200px;margin-left:1px'>"
-       "y</div>");
+  Load(
+      "<div style='text-align:center;width:200px'>x</div><div style='text-align:center;width:200px;margin-left:1px'>"
+      "y</div>");
   Layout(300);
   auto blocks = OfClass<TBlock>();
   ASSERT_EQ(blocks.size(), 3u);
@@ -65,8 +66,9 @@ TEST_F(ModelTest, CentredTextAlignCentresABlockWithoutMargins) {
 
 TEST_F(ModelTest, OverflowHiddenKeepsAGivenWidthAboveTwentyPixels) {
   // The word needs 100 pixels: ten characters of 10.
-  Load("<div style='overflow:hidden;width:10px'>xxxxxxxxxx</div><div style='overflow:hidden;width:21px'>"
-       "yyyyyyyyyy</div>");
+  Load(
+      "<div style='overflow:hidden;width:10px'>xxxxxxxxxx</div><div style='overflow:hidden;width:21px'>"
+      "yyyyyyyyyy</div>");
   Layout(300);
   auto blocks = OfClass<TBlock>();
   ASSERT_EQ(blocks.size(), 3u);
@@ -90,7 +92,7 @@ TEST_F(ModelTest, ListMarkersCountInTheirKind) {
     const char* Html;
     const char* Marker;
   } const cases[] = {
-      {"<ol type=a start=27><li>x</ol>", "z."},  // past z the letter stays z
+      {"<ol type=a start=27><li>x</ol>", "z."},   // past z the letter stays z
       {"<ol type=i start=21><li>x</ol>", "xx."},  // the numerals go to 20
       {"<ol type=I start=3><li>x</ol>", "III."},
       {"<ol type=A start=2><li>x</ol>", "B."},
@@ -174,8 +176,9 @@ TEST_F(ModelTest, ARuleTakesTheWholeWidthAndKeepsSizesUpToTwenty) {
 }
 
 TEST_F(ModelTest, ZIndexOrdersPaintingNegativesZeroThenPositives) {
-  Load("<div style='position:relative;z-index:2'>a</div><div>b</div><div style='position:relative;z-index:-1'>c"
-       "</div><div style='float:left'>d</div><div style='position:relative;z-index:1'>e</div>");
+  Load(
+      "<div style='position:relative;z-index:2'>a</div><div>b</div><div style='position:relative;z-index:-1'>c"
+      "</div><div style='float:left'>d</div><div style='position:relative;z-index:1'>e</div>");
   Layout(300);
   TBodyBlock* body = First<TBodyBlock>();
   std::vector<char16_t> order;

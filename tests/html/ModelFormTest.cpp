@@ -52,8 +52,9 @@ TEST_F(ModelFormTest, TheMethodIsKeptAsWrittenToFourCharacters) {
 }
 
 TEST_F(ModelFormTest, TheSubmitButtonPressedAddsItsOwnPair) {
-  Load("<form><input name=a value=1><input type=submit name=go value=Yes><input type=submit name=stop value=No>"
-       "<input type=submit value=Anon></form>");
+  Load(
+      "<form><input name=a value=1><input type=submit name=go value=Yes><input type=submit name=stop value=No>"
+      "<input type=submit value=Anon></form>");
   auto buttons = Controls<TButtonFormControlObj>();
   ASSERT_EQ(buttons.size(), 3u);
   buttons[1]->TheControl->Click();
@@ -63,8 +64,9 @@ TEST_F(ModelFormTest, TheSubmitButtonPressedAddsItsOwnPair) {
 }
 
 TEST_F(ModelFormTest, RadioButtonsOfOneNameAreExclusive) {
-  Load("<form><input type=radio name=r value=1><input type=radio name=r value=2 checked>"
-       "<input type=radio name=R value=3></form>");
+  Load(
+      "<form><input type=radio name=r value=1><input type=radio name=r value=2 checked>"
+      "<input type=radio name=R value=3></form>");
   auto radios = Controls<TRadioButtonFormControlObj>();
   ASSERT_EQ(radios.size(), 3u);
   auto state = [&] {
@@ -112,8 +114,8 @@ TEST_F(ModelFormTest, DisabledControlsAreSavedButNotSubmitted) {
 
 TEST_F(ModelFormTest, ASelectOfManyOptionsShowsEightLinesAsAList) {
   std::string options;
-  for (int i = 0; i < 12; ++i) options += "<option value=" + std::to_string(i) + (i == 3 ? " selected" : "") + ">o" +
-                                          std::to_string(i);
+  for (int i = 0; i < 12; ++i)
+    options += "<option value=" + std::to_string(i) + (i == 3 ? " selected" : "") + ">o" + std::to_string(i);
   Load("<form><select name=m multiple>" + options + "</select><select name=c>" + options + "</select></form>");
   Layout(400);
   auto lists = Controls<TListBoxFormControlObj>();
@@ -167,8 +169,9 @@ TEST_F(ModelFormTest, TabIndexesOrderTheControlsByNumber) {
 
 // Sizes from the page are held so that no product of them leaves 32 bits.
 TEST_F(ModelFormTest, HugeSizesAreHeld) {
-  Load("<form><textarea rows=2000000000 cols=2000000000>x</textarea><input size=2000000000>"
-       "<select size=2000000000 multiple><option>a</select></form>");
+  Load(
+      "<form><textarea rows=2000000000 cols=2000000000>x</textarea><input size=2000000000>"
+      "<select size=2000000000 multiple><option>a</select></form>");
   Layout(400);
   auto* area = Controls<TTextAreaFormControlObj>().at(0);
   EXPECT_EQ(area->Rows, MaxControlRows);
@@ -203,8 +206,9 @@ TEST_F(ModelFormTest, AHardWrappedTextAreaSubmitsItsLinesAsShown) {
 // The printing copy shares the controls, has lists of its own for the rest, lays out and goes
 // without touching the shown document's lists.
 TEST_F(ModelFormTest, ThePrintingCopyLaysOutAndGoesOnListsOfItsOwn) {
-  Load("<form><input name=a tabindex=2><input type=checkbox name=c checked></form><p><a href=x.htm tabindex=1>"
-       "link</a></p><p><panel name=p width=30 height=20></panel></p>");
+  Load(
+      "<form><input name=a tabindex=2><input type=checkbox name=c checked></form><p><a href=x.htm tabindex=1>"
+      "link</a></p><p><panel name=p width=30 height=20></panel></p>");
   Layout(400);
   Paint();
   const int32_t links = Doc->LinkFonts->Count(), controls = Doc->FormControls->Count();
@@ -237,8 +241,9 @@ TEST_F(ModelFormTest, ThePrintingCopyLaysOutAndGoesOnListsOfItsOwn) {
 namespace {
 
 TEST_F(ModelFormTest, ArrowKeysMoveAlongTheRadioButtonsOfOneName) {
-  Load("<form><input type=radio name=r value=1 checked><input type=radio name=q value=x>"
-       "<input type=radio name=r value=2><input type=radio name=r value=3></form>");
+  Load(
+      "<form><input type=radio name=r value=1 checked><input type=radio name=q value=x>"
+      "<input type=radio name=r value=2><input type=radio name=r value=3></form>");
   Layout(400);
   Paint();
   auto radios = Controls<TRadioButtonFormControlObj>();

@@ -1,8 +1,8 @@
 // Pictures in the flow, floats and backgrounds: sizes, placeholders, the image cache, animation,
 // float records and the tiling of background images.
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "html/GifAnimation.h"
 #include "platform/classlib/Bitmap.h"
@@ -234,7 +234,7 @@ TEST_F(ModelImageTest, BackgroundTilesStartWhereThePositionSays) {
     TPositionRec Position;
     int32_t Box, Image, Start, End;
   } const cases[] = {
-      {{1, 0, false, false}, 100, 30, 35, 35},    // centred, once
+      {{1, 0, false, false}, 100, 30, 35, 35},  // centred, once
       {{1, 0, false, false}, 50, 20, 15, 15},
       {{5, 100, false, false}, 100, 30, 70, 70},  // 100%: at the far edge
       {{6, -500, false, false}, 100, 40, -40, -40},

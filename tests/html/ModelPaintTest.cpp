@@ -34,7 +34,7 @@ TEST_F(ModelPaintTest, AClickFindsThePositionNearestTheCharacterEdge) {
       {10 + 2 * w + 1, 2, true},          // the left half of "c": before it
       {10 + 2 * w + w / 2 + 1, 3, true},  // its right half: after it
       {10, 0, true},
-      {10 - 10, 0, false},  // ten pixels left of the line: its first position
+      {10 - 10, 0, false},   // ten pixels left of the line: its first position
       {10 - 11, -1, false},  // further left: nothing
   };
   for (const TCase& c : cases) {

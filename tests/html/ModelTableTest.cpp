@@ -126,8 +126,9 @@ TEST_F(ModelTableTest, ATableLaidOutAtAnotherWidthMeasuresItsRowsAgain) {
 // Three rows that each ask for a third of a 1-pixel table: every share rounds to nothing, and the
 // rows still divide the pixel without dividing by zero.
 TEST_F(ModelTableTest, RowsThatAskForNothingShareTheHeightWithoutDividingByZero) {
-  Load("<table height=1 cellspacing=0 cellpadding=0><tr><td height='33%'></td></tr><tr><td height='33%'></td></tr>"
-       "<tr><td height='33%'></td></tr></table>");
+  Load(
+      "<table height=1 cellspacing=0 cellpadding=0><tr><td height='33%'></td></tr><tr><td height='33%'></td></tr>"
+      "<tr><td height='33%'></td></tr></table>");
   Layout(300);
   const std::vector<int32_t>& rows = Table()->RowHeights;
   ASSERT_EQ(rows.size(), 3u);

@@ -19,7 +19,7 @@ struct TModelViewer {
   std::vector<int32_t> Progress;
   std::vector<uint16_t> Keys;
   std::vector<TObject*> ScrolledTo;
-  std::string Folder;  // where relative picture names are found
+  std::string Folder;           // where relative picture names are found
   std::u16string DocumentText;  // what TextBetween reads from
   void Clear() { *this = TModelViewer{}; }
 };

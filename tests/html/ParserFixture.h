@@ -51,10 +51,9 @@ class ParserFixture : public ::testing::Test {
       if (open != std::string::npos && close != std::string::npos) line.erase(open, close - open + 1);
       return line;
     };
-    if (log.size() < start.size() || !std::equal(start.begin(), start.end(), log.begin(),
-                                                  [&](const std::string& a, const std::string& b) {
-                                                    return a == plain(b);
-                                                  })) {
+    if (log.size() < start.size() ||
+        !std::equal(start.begin(), start.end(), log.begin(),
+                    [&](const std::string& a, const std::string& b) { return a == plain(b); })) {
       ADD_FAILURE() << "the parse of " << html << " starts otherwise";
       return log;
     }

@@ -38,8 +38,7 @@ TEST_F(ParserHeadTest, ScriptsAreHandedOverAsWrittenOrSkipped) {
     model.OnScript = [&scripts](TObject*, const std::string& name, const std::string& language,
                                 const std::string& script) { scripts.push_back(name + "|" + language + "|" + script); };
   };
-  EXPECT_EQ(Lines(Parse("<script language=js name=n><!-- x --></script>after"), "<<"),
-            TLog{"S1 << \"after\" @46..50"});
+  EXPECT_EQ(Lines(Parse("<script language=js name=n><!-- x --></script>after"), "<<"), TLog{"S1 << \"after\" @46..50"});
   Parse("<script>a\nif (b<c) d = \"<b>\"</script   x>e");
   EXPECT_EQ(scripts, (std::vector<std::string>{"n|js|<!-- x -->", "||a\r\nif (b<c) d = \"<b>\""}));
   EXPECT_EQ(Lines(Model->Log, "<<"), TLog{"S1 << \"e\" @41"});
@@ -64,8 +63,10 @@ TEST_F(ParserHeadTest, StyleElementsAndLinkedSheetsGoIntoTheStyleList) {
   // Colours are 0x00BBGGRR: red 255, lime 0x00FF00.
   EXPECT_EQ(Lines(Parse("<link rel=StyleSheet href=a.css><p>x</p><h1>y</h1>"), "TBlock"),
             (TLog{"B2 = TBlock p{color:255} in B1", "B3 = TBlock h1{color:65280} in B1"}));
-  EXPECT_EQ(Lines(Parse("<link rel=stylesheet href=missing.css rev=r><p>x"), "TBlock"), TLog{"B2 = TBlock p{color:0} in B1"});
-  EXPECT_EQ(links, (std::vector<std::string>{"StyleSheet||" + folder + "a.css", "stylesheet|r|" + folder + "missing.css"}));
+  EXPECT_EQ(Lines(Parse("<link rel=stylesheet href=missing.css rev=r><p>x"), "TBlock"),
+            TLog{"B2 = TBlock p{color:0} in B1"});
+  EXPECT_EQ(links,
+            (std::vector<std::string>{"StyleSheet||" + folder + "a.css", "stylesheet|r|" + folder + "missing.css"}));
 
   EXPECT_EQ(Lines(Parse("<style>p { color: red }</style><p>x"), "TBlock"), TLog{"B2 = TBlock p{color:255} in B1"});
   EXPECT_EQ(Lines(Model->Log, "<<"), TLog{"S2 << \"x\" @34"});
@@ -77,7 +78,8 @@ TEST_F(ParserHeadTest, StyleElementsAndLinkedSheetsGoIntoTheStyleList) {
     model.Watched = {{Prop::Color, "color"}};
     model.OnhtStreamRequest = [&given](TObject*, const std::string&, TStream*& stream) { stream = &given; };
   };
-  EXPECT_EQ(Lines(Parse("<link rel=stylesheet href=a.css><p>x"), "TBlock"), TLog{"B2 = TBlock p{color:16711680} in B1"});
+  EXPECT_EQ(Lines(Parse("<link rel=stylesheet href=a.css><p>x"), "TBlock"),
+            TLog{"B2 = TBlock p{color:16711680} in B1"});
 }
 
 TEST_F(ParserHeadTest, ObjectsShowTheirContentUnlessTheHandlerWantsThePanel) {
@@ -107,9 +109,9 @@ TEST_F(ParserHeadTest, ImageMapsKeepTheirAreasAndLoseNoText) {
   EXPECT_EQ(Parse("<map name=m> <area href=x shape=rect coords=\"0,0,1,1\"> </map>x"),
             (TLog{"map M areas 1", "S1 << \"x\" @61", "add S1 to B1 @61"}));
   // A MAP left open ends at the first thing that is no AREA; that thing stays in the page.
-  EXPECT_EQ(Parse("<map name=m><area href=x coords=\"0,0,1,1\">text<p>"),
-            (TLog{"map M areas 1", "S1 << \"text\" @42..45", "add S1 to B1 @46", "B2 = TBlock p in B1",
-                  "add B2 to B1 @46"}));
+  EXPECT_EQ(
+      Parse("<map name=m><area href=x coords=\"0,0,1,1\">text<p>"),
+      (TLog{"map M areas 1", "S1 << \"text\" @42..45", "add S1 to B1 @46", "B2 = TBlock p in B1", "add B2 to B1 @46"}));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ TEST_F(ParserInlineTest, AnEndTagClosesItsElementWhereverItStandsAndTheSetsAbove
   // whether B is the first element above the base set or stands above BODY.
   EXPECT_EQ(Parse("<b><i>x</b>y</i>"),
             (TLog{"S1 font b{weight:bold;style:none}", "S1 font i{weight:bold;style:italic}", "S1 << \"x\" @6",
-                  "S1 font i{weight:normal;style:italic}", "S1 << \"y\" @11", "S1 font default{weight:normal;style:none}",
-                  "add S1 to B1 @15"}));
+                  "S1 font i{weight:normal;style:italic}", "S1 << \"y\" @11",
+                  "S1 font default{weight:normal;style:none}", "add S1 to B1 @15"}));
   EXPECT_EQ(Lines(Parse("<body><b><i>x</b>y</i>"), " font "),
             (TLog{"S2 font b{weight:bold;style:none}", "S2 font i{weight:bold;style:italic}",
                   "S2 font i{weight:normal;style:italic}", "S2 font body{weight:normal;style:none}"}));
@@ -29,7 +29,8 @@ TEST_F(ParserInlineTest, FontSizesCountFromTheBaseSizeAndComeFromTheirTable) {
       {"+2 from 3 is 5", "<font size=+2>x", {"S1 font font{size:18;color:0}"}},
       {"9 is 7 at most", "<font size=9>x", {"S1 font font{size:36;color:0}"}},
       {"a lone sign is no number", "<font size=+>x", {"S1 font font{size:8;color:0}"}},
-      {"BASEFONT moves the base", "<basefont size=5><font size=-1>x",
+      {"BASEFONT moves the base",
+       "<basefont size=5><font size=-1>x",
        {"S1 font font{size:18;color:0}", "S1 font font{size:14;color:0}"}},
       {"inside PRE the other table", "<pre><font size=3>x", {"S2 font font{size:10;color:0}"}},
       {"a colour", "<font color=red>x", {"S1 font font{size:12;color:255}"}},
@@ -54,9 +55,9 @@ TEST_F(ParserInlineTest, AnchorsNameTheirPlaceAndLinksRunUntilTheirEnd) {
   EXPECT_EQ(dynamic_cast<TChPosObj*>(Model->IDNameList->Objects(top))->SourcePosition, 15);
 
   // A second link closes the first.
-  EXPECT_EQ(Parse("<a href=x target=_top tabindex=3><a href=y>"),
-            (TLog{"S1 font a", "S1 link> \"x\" a", "S1 <link default", "S1 font a", "S1 link> \"y\" a",
-                  "add S1 to B1 @42"}));
+  EXPECT_EQ(
+      Parse("<a href=x target=_top tabindex=3><a href=y>"),
+      (TLog{"S1 font a", "S1 link> \"x\" a", "S1 <link default", "S1 font a", "S1 link> \"y\" a", "add S1 to B1 @42"}));
   ASSERT_EQ(Model->LinkRuns().size(), 2u);
   EXPECT_EQ(Model->LinkRuns()[0]->Target, "_top");
   EXPECT_EQ(Model->LinkRuns()[0]->TabIndex, 3);
@@ -75,11 +76,13 @@ TEST_F(ParserInlineTest, AnchorsNameTheirPlaceAndLinksRunUntilTheirEnd) {
 TEST_F(ParserInlineTest, TextMakesASectionUnlessItIsABlankBetweenBlocks) {
   // "<p>a</p> <p>b</p>": the blank at 8, the second P at 9, "b" at 12. "<p>a</p>x y": "x y" at 8.
   const Case cases[] = {
-      {"a blank between blocks", "<p>a</p> <p>b</p>",
+      {"a blank between blocks",
+       "<p>a</p> <p>b</p>",
        {"add S1 to B1 @0", "B2 = TBlock p in B1", "add B2 to B1 @0", "S2 = TSection p indent", "S2 << \"a\" @3",
         "add S2 to B2 @4", "B3 = TBlock p in B1", "add B3 to B1 @9", "S3 = TSection p indent", "S3 << \"b\" @12",
         "add S3 to B3 @13"}},
-      {"text after a block", "<p>a</p>x y",
+      {"text after a block",
+       "<p>a</p>x y",
        {"add S1 to B1 @0", "B2 = TBlock p in B1", "add B2 to B1 @0", "S2 = TSection p indent", "S2 << \"a\" @3",
         "add S2 to B2 @4", "S3 = TSection default indent", "S3 << \"x y\" @8..10", "add S3 to B1 @10"}},
   };
@@ -91,23 +94,29 @@ TEST_F(ParserInlineTest, SmallElementsBreaksAndNoBreakRegions) {
   // "a<page>b": PAGE at 1, "b" at 7. "a<wbr>b": "b" at 6. "<nobr>a b</nobr>c": "a b" at 6..8, "c" at 16.
   // "<pre wrap>a</pre>b": "a" at 10, /PRE at 11, "b" at 17.
   const Case cases[] = {
-      {"SUB makes its section itself", "<p>a</p><sub>2</sub>",
+      {"SUB makes its section itself",
+       "<p>a</p><sub>2</sub>",
        {"add S1 to B1 @0", "B2 = TBlock p in B1", "add B2 to B1 @0", "S2 = TSection p indent", "S2 << \"a\" @3",
         "add S2 to B2 @4", "S3 = TSection default indent", "S3 font sub", "S3 << \"2\" @13", "S3 font default",
         "add S3 to B1 @19"}},
-      {"B leaves it to the text", "<p>a</p><b>2</b>",
+      {"B leaves it to the text",
+       "<p>a</p><b>2</b>",
        {"add S1 to B1 @0", "B2 = TBlock p in B1", "add B2 to B1 @0", "S2 = TSection p indent", "S2 << \"a\" @3",
         "add S2 to B2 @4", "S3 = TSection b indent", "S3 << \"2\" @11", "S3 font default", "add S3 to B1 @15"}},
-      {"a page break", "a<page>b",
+      {"a page break",
+       "a<page>b",
        {"S1 << \"a\" @0", "add S1 to B1 @1", "Pg1 = TPage", "add Pg1 to B1 @1", "S2 = TSection default indent",
         "S2 << \"b\" @7", "add S2 to B1 @7"}},
       {"a break point", "a<wbr>b", {"S1 << \"a\" @0", "S1 wbr", "S1 << \"b\" @6", "add S1 to B1 @6"}},
-      {"no break point without a section", "<p>a</p><wbr>",
+      {"no break point without a section",
+       "<p>a</p><wbr>",
        {"add S1 to B1 @0", "B2 = TBlock p in B1", "add B2 to B1 @0", "S2 = TSection p indent", "S2 << \"a\" @3",
         "add S2 to B2 @4"}},
-      {"no breaks inside NOBR", "<nobr>a b</nobr>c",
+      {"no breaks inside NOBR",
+       "<nobr>a b</nobr>c",
        {"S1 << \"a b\" @6..8 nobr", "S1 << \"c\" @16", "add S1 to B1 @16"}},
-      {"PRE WRAP flows in the pre style until /PRE", "<pre wrap>a</pre>b",
+      {"PRE WRAP flows in the pre style until /PRE",
+       "<pre wrap>a</pre>b",
        {"add S1 to B1 @0", "S2 = TSection pre indent", "S2 << \"a\" @10", "S2 font default", "S2 << \"b\" @17",
         "add S2 to B1 @17"}},
   };

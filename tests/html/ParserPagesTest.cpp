@@ -85,7 +85,8 @@ TEST_F(ParserPagesTest, TheManualHasItsHeadingsContentsAndKeyTable) {
   }
   const TLog items = Lines(log, "= TBlockLI li ul type 1");
   ASSERT_EQ(items.size(), 8u);  // the contents and the two kinds of click
-  for (int i = 0; i < 6; ++i) EXPECT_NE(items[static_cast<size_t>(i)].find(" number " + std::to_string(i + 1)), std::string::npos);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NE(items[static_cast<size_t>(i)].find(" number " + std::to_string(i + 1)), std::string::npos);
   // The key table: a heading row and twelve shortcuts.
   EXPECT_EQ(Lines(log, "ThtmlTable").size(), 1u);
   EXPECT_EQ(Lines(log, "T1 row R").size(), 13u);
@@ -107,22 +108,38 @@ TEST_F(ParserPagesTest, EveryActivityHasItsHeadingsTasksTablesAndPictures) {
     return "SRC=pictures/" + file + " WIDTH=320 HEIGHT=" + std::to_string(height) + " ALT=" + alt;
   };
   const Page pages[] = {
-      {"Activities/IntensityDisplacement.htm", "Intensity and displacement",
+      {"Activities/IntensityDisplacement.htm",
+       "Intensity and displacement",
        {picture("displacement.png", 200, "Displacement picture"), picture("intensity.png", 200, "Intensity picture")},
-       4, 0},
-      {"Activities/PathDifference.htm", "Path difference and interference order",
-       {picture("intensity.png", 200, "Intensity picture, wavelength 40, separation 3")}, 5, 5},
-      {"Activities/Phase.htm", "The effect of the phase",
-       {picture("phase0.png", 200, "Phases 0 and 0"), picture("phase180.png", 200, "Phases 0 and 180")}, 4, 0},
-      {"Activities/Separation.htm", "The effect of the separation",
+       4,
+       0},
+      {"Activities/PathDifference.htm",
+       "Path difference and interference order",
+       {picture("intensity.png", 200, "Intensity picture, wavelength 40, separation 3")},
+       5,
+       5},
+      {"Activities/Phase.htm",
+       "The effect of the phase",
+       {picture("phase0.png", 200, "Phases 0 and 0"), picture("phase180.png", 200, "Phases 0 and 180")},
+       4,
+       0},
+      {"Activities/Separation.htm",
+       "The effect of the separation",
        {picture("separation1.png", 200, "Separation one wavelength"),
         picture("separation5.png", 200, "Separation five wavelengths")},
-       4, 3},
-      {"Activities/StandingWaves.htm", "Standing waves between the sources",
-       {picture("standing.png", 120, "Displacement, sources five wavelengths apart")}, 5, 0},
-      {"Activities/Wavelength.htm", "The effect of the wavelength",
-       {picture("wavelength20.png", 200, "Wavelength 20 pixels"), picture("intensity.png", 200, "Wavelength 40 pixels")},
-       4, 0},
+       4,
+       3},
+      {"Activities/StandingWaves.htm",
+       "Standing waves between the sources",
+       {picture("standing.png", 120, "Displacement, sources five wavelengths apart")},
+       5,
+       0},
+      {"Activities/Wavelength.htm",
+       "The effect of the wavelength",
+       {picture("wavelength20.png", 200, "Wavelength 20 pixels"),
+        picture("intensity.png", 200, "Wavelength 40 pixels")},
+       4,
+       0},
   };
   for (const Page& page : pages) {
     const TLog log = ParsePage(page.File);

@@ -20,33 +20,70 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
   // /TABLE at 49. "<table><td>a<!--" ends in an open comment while the cell is read (TD at 7);
   // "<table>x<!--" while the text after the tag is read.
   const Case cases[] = {
-      {"a cell without a row starts one", "<table><td>a</table>",
+      {"a cell without a row starts one",
+       "<table><td>a</table>",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
         "S2 = TSection td indent", "S2 << \"a\" @11", "add S2 to C1 @12", "drop trailing margin of C1: none",
         "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id", "free B3", "add B2 to B1 @12"}},
-      {"content outside the cells stands before the table", "<table>x<tr><td>1</table>",
-       {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
-        "B3 = TTableAndCaptionBlock table for B2 in B1", "S2 = TSection table indent", "S2 << \"x\" @7",
-        "add S2 to B1 @8", "R1 = TCellList tr", "C1 = TCellObj td valign 2", "S3 = TSection td indent",
-        "S3 << \"1\" @16", "add S3 to C1 @17", "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1",
-        "R1 kind 1", "B3 registers the table's id", "free B3", "add B2 to B1 @17"}},
-      {"a caption below", "<table><caption align=bottom>c</caption><tr><td>a</table>",
-       {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
-        "B3 = TTableAndCaptionBlock table for B2 in B1", "B4 = TBlock caption [ALIGN=bottom] in B1",
-        "S2 = TSection caption indent", "S2 << \"c\" @29", "add S2 to B4 @30", "R1 = TCellList tr",
-        "C1 = TCellObj td valign 2", "S3 = TSection td indent", "S3 << \"a\" @48", "add S3 to C1 @49",
-        "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 caption on top 0",
-        "B3 caption B4", "add B2 to B3 @49", "add B4 to B3 @49", "add B3 to B1 @49", "B2 in B3"}},
-      {"an error inside a cell still leaves the table in the page", "<table><td>a<!--",
+      {"content outside the cells stands before the table",
+       "<table>x<tr><td>1</table>",
+       {"add S1 to B1 @0",
+        "T1 = ThtmlTable table",
+        "B2 = TTableBlock table for T1 in B1",
+        "add T1 to B2 @0",
+        "B3 = TTableAndCaptionBlock table for B2 in B1",
+        "S2 = TSection table indent",
+        "S2 << \"x\" @7",
+        "add S2 to B1 @8",
+        "R1 = TCellList tr",
+        "C1 = TCellObj td valign 2",
+        "S3 = TSection td indent",
+        "S3 << \"1\" @16",
+        "add S3 to C1 @17",
+        "drop trailing margin of C1: none",
+        "R1 cell C1",
+        "T1 row R1",
+        "R1 kind 1",
+        "B3 registers the table's id",
+        "free B3",
+        "add B2 to B1 @17"}},
+      {"a caption below",
+       "<table><caption align=bottom>c</caption><tr><td>a</table>",
+       {"add S1 to B1 @0",
+        "T1 = ThtmlTable table",
+        "B2 = TTableBlock table for T1 in B1",
+        "add T1 to B2 @0",
+        "B3 = TTableAndCaptionBlock table for B2 in B1",
+        "B4 = TBlock caption [ALIGN=bottom] in B1",
+        "S2 = TSection caption indent",
+        "S2 << \"c\" @29",
+        "add S2 to B4 @30",
+        "R1 = TCellList tr",
+        "C1 = TCellObj td valign 2",
+        "S3 = TSection td indent",
+        "S3 << \"a\" @48",
+        "add S3 to C1 @49",
+        "drop trailing margin of C1: none",
+        "R1 cell C1",
+        "T1 row R1",
+        "R1 kind 1",
+        "B3 caption on top 0",
+        "B3 caption B4",
+        "add B2 to B3 @49",
+        "add B4 to B3 @49",
+        "add B3 to B1 @49",
+        "B2 in B3"}},
+      {"an error inside a cell still leaves the table in the page",
+       "<table><td>a<!--",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
         "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id",
         "free B3", "add B2 to B1 @7"}},
-      {"an error in the first symbol after the TABLE tag too", "<table>x<!--",
+      {"an error in the first symbol after the TABLE tag too",
+       "<table>x<!--",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
-        "B3 = TTableAndCaptionBlock table for B2 in B1", "B3 registers the table's id", "free B3",
-        "add B2 to B1 @0"}},
+        "B3 = TTableAndCaptionBlock table for B2 in B1", "B3 registers the table's id", "free B3", "add B2 to B1 @0"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
 }
@@ -54,11 +91,14 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
 TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
   Watch({{Prop::TextAlign, "align"}});
   const Case cases[] = {
-      {"TH centred, TD left", "<table><tr><th>a<td>b</table>",
+      {"TH centred, TD left",
+       "<table><tr><th>a<td>b</table>",
        {"C1 = TCellObj th{align:center} valign 2", "C2 = TCellObj td{align:left} valign 2"}},
-      {"a column's ALIGN yields to the cell's", "<table><col align=right><col align=right><tr><td>a<td align=left>b</table>",
+      {"a column's ALIGN yields to the cell's",
+       "<table><col align=right><col align=right><tr><td>a<td align=left>b</table>",
        {"C1 = TCellObj td{align:right} valign 2", "C2 = TCellObj td{align:left} valign 2 [ALIGN=left]"}},
-      {"a column's VALIGN, and the row's", "<table><col valign=bottom><col><tr valign=top><td>a<td>b</table>",
+      {"a column's VALIGN, and the row's",
+       "<table><col valign=bottom><col><tr valign=top><td>a<td>b</table>",
        {"C1 = TCellObj td{align:left} valign 4", "C2 = TCellObj td{align:left} valign 1"}},
       // Three columns: left, center, right. The first cell spans two rows, so the next row's first
       // free column is the second.
@@ -77,8 +117,8 @@ TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
 TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
   // Two columns, left and right. The first cell asks for 70000 rows but holds its column for
   // 65534: rows 2 to 65534 find only the right column free, row 65535 the left one again.
-  const std::string page = "<table><col align=left><col align=right><tr><td rowspan=70000>a<td>b" +
-                           Repeat("<tr><td>c", 65534) + "</table>";
+  const std::string page =
+      "<table><col align=left><col align=right><tr><td rowspan=70000>a<td>b" + Repeat("<tr><td>c", 65534) + "</table>";
   Watch({{Prop::TextAlign, "align"}});
   const TLog cells = Lines(Parse(page), "TCellObj");
   ASSERT_EQ(cells.size(), 65536u);
@@ -89,10 +129,10 @@ TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
 TEST_F(ParserTableTest, ColumnSpecificationsComeBeforeTheFirstCell) {
   // With three columns a COLSPAN of 5 in the first one finds only three.
   EXPECT_EQ(Lines(Parse("<table><col><col><col><tr><td colspan=5>a</table>"), "colspan"), TLog{"C1 colspan 3"});
-  EXPECT_EQ(Lines(Parse("<table><colgroup width=20% align=center><col><col span=2 width=7></colgroup><td>a</table>"),
-                  "T1 col"),
-            (TLog{"T1 col 200% valign 0 align center", "T1 col 7 valign 0 align center",
-                  "T1 col 7 valign 0 align center"}));
+  EXPECT_EQ(
+      Lines(Parse("<table><colgroup width=20% align=center><col><col span=2 width=7></colgroup><td>a</table>"),
+            "T1 col"),
+      (TLog{"T1 col 200% valign 0 align center", "T1 col 7 valign 0 align center", "T1 col 7 valign 0 align center"}));
   EXPECT_EQ(Lines(Parse("<table><col span=500></table>"), "T1 col").size(), 100u);
   EXPECT_EQ(Lines(Parse("<table><tr><td>a<col></table>"), "T1 col"), TLog{});
 }
@@ -109,7 +149,8 @@ TEST_F(ParserTableTest, RowGroupsGiveTheRowKindAndFootRowsComeLast) {
 
 TEST_F(ParserTableTest, NoWrapCellsKeepTheirLinesUnlessTheyHaveAPixelWidth) {
   const TLog log = Parse("<table><tr><td nowrap>a b<td nowrap width=50>c d<td nowrap width=50%>e f</table>");
-  EXPECT_EQ(Lines(log, "<<"), (TLog{"S2 << \"a b\" @22..24 nobr", "S3 << \"c d\" @45..47", "S4 << \"e f\" @69..71 nobr"}));
+  EXPECT_EQ(Lines(log, "<<"),
+            (TLog{"S2 << \"a b\" @22..24 nobr", "S3 << \"c d\" @45..47", "S4 << \"e f\" @69..71 nobr"}));
 }
 
 TEST_F(ParserTableTest, TablesNestTenDeepAndTheTenthKeepsItsCells) {
@@ -122,8 +163,7 @@ TEST_F(ParserTableTest, TablesNestTenDeepAndTheTenthKeepsItsCells) {
   EXPECT_EQ(Lines(log, "R9 cell"), TLog{"R9 cell C9"});
   // The eleventh table's text stays in the tenth's first cell; a later table parses as usual.
   // "a" at 165 (ten times 15 bytes of tags, then 15 more), "b" at 170, "c" at 183, "z" at 275.
-  EXPECT_EQ(Lines(log, "<<"), (TLog{"S2 << \"a\" @165", "S2 << \"b\" @170", "S3 << \"c\" @183",
-                                    "S4 << \"z\" @275"}));
+  EXPECT_EQ(Lines(log, "<<"), (TLog{"S2 << \"a\" @165", "S2 << \"b\" @170", "S3 << \"c\" @183", "S4 << \"z\" @275"}));
   EXPECT_EQ(Lines(log, "ThtmlTable").size(), 11u);
 }
 

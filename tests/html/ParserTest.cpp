@@ -15,12 +15,9 @@ void ExpectLogs(ParserTest& test, const std::vector<Case>& cases, TLog (ParserTe
 TEST_F(ParserTest, AnEmptyPageAndAMarkedUtf8PageKeepTheirStartingSection) {
   EXPECT_EQ(Parse(""), TLog{"add S1 to B1 @-1"});
   // The mark's three bytes are gone and count: "x" is byte 3.
-  const TLog utf8 = {"code page 65001",
-                     "B1 = TBodyBlock default in doc",
-                     "add B1 to doc @2",
-                     "S1 = TSection default indent",
-                     "no link tab stops 0",
-                     "S1 << \"x\" @3",
+  const TLog utf8 = {"code page 65001",     "B1 = TBodyBlock default in doc",
+                     "add B1 to doc @2",    "S1 = TSection default indent",
+                     "no link tab stops 0", "S1 << \"x\" @3",
                      "add S1 to B1 @3"};
   EXPECT_EQ(ParseWhole("\xEF\xBB\xBFx"), utf8);
 }
@@ -65,9 +62,8 @@ TEST_F(ParserTest, BodyTakesItsAttributesOnlyWhileTheBodyIsEmpty) {
       {"margins clamped",
        "<body marginwidth=500 topmargin=-5>x",
        {"clear control lists", "detach S1", "free S1", "remove B1 from doc", "free B1",
-        "B2 = TBodyBlock body{margin-left:200;margin-top:0} [MARGINWIDTH=500 TOPMARGIN=-5] in doc",
-        "add B2 to doc @0", "S2 = TSection body{margin-left:200;margin-top:0} indent", "S2 << \"x\" @35",
-        "add S2 to B2 @35"}},
+        "B2 = TBodyBlock body{margin-left:200;margin-top:0} [MARGINWIDTH=500 TOPMARGIN=-5] in doc", "add B2 to doc @0",
+        "S2 = TSection body{margin-left:200;margin-top:0} indent", "S2 << \"x\" @35", "add S2 to B2 @35"}},
       {"the viewer's margins where the tag gives none",
        "<body leftmargin=7>",
        {"clear control lists", "detach S1", "free S1", "remove B1 from doc", "free B1",
@@ -117,12 +113,15 @@ TEST_F(ParserTest, LineBreaksEndSectionsAndMayBreakPages) {
   // "a<br>b": BR at 1, "b" at 5. "<br clear=all>x": "x" at 14. "a<br style=...>b": the tag is
   // bytes 1..37, "b" at 38.
   const std::vector<Case> cases = {
-      {"a line break", "a<br>b",
+      {"a line break",
+       "a<br>b",
        {"S1 << \"a\" @0", "S1 << #8 @1", "add S1 to B1 @1", "S2 = TSection default", "S2 << \"b\" @5",
         "add S2 to B1 @5"}},
-      {"CLEAR starts a section with the setting", "<br clear=all>x",
+      {"CLEAR starts a section with the setting",
+       "<br clear=all>x",
        {"add S1 to B1 @0", "S2 = TSection default [CLEAR=all]", "S2 << \"x\" @14", "add S2 to B1 @14"}},
-      {"a page break after", "a<br style=\"page-break-after: always\">b",
+      {"a page break after",
+       "a<br style=\"page-break-after: always\">b",
        {"S1 << \"a\" @0", "S1 << #8 @1", "add S1 to B1 @1", "Pg1 = TPage", "add Pg1 to B1 @1",
         "S2 = TSection default [STYLE=page-break-after: always]", "S2 << \"b\" @38", "add S2 to B1 @38"}},
   };
@@ -134,10 +133,12 @@ TEST_F(ParserTest, HeadingsHoldInlineContentUntilABlockEndsThem) {
   // "<h2><center>Title</h2>": CENTER at 4, "Title" at 12, /H at 17. "<h1>a<table>": TABLE at 5.
   const std::vector<Case> cases = {
       {"H7 is no heading", "<h7>x", {"S1 << \"x\" @4", "add S1 to B1 @4"}},
-      {"a CENTER right after the tag centres the heading", "<h2><center>Title</h2>",
+      {"a CENTER right after the tag centres the heading",
+       "<h2><center>Title</h2>",
        {"add S1 to B1 @0", "B2 = TBlock h2{text-align:center} in B1", "add B2 to B1 @4",
         "S2 = TSection h2{text-align:center} indent", "S2 << \"Title\" @12..16", "add S2 to B2 @17"}},
-      {"a table ends the heading", "<h1 id=t>a<table></table>",
+      {"a table ends the heading",
+       "<h1 id=t>a<table></table>",
        {"add S1 to B1 @0", "B2 = TBlock h1{text-align:left} [ID=t] in B1", "add B2 to B1 @0",
         "S2 = TSection h1{text-align:left} indent [ID=t]", "S2 << \"a\" @9", "add S2 to B2 @10",
         "T1 = ThtmlTable table{text-align:none}", "B3 = TTableBlock table{text-align:none} for T1 in B1",
@@ -159,19 +160,23 @@ TEST_F(ParserTest, ContainersTakeTheTrailingGapOfTheirContent) {
   // "<center>x</center>y": "x" at 8, /CENTER at 9, "y" at 18.
   // "<blockquote>q</blockquote>": "q" at 12, the end tag at 13.
   const std::vector<Case> cases = {
-      {"DIV", "<div><p>a</p></div>",
-       {"add S1 to B1 @0", "B2 = TBlock div in B1", "add B2 to B1 @0", "S2 = TSection div indent",
-        "add S2 to B2 @5", "B3 = TBlock p in B2", "add B3 to B2 @5", "S3 = TSection p indent", "S3 << \"a\" @8",
-        "add S3 to B3 @9", "drop trailing margin of B2: dropped", "B2 margin-bottom 14", "B2 gap 1",
-        "S4 = TSection default indent", "add S4 to B1 @18"}},
-      {"FORM", "<form action=x><input></form>",
+      {"DIV",
+       "<div><p>a</p></div>",
+       {"add S1 to B1 @0", "B2 = TBlock div in B1", "add B2 to B1 @0", "S2 = TSection div indent", "add S2 to B2 @5",
+        "B3 = TBlock p in B2", "add B3 to B2 @5", "S3 = TSection p indent", "S3 << \"a\" @8", "add S3 to B3 @9",
+        "drop trailing margin of B2: dropped", "B2 margin-bottom 14", "B2 gap 1", "S4 = TSection default indent",
+        "add S4 to B1 @18"}},
+      {"FORM",
+       "<form action=x><input></form>",
        {"add S1 to B1 @0", "B2 = TBlock form [ACTION=x] in B1", "add B2 to B1 @0", "F1 = form [ACTION=x]",
         "S2 = TSection form indent", "X1 = input in S2 of B2 @15", "X1 style input", "add S2 to B2 @22",
         "drop trailing margin of B2: none"}},
-      {"CENTER makes no block", "<center>x</center>y",
+      {"CENTER makes no block",
+       "<center>x</center>y",
        {"add S1 to B1 @0", "S2 = TSection center indent", "S2 << \"x\" @8", "add S2 to B1 @9",
         "S3 = TSection default indent", "S3 << \"y\" @18", "add S3 to B1 @18"}},
-      {"BLOCKQUOTE is read as a list", "<blockquote>q</blockquote>",
+      {"BLOCKQUOTE is read as a list",
+       "<blockquote>q</blockquote>",
        {"add S1 to B1 @0", "B2 = TBlock blockquote in B1", "add B2 to B1 @0", "S2 = TSection blockquote indent",
         "S2 << \"q\" @12", "add S2 to B2 @13", "drop trailing margin of B2: none"}},
   };

@@ -11,16 +11,18 @@ TEST_F(ParserTextTest, SelectReadsItsOptionsUpToItsEnd) {
   // "<select><option>a<option selected>b</select>": the last byte 43. "<select><option> a
   // </option>": trimmed. "<select><option>a<p>b": P at 17, "b" at 20.
   const Case cases[] = {
-      {"the selected option", "<select><option>a<option selected>b</select>",
+      {"the selected option",
+       "<select><option>a<option selected>b</select>",
        {"X1 = select in S1 of B1 @0", "X1 option \"a\" cp 0", "X1 option \"b\" selected cp 0 [SELECTED=]", "X1 reset",
         "X1 style select", "add S1 to B1 @43"}},
-      {"option text is trimmed and VALUE kept", "<select><option value=v> a </option></select>",
+      {"option text is trimmed and VALUE kept",
+       "<select><option value=v> a </option></select>",
        {"X1 = select in S1 of B1 @0", "X1 option \"a\" cp 0 [VALUE=v]", "X1 reset", "X1 style select",
         "add S1 to B1 @44"}},
-      {"P ends an open list and stays for the page", "<select><option>a<p>b",
+      {"P ends an open list and stays for the page",
+       "<select><option>a<p>b",
        {"X1 = select in S1 of B1 @0", "X1 option \"a\" cp 0", "X1 reset", "X1 style select", "add S1 to B1 @17",
-        "B2 = TBlock p in B1", "add B2 to B1 @17", "S2 = TSection p indent", "S2 << \"b\" @20",
-        "add S2 to B2 @20"}},
+        "B2 = TBlock p in B1", "add B2 to B1 @17", "S2 = TSection p indent", "S2 << \"b\" @20", "add S2 to B2 @20"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
 }
@@ -43,31 +45,36 @@ TEST_F(ParserTextTest, PreformattedTextKeepsItsLinesAndBlanks) {
   // "<pre>a<table>": TABLE at 6. "<pre><b>x</b>": "x" at 8, the last byte 12. "<pre>a<p>b</pre>":
   // P at 6, "b" at 9.
   const Case cases[] = {
-      {"blanks kept", "<pre>a  b</pre>",
-       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre",
-        "S2 << \"a  b\" @5..8", "add S2 to B2 @9"}},
-      {"a section per line", "<pre>a\nb</pre>",
+      {"blanks kept",
+       "<pre>a  b</pre>",
+       {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a  b\" @5..8",
+        "add S2 to B2 @9"}},
+      {"a section per line",
+       "<pre>a\nb</pre>",
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
         "add S2 to B2 @6", "S3 = TPreFormated pre", "S3 << \"b\" @7", "add S3 to B2 @8"}},
-      {"TABLE ends the PRE and is left for the page", "<pre>a<table>",
+      {"TABLE ends the PRE and is left for the page",
+       "<pre>a<table>",
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
         "add S2 to B2 @6", "T1 = ThtmlTable table", "B3 = TTableBlock table for T1 in B1", "add T1 to B3 @6",
-        "B4 = TTableAndCaptionBlock table for B3 in B1", "B4 registers the table's id", "free B4",
-        "add B3 to B1 @6"}},
-      {"bold inside", "<pre><b>x</b>",
+        "B4 = TTableAndCaptionBlock table for B3 in B1", "B4 registers the table's id", "free B4", "add B3 to B1 @6"}},
+      {"bold inside",
+       "<pre><b>x</b>",
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 font b",
         "S2 << \"x\" @8", "S2 font pre", "add S2 to B2 @12"}},
-      {"TT is ignored", "<pre><tt>x",
+      {"TT is ignored",
+       "<pre><tt>x",
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"x\" @9",
         "add S2 to B2 @9"}},
-      {"a paragraph inside", "<pre>a<p>b</pre>",
+      {"a paragraph inside",
+       "<pre>a<p>b</pre>",
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "S2 << \"a\" @5",
         "add S2 to B2 @6", "B3 = TBlock p in B2", "add B3 to B2 @6", "S3 = TPreFormated p indent", "S3 << \"b\" @9",
         "add S3 to B3 @10"}},
-      {"the text after an image map keeps its blanks and lines", "<pre><map name=m></map>a  b\nc</pre>",
+      {"the text after an image map keeps its blanks and lines",
+       "<pre><map name=m></map>a  b\nc</pre>",
        {"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre", "map M areas 0",
-        "S2 << \"a  b\" @23..26", "add S2 to B2 @27", "S3 = TPreFormated pre", "S3 << \"c\" @28",
-        "add S3 to B2 @29"}},
+        "S2 << \"a  b\" @23..26", "add S2 to B2 @27", "S3 = TPreFormated pre", "S3 << \"c\" @28", "add S3 to B2 @29"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
 }

@@ -2,7 +2,6 @@
 // freezes, and its trace file says what the reporter reported, with the file, procedure and
 // line of the first items. Each run is bounded in time and its process is waited for.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>

@@ -8,8 +8,8 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "reporter/RepMain.h"
-#include "reporter/RepWebTools.h"
 #include "reporter/RepSockets.h"
+#include "reporter/RepWebTools.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/reporter/MailServers.h"
 
@@ -43,8 +43,8 @@ class UploadTest : public ::testing::Test {
     TStringList names, fields;
     for (int32_t i = 0; i < files.Count(); ++i) names.Add(ExtractFileName(files.Strings(i)));
     fields.Add("product=Wave Lab");
-    return HttpUploadFiles("127.0.0.1", path, user, "secret", static_cast<uint16_t>(Server->Port()), false, files, names,
-                           fields, nullptr, response);
+    return HttpUploadFiles("127.0.0.1", path, user, "secret", static_cast<uint16_t>(Server->Port()), false, files,
+                           names, fields, nullptr, response);
   }
   TTempFolder Root, Files;
   std::unique_ptr<TLoopbackServer> Server;
@@ -59,11 +59,11 @@ TEST_F(UploadTest, HttpUploadSendsOnePartPerExistingFile) {
   TStringList names, fields;
   names.Add("missing.zip");
   names.Add("BugReport.zip");
-  EXPECT_EQ(HttpUploadFiles("127.0.0.1", "upload/got.bin", "", "", static_cast<uint16_t>(Server->Port()), false, files,
-                            names, fields,
-                            [&](int32_t stage, int32_t total, int32_t done) { stages.emplace_back(stage, total, done); },
-                            response),
-            0);
+  EXPECT_EQ(
+      HttpUploadFiles(
+          "127.0.0.1", "upload/got.bin", "", "", static_cast<uint16_t>(Server->Port()), false, files, names, fields,
+          [&](int32_t stage, int32_t total, int32_t done) { stages.emplace_back(stage, total, done); }, response),
+      0);
   EXPECT_EQ(response, "");
   std::string body = ReadAll(Root / "got.bin");
   EXPECT_EQ(Count(body, "Content-Disposition"), 1u);
@@ -99,7 +99,9 @@ TEST(SecureUpload, SelfSignedServerIsRefusedUnlessTrusted) {
   TTempFolder root, files;
   std::string pem = root / ".server.pem";
   ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
-                         "subjectAltName=IP:127.0.0.1 -keyout " + pem + " -out " + pem + " >/dev/null 2>&1").c_str()),
+                         "subjectAltName=IP:127.0.0.1 -keyout " +
+                         pem + " -out " + pem + " >/dev/null 2>&1")
+                            .c_str()),
             0);
   TLoopbackServer server("https", root.Path());
   WriteTextFile(files / "BugReport.zip", "PK");
@@ -107,13 +109,13 @@ TEST(SecureUpload, SelfSignedServerIsRefusedUnlessTrusted) {
   list.Add(files / "BugReport.zip");
   names.Add("BugReport.zip");
   std::string response;
-  EXPECT_EQ(HttpUploadFiles("127.0.0.1", "upload/s.bin", "", "", static_cast<uint16_t>(server.Port()), true, list, names,
-                            fields, nullptr, response),
+  EXPECT_EQ(HttpUploadFiles("127.0.0.1", "upload/s.bin", "", "", static_cast<uint16_t>(server.Port()), true, list,
+                            names, fields, nullptr, response),
             static_cast<int32_t>(ERROR_INTERNET_INVALID_CA));
   EXPECT_EQ(response, WinInetTableText(12045));
   SetTrustedCertificateFile(pem);
-  int32_t trusted = HttpUploadFiles("127.0.0.1", "upload/s.bin", "", "", static_cast<uint16_t>(server.Port()), true, list,
-                                    names, fields, nullptr, response);
+  int32_t trusted = HttpUploadFiles("127.0.0.1", "upload/s.bin", "", "", static_cast<uint16_t>(server.Port()), true,
+                                    list, names, fields, nullptr, response);
   SetTrustedCertificateFile("");
   EXPECT_EQ(trusted, 0) << response;
   EXPECT_TRUE(fs::exists(root / "s.bin"));
@@ -143,8 +145,8 @@ TEST(FtpUpload, FilesGoToTheFolderUnderATimedName) {
   EXPECT_EQ(FtpStoredName("BugReport.zip", EncodeDate(2026, 12, 13) + EncodeTime(1, 2, 3, 4)),
             "BugReport_20261213-010203-004.zip");
   // A user who may not write: the refusal is the result.
-  EXPECT_NE(FtpUploadFiles("127.0.0.1", "a", "user", "secret", static_cast<uint16_t>(server.Port()), list, names, nullptr,
-                           response),
+  EXPECT_NE(FtpUploadFiles("127.0.0.1", "a", "user", "secret", static_cast<uint16_t>(server.Port()), list, names,
+                           nullptr, response),
             0);
   EXPECT_FALSE(response.empty());
 }
@@ -210,7 +212,9 @@ TEST_F(DeliveryTest, RetryAskedOnceGivesTwoAttempts) {
     errors.push_back(action);
     retry = errors.size() == 1;
   };
-  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool&) { actions.push_back(action); };
+  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool&) {
+    actions.push_back(action);
+  };
   SendReport();
   EXPECT_EQ(errors, (std::vector<int32_t>{7, 7}));
   EXPECT_EQ(actions, (std::vector<int32_t>{6, 7}));
@@ -383,8 +387,8 @@ namespace {
 // With the report appended to the mail, the mail's archive lacks the log copy; the web channel
 // then builds its own archive with it.
 TEST_F(DeliveryTest, AppendedReportGivesTheWebItsOwnArchive) {
-  TScriptedServer smtp("220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n",
-                                         "250 queued\r\n"});
+  TScriptedServer smtp("220 ready\r\n",
+                       {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n", "250 queued\r\n"});
   TZuroriZodModuleOptions& o = ReportOptions();
   o.MailMethod = 2;
   o.MailServer = "127.0.0.1";
@@ -434,8 +438,8 @@ class MailProgramTest : public DeliveryTest {
     DeliveryTest::TearDown();
   }
   void Script(const std::string& name, int exitCode) {
-    WriteTextFile(Bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + (Bin / (name + ".args")) +
-                                  "\nexit " + std::to_string(exitCode) + "\n");
+    WriteTextFile(Bin / name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
+                                  (Bin / (name + ".args")) + "\nexit " + std::to_string(exitCode) + "\n");
     fs::permissions(Bin / name, fs::perms::owner_all);
   }
   TTempFolder Bin;
@@ -464,7 +468,8 @@ TEST_F(MailProgramTest, MailtoAddressWhenTheMailProgramFails) {
   Report().BugReportText = "the report";
   ReportOptions().SendFlags = 0x02;
   SendReport();
-  EXPECT_EQ(ReadAll(Bin / "xdg-open.args"), "mailto:x@y.z; b@y.z?Subject=Bug&Body=Body%0D%0A%0D%0A%0D%0Athe%20report\n");
+  EXPECT_EQ(ReadAll(Bin / "xdg-open.args"),
+            "mailto:x@y.z; b@y.z?Subject=Bug&Body=Body%0D%0A%0D%0A%0D%0Athe%20report\n");
   EXPECT_EQ(Boxes, std::vector<std::string>{"The message was sent successfully."});
   fs::remove(Bin / "xdg-open");
   fs::remove(Bin / "xdg-email");

@@ -77,7 +77,8 @@ double SecondsToFirstPaint(LRESULT* rows = nullptr) {
   while (!done && !Report().DialogPainted.load()) ServiceWindowSystem();
   seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (HWND dialog = ReporterDialogs().DialogWindow) {
-    if (rows) *rows = SendMessage(GetDlgItem(GetWindow(GetDlgItem(dialog, 1000), GW_CHILD), 103), LVM_GETITEMCOUNT, 0, 0);
+    if (rows)
+      *rows = SendMessage(GetDlgItem(GetWindow(GetDlgItem(dialog, 1000), GW_CHILD), 103), LVM_GETITEMCOUNT, 0, 0);
     PostMessage(dialog, WM_CLOSE, 0, 0);
   }
   while (!done) {
@@ -140,8 +141,8 @@ void AssemblerPageOf5000LinesIntoTheRichEdit(benchmark::State& state) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "AssemblerPageBenchmark";
   RegisterClass(wc);
-  HWND parent = CreateWindowEx(0, "AssemblerPageBenchmark", "", WS_POPUP, 0, 0, 745, 468, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND parent =
+      CreateWindowEx(0, "AssemblerPageBenchmark", "", WS_POPUP, 0, 0, 745, 468, nullptr, nullptr, nullptr, nullptr);
   CreateDialogFonts(parent);
   LRESULT lines = 0;
   for (auto _ : state) {

@@ -540,8 +540,7 @@ class WholeReport : public ::testing::Test {
 TEST_F(WholeReport, KindOneIsOneMessageBoxAndNoReproduceDialogWhereKindThreeAsksForTheSteps) {
   // Both ask for the steps (LogFlags bit 1) and write the log, nothing is sent.
   struct TFolder {
-    std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / ("whole-report-" + std::to_string(getpid()));
+    std::filesystem::path Path = std::filesystem::temp_directory_path() / ("whole-report-" + std::to_string(getpid()));
     TFolder() { std::filesystem::create_directories(Path); }
     ~TFolder() { std::filesystem::remove_all(Path); }
   } own;
@@ -614,11 +613,11 @@ TEST_F(ReportDialogs, WrappedTextHeightCountsWrappedLinesAndTakesANarrowWidth) {
     std::string text;
     int width, lines;
   } const cases[] = {
-      {"", 356, 1},                       // an empty text counts as one blank line
-      {"a\r\nb\r\n", 356, 3},             // each line, the last empty one too
+      {"", 356, 1},                         // an empty text counts as one blank line
+      {"a\r\nb\r\n", 356, 3},               // each line, the last empty one too
       {"wave wave wave", 3 * word + 6, 1},  // fits: the room is the width less 6
       {"wave wave wave", 2 * word + 6, 2},  // the third word starts a second line
-      {"wave wave", 6, 2},                // no room at all: a line per piece, no division by 0
+      {"wave wave", 6, 2},                  // no room at all: a line per piece, no division by 0
       {"wave wave", 0, 2},
       {"wave wave", -5, 2},
   };
@@ -631,9 +630,9 @@ TEST_F(ReportDialogs, PatchUserEmailFieldReplacesOnlyTheValueOfItem3Point3) {
   } const cases[] = {
       {"a\r\n  3.3 User Email : old@x.y\r\nb", "a\r\n  3.3 User Email : new@x.y\r\nb"},
       {"a\r\n  3.3 User Email : \r\n", "a\r\n  3.3 User Email : new@x.y\r\n"},
-      {"a\r\n  3.4 Other : v\r\n", "a\r\n  3.4 Other : v\r\n"},           // no item 3.3
-      {"a\r\n  3.3 User Email : v", "a\r\n  3.3 User Email : v"},         // no line end after it
-      {"  3.3 User Email : v\r\n", "  3.3 User Email : v\r\n"},           // not after a line end
+      {"a\r\n  3.4 Other : v\r\n", "a\r\n  3.4 Other : v\r\n"},    // no item 3.3
+      {"a\r\n  3.3 User Email : v", "a\r\n  3.3 User Email : v"},  // no line end after it
+      {"  3.3 User Email : v\r\n", "  3.3 User Email : v\r\n"},    // not after a line end
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -756,8 +755,8 @@ TEST(ReportRtf, AssemblerPageColoursAddressInstructionOperandsAndComments) {
 
 TEST(ReportRtf, CpuPageColoursRegistersAndDumpRowsAndSetsTheTitlesTabStop) {
   std::string text = "CPU Information:\r\n" + std::string(45, '-') + "\r\n";
-  const char* names[][2] = {{"RAX", "RDI"}, {"RBX", "RSI"}, {"RCX", "RSP"}, {"RDX", "RIP"}, {"RBP", " R8"},
-                            {" R9", "R10"}, {"R11", "R12"}, {"R13", "R14"}};
+  const char* names[][2] = {{"RAX", "RDI"}, {"RBX", "RSI"}, {"RCX", "RSP"}, {"RDX", "RIP"},
+                            {"RBP", " R8"}, {" R9", "R10"}, {"R11", "R12"}, {"R13", "R14"}};
   for (auto& n : names) text += std::string(n[0]) + ": 0000000000000001   " + n[1] + ": 0000000000000002\r\n";
   text += "R15: 0000000000000003\r\n\r\n";
   text += std::string("Stack:") + std::string(31, ' ') + "Memory Dump:\r\n" + std::string(34, '-') + "   " +
@@ -795,8 +794,8 @@ TEST(ReportRtf, CpuPageColoursRegistersAndDumpRowsAndSetsTheTitlesTabStop) {
 
 TEST(ReportCaption, AnOwnLookCaptionOf20PixelsHasFourBandsStartingOnceDarkened) {
   // 130 x 0.96 = 124.8, 155 x 0.96 = 148.8, 194 x 0.96 = 186.24, then 4 % darker each band.
-  EXPECT_EQ(CaptionBandColours(20, true), (std::vector<COLORREF>{RGB(125, 149, 186), RGB(120, 143, 179),
-                                                                 RGB(115, 137, 172), RGB(110, 132, 165)}));
+  EXPECT_EQ(CaptionBandColours(20, true),
+            (std::vector<COLORREF>{RGB(125, 149, 186), RGB(120, 143, 179), RGB(115, 137, 172), RGB(110, 132, 165)}));
   EXPECT_EQ(CaptionBandColours(14, false), (std::vector<COLORREF>{RGB(145, 145, 145), RGB(139, 139, 139)}));
   EXPECT_TRUE(CaptionBandColours(4, true).empty());
 }
@@ -811,8 +810,8 @@ TEST_F(ReportDialogs, TheOwnLookCaptionShowsItsBandsAndFrameLinesOnTheWindow) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "OwnLookCaptionTest";
   RegisterClass(wc);
-  HWND window = CreateWindowEx(0, "OwnLookCaptionTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100,
-                               nullptr, nullptr, nullptr, nullptr);
+  HWND window = CreateWindowEx(0, "OwnLookCaptionTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr,
+                               nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   PrepareDialogFrame(window, true);
   const struct {
@@ -820,9 +819,9 @@ TEST_F(ReportDialogs, TheOwnLookCaptionShowsItsBandsAndFrameLinesOnTheWindow) {
     int y;
     COLORREF colour;
   } cases[] = {
-      {true, 3, RGB(64, 64, 64)},        {true, 4, RGB(125, 149, 186)},     {true, 5, RGB(125, 149, 186)},
-      {true, 6, RGB(120, 143, 179)},     {true, 15, RGB(120, 143, 179)},    {true, 16, RGB(125, 149, 186)},
-      {true, 17, RGB(64, 64, 64)},       {false, 4, RGB(145, 145, 145)},    {false, 10, RGB(139, 139, 139)},
+      {true, 3, RGB(64, 64, 64)},    {true, 4, RGB(125, 149, 186)},  {true, 5, RGB(125, 149, 186)},
+      {true, 6, RGB(120, 143, 179)}, {true, 15, RGB(120, 143, 179)}, {true, 16, RGB(125, 149, 186)},
+      {true, 17, RGB(64, 64, 64)},   {false, 4, RGB(145, 145, 145)}, {false, 10, RGB(139, 139, 139)},
       {false, 17, RGB(48, 48, 48)},
   };
   for (const auto& c : cases) {
@@ -845,8 +844,8 @@ class ListRows : public ::testing::Test {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ListRowsTest";
     RegisterClass(wc);
-    Window = CreateWindowEx(0, "ListRowsTest", "rows", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                            nullptr, nullptr);
+    Window = CreateWindowEx(0, "ListRowsTest", "rows", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                            nullptr);
     List = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 400, 300,
                           Window, reinterpret_cast<HMENU>(103), nullptr, nullptr);
     for (int i = 0; i < 2; ++i) {
@@ -906,9 +905,9 @@ TEST_F(ListRows, TheSignTogglesItsGroupOnlyInsideItsSquare) {
     bool first;
     POINT p;
     bool hits;
-  } cases[] = {{true, {2, 2}, true},    {true, {12, 12}, true},  {true, {1, 5}, false},
-               {true, {13, 5}, false},  {true, {5, 13}, false},  {true, {17, 7}, false},
-               {false, {2, 2}, false},  {false, {step + 2, 2}, true}, {false, {step + 12, 12}, true}};
+  } cases[] = {{true, {2, 2}, true},   {true, {12, 12}, true},       {true, {1, 5}, false},
+               {true, {13, 5}, false}, {true, {5, 13}, false},       {true, {17, 7}, false},
+               {false, {2, 2}, false}, {false, {step + 2, 2}, true}, {false, {step + 12, 12}, true}};
   for (const auto& c : cases)
     EXPECT_EQ(HitsExpandSign(c.first, step, c.p), c.hits) << c.first << " " << c.p.x << "," << c.p.y;
 }
@@ -961,7 +960,8 @@ TEST(ReportPages, LineCellsGiveLineAndOffset) {
     const char* cell;
     const char* line;
     const char* offset;
-  } cases[] = {{"123[4]", "123", "4"}, {"123", "123", "-1"}, {"12[3", "12", "-1"}, {" 7[15] ", "7", "15"}, {"", "", "-1"}};
+  } cases[] = {
+      {"123[4]", "123", "4"}, {"123", "123", "-1"}, {"12[3", "12", "-1"}, {" 7[15] ", "7", "15"}, {"", "", "-1"}};
   for (const auto& c : cases) {
     std::string line, offset;
     LineCellPosition(c.cell, line, offset);

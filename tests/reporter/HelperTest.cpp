@@ -2,7 +2,6 @@
 // that damaged ones are refused), what becomes of a frozen program after its report, and the
 // exception a signal stands for, sent by a process or raised by an instruction.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>

@@ -66,13 +66,18 @@ TEST_F(Hooks, ARoutineRunsTheHookAndTheTrampolineRunsTheOriginal) {
       {"imm64", {0x48, 0xB8, 9, 0, 0, 0, 5, 0, 0, 0, 0xC3}, 0, 9},
       // xor eax, eax (0), test edi, edi (2), jz +6 (4) to 12: mov eax, 2; ret. From 6: mov eax, 1; ret.
       {"short jump out, taken",
-       {0x31, 0xC0, 0x85, 0xFF, 0x74, 0x06, 0xB8, 1, 0, 0, 0, 0xC3, 0xB8, 2, 0, 0, 0, 0xC3}, 0, 2},
+       {0x31, 0xC0, 0x85, 0xFF, 0x74, 0x06, 0xB8, 1, 0, 0, 0, 0xC3, 0xB8, 2, 0, 0, 0, 0xC3},
+       0,
+       2},
       {"short jump out, not taken",
-       {0x31, 0xC0, 0x85, 0xFF, 0x74, 0x06, 0xB8, 1, 0, 0, 0, 0xC3, 0xB8, 2, 0, 0, 0, 0xC3}, 1, 1},
+       {0x31, 0xC0, 0x85, 0xFF, 0x74, 0x06, 0xB8, 1, 0, 0, 0, 0xC3, 0xB8, 2, 0, 0, 0, 0xC3},
+       1,
+       1},
       // call +11 (to 16: mov eax, 41; ret), add eax, 1; ret.
       {"call",
        {0xE8, 11, 0, 0, 0, 0x83, 0xC0, 0x01, 0xC3, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0xB8, 41, 0, 0, 0, 0xC3},
-       0, 42},
+       0,
+       42},
       // mov eax, [rip + 26]: the cell at 32, from the next instruction at 6.
       {"rip-relative", {0x8B, 0x05, 26, 0, 0, 0, 0xC3}, 0, 55},
   };
@@ -105,8 +110,7 @@ TEST_F(Hooks, RoutinesWhoseFirstBytesCannotMoveAreRefusedUntouched) {
   };
   for (const auto& c : cases) {
     const TCodePage page(c.Code);
-    EXPECT_THROW(HookCode(page.Address(), reinterpret_cast<uintptr_t>(&AddsHundred), c.What), EHookingError)
-        << c.What;
+    EXPECT_THROW(HookCode(page.Address(), reinterpret_cast<uintptr_t>(&AddsHundred), c.What), EHookingError) << c.What;
     EXPECT_EQ(page.Bytes(c.Code.size()), c.Code) << c.What;
   }
   EXPECT_THROW(HookCode(0, reinterpret_cast<uintptr_t>(&AddsHundred), "none"), EProcNull);

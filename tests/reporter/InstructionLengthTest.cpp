@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -61,7 +61,7 @@ TEST(InstructionLength, LengthUntilReturn) {
       {{0x55, 0x8B, 0xEC, 0x5D, 0xC3}, 100, 5},
       // C7 (mov) and C9 (leave) share the opcode range of the returns but return nothing.
       {{0x55, 0xC7, 0x45, 0xF8, 1, 0, 0, 0, 0xC9, 0xC3}, 100, 10},
-      {{0xCB}, 100, 1},              // far return
+      {{0xCB}, 100, 1},                    // far return
       {{0x90, 0xCA, 0x04, 0x00}, 100, 4},  // far return with a count
       // Unknown 0F 0B counts as one byte; then 0B C3 (or eax, ebx), then ret.
       {{0x0F, 0x0B, 0xC3, 0x90, 0xC3}, 100, 5},
@@ -75,39 +75,39 @@ TEST(InstructionLength, LengthUntilReturn) {
 
 TEST(InstructionLength, TableOf64BitInstructions) {
   const LengthCase cases[] = {
-      {{0x48, 0x89, 0xE5}, 3},                                            // mov rbp, rsp
-      {{0x48, 0x83, 0xEC, 0x10}, 4},                                      // sub rsp, 16
-      {{0x41, 0x57}, 2},                                                  // push r15
-      {{0x48, 0x8B, 0x05, 1, 2, 3, 4}, 7},                                // mov rax, [rip + d32]
-      {{0x4C, 0x8D, 0x3D, 1, 2, 3, 4}, 7},                                // lea r15, [rip + d32]
-      {{0x48, 0xB8, 1, 2, 3, 4, 5, 6, 7, 8}, 10},                         // mov rax, imm64
-      {{0xB8, 1, 2, 3, 4}, 5},                                            // mov eax, imm32
-      {{0x48, 0xA1, 1, 2, 3, 4, 5, 6, 7, 8}, 10},                         // mov rax, [abs64]
-      {{0x48, 0xC7, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF}, 7},                    // mov rax, -1: imm32
-      {{0x48, 0x69, 0xC0, 1, 2, 3, 4}, 7},                                // imul rax, rax, imm32
-      {{0x66, 0x48, 0xC7, 0xC0, 1, 2, 3, 4}, 8},                          // REX.W outweighs 66
-      {{0x64, 0x48, 0x8B, 0x04, 0x25, 0x28, 0, 0, 0}, 9},                 // mov rax, fs:[0x28]
-      {{0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}, 6},                          // nop word [rax + rax]
-      {{0x0F, 0x1F, 0x80, 0, 0, 0, 0}, 7},                                // nop dword [rax + 0]
-      {{0xF3, 0x0F, 0x1E, 0xFA}, 4},                                      // endbr64
-      {{0xFF, 0x15, 1, 2, 3, 4}, 6},                                      // call [rip + d32]
-      {{0x41, 0xFF, 0xD3}, 3},                                            // call r11
-      {{0x66, 0xE8, 1, 2, 3, 4}, 6},                                      // call rel32 whatever 66 says
-      {{0x0F, 0x84, 1, 2, 3, 4}, 6},                                      // jz rel32
-      {{0xF2, 0x0F, 0x10, 0x05, 1, 2, 3, 4}, 8},                          // movsd xmm0, [rip + d32]
-      {{0x66, 0x0F, 0xEF, 0xC0}, 4},                                      // pxor xmm0, xmm0
-      {{0xF2, 0x48, 0x0F, 0x2A, 0xC0}, 5},                                // cvtsi2sd xmm0, rax
-      {{0x66, 0x48, 0x0F, 0x7E, 0xC0}, 5},                                // movq rax, xmm0
-      {{0x66, 0x0F, 0x38, 0x00, 0xC1}, 5},                                // pshufb xmm0, xmm1
-      {{0x66, 0x0F, 0x3A, 0x0B, 0xC1, 0x04}, 6},                          // roundsd xmm0, xmm1, 4
-      {{0xC5, 0xF9, 0xEF, 0xC0}, 4},                                      // vpxor xmm0, xmm0, xmm0
-      {{0xC4, 0xE2, 0x79, 0x18, 0x05, 1, 2, 3, 4}, 9},                    // vbroadcastss xmm0, [rip + d32]
-      {{0xC4, 0xE3, 0x79, 0x0B, 0xC1, 0x04}, 6},                          // vroundsd: imm8 in map 3
-      {{0xC5, 0xF8, 0x77}, 3},                                            // vzeroupper
-      {{0x0F, 0x05}, 2},                                                  // syscall
-      {{0x0F, 0x0B}, 2},                                                  // ud2
-      {{0x06}, 0},                                                        // push es: none in 64-bit code
-      {{0x48}, 0},                                                        // a REX byte alone
+      {{0x48, 0x89, 0xE5}, 3},                             // mov rbp, rsp
+      {{0x48, 0x83, 0xEC, 0x10}, 4},                       // sub rsp, 16
+      {{0x41, 0x57}, 2},                                   // push r15
+      {{0x48, 0x8B, 0x05, 1, 2, 3, 4}, 7},                 // mov rax, [rip + d32]
+      {{0x4C, 0x8D, 0x3D, 1, 2, 3, 4}, 7},                 // lea r15, [rip + d32]
+      {{0x48, 0xB8, 1, 2, 3, 4, 5, 6, 7, 8}, 10},          // mov rax, imm64
+      {{0xB8, 1, 2, 3, 4}, 5},                             // mov eax, imm32
+      {{0x48, 0xA1, 1, 2, 3, 4, 5, 6, 7, 8}, 10},          // mov rax, [abs64]
+      {{0x48, 0xC7, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF}, 7},     // mov rax, -1: imm32
+      {{0x48, 0x69, 0xC0, 1, 2, 3, 4}, 7},                 // imul rax, rax, imm32
+      {{0x66, 0x48, 0xC7, 0xC0, 1, 2, 3, 4}, 8},           // REX.W outweighs 66
+      {{0x64, 0x48, 0x8B, 0x04, 0x25, 0x28, 0, 0, 0}, 9},  // mov rax, fs:[0x28]
+      {{0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00}, 6},           // nop word [rax + rax]
+      {{0x0F, 0x1F, 0x80, 0, 0, 0, 0}, 7},                 // nop dword [rax + 0]
+      {{0xF3, 0x0F, 0x1E, 0xFA}, 4},                       // endbr64
+      {{0xFF, 0x15, 1, 2, 3, 4}, 6},                       // call [rip + d32]
+      {{0x41, 0xFF, 0xD3}, 3},                             // call r11
+      {{0x66, 0xE8, 1, 2, 3, 4}, 6},                       // call rel32 whatever 66 says
+      {{0x0F, 0x84, 1, 2, 3, 4}, 6},                       // jz rel32
+      {{0xF2, 0x0F, 0x10, 0x05, 1, 2, 3, 4}, 8},           // movsd xmm0, [rip + d32]
+      {{0x66, 0x0F, 0xEF, 0xC0}, 4},                       // pxor xmm0, xmm0
+      {{0xF2, 0x48, 0x0F, 0x2A, 0xC0}, 5},                 // cvtsi2sd xmm0, rax
+      {{0x66, 0x48, 0x0F, 0x7E, 0xC0}, 5},                 // movq rax, xmm0
+      {{0x66, 0x0F, 0x38, 0x00, 0xC1}, 5},                 // pshufb xmm0, xmm1
+      {{0x66, 0x0F, 0x3A, 0x0B, 0xC1, 0x04}, 6},           // roundsd xmm0, xmm1, 4
+      {{0xC5, 0xF9, 0xEF, 0xC0}, 4},                       // vpxor xmm0, xmm0, xmm0
+      {{0xC4, 0xE2, 0x79, 0x18, 0x05, 1, 2, 3, 4}, 9},     // vbroadcastss xmm0, [rip + d32]
+      {{0xC4, 0xE3, 0x79, 0x0B, 0xC1, 0x04}, 6},           // vroundsd: imm8 in map 3
+      {{0xC5, 0xF8, 0x77}, 3},                             // vzeroupper
+      {{0x0F, 0x05}, 2},                                   // syscall
+      {{0x0F, 0x0B}, 2},                                   // ud2
+      {{0x06}, 0},                                         // push es: none in 64-bit code
+      {{0x48}, 0},                                         // a REX byte alone
   };
   for (const auto& c : cases) {
     int32_t length = -1;
@@ -175,7 +175,8 @@ TEST(InstructionLength, LengthsOverAProgramsCodeEqualTheSystemDisassemblers) {
       ADD_FAILURE() << line.Text << ": the disassembler reads " << textLength << " bytes as " << text;
   }
   EXPECT_EQ(differ, 0u);
-  EXPECT_LT(static_cast<double>(data), 0.005 * static_cast<double>(lines.size() - bad)) << data << " of " << lines.size();
+  EXPECT_LT(static_cast<double>(data), 0.005 * static_cast<double>(lines.size() - bad))
+      << data << " of " << lines.size();
   RecordProperty("Instructions", static_cast<int>(lines.size()));
   RecordProperty("Data", static_cast<int>(data));
   EXPECT_EQ(textDiffer, 0u);

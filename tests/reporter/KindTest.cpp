@@ -54,9 +54,13 @@ TEST(WebErrorPage, CgiAnswersStatus500WithMessageAndBugIdOnly) {
   size_t headerEnd = written.find("\r\n\r\n");
   ASSERT_NE(headerEnd, std::string::npos);
   std::string page = written.substr(headerEnd + 4);
-  EXPECT_EQ(written.substr(0, headerEnd + 4), "Status: 500 Internal Server Error\r\nContent-Type: text/html\r\n"
-                                              "Content-Length: " + std::to_string(page.size()) + "\r\n\r\n");
-  EXPECT_EQ(page.rfind("<title>Error occurred</title><html><body>Division &lt;by&gt; zero<br>\r\nBug ID: 1A2B<br><input", 0), 0u)
+  EXPECT_EQ(written.substr(0, headerEnd + 4),
+            "Status: 500 Internal Server Error\r\nContent-Type: text/html\r\n"
+            "Content-Length: " +
+                std::to_string(page.size()) + "\r\n\r\n");
+  EXPECT_EQ(
+      page.rfind("<title>Error occurred</title><html><body>Division &lt;by&gt; zero<br>\r\nBug ID: 1A2B<br><input", 0),
+      0u)
       << page;
   EXPECT_EQ(page.find("secrets"), std::string::npos);
   EXPECT_NE(page.find(ErrorPageIdComment), std::string::npos);

@@ -79,7 +79,9 @@ class LeakTracker : public ::testing::Test {
 };
 
 // The bug under test: the sanitizer's own size check would end the test before the tracker sees it.
-__attribute__((noinline, no_sanitize("undefined"))) void WritePastTheEnd(char* block, size_t size) { block[size] = 'x'; }
+__attribute__((noinline, no_sanitize("undefined"))) void WritePastTheEnd(char* block, size_t size) {
+  block[size] = 'x';
+}
 
 TEST_F(LeakTracker, EveryBlockGetsAHeaderAndAGuardEvenOfNoBytes) {
   const size_t before = TrackedBlockCount();

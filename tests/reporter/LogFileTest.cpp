@@ -25,16 +25,18 @@ std::string MakeReport(const std::string& id, const std::string& place = "Step",
          "\r\n" + (withCount ? "  2.8 Count : 1\r\n" : "") +
          "\r\nUser:\r\n-------------------\r\n  3.5 Privileges: word\r\n                  .\r\n"
          "                  key:_value\r\n\r\n"
-         "Call Stack Information:\r\n---------------\r\n|Address|Module|Unit|Class|Procedure|Line|\r\n---------------\r\n"
+         "Call Stack "
+         "Information:\r\n---------------\r\n|Address|Module|Unit|Class|Procedure|Line|\r\n---------------\r\n"
          "|*Exception Thread: ID=1; Priority=0; Class=|\r\n|-----------|\r\n"
-         "|0000000000401000|demo|Body.cpp|TWave|" + place + "|215[3]|\r\n---------------\r\n\r\n";
+         "|0000000000401000|demo|Body.cpp|TWave|" +
+         place + "|215[3]|\r\n---------------\r\n\r\n";
 }
 
 class LogFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     Folder = fs::temp_directory_path() / ("logtest_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Folder);
     fs::create_directories(Folder);
     Name = (Folder / "demo.elf").string();

@@ -200,8 +200,8 @@ void THttpMock::Serve(int fd) {
     }
     TPage page = FPage(method, target, body);
     std::string reply = "HTTP/1.1 " + std::to_string(page.Status) + " Answer\r\nContent-Type: text/html\r\n" +
-                        (page.Location.empty() ? "" : "Location: " + page.Location + "\r\n") + "Content-Length: " +
-                        std::to_string(page.Body.size()) + "\r\n\r\n" + page.Body;
+                        (page.Location.empty() ? "" : "Location: " + page.Location + "\r\n") +
+                        "Content-Length: " + std::to_string(page.Body.size()) + "\r\n\r\n" + page.Body;
     SendAll(fd, reply);
   }
 }

@@ -71,7 +71,8 @@ class THttpMock {
     std::string Body;
     std::string Location;  // a redirect's target
   };
-  explicit THttpMock(std::function<TPage(const std::string& method, const std::string& target, const std::string& body)> page);
+  explicit THttpMock(
+      std::function<TPage(const std::string& method, const std::string& target, const std::string& body)> page);
   ~THttpMock();
   int Port() const { return FPort; }
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(FPort) + "/"; }

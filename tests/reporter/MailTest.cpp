@@ -69,30 +69,35 @@ TEST_F(MailTest, AttachmentsTravelInBase64LinesOf80WithTheirType) {
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
   WriteTextFile(FFolder / "large.bin", large);
   std::string whole = Base64EncodeString(large), lines;
-  for (size_t at = 0; at < whole.size(); at += 80) lines += whole.substr(at, 80) + (at + 80 < whole.size() ? "\r\n" : "");
+  for (size_t at = 0; at < whole.size(); at += 80)
+    lines += whole.substr(at, 80) + (at + 80 < whole.size() ? "\r\n" : "");
   EXPECT_EQ(EncodeAttachment(FFolder / "large.bin"), lines);
   EXPECT_EQ(EncodeAttachment(FFolder / "missing"), "");
-  EXPECT_EQ(MimeAttachmentPart(FFolder / "SHOT.PNG"),
-            "\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\nContent-Type: image/png;\r\n        name=\"SHOT.PNG\"\r\n"
-            "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n        filename=\"SHOT.PNG\"\r\n\r\n"
-            "cG5n\r\n");
+  EXPECT_EQ(
+      MimeAttachmentPart(FFolder / "SHOT.PNG"),
+      "\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\nContent-Type: image/png;\r\n        name=\"SHOT.PNG\"\r\n"
+      "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment;\r\n        filename=\"SHOT.PNG\"\r\n\r\n"
+      "cG5n\r\n");
   EXPECT_NE(MimeAttachmentPart(FFolder / "shot.png").find("Content-Type: image/png;"), std::string::npos);
-  EXPECT_NE(MimeAttachmentPart(FFolder / "data.bin").find("Content-Type: application/octet-stream;"), std::string::npos);
+  EXPECT_NE(MimeAttachmentPart(FFolder / "data.bin").find("Content-Type: application/octet-stream;"),
+            std::string::npos);
   EXPECT_EQ(MimeAttachmentPart(FFolder / "missing"), "");
   EXPECT_EQ(MimeAttachmentPart("  "), "");
 }
 
 TEST(MailMessage, DataLinesAreStuffedAndEndedByCrLf) {
-  std::string text = SmtpMessageText("Sun, 13 Dec 2026 01:00:00 +0000", "\"O\" <a@b.c>", "Fehler \xC3\xA4\r\nnext", "x@y.z",
-                                     "line one\n.\n..two\rthree", "", 77);
+  std::string text = SmtpMessageText("Sun, 13 Dec 2026 01:00:00 +0000", "\"O\" <a@b.c>", "Fehler \xC3\xA4\r\nnext",
+                                     "x@y.z", "line one\n.\n..two\rthree", "", 77);
   EXPECT_EQ(text,
             "Date: Sun, 13 Dec 2026 01:00:00 +0000\r\nFrom: \"O\" <a@b.c>\r\n"
-            "Subject: =?UTF-8?B?" + Base64EncodeString("Fehler \xC3\xA4 next") + "?=\r\nTo: <x@y.z>\r\n"
-            "Content-Type: multipart/mixed; boundary=\"=_xcjvnxkbhvfkxzhfdbvzldjhfv\";\r\nMIME-Version: 1.0\r\n"
-            "Message-ID: <77@reporter.invalid>\r\n\r\n"
-            "This is a multi-part message in MIME format\r\n\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\n"
-            "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-            "line one\r\n..\r\n...two\r\nthree\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv--\r\n.");
+            "Subject: =?UTF-8?B?" +
+                Base64EncodeString("Fehler \xC3\xA4 next") +
+                "?=\r\nTo: <x@y.z>\r\n"
+                "Content-Type: multipart/mixed; boundary=\"=_xcjvnxkbhvfkxzhfdbvzldjhfv\";\r\nMIME-Version: 1.0\r\n"
+                "Message-ID: <77@reporter.invalid>\r\n\r\n"
+                "This is a multi-part message in MIME format\r\n\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv\r\n"
+                "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                "line one\r\n..\r\n...two\r\nthree\r\n--=_xcjvnxkbhvfkxzhfdbvzldjhfv--\r\n.");
   EXPECT_EQ(MailtoEncode("a b-C\xC3\xA4&"), "a%20b-C\xC3\xA4%26");
 }
 
@@ -158,9 +163,10 @@ TEST_F(MailTest, TheLoginWaitsForTlsWhereTheServerOffersIt) {
 }
 
 TEST_F(MailTest, FirstRecipientRefusedSecondStillDelivered) {
-  TScriptedServer server({{"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "550 no such user\r\n"}},
-                          {"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n",
-                                             "250 queued\r\n"}}});
+  TScriptedServer server(
+      {{"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "550 no such user\r\n"}},
+       {"220 ready\r\n",
+        {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n", "250 queued\r\n"}}});
   TStringList files;
   EXPECT_TRUE(SmtpSendToAll(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "gone@y.z; x@y.z", "", "",
                             static_cast<uint16_t>(server.Port())));
@@ -318,8 +324,8 @@ TEST_F(MailTest, DirectDeliveryGoesToTheExchangerOfEachDomain) {
   SetDnsServers({"127.0.0.1"});
   TStringList files;
   // The login is never offered to an exchanger: HELO, no AUTH.
-  TScriptedServer::TScript plain = {"220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n",
-                                                      "354 go\r\n", "250 queued\r\n"}};
+  TScriptedServer::TScript plain = {
+      "220 ready\r\n", {"250 hi\r\n", "250 reset\r\n", "250 sender\r\n", "250 ok\r\n", "354 go\r\n", "250 queued\r\n"}};
   TScriptedServer exchanger({plain});
   DirectSmtpPort = static_cast<uint16_t>(exchanger.Port());
   EXPECT_TRUE(SmtpSendToAll(true, "a@b.c", "ignored", files, nullptr, "b", "s", "x@example.test", "pw", "user", 587))
@@ -335,8 +341,8 @@ TEST(SendProgress, StatusAndBarOfThePlainWindow) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "SendProgressTest";
   RegisterClass(wc);
-  HWND window = CreateWindowEx(0, "SendProgressTest", "progress", WS_OVERLAPPEDWINDOW, 0, 0, 300, 120, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND window = CreateWindowEx(0, "SendProgressTest", "progress", WS_OVERLAPPEDWINDOW, 0, 0, 300, 120, nullptr, nullptr,
+                               nullptr, nullptr);
   HWND status = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 280, 20, window,
                                reinterpret_cast<HMENU>(kSendStatusItem), nullptr, nullptr);
   HWND bar = CreateWindowEx(0, PROGRESS_CLASS, "", WS_CHILD | WS_VISIBLE, 10, 40, 280, 20, window,

@@ -35,8 +35,8 @@ class RunningReporter : public ::testing::Test {
   uint8_t ReportConvertError() {
     EConvertError error("bad number");
     TExceptNotifyParams params;
-    return HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(),
-                                   0, params);
+    return HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
+                                   params);
   }
   static void ReportStub() {}
   std::vector<std::string> Seen;
@@ -128,8 +128,8 @@ TEST(FreezeDetector, ReportsAfterTheSecondsOfSilenceAndNeverWhileAReportRuns) {
     bool ReportActive;
     bool Reported;
   } cases[] = {
-      {60, 59900, false, false}, {60, 60000, false, true}, {60, 60000, true, false},
-      {0, 600000, false, false},  {-5, 600000, false, false},
+      {60, 59900, false, false}, {60, 60000, false, true},   {60, 60000, true, false},
+      {0, 600000, false, false}, {-5, 600000, false, false},
   };
   for (const auto& c : cases) {
     TFreezeDetector detector(c.Seconds);

@@ -1,5 +1,3 @@
-#include "reporter/RepSockets.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,7 @@
 #include "platform/runtime/Kernel.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
+#include "reporter/RepSockets.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "tests/reporter/MailServers.h"
 
@@ -153,11 +152,13 @@ TEST(DnsMessage, MxAnswersAreCheckedBeforeTheirHostIsTaken) {
   question[2] = 0x01;  // not a response
   const std::vector<TDnsCase> cases = {
       {"mx", DnsAnswer("example.test", 15, 0, {DnsRecord(15, mx)}), TDnsAnswer::Found, "mail.example.test"},
-      {"alias before mx", DnsAnswer("example.test", 15, 0, {DnsRecord(5, std::string("\x01y\xC0\x0C", 4)), DnsRecord(15, mx)}),
+      {"alias before mx",
+       DnsAnswer("example.test", 15, 0, {DnsRecord(5, std::string("\x01y\xC0\x0C", 4)), DnsRecord(15, mx)}),
        TDnsAnswer::Found, "mail.example.test"},
       {"full name", DnsAnswer("example.test", 15, 0, {DnsRecord(15, Word(5) + DnsLabels("mx.other.test"))}),
        TDnsAnswer::Found, "mx.other.test"},
-      {"no mx", DnsAnswer("example.test", 15, 0, {DnsRecord(1, std::string("\x7F\0\0\x01", 4))}), TDnsAnswer::NoRecord, ""},
+      {"no mx", DnsAnswer("example.test", 15, 0, {DnsRecord(1, std::string("\x7F\0\0\x01", 4))}), TDnsAnswer::NoRecord,
+       ""},
       {"no answer", DnsAnswer("example.test", 15, 0, {}), TDnsAnswer::NoRecord, ""},
       {"nxdomain", DnsAnswer("example.test", 15, 3, {}), TDnsAnswer::NoSuchName, ""},
       {"server failure", DnsAnswer("example.test", 15, 2, {}), TDnsAnswer::Invalid, ""},
@@ -181,7 +182,11 @@ TEST(DnsMessage, MxAnswersAreCheckedBeforeTheirHostIsTaken) {
 
 TEST(DnsMessage, NamesReadThroughBackwardPointersOnly) {
   // 1-based positions: "\x01a\x00" at 1..3, then "\x01b" + pointer to 1 at 4..7.
-  const std::string m = std::string("\x01" "a\x00\x01" "b\xC0\x00", 7);
+  const std::string m = std::string(
+      "\x01"
+      "a\x00\x01"
+      "b\xC0\x00",
+      7);
   int32_t pos = 4;
   std::string name;
   DnsReadName(m, pos, name);
@@ -227,7 +232,8 @@ TEST_F(MailExchangerTest, ExchangerOrOwnAddressIsFoundAndFailuresEndAtOnce) {
   TDnsResponder server([](const std::string& query) -> std::string {
     std::string name = QuestionName(query);
     uint16_t type = QuestionType(query);
-    if (name == "mx.test" && type == 15) return DnsAnswer(name, 15, 0, {DnsRecord(15, Word(1) + DnsLabels("localhost"))});
+    if (name == "mx.test" && type == 15)
+      return DnsAnswer(name, 15, 0, {DnsRecord(15, Word(1) + DnsLabels("localhost"))});
     if (name == "aonly.test" && type == 15) return DnsAnswer(name, 15, 0, {});
     if (name == "aonly.test" && type == 1) return DnsAnswer(name, 1, 0, {DnsRecord(1, std::string("\x7F\0\0\x01", 4))});
     if (name == "bare.test") return DnsAnswer(name, type, 0, {});

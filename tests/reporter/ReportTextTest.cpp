@@ -1,7 +1,6 @@
 // The report text: the numbered header sections, the whole report for a fixed input against a
 // text worked out by hand, the layout's traps, and the custom sections inserted behind the header.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,8 +42,8 @@ TEST(LogItem, HiddenItemsKeepTheirNumbersAndEmptySectionsGo) {
   log.AddField("IP", "1", true);
   // ": " of "  1.1 First" at 11 and of "  1.3 Third" at 11; "  3.1 IP" keeps 8. Underlines of
   // the longest lines: 14 and 11.
-  EXPECT_EQ(Finished(log), Lines({"Application:", "--------------", "  1.1 First: a", "  1.3 Third: c", "", "Network:",
-                                  "-----------", "  3.1 IP: 1"}));
+  EXPECT_EQ(Finished(log), Lines({"Application:", "--------------", "  1.1 First: a", "  1.3 Third: c", "",
+                                  "Network:", "-----------", "  3.1 IP: 1"}));
 }
 
 TEST(LogItem, SeparatorsLineUpAtTheirFirstOccurrenceAndUnderlinesFitTheLongestLine) {
@@ -54,8 +53,8 @@ TEST(LogItem, SeparatorsLineUpAtTheirFirstOccurrenceAndUnderlinesFitTheLongestLi
   log.AddField("Module Name", "demo", true);
   // "  2.2 Module Name" puts ": " at 17; the ID line gets 9 blanks before its first ": " and is
   // the longest (17 + 2 + 6 = 25).
-  EXPECT_EQ(Finished(log), Lines({"Exception:", "-------------------------", "  2.1 ID         : 12: 34",
-                                  "  2.2 Module Name: demo"}));
+  EXPECT_EQ(Finished(log),
+            Lines({"Exception:", "-------------------------", "  2.1 ID         : 12: 34", "  2.2 Module Name: demo"}));
 }
 
 TEST(LogItem, AMultiLineValueIsStoredUnderItsFirstLine) {
@@ -109,12 +108,19 @@ class ReportText : public ::testing::Test {
     for (size_t i = 0; i < 256; ++i) CodeBytes[i] = static_cast<uint8_t>(i);
 
     In.Options = &Options;
-    const std::map<std::string, std::string> values = {
-        {"1.1", "Tue, 7 Dec 2010 17:58:31 +0100"}, {"1.2", "demo - (Wave demo)"},
-        {"2.1", "Tue, 7 Dec 2010 17:59:00 +0100"}, {"2.2", "00000000004011A0"},
-        {"2.5", "EAccessViolation"}, {"2.6", "Access violation."},
-        {"2.7", "1A2B"}, {"2.8", "1"}, {"3.5", "cap_net_raw - ON\r\n\r\ncap_chown: yes\r\n"},
-        {"4.1", "TWaveForm"}, {"5.1", "host"}, {"6.1", "Linux"}, {"7.1", "010.000.000.001"}};
+    const std::map<std::string, std::string> values = {{"1.1", "Tue, 7 Dec 2010 17:58:31 +0100"},
+                                                       {"1.2", "demo - (Wave demo)"},
+                                                       {"2.1", "Tue, 7 Dec 2010 17:59:00 +0100"},
+                                                       {"2.2", "00000000004011A0"},
+                                                       {"2.5", "EAccessViolation"},
+                                                       {"2.6", "Access violation."},
+                                                       {"2.7", "1A2B"},
+                                                       {"2.8", "1"},
+                                                       {"3.5", "cap_net_raw - ON\r\n\r\ncap_chown: yes\r\n"},
+                                                       {"4.1", "TWaveForm"},
+                                                       {"5.1", "host"},
+                                                       {"6.1", "Linux"},
+                                                       {"7.1", "010.000.000.001"}};
     for (const auto& [key, value] : values) In.Values[static_cast<size_t>(HeaderItemRow(key))] = value;
     In.ShowActiveControls = false;
     In.Stack = &Stack;
@@ -246,23 +252,40 @@ const char* const kGoldenReport[] = {
     "R15: 0000000000000F15",
     "",
     "Stack:                               Memory Dump:",
-    "----------------------------------   -----------------------------------------------------------------------------------",
-    "000000007FFC0000: 0000000000001000   00000000004011A0: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................",
-    "000000007FFC0008: 0000000000001001   00000000004011B0: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F  ................",
-    "000000007FFC0010: 0000000000001002   00000000004011C0: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./",
-    "000000007FFC0018: 0000000000001003   00000000004011D0: 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F  0123456789:;<=>?",
-    "000000007FFC0020: 0000000000001004   00000000004011E0: 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F  @ABCDEFGHIJKLMNO",
-    "000000007FFC0028: 0000000000001005   00000000004011F0: 50 51 52 53 54 55 56 57 58 59 5A 5B 5C 5D 5E 5F  PQRSTUVWXYZ[\\]^_",
-    "000000007FFC0030: 0000000000001006   0000000000401200: 60 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F  `abcdefghijklmno",
-    "000000007FFC0038: 0000000000001007   0000000000401210: 70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F  pqrstuvwxyz{|}~.",
-    "000000007FFC0040: 0000000000001008   0000000000401220: 80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F  ................",
-    "000000007FFC0048: 0000000000001009   0000000000401230: 90 91 92 93 94 95 96 97 98 99 9A 9B 9C 9D 9E 9F  ................",
-    "000000007FFC0050: 000000000000100A   0000000000401240: A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF  ................",
-    "000000007FFC0058: 000000000000100B   0000000000401250: B0 B1 B2 B3 B4 B5 B6 B7 B8 B9 BA BB BC BD BE BF  ................",
-    "000000007FFC0060: 000000000000100C   0000000000401260: C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF  ................",
-    "000000007FFC0068: 000000000000100D   0000000000401270: D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD DE DF  ................",
-    "000000007FFC0070: 000000000000100E   0000000000401280: E0 E1 E2 E3 E4 E5 E6 E7 E8 E9 EA EB EC ED EE EF  ................",
-    "000000007FFC0078: 000000000000100F   0000000000401290: F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF  ................",
+    "----------------------------------   "
+    "-----------------------------------------------------------------------------------",
+    "000000007FFC0000: 0000000000001000   00000000004011A0: 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  "
+    "................",
+    "000000007FFC0008: 0000000000001001   00000000004011B0: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F  "
+    "................",
+    "000000007FFC0010: 0000000000001002   00000000004011C0: 20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E 2F   "
+    "!\"#$%&'()*+,-./",
+    "000000007FFC0018: 0000000000001003   00000000004011D0: 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F  "
+    "0123456789:;<=>?",
+    "000000007FFC0020: 0000000000001004   00000000004011E0: 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F  "
+    "@ABCDEFGHIJKLMNO",
+    "000000007FFC0028: 0000000000001005   00000000004011F0: 50 51 52 53 54 55 56 57 58 59 5A 5B 5C 5D 5E 5F  "
+    "PQRSTUVWXYZ[\\]^_",
+    "000000007FFC0030: 0000000000001006   0000000000401200: 60 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F  "
+    "`abcdefghijklmno",
+    "000000007FFC0038: 0000000000001007   0000000000401210: 70 71 72 73 74 75 76 77 78 79 7A 7B 7C 7D 7E 7F  "
+    "pqrstuvwxyz{|}~.",
+    "000000007FFC0040: 0000000000001008   0000000000401220: 80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F  "
+    "................",
+    "000000007FFC0048: 0000000000001009   0000000000401230: 90 91 92 93 94 95 96 97 98 99 9A 9B 9C 9D 9E 9F  "
+    "................",
+    "000000007FFC0050: 000000000000100A   0000000000401240: A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF  "
+    "................",
+    "000000007FFC0058: 000000000000100B   0000000000401250: B0 B1 B2 B3 B4 B5 B6 B7 B8 B9 BA BB BC BD BE BF  "
+    "................",
+    "000000007FFC0060: 000000000000100C   0000000000401260: C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF  "
+    "................",
+    "000000007FFC0068: 000000000000100D   0000000000401270: D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD DE DF  "
+    "................",
+    "000000007FFC0070: 000000000000100E   0000000000401280: E0 E1 E2 E3 E4 E5 E6 E7 E8 E9 EA EB EC ED EE EF  "
+    "................",
+    "000000007FFC0078: 000000000000100F   0000000000401290: F0 F1 F2 F3 F4 F5 F6 F7 F8 F9 FA FB FC FD FE FF  "
+    "................",
     "",
 };
 
@@ -287,31 +310,28 @@ TEST_F(ReportText, TrapsOfTheLayout) {
     std::function<void(const TBugReportTexts&)> Check;
   };
   const TCase cases[] = {
-      {"without 0x20 the report ends with the two titles",
-       [](ReportText& t) { t.Options.LogFlags = 0x10; },
+      {"without 0x20 the report ends with the two titles", [](ReportText& t) { t.Options.LogFlags = 0x10; },
        [](const TBugReportTexts& r) {
-         EXPECT_TRUE(r.Text.ends_with("-\r\n\r\nAssembler Information:\r\n----------------------\r\n\r\n"
-                                      "Registers:\r\n----------\r\n\r\n"))
+         EXPECT_TRUE(
+             r.Text.ends_with("-\r\n\r\nAssembler Information:\r\n----------------------\r\n\r\n"
+                              "Registers:\r\n----------\r\n\r\n"))
              << r.Text.substr(r.Text.size() - 120);
          EXPECT_EQ(r.AssemblerText, "");
        }},
-      {"without 0x10 the tables are their titles alone",
-       [](ReportText& t) { t.Options.LogFlags = 0x20; },
+      {"without 0x10 the tables are their titles alone", [](ReportText& t) { t.Options.LogFlags = 0x20; },
        [](const TBugReportTexts& r) {
          EXPECT_TRUE(r.Sections.ends_with("|\r\n" + std::string(70, '-') + "\r\n\r\nModules Information:\r\n" +
                                           std::string(20, '-') + "\r\n\r\nProcesses Information:\r\n" +
                                           std::string(22, '-') + "\r\n\r\n"));
        }},
-      {"hiding the Message keeps ID at 2.7, and Network stays 7.1 behind empty sections",
-       [](ReportText&) {},
+      {"hiding the Message keeps ID at 2.7, and Network stays 7.1 behind empty sections", [](ReportText&) {},
        [](const TBugReportTexts& r) {
          EXPECT_NE(r.Header.find("\r\n  2.7 ID     : 1A2B\r\n"), std::string::npos);
          EXPECT_EQ(r.Header.find("2.6"), std::string::npos);
          EXPECT_EQ(r.Header.find("Operating System"), std::string::npos);
          EXPECT_NE(r.Header.find("\r\n  7.1 IP Address: "), std::string::npos);
        }},
-      {"active controls are shown for a windowed program",
-       [](ReportText& t) { t.In.ShowActiveControls = true; },
+      {"active controls are shown for a windowed program", [](ReportText& t) { t.In.ShowActiveControls = true; },
        [](const TBugReportTexts& r) {
          EXPECT_NE(r.Header.find("Active Controls:\r\n---------------------------\r\n  4.1 Form Class: TWaveForm\r\n"),
                    std::string::npos);
@@ -326,8 +346,7 @@ TEST_F(ReportText, TrapsOfTheLayout) {
          EXPECT_NE(r.Cpu.find("\r\nR15: ????            \r\n"), std::string::npos);
          EXPECT_TRUE(r.Cpu.ends_with(std::string(34, '-') + "   " + std::string(83, '-') + "\r\n"));
        }},
-      {"a long Handle title widens the handles",
-       [](ReportText& t) { t.Options.Texts[126] = "Module Handle Value"; },
+      {"a long Handle title widens the handles", [](ReportText& t) { t.Options.Texts[126] = "Module Handle Value"; },
        [](const TBugReportTexts& r) {
          EXPECT_NE(r.Sections.find("\r\n|0000000000000400000|demo     |"), std::string::npos);
        }},
@@ -344,7 +363,8 @@ TEST_F(ReportText, TrapsOfTheLayout) {
 TEST_F(ReportText, GroupHeadersCarryTheStarOnlyInTheReport) {
   const TReportThreadFacts main{true, 2, "", true};
   const TCallStackItem& exception = Stack.Items(0);
-  EXPECT_EQ(StackGroupHeaderText(exception, true, Options, main), "*Exception Thread: ID=100; Priority=2; Class=; [Main]");
+  EXPECT_EQ(StackGroupHeaderText(exception, true, Options, main),
+            "*Exception Thread: ID=100; Priority=2; Class=; [Main]");
   EXPECT_EQ(StackGroupHeaderText(exception, false, Options, main), "Exception Thread: ID=100; Priority=2; [Main]");
   TCallStackItem negative;
   negative.LiveStack = 1, negative.ThreadId = 0xFFFFFFFF;
@@ -392,8 +412,8 @@ TEST(CustomSections, TwoInsertionsAreBothNumberedEightAndEmptyNotesAddNothing) {
   fields.Add("Build=43");
   InsertCustomFields(7, "Custom Information", &fields);
   InsertCustomText(7, "Request", "Click twice.");
-  const std::string custom = Lines({"Custom Information:", "-----------------", "  8.1 Build: 42", "  8.2 Seat : left",
-                                    "  8.3 Build: 42"});
+  const std::string custom =
+      Lines({"Custom Information:", "-----------------", "  8.1 Build: 42", "  8.2 Seat : left", "  8.3 Build: 42"});
   const std::string request = Lines({"Request:", "--------------------", "  8.1 : Click twice."});
   const std::string header = Lines({"ZuroriZod 6.0.20", "", "Application:", "--------------", "  1.1 Name: demo"}) +
                              "\r\n" + custom + "\r\n" + request;
@@ -402,7 +422,6 @@ TEST(CustomSections, TwoInsertionsAreBothNumberedEightAndEmptyNotesAddNothing) {
   EXPECT_EQ(r.BugReportTextCopy, r.BugReportText);
   EXPECT_EQ(r.ReportHeaderText, header);
 }
-
 
 // The XML export of a log holding the whole report, read back by an independent XML parser.
 TEST_F(ReportText, TheXmlExportReadsTheReportBackWellFormed) {
@@ -480,8 +499,8 @@ show(cpu.find("MemoryDump")[2], 0)
 // register whose name is no name is left out rather than breaking the document.
 TEST_F(ReportText, DamagedRegisterNamesAreLeftOutOfTheXml) {
   std::string text = ComposeBugReport(In).Text;
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"RDI:", "R\x01I:"}, {"RBX:", "R<X:"},
-                                 {"RSI:", "1SI:"}}) {
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"RDI:", "R\x01I:"}, {"RBX:", "R<X:"}, {"RSI:", "1SI:"}}) {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);

@@ -85,7 +85,6 @@ void MatchFilterOfFour(benchmark::State& state) {
 
 }  // namespace
 
-
 // The report text of a 30-frame call stack of this program, every header item, the module and
 // process tables and the assembler and CPU sections on, with 400 extra mappings in the process.
 __attribute__((noinline)) uintptr_t CodeHere() { return reinterpret_cast<uintptr_t>(__builtin_return_address(0)); }

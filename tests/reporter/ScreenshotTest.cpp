@@ -1,13 +1,12 @@
 // The screenshot's picture: the octree palette, the nearest-colour mapping and the PNG file,
 // decoded by ImageMagick and compared with pixels worked out from the picture's geometry.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -135,7 +134,6 @@ TEST(Screenshot, OctreePalettes) {
   EXPECT_EQ(MapToPalette(probe, two), (std::vector<uint8_t>{0, 1, 3}));
 }
 
-
 void PumpMessages() {
   MSG m;
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -185,7 +183,6 @@ TEST(Screenshot, TheProgramsWindowsAreCapturedWithTheFocusedControlFramed) {
   EXPECT_FALSE(ProcessWindowsRect(none));
   EXPECT_EQ(none.left, -1);
 }
-
 
 // A popup window of one colour, painted, gone with the scope.
 class TColouredWindow {
@@ -260,7 +257,8 @@ TEST(Screenshot, TheSourceIsTheProgramsMonitorsOrTheForegroundWindow) {
   EXPECT_EQ(at(whole, 219, 129), 0x0A141Eu);
   EXPECT_EQ(at(whole, 300, 200), 0xC80000u);
   const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
-  EXPECT_EQ(at(whole, 99, 49), uint32_t(GetRValue(desktop)) << 16 | uint32_t(GetGValue(desktop)) << 8 | GetBValue(desktop));
+  EXPECT_EQ(at(whole, 99, 49),
+            uint32_t(GetRValue(desktop)) << 16 | uint32_t(GetGValue(desktop)) << 8 | GetBValue(desktop));
 
   const TScreenshotSource front = ScreenshotSource(81 | 0x20);
   EXPECT_EQ(front.Window, b.Handle);
@@ -322,7 +320,6 @@ TEST(Screenshot, TheCursorIsDrawnInAtItsHotSpot) {
   DestroyCursor(cursor);
 }
 
-
 TEST(Screenshot, TheFileGoesIntoAPrivateFolderAndNeverThroughALink) {
   const std::string folder = ReportTempFolder();
   ASSERT_FALSE(folder.empty());
@@ -333,8 +330,8 @@ TEST(Screenshot, TheFileGoesIntoAPrivateFolderAndNeverThroughALink) {
   const std::string target = folder + "target_" + std::to_string(getpid());
   std::ofstream(target) << "keep";
   ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
-  HWND window = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 30, 20, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND window =
+      CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 30, 20, nullptr, nullptr, nullptr, nullptr);
   PumpMessages();
   TakeScreenshot();
   DestroyWindow(window);

@@ -1,7 +1,6 @@
 // The system facts of the report: the date with its zone, the small formatting functions and the
 // providers that read the running system (which never raise and give empty when they cannot tell).
 #include <gtest/gtest.h>
-
 #include <sched.h>
 #include <unistd.h>
 
@@ -85,12 +84,11 @@ TEST(SystemFacts, PriorityClassesFollowTheNiceValue) {
     int32_t Nice, Policy;
     const char* Expected;
   };
-  const TCase cases[] = {{-20, SCHED_OTHER, "High"},         {-11, SCHED_OTHER, "High"},
-                         {-10, SCHED_OTHER, "Above-Normal"}, {-1, SCHED_OTHER, "Above-Normal"},
-                         {0, SCHED_OTHER, "Normal"},         {1, SCHED_OTHER, "Below-Normal"},
-                         {9, SCHED_OTHER, "Below-Normal"},   {10, SCHED_OTHER, "Low"},
-                         {19, SCHED_BATCH, "Low"},           {0, SCHED_FIFO, "Real-Time"},
-                         {5, SCHED_RR, "Real-Time"}};
+  const TCase cases[] = {
+      {-20, SCHED_OTHER, "High"},        {-11, SCHED_OTHER, "High"}, {-10, SCHED_OTHER, "Above-Normal"},
+      {-1, SCHED_OTHER, "Above-Normal"}, {0, SCHED_OTHER, "Normal"}, {1, SCHED_OTHER, "Below-Normal"},
+      {9, SCHED_OTHER, "Below-Normal"},  {10, SCHED_OTHER, "Low"},   {19, SCHED_BATCH, "Low"},
+      {0, SCHED_FIFO, "Real-Time"},      {5, SCHED_RR, "Real-Time"}};
   for (const TCase& c : cases)
     EXPECT_EQ(PriorityClassText(PriorityClassOf(c.Nice, c.Policy)), c.Expected) << c.Nice << " " << c.Policy;
   EXPECT_EQ(PriorityClassText(16384), "Below-Normal");

@@ -43,15 +43,18 @@ TPage MantisPage(const std::string& method, const std::string& target, const std
   if (doc == "view_all_bug_page.php")
     return {200, "<input name=\"reset_query_button\"><a href=\"bug_update_page.php?bug_id=77\">77</a>"};
   if (doc == "bug_update_page.php")
-    return {200, "<select name=\"severity\"><option value=\"50\" selected>major</option></select>"
-                 "<input name=\"summary\" value=\"" + summary + "\"><select name=\"status\"><option value=\"" + status +
-                 "\" selected>x</option></select>"};
+    return {200,
+            "<select name=\"severity\"><option value=\"50\" selected>major</option></select>"
+            "<input name=\"summary\" value=\"" +
+                summary + "\"><select name=\"status\"><option value=\"" + status + "\" selected>x</option></select>"};
   if (method == "POST" && doc == "bug_update.php") return {200, "<a href=\"view.php?id=77\">"};
   return {404, "missing"};
 }
 
 TEST(Mantis, LoginRefusedEndsAtOnce) {
-  THttpMock mock([](const std::string&, const std::string&, const std::string&) -> TPage { return {200, "Wrong login"}; });
+  THttpMock mock([](const std::string&, const std::string&, const std::string&) -> TPage {
+    return {200, "Wrong login"};
+  });
   EXPECT_EQ(Send(6, mock), 3);
   EXPECT_EQ(mock.Requests().size(), 1u);
 }
@@ -61,8 +64,10 @@ TEST(Mantis, ClosedIssueOrCounterAtItsLimitPostsNothing) {
     const char* Status;
     const char* Summary;
     uint8_t Result;
-  } cases[] = {{"80", "[v1.0 - 3]: EFoo (ABCD)", 1}, {"90", "[v1.0 - 3]: EFoo (ABCD)", 1},
-               {"50", "[v1.0 - 9999]: EFoo (ABCD)", 0}, {"50", "[v1.0 - 41]: EFoo (ABCD)", 0}};
+  } cases[] = {{"80", "[v1.0 - 3]: EFoo (ABCD)", 1},
+               {"90", "[v1.0 - 3]: EFoo (ABCD)", 1},
+               {"50", "[v1.0 - 9999]: EFoo (ABCD)", 0},
+               {"50", "[v1.0 - 41]: EFoo (ABCD)", 0}};
   for (const auto& c : cases) {
     THttpMock mock([&](const std::string& m, const std::string& t, const std::string&) {
       return MantisPage(m, t, c.Status, c.Summary);
@@ -86,9 +91,10 @@ TEST(Bugzilla, NewBugIsAssignedToTheLoginWhenNoAssigneeIsGiven) {
     if (doc == "enter_bug.cgi" && method == "POST") return {200, "<a href=\"relogin.cgi\">log out</a>"};
     if (doc == "buglist.cgi") return {200, "<a href=\"query.cgi?format=advanced\">Search</a>"};
     if (doc == "enter_bug.cgi")
-      return {200, "<form action=\"post_bug.cgi\"><input name=\"product\" value=\"Wave Lab\">"
-                   "<select name=\"version\"><option value=\"unspecified\" selected>u</option></select>"
-                   "<script>components[0] = \"Core\";</script>"};
+      return {200,
+              "<form action=\"post_bug.cgi\"><input name=\"product\" value=\"Wave Lab\">"
+              "<select name=\"version\"><option value=\"unspecified\" selected>u</option></select>"
+              "<script>components[0] = \"Core\";</script>"};
     if (doc == "post_bug.cgi") return {200, "<a href=\"show_bug.cgi?id=5\">5</a><input name=\"id\" value=\"5\">"};
     if (doc == "attachment.cgi") return {200, "<a href=\"attachment.cgi?id=1\">"};
     return {404, ""};
@@ -108,8 +114,9 @@ TEST(Bugzilla, ClosedBugOfferingReopenGivesOne) {
     if (doc == "enter_bug.cgi" && method == "POST") return {200, "relogin.cgi"};
     if (doc == "buglist.cgi") return {200, "href=\"query.cgi?x\" <a href=\"show_bug.cgi?id=9\">"};
     if (doc == "show_bug.cgi")
-      return {200, "<input name=\"form_name\" value=\"f\"><input name=\"short_desc\" value=\"[v1 - 2]: EFoo (ABCD)\">"
-                   "<input type=\"radio\" name=\"knob\" VALUE=\"reopen\">"};
+      return {200,
+              "<input name=\"form_name\" value=\"f\"><input name=\"short_desc\" value=\"[v1 - 2]: EFoo (ABCD)\">"
+              "<input type=\"radio\" name=\"knob\" VALUE=\"reopen\">"};
     return {404, ""};
   });
   EXPECT_EQ(Send(4, mock), 1);

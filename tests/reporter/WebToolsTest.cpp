@@ -1,9 +1,8 @@
-#include "reporter/RepWebTools.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "reporter/RepWebTools.h"
 #include "tests/platform/net/LoopbackServer.h"
 
 namespace {
@@ -133,8 +132,13 @@ TEST(FormScanner, InputsTextAreasAndSelects) {
 
 TEST(FormScanner, EntitiesAreDecodedInOnePass) {
   const std::pair<const char*, const char*> cases[] = {
-      {"&amp;lt;", "&lt;"}, {"&lt;b&gt;", "<b>"}, {"&#233;t&#233;", "\xC3\xA9t\xC3\xA9"},
-      {"&#8364;", "\xE2\x82\xAC"}, {"&#x41;", "&#x41;"}, {"&#;&#99999999;", "&#;&#99999999;"}, {"a&b", "a&b"},
+      {"&amp;lt;", "&lt;"},
+      {"&lt;b&gt;", "<b>"},
+      {"&#233;t&#233;", "\xC3\xA9t\xC3\xA9"},
+      {"&#8364;", "\xE2\x82\xAC"},
+      {"&#x41;", "&#x41;"},
+      {"&#;&#99999999;", "&#;&#99999999;"},
+      {"a&b", "a&b"},
   };
   for (const auto& [in, out] : cases) {
     std::string text = in;
@@ -240,8 +244,9 @@ TEST_F(ConnectionTest, FormsArePostedEncodedOrMultipart) {
 }
 
 TEST_F(ConnectionTest, FieldsFromTheLastPage) {
-  WriteTextFile(Root / "form.html",
-                "<input name=\"summary\" value=\"[v1.0 - 41]: EFoo (ABCD)\"><input name=\"max\" value=\"[v1 - 9999]: E (1)\">");
+  WriteTextFile(
+      Root / "form.html",
+      "<input name=\"summary\" value=\"[v1.0 - 41]: EFoo (ABCD)\"><input name=\"max\" value=\"[v1 - 9999]: E (1)\">");
   TRecordingConnection connection(Server->Base(), "");
   connection.Connect();
   THTTPResponse response;

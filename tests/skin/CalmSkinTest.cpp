@@ -196,7 +196,6 @@ TEST(CalmSkinList, TheBuiltSkinListFormDataLoadsTheCalmSkinAsItsFirstItem) {
   EXPECT_FALSE(data->SkinEmpty);
   EXPECT_EQ(data->SkinName, "Calm");
   EXPECT_NE(data->IndexOfControl("button"), -1);
-
 }
 
 }  // namespace

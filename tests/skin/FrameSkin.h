@@ -70,7 +70,8 @@ inline std::string WriteSkin(const std::filesystem::path& folder) {
   WritePictureFile(folder / "frame.bmp", Picture24(100, 60, [](int x, int y) { return FrameColour(x, y); }));
   WritePictureFile(folder / "frameinactive.bmp",
                    Picture24(100, 60, [](int x, int y) { return FrameColour(x, y) ^ 0x202020; }));
-  WritePictureFile(folder / "mask.bmp", Picture24(100, 60, [](int x, int y) { return MaskWhite(x, y) ? 0xFFFFFFu : 0u; }));
+  WritePictureFile(folder / "mask.bmp",
+                   Picture24(100, 60, [](int x, int y) { return MaskWhite(x, y) ? 0xFFFFFFu : 0u; }));
   WritePictureFile(folder / "buttons.bmp", Picture24(64, 16, [](int x, int) {
                      return x < 16 ? 0x112233u : x < 32 ? 0x445566u : x < 48 ? 0x778899u : 0xAABBCCu;
                    }));
@@ -122,7 +123,9 @@ inline int32_t AddLayeredToList(TskCompressedSkinList& list, const std::string& 
   WriteLayerPictures(folder.Path());
   WriteTextFile(folder.Path() / "frame.ini", LayeredSkinText(borderRect, alpha));
   const int32_t index = list.Skins().Count();
-  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  static_cast<TskSkinListItem*>(list.Skins().Add())
+      ->StoredSkin()
+      .LoadFromSkinFile((folder.Path() / "frame.ini").string());
   return index;
 }
 

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/classlib/Forms.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
-#include "platform/classlib/Forms.h"
 #include "tests/skin/ReferenceSkin.h"
 
 namespace {

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Application->ProcessMessages();
     RedrawWindow(world->Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
     for (int y = -2; y < s[1] + 2; y += 7)
-      for (int x = -2; x < s[0] + 2; x += 11)
-        SendMessage(world->Form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y));
+      for (int x = -2; x < s[0] + 2; x += 11) SendMessage(world->Form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y));
   }
   return 0;
 }

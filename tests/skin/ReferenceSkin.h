@@ -55,22 +55,20 @@
 // Picture 5, "popup.bmp": 40 x 40 of 202060 with the rows' place (3,3,37,37) F8F0E0.
 // Picture 6, "hint.bmp": 20 x 20 of 404000 with the text place (2,2,18,18) FFFFE0.
 //
-// Descriptions: "button" (the nine-piece look with its states, a morph and a glow), "maskbutton" (fixed, shaped by picture 3), "hbutton" and "vbutton" (the look
-// stretched only across or only down), "fixedbutton" (fixed at 75 x 25), "emptybutton" (no
-// SkinRect), "activebutton" (normal and active looks only), "framebutton" (three hover frames of 30 ms,
-// no morph), "panel" (tiled client piece) and "spanel", "spanelh", "spanelv" (stretched by stfull,
-// sthorz, stvert), "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit",
-// "buttonedit" (the edit's look with a 16-px right edge holding a button (24,3,37,17) whose hot
-// and pressed looks are the spin edit's 12 x 8 up-button states), "spinedit", "vupdown", "slider",
-// "bevel", two of the wrong kind: "oddbutton" (a label's description) and "oddlabel" (a
-// button's), "label" (picture 4's label, 14 high, stretched between x 2 and 38), "mainmenubar"
-// (picture 4's bar, its items in (2,2,58,18), items from the object "baritem" with the text
-// place (3,0,17,16), buttons from "barclose", "barmin", "barmax" and "barsys"), the object
-// "menuitem" (rows 16 high morphing in the default kind, text place (4,0,36,16), the marks
-// above), the popup window (picture 5 cut at (3,3) and (37,37), rows in (3,3,37,37)), the hint
-// window (picture 6 cut at (2,2) and (18,18), text in (2,2,18,18), Arial 14 in 000040), and three combo boxes on the edit's picture, fixed at its height, with the
-// buttonedit's button (24,3,37,17) and client (3,3,23,17): "combobox" without item pictures,
-// "focuscombobox" with only a focused item (100,43,140,53), "itemcombobox" with an item
+// Descriptions: "button" (the nine-piece look with its states, a morph and a glow), "maskbutton" (fixed, shaped by
+// picture 3), "hbutton" and "vbutton" (the look stretched only across or only down), "fixedbutton" (fixed at 75 x 25),
+// "emptybutton" (no SkinRect), "activebutton" (normal and active looks only), "framebutton" (three hover frames of 30
+// ms, no morph), "panel" (tiled client piece) and "spanel", "spanelh", "spanelv" (stretched by stfull, sthorz, stvert),
+// "checkbox" and "radiobox" (fading between their fields), "stdlabel", "edit", "buttonedit" (the edit's look with a
+// 16-px right edge holding a button (24,3,37,17) whose hot and pressed looks are the spin edit's 12 x 8 up-button
+// states), "spinedit", "vupdown", "slider", "bevel", two of the wrong kind: "oddbutton" (a label's description) and
+// "oddlabel" (a button's), "label" (picture 4's label, 14 high, stretched between x 2 and 38), "mainmenubar" (picture
+// 4's bar, its items in (2,2,58,18), items from the object "baritem" with the text place (3,0,17,16), buttons from
+// "barclose", "barmin", "barmax" and "barsys"), the object "menuitem" (rows 16 high morphing in the default kind, text
+// place (4,0,36,16), the marks above), the popup window (picture 5 cut at (3,3) and (37,37), rows in (3,3,37,37)), the
+// hint window (picture 6 cut at (2,2) and (18,18), text in (2,2,18,18), Arial 14 in 000040), and three combo boxes on
+// the edit's picture, fixed at its height, with the buttonedit's button (24,3,37,17) and client (3,3,23,17): "combobox"
+// without item pictures, "focuscombobox" with only a focused item (100,43,140,53), "itemcombobox" with an item
 // (100,43,140,55).
 //
 // The variant, "Reference B": every colour of picture 0 exclusive-or 404040 (the white ground
@@ -96,26 +94,26 @@ struct TBlock {
 // The blocks of picture 0 in drawing order: later blocks cover earlier ones.
 inline std::vector<TBlock> PictureBlocks(bool variant) {
   std::vector<TBlock> b = {
-      {0, 0, 5, 4, 0xFF0000},       {5, 0, 25, 4, 0xFF8000},       {25, 0, 30, 4, 0xFFFF00},
-      {0, 4, 5, 16, 0x80FF00},      {5, 4, 25, 16, 0x00FF00},      {25, 4, 30, 16, 0x00FF80},
-      {0, 16, 5, 20, 0x00FFFF},     {5, 16, 25, 20, 0x0080FF},     {25, 16, 30, 20, 0x0000FF},
-      {30, 0, 60, 20, 0x800000},    {60, 0, 90, 20, 0x008000},     {90, 0, 120, 20, 0x000080},
-      {120, 0, 150, 20, 0x808000},  {0, 20, 30, 40, 0x102030},     {30, 20, 60, 40, 0x203040},
-      {60, 20, 90, 40, 0x304050},   {0, 40, 14, 54, 0x606060},     {2, 42, 12, 52, 0xC0C0C0},
-      {2, 42, 3, 52, 0xA00000},     {3, 42, 12, 43, 0x00A000},     {20, 40, 60, 56, 0xE0E0FF},
-      {60, 40, 100, 56, 0xE0FFE0},  {0, 60, 10, 69, 0x111111},     {10, 60, 20, 69, 0x222222},
-      {20, 60, 30, 69, 0x333333},   {30, 60, 40, 69, 0x444444},    {40, 60, 50, 69, 0x555555},
-      {50, 60, 60, 69, 0x666666},   {60, 60, 70, 69, 0x777777},    {0, 69, 70, 70, 0xFF00FF},
-      {100, 40, 140, 60, 0x404080}, {103, 43, 137, 57, 0xFFFFFF},  {100, 60, 140, 80, 0x804040},
-      {103, 63, 137, 77, 0xFFFFFF}, {0, 80, 50, 100, 0x2020A0},    {3, 83, 35, 97, 0xF0F0F0},
-      {36, 82, 48, 90, 0xA0A020},   {36, 90, 48, 98, 0x20A0A0},    {100, 80, 150, 100, 0xA02020},
-      {103, 83, 135, 97, 0xF0F0F0}, {136, 82, 148, 90, 0xA0A020},  {136, 90, 148, 98, 0x20A0A0},
-      {50, 80, 62, 88, 0xFFFF40},   {62, 80, 74, 88, 0x40FFFF},    {74, 80, 86, 88, 0x808010},
-      {86, 80, 98, 88, 0x108080},   {150, 40, 162, 48, 0xA0A020},  {150, 48, 162, 56, 0x20A0A0},
-      {0, 100, 3, 105, 0x505050},   {3, 100, 17, 105, 0x909090},   {17, 100, 20, 105, 0x707070},
-      {0, 105, 20, 106, 0xFF00FF},  {20, 100, 29, 114, 0x0040FF},  {29, 100, 38, 114, 0xFF4000},
-      {20, 114, 38, 115, 0xFF00FF}, {40, 100, 46, 103, 0x505050},  {40, 103, 46, 117, 0x909090},
-      {40, 117, 46, 119, 0x707070}, {40, 119, 46, 120, 0xFF00FF},  {50, 100, 65, 108, 0x0040FF},
+      {0, 0, 5, 4, 0xFF0000},       {5, 0, 25, 4, 0xFF8000},      {25, 0, 30, 4, 0xFFFF00},
+      {0, 4, 5, 16, 0x80FF00},      {5, 4, 25, 16, 0x00FF00},     {25, 4, 30, 16, 0x00FF80},
+      {0, 16, 5, 20, 0x00FFFF},     {5, 16, 25, 20, 0x0080FF},    {25, 16, 30, 20, 0x0000FF},
+      {30, 0, 60, 20, 0x800000},    {60, 0, 90, 20, 0x008000},    {90, 0, 120, 20, 0x000080},
+      {120, 0, 150, 20, 0x808000},  {0, 20, 30, 40, 0x102030},    {30, 20, 60, 40, 0x203040},
+      {60, 20, 90, 40, 0x304050},   {0, 40, 14, 54, 0x606060},    {2, 42, 12, 52, 0xC0C0C0},
+      {2, 42, 3, 52, 0xA00000},     {3, 42, 12, 43, 0x00A000},    {20, 40, 60, 56, 0xE0E0FF},
+      {60, 40, 100, 56, 0xE0FFE0},  {0, 60, 10, 69, 0x111111},    {10, 60, 20, 69, 0x222222},
+      {20, 60, 30, 69, 0x333333},   {30, 60, 40, 69, 0x444444},   {40, 60, 50, 69, 0x555555},
+      {50, 60, 60, 69, 0x666666},   {60, 60, 70, 69, 0x777777},   {0, 69, 70, 70, 0xFF00FF},
+      {100, 40, 140, 60, 0x404080}, {103, 43, 137, 57, 0xFFFFFF}, {100, 60, 140, 80, 0x804040},
+      {103, 63, 137, 77, 0xFFFFFF}, {0, 80, 50, 100, 0x2020A0},   {3, 83, 35, 97, 0xF0F0F0},
+      {36, 82, 48, 90, 0xA0A020},   {36, 90, 48, 98, 0x20A0A0},   {100, 80, 150, 100, 0xA02020},
+      {103, 83, 135, 97, 0xF0F0F0}, {136, 82, 148, 90, 0xA0A020}, {136, 90, 148, 98, 0x20A0A0},
+      {50, 80, 62, 88, 0xFFFF40},   {62, 80, 74, 88, 0x40FFFF},   {74, 80, 86, 88, 0x808010},
+      {86, 80, 98, 88, 0x108080},   {150, 40, 162, 48, 0xA0A020}, {150, 48, 162, 56, 0x20A0A0},
+      {0, 100, 3, 105, 0x505050},   {3, 100, 17, 105, 0x909090},  {17, 100, 20, 105, 0x707070},
+      {0, 105, 20, 106, 0xFF00FF},  {20, 100, 29, 114, 0x0040FF}, {29, 100, 38, 114, 0xFF4000},
+      {20, 114, 38, 115, 0xFF00FF}, {40, 100, 46, 103, 0x505050}, {40, 103, 46, 117, 0x909090},
+      {40, 117, 46, 119, 0x707070}, {40, 119, 46, 120, 0xFF00FF}, {50, 100, 65, 108, 0x0040FF},
       {65, 100, 80, 108, 0xFF4000}, {50, 108, 80, 109, 0xFF00FF},
   };
   if (variant) {
@@ -133,13 +131,11 @@ inline std::vector<TBlock> PictureBlocks(bool variant) {
 // The blocks of picture 4, the menus' picture, in drawing order.
 inline std::vector<TBlock> MenuPictureBlocks() {
   return {
-      {0, 0, 40, 16, 0xC8DCF0},   {40, 0, 80, 16, 0x32468C},  {80, 0, 120, 4, 0x708090},
-      {0, 16, 8, 24, 0x006000},   {8, 16, 16, 24, 0xA0FFA0},  {16, 16, 24, 24, 0x600060},
-      {24, 16, 32, 24, 0xFFA0FF}, {32, 16, 40, 24, 0x000060}, {40, 16, 48, 24, 0xA0A0FF},
-      {0, 23, 48, 24, 0xFF00FF},  {0, 24, 60, 44, 0xC0C0C0},  {60, 24, 80, 40, 0xB0C4DE},
-      {80, 24, 100, 40, 0x4682B4}, {100, 24, 120, 40, 0x1E3C78}, {0, 44, 12, 56, 0xC00000},
-      {12, 44, 24, 56, 0x00C000}, {24, 44, 36, 56, 0x0000C0}, {36, 44, 48, 56, 0xC0C000},
-      {48, 44, 88, 58, 0x9090A0},
+      {0, 0, 40, 16, 0xC8DCF0},    {40, 0, 80, 16, 0x32468C},    {80, 0, 120, 4, 0x708090},  {0, 16, 8, 24, 0x006000},
+      {8, 16, 16, 24, 0xA0FFA0},   {16, 16, 24, 24, 0x600060},   {24, 16, 32, 24, 0xFFA0FF}, {32, 16, 40, 24, 0x000060},
+      {40, 16, 48, 24, 0xA0A0FF},  {0, 23, 48, 24, 0xFF00FF},    {0, 24, 60, 44, 0xC0C0C0},  {60, 24, 80, 40, 0xB0C4DE},
+      {80, 24, 100, 40, 0x4682B4}, {100, 24, 120, 40, 0x1E3C78}, {0, 44, 12, 56, 0xC00000},  {12, 44, 24, 56, 0x00C000},
+      {24, 44, 36, 56, 0x0000C0},  {36, 44, 48, 56, 0xC0C000},   {48, 44, 88, 58, 0x9090A0},
   };
 }
 
@@ -183,33 +179,36 @@ inline std::string SkinText(bool variant) {
                                      "upbuttonrect=36,2,48,10\r\ndownbuttonrect=36,10,48,18\r\n"
                                      "activeupbuttonrect=50,80,62,88\r\nactivedownbuttonrect=62,80,74,88\r\n"
                                      "downupbuttonrect=74,80,86,88\r\ndowndownbuttonrect=86,80,98,88\r\n";
-  const std::string nine = "lefttoppoint=5,4\r\nrighttoppoint=25,4\r\nleftbottompoint=5,16\r\n"
-                           "rightbottompoint=25,16\r\nclientrect=5,4,25,16\r\n";
+  const std::string nine =
+      "lefttoppoint=5,4\r\nrighttoppoint=25,4\r\nleftbottompoint=5,16\r\n"
+      "rightbottompoint=25,16\r\nclientrect=5,4,25,16\r\n";
   const std::string buttonFont = "fontname=Arial\r\nfontheight=14\r\nfontcolor=" + colour(0x010203) +
                                  "\r\nactivefontcolor=" + colour(0x040506) + "\r\ndownfontcolor=" + colour(0x070809) +
                                  "\r\ndisabledfontcolor=" + colour(0x0A0B0C) + "\r\n";
-  const std::string panel = "pictureindex=0\r\nskinrect=0,40,14,54\r\nlefttoppoint=2,2\r\nrighttoppoint=12,2\r\n"
-                            "leftbottompoint=2,12\r\nrightbottompoint=12,12\r\nclientrect=2,2,12,12\r\n"
-                            "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
-                            colour(0x102030) + "\r\n";
-  const std::string checkRadio = "pictureindex=0\r\nskinrect=20,40,60,56\r\nactiveskinrect=60,40,100,56\r\n"
-                                 "lefttoppoint=1,1\r\nrighttoppoint=39,1\r\nleftbottompoint=1,15\r\n"
-                                 "rightbottompoint=39,15\r\nclientrect=1,1,39,15\r\n"
-                                 "checkimagearea=2,3,12,13\r\ntextarea=14,0,40,16\r\n"
-                                 "checkimagerect=0,60,10,70\r\nuncheckimagerect=10,60,20,70\r\n"
-                                 "activecheckimagerect=20,60,30,70\r\nactiveuncheckimagerect=30,60,40,70\r\n"
-                                 "unenabledcheckimagerect=40,60,50,70\r\nunenableduncheckimagerect=50,60,60,70\r\n"
-                                 "grayedcheckimagerect=60,60,70,70\r\nmorphing=1\r\nmorphkind=mkdefault\r\n"
-                                 "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
-                                 colour(0x203040) + "\r\nactivefontcolor=" + colour(0x304050) +
-                                 "\r\nunenabledfontcolor=" + colour(0x405060) + "\r\nframefontcolor=" +
-                                 colour(0x506070) + "\r\n";
+  const std::string panel =
+      "pictureindex=0\r\nskinrect=0,40,14,54\r\nlefttoppoint=2,2\r\nrighttoppoint=12,2\r\n"
+      "leftbottompoint=2,12\r\nrightbottompoint=12,12\r\nclientrect=2,2,12,12\r\n"
+      "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+      colour(0x102030) + "\r\n";
+  const std::string checkRadio =
+      "pictureindex=0\r\nskinrect=20,40,60,56\r\nactiveskinrect=60,40,100,56\r\n"
+      "lefttoppoint=1,1\r\nrighttoppoint=39,1\r\nleftbottompoint=1,15\r\n"
+      "rightbottompoint=39,15\r\nclientrect=1,1,39,15\r\n"
+      "checkimagearea=2,3,12,13\r\ntextarea=14,0,40,16\r\n"
+      "checkimagerect=0,60,10,70\r\nuncheckimagerect=10,60,20,70\r\n"
+      "activecheckimagerect=20,60,30,70\r\nactiveuncheckimagerect=30,60,40,70\r\n"
+      "unenabledcheckimagerect=40,60,50,70\r\nunenableduncheckimagerect=50,60,60,70\r\n"
+      "grayedcheckimagerect=60,60,70,70\r\nmorphing=1\r\nmorphkind=mkdefault\r\n"
+      "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
+      colour(0x203040) + "\r\nactivefontcolor=" + colour(0x304050) + "\r\nunenabledfontcolor=" + colour(0x405060) +
+      "\r\nframefontcolor=" + colour(0x506070) + "\r\n";
   const std::string editFont = "fontname=Arial\r\nfontheight=14\r\nfontcolor=" + colour(0x112233) +
-                               "\r\nactivefontcolor=" + colour(0x223344) + "\r\ndisabledfontcolor=" +
-                               colour(0x334455) + "\r\n";
-  const std::string combo = "pictureindex=0\r\nskinrect=100,40,140,60\r\nlefttoppoint=3,3\r\nrighttoppoint=24,3\r\n"
-                            "clientrect=3,3,23,17\r\nbuttonrect=24,3,37,17\r\n" +
-                            editFont;
+                               "\r\nactivefontcolor=" + colour(0x223344) + "\r\ndisabledfontcolor=" + colour(0x334455) +
+                               "\r\n";
+  const std::string combo =
+      "pictureindex=0\r\nskinrect=100,40,140,60\r\nlefttoppoint=3,3\r\nrighttoppoint=24,3\r\n"
+      "clientrect=3,3,23,17\r\nbuttonrect=24,3,37,17\r\n" +
+      editFont;
   return std::string("[VERSION]\r\nskinname=") + (variant ? "Reference B" : "Reference") +
          "\r\nskinauthor=Tests\r\n"
          "[PICTURES]\r\npicture=\r\ninactivepicture=\r\nmask=\r\nactivepicturescount=7\r\n"
@@ -223,20 +222,23 @@ inline std::string SkinText(bool variant) {
          "rightbottompoint=18,18\r\nclientrect=2,2,18,18\r\nfontname=Arial\r\nfontheight=14\r\nfontcolor=" +
          ColourValue(0x000040) +
          "\r\n"
-         "[SKINOBJECTS]\r\ncount=6\r\n0=menuitem:menuitem\r\n1=baritem:mainmenubaritem\r\n2=barclose:mainmenubarbutton\r\n"
+         "[SKINOBJECTS]\r\ncount=6\r\n0=menuitem:menuitem\r\n1=baritem:mainmenubaritem\r\n2=barclose:"
+         "mainmenubarbutton\r\n"
          "3=barmin:mainmenubarbutton\r\n4=barmax:mainmenubarbutton\r\n5=barsys:mainmenubarbutton\r\n"
-         "[menuitem]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=0,0,40,16\r\nactiveskinrect=40,0,80,16\r\n"
+         "[menuitem]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=0,0,40,16\r\nactiveskinrect=40,0,80,"
+         "16\r\n"
          "dividerrect=80,0,120,4\r\ntextrect=4,0,36,16\r\nmorphing=1\r\nmorphkind=mkdefault\r\n"
          "checkimagerect=0,16,8,24\r\nactivecheckimagerect=8,16,16,24\r\nradioimagerect=16,16,24,24\r\n"
          "activeradioimagerect=24,16,32,24\r\narrowimagerect=32,16,40,24\r\nactivearrowimagerect=40,16,48,24\r\n"
          "fontname=Arial\r\nfontheight=14\r\nfontcolor=" +
-         ColourValue(0x101040) + "\r\nactivefontcolor=" + ColourValue(0xFFFFF0) + "\r\nunenabledfontcolor=" +
-         ColourValue(0x808080) +
+         ColourValue(0x101040) + "\r\nactivefontcolor=" + ColourValue(0xFFFFF0) +
+         "\r\nunenabledfontcolor=" + ColourValue(0x808080) +
          "\r\n"
-         "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=60,24,80,40\r\nactiveskinrect=80,24,100,40\r\n"
+         "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=60,24,80,40\r\nactiveskinrect=80,24,"
+         "100,40\r\n"
          "downrect=100,24,120,40\r\ntextrect=3,0,17,16\r\nfontname=Arial\r\nfontheight=14\r\nfontcolor=" +
-         ColourValue(0x102030) + "\r\nactivefontcolor=" + ColourValue(0xFFFFFF) + "\r\ndownfontcolor=" +
-         ColourValue(0xFFFF00) +
+         ColourValue(0x102030) + "\r\nactivefontcolor=" + ColourValue(0xFFFFFF) +
+         "\r\ndownfontcolor=" + ColourValue(0xFFFF00) +
          "\r\n"
          "[barclose]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=0,44,12,56\r\ncommand=cmclose\r\n"
          "[barmin]\r\nskinrectinapicture=1\r\nactivepictureindex=4\r\nskinrect=12,44,24,56\r\ncommand=cmminimize\r\n"
@@ -264,7 +266,8 @@ inline std::string SkinText(bool variant) {
          "\r\n"
          "[label]\r\npictureindex=4\r\nskinrect=48,44,88,58\r\nlefttoppoint=2,0\r\nrighttoppoint=38,0\r\n"
          "clientrect=2,0,38,14\r\nfontname=Arial\r\nfontheight=12\r\nfontcolor=" +
-         ColourValue(0x000000) + "\r\n"
+         ColourValue(0x000000) +
+         "\r\n"
          "[button]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n"
          "downskinrect=60,0,90,20\r\ndisabledskinrect=90,0,120,20\r\nfocusedskinrect=120,0,150,20\r\n" +
          nine + buttonFont +
@@ -279,20 +282,21 @@ inline std::string SkinText(bool variant) {
          buttonFont +
          "[vbutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nlefttoppoint=5,4\r\nleftbottompoint=5,16\r\n"
          "clientrect=5,4,25,16\r\n" +
-         buttonFont + "[emptybutton]\r\npictureindex=0\r\n" + buttonFont + "[panel]\r\n" + panel +
-         "[spanel]\r\n" + panel + "stretcheffect=1\r\nstretchtype=stfull\r\n" + "[spanelh]\r\n" + panel +
+         buttonFont + "[emptybutton]\r\npictureindex=0\r\n" + buttonFont + "[panel]\r\n" + panel + "[spanel]\r\n" +
+         panel + "stretcheffect=1\r\nstretchtype=stfull\r\n" + "[spanelh]\r\n" + panel +
          "stretcheffect=1\r\nstretchtype=sthorz\r\n" + "[spanelv]\r\n" + panel +
          "stretcheffect=1\r\nstretchtype=stvert\r\n" + "[fixedbutton]\r\npictureindex=0\r\nskinrect=0,0,75,25\r\n" +
-         buttonFont + "[activebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" +
-         nine + buttonFont + "[framebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" +
-         nine + buttonFont + "animateskinrect=0,20,90,40\r\nframecount=3\r\nanimateinterval=30\r\n" + "[checkbox]\r\n" + checkRadio +
-         "[radiobox]\r\n" + checkRadio + "[stdlabel]\r\nfontname=Arial\r\nfontheight=16\r\nfontstyle=fsbold\r\nfontcolor=" +
-         colour(0x0000C0) + "\r\n[edit]\r\npictureindex=0\r\n" + edit + editFont + "[buttonedit]\r\npictureindex=0\r\n"
+         buttonFont + "[activebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" + nine +
+         buttonFont + "[framebutton]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\nactiveskinrect=30,0,60,20\r\n" + nine +
+         buttonFont + "animateskinrect=0,20,90,40\r\nframecount=3\r\nanimateinterval=30\r\n" + "[checkbox]\r\n" +
+         checkRadio + "[radiobox]\r\n" + checkRadio +
+         "[stdlabel]\r\nfontname=Arial\r\nfontheight=16\r\nfontstyle=fsbold\r\nfontcolor=" + colour(0x0000C0) +
+         "\r\n[edit]\r\npictureindex=0\r\n" + edit + editFont +
+         "[buttonedit]\r\npictureindex=0\r\n"
          "skinrect=100,40,140,60\r\nlefttoppoint=3,3\r\nrighttoppoint=24,3\r\nleftbottompoint=3,17\r\n"
          "rightbottompoint=24,17\r\nclientrect=3,3,23,17\r\nbuttonrect=24,3,37,17\r\n"
          "activebuttonrect=50,80,62,88\r\ndownbuttonrect=74,80,86,88\r\n" +
-         editFont + "[spinedit]\r\npictureindex=0\r\n" +
-         spin + editFont +
+         editFont + "[spinedit]\r\npictureindex=0\r\n" + spin + editFont +
          "[vupdown]\r\npictureindex=0\r\nskinrect=150,40,162,56\r\nupbuttonrect=0,0,12,8\r\n"
          "downbuttonrect=0,8,12,16\r\nactiveupbuttonrect=50,80,62,88\r\nactivedownbuttonrect=62,80,74,88\r\n"
          "downupbuttonrect=74,80,86,88\r\ndowndownbuttonrect=86,80,98,88\r\n"
@@ -302,17 +306,17 @@ inline std::string SkinText(bool variant) {
          "\r\ndarkcolor=" + colour(0x004080) +
          "\r\n"
          "[oddbutton]\r\nfontname=Arial\r\nfontheight=16\r\nfontcolor=" +
-         colour(0x0000C0) + "\r\n[toolpanel]\r\n" + panel + "[resizebutton]\r\nfontname=Arial\r\nfontheight=14\r\n"
-         "[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" + nine + buttonFont + "[combobox]\r\n" + combo +
-         "[focuscombobox]\r\n" + combo + "focusitemrect=100,43,140,53\r\n" + "[itemcombobox]\r\n" + combo +
-         "itemrect=100,43,140,55\r\n";
+         colour(0x0000C0) + "\r\n[toolpanel]\r\n" + panel +
+         "[resizebutton]\r\nfontname=Arial\r\nfontheight=14\r\n"
+         "[oddlabel]\r\npictureindex=0\r\nskinrect=0,0,30,20\r\n" +
+         nine + buttonFont + "[combobox]\r\n" + combo + "[focuscombobox]\r\n" + combo +
+         "focusitemrect=100,43,140,53\r\n" + "[itemcombobox]\r\n" + combo + "itemrect=100,43,140,55\r\n";
 }
 
 // Writes the skin's files into the folder and answers the INI file's path.
 inline std::string WriteSkin(const std::filesystem::path& folder, bool variant) {
-  WritePictureFile(folder / "ref.bmp", Picture24(200, 160, [variant](int x, int y) {
-                     return PictureColour(variant, x, y);
-                   }));
+  WritePictureFile(folder / "ref.bmp",
+                   Picture24(200, 160, [variant](int x, int y) { return PictureColour(variant, x, y); }));
   const uint32_t flip = variant ? 0x404040 : 0;
   WritePictureFile(folder / "glow.bmp", SolidPicture(40, 30, 0x80FFFF ^ flip));
   WritePictureFile(folder / "glowmask.bmp", SolidPicture(40, 30, 0x808080));

@@ -71,8 +71,10 @@ class TShellTestSession {
     Application->OnIdle = nullptr;
     SetProgramStarter(nullptr);
     for (const TSaved& saved : FSaved) {
-      if (saved.Had) setenv(saved.Name, saved.Value.c_str(), 1);
-      else unsetenv(saved.Name);
+      if (saved.Had)
+        setenv(saved.Name, saved.Value.c_str(), 1);
+      else
+        unsetenv(saved.Name);
     }
     std::filesystem::remove_all(FFolder);
   }

@@ -61,8 +61,8 @@ TEST_F(SkinButtonTest, EachStateShowsItsLookAndMissingLooksFallBack) {
     if (c.Down) button->SetDown(true);
     if (c.Focused) button->SetFocus();
     button->Invalidate();
-    EXPECT_EQ(WindowPixel(button, 2, 2), c.Rgb) << c.Name << " enabled " << c.Enabled << " hot " << c.Hot
-                                                << " down " << c.Down << " focused " << c.Focused;
+    EXPECT_EQ(WindowPixel(button, 2, 2), c.Rgb)
+        << c.Name << " enabled " << c.Enabled << " hot " << c.Hot << " down " << c.Down << " focused " << c.Focused;
     delete button;
     delete other;
   }
@@ -100,7 +100,7 @@ TEST_F(SkinButtonTest, AClickIsTheReleaseOverTheButtonAfterAPressOnIt) {
   ReleaseMouse(button, 120, 10);
   EXPECT_EQ(Clicks.size(), 1u);
   EXPECT_FALSE(button->Down());
-  clock.Run(100);  // the morph back from the active look
+  clock.Run(100);                                   // the morph back from the active look
   EXPECT_EQ(WindowPixel(button, 2, 2), 0x808000u);  // up, with the focus the press gave it
 }
 
@@ -113,7 +113,8 @@ TEST_F(SkinButtonTest, EveryClickGivesTheModalResultToTheForm) {
     bool CanFocused;
     TModalResult Result, FormBefore, FormAfter;
   };
-  const Case cases[] = {{true, mrOk, mrNone, mrOk}, {true, mrNone, mrCancel, mrNone}, {false, mrOk, mrCancel, mrCancel}};
+  const Case cases[] = {
+      {true, mrOk, mrNone, mrOk}, {true, mrNone, mrCancel, mrNone}, {false, mrOk, mrCancel, mrCancel}};
   for (const Case& c : cases) {
     button->SetCanFocused(c.CanFocused);
     button->ModalResult = c.Result;
@@ -284,7 +285,8 @@ TEST_F(SkinButtonTest, SpacingOneTravelsThroughFormData) {
   EXPECT_EQ(fresh.SkinDataName(), "button");
   RegisterSkinCtrlsClasses();
   auto* root = new TForm(Application);
-  TReader::ReadRootComponent(root, "Root : TForm {\n  B : TskSkinButton { Spacing = 1 }\n  C : TskSkinButton { Spacing = 6 }\n}\n");
+  TReader::ReadRootComponent(
+      root, "Root : TForm {\n  B : TskSkinButton { Spacing = 1 }\n  C : TskSkinButton { Spacing = 6 }\n}\n");
   EXPECT_EQ(dynamic_cast<TskSkinButton*>(root->FindComponent("B"))->Spacing(), 1);
   EXPECT_EQ(dynamic_cast<TskSkinButton*>(root->FindComponent("C"))->Spacing(), 6);
   EXPECT_NE(TWriter::WriteRootComponent(root).find("Spacing = 1"), std::string::npos);

@@ -102,12 +102,9 @@ const Named kControls[] = {
 };
 
 const Named kObjects[] = {
-    {"caption", "TskDataSkinCaption", "form caption"},
-    {"closebutton", "TskDataSkinStdButton", "cmclose"},
-    {"maxbutton", "TskDataSkinStdButton", "cmmaximize"},
-    {"minbutton", "TskDataSkinStdButton", "cmminimize"},
-    {"sysmenubutton", "TskDataSkinStdButton", "cmsysmenu"},
-    {"menuitem", "TskDataSkinMenuItem", "popup menus"},
+    {"caption", "TskDataSkinCaption", "form caption"},      {"closebutton", "TskDataSkinStdButton", "cmclose"},
+    {"maxbutton", "TskDataSkinStdButton", "cmmaximize"},    {"minbutton", "TskDataSkinStdButton", "cmminimize"},
+    {"sysmenubutton", "TskDataSkinStdButton", "cmsysmenu"}, {"menuitem", "TskDataSkinMenuItem", "popup menus"},
 };
 
 TEST_P(SkinCollectionTest, EveryNameTheProgramLooksUpIsThereWithItsKind) {
@@ -185,9 +182,9 @@ TEST_P(SkinCollectionTest, EveryNameInsideADescriptionResolves) {
 enum class Against { Picture, SkinRect, ItemRect, FrameRect };
 
 Against AgainstOf(const std::string& kind, const std::string& key) {
-  static const std::set<std::string> kPlaces = {"clientrect",  "captionrect", "checkimagearea", "textarea",
-                                                "progressarea", "trackarea",  "itemsrect",      "textrect",
-                                                "imagerect",   "buttonsarea"};
+  static const std::set<std::string> kPlaces = {"clientrect",   "captionrect", "checkimagearea", "textarea",
+                                                "progressarea", "trackarea",   "itemsrect",      "textrect",
+                                                "imagerect",    "buttonsarea"};
   if (kPlaces.count(key)) return Against::SkinRect;
   if (key == "itemtextrect") return Against::ItemRect;
   if (key == "frametextrect") return Against::FrameRect;
@@ -369,13 +366,24 @@ TEST(SkinPictures, FrameMasksCutTheCornersTheSkinsDescribe) {
     bool outside;  // white: not part of the window
   } cases[] = {
       // Calm cuts three pixels off each top corner: (0,0) (1,0) (2,0) (0,1) (1,1) (0,2).
-      {"calm", 0, 0, true},     {"calm", 2, 0, true},     {"calm", 1, 1, true},    {"calm", 3, 0, false},
-      {"calm", 1, 2, false},    {"calm", 197, 0, true},   {"calm", 0, 119, false},
+      {"calm", 0, 0, true},
+      {"calm", 2, 0, true},
+      {"calm", 1, 1, true},
+      {"calm", 3, 0, false},
+      {"calm", 1, 2, false},
+      {"calm", 197, 0, true},
+      {"calm", 0, 119, false},
       // Pebble: top corners on a circle of radius 12 about (12, 12); pixel (d, d) lies outside when
       // 2 (12 - d - 0.5)^2 > 144, so d = 3 is outside (144.5) and d = 4 inside (112.5). Bottom
       // corners have the border's radius 6: (1, 118) is outside (40.5 > 36), (2, 117) inside (24.5).
-      {"pebble", 0, 0, true},   {"pebble", 3, 3, true},   {"pebble", 4, 4, false}, {"pebble", 12, 0, false},
-      {"pebble", 196, 3, true}, {"pebble", 195, 4, false}, {"pebble", 1, 118, true}, {"pebble", 2, 117, false},
+      {"pebble", 0, 0, true},
+      {"pebble", 3, 3, true},
+      {"pebble", 4, 4, false},
+      {"pebble", 12, 0, false},
+      {"pebble", 196, 3, true},
+      {"pebble", 195, 4, false},
+      {"pebble", 1, 118, true},
+      {"pebble", 2, 117, false},
   };
   std::map<std::string, std::unique_ptr<TBitmap>> masks;
   for (const Case& c : cases) {

@@ -261,7 +261,8 @@ TEST_F(SkinComboBoxTest, TheEditStyleCompletesTypedText) {
   combo->SetStyle(skcbEditStyle);
   combo->SetStyle(skcbEditStyle);
   int edits = 0;
-  for (int i = 0; i < combo->ComponentCount(); ++i) edits += dynamic_cast<TskCustomEdit*>(combo->Components(i)) != nullptr;
+  for (int i = 0; i < combo->ComponentCount(); ++i)
+    edits += dynamic_cast<TskCustomEdit*>(combo->Components(i)) != nullptr;
   EXPECT_EQ(edits, 1) << "a second edit style makes no second edit";
   TskCustomEdit* edit = combo->InnerEdit();
   ASSERT_NE(edit, nullptr);
@@ -384,8 +385,8 @@ TEST_F(SkinComboBoxTest, TheItemStripIsAsHighAsItsPictureElseAsTheTextArea) {
         int X, Y;
         uint32_t Rgb;
       };
-      const PixelCase pixels[] = {{3, 3, 0xFFFFFF}, {102, 16, 0xFFFFFF}, {50, 10, 0xFFFFFF},
-                                  {2, 10, 0x404080}, {50, 2, 0x404080},   {50, 17, 0x404080}, {119, 19, 0x404080}};
+      const PixelCase pixels[] = {{3, 3, 0xFFFFFF},  {102, 16, 0xFFFFFF}, {50, 10, 0xFFFFFF}, {2, 10, 0x404080},
+                                  {50, 2, 0x404080}, {50, 17, 0x404080},  {119, 19, 0x404080}};
       for (const PixelCase& p : pixels) EXPECT_EQ(WindowPixel(combo, p.X, p.Y), p.Rgb) << p.X << "," << p.Y;
     }
     delete combo;

@@ -72,7 +72,7 @@ TEST(SkinFrameTest, FittingFollowsTheResizeModeWithoutALowerBound) {
   };
   const Case cases[] = {
       {1, 50, 30, 50, 30, {5, 4, 45, 26}, {45, 4}, {5, 26}, {45, 26}},
-      {1, 20, 10, 20, 10, {5, 4, 15, 6}, {15, 4}, {5, 6}, {15, 6}},     // dw = dh = -10
+      {1, 20, 10, 20, 10, {5, 4, 15, 6}, {15, 4}, {5, 6}, {15, 6}},      // dw = dh = -10
       {2, 50, 30, 50, 20, {5, 4, 45, 16}, {45, 4}, {-1, -1}, {-1, -1}},  // bottom points untouched
       {3, 50, 30, 30, 30, {5, 4, 25, 26}, {-1, -1}, {5, 26}, {-1, -1}},  // right points untouched
       {0, 200, 50, 30, 20, {5, 4, 25, 16}, {-1, -1}, {-1, -1}, {-1, -1}},
@@ -180,16 +180,27 @@ TEST_F(SkinControlBasesTest, EachResizeModePaintsThePiecesWhereTheyBelong) {
        30,
        50,
        20,
-       {{0, 0, 0xFF0000}, {30, 0, 0xFF8000}, {49, 0, 0xFFFF00}, {4, 10, 0x80FF00}, {5, 10, 0x00FF00},
-        {44, 10, 0x00FF00}, {45, 10, 0x00FF80}, {49, 19, 0x0000FF}}},
+       {{0, 0, 0xFF0000},
+        {30, 0, 0xFF8000},
+        {49, 0, 0xFFFF00},
+        {4, 10, 0x80FF00},
+        {5, 10, 0x00FF00},
+        {44, 10, 0x00FF00},
+        {45, 10, 0x00FF80},
+        {49, 19, 0x0000FF}}},
       // The width stays the picture's; the top 4 and bottom 4 rows are copied.
       {"vbutton",
        50,
        40,
        30,
        40,
-       {{0, 0, 0xFF0000}, {15, 3, 0xFF8000}, {15, 4, 0x00FF00}, {15, 35, 0x00FF00}, {15, 36, 0x0080FF},
-        {29, 39, 0x0000FF}, {0, 20, 0x80FF00}}},
+       {{0, 0, 0xFF0000},
+        {15, 3, 0xFF8000},
+        {15, 4, 0x00FF00},
+        {15, 35, 0x00FF00},
+        {15, 36, 0x0080FF},
+        {29, 39, 0x0000FF},
+        {0, 20, 0x80FF00}}},
       // A fixed look keeps its picture's size whatever is asked.
       {"fixedbutton", 200, 50, 75, 25, {{0, 0, 0xFF0000}, {40, 10, 0x800000}, {74, 24, 0x304050}}},
   };
@@ -197,7 +208,8 @@ TEST_F(SkinControlBasesTest, EachResizeModePaintsThePiecesWhereTheyBelong) {
     TProbe* probe = PlaceProbe(c.Name, c.W, c.H);
     EXPECT_EQ(probe->Width(), c.FitW) << c.Name;
     EXPECT_EQ(probe->Height(), c.FitH) << c.Name;
-    for (const Probe& p : c.Pixels) EXPECT_EQ(WindowPixel(probe, p.X, p.Y), p.Rgb) << c.Name << " " << p.X << "," << p.Y;
+    for (const Probe& p : c.Pixels)
+      EXPECT_EQ(WindowPixel(probe, p.X, p.Y), p.Rgb) << c.Name << " " << p.X << "," << p.Y;
     delete probe;
   }
 }
@@ -219,8 +231,18 @@ TEST_F(SkinControlBasesTest, TheClientPieceIsTiledOrStretchedByTheStretchType) {
   const uint32_t column = 0xA00000, row = 0x00A000, rest = 0xC0C0C0, edge = 0x606060;
   const Case cases[] = {
       {"panel",  // tiled both ways
-       {{2, 20, column}, {3, 20, rest}, {12, 20, column}, {22, 20, column}, {26, 20, rest}, {27, 20, edge},
-        {5, 2, row}, {5, 12, row}, {5, 22, row}, {5, 3, rest}, {1, 20, edge}, {20, 28, edge}}},
+       {{2, 20, column},
+        {3, 20, rest},
+        {12, 20, column},
+        {22, 20, column},
+        {26, 20, rest},
+        {27, 20, edge},
+        {5, 2, row},
+        {5, 12, row},
+        {5, 22, row},
+        {5, 3, rest},
+        {1, 20, edge},
+        {20, 28, edge}}},
       {"spanel",  // stretched over the client
        {{2, 20, column}, {4, 20, column}, {5, 20, rest}, {20, 4, row}, {20, 5, rest}, {12, 20, rest}}},
       {"spanelh",  // stretched downward, tiled across
@@ -232,7 +254,8 @@ TEST_F(SkinControlBasesTest, TheClientPieceIsTiledOrStretchedByTheStretchType) {
     TProbe* probe = PlaceProbe(c.Name, 29, 29);
     probe->SetSeparateEdgePainting(true);
     probe->Invalidate();
-    for (const Probe& p : c.Pixels) EXPECT_EQ(WindowPixel(probe, p.X, p.Y), p.Rgb) << c.Name << " " << p.X << "," << p.Y;
+    for (const Probe& p : c.Pixels)
+      EXPECT_EQ(WindowPixel(probe, p.X, p.Y), p.Rgb) << c.Name << " " << p.X << "," << p.Y;
     delete probe;
   }
 }
@@ -249,7 +272,7 @@ TEST_F(SkinControlBasesTest, TheWindowTakesTheShapeOfTheMasksBlackPixels) {
     int X, Y;
     bool Inside;
   };
-  const Point points[] = {{2, 0, true},  {0, 2, true},  {1, 1, false}, {0, 0, false}, {11, 9, true},
+  const Point points[] = {{2, 0, true},   {0, 2, true},    {1, 1, false},  {0, 0, false},  {11, 9, true},
                           {12, 8, false}, {17, 11, false}, {18, 11, true}, {29, 19, true}, {30, 19, false}};
   for (const Point& p : points) EXPECT_EQ(PtInRegion(region, p.X, p.Y) != FALSE, p.Inside) << p.X << "," << p.Y;
   // Without a skin the window is whole again.

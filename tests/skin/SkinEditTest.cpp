@@ -66,8 +66,9 @@ TEST_F(SkinEditTest, APlainEditHasATwoPixelFrameAroundItsDefaultColour) {
     int X, Y;
     uint32_t Rgb;
   };
-  const Case cases[] = {{0, 0, RgbOf(clBtnShadow)},  {63, 20, RgbOf(clBtnShadow)}, {1, 1, RgbOf(clBtnFace)},
-                        {62, 19, RgbOf(clBtnFace)},  {2, 2, 0xA0C0E0},              {61, 18, 0xA0C0E0}};
+  const Case cases[] = {{0, 0, RgbOf(clBtnShadow)}, {63, 20, RgbOf(clBtnShadow)},
+                        {1, 1, RgbOf(clBtnFace)},   {62, 19, RgbOf(clBtnFace)},
+                        {2, 2, 0xA0C0E0},           {61, 18, 0xA0C0E0}};
   for (const Case& c : cases) EXPECT_EQ(FramePixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
 }
 
@@ -78,8 +79,7 @@ TEST_F(SkinEditTest, AskedWhetherSkinnedItPaintsItselfIntoTheContextGiven) {
   EXPECT_EQ(SendMessage(edit->Handle(), SKM_ISSKINNED, 0, 0), 0);
   TBitmap copy;
   copy.SetSize(64, 21);
-  EXPECT_EQ(SendMessage(edit->Handle(), SKM_ISSKINNED, reinterpret_cast<WPARAM>(copy.Canvas()->Handle()), 0),
-            0x3233);
+  EXPECT_EQ(SendMessage(edit->Handle(), SKM_ISSKINNED, reinterpret_cast<WPARAM>(copy.Canvas()->Handle()), 0), 0x3233);
   EXPECT_EQ(Rgb(GetPixel(copy.Canvas()->Handle(), 0, 0)), RgbOf(clBtnShadow));
   EXPECT_EQ(Rgb(GetPixel(copy.Canvas()->Handle(), 1, 1)), RgbOf(clBtnFace));
   EXPECT_EQ(Rgb(GetPixel(copy.Canvas()->Handle(), 5, 5)), RgbOf(clWindow));
@@ -97,8 +97,8 @@ TEST_F(SkinEditTest, ASkinnedEditTakesTheLooksHeightFrameAndClientAndFollowsASki
     int X, Y;
     uint32_t Rgb;
   };
-  const Case normal[] = {{0, 0, 0x404080}, {63, 19, 0x404080}, {2, 10, 0x404080}, {61, 10, 0x404080},
-                         {3, 3, 0xFFFFFF}, {60, 16, 0xFFFFFF}};
+  const Case normal[] = {{0, 0, 0x404080},   {63, 19, 0x404080}, {2, 10, 0x404080},
+                         {61, 10, 0x404080}, {3, 3, 0xFFFFFF},   {60, 16, 0xFFFFFF}};
   for (const Case& c : normal) EXPECT_EQ(FramePixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
   edit->SetFocus();
   Application->ProcessMessages();
@@ -151,16 +151,19 @@ TEST_F(SkinEditTest, APlainButtonEditHasASquareButtonAtItsRightEnd) {
     int X, Y;
     LRESULT Hit;
   };
-  const HitCase hits[] = {{88, 12, HTHSCROLL}, {76, 0, HTHSCROLL}, {99, 23, HTHSCROLL}, {75, 12, HTVSCROLL},
-                          {1, 1, HTVSCROLL},   {10, 10, HTCLIENT}};
+  const HitCase hits[] = {{88, 12, HTHSCROLL}, {76, 0, HTHSCROLL}, {99, 23, HTHSCROLL},
+                          {75, 12, HTVSCROLL}, {1, 1, HTVSCROLL},  {10, 10, HTCLIENT}};
   for (const HitCase& c : hits) EXPECT_EQ(HitAt(edit, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
 
   struct PixelCase {
     int X, Y;
     uint32_t Rgb;
   };
-  const PixelCase normal[] = {{75, 12, RgbOf(clBtnShadow)}, {74, 12, RgbOf(clBtnFace)}, {76, 0, RgbOf(clBtnShadow)},
-                              {99, 23, RgbOf(clBtnShadow)}, {88, 12, RgbOf(clBtnFace)}};
+  const PixelCase normal[] = {{75, 12, RgbOf(clBtnShadow)},
+                              {74, 12, RgbOf(clBtnFace)},
+                              {76, 0, RgbOf(clBtnShadow)},
+                              {99, 23, RgbOf(clBtnShadow)},
+                              {88, 12, RgbOf(clBtnFace)}};
   for (const PixelCase& c : normal) EXPECT_EQ(FramePixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
   MouseAt(edit, 88, 12, TMouseInput::Move);
   EXPECT_TRUE(edit->ButtonHot());
@@ -255,7 +258,7 @@ TEST_F(SkinEditTest, ImageButtonsSitInsideTheTextAreaAndClickOnRelease) {
     int X, Y;
     uint32_t Rgb;
   };
-  const PixelCase normal[] = {{0, 5, 0xFF0000}, {9, 14, 0xFF0000}, {0, 4, 0xFFFFFF}, {0, 15, 0xFFFFFF},
+  const PixelCase normal[] = {{0, 5, 0xFF0000},  {9, 14, 0xFF0000},  {0, 4, 0xFFFFFF},  {0, 15, 0xFFFFFF},
                               {86, 5, 0xFFFF00}, {95, 14, 0xFFFF00}, {50, 10, 0xFFFFFF}};
   for (const PixelCase& c : normal) EXPECT_EQ(WindowPixel(edit, c.X, c.Y), c.Rgb) << c.X << "," << c.Y;
   EXPECT_EQ(HitAt(edit, 2 + 3, 2 + 8), 104);
@@ -380,10 +383,18 @@ TEST_F(SkinEditTest, PaintFrameDrawsTheFrameAroundTheTextAreaIntoTheContextGiven
     uint32_t Rgb;
   };
   const Case cases[] = {
-      {skinned, 0, 0, 0x404080},  {skinned, 63, 19, 0x404080}, {skinned, 2, 10, 0x404080},
-      {skinned, 61, 10, 0x404080}, {skinned, 3, 3, kGround},     {skinned, 60, 16, kGround},
-      {plain, 0, 0, RgbOf(clBtnShadow)}, {plain, 63, 20, RgbOf(clBtnShadow)}, {plain, 1, 1, RgbOf(clBtnFace)},
-      {plain, 62, 19, RgbOf(clBtnFace)},   {plain, 2, 2, kGround},               {plain, 61, 18, kGround},
+      {skinned, 0, 0, 0x404080},
+      {skinned, 63, 19, 0x404080},
+      {skinned, 2, 10, 0x404080},
+      {skinned, 61, 10, 0x404080},
+      {skinned, 3, 3, kGround},
+      {skinned, 60, 16, kGround},
+      {plain, 0, 0, RgbOf(clBtnShadow)},
+      {plain, 63, 20, RgbOf(clBtnShadow)},
+      {plain, 1, 1, RgbOf(clBtnFace)},
+      {plain, 62, 19, RgbOf(clBtnFace)},
+      {plain, 2, 2, kGround},
+      {plain, 61, 18, kGround},
   };
   for (TskSkinEdit* edit : {skinned, plain}) {
     TBitmap copy;

@@ -336,8 +336,8 @@ TEST_F(FileDialogs, TheMaskDecidesWhichFilesShowAndFoldersAlwaysDo) {
 
 class ClickableList : public TskSkinFileListView {
  public:
-  using TskSkinFileListView::TskSkinFileListView;
   using TskSkinFileListView::ColClick;
+  using TskSkinFileListView::TskSkinFileListView;
 };
 
 // Sizes: notes.txt 5, photo.jpg 3, Picture.JPEG 1, big.asi 100 bytes.
@@ -422,7 +422,8 @@ TEST_F(FileDialogs, TheLookInBoxShowsThePathDownToTheFolder) {
   lower->SetRoot("rfdesktop");
   const int32_t closed = lower->IndexOfIdList(MakeItemIdList({"VComputer"}));
   ASSERT_GE(closed, 0);
-  for (int32_t i = 0; i < lower->EntryCount(); ++i) EXPECT_LE(lower->Entry(i).IndentLevel, 1) << lower->Entry(i).Caption;
+  for (int32_t i = 0; i < lower->EntryCount(); ++i)
+    EXPECT_LE(lower->Entry(i).IndentLevel, 1) << lower->Entry(i).Caption;
   EXPECT_EQ(lower->Entry(closed).Caption, "Computer");
   // An index past the end is the last entry's folder; without entries there is none.
   EXPECT_EQ(lower->ItemFolder(lower->EntryCount() + 5), lower->ItemFolder(lower->EntryCount() - 1));
@@ -467,11 +468,16 @@ TEST_F(FileDialogs, TheNotifierReportsChangesOnTheWindowThread) {
     std::function<void(int)> change;
   } steps[] = {
       {"create", [&](int n) { std::ofstream(Folder + "/alpha/f" + std::to_string(n)) << "x"; }},
-      {"rename", [&](int n) { fs::rename(Folder + "/alpha/f0", Folder + "/alpha/g" + std::to_string(n)); std::ofstream(Folder + "/alpha/f0"); }},
+      {"rename",
+       [&](int n) {
+         fs::rename(Folder + "/alpha/f0", Folder + "/alpha/g" + std::to_string(n));
+         std::ofstream(Folder + "/alpha/f0");
+       }},
       {"delete", [&](int n) { fs::remove(Folder + "/alpha/g" + std::to_string(n)); }},
       // A new root wakes the thread at once: changes there are reported, none in the old one
       // having come first.
-      {"new root", [&](int n) {
+      {"new root",
+       [&](int n) {
          if (n == 0) notifier.SetRoot(Folder + "/sub");
          std::ofstream(Folder + "/sub/new" + std::to_string(n)) << "x";
        }},
@@ -490,7 +496,8 @@ TEST_F(FileDialogs, FreeingTheNotifierWhileChangesArriveIsClean) {
     int calls = 0;
     notifier->SetOnChange([&calls] { ++calls; });
     std::thread writer([this, round] {
-      for (int i = 0; i < 50; ++i) std::ofstream(Folder + "/alpha/w" + std::to_string(round) + "-" + std::to_string(i)) << i;
+      for (int i = 0; i < 50; ++i)
+        std::ofstream(Folder + "/alpha/w" + std::to_string(round) + "-" + std::to_string(i)) << i;
     });
     notifier.reset();
     writer.join();

@@ -13,9 +13,9 @@ TEST(SkinFileRules, AFilterGivesItsPairsAndTheSelectedMask) {
   struct Case {
     const char* filter;
     std::vector<std::pair<std::string, std::string>> entries;
-    int32_t index;          // selection before asking
-    const char* mask;       // what is handed on
-    int32_t indexAfter;     // selection after asking
+    int32_t index;       // selection before asking
+    const char* mask;    // what is handed on
+    int32_t indexAfter;  // selection after asking
   } cases[] = {
       {"A|*.a|B|*.b|C", {{"A", "*.a"}, {"B", "*.b"}}, 0, "*.a", 0},
       {"A|*.a|B|*.b|C", {{"A", "*.a"}, {"B", "*.b"}}, -1, "*.b", 1},
@@ -45,18 +45,23 @@ TEST(SkinFileRules, AMaskLetsFoldersAndMatchingFilesIn) {
     bool folder;
     bool shown;
   } cases[] = {
-      {"*.jpg;*.jpeg", "wave.jpg", false, true},   {"*.jpg;*.jpeg", "wave.JPEG", false, true},
-      {"*.jpg;*.jpeg", "wave.png", false, false},  {"*.jpg;*.jpeg", "Simulations", true, true},
-      {"*", "anything", false, true},              {"*", "noext", false, true},
-      {"", "wave.jpg", false, false},              {"", "Simulations", true, true},
-      {"*.asi", "film.asi", false, true},          {"*.asi", "film.asix", false, false},
+      {"*.jpg;*.jpeg", "wave.jpg", false, true},
+      {"*.jpg;*.jpeg", "wave.JPEG", false, true},
+      {"*.jpg;*.jpeg", "wave.png", false, false},
+      {"*.jpg;*.jpeg", "Simulations", true, true},
+      {"*", "anything", false, true},
+      {"*", "noext", false, true},
+      {"", "wave.jpg", false, false},
+      {"", "Simulations", true, true},
+      {"*.asi", "film.asi", false, true},
+      {"*.asi", "film.asix", false, false},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskShows(c.mask, c.name, c.folder), c.shown) << c.mask << " " << c.name;
 }
 
 TEST(SkinFileRules, FoldersComeFirstAndASecondClickReverses) {
   std::vector<TskFileRow> rows = {
-      {"b.jpg", false, 300, "JPEG", 3}, {"Zeta", true, 0, "", 1}, {"a.jpg", false, 100, "JPEG", 2},
+      {"b.jpg", false, 300, "JPEG", 3}, {"Zeta", true, 0, "", 1},  {"a.jpg", false, 100, "JPEG", 2},
       {"c.asi", false, 200, "ASI", 1},  {"alpha", true, 0, "", 2},
   };
   auto names = [&rows]() {
@@ -70,10 +75,8 @@ TEST(SkinFileRules, FoldersComeFirstAndASecondClickReverses) {
     std::vector<std::string> names;
   } steps[] = {
       // Size: 100, 200, 300; twice: 300, 200, 100, the folders still first (by name, reversed).
-      {1, {"alpha", "Zeta", "a.jpg", "c.asi", "b.jpg"}},
-      {1, {"Zeta", "alpha", "b.jpg", "c.asi", "a.jpg"}},
-      {0, {"alpha", "Zeta", "a.jpg", "b.jpg", "c.asi"}},
-      {3, {"Zeta", "alpha", "c.asi", "a.jpg", "b.jpg"}},
+      {1, {"alpha", "Zeta", "a.jpg", "c.asi", "b.jpg"}}, {1, {"Zeta", "alpha", "b.jpg", "c.asi", "a.jpg"}},
+      {0, {"alpha", "Zeta", "a.jpg", "b.jpg", "c.asi"}}, {3, {"Zeta", "alpha", "c.asi", "a.jpg", "b.jpg"}},
       {2, {"alpha", "Zeta", "c.asi", "a.jpg", "b.jpg"}},
   };
   for (const Step& s : steps) {
@@ -108,9 +111,11 @@ TEST(SkinFileRules, OneExtensionRuleForTheSavedName) {
     const char* mask;
     const char* result;
   } swaps[] = {
-      {"wave.jpg", "*.asi", "wave.asi"},         {"wave", "*.asi", "wave.asi"},
+      {"wave.jpg", "*.asi", "wave.asi"},
+      {"wave", "*.asi", "wave.asi"},
       {"my.jpg.photo.jpg", "*.png", "my.jpg.photo.png"},
-      {"wave.jpg", "*.*", "wave.jpg"},            {"", "*.asi", ""},
+      {"wave.jpg", "*.*", "wave.jpg"},
+      {"", "*.asi", ""},
   };
   for (const Swap& s : swaps) EXPECT_EQ(SwapMaskExtension(s.typed, s.mask), s.result) << s.typed;
   EXPECT_EQ(NewFolderName("New Folder", 1), "New Folder");

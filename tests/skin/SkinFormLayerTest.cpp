@@ -107,15 +107,14 @@ TEST_F(SkinFormLayerTest, StripPixels) {
     uint32_t Colour;
     int Alpha;
   } cases[] = {
-      {lsTop, 5, 3, 0x404000, 153},     // left-top corner, picture (5,3)
-      {lsTop, 110, 3, 0x804000, 153},   // stretched middle
-      {lsTop, 215, 3, 0xC04000, 153},   // right-top corner, picture (35,3)
-      {lsTop, 110, 9, 0x804000, 0},     // picture row 9 over the client rectangle
-      {lsBottom, 5, 9, 0x40C000, 153},  // picture (5,29)
-      {lsBottom, 215, 0, 0xC0C000, 153},
-      {lsLeft, 3, 0, 0x408000, 153},    // first tile
-      {lsLeft, 3, 95, 0x408000, 153},   // the cut last tile
-      {lsRight, 6, 50, 0xC08000, 153},  // picture column 36
+      {lsTop, 5, 3, 0x404000, 153},                                      // left-top corner, picture (5,3)
+      {lsTop, 110, 3, 0x804000, 153},                                    // stretched middle
+      {lsTop, 215, 3, 0xC04000, 153},                                    // right-top corner, picture (35,3)
+      {lsTop, 110, 9, 0x804000, 0},                                      // picture row 9 over the client rectangle
+      {lsBottom, 5, 9, 0x40C000, 153},                                   // picture (5,29)
+      {lsBottom, 215, 0, 0xC0C000, 153}, {lsLeft, 3, 0, 0x408000, 153},  // first tile
+      {lsLeft, 3, 95, 0x408000, 153},                                    // the cut last tile
+      {lsRight, 6, 50, 0xC08000, 153},                                   // picture column 36
   };
   for (const auto& c : cases) {
     const TskBitmap* strip = border->Strip(c.Side);
@@ -157,24 +156,24 @@ TEST_F(SkinFormLayerTest, BorderHitTests) {
     TPoint P;
     TskLayerHit Hit;
   } cases[] = {
-      {lsTop, {95, 97}, lhTopLeft},      // in (92,94)-(103,103)
-      {lsTop, {102, 102}, lhTopLeft},    // its last pixel
-      {lsTop, {150, 95}, lhTop},         // in (100,94)-(300,100)
-      {lsTop, {299, 95}, lhTop},         // top before top-right
-      {lsTop, {302, 97}, lhTopRight},    // in (297,94)-(308,103)
-      {lsTop, {93, 150}, lhLeft},        // below F.Top, 92 <= X < 100
-      {lsTop, {308, 150}, lhRight},      // 300 < X <= 308
-      {lsTop, {300, 150}, lhNone},       // X = F.Right is neither
-      {lsTop, {150, 93}, lhNone},        // above the band
+      {lsTop, {95, 97}, lhTopLeft},    // in (92,94)-(103,103)
+      {lsTop, {102, 102}, lhTopLeft},  // its last pixel
+      {lsTop, {150, 95}, lhTop},       // in (100,94)-(300,100)
+      {lsTop, {299, 95}, lhTop},       // top before top-right
+      {lsTop, {302, 97}, lhTopRight},  // in (297,94)-(308,103)
+      {lsTop, {93, 150}, lhLeft},      // below F.Top, 92 <= X < 100
+      {lsTop, {308, 150}, lhRight},    // 300 < X <= 308
+      {lsTop, {300, 150}, lhNone},     // X = F.Right is neither
+      {lsTop, {150, 93}, lhNone},      // above the band
       {lsLeft, {92, 150}, lhLeft},
       {lsLeft, {91, 150}, lhNone},
       {lsRight, {308, 150}, lhRight},
       {lsRight, {309, 150}, lhNone},
-      {lsBottom, {95, 198}, lhBottomLeft},   // in (92,197)-(103,206)
-      {lsBottom, {150, 203}, lhBottom},      // in (100,200)-(300,206)
-      {lsBottom, {305, 205}, lhBottomRight}, // in (297,197)-(308,206)
+      {lsBottom, {95, 198}, lhBottomLeft},    // in (92,197)-(103,206)
+      {lsBottom, {150, 203}, lhBottom},       // in (100,200)-(300,206)
+      {lsBottom, {305, 205}, lhBottomRight},  // in (297,197)-(308,206)
       {lsBottom, {150, 206}, lhNone},
-      {lsBottom, {305, 150}, lhRight},       // above F.Bottom
+      {lsBottom, {305, 150}, lhRight},  // above F.Bottom
   };
   for (const auto& c : cases)
     EXPECT_EQ(border->Window(c.Side)->HitTest(c.P), c.Hit) << int(c.Side) << " " << c.P.x << "," << c.P.y;
@@ -225,12 +224,24 @@ TEST_F(SkinFormLayerTest, UnusableLayerFrameMeansNoBorder) {
   const std::function<void(TskDataSkinLayerFrame&)> damages[] = {
       [](TskDataSkinLayerFrame& f) { f.PictureIndex = 9; },
       [](TskDataSkinLayerFrame& f) { f.MaskPictureIndex = 4; },
-      [](TskDataSkinLayerFrame& f) { f.RightTopPoint = {41, 10}; },
-      [](TskDataSkinLayerFrame& f) { f.LeftBottomPoint = {12, 31}; },
-      [](TskDataSkinLayerFrame& f) { f.LeftTopPoint = {-1, 10}; },
-      [](TskDataSkinLayerFrame& f) { f.ClientRect = {10, 8, 30, 100000}; },
-      [](TskDataSkinLayerFrame& f) { f.ClientRect = {30, 8, 10, 22}; },
-      [](TskDataSkinLayerFrame& f) { f.LeftTopPoint = {30, 10}; },
+      [](TskDataSkinLayerFrame& f) {
+        f.RightTopPoint = {41, 10};
+      },
+      [](TskDataSkinLayerFrame& f) {
+        f.LeftBottomPoint = {12, 31};
+      },
+      [](TskDataSkinLayerFrame& f) {
+        f.LeftTopPoint = {-1, 10};
+      },
+      [](TskDataSkinLayerFrame& f) {
+        f.ClientRect = {10, 8, 30, 100000};
+      },
+      [](TskDataSkinLayerFrame& f) {
+        f.ClientRect = {30, 8, 10, 22};
+      },
+      [](TskDataSkinLayerFrame& f) {
+        f.LeftTopPoint = {30, 10};
+      },
   };
   int n = 0;
   for (const auto& damage : damages) {

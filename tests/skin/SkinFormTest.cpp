@@ -138,7 +138,7 @@ TEST_F(SkinFormTest, DefaultFrameHitTests) {
     int X, Y;
     LRESULT Hit;
   } cases[] = {
-      {1, 100, HTLEFT},     {150, 198, HTBOTTOM}, {150, 100, HTCLIENT},     {150, 21, HTOBJECT},
+      {1, 100, HTLEFT},     {150, 198, HTBOTTOM}, {150, 100, HTCLIENT},      {150, 21, HTOBJECT},
       {150, 10, HTCAPTION}, {0, 0, HTTOPLEFT},    {299, 199, HTBOTTOMRIGHT}, {298, 100, HTRIGHT},
       {150, 2, HTTOP},      {3, 100, HTCLIENT},   {285, 10, HTOBJECT},
   };
@@ -290,8 +290,7 @@ TEST_F(SkinFormTest, MagnetHoldsUntilTheCursorMovesMoreThanItsSize) {
   struct Move {
     int proposed, cursor, expected;
   };
-  const Move moves[] = {{10, 510, 10}, {4, 504, 0}, {2, 502, 0}, {-4, 499, 0},
-                        {-4, 498, -6}, {8, 508, 0}, {8, 508, 8}};
+  const Move moves[] = {{10, 510, 10}, {4, 504, 0}, {2, 502, 0}, {-4, 499, 0}, {-4, 498, -6}, {8, 508, 0}, {8, 508, 8}};
   for (const Move& m : moves) {
     SetCursorPos(a + m.cursor, top + 10);
     int left = a + m.proposed, y = top;
@@ -581,8 +580,11 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
   form->Show();
   Application->ProcessMessages();
   // Ctrl alone (17) is a key down of its own before S (83).
-  const auto key = [](const char* who, int code) { return std::string(who) + " " + std::to_string(WM_KEYDOWN) + " " + std::to_string(code); };
-  const std::string form17 = key("form", 17), skin17 = key("skin", 17), form83 = key("form", 83), skin83 = key("skin", 83);
+  const auto key = [](const char* who, int code) {
+    return std::string(who) + " " + std::to_string(WM_KEYDOWN) + " " + std::to_string(code);
+  };
+  const std::string form17 = key("form", 17), skin17 = key("skin", 17), form83 = key("form", 83),
+                    skin83 = key("skin", 83);
   struct Case {
     bool FormTakes, SkinTakes;
     std::vector<std::string> Heard;
@@ -590,7 +592,7 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
   } cases[] = {
       {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the menu item runs
       {false, true, {form17, skin17, form83, skin83}, 0},   // the component takes it
-      {true, false, {form17, form83}, 0},  // the form's handler takes it: the component hears nothing
+      {true, false, {form17, form83}, 0},                   // the form's handler takes it: the component hears nothing
   };
   for (const Case& c : cases) {
     formTakes = c.FormTakes;
@@ -734,15 +736,15 @@ TEST_F(SkinFormTest, FrameGeometryFollowsTheSize) {
   struct Piece {
     TRect In, Out;
   } pieces[] = {
-      {{2, 2, 18, 18}, {2, 2, 18, 18}},          // inside LT
-      {{82, 2, 98, 18}, {182, 2, 198, 18}},      // inside RT
-      {{82, 2, 100, 18}, {82, 2, 100, 18}},      // reaching RT's right edge: in no zone, stays
-      {{0, 57, 3, 59}, {0, 97, 3, 99}},          // inside LB
-      {{97, 57, 99, 59}, {197, 97, 199, 99}},    // inside RB
-      {{2, 2, 97, 57}, {2, 2, 197, 97}},         // LT to RB: grows both ways
-      {{2, 2, 85, 10}, {2, 2, 185, 10}},         // LT to RT: grows right
-      {{1, 10, 3, 58}, {1, 10, 3, 98}},          // LT to LB: grows down
-      {{30, 2, 60, 10}, {30, 2, 60, 10}},        // in no zone: stays
+      {{2, 2, 18, 18}, {2, 2, 18, 18}},        // inside LT
+      {{82, 2, 98, 18}, {182, 2, 198, 18}},    // inside RT
+      {{82, 2, 100, 18}, {82, 2, 100, 18}},    // reaching RT's right edge: in no zone, stays
+      {{0, 57, 3, 59}, {0, 97, 3, 99}},        // inside LB
+      {{97, 57, 99, 59}, {197, 97, 199, 99}},  // inside RB
+      {{2, 2, 97, 57}, {2, 2, 197, 97}},       // LT to RB: grows both ways
+      {{2, 2, 85, 10}, {2, 2, 185, 10}},       // LT to RT: grows right
+      {{1, 10, 3, 58}, {1, 10, 3, 98}},        // LT to LB: grows down
+      {{30, 2, 60, 10}, {30, 2, 60, 10}},      // in no zone: stays
   };
   for (const Piece& p : pieces) EXPECT_EQ(CalcObjectRect(skin, f, p.In), p.Out) << p.In.left << "," << p.In.top;
 }
@@ -839,9 +841,8 @@ TEST_F(SkinFormTest, SkinnedRegionCutsTheCorners) {
     int X, Y;
     bool Inside;
   } cases[] = {
-      {0, 0, false},  {2, 0, false},  {1, 1, false},  {0, 2, false},  {3, 0, true},    {0, 3, true},
-      {2, 1, true},   {199, 0, false}, {197, 0, false}, {196, 0, true}, {199, 3, true}, {100, 50, true},
-      {0, 99, true},  {199, 99, true},
+      {0, 0, false},   {2, 0, false},   {1, 1, false},  {0, 2, false},  {3, 0, true},    {0, 3, true},  {2, 1, true},
+      {199, 0, false}, {197, 0, false}, {196, 0, true}, {199, 3, true}, {100, 50, true}, {0, 99, true}, {199, 99, true},
   };
   for (const Case& c : cases) EXPECT_EQ(PtInRegion(region, c.X, c.Y) != FALSE, c.Inside) << c.X << "," << c.Y;
   DeleteObject(region);
@@ -859,9 +860,8 @@ TEST_F(SkinFormTest, RegionFollowsSizeAndSkinChanges) {
   {
     TTempFolder folder("frame-skin-square");
     frame_skin::WriteSkin(folder.Path());
-    WritePictureFile(folder.Path() / "mask.bmp", Picture24(100, 60, [](int x, int y) {
-                       return (x <= 2 || x >= 97) && y <= 2 ? 0xFFFFFFu : 0u;
-                     }));
+    WritePictureFile(folder.Path() / "mask.bmp",
+                     Picture24(100, 60, [](int x, int y) { return (x <= 2 || x >= 97) && y <= 2 ? 0xFFFFFFu : 0u; }));
     static_cast<TskSkinListItem*>(data->SkinList()->Skins().Add())
         ->StoredSkin()
         .LoadFromSkinFile((folder.Path() / "frame.ini").string());
@@ -876,15 +876,34 @@ TEST_F(SkinFormTest, RegionFollowsSizeAndSkinChanges) {
     int Skin, W, H;
     std::vector<Probe> Probes;
   } steps[] = {
-      {"shown", 0, 200, 100, {{2, 0, false}, {2, 1, true}, {3, 0, true}, {197, 0, false}, {196, 0, true},
-                             {197, 1, true}, {100, 50, true}, {199, 99, true}}},
+      {"shown",
+       0,
+       200,
+       100,
+       {{2, 0, false},
+        {2, 1, true},
+        {3, 0, true},
+        {197, 0, false},
+        {196, 0, true},
+        {197, 1, true},
+        {100, 50, true},
+        {199, 99, true}}},
       {"the same size again", 0, 200, 100, {{2, 0, false}, {2, 1, true}, {197, 0, false}, {196, 0, true}}},
-      {"wider and higher", 0, 260, 130, {{257, 0, false}, {256, 0, true}, {257, 1, true}, {230, 50, true},
-                                        {259, 129, true}, {197, 0, true}}},
-      {"back to the first size", 0, 200, 100, {{197, 0, false}, {196, 0, true}, {230, 50, false},
-                                              {150, 120, false}, {199, 99, true}}},
-      {"the square-cut skin", 1, 200, 100, {{2, 1, false}, {2, 2, false}, {3, 0, true}, {0, 3, true},
-                                           {197, 2, false}, {196, 2, true}, {197, 3, true}}},
+      {"wider and higher",
+       0,
+       260,
+       130,
+       {{257, 0, false}, {256, 0, true}, {257, 1, true}, {230, 50, true}, {259, 129, true}, {197, 0, true}}},
+      {"back to the first size",
+       0,
+       200,
+       100,
+       {{197, 0, false}, {196, 0, true}, {230, 50, false}, {150, 120, false}, {199, 99, true}}},
+      {"the square-cut skin",
+       1,
+       200,
+       100,
+       {{2, 1, false}, {2, 2, false}, {3, 0, true}, {0, 3, true}, {197, 2, false}, {196, 2, true}, {197, 3, true}}},
       {"the square-cut skin wider", 1, 240, 100, {{237, 1, false}, {236, 1, true}, {197, 1, true}}},
       {"the first skin again", 0, 240, 100, {{2, 1, true}, {2, 0, false}, {237, 1, true}, {237, 0, false}}},
   };
@@ -895,8 +914,7 @@ TEST_F(SkinFormTest, RegionFollowsSizeAndSkinChanges) {
     Application->ProcessMessages();
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(form->Handle(), region), ERROR);
-    for (const Probe& p : step.Probes)
-      EXPECT_EQ(PtInRegion(region, p.X, p.Y) != FALSE, p.Inside) << p.X << "," << p.Y;
+    for (const Probe& p : step.Probes) EXPECT_EQ(PtInRegion(region, p.X, p.Y) != FALSE, p.Inside) << p.X << "," << p.Y;
     DeleteObject(region);
   }
 }
@@ -909,7 +927,7 @@ TEST_F(SkinFormTest, SkinnedHitTests) {
     int X, Y;
     LRESULT Hit;
   } cases[] = {
-      {100, 50, HTCLIENT}, {50, 10, HTCAPTION}, {150, 10, HTOBJECT}, {1, 50, HTLEFT},   {198, 50, HTRIGHT},
+      {100, 50, HTCLIENT}, {50, 10, HTCAPTION}, {150, 10, HTOBJECT}, {1, 50, HTLEFT},          {198, 50, HTRIGHT},
       {100, 98, HTBOTTOM}, {50, 1, HTTOP},      {1, 4, HTTOPLEFT},   {198, 98, HTBOTTOMRIGHT},
   };
   for (const Case& c : cases) EXPECT_EQ(HitAt(skin, c.X, c.Y), c.Hit) << c.X << "," << c.Y;
@@ -962,11 +980,11 @@ TEST_F(SkinFormTest, DraggingTheBorderSizesTheFormAndRelaysItAtEachStep) {
     RECT Expected;  // screen
   } drags[] = {
       {198, 98, HTBOTTOMRIGHT, 60, 40, {40, 40, 300, 180}},
-      {198, 50, HTRIGHT, 30, 25, {40, 40, 270, 140}},       // only the width follows
-      {100, 98, HTBOTTOM, -70, 20, {40, 40, 240, 160}},     // only the height follows
-      {1, 50, HTLEFT, 20, 7, {60, 40, 240, 140}},           // the right edge stays
-      {50, 1, HTTOP, -5, -30, {40, 10, 240, 140}},          // the bottom edge stays
-      {1, 4, HTTOPLEFT, -10, -12, {30, 28, 240, 140}},      // in the cut corner's row
+      {198, 50, HTRIGHT, 30, 25, {40, 40, 270, 140}},    // only the width follows
+      {100, 98, HTBOTTOM, -70, 20, {40, 40, 240, 160}},  // only the height follows
+      {1, 50, HTLEFT, 20, 7, {60, 40, 240, 140}},        // the right edge stays
+      {50, 1, HTTOP, -5, -30, {40, 10, 240, 140}},       // the bottom edge stays
+      {1, 4, HTTOPLEFT, -10, -12, {30, 28, 240, 140}},   // in the cut corner's row
   };
   for (const Drag& d : drags) {
     SCOPED_TRACE(testing::Message() << "press " << d.X << "," << d.Y);
@@ -1163,7 +1181,7 @@ TEST_F(SkinFormTest, OwnerMustBeAForm) {
 // each differs from the others.
 TEST_F(SkinFormTest, DefaultGlyphsStayInTheirCell) {
   using TGlyph = void (*)(TCanvas*, int32_t, int32_t, TColor);
-  const TGlyph glyphs[] = {DrawCloseGlyph,    DrawSysMenuGlyph,  DrawMinimizeGlyph, DrawMaximizeGlyph,
+  const TGlyph glyphs[] = {DrawCloseGlyph,   DrawSysMenuGlyph,  DrawMinimizeGlyph, DrawMaximizeGlyph,
                            DrawRestoreGlyph, DrawRollDownGlyph, DrawRollUpGlyph,   DrawTrayGlyph};
   std::vector<std::string> shapes;
   for (TGlyph g : glyphs) {

@@ -27,7 +27,8 @@ std::vector<std::string> Drawn(TGlyph glyph) {
   std::vector<std::string> rows;
   for (int y = 1; y < 11; ++y) {
     std::string row;
-    for (int x = 1; x < 12; ++x) row += static_cast<COLORREF>(b.Canvas()->Pixels(x, y)) == ColorToRGB(clBlack) ? '#' : ' ';
+    for (int x = 1; x < 12; ++x)
+      row += static_cast<COLORREF>(b.Canvas()->Pixels(x, y)) == ColorToRGB(clBlack) ? '#' : ' ';
     rows.push_back(row);
   }
   EXPECT_EQ(static_cast<COLORREF>(b.Canvas()->Pixels(0, 0)), ColorToRGB(clWhite));
@@ -65,7 +66,9 @@ TEST_F(SkinGlyphsTest, DefaultGlyphsFollowTheirTable) {
         "#     #    ", "#     #    ", "#######    "}},
       {"roll down", DrawRollDownGlyph, {E, E, " ########  ", "  ######   ", "   ####    ", "    ##     ", E, E, E, E}},
       {"roll up", DrawRollUpGlyph, {E, E, E, "    ##     ", "   ####    ", "  ######   ", " ########  ", E, E, E}},
-      {"tray", DrawTrayGlyph, {E, E, "  #####    ", "  #####    ", "  #####    ", "  #####    ", "  #####    ", E, E, E}},
+      {"tray",
+       DrawTrayGlyph,
+       {E, E, "  #####    ", "  #####    ", "  #####    ", "  #####    ", "  #####    ", E, E, E}},
   };
   for (const Case& c : cases) EXPECT_EQ(Drawn(c.Glyph), c.Rows) << c.Name;
 }
@@ -136,9 +139,8 @@ TEST_F(SkinGlyphsTest, TheOpenRightPictureHasNoRightSide) {
   TBitmap source;
   Source(source, {"aatuxx", "aatuxx", "llccxx", "llccxx", "bbvwxx", "bbvwxx"});
   TBitmap dest;
-  CreateSkinImageOpenRight({2, 2}, {4, 2}, {2, 4}, {4, 4}, {2, 2, 4, 4}, {2, 2}, {7, 2}, {2, 4}, {7, 4},
-                           {2, 2, 7, 4}, dest, source, {0, 0, 6, 6}, 9, 6, true, false, false, false, false, false,
-                           stFull);
-  EXPECT_EQ(Letters(dest), (std::vector<std::string>{"aatututut", "aatututut", "llccccccc", "llccccccc",
-                                                      "bbvwvwvwv", "bbvwvwvwv"}));
+  CreateSkinImageOpenRight({2, 2}, {4, 2}, {2, 4}, {4, 4}, {2, 2, 4, 4}, {2, 2}, {7, 2}, {2, 4}, {7, 4}, {2, 2, 7, 4},
+                           dest, source, {0, 0, 6, 6}, 9, 6, true, false, false, false, false, false, stFull);
+  EXPECT_EQ(Letters(dest),
+            (std::vector<std::string>{"aatututut", "aatututut", "llccccccc", "llccccccc", "bbvwvwvwv", "bbvwvwvwv"}));
 }

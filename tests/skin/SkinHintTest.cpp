@@ -39,8 +39,8 @@ TEST_F(SkinHintTest, SeparatorsBecomeLineBreaksAndNeverLoop) {
   } cases[] = {
       {"@", "a@b", "a\n\rb"},
       {"@", "@a@@", "\n\ra\n\r\n\r"},
-      {"", "a@b", "a@b"},           // an empty separator changes nothing
-      {"\n", "a\nb", "a\n\rb"},     // the inserted break holds the separator: never scanned again
+      {"", "a@b", "a@b"},        // an empty separator changes nothing
+      {"\n", "a\nb", "a\n\rb"},  // the inserted break holds the separator: never scanned again
       {"\r", "a\rb\r", "a\n\rb\n\r"},
       {"@@", "a@@@b", "a\n\r@b"},
   };

@@ -417,7 +417,6 @@ TEST_F(SkinMenuBarTest, AClickOnAnItemOpensItsList) {
   EXPECT_EQ(Engine()->LevelCount(), 1);
 }
 
-
 // Without a skin the bar is 22 high, its items lie in (2, 2, W - 2, H - 2) and each is its
 // caption's width + 12 wide, one after the other.
 TEST_F(SkinMenuBarTest, APlainBarLaysItsItemsOutFromTheLeft) {
@@ -524,11 +523,13 @@ std::string MenuBarSkinText(const std::string& itemRect = "0,0,32,16") {
   text.replace(text.find(objects), objects.size(), "[SKINOBJECTS]\r\ncount=5\r\n4=baritem:mainmenubaritem\r\n");
   text.replace(text.find(controls), controls.size(),
                "[SKINCONTROLS]\r\ncount=1\r\n0=mainmenubar:mainmenubar\r\n"
-               "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\nskinrect=" + itemRect + "\r\n"
-               "activeskinrect=32,0,64,16\r\ntextrect=4,0,28,16\r\nitemleftoffset=4\r\nitemrightoffset=4\r\n"
-               "fontname=Arial\r\nfontheight=12\r\n"
-               "[mainmenubar]\r\npictureindex=0\r\nskinrect=0,0,64,16\r\nitemsrect=2,2,62,14\r\n"
-               "menubaritem=baritem\r\n");
+               "[baritem]\r\nskinrectinapicture=1\r\nactivepictureindex=0\r\nskinrect=" +
+                   itemRect +
+                   "\r\n"
+                   "activeskinrect=32,0,64,16\r\ntextrect=4,0,28,16\r\nitemleftoffset=4\r\nitemrightoffset=4\r\n"
+                   "fontname=Arial\r\nfontheight=12\r\n"
+                   "[mainmenubar]\r\npictureindex=0\r\nskinrect=0,0,64,16\r\nitemsrect=2,2,62,14\r\n"
+                   "menubaritem=baritem\r\n");
   return text;
 }
 
@@ -538,7 +539,9 @@ int32_t AddMenuBarSkin(TskCompressedSkinList& list, const std::string& itemRect 
   frame_skin::WriteSkin(folder.Path());
   WriteTextFile(folder.Path() / "frame.ini", MenuBarSkinText(itemRect));
   const int32_t index = list.Skins().Count();
-  static_cast<TskSkinListItem*>(list.Skins().Add())->StoredSkin().LoadFromSkinFile((folder.Path() / "frame.ini").string());
+  static_cast<TskSkinListItem*>(list.Skins().Add())
+      ->StoredSkin()
+      .LoadFromSkinFile((folder.Path() / "frame.ini").string());
   return index;
 }
 
@@ -655,10 +658,22 @@ TEST_F(SkinMenusTest, AMaximizedChildsButtonsStandOnTheFramesBar) {
     std::vector<Button> Buttons;
   };
   const Case cases[] = {
-      {"plain", false, 22, 2, 20, 22,
+      {"plain",
+       false,
+       22,
+       2,
+       20,
+       22,
        {{cmSysMenu, 2, 20, 0}, {cmClose, -20, -2, 0}, {cmMaximize, -40, -22, 0}, {cmMinimize, -60, -42, 0}}},
-      {"reference skin", true, 20, 4, 16, 16,
-       {{cmSysMenu, 2, 14, 0xC0C000}, {cmClose, -14, -2, 0xC00000}, {cmMinimize, -28, -16, 0x00C000},
+      {"reference skin",
+       true,
+       20,
+       4,
+       16,
+       16,
+       {{cmSysMenu, 2, 14, 0xC0C000},
+        {cmClose, -14, -2, 0xC00000},
+        {cmMinimize, -28, -16, 0x00C000},
         {cmMaximize, -42, -30, 0x0000C0}}},
   };
   TMdiFrameForm* frame = nullptr;
@@ -761,8 +776,8 @@ TEST_F(SkinnedMenusTest, ASkinnedWindowIsSizedFromItsPieces) {
   const int32_t W = w->Width();
   const int32_t tops[] = {3, 19, 23, 39};
   for (int i = 0; i < 4; ++i)
-    EXPECT_TRUE(RectsEqual(w->Rows[static_cast<size_t>(i)]->ObjectRect,
-                           {3, tops[i], W - 3, tops[i] + (i == 1 ? 4 : 16)}))
+    EXPECT_TRUE(
+        RectsEqual(w->Rows[static_cast<size_t>(i)]->ObjectRect, {3, tops[i], W - 3, tops[i] + (i == 1 ? 4 : 16)}))
         << i;
   EXPECT_EQ(WindowPixel(w, 1, 1), 0x202060u);
   EXPECT_EQ(WindowPixel(w, W - 2, 56), 0x202060u);
@@ -829,11 +844,22 @@ TEST_F(SkinnedMenusTest, CheckedRowsShowTheSkinsRadioAndCheckMarks) {
   };
   const Case cases[] = {
       {"the radio row lit",
-       {{0, 9, 4, 0xFFA0FF}, {0, 16, 10, 0xFFA0FF}, {0, 9, 11, 0x32468C}, {0, 8, 4, 0x32468C}, {0, 17, 10, 0x32468C},
-        {1, 9, 4, 0x006000}, {1, 16, 10, 0x006000}, {1, 9, 11, 0xC8DCF0}}},
+       {{0, 9, 4, 0xFFA0FF},
+        {0, 16, 10, 0xFFA0FF},
+        {0, 9, 11, 0x32468C},
+        {0, 8, 4, 0x32468C},
+        {0, 17, 10, 0x32468C},
+        {1, 9, 4, 0x006000},
+        {1, 16, 10, 0x006000},
+        {1, 9, 11, 0xC8DCF0}}},
       {"the check row lit",
-       {{0, 9, 4, 0x600060}, {0, 16, 10, 0x600060}, {0, 9, 11, 0xC8DCF0}, {0, 9, 3, 0xC8DCF0},
-        {1, 9, 4, 0xA0FFA0}, {1, 16, 10, 0xA0FFA0}, {1, 9, 11, 0x32468C}}},
+       {{0, 9, 4, 0x600060},
+        {0, 16, 10, 0x600060},
+        {0, 9, 11, 0xC8DCF0},
+        {0, 9, 3, 0xC8DCF0},
+        {1, 9, 4, 0xA0FFA0},
+        {1, 16, 10, 0xA0FFA0},
+        {1, 9, 11, 0x32468C}}},
   };
   for (const Case& c : cases) {
     Clock.Run(200);
@@ -866,8 +892,8 @@ TEST_F(SkinnedMenusTest, TheImagesMenuLaysItsGridInTheSkinsWindow) {
   ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));
   TskSkinImagesMenuPopupWindow* grid = images->GridWindow();
   EXPECT_TRUE(grid->Skinned);
-  const TRect want[] = {{3, 3, 81, 17},   {3, 18, 29, 44},  {29, 18, 55, 44},
-                        {55, 18, 81, 44}, {3, 45, 29, 71},  {29, 45, 55, 71}};
+  const TRect want[] = {{3, 3, 81, 17},   {3, 18, 29, 44}, {29, 18, 55, 44},
+                        {55, 18, 81, 44}, {3, 45, 29, 71}, {29, 45, 55, 71}};
   for (size_t i = 0; i < 6; ++i) {
     const TRect& r = images->Items[i].ItemRect;
     EXPECT_TRUE(RectsEqual(r, want[i])) << i << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
@@ -915,10 +941,10 @@ TEST_F(SkinMDITabsTest, TabsShareTheBarAndTheRestHide) {
     int32_t Hidden;
   };
   const Case cases[] = {
-      {500, 3, 0, {{15, 115}, {115, 215}, {215, 315}}, 0},              // 485 / 3 = 161, capped at 100
-      {300, 4, 0, {{15, 86}, {86, 157}, {157, 228}, {228, 300}}, 0},    // 285 / 4 = 71, the last to 300
-      {300, 4, 80, {{15, 95}, {95, 175}, {175, 255}}, 1},               // 270 / 80 = 3 fit
-      {300, 20, 0, {}, 0},                                              // 285 / 20 = 14: all shown
+      {500, 3, 0, {{15, 115}, {115, 215}, {215, 315}}, 0},            // 485 / 3 = 161, capped at 100
+      {300, 4, 0, {{15, 86}, {86, 157}, {157, 228}, {228, 300}}, 0},  // 285 / 4 = 71, the last to 300
+      {300, 4, 80, {{15, 95}, {95, 175}, {175, 255}}, 1},             // 270 / 80 = 3 fit
+      {300, 20, 0, {}, 0},                                            // 285 / 20 = 14: all shown
   };
   for (const Case& c : cases) {
     TskSkinMDITabsBar* bar = MakeBar(c.Width, c.Tabs);

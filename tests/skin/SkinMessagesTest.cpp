@@ -89,7 +89,7 @@ TEST(SkinMessageLayout, DefaultAndCancelButtons) {
     TMsgDlgBtn kind;
     const char* name;
     int32_t result;
-  } names[] = {{mbYes, "Yes", 6}, {mbNo, "No", 7},         {mbOK, "OK", 1},
+  } names[] = {{mbYes, "Yes", 6},       {mbNo, "No", 7},       {mbOK, "OK", 1},
                {mbCancel, "Cancel", 2}, {mbRetry, "Retry", 4}, {mbYesToAll, "YesToAll", 10},
                {mbHelp, "Help", 0}};
   for (const Named& n : names) {
@@ -100,13 +100,13 @@ TEST(SkinMessageLayout, DefaultAndCancelButtons) {
 
 class SkinMessageBox : public SkinControlTest {
  protected:
-  TskMessageForm* Build(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons,
-                        TskSkinData* ctrl, bool showAgain = false) {
+  TskMessageForm* Build(const std::string& message, TMsgDlgType type, TMsgDlgButtons buttons, TskSkinData* ctrl,
+                        bool showAgain = false) {
     TFont font;
     font.SetName("Arial");
     font.SetHeight(14);
-    return BuildMessageForm(message, type, buttons, Data, ctrl, "button", "stdlabel", &font, &font, true, false,
-                            false, 200, showAgain, false, -10001, -10001);
+    return BuildMessageForm(message, type, buttons, Data, ctrl, "button", "stdlabel", &font, &font, true, false, false,
+                            200, showAgain, false, -10001, -10001);
   }
   template <typename T>
   static T* Part(TComponent* form, const char* name) {

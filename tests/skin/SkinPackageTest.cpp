@@ -178,8 +178,8 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // File and info headers; `fileSize` is written as given, so it may lie.
-std::vector<uint8_t> Head(uint32_t fileSize, uint32_t offBits, int32_t w, int32_t h, uint16_t bits, uint32_t compression,
-                          uint32_t imageSize, uint32_t colors) {
+std::vector<uint8_t> Head(uint32_t fileSize, uint32_t offBits, int32_t w, int32_t h, uint16_t bits,
+                          uint32_t compression, uint32_t imageSize, uint32_t colors) {
   std::vector<uint8_t> b = {'B', 'M'};
   Put32(b, fileSize);
   Put32(b, 0);
@@ -271,11 +271,11 @@ TEST(StoredSkins, EveryPictureIsRewrittenAsAnUncompressedBottomUpBitmapWithItsTr
     return at + u32(at + 2);
   };
   size_t at = 4;
-  at = walk(at + 1);                    // main
-  EXPECT_EQ(p[at], 1);                  // no inactive picture
-  at = walk(at + 2);                    // mask
+  at = walk(at + 1);    // main
+  EXPECT_EQ(p[at], 1);  // no inactive picture
+  at = walk(at + 2);    // mask
   EXPECT_EQ(u32(at), 2u);
-  at = walk(walk(at + 4));              // controls, layer
+  at = walk(walk(at + 4));  // controls, layer
   EXPECT_EQ(std::string(p.begin() + static_cast<long>(at), p.end()), SmallSkinText());
 
   TskSkinData data(nullptr);
@@ -287,17 +287,24 @@ TEST(StoredSkins, EveryPictureIsRewrittenAsAnUncompressedBottomUpBitmapWithItsTr
     int32_t x, y;
     TColor expected;  // 0x00BBGGRR
   } cases[] = {
-      {&data.Picture, 0, 0, 0x0000FF},           {&data.Picture, 1, 0, 0x00FF00},
-      {&data.Picture, 2, 0, 0xFF0000},           {&data.Picture, 0, 1, 0xFFFFFF},
-      {&data.Picture, 1, 1, 0x000000},           {&data.Picture, 2, 1, 0x808080},
-      {&data.Mask, 0, 0, 0x0000FF},              {&data.Mask, 2, 1, 0x808080},
-      {data.ActivePictures[0].get(), 0, 0, 0x00FFFF}, {data.ActivePictures[0].get(), 3, 0, 0x00FFFF},
-      {data.ActivePictures[0].get(), 0, 1, 0xFF0000}, {data.ActivePictures[0].get(), 1, 1, 0x00FFFF},
-      {data.ActivePictures[0].get(), 3, 1, 0xFF0000}, {data.ActivePictures[1].get(), 0, 0, 0xFFFF00},
-      {data.ActivePictures[1].get(), 1, 0, 0xFF00FF}, {data.ActivePictures[1].get(), 1, 1, 0xFFFFFF},
+      {&data.Picture, 0, 0, 0x0000FF},
+      {&data.Picture, 1, 0, 0x00FF00},
+      {&data.Picture, 2, 0, 0xFF0000},
+      {&data.Picture, 0, 1, 0xFFFFFF},
+      {&data.Picture, 1, 1, 0x000000},
+      {&data.Picture, 2, 1, 0x808080},
+      {&data.Mask, 0, 0, 0x0000FF},
+      {&data.Mask, 2, 1, 0x808080},
+      {data.ActivePictures[0].get(), 0, 0, 0x00FFFF},
+      {data.ActivePictures[0].get(), 3, 0, 0x00FFFF},
+      {data.ActivePictures[0].get(), 0, 1, 0xFF0000},
+      {data.ActivePictures[0].get(), 1, 1, 0x00FFFF},
+      {data.ActivePictures[0].get(), 3, 1, 0xFF0000},
+      {data.ActivePictures[1].get(), 0, 0, 0xFFFF00},
+      {data.ActivePictures[1].get(), 1, 0, 0xFF00FF},
+      {data.ActivePictures[1].get(), 1, 1, 0xFFFFFF},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.picture->Canvas()->Pixels(c.x, c.y), c.expected) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(c.picture->Canvas()->Pixels(c.x, c.y), c.expected) << c.x << "," << c.y;
 
   // A file that is no picture is refused with its name; the stored skin keeps what it held.
   WriteTextFile(folder.Path() / "controls.bmp", "not a picture");

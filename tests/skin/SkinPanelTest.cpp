@@ -111,9 +111,8 @@ TEST_F(SkinPanelTest, ACaptionClickTogglesTheCheckMarkWhereTheBandIsDrawn) {
     int X, Y;
     bool Toggles;
   };
-  const Case cases[] = {{false, 149, 22, true}, {false, 1, 1, true},    {false, 0, 10, false},
-                        {false, 20, 23, false}, {true, 20, 130, true},  {true, 149, 149, true},
-                        {true, 20, 10, false},  {true, 20, 127, false}};
+  const Case cases[] = {{false, 149, 22, true}, {false, 1, 1, true},    {false, 0, 10, false}, {false, 20, 23, false},
+                        {true, 20, 130, true},  {true, 149, 149, true}, {true, 20, 10, false}, {true, 20, 127, false}};
   for (const Case& c : cases) {
     TskSkinPanel* panel = PlainPanel();
     panel->SetCaptionMode(true);

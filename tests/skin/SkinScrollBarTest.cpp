@@ -44,8 +44,7 @@ TEST_F(SkinScrollBarTest, PlainGeometry) {
       {sbVertical, 50, 0, false, {1, 1, 18, 17}, {1, 183, 18, 199}, {1, 92, 18, 108}},
   };
   for (const Case& c : cases) {
-    TskSkinScrollBar* bar =
-        c.Kind == sbHorizontal ? Bar() : Bar(19, 200, sbVertical);
+    TskSkinScrollBar* bar = c.Kind == sbHorizontal ? Bar() : Bar(19, 200, sbVertical);
     bar->SetRange(0, 100, c.Position, c.PageSize);
     bar->SetBoth(c.Both);
     bar->CalcRects();

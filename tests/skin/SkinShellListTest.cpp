@@ -3,7 +3,6 @@
 // item menu's Open, Rename and Move to Trash (nothing launched, the trash in a temporary data
 // folder), and a list that follows the folder's changes by itself.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -142,7 +141,8 @@ TEST_F(ShellList, TypedLettersSelectTheRowWhoseNameBeginsWithThem) {
     const char* keys;
     uint32_t pause;
     int32_t row;
-  } steps[] = {{"b", 0, 1}, {"b", 100, 2}, {"b", 100, 1}, {"c", 1100, 3}, {"al", 1100, 0}, {"br", 1100, 2}, {"x", 1100, 2}};
+  } steps[] = {{"b", 0, 1},     {"b", 100, 2},   {"b", 100, 1}, {"c", 1100, 3},
+               {"al", 1100, 0}, {"br", 1100, 2}, {"x", 1100, 2}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.keys);
     Clock.Run(step.pause);
@@ -170,7 +170,8 @@ TEST_F(ShellList, TheItemMenuOpensRenamesAndMovesToTheTrash) {
     const char* what;
     int32_t row;  // of the menu
     bool starts;  // whether the opener starts
-  } cases[] = {{"open, the opener failing", 0, false}, {"open", 0, true}, {"rename", 1, true}, {"move to trash", 2, true}};
+  } cases[] = {
+      {"open, the opener failing", 0, false}, {"open", 0, true}, {"rename", 1, true}, {"move to trash", 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gStarted.clear();
@@ -234,13 +235,16 @@ TEST_F(ShellList, AutoRefreshShowsTheFoldersChangesByThemselves) {
   }
   ASSERT_TRUE(shown);
   for (const auto& entry : fs::directory_iterator(Work))
-    if (entry.path().filename() != "new0.txt" && entry.path().filename().string().rfind("new", 0) == 0) fs::remove(entry);
+    if (entry.path().filename() != "new0.txt" && entry.path().filename().string().rfind("new", 0) == 0)
+      fs::remove(entry);
   struct Step {
     const char* what;
     std::function<void()> change;
     std::vector<std::string> shown;
   } steps[] = {
-      {"rename", [&] { fs::rename(Work + "/new0.txt", Work + "/renamed.txt"); }, {"alpha", "notes.txt", "photo.jpg", "renamed.txt"}},
+      {"rename",
+       [&] { fs::rename(Work + "/new0.txt", Work + "/renamed.txt"); },
+       {"alpha", "notes.txt", "photo.jpg", "renamed.txt"}},
       {"delete", [&] { fs::remove(Work + "/renamed.txt"); }, {"alpha", "notes.txt", "photo.jpg"}},
       {"create", [&] { std::ofstream(Work + "/made.txt") << "m"; }, {"alpha", "made.txt", "notes.txt", "photo.jpg"}},
   };

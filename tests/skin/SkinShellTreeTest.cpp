@@ -4,7 +4,6 @@
 // delete drops; renaming in place, the item menu, a tree that follows its selected folder's
 // changes by itself, and the system's icons on its window.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,7 +72,9 @@ class ShellTree : public SkinControlTest {
     Application->ProcessMessages();
     return Tree->Selected();
   }
-  std::string EditText() { return GetWindowText(reinterpret_cast<HWND>(SendMessage(Tree->Handle(), TVM_GETEDITCONTROL, 0, 0))); }
+  std::string EditText() {
+    return GetWindowText(reinterpret_cast<HWND>(SendMessage(Tree->Handle(), TVM_GETEDITCONTROL, 0, 0)));
+  }
   // The middle of a node's caption on the screen.
   POINT CaptionPoint(TTreeNode* node) {
     const TRect r = node->DisplayRect(true);
@@ -180,10 +181,8 @@ TEST_F(ShellTree, ACompletedDeleteDropsTheNodeOnlyWhenNothingIsLeftAtItsPath) {
     const char* node;
     bool removeIt, succeeded, dropped;
   } cases[] = {
-      {"file gone", "file.txt", true, true, true},
-      {"folder gone", "gamma", true, true, true},
-      {"folder still there", "beta", false, true, false},
-      {"file still there", "pack.zip", false, true, false},
+      {"file gone", "file.txt", true, true, true},        {"folder gone", "gamma", true, true, true},
+      {"folder still there", "beta", false, true, false}, {"file still there", "pack.zip", false, true, false},
       {"the verb failed", "Alpha", true, false, false},
   };
   Tree->SetRoot(Work);
@@ -231,7 +230,13 @@ TEST_F(ShellTree, RenamingAFolderInPlaceTakesAFreeNameAndShowsWhyAnotherIsRefuse
   } cases[] = {
       {"a free name takes its place", "gamma", "Aardvark\r", "Aardvark", {"Aardvark", "Alpha", "beta"}, {}, {}},
       {"an open folder stays open", "beta", "Bravo\r", "Bravo", {"Aardvark", "Alpha", "Bravo"}, {"inner"}, {}},
-      {"a taken name", "Bravo", "Alpha\r", "Bravo", {"Aardvark", "Alpha", "Bravo"}, {"inner"}, {"Rename to Alpha failed"}},
+      {"a taken name",
+       "Bravo",
+       "Alpha\r",
+       "Bravo",
+       {"Aardvark", "Alpha", "Bravo"},
+       {"inner"},
+       {"Rename to Alpha failed"}},
       {"no plain name", "Aardvark", "a/b\r", "Aardvark", {"Aardvark", "Alpha", "Bravo"}, {}, {"Rename to a/b failed"}},
       {"esc", "Aardvark", "zzz\x1b", "Aardvark", {"Aardvark", "Alpha", "Bravo"}, {}, {}},
       {"the same name", "Aardvark", "Aardvark\r", "Aardvark", {"Aardvark", "Alpha", "Bravo"}, {}, {}},
@@ -428,7 +433,9 @@ TEST_F(ShellTree, OpeningANodeByKeyFillsItFirst) {
 TEST_F(ShellTree, TheWindowShowsTheSystemsIconsUnlessTheTreeHasImagesOfItsOwn) {
   auto* images = new TImageList(Form);
   HIMAGELIST system = ShellSystemImageList(true), own = static_cast<HIMAGELIST>(images);
-  const auto shown = [&] { return reinterpret_cast<HIMAGELIST>(SendMessage(Tree->Handle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0)); };
+  const auto shown = [&] {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(Tree->Handle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+  };
   EXPECT_EQ(shown(), system);
   Select("beta");
   TVITEM item;

@@ -166,8 +166,9 @@ TEST_F(SkinSourceTest, MenuAndHintPlacesStayInTheirPicturesAndFontsStayDrawable)
   frame_skin::WriteSkin(folder.Path());
   std::string text = frame_skin::SkinText();
   text.replace(text.find("fontheight=12"), 13, "fontheight=30000");  // the caption object's
-  text += "[POPUPWINDOW]\r\nwindowpictureindex=0\r\nitemsrect=4,4,100000,12\r\n"
-          "[HINTWINDOW]\r\nwindowpictureindex=1\r\nclientrect=3,100000,45,100000\r\nfontheight=100000\r\n";
+  text +=
+      "[POPUPWINDOW]\r\nwindowpictureindex=0\r\nitemsrect=4,4,100000,12\r\n"
+      "[HINTWINDOW]\r\nwindowpictureindex=1\r\nclientrect=3,100000,45,100000\r\nfontheight=100000\r\n";
   WriteTextFile(folder.Path() / "frame.ini", text);
   TskCompressedStoredSkin stored(nullptr);
   ASSERT_TRUE(stored.LoadFromSkinFile((folder.Path() / "frame.ini").string()));
@@ -176,7 +177,8 @@ TEST_F(SkinSourceTest, MenuAndHintPlacesStayInTheirPicturesAndFontsStayDrawable)
   EXPECT_EQ(data.PopupWindow.ItemsRect, (TRect{4, 4, 64, 12}));
   EXPECT_EQ(data.HintWindow.ClientRect, (TRect{3, 16, 45, 16}));
   EXPECT_EQ(data.HintWindow.FontHeight, 256);
-  auto* caption = dynamic_cast<TskDataSkinCaption*>(data.SkinObjects[static_cast<size_t>(data.IndexOfObject("caption"))].get());
+  auto* caption =
+      dynamic_cast<TskDataSkinCaption*>(data.SkinObjects[static_cast<size_t>(data.IndexOfObject("caption"))].get());
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->FontHeight, 256);
 }

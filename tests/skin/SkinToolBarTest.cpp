@@ -239,15 +239,23 @@ TEST_F(SkinToolBarTest, TheGridLaysCellsButtonsAndHeadersOut) {
   const Case cases[] = {
       {"eight cells in three columns",
        {cell(0), cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7)},
-       {{5, 5, 31, 31}, {31, 5, 57, 31}, {57, 5, 83, 31}, {5, 32, 31, 58}, {31, 32, 57, 58}, {57, 32, 83, 58},
-        {5, 59, 31, 85}, {31, 59, 57, 85}},
-       88, 90},
+       {{5, 5, 31, 31},
+        {31, 5, 57, 31},
+        {57, 5, 83, 31},
+        {5, 32, 31, 58},
+        {31, 32, 57, 58},
+        {57, 32, 83, 58},
+        {5, 59, 31, 85},
+        {31, 59, 57, 85}},
+       88,
+       90},
       // Two cells, then a button ends the unfinished row (y 5 + 27 = 32) and takes the row's
       // width; the header (no skin: a cell's height) and the next cell follow one pixel apart.
       {"a button and a header end the unfinished row",
        {cell(0), cell(1), button("More"), header("Recent"), cell(2)},
        {{5, 5, 31, 31}, {31, 5, 57, 31}, {5, 32, 83, 58}, {5, 59, 83, 85}, {5, 86, 31, 112}},
-       88, 117},
+       88,
+       117},
   };
   for (const Case& c : cases) {
     auto* images = new TskSkinImagesMenu(Form);
@@ -290,9 +298,9 @@ TEST_F(SkinToolBarTest, TheGridsKeysMoveOverTheEntries) {
     int32_t To;
   };
   const Case cases[] = {
-      {-1, VK_DOWN, 0}, {0, VK_DOWN, 3}, {4, VK_DOWN, 7}, {5, VK_DOWN, 5},  // nothing lower in column 3
-      {-1, VK_UP, 7},   {4, VK_UP, 1},   {1, VK_UP, 1},                     // nothing higher
-      {-1, VK_RIGHT, 0}, {2, VK_RIGHT, 3}, {7, VK_RIGHT, 0},                // the last wraps
+      {-1, VK_DOWN, 0},  {0, VK_DOWN, 3},  {4, VK_DOWN, 7},  {5, VK_DOWN, 5},  // nothing lower in column 3
+      {-1, VK_UP, 7},    {4, VK_UP, 1},    {1, VK_UP, 1},                      // nothing higher
+      {-1, VK_RIGHT, 0}, {2, VK_RIGHT, 3}, {7, VK_RIGHT, 0},                   // the last wraps
       {-1, VK_LEFT, 7},  {0, VK_LEFT, 7},  {5, VK_LEFT, 4},
   };
   ASSERT_TRUE(images->PopupAtRect({100, 100, 120, 120}));

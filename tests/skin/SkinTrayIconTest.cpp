@@ -60,13 +60,19 @@ TEST_F(SkinTrayIconTest, ClicksAreToldApartByTheDoubleClickTime) {
   };
   const std::vector<Case> cases = {
       {"single click", true, {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {0, t - 10}}, {"down", "up"}},
-      {"single click, time run out", true, {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {0, t + 10}}, {"down", "up", "click"}},
+      {"single click, time run out",
+       true,
+       {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {0, t + 10}},
+       {"down", "up", "click"}},
       {"held past the time", true, {{WM_LBUTTONDOWN, 0}, {0, t + 10}, {WM_LBUTTONUP, 0}}, {"down", "click", "up"}},
       {"double click",
        true,
        {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {WM_LBUTTONDBLCLK, 0}, {WM_LBUTTONUP, 0}, {0, t + 10}},
        {"down", "up", "double", "up"}},
-      {"right and middle", true, {{WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}, {WM_MBUTTONDOWN, 0}}, {"right down", "right up", "middle down"}},
+      {"right and middle",
+       true,
+       {{WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}, {WM_MBUTTONDOWN, 0}},
+       {"right down", "right up", "middle down"}},
       {"disabled", false, {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}, {0, t + 10}}, {}},
   };
   for (const Case& c : cases) {
@@ -91,8 +97,8 @@ TEST_F(SkinTrayIconTest, TheTipIsCutTo127Characters) {
     bool ShowHint;
     size_t Expected;
   };
-  for (const Case c : {Case{0, true, 0}, Case{20, true, 20}, Case{127, true, 127}, Case{300, true, 127},
-                       Case{20, false, 0}}) {
+  for (const Case c :
+       {Case{0, true, 0}, Case{20, true, 20}, Case{127, true, 127}, Case{300, true, 127}, Case{20, false, 0}}) {
     Tray->SetShowHint(c.ShowHint);
     Tray->SetHint(std::string(c.Length, 'w'));
     EXPECT_EQ(std::string(Tray->NotifyData().szTip).size(), c.Expected) << c.Length;
@@ -165,8 +171,7 @@ TEST(ShellNotifyTest, NoNotificationAreaAnswersFalseAndActivationsMapToMouseMess
     std::vector<LPARAM> Messages;
   };
   for (const Case& c : {Case{1, {WM_LBUTTONDOWN, WM_LBUTTONUP}}, Case{2, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
-                        Case{3, {WM_RBUTTONDOWN, WM_RBUTTONUP}}, Case{4, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
-                        Case{9, {}}})
+                        Case{3, {WM_RBUTTONDOWN, WM_RBUTTONUP}}, Case{4, {WM_MBUTTONDOWN, WM_MBUTTONUP}}, Case{9, {}}})
     EXPECT_EQ(TrayActivationMessages(c.Reason), c.Messages) << c.Reason;
 }
 

@@ -82,11 +82,26 @@ TEST_F(ActionsTest, EachInstructionDoesItsOwnPart) {
       {"a question answered Yes", "query=Go on?", {true}, 0, true, {}, {"Go on?"}, {}, {936}},
       {"a question answered No", "query=Go on?", {false}, -1, false, {}, {"Go on?"}, {}, {936}},
       {"a local page", "htmldlg=" + (Work / "local.html"), {}, 0, true, {}, {}, {"<p>local page</p>"}, {935}},
-      {"a local page as a file address", "htmldlg=file://" + (Work / "local.html"), {}, 0, true, {}, {},
-       {"<p>local page</p>"}, {935}},
-      {"a served page", "htmldlg=" + page, {}, 0, true, {}, {}, {"<p>served page</p>"}, {935, 915}},  // and the download's own
-      {"all in order", "msg=Hello\nquery=Sure?\nhtmldlg=" + (Work / "local.html"), {true}, 0, true, {"Hello"},
-       {"Sure?"}, {"<p>local page</p>"}, {934, 935, 936}},
+      {"a local page as a file address",
+       "htmldlg=file://" + (Work / "local.html"),
+       {},
+       0,
+       true,
+       {},
+       {},
+       {"<p>local page</p>"},
+       {935}},
+      {"a served page", "htmldlg=" + page, {}, 0, true, {}, {}, {"<p>served page</p>"}, {935, 915}},  // and the
+                                                                                                      // download's own
+      {"all in order",
+       "msg=Hello\nquery=Sure?\nhtmldlg=" + (Work / "local.html"),
+       {true},
+       0,
+       true,
+       {"Hello"},
+       {"Sure?"},
+       {"<p>local page</p>"},
+       {934, 935, 936}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

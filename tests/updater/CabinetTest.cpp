@@ -117,8 +117,8 @@ TEST_F(CabinetTest, ADamagedOrUnwritableMemberInstallsNoMemberAtAll) {
   std::string cab = Target / "update.cab", out = Target / "out";
   struct Case {
     std::string what;
-    bool truncated;        // the second member's last blocks are missing
-    bool folderInTheWay;   // a folder stands where the second member goes
+    bool truncated;       // the second member's last blocks are missing
+    bool folderInTheWay;  // a folder stands where the second member goes
   } cases[] = {{"damaged", true, false}, {"unwritable", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,8 +32,10 @@ TEST(RestartParameters, QuoteWhatHasBlanks) {
   } cases[] = {
       {false, t / "App Dir", "app", " ", t / "nu/", "app",
        "1234 X \"" + (t / "App Dir/app") + "\" \" \" \"" + (t / "nu/") + "\" app"},
-      {true, t / "App", "app", "-x", t / "nu/", "app,lib.so", "1234 L " + (t / "App/app") + " -x \"" + (t / "nu/") + "\" app,lib.so"},
-      {false, t / "App", "app", "-x -y", t / "nu/", "app", "1234 X " + (t / "App/app") + " \"-x -y\" \"" + (t / "nu/") + "\" app"},
+      {true, t / "App", "app", "-x", t / "nu/", "app,lib.so",
+       "1234 L " + (t / "App/app") + " -x \"" + (t / "nu/") + "\" app,lib.so"},
+      {false, t / "App", "app", "-x -y", t / "nu/", "app",
+       "1234 X " + (t / "App/app") + " \"-x -y\" \"" + (t / "nu/") + "\" app"},
   };
   for (const Case& c : cases) {
     TNetUpdate update(nullptr);
@@ -70,10 +72,14 @@ TEST(NuSetupArgs, ReadTheCommandLineTheProgramWrites) {
   } cases[] = {
       {{"1234", "X", "/t/App Dir/app", " ", "/t/nu/", "app"}, true, false, {}, {"app"}},
       {{"1234", "L", "/t/App/app", "-x -y", "/t/nu", "app,lib.so"}, true, true, {"-x", "-y"}, {"app", "lib.so"}},
-      {{"1234", "X", "/t/App/app", "\"a b\" c", "/t/nu/", "one", "two,three"}, true, false, {"a b", "c"}, {"one two", "three"}},
+      {{"1234", "X", "/t/App/app", "\"a b\" c", "/t/nu/", "one", "two,three"},
+       true,
+       false,
+       {"a b", "c"},
+       {"one two", "three"}},
       {{"12x", "X", "/t/app", "", "/t/nu/", "app"}, false, false, {}, {}},
       {{"1234", "Y", "/t/app", "", "/t/nu/", "app"}, false, false, {}, {}},
-      {{"1234", "X", "app", "", "/t/nu/", "app"}, false, false, {}, {}},       // no full path
+      {{"1234", "X", "app", "", "/t/nu/", "app"}, false, false, {}, {}},          // no full path
       {{"1234", "X", "/t/app", "", "/t/nu/", "../etc/x"}, false, false, {}, {}},  // outside the folder
       {{"1234", "X", "/t/app", "", "/t/nu/"}, false, false, {}, {}},
   };
@@ -87,7 +93,8 @@ TEST(NuSetupArgs, ReadTheCommandLineTheProgramWrites) {
     EXPECT_EQ(parsed->Components, c.components);
     EXPECT_EQ(parsed->DownloadFolder.back(), '/');
   }
-  EXPECT_EQ(NuLogFileNameFromIni("[other]\nLOGFILENAME=no\n[Config]\r\n logfilename = NUPDATE.LOG \r\n"), "NUPDATE.LOG");
+  EXPECT_EQ(NuLogFileNameFromIni("[other]\nLOGFILENAME=no\n[Config]\r\n logfilename = NUPDATE.LOG \r\n"),
+            "NUPDATE.LOG");
   EXPECT_EQ(NuLogFileNameFromIni("LOGFILENAME=outside\n"), "");
 }
 
@@ -196,9 +203,8 @@ TEST_F(RestartTest, TheRestartAsksStartsTheHelperAndClosesTheProgram) {
     }
     EXPECT_EQ(log, std::to_string(GetCurrentProcessId()) + "\nX\n" + (Work / "app") + "\n-x -y\n" + NuGetTempDir() +
                        "\napp\n.\n");
-    EXPECT_EQ(update.Find(958)->Message,
-              "Spawn " + std::to_string(GetCurrentProcessId()) + " X " + (Work / "app") + " \"-x -y\" \"" +
-                  NuGetTempDir() + "\" app");
+    EXPECT_EQ(update.Find(958)->Message, "Spawn " + std::to_string(GetCurrentProcessId()) + " X " + (Work / "app") +
+                                             " \"-x -y\" \"" + NuGetTempDir() + "\" app");
     EXPECT_EQ(NuLogFileNameFromIni(ReadTextFile(Documents.Folder / "NUPDATE.INI")), "NUPDATE.LOG");
   }
 }
@@ -253,7 +259,8 @@ TEST(NuSetup, ReplacesTheComponentsAndStartsTheProgram) {
     fs::permissions(app + "/app", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     WriteTextFile(app + "/lib.so", "old library");
     fs::permissions(app + "/lib.so", fs::perms::owner_read | fs::perms::owner_write);
-    for (const std::string& name : c.downloaded) WriteTextFile(downloads + name, name == "app" ? newApp : "new library");
+    for (const std::string& name : c.downloaded)
+      WriteTextFile(downloads + name, name == "app" ? newApp : "new library");
     fs::permissions(downloads + "app", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     fs::remove(t / "runs.log");
     fs::remove(documents.Folder / "helper.log");
@@ -261,9 +268,9 @@ TEST(NuSetup, ReplacesTheComponentsAndStartsTheProgram) {
     TProcessInformation program;
     ASSERT_TRUE(CreateProcess({"sleep", "0.3"}, program));
     TProcessInformation helper;
-    ASSERT_TRUE(CreateProcess({NUSETUP_PATH, std::to_string(program.ProcessId), "L", app + "/app", "-x \"a b\"",
-                               downloads, "app,lib.so"},
-                              helper));
+    ASSERT_TRUE(CreateProcess(
+        {NUSETUP_PATH, std::to_string(program.ProcessId), "L", app + "/app", "-x \"a b\"", downloads, "app,lib.so"},
+        helper));
     ASSERT_TRUE(WaitForProcess(program));
     ASSERT_TRUE(WaitForProcess(helper, 10000));
     EXPECT_EQ(helper.ExitCode, c.replaced ? 0u : 1u);
@@ -297,7 +304,8 @@ TEST_F(RestartTest, AnArrivalIsToldAlsoWhenTheTargetCannotBeReplaced) {
   ASSERT_EQ(Update.StartConnection(), 0);
   std::vector<std::string> arrived;
   Update.OnFileDownloaded = [&](TObject*, const std::string& name) { arrived.push_back(name); };
-  EXPECT_FALSE(Update.DownloadFile(Update.Connection, Server->Base() + "/blocked.txt", NuAddBackslash(Work.Path()), false));
+  EXPECT_FALSE(
+      Update.DownloadFile(Update.Connection, Server->Base() + "/blocked.txt", NuAddBackslash(Work.Path()), false));
   EXPECT_TRUE(Update.Reported(973));
   EXPECT_EQ(arrived, std::vector<std::string>{Work / "blocked.txt"});
   EXPECT_TRUE(fs::is_directory(Work / "blocked.txt/inside"));

@@ -223,9 +223,8 @@ TEST_F(DecisionTest, ResultCodesInTheirOrder) {
 
 TEST_F(DecisionTest, ADeviceAsTheLocalVersionIsNotRead) {
   // Unreadable, its byte sum is -1, which differs from the stated checksum.
-  ExpectFinishesWithin(5, "a checksum of /dev/zero", [&] {
-    EXPECT_EQ(Check("newchecksum=5\nlocalversion=/dev/zero"), 10);
-  });
+  ExpectFinishesWithin(5, "a checksum of /dev/zero",
+                       [&] { EXPECT_EQ(Check("newchecksum=5\nlocalversion=/dev/zero"), 10); });
 }
 
 TEST_F(DecisionTest, TheFileCountIsBoundedByTheEntriesPresent) {
@@ -238,7 +237,7 @@ TEST_F(DecisionTest, TheFileCountIsBoundedByTheEntriesPresent) {
       {"count=3\n[file1]\nurl=a\n[file3]\nurl=c\n", 3},  // a missing entry between others reads as empty
       {"count=2\n[file1]\nurl=a\n[file2]\nurl=b\n[file3]\nurl=c\n", 2},
       {"count=20000\n[file1]\nurl=a\n[file20000]\nurl=z\n", 1},  // beyond any sane number of files
-      {"count=9\n[file01]\nurl=a\n[file+2]\nurl=b\n", 0},      // no section of the names "file1", "file2"
+      {"count=9\n[file01]\nurl=a\n[file+2]\nurl=b\n", 0},        // no section of the names "file1", "file2"
       {"count=-4\n[file1]\nurl=a\n", 0},
   };
   for (const Case& c : cases) {

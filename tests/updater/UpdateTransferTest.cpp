@@ -516,7 +516,7 @@ TEST_F(UpdateServerTest, EachFailureReportsItsOwnReason) {
     std::string message;
   } cases[] = {
       {closed, 0, -1, 976, 12029, "System error : A connection with the server could not be established"},
-      {Url("/silent"), 0, -1, 976, 12002, "System error : The operation timed out"},  // no headers
+      {Url("/silent"), 0, -1, 976, 12002, "System error : The operation timed out"},        // no headers
       {Url("/slow/old.txt"), 0, -1, 976, 12002, "System error : The operation timed out"},  // no body
       {Url("/missing.txt"), 0, -1, 916, 404, "Http status : 404"},
       {Url("/old.txt"), 13, -1, 978, 10, "Size mismatch : " + Url("/old.txt") + " (12 bytes, 13 expected)"},
@@ -594,10 +594,10 @@ TEST_F(UpdateServerTest, ReplacedFilesKeepTheirModeAndNewFilesGetTheOrdinaryOne)
     std::string name;
     unsigned mode;
   } cases[] = {
-      {"tool.sh", 0755},                 // replaced: keeps its mode, so it still runs
-      {"data.txt", 0640},                // replaced: keeps its narrower mode
-      {"fresh.sh", 0777 & ~mask},        // new, and a program by its first bytes
-      {"fresh.txt", 0666 & ~mask},       // new data
+      {"tool.sh", 0755},            // replaced: keeps its mode, so it still runs
+      {"data.txt", 0640},           // replaced: keeps its narrower mode
+      {"fresh.sh", 0777 & ~mask},   // new, and a program by its first bytes
+      {"fresh.txt", 0666 & ~mask},  // new data
   };
   std::string control = "[files]\ncount=4\n";
   int n = 0;
@@ -616,10 +616,10 @@ TEST_F(UpdateServerTest, ACabinetWithADamagedMemberInstallsNothingAndLeavesNothi
   fs::create_directories(Work / "pack2");
   WriteTextFile(Work / "pack2/first.txt", "new first");
   WriteTextFile(Work / "pack2/second.bin", Pattern(100000));
-  ASSERT_EQ(std::system(("cd '" + (Work / "pack2") + "' && gcab -c '" + (Served / "damaged.cab") +
-                         "' first.txt second.bin")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + (Work / "pack2") + "' && gcab -c '" + (Served / "damaged.cab") + "' first.txt second.bin").c_str()),
+      0);
   fs::resize_file(Served / "damaged.cab", fs::file_size(Served / "damaged.cab") - 20000);
   fs::create_directories(Work / "cab");
   WriteTextFile(Work / "cab/first.txt", "old first");

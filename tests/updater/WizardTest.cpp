@@ -128,8 +128,8 @@ TEST_F(WizardTest, TheTextsAreTheLanguagesDefaults) {
 }
 
 TEST_F(WizardTest, PagesFollowTheControlFile) {
-  const std::string same = "[update]\nnewchecksum=" + std::to_string(ByteSum("abc")) + "\nlocalversion=" +
-                           (Work / "app.dat") + "\n";
+  const std::string same =
+      "[update]\nnewchecksum=" + std::to_string(ByteSum("abc")) + "\nlocalversion=" + (Work / "app.dat") + "\n";
   struct Case {
     const char* name;
     std::string control;
@@ -318,10 +318,10 @@ TEST_F(WizardTest, AutoStartAndAutoRunGoOnAfterPausesOf350Ms) {
   Update.OnFileDownloaded = [&](TObject*, const std::string&) { cancelEnabled = Form->CancelButton->Enabled(); };
   Form->AutoStart = Form->AutoRun = true;
   Form->FormActivate(Form);
-  EXPECT_EQ(pages, (std::vector<std::pair<uint32_t, int32_t>>{{0, TNUWIZ::pgVersion},
-                                                               {700, TNUWIZ::pgWhatsNew},
-                                                               {1050, TNUWIZ::pgComponents},
-                                                               {1400, TNUWIZ::pgDone}}));
+  EXPECT_EQ(
+      pages,
+      (std::vector<std::pair<uint32_t, int32_t>>{
+          {0, TNUWIZ::pgVersion}, {700, TNUWIZ::pgWhatsNew}, {1050, TNUWIZ::pgComponents}, {1400, TNUWIZ::pgDone}}));
   EXPECT_EQ(versionTexts, (std::vector<std::pair<uint32_t, std::string>>{{350, "New version available."}}));
   EXPECT_FALSE(cancelEnabled);  // a run that goes by itself is not cancelled by a stray key
   EXPECT_EQ(ReadTextFile(Work / "out/one.txt"), "first file\n");

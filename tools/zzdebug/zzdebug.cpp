@@ -1,7 +1,7 @@
 // Build step: reads the linked program's functions and line tables (DWARF, through libdw) and
 // appends the reporter's data block to the program file:
-//   version (2) | compile date (8) | leak options (1) | use the main program's (1) | options stream | D (4) | D bytes of debug data |
-//   BlockSize (4) | magic (4)
+//   version (2) | compile date (8) | leak options (1) | use the main program's (1) | options stream | D (4) | D bytes
+//   of debug data | BlockSize (4) | magic (4)
 // An address X bytes past the module's load address + 0x1000 is the code offset X.
 #include <dwarf.h>
 #include <elfutils/libdw.h>
@@ -110,7 +110,7 @@ struct TInlined {
 
 struct TCollector {
   std::vector<TFunction> Functions;
-  std::vector<TInlined> Inlined;  // outermost calls only
+  std::vector<TInlined> Inlined;        // outermost calls only
   std::vector<Dwarf_Off> Declarations;  // per function: the DIE that names its scope
   std::map<Dwarf_Off, TScope> Scopes;   // every DIE inside a class or namespace
 

@@ -443,7 +443,9 @@ TEST_F(FormsTest, OnShortCutHearsTheKeyBeforeTheMenuAndTheActions) {
   std::vector<std::string> heard;
   bool take = false;
   form->OnShortCut = [&](TMessage& msg, bool& handled) {
-    heard.push_back((msg.Msg == WM_SYSKEYDOWN ? "sys " : msg.Msg == WM_KEYDOWN ? "key " : "other ") +
+    heard.push_back((msg.Msg == WM_SYSKEYDOWN ? "sys "
+                     : msg.Msg == WM_KEYDOWN  ? "key "
+                                              : "other ") +
                     std::to_string(msg.WParam));
     handled = take;
   };
@@ -502,9 +504,7 @@ TEST(ShortCutTextTest, TextAndShortcutsConvertBothWays) {
   EXPECT_EQ(TextToShortCut(""), 0);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // The frame with three children made in the order a, b, c.
 class MDITest : public FormsTest {

@@ -59,7 +59,9 @@ class ListViewTest : public ControlTestBase {
   static void AddColumns(TListView* list, std::initializer_list<int> widths) {
     for (int w : widths) list->Columns()->Add()->SetWidth(w);
   }
-  static LRESULT Send(TWinControl* c, UINT msg, WPARAM w = 0, LPARAM l = 0) { return SendMessage(c->Handle(), msg, w, l); }
+  static LRESULT Send(TWinControl* c, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+    return SendMessage(c->Handle(), msg, w, l);
+  }
   static RECT ItemRect(TWinControl* c, int index) {
     RECT r{};
     r.left = LVIR_BOUNDS;
@@ -157,7 +159,7 @@ TEST_F(ListViewTest, TheHeaderAnswersItsCountRectanglesOrderAndDividers) {
     int Item;
   };
   const Hit hits[] = {
-      {46, HHT_ONDIVIDER, 0}, {53, HHT_ONDIVIDER, 0}, {54, HHT_ONHEADER, 1}, {45, HHT_ONHEADER, 0},
+      {46, HHT_ONDIVIDER, 0},  {53, HHT_ONDIVIDER, 0},  {54, HHT_ONHEADER, 1},  {45, HHT_ONHEADER, 0},
       {106, HHT_ONDIVIDER, 1}, {176, HHT_ONDIVIDER, 2}, {200, HHT_NOWHERE, -1}, {-1, HHT_TOLEFT, -1},
   };
   for (const Hit& hit : hits) {
@@ -390,10 +392,10 @@ TEST_F(ListViewTest, F2EditsTheFocusedCaptionAndEnterOrEscEndsTheEdit) {
     const char* what;
     bool readOnly, allow;
     const char* keys;
-    bool editing;             // after F2
-    const char* caption;      // of item 2 afterwards
+    bool editing;                     // after F2
+    const char* caption;              // of item 2 afterwards
     std::vector<std::string> edited;  // what OnEdited heard
-    int clicks;               // of the default button: Enter reaches it only without an edit
+    int clicks;                       // of the default button: Enter reaches it only without an edit
   } cases[] = {
       {"enter keeps the text", false, true, "pear\r", true, "pear", {"pear"}, 0},
       {"esc keeps the old caption", false, true, "pear\x1b", true, "Item 2", {}, 0},
@@ -473,7 +475,7 @@ TEST_F(ListViewTest, TypedLettersFindTheNextCaptionThatBeginsWithThem) {
     const char* keys;
     uint32_t pauseBefore;
     int index;
-  } steps[] = {{"b", 0, 1}, {"b", 100, 2}, {"b", 100, 4}, {"b", 100, 1}, {"ch", 1100, 3},
+  } steps[] = {{"b", 0, 1},     {"b", 100, 2},  {"b", 100, 4},  {"b", 100, 1},  {"ch", 1100, 3},
                {"bl", 1100, 4}, {"z", 1100, 4}, {"a", 1100, 0}, {"be", 1100, 2}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.keys);

@@ -24,8 +24,8 @@ struct TWheelSeen {
     return a.Who == b.Who && a.Shift == b.Shift && a.Delta == b.Delta && a.Pos.x == b.Pos.x && a.Pos.y == b.Pos.y;
   }
   friend std::ostream& operator<<(std::ostream& os, const TWheelSeen& w) {
-    return os << w.Who << " shift " << static_cast<int>(w.Shift) << " delta " << w.Delta << " at (" << w.Pos.x
-              << "," << w.Pos.y << ")";
+    return os << w.Who << " shift " << static_cast<int>(w.Shift) << " delta " << w.Delta << " at (" << w.Pos.x << ","
+              << w.Pos.y << ")";
   }
 };
 

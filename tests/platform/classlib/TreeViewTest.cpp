@@ -137,9 +137,9 @@ TEST_F(TreeViewTest, TheButtonOpensABranchAndClicksAndKeysSelect) {
 
   TVHITTESTINFO hit;
   hit.pt = {9, 2 * kRow + 3};
-  EXPECT_EQ(Tree->Items()->GetNode(reinterpret_cast<HTREEITEM>(Send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))
-                ->Text(),
-            "c");
+  EXPECT_EQ(
+      Tree->Items()->GetNode(reinterpret_cast<HTREEITEM>(Send(TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))))->Text(),
+      "c");
   EXPECT_EQ(hit.flags, TVHT_ONITEMBUTTON);
 }
 

@@ -13,11 +13,16 @@ namespace control_test {
 inline void Type(const std::string& keys) {
   for (char c : keys) {
     int key = VK_OEM_7;
-    if (c == '\r') key = VK_RETURN;
-    else if (c == 0x1B) key = VK_ESCAPE;
-    else if (c == '\b') key = VK_BACK;
-    else if (c >= 'a' && c <= 'z') key = c - 'a' + 'A';
-    else if ((c >= '0' && c <= '9') || c == ' ') key = c;
+    if (c == '\r')
+      key = VK_RETURN;
+    else if (c == 0x1B)
+      key = VK_ESCAPE;
+    else if (c == '\b')
+      key = VK_BACK;
+    else if (c >= 'a' && c <= 'z')
+      key = c - 'a' + 'A';
+    else if ((c >= '0' && c <= '9') || c == ' ')
+      key = c;
     Press(key, static_cast<uint8_t>(c));
   }
 }

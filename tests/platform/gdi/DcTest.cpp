@@ -180,8 +180,7 @@ TEST(GdiCoverage, InkBetweenLongEmptyStretchesLands) {
     int X;
     uint8_t Grey;
   } cases[] = {{0, 0}, {1, 255}, {2, 0}, {9, 0}, {10, 128}, {11, 0}, {12, 0}, {13, 64}, {19, 0}, {20, 255}, {21, 0}};
-  for (const TCase& c : cases)
-    EXPECT_EQ(dib.Pixel32(c.X, 0) & 0xFFFFFFu, c.Grey * 0x010101u) << "column " << c.X;
+  for (const TCase& c : cases) EXPECT_EQ(dib.Pixel32(c.X, 0) & 0xFFFFFFu, c.Grey * 0x010101u) << "column " << c.X;
 }
 
 TEST(GdiMapping, MirroredAxesStillFillTheirRectangles) {

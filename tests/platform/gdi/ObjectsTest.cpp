@@ -167,7 +167,7 @@ TEST(GdiObjects, GuardsUndoTheirPairAlsoWhenAnExceptionPasses) {
   }
   EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
   EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
-  EXPECT_EQ(GetObjectType(made), 0u);  // deleted once deselected
+  EXPECT_EQ(GetObjectType(made), 0u);                           // deleted once deselected
   EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_PEN));  // the caller's stays
   EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
   {
@@ -175,9 +175,7 @@ TEST(GdiObjects, GuardsUndoTheirPairAlsoWhenAnExceptionPasses) {
     EXPECT_EQ(owner.Release(), kept);
   }
   EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_PEN));  // released, not deleted
-  {
-    TOwnedObject<HPEN> owner(kept);
-  }
+  { TOwnedObject<HPEN> owner(kept); }
   EXPECT_EQ(GetObjectType(kept), 0u);
   DeleteDC(dc);
 }

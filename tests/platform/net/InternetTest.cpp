@@ -313,8 +313,10 @@ TEST(HttpsTest, SelfSignedCertificateFailsUnlessTrusted) {
   TTempFolder root;
   WriteTextFile(root / "small.txt", "secure");
   std::string pem = root / ".server.pem";
-  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                        "-addext subjectAltName=IP:127.0.0.1 -keyout " + pem + " -out " + pem + " >/dev/null 2>&1";
+  std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      pem + " -out " + pem + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   TLoopbackServer server("https", root.Path());
   THandle session(InternetOpen("TestAgent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
@@ -339,7 +341,8 @@ TEST_F(FtpTest, FilesOpenedForWritingAreStoredWhenClosed) {
   std::string data = Pattern(5000);
   DWORD written = 0;
   for (size_t pos = 0; pos < data.size(); pos += 1024) {
-    ASSERT_TRUE(InternetWriteFile(file, data.data() + pos, static_cast<DWORD>(std::min<size_t>(1024, data.size() - pos)), written));
+    ASSERT_TRUE(InternetWriteFile(file, data.data() + pos,
+                                  static_cast<DWORD>(std::min<size_t>(1024, data.size() - pos)), written));
   }
   EXPECT_TRUE(InternetCloseHandle(file)) << InternetGetLastError();
   EXPECT_EQ(ReadTextFile(Root / "sub/report.zip"), data);

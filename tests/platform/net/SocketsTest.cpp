@@ -1,5 +1,3 @@
-#include "platform/net/Sockets.h"
-
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/net/Sockets.h"
 #include "platform/runtime/Kernel.h"
 #include "tests/platform/net/LoopbackServer.h"
 

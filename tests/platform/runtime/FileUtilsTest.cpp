@@ -1,9 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/time.h>
-#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -347,8 +347,12 @@ TEST_F(FileUtilsTest, ReadOnlyAttributeAndDateAreStored) {
     mode_t After;
   };
   const Case cases[] = {
-      {0644, faReadOnly, 0444}, {0666, faReadOnly, 0444},           {0755, faReadOnly | faHidden, 0555},
-      {0444, 0, 0644},          {0400, faArchive | faSysFile, 0600}, {0664, 0, 0664},
+      {0644, faReadOnly, 0444},
+      {0666, faReadOnly, 0444},
+      {0755, faReadOnly | faHidden, 0555},
+      {0444, 0, 0644},
+      {0400, faArchive | faSysFile, 0600},
+      {0664, 0, 0664},
   };
   Write("f", "x");
   for (const Case& c : cases) {
@@ -375,10 +379,10 @@ TEST_F(FileUtilsTest, PermissionBitsAreReadAndSetWhole) {
     int32_t Read;  // what the file "f" (or the folder) has afterwards
   };
   const Case cases[] = {
-      {"f", 0755, 0755},     {"f", 0600, 0600},   {"f", 0, 0},
-      {"f", 01750, 01750},   // the sticky bit is kept with the rest
-      {"f", 0170644, 0644},  // bits beyond 07777 (the file kind) are ignored
-      {"link", 0640, 0640},  // a link is followed to its file
+      {"f", 0755, 0755},    {"f", 0600, 0600},
+      {"f", 0, 0},          {"f", 01750, 01750},  // the sticky bit is kept with the rest
+      {"f", 0170644, 0644},                       // bits beyond 07777 (the file kind) are ignored
+      {"link", 0640, 0640},                       // a link is followed to its file
       {"sub", 0711, 0711},
   };
   for (const Case& c : cases) {
@@ -437,7 +441,8 @@ TEST_F(FileUtilsTest, MoveFileExReplacesOnlyWhenAsked) {
 TEST_F(FileUtilsTest, MoveFileExCopiesAcrossFileSystemsOnlyWhenAllowed) {
   // The shared-memory folder is a file system of its own on Linux.
   const fs::path other = fs::path("/dev/shm") / ("tv_move_" + std::to_string(getpid()));
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (stat("/dev/shm", &there) != 0 || stat(FDir.c_str(), &here) != 0 || here.st_dev == there.st_dev)
     GTEST_SKIP() << "no second file system";
   const std::string source = other.string();
@@ -451,7 +456,8 @@ TEST_F(FileUtilsTest, MoveFileExCopiesAcrossFileSystemsOnlyWhenAllowed) {
   EXPECT_EQ(Read("to"), "old");
   ASSERT_TRUE(FileExists(source));
 
-  EXPECT_TRUE(MoveFileEx(source, Path("to"), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH));
+  EXPECT_TRUE(
+      MoveFileEx(source, Path("to"), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH));
   EXPECT_EQ(Read("to"), std::string(200000, 'x'));
   EXPECT_EQ(ModeOf(Path("to")), 0750u);  // a moved file keeps its permissions
   EXPECT_FALSE(FileExists(source));
@@ -474,7 +480,11 @@ TEST_F(FileUtilsTest, ReplaceFileKeepsTheReplacedFilesPermissions) {
       {"data replaced by a program", "#!/bin/sh\n", 0640, 0640},  // the old file's mode, whatever comes
       {"new data", "data", -1, 0666 & ~mask},
       {"a new script", "#!/bin/sh\n", -1, 0777 & ~mask},
-      {"a new program", std::string("\x7F" "ELF\x02\x01", 6), -1, 0777 & ~mask},
+      {"a new program",
+       std::string("\x7F"
+                   "ELF\x02\x01",
+                   6),
+       -1, 0777 & ~mask},
       {"a new short file", "#", -1, 0666 & ~mask},
   };
   for (const Case& c : cases) {
@@ -517,7 +527,8 @@ TEST_F(FileUtilsTest, ANewFileOfOurOwnNeverWritesThroughALink) {
   } cases[] = {
       {"nothing", [](const std::string&, const std::string&) {}},
       {"an old file", [](const std::string& name, const std::string&) { std::ofstream(name) << "old"; }},
-      {"a planted link", [](const std::string& name, const std::string& victim) { symlink(victim.c_str(), name.c_str()); }},
+      {"a planted link",
+       [](const std::string& name, const std::string& victim) { symlink(victim.c_str(), name.c_str()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,9 +1,8 @@
 // A helper process of the program's own, with this test program as the helper: started with
 // "--echo-helper" it answers every message with the next kind and the same bytes, answers
 // kind 100 with the list of its open descriptors, and ends when its input ends.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>

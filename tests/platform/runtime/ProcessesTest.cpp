@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,9 +55,8 @@ TEST(ProcessesTest, ChildrenSeeOurEnvironmentAndFolder) {
   setenv("TV_PROCESS_TEST", "inherited", 1);
   TProcessInformation process;
   const std::string folder = std::filesystem::current_path().string();
-  ASSERT_TRUE(CreateProcess({"sh", "-c", "test \"$TV_PROCESS_TEST\" = inherited && test \"$(pwd -P)\" = \"$1\"",
-                             "sh", folder},
-                            process));
+  ASSERT_TRUE(CreateProcess(
+      {"sh", "-c", "test \"$TV_PROCESS_TEST\" = inherited && test \"$(pwd -P)\" = \"$1\"", "sh", folder}, process));
   ASSERT_TRUE(WaitForProcess(process));
   EXPECT_EQ(process.ExitCode, 0u);
   unsetenv("TV_PROCESS_TEST");

@@ -88,8 +88,7 @@ TEST_F(RuntimeHooksTest, EachPointReachesItsOwnHandler) {
   EXPECT_EQ(before.FaultSignal, &OnFault);
   gSeen.clear();
   raiseAll();
-  EXPECT_EQ(gSeen,
-            std::string("throw ") + typeid(std::string).name() + " payload;uncaught;fault 11 here;framework 1;");
+  EXPECT_EQ(gSeen, std::string("throw ") + typeid(std::string).name() + " payload;uncaught;fault 11 here;framework 1;");
 }
 
 // ---- The wrappers of the C++ runtime ----

@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 class ShellExecuteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder = fs::temp_directory_path() / ("shellexec-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                          "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    Folder =
+        fs::temp_directory_path() / ("shellexec-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     fs::create_directories(Folder);
     Script("xdg-open", "opener");
     Script("tool", "tool");
@@ -72,7 +73,7 @@ TEST_F(ShellExecuteTest, ProgramsStartWithTheirParametersSplitOutsideQuotes) {
     std::string file, parameters, log;
   } cases[] = {
       {"tool", "-x \"a b\" c", "tool:-x\ntool:a b\ntool:c\ntool.\n"},
-      {"tool", "   ", "tool.\n"},  // blanks only: no parameter
+      {"tool", "   ", "tool.\n"},        // blanks only: no parameter
       {"", "\" \"", "tool: \ntool.\n"},  // by its path; a quoted blank is one parameter
   };
   for (Case& c : cases) {

@@ -1,14 +1,13 @@
 // The shell namespace over a temporary home with its own user-dirs.dirs: what each folder lists,
 // names, attributes, renaming and find data; change notification and the waits it is used with.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,10 @@ class ShellHome : public ::testing::Test {
   }
   void TearDown() override {
     setenv("HOME", SavedHome.c_str(), 1);
-    if (SavedConfig.empty()) unsetenv("XDG_CONFIG_HOME");
-    else setenv("XDG_CONFIG_HOME", SavedConfig.c_str(), 1);
+    if (SavedConfig.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", SavedConfig.c_str(), 1);
     fs::remove_all(Home);
   }
   std::vector<std::string> Names(const TShellFolderInterface& folder, uint32_t flags) {
@@ -96,7 +97,8 @@ TEST_F(ShellHome, NamesAttributesAndOrder) {
   const TShellPlaces places = CurrentShellPlaces();
   TShellFolderInterface papers(*ParseDisplayName(Home + "/Papers"), places);
   const TItemIdList inner = MakeItemIdList({"Finner"}), zip = MakeItemIdList({"Fpack.zip"}),
-                    secret = MakeItemIdList({"F.secret"}), b = MakeItemIdList({"Fb.txt"}), a = MakeItemIdList({"FA.jpg"});
+                    secret = MakeItemIdList({"F.secret"}), b = MakeItemIdList({"Fb.txt"}),
+                    a = MakeItemIdList({"FA.jpg"});
   // The parsing name of an item is its path, and that path parses to the same list.
   const std::string path = papers.GetDisplayNameOf(b, SHGDN_FORPARSING);
   EXPECT_EQ(path, Home + "/Papers/b.txt");
@@ -128,8 +130,7 @@ TEST_F(ShellHome, RenamingGivesTheNewListAndRefusesWhatIsNoPlainFreeName) {
     bool renamed;
   } cases[] = {
       {"Fb.txt", "c.txt", true}, {"FA.jpg", "c.txt", false},  // taken
-      {"FA.jpg", "x/y", false},  {"FA.jpg", "..", false},    {"FA.jpg", "", false},
-      {"VHome", "x", false},
+      {"FA.jpg", "x/y", false},  {"FA.jpg", "..", false},    {"FA.jpg", "", false}, {"VHome", "x", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
@@ -185,7 +186,8 @@ uint32_t WaitBoth(HANDLE event, HANDLE notification, uint32_t timeout = 2000) {
 
 TEST_F(ShellHome, ANotificationSignalsNamingChangesInItsSubtreeAndNewFoldersBelow) {
   HANDLE wake = CreateEvent(false, false);
-  HANDLE note = FindFirstChangeNotification(Home + "/Papers", true, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+  HANDLE note =
+      FindFirstChangeNotification(Home + "/Papers", true, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
   ASSERT_NE(note, INVALID_HANDLE_VALUE);
   EXPECT_EQ(WaitBoth(wake, note, 0), WAIT_TIMEOUT);
   struct Step {

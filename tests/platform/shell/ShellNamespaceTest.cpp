@@ -139,7 +139,7 @@ TEST(ShellUserDirs, TheFileNamesTheUserFolders) {
       "  XDG_DOCUMENTS_DIR=\"$HOME/Mine \\\"docs\\\"/\"\r\n"
       "XDG_MUSIC_DIR=\"/srv/music\"\n"
       "XDG_PUBLICSHARE_DIR=\"$HOME\"\n"
-      "XDG_VIDEOS_DIR=\"relative\"\n"       // neither $HOME nor absolute
+      "XDG_VIDEOS_DIR=\"relative\"\n"        // neither $HOME nor absolute
       "XDG_PICTURES_DIR=\"$HOME/Pictures\n"  // unclosed
       "XDG_TEMPLATES_DIR=$HOME/Templates\n"  // unquoted
       "XDG_DOWNLOAD_DIR=\"$HOME/Down\" tail\n"

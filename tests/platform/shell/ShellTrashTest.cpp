@@ -36,10 +36,10 @@ class ShellTrash : public ::testing::Test {
 TEST_F(ShellTrash, ThrownAwayItemsLandInFilesWithAnInfoThatSaysWhereFrom) {
   struct Case {
     const char* what;
-    std::string make;   // a file to write first ("" none)
-    std::string path;   // what is thrown away, relative to work/ unless it starts with "!"
+    std::string make;  // a file to write first ("" none)
+    std::string path;  // what is thrown away, relative to work/ unless it starts with "!"
     bool done;
-    std::string name;   // in Trash/files
+    std::string name;     // in Trash/files
     std::string escaped;  // the path in the info, relative to work/
   } cases[] = {
       {"a file", "photo.jpg", "photo.jpg", true, "photo.jpg", "photo.jpg"},
@@ -67,9 +67,10 @@ TEST_F(ShellTrash, ThrownAwayItemsLandInFilesWithAnInfoThatSaysWhereFrom) {
     SCOPED_TRACE(c.what);
     if (!c.make.empty()) std::ofstream(Root + "/work/" + c.make) << c.what;
     const std::string path = c.path[0] == '!' ? c.path.substr(1) : Root + "/work/" + c.path;
-    const auto infosBefore = fs::exists(Data() + "/Trash/info")
-                                 ? std::distance(fs::directory_iterator(Data() + "/Trash/info"), fs::directory_iterator())
-                                 : 0;
+    const auto infosBefore =
+        fs::exists(Data() + "/Trash/info")
+            ? std::distance(fs::directory_iterator(Data() + "/Trash/info"), fs::directory_iterator())
+            : 0;
     std::string name = "unchanged";
     EXPECT_EQ(MoveToTrash(path, Data(), &name), c.done);
     if (!c.done) {
@@ -102,7 +103,9 @@ TEST_F(ShellTrash, TheInfoTextEscapesThePathAndWritesTheLocalTime) {
   tzset();
   EXPECT_EQ(TrashInfoText("/home/a b/c#d?.txt", 365 * 86400 + 3661),
             "[Trash Info]\nPath=/home/a%20b/c%23d%3F.txt\nDeletionDate=1971-01-01T01:01:01\n");
-  if (saved) setenv("TZ", old.c_str(), 1);
-  else unsetenv("TZ");
+  if (saved)
+    setenv("TZ", old.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }

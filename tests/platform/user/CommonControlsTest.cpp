@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/gdi/Bitmaps.h"
-#include "platform/gdi/Colors.h"
 #include "platform/gdi/Blit.h"
+#include "platform/gdi/Colors.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Shapes.h"

@@ -107,7 +107,7 @@ TEST_F(Dialogs, ControlsSitWhereTheirDialogUnitsSay) {
   EXPECT_EQ(units.top, 12);
   RECT client;
   GetClientRect(dialog, &client);
-  EXPECT_EQ(client.right, 300);  // 200 * 6 / 4
+  EXPECT_EQ(client.right, 300);   // 200 * 6 / 4
   EXPECT_EQ(client.bottom, 150);  // 100 * 12 / 8
   struct Case {
     int id;

@@ -37,17 +37,30 @@ TEST(RtfReader, TurnsDocumentsIntoRuns) {
   } cases[] = {
       {"a title line and an item line as the General page writes them",
        "\\cf1\\b Report\\b0\\par\r\n\\cf5   1.2 \\cf2 Date  : \\cf4 today\\par\r\n}",
-       {Expected("Report", 1, true), Expected("\n", 1), Expected("  1.2 ", 5), Expected("Date  : ", 2), Expected("today\n", 4)}},
-      {"escaped braces and backslash come out as they were", "\\cf4 a\\{b\\}c\\\\d\\par\r\n}",
+       {Expected("Report", 1, true), Expected("\n", 1), Expected("  1.2 ", 5), Expected("Date  : ", 2),
+        Expected("today\n", 4)}},
+      {"escaped braces and backslash come out as they were",
+       "\\cf4 a\\{b\\}c\\\\d\\par\r\n}",
        {Expected("a{b}c\\d\n", 4)}},
-      {"a colour index past the table and \\cf0 are the automatic colour", "\\cf9 x\\cf0 y\\cf3 z}",
+      {"a colour index past the table and \\cf0 are the automatic colour",
+       "\\cf9 x\\cf0 y\\cf3 z}",
        {Expected("xy", 0), Expected("z", 3)}},
-      {"hex escapes are code page 1252", "\\'e6\\'80\\'41}", {Expected("\xC3\xA6\xE2\x82\xAC" "A", 0)}},
-      {"\\u with its replacement skipped; \\uc2 skips two", "\\u8364?x\\uc2\\u-3 ab}",
-       {Expected("\xE2\x82\xAC" "x\xEF\xBF\xBD", 0)}},
-      {"UTF-8 bytes as UTF-8, a lone high byte as code page 1252", "\xC3\xA5 \x96}", {Expected("\xC3\xA5 \xE2\x80\x93", 0)}},
+      {"hex escapes are code page 1252",
+       "\\'e6\\'80\\'41}",
+       {Expected("\xC3\xA6\xE2\x82\xAC"
+                 "A",
+                 0)}},
+      {"\\u with its replacement skipped; \\uc2 skips two",
+       "\\u8364?x\\uc2\\u-3 ab}",
+       {Expected("\xE2\x82\xAC"
+                 "x\xEF\xBF\xBD",
+                 0)}},
+      {"UTF-8 bytes as UTF-8, a lone high byte as code page 1252",
+       "\xC3\xA5 \x96}",
+       {Expected("\xC3\xA5 \xE2\x80\x93", 0)}},
       {"unknown words and {\\* } groups are skipped", "\\zork42 a{\\*\\hidden b}c\\tab d}", {Expected("ac\td", 0)}},
-      {"a size word changes the run, and a group's format ends with it", "a{\\b\\fs20 b}c}",
+      {"a size word changes the run, and a group's format ends with it",
+       "a{\\b\\fs20 b}c}",
        {Expected("a", 0), Expected("b", 0, true, 20), Expected("c", 0)}},
   };
   for (const Case& c : cases) {
@@ -71,8 +84,8 @@ TEST(RtfReader, TabStopsBelongToTheParagraphThatSetsThem) {
 }
 
 TEST(RtfReader, TakesBrokenDocuments) {
-  const std::string broken[] = {"", "{", "}}}}", "\\", "{\\rtf1 \\'4", "{\\rtf1 \\u", "\\b99999999999999999 x",
-                                std::string(5000, '{') + "x"};
+  const std::string broken[] = {
+      "", "{", "}}}}", "\\", "{\\rtf1 \\'4", "{\\rtf1 \\u", "\\b99999999999999999 x", std::string(5000, '{') + "x"};
   for (const std::string& text : broken) {
     const TRtfDocument d = ReadRtf(text);
     for (const TRtfRun& r : d.Runs) EXPECT_FALSE(r.Text.empty());

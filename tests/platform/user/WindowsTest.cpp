@@ -219,7 +219,8 @@ TEST_F(Windows, ZOrderKeepsTopmostWindowsFirst) {
 TEST_F(Windows, MinimizedWindowsLineUpAtTheBottomLeft) {
   RECT area{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
-  const int cx = GetSystemMetrics(SM_CXMINTRACK), cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  const int cx = GetSystemMetrics(SM_CXMINTRACK),
+            cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
   HWND w[3];
   for (int i = 0; i < 3; ++i) w[i] = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {200, 100, 400, 300});
   for (HWND h : w) ShowWindow(h, SW_MINIMIZE);

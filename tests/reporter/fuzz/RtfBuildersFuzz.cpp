@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : text)
     if ((static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n') || static_cast<unsigned char>(c) > 126) c = '.';
   for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) text[i] = '.';
-    else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) text[i] = '.';
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      text[i] = '.';
+    else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+      text[i] = '.';
   TRtfLook look;
   look.TitleColumnWidth = 300;
   const std::string expected = Expected(text);

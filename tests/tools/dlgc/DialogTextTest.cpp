@@ -73,8 +73,7 @@ TEST(DialogText, RefusesWhatItDoesNotUnderstandNamingTheLine) {
 TEST(DialogText, TheReaderRefusesCutAndForeignBytes) {
   const std::vector<uint8_t> whole = WriteDialogTemplate(
       CompileDialogText("dialog A 0 0 10 10\nfont 8 400 \"F\"\ncontrol 1 STATIC \"t\" 0 0 5 5\n").Dialog);
-  for (size_t n = 0; n < whole.size(); ++n)
-    EXPECT_THROW(ReadDialogTemplate(whole.data(), n), EReadError) << n;
+  for (size_t n = 0; n < whole.size(); ++n) EXPECT_THROW(ReadDialogTemplate(whole.data(), n), EReadError) << n;
   std::vector<uint8_t> old = whole;
   old[2] = 0;  // not the extended signature
   EXPECT_THROW(ReadDialogTemplate(old.data(), old.size()), EReadError);

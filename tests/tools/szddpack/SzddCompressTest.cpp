@@ -1,5 +1,3 @@
-#include "tools/szddpack/SzddCompress.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "tests/tools/szddpack/SzddExpand.h"
+#include "tools/szddpack/SzddCompress.h"
 
 namespace {
 
@@ -42,7 +41,10 @@ std::string Pattern(size_t size) {
 TEST(SzddCompress, TheHeaderNamesTheMissingCharacterAndTheSize) {
   const std::string packed = SzddCompress("abc", 'e');
   // "SZDD" 88 F0 27 33, mode 'A', the missing 'e', size 3; then one flag byte with three literals.
-  EXPECT_EQ(packed, std::string("SZDD\x88\xF0\x27\x33" "Ae\x03\x00\x00\x00\x07" "abc", 18));
+  EXPECT_EQ(packed, std::string("SZDD\x88\xF0\x27\x33"
+                                "Ae\x03\x00\x00\x00\x07"
+                                "abc",
+                                18));
 }
 
 TEST(SzddCompress, ExpandsToTheSameBytesThroughBothDecoders) {

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <mspack.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 // The expanded bytes, or "<error N>" when libmspack refuses the data.
 inline std::string ExpandWithMspack(const std::string& packed) {
