@@ -211,7 +211,9 @@ struct TParserState {
   // Copies of the STYLE attributes of open elements: the stack's sets point at them.
   std::vector<std::unique_ptr<TProperties>> InlineStyles;
 };
-TParserState& Parser();
+// Read by every step of a parse, so that its callers reach it without a call.
+extern TParserState ParserState;
+inline TParserState& Parser() { return ParserState; }
 
 // Parses the whole text into the document (built with html/HtmlDocument.h): a prescan counts the
 // links, then the text is parsed with the handlers installed. An Exception ends the parse

@@ -6,11 +6,7 @@
 #include "html/HtmlStyles.h"
 
 ThtmlForm* CurrentForm = nullptr;
-
-TParserState& Parser() {
-  static TParserState state;
-  return state;
-}
+TParserState ParserState;
 
 bool NoBreak() { return Parser().NoBreak; }
 
