@@ -1,6 +1,13 @@
 // The content of SELECT and TEXTAREA, PRE elements read line by line into preformatted sections,
 // and whole plain-text documents.
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserText.h"
+
+#include "html/HtmlParser/HtmlParserBody.h"
+#include "html/HtmlParser/HtmlParserHead.h"
+#include "html/HtmlParser/HtmlParserInline.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 namespace {
