@@ -56,13 +56,8 @@ void TFontObj::SetFont(const ThtFontInfo& info) {
 }
 
 void TFontObj::UpdateMetrics() {
-  HDC dc = CreateCompatibleDC(nullptr);
   TEXTMETRIC tm{};
-  {
-    TSelectedObject font(dc, Font->Handle());
-    GetTextMetrics(dc, &tm);
-  }
-  DeleteDC(dc);
+  Font->MeasureOnScreen(tm);
   FontHeight = tm.tmHeight + tm.tmExternalLeading;
   CharHeight = tm.tmHeight;
   MaxCharWidth = tm.tmMaxCharWidth;
@@ -75,16 +70,7 @@ void TFontObj::UpdateMetrics() {
   Font->tmMaxCharWidth = tm.tmMaxCharWidth;
   Font->tmAveCharWidth = tm.tmAveCharWidth;
   Font->tmCharset = tm.tmCharSet;
-  if (Font->Charset() == tm.tmCharSet) return;
-  Font->SetCharset(tm.tmCharSet);
-  // The font as it now is gets its face made at once: it lives with the run, so that measuring
-  // and drawing in this font find it instead of making it again each time.
-  HDC again = CreateCompatibleDC(nullptr);
-  {
-    TSelectedObject font(again, Font->Handle());
-    GetTextMetrics(again, &tm);
-  }
-  DeleteDC(again);
+  if (Font->Charset() != tm.tmCharSet) Font->SetCharset(tm.tmCharSet);
 }
 
 void TFontObj::MarkVisited(bool value) {

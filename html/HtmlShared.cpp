@@ -69,10 +69,8 @@ void TCharCollection::Concat(const TCharCollection& other) {
   FCount = total;
 }
 
-void TCharCollection::Clear() {
-  FCount = 0;
-  FChars.clear();
-}
+// The storage stays: the parser clears its collection for every run of text.
+void TCharCollection::Clear() { FCount = 0; }
 
 // ---- TokenObj ----
 

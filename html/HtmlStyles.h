@@ -174,6 +174,7 @@ struct TBoxPixels {
 class ThtFontInfo;
 class TFontInfoArray;
 class TMyFont;
+struct TEXTMETRIC;
 
 class TProperties : public TObject {
  public:
@@ -299,6 +300,10 @@ class TMyFont : public TFont {
   void Assign(TPersistent* source) override;
   // Gives the canvas this font and its character spacing.
   static void AssignToCanvas(TMyFont& font, TCanvas& canvas);
+  // The font's text metrics on the screen. They follow from its description alone (name, height,
+  // style, charset, pitch): each description is measured once, and a later font of it looks the
+  // metrics up, since a page makes a font for every run of text, mostly of a few descriptions.
+  void MeasureOnScreen(TEXTMETRIC& metrics);
   uint32_t BackgroundColor = clNone;
   int32_t tmHeight = 0;
   int32_t tmDescent = 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "html/HtmlDocument.h"
@@ -9,6 +10,7 @@
 #include "html/HtmlStylesInternal.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Text.h"
 
 using namespace styles_internal;
@@ -138,6 +140,57 @@ int32_t FontPixelHeight(double points) {
   return static_cast<int32_t>(RoundInt(std::clamp(pixels, -kMaxFontPixels, kMaxFontPixels)));
 }
 
+namespace {
+
+// Metrics by font description, shared by every font of the process's documents. Pages that
+// make thousands of sizes are bounded: past the limit the cache starts again.
+class TFontMetricsCache {
+ public:
+  bool Find(const std::string& key, TEXTMETRIC& metrics) {
+    std::lock_guard guard(FLock);
+    auto found = FMetrics.find(key);
+    if (found == FMetrics.end()) return false;
+    metrics = found->second;
+    return true;
+  }
+  void Add(const std::string& key, const TEXTMETRIC& metrics) {
+    std::lock_guard guard(FLock);
+    if (FMetrics.size() >= kMaxDescriptions) FMetrics.clear();
+    FMetrics.emplace(key, metrics);
+  }
+
+ private:
+  static constexpr size_t kMaxDescriptions = 4096;
+  std::mutex FLock;
+  std::unordered_map<std::string, TEXTMETRIC> FMetrics;
+};
+
+TFontMetricsCache& MetricsCache() {
+  static auto* cache = new TFontMetricsCache;
+  return *cache;
+}
+
+}  // namespace
+
+void TMyFont::MeasureOnScreen(TEXTMETRIC& metrics) {
+  // What the font's handle is made from, and so all that its metrics depend on.
+  std::string key = Name().substr(0, LF_FACESIZE - 1);
+  const int32_t height = Height();
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(&height), sizeof height);
+  key.push_back(static_cast<char>(Style().Bits()));
+  key.push_back(static_cast<char>(Charset()));
+  key.push_back(static_cast<char>(Pitch()));
+  if (MetricsCache().Find(key, metrics)) return;
+  metrics = TEXTMETRIC{};
+  {
+    TMemoryDC dc;
+    TSelectedObject font(dc, Handle());
+    GetTextMetrics(dc, &metrics);
+  }
+  MetricsCache().Add(key, metrics);
+}
+
 TMyFont* TProperties::GetFont() {
   if (!FFont) {
     ThtFontInfo info;
@@ -148,19 +201,12 @@ TMyFont* TProperties::GetFont() {
     master->SetStyle(TFontStyles::FromBits(info.Style));
     master->SetColor(static_cast<TColor>(info.Color));
     master->BackgroundColor = info.Background;
-    HDC dc = CreateCompatibleDC(nullptr);
     TEXTMETRIC tm{};
-    auto measure = [&] {
-      HGDIOBJ old = SelectObject(dc, master->Handle());
-      GetTextMetrics(dc, &tm);
-      SelectObject(dc, old);
-    };
     // A symbol face keeps its own character set whatever the style asked for.
     master->SetCharset(1);
-    measure();
+    master->MeasureOnScreen(tm);
     master->SetCharset(tm.tmCharSet == 2 ? 2 : info.Charset);
-    if (master->Charset() != 1) measure();
-    DeleteDC(dc);
+    if (master->Charset() != 1) master->MeasureOnScreen(tm);
     EmSize = tm.tmHeight - tm.tmInternalLeading;
     ExSize = EmSize / 2;
     master->tmHeight = tm.tmHeight;

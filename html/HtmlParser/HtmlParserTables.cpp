@@ -1,9 +1,15 @@
 // Tables: a TABLE becomes a table block holding the table, its rows of cells (each parsed like a
 // small document), the formats of its columns and, with a CAPTION, a caption-and-table block.
+#include "html/HtmlParser/HtmlParserTables.h"
+
 #include <algorithm>
 #include <vector>
 
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserBody.h"
+#include "html/HtmlParser/HtmlParserInline.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 // ---- the cell manager ----

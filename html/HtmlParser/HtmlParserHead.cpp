@@ -1,7 +1,11 @@
 // The elements that make no flowing text: TITLE, BASE, LINK (with linked style sheets), STYLE,
 // BGSOUND, SCRIPT, OBJECT with its PARAMs, and MAP with its AREAs.
+#include "html/HtmlParser/HtmlParserHead.h"
+
 #include "html/CssParser.h"
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlParserText.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"

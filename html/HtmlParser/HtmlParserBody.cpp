@@ -1,6 +1,14 @@
 // The document parser's entry, its top-level dispatcher and the block-level elements: BODY, P,
 // BR, headings, HR, DIV, CENTER, FORM, ADDRESS and BLOCKQUOTE.
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserBody.h"
+
+#include "html/HtmlParser/HtmlParserHead.h"
+#include "html/HtmlParser/HtmlParserInline.h"
+#include "html/HtmlParser/HtmlParserLists.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlParserText.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 namespace {

@@ -1,6 +1,13 @@
 // Lists: OL, UL, DIR, MENU and DL, and the indented ADDRESS and BLOCKQUOTE that share their code,
 // one block each, with a list-item block for every LI, DD and DT.
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserLists.h"
+
+#include "html/HtmlParser/HtmlParserBody.h"
+#include "html/HtmlParser/HtmlParserInline.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlParserTables.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 namespace {

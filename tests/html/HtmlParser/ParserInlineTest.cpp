@@ -2,7 +2,7 @@
 // text, images, page and line breaks, against the recording model.
 #include <string>
 
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 

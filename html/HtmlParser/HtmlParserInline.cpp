@@ -1,7 +1,15 @@
 // Inline content: font-style elements, links and anchors, images and panels, text, fonts,
 // no-break regions and page breaks, and the hand-off to headings, rules, tables, form controls,
 // scripts, image maps and objects.
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserInline.h"
+
+#include "html/HtmlParser/HtmlParserBody.h"
+#include "html/HtmlParser/HtmlParserHead.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlParserTables.h"
+#include "html/HtmlParser/HtmlParserText.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 namespace {

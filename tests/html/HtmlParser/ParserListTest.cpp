@@ -1,7 +1,7 @@
 // Lists and list items against the recording model.
 #include <string>
 
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 

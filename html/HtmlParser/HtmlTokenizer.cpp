@@ -1,4 +1,7 @@
-#include "html/HtmlParser.h"
+// The reader and the tokenizer: bytes, characters, comments and declarations, character
+// references, tags with their attributes, runs of text, include comments and character sets;
+// and the property stack's own operations.
+#include "html/HtmlParser/HtmlTokenizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlStyles.h"
 #include "platform/runtime/Unicode.h"
 

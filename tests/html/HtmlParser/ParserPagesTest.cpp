@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/TestFiles.h"
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 

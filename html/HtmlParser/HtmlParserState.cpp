@@ -1,16 +1,15 @@
 // The parser's state, its property stack operations (also used by the document model), the font
 // size tables and the small steps every element handler shares.
+#include "html/HtmlParser/HtmlParserState.h"
+
 #include <algorithm>
 
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 ThtmlForm* CurrentForm = nullptr;
-
-TParserState& Parser() {
-  static TParserState state;
-  return state;
-}
+TParserState ParserState;
 
 bool NoBreak() { return Parser().NoBreak; }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/runtime/Streams.h"
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // recording model. Positions in the logs are byte offsets into the page, counted by hand.
 #include <string>
 
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Form control content, preformatted text and plain-text documents against the recording model.
 #include <string>
 
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 

@@ -1,6 +1,13 @@
 // The content of SELECT and TEXTAREA, PRE elements read line by line into preformatted sections,
 // and whole plain-text documents.
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserText.h"
+
+#include "html/HtmlParser/HtmlParserBody.h"
+#include "html/HtmlParser/HtmlParserHead.h"
+#include "html/HtmlParser/HtmlParserInline.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlSymbolSets.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlStyles.h"
 
 namespace {
@@ -144,6 +151,23 @@ class TPreParse {
   // Whether the loop goes on after the current symbol. An element that ends at a symbol it does
   // not take (an unclosed option list, image map or object) leaves it current with FAgain set.
   bool Symbol();
+  // The handlers of Symbol, one per element.
+  void FontElement(uint8_t sy);
+  void Paragraph();
+  void ParagraphEnd();
+  void LineBreak();
+  void ImageOrPanel(uint8_t sy);
+  void Anchor(uint8_t sy);
+  void StrayText();
+  void FormControl(uint8_t sy);
+  void FontTag(uint8_t sy);
+  void FontEnd();
+  void Form();
+  void FormEnd();
+  void ImageMap();
+  void Script();
+  void Page();
+  void Object();
   void Flush();
   void StartPreLine();
   void EndPreParagraph();
@@ -228,20 +252,159 @@ bool TPreParse::ReadPreText() {
   return took;
 }
 
-bool TPreParse::Symbol() {
+void TPreParse::FontElement(uint8_t sy) {
+  Flush();
+  if (FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
+    PopElementProperties(EndTagName(sy));
+  } else {
+    PushElement(StartTagName(sy))->SetFontBackground();
+    OpenInlineBorder();
+  }
+  NewRun();
+}
+
+void TPreParse::Paragraph() {
+  TParserState& p = Parser();
+  if (FParagraph) {
+    EndPreParagraph();
+  } else if (FToken.Count() == 0 && p.Section && PositionCount(p.Section) == 0) {
+    DropSection();
+  } else {
+    Flush();
+    FinishSection();
+  }
+  SkipCR();
+  PushElement("p");
+  FParagraph = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
+  p.Section = NewPreSection(true);
+}
+
+void TPreParse::ParagraphEnd() {
+  if (!FParagraph) return;
+  EndPreParagraph();
+  Parser().Section = NewPreSection(true);
+}
+
+void TPreParse::LineBreak() {
+  Flush();
+  FinishSection();
+  TProperties* set = PushElementProperties("br", Attributes->GetClass(), "", Attributes->GetStyle(), "", "");
+  bool before, after, inside;
+  set->GetPageBreaks(before, after, inside);
+  PopElementProperties("br");
+  if (before || after) PageBreak();
+  Parser().Section = NewPreSection(false);
+  SkipCR();
+}
+
+void TPreParse::ImageOrPanel(uint8_t sy) {
+  TParserState& p = Parser();
+  Flush();
+  const std::string tag = StartTagName(sy);
+  TProperties* top = StartObject(tag);
+  if (sy == ImageSy)
+    ApplyProperties(InsertImage(p.Section, Attributes, p.Cell, Reader().TagPos), top);
+  else
+    ApplyProperties(InsertPanel(p.Section, Attributes, Reader().TagPos), top);
+  PopElementProperties(tag);
+}
+
+void TPreParse::Anchor(uint8_t sy) {
+  Flush();
+  if (sy == ASy)
+    StartAnchor();
+  else
+    EndAnchor();
+}
+
+void TPreParse::StrayText() {
+  for (int32_t i = 0; i < Token->Count(); ++i) FToken.AddUnicodeChar(Token->Chars()[i], Token->Positions()[i]);
+}
+
+void TPreParse::FormControl(uint8_t sy) {
   TParserState& p = Parser();
   TReaderState& r = Reader();
-  const uint8_t sy = r.Sy;
+  Flush();
+  const std::string tag = StartTagName(sy);
+  TProperties* top = StartObject(tag);
+  TFormControlObj* control = InsertFormControl(p.Section, sy, p.Document, Attributes, p.Cell, r.TagPos, top);
+  if (sy == TextAreaSy) ParseTextAreaContent(control);
+  ApplyProperties(control, PropStack->TopProp());
+  if (sy == SelectSy) ParseSelectOptions(control);
+  PopElementProperties(tag);
+  // An option list that no /SELECT closed leaves the symbol that ended it.
+  FAgain = sy == SelectSy && r.Sy != SelectEndSy;
+}
+
+void TPreParse::FontTag(uint8_t sy) {
+  Flush();
+  ParseFontTag(sy, true);
+  NewRun();
+}
+
+void TPreParse::FontEnd() {
+  if (PropStackTopIndex() > FLevel) PopElementProperties("font");
+  Flush();
+  NewRun();
+}
+
+void TPreParse::Form() {
+  TParserState& p = Parser();
+  if (FParagraph) EndPreParagraph();
+  if (FForm) {
+    EndPreForm();
+  } else {
+    Flush();
+    FinishSection();
+  }
+  PushElement("form");
+  FForm = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
+  CurrentForm = CreateHtmlForm(p.Document, Attributes);
+  p.Section = NewPreSection(true);
+}
+
+void TPreParse::FormEnd() {
+  if (FParagraph) EndPreParagraph();
+  if (FForm) EndPreForm();
+  if (!Parser().Section) Parser().Section = NewPreSection(true);
+}
+
+void TPreParse::ImageMap() {
+  Flush();
+  TReaderMark last;
+  ParseImageMap(last);
+  // Text after the map is read again as preformatted text, its blanks and lines kept; a tag is
+  // taken as it was read.
+  FAgain = Reader().Sy != TextSy || !ResetReader(last);
+}
+
+void TPreParse::Script() {
+  Flush();
+  ParseScript(OnScript(Parser().Document));
+}
+
+void TPreParse::Page() {
+  Flush();
+  FinishSection();
+  PageBreak();
+  Parser().Section = NewPreSection(false);
+}
+
+void TPreParse::Object() {
+  Flush();
+  TReaderMark last;
+  ParseObjectTag(last);
+  // The PRE goes on reading characters where the object's reading stopped; when include text
+  // came between, the symbol read last is taken as it is.
+  FAgain = !ResetReader(last);
+  if (!FAgain) SkipCR();
+}
+
+bool TPreParse::Symbol() {
+  const uint8_t sy = Reader().Sy;
   if (Monospace.Has(sy)) return true;  // the text is monospace already
   if (FontStyleStarts.Has(sy) || SizeStarts.Has(sy) || FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
-    Flush();
-    if (FontStyleEnds.Has(sy) || SizeEnds.Has(sy)) {
-      PopElementProperties(EndTagName(sy));
-    } else {
-      PushElement(StartTagName(sy))->SetFontBackground();
-      OpenInlineBorder();
-    }
-    NewRun();
+    FontElement(sy);
     return true;
   }
   switch (sy) {
@@ -252,137 +415,59 @@ bool TPreParse::Symbol() {
     case THEndSy:
       return false;
     case PSy:
-      if (FParagraph) {
-        EndPreParagraph();
-      } else if (FToken.Count() == 0 && p.Section && PositionCount(p.Section) == 0) {
-        DropSection();
-      } else {
-        Flush();
-        FinishSection();
-      }
-      SkipCR();
-      PushElement("p");
-      FParagraph = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
-      p.Section = NewPreSection(true);
-      return true;
+      Paragraph();
+      break;
     case PEndSy:
-      if (FParagraph) {
-        EndPreParagraph();
-        p.Section = NewPreSection(true);
-      }
-      return true;
-    case BRSy: {
-      Flush();
-      FinishSection();
-      TProperties* set = PushElementProperties("br", Attributes->GetClass(), "", Attributes->GetStyle(), "", "");
-      bool before, after, inside;
-      set->GetPageBreaks(before, after, inside);
-      PopElementProperties("br");
-      if (before || after) PageBreak();
-      p.Section = NewPreSection(false);
-      SkipCR();
-      return true;
-    }
+      ParagraphEnd();
+      break;
+    case BRSy:
+      LineBreak();
+      break;
     case ImageSy:
-    case PanelSy: {
-      Flush();
-      const std::string tag = StartTagName(sy);
-      TProperties* top = StartObject(tag);
-      if (sy == ImageSy)
-        ApplyProperties(InsertImage(p.Section, Attributes, p.Cell, r.TagPos), top);
-      else
-        ApplyProperties(InsertPanel(p.Section, Attributes, r.TagPos), top);
-      PopElementProperties(tag);
-      return true;
-    }
+    case PanelSy:
+      ImageOrPanel(sy);
+      break;
     case ASy:
-      Flush();
-      StartAnchor();
-      return true;
     case AEndSy:
-      Flush();
-      EndAnchor();
-      return true;
+      Anchor(sy);
+      break;
     case TextSy:
-      // A "<" that began no tag, or the text a MAP left behind.
-      for (int32_t i = 0; i < Token->Count(); ++i) FToken.AddUnicodeChar(Token->Chars()[i], Token->Positions()[i]);
-      return true;
+      StrayText();
+      break;  // a "<" that began no tag, or the text a MAP left behind
     case InputSy:
     case SelectSy:
-    case TextAreaSy: {
-      Flush();
-      const std::string tag = StartTagName(sy);
-      TProperties* top = StartObject(tag);
-      TFormControlObj* control = InsertFormControl(p.Section, sy, p.Document, Attributes, p.Cell, r.TagPos, top);
-      if (sy == TextAreaSy) ParseTextAreaContent(control);
-      ApplyProperties(control, PropStack->TopProp());
-      if (sy == SelectSy) ParseSelectOptions(control);
-      PopElementProperties(tag);
-      // An option list that no /SELECT closed leaves the symbol that ended it.
-      FAgain = sy == SelectSy && r.Sy != SelectEndSy;
-      return true;
-    }
+    case TextAreaSy:
+      FormControl(sy);
+      break;
     case FontSy:
     case BaseFontSy:
-      Flush();
-      ParseFontTag(sy, true);
-      NewRun();
-      return true;
+      FontTag(sy);
+      break;
     case FontEndSy:
-      if (PropStackTopIndex() > FLevel) PopElementProperties("font");
-      Flush();
-      NewRun();
-      return true;
+      FontEnd();
+      break;
     case FormSy:
-      if (FParagraph) EndPreParagraph();
-      if (FForm) {
-        EndPreForm();
-      } else {
-        Flush();
-        FinishSection();
-      }
-      PushElement("form");
-      FForm = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
-      CurrentForm = CreateHtmlForm(p.Document, Attributes);
-      p.Section = NewPreSection(true);
-      return true;
+      Form();
+      break;
     case FormEndSy:
-      if (FParagraph) EndPreParagraph();
-      if (FForm) EndPreForm();
-      if (!p.Section) p.Section = NewPreSection(true);
-      return true;
-    case MapSy: {
-      Flush();
-      TReaderMark last;
-      ParseImageMap(last);
-      // Text after the map is read again as preformatted text, its blanks and lines kept; a tag
-      // is taken as it was read.
-      FAgain = r.Sy != TextSy || !ResetReader(last);
-      return true;
-    }
+      FormEnd();
+      break;
+    case MapSy:
+      ImageMap();
+      break;
     case ScriptSy:
-      Flush();
-      ParseScript(OnScript(p.Document));
-      return true;
+      Script();
+      break;
     case PageSy:
-      Flush();
-      FinishSection();
-      PageBreak();
-      p.Section = NewPreSection(false);
-      return true;
-    case ObjectSy: {
-      Flush();
-      TReaderMark last;
-      ParseObjectTag(last);
-      // The PRE goes on reading characters where the object's reading stopped; when include text
-      // came between, the symbol read last is taken as it is.
-      FAgain = !ResetReader(last);
-      if (!FAgain) SkipCR();
-      return true;
-    }
+      Page();
+      break;
+    case ObjectSy:
+      Object();
+      break;
     default:
-      return true;  // dropped
+      break;  // dropped
   }
+  return true;
 }
 
 void TPreParse::Parse() {

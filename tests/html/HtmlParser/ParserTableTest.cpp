@@ -2,7 +2,7 @@
 // and the cell manager, nesting and repairs.
 #include <string>
 
-#include "tests/html/ParserFixture.h"
+#include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
 
