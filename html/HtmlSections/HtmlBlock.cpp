@@ -2,12 +2,21 @@
 // content width resolved, floats, clearance and relative or absolute positioning, children in
 // z-order, borders and page breaks; the BODY block; list items with their markers, rule blocks,
 // table blocks and the caption-and-table block.
+#include "html/HtmlSections/HtmlBlock.h"
+
 #include <algorithm>
 #include <memory>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlBackground.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlClipScope.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlTable.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {

@@ -2,11 +2,15 @@
 // document once, their size (given, natural, or a percentage, keeping the aspect ratio), the
 // placeholder box with its ALT text, drawing in the line or as a float, the ACTIVE hover states,
 // hit tests, float records, and the application's panels with their printed look.
+#include "html/HtmlSections/HtmlFloatingObj.h"
+
 #include <algorithm>
 #include <memory>
 
 #include "html/GifAnimation.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {

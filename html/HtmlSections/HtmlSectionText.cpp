@@ -7,7 +7,15 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSection.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
+#include "platform/user/StdControls.h"
 
 // ---- font runs ----
 

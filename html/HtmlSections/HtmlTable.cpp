@@ -2,12 +2,21 @@
 // (minimum and maximum widths, percentages in tenths of a percent, a given table width), the row
 // heights, the cells with their vertical alignment, painting with backgrounds and borders, hit
 // tests, and printing across page ends with head rows repeated and foot rows at each page's bottom.
+#include "html/HtmlSections/HtmlTable.h"
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
 
 #include "html/HtmlParser.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlBackground.h"
+#include "html/HtmlSections/HtmlBlock.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlClipScope.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {

@@ -2,8 +2,6 @@
 // lists and attributes, selection text, float margins and text measuring. It includes no other
 // HTML unit; what reaches the style, document and picture units lives in HtmlSharedDocument.cpp
 // and HtmlSharedPictures.cpp.
-#include "html/HtmlShared.h"
-
 #include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
@@ -12,6 +10,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlSelText.h"
+#include "html/HtmlShared/HtmlTextBuffers.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"

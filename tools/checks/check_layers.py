@@ -96,7 +96,9 @@ def check_file(root, path):
                 elif RANK[other] == RANK[layer] and layer in SIBLINGS_APART:
                     breaches.append(f'{where}: "{name}" joins two subsystems ({layer} sees {other})')
             folder = unit_folder(root, target)
-            if folder is not None and folder != own_folder and not (own_folder or "").startswith(folder + "/"):
+            # The unit's own header is the one file outside its folder that lists the folder's headers.
+            if (folder is not None and folder != own_folder and path != folder + ".h"
+                    and not (own_folder or "").startswith(folder + "/")):
                 breaches.append(f'{where}: "{name}" reaches inside the unit folder {folder}/ '
                                 f"(include {folder}.h)")
     return breaches
