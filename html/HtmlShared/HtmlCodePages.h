@@ -1,14 +1,14 @@
-// Code pages of the HTML control: the pages it names by number, page bytes to UTF-16 text and
-// back, and how many bytes a page's character takes.
+// Code pages of the HTML control: the system's page, page bytes to UTF-16 text and back (through
+// the runtime's code pages, which also name CP_ACP and CP_UTF8), and how many bytes a page's
+// character takes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Code pages the control names by number.
-constexpr int32_t CP_ACP = 0;
-constexpr int32_t CP_UTF8 = 65001;
+#include "platform/runtime/CodePages.h"
+
 // The system's 8-bit code page, used wherever the control speaks of "ANSI" text.
 constexpr int32_t SystemCodePage = 1252;
 
