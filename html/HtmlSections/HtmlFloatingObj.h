@@ -30,8 +30,12 @@ class TFloatingObj : public TIDObject {
   virtual void Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, int32_t availableWidth,
                       int32_t availableHeight) = 0;
   bool Floats() const { return ObjAlign == ALeft || ObjAlign == ARight; }
-  // The attributes images and panels read alike (ALT, ALIGN, HSPACE, VSPACE).
-  void ReadAlt(const TAttribute& attribute);
+  // Reads an attribute images and panels read alike (ALT, ALIGN, HSPACE, VSPACE); false for any
+  // other. hSpace is the HSPACE read so far, -1 for none.
+  bool ReadSharedAttribute(const TAttribute& attribute, int32_t& hSpace);
+  // The spacing once every attribute is read: HSPACE on both sides (3 pixels beside a float
+  // without one), VSPACE above and below.
+  void SetSpacing(int32_t hSpace);
 
   int32_t Pos = 0;
   int32_t ImageHeight = 0, ImageWidth = 0;
