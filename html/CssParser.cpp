@@ -5,6 +5,7 @@
 
 #include "html/HtmlStyles.h"
 #include "html/UrlHelpers.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Unicode.h"
+#include "platform/user/StdControls.h"
 
 // ---- what the parser and the document ask of the viewer ----
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/html/CanvasPicture.h"

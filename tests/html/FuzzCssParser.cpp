@@ -9,15 +9,10 @@
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
 #include "tests/html/FuzzWarmUp.h"
+#include "tests/html/StartHtmlUnits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // fonts are looked up without a display
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    return true;
-  }();
-  (void)started;
+  StartHtmlUnits();
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   bool linked = data[0] & 1;

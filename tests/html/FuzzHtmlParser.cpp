@@ -12,15 +12,10 @@
 #include "html/HtmlStyles.h"
 #include "tests/html/FuzzWarmUp.h"
 #include "tests/html/RecordingModel.h"
+#include "tests/html/StartHtmlUnits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // fonts are looked up without a display
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    return true;
-  }();
-  (void)started;
+  StartHtmlUnits();
   if (size == 0) return 0;
   const uint8_t choice = data[size - 1];
   const std::string page(reinterpret_cast<const char*>(data), size);

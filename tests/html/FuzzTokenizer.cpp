@@ -7,12 +7,11 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
+#include "tests/html/StartHtmlUnits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // fonts are looked up without a display
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
+    StartHtmlUnits();
     Reader().OnInclude = [](TObject*, const std::string& command, TStringList*, std::string& text) {
       if (command == "inc") text = "<b class=\"x y\">in&amp;</b>";
     };

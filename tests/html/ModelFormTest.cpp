@@ -1,5 +1,6 @@
 // Forms and their controls: submitting, radio groups, lists, text areas, image buttons, the tab
 // order and the limits on sizes a page may give.
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/html/ModelFixture.h"
 

@@ -2,6 +2,7 @@
 // picture, and finding sections by Y.
 #include "html/GifAnimation.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/html/ModelFixture.h"
 

@@ -47,6 +47,34 @@ TEST(SharedTest, PageBytesBecomeTheCharactersOfTheirCodePage) {
     EXPECT_EQ(AnsiToWide(c.CodePage, c.Bytes), c.Text) << "code page " << c.CodePage << ": " << c.Bytes;
 }
 
+// UTF-16 text as page bytes: a character the page lacks is '?' once per unit (twice beyond the
+// basic plane), an unpaired surrogate is one '?', and a page the control does not know writes
+// as the system's.
+TEST(SharedTest, TextBecomesTheBytesOfItsCodePage) {
+  struct TCase {
+    int32_t CodePage;
+    std::u16string Text;
+    std::string Bytes;
+  } cases[] = {
+      {1252, u"caf\u00E9 \u20AC", "caf\xE9 \x80"},
+      {1252, u"a\u4E2Db", "a?b"},
+      {1252, u"\xD83D\xDE00", "??"},
+      {0, u"\u00E9", "\xE9"},
+      {437, u"\u00E9", "\xE9"},
+      {1251, u"\u0410", "\xC0"},
+      {932, u"\u3042a",
+       "\x82\xA0"
+       "a"},
+      {65001, u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
+      {65001, u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+      {65001,
+       u"a\xD800"
+       u"b",
+       "a?b"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(WideToAnsi(c.CodePage, c.Text), c.Bytes) << "code page " << c.CodePage;
+}
+
 // A run of page bytes goes into the token with each character at the position of its first byte;
 // both units of a character beyond the basic plane carry it.
 TEST(SharedTest, TokenKeepsTheSourcePositionOfEachCharacter) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 
 namespace {

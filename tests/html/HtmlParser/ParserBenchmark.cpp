@@ -10,17 +10,12 @@
 #include "html/HtmlStyles.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/RecordingModel.h"
+#include "tests/html/StartHtmlUnits.h"
 
 namespace {
 
 void ParseGeneratedPage(benchmark::State& state) {
-  static const bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    HtmlStylesInitialization();
-    HtmlParserInitialization();
-    return true;
-  }();
-  (void)started;
+  StartHtmlUnits();
   const std::string page = GeneratedPage(static_cast<size_t>(state.range(0)) * 1024);
   int64_t calls = 0;
   for (auto _ : state) {

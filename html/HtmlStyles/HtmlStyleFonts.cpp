@@ -1,4 +1,6 @@
 // The font of a style: font information, installed faces and the measured font.
+#include "html/HtmlStyles/HtmlStyleFonts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -6,8 +8,10 @@
 #include <unordered_map>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlStyles.h"
-#include "html/HtmlStylesInternal.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleList.h"
+#include "html/HtmlStyles/HtmlStyleNumbers.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiGuards.h"

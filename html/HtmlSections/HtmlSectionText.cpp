@@ -7,7 +7,15 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSection.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
+#include "platform/user/StdControls.h"
 
 // ---- font runs ----
 
@@ -387,32 +395,33 @@ uint8_t SubSuperOf(TProperties* properties) {
   if (properties->GetVertAlign(align) && (align == ASub || align == ASuper)) return align == ASub ? 8 : 9;
   return 0;
 }
+
+// The run that text from the section's end on goes into, in the set's font: the last run when no
+// text has come since it began, else a new one, after `last`.
+TFontObj* RunFromEnd(TSection& section, TProperties* properties, TFontObj*& last) {
+  last = section.Fonts->Run(section.Fonts->Count() - 1);
+  if (last->Pos == section.PositionCount) {
+    last->ReplaceFontObject(properties->GetFont());
+    return last;
+  }
+  auto* run = new TFontObj(&section, properties->GetFont(), section.PositionCount);
+  section.Fonts->Add(run);
+  return run;
+}
 }  // namespace
 
 void TSection::NewFontRun(TProperties* properties) {
-  TFontObj* last = Fonts->Run(Fonts->Count() - 1);
-  TFontObj* run = last;
-  if (last->Pos == PositionCount) {
-    last->ReplaceFontObject(properties->GetFont());
-  } else {
-    run = new TFontObj(this, properties->GetFont(), PositionCount);
-    run->UrlTarget->Copy(*last->UrlTarget);
-    Fonts->Add(run);
-  }
+  TFontObj* last;
+  TFontObj* run = RunFromEnd(*this, properties, last);
+  if (run != last) run->UrlTarget->Copy(*last->UrlTarget);
   run->Title = properties->Title;
   if (!run->UrlTarget->Url.empty()) run->BecomeLink(properties);
   run->SubSuper = SubSuperOf(properties);
 }
 
 void TSection::LinkFontRun(char kind, TUrlTarget* urlTarget, TProperties* properties) {
-  TFontObj* last = Fonts->Run(Fonts->Count() - 1);
-  TFontObj* run = last;
-  if (last->Pos == PositionCount) {
-    last->ReplaceFontObject(properties->GetFont());
-  } else {
-    run = new TFontObj(this, properties->GetFont(), PositionCount);
-    Fonts->Add(run);
-  }
+  TFontObj* last;
+  TFontObj* run = RunFromEnd(*this, properties, last);
   if (urlTarget)
     run->UrlTarget->Copy(*urlTarget);
   else

@@ -1,12 +1,14 @@
 // Style values read from text: lengths, font sizes and colours; the unit's start and end.
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlStylesInternal.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
+#include "html/HtmlStyles/HtmlStyleNumbers.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"

@@ -2,11 +2,15 @@
 // document once, their size (given, natural, or a percentage, keeping the aspect ratio), the
 // placeholder box with its ALT text, drawing in the line or as a float, the ACTIVE hover states,
 // hit tests, float records, and the application's panels with their printed look.
+#include "html/HtmlSections/HtmlFloatingObj.h"
+
 #include <algorithm>
 #include <memory>
 
 #include "html/GifAnimation.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {
@@ -57,12 +61,6 @@ TFloatingObj::TFloatingObj(const TFloatingObj& source)
       NoBorder(source.NoBorder),
       BorderSize(source.BorderSize) {}
 
-void TFloatingObj::ReadAlt(const TAttribute& a) {
-  Alt = WithoutLineEnd(a.Text);
-  ImageTitle = Alt;
-  AltW = AnsiToWide(a.CodePage, Alt);
-}
-
 namespace {
 uint8_t AlignOf(const std::string& text, uint8_t current) {
   const std::string align = UpperCase(text);
@@ -73,6 +71,32 @@ uint8_t AlignOf(const std::string& text, uint8_t current) {
   return current;
 }
 }  // namespace
+
+bool TFloatingObj::ReadSharedAttribute(const TAttribute& a, int32_t& hSpace) {
+  switch (a.Symbol) {
+    case AltSy:
+      Alt = WithoutLineEnd(a.Text);
+      ImageTitle = Alt;
+      AltW = AnsiToWide(a.CodePage, Alt);
+      return true;
+    case AlignSy:
+      ObjAlign = AlignOf(a.Text, ObjAlign);
+      return true;
+    case HSpaceSy:
+      hSpace = std::min(40, std::abs(a.Value));
+      return true;
+    case VSpaceSy:
+      VSpaceTop = std::min(40, std::abs(a.Value));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TFloatingObj::SetSpacing(int32_t hSpace) {
+  HSpaceLeft = HSpaceRight = hSpace >= 0 ? hSpace : Floats() ? 3 : 0;
+  VSpaceBottom = VSpaceTop;
+}
 
 // ---- images ----
 
@@ -87,12 +111,6 @@ TImageObj::TImageObj(TSectionList* document, int32_t pos, TAttributeList* attrib
         break;
       case SrcSy:
         Source = Trim(a->Text);
-        break;
-      case AltSy:
-        ReadAlt(*a);
-        break;
-      case AlignSy:
-        ObjAlign = AlignOf(a->Text, ObjAlign);
         break;
       case BorderSy:
         NoBorder = a->Value == 0;
@@ -116,12 +134,6 @@ TImageObj::TImageObj(TSectionList* document, int32_t pos, TAttributeList* attrib
         if (!MapName.empty() && MapName[0] == '#') MapName.erase(0, 1);
         break;
       }
-      case HSpaceSy:
-        hSpace = std::min(40, std::abs(a->Value));
-        break;
-      case VSpaceSy:
-        VSpaceTop = std::min(40, std::abs(a->Value));
-        break;
       case ActiveSy:
         Active = true;
         break;
@@ -132,11 +144,11 @@ TImageObj::TImageObj(TSectionList* document, int32_t pos, TAttributeList* attrib
         if (!a->Text.empty()) document->IDNameList->AddObject(a->Text, this);
         break;
       default:
+        ReadSharedAttribute(*a, hSpace);
         break;
     }
   }
-  HSpaceLeft = HSpaceRight = hSpace >= 0 ? hSpace : Floats() ? 3 : 0;
-  VSpaceBottom = VSpaceTop;
+  SetSpacing(hSpace);
 }
 
 TImageObj::TImageObj(TSectionList* document, const std::string& source) : Source(source), Document(document) {
@@ -654,12 +666,6 @@ TPanelObj::TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attrib
       case TypeSy:
         type = a->Text;
         break;
-      case AltSy:
-        ReadAlt(*a);
-        break;
-      case AlignSy:
-        ObjAlign = AlignOf(a->Text, ObjAlign);
-        break;
       case WidthSy:
         if (a->Text.find('%') != std::string::npos) {
           SpecWidth = std::clamp(a->Value, 1, 100);
@@ -680,18 +686,12 @@ TPanelObj::TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attrib
           Panel->SetHeight(SpecHeight);
         }
         break;
-      case HSpaceSy:
-        hSpace = std::min(40, std::abs(a->Value));
-        break;
-      case VSpaceSy:
-        VSpaceTop = std::min(40, std::abs(a->Value));
-        break;
       default:
+        ReadSharedAttribute(*a, hSpace);
         break;
     }
   }
-  HSpaceLeft = HSpaceRight = hSpace >= 0 ? hSpace : Floats() ? 3 : 0;
-  VSpaceBottom = VSpaceTop;
+  SetSpacing(hSpace);
   Panel->SetText("");
   if (!isObject && document->OnPanelCreate)
     document->OnPanelCreate(AsSender(document->Viewer), name, type, source, Panel);

@@ -4,7 +4,9 @@
 
 #include "html/CssParser.h"
 #include "html/HtmlDocument.h"
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
 #include "html/HtmlStyles.h"
 
 // ---- attributes read through the style units ----

@@ -1,4 +1,4 @@
-// What the parts of the style unit (HtmlStyles*.cpp) share and nobody else needs: the number
+// What the parts of the style unit (html/HtmlStyles/) share and nobody else needs: the number
 // readers behind lengths, font sizes and weights, and which properties are box values.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 
 namespace styles_internal {
 

@@ -1,10 +1,13 @@
 // Borders and bevels of boxes, form controls and the document.
+#include "html/HtmlStyles/HtmlBorders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiGuards.h"

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSection.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/runtime/Unicode.h"
 
 namespace {

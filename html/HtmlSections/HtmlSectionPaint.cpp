@@ -6,7 +6,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlBlock.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSection.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 
 namespace {
 

@@ -2,12 +2,21 @@
 // (minimum and maximum widths, percentages in tenths of a percent, a given table width), the row
 // heights, the cells with their vertical alignment, painting with backgrounds and borders, hit
 // tests, and printing across page ends with head rows repeated and foot rows at each page's bottom.
+#include "html/HtmlSections/HtmlTable.h"
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
 
 #include "html/HtmlParser.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlBackground.h"
+#include "html/HtmlSections/HtmlBlock.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlClipScope.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {
@@ -584,55 +593,67 @@ int32_t LargestSpan(ThtmlTable& table) {
       if (TCellObj* cell = table.Row(r)->Cell(i)) largest = std::max(largest, cell->ColSpan);
   return largest;
 }
+
+// Calls visit(cell, column, span) for every cell in the table's columns, the cells of span 1 first,
+// then those of span 2 and so on: a spanning cell spreads over the widths its narrower neighbours set.
+template <typename TVisit>
+void ForEachCellBySpan(ThtmlTable& table, TVisit visit) {
+  const int32_t largest = LargestSpan(table);
+  for (int32_t span = 1; span <= largest; ++span) {
+    for (int32_t r = 0; r < table.Rows->Count(); ++r) {
+      TCellList* row = table.Row(r);
+      for (int32_t c = 0; c < row->Count() && c < table.ColumnCount; ++c) {
+        TCellObj* cell = row->Cell(c);
+        if (cell && cell->ColSpan == span) visit(cell, c, span);
+      }
+    }
+  }
+}
+
+// The narrowest and widest the cell's content may be, with its padding and the cell spacing.
+void CellWidthRange(TCanvas* canvas, TCellObj& cell, int32_t cellSpacing, int32_t& min, int32_t& max) {
+  min = max = 0;
+  cell.Cell->WidthRange(canvas, min, max);
+  const int32_t e = cell.HPad + cellSpacing;
+  min += e;
+  max += e;
+}
 }  // namespace
 
 void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax) {
   std::fill(MinWidths.begin(), MinWidths.end(), 0);
   std::fill(MaxWidths.begin(), MaxWidths.end(), 0);
-  const int32_t largest = LargestSpan(*this);
-  for (int32_t span = 1; span <= largest; ++span) {
-    for (int32_t r = 0; r < Rows->Count(); ++r) {
-      TCellList* row = Row(r);
-      for (int32_t c = 0; c < row->Count() && c < ColumnCount; ++c) {
-        TCellObj* cell = row->Cell(c);
-        if (!cell || cell->ColSpan != span) continue;
-        int32_t min = 0, max = 0;
-        cell->Cell->WidthRange(canvas, min, max);
-        const int32_t e = cell->HPad + CellSpacing;
-        min += e;
-        max += e;
-        const int32_t last = std::min(c + span, ColumnCount);
-        if (span == 1) {
-          if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth + e);
-          MinWidths[c] = std::max(MinWidths[c], min);
-          MaxWidths[c] = std::max(MaxWidths[c], max);
-          continue;
-        }
-        if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth);
-        int32_t m = 0, mm = 0;
-        for (int32_t k = c; k < last; ++k) {
-          m += MinWidths[k];
-          mm += MaxWidths[k];
-        }
-        if (m < min) {
-          if (m == 0) {
-            MinWidths[c] = min;
-          } else {
-            const int32_t excess = min - m;
-            for (int32_t k = c; k < last; ++k) MinWidths[k] += MulDiv(MinWidths[k], excess, m);
-          }
-        }
-        if (mm < max) {
-          if (mm == 0) {
-            MaxWidths[c] = max;
-          } else {
-            const int32_t excess = max - mm;
-            for (int32_t k = c; k < last; ++k) MaxWidths[k] += MulDiv(MaxWidths[k], excess, mm);
-          }
-        }
-      }
+  ForEachCellBySpan(*this, [&](TCellObj* cell, int32_t c, int32_t span) {
+    int32_t min, max;
+    CellWidthRange(canvas, *cell, CellSpacing, min, max);
+    const int32_t e = cell->HPad + CellSpacing;
+    const int32_t last = std::min(c + span, ColumnCount);
+    if (span == 1) {
+      if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth + e);
+      MinWidths[c] = std::max(MinWidths[c], min);
+      MaxWidths[c] = std::max(MaxWidths[c], max);
+      return;
     }
-  }
+    if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth);
+    int32_t m = 0, mm = 0;
+    for (int32_t k = c; k < last; ++k) {
+      m += MinWidths[k];
+      mm += MaxWidths[k];
+    }
+    // Columns narrower together than the cell widen in proportion; the first alone takes it all
+    // while none has a width yet.
+    auto widen = [&](std::vector<int32_t>& widths, int32_t target, int32_t sum) {
+      if (sum >= target) return;
+      if (sum == 0) {
+        widths[c] = target;
+        return;
+      }
+      const int32_t excess = target - sum;
+      for (int32_t k = c; k < last; ++k) widths[k] += MulDiv(widths[k], excess, sum);
+    };
+    widen(MinWidths, min, m);
+    widen(MaxWidths, max, mm);
+  });
   totalMin = Sum(MinWidths);
   totalMax = Sum(MaxWidths);
 }
@@ -641,73 +662,62 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
   std::fill(MinWidths.begin(), MinWidths.end(), 0);
   std::fill(MaxWidths.begin(), MaxWidths.end(), 0);
   std::fill(Percents.begin(), Percents.end(), 0);
-  const int32_t largest = LargestSpan(*this);
-  for (int32_t span = 1; span <= largest; ++span) {
-    for (int32_t r = 0; r < Rows->Count(); ++r) {
-      TCellList* row = Row(r);
-      for (int32_t c = 0; c < row->Count() && c < ColumnCount; ++c) {
-        TCellObj* cell = row->Cell(c);
-        if (!cell || cell->ColSpan != span) continue;
-        int32_t p = 0;
-        if (cell->WidthIsPercent)
-          p = cell->SpecWidth;
-        else if (givenWidth > 0 && cell->SpecWidth > 0)
-          p = std::min(1000, MulDiv(cell->SpecWidth, 1000, givenWidth));
-        int32_t min = 0, max = 0;
-        cell->Cell->WidthRange(canvas, min, max);
-        const int32_t e = cell->HPad + CellSpacing;
-        min += e;
-        max += e;
-        if (span == 1) {
-          MinWidths[c] = std::max(MinWidths[c], min);
-          MaxWidths[c] = std::max(MaxWidths[c], max);
-          Percents[c] = std::max(Percents[c], p);
-          continue;
-        }
-        const int32_t last = std::min(c + span, ColumnCount);
-        int32_t m = 0, mm = 0, pp = 0, k0 = 0;
-        for (int32_t k = c; k < last; ++k) {
-          m += MinWidths[k];
-          mm += MaxWidths[k];
-          if (Percents[k] >= 1)
-            pp += Percents[k];
-          else
-            ++k0;
-        }
-        if (c == 0 && last == ColumnCount) {
-          m = std::max(m, givenWidth);
-          mm = std::max(mm, givenWidth);
-        }
-        const int32_t dmin = min - m, dmax = max - mm;
-        if (p > 0 || pp > 0) {
-          const int32_t share = k0 > 0 ? std::max(0, (p - pp) / k0) : 0;
-          if (k0 == 0 && pp + 1 < p) {
-            for (int32_t k = c; k < last; ++k) Percents[k] = MulDiv(Percents[k], p, pp);
-          } else if (share > 0) {
-            for (int32_t k = c; k < last; ++k)
-              if (Percents[k] < 1) Percents[k] = share;
-          }
-          const int32_t q = std::max(pp, p);
-          if (dmin > 0)
-            for (int32_t k = c; k < last; ++k)
-              MinWidths[k] += (k0 == 0 || mm == 0) ? MulDiv(dmin, Percents[k], q) : MulDiv(dmin, MaxWidths[k], mm);
-          if (dmax > 0)
-            for (int32_t k = c; k < last; ++k) MaxWidths[k] += MulDiv(dmax, Percents[k], q);
-        } else {
-          auto rescale = [&](std::vector<int32_t>& values, int32_t target, int32_t sum) {
-            int32_t given = 0;
-            for (int32_t k = c; k < last; ++k) {
-              values[k] = sum == 0 ? target / span : MulDiv(target, values[k], sum);
-              given += values[k];
-            }
-            values[c] += target - given;
-          };
-          if (dmin > 0) rescale(MinWidths, min, m);
-          if (dmax > 0) rescale(MaxWidths, max, mm);
-        }
-      }
+  ForEachCellBySpan(*this, [&](TCellObj* cell, int32_t c, int32_t span) {
+    int32_t p = 0;
+    if (cell->WidthIsPercent)
+      p = cell->SpecWidth;
+    else if (givenWidth > 0 && cell->SpecWidth > 0)
+      p = std::min(1000, MulDiv(cell->SpecWidth, 1000, givenWidth));
+    int32_t min, max;
+    CellWidthRange(canvas, *cell, CellSpacing, min, max);
+    if (span == 1) {
+      MinWidths[c] = std::max(MinWidths[c], min);
+      MaxWidths[c] = std::max(MaxWidths[c], max);
+      Percents[c] = std::max(Percents[c], p);
+      return;
     }
-  }
+    const int32_t last = std::min(c + span, ColumnCount);
+    int32_t m = 0, mm = 0, pp = 0, k0 = 0;
+    for (int32_t k = c; k < last; ++k) {
+      m += MinWidths[k];
+      mm += MaxWidths[k];
+      if (Percents[k] >= 1)
+        pp += Percents[k];
+      else
+        ++k0;
+    }
+    if (c == 0 && last == ColumnCount) {
+      m = std::max(m, givenWidth);
+      mm = std::max(mm, givenWidth);
+    }
+    const int32_t dmin = min - m, dmax = max - mm;
+    if (p > 0 || pp > 0) {
+      const int32_t share = k0 > 0 ? std::max(0, (p - pp) / k0) : 0;
+      if (k0 == 0 && pp + 1 < p) {
+        for (int32_t k = c; k < last; ++k) Percents[k] = MulDiv(Percents[k], p, pp);
+      } else if (share > 0) {
+        for (int32_t k = c; k < last; ++k)
+          if (Percents[k] < 1) Percents[k] = share;
+      }
+      const int32_t q = std::max(pp, p);
+      if (dmin > 0)
+        for (int32_t k = c; k < last; ++k)
+          MinWidths[k] += (k0 == 0 || mm == 0) ? MulDiv(dmin, Percents[k], q) : MulDiv(dmin, MaxWidths[k], mm);
+      if (dmax > 0)
+        for (int32_t k = c; k < last; ++k) MaxWidths[k] += MulDiv(dmax, Percents[k], q);
+    } else {
+      auto rescale = [&](std::vector<int32_t>& values, int32_t target, int32_t sum) {
+        int32_t given = 0;
+        for (int32_t k = c; k < last; ++k) {
+          values[k] = sum == 0 ? target / span : MulDiv(target, values[k], sum);
+          given += values[k];
+        }
+        values[c] += target - given;
+      };
+      if (dmin > 0) rescale(MinWidths, min, m);
+      if (dmax > 0) rescale(MaxWidths, max, mm);
+    }
+  });
   totalMin = Sum(MinWidths);
   totalMax = Sum(MaxWidths);
 }

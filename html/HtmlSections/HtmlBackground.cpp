@@ -1,11 +1,14 @@
 // Backgrounds of blocks and table cells: the colour, and the background image tiled once per
 // fetched image and box size into work bitmaps of the whole padding box (with a mask for
 // transparent pictures), of which every paint copies only the visible band.
+#include "html/HtmlSections/HtmlBackground.h"
+
 #include <algorithm>
 #include <memory>
 
 #include "html/GifAnimation.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {

@@ -1,11 +1,15 @@
 // The cascade: context rules, merging rules into an element's style, and the style list.
+#include "html/HtmlStyles/HtmlStyleList.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlStyles.h"
-#include "html/HtmlStylesInternal.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
+#include "html/HtmlStyles/HtmlStyleNumbers.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"

@@ -9,8 +9,13 @@
 #include <memory>
 
 #include "html/HtmlParser.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/user/StdControls.h"
 
 namespace {
 

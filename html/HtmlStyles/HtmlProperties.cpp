@@ -1,4 +1,6 @@
 // The properties of one style: setting, inheriting and reading them, and box values in pixels.
+#include "html/HtmlStyles/HtmlProperties.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -6,8 +8,10 @@
 #include <memory>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlStyles.h"
-#include "html/HtmlStylesInternal.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
+#include "html/HtmlStyles/HtmlStyleList.h"
+#include "html/HtmlStyles/HtmlStyleNumbers.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"

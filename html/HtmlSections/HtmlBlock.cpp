@@ -2,12 +2,21 @@
 // content width resolved, floats, clearance and relative or absolute positioning, children in
 // z-order, borders and page breaks; the BODY block; list items with their markers, rule blocks,
 // table blocks and the caption-and-table block.
+#include "html/HtmlSections/HtmlBlock.h"
+
 #include <algorithm>
 #include <memory>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlBackground.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlClipScope.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlTable.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {
@@ -30,6 +39,22 @@ bool SideStyleGiven(const TBoxValues& box) {
   return false;
 }
 
+// The width of a table given `given` pixels: at least its narrowest, and kept as its given width.
+int32_t GiveTableWidth(TCanvas* canvas, ThtmlTable& table, int32_t given) {
+  table.GivenWidth = given;
+  int32_t min = 0, max = 0;
+  table.WidthRange(canvas, min, max);
+  table.GivenWidth = std::max(min, given);
+  return table.GivenWidth;
+}
+
+// The width of a table of no width of its own in `available` pixels: its widest where that fits,
+// else all there is, but never less than its narrowest.
+int32_t AutoTableWidth(TCanvas* canvas, ThtmlTable& table, int32_t available) {
+  int32_t min = 0, max = 0;
+  table.WidthRange(canvas, min, max);
+  return available >= max ? max : available > min ? available : min;
+}
 }  // namespace
 
 // ---- construction ----
@@ -1009,18 +1034,11 @@ int32_t TTableBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth
     if (InCaptionBlock) {
       w = Table->GivenWidth;
     } else {
-      w = WidthIsPercent ? MulDiv(availableWidth, TableWidth, 1000) - l - r : TableWidth - HorzPB();
-      Table->GivenWidth = w;
-      int32_t min = 0, max = 0;
-      Table->WidthRange(canvas, min, max);
-      w = std::max(min, w);
-      Table->GivenWidth = w;
+      w = GiveTableWidth(canvas, *Table,
+                         WidthIsPercent ? MulDiv(availableWidth, TableWidth, 1000) - l - r : TableWidth - HorzPB());
     }
   } else {
-    int32_t min = 0, max = 0;
-    Table->WidthRange(canvas, min, max);
-    const int32_t avail = availableWidth - l - r;
-    w = avail >= max ? max : avail > min ? avail : min;
+    w = AutoTableWidth(canvas, *Table, availableWidth - l - r);
   }
   Box(Prop::Width) = w;
   if (left == 0 && right == 0 && l + w + r < availableWidth) {
@@ -1081,17 +1099,9 @@ int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int3
   if (TableWidth > 0) {
     w = WidthIsPercent ? std::min(MulDiv(availableWidth, TableWidth, 1000), availableWidth - captionMargins)
                        : TableWidth;
-    w -= l + r;
-    Table->GivenWidth = w;
-    int32_t min = 0, max = 0;
-    Table->WidthRange(canvas, min, max);
-    w = std::max(min, w);
-    Table->GivenWidth = w;
+    w = GiveTableWidth(canvas, *Table, w - (l + r));
   } else {
-    int32_t min = 0, max = 0;
-    Table->WidthRange(canvas, min, max);
-    const int32_t avail = availableWidth - l - r;
-    w = avail >= max ? max : avail > min ? avail : min;
+    w = AutoTableWidth(canvas, *Table, availableWidth - l - r);
   }
   return w + l + r;
 }

@@ -2,20 +2,25 @@
 // lists and attributes, selection text, float margins and text measuring. It includes no other
 // HTML unit; what reaches the style, document and picture units lives in HtmlSharedDocument.cpp
 // and HtmlSharedPictures.cpp.
-#include "html/HtmlShared.h"
-
-#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlSelText.h"
+#include "html/HtmlShared/HtmlTextBuffers.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/gdi/TextLayout.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/Unicode.h"
 
 uint8_t ScreenColorBits = 24;
@@ -138,127 +143,15 @@ void TokenObj::AddString(const TCharCollection& chars, int32_t codePage) {
 
 namespace {
 
-const char* IconvName(int32_t codePage) {
-  switch (codePage) {
-    case CP_UTF8:
-      return "UTF-8";
-    case 874:
-      return "CP874";
-    case 932:
-      return "CP932";
-    case 936:
-      return "GBK";
-    case 949:
-      return "CP949";
-    case 950:
-      return "BIG5";
-    case 1250:
-      return "CP1250";
-    case 1251:
-      return "CP1251";
-    case 1252:
-      return "CP1252";
-    case 1253:
-      return "CP1253";
-    case 1254:
-      return "CP1254";
-    case 1255:
-      return "CP1255";
-    case 1256:
-      return "CP1256";
-    case 1257:
-      return "CP1257";
-    case 1258:
-      return "CP1258";
-    case 1361:
-      return "JOHAB";
-    case 28592:
-      return "ISO-8859-2";
-    default:
-      return nullptr;
-  }
-}
+// The page text of a code page is read in: the system's page for CP_ACP.
+int32_t PageOf(int32_t codePage) { return codePage == CP_ACP ? SystemCodePage : codePage; }
 
-bool IsSingleByte(int32_t codePage) {
-  return codePage != CP_UTF8 && codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950 &&
-         codePage != 1361;
-}
-
-// The converters of this thread, opened once each: opening one costs far more than converting a
-// run of text, and a page converts a run per word.
-class TConverters {
- public:
-  TConverters() = default;
-  TConverters(const TConverters&) = delete;
-  TConverters& operator=(const TConverters&) = delete;
-  ~TConverters() {
-    for (const TEntry& e : FEntries)
-      if (e.Cd != Failed()) iconv_close(e.Cd);
-  }
-  // A converter in its initial state, or (iconv_t)-1 when the system has none.
-  iconv_t Get(const char* to, const char* from) {
-    for (const TEntry& e : FEntries) {
-      if (std::strcmp(e.To, to) != 0 || std::strcmp(e.From, from) != 0) continue;
-      if (e.Cd != Failed()) iconv(e.Cd, nullptr, nullptr, nullptr, nullptr);
-      return e.Cd;
-    }
-    FEntries.push_back({to, from, iconv_open(to, from)});
-    return FEntries.back().Cd;
-  }
-  static iconv_t Failed() { return reinterpret_cast<iconv_t>(-1); }
-
- private:
-  struct TEntry {
-    const char* To;
-    const char* From;
-    iconv_t Cd;
-  };
-  std::vector<TEntry> FEntries;
-};
-
-iconv_t Converter(const char* to, const char* from) {
-  thread_local TConverters converters;
-  return converters.Get(to, from);
-}
-
-// Converts with iconv; bytes the code page does not define become U+FFFD, except in 8-bit code
-// pages, where they keep their byte value (one unit per byte, as the system's converter does).
-bool IconvToWide(int32_t codePage, std::string_view text, std::u16string& out) {
-  const char* name = IconvName(codePage == CP_ACP ? SystemCodePage : codePage);
-  if (!name) return false;
-  iconv_t cd = Converter("UTF-16LE", name);
-  if (cd == TConverters::Failed()) return false;
-  std::vector<char> buffer(text.size() * 4 + 8);
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  out.clear();
-  while (inLeft > 0) {
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    size_t produced = (buffer.size() - outLeft) / 2;
-    for (size_t k = 0; k < produced; ++k) {
-      out.push_back(
-          static_cast<char16_t>(static_cast<uint8_t>(buffer[2 * k]) | (static_cast<uint8_t>(buffer[2 * k + 1]) << 8)));
-    }
-    if (r == static_cast<size_t>(-1) && (errno == EILSEQ || errno == EINVAL)) {
-      uint8_t bad = static_cast<uint8_t>(*in);
-      out.push_back(IsSingleByte(codePage) ? char16_t(bad) : char16_t(0xFFFD));
-      ++in;
-      --inLeft;
-    } else if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      break;
-    }
-  }
-  // The Vietnamese and Hebrew converters hold a letter back until they know whether a mark
-  // follows to combine with it: the last one comes out only when asked for.
-  char* outPtr = buffer.data();
-  size_t outLeft = buffer.size();
-  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-  for (size_t k = 0; k < (buffer.size() - outLeft) / 2; ++k)
-    out.push_back(
-        static_cast<char16_t>(static_cast<uint8_t>(buffer[2 * k]) | (static_cast<uint8_t>(buffer[2 * k + 1]) << 8)));
-  return true;
+// Page bytes as UTF-16; false when the page cannot be converted.
+bool ConvertToWide(int32_t codePage, std::string_view text, std::u16string& out) {
+  std::string utf8;
+  const bool converted = CodePageToUtf8(PageOf(codePage), text, utf8);
+  out = Utf8ToUtf16(utf8);
+  return converted;
 }
 
 // The 8-bit code pages whose every byte stands for one character whatever surrounds it (the
@@ -275,7 +168,7 @@ const std::u16string& ByteTable(int32_t codePage) {
       for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         std::u16string one;
-        if (!IconvToWide(page, std::string_view(&byte, 1), one) || one.size() != 1) {
+        if (!ConvertToWide(page, std::string_view(&byte, 1), one) || one.size() != 1) {
           table.clear();
           break;
         }
@@ -300,43 +193,25 @@ const std::u16string* ByteTableOf(int32_t codePage) {
   thread_local const std::u16string* lastTable = nullptr;
   if (codePage == lastPage) return lastTable;
   lastPage = codePage;
-  int32_t page = codePage == CP_ACP ? SystemCodePage : codePage;
-  if (!IconvName(page)) page = SystemCodePage;
+  int32_t page = PageOf(codePage);
+  if (!CodePageKnown(page)) page = SystemCodePage;
   if (std::find(std::begin(TablePages), std::end(TablePages), page) == std::end(TablePages)) return lastTable = nullptr;
   const std::u16string* table = &ByteTable(page);
   if (table->empty()) table = &ByteTable(SystemCodePage);
   return lastTable = table->empty() ? nullptr : table;
 }
 
-bool IconvFromWide(int32_t codePage, std::u16string_view text, std::string& out) {
-  const char* name = IconvName(codePage == CP_ACP ? SystemCodePage : codePage);
-  if (!name) return false;
-  iconv_t cd = Converter(name, "UTF-16LE");
-  if (cd == TConverters::Failed()) return false;
-  std::string in16;
-  for (char16_t c : text) {
-    in16.push_back(static_cast<char>(c & 0xFF));
-    in16.push_back(static_cast<char>(c >> 8));
+// UTF-16 text as page bytes; false when the page cannot be converted. An unpaired surrogate goes
+// to the converter as it stands, which writes it as a character the page does not have.
+bool ConvertFromWide(int32_t codePage, std::u16string_view text, std::string& out) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  while (!text.empty()) {
+    const TDecodedChar c = DecodeUtf16(text);
+    AppendUtf8(utf8, c.Code);
+    text.remove_prefix(c.Length);
   }
-  std::vector<char> buffer(text.size() * 4 + 8);
-  char* in = in16.data();
-  size_t inLeft = in16.size();
-  out.clear();
-  while (inLeft > 0) {
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    out.append(buffer.data(), buffer.size() - outLeft);
-    if (r == static_cast<size_t>(-1) && (errno == EILSEQ || errno == EINVAL)) {
-      out.push_back('?');  // the code page's default character
-      size_t skip = std::min<size_t>(inLeft, 2);
-      in += skip;
-      inLeft -= skip;
-    } else if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      break;
-    }
-  }
-  return true;
+  return Utf8ToCodePage(PageOf(codePage), utf8, out);
 }
 
 }  // namespace
@@ -349,14 +224,14 @@ std::u16string AnsiToWide(int32_t codePage, std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) out[i] = (*table)[static_cast<uint8_t>(text[i])];
     return out;
   }
-  if (!IconvToWide(codePage, text, out) || out.empty()) IconvToWide(CP_ACP, text, out);
+  if (!ConvertToWide(codePage, text, out) || out.empty()) ConvertToWide(CP_ACP, text, out);
   return out;
 }
 
 std::string WideToAnsi(int32_t codePage, std::u16string_view text) {
   std::string out;
   if (text.empty()) return out;
-  if (!IconvFromWide(codePage, text, out) || out.empty()) IconvFromWide(CP_ACP, text, out);
+  if (!ConvertFromWide(codePage, text, out) || out.empty()) ConvertFromWide(CP_ACP, text, out);
   return out;
 }
 

@@ -1,0 +1,94 @@
+// Font runs of a text section: each run's font, colours, link and its tab stop, and the list that
+// answers which run holds a text position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "html/HtmlShared.h"
+#include "html/HtmlStyles.h"
+#include "platform/classlib/Controls.h"
+#include "platform/classlib/Graphics.h"
+
+class TSection;
+class TSectionList;
+class ThtTabcontrol;
+
+class TFontObj : public TObject {
+ public:
+  CLASS_INFO(TFontObj, TObject)
+  // Takes over the font.
+  TFontObj(TSection* section, TMyFont* font, int32_t pos);
+  TFontObj(TSection* section, const TFontObj& source);
+  ~TFontObj() override;
+  TFontObj(const TFontObj&) = delete;
+  TFontObj& operator=(const TFontObj&) = delete;
+  void CreateLinkFontInfo();
+  void ReplaceFontObject(TMyFont* font);
+  void SetFont(const ThtFontInfo& info);
+  void UpdateMetrics();
+  int32_t GetFontMetrics(int32_t& descent) const {
+    descent = Descent;
+    return FontHeight;
+  }
+  void MarkVisited(bool value);
+  void MarkHover(bool value);
+  void MarkLinkHover(TList* list, bool value);
+  std::string LinkUrl() const { return UrlTarget->Url; }
+  void MakeLinkTabStop(int32_t tabIndex);
+  void SetTabStopY(int32_t y);
+  void TabStopEnter(TObject* sender);
+  void TabStopExit(TObject* sender);
+  void TabStopKeyDown(TObject* sender, WORD& key, TShiftState shift);
+  // Makes the run a link run of the target with the set's link fonts.
+  void BecomeLink(TProperties* properties);
+
+  TSection* Section;
+  bool Visited = false;
+  bool Hover = false;
+  std::string Title;
+  int32_t TabStopY = 0;
+  bool Focused = false;
+  int32_t Pos;
+  TMyFont* Font;
+  TFontInfoArray* LinkFontInfo = nullptr;
+  int32_t FontHeight = 0, CharHeight = 0, MaxCharWidth = 0, Overhang = 0, Descent = 0;
+  // MaxCharWidth with the font's letter spacing, kept here so that fitting a short section's
+  // line need not read the font.
+  int64_t WidestChar = 0;
+  uint8_t SubSuper = 0;
+
+ private:
+  // In the run itself: every line's layout asks each of its runs whether it is a link.
+  TUrlTarget FUrlTargetStore;
+
+ public:
+  TUrlTarget* const UrlTarget = &FUrlTargetStore;
+  ThtTabcontrol* TabControl = nullptr;
+};
+
+class TFontList : public TFreeList {
+ public:
+  CLASS_INFO(TFontList, TFreeList)
+  TFontList() = default;
+  TFontList(TSection* section, const TFontList& source);
+  TFontObj* Run(int32_t index) const { return static_cast<TFontObj*>(Items(index)); }
+  TMyFont* GetFontAt(int32_t index, int32_t& overhang) const;
+  TFontObj* GetFontObjAt(int32_t index, int32_t& runIndex) const;
+  TFontObj* GetFontObjAt(int32_t index) const {
+    int32_t i;
+    return GetFontObjAt(index, i);
+  }
+  int32_t GetFontCountAt(int32_t index, int32_t length) const;
+  void ShiftAfterDelete(int32_t index, TSectionList* document);
+};
+
+// The invisible focusable stand-in of a link in the tab order.
+class ThtTabcontrol : public TWinControl {
+ public:
+  CLASS_INFO(ThtTabcontrol, TWinControl)
+  using TWinControl::TWinControl;
+
+ protected:
+  void Dispatch(TMessage& message) override;
+};

@@ -1,0 +1,195 @@
+// Text sections: a run of inline content with its font runs, pictures, form controls and source
+// positions, broken into lines at layout; lines and the pieces of inline borders on them. A
+// preformatted section breaks only where its text does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlShared.h"
+#include "html/HtmlStyles.h"
+#include "platform/classlib/Graphics.h"
+
+// One laid-out line of a text section.
+class BorderRec;
+class LineRec : public TObject {
+ public:
+  CLASS_INFO(LineRec, TObject)
+  LineRec() = default;
+  ~LineRec() override;
+  LineRec(const LineRec&) = delete;
+  LineRec& operator=(const LineRec&) = delete;
+  int32_t LineStart = 0;
+  int32_t SpaceBefore = 0, SpaceAfter = 0;
+  int32_t TextHeight = 0;
+  int32_t LineImageHeight = 0;
+  int32_t CharCount = 0;
+  int32_t Descent = 0;
+  int32_t LineIndent = 0;
+  int32_t DrawX = 0;
+  int32_t DrawWidth = 0;
+  int32_t DrawY = 0;
+  int32_t SpaceCount = 0;
+  int32_t ExtraSpace = 0;
+  TFreeList* BorderPieces = nullptr;
+  bool FirstDraw = false;
+  int32_t FirstX = 0;
+  bool EndsInSoftHyphen = false;
+  int32_t Height() const { return SpaceBefore + TextHeight + SpaceAfter; }
+  // Back to a new line's values, so that a layout can take it again.
+  void Reset();
+};
+
+// One piece of an inline element's border on one line.
+class BorderRec : public TObject {
+ public:
+  CLASS_INFO(BorderRec, TObject)
+  int32_t PieceStart = 0, PieceEnd = 0;
+  bool OpenStart = false, OpenEnd = false;
+  TRect PieceRect{};
+  bool RectStarted = false;
+  TBoxPixels Box;
+};
+
+class IndexObj : public TObject {
+ public:
+  CLASS_INFO(IndexObj, TObject)
+  IndexObj(int32_t textPos, int32_t sourcePos) : TextPos(textPos), SourcePos(sourcePos) {}
+  int32_t TextPos, SourcePos;
+};
+
+class TSection : public TSectionBase {
+ public:
+  CLASS_INFO(TSection, TSectionBase)
+  TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties, TUrlTarget* urlTarget,
+           bool useTextIndent);
+  TSection(TSectionList* document, const TSection& source);
+  ~TSection() override;
+
+  TSectionBase* CreateClone(TSectionList* document) const override;
+  void CopySelection() override;
+  int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
+                 int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
+                 int32_t& position) override;
+  int32_t Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t refX,
+                int32_t refY) override;
+  uint8_t LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
+                 std::string& title) override;
+  bool ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) override;
+  int32_t PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& caretX, int32_t& caretY, int32_t& caretHeight,
+                     bool& inText) override;
+  int32_t FindTextForward(int32_t from, const std::u16string& text, bool matchCase) override;
+  int32_t FindTextBackward(int32_t from, const std::u16string& text, bool matchCase) override;
+  int32_t DocToSourcePos(int32_t position) override;
+  int32_t SourceToDocPos(int32_t sourcePosition, bool backward) override;
+  bool PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, int32_t& y) override;
+  bool CharAt(int32_t position, char16_t& ch, TObject*& section) override;
+  void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
+
+  virtual void AppendChar(char16_t code, int32_t sourcePosition);
+  virtual void AppendRun(TokenObj* token);
+  virtual void FinishText(int32_t sourcePosition);
+
+  void Detach();
+  void AllowBreakHere();
+  void NewFontRun(TProperties* properties);
+  void LinkFontRun(char kind, TUrlTarget* urlTarget, TProperties* properties);
+  TImageObj* InsertImage(TAttributeList* attributes, TCellBasic* cell, int32_t sourcePosition);
+  TPanelObj* InsertPanel(TAttributeList* attributes, int32_t sourcePosition);
+  TPanelObj* CreatePanelObject(TAttributeList* attributes);
+  void InsertPanelObject(TPanelObj* panel, int32_t sourcePosition);
+  TFormControlObj* InsertFormControl(uint8_t tagKind, TAttributeList* attributes, TCellBasic* cell,
+                                     int32_t sourcePosition, TProperties* properties);
+  IndexObj* SourceIndexAt(int32_t i) const { return static_cast<IndexObj*>(SourceIndex->Items(i)); }
+  // Removes the unit at index i (1-based), keeping flags, positions and objects in step.
+  void DeleteChar(int32_t i);
+  void BuildSourceIndex();
+
+  // Measuring (shared by layout, painting and hit tests).
+  int32_t TextWidth(TCanvas* canvas, int32_t start, int32_t count, bool excludeTrailing);
+  int32_t TextWidthUpTo(TCanvas* canvas, int32_t start, int32_t count);
+  int32_t CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t start, int32_t maxCount);
+  int32_t ClearGap(IndentManager* floats, int32_t y) const;
+  int32_t CountSpaces(int32_t start, int32_t count) const;
+  static bool IsBreakAnywhereChar(char16_t c) { return c > 0x2FFF; }
+  char FlagAt(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(BreakFlags.size()) ? BreakFlags[index] : 'y';
+  }
+  // Units from index to the next image or panel (99999999 none) and form control (9999 none).
+  int32_t DistanceToImage(int32_t index) const;
+  int32_t DistanceToControl(int32_t index) const;
+
+  int32_t SectionNumber = 0;
+  int32_t ProgressPass = 0;
+  std::u16string Text;
+  std::string BreakFlags;
+  std::vector<int32_t> SourcePositions;
+  int32_t SourcePositionsCapacity = 0;
+
+ private:
+  // The lists that every layout reads live in the section itself rather than in blocks of their
+  // own: on a long page, each separate block costs a fetch from memory per section and layout.
+  // Declared in the reverse order of their destruction: the runs go first.
+  TFreeList FLineStore;
+  TFormControlList FControlStore;
+  TImageObjList FImageStore;
+  TFontList FFontStore;
+
+ public:
+  TFontList* const Fonts = &FFontStore;
+  TImageObjList* const Images = &FImageStore;
+  TFormControlList* const InlineControls = &FControlStore;
+  TFreeList* SourceIndex;
+  TFreeList* const Lines = &FLineStore;
+  uint8_t Justify = 1;
+  uint8_t ClearSide = 0;
+  int32_t LineHeight = -1;
+  int32_t MinWidthCache = 0, MaxWidthCache = 0;
+  int32_t FirstLineIndent = 0;
+  int32_t IndentPercent = 0;
+  bool BreakWord = false;
+  bool Anchor = false;
+  bool Finished = false;
+  LineRec* Line(int32_t index) const { return static_cast<LineRec*>(Lines->Items(index)); }
+
+ protected:
+  // Line layout pieces.
+  int32_t CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount, int32_t y, IndentManager* floats,
+                       int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats);
+  void DrawLine(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t& y, int32_t lineIndex,
+                int32_t selB, int32_t selE);
+  int32_t DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x, int32_t y, int32_t lineIndex, int32_t selB,
+                       int32_t selE, bool measureOnly);
+  void LineBorders(LineRec* line);
+  bool SelectionSpan(int32_t c, int32_t selB, int32_t selE, int32_t& distance) const;
+  // Applies a justified line's spacing to the canvas for measuring.
+  void ApplyJustification(TCanvas* canvas, const LineRec* line) const;
+  int32_t LineOfPosition(int32_t index, int32_t& lineTop) const;
+  // Whether i falls between the two halves of a surrogate pair: no line breaks there.
+  bool SplitsPair(int32_t i) const;
+  int32_t MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, int32_t overhangSign);
+  bool IsPreformatted() const;
+
+  int32_t FCacheLayoutCount = -1;
+  // The first line break at or after FBreakSearchFrom (the text's length when none), kept through
+  // one layout's lines so that each line scans only text no earlier line scanned.
+  int32_t FBreakSearchFrom = -1, FBreakAt = 0;
+};
+
+class TPreFormated : public TSection {
+ public:
+  CLASS_INFO(TPreFormated, TSection)
+  using TSection::TSection;
+  TPreFormated(TSectionList* document, const TPreFormated& source) : TSection(document, source) {}
+  TSectionBase* CreateClone(TSectionList* document) const override;
+  void FinishText(int32_t sourcePosition) override;
+  int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
+                 int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
+                 int32_t& position) override;
+  void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
+};

@@ -1,0 +1,166 @@
+// Tables: cells with their spacing, borders and backgrounds, rows, column specifications and the
+// table section that sizes its columns, lays out its rows and paints or prints them, with head and
+// foot rows repeated on every printed page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/HtmlDocument.h"
+#include "html/HtmlSections/HtmlCells.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlShared.h"
+#include "html/HtmlStyles.h"
+#include "platform/classlib/Graphics.h"
+
+class TBitmap;
+class TImageObj;
+class TSectionList;
+
+class TCellObj : public TObject {
+ public:
+  CLASS_INFO(TCellObj, TObject)
+  TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList* attributes, TProperties* properties);
+  // A span dummy.
+  TCellObj(TSectionList* document, int32_t rowSpan);
+  TCellObj(TSectionList* document, const TCellObj& source);
+  ~TCellObj() override;
+  void PrepareSpacing(int32_t cellPadding, bool tableBorder, const std::string& rowImage,
+                      const BackgroundPosition& rowPosition);
+  void LayoutContent(TCanvas* canvas, int32_t y, int32_t cellSpacing, int32_t& position);
+  void PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y, int32_t cellSpacing, bool border,
+                 uint32_t light, uint32_t dark);
+
+  int32_t ColSpan = 1, RowSpan = 1;
+  int32_t Width = 0, Height = 0, ContentHeight = 0;
+  int32_t SpecHeight = 0, SpecHeightPercent = 0;
+  int32_t VOffset = 0;
+  uint8_t VAlign = 2;
+  int32_t SpecWidth = 0;
+  bool WidthIsPercent = false;
+  int32_t EmSize = 0, ExSize = 0;
+  BackgroundPosition BackgroundPos;
+  int32_t PadTop = -1, PadRight = -1, PadBottom = -1, PadLeft = -1;
+  int32_t BorderTop = 0, BorderRight = 0, BorderBottom = 0, BorderLeft = 0;
+  int32_t HPad = 0, VPad = 0;
+  uint8_t BorderStyle = 0;
+  TCellObjCell* Cell;
+  bool BackgroundImageNew = false;
+  TImageObj* BackgroundImage = nullptr;
+  TObject* TiledImage = nullptr;
+  TBitmap* TiledMask = nullptr;
+  TBitmap* WorkBitmap = nullptr;
+  TBoxPixels Pixels;
+  TBoxValues BoxSource;
+  bool BrushTiled = false;
+  bool BreakBefore = false, BreakAfter = false, KeepTogether = false;
+  TSectionList* Document;
+};
+
+class TCellList : public TFreeList {
+ public:
+  CLASS_INFO(TCellList, TFreeList)
+  TCellList(TAttributeList* attributes, TProperties* properties);
+  TCellList(TSectionList* document, const TCellList& source);
+  void AddCell(TCellObj* cell);
+  TCellObj* Cell(int32_t index) const { return static_cast<TCellObj*>(Items(index)); }
+  // Paints the row's cells, or moves the page end while printing; the Y below the row.
+  int32_t PaintRow(TCanvas* canvas, TSectionList* document, const TRect& clip, const std::vector<int32_t>& widths,
+                   int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark);
+
+  int32_t RowHeight = 0;
+  int32_t SpecHeight = 0, SpecHeightPercent = 0;
+  int32_t RowSpanHeight = 0;
+  bool HasBgColor = false;
+  uint32_t BgColor = clNone;
+  std::string BackgroundImageName;
+  BackgroundPosition BackgroundPos;
+  bool BreakBefore = false, BreakAfter = false, KeepTogether = false;
+  uint8_t RowKind = 1;
+};
+
+class TColObj : public TObject {
+ public:
+  CLASS_INFO(TColObj, TObject)
+  int32_t ColWidth = 0;
+  bool IsPercent = false;
+  std::string ColAlign;
+  uint8_t ColVAlign = 0;
+};
+
+// COLSPAN is held to this many columns.
+constexpr int32_t MaxColSpan = 1000;
+
+class ThtmlTable : public TSectionBase {
+ public:
+  CLASS_INFO(ThtmlTable, TSectionBase)
+  ThtmlTable(TSectionList* document, TAttributeList* attributes, TProperties* properties);
+  ThtmlTable(TSectionList* document, const ThtmlTable& source);
+  ~ThtmlTable() override;
+
+  TSectionBase* CreateClone(TSectionList* document) const override;
+  void CopySelection() override;
+  int32_t Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
+                 int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
+                 int32_t& position) override;
+  int32_t Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t refX,
+                int32_t refY) override;
+  uint8_t LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
+                 std::string& title) override;
+  bool ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) override;
+  int32_t PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& caretX, int32_t& caretY, int32_t& caretHeight,
+                     bool& inText) override;
+  int32_t FindTextForward(int32_t from, const std::u16string& text, bool matchCase) override;
+  int32_t FindTextBackward(int32_t from, const std::u16string& text, bool matchCase) override;
+  int32_t DocToSourcePos(int32_t position) override;
+  int32_t SourceToDocPos(int32_t sourcePosition, bool backward) override;
+  bool PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, int32_t& y) override;
+  bool CharAt(int32_t position, char16_t& ch, TObject*& section) override;
+  void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
+
+  void AddColumnSpec(int32_t width, bool widthIsPercent, uint8_t vAlign, const std::string& align);
+  TCellList* Row(int32_t index) const { return static_cast<TCellList*>(Rows->Items(index)); }
+  void BuildGrid();
+  void ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax);
+  void SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax, int32_t givenWidth);
+  void DistributeWidth(TCanvas* canvas, int32_t width, bool stretch);
+  void WidthsForGivenWidth(int32_t width);
+  void WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, int32_t width);
+  void ComputeRowHeights(TCanvas* canvas, int32_t availableHeight);
+  // Paints every row; the Y below the table.
+  int32_t PaintAllRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y);
+  void PaintRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y);
+  // The part rows (kind) painted from the first row of that kind.
+  void PaintRowsOfKind(TCanvas* canvas, const TRect& clip, int32_t x, int32_t y, uint8_t kind);
+
+  std::unique_ptr<TTablePartRec> PartRec;
+  int32_t HeadHeight = 0, HeadRowCount = 0, FootHeight = 0;
+  int32_t FootStartRow = -1, FootOffset = 0;
+  int32_t PartBottom = 0;
+  bool HasHeadFoot = false;
+  TFreeList* Rows;
+  bool GridReady = false;
+  int32_t BorderWidth = 0;
+  bool Floating = false;
+  int32_t ColumnCount = 0;
+  int32_t TableWidth = 0;
+  int32_t GivenWidth = 0;
+  bool HasPixelWidths = false;
+  int32_t TableHeight = 0;
+  int32_t CellPadding = 1;
+  int32_t CellSpacing = 2;
+  uint32_t BorderColorLight = clBtnHighlight, BorderColorDark = clBtnShadow;
+  int32_t TableLeftX = 0, TableTopY = 0;
+  bool HasBackground = false;
+  uint32_t BackgroundColor = clNone;
+  TFreeList* ColSpecs = nullptr;
+  std::vector<int32_t> Widths, MaxWidths, MinWidths, RowHeights, Percents;
+  // The column widths and available height the row heights were computed for.
+  std::vector<int32_t> RowHeightWidths;
+  int32_t RowHeightAvailable = 0;
+  // The top and bottom border widths of the table's block when it draws a bevel.
+  int32_t BevelTop() const;
+  int32_t BevelBottom() const;
+};

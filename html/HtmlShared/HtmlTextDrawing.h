@@ -1,0 +1,24 @@
+// Measuring and drawing UTF-16 text, clipping to a rectangle and filling one, on a canvas or a
+// device context.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/gdi/GdiTypes.h"
+
+class TCanvas;
+
+// Width in pixels of count UTF-16 units in the context's font.
+int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count);
+// How many of the units fit in maxExtent pixels, and their width.
+int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width);
+// Draws the text broken at word boundaries into the rectangle.
+void DrawWrappedTextW(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      std::u16string_view text);
+// Clips the canvas to the rectangle (in logical units; scaled to the device when printing) within
+// its present clip. oldRegion is the clip before (nullptr for none) and newRegion the one selected;
+// the caller selects the old one back and deletes both.
+void SetClipToRect(TCanvas* canvas, const RECT& rect, bool printing, HRGN& oldRegion, HRGN& newRegion);
+// Fills the rectangle with the colour; the canvas keeps its brush.
+void FillRectColor(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color);

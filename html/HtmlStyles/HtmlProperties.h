@@ -1,0 +1,247 @@
+// The resolved style of an element: the property table's indexes and values, the box values a
+// block keeps, borders and alignments by name, and the property set with inheriting, the cascade
+// and its fonts; box values converted to pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/gdi/Colors.h"
+#include "platform/runtime/Object.h"
+
+class TFontInfoArray;
+class TMyFont;
+class TStyleList;
+class ThtFontInfo;
+
+// Box values no rule set, "auto" after conversion, and the paragraph gap of the default sheet.
+constexpr int32_t NotGiven = -12345678;
+constexpr int32_t AutoLength = -12348765;
+constexpr int32_t ParagraphGap = -12348766;
+
+// Indexes of the property table.
+namespace Prop {
+enum : int32_t {
+  FontFamily,
+  FontSize,
+  FontStyle,
+  FontWeight,
+  TextAlign,
+  TextDecoration,
+  LetterSpacing,
+  BorderStyle,
+  Color,
+  BackgroundColor,
+  BorderColor,
+  MarginTop,
+  MarginRight,
+  MarginBottom,
+  MarginLeft,
+  PaddingTop,
+  PaddingRight,
+  PaddingBottom,
+  PaddingLeft,
+  BorderTopWidth,
+  BorderRightWidth,
+  BorderBottomWidth,
+  BorderLeftWidth,
+  BorderTopColor,
+  BorderRightColor,
+  BorderBottomColor,
+  BorderLeftColor,
+  BorderTopStyle,
+  BorderRightStyle,
+  BorderBottomStyle,
+  BorderLeftStyle,
+  Width,
+  Height,
+  Top,
+  Bottom,
+  Right,
+  Left,
+  Visibility,
+  LineHeight,
+  BackgroundImage,
+  BackgroundPosition,
+  BackgroundRepeat,
+  BackgroundAttachment,
+  VerticalAlign,
+  Position,
+  ZIndex,
+  ListStyleType,
+  ListStyleImage,
+  Float,
+  Clear,
+  TextIndent,
+  PageBreakBefore,
+  PageBreakAfter,
+  PageBreakInside,
+  TextTransform,
+  WordWrap,
+  FontVariant,
+  BorderCollapse,
+  Overflow,
+  Display,
+  Count
+};
+}
+constexpr int32_t PropCount = Prop::Count;
+
+// A property value: not given, text, integer or floating point.
+using TPropValue = std::variant<std::monostate, std::string, int32_t, double>;
+
+inline bool IsText(const TPropValue& v) { return std::holds_alternative<std::string>(v); }
+inline bool IsInt(const TPropValue& v) { return std::holds_alternative<int32_t>(v); }
+inline bool IsFloat(const TPropValue& v) { return std::holds_alternative<double>(v); }
+inline bool IsGiven(const TPropValue& v) { return !std::holds_alternative<std::monostate>(v); }
+inline const std::string& TextOf(const TPropValue& v) {
+  static const std::string empty;
+  return IsText(v) ? std::get<std::string>(v) : empty;
+}
+
+enum BorderStyleCode : uint8_t {
+  bssNone,
+  bssSolid,
+  bssInset,
+  bssOutset,
+  bssGroove,
+  bssRidge,
+  bssDashed,
+  bssDotted,
+  bssDouble
+};
+BorderStyleCode BorderStyleFromString(std::string_view s);
+
+enum ElementAlign : uint8_t { ANone, ATop, AMiddle, ABaseline, ABottom, ALeft, ARight, AJustify, ASub, ASuper };
+ElementAlign AlignmentFromString(std::string_view s);
+
+struct TPositionRec {
+  uint8_t Kind = 6;  // 0 top, 1 center, 2 bottom, 3 left, 4 right, 5 percent, 6 length
+  int32_t Value = 0;
+  bool Repeat = true;
+  bool Fixed = false;
+};
+struct BackgroundPosition {
+  TPositionRec X, Y;
+};
+
+// The 28 values 9 to 36 (background colour to left), indexed by property index. A block holds
+// one for its life and reads it at every layout: only the slots ever written are read (most are
+// never given), so the layout of a long page touches a few cache lines per block, not all 28.
+struct TBoxValues {
+  static constexpr int32_t First = Prop::BackgroundColor, Last = Prop::Left, Count = Last - First + 1;
+  class TSlots {
+   public:
+    const TPropValue& operator[](int32_t i) const { return (Given >> (i - First)) & 1u ? Slot[i - First] : None; }
+    // Writable access counts the slot as given, whatever is then stored there.
+    TPropValue& operator[](int32_t i) {
+      Given |= 1u << (i - First);
+      return Slot[i - First];
+    }
+
+   private:
+    static inline const TPropValue None{};
+    uint32_t Given = 0;
+    TPropValue Slot[Count];
+  };
+  static_assert(Count <= 32, "one bit per slot");
+  TSlots Values;
+};
+struct TBoxPixels {
+  int32_t Values[PropCount] = {};
+};
+
+class TProperties : public TObject {
+ public:
+  CLASS_INFO(TProperties, TObject)
+  TProperties();
+  ~TProperties() override;
+  TProperties(const TProperties&) = delete;
+  TProperties& operator=(const TProperties&) = delete;
+  // Makes the set what a new set is after Inherit(tag, parent), with a new serial number: a set
+  // given out again by the property stack carries nothing of the element it served before.
+  // Every field below is set there.
+  void Renew(const std::string& tag, const TProperties& parent);
+
+  void CopyFrom(const TProperties& source);
+  void CopyDefaults(const TProperties& defaults);
+  void Inherit(const std::string& tag, const TProperties& parent);
+  void Reinherit(const TProperties& parent, TStyleList& styles, int32_t stackIndex);
+  void AssignProp(int32_t index, const std::string& text);
+  void AssignPropByName(const std::string& name, const std::string& text);
+  void SetFromAttribute(const TPropValue& value, int32_t index);
+  void AssignCharSet(uint8_t charset);
+  void AssignUTF8();
+  uint32_t SetFontBackground();
+
+  bool GetBackgroundImage(std::string& url) const;
+  BackgroundPosition GetBackgroundPos(int32_t emSize, int32_t exSize) const;
+  bool GetVertAlign(ElementAlign& align) const;
+  bool IsOverflowHidden() const { return TextOf(Values[Prop::Overflow]) == "hidden"; }
+  bool GetFloat(ElementAlign& align) const;
+  bool GetClear(uint8_t& clear);
+  int32_t GetListStyleType() const;
+  std::string GetListStyleImage() const;
+  int32_t GetPosition() const;
+  int32_t GetVisibility() const;
+  int32_t GetZIndex() const;
+  bool DisplayNone() const { return TextOf(Values[Prop::Display]) == "none"; }
+  bool Collapse() const { return TextOf(Values[Prop::BorderCollapse]) == "collapse"; }
+  int32_t GetLineHeight(int32_t fontHeight) const;
+  int32_t GetTextIndent(bool& percent) const;
+  int32_t GetTextTransform() const;
+  std::string GetFontVariant() const;
+  void GetPageBreaks(bool& before, bool& after, bool& inside) const;
+  uint32_t GetBackgroundColor() const;
+  uint32_t GetOriginalColor() const;
+  BorderStyleCode GetBorderStyle() const;
+  bool HasBorderStyle() const { return IsText(Values[Prop::BorderStyle]); }
+  TBoxValues GetBoxValues() const;
+
+  // The cascade.
+  void Combine(TStyleList& styles, const std::string& tag, const std::string& cls, const std::string& id,
+               const std::string& pseudo, const std::string& title, TProperties* inlineStyle);
+  void ApplyRules(TStyleList& styles, const std::string& tag, TProperties* inlineStyle, const std::string& pseudo,
+                  const std::string& id, const std::string& cls);
+  void Merge(const TProperties& rule);
+
+  // Fonts.
+  void GetFontInfo(ThtFontInfo& info) const;
+  // A new font (the caller's) copied from the set's master font, which is made and measured once.
+  TMyFont* GetFont();
+  void BuildLinkFonts(TStyleList& styles, int32_t stackIndex);
+  void CopyLinkFonts(TFontInfoArray& target) const;
+
+  bool UseLinkFonts = false;
+  std::string DefaultFontFamily;
+  std::string Tag;
+  std::string ElementClass;
+  std::string ElementID;
+  std::string Pseudo;
+  std::string Title;
+  TProperties* InlineStyle = nullptr;
+  uint32_t FontBackground = clNone;
+  uint8_t Charset = 0;
+  int32_t CodePage = 1252;
+  int32_t EmSize = 0;
+  int32_t ExSize = 0;
+  TPropValue Values[PropCount];
+  bool SetByElement[PropCount] = {};
+  TFontInfoArray* LinkFonts = nullptr;
+  int32_t Serial = 0;
+
+ private:
+  TMyFont* FFont = nullptr;  // the master font
+};
+
+bool PropertyIndex(std::string_view name, int32_t& index);
+std::string ExtractUrl(const TPropValue& value);
+
+void VertMarginsToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels,
+                         bool& topGap, bool& bottomGap);
+void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32_t emSize, int32_t exSize,
+                     TBoxPixels& pixels, int32_t& autoCount);
+void PaddingsToPixels(const TBoxValues& box, int32_t emSize, int32_t exSize, TBoxPixels& pixels);
+void InlineBoxToPixels(const TBoxValues& box, int32_t base, int32_t emSize, int32_t exSize, TBoxPixels& pixels);

@@ -1,0 +1,63 @@
+// The fonts of a style: the font information of a set and of its link states, the measured font
+// the layout draws with, and the installed faces a family list resolves to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/classlib/Graphics.h"
+#include "platform/gdi/Colors.h"
+
+enum TFontStyleBit : uint8_t { fsBoldBit = 1, fsItalicBit = 2, fsUnderlineBit = 4, fsStrikeOutBit = 8 };
+
+class ThtFontInfo : public TObject {
+ public:
+  CLASS_INFO(ThtFontInfo, TObject)
+  void Assign(const ThtFontInfo& source);
+  std::string Name;
+  double Size = 0;
+  uint8_t Style = 0;
+  uint32_t Color = 0;
+  uint32_t Background = clNone;
+  uint8_t Charset = 0;
+  TPropValue LetterSpacing;
+};
+
+class TFontInfoArray : public TObject {
+ public:
+  CLASS_INFO(TFontInfoArray, TObject)
+  void Assign(const TFontInfoArray& source);
+  ThtFontInfo Fonts[4];  // link, visited, hover, hover over visited
+};
+
+struct TEXTMETRIC;
+
+// A font with the metrics the layout needs and its character spacing.
+class TMyFont : public TFont {
+ public:
+  CLASS_INFO(TMyFont, TFont)
+  void Assign(TPersistent* source) override;
+  // Gives the canvas this font and its character spacing.
+  static void AssignToCanvas(TMyFont& font, TCanvas& canvas);
+  // The font's text metrics on the screen. They follow from its description alone (name, height,
+  // style, charset, pitch): each description is measured once, and a later font of it looks the
+  // metrics up, since a page makes a font for every run of text, mostly of a few descriptions.
+  void MeasureOnScreen(TEXTMETRIC& metrics);
+  uint32_t BackgroundColor = clNone;
+  int32_t tmHeight = 0;
+  int32_t tmDescent = 0;
+  int32_t tmExternalLeading = 0;
+  int32_t tmAveCharWidth = 0;
+  int32_t tmMaxCharWidth = 0;
+  int32_t tmCharset = 0;
+  int32_t CharExtra = 0;
+};
+
+// Takes the next family off the front of a comma-separated list.
+std::string NextFontFamily(std::string& list);
+std::string FirstInstalledFont(const std::string& families);
+// The pixel height of a font of the given points on the screen: a style always yields a font, so
+// a size no screen could show (font-size: 1e30px) is held to 2048 pixels either way, and one
+// that is no number at all gives the default height 0.
+int32_t FontPixelHeight(double points);
