@@ -394,20 +394,6 @@ class TSectionList : public TCell {
 // The screen's pixels per inch, as layout and painting see it.
 int32_t ScreenDpi();
 
-// Clips the canvas to a rectangle (within the present clip) for a scope; the clip before comes
-// back at its end.
-class TClipScope {
- public:
-  TClipScope(TCanvas* canvas, const TRect& rect, bool printing);
-  ~TClipScope();
-  TClipScope(const TClipScope&) = delete;
-  TClipScope& operator=(const TClipScope&) = delete;
-
- private:
-  HDC FDc;
-  HRGN FOld = nullptr, FNew = nullptr;
-};
-
 // The em and ex sizes of the set are known once its font has been made.
 void EnsureFontSizes(TProperties* properties);
 // The text of an attribute, and whether the tag has it.

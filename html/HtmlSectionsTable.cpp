@@ -9,6 +9,7 @@
 #include "html/HtmlParser.h"
 #include "html/HtmlSections.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
       ++area.right;
       --area.top;
     }
-    TClipScope scope(canvas, area, d->Printing);
+    TClipScope scope(canvas->Handle());
+    scope.Intersect(TOwnedObject<HRGN>(ClipRegionOf(canvas, area, d->Printing)));
     Cell->Paint(canvas, clip, Width - HPad - sp, x + sp + PadLeft + BorderLeft, y + PadTop + BorderTop + VOffset,
                 clip.left, 0);
   }

@@ -615,13 +615,11 @@ void THtmlPageView::CreateParams(TCreateParams& params) {
 
 void THtmlPageView::PaintWindow(HDC dc) {
   RECT r{0, 0, Width(), Height()};
-  const HBRUSH fill = CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace));
+  const TOwnedObject<HBRUSH> fill(CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace)));
   FillRect(dc, &r, fill);
-  DeleteObject(fill);
   if (FBorderShown) {
-    const HBRUSH line = CreateSolidBrush(ColorToRGB(clWindowFrame));
+    const TOwnedObject<HBRUSH> line(CreateSolidBrush(ColorToRGB(clWindowFrame)));
     FrameRect(dc, &r, line);
-    DeleteObject(line);
   }
 }
 

@@ -27,6 +27,16 @@ std::string Reach(TTestDib& dib) {
   return dib.Mask(kInk);
 }
 
+BITMAPINFO DibInfo(int width, int height, int bitCount) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = static_cast<WORD>(bitCount);
+  return info;
+}
+
 enum class TClipStep { Select, SelectNone, Intersect };
 
 struct TClipCase {
@@ -140,12 +150,7 @@ TEST(GdiMemoryBitmapDC, DrawsOnItsOwnCompatibleBitmapAndFreesBoth) {
 // blue, green, red, unused: RGB(10, 20, 30) reads 0x000A141E.
 TEST(GdiMemoryBitmapDC, ADibSectionHandsOutItsMemory) {
   const size_t objects = gdi::LiveObjectCount();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 2;
-  info.bmiHeader.biHeight = -2;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = DibInfo(2, -2, 32);
   void* bits = nullptr;
   {
     TMemoryBitmapDC memory(nullptr, &info, &bits);
@@ -163,12 +168,7 @@ TEST(GdiMemoryBitmapDC, ADibSectionHandsOutItsMemory) {
 
 TEST(GdiMemoryBitmapDC, ABitmapThatCannotBeMadeLeavesNothingBehind) {
   const size_t objects = gdi::LiveObjectCount();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 2;
-  info.bmiHeader.biHeight = 2;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 7;  // no such depth
+  BITMAPINFO info = DibInfo(2, 2, 7);  // no such depth
   void* bits = reinterpret_cast<void*>(1);
   {
     TMemoryBitmapDC memory(nullptr, &info, &bits);
