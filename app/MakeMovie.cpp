@@ -9,6 +9,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
 #include "skin/skDialogs.h"
@@ -43,16 +44,14 @@ TCustomForm* MainWindow() { return Application->MainForm(); }
 // there reaches a frame already copied.
 class TSlotCanvas {
  public:
-  explicit TSlotCanvas(TBitmap& strip) : FCanvas(strip.Canvas()) {
+  explicit TSlotCanvas(TBitmap& strip) : FCanvas(strip.Canvas()), FClip(FCanvas->Handle()) {
     IntersectClipRect(FCanvas->Handle(), 0, 0, FrameWidthOf(strip), strip.Height());
   }
-  ~TSlotCanvas() { SelectClipRgn(FCanvas->Handle(), nullptr); }
-  TSlotCanvas(const TSlotCanvas&) = delete;
-  TSlotCanvas& operator=(const TSlotCanvas&) = delete;
   TCanvas* operator->() const { return FCanvas; }
 
  private:
   TCanvas* FCanvas;
+  TClipScope FClip;
 };
 
 }  // namespace

@@ -937,16 +937,6 @@ bool DocumentPrintMonochromeBlack(TSectionList* document) { return document->Pri
 
 // ---- helpers of the model's files ----
 
-TClipScope::TClipScope(TCanvas* canvas, const TRect& rect, bool printing) : FDc(canvas->Handle()) {
-  SetClipToRect(canvas, rect, printing, FOld, FNew);
-}
-
-TClipScope::~TClipScope() {
-  SelectClipRgn(FDc, FOld);
-  if (FOld) DeleteObject(FOld);
-  if (FNew) DeleteObject(FNew);
-}
-
 void EnsureFontSizes(TProperties* properties) {
   if (properties->EmSize == 0) delete properties->GetFont();
 }

@@ -30,7 +30,6 @@
 #include "html/HtmlSections/HtmlBackground.h"
 #include "html/HtmlSections/HtmlBlock.h"
 #include "html/HtmlSections/HtmlCells.h"
-#include "html/HtmlSections/HtmlClipScope.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
 #include "html/HtmlSections/HtmlFontObj.h"
 #include "html/HtmlSections/HtmlForm.h"

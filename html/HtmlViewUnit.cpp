@@ -616,13 +616,11 @@ void THtmlPageView::CreateParams(TCreateParams& params) {
 
 void THtmlPageView::PaintWindow(HDC dc) {
   RECT r{0, 0, Width(), Height()};
-  const HBRUSH fill = CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace));
+  const TOwnedObject<HBRUSH> fill(CreateSolidBrush(FDocument ? FDocument->Background : ColorToRGB(clBtnFace)));
   FillRect(dc, &r, fill);
-  DeleteObject(fill);
   if (FBorderShown) {
-    const HBRUSH line = CreateSolidBrush(ColorToRGB(clWindowFrame));
+    const TOwnedObject<HBRUSH> line(CreateSolidBrush(ColorToRGB(clWindowFrame)));
     FrameRect(dc, &r, line);
-    DeleteObject(line);
   }
 }
 
@@ -1547,6 +1545,226 @@ std::unique_ptr<THtmlPageView> THtmlPageView::MakeHeaderFooterViewer() {
   return viewer;
 }
 
+// One print job: its page geometry and what it carries from page to page, and the steps that
+// print a page. Lengths ending in d are device pixels; the others are logical units, W of them
+// to an inch.
+struct THtmlPageView::TPrintJob {
+  THtmlPageView& View;
+  TSectionList& Copy;
+  TvwPrinter& Printer;
+  TCanvas* Canvas;
+  HDC Dc;
+  // The canvas's tools as the job began: what the header and footer events and the margins'
+  // white-out change of them goes back after each.
+  TFont SavedFont;
+  TPen SavedPen;
+  TBrush SavedBrush;
+  int32_t Dx, Dy, W;
+  int32_t PageW = 0, PageH = 0;
+  // The body: left L (Ld), width Bw (Bwd), top T (Td), height Bh (Bhd).
+  int32_t L = 0, Ld = 0, Bw = 0, Bwd = 0, T = 0, Td = 0, Bh = 0, Bhd = 0;
+  // What the top margin's changes are measured from.
+  int32_t BaseT = 0, BaseTd = 0, BaseBh = 0, BaseBhd = 0;
+  double StartMarginTop = 0, SeenMarginTop = 0;
+  int32_t DocHeight = 0;
+  int32_t PaperH = 0;
+  TRect Body{};
+  // The page's clip in device pixels; a top margin changed during the print moves its top.
+  TRect Clip{};
+  bool Done = false;
+  std::unique_ptr<THtmlPageView> HeaderViewer, FooterViewer;
+
+  TPrintJob(THtmlPageView& view, TSectionList& copy, TvwPrinter& printer)
+      : View(view), Copy(copy), Printer(printer), Canvas(printer.GetCanvas()), Dc(Canvas->Handle()) {
+    SavedFont.Assign(Canvas->Font());
+    SavedPen.Assign(Canvas->Pen());
+    SavedBrush.Assign(Canvas->Brush());
+    Dy = GetDeviceCaps(Dc, LOGPIXELSY);
+    Dx = GetDeviceCaps(Dc, LOGPIXELSX);
+    // Logical units per inch: a larger scale prints larger.
+    W = std::max(1, static_cast<int32_t>(std::nearbyint(ScreenDpi() / view.FPrintScale)));
+  }
+
+  void SetMapping() const {
+    SetMapMode(Dc, MM_ANISOTROPIC);
+    SetWindowExtEx(Dc, W, W, nullptr);
+    SetViewportExtEx(Dc, Dx, Dy, nullptr);
+    SetWindowOrgEx(Dc, 0, 0, nullptr);
+  }
+  void RestoreTools() {
+    Canvas->Font()->Assign(&SavedFont);
+    Canvas->Pen()->Assign(&SavedPen);
+    Canvas->Brush()->Assign(&SavedBrush);
+  }
+  void SelectClip(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    TOwnedObject<HRGN> region(CreateRectRgn(left, top, right, bottom));
+    SelectClipRgn(Dc, region);
+  }
+  void MeasurePage();
+  void PageBackground();
+  void WhiteOut(int32_t y);
+  void PaintBody(int32_t x);
+  bool PaintTablePart(int32_t x);
+  void HeadersAndFooters(int32_t pageNumber);
+  void HtmlHeaderFooter(bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event, int32_t page);
+  void FollowTopMargin();
+};
+
+// The body within the paper's margins, and the document laid out at its width.
+void THtmlPageView::TPrintJob::MeasurePage() {
+  SetMapping();
+  PageW = Printer.PageWidth();
+  PageH = Printer.PageHeight();
+  const int32_t offX = GetDeviceCaps(Dc, PHYSICALOFFSETX), offY = GetDeviceCaps(Dc, PHYSICALOFFSETY);
+  const int32_t rightGap = std::max(0, GetDeviceCaps(Dc, PHYSICALWIDTH) - PageW - offX);
+  const int32_t bottomGap = std::max(0, GetDeviceCaps(Dc, PHYSICALHEIGHT) - PageH - offY);
+  Ld = static_cast<int32_t>(View.FPrintMarginLeft / 2.54 * Dx) - offX;
+  L = MulDiv(Ld, W, Dx);
+  const int32_t rd = static_cast<int32_t>(View.FPrintMarginRight / 2.54 * Dx) - rightGap;
+  Bwd = PageW - (Ld + rd);
+  Bw = MulDiv(Bwd, W, Dx);
+  Td = static_cast<int32_t>(View.FPrintMarginTop / 2.54 * Dy) - offY;
+  T = MulDiv(Td, W, Dy);
+  const int32_t bd = static_cast<int32_t>(View.FPrintMarginBottom / 2.54 * Dy) - bottomGap;
+  Bhd = PageH - (Td + bd);
+  Bh = MulDiv(Bhd, W, Dy);
+  int32_t maxWidth = 0, position = 0;
+  DocHeight = Copy.Layout(Canvas, 0, std::max(Bw, 1), std::max(Bh, 1), 0, maxWidth, position);
+  Body = Rect(L, T, L + Bw, T + Bh);
+  Clip = Rect(Ld, Td - 1, Ld + Bwd + 2, Td + Bhd + 2);
+}
+
+// The document's background colour and picture over the page's body, placed from its corner.
+void THtmlPageView::TPrintJob::PageBackground() {
+  View.PaintDocumentBackground(Canvas, Rect(L, T, L + Bw, T + Bh), View.FDocument->Background, -L, -T, Bw, Bh, true);
+}
+
+// Paper outside the body stays white: what the last paint drew below the page end goes.
+void THtmlPageView::TPrintJob::WhiteOut(int32_t y) {
+  Canvas->Brush()->SetColor(clWhite);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Pen()->SetColor(clWhite);
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Rectangle(L, 0, L + Bw + 1, T - 1);
+  Canvas->Rectangle(L, y, L + Bw + 1, T + Bh + 1);
+  // The page's background goes on below the painted content, to the body's end.
+  if ((View.FOptions & htPrintBackground) && y - T < Bh) {
+    SelectClip(Ld, MulDiv(y, Dy, W) - 2, Ld + Bwd, Td + Bhd);
+    PageBackground();
+  }
+  RestoreTools();
+}
+
+// The page's body: the document, and the parts of a table that a page break splits (its
+// header rows repeated, its footer rows kept).
+void THtmlPageView::TPrintJob::PaintBody(int32_t x) {
+  bool first = true;
+  while (first || (Copy.TablePart &&
+                   (Copy.TablePart->PartType == 2 || Copy.TablePart->PartType == 3 || Copy.TablePart->PartType == 5))) {
+    first = false;
+    if (!PaintTablePart(x)) break;
+  }
+}
+
+// One step of the body's paint by the table part's state; false when there is none to paint.
+bool THtmlPageView::TPrintJob::PaintTablePart(int32_t x) {
+  TTablePartRec* part = Copy.TablePart;
+  const uint8_t state = part ? part->PartType : 0;
+  if (state == 0) {
+    Copy.Paint(Canvas, Body, Bw, x, 0, 0, 0);
+    WhiteOut(Copy.PageBottom - Copy.ScrollY);
+  } else if (state == 1) {
+    Copy.ScrollY = part->PartStart - T;
+    TRect r = Body;
+    r.bottom = r.top + part->PartHeight;
+    SelectClip(Ld, Td, Ld + Bwd + 2, MulDiv(r.bottom, Dy, W));
+    Copy.Paint(Canvas, r, Bw, x, 0, 0, 0);
+  } else if (state == 2 || state == 4) {
+    TRect r = Body;
+    r.top = Copy.PageBottom - 1 - Copy.ScrollY;
+    Copy.ScrollY = part->PartStart - r.top;
+    Copy.Paint(Canvas, r, Bw, x + 3 * Bw, 0, 0, 0);
+    if (Copy.TablePart) Copy.TablePart->PartType = 3;
+    r.bottom = Copy.PageBottom - Copy.ScrollY + 1;
+    SelectClip(Ld, MulDiv(r.top, Dy, W), Ld + Bwd + 2, MulDiv(r.bottom, Dy, W));
+    Copy.Paint(Canvas, r, Bw, x, 0, 0, 0);
+    if (!Copy.TablePart || Copy.TablePart->PartType != 0) WhiteOut(Copy.PageBottom - Copy.ScrollY);
+  } else if (state == 5) {
+    const int32_t keptBottom = Copy.PageBottom;
+    TRect r = Body;
+    r.top = keptBottom - Copy.ScrollY;
+    r.bottom = r.top + part->PartHeight;
+    SelectClip(Ld, MulDiv(r.top, Dy, W), Ld + Bwd + 2, MulDiv(r.bottom, Dy, W));
+    Copy.ScrollY = part->PartStart - r.top;
+    Copy.Paint(Canvas, r, Bw, x, 0, 0, 0);
+    Copy.PageBottom = keptBottom;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The events' headers and footers, drawn and in HTML, around a page of the range.
+void THtmlPageView::TPrintJob::HeadersAndFooters(int32_t pageNumber) {
+  // The events draw with the job's pen, from the left top of their text.
+  Canvas->Pen()->Assign(&SavedPen);
+  const UINT oldAlign = SetTextAlign(Dc, 0);
+  if (View.OnPrintHeader) {
+    SetWindowOrgEx(Dc, 0, 0, nullptr);
+    View.OnPrintHeader(&View, Canvas, pageNumber, MulDiv(PageW, W, Dx), T, Done);
+  }
+  if (View.OnPrintFooter) {
+    SetWindowOrgEx(Dc, 0, -(T + Bh), nullptr);
+    View.OnPrintFooter(&View, Canvas, pageNumber, MulDiv(PageW, W, Dx), MulDiv(PageH, W, Dy) - (T + Bh), Done);
+  }
+  SetWindowOrgEx(Dc, 0, 0, nullptr);
+  HtmlHeaderFooter(false, HeaderViewer.get(), View.OnPrintHTMLHeader, pageNumber);
+  HtmlHeaderFooter(true, FooterViewer.get(), View.OnPrintHTMLFooter, pageNumber);
+  SetTextAlign(Dc, oldAlign);
+  RestoreTools();
+}
+
+// One HTML header or footer: the handler fills the viewer; its document is copied, laid out at
+// the span's width and painted above the body (its last T units) or below it.
+void THtmlPageView::TPrintJob::HtmlHeaderFooter(bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event,
+                                                int32_t page) {
+  if (!event || !viewer) return;
+  int32_t xl = L, xr = L + Bw;
+  event(&View, viewer, page, Copy.PageBottom > DocHeight, xl, xr, Done);
+  try {
+    auto hf = std::make_unique<TSectionList>(*viewer->Document());
+    hf->Printing = true;
+    hf->SetBackground(0xFFFFFF);
+    int32_t hfMax = 0, hfPosition = 0;
+    const int32_t width = std::max(1, xr - xl);
+    const int32_t h = hf->Layout(Canvas, 0, width, 300, 0, hfMax, hfPosition);
+    const int32_t originY = footer ? -(T + Bh) : 0;
+    const int32_t bottom = footer ? std::min(PaperH - (T + Bh), h) : T;
+    hf->ScrollY = footer ? 0 : h - T;
+    SetWindowOrgEx(Dc, 0, originY, nullptr);
+    hf->Paint(Canvas, Rect(xl, 0, xr, bottom), width, xl, 0, 0, 0);
+    SetWindowOrgEx(Dc, 0, 0, nullptr);
+  } catch (...) {
+    // A header or footer that cannot be made is left out; the page itself prints.
+    SetWindowOrgEx(Dc, 0, 0, nullptr);
+  }
+}
+
+// A top margin an event changed takes effect from the next page on.
+void THtmlPageView::TPrintJob::FollowTopMargin() {
+  if (View.FPrintMarginTop == SeenMarginTop) return;
+  const double delta = View.FPrintMarginTop - StartMarginTop;
+  const auto deviceDelta = static_cast<int32_t>(delta / 2.54 * Dy);
+  const auto logicalDelta = static_cast<int32_t>(delta / 2.54 * W);
+  T = BaseT + logicalDelta;
+  Td = BaseTd + deviceDelta;
+  Bhd = BaseBhd - deviceDelta;
+  Bh = BaseBh - logicalDelta;
+  Body = Rect(L, T, L + Bw, T + Bh);
+  Clip = Rect(Ld, Td, Ld + Bwd + 2, Td + Bhd);
+  SeenMarginTop = View.FPrintMarginTop;
+}
+
 void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
   auto copy = std::make_unique<TSectionList>(*FDocument);
   copy->ScrollY = 0;
@@ -1569,192 +1787,36 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
   printer->BeginDoc();
   bool ended = false;
   try {
-    TCanvas* canvas = printer->GetCanvas();
-    // The canvas's tools as the job began: what the header and footer events and the margins'
-    // white-out change of them goes back after each.
-    TFont savedFont;
-    TPen savedPen;
-    TBrush savedBrush;
-    savedFont.Assign(canvas->Font());
-    savedPen.Assign(canvas->Pen());
-    savedBrush.Assign(canvas->Brush());
-    auto restoreTools = [&] {
-      canvas->Font()->Assign(&savedFont);
-      canvas->Pen()->Assign(&savedPen);
-      canvas->Brush()->Assign(&savedBrush);
-    };
-    HDC dc = canvas->Handle();
-    const int32_t dy = GetDeviceCaps(dc, LOGPIXELSY), dx = GetDeviceCaps(dc, LOGPIXELSX);
-    // Logical units per inch: a larger scale prints larger.
-    const auto w = std::max(1, static_cast<int32_t>(std::nearbyint(ScreenDpi() / FPrintScale)));
-    auto setMapping = [&] {
-      SetMapMode(dc, MM_ANISOTROPIC);
-      SetWindowExtEx(dc, w, w, nullptr);
-      SetViewportExtEx(dc, dx, dy, nullptr);
-      SetWindowOrgEx(dc, 0, 0, nullptr);
-    };
-    setMapping();
-    const int32_t pageW = printer->PageWidth(), pageH = printer->PageHeight();
-    const int32_t offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    const int32_t rightGap = std::max(0, GetDeviceCaps(dc, PHYSICALWIDTH) - pageW - offX);
-    const int32_t bottomGap = std::max(0, GetDeviceCaps(dc, PHYSICALHEIGHT) - pageH - offY);
-    const int32_t ld = static_cast<int32_t>(FPrintMarginLeft / 2.54 * dx) - offX;
-    const int32_t l = MulDiv(ld, w, dx);
-    const int32_t rd = static_cast<int32_t>(FPrintMarginRight / 2.54 * dx) - rightGap;
-    const int32_t bwd = pageW - (ld + rd);
-    const int32_t bw = MulDiv(bwd, w, dx);
-    int32_t td = static_cast<int32_t>(FPrintMarginTop / 2.54 * dy) - offY;
-    int32_t t = MulDiv(td, w, dy);
-    const int32_t bd = static_cast<int32_t>(FPrintMarginBottom / 2.54 * dy) - bottomGap;
-    int32_t bhd = pageH - (td + bd);
-    int32_t bh = MulDiv(bhd, w, dy);
-    int32_t maxWidth = 0, position = 0;
-    const int32_t docHeight = copy->Layout(canvas, 0, std::max(bw, 1), std::max(bh, 1), 0, maxWidth, position);
-    TRect body = Rect(l, t, l + bw, t + bh);
-    // The page's clip in device pixels; a top margin changed during the print moves its top.
-    TRect clip = Rect(ld, td - 1, ld + bwd + 2, td + bhd + 2);
-    auto selectClip = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
-      HRGN region = CreateRectRgn(left, top, right, bottom);
-      SelectClipRgn(dc, region);
-      DeleteObject(region);
-    };
-    // The document's background colour and picture over the page's body, placed from its corner.
-    auto pageBackground = [&] {
-      PaintDocumentBackground(canvas, Rect(l, t, l + bw, t + bh), FDocument->Background, -l, -t, bw, bh, true);
-    };
-    // Paper outside the body stays white: what the last paint drew below the page end goes.
-    auto whiteOut = [&](int32_t y) {
-      canvas->Brush()->SetColor(clWhite);
-      canvas->Brush()->SetStyle(bsSolid);
-      canvas->Pen()->SetColor(clWhite);
-      canvas->Pen()->SetStyle(psSolid);
-      canvas->Rectangle(l, 0, l + bw + 1, t - 1);
-      canvas->Rectangle(l, y, l + bw + 1, t + bh + 1);
-      // The page's background goes on below the painted content, to the body's end.
-      if ((FOptions & htPrintBackground) && y - t < bh) {
-        selectClip(ld, MulDiv(y, dy, w) - 2, ld + bwd, td + bhd);
-        pageBackground();
-      }
-      restoreTools();
-    };
+    TPrintJob job(*this, *copy, *printer);
+    job.MeasurePage();
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;
-    bool done = false;
-    if (OnPrintProgress) OnPrintProgress(this, 1, done);
-    std::unique_ptr<THtmlPageView> headerViewer, footerViewer;
-    if (OnPrintHTMLHeader) headerViewer = MakeHeaderFooterViewer();
-    if (OnPrintHTMLFooter) footerViewer = MakeHeaderFooterViewer();
-    const int32_t paperH = MulDiv(pageH, w, dy);
-    // What the top margin's changes are measured from.
-    const int32_t baseT = t, baseTd = td, baseBhd = bhd, baseBh = bh;
-    const double startMarginTop = FPrintMarginTop;
-    double seenMarginTop = FPrintMarginTop;
-    // One HTML header or footer: the handler fills the viewer; its document is copied, laid out
-    // at the span's width and painted above the body (its last T units) or below it.
-    auto htmlHeaderFooter = [&](bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event, int32_t page) {
-      if (!event || !viewer) return;
-      int32_t xl = l, xr = l + bw;
-      event(this, viewer, page, copy->PageBottom > docHeight, xl, xr, done);
-      try {
-        auto hf = std::make_unique<TSectionList>(*viewer->Document());
-        hf->Printing = true;
-        hf->SetBackground(0xFFFFFF);
-        int32_t hfMax = 0, hfPosition = 0;
-        const int32_t width = std::max(1, xr - xl);
-        const int32_t h = hf->Layout(canvas, 0, width, 300, 0, hfMax, hfPosition);
-        const int32_t originY = footer ? -(t + bh) : 0;
-        const int32_t bottom = footer ? std::min(paperH - (t + bh), h) : t;
-        hf->ScrollY = footer ? 0 : h - t;
-        SetWindowOrgEx(dc, 0, originY, nullptr);
-        hf->Paint(canvas, Rect(xl, 0, xr, bottom), width, xl, 0, 0, 0);
-        SetWindowOrgEx(dc, 0, 0, nullptr);
-      } catch (...) {
-        // A header or footer that cannot be made is left out; the page itself prints.
-        SetWindowOrgEx(dc, 0, 0, nullptr);
-      }
-    };
-    for (; pageNumber <= toPage && !done; ++pageNumber) {
-      copy->ScrollY = top - t;
-      setMapping();
-      selectClip(clip.left, clip.top, clip.right, clip.bottom);
-      const int32_t x = pageNumber < fromPage ? 3 * bw + l : l;
-      if (pageNumber >= fromPage && (FOptions & htPrintBackground)) pageBackground();
-      bool first = true;
-      while (first || (copy->TablePart && (copy->TablePart->PartType == 2 || copy->TablePart->PartType == 3 ||
-                                           copy->TablePart->PartType == 5))) {
-        first = false;
-        TTablePartRec* part = copy->TablePart;
-        const uint8_t state = part ? part->PartType : 0;
-        if (state == 0) {
-          copy->Paint(canvas, body, bw, x, 0, 0, 0);
-          whiteOut(copy->PageBottom - copy->ScrollY);
-        } else if (state == 1) {
-          copy->ScrollY = part->PartStart - t;
-          TRect r = body;
-          r.bottom = r.top + part->PartHeight;
-          selectClip(ld, td, ld + bwd + 2, MulDiv(r.bottom, dy, w));
-          copy->Paint(canvas, r, bw, x, 0, 0, 0);
-        } else if (state == 2 || state == 4) {
-          TRect r = body;
-          r.top = copy->PageBottom - 1 - copy->ScrollY;
-          copy->ScrollY = part->PartStart - r.top;
-          copy->Paint(canvas, r, bw, x + 3 * bw, 0, 0, 0);
-          if (copy->TablePart) copy->TablePart->PartType = 3;
-          r.bottom = copy->PageBottom - copy->ScrollY + 1;
-          selectClip(ld, MulDiv(r.top, dy, w), ld + bwd + 2, MulDiv(r.bottom, dy, w));
-          copy->Paint(canvas, r, bw, x, 0, 0, 0);
-          if (!copy->TablePart || copy->TablePart->PartType != 0) whiteOut(copy->PageBottom - copy->ScrollY);
-        } else if (state == 5) {
-          const int32_t keptBottom = copy->PageBottom;
-          TRect r = body;
-          r.top = keptBottom - copy->ScrollY;
-          r.bottom = r.top + part->PartHeight;
-          selectClip(ld, MulDiv(r.top, dy, w), ld + bwd + 2, MulDiv(r.bottom, dy, w));
-          copy->ScrollY = part->PartStart - r.top;
-          copy->Paint(canvas, r, bw, x, 0, 0, 0);
-          copy->PageBottom = keptBottom;
-        } else {
-          break;
-        }
-      }
-      SelectClipRgn(dc, nullptr);
-      if (pageNumber >= fromPage) {
-        // The events draw with the job's pen, from the left top of their text.
-        canvas->Pen()->Assign(&savedPen);
-        const UINT oldAlign = SetTextAlign(dc, 0);
-        if (OnPrintHeader) {
-          SetWindowOrgEx(dc, 0, 0, nullptr);
-          OnPrintHeader(this, canvas, pageNumber, MulDiv(pageW, w, dx), t, done);
-        }
-        if (OnPrintFooter) {
-          SetWindowOrgEx(dc, 0, -(t + bh), nullptr);
-          OnPrintFooter(this, canvas, pageNumber, MulDiv(pageW, w, dx), MulDiv(pageH, w, dy) - (t + bh), done);
-        }
-        SetWindowOrgEx(dc, 0, 0, nullptr);
-        htmlHeaderFooter(false, headerViewer.get(), OnPrintHTMLHeader, pageNumber);
-        htmlHeaderFooter(true, footerViewer.get(), OnPrintHTMLFooter, pageNumber);
-        SetTextAlign(dc, oldAlign);
-        restoreTools();
-      }
-      // A top margin an event changed takes effect from the next page on.
-      if (FPrintMarginTop != seenMarginTop) {
-        const double delta = FPrintMarginTop - startMarginTop;
-        const auto deviceDelta = static_cast<int32_t>(delta / 2.54 * dy);
-        const auto logicalDelta = static_cast<int32_t>(delta / 2.54 * w);
-        t = baseT + logicalDelta;
-        td = baseTd + deviceDelta;
-        bhd = baseBhd - deviceDelta;
-        bh = baseBh - logicalDelta;
-        body = Rect(l, t, l + bw, t + bh);
-        clip = Rect(ld, td, ld + bwd + 2, td + bhd);
-        seenMarginTop = FPrintMarginTop;
-      }
+    if (OnPrintProgress) OnPrintProgress(this, 1, job.Done);
+    if (OnPrintHTMLHeader) job.HeaderViewer = MakeHeaderFooterViewer();
+    if (OnPrintHTMLFooter) job.FooterViewer = MakeHeaderFooterViewer();
+    job.PaperH = MulDiv(job.PageH, job.W, job.Dy);
+    job.BaseT = job.T;
+    job.BaseTd = job.Td;
+    job.BaseBhd = job.Bhd;
+    job.BaseBh = job.Bh;
+    job.StartMarginTop = job.SeenMarginTop = FPrintMarginTop;
+    for (; pageNumber <= toPage && !job.Done; ++pageNumber) {
+      copy->ScrollY = top - job.T;
+      job.SetMapping();
+      job.SelectClip(job.Clip.left, job.Clip.top, job.Clip.right, job.Clip.bottom);
+      // Pages before the range are painted off the paper: their page breaks still count.
+      const int32_t x = pageNumber < fromPage ? 3 * job.Bw + job.L : job.L;
+      if (pageNumber >= fromPage && (FOptions & htPrintBackground)) job.PageBackground();
+      job.PaintBody(x);
+      SelectClipRgn(job.Dc, nullptr);
+      if (pageNumber >= fromPage) job.HeadersAndFooters(pageNumber);
+      job.FollowTopMargin();
       top = copy->PageBottom;
       Application->ProcessMessages();
-      if (OnPrintProgress) OnPrintProgress(this, pageNumber, done);
-      if (docHeight - FMarginHeight <= top || top <= prevTop) done = true;
+      if (OnPrintProgress) OnPrintProgress(this, pageNumber, job.Done);
+      if (job.DocHeight - FMarginHeight <= top || top <= prevTop) job.Done = true;
       prevTop = top;
-      if (!done && fromPage <= pageNumber && pageNumber < toPage) printer->NewPage();
+      if (!job.Done && fromPage <= pageNumber && pageNumber < toPage) printer->NewPage();
     }
     --pageNumber;
     FPrintedPages = pageNumber;

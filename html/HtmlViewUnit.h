@@ -436,6 +436,8 @@ class THtmlPageView : public TWinControl {
   void ExtendSelection(int32_t x, int32_t y);
   void StartAutoScroll();
   void EndPan();
+  // One print job's state with its steps (in the .cpp file).
+  struct TPrintJob;
   void PrintDocument(int32_t fromPage, int32_t toPage);
   std::unique_ptr<THtmlPageView> MakeHeaderFooterViewer();
 

@@ -10,6 +10,7 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/PngFilters.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace {
 
@@ -1233,14 +1234,8 @@ void TskPngImage::DrawAlphaBlended(HDC dc, TRect rect) {
   info.bmiHeader.biHeight = -hgt;
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP section = CreateDIBSection(memory, info.Info(), DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!section || !bits) {
-    if (section) DeleteObject(section);
-    DeleteDC(memory);
-    return;
-  }
-  HGDIOBJ old = SelectObject(memory, section);
+  const TMemoryBitmapDC memory(dc, info.Info(), &bits);
+  if (!memory || !bits) return;
   BitBlt(memory, 0, 0, w, hgt, dc, rect.left, rect.top, SRCCOPY);
   TskPngLayertRNS* trns = FChunks.FindChunk<TskPngLayertRNS>();
   TskPngLayerPLTE* plte = FChunks.FindChunk<TskPngLayerPLTE>();
@@ -1272,9 +1267,6 @@ void TskPngImage::DrawAlphaBlended(HDC dc, TRect rect) {
     }
   }
   BitBlt(dc, rect.left, rect.top, w, hgt, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteObject(section);
-  DeleteDC(memory);
 }
 
 TColor TskPngImage::GetPixel(int32_t x, int32_t y) {

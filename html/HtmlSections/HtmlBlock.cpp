@@ -6,18 +6,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
 #include "html/HtmlSections/HtmlBackground.h"
 #include "html/HtmlSections/HtmlCells.h"
-#include "html/HtmlSections/HtmlClipScope.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlSections/HtmlTable.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace {
 
@@ -523,27 +524,8 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   const int32_t sourceOffset = std::max<int32_t>(0, clip.top - padding.top - 2);
 
   // A positioned block in a table paints outside the table cell's clip.
-  std::unique_ptr<TClipScope> unclipped;
-  HRGN savedClip = nullptr;
-  HDC dc = canvas->Handle();
-  if (Positioning != 0 && d->TableNestLevel > 0) {
-    savedClip = CreateRectRgn(0, 0, 1, 1);
-    if (GetClipRgn(dc, savedClip) != 1) {
-      DeleteObject(savedClip);
-      savedClip = nullptr;
-    }
-    SelectClipRgn(dc, nullptr);
-  }
-  struct TRestoreClip {
-    HDC Dc;
-    HRGN& Region;
-    bool Active;
-    ~TRestoreClip() {
-      if (!Active) return;
-      SelectClipRgn(Dc, Region);
-      if (Region) DeleteObject(Region);
-    }
-  } restoreClip{dc, savedClip, Positioning != 0 && d->TableNestLevel > 0};
+  std::optional<TClipScope> unclipped;
+  if (Positioning != 0 && d->TableNestLevel > 0) unclipped.emplace(canvas->Handle()).Select(nullptr);
 
   BorderRect = border;
   if (border.top < clip.bottom && border.bottom > clip.top) {
@@ -558,11 +540,11 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
       // A background that cannot be drawn is left out.
     }
   }
-  std::unique_ptr<TClipScope> contentClip;
+  std::optional<TClipScope> contentClip;
   if (KeepWidth) {
     const TRect content = Rect(padding.left + Box(Prop::PaddingLeft), padding.top + Box(Prop::PaddingTop),
                                padding.right - Box(Prop::PaddingRight), padding.bottom - Box(Prop::PaddingBottom));
-    contentClip = std::make_unique<TClipScope>(canvas, content, d->Printing);
+    contentClip.emplace(canvas->Handle()).Intersect(TOwnedObject<HRGN>(ClipRegionOf(canvas, content, d->Printing)));
   }
   IndentManager* contentFloats = ContentCell->Floats ? ContentCell->Floats : floats;
   TObject* const savedOwner = contentFloats->CurrentOwner;

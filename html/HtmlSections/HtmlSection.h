@@ -158,6 +158,9 @@ class TSection : public TSectionBase {
   LineRec* Line(int32_t index) const { return static_cast<LineRec*>(Lines->Items(index)); }
 
  protected:
+  // One layout's state with its steps, and one line's drawing with its steps (in the .cpp files).
+  struct TLayoutPass;
+  struct TLineDrawing;
   // Line layout pieces.
   int32_t CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount, int32_t y, IndentManager* floats,
                        int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats);

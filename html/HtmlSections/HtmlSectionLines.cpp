@@ -252,20 +252,375 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
 
 // ---- layout ----
 
-namespace {
+// What a layout carries from line to line, and the steps that lay the lines out.
+struct TSection::TLayoutPass {
+  // The room one line's text and objects take above and below.
+  struct TLineSpace {
+    int32_t TextHeight = 0, Descent = 0, Before = 0, After = 0;
+  };
 
-// What a layout carries from line to line.
-struct TLineLayout {
+  TSection& S;
   TCanvas* Canvas;
   int32_t X;
   int32_t Y;
   IndentManager* Floats;
+  int32_t MaxWidth = 0;
+  int32_t Last = 0;           // index of the text's last unit
+  bool Preformatted = false;  // lines are laid out whole, unbroken
   int32_t LineStart = 0;
-  int32_t Bottom = 0;
+  int32_t Bottom = 0;  // lowest bottom of the floats placed so far
+  bool Done = false;
   std::vector<TFloatingObj*> Deferred;
+  // The lines of the last layout are taken again rather than freed and made anew; those not
+  // needed go with the pass.
+  std::vector<LineRec*> Spare;
+
+  TLayoutPass(TSection& section, TCanvas* canvas, int32_t x, int32_t y, IndentManager* floats)
+      : S(section), Canvas(canvas), X(x), Y(y), Floats(floats) {
+    for (int32_t i = S.Lines->Count() - 1; i >= 0; --i) Spare.push_back(S.Line(i));
+    S.Lines->TList::Clear();
+  }
+  ~TLayoutPass() {
+    for (LineRec* line : Spare) delete line;
+  }
+  TLayoutPass(const TLayoutPass&) = delete;
+  TLayoutPass& operator=(const TLayoutPass&) = delete;
+
+  char16_t Unit(int32_t k) const { return S.Text[static_cast<size_t>(LineStart + k)]; }
+
+  LineRec* NewLine() {
+    if (Spare.empty()) return new LineRec;
+    LineRec* line = Spare.back();
+    Spare.pop_back();
+    line->Reset();
+    return line;
+  }
+
+  void LayOutObjects(int32_t availableWidth, int32_t availableHeight, int32_t fallbackHeight);
+  void LayOutLines();
+  void Spacer(int32_t gap);
+  void SkipBlanks(int32_t& n, int32_t remaining) const;
+  bool ChooseLineEnd(int32_t& n, int32_t remaining);
+  int32_t LastBreakBefore(int32_t n) const;
+  int32_t NextBreakFrom(int32_t n, int32_t remaining) const;
+  void AddLine(int32_t n, int32_t floatHeight);
+  bool OnlyObjects(int32_t n) const;
+  TLineSpace TextSpace(int32_t n, bool objectsOnly) const;
+  void ImagesSpace(int32_t n, TLineSpace& space) const;
+  void ControlsSpace(int32_t n, TLineSpace& space) const;
+  void AlignLine(LineRec* line, int32_t n);
+  void PlaceDeferredFloats(LineRec* line, int32_t total);
 };
 
-}  // namespace
+// Pictures and form controls get their sizes first: the widest sets the least width.
+void TSection::TLayoutPass::LayOutObjects(int32_t availableWidth, int32_t availableHeight, int32_t fallbackHeight) {
+  const int32_t w = std::min(Floats->RightSide(Y) - Floats->LeftIndent(Y), availableWidth);
+  MaxWidth = w;
+  for (int32_t i = 0; i < S.Images->Count(); ++i) {
+    TFloatingObj* obj = S.Images->Obj(i);
+    obj->Layout(S.Document, Canvas, S.Fonts->GetFontObjAt(obj->Pos), w,
+                availableHeight == 0 ? fallbackHeight : availableHeight);
+    MaxWidth = std::max(MaxWidth, obj->ImageWidth);
+  }
+  for (int32_t i = 0; i < S.InlineControls->Count(); ++i) {
+    TFormControlObj* control = S.InlineControls->Control(i);
+    TWinControl* window = control->WindowControl();
+    if (!window) continue;
+    if (control->PercentWidth) {
+      const int32_t wanted = RoundInt(static_cast<double>(control->SpecWidth) * w / 100);
+      window->SetWidth(std::max(10, std::min(wanted, w - control->HSpaceLeft - control->HSpaceRight)));
+    }
+    MaxWidth = std::max(MaxWidth, window->Width());
+  }
+}
+
+void TSection::TLayoutPass::LayOutLines() {
+  while (!Done) {
+    const int32_t remaining = Last - LineStart + 1;
+    if (remaining < 1) break;
+    if (LineStart == 0 && S.Lines->Count() == 0) {
+      const int32_t gap = S.ClearGap(Floats, Y);
+      if (gap > 0) Spacer(gap);
+    }
+    int32_t floatHeight = 0, fit = 0, n = remaining;
+    if (!Preformatted) {
+      fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred);
+      n = std::max(fit, 1);
+    }
+    Bottom = std::max(Bottom, Y + floatHeight);
+    if (fit == 0) {
+      // Nothing fits beside the floats here: the line goes below where they end.
+      const int32_t gap = Floats->GetNextWiderY(Y) - Y;
+      if (gap > 0) {
+        Spacer(gap);
+        continue;
+      }
+    }
+    if (n >= remaining) {
+      n = remaining;
+      Done = true;
+    } else if (!ChooseLineEnd(n, remaining)) {
+      continue;
+    }
+    AddLine(n, floatHeight);
+  }
+}
+
+// An empty line of the gap's height, to pass floats.
+void TSection::TLayoutPass::Spacer(int32_t gap) {
+  LineRec* line = NewLine();
+  line->LineStart = LineStart;
+  line->TextHeight = gap;
+  line->LineImageHeight = gap;
+  line->FirstDraw = S.Document->InlineList->Count() > 0;
+  S.Lines->Add(line);
+  S.Height += gap;
+  Y += gap;
+}
+
+void TSection::TLayoutPass::SkipBlanks(int32_t& n, int32_t remaining) const {
+  while (n < remaining && IsBlank(Unit(n))) ++n;
+}
+
+// Where the line ends when not all of the rest fits: n comes in as the units that fit and goes
+// out as the units the line takes. False when a spacer went in instead and the line is tried
+// again below it.
+bool TSection::TLayoutPass::ChooseLineEnd(int32_t& n, int32_t remaining) {
+  const int32_t s = LineStart;
+  const char16_t p = Unit(n), q = Unit(n - 1);
+  const char qFlag = S.FlagAt(s + n - 1), pFlag = S.FlagAt(s + n);
+  const bool qBreaks =
+      ((q == FmCtl || q == ImgPan || IsBlank(q) || IsBreakAnywhereChar(q)) && qFlag != 'n' && !S.SplitsPair(s + n)) ||
+      q == BrkCh;
+  if (qBreaks || (IsBlank(p) && pFlag != 'n')) {
+    SkipBlanks(n, remaining);
+    Done = n >= remaining;
+    return true;
+  }
+  if ((p == FmCtl || p == ImgPan) && qFlag != 'n') return true;  // the line ends before the object
+  const int32_t b = LastBreakBefore(n);
+  const bool startsWithObject = (Unit(0) == FmCtl || Unit(0) == ImgPan) && S.FlagAt(s) != 'n';
+  if (b > 0 || (b == 0 && startsWithObject)) {
+    n = b + 1;
+    SkipBlanks(n, remaining);
+    Done = n >= remaining;
+    return true;
+  }
+  if (S.BreakWord) {
+    if (n > 1 && S.SplitsPair(s + n)) --n;
+    return true;
+  }
+  // No break fits: the line overflows to the next break, unless floats narrow it here.
+  n = NextBreakFrom(n, remaining);
+  SkipBlanks(n, remaining);
+  if (n < remaining && Unit(n) == BrkCh) ++n;
+  const int32_t gap = Floats->GetNextWiderY(Y) - Y;
+  if (gap >= 1) {
+    Spacer(gap);
+    return false;
+  }
+  MaxWidth = std::max(MaxWidth, S.TextWidth(Canvas, s, n, true));
+  Done = n >= remaining;
+  return true;
+}
+
+// The last unit before n after which the line may break, or -1.
+int32_t TSection::TLayoutPass::LastBreakBefore(int32_t n) const {
+  const int32_t s = LineStart;
+  const int32_t length = static_cast<int32_t>(S.Text.size());
+  for (int32_t k = n - 1; k >= 0; --k) {
+    const char16_t u = Unit(k);
+    const char f = S.FlagAt(s + k);
+    const bool nextAnywhere = s + k + 1 < length && IsBreakAnywhereChar(S.Text[static_cast<size_t>(s + k + 1)]);
+    const bool qualifies = ((u == FmCtl || u == ImgPan || IsBlank(u) || u == u'-' || u == u'?' ||
+                             IsBreakAnywhereChar(u) || nextAnywhere) &&
+                            f != 'n') ||
+                           f == 'a' || f == 's';
+    if (qualifies && !S.SplitsPair(s + k + 1)) return k;
+  }
+  return -1;
+}
+
+// The units up to and including the first break at or after n - 1 (all of them when none).
+int32_t TSection::TLayoutPass::NextBreakFrom(int32_t n, int32_t remaining) const {
+  const int32_t s = LineStart;
+  int32_t u = n - 1;
+  for (; u < remaining - 1; ++u) {
+    const char16_t c = Unit(u), next = Unit(u + 1);
+    const char f = S.FlagAt(s + u);
+    const bool candidate = c == u'-' || c == u'?' || f == 'a' || f == 's' || next == FmCtl || next == ImgPan ||
+                           next == BrkCh || IsBlank(next) || IsBreakAnywhereChar(next);
+    if (candidate && S.FlagAt(s + u + 1) != 'n' && !S.SplitsPair(s + u + 1)) break;
+  }
+  return u + 1;
+}
+
+// The line of the next n units: its height from its text and objects, its place and spacing.
+void TSection::TLayoutPass::AddLine(int32_t n, int32_t floatHeight) {
+  LineRec* line = NewLine();
+  line->FirstDraw = S.Document->InlineList->Count() > 0;
+  const int32_t s = LineStart;
+  TLineSpace space = TextSpace(n, OnlyObjects(n));
+  ImagesSpace(n, space);
+  ControlsSpace(n, space);
+  if (!S.Document->IsPrintCopy) {
+    int32_t runIndex = 0;
+    S.Fonts->GetFontObjAt(s, runIndex);
+    for (int32_t r = runIndex; r < S.Fonts->Count() && (r == runIndex || S.Fonts->Run(r)->Pos < s + n); ++r)
+      S.Fonts->Run(r)->SetTabStopY(Y);
+  }
+  line->LineStart = s;
+  line->TextHeight = space.TextHeight;
+  line->CharCount = n;
+  line->Descent = space.Descent;
+  line->EndsInSoftHyphen = S.FlagAt(s + n - 1) == 's';
+  AlignLine(line, n);
+  line->SpaceBefore += space.Before;
+  line->SpaceAfter = space.After;
+  S.Lines->Add(line);
+  LineStart += n;
+  S.Height += space.TextHeight + space.After + line->SpaceBefore;
+  const int32_t total = space.TextHeight + space.After + space.Before;
+  Y += total;
+  line->LineImageHeight = std::max(total, floatHeight);
+  PlaceDeferredFloats(line, total);
+}
+
+// Whether the line holds objects and breaks only, which take no text height. A preformatted
+// line that holds only the section's closing blank is an empty line of the text: it keeps the
+// height of its font.
+bool TSection::TLayoutPass::OnlyObjects(int32_t n) const {
+  const int32_t s = LineStart;
+  if (n == 1 && (Unit(0) == BrkCh || (S.IsPreformatted() && s == Last))) return false;
+  for (int32_t k = 0; k < n; ++k) {
+    const char16_t c = Unit(k);
+    if (!(c == FmCtl || c == ImgPan || c == BrkCh || (s + k == Last && IsBlank(c)))) return false;
+  }
+  return true;
+}
+
+// The tallest font of the line, and the room a set line height adds above and below it.
+TSection::TLayoutPass::TLineSpace TSection::TLayoutPass::TextSpace(int32_t n, bool objectsOnly) const {
+  const int32_t s = LineStart;
+  TLineSpace space;
+  if (!objectsOnly) {
+    int32_t runIndex = 0;
+    S.Fonts->GetFontObjAt(s, runIndex);
+    for (int32_t r = runIndex; r < S.Fonts->Count() && (r == runIndex || S.Fonts->Run(r)->Pos < s + n); ++r) {
+      space.TextHeight = std::max(space.TextHeight, S.Fonts->Run(r)->FontHeight);
+      space.Descent = std::max(space.Descent, S.Fonts->Run(r)->Descent);
+    }
+  }
+  if (S.LineHeight >= 0) {
+    const int32_t extra = S.LineHeight - space.TextHeight;
+    space.Before = extra / 2;
+    space.After = extra - space.Before;
+  }
+  return space;
+}
+
+// Pictures in the line take room above or below the text by their alignment.
+void TSection::TLayoutPass::ImagesSpace(int32_t n, TLineSpace& space) const {
+  const int32_t s = LineStart;
+  for (int32_t i = 0; i < S.Images->Count(); ++i) {
+    TFloatingObj* obj = S.Images->Obj(i);
+    if (obj->Pos < s || obj->Pos >= s + n) continue;
+    obj->DrawnY = Y;
+    if (auto* image = dynamic_cast<TImageObj*>(obj); image && image->FormControl) image->FormControl->YValue = Y;
+    const int32_t h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    switch (obj->ObjAlign) {
+      case ATop:
+        space.After = std::max(space.After, h - space.TextHeight);
+        break;
+      case AMiddle: {
+        if (space.TextHeight == 0) {
+          TFontObj* run = S.Fonts->GetFontObjAt(s);
+          space.TextHeight = run->FontHeight;
+          space.Descent = run->Descent;
+        }
+        const int32_t half = (h - space.TextHeight) / 2;
+        space.After = std::max(space.After, half);
+        space.Before = std::max(space.Before, h - space.TextHeight - half);
+        break;
+      }
+      case ABaseline:
+      case ABottom:
+        space.Before = std::max(space.Before, h - (space.TextHeight - space.Descent));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Form controls in the line take room above or below the text by their alignment.
+void TSection::TLayoutPass::ControlsSpace(int32_t n, TLineSpace& space) const {
+  const int32_t s = LineStart;
+  for (int32_t i = 0; i < S.InlineControls->Count(); ++i) {
+    TFormControlObj* control = S.InlineControls->Control(i);
+    if (control->Pos < s || control->Pos >= s + n) continue;
+    const int32_t h = control->Height(), t = control->VSpaceTop, b = control->VSpaceBottom;
+    switch (control->FormAlign) {
+      case ATop:
+        space.After = std::max(space.After, b + h + t - space.TextHeight);
+        break;
+      case AMiddle: {
+        const int32_t m = (h - space.TextHeight) / 2;
+        space.After = std::max(space.After, b + m);
+        space.Before = std::max(space.Before, h - space.TextHeight - m + t);
+        break;
+      }
+      case ABaseline:
+        space.Before = std::max(space.Before, t + h + b - (space.TextHeight - space.Descent));
+        break;
+      case ABottom:
+        space.Before = std::max(space.Before, t + h + b - space.TextHeight);
+        break;
+      default:
+        break;
+    }
+    if (!S.Document->IsPrintCopy) control->YValue = Y;
+  }
+}
+
+// The line's indent by the section's alignment, and the spacing a justified line spreads.
+void TSection::TLayoutPass::AlignLine(LineRec* line, int32_t n) {
+  const int32_t s = LineStart;
+  const int32_t rightSide = Floats->RightSide(Y);
+  const int32_t leftSide = Floats->LeftIndent(Y) + (s == 0 ? S.FirstLineIndent : 0);
+  if (S.Justify == 1) {
+    line->LineIndent = leftSide - X;
+  } else {
+    int32_t textWidth = S.TextWidth(Canvas, s, n, true);
+    if (line->EndsInSoftHyphen) {
+      TMyFont::AssignToCanvas(*S.Fonts->GetFontObjAt(s + n - 1)->Font, *Canvas);
+      textWidth += HyphenWidth(Canvas);
+    }
+    if (S.Justify == 2) {
+      line->LineIndent = (leftSide + rightSide - textWidth) / 2 - X;
+    } else if (S.Justify == 3) {
+      line->LineIndent = rightSide - X - textWidth;
+    } else {
+      line->LineIndent = leftSide - X;
+      if (!Done) {
+        line->ExtraSpace = rightSide - leftSide - textWidth;
+        line->SpaceCount = S.CountSpaces(s, n);
+      }
+    }
+  }
+  line->DrawWidth = rightSide - leftSide;
+}
+
+// Floats that did not fit beside the line go below it.
+void TSection::TLayoutPass::PlaceDeferredFloats(LineRec* line, int32_t total) {
+  for (TFloatingObj* obj : Deferred) {
+    PlaceFloatingImage(Floats, Y, obj);
+    const int32_t f = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+    line->LineImageHeight = std::max(line->LineImageHeight, total + f);
+    Bottom = std::max(Bottom, Y + f);
+  }
+  Deferred.clear();
+}
 
 int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t, int32_t availableWidth,
                          int32_t availableHeight, int32_t fallbackHeight, IndentManager* floats, int32_t& maxWidth,
@@ -274,23 +629,7 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   FirstPosition = position;
   Height = 0;
   FBreakSearchFrom = -1;
-  // The lines of the last layout are taken again rather than freed and made anew.
-  std::vector<LineRec*> spare;
-  for (int32_t i = Lines->Count() - 1; i >= 0; --i) spare.push_back(Line(i));
-  Lines->TList::Clear();
-  struct TSpareLines {
-    std::vector<LineRec*>& Lines;
-    ~TSpareLines() {
-      for (LineRec* line : Lines) delete line;
-    }
-  } freeSpare{spare};
-  auto newLine = [&spare] {
-    if (spare.empty()) return new LineRec;
-    LineRec* line = spare.back();
-    spare.pop_back();
-    line->Reset();
-    return line;
-  };
+  TLayoutPass pass(*this, canvas, x, y, floats);
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) {
     const int32_t h = ClearGap(floats, y);
@@ -300,260 +639,17 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
     return h;
   }
   if (IndentPercent != 0) FirstLineIndent = availableWidth * IndentPercent / 100;
-  const int32_t w = std::min(floats->RightSide(y) - floats->LeftIndent(y), availableWidth);
-  maxWidth = w;
-  for (int32_t i = 0; i < Images->Count(); ++i) {
-    TFloatingObj* obj = Images->Obj(i);
-    obj->Layout(Document, canvas, Fonts->GetFontObjAt(obj->Pos), w,
-                availableHeight == 0 ? fallbackHeight : availableHeight);
-    maxWidth = std::max(maxWidth, obj->ImageWidth);
-  }
-  for (int32_t i = 0; i < InlineControls->Count(); ++i) {
-    TFormControlObj* control = InlineControls->Control(i);
-    TWinControl* window = control->WindowControl();
-    if (!window) continue;
-    if (control->PercentWidth) {
-      const int32_t wanted = RoundInt(static_cast<double>(control->SpecWidth) * w / 100);
-      window->SetWidth(std::max(10, std::min(wanted, w - control->HSpaceLeft - control->HSpaceRight)));
-    }
-    maxWidth = std::max(maxWidth, window->Width());
-  }
-  const bool pre = IsPreformatted() && !BreakWord;
-  TLineLayout l{canvas, x, y, floats, 0, 0, {}};
-  const int32_t last = length - 1;
-  bool done = false;
-  auto spacer = [&](int32_t gap) {
-    LineRec* line = newLine();
-    line->LineStart = l.LineStart;
-    line->TextHeight = gap;
-    line->LineImageHeight = gap;
-    line->FirstDraw = Document->InlineList->Count() > 0;
-    Lines->Add(line);
-    Height += gap;
-    l.Y += gap;
-  };
-  auto skipBlanks = [&](int32_t& n, int32_t remaining) {
-    while (n < remaining && IsBlank(Text[static_cast<size_t>(l.LineStart + n)])) ++n;
-  };
-  while (!done) {
-    const int32_t remaining = last - l.LineStart + 1;
-    if (remaining < 1) break;
-    if (l.LineStart == 0 && Lines->Count() == 0) {
-      const int32_t gap = ClearGap(floats, l.Y);
-      if (gap > 0) spacer(gap);
-    }
-    int32_t floatHeight = 0, fit = 0, n = remaining;
-    if (!pre) {
-      fit = CharsThatFit(canvas, l.LineStart, remaining, l.Y, floats, floatHeight, l.Deferred);
-      n = std::max(fit, 1);
-    }
-    l.Bottom = std::max(l.Bottom, l.Y + floatHeight);
-    if (fit == 0) {
-      const int32_t gap = floats->GetNextWiderY(l.Y) - l.Y;
-      if (gap > 0) {
-        spacer(gap);
-        continue;
-      }
-    }
-    if (n >= remaining) {
-      n = remaining;
-      done = true;
-    } else {
-      const int32_t s = l.LineStart;
-      auto unit = [&](int32_t k) { return Text[static_cast<size_t>(s + k)]; };
-      const char16_t p = unit(n), q = unit(n - 1);
-      const char qFlag = FlagAt(s + n - 1), pFlag = FlagAt(s + n);
-      const bool qBreaks =
-          ((q == FmCtl || q == ImgPan || IsBlank(q) || IsBreakAnywhereChar(q)) && qFlag != 'n' && !SplitsPair(s + n)) ||
-          q == BrkCh;
-      if (qBreaks) {
-        skipBlanks(n, remaining);
-        done = n >= remaining;
-      } else if (IsBlank(p) && pFlag != 'n') {
-        skipBlanks(n, remaining);
-        done = n >= remaining;
-      } else if ((p == FmCtl || p == ImgPan) && qFlag != 'n') {
-        // the line ends before the object
-      } else {
-        int32_t b = -1;
-        for (int32_t k = n - 1; k >= 0; --k) {
-          const char16_t u = unit(k);
-          const char f = FlagAt(s + k);
-          const bool nextAnywhere = s + k + 1 < length && IsBreakAnywhereChar(Text[static_cast<size_t>(s + k + 1)]);
-          const bool qualifies = ((u == FmCtl || u == ImgPan || IsBlank(u) || u == u'-' || u == u'?' ||
-                                   IsBreakAnywhereChar(u) || nextAnywhere) &&
-                                  f != 'n') ||
-                                 f == 'a' || f == 's';
-          if (qualifies && !SplitsPair(s + k + 1)) {
-            b = k;
-            break;
-          }
-        }
-        const bool startsWithObject = (unit(0) == FmCtl || unit(0) == ImgPan) && FlagAt(s) != 'n';
-        if (b > 0 || (b == 0 && startsWithObject)) {
-          n = b + 1;
-          skipBlanks(n, remaining);
-          done = n >= remaining;
-        } else if (BreakWord) {
-          if (n > 1 && SplitsPair(s + n)) --n;
-        } else {
-          int32_t u = n - 1;
-          for (; u < remaining - 1; ++u) {
-            const char16_t c = unit(u), next = unit(u + 1);
-            const char f = FlagAt(s + u);
-            const bool candidate = c == u'-' || c == u'?' || f == 'a' || f == 's' || next == FmCtl || next == ImgPan ||
-                                   next == BrkCh || IsBlank(next) || IsBreakAnywhereChar(next);
-            if (candidate && FlagAt(s + u + 1) != 'n' && !SplitsPair(s + u + 1)) break;
-          }
-          n = u + 1;
-          skipBlanks(n, remaining);
-          if (n < remaining && unit(n) == BrkCh) ++n;
-          const int32_t gap = floats->GetNextWiderY(l.Y) - l.Y;
-          if (gap >= 1) {
-            spacer(gap);
-            continue;
-          }
-          maxWidth = std::max(maxWidth, TextWidth(canvas, s, n, true));
-          done = n >= remaining;
-        }
-      }
-    }
-    // Line metrics.
-    LineRec* line = newLine();
-    line->FirstDraw = Document->InlineList->Count() > 0;
-    const int32_t s = l.LineStart;
-    // A preformatted line that holds only the section's closing blank is an empty line of the
-    // text: it keeps the height of its font.
-    bool objectsOnly = !(n == 1 && (Text[static_cast<size_t>(s)] == BrkCh || (IsPreformatted() && s == last)));
-    for (int32_t k = 0; k < n && objectsOnly; ++k) {
-      const char16_t c = Text[static_cast<size_t>(s + k)];
-      if (!(c == FmCtl || c == ImgPan || c == BrkCh || (s + k == last && IsBlank(c)))) objectsOnly = false;
-    }
-    int32_t textHeight = 0, descent = 0;
-    if (!objectsOnly) {
-      int32_t runIndex = 0;
-      Fonts->GetFontObjAt(s, runIndex);
-      for (int32_t r = runIndex; r < Fonts->Count() && (r == runIndex || Fonts->Run(r)->Pos < s + n); ++r) {
-        textHeight = std::max(textHeight, Fonts->Run(r)->FontHeight);
-        descent = std::max(descent, Fonts->Run(r)->Descent);
-      }
-    }
-    int32_t before = 0, after = 0;
-    if (LineHeight >= 0) {
-      const int32_t extra = LineHeight - textHeight;
-      before = extra / 2;
-      after = extra - before;
-    }
-    for (int32_t i = 0; i < Images->Count(); ++i) {
-      TFloatingObj* obj = Images->Obj(i);
-      if (obj->Pos < s || obj->Pos >= s + n) continue;
-      obj->DrawnY = l.Y;
-      if (auto* image = dynamic_cast<TImageObj*>(obj); image && image->FormControl) image->FormControl->YValue = l.Y;
-      const int32_t h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
-      switch (obj->ObjAlign) {
-        case ATop:
-          after = std::max(after, h - textHeight);
-          break;
-        case AMiddle: {
-          if (textHeight == 0) {
-            TFontObj* run = Fonts->GetFontObjAt(s);
-            textHeight = run->FontHeight;
-            descent = run->Descent;
-          }
-          const int32_t half = (h - textHeight) / 2;
-          after = std::max(after, half);
-          before = std::max(before, h - textHeight - half);
-          break;
-        }
-        case ABaseline:
-        case ABottom:
-          before = std::max(before, h - (textHeight - descent));
-          break;
-        default:
-          break;
-      }
-    }
-    for (int32_t i = 0; i < InlineControls->Count(); ++i) {
-      TFormControlObj* control = InlineControls->Control(i);
-      if (control->Pos < s || control->Pos >= s + n) continue;
-      const int32_t h = control->Height(), t = control->VSpaceTop, b = control->VSpaceBottom;
-      switch (control->FormAlign) {
-        case ATop:
-          after = std::max(after, b + h + t - textHeight);
-          break;
-        case AMiddle: {
-          const int32_t m = (h - textHeight) / 2;
-          after = std::max(after, b + m);
-          before = std::max(before, h - textHeight - m + t);
-          break;
-        }
-        case ABaseline:
-          before = std::max(before, t + h + b - (textHeight - descent));
-          break;
-        case ABottom:
-          before = std::max(before, t + h + b - textHeight);
-          break;
-        default:
-          break;
-      }
-      if (!Document->IsPrintCopy) control->YValue = l.Y;
-    }
-    if (!Document->IsPrintCopy) {
-      int32_t runIndex = 0;
-      Fonts->GetFontObjAt(s, runIndex);
-      for (int32_t r = runIndex; r < Fonts->Count() && (r == runIndex || Fonts->Run(r)->Pos < s + n); ++r)
-        Fonts->Run(r)->SetTabStopY(l.Y);
-    }
-    line->LineStart = s;
-    line->TextHeight = textHeight;
-    line->CharCount = n;
-    line->Descent = descent;
-    line->EndsInSoftHyphen = FlagAt(s + n - 1) == 's';
-    const int32_t rightSide = floats->RightSide(l.Y);
-    const int32_t leftSide = floats->LeftIndent(l.Y) + (s == 0 ? FirstLineIndent : 0);
-    if (Justify == 1) {
-      line->LineIndent = leftSide - x;
-    } else {
-      int32_t textWidth = TextWidth(canvas, s, n, true);
-      if (line->EndsInSoftHyphen) {
-        TMyFont::AssignToCanvas(*Fonts->GetFontObjAt(s + n - 1)->Font, *canvas);
-        textWidth += HyphenWidth(canvas);
-      }
-      if (Justify == 2) {
-        line->LineIndent = (leftSide + rightSide - textWidth) / 2 - x;
-      } else if (Justify == 3) {
-        line->LineIndent = rightSide - x - textWidth;
-      } else {
-        line->LineIndent = leftSide - x;
-        if (!done) {
-          line->ExtraSpace = rightSide - leftSide - textWidth;
-          line->SpaceCount = CountSpaces(s, n);
-        }
-      }
-    }
-    line->DrawWidth = rightSide - leftSide;
-    line->SpaceBefore += before;
-    line->SpaceAfter = after;
-    Lines->Add(line);
-    l.LineStart += n;
-    Height += textHeight + after + line->SpaceBefore;
-    const int32_t total = textHeight + after + before;
-    l.Y += total;
-    line->LineImageHeight = std::max(total, floatHeight);
-    for (TFloatingObj* obj : l.Deferred) {
-      PlaceFloatingImage(floats, l.Y, obj);
-      const int32_t f = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
-      line->LineImageHeight = std::max(line->LineImageHeight, total + f);
-      l.Bottom = std::max(l.Bottom, l.Y + f);
-    }
-    l.Deferred.clear();
-  }
+  pass.LayOutObjects(availableWidth, availableHeight, fallbackHeight);
+  pass.Preformatted = IsPreformatted() && !BreakWord;
+  pass.Last = length - 1;
+  pass.LayOutLines();
+  maxWidth = pass.MaxWidth;
   position = FirstPosition + PositionCount;
   if (Document->FirstLineY && *Document->FirstLineY == 0 && Lines->Count() > 0) {
     const LineRec* first = Line(0);
     *Document->FirstLineY = LayoutY + first->SpaceBefore + first->TextHeight - first->Descent;
   }
-  PaintHeight = std::max(l.Bottom - LayoutY, Height);
+  PaintHeight = std::max(pass.Bottom - LayoutY, Height);
   ContentBottomY = LayoutY + Height;
   PaintBottomY = LayoutY + PaintHeight;
   TSectionList* d = Document;

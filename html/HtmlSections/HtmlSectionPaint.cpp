@@ -98,6 +98,19 @@ void PaintInlineBorder(BorderRec* piece, TCanvas* canvas, int32_t offset, int32_
   DrawBorder(canvas->Handle(), outer, content, colors, styles, background, printing);
 }
 
+// The piece of text as drawn: breaks show as blanks, a line's closing break or blank is left
+// out and a line broken at a soft hyphen shows it.
+std::u16string PieceText(const std::u16string& text, int32_t i, int32_t n, bool endsLine, bool softHyphen) {
+  int32_t drawn = n;
+  if (endsLine && (text[static_cast<size_t>(i + n - 1)] == BrkCh || IsBlank(text[static_cast<size_t>(i + n - 1)])))
+    --drawn;
+  std::u16string piece(text.data() + i, static_cast<size_t>(drawn));
+  for (char16_t& c : piece)
+    if (c == BrkCh) c = u' ';
+  if (endsLine && softHyphen) piece += u'-';
+  return piece;
+}
+
 // Widens a border piece's rectangle to cover a box (document Y).
 void Cover(BorderRec* piece, int32_t top, int32_t bottom) {
   if (!piece->RectStarted) return;
@@ -107,233 +120,300 @@ void Cover(BorderRec* piece, int32_t top, int32_t bottom) {
 
 }  // namespace
 
+// One line's drawing (or, measuring only, the placing of its objects and border pieces): the
+// state carried from piece to piece, and the steps that draw each kind of piece.
+struct TSection::TLineDrawing {
+  TSection& S;
+  TCanvas* Canvas;
+  IndentManager* Floats;
+  int32_t Y;  // the line's bottom, document Y
+  int32_t SelB, SelE;
+  bool MeasureOnly;
+  LineRec* Line;
+  TSectionList* D;
+  HDC Dc;
+  int32_t End;
+  int32_t Length;
+  int32_t Baseline;
+  int32_t LineTop;
+  int32_t CurX;
+  int32_t TextY = 0;
+  bool NewBaseline = true;
+  bool FirstOnLine = true;
+
+  TLineDrawing(TSection& section, TCanvas* canvas, IndentManager* floats, int32_t x, int32_t y, int32_t lineIndex,
+               int32_t selB, int32_t selE, bool measureOnly)
+      : S(section),
+        Canvas(canvas),
+        Floats(floats),
+        Y(y),
+        SelB(selB),
+        SelE(selE),
+        MeasureOnly(measureOnly),
+        Line(section.Line(lineIndex)),
+        D(section.Document),
+        Dc(canvas->Handle()),
+        End(Line->LineStart + Line->CharCount),
+        Length(static_cast<int32_t>(section.Text.size())),
+        Baseline(y - Line->Descent),
+        LineTop(y - Line->TextHeight - Line->SpaceBefore),
+        CurX(x + Line->LineIndent) {}
+
+  template <class TVisit>
+  void EachPiece(TVisit&& visit) {
+    TFreeList* pieces = Line->BorderPieces;
+    for (int32_t k = 0; pieces && k < pieces->Count(); ++k) visit(static_cast<BorderRec*>(pieces->Items(k)));
+  }
+  void DropOwnPiece(int32_t at);
+  void BordersAt(int32_t i, int32_t top, int32_t bottom);
+  void DrawImage(TImageObj* image, int32_t i, TFontObj* run);
+  void DrawPanel(TPanelObj* panel, int32_t i, TFontObj* run);
+  void DrawControl(TFormControlObj* control, int32_t i);
+  int32_t ControlTop(TFormControlObj* control) const;
+  void FocusMark(const TRect& focus) const;
+  int32_t DrawTextPiece(int32_t i, TFontObj* run, int32_t fontTop);
+  void DrawEndCaret(int32_t lineIndex);
+};
+
+// A floating object's own border piece goes: the float is drawn apart from the line.
+void TSection::TLineDrawing::DropOwnPiece(int32_t at) {
+  TFreeList* pieces = Line->BorderPieces;
+  for (int32_t k = 0; pieces && k < pieces->Count(); ++k) {
+    auto* piece = static_cast<BorderRec*>(pieces->Items(k));
+    if (piece->PieceStart == at && piece->PieceEnd == at + 1) {
+      delete piece;
+      pieces->Delete(k--);
+    }
+  }
+}
+
+// Border pieces that start or end at the unit, and the box the unit covers.
+void TSection::TLineDrawing::BordersAt(int32_t i, int32_t top, int32_t bottom) {
+  if (!MeasureOnly) return;
+  EachPiece([&](BorderRec* piece) {
+    if (piece->PieceStart == i && !piece->RectStarted) {
+      piece->PieceRect = Rect(CurX, top, 0, bottom);
+      piece->RectStarted = true;
+    } else if (i >= piece->PieceStart && i < piece->PieceEnd) {
+      Cover(piece, top, bottom);
+    }
+    if (piece->PieceEnd == i && piece->RectStarted && piece->PieceRect.right == 0) piece->PieceRect.right = CurX;
+  });
+}
+
+void TSection::TLineDrawing::DrawImage(TImageObj* image, int32_t i, TFontObj* run) {
+  if (image->Floats()) {
+    if (!MeasureOnly)
+      D->AddDeferredImage(image, Canvas, Floats->LeftEdge + image->Indent, FirstOnLine ? LineTop : Y, Baseline, run);
+    DropOwnPiece(i);
+    return;
+  }
+  SetTextJustification(Dc, 0, 0);
+  image->Positioned = S.OwnerBlock ? S.OwnerBlock->Positioning : 0;
+  if (!MeasureOnly) image->DrawInFlow(Canvas, CurX + image->HSpaceLeft, Y - Line->TextHeight, Baseline, run);
+  const int32_t imageTop = image->BoxTop(Y - Line->TextHeight, Baseline, run);
+  BordersAt(i, imageTop, imageTop + image->ImageHeight);
+  CurX += image->ImageWidth + image->HSpaceLeft + image->HSpaceRight;
+  NewBaseline = true;
+  FirstOnLine = false;
+}
+
+// A panel's window is moved into place (or printed); a floating one goes to the left edge.
+void TSection::TLineDrawing::DrawPanel(TPanelObj* panel, int32_t i, TFontObj* run) {
+  panel->Placed = true;
+  int32_t px = 0, py = 0;
+  if (!panel->Floats()) {
+    px = CurX + panel->HSpaceLeft;
+    switch (panel->ObjAlign) {
+      case ATop:
+        py = Y - Line->TextHeight + panel->VSpaceTop;
+        break;
+      case AMiddle:
+        py = Y - run->CharHeight / 2 - (panel->ImageHeight + panel->VSpaceBottom - panel->VSpaceTop) / 2;
+        break;
+      default:
+        py = Y - panel->ImageHeight - Line->Descent - panel->VSpaceBottom;
+    }
+    py -= D->ScrollY;
+  } else {
+    px = Floats->LeftEdge + panel->Indent;
+    py = (FirstOnLine ? LineTop : Y) + panel->VSpaceTop - D->ScrollY;
+    DropOwnPiece(i);
+  }
+  if (!MeasureOnly) {
+    if (D->IsPrintCopy || panel->IsPrintCopy) {
+      panel->PrintPanelObject(Canvas, px, py);
+    } else if (panel->Panel) {
+      panel->Panel->SetBounds(px, py, panel->Panel->Width(), panel->Panel->Height());
+      panel->Panel->SetVisible(panel->Panel->PanelVisible);
+    }
+  }
+  panel->DrawnX = px;
+  if (!panel->Floats()) {
+    BordersAt(i, py + D->ScrollY, py + D->ScrollY + panel->ImageHeight);
+    CurX += panel->ImageWidth + panel->HSpaceLeft + panel->HSpaceRight;
+    FirstOnLine = false;
+  }
+}
+
+// The control's top on screen by its alignment in the line.
+int32_t TSection::TLineDrawing::ControlTop(TFormControlObj* control) const {
+  const int32_t h = control->Height();
+  int32_t top = 0;
+  switch (control->FormAlign) {
+    case ATop:
+      top = Line->DrawY + control->VSpaceTop;
+      break;
+    case AMiddle:
+      top = Y - (Line->TextHeight + h) / 2;
+      break;
+    case ABaseline:
+      top = Y - h - control->VSpaceBottom - Line->Descent;
+      break;
+    case ABottom:
+      top = Y - h - control->VSpaceBottom;
+      break;
+    default:
+      top = Y;
+  }
+  top -= D->ScrollY;
+  if (dynamic_cast<TRadioButtonFormControlObj*>(control))
+    top += 2;
+  else if (dynamic_cast<TCheckBoxFormControlObj*>(control))
+    top += 1;
+  return top;
+}
+
+void TSection::TLineDrawing::FocusMark(const TRect& focus) const {
+  const COLORREF oldText = SetTextColor(Dc, 0x000000);
+  DrawFocusRect(Dc, &focus);
+  SetTextColor(Dc, oldText);
+}
+
+// A form control's window is shown and moved into place (or printed), with a focus mark
+// around an active radio button or check box.
+void TSection::TLineDrawing::DrawControl(TFormControlObj* control, int32_t i) {
+  control->Placed = true;
+  const int32_t h = control->Height();
+  const int32_t top = ControlTop(control);
+  const int32_t left = CurX + control->HSpaceLeft;
+  if (!MeasureOnly) {
+    if (D->IsPrintCopy) {
+      control->PaintStatic(Canvas, left, top);
+    } else if (TWinControl* window = control->WindowControl()) {
+      window->Show();
+      window->SetBounds(left, top, window->Width(), window->Height());
+      if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(control)) {
+        TCellBasic* cell = radio->RadioCell;
+        window->SetColor(static_cast<TColor>(cell && cell->HasBackground ? cell->BackgroundColor : D->Background));
+      }
+      const bool radio = dynamic_cast<TRadioButtonFormControlObj*>(control) != nullptr;
+      if (control->Active && (radio || dynamic_cast<TCheckBoxFormControlObj*>(control))) {
+        TRect focus = radio ? (ScreenDpi() > 100 ? Rect(left - 2, top - 2, left + 18, top + 18)
+                                                 : Rect(left - 3, top - 2, left + 16, top + 16))
+                            : Rect(left - 3, top - 3, left + 16, top + 16);
+        Canvas->Brush()->SetColor(clWhite);
+        FocusMark(focus);
+      }
+    }
+  }
+  BordersAt(i, top + D->ScrollY, top + D->ScrollY + h);
+  CurX += control->Width() + control->HSpaceLeft + control->HSpaceRight;
+  NewBaseline = true;
+  FirstOnLine = false;
+}
+
+// The text from unit i up to the next change of font, object, control or selection, in its
+// colours; the units drawn (0 when nothing is left to draw).
+int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t fontTop) {
+  int32_t selectionDistance = 32000;
+  const bool selected = S.SelectionSpan(i, SelB, SelE, selectionDistance);
+  const int32_t n = std::min(
+      {S.Fonts->GetFontCountAt(i, Length), S.DistanceToImage(i), S.DistanceToControl(i), selectionDistance, End - i});
+  if (n <= 0) return 0;
+  const uint32_t fontColor = static_cast<uint32_t>(run->Font->Color());
+  const uint32_t background = run->Font->BackgroundColor;
+  uint32_t textColor = fontColor;
+  const bool opaque = selected || background != clNone;
+  const COLORREF backColor = selected ? Resolved(fontColor) : Resolved(background | PaletteColorFlag);
+  if (selected) textColor = background != clNone ? background : (Resolved(fontColor) ^ 0xFFFFFF);
+  if (D->Printing) textColor = PrintedTextColor(D, Dc, textColor);
+  const int32_t shift = run->SubSuper == 9 ? -(run->FontHeight / 3) : run->SubSuper == 8 ? run->Descent / 2 + 1 : 0;
+  if (NewBaseline || shift != 0) {
+    TextY = Baseline + shift - D->ScrollY;
+    NewBaseline = shift != 0;
+  }
+  const std::u16string piece = PieceText(S.Text, i, n, i + n == End, Line->EndsInSoftHyphen);
+  const int32_t pieceLeft = CurX;
+  if (D->ShowDummyCaret && !selected && i == SelB && !MeasureOnly) {
+    const TRect caret = Rect(CurX, TextY - run->Font->tmHeight + run->Descent, CurX + 1, TextY + run->Descent);
+    FillRectColor(Canvas, caret.left, caret.top, caret.right, caret.bottom, textColor);
+  }
+  // The canvas's own drawing resets the DC's modes: the piece's colours are set last.
+  SetBkMode(Dc, opaque ? OPAQUE : TRANSPARENT);
+  if (opaque) SetBkColor(Dc, backColor);
+  SetTextColor(Dc, Resolved(textColor));
+  SetTextAlign(Dc, TA_BASELINE);
+  const bool clipped = S.IsPreformatted() && !(S.OwnerBlock && S.OwnerBlock->KeepWidth);
+  if (clipped) {
+    SetTextJustification(Dc, 0, 0);
+    const TRect clip = Rect(Floats->LeftEdge, LineTop - D->ScrollY, Floats->RightEdge, Y - D->ScrollY + 1);
+    if (!MeasureOnly && !D->SkipPaint)
+      ExtTextOutW(Dc, CurX, TextY, ETO_CLIPPED, &clip, piece.data(), static_cast<UINT>(piece.size()), nullptr);
+  } else {
+    S.ApplyJustification(Canvas, Line);
+    if (!MeasureOnly && !D->SkipPaint) TextOutW(Dc, CurX, TextY, piece.data(), static_cast<int>(piece.size()));
+  }
+  CurX += TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size()));
+  if (!MeasureOnly && run->Focused && !D->IsPrintCopy)
+    FocusMark(Rect(pieceLeft, TextY - run->Font->tmHeight + run->Descent, CurX + 1, TextY + run->Descent));
+  for (int32_t k = i + 1; k < i + n; ++k) BordersAt(k, fontTop, Baseline + run->Descent);
+  return n;
+}
+
+// The dummy caret after the document's last unit.
+void TSection::TLineDrawing::DrawEndCaret(int32_t lineIndex) {
+  if (MeasureOnly || !D->ShowDummyCaret || lineIndex != S.Lines->Count() - 1 || SelB != Length ||
+      D->SelectionStart != D->DocumentPositions())
+    return;
+  TFontObj* run = S.Fonts->GetFontObjAt(std::max(0, Length - 1));
+  FillRectColor(Canvas, CurX, Baseline - D->ScrollY - run->Font->tmHeight + run->Descent, CurX + 1,
+                Baseline - D->ScrollY + run->Descent, static_cast<uint32_t>(run->Font->Color()));
+}
+
 int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x, int32_t y, int32_t lineIndex,
                                int32_t selB, int32_t selE, bool measureOnly) {
-  LineRec* line = Line(lineIndex);
-  TSectionList* d = Document;
-  const int32_t x0 = x + line->LineIndent;
-  int32_t curX = x0;
-  line->DrawY = y - line->TextHeight;
-  line->DrawX = x0;
-  bool newBaseline = true;
-  int32_t textY = 0;
-  const int32_t start = line->LineStart, end = start + line->CharCount;
-  const int32_t length = static_cast<int32_t>(Text.size());
-  const int32_t baseline = y - line->Descent;
-  const int32_t lineTop = y - line->TextHeight - line->SpaceBefore;
-  bool firstOnLine = true;
-  HDC dc = canvas->Handle();
-  TFreeList* pieces = line->BorderPieces;
-  auto eachPiece = [&](auto&& visit) {
-    for (int32_t k = 0; pieces && k < pieces->Count(); ++k) visit(static_cast<BorderRec*>(pieces->Items(k)));
-  };
-  auto dropOwnPiece = [&](int32_t at) {
-    for (int32_t k = 0; pieces && k < pieces->Count(); ++k) {
-      auto* piece = static_cast<BorderRec*>(pieces->Items(k));
-      if (piece->PieceStart == at && piece->PieceEnd == at + 1) {
-        delete piece;
-        pieces->Delete(k--);
-      }
-    }
-  };
-  // Border pieces that start or end at the unit, and the box the unit covers.
-  auto bordersAt = [&](int32_t i, int32_t top, int32_t bottom) {
-    eachPiece([&](BorderRec* piece) {
-      if (!measureOnly) return;
-      if (piece->PieceStart == i && !piece->RectStarted) {
-        piece->PieceRect = Rect(curX, top, 0, bottom);
-        piece->RectStarted = true;
-      } else if (i >= piece->PieceStart && i < piece->PieceEnd) {
-        Cover(piece, top, bottom);
-      }
-      if (piece->PieceEnd == i && piece->RectStarted && piece->PieceRect.right == 0) piece->PieceRect.right = curX;
-    });
-  };
-  for (int32_t i = start; i < end && i < length;) {
+  TLineDrawing l(*this, canvas, floats, x, y, lineIndex, selB, selE, measureOnly);
+  l.Line->DrawY = y - l.Line->TextHeight;
+  l.Line->DrawX = l.CurX;
+  for (int32_t i = l.Line->LineStart; i < l.End && i < l.Length;) {
     TFontObj* run = Fonts->GetFontObjAt(i);
     TMyFont::AssignToCanvas(*run->Font, *canvas);
-    const int32_t fontTop = baseline + run->Descent - run->FontHeight + 1;
-    bordersAt(i, fontTop, baseline + run->Descent);
+    const int32_t fontTop = l.Baseline + run->Descent - run->FontHeight + 1;
+    l.BordersAt(i, fontTop, l.Baseline + run->Descent);
     const char16_t unit = Text[static_cast<size_t>(i)];
     if (TFloatingObj* obj = unit == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (auto* image = dynamic_cast<TImageObj*>(obj)) {
-        if (!image->Floats()) {
-          SetTextJustification(dc, 0, 0);
-          image->Positioned = OwnerBlock ? OwnerBlock->Positioning : 0;
-          if (!measureOnly) image->DrawInFlow(canvas, curX + image->HSpaceLeft, y - line->TextHeight, baseline, run);
-          const int32_t imageTop = image->BoxTop(y - line->TextHeight, baseline, run);
-          bordersAt(i, imageTop, imageTop + image->ImageHeight);
-          curX += image->ImageWidth + image->HSpaceLeft + image->HSpaceRight;
-          newBaseline = true;
-          firstOnLine = false;
-        } else {
-          if (!measureOnly)
-            d->AddDeferredImage(image, canvas, floats->LeftEdge + image->Indent, firstOnLine ? lineTop : y, baseline,
-                                run);
-          dropOwnPiece(i);
-        }
-      } else if (auto* panel = dynamic_cast<TPanelObj*>(obj)) {
-        panel->Placed = true;
-        int32_t px = 0, py = 0;
-        if (!panel->Floats()) {
-          px = curX + panel->HSpaceLeft;
-          switch (panel->ObjAlign) {
-            case ATop:
-              py = y - line->TextHeight + panel->VSpaceTop;
-              break;
-            case AMiddle:
-              py = y - run->CharHeight / 2 - (panel->ImageHeight + panel->VSpaceBottom - panel->VSpaceTop) / 2;
-              break;
-            default:
-              py = y - panel->ImageHeight - line->Descent - panel->VSpaceBottom;
-          }
-          py -= d->ScrollY;
-        } else {
-          px = floats->LeftEdge + panel->Indent;
-          py = (firstOnLine ? lineTop : y) + panel->VSpaceTop - d->ScrollY;
-          dropOwnPiece(i);
-        }
-        if (!measureOnly) {
-          if (d->IsPrintCopy || panel->IsPrintCopy) {
-            panel->PrintPanelObject(canvas, px, py);
-          } else if (panel->Panel) {
-            panel->Panel->SetBounds(px, py, panel->Panel->Width(), panel->Panel->Height());
-            panel->Panel->SetVisible(panel->Panel->PanelVisible);
-          }
-        }
-        panel->DrawnX = px;
-        if (!panel->Floats()) {
-          bordersAt(i, py + d->ScrollY, py + d->ScrollY + panel->ImageHeight);
-          curX += panel->ImageWidth + panel->HSpaceLeft + panel->HSpaceRight;
-          firstOnLine = false;
-        }
-      }
+      if (auto* image = dynamic_cast<TImageObj*>(obj))
+        l.DrawImage(image, i, run);
+      else if (auto* panel = dynamic_cast<TPanelObj*>(obj))
+        l.DrawPanel(panel, i, run);
       ++i;
-      continue;
-    }
-    if (TFormControlObj* control = unit == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      control->Placed = true;
-      const int32_t h = control->Height();
-      int32_t top = 0;
-      switch (control->FormAlign) {
-        case ATop:
-          top = line->DrawY + control->VSpaceTop;
-          break;
-        case AMiddle:
-          top = y - (line->TextHeight + h) / 2;
-          break;
-        case ABaseline:
-          top = y - h - control->VSpaceBottom - line->Descent;
-          break;
-        case ABottom:
-          top = y - h - control->VSpaceBottom;
-          break;
-        default:
-          top = y;
-      }
-      top -= d->ScrollY;
-      if (dynamic_cast<TRadioButtonFormControlObj*>(control))
-        top += 2;
-      else if (dynamic_cast<TCheckBoxFormControlObj*>(control))
-        top += 1;
-      const int32_t left = curX + control->HSpaceLeft;
-      if (!measureOnly) {
-        if (d->IsPrintCopy) {
-          control->PaintStatic(canvas, left, top);
-        } else if (TWinControl* window = control->WindowControl()) {
-          window->Show();
-          window->SetBounds(left, top, window->Width(), window->Height());
-          if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(control)) {
-            TCellBasic* cell = radio->RadioCell;
-            window->SetColor(static_cast<TColor>(cell && cell->HasBackground ? cell->BackgroundColor : d->Background));
-          }
-          const bool radio = dynamic_cast<TRadioButtonFormControlObj*>(control) != nullptr;
-          if (control->Active && (radio || dynamic_cast<TCheckBoxFormControlObj*>(control))) {
-            TRect focus = radio ? (ScreenDpi() > 100 ? Rect(left - 2, top - 2, left + 18, top + 18)
-                                                     : Rect(left - 3, top - 2, left + 16, top + 16))
-                                : Rect(left - 3, top - 3, left + 16, top + 16);
-            const COLORREF oldText = SetTextColor(dc, 0x000000);
-            canvas->Brush()->SetColor(clWhite);
-            DrawFocusRect(dc, &focus);
-            SetTextColor(dc, oldText);
-          }
-        }
-      }
-      bordersAt(i, top + d->ScrollY, top + d->ScrollY + h);
-      curX += control->Width() + control->HSpaceLeft + control->HSpaceRight;
-      newBaseline = true;
-      firstOnLine = false;
+    } else if (TFormControlObj* control = unit == FmCtl ? InlineControls->FindAt(i) : nullptr) {
+      l.DrawControl(control, i);
       ++i;
-      continue;
-    }
-    int32_t selectionDistance = 32000;
-    const bool selected = SelectionSpan(i, selB, selE, selectionDistance);
-    const int32_t n = std::min(
-        {Fonts->GetFontCountAt(i, length), DistanceToImage(i), DistanceToControl(i), selectionDistance, end - i});
-    if (n <= 0) break;
-    const uint32_t fontColor = static_cast<uint32_t>(run->Font->Color());
-    const uint32_t background = run->Font->BackgroundColor;
-    uint32_t textColor = fontColor;
-    const bool opaque = selected || background != clNone;
-    const COLORREF backColor = selected ? Resolved(fontColor) : Resolved(background | PaletteColorFlag);
-    if (selected) textColor = background != clNone ? background : (Resolved(fontColor) ^ 0xFFFFFF);
-    if (d->Printing) textColor = PrintedTextColor(d, dc, textColor);
-    const int32_t shift = run->SubSuper == 9 ? -(run->FontHeight / 3) : run->SubSuper == 8 ? run->Descent / 2 + 1 : 0;
-    if (newBaseline || shift != 0) {
-      textY = baseline + shift - d->ScrollY;
-      newBaseline = shift != 0;
-    }
-    const bool endsLine = i + n == end;
-    int32_t drawn = n;
-    if (endsLine && (Text[static_cast<size_t>(i + n - 1)] == BrkCh || IsBlank(Text[static_cast<size_t>(i + n - 1)])))
-      --drawn;
-    std::u16string piece(Text.data() + i, static_cast<size_t>(drawn));
-    for (char16_t& c : piece)
-      if (c == BrkCh) c = u' ';
-    if (endsLine && line->EndsInSoftHyphen) piece += u'-';
-    const int32_t pieceLeft = curX;
-    const bool caretHere = d->ShowDummyCaret && !selected && i == selB && !measureOnly;
-    if (caretHere) {
-      const TRect caret = Rect(curX, textY - run->Font->tmHeight + run->Descent, curX + 1, textY + run->Descent);
-      FillRectColor(canvas, caret.left, caret.top, caret.right, caret.bottom, textColor);
-    }
-    // The canvas's own drawing resets the DC's modes: the piece's colours are set last.
-    SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
-    if (opaque) SetBkColor(dc, backColor);
-    SetTextColor(dc, Resolved(textColor));
-    SetTextAlign(dc, TA_BASELINE);
-    const bool clipped = IsPreformatted() && !(OwnerBlock && OwnerBlock->KeepWidth);
-    if (clipped) {
-      SetTextJustification(dc, 0, 0);
-      const TRect clip = Rect(floats->LeftEdge, lineTop - d->ScrollY, floats->RightEdge, y - d->ScrollY + 1);
-      if (!measureOnly && !d->SkipPaint)
-        ExtTextOutW(dc, curX, textY, ETO_CLIPPED, &clip, piece.data(), static_cast<UINT>(piece.size()), nullptr);
     } else {
-      ApplyJustification(canvas, line);
-      if (!measureOnly && !d->SkipPaint) TextOutW(dc, curX, textY, piece.data(), static_cast<int>(piece.size()));
+      const int32_t n = l.DrawTextPiece(i, run, fontTop);
+      if (n <= 0) break;
+      i += n;
+      l.FirstOnLine = false;
     }
-    curX += TextWidthW(dc, piece.data(), static_cast<int32_t>(piece.size()));
-    if (!measureOnly && run->Focused && !d->IsPrintCopy) {
-      const TRect focus = Rect(pieceLeft, textY - run->Font->tmHeight + run->Descent, curX + 1, textY + run->Descent);
-      const COLORREF oldText = SetTextColor(dc, 0x000000);
-      DrawFocusRect(dc, &focus);
-      SetTextColor(dc, oldText);
-    }
-    for (int32_t k = i + 1; k < i + n; ++k) bordersAt(k, fontTop, baseline + run->Descent);
-    i += n;
-    firstOnLine = false;
   }
-  SetTextJustification(dc, 0, 0);
-  if (!measureOnly && d->ShowDummyCaret && lineIndex == Lines->Count() - 1 && selB == length &&
-      d->SelectionStart == d->DocumentPositions()) {
-    TFontObj* run = Fonts->GetFontObjAt(std::max(0, length - 1));
-    FillRectColor(canvas, curX, baseline - d->ScrollY - run->Font->tmHeight + run->Descent, curX + 1,
-                  baseline - d->ScrollY + run->Descent, static_cast<uint32_t>(run->Font->Color()));
-  }
-  eachPiece([&](BorderRec* piece) {
-    if (measureOnly && (piece->OpenEnd || piece->PieceRect.right == 0)) piece->PieceRect.right = curX;
+  SetTextJustification(l.Dc, 0, 0);
+  l.DrawEndCaret(lineIndex);
+  l.EachPiece([&](BorderRec* piece) {
+    if (measureOnly && (piece->OpenEnd || piece->PieceRect.right == 0)) piece->PieceRect.right = l.CurX;
   });
-  return curX;
+  return l.CurX;
 }
 
 void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, int32_t x, int32_t& y, int32_t lineIndex,

@@ -12,12 +12,12 @@
 #include "html/HtmlSections/HtmlBackground.h"
 #include "html/HtmlSections/HtmlBlock.h"
 #include "html/HtmlSections/HtmlCells.h"
-#include "html/HtmlSections/HtmlClipScope.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/gdi/GdiGuards.h"
 
 namespace {
 
@@ -297,7 +297,8 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
       ++area.right;
       --area.top;
     }
-    TClipScope scope(canvas, area, d->Printing);
+    TClipScope scope(canvas->Handle());
+    scope.Intersect(TOwnedObject<HRGN>(ClipRegionOf(canvas, area, d->Printing)));
     Cell->Paint(canvas, clip, Width - HPad - sp, x + sp + PadLeft + BorderLeft, y + PadTop + BorderTop + VOffset,
                 clip.left, 0);
   }

@@ -521,28 +521,18 @@ void DrawWrappedTextW(TCanvas* canvas, int32_t left, int32_t top, int32_t right,
   SetTextAlign(dc, old);
 }
 
-void SetClipToRect(TCanvas* canvas, const RECT& rect, bool printing, HRGN& oldRegion, HRGN& newRegion) {
+HRGN ClipRegionOf(TCanvas* canvas, const RECT& rect, bool printing) {
   HDC dc = canvas->Handle();
-  oldRegion = CreateRectRgn(0, 0, 1, 1);
-  const int had = GetClipRgn(dc, oldRegion);
-  if (had != 1) {
-    DeleteObject(oldRegion);
-    oldRegion = nullptr;
-  }
   POINT origin{};
   GetWindowOrgEx(dc, &origin);
-  if (!printing) {
-    newRegion = CreateRectRgn(rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y);
-  } else {
-    SIZE viewport{}, window{};
-    GetViewportExtEx(dc, &viewport);
-    GetWindowExtEx(dc, &window);
-    const double sx = double(viewport.cx) / window.cx, sy = double(viewport.cy) / window.cy;
-    newRegion = CreateRectRgn(RoundInt((rect.left - origin.x) * sx), RoundInt((rect.top - origin.y) * sy),
-                              RoundInt((rect.right - origin.x) * sx), RoundInt((rect.bottom - origin.y) * sy));
-  }
-  if (oldRegion) CombineRgn(newRegion, newRegion, oldRegion, RGN_AND);
-  SelectClipRgn(dc, newRegion);
+  if (!printing)
+    return CreateRectRgn(rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y);
+  SIZE viewport{}, window{};
+  GetViewportExtEx(dc, &viewport);
+  GetWindowExtEx(dc, &window);
+  const double sx = double(viewport.cx) / window.cx, sy = double(viewport.cy) / window.cy;
+  return CreateRectRgn(RoundInt((rect.left - origin.x) * sx), RoundInt((rect.top - origin.y) * sy),
+                       RoundInt((rect.right - origin.x) * sx), RoundInt((rect.bottom - origin.y) * sy));
 }
 
 void FillRectColor(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color) {

@@ -22,6 +22,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
@@ -571,39 +572,46 @@ int32_t ImageHeight(TObject* image) {
 
 namespace {
 
-// A memory context with a bitmap selected, and the shared palette when there is one.
-class TMemoryContext {
+// The shared palette selected into a DC for the scope, when there is one.
+class TSharedPaletteSelected {
  public:
-  TMemoryContext(HDC like, HBITMAP bitmap) : Dc(CreateCompatibleDC(like)) {
-    FOldBitmap = SelectObject(Dc, bitmap);
-    if (SharedPalette) {
-      FOldPalette = SelectPalette(Dc, SharedPalette, true);
-      RealizePalette(Dc);
-    }
+  explicit TSharedPaletteSelected(HDC dc) : FDc(dc) {
+    if (!SharedPalette) return;
+    FOld = SelectPalette(dc, SharedPalette, true);
+    RealizePalette(dc);
   }
-  ~TMemoryContext() {
-    if (FOldPalette) SelectPalette(Dc, FOldPalette, true);
-    SelectObject(Dc, FOldBitmap);
-    DeleteDC(Dc);
+  ~TSharedPaletteSelected() {
+    if (FOld) SelectPalette(FDc, FOld, true);
   }
-  TMemoryContext(const TMemoryContext&) = delete;
-  TMemoryContext& operator=(const TMemoryContext&) = delete;
-  HDC Dc;
+  TSharedPaletteSelected(const TSharedPaletteSelected&) = delete;
+  TSharedPaletteSelected& operator=(const TSharedPaletteSelected&) = delete;
 
  private:
-  HGDIOBJ FOldBitmap;
-  HPALETTE FOldPalette = nullptr;
+  HDC FDc;
+  HPALETTE FOld = nullptr;
 };
 
-// A bitmap compatible with a context, deleted with this object.
+// A memory context with a bitmap of the caller's selected, and the shared palette.
+class TMemoryContext {
+ public:
+  TMemoryContext(HDC like, HBITMAP bitmap) : FDc(like), FBitmap(FDc, bitmap), FPalette(FDc) {}
+  HDC Dc() const { return FDc; }
+
+ private:
+  TMemoryDC FDc;
+  TSelectedObject FBitmap;
+  TSharedPaletteSelected FPalette;
+};
+
+// A bitmap compatible with a context, in a memory context of its own with the shared palette.
 class TWorkBitmap {
  public:
-  TWorkBitmap(HDC like, int32_t w, int32_t h) : Handle(CreateCompatibleBitmap(like, w, h)), Context(like, Handle) {}
-  ~TWorkBitmap() { DeleteObject(Handle); }
-  TWorkBitmap(const TWorkBitmap&) = delete;
-  TWorkBitmap& operator=(const TWorkBitmap&) = delete;
-  HBITMAP Handle;
-  TMemoryContext Context;
+  TWorkBitmap(HDC like, int32_t w, int32_t h) : FContext(like, w, h), FPalette(FContext) {}
+  HDC Dc() const { return FContext; }
+
+ private:
+  TMemoryBitmapDC FContext;
+  TSharedPaletteSelected FPalette;
 };
 
 }  // namespace
@@ -616,7 +624,7 @@ TBitmap* ConvertToDisplayBitmap(TBitmap* bitmap) {
   HBITMAP device = CreateCompatibleBitmap(screen, w, h);
   {
     TMemoryContext from(screen, bitmap->Handle()), to(screen, device);
-    BitBlt(to.Dc, 0, 0, w, h, from.Dc, 0, 0, SRCCOPY);
+    BitBlt(to.Dc(), 0, 0, w, h, from.Dc(), 0, 0, SRCCOPY);
   }
   ReleaseDC(nullptr, screen);
   auto result = std::make_unique<TBitmap>();
@@ -652,15 +660,15 @@ void StretchMasked(HDC dc, const RECT& dest, TBitmap& image, TBitmap& mask, cons
   const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
   TMemoryContext picture(dc, image.Handle()), maskPicture(dc, mask.Handle());
   TWorkBitmap maskCopy(dc, sw, sh), pictureCopy(dc, sw, sh);
-  SetMapMode(pictureCopy.Context.Dc, GetMapMode(dc));
-  BitBlt(maskCopy.Context.Dc, 0, 0, sw, sh, maskPicture.Dc, src.left, src.top, SRCCOPY);
-  BitBlt(pictureCopy.Context.Dc, 0, 0, sw, sh, picture.Dc, src.left, src.top, SRCCOPY);
-  BitBlt(pictureCopy.Context.Dc, 0, 0, sw, sh, maskCopy.Context.Dc, 0, 0, MaskOutRop);
+  SetMapMode(pictureCopy.Dc(), GetMapMode(dc));
+  BitBlt(maskCopy.Dc(), 0, 0, sw, sh, maskPicture.Dc(), src.left, src.top, SRCCOPY);
+  BitBlt(pictureCopy.Dc(), 0, 0, sw, sh, picture.Dc(), src.left, src.top, SRCCOPY);
+  BitBlt(pictureCopy.Dc(), 0, 0, sw, sh, maskCopy.Dc(), 0, 0, MaskOutRop);
   const int oldMode = SetStretchBltMode(dc, WHITEONBLACK);
   const int32_t w = dest.right - dest.left, h = dest.bottom - dest.top;
-  StretchBlt(dc, dest.left, dest.top, w, h, maskCopy.Context.Dc, 0, 0, sw, sh, SRCAND);
+  StretchBlt(dc, dest.left, dest.top, w, h, maskCopy.Dc(), 0, 0, sw, sh, SRCAND);
   SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, dest.left, dest.top, w, h, pictureCopy.Context.Dc, 0, 0, sw, sh, SRCPAINT);
+  StretchBlt(dc, dest.left, dest.top, w, h, pictureCopy.Dc(), 0, 0, sw, sh, SRCPAINT);
   SetStretchBltMode(dc, oldMode);
 }
 
@@ -686,13 +694,8 @@ void StretchBitsOf(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, HBITMAP b
   info.bmiHeader.biBitCount = 24;
   std::unique_ptr<AllocRec, void (*)(AllocRec*)> bits(NewAllocRec(DibRowSize(24 * width) * height), FreeAllocRec);
   if (!GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), bits->Ptr, &info, DIB_RGB_COLORS)) return;
-  HPALETTE oldPalette = nullptr;
-  if (SharedPalette) {
-    oldPalette = SelectPalette(dc, SharedPalette, true);
-    RealizePalette(dc);
-  }
+  const TSharedPaletteSelected palette(dc);
   StretchDIBits(dc, x, y, w, h, 0, 0, width, height, bits->Ptr, &info, DIB_RGB_COLORS, SRCCOPY);
-  if (oldPalette) SelectPalette(dc, oldPalette, true);
 }
 
 // Rows of a picture as a new bitmap of the same format.
@@ -738,20 +741,11 @@ void PrintTransparentBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, in
     transform.eM22 = static_cast<FLOAT>(double(h) / rowCount * sy);
     transform.eDx = static_cast<FLOAT>(x * sx);
     transform.eDy = static_cast<FLOAT>(y * sy);
-    HRGN region = RegionFromBitmap(*opaque, &transform, clWhite);
+    const TOwnedObject<HRGN> region(RegionFromBitmap(*opaque, &transform, clWhite));
     if (!region) return;
-    HRGN previous = CreateRectRgn(0, 0, 1, 1);
-    if (GetClipRgn(dc, previous) == 1) {
-      CombineRgn(region, region, previous, RGN_AND);
-    } else {
-      DeleteObject(previous);
-      previous = nullptr;
-    }
-    SelectClipRgn(dc, region);
+    TClipScope clip(dc);
+    clip.Intersect(region);
     StretchBitsOf(dc, x, y, w, h, picture->Handle());
-    SelectClipRgn(dc, previous);
-    DeleteObject(region);
-    if (previous) DeleteObject(previous);
   } catch (const Exception&) {
   }
 }

@@ -16,9 +16,8 @@ int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, 
 // Draws the text broken at word boundaries into the rectangle.
 void DrawWrappedTextW(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
                       std::u16string_view text);
-// Clips the canvas to the rectangle (in logical units; scaled to the device when printing) within
-// its present clip. oldRegion is the clip before (nullptr for none) and newRegion the one selected;
-// the caller selects the old one back and deletes both.
-void SetClipToRect(TCanvas* canvas, const RECT& rect, bool printing, HRGN& oldRegion, HRGN& newRegion);
+// The canvas's rectangle (in logical units; scaled to the device when printing) as a clip region
+// in device pixels, the caller's to delete.
+HRGN ClipRegionOf(TCanvas* canvas, const RECT& rect, bool printing);
 // Fills the rectangle with the colour; the canvas keeps its brush.
 void FillRectColor(TCanvas* canvas, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t color);

@@ -8,6 +8,7 @@
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Text.h"
 #include "tests/html/CanvasPicture.h"
 
@@ -295,26 +296,33 @@ TEST(SharedTest, FillsAndClipsKeepTheCanvasSettings) {
       SetWindowExtEx(dc, 1, 1, nullptr);
       SetViewportExtEx(dc, 2, 2, nullptr);
     }
-    HRGN oldRegion = nullptr, newRegion = nullptr;
-    SetClipToRect(&page.Canvas, RECT{3, 3, 8, 8}, c.Printing, oldRegion, newRegion);
-    ASSERT_TRUE(oldRegion);
-    HBRUSH black = CreateSolidBrush(0);
-    RECT all{0, 0, 20, 20};
-    FillRect(dc, &all, black);
-    DeleteObject(black);
-    for (POINT q : c.Inside) EXPECT_EQ(page.Pixel(q.x, q.y), 0u) << q.x << "," << q.y;
-    for (POINT q : c.Outside) EXPECT_EQ(page.Pixel(q.x, q.y), 0xFFFFFFu) << q.x << "," << q.y;
-    SelectClipRgn(dc, oldRegion);
-    DeleteObject(oldRegion);
-    DeleteObject(newRegion);
+    {
+      TClipScope scope(dc);
+      scope.Intersect(TOwnedObject<HRGN>(ClipRegionOf(&page.Canvas, RECT{3, 3, 8, 8}, c.Printing)));
+      HBRUSH black = CreateSolidBrush(0);
+      RECT all{0, 0, 20, 20};
+      FillRect(dc, &all, black);
+      DeleteObject(black);
+      for (POINT q : c.Inside) EXPECT_EQ(page.Pixel(q.x, q.y), 0u) << q.x << "," << q.y;
+      for (POINT q : c.Outside) EXPECT_EQ(page.Pixel(q.x, q.y), 0xFFFFFFu) << q.x << "," << q.y;
+    }
+    // The earlier clip is back.
+    HRGN back = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetClipRgn(dc, back), 1);
+    RECT box{};
+    GetRgnBox(back, &box);
+    EXPECT_EQ(box.right, c.Earlier);
+    DeleteObject(back);
   }
-  // Without an earlier clip there is no old region.
+  // Without an earlier clip the canvas is left without one.
   TCanvasPicture plain(4, 4);
-  HRGN oldRegion = nullptr, newRegion = nullptr;
-  SetClipToRect(&plain.Canvas, RECT{1, 1, 2, 2}, false, oldRegion, newRegion);
-  EXPECT_EQ(oldRegion, nullptr);
-  SelectClipRgn(plain.Canvas.Handle(), nullptr);
-  DeleteObject(newRegion);
+  {
+    TClipScope scope(plain.Canvas.Handle());
+    scope.Intersect(TOwnedObject<HRGN>(ClipRegionOf(&plain.Canvas, RECT{1, 1, 2, 2}, false)));
+  }
+  HRGN none = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(plain.Canvas.Handle(), none), 0);
+  DeleteObject(none);
 }
 
 }  // namespace
