@@ -12,6 +12,7 @@
 #include "platform/classlib/Picture.h"
 #include "platform/classlib/PngFilters.h"
 #include "platform/gdi/BitmapLimits.h"
+#include "platform/runtime/Compression.h"
 
 namespace {
 
@@ -94,50 +95,14 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return static_cast<int32_t>((p + (p >= 0 ? c / 2 : -c / 2)) / c);
 }
 
-// Inflates the joined IDAT data.
-class TInflater {
- public:
-  explicit TInflater(const std::vector<uint8_t>& data) {
-    std::memset(&FZ, 0, sizeof FZ);
-    FZ.next_in = const_cast<Bytef*>(data.data());
-    FZ.avail_in = static_cast<uInt>(data.size());
-    if (inflateInit(&FZ) != Z_OK) RaisePng(TextCrc);
+// Up to `wanted` bytes of the joined IDAT data inflated; fewer where the data ends.
+std::vector<uint8_t> InflateRows(const std::vector<uint8_t>& data, uint64_t wanted) {
+  try {
+    return InflateBlock(data.data(), data.size(), static_cast<size_t>(std::min<uint64_t>(wanted, SIZE_MAX))).Bytes;
+  } catch (const EDecompressionError&) {
+    RaisePng(TextCrc);
   }
-  ~TInflater() { inflateEnd(&FZ); }
-  TInflater(const TInflater&) = delete;
-  TInflater& operator=(const TInflater&) = delete;
-  // Up to `wanted` bytes of the inflated data, fewer where the data ends. The room grows with
-  // what the data gives, never ahead of it: a few bytes that declare a huge picture cost no more
-  // than they hold.
-  std::vector<uint8_t> ReadUpTo(uint64_t wanted) {
-    constexpr uint64_t kPiece = uint64_t(1) << 16;
-    std::vector<uint8_t> out;
-    while (!FDone && out.size() < wanted) {
-      const size_t have = out.size();
-      const size_t piece = static_cast<size_t>(std::min(kPiece, wanted - have));
-      out.resize(have + piece);
-      out.resize(have + Read(out.data() + have, piece));
-    }
-    return out;
-  }
-
- private:
-  size_t Read(uint8_t* dest, size_t count) {
-    FZ.next_out = dest;
-    FZ.avail_out = static_cast<uInt>(count);
-    while (FZ.avail_out > 0 && !FDone) {
-      int r = inflate(&FZ, Z_NO_FLUSH);
-      if (r == Z_STREAM_END || (r == Z_BUF_ERROR && FZ.avail_in == 0))
-        FDone = true;
-      else if (r != Z_OK)
-        RaisePng(TextCrc);
-    }
-    return count - FZ.avail_out;
-  }
-
-  z_stream FZ;
-  bool FDone = false;
-};
+}
 
 }  // namespace
 
@@ -423,7 +388,7 @@ void TChunkIDAT::AfterLoad() {
   // The rows are inflated before the picture is made: data that ends before the last row leaves
   // the picture unread, and its pixel memory is never taken.
   const uint64_t wanted = InflatedSize(l, interlaced);
-  const std::vector<uint8_t> data = TInflater(FData).ReadUpTo(wanted);
+  const std::vector<uint8_t> data = InflateRows(FData, wanted);
   if (data.size() < wanted) RaisePng(TextCrc);
 
   TDibData dib;

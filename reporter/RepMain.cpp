@@ -1,13 +1,12 @@
 #include "reporter/RepMain.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "platform/runtime/Compression.h"
 #include "platform/runtime/MappedStream.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
@@ -66,22 +65,13 @@ class TBlockCursor {
 constexpr size_t kMaxInflated = 256u << 20;
 
 bool Inflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT32_MAX));
-  out.clear();
-  int result = Z_OK;
-  uint8_t chunk[16384];
-  while (result == Z_OK && out.size() <= kMaxInflated) {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    result = inflate(&z, Z_NO_FLUSH);
-    if (result == Z_OK || result == Z_STREAM_END) out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-    if (result == Z_OK && z.avail_in == 0 && z.avail_out != 0) result = Z_DATA_ERROR;  // cut short
+  try {
+    TInflated inflated = InflateBlock(data, size, kMaxInflated + 1);
+    out = std::move(inflated.Bytes);
+    return inflated.Complete && out.size() <= kMaxInflated;
+  } catch (const EDecompressionError&) {
+    return false;
   }
-  inflateEnd(&z);
-  return result == Z_STREAM_END;
 }
 
 // Reads the options stream at data; the result is the number of bytes it took.

@@ -14,6 +14,7 @@
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/Colors.h"
+#include "platform/runtime/Compression.h"
 #include "platform/runtime/Events.h"
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
@@ -821,63 +822,6 @@ class TskDataSkinHintWindow : public TObject,
   TskDataSkinHintWindow() { FontHeight = 12; }
   void ReadFromIni(TCustomIniFile& ini);
 };
-
-// ---------------------------------------------------------------------------------------------
-// Compressed streams over zlib.
-
-DECLARE_EXCEPTION(EZlibError, Exception)
-DECLARE_EXCEPTION(ECompressionError, EZlibError)
-DECLARE_EXCEPTION(EDecompressionError, EZlibError)
-
-struct TskZlibState;
-
-class TCustomZlibStream : public TStream {
- public:
-  CLASS_INFO(TCustomZlibStream, TStream)
-  explicit TCustomZlibStream(TStream& strm);
-  ~TCustomZlibStream() override;
-  TNotifyEvent OnProgress;
-
- protected:
-  // Puts the underlying stream back where this adapter left it, should someone have moved it.
-  void RestorePosition();
-  void NotePosition();
-  void Progress();
-  TStream& FStrm;
-  int64_t FStrmPos = 0;
-  std::unique_ptr<TskZlibState> FZ;
-  uint8_t FBuffer[4096] = {};
-};
-
-class TCompressionStream : public TCustomZlibStream {
- public:
-  CLASS_INFO(TCompressionStream, TCustomZlibStream)
-  // level: 0 none, 1 fastest, 2 default, 3 maximum.
-  TCompressionStream(int level, TStream& dest);
-  ~TCompressionStream() override;
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-
- private:
-  void Finish();
-};
-
-class TDecompressionStream : public TCustomZlibStream {
- public:
-  CLASS_INFO(TDecompressionStream, TCustomZlibStream)
-  explicit TDecompressionStream(TStream& source);
-  ~TDecompressionStream() override;
-  int32_t Read(void* buffer, int32_t count) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-
- private:
-  bool FEnded = false;  // the zlib stream is complete: bytes after it are not inflated
-};
-
-void CompressStream(TMemoryStream& source, TMemoryStream& target);
-void DecompressStream(TStream& target, TStream& source);
 
 // ---------------------------------------------------------------------------------------------
 // Stored skin packages and the skin list.

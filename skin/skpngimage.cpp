@@ -11,13 +11,13 @@
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/PngFilters.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/Compression.h"
 
 namespace {
 
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Pictures whose pixels would need more memory than this are refused at their header.
 constexpr uint64_t MaxStorageBytes = uint64_t(1) << 28;
-constexpr size_t IdatInputBlock = 65535;
 
 uint32_t GetBE32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -580,22 +580,12 @@ bool TskPngLayerzTXt::ReadChunk(TStream& stream, const char* type, uint32_t size
   Text.clear();
   size_t start = Keyword.size() + 2;
   if (start > size) return true;
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return true;
-  z.next_in = FData.data() + start;
-  z.avail_in = static_cast<uInt>(size - start);
-  std::string inflated;
-  int code = Z_OK;
-  while (code == Z_OK) {
-    uint8_t step[256];
-    z.next_out = step;
-    z.avail_out = sizeof step;
-    code = inflate(&z, Z_NO_FLUSH);
-    inflated.append(reinterpret_cast<char*>(step), sizeof step - z.avail_out);
-    if (code == Z_BUF_ERROR && z.avail_in == 0) break;
+  // A text whose compressed stream is damaged or cut short stays empty.
+  try {
+    const TInflated inflated = InflateBlock(FData.data() + start, size - start, SIZE_MAX);
+    if (inflated.Complete) Text.assign(inflated.Bytes.begin(), inflated.Bytes.end());
+  } catch (const EDecompressionError&) {
   }
-  inflateEnd(&z);
-  if (code == Z_STREAM_END) Text = inflated;
   return true;
 }
 
@@ -616,71 +606,89 @@ bool TskPngLayerzTXt::WriteChunk(TStream& stream) {
 
 namespace {
 
-// Inflates the image data straight from the stream, chunk after chunk.
-class TIdatReader {
+// The joined data of the picture's IDAT chunks, read straight from the stream chunk after chunk
+// with each chunk's CRC checked. It ends where the chunks do, or where one is damaged or no IDAT.
+class TIdatChunks : public TStream {
  public:
-  TIdatReader(TStream& stream, uint32_t size) : FStream(stream), FInput(IdatInputBlock) {
-    FCrc = Crc(0, "IDAT", 4);
-    FEnd = stream.Position() + size;
-    FOk = inflateInit(&FZ) == Z_OK;
-  }
-  ~TIdatReader() { inflateEnd(&FZ); }
+  TIdatChunks(TStream& stream, uint32_t size)
+      : FStream(stream), FCrc(Crc(0, "IDAT", 4)), FEnd(stream.Position() + size) {}
 
-  // Fills count bytes; answers how many were produced. Stops at the end of the zlib stream.
-  size_t Read(uint8_t* out, size_t count) {
-    FZ.next_out = out;
-    FZ.avail_out = static_cast<uInt>(count);
-    while (FZ.avail_out > 0 && FOk && !FEnded) {
-      if (FZ.avail_in == 0 && FStream.Position() >= FEnd && !NextChunk()) break;
-      if (FZ.avail_in == 0 && !FillInput()) break;
-      int code = inflate(&FZ, Z_NO_FLUSH);
-      if (code == Z_STREAM_END)
-        FEnded = true;
-      else if (code != Z_OK)
-        FOk = false;
-    }
-    return count - FZ.avail_out;
+  int32_t Read(void* buffer, int32_t count) override {
+    while (FStream.Position() >= FEnd)
+      if (!NextChunk()) return 0;
+    const auto want = static_cast<int32_t>(std::min<int64_t>(count, FEnd - FStream.Position()));
+    const int32_t got = want > 0 ? FStream.Read(buffer, want) : 0;
+    if (got <= 0) return 0;
+    FCrc = Crc(FCrc, buffer, static_cast<size_t>(got));
+    FRead += got;
+    return got;
   }
-  bool Failed() const { return !FOk; }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  // Only the count of bytes handed out so far: the chunks are read once, forward.
+  int64_t Seek(int64_t, TSeekOrigin) override { return FRead; }
+  bool Failed() const { return FFailed; }
 
   // Reads what is left of the current chunk and its CRC; true when the CRC matches.
   bool Finish() {
-    while (FStream.Position() < FEnd && FillInput()) {
+    uint8_t rest[4096];
+    while (FStream.Position() < FEnd) {
+      const auto want = static_cast<int32_t>(std::min<int64_t>(sizeof rest, FEnd - FStream.Position()));
+      const int32_t got = FStream.Read(rest, want);
+      if (got <= 0) break;
+      FCrc = Crc(FCrc, rest, static_cast<size_t>(got));
     }
     bool complete = false;
-    uint32_t stored = ReadBE32(FStream, complete);
-    return complete && stored == FCrc;
+    const uint32_t stored = ReadBE32(FStream, complete);
+    return !FFailed && complete && stored == FCrc;
   }
 
  private:
   bool NextChunk() {
+    if (FFailed) return false;
     bool complete = false;
-    uint32_t stored = ReadBE32(FStream, complete);
-    if (!complete || stored != FCrc) return FOk = false;
-    uint32_t size = ReadBE32(FStream, complete);
+    const uint32_t stored = ReadBE32(FStream, complete);
+    if (!complete || stored != FCrc) return Fail();
+    const uint32_t size = ReadBE32(FStream, complete);
     char type[4] = {};
-    if (!complete || FStream.Read(type, 4) != 4 || std::memcmp(type, "IDAT", 4) != 0) return FOk = false;
+    if (!complete || FStream.Read(type, 4) != 4 || std::memcmp(type, "IDAT", 4) != 0) return Fail();
     FCrc = Crc(0, type, 4);
     FEnd = FStream.Position() + size;
     return true;
   }
-  bool FillInput() {
-    auto want = static_cast<int32_t>(std::min<int64_t>(IdatInputBlock, FEnd - FStream.Position()));
-    int32_t got = want > 0 ? FStream.Read(FInput.data(), want) : 0;
-    if (got <= 0) return false;
-    FCrc = Crc(FCrc, FInput.data(), static_cast<size_t>(got));
-    FZ.next_in = FInput.data();
-    FZ.avail_in = static_cast<uInt>(got);
-    return true;
+  bool Fail() {
+    FFailed = true;
+    return false;
   }
 
   TStream& FStream;
-  std::vector<uint8_t> FInput;
-  z_stream FZ{};
-  uint32_t FCrc = 0;
-  int64_t FEnd = 0;
-  bool FOk = false;
-  bool FEnded = false;
+  uint32_t FCrc;
+  int64_t FEnd;
+  int64_t FRead = 0;
+  bool FFailed = false;
+};
+
+// Inflates the image data straight from the stream; damaged data or chunks end it as failed.
+class TIdatReader {
+ public:
+  TIdatReader(TStream& stream, uint32_t size) : FChunks(stream, size), FInflating(FChunks) {}
+
+  // Fills up to count bytes; answers how many were produced.
+  size_t Read(uint8_t* out, size_t count) {
+    if (FDamaged) return 0;
+    try {
+      return static_cast<size_t>(FInflating.Read(out, static_cast<int32_t>(count)));
+    } catch (const EDecompressionError&) {
+      FDamaged = true;
+      return 0;
+    }
+  }
+  bool Failed() const { return FDamaged || FChunks.Failed(); }
+  bool Finish() { return FChunks.Finish(); }
+
+ private:
+  TIdatChunks FChunks;
+  TDecompressionStream FInflating;
+  bool FDamaged = false;
 };
 
 // Stores pixel i of an unfiltered row at picture column x of PNG row y.

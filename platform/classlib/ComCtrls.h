@@ -266,6 +266,37 @@ class TAnimate : public TCustomControl {
   std::unique_ptr<TTimer> FTimer;
 };
 
+// ---- views ----------------------------------------------------------------------------------------
+
+// The window messages by which a view's window answers the questions both views ask.
+struct TItemViewMessages {
+  UINT GetEditControl, SetBkColor, SetTextColor;
+};
+
+// What the list view and the tree view share: a caption edited in place keeps Enter, Esc and Tab
+// from the dialog, colour and font changes reach the window, and the window's click and double
+// click are the control's.
+class TCustomItemView : public TWinControl {
+ public:
+  CLASS_INFO(TCustomItemView, TWinControl)
+  TCustomItemView(TComponent* owner, TItemViewMessages messages) : TWinControl(owner), FMessages(messages) {}
+  // Unless set (before the window is made), F2 and a slow second click edit a caption in place.
+  bool ReadOnly = false;
+  // Whether a caption is being edited.
+  bool IsEditing();
+
+ protected:
+  void Dispatch(TMessage& message) override;
+  // The window's notifications other than a click and a double click.
+  virtual void CNNotify(TMessage& message) = 0;
+  // Gives the window the control's colour and its font's colour.
+  void PutColours();
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
+
+ private:
+  TItemViewMessages FMessages;
+};
+
 // ---- list view ------------------------------------------------------------------------------------
 
 class TCustomListView;
@@ -399,9 +430,9 @@ enum TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
 
 // Items with pictures in four views over the window manager's list view, with columns of details
 // in the report view. OnChange follows every change of an item, the user's selections among them.
-class TCustomListView : public TWinControl {
+class TCustomListView : public TCustomItemView {
  public:
-  CLASS_INFO(TCustomListView, TWinControl)
+  CLASS_INFO(TCustomListView, TCustomItemView)
   PUBLISHED_PROPERTIES()
   explicit TCustomListView(TComponent* owner);
   ~TCustomListView() override;
@@ -425,10 +456,6 @@ class TCustomListView : public TWinControl {
   void SetFullDrag(bool value);
   bool RowSelect() const { return FRowSelect; }
   void SetRowSelect(bool value);
-  // Unless set (before the window is made), F2 and a slow second click edit a caption in place.
-  bool ReadOnly = false;
-  // Whether a caption is being edited.
-  bool IsEditing();
   TCustomImageList* SmallImages() const { return FSmallImages; }
   void SetSmallImages(TCustomImageList* value);
   TCustomImageList* LargeImages() const { return FLargeImages; }
@@ -456,7 +483,6 @@ class TCustomListView : public TWinControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
-  void Dispatch(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
   // Whether a caption may be edited: not in a ReadOnly list; then OnEditing.
   virtual bool CanEdit(TListItem* item);
@@ -470,7 +496,6 @@ class TCustomListView : public TWinControl {
   // Fills an owner-data item for a question of the window: OnData.
   virtual bool OwnerDataFetch(TListItem* item, TItemRequest request);
   virtual void ColClick(TListColumn* column);
-  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
 
  private:
   friend class TListItems;
@@ -479,8 +504,7 @@ class TCustomListView : public TWinControl {
   friend class TListColumn;
   void PutColumnsToWindow();
   void PutExtendedStyle();
-  void PutColours();
-  void CNNotify(TMessage& message);
+  void CNNotify(TMessage& message) override;
 
   TListItems FItems{this};
   TListColumns FColumns{this};
@@ -589,9 +613,9 @@ using TTVEditedEvent = TEvent<void(TObject* Sender, TTreeNode* Node, std::string
 
 // Items in a hierarchy over the window manager's tree view. OnChange follows every change of the
 // selection.
-class TCustomTreeView : public TWinControl {
+class TCustomTreeView : public TCustomItemView {
  public:
-  CLASS_INFO(TCustomTreeView, TWinControl)
+  CLASS_INFO(TCustomTreeView, TCustomItemView)
   PUBLISHED_PROPERTIES()
   explicit TCustomTreeView(TComponent* owner);
   ~TCustomTreeView() override;
@@ -614,10 +638,6 @@ class TCustomTreeView : public TWinControl {
   void SetHideSelection(bool value);
   int32_t Indent() const { return FIndent; }
   void SetIndent(int32_t value);
-  // Unless set (before the window is made), F2 and a slow second click edit a caption in place.
-  bool ReadOnly = false;
-  // Whether a caption is being edited.
-  bool IsEditing();
 
   TTVChangedEvent OnChange, OnExpanded, OnCollapsed;
   TTVExpandingEvent OnExpanding;
@@ -628,7 +648,6 @@ class TCustomTreeView : public TWinControl {
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
   void DestroyWnd() override;
-  void Dispatch(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
   // The selection moved: OnChange.
   virtual void Change(TTreeNode* node);
@@ -639,13 +658,11 @@ class TCustomTreeView : public TWinControl {
   // A caption edit ended with a new text (item.hItem, item.pszText): OnEdited, then the node
   // takes the text.
   virtual void Edit(const TVITEM& item);
-  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) { return SendMessage(Handle(), msg, wParam, lParam); }
 
  private:
   friend class TTreeNodes;
   friend class TTreeNode;
-  void PutColours();
-  void CNNotify(TMessage& message);
+  void CNNotify(TMessage& message) override;
 
   TTreeNodes FItems{this};
   TCustomImageList* FImages = nullptr;

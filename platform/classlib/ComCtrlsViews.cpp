@@ -287,9 +287,45 @@ void TListColumns::Update(TCollectionItem* item) {
   FOwner->Send(LVM_SETCOLUMN, static_cast<WPARAM>(column->Index()), reinterpret_cast<LPARAM>(&lv));
 }
 
+// ---- TCustomItemView
+
+bool TCustomItemView::IsEditing() { return HandleAllocated() && Send(FMessages.GetEditControl) != 0; }
+
+void TCustomItemView::PutColours() {
+  if (!HandleAllocated()) return;
+  Send(FMessages.SetBkColor, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+  Send(FMessages.SetTextColor, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
+}
+
+void TCustomItemView::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CM_WANTSPECIALKEY:
+      if (!KeepsEditKey(IsEditing(), message)) TWinControl::Dispatch(message);
+      return;
+    case CN_NOTIFY: {
+      const UINT code = reinterpret_cast<NMHDR*>(message.LParam)->code;
+      if (code == NM_CLICK)
+        Click();
+      else if (code == NM_DBLCLK)
+        DblClick();
+      else
+        CNNotify(message);
+      return;
+    }
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+      TWinControl::Dispatch(message);
+      PutColours();
+      return;
+    default:
+      TWinControl::Dispatch(message);
+  }
+}
+
 // ---- TCustomListView
 
-TCustomListView::TCustomListView(TComponent* owner) : TWinControl(owner) {
+TCustomListView::TCustomListView(TComponent* owner)
+    : TCustomItemView(owner, {LVM_GETEDITCONTROL, LVM_SETBKCOLOR, LVM_SETTEXTCOLOR}) {
   ControlStyle = csSetCaption | csOpaque;
   FColumns.PropName = "Columns";
   SetBounds(0, 0, 250, 150);
@@ -357,12 +393,6 @@ void TCustomListView::PutExtendedStyle() {
   if (!HandleAllocated()) return;
   DWORD ex = (FFullDrag ? LVS_EX_HEADERDRAGDROP : 0u) | (FRowSelect ? LVS_EX_FULLROWSELECT : 0u);
   Send(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT, ex);
-}
-
-void TCustomListView::PutColours() {
-  if (!HandleAllocated()) return;
-  Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
-  Send(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
 }
 
 void TCustomListView::SetViewStyle(TViewStyle value) {
@@ -466,8 +496,6 @@ bool TCustomListView::OwnerDataFetch(TListItem* item, TItemRequest) {
   return true;
 }
 
-bool TCustomListView::IsEditing() { return HandleAllocated() && Send(LVM_GETEDITCONTROL) != 0; }
-
 bool TCustomListView::CanEdit(TListItem* item) {
   if (ReadOnly) return false;
   bool allow = true;
@@ -537,32 +565,8 @@ void TCustomListView::CNNotify(TMessage& message) {
       message.Result = OwnerDataFind(find, nm->lvfi.psz ? nm->lvfi.psz : "", nm->iStart, (flags & LVFI_WRAP) != 0);
       return;
     }
-    case NM_CLICK:
-      Click();
-      return;
-    case NM_DBLCLK:
-      DblClick();
-      return;
     default:
       return;
-  }
-}
-
-void TCustomListView::Dispatch(TMessage& message) {
-  switch (message.Msg) {
-    case CM_WANTSPECIALKEY:
-      if (!KeepsEditKey(IsEditing(), message)) TWinControl::Dispatch(message);
-      return;
-    case CN_NOTIFY:
-      CNNotify(message);
-      return;
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-      TWinControl::Dispatch(message);
-      PutColours();
-      return;
-    default:
-      TWinControl::Dispatch(message);
   }
 }
 
@@ -760,7 +764,8 @@ void TTreeNodes::ForgetIds() {
 
 // ---- TCustomTreeView
 
-TCustomTreeView::TCustomTreeView(TComponent* owner) : TWinControl(owner) {
+TCustomTreeView::TCustomTreeView(TComponent* owner)
+    : TCustomItemView(owner, {TVM_GETEDITCONTROL, TVM_SETBKCOLOR, TVM_SETTEXTCOLOR}) {
   ControlStyle = csSetCaption | csOpaque;
   SetBounds(0, 0, 121, 97);
   SetTabStop(true);
@@ -806,12 +811,6 @@ void TCustomTreeView::DestroyWnd() {
   }
   TWinControl::DestroyWnd();
   FItems.ForgetIds();
-}
-
-void TCustomTreeView::PutColours() {
-  if (!HandleAllocated()) return;
-  Send(TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
-  Send(TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
 }
 
 TTreeNode* TCustomTreeView::Selected() {
@@ -869,8 +868,6 @@ bool TCustomTreeView::CanExpand(TTreeNode* node) {
   return allow;
 }
 
-bool TCustomTreeView::IsEditing() { return HandleAllocated() && Send(TVM_GETEDITCONTROL) != 0; }
-
 bool TCustomTreeView::CanEdit(TTreeNode* node) {
   if (ReadOnly) return false;
   bool allow = true;
@@ -916,31 +913,7 @@ void TCustomTreeView::CNNotify(TMessage& message) {
       if (event) event(this, node);
       return;
     }
-    case NM_CLICK:
-      Click();
-      return;
-    case NM_DBLCLK:
-      DblClick();
-      return;
     default:
       return;
-  }
-}
-
-void TCustomTreeView::Dispatch(TMessage& message) {
-  switch (message.Msg) {
-    case CM_WANTSPECIALKEY:
-      if (!KeepsEditKey(IsEditing(), message)) TWinControl::Dispatch(message);
-      return;
-    case CN_NOTIFY:
-      CNNotify(message);
-      return;
-    case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-      TWinControl::Dispatch(message);
-      PutColours();
-      return;
-    default:
-      TWinControl::Dispatch(message);
   }
 }

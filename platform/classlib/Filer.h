@@ -136,10 +136,8 @@ class TPropertyTable {
   // A reference to a component of type T (resolved after the whole form data is read).
   template <typename C, typename T, typename G, typename S>
   TPropertyTable& Reference(const char* name, G get, S set);
-  // An event of type TEvent<Sig>, held in data member `field`.
-  template <typename C, typename Sig>
-  TPropertyTable& Event(const char* name, TEvent<Sig> C::*field);
-  // An event held elsewhere (an inner control's): `access` gives the TEvent<Sig>& for a C&.
+  // An event reached through `access`, which gives the TEvent<Sig>& for a C&: a data member of C
+  // (&C::OnClick) or a callable that finds the event elsewhere (an inner control's).
   template <typename C, typename F>
   TPropertyTable& Event(const char* name, F access);
   // An event of type E read and written through a getter and a setter of C, for a component

@@ -163,11 +163,6 @@ TPropertyTable& TPropertyTable::Reference(const char* name, G get, S set) {
   return Add(std::move(info));
 }
 
-template <typename C, typename Sig>
-TPropertyTable& TPropertyTable::Event(const char* name, TEvent<Sig> C::*field) {
-  return Event<C>(name, [field](C& c) -> TEvent<Sig>& { return c.*field; });
-}
-
 template <typename C, typename F>
 TPropertyTable& TPropertyTable::Event(const char* name, F access) {
   using E = std::remove_cvref_t<std::invoke_result_t<F, C&>>;

@@ -406,16 +406,10 @@ void TCustomForm::CloseModal() {
     action = caHide;
     DoClose(action);
   }
-  switch (action) {
-    case caNone:
-      FModalResult = mrNone;
-      break;
-    case caFree:
-      Release();
-      break;
-    default:
-      break;
-  }
+  if (action == caNone)
+    FModalResult = mrNone;
+  else if (action == caFree)
+    Release();
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {

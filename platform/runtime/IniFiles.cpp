@@ -173,18 +173,6 @@ void TCustomIniFile::WriteFloat(const std::string& section, const std::string& k
   WriteString(section, key, FloatToStr(value));
 }
 
-bool TCustomIniFile::SectionExists(const std::string& section) {
-  TStringList keys;
-  ReadSection(section, keys);
-  return keys.Count() > 0;
-}
-
-bool TCustomIniFile::ValueExists(const std::string& section, const std::string& key) {
-  TStringList keys;
-  ReadSection(section, keys);
-  return keys.IndexOf(key) >= 0;
-}
-
 namespace {
 
 void FillKeys(const TIniLines& lines, const std::string& section, TStrings& strings) {
@@ -204,7 +192,51 @@ void FillValues(const TIniLines& lines, const std::string& section, TStrings& st
 
 }  // namespace
 
+bool TCustomIniFile::SectionExists(const std::string& section) {
+  TStringList keys;
+  ReadSection(section, keys);
+  return keys.Count() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const std::string& section, const std::string& key) {
+  TStringList keys;
+  ReadSection(section, keys);
+  return keys.IndexOf(key) >= 0;
+}
+
+std::string TCustomIniFile::ReadString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue) {
+  const std::string* value = CurrentLines().Find(section, key);
+  return value ? *value : defaultValue;
+}
+
+void TCustomIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  ChangeLines([&](TIniLines& lines) { return lines.Write(section, key, value), true; });
+}
+
+void TCustomIniFile::ReadSection(const std::string& section, TStrings& strings) {
+  FillKeys(CurrentLines(), section, strings);
+}
+
+void TCustomIniFile::ReadSections(TStrings& strings) { FillSections(CurrentLines(), strings); }
+
+void TCustomIniFile::ReadSectionValues(const std::string& section, TStrings& strings) {
+  FillValues(CurrentLines(), section, strings);
+}
+
+void TCustomIniFile::EraseSection(const std::string& section) {
+  ChangeLines([&](TIniLines& lines) { return lines.EraseSection(section); });
+}
+
+void TCustomIniFile::DeleteKey(const std::string& section, const std::string& key) {
+  ChangeLines([&](TIniLines& lines) { return lines.DeleteKey(section, key); });
+}
+
 // ---- TIniFile ----
+
+TIniFile::TIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)), FRead(new TIniLines) {}
+
+TIniFile::~TIniFile() = default;
 
 TIniLines TIniFile::Load(bool forWriting) const {
   TIniLines lines;
@@ -221,7 +253,12 @@ TIniLines TIniFile::Load(bool forWriting) const {
   return lines;
 }
 
-void TIniFile::Change(const std::function<bool(TIniLines&)>& change) {
+const TIniLines& TIniFile::CurrentLines() {
+  *FRead = Load(false);
+  return *FRead;
+}
+
+void TIniFile::ChangeLines(const std::function<bool(TIniLines&)>& change) {
   TIniLines lines = Load(true);
   if (!change(lines)) return;
   TStringList text;
@@ -233,32 +270,6 @@ void TIniFile::Change(const std::function<bool(TIniLines&)>& change) {
   }
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) {
-  TIniLines lines = Load(false);
-  const std::string* value = lines.Find(section, key);
-  return value ? *value : defaultValue;
-}
-
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  Change([&](TIniLines& lines) { return lines.Write(section, key, value), true; });
-}
-
-void TIniFile::ReadSection(const std::string& section, TStrings& strings) { FillKeys(Load(false), section, strings); }
-
-void TIniFile::ReadSections(TStrings& strings) { FillSections(Load(false), strings); }
-
-void TIniFile::ReadSectionValues(const std::string& section, TStrings& strings) {
-  FillValues(Load(false), section, strings);
-}
-
-void TIniFile::EraseSection(const std::string& section) {
-  Change([&](TIniLines& lines) { return lines.EraseSection(section); });
-}
-
-void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-  Change([&](TIniLines& lines) { return lines.DeleteKey(section, key); });
-}
-
 // ---- TMemIniFile ----
 
 TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)), FLines(new TIniLines) {
@@ -266,28 +277,6 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
 }
 
 TMemIniFile::~TMemIniFile() = default;
-
-std::string TMemIniFile::ReadString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue) {
-  const std::string* value = FLines->Find(section, key);
-  return value ? *value : defaultValue;
-}
-
-void TMemIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  FLines->Write(section, key, value);
-}
-
-void TMemIniFile::ReadSection(const std::string& section, TStrings& strings) { FillKeys(*FLines, section, strings); }
-
-void TMemIniFile::ReadSections(TStrings& strings) { FillSections(*FLines, strings); }
-
-void TMemIniFile::ReadSectionValues(const std::string& section, TStrings& strings) {
-  FillValues(*FLines, section, strings);
-}
-
-void TMemIniFile::EraseSection(const std::string& section) { FLines->EraseSection(section); }
-
-void TMemIniFile::DeleteKey(const std::string& section, const std::string& key) { FLines->DeleteKey(section, key); }
 
 void TMemIniFile::UpdateFile() {
   TStringList text;

@@ -26,9 +26,8 @@ class TCustomIniFile : public TObject {
   const std::string& FileName() const { return FFileName; }
 
   // An absent key gives the default; a present one with nothing after "=" gives the empty text.
-  virtual std::string ReadString(const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) = 0;
-  virtual void WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue);
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
   // Decimal, or hexadecimal after "$" or "0x"; anything else gives the default.
   int32_t ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
@@ -40,13 +39,13 @@ class TCustomIniFile : public TObject {
   void WriteFloat(const std::string& section, const std::string& key, double value);
 
   // The section's key names (each once); the list is cleared first.
-  virtual void ReadSection(const std::string& section, TStrings& strings) = 0;
+  void ReadSection(const std::string& section, TStrings& strings);
   // Every section's name (each once), with or without keys.
-  virtual void ReadSections(TStrings& strings) = 0;
+  void ReadSections(TStrings& strings);
   // The section's "key=value" lines.
-  virtual void ReadSectionValues(const std::string& section, TStrings& strings) = 0;
-  virtual void EraseSection(const std::string& section) = 0;
-  virtual void DeleteKey(const std::string& section, const std::string& key) = 0;
+  void ReadSectionValues(const std::string& section, TStrings& strings);
+  void EraseSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& key);
   virtual void UpdateFile() = 0;
   // A section counts only when it holds at least one key.
   bool SectionExists(const std::string& section);
@@ -54,6 +53,10 @@ class TCustomIniFile : public TObject {
 
  protected:
   void SetFileName(std::string fileName) { FFileName = std::move(fileName); }
+  // The lines as they are now, for reading: the file's or those held in memory.
+  virtual const TIniLines& CurrentLines() = 0;
+  // Applies change to the lines and keeps them when change answers that it changed something.
+  virtual void ChangeLines(const std::function<bool(TIniLines&)>& change) = 0;
 
  private:
   std::string FFileName;
@@ -64,22 +67,20 @@ class TCustomIniFile : public TObject {
 class TIniFile : public TCustomIniFile {
  public:
   CLASS_INFO(TIniFile, TCustomIniFile)
-  explicit TIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {}
-
-  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) override;
-  void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
-  void ReadSection(const std::string& section, TStrings& strings) override;
-  void ReadSections(TStrings& strings) override;
-  void ReadSectionValues(const std::string& section, TStrings& strings) override;
-  void EraseSection(const std::string& section) override;
-  void DeleteKey(const std::string& section, const std::string& key) override;
+  explicit TIniFile(std::string fileName);
+  ~TIniFile() override;
   // Nothing to do: every change is in the file already.
   void UpdateFile() override {}
 
+ protected:
+  // Reads the file.
+  const TIniLines& CurrentLines() override;
+  // Reads the file, applies change and writes the file when change says it changed something.
+  void ChangeLines(const std::function<bool(TIniLines&)>& change) override;
+
  private:
   TIniLines Load(bool forWriting) const;
-  // Reads the file, applies change and writes the file when change says it changed something.
-  void Change(const std::function<bool(TIniLines&)>& change);
+  std::unique_ptr<TIniLines> FRead;  // the file's lines at the last read
 };
 
 // Holds the text in memory; UpdateFile writes it to FileName. Created with an empty file name it
@@ -89,14 +90,6 @@ class TMemIniFile : public TCustomIniFile {
   CLASS_INFO(TMemIniFile, TCustomIniFile)
   explicit TMemIniFile(std::string fileName = {});
   ~TMemIniFile() override;
-
-  std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue) override;
-  void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
-  void ReadSection(const std::string& section, TStrings& strings) override;
-  void ReadSections(TStrings& strings) override;
-  void ReadSectionValues(const std::string& section, TStrings& strings) override;
-  void EraseSection(const std::string& section) override;
-  void DeleteKey(const std::string& section, const std::string& key) override;
   void UpdateFile() override;
 
   void Clear();
@@ -106,6 +99,10 @@ class TMemIniFile : public TCustomIniFile {
   void SetStrings(const TStrings& strings);
   // Uses another file from now on; with reload, the text is read from it (empty when it is missing).
   void Rename(const std::string& fileName, bool reload);
+
+ protected:
+  const TIniLines& CurrentLines() override { return *FLines; }
+  void ChangeLines(const std::function<bool(TIniLines&)>& change) override { change(*FLines); }
 
  private:
   std::unique_ptr<TIniLines> FLines;

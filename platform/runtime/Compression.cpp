@@ -1,0 +1,220 @@
+#include "platform/runtime/Compression.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+struct TZlibState {
+  explicit TZlibState(TStream& strm) : Strm(strm), StrmPos(strm.Position()) {}
+  // Puts the other stream back where this one left it, should someone have moved it.
+  void RestorePosition() {
+    if (Strm.Position() != StrmPos) Strm.SetPosition(StrmPos);
+  }
+  void NotePosition() { StrmPos = Strm.Position(); }
+
+  z_stream Z{};
+  TStream& Strm;
+  int64_t StrmPos = 0;
+  uint8_t Buffer[4096] = {};
+};
+
+TCustomZlibStream::TCustomZlibStream(TStream& strm) : FZ(std::make_unique<TZlibState>(strm)) {}
+
+TCustomZlibStream::~TCustomZlibStream() = default;
+
+namespace {
+
+[[noreturn]] void InvalidCompression() { throw ECompressionError("Invalid stream operation"); }
+[[noreturn]] void InvalidDecompression() { throw EDecompressionError("Invalid stream operation"); }
+
+void CheckDeflate(int code) {
+  if (code < 0) throw ECompressionError("error");
+}
+
+// Data asking for a preset dictionary cannot be inflated, and asking inflate again would make no
+// progress.
+void CheckInflate(int code) {
+  if (code < 0 || code == Z_NEED_DICT) throw EDecompressionError("compression error");
+}
+
+void Notify(TCustomZlibStream& stream) {
+  if (stream.OnProgress) stream.OnProgress(&stream);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Compressing
+
+TCompressionStream::TCompressionStream(int level, TStream& dest) : TCustomZlibStream(dest) {
+  static const int kLevels[] = {Z_NO_COMPRESSION, Z_BEST_SPEED, Z_DEFAULT_COMPRESSION, Z_BEST_COMPRESSION};
+  TZlibState& s = State();
+  s.Z.next_out = s.Buffer;
+  s.Z.avail_out = sizeof s.Buffer;
+  CheckDeflate(deflateInit(&s.Z, kLevels[std::clamp(level, 0, 3)]));
+}
+
+TCompressionStream::~TCompressionStream() {
+  try {
+    Finish();
+  } catch (...) {
+    // A destructor cannot report; the target's own write error already stopped the writing.
+  }
+  deflateEnd(&State().Z);
+}
+
+void TCompressionStream::Finish() {
+  TZlibState& s = State();
+  s.Z.next_in = nullptr;
+  s.Z.avail_in = 0;
+  s.RestorePosition();
+  int code;
+  while ((code = deflate(&s.Z, Z_FINISH)) != Z_STREAM_END && s.Z.avail_out == 0) {
+    CheckDeflate(code);
+    s.Strm.WriteBuffer(s.Buffer, sizeof s.Buffer);
+    s.Z.next_out = s.Buffer;
+    s.Z.avail_out = sizeof s.Buffer;
+  }
+  const auto rest = static_cast<int32_t>(sizeof s.Buffer - s.Z.avail_out);
+  if (rest > 0) s.Strm.WriteBuffer(s.Buffer, rest);
+  s.NotePosition();
+}
+
+int32_t TCompressionStream::Read(void*, int32_t) { InvalidCompression(); }
+
+int32_t TCompressionStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  TZlibState& s = State();
+  s.Z.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
+  s.Z.avail_in = static_cast<uInt>(count);
+  s.RestorePosition();
+  while (s.Z.avail_in > 0) {
+    CheckDeflate(deflate(&s.Z, Z_NO_FLUSH));
+    if (s.Z.avail_out == 0) {
+      s.Strm.WriteBuffer(s.Buffer, sizeof s.Buffer);
+      s.Z.next_out = s.Buffer;
+      s.Z.avail_out = sizeof s.Buffer;
+      s.NotePosition();
+      Notify(*this);
+    }
+  }
+  return count;
+}
+
+int64_t TCompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
+  if (offset == 0 && origin == soCurrent) return static_cast<int64_t>(State().Z.total_in);
+  InvalidCompression();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decompressing
+
+TDecompressionStream::TDecompressionStream(TStream& source) : TCustomZlibStream(source) {
+  TZlibState& s = State();
+  s.Z.next_in = s.Buffer;
+  s.Z.avail_in = 0;
+  CheckInflate(inflateInit(&s.Z));
+}
+
+TDecompressionStream::~TDecompressionStream() { inflateEnd(&State().Z); }
+
+int32_t TDecompressionStream::Read(void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  TZlibState& s = State();
+  s.Z.next_out = static_cast<Bytef*>(buffer);
+  s.Z.avail_out = static_cast<uInt>(count);
+  s.RestorePosition();
+  while (s.Z.avail_out > 0 && !FEnded) {
+    if (s.Z.avail_in == 0) {
+      const int32_t got = s.Strm.Read(s.Buffer, sizeof s.Buffer);
+      if (got <= 0) break;  // the source ends before the compressed stream does
+      s.Z.next_in = s.Buffer;
+      s.Z.avail_in = static_cast<uInt>(got);
+      s.NotePosition();
+      Notify(*this);
+    }
+    // With input and room both there, inflate makes progress or reports an error.
+    const int code = inflate(&s.Z, Z_NO_FLUSH);
+    CheckInflate(code);
+    if (code == Z_STREAM_END) FEnded = true;
+  }
+  return count - static_cast<int32_t>(s.Z.avail_out);
+}
+
+int32_t TDecompressionStream::Write(const void*, int32_t) { InvalidDecompression(); }
+
+int64_t TDecompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
+  TZlibState& s = State();
+  const auto produced = static_cast<int64_t>(s.Z.total_out);
+  if (offset == 0 && origin == soBeginning) {
+    CheckInflate(inflateReset(&s.Z));
+    s.Z.next_in = s.Buffer;
+    s.Z.avail_in = 0;
+    FEnded = false;
+    s.Strm.SetPosition(0);
+    s.StrmPos = 0;
+    return 0;
+  }
+  if (origin == soBeginning && offset > produced) {
+    offset -= produced;
+    origin = soCurrent;
+  }
+  if (origin != soCurrent || offset < 0) InvalidDecompression();
+  uint8_t skip[4096];
+  while (offset > 0) {
+    const auto part = static_cast<int32_t>(std::min<int64_t>(offset, sizeof skip));
+    ReadBuffer(skip, part);
+    offset -= part;
+  }
+  return static_cast<int64_t>(s.Z.total_out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole streams and blocks
+
+void CompressStream(TMemoryStream& source, TMemoryStream& target) {
+  source.SetPosition(0);
+  TCompressionStream compressor(3, target);
+  compressor.CopyFrom(source, 0);
+}
+
+void DecompressStream(TStream& target, TStream& source) {
+  source.SetPosition(0);
+  TDecompressionStream decompressor(source);
+  // Into memory the data goes with room made at once for what packages inflate to (their
+  // pictures of flat colours shrink twenty times and more): room that is not written is never
+  // touched, so a generous guess costs nothing, and moving the data as it grows would. The
+  // stream then ends where the data does.
+  auto* memory = dynamic_cast<TMemoryStream*>(&target);
+  if (memory)
+    memory->SetCapacity(memory->Position() + std::clamp<int64_t>(source.Size() * 32, 65536, int64_t(64) << 20));
+  uint8_t block[16384];
+  int32_t got;
+  while ((got = decompressor.Read(block, sizeof block)) > 0) target.WriteBuffer(block, got);
+  if (memory) memory->SetSize(memory->Position());
+}
+
+namespace {
+// A read-only view of memory this stream does not own.
+class TBlockStream : public TCustomMemoryStream {
+ public:
+  TBlockStream(const void* memory, int64_t size) { SetPointer(memory, size); }
+};
+}  // namespace
+
+TInflated InflateBlock(const void* data, size_t size, size_t most) {
+  constexpr size_t kPiece = size_t(1) << 16;
+  TBlockStream source(data, static_cast<int64_t>(size));
+  TDecompressionStream inflating(source);
+  TInflated result;
+  while (!inflating.Complete() && result.Bytes.size() < most) {
+    const size_t have = result.Bytes.size();
+    const size_t piece = std::min(kPiece, most - have);
+    result.Bytes.resize(have + piece);
+    const int32_t got = inflating.Read(result.Bytes.data() + have, static_cast<int32_t>(piece));
+    result.Bytes.resize(have + static_cast<size_t>(got));
+    if (got == 0) break;
+  }
+  result.Complete = inflating.Complete();
+  return result;
+}
