@@ -664,10 +664,7 @@ void Paint(HWND hwnd, TListViewState& s, HDC dc) {
   TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   TLayout l = LayoutOf(hwnd, s);
-  RECT client{0, 0, l.Width, l.Height};
-  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
-  FillRect(dc, &client, back);
-  SetBkMode(dc, TRANSPARENT);
+  FillViewBackground(dc, {0, 0, l.Width, l.Height}, s.Back);
   TPaintColours c{s.Text, s.Back, GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT),
                   s.HasFocus || (WindowStyle(hwnd) & LVS_SHOWSELALWAYS)};
   if (!s.HasFocus) c.SelBack = GetSysColor(COLOR_BTNFACE), c.SelText = s.Text;
@@ -1356,11 +1353,6 @@ TListViewState* NewState(HWND, const CREATESTRUCT& cs) {
   return s;
 }
 
-void Focus(HWND hwnd, TListViewState& s, bool focused) {
-  s.HasFocus = focused;
-  InvalidateControl(hwnd);
-}
-
 void FontChanged(HWND hwnd, TListViewState& s, HFONT font, LPARAM) {
   s.Font = font;
   s.Measured = -1;
@@ -1374,7 +1366,7 @@ struct TListViewClass {
   static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &::Handle;
-  static constexpr auto Focus = &::Focus;
+  static constexpr auto Focused = &TListViewState::HasFocus;
   static constexpr auto FontChanged = &::FontChanged;
 };
 

@@ -583,10 +583,7 @@ void Paint(HWND hwnd, TTreeState& s, HDC dc) {
   TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   TLayout l = LayoutOf(hwnd, s);
-  RECT client{0, 0, l.Width, l.Height};
-  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
-  FillRect(dc, &client, back);
-  SetBkMode(dc, TRANSPARENT);
+  FillViewBackground(dc, {0, 0, l.Width, l.Height}, s.Back);
   TSelectOwned lines(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT)));
   const auto& rows = Rows(s);
   int last = std::min(static_cast<int>(rows.size()), s.TopRow + l.RowsPerPage() + 1);
@@ -779,11 +776,6 @@ TTreeState* NewState(HWND, const CREATESTRUCT& cs) {
   return s;
 }
 
-void Focus(HWND hwnd, TTreeState& s, bool focused) {
-  s.HasFocus = focused;
-  InvalidateControl(hwnd);
-}
-
 void FontChanged(HWND hwnd, TTreeState& s, HFONT font, LPARAM) {
   s.Font = font;
   Changed(hwnd, s);
@@ -794,7 +786,7 @@ struct TTreeViewClass {
   static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &::Handle;
-  static constexpr auto Focus = &::Focus;
+  static constexpr auto Focused = &TTreeState::HasFocus;
   static constexpr auto FontChanged = &::FontChanged;
 };
 
