@@ -159,6 +159,10 @@ void TNUWIZ::FillComponentList(bool byPreselect) {
 void TNUWIZ::ShowComponentsOrDownload(bool checkFound, bool byPreselect) {
   FillComponentList(byPreselect);
   if (checkFound && !CheckFilesFound()) return;
+  OfferComponents();
+}
+
+void TNUWIZ::OfferComponents() {
   if (CheckListBox1->Items()->Count() == 0) {
     DoDownload();
     return;
@@ -326,16 +330,7 @@ void TNUWIZ::ControlButtonClick(TObject*) {
     FocusButton(RestartButton);
     return;
   }
-  if (CheckListBox1->Items()->Count() == 0) {
-    DoDownload();
-    return;
-  }
-  ShowPage(pgComponents);
-  FocusButton(FilesButton);
-  if (AutoRun) {
-    AutoPause();
-    if (!FCancel) FilesButtonClick(FilesButton);
-  }
+  OfferComponents();
 }
 
 void TNUWIZ::NewButtonClick(TObject*) {

@@ -107,6 +107,8 @@ class TNUWIZ : public TForm {
   void FillComponentList(bool byPreselect);
   // The list shown after the texts: page 4, or the download when every entry is hidden.
   void ShowComponentsOrDownload(bool checkFound, bool byPreselect);
+  // The filled list for the user to choose from, or the download at once when it is empty.
+  void OfferComponents();
   void ShowLicence(TStrings* text);
   void SaveAndOpen(TMemo* memo, const std::string& name);
   void FocusButton(TButton* button);

@@ -1291,6 +1291,115 @@ void TWinControl::WndProc(TMessage& message) {
   TControl::WndProc(message);
 }
 
+namespace {
+
+// The child window a notification to its parent concerns; null when it names none.
+HWND NotifyingChild(HWND parent, const TMessage& message) {
+  switch (message.Msg) {
+    case WM_DRAWITEM:
+      return reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->hwndItem;
+    case WM_NOTIFY:
+      return reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom;
+    case WM_MEASUREITEM: {
+      UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlID;
+      return id && parent ? GetDlgItem(parent, static_cast<int>(id)) : nullptr;
+    }
+    default:  // WM_COMMAND, the scroll messages and the colour questions
+      return reinterpret_cast<HWND>(message.LParam);
+  }
+}
+
+}  // namespace
+
+void TWinControl::WMPaint(TMessage& message) {
+  // A standard control paints itself unless it holds controls of ours.
+  if (IsStandardControl() && FControls.empty())
+    DefaultHandler(message);
+  else
+    PaintHandler(message);
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& message) {
+  if (IsStandardControl())
+    DefaultHandler(message);
+  else
+    message.Result = 1;
+}
+
+void TWinControl::WMWindowPosChanged(TMessage& message) {
+  DefaultHandler(message);
+  SetBoundsFromWindow(WindowBounds());
+  TPoint size{ClientWidth(), ClientHeight()};
+  if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
+}
+
+void TWinControl::WMNCDestroy(TMessage& message) {
+  // The window went with its parent's: the control no longer has one.
+  DefaultHandler(message);
+  RemoveProp(FHandle, kControlProp);
+  FHandle = nullptr;
+}
+
+void TWinControl::WMSetFocus(TMessage& message) {
+  DefaultHandler(message);
+  if (TCustomForm* form = GetParentForm(); form && form != this) form->SetFocusedControl(this);
+}
+
+void TWinControl::WMKeyDown(TMessage& message) {
+  auto key = static_cast<WORD>(message.WParam);
+  if (!DoKeyDown(key, KeyboardShiftState())) DefaultHandler(message);
+}
+
+void TWinControl::WMKeyUp(TMessage& message) {
+  auto key = static_cast<WORD>(message.WParam);
+  KeyUp(key, KeyboardShiftState());
+  if (key) DefaultHandler(message);
+}
+
+void TWinControl::WMChar(TMessage& message) {
+  char c = static_cast<char>(message.WParam);
+  TCustomForm* form = GetParentForm();
+  if (form && form != this && form->KeyPreview()) form->KeyPress(c);
+  if (c) KeyPress(c);
+  // The handlers may have changed the character: the window types the one they left (a
+  // character they left alone keeps all of its code).
+  if (c != static_cast<char>(message.WParam)) message.WParam = static_cast<uint8_t>(c);
+  if (c) DefaultHandler(message);
+}
+
+// The children that take their font or colour from this control hear of the change.
+void TWinControl::CMFontOrColorChanged(TMessage& message) {
+  if (message.Msg == CM_FONTCHANGED && FHandle && IsStandardControl())
+    SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
+  TControl::Dispatch(message);
+  NotifyControls(message.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED);
+}
+
+void TWinControl::WMSetText(TMessage& message) {
+  // The window's text may be set from outside (an up-down writes its number into its buddy).
+  DefaultHandler(message);
+  if (FHandle && GetWindowText(FHandle) != FText) {
+    FText = GetWindowText(FHandle);
+    TMessage changed{CM_TEXTCHANGED, 0, 0, 0};
+    TControl::Dispatch(changed);
+  }
+}
+
+void TWinControl::CMTextChanged(TMessage& message) {
+  if (FHandle && !FTextFromWindow) SetWindowText(FHandle, Text().c_str());
+  TControl::Dispatch(message);
+}
+
+void TWinControl::CMVisibleChanged(TMessage& message) {
+  if (FHandle) ShowWindow(FHandle, message.WParam ? SW_SHOWNOACTIVATE : SW_HIDE);
+  UpdateShowing();
+}
+
+void TWinControl::CMEnabledChanged(TMessage& message) {
+  if (FHandle) EnableWindow(FHandle, Enabled());
+  TControl::Dispatch(message);
+}
+
 void TWinControl::Dispatch(TMessage& message) {
   if (IsMouseMessage(message.Msg) && message.Msg != WM_MOUSEWHEEL && IsStandardControl()) {
     // The standard control acts on the mouse first; the events follow. The wheel is offered to
@@ -1301,83 +1410,39 @@ void TWinControl::Dispatch(TMessage& message) {
   }
   switch (message.Msg) {
     case WM_PAINT:
-      // A standard control paints itself unless it holds controls of ours.
-      if (IsStandardControl() && FControls.empty())
-        DefaultHandler(message);
-      else
-        PaintHandler(message);
-      return;
+      return WMPaint(message);
     case WM_ERASEBKGND:
-      if (IsStandardControl())
-        DefaultHandler(message);
-      else
-        message.Result = 1;
-      return;
-    case WM_WINDOWPOSCHANGED: {
-      DefaultHandler(message);
-      SetBoundsFromWindow(WindowBounds());
-      TPoint size{ClientWidth(), ClientHeight()};
-      if (size.x != FLastClientSize.x || size.y != FLastClientSize.y) Realign();
-      return;
-    }
+      return WMEraseBkgnd(message);
+    case WM_WINDOWPOSCHANGED:
+      return WMWindowPosChanged(message);
     case WM_NCDESTROY:
-      // The window went with its parent's: the control no longer has one.
-      DefaultHandler(message);
-      RemoveProp(FHandle, kControlProp);
-      FHandle = nullptr;
-      return;
-    case WM_SETFOCUS: {
-      DefaultHandler(message);
-      if (TCustomForm* form = GetParentForm(); form && form != this) form->SetFocusedControl(this);
-      return;
-    }
+      return WMNCDestroy(message);
+    case WM_SETFOCUS:
+      return WMSetFocus(message);
     case WM_KILLFOCUS:
-      DefaultHandler(message);
-      return;
+      return DefaultHandler(message);
     case CM_ENTER:
-      DoEnter();
-      return;
+      return DoEnter();
     case CM_EXIT:
-      DoExit();
-      return;
+      return DoExit();
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      auto key = static_cast<WORD>(message.WParam);
-      if (!DoKeyDown(key, KeyboardShiftState())) DefaultHandler(message);
-      return;
-    }
+    case WM_SYSKEYDOWN:
+      return WMKeyDown(message);
     case WM_KEYUP:
-    case WM_SYSKEYUP: {
-      auto key = static_cast<WORD>(message.WParam);
-      KeyUp(key, KeyboardShiftState());
-      if (key) DefaultHandler(message);
-      return;
-    }
-    case WM_CHAR: {
-      char c = static_cast<char>(message.WParam);
-      TCustomForm* form = GetParentForm();
-      if (form && form != this && form->KeyPreview()) form->KeyPress(c);
-      if (c) KeyPress(c);
-      // The handlers may have changed the character: the window types the one they left (a
-      // character they left alone keeps all of its code).
-      if (c != static_cast<char>(message.WParam)) message.WParam = static_cast<uint8_t>(c);
-      if (c) DefaultHandler(message);
-      return;
-    }
+    case WM_SYSKEYUP:
+      return WMKeyUp(message);
+    case WM_CHAR:
+      return WMChar(message);
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN:
-      CNKeyDown(message);
-      return;
+      return CNKeyDown(message);
     case CN_CHAR:
     case CN_SYSCHAR:
-      CNChar(message);
-      return;
+      return CNChar(message);
     case CM_DIALOGKEY:
-      CMDialogKey(message);
-      return;
+      return CMDialogKey(message);
     case CM_DIALOGCHAR:
-      CMDialogChar(message);
-      return;
+      return CMDialogChar(message);
     case CM_FOCUSCHANGED:
       // Heard by every control of the tree.
       Broadcast(message);
@@ -1385,39 +1450,20 @@ void TWinControl::Dispatch(TMessage& message) {
       return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
-      if (message.Msg == CM_FONTCHANGED && FHandle && IsStandardControl())
-        SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), 1);
-      TControl::Dispatch(message);
-      NotifyControls(message.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED);
-      return;
+      return CMFontOrColorChanged(message);
     case CM_SHOWHINTCHANGED:
-      NotifyControls(CM_PARENTSHOWHINTCHANGED);
-      return;
+      return NotifyControls(CM_PARENTSHOWHINTCHANGED);
     case CM_PARENTSHOWHINTCHANGED:
       TControl::Dispatch(message);
-      NotifyControls(CM_PARENTSHOWHINTCHANGED);
-      return;
+      return NotifyControls(CM_PARENTSHOWHINTCHANGED);
     case WM_SETTEXT:
-      // The window's text may be set from outside (an up-down writes its number into its buddy).
-      DefaultHandler(message);
-      if (FHandle && GetWindowText(FHandle) != FText) {
-        FText = GetWindowText(FHandle);
-        TMessage changed{CM_TEXTCHANGED, 0, 0, 0};
-        TControl::Dispatch(changed);
-      }
-      return;
+      return WMSetText(message);
     case CM_TEXTCHANGED:
-      if (FHandle && !FTextFromWindow) SetWindowText(FHandle, Text().c_str());
-      TControl::Dispatch(message);
-      return;
+      return CMTextChanged(message);
     case CM_VISIBLECHANGED:
-      if (FHandle) ShowWindow(FHandle, message.WParam ? SW_SHOWNOACTIVATE : SW_HIDE);
-      UpdateShowing();
-      return;
+      return CMVisibleChanged(message);
     case CM_ENABLEDCHANGED:
-      if (FHandle) EnableWindow(FHandle, Enabled());
-      TControl::Dispatch(message);
-      return;
+      return CMEnabledChanged(message);
     case WM_COMMAND:
     case WM_HSCROLL:
     case WM_VSCROLL:
@@ -1425,29 +1471,18 @@ void TWinControl::Dispatch(TMessage& message) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
+    case WM_DRAWITEM:
+    case WM_NOTIFY:
+    case WM_MEASUREITEM:
       // Notifications go back to the control they concern.
-      ReflectToChild(reinterpret_cast<HWND>(message.LParam), message);
-      return;
+      return ReflectToChild(NotifyingChild(FHandle, message), message);
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORLISTBOX:
     case CN_CTLCOLORBTN:
     case CN_CTLCOLORSTATIC:
-      ControlColors(message);
-      return;
-    case WM_DRAWITEM:
-      ReflectToChild(reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->hwndItem, message);
-      return;
-    case WM_NOTIFY:
-      ReflectToChild(reinterpret_cast<const NMHDR*>(message.LParam)->hwndFrom, message);
-      return;
-    case WM_MEASUREITEM: {
-      UINT id = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlID;
-      ReflectToChild(id && FHandle ? GetDlgItem(FHandle, static_cast<int>(id)) : nullptr, message);
-      return;
-    }
+      return ControlColors(message);
     default:
-      TControl::Dispatch(message);
-      return;
+      return TControl::Dispatch(message);
   }
 }
 

@@ -572,6 +572,20 @@ class TWinControl : public TControl {
   void ReflectToChild(HWND from, TMessage& message);
   // The answer to a standard control's colour question: Font.Color on Color.
   void ControlColors(TMessage& message);
+  // The steps of Dispatch, one a message.
+  void WMPaint(TMessage& message);
+  void WMEraseBkgnd(TMessage& message);
+  void WMWindowPosChanged(TMessage& message);
+  void WMNCDestroy(TMessage& message);
+  void WMSetFocus(TMessage& message);
+  void WMKeyDown(TMessage& message);
+  void WMKeyUp(TMessage& message);
+  void WMChar(TMessage& message);
+  void CMFontOrColorChanged(TMessage& message);
+  void WMSetText(TMessage& message);
+  void CMTextChanged(TMessage& message);
+  void CMVisibleChanged(TMessage& message);
+  void CMEnabledChanged(TMessage& message);
 
   bool FTabStop = false;
   std::vector<TWinControl*> FTabList;

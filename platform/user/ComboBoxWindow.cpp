@@ -401,8 +401,6 @@ void Focus(HWND hwnd, TComboState& s, bool focused) {
   Notify(hwnd, focused ? CBN_SETFOCUS : CBN_KILLFOCUS);
 }
 
-TComboState* NewState(HWND, const CREATESTRUCT&) { return new TComboState; }
-
 void FontChanged(HWND hwnd, TComboState& s, HFONT font, LPARAM redraw) {
   s.Font = font;
   auto wParam = reinterpret_cast<WPARAM>(font);
@@ -458,7 +456,6 @@ LRESULT HandleMessage(HWND hwnd, TComboState& state, UINT msg, WPARAM wParam, LP
 
 struct TComboBoxClass {
   using State = TComboState;
-  static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &HandleMessage;
   static constexpr auto Focus = &::Focus;

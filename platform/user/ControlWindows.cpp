@@ -103,6 +103,12 @@ LRESULT EraseControlBackground(HWND hwnd, WPARAM wParam, HBRUSH (*color)(HWND, H
   return 1;
 }
 
+void FillViewBackground(HDC dc, const RECT& r, COLORREF back) {
+  TOwnedObject<HBRUSH> brush(CreateSolidBrush(back));
+  FillRect(dc, &r, brush);
+  SetBkMode(dc, TRANSPARENT);
+}
+
 TFontDC::TFontDC(HDC dc, HFONT font) : FDC(dc) {
   FOld = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
 }

@@ -84,6 +84,9 @@ HBRUSH AskControlColor(HWND hwnd, HWND target, UINT msg, HDC dc);
 // Answers WM_ERASEBKGND: the client area filled with the brush `color` gives for the DC in wParam.
 LRESULT EraseControlBackground(HWND hwnd, WPARAM wParam, HBRUSH (*color)(HWND, HDC));
 
+// Fills `r` with a view's own background colour; text drawn after it leaves that colour showing.
+void FillViewBackground(HDC dc, const RECT& r, COLORREF back);
+
 // Selects a control's font (the default GUI font when null) into a DC while it lives.
 class TFontDC {
  public:
@@ -191,6 +194,10 @@ LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
       if constexpr (requires { C::Focus(hwnd, state..., true); }) {
         C::Focus(hwnd, state..., msg == WM_SETFOCUS);
         return 0;
+      } else if constexpr (requires { C::Focused; }) {
+        ((state.*C::Focused = msg == WM_SETFOCUS), ...);
+        InvalidateControl(hwnd);
+        return 0;
       }
       break;
     case WM_LBUTTONDOWN:
@@ -245,7 +252,8 @@ LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
 //                                      WM_PRINTCLIENT
 //   Handle(hwnd, msg, wParam, lParam)  every message the front does not answer
 // A class that keeps a state object per window names its type `State` and makes it in
-// Create(hwnd, const CREATESTRUCT&); the state lives behind the window's first extra word from
+// Create(hwnd, const CREATESTRUCT&) (a class without Create gets a State made by its default
+// constructor); the state lives behind the window's first extra word from
 // WM_NCCREATE until WM_NCDESTROY, and Paint, Handle and the hooks below take it after the window.
 // The front answers for every class: WM_SETFONT and WM_GETFONT (unless KeepsFont is false),
 // WM_ENABLE (the control is painted again) and WM_ERASEBKGND (filled with the brush Background
@@ -253,6 +261,9 @@ LRESULT AnswerControlMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
 //   FontChanged(hwnd, font, lParam)  after WM_SETFONT (lParam: whether to redraw)
 //   Enabled(hwnd, enabled)           on WM_ENABLE, before the control is painted again
 //   Focus(hwnd, focused)             answers WM_SETFOCUS and WM_KILLFOCUS
+//   Focused                          the state's flag of having the focus, for a class without
+//                                    Focus: WM_SETFOCUS and WM_KILLFOCUS set it and the control
+//                                    is painted again
 //   Sync(hwnd)                       after every message that may have changed what it shows
 //   MouseDown(hwnd, lParam, double)  answers WM_LBUTTONDOWN and WM_LBUTTONDBLCLK (double true)
 //   MouseMove(hwnd, lParam)          answers WM_MOUSEMOVE
@@ -266,7 +277,10 @@ LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if constexpr (TStatefulControl<C>) {
     using TState = typename C::State;
     if (msg == WM_NCCREATE) {
-      SetControlWindowState(hwnd, C::Create(hwnd, *reinterpret_cast<const CREATESTRUCT*>(lParam)));
+      if constexpr (requires { C::Create; })
+        SetControlWindowState(hwnd, C::Create(hwnd, *reinterpret_cast<const CREATESTRUCT*>(lParam)));
+      else
+        SetControlWindowState(hwnd, new TState);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     TState* state = ControlWindowState<TState>(hwnd);

@@ -367,13 +367,10 @@ LRESULT Handle(HWND hwnd, THeaderState& s, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
-THeaderState* NewState(HWND, const CREATESTRUCT&) { return new THeaderState; }
-
 void FontChanged(HWND, THeaderState& s, HFONT font, LPARAM) { s.Font = font; }
 
 struct THeaderClass {
   using State = THeaderState;
-  static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &::Handle;
   static constexpr auto FontChanged = &::FontChanged;

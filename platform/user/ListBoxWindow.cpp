@@ -315,7 +315,7 @@ void MouseDrag(HWND hwnd, TListState& s, LPARAM lParam) {
   }
 }
 
-HBRUSH ControlColor(HWND hwnd, HDC dc) { return AskControlColor(hwnd, NotifyTarget(hwnd), WM_CTLCOLORLISTBOX, dc); }
+HBRUSH ListBoxColor(HWND hwnd, HDC dc) { return AskControlColor(hwnd, NotifyTarget(hwnd), WM_CTLCOLORLISTBOX, dc); }
 
 UINT ItemState(HWND hwnd, const TListState& s, int32_t index) {
   UINT state = 0;
@@ -363,7 +363,7 @@ void DrawPlainItem(HWND hwnd, const TListState& s, HDC dc, int32_t index, const 
 void Paint(HWND hwnd, const TListState& s, HDC dc) {
   int saved = SaveDC(dc);
   TFontDC font(dc, s.Font);
-  HBRUSH brush = ControlColor(hwnd, dc);
+  HBRUSH brush = ListBoxColor(hwnd, dc);
   RECT client = ClientRectOf(hwnd);
   FillRect(dc, &client, brush);
   int32_t last =
@@ -668,7 +668,7 @@ struct TListBoxClass {
   static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &WindowMessage;
-  static constexpr auto Background = &ControlColor;
+  static constexpr auto Background = &ListBoxColor;
   static constexpr auto Focus = &::Focus;
   static constexpr auto FontChanged = &::FontChanged;
   static constexpr auto Sync = &SyncScrollBar;

@@ -664,10 +664,7 @@ void Paint(HWND hwnd, TListViewState& s, HDC dc) {
   TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   TLayout l = LayoutOf(hwnd, s);
-  RECT client{0, 0, l.Width, l.Height};
-  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
-  FillRect(dc, &client, back);
-  SetBkMode(dc, TRANSPARENT);
+  FillViewBackground(dc, {0, 0, l.Width, l.Height}, s.Back);
   TPaintColours c{s.Text, s.Back, GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT),
                   s.HasFocus || (WindowStyle(hwnd) & LVS_SHOWSELALWAYS)};
   if (!s.HasFocus) c.SelBack = GetSysColor(COLOR_BTNFACE), c.SelText = s.Text;
@@ -999,54 +996,333 @@ void TypeToFind(HWND hwnd, TListViewState& s, char c) {
   if (found >= 0) MoveFocus(hwnd, s, found, false, false);
 }
 
-LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The second click on the focused item, slower than a double click, edits its caption.
+void SlowSecondClick(HWND hwnd, TListViewState& s, WPARAM timer) {
+  if (timer != kEditTimer) return;
+  KillTimer(hwnd, kEditTimer);
+  if (s.Focus >= 0 && (StateOf(hwnd, s, s.Focus) & LVIS_SELECTED)) EditLabel(hwnd, s, s.Focus);
+}
+
+// A negative item ends the edit under way without keeping its text.
+LRESULT EditLabelRequest(HWND hwnd, TListViewState& s, int i) {
+  if (i < 0) {
+    EndLabelEdit(hwnd, s, false);
+    return 0;
+  }
+  return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, i));
+}
+
+void SetRedraw(HWND hwnd, TListViewState& s, bool redraw) {
+  // Many items added while frozen are laid out once, when drawing resumes.
+  s.Frozen = !redraw;
+  if (!s.Frozen) ItemsChanged(hwnd, s);
+}
+
+void Resized(HWND hwnd, TListViewState& s) {
+  PlaceHeader(hwnd, s);
+  InvalidateControl(hwnd);
+  SyncBars(hwnd, s);
+}
+
+LRESULT ChildNotify(HWND hwnd, TListViewState& s, LPARAM lParam) {
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (hdr && hdr->hwndFrom == s.Header && s.Header) return HeaderNotify(hwnd, s, *reinterpret_cast<NMHEADER*>(lParam));
+  return 0;
+}
+
+LRESULT SetColour(HWND hwnd, COLORREF& colour, LPARAM lParam) {
+  colour = static_cast<COLORREF>(lParam);
+  InvalidateControl(hwnd);
+  return TRUE;
+}
+
+HIMAGELIST& ImageListSlot(TListViewState& s, WPARAM which) {
+  return which == LVSIL_NORMAL ? s.Normal : which == LVSIL_SMALL ? s.Small : s.StateImages;
+}
+
+LRESULT SetImageList(HWND hwnd, TListViewState& s, WPARAM which, LPARAM lParam) {
+  HIMAGELIST& slot = ImageListSlot(s, which);
+  HIMAGELIST old = slot;
+  slot = reinterpret_cast<HIMAGELIST>(lParam);
+  if (which == LVSIL_SMALL && s.Header) SendMessage(s.Header, HDM_SETIMAGELIST, 0, lParam);
+  ItemsChanged(hwnd, s);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT SetItemCount(HWND hwnd, TListViewState& s, int count) {
+  if (OwnerData(hwnd)) SetOwnerCount(hwnd, s, count);
+  return TRUE;
+}
+
+LRESULT DeleteAllItems(HWND hwnd, TListViewState& s) {
+  if (OwnerData(hwnd))
+    SetOwnerCount(hwnd, s, 0);
+  else
+    s.Items.clear(), s.Focus = s.Anchor = -1, ItemsChanged(hwnd, s);
+  return TRUE;
+}
+
+LRESULT GetItemText(HWND hwnd, const TListViewState& s, int i, LVITEM* item) {
+  if (!item || !ValidItem(hwnd, s, i) || !item->pszText || item->cchTextMax <= 0) return 0;
+  return CopyWindowText(ItemText(hwnd, s, i, item->iSubItem), static_cast<WPARAM>(item->cchTextMax),
+                        reinterpret_cast<LPARAM>(item->pszText));
+}
+
+LRESULT SetItemText(HWND hwnd, TListViewState& s, int i, const LVITEM* item) {
+  if (!item) return FALSE;
+  LVITEM text = *item;
+  text.iItem = i;
+  text.mask = LVIF_TEXT;
+  return SetItem(hwnd, s, &text);
+}
+
+LRESULT GetItemRect(HWND hwnd, TListViewState& s, int i, RECT* r) {
+  if (!r || !ValidItem(hwnd, s, i)) return FALSE;
+  *r = PartRect(hwnd, s, i, r->left);
+  return TRUE;
+}
+
+LRESULT HitTest(HWND hwnd, TListViewState& s, LVHITTESTINFO* hit) {
+  if (!hit) return -1;
+  TLayout l = LayoutOf(hwnd, s);
+  hit->iItem = HitItem(s, l, hit->pt);
+  hit->flags = hit->iItem >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
+  return hit->iItem;
+}
+
+LRESULT TopIndex(HWND hwnd, TListViewState& s) {
+  TLayout l = LayoutOf(hwnd, s);
+  int first, last;
+  VisibleRange(s, l, first, last);
+  return first;
+}
+
+LRESULT CountPerPage(HWND hwnd, TListViewState& s) {
+  TLayout l = LayoutOf(hwnd, s);
+  if (l.View == LVS_REPORT) return l.RowsPerPage();
+  if (l.View == LVS_LIST) return l.PerColumn * std::max(1, l.Width / l.CellWidth);
+  return l.Count;
+}
+
+// Item -1 sets the state of every item.
+LRESULT SetItemState(HWND hwnd, TListViewState& s, int i, const LVITEM* in) {
+  if (!in) return FALSE;
+  if (i == -1) {
+    for (int k = 0, n = Count(hwnd, s); k < n; ++k) SetState(hwnd, s, k, in->state, in->stateMask);
+    return TRUE;
+  }
+  if (!ValidItem(hwnd, s, i)) return FALSE;
+  SetState(hwnd, s, i, in->state, in->stateMask);
+  if (in->state & in->stateMask & LVIS_FOCUSED) s.Anchor = i;
+  return TRUE;
+}
+
+LRESULT SelectedCount(HWND hwnd, const TListViewState& s) {
+  int n = 0;
+  for (int i = 0, c = Count(hwnd, s); i < c; ++i) n += (StateOf(hwnd, s, i) & LVIS_SELECTED) ? 1 : 0;
+  return n;
+}
+
+LRESULT GetColumn(const TListViewState& s, WPARAM column, LVCOLUMN* out) {
+  if (!out || column >= s.Columns.size()) return FALSE;
+  const TColumn& c = s.Columns[column];
+  if (out->mask & LVCF_FMT) out->fmt = c.Format;
+  if (out->mask & LVCF_WIDTH) out->cx = c.Width;
+  if (out->mask & LVCF_SUBITEM) out->iSubItem = c.SubItem;
+  if (out->mask & LVCF_IMAGE) out->iImage = c.Image;
+  if (out->mask & LVCF_ORDER)
+    out->iOrder =
+        static_cast<int>(std::find(s.Order.begin(), s.Order.end(), static_cast<int>(column)) - s.Order.begin());
+  if ((out->mask & LVCF_TEXT) && out->pszText && out->cchTextMax > 0)
+    CopyWindowText(c.Text, static_cast<WPARAM>(out->cchTextMax), reinterpret_cast<LPARAM>(out->pszText));
+  return TRUE;
+}
+
+LRESULT SetColumn(HWND hwnd, TListViewState& s, WPARAM column, const LVCOLUMN* in) {
+  if (!in || column >= s.Columns.size()) return FALSE;
+  ApplyColumn(s.Columns[column], *in);
+  if (in->mask & LVCF_ORDER) MoveColumn(s, static_cast<int>(column), in->iOrder), SendOrderToHeader(s);
+  SyncHeaderItem(s, static_cast<int>(column));
+  ItemsChanged(hwnd, s);
+  return TRUE;
+}
+
+// The list view has one width for all its columns; the other views a width per column.
+LRESULT ColumnWidth(HWND hwnd, TListViewState& s, WPARAM column) {
+  if (View(hwnd) == LVS_LIST) return LayoutOf(hwnd, s).CellWidth;
+  return column < s.Columns.size() ? s.Columns[column].Width : 0;
+}
+
+LRESULT SetColumnWidth(HWND hwnd, TListViewState& s, WPARAM column, LPARAM width) {
+  if (View(hwnd) == LVS_LIST) {
+    s.ColumnWidth = std::max(0, static_cast<int>(width));
+  } else {
+    if (column >= s.Columns.size()) return FALSE;
+    s.Columns[column].Width = std::max(0, static_cast<int>(width));
+    SyncHeaderItem(s, static_cast<int>(column));
+  }
+  ItemsChanged(hwnd, s);
+  return TRUE;
+}
+
+// The header lets its items be dragged only while LVS_EX_HEADERDRAGDROP is set.
+LRESULT SetExtendedStyle(HWND hwnd, TListViewState& s, WPARAM mask, LPARAM style) {
+  DWORD old = s.ExStyle, changing = mask ? static_cast<DWORD>(mask) : ~0u;
+  s.ExStyle = (old & ~changing) | (static_cast<DWORD>(style) & changing);
+  if (s.Header) {
+    auto header = static_cast<DWORD>(GetWindowLongPtr(s.Header, GWL_STYLE));
+    header = (s.ExStyle & LVS_EX_HEADERDRAGDROP) ? header | HDS_DRAGDROP : header & ~static_cast<DWORD>(HDS_DRAGDROP);
+    SetWindowLongPtr(s.Header, GWL_STYLE, header);
+  }
+  InvalidateControl(hwnd);
+  return old;
+}
+
+// The order must name every column once.
+LRESULT SetColumnOrder(HWND hwnd, TListViewState& s, WPARAM count, const int* in) {
+  if (count != s.Columns.size() || !in) return FALSE;
+  std::vector<int> order(in, in + count);
+  std::vector<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 0; i < sorted.size(); ++i)
+    if (sorted[i] != static_cast<int>(i)) return FALSE;
+  s.Order = order;
+  SendOrderToHeader(s);
+  InvalidateControl(hwnd);
+  return TRUE;
+}
+
+LRESULT GetColumnOrder(const TListViewState& s, WPARAM count, int* out) {
+  if (count != s.Columns.size() || !out) return FALSE;
+  std::copy(s.Order.begin(), s.Order.end(), out);
+  return TRUE;
+}
+
+// The messages about columns, colours, pictures and styles; the rest goes to the default.
+LRESULT ViewMessage(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CHAR:
-      TypeToFind(hwnd, s, static_cast<char>(wParam));
-      return 0;
-    case WM_TIMER:
-      if (wParam != kEditTimer) return 0;
-      KillTimer(hwnd, kEditTimer);
-      if (s.Focus >= 0 && (StateOf(hwnd, s, s.Focus) & LVIS_SELECTED)) EditLabel(hwnd, s, s.Focus);
-      return 0;
-    case kEndLabelEdit:
-      EndLabelEdit(hwnd, s, wParam != 0);
-      return 0;
+    case LVM_SETBKCOLOR:
+      return SetColour(hwnd, s.Back, lParam);
+    case LVM_SETTEXTCOLOR:
+      return SetColour(hwnd, s.Text, lParam);
+    case LVM_SETTEXTBKCOLOR:
+      return TRUE;
+    case LVM_GETIMAGELIST:
+      return reinterpret_cast<LRESULT>(ImageListSlot(s, wParam));
+    case LVM_SETIMAGELIST:
+      return SetImageList(hwnd, s, wParam, lParam);
+    case LVM_GETCOLUMN:
+      return GetColumn(s, wParam, reinterpret_cast<LVCOLUMN*>(lParam));
+    case LVM_SETCOLUMN:
+      return SetColumn(hwnd, s, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
+    case LVM_INSERTCOLUMN:
+      return InsertColumn(hwnd, s, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
+    case LVM_DELETECOLUMN:
+      return DeleteColumn(hwnd, s, static_cast<int>(wParam));
+    case LVM_GETCOLUMNWIDTH:
+      return ColumnWidth(hwnd, s, wParam);
+    case LVM_SETCOLUMNWIDTH:
+      return SetColumnWidth(hwnd, s, wParam, lParam);
+    case LVM_GETHEADER:
+      return reinterpret_cast<LRESULT>(s.Header);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+      return SetExtendedStyle(hwnd, s, wParam, lParam);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return s.ExStyle;
+    case LVM_SETCOLUMNORDERARRAY:
+      return SetColumnOrder(hwnd, s, wParam, reinterpret_cast<const int*>(lParam));
+    case LVM_GETCOLUMNORDERARRAY:
+      return GetColumnOrder(s, wParam, reinterpret_cast<int*>(lParam));
+    default:
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+// The messages about items and where they show; the rest goes to ViewMessage.
+LRESULT ItemMessage(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int i = static_cast<int>(wParam);
+  switch (msg) {
     case LVM_EDITLABEL:
-      if (static_cast<int>(wParam) < 0) {
-        EndLabelEdit(hwnd, s, false);
-        return 0;
-      }
-      return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, static_cast<int>(wParam)));
+      return EditLabelRequest(hwnd, s, i);
     case LVM_GETEDITCONTROL:
       return reinterpret_cast<LRESULT>(s.Edit);
-    case LVM_FINDITEM: {
-      auto* find = reinterpret_cast<const LVFINDINFO*>(lParam);
-      return find ? FindItem(hwnd, s, static_cast<int>(wParam) + 1, *find) : -1;
-    }
+    case LVM_FINDITEM:
+      return lParam ? FindItem(hwnd, s, i + 1, *reinterpret_cast<const LVFINDINFO*>(lParam)) : -1;
+    case LVM_GETITEMCOUNT:
+      return Count(hwnd, s);
+    case LVM_SETITEMCOUNT:
+      return SetItemCount(hwnd, s, i);
+    case LVM_GETITEM:
+      return GetItem(hwnd, s, reinterpret_cast<LVITEM*>(lParam));
+    case LVM_SETITEM:
+      return SetItem(hwnd, s, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_INSERTITEM:
+      return InsertItem(hwnd, s, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_DELETEITEM:
+      return DeleteItem(hwnd, s, i);
+    case LVM_DELETEALLITEMS:
+      return DeleteAllItems(hwnd, s);
+    case LVM_GETITEMTEXT:
+      return GetItemText(hwnd, s, i, reinterpret_cast<LVITEM*>(lParam));
+    case LVM_SETITEMTEXT:
+      return SetItemText(hwnd, s, i, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_GETNEXTITEM:
+      return NextItem(hwnd, s, i, static_cast<UINT>(lParam));
+    case LVM_GETITEMRECT:
+      return GetItemRect(hwnd, s, i, reinterpret_cast<RECT*>(lParam));
+    case LVM_HITTEST:
+      return HitTest(hwnd, s, reinterpret_cast<LVHITTESTINFO*>(lParam));
+    case LVM_ENSUREVISIBLE:
+      EnsureVisible(hwnd, s, i);
+      return TRUE;
+    case LVM_SCROLL:
+      ScrollBy(hwnd, s, i, static_cast<int>(lParam));
+      return TRUE;
+    case LVM_REDRAWITEMS:
+      InvalidateControl(hwnd);
+      return TRUE;
+    case LVM_GETTOPINDEX:
+      return TopIndex(hwnd, s);
+    case LVM_GETCOUNTPERPAGE:
+      return CountPerPage(hwnd, s);
+    case LVM_SETITEMSTATE:
+      return SetItemState(hwnd, s, i, reinterpret_cast<const LVITEM*>(lParam));
+    case LVM_GETITEMSTATE:
+      return ValidItem(hwnd, s, i) ? StateOf(hwnd, s, i) & lParam : 0;
+    case LVM_GETSELECTEDCOUNT:
+      return SelectedCount(hwnd, s);
+    default:
+      return ViewMessage(hwnd, s, msg, wParam, lParam);
+  }
+}
+
+// The window messages; the list view's own go to ItemMessage.
+LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
     case WM_CREATE:
       CreateHeader(hwnd, s);
       SyncBars(hwnd, s);
       return 0;
+    case WM_CHAR:
+      TypeToFind(hwnd, s, static_cast<char>(wParam));
+      return 0;
+    case kEndLabelEdit:
+      EndLabelEdit(hwnd, s, wParam != 0);
+      return 0;
+    case WM_TIMER:
+      SlowSecondClick(hwnd, s, wParam);
+      return 0;
     case WM_SETREDRAW:
-      // Many items added while frozen are laid out once, when drawing resumes.
-      s.Frozen = wParam == FALSE;
-      if (!s.Frozen) ItemsChanged(hwnd, s);
+      SetRedraw(hwnd, s, wParam != FALSE);
       return 0;
     case WM_SIZE:
-      PlaceHeader(hwnd, s);
-      InvalidateControl(hwnd);
-      SyncBars(hwnd, s);
+      Resized(hwnd, s);
       return 0;
     case WM_STYLECHANGED:
       if (wParam == static_cast<WPARAM>(GWL_STYLE)) StyleChanged(hwnd, s);
       return 0;
-    case WM_NOTIFY: {
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (hdr && hdr->hwndFrom == s.Header && s.Header)
-        return HeaderNotify(hwnd, s, *reinterpret_cast<NMHEADER*>(lParam));
-      return 0;
-    }
+    case WM_NOTIFY:
+      return ChildNotify(hwnd, s, lParam);
     case WM_KEYDOWN:
       KeyDown(hwnd, s, wParam);
       return 0;
@@ -1064,193 +1340,8 @@ LRESULT Handle(HWND hwnd, TListViewState& s, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_HSCROLL:
       ScrollRequest(hwnd, s, msg == WM_VSCROLL, LOWORD(wParam));
       return 0;
-    case LVM_SETBKCOLOR:
-      s.Back = static_cast<COLORREF>(lParam);
-      InvalidateControl(hwnd);
-      return TRUE;
-    case LVM_SETTEXTCOLOR:
-      s.Text = static_cast<COLORREF>(lParam);
-      InvalidateControl(hwnd);
-      return TRUE;
-    case LVM_SETTEXTBKCOLOR:
-      return TRUE;
-    case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(wParam == LVSIL_NORMAL  ? s.Normal
-                                       : wParam == LVSIL_SMALL ? s.Small
-                                                               : s.StateImages);
-    case LVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == LVSIL_NORMAL ? s.Normal : wParam == LVSIL_SMALL ? s.Small : s.StateImages;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      if (wParam == LVSIL_SMALL && s.Header) SendMessage(s.Header, HDM_SETIMAGELIST, 0, lParam);
-      ItemsChanged(hwnd, s);
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case LVM_GETITEMCOUNT:
-      return Count(hwnd, s);
-    case LVM_SETITEMCOUNT:
-      if (OwnerData(hwnd)) SetOwnerCount(hwnd, s, static_cast<int>(wParam));
-      return TRUE;
-    case LVM_GETITEM:
-      return GetItem(hwnd, s, reinterpret_cast<LVITEM*>(lParam));
-    case LVM_SETITEM:
-      return SetItem(hwnd, s, reinterpret_cast<const LVITEM*>(lParam));
-    case LVM_INSERTITEM:
-      return InsertItem(hwnd, s, reinterpret_cast<const LVITEM*>(lParam));
-    case LVM_DELETEITEM:
-      return DeleteItem(hwnd, s, static_cast<int>(wParam));
-    case LVM_DELETEALLITEMS:
-      if (OwnerData(hwnd))
-        SetOwnerCount(hwnd, s, 0);
-      else
-        s.Items.clear(), s.Focus = s.Anchor = -1, ItemsChanged(hwnd, s);
-      return TRUE;
-    case LVM_GETITEMTEXT: {
-      auto* item = reinterpret_cast<LVITEM*>(lParam);
-      if (!item || !ValidItem(hwnd, s, static_cast<int>(wParam)) || !item->pszText || item->cchTextMax <= 0) return 0;
-      return CopyWindowText(ItemText(hwnd, s, static_cast<int>(wParam), item->iSubItem),
-                            static_cast<WPARAM>(item->cchTextMax), reinterpret_cast<LPARAM>(item->pszText));
-    }
-    case LVM_SETITEMTEXT: {
-      auto* item = reinterpret_cast<LVITEM*>(lParam);
-      if (!item) return FALSE;
-      LVITEM text = *item;
-      text.iItem = static_cast<int>(wParam);
-      text.mask = LVIF_TEXT;
-      return SetItem(hwnd, s, &text);
-    }
-    case LVM_GETNEXTITEM:
-      return NextItem(hwnd, s, static_cast<int>(wParam), static_cast<UINT>(lParam));
-    case LVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r || !ValidItem(hwnd, s, static_cast<int>(wParam))) return FALSE;
-      *r = PartRect(hwnd, s, static_cast<int>(wParam), r->left);
-      return TRUE;
-    }
-    case LVM_HITTEST: {
-      auto* hit = reinterpret_cast<LVHITTESTINFO*>(lParam);
-      if (!hit) return -1;
-      TLayout l = LayoutOf(hwnd, s);
-      hit->iItem = HitItem(s, l, hit->pt);
-      hit->flags = hit->iItem >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
-      return hit->iItem;
-    }
-    case LVM_ENSUREVISIBLE:
-      EnsureVisible(hwnd, s, static_cast<int>(wParam));
-      return TRUE;
-    case LVM_SCROLL:
-      ScrollBy(hwnd, s, static_cast<int>(wParam), static_cast<int>(lParam));
-      return TRUE;
-    case LVM_REDRAWITEMS:
-      InvalidateControl(hwnd);
-      return TRUE;
-    case LVM_GETCOLUMN: {
-      auto* out = reinterpret_cast<LVCOLUMN*>(lParam);
-      if (!out || wParam >= s.Columns.size()) return FALSE;
-      const TColumn& c = s.Columns[wParam];
-      if (out->mask & LVCF_FMT) out->fmt = c.Format;
-      if (out->mask & LVCF_WIDTH) out->cx = c.Width;
-      if (out->mask & LVCF_SUBITEM) out->iSubItem = c.SubItem;
-      if (out->mask & LVCF_IMAGE) out->iImage = c.Image;
-      if (out->mask & LVCF_ORDER)
-        out->iOrder =
-            static_cast<int>(std::find(s.Order.begin(), s.Order.end(), static_cast<int>(wParam)) - s.Order.begin());
-      if ((out->mask & LVCF_TEXT) && out->pszText && out->cchTextMax > 0)
-        CopyWindowText(c.Text, static_cast<WPARAM>(out->cchTextMax), reinterpret_cast<LPARAM>(out->pszText));
-      return TRUE;
-    }
-    case LVM_SETCOLUMN: {
-      auto* in = reinterpret_cast<const LVCOLUMN*>(lParam);
-      if (!in || wParam >= s.Columns.size()) return FALSE;
-      ApplyColumn(s.Columns[wParam], *in);
-      if (in->mask & LVCF_ORDER) MoveColumn(s, static_cast<int>(wParam), in->iOrder), SendOrderToHeader(s);
-      SyncHeaderItem(s, static_cast<int>(wParam));
-      ItemsChanged(hwnd, s);
-      return TRUE;
-    }
-    case LVM_INSERTCOLUMN:
-      return InsertColumn(hwnd, s, wParam, reinterpret_cast<const LVCOLUMN*>(lParam));
-    case LVM_DELETECOLUMN:
-      return DeleteColumn(hwnd, s, static_cast<int>(wParam));
-    case LVM_GETCOLUMNWIDTH:
-      if (View(hwnd) == LVS_LIST) return LayoutOf(hwnd, s).CellWidth;
-      return wParam < s.Columns.size() ? s.Columns[wParam].Width : 0;
-    case LVM_SETCOLUMNWIDTH:
-      if (View(hwnd) == LVS_LIST) {
-        s.ColumnWidth = std::max(0, static_cast<int>(lParam));
-      } else {
-        if (wParam >= s.Columns.size()) return FALSE;
-        s.Columns[wParam].Width = std::max(0, static_cast<int>(lParam));
-        SyncHeaderItem(s, static_cast<int>(wParam));
-      }
-      ItemsChanged(hwnd, s);
-      return TRUE;
-    case LVM_GETHEADER:
-      return reinterpret_cast<LRESULT>(s.Header);
-    case LVM_GETTOPINDEX: {
-      TLayout l = LayoutOf(hwnd, s);
-      int first, last;
-      VisibleRange(s, l, first, last);
-      return first;
-    }
-    case LVM_GETCOUNTPERPAGE: {
-      TLayout l = LayoutOf(hwnd, s);
-      if (l.View == LVS_REPORT) return l.RowsPerPage();
-      if (l.View == LVS_LIST) return l.PerColumn * std::max(1, l.Width / l.CellWidth);
-      return l.Count;
-    }
-    case LVM_SETITEMSTATE: {
-      auto* in = reinterpret_cast<const LVITEM*>(lParam);
-      if (!in) return FALSE;
-      int i = static_cast<int>(wParam);
-      if (i == -1) {
-        for (int k = 0, n = Count(hwnd, s); k < n; ++k) SetState(hwnd, s, k, in->state, in->stateMask);
-        return TRUE;
-      }
-      if (!ValidItem(hwnd, s, i)) return FALSE;
-      SetState(hwnd, s, i, in->state, in->stateMask);
-      if (in->state & in->stateMask & LVIS_FOCUSED) s.Anchor = i;
-      return TRUE;
-    }
-    case LVM_GETITEMSTATE:
-      return ValidItem(hwnd, s, static_cast<int>(wParam)) ? StateOf(hwnd, s, static_cast<int>(wParam)) & lParam : 0;
-    case LVM_GETSELECTEDCOUNT: {
-      int n = 0;
-      for (int i = 0, c = Count(hwnd, s); i < c; ++i) n += (StateOf(hwnd, s, i) & LVIS_SELECTED) ? 1 : 0;
-      return n;
-    }
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = s.ExStyle, mask = wParam ? static_cast<DWORD>(wParam) : ~0u;
-      s.ExStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-      if (s.Header) {
-        auto header = static_cast<DWORD>(GetWindowLongPtr(s.Header, GWL_STYLE));
-        header =
-            (s.ExStyle & LVS_EX_HEADERDRAGDROP) ? header | HDS_DRAGDROP : header & ~static_cast<DWORD>(HDS_DRAGDROP);
-        SetWindowLongPtr(s.Header, GWL_STYLE, header);
-      }
-      InvalidateControl(hwnd);
-      return old;
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-      return s.ExStyle;
-    case LVM_SETCOLUMNORDERARRAY: {
-      if (wParam != s.Columns.size() || !lParam) return FALSE;
-      std::vector<int> order(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + wParam);
-      std::vector<int> sorted = order;
-      std::sort(sorted.begin(), sorted.end());
-      for (size_t i = 0; i < sorted.size(); ++i)
-        if (sorted[i] != static_cast<int>(i)) return FALSE;
-      s.Order = order;
-      SendOrderToHeader(s);
-      InvalidateControl(hwnd);
-      return TRUE;
-    }
-    case LVM_GETCOLUMNORDERARRAY:
-      if (wParam != s.Columns.size() || !lParam) return FALSE;
-      std::copy(s.Order.begin(), s.Order.end(), reinterpret_cast<int*>(lParam));
-      return TRUE;
     default:
-      return DefWindowProc(hwnd, msg, wParam, lParam);
+      return ItemMessage(hwnd, s, msg, wParam, lParam);
   }
 }
 
@@ -1260,11 +1351,6 @@ TListViewState* NewState(HWND, const CREATESTRUCT& cs) {
   s->Back = GetSysColor(COLOR_WINDOW);
   s->Text = GetSysColor(COLOR_WINDOWTEXT);
   return s;
-}
-
-void Focus(HWND hwnd, TListViewState& s, bool focused) {
-  s.HasFocus = focused;
-  InvalidateControl(hwnd);
 }
 
 void FontChanged(HWND hwnd, TListViewState& s, HFONT font, LPARAM) {
@@ -1280,7 +1366,7 @@ struct TListViewClass {
   static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &::Handle;
-  static constexpr auto Focus = &::Focus;
+  static constexpr auto Focused = &TListViewState::HasFocus;
   static constexpr auto FontChanged = &::FontChanged;
 };
 

@@ -204,9 +204,7 @@ void Paint(HWND hwnd, TRichState& s, HDC target) {
   TControlPaint paint(hwnd, target, WM_CTLCOLORSTATIC);
   HDC dc = paint.DC();
   const RECT client = paint.Client();
-  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
-  FillRect(dc, &client, back);
-  SetBkMode(dc, TRANSPARENT);
+  FillViewBackground(dc, client, s.Back);
   const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
   const COLORREF automatic = GetSysColor(COLOR_WINDOWTEXT);
   const int origin = s.LineTops[static_cast<size_t>(s.TopLine)];

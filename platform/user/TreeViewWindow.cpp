@@ -583,10 +583,7 @@ void Paint(HWND hwnd, TTreeState& s, HDC dc) {
   TSavedDC saved(dc);
   TFontDC font(dc, s.Font);
   TLayout l = LayoutOf(hwnd, s);
-  RECT client{0, 0, l.Width, l.Height};
-  TOwnedObject<HBRUSH> back(CreateSolidBrush(s.Back));
-  FillRect(dc, &client, back);
-  SetBkMode(dc, TRANSPARENT);
+  FillViewBackground(dc, {0, 0, l.Width, l.Height}, s.Back);
   TSelectOwned lines(dc, CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT)));
   const auto& rows = Rows(s);
   int last = std::min(static_cast<int>(rows.size()), s.TopRow + l.RowsPerPage() + 1);
@@ -594,12 +591,103 @@ void Paint(HWND hwnd, TTreeState& s, HDC dc) {
     PaintRow(hwnd, dc, s, l, rows[static_cast<size_t>(row)], (row - s.TopRow) * l.RowHeight);
 }
 
+void Resized(HWND hwnd, TTreeState& s) {
+  InvalidateControl(hwnd);
+  SyncBars(hwnd, s);
+}
+
+// The second click on the selected item, slower than a double click, edits its caption.
+void SlowSecondClick(HWND hwnd, TTreeState& s, WPARAM timer) {
+  if (timer != kEditTimer) return;
+  KillTimer(hwnd, kEditTimer);
+  if (s.Selected) EditLabel(hwnd, s, s.Selected);
+}
+
+LRESULT ExpandRequest(HWND hwnd, TTreeState& s, UINT how, HTREEITEM h) {
+  TNode* n = NodeOf(s, h);
+  return n && Expand(hwnd, s, n, how & TVE_TOGGLE);
+}
+
+// The item comes in the rectangle's first bytes; the rectangle goes back in its place.
+LRESULT GetItemRect(HWND hwnd, TTreeState& s, bool textOnly, RECT* r) {
+  if (!r) return FALSE;
+  TNode* n = NodeOf(s, *reinterpret_cast<HTREEITEM*>(r));
+  if (!n || RowOf(s, n) < 0) return FALSE;
+  *r = RowRect(hwnd, s, LayoutOf(hwnd, s), n, textOnly);
+  return TRUE;
+}
+
+// The indent leaves room for a button at least.
+void SetIndent(HWND hwnd, TTreeState& s, int indent) {
+  s.Indent = std::max(kButtonSize + 2 * kGap, indent);
+  Changed(hwnd, s);
+}
+
+LRESULT SetImageList(HWND hwnd, TTreeState& s, WPARAM which, LPARAM lParam) {
+  HIMAGELIST& slot = which == TVSIL_STATE ? s.StateImages : s.Images;
+  HIMAGELIST old = slot;
+  slot = reinterpret_cast<HIMAGELIST>(lParam);
+  Changed(hwnd, s);
+  return reinterpret_cast<LRESULT>(old);
+}
+
+// TVGN_FIRSTVISIBLE scrolls the item to the top; otherwise the item (none: no selection) is
+// selected.
+LRESULT SelectRequest(HWND hwnd, TTreeState& s, WPARAM how, HTREEITEM h) {
+  TNode* n = NodeOf(s, h);
+  if (how == TVGN_FIRSTVISIBLE) {
+    if (n) EnsureVisible(hwnd, s, n), ScrollTo(hwnd, s, RowOf(s, n), s.ScrollX);
+    return n != nullptr;
+  }
+  if (!n && h) return FALSE;
+  Select(hwnd, s, n);
+  return TRUE;
+}
+
+LRESULT GetItem(TTreeState& s, TVITEM* out) {
+  TNode* n = out ? NodeOf(s, out->hItem) : nullptr;
+  if (!n) return FALSE;
+  if ((out->mask & TVIF_TEXT) && out->pszText && out->cchTextMax > 0)
+    CopyWindowText(n->Text, static_cast<WPARAM>(out->cchTextMax), reinterpret_cast<LPARAM>(out->pszText));
+  if (out->mask & TVIF_IMAGE) out->iImage = n->Image;
+  if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = n->SelectedImage;
+  if (out->mask & TVIF_PARAM) out->lParam = n->Param;
+  if (out->mask & TVIF_STATE) out->state = n->State & out->stateMask;
+  if (out->mask & TVIF_CHILDREN) out->cChildren = HasButton(n) ? 1 : 0;
+  return TRUE;
+}
+
+LRESULT SetItem(HWND hwnd, TTreeState& s, const TVITEM* in) {
+  TNode* n = in ? NodeOf(s, in->hItem) : nullptr;
+  if (!n) return FALSE;
+  Apply(*n, *in);
+  Changed(hwnd, s);
+  return TRUE;
+}
+
+LRESULT HitTestRequest(HWND hwnd, TTreeState& s, TVHITTESTINFO* hit) {
+  if (!hit) return 0;
+  *hit = HitTest(hwnd, s, hit->pt);
+  return reinterpret_cast<LRESULT>(hit->hItem);
+}
+
+LRESULT EnsureVisibleRequest(HWND hwnd, TTreeState& s, HTREEITEM h) {
+  TNode* n = NodeOf(s, h);
+  if (n) EnsureVisible(hwnd, s, n);
+  return n != nullptr;
+}
+
+void SetColour(HWND hwnd, COLORREF& colour, LPARAM lParam) {
+  colour = static_cast<COLORREF>(lParam);
+  InvalidateControl(hwnd);
+}
+
 LRESULT Handle(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const auto item = reinterpret_cast<HTREEITEM>(lParam);
   switch (msg) {
     case WM_CREATE:
     case WM_SIZE:
-      InvalidateControl(hwnd);
-      SyncBars(hwnd, s);
+      Resized(hwnd, s);
       return 0;
     case WM_STYLECHANGED:
       Changed(hwnd, s);
@@ -608,15 +696,13 @@ LRESULT Handle(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam)
       KeyDown(hwnd, s, wParam);
       return 0;
     case WM_TIMER:
-      if (wParam != kEditTimer) return 0;
-      KillTimer(hwnd, kEditTimer);
-      if (s.Selected) EditLabel(hwnd, s, s.Selected);
+      SlowSecondClick(hwnd, s, wParam);
       return 0;
     case kEndLabelEdit:
       EndLabelEdit(hwnd, s, wParam != 0);
       return 0;
     case TVM_EDITLABEL:
-      return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, NodeOf(s, reinterpret_cast<HTREEITEM>(lParam))));
+      return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, NodeOf(s, item)));
     case TVM_GETEDITCONTROL:
       return reinterpret_cast<LRESULT>(s.Edit);
     case TVM_ENDEDITLABELNOW:
@@ -639,92 +725,43 @@ LRESULT Handle(HWND hwnd, TTreeState& s, UINT msg, WPARAM wParam, LPARAM lParam)
     case TVM_INSERTITEM:
       return Insert(hwnd, s, reinterpret_cast<const TVINSERTSTRUCT*>(lParam));
     case TVM_DELETEITEM:
-      return Delete(hwnd, s, reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_EXPAND: {
-      TNode* n = NodeOf(s, reinterpret_cast<HTREEITEM>(lParam));
-      return n && Expand(hwnd, s, n, static_cast<UINT>(wParam) & TVE_TOGGLE);
-    }
-    case TVM_GETITEMRECT: {
-      auto* r = reinterpret_cast<RECT*>(lParam);
-      if (!r) return FALSE;
-      TNode* n = NodeOf(s, *reinterpret_cast<HTREEITEM*>(r));
-      if (!n || RowOf(s, n) < 0) return FALSE;
-      *r = RowRect(hwnd, s, LayoutOf(hwnd, s), n, wParam != 0);
-      return TRUE;
-    }
+      return Delete(hwnd, s, item);
+    case TVM_EXPAND:
+      return ExpandRequest(hwnd, s, static_cast<UINT>(wParam), item);
+    case TVM_GETITEMRECT:
+      return GetItemRect(hwnd, s, wParam != 0, reinterpret_cast<RECT*>(lParam));
     case TVM_GETCOUNT:
       return CountAll(s.Root);
     case TVM_GETINDENT:
       return s.Indent;
     case TVM_SETINDENT:
-      s.Indent = std::max(kButtonSize + 2 * kGap, static_cast<int>(wParam));
-      Changed(hwnd, s);
+      SetIndent(hwnd, s, static_cast<int>(wParam));
       return 0;
     case TVM_GETIMAGELIST:
       return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? s.StateImages : s.Images);
-    case TVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == TVSIL_STATE ? s.StateImages : s.Images;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      Changed(hwnd, s);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case TVM_SETIMAGELIST:
+      return SetImageList(hwnd, s, wParam, lParam);
     case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(
-          HandleOf(NextItem(hwnd, s, static_cast<UINT>(wParam), NodeOf(s, reinterpret_cast<HTREEITEM>(lParam)))));
-    case TVM_SELECTITEM: {
-      TNode* n = NodeOf(s, reinterpret_cast<HTREEITEM>(lParam));
-      if (wParam == TVGN_FIRSTVISIBLE) {
-        if (n) EnsureVisible(hwnd, s, n), ScrollTo(hwnd, s, RowOf(s, n), s.ScrollX);
-        return n != nullptr;
-      }
-      if (!n && lParam) return FALSE;
-      Select(hwnd, s, n);
-      return TRUE;
-    }
-    case TVM_GETITEM: {
-      auto* out = reinterpret_cast<TVITEM*>(lParam);
-      TNode* n = out ? NodeOf(s, out->hItem) : nullptr;
-      if (!n) return FALSE;
-      if ((out->mask & TVIF_TEXT) && out->pszText && out->cchTextMax > 0)
-        CopyWindowText(n->Text, static_cast<WPARAM>(out->cchTextMax), reinterpret_cast<LPARAM>(out->pszText));
-      if (out->mask & TVIF_IMAGE) out->iImage = n->Image;
-      if (out->mask & TVIF_SELECTEDIMAGE) out->iSelectedImage = n->SelectedImage;
-      if (out->mask & TVIF_PARAM) out->lParam = n->Param;
-      if (out->mask & TVIF_STATE) out->state = n->State & out->stateMask;
-      if (out->mask & TVIF_CHILDREN) out->cChildren = HasButton(n) ? 1 : 0;
-      return TRUE;
-    }
-    case TVM_SETITEM: {
-      auto* in = reinterpret_cast<const TVITEM*>(lParam);
-      TNode* n = in ? NodeOf(s, in->hItem) : nullptr;
-      if (!n) return FALSE;
-      Apply(*n, *in);
-      Changed(hwnd, s);
-      return TRUE;
-    }
+      return reinterpret_cast<LRESULT>(HandleOf(NextItem(hwnd, s, static_cast<UINT>(wParam), NodeOf(s, item))));
+    case TVM_SELECTITEM:
+      return SelectRequest(hwnd, s, wParam, item);
+    case TVM_GETITEM:
+      return GetItem(s, reinterpret_cast<TVITEM*>(lParam));
+    case TVM_SETITEM:
+      return SetItem(hwnd, s, reinterpret_cast<const TVITEM*>(lParam));
     case TVM_GETVISIBLECOUNT:
       return LayoutOf(hwnd, s).RowsPerPage();
-    case TVM_HITTEST: {
-      auto* hit = reinterpret_cast<TVHITTESTINFO*>(lParam);
-      if (!hit) return 0;
-      *hit = HitTest(hwnd, s, hit->pt);
-      return reinterpret_cast<LRESULT>(hit->hItem);
-    }
-    case TVM_ENSUREVISIBLE: {
-      TNode* n = NodeOf(s, reinterpret_cast<HTREEITEM>(lParam));
-      if (n) EnsureVisible(hwnd, s, n);
-      return n != nullptr;
-    }
+    case TVM_HITTEST:
+      return HitTestRequest(hwnd, s, reinterpret_cast<TVHITTESTINFO*>(lParam));
+    case TVM_ENSUREVISIBLE:
+      return EnsureVisibleRequest(hwnd, s, item);
     case TVM_GETITEMHEIGHT:
       return LayoutOf(hwnd, s).RowHeight;
     case TVM_SETBKCOLOR:
-      s.Back = static_cast<COLORREF>(lParam);
-      InvalidateControl(hwnd);
+      SetColour(hwnd, s.Back, lParam);
       return 0;
     case TVM_SETTEXTCOLOR:
-      s.Text = static_cast<COLORREF>(lParam);
-      InvalidateControl(hwnd);
+      SetColour(hwnd, s.Text, lParam);
       return 0;
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -739,11 +776,6 @@ TTreeState* NewState(HWND, const CREATESTRUCT& cs) {
   return s;
 }
 
-void Focus(HWND hwnd, TTreeState& s, bool focused) {
-  s.HasFocus = focused;
-  InvalidateControl(hwnd);
-}
-
 void FontChanged(HWND hwnd, TTreeState& s, HFONT font, LPARAM) {
   s.Font = font;
   Changed(hwnd, s);
@@ -754,7 +786,7 @@ struct TTreeViewClass {
   static constexpr auto Create = &NewState;
   static constexpr auto Paint = &::Paint;
   static constexpr auto Handle = &::Handle;
-  static constexpr auto Focus = &::Focus;
+  static constexpr auto Focused = &TTreeState::HasFocus;
   static constexpr auto FontChanged = &::FontChanged;
 };
 

@@ -24,19 +24,9 @@
 #include "skin/skDialogs.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
+#include "tests/app/ProgramForms.h"
 
 namespace {
-
-// The main window's message box, noting each message instead of showing it.
-class TNotingMessage : public TskSkinMessage {
- public:
-  using TskSkinMessage::TskSkinMessage;
-  std::vector<std::string> Shown;
-  int32_t MessageDlg(const std::string& message, TMsgDlgType, TMsgDlgButtons, int32_t) override {
-    Shown.push_back(message);
-    return mrOk;
-  }
-};
 
 // A file dialog whose user always picks `Chosen` (or cancels when it is empty).
 template <typename Dialog>
@@ -85,14 +75,7 @@ class AnimationWindowsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (HovedForm) return;
-    InitializeForms();
-    RegisterMainClasses();
-    RegisterSkinCtrlsClasses();
-    RegisterInterfClasses();
-    RegisterInterf3dClasses();
-    RegisterMakeMovieClasses();
-    RegisterMakeMovieDialogClasses();
-    RegisterVisFilmenClasses();
+    RegisterProgramClasses();
     Application->CreateForm(HovedForm);
     Application->CreateForm(InterferensForm2D);
     Application->CreateForm(InterferensForm3D);

@@ -26,21 +26,11 @@
 #include "skin/skSkinCtrls.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
+#include "tests/app/ProgramForms.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Notes each message and answers it as OK at once.
-class TNotingMessage : public TskSkinMessage {
- public:
-  using TskSkinMessage::TskSkinMessage;
-  std::vector<std::string> Shown;
-  int32_t MessageDlg(const std::string& message, TMsgDlgType, TMsgDlgButtons, int32_t) override {
-    Shown.push_back(message);
-    return mrOk;
-  }
-};
 
 void Press(int key, uint32_t character = 0) {
   DeliverKeyInput(key, true, character);
@@ -50,12 +40,8 @@ void Press(int key, uint32_t character = 0) {
 class PagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitializeForms();
+    RegisterProgramClasses();
     HtmlParserInitialization();
-    RegisterMainClasses();
-    RegisterSkinCtrlsClasses();
-    RegisterInterfClasses();
-    RegisterInterf3dClasses();
     Application->CreateForm(HovedForm);
     Application->CreateForm(Hjelpform);
     Application->CreateForm(InterferensForm2D);

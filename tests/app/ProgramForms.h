@@ -1,21 +1,69 @@
-// The program's main window and its parameter dialogs, made as the program makes them, for
-// tests that drive the real windows on the offscreen backend.
+// The program's main window and its dialogs, made as the program makes them, for tests and
+// benchmarks that drive the real windows on the offscreen backend; and the message box they
+// swap in to note messages instead of showing them.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "app/Interf.h"
 #include "app/Interf3d.h"
 #include "app/Main.h"
+#include "app/MakeMovie.h"
+#include "app/MakeMovieDialog.h"
+#include "app/Om.h"
+#include "app/Sliders.h"
+#include "app/VisFilmen.h"
+#include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
 
-inline void CreateProgramForms() {
+// The forms' start and every form class of the program registered for reading form data.
+inline void RegisterProgramClasses() {
   InitializeForms();
   RegisterMainClasses();
   RegisterSkinCtrlsClasses();
   RegisterInterfClasses();
   RegisterInterf3dClasses();
+  RegisterMakeMovieClasses();
+  RegisterMakeMovieDialogClasses();
+  RegisterVisFilmenClasses();
+  RegisterSlidersClasses();
+  RegisterOmClasses();
+}
+
+// The main window with its two parameter dialogs, shown.
+inline void CreateProgramForms() {
+  RegisterProgramClasses();
   Application->CreateForm(HovedForm);
   Application->CreateForm(InterferensForm2D);
   Application->CreateForm(InterferensForm3D);
   HovedForm->Show();
   Application->ProcessMessages();
 }
+
+// The main window and its seven dialogs, the main window shown; gives the about box, which the
+// program makes only when asked.
+inline TAboutBox* CreateProgramDialogs() {
+  RegisterProgramClasses();
+  Application->CreateForm(HovedForm);
+  Application->CreateForm(InterferensForm2D);
+  Application->CreateForm(InterferensForm3D);
+  Application->CreateForm(SliderForm);
+  Application->CreateForm(LFDialog);
+  Application->CreateForm(LFForm);
+  Application->CreateForm(VisFilmForm);
+  auto* about = TCustomForm::Create<TAboutBox>(HovedForm);
+  HovedForm->Show();
+  return about;
+}
+
+// The main window's message box, noting each message and answering it as OK at once.
+class TNotingMessage : public TskSkinMessage {
+ public:
+  using TskSkinMessage::TskSkinMessage;
+  std::vector<std::string> Shown;
+  int32_t MessageDlg(const std::string& message, TMsgDlgType, TMsgDlgButtons, int32_t) override {
+    Shown.push_back(message);
+    return mrOk;
+  }
+};

@@ -17,6 +17,7 @@
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
 #include "skin/skSkinForm.h"
+#include "tests/app/ProgramForms.h"
 
 namespace {
 
@@ -26,25 +27,7 @@ TAboutBox* About = nullptr;
 void ProgramForms() {
   if (HovedForm) return;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  InitializeForms();
-  RegisterMainClasses();
-  RegisterSkinCtrlsClasses();
-  RegisterInterfClasses();
-  RegisterInterf3dClasses();
-  RegisterMakeMovieClasses();
-  RegisterMakeMovieDialogClasses();
-  RegisterVisFilmenClasses();
-  RegisterSlidersClasses();
-  RegisterOmClasses();
-  Application->CreateForm(HovedForm);
-  Application->CreateForm(InterferensForm2D);
-  Application->CreateForm(InterferensForm3D);
-  Application->CreateForm(SliderForm);
-  Application->CreateForm(LFDialog);
-  Application->CreateForm(LFForm);
-  Application->CreateForm(VisFilmForm);
-  About = TCustomForm::Create<TAboutBox>(HovedForm);
-  HovedForm->Show();
+  About = CreateProgramDialogs();
   HovedForm->skSkinData1->SetSkinIndex(0);
   Application->ProcessMessages();
 }

@@ -21,6 +21,7 @@
 #include "app/VisFilmen.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinData.h"
+#include "tests/app/ProgramForms.h"
 #include "tests/skin/ReferenceSkin.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -73,25 +74,7 @@ class SkinFormsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (HovedForm) return;
-    InitializeForms();
-    RegisterMainClasses();
-    RegisterSkinCtrlsClasses();
-    RegisterInterfClasses();
-    RegisterInterf3dClasses();
-    RegisterMakeMovieClasses();
-    RegisterMakeMovieDialogClasses();
-    RegisterVisFilmenClasses();
-    RegisterSlidersClasses();
-    RegisterOmClasses();
-    Application->CreateForm(HovedForm);
-    Application->CreateForm(InterferensForm2D);
-    Application->CreateForm(InterferensForm3D);
-    Application->CreateForm(SliderForm);
-    Application->CreateForm(LFDialog);
-    Application->CreateForm(LFForm);
-    Application->CreateForm(VisFilmForm);
-    About() = TCustomForm::Create<TAboutBox>(HovedForm);
-    HovedForm->Show();
+    About() = CreateProgramDialogs();
     // The list: Calm, then the reference skin.
     TskSkinListItems& skins = HovedForm->skCompressedSkinList1->Skins();
     while (skins.Count() > 1) skins.Delete(skins.Count() - 1);

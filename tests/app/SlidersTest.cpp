@@ -9,6 +9,7 @@
 #include "platform/user/UserInput.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
+#include "tests/app/ProgramForms.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ class SliderFormTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (HovedForm) return;
-    InitializeForms();
-    RegisterMainClasses();
-    RegisterSkinCtrlsClasses();
-    RegisterSlidersClasses();
+    RegisterProgramClasses();
     Application->CreateForm(HovedForm);
     Application->CreateForm(SliderForm);
     HovedForm->Show();

@@ -7,14 +7,11 @@
 # Wavelength.htm with that heading.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 240 "$0" "$@"
+source "$(dirname "$0")/page_helpers.sh"
 export XDG_DATA_HOME="$work/data" LC_PAPER=C XDG_DOCUMENTS_DIR="$work"
 # OCR on one thread: its worker threads spin against each other on a busy machine.
 export OMP_THREAD_LIMIT=1
-folder="$work/program"
-mkdir -p "$folder"
-cp "$1" "$folder/tarvolin"
-cp -r "$(dirname "$0")/../../resources/program/." "$folder/"
-e2e_start "$folder/tarvolin"
+e2e_start_installed "$1"
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 xdotool mousemove 200 400
@@ -50,15 +47,7 @@ xdotool key End
 wait_colour "#DCE6F0" 1000 || { echo "End did not show the key table's header cells"; failed=1; }
 (( $(count "#808080") >= 500 )) || { echo "the key table has no grey frame"; failed=1; }
 
-xdotool key ctrl+o
-for _ in $(seq 1 100); do
-  e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
-  sleep 0.3
-done
-sleep 1
-xdotool type --delay 50 "PathDifference.htm"
-xdotool key Return
-e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
+e2e_open_activity PathDifference.htm || exit 1
 wait_colour "#EEF4FA" 2000 || { echo "the activity's goal box did not show"; failed=1; }
 # Ten lines down the intensity picture shows whole: pixel for pixel inside its grey frame.
 xdotool mousemove 900 250 click 1

@@ -4,6 +4,7 @@
 # again; the about box opens from the Help menu and closes with its OK button.
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/page_helpers.sh"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.
 e2e_start_installed "$1"
@@ -39,16 +40,7 @@ manual="$(page)"
 [[ "$(pixel 700 650)" != "$e2e_client" && "$(pixel 700 668)" == "$e2e_client" ]] || {
   echo "the manual window is not 604 pixels high"; failed=1; }
 
-xdotool key ctrl+o
-# The open dialog starts in the Activities folder: the name of a page there is enough.
-for _ in $(seq 1 100); do
-  e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
-  sleep 0.3
-done
-sleep 1
-xdotool type --delay 50 "PathDifference.htm"
-xdotool key Return
-e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; exit 1; }
+e2e_open_activity PathDifference.htm || exit 1
 if ! wait_page other "$manual"; then echo "the activity never showed in front of the manual"; cat "$work/err"; exit 1; fi
 # The activity window is 512 pixels high: below y = 567 the manual still shows.
 [[ "$(pixel 700 600)" != "$e2e_client" ]] || { echo "the manual went away behind the activity"; failed=1; }

@@ -99,20 +99,15 @@ TEST(NuSetupArgs, ReadTheCommandLineTheProgramWrites) {
 }
 
 // A run of the engine from a control file served on loopback, up to the restart.
-class RestartTest : public ::testing::Test {
+class RestartTest : public ServedUpdateTest {
  protected:
   void SetUp() override {
     WriteTextFile(Served / "app", "#!/bin/sh\necho started \"$@\" >> '" + (Work / "runs.log") + "'\n");
-    Server = std::make_unique<TLoopbackServer>("http", Served.Path());
-    NuSetHost(&Host);
-    Update.URL = Server->Base() + "/tarvolin.inf";
+    StartServing();
     Update.UpdateUpdate = nuuSilent;
-    Current = std::make_unique<TCurrentFolder>(Work.Path());
   }
   void TearDown() override {
-    NuSetHost(nullptr);
-    Update.StopConnection();
-    Current.reset();
+    StopServing();
     fs::remove_all(NuGetTempDir());
   }
   void Run(const std::string& control) {
@@ -126,12 +121,6 @@ class RestartTest : public ::testing::Test {
   std::string Entry(const std::string& file) {
     return "[files]\ncount=1\n[file1]\nurl=" + Server->Base() + "/" + file + "\ntargetdir=" + Work.Path() + "\n";
   }
-  TDocumentsFolder Documents;
-  TTempFolder Served, Work;
-  std::unique_ptr<TLoopbackServer> Server;
-  TScriptedHost Host;
-  TRecordingUpdate Update;
-  std::unique_ptr<TCurrentFolder> Current;
 };
 
 TEST_F(RestartTest, ARestartIsRequiredOnlyWhenAComponentArrived) {

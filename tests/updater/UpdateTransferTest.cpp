@@ -59,7 +59,7 @@ unsigned CurrentUmask() {
 // An update server on loopback with a control file, update files and a component that is
 // configured as the program configures it. The test's work folder is the current one, which the
 // engine takes for the program's folder.
-class UpdateServerTest : public ::testing::Test {
+class UpdateServerTest : public ServedUpdateTest {
  protected:
   void SetUp() override {
     WriteTextFile(Served / "small.txt", "new small file\n");
@@ -72,17 +72,12 @@ class UpdateServerTest : public ::testing::Test {
     ASSERT_EQ(
         std::system(("cd '" + Work.Path() + "/pack' && gcab -c '" + (Served / "update.cab") + "' inside.txt").c_str()),
         0);
-    Server = std::make_unique<TLoopbackServer>("http", Served.Path());
-    NuSetHost(&Host);
-    Update.URL = Server->Base() + "/tarvolin.inf";
-    Update.UpdateUpdate = nuuSilent;
     WriteTextFile(Work / "old.txt", "old contents");
-    Current = std::make_unique<TCurrentFolder>(Work.Path());
+    StartServing();
+    Update.UpdateUpdate = nuuSilent;
   }
   void TearDown() override {
-    NuSetHost(nullptr);
-    Update.StopConnection();
-    Current.reset();
+    StopServing();
     EXPECT_EQ(Names(NuGetTempDir()), std::vector<std::string>{}) << "temporary files left behind";
   }
   std::string Url(const std::string& path) { return Server->Base() + path; }
@@ -96,12 +91,6 @@ class UpdateServerTest : public ::testing::Test {
     EXPECT_EQ(Update.GetControlFile(), 0);
     return Update.ReadFileList();
   }
-  TDocumentsFolder Documents;
-  TTempFolder Served, Work;
-  std::unique_ptr<TLoopbackServer> Server;
-  TScriptedHost Host;
-  TRecordingUpdate Update;
-  std::unique_ptr<TCurrentFolder> Current;
 };
 
 TEST_F(UpdateServerTest, NewVersionAvailableFromTheControlFile) {

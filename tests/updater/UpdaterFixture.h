@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -136,4 +137,29 @@ class TCurrentFolder {
 
  private:
   std::filesystem::path FPrevious;
+};
+
+// A run of the engine against a server on loopback: the control file and the files it names are
+// served from Served, the host answers from its script, and Work is the current folder, which
+// the engine takes for the program's folder.
+class ServedUpdateTest : public ::testing::Test {
+ protected:
+  // Call once the served files are written.
+  void StartServing() {
+    Server = std::make_unique<TLoopbackServer>("http", Served.Path());
+    NuSetHost(&Host);
+    Update.URL = Server->Base() + "/tarvolin.inf";
+    Current = std::make_unique<TCurrentFolder>(Work.Path());
+  }
+  void StopServing() {
+    NuSetHost(nullptr);
+    Update.StopConnection();
+    Current.reset();
+  }
+  TDocumentsFolder Documents;
+  TTempFolder Served, Work;
+  std::unique_ptr<TLoopbackServer> Server;
+  TScriptedHost Host;
+  TRecordingUpdate Update;
+  std::unique_ptr<TCurrentFolder> Current;
 };

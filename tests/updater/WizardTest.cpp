@@ -28,7 +28,7 @@ int32_t ByteSum(const std::string& text) {
 
 // The wizard's form on the screen, driven as the user drives it, against an update server on
 // loopback. The test's work folder is the current one, the program's folder for the engine.
-class WizardTest : public ::testing::Test {
+class WizardTest : public ServedUpdateTest {
  protected:
   void SetUp() override {
     InitializeForms();
@@ -46,10 +46,7 @@ class WizardTest : public ::testing::Test {
     fs::permissions(Work / "bin/xdg-open", fs::perms::owner_all);
     OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (Work / "bin:" + OldPath).c_str(), 1);
-    Server = std::make_unique<TLoopbackServer>("http", Served.Path());
-    NuSetHost(&Host);
-    Update.URL = Server->Base() + "/tarvolin.inf";
-    Current = std::make_unique<TCurrentFolder>(Work.Path());
+    StartServing();
     Form = TCustomForm::Create<TNUWIZ>(Application);
     ApplyLanguage(Form, nullptr);
     Form->SetNetUpdate(&Update);
@@ -57,9 +54,7 @@ class WizardTest : public ::testing::Test {
   }
   void TearDown() override {
     delete Form;
-    NuSetHost(nullptr);
-    Update.StopConnection();
-    Current.reset();
+    StopServing();
     setenv("PATH", OldPath.c_str(), 1);
     FinalizeForms();
   }
@@ -88,12 +83,6 @@ class WizardTest : public ::testing::Test {
     return log;
   }
   std::string OldPath;
-  TDocumentsFolder Documents;
-  TTempFolder Served, Work;
-  std::unique_ptr<TLoopbackServer> Server;
-  TScriptedHost Host;
-  TRecordingUpdate Update;
-  std::unique_ptr<TCurrentFolder> Current;
   TNUWIZ* Form = nullptr;
 };
 

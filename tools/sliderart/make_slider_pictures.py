@@ -46,12 +46,13 @@ def ruler():
     return img
 
 
-def h_thumb_state(face):
-    """9 x 17: a body of rows 0..11 and a point of rows 12..16, row 12 + k running from k to
-    8 - k. Its right pixel is dark, its left pixel and the top row light."""
+def thumb_rows(face, length, point):
+    """A thumb of `length` rows, 9 pixels across, pointing along its rows: a body up to row
+    `point` and a point after it, row point + k running from k to 8 - k. The last pixel of each
+    row is dark, the first pixel and the first row light."""
     img = []
-    for y in range(17):
-        k = max(0, y - 12)
+    for y in range(length):
+        k = max(0, y - point)
         row = []
         for x in range(9):
             if x < k or x > 8 - k:
@@ -67,26 +68,15 @@ def h_thumb_state(face):
     return img
 
 
+def h_thumb_state(face):
+    """9 x 17: a body of rows 0..11 and a point of rows 12..16, pointing down."""
+    return thumb_rows(face, 17, 12)
+
+
 def v_thumb_state(face):
-    """19 x 9: column 0 is ground (it holds the transparent bottom-left pixel); a body of columns
-    1..14 and a point of columns 14..18, column 14 + k running from k to 8 - k. Its bottom pixel
-    is dark, its top pixel and the first column light."""
-    img = []
-    for y in range(9):
-        row = []
-        for x in range(19):
-            k = max(0, x - 14)
-            if x == 0 or y < k or y > 8 - k:
-                c = GROUND
-            elif y == 8 - k:
-                c = DARK
-            elif y == k or x == 1:
-                c = LIGHT
-            else:
-                c = face
-            row.append(c)
-        img.append(row)
-    return img
+    """19 x 9: column 0 is ground (it holds the transparent bottom-left pixel); then the thumb
+    turned on its side, a body of columns 1..14 and a point of columns 14..18, pointing right."""
+    return [[GROUND] + row for row in turned(thumb_rows(face, 18, 13))]
 
 
 def side_by_side(a, b):

@@ -2,8 +2,7 @@
 // formatting rectangle, notifications to the parent, subclassing, and the memo's lines and wrap.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "platform/classlib/Clipbrd.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Mask.h"
 #include "platform/classlib/StdCtrls.h"
@@ -39,15 +38,7 @@ std::string ClipboardText() {
   return text;
 }
 
-void SetClipboardText(const std::string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-  std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-  GlobalUnlock(block);
-  SetClipboardData(CF_TEXT, block);
-  CloseClipboard();
-}
+void SetClipboardText(const std::string& text) { Clipboard()->SetAsText(text); }
 
 struct TSel {
   int32_t Start, Length;

@@ -1,0 +1,16 @@
+# Helpers of the journeys that work with the page windows, sourced after xvfb_session.sh:
+#   e2e_open_activity NAME   Ctrl+O, then NAME typed into the open dialog (which starts in the
+#                            Activities folder) and Return; 1, with the program's errors shown,
+#                            when the dialog does not close
+e2e_open_activity() {
+  xdotool key ctrl+o
+  # The open dialog covers the middle of the screen and the client area left of the pages.
+  for _ in $(seq 1 100); do
+    e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
+    sleep 0.3
+  done
+  sleep 1
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; return 1; }
+}
