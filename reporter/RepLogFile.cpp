@@ -302,9 +302,9 @@ std::string ReadWholeText(const std::string& fileName) {
 std::string TLogFile::KeepReportAside(const std::string& report) const {
   static std::atomic<uint32_t> serial{0};
   // The time first, so that the names sort in the order the reports were kept.
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%014lld-%u-%u", static_cast<long long>(ms), GetCurrentProcessId(),
                 serial.fetch_add(1));
@@ -312,8 +312,8 @@ std::string TLogFile::KeepReportAside(const std::string& report) const {
   const std::string text = report + kThreePairs + "\r\n";
   try {
     // Written whole under a hidden name and then renamed: a reader never sees half a report.
-    SaveFileWhole(name, [&text](TStream& stream) { stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); },
-                  0600);
+    SaveFileWhole(
+        name, [&text](TStream& stream) { stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); }, 0600);
   } catch (const Exception&) {
     throw EInOutError("Cannot write the log file " + name);
   }

@@ -10,8 +10,8 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Fonts.h"
-#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Geometry.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
@@ -798,8 +798,8 @@ INT_PTR WarmUpDialogProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
 void WarmUpDialogs() {
   HRSRC resource = FindResource(HInstance, "ZZ_MS_Dialog", RT_DIALOG);
   if (!resource) return;
-  TDialogTemplate hidden = ReadDialogTemplate(LockResource(LoadResource(HInstance, resource)),
-                                              SizeofResource(HInstance, resource));
+  TDialogTemplate hidden =
+      ReadDialogTemplate(LockResource(LoadResource(HInstance, resource)), SizeofResource(HInstance, resource));
   hidden.Style &= ~static_cast<uint32_t>(WS_VISIBLE);
   if (HWND dialog = CreateDialogIndirectParam(HInstance, hidden, nullptr, WarmUpDialogProc, 0)) DestroyWindow(dialog);
   TOwnedObject<HBITMAP> picture(LoadBitmap(HInstance, "ZZ_Error"));

@@ -355,8 +355,8 @@ TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNo
 }
 
 // The raising thread's own creation stack, and then the other threads.
-void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params,
-                       TZuroriZodThreadsList& snapshot, const THeldThreads& held) {
+void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params, TZuroriZodThreadsList& snapshot,
+                       const THeldThreads& held) {
   TReportState& r = Report();
   r.CurrentCallStack.reset();
   if (params.CallStack) {
