@@ -264,8 +264,9 @@ int32_t GetDefaultCharset();
 // Drops the records of modules whose file changed since they were registered.
 void RefreshModuleInfo();
 // Registers every loaded module in full (export tables, debug data) and makes one lookup in the
-// program's own debug data, so that a report only looks up.
-void PrepareModuleRecords();
+// program's own debug data, so that a report only looks up. Ends early, between two modules,
+// once `interrupted` answers true (a report that waits registers what it needs itself).
+void PrepareModuleRecords(const std::function<bool()>& interrupted = {});
 
 // A read-only stream over memory it does not own (a loaded module, a resource).
 class THModuleStream : public TCustomMemoryStream {

@@ -162,7 +162,7 @@ void RefreshModuleInfo() {
   }
 }
 
-void PrepareModuleRecords() {
+void PrepareModuleRecords(const std::function<bool()>& interrupted) {
   // A report (the freeze watchdog's runs in its own thread) registers modules too: each module
   // is registered under the report's lock, so that a report waits for one module at most.
   auto locked = [](auto step) {
@@ -170,7 +170,10 @@ void PrepareModuleRecords() {
     step();
   };
   locked(RefreshModuleInfo);
-  for (const TLoadedModule& module : EnumProcessModules()) locked([&] { GetModuleInfo(module.Handle); });
+  for (const TLoadedModule& module : EnumProcessModules()) {
+    if (interrupted && interrupted()) return;
+    locked([&] { GetModuleInfo(module.Handle); });
+  }
   locked([] {
     TCallStackItem item;
     LookupAddressInfo(reinterpret_cast<uintptr_t>(&PrepareModuleRecords), nullptr, 0, item, 0, 1);

@@ -89,14 +89,14 @@ void RunRequest(TReportRequest& request) {
 // What a report needs that no fault changes, made once the program has had the time to start:
 // the helper, and the records of the loaded modules with their export tables and debug data,
 // so that a report only looks up.
-void PrepareForReports() {
+void PrepareForReports(const std::function<bool()>& requestWaits) {
   try {
     StartReporterHelper();
   } catch (...) {
     // reports then go without a helper
   }
   try {
-    PrepareModuleRecords();
+    PrepareModuleRecords(requestWaits);
   } catch (...) {
     // a report registers what it needs itself
   }
@@ -112,12 +112,18 @@ void TExceptionThread::Execute() {
   // sound, once the program has had the time to start: its start would take from the
   // program's. A report before then makes it itself.
   bool helperMade = false;
+  // A request that came while the modules were prepared, which it ended.
+  TRequestMessage pending{rqStop, nullptr};
+  bool hasPending = false;
   for (;;) {
     TRequestMessage message{rqStop, nullptr};
-    if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
+    if (hasPending) {
+      message = pending;
+      hasPending = false;
+    } else if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
       if (helperMade) break;
       helperMade = true;
-      PrepareForReports();
+      PrepareForReports([&] { return hasPending = Requests.Read(&pending, sizeof pending, 0); });
       continue;
     }
     if (message.Kind == rqStop) break;
