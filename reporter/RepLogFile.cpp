@@ -1,12 +1,18 @@
 #include "reporter/RepLogFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/WholeFile.h"
 #include "reporter/RepCore.h"
@@ -269,12 +275,75 @@ TLogFile::TLogFile(const std::string& fileName, bool readOnly) : FFileName(fileN
   ResolveAccessibleFile(FFileName, true, readOnly);
   // The lock comes before the reading: another process's save between this load and our save
   // would otherwise be overwritten by it.
-  if (!readOnly) FLock = std::make_unique<TFileLock>(FFileName + ".lock");
-  std::ifstream in(FFileName, std::ios::binary);
-  if (!in) return;
+  if (!readOnly) FLock = std::make_unique<TFileLock>(FFileName + ".lock", kLockWaitMs);
+  if (std::ifstream in(FFileName, std::ios::binary); in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    LoadFromText(text.str());
+  }
+  TakeInReportsKeptAside();
+}
+
+bool TLogFile::Locked() const { return FLock && FLock->Held(); }
+
+namespace {
+
+const std::string kKeptAsideMark = ".kept-";
+
+std::string ReadWholeText(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
   std::ostringstream text;
-  text << in.rdbuf();
-  LoadFromText(text.str());
+  if (in) text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string TLogFile::KeepReportAside(const std::string& report) const {
+  static std::atomic<uint32_t> serial{0};
+  // The time first, so that the names sort in the order the reports were kept.
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%014lld-%u-%u", static_cast<long long>(ms), GetCurrentProcessId(),
+                serial.fetch_add(1));
+  const std::string name = FFileName + kKeptAsideMark + stamp;
+  const std::string text = report + kThreePairs + "\r\n";
+  try {
+    // Written whole under a hidden name and then renamed: a reader never sees half a report.
+    SaveFileWhole(
+        name, [&text](TStream& stream) { stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); }, 0600);
+  } catch (const Exception&) {
+    throw EInOutError("Cannot write the log file " + name);
+  }
+  return name;
+}
+
+std::vector<std::string> TLogFile::ReportsKeptAside() const {
+  std::vector<std::string> names;
+  if (FFileName.empty()) return names;
+  const std::filesystem::path log(FFileName);
+  const std::string prefix = log.filename().string() + kKeptAsideMark;
+  std::error_code error;
+  const std::filesystem::path folder = log.has_parent_path() ? log.parent_path() : std::filesystem::path(".");
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && entry.is_regular_file(error)) names.push_back(entry.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void TLogFile::TakeInReportsKeptAside() {
+  for (const std::string& name : ReportsKeptAside()) {
+    TLogFile aside("", true);
+    aside.LoadFromText(ReadWholeText(name));
+    for (const std::string& report : aside.FReports)
+      // A save that ended before it removed the files it wrote into the log left them behind.
+      if (std::find(FReports.begin(), FReports.end(), report) == FReports.end()) FReports.push_back(report);
+    if (Locked()) FTakenIn.push_back(name);
+  }
 }
 
 TLogFile::~TLogFile() = default;
@@ -331,6 +400,9 @@ void TLogFile::SaveToFile() {
   } catch (const Exception&) {
     throw EInOutError("Cannot write the log file " + FFileName);
   }
+  // The log holds them now.
+  for (const std::string& name : FTakenIn) DeleteFile(name);
+  FTakenIn.clear();
 }
 
 std::string TLogFile::ReadField(const std::string& key, int32_t index) const {

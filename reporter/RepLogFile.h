@@ -11,7 +11,10 @@
 // by writing a temporary file renamed over the log, so a writer that dies leaves the old log
 // whole. A log opened for writing holds the log's lock file from before it reads the file until
 // it is freed, so that what one process loads, adds to and saves is never overwritten by another
-// process that loaded the file before that save. Its XML export turns each report back into
+// process that loaded the file before that save. The lock is waited for a few seconds at most: a
+// process that cannot have it keeps its report in a file of its own beside the log, and every
+// load of the log takes such files in (the next save by a lock holder writes them into the log
+// and removes them), so a report is neither lost nor waited for without end. Its XML export turns each report back into
 // elements: header items, call-stack groups and rows, modules, processes, assembler lines and
 // the CPU registers, stack and memory dump.
 // The text helpers below are the ones the log reads and writes fields with (CR LF line ends).
@@ -72,8 +75,16 @@ std::string XmlAddValueText(const std::string& value);
 class TLogFile {
  public:
   // An empty file name gives an empty log that is never read or saved. Opened for writing, the
-  // log waits for and holds the lock of the file until it is freed.
+  // log waits for the lock of the file, at most kLockWaitMs, and holds it until it is freed.
   TLogFile(const std::string& fileName, bool readOnly);
+  static constexpr int32_t kLockWaitMs = 3000;
+  // False for a log opened for writing whose lock another process kept longer than the wait.
+  bool Locked() const;
+  // Writes the report into a new file of its own beside the log (for a log whose lock could not
+  // be had) and returns its name; raises EInOutError when it cannot be written.
+  std::string KeepReportAside(const std::string& report) const;
+  // The files beside the log that hold reports kept aside, oldest first.
+  std::vector<std::string> ReportsKeptAside() const;
   ~TLogFile();
   TLogFile(const TLogFile&) = delete;
   TLogFile& operator=(const TLogFile&) = delete;
@@ -124,6 +135,10 @@ class TLogFile {
   // from the title to the table's closing line; empty otherwise.
   std::string TableSection(const std::string& report, int32_t section) const;
   std::string FFileName;
+  // Appends the reports of the files kept aside that the log does not hold yet; with the lock,
+  // remembers the files, which a save then removes.
+  void TakeInReportsKeptAside();
   std::unique_ptr<TFileLock> FLock;
   std::vector<std::string> FReports;
+  std::vector<std::string> FTakenIn;
 };

@@ -263,6 +263,10 @@ uint8_t GetModuleKind(uintptr_t handle);
 int32_t GetDefaultCharset();
 // Drops the records of modules whose file changed since they were registered.
 void RefreshModuleInfo();
+// Registers every loaded module in full (export tables, debug data) and makes one lookup in the
+// program's own debug data, so that a report only looks up. Ends early, between two modules,
+// once `interrupted` answers true (a report that waits registers what it needs itself).
+void PrepareModuleRecords(const std::function<bool()>& interrupted = {});
 
 // A read-only stream over memory it does not own (a loaded module, a resource).
 class THModuleStream : public TCustomMemoryStream {
@@ -351,6 +355,9 @@ struct TExceptNotifyParams {
   bool RaisingThreadRuns = true;
   // A fault: the process ends by its signal once the report is over, whatever the user chose.
   bool EndsAfterReport = false;
+  // The raising thread was parked by the caller to be read: the report keeps it parked, so
+  // that a spinning thread does not compete with it, and lets it go once the report is kept.
+  bool RaisingThreadHeld = false;
 };
 
 // The exception of a frozen main thread.
@@ -1201,6 +1208,9 @@ POINT SendDialogPosition(int width, int height);
 
 // Shared machinery.
 void CreateDialogFonts(HWND dialog);
+// Makes a process's first dialog quick: connects to the display and loads and draws the
+// dialogs' fonts with a dialog that is never shown.
+void WarmUpDialogs();
 void FreeDialogFonts();
 void PrepareDialogFrame(HWND dialog, bool forceOwnLook);
 bool OwnLookOn();

@@ -10,6 +10,7 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Fonts.h"
+#include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Geometry.h"
 #include "platform/gdi/Shapes.h"
@@ -762,6 +763,46 @@ void ShowExceptionDialog(bool beep) {
     }
   }
   if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);
+}
+
+// ---- Ready before the first report ----
+
+namespace {
+
+// Sets up the dialog's frame and fonts and measures and draws text with each font where
+// nothing shows: the dialog itself is never shown.
+INT_PTR WarmUpDialogProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  TReporterDialogs& d = ReporterDialogs();
+  PrepareDialogFrame(dialog, false);
+  CreateDialogFonts(dialog);
+  const std::string sample = "Error occurred 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz.:,-()";
+  {
+    TWindowDC screen(dialog);
+    TMemoryDC memory;
+    TOwnedObject<HBITMAP> picture(CreateCompatibleBitmap(screen, 512, 32));
+    TSelectedObject drawnInto(memory, picture.Get());
+    for (HFONT font : {d.DialogBodyFont, d.DialogBoldFont, d.DialogUnderlineFont, d.DialogFixedFont}) {
+      WrappedTextHeight(dialog, font, sample, 300);
+      TSelectedObject withFont(memory, font);
+      RECT area{0, 0, 512, 32};
+      DrawText(memory, sample.c_str(), -1, &area, DT_LEFT | DT_NOPREFIX);
+    }
+  }
+  FreeDialogFonts();
+  return FALSE;
+}
+
+}  // namespace
+
+void WarmUpDialogs() {
+  HRSRC resource = FindResource(HInstance, "ZZ_MS_Dialog", RT_DIALOG);
+  if (!resource) return;
+  TDialogTemplate hidden =
+      ReadDialogTemplate(LockResource(LoadResource(HInstance, resource)), SizeofResource(HInstance, resource));
+  hidden.Style &= ~static_cast<uint32_t>(WS_VISIBLE);
+  if (HWND dialog = CreateDialogIndirectParam(HInstance, hidden, nullptr, WarmUpDialogProc, 0)) DestroyWindow(dialog);
+  TOwnedObject<HBITMAP> picture(LoadBitmap(HInstance, "ZZ_Error"));
 }
 
 // ---- The reproduce-steps box ----

@@ -519,6 +519,12 @@ void ServeReports(THelperChannel& channel) {
   // The helper's windows live in its main thread, the one that delivers: the progress window
   // is kept going by the delivery itself.
   Report().ReportRunsInline = 1;
+  // Ready before the program needs it: a report's dialog then shows at once.
+  try {
+    WarmUpDialogs();
+  } catch (...) {
+    // the first dialog then sets itself up
+  }
   THelperPackage package;
   bool holding = false;
   uint8_t postAction = 0;

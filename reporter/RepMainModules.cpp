@@ -162,6 +162,24 @@ void RefreshModuleInfo() {
   }
 }
 
+void PrepareModuleRecords(const std::function<bool()>& interrupted) {
+  // A report (the freeze watchdog's runs in its own thread) registers modules too: each module
+  // is registered under the report's lock, so that a report waits for one module at most.
+  auto locked = [](auto step) {
+    std::lock_guard general(GeneralLock());
+    step();
+  };
+  locked(RefreshModuleInfo);
+  for (const TLoadedModule& module : EnumProcessModules()) {
+    if (interrupted && interrupted()) return;
+    locked([&] { GetModuleInfo(module.Handle); });
+  }
+  locked([] {
+    TCallStackItem item;
+    LookupAddressInfo(reinterpret_cast<uintptr_t>(&PrepareModuleRecords), nullptr, 0, item, 0, 1);
+  });
+}
+
 bool THModuleStream::ReadChecked(void* buffer, int32_t count) {
   if (count < 0 || Position() + count > Size()) return false;
   const auto* at = static_cast<const uint8_t*>(Memory()) + Position();

@@ -86,6 +86,22 @@ void RunRequest(TReportRequest& request) {
   request.Running = 0;
 }
 
+// What a report needs that no fault changes, made once the program has had the time to start:
+// the helper, and the records of the loaded modules with their export tables and debug data,
+// so that a report only looks up.
+void PrepareForReports(const std::function<bool()>& requestWaits) {
+  try {
+    StartReporterHelper();
+  } catch (...) {
+    // reports then go without a helper
+  }
+  try {
+    PrepareModuleRecords(requestWaits);
+  } catch (...) {
+    // a report registers what it needs itself
+  }
+}
+
 void TExceptionThread::Execute() {
   SetReporterThread(rtException, GetCurrentThreadId());
   // A report makes tens of thousands of small blocks (the symbols of the libraries its stacks
@@ -96,16 +112,18 @@ void TExceptionThread::Execute() {
   // sound, once the program has had the time to start: its start would take from the
   // program's. A report before then makes it itself.
   bool helperMade = false;
+  // A request that came while the modules were prepared, which it ended.
+  TRequestMessage pending{rqStop, nullptr};
+  bool hasPending = false;
   for (;;) {
     TRequestMessage message{rqStop, nullptr};
-    if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
+    if (hasPending) {
+      message = pending;
+      hasPending = false;
+    } else if (!Requests.Read(&message, sizeof message, helperMade ? INFINITE : kHelperStartDelayMs)) {
       if (helperMade) break;
       helperMade = true;
-      try {
-        StartReporterHelper();
-      } catch (...) {
-        // reports then go without a helper
-      }
+      PrepareForReports([&] { return hasPending = Requests.Read(&pending, sizeof pending, 0); });
       continue;
     }
     if (message.Kind == rqStop) break;
@@ -177,15 +195,88 @@ bool FreezeThreadDuringReport(const TThreadEntry& entry, const TZuroriZodModuleO
   return (flags & 1) && (!(flags & 2) || entry.ThreadId != MainThreadID());
 }
 
-// Another thread's registers and stack, copied while it is parked into a buffer made before.
+// The other threads held still for the report. They are parked once and all at once (each
+// waits to be scheduled, and those waits overlap): those whose stacks the report shows, and
+// those it freezes, before the stacks are read. Those held only for their stacks go on once
+// the stacks are copied; the frozen ones at the report's end. A raising thread that the caller
+// parked (a frozen main thread) is handed over and goes on once the report is kept.
+class THeldThreads {
+ public:
+  void Hold(TZuroriZodThreadsList& snapshot, uint32_t raisingThread, bool freeze) {
+    std::vector<uint32_t> ids;
+    std::vector<bool> frozen;
+    for (int32_t i = 0; i < snapshot.Count(); ++i) {
+      const TThreadEntry& entry = snapshot.Items(i);
+      const uint32_t id = entry.ThreadId;
+      if (id == 0 || id == raisingThread || id == GetCurrentThreadId()) continue;
+      const bool shown = ShowThreadStack(entry, ReportOptions());
+      const bool freezes = freeze && IsFrozenDuringReport(entry);
+      if (!shown && !freezes) continue;
+      ids.push_back(id);
+      frozen.push_back(freezes);
+    }
+    if (ids.empty()) return;
+    TZuroriZodThreadsList* registry = ThreadsRegistry();
+    registry->BeginWrite();
+    const std::vector<bool> parked = SuspendThreads(ids);
+    registry->EndWrite();
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (parked[i]) FThreads.push_back({ids[i], frozen[i]});
+  }
+  // A thread parked by the caller, resumed by ReleaseRaising or at the end.
+  void Adopt(uint32_t id) { FRaising = id; }
+  bool Holds(uint32_t id) const {
+    return std::any_of(FThreads.begin(), FThreads.end(), [id](const THeld& held) { return held.Id == id; });
+  }
+  void ReleaseCaptured() {
+    Release([](const THeld& held) { return !held.Frozen; });
+  }
+  void ReleaseRaising() {
+    if (FRaising) ResumeThread(std::exchange(FRaising, 0u));
+  }
+  void Resume() {
+    ReleaseRaising();
+    Release([](const THeld&) { return true; });
+  }
+  ~THeldThreads() { Resume(); }
+
+ private:
+  struct THeld {
+    uint32_t Id;
+    bool Frozen;
+  };
+  static bool IsFrozenDuringReport(const TThreadEntry& entry) {
+    const uint32_t id = entry.ThreadId;
+    if (IsReporterThread(id)) return false;
+    // The main thread runs the window system that shows the reporter's windows.
+    if (id == MainThreadID() && (Report().DialogKindInUse != 0 || (ReportOptions().SendFlags & 1))) return false;
+    return FreezeThreadDuringReport(entry, ReportOptions());
+  }
+  template <typename Which>
+  void Release(Which which) {
+    if (FThreads.empty()) return;
+    TZuroriZodThreadsList* registry = ThreadsRegistry();
+    registry->BeginWrite();
+    std::erase_if(FThreads, [&](const THeld& held) {
+      if (!which(held)) return false;
+      ResumeThread(held.Id);
+      return true;
+    });
+    registry->EndWrite();
+  }
+  std::vector<THeld> FThreads;
+  uint32_t FRaising = 0;
+};
+
+// Another thread's registers and stack, copied while it is held into a buffer made before.
 struct TThreadCapture {
   const TThreadEntry* Entry = nullptr;
   TContext Context;
   std::vector<uint8_t> Stack;
-  bool Taken = false;
 };
 
-void CaptureOtherThreads(TZuroriZodThreadsList& snapshot, uint32_t raisingThread, TZuroriZodStackList& list) {
+void CaptureOtherThreads(TZuroriZodThreadsList& snapshot, uint32_t raisingThread, TZuroriZodStackList& list,
+                         const THeldThreads& held) {
   std::vector<TThreadCapture> captures;
   for (int32_t i = 0; i < snapshot.Count(); ++i) {
     const TThreadEntry& entry = snapshot.Items(i);
@@ -195,13 +286,9 @@ void CaptureOtherThreads(TZuroriZodThreadsList& snapshot, uint32_t raisingThread
     capture.Stack.resize(kMaxStackScanBytes);
     captures.push_back(std::move(capture));
   }
-  if (captures.empty()) return;
-  TZuroriZodThreadsList* registry = ThreadsRegistry();
-  registry->BeginWrite();
-  for (TThreadCapture& capture : captures) capture.Taken = SuspendThread(capture.Entry->ThreadId);
   for (TThreadCapture& capture : captures) {
-    if (!capture.Taken || !GetThreadContext(capture.Entry->ThreadId, capture.Context) || !capture.Context.Rip ||
-        !capture.Context.Rsp || capture.Context.Rsp >= capture.Entry->StackTop) {
+    if (!held.Holds(capture.Entry->ThreadId) || !GetThreadContext(capture.Entry->ThreadId, capture.Context) ||
+        !capture.Context.Rip || !capture.Context.Rsp || capture.Context.Rsp >= capture.Entry->StackTop) {
       capture.Stack.clear();
       continue;
     }
@@ -209,9 +296,6 @@ void CaptureOtherThreads(TZuroriZodThreadsList& snapshot, uint32_t raisingThread
     if (!CopyMemorySafely(reinterpret_cast<const void*>(capture.Context.Rsp), capture.Stack.data(), size)) size = 0;
     capture.Stack.resize(size);
   }
-  for (TThreadCapture& capture : captures)
-    if (capture.Taken) ResumeThread(capture.Entry->ThreadId);
-  registry->EndWrite();
   for (const TThreadCapture& capture : captures) {
     if (capture.Stack.empty()) continue;
     TStackScan scan;
@@ -228,33 +312,6 @@ void CaptureOtherThreads(TZuroriZodThreadsList& snapshot, uint32_t raisingThread
     }
   }
 }
-
-// The threads frozen for the report, resumed at its end.
-struct TFrozenThreads {
-  std::vector<uint32_t> Ids;
-  void Freeze(TZuroriZodThreadsList& snapshot, uint32_t raisingThread) {
-    TZuroriZodThreadsList* registry = ThreadsRegistry();
-    registry->BeginWrite();
-    for (int32_t i = 0; i < snapshot.Count(); ++i) {
-      const TThreadEntry& entry = snapshot.Items(i);
-      const uint32_t id = entry.ThreadId;
-      if (id == 0 || id == GetCurrentThreadId() || id == raisingThread || IsReporterThread(id)) continue;
-      // The main thread runs the window system that shows the reporter's windows.
-      if (id == MainThreadID() && (Report().DialogKindInUse != 0 || (ReportOptions().SendFlags & 1))) continue;
-      if (FreezeThreadDuringReport(entry, ReportOptions()) && SuspendThread(id)) Ids.push_back(id);
-    }
-    registry->EndWrite();
-  }
-  void Resume() {
-    if (Ids.empty()) return;
-    TZuroriZodThreadsList* registry = ThreadsRegistry();
-    registry->BeginWrite();
-    for (uint32_t id : Ids) ResumeThread(id);
-    registry->EndWrite();
-    Ids.clear();
-  }
-  ~TFrozenThreads() { Resume(); }
-};
 
 // The module whose options the report uses: the one holding the address, else the given
 // one, else the fallback; with BehaviourFlags bit 3, the fallback (the program) when it has
@@ -304,8 +361,8 @@ TFilterChoice ApplyFilters(TObject* object, uint8_t handlerInfo, const TExceptNo
 }
 
 // The raising thread's own creation stack, and then the other threads.
-void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params,
-                       TZuroriZodThreadsList& snapshot) {
+void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& params, TZuroriZodThreadsList& snapshot,
+                       const THeldThreads& held) {
   TReportState& r = Report();
   r.CurrentCallStack.reset();
   if (params.CallStack) {
@@ -333,7 +390,7 @@ void CollectCallStacks(TObject* object, uintptr_t address, TExceptNotifyParams& 
       ScanStackForReturnAddresses(*r.CurrentCallStack, scan);
     }
   }
-  CaptureOtherThreads(snapshot, params.ThreadId, *r.CurrentCallStack);
+  CaptureOtherThreads(snapshot, params.ThreadId, *r.CurrentCallStack, held);
 }
 
 // The raising thread's callbacks: the main window brought back from its minimized state.
@@ -517,7 +574,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
   r.PipelineStep = 1;
   TRaiseState& raise = ThreadRaiseState();
   raise.SuspendedByReporter = 1;
-  TFrozenThreads frozen;
+  THeldThreads frozen;
+  if (params.RaisingThreadHeld) frozen.Adopt(params.ThreadId);
   std::unique_ptr<TZuroriZodThreadsList> snapshot;
   try {
     snapshot = std::make_unique<TZuroriZodThreadsList>(ThreadsRegistry());
@@ -553,10 +611,11 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     if (choice.HandlerMode == 2) {
       r.ReportThreadId = params.ThreadId;
       r.PipelineStep = 4;
-      CollectCallStacks(object, address, params, *snapshot);
-      r.PipelineStep = 5;
       const bool onlyProcedure = handlerInfo == 2;
-      if (!onlyProcedure) frozen.Freeze(*snapshot, params.ThreadId);
+      frozen.Hold(*snapshot, params.ThreadId, !onlyProcedure);
+      CollectCallStacks(object, address, params, *snapshot, frozen);
+      frozen.ReleaseCaptured();
+      r.PipelineStep = 5;
       if (!onlyProcedure) {
         r.PipelineStep = 6;
         r.ReporterHandles = 1;
@@ -620,6 +679,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
             if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
           }
           if (options.WriteLogFile) SaveLogFile();
+          frozen.ReleaseRaising();
           const std::string logged = r.BugReportText;
           // A picture that no delivery could attach is not taken: on a large screen it costs a
           // good part of the time before the dialog shows.

@@ -484,6 +484,11 @@ void CheckDuplicateInLog(bool count) {
   }
   // Counting rewrites the log: it then holds the log's lock from the reading to the writing.
   TLogFile log(ReportLogFileName(), !count);
+  // A log another process keeps locked is not counted in: the report is kept as a new one.
+  if (count && !log.Locked() && !log.FileName().empty()) {
+    r.AlreadyLogged = 0;
+    return;
+  }
   // Ids are 16-bit and may collide: a duplicate is also raised at the same place.
   const std::vector<std::string> place = ExceptionGroupCells(r.BugReportText);
   int32_t found = -1;
@@ -497,6 +502,26 @@ void CheckDuplicateInLog(bool count) {
     log.SaveToFile();
   }
 }
+
+namespace {
+
+// The file beside the log that holds this process's last report, while its log was locked.
+std::string& ReportKeptAside() {
+  static auto* name = new std::string;
+  return *name;
+}
+
+// A log another process keeps locked longer than the wait is not waited for: the report is kept
+// in a file of its own beside it, which the next load of the log takes in.
+void SaveOrKeepAside(TLogFile& log) {
+  ReportKeptAside().clear();
+  if (log.Locked() || log.FileName().empty())
+    log.SaveToFile();
+  else if (!Report().AlreadyLogged)
+    ReportKeptAside() = log.KeepReportAside(Report().BugReportText);
+}
+
+}  // namespace
 
 void SaveLogFile() {
   TReportState& r = Report();
@@ -521,7 +546,7 @@ void SaveLogFile() {
         log.AddReport(r.BugReportText, options.LogReportLimit);
         if (options.SendFlags & 4) r.BugReportTextCopy = log.AsText();
       }
-      if (r.ActionAllowed && options.WriteLogFile) log.SaveToFile();
+      if (r.ActionAllowed && options.WriteLogFile) SaveOrKeepAside(log);
     } catch (const std::exception& e) {
       SetLastReporterError(eeLogError, e.what());
       r.ActionAllowed = 0;
@@ -552,6 +577,16 @@ void UpdateLoggedReport(const std::string& logged) {
   const std::string was = bare(NormalizeLineBreaks(logged));
   try {
     TLogFile log(ReportLogFileName(), false);
+    if (!log.Locked() && !log.FileName().empty()) {
+      // Still locked: the report kept aside, while no save has taken it in, gets the answers.
+      const std::string& aside = ReportKeptAside();
+      if (!aside.empty() && FileExists(aside)) {
+        const std::string before = aside;
+        ReportKeptAside() = log.KeepReportAside(r.BugReportText);
+        DeleteFile(before);
+      }
+      return;
+    }
     for (int32_t i = log.ReportCount() - 1; i >= 0; --i) {
       if (bare(log.Report(i)) != was) continue;
       std::string text;

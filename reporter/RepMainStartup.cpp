@@ -321,16 +321,23 @@ void ReportFrozenMainThread() {
     size = std::min<size_t>(MainThreadStackTop() - context.Rsp, kMaxStackScanBytes);
     if (!CopyMemorySafely(reinterpret_cast<const void*>(context.Rsp), stack->data(), size)) size = 0;
   }
-  ResumeThread(main);
   raise.SuspendedByReporter = 0;
-  if (!read) return;
+  if (!read) {
+    ResumeThread(main);
+    return;
+  }
   stack->resize(size);
   TExceptNotifyParams params;
   params.Context = &context;
   params.StackBytes = stack;
   params.ThreadId = main;
   params.RaisingThreadRuns = false;
+  // The spinning thread stays parked while its report is made, which it would otherwise
+  // compete with for the processor; the report lets it go once the report is kept.
+  params.RaisingThreadHeld = true;
   HandleReportedException(&frozen, context.Rip, false, 1, ReporterModuleHandle(), 0, params);
+  // A report that did not run has not let it go.
+  ResumeThread(main);
 }
 
 namespace {

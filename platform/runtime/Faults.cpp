@@ -296,23 +296,42 @@ void ReleaseThread() {
   munmap(record, bytes);
 }
 
-bool SuspendThread(uint32_t threadId) {
-  if (threadId == ThisThreadId()) return false;
+std::vector<bool> SuspendThreads(const std::vector<uint32_t>& threadIds) {
+  std::vector<bool> parked(threadIds.size(), false);
+  std::vector<TThreadRecord*> asked(threadIds.size(), nullptr);
+  const uint32_t self = ThisThreadId();
   std::lock_guard lock(RecordsLock());
-  TThreadRecord* record = FindRecord(threadId);
-  if (!record) return false;
-  int expected = kRunning;
-  if (!record->Park.compare_exchange_strong(expected, kRequested)) return expected == kParked;
-  if (syscall(SYS_tgkill, getpid(), threadId, ParkSignal()) != 0) {
-    record->Park.store(kRunning);
-    return false;
+  // Every thread is signalled before any is waited for: each waits to be scheduled, and those
+  // waits overlap instead of adding up.
+  for (size_t i = 0; i < threadIds.size(); ++i) {
+    TThreadRecord* record = threadIds[i] == self ? nullptr : FindRecord(threadIds[i]);
+    if (!record) continue;
+    int expected = kRunning;
+    if (!record->Park.compare_exchange_strong(expected, kRequested)) {
+      parked[i] = expected == kParked;
+      continue;
+    }
+    if (syscall(SYS_tgkill, getpid(), threadIds[i], ParkSignal()) != 0) {
+      record->Park.store(kRunning);
+      continue;
+    }
+    asked[i] = record;
   }
-  WaitWhile(record->Park, kRequested, kSuspendWaitMs);
-  expected = kRequested;
-  // A thread that did not answer in time is no longer asked: it returns at once if it does.
-  if (record->Park.compare_exchange_strong(expected, kRunning)) return false;
-  return record->Park.load() == kParked;
+  const uint64_t end = NowMs() + kSuspendWaitMs;
+  for (size_t i = 0; i < threadIds.size(); ++i) {
+    TThreadRecord* record = asked[i];
+    if (!record) continue;
+    const uint64_t now = NowMs();
+    WaitWhile(record->Park, kRequested, now < end ? static_cast<uint32_t>(end - now) : 0);
+    int expected = kRequested;
+    // A thread that did not answer in time is no longer asked: it returns at once if it does.
+    if (record->Park.compare_exchange_strong(expected, kRunning)) continue;
+    parked[i] = record->Park.load() == kParked;
+  }
+  return parked;
 }
+
+bool SuspendThread(uint32_t threadId) { return SuspendThreads({threadId}).front(); }
 
 bool GetThreadContext(uint32_t threadId, TContext& context) {
   std::lock_guard lock(RecordsLock());

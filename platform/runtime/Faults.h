@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/runtime/RuntimeHooks.h"
 
@@ -48,6 +49,9 @@ void ReleaseThread();
 // Parks another prepared thread; false when it did not park within a second (it has ended,
 // is not prepared, or is the calling thread).
 bool SuspendThread(uint32_t threadId);
+// Parks several threads at once: all are signalled, then all are waited for, a second at most
+// in all. Per thread, whether it is parked now.
+std::vector<bool> SuspendThreads(const std::vector<uint32_t>& threadIds);
 // The registers of a thread this thread parked; false when it is not parked.
 bool GetThreadContext(uint32_t threadId, TContext& context);
 void ResumeThread(uint32_t threadId);

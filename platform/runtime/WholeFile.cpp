@@ -146,11 +146,29 @@ bool WriteNewFile(const std::string& fileName, const std::string& bytes) {
   return written;
 }
 
-TFileLock::TFileLock(const std::string& lockName)
+TFileLock::TFileLock(const std::string& lockName, int32_t waitMs)
     : FFd(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-  if (FFd >= 0)
+  if (FFd < 0) return;
+  if (waitMs < 0) {
     while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {
     }
+    return;
+  }
+  // The lock is tried every few milliseconds, by the clock: a blocking wait cannot be bounded.
+  auto nowMs = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  };
+  const int64_t end = nowMs() + waitMs;
+  for (;;) {
+    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || nowMs() >= end) break;
+    const timespec step{0, 5 * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+  ::close(FFd);
+  FFd = -1;
 }
 
 TFileLock::~TFileLock() {

@@ -2,6 +2,7 @@
 // program keeps (INI files, string lists, pictures, memory streams).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,15 +31,17 @@ void RemoveStaleSaves(const std::string& fileName);
 bool WriteNewFile(const std::string& fileName, const std::string& bytes);
 
 // Holds an exclusive lock on the lock file `lockName` (made for this user alone when missing,
-// never through a link) from its start to its end, waiting while another holder has it. The lock
-// also ends with the process that holds it, so a killed holder never blocks the next one.
+// never through a link) from its start to its end, waiting while another holder has it: for
+// ever, or at most `waitMs` milliseconds when that is not negative. The lock also ends with the
+// process that holds it, so a killed holder never blocks the next one.
 class TFileLock {
  public:
-  explicit TFileLock(const std::string& lockName);
+  explicit TFileLock(const std::string& lockName, int32_t waitMs = -1);
   ~TFileLock();
   TFileLock(const TFileLock&) = delete;
   TFileLock& operator=(const TFileLock&) = delete;
-  // False when the lock file could not be opened: nothing is held.
+  // False when the lock file could not be opened, or another holder kept it longer than the
+  // wait: nothing is held.
   bool Held() const { return FFd >= 0; }
 
  private:

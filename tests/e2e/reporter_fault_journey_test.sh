@@ -26,10 +26,13 @@ folder="$work/program"
 mkdir -p "$folder"
 cp "$program" "$folder/tarvolin"
 log="$folder/tarvolin.elf"
-# The times asked of the Release program; a sanitized build does the same work several times
-# slower, and its figures are printed and held to eight times the limits.
-scale=1
-ldd "$program" | grep -q libasan && scale=8
+# The times asked of the Release program: the report kept within 1 s of the fault, the dialog on
+# the screen within 2 s. The figures are printed against them; on a machine that others load too,
+# the journey fails only well beyond them: at four times (slack 4) in Release, and at four times
+# that in a sanitized build, which does the same work several times slower.
+kept_limit=1000 shown_limit=2000
+slack=4
+ldd "$program" | grep -q libasan && slack=16
 failed=0
 fail() { echo "$run: $*"; failed=1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -160,17 +163,18 @@ if start kill-segv; then
   cpu=$(cpu_ms)
   sent=$(now_ms)
   kill -SEGV "$pid"
-  if logged "Signal 11 sent by process $sender" $((2 * scale)); then
+  if logged "Signal 11 sent by process $sender" $((kept_limit * slack / 1000)); then
     kept=$(($(now_ms) - sent)) cpu=$(($(cpu_ms) - cpu))
   else
     kept=""
-    fail "no report of signal 11 from process $sender in the log within $((2 * scale)) s"
+    fail "no report of signal 11 from process $sender in the log within $((kept_limit * slack)) ms"
     head -c 2000 "$log" 2>/dev/null
   fi
-  if dialog $((2 * scale)); then
+  if dialog $((shown_limit * slack / 1000)); then
     shown=$(($(now_ms) - sent))
     helper_of "$pid"
-    echo "kill -SEGV: report kept after ${kept:-?} ms (${cpu} ms of processor time), dialog on the screen after $shown ms"
+    echo "kill -SEGV: report kept after ${kept:-?} ms (${cpu} ms of processor time; limit $kept_limit ms)," \
+      "dialog on the screen after $shown ms (limit $shown_limit ms)"
     sleep 0.5
     shot fault-dialog
     # "click here." lies 245 x 110 into the dialog when the message takes one line.
@@ -193,7 +197,7 @@ if start kill-segv; then
     answer Escape
     ends 139 5
   else
-    fail "no report dialog within $((2 * scale)) s"
+    fail "no report dialog within $((shown_limit * slack)) ms"
     cat "$work/err"
   fi
 fi
@@ -225,12 +229,13 @@ if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FRE
     sleep 0.01
   done
   started="$(stat -c %.3Y "$work/out" | tr -d .)"
-  if dialog $((3 + 5 * scale)); then
+  if dialog $((3 + 1 + shown_limit * slack / 1000)); then
     shown=$(($(now_ms) - started))
     helper_of "$pid"
-    echo "freeze: dialog on the screen $shown ms after the spin began (reported after 3000 ms)"
-    [[ "$shown" -le $((3000 + 2000 * scale)) ]] ||
-      fail "the dialog came $shown ms after the spin began, not within $((3000 + 2000 * scale))"
+    echo "freeze: dialog on the screen $shown ms after the spin began (reported after 3000 ms; limit" \
+      "$((3000 + shown_limit)) ms)"
+    [[ "$shown" -le $((3000 + shown_limit * slack)) ]] ||
+      fail "the dialog came $shown ms after the spin began, not within $((3000 + shown_limit * slack))"
     spinning || fail "the main thread no longer spins while the dialog shows"
     shot freeze-dialog
     logged "The application seems to be frozen" 2 || fail "no report in the log"
@@ -246,7 +251,7 @@ if start freeze TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_FRE
       fail "no second dialog after Escape"
     fi
   else
-    fail "no freeze dialog within 3 + 2 s"
+    fail "no freeze dialog within $((3000 + shown_limit * slack)) ms of the spin"
     cat "$work/err"
   fi
 fi

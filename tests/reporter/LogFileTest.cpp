@@ -11,6 +11,7 @@
 
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/runtime/WholeFile.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
@@ -310,6 +311,60 @@ TEST_F(LogFiles, TwoProgramsReportingAtOnceKeepEveryReport) {
   for (const char* prefix : {"A", "B"})
     for (int round = 0; round < kRounds; ++round)
       EXPECT_TRUE(ids.count(prefix + std::to_string(round))) << prefix << round << " was lost";
+}
+
+// A program whose log another program keeps locked longer than the wait does not wait for ever:
+// it keeps each report in a file of its own beside the log and ends. Every load of the log shows
+// those reports after the log's own, oldest first; the next save by a program that has the lock
+// writes them into the log and removes the files.
+TEST_F(LogFiles, ReportsAreKeptBesideALogLockedTooLongAndTakenInByTheNextSave) {
+  WriteFile(MakeReport("OLD1") + "\r\n\r\n\r\n");
+  const std::string before = FileText();
+  {
+    TFileLock held(Name + ".lock");
+    ASSERT_TRUE(held.Held());
+    TProcessInformation writer;
+    ASSERT_TRUE(CreateProcess({LOG_RACE_WRITER_PATH, Name, "K", "2"}, writer));
+    WriteTextFile(Name + ".go", "");
+    const uint64_t started = GetTickCount64();
+    if (!WaitForProcess(writer, 60000)) {
+      TerminateProcess(writer);
+      FAIL() << "the writer waited for the lock for a minute";
+    }
+    EXPECT_EQ(writer.ExitCode, 0u) << "a report kept aside is a report kept";
+    EXPECT_GE(GetTickCount64() - started, 2u * TLogFile::kLockWaitMs) << "each save waited for the lock";
+    EXPECT_EQ(FileText(), before) << "the locked log was written";
+    const TLogFile view(Name, true);
+    EXPECT_EQ(view.ReportsKeptAside().size(), 2u);
+    ASSERT_EQ(view.ReportCount(), 3);
+    EXPECT_EQ(view.ReadField("2.7", 0), "OLD1");
+    EXPECT_EQ(view.ReadField("2.7", 1), "K0");
+    EXPECT_EQ(view.ReadField("2.7", 2), "K1");
+  }
+  {
+    TLogFile log(Name, false);
+    ASSERT_TRUE(log.Locked());
+    log.AddReport(MakeReport("NEW1"), -1);
+    log.SaveToFile();
+    EXPECT_TRUE(log.ReportsKeptAside().empty()) << "the files taken into the log stay";
+  }
+  const TLogFile saved(Name, true);
+  ASSERT_EQ(saved.ReportCount(), 4);
+  const char* const ids[] = {"OLD1", "K0", "K1", "NEW1"};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(saved.ReadField("2.7", i), ids[i]) << i;
+}
+
+// A save that wrote the log but ended before it removed the files it took in leaves them: the
+// next load does not show their reports twice.
+TEST_F(LogFiles, AReportKeptAsideThatTheLogHoldsAlreadyIsShownOnce) {
+  WriteFile(MakeReport("OLD1") + "\r\n\r\n\r\n");
+  const TLogFile log(Name, true);
+  log.KeepReportAside(MakeReport("OLD1"));
+  log.KeepReportAside(MakeReport("NEW1"));
+  const TLogFile view(Name, true);
+  ASSERT_EQ(view.ReportCount(), 2);
+  EXPECT_EQ(view.ReadField("2.7", 0), "OLD1");
+  EXPECT_EQ(view.ReadField("2.7", 1), "NEW1");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Modules.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -61,6 +62,23 @@ TEST_F(RunningReporter, ALibraryFunctionResolvesToItsExportedName) {
   EXPECT_EQ(item.ProcedureName, "strtol");
   EXPECT_EQ(item.ClassName, "");
   EXPECT_EQ(item.DetailLevel, 2);
+}
+
+// Made before any report: every loaded module is registered in full, so that a report only
+// looks up. The C library (which holds strtol) comes with its export table.
+TEST_F(RunningReporter, EveryLoadedModuleIsPreparedBeforeAReport) {
+  PrepareModuleRecords();
+  const std::vector<TLoadedModule> loaded = EnumProcessModules();
+  ASSERT_GT(loaded.size(), 2u);
+  for (const TLoadedModule& module : loaded) {
+    const TZuroriZodModuleInfo* info = ModulesRegistry()->Find(module.Handle);
+    ASSERT_NE(info, nullptr) << module.FileName << " is not registered";
+    EXPECT_NE(info->ModuleKind, 0) << module.FileName << " is registered in haste only";
+  }
+  const TZuroriZodModuleInfo* library =
+      ModulesRegistry()->Find(ModuleHandleOfAddress(reinterpret_cast<const void*>(&strtol)));
+  ASSERT_NE(library, nullptr);
+  EXPECT_FALSE(library->ExportFunctions.Items.empty());
 }
 
 TEST_F(RunningReporter, AFiltersHandlerModeDecidesWhetherAndForWhomToReport) {

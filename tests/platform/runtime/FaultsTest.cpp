@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/Pipes.h"
@@ -69,6 +72,54 @@ TEST_F(FaultsInstalled, AParkedThreadStandsStillAtItsInstructionUntilResumed) {
   spinner.join();
   EXPECT_FALSE(SuspendThread(id)) << "an ended thread";
   AfterSpinner();
+}
+
+// Several threads are parked by one call. Each thread waits to be scheduled before it parks,
+// so the threads are all signalled before any is waited for: two threads that never answer
+// (they block every signal) cost one wait of a second in all, not a second each.
+// Threads: 3 spinners, 2 deaf ones, then the calling thread and an id no thread has.
+TEST_F(FaultsInstalled, SeveralThreadsParkAtOnceAndDeafOnesCostOneWait) {
+  std::atomic<bool> run{true};
+  std::atomic<uint64_t> turns[3] = {0, 0, 0};
+  std::atomic<uint32_t> ids[5] = {0, 0, 0, 0, 0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i)
+    threads.emplace_back([&, i] {
+      ids[i] = GetCurrentThreadId();
+      while (run.load(std::memory_order_relaxed)) turns[i].fetch_add(1, std::memory_order_relaxed);
+    });
+  for (int i = 3; i < 5; ++i)
+    threads.emplace_back([&, i] {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      ids[i] = GetCurrentThreadId();
+      while (run.load()) Sleep(1);
+    });
+  for (int i = 0; i < 5; ++i)
+    while (!ids[i] || (i < 3 && turns[i].load() == 0)) Sleep(1);
+  const std::vector<uint32_t> asked = {ids[0], ids[1], ids[2], ids[3], ids[4], GetCurrentThreadId(), 0x7FFFFFF0u};
+  const uint64_t before = GetTickCount64();
+  const std::vector<bool> parked = SuspendThreads(asked);
+  const uint64_t took = GetTickCount64() - before;
+  EXPECT_EQ(parked, (std::vector<bool>{true, true, true, false, false, false, false}));
+  EXPECT_GE(took, 900u) << "the deaf threads were waited for";
+  EXPECT_LT(took, 1900u) << "the deaf threads were waited for one after the other";
+  uint64_t still[3];
+  for (int i = 0; i < 3; ++i) still[i] = turns[i].load();
+  Sleep(20);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(turns[i].load(), still[i]) << "spinner " << i << " runs while parked";
+    TContext context;
+    EXPECT_TRUE(GetThreadContext(ids[i], context));
+    ResumeThread(ids[i]);
+  }
+  Sleep(20);
+  for (int i = 0; i < 3; ++i) EXPECT_GT(turns[i].load(), still[i]) << "spinner " << i << " was not resumed";
+  TContext context;
+  EXPECT_FALSE(GetThreadContext(ids[3], context)) << "a deaf thread was never parked";
+  run = false;
+  for (std::thread& thread : threads) thread.join();
 }
 
 // The fault handler ends the process by the signal once its point has been told.

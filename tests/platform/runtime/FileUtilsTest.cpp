@@ -14,6 +14,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/SysTime.h"
 #include "platform/runtime/WholeFile.h"
 
 namespace fs = std::filesystem;
@@ -595,4 +596,41 @@ TEST_F(FileUtilsTest, AFileLockHoldsUntilItsEnd) {
   }
   EXPECT_TRUE(othersCanLock());
   EXPECT_FALSE(TFileLock(Path("missing/log.lock")).Held());
+}
+
+// A bounded wait: while another process holds the lock, the guard gives up after its wait and
+// holds nothing; once that process has ended, the lock is had at once.
+TEST_F(FileUtilsTest, AFileLockWaitsForAnotherProcessOnlyAsLongAsAsked) {
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(Path("log.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
+    (void)!write(ready[1], held ? "y" : "n", 1);
+    char byte;
+    (void)!read(done[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  // Waits of 0 and 300 ms; each ends by its own clock, well before a second more.
+  for (const int32_t wait : {0, 300}) {
+    const uint64_t before = GetTickCount64();
+    TFileLock lock(Path("log.lock"), wait);
+    const uint64_t took = GetTickCount64() - before;
+    EXPECT_FALSE(lock.Held()) << wait;
+    EXPECT_GE(took, static_cast<uint64_t>(wait)) << wait;
+    EXPECT_LT(took, static_cast<uint64_t>(wait) + 1000) << wait;
+  }
+  (void)!write(done[1], "x", 1);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  const uint64_t before = GetTickCount64();
+  TFileLock lock(Path("log.lock"), 3000);
+  EXPECT_TRUE(lock.Held());
+  EXPECT_LT(GetTickCount64() - before, 1000u);
 }
