@@ -1,5 +1,3 @@
-#include "reporter/RepMain.h"
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,6 +14,14 @@
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepBase64.h"
 #include "reporter/RepCipher.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepSharedOptions.h"
 
 bool RegisteringWithoutDebugData = false;
 bool InternalFailureInProgress = false;

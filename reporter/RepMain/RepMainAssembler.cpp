@@ -7,7 +7,10 @@
 #include "reporter/RepDisasm.h"
 #include "reporter/RepHook.h"
 #include "reporter/RepLogFile.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
 
 namespace {
 

@@ -3,7 +3,11 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
 #include "reporter/RepLogFile.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepScreenshot.h"
 
 namespace {
 

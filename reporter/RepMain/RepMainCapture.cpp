@@ -10,7 +10,16 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepThreads.h"
 
 namespace {
 

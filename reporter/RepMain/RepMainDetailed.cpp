@@ -11,7 +11,10 @@
 #include "platform/shell/ShellApi.h"
 #include "platform/user/DCGuards.h"
 #include "platform/user/ReportControls.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDetailedDialog.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepPipeline.h"
 
 namespace {
 

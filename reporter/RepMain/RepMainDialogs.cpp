@@ -20,7 +20,15 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepAppKind.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepDetailedDialog.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
 
 namespace {
 

@@ -15,7 +15,16 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/User.h"
 #include "reporter/RepLogFile.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepAppKind.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 namespace {
 

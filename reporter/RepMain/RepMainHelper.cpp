@@ -11,7 +11,20 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepFreeze.h"
+#include "reporter/RepMain/RepHelper.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 namespace {
 

@@ -4,7 +4,11 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepAppKind.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 bool ConsoleProgram = false;
 std::string ErrorPageIdComment;

@@ -7,7 +7,14 @@
 #include "platform/runtime/Threads.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
 
 namespace {
 

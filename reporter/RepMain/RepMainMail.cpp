@@ -10,7 +10,12 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepSockets.h"
 #include "reporter/RepWebTools.h"
 

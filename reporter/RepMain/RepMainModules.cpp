@@ -11,7 +11,12 @@
 #include "platform/runtime/TypeInfo.h"
 #include "platform/runtime/Version.h"
 #include "reporter/RepHook.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSharedOptions.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 // ---- Module registry ----
 

@@ -10,7 +10,15 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"
 #include "platform/user/ReportControls.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDetailedDialog.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepListViewItems.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 
 namespace {
 

@@ -7,7 +7,18 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepLogFile.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepAppKind.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepHelper.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepThreads.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/ReportControls.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDetailedDialog.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "reporter/RepHash.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepScreenshot.h"
 
 namespace {
 

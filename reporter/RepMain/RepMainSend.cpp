@@ -5,7 +5,10 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/User.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
 
 std::atomic<int32_t> SendProgressPosition{0};
 

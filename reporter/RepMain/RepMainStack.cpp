@@ -6,7 +6,12 @@
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepHash.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
 
 namespace {
 

@@ -13,7 +13,21 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/User.h"
 #include "reporter/RepLeaks.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepFreeze.h"
+#include "reporter/RepMain/RepHelper.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSharedOptions.h"
+#include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepThreads.h"
+#include "reporter/RepMain/RepUtilities.h"
 
 namespace {
 

@@ -10,7 +10,12 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 #include "reporter/RepBase64.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepWebTools.h"
 
 namespace {
