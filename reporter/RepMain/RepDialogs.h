@@ -10,6 +10,8 @@
 #include "platform/user/Dialogs.h"
 #include "platform/user/UserTypes.h"
 
+class TZuroriZodModuleOptions;
+
 // ---- Dialogs ----
 //
 // The reporter's dialogs are dialog boxes from the program's templates, run by the thread that
@@ -66,6 +68,12 @@ void RunSendProgressDialog(bool modal);
 POINT SendDialogPosition(int width, int height);
 
 // Shared machinery.
+// The options of the report the dialogs show, its texts with their variables expanded, and a bit
+// of its DialogFlags.
+TZuroriZodModuleOptions& DialogOptions();
+std::string DialogText(int32_t index);
+bool DialogFlag(int bit);
+void SetItemFont(HWND dialog, int id, HFONT font);
 void CreateDialogFonts(HWND dialog);
 void FreeDialogFonts();
 void PrepareDialogFrame(HWND dialog, bool forceOwnLook);

@@ -35,19 +35,12 @@ struct TDetailed {
 };
 TDetailed gDd;
 
-TZuroriZodModuleOptions& Options() { return ReportOptions(); }
-std::string Text(int32_t index) { return Options().GetExpandedText(index); }
-bool DialogFlag(int bit) { return (Options().DialogFlags >> bit) & 1; }
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-
-void SetItemFont(HWND dialog, int id, HFONT font) {
-  SendMessage(Item(dialog, id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 bool ActionButtonShown() {
-  const TZuroriZodModuleOptions& o = Options();
+  const TZuroriZodModuleOptions& o = DialogOptions();
   return o.TerminateButtonAction != 0 && Report().ReportCount > o.TerminateButtonThreshold;
 }
 
@@ -112,7 +105,7 @@ void ShowTabPage(HWND dialog, int32_t index) {
                {"ZZ_TAB_MODULESLIST", ModulesTabProc}, {"ZZ_TAB_PROCESSESLIST", ProcessesTabProc},
                {"ZZ_TAB_ASSEMBLER", AssemblerTabProc}, {"ZZ_TAB_CPU", CpuTabProc}};
   ResetAutoClose();
-  const int32_t page = index < 0 ? -index : TabPageOfIndex(index, Options().LogFlags);
+  const int32_t page = index < 0 ? -index : TabPageOfIndex(index, DialogOptions().LogFlags);
   if (page < 0 || page > 5) return;
   if (gDd.CurrentTabPage) DestroyWindow(gDd.CurrentTabPage);
   gDd.CurrentTabPage =
@@ -136,10 +129,10 @@ void SwitchDetailedMode(HWND dialog, bool expanded) {
   const LONG style = GetWindowLong(dialog, GWL_STYLE);
   SetWindowLong(dialog, GWL_STYLE, expanded ? style | frameBits : style & ~frameBits);
   SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  SetDlgItemText(dialog, kDetailsButton, (expanded ? "<< " + Text(20) : Text(20) + " >>").c_str());
+  SetDlgItemText(dialog, kDetailsButton, (expanded ? "<< " + DialogText(20) : DialogText(20) + " >>").c_str());
   const RECT area = DialogArea();
   if (expanded) {
-    SetDlgItemText(dialog, kMessageItem, Text(4).c_str());
+    SetDlgItemText(dialog, kMessageItem, DialogText(4).c_str());
     const TDialogGeometry g = LoadDialogGeometry(area, gDd.CheckRowHeight);
     gDd.ShowState = g.ShowState;
     ApplyDialogState(dialog, static_cast<UINT>(g.ShowState));
@@ -158,7 +151,7 @@ void SwitchDetailedMode(HWND dialog, bool expanded) {
       lines.push_back(text.substr(start, end - start));
     lines.push_back(text.substr(start));
   }
-  lines.push_back(Text(22) + "    " + Text(24));
+  lines.push_back(DialogText(22) + "    " + DialogText(24));
   int width = 0, height = 0;
   {
     TWindowDC dc(dialog);
@@ -197,7 +190,8 @@ void Layout(HWND dialog, UINT kind, int cw, int ch) {
   if (d.DetailedMode) MoveWindow(Item(dialog, kMessageItem), 48, 8, cw - 56, 42, TRUE);
   gDd.ButtonWidth = 75;
   for (int t : {17, 18, 19, 20, 21})
-    gDd.ButtonWidth = std::max(gDd.ButtonWidth, static_cast<int>(TextWidth(nullptr, d.DialogBodyFont, Text(t) + "O")));
+    gDd.ButtonWidth =
+        std::max(gDd.ButtonWidth, static_cast<int>(TextWidth(nullptr, d.DialogBodyFont, DialogText(t) + "O")));
   const int w = gDd.ButtonWidth;
   const int y = ch - 32 - gDd.CheckRowHeight;
   int okX = (cw - w) / 2;
@@ -211,17 +205,17 @@ void Layout(HWND dialog, UINT kind, int cw, int ch) {
   ShowWindow(Item(dialog, kFrameItem), SW_HIDE);
   const int half = (cw - 8) / 2;
   MoveWindow(Item(dialog, kSendBox), 4, y + 34, half, 16, TRUE);
-  SetDlgItemText(dialog, kSendBox, Text(22).c_str());
+  SetDlgItemText(dialog, kSendBox, DialogText(22).c_str());
   MoveWindow(Item(dialog, kCopyBox), cw - half - 4, y + 34, half, 16, TRUE);
-  SetDlgItemText(dialog, kCopyBox, Text(24).c_str());
+  SetDlgItemText(dialog, kCopyBox, DialogText(24).c_str());
   SetItemFont(dialog, kSendBox, d.DialogBodyFont);
   SetItemFont(dialog, kCopyBox, d.DialogBodyFont);
-  const int lw = TextWidth(dialog, d.DialogBoldUnderlineFont, Text(25));
+  const int lw = TextWidth(dialog, d.DialogBoldUnderlineFont, DialogText(25));
   const int linkTop = y + 34 + 16 * d.CopyOptionShown;
   gDd.Link = {cw - 4 - lw, linkTop, cw - 4, linkTop + 13};
   gDd.LinkHot = false;
   MoveWindow(Item(dialog, kScreenshotBox), 23, y + 50, cw / 2, 16, TRUE);
-  SetDlgItemText(dialog, kScreenshotBox, Text(23).c_str());
+  SetDlgItemText(dialog, kScreenshotBox, DialogText(23).c_str());
   SetItemFont(dialog, kScreenshotBox, d.DialogBodyFont);
   MoveWindow(Item(dialog, kDetailsButton), cw - w - 5, y, w, 25, TRUE);
   ShowWindow(Item(dialog, kDetailsButton), DialogFlag(3) && !r.DialogReshown ? SW_SHOW : SW_HIDE);
@@ -242,7 +236,7 @@ void Layout(HWND dialog, UINT kind, int cw, int ch) {
 void InitDialog(HWND dialog) {
   TReporterDialogs& d = ReporterDialogs();
   TReportState& r = Report();
-  const TZuroriZodModuleOptions& o = Options();
+  const TZuroriZodModuleOptions& o = DialogOptions();
   d.DialogWindow = nullptr;
   gDd = TDetailed{};
   PrepareDialogFrame(dialog, false);
@@ -272,10 +266,10 @@ void InitDialog(HWND dialog) {
   gDd.WhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
   CreateDialogFonts(dialog);
   SetItemFont(dialog, kMessageItem, d.DialogBodyFont);
-  SetDlgItemText(dialog, kOkButton, Text(17).c_str());
-  SetDlgItemText(dialog, kActionButton, Text(o.TerminateButtonAction == 1 ? 18 : 19).c_str());
+  SetDlgItemText(dialog, kOkButton, DialogText(17).c_str());
+  SetDlgItemText(dialog, kActionButton, DialogText(o.TerminateButtonAction == 1 ? 18 : 19).c_str());
   if (DialogFlag(9))
-    SetDlgItemText(dialog, kHelpButton, Text(21).c_str());
+    SetDlgItemText(dialog, kHelpButton, DialogText(21).c_str());
   else
     ShowWindow(Item(dialog, kHelpButton), SW_HIDE);
   for (int id = kOkButton; id <= kHelpButton; ++id) SetItemFont(dialog, id, d.DialogBodyFont);
@@ -289,13 +283,13 @@ void InitDialog(HWND dialog) {
   CheckDlgButton(dialog, kScreenshotBox, r.AttachScreenshotChosen && DialogFlag(1) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kCopyBox, BST_UNCHECKED);
   if (!d.CopyOptionShown) ShowWindow(Item(dialog, kCopyBox), SW_HIDE);
-  SetWindowText(dialog, Text(3).c_str());
+  SetWindowText(dialog, DialogText(3).c_str());
   HWND tabs = Item(dialog, kTabControl);
   std::vector<int32_t> tabTexts{5, 7};
   if (o.LogFlags & 0x10) tabTexts.insert(tabTexts.end(), {9, 11});
   if (o.LogFlags & 0x20) tabTexts.insert(tabTexts.end(), {13, 15});
   for (size_t i = 0; i < tabTexts.size(); ++i) {
-    std::string caption = Text(tabTexts[i]);
+    std::string caption = DialogText(tabTexts[i]);
     TCITEM item;
     item.mask = TCIF_TEXT;
     item.pszText = caption.data();
@@ -331,7 +325,7 @@ void DrawSupportLink(HWND dialog, HDC dc) {
   if (gDd.LinkHot) SetCursor(LoadCursor(nullptr, IDC_HAND));
   SetBkMode(dc, TRANSPARENT);
   FillRect(dc, &gDd.Link, gDd.DialogBrush);
-  const std::string link = Text(25);
+  const std::string link = DialogText(25);
   TextOut(dc, gDd.Link.left, gDd.Link.top, link.c_str(), static_cast<int>(link.size()));
   (void)dialog;
 }
@@ -362,125 +356,169 @@ TDialogGeometry LoadDialogGeometry(const RECT& area, int32_t checkRowHeight) {
 HBRUSH DetailedDialogBrush() { return gDd.DialogBrush; }
 HBRUSH DetailedWhiteBrush() { return gDd.WhiteBrush; }
 
-INT_PTR ExceptionDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// The expanded dialog's place, kept while it is not maximised.
+INT_PTR OnDetailedMove(HWND dialog) {
+  if (ReadDialogPlacement(dialog) == SW_SHOWMAXIMIZED || !ReporterDialogs().DetailedMode) return TRUE;
+  RECT wr;
+  GetWindowRect(dialog, &wr);
+  gDd.SavedLeft = wr.left;
+  gDd.SavedTop = wr.top;
+  return TRUE;
+}
+
+INT_PTR OnDetailedPaint(HWND dialog) {
+  Report().DialogPainted = 1;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(dialog, &ps);
+  DrawBitmapKeyed(dc, gDd.ErrorBitmap, 8, 8, gDd.ErrorWidth, gDd.ErrorHeight);
+  DrawSupportLink(dialog, dc);
+  EndPaint(dialog, &ps);
+  return TRUE;
+}
+
+INT_PTR OnDetailedMouseMove(HWND dialog, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  gDd.LinkHot = ReporterDialogs().SupportLinkShown && PtInRect(&gDd.Link, p);
+  if (gDd.LinkHot) InvalidateRect(dialog, &gDd.Link, FALSE);
+  return TRUE;
+}
+
+// A click on the support link opens the page, with the dialog no longer on top of it.
+INT_PTR OnDetailedLinkClick(HWND dialog) {
+  if (!gDd.LinkHot) return TRUE;
+  ReporterDialogs().DialogTopMost = 0;
+  SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShellExecute(dialog, "open", DialogOptions().SupportPage, "", SW_SHOWMAXIMIZED);
+  return TRUE;
+}
+
+INT_PTR OnDetailedCaption(HWND dialog, UINT msg, WPARAM wParam) {
+  if (!PaintDialogCaption(msg, wParam, DialogText(3), dialog, true)) return FALSE;
+  SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
+  return TRUE;
+}
+
+INT_PTR OnDetailedStaticColour(WPARAM wParam) {
+  if (!OwnLookOn()) return FALSE;
+  SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+  SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
+  return reinterpret_cast<INT_PTR>(gDd.DialogBrush);
+}
+
+INT_PTR OnDetailedNotify(HWND dialog, LPARAM lParam) {
+  const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+  if (hdr->idFrom == kTabControl && hdr->code == TCN_SELCHANGE)
+    ShowTabPage(dialog, static_cast<int32_t>(SendMessage(Item(dialog, kTabControl), TCM_GETCURSEL, 0, 0)));
+  return TRUE;
+}
+
+INT_PTR OnDetailedCommand(HWND dialog, WPARAM wParam) {
   TReportState& r = Report();
   TReporterDialogs& d = ReporterDialogs();
+  switch (LOWORD(wParam)) {
+    case IDCANCEL:
+      r.SendChosen = 0;
+      r.ReportDialogCancelled = 1;
+      r.CopyToClipboardChosen = 0;
+      EndWith(dialog);
+      break;
+    case kOkButton:
+      EndWith(dialog);
+      break;
+    case kActionButton:
+      r.PostActionRequested = 1;
+      EndWith(dialog);
+      break;
+    case kDetailsButton:
+      if (d.DetailedMode) SaveDialogGeometry();
+      d.DetailedMode = !d.DetailedMode;
+      InvalidateRect(dialog, nullptr, TRUE);
+      SwitchDetailedMode(dialog, d.DetailedMode);
+      break;
+    case kHelpButton:
+      if (DispatchCustomButtonClick()) EndWith(dialog);
+      break;
+    case kSendBox:
+      EnableWindow(Item(dialog, kScreenshotBox), Checked(dialog, kSendBox));
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+// A dialog that never painted (no screen to show it on) ends by itself.
+INT_PTR OnDetailedTimer(HWND dialog, WPARAM wParam) {
+  if (wParam != kPaintCheckTimer) return FALSE;
+  KillTimer(dialog, kPaintCheckTimer);
+  if (!Report().DialogPainted) EndWith(dialog);
+  return TRUE;
+}
+
+// The user's choices go into the report and the options; the dialog's resources are freed.
+INT_PTR OnDetailedDestroy(HWND dialog) {
+  TReportState& r = Report();
+  TReporterDialogs& d = ReporterDialogs();
+  KillTimer(dialog, kPaintCheckTimer);
+  StopAutoClose(dialog);
+  StopKeepOnTop(dialog);
+  TZuroriZodModuleOptions& o = DialogOptions();
+  r.SendChosen = r.SendChosen && Checked(dialog, kSendBox);
+  r.AttachScreenshotChosen = Checked(dialog, kScreenshotBox);
+  uint16_t flags = static_cast<uint16_t>(o.DialogFlags & ~3u);
+  flags |= static_cast<uint16_t>((r.SendChosen ? 1 : 0) | (r.AttachScreenshotChosen ? 2 : 0));
+  o.Set(&TZuroriZodModuleOptions::DialogFlags, flags);
+  r.CopyToClipboardChosen = r.CopyToClipboardChosen && Checked(dialog, kCopyBox);
+  FreeDialogFonts();
+  for (HBRUSH* brush : {&gDd.DialogBrush, &gDd.WhiteBrush})
+    if (*brush) DeleteObject(*brush), *brush = nullptr;
+  if (gDd.ErrorBitmap) DeleteObject(gDd.ErrorBitmap), gDd.ErrorBitmap = nullptr;
+  if (gDd.CurrentTabPage) DestroyWindow(gDd.CurrentTabPage);
+  gDd.CurrentTabPage = nullptr;
+  if (d.DetailedMode) SaveDialogGeometry();
+  d.DialogWindow = nullptr;
+  return TRUE;
+}
+
+}  // namespace
+
+INT_PTR ExceptionDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsUserActivity(msg, true)) ResetAutoClose();
   switch (msg) {
     case WM_INITDIALOG:
       InitDialog(dialog);
       return FALSE;
     case WM_SIZE:
-      if (d.DialogWindow) Layout(dialog, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      if (ReporterDialogs().DialogWindow) Layout(dialog, static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
       return TRUE;
     case WM_MOVE:
-      if (ReadDialogPlacement(dialog) != SW_SHOWMAXIMIZED && d.DetailedMode) {
-        RECT wr;
-        GetWindowRect(dialog, &wr);
-        gDd.SavedLeft = wr.left;
-        gDd.SavedTop = wr.top;
-      }
-      return TRUE;
-    case WM_PAINT: {
-      r.DialogPainted = 1;
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(dialog, &ps);
-      DrawBitmapKeyed(dc, gDd.ErrorBitmap, 8, 8, gDd.ErrorWidth, gDd.ErrorHeight);
-      DrawSupportLink(dialog, dc);
-      EndPaint(dialog, &ps);
-      return TRUE;
-    }
-    case WM_MOUSEMOVE: {
-      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      gDd.LinkHot = d.SupportLinkShown && PtInRect(&gDd.Link, p);
-      if (gDd.LinkHot) InvalidateRect(dialog, &gDd.Link, FALSE);
-      return TRUE;
-    }
+      return OnDetailedMove(dialog);
+    case WM_PAINT:
+      return OnDetailedPaint(dialog);
+    case WM_MOUSEMOVE:
+      return OnDetailedMouseMove(dialog, lParam);
     case WM_LBUTTONUP:
-      if (gDd.LinkHot) {
-        d.DialogTopMost = 0;
-        SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ShellExecute(dialog, "open", Options().SupportPage, "", SW_SHOWMAXIMIZED);
-      }
-      return TRUE;
+      return OnDetailedLinkClick(dialog);
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintDialogCaption(msg, wParam, Text(3), dialog, true)) return FALSE;
-      SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      return OnDetailedCaption(dialog, msg, wParam);
     case WM_CTLCOLORDLG:
       return OwnLookOn() ? reinterpret_cast<INT_PTR>(gDd.DialogBrush) : FALSE;
     case WM_CTLCOLORSTATIC:
-      if (!OwnLookOn()) return FALSE;
-      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-      SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
-      return reinterpret_cast<INT_PTR>(gDd.DialogBrush);
-    case WM_NOTIFY: {
-      const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (hdr->idFrom == kTabControl && hdr->code == TCN_SELCHANGE)
-        ShowTabPage(dialog, static_cast<int32_t>(SendMessage(Item(dialog, kTabControl), TCM_GETCURSEL, 0, 0)));
-      return TRUE;
-    }
+      return OnDetailedStaticColour(wParam);
+    case WM_NOTIFY:
+      return OnDetailedNotify(dialog, lParam);
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDCANCEL:
-          r.SendChosen = 0;
-          r.ReportDialogCancelled = 1;
-          r.CopyToClipboardChosen = 0;
-          EndWith(dialog);
-          break;
-        case kOkButton:
-          EndWith(dialog);
-          break;
-        case kActionButton:
-          r.PostActionRequested = 1;
-          EndWith(dialog);
-          break;
-        case kDetailsButton:
-          if (d.DetailedMode) SaveDialogGeometry();
-          d.DetailedMode = !d.DetailedMode;
-          InvalidateRect(dialog, nullptr, TRUE);
-          SwitchDetailedMode(dialog, d.DetailedMode);
-          break;
-        case kHelpButton:
-          if (DispatchCustomButtonClick()) EndWith(dialog);
-          break;
-        case kSendBox:
-          EnableWindow(Item(dialog, kScreenshotBox), Checked(dialog, kSendBox));
-          break;
-        default:
-          break;
-      }
-      return TRUE;
+      return OnDetailedCommand(dialog, wParam);
     case WM_TIMER:
-      if (wParam != kPaintCheckTimer) return FALSE;
-      KillTimer(dialog, kPaintCheckTimer);
-      if (!r.DialogPainted) EndWith(dialog);
-      return TRUE;
+      return OnDetailedTimer(dialog, wParam);
     case WM_CLOSE:
       EndWith(dialog);
       return TRUE;
-    case WM_DESTROY: {
-      KillTimer(dialog, kPaintCheckTimer);
-      StopAutoClose(dialog);
-      StopKeepOnTop(dialog);
-      TZuroriZodModuleOptions& o = Options();
-      r.SendChosen = r.SendChosen && Checked(dialog, kSendBox);
-      r.AttachScreenshotChosen = Checked(dialog, kScreenshotBox);
-      uint16_t flags = static_cast<uint16_t>(o.DialogFlags & ~3u);
-      flags |= static_cast<uint16_t>((r.SendChosen ? 1 : 0) | (r.AttachScreenshotChosen ? 2 : 0));
-      o.Set(&TZuroriZodModuleOptions::DialogFlags, flags);
-      r.CopyToClipboardChosen = r.CopyToClipboardChosen && Checked(dialog, kCopyBox);
-      FreeDialogFonts();
-      for (HBRUSH* brush : {&gDd.DialogBrush, &gDd.WhiteBrush})
-        if (*brush) DeleteObject(*brush), *brush = nullptr;
-      if (gDd.ErrorBitmap) DeleteObject(gDd.ErrorBitmap), gDd.ErrorBitmap = nullptr;
-      if (gDd.CurrentTabPage) DestroyWindow(gDd.CurrentTabPage);
-      gDd.CurrentTabPage = nullptr;
-      if (d.DetailedMode) SaveDialogGeometry();
-      d.DialogWindow = nullptr;
-      return TRUE;
-    }
+    case WM_DESTROY:
+      return OnDetailedDestroy(dialog);
     default:
       return FALSE;
   }

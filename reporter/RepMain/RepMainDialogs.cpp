@@ -39,15 +39,7 @@ bool gOwnLook = false;
 // The classic dialog: an auto-close attempt met an invalid address once, and the box is open.
 bool gClosingByTimer = false, gTimerWarnedOfEmail = false, gEmailBoxOpen = false;
 
-TZuroriZodModuleOptions& Options() { return ReportOptions(); }
-std::string Text(int32_t index) { return Options().GetExpandedText(index); }
-bool DialogFlag(int bit) { return (Options().DialogFlags >> bit) & 1; }
-
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-
-void SetItemFont(HWND dialog, int id, HFONT font) {
-  SendMessage(Item(dialog, id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
 
 void DeleteFont(HFONT& font) {
   if (font) DeleteObject(font);
@@ -94,6 +86,14 @@ BOOL RecordWindow(HWND hwnd, LPARAM list) {
 }
 
 }  // namespace
+
+TZuroriZodModuleOptions& DialogOptions() { return ReportOptions(); }
+std::string DialogText(int32_t index) { return DialogOptions().GetExpandedText(index); }
+bool DialogFlag(int bit) { return (DialogOptions().DialogFlags >> bit) & 1; }
+
+void SetItemFont(HWND dialog, int id, HFONT font) {
+  SendMessage(GetDlgItem(dialog, id), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
 
 TReporterDialogs& ReporterDialogs() {
   static auto* dialogs = new TReporterDialogs;
@@ -257,14 +257,14 @@ bool PaintDialogCaption(UINT msg, WPARAM wParam, const std::string& title, HWND 
 // ---- Timers ----
 
 void StartAutoClose(HWND dialog) {
-  if (Options().DialogCloseSeconds <= 0) return;
+  if (DialogOptions().DialogCloseSeconds <= 0) return;
   ReporterDialogs().AutoCloseCount = 0;
   SetTimer(dialog, kAutoCloseTimer, 1000, AutoCloseTimerProc);
 }
 
 void AutoCloseTick(HWND dialog) {
   TReporterDialogs& d = ReporterDialogs();
-  if (++d.AutoCloseCount < Options().DialogCloseSeconds) return;
+  if (++d.AutoCloseCount < DialogOptions().DialogCloseSeconds) return;
   gClosingByTimer = true;
   SendMessage(dialog, WM_CLOSE, 0, 0);
   gClosingByTimer = false;
@@ -273,7 +273,7 @@ void AutoCloseTick(HWND dialog) {
 void ResetAutoClose() { ReporterDialogs().AutoCloseCount = 0; }
 
 void StopAutoClose(HWND dialog) {
-  if (Options().DialogCloseSeconds > 0) KillTimer(dialog, kAutoCloseTimer);
+  if (DialogOptions().DialogCloseSeconds > 0) KillTimer(dialog, kAutoCloseTimer);
 }
 
 bool IsUserActivity(UINT msg, bool withKeys) {
@@ -459,7 +459,7 @@ void PatchUserEmailField(std::string& text, const std::string& email) {
   text.replace(value, end - value, email);
 }
 
-void SetMailSender(const std::string& address) { Options().Set(&TZuroriZodModuleOptions::MailSender, address); }
+void SetMailSender(const std::string& address) { DialogOptions().Set(&TZuroriZodModuleOptions::MailSender, address); }
 
 namespace {
 
@@ -499,7 +499,7 @@ void DrawDetailsLink(HDC dc) {
   if (gMs.LinkHot) SetCursor(LoadCursor(nullptr, IDC_HAND));
   SetBkMode(dc, TRANSPARENT);
   FillRect(dc, &gMs.Link, gMs.DialogBrush);
-  const std::string link = Text(32);
+  const std::string link = DialogText(32);
   TextOut(dc, gMs.Link.left, gMs.Link.top, link.c_str(), static_cast<int>(link.size()));
 }
 
@@ -521,11 +521,11 @@ void CloseMsDialog(HWND dialog) {
     if (gClosingByTimer && gTimerWarnedOfEmail) return;
     if (gClosingByTimer) gTimerWarnedOfEmail = true;
     gEmailBoxOpen = true;
-    MessageBox(nullptr, Text(157).c_str(), Text(2).c_str(), kErrorBoxType);
+    MessageBox(nullptr, DialogText(157).c_str(), DialogText(2).c_str(), kErrorBoxType);
     gEmailBoxOpen = false;
     return;
   }
-  Options().ReproduceNotes = Trim(DialogItemText(dialog, 109));
+  DialogOptions().ReproduceNotes = Trim(DialogItemText(dialog, 109));
   r.PostActionRequested =
       (r.PostActionRequested.load() || IsDlgButtonChecked(dialog, 104) == BST_CHECKED) && !r.ReportDialogCancelled;
   EndDialog(dialog, 0);
@@ -534,7 +534,7 @@ void CloseMsDialog(HWND dialog) {
 void MsInitDialog(HWND dialog) {
   TReporterDialogs& d = ReporterDialogs();
   TReportState& r = Report();
-  const TZuroriZodModuleOptions& o = Options();
+  const TZuroriZodModuleOptions& o = DialogOptions();
   gTimerWarnedOfEmail = false;
   PrepareDialogFrame(dialog, false);
   CreateDialogFonts(dialog);
@@ -546,7 +546,7 @@ void MsInitDialog(HWND dialog) {
   for (int id : {103, 104, 106, 107, 108, 110, 111, 1000, 1001, 1002}) SetItemFont(dialog, id, d.DialogBodyFont);
   SetDlgItemText(dialog, 109, o.ReproduceNotes.c_str());
   SetDlgItemText(dialog, 111, ReadIniString(kDialogIniFile, "User", "Email", "").c_str());
-  SetWindowText(dialog, Text(3).c_str());
+  SetWindowText(dialog, DialogText(3).c_str());
   d.SendOptionShown = (o.MailMethod != 0 || o.WebMethod != 0) && !r.AlreadyLogged && DialogFlag(7);
   if (!d.SendOptionShown) {
     ShowWindow(Item(dialog, 1000), SW_HIDE);
@@ -556,7 +556,7 @@ void MsInitDialog(HWND dialog) {
     SendMessage(dialog, DM_SETDEFID, 1001, 0);
     SetFocus(Item(dialog, 1001));
   }
-  const std::string title = Text(26);
+  const std::string title = DialogText(26);
   const int titleHeight = WrappedTextHeight(dialog, d.DialogBoldFont, title, 356);
   int top = (51 - titleHeight) / 2;
   PlaceMsLabel(dialog, 8, top, d.DialogBoldFont, false, title, 102, 356);
@@ -564,28 +564,28 @@ void MsInitDialog(HWND dialog) {
   PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, GetReportMessage(), 103, 397);
   if (o.TerminateButtonAction != 0 && r.ReportCount > o.TerminateButtonThreshold) {
     y += 10;
-    PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, Text(o.TerminateButtonAction == 1 ? 28 : 27), 104, 397);
+    PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, DialogText(o.TerminateButtonAction == 1 ? 28 : 27), 104, 397);
   } else {
     ShowWindow(Item(dialog, 104), SW_HIDE);
   }
   if (d.SendOptionShown) {
     y += 10;
-    PlaceMsLabel(dialog, 8, y, d.DialogBoldFont, true, Text(29), 105, 397);
+    PlaceMsLabel(dialog, 8, y, d.DialogBoldFont, true, DialogText(29), 105, 397);
     y += 2;
-    PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, Text(30), 106, 397);
+    PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, DialogText(30), 106, 397);
   } else {
     ShowWindow(Item(dialog, 105), SW_HIDE);
     ShowWindow(Item(dialog, 106), SW_HIDE);
   }
   if (DialogFlag(3)) {
     y += 12;
-    const std::string label = Trim(Text(31)) + " ";
+    const std::string label = Trim(DialogText(31)) + " ";
     const int lw = TextWidth(dialog, d.DialogBodyFont, label);
     gMs.Link.left = lw + 8;
     gMs.Link.top = y;
     PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, label, 107, lw);
-    gMs.Link.right = gMs.Link.left + TextWidth(dialog, d.DialogUnderlineFont, Text(32));
-    gMs.Link.bottom = gMs.Link.top + WrappedTextHeight(dialog, d.DialogUnderlineFont, Text(32), 356);
+    gMs.Link.right = gMs.Link.left + TextWidth(dialog, d.DialogUnderlineFont, DialogText(32));
+    gMs.Link.bottom = gMs.Link.top + WrappedTextHeight(dialog, d.DialogUnderlineFont, DialogText(32), 356);
   } else {
     ShowWindow(Item(dialog, 107), SW_HIDE);
   }
@@ -593,7 +593,7 @@ void MsInitDialog(HWND dialog) {
   const int border = GetSystemMetrics(SM_CYBORDER);
   if (o.LogFlags & 2) {
     y += 12;
-    PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, Text(33), 108, 397);
+    PlaceMsLabel(dialog, 8, y, d.DialogBodyFont, true, DialogText(33), 108, 397);
     y += 2;
     u = WrappedTextHeight(dialog, d.DialogFixedFont, "O", 356);
     const int h = 8 * border + 4 * u;
@@ -605,7 +605,7 @@ void MsInitDialog(HWND dialog) {
   }
   if (d.SendOptionShown && (o.MailMethod != 1 || o.WebMethod != 0)) {
     y += 12;
-    const std::string label = Text(34) + " ";
+    const std::string label = DialogText(34) + " ";
     const int a = TextWidth(dialog, d.DialogBodyFont, label);
     u = WrappedTextHeight(dialog, d.DialogBodyFont, "O", 356);
     MoveWindow(Item(dialog, 111), a + 8, y, 397 - a, u + 8 * border, TRUE);
@@ -617,12 +617,12 @@ void MsInitDialog(HWND dialog) {
   }
   y += 12;
   const int bh = 4 * border + u + 6;
-  PlaceMsButton(dialog, 1002, 8, y, Text(21), bh);
+  PlaceMsButton(dialog, 1002, 8, y, DialogText(21), bh);
   if (!DialogFlag(9)) ShowWindow(Item(dialog, 1002), SW_HIDE);
-  const int cw = FitButtonText(dialog, Text(36));
-  PlaceMsButton(dialog, 1001, 405 - cw, y, r.SendChosen && d.SendOptionShown ? Text(36) : Text(17), bh);
-  const int dw = FitButtonText(dialog, Text(35));
-  PlaceMsButton(dialog, 1000, 397 - cw - dw, y, Text(35), bh);
+  const int cw = FitButtonText(dialog, DialogText(36));
+  PlaceMsButton(dialog, 1001, 405 - cw, y, r.SendChosen && d.SendOptionShown ? DialogText(36) : DialogText(17), bh);
+  const int dw = FitButtonText(dialog, DialogText(35));
+  PlaceMsButton(dialog, 1000, 397 - cw - dw, y, DialogText(35), bh);
   CenterOnActiveMonitor(dialog, 419, GetSystemMetrics(SM_CYFRAME) + bh + 10 + GetSystemMetrics(SM_CYCAPTION) + y);
   gMs.DialogBrush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   gMs.LinkHot = false;
@@ -740,7 +740,7 @@ void ShowExceptionDialog(bool beep) {
   if (beep && r.DialogKindInUse != 1) MessageBeep(MB_ICONHAND);
   auto messageBox = [&] {
     r.DialogPainted = 1;
-    MessageBox(nullptr, GetReportMessage().c_str(), Text(3).c_str(), kErrorBoxType);
+    MessageBox(nullptr, GetReportMessage().c_str(), DialogText(3).c_str(), kErrorBoxType);
   };
   bool done = false;
   while (!done) {
@@ -785,17 +785,17 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: {
       PrepareDialogFrame(dialog, false);
       CreateDialogFonts(dialog);
-      SetWindowText(dialog, Text(kRequestCaption).c_str());
-      SetDlgItemText(dialog, 100, Text(124).c_str());
-      SetDlgItemText(dialog, 2, Text(125).c_str());
+      SetWindowText(dialog, DialogText(kRequestCaption).c_str());
+      SetDlgItemText(dialog, 100, DialogText(124).c_str());
+      SetDlgItemText(dialog, 2, DialogText(125).c_str());
       SetItemFont(dialog, kSendStatusItem, d.DialogBodyFont);
       SetItemFont(dialog, 2, d.DialogBodyFont);
       SetItemFont(dialog, 101, d.DialogFixedFont);
-      SetDlgItemText(dialog, 101, Options().ReproduceNotes.c_str());
+      SetDlgItemText(dialog, 101, DialogOptions().ReproduceNotes.c_str());
       RECT r;
       GetWindowRect(dialog, &r);
       const int w = (r.right - r.left) - 27;
-      const int h = WrappedTextHeight(dialog, d.DialogBodyFont, Text(124), w);
+      const int h = WrappedTextHeight(dialog, d.DialogBodyFont, DialogText(124), w);
       const int b = (r.bottom - r.top) - h - 83;
       ExtendDialogHeight(dialog, h - 10);
       MoveWindow(Item(dialog, 100), 10, 10, w, h, TRUE);
@@ -808,7 +808,7 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
-        Options().ReproduceNotes = Trim(DialogItemText(dialog, 101));
+        DialogOptions().ReproduceNotes = Trim(DialogItemText(dialog, 101));
         EndDialog(dialog, IDCANCEL);
       }
       return TRUE;
@@ -820,7 +820,7 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       return FALSE;
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintDialogCaption(msg, wParam, Text(kRequestCaption), dialog)) return FALSE;
+      if (!PaintDialogCaption(msg, wParam, DialogText(kRequestCaption), dialog)) return FALSE;
       SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_DESTROY:
@@ -835,7 +835,7 @@ INT_PTR RequestDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 
 void AskReproduceSteps() {
   TReportState& r = Report();
-  const TZuroriZodModuleOptions& o = Options();
+  const TZuroriZodModuleOptions& o = DialogOptions();
   r.DialogPainted = 0;
   if ((o.LogFlags & 2) && IsInteractiveApp() && !r.AlreadyLogged && (r.SendChosen || o.WriteLogFile) &&
       !ReporterDialogs().DialogFailed)
@@ -867,7 +867,7 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       PrepareDialogFrame(dialog, !gSend.Modal);
       CreateDialogFonts(dialog);
       d.SendDialogWindow = dialog;
-      SetWindowText(dialog, Text(kSendCaption).c_str());
+      SetWindowText(dialog, DialogText(kSendCaption).c_str());
       SetItemFont(dialog, kSendStatusItem, d.DialogBodyFont);
       gSend.Picture = LoadBitmap(HInstance, "ZZ_Send");
       if (gSend.Modal) {
@@ -894,7 +894,7 @@ INT_PTR SendProgressDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case WM_NCPAINT:
     case WM_NCACTIVATE:
-      if (!PaintDialogCaption(msg, wParam, Text(kSendCaption), dialog)) return FALSE;
+      if (!PaintDialogCaption(msg, wParam, DialogText(kSendCaption), dialog)) return FALSE;
       SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
       return TRUE;
     case WM_CLOSE_SEND_PROGRESS:
@@ -927,7 +927,7 @@ void RunSendProgressDialog(bool modal) {
 
 void StartSendProgress(bool modal) {
   TReporterDialogs& d = ReporterDialogs();
-  const TZuroriZodModuleOptions& o = Options();
+  const TZuroriZodModuleOptions& o = DialogOptions();
   d.SendDialogWindow = nullptr;
   d.SendDialogReady = 0;
   d.SendMessageNumber = d.SendMessageTotal = 0;
