@@ -526,6 +526,203 @@ void ClearCurrentException() {
 
 // ---- Report pipeline ----
 
+namespace {
+
+// The report's record and the options in force: those of the module the exception belongs to.
+void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, const TExceptNotifyParams& params) {
+  TReportState& r = Report();
+  if (address) r.LastReportedRaiseAddress = address;
+  RefreshModuleInfo();
+  const uintptr_t fallback =
+      module == ReporterModuleHandle() ? ModuleOfAddress(reinterpret_cast<uintptr_t>(&Report)) : ReporterModuleHandle();
+  r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
+  r.CurrentExceptionRecord.ExceptionAddress = address;
+  r.CurrentExceptionRecord.ExceptionObject = object;
+  r.CurrentExceptionRecord.ThreadId = params.ThreadId;
+  TZuroriZodModuleInfo* info = ChooseReportModule(address, module, fallback);
+  if (info && info->Options) {
+    info->Options->ReloadShared();
+    ReportOptions().Assign(info->Options.get());
+    ReportOptions().OwnerModuleName = info->Name;
+    ReportOptions().OwnerModule = info->Handle;
+  }
+  ReportOptions().ReproduceNotes.clear();
+  r.PipelineStep = 104;
+  if (IsInsideIDE()) {
+    ReportOptions().DialogFlags &= static_cast<uint16_t>(~(1u << 6));
+    ReportOptions().Texts[26] = "The IDE has raised an exception.\r\n ";
+    ReportOptions().Texts[27] = "Restart the IDE";
+  }
+}
+
+// The exception record the events see and the report's text; true when the report's windows
+// are the helper's (no thread runs the window system).
+bool ComposeReportRecord(const TExceptNotifyParams& params) {
+  TReportState& r = Report();
+  r.PipelineStep = 6;
+  r.ReporterHandles = 1;
+  if (ReportOptions().LogFlags & 0x10) {
+    RefreshModuleList();
+    RefreshProcessList();
+  }
+  r.PipelineStep = 7;
+  TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
+  record.CallStack = r.CurrentCallStack.get();
+  record.ModuleOptions = &ReportOptions();
+  record.OsExceptionRecord = params.OsExceptionRecord;
+  record.OsContext = params.Context;
+  r.PipelineStep = 702;
+  r.FocusClassText = params.FocusClass;
+  r.FocusText = params.FocusText;
+  r.RaiseStackPointer = params.StackBytes ? 0 : params.StackPointer;
+  BuildBugReportText();
+  record.ReportText = r.BugReportText;
+  r.PipelineStep = 703;
+  record.Modules = ModulesRegistry();
+  r.PipelineStep = 704;
+  r.ActiveExceptionRecord = &record;
+  CheckDuplicateInLog(true);
+  r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
+  const bool viaHelper = r.NoWindowSystem != 0;
+  r.PipelineStep = 705;
+  ClearLastReporterError();
+  r.PipelineStep = 706;
+  SetReportEnvironmentVariables();
+  return viaHelper;
+}
+
+// The program's main window comes back for a report the user will see; the exception events run.
+void AnnounceReport(uint8_t kind, const TExceptNotifyParams& params) {
+  const bool interactiveKind = kind == 1 || (kind == 0 && IsInteractiveApp());
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  if (params.RaisingThreadRuns && interactiveKind &&
+      ((ReportIsToBeSent() && (options.SendFlags & 0x11)) || options.DialogKind != 0))
+    RunInRaisingThread(RestoreMainWindow);
+  RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
+  CheckDuplicateInLog(false);
+}
+
+// The time of this error among the repeated ones, and the program's custom data as a section.
+void RecordRepeatAndCustomData() {
+  TReportState& r = Report();
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  if (options.RepeatedErrorAction != 0) {
+    r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
+    while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
+  }
+  r.CustomDataList->Clear();
+  RunInRaisingThread(DispatchCustomDataRequest);
+  if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
+    InsertCustomFields(7, options.GetExpandedText(91), r.CustomDataList.get());
+}
+
+// The report is kept before any window is tried: whatever the dialogs or the delivery meet, it
+// survives. The user's answers reach its entry afterwards; returns the text stored.
+std::string KeepReportInLog() {
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  if (options.LogFlags & 4) {
+    // A log of another version of the program starts afresh.
+    const std::string name = ReportLogFileName();
+    TLogFile log(name, true);
+    const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
+    if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
+  }
+  if (options.WriteLogFile) SaveLogFile();
+  return Report().BugReportText;
+}
+
+// The dialog of the report's kind between the action events, then the reproduce-steps box.
+void ShowReportWindows(bool viaHelper) {
+  TReportState& r = Report();
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  r.PipelineStep = 11;
+  if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
+  ReporterDialogs().DialogWorkArea = WorkAreaOfActiveWindow();
+  r.SendChosen = options.MailMethod != 0 || options.WebMethod != 0;
+  r.AttachScreenshotChosen = (options.SendFlags & 0x10) != 0;
+  bool askReproduce = false;
+  if (r.DialogKindInUse != 0) {
+    r.PipelineStep = 12;
+    r.ActionAllowed = 1;
+    ClearLastReporterError();
+    bool execute = true;
+    RunInRaisingThread([&] { DispatchActionNotify(0, execute); });
+    r.ActionAllowed = execute;
+    r.ReportDialogCancelled = 0;
+    if (r.ActionAllowed) {
+      r.PipelineStep = 13;
+      askReproduce = r.DialogKindInUse == 3;
+      if (viaHelper)
+        HelperDialogLoop();
+      else
+        RunDialogLoop();
+    }
+    r.PipelineStep = 14;
+    bool after = true;
+    RunInRaisingThread([&] { DispatchActionNotify(1, after); });
+    r.ActionAllowed = 1;
+  }
+  if (askReproduce) {
+    if (viaHelper)
+      HelperAskReproduceSteps();
+    else
+      AskReproduceSteps();
+  }
+}
+
+// The screenshot's file, the clipboard and the sending, or all of it handed to the helper;
+// returns whether the report is sent.
+bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreenshot) {
+  TReportState& r = Report();
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  if (ReportIsToBeSent()) {
+    // Delivery attaches it from here and deletes it at the end.
+    const std::string screenshot = ScreenshotFileName();
+    DeliveryFiles().Screenshot = SaveScreenshotFile(screenshot) ? screenshot : "";
+  }
+  ReleaseScreenshot();
+  const bool send = ReportIsToBeSent();
+  r.PipelineStep = 16;
+  if (send) {
+    TrackerTexts().ExceptionType = ExceptionTypeText(object);
+    TrackerTexts().ExceptionText = r.LastMessageText;
+  }
+  if (viaHelper) {
+    // The helper copies, delivers and deletes the picture; this process only hands over.
+    helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
+    CheckAutoCrash();
+  } else {
+    if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
+    if (send) StartSendReport();
+    if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
+  }
+  return send;
+}
+
+// The report the reporter handles: counted, stored, shown and delivered; returns whether it is
+// sent.
+bool HandleReport(TObject* object, bool viaHelper, std::string& helperScreenshot) {
+  TReportState& r = Report();
+  const TZuroriZodModuleOptions& options = ReportOptions();
+  RecordRepeatAndCustomData();
+  r.PipelineStep = 9;
+  ++r.ReportCount;
+  r.PipelineStep = 10;
+  const auto* exception = dynamic_cast<const Exception*>(object);
+  r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
+  r.PipelineStep = 15;
+  const std::string logged = KeepReportInLog();
+  // A picture that no delivery could attach is not taken: on a large screen it costs a good
+  // part of the time before the dialog shows.
+  if ((options.MailMethod != 0 || options.WebMethod != 0) && (options.SendFlags & 0x10)) TakeScreenshot();
+  ShowReportWindows(viaHelper);
+  AddReproduceNotes();
+  if (options.WriteLogFile) UpdateLoggedReport(logged);
+  return DeliverReport(object, viaHelper, helperScreenshot);
+}
+
+}  // namespace
+
 uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRaise, uint8_t handlerInfo,
                           uintptr_t module, uint8_t kind, TExceptNotifyParams& params) {
   (void)isLanguageRaise;
@@ -540,28 +737,7 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
   std::unique_ptr<TZuroriZodThreadsList> snapshot;
   try {
     snapshot = std::make_unique<TZuroriZodThreadsList>(ThreadsRegistry());
-    if (address) r.LastReportedRaiseAddress = address;
-    RefreshModuleInfo();
-    const uintptr_t fallback = module == ReporterModuleHandle() ? ModuleOfAddress(reinterpret_cast<uintptr_t>(&Report))
-                                                                : ReporterModuleHandle();
-    r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
-    r.CurrentExceptionRecord.ExceptionAddress = address;
-    r.CurrentExceptionRecord.ExceptionObject = object;
-    r.CurrentExceptionRecord.ThreadId = params.ThreadId;
-    TZuroriZodModuleInfo* info = ChooseReportModule(address, module, fallback);
-    if (info && info->Options) {
-      info->Options->ReloadShared();
-      ReportOptions().Assign(info->Options.get());
-      ReportOptions().OwnerModuleName = info->Name;
-      ReportOptions().OwnerModule = info->Handle;
-    }
-    ReportOptions().ReproduceNotes.clear();
-    r.PipelineStep = 104;
-    if (IsInsideIDE()) {
-      ReportOptions().DialogFlags &= static_cast<uint16_t>(~(1u << 6));
-      ReportOptions().Texts[26] = "The IDE has raised an exception.\r\n ";
-      ReportOptions().Texts[27] = "Restart the IDE";
-    }
+    TakeReportOptions(object, address, module, params);
     r.PipelineStep = 2;
     const TFilterChoice choice = ApplyFilters(object, handlerInfo, params);
     bool send = ReportIsToBeSent();
@@ -577,133 +753,14 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
       const bool onlyProcedure = handlerInfo == 2;
       if (!onlyProcedure) frozen.Freeze(*snapshot, params.ThreadId);
       if (!onlyProcedure) {
-        r.PipelineStep = 6;
-        r.ReporterHandles = 1;
-        if (ReportOptions().LogFlags & 0x10) {
-          RefreshModuleList();
-          RefreshProcessList();
-        }
-        r.PipelineStep = 7;
-        TZuroriZodExceptionRecord& record = r.CurrentExceptionRecord;
-        record.CallStack = r.CurrentCallStack.get();
-        record.ModuleOptions = &ReportOptions();
-        record.OsExceptionRecord = params.OsExceptionRecord;
-        record.OsContext = params.Context;
-        r.PipelineStep = 702;
-        r.FocusClassText = params.FocusClass;
-        r.FocusText = params.FocusText;
-        r.RaiseStackPointer = params.StackBytes ? 0 : params.StackPointer;
-        BuildBugReportText();
-        record.ReportText = r.BugReportText;
-        r.PipelineStep = 703;
-        record.Modules = ModulesRegistry();
-        r.PipelineStep = 704;
-        r.ActiveExceptionRecord = &record;
-        CheckDuplicateInLog(true);
-        r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
-        viaHelper = r.NoWindowSystem != 0;
-        r.PipelineStep = 705;
-        ClearLastReporterError();
-        r.PipelineStep = 706;
-        SetReportEnvironmentVariables();
-        const bool interactiveKind = kind == 1 || (kind == 0 && IsInteractiveApp());
-        const TZuroriZodModuleOptions& options = ReportOptions();
-        if (params.RaisingThreadRuns && interactiveKind &&
-            ((ReportIsToBeSent() && (options.SendFlags & 0x11)) || options.DialogKind != 0))
-          RunInRaisingThread(RestoreMainWindow);
-        RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
-        CheckDuplicateInLog(false);
+        viaHelper = ComposeReportRecord(params);
+        AnnounceReport(kind, params);
         r.PipelineStep = 8;
-        if (r.ReporterHandles) {
-          if (options.RepeatedErrorAction != 0) {
-            r.RepeatedErrorTimes->Add(DateTimeToStr(Now()));
-            while (r.RepeatedErrorTimes->Count() > options.RepeatedErrorCount) r.RepeatedErrorTimes->Delete(0);
-          }
-          r.CustomDataList->Clear();
-          RunInRaisingThread(DispatchCustomDataRequest);
-          if (r.CustomDataList->Count() > 0 && (options.ReportFieldMask[5] & 0x80))
-            InsertCustomFields(7, options.GetExpandedText(91), r.CustomDataList.get());
-          r.PipelineStep = 9;
-          ++r.ReportCount;
-          r.PipelineStep = 10;
-          const auto* exception = dynamic_cast<const Exception*>(object);
-          r.LastMessageText = PrintableText(IsValidObject(object) && exception ? exception->Message() : "");
-          // The report is kept before any window is tried: whatever the dialogs or the delivery
-          // meet, it survives. The user's answers reach its entry afterwards.
-          r.PipelineStep = 15;
-          if (options.LogFlags & 4) {
-            // A log of another version of the program starts afresh.
-            const std::string name = ReportLogFileName();
-            TLogFile log(name, true);
-            const std::string version = log.ReadField("1.3", log.ReportCount() - 1);
-            if (!version.empty() && version != MainModuleVersionText()) DeleteFile(log.FileName());
-          }
-          if (options.WriteLogFile) SaveLogFile();
-          const std::string logged = r.BugReportText;
-          // A picture that no delivery could attach is not taken: on a large screen it costs a
-          // good part of the time before the dialog shows.
-          if ((options.MailMethod != 0 || options.WebMethod != 0) && (options.SendFlags & 0x10)) TakeScreenshot();
-          r.PipelineStep = 11;
-          if (!r.FilterChoseDialog) r.DialogKindInUse = options.DialogKind;
-          ReporterDialogs().DialogWorkArea = WorkAreaOfActiveWindow();
-          r.SendChosen = options.MailMethod != 0 || options.WebMethod != 0;
-          r.AttachScreenshotChosen = (options.SendFlags & 0x10) != 0;
-          bool askReproduce = false;
-          if (r.DialogKindInUse != 0) {
-            r.PipelineStep = 12;
-            r.ActionAllowed = 1;
-            ClearLastReporterError();
-            bool execute = true;
-            RunInRaisingThread([&] { DispatchActionNotify(0, execute); });
-            r.ActionAllowed = execute;
-            r.ReportDialogCancelled = 0;
-            if (r.ActionAllowed) {
-              r.PipelineStep = 13;
-              askReproduce = r.DialogKindInUse == 3;
-              if (viaHelper)
-                HelperDialogLoop();
-              else
-                RunDialogLoop();
-            }
-            r.PipelineStep = 14;
-            bool after = true;
-            RunInRaisingThread([&] { DispatchActionNotify(1, after); });
-            r.ActionAllowed = 1;
-          }
-          if (askReproduce) {
-            if (viaHelper)
-              HelperAskReproduceSteps();
-            else
-              AskReproduceSteps();
-          }
-          AddReproduceNotes();
-          if (options.WriteLogFile) UpdateLoggedReport(logged);
-          if (ReportIsToBeSent()) {
-            // Delivery attaches it from here and deletes it at the end.
-            const std::string screenshot = ScreenshotFileName();
-            DeliveryFiles().Screenshot = SaveScreenshotFile(screenshot) ? screenshot : "";
-          }
-          ReleaseScreenshot();
-          send = ReportIsToBeSent();
-          r.PipelineStep = 16;
-          if (send) {
-            TrackerTexts().ExceptionType = ExceptionTypeText(object);
-            TrackerTexts().ExceptionText = r.LastMessageText;
-          }
-          if (viaHelper) {
-            // The helper copies, delivers and deletes the picture; this process only hands over.
-            helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
-            CheckAutoCrash();
-          } else {
-            if (r.CopyToClipboardChosen) CopyTextToClipboard(r.BugReportText);
-            if (send) StartSendReport();
-            if (!send || !(options.SendFlags & 0x80)) CheckAutoCrash();
-          }
-        }
+        if (r.ReporterHandles) send = HandleReport(object, viaHelper, helperScreenshot);
         if (!r.ReporterHandles) result = 1;
         frozen.Resume();
         r.PipelineStep = 17;
-        if (viaHelper || !send || !(options.SendFlags & 0x80)) r.CurrentCallStack.reset();
+        if (viaHelper || !send || !(ReportOptions().SendFlags & 0x80)) r.CurrentCallStack.reset();
         if (!r.PostActionRequested.load()) {
           if (choice.ActionMode == 1) RequestCloseAction(1);
           if (choice.ActionMode == 2) RequestCloseAction(2);
