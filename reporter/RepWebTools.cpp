@@ -11,6 +11,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Unicode.h"
 #include "reporter/RepBase64.h"
 
 namespace {
@@ -41,24 +42,6 @@ struct TErrorRow {
   uint32_t Code;
   const char* Text;
 };
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 const TErrorRow kErrorTable[] = {
     {12002, "The request has timed out."},
@@ -358,7 +341,7 @@ void DecodeNumericEntities(std::string& text) {
       if (number) {
         uint32_t code = static_cast<uint32_t>(std::stoul(digits));
         if (code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-          AppendUtf8(out, code);
+          AppendUtf8(out, static_cast<char32_t>(code));
           i = end + 1;
           continue;
         }
