@@ -98,7 +98,9 @@ TEST(Unicode, StrictReadingRefusesOverlongSurrogatesAndBeyondTheLastCodePoint) {
     SCOPED_TRACE(c.Name);
     const TDecodedChar lenient = DecodeUtf8(c.Bytes);
     EXPECT_EQ(lenient.Valid, c.LenientCode != 0);
-    if (c.LenientCode != 0) EXPECT_EQ(lenient.Code, c.LenientCode);
+    if (c.LenientCode != 0) {
+      EXPECT_EQ(lenient.Code, c.LenientCode);
+    }
     const TDecodedChar strict = DecodeUtf8(c.Bytes, TUtf8Mode::Strict);
     EXPECT_EQ(strict.Valid, c.StrictValid);
     EXPECT_EQ(strict.Length, c.StrictValid ? c.Bytes.size() : 1u);
