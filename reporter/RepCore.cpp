@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <variant>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
@@ -505,6 +506,7 @@ class TOptionsWriter {
   void Byte(uint8_t v) { FStream.WriteValue(v); }
   void Word(uint16_t v) { FStream.WriteValue(v); }
   void Int(int32_t v) { FStream.WriteValue(v); }
+  void Bytes(const void* data, int32_t count) { FStream.WriteBuffer(data, count); }
   void Str(std::string text) {
     const size_t firstBreak = text.find("\r\n");
     if (text.size() > 1 && firstBreak != std::string::npos && firstBreak == text.size() - 2) text.resize(firstBreak);
@@ -524,6 +526,7 @@ class TOptionsReader {
   uint8_t Byte() { return FStream.ReadValue<uint8_t>(); }
   uint16_t Word() { return FStream.ReadValue<uint16_t>(); }
   int32_t Int() { return FStream.ReadValue<int32_t>(); }
+  void Bytes(void* out, int32_t count) { FStream.ReadBuffer(out, count); }
   std::string Str() {
     const int32_t count = Int();
     if (count <= 0) return "";
@@ -599,6 +602,215 @@ bool TextPresent(int index, uint16_t v) {
   return !skipped421 && index != 19 && index != 20;
 }
 
+using TOptions = TZuroriZodModuleOptions;
+
+// Streams from this version on hold every field as the list below writes it; older ones hold
+// fewer, some in other widths, and a few slots since given up.
+constexpr uint16_t kListedLayout = 6000;
+
+// Where the exception filters and the texts stand in the stream.
+struct TFiltersSlot {
+  bool operator==(const TFiltersSlot&) const = default;
+};
+struct TTextsSlot {
+  bool operator==(const TTextsSlot&) const = default;
+};
+// A slot only older streams hold: it has no field of its own today.
+struct TOlderSlot {
+  bool operator==(const TOlderSlot&) const = default;
+};
+
+using TOptionMember =
+    std::variant<uint8_t TOptions::*, uint16_t TOptions::*, int32_t TOptions::*, std::string TOptions::*,
+                 std::array<uint8_t, 6> TOptions::*, TFiltersSlot, TTextsSlot, TOlderSlot>;
+
+// One stored option: its field, from which stream version on it is held (until which, for the
+// slots given up), and how a stream older than kListedLayout holds it when that differs.
+struct TOptionField {
+  TOptionMember Member;
+  uint16_t Since = 0;
+  uint16_t Until = UINT16_MAX;
+  void (*ReadOlder)(TOptionsReader& r, TOptions& o, uint16_t version) = nullptr;
+};
+
+void ReadFilters(TOptionsReader& r, TOptions& o, uint16_t v) {
+  o.Filters().Clear();
+  const int32_t filterCount = r.Int();
+  // Every filter takes at least its two string counts.
+  if (filterCount < 0 || filterCount > r.Remaining() / 8) throw EReadError("Stream read error");
+  for (int32_t i = 0; i < filterCount; ++i) {
+    TZuroriZodExceptionFilter f;
+    f.Enabled = v >= kListedLayout ? r.Byte() : 1;
+    f.ExceptionClass = r.Str(), f.MessageText = r.Str();
+    if (v >= kListedLayout) {
+      f.ScopeKind = r.Byte(), f.DialogMode = r.Byte(), f.HandlerMode = r.Byte(), f.ActionMode = r.Byte();
+    } else {
+      f.ScopeKind = 2, f.DialogMode = f.MessageText.empty() ? 0 : 2, f.HandlerMode = 0, f.ActionMode = 0;
+    }
+    o.Filters().Add(f);
+  }
+}
+
+void WriteFilters(TOptionsWriter& w, const TOptions& o) {
+  w.Int(o.Filters().Count());
+  for (int32_t i = 0; i < o.Filters().Count(); ++i) {
+    const TZuroriZodExceptionFilter& f = o.Filters().Items(i);
+    w.Byte(f.Enabled), w.Str(f.ExceptionClass), w.Str(f.MessageText);
+    w.Byte(f.ScopeKind), w.Byte(f.DialogMode), w.Byte(f.HandlerMode), w.Byte(f.ActionMode);
+  }
+}
+
+void ReadTexts(TOptionsReader& r, TOptions& o, uint16_t v) {
+  for (int index = 0; index < kTextCount; ++index) {
+    if (v < kListedLayout && index == 68) r.Str();  // a text older streams held here and no longer used
+    if (TextPresent(index, v)) o.Texts[static_cast<size_t>(index)] = r.Str();
+  }
+}
+
+// Older masks have fewer bytes and fewer fields.
+void ReadOlderFieldMask(TOptionsReader& r, TOptions& o, uint16_t v) {
+  std::array<uint8_t, 6> mask{};
+  const int maskBytes = v >= 500 ? 5 : 4;
+  r.Bytes(mask.data(), maskBytes);
+  if (v >= 500)
+    o.ReportFieldMask = WidenFieldMask(mask, 5, {5, 9, 12, 13, 14, 15, 22, 23, 24, 25, 33, 34, 35, 40, 47});
+  else
+    o.ReportFieldMask = WidenFieldMask(
+        mask, 4, {4, 5, 9, 12, 13, 14, 15, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 41, 42, 43, 44, 45, 46, 47});
+}
+
+// The stream, in order. Reading, writing and Assign all walk this one list.
+const std::vector<TOptionField>& OptionFields() {
+  using O = TOptions;
+  static const std::vector<TOptionField> fields{
+      {&O::LogEnabled},
+      {&O::HandlingEnabled},
+      {&O::LogFlags},
+      {TOlderSlot{}, 0, 500,
+       [](TOptionsReader& r, O& o, uint16_t v) {  // whether the dialog was shown, inverted before 450
+         const uint8_t shown = static_cast<uint8_t>(r.Byte() ^ (v < 450 ? 1 : 0));
+         if (shown == 0) o.DialogKind = 0;
+       }},
+      {&O::AppendToLog},
+      {TOlderSlot{}, 450, 500, [](TOptionsReader& r, O& o, uint16_t) { SetBit(o.SendFlags, 2, r.Byte() != 0); }},
+      {TOlderSlot{}, 450, 500, [](TOptionsReader& r, O& o, uint16_t) { SetBit(o.SendFlags, 4, r.Byte() != 0); }},
+      {TOlderSlot{}, 450, 500, [](TOptionsReader& r, O& o, uint16_t) { SetBit(o.SendFlags, 0, r.Byte() != 0); }},
+      {&O::WriteLogFile, 401},
+      {&O::StartPage, 401, UINT16_MAX,
+       [](TOptionsReader& r, O& o, uint16_t) {  // page 3 moved to 5
+         o.StartPage = r.Byte();
+         if (o.StartPage == 3) o.StartPage = 5;
+       }},
+      {TOlderSlot{}, 403, 500, [](TOptionsReader& r, O& o, uint16_t) { SetBit(o.DialogFlags, 6, r.Byte() != 0); }},
+      {&O::FreezeDetection, 420},
+      {&O::FreezeSeconds, 420, UINT16_MAX,
+       [](TOptionsReader& r, O& o, uint16_t v) {  // milliseconds before 422
+         o.FreezeSeconds = r.Int();
+         if (v < 422) o.FreezeSeconds /= 1000;
+       }},
+      {TOlderSlot{}, 0, kListedLayout,
+       [](TOptionsReader& r, O& o, uint16_t) {  // the freeze message, a text today (never read from these)
+         if (std::string message = r.Str(); !message.empty()) o.Texts[156] = std::move(message);
+       }},
+      {&O::MailSender, 450},
+      {&O::MailServer},
+      {&O::MailServerPort, 450},
+      {&O::MailUser, 421},
+      {&O::MailUserPassword, 421},
+      {&O::TerminateButtonAction, 421},
+      {TOlderSlot{}, 0, kListedLayout,
+       [](TOptionsReader& r, O& o, uint16_t) {  // whether the terminate button was shown
+         if (r.Byte() == 0) o.TerminateButtonAction = 0;
+       }},
+      {&O::LogReportLimit},
+      {&O::TerminateButtonThreshold},
+      {&O::MailRecipients},
+      {&O::MailSubject},
+      {&O::MailMethod, 0, UINT16_MAX,
+       [](TOptionsReader& r, O& o, uint16_t v) {  // before 450 any method meant "by mail"
+         o.MailMethod = r.Byte();
+         if (v < 450 && o.MailMethod != 0) o.MailMethod = o.MailServer.empty() ? 1 : 2;
+       }},
+      {&O::ReportFieldMask, 0, UINT16_MAX, ReadOlderFieldMask},
+      {TOlderSlot{}, 0, 450, [](TOptionsReader& r, O&, uint16_t) { r.Byte(); }},
+      {&O::LogFolder},
+      {&O::WebMethod, 500},
+      {&O::WebAddress, 500},
+      {&O::WebUser, 500},
+      {&O::WebUserPassword, 500},
+      {&O::WebServerPort, 500},
+      {&O::ExtraAttachments, 500},
+      {&O::SendFlags, 500, UINT16_MAX,
+       [](TOptionsReader& r, O& o, uint16_t) {  // bit 9 meant something else before
+         o.SendFlags = r.Word();
+         SetBit(o.SendFlags, 9, false);
+       }},
+      {&O::DialogFlags, 500, UINT16_MAX, [](TOptionsReader& r, O& o, uint16_t) { o.DialogFlags = r.Byte(); }},
+      {&O::DialogCloseSeconds, 500},
+      {&O::SupportPage, 500},
+      {&O::WebPageTemplate, 500},
+      {&O::StackFlags, 500, UINT16_MAX,
+       [](TOptionsReader& r, O& o, uint16_t) { o.StackFlags = static_cast<uint8_t>(r.Byte() | 16); }},
+      {&O::BehaviourFlags, 500, UINT16_MAX, [](TOptionsReader& r, O& o, uint16_t) { o.BehaviourFlags = r.Byte(); }},
+      {&O::LeakFlags, kListedLayout},
+      {&O::RepeatedErrorAction, 500},
+      {&O::RepeatedErrorCount, 500},
+      {&O::RepeatedErrorMinutes, 500},
+      {&O::BuildFlags, kListedLayout},
+      {&O::DialogKind, kListedLayout},
+      {&O::ProxyAddress, kListedLayout},
+      {&O::ProxyUser, kListedLayout},
+      {&O::ProxyUserPassword, kListedLayout},
+      {&O::ProxyServerPort, kListedLayout},
+      {&O::TrackerUser, kListedLayout},
+      {&O::TrackerUserPassword, kListedLayout},
+      {&O::TrackerAssignee, kListedLayout},
+      {&O::TrackerProjectName, kListedLayout},
+      {&O::TrackerCategoryName, kListedLayout},
+      {&O::TrackerTrialAccount, kListedLayout},
+      {&O::ArchivePassword, kListedLayout},
+      {TFiltersSlot{}},
+      {&O::MailBody},
+      {TTextsSlot{}},
+      {&O::TextsLanguage, kListedLayout},
+  };
+  return fields;
+}
+
+template <typename... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+
+void ReadField(TOptionsReader& r, TOptions& o, const TOptionField& field, uint16_t v) {
+  std::visit(
+      TOverloaded{[&](uint8_t TOptions::*m) { o.*m = r.Byte(); }, [&](uint16_t TOptions::*m) { o.*m = r.Word(); },
+                  [&](int32_t TOptions::*m) { o.*m = r.Int(); }, [&](std::string TOptions::*m) { o.*m = r.Str(); },
+                  [&](std::array<uint8_t, 6> TOptions::*m) { r.Bytes((o.*m).data(), 6); },
+                  [&](TFiltersSlot) { ReadFilters(r, o, v); }, [&](TTextsSlot) { ReadTexts(r, o, v); },
+                  [](TOlderSlot) {}},
+      field.Member);
+}
+
+void WriteField(TOptionsWriter& w, const TOptions& o, const TOptionField& field) {
+  std::visit(TOverloaded{[&](uint8_t TOptions::*m) { w.Byte(o.*m); }, [&](uint16_t TOptions::*m) { w.Word(o.*m); },
+                         [&](int32_t TOptions::*m) { w.Int(o.*m); }, [&](std::string TOptions::*m) { w.Str(o.*m); },
+                         [&](std::array<uint8_t, 6> TOptions::*m) { w.Bytes((o.*m).data(), 6); },
+                         [&](TFiltersSlot) { WriteFilters(w, o); },
+                         [&](TTextsSlot) {
+                           for (const std::string& text : o.Texts) w.Str(text);
+                         },
+                         [](TOlderSlot) {}},
+             field.Member);
+}
+
+void CopyField(TOptions& to, const TOptions& from, const TOptionField& field) {
+  std::visit(TOverloaded{[&](TFiltersSlot) { to.Filters().Assign(from.Filters()); },
+                         [&](TTextsSlot) { to.Texts = from.Texts; }, [](TOlderSlot) {},
+                         [&](auto member) { to.*member = from.*member; }},
+             field.Member);
+}
+
 }  // namespace
 
 TZuroriZodModuleOptions::TZuroriZodModuleOptions(const std::string& moduleFileName)
@@ -666,39 +878,15 @@ void TZuroriZodModuleOptions::SetDefaults() {
   Changed();
 }
 
-void TZuroriZodModuleOptions::CopyStreamedFields(const TZuroriZodModuleOptions& s) {
-  LogEnabled = s.LogEnabled, HandlingEnabled = s.HandlingEnabled, LogFlags = s.LogFlags;
-  AppendToLog = s.AppendToLog, WriteLogFile = s.WriteLogFile, StartPage = s.StartPage;
-  FreezeSeconds = s.FreezeSeconds, MailSender = s.MailSender, MailServer = s.MailServer;
-  MailServerPort = s.MailServerPort, MailUser = s.MailUser, MailUserPassword = s.MailUserPassword;
-  TerminateButtonAction = s.TerminateButtonAction, LogReportLimit = s.LogReportLimit;
-  TerminateButtonThreshold = s.TerminateButtonThreshold, MailRecipients = s.MailRecipients;
-  MailSubject = s.MailSubject, MailMethod = s.MailMethod, ReportFieldMask = s.ReportFieldMask;
-  LogFolder = s.LogFolder, WebMethod = s.WebMethod, WebAddress = s.WebAddress, WebUser = s.WebUser;
-  WebUserPassword = s.WebUserPassword, WebServerPort = s.WebServerPort, ExtraAttachments = s.ExtraAttachments;
-  SendFlags = s.SendFlags, DialogFlags = s.DialogFlags, DialogCloseSeconds = s.DialogCloseSeconds;
-  SupportPage = s.SupportPage, WebPageTemplate = s.WebPageTemplate, StackFlags = s.StackFlags;
-  BehaviourFlags = s.BehaviourFlags, RepeatedErrorAction = s.RepeatedErrorAction;
-  RepeatedErrorCount = s.RepeatedErrorCount, RepeatedErrorMinutes = s.RepeatedErrorMinutes;
-  BuildFlags = s.BuildFlags, DialogKind = s.DialogKind, ProxyAddress = s.ProxyAddress, ProxyUser = s.ProxyUser;
-  ProxyUserPassword = s.ProxyUserPassword, ProxyServerPort = s.ProxyServerPort, TrackerUser = s.TrackerUser;
-  TrackerUserPassword = s.TrackerUserPassword, TrackerAssignee = s.TrackerAssignee;
-  TrackerProjectName = s.TrackerProjectName, TrackerCategoryName = s.TrackerCategoryName;
-  TrackerTrialAccount = s.TrackerTrialAccount, ArchivePassword = s.ArchivePassword, MailBody = s.MailBody;
-  TextsLanguage = s.TextsLanguage;
-}
-
 void TZuroriZodModuleOptions::Assign(const TZuroriZodModuleOptions* source) {
   if (source == nullptr) throw EConvertError("Impossible to assign nil as TZuroriZodModuleOptions.");
   if (source == this) return;
   BeginUpdate();
-  FFilters->Assign(*source->FFilters);
-  Texts = source->Texts;
-  CopyStreamedFields(*source);
-  SetFreezeDetection(source->FreezeDetection);  // through the virtual setter, so subclasses see it
+  for (const TOptionField& field : OptionFields())
+    if (field.Member != TOptionMember(&TZuroriZodModuleOptions::FreezeDetection)) CopyField(*this, *source, field);
+  SetFreezeDetection(source->FreezeDetection);  // through the virtual setter, so subclasses see the change
   BuildStepBefore = source->BuildStepBefore, BuildStepAfterSuccess = source->BuildStepAfterSuccess;
   BuildStepAfterFailure = source->BuildStepAfterFailure;
-  LeakFlags = source->LeakFlags;
   ReproduceNotes = source->ReproduceNotes;
   EndUpdate();
   Changed();
@@ -706,28 +894,8 @@ void TZuroriZodModuleOptions::Assign(const TZuroriZodModuleOptions* source) {
 
 void TZuroriZodModuleOptions::SaveToStream(TStream& stream) const {
   TOptionsWriter w(stream);
-  w.Byte(LogEnabled), w.Byte(HandlingEnabled), w.Byte(LogFlags), w.Byte(AppendToLog), w.Byte(WriteLogFile);
-  w.Byte(StartPage), w.Byte(FreezeDetection), w.Int(FreezeSeconds), w.Str(MailSender), w.Str(MailServer);
-  w.Word(MailServerPort), w.Str(MailUser), w.Str(MailUserPassword), w.Byte(TerminateButtonAction);
-  w.Int(LogReportLimit), w.Int(TerminateButtonThreshold), w.Str(MailRecipients), w.Str(MailSubject);
-  w.Byte(MailMethod);
-  stream.WriteBuffer(ReportFieldMask.data(), 6);
-  w.Str(LogFolder), w.Byte(WebMethod), w.Str(WebAddress), w.Str(WebUser), w.Str(WebUserPassword);
-  w.Int(WebServerPort), w.Str(ExtraAttachments), w.Word(SendFlags), w.Word(DialogFlags), w.Int(DialogCloseSeconds);
-  w.Str(SupportPage), w.Str(WebPageTemplate), w.Byte(StackFlags), w.Word(BehaviourFlags), w.Byte(LeakFlags);
-  w.Byte(RepeatedErrorAction), w.Int(RepeatedErrorCount), w.Int(RepeatedErrorMinutes), w.Byte(BuildFlags);
-  w.Byte(DialogKind), w.Str(ProxyAddress), w.Str(ProxyUser), w.Str(ProxyUserPassword), w.Word(ProxyServerPort);
-  w.Str(TrackerUser), w.Str(TrackerUserPassword), w.Str(TrackerAssignee), w.Str(TrackerProjectName);
-  w.Str(TrackerCategoryName), w.Str(TrackerTrialAccount), w.Str(ArchivePassword);
-  w.Int(FFilters->Count());
-  for (int32_t i = 0; i < FFilters->Count(); ++i) {
-    const TZuroriZodExceptionFilter& f = FFilters->Items(i);
-    w.Byte(f.Enabled), w.Str(f.ExceptionClass), w.Str(f.MessageText);
-    w.Byte(f.ScopeKind), w.Byte(f.DialogMode), w.Byte(f.HandlerMode), w.Byte(f.ActionMode);
-  }
-  w.Str(MailBody);
-  for (const std::string& text : Texts) w.Str(text);
-  w.Str(TextsLanguage);
+  for (const TOptionField& field : OptionFields())
+    if (field.Until == UINT16_MAX) WriteField(w, *this, field);
 }
 
 void TZuroriZodModuleOptions::SaveToFile(const std::string& fileName) const {
@@ -754,90 +922,13 @@ void TZuroriZodModuleOptions::LoadFromStream(TStream& stream) {
 void TZuroriZodModuleOptions::ReadStream(TStream& stream) {
   const uint16_t v = OptionsStreamVersion;
   TOptionsReader r(stream);
-  LogEnabled = r.Byte(), HandlingEnabled = r.Byte(), LogFlags = r.Byte();
-  if (v < 500) {
-    uint8_t showDialog = r.Byte();
-    if (v < 450) showDialog ^= 1;
-    if (showDialog == 0) DialogKind = 0;
-  }
-  AppendToLog = r.Byte();
-  if (v >= 450 && v < 500) {
-    for (int bit : {2, 4, 0}) SetBit(SendFlags, bit, r.Byte() != 0);
-  }
-  if (v > 400) {
-    WriteLogFile = r.Byte(), StartPage = r.Byte();
-    if (v < 6000 && StartPage == 3) StartPage = 5;
-  }
-  if (v >= 403 && v < 500) SetBit(DialogFlags, 6, r.Byte() != 0);
-  std::string oldFreezeMessage;
-  if (v >= 420) {
-    FreezeDetection = r.Byte();
-    FreezeSeconds = r.Int();
-    if (v < 422) FreezeSeconds /= 1000;
-  }
-  if (v < 6000) oldFreezeMessage = r.Str();
-  if (v >= 450) MailSender = r.Str();
-  MailServer = r.Str();
-  if (v >= 450) MailServerPort = r.Word();
-  if (v > 420) MailUser = r.Str(), MailUserPassword = r.Str(), TerminateButtonAction = r.Byte();
-  if (v < 6000 && r.Byte() == 0) TerminateButtonAction = 0;
-  LogReportLimit = r.Int(), TerminateButtonThreshold = r.Int();
-  MailRecipients = r.Str(), MailSubject = r.Str(), MailMethod = r.Byte();
-  if (v < 450 && MailMethod != 0) MailMethod = MailServer.empty() ? 1 : 2;
-  std::array<uint8_t, 6> mask{};
-  const int maskBytes = v >= 6000 ? 6 : v >= 500 ? 5 : 4;
-  stream.ReadBuffer(mask.data(), maskBytes);
-  if (v >= 6000)
-    ReportFieldMask = mask;
-  else if (v >= 500)
-    ReportFieldMask = WidenFieldMask(mask, 5, {5, 9, 12, 13, 14, 15, 22, 23, 24, 25, 33, 34, 35, 40, 47});
-  else
-    ReportFieldMask = WidenFieldMask(
-        mask, 4, {4, 5, 9, 12, 13, 14, 15, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 41, 42, 43, 44, 45, 46, 47});
-  if (v < 450) r.Byte();
-  LogFolder = r.Str();
-  if (v >= 500) {
-    WebMethod = r.Byte(), WebAddress = r.Str(), WebUser = r.Str(), WebUserPassword = r.Str();
-    WebServerPort = r.Int(), ExtraAttachments = r.Str(), SendFlags = r.Word();
-    if (v < 6000) SetBit(SendFlags, 9, false);
-    DialogFlags = v < 6000 ? r.Byte() : r.Word();
-    DialogCloseSeconds = r.Int(), SupportPage = r.Str(), WebPageTemplate = r.Str(), StackFlags = r.Byte();
-    if (v < 6000) StackFlags |= 16;
-    if (v >= 6000)
-      BehaviourFlags = r.Word(), LeakFlags = r.Byte();
+  for (const TOptionField& field : OptionFields()) {
+    if (v < field.Since || v >= field.Until) continue;
+    if (v < kListedLayout && field.ReadOlder)
+      field.ReadOlder(r, *this, v);
     else
-      BehaviourFlags = r.Byte();
-    RepeatedErrorAction = r.Byte(), RepeatedErrorCount = r.Int(), RepeatedErrorMinutes = r.Int();
-    if (v >= 6000) {
-      BuildFlags = r.Byte(), DialogKind = r.Byte();
-      ProxyAddress = r.Str(), ProxyUser = r.Str(), ProxyUserPassword = r.Str(), ProxyServerPort = r.Word();
-      TrackerUser = r.Str(), TrackerUserPassword = r.Str(), TrackerAssignee = r.Str();
-      TrackerProjectName = r.Str(), TrackerCategoryName = r.Str(), TrackerTrialAccount = r.Str();
-      ArchivePassword = r.Str();
-    }
+      ReadField(r, *this, field, v);
   }
-  FFilters->Clear();
-  const int32_t filterCount = r.Int();
-  // Every filter takes at least its two string counts.
-  if (filterCount < 0 || filterCount > r.Remaining() / 8) throw EReadError("Stream read error");
-  for (int32_t i = 0; i < filterCount; ++i) {
-    TZuroriZodExceptionFilter f;
-    f.Enabled = v >= 6000 ? r.Byte() : 1;
-    f.ExceptionClass = r.Str(), f.MessageText = r.Str();
-    if (v >= 6000) {
-      f.ScopeKind = r.Byte(), f.DialogMode = r.Byte(), f.HandlerMode = r.Byte(), f.ActionMode = r.Byte();
-    } else {
-      f.ScopeKind = 2, f.DialogMode = f.MessageText.empty() ? 0 : 2, f.HandlerMode = 0, f.ActionMode = 0;
-    }
-    FFilters->Add(f);
-  }
-  MailBody = r.Str();
-  for (int index = 0; index < kTextCount; ++index) {
-    if (v < 6000 && index == 68) r.Str();  // a text older streams held here and no longer used
-    if (TextPresent(index, v)) Texts[static_cast<size_t>(index)] = r.Str();
-  }
-  if (v >= 6000) TextsLanguage = r.Str();
-  if (!oldFreezeMessage.empty()) Texts[156] = oldFreezeMessage;
 }
 
 std::string TZuroriZodModuleOptions::GetLogFileFor(const std::string& fileName) const {

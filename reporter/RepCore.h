@@ -194,7 +194,6 @@ class TZuroriZodModuleOptions : public TObject {
 
  private:
   void ReadStream(TStream& stream);
-  void CopyStreamedFields(const TZuroriZodModuleOptions& source);
   std::unique_ptr<TZuroriZodExceptionsFilters> FFilters;
 };
 

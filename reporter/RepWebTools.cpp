@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Unicode.h"
 #include "reporter/RepBase64.h"
 
 namespace {
@@ -94,24 +96,6 @@ const TErrorRow kErrorTable[] = {
     {12170, "The SSL certificate was revoked."},
     {12171, "The function failed due to a security check."},
 };
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 const std::vector<std::string> kInputMarkers = {">", "/>"};
 const std::vector<std::string> kTextAreaMarkers = {"</textarea>", "/>"};
@@ -357,7 +341,7 @@ void DecodeNumericEntities(std::string& text) {
       if (number) {
         uint32_t code = static_cast<uint32_t>(std::stoul(digits));
         if (code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-          AppendUtf8(out, code);
+          AppendUtf8(out, static_cast<char32_t>(code));
           i = end + 1;
           continue;
         }
@@ -598,6 +582,112 @@ struct TRequestCloser {
   }
 };
 
+// What a request sends: its verb, an extra header and its body. Method 0 puts the fields into
+// the query, 1 posts them as a form, 2 posts the fields and files as multipart data.
+struct TRequestParts {
+  std::string Verb = "GET", Header, Body;
+};
+
+TRequestParts ComposeRequest(uint8_t method, const TStrings& fields, const TStrings& files, std::string& query) {
+  TRequestParts parts;
+  if (method == 0) {
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+      std::string entry = fields.Strings(i);
+      size_t eq = entry.find('=');
+      query += (query.empty() ? "?" : "&") + UrlEncode(entry.substr(0, eq)) + "=" +
+               UrlEncode(eq == std::string::npos ? "" : entry.substr(eq + 1));
+    }
+  } else if (method == 1) {
+    parts.Verb = "POST";
+    parts.Header = "Content-Type: application/x-www-form-urlencoded";
+    for (int32_t i = 0; i < fields.Count(); ++i) {
+      std::string entry = fields.Strings(i);
+      size_t eq = entry.find('=');
+      parts.Body +=
+          (i ? "&" : "") + entry.substr(0, eq) + "=" + UrlEncode(eq == std::string::npos ? "" : entry.substr(eq + 1));
+    }
+  } else {
+    parts.Verb = "POST";
+    std::string boundary = MultipartBoundary();
+    parts.Header = "Content-Type: multipart/form-data; boundary=" + boundary;
+    parts.Body = BuildMultipartBody(files, fields, boundary);
+  }
+  return parts;
+}
+
+// Writes the body in blocks of 4 KB; the progress runs up to 50 as it goes.
+bool WriteRequestBody(HINTERNET request, const std::string& body, THTTPResponse& response,
+                      const std::function<void(int32_t)>& progress) {
+  for (size_t offset = 0; offset < body.size(); offset += 4096) {
+    DWORD written = 0;
+    DWORD piece = static_cast<DWORD>(std::min<size_t>(4096, body.size() - offset));
+    if (!InternetWriteFile(request, body.data() + offset, piece, written) || written != piece) {
+      SetHttpError(true, response);
+      progress(50);
+      return false;
+    }
+    progress(std::min<int32_t>(50, static_cast<int32_t>(std::lround(double(offset + 4096) / body.size() * 100))));
+  }
+  return true;
+}
+
+// The status, the headers and the page, at most kMaxContent bytes; the progress runs from 50 to
+// 100 by the announced length.
+bool ReadResponse(HINTERNET request, THTTPResponse& response, const std::function<void(int32_t)>& progress) {
+  std::string text;
+  if (HttpQueryText(request, HTTP_QUERY_STATUS_CODE, text)) response.StatusCode = StrToIntDef(text, 0);
+  HttpQueryText(request, HTTP_QUERY_STATUS_TEXT, response.StatusText);
+  HttpQueryText(request, HTTP_QUERY_RAW_HEADERS_CRLF, response.RawHeaders);
+  int32_t expected = HttpQueryText(request, HTTP_QUERY_CONTENT_LENGTH, text) ? StrToIntDef(text, 1) : 1;
+  if (expected <= 0) expected = 1;
+  char block[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (SetHttpError(!InternetReadFile(request, block, sizeof block, got), response)) return false;
+    if (got == 0) return true;
+    if (response.Content.size() + got > THTTPConnectionBase::kMaxContent) {
+      response.ErrorCode = ERROR_HTTP_INVALID_SERVER_RESPONSE;
+      response.ErrorText = "The page is larger than " + std::to_string(THTTPConnectionBase::kMaxContent >> 20) + " MB.";
+      return false;
+    }
+    response.Content.append(block, got);
+    progress(static_cast<int32_t>(std::lround(double(response.Content.size()) / expected * 50 + 50)));
+  }
+}
+
+// Where a redirection leads: a 301, 302 or 303 by its Location, a page of 200 by its Refresh
+// (which then counts as 302). False when the response does not redirect.
+bool RedirectLocation(HINTERNET request, THTTPResponse& response, std::string& location) {
+  if (response.StatusCode == 301 || response.StatusCode == 302 || response.StatusCode == 303)
+    return HttpQueryText(request, HTTP_QUERY_LOCATION, location);
+  if (response.StatusCode == 200 && HttpQueryText(request, HTTP_QUERY_REFRESH, location) && !location.empty()) {
+    response.StatusCode = 302;
+    return true;
+  }
+  return false;
+}
+
+// An absolute target names its server: only the connection's own is followed, and the target
+// becomes its path there. False, with the response's error set, for another server.
+bool LocalRedirectPath(std::string& location, const std::string& host, uint16_t port, bool https,
+                       THTTPResponse& response) {
+  size_t sep = location.find("://");
+  if (sep == std::string::npos) return true;
+  std::string scheme, user, path, targetHost, password;
+  uint16_t targetPort = 0;
+  ParseUrl(location, scheme, user, targetPort, path, targetHost, password);
+  if (targetPort == 0)
+    targetPort = SameText(scheme, "https") ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+  if (!SameText(targetHost, host) || targetPort != port || SameText(scheme, "https") != https) {
+    response.ErrorCode = ERROR_HTTP_REDIRECT_FAILED;
+    response.ErrorText = "The redirection to another server was refused: " + location;
+    return false;
+  }
+  size_t slash = location.find('/', sep + 3);
+  location = slash == std::string::npos ? "/" : location.substr(slash);
+  return true;
+}
+
 }  // namespace
 
 bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) {
@@ -610,31 +700,12 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
                 INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS | INTERNET_FLAG_NO_UI;
   if (UseHttps)
     flags |= INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+  const std::function<void(int32_t)> progress = [&](int32_t value) {
+    if (reportProgress) Progress(6, value);
+  };
   for (int32_t redirects = 0;; ++redirects) {
-    std::string verb = "GET", header, body;
-    if (Verb == 0) {
-      for (int32_t i = 0; i < Fields->Count(); ++i) {
-        std::string entry = Fields->Strings(i);
-        size_t eq = entry.find('=');
-        query += (query.empty() ? "?" : "&") + UrlEncode(entry.substr(0, eq)) + "=" +
-                 UrlEncode(eq == std::string::npos ? "" : entry.substr(eq + 1));
-      }
-    } else if (Verb == 1) {
-      verb = "POST";
-      header = "Content-Type: application/x-www-form-urlencoded";
-      for (int32_t i = 0; i < Fields->Count(); ++i) {
-        std::string entry = Fields->Strings(i);
-        size_t eq = entry.find('=');
-        body +=
-            (i ? "&" : "") + entry.substr(0, eq) + "=" + UrlEncode(eq == std::string::npos ? "" : entry.substr(eq + 1));
-      }
-    } else {
-      verb = "POST";
-      std::string boundary = MultipartBoundary();
-      header = "Content-Type: multipart/form-data; boundary=" + boundary;
-      body = BuildMultipartBody(*Files, *Fields, boundary);
-    }
-    TRequestCloser request{HttpOpenRequest(ConnectHandle, verb, folder + response.PageName + query, "", "", flags,
+    const TRequestParts parts = ComposeRequest(Verb, *Fields, *Files, query);
+    TRequestCloser request{HttpOpenRequest(ConnectHandle, parts.Verb, folder + response.PageName + query, "", "", flags,
                                            reinterpret_cast<DWORD_PTR>(this))};
     if (SetHttpError(!request.Handle, response)) return false;
     if (UseHttps) {
@@ -642,7 +713,8 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
       InternetQueryOption(request.Handle, INTERNET_OPTION_SECURITY_FLAGS, security);
       InternetSetOption(request.Handle, INTERNET_OPTION_SECURITY_FLAGS, security | SECURITY_FLAG_IGNORE_UNKNOWN_CA);
     }
-    if (!header.empty() && SetHttpError(!HttpAddRequestHeaders(request.Handle, header), response)) return false;
+    if (!parts.Header.empty() && SetHttpError(!HttpAddRequestHeaders(request.Handle, parts.Header), response))
+      return false;
     if ((!UserName.empty() || !Password.empty()) &&
         SetHttpError(!HttpAddRequestHeaders(request.Handle,
                                             "Authorization: Basic " + Base64EncodeString(UserName + ":" + Password)),
@@ -653,63 +725,13 @@ bool THTTPConnectionBase::Execute(THTTPResponse& response, bool reportProgress) 
          SetHttpError(!InternetSetOption(request.Handle, INTERNET_OPTION_PROXY_PASSWORD, Proxy.Password), response)))
       return false;
     if (SetHttpError(!HttpSendRequestEx(request.Handle), response)) return false;
-    for (size_t offset = 0; offset < body.size(); offset += 4096) {
-      DWORD written = 0;
-      DWORD piece = static_cast<DWORD>(std::min<size_t>(4096, body.size() - offset));
-      if (!InternetWriteFile(request.Handle, body.data() + offset, piece, written) || written != piece) {
-        SetHttpError(true, response);
-        if (reportProgress) Progress(6, 50);
-        return false;
-      }
-      if (reportProgress)
-        Progress(6,
-                 std::min<int32_t>(50, static_cast<int32_t>(std::lround(double(offset + 4096) / body.size() * 100))));
-    }
+    if (!WriteRequestBody(request.Handle, parts.Body, response, progress)) return false;
     if (SetHttpError(!HttpEndRequest(request.Handle), response)) return false;
-    if (reportProgress) Progress(6, 50);
-    std::string text;
-    if (HttpQueryText(request.Handle, HTTP_QUERY_STATUS_CODE, text)) response.StatusCode = StrToIntDef(text, 0);
-    HttpQueryText(request.Handle, HTTP_QUERY_STATUS_TEXT, response.StatusText);
-    HttpQueryText(request.Handle, HTTP_QUERY_RAW_HEADERS_CRLF, response.RawHeaders);
-    int32_t expected = HttpQueryText(request.Handle, HTTP_QUERY_CONTENT_LENGTH, text) ? StrToIntDef(text, 1) : 1;
-    if (expected <= 0) expected = 1;
-    char block[4096];
-    for (;;) {
-      DWORD got = 0;
-      if (SetHttpError(!InternetReadFile(request.Handle, block, sizeof block, got), response)) return false;
-      if (got == 0) break;
-      if (response.Content.size() + got > kMaxContent) {
-        response.ErrorCode = ERROR_HTTP_INVALID_SERVER_RESPONSE;
-        response.ErrorText = "The page is larger than " + std::to_string(kMaxContent >> 20) + " MB.";
-        return false;
-      }
-      response.Content.append(block, got);
-      if (reportProgress)
-        Progress(6, static_cast<int32_t>(std::lround(double(response.Content.size()) / expected * 50 + 50)));
-    }
+    progress(50);
+    if (!ReadResponse(request.Handle, response, progress)) return false;
     std::string location;
-    bool redirect = false;
-    if (response.StatusCode == 301 || response.StatusCode == 302 || response.StatusCode == 303)
-      redirect = HttpQueryText(request.Handle, HTTP_QUERY_LOCATION, location);
-    else if (response.StatusCode == 200 && HttpQueryText(request.Handle, HTTP_QUERY_REFRESH, location) &&
-             !location.empty())
-      redirect = true, response.StatusCode = 302;
-    if (redirect) {
-      // An absolute target names its server: only this connection's own is followed.
-      size_t sep = location.find("://");
-      if (sep != std::string::npos) {
-        std::string scheme, user, path, host, password;
-        uint16_t port = 0;
-        ParseUrl(location, scheme, user, port, path, host, password);
-        if (port == 0) port = SameText(scheme, "https") ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
-        if (!SameText(host, Host) || port != Port || SameText(scheme, "https") != (UseHttps != 0)) {
-          response.ErrorCode = ERROR_HTTP_REDIRECT_FAILED;
-          response.ErrorText = "The redirection to another server was refused: " + location;
-          return false;
-        }
-        size_t slash = location.find('/', sep + 3);
-        location = slash == std::string::npos ? "/" : location.substr(slash);
-      }
+    if (RedirectLocation(request.Handle, response, location)) {
+      if (!LocalRedirectPath(location, Host, Port, UseHttps != 0, response)) return false;
       RequestPath = location;
       std::string newFolder;
       SplitPathQuery(RequestPath, newFolder, response.PageName, query);

@@ -1,5 +1,7 @@
 #include "reporter/RepXml.h"
 
+#include "platform/runtime/Unicode.h"
+
 TXMLItems::~TXMLItems() {
   while (!FItems.empty()) FItems.pop_back();
 }
@@ -9,22 +11,9 @@ TXMLItem* TXMLItems::AddNew(const std::string& name) {
   return FItems.back().get();
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at i, 0 when there is none.
-size_t Utf8SequenceAt(const std::string& text, size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k)
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-  return length;
-}
-
-}  // namespace
-
 // XML 1.0 allows no control character but tab, CR and LF, even as a reference: the others are
-// dropped. UTF-8 stays as it is; a byte that is no part of UTF-8 is taken as a Latin-1 character.
+// dropped. Well-formed UTF-8 stays as it is; a byte that is no part of it (an overlong form, a
+// surrogate, beyond U+10FFFF) is taken as a Latin-1 character, so the document stays readable.
 std::string XmlEscape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -38,9 +27,9 @@ std::string XmlEscape(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      if (const size_t length = Utf8SequenceAt(text, i)) {
-        out.append(text, i, length);
-        i += length - 1;
+      if (const TDecodedChar read = DecodeUtf8(std::string_view(text).substr(i), TUtf8Mode::Strict); read.Valid) {
+        out.append(text, i, read.Length);
+        i += read.Length - 1;
       } else {
         reference(c);
       }

@@ -1,6 +1,17 @@
 #include "platform/runtime/Unicode.h"
 
-TDecodedChar DecodeUtf8(std::string_view text) {
+namespace {
+
+// The shortest form of a scalar value: code points below 0x80, 0x800 and 0x10000 take one, two
+// and three bytes.
+bool StrictlyFormed(char32_t code, size_t length) {
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  return code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000);
+}
+
+}  // namespace
+
+TDecodedChar DecodeUtf8(std::string_view text, TUtf8Mode mode) {
   const auto lead = static_cast<unsigned char>(text[0]);
   const size_t length = lead < 0x80             ? 1
                         : (lead & 0xE0) == 0xC0 ? 2
@@ -15,6 +26,7 @@ TDecodedChar DecodeUtf8(std::string_view text) {
     if ((c & 0xC0) != 0x80) return {lead, 1, false};
     code = code << 6 | (c & 0x3F);
   }
+  if (mode == TUtf8Mode::Strict && !StrictlyFormed(code, length)) return {lead, 1, false};
   return {code, length, true};
 }
 
@@ -74,9 +86,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
-bool IsValidUtf8(std::string_view text) {
+bool IsValidUtf8(std::string_view text, TUtf8Mode mode) {
   for (size_t i = 0; i < text.size();) {
-    const TDecodedChar c = DecodeUtf8(text.substr(i));
+    const TDecodedChar c = DecodeUtf8(text.substr(i), mode);
     if (!c.Valid) return false;
     i += c.Length;
   }

@@ -24,9 +24,14 @@ struct TDecodedChar {
   bool Valid = false;
 };
 
+// How strictly UTF-8 is read. Lenient takes a sequence's bits as they stand (texts of ours and
+// older files may hold such forms); Strict, for what other programs read as UTF-8 (XML, mail),
+// also refuses an overlong form, a surrogate (U+D800-DFFF) and anything beyond U+10FFFF.
+enum class TUtf8Mode { Lenient, Strict };
+
 // Reads the character at the front of a non-empty text. Leads C0-DF, E0-EF and F0-F7 start
-// sequences of two, three and four bytes; the bits are taken as they stand.
-TDecodedChar DecodeUtf8(std::string_view text);
+// sequences of two, three and four bytes; a sequence that Strict refuses is malformed.
+TDecodedChar DecodeUtf8(std::string_view text, TUtf8Mode mode = TUtf8Mode::Lenient);
 TDecodedChar DecodeUtf16(std::u16string_view text);
 
 // The bytes of a code point in UTF-8 (surrogates included, as they stand); above U+10FFFF the
@@ -41,4 +46,4 @@ void AppendUtf16(std::u16string& out, char32_t code);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 // Whether every sequence of the text is well formed.
-bool IsValidUtf8(std::string_view text);
+bool IsValidUtf8(std::string_view text, TUtf8Mode mode = TUtf8Mode::Lenient);

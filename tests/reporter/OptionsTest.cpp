@@ -82,6 +82,129 @@ std::string Saved(const TZuroriZodModuleOptions& options) {
   return stream.DataString();
 }
 
+// Every option the stream holds, each unlike its default and unlike its neighbours, so that a
+// field left out, read into the wrong place or written in the wrong width shows.
+void SetEveryField(TZuroriZodModuleOptions& o) {
+  o.LogEnabled = 1, o.HandlingEnabled = 0, o.LogFlags = 7, o.AppendToLog = 1, o.WriteLogFile = 0;
+  o.StartPage = 4, o.FreezeDetection = 1, o.FreezeSeconds = 61, o.MailSender = "from@example.com";
+  o.MailServer = "smtp.example.com", o.MailServerPort = 587, o.MailUser = "mailuser", o.MailUserPassword = "mailpw";
+  o.TerminateButtonAction = 1, o.LogReportLimit = 33, o.TerminateButtonThreshold = 4;
+  o.MailRecipients = "to@example.com", o.MailSubject = "subject", o.MailMethod = 2;
+  o.ReportFieldMask = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB};
+  o.LogFolder = "logs", o.WebMethod = 3, o.WebAddress = "http://example.com/report", o.WebUser = "webuser";
+  o.WebUserPassword = "webpw", o.WebServerPort = 8081, o.ExtraAttachments = "a.txt;b.txt";
+  o.SendFlags = 0x1234, o.DialogFlags = 0x0456, o.DialogCloseSeconds = 9, o.SupportPage = "http://example.com/help";
+  o.WebPageTemplate = "<p><%HTML_TAG%></p>", o.StackFlags = 0x1F, o.BehaviourFlags = 0x0789, o.LeakFlags = 0x21;
+  o.RepeatedErrorAction = 1, o.RepeatedErrorCount = 11, o.RepeatedErrorMinutes = 2, o.BuildFlags = 3;
+  o.DialogKind = 4, o.ProxyAddress = "proxy.example.com", o.ProxyUser = "proxyuser";
+  o.ProxyUserPassword = "proxypw", o.ProxyServerPort = 3128, o.TrackerUser = "trackeruser";
+  o.TrackerUserPassword = "trackerpw", o.TrackerAssignee = "assignee", o.TrackerProjectName = "project";
+  o.TrackerCategoryName = "category", o.TrackerTrialAccount = "trial", o.ArchivePassword = "zippw";
+  o.Filters().Add({1, "EConvertError", "Bad %Value%", 2, 4, 2, 1});
+  o.Filters().Add({0, "EAbort", "", 1, 3, 1, 2});
+  o.MailBody = "body\r\nsecond line";
+  for (int i = 0; i < kTextCount; ++i) o.Texts[static_cast<size_t>(i)] = "text " + std::to_string(i);
+  o.TextsLanguage = "Deutsch";
+}
+
+// The values SetEveryField gives, field by field (strings and numbers as written above).
+void ExpectEveryField(const TZuroriZodModuleOptions& o) {
+  const std::vector<int> numbers{o.LogEnabled,         o.HandlingEnabled,
+                                 o.LogFlags,           o.AppendToLog,
+                                 o.WriteLogFile,       o.StartPage,
+                                 o.FreezeDetection,    o.FreezeSeconds,
+                                 o.MailServerPort,     o.TerminateButtonAction,
+                                 o.LogReportLimit,     o.TerminateButtonThreshold,
+                                 o.MailMethod,         o.WebMethod,
+                                 o.WebServerPort,      o.SendFlags,
+                                 o.DialogFlags,        o.DialogCloseSeconds,
+                                 o.StackFlags,         o.BehaviourFlags,
+                                 o.LeakFlags,          o.RepeatedErrorAction,
+                                 o.RepeatedErrorCount, o.RepeatedErrorMinutes,
+                                 o.BuildFlags,         o.DialogKind,
+                                 o.ProxyServerPort};
+  EXPECT_EQ(numbers, (std::vector<int>{1,    0,      7,      1, 0,    4,      1,    61, 587, 1, 33, 4, 2,   3,
+                                       8081, 0x1234, 0x0456, 9, 0x1F, 0x0789, 0x21, 1,  11,  2, 3,  4, 3128}));
+  const std::vector<std::string> texts{o.MailSender,          o.MailServer,         o.MailUser,
+                                       o.MailUserPassword,    o.MailRecipients,     o.MailSubject,
+                                       o.LogFolder,           o.WebAddress,         o.WebUser,
+                                       o.WebUserPassword,     o.ExtraAttachments,   o.SupportPage,
+                                       o.WebPageTemplate,     o.ProxyAddress,       o.ProxyUser,
+                                       o.ProxyUserPassword,   o.TrackerUser,        o.TrackerUserPassword,
+                                       o.TrackerAssignee,     o.TrackerProjectName, o.TrackerCategoryName,
+                                       o.TrackerTrialAccount, o.ArchivePassword,    o.MailBody,
+                                       o.TextsLanguage};
+  EXPECT_EQ(texts, (std::vector<std::string>{"from@example.com",
+                                             "smtp.example.com",
+                                             "mailuser",
+                                             "mailpw",
+                                             "to@example.com",
+                                             "subject",
+                                             "logs",
+                                             "http://example.com/report",
+                                             "webuser",
+                                             "webpw",
+                                             "a.txt;b.txt",
+                                             "http://example.com/help",
+                                             "<p><%HTML_TAG%></p>",
+                                             "proxy.example.com",
+                                             "proxyuser",
+                                             "proxypw",
+                                             "trackeruser",
+                                             "trackerpw",
+                                             "assignee",
+                                             "project",
+                                             "category",
+                                             "trial",
+                                             "zippw",
+                                             "body\r\nsecond line",
+                                             "Deutsch"}));
+  EXPECT_EQ(o.ReportFieldMask, (std::array<uint8_t, 6>{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB}));
+  EXPECT_EQ(o.Texts[0], "text 0");
+  EXPECT_EQ(o.Texts[68], "text 68");
+  EXPECT_EQ(o.Texts[157], "text 157");
+  ASSERT_EQ(o.Filters().Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const TZuroriZodExceptionFilter& f = o.Filters().Items(i);
+    EXPECT_EQ(f.ExceptionClass, i == 0 ? "EConvertError" : "EAbort");
+    EXPECT_EQ(f.MessageText, i == 0 ? "Bad %Value%" : "");
+    EXPECT_EQ((std::vector<int>{f.Enabled, f.ScopeKind, f.DialogMode, f.HandlerMode, f.ActionMode}),
+              i == 0 ? (std::vector<int>{1, 2, 4, 2, 1}) : (std::vector<int>{0, 1, 3, 1, 2}));
+  }
+}
+
+std::string ReadFixture(const char* path) {
+  TFileStream file(path, fmOpenRead | fmShareDenyNone);
+  std::string bytes(static_cast<size_t>(file.Size()), '\0');
+  file.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+
+// The fixture is a stream the reporter wrote with SetEveryField's values before its options
+// became one field list: stored files must read back whole and be written byte for byte alike.
+TEST(ModuleOptions, StoredStreamReadsAndWritesEveryField) {
+  const std::string stored = ReadFixture(OPTIONS_FIXTURE);
+  TZuroriZodModuleOptions loaded("");
+  LoadVersion(loaded, kOwnDataVersion, stored);
+  ExpectEveryField(loaded);
+  EXPECT_TRUE(Saved(loaded) == stored) << "the stored format changed";
+  TZuroriZodModuleOptions set("");
+  SetEveryField(set);
+  EXPECT_TRUE(Saved(set) == stored);
+}
+
+TEST(ModuleOptions, AssignCopiesEveryFieldAndTheUnstoredOnes) {
+  TZuroriZodModuleOptions source(""), copy("");
+  SetEveryField(source);
+  source.BuildStepBefore = "before", source.BuildStepAfterSuccess = "success";
+  source.BuildStepAfterFailure = "failure", source.ReproduceNotes = "notes";
+  copy.Assign(&source);
+  ExpectEveryField(copy);
+  EXPECT_EQ((std::vector<std::string>{copy.BuildStepBefore, copy.BuildStepAfterSuccess, copy.BuildStepAfterFailure,
+                                      copy.ReproduceNotes}),
+            (std::vector<std::string>{"before", "success", "failure", "notes"}));
+}
+
 TEST(ModuleOptions, FreshOptionsStreamTheDefaults) {
   TZuroriZodModuleOptions options("");
   const std::string data = Saved(options);

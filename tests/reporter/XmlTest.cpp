@@ -17,6 +17,14 @@ TEST(Xml, EscapesReservedCharactersKeepsUtf8AndDropsOtherControls) {
       {"\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"},
       {"\xc3", "&#195;"},
       {"\t", "&#009;"},
+      // Bytes that only look like UTF-8 become references, so the document stays well formed:
+      // an overlong '/', the surrogate U+D800, and U+110000 beyond the last code point.
+      {"a\xe0\x80\xaf"
+       "b",
+       "a&#224;&#128;&#175;b"},
+      {"\xed\xa0\x80", "&#237;&#160;&#128;"},
+      {"\xf4\x90\x80\x80", "&#244;&#144;&#128;&#128;"},
+      {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
   };
   for (const auto& c : cases) EXPECT_EQ(XmlEscape(c.in), c.out);
 }

@@ -65,6 +65,50 @@ TEST(Unicode, MalformedUtf8ReadsAsOneInvalidByte) {
   EXPECT_TRUE(IsValidUtf8(""));
 }
 
+// Forms the lenient reading takes by their bits and the strict one refuses, and the edges that
+// both take. Values from the bit patterns: C0 AF is 000 0010 1111 = '/' in two bytes, E0 9F BF is
+// 0x7FF in three, F0 8F BF BF is 0xFFFF in four; ED A0 80 is 0xD800, ED BF BF 0xDFFF; F4 90 80 80
+// is 0x110000 and F7 BF BF BF 0x1FFFFF.
+TEST(Unicode, StrictReadingRefusesOverlongSurrogatesAndBeyondTheLastCodePoint) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    char32_t LenientCode;  // what the lenient reading gives; 0: it refuses the bytes too
+    bool StrictValid;
+  } cases[] = {
+      {"'/' in two bytes", "\xC0\xAF", 0x2F, false},
+      {"0x7F in two bytes", "\xC1\xBF", 0x7F, false},
+      {"'/' in three bytes", "\xE0\x80\xAF", 0x2F, false},
+      {"0x7FF in three bytes", "\xE0\x9F\xBF", 0x7FF, false},
+      {"0xFFFF in four bytes", "\xF0\x8F\xBF\xBF", 0xFFFF, false},
+      {"the first surrogate", "\xED\xA0\x80", 0xD800, false},
+      {"the last surrogate", "\xED\xBF\xBF", 0xDFFF, false},
+      {"one beyond U+10FFFF", "\xF4\x90\x80\x80", 0x110000, false},
+      {"the largest four-byte value", "\xF7\xBF\xBF\xBF", 0x1FFFFF, false},
+      {"a three-byte sequence cut after two", "\xE2\x82", 0, false},
+      {"a four-byte sequence cut after three", "\xF0\x9F\x98", 0, false},
+      {"0x80, the least in two bytes", "\xC2\x80", 0x80, true},
+      {"0x800, the least in three bytes", "\xE0\xA0\x80", 0x800, true},
+      {"0xD7FF, just below the surrogates", "\xED\x9F\xBF", 0xD7FF, true},
+      {"0xE000, just above them", "\xEE\x80\x80", 0xE000, true},
+      {"0x10000, the least in four bytes", "\xF0\x90\x80\x80", 0x10000, true},
+      {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", 0x10FFFF, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDecodedChar lenient = DecodeUtf8(c.Bytes);
+    EXPECT_EQ(lenient.Valid, c.LenientCode != 0);
+    if (c.LenientCode != 0) {
+      EXPECT_EQ(lenient.Code, c.LenientCode);
+    }
+    const TDecodedChar strict = DecodeUtf8(c.Bytes, TUtf8Mode::Strict);
+    EXPECT_EQ(strict.Valid, c.StrictValid);
+    EXPECT_EQ(strict.Length, c.StrictValid ? c.Bytes.size() : 1u);
+    EXPECT_EQ(strict.Code, c.StrictValid ? c.LenientCode : static_cast<unsigned char>(c.Bytes[0]));
+    EXPECT_EQ(IsValidUtf8("a" + c.Bytes + "z", TUtf8Mode::Strict), c.StrictValid);
+  }
+}
+
 TEST(Unicode, Utf16PairsJoinAndUnpairedSurrogatesStandAlone) {
   std::u16string pair;
   AppendUtf16(pair, 0x1F600);  // 0x0F600 = 0000111101 1000000000

@@ -1,0 +1,49 @@
+// The reporter's events and the running of callbacks in the raising thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Events.h"
+#include "platform/runtime/Lists.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+
+// ---- Events ----
+
+// One handler per event; a component of the program registers a set in ZuroriZodList(), and
+// one global set runs after them.
+struct TZuroriZodEvents {
+  TEvent<void(TZuroriZodExceptionRecord*record, bool&handled)> ExceptionNotify, HandledExceptionNotify;
+  TEvent<void(TZuroriZodExceptionRecord* record, int32_t action, bool& execute)> ExceptionActionNotify;
+  TEvent<void(TZuroriZodExceptionRecord* record, int32_t action, bool& retry)> ExceptionErrorNotify;
+  TEvent<void(TZuroriZodExceptionRecord* record, std::string& password)> PasswordRequest;
+  TEvent<void(TZuroriZodExceptionRecord*record, TStrings&list)> CustomDataRequest, AttachedFilesRequest,
+      CustomWebFieldsRequest;
+  TEvent<void(TZuroriZodExceptionRecord* record, bool& closeDialog)> CustomButtonClick;
+};
+std::vector<TZuroriZodEvents*>& ZuroriZodList();
+TZuroriZodEvents& GlobalEvents();
+
+// Runs the callback in the thread that raised the exception of the active report, waiting
+// until it has run; in the calling thread when no report is active, when it is that thread, or
+// when that thread cannot run code. Exceptions of the callback are swallowed.
+void RunInRaisingThread(const std::function<void()>& callback);
+bool CallbackSlotFree();
+// Runs the pending callback, if any; the raising thread calls it while it waits.
+void RunPendingCallback();
+extern std::atomic<uint8_t> CallbacksSuppressed;
+// The events, in the raising thread: the components' handlers last-registered first, then the
+// global one.
+void DispatchExceptionNotify(bool handledException);
+void DispatchActionNotify(int32_t action, bool& execute);
+void DispatchErrorNotify(int32_t action, bool& retry);
+void DispatchCustomDataRequest();
+void DispatchAttachedFilesRequest();
+void DispatchCustomWebFieldsRequest();
+void DispatchPasswordRequest();
+// The dialogs' custom button: its handlers run in the raising thread, with the report shown;
+// true when one of them asks the dialog to close.
+bool DispatchCustomButtonClick();

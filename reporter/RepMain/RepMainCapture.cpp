@@ -1,0 +1,425 @@
+// The reporter's main unit: the handlers of the runtime's hook points (throws, ends of catch
+// blocks, uncaught exceptions, thread creation, the class library's caught exceptions), the
+// exception manager, the thread registry and the records of the current exception.
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Invariant.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TypeInfo.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepThreads.h"
+
+namespace {
+
+thread_local TRaiseState tRaise;
+thread_local bool tCreatingOwnThread = false;
+
+std::atomic<TObject*> gRecordedException{nullptr}, gLastRecordedException{nullptr};
+std::atomic<uintptr_t> gRecordedAddress{0}, gLastRecordedAddress{0};
+std::atomic<bool> gRecordedIsLanguageRaise{false};
+
+// The copy of the most recent raising stack of any thread, under its lock.
+struct TStackCopyState {
+  std::mutex Lock;
+  TStackCopy Copy;
+};
+TStackCopyState& StackCopyState() {
+  static auto* state = new TStackCopyState;
+  return *state;
+}
+
+void CopyRaisingStack(uintptr_t address) {
+  const TThreadStackBounds bounds = GetThreadStackBounds();
+  uintptr_t start = tRaise.RaiseContext.Rsp;
+  if (start < bounds.Limit || start > bounds.Top) start = CallerStackPosition();
+  const size_t size = start < bounds.Top ? std::min<size_t>(bounds.Top - start, kMaxStackScanBytes) : 0;
+  TStackCopyState& state = StackCopyState();
+  std::lock_guard lock(state.Lock);
+  state.Copy.ThreadId = GetCurrentThreadId();
+  state.Copy.RaiseAddress = address;
+  state.Copy.Bytes.resize(size);
+  if (size && !CopyMemorySafely(reinterpret_cast<const void*>(start), state.Copy.Bytes.data(), size))
+    state.Copy.Bytes.clear();
+}
+
+// The raise address of a value this thread threw last; 0 for another value.
+uintptr_t ThrowAddressOf(void* object) { return object && object == tRaise.ThrownObject ? tRaise.RaiseContext.Rip : 0; }
+
+// The runtime's hook points, while the reporter runs.
+
+void OnThrow(const TThrowInfo& info) {
+  if (!IsReporterRunning() || tRaise.InRaiseHook.load()) return;
+  const int savedErrno = errno;
+  tRaise.ThrownObject = info.Object;
+  tRaise.ThrownType = info.Type;
+  tRaise.RaiseStackPointer = info.Context.Rsp;
+  tRaise.RaiseContext = info.Context;
+  TObject* object = ThrownAsTObject(info.Object, info.Type);
+  TExceptionRecord& record = tRaise.RaiseExceptionRecord;
+  record = TExceptionRecord{};
+  record.ExceptionCode = kLanguageRaiseCode;
+  record.ExceptionFlags = 1;
+  record.ExceptionAddress = info.Context.Rip;
+  record.NumberParameters = 7;
+  const uintptr_t parameters[7] = {info.Context.Rip, reinterpret_cast<uintptr_t>(info.Object),
+                                   info.Context.Rbx, info.Context.Rsi,
+                                   info.Context.Rdi, info.Context.Rbp,
+                                   info.Context.Rsp};
+  std::copy(std::begin(parameters), std::end(parameters), record.ExceptionInformation);
+  OnRaiseNotify(object, info.Context.Rip, true, object == nullptr);
+  errno = savedErrno;
+}
+
+// The end of a catch block that handled its exception: reported once when the options ask.
+void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
+  if (rethrown || !IsReporterRunning() || tRaise.InCentralHandler || tRaise.InRaiseHook.load()) return;
+  const uint32_t thread = GetCurrentThreadId();
+  if (IsReporterThread(thread)) return;
+  const int savedErrno = errno;
+  try {
+    std::unique_ptr<TObject> made;
+    TObject* object = ReportObjectOf(value, type, made);
+    const uintptr_t address = ThrowAddressOf(value);
+    if (object && IsNewHandledException(object, address)) {
+      // The frames are gone by now; the copy taken at the throw stands for them.
+      TExceptNotifyParams params;
+      params.Handled = 1;
+      params.StackBytes = TakeStackCopy(thread, address);
+      HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
+    }
+  } catch (...) {
+    // the end of a catch block never raises
+  }
+  errno = savedErrno;
+}
+
+// No frame catches the exception: it is reported before the process ends, from the throwing
+// frames themselves when they are intact, else from the copy taken at the throw.
+void OnUncaught(const TUncaughtInfo& info) {
+  if (!IsReporterRunning() || IsReporterThread(GetCurrentThreadId())) return;
+  std::unique_ptr<TObject> made;
+  TObject* object = ReportObjectOf(info.Object, info.Type, made);
+  const uintptr_t address = ThrowAddressOf(info.Object);
+  if (address != 0 && address == Report().LastReportedRaiseAddress) return;
+  if (object && !IsReportableObject(object)) return;
+  TExceptNotifyParams params;
+  if (!info.FramesIntact) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
+  HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
+}
+
+uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* type) {
+  if (!IsReporterRunning() || !CallbackSlotFree()) return 1;
+  std::unique_ptr<TObject> made;
+  TObject* object = ReportObjectOf(value, type, made);
+  return ExceptionManager(object, ThrowAddressOf(value), kind, ReporterModuleHandle());
+}
+
+void* OnThreadCreate() {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
+  auto entry = std::make_unique<TThreadEntry>();
+  entry->CallerThreadId = GetCurrentThreadId();
+  const uintptr_t from = CallerStackPosition(), top = GetThreadStackBounds().Top;
+  if (from < top) {
+    entry->CallerStackCopy.resize(std::min<size_t>(top - from, kMaxStackScanBytes));
+    if (!CopyMemorySafely(reinterpret_cast<const void*>(from), entry->CallerStackCopy.data(),
+                          entry->CallerStackCopy.size()))
+      entry->CallerStackCopy.clear();
+  }
+  TThreadEntry* token = entry.get();
+  registry->BeginWrite();
+  registry->Add(std::move(entry));
+  registry->EndWrite();
+  return token;
+}
+
+void OnThreadStart(void* token, uint32_t threadId) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!token || !registry) return;
+  const TThreadStackBounds bounds = GetThreadStackBounds();
+  registry->BeginWrite();
+  if (const int32_t index = registry->IndexOfEntry(static_cast<TThreadEntry*>(token)); index >= 0) {
+    TThreadEntry& entry = registry->Items(index);
+    entry.ThreadId = threadId;
+    entry.StackTop = bounds.Top;
+    entry.StackLimit = bounds.Limit;
+  }
+  registry->EndWrite();
+}
+
+void OnThreadExit(void* token) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!token || !registry) return;
+  registry->BeginWrite();
+  registry->RemoveEntry(static_cast<TThreadEntry*>(token));
+  registry->EndWrite();
+}
+
+}  // namespace
+
+TRuntimeHooks ReporterHooks() {
+  TRuntimeHooks hooks;
+  hooks.Throw = OnThrow;
+  hooks.CatchEnd = OnCatchEnd;
+  hooks.Uncaught = OnUncaught;
+  hooks.FaultSignal = [](TFaultRecord& fault) { ReportFault(fault); };
+  hooks.ThreadCreate = OnThreadCreate;
+  hooks.ThreadStart = OnThreadStart;
+  hooks.ThreadExit = OnThreadExit;
+  hooks.FrameworkException = OnFrameworkException;
+  return hooks;
+}
+
+void SetCreatingOwnThread(bool creating) { tCreatingOwnThread = creating; }
+
+TRaiseState& ThreadRaiseState() { return tRaise; }
+
+TObject* ReportObjectOf(void* object, const std::type_info* type, std::unique_ptr<TObject>& made) {
+  if (!object || !type) return nullptr;
+  if (TObject* own = ThrownAsTObject(object, type)) return own;
+  const std::exception* standard = ThrownAsStdException(object, type);
+  auto foreign = std::make_unique<TActiveXException>(standard ? standard->what() : "", DemangledTypeName(*type));
+  for (const std::string& parent : BaseTypeNames(*type)) foreign->Parents->Add(parent);
+  made = std::move(foreign);
+  return made.get();
+}
+
+void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRaise) {
+  if (address) gLastRecordedAddress = address;
+  if (object) gLastRecordedException = object;
+  gRecordedAddress = address;
+  gRecordedException = object;
+  gRecordedIsLanguageRaise = isLanguageRaise;
+}
+
+TObject* RecordedException() { return gRecordedException.load(); }
+uintptr_t RecordedAddress() { return gRecordedAddress.load(); }
+TObject* LastRecordedException() { return gLastRecordedException.load(); }
+uintptr_t LastRecordedAddress() { return gLastRecordedAddress.load(); }
+
+void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, bool foreignValue) {
+  uint8_t idle = 0;
+  if (!tRaise.InRaiseHook.compare_exchange_strong(idle, 1)) return;
+  const int savedErrno = errno;
+  try {
+    SetCurrentException(object, address, isLanguageRaise);
+    if (IsReportingEnabled() && IsThreadNotExcluded(GetCurrentThreadId()) &&
+        (foreignValue || IsReportableObject(object)))
+      CopyRaisingStack(address);
+  } catch (...) {
+    // the raise goes on as the program meant it
+  }
+  errno = savedErrno;
+  tRaise.InRaiseHook = 0;
+}
+
+bool IsLanguageException(const TObject* object) { return !ObjectInheritsFromName(object, "EExternal"); }
+
+std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress) {
+  TStackCopyState& state = StackCopyState();
+  std::lock_guard lock(state.Lock);
+  if (state.Copy.ThreadId != threadId || state.Copy.RaiseAddress != raiseAddress || state.Copy.Bytes.empty())
+    return nullptr;
+  return std::make_shared<std::vector<uint8_t>>(state.Copy.Bytes);
+}
+
+// ---- Exception manager ----
+
+uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
+  std::lock_guard general(GeneralLock());
+  if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
+  if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
+  if (!IsValidObject(object)) {
+    object = RecordedException();
+    address = LastRecordedAddress();
+  }
+  TExceptNotifyParams params;
+  params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
+  // Without the copy of its raise only the present stack remains.
+  if (!params.StackBytes) params.StackPointer = CallerStackPosition();
+  return HandleReportedException(object, address, gRecordedIsLanguageRaise.load(), kind, module, 0, params);
+}
+
+bool IsNewHandledException(const TObject* object, uintptr_t address) {
+  if (!(CurrentZuroriZodOptions().BehaviourFlags & (1u << 8)) || !IsReportingEnabled() ||
+      !IsThreadNotExcluded(GetCurrentThreadId()))
+    return false;
+  return ClassNameOf(object).substr(0, 64) != tRaise.LastReportedClassName || address != tRaise.LastReportedAddress;
+}
+
+// ---- Object records ----
+
+void RecordLastReported(const TObject* object, uintptr_t address) {
+  tRaise.LastReportedClassName = ClassNameOf(object).substr(0, 64);
+  tRaise.LastReportedAddress = address;
+}
+
+size_t InstanceSizeOf(const TObject* object) {
+  if (!IsValidObject(object)) return 0;
+  const TClassInfo* info = object->ClassInfo();
+  return info->InstanceSize ? info->InstanceSize() : 0;
+}
+
+TClonedException CloneObjectMemory(const TObject* object) {
+  void* value = nullptr;
+  const std::type_info* type = nullptr;
+  if (!object || !GetCurrentException(value, type) || ThrownAsTObject(value, type) != object) return {};
+  return {std::current_exception(), object};
+}
+
+void FreeClonedException(TClonedException& clone) { clone = TClonedException{}; }
+
+// ---- Thread registry ----
+
+TZuroriZodThreadsList::TZuroriZodThreadsList(TZuroriZodThreadsList* source) : FSnapshot(source != nullptr) {
+  if (!source) return;
+  source->BeginRead();
+  for (const auto& entry : source->FItems) FItems.push_back(std::make_unique<TThreadEntry>(*entry));
+  source->EndRead();
+}
+
+void TZuroriZodThreadsList::Add(std::unique_ptr<TThreadEntry> entry) { FItems.push_back(std::move(entry)); }
+
+void TZuroriZodThreadsList::Delete(int32_t index) {
+  if (!TV_INVARIANT(index >= 0 && index < Count())) return;
+  FItems.erase(FItems.begin() + index);
+}
+
+int32_t TZuroriZodThreadsList::IndexOfThreadId(uint32_t threadId) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (FItems[static_cast<size_t>(i)]->ThreadId == threadId) return i;
+  return -1;
+}
+
+int32_t TZuroriZodThreadsList::IndexOfEntry(const TThreadEntry* entry) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (FItems[static_cast<size_t>(i)].get() == entry) return i;
+  return -1;
+}
+
+void TZuroriZodThreadsList::RemoveEntry(const TThreadEntry* entry) {
+  if (const int32_t index = IndexOfEntry(entry); index >= 0) Delete(index);
+}
+
+// ---- Faults ----
+
+namespace {
+
+std::string Hex16(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 16); }
+
+// A signal that another process sent: an application's own code (the customer bit) with the
+// signal's number, for no Windows exception stands for it.
+constexpr uint32_t kSentSignalCode = 0xE0000000;
+
+bool SentByOtherProcess(const TFaultRecord& fault) {
+  return fault.SentByProcess && fault.SenderProcessId != GetCurrentProcessId();
+}
+
+// The Windows code that stands for the fault.
+uint32_t FaultCode(const TFaultRecord& fault) {
+  if (SentByOtherProcess(fault)) return kSentSignalCode | static_cast<uint32_t>(fault.Signal);
+  // The program's own abort(), raise() or kill() of itself raised nothing at an instruction.
+  if (fault.SentByProcess) return fault.Signal == SIGNAL_ABRT ? 0x40000015 : kSentSignalCode | fault.Signal;
+  switch (fault.Signal) {
+    case SIGNAL_SEGV:
+    case SIGNAL_BUS:
+      return fault.StackOverflow ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+    case SIGNAL_FPE:
+      switch (fault.Code) {
+        case FPE_CODE_INTDIV:
+          return 0xC0000094;
+        case FPE_CODE_INTOVF:
+          return 0xC0000095;
+        case FPE_CODE_FLTDIV:
+          return 0xC000008E;
+        case FPE_CODE_FLTOVF:
+          return 0xC0000091;
+        case FPE_CODE_FLTUND:
+          return 0xC0000093;
+        case FPE_CODE_FLTRES:
+          return 0xC000008F;
+        case FPE_CODE_FLTSUB:
+          return 0xC000008C;
+        default:
+          return 0xC0000090;
+      }
+    case SIGNAL_ILL:
+      return fault.Code == ILL_CODE_PRVOPC || fault.Code == ILL_CODE_PRVREG ? 0xC0000096 : 0xC000001D;
+    default:
+      return 0x40000015;  // the code of an abnormal end the program asked for itself
+  }
+}
+
+}  // namespace
+
+TExceptionRecord FaultExceptionRecord(const TFaultRecord& fault) {
+  TExceptionRecord record;
+  record.ExceptionCode = FaultCode(fault);
+  record.ExceptionAddress = fault.Context.Rip;
+  record.NumberParameters = 4;
+  // A sent signal names its sender where a fault names the access.
+  record.ExceptionInformation[0] = fault.SentByProcess ? fault.SenderProcessId : fault.WriteAccess ? 1 : 0;
+  record.ExceptionInformation[1] = fault.SentByProcess ? fault.SenderUserId : fault.Address;
+  record.ExceptionInformation[2] = static_cast<uintptr_t>(fault.Signal);
+  record.ExceptionInformation[3] = static_cast<uintptr_t>(fault.Code);
+  return record;
+}
+
+std::string SentSignalText(const TFaultRecord& fault) {
+  const std::string signal = "Signal " + std::to_string(fault.Signal);
+  if (!SentByOtherProcess(fault)) return signal + " raised by the program itself";
+  std::string text = signal + " sent by process " + std::to_string(fault.SenderProcessId);
+  // The sender may have gone by now (a kill command ends at once): then its number alone.
+  TZuroriZodProcessInfo sender;
+  if (ReadProcessInfo(fault.SenderProcessId, sender)) text += " (" + ExtractFileName(sender.Name) + ")";
+  return text;
+}
+
+std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
+  const uint32_t code = FaultCode(fault);
+  if ((code & 0xFFFFFF00) == kSentSignalCode) return std::make_unique<EExternalException>(SentSignalText(fault));
+  switch (code) {
+    case EXCEPTION_STACK_OVERFLOW:
+      return std::make_unique<EStackOverflow>("Stack overflow");
+    case EXCEPTION_ACCESS_VIOLATION: {
+      const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(fault.Context.Rip);
+      return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(fault.Context.Rip) +
+                                                " in module '" + (module ? ExtractFileName(module->Name) : "") + "'. " +
+                                                (fault.WriteAccess ? "Write" : "Read") + " of address " +
+                                                Hex16(fault.Address));
+    }
+    case 0xC0000094:
+      return std::make_unique<EDivByZero>("Division by zero");
+    case 0xC0000095:
+      return std::make_unique<EIntOverflow>("Integer overflow");
+    case 0xC000008E:
+      return std::make_unique<EZeroDivide>("Floating point division by zero");
+    case 0xC0000091:
+      return std::make_unique<EOverflow>("Floating point overflow");
+    case 0xC0000093:
+      return std::make_unique<EUnderflow>("Floating point underflow");
+    case 0xC000008C:
+      return std::make_unique<ERangeError>("Range check error");
+    case 0xC000008F:
+    case 0xC0000090:
+      return std::make_unique<EInvalidOp>("Invalid floating point operation");
+    case 0xC0000096:
+      return std::make_unique<EPrivilege>("Privileged instruction");
+    case 0x40000015:
+      return std::make_unique<EExternalException>("Abnormal program termination");
+    default:
+      return std::make_unique<EExternalException>("External exception " + IntToHex(code, 8));
+  }
+}

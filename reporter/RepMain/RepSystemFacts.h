@@ -1,0 +1,63 @@
+// The facts of the system that the report's header shows; each never raises and gives empty
+// when it cannot tell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime/Object.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepReportText.h"
+
+// ---- System facts of the report; each never raises and gives empty when it cannot tell ----
+
+// "Tue, 7 Dec 2010 17:58:31 +0100", with the offset that applies on that date.
+std::string Rfc822DateText(double dateTime);
+// Every part of a dotted address with three digits; "000.000.000.000" for none.
+std::string IpAddressText(const std::string& address);
+std::string SizeInKbText(uint64_t bytes);
+// "6.0.20" gives "6.0.x".
+std::string VersionPrefixText(const std::string& version);
+// The priority class value of a process's nice value and scheduling policy.
+int32_t PriorityClassOf(int32_t nice, int32_t policy);
+// Reporter data of versions 6000 .. 6100 can work with ours.
+bool SameReporterGeneration(uint16_t version);
+bool DebuggerAttached();
+std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target);
+std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record);
+std::string MainModuleVersionText();
+std::string CommandLineParameters();
+std::string CompilationDateText();
+std::string LogonUserText();
+std::string RegisteredOwnerText();
+// One line per permitted capability, " - ON" when it is in effect.
+std::string PrivilegesText();
+std::string ForegroundClassText();
+std::string ForegroundCaptionText();
+std::string TotalMemoryText();
+std::string FreeMemoryText();
+std::string TotalDiskText();
+std::string FreeDiskText();
+std::string SystemUpTimeText();
+std::string ProcessorText();
+std::string DisplayModeText();
+std::string DisplayDpiText();
+std::string VideoCardText();
+std::string PrinterText();
+std::string OsTypeText();
+std::string OsBuildText();
+std::string ServicePackText();
+std::string SystemLanguageText();
+std::string CharsetText();
+// IP addresses, masks, gateways, first and second name servers, DHCP states.
+std::array<std::string, 6> NetworkTexts();
+std::array<std::string, kHeaderItemCount> GatherHeaderValues();
+// Registers the loaded modules not yet known (without their debug data) and the processes.
+void RefreshModuleList();
+void RefreshProcessList();
+// One process's record from its /proc folder; false when it is gone.
+bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);
+// The nice value of a thread of this process (0 when it cannot be read).
+int32_t ThreadNiceValue(uint32_t threadId);

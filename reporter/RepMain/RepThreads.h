@@ -1,0 +1,49 @@
+// The registry of the process's threads, with the stack of each thread's creator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/Threads.h"
+
+// ---- Thread registry ----
+
+struct TThreadEntry {
+  uint32_t ThreadId = 0;
+  uint32_t CallerThreadId = 0;  // the thread that created this one
+  int32_t Priority = static_cast<int32_t>(0x80000000);
+  TThread* ThreadObject = nullptr;  // null: this system knows no thread object for it
+  uintptr_t StackTop = 0;
+  uintptr_t StackLimit = 0;
+  std::vector<uint8_t> CallerStackCopy;  // the creator's stack from its call position upwards
+  bool IsCopy = false;
+};
+
+class TZuroriZodThreadsList {
+ public:
+  // Without a source, the registry itself with its lock; with one, a snapshot copied under the
+  // source's read lock.
+  explicit TZuroriZodThreadsList(TZuroriZodThreadsList* source = nullptr);
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  TThreadEntry& Items(int32_t index) const { return *FItems.at(static_cast<size_t>(index)); }
+  void Add(std::unique_ptr<TThreadEntry> entry);
+  void Delete(int32_t index);
+  void Clear() { FItems.clear(); }
+  // Searched from the last entry to the first; -1 when absent.
+  int32_t IndexOfThreadId(uint32_t threadId) const;
+  int32_t IndexOfEntry(const TThreadEntry* entry) const;
+  void RemoveEntry(const TThreadEntry* entry);
+  void BeginRead() { FLock.BeginRead(); }
+  void EndRead() { FLock.EndRead(); }
+  void BeginWrite() { FLock.BeginWrite(); }
+  void EndWrite() { FLock.EndWrite(); }
+  bool IsSnapshot() const { return FSnapshot; }
+
+ private:
+  std::vector<std::unique_ptr<TThreadEntry>> FItems;
+  TMultiReadExclusiveWriteSynchronizer FLock;
+  bool FSnapshot = false;
+};
+TZuroriZodThreadsList* ThreadsRegistry();
