@@ -96,7 +96,9 @@ def check_file(root, path):
                 elif RANK[other] == RANK[layer] and layer in SIBLINGS_APART:
                     breaches.append(f'{where}: "{name}" joins two subsystems ({layer} sees {other})')
             folder = unit_folder(root, target)
-            if folder is not None and folder != own_folder and not (own_folder or "").startswith(folder + "/"):
+            # The unit's own header (skin/skSkinCtrls.h) is the list of its folder's headers.
+            if folder is not None and not (folder == own_folder or (own_folder or "").startswith(folder + "/")
+                                           or path == folder + ".h"):
                 breaches.append(f'{where}: "{name}" reaches inside the unit folder {folder}/ '
                                 f"(include {folder}.h)")
     return breaches
