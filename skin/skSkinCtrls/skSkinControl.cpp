@@ -113,235 +113,6 @@ void TskSkinControl::Dispatch(TMessage& message) {
 }
 
 // =============================================================================================
-// TskSkinCustomControl
-
-TskSkinCustomControl::TskSkinCustomControl(TComponent* owner) : TskSkinControl(owner) {
-  FDefaultFont.SetName("Arial");
-  FDefaultFont.SetHeight(14);
-  FDefaultFont.OnChange = TNotifyEvent::Bind<&TskSkinCustomControl::DefaultFontChange>(this);
-}
-
-TskSkinCustomControl::~TskSkinCustomControl() { FDefaultFont.OnChange = nullptr; }
-
-void TskSkinCustomControl::SetDefaultWidth(int32_t value) {
-  FDefaultWidth = value;
-  if (SkinIndex() == -1 && value > 0) SetWidth(value);
-}
-
-void TskSkinCustomControl::SetDefaultHeight(int32_t value) {
-  FDefaultHeight = value;
-  if (SkinIndex() == -1 && value > 0) SetHeight(value);
-}
-
-void TskSkinCustomControl::SetDefaultFont(TFont* value) {
-  FDefaultFont.Assign(value);
-  DefaultFontChanged();
-}
-
-void TskSkinCustomControl::DefaultFontChange(TObject*) {
-  DefaultFontChanged();
-  if (SkinIndex() == -1) Repaint();
-}
-
-void TskSkinCustomControl::LookUpSkinIndex() {
-  TskSkinControl::LookUpSkinIndex();
-  if (SkinIndex() != -1) FState.Load(*SkinData(), Description());
-}
-
-void TskSkinCustomControl::FitWidthOnly(int32_t W) {
-  const int32_t dw = W - WidthOfRect(Frame().SkinRect);
-  TskFittedFrame& fitted = FittedFrame();
-  fitted.LeftTopPoint = Frame().LeftTopPoint;
-  fitted.RightTopPoint = {Frame().RightTopPoint.x + dw, Frame().RightTopPoint.y};
-  fitted.ClientRect = Frame().ClientRect;
-  fitted.ClientRect.right += dw;
-}
-
-void TskSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
-}
-
-void TskSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-  LookUpSkinIndex();
-  const bool refit = SkinIndex() != -1 && (width != Width() || height != Height());
-  if (refit) {
-    FitSkinGeometry(width, height);
-    if (FState.Mode == 0) FState.Fitted.ClientRect = FState.Frame.ClientRect;
-  }
-  top = CentredTopInParent(this, top, height);
-  TskSkinControl::SetBounds(left, top, width, height);
-  if (refit) {
-    UpdateSkinRegion();
-    Repaint();
-  }
-  if (SkinIndex() != -1 && FState.Frame.StretchEffect) BroadcastParentBgChanged();
-}
-
-void TskSkinCustomControl::ApplySkinChange() {
-  LookUpSkinIndex();
-  int32_t w = Width(), h = Height();
-  if (SkinIndex() == -1) {
-    if (FDefaultWidth > 0) SetWidth(FDefaultWidth);
-    if (FDefaultHeight > 0) SetHeight(FDefaultHeight);
-    UpdateSkinRegion();
-    Repaint();
-    return;
-  }
-  FitSkinGeometry(w, h);
-  const bool resize = w != Width() || h != Height();
-  if (w != Width()) SetWidth(w);
-  if (h != Height()) SetHeight(h);
-  if (resize) return;
-  UpdateSkinRegion();
-  Repaint();
-}
-
-void TskSkinCustomControl::UpdateSkinRegion() {
-  if (!Parent()) return;
-  if (!FState.Mask || SkinIndex() == -1) {
-    if (FRegionSet) {
-      SetWindowRgn(Handle(), nullptr, TRUE);
-      FRegionSet = false;
-    }
-    return;
-  }
-  BuildSkinRegion();
-}
-
-void TskSkinCustomControl::BuildSkinRegion() {
-  if (!FState.Mask) return;
-  int32_t w = Width(), h = Height();
-  FitSkinGeometry(w, h);
-  w = Width();
-  h = Height();
-  const TskSkinFrame& f = FState.Frame;
-  TskFittedFrame& n = FState.Fitted;
-  TOwnedObject<HRGN> region;
-  switch (FState.Mode) {
-    case 0:
-      region.Reset(CreateRegionFromMask(*FState.Mask));
-      break;
-    case 1:
-      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint,
-                                    f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
-                                    n.RightBottomPoint, n.ClientRect, *FState.Mask, w, h));
-      break;
-    case 2: {
-      n.LeftTopPoint = n.LeftBottomPoint = f.LeftTopPoint;
-      n.RightTopPoint = n.RightBottomPoint = {f.RightTopPoint.x + w - WidthOfRect(f.SkinRect), f.RightTopPoint.y};
-      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftTopPoint, f.RightTopPoint, f.ClientRect,
-                                    n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
-                                    n.ClientRect, *FState.Mask, w, h));
-      break;
-    }
-    case 3: {
-      n.LeftTopPoint = n.RightTopPoint = f.LeftTopPoint;
-      n.LeftBottomPoint =
-          n.RightBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + h - HeightOfRect(f.SkinRect)};
-      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.LeftTopPoint, f.LeftBottomPoint, f.LeftBottomPoint, f.ClientRect,
-                                    n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
-                                    n.ClientRect, *FState.Mask, w, h));
-      break;
-    }
-    default:
-      return;
-  }
-  // From here on the window owns the region: it is never deleted by the control.
-  SetWindowRgn(Handle(), region.Release(), TRUE);
-  FRegionSet = true;
-}
-
-void TskSkinCustomControl::Paint() {
-  if (Width() < 1 || Height() < 1) return;
-  LookUpSkinIndex();
-  int32_t w = Width(), h = Height();
-  FitSkinGeometry(w, h);
-  if (SkinIndex() == -1 || !FSeparateEdgePainting || FState.Mode != 1 || !FState.Picture) {
-    TskSkinControl::Paint();
-    return;
-  }
-  PaintSeparateEdges();
-}
-
-void TskSkinCustomControl::PaintSeparateEdges() {
-  const TskSkinFrame& f = FState.Frame;
-  const TskFittedFrame& n = FState.Fitted;
-  const int32_t W = Width(), H = Height();
-  TBitmap left, top, right, bottom;
-  CreateFormSkinImage(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint, f.ClientRect,
-                      n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint, n.ClientRect, left, top,
-                      right, bottom, *FState.Picture, f.SkinRect, W, H, f.LeftStretch, f.TopStretch, f.RightStretch,
-                      f.BottomStretch);
-  if (!top.Empty()) DrawSkinImage(top);
-  TCanvas* canvas = Canvas();
-  const TRect& CR = f.ClientRect;
-  const int32_t pw = WidthOfRect(CR), ph = HeightOfRect(CR);
-  if (FClientPieceFill && pw > 0 && ph > 0) {
-    TBitmap piece;
-    piece.SetSize(pw, ph);
-    piece.Canvas()->CopyRect(
-        {0, 0, pw, ph}, FState.Picture->Canvas(),
-        {f.SkinRect.left + CR.left, f.SkinRect.top + CR.top, f.SkinRect.left + CR.right, f.SkinRect.top + CR.bottom});
-    const TRect& F = n.ClientRect;
-    const int32_t fw = WidthOfRect(F), fh = HeightOfRect(F);
-    TSavedDC saved(canvas->Handle());
-    IntersectClipRect(canvas->Handle(), F.left, F.top, F.right, F.bottom);
-    if (!f.StretchEffect) {
-      // One column and one row more than fit; the clip cuts them.
-      const int32_t columns = fw / pw + 1, rows = fh / ph + 1;
-      for (int32_t i = 0; i < columns; ++i)
-        for (int32_t j = 0; j < rows; ++j) canvas->Draw(F.left + i * pw, F.top + j * ph, &piece);
-    } else if (fw > 0 && fh > 0) {
-      TBitmap strip;
-      switch (f.StretchType) {
-        case stFull:
-          canvas->StretchDraw(F, &piece);
-          break;
-        case stHorz:
-          strip.SetSize(pw, fh);
-          strip.Canvas()->StretchDraw({0, 0, pw, fh}, &piece);
-          for (int32_t i = 0; i <= fw / pw; ++i) canvas->Draw(F.left + i * pw, F.top, &strip);
-          break;
-        case stVert:
-          strip.SetSize(fw, ph);
-          strip.Canvas()->StretchDraw({0, 0, fw, ph}, &piece);
-          for (int32_t j = 0; j <= fh / ph; ++j) canvas->Draw(F.left, F.top + j * ph, &strip);
-          break;
-      }
-    }
-  }
-  if (!top.Empty()) canvas->Draw(0, 0, &top);
-  if (!left.Empty()) canvas->Draw(0, top.Height(), &left);
-  if (!right.Empty()) canvas->Draw(W - right.Width(), top.Height(), &right);
-  if (!bottom.Empty()) canvas->Draw(0, H - bottom.Height(), &bottom);
-}
-
-void TskSkinCustomControl::DrawPlainImage(TBitmap& bitmap) { FillFace(bitmap); }
-
-void TskSkinCustomControl::DrawSkinImage(TBitmap& bitmap) {
-  DrawSkinPicture(bitmap, FState.Picture, FState.Frame.SkinRect);
-}
-
-void TskSkinCustomControl::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
-  FState.Build(bitmap, sourcePicture, sourceRect, Width(), Height(), FSeparateEdgePainting);
-}
-
-TRect TskSkinCustomControl::SkinRectToControlRect(const TRect& R) const {
-  return ::SkinRectToControlRect(FState.Frame, FState.Mode, Width(), Height(), R);
-}
-
-void TskSkinCustomControl::BroadcastParentBgChanged() {
-  for (int32_t i = 0; i < ControlCount(); ++i) {
-    TControl* child = Controls(i);
-    if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
-      if (windowed->HandleAllocated()) SendMessage(windowed->Handle(), SKM_PARENTBGCHANGED, 0, 0);
-    } else if (dynamic_cast<TGraphicControl*>(child)) {
-      child->Perform(SKM_PARENTBGCHANGED);
-    }
-  }
-}
-
-// =============================================================================================
 // TskGraphicSkinControl
 
 TskGraphicSkinControl::TskGraphicSkinControl(TComponent* owner) : TGraphicControl(owner) { ControlStyle |= csOpaque; }
@@ -397,87 +168,283 @@ void TskGraphicSkinControl::Dispatch(TMessage& message) {
 }
 
 // =============================================================================================
-// TskGraphicSkinCustomControl
+// TskFramedControl
 
-TskGraphicSkinCustomControl::TskGraphicSkinCustomControl(TComponent* owner) : TskGraphicSkinControl(owner) {
+template <class Base>
+TskFramedControl<Base>::TskFramedControl(TComponent* owner) : Base(owner) {
   FDefaultFont.SetName("Arial");
   FDefaultFont.SetHeight(14);
-  FDefaultFont.OnChange = TNotifyEvent::Bind<&TskGraphicSkinCustomControl::DefaultFontChange>(this);
+  FDefaultFont.OnChange = TNotifyEvent::Bind<&TskFramedControl::DefaultFontChange>(this);
 }
 
-TskGraphicSkinCustomControl::~TskGraphicSkinCustomControl() { FDefaultFont.OnChange = nullptr; }
+template <class Base>
+TskFramedControl<Base>::~TskFramedControl() {
+  FDefaultFont.OnChange = nullptr;
+}
 
-void TskGraphicSkinCustomControl::SetDefaultWidth(int32_t value) {
+template <class Base>
+void TskFramedControl<Base>::SetDefaultWidth(int32_t value) {
   FDefaultWidth = value;
-  if (SkinIndex() == -1 && value > 0) SetWidth(value);
+  if (this->SkinIndex() == -1 && value > 0) this->SetWidth(value);
 }
 
-void TskGraphicSkinCustomControl::SetDefaultHeight(int32_t value) {
+template <class Base>
+void TskFramedControl<Base>::SetDefaultHeight(int32_t value) {
   FDefaultHeight = value;
-  if (SkinIndex() == -1 && value > 0) SetHeight(value);
+  if (this->SkinIndex() == -1 && value > 0) this->SetHeight(value);
 }
 
-void TskGraphicSkinCustomControl::SetDefaultFont(TFont* value) {
+template <class Base>
+void TskFramedControl<Base>::SetDefaultFont(TFont* value) {
   FDefaultFont.Assign(value);
   DefaultFontChanged();
 }
 
-void TskGraphicSkinCustomControl::DefaultFontChange(TObject*) {
+template <class Base>
+void TskFramedControl<Base>::DefaultFontChange(TObject*) {
   DefaultFontChanged();
-  if (SkinIndex() == -1) Repaint();
+  if (this->SkinIndex() == -1) this->Repaint();
 }
 
-void TskGraphicSkinCustomControl::LookUpSkinIndex() {
-  TskGraphicSkinControl::LookUpSkinIndex();
-  if (SkinIndex() == -1) return;
-  FState.Load(*SkinData(), Description());
-  FState.Mask = nullptr;
+template <class Base>
+void TskFramedControl<Base>::LookUpSkinIndex() {
+  Base::LookUpSkinIndex();
+  if (this->SkinIndex() != -1) FState.Load(*this->SkinData(), this->Description());
 }
 
-void TskGraphicSkinCustomControl::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
+template <class Base>
+void TskFramedControl<Base>::FitWidthOnly(int32_t W) {
+  const int32_t dw = W - WidthOfRect(Frame().SkinRect);
+  TskFittedFrame& fitted = FittedFrame();
+  fitted.LeftTopPoint = Frame().LeftTopPoint;
+  fitted.RightTopPoint = {Frame().RightTopPoint.x + dw, Frame().RightTopPoint.y};
+  fitted.ClientRect = Frame().ClientRect;
+  fitted.ClientRect.right += dw;
 }
 
-void TskGraphicSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+template <class Base>
+void TskFramedControl<Base>::FitSkinGeometry(int32_t& W, int32_t& H) {
+  if (this->SkinIndex() != -1) FitSkinFrame(FState.Frame, FState.Mode, W, H, FState.Fitted);
+}
+
+template <class Base>
+void TskFramedControl<Base>::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   LookUpSkinIndex();
-  const bool refit = SkinIndex() != -1 && (width != Width() || height != Height());
+  const bool refit = this->SkinIndex() != -1 && (width != this->Width() || height != this->Height());
   if (refit) {
     FitSkinGeometry(width, height);
     if (FState.Mode == 0) FState.Fitted.ClientRect = FState.Frame.ClientRect;
   }
   top = CentredTopInParent(this, top, height);
-  TskGraphicSkinControl::SetBounds(left, top, width, height);
-  if (refit) Repaint();
+  Base::SetBounds(left, top, width, height);
+  if (refit) {
+    UpdateSkinRegion();
+    this->Repaint();
+  }
 }
 
-void TskGraphicSkinCustomControl::ApplySkinChange() {
+template <class Base>
+void TskFramedControl<Base>::ApplySkinChange() {
   LookUpSkinIndex();
-  if (SkinIndex() == -1) {
-    if (FDefaultWidth > 0) SetWidth(FDefaultWidth);
-    if (FDefaultHeight > 0) SetHeight(FDefaultHeight);
-    Repaint();
+  if (this->SkinIndex() == -1) {
+    if (FDefaultWidth > 0) this->SetWidth(FDefaultWidth);
+    if (FDefaultHeight > 0) this->SetHeight(FDefaultHeight);
+    UpdateSkinRegion();
+    this->Repaint();
     return;
   }
-  int32_t w = Width(), h = Height();
+  int32_t w = this->Width(), h = this->Height();
   FitSkinGeometry(w, h);
-  const bool resize = w != Width() || h != Height();
-  if (w != Width()) SetWidth(w);
-  if (h != Height()) SetHeight(h);
-  if (!resize) Repaint();
+  const bool resize = w != this->Width() || h != this->Height();
+  if (w != this->Width()) this->SetWidth(w);
+  if (h != this->Height()) this->SetHeight(h);
+  // A new size repaints (and reshapes) through SetBounds.
+  if (resize) return;
+  UpdateSkinRegion();
+  this->Repaint();
 }
 
-void TskGraphicSkinCustomControl::DrawPlainImage(TBitmap& bitmap) { FillFace(bitmap); }
+template <class Base>
+void TskFramedControl<Base>::DrawPlainImage(TBitmap& bitmap) {
+  FillFace(bitmap);
+}
 
-void TskGraphicSkinCustomControl::DrawSkinImage(TBitmap& bitmap) {
+template <class Base>
+void TskFramedControl<Base>::DrawSkinImage(TBitmap& bitmap) {
   DrawSkinPicture(bitmap, FState.Picture, FState.Frame.SkinRect);
 }
 
-void TskGraphicSkinCustomControl::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
-  FState.Build(bitmap, sourcePicture, sourceRect, Width(), Height(), false);
+template <class Base>
+void TskFramedControl<Base>::DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect) {
+  FState.Build(bitmap, sourcePicture, sourceRect, this->Width(), this->Height(), SeparateEdgePainting());
+}
+
+template class TskFramedControl<TskSkinControl>;
+template class TskFramedControl<TskGraphicSkinControl>;
+
+// =============================================================================================
+// TskSkinCustomControl
+
+void TskSkinCustomControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  TskFramedControl::SetBounds(left, top, width, height);
+  if (SkinIndex() != -1 && Frame().StretchEffect) BroadcastParentBgChanged();
+}
+
+void TskSkinCustomControl::UpdateSkinRegion() {
+  if (!Parent()) return;
+  if (!FrameState().Mask || SkinIndex() == -1) {
+    if (FRegionSet) {
+      SetWindowRgn(Handle(), nullptr, TRUE);
+      FRegionSet = false;
+    }
+    return;
+  }
+  BuildSkinRegion();
+}
+
+void TskSkinCustomControl::BuildSkinRegion() {
+  if (!FrameState().Mask) return;
+  int32_t w = Width(), h = Height();
+  FitSkinGeometry(w, h);
+  w = Width();
+  h = Height();
+  const TskSkinFrame& f = FrameState().Frame;
+  TskFittedFrame& n = FrameState().Fitted;
+  TOwnedObject<HRGN> region;
+  switch (FrameState().Mode) {
+    case 0:
+      region.Reset(CreateRegionFromMask(*FrameState().Mask));
+      break;
+    case 1:
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint,
+                                    f.ClientRect, n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint,
+                                    n.RightBottomPoint, n.ClientRect, *FrameState().Mask, w, h));
+      break;
+    case 2: {
+      n.LeftTopPoint = n.LeftBottomPoint = f.LeftTopPoint;
+      n.RightTopPoint = n.RightBottomPoint = {f.RightTopPoint.x + w - WidthOfRect(f.SkinRect), f.RightTopPoint.y};
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.RightTopPoint, f.LeftTopPoint, f.RightTopPoint, f.ClientRect,
+                                    n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
+                                    n.ClientRect, *FrameState().Mask, w, h));
+      break;
+    }
+    case 3: {
+      n.LeftTopPoint = n.RightTopPoint = f.LeftTopPoint;
+      n.LeftBottomPoint =
+          n.RightBottomPoint = {f.LeftBottomPoint.x, f.LeftBottomPoint.y + h - HeightOfRect(f.SkinRect)};
+      region.Reset(CreateSkinRegion(f.LeftTopPoint, f.LeftTopPoint, f.LeftBottomPoint, f.LeftBottomPoint, f.ClientRect,
+                                    n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint,
+                                    n.ClientRect, *FrameState().Mask, w, h));
+      break;
+    }
+    default:
+      return;
+  }
+  // From here on the window owns the region: it is never deleted by the control.
+  SetWindowRgn(Handle(), region.Release(), TRUE);
+  FRegionSet = true;
+}
+
+void TskSkinCustomControl::Paint() {
+  if (Width() < 1 || Height() < 1) return;
+  LookUpSkinIndex();
+  int32_t w = Width(), h = Height();
+  FitSkinGeometry(w, h);
+  if (SkinIndex() == -1 || !FSeparateEdgePainting || FrameState().Mode != 1 || !FrameState().Picture) {
+    TskSkinControl::Paint();
+    return;
+  }
+  PaintSeparateEdges();
+}
+
+void TskSkinCustomControl::PaintSeparateEdges() {
+  const TskSkinFrame& f = FrameState().Frame;
+  const TskFittedFrame& n = FrameState().Fitted;
+  const int32_t W = Width(), H = Height();
+  TBitmap left, top, right, bottom;
+  CreateFormSkinImage(f.LeftTopPoint, f.RightTopPoint, f.LeftBottomPoint, f.RightBottomPoint, f.ClientRect,
+                      n.LeftTopPoint, n.RightTopPoint, n.LeftBottomPoint, n.RightBottomPoint, n.ClientRect, left, top,
+                      right, bottom, *FrameState().Picture, f.SkinRect, W, H, f.LeftStretch, f.TopStretch,
+                      f.RightStretch, f.BottomStretch);
+  if (!top.Empty()) DrawSkinImage(top);
+  TCanvas* canvas = Canvas();
+  const TRect& CR = f.ClientRect;
+  const int32_t pw = WidthOfRect(CR), ph = HeightOfRect(CR);
+  if (FClientPieceFill && pw > 0 && ph > 0) {
+    TBitmap piece;
+    piece.SetSize(pw, ph);
+    piece.Canvas()->CopyRect(
+        {0, 0, pw, ph}, FrameState().Picture->Canvas(),
+        {f.SkinRect.left + CR.left, f.SkinRect.top + CR.top, f.SkinRect.left + CR.right, f.SkinRect.top + CR.bottom});
+    const TRect& F = n.ClientRect;
+    const int32_t fw = WidthOfRect(F), fh = HeightOfRect(F);
+    TSavedDC saved(canvas->Handle());
+    IntersectClipRect(canvas->Handle(), F.left, F.top, F.right, F.bottom);
+    if (!f.StretchEffect) {
+      // One column and one row more than fit; the clip cuts them.
+      const int32_t columns = fw / pw + 1, rows = fh / ph + 1;
+      for (int32_t i = 0; i < columns; ++i)
+        for (int32_t j = 0; j < rows; ++j) canvas->Draw(F.left + i * pw, F.top + j * ph, &piece);
+    } else if (fw > 0 && fh > 0) {
+      TBitmap strip;
+      switch (f.StretchType) {
+        case stFull:
+          canvas->StretchDraw(F, &piece);
+          break;
+        case stHorz:
+          strip.SetSize(pw, fh);
+          strip.Canvas()->StretchDraw({0, 0, pw, fh}, &piece);
+          for (int32_t i = 0; i <= fw / pw; ++i) canvas->Draw(F.left + i * pw, F.top, &strip);
+          break;
+        case stVert:
+          strip.SetSize(fw, ph);
+          strip.Canvas()->StretchDraw({0, 0, fw, ph}, &piece);
+          for (int32_t j = 0; j <= fh / ph; ++j) canvas->Draw(F.left, F.top + j * ph, &strip);
+          break;
+      }
+    }
+  }
+  if (!top.Empty()) canvas->Draw(0, 0, &top);
+  if (!left.Empty()) canvas->Draw(0, top.Height(), &left);
+  if (!right.Empty()) canvas->Draw(W - right.Width(), top.Height(), &right);
+  if (!bottom.Empty()) canvas->Draw(0, H - bottom.Height(), &bottom);
+}
+
+TRect TskSkinCustomControl::SkinRectToControlRect(const TRect& R) const {
+  return ::SkinRectToControlRect(FrameState().Frame, FrameState().Mode, Width(), Height(), R);
+}
+
+void TskSkinCustomControl::BroadcastParentBgChanged() {
+  for (int32_t i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
+      if (windowed->HandleAllocated()) SendMessage(windowed->Handle(), SKM_PARENTBGCHANGED, 0, 0);
+    } else if (dynamic_cast<TGraphicControl*>(child)) {
+      child->Perform(SKM_PARENTBGCHANGED);
+    }
+  }
+}
+
+// =============================================================================================
+// TskGraphicSkinCustomControl
+
+void TskGraphicSkinCustomControl::LookUpSkinIndex() {
+  TskFramedControl::LookUpSkinIndex();
+  if (SkinIndex() != -1) FrameState().Mask = nullptr;
 }
 
 // =============================================================================================
 // Property tables
+
+// The properties both framed bases add to their skinned base's.
+template <class C>
+TPropertyTable FramedProperties(const TPropertyTable* base) {
+  return TPropertyTable(base)
+      .template Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
+      .template Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
+      .template Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
+      .template Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+}
 
 const TPropertyTable& TskSkinControl::StaticProperties() {
   using C = TskSkinControl;
@@ -494,12 +461,7 @@ const TPropertyTable& TskSkinControl::StaticProperties() {
 }
 
 const TPropertyTable& TskSkinCustomControl::StaticProperties() {
-  using C = TskSkinCustomControl;
-  static const TPropertyTable table = TPropertyTable(&TskSkinControl::StaticProperties())
-                                          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
-                                          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
-                                          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
-                                          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+  static const TPropertyTable table = FramedProperties<TskSkinCustomControl>(&TskSkinControl::StaticProperties());
   return table;
 }
 
@@ -518,12 +480,8 @@ const TPropertyTable& TskGraphicSkinControl::StaticProperties() {
 }
 
 const TPropertyTable& TskGraphicSkinCustomControl::StaticProperties() {
-  using C = TskGraphicSkinCustomControl;
-  static const TPropertyTable table = TPropertyTable(&TskGraphicSkinControl::StaticProperties())
-                                          .Object<C>("DefaultFont", [](C& c) { return c.DefaultFont(); })
-                                          .Integer<C>("DefaultWidth", &C::DefaultWidth, &C::SetDefaultWidth)
-                                          .Integer<C>("DefaultHeight", &C::DefaultHeight, &C::SetDefaultHeight)
-                                          .Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
+  static const TPropertyTable table =
+      FramedProperties<TskGraphicSkinCustomControl>(&TskGraphicSkinControl::StaticProperties());
   return table;
 }
 

@@ -93,73 +93,6 @@ class TskSkinControl : public TCustomControl, public TskSkinnedControl {
   int32_t FSkinIndex = -1;
 };
 
-// A skinned control with the stretchable frame of a TskDataSkinCustomControl: sized, painted
-// and shaped from it; DefaultWidth, DefaultHeight and DefaultFont serve the plain look.
-class TskSkinCustomControl : public TskSkinControl {
- public:
-  CLASS_INFO(TskSkinCustomControl, TskSkinControl)
-  PUBLISHED_PROPERTIES()
-  explicit TskSkinCustomControl(TComponent* owner);
-  ~TskSkinCustomControl() override;
-
-  int32_t DefaultWidth() const { return FDefaultWidth; }
-  void SetDefaultWidth(int32_t value);
-  int32_t DefaultHeight() const { return FDefaultHeight; }
-  void SetDefaultHeight(int32_t value);
-  TFont* DefaultFont() { return &FDefaultFont; }
-  void SetDefaultFont(TFont* value);
-  // Descendants take the description's font instead of DefaultFont.
-  bool UseSkinFont = true;
-
-  void LookUpSkinIndex() override;
-  void ApplySkinChange() override;
-  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
-  // Tells every child that this control's background changed.
-  void BroadcastParentBgChanged();
-
-  // The copies of the last look-up and the frame fitted to the current size.
-  const TskSkinFrame& Frame() const { return FState.Frame; }
-  const TskFittedFrame& Fitted() const { return FState.Fitted; }
-  int32_t ResizeMode() const { return FState.Mode; }
-  TBitmap* SkinPicture() const { return FState.Picture; }
-  TBitmap* MaskPicture() const { return FState.Mask; }
-
- protected:
-  virtual void DefaultFontChanged() {}
-  // Fits the frame to W x H and answers the size the control may have.
-  virtual void FitSkinGeometry(int32_t& W, int32_t& H);
-  // Sets the window region from the mask, or removes it.
-  virtual void UpdateSkinRegion();
-  void Paint() override;
-  void DrawPlainImage(TBitmap& bitmap) override;
-  void DrawSkinImage(TBitmap& bitmap) override;
-  // The control's image for its current size from SourceRect (SkinRect or a state rectangle of
-  // its size) of SourcePicture.
-  void DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect);
-  TRect SkinRectToControlRect(const TRect& R) const;
-  void BuildSkinRegion();
-  // Paint the frame's four edges and the client area separately (resize mode 1 only).
-  void SetSeparateEdgePainting(bool on) { FSeparateEdgePainting = on; }
-  bool SeparateEdgePainting() const { return FSeparateEdgePainting; }
-  // With separate edge painting: fill the client area from the picture's client piece.
-  void SetClientPieceFill(bool on) { FClientPieceFill = on; }
-  TskFittedFrame& FittedFrame() { return FState.Fitted; }
-  // Fits the frame to width W only: the right side and the client follow, the height is free.
-  void FitWidthOnly(int32_t W);
-  void DropMaskPicture() { FState.Mask = nullptr; }
-
- private:
-  void DefaultFontChange(TObject*);
-  void PaintSeparateEdges();
-
-  bool FSeparateEdgePainting = false;
-  bool FClientPieceFill = true;
-  int32_t FDefaultWidth = 0, FDefaultHeight = 0;
-  TFont FDefaultFont;
-  TskFrameState FState;
-  bool FRegionSet = false;
-};
-
 // ---- windowless bases -------------------------------------------------------------------------
 
 // The twin of TskSkinControl for controls without a window of their own.
@@ -200,12 +133,16 @@ class TskGraphicSkinControl : public TGraphicControl, public TskSkinnedControl {
   int32_t FSkinIndex = -1;
 };
 
-class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
+// ---- the framed bases -------------------------------------------------------------------------
+
+// What both framed bases add to their skinned base (TskSkinControl or TskGraphicSkinControl):
+// the stretchable frame of a TskDataSkinCustomControl, which sizes and paints the control, and
+// DefaultWidth, DefaultHeight and DefaultFont for the plain look.
+template <class Base>
+class TskFramedControl : public Base {
  public:
-  CLASS_INFO(TskGraphicSkinCustomControl, TskGraphicSkinControl)
-  PUBLISHED_PROPERTIES()
-  explicit TskGraphicSkinCustomControl(TComponent* owner);
-  ~TskGraphicSkinCustomControl() override;
+  explicit TskFramedControl(TComponent* owner);
+  ~TskFramedControl() override;
 
   int32_t DefaultWidth() const { return FDefaultWidth; }
   void SetDefaultWidth(int32_t value);
@@ -213,12 +150,14 @@ class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
   void SetDefaultHeight(int32_t value);
   TFont* DefaultFont() { return &FDefaultFont; }
   void SetDefaultFont(TFont* value);
+  // Descendants take the description's font instead of DefaultFont.
   bool UseSkinFont = true;
 
   void LookUpSkinIndex() override;
   void ApplySkinChange() override;
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
+  // The copies of the last look-up and the frame fitted to the current size.
   const TskSkinFrame& Frame() const { return FState.Frame; }
   const TskFittedFrame& Fitted() const { return FState.Fitted; }
   int32_t ResizeMode() const { return FState.Mode; }
@@ -226,27 +165,82 @@ class TskGraphicSkinCustomControl : public TskGraphicSkinControl {
 
  protected:
   virtual void DefaultFontChanged() {}
+  // Fits the frame to W x H and answers the size the control may have.
   virtual void FitSkinGeometry(int32_t& W, int32_t& H);
+  // Sets the window region from the mask, or removes it; a windowless control has none.
+  virtual void UpdateSkinRegion() {}
+  // Paint the frame's four edges and the client area apart (resize mode 1 only).
+  virtual bool SeparateEdgePainting() const { return false; }
   void DrawPlainImage(TBitmap& bitmap) override;
   void DrawSkinImage(TBitmap& bitmap) override;
+  // The control's image for its current size from SourceRect (SkinRect or a state rectangle of
+  // its size) of SourcePicture.
   void DrawSkinPicture(TBitmap& bitmap, TBitmap* sourcePicture, const TRect& sourceRect);
-  // A part of W x H built from `sourceRect` of the picture with the frame's corners moved for it.
-  void BuildSkinPart(TBitmap& bitmap, const TRect& sourceRect, int32_t W, int32_t H) const {
-    TskFrameState part = FState;
-    FitSkinFrame(part.Frame, part.Mode, W, H, part.Fitted);
-    bitmap.SetSize(W, H);
-    part.Build(bitmap, part.Picture, sourceRect, W, H, false);
-  }
   TskFittedFrame& FittedFrame() { return FState.Fitted; }
   // Fits the frame to width W only: the right side and the client follow, the height is free.
   void FitWidthOnly(int32_t W);
+  TskFrameState& FrameState() { return FState; }
+  const TskFrameState& FrameState() const { return FState; }
 
  private:
   void DefaultFontChange(TObject*);
 
   int32_t FDefaultWidth = 0, FDefaultHeight = 0;
   TFont FDefaultFont;
-  TskFrameState FState;  // no mask: a windowless control has no region
+  TskFrameState FState;
+};
+
+extern template class TskFramedControl<TskSkinControl>;
+extern template class TskFramedControl<TskGraphicSkinControl>;
+
+// A windowed skinned control with the stretchable frame: also shaped by the description's mask.
+class TskSkinCustomControl : public TskFramedControl<TskSkinControl> {
+ public:
+  CLASS_INFO(TskSkinCustomControl, TskSkinControl)
+  PUBLISHED_PROPERTIES()
+  using TskFramedControl::TskFramedControl;
+
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  // Tells every child that this control's background changed.
+  void BroadcastParentBgChanged();
+  TBitmap* MaskPicture() const { return FrameState().Mask; }
+
+ protected:
+  void UpdateSkinRegion() override;
+  void Paint() override;
+  TRect SkinRectToControlRect(const TRect& R) const;
+  void BuildSkinRegion();
+  void SetSeparateEdgePainting(bool on) { FSeparateEdgePainting = on; }
+  bool SeparateEdgePainting() const override { return FSeparateEdgePainting; }
+  // With separate edge painting: fill the client area from the picture's client piece.
+  void SetClientPieceFill(bool on) { FClientPieceFill = on; }
+  void DropMaskPicture() { FrameState().Mask = nullptr; }
+
+ private:
+  void PaintSeparateEdges();
+
+  bool FSeparateEdgePainting = false;
+  bool FClientPieceFill = true;
+  bool FRegionSet = false;
+};
+
+// A windowless skinned control with the stretchable frame (no mask: it has no region).
+class TskGraphicSkinCustomControl : public TskFramedControl<TskGraphicSkinControl> {
+ public:
+  CLASS_INFO(TskGraphicSkinCustomControl, TskGraphicSkinControl)
+  PUBLISHED_PROPERTIES()
+  using TskFramedControl::TskFramedControl;
+
+  void LookUpSkinIndex() override;
+
+ protected:
+  // A part of W x H built from `sourceRect` of the picture with the frame's corners moved for it.
+  void BuildSkinPart(TBitmap& bitmap, const TRect& sourceRect, int32_t W, int32_t H) const {
+    TskFrameState part = FrameState();
+    FitSkinFrame(part.Frame, part.Mode, W, H, part.Fitted);
+    bitmap.SetSize(W, H);
+    part.Build(bitmap, part.Picture, sourceRect, W, H, false);
+  }
 };
 
 // The skin change a skinned form runs over its control tree (windowed children recursively) for
