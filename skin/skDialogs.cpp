@@ -114,9 +114,16 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   FSkinForm = new TskSkinForm(this);
   SetClientWidth(450);
   SetClientHeight(290);
-  const int32_t W = ClientWidth();
-  const auto text = [ctrlSkinData](const char* key, int32_t ident) { return SkinText(ctrlSkinData, key, ident); };
+  BuildToolBar(flatButtons);
+  BuildListArea();
+  BuildFileFields(saveMode);
+  SetActiveControl(FFileNameEdit);
+}
 
+std::string TskOpenDlgForm::Text(const char* key, int32_t ident) const { return SkinText(FCtrlSkinData, key, ident); }
+
+void TskOpenDlgForm::BuildToolBar(bool flatButtons) {
+  const int32_t W = ClientWidth();
   FToolBar = new TskSkinToolBar(this);
   FToolBar->SetParent(this);
   FToolBar->SetBorderStyle(TskSkinBorderStyle::bvNone);
@@ -130,7 +137,7 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   spacer->SetAlign(alLeft);
   FLookInLabel = new TskSkinStdLabel(FToolBar);
   FLookInLabel->SetParent(FToolBar);
-  FLookInLabel->SetCaption(text("FLV_LOOKIN", sLookIn));
+  FLookInLabel->SetCaption(Text("FLV_LOOKIN", sLookIn));
   FLookInLabel->SetLayout(tlCenter);
   FLookInLabel->SetAlign(alLeft);
   FLookInLabel->SetAutoSize(true);
@@ -141,7 +148,7 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
     button->SetDefaultHeight(25);
     button->SkinDataName = "toolbutton";
     button->SetShowHint(true);
-    button->SetHint(text(hintKey, hint));
+    button->SetHint(Text(hintKey, hint));
     button->SetFlat(flatButtons);
     button->SetLeft(W);
     button->SetAlign(alRight);
@@ -158,6 +165,28 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   gap->SetWidth(10);
   gap->SetLeft(W);
   gap->SetAlign(alRight);
+  BuildViewMenu();
+  FViewButton = new TskSkinMenuSpeedButton(FToolBar);
+  FViewButton->SetParent(FToolBar);
+  FViewButton->SetDefaultWidth(37);
+  FViewButton->SetDefaultHeight(25);
+  FViewButton->SkinDataName = "toolmenubutton";
+  FViewButton->SetShowHint(true);
+  FViewButton->SetHint(Text("MSG_BTN_VIEWMENU_HINT", sViewMenuHint));
+  FViewButton->SetFlat(flatButtons);
+  FViewButton->SetSkinPopupMenu(FViewMenu);
+  DrawToolGlyphs(FCtrlSkinData);
+  FViewButton->SetLeft(W);
+  FViewButton->SetAlign(alRight);
+  FFolderCombo = new TskSkinShellComboBox(FToolBar);
+  FFolderCombo->SetParent(FToolBar);
+  FFolderCombo->SetLeft(0);
+  FFolderCombo->SetWidth(190);
+  FFolderCombo->SetDropDownCount(10);
+  FFolderCombo->SetAlign(alClient);
+}
+
+void TskOpenDlgForm::BuildViewMenu() {
   FViewMenu = new TskSkinPopupMenu(this);
   const std::pair<const char*, int32_t> items[4] = {{"MSG_LV_ICON", sLargeIcons},
                                                     {"MSG_LV_SMALLICON", sSmallIcons},
@@ -168,7 +197,7 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   const int32_t styles[4] = {vsIcon, vsSmallIcon, vsList, vsReport};
   for (int32_t i = 0; i < 4; ++i) {
     auto* item = new TMenuItem(FViewMenu);
-    item->SetCaption(text(items[i].first, items[i].second));
+    item->SetCaption(Text(items[i].first, items[i].second));
     item->RadioItem = true;
     item->GroupIndex = 1;
     item->Tag = styles[i];
@@ -176,25 +205,9 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
     FViewMenu->Items()->Add(item);
     FViewItems[styles[i]] = item;
   }
-  FViewButton = new TskSkinMenuSpeedButton(FToolBar);
-  FViewButton->SetParent(FToolBar);
-  FViewButton->SetDefaultWidth(37);
-  FViewButton->SetDefaultHeight(25);
-  FViewButton->SkinDataName = "toolmenubutton";
-  FViewButton->SetShowHint(true);
-  FViewButton->SetHint(text("MSG_BTN_VIEWMENU_HINT", sViewMenuHint));
-  FViewButton->SetFlat(flatButtons);
-  FViewButton->SetSkinPopupMenu(FViewMenu);
-  DrawToolGlyphs(ctrlSkinData);
-  FViewButton->SetLeft(W);
-  FViewButton->SetAlign(alRight);
-  FFolderCombo = new TskSkinShellComboBox(FToolBar);
-  FFolderCombo->SetParent(FToolBar);
-  FFolderCombo->SetLeft(0);
-  FFolderCombo->SetWidth(190);
-  FFolderCombo->SetDropDownCount(10);
-  FFolderCombo->SetAlign(alClient);
+}
 
+void TskOpenDlgForm::BuildListArea() {
   FBottomPanel = new TskSkinPanel(this);
   FBottomPanel->SetParent(this);
   FBottomPanel->SetBorderStyle(TskSkinBorderStyle::bvNone);
@@ -230,7 +243,10 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   FListView->OnChange = TLVChangeEvent::Bind<&TskOpenDlgForm::ListChange>(this);
   FListView->OnFolderChanged = TNotifyEvent::Bind<&TskOpenDlgForm::FolderChanged>(this);
   FListView->OnDblClick = TNotifyEvent::Bind<&TskOpenDlgForm::ListDblClick>(this);
+}
 
+void TskOpenDlgForm::BuildFileFields(bool saveMode) {
+  const int32_t W = ClientWidth();
   const TAnchors stretch = AnchorBit(akLeft) | AnchorBit(akTop) | AnchorBit(akRight);
   const TAnchors right = AnchorBit(akTop) | AnchorBit(akRight);
   FFileNameEdit = Place<TskSkinEdit>(FBottomPanel, 70, 10, W - 160, 21);
@@ -245,22 +261,21 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   FOpenButton->SetDefaultHeight(25);
   FOpenButton->SetCanFocused(true);
   FOpenButton->SetAnchors(right);
-  FOpenButton->SetCaption(saveMode ? text("MSG_BTN_SAVE", sSave) : text("MSG_BTN_OPEN", sOpen));
+  FOpenButton->SetCaption(saveMode ? Text("MSG_BTN_SAVE", sSave) : Text("MSG_BTN_OPEN", sOpen));
   FOpenButton->OnClick = TNotifyEvent::Bind<&TskOpenDlgForm::OkClick>(this);
   FCancelButton = Place<TskSkinButton>(FBottomPanel, W - 80, 45, 70, 25);
   FCancelButton->SetDefaultHeight(25);
   FCancelButton->SetCanFocused(true);
   FCancelButton->SetAnchors(right);
-  FCancelButton->SetCaption(text("MSG_BTN_CANCEL", sCancel));
+  FCancelButton->SetCaption(Text("MSG_BTN_CANCEL", sCancel));
   FCancelButton->ModalResult = mrCancel;
   FCancelButton->Cancel = true;
   FFileNameLabel = Place<TskSkinStdLabel>(FBottomPanel, 10, 10, 50, 16);
   FFileNameLabel->SetAutoSize(true);
-  FFileNameLabel->SetCaption(text("MSG_FILENAME", sFileName));
+  FFileNameLabel->SetCaption(Text("MSG_FILENAME", sFileName));
   FFileTypeLabel = Place<TskSkinStdLabel>(FBottomPanel, 10, 45, 50, 16);
   FFileTypeLabel->SetAutoSize(true);
-  FFileTypeLabel->SetCaption(text("MSG_FILETYPE", sFileType));
-  SetActiveControl(FFileNameEdit);
+  FFileTypeLabel->SetCaption(Text("MSG_FILETYPE", sFileType));
 }
 
 void TskOpenDlgForm::DrawToolGlyphs(TskSkinData* data) {

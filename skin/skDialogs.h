@@ -78,6 +78,15 @@ class TskOpenDlgForm : public TForm {
   void NoteFolder();
 
  private:
+  // The window's parts, built in this order (the order their alignment needs): the tool bar
+  // with its view menu; the bottom panel and the list panel with its bars and file list; the
+  // name and type fields and the buttons on the bottom panel.
+  void BuildToolBar(bool flatButtons);
+  void BuildViewMenu();
+  void BuildListArea();
+  void BuildFileFields(bool saveMode);
+  // The control skin's text for `key`, or the built-in text `ident`.
+  std::string Text(const char* key, int32_t ident) const;
   // The four tool glyphs in the ink the control skin gives the buttons.
   void DrawToolGlyphs(TskSkinData* data);
   // Asks before an existing file is replaced; true to go on.

@@ -12,6 +12,7 @@
 #include "platform/classlib/Classes.h"
 #include "platform/runtime/Threads.h"
 #include "platform/shell/ShellFolders.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 
 class TskSkinPopupMenu;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/classlib/Forms.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 
 namespace {

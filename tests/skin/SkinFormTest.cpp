@@ -35,16 +35,22 @@ class SkinFormTest : public ControlTestBase {
     return skin;
   }
 
+  // The frame skin in a skin source owned by `form`.
+  static TskSkinData* FrameSkinData(TForm* form) {
+    auto* list = new TskCompressedSkinList(form);
+    frame_skin::AddToList(*list);
+    auto* data = new TskSkinData(form);
+    data->SetSkinList(list);
+    return data;
+  }
+
   // A shown form with the frame skin loaded.
   TskSkinForm* FramedForm(int w = 200, int h = 100) {
     auto* form = new TForm(Application);
     form->SetBounds(40, 40, w, h);
     auto* skin = new TskSkinForm(form);
     form->Show();
-    auto* list = new TskCompressedSkinList(form);
-    frame_skin::AddToList(*list);
-    auto* data = new TskSkinData(form);
-    data->SetSkinList(list);
+    auto* data = FrameSkinData(form);
     skin->SetSkinData(data);
     form->SetBounds(40, 40, w, h);
     Application->ProcessMessages();
@@ -336,10 +342,7 @@ TEST_F(SkinFormTest, MDIClientIsHookedForItsFrameAndBackground) {
     return Rgb(colour);
   };
   EXPECT_EQ(background(), Rgb(ColorToRGB(clAppWorkSpace)));
-  auto* list = new TskCompressedSkinList(form);
-  frame_skin::AddToList(*list);
-  auto* data = new TskSkinData(form);
-  data->SetSkinList(list);
+  auto* data = FrameSkinData(form);
   skin->SetSkinData(data);
   Application->ProcessMessages();
   ASSERT_TRUE(skin->HasSkin());
@@ -1130,10 +1133,7 @@ TEST_F(SkinFormTest, ClientHeightSurvivesSkinChange) {
   auto* skin = new TskSkinForm(form);
   skin->ClientHeight = 300;
   form->Show();
-  auto* list = new TskCompressedSkinList(form);
-  frame_skin::AddToList(*list);
-  auto* data = new TskSkinData(form);
-  data->SetSkinList(list);
+  auto* data = FrameSkinData(form);
   skin->SetSkinData(data);
   Application->ProcessMessages();
   EXPECT_EQ(form->ClientHeight(), 300);

@@ -5,6 +5,7 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Menus.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {

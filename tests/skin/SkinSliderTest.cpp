@@ -26,6 +26,16 @@ class SkinSliderTest : public SkinControlTest {
     slider->OnChanged = TNotifyEvent::Bind<&SkinSliderTest::Changed>(this);
     return slider;
   }
+  // Slider "S" on a new form "Root" that the test writes out as form data and deletes.
+  static TskSkinSlider* SliderOnRoot(TForm*& root) {
+    RegisterSkinCtrlsClasses();
+    root = new TForm(Application);
+    root->SetName("Root");
+    auto* slider = new TskSkinSlider(root);
+    slider->SetName("S");
+    slider->SetParent(root);
+    return slider;
+  }
   int ChangedCount = 0;
 };
 
@@ -258,12 +268,8 @@ TEST_F(SkinSliderTest, TheEdgeSizeStaysBelowHalfTheRulerPicture) {
 
 // The plain look's thumb states and ruler edge go through form data like the other settings.
 TEST_F(SkinSliderTest, FormDataKeepsTheThumbStatesAndTheEdge) {
-  RegisterSkinCtrlsClasses();
-  auto* root = new TForm(Application);
-  root->SetName("Root");
-  auto* slider = new TskSkinSlider(root);
-  slider->SetName("S");
-  slider->SetParent(root);
+  TForm* root = nullptr;
+  auto* slider = SliderOnRoot(root);
   slider->SetNumThumbStates(1);
   slider->SetEdgeSize(3);
   const std::string text = TWriter::WriteRootComponent(root);
@@ -285,12 +291,8 @@ TEST_F(SkinSliderTest, FormDataKeepsTheThumbStatesAndTheEdge) {
 // The built-in pictures are not written. Read back, the thumb lays out as the user's (6 wide,
 // 11 high, the ruler's top 7) and shows its green; the vertical ruler keeps its blue.
 TEST_F(SkinSliderTest, FormDataKeepsTheUsersPicturesAndOnlyThose) {
-  RegisterSkinCtrlsClasses();
-  auto* root = new TForm(Application);
-  root->SetName("Root");
-  auto* slider = new TskSkinSlider(root);
-  slider->SetName("S");
-  slider->SetParent(root);
+  TForm* root = nullptr;
+  auto* slider = SliderOnRoot(root);
   std::unique_ptr<TBitmap> thumb(HalvesPicture(12, 11, 0x00C000, 0xC00000));
   std::unique_ptr<TBitmap> ruler(HalvesPicture(8, 10, 0x0000C0, 0x0000C0));
   slider->SetImage(0, thumb.get());

@@ -1,5 +1,7 @@
 // The skinned slider of skSkinCtrls.h: geometry from the ruler and thumb pictures, the value
 // placed on the track with halves rounded to even, dragging, paging, keys and tick marks.
+#include "skin/skSkinCtrls/skSkinSlider.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysUtils.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skUtils.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // The scroll bar of skSkinCtrls.h.
+#include "skin/skSkinCtrls/skSkinScrollBar.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
 #include "platform/runtime/SysUtils.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skUtils.h"
 
 namespace {
 

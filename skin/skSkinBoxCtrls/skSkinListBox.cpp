@@ -1,9 +1,11 @@
 // The inner list and the skinned list box of skSkinBoxCtrls.h.
+#include "skin/skSkinBoxCtrls/skSkinListBox.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/Menus.h"
-#include "skin/skSkinBoxCtrls.h"
+#include "skin/skUtils.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // The skinned button of skSkinCtrls.h.
+#include "skin/skSkinCtrls/skSkinButton.h"
+
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
 namespace {

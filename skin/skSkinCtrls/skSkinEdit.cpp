@@ -1,6 +1,8 @@
 // The inner edit and the skinned edit of skSkinCtrls.h. The skinned edit's system edit draws only
 // the text, transparently; the frame is painted in the non-client area and the text area's
 // background at every erase, both from the skin's edit description or plain.
+#include "skin/skSkinCtrls/skSkinEdit.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -10,9 +12,9 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/user/DCGuards.h"
 #include "skin/skSkinBoxCtrls.h"
-#include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
+#include "skin/skUtils.h"
 
 namespace {
 
@@ -442,14 +444,6 @@ void TskSkinEdit::PaintImageButtons(HDC dc) {
     FImages->Draw(&canvas, r.left, y, image, Enabled());
   }
   canvas.SetHandle(nullptr);
-}
-
-int32_t FontTextHeight(TFont* font) {
-  TWindowDC screen(nullptr);
-  TSelectedObject selected(screen, font->Handle());
-  TEXTMETRIC metrics{};
-  GetTextMetrics(screen, &metrics);
-  return metrics.tmHeight;
 }
 
 int32_t TskSkinEdit::FontBasedHeight() {

@@ -1,6 +1,8 @@
 // The skinned label and bevel of skSkinCtrls.h: controls of the class library that take their
 // font or their colours from the skin.
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinLabel.h"
+
+#include "skin/skUtils.h"
 
 namespace {
 
@@ -15,15 +17,6 @@ T* DescriptionOf(const TskSkinData* data, int32_t index) {
 }
 
 }  // namespace
-
-void DrawPiece(TCanvas* canvas, int32_t x, int32_t y, TBitmap* picture, const TRect& source, bool transparent) {
-  if (!picture || picture->Empty() || RectIsEmpty(source)) return;
-  TBitmap piece;
-  piece.SetSize(WidthOfRect(source), HeightOfRect(source));
-  piece.Canvas()->CopyRect({0, 0, piece.Width(), piece.Height()}, picture->Canvas(), source);
-  piece.SetTransparent(transparent);
-  canvas->Draw(x, y, &piece);
-}
 
 // =============================================================================================
 // TskSkinStdLabel

@@ -1,9 +1,11 @@
 // The speed button and the menu speed button of skSkinCtrls.h.
+#include "skin/skSkinCtrls/skSkinSpeedButton.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinCtrls.h"
 #include "skin/skSkinMenus.h"
+#include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
 namespace {

@@ -1,8 +1,12 @@
 // The tool bar and the status bar of skSkinCtrls.h.
+#include "skin/skSkinCtrls/skSkinToolBar.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinLabel.h"
+#include "skin/skSkinCtrls/skSkinSpeedButton.h"
+#include "skin/skUtils.h"
 
 namespace {
 

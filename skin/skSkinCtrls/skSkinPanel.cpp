@@ -1,6 +1,8 @@
 // The skinned panel and paint panel of skSkinCtrls.h.
+#include "skin/skSkinCtrls/skSkinPanel.h"
+
 #include "platform/gdi/GdiGuards.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skUtils.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "skin/skSkinBoxCtrls.h"
+#include "skin/skSkinBoxCtrls/skStepControls.h"
 
 #include <algorithm>
 
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skUtils.h"
 
 namespace {
@@ -45,30 +46,6 @@ void CopyButtonLooks(const TskSkinUpDownButtons& d, TRect (&looks)[2][3]) {
 bool Contains(const TRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
-
-TBitmap* SkinPictureOf(const TskSkinData* data, const TskDataSkinControl* d) {
-  if (!data || !d || d->PictureIndex < 0 || d->PictureIndex >= static_cast<int32_t>(data->ActivePictures.size()))
-    return nullptr;
-  return data->ActivePictures[static_cast<size_t>(d->PictureIndex)].get();
-}
-
-TskDataSkinButtonControl* SkinButtonDescription(const TskSkinData* data, const char* name) {
-  if (!data) return nullptr;
-  const int32_t index = data->IndexOfControl(name);
-  if (index < 0 || index >= static_cast<int32_t>(data->SkinControls.size())) return nullptr;
-  return dynamic_cast<TskDataSkinButtonControl*>(data->SkinControls[static_cast<size_t>(index)].get());
-}
-
-void BuildButtonFace(const TskDataSkinButtonControl& d, TBitmap& picture, const TRect& look, int32_t w, int32_t h,
-                     TBitmap& face) {
-  const int32_t dw = w - WidthOfRect(d.SkinRect), dh = h - HeightOfRect(d.SkinRect);
-  auto moved = [dw, dh](TPoint p, bool x, bool y) { return TPoint{p.x + (x ? dw : 0), p.y + (y ? dh : 0)}; };
-  CreateSkinImage(
-      d.LeftTopPoint, d.RightTopPoint, d.LeftBottomPoint, d.RightBottomPoint, d.ClientRect, d.LeftTopPoint,
-      moved(d.RightTopPoint, true, false), moved(d.LeftBottomPoint, false, true), moved(d.RightBottomPoint, true, true),
-      {d.ClientRect.left, d.ClientRect.top, d.ClientRect.right + dw, d.ClientRect.bottom + dh}, face, picture, look, w,
-      h, true, d.LeftStretch, d.TopStretch, d.RightStretch, d.BottomStretch, d.StretchEffect, d.StretchType);
-}
 
 // =============================================================================================
 // TskStepButtons

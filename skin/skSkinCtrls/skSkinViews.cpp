@@ -1,10 +1,13 @@
 // The skinned tree and list views of skSkinCtrls.h.
+#include "skin/skSkinCtrls/skSkinViews.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/user/CommCtrl.h"
 #include "skin/skMessages.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinScrollBar.h"
+#include "skin/skUtils.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The check and radio box of skSkinCtrls.h.
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinCheckRadioBox.h"
+
+#include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
 namespace {

@@ -1,10 +1,11 @@
 // The skinned combo box and its drop-down list of skSkinBoxCtrls.h.
+#include "skin/skSkinBoxCtrls/skSkinComboBox.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "platform/classlib/Forms.h"
 #include "platform/runtime/SysTime.h"
-#include "skin/skSkinBoxCtrls.h"
 #include "skin/skUtils.h"
 
 namespace {
