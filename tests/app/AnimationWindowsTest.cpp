@@ -23,6 +23,7 @@
 #include "platform/runtime/SysTime.h"
 #include "skin/skDialogs.h"
 #include "skin/skMessages.h"
+#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "tests/app/ProgramForms.h"
 

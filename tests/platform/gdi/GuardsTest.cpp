@@ -149,6 +149,7 @@ TEST(GdiMemoryBitmapDC, DrawsOnItsOwnCompatibleBitmapAndFreesBoth) {
 // A 2 x 2 top-down 32-bit section: pixel (1,0) is the second word of the memory, stored as
 // blue, green, red, unused: RGB(10, 20, 30) reads 0x000A141E.
 TEST(GdiMemoryBitmapDC, ADibSectionHandsOutItsMemory) {
+  TTestDib first(1, 1);  // the process's first DC makes the stock objects, which live on
   const size_t objects = gdi::LiveObjectCount();
   BITMAPINFO info = DibInfo(2, -2, 32);
   void* bits = nullptr;
@@ -167,6 +168,7 @@ TEST(GdiMemoryBitmapDC, ADibSectionHandsOutItsMemory) {
 }
 
 TEST(GdiMemoryBitmapDC, ABitmapThatCannotBeMadeLeavesNothingBehind) {
+  TTestDib first(1, 1);  // the process's first DC makes the stock objects, which live on
   const size_t objects = gdi::LiveObjectCount();
   BITMAPINFO info = DibInfo(2, 2, 7);  // no such depth
   void* bits = reinterpret_cast<void*>(1);
