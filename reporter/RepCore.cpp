@@ -781,6 +781,9 @@ template <typename... F>
 struct TOverloaded : F... {
   using F::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments (the fuzz build's).
+template <typename... F>
+TOverloaded(F...) -> TOverloaded<F...>;
 
 void ReadField(TOptionsReader& r, TOptions& o, const TOptionField& field, uint16_t v) {
   std::visit(
