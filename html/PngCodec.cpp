@@ -1,7 +1,5 @@
 #include "html/PngCodec.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -628,10 +626,7 @@ void TChunkIDAT::WriteToStream(TStream& stream) {
     plain.insert(plain.end(), bestRow.begin(), bestRow.end());
     prior = raw;
   }
-  uLongf size = compressBound(static_cast<uLong>(plain.size()));
-  FData.assign(size, 0);
-  compress2(FData.data(), &size, plain.data(), static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
-  FData.resize(size);
+  FData = DeflateBlock(plain.data(), plain.size(), {});
   TChunk::WriteToStream(stream);
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/runtime/Compression.h"
 #include "platform/runtime/FileUtils.h"
 #include "reporter/RepHash.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 // The traditional zip encryption. The distribution's minizip walks zlib's CRC table with the
 // wrong element width and writes entries no other tool can open, so entries with a password
-// are deflated and enciphered here and handed to minizip as raw data.
+// are enciphered here and handed to minizip as raw data.
 class TTraditionalCipher {
  public:
   explicit TTraditionalCipher(const std::string& password) {
@@ -38,20 +39,6 @@ class TTraditionalCipher {
   uint32_t FKeys[3] = {305419896, 591751049, 878082192};
 };
 
-bool RawDeflate(const std::vector<uint8_t>& data, std::vector<uint8_t>& packed) {
-  z_stream z{};
-  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  packed.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = packed.data();
-  z.avail_out = static_cast<uInt>(packed.size());
-  const int result = deflate(&z, Z_FINISH);
-  packed.resize(z.total_out);
-  deflateEnd(&z);
-  return result == Z_STREAM_END;
-}
-
 // The 12-byte header ends with the CRC's high byte, which extractors check against the password.
 std::vector<uint8_t> EncipherEntry(const std::vector<uint8_t>& packed, const std::string& password, uLong crc) {
   TTraditionalCipher cipher(password);
@@ -65,14 +52,17 @@ std::vector<uint8_t> EncipherEntry(const std::vector<uint8_t>& packed, const std
   return out;
 }
 
-bool AddEncipheredEntry(zipFile zip, const std::string& entryName, const zip_fileinfo& info,
-                        const std::vector<uint8_t>& data, const std::string& password, uLong crc) {
-  std::vector<uint8_t> packed;
-  if (!RawDeflate(data, packed)) return false;
-  const std::vector<uint8_t> stored = EncipherEntry(packed, password, crc);
-  constexpr uLong kEncryptedFlag = 1;
+// Every entry is deflated here, at level 9 and raw as zip stores it, and handed to minizip as raw
+// data with its CRC and size; an entry with a password is enciphered first.
+bool AddDeflatedEntry(zipFile zip, const std::string& entryName, const zip_fileinfo& info,
+                      const std::vector<uint8_t>& data, const std::string& password) {
+  const uLong crc = crc32(0, data.data(), static_cast<uInt>(data.size()));
+  std::vector<uint8_t> stored = DeflateBlock(data.data(), data.size(), {9, TZlibFraming::Raw});
+  // The encryption header carries the data's CRC, so it is needed up front.
+  if (!password.empty()) stored = EncipherEntry(stored, password, crc);
+  const uLong flags = password.empty() ? 0 : 1;  // bit 0: the entry is enciphered
   if (zipOpenNewFileInZip4(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1, -MAX_WBITS,
-                           8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, kEncryptedFlag) != ZIP_OK)
+                           8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags) != ZIP_OK)
     return false;
   const bool written = zipWriteInFileInZip(zip, stored.data(), static_cast<unsigned>(stored.size())) >= 0;
   return zipCloseFileInZipRaw(zip, static_cast<uLong>(data.size()), crc) == ZIP_OK && written;
@@ -127,15 +117,7 @@ bool ZipAddFile(TZipHandle zip, const std::string& fileName, const std::string& 
   ZipFileTime(file.Time, info);
   std::vector<uint8_t> data;
   if (!ReadWholeFile(fileName, size, data)) return false;
-  if (!password.empty()) {
-    // The encryption header carries the data's CRC, so it is needed up front.
-    return AddEncipheredEntry(zip, entryName, info, data, password, crc32(0, data.data(), size));
-  }
-  if (zipOpenNewFileInZip3(zip, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0, -MAX_WBITS,
-                           8, Z_DEFAULT_STRATEGY, nullptr, 0) != ZIP_OK)
-    return false;
-  const bool written = zipWriteInFileInZip(zip, data.data(), size) >= 0;
-  return zipCloseFileInZip(zip) == ZIP_OK && written;
+  return AddDeflatedEntry(zip, entryName, info, data, password);
 }
 
 // Each entry is closed as soon as it is written, so only the archive is left to close.

@@ -590,14 +590,11 @@ bool TskPngLayerzTXt::ReadChunk(TStream& stream, const char* type, uint32_t size
 }
 
 bool TskPngLayerzTXt::WriteChunk(TStream& stream) {
-  std::string text = Text.empty() ? " " : Text;
-  uLongf packedSize = compressBound(static_cast<uLong>(text.size()));
-  std::vector<uint8_t> packed(packedSize);
-  compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
-            FOwner->DeflateLevel);
-  ResizeData(static_cast<uint32_t>(Keyword.size() + 2 + packedSize));
+  const std::string text = Text.empty() ? " " : Text;
+  const std::vector<uint8_t> packed = DeflateBlock(text.data(), text.size(), {FOwner->DeflateLevel});
+  ResizeData(static_cast<uint32_t>(Keyword.size() + 2 + packed.size()));
   std::memcpy(FData.data(), Keyword.data(), Keyword.size());
-  std::memcpy(FData.data() + Keyword.size() + 2, packed.data(), packedSize);
+  std::memcpy(FData.data() + Keyword.size() + 2, packed.data(), packed.size());
   return TskPngLayer::WriteChunk(stream);
 }
 
@@ -766,16 +763,31 @@ int32_t FilterScore(const uint8_t* row, size_t length) {
   return score;
 }
 
+// The picture's deflated data as IDAT chunks: each piece the compression stream hands on is one.
+class TIdatChunkWriter : public TStream {
+ public:
+  explicit TIdatChunkWriter(TStream& stream) : FStream(stream) {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    WriteWholeChunk(FStream, "IDAT", static_cast<const uint8_t*>(buffer), static_cast<uint32_t>(count));
+    FWritten += count;
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FWritten; }
+
+ private:
+  TStream& FStream;
+  int64_t FWritten = 0;
+};
+
 // Deflates rows into IDAT chunks of the picture's chunk limit.
 class TIdatWriter {
  public:
   TIdatWriter(TStream& stream, const TskPngImage& picture)
-      : FStream(stream), FOutput(picture.IdatChunkLimit()), FFilters(picture.FilterSet) {
-    deflateInit2(&FZ, picture.DeflateLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    FZ.next_out = FOutput.data();
-    FZ.avail_out = static_cast<uInt>(FOutput.size());
-  }
-  ~TIdatWriter() { deflateEnd(&FZ); }
+      : FChunks(stream),
+        FPacking(FChunks, {picture.DeflateLevel, TZlibFraming::Zlib,
+                           static_cast<int32_t>(std::min<uint32_t>(picture.IdatChunkLimit(), INT32_MAX))}),
+        FFilters(picture.FilterSet) {}
 
   void StartPass(size_t rowBytes, size_t distance) {
     FRowBytes = rowBytes;
@@ -786,14 +798,10 @@ class TIdatWriter {
   void WriteRow(const uint8_t* raw) {
     uint8_t filter = ChooseFilter(raw);
     const uint8_t* row = filter == pfNone ? FPrevious.data() : FCandidates[filter].data();
-    Deflate(&filter, 1, Z_NO_FLUSH);
-    Deflate(row, FRowBytes, Z_NO_FLUSH);
+    FPacking.WriteBuffer(&filter, 1);
+    FPacking.WriteBuffer(row, static_cast<int32_t>(FRowBytes));
   }
-  void Finish() {
-    Deflate(nullptr, 0, Z_FINISH);
-    size_t pending = FOutput.size() - FZ.avail_out;
-    if (pending > 0) WriteWholeChunk(FStream, "IDAT", FOutput.data(), static_cast<uint32_t>(pending));
-  }
+  void Finish() { FPacking.Finish(); }
 
  private:
   uint8_t ChooseFilter(const uint8_t* raw) {
@@ -814,25 +822,10 @@ class TIdatWriter {
     }
     return chosen;
   }
-  void Deflate(const uint8_t* data, size_t count, int flush) {
-    FZ.next_in = const_cast<Bytef*>(data);
-    FZ.avail_in = static_cast<uInt>(count);
-    for (;;) {
-      int code = deflate(&FZ, flush);
-      if (FZ.avail_out == 0) {
-        WriteWholeChunk(FStream, "IDAT", FOutput.data(), static_cast<uint32_t>(FOutput.size()));
-        FZ.next_out = FOutput.data();
-        FZ.avail_out = static_cast<uInt>(FOutput.size());
-        continue;
-      }
-      if (flush == Z_FINISH ? code == Z_STREAM_END : FZ.avail_in == 0) break;
-    }
-  }
 
-  TStream& FStream;
-  std::vector<uint8_t> FOutput;
+  TIdatChunkWriter FChunks;
+  TCompressionStream FPacking;
   TskPngFilterSet FFilters;
-  z_stream FZ{};
   size_t FRowBytes = 0, FDistance = 1;
   std::vector<uint8_t> FPrevious;
   std::vector<uint8_t> FCandidates[5];

@@ -4,8 +4,17 @@
 
 #include <algorithm>
 
+// The zlib state of one stream, begun by the stream's constructor and ended here, whichever way
+// the stream goes.
 struct TZlibState {
+  enum TKind { kNone, kDeflating, kInflating };
   explicit TZlibState(TStream& strm) : Strm(strm), StrmPos(strm.Position()) {}
+  ~TZlibState() {
+    if (Kind == kDeflating) deflateEnd(&Z);
+    if (Kind == kInflating) inflateEnd(&Z);
+  }
+  TZlibState(const TZlibState&) = delete;
+  TZlibState& operator=(const TZlibState&) = delete;
   // Puts the other stream back where this one left it, should someone have moved it.
   void RestorePosition() {
     if (Strm.Position() != StrmPos) Strm.SetPosition(StrmPos);
@@ -13,9 +22,10 @@ struct TZlibState {
   void NotePosition() { StrmPos = Strm.Position(); }
 
   z_stream Z{};
+  TKind Kind = kNone;
   TStream& Strm;
   int64_t StrmPos = 0;
-  uint8_t Buffer[4096] = {};
+  std::vector<uint8_t> Buffer = std::vector<uint8_t>(4096);
 };
 
 TCustomZlibStream::TCustomZlibStream(TStream& strm) : FZ(std::make_unique<TZlibState>(strm)) {}
@@ -46,12 +56,23 @@ void Notify(TCustomZlibStream& stream) {
 // ---------------------------------------------------------------------------------------------
 // Compressing
 
-TCompressionStream::TCompressionStream(int level, TStream& dest) : TCustomZlibStream(dest) {
+namespace {
+TDeflateOptions OptionsForLevel(int level) {
   static const int kLevels[] = {Z_NO_COMPRESSION, Z_BEST_SPEED, Z_DEFAULT_COMPRESSION, Z_BEST_COMPRESSION};
+  return {kLevels[std::clamp(level, 0, 3)], TZlibFraming::Zlib, 4096};
+}
+}  // namespace
+
+TCompressionStream::TCompressionStream(int level, TStream& dest) : TCompressionStream(dest, OptionsForLevel(level)) {}
+
+TCompressionStream::TCompressionStream(TStream& dest, const TDeflateOptions& options) : TCustomZlibStream(dest) {
   TZlibState& s = State();
-  s.Z.next_out = s.Buffer;
-  s.Z.avail_out = sizeof s.Buffer;
-  CheckDeflate(deflateInit(&s.Z, kLevels[std::clamp(level, 0, 3)]));
+  s.Buffer.resize(static_cast<size_t>(std::max<int32_t>(options.PieceSize, 64)));
+  s.Z.next_out = s.Buffer.data();
+  s.Z.avail_out = static_cast<uInt>(s.Buffer.size());
+  const int windowBits = options.Framing == TZlibFraming::Raw ? -MAX_WBITS : MAX_WBITS;
+  CheckDeflate(deflateInit2(&s.Z, std::clamp(options.Level, -1, 9), Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY));
+  s.Kind = TZlibState::kDeflating;
 }
 
 TCompressionStream::~TCompressionStream() {
@@ -60,10 +81,21 @@ TCompressionStream::~TCompressionStream() {
   } catch (...) {
     // A destructor cannot report; the target's own write error already stopped the writing.
   }
-  deflateEnd(&State().Z);
+}
+
+// Hands the full buffer to the target as one piece.
+void TCompressionStream::WritePiece() {
+  TZlibState& s = State();
+  s.Strm.WriteBuffer(s.Buffer.data(), static_cast<int32_t>(s.Buffer.size()));
+  s.Z.next_out = s.Buffer.data();
+  s.Z.avail_out = static_cast<uInt>(s.Buffer.size());
+  s.NotePosition();
+  Notify(*this);
 }
 
 void TCompressionStream::Finish() {
+  if (FFinished) return;
+  FFinished = true;
   TZlibState& s = State();
   s.Z.next_in = nullptr;
   s.Z.avail_in = 0;
@@ -71,32 +103,33 @@ void TCompressionStream::Finish() {
   int code;
   while ((code = deflate(&s.Z, Z_FINISH)) != Z_STREAM_END && s.Z.avail_out == 0) {
     CheckDeflate(code);
-    s.Strm.WriteBuffer(s.Buffer, sizeof s.Buffer);
-    s.Z.next_out = s.Buffer;
-    s.Z.avail_out = sizeof s.Buffer;
+    WritePiece();
   }
-  const auto rest = static_cast<int32_t>(sizeof s.Buffer - s.Z.avail_out);
-  if (rest > 0) s.Strm.WriteBuffer(s.Buffer, rest);
+  CheckDeflate(code);
+  const auto rest = static_cast<int32_t>(s.Buffer.size() - s.Z.avail_out);
+  if (rest > 0) s.Strm.WriteBuffer(s.Buffer.data(), rest);
   s.NotePosition();
 }
 
 int32_t TCompressionStream::Read(void*, int32_t) { InvalidCompression(); }
 
 int32_t TCompressionStream::Write(const void* buffer, int32_t count) {
+  if (FFinished) InvalidCompression();
   if (count <= 0) return 0;
   TZlibState& s = State();
   s.Z.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
   s.Z.avail_in = static_cast<uInt>(count);
   s.RestorePosition();
-  while (s.Z.avail_in > 0) {
-    CheckDeflate(deflate(&s.Z, Z_NO_FLUSH));
-    if (s.Z.avail_out == 0) {
-      s.Strm.WriteBuffer(s.Buffer, sizeof s.Buffer);
-      s.Z.next_out = s.Buffer;
-      s.Z.avail_out = sizeof s.Buffer;
-      s.NotePosition();
-      Notify(*this);
-    }
+  // Whatever zlib holds ready goes out as soon as a piece fills, so the pieces fall where they
+  // would for any writer with a buffer of this size. With nothing left to take in and room to
+  // spare, zlib has made all the progress it can: its "no progress" answer is no error here.
+  for (;;) {
+    const int code = deflate(&s.Z, Z_NO_FLUSH);
+    if (code != Z_BUF_ERROR) CheckDeflate(code);
+    if (s.Z.avail_out == 0)
+      WritePiece();
+    else if (s.Z.avail_in == 0)
+      break;
   }
   return count;
 }
@@ -109,14 +142,15 @@ int64_t TCompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
 // ---------------------------------------------------------------------------------------------
 // Decompressing
 
-TDecompressionStream::TDecompressionStream(TStream& source) : TCustomZlibStream(source) {
+TDecompressionStream::TDecompressionStream(TStream& source, TZlibFraming framing) : TCustomZlibStream(source) {
   TZlibState& s = State();
-  s.Z.next_in = s.Buffer;
+  s.Z.next_in = s.Buffer.data();
   s.Z.avail_in = 0;
-  CheckInflate(inflateInit(&s.Z));
+  CheckInflate(inflateInit2(&s.Z, framing == TZlibFraming::Raw ? -MAX_WBITS : MAX_WBITS));
+  s.Kind = TZlibState::kInflating;
 }
 
-TDecompressionStream::~TDecompressionStream() { inflateEnd(&State().Z); }
+TDecompressionStream::~TDecompressionStream() = default;
 
 int32_t TDecompressionStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
@@ -126,9 +160,9 @@ int32_t TDecompressionStream::Read(void* buffer, int32_t count) {
   s.RestorePosition();
   while (s.Z.avail_out > 0 && !FEnded) {
     if (s.Z.avail_in == 0) {
-      const int32_t got = s.Strm.Read(s.Buffer, sizeof s.Buffer);
+      const int32_t got = s.Strm.Read(s.Buffer.data(), static_cast<int32_t>(s.Buffer.size()));
       if (got <= 0) break;  // the source ends before the compressed stream does
-      s.Z.next_in = s.Buffer;
+      s.Z.next_in = s.Buffer.data();
       s.Z.avail_in = static_cast<uInt>(got);
       s.NotePosition();
       Notify(*this);
@@ -148,7 +182,7 @@ int64_t TDecompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
   const auto produced = static_cast<int64_t>(s.Z.total_out);
   if (offset == 0 && origin == soBeginning) {
     CheckInflate(inflateReset(&s.Z));
-    s.Z.next_in = s.Buffer;
+    s.Z.next_in = s.Buffer.data();
     s.Z.avail_in = 0;
     FEnded = false;
     s.Strm.SetPosition(0);
@@ -202,10 +236,25 @@ class TBlockStream : public TCustomMemoryStream {
 };
 }  // namespace
 
-TInflated InflateBlock(const void* data, size_t size, size_t most) {
+std::vector<uint8_t> DeflateBlock(const void* data, size_t size, const TDeflateOptions& options) {
+  constexpr size_t kPiece = size_t(1) << 30;
+  TMemoryStream packed;
+  TCompressionStream deflating(packed, options);
+  const auto* at = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < size;) {
+    const size_t piece = std::min(kPiece, size - done);
+    deflating.WriteBuffer(at + done, static_cast<int32_t>(piece));
+    done += piece;
+  }
+  deflating.Finish();
+  const auto* bytes = static_cast<const uint8_t*>(packed.Memory());
+  return std::vector<uint8_t>(bytes, bytes + packed.Size());
+}
+
+TInflated InflateBlock(const void* data, size_t size, size_t most, TZlibFraming framing) {
   constexpr size_t kPiece = size_t(1) << 16;
   TBlockStream source(data, static_cast<int64_t>(size));
-  TDecompressionStream inflating(source);
+  TDecompressionStream inflating(source, framing);
   TInflated result;
   while (!inflating.Complete() && result.Bytes.size() < most) {
     const size_t have = result.Bytes.size();

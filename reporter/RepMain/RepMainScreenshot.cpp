@@ -1,8 +1,6 @@
 // The screenshot's picture: reduced to 256 colours by an octree of its own colours, each pixel
 // mapped to the nearest of them, and written as an 8-bit palette PNG whose compressed data go
 // out in chunks of 262,143 bytes, never whole in memory.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -12,6 +10,7 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/gdi/Geometry.h"
 #include "platform/gdi/Shapes.h"
+#include "platform/runtime/Compression.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/ScopeExit.h"
@@ -115,6 +114,23 @@ void WriteChunk(std::string& out, const char* type, const uint8_t* data, size_t 
   PutBigEndian(out, Crc32OfBuffer(typed.data(), typed.size()));
 }
 
+// The picture's deflated data as IDAT chunks: each piece the compression stream hands on is one.
+class TIdatChunks : public TStream {
+ public:
+  explicit TIdatChunks(std::string& out) : FOut(out) {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    WriteChunk(FOut, "IDAT", static_cast<const uint8_t*>(buffer), static_cast<size_t>(count));
+    FWritten += count;
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FWritten; }
+
+ private:
+  std::string& FOut;
+  int64_t FWritten = 0;
+};
+
 }  // namespace
 
 std::array<uint32_t, 256> QuantizedPalette(const TRgbImage& image, int32_t& count) {
@@ -172,39 +188,15 @@ bool WriteScreenshotPng(const TRgbImage& image, std::string& out, size_t chunkSi
     colours[3 * e + 2] = palette[e] & 0xFF;
   }
   WriteChunk(out, "PLTE", colours, sizeof colours);
-  z_stream z{};
-  if (deflateInit(&z, 9) != Z_OK) return false;
-  std::vector<uint8_t> buffer(chunkSize);
-  z.next_out = buffer.data(), z.avail_out = static_cast<uInt>(chunkSize);
-  auto flushFull = [&] {
-    if (z.avail_out != 0) return;
-    WriteChunk(out, "IDAT", buffer.data(), chunkSize);
-    z.next_out = buffer.data(), z.avail_out = static_cast<uInt>(chunkSize);
-  };
-  auto deflateBytes = [&](const uint8_t* data, size_t length) {
-    z.next_in = const_cast<uint8_t*>(data), z.avail_in = static_cast<uInt>(length);
-    while (z.avail_in > 0) {
-      deflate(&z, Z_NO_FLUSH);
-      flushFull();
-    }
-  };
+  TIdatChunks chunks(out);
+  TCompressionStream packing(chunks, {9, TZlibFraming::Zlib, static_cast<int32_t>(chunkSize)});
   const uint8_t filter = 0;
   for (int32_t y = 0; y < image.Height; ++y) {
-    deflateBytes(&filter, 1);
-    deflateBytes(indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width),
-                 static_cast<size_t>(image.Width));
+    packing.WriteBuffer(&filter, 1);
+    packing.WriteBuffer(indexes.data() + static_cast<size_t>(y) * static_cast<size_t>(image.Width), image.Width);
   }
-  int result;
-  while ((result = deflate(&z, Z_FINISH)) != Z_STREAM_END) {
-    if (result != Z_OK && result != Z_BUF_ERROR) {
-      deflateEnd(&z);
-      return false;
-    }
-    flushFull();
-  }
-  // The end of the stream may fill the buffer exactly: no empty chunk follows.
-  if (chunkSize - z.avail_out > 0) WriteChunk(out, "IDAT", buffer.data(), chunkSize - z.avail_out);
-  deflateEnd(&z);
+  // The end of the stream may fill the last piece exactly: no empty chunk follows.
+  packing.Finish();
   WriteChunk(out, "IEND", nullptr, 0);
   return true;
 }

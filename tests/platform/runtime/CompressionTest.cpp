@@ -255,3 +255,139 @@ TEST(CompressionStreams, ProgressHearsOfEachBlock) {
   EXPECT_TRUE(in.Complete());
   EXPECT_EQ(blocks, 3);
 }
+
+namespace {
+
+// A target that keeps each write as one piece, as a PNG writer makes each an IDAT chunk.
+class TPieceStream : public TStream {
+ public:
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (FailAfter >= 0 && int(Pieces.size()) >= FailAfter) return 0;
+    auto* p = static_cast<const uint8_t*>(buffer);
+    Pieces.emplace_back(p, p + count);
+    FSize += count;
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return FSize; }
+  TBytes Joined() const {
+    TBytes all;
+    for (const TBytes& p : Pieces) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  }
+  std::vector<TBytes> Pieces;
+  int FailAfter = -1;
+
+ private:
+  int64_t FSize = 0;
+};
+
+// zlib's own one-shot deflate with the same settings: the bytes the writers made before they
+// shared the stream.
+TBytes OneShot(const TBytes& plain, int level, TZlibFraming framing) {
+  z_stream z{};
+  EXPECT_EQ(
+      deflateInit2(&z, level, Z_DEFLATED, framing == TZlibFraming::Raw ? -MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+      Z_OK);
+  TBytes out(deflateBound(&z, static_cast<uLong>(plain.size())));
+  z.next_in = const_cast<Bytef*>(plain.data());
+  z.avail_in = static_cast<uInt>(plain.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+// Each writer's level and framing (zip entries raw at 9, the reporter's screenshot zlib at 9, the
+// skin's pictures zlib at 7, the page pictures zlib at zlib's default), and 0, which stores:
+// written in uneven pieces into a target that keeps pieces of 65535 bytes, the data comes back
+// whole through the inflating stream and InflateBlock with the same framing, every piece but the
+// last is whole, and from level 1 on the bytes are zlib's one-shot bytes.
+TEST(CompressionStreams, DeflatingRoundTripsForEachFraming) {
+  struct TCase {
+    const char* Name;
+    int Level;
+    TZlibFraming Framing;
+    size_t Size;
+  };
+  const TCase cases[] = {
+      {"zip entry, empty", 9, TZlibFraming::Raw, 0},
+      {"zip entry, small", 9, TZlibFraming::Raw, 100},
+      {"zip entry, 3 MiB", 9, TZlibFraming::Raw, 3u << 20},
+      {"screenshot, 3 MiB", 9, TZlibFraming::Zlib, 3u << 20},
+      {"skin picture, empty", 7, TZlibFraming::Zlib, 0},
+      {"skin picture, small", 7, TZlibFraming::Zlib, 5},
+      {"page picture, 3 MiB", -1, TZlibFraming::Zlib, 3u << 20},
+      {"stored, 3 MiB", 0, TZlibFraming::Zlib, 3u << 20},
+      {"stored raw, small", 0, TZlibFraming::Raw, 100},
+  };
+  const TBytes whole = Pattern(3u << 20);
+  const size_t writes[] = {1, 7, 4095, 4096, 4097, 65537, 300000};
+  constexpr int32_t kPiece = 65535;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes plain(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(c.Size));
+    TPieceStream target;
+    {
+      TCompressionStream out(target, {c.Level, c.Framing, kPiece});
+      size_t at = 0;
+      for (size_t i = 0; at < plain.size(); ++i) {
+        const size_t n = std::min(writes[i % std::size(writes)], plain.size() - at);
+        out.WriteBuffer(plain.data() + at, static_cast<int32_t>(n));
+        at += n;
+      }
+      out.Finish();
+    }
+    ASSERT_FALSE(target.Pieces.empty());
+    for (size_t i = 0; i + 1 < target.Pieces.size(); ++i) EXPECT_EQ(target.Pieces[i].size(), size_t(kPiece)) << i;
+    const TBytes packed = target.Joined();
+    if (c.Level != 0) {
+      EXPECT_TRUE(packed == OneShot(plain, c.Level, c.Framing));
+    }
+    TTrickleStream source(packed, 777);
+    TDecompressionStream in(source, c.Framing);
+    EXPECT_TRUE(ReadAll(in, 5000) == plain);
+    EXPECT_TRUE(in.Complete());
+    const TInflated block = InflateBlock(packed.data(), packed.size(), SIZE_MAX, c.Framing);
+    EXPECT_TRUE(block.Bytes == plain);
+    EXPECT_TRUE(block.Complete);
+    EXPECT_TRUE(DeflateBlock(plain.data(), plain.size(), {c.Level, c.Framing}) == packed || c.Level == 0);
+  }
+}
+
+// Finishing happens once: a second Finish and the destructor add nothing, and writing after it
+// raises. A target that refuses a piece makes Finish raise, and the destructor stays quiet.
+TEST(CompressionStreams, FinishingHappensOnceAndReportsTheTargetsErrors) {
+  TPieceStream target;
+  {
+    TCompressionStream out(target, {9, TZlibFraming::Zlib, 4096});
+    out.WriteBuffer("abc", 3);
+    out.Finish();
+    const TBytes finished = target.Joined();
+    out.Finish();
+    EXPECT_EQ(target.Joined(), finished);
+    EXPECT_THROW(out.WriteBuffer("d", 1), ECompressionError);
+  }
+  EXPECT_EQ(Text(InflateBlock(target.Joined().data(), target.Joined().size(), 100).Bytes), "abc");
+
+  TPieceStream refusing;
+  refusing.FailAfter = 0;
+  TCompressionStream out(refusing, {9, TZlibFraming::Zlib, 4096});
+  out.WriteBuffer("abc", 3);
+  EXPECT_THROW(out.Finish(), EWriteError);
+}
+
+// Raw data is not zlib data: the framing is what the reader is told, and the wrong one is damage.
+TEST(CompressionStreams, TheWrongFramingIsDamage) {
+  const TBytes plain = Pattern(1000);
+  const TBytes raw = DeflateBlock(plain.data(), plain.size(), {9, TZlibFraming::Raw});
+  const TBytes wrapped = DeflateBlock(plain.data(), plain.size(), {9, TZlibFraming::Zlib});
+  ASSERT_EQ(wrapped.size(), raw.size() + 6);  // two header bytes and four of the check value
+  EXPECT_TRUE(TBytes(wrapped.begin() + 2, wrapped.end() - 4) == raw);
+  EXPECT_THROW(InflateBlock(raw.data(), raw.size(), SIZE_MAX), EDecompressionError);
+  EXPECT_THROW(InflateBlock(wrapped.data(), wrapped.size(), SIZE_MAX, TZlibFraming::Raw), EDecompressionError);
+}
