@@ -574,16 +574,24 @@ void TskPngLayertEXt::CopyChunk(const TskPngLayer& source) {
   Text = from.Text;
 }
 
+namespace {
+// A picture's texts are captions and credits of a few lines, and a few kilobytes of compressed
+// text can ask for gigabytes. 1 MiB is far beyond any real text and well under what the pixels of
+// one ordinary picture take, so a hostile text costs no more than a picture does.
+constexpr size_t kMaxZtxtText = size_t(1) << 20;
+}  // namespace
+
 bool TskPngLayerzTXt::ReadChunk(TStream& stream, const char* type, uint32_t size) {
   if (!TskPngLayertEXt::ReadChunk(stream, type, size)) return false;
   if (size < 4) return true;
   Text.clear();
   size_t start = Keyword.size() + 2;
   if (start > size) return true;
-  // A text whose compressed stream is damaged or cut short stays empty.
+  // A text whose compressed stream is damaged, cut short or longer than kMaxZtxtText stays empty.
   try {
-    const TInflated inflated = InflateBlock(FData.data() + start, size - start, SIZE_MAX);
-    if (inflated.Complete) Text.assign(inflated.Bytes.begin(), inflated.Bytes.end());
+    const TInflated inflated = InflateBlock(FData.data() + start, size - start, kMaxZtxtText + 1);
+    if (inflated.Complete && inflated.Bytes.size() <= kMaxZtxtText)
+      Text.assign(inflated.Bytes.begin(), inflated.Bytes.end());
   } catch (const EDecompressionError&) {
   }
   return true;

@@ -448,6 +448,36 @@ TEST_F(PngTest, CompressedTextReadsAndAnEmptyTextIsWrittenAsASpace) {
             (std::vector<uint8_t>{' '}));
 }
 
+// A compressed text is taken up to 1 MiB; one that inflates past it (a few kilobytes of zeros that
+// ask for 64 MiB) is left empty, and the picture around it still loads: its pixel, and the text
+// chunk after it.
+TEST_F(PngTest, CompressedTextPastTheLimitIsLeftEmpty) {
+  struct TCase {
+    const char* Name;
+    size_t Size;
+    bool Kept;
+  };
+  const TCase cases[] = {
+      {"text of 1 MiB", size_t(1) << 20, true},
+      {"one byte more", (size_t(1) << 20) + 1, false},
+      {"64 MiB from a few kilobytes", size_t(64) << 20, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint8_t> z{'K', 0, 0};
+    const std::vector<uint8_t> packed = TPngBytes::Deflate(std::vector<uint8_t>(c.Size, 'x'));
+    z.insert(z.end(), packed.begin(), packed.end());
+    TskPngImage picture;
+    LoadBytes(picture,
+              TPngBytes().Header(1, 1, 8, 0).Chunk("zTXt", z).Chunk("tEXt", {'T', 0, 'o', 'k'}).Data({0, 9}).End());
+    auto* text = picture.Chunks().FindChunk<TskPngLayerzTXt>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Text.size(), c.Kept ? c.Size : 0u);
+    EXPECT_EQ(picture.Chunks().Count(), 5);
+    EXPECT_EQ(picture.GetPixel(0, 0), Rgb(9, 9, 9));
+  }
+}
+
 TEST_F(PngTest, AlphaPictureBlendsByItsAlphaAndScalesByNearestPixel) {
   // 2 x 1 RGBA: red with alpha 0, then (200, 100, 50) with alpha 128; a 1 x 1 opaque blue below.
   TskPngImage picture;
