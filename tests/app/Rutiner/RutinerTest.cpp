@@ -6,9 +6,8 @@
 #include <random>
 #include <thread>
 
-#include "PlainEvaluation.h"
 #include "app/Rutiner.h"
-#include "app/RutinerKernels.h"
+#include "tests/app/PlainEvaluation.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The inner loops of the routines' pictures (Rutiner.cpp arranges rows, bands and threads).
-// Internal to the routines: only Rutiner*.cpp include this header.
+// The routines' own: callers outside the routines are their tests.
 //
 // Each loop comes twice: with the library's sine and cosine (exact by construction), and with the
 // library's 4-wide vector functions on processors that have them. A vector result is kept only

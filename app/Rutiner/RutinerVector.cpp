@@ -5,7 +5,7 @@
 // that nothing built for AVX2 here can stand in for another file's copy.
 #include <immintrin.h>
 
-#include "app/RutinerKernels.h"
+#include "app/Rutiner/RutinerKernels.h"
 
 extern "C" {
 __m256d _ZGVdN4v_cos(__m256d);

@@ -1,5 +1,3 @@
-#include "app/Rutiner.h"
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -11,7 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/RutinerKernels.h"
+#include "app/Rutiner/RutinerField.h"
+#include "app/Rutiner/RutinerKernels.h"
+#include "app/Rutiner/RutinerLimits.h"
+#include "app/Rutiner/RutinerRows.h"
+#include "app/Rutiner/RutinerSurface.h"
 
 namespace {
 
