@@ -1,4 +1,4 @@
-#include "reporter/RepWebTools.h"
+#include "reporter/RepWebTools/RepHttpClient.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,8 +1,9 @@
 // The three tracker senders: each drives its tracker's own pages as a browser would.
+#include "reporter/RepWebTools/RepWebTrackers.h"
+
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepCore.h"
-#include "reporter/RepWebTools.h"
 
 std::unique_ptr<THTTPConnectionBase> THTTPSendReport::NewConnection(const std::string& url,
                                                                     const std::string& proxyUrl) {
