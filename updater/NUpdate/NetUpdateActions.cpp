@@ -13,7 +13,9 @@
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Streams.h"
 #include "platform/shell/ShellApi.h"
-#include "updater/NUpdate.h"
+#include "updater/NUpdate/NetUpdate.h"
+#include "updater/NUpdate/NuFileTools.h"
+#include "updater/NUpdate/NuHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "updater/NUpdate.h"
+#include "updater/NUpdate/NetUpdate.h"
 
 #include <mspack.h>
 
@@ -30,6 +30,8 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Version.h"
+#include "updater/NUpdate/NuFileTools.h"
+#include "updater/NUpdate/NuHost.h"
 #include "updater/NuBase64.h"
 #include "updater/NuLogin.h"
 #include "updater/NuSetupInstall.h"
