@@ -67,6 +67,8 @@ class TskSkinMenuItem : public TObject {
   void DrawSkinRowImage(TBitmap& row, bool active, bool frame);
   void DrawHeader(TCanvas* canvas, const TRect& r, const std::string& text);
   void DrawSkinGlyph(TCanvas* canvas, const TRect& cell, const TRect& piece);
+  void DrawCaption(TCanvas* canvas, const TRect& row, int32_t left, int32_t rightGap);
+  void DrawGlyph(TCanvas* canvas, const TRect& row, const TRect& imageRect, TColor color);
   bool DrawCommandGlyph(TCanvas* canvas, int32_t x, int32_t y, TColor color) const;
   bool HasGlyph() const;
   TCustomImageList* Images() const;
@@ -227,11 +229,21 @@ class TskSkinMenu : public TComponent {
 
 // The skin's additional picture `index`, or nullptr when it names none (or an empty one).
 TBitmap* SkinMenuPicture(TskSkinData* data, int32_t index);
+// Frame `frame` (from 1) of an animation strip of `count` frames: stacked when the strip is
+// taller than the still piece, side by side otherwise.
+TRect AnimationFrameRect(const TRect& strip, int32_t count, const TRect& still, int32_t frame);
 // DrawText of a UTF-8 text on a canvas.
 int32_t DrawMenuText(TCanvas* canvas, const std::string& text, TRect& r, UINT format);
 
 // Sends a menu message to a control: by SendMessage to a windowed control, else through Perform.
 void SendMenuMessage(TControl* control, UINT msg);
+
+// What every menu popup window is: a popup tool window with a drop shadow that never takes the
+// activation and saves what it covers.
+void SetMenuPopupParams(TCreateParams& params);
+// Answers the messages every menu popup window answers alike (no background erase, no
+// activation by a click); false for any other.
+bool AnswerMenuPopupMessage(TMessage& message);
 
 // ---- popup menu component --------------------------------------------------------------------
 
@@ -628,8 +640,7 @@ class TskSkinImagesMenuPopupWindow : public TCustomControl {
   // The first selectable entry whose rectangle holds the client point (edges included), or -1.
   int32_t EntryAt(int32_t x, int32_t y) const;
   void ProcessKey(WORD key);
-  void MoveUp();
-  void MoveDown();
+  void MoveVertically(int32_t step);
   void MoveLeft();
   void MoveRight();
   void DrawEntries(int32_t hot, int32_t selected, TCanvas* canvas);
