@@ -11,7 +11,7 @@
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 #include "tests/skin/FrameSkin.h"
-#include "tests/skin/SkinFormFixture.h"
+#include "tests/skin/skSkinForm/SkinFormFixture.h"
 
 namespace {
 

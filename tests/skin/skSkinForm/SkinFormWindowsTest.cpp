@@ -13,14 +13,13 @@
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
-#include "skin/skSkinFormLayer.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skTrayIcon.h"
 #include "skin/skUtils.h"
 #include "tests/platform/classlib/MdiForms.h"
 #include "tests/skin/FrameSkin.h"
-#include "tests/skin/SkinFormFixture.h"
+#include "tests/skin/skSkinForm/SkinFormFixture.h"
 
 namespace {
 

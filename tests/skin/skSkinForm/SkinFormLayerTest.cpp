@@ -5,10 +5,9 @@
 #include <functional>
 
 #include "skin/skSkinForm.h"
-#include "skin/skSkinFormLayer.h"
 #include "skin/skUtils.h"
 #include "tests/skin/FrameSkin.h"
-#include "tests/skin/SkinFormFixture.h"
+#include "tests/skin/skSkinForm/SkinFormFixture.h"
 
 namespace {
 

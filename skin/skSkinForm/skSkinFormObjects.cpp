@@ -7,7 +7,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
 #include "skin/skSkinBoxCtrls.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
