@@ -1,10 +1,12 @@
 // The skinned main menu bar: its items and a maximized child's buttons, layout, painting, the
 // mouse and the keyboard mode the form drives.
+#include "skin/skSkinMenus/skSkinMenuBar.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
 #include "skin/skeffects.h"
 
 namespace {

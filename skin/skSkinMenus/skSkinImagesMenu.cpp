@@ -1,11 +1,13 @@
-// The images menu: TskSkinImagesMenu and its grid window (declared in skSkinMenus.h).
+// The images menu: TskSkinImagesMenu and its grid window (declared in skSkinImagesMenu.h).
+#include "skin/skSkinMenus/skSkinImagesMenu.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/runtime/SysTime.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
 #include "skin/skUtils.h"
 
 namespace {

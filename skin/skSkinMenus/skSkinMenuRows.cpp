@@ -1,10 +1,13 @@
 // Rows of the skinned popup windows: highlight transitions, the skinned and the plain look, the
 // default glyphs and the morph and frame animations.
+#include "skin/skSkinMenus/skSkinMenuRows.h"
+
 #include <algorithm>
 
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/WindowCanvas.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
 namespace {
