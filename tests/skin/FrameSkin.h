@@ -201,4 +201,20 @@ TskSkinData* GiveSkin(TskSkinForm* skin, Add add) {
   return data;
 }
 
+// Writes fuzzed bytes as the frame skin's text beside its pictures in `folder` and loads them into
+// `data`; false where the skin is refused (it names a missing picture, or none), as the chooser
+// reports it to its caller.
+inline bool LoadFuzzedText(const std::filesystem::path& folder, TskSkinData& data, const uint8_t* bytes, size_t size) {
+  const std::string ini = (folder / "frame.ini").string();
+  WriteTextFile(ini, std::string(reinterpret_cast<const char*>(bytes), size));
+  TskCompressedStoredSkin stored(nullptr);
+  try {
+    if (!stored.LoadFromSkinFile(ini)) return false;
+    data.LoadCompressedSkin(stored);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace frame_skin

@@ -3,25 +3,13 @@
 // it. The bytes are deflated into a stored skin first, so the fuzzer works on the payload itself.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "skin/skSkinData.h"
+#include "tests/skin/fuzz/SkinPayload.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return true;
-  }();
-  (void)started;
+  skin_payload::StartOffscreen();
   TMemoryStream payload;
   if (size > 0) payload.WriteBuffer(data, static_cast<int32_t>(size));
-  TskCompressedStoredSkin stored(nullptr);
-  TskSkinData skin(nullptr);
-  try {
-    payload.SetPosition(0);
-    CompressStream(payload, stored.CompressedStream());
-    skin.LoadCompressedSkin(stored);
-  } catch (const Exception&) {
-  }
+  skin_payload::Load(payload);
   return 0;
 }

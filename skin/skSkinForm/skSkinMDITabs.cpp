@@ -1,8 +1,10 @@
-// The MDI tabs bar: TskSkinMDITabsBar and its tabs (declared in skSkinMenus.h).
+// The MDI tabs bar: TskSkinMDITabsBar and its tabs (declared in skSkinMDITabs.h).
+#include "skin/skSkinForm/skSkinMDITabs.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 

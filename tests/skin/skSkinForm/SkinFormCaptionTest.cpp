@@ -11,18 +11,17 @@
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
 #include "tests/skin/FrameSkin.h"
-#include "tests/skin/SkinControlFixture.h"
+#include "tests/skin/skSkinForm/SkinFormFixture.h"
 
 namespace {
 
 // The caption skin (FrameSkin.h) on a 200 x 100 form at (40, 40): the caption object stands at
 // (20, 0, 80, 20) in window coordinates, on the frame picture's top middle (00FF00, inactive
 // 20DF20); active, the caption draws its piece of 3060C0 over it.
-class SkinFormCaptionTest : public ControlTestBase {
+class SkinFormCaptionTest : public SkinFormTestBase {
  protected:
   void SetUp() override {
-    ControlTestBase::SetUp();
-    SkinFormsAccess() = PlatformFormsAccess();
+    SkinFormTestBase::SetUp();
     // The main form: the application's hints are those of its hint component.
     Application->CreateForm(Form);
     Form->SetBounds(40, 40, 200, 100);
@@ -35,11 +34,6 @@ class SkinFormCaptionTest : public ControlTestBase {
     Application->ProcessMessages();
     // The mouse is the test's: no timer looks for it.
     Skin->HoverTimer()->SetEnabled(false);
-  }
-  void TearDown() override {
-    SetCompositionForTesting(-1);
-    ControlTestBase::TearDown();
-    SkinFormsAccess() = {};
   }
 
   // Three 8 x 8 images: FF00FF, 00FFFF and 0080FF (as 0xRRGGBB).

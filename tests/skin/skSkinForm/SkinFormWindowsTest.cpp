@@ -13,29 +13,18 @@
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
-#include "skin/skSkinFormLayer.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skTrayIcon.h"
 #include "skin/skUtils.h"
 #include "tests/platform/classlib/MdiForms.h"
 #include "tests/skin/FrameSkin.h"
-#include "tests/skin/SkinControlFixture.h"
+#include "tests/skin/skSkinForm/SkinFormFixture.h"
 
 namespace {
 
-class SkinFormWindowsTest : public ControlTestBase {
+class SkinFormWindowsTest : public SkinFormTestBase {
  protected:
-  void SetUp() override {
-    ControlTestBase::SetUp();
-    SkinFormsAccess() = PlatformFormsAccess();
-  }
-  void TearDown() override {
-    SetCompositionForTesting(-1);
-    ControlTestBase::TearDown();
-    SkinFormsAccess() = {};
-  }
-
   // A shown form of the bounds with the frame skin (a layered one with `layered`); the main form
   // with `main`.
   TskSkinForm* FramedForm(TRect bounds, TFormBorderStyle style = bsSizeable, bool layered = false, bool main = false) {

@@ -1,10 +1,12 @@
 // The skinned main menu bar: its items and a maximized child's buttons, layout, painting, the
 // mouse and the keyboard mode the form drives.
+#include "skin/skSkinMenus/skSkinMenuBar.h"
+
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
 #include "skin/skeffects.h"
 
 namespace {
@@ -17,6 +19,21 @@ bool SkinLoaded(TskSkinData* data) { return data && !data->SkinEmpty && data->En
 TRect ScreenRect(TControl* control, const TRect& r) {
   const TPoint a = control->ClientToScreen({r.left, r.top});
   return {a.x, a.y, a.x + WidthOfRect(r), a.y + HeightOfRect(r)};
+}
+
+// The plain look of a bar cell: a navy frame around a hot (or pressed) fill when lit, the button
+// face otherwise.
+void FillPlainCell(TCanvas* c, int32_t w, int32_t h, bool lit, bool down) {
+  c->Brush()->SetStyle(bsSolid);
+  if (lit) {
+    c->Brush()->SetColor(clNavy);
+    c->FillRect({0, 0, w, h});
+    c->Brush()->SetColor(down ? kDownFill : kHotFill);
+    c->FillRect({1, 1, w - 1, h - 1});
+  } else {
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect({0, 0, w, h});
+  }
 }
 
 }  // namespace
@@ -90,16 +107,7 @@ void TskSkinMainMenuBarButton::Draw(TCanvas* canvas) {
     TBitmap b;
     b.SetSize(w, h);
     TCanvas* c = b.Canvas();
-    c->Brush()->SetStyle(bsSolid);
-    if (Hovered) {
-      c->Brush()->SetColor(clNavy);
-      c->FillRect({0, 0, w, h});
-      c->Brush()->SetColor(Down ? kDownFill : kHotFill);
-      c->FillRect({1, 1, w - 1, h - 1});
-    } else {
-      c->Brush()->SetColor(clBtnFace);
-      c->FillRect({0, 0, w, h});
-    }
+    FillPlainCell(c, w, h, Hovered, Down);
     const int32_t shift = Down && Hovered ? 1 : 0;
     const int32_t x = w / 2 - 5 + shift, y = h / 2 - 4 + shift;
     const TColor color = Enabled ? clBtnText : clBtnShadow;
@@ -311,14 +319,7 @@ bool TskSkinMainMenuBarItem::Place(TCanvas* canvas, bool plain) {
 }
 
 TRect TskSkinMainMenuBarItem::FrameRect(int32_t frame) const {
-  const TRect& a = AnimateSkinRect;
-  const int32_t n = std::max(1, FrameCount);
-  if (HeightOfRect(SkinRect) < HeightOfRect(a)) {
-    const int32_t h = HeightOfRect(a) / n;
-    return {a.left, a.top + h * (frame - 1), a.right, a.top + h * frame};
-  }
-  const int32_t w = WidthOfRect(a) / n;
-  return {a.left + w * (frame - 1), a.top, a.left + w * frame, a.bottom};
+  return AnimationFrameRect(AnimateSkinRect, FrameCount, SkinRect, frame);
 }
 
 void TskSkinMainMenuBarItem::DrawImage(TBitmap& image, const TRect& piece, bool activeLook, bool stretch) {
@@ -356,16 +357,7 @@ void TskSkinMainMenuBarItem::Draw(TCanvas* canvas) {
     TBitmap b;
     b.SetSize(w, h);
     TCanvas* c = b.Canvas();
-    c->Brush()->SetStyle(bsSolid);
-    if (Down || Active) {
-      c->Brush()->SetColor(clNavy);
-      c->FillRect({0, 0, w, h});
-      c->Brush()->SetColor(Down ? kDownFill : kHotFill);
-      c->FillRect({1, 1, w - 1, h - 1});
-    } else {
-      c->Brush()->SetColor(clBtnFace);
-      c->FillRect({0, 0, w, h});
-    }
+    FillPlainCell(c, w, h, Down || Active, Down);
     c->Brush()->SetStyle(bsClear);
     c->Font()->Assign(Bar->DefItemFont());
     if (!MenuItem->Enabled()) c->Font()->SetColor(clBtnShadow);

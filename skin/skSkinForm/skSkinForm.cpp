@@ -9,7 +9,6 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Exceptions.h"
 #include "skin/skSkinCtrls.h"
-#include "skin/skSkinFormLayer.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skTrayIcon.h"

@@ -30,16 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w->Form->Show();
     return w;
   }();
-  const std::string ini = (world->Folder.Path() / "frame.ini").string();
-  WriteTextFile(ini, std::string(reinterpret_cast<const char*>(data), size));
-  TskCompressedStoredSkin stored(nullptr);
-  try {
-    // A skin naming a picture that is missing or no picture is refused with an exception.
-    if (!stored.LoadFromSkinFile(ini)) return 0;
-    world->Data->LoadCompressedSkin(stored);
-  } catch (const std::exception&) {
-    return 0;  // a refused skin is reported to the caller, as the chooser shows it
-  }
+  if (!frame_skin::LoadFuzzedText(world->Folder.Path(), *world->Data, data, size)) return 0;
   world->Skin->SetSkinData(world->Data);
   static const int kSizes[][2] = {{200, 100}, {1, 1}, {640, 33}};
   for (const auto& s : kSizes) {

@@ -5,25 +5,14 @@
 #include <functional>
 
 #include "skin/skSkinForm.h"
-#include "skin/skSkinFormLayer.h"
 #include "skin/skUtils.h"
 #include "tests/skin/FrameSkin.h"
-#include "tests/skin/SkinControlFixture.h"
+#include "tests/skin/skSkinForm/SkinFormFixture.h"
 
 namespace {
 
-class SkinFormLayerTest : public ControlTestBase {
+class SkinFormLayerTest : public SkinFormTestBase {
  protected:
-  void SetUp() override {
-    ControlTestBase::SetUp();
-    SkinFormsAccess() = PlatformFormsAccess();
-  }
-  void TearDown() override {
-    SetCompositionForTesting(-1);
-    ControlTestBase::TearDown();
-    SkinFormsAccess() = {};
-  }
-
   // A form at (100, 100), 200 x 100, shown with the layered frame skin.
   TskSkinForm* LayeredForm(const std::string& borderRect, int alpha = 255, bool show = true) {
     auto* form = new TForm(Application);

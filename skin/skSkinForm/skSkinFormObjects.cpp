@@ -7,7 +7,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
 #include "skin/skSkinBoxCtrls.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skSkinHint.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
@@ -81,6 +81,34 @@ void RunWindowCommand(TskSkinForm* f, TskSkinButtonCommand command) {
 }
 
 bool Blending(bool active, double factor) { return (active && factor != 1) || (!active && factor != 0); }
+
+// A command object's window already stands in the state its command makes: maximized,
+// minimized or rolled up. It then shows its restore pieces and hint.
+bool CommandStateHolds(const TskSkinForm* f, TskSkinButtonCommand command) {
+  switch (command) {
+    case cmMaximize:
+      return f->SkinWindowState() == swsMaximized;
+    case cmMinimize:
+      return f->ShownMinimized();
+    case cmRollUp:
+      return f->RolledUp();
+    default:
+      return false;
+  }
+}
+
+// The command and its restore pieces, as the push button and the animated button take them from
+// their descriptions.
+template <class Object, class Description>
+void TakeCommandFaces(Object& o, const Description& d) {
+  o.Command = d.Command;
+  o.RestoreRect = d.RestoreRect;
+  o.RestoreActiveRect = d.RestoreActiveRect;
+  o.RestoreInactiveRect = d.RestoreInactiveRect;
+  o.RestoreDownRect = d.RestoreDownRect;
+  o.RestoreHint = d.RestoreHint;
+  o.NormalHint = d.Hint;
+}
 
 }  // namespace
 
@@ -308,13 +336,7 @@ void TskSkinButtonObject::OpenMenu() {
 TskSkinStdButtonObject::TskSkinStdButtonObject(TskSkinForm* form, TskDataSkinStdButton* d)
     : TskSkinButtonObject(form, d) {
   FromSkin = true;
-  Command = d->Command;
-  RestoreRect = d->RestoreRect;
-  RestoreActiveRect = d->RestoreActiveRect;
-  RestoreInactiveRect = d->RestoreInactiveRect;
-  RestoreDownRect = d->RestoreDownRect;
-  RestoreHint = d->RestoreHint;
-  NormalHint = d->Hint;
+  TakeCommandFaces(*this, *d);
 }
 
 TskSkinStdButtonObject::TskSkinStdButtonObject(TskSkinForm* form, TskSkinButtonCommand command,
@@ -346,18 +368,7 @@ void TskSkinStdButtonObject::HideGlowLayer() {
 
 bool TskSkinStdButtonObject::IsMorphing() { return !(FromSkin && IconCase()) && TskSkinButtonObject::IsMorphing(); }
 
-bool TskSkinStdButtonObject::RestoreState() const {
-  switch (Command) {
-    case cmMaximize:
-      return OwnerForm->SkinWindowState() == swsMaximized;
-    case cmMinimize:
-      return OwnerForm->ShownMinimized();
-    case cmRollUp:
-      return OwnerForm->RolledUp();
-    default:
-      return false;
-  }
-}
+bool TskSkinStdButtonObject::RestoreState() const { return CommandStateHolds(OwnerForm, Command); }
 
 void TskSkinStdButtonObject::DrawDefault(TCanvas* canvas) {
   const int32_t w = WidthOfRect(ObjectRect), h = HeightOfRect(ObjectRect);
@@ -463,28 +474,11 @@ TskSkinAnimateObject::TskSkinAnimateObject(TskSkinForm* form, TskDataSkinAnimate
   CountFrames = std::max(d->CountFrames, 1);
   Cycle = d->Cycle;
   ButtonStyle = d->ButtonStyle;
-  Command = d->Command;
   DownSkinRect = d->DownSkinRect;
-  RestoreRect = d->RestoreRect;
-  RestoreActiveRect = d->RestoreActiveRect;
-  RestoreInactiveRect = d->RestoreInactiveRect;
-  RestoreDownRect = d->RestoreDownRect;
-  RestoreHint = d->RestoreHint;
-  NormalHint = d->Hint;
+  TakeCommandFaces(*this, *d);
 }
 
-bool TskSkinAnimateObject::RestoreState() const {
-  switch (Command) {
-    case cmMaximize:
-      return OwnerForm->SkinWindowState() == swsMaximized;
-    case cmMinimize:
-      return OwnerForm->ShownMinimized();
-    case cmRollUp:
-      return OwnerForm->RolledUp();
-    default:
-      return false;
-  }
-}
+bool TskSkinAnimateObject::RestoreState() const { return CommandStateHolds(OwnerForm, Command); }
 
 TRect TskSkinAnimateObject::FrameRect(int32_t k) const {
   const bool restore = RestoreState() && !RectIsEmpty(RestoreRect);

@@ -4,7 +4,7 @@
 
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skUtils.h"
 #include "skin/skeffects.h"
 

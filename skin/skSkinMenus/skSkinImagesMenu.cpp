@@ -1,11 +1,13 @@
-// The images menu: TskSkinImagesMenu and its grid window (declared in skSkinMenus.h).
+// The images menu: TskSkinImagesMenu and its grid window (declared in skSkinImagesMenu.h).
+#include "skin/skSkinMenus/skSkinImagesMenu.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/runtime/SysTime.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
 #include "skin/skUtils.h"
 
 namespace {
@@ -15,26 +17,11 @@ constexpr TColor kPlainFrameColor = 0x800000;
 constexpr TColor kPlainActiveFill = 0xB59385;
 constexpr TColor kPlainFill = 0xD2BDB6;
 
+// The grid closes on what closes a menu, and on a system key, but a left click is its own: it
+// picks an entry or is captured.
 bool ClosesGrid(UINT msg) {
-  switch (msg) {
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ACTIVATE:
-    case WM_KILLFOCUS:
-    case WM_CANCELMODE:
-    case WM_MOUSEACTIVATE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_SYSCHAR:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_PARENTNOTIFY:
-      return true;
-    default:
-      return false;
-  }
+  if (msg == WM_SYSKEYDOWN || msg == WM_SYSCHAR) return true;
+  return msg != WM_LBUTTONDOWN && IsMenuCloseMessage(msg);
 }
 
 }  // namespace
@@ -54,10 +41,7 @@ TskSkinImagesMenuPopupWindow::~TskSkinImagesMenuPopupWindow() {
 
 void TskSkinImagesMenuPopupWindow::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
-  params.Style = WS_POPUP;
-  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-  params.WndParent = nullptr;
-  params.ClassStyle |= CS_SAVEBITS | CS_DROPSHADOW;
+  SetMenuPopupParams(params);
 }
 
 bool TskSkinImagesMenuPopupWindow::IsSkinned() const {
@@ -260,13 +244,13 @@ void TskSkinImagesMenuPopupWindow::ProcessKey(WORD key) {
       MoveLeft();
       break;
     case VK_UP:
-      MoveUp();
+      MoveVertically(-1);
       break;
     case VK_RIGHT:
       MoveRight();
       break;
     case VK_DOWN:
-      MoveDown();
+      MoveVertically(1);
       break;
     default:
       break;
@@ -278,41 +262,21 @@ int32_t TskSkinImagesMenuPopupWindow::FirstEntry() const {
   return items.size() > 1 && items.front().Header ? 1 : 0;
 }
 
-void TskSkinImagesMenuPopupWindow::MoveUp() {
+// Up or down (step -1 or 1) to the nearest entry of another row in the same column, or to a
+// button row; with no hot entry, down starts at the first entry and up at the last.
+void TskSkinImagesMenuPopupWindow::MoveVertically(int32_t step) {
   const auto& items = Menu->Items;
   const int32_t n = static_cast<int32_t>(items.size());
   if (n == 0) return;
   int32_t next = -1;
   if (HotIndex == -1) {
-    next = n - 1;
+    next = step > 0 ? FirstEntry() : n - 1;
   } else {
     const TRect& from = items[static_cast<size_t>(HotIndex)].ItemRect;
-    for (int32_t i = HotIndex - 1; i >= 0; --i) {
+    for (int32_t i = HotIndex + step; i >= 0 && i < n; i += step) {
       const TskImagesMenuItem& e = items[static_cast<size_t>(i)];
-      if (e.Header || e.ItemRect.top >= from.top) continue;
-      if (e.Button || e.ItemRect.left == from.left) {
-        next = i;
-        break;
-      }
-    }
-  }
-  if (next == -1 || items[static_cast<size_t>(next)].Header) return;
-  HotIndex = next;
-  Invalidate();
-}
-
-void TskSkinImagesMenuPopupWindow::MoveDown() {
-  const auto& items = Menu->Items;
-  const int32_t n = static_cast<int32_t>(items.size());
-  if (n == 0) return;
-  int32_t next = -1;
-  if (HotIndex == -1) {
-    next = FirstEntry();
-  } else {
-    const TRect& from = items[static_cast<size_t>(HotIndex)].ItemRect;
-    for (int32_t i = HotIndex + 1; i < n; ++i) {
-      const TskImagesMenuItem& e = items[static_cast<size_t>(i)];
-      if (e.Header || e.ItemRect.top <= from.top) continue;
+      const bool otherRow = step > 0 ? e.ItemRect.top > from.top : e.ItemRect.top < from.top;
+      if (e.Header || !otherRow) continue;
       if (e.Button || e.ItemRect.left == from.left) {
         next = i;
         break;
@@ -397,13 +361,8 @@ void TskSkinImagesMenuPopupWindow::MouseUp(TMouseButton button, TShiftState shif
 }
 
 void TskSkinImagesMenuPopupWindow::Dispatch(TMessage& message) {
+  if (AnswerMenuPopupMessage(message)) return;
   switch (message.Msg) {
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_MOUSEACTIVATE:
-      message.Result = MA_NOACTIVATE;
-      return;
     case CM_MOUSEENTER:
       return;
     case CM_MOUSELEAVE:

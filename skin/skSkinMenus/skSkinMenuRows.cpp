@@ -1,10 +1,13 @@
 // Rows of the skinned popup windows: highlight transitions, the skinned and the plain look, the
 // default glyphs and the morph and frame animations.
+#include "skin/skSkinMenus/skSkinMenuRows.h"
+
 #include <algorithm>
 
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/WindowCanvas.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
 namespace {
@@ -167,14 +170,7 @@ bool TskSkinMenuItem::DrawCommandGlyph(TCanvas* canvas, int32_t x, int32_t y, TC
 }
 
 TRect TskSkinMenuItem::FrameCellRect(int32_t frame) const {
-  const TRect& a = SkinRecord->AnimateSkinRect;
-  const int32_t n = std::max(1, SkinRecord->FrameCount);
-  if (HeightOfRect(SkinRecord->SkinRect) < HeightOfRect(a)) {
-    const int32_t h = HeightOfRect(a) / n;
-    return {a.left, a.top + h * (frame - 1), a.right, a.top + h * frame};
-  }
-  const int32_t w = WidthOfRect(a) / n;
-  return {a.left + w * (frame - 1), a.top, a.left + w * frame, a.bottom};
+  return AnimationFrameRect(SkinRecord->AnimateSkinRect, SkinRecord->FrameCount, SkinRecord->SkinRect, frame);
 }
 
 void TskSkinMenuItem::Draw(TCanvas* canvas) {
@@ -251,19 +247,7 @@ void TskSkinMenuItem::DrawSkinRowImage(TBitmap& row, bool active, bool frame) {
     DrawHeader(c, {0, 0, w, h}, MenuItem->Caption());
     return;
   }
-  const std::string caption = MenuItem->Caption();
-  TRect cap{T.left + col, 0, T.right - 16, 0};
-  DrawMenuText(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
-  const int32_t ch = HeightOfRect(cap);
-  cap.top = T.top + HeightOfRect(T) / 2 - ch / 2;
-  cap.bottom = cap.top + ch;
-  cap.right += 2;
-  DrawMenuText(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (const std::string keys = ShortCutText(MenuItem); !keys.empty()) {
-    const int32_t kw = c->TextWidth(keys);
-    TRect k{T.right - kw - 16, cap.top, T.right - 16, cap.bottom};
-    DrawMenuText(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }
+  DrawCaption(c, T, col, 16);
   if (MenuItem->Count() > 0) {
     if (RectIsEmpty(d->ArrowImageRect))
       SubmenuArrow(c, T.right - 7, T.top + HeightOfRect(T) / 2 - 4, color);
@@ -272,25 +256,7 @@ void TskSkinMenuItem::DrawSkinRowImage(TBitmap& row, bool active, bool frame) {
                     active && !RectIsEmpty(d->ActiveArrowImageRect) ? d->ActiveArrowImageRect : d->ArrowImageRect);
   }
   if (d->UseImageColor) color = active ? d->ActiveImageColor : d->ImageColor;
-  if (HasGlyph()) {
-    const int32_t gw = MenuItem->HasBitmap() ? MenuItem->Bitmap()->Width() : Images()->Width();
-    const int32_t gh = MenuItem->HasBitmap() ? MenuItem->Bitmap()->Height() : Images()->Height();
-    int32_t x = T.left + 2, y = T.top + HeightOfRect(T) / 2 - gh / 2;
-    if (!RectIsEmpty(d->ImageRect)) {
-      x = d->ImageRect.left + WidthOfRect(d->ImageRect) / 2 - gw / 2;
-      y = d->ImageRect.top + HeightOfRect(d->ImageRect) / 2 - gh / 2;
-    }
-    if (MenuItem->Checked()) {
-      c->Pen()->SetColor(color);
-      c->Brush()->SetStyle(bsClear);
-      c->Rectangle(x - 1, y - 1, x + gw + 1, y + gh + 1);
-    }
-    if (MenuItem->HasBitmap())
-      c->Draw(x, y, MenuItem->Bitmap());
-    else
-      Images()->Draw(c, x, y, MenuItem->ImageIndex(), MenuItem->Enabled());
-    return;
-  }
+  if (HasGlyph()) return DrawGlyph(c, T, d->ImageRect, color);
   TPoint p{T.left + 2, T.top + HeightOfRect(T) / 2 - 4};
   if (!RectIsEmpty(d->ImageRect))
     p = {d->ImageRect.left + WidthOfRect(d->ImageRect) / 2 - 4, d->ImageRect.top + HeightOfRect(d->ImageRect) / 2 - 4};
@@ -346,6 +312,45 @@ void TskSkinMenuItem::DrawHeader(TCanvas* canvas, const TRect& r, const std::str
   canvas->Draw(r.left, r.top + HeightOfRect(r) / 2 - image.Height() / 2, &image);
 }
 
+// The caption centred on the row's middle from `left`, and the shortcut keys right-aligned
+// `rightGap` pixels before the row's end (room for the submenu arrow).
+void TskSkinMenuItem::DrawCaption(TCanvas* c, const TRect& row, int32_t left, int32_t rightGap) {
+  const std::string caption = MenuItem->Caption();
+  TRect cap{row.left + left, 0, row.right - rightGap, 0};
+  DrawMenuText(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
+  const int32_t ch = HeightOfRect(cap);
+  cap.top = row.top + HeightOfRect(row) / 2 - ch / 2;
+  cap.bottom = cap.top + ch;
+  cap.right += 2;
+  DrawMenuText(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (const std::string keys = ShortCutText(MenuItem); !keys.empty()) {
+    const int32_t kw = c->TextWidth(keys);
+    TRect k{row.right - kw - rightGap, cap.top, row.right - rightGap, cap.bottom};
+    DrawMenuText(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+
+// The item's bitmap or image-list image: centred in `imageRect`, or without one at the row's left
+// on its middle; a checked item gets a frame around it.
+void TskSkinMenuItem::DrawGlyph(TCanvas* c, const TRect& row, const TRect& imageRect, TColor color) {
+  const int32_t gw = MenuItem->HasBitmap() ? MenuItem->Bitmap()->Width() : Images()->Width();
+  const int32_t gh = MenuItem->HasBitmap() ? MenuItem->Bitmap()->Height() : Images()->Height();
+  int32_t x = row.left + 2, y = row.top + HeightOfRect(row) / 2 - gh / 2;
+  if (!RectIsEmpty(imageRect)) {
+    x = imageRect.left + WidthOfRect(imageRect) / 2 - gw / 2;
+    y = imageRect.top + HeightOfRect(imageRect) / 2 - gh / 2;
+  }
+  if (MenuItem->Checked()) {
+    c->Pen()->SetColor(color);
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(x - 1, y - 1, x + gw + 1, y + gh + 1);
+  }
+  if (MenuItem->HasBitmap())
+    c->Draw(x, y, MenuItem->Bitmap());
+  else
+    Images()->Draw(c, x, y, MenuItem->ImageIndex(), MenuItem->Enabled());
+}
+
 void TskSkinMenuItem::DrawDefault(TBitmap& row) {
   TskSkinPopupWindow* win = OwnerWindow;
   TCanvas* c = row.Canvas();
@@ -391,35 +396,10 @@ void TskSkinMenuItem::DrawDefault(TBitmap& row) {
     MenuItem->OnDrawItem(MenuItem, c, I, on);
     return;
   }
-  const std::string caption = MenuItem->Caption();
-  TRect cap{I.left + col, 0, I.right - 19, 0};
-  DrawMenuText(c, caption, cap, DT_CALCRECT | DT_SINGLELINE);
-  const int32_t ch = HeightOfRect(cap);
-  cap.top = I.top + HeightOfRect(I) / 2 - ch / 2;
-  cap.bottom = cap.top + ch;
-  cap.right += 2;
-  DrawMenuText(c, caption, cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (const std::string keys = ShortCutText(MenuItem); !keys.empty()) {
-    const int32_t kw = c->TextWidth(keys);
-    TRect k{I.right - kw - 19, cap.top, I.right - 19, cap.bottom};
-    DrawMenuText(c, keys, k, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }
+  DrawCaption(c, I, col, 19);
   const int32_t mid = I.top + HeightOfRect(I) / 2;
   if (MenuItem->Count() > 0) SubmenuArrow(c, I.right - 7, mid - 4, color);
-  if (HasGlyph()) {
-    const int32_t gw = MenuItem->HasBitmap() ? MenuItem->Bitmap()->Width() : Images()->Width();
-    const int32_t gh = MenuItem->HasBitmap() ? MenuItem->Bitmap()->Height() : Images()->Height();
-    const int32_t x = I.left + 2, y = mid - gh / 2;
-    if (MenuItem->Checked()) {
-      c->Pen()->SetColor(color);
-      c->Rectangle(x - 1, y - 1, x + gw + 1, y + gh + 1);
-    }
-    if (MenuItem->HasBitmap())
-      c->Draw(x, y, MenuItem->Bitmap());
-    else
-      Images()->Draw(c, x, y, MenuItem->ImageIndex(), MenuItem->Enabled());
-    return;
-  }
+  if (HasGlyph()) return DrawGlyph(c, I, {}, color);
   if (DrawCommandGlyph(c, I.left + 2, mid - 4, color) || !MenuItem->Checked()) return;
   if (MenuItem->RadioItem)
     RadioDot(c, I.left + 3, mid - 4, color);

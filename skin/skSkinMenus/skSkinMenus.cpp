@@ -29,6 +29,16 @@ TBitmap* SkinMenuPicture(TskSkinData* data, int32_t index) {
   return b && !b->Empty() ? b : nullptr;
 }
 
+TRect AnimationFrameRect(const TRect& strip, int32_t count, const TRect& still, int32_t frame) {
+  const int32_t n = std::max(1, count);
+  if (HeightOfRect(still) < HeightOfRect(strip)) {
+    const int32_t h = HeightOfRect(strip) / n;
+    return {strip.left, strip.top + h * (frame - 1), strip.right, strip.top + h * frame};
+  }
+  const int32_t w = WidthOfRect(strip) / n;
+  return {strip.left + w * (frame - 1), strip.top, strip.left + w * frame, strip.bottom};
+}
+
 int32_t DrawMenuText(TCanvas* canvas, const std::string& text, TRect& r, UINT format) {
   return DrawText(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
 }
@@ -39,6 +49,26 @@ void SendMenuMessage(TControl* control, UINT msg) {
     SendMessage(w->Handle(), msg, 0, 0);
   else
     control->Perform(msg, 0, 0);
+}
+
+void SetMenuPopupParams(TCreateParams& params) {
+  params.Style = WS_POPUP;
+  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+  params.WndParent = nullptr;
+  params.ClassStyle |= CS_SAVEBITS | CS_DROPSHADOW;
+}
+
+bool AnswerMenuPopupMessage(TMessage& message) {
+  switch (message.Msg) {
+    case WM_ERASEBKGND:
+      message.Result = 1;
+      return true;
+    case WM_MOUSEACTIVATE:
+      message.Result = MA_NOACTIVATE;
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsMenuCloseMessage(UINT msg) {
@@ -101,10 +131,7 @@ TskSkinPopupWindow::~TskSkinPopupWindow() {
 
 void TskSkinPopupWindow::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
-  params.Style = WS_POPUP;
-  params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
-  params.WndParent = nullptr;
-  params.ClassStyle |= CS_SAVEBITS | CS_DROPSHADOW;
+  SetMenuPopupParams(params);
 }
 
 void TskSkinPopupWindow::Retire() {
@@ -532,20 +559,9 @@ void TskSkinPopupWindow::Dispatch(TMessage& message) {
     int32_t& Depth;
     ~TLeave() { --Depth; }
   } leave{FMessageDepth};
-  switch (message.Msg) {
-    case WM_ERASEBKGND:
-      message.Result = 1;
-      return;
-    case WM_MOUSEACTIVATE:
-      message.Result = MA_NOACTIVATE;
-      return;
-    case WM_TIMER:
-      TCustomControl::Dispatch(message);
-      if (message.WParam == kScrollTimer) ScrollTimerTick();
-      return;
-    default:
-      TCustomControl::Dispatch(message);
-  }
+  if (AnswerMenuPopupMessage(message)) return;
+  TCustomControl::Dispatch(message);
+  if (message.Msg == WM_TIMER && message.WParam == kScrollTimer) ScrollTimerTick();
 }
 
 void TskSkinPopupWindow::MouseTrackTimerTick(TObject*) {

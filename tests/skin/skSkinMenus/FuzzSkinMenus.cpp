@@ -80,15 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string ini = (world->Folder.Path() / "frame.ini").string();
-  WriteTextFile(ini, std::string(reinterpret_cast<const char*>(data), size));
-  TskCompressedStoredSkin stored(nullptr);
-  try {
-    if (!stored.LoadFromSkinFile(ini)) return 0;
-    world->Data->LoadCompressedSkin(stored);
-  } catch (const std::exception&) {
-    return 0;  // a refused skin is reported to the caller
-  }
+  if (!frame_skin::LoadFuzzedText(world->Folder.Path(), *world->Data, data, size)) return 0;
   world->Skin->SetSkinData(world->Data);
   world->Bar->SetSkinData(world->Data);
   world->Hint->SetSkinData(world->Data);

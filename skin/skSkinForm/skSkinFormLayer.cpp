@@ -1,11 +1,11 @@
-#include "skin/skSkinFormLayer.h"
+#include "skin/skSkinForm/skSkinFormLayer.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skUtils.h"
 
 namespace {
