@@ -427,17 +427,24 @@ TPropertyTable FramedProperties(const TPropertyTable* base) {
       .template Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
 }
 
+// The properties both skinned bases add to their class library control's; the skin data name is
+// read and written through `getName` and `setName`.
+template <class C, class G, class S>
+TPropertyTable SkinnedProperties(const TPropertyTable* base, G getName, S setName) {
+  return TPropertyTable(base)
+      .template String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
+      .template Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
+      .template Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
+      .template Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
+      .template String<C>("SkinDataName", getName, setName)
+      .template Event<C>("OnMouseEnter", &C::OnMouseEnter)
+      .template Event<C>("OnMouseLeave", &C::OnMouseLeave);
+}
+
 const TPropertyTable& TskSkinControl::StaticProperties() {
   using C = TskSkinControl;
   static const TPropertyTable table =
-      TPropertyTable(&TCustomControl::StaticProperties())
-          .String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
-          .Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
-          .Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
-          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
-          .String<C>("SkinDataName", &C::SkinDataName, &C::SetSkinDataName)
-          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
-          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
+      SkinnedProperties<C>(&TCustomControl::StaticProperties(), &C::SkinDataName, &C::SetSkinDataName);
   return table;
 }
 
@@ -449,14 +456,7 @@ const TPropertyTable& TskSkinCustomControl::StaticProperties() {
 const TPropertyTable& TskGraphicSkinControl::StaticProperties() {
   using C = TskGraphicSkinControl;
   static const TPropertyTable table =
-      TPropertyTable(&TGraphicControl::StaticProperties())
-          .String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
-          .Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
-          .Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
-          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
-          .String<C>("SkinDataName", &C::SkinDataName, &C::SkinDataName)
-          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
-          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
+      SkinnedProperties<C>(&TGraphicControl::StaticProperties(), &C::SkinDataName, &C::SkinDataName);
   return table;
 }
 
