@@ -604,9 +604,9 @@ void TskSkinCustomListBox::DrawCaptionText(TCanvas* canvas, const TRect& area, b
   }
   font->SetCharset(SkinCharset(SkinData(), FDefaultCaptionFont));
   const std::string caption = Caption();
-  const int32_t glyphs = std::max(FNumGlyphs, 1);
+  const int32_t glyphs = std::max(NumGlyphs(), 1);
   int32_t Cw = canvas->TextWidth(caption);
-  if (!FGlyph.Empty()) Cw += FGlyph.Width() / glyphs + FSpacing;
+  if (!Glyph()->Empty()) Cw += Glyph()->Width() / glyphs + Spacing();
   int32_t x = area.left, y;
   if (!skinned) {
     if (FAlignment == taRightJustify) x = area.right - Cw;
@@ -619,12 +619,12 @@ void TskSkinCustomListBox::DrawCaptionText(TCanvas* canvas, const TRect& area, b
   }
   canvas->Brush()->SetStyle(bsClear);
   int32_t gx = x, gy = 0;
-  if (!FGlyph.Empty()) {
-    gy = area.top + HeightOfRect(area) / 2 - FGlyph.Height() / 2 - (skinned ? 0 : 1);
-    x += FGlyph.Width() / glyphs + FSpacing;
+  if (!Glyph()->Empty()) {
+    gy = area.top + HeightOfRect(area) / 2 - Glyph()->Height() / 2 - (skinned ? 0 : 1);
+    x += Glyph()->Width() / glyphs + Spacing();
   }
   canvas->TextRect(area, x, y, caption);
-  if (!FGlyph.Empty()) DrawGlyphFromStrip(canvas, gx, gy, &FGlyph, glyphs, !Enabled() && glyphs == 2 ? 2 : 1);
+  if (!Glyph()->Empty()) DrawGlyphFromStrip(canvas, gx, gy, Glyph(), glyphs, !Enabled() && glyphs == 2 ? 2 : 1);
 }
 
 // ---- the caption buttons
@@ -820,21 +820,6 @@ void TskSkinCustomListBox::SetAlignment(TAlignment value) {
   if (value == FAlignment) return;
   FAlignment = value;
   if (FCaptionMode) Repaint();
-}
-
-void TskSkinCustomListBox::SetGlyph(TBitmap* value) {
-  FGlyph.Assign(value);
-  Repaint();
-}
-
-void TskSkinCustomListBox::SetNumGlyphs(int32_t value) {
-  FNumGlyphs = std::clamp(value, 1, 2);
-  Repaint();
-}
-
-void TskSkinCustomListBox::SetSpacing(int32_t value) {
-  FSpacing = value;
-  Repaint();
 }
 
 // ---- layout

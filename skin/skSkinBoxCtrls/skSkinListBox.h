@@ -58,7 +58,7 @@ class TskListBox : public TListBox {
 
 // The skinned list box: a frame, an inner TskListBox and up to two skinned scroll bars that come
 // and go with the contents. Most list properties are the inner list's.
-class TskSkinCustomListBox : public TskSkinCustomControl {
+class TskSkinCustomListBox : public TskSkinCustomControl, public TskCaptionGlyph {
  public:
   CLASS_INFO(TskSkinCustomListBox, TskSkinCustomControl)
   PUBLISHED_PROPERTIES()
@@ -132,12 +132,6 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   TFont* DefaultCaptionFont() { return &FDefaultCaptionFont; }
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment value);
-  TBitmap* Glyph() { return &FGlyph; }
-  void SetGlyph(TBitmap* value);
-  int32_t NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(int32_t value);
-  int32_t Spacing() const { return FSpacing; }
-  void SetSpacing(int32_t value);
   TNotifyEvent OnUpButtonClick, OnDownButtonClick, OnCheckButtonClick;
   enum : int32_t { kCaptionUp = 0, kCaptionDown = 1, kCaptionCheck = 2 };
   // Where caption button i lies on the control as last worked out.
@@ -199,6 +193,7 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
  private:
+  void CaptionGlyphChanged() override { Repaint(); }
   struct TCaptionButton {
     TRect R{};
     bool MouseIn = false, Down = false;
@@ -235,8 +230,6 @@ class TskSkinCustomListBox : public TskSkinCustomControl {
   int32_t FDefaultCaptionHeight = 20;
   TFont FDefaultCaptionFont;
   TAlignment FAlignment = taLeftJustify;
-  TBitmap FGlyph;
-  int32_t FNumGlyphs = 1, FSpacing = 2;
   TCaptionButton FCaptionButtons[3];
   int32_t FActiveButton = -1, FOldActiveButton = -1, FDownButton = -1, FRepeatDirection = 0;
   bool FFirstDelay = false, FTimerOn = false;

@@ -130,15 +130,57 @@ void DrawPlainStepButton(TCanvas* canvas, const TRect& rect, bool hot, bool down
 }
 
 // =============================================================================================
+// TskStepControl
+
+TskStepControl::~TskStepControl() { StepButtonsTimer(0); }
+
+void TskStepControl::StepButtonsTimer(uint32_t milliseconds) {
+  if (!HandleAllocated()) return;
+  if (milliseconds == 0)
+    KillTimer(Handle(), kRepeatTimer);
+  else
+    SetTimer(Handle(), kRepeatTimer, milliseconds, nullptr);
+}
+
+void TskStepControl::FitSkinGeometry(int32_t& W, int32_t& H) {
+  if (UseSkinSize) TskSkinCustomControl::FitSkinGeometry(W, H);
+}
+
+void TskStepControl::UpdateSkinRegion() {
+  if (UseSkinSize) TskSkinCustomControl::UpdateSkinRegion();
+}
+
+void TskStepControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_TIMER:
+      FButtons.Tick(*this);
+      return;
+    case WM_SIZE:
+      TskSkinCustomControl::Dispatch(message);
+      Layout();
+      return;
+    case CM_MOUSELEAVE:
+      TskSkinCustomControl::Dispatch(message);
+      FButtons.LeaveAll(*this);
+      return;
+    default:
+      TskSkinCustomControl::Dispatch(message);
+  }
+}
+
+void TskStepControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (FButtons.Pressed != -1) FButtons.Release(*this, FButtons.Pressed);
+  TskSkinCustomControl::MouseUp(button, shift, x, y);
+}
+
+// =============================================================================================
 // TskSkinUpDown
 
-TskSkinUpDown::TskSkinUpDown(TComponent* owner) : TskSkinCustomControl(owner) {
+TskSkinUpDown::TskSkinUpDown(TComponent* owner) : TskStepControl(owner) {
   SetSkinDataName("hupdown");
   SetBounds(Left(), Top(), 50, 25);
   Layout();
 }
-
-TskSkinUpDown::~TskSkinUpDown() { StepButtonsTimer(0); }
 
 void TskSkinUpDown::SetOrientation(TUDOrientation value) {
   FOrientation = value;
@@ -171,30 +213,22 @@ void TskSkinUpDown::LookUpSkinIndex() {
 void TskSkinUpDown::Layout() {
   const int32_t W = Width(), H = Height();
   if (SkinIndex() != -1 && UseSkinSize && dynamic_cast<TskDataSkinUpDownControl*>(Description())) {
-    FButtons.Rect[0] = FSkinButton[0][kNormal];
-    FButtons.Rect[1] = FSkinButton[1][kNormal];
+    Buttons().Rect[0] = FSkinButton[0][kNormal];
+    Buttons().Rect[1] = FSkinButton[1][kNormal];
   } else if (FOrientation == udVertical) {
-    FButtons.Rect[0] = {0, 0, W, H / 2};
-    FButtons.Rect[1] = {0, H / 2, W, H};
+    Buttons().Rect[0] = {0, 0, W, H / 2};
+    Buttons().Rect[1] = {0, H / 2, W, H};
   } else {
-    FButtons.Rect[1] = {0, 0, W / 2, H};
-    FButtons.Rect[0] = {W / 2, 0, W, H};
+    Buttons().Rect[1] = {0, 0, W / 2, H};
+    Buttons().Rect[0] = {W / 2, 0, W, H};
   }
-}
-
-void TskSkinUpDown::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (UseSkinSize) TskSkinCustomControl::FitSkinGeometry(W, H);
-}
-
-void TskSkinUpDown::UpdateSkinRegion() {
-  if (UseSkinSize) TskSkinCustomControl::UpdateSkinRegion();
 }
 
 void TskSkinUpDown::DrawPlainImage(TBitmap& bitmap) {
   Layout();
   const bool vertical = FOrientation == udVertical;
   for (int32_t i = 0; i < 2; ++i)
-    DrawPlainStepButton(bitmap.Canvas(), FButtons.Rect[i], FButtons.Hot[i], FButtons.Down[i],
+    DrawPlainStepButton(bitmap.Canvas(), Buttons().Rect[i], Buttons().Hot[i], Buttons().Down[i],
                         i == 0 ? (vertical ? kUp : kRight) : (vertical ? kDown : kLeft), true);
 }
 
@@ -204,7 +238,7 @@ void TskSkinUpDown::DrawButtonFromDescription(TCanvas* canvas, int32_t i) {
   TskDataSkinButtonControl* d = SkinButtonDescription(SkinData(), "resizebutton");
   TBitmap* picture = SkinPictureOf(SkinData(), d);
   if (!d || !picture) return;
-  const bool hot = FButtons.Hot[i], down = FButtons.Down[i] && hot;
+  const bool hot = Buttons().Hot[i], down = Buttons().Down[i] && hot;
   TRect look = d->SkinRect;
   TColor colour = d->FontColor;
   const TRect active = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
@@ -215,7 +249,7 @@ void TskSkinUpDown::DrawButtonFromDescription(TCanvas* canvas, int32_t i) {
     look = active;
     colour = d->ActiveFontColor;
   }
-  const TRect& r = FButtons.Rect[i];
+  const TRect& r = Buttons().Rect[i];
   const int32_t bw = WidthOfRect(r), bh = HeightOfRect(r);
   if (bw <= 0 || bh <= 0) return;
   TBitmap piece;
@@ -231,19 +265,11 @@ void TskSkinUpDown::DrawSkinImage(TBitmap& bitmap) {
   if (UseSkinSize) {
     TskSkinCustomControl::DrawSkinImage(bitmap);
     for (int32_t i = 0; i < 2; ++i)
-      if (const TRect* look = StateLook(FSkinButton[i], FButtons.Hot[i], FButtons.Down[i]))
-        CopyPiece(bitmap.Canvas(), FButtons.Rect[i], SkinPicture(), *look);
+      if (const TRect* look = StateLook(FSkinButton[i], Buttons().Hot[i], Buttons().Down[i]))
+        CopyPiece(bitmap.Canvas(), Buttons().Rect[i], SkinPicture(), *look);
     return;
   }
   for (int32_t i = 0; i < 2; ++i) DrawButtonFromDescription(bitmap.Canvas(), i);
-}
-
-void TskSkinUpDown::StepButtonsTimer(uint32_t milliseconds) {
-  if (!HandleAllocated()) return;
-  if (milliseconds == 0)
-    KillTimer(Handle(), kRepeatTimer);
-  else
-    SetTimer(Handle(), kRepeatTimer, milliseconds, nullptr);
 }
 
 void TskSkinUpDown::StepButtonsRepeat(int32_t direction) {
@@ -262,42 +288,26 @@ void TskSkinUpDown::StepButtonsClick(int32_t button) {
 
 void TskSkinUpDown::Dispatch(TMessage& message) {
   switch (message.Msg) {
-    case WM_TIMER:
-      FButtons.Tick(*this);
-      return;
-    case WM_SIZE:
-      TskSkinCustomControl::Dispatch(message);
-      Layout();
-      return;
     case CM_MOUSEENTER:
-      FButtons.OldHot = FButtons.HotIndex = -1;
-      TskSkinCustomControl::Dispatch(message);
-      return;
-    case CM_MOUSELEAVE:
-      TskSkinCustomControl::Dispatch(message);
-      FButtons.LeaveAll(*this);
+      Buttons().OldHot = Buttons().HotIndex = -1;
+      TskStepControl::Dispatch(message);
       return;
     default:
-      TskSkinCustomControl::Dispatch(message);
+      TskStepControl::Dispatch(message);
   }
 }
 
 void TskSkinUpDown::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  FButtons.Track(*this, x, y);
-  const int32_t hot = FButtons.HotIndex;
-  FButtons.Hot[hot == -1 ? 0 : 1 - hot] = false;
-  if (hot != -1) FButtons.Press(*this, hot);
-  TskSkinCustomControl::MouseDown(button, shift, x, y);
-}
-
-void TskSkinUpDown::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (FButtons.Pressed != -1) FButtons.Release(*this, FButtons.Pressed);
-  TskSkinCustomControl::MouseUp(button, shift, x, y);
+  Buttons().Track(*this, x, y);
+  const int32_t hot = Buttons().HotIndex;
+  Buttons().Hot[hot == -1 ? 0 : 1 - hot] = false;
+  if (hot != -1) Buttons().Press(*this, hot);
+  TskStepControl::MouseDown(button, shift, x, y);
 }
 
 void TskSkinUpDown::MouseMove(TShiftState shift, int x, int y) {
-  FButtons.Track(*this, x, y);
-  TskSkinCustomControl::MouseMove(shift, x, y);
+  Buttons().Track(*this, x, y);
+  TskStepControl::MouseMove(shift, x, y);
 }
 
 const TPropertyTable& TskSkinUpDown::StaticProperties() {
@@ -377,10 +387,10 @@ void TskSkinNumEdit::Dispatch(TMessage& message) {
 // =============================================================================================
 // TskSkinSpinEdit
 
-TskSkinSpinEdit::TskSkinSpinEdit(TComponent* owner) : TskSkinCustomControl(owner) {
+TskSkinSpinEdit::TskSkinSpinEdit(TComponent* owner) : TskStepControl(owner) {
   ControlStyle = csAcceptsControls | csCaptureMouse | csOpaque | csDoubleClicks;
   SetSkinDataName("spinedit");
-  FButtons.EnterClearsOther = false;
+  Buttons().EnterClearsOther = false;
   SetBounds(Left(), Top(), 120, 20);
   FEdit = new TskSkinNumEdit(this);
   FEdit->SetParent(this);
@@ -399,8 +409,6 @@ TskSkinSpinEdit::TskSkinSpinEdit(TComponent* owner) : TskSkinCustomControl(owner
   WriteEditText(0);
   Layout();
 }
-
-TskSkinSpinEdit::~TskSkinSpinEdit() { StepButtonsTimer(0); }
 
 void TskSkinSpinEdit::LookUpSkinIndex() {
   TskSkinCustomControl::LookUpSkinIndex();
@@ -471,15 +479,11 @@ void TskSkinSpinEdit::SetDefaultColor(TColor value) {
 
 void TskSkinSpinEdit::FitSkinGeometry(int32_t& W, int32_t& H) {
   if (UseSkinSize) {
-    TskSkinCustomControl::FitSkinGeometry(W, H);
+    TskStepControl::FitSkinGeometry(W, H);
     return;
   }
   // The size asked for stays; only the right side and the client follow it.
   if (SkinIndex() != -1) FitWidthOnly(W);
-}
-
-void TskSkinSpinEdit::UpdateSkinRegion() {
-  if (UseSkinSize) TskSkinCustomControl::UpdateSkinRegion();
 }
 
 void TskSkinSpinEdit::Layout() {
@@ -487,8 +491,8 @@ void TskSkinSpinEdit::Layout() {
   const int32_t W = Width(), H = Height();
   const int32_t textHeight = std::max(0, FontTextHeight(FEdit->Font()));
   if (SkinIndex() == -1 || ResizeMode() == -1) {
-    FButtons.Rect[0] = {W - 17, 2, W - 2, H / 2};
-    FButtons.Rect[1] = {W - 17, H / 2, W - 2, H - 2};
+    Buttons().Rect[0] = {W - 17, 2, W - 2, H / 2};
+    Buttons().Rect[1] = {W - 17, H / 2, W - 2, H - 2};
     FEdit->SetBounds(2, H / 2 - textHeight / 2, std::max(0, W - 21), textHeight);
     return;
   }
@@ -497,15 +501,15 @@ void TskSkinSpinEdit::Layout() {
   for (int32_t i = 0; i < 2; ++i) {
     TRect r = FSkinButton[i][kNormal];
     if (r.left > f.RightTopPoint.x) OffsetRect(&r, D, 0);
-    FButtons.Rect[i] = r;
+    Buttons().Rect[i] = r;
   }
   TRect edit = f.ClientRect;
   edit.right += D;
   if (!UseSkinSize) {
     const int32_t E = H - HeightOfRect(f.SkinRect);
     edit.bottom += E;
-    TRect& up = FButtons.Rect[0];
-    TRect& down = FButtons.Rect[1];
+    TRect& up = Buttons().Rect[0];
+    TRect& down = Buttons().Rect[1];
     if (down.bottom >= up.bottom) {
       const TRect both{up.left, up.top, down.right, down.bottom + E};
       const int32_t middle = both.top + HeightOfRect(both) / 2;
@@ -527,17 +531,9 @@ TRect TskSkinSpinEdit::StateRect() const {
 void TskSkinSpinEdit::DrawPlainImage(TBitmap& bitmap) {
   Layout();
   TCanvas* canvas = bitmap.Canvas();
-  TRect r{0, 0, Width(), Height()};
-  canvas->Brush()->SetColor(clBtnShadow);
-  canvas->FrameRect(r);
-  InflateRect(&r, -1, -1);
-  canvas->Brush()->SetColor(clBtnFace);
-  canvas->FrameRect(r);
-  InflateRect(&r, -1, -1);
-  canvas->Brush()->SetColor(FDefaultColor);
-  canvas->FillRect(r);
+  DrawPlainField(canvas, {0, 0, Width(), Height()}, FDefaultColor);
   for (int32_t i = 0; i < 2; ++i)
-    DrawPlainStepButton(canvas, FButtons.Rect[i], FButtons.Hot[i], FButtons.Down[i], i == 0 ? kUp : kDown, false);
+    DrawPlainStepButton(canvas, Buttons().Rect[i], Buttons().Hot[i], Buttons().Down[i], i == 0 ? kUp : kDown, false);
 }
 
 void TskSkinSpinEdit::DrawSkinImage(TBitmap& bitmap) {
@@ -553,8 +549,8 @@ void TskSkinSpinEdit::DrawSkinImage(TBitmap& bitmap) {
       bitmap.Canvas()->Draw(0, 0, &look);
     }
     for (int32_t i = 0; i < 2; ++i)
-      if (const TRect* look = StateLook(FSkinButton[i], FButtons.Hot[i], FButtons.Down[i]))
-        CopyPiece(bitmap.Canvas(), FButtons.Rect[i], SkinPicture(), *look);
+      if (const TRect* look = StateLook(FSkinButton[i], Buttons().Hot[i], Buttons().Down[i]))
+        CopyPiece(bitmap.Canvas(), Buttons().Rect[i], SkinPicture(), *look);
     return;
   }
   TBitmap look;
@@ -562,16 +558,8 @@ void TskSkinSpinEdit::DrawSkinImage(TBitmap& bitmap) {
   CreateStretchImage(look, *SkinPicture(), state, Frame().ClientRect, true);
   bitmap.Canvas()->Draw(0, 0, &look);
   for (int32_t i = 0; i < 2; ++i)
-    DrawPlainStepButton(bitmap.Canvas(), FButtons.Rect[i], FButtons.Hot[i], FButtons.Down[i], i == 0 ? kUp : kDown,
+    DrawPlainStepButton(bitmap.Canvas(), Buttons().Rect[i], Buttons().Hot[i], Buttons().Down[i], i == 0 ? kUp : kDown,
                         false);
-}
-
-void TskSkinSpinEdit::StepButtonsTimer(uint32_t milliseconds) {
-  if (!HandleAllocated()) return;
-  if (milliseconds == 0)
-    KillTimer(Handle(), kRepeatTimer);
-  else
-    SetTimer(Handle(), kRepeatTimer, milliseconds, nullptr);
 }
 
 void TskSkinSpinEdit::StepButtonsRepeat(int32_t direction) {
@@ -587,20 +575,13 @@ void TskSkinSpinEdit::StepButtonsClick(int32_t button) {
 
 void TskSkinSpinEdit::Dispatch(TMessage& message) {
   switch (message.Msg) {
-    case WM_TIMER:
-      FButtons.Tick(*this);
-      return;
-    case WM_SIZE:
-      TskSkinCustomControl::Dispatch(message);
-      Layout();
-      return;
     case CM_ENABLEDCHANGED:
-      TskSkinCustomControl::Dispatch(message);
+      TskStepControl::Dispatch(message);
       UpdateFontColour();
       return;
     case CM_MOUSEENTER:
-      TskSkinCustomControl::Dispatch(message);
-      FButtons.Track(*this, -1, -1);
+      TskStepControl::Dispatch(message);
+      Buttons().Track(*this, -1, -1);
       LookUpSkinIndex();
       if (!FEditing && SkinIndex() != -1) {
         if (!RectIsEmpty(FActiveSkinRect)) {
@@ -611,8 +592,7 @@ void TskSkinSpinEdit::Dispatch(TMessage& message) {
       }
       return;
     case CM_MOUSELEAVE: {
-      TskSkinCustomControl::Dispatch(message);
-      FButtons.LeaveAll(*this);
+      TskStepControl::Dispatch(message);
       POINT p;
       GetCursorPos(&p);
       const bool overEdit = FEdit->HandleAllocated() && WindowFromPoint(p) == FEdit->Handle();
@@ -625,26 +605,21 @@ void TskSkinSpinEdit::Dispatch(TMessage& message) {
       return;
     }
     default:
-      TskSkinCustomControl::Dispatch(message);
+      TskStepControl::Dispatch(message);
   }
   // The focus belongs to the number field.
   if (message.Msg == WM_SETFOCUS && FEdit->CanFocus()) FEdit->SetFocus();
 }
 
 void TskSkinSpinEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  FButtons.Track(*this, x, y);
-  if (FButtons.HotIndex != -1) FButtons.Press(*this, FButtons.HotIndex);
-  TskSkinCustomControl::MouseDown(button, shift, x, y);
-}
-
-void TskSkinSpinEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (FButtons.Pressed != -1) FButtons.Release(*this, FButtons.Pressed);
-  TskSkinCustomControl::MouseUp(button, shift, x, y);
+  Buttons().Track(*this, x, y);
+  if (Buttons().HotIndex != -1) Buttons().Press(*this, Buttons().HotIndex);
+  TskStepControl::MouseDown(button, shift, x, y);
 }
 
 void TskSkinSpinEdit::MouseMove(TShiftState shift, int x, int y) {
-  TskSkinCustomControl::MouseMove(shift, x, y);
-  FButtons.Track(*this, x, y);
+  TskStepControl::MouseMove(shift, x, y);
+  Buttons().Track(*this, x, y);
 }
 
 void TskSkinSpinEdit::EditMouseEnter(TObject*) {

@@ -52,18 +52,45 @@ struct TskStepButtons {
 void DrawPlainStepButton(TCanvas* canvas, const TRect& rect, bool hot, bool down, int32_t direction,
                          bool frameWhenNormal);
 
+// What the up-down and the spin edit share: a skinned control holding the two step buttons, the
+// repeat timer they run (stopped with the control), the buttons' release and the mouse leaving.
+// A new size lays the control out again. UseSkinSize keeps the description's size and shape.
+class TskStepControl : public TskSkinCustomControl, protected TskStepButtonsOwner {
+ public:
+  using TskSkinCustomControl::TskSkinCustomControl;
+  ~TskStepControl() override;
+
+  bool UseSkinSize = true;
+  // Button 0 (up) and 1 (down) in control coordinates.
+  TRect ButtonRect(int32_t i) const { return FButtons.Rect[i]; }
+
+  TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
+
+ protected:
+  void Dispatch(TMessage& message) override;
+  void FitSkinGeometry(int32_t& W, int32_t& H) override;
+  void UpdateSkinRegion() override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Places the buttons (and whatever else the control holds) for the current size and look.
+  virtual void Layout() = 0;
+  TskStepButtons& Buttons() { return FButtons; }
+  void StepButtonsRepaint() override { Invalidate(); }
+  void StepButtonsTimer(uint32_t milliseconds) override;
+
+ private:
+  TskStepButtons FButtons;
+};
+
 // ---- the up-down ------------------------------------------------------------------------------
 
 // Integer Position between Min and Max changed by Increment from two buttons; "hupdown" or
 // "vupdown" in the skin, whose SkinRect holds both buttons in their normal look.
-class TskSkinUpDown : public TskSkinCustomControl, private TskStepButtonsOwner {
+class TskSkinUpDown : public TskStepControl {
  public:
   CLASS_INFO(TskSkinUpDown, TskSkinCustomControl)
   PUBLISHED_PROPERTIES()
   explicit TskSkinUpDown(TComponent* owner);
-  ~TskSkinUpDown() override;
 
-  bool UseSkinSize = true;
   TUDOrientation Orientation() const { return FOrientation; }
   void SetOrientation(TUDOrientation value);
   int32_t Increment = 1;
@@ -74,10 +101,6 @@ class TskSkinUpDown : public TskSkinCustomControl, private TskStepButtonsOwner {
   void SetMin(int32_t value);
   int32_t Max() const { return FMax; }
   void SetMax(int32_t value);
-  // Button 0 (up) and 1 (down) in control coordinates.
-  TRect ButtonRect(int32_t i) const { return FButtons.Rect[i]; }
-
-  TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
 
   void LookUpSkinIndex() override;
 
@@ -85,24 +108,18 @@ class TskSkinUpDown : public TskSkinCustomControl, private TskStepButtonsOwner {
   void Dispatch(TMessage& message) override;
   void DrawPlainImage(TBitmap& bitmap) override;
   void DrawSkinImage(TBitmap& bitmap) override;
-  void FitSkinGeometry(int32_t& W, int32_t& H) override;
-  void UpdateSkinRegion() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
 
  private:
-  void Layout();
+  void Layout() override;
   void DrawButtonFromDescription(TCanvas* canvas, int32_t i);
-  void StepButtonsRepaint() override { Invalidate(); }
-  void StepButtonsTimer(uint32_t milliseconds) override;
   void StepButtonsRepeat(int32_t direction) override;
   void StepButtonsClick(int32_t button) override;
   bool StepButtonsRepeats() const override { return Increment != 0; }
 
   TUDOrientation FOrientation = udHorizontal;
   int32_t FPosition = 0, FMin = 0, FMax = 100;
-  TskStepButtons FButtons;
   // The description's copies: up normal, active, pressed; down the same.
   TRect FSkinButton[2][3]{};
 };
@@ -136,12 +153,11 @@ enum TskValueType { vtInteger, vtFloat };
 // the buttons, the Up and Down keys and the wheel. OnChange fires on every change the program or
 // the user makes, also when the number stays the same. The skin's "spinedit" gives the frame,
 // the client where the text lies and the buttons in control coordinates.
-class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner {
+class TskSkinSpinEdit : public TskStepControl {
  public:
   CLASS_INFO(TskSkinSpinEdit, TskSkinCustomControl)
   PUBLISHED_PROPERTIES()
   explicit TskSkinSpinEdit(TComponent* owner);
-  ~TskSkinSpinEdit() override;
 
   double Value() const { return FValue; }
   void SetValue(double value);
@@ -162,18 +178,15 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   // The most characters that can be typed (0: no limit).
   int32_t MaxLength() const;
   void SetMaxLength(int32_t value);
-  bool UseSkinSize = true;
   TColor DefaultColor() const { return FDefaultColor; }
   void SetDefaultColor(TColor value);
   // The text the field shows.
   std::string EditText() const;
   TskSkinNumEdit* InnerEdit() const { return FEdit; }
-  TRect ButtonRect(int32_t i) const { return FButtons.Rect[i]; }
 
   void StepUp();
   void StepDown();
 
-  TNotifyEvent OnChange, OnUpButtonClick, OnDownButtonClick;
   // The inner edit's keys and focus, with the spin edit as Sender.
   TKeyEvent OnEditKeyDown, OnEditKeyUp;
   TKeyPressEvent OnEditKeyPress;
@@ -187,10 +200,8 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   void DrawPlainImage(TBitmap& bitmap) override;
   void DrawSkinImage(TBitmap& bitmap) override;
   void FitSkinGeometry(int32_t& W, int32_t& H) override;
-  void UpdateSkinRegion() override;
   void DefaultFontChanged() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   // The inner edit's events (Sender is the inner edit).
   virtual void EditKeyDown(TObject* Sender, WORD& key, TShiftState shift);
@@ -205,7 +216,7 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   std::string FormatValue(double x) const;
   bool IsValidNumberText(const std::string& text) const;
   void WriteEditText(double x);
-  void Layout();
+  void Layout() override;
   void SetInnerFont();
   void UpdateFontColour();
   TRect StateRect() const;
@@ -214,8 +225,6 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   void InnerDown(TObject* Sender);
   void EditMouseEnter(TObject* Sender);
   void EditMouseLeave(TObject* Sender);
-  void StepButtonsRepaint() override { Invalidate(); }
-  void StepButtonsTimer(uint32_t milliseconds) override;
   void StepButtonsRepeat(int32_t direction) override;
   void StepButtonsClick(int32_t button) override;
   bool StepButtonsRepeats() const override { return true; }
@@ -227,7 +236,6 @@ class TskSkinSpinEdit : public TskSkinCustomControl, private TskStepButtonsOwner
   bool FBusy = false;  // the control itself writes the text or runs OnChange
   bool FEditing = false, FMouseOver = false;
   TColor FDefaultColor = clWindow;
-  TskStepButtons FButtons;
   // The description's copies.
   TRect FActiveSkinRect{};
   TRect FSkinButton[2][3]{};

@@ -43,53 +43,88 @@ void PaintFace(TCanvas* canvas, int32_t width, int32_t height, bool skinned, Dra
 }  // namespace
 
 // =============================================================================================
-// TskSkinControl
+// TskSkinnedBase
 
-TskSkinControl::TskSkinControl(TComponent* owner) : TCustomControl(owner) {}
-
-TskSkinControl::~TskSkinControl() {
-  SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
-  SetReference(FHintImageList, static_cast<TCustomImageList*>(nullptr));
+template <class Control>
+TskSkinnedBase<Control>::~TskSkinnedBase() {
+  this->SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
+  this->SetReference(FHintImageList, static_cast<TCustomImageList*>(nullptr));
 }
 
-void TskSkinControl::SetSkinData(TskSkinData* value) {
-  SetReference(FSkinData, value);
+template <class Control>
+void TskSkinnedBase<Control>::SetSkinData(TskSkinData* value) {
+  this->SetReference(FSkinData, value);
   if (value && !value->SkinEmpty && !Designing()) ApplySkinChange();
 }
 
-void TskSkinControl::SetSkinDataName(const std::string& value) { FSkinDataName = value; }
-
-void TskSkinControl::LookUpSkinIndex() { FSkinIndex = LookUp(FSkinData, FSkinDataName); }
-
-void TskSkinControl::ApplySkinChange() {
-  LookUpSkinIndex();
-  Repaint();
+template <class Control>
+int32_t TskSkinnedBase<Control>::SkinIndexOf(const std::string& name) const {
+  return LookUp(FSkinData, name);
 }
 
-void TskSkinControl::PrepareSkinChange() { FSkinIndex = -1; }
+template <class Control>
+void TskSkinnedBase<Control>::ApplySkinChange() {
+  LookUpSkinIndex();
+  this->Repaint();
+}
 
-TskDataSkinControl* TskSkinControl::Description() const { return DescriptionAt(FSkinData, FSkinIndex); }
+template <class Control>
+TskDataSkinControl* TskSkinnedBase<Control>::Description() const {
+  return DescriptionAt(FSkinData, FSkinIndex);
+}
 
-void TskSkinControl::Notification(TComponent* component, TOperation operation) {
-  TCustomControl::Notification(component, operation);
+template <class Control>
+void TskSkinnedBase<Control>::Notification(TComponent* component, TOperation operation) {
+  Control::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == FSkinData) FSkinData = nullptr;
   if (component == FHintImageList) FHintImageList = nullptr;
 }
 
-void TskSkinControl::Paint() {
-  if (Width() <= 0 || Height() <= 0) return;
+template <class Control>
+void TskSkinnedBase<Control>::Paint() {
+  if (this->Width() <= 0 || this->Height() <= 0) return;
   LookUpSkinIndex();
   PaintFace(
-      Canvas(), Width(), Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
+      this->Canvas(), this->Width(), this->Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
       [this](TBitmap& b) { DrawSkinImage(b); });
 }
+
+template <class Control>
+void TskSkinnedBase<Control>::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case CM_MOUSEENTER:
+      Control::Dispatch(message);
+      if (!Designing() && OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      Control::Dispatch(message);
+      if (!Designing() && OnMouseLeave) OnMouseLeave(this);
+      return;
+    default:
+      Control::Dispatch(message);
+  }
+}
+
+template class TskSkinnedBase<TCustomControl>;
+template class TskSkinnedBase<TGraphicControl>;
+
+// =============================================================================================
+// TskSkinControl
+
+TskSkinControl::TskSkinControl(TComponent* owner) : TskSkinnedBase(owner) {}
+
+TskSkinControl::~TskSkinControl() = default;
+
+void TskSkinControl::SetSkinDataName(const std::string& value) { FSkinDataName = value; }
+
+void TskSkinControl::LookUpSkinIndex() { SetSkinIndex(SkinIndexOf(FSkinDataName)); }
 
 void TskSkinControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_PAINT:
       FInPaint = true;
-      TCustomControl::Dispatch(message);
+      TskSkinnedBase::Dispatch(message);
       FInPaint = false;
       return;
     case WM_ERASEBKGND:
@@ -99,73 +134,19 @@ void TskSkinControl::Dispatch(TMessage& message) {
     case SKM_PARENTBGCHANGED:
       ParentBackgroundChanged();
       return;
-    case CM_MOUSEENTER:
-      TCustomControl::Dispatch(message);
-      if (!Designing() && OnMouseEnter) OnMouseEnter(this);
-      return;
-    case CM_MOUSELEAVE:
-      TCustomControl::Dispatch(message);
-      if (!Designing() && OnMouseLeave) OnMouseLeave(this);
-      return;
     default:
-      TCustomControl::Dispatch(message);
+      TskSkinnedBase::Dispatch(message);
   }
 }
 
 // =============================================================================================
 // TskGraphicSkinControl
 
-TskGraphicSkinControl::TskGraphicSkinControl(TComponent* owner) : TGraphicControl(owner) { ControlStyle |= csOpaque; }
+TskGraphicSkinControl::TskGraphicSkinControl(TComponent* owner) : TskSkinnedBase(owner) { ControlStyle |= csOpaque; }
 
-TskGraphicSkinControl::~TskGraphicSkinControl() {
-  SetReference(FSkinData, static_cast<TskSkinData*>(nullptr));
-  SetReference(FHintImageList, static_cast<TCustomImageList*>(nullptr));
-}
+TskGraphicSkinControl::~TskGraphicSkinControl() = default;
 
-void TskGraphicSkinControl::SetSkinData(TskSkinData* value) {
-  SetReference(FSkinData, value);
-  if (value && !value->SkinEmpty && !ComponentState().Contains(csDesigning)) ApplySkinChange();
-}
-
-void TskGraphicSkinControl::LookUpSkinIndex() { FSkinIndex = LookUp(FSkinData, SkinDataName); }
-
-void TskGraphicSkinControl::ApplySkinChange() {
-  LookUpSkinIndex();
-  Repaint();
-}
-
-TskDataSkinControl* TskGraphicSkinControl::Description() const { return DescriptionAt(FSkinData, FSkinIndex); }
-
-void TskGraphicSkinControl::Notification(TComponent* component, TOperation operation) {
-  TGraphicControl::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (component == FSkinData) FSkinData = nullptr;
-  if (component == FHintImageList) FHintImageList = nullptr;
-}
-
-void TskGraphicSkinControl::Paint() {
-  if (Width() <= 0 || Height() <= 0) return;
-  LookUpSkinIndex();
-  PaintFace(
-      Canvas(), Width(), Height(), FSkinIndex != -1, [this](TBitmap& b) { DrawPlainImage(b); },
-      [this](TBitmap& b) { DrawSkinImage(b); });
-}
-
-void TskGraphicSkinControl::Dispatch(TMessage& message) {
-  const bool designing = ComponentState().Contains(csDesigning);
-  switch (message.Msg) {
-    case CM_MOUSEENTER:
-      TGraphicControl::Dispatch(message);
-      if (!designing && OnMouseEnter) OnMouseEnter(this);
-      return;
-    case CM_MOUSELEAVE:
-      TGraphicControl::Dispatch(message);
-      if (!designing && OnMouseLeave) OnMouseLeave(this);
-      return;
-    default:
-      TGraphicControl::Dispatch(message);
-  }
-}
+void TskGraphicSkinControl::LookUpSkinIndex() { SetSkinIndex(SkinIndexOf(SkinDataName)); }
 
 // =============================================================================================
 // TskFramedControl
@@ -446,17 +427,24 @@ TPropertyTable FramedProperties(const TPropertyTable* base) {
       .template Boolean<C>("UseSkinFont", &C::UseSkinFont, &C::UseSkinFont);
 }
 
+// The properties both skinned bases add to their class library control's; the skin data name is
+// read and written through `getName` and `setName`.
+template <class C, class G, class S>
+TPropertyTable SkinnedProperties(const TPropertyTable* base, G getName, S setName) {
+  return TPropertyTable(base)
+      .template String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
+      .template Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
+      .template Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
+      .template Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
+      .template String<C>("SkinDataName", getName, setName)
+      .template Event<C>("OnMouseEnter", &C::OnMouseEnter)
+      .template Event<C>("OnMouseLeave", &C::OnMouseLeave);
+}
+
 const TPropertyTable& TskSkinControl::StaticProperties() {
   using C = TskSkinControl;
   static const TPropertyTable table =
-      TPropertyTable(&TCustomControl::StaticProperties())
-          .String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
-          .Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
-          .Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
-          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
-          .String<C>("SkinDataName", &C::SkinDataName, &C::SetSkinDataName)
-          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
-          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
+      SkinnedProperties<C>(&TCustomControl::StaticProperties(), &C::SkinDataName, &C::SetSkinDataName);
   return table;
 }
 
@@ -468,14 +456,7 @@ const TPropertyTable& TskSkinCustomControl::StaticProperties() {
 const TPropertyTable& TskGraphicSkinControl::StaticProperties() {
   using C = TskGraphicSkinControl;
   static const TPropertyTable table =
-      TPropertyTable(&TGraphicControl::StaticProperties())
-          .String<C>("HintTitle", &C::HintTitle, &C::HintTitle)
-          .Integer<C>("HintImageIndex", &C::HintImageIndex, &C::HintImageIndex)
-          .Reference<C, TCustomImageList>("HintImageList", &C::HintImageList, &C::SetHintImageList)
-          .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
-          .String<C>("SkinDataName", &C::SkinDataName, &C::SkinDataName)
-          .Event<C>("OnMouseEnter", &C::OnMouseEnter)
-          .Event<C>("OnMouseLeave", &C::OnMouseLeave);
+      SkinnedProperties<C>(&TGraphicControl::StaticProperties(), &C::SkinDataName, &C::SkinDataName);
   return table;
 }
 

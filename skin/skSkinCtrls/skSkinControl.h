@@ -31,6 +31,63 @@ class TskSkinnedControl {
   ~TskSkinnedControl() = default;
 };
 
+// ---- the skinned bases ------------------------------------------------------------------------
+
+// What the windowed and the windowless skinned base add to their class library control: the skin
+// source and the description's position in it, looked up again before every paint, an off-screen
+// face put on the canvas in one blit (the plain look for skin index -1, the skinned look
+// otherwise), the hint's stored properties and the mouse's coming and going reported (not in the
+// designer).
+template <class Control>
+class TskSkinnedBase : public Control, public TskSkinnedControl {
+ public:
+  TskSkinData* SkinData() const override { return FSkinData; }
+  // Stores; a skin source that holds a skin is applied at once (outside the designer).
+  virtual void SetSkinData(TskSkinData* value);
+  // Position of the description in the skin source's controls; -1 draws the plain look.
+  int32_t SkinIndex() const { return FSkinIndex; }
+
+  // Looks the description up again.
+  virtual void LookUpSkinIndex() = 0;
+  // A new skin was loaded: look the description up again and repaint.
+  void ApplySkinChange() override;
+  // The skin is about to be freed: forget the description until the next look-up.
+  void PrepareSkinChange() override { FSkinIndex = -1; }
+
+  // Stored only.
+  std::string HintTitle;
+  int32_t HintImageIndex = 0;
+  TCustomImageList* HintImageList() const { return FHintImageList; }
+  void SetHintImageList(TCustomImageList* value) { this->SetReference(FHintImageList, value); }
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+
+ protected:
+  explicit TskSkinnedBase(TComponent* owner) : Control(owner) {}
+  ~TskSkinnedBase() override;
+
+  void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
+  // Off screen, in one blit: the plain look (skin index -1) or the skinned look.
+  void Paint() override;
+  virtual void DrawPlainImage(TBitmap& bitmap) { (void)bitmap; }
+  virtual void DrawSkinImage(TBitmap& bitmap) { (void)bitmap; }
+  bool Designing() const { return this->ComponentState().Contains(csDesigning); }
+  // The description found by the last look-up; nullptr for the plain look.
+  TskDataSkinControl* Description() const;
+  // The look-up as it stands: SkinData missing or empty gives -1.
+  void SetSkinIndex(int32_t index) { FSkinIndex = index; }
+  // The position of the description called `name` in the skin source; -1 without one.
+  int32_t SkinIndexOf(const std::string& name) const;
+
+ private:
+  TskSkinData* FSkinData = nullptr;
+  TCustomImageList* FHintImageList = nullptr;
+  int32_t FSkinIndex = -1;
+};
+
+extern template class TskSkinnedBase<TCustomControl>;
+extern template class TskSkinnedBase<TGraphicControl>;
+
 // ---- windowed bases ---------------------------------------------------------------------------
 
 // A control painted from a description of its skin source, or in a plain look.
@@ -38,99 +95,43 @@ class TskSkinnedControl {
 class TskSkinPopupMenu;
 class TskSkinImagesMenu;
 
-class TskSkinControl : public TCustomControl, public TskSkinnedControl {
+class TskSkinControl : public TskSkinnedBase<TCustomControl> {
  public:
   CLASS_INFO(TskSkinControl, TCustomControl)
   PUBLISHED_PROPERTIES()
   explicit TskSkinControl(TComponent* owner);
   ~TskSkinControl() override;
 
-  TskSkinData* SkinData() const override { return FSkinData; }
-  // Stores; a skin source that holds a skin is applied at once (outside the designer).
-  virtual void SetSkinData(TskSkinData* value);
   const std::string& SkinDataName() const { return FSkinDataName; }
   // Stores only: the new name takes effect at the next paint or skin change.
   virtual void SetSkinDataName(const std::string& value);
-  // Position of the description in the skin source's controls; -1 draws the plain look.
-  int32_t SkinIndex() const { return FSkinIndex; }
-
-  // Looks the description up again.
-  virtual void LookUpSkinIndex();
-  // A new skin was loaded: look the description up again and repaint.
-  void ApplySkinChange() override;
-  // The skin is about to be freed: forget the description until the next look-up.
-  void PrepareSkinChange() override;
-
-  // Stored only.
-  std::string HintTitle;
-  int32_t HintImageIndex = 0;
-  TCustomImageList* HintImageList() const { return FHintImageList; }
-  void SetHintImageList(TCustomImageList* value) { SetReference(FHintImageList, value); }
-  TNotifyEvent OnMouseEnter, OnMouseLeave;
+  void LookUpSkinIndex() override;
 
  protected:
-  void Notification(TComponent* component, TOperation operation) override;
+  // Paints without erasing first and tells the control when what lies under it changed.
   void Dispatch(TMessage& message) override;
-  // Off screen, in one blit: the plain look (skin index -1) or the skinned look.
-  void Paint() override;
-  virtual void DrawPlainImage(TBitmap& bitmap) { (void)bitmap; }
-  virtual void DrawSkinImage(TBitmap& bitmap) { (void)bitmap; }
   // What lies under the control changed (SKM_PARENTBGCHANGED): transparent controls repaint.
   virtual void ParentBackgroundChanged() {}
   // True while the control handles WM_PAINT.
   bool InPaint() const { return FInPaint; }
-  bool Designing() const { return ComponentState().Contains(csDesigning); }
-  // The description found by the last look-up; nullptr for the plain look.
-  TskDataSkinControl* Description() const;
-  // The look-up as it stands: SkinData missing or empty gives -1.
-  void SetSkinIndex(int32_t index) { FSkinIndex = index; }
 
  private:
   bool FInPaint = false;
-  TskSkinData* FSkinData = nullptr;
   std::string FSkinDataName;
-  TCustomImageList* FHintImageList = nullptr;
-  int32_t FSkinIndex = -1;
 };
 
 // ---- windowless bases -------------------------------------------------------------------------
 
-// The twin of TskSkinControl for controls without a window of their own.
-class TskGraphicSkinControl : public TGraphicControl, public TskSkinnedControl {
+// The skinned base for controls without a window of their own.
+class TskGraphicSkinControl : public TskSkinnedBase<TGraphicControl> {
  public:
   CLASS_INFO(TskGraphicSkinControl, TGraphicControl)
   PUBLISHED_PROPERTIES()
   explicit TskGraphicSkinControl(TComponent* owner);
   ~TskGraphicSkinControl() override;
 
-  TskSkinData* SkinData() const override { return FSkinData; }
-  virtual void SetSkinData(TskSkinData* value);
   std::string SkinDataName;
-  int32_t SkinIndex() const { return FSkinIndex; }
-
-  virtual void LookUpSkinIndex();
-  void ApplySkinChange() override;
-  void PrepareSkinChange() override { FSkinIndex = -1; }
-
-  std::string HintTitle;
-  int32_t HintImageIndex = 0;
-  TCustomImageList* HintImageList() const { return FHintImageList; }
-  void SetHintImageList(TCustomImageList* value) { SetReference(FHintImageList, value); }
-  TNotifyEvent OnMouseEnter, OnMouseLeave;
-
- protected:
-  void Notification(TComponent* component, TOperation operation) override;
-  void Dispatch(TMessage& message) override;
-  void Paint() override;
-  virtual void DrawPlainImage(TBitmap& bitmap) { (void)bitmap; }
-  virtual void DrawSkinImage(TBitmap& bitmap) { (void)bitmap; }
-  TskDataSkinControl* Description() const;
-  void SetSkinIndex(int32_t index) { FSkinIndex = index; }
-
- private:
-  TskSkinData* FSkinData = nullptr;
-  TCustomImageList* FHintImageList = nullptr;
-  int32_t FSkinIndex = -1;
+  void LookUpSkinIndex() override;
 };
 
 // ---- the framed bases -------------------------------------------------------------------------

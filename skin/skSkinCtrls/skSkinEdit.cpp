@@ -224,6 +224,17 @@ void TskCustomEdit::MenuPaste(TObject*) { SendMessage(Handle(), WM_PASTE, 0, 0);
 void TskCustomEdit::MenuDelete(TObject*) { SendMessage(Handle(), WM_CLEAR, 0, 0); }
 void TskCustomEdit::MenuSelectAll(TObject*) { SelectAll(); }
 
+void DrawPlainField(TCanvas* canvas, TRect r, TColor fill) {
+  canvas->Brush()->SetColor(clBtnShadow);
+  canvas->FrameRect(r);
+  InflateRect(&r, -1, -1);
+  canvas->Brush()->SetColor(clBtnFace);
+  canvas->FrameRect(r);
+  InflateRect(&r, -1, -1);
+  canvas->Brush()->SetColor(fill);
+  canvas->FillRect(r);
+}
+
 // =============================================================================================
 // TskSkinEdit
 
@@ -536,15 +547,7 @@ void TskSkinEdit::PaintFrameTo(TBitmap& bitmap) {
   TCanvas* canvas = bitmap.Canvas();
   const TRect button = ButtonRect();
   if (!Skinned()) {
-    TRect r{0, 0, FButtonMode ? button.left : W, H};
-    canvas->Brush()->SetColor(clBtnShadow);
-    canvas->FrameRect(r);
-    InflateRect(&r, -1, -1);
-    canvas->Brush()->SetColor(clBtnFace);
-    canvas->FrameRect(r);
-    InflateRect(&r, -1, -1);
-    canvas->Brush()->SetColor(FDefaultColor);
-    canvas->FillRect(r);
+    DrawPlainField(canvas, {0, 0, FButtonMode ? button.left : W, H}, FDefaultColor);
     if (FButtonMode) PaintPlainButton(canvas, button);
   } else {
     const TRect state = StateRect();

@@ -52,6 +52,10 @@ class TskCustomEdit : public TCustomMaskEdit {
   TskSkinPopupMenu* FContextMenu = nullptr;
 };
 
+// The plain look of a text field without a skin: a shadow frame, a face frame inside it and
+// the rest filled with `fill`.
+void DrawPlainField(TCanvas* canvas, TRect r, TColor fill);
+
 // The one-line text field of the skinned dialogs: the system edit draws the text over a
 // background and a frame painted from the skin's edit description (its left and right edges
 // kept, the middle widened to the control), or a plain two-pixel frame without a skin. With

@@ -69,21 +69,6 @@ void TskSkinPanel::SetCheckedMode(bool value) {
   Repaint();
 }
 
-void TskSkinPanel::SetGlyph(TBitmap* value) {
-  FGlyph.Assign(value);
-  Repaint();
-}
-
-void TskSkinPanel::SetNumGlyphs(int32_t value) {
-  FNumGlyphs = std::clamp(value, 1, 2);
-  Repaint();
-}
-
-void TskSkinPanel::SetSpacing(int32_t value) {
-  FSpacing = value;
-  Repaint();
-}
-
 void TskSkinPanel::SetCaptionImageIndex(int32_t value) {
   if (value == FCaptionImageIndex) return;
   FCaptionImageIndex = value;
@@ -94,6 +79,16 @@ void TskSkinPanel::SetImagePosition(TskImagePosition value) {
   if (value == FImagePosition) return;
   FImagePosition = value;
   Repaint();
+}
+
+void TskSkinPanel::SelectCaptionFont(TCanvas* canvas) {
+  if (UseSkinFont) {
+    canvas->Font()->SetName(FFontName);
+    canvas->Font()->SetHeight(FFontHeight);
+    canvas->Font()->SetStyle(FFontStyle);
+  } else {
+    canvas->Font()->Assign(DefaultFont());
+  }
 }
 
 void TskSkinPanel::SetTransparentMode(bool value) {
@@ -311,24 +306,25 @@ void TskSkinPanel::FillFromPicture(TBitmap* picture, const TRect& clientRect, bo
 }
 
 TskSkinPanel::TPicture TskSkinPanel::CaptionPicture() const {
-  if (FGlyph.Empty() && FCaptionImageList && FCaptionImageIndex >= 0 && FCaptionImageIndex < FCaptionImageList->Count())
+  if (Glyph()->Empty() && FCaptionImageList && FCaptionImageIndex >= 0 &&
+      FCaptionImageIndex < FCaptionImageList->Count())
     return {FCaptionImageList->Width(), FCaptionImageList->Height()};
-  if (!FGlyph.Empty()) return {FGlyph.Width() / FNumGlyphs, FGlyph.Height()};
+  if (!Glyph()->Empty()) return {Glyph()->Width() / NumGlyphs(), Glyph()->Height()};
   return {};
 }
 
 void TskSkinPanel::DrawCaptionPicture(TCanvas* canvas, int32_t x, int32_t y) {
-  if (FGlyph.Empty() && FCaptionImageList && FCaptionImageIndex >= 0 &&
+  if (Glyph()->Empty() && FCaptionImageList && FCaptionImageIndex >= 0 &&
       FCaptionImageIndex < FCaptionImageList->Count()) {
     FCaptionImageList->Draw(canvas, x, y, FCaptionImageIndex, Enabled());
-  } else if (!FGlyph.Empty()) {
-    DrawGlyphFromStrip(canvas, x, y, &FGlyph, FNumGlyphs, !Enabled() && FNumGlyphs == 2 ? 2 : 1);
+  } else if (!Glyph()->Empty()) {
+    DrawGlyphFromStrip(canvas, x, y, Glyph(), NumGlyphs(), !Enabled() && NumGlyphs() == 2 ? 2 : 1);
   }
 }
 
 int32_t TskSkinPanel::CaptionWidth(TCanvas* canvas) const {
   int32_t width = canvas->TextWidth(Caption());
-  if (!FGlyph.Empty()) width += FGlyph.Width() / FNumGlyphs + FSpacing;
+  if (!Glyph()->Empty()) width += Glyph()->Width() / NumGlyphs() + Spacing();
   return width;
 }
 
@@ -378,7 +374,7 @@ void TskSkinPanel::DrawPlainImage(TBitmap& bitmap) {
   }
   const TPicture picture = CaptionPicture();
   const int32_t px = x, py = CentredIn(band, picture.Height);
-  if (picture.Width > 0) x += picture.Width + FSpacing;
+  if (picture.Width > 0) x += picture.Width + Spacing();
   {
     TSavedDC saved(c->Handle());
     IntersectClipRect(c->Handle(), band.left, band.top, band.right, band.bottom);
@@ -420,13 +416,7 @@ void TskSkinPanel::DrawCaption(TBitmap& image) {
     DrawPiece(c, r.left, CentredIn(r, h), SkinPicture(), FChecked ? FCheckImageRect : FUncheckImageRect, false);
     r.left += w + 2;
   }
-  if (UseSkinFont) {
-    c->Font()->SetName(FFontName);
-    c->Font()->SetHeight(FFontHeight);
-    c->Font()->SetStyle(FFontStyle);
-  } else {
-    c->Font()->Assign(DefaultFont());
-  }
+  SelectCaptionFont(c);
   c->Font()->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
   c->Font()->SetColor(FFontColor);
   c->Brush()->SetStyle(bsClear);
@@ -439,13 +429,13 @@ void TskSkinPanel::DrawCaption(TBitmap& image) {
   const int32_t py = CentredIn(r, picture.Height);
   if (picture.Width > 0) {
     if (FImagePosition == skipDefault) {
-      x += picture.Width + FSpacing;
+      x += picture.Width + Spacing();
     } else {
       px = r.left + 2;
-      if (FAlignment == taLeftJustify) x = px + picture.Width + FSpacing;
+      if (FAlignment == taLeftJustify) x = px + picture.Width + Spacing();
       if (FAlignment == taRightJustify) x = r.right - textWidth;
       if (FAlignment == taCenter) x = r.left + W(r) / 2 - textWidth / 2;
-      x = std::max(x, px + picture.Width + FSpacing);
+      x = std::max(x, px + picture.Width + Spacing());
     }
   }
   if (FRollUpMode) {
@@ -501,13 +491,7 @@ void TskSkinPanel::DrawTransparent(bool groupBox) {
   c->Pen()->SetColor(shadow);
   c->Pen()->SetWidth(1);
   c->Brush()->SetStyle(bsClear);
-  if (UseSkinFont) {
-    c->Font()->SetName(FFontName);
-    c->Font()->SetHeight(FFontHeight);
-    c->Font()->SetStyle(FFontStyle);
-  } else {
-    c->Font()->Assign(DefaultFont());
-  }
+  SelectCaptionFont(c);
   const int32_t bh = c->TextHeight(Caption()) + 5;
   int32_t x = 5;
   FCaptionArea = {5, 0, Width(), bh};

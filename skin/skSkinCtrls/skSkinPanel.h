@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/classlib/ExtCtrls.h"
+#include "skin/skSkinCtrls/skCaptionGlyph.h"
 #include "skin/skSkinCtrls/skSkinControl.h"
 
 // ---- the skinned panel -------------------------------------------------------------------------
@@ -17,7 +18,7 @@ using TskPaintPanelEvent = TEvent<void(TCanvas* Cnvs, TRect R)>;
 // The skinned container: a plain caption band or skin caption with a picture, a check mark that
 // enables its children, a roll-up arrow that collapses it to its caption, transparent looks over
 // the parent's background (with a thin border, or as a group box), a background picture.
-class TskSkinPanel : public TskSkinCustomControl {
+class TskSkinPanel : public TskSkinCustomControl, public TskCaptionGlyph {
  public:
   CLASS_INFO(TskSkinPanel, TskSkinCustomControl)
   PUBLISHED_PROPERTIES()
@@ -47,12 +48,6 @@ class TskSkinPanel : public TskSkinCustomControl {
   void SetRollUpState(bool value);
   // The full height while collapsed; -1 otherwise.
   int32_t RealHeight = -1;
-  TBitmap* Glyph() { return &FGlyph; }
-  void SetGlyph(TBitmap* value);
-  int32_t NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(int32_t value);
-  int32_t Spacing() const { return FSpacing; }
-  void SetSpacing(int32_t value);
   TCustomImageList* CaptionImageList() const { return FCaptionImageList; }
   void SetCaptionImageList(TCustomImageList* value) { SetReference(FCaptionImageList, value); }
   int32_t CaptionImageIndex() const { return FCaptionImageIndex; }
@@ -92,6 +87,9 @@ class TskSkinPanel : public TskSkinCustomControl {
   int32_t CaptionWidth(TCanvas* canvas) const;
 
  private:
+  void CaptionGlyphChanged() override { Repaint(); }
+  // The caption's font on the canvas: the description's with UseSkinFont, else DefaultFont.
+  void SelectCaptionFont(TCanvas* canvas);
   struct TPicture {
     int32_t Width = 0, Height = 0;
   };
@@ -111,8 +109,6 @@ class TskSkinPanel : public TskSkinCustomControl {
   int32_t FDefaultCaptionHeight = 22;
   TAlignment FDefaultAlignment = taLeftJustify;
   bool FRibbonStyle = false, FCheckedMode = false, FChecked = false, FRollUpMode = false, FRollUpState = false;
-  TBitmap FGlyph;
-  int32_t FNumGlyphs = 1, FSpacing = 2;
   TCustomImageList* FCaptionImageList = nullptr;
   int32_t FCaptionImageIndex = -1;
   TskImagePosition FImagePosition = skipDefault;

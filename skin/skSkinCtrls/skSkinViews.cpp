@@ -2,6 +2,7 @@
 #include "skin/skSkinCtrls/skSkinViews.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/user/CommCtrl.h"
@@ -55,77 +56,55 @@ int32_t LookUp(TskSkinData* data, const std::string& name) {
 }  // namespace
 
 // =============================================================================================
-// TskSkinCustomTreeView
+// TskSkinView
 
-TskSkinCustomTreeView::TskSkinCustomTreeView(TComponent* owner) : TCustomTreeView(owner) {
+template <class View>
+TskSkinView<View>::TskSkinView(TComponent* owner, std::string skinDataName)
+    : View(owner), SkinDataName(std::move(skinDataName)) {
   FDefaultFont.SetName("Arial");
   FDefaultFont.SetHeight(14);
 }
 
-TskSkinCustomTreeView::~TskSkinCustomTreeView() = default;
-
-void TskSkinCustomTreeView::CreateParams(TCreateParams& params) {
-  TCustomTreeView::CreateParams(params);
+template <class View>
+void TskSkinView<View>::CreateParams(TCreateParams& params) {
+  View::CreateParams(params);
   params.Style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
 }
 
-void TskSkinCustomTreeView::Notification(TComponent* component, TOperation operation) {
-  TCustomTreeView::Notification(component, operation);
+template <class View>
+void TskSkinView<View>::Notification(TComponent* component, TOperation operation) {
+  View::Notification(component, operation);
   if (operation != opRemove) return;
   if (component == FSkinData) FSkinData = nullptr;
   if (component == FVScrollBar) FVScrollBar = nullptr;
   if (component == FHScrollBar) FHScrollBar = nullptr;
 }
 
-void TskSkinCustomTreeView::Loaded() {
-  TCustomTreeView::Loaded();
-  ApplySkinChange();
-}
-
-void TskSkinCustomTreeView::ApplySkinChange() {
-  if (ComponentState().Contains(csLoading)) return;
+template <class View>
+void TskSkinView<View>::ApplyLook() {
   FSkinIndex = LookUp(FSkinData, SkinDataName);
   ApplyViewLook(*this, FSkinData, FSkinIndex, UseSkinFont, FDefaultFont, DefaultColor);
-  if (Images()) Images()->BkColor = Color();
-  if (StateImages()) StateImages()->BkColor = Color();
+}
+
+template <class View>
+void TskSkinView<View>::ShowBarsAnew() {
   SyncScrollBars();
   for (TskSkinScrollBar* bar : {FVScrollBar, FHScrollBar})
     if (bar) bar->SetAlign(bar->Align());
 }
 
-void TskSkinCustomTreeView::SyncScrollBars() {
-  if (FSyncing || !HandleAllocated()) return;
-  HWND h = Handle();
-  int32_t min = 0, max = 0, position = 0;
-  if (FVScrollBar) {
-    ScrollState(h, SB_VERT, min, max, position);
-    const auto visible = static_cast<int32_t>(SendMessage(h, TVM_GETVISIBLECOUNT, 0, 0));
-    const auto count = static_cast<int32_t>(SendMessage(h, TVM_GETCOUNT, 0, 0));
-    const bool shown = max > 0 && visible <= max && count > max;
-    FSyncing = true;
-    FVScrollBar->SetVisible(shown && Visible());
-    FSyncing = false;
-    if (shown) FVScrollBar->SetRange(min, max, position, visible);
-  }
-  if (FHScrollBar) {
-    ScrollState(h, SB_HORZ, min, max, position);
-    const bool shown = max > Width();
-    FSyncing = true;
-    FHScrollBar->SetVisible(shown && Visible());
-    FSyncing = false;
-    if (shown) FHScrollBar->SetRange(min, max, position, Width());
-  }
+template <class View>
+void TskSkinView<View>::Resized() {
+  if (!FSyncing) SyncScrollBars();
 }
 
-void TskSkinCustomTreeView::Change(TTreeNode* node) {
-  TCustomTreeView::Change(node);
-  SyncScrollBars();
-}
-
-void TskSkinCustomTreeView::WndProc(TMessage& message) {
-  TCustomTreeView::WndProc(message);
+template <class View>
+void TskSkinView<View>::WndProc(TMessage& message) {
+  View::WndProc(message);
   switch (message.Msg) {
     case WM_SIZE:
+      Resized();
+      break;
     case WM_PAINT:
       if (!FSyncing) SyncScrollBars();
       break;
@@ -138,68 +117,100 @@ void TskSkinCustomTreeView::WndProc(TMessage& message) {
   }
 }
 
-void TskSkinCustomTreeView::Dispatch(TMessage& message) {
+template <class View>
+void TskSkinView<View>::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_NCCALCSIZE:
     case WM_NCPAINT:
-      // No non-client area: neither a border nor the tree's own bars.
+      // No non-client area: neither a border nor the view's own bars.
       return;
     case SKM_ISSKINNED:
       message.Result = kSkinnedAnswer;
       return;
     case CM_VISIBLECHANGED:
-      TCustomTreeView::Dispatch(message);
+      View::Dispatch(message);
       for (TskSkinScrollBar* bar : {FVScrollBar, FHScrollBar})
-        if (bar) bar->SetVisible(Visible());
+        if (bar) bar->SetVisible(this->Visible());
       return;
     default:
-      TCustomTreeView::Dispatch(message);
+      View::Dispatch(message);
   }
+}
+
+template class TskSkinView<TCustomTreeView>;
+template class TskSkinView<TCustomListView>;
+
+// =============================================================================================
+// TskSkinCustomTreeView
+
+TskSkinCustomTreeView::TskSkinCustomTreeView(TComponent* owner) : TskSkinView(owner, "treeview") {}
+
+TskSkinCustomTreeView::~TskSkinCustomTreeView() = default;
+
+void TskSkinCustomTreeView::Loaded() {
+  TCustomTreeView::Loaded();
+  ApplySkinChange();
+}
+
+void TskSkinCustomTreeView::ApplySkinChange() {
+  if (ComponentState().Contains(csLoading)) return;
+  ApplyLook();
+  if (Images()) Images()->BkColor = Color();
+  if (StateImages()) StateImages()->BkColor = Color();
+  ShowBarsAnew();
+}
+
+void TskSkinCustomTreeView::SyncScrollBars() {
+  if (SyncingBars() || !HandleAllocated()) return;
+  HWND h = Handle();
+  int32_t min = 0, max = 0, position = 0;
+  if (TskSkinScrollBar* bar = VScrollBar()) {
+    ScrollState(h, SB_VERT, min, max, position);
+    const auto visible = static_cast<int32_t>(SendMessage(h, TVM_GETVISIBLECOUNT, 0, 0));
+    const auto count = static_cast<int32_t>(SendMessage(h, TVM_GETCOUNT, 0, 0));
+    const bool shown = max > 0 && visible <= max && count > max;
+    WhileSyncingBars([&] { bar->SetVisible(shown && Visible()); });
+    if (shown) bar->SetRange(min, max, position, visible);
+  }
+  if (TskSkinScrollBar* bar = HScrollBar()) {
+    ScrollState(h, SB_HORZ, min, max, position);
+    const bool shown = max > Width();
+    WhileSyncingBars([&] { bar->SetVisible(shown && Visible()); });
+    if (shown) bar->SetRange(min, max, position, Width());
+  }
+}
+
+void TskSkinCustomTreeView::Change(TTreeNode* node) {
+  TCustomTreeView::Change(node);
+  SyncScrollBars();
 }
 
 // =============================================================================================
 // TskSkinCustomListView
 
-TskSkinCustomListView::TskSkinCustomListView(TComponent* owner) : TCustomListView(owner) {
-  FDefaultFont.SetName("Arial");
-  FDefaultFont.SetHeight(14);
-  Font()->Assign(&FDefaultFont);
+TskSkinCustomListView::TskSkinCustomListView(TComponent* owner) : TskSkinView(owner, "listview") {
+  Font()->Assign(DefaultFont());
 }
 
 TskSkinCustomListView::~TskSkinCustomListView() { Unsubclass(); }
 
-void TskSkinCustomListView::CreateParams(TCreateParams& params) {
-  TCustomListView::CreateParams(params);
-  params.Style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
-}
-
-void TskSkinCustomListView::Notification(TComponent* component, TOperation operation) {
-  TCustomListView::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (component == FSkinData) FSkinData = nullptr;
-  if (component == FVScrollBar) FVScrollBar = nullptr;
-  if (component == FHScrollBar) FHScrollBar = nullptr;
-}
-
 void TskSkinCustomListView::Loaded() {
-  FSyncing = true;
-  TCustomListView::Loaded();
-  FSyncing = false;
+  WhileSyncingBars([this] { TCustomListView::Loaded(); });
   ApplySkinChange();
 }
 
 void TskSkinCustomListView::SetSkinData(TskSkinData* value) {
-  SetReference(FSkinData, value);
+  SetSkinDataReference(value);
   if (value && !value->SkinEmpty && !ComponentState().Contains(csDesigning)) ApplySkinChange();
 }
 
 void TskSkinCustomListView::SetDefaultFont(TFont* value) {
-  FDefaultFont.Assign(value);
-  if (FSkinIndex == -1) Font()->Assign(value);
+  DefaultFont()->Assign(value);
+  if (SkinIndex() == -1) Font()->Assign(value);
 }
 
 void TskSkinCustomListView::SetVScrollBar(TskSkinScrollBar* value) {
-  SetReference(FVScrollBar, value);
+  SetVScrollBarReference(value);
   if (value) {
     value->SetEnabled(true);
     value->SetVisible(false);
@@ -209,7 +220,7 @@ void TskSkinCustomListView::SetVScrollBar(TskSkinScrollBar* value) {
 }
 
 void TskSkinCustomListView::SetHScrollBar(TskSkinScrollBar* value) {
-  SetReference(FHScrollBar, value);
+  SetHScrollBarReference(value);
   if (value) {
     value->SetEnabled(true);
     value->SetVisible(false);
@@ -219,25 +230,23 @@ void TskSkinCustomListView::SetHScrollBar(TskSkinScrollBar* value) {
 }
 
 void TskSkinCustomListView::PrepareSkinChange() {
-  FSkinIndex = FHeaderSkinIndex = -1;
+  ForgetSkinIndex();
+  FHeaderSkinIndex = -1;
   FHeaderPicture = nullptr;
 }
 
 void TskSkinCustomListView::ApplySkinChange() {
-  FSkinIndex = LookUp(FSkinData, SkinDataName);
-  ApplyViewLook(*this, FSkinData, FSkinIndex, UseSkinFont, FDefaultFont, DefaultColor);
+  ApplyLook();
   LookUpHeader();
-  SyncScrollBars();
-  for (TskSkinScrollBar* bar : {FVScrollBar, FHScrollBar})
-    if (bar) bar->SetAlign(bar->Align());
+  ShowBarsAnew();
   if (ViewStyle() == vsReport && FHeader) InvalidateRect(FHeader, nullptr, TRUE);
 }
 
 void TskSkinCustomListView::LookUpHeader() {
-  FHeaderSkinIndex = LookUp(FSkinData, HeaderSkinDataName);
+  FHeaderSkinIndex = LookUp(SkinData(), HeaderSkinDataName);
   if (FHeaderSkinIndex == -1) return;
   auto* d =
-      dynamic_cast<TskDataSkinButtonControl*>(FSkinData->SkinControls[static_cast<size_t>(FHeaderSkinIndex)].get());
+      dynamic_cast<TskDataSkinButtonControl*>(SkinData()->SkinControls[static_cast<size_t>(FHeaderSkinIndex)].get());
   if (!d) {
     FHeaderPicture = nullptr;
     return;
@@ -248,7 +257,7 @@ void TskSkinCustomListView::LookUpHeader() {
   FHeaderDownFontColor = d->DownFontColor;
   FHeaderActiveSkinRect = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
   FHeaderDownSkinRect = RectIsEmpty(d->DownSkinRect) ? FHeaderActiveSkinRect : d->DownSkinRect;
-  FHeaderPicture = SkinPictureOf(FSkinData, d);
+  FHeaderPicture = SkinPictureOf(SkinData(), d);
 }
 
 // ---- the bars
@@ -256,9 +265,7 @@ void TskSkinCustomListView::LookUpHeader() {
 bool TskSkinCustomListView::ShowBar(TskSkinScrollBar* bar, bool shown) {
   const bool visible = shown && Visible();
   if (bar->Visible() == visible) return false;
-  FSyncing = true;
-  bar->SetVisible(visible);
-  FSyncing = false;
+  WhileSyncingBars([&] { bar->SetVisible(visible); });
   return true;
 }
 
@@ -272,14 +279,14 @@ void TskSkinCustomListView::FirstItemSize(int32_t& width, int32_t& height) {
 }
 
 void TskSkinCustomListView::SyncScrollBars() {
-  if (!HandleAllocated() || FBarScrolling || Width() <= 5 || Height() <= 5 || FSyncing) return;
+  if (!HandleAllocated() || FBarScrolling || Width() <= 5 || Height() <= 5 || SyncingBars()) return;
   HWND h = Handle();
   bool changed = false;
   int32_t itemWidth = 0, itemHeight = 0;
   FirstItemSize(itemWidth, itemHeight);
   const int32_t halfItem = itemHeight / 2 > 0 ? itemHeight / 2 : 1;
   int32_t min = 0, max = 0, position = 0;
-  if (TskSkinScrollBar* bar = FVScrollBar) {
+  if (TskSkinScrollBar* bar = VScrollBar()) {
     ScrollState(h, SB_VERT, min, max, position);
     if (ViewStyle() == vsReport) {
       const auto perPage = static_cast<int32_t>(SendMessage(h, LVM_GETCOUNTPERPAGE, 0, 0));
@@ -303,7 +310,7 @@ void TskSkinCustomListView::SyncScrollBars() {
       }
     }
   }
-  if (TskSkinScrollBar* bar = FHScrollBar) {
+  if (TskSkinScrollBar* bar = HScrollBar()) {
     ScrollState(h, SB_HORZ, min, max, position);
     if (ViewStyle() == vsList) {
       const auto perPage = static_cast<int32_t>(SendMessage(h, LVM_GETCOUNTPERPAGE, 0, 0));
@@ -326,17 +333,13 @@ void TskSkinCustomListView::SyncScrollBars() {
     }
   }
   // The horizontal bar leaves the corner to the vertical one.
-  if (FVScrollBar && FHScrollBar) FHScrollBar->SetBoth(FVScrollBar->Visible());
-  if (changed && Align() != alNone && Parent()) {
-    FSyncing = true;
-    Parent()->Realign();
-    FSyncing = false;
-  }
+  if (VScrollBar() && HScrollBar()) HScrollBar()->SetBoth(VScrollBar()->Visible());
+  if (changed && Align() != alNone && Parent()) WhileSyncingBars([this] { Parent()->Realign(); });
 }
 
 void TskSkinCustomListView::VScrollChange(TObject*) {
   FBarScrolling = true;
-  const int32_t d = FVScrollBar->Position() - FLastVPosition;
+  const int32_t d = VScrollBar()->Position() - FLastVPosition;
   if (ViewStyle() == vsReport || ViewStyle() == vsList) {
     int32_t itemWidth = 0, itemHeight = 0;
     FirstItemSize(itemWidth, itemHeight);
@@ -344,25 +347,25 @@ void TskSkinCustomListView::VScrollChange(TObject*) {
   } else {
     Scroll(0, d);
   }
-  FLastVPosition = FVScrollBar->Position();
+  FLastVPosition = VScrollBar()->Position();
   FBarScrolling = false;
 }
 
 void TskSkinCustomListView::HScrollChange(TObject*) {
   FBarScrolling = true;
-  const int32_t d = FHScrollBar->Position() - FLastHPosition;
+  const int32_t d = HScrollBar()->Position() - FLastHPosition;
   if (ViewStyle() == vsList) {
     for (int32_t i = 0; i < std::abs(d); ++i) SendMessage(Handle(), WM_HSCROLL, d < 0 ? SB_LINELEFT : SB_LINERIGHT, 0);
   } else {
     Scroll(d, 0);
   }
-  FLastHPosition = FHScrollBar->Position();
+  FLastHPosition = HScrollBar()->Position();
   FBarScrolling = false;
 }
 
 void TskSkinCustomListView::Change(TListItem* item, TItemChange change) {
   TCustomListView::Change(item, change);
-  if (!FSyncing) SyncScrollBars();
+  if (!SyncingBars()) SyncScrollBars();
 }
 
 // ---- messages
@@ -377,51 +380,27 @@ void TskSkinCustomListView::WndProc(TMessage& message) {
       Subclass(child);
     }
   }
-  TCustomListView::WndProc(message);
-  switch (message.Msg) {
-    case WM_SIZE:
-      if (ViewStyle() == vsReport && FHeader) InvalidateRect(FHeader, nullptr, FALSE);
-      if (!FSyncing && Items()->Count() > 0) SyncScrollBars();
-      break;
-    case WM_PAINT:
-      if (!FSyncing) SyncScrollBars();
-      break;
-    case WM_KEYDOWN:
-    case WM_LBUTTONUP:
-      SyncScrollBars();
-      break;
-    default:
-      break;
-  }
+  TskSkinView::WndProc(message);
+}
+
+void TskSkinCustomListView::Resized() {
+  if (ViewStyle() == vsReport && FHeader) InvalidateRect(FHeader, nullptr, FALSE);
+  if (!SyncingBars() && Items()->Count() > 0) SyncScrollBars();
 }
 
 void TskSkinCustomListView::Dispatch(TMessage& message) {
-  switch (message.Msg) {
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-      return;
-    case SKM_ISSKINNED:
-      message.Result = kSkinnedAnswer;
-      return;
-    case SKM_REPAINTHEADERSECTION:
-      if (FHeader) {
-        if (message.WParam != 0) {
-          PaintHeader(reinterpret_cast<HDC>(message.WParam));
-        } else {
-          PAINTSTRUCT ps;
-          HDC dc = BeginPaint(FHeader, &ps);
-          PaintHeader(dc);
-          EndPaint(FHeader, &ps);
-        }
-      }
-      return;
-    case CM_VISIBLECHANGED:
-      TCustomListView::Dispatch(message);
-      for (TskSkinScrollBar* bar : {FVScrollBar, FHScrollBar})
-        if (bar) bar->SetVisible(Visible());
-      return;
-    default:
-      TCustomListView::Dispatch(message);
+  if (message.Msg != SKM_REPAINTHEADERSECTION) {
+    TskSkinView::Dispatch(message);
+    return;
+  }
+  if (!FHeader) return;
+  if (message.WParam != 0) {
+    PaintHeader(reinterpret_cast<HDC>(message.WParam));
+  } else {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(FHeader, &ps);
+    PaintHeader(dc);
+    EndPaint(FHeader, &ps);
   }
 }
 

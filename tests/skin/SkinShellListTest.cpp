@@ -4,7 +4,6 @@
 // folder), and a list that follows the folder's changes by itself.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,35 +22,20 @@
 #include "skin/skSkinMenus.h"
 #include "skin/skSkinShellCtrls.h"
 #include "tests/platform/classlib/TypeKeys.h"
-#include "tests/skin/ShellTestSession.h"
-#include "tests/skin/SkinControlFixture.h"
+#include "tests/skin/ShellControlFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using control_test::Type;
-using shell_test::gStarted;
-using shell_test::gStarts;
-using shell_test::PumpUntil;
-
-class ShellList : public SkinControlTest {
+class ShellList : public ShellControlTest {
  protected:
   void SetUp() override {
-    SkinControlTest::SetUp();
-    RegisterSkinMenuClasses();
-    Folder = (fs::temp_directory_path() / ("skshelllist-" + std::to_string(getpid()))).string();
-    Work = Folder + "/work";
-    Session = std::make_unique<shell_test::TShellTestSession>(Folder);
+    ShellControlTest::SetUp();
+    StartSession("skshelllist-");
     fs::create_directories(Work + "/alpha");
     std::ofstream(Work + "/photo.jpg") << "photo";
     std::ofstream(Work + "/notes.txt") << "notes";
-  }
-  void TearDown() override {
-    if (SkinForm->MenuEngine()->Visible()) SkinForm->MenuEngine()->CloseAll();
-    SkinForm->MenuEngine()->FlushClosedWindows();
-    Session.reset();
-    SkinControlTest::TearDown();
   }
   TskSkinFileListView* Place() {
     auto* list = new TskSkinFileListView(Form);
@@ -81,9 +65,6 @@ class ShellList : public SkinControlTest {
     Clock.Run(10);
   }
 
-  TTestClock Clock;
-  std::string Folder, Work;
-  std::unique_ptr<shell_test::TShellTestSession> Session;
   std::vector<std::string>& Boxes() { return Session->Boxes; }
 };
 
@@ -180,19 +161,9 @@ TEST_F(ShellList, TheItemMenuOpensRenamesAndMovesToTheTrash) {
     ASSERT_GE(photo, 0);
     const TRect r = list->Items()->Item(photo)->DisplayRect(drBounds);
     const POINT p = ScreenPoint(list, r.left + 10, (r.top + r.bottom) / 2);
-    DeliverMouseInput(p, TMouseInput::Move);
-    DeliverMouseInput(p, TMouseInput::Down, VK_RBUTTON);
-    DeliverMouseInput(p, TMouseInput::Up, VK_RBUTTON);
+    RightClick(p);
     Clock.Run(10);
-    ASSERT_NE(list->ContextMenu(), nullptr);
-    EXPECT_EQ(list->ContextMenu()->PopupPoint(), (TPoint{p.x, p.y}));
-    ASSERT_EQ(list->ContextMenu()->Items()->Count(), 3);
-    std::vector<std::string> captions;
-    for (int32_t i = 0; i < 3; ++i) {
-      captions.push_back(list->ContextMenu()->Items()->Items(i)->Caption());
-      EXPECT_TRUE(list->ContextMenu()->Items()->Items(i)->Enabled());
-    }
-    EXPECT_EQ(captions, (std::vector<std::string>{"&Open", "Rena&me", "Move to &Trash"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectItemMenu(list->ContextMenu(), p));
     ClickMenuRow(c.row);
     switch (c.row) {
       case 0:

@@ -4,7 +4,6 @@
 // delete drops; renaming in place, the item menu, a tree that follows its selected folder's
 // changes by itself, and the system's icons on its window.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,38 +19,23 @@
 #include "skin/skSkinShellCtrls.h"
 #include "skin/skSkinShellTree.h"
 #include "tests/platform/classlib/TypeKeys.h"
-#include "tests/skin/ShellTestSession.h"
-#include "tests/skin/SkinControlFixture.h"
+#include "tests/skin/ShellControlFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using control_test::Type;
-using shell_test::gStarted;
-using shell_test::gStarts;
-using shell_test::PumpUntil;
-
-class ShellTree : public SkinControlTest {
+class ShellTree : public ShellControlTest {
  protected:
   void SetUp() override {
-    SkinControlTest::SetUp();
-    RegisterSkinMenuClasses();
-    Folder = (fs::temp_directory_path() / ("skshelltree-" + std::to_string(getpid()))).string();
-    Session = std::make_unique<shell_test::TShellTestSession>(Folder);
-    Work = Folder + "/work";
+    ShellControlTest::SetUp();
+    StartSession("skshelltree-");
     fs::create_directories(Work + "/beta/inner");
     fs::create_directories(Work + "/Alpha/one/two/three");
     fs::create_directories(Work + "/gamma");
     std::ofstream(Work + "/file.txt") << "text";
     std::ofstream(Work + "/pack.zip") << "PK";
     Tree = Place<TskCustomShellTreeView>(10, 10, 200, 300);
-  }
-  void TearDown() override {
-    if (SkinForm->MenuEngine()->Visible()) SkinForm->MenuEngine()->CloseAll();
-    SkinForm->MenuEngine()->FlushClosedWindows();
-    Session.reset();
-    SkinControlTest::TearDown();
   }
   static std::vector<std::string> Children(TTreeNode* node) {
     std::vector<std::string> names;
@@ -81,9 +65,6 @@ class ShellTree : public SkinControlTest {
     return ScreenPoint(Tree, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
 
-  TTestClock Clock;
-  std::string Folder, Work;
-  std::unique_ptr<shell_test::TShellTestSession> Session;
   TskCustomShellTreeView* Tree = nullptr;
 };
 
@@ -295,21 +276,11 @@ TEST_F(ShellTree, TheItemMenuOpensRenamesAndMovesToTheTrash) {
       Tree->SetSelected(gamma);
       control_test::Press(VK_APPS);
     } else {
-      DeliverMouseInput(p, TMouseInput::Move);
-      DeliverMouseInput(p, TMouseInput::Down, VK_RBUTTON);
-      DeliverMouseInput(p, TMouseInput::Up, VK_RBUTTON);
+      RightClick(p);
     }
     Clock.Run(10);
     EXPECT_EQ(Tree->Selected(), gamma);
-    ASSERT_NE(Tree->ContextMenu(), nullptr);
-    EXPECT_EQ(Tree->ContextMenu()->PopupPoint(), (TPoint{p.x, p.y}));
-    ASSERT_EQ(Tree->ContextMenu()->Items()->Count(), 3);
-    std::vector<std::string> captions;
-    for (int32_t i = 0; i < 3; ++i) {
-      captions.push_back(Tree->ContextMenu()->Items()->Items(i)->Caption());
-      EXPECT_TRUE(Tree->ContextMenu()->Items()->Items(i)->Enabled());
-    }
-    EXPECT_EQ(captions, (std::vector<std::string>{"&Open", "Rena&me", "Move to &Trash"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectItemMenu(Tree->ContextMenu(), p));
     if (c.row < 0) {
       SkinForm->MenuEngine()->CloseAll();
       Clock.Run(10);
