@@ -995,7 +995,8 @@ void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
 THtmlPageView::TLinkHit THtmlPageView::HitLink(int32_t x, int32_t y) {
   TLinkHit hit;
   TUrlTarget* target = nullptr;
-  hit.Flags = FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, hit.Control, hit.Title);
+  hit.Flags =
+      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, hit.Control, hit.Title);
   const std::unique_ptr<TUrlTarget> owned(target);
   if ((hit.Flags & 1) && target) {
     hit.Url = target->Url;
