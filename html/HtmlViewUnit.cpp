@@ -992,17 +992,20 @@ void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
 
 // ---- mouse, selection and links ----
 
-std::string THtmlPageView::LinkAtPoint(int32_t x, int32_t y) {
+THtmlPageView::TLinkHit THtmlPageView::HitLink(int32_t x, int32_t y) {
+  TLinkHit hit;
   TUrlTarget* target = nullptr;
-  TFormControlObj* control = nullptr;
-  std::string title;
-  const uint8_t flags =
-      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title);
-  std::string url;
-  if ((flags & 1) && target) url = target->Url;
-  delete target;
-  return url;
+  hit.Flags =
+      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, hit.Control, hit.Title);
+  const std::unique_ptr<TUrlTarget> owned(target);
+  if ((hit.Flags & 1) && target) {
+    hit.Url = target->Url;
+    hit.Target = target->Target;
+  }
+  return hit;
 }
+
+std::string THtmlPageView::LinkAtPoint(int32_t x, int32_t y) { return HitLink(x, y).Url; }
 
 int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
   int32_t caretX = 0, caretY = 0, caretHeight = 0;
@@ -1057,15 +1060,9 @@ void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
     if (std::abs(y - FPanStartY) > kPanDeadZone) StartAutoScroll();
     return;
   }
-  TUrlTarget* target = nullptr;
-  TFormControlObj* control = nullptr;
-  std::string title;
-  const uint8_t flags =
-      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title);
-  const std::string link = (flags & 1) && target ? target->Url : std::string();
-  delete target;
-  FTitleUnderMouse = flags & 4 ? title : std::string();
-  const bool onLink = !link.empty() || (flags & 2);
+  const TLinkHit hit = HitLink(x, y);
+  FTitleUnderMouse = hit.Flags & 4 ? hit.Title : std::string();
+  const bool onLink = !hit.Url.empty() || (hit.Flags & 2);
   TCursor cursor = onLink ? static_cast<TCursor>(LinkCursor) : static_cast<TCursor>(crIBeam);
   if (OnImageClick || OnImageOver) {
     TObject* obj = nullptr;
@@ -1078,9 +1075,9 @@ void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
   FPaintPanel->SetCursor(cursor);
   // The hover tick watches for the mouse leaving a link or an ACTIVE picture.
   FHoverTimer->SetEnabled(onLink || FDocument->HoverImage);
-  if (link != FHotSpot) {
-    FHotSpot = link;
-    if (OnHotSpotCovered) OnHotSpotCovered(this, link);
+  if (hit.Url != FHotSpot) {
+    FHotSpot = hit.Url;
+    if (OnHotSpotCovered) OnHotSpotCovered(this, hit.Url);
   }
   if (!FLeftDown || FNoSelect || !FDragSelecting) return;
   if (std::abs(x - FDownX) > 2 || std::abs(y - FDownY) > 2) FDragged = true;
@@ -1118,16 +1115,11 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32
       parameters.ClickImageX = objX;
       parameters.ClickImageY = objY;
     }
-    TUrlTarget* target = nullptr;
-    TFormControlObj* control = nullptr;
-    std::string title;
-    if (FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title) & 1) {
-      if (target) {
-        parameters.ClickUrl = target->Url;
-        parameters.ClickTarget = target->Target;
-      }
+    const TLinkHit hit = HitLink(x, y);
+    if (hit.Flags & 1) {
+      parameters.ClickUrl = hit.Url;
+      parameters.ClickTarget = hit.Target;
     }
-    delete target;
     int32_t first = 0, last = 0;
     WordAt(x, y, parameters.WordUnderMouse, first, last);
     FHoverTimer->SetEnabled(false);
@@ -1145,22 +1137,16 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32
   FDragSelecting = false;
   // A click that ended a drag selection follows no link.
   if (!wasDown || FDocument->SelectionEnd > FDocument->SelectionStart) return;
-  TUrlTarget* target = nullptr;
-  TFormControlObj* control = nullptr;
-  std::string title;
-  const uint8_t flags =
-      FDocument->LinkAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), target, control, title);
-  const std::string link = (flags & 1) && target ? target->Url : std::string();
-  delete target;
-  if (flags & 2) {
+  const TLinkHit hit = HitLink(x, y);
+  if (hit.Flags & 2) {
     // A picture that submits its form, with the point clicked in it.
-    if (auto* button = dynamic_cast<TImageFormControlObj*>(control)) button->ImageClick(nullptr);
+    if (auto* button = dynamic_cast<TImageFormControlObj*>(hit.Control)) button->ImageClick(nullptr);
     return;
   }
-  if (link.empty()) return;
+  if (hit.Url.empty()) return;
   FLinkFollowed = true;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
-  QueueLinkAction(link);
+  QueueLinkAction(hit.Url);
 }
 
 bool THtmlPageView::ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) {
@@ -1337,13 +1323,7 @@ void THtmlPageView::FormControlMouseMove(TFormControlObj* control, TShiftState s
   TWinControl* window = control->WindowControl();
   if (FTitleUnderMouse.empty() && window) {
     // A control inside a link shows the link's title.
-    TUrlTarget* target = nullptr;
-    TFormControlObj* under = nullptr;
-    std::string title;
-    FDocument->LinkAt(MeasureCanvas(), x + window->Left() + FHScrollBar->Position(), y + window->Top() + TopY(), target,
-                      under, title);
-    delete target;
-    FTitleUnderMouse = title;
+    FTitleUnderMouse = HitLink(x + window->Left(), y + window->Top()).Title;
   }
   TWinControl::MouseMove(shift, x, y);
 }

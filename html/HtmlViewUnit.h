@@ -431,6 +431,15 @@ class THtmlPageView : public TWinControl {
   void ClampHorizontal();
   void PostedMessage(TMessage& message);
   int32_t PositionAtPoint(int32_t x, int32_t y);
+  // What the document has under a paint-panel point: the link (Url and Target when Flags has 1), the
+  // form control (Flags 2) and the title (Flags 4).
+  struct TLinkHit {
+    uint8_t Flags = 0;
+    std::string Url, Target;
+    TFormControlObj* Control = nullptr;
+    std::string Title;
+  };
+  TLinkHit HitLink(int32_t x, int32_t y);
   // The picture or other object under a paint-panel point.
   bool ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY);
   void ExtendSelection(int32_t x, int32_t y);

@@ -21,6 +21,19 @@
 
 namespace {
 
+// One level deeper in tables for as long as it lives: a table's layout and painting read how deep
+// they stand, and the level comes back also when an exception passes.
+class TTableNesting {
+ public:
+  explicit TTableNesting(int32_t& level) : FLevel(level) { ++FLevel; }
+  ~TTableNesting() { --FLevel; }
+  TTableNesting(const TTableNesting&) = delete;
+  TTableNesting& operator=(const TTableNesting&) = delete;
+
+ private:
+  int32_t& FLevel;
+};
+
 int32_t Sum(const std::vector<int32_t>& values) {
   int64_t total = std::accumulate(values.begin(), values.end(), int64_t{0});
   return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
@@ -1025,11 +1038,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
 int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t, int32_t, int32_t availableHeight,
                            int32_t, IndentManager* floats, int32_t& maxWidth, int32_t& position) {
   TSectionList* d = Document;
-  ++d->TableNestLevel;
-  struct TNestBack {
-    int32_t& Level;
-    ~TNestBack() { --Level; }
-  } back{d->TableNestLevel};
+  const TTableNesting nesting(d->TableNestLevel);
   LayoutY = ContentTopY = PaintTopY = y;
   FirstPosition = position;
   int32_t* firstLine = d->FirstLineY && *d->FirstLineY == 0 ? d->FirstLineY : nullptr;
@@ -1241,11 +1250,7 @@ void ThtmlTable::PaintRows(TCanvas* canvas, const TRect& clip, int32_t x, int32_
 
 int32_t ThtmlTable::Paint(TCanvas* canvas, const TRect& clip, IndentManager*, int32_t x, int32_t, int32_t) {
   TSectionList* d = Document;
-  ++d->TableNestLevel;
-  struct TNestBack {
-    int32_t& Level;
-    ~TNestBack() { --Level; }
-  } back{d->TableNestLevel};
+  const TTableNesting nesting(d->TableNestLevel);
   const int32_t top = LayoutY - d->ScrollY;
   if ((top < clip.bottom && top + Height > clip.top) || d->Printing) {
     if (d->Printing && d->TableNestLevel == 1 && HasHeadFoot && LayoutY < d->PageBottom &&

@@ -457,7 +457,7 @@ const TPropertyTable& TStaticText::StaticProperties() {
 
 // ---- TScrollBar
 
-TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner), TRangePosition(0, 100) {
   SetTabStop(true);
   SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
 }

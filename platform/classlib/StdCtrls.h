@@ -9,6 +9,7 @@
 #include "platform/classlib/ActnList.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Forms.h"
+#include "platform/classlib/RangePosition.h"
 #include "platform/runtime/Lists.h"
 
 class TButton : public TWinControl {
@@ -208,18 +209,15 @@ using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, int32_
 
 // A scroll bar control over the window manager's SCROLLBAR class. Arrows move by SmallChange,
 // the track by LargeChange; OnScroll may change where a move ends, OnChange follows a change.
-class TScrollBar : public TWinControl {
+class TScrollBar : public TWinControl, public TRangePosition {
  public:
   CLASS_INFO(TScrollBar, TWinControl)
   PUBLISHED_PROPERTIES()
   explicit TScrollBar(TComponent* owner);
   TScrollBarKind Kind() const { return FKind; }
   void SetKind(TScrollBarKind v);
-  int32_t Min() const { return FMin; }
   void SetMin(int32_t v);
-  int32_t Max() const { return FMax; }
   void SetMax(int32_t v);
-  int32_t Position() const { return FPosition; }
   void SetPosition(int32_t v);
   int32_t PageSize() const { return FPageSize; }
   void SetPageSize(int32_t v);
@@ -241,7 +239,7 @@ class TScrollBar : public TWinControl {
   void UpdateBar();
 
   TScrollBarKind FKind = sbHorizontal;
-  int32_t FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0, FSmallChange = 1, FLargeChange = 1;
+  int32_t FPageSize = 0, FSmallChange = 1, FLargeChange = 1;
 };
 
 // ---- Text fields and lists: TCustomEdit over the EDIT window (TEdit, TCustomMemo, TMemo),
