@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kRepeatDelay = 500;
 constexpr uint32_t kMorphInterval = 20;
-constexpr int32_t kMorphSteps = 5;
 
 // The plain look's fills: pressed and highlighted.
 constexpr TColor kPlainDownFill = 0xB59385;
@@ -26,7 +25,7 @@ void FrameAndFill(TCanvas* canvas, const TRect& r, TColor frame, TColor fill) {
 
 }  // namespace
 
-TskSkinButton::TskSkinButton(TComponent* owner) : TskSkinCustomControl(owner) {
+TskSkinButton::TskSkinButton(TComponent* owner) : TskButtonControl(owner) {
   // The button fires its own OnClick from ButtonClick, not the class library's click.
   ControlStyle &= ~csClickEvents;
   SetSkinDataName("button");
@@ -36,56 +35,22 @@ TskSkinButton::TskSkinButton(TComponent* owner) : TskSkinCustomControl(owner) {
 }
 
 TskSkinButton::~TskSkinButton() {
-  SetReference(FImageList, static_cast<TCustomImageList*>(nullptr));
   for (UINT_PTR id : {kRepeatTimer, kMorphTimer, kAnimationTimer}) StopTimer(id);
-}
-
-void TskSkinButton::Notification(TComponent* component, TOperation operation) {
-  TskSkinCustomControl::Notification(component, operation);
-  if (operation == opRemove && component == FImageList) FImageList = nullptr;
 }
 
 // ---- properties
 
-void TskSkinButton::SetGlyph(TBitmap* value) {
-  FGlyph.Assign(value);
-  Repaint();
-}
-
-void TskSkinButton::SetNumGlyphs(TskNumGlyphs value) {
-  FNumGlyphs = std::clamp(value, 1, 4);
-  Repaint();
-}
-
 void TskSkinButton::SetImageIndex(int32_t value) {
-  if (value == FImageIndex) return;
-  FImageIndex = value;
-  Repaint();
-}
-
-void TskSkinButton::SetLayout(TskButtonLayout value) {
-  if (value == FLayout) return;
-  FLayout = value;
-  Repaint();
-}
-
-void TskSkinButton::SetMargin(int32_t value) {
-  if (value == FMargin || value < -1) return;
-  FMargin = value;
-  Repaint();
-}
-
-void TskSkinButton::SetSpacing(int32_t value) {
-  if (value == FSpacing) return;
-  FSpacing = value;
+  if (value == ImageIndex()) return;
+  SetImageIndexValue(value);
   Repaint();
 }
 
 void TskSkinButton::SetDown(bool value) {
-  FDown = value;
+  SetDownValue(value);
   if (MorphingOn()) {
     if (value) {
-      FMorphStep = kMorphSteps;
+      SetMorphStep(kMorphSteps);
       StopTimer(kMorphTimer);
     } else {
       StartTimer(kMorphTimer, kMorphInterval);
@@ -95,7 +60,7 @@ void TskSkinButton::SetDown(bool value) {
   if (FGroupIndex == 0 || !value || AllowAllUp || !Parent()) return;
   for (int32_t i = 0; i < Parent()->ControlCount(); ++i) {
     auto* sibling = dynamic_cast<TskSkinButton*>(Parent()->Controls(i));
-    if (sibling && sibling != this && sibling->FGroupIndex == FGroupIndex && sibling->FDown) sibling->SetDown(false);
+    if (sibling && sibling != this && sibling->FGroupIndex == FGroupIndex && sibling->Down()) sibling->SetDown(false);
   }
 }
 
@@ -119,20 +84,14 @@ void TskSkinButton::SetDefault(bool value) {
 
 // ---- state
 
-bool TskSkinButton::SkinEffectsOn() const {
-  return SkinData() && !SkinData()->SkinEmpty && SkinData()->EnableSkinEffects;
-}
-
-bool TskSkinButton::MorphingOn() const { return FMorphing && SkinEffectsOn(); }
-
 bool TskSkinButton::FocusedHere() const { return FCanFocused && Focused(); }
 
 bool TskSkinButton::DrawnDown() const {
-  return FDown && (FGroupIndex != 0 || FHot || (FocusedHere() && !FMousePressed));
+  return Down() && (FGroupIndex != 0 || Hot() || (FocusedHere() && !MousePressed()));
 }
 
 bool TskSkinButton::ChangesVisibly() const {
-  return (FGroupIndex != 0 && !FDown) || (FGroupIndex == 0 && (!FocusedHere() || FDown));
+  return (FGroupIndex != 0 && !Down()) || (FGroupIndex == 0 && (!FocusedHere() || Down()));
 }
 
 void TskSkinButton::StartTimer(UINT_PTR id, uint32_t milliseconds) {
@@ -152,29 +111,14 @@ void TskSkinButton::StopTimer(UINT_PTR id) {
 void TskSkinButton::LookUpSkinIndex() {
   TskSkinCustomControl::LookUpSkinIndex();
   if (SkinIndex() == -1) {
-    ClearRect(FAnimateRect);
+    ClearRect(Look().AnimateRect);
     return;
   }
   if (auto* d = dynamic_cast<TskDataSkinButtonControl*>(Description())) {
     // A freely sized button has no window region.
     if (!UseSkinSize) DropMaskPicture();
-    FFontName = d->FontName;
-    FFontStyle = d->FontStyle;
-    FFontHeight = d->FontHeight;
-    FFontColor = d->FontColor;
-    FActiveFontColor = d->ActiveFontColor;
-    FDownFontColor = d->DownFontColor;
-    FDisabledFontColor = d->DisabledFontColor == d->FontColor ? clGray : d->DisabledFontColor;
-    FNormalRect = d->SkinRect;
-    FActiveRect = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
-    FDownRect = RectIsEmpty(d->DownSkinRect) ? FActiveRect : d->DownSkinRect;
-    FDisabledRect = d->DisabledSkinRect;
+    Look().Load(*d);
     FFocusedRect = d->FocusedSkinRect;
-    FMorphing = d->Morphing;
-    FMorphKind = d->MorphKind;
-    FAnimateRect = d->AnimateSkinRect;
-    FFrameCount = d->FrameCount;
-    FAnimateInterval = d->AnimateInterval;
     FShowFocus = d->ShowFocus;
     FGlowPicture = d->GlowLayerPictureIndex;
     FGlowMask = d->GlowLayerMaskPictureIndex;
@@ -187,25 +131,8 @@ void TskSkinButton::LookUpSkinIndex() {
     FGlowAlpha = d->GlowLayerAlphaBlendValue;
   }
   // A running hover animation shows its frame in place of the look it moves toward.
-  if (SkinEffectsOn() && (FTimers & (1u << kAnimationTimer)) && FFrame > 0 && FFrame <= FFrameCount) {
-    if (FAnimationForward)
-      FActiveRect = FrameRect(FFrame);
-    else
-      FNormalRect = FrameRect(FFrame);
-  }
-}
-
-TRect TskSkinButton::FrameRect(int32_t frame) const {
-  return AnimationFrameRect(FAnimateRect, WidthOfRect(Frame().SkinRect), FFrameCount, frame);
-}
-
-void TskSkinButton::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (UseSkinSize || ResizeMode() == 1) {
-    TskSkinCustomControl::FitSkinGeometry(W, H);
-    return;
-  }
-  if (SkinIndex() == -1) return;
-  FittedFrame().ClientRect = StretchedClientRect(Frame(), W, H);
+  if (SkinEffectsOn() && (FTimers & (1u << kAnimationTimer)) && FFrame > 0 && FFrame <= Look().FrameCount)
+    (FAnimationForward ? Look().ActiveRect : Look().NormalRect) = FrameRect(FFrame);
 }
 
 // ---- painting
@@ -219,85 +146,37 @@ void TskSkinButton::Paint() {
   if (Width() <= 0 || Height() <= 0) return;
   int32_t w = Width(), h = Height();
   FitSkinGeometry(w, h);
-  TBitmap face;
-  face.SetSize(Width(), Height());
-  if (MorphingOn() && FMorphStep > 0 && FMorphStep < kMorphSteps && Enabled()) {
-    TBitmap active;
-    active.SetSize(Width(), Height());
-    DrawButtonFace(face, FNormalRect, false, false);
-    DrawButtonFace(active, FActiveRect, false, true);
-    TskEffectBmp from(face.Handle()), to(active.Handle());
-    ApplyMorph(from, to, MorphFactor(), FMorphKind);
-    from.Draw(Canvas()->Handle(), 0, 0);
+  if (MorphingOn() && MorphStep() > 0 && MorphStep() < kMorphSteps && Enabled()) {
+    PaintMorph(Canvas(), Width(), Height());
     return;
   }
+  TBitmap face;
+  face.SetSize(Width(), Height());
+  const TskButtonLook& look = Look();
   const bool focused = FocusedHere();
-  if (!Enabled() && !RectIsEmpty(FDisabledRect))
-    DrawButtonFace(face, FDisabledRect, false, false);
-  else if (FDown && (FGroupIndex != 0 || FHot || (focused && !FMousePressed)))
-    DrawButtonFace(face, FDownRect, true, true);
+  if (!Enabled() && !RectIsEmpty(look.DisabledRect))
+    DrawButtonFace(face, look.DisabledRect, false, false);
+  else if (DrawnDown())
+    DrawButtonFace(face, look.DownRect, true, true);
   else if (focused && !RectIsEmpty(FFocusedRect) && !(FTimers & (1u << kAnimationTimer)))
     DrawButtonFace(face, FFocusedRect, false, true);
-  else if (focused || FHot || (MorphingOn() && FMorphStep == kMorphSteps))
-    DrawButtonFace(face, FActiveRect, false, true);
+  else if (focused || Hot() || (MorphingOn() && MorphStep() == kMorphSteps))
+    DrawButtonFace(face, look.ActiveRect, false, true);
   else
-    DrawButtonFace(face, FNormalRect, false, false);
+    DrawButtonFace(face, look.NormalRect, false, false);
   Canvas()->Draw(0, 0, &face);
 }
 
-void TskSkinButton::SetFaceFont(TCanvas* canvas, bool skinned) {
-  TFont* font = canvas->Font();
-  if (skinned && UseSkinFont) {
-    font->SetName(FFontName);
-    font->SetHeight(FFontHeight);
-    font->SetStyle(FFontStyle);
-  } else {
-    font->Assign(DefaultFont());
-  }
-  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
-}
-
 void TskSkinButton::DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn) {
-  if (!UseSkinSize && ResizeMode() != 1) {
-    DrawFreeSizeFace(bitmap, stateRect, down, mouseIn);
-    return;
-  }
-  DrawSkinPicture(bitmap, SkinPicture(), stateRect);
+  const TRect client = DrawFacePicture(bitmap, stateRect);
   TCanvas* canvas = bitmap.Canvas();
   SetFaceFont(canvas, true);
-  DrawCaption(canvas, Fitted().ClientRect, down, mouseIn, down && mouseIn);
-}
-
-void TskSkinButton::DrawFreeSizeFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn) {
-  TBitmap* picture = SkinPicture();
-  const TskSkinFrame& f = Frame();
-  if (picture && !picture->Empty()) {
-    if (ResizeMode() == 0)
-      bitmap.Canvas()->CopyRect({0, 0, bitmap.Width(), bitmap.Height()}, picture->Canvas(), stateRect);
-    else if (ResizeMode() == 2 || ResizeMode() == 3)
-      CreateStretchImage(bitmap, *picture, stateRect, f.ClientRect, true);
-  }
-  const TRect r{f.ClientRect.left, f.ClientRect.top, f.ClientRect.right + bitmap.Width() - WidthOfRect(stateRect),
-                f.ClientRect.bottom + bitmap.Height() - HeightOfRect(stateRect)};
-  TCanvas* canvas = bitmap.Canvas();
-  SetFaceFont(canvas, true);
-  DrawCaption(canvas, r, down, mouseIn, down && mouseIn);
+  DrawCaption(canvas, client, down, mouseIn, down && mouseIn);
 }
 
 // Colour, focus frame, the paint event, then the picture and caption.
 void TskSkinButton::DrawCaption(TCanvas* canvas, const TRect& r, bool down, bool mouseIn, bool pressed) {
-  TColor colour;
-  if (Enabled() && !UseSkinFontColor)
-    colour = DefaultFont()->Color();
-  else if (!Enabled())
-    colour = FDisabledFontColor;
-  else if (down && mouseIn)
-    colour = FDownFontColor;
-  else if (mouseIn)
-    colour = FActiveFontColor;
-  else
-    colour = FFontColor;
-  canvas->Font()->SetColor(colour);
+  canvas->Font()->SetColor(CaptionColour(down, mouseIn));
   if (FShowFocus && FocusedHere()) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(SkinData() ? SkinData()->SkinColors.BtnFace : clBtnFace);
@@ -307,18 +186,17 @@ void TskSkinButton::DrawCaption(TCanvas* canvas, const TRect& r, bool down, bool
   bool drawDefault = true;
   if (OnPaint) OnPaint(this, canvas, r, down, mouseIn, drawDefault);
   if (!drawDefault) return;
-  if (FImageList && FImageIndex >= 0 && FImageIndex < FImageList->Count()) {
-    DrawImageAndText(canvas, r, FMargin, FSpacing, FLayout, Caption(), FImageIndex, FImageList, pressed, Enabled());
-    return;
-  }
-  int32_t cell = 1;
-  if (down && mouseIn && FNumGlyphs > 2)
-    cell = 3;
-  else if (mouseIn && FNumGlyphs > 3)
-    cell = 4;
-  else if (!Enabled() && FNumGlyphs > 1)
-    cell = 2;
-  DrawStripGlyphAndText(canvas, r, FMargin, FSpacing, FLayout, Caption(), &FGlyph, FNumGlyphs, cell, pressed);
+  DrawPicture(canvas, r, down, mouseIn, pressed, pressed);
+}
+
+// The image-list picture when its index is valid, else the glyph strip, with the caption.
+void TskSkinButton::DrawPicture(TCanvas* canvas, const TRect& r, bool down, bool mouseIn, bool imagePressed,
+                                bool glyphPressed) {
+  TCustomImageList* list = ImageList();
+  if (list && ImageIndex() >= 0 && ImageIndex() < list->Count())
+    DrawImageAndText(canvas, r, Margin(), Spacing(), Layout(), Caption(), ImageIndex(), list, imagePressed, Enabled());
+  else
+    DrawGlyphAndCaption(canvas, r, Caption(), down, mouseIn, glyphPressed);
 }
 
 void TskSkinButton::DrawPlainImage(TBitmap& bitmap) {
@@ -327,7 +205,7 @@ void TskSkinButton::DrawPlainImage(TBitmap& bitmap) {
   const bool drawnDown = DrawnDown();
   if (drawnDown)
     FrameAndFill(canvas, r, clNavy, kPlainDownFill);
-  else if (FHot || FocusedHere())
+  else if (Hot() || FocusedHere())
     FrameAndFill(canvas, r, clNavy, kPlainHotFill);
   else
     FrameAndFill(canvas, r, clBtnShadow, clBtnFace);
@@ -335,21 +213,8 @@ void TskSkinButton::DrawPlainImage(TBitmap& bitmap) {
   if (!Enabled()) canvas->Font()->SetColor(clBtnShadow);
   canvas->Brush()->SetStyle(bsClear);
   bool drawDefault = true;
-  if (OnPaint) OnPaint(this, canvas, r, FDown, FHot, drawDefault);
-  if (!drawDefault) return;
-  if (FImageList && FImageIndex >= 0 && FImageIndex < FImageList->Count()) {
-    DrawImageAndText(canvas, r, FMargin, FSpacing, FLayout, Caption(), FImageIndex, FImageList, FDown && FHot,
-                     Enabled());
-    return;
-  }
-  int32_t cell = 1;
-  if (FDown && FHot && FNumGlyphs > 2)
-    cell = 3;
-  else if (FHot && FNumGlyphs > 3)
-    cell = 4;
-  else if (!Enabled() && FNumGlyphs > 1)
-    cell = 2;
-  DrawStripGlyphAndText(canvas, r, FMargin, FSpacing, FLayout, Caption(), &FGlyph, FNumGlyphs, cell, drawnDown);
+  if (OnPaint) OnPaint(this, canvas, r, Down(), Hot(), drawDefault);
+  if (drawDefault) DrawPicture(canvas, r, Down(), Hot(), Down() && Hot(), drawnDown);
 }
 
 // ---- hover: frames, morph, glow
@@ -362,29 +227,29 @@ void TskSkinButton::UpdateHighlight() {
 }
 
 void TskSkinButton::MorphTick() {
-  const bool lit = FHot || Focused();
+  const bool lit = Hot() || Focused();
   if (SkinIndex() == -1 || !MorphingOn()) {
-    FMorphStep = lit ? kMorphSteps : 0;
+    SetMorphStep(lit ? kMorphSteps : 0);
     StopTimer(kMorphTimer);
     return;
   }
-  if (lit && FMorphStep < kMorphSteps) {
-    ++FMorphStep;
-  } else if (!lit && FMorphStep > 0) {
-    --FMorphStep;
+  if (lit && MorphStep() < kMorphSteps) {
+    SetMorphStep(MorphStep() + 1);
+  } else if (!lit && MorphStep() > 0) {
+    SetMorphStep(MorphStep() - 1);
   } else {
-    FMorphStep = lit ? kMorphSteps : 0;
+    SetMorphStep(lit ? kMorphSteps : 0);
     StopTimer(kMorphTimer);
   }
   Repaint();
 }
 
 void TskSkinButton::StartAnimation(bool forward) {
-  if (SkinIndex() == -1 || !SkinEffectsOn() || RectIsEmpty(FAnimateRect)) return;
+  if (SkinIndex() == -1 || !SkinEffectsOn() || RectIsEmpty(Look().AnimateRect)) return;
   StopAnimation();
   FAnimationForward = forward;
-  FFrame = forward ? 1 : FFrameCount;
-  StartTimer(kAnimationTimer, static_cast<uint32_t>(std::max(FAnimateInterval, 1)));
+  FFrame = forward ? 1 : Look().FrameCount;
+  StartTimer(kAnimationTimer, static_cast<uint32_t>(std::max(Look().AnimateInterval, 1)));
 }
 
 void TskSkinButton::StopAnimation() {
@@ -394,7 +259,7 @@ void TskSkinButton::StopAnimation() {
 
 void TskSkinButton::AnimationTick() {
   FFrame += FAnimationForward ? 1 : -1;
-  if (FAnimationForward ? FFrame > FFrameCount : FFrame <= 0) StopAnimation();
+  if (FAnimationForward ? FFrame > Look().FrameCount : FFrame <= 0) StopAnimation();
   Repaint();
 }
 
@@ -482,17 +347,9 @@ void TskSkinButton::ButtonClick() {
 void TskSkinButton::MouseEntered() {
   if (FMouseInside) return;
   FMouseInside = true;
-  FHot = true;
-  if (ChangesVisibly()) {
-    if (FDown) {
-      if (MorphingOn()) FMorphStep = kMorphSteps;
-      Repaint();
-    } else {
-      StartAnimation(true);
-      UpdateHighlight();
-    }
-  }
-  if (FDown && RepeatMode && FGroupIndex == 0 && FMousePressed) StartRepeat();
+  SetHot(true);
+  if (ChangesVisibly()) ShowHover();
+  if (Down() && RepeatMode && FGroupIndex == 0 && MousePressed()) StartRepeat();
   if (HandleAllocated()) PostMessage(Handle(), SKM_SHOWGLOWFRAME, 0, 0);
 }
 
@@ -500,12 +357,12 @@ void TskSkinButton::MouseLeft() {
   if (!FMouseInside) return;
   FMouseInside = false;
   // The default button stays lit while the focus rests on a control that is not a button.
-  if (!(FDefaultActive && FDefault && FCanFocused && !Focused())) FHot = false;
+  if (!(FDefaultActive && FDefault && FCanFocused && !Focused())) SetHot(false);
   if (ChangesVisibly()) {
     StartAnimation(false);
     UpdateHighlight();
   }
-  if (FDown && RepeatMode && FGroupIndex == 0) StopRepeat();
+  if (Down() && RepeatMode && FGroupIndex == 0) StopRepeat();
   if (HandleAllocated()) PostMessage(Handle(), SKM_HIDEGLOWFRAME, 0, 0);
 }
 
@@ -513,24 +370,16 @@ void TskSkinButton::MouseDown(TMouseButton button, TShiftState shift, int x, int
   TskSkinCustomControl::MouseDown(button, shift, x, y);
   if (button != mbLeft) return;
   StopAnimation();
-  FMousePressed = true;
+  SetMousePressed(true);
   // Moves and the release come here until the release, wherever the mouse goes.
   if (HandleAllocated()) SetCapture(Handle());
-  if (!FDown) {
-    FHot = true;
-    SetDown(true);
-    if (RepeatMode && FGroupIndex == 0) StartRepeat();
-    if (FGroupIndex != 0) ButtonClick();
-    FPressedWhileDown = false;
-  } else if (FGroupIndex != 0) {
-    FPressedWhileDown = true;
-  }
+  PressDown(FGroupIndex != 0);
 }
 
 void TskSkinButton::MouseMove(TShiftState shift, int x, int y) {
   TskSkinCustomControl::MouseMove(shift, x, y);
   // While the button is held the mouse is captured: leaving and re-entering are seen here.
-  if (!FMousePressed) return;
+  if (!MousePressed()) return;
   const TRect client = ClientRect();
   if (PtInRect(&client, {x, y}))
     MouseEntered();
@@ -540,24 +389,10 @@ void TskSkinButton::MouseMove(TShiftState shift, int x, int y) {
 
 void TskSkinButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == mbLeft) {
-    FMousePressed = false;
+    SetMousePressed(false);
     if (HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
     const TRect client = ClientRect();
-    const bool over = FHot && PtInRect(&client, {x, y});
-    const bool wasDown = FDown;
-    if (FGroupIndex == 0) {
-      StopRepeat();
-      if (over) {
-        SetDown(false);
-        if (wasDown) ButtonClick();
-      } else {
-        FDown = false;
-      }
-    } else if (wasDown && AllowAllUp && FPressedWhileDown && over) {
-      SetDown(false);
-      ButtonClick();
-    }
-    FPressedWhileDown = false;
+    Release(FGroupIndex != 0, Hot() && PtInRect(&client, {x, y}));
   }
   if (HandleAllocated() && Visible()) TskSkinCustomControl::MouseUp(button, shift, x, y);
 }
@@ -567,10 +402,10 @@ void TskSkinButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
 void TskSkinButton::ApplySkinChange() {
   StopTimer(kMorphTimer);
   StopAnimation();
-  FMorphStep = 0;
+  SetMorphStep(0);
   TskSkinCustomControl::ApplySkinChange();
-  if (MorphingOn() && SkinIndex() != -1 && (Focused() || FHot)) FMorphStep = kMorphSteps;
-  if (FHot && HandleAllocated()) PostMessage(Handle(), SKM_SHOWGLOWFRAME, 0, 0);
+  if (MorphingOn() && SkinIndex() != -1 && (Focused() || Hot())) SetMorphStep(kMorphSteps);
+  if (Hot() && HandleAllocated()) PostMessage(Handle(), SKM_SHOWGLOWFRAME, 0, 0);
 }
 
 void TskSkinButton::PrepareSkinChange() {
@@ -605,13 +440,7 @@ void TskSkinButton::WndProc(TMessage& message) {
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        if (!Focused()) {
-          FTakingFocus = true;
-          ::SetFocus(Handle());
-          FTakingFocus = false;
-          // A click that could not bring the focus here is not a click on the button.
-          if (!Focused()) return;
-        }
+        if (!TakeFocusForClick(*this, FTakingFocus)) return;
         break;
       case CN_COMMAND:
         if (FTakingFocus) return;
@@ -639,7 +468,7 @@ void TskSkinButton::Dispatch(TMessage& message) {
       return;
     case WM_KILLFOCUS:
       StopRepeat();
-      if (FGroupIndex == 0 && FDown) FDown = false;
+      if (FGroupIndex == 0 && Down()) SetDownValue(false);
       TskSkinCustomControl::Dispatch(message);
       if (FCanFocused) {
         StartAnimation(false);
@@ -683,12 +512,12 @@ void TskSkinButton::Dispatch(TMessage& message) {
       auto* button = dynamic_cast<TskSkinButton*>(sender);
       FDefaultActive = button ? button == this : FDefault;
       if (FDefault && FCanFocused) {
-        if (button && button != this && FHot) {
-          FHot = false;
+        if (button && button != this && Hot()) {
+          SetHot(false);
           UpdateHighlight();
-        } else if (!button && !FHot) {
-          if (MorphingOn()) FMorphStep = kMorphSteps;
-          FHot = true;
+        } else if (!button && !Hot()) {
+          if (MorphingOn()) SetMorphStep(kMorphSteps);
+          SetHot(true);
           UpdateHighlight();
         }
       }
@@ -699,9 +528,9 @@ void TskSkinButton::Dispatch(TMessage& message) {
       TskSkinCustomControl::Dispatch(message);
       if (MorphingOn()) {
         StopTimer(kMorphTimer);
-        FMorphStep = 0;
+        SetMorphStep(0);
       }
-      FHot = false;
+      SetHot(false);
       Repaint();
       return;
     case CM_TEXTCHANGED:
@@ -715,7 +544,7 @@ void TskSkinButton::Dispatch(TMessage& message) {
     case CM_MOUSELEAVE:
       TskSkinCustomControl::Dispatch(message);
       // A held button sees the mouse leave through its captured moves.
-      if (!Designing() && !FMousePressed) MouseLeft();
+      if (!Designing() && !MousePressed()) MouseLeft();
       return;
     case SKM_SHOWGLOWFRAME:
       ShowGlowFrame();
@@ -731,18 +560,7 @@ void TskSkinButton::Dispatch(TMessage& message) {
 const TPropertyTable& TskSkinButton::StaticProperties() {
   using C = TskSkinButton;
   static const TPropertyTable table =
-      TPropertyTable(&TskSkinCustomControl::StaticProperties())
-          .Object<C>("Glyph", [](C& c) { return c.Glyph(); })
-          .Integer<C>("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs, 1)
-          .Reference<C, TCustomImageList>("ImageList", &C::ImageList, &C::SetImageList)
-          .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, -1)
-          .Enum<C>(
-              "Layout", &C::Layout, [](C& c, int v) { c.SetLayout(static_cast<TskButtonLayout>(v)); },
-              {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}, blGlyphLeft)
-          .Integer<C>("Margin", &C::Margin, &C::SetMargin, -1)
-          // Always stored: a new button starts with 1, so a stored 1 must come back as 1.
-          .Integer<C>("Spacing", &C::Spacing, &C::SetSpacing)
-          .Boolean<C>("Down", &C::Down, &C::SetDown, false)
+      PublishPicture<C>(TPropertyTable(&TskSkinCustomControl::StaticProperties()), -1)
           .Integer<C>("GroupIndex", &C::GroupIndex, &C::SetGroupIndex, 0)
           .Boolean<C>("AllowAllUp", &C::AllowAllUp, &C::AllowAllUp, false)
           .Boolean<C>("RepeatMode", &C::RepeatMode, &C::RepeatMode, false)

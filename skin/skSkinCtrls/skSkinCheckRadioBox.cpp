@@ -133,9 +133,7 @@ void TskSkinCheckRadioBox::LookUpSkinIndex() {
   TskSkinCustomControl::LookUpSkinIndex();
   auto* d = dynamic_cast<TskDataSkinCheckRadioControl*>(Description());
   if (!d) return;
-  FFontName = d->FontName;
-  FFontStyle = d->FontStyle;
-  FFontHeight = d->FontHeight;
+  FFont.Load(*d);
   FFontColor = d->FontColor;
   FActiveFontColor = d->ActiveFontColor;
   FUnenabledFontColor = d->UnenabledFontColor;
@@ -210,18 +208,6 @@ void TskSkinCheckRadioBox::DrawCheckPiece(TCanvas* canvas, int32_t x, int32_t y)
   effect.Draw(light.Canvas()->Handle(), 0, 0);
   light.SetTransparent(true);
   canvas->Draw(x, y, &light);
-}
-
-void TskSkinCheckRadioBox::SetCaptionFont(TCanvas* canvas, bool skinned) {
-  TFont* font = canvas->Font();
-  if (skinned && UseSkinFont) {
-    font->SetName(FFontName);
-    font->SetHeight(FFontHeight);
-    font->SetStyle(FFontStyle);
-  } else {
-    font->Assign(DefaultFont());
-  }
-  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
 }
 
 void TskSkinCheckRadioBox::DrawMark(TCanvas* canvas, const TRect& box) {
@@ -435,12 +421,7 @@ void TskSkinCheckRadioBox::WndProc(TMessage& message) {
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        if (!Focused()) {
-          FTakingFocus = true;
-          ::SetFocus(Handle());
-          FTakingFocus = false;
-          if (!Focused()) return;
-        }
+        if (!TakeFocusForClick(*this, FTakingFocus)) return;
         break;
       default:
         break;
@@ -489,15 +470,15 @@ void TskSkinCheckRadioBox::Dispatch(TMessage& message) {
       FMouseIn = false;
       Repaint();
       return;
-    case CM_TEXTCHANGED:
-      TskSkinCustomControl::Dispatch(message);
-      Repaint();
-      return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
       TskSkinCustomControl::Dispatch(message);
       FMouseIn = message.Msg == CM_MOUSEENTER;
       StartFade();
+      return;
+    case CM_TEXTCHANGED:
+      TskSkinCustomControl::Dispatch(message);
+      Repaint();
       return;
     default:
       TskSkinCustomControl::Dispatch(message);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "skin/skSkinCtrls/skButtonFace.h"
 #include "skin/skSkinCtrls/skSkinControl.h"
 #include "skin/skUtils.h"
 
@@ -77,7 +78,9 @@ class TskSkinCheckRadioBox : public TskSkinCustomControl {
   TRect CheckPiece(bool& grayed) const;
   void DrawCheckPiece(TCanvas* canvas, int32_t x, int32_t y);
   void DrawFocusFrame(TCanvas* canvas, const TRect& text, const TRect& wrapped, const TRect& picture, bool wrap);
-  void SetCaptionFont(TCanvas* canvas, bool skinned);
+  void SetCaptionFont(TCanvas* canvas, bool skinned) {
+    FFont.Apply(canvas->Font(), skinned, UseSkinFont, DefaultFont(), SkinData());
+  }
 
   bool FRadio = false, FChecked = false;
   TCheckBoxState FState = cbUnchecked;
@@ -92,9 +95,7 @@ class TskSkinCheckRadioBox : public TskSkinCustomControl {
   bool FFading = false;
   TRect FCheckImagePlace{}, FTextPlace{};
   // The description's copies.
-  std::string FFontName = "Arial";
-  TFontStyles FFontStyle;
-  int32_t FFontHeight = 14;
+  TskFaceFont FFont;
   TColor FFontColor = 0, FActiveFontColor = 0, FUnenabledFontColor = 0, FFrameFontColor = 0;
   TRect FActiveSkinRect{}, FCheckImageArea{}, FTextArea{};
   TRect FCheckImageRect{}, FUncheckImageRect{}, FActiveCheckImageRect{}, FActiveUncheckImageRect{};

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kRepeatDelay = 500;
 constexpr uint32_t kMorphInterval = 20;
-constexpr int32_t kMorphSteps = 5;
 // The menu part of a menu speed button.
 constexpr int32_t kTrackWidth = 15;
 
@@ -46,17 +45,15 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) 
 // =============================================================================================
 // TskSkinSpeedButton
 
-TskSkinSpeedButton::TskSkinSpeedButton(TComponent* owner) : TskGraphicSkinCustomControl(owner) {
+TskSkinSpeedButton::TskSkinSpeedButton(TComponent* owner) : TskButtonControl(owner) {
   ControlStyle &= ~csClickEvents;
   ControlStyle |= csOpaque;
   SkinDataName = "toolbutton";
+  SetImageIndexValue(0);
   SetBounds(Left(), Top(), 25, 25);
 }
 
-TskSkinSpeedButton::~TskSkinSpeedButton() {
-  SetSkinImagesMenu(nullptr);
-  SetReference(FImageList, static_cast<TCustomImageList*>(nullptr));
-}
+TskSkinSpeedButton::~TskSkinSpeedButton() { SetSkinImagesMenu(nullptr); }
 
 TTimer* TskSkinSpeedButton::MakeTimer(void (TskSkinSpeedButton::*tick)(TObject*)) {
   auto* timer = new TTimer(this);
@@ -66,10 +63,8 @@ TTimer* TskSkinSpeedButton::MakeTimer(void (TskSkinSpeedButton::*tick)(TObject*)
 }
 
 void TskSkinSpeedButton::Notification(TComponent* component, TOperation operation) {
-  TskGraphicSkinCustomControl::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (component == FImageList) FImageList = nullptr;
-  if (component == FSkinImagesMenu) FSkinImagesMenu = nullptr;
+  TskButtonControl::Notification(component, operation);
+  if (operation == opRemove && component == FSkinImagesMenu) FSkinImagesMenu = nullptr;
 }
 
 // ---- properties
@@ -83,42 +78,16 @@ void TskSkinSpeedButton::SetShowCaption(bool value) {
     Repaint();
 }
 
-void TskSkinSpeedButton::SetGlyph(TBitmap* value) {
-  FGlyph.Assign(value);
-  Repaint();
-}
-
-void TskSkinSpeedButton::SetNumGlyphs(TskNumGlyphs value) {
-  FNumGlyphs = std::clamp(value, 1, 4);
-  Repaint();
-}
-
 void TskSkinSpeedButton::SetImageIndex(int32_t value) {
-  FImageIndex = value;
+  SetImageIndexValue(value);
   if (dynamic_cast<TskSkinToolBar*>(Parent())) Repaint();
 }
 
-void TskSkinSpeedButton::SetLayout(TskButtonLayout value) {
-  FLayout = value;
-  Repaint();
-}
-
-void TskSkinSpeedButton::SetMargin(int32_t value) {
-  if (value < -1) return;
-  FMargin = value;
-  Repaint();
-}
-
-void TskSkinSpeedButton::SetSpacing(int32_t value) {
-  FSpacing = value;
-  Repaint();
-}
-
 void TskSkinSpeedButton::SetDown(bool value) {
-  FDown = value;
+  SetDownValue(value);
   if (MorphingOn()) {
     if (value) {
-      FMorphStep = kMorphSteps;
+      SetMorphStep(kMorphSteps);
       if (FMorphTimer) FMorphTimer->SetEnabled(false);
     } else {
       if (!FMorphTimer) FMorphTimer = MakeTimer(&TskSkinSpeedButton::MorphTick);
@@ -130,7 +99,7 @@ void TskSkinSpeedButton::SetDown(bool value) {
   if (GroupIndex == 0 || !value || AllowAllUp || !Parent()) return;
   for (int32_t i = 0; i < Parent()->ControlCount(); ++i) {
     auto* sibling = dynamic_cast<TskSkinSpeedButton*>(Parent()->Controls(i));
-    if (sibling && sibling != this && sibling->GroupIndex == GroupIndex && sibling->FDown) sibling->SetDown(false);
+    if (sibling && sibling != this && sibling->GroupIndex == GroupIndex && sibling->Down()) sibling->SetDown(false);
   }
 }
 
@@ -160,72 +129,26 @@ void TskSkinSpeedButton::SetSkinImagesMenu(TskSkinImagesMenu* value) {
 
 // ---- look-up
 
-bool TskSkinSpeedButton::SkinEffectsOn() const {
-  return SkinData() && !SkinData()->SkinEmpty && SkinData()->EnableSkinEffects;
-}
-
 void TskSkinSpeedButton::LookUpSkinIndex() {
   TskGraphicSkinCustomControl::LookUpSkinIndex();
   if (SkinIndex() == -1) return;
   auto* d = dynamic_cast<TskDataSkinButtonControl*>(Description());
   if (!d) return;
-  FFontName = d->FontName;
-  FFontStyle = d->FontStyle;
-  FFontHeight = d->FontHeight;
-  FFontColor = d->FontColor;
-  FActiveFontColor = d->ActiveFontColor;
-  FDownFontColor = d->DownFontColor;
-  FDisabledFontColor = d->DisabledFontColor == d->FontColor ? clGray : d->DisabledFontColor;
-  FNormalRect = d->SkinRect;
-  FActiveRect = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
-  FDownRect = RectIsEmpty(d->DownSkinRect) ? FActiveRect : d->DownSkinRect;
-  FDisabledRect = d->DisabledSkinRect;
-  FMorphing = d->Morphing && !FTransparent;
-  FMorphKind = d->MorphKind;
-  FAnimateRect = d->AnimateSkinRect;
-  FFrameCount = d->FrameCount;
-  FAnimateInterval = d->AnimateInterval;
+  Look().Load(*d);
+  if (FTransparent) Look().Morphing = false;
   FMarkerRect = d->MenuMarkerRect;
   FMarkerActiveRect = RectIsEmpty(d->MenuMarkerActiveRect) ? FMarkerRect : d->MenuMarkerActiveRect;
   FMarkerDownRect = RectIsEmpty(d->MenuMarkerDownRect) ? FMarkerActiveRect : d->MenuMarkerDownRect;
   FMarkerFlatRect = RectIsEmpty(d->MenuMarkerFlatRect) ? FMarkerRect : d->MenuMarkerFlatRect;
   FMarkerTransparentColor = d->MenuMarkerTransparentColor;
-  if (SkinEffectsOn() && FAnimationTimer && FAnimationTimer->Enabled() && FFrame > 0 && FFrame <= FFrameCount) {
-    if (FAnimationForward)
-      FActiveRect = FrameRect(FFrame);
-    else
-      FNormalRect = FrameRect(FFrame);
-  }
-}
-
-TRect TskSkinSpeedButton::FrameRect(int32_t frame) const {
-  return AnimationFrameRect(FAnimateRect, WidthOfRect(Frame().SkinRect), FFrameCount, frame);
-}
-
-void TskSkinSpeedButton::FitSkinGeometry(int32_t& W, int32_t& H) {
-  if (UseSkinSize || ResizeMode() == 1) {
-    TskGraphicSkinCustomControl::FitSkinGeometry(W, H);
-    return;
-  }
-  if (SkinIndex() == -1) return;
-  FittedFrame().ClientRect = StretchedClientRect(Frame(), W, H);
+  const bool animating = FAnimationTimer && FAnimationTimer->Enabled();
+  if (SkinEffectsOn() && animating && FFrame > 0 && FFrame <= Look().FrameCount)
+    (FAnimationForward ? Look().ActiveRect : Look().NormalRect) = FrameRect(FFrame);
 }
 
 // ---- painting
 
 std::string TskSkinSpeedButton::ShownCaption() const { return FShowCaption ? Caption() : std::string(); }
-
-void TskSkinSpeedButton::SetFaceFont(TCanvas* canvas, bool skinned) {
-  TFont* font = canvas->Font();
-  if (skinned && UseSkinFont) {
-    font->SetName(FFontName);
-    font->SetStyle(FFontStyle);
-    font->SetHeight(FFontHeight);
-  } else {
-    font->Assign(DefaultFont());
-  }
-  font->SetCharset(SkinCharset(SkinData(), *DefaultFont()));
-}
 
 // The first picture source that holds the picture: the images menu's selection, the tool bar's
 // lists, the own image list, the glyph strip. An invalid index passes on to the next source.
@@ -236,13 +159,13 @@ void TskSkinSpeedButton::DrawPictureAndCaption(TCanvas* canvas, const TRect& R, 
     if (const TskImagesMenuItem* item = FSkinImagesMenu->GetSelectedItem()) {
       if (UseImagesMenuCaption) caption = item->Caption;
       if (valid(FSkinImagesMenu->Images(), item->ImageIndex)) {
-        DrawImageAndText(canvas, R, FMargin, FSpacing, FLayout, caption, item->ImageIndex, FSkinImagesMenu->Images(),
+        DrawImageAndText(canvas, R, Margin(), Spacing(), Layout(), caption, item->ImageIndex, FSkinImagesMenu->Images(),
                          pressed, Enabled());
         return;
       }
     }
   }
-  if (FGlyph.Empty()) {
+  if (Glyph()->Empty()) {
     if (auto* bar = dynamic_cast<TskSkinToolBar*>(Parent())) {
       TCustomImageList* list = bar->Images();
       bool enabled = Enabled();
@@ -252,56 +175,25 @@ void TskSkinSpeedButton::DrawPictureAndCaption(TCanvas* canvas, const TRect& R, 
       } else if ((down || mouseIn) && bar->HotImages()) {
         list = bar->HotImages();
       }
-      if (valid(list, FImageIndex)) {
-        DrawImageAndText(canvas, R, FMargin, FSpacing, FLayout, caption, FImageIndex, list, pressed, enabled);
+      if (valid(list, ImageIndex())) {
+        DrawImageAndText(canvas, R, Margin(), Spacing(), Layout(), caption, ImageIndex(), list, pressed, enabled);
         return;
       }
     }
-    if (valid(FImageList, FImageIndex)) {
-      DrawImageAndText(canvas, R, FMargin, FSpacing, FLayout, caption, FImageIndex, FImageList, pressed, Enabled());
+    if (valid(ImageList(), ImageIndex())) {
+      DrawImageAndText(canvas, R, Margin(), Spacing(), Layout(), caption, ImageIndex(), ImageList(), pressed,
+                       Enabled());
       return;
     }
   }
-  int32_t cell = 1;
-  if (down && mouseIn && FNumGlyphs > 2)
-    cell = 3;
-  else if (mouseIn && FNumGlyphs > 3)
-    cell = 4;
-  else if (!Enabled() && FNumGlyphs > 1)
-    cell = 2;
-  DrawStripGlyphAndText(canvas, R, FMargin, FSpacing, FLayout, caption, &FGlyph, FNumGlyphs, cell, pressed);
+  DrawGlyphAndCaption(canvas, R, caption, down, mouseIn, pressed);
 }
 
 void TskSkinSpeedButton::DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn) {
-  TRect client = Fitted().ClientRect;
-  if (!UseSkinSize && ResizeMode() != 1) {
-    TBitmap* picture = SkinPicture();
-    const TskSkinFrame& f = Frame();
-    if (picture && !picture->Empty()) {
-      if (ResizeMode() == 0)
-        bitmap.Canvas()->CopyRect({0, 0, bitmap.Width(), bitmap.Height()}, picture->Canvas(), stateRect);
-      else if (ResizeMode() == 2 || ResizeMode() == 3)
-        CreateStretchImage(bitmap, *picture, stateRect, f.ClientRect, true);
-    }
-    client = {f.ClientRect.left, f.ClientRect.top, f.ClientRect.right + bitmap.Width() - WidthOfRect(stateRect),
-              f.ClientRect.bottom + bitmap.Height() - HeightOfRect(stateRect)};
-  } else {
-    DrawSkinPicture(bitmap, SkinPicture(), stateRect);
-  }
+  const TRect client = DrawFacePicture(bitmap, stateRect);
   TCanvas* canvas = bitmap.Canvas();
   SetFaceFont(canvas, true);
-  TColor colour;
-  if (Enabled() && !UseSkinFontColor)
-    colour = DefaultFont()->Color();
-  else if (!Enabled())
-    colour = FDisabledFontColor;
-  else if (down && mouseIn)
-    colour = FDownFontColor;
-  else if (mouseIn)
-    colour = FActiveFontColor;
-  else
-    colour = FFontColor;
-  canvas->Font()->SetColor(colour);
+  canvas->Font()->SetColor(CaptionColour(down, mouseIn));
   canvas->Brush()->SetStyle(bsClear);
   bool drawDefault = true;
   if (OnPaint) OnPaint(this, canvas, client, down, mouseIn, drawDefault);
@@ -313,8 +205,8 @@ void TskSkinSpeedButton::Paint() {
   LookUpSkinIndex();
   TCanvas* canvas = Canvas();
   if (SkinIndex() == -1) {
-    const bool drawnDown = FDown && (GroupIndex != 0 || FHot);
-    if (drawnDown || FHot || !FTransparent) {
+    const bool drawnDown = Down() && (GroupIndex != 0 || Hot());
+    if (drawnDown || Hot() || !FTransparent) {
       TskGraphicSkinCustomControl::Paint();
       return;
     }
@@ -323,28 +215,23 @@ void TskSkinSpeedButton::Paint() {
     canvas->Brush()->SetStyle(bsClear);
     const TRect r = ClientRect();
     bool drawDefault = true;
-    if (OnPaint) OnPaint(this, canvas, r, FDown, FHot, drawDefault);
-    if (drawDefault) DrawPictureAndCaption(canvas, r, FDown, FHot, false);
+    if (OnPaint) OnPaint(this, canvas, r, Down(), Hot(), drawDefault);
+    if (drawDefault) DrawPictureAndCaption(canvas, r, Down(), Hot(), false);
     return;
   }
   int32_t w = Width(), h = Height();
   FitSkinGeometry(w, h);
-  TBitmap face;
-  face.SetSize(Width(), Height());
-  if (MorphingOn() && FMorphStep > 0 && FMorphStep < kMorphSteps) {
-    TBitmap active;
-    active.SetSize(Width(), Height());
-    DrawButtonFace(face, FNormalRect, false, false);
-    DrawButtonFace(active, FActiveRect, false, true);
-    TskEffectBmp from(face.Handle()), to(active.Handle());
-    ApplyMorph(from, to, MorphFactor(), FMorphKind);
-    from.Draw(canvas->Handle(), 0, 0);
+  if (MorphingOn() && MorphStep() > 0 && MorphStep() < kMorphSteps) {
+    PaintMorph(canvas, Width(), Height());
     return;
   }
-  if (FDown && (GroupIndex != 0 || FHot)) {
-    DrawButtonFace(face, FDownRect, true, true);
-  } else if (FHot || (MorphingOn() && FMorphStep == kMorphSteps)) {
-    DrawButtonFace(face, FActiveRect, false, true);
+  TBitmap face;
+  face.SetSize(Width(), Height());
+  const TskButtonLook& look = Look();
+  if (Down() && (GroupIndex != 0 || Hot())) {
+    DrawButtonFace(face, look.DownRect, true, true);
+  } else if (Hot() || (MorphingOn() && MorphStep() == kMorphSteps)) {
+    DrawButtonFace(face, look.ActiveRect, false, true);
   } else if (FTransparent) {
     // Only the caption and picture over the parent.
     SetFaceFont(canvas, true);
@@ -353,13 +240,13 @@ void TskSkinSpeedButton::Paint() {
     canvas->Font()->SetColor(colour);
     canvas->Brush()->SetStyle(bsClear);
     bool drawDefault = true;
-    if (OnPaint) OnPaint(this, canvas, Fitted().ClientRect, FDown, FHot, drawDefault);
+    if (OnPaint) OnPaint(this, canvas, Fitted().ClientRect, Down(), Hot(), drawDefault);
     if (drawDefault) DrawPictureAndCaption(canvas, Fitted().ClientRect, false, false, false);
     return;
-  } else if (!Enabled() && !RectIsEmpty(FDisabledRect)) {
-    DrawButtonFace(face, FDisabledRect, false, false);
+  } else if (!Enabled() && !RectIsEmpty(look.DisabledRect)) {
+    DrawButtonFace(face, look.DisabledRect, false, false);
   } else {
-    DrawButtonFace(face, FNormalRect, false, false);
+    DrawButtonFace(face, look.NormalRect, false, false);
   }
   canvas->Draw(0, 0, &face);
 }
@@ -367,10 +254,10 @@ void TskSkinSpeedButton::Paint() {
 void TskSkinSpeedButton::DrawPlainImage(TBitmap& bitmap) {
   TCanvas* canvas = bitmap.Canvas();
   const TRect r{0, 0, bitmap.Width(), bitmap.Height()};
-  const bool drawnDown = FDown && (GroupIndex != 0 || FHot);
+  const bool drawnDown = Down() && (GroupIndex != 0 || Hot());
   if (drawnDown)
     FrameAndFill(canvas, r, clNavy, kPlainDownFill);
-  else if (FHot)
+  else if (Hot())
     FrameAndFill(canvas, r, clNavy, kPlainHotFill);
   else if (ComponentState().Contains(csDesigning) || !FFlat)
     FrameAndFill(canvas, r, clBtnShadow, clBtnFace);
@@ -380,8 +267,8 @@ void TskSkinSpeedButton::DrawPlainImage(TBitmap& bitmap) {
   if (!Enabled()) canvas->Font()->SetColor(clBtnShadow);
   canvas->Brush()->SetStyle(bsClear);
   bool drawDefault = true;
-  if (OnPaint) OnPaint(this, canvas, r, FDown, FHot, drawDefault);
-  if (drawDefault) DrawPictureAndCaption(canvas, r, FDown, FHot, drawnDown);
+  if (OnPaint) OnPaint(this, canvas, r, Down(), Hot(), drawDefault);
+  if (drawDefault) DrawPictureAndCaption(canvas, r, Down(), Hot(), drawnDown);
 }
 
 void TskSkinSpeedButton::DrawMenuMarker(TCanvas* canvas, const TRect& R, bool active, bool down, bool flat) {
@@ -413,14 +300,14 @@ void TskSkinSpeedButton::UpdateHighlight() {
 
 void TskSkinSpeedButton::MorphTick(TObject*) {
   if (SkinIndex() == -1 || !MorphingOn()) {
-    FMorphStep = FHot ? kMorphSteps : 0;
+    SetMorphStep(Hot() ? kMorphSteps : 0);
     FMorphTimer->SetEnabled(false);
     return;
   }
-  if (FHot && FMorphStep < kMorphSteps) {
-    ++FMorphStep;
-  } else if (!FHot && FMorphStep > 0) {
-    --FMorphStep;
+  if (Hot() && MorphStep() < kMorphSteps) {
+    SetMorphStep(MorphStep() + 1);
+  } else if (!Hot() && MorphStep() > 0) {
+    SetMorphStep(MorphStep() - 1);
   } else {
     FMorphTimer->SetEnabled(false);
   }
@@ -428,12 +315,12 @@ void TskSkinSpeedButton::MorphTick(TObject*) {
 }
 
 void TskSkinSpeedButton::StartAnimation(bool forward) {
-  if (FFlat || SkinIndex() == -1 || !SkinEffectsOn() || RectIsEmpty(FAnimateRect)) return;
+  if (FFlat || SkinIndex() == -1 || !SkinEffectsOn() || RectIsEmpty(Look().AnimateRect)) return;
   StopAnimation();
   FAnimationForward = forward;
-  FFrame = forward ? 1 : FFrameCount;
+  FFrame = forward ? 1 : Look().FrameCount;
   if (!FAnimationTimer) FAnimationTimer = MakeTimer(&TskSkinSpeedButton::AnimationTick);
-  FAnimationTimer->SetInterval(static_cast<uint32_t>(std::max(FAnimateInterval, 1)));
+  FAnimationTimer->SetInterval(static_cast<uint32_t>(std::max(Look().AnimateInterval, 1)));
   FAnimationTimer->SetEnabled(true);
 }
 
@@ -444,7 +331,7 @@ void TskSkinSpeedButton::StopAnimation() {
 
 void TskSkinSpeedButton::AnimationTick(TObject*) {
   FFrame += FAnimationForward ? 1 : -1;
-  if (FAnimationForward ? FFrame > FFrameCount : FFrame <= 0) StopAnimation();
+  if (FAnimationForward ? FFrame > Look().FrameCount : FFrame <= 0) StopAnimation();
   Repaint();
 }
 
@@ -482,68 +369,38 @@ void TskSkinSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x
   TskGraphicSkinCustomControl::MouseDown(button, shift, x, y);
   if (button != mbLeft) return;
   StopAnimation();
-  FMousePressed = true;
-  if (!FDown) {
-    FHot = true;
-    SetDown(true);
-    if (RepeatMode && GroupIndex == 0) StartRepeat();
-    if (GroupIndex != 0) ButtonClick();
-    FPressedWhileDown = false;
-  } else if (GroupIndex != 0) {
-    FPressedWhileDown = true;
-  }
+  SetMousePressed(true);
+  PressDown(GroupIndex != 0);
 }
 
 void TskSkinSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TskGraphicSkinCustomControl::MouseUp(button, shift, x, y);
   if (button != mbLeft) return;
-  FMousePressed = false;
+  SetMousePressed(false);
   const TRect client = ClientRect();
-  const bool over = FHot && PtInRect(&client, {x, y});
-  const bool wasDown = FDown;
-  if (GroupIndex == 0) {
-    StopRepeat();
-    if (over) {
-      SetDown(false);
-      if (wasDown) ButtonClick();
-    } else {
-      FDown = false;
-    }
-  } else if (wasDown && AllowAllUp && FPressedWhileDown && over) {
-    SetDown(false);
-    ButtonClick();
-  }
-  FPressedWhileDown = false;
+  Release(GroupIndex != 0, Hot() && PtInRect(&client, {x, y}));
 }
 
 void TskSkinSpeedButton::MouseEntered() {
-  FHot = true;
-  if ((GroupIndex != 0 && !FDown) || GroupIndex == 0) {
-    if (FDown) {
-      if (MorphingOn()) FMorphStep = kMorphSteps;
-      Repaint();
-    } else {
-      StartAnimation(true);
-      UpdateHighlight();
-    }
-  }
-  if (FDown && RepeatMode && GroupIndex == 0 && FMousePressed) StartRepeat();
+  SetHot(true);
+  if ((GroupIndex != 0 && !Down()) || GroupIndex == 0) ShowHover();
+  if (Down() && RepeatMode && GroupIndex == 0 && MousePressed()) StartRepeat();
 }
 
 void TskSkinSpeedButton::MouseLeft() {
-  FHot = false;
-  if ((GroupIndex != 0 && !FDown) || GroupIndex == 0) {
+  SetHot(false);
+  if ((GroupIndex != 0 && !Down()) || GroupIndex == 0) {
     StartAnimation(false);
     UpdateHighlight();
   }
-  if (FDown && RepeatMode && GroupIndex == 0) StopRepeat();
+  if (Down() && RepeatMode && GroupIndex == 0) StopRepeat();
 }
 
 void TskSkinSpeedButton::ApplySkinChange() {
   StopAnimation();
   if (FMorphTimer) FMorphTimer->SetEnabled(false);
   TskGraphicSkinCustomControl::ApplySkinChange();
-  FMorphStep = MorphingOn() && SkinIndex() != -1 && FHot ? kMorphSteps : 0;
+  SetMorphStep(MorphingOn() && SkinIndex() != -1 && Hot() ? kMorphSteps : 0);
 }
 
 void TskSkinSpeedButton::Dispatch(TMessage& message) {
@@ -562,9 +419,9 @@ void TskSkinSpeedButton::Dispatch(TMessage& message) {
       TskGraphicSkinCustomControl::Dispatch(message);
       if (MorphingOn()) {
         if (FMorphTimer) FMorphTimer->SetEnabled(false);
-        FMorphStep = 0;
+        SetMorphStep(0);
       }
-      FHot = false;
+      SetHot(false);
       Repaint();
       return;
     case CM_TEXTCHANGED:
@@ -726,18 +583,11 @@ void TskSkinMenuSpeedButton::Dispatch(TMessage& message) {
 
 // ---- painting
 
-TColor TskSkinMenuSpeedButton::FaceFontColor(bool pressed, bool mouseIn) const {
-  if (!Enabled()) return FDisabledFontColor;
-  if (!UseSkinFontColor) return const_cast<TskSkinMenuSpeedButton*>(this)->DefaultFont()->Color();
-  if (pressed) return FDownFontColor;
-  return mouseIn ? FActiveFontColor : FFontColor;
-}
-
 void TskSkinMenuSpeedButton::DrawMarker(TCanvas* canvas, TRect R, bool pressed, bool mouseIn, TColor colour) {
   if (ArrowMode) {
     DrawArrowGlyph(canvas, R, colour, ArrowDirection);
-  } else if (RectIsEmpty(FMarkerRect)) {
-    DrawSmallArrow(canvas, R, FMenuOpen ? FDownFontColor : colour);
+  } else if (RectIsEmpty(MarkerRect())) {
+    DrawSmallArrow(canvas, R, FMenuOpen ? Look().DownFontColor : colour);
   } else {
     DrawMenuMarker(canvas, R, mouseIn, pressed || FMenuOpen, false);
   }
@@ -777,7 +627,7 @@ void TskSkinMenuSpeedButton::Paint() {
   canvas->Font()->SetColor(colour);
   canvas->Brush()->SetStyle(bsClear);
   DrawPictureAndCaption(canvas, captionRect, false, false, false);
-  if (skinned && !RectIsEmpty(FMarkerFlatRect)) {
+  if (skinned && !RectIsEmpty(MarkerFlatRect())) {
     if (ResizeMode() != 1) markerRect.left -= 2;
     DrawMenuMarker(canvas, markerRect, false, false, true);
   } else if (!skinned) {
@@ -839,7 +689,10 @@ void TskSkinMenuSpeedButton::DrawToolFace(TBitmap& bitmap, bool down, bool mouse
   TBitmap* picture = SkinPicture();
   const int32_t W = bitmap.Width(), H = bitmap.Height();
   const bool pressed = down && mouseIn;
-  auto stateRect = [&](int32_t state) { return state == 2 ? FDownRect : state == 1 ? FActiveRect : FNormalRect; };
+  const TskButtonLook& look = Look();
+  auto stateRect = [&](int32_t state) {
+    return state == 2 ? look.DownRect : state == 1 ? look.ActiveRect : look.NormalRect;
+  };
   auto part = [&](int32_t state, int32_t x, int32_t w) {
     if (!picture || picture->Empty() || w <= 0) return;
     TBitmap piece;
@@ -869,7 +722,7 @@ void TskSkinMenuSpeedButton::DrawToolFace(TBitmap& bitmap, bool down, bool mouse
   }
   TCanvas* canvas = bitmap.Canvas();
   SetFaceFont(canvas, true);
-  const TColor colour = FaceFontColor(pressed, mouseIn);
+  const TColor colour = CaptionColour(pressed, mouseIn);
   canvas->Font()->SetColor(colour);
   canvas->Brush()->SetStyle(bsClear);
   DrawPictureAndCaption(canvas, {0, 0, W - kTrackWidth, H}, down, mouseIn, pressed);
@@ -915,7 +768,7 @@ void TskSkinMenuSpeedButton::DrawNewStyleFace(TBitmap& bitmap, bool down, bool m
   if (FTrackButtonMode && mouseIn) draw(trackDescription ? trackDescription : main, M, FMenuOpen ? 2 : 1);
   TCanvas* canvas = bitmap.Canvas();
   SetFaceFont(canvas, true);
-  const TColor colour = FaceFontColor(mainPressed, mouseIn);
+  const TColor colour = CaptionColour(mainPressed, mouseIn);
   canvas->Font()->SetColor(colour);
   canvas->Brush()->SetStyle(bsClear);
   DrawPictureAndCaption(canvas, rest, down, mouseIn, mainPressed);
@@ -932,10 +785,10 @@ void TskSkinMenuSpeedButton::DrawButtonFace(TBitmap& bitmap, const TRect& stateR
     DrawToolFace(bitmap, down, mouseIn, false);
   } else if (name == "resizebutton" || name == "resizetoolbutton") {
     DrawToolFace(bitmap, down, mouseIn, true);
-  } else if (FMenuOpen && FTrackButtonMode && !RectIsEmpty(FTrackButtonRect) && !RectIsEmpty(FDownRect)) {
-    TskSkinSpeedButton::DrawButtonFace(bitmap, FActiveRect, false, true);
+  } else if (FMenuOpen && FTrackButtonMode && !RectIsEmpty(FTrackButtonRect) && !RectIsEmpty(Look().DownRect)) {
+    TskSkinSpeedButton::DrawButtonFace(bitmap, Look().ActiveRect, false, true);
     TRect source = FTrackButtonRect;
-    OffsetRect(&source, FDownRect.left, FDownRect.top);
+    OffsetRect(&source, Look().DownRect.left, Look().DownRect.top);
     if (TBitmap* picture = SkinPicture()) bitmap.Canvas()->CopyRect(TrackRect(), picture->Canvas(), source);
   } else {
     TskSkinSpeedButton::DrawButtonFace(bitmap, stateRect, down, mouseIn);
@@ -948,20 +801,11 @@ void TskSkinMenuSpeedButton::DrawButtonFace(TBitmap& bitmap, const TRect& stateR
 const TPropertyTable& TskSkinSpeedButton::StaticProperties() {
   using C = TskSkinSpeedButton;
   static const TPropertyTable table =
-      TPropertyTable(&TskGraphicSkinCustomControl::StaticProperties())
-          .Boolean<C>("ShowCaption", &C::ShowCaption, &C::SetShowCaption, true)
-          .Integer<C>("WidthWithCaption", &C::WidthWithCaption, &C::WidthWithCaption, 0)
-          .Integer<C>("WidthWithoutCaption", &C::WidthWithoutCaption, &C::WidthWithoutCaption, 0)
-          .Object<C>("Glyph", [](C& c) { return c.Glyph(); })
-          .Integer<C>("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs, 1)
-          .Reference<C, TCustomImageList>("ImageList", &C::ImageList, &C::SetImageList)
-          .Integer<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex, 0)
-          .Enum<C>(
-              "Layout", &C::Layout, [](C& c, int v) { c.SetLayout(static_cast<TskButtonLayout>(v)); },
-              {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}, blGlyphLeft)
-          .Integer<C>("Margin", &C::Margin, &C::SetMargin, -1)
-          .Integer<C>("Spacing", &C::Spacing, &C::SetSpacing)
-          .Boolean<C>("Down", &C::Down, &C::SetDown, false)
+      PublishPicture<C>(TPropertyTable(&TskGraphicSkinCustomControl::StaticProperties())
+                            .Boolean<C>("ShowCaption", &C::ShowCaption, &C::SetShowCaption, true)
+                            .Integer<C>("WidthWithCaption", &C::WidthWithCaption, &C::WidthWithCaption, 0)
+                            .Integer<C>("WidthWithoutCaption", &C::WidthWithoutCaption, &C::WidthWithoutCaption, 0),
+                        0)
           .Integer<C>("GroupIndex", &C::GroupIndex, &C::GroupIndex, 0)
           .Boolean<C>("AllowAllUp", &C::AllowAllUp, &C::AllowAllUp, false)
           .Boolean<C>("RepeatMode", &C::RepeatMode, &C::RepeatMode, false)

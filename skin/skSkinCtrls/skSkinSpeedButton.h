@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/classlib/ImgList.h"
 #include "skin/skSkinCtrls/skButtonFace.h"
 #include "skin/skSkinCtrls/skSkinControl.h"
 #include "skin/skUtils.h"
@@ -15,7 +14,7 @@ class TskSkinToolBar;
 // flat and transparent so that only the highlighted and pressed states draw a face over the
 // parent; a caption that can be hidden (with a width for each case); pictures from the glyph,
 // its own image list, the image lists of a skinned tool bar or the images menu's selected item.
-class TskSkinSpeedButton : public TskGraphicSkinCustomControl {
+class TskSkinSpeedButton : public TskButtonControl<TskGraphicSkinCustomControl> {
  public:
   CLASS_INFO(TskSkinSpeedButton, TskGraphicSkinCustomControl)
   PUBLISHED_PROPERTIES()
@@ -26,44 +25,22 @@ class TskSkinSpeedButton : public TskGraphicSkinCustomControl {
   // With both widths above 0 the width follows the new state.
   void SetShowCaption(bool value);
   int32_t WidthWithCaption = 0, WidthWithoutCaption = 0;
-  TBitmap* Glyph() { return &FGlyph; }
-  void SetGlyph(TBitmap* value);
-  TskNumGlyphs NumGlyphs() const { return FNumGlyphs; }
-  void SetNumGlyphs(TskNumGlyphs value);
-  TCustomImageList* ImageList() const { return FImageList; }
-  void SetImageList(TCustomImageList* value) { SetReference(FImageList, value); }
-  int32_t ImageIndex() const { return FImageIndex; }
   // Repaints only on a skinned tool bar (whose lists it shows).
   void SetImageIndex(int32_t value);
-  TskButtonLayout Layout() const { return FLayout; }
-  void SetLayout(TskButtonLayout value);
-  int32_t Margin() const { return FMargin; }
-  void SetMargin(int32_t value);
-  int32_t Spacing() const { return FSpacing; }
-  void SetSpacing(int32_t value);
-  bool Down() const { return FDown; }
-  void SetDown(bool value);
+  void SetDown(bool value) override;
   int32_t GroupIndex = 0;
-  bool AllowAllUp = false;
-  bool RepeatMode = false;
-  int32_t RepeatInterval = 100;
   bool Flat() const { return FFlat; }
   // Transparent follows.
   void SetFlat(bool value);
   bool Transparent() const { return FTransparent; }
   void SetTransparent(bool value);
-  bool UseSkinSize = true;
-  bool UseSkinFontColor = true;
-  TskButtonPaintEvent OnPaint;
 
   TskSkinImagesMenu* SkinImagesMenu() const { return FSkinImagesMenu; }
   // Repaints whenever the menu's selection changes.
   void SetSkinImagesMenu(TskSkinImagesMenu* value);
   bool UseImagesMenuImage = false, UseImagesMenuCaption = false;
 
-  virtual void ButtonClick();
-  bool Hot() const { return FHot; }
-  double MorphFactor() const { return FMorphStep / 5.0; }
+  void ButtonClick() override;
 
   void LookUpSkinIndex() override;
   void ApplySkinChange() override;
@@ -73,63 +50,44 @@ class TskSkinSpeedButton : public TskGraphicSkinCustomControl {
  protected:
   void Notification(TComponent* component, TOperation operation) override;
   void Dispatch(TMessage& message) override;
-  void Paint() override;
-  void DrawPlainImage(TBitmap& bitmap) override;
-  void DrawSkinImage(TBitmap& bitmap) override { (void)bitmap; }
-  void FitSkinGeometry(int32_t& W, int32_t& H) override;
-  virtual void DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn);
+  // The mouse: press, release, and the hover of a button that never has the focus.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   virtual void MouseEntered();
   virtual void MouseLeft();
-  // Font of the face: the description's (skinned, UseSkinFont) or DefaultFont, with the charset.
-  void SetFaceFont(TCanvas* canvas, bool skinned);
+  // Painting: the skinned faces, the plain look, the transparent look over the parent.
+  void Paint() override;
+  void DrawPlainImage(TBitmap& bitmap) override;
+  void DrawButtonFace(TBitmap& bitmap, const TRect& stateRect, bool down, bool mouseIn) override;
   // Picture and caption in R; `inMenuLook`: ADown/AMouseIn of the face, `pressed` shifts.
   void DrawPictureAndCaption(TCanvas* canvas, const TRect& R, bool down, bool mouseIn, bool pressed);
   std::string ShownCaption() const;
-  bool SkinEffectsOn() const;
-  bool MorphingOn() const { return FMorphing && !FTransparent && SkinEffectsOn(); }
-  void SetHot(bool value) { FHot = value; }
-  // The description's copies.
-  std::string FFontName = "Arial";
-  TFontStyles FFontStyle;
-  int32_t FFontHeight = 14;
-  TColor FFontColor = 0, FActiveFontColor = 0, FDownFontColor = 0, FDisabledFontColor = 0;
-  TRect FNormalRect{}, FActiveRect{}, FDownRect{}, FDisabledRect{}, FAnimateRect{};
-  TRect FMarkerRect{}, FMarkerActiveRect{}, FMarkerDownRect{}, FMarkerFlatRect{};
-  TColor FMarkerTransparentColor = 0;
+  bool MorphingOn() const override { return Look().Morphing && !FTransparent && SkinEffectsOn(); }
+  // The description's menu marker copies.
+  const TRect& MarkerRect() const { return FMarkerRect; }
+  const TRect& MarkerFlatRect() const { return FMarkerFlatRect; }
 
  private:
-  void UpdateHighlight();
+  void UpdateHighlight() override;
   void MorphTick(TObject*);
-  void StartAnimation(bool forward);
-  void StopAnimation();
+  void StartAnimation(bool forward) override;
+  void StopAnimation() override;
   void AnimationTick(TObject*);
-  void StartRepeat();
-  void StopRepeat();
+  void StartRepeat() override;
+  void StopRepeat() override;
   void RepeatTick(TObject*);
   void SelectionChanged(TObject*) { Repaint(); }
   TTimer* MakeTimer(void (TskSkinSpeedButton::*tick)(TObject*));
-  TRect FrameRect(int32_t frame) const;
 
   bool FShowCaption = true;
-  TBitmap FGlyph;
-  TskNumGlyphs FNumGlyphs = 1;
-  TCustomImageList* FImageList = nullptr;
-  int32_t FImageIndex = 0;
-  TskButtonLayout FLayout = blGlyphLeft;
-  int32_t FMargin = -1, FSpacing = 1;
-  bool FDown = false, FFlat = false, FTransparent = false;
+  bool FFlat = false, FTransparent = false;
   TskSkinImagesMenu* FSkinImagesMenu = nullptr;
   TTimer *FRepeatTimer = nullptr, *FMorphTimer = nullptr, *FAnimationTimer = nullptr;
   bool FRepeatFirstTick = false;
   int32_t FFrame = 0;
   bool FAnimationForward = true;
-  int32_t FMorphStep = 0;
-  bool FHot = false, FPressedWhileDown = false, FMousePressed = false;
-  int32_t FFrameCount = 0, FAnimateInterval = 25;
-  bool FMorphing = false;
-  TskSkinMorphKind FMorphKind = mkDefault;
+  TRect FMarkerRect{}, FMarkerActiveRect{}, FMarkerDownRect{}, FMarkerFlatRect{};
+  TColor FMarkerTransparentColor = 0;
 };
 
 enum TskTrackPosition { sktpRight, sktpBottom };
@@ -185,7 +143,6 @@ class TskSkinMenuSpeedButton : public TskSkinSpeedButton {
   void DrawMarker(TCanvas* canvas, TRect R, bool pressed, bool mouseIn, TColor colour);
   void DrawToolFace(TBitmap& bitmap, bool down, bool mouseIn, bool resize);
   void DrawNewStyleFace(TBitmap& bitmap, bool down, bool mouseIn);
-  TColor FaceFontColor(bool pressed, bool mouseIn) const;
 
   TskSkinPopupMenu* FSkinPopupMenu = nullptr;
   bool FTrackButtonMode = false, FMenuOpen = false, FNewStyle = false, FOpeningImagesMenu = false;

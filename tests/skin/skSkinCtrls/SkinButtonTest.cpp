@@ -1,6 +1,7 @@
 // The skinned button on the reference skin (tests/skin/ReferenceSkin.h): its looks by state,
 // its clicks, repeat, groups, dialog keys and the hover morph and frames on the test clock.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/classlib/Filer.h"
@@ -291,4 +292,53 @@ TEST_F(SkinButtonTest, SpacingOneTravelsThroughFormData) {
   EXPECT_EQ(dynamic_cast<TskSkinButton*>(root->FindComponent("C"))->Spacing(), 6);
   EXPECT_NE(TWriter::WriteRootComponent(root).find("Spacing = 1"), std::string::npos);
   delete root;
+}
+
+// The press and the release go alike on the push button and on the speed button: each 50 x 30
+// at (10, 10) of the form, pressed at (20, 10) of the button and released there, or moved to
+// (120, 10), outside, and released there. An ungrouped button clicks at a release over it; a
+// grouped one clicks at the press and goes up again only with AllowAllUp, by a press while down
+// and a release over it.
+TEST_F(SkinButtonTest, BothButtonKindsGoDownUpAndClickAlikeUnderTheMouse) {
+  struct Case {
+    const char* What;
+    int32_t Group;
+    bool AllowAllUp, DownBefore, ReleaseOutside;
+    size_t Clicks;
+    bool DownAfter;
+  };
+  const Case cases[] = {
+      {"a click", 0, false, false, false, 1, false},
+      {"released outside", 0, false, false, true, 0, false},
+      {"grouped: a click at the press", 1, false, false, false, 1, true},
+      {"grouped and down already", 1, false, true, false, 0, true},
+      {"grouped, down, AllowAllUp", 1, true, true, false, 1, false},
+      {"grouped, down, AllowAllUp, released outside", 1, true, true, true, 0, true},
+  };
+  // Presses and releases as the case says; answers the clicks and Down afterwards.
+  auto run = [](const Case& c, auto* button, TWinControl* surface, int x, int y) {
+    size_t clicks = 0;
+    button->OnClick = [&clicks](TObject*) { ++clicks; };
+    button->AllowAllUp = c.AllowAllUp;
+    if (c.DownBefore) button->SetDown(true);
+    PressMouse(surface, x, y);
+    if (c.ReleaseOutside) {
+      x += 100;
+      MoveMouse(surface, x, y);
+    }
+    ReleaseMouse(surface, x, y);
+    return std::pair<size_t, bool>{clicks, button->Down()};
+  };
+  for (const Case& c : cases) {
+    TskSkinButton* push = PlaceButton("button");
+    push->SetGroupIndex(c.Group);
+    EXPECT_EQ(run(c, push, push, 20, 10), std::make_pair(c.Clicks, c.DownAfter)) << "push button: " << c.What;
+    delete push;
+    auto* speed = new TskSkinSpeedButton(Form);
+    speed->SetParent(Form);
+    speed->SetBounds(10, 10, 50, 30);
+    speed->GroupIndex = c.Group;
+    EXPECT_EQ(run(c, speed, Form, 30, 20), std::make_pair(c.Clicks, c.DownAfter)) << "speed button: " << c.What;
+    delete speed;
+  }
 }
