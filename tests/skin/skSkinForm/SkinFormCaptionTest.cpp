@@ -331,7 +331,9 @@ TEST_F(SkinFormCaptionTest, QuickButtonsAndFrameObjectsShowTheirHints) {
     Move(c.Over.x, c.Over.y);
     clock.Run(Application->HintPause + 10);
     EXPECT_EQ(hint->OwnHintWindow()->Visible(), c.Shown != nullptr) << c.Name;
-    if (c.Shown) EXPECT_EQ(hint->PendingHintText, c.Shown) << c.Name;
+    if (c.Shown) {
+      EXPECT_EQ(hint->PendingHintText, c.Shown) << c.Name;
+    }
     Move(100, 60);
     Skin->TrackObjectUnderCursor(-1, -1, false);
     EXPECT_FALSE(hint->OwnHintWindow()->Visible()) << c.Name << ": leaving hides it";
@@ -476,9 +478,15 @@ TEST(SkinFormLogoTest, TheLogoLiesCentredOnTheClient) {
     const int x = c.Start.x, y = c.Start.y;
     EXPECT_EQ(WindowPixel(form, x + 1, y), 0x0000FFu) << c.Name;
     EXPECT_EQ(WindowPixel(form, x + std::min(c.W, 50) - 1, y + std::min(c.H, 20) - 1), 0x0000FFu) << c.Name;
-    if (x > 0) EXPECT_EQ(WindowPixel(form, x - 1, y + 1), c.Ground) << c.Name;
-    if (c.W < 100) EXPECT_EQ(WindowPixel(form, x + c.W, y + 1), c.Ground) << c.Name;
-    if (c.H < 100) EXPECT_EQ(WindowPixel(form, x, y + c.H - 1), c.Transparent ? c.Ground : 0x00FF00u) << c.Name;
+    if (x > 0) {
+      EXPECT_EQ(WindowPixel(form, x - 1, y + 1), c.Ground) << c.Name;
+    }
+    if (c.W < 100) {
+      EXPECT_EQ(WindowPixel(form, x + c.W, y + 1), c.Ground) << c.Name;
+    }
+    if (c.H < 100) {
+      EXPECT_EQ(WindowPixel(form, x, y + c.H - 1), c.Transparent ? c.Ground : 0x00FF00u) << c.Name;
+    }
     delete form;
   }
   SkinFormsAccess() = {};
