@@ -263,8 +263,8 @@ void TProperties::BuildLinkFonts(TStyleList& styles, int32_t k) {
   uint32_t visited = fonts[0].Color, hover = fonts[0].Color, hoverVisited;
   const TPropValue& size = Values[Prop::FontSize];
   if (std::string_view(Tag) == "a" && ElementID.empty() && !InlineStyle && (IsFloat(size) || IsInt(size)) &&
-      !styles.HasLinkStateRules() &&
-      StateColorOnly(styles, "::visited", visited) && StateColorOnly(styles, "::hover", hover)) {
+      !styles.HasLinkStateRules() && StateColorOnly(styles, "::visited", visited) &&
+      StateColorOnly(styles, "::hover", hover)) {
     hoverVisited = visited;
     StateColorOnly(styles, "::hover", hoverVisited);
     for (int32_t i : {1, 2, 3}) fonts[i].Assign(fonts[0]);
