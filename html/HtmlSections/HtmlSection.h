@@ -129,7 +129,6 @@ class TSection : public TSectionBase {
   std::u16string Text;
   std::string BreakFlags;
   std::vector<int32_t> SourcePositions;
-  int32_t SourcePositionsCapacity = 0;
 
  private:
   // The lists that every layout reads live in the section itself rather than in blocks of their

@@ -300,7 +300,6 @@ TSection::TSection(TSectionList* document, const TSection& source)
     : TSectionBase(document, source),
       Text(source.Text),
       BreakFlags(source.BreakFlags),
-      SourcePositionsCapacity(source.SourcePositionsCapacity),
       FImageStore(document, *source.Images),
       FFontStore(this, *source.Fonts),
       SourceIndex(new TFreeList),
@@ -336,10 +335,6 @@ void TSection::AppendRun(TokenObj* token) {
   const int32_t n = token ? token->Count() : 0;
   if (n == 0) return;
   const int32_t length = PositionCount + n;
-  if (SourcePositionsCapacity < length + 3) {
-    SourcePositionsCapacity = length + 500;
-    SourcePositions.reserve(static_cast<size_t>(SourcePositionsCapacity));
-  }
   std::u16string run(token->Chars(), token->Chars() + n);
   TProperties* top = PropStack && PropStack->Count() > 0 ? PropStack->TopProp() : nullptr;
   const int32_t transform = top ? top->GetTextTransform() : 0;

@@ -235,10 +235,44 @@ void TProperties::CopyLinkFonts(TFontInfoArray& target) const {
   if (LinkFonts) target.Assign(*LinkFonts);
 }
 
+namespace {
+// The colour the state rules of the key give a link, in their order; false where one of them
+// sets anything else a link's font is made from.
+bool StateColorOnly(const TStyleList& styles, const std::string& key, uint32_t& color) {
+  const TStyleList::TRange rules = styles.RulesOf(key);
+  for (int32_t i = rules.First; i < rules.End; ++i) {
+    const TProperties& rule = *styles.Rule(i);
+    for (int32_t p : {Prop::FontFamily, Prop::FontSize, Prop::FontStyle, Prop::FontWeight, Prop::TextDecoration,
+                      Prop::LetterSpacing, Prop::BackgroundColor})
+      if (IsGiven(rule.Values[p])) return false;
+    const TPropValue& c = rule.Values[Prop::Color];
+    if (IsGiven(c)) color = IsInt(c) ? static_cast<uint32_t>(std::get<int32_t>(c)) : 0;
+  }
+  return true;
+}
+}  // namespace
+
 void TProperties::BuildLinkFonts(TStyleList& styles, int32_t k) {
   if (!LinkFonts) LinkFonts = new TFontInfoArray;
   PropStack->PropAt(k)->SetFontBackground();
   GetFontInfo(LinkFonts->Fonts[0]);
+  // Nearly every link meets only the default sheet's state rules, which change its colour and
+  // nothing else: its state fonts are then its own font in other colours, and no state style
+  // need be built.
+  ThtFontInfo* fonts = LinkFonts->Fonts;
+  uint32_t visited = fonts[0].Color, hover = fonts[0].Color, hoverVisited;
+  const TPropValue& size = Values[Prop::FontSize];
+  if (std::string_view(Tag) == "a" && ElementID.empty() && !InlineStyle && (IsFloat(size) || IsInt(size)) &&
+      !styles.HasLinkStateRules() && StateColorOnly(styles, "::visited", visited) &&
+      StateColorOnly(styles, "::hover", hover)) {
+    hoverVisited = visited;
+    StateColorOnly(styles, "::hover", hoverVisited);
+    for (int32_t i : {1, 2, 3}) fonts[i].Assign(fonts[0]);
+    fonts[1].Color = visited;
+    fonts[2].Color = hover;
+    fonts[3].Color = hoverVisited;
+    return;
+  }
   auto stateSet = [&](int32_t at, const char* pseudo) {
     TProperties* set = PropStack->NewSet("", *PropStack->PropAt(at - 1));
     PropStack->Insert(at, set);

@@ -193,6 +193,25 @@ void TProperties::Merge(const TProperties& rule) {
 // class are looked up in the order the rule keys are written in (pseudo class before ID).
 void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProperties* inlineStyle,
                              const std::string& pseudo, const std::string& id, const std::string& cls) {
+  const TPropValue& size = Values[Prop::FontSize];
+  double oldSize = IsFloat(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultFontSize();
+  const std::string_view state = pseudo;
+  bool plain = state.empty() || (state != "hover" && state != "visited");
+  auto merge = [&](const std::string& key) { MergeRulesForKey(*this, styles, key); };
+  auto finish = [&] {
+    if (inlineStyle) Merge(*inlineStyle);
+    const TPropValue& after = Values[Prop::FontSize];
+    if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
+  };
+  // A link's visited and hover styles, as every link asks for them: where no rule names those
+  // states and the element has no ID, of all the keys below only the default state rule exists,
+  // and no contextual rule fits a subject in those states.
+  if (!plain && id.empty() && !styles.HasLinkStateRules()) {
+    if (std::string_view(tag) == "a") merge("::" + pseudo);
+    finish();
+    return;
+  }
+
   std::vector<std::string> classes;
   if (cls.find('.') != std::string::npos) {
     size_t start = 0;
@@ -205,12 +224,6 @@ void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProper
     }
   }
   if (!cls.empty()) classes.push_back(cls);
-
-  const TPropValue& size = Values[Prop::FontSize];
-  double oldSize = IsFloat(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultFontSize();
-  const std::string_view state = pseudo;
-  bool plain = state.empty() || (state != "hover" && state != "visited");
-  auto merge = [&](const std::string& key) { MergeRulesForKey(*this, styles, key); };
 
   if (std::string_view(tag) == "a" && !pseudo.empty()) merge("::" + pseudo);
   if (plain) merge(tag);
@@ -243,9 +256,7 @@ void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProper
   ScanContextRules(*this, styles, tag, tag, cls, id, pseudo);
   for (const std::string& k : classes) ScanContextRules(*this, styles, "." + k, tag, k, id, pseudo);
   if (!pseudo.empty()) ScanContextRules(*this, styles, ":" + pseudo, tag, cls, id, pseudo);
-  if (inlineStyle) Merge(*inlineStyle);
-  const TPropValue& after = Values[Prop::FontSize];
-  if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
+  finish();
 }
 
 void TProperties::Combine(TStyleList& styles, const std::string& tag, const std::string& cls, const std::string& id,
@@ -291,6 +302,7 @@ void TStyleList::Changing() {
   FKeyRanges.clear();
   FPrefixRanges.clear();
   FContextParts.clear();
+  FLinkStateRules = -1;
   TStringList::Changing();
 }
 
@@ -322,6 +334,18 @@ const std::vector<TContextPart>& TStyleList::ContextParts(int32_t index) const {
   auto& parts = FContextParts[static_cast<size_t>(index)];
   if (!parts) parts = std::make_unique<const std::vector<TContextPart>>(ParseContextKey(Strings(index)));
   return *parts;
+}
+
+bool TStyleList::HasLinkStateRules() const {
+  if (FLinkStateRules < 0) {
+    FLinkStateRules = 0;
+    for (int32_t i = 0; i < Count() && !FLinkStateRules; ++i) {
+      const std::string key = LowerCase(Strings(i));
+      if (key == "::visited" || key == "::hover") continue;
+      FLinkStateRules = key.find(":visited") != std::string::npos || key.find(":hover") != std::string::npos;
+    }
+  }
+  return FLinkStateRules != 0;
 }
 
 void TStyleList::SetLinkColor(const std::string& state, uint32_t color) {

@@ -48,6 +48,9 @@ class TStyleList : public TStringList {
   TRange RulesStartingWith(const std::string& prefix) const;
   // The parts of the rule's key, as ParseContextKey gives them.
   const std::vector<TContextPart>& ContextParts(int32_t index) const;
+  // Whether a rule names the visited or hover state, beyond the default sheet's "::visited" and
+  // "::hover"; without one, a link's state styles follow from those two rules alone.
+  bool HasLinkStateRules() const;
 
  protected:
   void Changing() override;
@@ -59,6 +62,7 @@ class TStyleList : public TStringList {
   TProperties* FDefaultProperties = nullptr;
   mutable std::unordered_map<std::string, TRange> FKeyRanges, FPrefixRanges;
   mutable std::vector<std::unique_ptr<const std::vector<TContextPart>>> FContextParts;
+  mutable int8_t FLinkStateRules = -1;  // unknown until asked
 };
 std::vector<TContextPart> ParseContextKey(const std::string& key);
 bool ClassesContained(const std::string& x, const std::string& y);

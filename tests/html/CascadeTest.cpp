@@ -540,6 +540,75 @@ TEST_F(CascadeTest, LinkFontsLeaveTheStackAsItWas) {
   EXPECT_EQ(a.LinkFonts->Fonts[0].Style & fsUnderlineBit, fsUnderlineBit);
 }
 
+// The four fonts of a link (link, visited, hover, hover over visited) under sheets that name no
+// link state, which most pages are and which take a shorter road, and under those that do. The
+// default sheet's links are 0x0000EE and underlined, visited links 0x800080, hovered ones
+// OverColor; class rules reach the states through the link's own style, ID rules and the inline
+// style are met again by each state.
+TEST_F(CascadeTest, FontsOfTheLinkStates) {
+  constexpr uint32_t Link = 0x0000EE, Visited = 0x800080;
+  constexpr uint8_t U = fsUnderlineBit, B = fsBoldBit;
+  struct Case {
+    const char* name;
+    const char* sheet;
+    const char* cls;
+    const char* id;
+    bool inlineBlue;
+    uint32_t colors[4];
+    uint8_t styles[4];
+  };
+  const Case cases[] = {
+      {"default sheet alone", "", "", "", false, {Link, Visited, OverColor, OverColor}, {U, U, U, U}},
+      {"link colour given to every state",
+       ":link { color: lime }",
+       "",
+       "",
+       false,
+       {Lime, Lime, Lime, Lime},
+       {U, U, U, U}},
+      {"tag rule",
+       "a { color: red; text-decoration: none }",
+       "",
+       "",
+       false,
+       {Red, Visited, OverColor, OverColor},
+       {0, 0, 0, 0}},
+      {"class rule",
+       ".x { font-weight: bold }",
+       "x",
+       "",
+       false,
+       {Link, Visited, OverColor, OverColor},
+       {U | B, U | B, U | B, U | B}},
+      {"ID rule", "#n { color: red }", "", "n", false, {Red, Red, Red, Red}, {U, U, U, U}},
+      {"inline style", "", "", "", true, {Blue, Blue, Blue, Blue}, {U, U, U, U}},
+      {"hover rule",
+       "a:hover { color: red; font-weight: bold }",
+       "",
+       "",
+       false,
+       {Link, Visited, Red, Red},
+       {U, U, U | B, U | B}},
+      {"visited rule", "a:visited { color: green }", "", "", false, {Link, Green, OverColor, OverColor}, {U, U, U, U}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet(c.sheet);
+    TProperties blue;
+    blue.Values[Prop::Color] = static_cast<int32_t>(Blue);
+    Push("div");
+    const TProperties& a = Push("a", c.cls, c.id, "link", c.inlineBlue ? &blue : nullptr);
+    ASSERT_NE(a.LinkFonts, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(a.LinkFonts->Fonts[i].Color, c.colors[i]) << "font " << i;
+      EXPECT_EQ(a.LinkFonts->Fonts[i].Style, c.styles[i]) << "font " << i;
+      EXPECT_EQ(a.LinkFonts->Fonts[i].Name, a.LinkFonts->Fonts[0].Name) << "font " << i;
+    }
+    PropStack->Clear();
+    SetUp();
+  }
+}
+
 }  // namespace
 
 namespace {
