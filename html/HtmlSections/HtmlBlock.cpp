@@ -24,7 +24,7 @@ namespace {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-int32_t IntValue(const TPropValue& v) { return IsInt(v) ? std::get<int32_t>(v) : 0; }
+int32_t IntValue(const TPropValue& v) { return IsInt(v) ? IntOf(v) : 0; }
 
 // Whether the element's style gives the property a value.
 bool StyleGives(const TPropValue& v) { return IsText(v) || IsFloat(v) || (IsInt(v) && IntValue(v) != NotGiven); }

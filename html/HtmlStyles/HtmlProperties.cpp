@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
@@ -135,23 +136,7 @@ constexpr auto NotInheritedIndexes = [] {
 
 const TPropValue NotGivenValue{NotGiven};
 
-void ClearValue(TPropValue& value) {
-  if (IsGiven(value)) value = std::monostate();
-}
-
-// The assignment of a value, taking the case of a value of the same kind, which a set given out
-// again meets for nearly every property, without the variant's general way.
-void AssignValue(TPropValue& to, const TPropValue& from) {
-  if (to.index() != from.index()) {
-    to = from;
-  } else if (const auto* text = std::get_if<std::string>(&from)) {
-    *std::get_if<std::string>(&to) = *text;
-  } else if (const auto* number = std::get_if<int32_t>(&from)) {
-    *std::get_if<int32_t>(&to) = *number;
-  } else if (const auto* real = std::get_if<double>(&from)) {
-    *std::get_if<double>(&to) = *real;
-  }
-}
+void ClearValue(TPropValue& value) { value = TPropValue(); }
 
 }  // namespace
 
@@ -193,6 +178,24 @@ std::string ExtractUrl(const TPropValue& value) {
   url = url.substr(0, url.find(')'));
   if (url.size() > 2 && (url[0] == '"' || url[0] == '\'')) url = url.substr(1, url.size() - 2);
   return url;
+}
+
+TPropValue::TPropValue(std::string text) : FKind(kText) { FData.Text = new TText{1, std::move(text)}; }
+
+int32_t TPropValue::WrongKind() { throw std::logic_error("a property value of another kind"); }
+
+bool operator==(const TPropValue& a, const TPropValue& b) {
+  if (a.FKind != b.FKind) return false;
+  switch (a.FKind) {
+    case TPropValue::kText:
+      return a.FData.Text == b.FData.Text || a.FData.Text->Text == b.FData.Text->Text;
+    case TPropValue::kInt:
+      return a.FData.Int == b.FData.Int;
+    case TPropValue::kFloat:
+      return a.FData.Float == b.FData.Float;
+    default:
+      return true;
+  }
 }
 
 TProperties::TProperties() : Serial(++GSerial) {
@@ -242,15 +245,15 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   const std::string_view parentTag = parent.Tag;
   if (parentTag == "span") {
     for (int32_t i = 0; i < PropCount; ++i)
-      if (i != Prop::BorderStyle) AssignValue(Values[i], parent.Values[i]);
+      if (i != Prop::BorderStyle) Values[i] = parent.Values[i];
     ClearValue(Values[Prop::BorderStyle]);
   } else if (parentTag == "thead" || parentTag == "tbody" || parentTag == "tfoot") {
-    for (int32_t i = 0; i < PropCount; ++i) AssignValue(Values[i], parent.Values[i]);
+    for (int32_t i = 0; i < PropCount; ++i) Values[i] = parent.Values[i];
     std::copy(std::begin(parent.SetByElement), std::end(parent.SetByElement), std::begin(SetByElement));
   } else {
-    for (int32_t i : InheritedIndexes) AssignValue(Values[i], parent.Values[i]);
+    for (int32_t i : InheritedIndexes) Values[i] = parent.Values[i];
     for (int32_t i : NotInheritedIndexes) ClearValue(Values[i]);
-    for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) AssignValue(Values[i], NotGivenValue);
+    for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGivenValue;
     if (std::string_view(tag) == "table") Values[Prop::WordWrap] = std::string("normal");
   }
   DefaultFontFamily = parent.DefaultFontFamily;
@@ -352,9 +355,9 @@ void TProperties::SetFromAttribute(const TPropValue& value, int32_t index) {
     if (index == Prop::FontFamily)
       f.Name = TextOf(value);
     else if (index == Prop::FontSize)
-      f.Size = IsFloat(value) ? std::get<double>(value) : IsInt(value) ? std::get<int32_t>(value) : f.Size;
+      f.Size = IsFloat(value) ? FloatOf(value) : IsInt(value) ? IntOf(value) : f.Size;
     else if (index == Prop::Color && IsInt(value))
-      f.Color = static_cast<uint32_t>(std::get<int32_t>(value));
+      f.Color = static_cast<uint32_t>(IntOf(value));
   }
 }
 
@@ -391,7 +394,7 @@ void TProperties::AssignUTF8() {
 uint32_t TProperties::SetFontBackground() {
   const TPropValue& v = Values[Prop::BackgroundColor];
   if (!IsInt(v)) return clNone;
-  uint32_t c = static_cast<uint32_t>(std::get<int32_t>(v));
+  uint32_t c = static_cast<uint32_t>(IntOf(v));
   if (SetByElement[Prop::BackgroundColor]) FontBackground = c;
   return c;
 }
@@ -493,7 +496,7 @@ bool TProperties::GetClear(uint8_t& clear) {
   TPropValue& v = Values[Prop::Clear];
   if (!IsText(v)) return false;
   std::string s = TextOf(v);
-  v = std::monostate();
+  v = TPropValue();
   if (s == "left")
     clear = 1;
   else if (s == "right")
@@ -525,12 +528,12 @@ int32_t TProperties::GetPosition() const {
 
 int32_t TProperties::GetVisibility() const {
   const TPropValue& v = Values[Prop::Visibility];
-  return IsInt(v) && std::get<int32_t>(v) == 1 ? 1 : 2;
+  return IsInt(v) && IntOf(v) == 1 ? 1 : 2;
 }
 
 int32_t TProperties::GetZIndex() const {
   const TPropValue& v = Values[Prop::ZIndex];
-  if (IsInt(v)) return std::get<int32_t>(v);
+  if (IsInt(v)) return IntOf(v);
   if (IsText(v)) return StrToIntDef(Trim(TextOf(v)), 0);
   return 0;
 }
@@ -556,7 +559,7 @@ int32_t TProperties::GetTextIndent(bool& percent) const {
 
 int32_t TProperties::GetTextTransform() const {
   const TPropValue& v = Values[Prop::TextTransform];
-  return IsInt(v) ? std::get<int32_t>(v) : 0;
+  return IsInt(v) ? IntOf(v) : 0;
 }
 
 std::string TProperties::GetFontVariant() const {
@@ -572,12 +575,12 @@ void TProperties::GetPageBreaks(bool& before, bool& after, bool& inside) const {
 
 uint32_t TProperties::GetBackgroundColor() const {
   const TPropValue& v = Values[Prop::BackgroundColor];
-  return IsInt(v) && SetByElement[Prop::BackgroundColor] ? static_cast<uint32_t>(std::get<int32_t>(v)) : clNone;
+  return IsInt(v) && SetByElement[Prop::BackgroundColor] ? static_cast<uint32_t>(IntOf(v)) : clNone;
 }
 
 uint32_t TProperties::GetOriginalColor() const {
   const TPropValue& v = Values[Prop::Color];
-  return IsInt(v) && SetByElement[Prop::Color] ? static_cast<uint32_t>(std::get<int32_t>(v)) : clNone;
+  return IsInt(v) && SetByElement[Prop::Color] ? static_cast<uint32_t>(IntOf(v)) : clNone;
 }
 
 BorderStyleCode TProperties::GetBorderStyle() const {
@@ -604,8 +607,7 @@ TBoxValues TProperties::GetBoxValues() const {
 
 namespace {
 
-bool IsGivenInt(const TPropValue& v) { return IsInt(v) && std::get<int32_t>(v) != NotGiven; }
-int32_t IntOf(const TPropValue& v) { return std::get<int32_t>(v); }
+bool IsGivenInt(const TPropValue& v) { return IsInt(v) && IntOf(v) != NotGiven; }
 
 int32_t VertMarginToPixels(const TPropValue& v, int32_t base, int32_t em, int32_t ex, bool& gap) {
   gap = false;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/Object.h"
@@ -89,17 +88,89 @@ enum : int32_t {
 }
 constexpr int32_t PropCount = Prop::Count;
 
-// A property value: not given, text, integer or floating point.
-using TPropValue = std::variant<std::monostate, std::string, int32_t, double>;
+// A property value: not given, text, integer or floating point. A value is copied as its bytes
+// are, so that an element's set takes the some 60 values of its parent at little cost: a text is
+// never changed once made and is shared by the values that hold it, counted. Sets are made and
+// read on the viewer's thread only, so the count is a plain one.
+class TPropValue {
+ public:
+  TPropValue() noexcept {}
+  TPropValue(int32_t value) noexcept : FKind(kInt) { FData.Int = value; }  // implicit: values are assigned
+  TPropValue(double value) noexcept : FKind(kFloat) { FData.Float = value; }
+  TPropValue(std::string text);
+  TPropValue(const char* text) : TPropValue(std::string(text)) {}
+  TPropValue(const TPropValue& other) noexcept : FKind(other.FKind), FData(other.FData) { Retain(); }
+  TPropValue(TPropValue&& other) noexcept : FKind(other.FKind), FData(other.FData) { other.FKind = kNone; }
+  TPropValue& operator=(const TPropValue& other) noexcept {
+    if (FKind != kText && other.FKind != kText) {
+      FKind = other.FKind;
+      FData = other.FData;
+    } else if (FKind != other.FKind || FData.Text != other.FData.Text) {
+      other.Retain();
+      Release();
+      FKind = other.FKind;
+      FData = other.FData;
+    }
+    return *this;
+  }
+  TPropValue& operator=(TPropValue&& other) noexcept {
+    if (this != &other) {
+      Release();
+      FKind = other.FKind;
+      FData = other.FData;
+      other.FKind = kNone;
+    }
+    return *this;
+  }
+  TPropValue& operator=(int32_t value) noexcept {
+    Release();
+    FKind = kInt;
+    FData.Int = value;
+    return *this;
+  }
+  TPropValue& operator=(double value) noexcept {
+    Release();
+    FKind = kFloat;
+    FData.Float = value;
+    return *this;
+  }
+  ~TPropValue() { Release(); }
 
-inline bool IsText(const TPropValue& v) { return std::holds_alternative<std::string>(v); }
-inline bool IsInt(const TPropValue& v) { return std::holds_alternative<int32_t>(v); }
-inline bool IsFloat(const TPropValue& v) { return std::holds_alternative<double>(v); }
-inline bool IsGiven(const TPropValue& v) { return !std::holds_alternative<std::monostate>(v); }
-inline const std::string& TextOf(const TPropValue& v) {
-  static const std::string empty;
-  return IsText(v) ? std::get<std::string>(v) : empty;
-}
+  friend bool IsText(const TPropValue& v) { return v.FKind == kText; }
+  friend bool IsInt(const TPropValue& v) { return v.FKind == kInt; }
+  friend bool IsFloat(const TPropValue& v) { return v.FKind == kFloat; }
+  friend bool IsGiven(const TPropValue& v) { return v.FKind != kNone; }
+  // The text, integer or floating point number; asking a value of another kind is a fault of the
+  // caller, who checks the kind first.
+  friend const std::string& TextOf(const TPropValue& v) {
+    static const std::string empty;
+    return v.FKind == kText ? v.FData.Text->Text : empty;
+  }
+  friend int32_t IntOf(const TPropValue& v) { return v.FKind == kInt ? v.FData.Int : WrongKind(); }
+  friend double FloatOf(const TPropValue& v) { return v.FKind == kFloat ? v.FData.Float : WrongKind(); }
+  friend bool operator==(const TPropValue& a, const TPropValue& b);
+
+ private:
+  enum TKind : uint8_t { kNone, kText, kInt, kFloat };
+  struct TText {
+    int32_t Refs;
+    std::string Text;
+  };
+  union TData {
+    int32_t Int;
+    double Float;
+    TText* Text;
+  };
+  [[noreturn]] static int32_t WrongKind();
+  void Retain() const noexcept {
+    if (FKind == kText) ++FData.Text->Refs;
+  }
+  void Release() noexcept {
+    if (FKind == kText && --FData.Text->Refs == 0) delete FData.Text;
+  }
+  TKind FKind = kNone;
+  TData FData{};
+};
 
 enum BorderStyleCode : uint8_t {
   bssNone,

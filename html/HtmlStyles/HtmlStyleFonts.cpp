@@ -87,7 +87,7 @@ std::string FirstInstalledFont(const std::string& families) {
 void TProperties::GetFontInfo(ThtFontInfo& info) const {
   info.Background = FontBackground;
   const TPropValue& color = Values[Prop::Color];
-  info.Color = IsInt(color) ? static_cast<uint32_t>(std::get<int32_t>(color)) : 0;
+  info.Color = IsInt(color) ? static_cast<uint32_t>(IntOf(color)) : 0;
   info.Style = 0;
   const std::string& weight = TextOf(Values[Prop::FontWeight]);
   int32_t weightNumber = 0;
@@ -101,7 +101,7 @@ void TProperties::GetFontInfo(ThtFontInfo& info) const {
   else if (decoration == "line-through")
     info.Style |= fsStrikeOutBit;
   const TPropValue& size = Values[Prop::FontSize];
-  info.Size = IsFloat(size) ? std::get<double>(size) : IsInt(size) ? std::get<int32_t>(size) : 0;
+  info.Size = IsFloat(size) ? FloatOf(size) : IsInt(size) ? IntOf(size) : 0;
   info.Charset = Charset;
   info.LetterSpacing = Values[Prop::LetterSpacing];
   info.Name = FirstInstalledFont(TextOf(Values[Prop::FontFamily]));
@@ -221,7 +221,7 @@ TMyFont* TProperties::GetFont() {
     master->tmCharset = tm.tmCharSet;
     const TPropValue& spacing = Values[Prop::LetterSpacing];
     if (IsInt(spacing))
-      master->CharExtra = std::get<int32_t>(spacing);
+      master->CharExtra = IntOf(spacing);
     else if (IsText(spacing) && TextOf(spacing) != "normal")
       master->CharExtra = LengthToPixels(TextOf(spacing), false, EmSize, EmSize, ExSize, 0);
     FFont = master.release();
@@ -246,7 +246,7 @@ bool StateColorOnly(const TStyleList& styles, const std::string& key, uint32_t& 
                       Prop::LetterSpacing, Prop::BackgroundColor})
       if (IsGiven(rule.Values[p])) return false;
     const TPropValue& c = rule.Values[Prop::Color];
-    if (IsGiven(c)) color = IsInt(c) ? static_cast<uint32_t>(std::get<int32_t>(c)) : 0;
+    if (IsGiven(c)) color = IsInt(c) ? static_cast<uint32_t>(IntOf(c)) : 0;
   }
   return true;
 }

@@ -38,25 +38,30 @@ std::vector<std::string> SplitClassList(const std::string& list) {
   return names;
 }
 
-void MergeRulesForKey(TProperties& element, TStyleList& styles, const std::string& key) {
-  const TStyleList::TRange rules = styles.RulesOf(key);
-  for (int32_t i = rules.First; i < rules.End; ++i) element.Merge(*styles.Rule(i));
+// Whether a rule gives the value at the index: a box value may stand as not given.
+bool GivesValue(const TPropValue& v, int32_t index) {
+  return IsGiven(v) && !(IsBoxIndex(index) && IsInt(v) && IntOf(v) == NotGiven);
 }
 
-// Whether the rule's subject resembles the element, so that a prefix scan goes on; merges the
-// rule when its ancestor parts match the element's ancestors on the property stack.
-bool MatchContextRule(TProperties& element, TStyleList& styles, int32_t keyIndex, const std::string& tag,
-                      const std::string& cls, const std::string& id, const std::string& pseudo) {
-  const std::vector<TContextPart>& parts = styles.ContextParts(keyIndex);
-  const TContextPart& subject = parts[0];
-  bool result = subject.Tag == tag || subject.Class == cls || subject.Pseudo == pseudo;
-  if (!result || parts.size() < 2) return result;
-  bool subjectFits = (subject.Tag == tag || subject.Tag.empty()) && (subject.Class == cls || subject.Class.empty()) &&
-                     (subject.ID == id || subject.ID.empty()) &&
-                     (subject.Pseudo == pseudo || (subject.Pseudo.empty() && pseudo == "link"));
-  if (!subjectFits || !PropStack) return result;
+// Whether a contextual rule's subject resembles the element, so that a scan of the keys that
+// begin alike goes on past it.
+bool Resembles(const TContextPart& subject, const std::string& tag, const std::string& cls, const std::string& pseudo) {
+  return subject.Tag == tag || subject.Class == cls || subject.Pseudo == pseudo;
+}
+
+bool SubjectFits(const TContextPart& subject, const std::string& tag, const std::string& cls, const std::string& id,
+                 const std::string& pseudo) {
+  return (subject.Tag == tag || subject.Tag.empty()) && (subject.Class == cls || subject.Class.empty()) &&
+         (subject.ID == id || subject.ID.empty()) &&
+         (subject.Pseudo == pseudo || (subject.Pseudo.empty() && pseudo == "link"));
+}
+
+// Whether the ancestor parts of a contextual rule match the ancestors of the element on top of
+// the property stack, nearest first.
+bool AncestorsMatch(const std::vector<TContextPart>& parts) {
+  if (!PropStack) return false;
   size_t i = 1;
-  bool direct = subject.DirectChild;
+  bool direct = parts[0].DirectChild;
   for (int32_t a = PropStack->Count() - 2; a >= 1 && i < parts.size(); --a) {
     const TProperties& ancestor = *PropStack->PropAt(a);
     const TContextPart& part = parts[i];
@@ -66,21 +71,14 @@ bool MatchContextRule(TProperties& element, TStyleList& styles, int32_t keyIndex
                  (part.ID.empty() || part.ID == ancestor.ElementID) &&
                  (part.Pseudo.empty() || part.Pseudo == ancestor.Pseudo);
     if (match) {
-      if (i == parts.size() - 1) element.Merge(*styles.Rule(keyIndex));
+      if (i == parts.size() - 1) return true;
       direct = part.DirectChild;
       ++i;
     } else if (direct) {
       break;
     }
   }
-  return result;
-}
-
-void ScanContextRules(TProperties& element, TStyleList& styles, const std::string& prefix, const std::string& tag,
-                      const std::string& cls, const std::string& id, const std::string& pseudo) {
-  const TStyleList::TRange rules = styles.RulesStartingWith(prefix);
-  for (int32_t i = rules.First; i < rules.End; ++i)
-    if (!MatchContextRule(element, styles, i, tag, cls, id, pseudo)) break;
+  return false;
 }
 
 }  // namespace
@@ -132,8 +130,7 @@ bool ClassesContained(const std::string& x, const std::string& y) {
 void TProperties::Merge(const TProperties& rule) {
   for (int32_t i = 0; i < PropCount; ++i) {
     const TPropValue& v = rule.Values[i];
-    if (!IsGiven(v)) continue;
-    if (IsBoxIndex(i) && IsInt(v) && std::get<int32_t>(v) == NotGiven) continue;
+    if (!GivesValue(v, i)) continue;
     Values[i] = v;
     SetByElement[i] = true;
     if (!UseLinkFonts || !LinkFonts) continue;
@@ -144,7 +141,7 @@ void TProperties::Merge(const TProperties& rule) {
           if (std::string family = FirstInstalledFont(t); !family.empty()) f.Name = family;
           break;
         case Prop::FontSize:
-          f.Size = IsText(v) ? FontSizeToPoints(t, f.Size) : IsFloat(v) ? std::get<double>(v) : f.Size;
+          f.Size = IsText(v) ? FontSizeToPoints(t, f.Size) : IsFloat(v) ? FloatOf(v) : f.Size;
           break;
         case Prop::FontStyle:
           if (t == "italic" || t == "oblique")
@@ -174,10 +171,10 @@ void TProperties::Merge(const TProperties& rule) {
           f.LetterSpacing = v;
           break;
         case Prop::Color:
-          if (IsInt(v)) f.Color = static_cast<uint32_t>(std::get<int32_t>(v));
+          if (IsInt(v)) f.Color = static_cast<uint32_t>(IntOf(v));
           break;
         case Prop::BackgroundColor:
-          if (IsInt(v)) f.Background = static_cast<uint32_t>(std::get<int32_t>(v));
+          if (IsInt(v)) f.Background = static_cast<uint32_t>(IntOf(v));
           break;
         default:
           break;
@@ -186,77 +183,25 @@ void TProperties::Merge(const TProperties& rule) {
   }
 }
 
-// The rules of an element in their order: tag and state rules, then the rules of each class,
-// then ID rules, then contextual rules, then the inline style. An element with several classes
-// takes the rules of each class in turn and then those of the joined key, each class rule once,
-// so that tag and ID rules keep their places around them. Keys that join an ID and a pseudo
-// class are looked up in the order the rule keys are written in (pseudo class before ID).
 void TProperties::ApplyRules(TStyleList& styles, const std::string& tag, TProperties* inlineStyle,
                              const std::string& pseudo, const std::string& id, const std::string& cls) {
   const TPropValue& size = Values[Prop::FontSize];
-  double oldSize = IsFloat(size) && std::get<double>(size) > 0 ? std::get<double>(size) : DefaultFontSize();
-  const std::string_view state = pseudo;
-  bool plain = state.empty() || (state != "hover" && state != "visited");
-  auto merge = [&](const std::string& key) { MergeRulesForKey(*this, styles, key); };
-  auto finish = [&] {
-    if (inlineStyle) Merge(*inlineStyle);
-    const TPropValue& after = Values[Prop::FontSize];
-    if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
-  };
-  // A link's visited and hover styles, as every link asks for them: where no rule names those
-  // states and the element has no ID, of all the keys below only the default state rule exists,
-  // and no contextual rule fits a subject in those states.
-  if (!plain && id.empty() && !styles.HasLinkStateRules()) {
-    if (std::string_view(tag) == "a") merge("::" + pseudo);
-    finish();
-    return;
-  }
-
-  std::vector<std::string> classes;
-  if (cls.find('.') != std::string::npos) {
-    size_t start = 0;
-    for (;;) {
-      size_t dot = cls.find('.', start);
-      std::string name = cls.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-      if (!name.empty()) classes.push_back(name);
-      if (dot == std::string::npos) break;
-      start = dot + 1;
+  double oldSize = IsFloat(size) && FloatOf(size) > 0 ? FloatOf(size) : DefaultFontSize();
+  const TStyleList::TElementRules& rules = styles.ElementRules(tag, cls, id, pseudo);
+  // Link fonts take every value each rule gives in turn; other sets only the values left.
+  if (UseLinkFonts && LinkFonts) {
+    for (int32_t i : rules.Rules) Merge(*styles.Rule(i));
+  } else {
+    for (const auto& [i, v] : rules.Values) {
+      Values[i] = v;
+      SetByElement[i] = true;
     }
   }
-  if (!cls.empty()) classes.push_back(cls);
-
-  if (std::string_view(tag) == "a" && !pseudo.empty()) merge("::" + pseudo);
-  if (plain) merge(tag);
-  if (!pseudo.empty()) merge(":" + pseudo);
-  if (plain)
-    for (const std::string& k : classes) {
-      merge("." + k);
-      merge(tag + "." + k);
-    }
-  if (!pseudo.empty()) merge(tag + ":" + pseudo);
-  if (!pseudo.empty())
-    for (const std::string& k : classes) {
-      merge("." + k + ":" + pseudo);
-      merge(tag + "." + k + ":" + pseudo);
-    }
-  if (!id.empty()) {
-    merge("#" + id);
-    merge(tag + "#" + id);
-    for (const std::string& k : classes) merge("." + k + "#" + id);
-    if (!pseudo.empty()) {
-      merge(":" + pseudo + "#" + id);
-      merge(tag + ":" + pseudo + "#" + id);
-    }
-    for (const std::string& k : classes) {
-      merge(tag + "." + k + "#" + id);
-      merge("." + k + ":" + pseudo + "#" + id);
-      merge(tag + "." + k + ":" + pseudo + "#" + id);
-    }
-  }
-  ScanContextRules(*this, styles, tag, tag, cls, id, pseudo);
-  for (const std::string& k : classes) ScanContextRules(*this, styles, "." + k, tag, k, id, pseudo);
-  if (!pseudo.empty()) ScanContextRules(*this, styles, ":" + pseudo, tag, cls, id, pseudo);
-  finish();
+  for (int32_t i : rules.ContextRules)
+    if (AncestorsMatch(styles.ContextParts(i))) Merge(*styles.Rule(i));
+  if (inlineStyle) Merge(*inlineStyle);
+  const TPropValue& after = Values[Prop::FontSize];
+  if (!IsFloat(after) && !IsInt(after)) Values[Prop::FontSize] = FontSizeToPoints(TextOf(after), oldSize);
 }
 
 void TProperties::Combine(TStyleList& styles, const std::string& tag, const std::string& cls, const std::string& id,
@@ -303,6 +248,7 @@ void TStyleList::Changing() {
   FPrefixRanges.clear();
   FContextParts.clear();
   FLinkStateRules = -1;
+  RulesChanged();
   TStringList::Changing();
 }
 
@@ -348,9 +294,106 @@ bool TStyleList::HasLinkStateRules() const {
   return FLinkStateRules != 0;
 }
 
+// The rules of an element in their order: tag and state rules, then the rules of each class,
+// then ID rules, then contextual rules, then the inline style. An element with several classes
+// takes the rules of each class in turn and then those of the joined key, each class rule once,
+// so that tag and ID rules keep their places around them. Keys that join an ID and a pseudo
+// class are looked up in the order the rule keys are written in (pseudo class before ID).
+TStyleList::TElementRules TStyleList::FindElementRules(const std::string& tag, const std::string& cls,
+                                                       const std::string& id, const std::string& pseudo) const {
+  TElementRules found;
+  auto add = [&](const std::string& key) {
+    const TRange rules = RulesOf(key);
+    for (int32_t i = rules.First; i < rules.End; ++i) found.Rules.push_back(i);
+  };
+  auto scan = [&](const std::string& prefix, const std::string& subjectClass) {
+    const TRange rules = RulesStartingWith(prefix);
+    for (int32_t i = rules.First; i < rules.End; ++i) {
+      const std::vector<TContextPart>& parts = ContextParts(i);
+      if (!Resembles(parts[0], tag, subjectClass, pseudo)) break;
+      if (parts.size() >= 2 && SubjectFits(parts[0], tag, subjectClass, id, pseudo)) found.ContextRules.push_back(i);
+    }
+  };
+  const std::string_view state = pseudo;
+  const bool plain = state.empty() || (state != "hover" && state != "visited");
+  if (!plain && id.empty() && !HasLinkStateRules()) {
+    // A link's visited and hover styles, as every link asks for them: where no rule names those
+    // states and the element has no ID, of all the keys below only the default state rule
+    // exists, and no contextual rule fits a subject in those states.
+    if (std::string_view(tag) == "a") add("::" + pseudo);
+  } else {
+    std::vector<std::string> classes;
+    if (cls.find('.') != std::string::npos) {
+      size_t start = 0;
+      for (;;) {
+        size_t dot = cls.find('.', start);
+        std::string name = cls.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (!name.empty()) classes.push_back(name);
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+      }
+    }
+    if (!cls.empty()) classes.push_back(cls);
+
+    if (std::string_view(tag) == "a" && !pseudo.empty()) add("::" + pseudo);
+    if (plain) add(tag);
+    if (!pseudo.empty()) add(":" + pseudo);
+    if (plain)
+      for (const std::string& k : classes) {
+        add("." + k);
+        add(tag + "." + k);
+      }
+    if (!pseudo.empty()) add(tag + ":" + pseudo);
+    if (!pseudo.empty())
+      for (const std::string& k : classes) {
+        add("." + k + ":" + pseudo);
+        add(tag + "." + k + ":" + pseudo);
+      }
+    if (!id.empty()) {
+      add("#" + id);
+      add(tag + "#" + id);
+      for (const std::string& k : classes) add("." + k + "#" + id);
+      if (!pseudo.empty()) {
+        add(":" + pseudo + "#" + id);
+        add(tag + ":" + pseudo + "#" + id);
+      }
+      for (const std::string& k : classes) {
+        add(tag + "." + k + "#" + id);
+        add("." + k + ":" + pseudo + "#" + id);
+        add(tag + "." + k + ":" + pseudo + "#" + id);
+      }
+    }
+    scan(tag, cls);
+    for (const std::string& k : classes) scan("." + k, k);
+    if (!pseudo.empty()) scan(":" + pseudo, cls);
+  }
+  TPropValue last[PropCount];
+  for (int32_t rule : found.Rules)
+    for (int32_t i = 0; i < PropCount; ++i)
+      if (const TPropValue& v = Rule(rule)->Values[i]; GivesValue(v, i)) last[i] = v;
+  for (int32_t i = 0; i < PropCount; ++i)
+    if (IsGiven(last[i])) found.Values.emplace_back(i, std::move(last[i]));
+  return found;
+}
+
+const TStyleList::TElementRules& TStyleList::ElementRules(const std::string& tag, const std::string& cls,
+                                                          const std::string& id, const std::string& pseudo) const {
+  std::string key = tag;
+  for (const std::string* part : {&cls, &id, &pseudo}) {
+    key += '\n';
+    key += *part;
+  }
+  if (auto known = FElementRules.find(key); known != FElementRules.end()) return known->second;
+  // Elements with IDs make an entry each: a page of many does not keep them all.
+  constexpr size_t MaxKept = 4096;
+  if (FElementRules.size() >= MaxKept) FElementRules.clear();
+  return FElementRules.emplace(std::move(key), FindElementRules(tag, cls, id, pseudo)).first->second;
+}
+
 void TStyleList::SetLinkColor(const std::string& state, uint32_t color) {
   int32_t i;
   if (Find("::" + state, i)) Rule(i)->Values[Prop::Color] = static_cast<int32_t>(color);
+  RulesChanged();
 }
 
 TProperties* TStyleList::AddCopy(const std::string& key, const TProperties& set) {
@@ -382,6 +425,7 @@ void TStyleList::SetRuleProperty(const std::string& key, const std::string& name
     rule->AssignProp(index, value);
   }
   if (isNew) AddObject(key, rule);
+  RulesChanged();
   if (key.find(":hover") != std::string::npos && FOverLinksActive) *FOverLinksActive = true;
   if (key == "a") SetRuleProperty("::link", name, value);
 }
@@ -505,4 +549,5 @@ void TStyleList::Initialize(const std::string& fontName, const std::string& preF
     heading->Values[Prop::MarginTop] = heading->Values[Prop::MarginBottom] = 19;
     heading->Values[Prop::FontWeight] = text("bold");
   }
+  RulesChanged();
 }

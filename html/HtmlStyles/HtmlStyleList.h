@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "html/HtmlStyles/HtmlProperties.h"
@@ -52,6 +53,19 @@ class TStyleList : public TStringList {
   // "::hover"; without one, a link's state styles follow from those two rules alone.
   bool HasLinkStateRules() const;
 
+  // The rules an element of the tag, class list (dot separated, trimmed), ID and pseudo class
+  // takes, worked out from the keys once for every such element until the list or a rule
+  // changes: the plain rules in their order, the values they leave (each property's last given
+  // value, by property index), and the contextual rules whose subject fits the element, in their
+  // order, which are tested against the element's ancestors each time. Valid until the next call.
+  struct TElementRules {
+    std::vector<int32_t> Rules;
+    std::vector<std::pair<int32_t, TPropValue>> Values;
+    std::vector<int32_t> ContextRules;
+  };
+  const TElementRules& ElementRules(const std::string& tag, const std::string& cls, const std::string& id,
+                                    const std::string& pseudo) const;
+
  protected:
   void Changing() override;
 
@@ -63,6 +77,12 @@ class TStyleList : public TStringList {
   mutable std::unordered_map<std::string, TRange> FKeyRanges, FPrefixRanges;
   mutable std::vector<std::unique_ptr<const std::vector<TContextPart>>> FContextParts;
   mutable int8_t FLinkStateRules = -1;  // unknown until asked
+  mutable std::unordered_map<std::string, TElementRules> FElementRules;
+
+  // Forgets what the cascade worked out from the rules' values.
+  void RulesChanged() { FElementRules.clear(); }
+  TElementRules FindElementRules(const std::string& tag, const std::string& cls, const std::string& id,
+                                 const std::string& pseudo) const;
 };
 std::vector<TContextPart> ParseContextKey(const std::string& key);
 bool ClassesContained(const std::string& x, const std::string& y);

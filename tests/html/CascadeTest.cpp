@@ -45,7 +45,7 @@ class CascadeTest : public ::testing::Test {
   }
 
   static uint32_t ColorOf(const TProperties& p) {
-    return IsInt(p.Values[Prop::Color]) ? static_cast<uint32_t>(std::get<int32_t>(p.Values[Prop::Color])) : 0xDEAD;
+    return IsInt(p.Values[Prop::Color]) ? static_cast<uint32_t>(IntOf(p.Values[Prop::Color])) : 0xDEAD;
   }
 
   TProperties* Rule(const std::string& key) {
@@ -127,16 +127,16 @@ TEST_F(CascadeTest, DefaultSheetAndInheritance) {
   TProperties& p = Push("p");
   EXPECT_EQ(ColorOf(p), Red);
   // The document rule changed the default rule: the paragraph gap stays.
-  EXPECT_EQ(std::get<int32_t>(p.Values[Prop::MarginTop]), ParagraphGap);
+  EXPECT_EQ(IntOf(p.Values[Prop::MarginTop]), ParagraphGap);
   TProperties& em = Push("span", "small");
-  EXPECT_DOUBLE_EQ(std::get<double>(em.Values[Prop::FontSize]), 12 * 0.8);
+  EXPECT_DOUBLE_EQ(FloatOf(em.Values[Prop::FontSize]), 12 * 0.8);
   TearDown();
   SetUp();
   Sheet(".big { font-size: larger }");
   Push("h1");
-  EXPECT_DOUBLE_EQ(std::get<double>(PropStack->TopProp()->Values[Prop::FontSize]), 24);
+  EXPECT_DOUBLE_EQ(FloatOf(PropStack->TopProp()->Values[Prop::FontSize]), 24);
   TProperties& big = Push("span", "big");
-  EXPECT_DOUBLE_EQ(std::get<double>(big.Values[Prop::FontSize]), 30);
+  EXPECT_DOUBLE_EQ(FloatOf(big.Values[Prop::FontSize]), 30);
   TearDown();
   SetUp();
   Sheet("div { font-size: 15pt }");
@@ -144,13 +144,13 @@ TEST_F(CascadeTest, DefaultSheetAndInheritance) {
   TProperties inlineStyle;
   ParseInlineStyle("font-size: 80%", inlineStyle);
   TProperties& q = Push("p", "", "", "", &inlineStyle);
-  EXPECT_DOUBLE_EQ(std::get<double>(q.Values[Prop::FontSize]), 12);
+  EXPECT_DOUBLE_EQ(FloatOf(q.Values[Prop::FontSize]), 12);
   TearDown();
   SetUp();
   Push("pre");
   Push("div");
   TProperties& inPre = Push("p");
-  EXPECT_EQ(std::get<int32_t>(inPre.Values[Prop::MarginTop]), 0);
+  EXPECT_EQ(IntOf(inPre.Values[Prop::MarginTop]), 0);
 }
 
 TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
@@ -160,7 +160,7 @@ TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
   span.Values[Prop::Width] = std::string("10px");
   span.Values[Prop::BorderStyle] = std::string("solid");
   child.Inherit("b", span);
-  EXPECT_EQ(std::get<int32_t>(child.Values[Prop::BackgroundColor]), 5);
+  EXPECT_EQ(IntOf(child.Values[Prop::BackgroundColor]), 5);
   EXPECT_EQ(TextOf(child.Values[Prop::Width]), "10px");
   EXPECT_FALSE(IsGiven(child.Values[Prop::BorderStyle]));
 
@@ -179,7 +179,7 @@ TEST_F(CascadeTest, InheritFromSpanTbodyAndTable) {
   EXPECT_EQ(TextOf(table.Values[Prop::WordWrap]), "normal");
   plain.Inherit("p", div);
   EXPECT_EQ(TextOf(plain.Values[Prop::WordWrap]), "break-word");
-  EXPECT_EQ(std::get<int32_t>(plain.Values[Prop::MarginLeft]), NotGiven);
+  EXPECT_EQ(IntOf(plain.Values[Prop::MarginLeft]), NotGiven);
 }
 
 // The stack keeps the sets it removes and gives them out again: a set given out again must be
@@ -296,7 +296,7 @@ TEST_F(CascadeTest, ShorthandsExpandIntoLonghands) {
   for (int32_t i : {(int32_t)Prop::BorderStyle, (int32_t)Prop::BorderTopStyle, (int32_t)Prop::BorderLeftStyle})
     EXPECT_EQ(TextOf(p->Values[i]), "solid");
   for (int32_t i : {(int32_t)Prop::BorderColor, (int32_t)Prop::BorderTopColor, (int32_t)Prop::BorderBottomColor})
-    EXPECT_EQ(std::get<int32_t>(p->Values[i]), static_cast<int32_t>(Red));
+    EXPECT_EQ(IntOf(p->Values[i]), static_cast<int32_t>(Red));
   TProperties* em = Rule("em");
   EXPECT_EQ(TextOf(em->Values[Prop::FontStyle]), "italic");
   EXPECT_EQ(TextOf(em->Values[Prop::FontWeight]), "bold");
@@ -319,7 +319,7 @@ TEST_F(CascadeTest, ShorthandsExpandIntoLonghands) {
   EXPECT_EQ(TextOf(th->Values[Prop::BorderTopStyle]), "dotted");
   EXPECT_EQ(TextOf(th->Values[Prop::BorderLeftStyle]), "double");
   EXPECT_EQ(TextOf(th->Values[Prop::BorderLeftWidth]), "thick");
-  EXPECT_EQ(std::get<int32_t>(th->Values[Prop::BorderRightColor]), static_cast<int32_t>(Blue));
+  EXPECT_EQ(IntOf(th->Values[Prop::BorderRightColor]), static_cast<int32_t>(Blue));
 }
 
 TEST_F(CascadeTest, LocalBasesKeepTheCaseOfFileNames) {
@@ -443,9 +443,9 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
   EXPECT_FALSE(p.GetClear(clear));
 
   p.AssignProp(Prop::Color, "nonsense");
-  EXPECT_EQ(std::get<int32_t>(p.Values[Prop::Color]), 0);
+  EXPECT_EQ(IntOf(p.Values[Prop::Color]), 0);
   p.AssignProp(Prop::BackgroundColor, "nonsense");
-  EXPECT_EQ(std::get<int32_t>(p.Values[Prop::BackgroundColor]), static_cast<int32_t>(clNone));
+  EXPECT_EQ(IntOf(p.Values[Prop::BackgroundColor]), static_cast<int32_t>(clNone));
   p.AssignProp(Prop::TextTransform, "uppercase");
   EXPECT_EQ(p.GetTextTransform(), 1);
   p.AssignCharSet(31);

@@ -69,10 +69,10 @@ std::string Quoted(const std::string& text) {
 
 std::string ShowValue(const TPropValue& value) {
   if (IsText(value)) return TextOf(value);
-  if (IsInt(value)) return std::to_string(std::get<int32_t>(value));
+  if (IsInt(value)) return std::to_string(IntOf(value));
   if (IsFloat(value)) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", std::get<double>(value));
+    std::snprintf(buffer, sizeof buffer, "%g", FloatOf(value));
     return buffer;
   }
   return "-";
@@ -292,7 +292,7 @@ TFakeObject* NewBlock(const char* cls, TProperties* properties, TCellBasic* cont
   block->Containing = Use(Obj(containingCell), "a block's containing cell");
   // The default sheet's paragraph gap below the block is one DropTrailingMargin may take away.
   const TPropValue& bottom = properties->Values[Prop::MarginBottom];
-  block->Gap = IsInt(bottom) && std::get<int32_t>(bottom) == ParagraphGap;
+  block->Gap = IsInt(bottom) && IntOf(bottom) == ParagraphGap;
   M().Write([&] {
     return block->Label + " = " + cls + " " + M().Show(properties) + (extra ? extra() : "") +
            ShowAttributes(attributes) + " in " + block->Containing->Label;

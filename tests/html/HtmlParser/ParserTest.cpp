@@ -91,8 +91,8 @@ TEST_F(ParserTest, BodyColoursGoToTheSetAndTheLinkRules) {
   int32_t link, hover;
   ASSERT_TRUE(Model->StyleList->Find("::link", link));
   ASSERT_TRUE(Model->StyleList->Find("::hover", hover));
-  EXPECT_EQ(std::get<int32_t>(Model->StyleList->Rule(link)->Values[Prop::Color]), 0xFF0000);
-  EXPECT_EQ(std::get<int32_t>(Model->StyleList->Rule(hover)->Values[Prop::Color]), 0x00FF00);
+  EXPECT_EQ(IntOf(Model->StyleList->Rule(link)->Values[Prop::Color]), 0xFF0000);
+  EXPECT_EQ(IntOf(Model->StyleList->Rule(hover)->Values[Prop::Color]), 0x00FF00);
 }
 
 TEST_F(ParserTest, MoreThanFourHundredLinksTakeTheTabStopsAway) {
