@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,58 @@ TEST_F(CascadeTest, SelectorsAndTheOrderOfRules) {
       top = &Push(at(0), at(1), at(2), at(3));
     }
     EXPECT_EQ(ColorOf(*top), c.Expected) << c.Name;
+    TearDown();
+  }
+}
+
+// The rules an element takes are worked out once for each kind of element; a rule that changes
+// or comes later must still reach the next element of that kind.
+TEST_F(CascadeTest, RulesChangedAfterUseReachTheNextElement) {
+  struct Case {
+    const char* Name;
+    const char* Before;
+    std::function<void()> Change;
+    std::vector<std::vector<std::string>> Chain;  // tag, class, id, pseudo, outermost first
+    uint32_t First, Then;
+  };
+  const Case cases[] = {
+      {"rule of the same key given again", "p {color:red}", [this] { Sheet("p {color:green}"); }, {{"p"}}, Red, Green},
+      {"class rule added", "p {color:red}", [this] { Sheet(".x {color:blue}"); }, {{"p", "x"}}, Red, Blue},
+      {"contextual rule added",
+       "em {color:red}",
+       [this] { Sheet("div em {color:green}"); },
+       {{"div"}, {"em"}},
+       Red,
+       Green},
+      {"link state colour from the body",
+       "",
+       [this] { Styles.SetLinkColor("visited", Lime); },
+       {{"a", "", "", "visited"}},
+       0x800080 | PaletteColorFlag,
+       Lime},
+      {"visited rule added",
+       "",
+       [this] { Sheet("a:visited {color:red}"); },
+       {{"a", "", "", "visited"}},
+       0x800080 | PaletteColorFlag,
+       Red},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Sheet(c.Before);
+    auto styleChain = [&] {
+      TProperties* top = nullptr;
+      for (const auto& e : c.Chain) {
+        auto at = [&e](size_t i) { return i < e.size() ? e[i] : std::string(); };
+        top = &Push(at(0), at(1), at(2), at(3));
+      }
+      const uint32_t color = ColorOf(*top);
+      while (PropStack->Count() > 1) PropStack->RemoveAt(PropStack->Count() - 1);
+      return color;
+    };
+    EXPECT_EQ(styleChain(), c.First) << c.Name;
+    c.Change();
+    EXPECT_EQ(styleChain(), c.Then) << c.Name;
     TearDown();
   }
 }

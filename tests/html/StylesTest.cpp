@@ -1,11 +1,56 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+#include <string>
+
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 
 namespace {
 
 constexpr int32_t Auto = -12348765;
+
+// A value copies as its bytes do, its text shared: every copy must read its own kind and text
+// whatever happens to the value it was copied from.
+TEST(PropertyValueTest, CopiesKeepTheirKindAndTextWhateverBecomesOfTheOriginal) {
+  struct Case {
+    const char* Name;
+    TPropValue Value;
+    bool Text, Int, Float;
+  };
+  const Case cases[] = {
+      {"not given", TPropValue(), false, false, false},
+      {"text", TPropValue("solid"), true, false, false},
+      {"empty text", TPropValue(std::string()), true, false, false},
+      {"integer", TPropValue(NotGiven), false, true, false},
+      {"floating point", TPropValue(12.5), false, false, true},
+  };
+  for (const Case& c : cases) {
+    auto original = std::make_unique<TPropValue>(c.Value);
+    TPropValue copy = *original;
+    TPropValue assigned = "other";
+    assigned = copy;
+    TPropValue moved = std::move(*original);
+    original.reset();
+    for (const TPropValue* v : {&copy, &assigned, &moved}) {
+      EXPECT_EQ(IsGiven(*v), c.Text || c.Int || c.Float) << c.Name;
+      EXPECT_EQ(IsText(*v), c.Text) << c.Name;
+      EXPECT_EQ(IsInt(*v), c.Int) << c.Name;
+      EXPECT_EQ(IsFloat(*v), c.Float) << c.Name;
+      EXPECT_EQ(TextOf(*v), TextOf(c.Value)) << c.Name;
+      EXPECT_TRUE(*v == c.Value) << c.Name;
+    }
+    copy = 7;
+    EXPECT_EQ(IntOf(copy), 7) << c.Name;
+    EXPECT_TRUE(assigned == c.Value) << c.Name;
+  }
+  EXPECT_FALSE(TPropValue("1") == TPropValue(1));
+  EXPECT_FALSE(TPropValue(1) == TPropValue(1.0));
+  EXPECT_TRUE(TPropValue(std::string("a") + "b") == TPropValue("ab"));
+  EXPECT_THROW(IntOf(TPropValue("1")), std::logic_error);
+  EXPECT_THROW(FloatOf(TPropValue(1)), std::logic_error);
+}
 
 struct LengthCase {
   const char* Text;
