@@ -198,8 +198,7 @@ void InitParser(std::string text, TSectionList* document, const TIncludeType& on
 
   // The text ends at its 101st zero byte; the ones before it read as blanks.
   int32_t zeros = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != 0) continue;
+  for (size_t i = text.find('\0'); i != std::string::npos; i = text.find('\0', i + 1)) {
     if (++zeros > 100) {
       text.resize(i);
       break;
