@@ -4,11 +4,11 @@
 #include "html/HtmlParser/HtmlTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -288,22 +288,40 @@ static_assert(std::size(EntityTable) == 253);
 
 std::vector<TEntity>* GEntities = nullptr;
 
-// The names of a table, each with the first row that holds it: every tag and attribute of a
-// page is looked up.
-using TNameIndex = std::unordered_map<std::string_view, int32_t>;
+// The names of a table, each with the first row that holds it, in an open-addressed table: every
+// tag and attribute of a page is looked up, and a name read into a buffer is found without
+// building a string or hashing it through the library.
+class TNameIndex {
+ public:
+  template <typename Row, size_t N>
+  explicit TNameIndex(const Row (&rows)[N]) {
+    static_assert(N <= Slots / 2, "the table stays at most half full");
+    FSlots.fill(-1);
+    for (size_t i = 0; i < N; ++i) {
+      FNames[i] = rows[i].Name;
+      size_t slot = Hash(FNames[i]);
+      while (FSlots[slot] >= 0 && FNames[FSlots[slot]] != FNames[i]) slot = (slot + 1) % Slots;
+      if (FSlots[slot] < 0) FSlots[slot] = static_cast<int16_t>(i);  // the first row stays
+    }
+  }
+  // The first row of the name, -1 for none.
+  int32_t Find(std::string_view name) const {
+    for (size_t slot = Hash(name);; slot = (slot + 1) % Slots) {
+      const int16_t row = FSlots[slot];
+      if (row < 0 || FNames[row] == name) return row;
+    }
+  }
 
-template <typename Row, size_t N>
-TNameIndex IndexOfNames(const Row (&rows)[N]) {
-  TNameIndex names;
-  for (size_t i = 0; i < N; ++i) names.emplace(rows[i].Name, static_cast<int32_t>(i));  // the first row stays
-  return names;
-}
-
-// The first row of the name, -1 for none.
-int32_t FindRow(const TNameIndex& names, std::string_view name) {
-  auto it = names.find(name);
-  return it != names.end() ? it->second : -1;
-}
+ private:
+  static constexpr size_t Slots = 256;
+  static size_t Hash(std::string_view name) {
+    uint32_t h = static_cast<uint32_t>(name.size());
+    for (char c : name) h = h * 33 + static_cast<uint8_t>(c);
+    return (h ^ (h >> 8)) % Slots;
+  }
+  std::array<int16_t, Slots> FSlots;
+  std::array<std::string_view, Slots / 2> FNames;
+};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -378,7 +396,8 @@ namespace {
 // Whether the next byte of the document may be taken by TakePlainBytes: the reader is in the
 // document itself, and the byte reports no progress.
 bool PlainByteAhead(const TReaderState& r) {
-  return r.InputMode == 1 && r.DocPos < r.Doc.size() && (r.Prescan || !r.Viewer || (r.BytesRead + 1) % 4096 != 0);
+  return r.InputMode == 1 && r.DocPos < r.Doc.size() &&
+         (r.Prescan || !r.Viewer || static_cast<uint64_t>(r.BytesRead + 1) % 4096 != 0);
 }
 
 // A byte that ReadChar takes as it stands: no line end, tab or zero byte.
@@ -399,15 +418,35 @@ void TakePlainBytes(TReaderState& r, size_t count) {
 // a progress report.
 size_t PlainRoom(const TReaderState& r) {
   size_t room = r.Doc.size() - r.DocPos;
-  if (!r.Prescan && r.Viewer) room = std::min<size_t>(room, static_cast<size_t>(4095 - r.BytesRead % 4096));
+  if (!r.Prescan && r.Viewer) room = std::min<size_t>(room, 4095 - static_cast<uint64_t>(r.BytesRead) % 4096);
   return r.InputMode == 1 ? room : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Takes the next byte of the document as ReadChar would when it is plain, or a line feed that
+// ends a line by itself; false (and nothing read) otherwise.
+bool TakeSimpleByte(TReaderState& r) {
+  if (!PlainByteAhead(r)) return false;
+  const char c = r.Doc[r.DocPos];
+  if (IsPlainByte(c)) {
+    TakePlainBytes(r, 1);
+    return true;
+  }
+  if (c != LF || r.LineEnd == 1) return false;
+  TakePlainBytes(r, 1);
+  r.Ch = r.UpperCh = CR;
+  r.LineEnd = 2;
+  return true;
 }
 
 }  // namespace
 
 void ReadChar() {
   TReaderState& r = Reader();
-  if (PlainByteAhead(r) && IsPlainByte(r.Doc[r.DocPos])) return TakePlainBytes(r, 1);
+  if (TakeSimpleByte(r)) return;
   char c = ReadSourceByte();
   if ((c == LF && r.LineEnd == 1) || (c == CR && r.LineEnd == 2)) c = ReadSourceByte();
   if (c == LF) {
@@ -446,8 +485,10 @@ void SkipServerBlock() {
 
 void NextChar() {
   TReaderState& r = Reader();
-  if (PlainByteAhead(r) && IsPlainByte(r.Doc[r.DocPos]) && (r.InScript || r.Doc[r.DocPos] != '<'))
-    return TakePlainBytes(r, 1);
+  // A "<" is taken as it stands unless a server block, comment or declaration may begin there.
+  if (PlainByteAhead(r) && (r.InScript || r.Doc[r.DocPos] != '<' ||
+                            (r.DocPos + 1 < r.Doc.size() && r.Doc[r.DocPos + 1] != '%' && r.Doc[r.DocPos + 1] != '!')))
+    if (TakeSimpleByte(r)) return;
   for (;;) {
     ReadChar();
     if (r.InScript || r.Ch != '<') return;
@@ -478,6 +519,26 @@ void NextChar() {
 }
 
 namespace {
+
+// Reads on while keep holds for the current character, handing each kept one to take and moving
+// on as NextChar does. The plain bytes that follow in the document (no line end, tab, "<" or
+// progress report among them) are looked at in place and taken in one step, since NextChar would
+// only take them one by one.
+template <typename Keep, typename Take>
+void ReadWhile(Keep keep, Take take) {
+  TReaderState& r = Reader();
+  while (keep(r.Ch)) {
+    take(r.Ch);
+    const size_t room = PlainRoom(r);
+    const char* next = r.Doc.data() + r.DocPos;
+    size_t run = 0;
+    while (run < room && IsPlainByte(next[run]) && next[run] != '<' && keep(next[run])) take(next[run++]);
+    if (run > 0) TakePlainBytes(r, run);
+    NextChar();
+  }
+}
+
+bool IsSpace(char c) { return c == ' ' || c == TAB || c == CR; }
 
 // Closes a comment, beginning with the current character.
 void SkipCommentRest() {
@@ -512,8 +573,7 @@ void SkipDeclaration() {
 }
 
 void SkipSpaces() {
-  TReaderState& r = Reader();
-  while (r.Ch == ' ' || r.Ch == TAB || r.Ch == CR) NextChar();
+  ReadWhile(IsSpace, [](char) {});
 }
 
 int32_t CurrentCodePage() {
@@ -719,8 +779,7 @@ std::string ReadQuotedValue(bool keepLineEnds) {
     } else if (r.Ch == '&') {
       text += ReadValueEntity(SystemCodePage);
     } else {
-      text += r.Ch;
-      NextChar();
+      ReadWhile([quote](char c) { return c != quote && c != 0 && c != CR && c != '&'; }, [&](char c) { text += c; });
     }
   }
   if (r.Ch == quote) NextChar();
@@ -731,13 +790,12 @@ std::string ReadNumericValue() {
   TReaderState& r = Reader();
   std::string text(1, r.Ch);
   NextChar();
-  while (r.Ch != ' ' && r.Ch != TAB && r.Ch != CR && r.Ch != '%' && r.Ch != '>' && r.Ch != 0) {
-    if (r.Ch == '&') {
+  auto inValue = [](char c) { return c != ' ' && c != TAB && c != CR && c != '%' && c != '>' && c != 0; };
+  while (inValue(r.Ch)) {
+    if (r.Ch == '&')
       text += ReadValueEntity(CurrentCodePage());
-    } else {
-      text += r.Ch;
-      NextChar();
-    }
+    else
+      ReadWhile([&](char c) { return inValue(c) && c != '&'; }, [&](char c) { text += c; });
   }
   SkipSpaces();
   return text;
@@ -746,13 +804,12 @@ std::string ReadNumericValue() {
 std::string ReadBareValue() {
   TReaderState& r = Reader();
   std::string text;
-  while (r.Ch != ' ' && r.Ch != TAB && r.Ch != CR && r.Ch != '>' && r.Ch != 0) {
-    if (r.Ch == '&') {
+  auto inValue = [](char c) { return c != ' ' && c != TAB && c != CR && c != '>' && c != 0; };
+  while (inValue(r.Ch)) {
+    if (r.Ch == '&')
       text += ReadValueEntity(CurrentCodePage());
-    } else {
-      text += r.Ch;
-      NextChar();
-    }
+    else
+      ReadWhile([&](char c) { return inValue(c) && c != '&'; }, [&](char c) { text += c; });
   }
   return text;
 }
@@ -763,12 +820,9 @@ bool ReadAttribute() {
   SkipSpaces();
   if (!IsLetter(r.Ch)) return false;
   std::string name;
-  while (IsLetter(r.Ch) || IsDigit(r.Ch) || r.Ch == '-') {
-    name += r.UpperCh;
-    NextChar();
-  }
-  static const TNameIndex attributes = IndexOfNames(AttributeTable);
-  if (int32_t row = FindRow(attributes, name); row >= 0) symbol = AttributeTable[row].Symbol;
+  ReadWhile([](char c) { return IsLetter(c) || IsDigit(c) || c == '-'; }, [&](char c) { name += Upper(c); });
+  static const TNameIndex attributes(AttributeTable);
+  if (int32_t row = attributes.Find(name); row >= 0) symbol = AttributeTable[row].Symbol;
   SkipSpaces();
   std::string text;
   int32_t value = symbol == BorderSy ? 1 : 0;
@@ -810,17 +864,20 @@ bool ReadTag() {
     return true;
   }
   r.Sy = OtherSy;
-  std::string name;
-  for (;;) {
-    char c = r.UpperCh;
-    bool nameChar = c == '/' || IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_';
-    if (!nameChar || (c == '/' && !name.empty())) break;
-    if (name == "H" && c >= '1' && c <= '6') break;
-    if (name.size() < 255) name += c;
-    NextChar();
-  }
-  static const TNameIndex tags = IndexOfNames(TagTable);
-  if (int32_t row = FindRow(tags, name); row >= 0) {
+  // The name as far as 255 characters; the rest is read and left out.
+  char name[255];
+  size_t length = 0;
+  auto nameChar = [&](char ch) {
+    const char c = Upper(ch);
+    if (!(c == '/' || IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+    if (c == '/' && length > 0) return false;
+    return !(length == 1 && name[0] == 'H' && c >= '1' && c <= '6');
+  };
+  ReadWhile(nameChar, [&](char ch) {
+    if (length < sizeof name) name[length++] = Upper(ch);
+  });
+  static const TNameIndex tags(TagTable);
+  if (int32_t row = tags.Find(std::string_view(name, length)); row >= 0) {
     if (!endTag)
       r.Sy = TagTable[row].Start;
     else if (row < 57)
@@ -860,7 +917,7 @@ bool ReadText() {
         ReadTextEntity(*Token, codePage);
     } else if (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) {
       if (!r.Prescan) Token->AddUnicodeChar(u' ', r.SourcePos);
-      while (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) NextChar();
+      ReadWhile([](char c) { return c == ' ' || c == TAB || c == LF || c == CR; }, [](char) {});
     } else {
       bytes.Clear();
       auto inRun = [](char c) {
