@@ -393,13 +393,6 @@ char PeekSourceByte() {
 
 namespace {
 
-// Whether the next byte of the document may be taken by TakePlainBytes: the reader is in the
-// document itself, and the byte reports no progress.
-bool PlainByteAhead(const TReaderState& r) {
-  return r.InputMode == 1 && r.DocPos < r.Doc.size() &&
-         (r.Prescan || !r.Viewer || static_cast<uint64_t>(r.BytesRead + 1) % 4096 != 0);
-}
-
 // A byte that ReadChar takes as it stands: no line end, tab or zero byte.
 bool IsPlainByte(char c) { return c != 0 && c != CR && c != LF && c != TAB; }
 
@@ -427,18 +420,30 @@ size_t PlainRoom(const TReaderState& r) {
 namespace {
 
 // Takes the next byte of the document as ReadChar would when it is plain, or a line feed that
-// ends a line by itself; false (and nothing read) otherwise.
-bool TakeSimpleByte(TReaderState& r) {
-  if (!PlainByteAhead(r)) return false;
-  const char c = r.Doc[r.DocPos];
-  if (IsPlainByte(c)) {
-    TakePlainBytes(r, 1);
-    return true;
+// ends a line by itself; false (and nothing read) otherwise. With tagsToo false a "<" that may
+// begin a server block, comment or declaration is left for NextChar's own reading. The state is
+// read into locals first: a store to a character may alias anything, so reading the state as
+// it is stored would load it again.
+bool TakeSimpleByte(TReaderState& r, bool tagsToo) {
+  const size_t pos = r.DocPos;
+  const size_t size = r.Doc.size();
+  if (r.InputMode != 1 || pos >= size) return false;
+  const char* doc = r.Doc.data();
+  const char c = doc[pos];
+  const bool lineFeed = c == LF && r.LineEnd != 1;
+  if (!IsPlainByte(c) && !lineFeed) return false;
+  if (c == '<' && !tagsToo && !r.InScript && (pos + 1 >= size || doc[pos + 1] == '%' || doc[pos + 1] == '!'))
+    return false;
+  if (!r.Prescan && r.Viewer) {
+    const int64_t read = r.BytesRead + 1;
+    if (static_cast<uint64_t>(read) % 4096 == 0) return false;
+    r.BytesRead = read;
   }
-  if (c != LF || r.LineEnd == 1) return false;
-  TakePlainBytes(r, 1);
-  r.Ch = r.UpperCh = CR;
-  r.LineEnd = 2;
+  r.DocPos = pos + 1;
+  ++r.SourcePos;
+  r.LineEnd = lineFeed ? 2 : 0;
+  r.Ch = lineFeed ? CR : c;
+  r.UpperCh = lineFeed ? CR : Upper(c);
   return true;
 }
 
@@ -446,7 +451,7 @@ bool TakeSimpleByte(TReaderState& r) {
 
 void ReadChar() {
   TReaderState& r = Reader();
-  if (TakeSimpleByte(r)) return;
+  if (TakeSimpleByte(r, true)) return;
   char c = ReadSourceByte();
   if ((c == LF && r.LineEnd == 1) || (c == CR && r.LineEnd == 2)) c = ReadSourceByte();
   if (c == LF) {
@@ -485,10 +490,7 @@ void SkipServerBlock() {
 
 void NextChar() {
   TReaderState& r = Reader();
-  // A "<" is taken as it stands unless a server block, comment or declaration may begin there.
-  if (PlainByteAhead(r) && (r.InScript || r.Doc[r.DocPos] != '<' ||
-                            (r.DocPos + 1 < r.Doc.size() && r.Doc[r.DocPos + 1] != '%' && r.Doc[r.DocPos + 1] != '!')))
-    if (TakeSimpleByte(r)) return;
+  if (TakeSimpleByte(r, false)) return;
   for (;;) {
     ReadChar();
     if (r.InScript || r.Ch != '<') return;
@@ -573,7 +575,7 @@ void SkipDeclaration() {
 }
 
 void SkipSpaces() {
-  ReadWhile(IsSpace, [](char) {});
+  if (IsSpace(Reader().Ch)) ReadWhile(IsSpace, [](char) {});
 }
 
 int32_t CurrentCodePage() {
@@ -844,7 +846,7 @@ bool ReadAttribute() {
     }
   }
   if (symbol == IDSy && !text.empty() && !r.Prescan && r.IDList) r.IDList->AddChPosObject(UpperCase(text), r.SourcePos);
-  Attributes->Add(new TAttribute(symbol, name, value, text, CurrentCodePage()));
+  Attributes->Add(symbol, name, value, text, CurrentCodePage());
   return true;
 }
 
@@ -924,17 +926,25 @@ bool ReadText() {
         return Byte(c) >= 9 && c != '<' && c != '&' && c != ' ' && c != TAB && c != LF && c != CR;
       };
       while (inRun(r.Ch)) {
-        if (!r.Prescan) bytes.Add(Byte(r.Ch), r.SourcePos);
         // The rest of the run that stands in the document is taken at once; its last byte is
         // the current character then, and the byte after it is read as usual.
         const size_t room = PlainRoom(r);
         size_t run = 0;
         while (run < room && inRun(r.Doc[r.DocPos + run])) ++run;
         if (run == 0) {
+          if (!r.Prescan) bytes.Add(Byte(r.Ch), r.SourcePos);
           NextChar();
           continue;
         }
-        if (!r.Prescan && run > 1) bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos, run - 1), r.SourcePos + 1);
+        if (!r.Prescan) {
+          // The current character is the byte before the run when it was read from the document.
+          if (r.DocPos > 0 && r.Doc[r.DocPos - 1] == r.Ch) {
+            bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos - 1, run), r.SourcePos);
+          } else {
+            bytes.Add(Byte(r.Ch), r.SourcePos);
+            if (run > 1) bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos, run - 1), r.SourcePos + 1);
+          }
+        }
         TakePlainBytes(r, run);
       }
       if (bytes.GetSize() > 0) Token->AddString(bytes, codePage);

@@ -359,8 +359,28 @@ void TFreeList::Clear() {
 }
 
 void TAttributeList::Clear() {
+  if (Count() == 0 && FSavedID.empty()) return;
   FSavedID.clear();
-  TFreeList::Clear();
+  for (int32_t i = 0; i < Count(); ++i) FSpare.push_back(Attr(i));
+  TList::Clear();
+}
+
+TAttribute* TAttributeList::Add(uint8_t symbol, const std::string& name, int32_t value, const std::string& text,
+                                int32_t codePage) {
+  TAttribute* a;
+  if (FSpare.empty()) {
+    a = new TAttribute(symbol, name, value, text, codePage);
+  } else {
+    a = FSpare.back();
+    FSpare.pop_back();
+    a->Symbol = symbol;
+    a->Name = name;
+    a->Value = value;
+    a->Text = text;
+    a->CodePage = codePage;
+  }
+  TFreeList::Add(a);
+  return a;
 }
 
 bool TAttributeList::Find(uint8_t symbol, TAttribute*& attribute) const {

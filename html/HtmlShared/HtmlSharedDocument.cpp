@@ -1,5 +1,6 @@
 // The shared lists that reach the style and document units: an element's class, ID, title and
 // inline style, links and their runs, and the positions of IDs.
+#include <algorithm>
 #include <memory>
 
 #include "html/CssParser.h"
@@ -12,7 +13,10 @@
 
 // ---- attributes read through the style units ----
 
-TAttributeList::~TAttributeList() { delete FStyleProperties; }
+TAttributeList::~TAttributeList() {
+  delete FStyleProperties;
+  for (TAttribute* a : FSpare) delete a;
+}
 
 std::string TAttributeList::GetClass() const {
   TAttribute* a;
@@ -65,8 +69,12 @@ void TUrlTarget::Assign(const std::string& url, const std::string& target, const
   Target = target;
   Serial = ++GLinkSerial;
   Positions->Start = start;
-  std::unique_ptr<TStringList> list(attributes.CreateStringList());
-  AttributeText = list->Text();
+  // The lines CreateStringList would give, without the list.
+  AttributeText.clear();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const TAttribute* a = attributes.Attr(i);
+    AttributeText.append(a->Name).append("=").append(a->Text).append("\r\n");
+  }
 }
 
 void TUrlTarget::Copy(const TUrlTarget& other) {
@@ -105,8 +113,17 @@ TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) {}
 
 TIDNameList::~TIDNameList() { Clear(); }
 
+// Names are mostly ASCII: those compare byte by byte with ASCII letters folded, which is what
+// AnsiCompareText gives them; any other character takes AnsiCompareText itself.
 bool TIDNameList::TTextLess::operator()(const std::string& a, const std::string& b) const {
-  return AnsiCompareText(a, b) < 0;
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 0x80 || cb >= 0x80) return AnsiCompareText(a, b) < 0;
+    const int la = ca >= 'A' && ca <= 'Z' ? ca + 32 : ca, lb = cb >= 'A' && cb <= 'Z' ? cb + 32 : cb;
+    if (la != lb) return la < lb;
+  }
+  return a.size() < b.size();
 }
 
 int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {
