@@ -488,9 +488,11 @@ void SkipServerBlock() {
 
 }  // namespace
 
-void NextChar() {
+namespace {
+
+// The rest of NextChar, apart so that its simple road saves no registers for it.
+[[gnu::noinline]] void ReadCharSkippingMarkup() {
   TReaderState& r = Reader();
-  if (TakeSimpleByte(r, false)) return;
   for (;;) {
     ReadChar();
     if (r.InScript || r.Ch != '<') return;
@@ -518,6 +520,12 @@ void NextChar() {
     else
       SkipComment();
   }
+}
+
+}  // namespace
+
+void NextChar() {
+  if (!TakeSimpleByte(Reader(), false)) ReadCharSkippingMarkup();
 }
 
 namespace {
