@@ -4,11 +4,11 @@
 #include "html/HtmlParser/HtmlTokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -288,22 +288,40 @@ static_assert(std::size(EntityTable) == 253);
 
 std::vector<TEntity>* GEntities = nullptr;
 
-// The names of a table, each with the first row that holds it: every tag and attribute of a
-// page is looked up.
-using TNameIndex = std::unordered_map<std::string_view, int32_t>;
+// The names of a table, each with the first row that holds it, in an open-addressed table: every
+// tag and attribute of a page is looked up, and a name read into a buffer is found without
+// building a string or hashing it through the library.
+class TNameIndex {
+ public:
+  template <typename Row, size_t N>
+  explicit TNameIndex(const Row (&rows)[N]) {
+    static_assert(N <= Slots / 2, "the table stays at most half full");
+    FSlots.fill(-1);
+    for (size_t i = 0; i < N; ++i) {
+      FNames[i] = rows[i].Name;
+      size_t slot = Hash(FNames[i]);
+      while (FSlots[slot] >= 0 && FNames[FSlots[slot]] != FNames[i]) slot = (slot + 1) % Slots;
+      if (FSlots[slot] < 0) FSlots[slot] = static_cast<int16_t>(i);  // the first row stays
+    }
+  }
+  // The first row of the name, -1 for none.
+  int32_t Find(std::string_view name) const {
+    for (size_t slot = Hash(name);; slot = (slot + 1) % Slots) {
+      const int16_t row = FSlots[slot];
+      if (row < 0 || FNames[row] == name) return row;
+    }
+  }
 
-template <typename Row, size_t N>
-TNameIndex IndexOfNames(const Row (&rows)[N]) {
-  TNameIndex names;
-  for (size_t i = 0; i < N; ++i) names.emplace(rows[i].Name, static_cast<int32_t>(i));  // the first row stays
-  return names;
-}
-
-// The first row of the name, -1 for none.
-int32_t FindRow(const TNameIndex& names, std::string_view name) {
-  auto it = names.find(name);
-  return it != names.end() ? it->second : -1;
-}
+ private:
+  static constexpr size_t Slots = 256;
+  static size_t Hash(std::string_view name) {
+    uint32_t h = static_cast<uint32_t>(name.size());
+    for (char c : name) h = h * 33 + static_cast<uint8_t>(c);
+    return (h ^ (h >> 8)) % Slots;
+  }
+  std::array<int16_t, Slots> FSlots;
+  std::array<std::string_view, Slots / 2> FNames;
+};
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -375,12 +393,6 @@ char PeekSourceByte() {
 
 namespace {
 
-// Whether the next byte of the document may be taken by TakePlainBytes: the reader is in the
-// document itself, and the byte reports no progress.
-bool PlainByteAhead(const TReaderState& r) {
-  return r.InputMode == 1 && r.DocPos < r.Doc.size() && (r.Prescan || !r.Viewer || (r.BytesRead + 1) % 4096 != 0);
-}
-
 // A byte that ReadChar takes as it stands: no line end, tab or zero byte.
 bool IsPlainByte(char c) { return c != 0 && c != CR && c != LF && c != TAB; }
 
@@ -399,15 +411,47 @@ void TakePlainBytes(TReaderState& r, size_t count) {
 // a progress report.
 size_t PlainRoom(const TReaderState& r) {
   size_t room = r.Doc.size() - r.DocPos;
-  if (!r.Prescan && r.Viewer) room = std::min<size_t>(room, static_cast<size_t>(4095 - r.BytesRead % 4096));
+  if (!r.Prescan && r.Viewer) room = std::min<size_t>(room, 4095 - static_cast<uint64_t>(r.BytesRead) % 4096);
   return r.InputMode == 1 ? room : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Takes the next byte of the document as ReadChar would when it is plain, or a line feed that
+// ends a line by itself; false (and nothing read) otherwise. With tagsToo false a "<" that may
+// begin a server block, comment or declaration is left for NextChar's own reading. The state is
+// read into locals first: a store to a character may alias anything, so reading the state as
+// it is stored would load it again.
+bool TakeSimpleByte(TReaderState& r, bool tagsToo) {
+  const size_t pos = r.DocPos;
+  const size_t size = r.Doc.size();
+  if (r.InputMode != 1 || pos >= size) return false;
+  const char* doc = r.Doc.data();
+  const char c = doc[pos];
+  const bool lineFeed = c == LF && r.LineEnd != 1;
+  if (!IsPlainByte(c) && !lineFeed) return false;
+  if (c == '<' && !tagsToo && !r.InScript && (pos + 1 >= size || doc[pos + 1] == '%' || doc[pos + 1] == '!'))
+    return false;
+  if (!r.Prescan && r.Viewer) {
+    const int64_t read = r.BytesRead + 1;
+    if (static_cast<uint64_t>(read) % 4096 == 0) return false;
+    r.BytesRead = read;
+  }
+  r.DocPos = pos + 1;
+  ++r.SourcePos;
+  r.LineEnd = lineFeed ? 2 : 0;
+  r.Ch = lineFeed ? CR : c;
+  r.UpperCh = lineFeed ? CR : Upper(c);
+  return true;
 }
 
 }  // namespace
 
 void ReadChar() {
   TReaderState& r = Reader();
-  if (PlainByteAhead(r) && IsPlainByte(r.Doc[r.DocPos])) return TakePlainBytes(r, 1);
+  if (TakeSimpleByte(r, true)) return;
   char c = ReadSourceByte();
   if ((c == LF && r.LineEnd == 1) || (c == CR && r.LineEnd == 2)) c = ReadSourceByte();
   if (c == LF) {
@@ -444,10 +488,11 @@ void SkipServerBlock() {
 
 }  // namespace
 
-void NextChar() {
+namespace {
+
+// The rest of NextChar, apart so that its simple road saves no registers for it.
+[[gnu::noinline]] void ReadCharSkippingMarkup() {
   TReaderState& r = Reader();
-  if (PlainByteAhead(r) && IsPlainByte(r.Doc[r.DocPos]) && (r.InScript || r.Doc[r.DocPos] != '<'))
-    return TakePlainBytes(r, 1);
   for (;;) {
     ReadChar();
     if (r.InScript || r.Ch != '<') return;
@@ -477,7 +522,33 @@ void NextChar() {
   }
 }
 
+}  // namespace
+
+void NextChar() {
+  if (!TakeSimpleByte(Reader(), false)) ReadCharSkippingMarkup();
+}
+
 namespace {
+
+// Reads on while keep holds for the current character, handing each kept one to take and moving
+// on as NextChar does. The plain bytes that follow in the document (no line end, tab, "<" or
+// progress report among them) are looked at in place and taken in one step, since NextChar would
+// only take them one by one.
+template <typename Keep, typename Take>
+void ReadWhile(Keep keep, Take take) {
+  TReaderState& r = Reader();
+  while (keep(r.Ch)) {
+    take(r.Ch);
+    const size_t room = PlainRoom(r);
+    const char* next = r.Doc.data() + r.DocPos;
+    size_t run = 0;
+    while (run < room && IsPlainByte(next[run]) && next[run] != '<' && keep(next[run])) take(next[run++]);
+    if (run > 0) TakePlainBytes(r, run);
+    NextChar();
+  }
+}
+
+bool IsSpace(char c) { return c == ' ' || c == TAB || c == CR; }
 
 // Closes a comment, beginning with the current character.
 void SkipCommentRest() {
@@ -512,8 +583,7 @@ void SkipDeclaration() {
 }
 
 void SkipSpaces() {
-  TReaderState& r = Reader();
-  while (r.Ch == ' ' || r.Ch == TAB || r.Ch == CR) NextChar();
+  if (IsSpace(Reader().Ch)) ReadWhile(IsSpace, [](char) {});
 }
 
 int32_t CurrentCodePage() {
@@ -719,8 +789,7 @@ std::string ReadQuotedValue(bool keepLineEnds) {
     } else if (r.Ch == '&') {
       text += ReadValueEntity(SystemCodePage);
     } else {
-      text += r.Ch;
-      NextChar();
+      ReadWhile([quote](char c) { return c != quote && c != 0 && c != CR && c != '&'; }, [&](char c) { text += c; });
     }
   }
   if (r.Ch == quote) NextChar();
@@ -731,13 +800,12 @@ std::string ReadNumericValue() {
   TReaderState& r = Reader();
   std::string text(1, r.Ch);
   NextChar();
-  while (r.Ch != ' ' && r.Ch != TAB && r.Ch != CR && r.Ch != '%' && r.Ch != '>' && r.Ch != 0) {
-    if (r.Ch == '&') {
+  auto inValue = [](char c) { return c != ' ' && c != TAB && c != CR && c != '%' && c != '>' && c != 0; };
+  while (inValue(r.Ch)) {
+    if (r.Ch == '&')
       text += ReadValueEntity(CurrentCodePage());
-    } else {
-      text += r.Ch;
-      NextChar();
-    }
+    else
+      ReadWhile([&](char c) { return inValue(c) && c != '&'; }, [&](char c) { text += c; });
   }
   SkipSpaces();
   return text;
@@ -746,13 +814,12 @@ std::string ReadNumericValue() {
 std::string ReadBareValue() {
   TReaderState& r = Reader();
   std::string text;
-  while (r.Ch != ' ' && r.Ch != TAB && r.Ch != CR && r.Ch != '>' && r.Ch != 0) {
-    if (r.Ch == '&') {
+  auto inValue = [](char c) { return c != ' ' && c != TAB && c != CR && c != '>' && c != 0; };
+  while (inValue(r.Ch)) {
+    if (r.Ch == '&')
       text += ReadValueEntity(CurrentCodePage());
-    } else {
-      text += r.Ch;
-      NextChar();
-    }
+    else
+      ReadWhile([&](char c) { return inValue(c) && c != '&'; }, [&](char c) { text += c; });
   }
   return text;
 }
@@ -763,12 +830,9 @@ bool ReadAttribute() {
   SkipSpaces();
   if (!IsLetter(r.Ch)) return false;
   std::string name;
-  while (IsLetter(r.Ch) || IsDigit(r.Ch) || r.Ch == '-') {
-    name += r.UpperCh;
-    NextChar();
-  }
-  static const TNameIndex attributes = IndexOfNames(AttributeTable);
-  if (int32_t row = FindRow(attributes, name); row >= 0) symbol = AttributeTable[row].Symbol;
+  ReadWhile([](char c) { return IsLetter(c) || IsDigit(c) || c == '-'; }, [&](char c) { name += Upper(c); });
+  static const TNameIndex attributes(AttributeTable);
+  if (int32_t row = attributes.Find(name); row >= 0) symbol = AttributeTable[row].Symbol;
   SkipSpaces();
   std::string text;
   int32_t value = symbol == BorderSy ? 1 : 0;
@@ -790,7 +854,7 @@ bool ReadAttribute() {
     }
   }
   if (symbol == IDSy && !text.empty() && !r.Prescan && r.IDList) r.IDList->AddChPosObject(UpperCase(text), r.SourcePos);
-  Attributes->Add(new TAttribute(symbol, name, value, text, CurrentCodePage()));
+  Attributes->Add(symbol, name, value, text, CurrentCodePage());
   return true;
 }
 
@@ -810,17 +874,20 @@ bool ReadTag() {
     return true;
   }
   r.Sy = OtherSy;
-  std::string name;
-  for (;;) {
-    char c = r.UpperCh;
-    bool nameChar = c == '/' || IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_';
-    if (!nameChar || (c == '/' && !name.empty())) break;
-    if (name == "H" && c >= '1' && c <= '6') break;
-    if (name.size() < 255) name += c;
-    NextChar();
-  }
-  static const TNameIndex tags = IndexOfNames(TagTable);
-  if (int32_t row = FindRow(tags, name); row >= 0) {
+  // The name as far as 255 characters; the rest is read and left out.
+  char name[255];
+  size_t length = 0;
+  auto nameChar = [&](char ch) {
+    const char c = Upper(ch);
+    if (!(c == '/' || IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+    if (c == '/' && length > 0) return false;
+    return !(length == 1 && name[0] == 'H' && c >= '1' && c <= '6');
+  };
+  ReadWhile(nameChar, [&](char ch) {
+    if (length < sizeof name) name[length++] = Upper(ch);
+  });
+  static const TNameIndex tags(TagTable);
+  if (int32_t row = tags.Find(std::string_view(name, length)); row >= 0) {
     if (!endTag)
       r.Sy = TagTable[row].Start;
     else if (row < 57)
@@ -860,24 +927,32 @@ bool ReadText() {
         ReadTextEntity(*Token, codePage);
     } else if (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) {
       if (!r.Prescan) Token->AddUnicodeChar(u' ', r.SourcePos);
-      while (r.Ch == ' ' || r.Ch == TAB || r.Ch == LF || r.Ch == CR) NextChar();
+      ReadWhile([](char c) { return c == ' ' || c == TAB || c == LF || c == CR; }, [](char) {});
     } else {
       bytes.Clear();
       auto inRun = [](char c) {
         return Byte(c) >= 9 && c != '<' && c != '&' && c != ' ' && c != TAB && c != LF && c != CR;
       };
       while (inRun(r.Ch)) {
-        if (!r.Prescan) bytes.Add(Byte(r.Ch), r.SourcePos);
         // The rest of the run that stands in the document is taken at once; its last byte is
         // the current character then, and the byte after it is read as usual.
         const size_t room = PlainRoom(r);
         size_t run = 0;
         while (run < room && inRun(r.Doc[r.DocPos + run])) ++run;
         if (run == 0) {
+          if (!r.Prescan) bytes.Add(Byte(r.Ch), r.SourcePos);
           NextChar();
           continue;
         }
-        if (!r.Prescan && run > 1) bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos, run - 1), r.SourcePos + 1);
+        if (!r.Prescan) {
+          // The current character is the byte before the run when it was read from the document.
+          if (r.DocPos > 0 && r.Doc[r.DocPos - 1] == r.Ch) {
+            bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos - 1, run), r.SourcePos);
+          } else {
+            bytes.Add(Byte(r.Ch), r.SourcePos);
+            if (run > 1) bytes.AddRun(std::string_view(r.Doc).substr(r.DocPos, run - 1), r.SourcePos + 1);
+          }
+        }
         TakePlainBytes(r, run);
       }
       if (bytes.GetSize() > 0) Token->AddString(bytes, codePage);

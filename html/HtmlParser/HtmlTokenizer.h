@@ -44,11 +44,11 @@ struct TReaderState {
   uint64_t SymbolCount = 0;   // symbols read so far: a handler that read none consumed nothing
   int32_t DroppedTables = 0;  // tables past the nesting limit still open: their structure is not read
 };
-// Read for every byte of a page, so that its callers reach it without a call.
-inline TReaderState& Reader() {
-  static TReaderState state;
-  return state;
-}
+// Read for every byte of a page, so that its callers reach it without a call; an object of the
+// program rather than a function's static, so that no reach pays the check that it was made
+// (nothing reads it before main).
+inline TReaderState ReaderState;
+inline TReaderState& Reader() { return ReaderState; }
 // Where the reader stands, to go back there (in the document's own text).
 struct TReaderMark {
   size_t DocPos = 0;

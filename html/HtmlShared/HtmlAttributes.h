@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "platform/runtime/Lists.h"
@@ -28,7 +29,12 @@ class TAttributeList : public TFreeList {
  public:
   CLASS_INFO(TAttributeList, TFreeList)
   ~TAttributeList() override;
+  // Empties the list; its attributes are kept for the next tag's Add, since every tag of a page
+  // clears the list.
   void Clear();
+  // Adds an attribute, reusing one the list cleared.
+  TAttribute* Add(uint8_t symbol, const std::string& name, int32_t value, const std::string& text, int32_t codePage);
+  using TFreeList::Add;
   TAttribute* Attr(int32_t index) const { return static_cast<TAttribute*>(Items(index)); }
   bool Find(uint8_t sy, TAttribute*& attribute) const;
   // One "NAME=value" line per attribute; the caller owns the list.
@@ -42,4 +48,5 @@ class TAttributeList : public TFreeList {
  private:
   TProperties* FStyleProperties = nullptr;
   std::string FSavedID;
+  std::vector<TAttribute*> FSpare;  // cleared attributes, owned by the list
 };

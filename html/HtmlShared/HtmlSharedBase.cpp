@@ -114,8 +114,17 @@ const std::u16string& TokenObj::GetString() {
 void TokenObj::AddString(const TCharCollection& chars, int32_t codePage) {
   int32_t count = chars.GetSize();
   if (const std::u16string* table = ByteTableOf(codePage)) {
-    const std::vector<int32_t>& positions = chars.Positions();
-    for (int32_t i = 0; i < count; ++i) AddUnicodeChar((*table)[static_cast<uint8_t>(chars.Chars()[i])], positions[i]);
+    // One byte is one character: room for all of them, then filled in one pass.
+    if (FCount + count > FCapacity) {
+      FCapacity = FCount + count + 50;
+      FChars.resize(FCapacity);
+      FPositions.resize(FCapacity);
+    }
+    const char* bytes = chars.Chars().data();
+    for (int32_t i = 0; i < count; ++i) FChars[FCount + i] = (*table)[static_cast<uint8_t>(bytes[i])];
+    std::copy_n(chars.Positions().begin(), count, FPositions.begin() + FCount);
+    FCount += count;
+    FCacheValid = FCacheValid && count == 0;
     return;
   }
   std::u16string wide = AnsiToWide(codePage, std::string_view(chars.Chars()).substr(0, count));
@@ -350,8 +359,28 @@ void TFreeList::Clear() {
 }
 
 void TAttributeList::Clear() {
+  if (Count() == 0 && FSavedID.empty()) return;
   FSavedID.clear();
-  TFreeList::Clear();
+  for (int32_t i = 0; i < Count(); ++i) FSpare.push_back(Attr(i));
+  TList::Clear();
+}
+
+TAttribute* TAttributeList::Add(uint8_t symbol, const std::string& name, int32_t value, const std::string& text,
+                                int32_t codePage) {
+  TAttribute* a;
+  if (FSpare.empty()) {
+    a = new TAttribute(symbol, name, value, text, codePage);
+  } else {
+    a = FSpare.back();
+    FSpare.pop_back();
+    a->Symbol = symbol;
+    a->Name = name;
+    a->Value = value;
+    a->Text = text;
+    a->CodePage = codePage;
+  }
+  TFreeList::Add(a);
+  return a;
 }
 
 bool TAttributeList::Find(uint8_t symbol, TAttribute*& attribute) const {

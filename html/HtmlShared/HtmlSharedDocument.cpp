@@ -1,5 +1,6 @@
 // The shared lists that reach the style and document units: an element's class, ID, title and
 // inline style, links and their runs, and the positions of IDs.
+#include <algorithm>
 #include <memory>
 
 #include "html/CssParser.h"
@@ -8,10 +9,14 @@
 #include "html/HtmlShared/HtmlIDNames.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
 #include "html/HtmlStyles.h"
+#include "platform/runtime/SysUtils.h"
 
 // ---- attributes read through the style units ----
 
-TAttributeList::~TAttributeList() { delete FStyleProperties; }
+TAttributeList::~TAttributeList() {
+  delete FStyleProperties;
+  for (TAttribute* a : FSpare) delete a;
+}
 
 std::string TAttributeList::GetClass() const {
   TAttribute* a;
@@ -64,8 +69,12 @@ void TUrlTarget::Assign(const std::string& url, const std::string& target, const
   Target = target;
   Serial = ++GLinkSerial;
   Positions->Start = start;
-  std::unique_ptr<TStringList> list(attributes.CreateStringList());
-  AttributeText = list->Text();
+  // The lines CreateStringList would give, without the list.
+  AttributeText.clear();
+  for (int32_t i = 0; i < attributes.Count(); ++i) {
+    const TAttribute* a = attributes.Attr(i);
+    AttributeText.append(a->Name).append("=").append(a->Text).append("\r\n");
+  }
 }
 
 void TUrlTarget::Copy(const TUrlTarget& other) {
@@ -100,23 +109,81 @@ void TUrlTarget::SetLast(const TList& fontList, int32_t position) {
 
 int32_t TChPosObj::GetYPosition() { return SourcePositionToY(Document, SourcePosition); }
 
-TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) { SetSorted(true); }
+TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) {}
 
 TIDNameList::~TIDNameList() { Clear(); }
 
-int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {
-  int32_t i;
-  if (Find(s, i)) {
-    if (auto* old = dynamic_cast<TChPosObj*>(Objects(i))) delete old;
-    Delete(i);
+// Names are mostly ASCII: those compare byte by byte with ASCII letters folded, which is what
+// AnsiCompareText gives them; any other character takes AnsiCompareText itself.
+bool TIDNameList::TTextLess::operator()(const std::string& a, const std::string& b) const {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 0x80 || cb >= 0x80) return AnsiCompareText(a, b) < 0;
+    const int la = ca >= 'A' && ca <= 'Z' ? ca + 32 : ca, lb = cb >= 'A' && cb <= 'Z' ? cb + 32 : cb;
+    if (la != lb) return la < lb;
   }
-  return TStringList::AddObject(s, object);
+  return a.size() < b.size();
+}
+
+int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {
+  auto found = FIndex.find(s);
+  if (found == FIndex.end()) {
+    const int32_t index = TStringList::AddObject(s, object);
+    FIndex.emplace(s, index);
+    return index;
+  }
+  // The later name takes the earlier one's place.
+  const int32_t index = found->second;
+  if (auto* old = dynamic_cast<TChPosObj*>(Objects(index))) delete old;
+  FIndex.erase(found);
+  FIndex.emplace(s, index);
+  TStringList::SetStrings(index, s);
+  TStringList::SetObjects(index, object);
+  return index;
+}
+
+int32_t TIDNameList::IndexOf(const std::string& s) const {
+  auto found = FIndex.find(s);
+  return found == FIndex.end() ? -1 : found->second;
+}
+
+void TIDNameList::Delete(int32_t index) {
+  TStringList::Delete(index);
+  Reindex();
 }
 
 void TIDNameList::Clear() {
   for (int32_t i = 0; i < Count(); ++i)
     if (auto* obj = dynamic_cast<TChPosObj*>(Objects(i))) delete obj;
   TStringList::Clear();
+  FIndex.clear();
+}
+
+void TIDNameList::SetStrings(int32_t index, const std::string& s) {
+  TStringList::SetStrings(index, s);
+  Reindex();
+}
+
+void TIDNameList::InsertObject(int32_t index, const std::string& s, TObject* object) {
+  TStringList::InsertObject(index, s, object);
+  Reindex();
+}
+
+void TIDNameList::Exchange(int32_t index1, int32_t index2) {
+  TStringList::Exchange(index1, index2);
+  Reindex();
+}
+
+void TIDNameList::CustomSort(TStringListSortCompare compare) {
+  TStringList::CustomSort(compare);
+  Reindex();
+}
+
+// The last of equal names is the one found, as AddObject keeps it.
+void TIDNameList::Reindex() {
+  FIndex.clear();
+  for (int32_t i = 0; i < Count(); ++i) FIndex.insert_or_assign(Strings(i), i);
 }
 
 void TIDNameList::AddChPosObject(const std::string& s, int32_t position) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +103,59 @@ TEST(SharedTest, TokenKeepsTheSourcePositionOfEachCharacter) {
     std::vector<int32_t> positions(token.Positions() + 1, token.Positions() + token.Count());
     EXPECT_EQ(positions, c.Positions) << "code page " << c.CodePage;
   }
+}
+
+// The names of a document: found whatever their letter case, a name added again points where
+// the later one does, and deleting one leaves the others found where they are.
+TEST(SharedTest, DocumentNamesAreFoundByTheirLatestPlace) {
+  TObject table, form;  // elements with IDs, which the list does not own
+  TIDNameList names(nullptr);
+  names.AddChPosObject("TOP", 5);
+  names.AddObject("Table", &table);
+  names.AddChPosObject("Intro", 20);
+  names.AddObject("form", &form);
+  names.AddChPosObject("ende", 40);
+  names.AddChPosObject("intro", 70);  // the same name as "Intro"
+  ASSERT_EQ(names.Count(), 5);
+  names.Delete(names.IndexOf("TABLE"));
+  struct TCase {
+    const char* Name;
+    int32_t Position;  // -1: not found; 0: the form
+  } cases[] = {{"top", 5}, {"table", -1}, {"INTRO", 70}, {"intro", 70}, {"Ende", 40}, {"FORM", 0}, {"missing", -1}};
+  for (const TCase& c : cases) {
+    const int32_t i = names.IndexOf(c.Name);
+    if (c.Position < 0) {
+      EXPECT_EQ(i, -1) << c.Name;
+      continue;
+    }
+    ASSERT_GE(i, 0) << c.Name;
+    if (c.Position == 0) {
+      EXPECT_EQ(names.Objects(i), &form) << c.Name;
+    } else {
+      auto* at = dynamic_cast<TChPosObj*>(names.Objects(i));
+      ASSERT_NE(at, nullptr) << c.Name;
+      EXPECT_EQ(at->SourcePosition, c.Position) << c.Name;
+    }
+  }
+  EXPECT_EQ(names.Count(), 4);
+}
+
+// A page with a name every few hundred bytes: eight times the names cost about eight times the
+// time (the names in the order "N0", "N1", ... fall in the middle of the sorted ones, so a list
+// kept sorted by inserting moves half of itself for each and takes some 64 times as long).
+TEST(SharedTest, DocumentNamesCostTimeInProportionToTheirNumber) {
+  auto seconds = [](int32_t count) {
+    const std::clock_t start = std::clock();
+    TIDNameList names(nullptr);
+    for (int32_t i = 0; i < count; ++i) names.AddChPosObject("N" + std::to_string(i), i);
+    EXPECT_EQ(names.Count(), count);
+    EXPECT_GE(names.IndexOf("n" + std::to_string(count / 2)), 0);
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  };
+  double small = seconds(5000);
+  for (int i = 0; i < 2; ++i) small = std::min(small, seconds(5000));
+  const double large = seconds(40000);
+  EXPECT_LT(large, 24 * std::max(small, 1e-3)) << small << " s for 5,000 names, " << large << " s for 40,000";
 }
 
 TEST(SharedTest, ImageMapAreasAndTheirLinks) {

@@ -205,4 +205,30 @@ TEST_F(ParserTest, BlockContainersNestAtMostTwoHundredDeep) {
   }
 }
 
+// Progress goes to the viewer every 4096 bytes, whatever the reader takes in one step there: a
+// word, a quoted value, an over-long tag name, spaces or short lines across the reports, and the
+// report at the last byte of the page. Each page is 12,288 bytes, so 75 shares of progress come
+// as 25, 50 and 75.
+TEST_F(ParserTest, ProgressIsReportedEvery4096BytesWhateverRunsCrossThem) {
+  constexpr size_t Size = 12288;
+  auto padded = [](std::string head, char fill, const std::string& tail) {
+    head.append(Size - head.size() - tail.size(), fill);
+    return head + tail;
+  };
+  std::string lines;
+  while (lines.size() < Size) lines += "ab\n";
+  lines.resize(Size);
+  const Case cases[] = {
+      {"one word to the end", padded("<p>", 'x', ""), {}},
+      {"a quoted value", padded("<a href=\"", 'y', "\">z</a>"), {}},
+      {"a tag name", padded("<", 'q', ">z"), {}},
+      {"spaces", padded("<p>a", ' ', "b"), {}},
+      {"short lines", lines, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.Html.size(), Size) << c.Name;
+    EXPECT_EQ(Lines(ParseWhole(c.Html), "progress"), (TLog{"progress 25", "progress 50", "progress 75"})) << c.Name;
+  }
+}
+
 }  // namespace
