@@ -134,7 +134,6 @@ constexpr auto NotInheritedIndexes = [] {
   return indexes;
 }();
 
-const TPropValue NotGivenValue{NotGiven};
 
 void ClearValue(TPropValue& value) { value = TPropValue(); }
 
@@ -253,7 +252,7 @@ void TProperties::Inherit(const std::string& tag, const TProperties& parent) {
   } else {
     for (int32_t i : InheritedIndexes) Values[i] = parent.Values[i];
     for (int32_t i : NotInheritedIndexes) ClearValue(Values[i]);
-    for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGivenValue;
+    for (int32_t i = Prop::MarginTop; i <= Prop::Left; ++i) Values[i] = NotGiven;
     if (std::string_view(tag) == "table") Values[Prop::WordWrap] = std::string("normal");
   }
   DefaultFontFamily = parent.DefaultFontFamily;
