@@ -13,8 +13,9 @@
 
 namespace nodepool {
 
-// Sizes up to this come from the chunks, rounded up to a multiple of 16.
-constexpr size_t kLargestPooled = 512;
+// Sizes up to this come from the chunks, rounded up to a multiple of 16: a block box with its
+// box values is near 1.7 KB.
+constexpr size_t kLargestPooled = 2048;
 
 void* Allocate(size_t size);
 // Gives back a block Allocate gave for the same size (nullptr does nothing).
@@ -36,4 +37,18 @@ class TPooledStorage {
   // Over-aligned descendants keep the global allocator.
   static void* operator new(size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
   static void operator delete(void* block, std::align_val_t alignment) noexcept { ::operator delete(block, alignment); }
+};
+
+// The pool as the allocator of a standard container: for the small buffers a node owns.
+template <class T>
+class TPoolAllocator {
+ public:
+  static_assert(alignof(T) <= alignof(std::max_align_t));
+  using value_type = T;
+  TPoolAllocator() = default;
+  template <class U>
+  TPoolAllocator(const TPoolAllocator<U>&) noexcept {}
+  T* allocate(size_t count) { return static_cast<T*>(nodepool::Allocate(count * sizeof(T))); }
+  void deallocate(T* block, size_t count) noexcept { nodepool::Release(block, count * sizeof(T)); }
+  friend bool operator==(const TPoolAllocator&, const TPoolAllocator&) { return true; }
 };
