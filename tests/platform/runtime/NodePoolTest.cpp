@@ -111,6 +111,26 @@ TEST(NodePoolTest, PooledClassReleasesUnderItsMadeSize) {
   EXPECT_EQ(destroyed, 3);
 }
 
+// A container's buffer comes from the pool while it fits a size class, from operator new past
+// that, and goes back as the container grows and when it dies.
+TEST(NodePoolTest, ContainerBuffersComeFromThePoolAndGoBack) {
+  const size_t live = nodepool::LiveBlocks();
+  {
+    std::vector<int32_t, TPoolAllocator<int32_t>> values;
+    values.reserve(8);
+    EXPECT_EQ(nodepool::LiveBlocks(), live + 1);
+    for (int32_t i = 0; i < 400; ++i) values.push_back(i);  // 1,600 bytes: still pooled
+    EXPECT_EQ(nodepool::LiveBlocks(), live + 1);
+    values.resize(1000);  // 4,000 bytes: a block of its own
+    EXPECT_EQ(nodepool::LiveBlocks(), live);
+    EXPECT_EQ(values[399], 399);
+    values.resize(10);
+    values.shrink_to_fit();
+    EXPECT_EQ(nodepool::LiveBlocks(), live + 1);
+  }
+  EXPECT_EQ(nodepool::LiveBlocks(), live);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer still sees misuse of pooled memory: a read after release and a write past a
 // block's end.
