@@ -227,9 +227,7 @@ void TCellBasic::CopySelection() {
 
 TCell::TCell(TSectionList* document) : TCellBasic(document) { Floats = &FFloatStore; }
 
-TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) {
-  Floats = &FFloatStore;
-}
+TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) { Floats = &FFloatStore; }
 
 TCell::~TCell() {
   TFreeList::Clear();  // the sections go before the float manager they may point at

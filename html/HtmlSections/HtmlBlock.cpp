@@ -65,9 +65,7 @@ TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* cont
 
 TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell, TAttributeList* attributes,
                TBlockKind kind)
-    : TSectionBase(document),
-      ContentCell(new TBlockCell(document)),
-      ContainingCell(containingCell) {
+    : TSectionBase(document), ContentCell(new TBlockCell(document)), ContainingCell(containingCell) {
   EnsureFontSizes(properties);
   ContentCell->OwnerTag = properties->Tag;
   ContentCell->Block = this;

@@ -123,7 +123,6 @@ TEST_F(ModelTest, SectionsAreFoundByY) {
   EXPECT_EQ(Doc->SectionAtY(-1, top, index), nullptr);
 }
 
-
 // The nodes come from a shared pool, where the leak checker cannot see one that is never deleted:
 // emptying the root and dropping its printing copy must give every block back. The page reaches
 // each kind of node and the buffers a text section owns (links, small capitals, a table with a
