@@ -3,7 +3,16 @@
 #include <atomic>
 #include <thread>
 
+// The address sanitizer as each compiler announces it.
 #if defined(__SANITIZE_ADDRESS__)
+#define POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_SANITIZED 1
+#endif
+#endif
+
+#if defined(POOL_SANITIZED)
 #include <sanitizer/asan_interface.h>
 #define POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
 #define POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
@@ -19,7 +28,7 @@ constexpr size_t kGranule = 16;
 static_assert(kGranule >= alignof(std::max_align_t) && kLargestPooled % kGranule == 0);
 constexpr size_t kClasses = kLargestPooled / kGranule;
 constexpr size_t kChunkSize = 64 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(POOL_SANITIZED)
 // A poisoned gap after each block, so that a write past a block's end does not land unseen in
 // the next one.
 constexpr size_t kGuard = kGranule;

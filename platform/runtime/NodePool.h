@@ -6,6 +6,8 @@
 // class gets a block of its own from operator new. Any thread may allocate and release.
 // Under the address sanitizer a released block, the unused rest of a chunk and a guard between
 // blocks are poisoned, so that a read after release or past a block's end is still reported.
+// The leak checker sees only the chunks, which the pool keeps reachable: a block never released
+// goes unreported, and LiveBlocks is the count to check instead.
 #pragma once
 
 #include <cstddef>
