@@ -225,13 +225,12 @@ void TCellBasic::CopySelection() {
   }
 }
 
-TCell::TCell(TSectionList* document) : TCellBasic(document) { Floats = new IndentManager; }
+TCell::TCell(TSectionList* document) : TCellBasic(document) { Floats = &FFloatStore; }
 
-TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) { Floats = new IndentManager; }
+TCell::TCell(TSectionList* document, const TCell& source) : TCellBasic(document, source) { Floats = &FFloatStore; }
 
 TCell::~TCell() {
   TFreeList::Clear();  // the sections go before the float manager they may point at
-  delete Floats;
 }
 
 int32_t TCell::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth, int32_t availableHeight,

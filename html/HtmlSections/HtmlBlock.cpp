@@ -65,10 +65,7 @@ TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* cont
 
 TBlock::TBlock(TSectionList* document, TProperties* properties, TCellBasic* containingCell, TAttributeList* attributes,
                TBlockKind kind)
-    : TSectionBase(document),
-      ContentCell(new TBlockCell(document)),
-      ContainingCell(containingCell),
-      ZOrderList(new TList) {
+    : TSectionBase(document), ContentCell(new TBlockCell(document)), ContainingCell(containingCell) {
   EnsureFontSizes(properties);
   ContentCell->OwnerTag = properties->Tag;
   ContentCell->Block = this;
@@ -132,7 +129,6 @@ TBlock::TBlock(TSectionList* document, const TBlock& source)
       BoxSource(source.BoxSource),
       ContainingCell(nullptr),
       TagClass(source.TagClass),
-      ZOrderList(new TList),
       Title(source.Title),
       FOverflowHidden(source.FOverflowHidden) {
   ContentCell->Block = this;
@@ -151,7 +147,6 @@ TBlock::~TBlock() {
   delete WorkBitmap;
   delete ContentCell;
   delete FOwnFloats;
-  delete ZOrderList;
 }
 
 TSectionBase* TBlock::CreateClone(TSectionList* document) const { return new TBlock(document, *this); }

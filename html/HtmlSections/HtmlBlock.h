@@ -85,7 +85,12 @@ class TBlock : public TSectionBase {
   TBitmap* TiledMask = nullptr;
   TBitmap* WorkBitmap = nullptr;
   int32_t TopOffset = 0, LeftOffset = 0;
-  TList* ZOrderList;
+
+ private:
+  TList FZOrderStore;  // in the block itself: one allocation less per block
+
+ public:
+  TList* const ZOrderList = &FZOrderStore;
   bool BrushTiled = false;
   int32_t ContentBottom = 0;
   std::string Title;

@@ -9,6 +9,7 @@
 #include "html/HtmlShared.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Colors.h"
+#include "platform/runtime/NodePool.h"
 
 class TBlock;
 class TCanvas;
@@ -16,7 +17,7 @@ class TFormControlObj;
 class TSectionList;
 
 // An ordered list of sections stacked from top to bottom; owns them.
-class TCellBasic : public TFreeList {
+class TCellBasic : public TFreeList, public TPooledStorage {
  public:
   CLASS_INFO(TCellBasic, TFreeList)
   explicit TCellBasic(TSectionList* document);
@@ -79,6 +80,9 @@ class TCell : public TCellBasic {
   int32_t Paint(TCanvas* canvas, const TRect& clip, int32_t width, int32_t x, int32_t y, int32_t refX,
                 int32_t refY) override;
   int32_t PaintY = 0;
+
+ private:
+  IndentManager FFloatStore;  // in the cell itself: one allocation less per cell
 };
 
 // The content of a block; it borrows the block's float manager (an absolutely positioned block

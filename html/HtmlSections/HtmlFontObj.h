@@ -9,12 +9,13 @@
 #include "html/HtmlStyles.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/runtime/NodePool.h"
 
 class TSection;
 class TSectionList;
 class ThtTabcontrol;
 
-class TFontObj : public TObject {
+class TFontObj : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TFontObj, TObject)
   // Takes over the font.

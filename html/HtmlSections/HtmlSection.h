@@ -14,10 +14,11 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/runtime/NodePool.h"
 
 // One laid-out line of a text section.
 class BorderRec;
-class LineRec : public TObject {
+class LineRec : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(LineRec, TObject)
   LineRec() = default;
@@ -46,7 +47,7 @@ class LineRec : public TObject {
 };
 
 // One piece of an inline element's border on one line.
-class BorderRec : public TObject {
+class BorderRec : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(BorderRec, TObject)
   int32_t PieceStart = 0, PieceEnd = 0;
@@ -56,10 +57,8 @@ class BorderRec : public TObject {
   TBoxPixels Box;
 };
 
-class IndexObj : public TObject {
- public:
-  CLASS_INFO(IndexObj, TObject)
-  IndexObj(int32_t textPos, int32_t sourcePos) : TextPos(textPos), SourcePos(sourcePos) {}
+// Where a stretch of text that is contiguous in the source begins, in the text and the source.
+struct IndexObj {
   int32_t TextPos, SourcePos;
 };
 
@@ -105,7 +104,8 @@ class TSection : public TSectionBase {
   void InsertPanelObject(TPanelObj* panel, int32_t sourcePosition);
   TFormControlObj* InsertFormControl(uint8_t tagKind, TAttributeList* attributes, TCellBasic* cell,
                                      int32_t sourcePosition, TProperties* properties);
-  IndexObj* SourceIndexAt(int32_t i) const { return static_cast<IndexObj*>(SourceIndex->Items(i)); }
+  const IndexObj* SourceIndexAt(int32_t i) const { return &SourceIndex[static_cast<size_t>(i)]; }
+  int32_t SourceIndexCount() const { return static_cast<int32_t>(SourceIndex.size()); }
   // Removes the unit at index i (1-based), keeping flags, positions and objects in step.
   void DeleteChar(int32_t i);
   void BuildSourceIndex();
@@ -128,7 +128,7 @@ class TSection : public TSectionBase {
   int32_t ProgressPass = 0;
   std::u16string Text;
   std::string BreakFlags;
-  std::vector<int32_t> SourcePositions;
+  std::vector<int32_t, TPoolAllocator<int32_t>> SourcePositions;
 
  private:
   // The lists that every layout reads live in the section itself rather than in blocks of their
@@ -143,7 +143,7 @@ class TSection : public TSectionBase {
   TFontList* const Fonts = &FFontStore;
   TImageObjList* const Images = &FImageStore;
   TFormControlList* const InlineControls = &FControlStore;
-  TFreeList* SourceIndex;
+  std::vector<IndexObj, TPoolAllocator<IndexObj>> SourceIndex;
   TFreeList* const Lines = &FLineStore;
   uint8_t Justify = 1;
   uint8_t ClearSide = 0;

@@ -8,6 +8,7 @@
 
 #include "html/HtmlShared.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/runtime/NodePool.h"
 
 class TBlock;
 class TCanvas;
@@ -18,7 +19,7 @@ class TSectionList;
 constexpr int32_t NotLaidOutY = 999999999;
 
 // Anything a cell holds. The virtual operations drive a child without knowing its class.
-class TSectionBase : public TIDObject {
+class TSectionBase : public TIDObject, public TPooledStorage {
  public:
   CLASS_INFO(TSectionBase, TIDObject)
   explicit TSectionBase(TSectionList* document);

@@ -635,19 +635,19 @@ int32_t TSection::FindTextBackward(int32_t from, const std::u16string& text, boo
 int32_t TSection::DocToSourcePos(int32_t position) {
   if (Text.empty() || position >= FirstPosition + PositionCount || position < FirstPosition) return -1;
   const int32_t i = position - FirstPosition;
-  for (int32_t k = SourceIndex->Count() - 1; k >= 0; --k) {
-    IndexObj* run = SourceIndexAt(k);
+  for (int32_t k = SourceIndexCount() - 1; k >= 0; --k) {
+    const IndexObj* run = SourceIndexAt(k);
     if (run->TextPos <= i) return i + run->SourcePos - run->TextPos;
   }
   return -1;
 }
 
 int32_t TSection::SourceToDocPos(int32_t sourcePosition, bool backward) {
-  const int32_t runs = SourceIndex->Count();
+  const int32_t runs = SourceIndexCount();
   if (Text.empty() || runs == 0) return -1;
-  IndexObj* last = SourceIndexAt(runs - 1);
+  const IndexObj* last = SourceIndexAt(runs - 1);
   const int32_t lastSource = last->SourcePos + PositionCount - last->TextPos - 1;
-  IndexObj* first = SourceIndexAt(0);
+  const IndexObj* first = SourceIndexAt(0);
   if (backward) {
     if (sourcePosition < first->SourcePos) return -1;
     if (sourcePosition > lastSource) return FirstPosition + PositionCount - 1;
@@ -656,7 +656,7 @@ int32_t TSection::SourceToDocPos(int32_t sourcePosition, bool backward) {
     if (sourcePosition <= first->SourcePos) return FirstPosition;
   }
   for (int32_t k = 0; k < runs; ++k) {
-    IndexObj* run = SourceIndexAt(k);
+    const IndexObj* run = SourceIndexAt(k);
     const int32_t runEnd = k + 1 < runs ? SourceIndexAt(k + 1)->TextPos : PositionCount;
     const int32_t runLastSource = run->SourcePos + runEnd - run->TextPos - 1;
     if (sourcePosition >= run->SourcePos && sourcePosition <= runLastSource)

@@ -265,7 +265,7 @@ void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {
 
 TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperties* properties, TUrlTarget* urlTarget,
                    bool useTextIndent)
-    : TSectionBase(document), SourceIndex(new TFreeList) {
+    : TSectionBase(document) {
   auto* run = new TFontObj(this, properties->GetFont(), 0);
   run->Title = properties->Title;
   Fonts->Add(run);
@@ -302,7 +302,6 @@ TSection::TSection(TSectionList* document, const TSection& source)
       BreakFlags(source.BreakFlags),
       FImageStore(document, *source.Images),
       FFontStore(this, *source.Fonts),
-      SourceIndex(new TFreeList),
       Justify(source.Justify),
       ClearSide(source.ClearSide),
       LineHeight(source.LineHeight),
@@ -316,7 +315,7 @@ TSection::TSection(TSectionList* document, const TSection& source)
   for (int32_t i = 0; i < source.InlineControls->Count(); ++i) InlineControls->Add(source.InlineControls->Items(i));
 }
 
-TSection::~TSection() { delete SourceIndex; }
+TSection::~TSection() = default;
 
 TSectionBase* TSection::CreateClone(TSectionList* document) const { return new TSection(document, *this); }
 
@@ -335,18 +334,24 @@ void TSection::AppendRun(TokenObj* token) {
   const int32_t n = token ? token->Count() : 0;
   if (n == 0) return;
   const int32_t length = PositionCount + n;
-  std::u16string run(token->Chars(), token->Chars() + n);
   TProperties* top = PropStack && PropStack->Count() > 0 ? PropStack->TopProp() : nullptr;
   const int32_t transform = top ? top->GetTextTransform() : 0;
-  if (transform == 1)
-    run = UpperCaseW(run);
-  else if (transform == 2)
-    run = LowerCaseW(run);
   SourcePositions.resize(static_cast<size_t>(PositionCount));
   SourcePositions.insert(SourcePositions.end(), token->Positions(), token->Positions() + n);
   const bool noBreak = dynamic_cast<TPreFormated*>(this) || (PropStack && NoBreak());
   BreakFlags.append(static_cast<size_t>(n), noBreak ? 'n' : 'y');
-  if (!top || top->GetFontVariant() != "small-caps") {
+  const bool smallCaps = top && top->GetFontVariant() == "small-caps";
+  if (transform == 0 && !smallCaps) {  // the common case, without a copy of the run
+    Text.append(token->Chars(), static_cast<size_t>(n));
+    PositionCount = length;
+    return;
+  }
+  std::u16string run(token->Chars(), token->Chars() + n);
+  if (transform == 1)
+    run = UpperCaseW(run);
+  else if (transform == 2)
+    run = LowerCaseW(run);
+  if (!smallCaps) {
     Text += run;
     PositionCount = length;
     return;
@@ -570,10 +575,14 @@ void TSection::BuildSourceIndex() {
   if (!Text.empty()) {
     BreakFlags += 'y';
     if (!SourcePositions.empty()) {
-      SourceIndex->Clear();
-      for (int32_t i = 0; i < static_cast<int32_t>(SourcePositions.size()) && i < PositionCount; ++i)
-        if (i == 0 || SourcePositions[static_cast<size_t>(i)] != SourcePositions[static_cast<size_t>(i - 1)] + 1)
-          SourceIndex->Add(new IndexObj(i, SourcePositions[static_cast<size_t>(i)]));
+      const size_t count = std::min(SourcePositions.size(), static_cast<size_t>(PositionCount));
+      const auto startsRun = [&](size_t i) { return i == 0 || SourcePositions[i] != SourcePositions[i - 1] + 1; };
+      size_t runs = 0;  // counted first, so that the index takes one block of the right size
+      for (size_t i = 0; i < count; ++i) runs += startsRun(i);
+      SourceIndex.clear();
+      SourceIndex.reserve(runs);
+      for (size_t i = 0; i < count; ++i)
+        if (startsRun(i)) SourceIndex.push_back({static_cast<int32_t>(i), SourcePositions[i]});
       SourcePositions.clear();
       SourcePositions.shrink_to_fit();
     }

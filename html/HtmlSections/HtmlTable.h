@@ -14,12 +14,13 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "platform/classlib/Graphics.h"
+#include "platform/runtime/NodePool.h"
 
 class TBitmap;
 class TImageObj;
 class TSectionList;
 
-class TCellObj : public TObject {
+class TCellObj : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TCellObj, TObject)
   TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList* attributes, TProperties* properties);

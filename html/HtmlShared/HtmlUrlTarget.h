@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/NodePool.h"
 #include "platform/runtime/Object.h"
 
 class TAttributeList;
 
-class TutText : public TObject {
+// Every text run's link holds one: pooled.
+class TutText : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TutText, TObject)
   int32_t Start = -1;

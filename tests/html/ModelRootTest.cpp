@@ -2,6 +2,7 @@
 // picture, and finding sections by Y.
 #include "html/GifAnimation.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/runtime/NodePool.h"
 #include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
 #include "tests/html/ModelFixture.h"
@@ -120,6 +121,27 @@ TEST_F(ModelTest, SectionsAreFoundByY) {
   EXPECT_EQ(s, Text(u"b"));
   EXPECT_EQ(top, Text(u"b")->LayoutY);
   EXPECT_EQ(Doc->SectionAtY(-1, top, index), nullptr);
+}
+
+// The nodes come from a shared pool, where the leak checker cannot see one that is never deleted:
+// emptying the root and dropping its printing copy must give every block back. The page reaches
+// each kind of node and the buffers a text section owns (links, small capitals, a table with a
+// caption, a list, a rule, a positioned block, preformatted text, a form).
+TEST_F(ModelTest, EmptyingTheRootGivesBackEveryPooledBlock) {
+  const size_t before = nodepool::LiveBlocks();
+  Load(
+      "<h1 id=top>Head</h1><p>Some <a href='#top'>linked</a> text with <span "
+      "style='font-variant:small-caps'>Small Caps</span> and <b style='text-transform:uppercase'>bold</b>.</p>"
+      "<table border=1><caption>Cap</caption><tr><td>a</td><td><p>b</p><ul><li>c<li>d</ul></td></tr></table>"
+      "<ol><li>one</li><li>two</li></ol><hr><div style='position:absolute;left:5px'>away</div>"
+      "<pre>line 1\n\nline 3</pre><form><input name=q><select name=s><option>x</select></form>");
+  Layout(400);
+  Paint();
+  Copy = std::make_unique<TSectionList>(*Doc);
+  EXPECT_GT(nodepool::LiveBlocks(), before + 40);
+  Copy.reset();
+  Doc->ClearDocument();
+  EXPECT_EQ(nodepool::LiveBlocks(), before);
 }
 
 }  // namespace
