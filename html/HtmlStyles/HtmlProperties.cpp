@@ -134,7 +134,6 @@ constexpr auto NotInheritedIndexes = [] {
   return indexes;
 }();
 
-
 void ClearValue(TPropValue& value) { value = TPropValue(); }
 
 }  // namespace
