@@ -24,7 +24,8 @@ bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
 }
 
-std::vector<std::string> SplitClassList(const std::string& list) {
+// The names of a dot-separated class list, in their order.
+std::vector<std::string> ClassNames(const std::string& list) {
   std::vector<std::string> names;
   size_t start = 0;
   for (;;) {
@@ -34,6 +35,11 @@ std::vector<std::string> SplitClassList(const std::string& list) {
     if (dot == std::string::npos) break;
     start = dot + 1;
   }
+  return names;
+}
+
+std::vector<std::string> SplitClassList(const std::string& list) {
+  std::vector<std::string> names = ClassNames(list);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -323,16 +329,7 @@ TStyleList::TElementRules TStyleList::FindElementRules(const std::string& tag, c
     if (std::string_view(tag) == "a") add("::" + pseudo);
   } else {
     std::vector<std::string> classes;
-    if (cls.find('.') != std::string::npos) {
-      size_t start = 0;
-      for (;;) {
-        size_t dot = cls.find('.', start);
-        std::string name = cls.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (!name.empty()) classes.push_back(name);
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-      }
-    }
+    if (cls.find('.') != std::string::npos) classes = ClassNames(cls);
     if (!cls.empty()) classes.push_back(cls);
 
     if (std::string_view(tag) == "a" && !pseudo.empty()) add("::" + pseudo);
