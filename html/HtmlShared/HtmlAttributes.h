@@ -39,6 +39,8 @@ class TAttributeList : public TFreeList {
   bool Find(uint8_t sy, TAttribute*& attribute) const;
   // One "NAME=value" line per attribute; the caller owns the list.
   TStringList* CreateStringList() const;
+  // The same lines as one text, each ended as a string list's text ends them.
+  std::string LinesText() const;
   std::string GetClass() const;
   std::string GetID();
   std::string GetTitle() const;

@@ -85,12 +85,15 @@ const std::u16string* ByteTableOf(int32_t codePage);
 
 TokenObj::TokenObj() : FChars(300), FPositions(300) {}
 
+void TokenObj::MakeRoom(int32_t count) {
+  if (FCount + count <= FCapacity) return;
+  FCapacity = FCount + count + 50;
+  FChars.resize(FCapacity);
+  FPositions.resize(FCapacity);
+}
+
 void TokenObj::AddUnicodeChar(char16_t ch, int32_t position) {
-  if (FCount >= FCapacity) {
-    FCapacity += 50;
-    FChars.resize(FCapacity);
-    FPositions.resize(FCapacity);
-  }
+  MakeRoom(1);
   FChars[FCount] = ch;
   FPositions[FCount] = position;
   ++FCount;
@@ -115,11 +118,7 @@ void TokenObj::AddString(const TCharCollection& chars, int32_t codePage) {
   int32_t count = chars.GetSize();
   if (const std::u16string* table = ByteTableOf(codePage)) {
     // One byte is one character: room for all of them, then filled in one pass.
-    if (FCount + count > FCapacity) {
-      FCapacity = FCount + count + 50;
-      FChars.resize(FCapacity);
-      FPositions.resize(FCapacity);
-    }
+    MakeRoom(count);
     const char* bytes = chars.Chars().data();
     for (int32_t i = 0; i < count; ++i) FChars[FCount + i] = (*table)[static_cast<uint8_t>(bytes[i])];
     std::copy_n(chars.Positions().begin(), count, FPositions.begin() + FCount);
@@ -393,10 +392,20 @@ bool TAttributeList::Find(uint8_t symbol, TAttribute*& attribute) const {
   return false;
 }
 
+namespace {
+std::string AttributeLine(const TAttribute& a) { return a.Name + "=" + a.Text; }
+}  // namespace
+
 TStringList* TAttributeList::CreateStringList() const {
   auto* list = new TStringList;
-  for (int32_t i = 0; i < Count(); ++i) list->Add(Attr(i)->Name + "=" + Attr(i)->Text);
+  for (int32_t i = 0; i < Count(); ++i) list->Add(AttributeLine(*Attr(i)));
   return list;
+}
+
+std::string TAttributeList::LinesText() const {
+  std::string text;
+  for (int32_t i = 0; i < Count(); ++i) text.append(AttributeLine(*Attr(i))).append("\r\n");
+  return text;
 }
 
 // ---- selection text ----

@@ -1,6 +1,5 @@
 // The shared lists that reach the style and document units: an element's class, ID, title and
 // inline style, links and their runs, and the positions of IDs.
-#include <algorithm>
 #include <memory>
 
 #include "html/CssParser.h"
@@ -69,12 +68,7 @@ void TUrlTarget::Assign(const std::string& url, const std::string& target, const
   Target = target;
   Serial = ++GLinkSerial;
   Positions->Start = start;
-  // The lines CreateStringList would give, without the list.
-  AttributeText.clear();
-  for (int32_t i = 0; i < attributes.Count(); ++i) {
-    const TAttribute* a = attributes.Attr(i);
-    AttributeText.append(a->Name).append("=").append(a->Text).append("\r\n");
-  }
+  AttributeText = attributes.LinesText();
 }
 
 void TUrlTarget::Copy(const TUrlTarget& other) {
@@ -113,17 +107,8 @@ TIDNameList::TIDNameList(TSectionList* owner) : FOwner(owner) {}
 
 TIDNameList::~TIDNameList() { Clear(); }
 
-// Names are mostly ASCII: those compare byte by byte with ASCII letters folded, which is what
-// AnsiCompareText gives them; any other character takes AnsiCompareText itself.
 bool TIDNameList::TTextLess::operator()(const std::string& a, const std::string& b) const {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 0x80 || cb >= 0x80) return AnsiCompareText(a, b) < 0;
-    const int la = ca >= 'A' && ca <= 'Z' ? ca + 32 : ca, lb = cb >= 'A' && cb <= 'Z' ? cb + 32 : cb;
-    if (la != lb) return la < lb;
-  }
-  return a.size() < b.size();
+  return AnsiCompareText(a, b) < 0;
 }
 
 int32_t TIDNameList::AddObject(const std::string& s, TObject* object) {

@@ -46,6 +46,8 @@ class TokenObj : public TObject {
   const int32_t* Positions() const { return FPositions.data(); }
 
  private:
+  // Grows the buffers so that count more characters fit.
+  void MakeRoom(int32_t count);
   std::u16string FCache;
   bool FCacheValid = true;
   std::vector<char16_t> FChars;

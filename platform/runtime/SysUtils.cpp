@@ -759,7 +759,17 @@ int32_t CompareText(std::string_view a, std::string_view b) {
 }
 
 int32_t AnsiCompareText(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
+  // Plain ASCII, most texts, compares byte by byte with letters folded as FoldCase folds them;
+  // the first other byte takes the general road from there.
+  size_t i = 0;
+  for (const size_t n = std::min(a.size(), b.size()); i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (ca >= 0x80 || cb >= 0x80) break;
+    const auto la = static_cast<unsigned char>(AsciiLower(static_cast<char>(ca)));
+    const auto lb = static_cast<unsigned char>(AsciiLower(static_cast<char>(cb)));
+    if (la != lb) return la < lb ? -1 : 1;
+  }
+  size_t j = i;
   while (i < a.size() && j < b.size()) {
     char32_t ca = FoldCase(NextCodePoint(a, i), false);
     char32_t cb = FoldCase(NextCodePoint(b, j), false);
