@@ -71,6 +71,9 @@ void ClearHandedOffArchives();
 bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body);
 // The port of direct delivery to a mail exchanger (25; tests change it).
 extern uint16_t DirectSmtpPort;
+// How long the whole exchange with one SMTP server may take, in ms (five minutes; each reply
+// has 30 s of it; tests shorten it).
+extern uint32_t SmtpExchangeTimeout;
 
 // ---- Delivery: web uploads ----
 

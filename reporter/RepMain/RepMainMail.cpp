@@ -20,6 +20,7 @@
 #include "reporter/RepWebTools.h"
 
 uint16_t DirectSmtpPort = 25;
+uint32_t SmtpExchangeTimeout = 5 * 60 * 1000;
 
 namespace {
 
@@ -231,6 +232,7 @@ bool SmtpSendMessage(bool, const std::string& sender, const std::string& server,
   SetSendStatus(SendText(114));
   try {
     TZuroriZodClientSMTP client(server, port, true, 30000);
+    client.ExchangeTimeout = SmtpExchangeTimeout;
     PumpMessages();
     client.Open();
     PumpMessages();
