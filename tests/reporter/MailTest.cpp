@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -334,7 +335,9 @@ TEST_F(MailTest, BytesBehindTheReplyToStartTlsFailTheMessageAtOnce) {
                         0),
             0u)
       << error;
-  for (const char c : error) EXPECT_TRUE((c >= 32 && c < 127) || c == '\r' || c == '\n') << static_cast<int>(c);
+  const auto raw = std::find_if(error.begin(), error.end(),
+                                [](char c) { return !((c >= 32 && c < 127) || c == '\r' || c == '\n'); });
+  EXPECT_EQ(raw - error.begin(), static_cast<ptrdiff_t>(error.size())) << "a byte that is not text";
   EXPECT_LT(error.size(), 600u) << error;
   const std::string got = server.Received();
   EXPECT_EQ(got.substr(got.find("\r\n") + 2), "STARTTLS\r\n") << got;

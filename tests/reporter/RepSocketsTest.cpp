@@ -134,7 +134,7 @@ TEST_F(ClientSocketTest, ADrippingReplyFailsAtTheTimeout) {
     const auto start = TClock::now();
     try {
       client.Open();
-      FAIL() << "the greeting was taken";
+      ADD_FAILURE() << "the greeting was taken";
     } catch (const DArarirSocketError& e) {
       EXPECT_EQ(e.Message().rfind("Socket timeout. The reply did not end within 600 ms.\r\nSocket log:\r\n", 0), 0u)
           << e.Message();
