@@ -1063,7 +1063,7 @@ void SetLastReporterError(TZuroriZodErrorCode code, const std::string& message) 
                     " - Address: " + HexAddress(LastRecordedAddress()) + " - Message: \"" + message + "\"");
   // A delivery that fails in front of the user's eyes says so, above its progress window.
   if (code >= eeEmailSMTPError && code <= eeWebTrakerError && ReporterDialogs().SendDialogWindow.load())
-    DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
 }
 
 void ClearLastReporterError() {

@@ -230,7 +230,7 @@ TEST_F(MailTest, ARefusedGreetingShowsTheErrorBoxOnlyWhileTheProgressWindowIsOpe
     EXPECT_EQ(boxes[0].Caption, "Error.");
     EXPECT_EQ(boxes[0].Text, LastReporterErrorMessage());
     EXPECT_NE(boxes[0].Text.find("554 go away"), std::string::npos);
-    EXPECT_EQ(boxes[0].Flags & (MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL), MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL);
+    EXPECT_EQ(boxes[0].Flags, 0x242010u);  // MB_OK, MB_ICONERROR, task-modal, top-most, service
   }
   // Errors that are not delivery errors never show it.
   boxes.clear();
