@@ -20,6 +20,7 @@
 #include "platform/runtime/Processes.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
+#include "tests/platform/net/LoopbackServer.h"
 
 namespace {
 
@@ -105,25 +106,6 @@ TEST_F(InternalFailure, TheCallStackTextNumbersItsItemsWithFileAndLine) {
   }
   EXPECT_TRUE(found) << "no item at InternalFailureTest.cpp line " << line << ":\n" << text;
 }
-
-// A folder of its own for one test, removed with what it holds.
-class TScratchFolder {
- public:
-  TScratchFolder() {
-    char name[] = "/tmp/internal-failure-XXXXXX";
-    FPath = ::mkdtemp(name) ? name : "";
-  }
-  ~TScratchFolder() {
-    if (!FPath.empty()) std::filesystem::remove_all(FPath);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-  const std::string& Path() const { return FPath; }
-  std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
- private:
-  std::string FPath;
-};
 
 // Both tests below write the one log next to the test program; they take turns.
 class TLogTurn {
@@ -233,8 +215,7 @@ TEST(InternalFailureLog, UnderADebuggerTheLogNextToTheProgramHoldsTheFailure) {
 TEST_F(InternalFailure, UnderADebuggerTheLogIsOfferedAndMailedToTheReportersMakers) {
   TLogTurn turn;
   const std::string log = ChangeFileExt(ProgramFileName(), ".log");
-  TScratchFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
+  TTempFolder folder;
   const std::string path = GetEnvironmentVariable("PATH");
   const char* data = std::getenv("XDG_DATA_HOME");
   const std::string savedData = data ? data : "";
