@@ -234,4 +234,52 @@ TEST_F(GdiPlusPrintTest, HalfTransparentPicturesPrintBlendedAtTheirSize) {
   }
 }
 
+// The page's own picture printed with its background: every tile through GDI+ over the page's
+// colour, so the whole body (79 to 827 - 79 across at 100 dots per inch) is blended blue.
+TEST_F(GdiPlusPrintTest, ThePagesBackgroundPicturePrintsBlendedWithItsColour) {
+  Show("<body bgcolor=\"#0000FF\" background=\"half.png\"><p>x</p>");
+  View->SethtOptions(static_cast<uint16_t>(View->htOptions() | htPrintBackground));
+  View->PrintPages(1, 1);
+  ASSERT_TRUE(FileExists(Output));
+  const TRendered page = RenderFirstPage(Output);
+  const std::vector<int> b = page.Bounds(HalfRedOverBlue);
+  EXPECT_NEAR(b[0], 79, 2);
+  EXPECT_NEAR(b[1], 79, 2);
+  EXPECT_NEAR(b[2], 827 - 79, 2);
+  EXPECT_NEAR(b[3], 1169 - 79, 2);
+}
+
+// An HTML header's picture prints through the print scales of the job as well: half a screen
+// inch wide is 50 dots at 100 per inch, from the body's left (79), in the top margin.
+TEST_F(GdiPlusPrintTest, AnHtmlHeadersPicturePrintsAtItsSize) {
+  const std::string half = std::to_string(ScreenDpi() / 2);
+  const std::string header = Folder + "/header.htm";
+  std::ofstream(header) << "<body style=\"margin:0\"><img src=\"half.png\" width=" + half + " height=" + half + ">";
+  Show("<body><p>x</p>");
+  View->OnPrintHTMLHeader = [&](TObject*, THtmlPageView* viewer, int32_t, bool, int32_t&, int32_t&, bool&) {
+    viewer->LoadFromFile(header);
+  };
+  View->PrintPages(1, 1);
+  ASSERT_TRUE(FileExists(Output));
+  const std::vector<int> b = RenderFirstPage(Output).Bounds(HalfRedOverWhite);
+  EXPECT_NEAR(b[0], 79, 2);
+  EXPECT_NEAR(b[2] - b[0] + 1, 50, 3);
+  EXPECT_LT(b[3], 79);
+}
+
+// A PNG file GDI+ cannot read is a picture that cannot be had: the page shows, with the
+// missing-picture sign in its place.
+TEST_F(GdiPlusViewTest, APngGdiPlusCannotReadShowsAsMissing) {
+  std::ofstream(Folder + "/broken.png", std::ios::binary)
+      << std::string("\x89PNG\r\n\x1a\n", 8) << std::string(40, 'x');
+  Show("<body style=\"margin:0\"><img src=\"broken.png\"><p>after</p>");
+  ASSERT_GT(View->Document()->Count(), 0);
+  TObject* obj = nullptr;
+  int32_t objX = 0, objY = 0;
+  ASSERT_TRUE(View->Document()->ObjectAt(5, 5, obj, objX, objY));
+  auto* image = dynamic_cast<TImageObj*>(obj);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Image, MissingImageBitmap);
+}
+
 }  // namespace
