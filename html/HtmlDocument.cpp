@@ -696,7 +696,13 @@ TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparenc
     TGIFImage* gif = LoadGifFromFile(name, singleFrame);
     return FromGif(gif, singleFrame, transparency, mask);
   }
-  return LoadImageFromFile(name, transparency, mask);
+  try {
+    return LoadImageFromFile(name, transparency, mask);
+  } catch (const EGDIPlus&) {
+    // A PNG that GDI+ cannot read is a picture that cannot be had, as on the stream's road: the
+    // page shows it as missing instead of failing as a whole.
+    return nullptr;
+  }
 }
 
 }  // namespace

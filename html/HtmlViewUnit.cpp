@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
+#include "html/GdiPlusBinding.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
 #include "html/HtmlSections.h"
@@ -937,17 +939,37 @@ void THtmlPageView::PaintDocumentBackground(TCanvas* canvas, const TRect& r, uin
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(static_cast<TColor>(color));
   canvas->FillRect(r);
-  auto* image = FDocument->ShowImages ? dynamic_cast<TBitmap*>(FDocument->BackgroundImage) : nullptr;
-  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
-  TBitmap* mask = FDocument->BackgroundMask;
-  int32_t iw = image->Width(), ih = image->Height();
+  TObject* picture = FDocument->ShowImages ? FDocument->BackgroundImage : nullptr;
+  auto* image = dynamic_cast<TBitmap*>(picture);
+  auto* gp = dynamic_cast<TGpImage*>(picture);
+  if (!image && !gp) return;
+  int32_t iw = ImageWidth(picture), ih = ImageHeight(picture);
+  if (iw <= 0 || ih <= 0) return;
+  TBitmap* mask = gp ? nullptr : FDocument->BackgroundMask;
   const TTilePlacement t = BackgroundTilePlacement(FDocument->BackgroundPos, r, xOffset, yOffset, areaW, areaH, iw, ih);
   if (t.X >= t.XEnd || t.Y >= t.YEnd) return;
-  // A one-pixel stripe is widened to the tiled extent first instead of being drawn once per pixel.
+  if (gp && iw != 1 && ih != 1) {
+    // GDI+ tiles blended over the colour; a tile that cannot be drawn ends the tiling.
+    try {
+      std::optional<TGpGraphics> graphics;
+      if (!printing) graphics.emplace(canvas->Handle());
+      for (int32_t y = t.Y; y < t.YEnd; y += ih)
+        for (int32_t x = t.X; x < t.XEnd; x += iw) {
+          if (printing)
+            PrintGpImage(canvas, gp, x, y, iw, ih, color);
+          else if (graphics->DrawImage(gp, x, y, iw, ih) != Gdiplus::Ok)
+            return;
+        }
+    } catch (const Exception&) {
+    }
+    return;
+  }
+  // A one-pixel stripe is widened to the tiled extent first instead of being drawn once per pixel
+  // (a GDI+ one over white).
   std::unique_ptr<TBitmap> wide, wideMask;
   if (iw == 1 || ih == 1) {
     const int32_t w = iw == 1 ? t.XEnd - t.X : iw, h = ih == 1 ? t.YEnd - t.Y : ih;
-    wide.reset(GpImageToBitmap(image, w, h));
+    wide.reset(GpImageToBitmap(picture, w, h));
     if (mask) wideMask.reset(GpImageToBitmap(mask, w, h));
     if (!wide || wide->Width() <= 0 || wide->Height() <= 0 || (mask && !wideMask)) return;
     image = wide.get();
@@ -1540,6 +1562,9 @@ struct THtmlPageView::TPrintJob {
   TPen SavedPen;
   TBrush SavedBrush;
   int32_t Dx, Dy, W;
+  // What GDI+ pictures printed through a scale are scaled by: a hundredth of an inch (a GDI+
+  // unit on a printer) to a printer dot, which the mapping then takes as a logical unit.
+  float PrintHorzScale, PrintVertScale;
   int32_t PageW = 0, PageH = 0;
   // The body: left L (Ld), width Bw (Bwd), top T (Td), height Bh (Bhd).
   int32_t L = 0, Ld = 0, Bw = 0, Bwd = 0, T = 0, Td = 0, Bh = 0, Bhd = 0;
@@ -1561,6 +1586,8 @@ struct THtmlPageView::TPrintJob {
     SavedBrush.Assign(Canvas->Brush());
     Dy = GetDeviceCaps(Dc, LOGPIXELSY);
     Dx = GetDeviceCaps(Dc, LOGPIXELSX);
+    PrintVertScale = 100.0f / static_cast<float>(std::max(1, Dy));
+    PrintHorzScale = 100.0f / static_cast<float>(std::max(1, Dx));
     // Logical units per inch: a larger scale prints larger.
     W = std::max(1, static_cast<int32_t>(std::nearbyint(ScreenDpi() / view.FPrintScale)));
   }
@@ -1714,6 +1741,8 @@ void THtmlPageView::TPrintJob::HtmlHeaderFooter(bool footer, THtmlPageView* view
   try {
     auto hf = std::make_unique<TSectionList>(*viewer->Document());
     hf->Printing = true;
+    hf->ImageScaleX = PrintHorzScale;
+    hf->ImageScaleY = PrintVertScale;
     hf->SetBackground(0xFFFFFF);
     int32_t hfMax = 0, hfPosition = 0;
     const int32_t width = std::max(1, xr - xl);
@@ -1768,6 +1797,8 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
   bool ended = false;
   try {
     TPrintJob job(*this, *copy, *printer);
+    copy->ImageScaleX = job.PrintHorzScale;
+    copy->ImageScaleY = job.PrintVertScale;
     job.MeasurePage();
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;

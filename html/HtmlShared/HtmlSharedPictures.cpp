@@ -522,16 +522,52 @@ TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBi
   return bitmap.release();
 }
 
-TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
+namespace {
+
+// The stream's bytes in a new temporary file that a GDI+ picture is read from and that goes with
+// the picture. The file is made unique where it is made, so that nothing planted under its name
+// in the shared temporary folder is written through.
+TGpImage* GdiPlusImageOfStream(TStream& stream) {
+  const std::string name = CreateTempFile("png");
+  try {
+    std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
+    stream.SetPosition(0);
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    {
+      TFileStream file(name, fmOpenWrite);
+      if (!bytes.empty()) file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    return new TGpImage(name, true);
+  } catch (...) {
+    DeleteFile(name);
+    throw;
+  }
+}
+
+}  // namespace
+
+TObject* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
   mask = nullptr;
   if (!stream || stream->Size() < 20) return nullptr;
   stream->SetPosition(0);
+  if (GdiPlusActive && ImageStreamType(*stream) == itPNG) {
+    transparency = NoTransparency;
+    try {
+      return GdiPlusImageOfStream(*stream);
+    } catch (const Exception&) {
+      return nullptr;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
   return DecodeImageStream(stream, transparency, mask);
 }
 
-TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
+TObject* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
   mask = nullptr;
   if (FileGetAttr(fileName) == -1) return nullptr;
+  // GDI+ reads the file itself; a PNG it cannot read raises EGDIPlus to the caller.
+  if (GdiPlusActive && ImageFileType(fileName) == itPNG) return new TGpBitmap(fileName, false);
   TMemoryStream stream;
   stream.LoadFromFile(fileName);
   return LoadImageFromStream(&stream, transparency, mask);
@@ -751,8 +787,17 @@ void PrintTransparentBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, in
 }
 
 TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h) {
+  std::unique_ptr<TBitmap> rendered;
   auto* source = dynamic_cast<TBitmap*>(image);
-  if (!source) return nullptr;  // GDI+ pictures cannot exist here
+  try {
+    if (auto* gp = dynamic_cast<TGpImage*>(image)) {
+      rendered.reset(gp->GetTBitmap());
+      source = rendered.get();
+    }
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  if (!source) return nullptr;
   auto result = std::make_unique<TBitmap>();
   result->Assign(source);
   // A stripe asked for no width at all stays one pixel wide rather than becoming an empty picture.
@@ -764,23 +809,66 @@ TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h) {
 }
 
 namespace {
-// Every GDI+ drawing starts with a surface on the context; where GDI+ is missing making it fails,
-// and drawing errors of GDI+ pictures are swallowed.
-void DrawThroughGdiPlus(HDC dc) {
+
+// A GDI+ surface on the context for one drawing; where it cannot be made or the drawing fails,
+// nothing is drawn and no error goes further.
+template <typename F>
+void OnGdiPlusSurface(HDC dc, TGpImage* image, F&& draw) {
+  if (!image) return;
   try {
     TGpGraphics graphics(dc);
-  } catch (const EGDIPlus&) {
+    draw(graphics);
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
   }
 }
+
 }  // namespace
 
-void DrawGpImage(HDC dc, TGpImage*, int32_t, int32_t) { DrawThroughGdiPlus(dc); }
-void DrawGpImageStretched(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t) { DrawThroughGdiPlus(dc); }
-void DrawGpImagePart(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  DrawThroughGdiPlus(dc);
+void DrawGpImage(HDC dc, TGpImage* image, int32_t x, int32_t y) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) { g.DrawImage(image, x, y, image->GetWidth(), image->GetHeight()); });
 }
-void DrawGpImageScaled(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t, float, float) { DrawThroughGdiPlus(dc); }
-void DrawGpImageScaledNatural(HDC dc, TGpImage*, int32_t, int32_t, float, float) { DrawThroughGdiPlus(dc); }
-void PrintGpImage(TCanvas* canvas, TGpImage*, int32_t, int32_t, int32_t, int32_t, uint32_t) {
-  DrawThroughGdiPlus(canvas->Handle());
+
+void DrawGpImageStretched(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) { g.DrawImage(image, x, y, w, h); });
+}
+
+void DrawGpImagePart(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t srcW,
+                     int32_t srcH) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) { g.DrawImagePart(image, x, y, srcX, srcY, srcW, srcH); });
+}
+
+void DrawGpImageScaled(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h, float scaleX,
+                       float scaleY) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) {
+    g.ScaleTransform(scaleX, scaleY);
+    g.DrawImage(image, x, y, w, h);
+  });
+}
+
+void DrawGpImageScaledNatural(HDC dc, TGpImage* image, int32_t x, int32_t y, float scaleX, float scaleY) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) {
+    g.ScaleTransform(scaleX, scaleY);
+    g.DrawImage(image, x, y, image->GetWidth(), image->GetHeight());
+  });
+}
+
+void PrintGpImage(TCanvas* canvas, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t backColor) {
+  if (!image) return;
+  try {
+    const int32_t iw = image->GetWidth(), ih = image->GetHeight();
+    TBitmap picture;
+    picture.SetSize(iw, ih);
+    TCanvas* on = picture.Canvas();
+    on->Brush()->SetStyle(bsSolid);
+    on->Brush()->SetColor(static_cast<TColor>(backColor));
+    on->FillRect(Rect(0, 0, iw, ih));
+    {
+      TGpGraphics graphics(on->Handle());
+      graphics.DrawImage(image, 0, 0, iw, ih);
+    }
+    canvas->StretchDraw(Rect(x, y, x + w, y + h), &picture);
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
+  }
 }
