@@ -53,23 +53,74 @@ unsigned Mode(const std::string& path) {
 const std::vector<TNuJournal::TEntry> kFiveFiles = {
     {"app", true}, {"libwave.so", true}, {"Manual.htm", true}, {"plugin.so", false}, {"skins.dat", true}};
 
-// The program folder P holds app, libwave.so, Manual.htm and skins.dat, each "old NAME"; the
-// download folder D holds those four and plugin.so, new to the program, each "new NAME". They are
-// installed in the order app, libwave.so, Manual.htm, plugin.so, skins.dat: the replacements are
-// numbered 1 to 5 in that order (the third is Manual.htm's), and the keeps 1 to 4 (plugin.so has
-// no old file to keep). The undo runs backwards and puts each replaced file's kept file back by a
-// replacement of its own: after a third replacement fails, Manual.htm still stands (with links)
-// and replacement 4 puts libwave.so back, 5 app.
+// The program folder P holds app (mode 0750), libwave.so, Manual.htm and skins.dat, each
+// "old NAME"; the download folder D holds those four and plugin.so, new to the program, each
+// "new NAME" (app with mode 0600). The helper's command line installs all five.
+struct TFiveFiles : TFolders {
+  static inline const std::map<std::string, std::string> Before = {{"app", "old app"},
+                                                                   {"libwave.so", "old libwave.so"},
+                                                                   {"Manual.htm", "old Manual.htm"},
+                                                                   {"skins.dat", "old skins.dat"}};
+  static inline const std::map<std::string, std::string> After = {{"app", "new app"},
+                                                                  {"libwave.so", "new libwave.so"},
+                                                                  {"Manual.htm", "new Manual.htm"},
+                                                                  {"plugin.so", "new plugin.so"},
+                                                                  {"skins.dat", "new skins.dat"}};
+  static inline const std::string Components = "app,libwave.so,Manual.htm,plugin.so,skins.dat";
+  TFiveFiles() {
+    for (const auto& [name, text] : Before) WriteTextFile(Program + name, text);
+    fs::permissions(Program + "app", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    Download();
+  }
+  // The download folder anew, with every new file but `missing`.
+  void Download(const std::string& missing = "") {
+    fs::remove_all(Downloads);
+    fs::create_directories(Downloads);
+    for (const auto& [name, text] : After)
+      if (name != missing) WriteTextFile(Downloads + name, text);
+    if (missing != "app")
+      fs::permissions(Downloads + "app", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  }
+  // The helper's arguments: a process that has ended already, the logging flag, the program and
+  // its parameters, the download folder and the components.
+  std::vector<std::string> HelperArguments(const char* logging) const {
+    TProcessInformation ended;
+    if (CreateProcess({"true"}, ended)) WaitForProcess(ended);
+    return {NUSETUP_PATH, std::to_string(ended.ProcessId), logging, Program + "app", " ", Downloads, Components};
+  }
+  // Starts the real helper, which stops before step `step` of its installation, and kills it
+  // there (SIGKILL); the step's description as the helper gave it.
+  std::string KillHelperBefore(int32_t step) {
+    const std::string mark = Root / "stopped";
+    fs::remove(mark);
+    SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", std::to_string(step));
+    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", mark);
+    TProcessInformation helper;
+    const bool started = CreateProcess(HelperArguments("X"), helper);
+    SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", "");
+    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", "");
+    if (!started) return "not started";
+    std::string stopped;
+    for (int i = 0; i < 2000 && (stopped.empty() || stopped.back() != '\n'); ++i) {
+      if (fs::exists(mark)) stopped = ReadTextFile(mark);
+      if (stopped.empty() && WaitForProcess(helper, 10)) return "ended by itself";
+    }
+    kill(helper.ProcessId, SIGKILL);
+    if (!WaitForProcess(helper, 10000)) return "not ended by the kill";
+    EXPECT_EQ(helper.ExitCode, 128u + SIGKILL);
+    return stopped.empty() ? "never stopped" : stopped.substr(0, stopped.size() - 1);
+  }
+};
+
+// The five files above are installed in the order app, libwave.so, Manual.htm, plugin.so,
+// skins.dat: the replacements are numbered 1 to 5 in that order (the third is Manual.htm's), and
+// the keeps 1 to 4 (plugin.so has no old file to keep). The undo runs backwards and puts each
+// replaced file's kept file back by a replacement of its own: after a third replacement fails,
+// Manual.htm still stands (with links) and replacement 4 puts libwave.so back, 5 app.
 TEST(NuInstallComponents, AllOrNothing) {
-  const std::map<std::string, std::string> before = {{"app", "old app"},
-                                                     {"libwave.so", "old libwave.so"},
-                                                     {"Manual.htm", "old Manual.htm"},
-                                                     {"skins.dat", "old skins.dat"}};
-  const std::map<std::string, std::string> after = {{"app", "new app"},
-                                                    {"libwave.so", "new libwave.so"},
-                                                    {"Manual.htm", "new Manual.htm"},
-                                                    {"plugin.so", "new plugin.so"},
-                                                    {"skins.dat", "new skins.dat"}};
+  const auto& before = TFiveFiles::Before;
+  const auto& after = TFiveFiles::After;
   struct Case {
     const char* name;
     bool linkless;  // a file system without links: keeping aside moves the file
@@ -101,14 +152,8 @@ TEST(NuInstallComponents, AllOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFolders f;
+    TFiveFiles f;
     const std::string &program = f.Program, &downloads = f.Downloads;
-    for (const auto& [name, text] : before) WriteTextFile(program + name, text);
-    for (const auto& [name, text] : after) WriteTextFile(downloads + name, text);
-    fs::permissions(program + "app", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
-                    fs::perm_options::replace);
-    fs::permissions(downloads + "app", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
-
     TNuInstallOps ops = NuSystemInstallOps();
     if (c.linkless)
       ops.KeepAside = [](const std::string& target, const std::string& kept) { return RenameFile(target, kept); };
@@ -220,62 +265,6 @@ TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
   };
   for (const std::string& d : damaged) EXPECT_EQ(NuReadJournal(d), std::nullopt) << d;
 }
-
-// The five files of the installation above, old and new, and the helper's command line for them.
-struct TFiveFiles : TFolders {
-  const std::map<std::string, std::string> Before = {{"app", "old app"},
-                                                     {"libwave.so", "old libwave.so"},
-                                                     {"Manual.htm", "old Manual.htm"},
-                                                     {"skins.dat", "old skins.dat"}};
-  const std::map<std::string, std::string> After = {{"app", "new app"},
-                                                    {"libwave.so", "new libwave.so"},
-                                                    {"Manual.htm", "new Manual.htm"},
-                                                    {"plugin.so", "new plugin.so"},
-                                                    {"skins.dat", "new skins.dat"}};
-  const std::string Components = "app,libwave.so,Manual.htm,plugin.so,skins.dat";
-  TFiveFiles() {
-    for (const auto& [name, text] : Before) WriteTextFile(Program + name, text);
-    fs::permissions(Program + "app", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
-                    fs::perm_options::replace);
-    Download();
-  }
-  // The download folder anew, with every new file but `missing`.
-  void Download(const std::string& missing = "") {
-    fs::remove_all(Downloads);
-    fs::create_directories(Downloads);
-    for (const auto& [name, text] : After)
-      if (name != missing) WriteTextFile(Downloads + name, text);
-  }
-  // The helper's arguments: a process that has ended already, the logging flag, the program and
-  // its parameters, the download folder and the components.
-  std::vector<std::string> HelperArguments(const char* logging) const {
-    TProcessInformation ended;
-    if (CreateProcess({"true"}, ended)) WaitForProcess(ended);
-    return {NUSETUP_PATH, std::to_string(ended.ProcessId), logging, Program + "app", " ", Downloads, Components};
-  }
-  // Starts the real helper, which stops before step `step` of its installation, and kills it
-  // there (SIGKILL); the step's description as the helper gave it.
-  std::string KillHelperBefore(int32_t step) {
-    const std::string mark = Root / "stopped";
-    fs::remove(mark);
-    SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", std::to_string(step));
-    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", mark);
-    TProcessInformation helper;
-    const bool started = CreateProcess(HelperArguments("X"), helper);
-    SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", "");
-    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", "");
-    if (!started) return "not started";
-    std::string stopped;
-    for (int i = 0; i < 2000 && (stopped.empty() || stopped.back() != '\n'); ++i) {
-      if (fs::exists(mark)) stopped = ReadTextFile(mark);
-      if (stopped.empty() && WaitForProcess(helper, 10)) return "ended by itself";
-    }
-    kill(helper.ProcessId, SIGKILL);
-    if (!WaitForProcess(helper, 10000)) return "not ended by the kill";
-    EXPECT_EQ(helper.ExitCode, 128u + SIGKILL);
-    return stopped.empty() ? "never stopped" : stopped.substr(0, stopped.size() - 1);
-  }
-};
 
 // The real helper killed (SIGKILL) before each step of its installation of the five files, and
 // the program started next. The steps: 1 the journal is written; 2 to 6 the files are staged; 7
