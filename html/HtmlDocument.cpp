@@ -290,18 +290,29 @@ uint8_t TCellObjCell::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*&
                              TFormControlObj*& formControl, std::string& title) {
   uint8_t flags = TCellBasic::LinkAt(canvas, x, y, urlTarget, formControl, title);
   if (PtInRect(&CellRect, Point(x, y - Document->ScrollY))) {
-    if (!(flags & 4) && !Title.empty()) {
-      title = Title;
+    if (!(flags & 4) && !Title().empty()) {
+      title = Title();
       flags |= 4;
     }
-    if (!(flags & 1) && !Url.empty()) {
+    if (!(flags & 1) && !Url().empty()) {
       urlTarget = new TUrlTarget;
-      urlTarget->Url = Url;
-      urlTarget->Target = Target;
+      urlTarget->Url = Url();
+      urlTarget->Target = Target();
       flags |= 1;
     }
   }
   return flags;
+}
+
+const std::string& TCellObjCell::NoText() {
+  static const std::string empty;
+  return empty;
+}
+
+void TCellObjCell::SetText(std::string TLinkTexts::*field, const std::string& value) {
+  if (!FLink && value.empty()) return;
+  if (!FLink) FLink = std::make_unique<TLinkTexts>();
+  (*FLink).*field = value;
 }
 
 // ---- inline borders and tab order ----
