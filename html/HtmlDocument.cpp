@@ -629,6 +629,7 @@ void TSectionList::ClearDocument() {
     ImageCache->DecUsage(UpperCase(Trim(BackgroundImageName)));
   BackgroundImageName.clear();
   BackgroundFetched = false;
+  FOwnPictureBytes = 0;
   AnimatedImages->Clear();
   AnimationTimer.reset();
   SelectionStart = SelectionEnd = 0;
@@ -698,6 +699,26 @@ TObject* FromGif(TGIFImage* gif, bool singleFrame, ImageTransparency& transparen
   if (!singleFrame) return gif;
   std::unique_ptr<TGIFImage> owned(gif);
   return FrameBitmap(*gif, transparency, mask);
+}
+
+// The bytes a picture file's header says the picture will take, 0 when it does not tell.
+int64_t FilePictureBytes(const std::string& name) {
+  uint8_t head[32] = {};
+  try {
+    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    const int32_t read = file.Read(head, sizeof head);
+    return DecodedPictureBytes(head, static_cast<size_t>(std::max(read, 0)));
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
+int64_t StreamPictureBytes(TStream& stream) {
+  uint8_t head[32] = {};
+  stream.SetPosition(0);
+  const int32_t read = stream.Read(head, sizeof head);
+  stream.SetPosition(0);
+  return DecodedPictureBytes(head, static_cast<size_t>(std::max(read, 0)));
 }
 
 TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparency, TBitmap*& mask) {
@@ -784,7 +805,11 @@ TObject* TSectionList::FetchImage(const std::string& name, ImageTransparency& tr
       return nullptr;
     }
     if (!stream) {
-      image = LoadPictureFile(ExpandLinkName(Viewer, name), transparency, mask);
+      const std::string file = ExpandLinkName(Viewer, name);
+      if (!PictureFits(FilePictureBytes(file), false)) return nullptr;
+      image = LoadPictureFile(file, transparency, mask);
+    } else if (stream->Size() > 0 && !PictureFits(StreamPictureBytes(*stream), false)) {
+      return nullptr;
     } else if (stream->Size() > 0) {
       const ImageKind kind = ImageStreamType(*stream);
       if (kind == itGIF87 || kind == itGIF89) {
@@ -796,10 +821,26 @@ TObject* TSectionList::FetchImage(const std::string& name, ImageTransparency& tr
       if (!image) image = LoadImageFromStream(stream, transparency, mask);
     }
   } else {
+    if (!PictureFits(FilePictureBytes(name), false)) return nullptr;
     image = LoadPictureFile(name, transparency, mask);
+  }
+  if (image && !OnBitmapRequest && !PictureFits(PictureBytes(image) + PictureBytes(mask), true)) {
+    // Past the budget the picture shows as missing.
+    delete image;
+    delete mask;
+    mask = nullptr;
+    return nullptr;
   }
   if (image) FetchIntoCache(key, image, mask, transparency, owned);
   return image;
+}
+
+bool TSectionList::PictureFits(int64_t bytes, bool take) {
+  if (bytes <= 0) return true;
+  if (ImageCache) return ImageCache->MakeRoom(bytes);
+  if (FOwnPictureBytes + bytes > PictureBudget) return false;
+  if (take) FOwnPictureBytes += bytes;
+  return true;
 }
 
 void TSectionList::LoadBackgroundImage() {
