@@ -8,7 +8,6 @@
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Colors.h"
-#include "platform/runtime/NodePool.h"
 
 enum TFontStyleBit : uint8_t { fsBoldBit = 1, fsItalicBit = 2, fsUnderlineBit = 4, fsStrikeOutBit = 8 };
 
@@ -35,8 +34,7 @@ class TFontInfoArray : public TObject {
 struct TEXTMETRIC;
 
 // A font with the metrics the layout needs and its character spacing.
-// Every text run has one: from the node pool.
-class TMyFont : public TFont, public TPooledStorage {
+class TMyFont : public TFont {
  public:
   CLASS_INFO(TMyFont, TFont)
   void Assign(TPersistent* source) override;
