@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,14 +49,15 @@ std::string WritePage(const std::string& name, const std::string& page) {
 // Loads the page and paints the viewer's window, as often as the library asks.
 void LoadAndPaint(benchmark::State& state, const std::string& file, size_t bytes) {
   THtmlPageView* view = Viewer();
-  double held = 0;
+  // The heap the first load takes: later ones reuse the blocks the node pool keeps.
+  double held = -1;
   for (auto _ : state) {
     view->EmptyDocument();
     const double before = HeapBytes();
     view->LoadFromFile(file);
     view->PaintPanel()->Invalidate();
     view->PaintPanel()->Update();
-    held = HeapBytes() - before;
+    if (held < 0) held = HeapBytes() - before;
   }
   state.counters["heap MB"] = held / (1024.0 * 1024.0);
   state.counters["peak RSS MB"] = PeakResidentMB();
@@ -87,18 +88,25 @@ void LoadLinks(benchmark::State& state) {
   LoadAndPaint(state, WritePage("tarvolin-links.htm", page), page.size());
 }
 
+// Processor time of this thread: on a shared machine the time that passes counts the others' work.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The pages of links of 2 and 4 MB loaded in turn, so that on a shared machine both meet the same
-// load: the counter is the median over the iterations of the longer page's time over the shorter's.
+// load: the counter is the median over the iterations of the longer page's processor time over
+// the shorter's.
 void LinksRatio(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   THtmlPageView* view = Viewer();
   const std::string two = WritePage("tarvolin-links2.htm", LinksPage(size_t{2} << 20));
   const std::string four = WritePage("tarvolin-links4.htm", LinksPage(size_t{4} << 20));
   auto time = [view](const std::string& file) {
     view->EmptyDocument();
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     view->LoadFromFile(file);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return ThreadSeconds() - start;
   };
   std::vector<double> ratios;
   for (auto _ : state) {
