@@ -956,6 +956,7 @@ bool ReadText() {
         TakePlainBytes(r, run);
       }
       if (bytes.GetSize() > 0) Token->AddString(bytes, codePage);
+      bytes.Clear();
     }
   }
   return true;

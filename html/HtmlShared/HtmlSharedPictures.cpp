@@ -152,13 +152,29 @@ TStringBitmapList::~TStringBitmapList() {
 
 int32_t TStringBitmapList::AddObject(const std::string& key, TObject* item) {
   int32_t index = TStringList::AddObject(key, item);
-  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) ++entry->UsageCount;
+  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) {
+    ++entry->UsageCount;
+    FBytes += entry->Bytes;
+  }
   return index;
 }
 
 void TStringBitmapList::Clear() {
   for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
   TStringList::Clear();
+  FBytes = 0;
+}
+
+void TStringBitmapList::FreeEntry(int32_t index) {
+  FBytes -= Item(index)->Bytes;
+  delete Item(index);
+  Delete(index);
+}
+
+bool TStringBitmapList::MakeRoom(int64_t bytes) {
+  for (int32_t i = Count() - 1; i >= 0 && FBytes + bytes > PictureBudget; --i)
+    if (Item(i)->UsageCount < 1) FreeEntry(i);
+  return FBytes + bytes <= PictureBudget;
 }
 
 TObject* TStringBitmapList::GetImage(int32_t index) {
@@ -175,10 +191,7 @@ void TStringBitmapList::DecUsage(const std::string& key) {
 
 void TStringBitmapList::SetCacheCount(int32_t count) {
   for (int32_t i = Count() - 1; i >= 0; --i) {
-    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) {
-      delete Item(i);
-      Delete(i);
-    }
+    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) FreeEntry(i);
   }
   FSweepLimit = count;
 }
@@ -186,10 +199,7 @@ void TStringBitmapList::SetCacheCount(int32_t count) {
 void TStringBitmapList::PurgeCache() {
   for (int32_t i = Count() - 1; i >= 0; --i) {
     TBitmapItem* entry = Item(i);
-    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) {
-      delete entry;
-      Delete(i);
-    }
+    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) FreeEntry(i);
   }
 }
 
@@ -591,6 +601,44 @@ void ImageSize(TObject* image, int32_t& width, int32_t& height) {
   }
 }
 }  // namespace
+
+int64_t PictureBytes(TObject* image) {
+  if (!image) return 0;
+  int32_t width = 0, height = 0;
+  try {
+    ImageSize(image, width, height);
+  } catch (const EGDIPlus&) {
+    return 0;
+  }
+  int64_t frames = 1;
+  if (auto* gif = dynamic_cast<TGIFImage*>(image)) frames = std::max<int64_t>(1, gif->FrameCount);
+  return int64_t{std::max(width, 0)} * std::max(height, 0) * 4 * frames;
+}
+
+int64_t DecodedPictureBytes(const uint8_t* head, size_t size) {
+  auto little = [head](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | head[at + static_cast<size_t>(k)];
+    return v;
+  };
+  auto big = [head](size_t at) {
+    return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 | uint32_t{head[at + 2]} << 8 | head[at + 3];
+  };
+  int64_t width = 0, height = 0;
+  if (size >= 10 && std::memcmp(head, "GIF8", 4) == 0) {
+    width = little(6, 2);
+    height = little(8, 2);
+  } else if (size >= 24 && std::memcmp(head, "\x89PNG", 4) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    width = big(16);
+    height = big(20);
+  } else if (size >= 26 && head[0] == 'B' && head[1] == 'M') {
+    width = static_cast<int32_t>(little(18, 4));
+    height = static_cast<int32_t>(little(22, 4));
+  }
+  width = std::clamp<int64_t>(width, 0, INT32_MAX);
+  height = std::clamp<int64_t>(height < 0 ? -height : height, 0, INT32_MAX);
+  return width * height * 4;
+}
 
 int32_t ImageWidth(TObject* image) {
   int32_t w, h;
