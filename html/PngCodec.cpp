@@ -290,8 +290,11 @@ std::vector<TPaletteColor> MakePalette(uint16_t bitCount, const TPngLayout& l, c
     }
   }
   if (l.Depth == 2 && colors.size() < 16) {
-    colors.resize(4, TPaletteColor{0, 0, 0});
-    for (int k = 0; k < 3; ++k) colors.insert(colors.end(), colors.begin(), colors.begin() + 4);
+    // Stored as a 4-bit picture: its first four colours, four times over.
+    TPaletteColor four[4] = {};
+    std::copy_n(colors.begin(), std::min<size_t>(colors.size(), 4), four);
+    colors.clear();
+    for (int k = 0; k < 4; ++k) colors.insert(colors.end(), four, four + 4);
   }
   // Indexes beyond the palette read black rather than outside the table.
   colors.resize(size_t(1) << bitCount, TPaletteColor{0, 0, 0});
