@@ -1534,6 +1534,15 @@ class HtmlPrintTest : public HtmlViewTest {
     FinalizePrinters();
     HtmlViewTest::TearDown();
   }
+  // A black 10 x 10 picture in the folder as "black.bmp".
+  void WriteBlackTile() {
+    TBitmap black;
+    black.SetPixelFormat(pf24bit);
+    black.SetSize(10, 10);
+    black.Canvas()->Brush()->SetColor(clBlack);
+    black.Canvas()->FillRect(Rect(0, 0, 10, 10));
+    black.SaveToFile(Folder + "/black.bmp");
+  }
   std::string Output;
 };
 
@@ -1719,12 +1728,7 @@ TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintInTheMargins) {
 // at 100 per inch) across the body's width; the footer page, as high on a tiled black picture,
 // the 40 below the body's end (1169 - 79 dots on A4).
 TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintOnTheirOwnBackground) {
-  TBitmap black;
-  black.SetPixelFormat(pf24bit);
-  black.SetSize(10, 10);
-  black.Canvas()->Brush()->SetColor(clBlack);
-  black.Canvas()->FillRect(Rect(0, 0, 10, 10));
-  black.SaveToFile(Folder + "/black.bmp");
+  WriteBlackTile();
   const std::string header =
       Page("header.htm", "<body bgcolor=\"#000000\" style=\"margin:0\"><div style=\"height:40px\"></div>");
   const std::string footer =
@@ -1774,12 +1778,7 @@ TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
 // body fills it from the 2 cm margin (78.7 dots at 100 per inch) to the other margins of the
 // A4 sheet (827 x 1169 dots); without the option the sheet stays white.
 TEST_F(HtmlPrintTest, ThePageBackgroundPrintsOnlyWhenAskedFor) {
-  TBitmap black;
-  black.SetPixelFormat(pf24bit);
-  black.SetSize(10, 10);
-  black.Canvas()->Brush()->SetColor(clBlack);
-  black.Canvas()->FillRect(Rect(0, 0, 10, 10));
-  black.SaveToFile(Folder + "/black.bmp");
+  WriteBlackTile();
   View->LoadFromFile(Page("page.htm", "<body background=\"black.bmp\"><p style=\"color:white\">x</p>"));
   View->PrintPages(1, 1);
   ASSERT_TRUE(FileExists(Output));
