@@ -441,6 +441,9 @@ void THtmlPageView::FinishLoad() {
 }
 
 void THtmlPageView::PrepareNewDocument() {
+  // A link's tab stop or a form control of the page going with it hands the focus to the viewer,
+  // so that the keys go on scrolling the next page.
+  if (FPaintPanel->HandleAllocated() && IsChild(FPaintPanel->Handle(), GetFocus()) && CanFocus()) SetFocus();
   FDocument->ClearDocument();
   FImageCache->PurgeCache();
   TDocumentDefaults defaults;

@@ -1385,6 +1385,19 @@ TEST_F(HtmlViewTest, AClickedLinkTakesTheFocusWithoutMovingThePage) {
   EXPECT_EQ(View->TopY(), 0);
 }
 
+// The clicked link's tab stop has the focus when its page goes: the viewer takes it, and the keys
+// scroll the page the link loaded.
+TEST_F(HtmlViewTest, AfterALinkLoadsItsPageTheKeysScrollIt) {
+  const std::string long_ = LongPage(100);
+  View->LoadFromFile(Page("start.htm", "<p><a href=\"long.htm\">long</a></p>"));
+  View->PaintPanel()->Update();
+  ClickAt(PointOf(1).x, PointOf(1).y);
+  ASSERT_EQ(View->CurrentFile(), long_);
+  EXPECT_EQ(TWinControl::FindControl(GetFocus()), View);
+  Press(VK_NEXT);
+  EXPECT_GT(View->TopY(), 0);
+}
+
 // Asking for the word under the mouse (a right click does) puts the caret there: a Shift+click
 // then selects from it.
 TEST_F(HtmlViewTest, TheWordUnderTheMouseSetsTheCaret) {
