@@ -135,6 +135,28 @@ TEST_F(SkinFormTest, DefaultCaptionHasFourteenStripes) {
   EXPECT_EQ(FramePixel(skin->HostForm(), 20, 19), RgbOf(clBtnFace));
 }
 
+// A new colour of the default frame's caption fonts shows at once: the frame is painted again with
+// the caption red, no other paint asked for.
+TEST_F(SkinFormTest, TheDefaultCaptionFontsRepaintTheFrame) {
+  TskSkinForm* skin = PlainForm();
+  skin->HostForm()->SetCaption("MMMM");
+  FramePixel(skin->HostForm(), 0, 0);
+  auto shows = [&](uint32_t rgb) {
+    HWND h = skin->HostForm()->Handle();
+    RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetWindowDC(h);
+    bool found = false;
+    for (int y = 3; y < 22 && !found; ++y)
+      for (int x = 3; x < 200 && !found; ++x) found = Rgb(GetPixel(dc, x, y)) == rgb;
+    ReleaseDC(h, dc);
+    return found;
+  };
+  ASSERT_FALSE(shows(0xFF0000u));
+  for (TFont* font : {skin->DefCaptionFont(), skin->DefInActiveCaptionFont()})
+    font->SetColor(static_cast<TColor>(0x0000FF));
+  EXPECT_TRUE(shows(0xFF0000u));
+}
+
 // Hit tests of a 300 x 200 form: the sizing border is X <= 2 or X >= 298, Y <= 2 or Y >= 198.
 TEST_F(SkinFormTest, DefaultFrameHitTests) {
   TskSkinForm* skin = PlainForm();
@@ -557,7 +579,9 @@ TEST_F(SkinFormTest, TheCaptionIconIsTheFormsElseTheApplicationsElseTheSystems) 
 }
 
 // The component's OnShortCut hears a key before the menu's shortcuts do, and what it handles no
-// menu item runs; the form's own handler, there before the component, is asked first.
+// menu item runs; the form's own handler, there before the component, is asked first. The menu is
+// the form's Menu and the skinned menu bar's: shown, the form shows it only on the skinned bar,
+// whose menu's shortcuts the component runs.
 TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
   auto* form = new TForm(Application);
   form->SetBounds(40, 40, 300, 200);
@@ -569,6 +593,9 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
   item->OnClick = [&saves](TObject*) { ++saves; };
   menu->Items()->Add(item);
   form->SetMenu(menu);
+  auto* bar = new TskSkinMainMenuBar(form);
+  bar->SetParent(form);
+  bar->SetMainMenu(menu);
   std::vector<std::string> heard;
   bool formTakes = false, skinTakes = false;
   form->OnShortCut = [&](TMessage& msg, bool& handled) {
@@ -576,12 +603,14 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
     handled = formTakes;
   };
   auto* skin = new TskSkinForm(form);
+  skin->SetMainMenuBar(bar);
   skin->OnShortCut = [&](TMessage& msg, bool& handled) {
     heard.push_back("skin " + std::to_string(msg.Msg) + " " + std::to_string(msg.WParam));
     handled = skinTakes;
   };
   form->Show();
   Application->ProcessMessages();
+  EXPECT_EQ(form->Menu(), nullptr);
   // Ctrl alone (17) is a key down of its own before S (83).
   const auto key = [](const char* who, int code) {
     return std::string(who) + " " + std::to_string(WM_KEYDOWN) + " " + std::to_string(code);
@@ -612,8 +641,9 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
     EXPECT_EQ(heard, c.Heard) << c.FormTakes << c.SkinTakes;
     EXPECT_EQ(saves, c.Saves) << c.FormTakes << c.SkinTakes;
   }
-  // Without the component the form's handler is its own again.
+  // Without the component the form's handler is its own again, and so is its menu.
   delete skin;
+  form->SetMenu(menu);
   formTakes = false;
   heard.clear();
   DeliverKeyInput(VK_CONTROL, true);
