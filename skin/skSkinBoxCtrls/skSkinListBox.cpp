@@ -552,6 +552,12 @@ void TskSkinCustomListBox::Dispatch(TMessage& message) {
     if (any) Repaint();
     return;
   }
+  if (message.Msg == CM_TEXTCHANGED) {
+    TskSkinCustomControl::Dispatch(message);
+    // The caption shows the new text at once.
+    if (FCaptionMode) Repaint();
+    return;
+  }
   if (message.Msg == WM_SIZE) {
     TskSkinCustomControl::Dispatch(message);
     LayoutListArea();

@@ -586,8 +586,9 @@ const TPropertyTable& TskSkinSlider::StaticProperties() {
         .Enum<C>(
             "Orientation", &C::Orientation, [](C& c, int v) { c.SetOrientation(static_cast<TskSliderOrientation>(v)); },
             {"soHorizontal", "soVertical"}, soHorizontal)
-        .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb, true)
-        .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent, false)
+        // Both always written, defaults or not.
+        .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb)
+        .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent)
         .Set<C>("Options", &C::Options, &C::SetOptions,
                 {"soShowFocus", "soShowPoints", "soSmooth", "soRulerOpaque", "soThumbOpaque"},
                 (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth))
