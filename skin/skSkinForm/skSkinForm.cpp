@@ -1410,15 +1410,6 @@ void TskSkinForm::FormShortCut(TMessage& msg, bool& handled) {
     FShortCutTaken = false;
     handled = false;
   }
-  // The menus on the skinned bar run their shortcuts here: the form shows no menu of its own.
-  if (!FMainMenuBar) return;
-  const TShortCut key = ShortCut(static_cast<WORD>(msg.WParam), KeyboardShiftState());
-  if (TMainMenu* main = FMainMenuBar->MainMenu()) {
-    handled = main->IsShortCut(key);
-    FShortCutTaken = handled;
-  }
-  if (!FShortCutTaken)
-    if (TMainMenu* child = FMainMenuBar->GetChildMainMenu()) handled = child->IsShortCut(key);
 }
 
 TskSkinMenu* TskSkinForm::MenuEngine() {

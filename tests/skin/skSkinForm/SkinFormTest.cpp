@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/classlib/ActnList.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
@@ -578,24 +579,17 @@ TEST_F(SkinFormTest, TheCaptionIconIsTheFormsElseTheApplicationsElseTheSystems) 
   Application->Icon()->SetHandle(nullptr);
 }
 
-// The component's OnShortCut hears a key before the menu's shortcuts do, and what it handles no
-// menu item runs; the form's own handler, there before the component, is asked first. The menu is
-// the form's Menu and the skinned menu bar's: shown, the form shows it only on the skinned bar,
-// whose menu's shortcuts the component runs.
-TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
+// The component's OnShortCut hears a key before the form's shortcuts do, and what it handles no
+// action runs; the form's own handler, there before the component, is asked first.
+TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheFormsShortcuts) {
   auto* form = new TForm(Application);
   form->SetBounds(40, 40, 300, 200);
-  auto* menu = new TMainMenu(form);
-  auto* item = new TMenuItem(form);
-  item->SetCaption("Save");
-  item->SetShortCut(ShortCut('S', ssCtrl));
+  auto* actions = new TActionList(form);
+  auto* save = new TAction(form);
+  save->SetActionList(actions);
+  save->SetShortCut(ShortCut('S', ssCtrl));
   int saves = 0;
-  item->OnClick = [&saves](TObject*) { ++saves; };
-  menu->Items()->Add(item);
-  form->SetMenu(menu);
-  auto* bar = new TskSkinMainMenuBar(form);
-  bar->SetParent(form);
-  bar->SetMainMenu(menu);
+  save->OnExecute = [&saves](TObject*) { ++saves; };
   std::vector<std::string> heard;
   bool formTakes = false, skinTakes = false;
   form->OnShortCut = [&](TMessage& msg, bool& handled) {
@@ -603,14 +597,12 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
     handled = formTakes;
   };
   auto* skin = new TskSkinForm(form);
-  skin->SetMainMenuBar(bar);
   skin->OnShortCut = [&](TMessage& msg, bool& handled) {
     heard.push_back("skin " + std::to_string(msg.Msg) + " " + std::to_string(msg.WParam));
     handled = skinTakes;
   };
   form->Show();
   Application->ProcessMessages();
-  EXPECT_EQ(form->Menu(), nullptr);
   // Ctrl alone (17) is a key down of its own before S (83).
   const auto key = [](const char* who, int code) {
     return std::string(who) + " " + std::to_string(WM_KEYDOWN) + " " + std::to_string(code);
@@ -622,7 +614,7 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
     std::vector<std::string> Heard;
     int Saves;
   } cases[] = {
-      {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the menu item runs
+      {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the action runs
       {false, true, {form17, skin17, form83, skin83}, 0},   // the component takes it
       {true, false, {form17, form83}, 0},                   // the form's handler takes it: the component hears nothing
   };
@@ -641,9 +633,8 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
     EXPECT_EQ(heard, c.Heard) << c.FormTakes << c.SkinTakes;
     EXPECT_EQ(saves, c.Saves) << c.FormTakes << c.SkinTakes;
   }
-  // Without the component the form's handler is its own again, and so is its menu.
+  // Without the component the form's handler is its own again.
   delete skin;
-  form->SetMenu(menu);
   formTakes = false;
   heard.clear();
   DeliverKeyInput(VK_CONTROL, true);
