@@ -30,8 +30,6 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   # then refuses the next program for a moment.
   Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp -noreset 3>"$e2e_fifo" >/dev/null 2>/dev/null &
   e2e_xvfb=$!
-  # The server goes on every way out: a failing journey ends this shell early (set -e).
-  trap 'kill "$e2e_xvfb" 2>/dev/null; wait "$e2e_xvfb" 2>/dev/null' EXIT
   read -r -t 30 e2e_display <"$e2e_fifo" || true
   rm -f "$e2e_fifo"
   [[ -n "${e2e_display:-}" ]] || { echo "Xvfb did not start"; exit 1; }
@@ -40,8 +38,10 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
   e2e_bus=()
   command -v dbus-run-session >/dev/null && e2e_bus=(dbus-run-session --)
   # The time limit ends the journey itself; the bus goes when the journey does.
-  e2e_status=0
-  DISPLAY=":$e2e_display" "${e2e_bus[@]}" timeout "$e2e_seconds" "$@" || e2e_status=$?
+  DISPLAY=":$e2e_display" "${e2e_bus[@]}" timeout "$e2e_seconds" "$@"
+  e2e_status=$?
+  kill "$e2e_xvfb" 2>/dev/null
+  wait "$e2e_xvfb" 2>/dev/null
   exit "$e2e_status"
 fi
 shift
