@@ -542,9 +542,9 @@ void TskSkinForm::HandleShow(TMessage& message) {
     if (IsMDIForm()) InstallMDIClientHook();
     if (FSkinFrame || IsMDIForm()) ForceRelayout();
     if (FSkinFrame && IsMDIChild()) AddChildTab(FForm);
-    // The skinned frame has no room for the form's plain menu bar: the skinned bar shows the menu.
-    // An MDI child's menu is the one the frame form's skinned bar merges in, so it stays.
-    if (FSkinFrame && FForm->Menu() && !IsMDIChild()) FForm->SetMenu(nullptr);
+    // The skinned frame has no room for the form's plain menu bar: the skinned bar shows the menu
+    // (an MDI child's merged into the frame form's bar).
+    if (FSkinFrame && FForm->Menu()) FForm->SetMenu(nullptr);
     if (FLayerBorder->HasFrame() && FSkinWindowState != swsMinimized && !FLayerBorder->BorderVisible) {
       FLayerBorder->FrameActive = true;
       if (fade) {

@@ -695,3 +695,40 @@ TEST_F(SkinFormWindowsTest, ASkinnedFrameTakesThePlainMenuBarAway) {
     Application->ProcessMessages();
   }
 }
+
+// A skinned MDI child gives up its Menu too: the frame form's skinned bar still merges the child's
+// menu in, found among the child's components, and shows the child's "Edit" beside its own "File".
+TEST_F(SkinFormWindowsTest, AnMdiChildsMenuIsMergedIntoTheBarWithoutItsPlainBar) {
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
+  auto* own = new TMainMenu(frame);
+  auto* file = new TMenuItem(frame);
+  file->SetCaption("File");
+  own->Items()->Add(file);
+  auto* bar = new TskSkinMainMenuBar(frame);
+  bar->SetParent(frame);
+  bar->SetAlign(alTop);
+  bar->SetMainMenu(own);
+  frameSkin->SetMainMenuBar(bar);
+  frame->Show();
+  auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+  auto* menu = new TMainMenu(child);
+  auto* edit = new TMenuItem(child);
+  edit->SetCaption("Edit");
+  edit->GroupIndex = 1;
+  menu->Items()->Add(edit);
+  child->SetMenu(menu);
+  auto* skin = new TskSkinForm(child);
+  child->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->SkinFrame());
+  ASSERT_EQ(frame->ActiveMDIChild(), child);
+  EXPECT_EQ(child->Menu(), nullptr);
+  EXPECT_EQ(bar->GetChildMainMenu(), menu);
+  bar->RebuildItems();
+  std::vector<std::string> captions;
+  for (int32_t i = 0; i < bar->ObjectCount(); ++i)
+    if (auto* item = dynamic_cast<TskSkinMainMenuBarItem*>(bar->Objects(i)); item && item->MenuItem)
+      captions.push_back(item->MenuItem->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "Edit"}));
+}
