@@ -623,10 +623,14 @@ void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, 
 int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width) {
   width = 0;
   if (maxExtent <= 0 || count == 0) return 0;
-  std::vector<int> widths(count);
+  // A line is fitted word by word: most texts are short, and their widths stay on the stack.
+  constexpr int32_t kShort = 128;
+  int shortWidths[kShort];
+  std::vector<int> longWidths(count > kShort ? count : 0);
+  int* widths = count > kShort ? longWidths.data() : shortWidths;
   int fit = 0;
   SIZE extent{};
-  if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths.data(), &extent)) return 0;
+  if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths, &extent)) return 0;
   width = fit > 0 ? widths[fit - 1] : 0;
   return fit;
 }
