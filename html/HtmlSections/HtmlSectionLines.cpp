@@ -271,27 +271,34 @@ struct TSection::TLayoutPass {
   int32_t Bottom = 0;  // lowest bottom of the floats placed so far
   bool Done = false;
   std::vector<TFloatingObj*> Deferred;
-  // The lines of the last layout are taken again rather than freed and made anew; those not
-  // needed go with the pass.
-  std::vector<LineRec*> Spare;
+  // The lines of the last layout are taken again, first to last, rather than freed and made
+  // anew; those not needed go with the pass. Most sections have a line or a few: they wait in
+  // the pass itself, without a request for memory.
+  static constexpr int32_t kFewLines = 8;
+  LineRec* FewSpare[kFewLines];
+  std::vector<LineRec*> ManySpare;
+  int32_t SpareCount = 0, SpareTaken = 0;
 
   TLayoutPass(TSection& section, TCanvas* canvas, int32_t x, int32_t y, IndentManager* floats)
-      : S(section), Canvas(canvas), X(x), Y(y), Floats(floats) {
-    for (int32_t i = S.Lines->Count() - 1; i >= 0; --i) Spare.push_back(S.Line(i));
-    S.Lines->TList::Clear();
+      : S(section), Canvas(canvas), X(x), Y(y), Floats(floats), SpareCount(section.Lines->Count()) {
+    if (SpareCount > kFewLines) ManySpare.resize(static_cast<size_t>(SpareCount));
+    for (int32_t i = 0; i < SpareCount; ++i) Spare(i) = S.Line(i);
+    // The list keeps its room for the lines to come.
+    S.Lines->TList::SetCount(0);
   }
   ~TLayoutPass() {
-    for (LineRec* line : Spare) delete line;
+    for (int32_t i = SpareTaken; i < SpareCount; ++i) delete Spare(i);
   }
   TLayoutPass(const TLayoutPass&) = delete;
   TLayoutPass& operator=(const TLayoutPass&) = delete;
 
+  LineRec*& Spare(int32_t i) { return SpareCount > kFewLines ? ManySpare[static_cast<size_t>(i)] : FewSpare[i]; }
+
   char16_t Unit(int32_t k) const { return S.Text[static_cast<size_t>(LineStart + k)]; }
 
   LineRec* NewLine() {
-    if (Spare.empty()) return new LineRec;
-    LineRec* line = Spare.back();
-    Spare.pop_back();
+    if (SpareTaken == SpareCount) return new LineRec;
+    LineRec* line = Spare(SpareTaken++);
     line->Reset();
     return line;
   }
