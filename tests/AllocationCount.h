@@ -24,9 +24,7 @@ class TAllocationCount {
   size_t Requests() const { return State().Requests; }
   // Blocks asked for and not given back meanwhile (blocks made before and given back meanwhile
   // count against them).
-  ptrdiff_t Kept() const {
-    return static_cast<ptrdiff_t>(State().Requests) - static_cast<ptrdiff_t>(State().Releases);
-  }
+  ptrdiff_t Kept() const { return static_cast<ptrdiff_t>(State().Requests) - static_cast<ptrdiff_t>(State().Releases); }
 
  private:
   struct TState {
