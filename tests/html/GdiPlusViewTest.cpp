@@ -250,21 +250,27 @@ TEST_F(GdiPlusPrintTest, ThePagesBackgroundPicturePrintsBlendedWithItsColour) {
 }
 
 // An HTML header's picture prints through the print scales of the job as well: half a screen
-// inch wide is 50 dots at 100 per inch, from the body's left (79), in the top margin.
+// inch wide is 50 dots at 100 per inch, from the body's left (79), in the top margin, blended
+// with the header page's own background, which prints under it.
 TEST_F(GdiPlusPrintTest, AnHtmlHeadersPicturePrintsAtItsSize) {
   const std::string half = std::to_string(ScreenDpi() / 2);
   const std::string header = Folder + "/header.htm";
-  std::ofstream(header) << "<body style=\"margin:0\"><img src=\"half.png\" width=" + half + " height=" + half + ">";
+  std::ofstream(header) << "<body bgcolor=\"#0000FF\" style=\"margin:0\"><img src=\"half.png\" width=" + half +
+                               " height=" + half + ">";
   Show("<body><p>x</p>");
   View->OnPrintHTMLHeader = [&](TObject*, THtmlPageView* viewer, int32_t, bool, int32_t&, int32_t&, bool&) {
     viewer->LoadFromFile(header);
   };
   View->PrintPages(1, 1);
   ASSERT_TRUE(FileExists(Output));
-  const std::vector<int> b = RenderFirstPage(Output).Bounds(HalfRedOverWhite);
+  const TRendered page = RenderFirstPage(Output);
+  const std::vector<int> b = page.Bounds(HalfRedOverBlue);
   EXPECT_NEAR(b[0], 79, 2);
   EXPECT_NEAR(b[2] - b[0] + 1, 50, 3);
   EXPECT_LT(b[3], 79);
+  const COLORREF beside = page.At(b[2] + 10, (b[1] + b[3]) / 2);
+  EXPECT_NEAR(GetBValue(beside), 255, 3);
+  EXPECT_NEAR(GetRValue(beside), 0, 3);
 }
 
 // A PNG file GDI+ cannot read is a picture that cannot be had: the page shows, with the
