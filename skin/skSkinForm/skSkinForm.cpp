@@ -428,14 +428,24 @@ void TskSkinForm::FollowWithLayeredBorder(const WINDOWPOS& pos) {
 
 void TskSkinForm::ForceRelayout() {
   if (!FForm || !FForm->HandleAllocated()) return;
-  const int32_t w = FForm->Width();
-  if (w - 1 < MinFormWidth()) {
-    FForm->SetWidth(w + 1);
-    FForm->SetWidth(w);
-  } else {
-    FForm->SetWidth(w - 1);
-    FForm->SetWidth(w);
+  // The form's controls are aligned once, after the second change: at the final size, which is
+  // theirs already. A page viewer inside would otherwise lay its page out twice, a pixel
+  // narrower and back, for nothing.
+  FForm->DisableAlign();
+  try {
+    const int32_t w = FForm->Width();
+    if (w - 1 < MinFormWidth()) {
+      FForm->SetWidth(w + 1);
+      FForm->SetWidth(w);
+    } else {
+      FForm->SetWidth(w - 1);
+      FForm->SetWidth(w);
+    }
+  } catch (...) {
+    FForm->EnableAlign();
+    throw;
   }
+  FForm->EnableAlign();
 }
 
 // ---- the inactive client overlay ----
