@@ -88,10 +88,8 @@ struct TRaiseState {
   TContext RaiseContext;
   TExceptionRecord RaiseExceptionRecord;
   uint8_t InCentralHandler = 0;
-  uint8_t SuspendedByReporter = 0;
   std::atomic<uint8_t> InRaiseHook{0};
   void* ThrownObject = nullptr;  // the value of this thread's last throw, as the runtime holds it
-  const std::type_info* ThrownType = nullptr;
 };
 TRaiseState& ThreadRaiseState();
 

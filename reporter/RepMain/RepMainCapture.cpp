@@ -63,7 +63,6 @@ void OnThrow(const TThrowInfo& info) {
   if (!IsReporterRunning() || tRaise.InRaiseHook.load()) return;
   const int savedErrno = errno;
   tRaise.ThrownObject = info.Object;
-  tRaise.ThrownType = info.Type;
   tRaise.RaiseStackPointer = info.Context.Rsp;
   tRaise.RaiseContext = info.Context;
   TObject* object = ThrownAsTObject(info.Object, info.Type);

@@ -789,8 +789,6 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
   r.ReportStartTime = Now();
   r.ReportedObject = object;
   r.PipelineStep = 1;
-  TRaiseState& raise = ThreadRaiseState();
-  raise.SuspendedByReporter = 1;
   THeldThreads frozen;
   if (params.RaisingThreadHeld) frozen.Adopt(params.ThreadId);
   std::unique_ptr<TZuroriZodThreadsList> snapshot;
@@ -805,7 +803,6 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     std::string helperScreenshot;
     r.PipelineStep = 3;
     if (choice.HandlerMode == 2) {
-      r.ReportThreadId = params.ThreadId;
       r.PipelineStep = 4;
       const bool onlyProcedure = handlerInfo == 2;
       frozen.Hold(*snapshot, params.ThreadId, !onlyProcedure);
@@ -832,18 +829,15 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
     r.PipelineStep = 18;
     if (viaHelper) {
       frozen.Resume();
-      raise.SuspendedByReporter = 0;
       EndReportWithHelper(send, params.EndsAfterReport, helperScreenshot);
     } else if (handlerInfo != 2 && (!send || !(ReportOptions().SendFlags & 0x80)) && r.PostActionRequested.load()) {
       frozen.Resume();
-      raise.SuspendedByReporter = 0;
       RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
     }
   } catch (...) {
     ReportInternalFailure(std::to_string(r.PipelineStep.load()));
   }
   frozen.Resume();
-  raise.SuspendedByReporter = 0;
   return result;
 }
 

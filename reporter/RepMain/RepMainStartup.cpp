@@ -323,19 +323,13 @@ void ReportFrozenMainThread() {
   auto stack = std::make_shared<std::vector<uint8_t>>(kMaxStackScanBytes);
   EFrozenApplication frozen(CurrentZuroriZodOptions().GetExpandedText(156));
   TContext context;
-  TRaiseState& raise = ThreadRaiseState();
-  raise.SuspendedByReporter = 1;
-  if (!SuspendThread(main)) {
-    raise.SuspendedByReporter = 0;
-    return;
-  }
+  if (!SuspendThread(main)) return;
   const bool read = GetThreadContext(main, context) && context.Rip && context.Rsp && context.Rsp < MainThreadStackTop();
   size_t size = 0;
   if (read) {
     size = std::min<size_t>(MainThreadStackTop() - context.Rsp, kMaxStackScanBytes);
     if (!CopyMemorySafely(reinterpret_cast<const void*>(context.Rsp), stack->data(), size)) size = 0;
   }
-  raise.SuspendedByReporter = 0;
   if (!read) {
     ResumeThread(main);
     return;

@@ -45,7 +45,6 @@ struct TReportState {
   double ReportStartTime = 0;
   TObject* ReportedObject = nullptr;
   uintptr_t LastReportedRaiseAddress = 0;
-  uint32_t ReportThreadId = 0;
   int32_t ReportCount = 0;
   uint8_t DialogKindInUse = 0, FilterChoseDialog = 0;
   uint8_t ReporterHandles = 0, ActionAllowed = 0, SendChosen = 0, AttachScreenshotChosen = 0;
