@@ -1,13 +1,14 @@
 // What kind of program the reporter serves, and the error page a web program answers with.
+#include "reporter/RepMain/RepAppKind.h"
+
 #include <cstdio>
 
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
-#include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
-#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
 
 bool ConsoleProgram = false;
@@ -76,4 +77,14 @@ void ShowWebErrorPage(const std::string&) {
   ErrorHtmlWithOkButton(r.LastMessageText + "\r\nBug ID: " + r.ExceptionId, true, page);
   if (Lower(page).find(Lower(kOkButton)) == std::string::npos) page += kOkButton;
   Report().ActionAllowed = WriteWebErrorPage(page) ? 1 : 0;
+}
+
+std::string HtmlEscapeText(const std::string& text) {
+  std::string s = ReplaceAllText(text, "&", "&amp;");
+  s = ReplaceAllText(s, "\"", "&quot;");
+  s = ReplaceAllText(s, "'", "&#039;");
+  s = ReplaceAllText(s, "<", "&lt;");
+  s = ReplaceAllText(s, ">", "&gt;");
+  s = ReplaceAllText(s, "  ", "&nbsp;&nbsp;");
+  return ReplaceAllText(s, "\r\n", "<br>\r\n");
 }

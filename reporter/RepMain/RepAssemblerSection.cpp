@@ -1,16 +1,16 @@
 // The report's assembler section: about ten instructions before the exception address and up to
 // ten after it, with the procedure and line each lies in and call and jump targets named.
+#include "reporter/RepMain/RepAssemblerSection.h"
+
 #include <algorithm>
 
-#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepDisasm.h"
 #include "reporter/RepHook.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepObjects.h"
-#include "reporter/RepMain/RepRegistry.h"
-#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepStartup.h"
 
 namespace {
 

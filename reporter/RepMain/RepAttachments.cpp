@@ -1,13 +1,15 @@
 // The files a report is sent with: their names in the report's temporary folder, the name each
 // travels under, the list in the order it is sent, and the XML copy of the log.
+#include "reporter/RepMain/RepAttachments.h"
+
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepPipeline.h"
-#include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
+#include "reporter/RepMain/RepStartup.h"
 
 namespace {
 

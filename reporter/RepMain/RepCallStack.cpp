@@ -1,16 +1,11 @@
-// The reporter's main unit: the call stack of a report, collected by a raw scan of a thread's
-// stack for return addresses, and the bug id computed from it.
+// The call stack of a report, collected by a raw scan of a thread's stack for return
+// addresses.
+#include "reporter/RepMain/RepCallStack.h"
+
 #include <cstring>
 
-#include "platform/runtime/FileUtils.h"
-#include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
-#include "reporter/RepHash.h"
-#include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepLookup.h"
-#include "reporter/RepMain/RepModuleInfo.h"
-#include "reporter/RepMain/RepObjects.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 
 namespace {
@@ -185,56 +180,4 @@ void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex) {
     if (continues(list.Items(j), entry)) continue;
     for (int32_t blank = j + 1; blank < i; ++blank) list.Items(blank).DetailLevel = 0;
   }
-}
-
-// ---- The bug id ----
-
-namespace {
-
-std::string WithDescription(const std::string& fileName, const std::string& description) {
-  const std::string trimmed = Trim(description);
-  return ExtractFileName(fileName) + (trimmed.empty() ? "" : " - (" + trimmed + ")");
-}
-
-}  // namespace
-
-std::string ApplicationNameText() {
-  const std::vector<TLoadedModule> modules = EnumProcessModules();
-  if (modules.empty()) return "";
-  const TZuroriZodModuleInfo* info = GetModuleInfo(modules.front().Handle);
-  return info ? WithDescription(info->Name, info->Description) : ExtractFileName(modules.front().FileName);
-}
-
-std::string ExceptionModuleText(uintptr_t address) {
-  const TZuroriZodModuleInfo* info = GetModuleInfoOfAddress(address);
-  return info ? WithDescription(info->Name, info->Description) : "";
-}
-
-std::string ExceptionTypeText(const TObject* object) {
-  if (!IsValidObject(object)) return "Unknown exception type";
-  if (ObjectInheritsFromName(object, "TActiveXException"))
-    return static_cast<const TActiveXException*>(object)->ForeignClassName;
-  return object->ClassName();
-}
-
-std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack) {
-  std::string text = texts;
-  if (stack.Count() > 0) {
-    const uint32_t thread = stack.Items(0).ThreadId;
-    for (int32_t i = 0; i < stack.Count(); ++i) {
-      const TCallStackItem& item = stack.Items(i);
-      if (item.DetailLevel == 4 && item.ThreadId == thread)
-        text += item.UnitName + item.ClassName + item.ProcedureName + std::to_string(item.Line);
-    }
-  }
-  return UpperCase(IntToHex(Crc16OfString(text), 4));
-}
-
-std::string PrintableText(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u != '\r' && u != '\n' && u < 32) c = ' ';
-  }
-  return out;
 }

@@ -1,6 +1,8 @@
 // Delivery of a report: the archive is built, the e-mail channel and then the web channel run,
 // each in a loop the events can repeat, the user hears the outcome, a failed report's archive
 // may be kept, and the temporary files go. Inline or in a TSendThread of its own.
+#include "reporter/RepMain/RepDelivery.h"
+
 #include <algorithm>
 
 #include "platform/runtime/DateTime.h"
@@ -9,15 +11,17 @@
 #include "platform/runtime/ScopeExit.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
-#include "platform/user/User.h"
-#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
-#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepMail.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSendProgress.h"
+#include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
+#include "reporter/RepMain/RepWebUpload.h"
 #include "reporter/RepWebTools.h"
 #include "reporter/RepZip.h"
 

@@ -2,6 +2,8 @@
 // screenshot and clipboard check boxes; expanded (Details), it is a sizeable window whose tab
 // control shows the report's pages. Its geometry and the user's last send and screenshot
 // choices carry over to later reports.
+#include "reporter/RepMain/RepDetailedDialog.h"
+
 #include <algorithm>
 
 #include "platform/gdi/GdiGuards.h"
@@ -11,7 +13,7 @@
 #include "platform/shell/ShellApi.h"
 #include "platform/user/DCGuards.h"
 #include "platform/user/ReportControls.h"
-#include "reporter/RepMain/RepDetailedDialog.h"
+#include "reporter/RepMain/RepDetailedPages.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepPipeline.h"

@@ -1,12 +1,13 @@
 // The rich text of the detailed dialog's General, Assembler and CPU pages: the report's plain
 // texts coloured by fixed rules that follow the report's line layout (this program's 64-bit
 // registers and addresses), and the loading of rich text into a rich-edit control.
+#include "reporter/RepMain/RepDetailedRtf.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/ReportControls.h"
-#include "reporter/RepMain/RepDetailedDialog.h"
 
 namespace {
 

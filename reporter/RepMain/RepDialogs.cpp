@@ -1,6 +1,8 @@
 // The reporter's dialogs: the dialog loop of a report, the classic dialog, the message box, the
 // reproduce-steps box and the send-progress window, with their shared fonts, frame, timers and
 // placement. Everything here uses the window manager and GDI directly.
+#include "reporter/RepMain/RepDialogs.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,21 +17,19 @@
 #include "platform/gdi/Geometry.h"
 #include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
-#include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"
 #include "reporter/RepMain/RepAppKind.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDetailedDialog.h"
-#include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
-#include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSendProgress.h"
+#include "reporter/RepMain/RepStartup.h"
 
 namespace {
 
@@ -99,19 +99,6 @@ void SetItemFont(HWND dialog, int id, HFONT font) {
 TReporterDialogs& ReporterDialogs() {
   static auto* dialogs = new TReporterDialogs;
   return *dialogs;
-}
-
-bool DispatchCustomButtonClick() {
-  ReporterDialogs().CustomButtonCloses = 0;
-  RunInRaisingThread([] {
-    TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
-    bool close = false;
-    for (TZuroriZodEvents* events : ZuroriZodList())
-      if (events->CustomButtonClick) events->CustomButtonClick(record, close);
-    if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
-    ReporterDialogs().CustomButtonCloses = close;
-  });
-  return ReporterDialogs().CustomButtonCloses != 0;
 }
 
 // ---- Fonts, frame and caption ----
@@ -993,4 +980,27 @@ void StartSendProgress(bool modal) {
     ServiceWindowSystem();
     Sleep(10);
   }
+}
+
+// Shows the report's dialog again while a dialog leaves another kind to show; a failure of the
+// dialogs is the reporter's error of the section "GUI" and does not stop the report.
+void RunDialogLoop() {
+  TReportState& r = Report();
+  try {
+    r.DialogReshown = 0;
+    bool beep = true;
+    for (;;) {
+      ShowExceptionDialog(beep);
+      if (r.DialogKindInUse == 0) break;
+      beep = false;
+      r.DialogReshown = 1;
+    }
+  } catch (const Exception& e) {
+    r.ActionAllowed = 0;
+    SetLastReporterError(eeShowError, "[GUI] " + e.Message());
+  } catch (...) {
+    r.ActionAllowed = 0;
+    SetLastReporterError(eeShowError, "[GUI] ");
+  }
+  r.ActionAllowed = 1;
 }

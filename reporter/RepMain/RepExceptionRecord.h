@@ -105,6 +105,8 @@ TObject* RecordedException();
 uintptr_t RecordedAddress();
 TObject* LastRecordedException();
 uintptr_t LastRecordedAddress();
+// Whether the recorded exception came from a throw of the language (not from a fault).
+bool RecordedIsLanguageRaise();
 
 // The copy of the raising stack of the most recent throw of any thread.
 struct TStackCopy {

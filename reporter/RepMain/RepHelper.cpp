@@ -1,7 +1,9 @@
-// The reporter's main unit: the reporter's helper. The program's side starts it, hands it a
+// The reporter's helper. The program's side starts it, hands it a
 // report and the pipeline's window steps and reads the user's answers; the helper's side serves
 // them with the same dialogs and delivery as the program's own, and starts the program again
 // when asked. Both sides read and write the messages with one list of fields per value.
+#include "reporter/RepMain/RepHelper.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -15,8 +17,6 @@
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepFreeze.h"
-#include "reporter/RepMain/RepHelper.h"
-#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
@@ -25,6 +25,7 @@
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
+#include "reporter/RepMain/RepWebUpload.h"
 
 namespace {
 

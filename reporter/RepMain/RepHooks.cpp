@@ -1,72 +1,47 @@
-// The reporter's main unit: the handlers of the runtime's hook points (throws, ends of catch
-// blocks, uncaught exceptions, thread creation, the class library's caught exceptions), the
-// exception manager, the thread registry and the records of the current exception.
+// The reporter's handlers of the runtime's hook points (throws, ends of catch blocks, uncaught
+// exceptions, fault signals, thread creation, the class library's caught exceptions), and the
+// exception a fault signal stands for.
+#include "reporter/RepMain/RepHooks.h"
+
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
-#include "platform/runtime/Invariant.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepCallStack.h"
-#include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
 
 namespace {
 
-thread_local TRaiseState tRaise;
 thread_local bool tCreatingOwnThread = false;
 
-std::atomic<TObject*> gRecordedException{nullptr}, gLastRecordedException{nullptr};
-std::atomic<uintptr_t> gRecordedAddress{0}, gLastRecordedAddress{0};
-std::atomic<bool> gRecordedIsLanguageRaise{false};
-
-// The copy of the most recent raising stack of any thread, under its lock.
-struct TStackCopyState {
-  std::mutex Lock;
-  TStackCopy Copy;
-};
-TStackCopyState& StackCopyState() {
-  static auto* state = new TStackCopyState;
-  return *state;
-}
-
-void CopyRaisingStack(uintptr_t address) {
-  const TThreadStackBounds bounds = GetThreadStackBounds();
-  uintptr_t start = tRaise.RaiseContext.Rsp;
-  if (start < bounds.Limit || start > bounds.Top) start = CallerStackPosition();
-  const size_t size = start < bounds.Top ? std::min<size_t>(bounds.Top - start, kMaxStackScanBytes) : 0;
-  TStackCopyState& state = StackCopyState();
-  std::lock_guard lock(state.Lock);
-  state.Copy.ThreadId = GetCurrentThreadId();
-  state.Copy.RaiseAddress = address;
-  state.Copy.Bytes.resize(size);
-  if (size && !CopyMemorySafely(reinterpret_cast<const void*>(start), state.Copy.Bytes.data(), size))
-    state.Copy.Bytes.clear();
-}
-
 // The raise address of a value this thread threw last; 0 for another value.
-uintptr_t ThrowAddressOf(void* object) { return object && object == tRaise.ThrownObject ? tRaise.RaiseContext.Rip : 0; }
+uintptr_t ThrowAddressOf(void* object) {
+  const TRaiseState& raise = ThreadRaiseState();
+  return object && object == raise.ThrownObject ? raise.RaiseContext.Rip : 0;
+}
 
 // The runtime's hook points, while the reporter runs.
 
 void OnThrow(const TThrowInfo& info) {
-  if (!IsReporterRunning() || tRaise.InRaiseHook.load()) return;
+  TRaiseState& raise = ThreadRaiseState();
+  if (!IsReporterRunning() || raise.InRaiseHook.load()) return;
   const int savedErrno = errno;
-  tRaise.ThrownObject = info.Object;
-  tRaise.RaiseStackPointer = info.Context.Rsp;
-  tRaise.RaiseContext = info.Context;
+  raise.ThrownObject = info.Object;
+  raise.RaiseStackPointer = info.Context.Rsp;
+  raise.RaiseContext = info.Context;
   TObject* object = ThrownAsTObject(info.Object, info.Type);
-  TExceptionRecord& record = tRaise.RaiseExceptionRecord;
+  TExceptionRecord& record = raise.RaiseExceptionRecord;
   record = TExceptionRecord{};
   record.ExceptionCode = kLanguageRaiseCode;
   record.ExceptionFlags = 1;
@@ -83,7 +58,8 @@ void OnThrow(const TThrowInfo& info) {
 
 // The end of a catch block that handled its exception: reported once when the options ask.
 void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
-  if (rethrown || !IsReporterRunning() || tRaise.InCentralHandler || tRaise.InRaiseHook.load()) return;
+  const TRaiseState& raise = ThreadRaiseState();
+  if (rethrown || !IsReporterRunning() || raise.InCentralHandler || raise.InRaiseHook.load()) return;
   const uint32_t thread = GetCurrentThreadId();
   if (IsReporterThread(thread)) return;
   const int savedErrno = errno;
@@ -182,135 +158,6 @@ TRuntimeHooks ReporterHooks() {
 }
 
 void SetCreatingOwnThread(bool creating) { tCreatingOwnThread = creating; }
-
-TRaiseState& ThreadRaiseState() { return tRaise; }
-
-TObject* ReportObjectOf(void* object, const std::type_info* type, std::unique_ptr<TObject>& made) {
-  if (!object || !type) return nullptr;
-  if (TObject* own = ThrownAsTObject(object, type)) return own;
-  const std::exception* standard = ThrownAsStdException(object, type);
-  auto foreign = std::make_unique<TActiveXException>(standard ? standard->what() : "", DemangledTypeName(*type));
-  for (const std::string& parent : BaseTypeNames(*type)) foreign->Parents->Add(parent);
-  made = std::move(foreign);
-  return made.get();
-}
-
-void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRaise) {
-  if (address) gLastRecordedAddress = address;
-  if (object) gLastRecordedException = object;
-  gRecordedAddress = address;
-  gRecordedException = object;
-  gRecordedIsLanguageRaise = isLanguageRaise;
-}
-
-TObject* RecordedException() { return gRecordedException.load(); }
-uintptr_t RecordedAddress() { return gRecordedAddress.load(); }
-TObject* LastRecordedException() { return gLastRecordedException.load(); }
-uintptr_t LastRecordedAddress() { return gLastRecordedAddress.load(); }
-
-void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, bool foreignValue) {
-  uint8_t idle = 0;
-  if (!tRaise.InRaiseHook.compare_exchange_strong(idle, 1)) return;
-  const int savedErrno = errno;
-  try {
-    SetCurrentException(object, address, isLanguageRaise);
-    if (IsReportingEnabled() && IsThreadNotExcluded(GetCurrentThreadId()) &&
-        (foreignValue || IsReportableObject(object)))
-      CopyRaisingStack(address);
-  } catch (...) {
-    // the raise goes on as the program meant it
-  }
-  errno = savedErrno;
-  tRaise.InRaiseHook = 0;
-}
-
-bool IsLanguageException(const TObject* object) { return !ObjectInheritsFromName(object, "EExternal"); }
-
-std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress) {
-  TStackCopyState& state = StackCopyState();
-  std::lock_guard lock(state.Lock);
-  if (state.Copy.ThreadId != threadId || state.Copy.RaiseAddress != raiseAddress || state.Copy.Bytes.empty())
-    return nullptr;
-  return std::make_shared<std::vector<uint8_t>>(state.Copy.Bytes);
-}
-
-// ---- Exception manager ----
-
-uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
-  std::lock_guard general(GeneralLock());
-  if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
-  if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
-  if (!IsValidObject(object)) {
-    object = RecordedException();
-    address = LastRecordedAddress();
-  }
-  TExceptNotifyParams params;
-  params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
-  // Without the copy of its raise only the present stack remains.
-  if (!params.StackBytes) params.StackPointer = CallerStackPosition();
-  return HandleReportedException(object, address, gRecordedIsLanguageRaise.load(), kind, module, 0, params);
-}
-
-bool IsNewHandledException(const TObject* object, uintptr_t address) {
-  if (!(CurrentZuroriZodOptions().BehaviourFlags & (1u << 8)) || !IsReportingEnabled() ||
-      !IsThreadNotExcluded(GetCurrentThreadId()))
-    return false;
-  return ClassNameOf(object).substr(0, 64) != tRaise.LastReportedClassName || address != tRaise.LastReportedAddress;
-}
-
-// ---- Object records ----
-
-void RecordLastReported(const TObject* object, uintptr_t address) {
-  tRaise.LastReportedClassName = ClassNameOf(object).substr(0, 64);
-  tRaise.LastReportedAddress = address;
-}
-
-size_t InstanceSizeOf(const TObject* object) {
-  if (!IsValidObject(object)) return 0;
-  const TClassInfo* info = object->ClassInfo();
-  return info->InstanceSize ? info->InstanceSize() : 0;
-}
-
-TClonedException CloneObjectMemory(const TObject* object) {
-  void* value = nullptr;
-  const std::type_info* type = nullptr;
-  if (!object || !GetCurrentException(value, type) || ThrownAsTObject(value, type) != object) return {};
-  return {std::current_exception(), object};
-}
-
-void FreeClonedException(TClonedException& clone) { clone = TClonedException{}; }
-
-// ---- Thread registry ----
-
-TZuroriZodThreadsList::TZuroriZodThreadsList(TZuroriZodThreadsList* source) : FSnapshot(source != nullptr) {
-  if (!source) return;
-  source->BeginRead();
-  for (const auto& entry : source->FItems) FItems.push_back(std::make_unique<TThreadEntry>(*entry));
-  source->EndRead();
-}
-
-void TZuroriZodThreadsList::Add(std::unique_ptr<TThreadEntry> entry) { FItems.push_back(std::move(entry)); }
-
-void TZuroriZodThreadsList::Delete(int32_t index) {
-  if (!TV_INVARIANT(index >= 0 && index < Count())) return;
-  FItems.erase(FItems.begin() + index);
-}
-
-int32_t TZuroriZodThreadsList::IndexOfThreadId(uint32_t threadId) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (FItems[static_cast<size_t>(i)]->ThreadId == threadId) return i;
-  return -1;
-}
-
-int32_t TZuroriZodThreadsList::IndexOfEntry(const TThreadEntry* entry) const {
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (FItems[static_cast<size_t>(i)].get() == entry) return i;
-  return -1;
-}
-
-void TZuroriZodThreadsList::RemoveEntry(const TThreadEntry* entry) {
-  if (const int32_t index = IndexOfEntry(entry); index >= 0) Delete(index);
-}
 
 // ---- Faults ----
 

@@ -1,6 +1,8 @@
-// The reporter's main unit: its side of the leak tracker. The leaks found at the end become one
+// The reporter's side of the leak tracker. The leaks found at the end become one
 // EMemoryLeak report that goes through the pipeline like any other (dialog, log, delivery as the
 // options say); an overrun or a second release of a tracked block is reported where it happens.
+#include "reporter/RepMain/RepLeakReport.h"
+
 #include <cstring>
 
 #include "platform/runtime/Faults.h"
@@ -10,7 +12,6 @@
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
-#include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"

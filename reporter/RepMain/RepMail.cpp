@@ -1,5 +1,7 @@
 // The e-mail channel over SMTP: the MIME message built here and sent by the reporter's own
 // client, to the configured server or straight to each recipient's mail exchanger.
+#include "reporter/RepMain/RepMail.h"
+
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -10,10 +12,11 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
-#include "reporter/RepMain/RepDelivery.h"
+#include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepSockets.h"

@@ -1,19 +1,20 @@
-// The reporter's main unit: the central handler, the exception thread that runs the report
-// pipeline, the events and the reporter's own failures.
+// The central handler and the exception thread that runs the report pipeline: the module's
+// options, the filters, the call stacks, the bug id, the dialogs, the log and the delivery.
+#include "reporter/RepMain/RepPipeline.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
-#include "platform/runtime/Kernel.h"
-#include "platform/runtime/Memory.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/Pipes.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
-#include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
+#include "reporter/RepHash.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepAppKind.h"
@@ -29,13 +30,14 @@
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
-#include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepScreenshot.h"
+#include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
 #include "reporter/RepMain/RepUtilities.h"
+#include "reporter/RepMain/RepWebUpload.h"
 
 namespace {
 
@@ -843,29 +845,6 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
 
 // ---- Pieces of the pipeline ----
 
-// Shows the report's dialog again while a dialog leaves another kind to show; a failure of the
-// dialogs is the reporter's error of the section "GUI" and does not stop the report.
-void RunDialogLoop() {
-  TReportState& r = Report();
-  try {
-    r.DialogReshown = 0;
-    bool beep = true;
-    for (;;) {
-      ShowExceptionDialog(beep);
-      if (r.DialogKindInUse == 0) break;
-      beep = false;
-      r.DialogReshown = 1;
-    }
-  } catch (const Exception& e) {
-    r.ActionAllowed = 0;
-    SetLastReporterError(eeShowError, "[GUI] " + e.Message());
-  } catch (...) {
-    r.ActionAllowed = 0;
-    SetLastReporterError(eeShowError, "[GUI] ");
-  }
-  r.ActionAllowed = 1;
-}
-
 void TagSafeCallException(TObject* object) {
   auto* exception = dynamic_cast<Exception*>(IsValidObject(object) ? object : nullptr);
   if (exception && exception->Message().find("[SafeCall Exception]: ") == std::string::npos)
@@ -928,19 +907,84 @@ std::string GetReportMessage() {
   return Report().FilterMessageText.empty() ? Report().LastMessageText : Report().FilterMessageText;
 }
 
-// ---- Events ----
+// ---- Exception manager ----
 
-std::atomic<uint8_t> CallbacksSuppressed{0};
-
-std::vector<TZuroriZodEvents*>& ZuroriZodList() {
-  static auto* list = new std::vector<TZuroriZodEvents*>;
-  return *list;
+uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
+  std::lock_guard general(GeneralLock());
+  if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
+  if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
+  if (!IsValidObject(object)) {
+    object = RecordedException();
+    address = LastRecordedAddress();
+  }
+  TExceptNotifyParams params;
+  params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
+  // Without the copy of its raise only the present stack remains.
+  if (!params.StackBytes) params.StackPointer = CallerStackPosition();
+  return HandleReportedException(object, address, RecordedIsLanguageRaise(), kind, module, 0, params);
 }
 
-TZuroriZodEvents& GlobalEvents() {
-  static auto* events = new TZuroriZodEvents;
-  return *events;
+bool IsNewHandledException(const TObject* object, uintptr_t address) {
+  if (!(CurrentZuroriZodOptions().BehaviourFlags & (1u << 8)) || !IsReportingEnabled() ||
+      !IsThreadNotExcluded(GetCurrentThreadId()))
+    return false;
+  return ClassNameOf(object).substr(0, 64) != ThreadRaiseState().LastReportedClassName ||
+         address != ThreadRaiseState().LastReportedAddress;
 }
+
+// ---- The bug id ----
+
+namespace {
+
+std::string WithDescription(const std::string& fileName, const std::string& description) {
+  const std::string trimmed = Trim(description);
+  return ExtractFileName(fileName) + (trimmed.empty() ? "" : " - (" + trimmed + ")");
+}
+
+}  // namespace
+
+std::string ApplicationNameText() {
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  if (modules.empty()) return "";
+  const TZuroriZodModuleInfo* info = GetModuleInfo(modules.front().Handle);
+  return info ? WithDescription(info->Name, info->Description) : ExtractFileName(modules.front().FileName);
+}
+
+std::string ExceptionModuleText(uintptr_t address) {
+  const TZuroriZodModuleInfo* info = GetModuleInfoOfAddress(address);
+  return info ? WithDescription(info->Name, info->Description) : "";
+}
+
+std::string ExceptionTypeText(const TObject* object) {
+  if (!IsValidObject(object)) return "Unknown exception type";
+  if (ObjectInheritsFromName(object, "TActiveXException"))
+    return static_cast<const TActiveXException*>(object)->ForeignClassName;
+  return object->ClassName();
+}
+
+std::string ComputeBugId(const std::string& texts, const TZuroriZodStackList& stack) {
+  std::string text = texts;
+  if (stack.Count() > 0) {
+    const uint32_t thread = stack.Items(0).ThreadId;
+    for (int32_t i = 0; i < stack.Count(); ++i) {
+      const TCallStackItem& item = stack.Items(i);
+      if (item.DetailLevel == 4 && item.ThreadId == thread)
+        text += item.UnitName + item.ClassName + item.ProcedureName + std::to_string(item.Line);
+    }
+  }
+  return UpperCase(IntToHex(Crc16OfString(text), 4));
+}
+
+std::string PrintableText(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u != '\r' && u != '\n' && u < 32) c = ' ';
+  }
+  return out;
+}
+
+// ---- Callbacks in the raising thread ----
 
 bool CallbackSlotFree() { return gPendingCallback.load() == nullptr; }
 
@@ -973,245 +1017,4 @@ void RunInRaisingThread(const std::function<void()>& callback) {
   }
   // A handler may have changed the options through the shared block.
   if (TZuroriZodModuleOptions* options = Report().CurrentExceptionRecord.ModuleOptions) options->ReloadShared();
-}
-
-namespace {
-
-template <typename Member, typename... Args>
-void Dispatch(Member member, Args&... args) {
-  TZuroriZodExceptionRecord* record = &Report().CurrentExceptionRecord;
-  const std::vector<TZuroriZodEvents*> list = ZuroriZodList();
-  for (auto item = list.rbegin(); item != list.rend(); ++item)
-    if ((*item)->*member) ((*item)->*member)(record, args...);
-  if (GlobalEvents().*member) (GlobalEvents().*member)(record, args...);
-}
-
-}  // namespace
-
-void DispatchExceptionNotify(bool handledException) {
-  bool handles = Report().ReporterHandles != 0;
-  Dispatch(handledException ? &TZuroriZodEvents::HandledExceptionNotify : &TZuroriZodEvents::ExceptionNotify, handles);
-  Report().ReporterHandles = handles;
-}
-
-void DispatchActionNotify(int32_t action, bool& execute) {
-  if (action == 8) execute = Report().PostActionRequested.load() != 0;
-  Dispatch(&TZuroriZodEvents::ExceptionActionNotify, action, execute);
-  if (action == 8) Report().PostActionRequested = execute;
-}
-
-void DispatchErrorNotify(int32_t action, bool& retry) {
-  Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry);
-}
-
-void DispatchCustomDataRequest() { Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList); }
-
-void DispatchAttachedFilesRequest() { Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList); }
-
-void DispatchCustomWebFieldsRequest() {
-  Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
-}
-
-void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
-
-// ---- The reporter's own failures ----
-
-namespace {
-
-TZuroriZodErrorCode gLastErrorCode = eeNone;
-std::string gLastErrorMessage;
-
-const char* ErrorCodeName(TZuroriZodErrorCode code) {
-  static const char* const names[] = {
-      "eeNone",           "eeShowError",    "eeLogError",      "eeEmailMAPIError", "eeEmailShellError",
-      "eeEmailSMTPError", "eeWebHTTPError", "eeWebHTTPSError", "eeWebFTPError",    "eeWebTrakerError"};
-  return names[code];
-}
-
-// Addresses of this 64-bit program are written whole.
-std::string HexAddress(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 16); }
-
-// The message and class of the exception being handled, if any.
-void CurrentFailure(std::string& message, std::string& className, uintptr_t& address) {
-  message = "General internal error.";
-  className.clear();
-  address = LastRecordedAddress();
-  const std::exception_ptr current = std::current_exception();
-  if (!current) return;
-  try {
-    std::rethrow_exception(current);
-  } catch (const Exception& e) {
-    message = e.Message(), className = e.ClassName();
-  } catch (const std::exception& e) {
-    message = e.what();
-  } catch (...) {
-  }
-}
-
-}  // namespace
-
-void SetLastReporterError(TZuroriZodErrorCode code, const std::string& message) {
-  gLastErrorCode = code;
-  gLastErrorMessage = message;
-  OutputDebugString(std::string("[WARNING] - Code: ") + ErrorCodeName(code) +
-                    " - Address: " + HexAddress(LastRecordedAddress()) + " - Message: \"" + message + "\"");
-  // A delivery that fails in front of the user's eyes says so, above its progress window.
-  if (code >= eeEmailSMTPError && code <= eeWebTrakerError && ReporterDialogs().SendDialogWindow.load())
-    DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
-}
-
-void ClearLastReporterError() {
-  gLastErrorCode = eeNone;
-  gLastErrorMessage.clear();
-}
-
-TZuroriZodErrorCode LastReporterErrorCode() { return gLastErrorCode; }
-std::string LastReporterErrorMessage() { return gLastErrorMessage; }
-
-void ReportStepFailure(TZuroriZodErrorCode code, const std::string& section) {
-  std::string message, className;
-  uintptr_t address = 0;
-  CurrentFailure(message, className, address);
-  SetLastReporterError(code, className.empty() ? "General '" + section + "' error." : "[" + section + "] " + message);
-}
-
-namespace {
-
-// The 32 bytes at the address, each as "$XX ", when all of them can be read; else empty.
-std::string DumpText(uintptr_t address) {
-  uint8_t bytes[32];
-  if (address == 0 || !ReadProcessMemory(reinterpret_cast<const void*>(address), bytes, sizeof bytes)) return "";
-  std::string text;
-  for (const uint8_t b : bytes) text += "$" + IntToHex(b, 2) + " ";
-  return text;
-}
-
-// The developer at hand is asked whether the log goes to the reporter's makers; the user's mail
-// program takes it, and when there is none the developer is told where the file is.
-void OfferToMailTheFailureLog(const std::string& message, const std::string& logFile) {
-  const UINT asked = MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION;
-  if (DeliveryMessageBox("Error: '" + message +
-                             "'\r\n\r\nThis is an internal ZuroriZod bug.\r\nDo you want to send the bug "
-                             "information to ZuroriZod author?",
-                         "Probably internal bug", MB_YESNO | MB_ICONERROR | asked) != IDYES)
-    return;
-  const std::string subject = "ZuroriZod 6.0.20 critical bug.";
-  if (SendMailSimple(kReporterSupportAddress, subject, subject, logFile)) return;
-  DeliveryMessageBox("Cannot connect with your email client.\r\nSend manually the \"" + logFile + "\" file to the " +
-                         kReporterSupportAddress + " email address, after click on OK button to close this box.",
-                     "Information", MB_OK | MB_ICONEXCLAMATION | asked);
-}
-
-}  // namespace
-
-// Called inside a handler of the failure.
-void ReportInternalFailure(const std::string& section) {
-  InternalFailureInProgress = true;
-  struct TDone {
-    ~TDone() { InternalFailureInProgress = false; }
-  } done;
-  std::string message, className;
-  // The runtime records a throw at its call instruction, not behind it: the address needs no
-  // step back to the call.
-  uintptr_t address = 0;
-  CurrentFailure(message, className, address);
-  if (className == "EAbort" || className == "DArarirSocketError") return;
-  OutputDebugString("[ERROR] - Section: " + section + " - Address: " + HexAddress(address) + " - Message: \"" +
-                    message + "\"");
-  if (!IsInsideIDE() && !IsDebuggerPresent()) return;
-  // A developer is at hand: the facts go to a file next to the program.
-  const std::string text =
-      "Version   : 6.0.20\r\nDate      : " + Rfc822DateText(Now()) + "\r\nOS        : " + OsTypeText() +
-      "\r\nRAD       : GCC " + __VERSION__ + "\r\nDump      : " + DumpText(address) + "\r\nSection   : " + section +
-      "\r\nLastExcept: " + ClassNameOf(Report().ReportedObject) + "\r\nAddress   : " + AddressLineText(address) +
-      "\r\nException : " + className + "\r\nMessage   : " + message + "\r\nCall Stack: " + InternalCallStackText();
-  std::string fileName = ChangeFileExt(ProgramFileName(), ".log");
-  if (!ResolveAccessibleFile(fileName, false, false)) return;
-  // The diagnostic log and its mail are a courtesy: neither may fail visibly. Without the log
-  // there is nothing to mail.
-  try {
-    SaveFileWhole(fileName,
-                  [&text](TStream& file) { file.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
-    OfferToMailTheFailureLog(message, fileName);
-  } catch (...) {
-  }
-}
-
-std::string AddressLineText(uintptr_t address) {
-  TCallStackItem item;
-  try {
-    LookupAddressInfo(address, nullptr, GetCurrentThreadId(), item, 0, 1);
-  } catch (...) {
-    item = TCallStackItem{};
-  }
-  const uintptr_t module = item.Module ? item.Module->Handle : 0;
-  const std::string name = item.Module ? ExtractFileName(item.Module->Name) : "";
-  return "$" + HexAddress(address) + " - [" + HexAddress(module) + "] " + name + " - " + item.UnitName + " - " +
-         item.ClassName + " - " + item.ProcedureName + " - " + std::to_string(item.Line) + "[" +
-         std::to_string(item.LineOffset) + "]";
-}
-
-std::string InternalCallStackText() {
-  TStackScan scan;
-  // From the failure's throw upwards; inside the development environment, from here.
-  const uintptr_t raised = ThreadRaiseState().RaiseStackPointer;
-  scan.StackStart = IsInsideIDE() || raised == 0 ? CallerStackPosition() : raised;
-  scan.StackTop = StackTopOfThread();
-  TZuroriZodStackList list;
-  try {
-    ScanStackForReturnAddresses(list, scan);
-  } catch (...) {
-    list.Clear();
-    scan.FollowCalls = 0;
-    try {
-      ScanStackForReturnAddresses(list, scan);
-    } catch (...) {
-      list.Clear();
-    }
-  }
-  // One line per item; the lines after the first stand under the first one's text.
-  std::string text;
-  for (int32_t i = 0; i < list.Count(); ++i) {
-    const TCallStackItem& item = list.Items(i);
-    const uintptr_t module = item.Module ? item.Module->Handle : 0;
-    const std::string name = item.Module ? ExtractFileName(item.Module->Name) : "";
-    const std::string where = item.Line == 0
-                                  ? ""
-                                  : "- " + item.UnitName + " - " + item.ClassName + " - " + item.ProcedureName + " - " +
-                                        std::to_string(item.Line) + "[" + std::to_string(item.LineOffset) + "]";
-    text += std::string(i == 0 ? 0 : 12, ' ') + IntToHex(i, 2) + " $" + HexAddress(item.Address) + " - [" +
-            HexAddress(module) + "] " + name + " " + where + "\r\n";
-  }
-  return text;
-}
-
-namespace {
-
-// Address space set aside while no report runs: a report that starts when the address space is
-// exhausted frees it. Only reserved, never touched, so it costs the program no memory.
-struct TMemoryReserve {
-  std::mutex Lock;
-  TAddressReservation Block;
-};
-TMemoryReserve& Reserve() {
-  static auto* reserve = new TMemoryReserve;
-  return *reserve;
-}
-constexpr size_t kReserveBytes = 0x500000;
-
-}  // namespace
-
-void ReserveOutOfMemoryBlock() {
-  std::lock_guard lock(Reserve().Lock);
-  if (!Reserve().Block.Active()) Reserve().Block.Reserve(kReserveBytes);
-}
-
-void ReleaseOutOfMemoryBlock() {
-  std::lock_guard lock(Reserve().Lock);
-  Reserve().Block.Release();
-}
-
-bool OutOfMemoryBlockReserved() {
-  std::lock_guard lock(Reserve().Lock);
-  return Reserve().Block.Active();
 }

@@ -1,6 +1,9 @@
 // The bug report text: the header sections, the call-stack, module and process tables, the
 // assembler and CPU sections, and the custom sections added after the report is built.
+#include "reporter/RepMain/RepReportText.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/runtime/DateTime.h"
@@ -8,15 +11,15 @@
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepLogFile.h"
 #include "reporter/RepMain/RepAppKind.h"
+#include "reporter/RepMain/RepAssemblerSection.h"
 #include "reporter/RepMain/RepEvents.h"
-#include "reporter/RepMain/RepHelper.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
-#include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
 
@@ -611,4 +614,20 @@ void UpdateLoggedReport(const std::string& logged) {
   } catch (const std::exception& e) {
     SetLastReporterError(eeLogError, e.what());
   }
+}
+
+// ---- Report texts ----
+
+std::string PluralUnit(const std::string& unitName, int64_t value) { return value > 1 ? unitName + "s" : unitName; }
+
+// Whole seconds are counted from the rounded span: cutting each part off separately lost a
+// second whenever the span's floating-point value lay just below a whole second.
+std::string FormatElapsedTime(double span) {
+  const int64_t total = span > 0 ? std::llround(span * 86400.0) : 0;
+  const int64_t parts[4] = {total / 86400, total / 3600 % 24, total / 60 % 60, total % 60};
+  const char* const names[4] = {"day", "hour", "minute", "second"};
+  std::string text;
+  for (int i = 0; i < 3; ++i)
+    if (parts[i] != 0) text += std::to_string(parts[i]) + " " + PluralUnit(names[i], parts[i]) + ", ";
+  return text + std::to_string(parts[3]) + " " + PluralUnit(names[3], parts[3]);
 }

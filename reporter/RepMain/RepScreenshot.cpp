@@ -1,6 +1,8 @@
 // The screenshot's picture: reduced to 256 colours by an octree of its own colours, each pixel
 // mapped to the nearest of them, and written as an 8-bit palette PNG whose compressed data go
 // out in chunks of 262,143 bytes, never whole in memory.
+#include "reporter/RepMain/RepScreenshot.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -17,8 +19,7 @@
 #include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "reporter/RepHash.h"
-#include "reporter/RepMain/RepRegistry.h"
-#include "reporter/RepMain/RepScreenshot.h"
+#include "reporter/RepMain/RepStartup.h"
 
 namespace {
 

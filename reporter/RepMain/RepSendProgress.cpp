@@ -1,14 +1,15 @@
 // Feedback of a delivery to its progress window, and the pieces of delivery shared by the
 // channels.
+#include "reporter/RepMain/RepSendProgress.h"
+
 #include <cmath>
 
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/CommCtrl.h"
 #include "platform/user/User.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepPipeline.h"
-#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
 
 std::atomic<int32_t> SendProgressPosition{0};
 

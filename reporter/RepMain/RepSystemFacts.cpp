@@ -1,5 +1,7 @@
 // The facts of the report's header, read from the running system: each provider returns its
 // text, empty (or a fixed fallback) when the fact cannot be had, and never raises.
+#include "reporter/RepMain/RepSystemFacts.h"
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -15,7 +17,6 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/User.h"
 #include "reporter/RepLogFile.h"
-#include "reporter/RepMain/RepAppKind.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
@@ -23,7 +24,6 @@
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepUtilities.h"
 
 namespace {
@@ -163,16 +163,6 @@ int32_t PriorityClassOf(int32_t nice, int32_t policy) {
   if (nice == 0) return 32;
   if (nice <= 9) return 16384;
   return 64;
-}
-
-std::string HtmlEscapeText(const std::string& text) {
-  std::string s = ReplaceAllText(text, "&", "&amp;");
-  s = ReplaceAllText(s, "\"", "&quot;");
-  s = ReplaceAllText(s, "'", "&#039;");
-  s = ReplaceAllText(s, "<", "&lt;");
-  s = ReplaceAllText(s, ">", "&gt;");
-  s = ReplaceAllText(s, "  ", "&nbsp;&nbsp;");
-  return ReplaceAllText(s, "\r\n", "<br>\r\n");
 }
 
 bool SameReporterGeneration(uint16_t version) {

@@ -1,5 +1,7 @@
 // The web channel's uploads: the report archive as one multipart POST over HTTP or HTTPS, or
 // as files stored over FTP. Every write and the final status are checked.
+#include "reporter/RepMain/RepWebUpload.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -10,12 +12,14 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 #include "reporter/RepBase64.h"
+#include "reporter/RepMain/RepAttachments.h"
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepPipeline.h"
-#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSendProgress.h"
+#include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepWebTools.h"
 
 namespace {
