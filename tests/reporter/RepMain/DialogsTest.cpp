@@ -22,7 +22,7 @@
 #include "platform/user/ReportControls.h"
 #include "platform/user/RtfReader.h"
 #include "reporter/RepMain.h"
-#include "tests/reporter/DialogReport.h"
+#include "tests/reporter/RepMain/DialogReport.h"
 
 namespace {
 

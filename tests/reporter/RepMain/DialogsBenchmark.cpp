@@ -14,7 +14,7 @@
 #include "platform/runtime/Resources.h"
 #include "platform/user/ReportControls.h"
 #include "reporter/RepMain.h"
-#include "tests/reporter/DialogReport.h"
+#include "tests/reporter/RepMain/DialogReport.h"
 
 namespace {
 
