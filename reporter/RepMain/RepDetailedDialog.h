@@ -1,8 +1,7 @@
-// The detailed dialog: its stored geometry, its pages and their rich text.
+// The detailed dialog: its window procedure, its stored geometry and the brushes its pages share.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/user/Dialogs.h"
 #include "platform/user/UserTypes.h"
@@ -20,28 +19,6 @@ TDialogGeometry LoadDialogGeometry(const RECT& area, int32_t checkRowHeight);
 // The page of a tab index (Modules and Processes, Assembler and CPU may be absent).
 int32_t TabPageOfIndex(int32_t index, uint8_t logFlags);
 
-// The pages' rich text: the font's face, charset and size, and for the CPU page the pixel
-// width of the titles' first column (37 characters of the fixed font).
-struct TRtfLook {
-  int32_t Charset = 0;
-  std::string FaceName = "Courier New";
-  int32_t FontSize = 8;
-  int32_t TitleColumnWidth = 0;
-};
-// "\" "{" "}" escaped, CRLF ends as "\par" CRLF.
-std::string RtfEscape(const std::string& text);
-std::string GeneralTabRtf(const std::string& text, const TRtfLook& look);
-std::string AssemblerTabRtf(const std::string& text, const TRtfLook& look);
-std::string CpuTabRtf(const std::string& text, const TRtfLook& look);
-void RichEditSetRtf(HWND control, const std::string& rtf);
-void RichEditSetBackground(HWND control, COLORREF colour);
-
-INT_PTR GeneralTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
-INT_PTR CallStackTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
-INT_PTR ModulesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
-INT_PTR ProcessesTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
-INT_PTR AssemblerTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
-INT_PTR CpuTabProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
 // The detailed dialog's brushes, shared with its pages.
 HBRUSH DetailedDialogBrush();
 HBRUSH DetailedWhiteBrush();

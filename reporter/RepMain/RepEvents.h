@@ -27,13 +27,6 @@ struct TZuroriZodEvents {
 std::vector<TZuroriZodEvents*>& ZuroriZodList();
 TZuroriZodEvents& GlobalEvents();
 
-// Runs the callback in the thread that raised the exception of the active report, waiting
-// until it has run; in the calling thread when no report is active, when it is that thread, or
-// when that thread cannot run code. Exceptions of the callback are swallowed.
-void RunInRaisingThread(const std::function<void()>& callback);
-bool CallbackSlotFree();
-// Runs the pending callback, if any; the raising thread calls it while it waits.
-void RunPendingCallback();
 extern std::atomic<uint8_t> CallbacksSuppressed;
 // The events, in the raising thread: the components' handlers last-registered first, then the
 // global one.

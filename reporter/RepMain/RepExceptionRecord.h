@@ -88,10 +88,8 @@ struct TRaiseState {
   TContext RaiseContext;
   TExceptionRecord RaiseExceptionRecord;
   uint8_t InCentralHandler = 0;
-  uint8_t SuspendedByReporter = 0;
   std::atomic<uint8_t> InRaiseHook{0};
   void* ThrownObject = nullptr;  // the value of this thread's last throw, as the runtime holds it
-  const std::type_info* ThrownType = nullptr;
 };
 TRaiseState& ThreadRaiseState();
 
@@ -107,6 +105,8 @@ TObject* RecordedException();
 uintptr_t RecordedAddress();
 TObject* LastRecordedException();
 uintptr_t LastRecordedAddress();
+// Whether the recorded exception came from a throw of the language (not from a fault).
+bool RecordedIsLanguageRaise();
 
 // The copy of the raising stack of the most recent throw of any thread.
 struct TStackCopy {

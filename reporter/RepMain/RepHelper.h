@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/user/UserTypes.h"
-#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepReportText.h"
+#include "reporter/RepMain/RepWebUpload.h"
 
 // ---- The reporter's helper ----
 //
@@ -116,9 +116,3 @@ void EndReportWithHelper(bool send, bool endsAfterReport, const std::string& scr
 enum TFreezeOutcome : uint8_t { foWaitOn = 0, foEnd = 1, foRestart = 2 };
 TFreezeOutcome FreezeOutcome(bool dialogShown, bool postActionRequested, uint8_t terminateButtonAction, bool cancelled,
                              bool mainAnswers);
-
-// The user's reproduce notes as the report's custom section, when the options ask for them.
-void AddReproduceNotes();
-// Replaces the report's entry in the log (the one stored with the text `logged`) by the report
-// as it is now; nothing when the log no longer holds that entry.
-void UpdateLoggedReport(const std::string& logged);

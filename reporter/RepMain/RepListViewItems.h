@@ -52,6 +52,9 @@ class TListViewItems {
 // Whether the point (relative to the row) is on a group's sign: x from s + 2 to s + 12 (s the
 // indent, 0 for the first row of a list) and y from 2 to 12.
 bool HitsExpandSign(bool first, int32_t step, POINT point);
+// The blanks that indent the rows of a nested group: the fewest that are 14 pixels wide or
+// more in the font selected into the DC; `width` gets their width.
+std::string IndentBlanks(HDC dc, int32_t& width);
 // The line and offset of a Line cell: "123[4]" gives "123" and "4"; an offset without a closing
 // character after its digits, or none, is "-1".
 void LineCellPosition(const std::string& cell, std::string& line, std::string& offset);

@@ -18,6 +18,8 @@ constexpr uint32_t kOldDataMagic = 0x000FAB10;
 inline const char* const kSourceExtension = ".cpp";
 
 bool IsDataMagic(uint32_t value);
+// Keys the cipher of the data block's names with the password, unless it holds that key already.
+void UseCipherPassword(const std::string& password);
 uintptr_t AddressFromModuleOffset(uintptr_t module, uint32_t offset);
 
 // An exported function of a module, from its dynamic symbols.

@@ -1,16 +1,46 @@
 // The central handler, the exception manager and the report pipeline, with the state of the
-// report in progress.
+// report in progress, the exception thread that runs it and the general lock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Object.h"
+#include "platform/runtime/RuntimeHooks.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepRegistry.h"
+
+// ---- The exception thread ----
+
+// Held by the raising thread for a whole report, so that reports run one after another.
+std::recursive_mutex& GeneralLock();
+// The exception thread and the freeze watchdog: never registered, frozen or reported from.
+enum TReporterThread { rtException, rtWatchdog };
+void SetReporterThread(TReporterThread which, uint32_t threadId);
+bool IsReporterThread(uint32_t threadId);
+bool IsWatchdogThread(uint32_t threadId);
+// The one exception thread, made at start-up, and its end at shut-down.
+void StartExceptionThread();
+void StopExceptionThread();
+// The report of a fault, made in the exception thread from the faulting thread's record; the
+// faulting thread waits for it in its signal handler.
+void ReportFault(TFaultRecord& fault);
+// While the report of a fault waits for the user (in the helper), the faulting thread is told
+// to wait on; it gives up after a while without word.
+void KeepFaultHandlerWaiting();
+
+// Runs the callback in the thread that raised the exception of the active report, waiting
+// until it has run; in the calling thread when no report is active, when it is that thread, or
+// when that thread cannot run code. Exceptions of the callback are swallowed.
+void RunInRaisingThread(const std::function<void()>& callback);
+bool CallbackSlotFree();
+// Runs the pending callback, if any; the raising thread calls it while it waits.
+void RunPendingCallback();
 
 // ---- Central handler, exception manager and pipeline ----
 
@@ -45,7 +75,6 @@ struct TReportState {
   double ReportStartTime = 0;
   TObject* ReportedObject = nullptr;
   uintptr_t LastReportedRaiseAddress = 0;
-  uint32_t ReportThreadId = 0;
   int32_t ReportCount = 0;
   uint8_t DialogKindInUse = 0, FilterChoseDialog = 0;
   uint8_t ReporterHandles = 0, ActionAllowed = 0, SendChosen = 0, AttachScreenshotChosen = 0;

@@ -55,9 +55,6 @@ struct TZuroriZodProcessInfo {
 };
 using TZuroriZodProcessesList = std::vector<TZuroriZodProcessInfo>;
 
-// The registry; null before start-up and after shut-down.
-TZuroriZodModulesList* ModulesRegistry();
-TZuroriZodProcessesList* ProcessesRegistry();
 // A record with the module's name, version data, size, kind and exported functions; with full,
 // its data block (or another debug source) too. The record is appended to the registry.
 TZuroriZodModuleInfo* AddModuleInfo(uintptr_t handle, const std::string& fileName, bool full);
@@ -93,13 +90,7 @@ class THModuleStream : public TCustomMemoryStream {
 
 // The options of the reporter's own module; raises EAssertionFailed before start-up.
 TZuroriZodModuleOptions& CurrentZuroriZodOptions();
-// The options in force for the report in progress (or the last one).
-TZuroriZodModuleOptions& ReportOptions();
 // Detail levels of the call stack to show.
 uint8_t ShownDetailLevels(const TZuroriZodModuleOptions& options);
-bool IsReporterRunning();
-bool IsReportingEnabled();
-void SetReportingEnabled(bool enabled);
-bool IsThreadNotExcluded(uint32_t threadId);
 // 1 terminate, 2 restart, after the report; false when the reporter does not run.
 bool RequestCloseAction(uint8_t action);

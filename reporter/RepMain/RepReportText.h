@@ -1,5 +1,5 @@
-// The bug report's text: its header items, call-stack tables, CPU and assembler sections, and
-// the log that stores it.
+// The bug report's text: its header items, call-stack tables and CPU section, the custom
+// sections added later, and the log that stores it.
 #pragma once
 
 #include <array>
@@ -95,25 +95,6 @@ std::string PriorityClassText(int32_t value);
 std::string ThreadCountText(int32_t count);
 // The CPU section: registers, the stack beside a dump of the code at the exception address.
 std::string CpuSectionText(const TReportInput& input);
-// Unit (without extension), class and procedure joined with ".".
-std::string QualifiedProcName(const TCallStackItem& item);
-// Where the assembler section reads code and learns what addresses are.
-struct TAssemblerSource {
-  // Copies count bytes at the address; false when any of them cannot be read.
-  std::function<bool(uintptr_t address, void* out, size_t count)> Read;
-  // Names a code address (module, unit, class, procedure, line).
-  std::function<void(uintptr_t address, TCallStackItem& item)> Resolve;
-  // The class name of a valid object at the address; empty when there is none.
-  std::function<std::string(uintptr_t address)> ObjectClassName;
-  // The target of an import jump at the address; the address itself for any other code.
-  std::function<uintptr_t(uintptr_t address)> FollowJump;
-};
-// This process's memory, modules and objects.
-const TAssemblerSource& ProcessAssemblerSource();
-// The assembler section's body around the exception address (each line followed by CR LF), and
-// its title block; empty (and the title untouched) when the address cannot be read.
-std::string BuildAssemblerSection(uintptr_t exceptionAddress, std::string& title);
-std::string BuildAssemblerSection(uintptr_t exceptionAddress, const TAssemblerSource& source, std::string& title);
 // The log of the report's options, with its variables expanded.
 std::string ReportLogFileName();
 // With LogFlags bit 0: marks the report as already logged when the log holds one of the same ID
@@ -125,3 +106,8 @@ void SaveLogFile();
 // Custom sections behind the header, numbered headerNumber + 1, in every copy of the report.
 void InsertCustomText(int32_t headerNumber, const std::string& title, const std::string& text);
 void InsertCustomFields(int32_t headerNumber, const std::string& title, const TStrings* list);
+// The user's reproduce notes as the report's custom section, when the options ask for them.
+void AddReproduceNotes();
+// Replaces the report's entry in the log (the one stored with the text `logged`) by the report
+// as it is now; nothing when the log no longer holds that entry.
+void UpdateLoggedReport(const std::string& logged);

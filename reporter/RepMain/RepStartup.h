@@ -1,10 +1,13 @@
-// The reporter's start-up and shut-down, and the report of leaks at the program's end.
+// The reporter's start-up and shut-down, the switches and registries they make, and the
+// reporter again for the report of leaks at the program's end.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "reporter/RepCore.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepThreads.h"
 
 // ---- Start-up and shut-down ----
 
@@ -20,13 +23,23 @@ uintptr_t MainThreadStackTop();
 // without hooks, threads or the program's own module.
 void StartReporterForHelper();
 
+// ---- What start-up makes ----
+
+// Set while the reporter runs: the hooks act only then.
+bool IsReporterRunning();
+// The switch of reporting, on at start-up.
+bool IsReportingEnabled();
+void SetReportingEnabled(bool enabled);
+bool IsThreadNotExcluded(uint32_t threadId);
+// The registries; null before start-up and after shut-down.
+TZuroriZodModulesList* ModulesRegistry();
+TZuroriZodProcessesList* ProcessesRegistry();
+TZuroriZodThreadsList* ThreadsRegistry();
+// The options in force for the report in progress (or the last one).
+TZuroriZodModuleOptions& ReportOptions();
+
 // ---- Leak report ----
 
-// Connects the reporter to the leak tracker (its six callbacks); start-up does it when the
-// tracker is on.
-void RegisterLeakCallbacks();
-// The message of the leak report's EMemoryLeak: the leaks' total size and their number.
-std::string LeakReportMessage(const TZuroriZodModuleOptions& options, uint32_t size, uint32_t count);
 // The reporter again, as far as a report needs it, after its shut-down (the leak report runs
 // then), and its end afterwards.
 void RestartReporterForLeaks();

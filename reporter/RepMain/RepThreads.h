@@ -46,4 +46,3 @@ class TZuroriZodThreadsList {
   TMultiReadExclusiveWriteSynchronizer FLock;
   bool FSnapshot = false;
 };
-TZuroriZodThreadsList* ThreadsRegistry();

@@ -31,23 +31,26 @@ struct TConnectionEnd {
 
 }  // namespace
 
-uint8_t THTTPMantisSendReport::Send(const std::string& version, const std::string& exceptionType,
-                                    const std::string& exceptionText, const std::string& bugId,
-                                    const std::string& baseUrl, const std::string& proxyUrl, const std::string& user,
-                                    const std::string& password, const std::string& rawProject,
-                                    const std::string& rawCategory, const std::string& rawAssignee,
-                                    const std::string& attached, const TStrings& customFields,
-                                    THTTPResponse& response) {
-  std::string project = Utf8EncodeText(rawProject), category = Utf8EncodeText(rawCategory),
-              assignee = Utf8EncodeText(rawAssignee);
+uint8_t THTTPSendReport::Send(const std::string& version, const std::string& exceptionType,
+                              const std::string& exceptionText, const std::string& bugId, const std::string& baseUrl,
+                              const std::string& proxyUrl, const std::string& user, const std::string& password,
+                              const std::string& project, const std::string& category, const std::string& assignee,
+                              const std::string& attached, const TStrings& customFields, THTTPResponse& response) {
+  const TTrackerReport report{version, exceptionType, exceptionText, bugId,    user,        password,
+                              project, category,      assignee,      attached, customFields};
   auto connection = NewConnection(baseUrl, proxyUrl);
-  THTTPConnectionBase& c = *connection;
-  TConnectionEnd end{c};
-  c.Progress(2, 0);
+  TConnectionEnd end{*connection};
+  connection->Progress(2, 0);
+  return File(*connection, report, response);
+}
+
+uint8_t THTTPMantisSendReport::File(THTTPConnectionBase& c, const TTrackerReport& r, THTTPResponse& response) {
+  const std::string project = Utf8EncodeText(r.Project), category = Utf8EncodeText(r.Category),
+                    assignee = Utf8EncodeText(r.Assignee);
   c.SetRequest("login.php", 1);
   c.AddField("return", "login_select_proj_page.php");
-  c.AddField("username", user);
-  c.AddField("password", password);
+  c.AddField("username", r.User);
+  c.AddField("password", r.Password);
   if (!c.Execute(response, false) || !c.ReplyMatches("login_select_proj_page.php", "name=\"project_id\"", "")) return 3;
   c.Progress(3, 0);
   c.SetRequest("set_project.php", 1);
@@ -61,7 +64,7 @@ uint8_t THTTPMantisSendReport::Send(const std::string& version, const std::strin
   c.AddField("type", "1");
   c.AddField("page_number", "1");
   c.AddField("view_type", "simple");
-  c.AddSearchField("search", exceptionType, bugId);
+  c.AddSearchField("search", r.ExceptionType, r.BugId);
   if (!c.Execute(response, false)) return 5;
   if (!c.ReplyMatches("view_all_bug_page.php", "name=\"reset_query_button\"", "") &&
       !c.ReplyMatches("view_all_bug_page.php", "name=\"source_query_id\"", ""))
@@ -83,18 +86,18 @@ uint8_t THTTPMantisSendReport::Send(const std::string& version, const std::strin
     c.AddSelectField("severity");
     c.AddSelectField("priority");
     c.AddInputField("platform");
-    c.AddField("os", CustomFieldValue(customFields, "ZZ_OSType"));
-    c.AddField("os_build", CustomFieldValue(customFields, "ZZ_OSBuild"));
-    c.AddField("build", version);
-    c.AddSummaryField("summary", version, exceptionType, bugId);
-    c.AddField("description", exceptionText);
-    c.AddField("steps_to_reproduce", CustomFieldValue(customFields, "ZZ_ReproduceText"));
+    c.AddField("os", CustomFieldValue(r.CustomFields, "ZZ_OSType"));
+    c.AddField("os_build", CustomFieldValue(r.CustomFields, "ZZ_OSBuild"));
+    c.AddField("build", r.Version);
+    c.AddSummaryField("summary", r.Version, r.ExceptionType, r.BugId);
+    c.AddField("description", r.ExceptionText);
+    c.AddField("steps_to_reproduce", CustomFieldValue(r.CustomFields, "ZZ_ReproduceText"));
     c.AddField("additional_info", "");
     c.AddField("view_state", "10");
     c.AddInputField("report_stay");
     c.AddInputField("bug_report_token");
-    c.AddFields(customFields);
-    if (!attached.empty()) c.Files->Add("file=" + attached);
+    c.AddFields(r.CustomFields);
+    if (!r.Attached.empty()) c.Files->Add("file=" + r.Attached);
     if (c.Execute(response, true) && c.ReplyMatches("bug_report.php", "href=\"view.php?id=", "")) return 0;
     return 6;
   }
@@ -116,9 +119,9 @@ uint8_t THTTPMantisSendReport::Send(const std::string& version, const std::strin
        {"category", "severity", "reproducibility", "reporter_id", "view_state", "handler_id", "priority", "resolution"})
     c.AddSelectField(name);
   for (const char* name : {"description", "additional_information", "bugnote_text"}) c.AddTextAreaField(name);
-  c.AddField("build", version);
+  c.AddField("build", r.Version);
   c.AddInputField("bug_update_token");
-  c.AddFields(customFields);
+  c.AddFields(r.CustomFields);
   if (c.Execute(response, true) && (c.ReplyMatches("bug_update.php", "href=\"view.php?id=", "") ||
                                     c.ReplyMatches("view.php", "href=\"view.php?id=", "")))
     return 0;
@@ -137,38 +140,29 @@ void AddVersionField(THTTPConnectionBase& c, const std::string& version) {
 
 }  // namespace
 
-uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::string& exceptionType,
-                                      const std::string& exceptionText, const std::string& bugId,
-                                      const std::string& baseUrl, const std::string& proxyUrl, const std::string& user,
-                                      const std::string& password, const std::string& project, const std::string&,
-                                      const std::string& assignee, const std::string& attached,
-                                      const TStrings& customFields, THTTPResponse& response) {
-  auto connection = NewConnection(baseUrl, proxyUrl);
-  THTTPConnectionBase& c = *connection;
-  TConnectionEnd end{c};
-  c.Progress(2, 0);
+uint8_t THTTPBugzillaSendReport::File(THTTPConnectionBase& c, const TTrackerReport& r, THTTPResponse& response) {
   c.SetRequest("enter_bug.cgi", 1);
-  c.AddField("project", project);
-  c.AddField("Bugzilla_login", user);
-  c.AddField("Bugzilla_password", password);
+  c.AddField("project", r.Project);
+  c.AddField("Bugzilla_login", r.User);
+  c.AddField("Bugzilla_password", r.Password);
   if (!c.Execute(response, false) || !c.ReplyMatches("enter_bug.cgi", "relogin.cgi", "")) return 3;
   c.Progress(4, 0);
   c.SetRequest("buglist.cgi", 0);
   c.AddField("query_format", "specific");
   c.AddField("order", "relevance desc");
   c.AddField("bug_status", "__all__");
-  c.AddField("product", project);
-  c.AddSearchField("content", "", bugId);
+  c.AddField("product", r.Project);
+  c.AddSearchField("content", "", r.BugId);
   if (!c.Execute(response, false) || !c.ReplyMatches("buglist.cgi", "href=\"query.cgi?", "")) return 5;
   const std::string list = c.Response->Content;
   if (LowerCase(list).find("show_bug.cgi?id=") == std::string::npos) {
     c.Progress(3, 0);
     c.SetRequest("enter_bug.cgi", 0);
-    c.AddField("product", project);
+    c.AddField("product", r.Project);
     if (!c.Execute(response, false) || !c.ReplyMatches("enter_bug.cgi", "action=\"post_bug.cgi\"", "")) return 4;
     c.SetRequest("post_bug.cgi", 1);
     c.AddInputField("product");
-    AddVersionField(c, version);
+    AddVersionField(c, r.Version);
     c.AddSelectField("component");
     if (c.Fields->Values("component").empty()) {
       size_t position = 0;
@@ -183,17 +177,17 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
     for (const char* name : {"rep_platform", "op_sys", "priority", "bug_severity", "target_milestone"})
       c.AddSelectField(name);
     c.AddInputField("bug_status");
-    c.AddField("assigned_to", assignee.empty() ? user : assignee);
+    c.AddField("assigned_to", r.Assignee.empty() ? r.User : r.Assignee);
     for (const char* name : {"qa_contact", "cc", "estimated_time", "deadline", "bug_file_loc"}) c.AddInputField(name);
-    c.AddSummaryField("short_desc", version, exceptionType, bugId);
+    c.AddSummaryField("short_desc", r.Version, r.ExceptionType, r.BugId);
     std::string comment;
-    THTTPConnectionBase::JoinNoteText(exceptionText, CustomFieldValue(customFields, "ZZ_ReproduceText"), comment);
+    THTTPConnectionBase::JoinNoteText(r.ExceptionText, CustomFieldValue(r.CustomFields, "ZZ_ReproduceText"), comment);
     c.AddField("comment", comment);
     for (const char* name : {"keywords", "dependson", "blocked"}) c.AddInputField(name);
     c.AddField("form_name", "enter_bug");
     std::string status;
     if (HtmlSelectValue(c.Response->Content, "bug_status", status)) c.AddField("bug_status", status);
-    c.AddFields(customFields);
+    c.AddFields(r.CustomFields);
     if (!c.Execute(response, false) || !c.ReplyMatches("post_bug.cgi", "show_bug.cgi?id=", "")) return 6;
     std::string id;
     HtmlInputValue(c.Response->Content, "id", id);
@@ -206,7 +200,7 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
     c.AddField("contenttypeentry", "");
     for (const char* flag : {"flag_type-1", "flag_type-2", "flag_type-3", "flag_type-4"}) c.AddField(flag, "X");
     c.AddField("comment", "");
-    if (!attached.empty()) c.Files->Add("data=" + attached);
+    if (!r.Attached.empty()) c.Files->Add("data=" + r.Attached);
     return c.Execute(response, true) && c.ReplyMatches("attachment.cgi", "attachment.cgi", "") ? 0 : 6;
   }
   c.Progress(5, 0);
@@ -231,7 +225,7 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
   else
     c.AddField("bug_file_loc", "");
   for (const char* name : {"product", "component", "rep_platform", "op_sys"}) c.AddSelectField(name);
-  AddVersionField(c, version);
+  AddVersionField(c, r.Version);
   for (const char* name : {"priority", "bug_severity", "target_milestone"}) c.AddSelectField(name);
   for (const char* name : {"newcc", "cc", "qa_contact", "bug_file_loc", "status_whiteboard", "keywords"})
     c.AddInputField(name);
@@ -241,28 +235,18 @@ uint8_t THTTPBugzillaSendReport::Send(const std::string& version, const std::str
   c.AddField("knob", "none");
   c.AddSelectField("resolution");
   for (const char* name : {"dup_id", "assigned_to", "form_name"}) c.AddInputField(name);
-  c.AddFields(customFields);
+  c.AddFields(r.CustomFields);
   if (!c.Execute(response, true)) return 7;
   return c.ReplyMatches("process_bug.cgi", "show_bug.cgi?id=", "") ? 0 : 7;
 }
 
-uint8_t THTTPFogBugzSendReport::Send(const std::string& version, const std::string& exceptionType,
-                                     const std::string& exceptionText, const std::string& bugId,
-                                     const std::string& baseUrl, const std::string& proxyUrl, const std::string& user,
-                                     const std::string& password, const std::string& project,
-                                     const std::string& category, const std::string& assignee,
-                                     const std::string& attached, const TStrings& customFields,
-                                     THTTPResponse& response) {
-  auto connection = NewConnection(baseUrl, proxyUrl);
-  THTTPConnectionBase& c = *connection;
-  TConnectionEnd end{c};
-  c.Progress(2, 0);
+uint8_t THTTPFogBugzSendReport::File(THTTPConnectionBase& c, const TTrackerReport& r, THTTPResponse& response) {
   c.SetRequest("default.asp", 1);
   c.AddField("pre", "preLogon");
-  c.AddField("sPerson", user);
-  c.AddField("sPassword", password);
+  c.AddField("sPerson", r.User);
+  c.AddField("sPassword", r.Password);
   c.AddField("fRememberPassword", "0");
-  std::string trial = CustomFieldValue(customFields, "FogBugzTrialID");
+  std::string trial = CustomFieldValue(r.CustomFields, "FogBugzTrialID");
   if (!trial.empty()) c.AddField("ID", trial);
   if (!c.Execute(response, false) || !c.ReplyMatches("default.asp", "pre=preLogOff", "")) return 3;
   c.Progress(4, 0);
@@ -272,7 +256,7 @@ uint8_t THTTPFogBugzSendReport::Send(const std::string& version, const std::stri
   c.AddField("pgBack", "pgSearch");
   c.AddField("search", "1");
   c.AddField("bAlsoSearchClosedBugs", "ON");
-  c.AddField("searchFor", exceptionType + " (" + bugId + ")");
+  c.AddField("searchFor", r.ExceptionType + " (" + r.BugId + ")");
   if (!c.Execute(response, false) || !c.ReplyMatches("default.asp", "searchFor=", "")) return 5;
   const std::string list = c.Response->Content;
   const std::string lower = LowerCase(list);
@@ -294,14 +278,14 @@ uint8_t THTTPFogBugzSendReport::Send(const std::string& version, const std::stri
     for (const char* name : {"command", "dtTimeStamp", "ixBug", "ixBugEventLatest", "ixPersonLastOwner",
                              "ixDiscussTopic", "ixScreenshot", "sOriginalTitle"})
       c.AddInputField(name);
-    c.AddSummaryField("sTitle", version, exceptionType, bugId);
+    c.AddSummaryField("sTitle", r.Version, r.ExceptionType, r.BugId);
     std::string event;
-    THTTPConnectionBase::JoinNoteText(exceptionText, CustomFieldValue(customFields, "ZZ_ReproduceText"), event);
+    THTTPConnectionBase::JoinNoteText(r.ExceptionText, CustomFieldValue(r.CustomFields, "ZZ_ReproduceText"), event);
     c.AddField("sEvent", event);
-    c.AddOptionFieldByText("ixProject", project);
-    c.AddOptionFieldByText("ixArea", project + ": " + category);
-    if (!assignee.empty())
-      c.AddOptionFieldByText("ixPersonAssignedTo", assignee);
+    c.AddOptionFieldByText("ixProject", r.Project);
+    c.AddOptionFieldByText("ixArea", r.Project + ": " + r.Category);
+    if (!r.Assignee.empty())
+      c.AddOptionFieldByText("ixPersonAssignedTo", r.Assignee);
     else
       c.AddSelectField("ixPersonAssignedTo");
     c.AddSelectField("ixCategory");
@@ -311,13 +295,13 @@ uint8_t THTTPFogBugzSendReport::Send(const std::string& version, const std::stri
     c.AddInputField("sDueTime");
     c.AddField("hrsCurrEstNew", "");
     for (const char* name : {"hrsElapsedNew", "omitAtt", "fIEFileBrowse"}) c.AddInputField(name);
-    c.AddField("sVersion", version);
+    c.AddField("sVersion", r.Version);
     c.AddInputField("sComputer");
     c.AddInputField("dblTimeStamp");
-    c.AddFields(customFields);
-    if (!attached.empty()) {
+    c.AddFields(r.CustomFields);
+    if (!r.Attached.empty()) {
       c.AddField("nFileCount", "1");
-      c.Files->Add("File1=" + attached);
+      c.Files->Add("File1=" + r.Attached);
     } else {
       c.AddField("nFileCount", "0");
     }
@@ -352,7 +336,7 @@ uint8_t THTTPFogBugzSendReport::Send(const std::string& version, const std::stri
     c.AddInputField(name);
   c.AddTextAreaField("sEvent");
   c.AddInputField("sOriginalTitle");
-  c.AddField("sVersion", version);
-  c.AddFields(customFields);
+  c.AddField("sVersion", r.Version);
+  c.AddFields(r.CustomFields);
   return c.Execute(response, true) && c.ReplyMatches("default.asp", "command=resolve", "") ? 0 : 7;
 }

@@ -1,0 +1,23 @@
+// The files a report is sent with: their names in the report's temporary folder, the name each
+// travels under, the list in the order it is sent, and the XML copy of the log.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/Lists.h"
+
+// The log's own file name, and the same with ".xml" when SendFlags bit 3 asks for the XML copy
+// (else empty); "BugReport.zip". All in ReportTempFolder().
+std::string TempLogFileName();
+std::string XmlLogFileName();
+std::string BugReportZipName();
+// The name a file is sent under: its own file name, with "__" + the computer name (SendFlags
+// bit 9) and then "__" + the exception's time as yyyymmddhhnnss (bit 8) before its extension.
+std::string AttachmentName(const std::string& fileName);
+// The files to send, in order: the options' extra attachments (separated by ";"), the log copy
+// (not for a mail that carries the report in its body), the screenshot while chosen, the last
+// web page, the XML copy.
+void CollectAttachments(bool forMail, TStrings& list);
+// The XML export of the temporary log copy, when the options ask for it; raises when it cannot
+// be written.
+void WriteXmlLogCopy();

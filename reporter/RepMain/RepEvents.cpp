@@ -1,0 +1,76 @@
+// The events: the lists of handlers the program registers, dispatched to each in turn, and the
+// callbacks that must run in the thread that raised the exception.
+#include "reporter/RepMain/RepEvents.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "reporter/RepMain/RepDialogs.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepPipeline.h"
+
+// ---- Events ----
+
+std::atomic<uint8_t> CallbacksSuppressed{0};
+
+std::vector<TZuroriZodEvents*>& ZuroriZodList() {
+  static auto* list = new std::vector<TZuroriZodEvents*>;
+  return *list;
+}
+
+TZuroriZodEvents& GlobalEvents() {
+  static auto* events = new TZuroriZodEvents;
+  return *events;
+}
+
+namespace {
+
+template <typename Member, typename... Args>
+void Dispatch(Member member, Args&... args) {
+  TZuroriZodExceptionRecord* record = &Report().CurrentExceptionRecord;
+  const std::vector<TZuroriZodEvents*> list = ZuroriZodList();
+  for (auto item = list.rbegin(); item != list.rend(); ++item)
+    if ((*item)->*member) ((*item)->*member)(record, args...);
+  if (GlobalEvents().*member) (GlobalEvents().*member)(record, args...);
+}
+
+}  // namespace
+
+void DispatchExceptionNotify(bool handledException) {
+  bool handles = Report().ReporterHandles != 0;
+  Dispatch(handledException ? &TZuroriZodEvents::HandledExceptionNotify : &TZuroriZodEvents::ExceptionNotify, handles);
+  Report().ReporterHandles = handles;
+}
+
+void DispatchActionNotify(int32_t action, bool& execute) {
+  if (action == 8) execute = Report().PostActionRequested.load() != 0;
+  Dispatch(&TZuroriZodEvents::ExceptionActionNotify, action, execute);
+  if (action == 8) Report().PostActionRequested = execute;
+}
+
+void DispatchErrorNotify(int32_t action, bool& retry) {
+  Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry);
+}
+
+void DispatchCustomDataRequest() { Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList); }
+
+void DispatchAttachedFilesRequest() { Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList); }
+
+void DispatchCustomWebFieldsRequest() {
+  Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
+}
+
+void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
+
+bool DispatchCustomButtonClick() {
+  ReporterDialogs().CustomButtonCloses = 0;
+  RunInRaisingThread([] {
+    TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
+    bool close = false;
+    for (TZuroriZodEvents* events : ZuroriZodList())
+      if (events->CustomButtonClick) events->CustomButtonClick(record, close);
+    if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
+    ReporterDialogs().CustomButtonCloses = close;
+  });
+  return ReporterDialogs().CustomButtonCloses != 0;
+}

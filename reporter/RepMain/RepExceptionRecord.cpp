@@ -1,0 +1,100 @@
+// The record of the current exception: the process-wide object and address that the raise hooks
+// record, each thread's raise state, and the copy of the most recent raising stack.
+#include "reporter/RepMain/RepExceptionRecord.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TypeInfo.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepStartup.h"
+
+namespace {
+
+thread_local TRaiseState tRaise;
+
+std::atomic<TObject*> gRecordedException{nullptr}, gLastRecordedException{nullptr};
+std::atomic<uintptr_t> gRecordedAddress{0}, gLastRecordedAddress{0};
+std::atomic<bool> gRecordedIsLanguageRaise{false};
+
+// The copy of the most recent raising stack of any thread, under its lock.
+struct TStackCopyState {
+  std::mutex Lock;
+  TStackCopy Copy;
+};
+TStackCopyState& StackCopyState() {
+  static auto* state = new TStackCopyState;
+  return *state;
+}
+
+void CopyRaisingStack(uintptr_t address) {
+  const TThreadStackBounds bounds = GetThreadStackBounds();
+  uintptr_t start = tRaise.RaiseContext.Rsp;
+  if (start < bounds.Limit || start > bounds.Top) start = CallerStackPosition();
+  const size_t size = start < bounds.Top ? std::min<size_t>(bounds.Top - start, kMaxStackScanBytes) : 0;
+  TStackCopyState& state = StackCopyState();
+  std::lock_guard lock(state.Lock);
+  state.Copy.ThreadId = GetCurrentThreadId();
+  state.Copy.RaiseAddress = address;
+  state.Copy.Bytes.resize(size);
+  if (size && !CopyMemorySafely(reinterpret_cast<const void*>(start), state.Copy.Bytes.data(), size))
+    state.Copy.Bytes.clear();
+}
+
+}  // namespace
+
+TRaiseState& ThreadRaiseState() { return tRaise; }
+
+TObject* ReportObjectOf(void* object, const std::type_info* type, std::unique_ptr<TObject>& made) {
+  if (!object || !type) return nullptr;
+  if (TObject* own = ThrownAsTObject(object, type)) return own;
+  const std::exception* standard = ThrownAsStdException(object, type);
+  auto foreign = std::make_unique<TActiveXException>(standard ? standard->what() : "", DemangledTypeName(*type));
+  for (const std::string& parent : BaseTypeNames(*type)) foreign->Parents->Add(parent);
+  made = std::move(foreign);
+  return made.get();
+}
+
+void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRaise) {
+  if (address) gLastRecordedAddress = address;
+  if (object) gLastRecordedException = object;
+  gRecordedAddress = address;
+  gRecordedException = object;
+  gRecordedIsLanguageRaise = isLanguageRaise;
+}
+
+TObject* RecordedException() { return gRecordedException.load(); }
+uintptr_t RecordedAddress() { return gRecordedAddress.load(); }
+TObject* LastRecordedException() { return gLastRecordedException.load(); }
+uintptr_t LastRecordedAddress() { return gLastRecordedAddress.load(); }
+
+void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, bool foreignValue) {
+  uint8_t idle = 0;
+  if (!tRaise.InRaiseHook.compare_exchange_strong(idle, 1)) return;
+  const int savedErrno = errno;
+  try {
+    SetCurrentException(object, address, isLanguageRaise);
+    if (IsReportingEnabled() && IsThreadNotExcluded(GetCurrentThreadId()) &&
+        (foreignValue || IsReportableObject(object)))
+      CopyRaisingStack(address);
+  } catch (...) {
+    // the raise goes on as the program meant it
+  }
+  errno = savedErrno;
+  tRaise.InRaiseHook = 0;
+}
+
+bool IsLanguageException(const TObject* object) { return !ObjectInheritsFromName(object, "EExternal"); }
+
+std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress) {
+  TStackCopyState& state = StackCopyState();
+  std::lock_guard lock(state.Lock);
+  if (state.Copy.ThreadId != threadId || state.Copy.RaiseAddress != raiseAddress || state.Copy.Bytes.empty())
+    return nullptr;
+  return std::make_shared<std::vector<uint8_t>>(state.Copy.Bytes);
+}
+
+bool RecordedIsLanguageRaise() { return gRecordedIsLanguageRaise.load(); }

@@ -1,0 +1,195 @@
+// The freeze watchdog: a thread that asks the main window for an answer and, when it stays silent
+// for the configured time, reports the main thread's stack as an EFrozenApplication.
+#include "reporter/RepMain/RepFreeze.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/user/User.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
+
+// ---- Freeze watchdog ----
+
+namespace {
+
+std::atomic<TFreezeThread*> gWatchdog{nullptr};
+
+}  // namespace
+
+bool TFreezeDetector::Feed(bool answered, bool reportActive, uint64_t nowMs) {
+  if (!FStarted || answered || reportActive || FLimitMs < 0) {
+    FStarted = true;
+    FLastAnswerMs = nowMs;
+    return false;
+  }
+  if (nowMs - FLastAnswerMs < static_cast<uint64_t>(FLimitMs)) return false;
+  FLastAnswerMs = nowMs;
+  return true;
+}
+
+namespace {
+
+bool WindowAnswers(HWND window, uint32_t timeoutMs) {
+  DWORD_PTR answer = 0;
+  return SendMessageTimeout(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &answer) != 0;
+}
+
+}  // namespace
+
+bool MainWindowAnswers(uint32_t timeoutMs) {
+  HWND window = FindMainWindowOfProcess(GetCurrentProcessId());
+  return window && WindowAnswers(window, timeoutMs);
+}
+
+namespace {
+
+// A probe waits this long for the answer. Between answers the watchdog rests a second in one
+// wait: every probe wakes the main thread, and a freeze is counted in seconds anyway.
+constexpr uint32_t kProbeMs = 50;
+constexpr uint32_t kPauseMs = 1000;
+
+// The real clock and the real main window.
+class TMainWindowProbe : public TFreezeProbe {
+ public:
+  uint64_t NowMs() override { return GetTickCount64(); }
+  void SleepMs(uint32_t ms) override { FWake.WaitFor(ms); }
+  void Wake() override { FWake.SetEvent(); }
+  bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) override {
+    // The window found is asked again while it shows: a search walks every window of the process.
+    if (!FWindow || !IsWindowVisible(FWindow)) FWindow = FindMainWindowOfProcess(GetCurrentProcessId());
+    windowFound = FWindow != nullptr;
+    return FWindow && WindowAnswers(FWindow, timeoutMs);
+  }
+  void ReportFreeze() override { ReportFrozenMainThread(); }
+
+ private:
+  TSimpleEvent FWake;
+  HWND FWindow = nullptr;
+};
+
+}  // namespace
+
+TFreezeThread::TFreezeThread(std::unique_ptr<TFreezeProbe> probe) : TThread(true), FProbe(std::move(probe)) {}
+
+void TFreezeThread::Execute() {
+  SetReporterThread(rtWatchdog, GetCurrentThreadId());
+  TFreezeDetector detector(CurrentZuroriZodOptions().FreezeSeconds);
+  while (!Terminated()) {
+    bool found = false;
+    const bool answered = FProbe->MainWindowAnswers(kProbeMs, found);
+    // A report in progress holds the main thread as it means to: no cycle counts then.
+    const bool reportActive = Report().ReportsInProgress.load() > 0;
+    if (detector.Feed(answered || !found, reportActive, FProbe->NowMs())) FProbe->ReportFreeze();
+    // A silent window is probed again at once: each silent probe has waited its timeout.
+    if ((!found || answered) && !Terminated()) FProbe->SleepMs(kPauseMs);
+  }
+  SetReporterThread(rtWatchdog, 0);
+}
+
+void TFreezeThread::Stop() {
+  Terminate();
+  FProbe->Wake();
+}
+
+void StartFreezeWatchdog() {
+  if (gWatchdog.load() || IsInsideIDE()) return;
+  const TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  if (!options.FreezeDetection || !options.ReporterActive || options.FreezeSeconds <= 0) return;
+  SetCreatingOwnThread(true);
+  RegisteringWithoutDebugData = true;
+  auto* watchdog = new TFreezeThread(std::make_unique<TMainWindowProbe>());
+  RegisteringWithoutDebugData = false;
+  SetCreatingOwnThread(false);
+  watchdog->Start();
+  gWatchdog = watchdog;
+}
+
+void StopFreezeWatchdog() {
+  TFreezeThread* watchdog = gWatchdog.exchange(nullptr);
+  if (!watchdog) return;
+  watchdog->Stop();
+  watchdog->WaitFor();
+  delete watchdog;
+}
+
+bool FreezeWatchdogRunning() { return gWatchdog.load() != nullptr; }
+
+void ReportFrozenMainThread() {
+  const uint32_t main = MainThreadID();
+  // Made before the main thread stops, which may hold the allocator's lock.
+  auto stack = std::make_shared<std::vector<uint8_t>>(kMaxStackScanBytes);
+  EFrozenApplication frozen(CurrentZuroriZodOptions().GetExpandedText(156));
+  TContext context;
+  if (!SuspendThread(main)) return;
+  const bool read = GetThreadContext(main, context) && context.Rip && context.Rsp && context.Rsp < MainThreadStackTop();
+  size_t size = 0;
+  if (read) {
+    size = std::min<size_t>(MainThreadStackTop() - context.Rsp, kMaxStackScanBytes);
+    if (!CopyMemorySafely(reinterpret_cast<const void*>(context.Rsp), stack->data(), size)) size = 0;
+  }
+  if (!read) {
+    ResumeThread(main);
+    return;
+  }
+  stack->resize(size);
+  TExceptNotifyParams params;
+  params.Context = &context;
+  params.StackBytes = stack;
+  params.ThreadId = main;
+  params.RaisingThreadRuns = false;
+  // The spinning thread stays parked while its report is made, which it would otherwise
+  // compete with for the processor; the report lets it go once the report is kept.
+  params.RaisingThreadHeld = true;
+  HandleReportedException(&frozen, context.Rip, false, 1, ReporterModuleHandle(), 0, params);
+  // A report that did not run has not let it go.
+  ResumeThread(main);
+}
+
+namespace {
+
+bool WindowHasArea(HWND window) {
+  RECT rect;
+  return GetWindowRect(window, &rect) && rect.right - rect.left > 0 && rect.bottom - rect.top > 0;
+}
+
+bool HasApplicationClass(HWND window) { return GetClassName(window) == "TApplication"; }
+
+bool LooksLikeMainWindow(HWND window) {
+  if (!IsWindowVisible(window) || !WindowHasArea(window)) return false;
+  auto ownerOf = [](HWND w) { return reinterpret_cast<HWND>(GetWindowLongPtr(w, GWL_HWNDPARENT)); };
+  HWND owner = ownerOf(window);
+  auto foreignOwner = [](HWND o) { return o && o != GetDesktopWindow() && !HasApplicationClass(o); };
+  if (foreignOwner(owner) && (GetWindowLong(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) owner = ownerOf(owner);
+  if (foreignOwner(owner)) return false;
+  const LONG exStyle = GetWindowLong(window, GWL_EXSTYLE);
+  return !((exStyle & WS_EX_TOOLWINDOW) && !(exStyle & WS_EX_APPWINDOW));
+}
+
+}  // namespace
+
+HWND FindMainWindowOfProcess(uint32_t processId) {
+  struct TSearch {
+    uint32_t ProcessId;
+    HWND Found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s.ProcessId || !LooksLikeMainWindow(window)) return TRUE;
+        s.Found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}

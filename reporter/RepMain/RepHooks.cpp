@@ -1,0 +1,271 @@
+// The reporter's handlers of the runtime's hook points (throws, ends of catch blocks, uncaught
+// exceptions, fault signals, thread creation, the class library's caught exceptions), and the
+// exception a fault signal stands for.
+#include "reporter/RepMain/RepHooks.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/SysUtils.h"
+#include "platform/runtime/TypeInfo.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+#include "reporter/RepMain/RepThreads.h"
+
+namespace {
+
+thread_local bool tCreatingOwnThread = false;
+
+// The raise address of a value this thread threw last; 0 for another value.
+uintptr_t ThrowAddressOf(void* object) {
+  const TRaiseState& raise = ThreadRaiseState();
+  return object && object == raise.ThrownObject ? raise.RaiseContext.Rip : 0;
+}
+
+// The runtime's hook points, while the reporter runs.
+
+void OnThrow(const TThrowInfo& info) {
+  TRaiseState& raise = ThreadRaiseState();
+  if (!IsReporterRunning() || raise.InRaiseHook.load()) return;
+  const int savedErrno = errno;
+  raise.ThrownObject = info.Object;
+  raise.RaiseStackPointer = info.Context.Rsp;
+  raise.RaiseContext = info.Context;
+  TObject* object = ThrownAsTObject(info.Object, info.Type);
+  TExceptionRecord& record = raise.RaiseExceptionRecord;
+  record = TExceptionRecord{};
+  record.ExceptionCode = kLanguageRaiseCode;
+  record.ExceptionFlags = 1;
+  record.ExceptionAddress = info.Context.Rip;
+  record.NumberParameters = 7;
+  const uintptr_t parameters[7] = {info.Context.Rip, reinterpret_cast<uintptr_t>(info.Object),
+                                   info.Context.Rbx, info.Context.Rsi,
+                                   info.Context.Rdi, info.Context.Rbp,
+                                   info.Context.Rsp};
+  std::copy(std::begin(parameters), std::end(parameters), record.ExceptionInformation);
+  OnRaiseNotify(object, info.Context.Rip, true, object == nullptr);
+  errno = savedErrno;
+}
+
+// The end of a catch block that handled its exception: reported once when the options ask.
+void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
+  const TRaiseState& raise = ThreadRaiseState();
+  if (rethrown || !IsReporterRunning() || raise.InCentralHandler || raise.InRaiseHook.load()) return;
+  const uint32_t thread = GetCurrentThreadId();
+  if (IsReporterThread(thread)) return;
+  const int savedErrno = errno;
+  try {
+    std::unique_ptr<TObject> made;
+    TObject* object = ReportObjectOf(value, type, made);
+    const uintptr_t address = ThrowAddressOf(value);
+    if (object && IsNewHandledException(object, address)) {
+      // The frames are gone by now; the copy taken at the throw stands for them.
+      TExceptNotifyParams params;
+      params.Handled = 1;
+      params.StackBytes = TakeStackCopy(thread, address);
+      HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
+    }
+  } catch (...) {
+    // the end of a catch block never raises
+  }
+  errno = savedErrno;
+}
+
+// No frame catches the exception: it is reported before the process ends, from the throwing
+// frames themselves when they are intact, else from the copy taken at the throw.
+void OnUncaught(const TUncaughtInfo& info) {
+  if (!IsReporterRunning() || IsReporterThread(GetCurrentThreadId())) return;
+  std::unique_ptr<TObject> made;
+  TObject* object = ReportObjectOf(info.Object, info.Type, made);
+  const uintptr_t address = ThrowAddressOf(info.Object);
+  if (address != 0 && address == Report().LastReportedRaiseAddress) return;
+  if (object && !IsReportableObject(object)) return;
+  TExceptNotifyParams params;
+  if (!info.FramesIntact) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
+  HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
+}
+
+uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* type) {
+  if (!IsReporterRunning() || !CallbackSlotFree()) return 1;
+  std::unique_ptr<TObject> made;
+  TObject* object = ReportObjectOf(value, type, made);
+  return ExceptionManager(object, ThrowAddressOf(value), kind, ReporterModuleHandle());
+}
+
+void* OnThreadCreate() {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
+  auto entry = std::make_unique<TThreadEntry>();
+  entry->CallerThreadId = GetCurrentThreadId();
+  const uintptr_t from = CallerStackPosition(), top = GetThreadStackBounds().Top;
+  if (from < top) {
+    entry->CallerStackCopy.resize(std::min<size_t>(top - from, kMaxStackScanBytes));
+    if (!CopyMemorySafely(reinterpret_cast<const void*>(from), entry->CallerStackCopy.data(),
+                          entry->CallerStackCopy.size()))
+      entry->CallerStackCopy.clear();
+  }
+  TThreadEntry* token = entry.get();
+  registry->BeginWrite();
+  registry->Add(std::move(entry));
+  registry->EndWrite();
+  return token;
+}
+
+void OnThreadStart(void* token, uint32_t threadId) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!token || !registry) return;
+  const TThreadStackBounds bounds = GetThreadStackBounds();
+  registry->BeginWrite();
+  if (const int32_t index = registry->IndexOfEntry(static_cast<TThreadEntry*>(token)); index >= 0) {
+    TThreadEntry& entry = registry->Items(index);
+    entry.ThreadId = threadId;
+    entry.StackTop = bounds.Top;
+    entry.StackLimit = bounds.Limit;
+  }
+  registry->EndWrite();
+}
+
+void OnThreadExit(void* token) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!token || !registry) return;
+  registry->BeginWrite();
+  registry->RemoveEntry(static_cast<TThreadEntry*>(token));
+  registry->EndWrite();
+}
+
+}  // namespace
+
+TRuntimeHooks ReporterHooks() {
+  TRuntimeHooks hooks;
+  hooks.Throw = OnThrow;
+  hooks.CatchEnd = OnCatchEnd;
+  hooks.Uncaught = OnUncaught;
+  hooks.FaultSignal = [](TFaultRecord& fault) { ReportFault(fault); };
+  hooks.ThreadCreate = OnThreadCreate;
+  hooks.ThreadStart = OnThreadStart;
+  hooks.ThreadExit = OnThreadExit;
+  hooks.FrameworkException = OnFrameworkException;
+  return hooks;
+}
+
+void SetCreatingOwnThread(bool creating) { tCreatingOwnThread = creating; }
+
+// ---- Faults ----
+
+namespace {
+
+std::string Hex16(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 16); }
+
+// A signal that another process sent: an application's own code (the customer bit) with the
+// signal's number, for no Windows exception stands for it.
+constexpr uint32_t kSentSignalCode = 0xE0000000;
+
+bool SentByOtherProcess(const TFaultRecord& fault) {
+  return fault.SentByProcess && fault.SenderProcessId != GetCurrentProcessId();
+}
+
+// The Windows code that stands for the fault.
+uint32_t FaultCode(const TFaultRecord& fault) {
+  if (SentByOtherProcess(fault)) return kSentSignalCode | static_cast<uint32_t>(fault.Signal);
+  // The program's own abort(), raise() or kill() of itself raised nothing at an instruction.
+  if (fault.SentByProcess) return fault.Signal == SIGNAL_ABRT ? 0x40000015 : kSentSignalCode | fault.Signal;
+  switch (fault.Signal) {
+    case SIGNAL_SEGV:
+    case SIGNAL_BUS:
+      return fault.StackOverflow ? EXCEPTION_STACK_OVERFLOW : EXCEPTION_ACCESS_VIOLATION;
+    case SIGNAL_FPE:
+      switch (fault.Code) {
+        case FPE_CODE_INTDIV:
+          return 0xC0000094;
+        case FPE_CODE_INTOVF:
+          return 0xC0000095;
+        case FPE_CODE_FLTDIV:
+          return 0xC000008E;
+        case FPE_CODE_FLTOVF:
+          return 0xC0000091;
+        case FPE_CODE_FLTUND:
+          return 0xC0000093;
+        case FPE_CODE_FLTRES:
+          return 0xC000008F;
+        case FPE_CODE_FLTSUB:
+          return 0xC000008C;
+        default:
+          return 0xC0000090;
+      }
+    case SIGNAL_ILL:
+      return fault.Code == ILL_CODE_PRVOPC || fault.Code == ILL_CODE_PRVREG ? 0xC0000096 : 0xC000001D;
+    default:
+      return 0x40000015;  // the code of an abnormal end the program asked for itself
+  }
+}
+
+}  // namespace
+
+TExceptionRecord FaultExceptionRecord(const TFaultRecord& fault) {
+  TExceptionRecord record;
+  record.ExceptionCode = FaultCode(fault);
+  record.ExceptionAddress = fault.Context.Rip;
+  record.NumberParameters = 4;
+  // A sent signal names its sender where a fault names the access.
+  record.ExceptionInformation[0] = fault.SentByProcess ? fault.SenderProcessId : fault.WriteAccess ? 1 : 0;
+  record.ExceptionInformation[1] = fault.SentByProcess ? fault.SenderUserId : fault.Address;
+  record.ExceptionInformation[2] = static_cast<uintptr_t>(fault.Signal);
+  record.ExceptionInformation[3] = static_cast<uintptr_t>(fault.Code);
+  return record;
+}
+
+std::string SentSignalText(const TFaultRecord& fault) {
+  const std::string signal = "Signal " + std::to_string(fault.Signal);
+  if (!SentByOtherProcess(fault)) return signal + " raised by the program itself";
+  std::string text = signal + " sent by process " + std::to_string(fault.SenderProcessId);
+  // The sender may have gone by now (a kill command ends at once): then its number alone.
+  TZuroriZodProcessInfo sender;
+  if (ReadProcessInfo(fault.SenderProcessId, sender)) text += " (" + ExtractFileName(sender.Name) + ")";
+  return text;
+}
+
+std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
+  const uint32_t code = FaultCode(fault);
+  if ((code & 0xFFFFFF00) == kSentSignalCode) return std::make_unique<EExternalException>(SentSignalText(fault));
+  switch (code) {
+    case EXCEPTION_STACK_OVERFLOW:
+      return std::make_unique<EStackOverflow>("Stack overflow");
+    case EXCEPTION_ACCESS_VIOLATION: {
+      const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(fault.Context.Rip);
+      return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(fault.Context.Rip) +
+                                                " in module '" + (module ? ExtractFileName(module->Name) : "") + "'. " +
+                                                (fault.WriteAccess ? "Write" : "Read") + " of address " +
+                                                Hex16(fault.Address));
+    }
+    case 0xC0000094:
+      return std::make_unique<EDivByZero>("Division by zero");
+    case 0xC0000095:
+      return std::make_unique<EIntOverflow>("Integer overflow");
+    case 0xC000008E:
+      return std::make_unique<EZeroDivide>("Floating point division by zero");
+    case 0xC0000091:
+      return std::make_unique<EOverflow>("Floating point overflow");
+    case 0xC0000093:
+      return std::make_unique<EUnderflow>("Floating point underflow");
+    case 0xC000008C:
+      return std::make_unique<ERangeError>("Range check error");
+    case 0xC000008F:
+    case 0xC0000090:
+      return std::make_unique<EInvalidOp>("Invalid floating point operation");
+    case 0xC0000096:
+      return std::make_unique<EPrivilege>("Privileged instruction");
+    case 0x40000015:
+      return std::make_unique<EExternalException>("Abnormal program termination");
+    default:
+      return std::make_unique<EExternalException>("External exception " + IntToHex(code, 8));
+  }
+}

@@ -1,0 +1,132 @@
+// The reporter's side of the leak tracker. The leaks found at the end become one
+// EMemoryLeak report that goes through the pipeline like any other (dialog, log, delivery as the
+// options say); an overrun or a second release of a tracked block is reported where it happens.
+#include "reporter/RepMain/RepLeakReport.h"
+
+#include <cstring>
+
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/Threads.h"
+#include "reporter/RepCore.h"
+#include "reporter/RepLeaks.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
+
+namespace {
+
+struct TLeakTotals {
+  uint32_t Size = 0, Count = 0;
+  uintptr_t Address = ~uintptr_t(0);  // the first call site common to every leak, 0 when they differ
+  std::unique_ptr<TZuroriZodStackList> Stack;
+  bool Restarted = false;
+};
+TLeakTotals& Totals() {
+  static TLeakTotals totals;
+  return totals;
+}
+
+void Internal_ResetLeaks() {
+  if (!IsReportingEnabled()) return;
+  TLeakTotals& t = Totals();
+  t.Size = t.Count = 0;
+  t.Address = ~uintptr_t(0);
+  t.Stack = std::make_unique<TZuroriZodStackList>();
+  if (!IsReporterRunning()) {
+    RestartReporterForLeaks();
+    t.Restarted = true;
+  }
+}
+
+void Internal_AddLeak(const std::string& typeName, uint32_t size, uint32_t count, const uintptr_t* stack) {
+  TLeakTotals& t = Totals();
+  if (!IsReportingEnabled() || !t.Stack) return;
+  std::vector<std::unique_ptr<TCallStackItem>> kept;
+  for (int i = 0; i < kLeakStackDepth && stack[i]; ++i) {
+    auto item = std::make_unique<TCallStackItem>();
+    LookupAddressInfo(stack[i], nullptr, GetCurrentThreadId(), *item, kept.empty() ? 1 : 0, 1);
+    if (item->DetailLevel < 2 || item->DetailLevel > 4) continue;
+    // The place that made the block must be a source line, else the leak is not reported.
+    if (kept.empty() && item->DetailLevel != 4) return;
+    item->ExceptionItem = kept.empty() ? 1 : 0;
+    item->LeakItem = 1;
+    item->LeakTypeName = typeName.substr(0, 64);
+    item->LeakTotalSize = size;
+    item->LeakCount = count;
+    kept.push_back(std::move(item));
+  }
+  if (kept.empty()) return;
+  for (auto& item : kept) t.Stack->Add(std::move(item));
+  t.Size += size;
+  t.Count += count;
+  if (t.Address == ~uintptr_t(0))
+    t.Address = stack[0];
+  else if (t.Address != stack[0])
+    t.Address = 0;
+}
+
+void Internal_ShowLeaks() {
+  TLeakTotals& t = Totals();
+  if (IsReportingEnabled() && t.Stack && t.Size != 0 && t.Stack->Count() > 0) {
+    CallbacksSuppressed = 1;
+    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+    options.Set(&TZuroriZodModuleOptions::LogFlags, options.LogFlags & ~0x20);
+    // The report comes after the windows are gone, on the way out: it goes to the log and to
+    // whatever sends it, never to a dialog that would hold the ending process.
+    options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+    EMemoryLeak leak(LeakReportMessage(options, t.Size, t.Count));
+    TExceptNotifyParams params;
+    params.CallStack = t.Stack.get();
+    params.StackPointer = CallerStackPosition();
+    params.StackTop = GetThreadStackBounds().Top;
+    HandleReportedException(&leak, t.Address == ~uintptr_t(0) ? 0 : t.Address, false, 0, ReporterModuleHandle(), 0,
+                            params);
+  }
+  t.Stack.reset();
+  if (t.Restarted) StopReporterAfterLeaks();
+  t.Restarted = false;
+  TLeakCallbacks callbacks = LeakCallbacks();
+  callbacks.OnLeakOverrun = nullptr;
+  callbacks.OnLeakDoubleFree = nullptr;
+  SetLeakCallbacks(callbacks);
+}
+
+// A damaged or twice released block is reported from the thread that released it, at the call
+// that released it; the program goes on (the release itself cannot raise).
+template <typename TError>
+void ReportBlockError(int32_t text, uintptr_t returnAddress) {
+  if (!IsReporterRunning() || IsReporterThread(GetCurrentThreadId())) return;
+  uint8_t before[8];
+  uintptr_t site = returnAddress;
+  if (returnAddress > 4096 && CopyMemorySafely(reinterpret_cast<const void*>(returnAddress - 8), before, 8))
+    if (const uintptr_t call = CallSiteOfReturnAddress(returnAddress, before)) site = call;
+  TError error(CurrentZuroriZodOptions().GetExpandedText(text));
+  TExceptNotifyParams params;
+  params.StackPointer = CallerStackPosition();
+  params.StackTop = GetThreadStackBounds().Top;
+  HandleReportedException(&error, site, false, 0, ReporterModuleHandle(), 0, params);
+}
+
+void RaiseMemoryOverrun(uintptr_t returnAddress) { ReportBlockError<EMemoryOverrun>(155, returnAddress); }
+void RaiseMultiFree(uintptr_t returnAddress) { ReportBlockError<EMultiFree>(154, returnAddress); }
+
+}  // namespace
+
+std::string LeakReportMessage(const TZuroriZodModuleOptions& options, uint32_t size, uint32_t count) {
+  return options.GetExpandedText(105) + ": " + options.GetExpandedText(108) + "=" + std::to_string(size) + " - " +
+         options.GetExpandedText(109) + "=" + std::to_string(count);
+}
+
+void RegisterLeakCallbacks() {
+  TLeakCallbacks callbacks;
+  callbacks.OnLeaksBegin = Internal_ResetLeaks;
+  callbacks.OnLeakAdd = Internal_AddLeak;
+  callbacks.OnLeaksEnd = Internal_ShowLeaks;
+  callbacks.OnLeakOverrun = RaiseMemoryOverrun;
+  callbacks.OnLeakDoubleFree = RaiseMultiFree;
+  SetLeakCallbacks(callbacks);
+}

@@ -1,0 +1,211 @@
+// The reporter's start-up and shut-down, and the switches and registries they make.
+#include "reporter/RepMain/RepStartup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Faults.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
+#include "platform/user/User.h"
+#include "reporter/RepLeaks.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepFreeze.h"
+#include "reporter/RepMain/RepHelper.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepInternalErrors.h"
+#include "reporter/RepMain/RepLeakReport.h"
+#include "reporter/RepMain/RepMail.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepSharedOptions.h"
+#include "reporter/RepMain/RepThreads.h"
+
+namespace {
+
+// Set last at start-up and cleared first at shut-down, so that the hooks never see the
+// reporter half made.
+std::atomic<uint8_t> gReporterRunning{0};
+std::atomic<uint8_t> gReportingEnabled{1};
+
+struct TStartupState {
+  std::unique_ptr<TZuroriZodModulesList> Modules;
+  std::unique_ptr<TZuroriZodProcessesList> Processes;
+  std::unique_ptr<TZuroriZodThreadsList> Threads;
+  std::unique_ptr<TZuroriZodModuleOptions> ReportOptions;
+  std::string StartupFolder;
+  double ProcessStartTime = 0;
+  uintptr_t MainThreadStackTop = 0;
+  std::mutex ExcludedLock;
+  std::vector<uint32_t> Excluded;
+  TRuntimeHooks PreviousHooks;
+  bool HooksInstalled = false;
+  TSharedBlock SharedBlock;
+};
+TStartupState& State() {
+  static auto* state = new TStartupState;
+  return *state;
+}
+
+// The options a test run may put in place of the embedded ones.
+void ApplyTestOptions(TZuroriZodModuleInfo& own) {
+#ifdef TARVOLIN_TEST_HOOKS
+  const std::string file = GetEnvironmentVariable("TARVOLIN_TEST_REPORTER_OPTIONS");
+  if (!file.empty() && own.Options) own.Options->LoadFromFile(file);
+#else
+  (void)own;
+#endif
+}
+
+// The registries, empty, and the report's options and lists.
+void MakeReportState() {
+  TStartupState& s = State();
+  s.Modules = std::make_unique<TZuroriZodModulesList>();
+  s.Processes = std::make_unique<TZuroriZodProcessesList>();
+  s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
+  TReportState& r = Report();
+  r.RepeatedErrorTimes = std::make_unique<TStringList>();
+  r.CustomDataList = std::make_unique<TStringList>();
+  r.AttachedFilesList = std::make_unique<TStringList>();
+  r.CustomWebFieldsList = std::make_unique<TStringList>();
+}
+
+// The registries with this module's entry, the report's options and lists, and the thread
+// registry with the entry of the thread that runs the start-up (the main thread).
+void MakeRegistriesAndLists(uint32_t mainThreadId) {
+  TStartupState& s = State();
+  MakeReportState();
+  const uintptr_t own = ReporterModuleHandle();
+  if (TZuroriZodModuleInfo* ownInfo = AddModuleInfo(own, GetModuleFileNameLong(own), true)) ApplyTestOptions(*ownInfo);
+  s.MainThreadStackTop = GetThreadStackBounds().Top;
+  s.Threads = std::make_unique<TZuroriZodThreadsList>();
+  TThreadEntry main;
+  main.ThreadId = mainThreadId;
+  main.StackTop = s.MainThreadStackTop;
+  main.StackLimit = GetThreadStackBounds().Limit;
+  s.Threads->Add(std::make_unique<TThreadEntry>(std::move(main)));
+}
+
+void ReporterInitialize() {
+  TStartupState& s = State();
+  TReportState& r = Report();
+  SetInternalErrorHandler(ReportInternalFailure);
+  Report().PostActionRequested = 0;
+  Report().ReportRunsInline = 0;
+  Report().DialogPainted = 0;
+  CallbacksSuppressed = 0;
+  s.StartupFolder = GetCurrentDir();
+  const uintptr_t own = ReporterModuleHandle();
+  {
+    const std::unique_ptr<TZuroriZodModuleInfo> probe = NewModuleInfo(own);
+    if (!HasReporterData(*probe)) return;  // the reporter stays inert: the hooks pass everything on
+  }
+  MakeRegistriesAndLists(MainThreadID());
+  CreateSharedBlock(own, 1, s.SharedBlock);
+  if (s.SharedBlock.Data) s.SharedBlock.Data[0] = 0;
+  s.ProcessStartTime = Now();
+  Report().ReportCount = 0;
+  ClearLastReporterError();
+  gReportingEnabled = 1;
+  SetCurrentException(nullptr, 0, false);
+  r.LastReportedRaiseAddress = 0;
+  if (!IsInsideIDE()) {
+    StartExceptionThread();
+    s.PreviousHooks = SetRuntimeHooks(ReporterHooks());
+    InstallTerminateHandler(true);
+    InstallFaultHandlers(true);
+    s.HooksInstalled = true;
+  }
+  gReporterRunning = 1;
+  if (!IsInsideIDE()) StartFreezeWatchdog();
+  if (!IsInsideIDE() && LeakTrackerEnabled()) RegisterLeakCallbacks();
+}
+
+void ReporterFinalize() {
+  if (!gReporterRunning.exchange(0)) return;
+  TStartupState& s = State();
+  {
+    std::lock_guard general(GeneralLock());  // a report in progress finishes first
+  }
+  StopFreezeWatchdog();
+  if (s.HooksInstalled) {
+    InstallFaultHandlers(false);
+    InstallTerminateHandler(false);
+    SetRuntimeHooks(s.PreviousHooks);
+    s.HooksInstalled = false;
+  }
+  StopExceptionThread();
+  StopReporterHelper();
+  TReportState& r = Report();
+  r.CurrentCallStack.reset();
+  r.RepeatedErrorTimes.reset();
+  r.CustomDataList.reset();
+  r.AttachedFilesList.reset();
+  r.CustomWebFieldsList.reset();
+  r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
+  s.Threads.reset();
+  s.Modules.reset();
+  s.Processes.reset();
+  s.ReportOptions.reset();
+  DeleteSharedBlock(s.SharedBlock, true);
+  DoneSharedOptions();
+  {
+    std::lock_guard lock(s.ExcludedLock);
+    s.Excluded.clear();
+  }
+}
+
+}  // namespace
+
+// ---- Start-up and shut-down ----
+
+// What a report needs of the reporter, made again: the registries, the options of this module,
+// the report's lists and the main thread's entry; no hooks, threads or watchdog.
+void RestartReporterForLeaks() {
+  MakeRegistriesAndLists(GetCurrentThreadId());
+  gReporterRunning = 1;
+}
+
+void StopReporterAfterLeaks() { ReporterFinalize(); }
+
+void StartReporterForHelper() {
+  MakeReportState();
+  State().StartupFolder = GetCurrentDir();
+}
+
+void InitializeReporterMainUnit() {
+  RunGuardedSection(ReporterInitialize, "RepMain.Init");
+  RunGuardedSection(ClearHandedOffArchives, "RepMain.HandOff");
+  ReserveOutOfMemoryBlock();
+}
+
+void FinalizeReporterMainUnit() {
+  RunGuardedSection(ReporterFinalize, "RepMain.Done");
+  ReleaseOutOfMemoryBlock();
+}
+
+bool IsReporterRunning() { return gReporterRunning.load() != 0; }
+bool IsReportingEnabled() { return gReportingEnabled.load() != 0; }
+void SetReportingEnabled(bool enabled) { gReportingEnabled = enabled ? 1 : 0; }
+
+bool IsThreadNotExcluded(uint32_t threadId) {
+  std::lock_guard lock(State().ExcludedLock);
+  return std::find(State().Excluded.begin(), State().Excluded.end(), threadId) == State().Excluded.end();
+}
+
+TZuroriZodModulesList* ModulesRegistry() { return State().Modules.get(); }
+TZuroriZodProcessesList* ProcessesRegistry() { return State().Processes.get(); }
+TZuroriZodThreadsList* ThreadsRegistry() { return State().Threads.get(); }
+
+TZuroriZodModuleOptions& ReportOptions() {
+  TStartupState& s = State();
+  if (!s.ReportOptions) s.ReportOptions = std::make_unique<TZuroriZodModuleOptionsEx>("");
+  return *s.ReportOptions;
+}
+
+std::string StartupFolder() { return State().StartupFolder; }
+double ProcessStartTime() { return State().ProcessStartTime; }
+uintptr_t MainThreadStackTop() { return State().MainThreadStackTop; }

@@ -1,0 +1,41 @@
+// The thread registry: the process's threads as the runtime's thread hooks record them, and
+// the snapshots a report takes of it.
+#include "reporter/RepMain/RepThreads.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/runtime/Invariant.h"
+#include "platform/runtime/SysUtils.h"
+
+// ---- Thread registry ----
+
+TZuroriZodThreadsList::TZuroriZodThreadsList(TZuroriZodThreadsList* source) : FSnapshot(source != nullptr) {
+  if (!source) return;
+  source->BeginRead();
+  for (const auto& entry : source->FItems) FItems.push_back(std::make_unique<TThreadEntry>(*entry));
+  source->EndRead();
+}
+
+void TZuroriZodThreadsList::Add(std::unique_ptr<TThreadEntry> entry) { FItems.push_back(std::move(entry)); }
+
+void TZuroriZodThreadsList::Delete(int32_t index) {
+  if (!TV_INVARIANT(index >= 0 && index < Count())) return;
+  FItems.erase(FItems.begin() + index);
+}
+
+int32_t TZuroriZodThreadsList::IndexOfThreadId(uint32_t threadId) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (FItems[static_cast<size_t>(i)]->ThreadId == threadId) return i;
+  return -1;
+}
+
+int32_t TZuroriZodThreadsList::IndexOfEntry(const TThreadEntry* entry) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (FItems[static_cast<size_t>(i)].get() == entry) return i;
+  return -1;
+}
+
+void TZuroriZodThreadsList::RemoveEntry(const TThreadEntry* entry) {
+  if (const int32_t index = IndexOfEntry(entry); index >= 0) Delete(index);
+}
