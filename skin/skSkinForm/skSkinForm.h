@@ -445,7 +445,7 @@ class TskSkinForm : public TComponent {
   int32_t FFadeAlpha = 0, FFadeTarget = 0;
   TskSkinWindowState FSkinWindowState = swsNormal;
   TRect FRestoreBounds{};
-  int32_t FFrameWidth = 0, FFrameHeight = 0, FFrameLeft = 0, FFrameTop = 0;
+  int32_t FFrameWidth = 0, FFrameHeight = 0;
   TskFrameGeometry FFrame;
   TRect FPlainCaptionRect{};
   TskFormRegion FRegion;
