@@ -1631,7 +1631,7 @@ void TskSkinData::BroadcastToForms(UINT msg) {
   }
   std::vector<TComponent*> targets;
   for (TComponent* form : forms)
-    if (form != first && form->ClassName() != "TskFormLayerWindow") targets.push_back(form);
+    if (form != first && !dynamic_cast<const TskFormFrameWindow*>(form)) targets.push_back(form);
   // With layered borders the windows are told from the last to the first.
   if (FShowLayeredBorders && LayerFrame.PictureIndex != -1) std::reverse(targets.begin(), targets.end());
   for (TComponent* form : targets) access.Send(form, msg, wParam, 1000);

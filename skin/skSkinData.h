@@ -951,6 +951,13 @@ TskFormsAccess& SkinFormsAccess();
 // The screen's forms in its order; each gets the message through its window, made when missing.
 TskFormsAccess PlatformFormsAccess();
 
+// A window that is part of a skinned form's frame (a side of its layered border), not a form of
+// its own: the skin source's messages pass it by, as its form carries every skin change to it.
+class TskFormFrameWindow {
+ protected:
+  ~TskFormFrameWindow() = default;
+};
+
 class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkinStretchGroup {
  public:
   CLASS_INFO(TskSkinData, TComponent)

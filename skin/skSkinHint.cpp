@@ -1,6 +1,7 @@
 #include "skin/skSkinHint.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/runtime/SysTime.h"
@@ -407,14 +408,11 @@ std::string TskSkinHint::ReplaceLineSeparators(const std::string& text) const {
 
 void TskSkinHint::AppShowHint(std::string& hintStr, bool& canShow, THintInfo& info) {
   ClearTitle();
-  if (auto* skinned = dynamic_cast<TskSkinControl*>(info.HintControl)) {
-    HintTitle = skinned->HintTitle;
-    HintImageIndex = skinned->HintImageIndex;
-    SetHintImageList(skinned->HintImageList());
-  } else if (auto* graphic = dynamic_cast<TskGraphicSkinControl*>(info.HintControl)) {
-    HintTitle = graphic->HintTitle;
-    HintImageIndex = graphic->HintImageIndex;
-    SetHintImageList(graphic->HintImageList());
+  const auto* skinned = dynamic_cast<const TskSkinnedControl*>(info.HintControl);
+  if (std::optional<TskHintHeading> heading = skinned ? skinned->HintHeading() : std::nullopt) {
+    HintTitle = heading->Title;
+    HintImageIndex = heading->ImageIndex;
+    SetHintImageList(heading->Images);
   }
   if (OnShowHint) OnShowHint(hintStr, canShow, info);
 }

@@ -734,7 +734,6 @@ void TskSkinFileListView::ColClick(TListColumn* column) {
   TskSkinCustomListView::ColClick(column);
   const int32_t index = column ? column->Index() : 0;
   if (Columns()->Count() < 4 && index != 0) return;
-  FPreviousSortColumn = FSortColumn;
   FDescending = index == FSortColumn ? !FDescending : false;
   FSortColumn = index;
   SortItems(true);
@@ -805,8 +804,6 @@ void TskSkinFileListView::Edit(const LVITEM& lv) {
   }
   if (std::exchange(FRefreshPending, false)) RefreshItems();
 }
-
-void TskSkinFileListView::ShowContextMenu(int32_t x, int32_t y) { FItemMenu.Show(SelectedItem(), !ReadOnly, x, y); }
 
 void TskSkinFileListView::ExecuteVerb(const std::string& verb, bool& handled) {
   if (SameText(verb, "rename")) {

@@ -285,8 +285,6 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   TskShellChangeNotifier* Notifier() const { return FNotifier.get(); }
   // The menu the last right click opened (nullptr before one).
   TskSkinPopupMenu* ContextMenu() const { return FItemMenu.Menu(); }
-  // Opens the item menu of the selected item at a screen point.
-  void ShowContextMenu(int32_t x, int32_t y);
 
   void ExecuteVerb(const std::string& verb, bool& handled) override;
   void VerbCompleted(const std::string& verb, bool succeeded) override;
@@ -317,7 +315,7 @@ class TskSkinFileListView : public TskSkinCustomListView, public TskShellVerbHan
   std::unique_ptr<TskShellFolder> FRootFolder;
   std::vector<std::unique_ptr<TskShellFolder>> FItems;
   TskSkinShellComboBox* FComboBox = nullptr;
-  int32_t FSortColumn = -1, FPreviousSortColumn = -1;
+  int32_t FSortColumn = -1;
   bool FDescending = false, FUpdating = false;
   bool FAutoRefresh = false, FRefreshPending = false;
   std::unique_ptr<TskShellChangeNotifier> FNotifier;

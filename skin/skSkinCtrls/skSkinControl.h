@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/classlib/Controls.h"
@@ -14,10 +15,18 @@
 
 // ---- the skin change ---------------------------------------------------------------------------
 
+// The title and picture a skinned hint shows above a control's hint text.
+struct TskHintHeading {
+  std::string Title;
+  int32_t ImageIndex = 0;
+  TCustomImageList* Images = nullptr;
+};
+
 // What every skinned control is to the skin change of its form, whatever class library control it
 // builds on: the skin source it follows, forgetting everything it holds of the skin before the
 // skin is freed, and taking the new skin up afterwards. A new skinned class implements it and the
-// form's walk reaches it without being told of the class.
+// form's walk reaches it without being told of the class. The skinned hint asks it, too, for the
+// heading of the control's hint.
 class TskSkinnedControl {
  public:
   virtual TskSkinData* SkinData() const = 0;
@@ -26,6 +35,8 @@ class TskSkinnedControl {
   virtual void PrepareSkinChange() = 0;
   // A new skin was loaded: look the description up again, refit and repaint.
   virtual void ApplySkinChange() = 0;
+  // The heading of the control's hint; a control that stores none has no heading.
+  virtual std::optional<TskHintHeading> HintHeading() const { return std::nullopt; }
 
  protected:
   ~TskSkinnedControl() = default;
@@ -54,11 +65,14 @@ class TskSkinnedBase : public Control, public TskSkinnedControl {
   // The skin is about to be freed: forget the description until the next look-up.
   void PrepareSkinChange() override { FSkinIndex = -1; }
 
-  // Stored only.
+  // Stored only; the skinned hint shows them above the hint text.
   std::string HintTitle;
   int32_t HintImageIndex = 0;
   TCustomImageList* HintImageList() const { return FHintImageList; }
   void SetHintImageList(TCustomImageList* value) { this->SetReference(FHintImageList, value); }
+  std::optional<TskHintHeading> HintHeading() const override {
+    return TskHintHeading{HintTitle, HintImageIndex, FHintImageList};
+  }
   TNotifyEvent OnMouseEnter, OnMouseLeave;
 
  protected:

@@ -254,12 +254,6 @@ void TskSkinToolBar::StopScrollTimer() {
 
 // ---- the non-client scroll buttons
 
-int32_t TskSkinToolBar::ButtonAt(const TPoint& p) const {
-  for (int32_t i = 0; i < 2; ++i)
-    if (PtInRect(&FButtons[i].R, p)) return i;
-  return -1;
-}
-
 void TskSkinToolBar::DrawScrollButton(TCanvas* canvas, int32_t index) {
   const TScrollButton& b = FButtons[index];
   const int32_t W = WidthOfRect(b.R), H = HeightOfRect(b.R);

@@ -72,7 +72,6 @@ class TskSkinToolBar : public TskSkinPanel {
   void StopScrollTimer();
   void DrawScrollButton(TCanvas* canvas, int32_t index);
   void PaintNonClient();
-  int32_t ButtonAt(const TPoint& windowPoint) const;
   void LeaveScrollButtons();
 
   bool FShowCaptions = false, FFlat = false;

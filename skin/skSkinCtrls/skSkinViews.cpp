@@ -253,7 +253,6 @@ void TskSkinCustomListView::LookUpHeader() {
   }
   FHeaderFrame = SkinFrameOf(*d);
   FHeaderFontColor = d->FontColor;
-  FHeaderActiveFontColor = d->ActiveFontColor;
   FHeaderDownFontColor = d->DownFontColor;
   FHeaderActiveSkinRect = RectIsEmpty(d->ActiveSkinRect) ? d->SkinRect : d->ActiveSkinRect;
   FHeaderDownSkinRect = RectIsEmpty(d->DownSkinRect) ? FHeaderActiveSkinRect : d->DownSkinRect;

@@ -145,6 +145,6 @@ class TskSkinCustomListView : public TskSkinView<TCustomListView> {
   int32_t FHeaderSkinIndex = -1;
   TskSkinFrame FHeaderFrame;
   TBitmap* FHeaderPicture = nullptr;
-  TColor FHeaderFontColor = 0, FHeaderActiveFontColor = 0, FHeaderDownFontColor = 0;
+  TColor FHeaderFontColor = 0, FHeaderDownFontColor = 0;
   TRect FHeaderActiveSkinRect{}, FHeaderDownSkinRect{};
 };

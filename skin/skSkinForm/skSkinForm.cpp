@@ -473,26 +473,43 @@ void TskSkinForm::ClearObjects() {
   ResetObjectIndexes();
 }
 
+namespace {
+
+using TskObjectMaker = std::unique_ptr<TskActiveSkinObject> (*)(TskSkinForm*, TskDataSkinObject*);
+
+// Called only for a description whose class is Description or derives from it.
+template <class Object, class Description>
+std::unique_ptr<TskActiveSkinObject> MakeObject(TskSkinForm* form, TskDataSkinObject* description) {
+  return std::make_unique<Object>(form, static_cast<Description*>(description));
+}
+
+// The frame object of each class of skin object; the menu descriptions are drawn by the menus and
+// the menu bar, never on the frame, so they make none.
+const std::pair<const TClassInfo*, TskObjectMaker> kObjectMakers[] = {
+    {&TskDataSkinButton::ClassInfoData, MakeObject<TskSkinButtonObject, TskDataSkinButton>},
+    {&TskDataSkinStdButton::ClassInfoData, MakeObject<TskSkinStdButtonObject, TskDataSkinStdButton>},
+    {&TskDataSkinMainMenuBarButton::ClassInfoData, nullptr},
+    {&TskDataSkinAnimate::ClassInfoData, MakeObject<TskSkinAnimateObject, TskDataSkinAnimate>},
+    {&TskDataSkinCaption::ClassInfoData, MakeObject<TskSkinCaptionObject, TskDataSkinCaption>},
+    {&TskDataSkinMenuItem::ClassInfoData, nullptr},
+    {&TskDataSkinMainMenuItem::ClassInfoData, nullptr},
+    {&TskDataUserObject::ClassInfoData, MakeObject<TskUserObject, TskDataSkinObject>},
+};
+
+// The maker of the nearest class of the description's line that the table holds; none without one.
+TskObjectMaker ObjectMakerOf(const TskDataSkinObject& description) {
+  for (const TClassInfo* info = description.ClassInfo(); info; info = info->Parent)
+    for (const auto& [cls, maker] : kObjectMakers)
+      if (cls == info) return maker;
+  return nullptr;
+}
+
+}  // namespace
+
 void TskSkinForm::CreateSkinObjects() {
   ClearObjects();
-  for (auto& d : FSkinData->SkinObjects) {
-    TskDataSkinObject* desc = d.get();
-    if (dynamic_cast<TskDataSkinMainMenuItem*>(desc) || dynamic_cast<TskDataSkinMenuItem*>(desc) ||
-        dynamic_cast<TskDataSkinMainMenuBarButton*>(desc))
-      continue;
-    std::unique_ptr<TskActiveSkinObject> o;
-    if (auto* s = dynamic_cast<TskDataSkinStdButton*>(desc))
-      o = std::make_unique<TskSkinStdButtonObject>(this, s);
-    else if (auto* b = dynamic_cast<TskDataSkinButton*>(desc))
-      o = std::make_unique<TskSkinButtonObject>(this, b);
-    else if (auto* c = dynamic_cast<TskDataSkinCaption*>(desc))
-      o = std::make_unique<TskSkinCaptionObject>(this, c);
-    else if (auto* a = dynamic_cast<TskDataSkinAnimate*>(desc))
-      o = std::make_unique<TskSkinAnimateObject>(this, a);
-    else if (dynamic_cast<TskDataUserObject*>(desc))
-      o = std::make_unique<TskUserObject>(this, desc);
-    if (o) FObjects.push_back(std::move(o));
-  }
+  for (auto& d : FSkinData->SkinObjects)
+    if (TskObjectMaker make = ObjectMakerOf(*d)) FObjects.push_back(make(this, d.get()));
 }
 
 void TskSkinForm::CreateDefaultObjects() {

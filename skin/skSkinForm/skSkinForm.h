@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "skin/skSkinData.h"
 #include "skin/skSkinForm/skSkinFormGeometry.h"
 #include "skin/skSkinForm/skSkinFormObjects.h"
+#include "skin/skSkinForm/skSkinFormRegion.h"
 #include "skin/skSkinForm/skSkinFormTypes.h"
 
 class TskClientInActivePanel;
@@ -260,7 +260,7 @@ class TskSkinForm : public TComponent {
   const std::vector<std::unique_ptr<TskActiveSkinObject>>& Objects() const { return FObjects; }
   int32_t HotObject() const { return FHotObject; }
   int32_t CapturedObject() const { return FCapturedObject; }
-  HRGN WindowRegion() const { return FWindowRegion; }
+  HRGN WindowRegion() const { return FRegion.Handle(); }
   TTimer* HoverTimer() const { return FHoverTimer; }
   TTimer* MorphTimer() const { return FMorphTimer; }
   TTimer* AnimateTimer() const { return FAnimateTimer; }
@@ -453,25 +453,10 @@ class TskSkinForm : public TComponent {
   int32_t FFadeAlpha = 0, FFadeTarget = 0;
   TskSkinWindowState FSkinWindowState = swsNormal;
   TRect FRestoreBounds{};
-  int32_t FFrameWidth = 0, FFrameHeight = 0, FFrameLeft = 0, FFrameTop = 0;
+  int32_t FFrameWidth = 0, FFrameHeight = 0;
   TskFrameGeometry FFrame;
   TRect FPlainCaptionRect{};
-  TBitmap FMaskTop, FMaskBottom, FMaskLeft, FMaskRight;
-  HRGN FWindowRegion = nullptr;
-  // What the skinned region and the mask strips were last built from. Building them is the
-  // dearest part of a layout; one that changes none of this keeps them.
-  struct TskRegionInputs {
-    HWND Window = nullptr;
-    const TskSkinData* Skin = nullptr;
-    uint64_t SkinGeneration = 0;
-    TPoint SkinLT{}, SkinRT{}, SkinLB{}, SkinRB{};
-    TRect SkinMaskArea{};
-    int32_t Width = 0, Height = 0;
-    TPoint LT{}, RT{}, LB{}, RB{};
-    TRect MaskRect{};
-    friend bool operator==(const TskRegionInputs&, const TskRegionInputs&) = default;
-  };
-  std::optional<TskRegionInputs> FRegionInputs;
+  TskFormRegion FRegion;
   std::unique_ptr<TIcon> FSmallIcon;
   TPopupMenu* FDefaultSystemMenu = nullptr;
   TTimer* FHoverTimer = nullptr;

@@ -1,5 +1,6 @@
 // The skinned form's frame: geometry for the current size, the non-client painting (skinned or
-// plain), the window region from the skin's mask, hit testing and the client backgrounds.
+// plain), which window region the form gets (cut and kept by its region), hit testing and the
+// client backgrounds.
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
@@ -14,12 +15,6 @@ TRect Moved(TRect r, int32_t dx, int32_t dy) { return {r.left + dx, r.top + dy, 
 
 bool PointInRect(const TRect& r, const TPoint& p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-// A pixel of a strip; outside it counts as not black.
-bool StripPixelBlack(TBitmap& strip, int32_t x, int32_t y) {
-  if (strip.Empty() || x < 0 || y < 0 || x >= strip.Width() || y >= strip.Height()) return false;
-  return (strip.Canvas()->Pixels(x, y) & 0xFFFFFF) == 0;
 }
 
 }  // namespace
@@ -399,77 +394,24 @@ void TskSkinForm::PaintDefaultNC(HDC dc) {
 void TskSkinForm::UpdateFormRegion(bool recalc) {
   if (!FForm || !FForm->HandleAllocated()) return;
   HWND h = FForm->Handle();
-  auto setRegion = [&](HRGN region) {
-    HRGN old = FWindowRegion;
-    SetWindowRgn(h, region, TRUE);  // the window owns it now: never deleted by us
-    FWindowRegion = region;
-    (void)old;  // the previous one belonged to the window, which freed it on replacement
-  };
   if (!FSkinFrame || NoBorder()) {
-    FRegionInputs.reset();
-    if (FWindowRegion) setRegion(nullptr);
+    FRegion.Remove(h);
     return;
   }
   if (FFrameWidth == 0) FFrameWidth = FForm->Width();
   if (FFrameHeight == 0) FFrameHeight = FForm->Height();
   const bool skin = FSkinData && !FSkinData->SkinEmpty;
   if (!skin || FSkinData->Mask.Empty() || MaximizedChild()) {
-    FRegionInputs.reset();
-    if (!skin)
-      for (TBitmap* strip : {&FMaskTop, &FMaskBottom, &FMaskLeft, &FMaskRight}) strip->SetSize(0, 0);
-    setRegion(CreateRectRgn(0, 0, FFrameWidth, FFrameHeight));
+    FRegion.SetRectangle(h, FFrameWidth, FFrameHeight, !skin);
     return;
   }
   if (!recalc) {
-    FRegionInputs.reset();
-    if (HRGN region = CreateRegionFromMask(FSkinData->Mask)) setRegion(region);
+    FRegion.SetFromMask(h, FSkinData->Mask);
     return;
   }
-  const TskSkinData& s = *FSkinData;
   if (!FHasSkin) return;
   CalcFrameRects();
-  const TskRegionInputs inputs{h,
-                               &s,
-                               s.Generation(),
-                               s.LeftTopPoint,
-                               s.RightTopPoint,
-                               s.LeftBottomPoint,
-                               s.RightBottomPoint,
-                               s.MaskRectArea,
-                               FFrameWidth,
-                               FFrameHeight,
-                               FFrame.LT,
-                               FFrame.RT,
-                               FFrame.LB,
-                               FFrame.RB,
-                               FFrame.MaskRect};
-  if (FWindowRegion && FRegionInputs == inputs) {
-    // The same region again: the window keeps the one it has and is only redrawn, as setting
-    // it would have done.
-    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    return;
-  }
-  FRegionInputs = inputs;
-  for (TBitmap* strip : {&FMaskTop, &FMaskBottom, &FMaskLeft, &FMaskRight}) strip->SetSize(0, 0);
-  CreateSkinMaskImages(s.LeftTopPoint, s.RightTopPoint, s.LeftBottomPoint, s.RightBottomPoint, s.MaskRectArea,
-                       FFrame.LT, FFrame.RT, FFrame.LB, FFrame.RB, FFrame.MaskRect, FSkinData->Mask, FMaskTop,
-                       FMaskLeft, FMaskRight, FMaskBottom, FFrameWidth, FFrameHeight);
-  const TRect& m = FFrame.MaskRect;
-  HRGN region = CreateRectRgn(m.left, m.top, m.right, m.bottom);
-  auto add = [&](TBitmap& strip, int32_t x, int32_t y) {
-    if (strip.Empty() || strip.Width() == 0 || strip.Height() == 0) return;
-    std::vector<uint8_t> data = CreateRegionDataFromMask(strip, x, y);
-    if (data.empty()) return;
-    HRGN part = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
-    if (!part) return;
-    CombineRgn(region, region, part, RGN_OR);
-    DeleteObject(part);
-  };
-  add(FMaskTop, 0, 0);
-  add(FMaskBottom, 0, m.bottom);
-  add(FMaskLeft, 0, m.top);
-  add(FMaskRight, m.right, m.top);
-  setRegion(region);
+  FRegion.Build(h, *FSkinData, FFrame, FFrameWidth, FFrameHeight);
 }
 
 void TskSkinForm::UpdateFrameLayout(bool arrange) {
@@ -479,7 +421,7 @@ void TskSkinForm::UpdateFrameLayout(bool arrange) {
     if (arrange) ArrangeObjects();
   }
   UpdateFormRegion(arrange);
-  if (!FWindowRegion && !NoBorder()) FramePaint();
+  if (!FRegion.Handle() && !NoBorder()) FramePaint();
   if (FSkinData->StretchEffect && FForm->HandleAllocated()) {
     FForm->Repaint();
     for (int32_t i = 0; i < FForm->ControlCount(); ++i)
@@ -490,16 +432,7 @@ void TskSkinForm::UpdateFrameLayout(bool arrange) {
 
 // ---- hit testing ---------------------------------------------------------------------------------------
 
-bool TskSkinForm::PointInFrameMask(const TPoint& p) {
-  const TRect& m = FFrame.MaskRect;
-  if (PointInRect(m, p)) return true;
-  if (p.y <= m.top) return StripPixelBlack(FMaskTop, p.x, p.y);
-  if (p.y < m.bottom) {
-    if (p.x > m.left) return StripPixelBlack(FMaskRight, p.x - m.right, p.y - m.top);
-    return StripPixelBlack(FMaskLeft, p.x, p.y - m.top);
-  }
-  return StripPixelBlack(FMaskBottom, p.x, p.y - m.bottom);
-}
+bool TskSkinForm::PointInFrameMask(const TPoint& p) { return FRegion.Contains(p, FFrame.MaskRect); }
 
 // The strip of quick buttons at the caption's left is no caption: a press there reaches the
 // caption object instead of moving the window.

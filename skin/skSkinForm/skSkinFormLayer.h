@@ -29,7 +29,7 @@ enum TskLayerHit : uint8_t {
 };
 enum TskLayerSide : uint8_t { lsLeft = 0, lsTop = 1, lsRight = 2, lsBottom = 3 };
 
-class TskFormLayerWindow : public TCustomControl {
+class TskFormLayerWindow : public TCustomControl, public TskFormFrameWindow {
  public:
   CLASS_INFO(TskFormLayerWindow, TCustomControl)
   TskFormLayerWindow(TskFormLayerBorder* border, TskLayerSide side);

@@ -256,8 +256,6 @@ void TskSkinForm::HandleWindowPosChanging(TMessage& message) {
 
 void TskSkinForm::HandleWindowPosChanged(TMessage& message) {
   if (auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam)) {
-    FFrameLeft = pos->x;
-    FFrameTop = pos->y;
     if (!FInSizing && FBorderSizing) {
       FFrameWidth = pos->cx;
       FFrameHeight = pos->cy;
@@ -355,8 +353,6 @@ void TskSkinForm::HandleEnterSizeMove(TMessage& message) {
 void TskSkinForm::HandleExitSizeMove(TMessage& message) {
   if (FSkinFrame) {
     if (FInSizing && (FForm->Width() != FFrameWidth || FForm->Height() != FFrameHeight)) {
-      FFrameLeft = FForm->Left();
-      FFrameTop = FForm->Top();
       FFrameWidth = FForm->Width();
       FFrameHeight = FForm->Height();
       UpdateFrameLayout(true);

@@ -787,12 +787,6 @@ std::vector<TskSkinMainMenuBarItem*> TskSkinMainMenuBar::Items() const {
   return out;
 }
 
-TskSkinMainMenuBarItem* TskSkinMainMenuBar::ItemOf(const TMenuItem* item) const {
-  for (TskSkinMainMenuBarItem* i : Items())
-    if (i->MenuItem == item) return i;
-  return nullptr;
-}
-
 TskSkinMainMenuBarItem* TskSkinMainMenuBar::SelectedItem() const {
   for (TskSkinMainMenuBarItem* i : Items())
     if (i->Active || i->Down) return i;

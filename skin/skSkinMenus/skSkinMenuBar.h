@@ -148,8 +148,6 @@ class TskSkinMainMenuBar : public TskSkinControl {
 
   int32_t ObjectCount() const { return static_cast<int32_t>(FObjects.size()); }
   TskMenuBarObject* Objects(int32_t i) const { return FObjects.at(static_cast<size_t>(i)).get(); }
-  // The bar item that shows `item`, or nullptr.
-  TskSkinMainMenuBarItem* ItemOf(const TMenuItem* item) const;
   TRect ArrowRect() const;
   void RebuildItems();
   void CalcItemsBounds();

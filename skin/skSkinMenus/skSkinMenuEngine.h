@@ -70,7 +70,6 @@ class TskSkinPopupWindow : public TCustomControl {
     return ItemIndex >= 0 && ItemIndex < static_cast<int32_t>(Rows.size()) ? Rows[static_cast<size_t>(ItemIndex)].get()
                                                                            : nullptr;
   }
-  int32_t IndexOfRow(const TskSkinMenuItem* row) const;
   // Draws one row straight onto the window.
   void DrawRow(TskSkinMenuItem* row);
 

@@ -146,12 +146,6 @@ void TskSkinPopupWindow::Retire() {
   Menu = nullptr;
 }
 
-int32_t TskSkinPopupWindow::IndexOfRow(const TskSkinMenuItem* row) const {
-  for (size_t i = 0; i < Rows.size(); ++i)
-    if (Rows[i].get() == row) return static_cast<int32_t>(i);
-  return -1;
-}
-
 int32_t TskSkinPopupWindow::PlainRowHeight() const { return Menu ? Menu->DefMenuItemHeight : 20; }
 
 void TskSkinPopupWindow::Show(const TRect& r, TMenuItem* item, int32_t firstIndex, bool submenu, bool upward) {

@@ -192,29 +192,45 @@ TEST_F(SkinHintTest, ATitledHintMakesRoomForItsTitleAndImage) {
 }
 
 // The application's hint handler takes the title, image and list of the skinned control under
-// the mouse, and forgets them for a control without them.
+// the mouse, windowed or windowless, and forgets them for a control without them: a plain one, or
+// a skinned one that stores no hint heading. Each case follows a titled one, so that a heading
+// left over from it shows.
 TEST_F(SkinHintTest, TheHintOfASkinnedControlBringsItsTitleAndImage) {
   auto* images = new TCustomImageList(Form);
   auto* button = Place<TskSkinButton>(10, 10, 80, 25);
   button->HintTitle = "Button";
   button->HintImageIndex = 3;
   button->SetHintImageList(images);
+  auto* speed = Place<TskSkinSpeedButton>(100, 10, 25, 25);
+  speed->HintTitle = "Speed";
+  speed->HintImageIndex = 5;
+  auto* edit = Place<TskSkinEdit>(10, 40, 80, 21);
   auto* plain = new TButton(Form);
   plain->SetParent(Form);
+  const struct Case {
+    TControl* control;
+    const char* title;
+    int32_t index;
+    TCustomImageList* list;
+  } cases[] = {
+      {button, "Button", 3, images},
+      {speed, "Speed", 5, nullptr},
+      {plain, "", 0, nullptr},
+      {edit, "", 0, nullptr},
+  };
   ASSERT_TRUE(static_cast<bool>(Application->OnShowHint));
-  std::string text = "hint";
-  bool canShow = true;
-  THintInfo info{};
-  info.HintControl = button;
-  Application->OnShowHint(text, canShow, info);
-  EXPECT_EQ(Hint->HintTitle, "Button");
-  EXPECT_EQ(Hint->HintImageIndex, 3);
-  EXPECT_EQ(Hint->HintImageList(), images);
-  info.HintControl = plain;
-  Application->OnShowHint(text, canShow, info);
-  EXPECT_EQ(Hint->HintTitle, "");
-  EXPECT_EQ(Hint->HintImageIndex, 0);
-  EXPECT_EQ(Hint->HintImageList(), nullptr);
+  for (const Case& c : cases) {
+    std::string text = "hint";
+    bool canShow = true;
+    THintInfo info{};
+    info.HintControl = button;
+    Application->OnShowHint(text, canShow, info);
+    info.HintControl = c.control;
+    Application->OnShowHint(text, canShow, info);
+    EXPECT_EQ(Hint->HintTitle, c.title) << c.control->ClassName();
+    EXPECT_EQ(Hint->HintImageIndex, c.index) << c.control->ClassName();
+    EXPECT_EQ(Hint->HintImageList(), c.list) << c.control->ClassName();
+  }
 }
 
 TEST_F(SkinHintTest, TheFadeStepIsAFifteenthAtLeastOne) {

@@ -17,9 +17,10 @@ class TTestForm : public TComponent {
   using TComponent::TComponent;
 };
 
-class TskFormLayerWindow : public TComponent {
+// Stands in for a side window of a skinned form's layered border.
+class TBorderWindow : public TComponent, public TskFormFrameWindow {
  public:
-  CLASS_INFO(TskFormLayerWindow, TComponent)
+  CLASS_INFO(TBorderWindow, TComponent)
   using TComponent::TComponent;
 };
 
@@ -73,7 +74,7 @@ class SkinSourceTest : public ::testing::Test {
 
 TEST_F(SkinSourceTest, ALoadTellsEveryFormInOrderAndFillsTheSkin) {
   TTestForm a(nullptr), b(nullptr);
-  TskFormLayerWindow layer(nullptr);
+  TBorderWindow layer(nullptr);
   FForms = {&a, &layer, &b};
   TskCompressedSkinList list(nullptr);
   FillList(list, 10);

@@ -2,6 +2,8 @@
 // (geometry, region, hit tests), the window states, the fade-in and the caption buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/classlib/ActnList.h"
@@ -1177,6 +1179,46 @@ TEST_F(SkinFormTest, SkinChangingResetsObjectState) {
   SendMessage(skin->HostForm()->Handle(), SKM_SKINLOADED, reinterpret_cast<WPARAM>(data), 1000);
   EXPECT_TRUE(skin->HasSkin());
   EXPECT_FALSE(skin->Objects().empty());
+}
+
+// A description of a class the skin never names, derived from the standard button's: it is made
+// as its nearest named class is.
+class TDerivedStdButton : public TskDataSkinStdButton {
+ public:
+  CLASS_INFO(TDerivedStdButton, TskDataSkinStdButton)
+  using TskDataSkinStdButton::TskDataSkinStdButton;
+};
+
+// Each kind of skin object makes its frame object, in the skin's order; the menu kinds are drawn
+// by the menus and the bar and make none.
+TEST_F(SkinFormTest, EachKindOfSkinObjectMakesItsFrameObject) {
+  auto* form = new TForm(Application);
+  auto* skin = new TskSkinForm(form);
+  auto* data = new TskSkinData(form);
+  skin->SetSkinData(data);
+  const struct Case {
+    const char* keyword;
+    const char* made;  // nullptr: no frame object
+  } cases[] = {
+      {"button", "TskSkinButtonObject"},   {"stdbutton", "TskSkinStdButtonObject"}, {"mainmenubarbutton", nullptr},
+      {"animate", "TskSkinAnimateObject"}, {"caption", "TskSkinCaptionObject"},     {"menuitem", nullptr},
+      {"mainmenubaritem", nullptr},        {"userobject", "TskUserObject"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    data->SkinObjects.push_back(CreateSkinObject(c.keyword, c.keyword));
+    ASSERT_NE(data->SkinObjects.back(), nullptr) << c.keyword;
+    if (c.made) expected.push_back(std::string(c.made) + " " + c.keyword);
+  }
+  data->SkinObjects.push_back(std::make_unique<TDerivedStdButton>("derived"));
+  expected.push_back("TskSkinStdButtonObject derived");
+  skin->CreateSkinObjects();
+  std::vector<std::string> made;
+  for (auto& o : skin->Objects()) made.push_back(o->ClassName() + " " + o->IDName);
+  EXPECT_EQ(made, expected);
+  skin->ClearObjects();
+  data->SkinObjects.clear();
+  delete form;
 }
 
 // The component gives the procedure back when it goes; the form then handles its own frame.
