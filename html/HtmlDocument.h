@@ -242,10 +242,9 @@ uint8_t Float(TBlock* block);
 
 // Tables.
 ThtmlTable* CreateHtmlTable(TSectionList* document, TAttributeList* attributes, TProperties* properties);
-// Appends the format of a column: width in pixels, or in tenths of a percent with
-// widthIsPercent; vAlign 0 none, 1 top, 2 middle, 3 baseline, 4 bottom; align the lower-case
-// text-align ("left", "center", "right", "justify") or empty.
-void AddColumnSpec(ThtmlTable* table, int32_t width, bool widthIsPercent, uint8_t vAlign, const std::string& align);
+// Appends the width of a column: pixels, or tenths of a percent with widthIsPercent; 0 none. (A
+// column's alignment the parser gives its cells itself, as it reads them.)
+void AddColumnSpec(ThtmlTable* table, int32_t width, bool widthIsPercent);
 // Appends a finished row to the table's Rows, which own it; and how many rows it has.
 void AddRow(ThtmlTable* table, TCellList* row);
 int32_t RowCount(ThtmlTable* table);

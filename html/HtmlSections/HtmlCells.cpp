@@ -232,7 +232,6 @@ void TBlockCell::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int
     PaintBottomY = std::max(PaintBottomY, s->PaintBottomY);
   }
   PositionCount = position - FirstPosition;
-  TotalHeight = total;
 }
 
 TCellObjCell::TCellObjCell(TSectionList* document) : TCell(document) {}

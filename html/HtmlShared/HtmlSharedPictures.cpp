@@ -27,6 +27,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/Streams.h"
+#include "platform/user/DCGuards.h"
 #include "platform/user/User.h"
 
 void BuildDisplayPalette() {
@@ -704,15 +705,16 @@ TBitmap* ConvertToDisplayBitmap(TBitmap* bitmap) {
   std::unique_ptr<TBitmap> source(bitmap);
   if (!bitmap || bitmap->Empty()) return nullptr;
   const int32_t w = bitmap->Width(), h = bitmap->Height();
-  HDC screen = GetDC(nullptr);
-  HBITMAP device = CreateCompatibleBitmap(screen, w, h);
+  const TWindowDC screen(nullptr);
+  // A copy the screen cannot make (too large at its depth) is a picture that cannot be shown.
+  TOwnedObject<HBITMAP> device(CreateCompatibleBitmap(screen, w, h));
+  if (!device) return nullptr;
   {
     TMemoryContext from(screen, bitmap->Handle()), to(screen, device);
     BitBlt(to.Dc(), 0, 0, w, h, from.Dc(), 0, 0, SRCCOPY);
   }
-  ReleaseDC(nullptr, screen);
   auto result = std::make_unique<TBitmap>();
-  result->SetHandle(device);
+  result->SetHandle(device.Release());
   if (ScreenColorBits == 8 && !result->Palette()) result->SetPalette(ClonePalette(SharedPalette));
   return result.release();
 }
