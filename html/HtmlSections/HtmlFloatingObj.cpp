@@ -625,14 +625,14 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
     obj->Indent = left + obj->HSpaceLeft - floats->LeftEdge;
     floats->CurrentOwner = nullptr;
     index = floats->AddLeft(left + width - floats->LeftEdge, y);
-    rec = static_cast<IndentRec*>(floats->Lefts->Items(index));
+    rec = static_cast<IndentRec*>(floats->Lefts.Items(index));
   } else if (obj->ObjAlign == ARight) {
     // Records count from the manager's left edge, whichever side they stand on.
     const int32_t right = floats->RightSide(y);
     obj->Indent = right + obj->HSpaceLeft - width - floats->LeftEdge;
     floats->CurrentOwner = nullptr;
     index = floats->AddRight(right - width - floats->LeftEdge, y);
-    rec = static_cast<IndentRec*>(floats->Rights->Items(index));
+    rec = static_cast<IndentRec*>(floats->Rights.Items(index));
   }
   floats->CurrentOwner = owner;
   if (rec) rec->Bottom = bottom;
@@ -643,10 +643,10 @@ void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t heig
   floats->CurrentOwner = nullptr;
   IndentRec* rec = nullptr;
   if (side == ALeft)
-    rec = static_cast<IndentRec*>(floats->Lefts->Items(floats->AddLeft(edge - floats->LeftEdge, y)));
+    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(edge - floats->LeftEdge, y)));
   else if (side == ARight)
     rec = static_cast<IndentRec*>(
-        floats->Rights->Items(floats->AddRight(floats->RightSide(y) - edge - floats->LeftEdge, y)));
+        floats->Rights.Items(floats->AddRight(floats->RightSide(y) - edge - floats->LeftEdge, y)));
   floats->CurrentOwner = owner;
   if (!rec) return;
   rec->Bottom = y + height;

@@ -37,10 +37,12 @@ class LineRec : public TObject, public TPooledStorage {
   int32_t DrawY = 0;
   int32_t SpaceCount = 0;
   int32_t ExtraSpace = 0;
-  TFreeList* BorderPieces = nullptr;
+  // The flags beside the numbers, where they take no room of their own: every section of a long
+  // page has a line.
   bool FirstDraw = false;
-  int32_t FirstX = 0;
   bool EndsInSoftHyphen = false;
+  TFreeList* BorderPieces = nullptr;
+  int32_t FirstX = 0;
   int32_t Height() const { return SpaceBefore + TextHeight + SpaceAfter; }
   // Back to a new line's values, so that a layout can take it again.
   void Reset();
@@ -160,9 +162,14 @@ class TSection : public TSectionBase {
   // One layout's state with its steps, and one line's drawing with its steps (in the .cpp files).
   struct TLayoutPass;
   struct TLineDrawing;
+  // The first line break at or after SearchFrom (the text's length when none), kept through one
+  // layout's lines so that each line scans only text no earlier line scanned.
+  struct TBreakSearch {
+    int32_t SearchFrom = -1, At = 0;
+  };
   // Line layout pieces.
   int32_t CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount, int32_t y, IndentManager* floats,
-                       int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats);
+                       int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats, TBreakSearch& breaks);
   void DrawLine(TCanvas* canvas, const TRect& clip, IndentManager* floats, int32_t x, int32_t& y, int32_t lineIndex,
                 int32_t selB, int32_t selE);
   int32_t DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x, int32_t y, int32_t lineIndex, int32_t selB,
@@ -178,9 +185,6 @@ class TSection : public TSectionBase {
   bool IsPreformatted() const;
 
   int32_t FCacheLayoutCount = -1;
-  // The first line break at or after FBreakSearchFrom (the text's length when none), kept through
-  // one layout's lines so that each line scans only text no earlier line scanned.
-  int32_t FBreakSearchFrom = -1, FBreakAt = 0;
 };
 
 class TPreFormated : public TSection {

@@ -165,17 +165,17 @@ void TSection::ApplyJustification(TCanvas* canvas, const LineRec* line) const {
 // ---- fitting ----
 
 int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount, int32_t y, IndentManager* floats,
-                               int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats) {
+                               int32_t& floatHeight, std::vector<TFloatingObj*>& deferredFloats, TBreakSearch& breaks) {
   floatHeight = 0;
   bool breakFound = false;
-  if (FBreakSearchFrom < 0 || start < FBreakSearchFrom || start > FBreakAt) {
+  if (breaks.SearchFrom < 0 || start < breaks.SearchFrom || start > breaks.At) {
     const size_t at = Text.find(BrkCh, static_cast<size_t>(start));
-    FBreakSearchFrom = start;
-    FBreakAt = at == std::u16string::npos ? static_cast<int32_t>(Text.size()) : static_cast<int32_t>(at);
+    breaks.SearchFrom = start;
+    breaks.At = at == std::u16string::npos ? static_cast<int32_t>(Text.size()) : static_cast<int32_t>(at);
   }
-  if (FBreakAt - start < maxCount) {
-    if (FBreakAt == start) return 1;
-    maxCount = FBreakAt - start;
+  if (breaks.At - start < maxCount) {
+    if (breaks.At == start) return 1;
+    maxCount = breaks.At - start;
     breakFound = true;
   }
   const int32_t available = floats->RightSide(y) - (floats->LeftIndent(y) + (start == 0 ? FirstLineIndent : 0));
@@ -271,27 +271,35 @@ struct TSection::TLayoutPass {
   int32_t Bottom = 0;  // lowest bottom of the floats placed so far
   bool Done = false;
   std::vector<TFloatingObj*> Deferred;
-  // The lines of the last layout are taken again rather than freed and made anew; those not
-  // needed go with the pass.
-  std::vector<LineRec*> Spare;
+  TBreakSearch Breaks;
+  // The lines of the last layout are taken again, first to last, rather than freed and made
+  // anew; those not needed go with the pass. Most sections have a line or a few: they wait in
+  // the pass itself, without a request for memory.
+  static constexpr int32_t kFewLines = 8;
+  LineRec* FewSpare[kFewLines];
+  std::vector<LineRec*> ManySpare;
+  int32_t SpareCount = 0, SpareTaken = 0;
 
   TLayoutPass(TSection& section, TCanvas* canvas, int32_t x, int32_t y, IndentManager* floats)
-      : S(section), Canvas(canvas), X(x), Y(y), Floats(floats) {
-    for (int32_t i = S.Lines->Count() - 1; i >= 0; --i) Spare.push_back(S.Line(i));
-    S.Lines->TList::Clear();
+      : S(section), Canvas(canvas), X(x), Y(y), Floats(floats), SpareCount(section.Lines->Count()) {
+    if (SpareCount > kFewLines) ManySpare.resize(static_cast<size_t>(SpareCount));
+    for (int32_t i = 0; i < SpareCount; ++i) Spare(i) = S.Line(i);
+    // The list keeps its room for the lines to come.
+    S.Lines->TList::SetCount(0);
   }
   ~TLayoutPass() {
-    for (LineRec* line : Spare) delete line;
+    for (int32_t i = SpareTaken; i < SpareCount; ++i) delete Spare(i);
   }
   TLayoutPass(const TLayoutPass&) = delete;
   TLayoutPass& operator=(const TLayoutPass&) = delete;
 
+  LineRec*& Spare(int32_t i) { return SpareCount > kFewLines ? ManySpare[static_cast<size_t>(i)] : FewSpare[i]; }
+
   char16_t Unit(int32_t k) const { return S.Text[static_cast<size_t>(LineStart + k)]; }
 
   LineRec* NewLine() {
-    if (Spare.empty()) return new LineRec;
-    LineRec* line = Spare.back();
-    Spare.pop_back();
+    if (SpareTaken == SpareCount) return new LineRec;
+    LineRec* line = Spare(SpareTaken++);
     line->Reset();
     return line;
   }
@@ -344,7 +352,7 @@ void TSection::TLayoutPass::LayOutLines() {
     }
     int32_t floatHeight = 0, fit = 0, n = remaining;
     if (!Preformatted) {
-      fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred);
+      fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred, Breaks);
       n = std::max(fit, 1);
     }
     Bottom = std::max(Bottom, Y + floatHeight);
@@ -628,7 +636,6 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   LayoutY = ContentTopY = PaintTopY = y;
   FirstPosition = position;
   Height = 0;
-  FBreakSearchFrom = -1;
   TLayoutPass pass(*this, canvas, x, y, floats);
   const int32_t length = static_cast<int32_t>(Text.size());
   if (length == 0) {

@@ -62,7 +62,8 @@ class TCellObj : public TObject, public TPooledStorage {
   TSectionList* Document;
 };
 
-class TCellList : public TFreeList {
+// A row: a long table has one for every few cells, from the node pool as the cells.
+class TCellList : public TFreeList, public TPooledStorage {
  public:
   CLASS_INFO(TCellList, TFreeList)
   TCellList(TAttributeList* attributes, TProperties* properties);

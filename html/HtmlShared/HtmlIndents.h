@@ -62,14 +62,11 @@ class IndentManagerBasic : public TObject {
 
   int32_t Width = 0;
   int32_t YOffset = 0;
-  TIndentList* const Lefts = &FLeftStore;
-  TIndentList* const Rights = &FRightStore;
   TObject* CurrentOwner = nullptr;
   int32_t LeftEdge = 0;
   int32_t RightEdge = 0;
-
- private:
-  TIndentList FLeftStore, FRightStore;
+  // Held in the manager itself: every table cell has a manager.
+  TIndentList Lefts, Rights;
 };
 
 class IndentManager : public IndentManagerBasic {

@@ -473,8 +473,8 @@ IndentManagerBasic::IndentManagerBasic() = default;
 IndentManagerBasic::~IndentManagerBasic() = default;
 
 void IndentManagerBasic::Clear() {
-  Rights->Clear();
-  Lefts->Clear();
+  Rights.Clear();
+  Lefts.Clear();
   CurrentOwner = nullptr;
 }
 
@@ -496,23 +496,23 @@ int32_t AddIndent(TIndentList& list, int32_t x, int32_t top, TObject* owner) {
 IndentRec* Rec(const TIndentList& list, int32_t i) { return list.Items(i); }
 }  // namespace
 
-int32_t IndentManagerBasic::AddLeft(int32_t x, int32_t top) { return AddIndent(*Lefts, x, top, CurrentOwner); }
-int32_t IndentManagerBasic::AddRight(int32_t x, int32_t top) { return AddIndent(*Rights, x, top, CurrentOwner); }
+int32_t IndentManagerBasic::AddLeft(int32_t x, int32_t top) { return AddIndent(Lefts, x, top, CurrentOwner); }
+int32_t IndentManagerBasic::AddRight(int32_t x, int32_t top) { return AddIndent(Rights, x, top, CurrentOwner); }
 
 void IndentManagerBasic::DeleteLeft(int32_t index) {
-  delete Rec(*Lefts, index);
-  Lefts->Delete(index);
+  delete Rec(Lefts, index);
+  Lefts.Delete(index);
 }
 
 void IndentManagerBasic::DeleteRight(int32_t index) {
-  delete Rec(*Rights, index);
-  Rights->Delete(index);
+  delete Rec(Rights, index);
+  Rights.Delete(index);
 }
 
 int32_t IndentManagerBasic::LeftIndent(int32_t y) const {
   int32_t result = -99999;
-  for (int32_t i = 0; i < Lefts->Count(); ++i) {
-    IndentRec* r = Rec(*Lefts, i);
+  for (int32_t i = 0; i < Lefts.Count(); ++i) {
+    IndentRec* r = Rec(Lefts, i);
     if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::max(result, r->X);
   }
   return (result == -99999 ? 0 : result) + LeftEdge;
@@ -520,8 +520,8 @@ int32_t IndentManagerBasic::LeftIndent(int32_t y) const {
 
 int32_t IndentManagerBasic::RightSide(int32_t y) const {
   int32_t result = 99999;
-  for (int32_t i = 0; i < Rights->Count(); ++i) {
-    IndentRec* r = Rec(*Rights, i);
+  for (int32_t i = 0; i < Rights.Count(); ++i) {
+    IndentRec* r = Rec(Rights, i);
     if (y >= r->Top && y < r->Bottom && (!r->Owner || r->Owner == CurrentOwner)) result = std::min(result, r->X);
   }
   return result == 99999 ? RightEdge : result + LeftEdge;
@@ -529,7 +529,7 @@ int32_t IndentManagerBasic::RightSide(int32_t y) const {
 
 int32_t IndentManagerBasic::ImageBottom() const {
   int32_t result = 0;
-  for (const TIndentList* list : {Lefts, Rights})
+  for (const TIndentList* list : {&Lefts, &Rights})
     for (int32_t i = 0; i < list->Count(); ++i)
       if (!Rec(*list, i)->Owner) result = std::max(result, Rec(*list, i)->Bottom);
   return result;
@@ -542,8 +542,8 @@ void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) cons
       if (!Rec(list, i)->Owner) bottom = std::max(bottom, Rec(list, i)->Bottom);
     return bottom + 1;
   };
-  leftClear = clearOf(*Lefts);
-  rightClear = clearOf(*Rights);
+  leftClear = clearOf(Lefts);
+  rightClear = clearOf(Rights);
 }
 
 int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
@@ -555,7 +555,7 @@ int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
     }
     return result == 99999999 ? y : result;
   };
-  int32_t cl = nextOf(*Lefts), cr = nextOf(*Rights);
+  int32_t cl = nextOf(Lefts), cr = nextOf(Rights);
   if (cl == y) return cr;
   if (cr == y) return cl;
   return std::min(cl, cr);
@@ -623,10 +623,14 @@ void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, 
 int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width) {
   width = 0;
   if (maxExtent <= 0 || count == 0) return 0;
-  std::vector<int> widths(count);
+  // A line is fitted word by word: most texts are short, and their widths stay on the stack.
+  constexpr int32_t kShort = 128;
+  int shortWidths[kShort];
+  std::vector<int> longWidths(count > kShort ? count : 0);
+  int* widths = count > kShort ? longWidths.data() : shortWidths;
   int fit = 0;
   SIZE extent{};
-  if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths.data(), &extent)) return 0;
+  if (!GetTextExtentExPointW(dc, text, count, maxExtent, &fit, widths, &extent)) return 0;
   width = fit > 0 ? widths[fit - 1] : 0;
   return fit;
 }

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "html/HtmlDocument.h"
@@ -150,23 +152,28 @@ namespace {
 // make thousands of sizes are bounded: past the limit the cache starts again.
 class TFontMetricsCache {
  public:
-  bool Find(const std::string& key, TEXTMETRIC& metrics) {
+  // Looked up by a key on the stack: a page asks for the metrics of every run it makes.
+  bool Find(std::string_view key, TEXTMETRIC& metrics) {
     std::lock_guard guard(FLock);
     auto found = FMetrics.find(key);
     if (found == FMetrics.end()) return false;
     metrics = found->second;
     return true;
   }
-  void Add(const std::string& key, const TEXTMETRIC& metrics) {
+  void Add(std::string_view key, const TEXTMETRIC& metrics) {
     std::lock_guard guard(FLock);
     if (FMetrics.size() >= kMaxDescriptions) FMetrics.clear();
-    FMetrics.emplace(key, metrics);
+    FMetrics.emplace(std::string(key), metrics);
   }
 
  private:
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
   static constexpr size_t kMaxDescriptions = 4096;
   std::mutex FLock;
-  std::unordered_map<std::string, TEXTMETRIC> FMetrics;
+  std::unordered_map<std::string, TEXTMETRIC, THash, std::equal_to<>> FMetrics;
 };
 
 TFontMetricsCache& MetricsCache() {
@@ -178,13 +185,18 @@ TFontMetricsCache& MetricsCache() {
 
 void TMyFont::MeasureOnScreen(TEXTMETRIC& metrics) {
   // What the font's handle is made from, and so all that its metrics depend on.
-  std::string key = Name().substr(0, LF_FACESIZE - 1);
+  char buffer[LF_FACESIZE + 8];
+  const size_t name = std::min(Name().size(), static_cast<size_t>(LF_FACESIZE - 1));
+  std::memcpy(buffer, Name().data(), name);
+  size_t n = name;
+  buffer[n++] = '\0';
   const int32_t height = Height();
-  key.push_back('\0');
-  key.append(reinterpret_cast<const char*>(&height), sizeof height);
-  key.push_back(static_cast<char>(Style().Bits()));
-  key.push_back(static_cast<char>(Charset()));
-  key.push_back(static_cast<char>(Pitch()));
+  std::memcpy(buffer + n, &height, sizeof height);
+  n += sizeof height;
+  buffer[n++] = static_cast<char>(Style().Bits());
+  buffer[n++] = static_cast<char>(Charset());
+  buffer[n++] = static_cast<char>(Pitch());
+  const std::string_view key(buffer, n);
   if (MetricsCache().Find(key, metrics)) return;
   metrics = TEXTMETRIC{};
   {
@@ -226,7 +238,7 @@ TMyFont* TProperties::GetFont() {
       master->CharExtra = LengthToPixels(TextOf(spacing), false, EmSize, EmSize, ExSize, 0);
     FFont = master.release();
   }
-  auto* font = new TMyFont;
+  auto* font = new TRunFont;
   font->Assign(FFont);
   return font;
 }

@@ -8,6 +8,7 @@
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Colors.h"
+#include "platform/runtime/NodePool.h"
 
 enum TFontStyleBit : uint8_t { fsBoldBit = 1, fsItalicBit = 2, fsUnderlineBit = 4, fsStrikeOutBit = 8 };
 
@@ -52,6 +53,14 @@ class TMyFont : public TFont {
   int32_t tmMaxCharWidth = 0;
   int32_t tmCharset = 0;
   int32_t CharExtra = 0;
+};
+
+// The font a set hands out for a run of text, a list bullet or a form control: a page makes one
+// for every run, so they come from the node pool. A set's own master font, which outlives the
+// documents, stays on the heap.
+class TRunFont : public TMyFont, public TPooledStorage {
+ public:
+  CLASS_INFO(TRunFont, TMyFont)
 };
 
 // Takes the next family off the front of a comma-separated list.

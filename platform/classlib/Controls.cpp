@@ -375,6 +375,11 @@ void TControl::WndProc(TMessage& message) {
 
 // ---- drag and drop
 
+void TControl::SetDragKind(TDragKind kind) {
+  if (kind != dkDrag) throw EInvalidOperation("Docking is not supported: a control is dragged with dkDrag only");
+  FDragKind = kind;
+}
+
 void TControl::BeginDrag(bool immediate, int32_t threshold) {
   if (gDrag.Control) return;
   TWinControl* holder = dynamic_cast<TWinControl*>(this);
@@ -1650,6 +1655,9 @@ const TPropertyTable& TControl::StaticProperties() {
           .Enum<C>(
               "DragMode", &C::DragMode, [](C& c, int v) { c.SetDragMode(static_cast<TDragMode>(v)); },
               {"dmManual", "dmAutomatic"}, dmManual)
+          .Enum<C>(
+              "DragKind", &C::DragKind, [](C& c, int v) { c.SetDragKind(static_cast<TDragKind>(v)); },
+              {"dkDrag", "dkDock"}, dkDrag)
           .Integer<C>("DragCursor", &C::DragCursor, &C::DragCursor, crDrag)
           .Event<C>("OnStartDrag", &C::OnStartDrag)
           .Event<C>("OnDragOver", &C::OnDragOver)

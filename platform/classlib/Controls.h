@@ -191,6 +191,9 @@ using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
 
 // Drag and drop between controls.
 enum TDragMode { dmManual, dmAutomatic };
+// What dragging a control does: dkDrag drags it onto other controls (drag and drop); dkDock
+// would dock it, which this class library does not offer.
+enum TDragKind { dkDrag, dkDock };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 // What a drag carries when OnStartDrag gives one (it stays its maker's to free); without one the
 // dragged control itself is the drag's Source.
@@ -323,6 +326,10 @@ class TControl : public TComponent, public TActionClient {
   // (OnDragDrop) and Escape cancels; OnEndDrag tells this control how it ended.
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode mode) { FDragMode = mode; }
+  // The kind of drag the press (dmAutomatic) or BeginDrag starts. Only dkDrag, the drag and
+  // drop above, exists: dkDock raises EInvalidOperation, as there are no dock sites to take it.
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind kind);
   TCursor DragCursor = crDrag;
   // Starts a drag from the mouse's place: at once, or once the mouse has moved `threshold`
   // pixels (-1: 5) with the button held; a release before that leaves the press a plain click.
@@ -413,6 +420,7 @@ class TControl : public TComponent, public TActionClient {
   TBasicAction* FAction = nullptr;
   bool FMouseInside = false;
   TDragMode FDragMode = dmManual;
+  TDragKind FDragKind = dkDrag;
   // The bounds and the parent's client size when they were last set by hand: anchoring keeps
   // the distances these give.
   TRect FAnchorBounds{};

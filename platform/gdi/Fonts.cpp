@@ -110,7 +110,23 @@ std::vector<char32_t> TFontFace::Shown(std::span<const char32_t> text) const {
   return shown;
 }
 
-std::vector<int32_t> TFontFace::Advances(std::span<const char32_t> text) const { return FFont->Advances(Shown(text)); }
+std::vector<int32_t> TFontFace::Advances(std::span<const char32_t> text) const {
+  std::vector<int32_t> advances(text.size());
+  Advances(text, advances);
+  return advances;
+}
+
+void TFontFace::Advances(std::span<const char32_t> text, std::span<int32_t> out) const {
+  if (!FSymbol) return FFont->Advances(text, out);
+  // The symbol face's characters, a stretch at a time.
+  constexpr size_t kStretch = 256;
+  char32_t shown[kStretch];
+  for (size_t at = 0; at < text.size() && at < out.size(); at += kStretch) {
+    const size_t n = std::min({kStretch, text.size() - at, out.size() - at});
+    std::transform(text.begin() + at, text.begin() + at + n, shown, SymbolFaceChar);
+    FFont->Advances(std::span<const char32_t>(shown, n), out.subspan(at, n));
+  }
+}
 
 void TFontFace::Render(std::span<const char32_t> text, std::span<const int32_t> x, int32_t baseline, uint8_t* mask,
                        int32_t width, int32_t height, int32_t stride) const {

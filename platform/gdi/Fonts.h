@@ -101,6 +101,8 @@ class TFontFace {
   int32_t LineThickness() const { return FLineThickness; }
   // Advance widths in pixels, one per character (before extra spacing and justification).
   std::vector<int32_t> Advances(std::span<const char32_t> text) const;
+  // The same into out, which holds as many entries as text, without asking for memory.
+  void Advances(std::span<const char32_t> text, std::span<int32_t> out) const;
   // Ink into a coverage mask; see TQtFont::Render.
   void Render(std::span<const char32_t> text, std::span<const int32_t> x, int32_t baseline, uint8_t* mask,
               int32_t width, int32_t height, int32_t stride) const;

@@ -25,10 +25,16 @@ struct TTextDc {
   explicit operator bool() const { return Dc != nullptr; }
 
   std::vector<int32_t> Measure(std::span<const char32_t> chars) const {
-    if (!ScaledFace) return TextAdvances(*Face, chars, Spacing);
+    std::vector<int32_t> advances(chars.size());
+    Measure(chars, advances);
+    return advances;
+  }
+  // Into advances, as many entries as chars.
+  void Measure(std::span<const char32_t> chars, std::span<int32_t> advances) const {
+    if (!ScaledFace) return TextAdvances(*Face, chars, Spacing, advances);
     const int vx = std::abs(Dc->State.ViewportExt.cx), wx = std::abs(Dc->State.WindowExt.cx);
     const TTextSpacing device{MulDiv(Spacing.Extra, vx, wx), MulDiv(Spacing.BreakExtra, vx, wx), Spacing.BreakCount};
-    std::vector<int32_t> advances = TextAdvances(*DrawFace, chars, device);
+    TextAdvances(*DrawFace, chars, device, advances);
     int32_t deviceEnd = 0, logicalEnd = 0;
     for (int32_t& advance : advances) {
       deviceEnd += advance;
@@ -36,7 +42,6 @@ struct TTextDc {
       advance = next - logicalEnd;
       logicalEnd = next;
     }
-    return advances;
   }
 };
 
@@ -176,16 +181,18 @@ BOOL ExtTextOutUnits(HDC hdc, int x, int y, UINT options, const RECT* rect, cons
   return TRUE;
 }
 
-BOOL ExtentOf(HDC hdc, const TTextUnits& text, int maxExtent, int* fit, int* dx, SIZE* size) {
+// The characters and their source units; advances is as long as chars and takes their widths.
+BOOL ExtentOf(HDC hdc, std::span<const char32_t> chars, std::span<const int32_t> units, std::span<int32_t> advances,
+              int maxExtent, int* fit, int* dx, SIZE* size) {
   TTextDc t = TextDc(hdc);
   if (!t) return FALSE;
-  const std::vector<int32_t> advances = t.Measure(text.Chars);
+  t.Measure(chars, advances);
   int32_t extent = 0, fitting = 0, unit = 0;
   bool fits = true;
   for (size_t i = 0; i < advances.size(); ++i) {
     extent += advances[i];
     fits = fits && extent <= maxExtent;
-    for (int32_t k = 0; k < text.Units[i]; ++k, ++unit) {
+    for (int32_t k = 0; k < units[i]; ++k, ++unit) {
       if (dx) dx[unit] = extent;
       if (fits) ++fitting;
     }
@@ -193,6 +200,24 @@ BOOL ExtentOf(HDC hdc, const TTextUnits& text, int maxExtent, int* fit, int* dx,
   if (fit) *fit = fitting;
   if (size) *size = {extent, t.Face->Metrics().tmHeight};
   return TRUE;
+}
+
+// Most of what is measured is a word or a short run: up to this many units it is decoded and
+// measured on the stack, without a request for memory.
+constexpr int kShortText = 128;
+
+template <class TChar>
+BOOL ExtentOfText(HDC hdc, const TChar* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
+  count = std::max(count, 0);
+  if (count <= kShortText) {
+    char32_t chars[kShortText];
+    int32_t units[kShortText], advances[kShortText];
+    const size_t n = DecodeTextInto(text, count, chars, units);
+    return ExtentOf(hdc, {chars, n}, {units, n}, {advances, n}, maxExtent, fit, dx, size);
+  }
+  const TTextUnits decoded = DecodeText(text, count);
+  std::vector<int32_t> advances(decoded.Chars.size());
+  return ExtentOf(hdc, decoded.Chars, decoded.Units, advances, maxExtent, fit, dx, size);
 }
 
 int DrawTextUnits(HDC hdc, const TTextUnits& text, RECT* rect, UINT format, int tabLength, int leftMargin,
@@ -314,16 +339,16 @@ DWORD GetTabbedTextExtent(HDC dc, const char* text, int count, int tabCount, con
 }
 
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int count, SIZE* size) {
-  return ExtentOf(dc, DecodeText(text, std::max(count, 0)), 0, nullptr, nullptr, size);
+  return ExtentOfText(dc, text, count, 0, nullptr, nullptr, size);
 }
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
-  return ExtentOf(dc, DecodeText(text, std::max(count, 0)), 0, nullptr, nullptr, size);
+  return ExtentOfText(dc, text, count, 0, nullptr, nullptr, size);
 }
 BOOL GetTextExtentExPoint(HDC dc, const char* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
-  return ExtentOf(dc, DecodeText(text, std::max(count, 0)), maxExtent, fit, dx, size);
+  return ExtentOfText(dc, text, count, maxExtent, fit, dx, size);
 }
 BOOL GetTextExtentExPointW(HDC dc, const char16_t* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
-  return ExtentOf(dc, DecodeText(text, std::max(count, 0)), maxExtent, fit, dx, size);
+  return ExtentOfText(dc, text, count, maxExtent, fit, dx, size);
 }
 
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {

@@ -150,30 +150,52 @@ void FitWordWithEllipsis(const TFontFace& face, const TTextSpacing& spacing, TTe
 }
 }  // namespace
 
-TTextUnits DecodeText(const char* text, int32_t count) {
-  TTextUnits out;
-  if (!text) return out;
-  const std::string_view s(text, count < 0 ? std::strlen(text) : static_cast<size_t>(count));
+namespace {
+TDecodedChar DecodeOne(std::string_view s) { return DecodeUtf8(s); }
+TDecodedChar DecodeOne(std::u16string_view s) { return DecodeUtf16(s); }
+
+// Calls take(character, units) for each character of s.
+template <class TView, class TTake>
+void ForEachDecoded(TView s, TTake take) {
   for (size_t i = 0; i < s.size();) {
-    const TDecodedChar c = DecodeUtf8(s.substr(i));
-    out.Chars.push_back(c.Valid ? c.Code : kReplacementChar);
-    out.Units.push_back(static_cast<int32_t>(c.Length));
+    const TDecodedChar c = DecodeOne(s.substr(i));
+    take(c.Valid ? c.Code : kReplacementChar, static_cast<int32_t>(c.Length));
     i += c.Length;
   }
+}
+
+template <class TChar>
+TTextUnits Decoded(const TChar* text, int32_t count) {
+  TTextUnits out;
+  if (!text) return out;
+  const std::basic_string_view<TChar> s =
+      count < 0 ? std::basic_string_view<TChar>(text) : std::basic_string_view<TChar>(text, static_cast<size_t>(count));
+  ForEachDecoded(s, [&](char32_t c, int32_t units) {
+    out.Chars.push_back(c);
+    out.Units.push_back(units);
+  });
   return out;
 }
 
-TTextUnits DecodeText(const char16_t* text, int32_t count) {
-  TTextUnits out;
-  if (!text) return out;
-  const std::u16string_view s = count < 0 ? std::u16string_view(text) : std::u16string_view(text, count);
-  for (size_t i = 0; i < s.size();) {
-    const TDecodedChar c = DecodeUtf16(s.substr(i));
-    out.Chars.push_back(c.Valid ? c.Code : kReplacementChar);
-    out.Units.push_back(static_cast<int32_t>(c.Length));
-    i += c.Length;
-  }
-  return out;
+template <class TChar>
+size_t DecodedInto(const TChar* text, int32_t count, char32_t* chars, int32_t* units) {
+  size_t n = 0;
+  if (!text || count <= 0) return n;
+  ForEachDecoded(std::basic_string_view<TChar>(text, static_cast<size_t>(count)), [&](char32_t c, int32_t length) {
+    chars[n] = c;
+    units[n++] = length;
+  });
+  return n;
+}
+}  // namespace
+
+TTextUnits DecodeText(const char* text, int32_t count) { return Decoded(text, count); }
+TTextUnits DecodeText(const char16_t* text, int32_t count) { return Decoded(text, count); }
+size_t DecodeTextInto(const char* text, int32_t count, char32_t* chars, int32_t* units) {
+  return DecodedInto(text, count, chars, units);
+}
+size_t DecodeTextInto(const char16_t* text, int32_t count, char32_t* chars, int32_t* units) {
+  return DecodedInto(text, count, chars, units);
 }
 
 std::string EncodeUtf8(std::span<const char32_t> chars) {
@@ -183,16 +205,22 @@ std::string EncodeUtf8(std::span<const char32_t> chars) {
 }
 
 std::vector<int32_t> TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing) {
-  std::vector<int32_t> advances = face.Advances(chars);
+  std::vector<int32_t> advances(chars.size());
+  TextAdvances(face, chars, spacing, advances);
+  return advances;
+}
+
+void TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing,
+                  std::span<int32_t> out) {
+  face.Advances(chars, out);
   int32_t breaks = 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    advances[i] += spacing.Extra;
+  for (size_t i = 0; i < chars.size() && i < out.size(); ++i) {
+    out[i] += spacing.Extra;
     if (spacing.BreakCount > 0 && IsBreak(chars[i])) {
-      advances[i] += spacing.BreakExtra / spacing.BreakCount;
-      if (breaks++ < spacing.BreakExtra % spacing.BreakCount) ++advances[i];
+      out[i] += spacing.BreakExtra / spacing.BreakCount;
+      if (breaks++ < spacing.BreakExtra % spacing.BreakCount) ++out[i];
     }
   }
-  return advances;
 }
 
 TDrawTextLayout LayoutDrawText(const TFontFace& face, const TTextSpacing& spacing, std::span<const char32_t> chars,

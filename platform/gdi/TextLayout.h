@@ -24,6 +24,10 @@ struct TTextUnits {
 };
 TTextUnits DecodeText(const char* text, int32_t count);      // count < 0: up to the NUL
 TTextUnits DecodeText(const char16_t* text, int32_t count);  // likewise
+// The same into buffers of the caller, each of count entries (count >= 0), which is as many as
+// the text can hold; the number of characters.
+size_t DecodeTextInto(const char* text, int32_t count, char32_t* chars, int32_t* units);
+size_t DecodeTextInto(const char16_t* text, int32_t count, char32_t* chars, int32_t* units);
 std::string EncodeUtf8(std::span<const char32_t> chars);
 
 // What measuring needs of a device context besides the font.
@@ -37,6 +41,9 @@ struct TTextSpacing {
 // the justification that falls on each break character (the first breakExtra mod breakCount
 // breaks take one pixel more).
 std::vector<int32_t> TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing);
+// The same into out, which holds as many entries as chars.
+void TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing,
+                  std::span<int32_t> out);
 
 // One line laid out by DrawText.
 struct TTextLine {

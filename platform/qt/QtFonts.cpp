@@ -138,11 +138,14 @@ TQtFont::~TQtFont() = default;
 const TQtFontMetrics& TQtFont::Metrics() const { return FImpl->Metrics; }
 
 std::vector<int32_t> TQtFont::Advances(std::span<const char32_t> text) const {
-  std::lock_guard guard(FImpl->Lock);
-  std::vector<int32_t> result;
-  result.reserve(text.size());
-  for (char32_t ch : text) result.push_back(FImpl->Advance(ch));
+  std::vector<int32_t> result(text.size());
+  Advances(text, result);
   return result;
+}
+
+void TQtFont::Advances(std::span<const char32_t> text, std::span<int32_t> out) const {
+  std::lock_guard guard(FImpl->Lock);
+  for (size_t i = 0; i < text.size() && i < out.size(); ++i) out[i] = FImpl->Advance(text[i]);
 }
 
 void TQtFont::Render(std::span<const char32_t> text, std::span<const int32_t> x, int32_t baseline, uint8_t* mask,

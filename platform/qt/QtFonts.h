@@ -42,6 +42,8 @@ class TQtFont {
   const TQtFontMetrics& Metrics() const;
   // Advance widths in whole pixels, one per character.
   std::vector<int32_t> Advances(std::span<const char32_t> text) const;
+  // The same into out, which holds as many entries as text: measuring asks for no memory.
+  void Advances(std::span<const char32_t> text, std::span<int32_t> out) const;
   // Ink of each character with its origin at (x[i], baseline) into a mask of one coverage byte
   // per pixel (0 none, 255 full); pixels outside the mask are dropped.
   void Render(std::span<const char32_t> text, std::span<const int32_t> x, int32_t baseline, uint8_t* mask,

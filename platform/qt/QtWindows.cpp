@@ -156,8 +156,9 @@ class NativeWindow : public QRasterWindow {
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(EventKind::MouseMove, e); }
   void mousePressEvent(QMouseEvent* e) override { Mouse(EventKind::MouseDown, e); }
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(EventKind::MouseUp, e); }
-  // Double clicks are worked out by the window manager from the presses themselves.
-  void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(EventKind::MouseDown, e); }
+  // Double clicks are worked out by the window manager from the presses themselves: Qt has
+  // already delivered this second press as a press of its own.
+  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
   void wheelEvent(QWheelEvent* e) override {
     Event ev = Make(EventKind::Wheel, id_, Global(e->globalPosition()));
     ev.delta = e->angleDelta().y();

@@ -83,11 +83,6 @@ int32_t TList::IndexOf(void* item) const {
   return it == data + FCount ? -1 : static_cast<int32_t>(it - data);
 }
 
-void* TList::Items(int32_t index) const {
-  CheckIndex(index);
-  return Data()[index];
-}
-
 void TList::SetItems(int32_t index, void* item) {
   CheckIndex(index);
   Data()[index] = item;

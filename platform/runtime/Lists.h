@@ -25,7 +25,11 @@ class TList : public TObject {
   // Removes the first occurrence and returns it; nullptr when absent.
   void* Extract(void* item);
   int32_t IndexOf(void* item) const;
-  void* Items(int32_t index) const;
+  // Read in every loop of a large document's layout: checked and read in place.
+  void* Items(int32_t index) const {
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(FCount)) CheckIndex(index);
+    return Data()[index];
+  }
   void SetItems(int32_t index, void* item);
   void* First() const { return Items(0); }
   void* Last() const { return Items(Count() - 1); }

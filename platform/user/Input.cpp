@@ -509,6 +509,44 @@ void NotifyParentsOfButtonDown(HWND target, UINT msg, POINT screen) {
   }
 }
 
+int ButtonIndex(int button) { return button == VK_RBUTTON ? 1 : button == VK_MBUTTON ? 2 : 0; }
+
+// A window that closes on a click (a dialog on a double click, a message box on a release)
+// leaves the rest of that click to the window that comes out beneath it, which never saw the
+// press: the release of a press whose top-level window has closed or hidden since, and a second
+// press that would have made a double click there, reach no window. The second press goes on
+// to a window made after the first press (the next dialog in its place), and the mouse goes on
+// to a window holding the capture, which asked for it.
+bool SwallowedButton(const RawInput& in, HWND target, bool captured) {
+  if (in.action != TMouseInput::Down && in.action != TMouseInput::Up) return false;
+  auto lock = Locked();
+  auto& press = ManagerState().presses[ButtonIndex(in.button)];
+  if (in.action == TMouseInput::Up) {
+    const bool swallow = !captured && press.held && (press.swallowed || (press.top && !IsWindowVisible(press.top)));
+    press.held = false;
+    return swallow;
+  }
+  const HWND top = target ? TopLevelOf(target) : nullptr;
+  const bool beneath = top && reinterpret_cast<uintptr_t>(top) < press.nextHandle;
+  const bool second = press.top && !IsWindowVisible(press.top) && beneath &&
+                      GetTickCount64() - press.time <= kDoubleClickMs && std::abs(in.pt.x - press.point.x) <= 2 &&
+                      std::abs(in.pt.y - press.point.y) <= 2;
+  if (captured || !second) return false;
+  // A third press starts again.
+  press = {};
+  press.held = press.swallowed = true;
+  return true;
+}
+
+// The press went to `target`: its release and a second press are judged by its top-level window.
+void NotePress(const RawInput& in, HWND target) {
+  if (in.action != TMouseInput::Down) return;
+  HWND top = TopLevelOf(target);
+  auto lock = Locked();
+  auto& s = ManagerState();
+  s.presses[ButtonIndex(in.button)] = {top, in.pt, GetTickCount64(), s.nextHandle, true, false};
+}
+
 bool RouteMouse(const RawInput& in, MSG& out) {
   POINT screen = in.pt;
   if (in.action == TMouseInput::Down) {
@@ -524,6 +562,7 @@ bool RouteMouse(const RawInput& in, MSG& out) {
     return true;
   }
   HWND target = GetCapture();
+  const bool captured = target != nullptr;
   int hit = HTCLIENT;
   if (!target) {
     target = WindowFromPoint(screen);
@@ -534,6 +573,7 @@ bool RouteMouse(const RawInput& in, MSG& out) {
     }
   }
   LeaveHover(target);
+  if (SwallowedButton(in, target, captured)) return false;
   if (!target) return false;
   if (in.action == TMouseInput::Move) MovedOver(target, screen);
   if (!EnabledChain(target)) {
@@ -553,6 +593,7 @@ bool RouteMouse(const RawInput& in, MSG& out) {
     auto w = Find(target);
     bool classDbl = w && (w->cls->style & CS_DBLCLKS);
     if (IsDoubleClick(target, msg, screen, client ? classDbl : true)) msg += 2;
+    NotePress(in, target);
   }
   if (client) {
     POINT p = screen;

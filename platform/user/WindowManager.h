@@ -180,6 +180,18 @@ struct State {
   UINT lastClickMessage = 0;
   POINT lastClickPoint;
   uint64_t lastClickTime = 0;  // tick count of the last click
+  // The last press of each mouse button (left, right, middle): the top-level window it went to,
+  // where and when, the first handle of the windows made after it, whether the button is still
+  // held from it and whether it reached no window.
+  struct ButtonPress {
+    HWND top = nullptr;
+    POINT point{};
+    uint64_t time = 0;
+    uintptr_t nextHandle = 0;
+    bool held = false;
+    bool swallowed = false;
+  };
+  ButtonPress presses[3];
 };
 
 inline int Width(const RECT& r) { return r.right - r.left; }

@@ -552,6 +552,12 @@ void TskSkinCustomListBox::Dispatch(TMessage& message) {
     if (any) Repaint();
     return;
   }
+  if (message.Msg == CM_TEXTCHANGED) {
+    TskSkinCustomControl::Dispatch(message);
+    // The caption shows the new text at once.
+    if (FCaptionMode) Repaint();
+    return;
+  }
   if (message.Msg == WM_SIZE) {
     TskSkinCustomControl::Dispatch(message);
     LayoutListArea();
@@ -1079,6 +1085,9 @@ const TPropertyTable& TskSkinCustomListBox::StaticProperties() {
               "ListBoxDragMode", &C::ListBoxDragMode,
               [](C& c, int v) { c.SetListBoxDragMode(static_cast<TDragMode>(v)); }, {"dmManual", "dmAutomatic"},
               dmManual)
+          .Enum<C>(
+              "ListBoxDragKind", &C::ListBoxDragKind,
+              [](C& c, int v) { c.SetListBoxDragKind(static_cast<TDragKind>(v)); }, {"dkDrag", "dkDock"}, dkDrag)
           .Integer<C>("ListBoxDragCursor", &C::ListBoxDragCursor, &C::SetListBoxDragCursor, crDrag)
           .Reference<C, TPopupMenu>("ListBoxPopupMenu", &C::ListBoxPopupMenu, &C::SetListBoxPopupMenu)
           .Boolean<C>("CaptionMode", &C::CaptionMode, &C::SetCaptionMode, false)

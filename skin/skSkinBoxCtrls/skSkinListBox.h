@@ -106,6 +106,8 @@ class TskSkinCustomListBox : public TskSkinCustomControl, public TskCaptionGlyph
   void SetListBoxTabStop(bool value) { FListBox->SetTabStop(value); }
   TDragMode ListBoxDragMode() const { return FListBox->DragMode(); }
   void SetListBoxDragMode(TDragMode value) { FListBox->SetDragMode(value); }
+  TDragKind ListBoxDragKind() const { return FListBox->DragKind(); }
+  void SetListBoxDragKind(TDragKind value) { FListBox->SetDragKind(value); }
   TCursor ListBoxDragCursor() const { return FListBox->DragCursor; }
   void SetListBoxDragCursor(TCursor value) { FListBox->DragCursor = value; }
   TPopupMenu* ListBoxPopupMenu() const { return FListBox->PopupMenu(); }

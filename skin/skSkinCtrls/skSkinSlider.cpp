@@ -88,7 +88,7 @@ int32_t TskSkinSlider::TrackLength() const {
 }
 
 void TskSkinSlider::BuildRuler() {
-  const TRect area = SliderRect();
+  const TRect area = GetSliderRect();
   const int32_t W = WidthOfRect(area), H = HeightOfRect(area);
   const int32_t length = std::max(0, (Horizontal() ? W : H) - 2 * kOrigin);
   if (SkinIndex() != -1) {
@@ -130,7 +130,7 @@ void TskSkinSlider::UpdateGeometry() {
   const int32_t value = FValue;
   BuildRuler();
   const SIZE t = ThumbSize();
-  const TRect area = SliderRect();
+  const TRect area = GetSliderRect();
   const int32_t W = WidthOfRect(area), H = HeightOfRect(area);
   if (Horizontal()) {
     const int32_t rh = FRuler.Height();
@@ -168,7 +168,7 @@ int32_t TskSkinSlider::ValueToPos(int32_t value) const {
   const int32_t T = std::max(0, TrackLength());
   const double span = static_cast<double>(FMaxValue) - FMinValue;
   const int32_t x = span > 0 ? RoundEven(T * (static_cast<double>(value) - FMinValue) / span) : 0;
-  const int32_t p = Horizontal() ? kOrigin + x : HeightOfRect(SliderRect()) - kOrigin - ThumbSize().cy - x;
+  const int32_t p = Horizontal() ? kOrigin + x : HeightOfRect(GetSliderRect()) - kOrigin - ThumbSize().cy - x;
   return std::max(p, kOrigin);
 }
 
@@ -176,7 +176,7 @@ int32_t TskSkinSlider::PosToValue(int32_t position) const {
   const int32_t T = TrackLength();
   // A track of no length holds one place: the minimum.
   if (T <= 0) return FMinValue;
-  const int32_t p = Horizontal() ? position : HeightOfRect(SliderRect()) - position - ThumbSize().cy;
+  const int32_t p = Horizontal() ? position : HeightOfRect(GetSliderRect()) - position - ThumbSize().cy;
   int64_t x = Round((static_cast<double>(p) - kOrigin) * (static_cast<double>(FMaxValue) - FMinValue) / T);
   if (!(FOptions & (1u << soSmooth)) && FIncrement > 0) x = FIncrement * Round(static_cast<double>(x) / FIncrement);
   return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(x, 0) + FMinValue, FMaxValue));
@@ -184,7 +184,7 @@ int32_t TskSkinSlider::PosToValue(int32_t position) const {
 
 int32_t TskSkinSlider::Snap(int32_t position) const {
   const int32_t T = std::max(0, TrackLength());
-  const int32_t low = Horizontal() ? kOrigin : HeightOfRect(SliderRect()) - kOrigin - ThumbSize().cy - T;
+  const int32_t low = Horizontal() ? kOrigin : HeightOfRect(GetSliderRect()) - kOrigin - ThumbSize().cy - T;
   const int32_t high = low + T;
   int32_t p = std::clamp(position, low, std::max(low, high));
   p = ValueToPos(PosToValue(p));
@@ -235,6 +235,7 @@ void TskSkinSlider::SetRange(int32_t min, int32_t max) {
   if (min >= max) return;  // still being read: nothing to place on a track of no range
   if (FOptions & (1u << soShowPoints)) Invalidate();
   SetValue(FValue);
+  RangeChanged();
 }
 
 void TskSkinSlider::SetIncrement(int32_t value) {
@@ -379,11 +380,13 @@ void TskSkinSlider::DrawThumb(TCanvas* canvas, TPoint at, bool second) {
 }
 
 void TskSkinSlider::Paint() {
-  const TRect area = SliderRect();
+  const TRect area = GetSliderRect();
   const int32_t W = WidthOfRect(area), H = HeightOfRect(area);
   if (W <= 0 || H <= 0) return;
   LookUpSkinIndex();
   const bool skinned = SkinIndex() != -1;
+  // A copy (the background of a transparent neighbour) shows the value at rest, never a drag.
+  const bool copy = ControlState & csPaintCopy;
   TBitmap face;
   face.SetSize(W, H);
   TCanvas* c = face.Canvas();
@@ -401,26 +404,37 @@ void TskSkinSlider::Paint() {
     if (skinned) c->Font()->SetColor(SkinData()->SkinColors.BtnText);
     DrawDottedFrame(c, {2, 2, W - 2, H - 2});
   }
+  // The ticks and the thumb go onto the control's canvas over the face, where an OnDrawPoints
+  // handler draws its own ticks.
+  Canvas()->Draw(0, 0, &face);
   if (FOptions & (1u << soShowPoints)) {
-    if (OnDrawPoints) {
+    if (OnDrawPoints)
       OnDrawPoints(this);
+    else
+      DrawTicks(FIncrement, 3, 5);
+  }
+  TPoint at{FThumbRect.left, FThumbRect.top};
+  if (copy) {
+    const int32_t p = Snap(ValueToPos(GetValue()));
+    at = Horizontal() ? TPoint{p, FThumbRect.top} : TPoint{FThumbRect.left, p};
+  }
+  DrawThumb(Canvas(), at, copy ? !Enabled() : FThumbPressed || !Enabled());
+}
+
+void TskSkinSlider::DrawTicks(int32_t step, int32_t middle, int32_t end) {
+  TCanvas* c = Canvas();
+  c->Pen()->SetColor(SkinIndex() != -1 ? FPointsColor : clWindowText);
+  const SIZE t = ThumbSize();
+  for (const auto& [value, length] : Ticks(step, middle, end)) {
+    const int32_t p = ValueToPos(value);
+    if (Horizontal()) {
+      c->MoveTo(p + t.cx / 2, FTickArea.top);
+      c->LineTo(p + t.cx / 2, FTickArea.top + length);
     } else {
-      c->Pen()->SetColor(skinned ? FPointsColor : clWindowText);
-      const SIZE t = ThumbSize();
-      for (const auto& [value, length] : Ticks(FIncrement, 3, 5)) {
-        const int32_t p = ValueToPos(value);
-        if (Horizontal()) {
-          c->MoveTo(p + t.cx / 2, FTickArea.top);
-          c->LineTo(p + t.cx / 2, FTickArea.top + length);
-        } else {
-          c->MoveTo(FTickArea.left, p + t.cy / 2);
-          c->LineTo(FTickArea.left + length, p + t.cy / 2);
-        }
-      }
+      c->MoveTo(FTickArea.left, p + t.cy / 2);
+      c->LineTo(FTickArea.left + length, p + t.cy / 2);
     }
   }
-  DrawThumb(c, {FThumbRect.left, FThumbRect.top}, FThumbPressed || !Enabled());
-  Canvas()->Draw(0, 0, &face);
 }
 
 void TskSkinSlider::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -428,10 +442,7 @@ void TskSkinSlider::MouseDown(TMouseButton button, TShiftState shift, int x, int
   if (button != mbLeft || (shift & ssDouble)) return;
   if (CanFocus()) SetFocus();
   if (x >= FThumbRect.left && x < FThumbRect.right && y >= FThumbRect.top && y < FThumbRect.bottom) {
-    if (!AllowUserChange()) return;
-    FDragging = FThumbPressed = true;
-    FDragOffset = Horizontal() ? x - FThumbRect.left : y - FThumbRect.top;
-    Invalidate();
+    ThumbMouseDown(button, shift, x, y);
     return;
   }
   TRect area{FRulerPoint.x, FRulerPoint.y, FRulerPoint.x + FRuler.Width(), FRulerPoint.y + FRuler.Height()};
@@ -475,22 +486,38 @@ void TskSkinSlider::EndPaging() {
 }
 
 void TskSkinSlider::MouseMove(TShiftState shift, int x, int y) {
-  if (FDragging && (shift & ssLeft)) {
-    if (AllowUserChange()) MoveThumb((Horizontal() ? x : y) - FDragOffset);
-  } else if (FPaging) {
+  if (FDragging && (shift & ssLeft))
+    ThumbMouseMove(shift, x, y);
+  else if (FPaging)
     FLastPoint = {x, y};
-  }
   TskSkinControl::MouseMove(shift, x, y);
 }
 
 void TskSkinSlider::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   EndPaging();
-  if (FDragging && button == mbLeft) {
-    FDragging = FThumbPressed = false;
-    Invalidate();
-    if (AllowUserChange()) Changed();
-  }
+  if (FDragging) ThumbMouseUp(button, shift, x, y);
   TskSkinControl::MouseUp(button, shift, x, y);
+}
+
+void TskSkinSlider::ThumbMouseDown(TMouseButton button, TShiftState, int x, int y) {
+  if (CanFocus()) SetFocus();
+  if (button != mbLeft || !AllowUserChange()) return;
+  FDragging = FThumbPressed = true;
+  FDragOffset = Horizontal() ? x - FThumbRect.left : y - FThumbRect.top;
+  if (HandleAllocated()) InvalidateRect(Handle(), &FThumbRect, FALSE);
+  Update();
+}
+
+void TskSkinSlider::ThumbMouseMove(TShiftState shift, int x, int y) {
+  if ((shift & ssLeft) && AllowUserChange()) MoveThumb((Horizontal() ? x : y) - FDragOffset);
+}
+
+void TskSkinSlider::ThumbMouseUp(TMouseButton button, TShiftState, int, int) {
+  if (button != mbLeft) return;
+  FDragging = FThumbPressed = false;
+  if (HandleAllocated()) InvalidateRect(Handle(), &FThumbRect, FALSE);
+  Update();
+  if (AllowUserChange()) Changed();
 }
 
 void TskSkinSlider::KeyDown(WORD& key, TShiftState shift) {
@@ -535,6 +562,11 @@ void TskSkinSlider::Dispatch(TMessage& message) {
       TskSkinControl::Dispatch(message);
       Invalidate();
       return;
+    case WM_MOVE:
+      // A transparent slider shows what lies under its new place.
+      TskSkinControl::Dispatch(message);
+      if (FTransparent) Invalidate();
+      return;
     case SKM_PARENTBGCHANGED:
       if (FTransparent) Repaint();
       return;
@@ -554,8 +586,9 @@ const TPropertyTable& TskSkinSlider::StaticProperties() {
         .Enum<C>(
             "Orientation", &C::Orientation, [](C& c, int v) { c.SetOrientation(static_cast<TskSliderOrientation>(v)); },
             {"soHorizontal", "soVertical"}, soHorizontal)
-        .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb, true)
-        .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent, false)
+        // Both always written, defaults or not.
+        .Boolean<C>("UseSkinThumb", &C::UseSkinThumb, &C::UseSkinThumb)
+        .Boolean<C>("Transparent", &C::Transparent, &C::SetTransparent)
         .Set<C>("Options", &C::Options, &C::SetOptions,
                 {"soShowFocus", "soShowPoints", "soSmooth", "soRulerOpaque", "soThumbOpaque"},
                 (1u << soShowFocus) | (1u << soShowPoints) | (1u << soSmooth))
@@ -570,7 +603,8 @@ const TPropertyTable& TskSkinSlider::StaticProperties() {
         .Object<C>(
             "ImageVRuler", [](C& c) { return c.Image(3); }, [](C& c) { return c.UserImages() & 8; })
         .Event<C>("OnChange", &C::OnChange)
-        .Event<C>("OnChanged", &C::OnChanged);
+        .Event<C>("OnChanged", &C::OnChanged)
+        .Event<C>("OnDrawPoints", &C::OnDrawPoints);
     return t;
   }();
   return table;

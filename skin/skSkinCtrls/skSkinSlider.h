@@ -52,7 +52,9 @@ class TskSkinSlider : public TskSkinControl {
   // The fixed end pieces of a plain ruler picture; kept below half the picture's length.
   int32_t EdgeSize() const { return FEdgeSize; }
   void SetEdgeSize(int32_t value);
-  TNotifyEvent OnChange, OnChanged, OnDrawPoints;
+  TNotifyEvent OnChange, OnChanged;
+  // When set, draws the tick marks on the slider's Canvas in place of its own (with soShowPoints).
+  TNotifyEvent OnDrawPoints;
 
   // The geometry as laid out for the current size.
   TPoint RulerPoint() const { return FRulerPoint; }
@@ -82,17 +84,31 @@ class TskSkinSlider : public TskSkinControl {
   void KeyDown(WORD& key, TShiftState shift) override;
   virtual void Change();
   void Changed() override;
+  // Whether the mouse and the keys may change the value.
   virtual bool AllowUserChange() { return true; }
-  void UpdateGeometry();
+  // The area the geometry is laid out in. It is the window's own client rectangle, which already
+  // has the new size when WM_SIZE comes (the control's bounds follow only afterwards).
+  virtual TRect GetSliderRect() const { return ClientRect(); }
+  // The value a copy of the slider shows (painted as a transparent neighbour's background).
+  virtual int32_t GetValue() const { return FValue; }
+  // Ruler, thumb and tick area for the current size, orientation and pictures; the thumb then
+  // stands at the value.
+  virtual void UpdateGeometry();
+  // Run after MinValue or MaxValue changed.
+  virtual void RangeChanged() {}
+  // A press, move and release that grabbed the thumb.
+  virtual void ThumbMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void ThumbMouseMove(TShiftState shift, int x, int y);
+  virtual void ThumbMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The tick marks, on the control's canvas, every `step` (or a multiple of it that leaves four
+  // pixels between them); `end` long at both ends, `middle` between.
+  virtual void DrawTicks(int32_t step, int32_t middle, int32_t end);
   // 1 MinValue, 2 MaxValue, 3 up, 4 down.
   void StepValue(int32_t kind);
 
  private:
   void SetRange(int32_t min, int32_t max);
   bool Horizontal() const { return FOrientation == soHorizontal; }
-  // The area the geometry is laid out in. It is the window's own client rectangle, which already
-  // has the new size when WM_SIZE comes (the control's bounds follow only afterwards).
-  TRect SliderRect() const { return ClientRect(); }
   bool SkinThumb() const { return SkinIndex() != -1 && UseSkinThumb; }
   SIZE ThumbSize() const;
   void BuildRuler();

@@ -94,6 +94,8 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   }
   FDefCaptionFont.SetColor(clBtnText);
   FDefInActiveCaptionFont.SetColor(clBtnShadow);
+  for (TFont* font : {&FDefCaptionFont, &FDefInActiveCaptionFont})
+    font->OnChange = TNotifyEvent::Bind<&TskSkinForm::CaptionFontChange>(this);
   FForm = dynamic_cast<TCustomForm*>(owner);
   if (!FForm) throw EInvalidCast("Invalid class typecast");
   auto makeTimer = [this](uint32_t interval, void (TskSkinForm::*tick)(TObject*)) {
@@ -116,6 +118,8 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
   FLayerBorder = new TskFormLayerBorder(this);
   if (ComponentState().Contains(csDesigning)) return;
   FForm->SetBorderIcons(0);
+  // The frame decides the form's size: a form sizing itself to its controls would fight it.
+  FForm->SetAutoSize(false);
   FSavedWindowProc = FForm->WindowProc;
   FForm->WindowProc = TControl::TWndMethod::Bind<&TskSkinForm::SkinWindowProc>(this);
   FSavedFormShortCut = FForm->OnShortCut;
@@ -124,6 +128,7 @@ TskSkinForm::TskSkinForm(TComponent* owner) : TComponent(owner) {
 }
 
 TskSkinForm::~TskSkinForm() {
+  for (TFont* font : {&FDefCaptionFont, &FDefInActiveCaptionFont}) font->OnChange = TNotifyEvent();
   if (Application && Application->OnMessage == TMessageEvent::Bind<&TskSkinForm::AppMessageHook>(this))
     Application->OnMessage = FSavedAppOnMessage;
   FAppHookInstalled = false;
@@ -151,12 +156,7 @@ TskSkinForm::~TskSkinForm() {
   SetReference(FQuickImageList, static_cast<TCustomImageList*>(nullptr));
   SetReference(FStatusBar, static_cast<TskSkinStatusBar*>(nullptr));
   SetReference(FMDITabsBar, static_cast<TskSkinMDITabsBar*>(nullptr));
-  if (FTrayIcon) {
-    // The icon keeps nothing of this form: its menu and its double click go with the component.
-    if (FTrayIcon->PopupMenu() == FTrayMenu) FTrayIcon->SetPopupMenu(nullptr);
-    if (FTrayIcon->OnDblClick == TNotifyEvent::Bind<&TskSkinForm::TrayIconDblClick>(this))
-      FTrayIcon->OnDblClick = TNotifyEvent();
-  }
+  ReleaseTrayIcon(FTrayIcon);
   SetReference(FTrayIcon, static_cast<TskTrayIcon*>(nullptr));
 }
 
@@ -216,6 +216,11 @@ void TskSkinForm::SetBorderIcons(TskBorderIcons value) {
   if (ComponentState().Contains(csDesigning) || Loading()) return;
   UpdateCaptionButtons();
   FramePaint();
+}
+
+// The default frame shows the caption in the new font; a skin's frame has fonts of its own.
+void TskSkinForm::CaptionFontChange(TObject*) {
+  if (!FHasSkin && !ComponentState().Contains(csDesigning) && !Loading()) FramePaint();
 }
 
 void TskSkinForm::SetShowIcon(bool value) {
@@ -423,14 +428,24 @@ void TskSkinForm::FollowWithLayeredBorder(const WINDOWPOS& pos) {
 
 void TskSkinForm::ForceRelayout() {
   if (!FForm || !FForm->HandleAllocated()) return;
-  const int32_t w = FForm->Width();
-  if (w - 1 < MinFormWidth()) {
-    FForm->SetWidth(w + 1);
-    FForm->SetWidth(w);
-  } else {
-    FForm->SetWidth(w - 1);
-    FForm->SetWidth(w);
+  // The form's controls are aligned once, after the second change: at the final size, which is
+  // theirs already. A page viewer inside would otherwise lay its page out twice, a pixel
+  // narrower and back, for nothing.
+  FForm->DisableAlign();
+  try {
+    const int32_t w = FForm->Width();
+    if (w - 1 < MinFormWidth()) {
+      FForm->SetWidth(w + 1);
+      FForm->SetWidth(w);
+    } else {
+      FForm->SetWidth(w - 1);
+      FForm->SetWidth(w);
+    }
+  } catch (...) {
+    FForm->EnableAlign();
+    throw;
   }
+  FForm->EnableAlign();
 }
 
 // ---- the inactive client overlay ----
@@ -929,7 +944,15 @@ void TskSkinForm::RestoreFromTray() {
   if (OnRestoreFromTray) OnRestoreFromTray(this);
 }
 
+void TskSkinForm::ReleaseTrayIcon(TskTrayIcon* icon) {
+  if (!icon) return;
+  if (icon->PopupMenu() == FTrayMenu) icon->SetPopupMenu(nullptr);
+  if (icon->OnDblClick == TNotifyEvent::Bind<&TskSkinForm::TrayIconDblClick>(this)) icon->OnDblClick = TNotifyEvent();
+}
+
 void TskSkinForm::SetTrayIcon(TskTrayIcon* value) {
+  // An icon replaced may outlive this form.
+  if (FTrayIcon != value) ReleaseTrayIcon(FTrayIcon);
   SetReference(FTrayIcon, value);
   if (!value) {
     if (ComponentState().Contains(csDesigning) && !Loading())
@@ -1618,6 +1641,11 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
           .Object<C>("QuickButtons", [](C& c) { return &c.QuickButtons(); })
           .Reference<C, TCustomImageList>("QuickImageList", &C::QuickImageList, &C::SetQuickImageList)
           .Boolean<C>("QuickButtonsShowHint", &C::QuickButtonsShowHint, &C::QuickButtonsShowHint, false)
+          .Boolean<C>("ClientInActiveEffect", &C::ClientInActiveEffect, &C::ClientInActiveEffect, false)
+          .Enum<C>(
+              "ClientInActiveEffectType", [](const C& c) { return static_cast<int>(c.ClientInActiveEffectType); },
+              [](C& c, int v) { c.ClientInActiveEffectType = static_cast<TskClientInActiveEffect>(v); },
+              {"skieSemiTransparent", "skieBlur"}, skieSemiTransparent)
           .Boolean<C>("DisableSystemMenu", &C::DisableSystemMenu, &C::DisableSystemMenu, false)
           .Boolean<C>("AlwaysResize", &C::AlwaysResize, &C::AlwaysResize, false)
           .Enum<C>(
@@ -1630,8 +1658,9 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
           .Integer<C>("ClientWidth", &C::ClientWidth, &C::ClientWidth, 0)
           .Integer<C>("ClientHeight", &C::ClientHeight, &C::ClientHeight, 0)
           .Boolean<C>("HideCaptionButtons", &C::HideCaptionButtons, &C::HideCaptionButtons, false)
-          .Boolean<C>("LogoBitMapTransparent", &C::LogoBitMapTransparent, &C::LogoBitMapTransparent, false)
           .Boolean<C>("AlwaysShowInTray", &C::AlwaysShowInTray, &C::AlwaysShowInTray, false)
+          .Object<C>("LogoBitMap", [](C& c) { return c.LogoBitMap(); })
+          .Boolean<C>("LogoBitMapTransparent", &C::LogoBitMapTransparent, &C::LogoBitMapTransparent, false)
           .Boolean<C>("AlwaysMinimizeToTray", &C::AlwaysMinimizeToTray, &C::AlwaysMinimizeToTray, false)
           .Boolean<C>("UseSkinFontInMenu", &C::UseSkinFontInMenu, &C::SetUseSkinFontInMenu, true)
           .Boolean<C>("ShowIcon", &C::ShowIcon, &C::SetShowIcon, false)
@@ -1641,6 +1670,7 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
           .Integer<C>(
               "AlphaBlendValue", [](const C& c) { return static_cast<int64_t>(c.AlphaBlendValue()); },
               [](C& c, int64_t v) { c.SetAlphaBlendValue(static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255))); }, 200)
+          .Reference<C, TskSkinHint>("SkinHint", &C::SkinHint, &C::SetSkinHint)
           .Boolean<C>("ShowObjectHint", &C::ShowObjectHint, &C::ShowObjectHint, false)
           .Boolean<C>("UseDefaultObjectHint", &C::UseDefaultObjectHint, &C::UseDefaultObjectHint, true)
           .Boolean<C>("MenusAlphaBlend", &C::MenusAlphaBlend, &C::MenusAlphaBlend, false)
@@ -1658,7 +1688,6 @@ const TPropertyTable& TskSkinForm::StaticProperties() {
           .Reference<C, TskSkinMainMenuBar>("MainMenuBar", &C::MainMenuBar, &C::SetMainMenuBar)
           .Reference<C, TskSkinMDITabsBar>("MDITabsBar", &C::MDITabsBar, &C::SetMDITabsBar)
           .Reference<C, TPopupMenu>("SystemMenu", &C::SystemMenu, &C::SetSystemMenu)
-          .Reference<C, TskSkinHint>("SkinHint", &C::SkinHint, &C::SetSkinHint)
           .Reference<C, TskSkinData>("SkinData", &C::SkinData, &C::SetSkinData)
           .Reference<C, TskSkinData>("MenusSkinData", &C::MenusSkinData, &C::SetMenusSkinData)
           .Integer<C>("MinHeight", &C::MinHeight, &C::MinHeight, 0)

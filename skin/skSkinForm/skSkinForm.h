@@ -64,8 +64,11 @@ class TskSkinForm : public TComponent {
   void SetAlphaBlend(bool value);
   uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
   void SetAlphaBlendValue(uint8_t value);
+  // The caption fonts of the default frame, active and inactive; a change repaints it.
   TFont* DefCaptionFont() { return &FDefCaptionFont; }
+  void SetDefCaptionFont(TFont* value) { FDefCaptionFont.Assign(value); }
   TFont* DefInActiveCaptionFont() { return &FDefInActiveCaptionFont; }
+  void SetDefInActiveCaptionFont(TFont* value) { FDefInActiveCaptionFont.Assign(value); }
   int32_t MaxMenuItemsInWindow() const { return FMaxMenuItemsInWindow; }
   void SetMaxMenuItemsInWindow(int32_t value) {
     if (value >= 0) FMaxMenuItemsInWindow = value;
@@ -78,6 +81,7 @@ class TskSkinForm : public TComponent {
   TPopupMenu* SystemMenu() const { return FSystemMenu; }
   void SetSystemMenu(TPopupMenu* value);
   TBitmap* LogoBitMap() { return &FLogoBitMap; }
+  void SetLogoBitMap(TBitmap* value) { FLogoBitMap.Assign(value); }
   TskQuickButtonItems& QuickButtons() { return FQuickButtons; }
   void SetQuickButtons(TskQuickButtonItems& value) { FQuickButtons.Assign(&value); }
   TCustomImageList* QuickImageList() const { return FQuickImageList; }
@@ -378,8 +382,12 @@ class TskSkinForm : public TComponent {
   void TrayMenuRestoreClick(TObject*) { RestoreFromTray(); }
   void TrayMenuCloseClick(TObject*) { FForm->Close(); }
   void TrayIconDblClick(TObject*) { RestoreFromTray(); }
+  // The icon keeps nothing of this form: the tray menu and the restore on a double click it was
+  // given go.
+  void ReleaseTrayIcon(TskTrayIcon* icon);
   void CancelChildDropDowns();
   void QuickButtonsChanged();
+  void CaptionFontChange(TObject*);
   std::string SkinText(const char* key, const std::string& builtIn) const;
   void StopTimers();
   void ResetObjectIndexes();

@@ -6,6 +6,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/runtime/Unicode.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skSkinHint.h"
@@ -738,7 +739,7 @@ void TskSkinCaptionObject::DrawCaptionText(TCanvas* canvas, int32_t dx, int32_t 
   if (Shadow) plain(x + 1, y + 1, activeLook ? ActiveShadowColor : ShadowColor);
   canvas->Font()->SetColor(color);
   TRect r{x, y, x + w, y + h};
-  const std::u16string wide(text.begin(), text.end());
+  const std::u16string wide = Utf8ToUtf16(text);
   if (ReflectionEffect) {
     DrawReflectionText(canvas, r, text, DT_SINGLELINE | DT_NOPREFIX, ReflectionOffset,
                        activeLook ? ReflectionActiveColor : ReflectionColor);

@@ -542,6 +542,9 @@ void TskSkinForm::HandleShow(TMessage& message) {
     if (IsMDIForm()) InstallMDIClientHook();
     if (FSkinFrame || IsMDIForm()) ForceRelayout();
     if (FSkinFrame && IsMDIChild()) AddChildTab(FForm);
+    // The skinned frame has no room for the form's plain menu bar: the skinned bar shows the menu
+    // (an MDI child's merged into the frame form's bar).
+    if (FSkinFrame && FForm->Menu()) FForm->SetMenu(nullptr);
     if (FLayerBorder->HasFrame() && FSkinWindowState != swsMinimized && !FLayerBorder->BorderVisible) {
       FLayerBorder->FrameActive = true;
       if (fade) {
@@ -643,13 +646,16 @@ void TskSkinForm::HandleChildMessage(TMessage& message) {
   PassOn(message);
 }
 
-// Posted by the tray icon that restored the main form: it and a stay-on-top form come to the
-// front, and the form loses the icon's mark.
+// Posted by the tray icon that restored the main form: the form loses the icon's mark. With the
+// layered border, whose windows come up beside the form, the main form and a stay-on-top form are
+// brought to the front again.
 void TskSkinForm::HandleRestoreFromTray(TMessage& message) {
   if (FForm->Tag == -10000) {
-    if (TCustomForm* main = Application ? Application->MainForm() : nullptr; main && main->HandleAllocated())
-      SetForegroundWindow(main->Handle());
-    if (HWND onTop = FindStayOnTopFormHandle()) SetForegroundWindow(onTop);
+    if (UseLayeredBorder()) {
+      if (TCustomForm* main = Application ? Application->MainForm() : nullptr; main && main->HandleAllocated())
+        SetForegroundWindow(main->Handle());
+      if (HWND onTop = FindStayOnTopFormHandle()) SetForegroundWindow(onTop);
+    }
     FForm->Tag = 0;
   }
   PassOn(message);

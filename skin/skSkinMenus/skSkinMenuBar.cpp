@@ -591,7 +591,11 @@ TMainMenu* TskSkinMainMenuBar::GetChildMainMenu() const {
   auto* form = dynamic_cast<TCustomForm*>(FSkinForm->Owner());
   if (!form || form->FormStyle() != fsMDIForm) return nullptr;
   TCustomForm* child = form->ActiveMDIChild();
-  return child ? child->Menu() : nullptr;
+  if (!child) return nullptr;
+  // Not the child's Menu: a skinned child gives that up when shown, and keeps the menu itself.
+  for (int32_t i = 0; i < child->ComponentCount(); ++i)
+    if (auto* menu = dynamic_cast<TMainMenu*>(child->Components(i))) return menu;
+  return nullptr;
 }
 
 void TskSkinMainMenuBar::RebuildItems() {

@@ -169,6 +169,8 @@ class TskSkinMainMenuBar : public TskSkinControl {
   // The child buttons of a maximized MDI child.
   void ShowChildButtons();
   void HideChildButtons();
+  // The menu merged in from the active MDI child of a frame form: the first main menu among the
+  // child's components, or nullptr.
   TMainMenu* GetChildMainMenu() const;
   // The item of the top-level menu that is hovered or open, or nullptr.
   TskSkinMainMenuBarItem* SelectedItem() const;

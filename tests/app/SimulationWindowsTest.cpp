@@ -30,6 +30,7 @@
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skSkinPrinter.h"
+#include "tests/TestFiles.h"
 #include "tests/app/ProgramForms.h"
 #include "tests/platform/net/LoopbackServer.h"
 #include "updater/NUpdate.h"
@@ -236,6 +237,21 @@ TEST_F(SimulationWindowsTest, FourTiledWindowsFillTheGridAndDisableNew) {
     EXPECT_EQ(placed[i].y, expected[i].y) << i;
   }
   EXPECT_EQ(SimulationCount, 3);
+}
+
+// The manual the program ships says what four tiled windows do: New 2D and New 3D are greyed
+// out until one is deleted; no window is replaced by the next.
+TEST_F(SimulationWindowsTest, TheManualSaysWhatFourWindowsDo) {
+  for (int i = 0; i < 4; ++i) New(true);
+  ASSERT_FALSE(HovedForm->ActionNy2D->Enabled());
+  ASSERT_FALSE(HovedForm->ActionNy3D->Enabled());
+  const std::string manual = ReadTextFile(std::string(TARVOLIN_PAGES) + "/Manual.htm");
+  const size_t four = manual.find("When four are open");
+  ASSERT_NE(four, std::string::npos);
+  const std::string rest = manual.substr(four, manual.find("</p>", four) - four);
+  for (const char* said : {"<b>New 2D...</b> and <b>New 3D...</b> are greyed out", "<b>Delete Active</b>"})
+    EXPECT_NE(rest.find(said), std::string::npos) << said << " in: " << rest;
+  EXPECT_EQ(rest.find("replaced"), std::string::npos) << rest;
 }
 
 TEST_F(SimulationWindowsTest, AFifthTiledWindowNeverLandsOnAnother) {

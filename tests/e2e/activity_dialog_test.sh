@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# A teacher has the manual up and opens an activity: Ctrl+O shows the skinned open dialog in
-# front of the manual (which stays on top of the main window), in the Activities folder with its
-# pages; a double click on a page opens it in the activity window. Screenshots of the dialog and
-# of the opened page are kept in $E2E_SHOTS when that names a folder.
+# A teacher has a 2D simulation and the manual up and opens an activity: Ctrl+O shows the skinned
+# open dialog in front of the manual (which stays on top of the main window) and over the
+# simulation, in the Activities folder with its pages; a double click on a page opens it in the
+# activity window, and the simulation beneath the dialog gets no measurement from the double
+# click. Screenshots of the dialog and of the opened page are kept in $E2E_SHOTS when that names
+# a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 170 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
+source "$(dirname "$0")/simulation_helpers.sh"
 export XDG_DATA_HOME="$work/data"
 # The program reads its pages from its own folder: lay one out as the installation does.
 e2e_start_installed "$1"
@@ -14,7 +17,12 @@ keep_shot() {
 }
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-xdotool mousemove 200 400
+e2e_new_2d_simulation || exit 1
+echo "simulation client at $ox,$oy size ${cw}x$ch"
+# The simulation's picture, left of the manual; the mouse rests where no hint comes up.
+simulation() { convert "$work/shot.png" -crop "$((cw < 520 - ox ? cw : 520 - ox))x$ch+$ox+$oy" -depth 8 rgb:- | md5sum | cut -c1-32; }
+rest_mouse() { xdotool mousemove 1000 740; }
+rest_mouse
 
 # The manual stands at (527, 55), 492 pixels wide, 604 high; its text is black on white.
 # `area` fingerprints a part of the screen that the manual covers.
@@ -32,6 +40,7 @@ done
 sleep 1
 e2e_shot
 manual="$(area)"
+picture="$(simulation)"
 
 title="Open Activity"
 xdotool key ctrl+o
@@ -51,7 +60,11 @@ if [[ "$(area)" == "$manual" ]]; then echo "the dialog opened behind the manual"
 # IntensityDisplacement.htm, stands 81 pixels below the window's top and 99 right of its left.
 xdotool mousemove $((X + 99)) $((Y + 81))
 sleep 0.3
+if (( X + 99 < ox || X + 99 >= ox + cw || Y + 81 < oy || Y + 81 >= oy + ch )); then
+  echo "the page's row does not lie over the simulation"; failed=1
+fi
 xdotool click --repeat 2 --delay 80 1
+rest_mouse
 gone_window "$title" || { echo "a double click on the page did not close the dialog"; failed=1; }
 if ! wait_window "IntensityDisplacement.htm"; then
   echo "the page did not open in the activity window"; cat "$work/err"; failed=1
@@ -60,8 +73,16 @@ sleep 1.5
 e2e_shot
 keep_shot activity-opened
 if [[ "$(area)" == "$manual" ]]; then echo "the activity did not show in front of the manual"; failed=1; fi
+# The simulation shows its picture as before the dialog: no line of a measurement.
+same=0
+for _ in $(seq 1 15); do
+  e2e_shot && [[ "$(simulation)" == "$picture" ]] && { same=1; break; }
+  sleep 0.2
+done
+[[ $same == 1 ]] || { echo "the double click reached the simulation beneath the dialog"; failed=1; }
 
-xdotool mousemove 200 400 click 1
+# Back to the main window, below the simulation, for Alt+F4.
+xdotool mousemove 200 600 click 1
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1
 exit $failed

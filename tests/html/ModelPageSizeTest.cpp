@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/runtime/FileUtils.h"
+#include "tests/AllocationCount.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/ModelFixture.h"
 #include "tests/html/TestGif.h"
@@ -88,6 +89,29 @@ TEST_F(ModelPageSizeTest, ATableCellTakesWhatItHoldsAndNoMore) {
   const double perCell = (HeapInUse() - before) / (2 * kCells);
   EXPECT_LT(perCell, 1700) << "bytes a cell";
   EXPECT_EQ(CountCells(doc.get()), 2 * kCells);
+}
+
+// In the program every request for memory passes the leak tracker, which walks the stack and
+// puts some 600 bytes in front of the block. A cell keeps no block of its own (its objects come
+// from the node pool, a row's list serves ten cells here), and laying the page out again at
+// another width asks for nothing cell by cell.
+TEST_F(ModelPageSizeTest, ACellAndItsLayoutAskTheHeapForNothingOfTheirOwn) {
+  constexpr int kCells = 20000;
+  auto warm = LoadApart(TablePage(100, 10));
+  std::unique_ptr<TSectionList> doc;
+  ptrdiff_t kept = 0;
+  {
+    TAllocationCount count;
+    doc = LoadApart(TablePage(kCells, 10));
+    kept = count.Kept();
+  }
+  EXPECT_LT(static_cast<double>(kept) / kCells, 0.15) << "blocks kept a cell";
+  TCanvasPicture picture(500, 400);
+  int32_t max = 0, position = 0;
+  TAllocationCount count;
+  doc->Layout(&picture.Canvas, 0, 500, 400, 0, max, position);
+  EXPECT_LT(count.Requests(), 100u) << "requests of a layout of " << kCells << " cells";
+  EXPECT_EQ(CountCells(doc.get()), kCells);
 }
 
 // One word of a million letters: once laid out and painted, the page holds its text (two bytes

@@ -243,13 +243,13 @@ TEST(SharedTest, FloatsNarrowTheLinesBesideThem) {
   EXPECT_EQ(im.LeftIndent(0), 10);
   EXPECT_EQ(im.RightSide(0), 500);
   int32_t left = im.AddLeft(100, 10);
-  static_cast<IndentRec*>(im.Lefts->Items(left))->Bottom = 50;
+  static_cast<IndentRec*>(im.Lefts.Items(left))->Bottom = 50;
   EXPECT_EQ(im.LeftIndent(10), 110);
   EXPECT_EQ(im.LeftIndent(49), 110);
   EXPECT_EQ(im.LeftIndent(50), 10);
   EXPECT_EQ(im.GetNextWiderY(20), 50);
   int32_t right = im.AddRight(300, 0);
-  static_cast<IndentRec*>(im.Rights->Items(right))->Bottom = 25;
+  static_cast<IndentRec*>(im.Rights.Items(right))->Bottom = 25;
   EXPECT_EQ(im.RightSide(5), 310);
   EXPECT_EQ(im.GetNextWiderY(20), 25);
   EXPECT_EQ(im.ImageBottom(), 50);

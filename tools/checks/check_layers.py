@@ -8,7 +8,8 @@ The rules, each breach printed as file:line with the rule it breaks:
   - Qt headers only in platform/qt;
   - operating-system headers (POSIX, Linux, X11) only in platform/;
   - a unit of several files is a folder behind its header (reporter/RepMain/ behind
-    reporter/RepMain.h): nothing outside the folder includes a file inside it.
+    reporter/RepMain.h): code of another layer (app, tests, a subsystem above) includes only
+    that header; code of the same layer may include the folder's part headers it uses.
 Exit status 1 when there is a breach, 0 otherwise. Run from anywhere: it reads the tree it
 lives in, or the one given as its only argument.
 """
@@ -96,8 +97,9 @@ def check_file(root, path):
                 elif RANK[other] == RANK[layer] and layer in SIBLINGS_APART:
                     breaches.append(f'{where}: "{name}" joins two subsystems ({layer} sees {other})')
             folder = unit_folder(root, target)
-            # The unit's own header is the one file outside its folder that lists the folder's headers.
-            if (folder is not None and folder != own_folder and path != folder + ".h"
+            # Within a layer a file names the part headers it uses; from outside, the unit is its
+            # one header, which lists the folder's parts.
+            if (folder is not None and other != layer and folder != own_folder and path != folder + ".h"
                     and not (own_folder or "").startswith(folder + "/")):
                 breaches.append(f'{where}: "{name}" reaches inside the unit folder {folder}/ '
                                 f"(include {folder}.h)")

@@ -92,8 +92,8 @@ TEST_F(ParserPagesTest, TheManualHasItsHeadingsContentsAndKeyTable) {
   EXPECT_EQ(Lines(log, "T1 row R").size(), 13u);
   EXPECT_EQ(Lines(log, "= TCellObj th").size(), 2u);
   EXPECT_EQ(Lines(log, "= TCellObj td").size(), 24u);
-  // Source positions stay byte-exact through the whole page ("Ctrl+Del" starts at byte 5419).
-  EXPECT_EQ(Lines(log, "<< \"Ctrl+Del\" @5419..5426").size(), 1u);
+  // Source positions stay byte-exact through the whole page ("Ctrl+Del" starts at byte 5523).
+  EXPECT_EQ(Lines(log, "<< \"Ctrl+Del\" @5523..5530").size(), 1u);
   EXPECT_EQ(Pictures(log), std::vector<std::string>{});
 }
 

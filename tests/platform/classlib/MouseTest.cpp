@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/Filer.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/user/UserInput.h"
@@ -301,6 +302,33 @@ TEST_F(DragTest, TheDragEndsNowhereUnlessATargetTakesIt) {
     EXPECT_EQ(Log, c.Log);
     EXPECT_EQ(GetCapture(), nullptr);
   }
+}
+
+// The drag kind is dkDrag, the drag and drop above, read from form data too; docking (dkDock)
+// has no dock sites to go to and is refused, in code and in form data, leaving the kind as it was.
+TEST_F(DragTest, ControlsAreDraggedAndNeverDocked) {
+  EXPECT_EQ(Source->DragKind(), dkDrag);
+  EXPECT_THROW(Source->SetDragKind(dkDock), EInvalidOperation);
+  EXPECT_EQ(Source->DragKind(), dkDrag);
+  RegisterControlClasses();
+  auto* form = new TForm(Application);
+  TReader::ReadRootComponent(form, "Root : TForm { C : TCustomControl { DragKind = dkDrag DragMode = dmAutomatic } }");
+  auto* read = static_cast<TControl*>(form->FindComponent("C"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->DragKind(), dkDrag);
+  delete form;
+  form = new TForm(Application);
+  try {
+    TReader::ReadRootComponent(form, "Root : TForm { C : TCustomControl { DragKind = dkDock } }");
+    ADD_FAILURE() << "dkDock was read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("Docking is not supported"), std::string::npos) << e.Message();
+  }
+  delete form;
+  Source->SetDragMode(dmAutomatic);
+  Mouse(TMouseInput::Down, 20, 20);
+  EXPECT_TRUE(Source->Dragging());
+  Mouse(TMouseInput::Up, 20, 20);
 }
 
 // dmManual with BeginDrag(false) in OnMouseDown: a press that moves less than 5 pixels stays a

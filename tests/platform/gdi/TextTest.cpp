@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GdiTestSupport.h"
 #include "platform/gdi/Text.h"
+#include "tests/AllocationCount.h"
 
 namespace {
 constexpr COLORREF kInk = RGB(0, 0, 0);
@@ -203,6 +205,40 @@ TEST(TextTest, SpacingAndJustificationChangeMeasuringAndDrawingAlike) {
   EXPECT_EQ(fit, 3);  // 'a' and the two bytes of the lambda
   EXPECT_EQ(std::vector<int>(dx, dx + 5), (std::vector<int>{w, 2 * w, 2 * w, 3 * w, 4 * w}));
   EXPECT_EQ(size.cx, 4 * w);
+}
+
+// A page measures every word it lays out. A text of up to 128 units is decoded and measured
+// without a request for memory (in the program each request passes the leak tracker), and
+// measures exactly as the same units do within a longer text, which takes the heap: letters, a
+// blank and characters of two UTF-16 units, in a plain face and in the symbol face, which shows
+// other characters for the same codes.
+TEST(TextTest, AShortTextIsMeasuredWithoutMemoryAndAsWithinALongerOne) {
+  TTestDib dib(60, 30, 32);
+  Prepare(dib);
+  std::u16string text;
+  for (int i = 0; text.size() < 200; ++i) text += i % 29 == 28 ? u"\U0001D400" : i % 9 == 8 ? u" " : u"x";
+  ASSERT_FALSE(text[127] >= 0xD800 && text[127] < 0xDC00);  // no pair across the limit
+  for (const char* face : {"Liberation Sans", "Symbol"}) {
+    SCOPED_TRACE(face);
+    TSelectedFont font(dib.Dc(), face, -13);
+    int longFit = 0, longDx[200];
+    SIZE longSize{};
+    ASSERT_TRUE(GetTextExtentExPointW(dib.Dc(), text.data(), 200, 10000, &longFit, longDx, &longSize));
+    for (const int maxExtent : {10000, longDx[60]}) {
+      int fit = 0, dx[128];
+      SIZE size{};
+      size_t requests = 0;
+      {
+        TAllocationCount count;
+        ASSERT_TRUE(GetTextExtentExPointW(dib.Dc(), text.data(), 128, maxExtent, &fit, dx, &size));
+        requests = count.Requests();
+      }
+      EXPECT_EQ(requests, 0u);
+      EXPECT_EQ(std::vector<int>(dx, dx + 128), std::vector<int>(longDx, longDx + 128));
+      EXPECT_EQ(size.cx, longDx[127]);
+      EXPECT_EQ(fit, maxExtent == 10000 ? 128 : 61);
+    }
+  }
 }
 
 TEST(TextTest, CalcRectGivesTheRectangleThatWordBreakFills) {

@@ -86,6 +86,92 @@ TEST_F(Input, DoubleClicksOnlyForClassesThatAskForThem) {
   }
 }
 
+// A dialog at (50,50)-(150,150) over a window at (0,0)-(200,200), both taking double clicks,
+// and a double click at (100,100). The dialog closes on its first release (an OK button), on the
+// double click (a file in a list), or hides on the first release: the rest of the double click
+// reaches no window, above all not the one beneath, which never saw the first press. What the
+// dialog got before it went is the double click's start. A later click, out of the double-click
+// time, reaches the window beneath.
+TEST_F(Input, TheRestOfAClickThatClosedAWindowReachesNoWindowBeneath) {
+  struct Case {
+    const char* Name;
+    UINT ClosingMessage;
+    bool Hide;
+    std::vector<UINT> Dialog;
+  } cases[] = {
+      {"closed on the release", WM_LBUTTONUP, false, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+      {"closed on the double click", WM_LBUTTONDBLCLK, false, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}},
+      {"hidden on the release", WM_LBUTTONUP, true, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+  };
+  const std::initializer_list<UINT> buttons = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+  SetTestClock(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND beneath = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200}, nullptr, 0, CS_DBLCLKS);
+    HWND dialog = MakeWindow(WS_POPUP | WS_VISIBLE, {50, 50, 150, 150}, nullptr, 0, CS_DBLCLKS);
+    Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+      if (h != dialog || msg != c.ClosingMessage) return false;
+      if (c.Hide)
+        ShowWindow(dialog, SW_HIDE);
+      else
+        DestroyWindow(dialog);
+      return true;
+    };
+    Recorder::Get().Clear();
+    for (int i = 0; i < 2; ++i) {
+      AdvanceTestClock(100);
+      DeliverMouseInput({100, 100}, TMouseInput::Down, VK_LBUTTON);
+      Pump();
+      AdvanceTestClock(50);
+      DeliverMouseInput({100, 100}, TMouseInput::Up, VK_LBUTTON);
+      Pump();
+    }
+    Recorder::Get().answer = nullptr;
+    EXPECT_EQ(Recorder::Get().Of(dialog, buttons), c.Dialog);
+    EXPECT_EQ(Recorder::Get().Of(beneath, buttons), std::vector<UINT>{});
+    AdvanceTestClock(GetDoubleClickTime() + 1);
+    Click({100, 100});
+    EXPECT_EQ(Recorder::Get().Of(beneath, buttons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    DestroyWindow(dialog);
+    DestroyWindow(beneath);
+  }
+  SetTestClock(false);
+}
+
+// The next dialog, made in the place of one that a click closed, takes the next click at once: it
+// was not there to be meant by the first. So does a window holding the capture.
+TEST_F(Input, AWindowMadeAfterThePressOrHoldingTheCaptureTakesTheNextClick) {
+  const std::initializer_list<UINT> buttons = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+  SetTestClock(true);
+  HWND beneath = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 200, 200}, nullptr, 0, CS_DBLCLKS);
+  HWND first = MakeWindow(WS_POPUP | WS_VISIBLE, {50, 50, 150, 150});
+  Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (h == first && msg == WM_LBUTTONUP) DestroyWindow(first);
+    return false;
+  };
+  Click({100, 100});
+  HWND next = MakeWindow(WS_POPUP | WS_VISIBLE, {50, 50, 150, 150});
+  Recorder::Get().Clear();
+  AdvanceTestClock(100);
+  Click({100, 100});
+  EXPECT_EQ(Recorder::Get().Of(next, buttons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+  Recorder::Get().answer = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (h == next && msg == WM_LBUTTONUP) DestroyWindow(next);
+    return false;
+  };
+  AdvanceTestClock(GetDoubleClickTime() + 1);
+  Click({100, 100});
+  Recorder::Get().answer = nullptr;
+  SetCapture(beneath);
+  Recorder::Get().Clear();
+  AdvanceTestClock(100);
+  Click({100, 100});
+  EXPECT_EQ(Recorder::Get().Of(beneath, buttons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  ReleaseCapture();
+  SetTestClock(false);
+}
+
 TEST_F(Input, WheelGoesToTheFocusWithItsSignedDelta) {
   HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, top);

@@ -4,9 +4,11 @@
 
 #include "platform/user/User.h"
 
-// Registers the class (with `proc`) and makes a top-level window of it.
-inline HWND CreateTestWindow(const char* className, const char* title, WNDPROC proc, DWORD style, RECT bounds) {
+// Registers the class (with `proc` and `classStyle`) and makes a top-level window of it.
+inline HWND CreateTestWindow(const char* className, const char* title, WNDPROC proc, DWORD style, RECT bounds,
+                             UINT classStyle = 0) {
   WNDCLASS wc;
+  wc.style = classStyle;
   wc.lpfnWndProc = proc;
   wc.lpszClassName = className;
   RegisterClass(wc);

@@ -226,7 +226,7 @@ const char* kForwardingForm = R"(Root : TListEventForm {
     Left = 10 Top = 10 Width = 120 Height = 120
     Items = "b\na\nc" Sorted = True AutoComplete = False
     ListBoxFont.Name = "Courier New" ListBoxTabStop = False ListBoxDragMode = dmAutomatic
-    ListBoxDragCursor = -21 ListBoxPopupMenu = &Pop TabWidths = "40"
+    ListBoxDragKind = dkDrag ListBoxDragCursor = -21 ListBoxPopupMenu = &Pop TabWidths = "40"
     OnListBoxStartDrag = @StartDrag OnListBoxEndDrag = @EndDrag OnListBoxDragOver = @DragOver
     OnListBoxKeyPress = @KeyPress
   }
@@ -263,6 +263,7 @@ TEST_F(SkinListBoxTest, TheForwardedPropertiesAreTheInnerListsOwn) {
       {"ListBoxFont", inner->Font()->Name() == "Courier New"},
       {"ListBoxTabStop", !inner->TabStop()},
       {"ListBoxDragMode", inner->DragMode() == dmAutomatic},
+      {"ListBoxDragKind", inner->DragKind() == dkDrag},
       {"ListBoxDragCursor", inner->DragCursor == crHandPoint},
       {"ListBoxPopupMenu", inner->PopupMenu() == form->FindComponent("Pop")},
       {"TabWidths", a->TabWidths()->Count() == 1 && a->TabWidths()->Strings(0) == "40"},
@@ -282,9 +283,18 @@ TEST_F(SkinListBoxTest, TheForwardedPropertiesAreTheInnerListsOwn) {
   TReader::ReadRootComponent(again, written);
   EXPECT_EQ(TWriter::WriteRootComponent(again), written);
   delete again;
+  // The inner list is never docked: dkDock is refused as the list's own DragKind would refuse it.
+  auto* docked = new TListEventForm(Application);
+  try {
+    TReader::ReadRootComponent(docked, "Root : TListEventForm { D : TskSkinListBox { ListBoxDragKind = dkDock } }");
+    ADD_FAILURE() << "dkDock was read";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("Docking is not supported"), std::string::npos) << e.Message();
+  }
+  delete docked;
 }
 
-// Dragging A's inner list (dmAutomatic: the press starts the drag) over B's and dropping it
+// Dragging A's inner list (dmAutomatic and dkDrag: the press starts a drag and drop) over B's and dropping it
 // there: the drag events are the inner lists' own, and their handlers hear them with the inner
 // lists as senders. Then the keys: A's list does not search (AutoComplete off), B's finds y, and
 // both report the key through OnListBoxKeyPress with the skinned list box as sender.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/classlib/Filer.h"
+#include "platform/classlib/FormBinding.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -359,4 +360,69 @@ TEST_F(SkinSliderTest, FormDataWithoutPicturesOrWithDamagedOnesReadsAsBefore) {
     }
     delete form;
   }
+}
+
+namespace {
+
+// A form whose handler draws the slider's points: a red bar in the tick area.
+class TPointsForm : public TForm {
+ public:
+  CLASS_INFO(TPointsForm, TForm)
+  using TForm::TForm;
+  int Drawn = 0;
+  void DrawPoints(TObject* sender) {
+    ++Drawn;
+    TCanvas* canvas = static_cast<TskSkinSlider*>(sender)->Canvas();
+    canvas->Brush()->SetColor(static_cast<TColor>(0x0000FF));
+    canvas->FillRect({40, 26, 60, 30});
+  }
+  void RegisterHandlers(THandlerTable& table) override { BIND_HANDLERS(table, DrawPoints); }
+};
+
+}  // namespace
+
+// The slider's own ticks hang from y 24 below the ruler, the first at 6 + 9 div 2 = 10, 5 long. A
+// handler that form data names in OnDrawPoints draws in their place: its red bar shows where the
+// ticks would be, the tick at x 10 does not. Without the handler the tick is back.
+TEST_F(SkinSliderTest, OnDrawPointsFromFormDataDrawsInPlaceOfTheTicks) {
+  RegisterSkinCtrlsClasses();
+  RegisterClasses<TPointsForm>();
+  auto* root = new TPointsForm(Application);
+  TReader::ReadRootComponent(root, "Root : TPointsForm { S : TskSkinSlider { OnDrawPoints = @DrawPoints } }");
+  auto* slider = dynamic_cast<TskSkinSlider*>(root->FindComponent("S"));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_NE(TWriter::WriteRootComponent(root).find("OnDrawPoints = @DrawPoints"), std::string::npos);
+  slider->SetParent(Form);
+  slider->SetBounds(10, 10, 150, 40);
+  slider->SetColor(static_cast<TColor>(0x336633));
+  EXPECT_EQ(WindowPixel(slider, 50, 28), 0xFF0000u);
+  EXPECT_EQ(WindowPixel(slider, 10, 26), 0x336633u);
+  EXPECT_GT(root->Drawn, 0);
+  slider->OnDrawPoints = {};
+  slider->Invalidate();
+  EXPECT_EQ(WindowPixel(slider, 10, 26), 0x000000u);
+  EXPECT_EQ(WindowPixel(slider, 50, 28), 0x336633u);
+  delete root;
+}
+
+// A control inside the slider paints the slider as its background: that copy shows the thumb at
+// rest, in its first state (face D4D0C8), while the slider itself shows it pressed (face 808080)
+// under the mouse. At Value 50 the thumb stands at 70..78, its face at (74, 12); the control at
+// x 60 sees it at (14, 12).
+TEST_F(SkinSliderTest, ACopyOfTheSliderShowsItsThumbAtRest) {
+  TskSkinSlider* slider = Slider(false);
+  slider->SetValue(50);
+  PressMouse(slider, 74, 12);
+  EXPECT_EQ(WindowPixel(slider, 74, 12), 0x808080u);
+  auto* inside = new TGraphicControl(Form);
+  inside->SetParent(slider);
+  inside->SetBounds(60, 0, 30, 30);
+  TBitmap copy;
+  copy.SetPixelFormat(pf24bit);
+  copy.SetSize(30, 30);
+  DrawParentBackground(inside, copy.Canvas());
+  EXPECT_EQ(RgbOf(copy.Canvas()->Pixels(14, 12)), 0xD4D0C8u);
+  delete inside;
+  ReleaseMouse(slider, 74, 12);
+  EXPECT_EQ(WindowPixel(slider, 74, 12), 0xD4D0C8u);
 }

@@ -3,6 +3,7 @@
 // of the frame's objects, and the client's logo. Pixels are read off the window's surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ class SkinFormCaptionTest : public SkinFormTestBase {
     return nullptr;
   }
   uint32_t Pixel(int x, int y) { return FramePixel(Form, x, y); }
+  // Which pixels of the caption's band (20..80 x 2..18) are near white, row by row.
+  std::vector<bool> TextPixels() {
+    std::vector<bool> white;
+    for (int y = 2; y < 18; ++y)
+      for (int x = 20; x < 80; ++x) {
+        const uint32_t p = Pixel(x, y);
+        white.push_back((p >> 16 & 0xFF) > 0xD0 && (p >> 8 & 0xFF) > 0xD0 && (p & 0xFF) > 0xD0);
+      }
+    return white;
+  }
   // The mouse at a point of the window, moved there, pressed or released.
   POINT At(int x, int y) {
     RECT w{};
@@ -338,6 +349,27 @@ TEST_F(SkinFormCaptionTest, QuickButtonsAndFrameObjectsShowTheirHints) {
     Skin->TrackObjectUnderCursor(-1, -1, false);
     EXPECT_FALSE(hint->OwnHintWindow()->Visible()) << c.Name << ": leaving hides it";
   }
+}
+
+// With the glow on, the caption's text is drawn from its 16-bit characters: "λλλ" (three Greek
+// letters, each two bytes of UTF-8) shows the letters the plain caption shows, not the six
+// Latin-1 letters "Î»Î»Î»" of its bytes. The glow is black, so the white of the text alone is
+// near white, in the same places as without the glow (give or take an edge pixel or two).
+TEST_F(SkinFormCaptionTest, AGlowingCaptionShowsItsLettersAsThePlainOneDoes) {
+  Form->SetCaption("\u03bb\u03bb\u03bb");
+  Application->ProcessMessages();
+  const std::vector<bool> plain = TextPixels();
+  const auto inked = std::count(plain.begin(), plain.end(), true);
+  ASSERT_GT(inked, 20);
+  TskSkinCaptionObject* caption = Caption();
+  caption->GlowEffect = true;
+  caption->GlowSize = 2;
+  caption->GlowColor = caption->GlowActiveColor = clBlack;
+  SendMessage(Form->Handle(), WM_NCPAINT, 0, 0);
+  const std::vector<bool> glowing = TextPixels();
+  int differing = 0;
+  for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != glowing[i] ? 1 : 0;
+  EXPECT_LE(differing, inked / 10);
 }
 
 // ---- glow ----

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/classlib/ActnList.h"
 #include "skin/skSkinForm.h"
 #include "skin/skSkinMenus.h"
 #include "skin/skUtils.h"
@@ -133,6 +134,28 @@ TEST_F(SkinFormTest, DefaultCaptionHasFourteenStripes) {
   EXPECT_EQ(FramePixel(skin->HostForm(), 20, 5), RgbOf(clBtnHighlight));
   EXPECT_EQ(FramePixel(skin->HostForm(), 20, 6), RgbOf(clBtnShadow));
   EXPECT_EQ(FramePixel(skin->HostForm(), 20, 19), RgbOf(clBtnFace));
+}
+
+// A new colour of the default frame's caption fonts shows at once: the frame is painted again with
+// the caption red, no other paint asked for.
+TEST_F(SkinFormTest, TheDefaultCaptionFontsRepaintTheFrame) {
+  TskSkinForm* skin = PlainForm();
+  skin->HostForm()->SetCaption("MMMM");
+  FramePixel(skin->HostForm(), 0, 0);
+  auto shows = [&](uint32_t rgb) {
+    HWND h = skin->HostForm()->Handle();
+    RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetWindowDC(h);
+    bool found = false;
+    for (int y = 3; y < 22 && !found; ++y)
+      for (int x = 3; x < 200 && !found; ++x) found = Rgb(GetPixel(dc, x, y)) == rgb;
+    ReleaseDC(h, dc);
+    return found;
+  };
+  ASSERT_FALSE(shows(0xFF0000u));
+  for (TFont* font : {skin->DefCaptionFont(), skin->DefInActiveCaptionFont()})
+    font->SetColor(static_cast<TColor>(0x0000FF));
+  EXPECT_TRUE(shows(0xFF0000u));
 }
 
 // Hit tests of a 300 x 200 form: the sizing border is X <= 2 or X >= 298, Y <= 2 or Y >= 198.
@@ -556,19 +579,17 @@ TEST_F(SkinFormTest, TheCaptionIconIsTheFormsElseTheApplicationsElseTheSystems) 
   Application->Icon()->SetHandle(nullptr);
 }
 
-// The component's OnShortCut hears a key before the menu's shortcuts do, and what it handles no
-// menu item runs; the form's own handler, there before the component, is asked first.
-TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
+// The component's OnShortCut hears a key before the form's shortcuts do, and what it handles no
+// action runs; the form's own handler, there before the component, is asked first.
+TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheFormsShortcuts) {
   auto* form = new TForm(Application);
   form->SetBounds(40, 40, 300, 200);
-  auto* menu = new TMainMenu(form);
-  auto* item = new TMenuItem(form);
-  item->SetCaption("Save");
-  item->SetShortCut(ShortCut('S', ssCtrl));
+  auto* actions = new TActionList(form);
+  auto* save = new TAction(form);
+  save->SetActionList(actions);
+  save->SetShortCut(ShortCut('S', ssCtrl));
   int saves = 0;
-  item->OnClick = [&saves](TObject*) { ++saves; };
-  menu->Items()->Add(item);
-  form->SetMenu(menu);
+  save->OnExecute = [&saves](TObject*) { ++saves; };
   std::vector<std::string> heard;
   bool formTakes = false, skinTakes = false;
   form->OnShortCut = [&](TMessage& msg, bool& handled) {
@@ -593,7 +614,7 @@ TEST_F(SkinFormTest, OnShortCutIsAskedBeforeTheMenusShortcuts) {
     std::vector<std::string> Heard;
     int Saves;
   } cases[] = {
-      {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the menu item runs
+      {false, false, {form17, skin17, form83, skin83}, 1},  // neither: the action runs
       {false, true, {form17, skin17, form83, skin83}, 0},   // the component takes it
       {true, false, {form17, form83}, 0},                   // the form's handler takes it: the component hears nothing
   };

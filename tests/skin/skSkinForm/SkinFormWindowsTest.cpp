@@ -388,6 +388,60 @@ TEST_F(SkinFormWindowsTest, TheTrayIconGetsTheTrayMenuWhereItHasNone) {
   EXPECT_TRUE(skin->HostForm()->Visible());
 }
 
+// An icon replaced by another keeps nothing of the form: neither the tray menu nor the restore
+// on a double click. It may outlive the form: its double click then reaches nothing.
+TEST_F(SkinFormWindowsTest, AReplacedTrayIconKeepsNothingOfTheForm) {
+  TskTrayIcon* tray = nullptr;
+  TskSkinForm* skin = MainWithTray(tray);
+  auto* old = new TskTrayIcon(Application);
+  skin->SetTrayIcon(old);
+  EXPECT_EQ(tray->PopupMenu(), nullptr);
+  EXPECT_FALSE(tray->OnDblClick);
+  ASSERT_EQ(old->PopupMenu(), skin->TrayMenu());
+  skin->SetTrayIcon(tray);
+  EXPECT_EQ(old->PopupMenu(), nullptr);
+  EXPECT_FALSE(old->OnDblClick);
+  EXPECT_EQ(tray->PopupMenu(), skin->TrayMenu());
+  delete skin->HostForm();
+  Application->ProcessMessages();
+  SendMessage(old->WindowHandle(), SKM_TRAYCALLBACK, 1, WM_LBUTTONDBLCLK);
+  Application->ProcessMessages();
+  delete old;
+}
+
+// The tray icon marks the main form it restores (Tag -10000) and posts it SKM_RESTOREFROMTRAY:
+// the form loses the mark. Only with the layered border in use, whose windows come up beside the
+// form, are the main form and then the first stay-on-top form brought to the front; without it
+// the window in front stays there.
+TEST_F(SkinFormWindowsTest, RestoringFromTheTrayBringsFormsForwardOnlyWithTheLayeredBorder) {
+  SetCompositionForTesting(1);
+  for (bool layered : {false, true}) {
+    SCOPED_TRACE(layered ? "layered border" : "no layered border");
+    TskSkinForm* skin = FramedForm({100, 100, 300, 200}, bsSizeable, layered, true);
+    skin->SkinData()->SetShowLayeredBorders(layered);
+    Application->ProcessMessages();
+    ASSERT_EQ(skin->UseLayeredBorder(), layered);
+    auto* onTop = new TForm(Application);
+    onTop->SetFormStyle(fsStayOnTop);
+    onTop->SetBounds(500, 100, 100, 100);
+    onTop->Show();
+    auto* other = new TForm(Application);
+    other->SetBounds(500, 300, 100, 100);
+    other->Show();
+    SetForegroundWindow(other->Handle());
+    Application->ProcessMessages();
+    TCustomForm* main = skin->HostForm();
+    main->Tag = -10000;
+    SendMessage(main->Handle(), SKM_RESTOREFROMTRAY, 0, 0);
+    EXPECT_EQ(main->Tag, 0);
+    EXPECT_EQ(GetForegroundWindow(), layered ? onTop->Handle() : other->Handle());
+    delete other;
+    delete onTop;
+    delete main;
+    Application->ProcessMessages();
+  }
+}
+
 // ---- the status bar's grip ----
 
 // Maximized, a form's status bar hides its size grip; restored, it shows it again. A bar without
@@ -561,4 +615,120 @@ TEST_F(SkinFormWindowsTest, FormDataSetsTheQuickButtonsTrayAndStatusBar) {
   EXPECT_FALSE(accept);
   EXPECT_EQ(form->Calls, "quick tray ");
   delete form;
+}
+
+// The form data of a skin component sets the inactive client's effect and the logo; written
+// again, they come out the same.
+TEST_F(SkinFormWindowsTest, FormDataSetsTheInactiveEffectAndTheLogo) {
+  RegisterSkinFormClasses();
+  auto* form = new TForm(Application);
+  form->SetName("Root");
+  auto* skin = new TskSkinForm(form);
+  skin->SetName("skSkinForm1");
+  skin->ClientInActiveEffect = true;
+  skin->ClientInActiveEffectType = skieBlur;
+  TBitmap logo;
+  logo.SetPixelFormat(pf24bit);
+  logo.SetSize(6, 4);
+  logo.Canvas()->Brush()->SetColor(static_cast<TColor>(0x3080C0));
+  logo.Canvas()->FillRect({0, 0, 6, 4});
+  skin->SetLogoBitMap(&logo);
+  const std::string text = TWriter::WriteRootComponent(form);
+  for (const char* p : {"ClientInActiveEffect = True", "ClientInActiveEffectType = skieBlur", "LogoBitMap.Data = <"})
+    EXPECT_NE(text.find(p), std::string::npos) << p << " in\n" << text;
+  delete form;
+
+  form = new TForm(Application);
+  TReader::ReadRootComponent(form, text);
+  skin = GetSkinForm(form);
+  ASSERT_NE(skin, nullptr);
+  EXPECT_TRUE(skin->ClientInActiveEffect);
+  EXPECT_EQ(skin->ClientInActiveEffectType, skieBlur);
+  EXPECT_EQ(skin->LogoBitMap()->Width(), 6);
+  EXPECT_EQ(skin->LogoBitMap()->Height(), 4);
+  EXPECT_EQ(skin->LogoBitMap()->Canvas()->Pixels(2, 2), static_cast<TColor>(0x3080C0));
+  EXPECT_EQ(TWriter::WriteRootComponent(form), text);
+  delete form;
+}
+
+// The frame decides a skinned form's size: a form that form data makes size itself to its
+// controls no longer does once its skin component is made.
+TEST_F(SkinFormWindowsTest, ASkinnedFormDoesNotSizeItselfToItsControls) {
+  RegisterSkinFormClasses();
+  RegisterControlClasses();
+  auto* form = new TForm(Application);
+  TReader::ReadRootComponent(form, R"(
+    Root : TForm {
+      AutoSize = True
+      Inside : TCustomControl { Left = 0 Top = 0 Width = 40 Height = 30 }
+      skSkinForm1 : TskSkinForm { }
+    })");
+  EXPECT_FALSE(form->AutoSize());
+  delete form;
+}
+
+// Shown with its skinned frame, a form that has a Menu loses it, so no plain menu bar stands under
+// the skinned caption (a skinned menu bar shows the menu); the menu itself stays. With the window
+// system's own frame the form keeps its Menu and its bar.
+TEST_F(SkinFormWindowsTest, ASkinnedFrameTakesThePlainMenuBarAway) {
+  for (bool skinned : {true, false}) {
+    SCOPED_TRACE(skinned ? "skinned frame" : "native frame");
+    auto* form = new TForm(Application);
+    form->SetBounds(40, 40, 300, 200);
+    auto* menu = new TMainMenu(form);
+    auto* item = new TMenuItem(form);
+    item->SetCaption("File");
+    menu->Items()->Add(item);
+    form->SetMenu(menu);
+    ASSERT_NE(form->MenuBar(), nullptr);
+    auto* skin = new TskSkinForm(form);
+    frame_skin::GiveSkin(skin, frame_skin::AddToList);
+    if (!skinned) skin->SkinData()->SetSkinnableForm(false);
+    Application->ProcessMessages();
+    ASSERT_EQ(skin->SkinFrame(), skinned);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(form->Menu(), skinned ? nullptr : menu);
+    EXPECT_EQ(form->MenuBar() != nullptr, !skinned);
+    EXPECT_EQ(menu->Items()->Count(), 1);
+    delete form;
+    Application->ProcessMessages();
+  }
+}
+
+// A skinned MDI child gives up its Menu too: the frame form's skinned bar still merges the child's
+// menu in, found among the child's components, and shows the child's "Edit" beside its own "File".
+TEST_F(SkinFormWindowsTest, AnMdiChildsMenuIsMergedIntoTheBarWithoutItsPlainBar) {
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
+  auto* own = new TMainMenu(frame);
+  auto* file = new TMenuItem(frame);
+  file->SetCaption("File");
+  own->Items()->Add(file);
+  auto* bar = new TskSkinMainMenuBar(frame);
+  bar->SetParent(frame);
+  bar->SetAlign(alTop);
+  bar->SetMainMenu(own);
+  frameSkin->SetMainMenuBar(bar);
+  frame->Show();
+  auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+  auto* menu = new TMainMenu(child);
+  auto* edit = new TMenuItem(child);
+  edit->SetCaption("Edit");
+  edit->GroupIndex = 1;
+  menu->Items()->Add(edit);
+  child->SetMenu(menu);
+  auto* skin = new TskSkinForm(child);
+  child->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(skin->SkinFrame());
+  ASSERT_EQ(frame->ActiveMDIChild(), child);
+  EXPECT_EQ(child->Menu(), nullptr);
+  EXPECT_EQ(bar->GetChildMainMenu(), menu);
+  bar->RebuildItems();
+  std::vector<std::string> captions;
+  for (int32_t i = 0; i < bar->ObjectCount(); ++i)
+    if (auto* item = dynamic_cast<TskSkinMainMenuBarItem*>(bar->Objects(i)); item && item->MenuItem)
+      captions.push_back(item->MenuItem->Caption());
+  EXPECT_EQ(captions, (std::vector<std::string>{"File", "Edit"}));
 }

@@ -1,7 +1,8 @@
 // A small program for the end-to-end check of the window manager on a real X server: it shows
 // a framed window whose client area is red on the left half and blue on the right half, says
-// "ready" once that is on the screen (its title then becomes "Probe ready"), prints each client point clicked with the
-// left button, and ends after the first click.
+// "ready" once that is on the screen (its title then becomes "Probe ready"), prints each client
+// point pressed with the left button ("click X Y", or "double X Y" for the second press of a
+// double click), and ends at a press of the right button.
 #include <cstdio>
 
 #include "platform/gdi/Gdi.h"
@@ -37,8 +38,11 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::fflush(stdout);
       return 0;
     case WM_LBUTTONDOWN:
-      std::printf("click %d %d\n", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_LBUTTONDBLCLK:
+      std::printf("%s %d %d\n", msg == WM_LBUTTONDOWN ? "click" : "double", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       std::fflush(stdout);
+      return 0;
+    case WM_RBUTTONDOWN:
       PostQuitMessage(0);
       return 0;
     case WM_DESTROY:
@@ -53,7 +57,7 @@ LRESULT ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int main() {
   HWND w = CreateTestWindow("WindowProbe", "Probe", ProbeProc, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                            RECT{kLeft, kTop, kLeft + kWidth, kTop + kHeight});
+                            RECT{kLeft, kTop, kLeft + kWidth, kTop + kHeight}, CS_DBLCLKS);
   if (!w) return 1;
   return RunProbe(w);
 }

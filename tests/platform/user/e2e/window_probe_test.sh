@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the window probe on its own X server, takes a screenshot, clicks into the probe's
-# window with xdotool, and checks the pixels on the screen and the client point the probe got.
+# window with xdotool, and checks the pixels on the screen and the client point the probe got;
+# then a double click, which the probe must get as one press and one double click, no more.
 set -euo pipefail
 source "$(dirname "$0")/../../../e2e/xvfb_session.sh" 800x600 60 "$0" "$@"
 e2e_start "$1"
@@ -30,5 +31,15 @@ sleep 0.2
 xdotool click 1
 e2e_wait_for "^click" 10
 if ! grep -q "^click 150 60$" "$work/out"; then echo "wrong click: $(grep '^click' "$work/out")"; failed=1; fi
+xdotool mousemove $((ox + 60)) $((oy + 100))
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+e2e_wait_for "^double" 10
+# The right button's press comes after whatever else the double click brought.
+xdotool click 3
 e2e_finish || failed=1
+presses="$(grep -E '^(click|double)' "$work/out" | tr '\n' ';')"
+if [[ "$presses" != "click 150 60;click 60 100;double 60 100;" ]]; then
+  echo "the presses were $presses, expected one click, then one click and one double click"; failed=1
+fi
 exit $failed
