@@ -21,10 +21,10 @@
 //   paint panel but belong to the model objects that made them, which free them: the panel may go
 //   first.
 //
-// The classes live in html/HtmlSections/, one header per class or close group. The root and the
-// cells are implemented in HtmlDocument.cpp; the sections in html/HtmlSections/ by concern (blocks,
-// backgrounds, tables, text building, lines, painting, pictures, forms); the printer object, page
-// breaks and rules in HtmlPrint.
+// The classes live in html/HtmlSections/, one header per class or close group. The section base,
+// the cells and the root are implemented in the files of their headers' names; the sections by
+// concern (blocks, backgrounds, tables, text building, lines, painting, pictures, forms); the
+// printer object, page breaks and rules in HtmlPrint.
 #pragma once
 
 #include "html/HtmlSections/HtmlBackground.h"

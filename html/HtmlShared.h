@@ -1,7 +1,8 @@
 // Shared building blocks of the HTML control: the text buffers through which the parser hands
 // text to the document model, code-page conversions, UTF-16 helpers, owning lists and attributes,
 // links, selections, floats and IDs, the image cache and pictures, and the display facts that
-// every drawing part reads. The parts live in html/HtmlShared/, one header each.
+// every drawing part reads. The parts live in html/HtmlShared/, one header each, with the .cpp of
+// the same name.
 #pragma once
 
 #include "html/HtmlShared/HtmlAttributes.h"

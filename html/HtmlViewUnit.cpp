@@ -9,13 +9,12 @@
 
 #include "html/GdiPlusBinding.h"
 #include "html/HtmlParser.h"
-#include "html/HtmlPrint.h"
+#include "html/HtmlPrintJob.h"
 #include "html/HtmlSections.h"
 #include "html/HtmlStyles.h"
 #include "html/UrlHelpers.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
-#include "platform/classlib/Printers.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/ScopeExit.h"
@@ -1620,306 +1619,42 @@ std::unique_ptr<THtmlPageView> THtmlPageView::MakeHeaderFooterViewer() {
   return viewer;
 }
 
-// One print job: its page geometry and what it carries from page to page, and the steps that
-// print a page. Lengths ending in d are device pixels; the others are logical units, W of them
-// to an inch.
-struct THtmlPageView::TPrintJob {
+// The viewer as its print job sees it.
+struct THtmlPageView::TPrintHost final : THtmlPrintJob::THost {
+  explicit TPrintHost(THtmlPageView& view) : View(view) {}
+  THtmlPageView* Viewer() override { return &View; }
+  THtmlPrintSettings Settings() override {
+    return {View.FPrintMarginLeft,   View.FPrintMarginRight, View.FPrintMarginTop,
+            View.FPrintMarginBottom, View.FPrintScale,       (View.FOptions & htPrintBackground) != 0,
+            View.FMarginHeight};
+  }
+  THtmlPrintEvents Events() override {
+    return {View.OnPrintHeader, View.OnPrintFooter, View.OnPrintHTMLHeader, View.OnPrintHTMLFooter,
+            View.OnPrintProgress};
+  }
+  THtmlPageView* MakeHeaderFooterViewer() override {
+    HeaderFooterViewers.push_back(View.MakeHeaderFooterViewer());
+    return HeaderFooterViewers.back().get();
+  }
+  TSectionList& DocumentOf(THtmlPageView* viewer) override { return *viewer->FDocument; }
+  void PaintBackground(THtmlPageView* viewer, TCanvas* canvas, const TRect& r, int32_t xOffset, int32_t yOffset,
+                       int32_t areaW, int32_t areaH) override {
+    viewer->PaintDocumentBackground(canvas, r, viewer->FDocument->Background, xOffset, yOffset, areaW, areaH, true);
+  }
+
   THtmlPageView& View;
-  TSectionList& Copy;
-  TvwPrinter& Printer;
-  TCanvas* Canvas;
-  HDC Dc;
-  // The canvas's tools as the job began: what the header and footer events and the margins'
-  // white-out change of them goes back after each.
-  TFont SavedFont;
-  TPen SavedPen;
-  TBrush SavedBrush;
-  int32_t Dx, Dy, W;
-  // What GDI+ pictures printed through a scale are scaled by: a hundredth of an inch (a GDI+
-  // unit on a printer) to a printer dot, which the mapping then takes as a logical unit.
-  float PrintHorzScale, PrintVertScale;
-  int32_t PageW = 0, PageH = 0;
-  // The body: left L (Ld), width Bw (Bwd), top T (Td), height Bh (Bhd).
-  int32_t L = 0, Ld = 0, Bw = 0, Bwd = 0, T = 0, Td = 0, Bh = 0, Bhd = 0;
-  // What the top margin's changes are measured from.
-  int32_t BaseT = 0, BaseTd = 0, BaseBh = 0, BaseBhd = 0;
-  double StartMarginTop = 0, SeenMarginTop = 0;
-  int32_t DocHeight = 0;
-  int32_t PaperH = 0;
-  TRect Body{};
-  // The page's clip in device pixels; a top margin changed during the print moves its top.
-  TRect Clip{};
-  bool Done = false;
-  std::unique_ptr<THtmlPageView> HeaderViewer, FooterViewer;
-
-  TPrintJob(THtmlPageView& view, TSectionList& copy, TvwPrinter& printer)
-      : View(view), Copy(copy), Printer(printer), Canvas(printer.GetCanvas()), Dc(Canvas->Handle()) {
-    SavedFont.Assign(Canvas->Font());
-    SavedPen.Assign(Canvas->Pen());
-    SavedBrush.Assign(Canvas->Brush());
-    Dy = GetDeviceCaps(Dc, LOGPIXELSY);
-    Dx = GetDeviceCaps(Dc, LOGPIXELSX);
-    PrintVertScale = 100.0f / static_cast<float>(std::max(1, Dy));
-    PrintHorzScale = 100.0f / static_cast<float>(std::max(1, Dx));
-    // Logical units per inch: a larger scale prints larger.
-    W = std::max(1, static_cast<int32_t>(std::nearbyint(ScreenDpi() / view.FPrintScale)));
-  }
-
-  void SetMapping() const {
-    SetMapMode(Dc, MM_ANISOTROPIC);
-    SetWindowExtEx(Dc, W, W, nullptr);
-    SetViewportExtEx(Dc, Dx, Dy, nullptr);
-    SetWindowOrgEx(Dc, 0, 0, nullptr);
-  }
-  void RestoreTools() {
-    Canvas->Font()->Assign(&SavedFont);
-    Canvas->Pen()->Assign(&SavedPen);
-    Canvas->Brush()->Assign(&SavedBrush);
-  }
-  void SelectClip(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
-    TOwnedObject<HRGN> region(CreateRectRgn(left, top, right, bottom));
-    SelectClipRgn(Dc, region);
-  }
-  void MeasurePage();
-  void PageBackground();
-  void WhiteOut(int32_t y);
-  void PaintBody(int32_t x);
-  bool PaintTablePart(int32_t x);
-  void HeadersAndFooters(int32_t pageNumber);
-  void HtmlHeaderFooter(bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event, int32_t page);
-  void FollowTopMargin();
+  std::vector<std::unique_ptr<THtmlPageView>> HeaderFooterViewers;
 };
 
-// The body within the paper's margins, and the document laid out at its width.
-void THtmlPageView::TPrintJob::MeasurePage() {
-  SetMapping();
-  PageW = Printer.PageWidth();
-  PageH = Printer.PageHeight();
-  const int32_t offX = GetDeviceCaps(Dc, PHYSICALOFFSETX), offY = GetDeviceCaps(Dc, PHYSICALOFFSETY);
-  const int32_t rightGap = std::max(0, GetDeviceCaps(Dc, PHYSICALWIDTH) - PageW - offX);
-  const int32_t bottomGap = std::max(0, GetDeviceCaps(Dc, PHYSICALHEIGHT) - PageH - offY);
-  Ld = static_cast<int32_t>(View.FPrintMarginLeft / 2.54 * Dx) - offX;
-  L = MulDiv(Ld, W, Dx);
-  const int32_t rd = static_cast<int32_t>(View.FPrintMarginRight / 2.54 * Dx) - rightGap;
-  Bwd = PageW - (Ld + rd);
-  Bw = MulDiv(Bwd, W, Dx);
-  Td = static_cast<int32_t>(View.FPrintMarginTop / 2.54 * Dy) - offY;
-  T = MulDiv(Td, W, Dy);
-  const int32_t bd = static_cast<int32_t>(View.FPrintMarginBottom / 2.54 * Dy) - bottomGap;
-  Bhd = PageH - (Td + bd);
-  Bh = MulDiv(Bhd, W, Dy);
-  int32_t maxWidth = 0, position = 0;
-  DocHeight = Copy.Layout(Canvas, 0, std::max(Bw, 1), std::max(Bh, 1), 0, maxWidth, position);
-  Body = Rect(L, T, L + Bw, T + Bh);
-  Clip = Rect(Ld, Td - 1, Ld + Bwd + 2, Td + Bhd + 2);
-}
-
-// The document's background colour and picture over the page's body, placed from its corner.
-void THtmlPageView::TPrintJob::PageBackground() {
-  View.PaintDocumentBackground(Canvas, Rect(L, T, L + Bw, T + Bh), View.FDocument->Background, -L, -T, Bw, Bh, true);
-}
-
-// Paper outside the body stays white: what the last paint drew below the page end goes.
-void THtmlPageView::TPrintJob::WhiteOut(int32_t y) {
-  Canvas->Brush()->SetColor(clWhite);
-  Canvas->Brush()->SetStyle(bsSolid);
-  Canvas->Pen()->SetColor(clWhite);
-  Canvas->Pen()->SetStyle(psSolid);
-  Canvas->Rectangle(L, 0, L + Bw + 1, T - 1);
-  Canvas->Rectangle(L, y, L + Bw + 1, T + Bh + 1);
-  // The page's background goes on below the painted content, to the body's end.
-  if ((View.FOptions & htPrintBackground) && y - T < Bh) {
-    SelectClip(Ld, MulDiv(y, Dy, W) - 2, Ld + Bwd, Td + Bhd);
-    PageBackground();
-  }
-  RestoreTools();
-}
-
-// The page's body: the document, and the parts of a table that a page break splits (its
-// header rows repeated, its footer rows kept).
-void THtmlPageView::TPrintJob::PaintBody(int32_t x) {
-  bool first = true;
-  while (first || (Copy.TablePart &&
-                   (Copy.TablePart->PartType == 2 || Copy.TablePart->PartType == 3 || Copy.TablePart->PartType == 5))) {
-    first = false;
-    if (!PaintTablePart(x)) break;
-  }
-}
-
-// One step of the body's paint by the table part's state; false when there is none to paint.
-bool THtmlPageView::TPrintJob::PaintTablePart(int32_t x) {
-  TTablePartRec* part = Copy.TablePart;
-  const uint8_t state = part ? part->PartType : 0;
-  if (state == 0) {
-    Copy.Paint(Canvas, Body, Bw, x, 0, 0, 0);
-    WhiteOut(Copy.PageBottom - Copy.ScrollY);
-  } else if (state == 1) {
-    Copy.ScrollY = part->PartStart - T;
-    TRect r = Body;
-    r.bottom = r.top + part->PartHeight;
-    SelectClip(Ld, Td, Ld + Bwd + 2, MulDiv(r.bottom, Dy, W));
-    Copy.Paint(Canvas, r, Bw, x, 0, 0, 0);
-  } else if (state == 2 || state == 4) {
-    TRect r = Body;
-    r.top = Copy.PageBottom - 1 - Copy.ScrollY;
-    Copy.ScrollY = part->PartStart - r.top;
-    Copy.Paint(Canvas, r, Bw, x + 3 * Bw, 0, 0, 0);
-    if (Copy.TablePart) Copy.TablePart->PartType = 3;
-    r.bottom = Copy.PageBottom - Copy.ScrollY + 1;
-    SelectClip(Ld, MulDiv(r.top, Dy, W), Ld + Bwd + 2, MulDiv(r.bottom, Dy, W));
-    Copy.Paint(Canvas, r, Bw, x, 0, 0, 0);
-    if (!Copy.TablePart || Copy.TablePart->PartType != 0) WhiteOut(Copy.PageBottom - Copy.ScrollY);
-  } else if (state == 5) {
-    const int32_t keptBottom = Copy.PageBottom;
-    TRect r = Body;
-    r.top = keptBottom - Copy.ScrollY;
-    r.bottom = r.top + part->PartHeight;
-    SelectClip(Ld, MulDiv(r.top, Dy, W), Ld + Bwd + 2, MulDiv(r.bottom, Dy, W));
-    Copy.ScrollY = part->PartStart - r.top;
-    Copy.Paint(Canvas, r, Bw, x, 0, 0, 0);
-    Copy.PageBottom = keptBottom;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// The events' headers and footers, drawn and in HTML, around a page of the range.
-void THtmlPageView::TPrintJob::HeadersAndFooters(int32_t pageNumber) {
-  // The events draw with the job's pen, from the left top of their text.
-  Canvas->Pen()->Assign(&SavedPen);
-  const UINT oldAlign = SetTextAlign(Dc, 0);
-  if (View.OnPrintHeader) {
-    SetWindowOrgEx(Dc, 0, 0, nullptr);
-    View.OnPrintHeader(&View, Canvas, pageNumber, MulDiv(PageW, W, Dx), T, Done);
-  }
-  if (View.OnPrintFooter) {
-    SetWindowOrgEx(Dc, 0, -(T + Bh), nullptr);
-    View.OnPrintFooter(&View, Canvas, pageNumber, MulDiv(PageW, W, Dx), MulDiv(PageH, W, Dy) - (T + Bh), Done);
-  }
-  SetWindowOrgEx(Dc, 0, 0, nullptr);
-  HtmlHeaderFooter(false, HeaderViewer.get(), View.OnPrintHTMLHeader, pageNumber);
-  HtmlHeaderFooter(true, FooterViewer.get(), View.OnPrintHTMLFooter, pageNumber);
-  SetTextAlign(Dc, oldAlign);
-  RestoreTools();
-}
-
-// One HTML header or footer: the handler fills the viewer; its document is copied, laid out at
-// the span's width and painted above the body (its last T units) or below it.
-void THtmlPageView::TPrintJob::HtmlHeaderFooter(bool footer, THtmlPageView* viewer, const ThtmlPagePrinted& event,
-                                                int32_t page) {
-  if (!event || !viewer) return;
-  int32_t xl = L, xr = L + Bw;
-  event(&View, viewer, page, Copy.PageBottom > DocHeight, xl, xr, Done);
-  try {
-    auto hf = std::make_unique<TSectionList>(*viewer->Document());
-    hf->Printing = true;
-    hf->ImageScaleX = PrintHorzScale;
-    hf->ImageScaleY = PrintVertScale;
-    int32_t hfMax = 0, hfPosition = 0;
-    const int32_t width = std::max(1, xr - xl);
-    const int32_t h = hf->Layout(Canvas, 0, width, 300, 0, hfMax, hfPosition);
-    const int32_t originY = footer ? -(T + Bh) : 0;
-    const int32_t bottom = footer ? std::min(PaperH - (T + Bh), h) : T;
-    hf->ScrollY = footer ? 0 : h - T;
-    SetWindowOrgEx(Dc, 0, originY, nullptr);
-    // Its own page's background first: colour and picture over the span, as high as it is laid
-    // out, and no further (the last tiles of a picture would reach into the margin).
-    const TRect area = Rect(xl, -hf->ScrollY, xr, h - hf->ScrollY);
-    IntersectClipRect(Dc, area.left, area.top, area.right, area.bottom);
-    viewer->PaintDocumentBackground(Canvas, area, viewer->Document()->Background, -xl, hf->ScrollY, width, h, true);
-    SelectClipRgn(Dc, nullptr);
-    hf->Paint(Canvas, Rect(xl, 0, xr, bottom), width, xl, 0, 0, 0);
-    SetWindowOrgEx(Dc, 0, 0, nullptr);
-  } catch (...) {
-    // A header or footer that cannot be made is left out; the page itself prints.
-    SelectClipRgn(Dc, nullptr);
-    SetWindowOrgEx(Dc, 0, 0, nullptr);
-  }
-}
-
-// A top margin an event changed takes effect from the next page on.
-void THtmlPageView::TPrintJob::FollowTopMargin() {
-  if (View.FPrintMarginTop == SeenMarginTop) return;
-  const double delta = View.FPrintMarginTop - StartMarginTop;
-  const auto deviceDelta = static_cast<int32_t>(delta / 2.54 * Dy);
-  const auto logicalDelta = static_cast<int32_t>(delta / 2.54 * W);
-  T = BaseT + logicalDelta;
-  Td = BaseTd + deviceDelta;
-  Bhd = BaseBhd - deviceDelta;
-  Bh = BaseBh - logicalDelta;
-  Body = Rect(L, T, L + Bw, T + Bh);
-  Clip = Rect(Ld, Td, Ld + Bwd + 2, Td + Bhd);
-  SeenMarginTop = View.FPrintMarginTop;
-}
-
 void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
-  auto copy = std::make_unique<TSectionList>(*FDocument);
-  copy->ScrollY = 0;
-  copy->Printing = true;
-  copy->SetBackground(0xFFFFFF);
-  auto printer = std::make_unique<TvwPrinter>();
-  TvwPrinter* saved = SetCurrentVwPrinter(printer.get());
-  struct TRestore {
-    TvwPrinter* Saved;
-    ~TRestore() { SetCurrentVwPrinter(Saved); }
-  } restore{saved};
   // An event may change the top margin while the print runs; it is the viewer's own again after.
   struct TMarginBack {
     double& Margin;
     double Value;
     ~TMarginBack() { Margin = Value; }
   } marginBack{FPrintMarginTop, FPrintMarginTop};
-  int32_t pageNumber = 1;
-  if (!FDocTitle.empty()) printer->Title = FDocTitle;
-  printer->BeginDoc();
-  bool ended = false;
-  try {
-    TPrintJob job(*this, *copy, *printer);
-    copy->ImageScaleX = job.PrintHorzScale;
-    copy->ImageScaleY = job.PrintVertScale;
-    job.MeasurePage();
-    Application->ProcessMessages();
-    int32_t top = 0, prevTop = 0;
-    if (OnPrintProgress) OnPrintProgress(this, 1, job.Done);
-    if (OnPrintHTMLHeader) job.HeaderViewer = MakeHeaderFooterViewer();
-    if (OnPrintHTMLFooter) job.FooterViewer = MakeHeaderFooterViewer();
-    job.PaperH = MulDiv(job.PageH, job.W, job.Dy);
-    job.BaseT = job.T;
-    job.BaseTd = job.Td;
-    job.BaseBhd = job.Bhd;
-    job.BaseBh = job.Bh;
-    job.StartMarginTop = job.SeenMarginTop = FPrintMarginTop;
-    for (; pageNumber <= toPage && !job.Done; ++pageNumber) {
-      copy->ScrollY = top - job.T;
-      job.SetMapping();
-      job.SelectClip(job.Clip.left, job.Clip.top, job.Clip.right, job.Clip.bottom);
-      // Pages before the range are painted off the paper: their page breaks still count.
-      const int32_t x = pageNumber < fromPage ? 3 * job.Bw + job.L : job.L;
-      if (pageNumber >= fromPage && (FOptions & htPrintBackground)) job.PageBackground();
-      job.PaintBody(x);
-      SelectClipRgn(job.Dc, nullptr);
-      if (pageNumber >= fromPage) job.HeadersAndFooters(pageNumber);
-      job.FollowTopMargin();
-      top = copy->PageBottom;
-      Application->ProcessMessages();
-      if (OnPrintProgress) OnPrintProgress(this, pageNumber, job.Done);
-      if (job.DocHeight - FMarginHeight <= top || top <= prevTop) job.Done = true;
-      prevTop = top;
-      if (!job.Done && fromPage <= pageNumber && pageNumber < toPage) printer->NewPage();
-    }
-    --pageNumber;
-    FPrintedPages = pageNumber;
-    // No page of the range reached: nothing is left behind.
-    if (pageNumber < fromPage)
-      printer->Abort();
-    else
-      printer->EndDoc();
-    ended = true;
-  } catch (...) {
-    if (!ended && printer->Printing) printer->Abort();
-    throw;
-  }
+  TPrintHost host(*this);
+  THtmlPrintJob::Print(host, *FDocument, FDocTitle, fromPage, toPage, FPrintedPages);
 }
 
 // ---- properties ----

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "html/HtmlPrintJob.h"
 #include "html/HtmlSections.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/StdCtrls.h"
@@ -48,11 +49,6 @@ using THotSpotClickEvent = TEvent<void(TObject* Sender, const std::string& SRC, 
 using ThtProgressEvent = TEvent<void(TObject* Sender, TProgressStage Stage, int32_t PercentDone)>;
 using TProcessingEvent = TEvent<void(TObject* Sender, bool ProcessingOn)>;
 using TMetaRefreshType = TEvent<void(TObject* Sender, int32_t Delay, const std::string& URL)>;
-using TPagePrinted =
-    TEvent<void(TObject* Sender, TCanvas* Canvas, int32_t NumPage, int32_t W, int32_t H, bool& StopPrinting)>;
-using TPrintProgressEvent = TEvent<void(TObject* Sender, int32_t NumPage, bool& Done)>;
-using ThtmlPagePrinted = TEvent<void(TObject* Sender, THtmlPageView* HFViewer, int32_t NumPage, bool LastPage,
-                                     int32_t& XL, int32_t& XR, bool& StopPrinting)>;
 using TImageClickEvent =
     TEvent<void(TObject* Sender, TObject* Obj, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TImageOverEvent = TEvent<void(TObject* Sender, TObject* Obj, TShiftState Shift, int32_t X, int32_t Y)>;
@@ -458,8 +454,8 @@ class THtmlPageView : public TWinControl {
   void ExtendSelection(int32_t x, int32_t y);
   void StartAutoScroll();
   void EndPan();
-  // One print job's state with its steps (in the .cpp file).
-  struct TPrintJob;
+  // The viewer as its print job (html/HtmlPrintJob.h) sees it.
+  struct TPrintHost;
   void PrintDocument(int32_t fromPage, int32_t toPage);
   std::unique_ptr<THtmlPageView> MakeHeaderFooterViewer();
 

@@ -318,7 +318,7 @@ void TTableParse::ColumnGroups() {
       int32_t span = 1;
       ReadColAttributes(column, span);
       for (int32_t i = 0; i < std::min(span, 100); ++i) {
-        AddColumnSpec(FTable, column.Width, column.WidthIsPercent, column.VAlign, column.Align);
+        AddColumnSpec(FTable, column.Width, column.WidthIsPercent);
         FColumns.push_back(column);
       }
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "html/HtmlDocument.h"
+#include "html/HtmlSymbols.h"
 
 // A set of symbols (224 bits, one per symbol number).
 class TSymbolSet {

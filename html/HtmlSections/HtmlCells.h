@@ -95,7 +95,6 @@ class TBlockCell : public TCellBasic {
   using TCellBasic::TCellBasic;
   void Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int32_t refY, int32_t availableWidth,
               int32_t availableHeight, int32_t fallbackHeight, int32_t& maxWidth, int32_t& position);
-  int32_t TotalHeight = 0;
 };
 
 // The content of a table cell: its rectangle at the last paint and the cell-wide link. Few cells

@@ -475,8 +475,6 @@ ThtmlTable::ThtmlTable(TSectionList* document, const ThtmlTable& source)
       auto* col = new TColObj;
       col->ColWidth = from->ColWidth;
       col->IsPercent = from->IsPercent;
-      col->ColAlign = from->ColAlign;
-      col->ColVAlign = from->ColVAlign;
       ColSpecs->Add(col);
     }
   }
@@ -491,13 +489,11 @@ ThtmlTable::~ThtmlTable() {
 
 TSectionBase* ThtmlTable::CreateClone(TSectionList* document) const { return new ThtmlTable(document, *this); }
 
-void ThtmlTable::AddColumnSpec(int32_t width, bool widthIsPercent, uint8_t vAlign, const std::string& align) {
+void ThtmlTable::AddColumnSpec(int32_t width, bool widthIsPercent) {
   if (!ColSpecs) ColSpecs = new TFreeList;
   auto* col = new TColObj;
   col->ColWidth = width;
   col->IsPercent = widthIsPercent;
-  col->ColVAlign = vAlign;
-  col->ColAlign = align;
   ColSpecs->Add(col);
 }
 
@@ -1384,8 +1380,8 @@ TSectionBase* AsSectionBase(ThtmlTable* table) { return table; }
 ThtmlTable* CreateHtmlTable(TSectionList* document, TAttributeList* attributes, TProperties* properties) {
   return new ThtmlTable(document, attributes, properties);
 }
-void AddColumnSpec(ThtmlTable* table, int32_t width, bool widthIsPercent, uint8_t vAlign, const std::string& align) {
-  table->AddColumnSpec(width, widthIsPercent, vAlign, align);
+void AddColumnSpec(ThtmlTable* table, int32_t width, bool widthIsPercent) {
+  table->AddColumnSpec(width, widthIsPercent);
 }
 void AddRow(ThtmlTable* table, TCellList* row) { table->Rows->Add(row); }
 int32_t RowCount(ThtmlTable* table) { return table->Rows->Count(); }

@@ -90,8 +90,6 @@ class TColObj : public TObject {
   CLASS_INFO(TColObj, TObject)
   int32_t ColWidth = 0;
   bool IsPercent = false;
-  std::string ColAlign;
-  uint8_t ColVAlign = 0;
 };
 
 // COLSPAN is held to this many columns.
@@ -124,7 +122,7 @@ class ThtmlTable : public TSectionBase {
   bool CharAt(int32_t position, char16_t& ch, TObject*& section) override;
   void WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) override;
 
-  void AddColumnSpec(int32_t width, bool widthIsPercent, uint8_t vAlign, const std::string& align);
+  void AddColumnSpec(int32_t width, bool widthIsPercent);
   TCellList* Row(int32_t index) const { return static_cast<TCellList*>(Rows->Items(index)); }
   void BuildGrid();
   void ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax);

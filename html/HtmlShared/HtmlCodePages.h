@@ -18,3 +18,7 @@ std::u16string AnsiToWide(int32_t codePage, std::string_view text);
 std::string WideToAnsi(int32_t codePage, std::u16string_view text);
 // Bytes of the character that starts text; 0 at the end or at a zero byte.
 int32_t CharByteLength(int32_t codePage, std::string_view text);
+// The byte table that converts text of the code page, nullptr when it takes the converter. A
+// page the system cannot convert is read in the system's page, as AnsiToWide does; without even
+// that, nothing comes out.
+const std::u16string* ByteTableOf(int32_t codePage);

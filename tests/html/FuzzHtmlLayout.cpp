@@ -12,7 +12,7 @@
 #include "tests/html/CanvasPicture.h"
 #include "tests/html/FuzzWarmUp.h"
 #include "tests/html/HtmlOffscreen.h"
-#include "tests/html/ModelViewer.h"
+#include "tests/html/HtmlSections/ModelViewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TPanel* panel = [] {

@@ -378,9 +378,8 @@ ThtmlTable* CreateHtmlTable(TSectionList*, TAttributeList* attributes, TProperti
   return As<ThtmlTable>(table);
 }
 
-void AddColumnSpec(ThtmlTable* table, int32_t width, bool widthIsPercent, uint8_t vAlign, const std::string& align) {
-  M().Write(Use(Obj(table), "AddColumnSpec")->Label + " col " + std::to_string(width) + (widthIsPercent ? "%" : "") +
-            " valign " + std::to_string(vAlign) + " align " + (align.empty() ? "-" : align));
+void AddColumnSpec(ThtmlTable* table, int32_t width, bool widthIsPercent) {
+  M().Write(Use(Obj(table), "AddColumnSpec")->Label + " col " + std::to_string(width) + (widthIsPercent ? "%" : ""));
 }
 
 void AddRow(ThtmlTable* table, TCellList* row) {

@@ -110,6 +110,9 @@ TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
        "<table><col align=left><col align=right><tr><td rowspan=2147483647>a<td>b<tr><td>c<tr><td>d</table>",
        {"C1 = TCellObj td{align:left} valign 2 [ROWSPAN=2147483647]", "C2 = TCellObj td{align:right} valign 2",
         "C3 = TCellObj td{align:right} valign 2", "C4 = TCellObj td{align:right} valign 2"}},
+      {"a COLGROUP's ALIGN and VALIGN for its COLs, which may say otherwise",
+       "<table><colgroup align=center valign=bottom><col><col align=right valign=top></colgroup><tr><td>a<td>b</table>",
+       {"C1 = TCellObj td{align:center} valign 4", "C2 = TCellObj td{align:right} valign 1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(Parse(c.Html), "TCellObj"), c.Log) << c.Name;
 }
@@ -129,10 +132,9 @@ TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
 TEST_F(ParserTableTest, ColumnSpecificationsComeBeforeTheFirstCell) {
   // With three columns a COLSPAN of 5 in the first one finds only three.
   EXPECT_EQ(Lines(Parse("<table><col><col><col><tr><td colspan=5>a</table>"), "colspan"), TLog{"C1 colspan 3"});
-  EXPECT_EQ(
-      Lines(Parse("<table><colgroup width=20% align=center><col><col span=2 width=7></colgroup><td>a</table>"),
-            "T1 col"),
-      (TLog{"T1 col 200% valign 0 align center", "T1 col 7 valign 0 align center", "T1 col 7 valign 0 align center"}));
+  EXPECT_EQ(Lines(Parse("<table><colgroup width=20% align=center><col><col span=2 width=7></colgroup><td>a</table>"),
+                  "T1 col"),
+            (TLog{"T1 col 200%", "T1 col 7", "T1 col 7"}));
   EXPECT_EQ(Lines(Parse("<table><col span=500></table>"), "T1 col").size(), 100u);
   EXPECT_EQ(Lines(Parse("<table><tr><td>a<col></table>"), "T1 col"), TLog{});
 }

@@ -1,5 +1,5 @@
 // Metrics of the model tests' default font.
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 TEXTMETRIC DefaultMetrics(SIZE& x) {

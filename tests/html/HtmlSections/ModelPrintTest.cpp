@@ -6,7 +6,7 @@
 #include "platform/classlib/Printers.h"
 #include "platform/runtime/FileUtils.h"
 #include "tests/PdfProbe.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "html/GifAnimation.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/runtime/FileUtils.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 #include "tests/html/TestGif.h"
 
 namespace {

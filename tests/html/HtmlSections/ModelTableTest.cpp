@@ -2,7 +2,7 @@
 // sizes that stay bounded. Cells of CELLSPACING=0 CELLPADDING=0 add nothing to their content,
 // whose words are CharWidth() a character.
 #include "platform/runtime/Unicode.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

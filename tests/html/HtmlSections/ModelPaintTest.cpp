@@ -2,7 +2,7 @@
 // titles, selections, finds and source positions. Courier New: each character is CharWidth()
 // wide; the body's text starts at X 10, Y 5, and the section of the page's only paragraph holds
 // the document positions from 0.
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

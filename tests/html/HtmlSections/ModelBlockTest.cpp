@@ -1,7 +1,7 @@
 // Blocks: margins collapsed when the page is built, clearance under floats, widths, list markers,
 // rule blocks and the bevel of a bordered table.
 #include "html/HtmlPrint.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The recording viewer of the document model's tests.
-#include "tests/html/ModelViewer.h"
+#include "tests/html/HtmlSections/ModelViewer.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "tests/html/CanvasPicture.h"
-#include "tests/html/ModelViewer.h"
+#include "tests/html/HtmlSections/ModelViewer.h"
 
 class ModelTest : public ::testing::Test {
  protected:

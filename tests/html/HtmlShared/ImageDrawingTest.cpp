@@ -260,6 +260,18 @@ TEST_F(PaletteScreen, PicturesArePreparedForTheScreen) {
   EXPECT_EQ(reduced->Canvas()->Pixels(1, 1), AsColor(Red));
 }
 
+// A picture whose screen copy would pass the largest bitmap the layer makes (1 GiB) cannot be
+// shown: 16384 x 22000 pixels take 45 MB at one bit a pixel, and over 1 GiB at 24 or 32.
+TEST_F(PaletteScreen, APictureTooLargeForTheScreensDepthIsNotShown) {
+  InitDisplayGlobals(24);
+  auto* huge = new TBitmap;
+  huge->SetPixelFormat(pf1bit);
+  huge->SetSize(16384, 22000);
+  ASSERT_FALSE(huge->Empty());
+  const std::unique_ptr<TBitmap> shown(PrepareBitmapForDisplay(huge));
+  EXPECT_EQ(shown.get(), nullptr);
+}
+
 TEST(ImageDrawingTest, PlaceholdersAndCursorsComeFromTheResources) {
   Screen = new TScreen(nullptr);
   HtmlSharedInitialization();

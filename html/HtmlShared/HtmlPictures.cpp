@@ -1,361 +1,21 @@
-// Pictures of the HTML control: the display palette, the image cache and its kinds, image maps,
-// regions from pictures, loading, sizing, preparing for the display, drawing and printing.
+// Pictures: regions from their key colour, decoding and loading with their masks, their sizes,
+// preparing bitmaps for the screen, and drawing and printing them, transparent or through GDI+.
+#include "html/HtmlShared/HtmlPictures.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "html/Dither.h"
 #include "html/GdiPlusBinding.h"
 #include "html/GifAnimation.h"
-#include "html/HtmlDocument.h"
-#include "html/HtmlShared/HtmlAttributes.h"
 #include "html/HtmlShared/HtmlDisplay.h"
-#include "html/HtmlShared/HtmlImageCache.h"
-#include "html/HtmlShared/HtmlImageMap.h"
-#include "html/HtmlShared/HtmlPictures.h"
-#include "html/HtmlShared/HtmlUrlTarget.h"
 #include "html/PngCodec.h"
-#include "platform/classlib/Bitmap.h"
-#include "platform/classlib/BmpFile.h"
-#include "platform/classlib/Forms.h"
 #include "platform/classlib/Jpeg.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiGuards.h"
-#include "platform/gdi/Text.h"
 #include "platform/runtime/FileUtils.h"
-#include "platform/runtime/Resources.h"
-#include "platform/runtime/Streams.h"
-#include "platform/user/User.h"
-
-void BuildDisplayPalette() {
-  // The static colours of a palette screen are those of the default palette.
-  std::vector<TPaletteColor> statics = DefaultPaletteColors();
-  statics.resize(20, TPaletteColor{0, 0, 0});
-  std::vector<TPaletteColor> colors(statics.begin(), statics.begin() + 10);
-  const uint8_t levels[6] = {55, 115, 165, 205, 235, 255};
-  for (uint8_t blue : levels)
-    for (uint8_t green : levels)
-      for (uint8_t red : levels)
-        if (red != 255 || green != 255 || blue != 255) colors.push_back({red, green, blue});
-  for (int i = 1; i <= 23; ++i)
-    if (i != 7 && i != 15 && i != 21) {
-      const auto grey = static_cast<uint8_t>(5 * i + 130);
-      colors.push_back({grey, grey, grey});
-    }
-  colors.push_back({255, 255, 254});
-  colors.insert(colors.end(), statics.begin() + 10, statics.end());
-  if (SharedPalette) DeleteObject(SharedPalette);
-  SharedPalette = CreatePaletteOf(colors);
-}
-
-HPALETTE ClonePalette(HPALETTE palette) {
-  if (ScreenColorBits > 8) return nullptr;
-  std::vector<TPaletteColor> colors = PaletteColors(palette);
-  return colors.empty() ? nullptr : CreatePaletteOf(colors);
-}
-
-// ---- pictures ----
-
-TMemoryStream* PendingImageStream = nullptr;
-
-ImageKind ImageStreamType(TStream& stream) {
-  uint8_t b[5] = {};
-  int64_t at = stream.Position();
-  stream.SetPosition(0);
-  int32_t n = stream.Read(b, 5);
-  stream.SetPosition(at);
-  if (n >= 4 && std::memcmp(b, "GIF8", 4) == 0) return n >= 5 && b[4] == '9' ? itGIF89 : itGIF87;
-  if (n >= 2 && b[0] == 'B' && b[1] == 'M') return itBMP;
-  if (n >= 4 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return itPNG;
-  if (n >= 2 && b[0] == 0xFF && b[1] == 0xD8) return itJPEG;
-  return itUnknown;
-}
-
-ImageKind ImageFileType(const std::string& fileName) {
-  try {
-    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    if (file.Size() < 10) return itUnknown;
-    return ImageStreamType(file);
-  } catch (const EStreamError&) {
-    return itUnknown;
-  }
-}
-
-namespace {
-uint32_t ReadBigEndian(TStream& s) {
-  uint8_t b[4];
-  s.ReadBuffer(b, 4);
-  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-}
-}  // namespace
-
-bool PngTransparentColor(TStream& stream, uint32_t& color) {
-  int64_t at = stream.Position();
-  bool found = false;
-  try {
-    stream.SetPosition(0);
-    uint8_t sig[8];
-    if (stream.Read(sig, 8) == 8 && sig[0] == 0x89 && std::memcmp(sig + 1, "PNG", 3) == 0) {
-      uint8_t colorType = 0;
-      std::vector<uint8_t> palette;
-      while (stream.Position() < stream.Size()) {
-        uint32_t length = ReadBigEndian(stream);
-        char type[4];
-        stream.ReadBuffer(type, 4);
-        std::string t(type, 4);
-        if (t == "IDAT") break;
-        // Chunks longer than their kind can be end the scan: the file is not what it claims.
-        if ((t == "IHDR" && length != 13) || (t == "PLTE" && length > 768) || (t == "tRNS" && length > 256)) break;
-        if (t == "IHDR" || t == "PLTE" || t == "tRNS") {
-          std::vector<uint8_t> data(length);
-          if (length > 0) stream.ReadBuffer(data.data(), static_cast<int32_t>(length));
-          ReadBigEndian(stream);  // CRC
-          if (t == "IHDR") {
-            colorType = data[9];
-            if (colorType != 2 && colorType != 3) break;
-          } else if (t == "PLTE") {
-            palette = std::move(data);
-          } else {
-            for (size_t i = 0; colorType == 3 && i < data.size() && 3 * i + 2 < palette.size(); ++i) {
-              if (data[i] == 0) {
-                color = palette[3 * i] | (palette[3 * i + 1] << 8) | (palette[3 * i + 2] << 16);
-                found = true;
-                break;
-              }
-            }
-            break;
-          }
-        } else {
-          stream.Seek(static_cast<int64_t>(length) + 4, soCurrent);
-        }
-      }
-    }
-  } catch (const EStreamError&) {
-  }
-  stream.SetPosition(at);
-  return found;
-}
-
-TBitmapItem::~TBitmapItem() {
-  delete Image;
-  delete Mask;
-}
-
-TStringBitmapList::TStringBitmapList() { StartGdiPlus(); }
-
-TStringBitmapList::~TStringBitmapList() {
-  Clear();
-  StopGdiPlus();
-}
-
-int32_t TStringBitmapList::AddObject(const std::string& key, TObject* item) {
-  int32_t index = TStringList::AddObject(key, item);
-  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) {
-    ++entry->UsageCount;
-    FBytes += entry->Bytes;
-  }
-  return index;
-}
-
-void TStringBitmapList::Clear() {
-  for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
-  TStringList::Clear();
-  FBytes = 0;
-}
-
-void TStringBitmapList::FreeEntry(int32_t index) {
-  FBytes -= Item(index)->Bytes;
-  delete Item(index);
-  Delete(index);
-}
-
-bool TStringBitmapList::MakeRoom(int64_t bytes) {
-  for (int32_t i = Count() - 1; i >= 0 && FBytes + bytes > PictureBudget; --i)
-    if (Item(i)->UsageCount < 1) FreeEntry(i);
-  return FBytes + bytes <= PictureBudget;
-}
-
-TObject* TStringBitmapList::GetImage(int32_t index) {
-  TBitmapItem* entry = Item(index);
-  entry->Age = 0;
-  ++entry->UsageCount;
-  return entry->Image;
-}
-
-void TStringBitmapList::DecUsage(const std::string& key) {
-  int32_t i = IndexOf(key);
-  if (i >= 0) --Item(i)->UsageCount;
-}
-
-void TStringBitmapList::SetCacheCount(int32_t count) {
-  for (int32_t i = Count() - 1; i >= 0; --i) {
-    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) FreeEntry(i);
-  }
-  FSweepLimit = count;
-}
-
-void TStringBitmapList::PurgeCache() {
-  for (int32_t i = Count() - 1; i >= 0; --i) {
-    TBitmapItem* entry = Item(i);
-    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) FreeEntry(i);
-  }
-}
-
-TBitmap* PendingImageBitmap = nullptr;
-TBitmap* MissingImageBitmap = nullptr;
-TBitmap* MissingImageMask = nullptr;
-
-namespace {
-TBitmap* BitmapResource(int id) {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->LoadFromResourceID(HInstance, id);
-  return bitmap.release();
-}
-}  // namespace
-
-void HtmlSharedInitialization() {
-  FreeSharedImages();
-  HDC screen = GetDC(nullptr);
-  InitDisplayGlobals(GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES));
-  ReleaseDC(nullptr, screen);
-  PendingImageBitmap = BitmapResource(1002);
-  MissingImageBitmap = BitmapResource(1001);
-  MissingImageMask = BitmapResource(1005);
-  if (Screen) {
-    Screen->SetCursors(LinkCursor, LoadCursor(HInstance, MAKEINTRESOURCE(1003).c_str()));
-    Screen->SetCursors(UpDownCursor, LoadCursor(HInstance, "UPDOWNCURSOR"));
-    Screen->SetCursors(UpOnlyCursor, LoadCursor(HInstance, "UPONLYCURSOR"));
-    Screen->SetCursors(DownOnlyCursor, LoadCursor(HInstance, "DOWNONLYCURSOR"));
-  }
-  PendingImageStream = new TMemoryStream;
-}
-
-void FreeSharedImages() {
-  if (SharedPalette) DeleteObject(SharedPalette);
-  SharedPalette = nullptr;
-  delete PendingImageBitmap;
-  delete MissingImageBitmap;
-  delete MissingImageMask;
-  PendingImageBitmap = MissingImageBitmap = MissingImageMask = nullptr;
-  delete PendingImageStream;
-  PendingImageStream = nullptr;
-}
-
-AllocRec* NewAllocRec(int32_t size) {
-  void* memory = std::calloc(static_cast<size_t>(std::max(size, 1)), 1);
-  if (!memory) throw EAbort("");
-  auto* block = new AllocRec;
-  block->Ptr = memory;
-  block->ASize = size;
-  return block;
-}
-
-void FreeAllocRec(AllocRec* block) {
-  if (!block) return;
-  std::free(block->Ptr);
-  delete block;
-}
-
-// ---- image maps ----
-
-TMapItem::TMapItem() : Areas(new TStringList), AreaTargets(new TStringList), AreaTitles(new TStringList) {}
-
-TMapItem::~TMapItem() {
-  for (int32_t i = 0; i < Areas->Count(); ++i) DeleteObject(reinterpret_cast<HRGN>(Areas->Objects(i)));
-  delete Areas;
-  delete AreaTargets;
-  delete AreaTitles;
-}
-
-namespace {
-
-// The numbers of a COORDS value: tokens end at a comma or a blank, commas and blanks between
-// them are passed over, and a token that is not a number counts as 0.
-std::vector<int32_t> CoordNumbers(const std::string& value) {
-  std::vector<int32_t> numbers;
-  std::string rest = Trim(value);
-  while (!rest.empty() && numbers.size() < 301) {
-    size_t comma = rest.find(','), blank = rest.find(' ');
-    size_t end = comma != std::string::npos && (blank == std::string::npos || comma < blank) ? comma : blank;
-    std::string token = Trim(rest.substr(0, end)).substr(0, 20);
-    rest = end == std::string::npos ? "" : rest.substr(end);
-    size_t skip = rest.find_first_not_of(", ");
-    rest = skip == std::string::npos ? "" : rest.substr(skip);
-    numbers.push_back(StrToIntDef(token, 0));
-  }
-  return numbers;
-}
-
-}  // namespace
-
-void TMapItem::AddArea(const TAttributeList& attributes) {
-  if (Areas->Count() >= 1000) return;
-  enum { Rect, Circle, Poly } shape = Rect;
-  std::string href, target, title;
-  std::vector<int32_t> numbers;
-  for (int32_t i = 0; i < attributes.Count(); ++i) {
-    TAttribute* a = attributes.Attr(i);
-    switch (a->Symbol) {
-      case TitleSy:
-        title = a->Text;
-        break;
-      case HrefSy:
-        href = a->Text;
-        break;
-      case TargetSy:
-        target = a->Text;
-        break;
-      case NoHrefSy:
-        href.clear();
-        break;
-      case ShapeSy: {
-        std::string s = LowerCase(a->Text.substr(0, 4));
-        if (s == "circ")
-          shape = Circle;
-        else if (s == "poly")
-          shape = Poly;
-        break;
-      }
-      case CoordsSy:
-        numbers = CoordNumbers(a->Text);
-        break;
-      default:
-        break;
-    }
-  }
-  HRGN region = nullptr;
-  if (shape == Rect && numbers.size() >= 4) {
-    region = CreateRectRgn(numbers[0], numbers[1], numbers[2] + 1, numbers[3] + 1);
-  } else if (shape == Circle && numbers.size() >= 3) {
-    int32_t x = numbers[0], y = numbers[1], r = numbers[2];
-    region = CreateEllipticRgn(x - r, y - r, x + r + 1, y + r + 1);
-  } else if (shape == Poly && numbers.size() >= 6) {
-    std::vector<POINT> points;
-    for (size_t k = 0; k + 1 < numbers.size(); k += 2) points.push_back({numbers[k], numbers[k + 1]});
-    region = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING);
-  }
-  if (!region) return;
-  Areas->AddObject(href, reinterpret_cast<TObject*>(region));
-  AreaTargets->Add(target);
-  AreaTitles->Add(title);
-}
-
-bool TMapItem::GetURL(int32_t x, int32_t y, TUrlTarget*& target, std::string& title) const {
-  for (int32_t i = 0; i < Areas->Count(); ++i) {
-    if (!PtInRegion(reinterpret_cast<HRGN>(Areas->Objects(i)), x, y)) continue;
-    if (Areas->Strings(i).empty()) return false;
-    target = new TUrlTarget;
-    target->Url = Areas->Strings(i);
-    target->Target = AreaTargets->Strings(i);
-    title = AreaTitles->Strings(i);
-    return true;
-  }
-  return false;
-}
-
-// ---- regions from pictures ----
+#include "platform/user/DCGuards.h"
 
 namespace {
 
@@ -445,8 +105,6 @@ HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t key
   }
   return builder.Finish();
 }
-
-// ---- loading pictures ----
 
 namespace {
 uint32_t Rgb(uint32_t color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
@@ -583,8 +241,6 @@ TObject* LoadImageFromFile(const std::string& fileName, ImageTransparency& trans
   return LoadImageFromStream(&stream, transparency, mask);
 }
 
-// ---- sizes of pictures ----
-
 namespace {
 void ImageSize(TObject* image, int32_t& width, int32_t& height) {
   if (auto* bitmap = dynamic_cast<TBitmap*>(image)) {
@@ -602,44 +258,6 @@ void ImageSize(TObject* image, int32_t& width, int32_t& height) {
 }
 }  // namespace
 
-int64_t PictureBytes(TObject* image) {
-  if (!image) return 0;
-  int32_t width = 0, height = 0;
-  try {
-    ImageSize(image, width, height);
-  } catch (const EGDIPlus&) {
-    return 0;
-  }
-  int64_t frames = 1;
-  if (auto* gif = dynamic_cast<TGIFImage*>(image)) frames = std::max<int64_t>(1, gif->FrameCount);
-  return int64_t{std::max(width, 0)} * std::max(height, 0) * 4 * frames;
-}
-
-int64_t DecodedPictureBytes(const uint8_t* head, size_t size) {
-  auto little = [head](size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | head[at + static_cast<size_t>(k)];
-    return v;
-  };
-  auto big = [head](size_t at) {
-    return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 | uint32_t{head[at + 2]} << 8 | head[at + 3];
-  };
-  int64_t width = 0, height = 0;
-  if (size >= 10 && std::memcmp(head, "GIF8", 4) == 0) {
-    width = little(6, 2);
-    height = little(8, 2);
-  } else if (size >= 24 && std::memcmp(head, "\x89PNG", 4) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
-    width = big(16);
-    height = big(20);
-  } else if (size >= 26 && head[0] == 'B' && head[1] == 'M') {
-    width = static_cast<int32_t>(little(18, 4));
-    height = static_cast<int32_t>(little(22, 4));
-  }
-  width = std::clamp<int64_t>(width, 0, INT32_MAX);
-  height = std::clamp<int64_t>(height < 0 ? -height : height, 0, INT32_MAX);
-  return width * height * 4;
-}
-
 int32_t ImageWidth(TObject* image) {
   int32_t w, h;
   ImageSize(image, w, h);
@@ -651,8 +269,6 @@ int32_t ImageHeight(TObject* image) {
   ImageSize(image, w, h);
   return h;
 }
-
-// ---- display preparation ----
 
 namespace {
 
@@ -704,15 +320,16 @@ TBitmap* ConvertToDisplayBitmap(TBitmap* bitmap) {
   std::unique_ptr<TBitmap> source(bitmap);
   if (!bitmap || bitmap->Empty()) return nullptr;
   const int32_t w = bitmap->Width(), h = bitmap->Height();
-  HDC screen = GetDC(nullptr);
-  HBITMAP device = CreateCompatibleBitmap(screen, w, h);
+  const TWindowDC screen(nullptr);
+  // A copy the screen cannot make (too large at its depth) is a picture that cannot be shown.
+  TOwnedObject<HBITMAP> device(CreateCompatibleBitmap(screen, w, h));
+  if (!device) return nullptr;
   {
     TMemoryContext from(screen, bitmap->Handle()), to(screen, device);
     BitBlt(to.Dc(), 0, 0, w, h, from.Dc(), 0, 0, SRCCOPY);
   }
-  ReleaseDC(nullptr, screen);
   auto result = std::make_unique<TBitmap>();
-  result->SetHandle(device);
+  result->SetHandle(device.Release());
   if (ScreenColorBits == 8 && !result->Palette()) result->SetPalette(ClonePalette(SharedPalette));
   return result.release();
 }
@@ -727,8 +344,6 @@ TBitmap* PrepareBitmapForDisplay(TBitmap* bitmap) {
   if (ScreenColorBits > 8 && format >= pf15bit) return bitmap;
   return ConvertToDisplayBitmap(bitmap);
 }
-
-// ---- drawing and printing pictures ----
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/runtime/NodePool.h"
 #include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

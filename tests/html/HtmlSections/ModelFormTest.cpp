@@ -2,7 +2,7 @@
 // order and the limits on sizes a page may give.
 #include "platform/user/StdControls.h"
 #include "platform/user/UserInput.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "tests/AllocationCount.h"
 #include "tests/html/GeneratedPage.h"
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 #include "tests/html/TestGif.h"
 
 #if defined(__SANITIZE_ADDRESS__)

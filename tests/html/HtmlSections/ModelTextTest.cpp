@@ -2,7 +2,7 @@
 // line metrics. The default font is Courier New: every character is CharWidth() wide, so where a
 // line breaks follows from counting. The body's content starts at X 10 and Y 5 and is as wide
 // as the layout width less 20.
-#include "tests/html/ModelFixture.h"
+#include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
 

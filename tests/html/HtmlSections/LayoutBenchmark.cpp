@@ -16,7 +16,7 @@
 #include "tests/html/CanvasPicture.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlOffscreen.h"
-#include "tests/html/ModelViewer.h"
+#include "tests/html/HtmlSections/ModelViewer.h"
 
 namespace {
 
