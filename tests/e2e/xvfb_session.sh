@@ -17,7 +17,9 @@
 #   gone_window TITLE             waits until no window of this title shows; 1 if one stays
 #   e2e_wait_focus WINDOW SECONDS waits until the keyboard's focus is on WINDOW (an X window
 #                                 id), so that keys sent go to it; 1 if it never is
-#   e2e_close_with_alt_f4         presses Alt+F4 and waits 20 s for the program to end; 1 if not
+#   e2e_close_with_alt_f4         presses Alt+F4: waits 20 s for the program's windows to go,
+#                                 then 90 s for it to end (its leak report and the sanitizers'
+#                                 end take a while on a busy machine); 1 if either does not
 #   e2e_finish                    waits for the program to end; 1 when it failed
 e2e_screen="$1" e2e_seconds="$2"
 shift 2
@@ -180,11 +182,21 @@ e2e_close_with_alt_f4() {
   xdotool key alt+F4
   for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || return 0
+    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 || break
     sleep 0.1
   done
-  echo "Alt+F4 did not end the program"
+  if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+    echo "Alt+F4 did not close the program's windows"
+    return 1
+  fi
+  for _ in $(seq 1 900); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "the program did not end after its windows closed"
   return 1
 }
+
 
 e2e_finish() {
   local status=0
