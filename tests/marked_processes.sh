@@ -16,16 +16,17 @@
 #                                         5 s) and returns 1; returns 0 when none was left
 
 marked_processes() {
-  local file pid
-  # grep itself carries the mark: its process, like this shell's subshells, is gone or left out
-  # below.
-  while IFS= read -r file; do
+  local files file pid
+  # grep carries the mark too: it has ended, and been collected, once its output is all here.
+  files="$(grep -lzxF -e "$1" /proc/[0-9]*/environ 2>/dev/null || true)"
+  for file in $files; do
     pid="${file#/proc/}"
     pid="${pid%/environ}"
     [[ "$pid" != "$$" && "$pid" != "$BASHPID" && -d "/proc/$pid" ]] || continue
     echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
-  done < <(grep -lzxF -e "$1" /proc/[0-9]*/environ 2>/dev/null || true)
+  done
 }
+
 
 end_marked_processes() {
   local mark="$1" grace="$2" quiet="${3:-}" left deadline
