@@ -16,7 +16,10 @@
 #include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 #include "html/PngCodec.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Memory.h"
+#include "platform/runtime/Processes.h"
+#include "platform/runtime/Resources.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 #include "skin/skMessages.h"
@@ -26,6 +29,22 @@
 #include "skin/skeffects.h"
 #include "skin/skpngimage.h"
 #include "updater/NUpdate.h"
+
+namespace {
+
+// An update whose helper was killed halfway leaves new files beside old ones: before the program
+// reads any of them they are all put back as they were (or all made new, when every new one
+// stood already). When that put back the program's own file, the program starts again from it.
+void FinishInterruptedUpdate() {
+  char name[4096];
+  if (!GetModuleFileName(HInstance, name, sizeof name)) return;
+  const std::string program = name;
+  const std::vector<std::string> restored = NuFinishInterruptedUpdate(ExtractFilePath(program));
+  for (const std::string& file : restored)
+    if (file == ExtractFileName(program)) ExecuteSelf("", program);
+}
+
+}  // namespace
 
 #ifdef TARVOLIN_TEST_HOOKS
 #include <cstdio>
@@ -106,6 +125,7 @@ int main() {
   // Started as the reporter's helper, the program serves the reports of the program that
   // started it and ends there.
   RunAsReporterHelper();
+  FinishInterruptedUpdate();
   // The tracker first, so that it knows every block the reporter and the program make.
   InitializeLeakTracker();
   KeepFreedHeapMemory();

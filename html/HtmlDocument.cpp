@@ -290,18 +290,29 @@ uint8_t TCellObjCell::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*&
                              TFormControlObj*& formControl, std::string& title) {
   uint8_t flags = TCellBasic::LinkAt(canvas, x, y, urlTarget, formControl, title);
   if (PtInRect(&CellRect, Point(x, y - Document->ScrollY))) {
-    if (!(flags & 4) && !Title.empty()) {
-      title = Title;
+    if (!(flags & 4) && !Title().empty()) {
+      title = Title();
       flags |= 4;
     }
-    if (!(flags & 1) && !Url.empty()) {
+    if (!(flags & 1) && !Url().empty()) {
       urlTarget = new TUrlTarget;
-      urlTarget->Url = Url;
-      urlTarget->Target = Target;
+      urlTarget->Url = Url();
+      urlTarget->Target = Target();
       flags |= 1;
     }
   }
   return flags;
+}
+
+const std::string& TCellObjCell::NoText() {
+  static const std::string empty;
+  return empty;
+}
+
+void TCellObjCell::SetText(std::string TLinkTexts::*field, const std::string& value) {
+  if (!FLink && value.empty()) return;
+  if (!FLink) FLink = std::make_unique<TLinkTexts>();
+  (*FLink).*field = value;
 }
 
 // ---- inline borders and tab order ----
@@ -618,6 +629,7 @@ void TSectionList::ClearDocument() {
     ImageCache->DecUsage(UpperCase(Trim(BackgroundImageName)));
   BackgroundImageName.clear();
   BackgroundFetched = false;
+  FOwnPictureBytes = 0;
   AnimatedImages->Clear();
   AnimationTimer.reset();
   SelectionStart = SelectionEnd = 0;
@@ -689,6 +701,26 @@ TObject* FromGif(TGIFImage* gif, bool singleFrame, ImageTransparency& transparen
   return FrameBitmap(*gif, transparency, mask);
 }
 
+// The bytes a picture file's header says the picture will take, 0 when it does not tell.
+int64_t FilePictureBytes(const std::string& name) {
+  uint8_t head[32] = {};
+  try {
+    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    const int32_t read = file.Read(head, sizeof head);
+    return DecodedPictureBytes(head, static_cast<size_t>(std::max(read, 0)));
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
+int64_t StreamPictureBytes(TStream& stream) {
+  uint8_t head[32] = {};
+  stream.SetPosition(0);
+  const int32_t read = stream.Read(head, sizeof head);
+  stream.SetPosition(0);
+  return DecodedPictureBytes(head, static_cast<size_t>(std::max(read, 0)));
+}
+
 TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparency, TBitmap*& mask) {
   const ImageKind kind = ImageFileType(name);
   if (kind == itGIF87 || kind == itGIF89) {
@@ -696,7 +728,13 @@ TObject* LoadPictureFile(const std::string& name, ImageTransparency& transparenc
     TGIFImage* gif = LoadGifFromFile(name, singleFrame);
     return FromGif(gif, singleFrame, transparency, mask);
   }
-  return LoadImageFromFile(name, transparency, mask);
+  try {
+    return LoadImageFromFile(name, transparency, mask);
+  } catch (const EGDIPlus&) {
+    // A PNG that GDI+ cannot read is a picture that cannot be had, as on the stream's road: the
+    // page shows it as missing instead of failing as a whole.
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -773,7 +811,11 @@ TObject* TSectionList::FetchImage(const std::string& name, ImageTransparency& tr
       return nullptr;
     }
     if (!stream) {
-      image = LoadPictureFile(ExpandLinkName(Viewer, name), transparency, mask);
+      const std::string file = ExpandLinkName(Viewer, name);
+      if (!PictureFits(FilePictureBytes(file), false)) return nullptr;
+      image = LoadPictureFile(file, transparency, mask);
+    } else if (stream->Size() > 0 && !PictureFits(StreamPictureBytes(*stream), false)) {
+      return nullptr;
     } else if (stream->Size() > 0) {
       const ImageKind kind = ImageStreamType(*stream);
       if (kind == itGIF87 || kind == itGIF89) {
@@ -785,10 +827,26 @@ TObject* TSectionList::FetchImage(const std::string& name, ImageTransparency& tr
       if (!image) image = LoadImageFromStream(stream, transparency, mask);
     }
   } else {
+    if (!PictureFits(FilePictureBytes(name), false)) return nullptr;
     image = LoadPictureFile(name, transparency, mask);
+  }
+  if (image && !OnBitmapRequest && !PictureFits(PictureBytes(image) + PictureBytes(mask), true)) {
+    // Past the budget the picture shows as missing.
+    delete image;
+    delete mask;
+    mask = nullptr;
+    return nullptr;
   }
   if (image) FetchIntoCache(key, image, mask, transparency, owned);
   return image;
+}
+
+bool TSectionList::PictureFits(int64_t bytes, bool take) {
+  if (bytes <= 0) return true;
+  if (ImageCache) return ImageCache->MakeRoom(bytes);
+  if (FOwnPictureBytes + bytes > PictureBudget) return false;
+  if (take) FOwnPictureBytes += bytes;
+  return true;
 }
 
 void TSectionList::LoadBackgroundImage() {

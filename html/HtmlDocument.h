@@ -570,7 +570,7 @@ bool DocumentPrinting(TSectionList* document);
 uint32_t DocumentBackground(TSectionList* document);
 bool DocumentPrintMonochromeBlack(TSectionList* document);
 // The link of a text run, nullptr when it has none.
-TUrlTarget* FontObjUrlTarget(TFontObj* run);
+const TUrlTarget* FontObjUrlTarget(TFontObj* run);
 
 // ---- 5. what the parser and the model ask of the viewer ----
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <utility>
 
+#include "html/GdiPlusBinding.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
 #include "html/HtmlSections.h"
@@ -133,6 +136,25 @@ bool IsWordChar(char16_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 192;
 }
 
+// Runs steps one after another however each ends, keeping the first failure to pass on.
+class TSteps {
+ public:
+  template <typename F>
+  void Run(F&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!FFailure) FFailure = std::current_exception();
+    }
+  }
+  void PassOn() {
+    if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
+  }
+
+ private:
+  std::exception_ptr FFailure;
+};
+
 }  // namespace
 
 // ---- the paint panel ----
@@ -233,6 +255,7 @@ void TPaintPanel::DragDrop(TObject* source, int x, int y) {
 THtmlPageView::THtmlPageView(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 150, 150);
   SetTabStop(true);
+  TWinControl::SetCursor(crIBeam);
   FPaintPanel = new TPaintPanel(this, this);
   FPaintPanel->SetParent(this);
   FPaintPanel->SetBounds(1, 1, 148, 148);
@@ -331,16 +354,27 @@ void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
     fragment = name.substr(hash + 1);
     hasFragment = true;
   }
+  const TCursor cursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
   FMetaRefreshDelay = 0;
-  MarkProcessing(true);
-  struct TEnd {
-    THtmlPageView* View;
-    ~TEnd() {
-      if (View->OnProgress) View->OnProgress(View, psEnding, 100);
-      View->MarkProcessing(false);
-    }
-  } end{this};
-  if (!FileExists(file)) throw EInOutError("Can't locate file: " + file);
+  // The end of a load calls the user's handlers, which may raise: it runs as steps of its own,
+  // not from a destructor, and the first failure passes on once the viewer is out of Processing.
+  TSteps steps;
+  steps.Run([&] {
+    MarkProcessing(true);
+    if (!FileExists(file)) throw EInOutError("Can't locate file: " + file);
+    ReadAndShow(file, kind, hasFragment ? fragment : std::string());
+  });
+  Screen->SetCursor(cursor);
+  steps.Run([&] {
+    if (OnProgress) OnProgress(this, psEnding, 100);
+  });
+  steps.Run([&] { MarkProcessing(false); });
+  steps.PassOn();
+  if (FMetaRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FMetaRefreshDelay, FMetaRefreshUrl);
+}
+
+void THtmlPageView::ReadAndShow(const std::string& file, uint8_t kind, const std::string& fragment) {
   if (OnProgress) OnProgress(this, psStarting, 0);
   FLayingOut = true;
   FHoverTimer->SetEnabled(false);
@@ -354,8 +388,8 @@ void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
   FCurrentKind = kind;
   // Reading and parsing, then the steps that always follow them; the first failure passes on
   // once the viewer is in order again.
-  std::exception_ptr failure;
-  try {
+  TSteps steps;
+  steps.Run([&] {
     Parser().Title.clear();
     Parser().BaseUrl.clear();
     Parser().BaseTarget.clear();
@@ -377,16 +411,10 @@ void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
     } else {
       ParseHtmlDocument(PicturePage(FCurrentFile), FDocument.get(), {}, {}, this, {}, {});
     }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    FinishLoad();
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
+  });
+  steps.Run([&] { FinishLoad(); });
   MarkVisitedLinks();
-  if (!(hasFragment && !fragment.empty() && PositionTo(fragment)) && FCurrentFile != oldFile) {
+  if (!(!fragment.empty() && PositionTo(fragment)) && FCurrentFile != oldFile) {
     ScrollToY(0);
     FHScrollBar->SetPosition(0);
   } else if (FCurrentFile == oldFile) {
@@ -394,8 +422,7 @@ void THtmlPageView::LoadDocument(const std::string& name, uint8_t kind) {
   }
   FLayingOut = false;
   FPaintPanel->Invalidate();
-  if (failure) std::rethrow_exception(failure);
-  if (FMetaRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FMetaRefreshDelay, FMetaRefreshUrl);
+  steps.PassOn();
 }
 
 void THtmlPageView::FinishLoad() {
@@ -416,6 +443,9 @@ void THtmlPageView::FinishLoad() {
 }
 
 void THtmlPageView::PrepareNewDocument() {
+  // A link's tab stop or a form control of the page going with it hands the focus to the viewer,
+  // so that the keys go on scrolling the next page.
+  if (FPaintPanel->HandleAllocated() && IsChild(FPaintPanel->Handle(), GetFocus()) && CanFocus()) SetFocus();
   FDocument->ClearDocument();
   FImageCache->PurgeCache();
   TDocumentDefaults defaults;
@@ -572,15 +602,23 @@ void THtmlPageView::AdjustScrollBars() {
 
 void THtmlPageView::Relayout() {
   if (FProcessing) return;
-  MarkProcessing(true);
-  struct TEnd {
-    THtmlPageView* View;
-    ~TEnd() { View->MarkProcessing(false); }
-  } end{this};
-  const TTopPosition top = EncodedTopPosition();
-  FDocument->ProgressBase = 0;
-  LayoutDocument();
-  ScrollToEncoded(top);
+  WhileProcessing([this] {
+    const TTopPosition top = EncodedTopPosition();
+    FDocument->ProgressBase = 0;
+    LayoutDocument();
+    ScrollToEncoded(top);
+  });
+}
+
+void THtmlPageView::WhileProcessing(const std::function<void()>& work) {
+  // OnProcessing may raise: Processing goes off as a step of its own, not in a destructor.
+  TSteps steps;
+  steps.Run([&] {
+    MarkProcessing(true);
+    work();
+  });
+  steps.Run([&] { MarkProcessing(false); });
+  steps.PassOn();
 }
 
 void THtmlPageView::Resize() {
@@ -937,17 +975,37 @@ void THtmlPageView::PaintDocumentBackground(TCanvas* canvas, const TRect& r, uin
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(static_cast<TColor>(color));
   canvas->FillRect(r);
-  auto* image = FDocument->ShowImages ? dynamic_cast<TBitmap*>(FDocument->BackgroundImage) : nullptr;
-  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
-  TBitmap* mask = FDocument->BackgroundMask;
-  int32_t iw = image->Width(), ih = image->Height();
+  TObject* picture = FDocument->ShowImages ? FDocument->BackgroundImage : nullptr;
+  auto* image = dynamic_cast<TBitmap*>(picture);
+  auto* gp = dynamic_cast<TGpImage*>(picture);
+  if (!image && !gp) return;
+  int32_t iw = ImageWidth(picture), ih = ImageHeight(picture);
+  if (iw <= 0 || ih <= 0) return;
+  TBitmap* mask = gp ? nullptr : FDocument->BackgroundMask;
   const TTilePlacement t = BackgroundTilePlacement(FDocument->BackgroundPos, r, xOffset, yOffset, areaW, areaH, iw, ih);
   if (t.X >= t.XEnd || t.Y >= t.YEnd) return;
-  // A one-pixel stripe is widened to the tiled extent first instead of being drawn once per pixel.
+  if (gp && iw != 1 && ih != 1) {
+    // GDI+ tiles blended over the colour; a tile that cannot be drawn ends the tiling.
+    try {
+      std::optional<TGpGraphics> graphics;
+      if (!printing) graphics.emplace(canvas->Handle());
+      for (int32_t y = t.Y; y < t.YEnd; y += ih)
+        for (int32_t x = t.X; x < t.XEnd; x += iw) {
+          if (printing)
+            PrintGpImage(canvas, gp, x, y, iw, ih, color);
+          else if (graphics->DrawImage(gp, x, y, iw, ih) != Gdiplus::Ok)
+            return;
+        }
+    } catch (const Exception&) {
+    }
+    return;
+  }
+  // A one-pixel stripe is widened to the tiled extent first instead of being drawn once per pixel
+  // (a GDI+ one over white).
   std::unique_ptr<TBitmap> wide, wideMask;
   if (iw == 1 || ih == 1) {
     const int32_t w = iw == 1 ? t.XEnd - t.X : iw, h = ih == 1 ? t.YEnd - t.Y : ih;
-    wide.reset(GpImageToBitmap(image, w, h));
+    wide.reset(GpImageToBitmap(picture, w, h));
     if (mask) wideMask.reset(GpImageToBitmap(mask, w, h));
     if (!wide || wide->Width() <= 0 || wide->Height() <= 0 || (mask && !wideMask)) return;
     image = wide.get();
@@ -1001,6 +1059,7 @@ THtmlPageView::TLinkHit THtmlPageView::HitLink(int32_t x, int32_t y) {
   if ((hit.Flags & 1) && target) {
     hit.Url = target->Url;
     hit.Target = target->Target;
+    hit.Serial = target->Serial;
   }
   return hit;
 }
@@ -1012,6 +1071,14 @@ int32_t THtmlPageView::PositionAtPoint(int32_t x, int32_t y) {
   bool inText = false;
   return FDocument->PositionAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), caretX, caretY, caretHeight,
                                inText);
+}
+
+bool THtmlPageView::OnTextAt(int32_t x, int32_t y) {
+  int32_t caretX = 0, caretY = 0, caretHeight = 0;
+  bool inText = false;
+  return FDocument->PositionAt(MeasureCanvas(), x + FHScrollBar->Position(), y + TopY(), caretX, caretY, caretHeight,
+                               inText) >= 0 &&
+         inText;
 }
 
 void THtmlPageView::MouseDownHandler(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -1063,14 +1130,15 @@ void THtmlPageView::MouseMoveHandler(TShiftState shift, int32_t x, int32_t y) {
   const TLinkHit hit = HitLink(x, y);
   FTitleUnderMouse = hit.Flags & 4 ? hit.Title : std::string();
   const bool onLink = !hit.Url.empty() || (hit.Flags & 2);
-  TCursor cursor = onLink ? static_cast<TCursor>(LinkCursor) : static_cast<TCursor>(crIBeam);
-  if (OnImageClick || OnImageOver) {
-    TObject* obj = nullptr;
-    int32_t objX = 0, objY = 0;
-    if (ObjectAtPoint(x, y, obj, objX, objY)) {
-      if (!onLink) cursor = crArrow;
-      if (OnImageOver) OnImageOver(this, obj, shift, objX, objY);
-    }
+  // The hand over links, the viewer's own cursor over text, the arrow elsewhere (and over pictures
+  // that answer the mouse).
+  TCursor cursor = onLink ? static_cast<TCursor>(LinkCursor) : static_cast<TCursor>(crArrow);
+  TObject* obj = nullptr;
+  int32_t objX = 0, objY = 0;
+  if ((OnImageClick || OnImageOver) && ObjectAtPoint(x, y, obj, objX, objY)) {
+    if (OnImageOver) OnImageOver(this, obj, shift, objX, objY);
+  } else if (!onLink && OnTextAt(x, y)) {
+    cursor = Cursor();
   }
   FPaintPanel->SetCursor(cursor);
   // The hover tick watches for the mouse leaving a link or an ACTIVE picture.
@@ -1144,9 +1212,26 @@ void THtmlPageView::MouseUpHandler(TMouseButton button, TShiftState shift, int32
     return;
   }
   if (hit.Url.empty()) return;
+  FocusLinkTabStop(hit.Serial);
   FLinkFollowed = true;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
   QueueLinkAction(hit.Url);
+}
+
+void THtmlPageView::FocusLinkTabStop(int32_t serial) {
+  TList* fonts = FDocument->LinkFonts;
+  for (int32_t i = 0; i < fonts->Count(); ++i) {
+    auto* run = static_cast<TFontObj*>(fonts->Items(i));
+    if (run->UrlTarget->Serial != serial || !run->TabControl) continue;
+    TCustomForm* form = run->TabControl->GetParentForm();
+    if (form && run->TabControl->CanFocus()) {
+      // The link is under the mouse already: taking the focus scrolls nothing.
+      FFocusingLinkControl = true;
+      TScopeExit back([this] { FFocusingLinkControl = false; });
+      form->SetActiveControl(run->TabControl);
+    }
+    return;
+  }
 }
 
 bool THtmlPageView::ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY) {
@@ -1165,7 +1250,7 @@ void THtmlPageView::EndPan() {
   FAutoScrollTimer->SetEnabled(false);
   if (!FPanScrolling) return;
   FPanScrolling = false;
-  FPaintPanel->SetCursor(crIBeam);
+  FPaintPanel->SetCursor(Cursor());
 }
 
 void THtmlPageView::AutoScrollTick(TObject*) {
@@ -1214,6 +1299,7 @@ bool THtmlPageView::WordAt(int32_t x, int32_t y, std::u16string& word, int32_t& 
   word.clear();
   const int32_t position = PositionAtPoint(x, y);
   if (position < 0) return false;
+  FCaretPosition = position;
   char16_t ch = 0;
   TObject* object = nullptr;
   if (!FDocument->CharAt(position, ch, object) || !IsWordChar(ch)) return false;
@@ -1329,10 +1415,22 @@ void THtmlPageView::FormControlMouseMove(TFormControlObj* control, TShiftState s
 }
 
 void THtmlPageView::ScrollIntoView(TObject* focused) {
+  const int32_t top = TopY(), height = FPaintPanel->Height();
+  if (auto* run = dynamic_cast<TFontObj*>(focused)) {
+    // A link reached by Tab: its line comes into view, at the top when it lies above, half-way
+    // down when below. A link given the focus by a click on it stays where it is.
+    if (FFocusingLinkControl) return;
+    const int32_t y = run->TabStopY;
+    if (y < top)
+      SetTopY(y);
+    else if (y > top + height - 30)
+      SetTopY(y - height / 2);
+    FPaintPanel->Invalidate();  // its focus frame
+    return;
+  }
   int32_t y = -1;
   if (auto* section = dynamic_cast<TIDObject*>(focused)) y = section->GetYPosition();
   if (y < 0) return;
-  const int32_t top = TopY(), height = FPaintPanel->Height();
   if (y < top || y > top + height - 20) ScrollToY(std::max(0, y - height / 2));
 }
 
@@ -1500,15 +1598,12 @@ void THtmlPageView::PrintPages(int32_t FromPage, int32_t ToPage) {
   FPrintedPages = 0;
   if (FProcessing || FDocument->Count() == 0 || FromPage > ToPage) return;
   // The whole print counts as processing: loads, relayouts and a second print wait.
-  MarkProcessing(true);
-  struct TEnd {
-    THtmlPageView* View;
-    ~TEnd() { View->MarkProcessing(false); }
-  } end{this};
-  bool done = false;
-  if (OnPrintProgress) OnPrintProgress(this, 0, done);
-  if (done) return;  // stopped before it began: no job at all
-  PrintDocument(std::max(1, FromPage), ToPage);
+  WhileProcessing([&] {
+    bool done = false;
+    if (OnPrintProgress) OnPrintProgress(this, 0, done);
+    if (done) return;  // stopped before it began: no job at all
+    PrintDocument(std::max(1, FromPage), ToPage);
+  });
 }
 
 std::unique_ptr<THtmlPageView> THtmlPageView::MakeHeaderFooterViewer() {
@@ -1540,6 +1635,9 @@ struct THtmlPageView::TPrintJob {
   TPen SavedPen;
   TBrush SavedBrush;
   int32_t Dx, Dy, W;
+  // What GDI+ pictures printed through a scale are scaled by: a hundredth of an inch (a GDI+
+  // unit on a printer) to a printer dot, which the mapping then takes as a logical unit.
+  float PrintHorzScale, PrintVertScale;
   int32_t PageW = 0, PageH = 0;
   // The body: left L (Ld), width Bw (Bwd), top T (Td), height Bh (Bhd).
   int32_t L = 0, Ld = 0, Bw = 0, Bwd = 0, T = 0, Td = 0, Bh = 0, Bhd = 0;
@@ -1561,6 +1659,8 @@ struct THtmlPageView::TPrintJob {
     SavedBrush.Assign(Canvas->Brush());
     Dy = GetDeviceCaps(Dc, LOGPIXELSY);
     Dx = GetDeviceCaps(Dc, LOGPIXELSX);
+    PrintVertScale = 100.0f / static_cast<float>(std::max(1, Dy));
+    PrintHorzScale = 100.0f / static_cast<float>(std::max(1, Dx));
     // Logical units per inch: a larger scale prints larger.
     W = std::max(1, static_cast<int32_t>(std::nearbyint(ScreenDpi() / view.FPrintScale)));
   }
@@ -1714,7 +1814,8 @@ void THtmlPageView::TPrintJob::HtmlHeaderFooter(bool footer, THtmlPageView* view
   try {
     auto hf = std::make_unique<TSectionList>(*viewer->Document());
     hf->Printing = true;
-    hf->SetBackground(0xFFFFFF);
+    hf->ImageScaleX = PrintHorzScale;
+    hf->ImageScaleY = PrintVertScale;
     int32_t hfMax = 0, hfPosition = 0;
     const int32_t width = std::max(1, xr - xl);
     const int32_t h = hf->Layout(Canvas, 0, width, 300, 0, hfMax, hfPosition);
@@ -1722,10 +1823,17 @@ void THtmlPageView::TPrintJob::HtmlHeaderFooter(bool footer, THtmlPageView* view
     const int32_t bottom = footer ? std::min(PaperH - (T + Bh), h) : T;
     hf->ScrollY = footer ? 0 : h - T;
     SetWindowOrgEx(Dc, 0, originY, nullptr);
+    // Its own page's background first: colour and picture over the span, as high as it is laid
+    // out, and no further (the last tiles of a picture would reach into the margin).
+    const TRect area = Rect(xl, -hf->ScrollY, xr, h - hf->ScrollY);
+    IntersectClipRect(Dc, area.left, area.top, area.right, area.bottom);
+    viewer->PaintDocumentBackground(Canvas, area, viewer->Document()->Background, -xl, hf->ScrollY, width, h, true);
+    SelectClipRgn(Dc, nullptr);
     hf->Paint(Canvas, Rect(xl, 0, xr, bottom), width, xl, 0, 0, 0);
     SetWindowOrgEx(Dc, 0, 0, nullptr);
   } catch (...) {
     // A header or footer that cannot be made is left out; the page itself prints.
+    SelectClipRgn(Dc, nullptr);
     SetWindowOrgEx(Dc, 0, 0, nullptr);
   }
 }
@@ -1768,6 +1876,8 @@ void THtmlPageView::PrintDocument(int32_t fromPage, int32_t toPage) {
   bool ended = false;
   try {
     TPrintJob job(*this, *copy, *printer);
+    copy->ImageScaleX = job.PrintHorzScale;
+    copy->ImageScaleY = job.PrintVertScale;
     job.MeasurePage();
     Application->ProcessMessages();
     int32_t top = 0, prevTop = 0;
@@ -1880,13 +1990,10 @@ void THtmlPageView::SetScrollBars(TScrollStyle value) {
   if (value == FScrollBars) return;
   FScrollBars = value;
   if (FConstructing || !HandleAllocated()) return;
-  MarkProcessing(true);
-  struct TEnd {
-    THtmlPageView* View;
-    ~TEnd() { View->MarkProcessing(false); }
-  } end{this};
-  LayoutDocument();
-  Invalidate();
+  WhileProcessing([this] {
+    LayoutDocument();
+    Invalidate();
+  });
 }
 
 void THtmlPageView::SetServerRoot(const std::string& value) {
@@ -1908,22 +2015,22 @@ bool THtmlPageView::ViewImages() const { return FDocument->ShowImages; }
 
 void THtmlPageView::SetViewImages(bool value) {
   if (value == FDocument->ShowImages || FProcessing) return;
-  MarkProcessing(true);
-  struct TEnd {
-    THtmlPageView* View;
-    ~TEnd() { View->MarkProcessing(false); }
-  } end{this};
-  FDocument->ShowImages = value;
-  if (FDocument->Count() > 0) {
+  WhileProcessing([&] {
+    FDocument->ShowImages = value;
+    if (FDocument->Count() == 0) return;
     FDocument->LoadBackgroundImage();
     const TTopPosition top = EncodedTopPosition();
     LayoutDocument();
     ScrollToEncoded(top);
     FPaintPanel->Invalidate();
-  }
+  });
 }
 
 void THtmlPageView::SetPrintScale(double value) { FPrintScale = std::clamp(value, 0.25, 4.0); }
+
+void THtmlPageView::SetCursor(TCursor value) {
+  TWinControl::SetCursor(value == 2 ? static_cast<TCursor>(crIBeam) : value);
+}
 
 namespace {
 // An event the document raises itself: the viewer keeps it and hands it on.
@@ -1992,6 +2099,7 @@ const TPropertyTable& THtmlPageView::StaticProperties() {
           .Float<C>("PrintMarginTop", &C::PrintMarginTop, &C::SetPrintMarginTop, 2.0)
           .Float<C>("PrintMarginBottom", &C::PrintMarginBottom, &C::SetPrintMarginBottom, 2.0)
           .Float<C>("PrintScale", &C::PrintScale, &C::SetPrintScale, 1.0)
+          .Integer<C>("Cursor", &C::Cursor, &C::SetCursor, crIBeam)
           .Integer<C>(
               "DefBackground", &C::DefBackground, [](C& c, int64_t v) { c.SetDefBackground(static_cast<uint32_t>(v)); },
               0x8000000F)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,6 +323,9 @@ class THtmlPageView : public TWinControl {
   // Kept within 0.25 .. 4.
   double PrintScale() const { return FPrintScale; }
   void SetPrintScale(double value);
+  // The cursor the page shows over text (crIBeam unless set; 2 is taken as crIBeam): the hand
+  // shows over links and the arrow away from text.
+  void SetCursor(TCursor value);
 
   // ---- events ----
   THotSpotEvent OnHotSpotCovered;
@@ -400,6 +404,10 @@ class THtmlPageView : public TWinControl {
   friend class TPaintPanel;
   friend class T32ScrollBar;
   void LoadDocument(const std::string& name, uint8_t kind);
+  // The load of an existing file: read, parsed, laid out and shown, scrolled to the fragment.
+  void ReadAndShow(const std::string& file, uint8_t kind, const std::string& fragment);
+  // Runs work with Processing on; Processing goes off however work ends.
+  void WhileProcessing(const std::function<void()>& work);
   // After a parse, also one that failed: its results, OnParseEnd, the background picture and the
   // layout. A layout that fails leaves the document empty; its exception passes on.
   void FinishLoad();
@@ -436,10 +444,15 @@ class THtmlPageView : public TWinControl {
   struct TLinkHit {
     uint8_t Flags = 0;
     std::string Url, Target;
+    int32_t Serial = 0;  // of the link, shared by all its runs
     TFormControlObj* Control = nullptr;
     std::string Title;
   };
   TLinkHit HitLink(int32_t x, int32_t y);
+  // Whether a paint-panel point lies on the text of a line.
+  bool OnTextAt(int32_t x, int32_t y);
+  // The first tab stop of the link becomes its form's active control, the page left where it is.
+  void FocusLinkTabStop(int32_t serial);
   // The picture or other object under a paint-panel point.
   bool ObjectAtPoint(int32_t x, int32_t y, TObject*& obj, int32_t& objX, int32_t& objY);
   void ExtendSelection(int32_t x, int32_t y);
@@ -474,6 +487,7 @@ class THtmlPageView : public TWinControl {
   bool FLeftDown = false, FDragged = false, FLinkFollowed = false;
   // A left press may select by dragging (not one on a link with htNoLinkHilite).
   bool FDragSelecting = false;
+  bool FFocusingLinkControl = false;  // a click gives a link's tab stop the focus
   int32_t FDownX = 0, FDownY = 0;
   std::string FHotSpot;  // the link under the mouse
   std::string FTitleUnderMouse;

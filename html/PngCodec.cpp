@@ -93,15 +93,6 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return static_cast<int32_t>((p + (p >= 0 ? c / 2 : -c / 2)) / c);
 }
 
-// Up to `wanted` bytes of the joined IDAT data inflated; fewer where the data ends.
-std::vector<uint8_t> InflateRows(const std::vector<uint8_t>& data, uint64_t wanted) {
-  try {
-    return InflateBlock(data.data(), data.size(), static_cast<size_t>(std::min<uint64_t>(wanted, SIZE_MAX))).Bytes;
-  } catch (const EDecompressionError&) {
-    RaisePng(TextCrc);
-  }
-}
-
 }  // namespace
 
 uint32_t PngCrc(uint32_t crc, const uint8_t* data, size_t count) {
@@ -236,9 +227,8 @@ struct TPngLayout {
   }
 };
 
-void SetIndex(TDibData& dib, uint32_t x, uint32_t y, uint8_t v) {
-  uint8_t* row = dib.Row(static_cast<int32_t>(y));
-  switch (dib.BitCount) {
+void SetIndex(uint8_t* row, uint16_t bitCount, uint32_t x, uint8_t v) {
+  switch (bitCount) {
     case 1:
       row[x / 8] = static_cast<uint8_t>((row[x / 8] & ~(0x80 >> (x % 8))) | ((v & 1) << (7 - x % 8)));
       break;
@@ -258,24 +248,24 @@ uint8_t Sample(const uint8_t* row, uint32_t i, uint8_t depth) {
   return static_cast<uint8_t>((row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
 }
 
-// Stores pixel i of a decoded row at (x, y) of the picture.
-void StorePixel(TDibData& dib, const TPngLayout& l, const uint8_t* row, uint32_t i, uint32_t x, uint32_t y,
+// Stores pixel i of a decoded row at column x of the picture's scan line `line`.
+void StorePixel(uint8_t* line, uint16_t bitCount, const TPngLayout& l, const uint8_t* row, uint32_t i, uint32_t x,
                 const uint8_t* gamma) {
   const size_t step = l.Depth / 8;
   switch (l.ColorType) {
     case 0:
     case 3: {
       uint8_t v = Sample(row, i, l.Depth);
-      SetIndex(dib, x, y, l.Depth == 2 ? static_cast<uint8_t>(5 * v) : v);
+      SetIndex(line, bitCount, x, l.Depth == 2 ? static_cast<uint8_t>(5 * v) : v);
       break;
     }
     case 4:
-      SetIndex(dib, x, y, row[i * 2 * step]);
+      SetIndex(line, bitCount, x, row[i * 2 * step]);
       break;
     default: {
       size_t channels = l.ColorType == 2 ? 3 : 4;
       const uint8_t* p = row + i * channels * step;
-      uint8_t* out = dib.Row(static_cast<int32_t>(y)) + 3 * size_t(x);
+      uint8_t* out = line + 3 * size_t(x);
       out[0] = gamma[p[2 * step]];
       out[1] = gamma[p[step]];
       out[2] = gamma[p[0]];
@@ -283,26 +273,32 @@ void StorePixel(TDibData& dib, const TPngLayout& l, const uint8_t* row, uint32_t
   }
 }
 
-void MakePalette(TDibData& dib, const TPngLayout& l, const TChunkPLTE* plte, const uint8_t* gamma) {
+// The colour table of a grey or palette picture of bitCount bits.
+std::vector<TPaletteColor> MakePalette(uint16_t bitCount, const TPngLayout& l, const TChunkPLTE* plte,
+                                       const uint8_t* gamma) {
+  std::vector<TPaletteColor> colors;
   if (l.ColorType == 3) {
     if (!plte) RaisePng(TextNoPalette);
     const auto& d = plte->Data();
     if (d.size() % 3 != 0 || d.size() > 768) RaisePng(TextPalette);
-    for (size_t k = 0; k + 2 < d.size(); k += 3)
-      dib.Colors.push_back(gamma[d[k + 2]] | (gamma[d[k + 1]] << 8) | (gamma[d[k]] << 16));
+    for (size_t k = 0; k + 2 < d.size(); k += 3) colors.push_back({gamma[d[k]], gamma[d[k + 1]], gamma[d[k + 2]]});
   } else {
     int32_t n = l.Depth == 16 ? 256 : 1 << l.Depth;
     for (int32_t k = 0; k < n; ++k) {
       uint8_t v = gamma[MulDiv(k, 255, n - 1)];
-      dib.Colors.push_back(v | (v << 8) | (v << 16));
+      colors.push_back({v, v, v});
     }
   }
-  if (l.Depth == 2 && dib.Colors.size() < 16) {
-    dib.Colors.resize(4, 0);
-    for (int k = 0; k < 3; ++k) dib.Colors.insert(dib.Colors.end(), dib.Colors.begin(), dib.Colors.begin() + 4);
+  if (l.Depth == 2 && colors.size() < 16) {
+    // Stored as a 4-bit picture: its first four colours, four times over.
+    TPaletteColor four[4] = {};
+    std::copy_n(colors.begin(), std::min<size_t>(colors.size(), 4), four);
+    colors.clear();
+    for (int k = 0; k < 4; ++k) colors.insert(colors.end(), four, four + 4);
   }
   // Indexes beyond the palette read black rather than outside the table.
-  dib.Colors.resize(size_t(1) << dib.BitCount, 0);
+  colors.resize(size_t(1) << bitCount, TPaletteColor{0, 0, 0});
+  return colors;
 }
 
 // One pass of the picture's rows: Adam7 has seven, a plain picture one of every row and column.
@@ -325,21 +321,34 @@ uint32_t PassRows(const TPass& pass, uint32_t height) {
   return pass.Row >= height ? 0 : (height - pass.Row + pass.RowStep - 1) / pass.RowStep;
 }
 
-// The inflated bytes the picture's rows take, each with its filter byte.
-uint64_t InflatedSize(const TPngLayout& l, bool interlaced) {
-  uint64_t total = 0;
+// Deflate gives at most 1032 bytes for each byte of its data (a match of 258 bytes coded in two
+// bits), so data of n bytes holds no more than this many inflated bytes.
+uint64_t MostInflated(size_t compressed) { return 1032 * (uint64_t(compressed) + 1); }
+
+// The picture rows that `bytes` inflated bytes reach, each pass row taking its filter byte too:
+// every row when they hold the whole picture, else the rows down to the last one they touch.
+uint32_t RowsReached(const TPngLayout& l, bool interlaced, uint64_t bytes) {
+  uint32_t reached = 0;
   for (const TPass& pass : PassesOf(interlaced)) {
     const uint32_t pixels = PassPixels(pass, l.Width), rows = PassRows(pass, l.Height);
-    if (pixels > 0 && rows > 0) total += uint64_t(rows) * (l.RowBytes(pixels) + 1);
+    if (pixels == 0 || rows == 0) continue;
+    const uint64_t rowBytes = l.RowBytes(pixels) + 1;
+    const auto fit = static_cast<uint32_t>(std::min<uint64_t>(rows, bytes / rowBytes));
+    if (fit > 0) reached = std::max(reached, pass.Row + (fit - 1) * pass.RowStep + 1);
+    if (fit < rows) return reached;
+    bytes -= uint64_t(rows) * rowBytes;
   }
-  return total;
+  return l.Height;
 }
 
-// Undoes the filters of the inflated rows and stores their pixels; `progress` hears of each row
-// (pass -1) or of each pass of an interlaced picture.
-void DecodeRows(const std::vector<uint8_t>& data, TDibData& dib, const TPngLayout& l, bool interlaced,
-                const uint8_t* gamma, const std::function<void(int32_t pass, uint32_t row)>& progress) {
-  size_t at = 0;
+// Reads the rows through the inflating stream, undoes their filters and stores their pixels in
+// the picture's scan lines (of bitCount bits), row by row, until the picture is whole or the data
+// ends; `progress` hears of each row stored (pass -1) or of each pass of an interlaced picture.
+// Answers the number of rows stored.
+uint64_t DecodeRows(TStream& rows, TPNGImage& image, uint16_t bitCount, const TPngLayout& l, bool interlaced,
+                    const uint8_t* gamma, const std::function<void(int32_t pass, uint32_t row)>& progress) {
+  const auto height = static_cast<uint32_t>(image.Height());
+  uint64_t stored = 0;
   int32_t index = 0;
   for (const TPass& pass : PassesOf(interlaced)) {
     const int32_t p = index++;
@@ -348,17 +357,22 @@ void DecodeRows(const std::vector<uint8_t>& data, TDibData& dib, const TPngLayou
     const size_t length = l.RowBytes(pixels);
     std::vector<uint8_t> row(length + 1), prior(length + 1, 0);
     for (uint32_t y = pass.Row; y < l.Height; y += pass.RowStep) {
-      std::copy_n(data.data() + at, length + 1, row.data());
-      at += length + 1;
+      // Data that ends before the picture does gives the rows read so far.
+      if (y >= height || rows.Read(row.data(), static_cast<int32_t>(length + 1)) < static_cast<int32_t>(length + 1))
+        return stored;
       if (!PngUnfilterRow(row[0], row.data() + 1, prior.data() + 1, length, l.Distance)) RaisePng(TextFilter);
-      if (l.Supported())
+      if (l.Supported()) {
+        auto* line = static_cast<uint8_t*>(image.ScanLine(static_cast<int32_t>(y)));
         for (uint32_t i = 0; i < pixels; ++i)
-          StorePixel(dib, l, row.data() + 1, i, pass.Col + i * pass.ColStep, y, gamma);
+          StorePixel(line, bitCount, l, row.data() + 1, i, pass.Col + i * pass.ColStep, gamma);
+      }
       std::swap(row, prior);
+      ++stored;
       if (!interlaced) progress(-1, y);
     }
     if (interlaced) progress(p, 0);
   }
+  return stored;
 }
 
 }  // namespace
@@ -381,21 +395,6 @@ void TChunkIDAT::AfterLoad() {
   for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
   const TChunkGAMA* gama = FOwner->First<TChunkGAMA>();
   const uint8_t* gamma = gama ? gama->Decode : identity;
-
-  const bool interlaced = ihdr->Interlace() == 1;
-  // The rows are inflated before the picture is made: data that ends before the last row leaves
-  // the picture unread, and its pixel memory is never taken.
-  const uint64_t wanted = InflatedSize(l, interlaced);
-  const std::vector<uint8_t> data = InflateRows(FData, wanted);
-  if (data.size() < wanted) RaisePng(TextCrc);
-
-  TDibData dib;
-  dib.Width = static_cast<int32_t>(l.Width);
-  dib.Height = static_cast<int32_t>(l.Height);
-  dib.BitCount = bitCount;
-  if (grey) MakePalette(dib, l, FOwner->First<TChunkPLTE>(), gamma);
-  dib.Bits.assign(static_cast<size_t>(dib.Stride()) * dib.Height, 0);
-
   switch (l.ColorType) {
     case 0:
     case 3:
@@ -410,17 +409,38 @@ void TChunkIDAT::AfterLoad() {
     default:
       l.Distance = std::max(1, 4 * l.Depth / 8);
   }
-  const TRect whole = Rect(0, 0, dib.Width, dib.Height);
-  DecodeRows(data, dib, l, interlaced, gamma, [&](int32_t pass, uint32_t row) {
-    if (pass >= 0) {
-      image.Progress(psRunning, static_cast<uint8_t>(100 * pass / 6), true, whole, "Drawing...");
-    } else {
-      const auto done = static_cast<int32_t>(row) + 1;
-      image.Progress(psRunning, static_cast<uint8_t>(int64_t(done) * 100 / dib.Height), true,
-                     Rect(0, done - 1, dib.Width, done), "Drawing...");
-    }
-  });
-  image.WorkingDib() = std::move(dib);
+
+  // The picture is made at its declared size, less the rows its data could never reach: data of a
+  // few bytes that declares a huge picture costs what the data holds, not what it declares.
+  const bool interlaced = ihdr->Interlace() == 1;
+  const uint32_t rows = RowsReached(l, interlaced, MostInflated(FData.size()));
+  if (rows == 0) RaisePng(TextCrc);
+  image.Assign(nullptr);
+  image.SetPixelFormat(bitCount == 1 ? pf1bit : bitCount == 4 ? pf4bit : bitCount == 8 ? pf8bit : pf24bit);
+  image.SetSize(static_cast<int32_t>(l.Width), static_cast<int32_t>(rows));
+  if (grey) image.SetPalette(CreatePaletteOf(MakePalette(bitCount, l, FOwner->First<TChunkPLTE>(), gamma)));
+
+  TMemoryStream packed;
+  if (!FData.empty()) packed.WriteBuffer(FData.data(), static_cast<int32_t>(FData.size()));
+  packed.SetPosition(0);
+  TDecompressionStream inflating(packed);
+  const TRect whole = Rect(0, 0, static_cast<int32_t>(l.Width), static_cast<int32_t>(l.Height));
+  uint64_t stored = 0;
+  try {
+    stored = DecodeRows(inflating, image, bitCount, l, interlaced, gamma, [&](int32_t pass, uint32_t row) {
+      if (pass >= 0) {
+        image.Progress(psRunning, static_cast<uint8_t>(100 * pass / 6), true, whole, "Drawing...");
+      } else {
+        const auto done = static_cast<int32_t>(row) + 1;
+        image.Progress(psRunning, static_cast<uint8_t>(int64_t(done) * 100 / l.Height), true,
+                       Rect(0, done - 1, whole.right, done), "Drawing...");
+      }
+    });
+  } catch (const EDecompressionError&) {
+    RaisePng(TextCrc);
+  }
+  // Data that holds not one row is no picture.
+  if (stored == 0) RaisePng(TextCrc);
 }
 
 // ---- chunk list ----
@@ -520,8 +540,6 @@ void TPNGImage::LoadFromStream(TStream& stream) {
     if (FChunks.Item(i)->Type() == "gAMA") FChunks.Item(i)->AfterLoad();
   for (int32_t i = 0; i < FChunks.Count(); ++i)
     if (FChunks.Item(i)->Type() != "gAMA") FChunks.Item(i)->AfterLoad();
-  SetDib(FDib);
-  FDib = TDibData();
   SetTransparent(false);
   const auto* ihdr = FChunks.First<TChunkIHDR>();
   if (const TChunkTRNS* trns = FChunks.First<TChunkTRNS>();

@@ -1,10 +1,13 @@
 // PNG pictures, read and written through a list of chunk objects. Decoding gives a DIB of 1, 4
 // or 8 bits with a palette (grey and palette pictures) or of 24 bits (colour pictures); alpha
-// channels are dropped and a gAMA chunk is applied to the colours. While it decodes, the picture
-// raises OnProgress after each row, or after each pass of an interlaced picture.
+// channels are dropped and a gAMA chunk is applied to the colours. Rows are written straight into
+// the bitmap as they are decoded, and the picture raises OnProgress after each row, or after each
+// pass of an interlaced picture, so a handler that draws it then finds the rows so far.
 //
-// Promises: a picture whose pixel data ends before its last row is refused as corrupted data,
-// and no pixel memory is taken for more rows than the data holds.
+// Promises: pixel data that ends before the last row gives the rows it holds, the rest of the
+// picture blank; data that holds not one row is refused as corrupted. The bitmap never has more
+// rows than its data could inflate to, so a few bytes that declare a huge picture cost what the
+// bytes hold, not what they declare.
 #pragma once
 
 #include <cstdint>
@@ -132,7 +135,7 @@ class TPNGImage : public TBitmap {
   // The picture as PNG writes it: 1, 4, 8 bits with the colour table, else 24 bits.
   TDibData Dib();
   void SetDib(const TDibData& dib);
-  // The codec's rows while a file is read or written.
+  // The codec's rows while a file is written.
   TDibData& WorkingDib() { return FDib; }
   uint8_t FilterSet() const { return FFilterSet; }
   void SetFilterSet(uint8_t filters) { FFilterSet = filters | 1; }

@@ -20,7 +20,33 @@ uint8_t At(const std::string& message, int32_t pos) {
   return static_cast<uint8_t>(message[static_cast<size_t>(pos - 1)]);
 }
 
+// Ticks wrap after 49 days; a deadline is never that far away.
+bool Passed(uint32_t deadline) { return static_cast<int32_t>(GetTickCount() - deadline) >= 0; }
+
+// How much of a reply that is not text the log shows.
+constexpr size_t kRawExcerpt = 32;
+
+bool IsText(unsigned char c) { return (c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t'; }
+
+void AppendEscaped(std::string& out, unsigned char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  if (c >= 32 && c < 127 && c != '\\') {
+    out += static_cast<char>(c);
+    return;
+  }
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
 }  // namespace
+
+std::string PrintableExcerpt(const std::string& bytes, size_t limit) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size() && i < limit; ++i) AppendEscaped(out, static_cast<unsigned char>(bytes[i]));
+  if (bytes.size() > limit) out += "...";
+  return out;
+}
 
 uint16_t DnsPort = 53;
 const char* const kFallbackDnsServer = "9.9.9.9";
@@ -51,7 +77,8 @@ TZuroriZodClientSocket::TZuroriZodClientSocket(const std::string& host, uint16_t
       FSocketType(stream ? SOCK_STREAM_ : SOCK_DGRAM_) {}
 
 TZuroriZodClientSocket::~TZuroriZodClientSocket() {
-  if (!Connected) return;
+  // A socket whose connect failed half-way is closed too.
+  if (!Connected && FSocket == INVALID_SOCKET) return;
   try {
     Close();
   } catch (const Exception&) {
@@ -76,8 +103,32 @@ uint32_t TZuroriZodClientSocket::ResolveHost(const std::string& name) {
   return address;
 }
 
+uint32_t TZuroriZodClientSocket::WaitLimit() const {
+  if (ExchangeTimeout == 0) return Timeout;
+  const uint32_t spent = GetTickCount() - FOpenedAt;
+  return spent >= ExchangeTimeout ? 0 : std::min(Timeout, ExchangeTimeout - spent);
+}
+
+uint32_t TZuroriZodClientSocket::ReplyDeadline() const { return GetTickCount() + WaitLimit(); }
+
+void TZuroriZodClientSocket::FailTimedOut(const std::string& what) {
+  if (ExchangeTimeout != 0 && WaitLimit() == 0)
+    Fail("Socket timeout. The exchange with the server took longer than %d ms.", {ExchangeTimeout});
+  Fail("Socket timeout.%s", {what.empty() ? what : " " + what});
+}
+
+void TZuroriZodClientSocket::LimitSend() {
+  const uint32_t limit = WaitLimit();
+  if (limit == 0) FailTimedOut("");
+  // A stream socket's connect and send wait at most this long; a time-out of 0 would wait
+  // without end.
+  if (FSocketType == SOCK_STREAM_) Winsock::setsockopt(FSocket, SOL_SOCKET_, SO_SNDTIMEO_, limit);
+}
+
 void TZuroriZodClientSocket::Open() {
   if (Connected) return;
+  FOpenedAt = GetTickCount();
+  FRawLogged = 0;
   WinsockStartup();
   uint32_t address = ResolveHost(FHost);
   FSocket = Winsock::socket(AF_INET_, FSocketType, 0);
@@ -86,6 +137,7 @@ void TZuroriZodClientSocket::Open() {
   FAddress.sin_port = htons_(FPort);
   unsigned long blocking = 0;
   ioctlsocket(FSocket, FIONBIO_, blocking);
+  LimitSend();
   if (Winsock::connect(FSocket, FAddress) != 0) {
     std::string text = LastSocketErrorText();
     closesocket(FSocket);
@@ -109,8 +161,12 @@ void TZuroriZodClientSocket::CloseAndFail(const std::string& format, const std::
 
 void TZuroriZodClientSocket::StartTls() {
   if (!Connected) Fail("Cannot start TLS: not connected.", {});
+  const int32_t early = ReceiveAvailable(nullptr, -1);
+  if (early > 0) CloseAndFail("TLS error: \"%s\"", Format("The server sent %d bytes before the handshake.", {early}));
+  const uint32_t limit = WaitLimit();
+  if (limit == 0) FailTimedOut("");
   FTls = std::make_unique<TTlsSession>(FSocket);
-  if (!FTls->Connect(FHost, Timeout)) CloseAndFail("TLS error: \"%s\"", FTls->ErrorText());
+  if (!FTls->Connect(FHost, limit)) CloseAndFail("TLS error: \"%s\"", FTls->ErrorText());
   SocketLog += "TLS started (" + FTls->Protocol() + ")" + kCrLf;
 }
 
@@ -129,11 +185,16 @@ void TZuroriZodClientSocket::Close() {
 
 int32_t TZuroriZodClientSocket::SendBuffer(const void* data, int32_t length) {
   if (!Connected) return 0;
+  // A new command: the reply to come is logged afresh.
+  FRawLogged = 0;
   if (FTls) {
-    const int sent = FTls->Send(data, length, Timeout);
+    const uint32_t limit = WaitLimit();
+    if (limit == 0) FailTimedOut("");
+    const int sent = FTls->Send(data, length, limit);
     if (sent != SOCKET_ERROR) return sent;
     CloseAndFail("Error into \"send\": \"%s\"", FTls->ErrorText());
   }
+  LimitSend();
   int sent = Winsock::send(FSocket, data, length, 0);
   if (sent != SOCKET_ERROR) return sent;
   int code = WSAGetLastError();
@@ -149,13 +210,15 @@ int32_t TZuroriZodClientSocket::SendBuffer(const void* data, int32_t length) {
 int32_t TZuroriZodClientSocket::SendText(const std::string& text) {
   int32_t total = 0;
   int32_t length = static_cast<int32_t>(text.size());
-  for (int32_t pos = 0; pos < length; pos += 1024) {
+  // A piece sent in part (its send ran out of time on the way) is followed by its rest, whose
+  // send then fails with the time-out.
+  for (int32_t pos = 0; pos < length;) {
     int32_t piece = std::min<int32_t>(1024, length - pos);
     int32_t sent = SendBuffer(text.data() + pos, piece);
-    if (sent < 0) break;
+    if (sent <= 0) break;
     total += sent;
-    if (OnDataSent) OnDataSent(this, pos + piece + 1, length);
-    if (sent < piece) break;
+    pos += sent;
+    if (OnDataSent) OnDataSent(this, pos + 1, length);
   }
   return total;
 }
@@ -183,7 +246,19 @@ int32_t TZuroriZodClientSocket::ReceiveAvailable(void* buffer, int32_t size) {
   return 0;
 }
 
-void TZuroriZodClientSocket::ReceiveText(std::string& text) {
+void TZuroriZodClientSocket::LogReceived(const std::string& piece) {
+  for (const char c : piece) {
+    const auto u = static_cast<unsigned char>(c);
+    if (FRawLogged == 0 && IsText(u)) {
+      SocketLog += c;
+      continue;
+    }
+    if (FRawLogged < kRawExcerpt) AppendEscaped(SocketLog, u);
+    if (++FRawLogged == kRawExcerpt + 1) SocketLog += "...";
+  }
+}
+
+void TZuroriZodClientSocket::ReceiveBefore(std::string& text, uint32_t deadline) {
   text.clear();
   while (text.size() < kMaxReceiveText) {
     int32_t waiting = std::min(ReceiveAvailable(nullptr, -1), static_cast<int32_t>(kMaxReceiveText - text.size()));
@@ -193,29 +268,34 @@ void TZuroriZodClientSocket::ReceiveText(std::string& text) {
     if (got <= 0) return;
     piece.resize(static_cast<size_t>(got));
     text += piece;
-    SocketLog += piece;
+    LogReceived(piece);
     // A datagram is a whole answer.
     if (FSocketType == SOCK_DGRAM_) return;
+    // A peer that keeps dripping never falls silent: the deadline ends the reply.
     uint32_t start = GetTickCount();
     while (ReceiveAvailable(nullptr, -1) == 0 && Connected) {
-      if (GetTickCount() - start > SilenceMs) return;
+      if (GetTickCount() - start > SilenceMs || Passed(deadline)) return;
       Sleep(1);
     }
+    if (Passed(deadline)) return;
   }
 }
 
-void TZuroriZodClientSocket::ReceiveWait(std::string& text) {
-  uint32_t start = GetTickCount();
+void TZuroriZodClientSocket::ReceiveText(std::string& text) { ReceiveBefore(text, ReplyDeadline()); }
+
+void TZuroriZodClientSocket::WaitBefore(std::string& text, uint32_t deadline) {
   for (;;) {
-    ReceiveText(text);
-    if (!text.empty() || GetTickCount() - start >= Timeout || !Connected) return;
+    ReceiveBefore(text, deadline);
+    if (!text.empty() || Passed(deadline) || !Connected) return;
     Sleep(1);
   }
 }
 
+void TZuroriZodClientSocket::ReceiveWait(std::string& text) { WaitBefore(text, ReplyDeadline()); }
+
 void TZuroriZodClientSocket::ReceiveOrFail(std::string& text) {
   ReceiveWait(text);
-  if (text.empty()) Fail("Socket timeout.", {});
+  if (text.empty()) FailTimedOut("");
 }
 
 // ---- SMTP ----
@@ -227,26 +307,38 @@ void TZuroriZodClientSMTP::Open() {
 
 namespace {
 
-// A reply is whole when its last line ends with CR LF and its code is not followed by "-".
-bool WholeReply(const std::string& reply) {
-  if (reply.size() < 2 || reply.compare(reply.size() - 2, 2, kCrLf) != 0) return false;
-  const size_t last = reply.rfind(kCrLf, reply.size() - 3);
-  const size_t start = last == std::string::npos ? 0 : last + 2;
-  return !(reply.size() - start > 5 && reply[start + 3] == '-');
+// Where the first whole reply of the text ends: behind the first line, ended by CR LF, whose
+// code is not followed by "-"; npos while there is none.
+size_t ReplyEnd(const std::string& text) {
+  for (size_t start = 0;;) {
+    const size_t end = text.find(kCrLf, start);
+    if (end == std::string::npos) return end;
+    if (!(end - start > 3 && text[start + 3] == '-')) return end + 2;
+    start = end + 2;
+  }
 }
 
 }  // namespace
 
 bool TZuroriZodClientSMTP::ReplyIs(std::initializer_list<uint16_t> codes) {
+  const uint32_t deadline = ReplyDeadline();
   std::string reply;
-  ReceiveOrFail(reply);
+  WaitBefore(reply, deadline);
+  if (reply.empty()) FailTimedOut("");
   // The rest of a reply of several lines that came in more than one piece; a reply that has
-  // filled its room already is judged as it stands, so that an endless one stays bounded.
-  for (std::string more; !WholeReply(reply) && Connected && reply.size() < kMaxReceiveText; reply += more) {
-    ReceiveWait(more);
+  // filled its room already is judged as it stands, so that an endless one stays bounded, and
+  // so is one whose server hung up.
+  for (std::string more;
+       ReplyEnd(reply) == std::string::npos && Connected && reply.size() < kMaxReceiveText && !Passed(deadline);
+       reply += more) {
+    WaitBefore(more, deadline);
     if (more.empty()) break;
   }
-  LastReply = reply;
+  const size_t end = ReplyEnd(reply);
+  if (end == std::string::npos && Connected && reply.size() < kMaxReceiveText)
+    FailTimedOut(Format("The reply did not end within %d ms.", {Timeout}));
+  LastReply = reply.substr(0, end);
+  LastReplySurplus = end == std::string::npos ? "" : reply.substr(end);
   size_t digits = 0;
   while (digits < reply.size() && digits < 9 && reply[digits] >= '0' && reply[digits] <= '9') ++digits;
   if (digits == 0) return false;
@@ -268,6 +360,13 @@ bool TZuroriZodClientSMTP::SendCommand(const std::string& command, std::initiali
   }
   if (!ok) Fail("%s", {SocketLog});
   return ok;
+}
+
+void TZuroriZodClientSMTP::StartTls() {
+  if (!LastReplySurplus.empty())
+    CloseAndFail("TLS error: \"%s\"", Format("The server sent %d bytes behind its reply to STARTTLS: %s",
+                                             {LastReplySurplus.size(), PrintableExcerpt(LastReplySurplus, 16)}));
+  TZuroriZodClientSocket::StartTls();
 }
 
 bool SmtpOffersStartTls(const std::string& ehloReply) {

@@ -2,8 +2,11 @@
 // whole exchange and can switch to TLS during its session, an SMTP command layer over it, and
 // the lookup of a domain's mail exchanger by a DNS query of its own over UDP. Every failure
 // raises DArarirSocketError whose message ends with the socket log, so that a failed delivery
-// shows what was said; AUTH payloads never reach the log. A client belongs to the thread that
-// uses it.
+// shows what was said; AUTH payloads never reach the log, and what a server sends stands in it
+// as printable text (bytes that are not text only as a short escaped excerpt). Every wait has a
+// deadline: a connect, a send and a whole reply each the client's Timeout, and all of them
+// together the ExchangeTimeout, so that a server that answers slowly, or a byte at a time,
+// cannot hold the client. A client belongs to the thread that uses it.
 #pragma once
 
 #include <cstdint>
@@ -36,23 +39,29 @@ class TZuroriZodClientSocket : public TObject {
   // Size -1 answers how many bytes wait.
   int32_t ReceiveAvailable(void* buffer, int32_t size);
   // What arrives until the peer has been silent for SilenceMs (a datagram socket: one datagram),
-  // at most kMaxReceiveText bytes: a peer that never falls silent cannot hold the client or fill
-  // its memory.
+  // at most kMaxReceiveText bytes and no longer than the time a reply has: a peer that never
+  // falls silent cannot hold the client or fill its memory.
   void ReceiveText(std::string& text);
   static constexpr size_t kMaxReceiveText = 64 * 1024;
+  // ReceiveText until something came, within the time a reply has.
   void ReceiveWait(std::string& text);
+  // ReceiveWait; nothing fails with "Socket timeout.".
   void ReceiveOrFail(std::string& text);
   // The first IPv4 address of the name in network order; a failed lookup fails.
   uint32_t ResolveHost(const std::string& name);
   // Switches the open connection to TLS with the host it was opened for: from here on
   // everything sent and received is encrypted. A failed handshake or a refused certificate
-  // closes the connection and fails.
-  void StartTls();
+  // closes the connection and fails, and so do bytes that wait before the handshake (the
+  // server speaks only after the client's hello).
+  virtual void StartTls();
   // The protocol of the TLS session; empty while the connection is plain.
   std::string TlsProtocol() const { return FTls ? FTls->Protocol() : ""; }
   [[noreturn]] void Fail(const std::string& format, std::initializer_list<TFormatArg> args);
 
+  // How long a connect, a send or a whole reply may take, in ms.
   uint32_t Timeout = 0;
+  // How long the whole exchange may take from the start of Open, in ms; 0 sets no limit.
+  uint32_t ExchangeTimeout = 0;
   bool Connected = false;
   std::string SocketLog;
   std::function<void(TObject* sender, int32_t code, const std::string& message)> OnSocketError;
@@ -69,10 +78,34 @@ class TZuroriZodClientSocket : public TObject {
   SOCKET FSocket = INVALID_SOCKET;
   std::unique_ptr<TTlsSession> FTls;
 
- private:
+  // The tick by which a reply begun now must have ended: Timeout from now, or the end of the
+  // exchange when that comes first.
+  uint32_t ReplyDeadline() const;
+  // ReceiveText and ReceiveWait with the deadline given.
+  void ReceiveBefore(std::string& text, uint32_t deadline);
+  void WaitBefore(std::string& text, uint32_t deadline);
+  // Fails with "Socket timeout." and, when the whole exchange has run out, says so.
+  [[noreturn]] void FailTimedOut(const std::string& what);
   // Closes the connection, keeping its log, and fails with the format and its one detail.
   [[noreturn]] void CloseAndFail(const std::string& format, const std::string& detail);
+
+ private:
+  // The time a wait begun now may take: Timeout, cut to what is left of the exchange (0 when
+  // nothing is left).
+  uint32_t WaitLimit() const;
+  // Gives a blocking connect or send the time a wait may take; fails when none is left.
+  void LimitSend();
+  // Appends what the server sent to the log: text as it is; from the first byte of a reply
+  // that is not text on, a short escaped excerpt.
+  void LogReceived(const std::string& piece);
+  uint32_t FOpenedAt = 0;
+  // Of the reply being logged: bytes that are not text, shown or passed over.
+  size_t FRawLogged = 0;
 };
+
+// Bytes as printable text: printable ASCII as it is, any other byte (CR and LF too) as \xNN,
+// the whole cut after limit bytes with "...".
+std::string PrintableExcerpt(const std::string& bytes, size_t limit);
 
 class TZuroriZodClientSMTP : public TZuroriZodClientSocket {
  public:
@@ -81,14 +114,20 @@ class TZuroriZodClientSMTP : public TZuroriZodClientSocket {
   // Connects and expects the 220 greeting.
   void Open() override;
   // Reads a whole reply (a reply of several lines ends with the line whose code is followed by
-  // a blank) and tells whether its code is one of codes.
+  // a blank) and tells whether its code is one of codes. A reply that has not ended within the
+  // time a reply has fails.
   bool ReplyIs(std::initializer_list<uint16_t> codes);
+  // Nothing may stand between the reply to STARTTLS and the handshake: a server that sends
+  // more (an attack on the protocol, or a broken server) fails at once.
+  void StartTls() override;
   // Sends the command (CR LF appended) and expects one of the codes, else fails. A secret
   // command (an AUTH payload) stands in the log as "***".
   bool SendCommand(const std::string& command, std::initializer_list<uint16_t> codes, bool secret = false);
   // The code of the last reply read (0 before any), and the reply.
   int32_t LastReplyCode = 0;
   std::string LastReply;
+  // What came behind the last whole reply, unasked.
+  std::string LastReplySurplus;
 };
 
 // Whether an EHLO reply lists the STARTTLS extension.

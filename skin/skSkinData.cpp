@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/classlib/BmpFile.h"
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/GraphicsErrors.h"
@@ -1094,7 +1095,19 @@ bool ReadPlainSkinPicture(TStream& stream, const uint8_t* head, uint32_t fileSiz
 
 }  // namespace
 
-void ReadSkinPicture(TStream& stream, TBitmap& picture) {
+namespace {
+
+// Takes what a picture holds from what the package's pictures may still take.
+void TakeFromPackage(int64_t& room, int64_t bytes) {
+  if (bytes <= 0) return;
+  if (bytes > room)
+    throw EInvalidGraphic("The skin's pictures take more than " + std::to_string(SkinPackageMemoryLimit >> 20) + " MB");
+  room -= bytes;
+}
+
+}  // namespace
+
+void ReadSkinPicture(TStream& stream, TBitmap& picture, int64_t& room) {
   // The stream may be a package inflating as it is read: the picture's own file header says how
   // long it is, and exactly that much is taken.
   constexpr uint32_t kLongestPicture = 64u << 20;
@@ -1102,6 +1115,9 @@ void ReadSkinPicture(TStream& stream, TBitmap& picture) {
   const uint32_t fileSize = stream.Read(head, kBmpFileHeader) == kBmpFileHeader ? Le32(head + 2) : 0;
   if (head[0] != 'B' || head[1] != 'M' || fileSize < kBmpFileHeader || fileSize > kLongestPicture)
     throw EInvalidGraphic("Bitmap image is not valid");
+  // A picture as the package writes it holds no more than its file; any other is charged again
+  // below for the rows it unpacks to.
+  TakeFromPackage(room, fileSize);
   // The info header, or as much of the file as there is when it is shorter.
   const auto infoPart = static_cast<int32_t>(std::min(fileSize - kBmpFileHeader, kBmpInfoHeader));
   const int32_t got = kBmpFileHeader + stream.Read(head + kBmpFileHeader, infoPart);
@@ -1123,7 +1139,17 @@ void ReadSkinPicture(TStream& stream, TBitmap& picture) {
     left -= part;
   }
   file.SetPosition(0);
+  // Run-length rows unpack to far more than their file, and masked ones to 32 bits a pixel.
+  const TBmpSize size = ReadBmpSize(file);
+  const int64_t rows =
+      (int64_t(size.Width) * (size.BitCount <= 8 ? size.BitCount : 32) + 31) / 32 * 4 * std::abs(int64_t(size.Height));
+  TakeFromPackage(room, rows - int64_t(fileSize));
   picture.LoadFromStream(file);
+}
+
+void ReadSkinPicture(TStream& stream, TBitmap& picture) {
+  int64_t room = SkinPackageMemoryLimit;
+  ReadSkinPicture(stream, picture, room);
 }
 
 void WriteSkinPicture(TStream& stream, TBitmap& picture) { picture.SaveToStream(stream); }
@@ -1662,21 +1688,28 @@ void TskSkinData::ReadPayload(TStream& payload) {
   int32_t version = payload.ReadValue<int32_t>();
   if (version > SkinPackageVersion) throw EReadError("Unknown skin package version");
   int pictures = version == 2 ? 5 : 3;
+  // However many pictures the package counts, together they take no more than this.
+  int64_t room = SkinPackageMemoryLimit;
   TBitmap discarded;
   TBitmap* const slots[5] = {&Picture, &InactivePicture, &Mask, &discarded, &discarded};
   for (int i = 0; i < pictures; ++i)
-    if (payload.ReadValue<uint8_t>() == 0) ReadSkinPicture(payload, *slots[i]);
+    if (payload.ReadValue<uint8_t>() == 0) ReadSkinPicture(payload, *slots[i], room);
   int32_t count = payload.ReadValue<int32_t>();
   for (int32_t i = 0; i < count; ++i) {
     auto picture = std::make_unique<TBitmap>();
-    ReadSkinPicture(payload, *picture);
+    ReadSkinPicture(payload, *picture, room);
     ActivePictures.push_back(std::move(picture));
   }
 
-  // The text runs to the end of the payload.
+  // The text runs to the end of the payload; it is split into lines and sections, which take
+  // several times its length, so it has a bound of its own.
   std::string text;
   char block[16384];
-  for (int32_t got; (got = payload.Read(block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
+  for (int32_t got; (got = payload.Read(block, sizeof block)) > 0;) {
+    if (int64_t(text.size()) + got > SkinTextLimit)
+      throw EReadError("The skin's text is longer than " + std::to_string(SkinTextLimit >> 20) + " MB");
+    text.append(block, static_cast<size_t>(got));
+  }
   TStringList lines;
   lines.SetText(text);
   TMemIniFile ini;

@@ -828,6 +828,10 @@ class TskDataSkinHintWindow : public TObject,
 
 // The package header's version; a larger one is refused.
 constexpr int32_t SkinPackageVersion = 3;
+// What the pictures of one package may take in memory all together (the program's own skins
+// take under 1 MB), and how long its text may be; a package past either is refused.
+constexpr int64_t SkinPackageMemoryLimit = int64_t{128} << 20;
+constexpr int64_t SkinTextLimit = int64_t{4} << 20;
 
 class TskCompressedStoredSkin : public TComponent {
  public:
@@ -1036,7 +1040,11 @@ class TskSkinData : public TComponent, public TskSkinFramePoints, public TskSkin
 uint8_t SkinCharset(const TskSkinData* data, const TFont& fallback);
 // Reads one picture of a package: a complete BMP file image whose file header tells its length;
 // the stream (which need not know its size or seek) is left right after it. A header that is
-// none, or data that ends first, raises EInvalidGraphic.
+// none, or data that ends first, raises EInvalidGraphic. The picture takes what it holds in
+// memory (its file's length, or the rows it unpacks to when they are more) from `room`, before
+// it takes the memory: one that does not fit raises EInvalidGraphic too. Without a room the
+// picture has the package's whole limit.
+void ReadSkinPicture(TStream& stream, TBitmap& picture, int64_t& room);
 void ReadSkinPicture(TStream& stream, TBitmap& picture);
 void WriteSkinPicture(TStream& stream, TBitmap& picture);
 

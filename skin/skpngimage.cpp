@@ -577,8 +577,10 @@ void TskPngLayertEXt::CopyChunk(const TskPngLayer& source) {
 namespace {
 // A picture's texts are captions and credits of a few lines, and a few kilobytes of compressed
 // text can ask for gigabytes. 1 MiB is far beyond any real text and well under what the pixels of
-// one ordinary picture take, so a hostile text costs no more than a picture does.
+// one ordinary picture take, so a hostile text costs no more than a picture does; and however
+// many texts a picture holds, together they cost no more than four such texts.
 constexpr size_t kMaxZtxtText = size_t(1) << 20;
+constexpr size_t kMaxZtxtTexts = 4 * kMaxZtxtText;
 }  // namespace
 
 bool TskPngLayerzTXt::ReadChunk(TStream& stream, const char* type, uint32_t size) {
@@ -587,13 +589,16 @@ bool TskPngLayerzTXt::ReadChunk(TStream& stream, const char* type, uint32_t size
   Text.clear();
   size_t start = Keyword.size() + 2;
   if (start > size) return true;
-  // A text whose compressed stream is damaged, cut short or longer than kMaxZtxtText stays empty.
+  // A text whose compressed stream is damaged, cut short, longer than kMaxZtxtText or than what
+  // the picture's earlier texts left of kMaxZtxtTexts stays empty.
+  const size_t spent = FOwner ? FOwner->FInflatedText : 0;
+  const size_t most = std::min(kMaxZtxtText, kMaxZtxtTexts - std::min(spent, kMaxZtxtTexts));
   try {
-    const TInflated inflated = InflateBlock(FData.data() + start, size - start, kMaxZtxtText + 1);
-    if (inflated.Complete && inflated.Bytes.size() <= kMaxZtxtText)
-      Text.assign(inflated.Bytes.begin(), inflated.Bytes.end());
+    const TInflated inflated = InflateBlock(FData.data() + start, size - start, most + 1);
+    if (inflated.Complete && inflated.Bytes.size() <= most) Text.assign(inflated.Bytes.begin(), inflated.Bytes.end());
   } catch (const EDecompressionError&) {
   }
+  if (FOwner) FOwner->FInflatedText += Text.size();
   return true;
 }
 
@@ -980,6 +985,7 @@ void TskPngImage::ResetGamma() {
 void TskPngImage::ResetPicture() {
   ResetGamma();
   FChunks.Clear();
+  FInflatedText = 0;
 }
 
 void TskPngImage::SetIdatChunkLimit(uint32_t value) { FIdatChunkLimit = std::max<uint32_t>(value, 65535); }

@@ -286,6 +286,7 @@ class TskPngImage : public TGraphic {
   friend class TskPngLayerIHDR;
   friend class TskPngLayerPLTE;
   friend class TskPngLayerIDAT;
+  friend class TskPngLayerzTXt;
   // Takes the palette's entries into the colour table (when `copyEntries`) and holds it.
   void InstallPalette(HPALETTE palette, bool copyEntries);
   TskPngLayer* AddChunkOfType(const char* type);
@@ -297,6 +298,7 @@ class TskPngImage : public TGraphic {
   void ResetGamma();
 
   uint32_t FIdatChunkLimit = 65535;
+  size_t FInflatedText = 0;  // what the compressed texts read since the last reset inflated to
   TskPngList FChunks{this};
   TCanvas FCanvas;
 };

@@ -67,3 +67,91 @@ std::string NuLogFileNameFromIni(const std::string& text) {
   }
   return "";
 }
+
+namespace {
+
+constexpr const char* kJournalHead = "nusetup journal 1";
+
+// The bytes a journal writes as "%" and two digits: those that would end or hide a line.
+bool Escaped(unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '%'; }
+
+std::string EscapeName(const std::string& name) {
+  static const char* const digits = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (Escaped(byte)) {
+      out += '%';
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> UnescapeName(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+    // Only what the writer escapes, as it escapes it: one name has one text.
+    if (high < 0 || low < 0 || !Escaped(static_cast<unsigned char>(high << 4 | low))) return std::nullopt;
+    out += static_cast<char>(high << 4 | low);
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NuJournalText(const TNuJournal& journal) {
+  std::string text = std::string(kJournalHead) + "\nprocess " + std::to_string(journal.ProcessId) + "\ncommitted " +
+                     (journal.Committed ? "1" : "0") + "\n";
+  for (const TNuJournal::TEntry& e : journal.Entries) text += (e.Existed ? "old " : "new ") + EscapeName(e.Name) + "\n";
+  return text + "end\n";
+}
+
+std::optional<TNuJournal> NuReadJournal(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos) return std::nullopt;  // every line ends, the last one too
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() < 4 || lines[0] != kJournalHead || lines.back() != "end") return std::nullopt;
+  TNuJournal journal;
+  const std::string& process = lines[1];
+  if (process.size() < 9 || process.size() > 18 || process.compare(0, 8, "process ") != 0 || process[8] == '0' ||
+      !std::all_of(process.begin() + 8, process.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  journal.ProcessId = std::stoll(process.substr(8));
+  if (lines[2] != "committed 0" && lines[2] != "committed 1") return std::nullopt;
+  journal.Committed = lines[2] == "committed 1";
+  for (size_t i = 3; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.compare(0, 4, "old ") != 0 && line.compare(0, 4, "new ") != 0) return std::nullopt;
+    const std::optional<std::string> name = UnescapeName(line.substr(4));
+    // A name of the program's folder, as the command line gives them.
+    if (!name || name->empty() || name->find('/') != std::string::npos || name->find('\0') != std::string::npos ||
+        *name == "." || *name == "..")
+      return std::nullopt;
+    journal.Entries.push_back({*name, line[0] == 'o'});
+  }
+  return journal;
+}

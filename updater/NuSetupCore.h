@@ -1,6 +1,7 @@
 // What the helper program "nusetup.exe" reads: its command line (the process to wait for, the
-// logging flag, the program with its parameters, the download folder and the component names)
-// and the log file's name from NUPDATE.INI. Pure functions: no files, no processes.
+// logging flag, the program with its parameters, the download folder and the component names),
+// the log file's name from NUPDATE.INI, and the journal of an installation. Pure functions: no
+// files, no processes.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +29,24 @@ std::vector<std::string> NuSplitParameters(const std::string& text);
 // The value of [CONFIG] LOGFILENAME in the text of NUPDATE.INI (sections and keys without
 // regard to letter case); empty when absent.
 std::string NuLogFileNameFromIni(const std::string& text);
+
+// The journal an installation keeps beside the program's files while it changes them: which
+// helper writes it, whether every new file stands already, and each file it installs.
+struct TNuJournal {
+  struct TEntry {
+    std::string Name;      // the file's name in the program's folder
+    bool Existed = false;  // an old file stood under the name: it is kept aside until the end
+    friend bool operator==(const TEntry&, const TEntry&) = default;
+  };
+  int64_t ProcessId = 0;
+  bool Committed = false;
+  std::vector<TEntry> Entries;
+  friend bool operator==(const TNuJournal&, const TNuJournal&) = default;
+};
+
+// The journal as its file holds it: a line per fact, closed by "end", each name with its control
+// characters and "%" written as "%" and two hexadecimal digits.
+std::string NuJournalText(const TNuJournal& journal);
+// The journal of a text that NuJournalText wrote whole; nothing for any other text, a text cut
+// short included.
+std::optional<TNuJournal> NuReadJournal(const std::string& text);

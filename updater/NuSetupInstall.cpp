@@ -5,10 +5,17 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Processes.h"
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/WholeFile.h"
+#include "updater/NuSetupCore.h"
 
 namespace {
+
+// A journal is a line per file: anything far longer is no journal of ours.
+constexpr int64_t kLongestJournal = 1 << 20;
 
 // The name in the folder that equals `name` without regard to letter case; `name` when none.
 std::string FindName(const std::string& folder, const std::string& name) {
@@ -27,59 +34,105 @@ void CannotRename(const std::string& from, const std::string& to, const TNuRepor
   report({973, from + " to " + to, 19, 7});
 }
 
-void Remove(const std::string& file, const TNuReport& report) {
-  if (!DeleteFile(file) && FileExists(file)) report({972, file, 19, 6});
+// True when the file is gone (or was never there).
+bool Remove(const std::string& file, const TNuReport& report) {
+  if (DeleteFile(file) || !FileExists(file)) return true;
+  report({972, file, 19, 6});
+  return false;
+}
+
+std::string KeptName(const std::string& target) { return target + ".nusetup-old"; }
+std::string StagedName(const std::string& target) { return target + ".nusetup-new"; }
+
+enum class TJournalRead { None, Read, Damaged };
+
+TJournalRead ReadJournal(const std::string& path, TNuJournal& journal) {
+  if (!FileExists(path)) return TJournalRead::None;
+  std::string text;
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyNone);
+    if (file.Size() > kLongestJournal) return TJournalRead::Damaged;
+    text.resize(static_cast<size_t>(file.Size()));
+    if (!text.empty()) file.ReadBuffer(text.data(), static_cast<int32_t>(text.size()));
+  } catch (const Exception&) {
+    return TJournalRead::Damaged;
+  }
+  const std::optional<TNuJournal> read = NuReadJournal(text);
+  if (!read) return TJournalRead::Damaged;
+  journal = *read;
+  return TJournalRead::Read;
+}
+
+// Replaces the journal whole: a kill leaves the old one or the new one.
+bool WriteJournal(const std::string& path, const TNuJournal& journal, const TNuReport& report) {
+  const std::string text = NuJournalText(journal);
+  try {
+    SaveFileWhole(path, [&](TStream& s) { s.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
+    return true;
+  } catch (const Exception& e) {
+    report({976, e.Message(), 1, 0});
+    return false;
+  }
+}
+
+// Makes the program folder what it was before the journal's installation, whatever part of it
+// was done: backwards, a target whose kept file is a second name of it only loses that name, any
+// other gets its kept file back, a target that did not exist goes again, a staged file goes.
+// Each step is right to take again, so a kill in the middle of it loses nothing either. True
+// when every file is back.
+bool Undo(const std::string& folder, const TNuJournal& journal, const TNuInstallOps& ops, const TNuReport& report,
+          std::vector<std::string>* restored) {
+  bool whole = true;
+  for (auto e = journal.Entries.rbegin(); e != journal.Entries.rend(); ++e) {
+    const std::string target = folder + e->Name, kept = KeptName(target);
+    if (e->Existed && FileExists(kept)) {
+      std::error_code error;
+      if (FileExists(target) && std::filesystem::equivalent(target, kept, error)) {
+        whole = Remove(kept, report) && whole;
+      } else if (ops.Replace(kept, target)) {
+        if (restored) restored->push_back(e->Name);
+      } else {
+        CannotRename(kept, target, report);  // the old file stays aside: nothing lost
+        whole = false;
+      }
+    } else if (!e->Existed) {
+      whole = Remove(target, report) && whole;
+    }
+    whole = Remove(StagedName(target), report) && whole;
+  }
+  return whole;
+}
+
+// After the commit every new file stands: what is left of the installation is its kept files.
+bool RemoveKept(const std::string& folder, const TNuJournal& journal, const TNuReport& report) {
+  bool whole = true;
+  for (const TNuJournal::TEntry& e : journal.Entries) {
+    if (e.Existed) whole = Remove(KeptName(folder + e.Name), report) && whole;
+    whole = Remove(StagedName(folder + e.Name), report) && whole;
+  }
+  return whole;
 }
 
 struct TStep {
-  std::string Source, Target, Staged, Kept;
+  std::string Name, Source, Target;
   bool Existed = false;  // the target stood before: it is kept aside and put back on failure
-  bool KeptAside = false, Replaced = false;
 };
 
 // Puts the new file beside its target under a name of its own, with the target's mode (a
 // rename where both lie on one file system, else a copy), so that the replacements that follow
 // cannot fail for want of space.
-bool Stage(TStep& s, const TNuReport& report) {
-  if (!FileExists(s.Source)) {
-    report({913, s.Source, 2, 1});
-    return false;
-  }
-  if (DirectoryExists(s.Target)) {
-    CannotRename(s.Source, s.Target, report);
-    return false;
-  }
+bool Stage(const TStep& s, const TNuReport& report) {
+  const std::string staged = StagedName(s.Target);
   const int32_t old = FileGetMode(s.Target), fresh = FileGetMode(s.Source);
-  s.Existed = old >= 0;
-  DeleteFile(s.Staged);
-  if (!MoveFileEx(s.Source, s.Staged, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-    CannotRename(s.Source, s.Staged, report);
+  if (!MoveFileEx(s.Source, staged, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    CannotRename(s.Source, staged, report);
     return false;
   }
-  if (const int32_t code = FileSetMode(s.Staged, static_cast<uint32_t>(old >= 0 ? old : fresh)); code != 0) {
-    report({976, s.Staged + ": " + SysErrorMessage(code), 1, code});
-    DeleteFile(s.Staged);
+  if (const int32_t code = FileSetMode(staged, static_cast<uint32_t>(old >= 0 ? old : fresh)); code != 0) {
+    report({976, staged + ": " + SysErrorMessage(code), 1, code});
     return false;
   }
   return true;
-}
-
-// Makes the program folder what it was: backwards, each replaced target gets its kept file
-// back (a target that did not exist goes again), each kept second name goes, each staged file
-// goes.
-void Undo(std::vector<TStep>& steps, const TNuInstallOps& ops, const TNuReport& report) {
-  for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
-    if (s->KeptAside) {
-      // Where the target still stands unreplaced, the kept name is a second link to it.
-      if (!s->Replaced && FileExists(s->Target))
-        Remove(s->Kept, report);
-      else if (!ops.Replace(s->Kept, s->Target))
-        CannotRename(s->Kept, s->Target, report);  // the old file stays aside: nothing lost
-    } else if (s->Replaced) {
-      Remove(s->Target, report);
-    }
-    if (!s->Replaced) Remove(s->Staged, report);
-  }
 }
 
 }  // namespace
@@ -103,46 +156,116 @@ TNuInstallOps NuSystemInstallOps() {
         std::filesystem::create_hard_link(target, kept, error);
         return !error || RenameFile(target, kept);
       },
-      [](const std::string& from, const std::string& to) { return MoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING); }};
+      [](const std::string& from, const std::string& to) { return MoveFileEx(from, to, MOVEFILE_REPLACE_EXISTING); },
+      nullptr};
+}
+
+bool NuFinishInterruptedInstall(const std::string& programFolder, const TNuInstallOps& ops, const TNuReport& report,
+                                std::vector<std::string>* restored) {
+  const std::string path = programFolder + NuJournalName;
+  // A journal's own new file, left by a helper killed while it wrote the journal.
+  RemoveStaleSaves(path);
+  TNuJournal journal;
+  switch (ReadJournal(path, journal)) {
+    case TJournalRead::None:
+      return true;
+    case TJournalRead::Damaged:
+      // Which files it names cannot be known: every file stays as it is, the kept ones too.
+      report({976, path + ": not an installation's journal", 1, 0});
+      return false;
+    case TJournalRead::Read:
+      break;
+  }
+  const auto writer = static_cast<uint32_t>(journal.ProcessId);
+  if (writer != GetCurrentProcessId() && IsProcessRunning(writer)) {
+    report({0, "the installation of process " + std::to_string(writer) + " still runs", 0, 0});
+    return false;
+  }
+  report({0,
+          std::string(journal.Committed ? "completing" : "undoing") + " the installation of process " +
+              std::to_string(writer),
+          0, 0});
+  const bool whole = journal.Committed ? RemoveKept(programFolder, journal, report)
+                                       : Undo(programFolder, journal, ops, report, restored);
+  return whole && Remove(path, report);
 }
 
 bool NuInstallComponents(const std::string& downloadFolder, const std::string& programFolder,
                          const std::vector<std::string>& components, const TNuInstallOps& ops,
                          const TNuReport& report) {
-  const auto fail = [&](std::vector<TStep>& steps) {
-    Undo(steps, ops, report);
+  const std::string journalPath = programFolder + NuJournalName;
+  const auto notInstalled = [&] {
     report({983, programFolder, 2, 0});
     return false;
   };
+  // What an earlier installation left comes first; while it stays, its kept files are needed.
+  if (!NuFinishInterruptedInstall(programFolder, ops, report)) return notInstalled();
+  // Everything that can be known to fail is found before any file is touched.
+  TNuJournal journal;
+  journal.ProcessId = GetCurrentProcessId();
   std::vector<TStep> steps;
   for (const std::string& name : components) {
     TStep s;
+    s.Name = FindName(programFolder, name);
     s.Source = downloadFolder + FindName(downloadFolder, name);
-    s.Target = programFolder + FindName(programFolder, name);
-    s.Staged = s.Target + ".nusetup-new";
-    s.Kept = s.Target + ".nusetup-old";
-    if (!Stage(s, report)) return fail(steps);
+    s.Target = programFolder + s.Name;
+    if (!FileExists(s.Source)) {
+      report({913, s.Source, 2, 1});
+      return notInstalled();
+    }
+    if (DirectoryExists(s.Target)) {
+      CannotRename(s.Source, s.Target, report);
+      return notInstalled();
+    }
+    s.Existed = FileGetMode(s.Target) >= 0;
     steps.push_back(s);
+    journal.Entries.push_back({s.Name, s.Existed});
   }
-  for (TStep& s : steps) {
-    if (s.Existed) {
-      // A kept file of an earlier run whose undo failed: its target stands whole, so it goes.
-      DeleteFile(s.Kept);
-      if (!ops.KeepAside(s.Target, s.Kept)) {
-        CannotRename(s.Target, s.Kept, report);
-        return fail(steps);
-      }
-      s.KeptAside = true;
-    }
-    if (!ops.Replace(s.Staged, s.Target)) {
-      CannotRename(s.Staged, s.Target, report);
-      return fail(steps);
-    }
-    s.Replaced = true;
+  // Kept and staged files of earlier runs whose journal is finished are leftovers: they go before
+  // the journal is written, so that any kept file it finds later is one of this installation.
+  for (const TStep& s : steps)
+    if ((s.Existed && !Remove(KeptName(s.Target), report)) || !Remove(StagedName(s.Target), report))
+      return notInstalled();
+
+  int32_t number = 0;
+  const auto step = [&](const std::string& what) {
+    if (ops.Step) ops.Step(++number, what);
+  };
+  const auto fail = [&] {
+    if (Undo(programFolder, journal, ops, report, nullptr)) Remove(journalPath, report);
+    return notInstalled();
+  };
+  step("write the journal");
+  if (!WriteJournal(journalPath, journal, report)) return notInstalled();
+  for (const TStep& s : steps) {
+    step("stage " + s.Name);
+    if (!Stage(s, report)) return fail();
   }
   for (const TStep& s : steps) {
-    if (s.KeptAside) Remove(s.Kept, report);
+    if (s.Existed) {
+      step("keep " + s.Name);
+      if (!ops.KeepAside(s.Target, KeptName(s.Target))) {
+        CannotRename(s.Target, KeptName(s.Target), report);
+        return fail();
+      }
+    }
+    step("replace " + s.Name);
+    if (!ops.Replace(StagedName(s.Target), s.Target)) {
+      CannotRename(StagedName(s.Target), s.Target, report);
+      return fail();
+    }
+  }
+  step("commit");
+  journal.Committed = true;
+  if (!WriteJournal(journalPath, journal, report)) return fail();
+  for (const TStep& s : steps) {
+    if (s.Existed) {
+      step("remove " + s.Name + ".nusetup-old");
+      Remove(KeptName(s.Target), report);
+    }
     report({0, "replaced " + s.Target, 0, 0});
   }
+  step("remove the journal");
+  Remove(journalPath, report);
   return true;
 }

@@ -1,11 +1,16 @@
 // How the helper program puts an update's component files in place of a program's own, all or
-// nothing. Each downloaded file is first staged beside its target as NAME.nusetup-new, with the
-// target's mode; then each target in turn is kept aside as NAME.nusetup-old and replaced by its
-// staged file. Once every replacement stands the kept files go. When any step fails, every
-// target replaced so far gets its kept file back, one that did not exist before is removed
-// again, and every staged file goes: the program's folder holds its old files only. A kept file
-// that cannot be put back stays beside its target, so that nothing is lost. Failures are
-// reported with message numbers of the updater's table, the last of them 983.
+// nothing, also when it is killed halfway. Before it moves any file it writes a journal beside
+// them (NuJournalName), whole: which files it installs and which of them had an old file. Each
+// downloaded file is then staged beside its target as NAME.nusetup-new, with the target's mode;
+// each target in turn is kept aside as NAME.nusetup-old and replaced by its staged file. Once
+// every replacement stands, the journal says so (the commit), the kept files go, and so does the
+// journal. When any step fails, every target replaced so far gets its kept file back, one that
+// did not exist before is removed again, and every staged file goes: the program's folder holds
+// its old files only. A kept file that cannot be put back stays beside its target, and the
+// journal stays with it, so that nothing is lost. Whoever finds a journal (the program at its
+// start, the helper before it installs) finishes what it describes first: before the commit the
+// installation is undone, after it only the kept files are removed. Failures are reported with
+// message numbers of the updater's table, the last of them 983.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,9 @@ std::string NuStatusMessage(int32_t id, const std::string& text);
 std::string NuStatusLogLine(int32_t id, const std::string& message, int32_t statusCode, int32_t errCode,
                             TDateTime when);
 
+// The journal's name in the program's folder.
+constexpr const char* NuJournalName = ".nusetup-journal";
+
 // The two renames an installation makes of each component; a test replaces one to make it
 // fail where it chooses.
 struct TNuInstallOps {
@@ -40,12 +48,25 @@ struct TNuInstallOps {
   std::function<bool(const std::string& target, const std::string& kept)> KeepAside;
   // Puts `from` in the place of `to` in one step, replacing what stands there.
   std::function<bool(const std::string& from, const std::string& to)> Replace;
+  // Hears of each step of an installation before it is taken, numbered from 1: writing the
+  // journal, staging, keeping and replacing each file, the commit, removing each kept file and
+  // removing the journal. None by default.
+  std::function<void(int32_t step, const std::string& what)> Step;
 };
 TNuInstallOps NuSystemInstallOps();
 
 // Puts the files named `components` of `downloadFolder` in place of the files of those names in
 // `programFolder` (both ending with "/"; names matched without regard to letter case, a file
 // missing in the program folder is added). True when every one stands; false when the program
-// folder was left with its old files.
+// folder was left with its old files. An installation that a journal describes is finished
+// first; while it cannot be, nothing is touched.
 bool NuInstallComponents(const std::string& downloadFolder, const std::string& programFolder,
                          const std::vector<std::string>& components, const TNuInstallOps& ops, const TNuReport& report);
+
+// Finishes the installation that the journal in `programFolder` describes, left by a helper that
+// was killed or could not undo it: undone before its commit, its kept files removed after it.
+// True when the folder holds no journal afterwards (none was there, or its installation is
+// finished); false while one stays: it is damaged, a step failed, or the helper that writes it
+// still runs. `restored` gets the name of each file whose old file was put back.
+bool NuFinishInterruptedInstall(const std::string& programFolder, const TNuInstallOps& ops, const TNuReport& report,
+                                std::vector<std::string>* restored = nullptr);

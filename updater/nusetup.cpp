@@ -1,8 +1,9 @@
 // The helper program that replaces a running program's files: started by the program just before
 // it ends, it waits for that process to end, puts the downloaded component files in place of the
 // program's own, all or nothing, starts the program again in its folder and removes the download
-// folder. A replacement that fails leaves every old file as it was and starts the old program. A
-// program of its own: no window system, only the runtime layer's files and processes.
+// folder. A replacement that fails leaves every old file as it was and starts the old program; so
+// does one whose helper was killed, once the program or the next helper starts. A program of its
+// own: no window system, only the runtime layer's files and processes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,9 +82,22 @@ int main(int argc, char** argv) {
     }
     Sleep(20);
   }
-  // Each step goes to the log as the updater logs it.
-  const bool ok = NuInstallComponents(
-      a.DownloadFolder, ExtractFilePath(a.Program), a.Components, NuSystemInstallOps(), [](const TNuStatus& s) {
+  TNuInstallOps ops = NuSystemInstallOps();
+#ifdef TARVOLIN_TEST_HOOKS
+  // Test runs, and only they, may stop the helper before a step of its installation, where a
+  // test kills it: NUSETUP_TEST_STOP_BEFORE names the step, NUSETUP_TEST_STOPPED the file that
+  // tells the test the helper has stopped there.
+  if (const std::string stop = GetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE"); !stop.empty())
+    ops.Step = [stop, mark = GetEnvironmentVariable("NUSETUP_TEST_STOPPED")](int32_t step, const std::string& what) {
+      if (std::to_string(step) != stop) return;
+      std::ofstream(mark, std::ios::binary) << step << " " << what << "\n";
+      for (;;) Sleep(1000);
+    };
+#endif
+  // Each step goes to the log as the updater logs it. An installation a killed helper left is
+  // finished first.
+  const bool ok =
+      NuInstallComponents(a.DownloadFolder, ExtractFilePath(a.Program), a.Components, ops, [](const TNuStatus& s) {
         if (s.Id == 0) return Log(s.Text);
         Log(NuStatusLogLine(s.Id, NuStatusMessage(s.Id, s.Text), s.StatusCode, s.ErrCode, Now()));
       });

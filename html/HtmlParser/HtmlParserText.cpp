@@ -143,6 +143,13 @@ void ParseTextAreaContent(TFormControlObj* textArea) {
 
 namespace {
 
+// A tab of preformatted text: blanks up to the next tab stop, one every eight columns of the line
+// (the section's characters and those of the token not yet in it).
+void AddTab(TSection* line, TokenObj& token, int32_t sourcePosition) {
+  const int32_t column = (line ? PositionCount(line) : 0) + token.Count();
+  for (int32_t n = 8 - column % 8; n > 0; --n) token.AddUnicodeChar(u' ', sourcePosition);
+}
+
 class TPreParse {
  public:
   void Parse();
@@ -243,6 +250,12 @@ bool TPreParse::ReadPreText() {
     if (r.Ch == '&') {
       flushBytes();
       ReadTextEntity(FToken, codePage);
+      continue;
+    }
+    if (r.LineEnd == TabReadAsBlank) {
+      flushBytes();
+      AddTab(Parser().Section, FToken, r.SourcePos);
+      NextChar();
       continue;
     }
     bytes.Add(static_cast<uint8_t>(r.Ch), r.SourcePos);
@@ -478,6 +491,8 @@ void TPreParse::Parse() {
   FLevel = PropStackTopIndex();
   FBlock = EnterBlock(CreateBlock(p.Document, PropStack->TopProp(), p.Cell, Attributes));
   p.Section = NewPreSection(false);
+  // A line break right after the start tag belongs to the tag, not to the text.
+  SkipCR();
   for (bool more = true; more;) {
     if (r.Ch == 0) {
       NextSymbol();  // the end of the text is the current symbol now
@@ -537,6 +552,8 @@ void ParseTextDocument(const std::string& text, TSectionList* document) {
       flush();
       FinishSectionAt(r.SourcePos);
       p.Section = NewPreSection(false);
+    } else if (r.LineEnd == TabReadAsBlank) {
+      AddTab(p.Section, token, r.SourcePos);
     } else {
       token.AddUnicodeChar(static_cast<uint8_t>(r.Ch), r.SourcePos);
       if (token.Count() > 200) flush();

@@ -459,9 +459,11 @@ void ReadChar() {
     r.LineEnd = 2;
   } else if (c == CR) {
     r.LineEnd = 1;
+  } else if (c == TAB) {
+    r.LineEnd = TabReadAsBlank;
+    c = ' ';
   } else {
     r.LineEnd = 0;
-    if (c == TAB) c = ' ';
   }
   r.Ch = c;
   r.UpperCh = Upper(c);
@@ -956,6 +958,7 @@ bool ReadText() {
         TakePlainBytes(r, run);
       }
       if (bytes.GetSize() > 0) Token->AddString(bytes, codePage);
+      bytes.Clear();
     }
   }
   return true;

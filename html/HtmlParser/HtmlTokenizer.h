@@ -23,7 +23,7 @@ struct TReaderState {
   std::string IncludeText;
   size_t IncludePos = 0;
   int32_t SourcePos = -1;  // offset of the last document byte read
-  int32_t LineEnd = 0;     // 0 none, 1 the last line end was CR, 2 LF
+  int32_t LineEnd = 0;     // 0 none, 1 the last line end was CR, 2 LF, TabReadAsBlank below
   char Ch = 0;
   char UpperCh = 0;
   uint8_t Sy = 0;
@@ -44,6 +44,8 @@ struct TReaderState {
   uint64_t SymbolCount = 0;   // symbols read so far: a handler that read none consumed nothing
   int32_t DroppedTables = 0;  // tables past the nesting limit still open: their structure is not read
 };
+// The reader's line-end state when the current blank was a tab (preformatted text expands it).
+constexpr int32_t TabReadAsBlank = 3;
 // Read for every byte of a page, so that its callers reach it without a call; an object of the
 // program rather than a function's static, so that no reach pays the check that it was made
 // (nothing reads it before main).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "html/GdiPlusBinding.h"
 #include "html/GifAnimation.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
 #include "html/HtmlSections/HtmlSectionList.h"
@@ -104,9 +105,41 @@ void BackgroundTileRange(const TPositionRec& position, int32_t boxSize, int32_t 
   }
 }
 
+namespace {
+
+// A GDI+ picture tiled into a GDI+ picture of the whole box, transparent between the tiles, so
+// that its alpha still blends with what lies under the box when it is painted.
+void TileGdiPlus(TGpImage& source, int32_t w, int32_t h, const BackgroundPosition& position, TObject*& tiledImage) {
+  auto* tiled = dynamic_cast<TGpBitmap*>(tiledImage);
+  if (!tiled || tiled->GetWidth() != w || tiled->GetHeight() != h) {
+    delete tiledImage;
+    tiledImage = nullptr;
+    tiledImage = tiled = new TGpBitmap(w, h);
+  }
+  TGpGraphics graphics(tiled);
+  graphics.Clear(0x00000000);
+  const int32_t imageW = source.GetWidth(), imageH = source.GetHeight();
+  if (imageW <= 0 || imageH <= 0) return;
+  int32_t xStart = 0, xEnd = 0, yStart = 0, yEnd = 0;
+  BackgroundTileRange(position.X, w, imageW, xStart, xEnd);
+  BackgroundTileRange(position.Y, h, imageH, yStart, yEnd);
+  int32_t y = yStart;
+  do {
+    int32_t x = xStart;
+    do {
+      // A tile that cannot be drawn ends the tiling.
+      if (graphics.DrawImage(&source, x, y, imageW, imageH) != Gdiplus::Ok) return;
+      x += imageW;
+    } while (x < xEnd);
+    y += imageH;
+  } while (y < yEnd);
+}
+
+}  // namespace
+
 void PaintBackgroundImage(TCanvas*, int32_t w, int32_t h, TImageObj* image, const BackgroundPosition& position,
                           TObject*& tiledImage, TBitmap*& tiledMask, bool& brushTiled) {
-  TBitmap* source = nullptr;
+  TObject* source = nullptr;  // a bitmap, or a GDI+ picture
   TBitmap* sourceMask = nullptr;
   if (auto* bitmap = dynamic_cast<TBitmap*>(image->Image)) {
     source = bitmap;
@@ -114,10 +147,17 @@ void PaintBackgroundImage(TCanvas*, int32_t w, int32_t h, TImageObj* image, cons
   } else if (auto* gif = dynamic_cast<TGIFImage*>(image->Image)) {
     source = gif->GetBitmap();
     sourceMask = gif->GetMask();
+  } else if (auto* gp = dynamic_cast<TGpImage*>(image->Image)) {
+    source = gp;
   }
-  if (!source) return;  // no other picture class reaches here on this platform
-  const int32_t imageW = source->Width(), imageH = source->Height();
+  if (!source) return;
+  const int32_t imageW = ImageWidth(source), imageH = ImageHeight(source);
   brushTiled = !sourceMask && position.X.Repeat && position.Y.Repeat;
+  auto* gp = dynamic_cast<TGpImage*>(source);
+  if (gp && imageW != 1 && imageH != 1) {
+    TileGdiPlus(*gp, std::max(1, w), std::max(1, h), position, tiledImage);
+    return;
+  }
   TBitmap* tiled = MakeBitmap(tiledImage, w, h);
   FillBitmap(*tiled, 0x000000);
   if (!brushTiled) {
@@ -132,10 +172,12 @@ void PaintBackgroundImage(TCanvas*, int32_t w, int32_t h, TImageObj* image, cons
   BackgroundTileRange(position.X, w, imageW, xStart, xEnd);
   BackgroundTileRange(position.Y, h, imageH, yStart, yEnd);
   if (imageW != 1 && imageH != 1) {
-    Tile(*tiled, tiledMask, *source, sourceMask, brushTiled, imageW, imageH, xStart, xEnd, yStart, yEnd);
+    Tile(*tiled, tiledMask, *static_cast<TBitmap*>(source), sourceMask, brushTiled, imageW, imageH, xStart, xEnd,
+         yStart, yEnd);
     return;
   }
-  // A stripe is widened to the tiled extent first instead of being drawn once per pixel.
+  // A stripe is widened to the tiled extent first instead of being drawn once per pixel (a GDI+
+  // stripe over white).
   const int32_t wideW = imageW == 1 ? xEnd - xStart + 1 : imageW;
   const int32_t wideH = imageH == 1 ? yEnd - yStart + 1 : imageH;
   std::unique_ptr<TBitmap> wide(GpImageToBitmap(source, wideW, wideH));
@@ -169,8 +211,9 @@ void PaintBoxBackground(TCanvas* canvas, TSectionList* document, TImageObj*& ima
   }
   if (image && image->Image != PendingImageBitmap) imageNew = false;
   auto* tiled = dynamic_cast<TBitmap*>(tiledImage);
-  const bool drawImage =
-      !imageNew && image && image->Image && image->Image != PendingImageBitmap && document->ShowImages && tiled;
+  auto* tiledGp = dynamic_cast<TGpBitmap*>(tiledImage);
+  const bool drawImage = !imageNew && image && image->Image && image->Image != PendingImageBitmap &&
+                         document->ShowImages && (tiled || tiledGp);
   const int32_t width = right - left;
   if (width <= 0 || height <= 0) return;
   const bool copy = document->IsPrintCopy;
@@ -186,6 +229,20 @@ void PaintBoxBackground(TCanvas* canvas, TSectionList* document, TImageObj*& ima
   }
   if (!drawImage) return;
   HDC dc = canvas->Handle();
+  if (tiledGp) {
+    // The band of the tiled picture blended over the colour filled under it.
+    if (!copy) {
+      DrawGpImagePart(dc, tiledGp, left, top, 0, offset, width, height);
+    } else if (color != clNone && workBitmap) {
+      DrawGpImagePart(workBitmap->Canvas()->Handle(), tiledGp, 0, 0, 0, offset, width, height);
+      PrintBitmap(canvas, left, top, width, height, workBitmap->Handle());
+    } else {
+      // Over whatever the paper holds there: the whole box from its padding top, in the
+      // document's print scales.
+      DrawGpImageScaledNatural(dc, tiledGp, left, top - offset, document->ImageScaleX, document->ImageScaleY);
+    }
+    return;
+  }
   if (!copy) {
     if (brushTiled || !tiledMask) {
       BitBlt(dc, left, top, width, height, tiled->Canvas()->Handle(), 0, offset, SRCCOPY);

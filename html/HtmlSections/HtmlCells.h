@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "html/HtmlSections/HtmlSectionBase.h"
@@ -97,7 +98,8 @@ class TBlockCell : public TCellBasic {
   int32_t TotalHeight = 0;
 };
 
-// The content of a table cell: its rectangle at the last paint and the cell-wide link.
+// The content of a table cell: its rectangle at the last paint and the cell-wide link. Few cells
+// have a title or a link: their texts are kept apart, made when the first is set.
 class TCellObjCell : public TCell {
  public:
   CLASS_INFO(TCellObjCell, TCell)
@@ -105,6 +107,19 @@ class TCellObjCell : public TCell {
   TCellObjCell(TSectionList* document, const TCellObjCell& source);
   uint8_t LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
                  std::string& title) override;
+  const std::string& Title() const { return FLink ? FLink->Title : NoText(); }
+  const std::string& Url() const { return FLink ? FLink->Url : NoText(); }
+  const std::string& Target() const { return FLink ? FLink->Target : NoText(); }
+  void SetTitle(const std::string& value) { SetText(&TLinkTexts::Title, value); }
+  void SetUrl(const std::string& value) { SetText(&TLinkTexts::Url, value); }
+  void SetTarget(const std::string& value) { SetText(&TLinkTexts::Target, value); }
   TRect CellRect{};
-  std::string Title, Url, Target;
+
+ private:
+  struct TLinkTexts {
+    std::string Title, Url, Target;
+  };
+  static const std::string& NoText();
+  void SetText(std::string TLinkTexts::*field, const std::string& value);
+  std::unique_ptr<TLinkTexts> FLink;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "html/GdiPlusBinding.h"
 #include "html/GifAnimation.h"
 #include "html/HtmlSections/HtmlFontObj.h"
 #include "html/HtmlSections/HtmlFormControls.h"
@@ -429,6 +430,17 @@ void TImageObj::DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t
 void TImageObj::DrawImage(TCanvas* canvas, int32_t x, int32_t y, TObject* picture, TBitmap* mask) {
   TSectionList* d = Document;
   HDC dc = canvas->Handle();
+  if (auto* gp = dynamic_cast<TGpImage*>(picture)) {
+    // On paper over what is printed there when that shows (the page background, or content under
+    // a positioned picture), through the document's print scales; otherwise over white.
+    if (!d->IsPrintCopy)
+      DrawGpImageStretched(dc, gp, x, y, ObjWidth, ObjHeight);
+    else if (d->PrintDocumentBackground || Positioned)
+      DrawGpImageScaled(dc, gp, x, y, ObjWidth, ObjHeight, d->ImageScaleX, d->ImageScaleY);
+    else
+      PrintGpImage(canvas, gp, x, y, ObjWidth, ObjHeight, clWhite);
+    return;
+  }
   auto* gif = dynamic_cast<TGIFImage*>(picture);
   if (gif && !d->IsPrintCopy) {
     gif->Visible = true;
@@ -474,9 +486,10 @@ void TImageObj::DrawImage(TCanvas* canvas, int32_t x, int32_t y, TObject* pictur
 TBitmap* TImageObj::DrawableBitmap() {
   if (Image == MissingImageBitmap) return nullptr;
   if (auto* gif = dynamic_cast<TGIFImage*>(Image)) return gif->GetBitmap();
-  auto* bitmap = dynamic_cast<TBitmap*>(Image);
-  if (!bitmap) return nullptr;
-  if (!DrawBitmap) {
+  if (DrawBitmap) return DrawBitmap;
+  if (auto* gp = dynamic_cast<TGpBitmap*>(Image)) {
+    DrawBitmap = GpImageToBitmap(gp, gp->GetWidth(), gp->GetHeight());
+  } else if (auto* bitmap = dynamic_cast<TBitmap*>(Image)) {
     DrawBitmap = new TBitmap;
     DrawBitmap->Assign(bitmap);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "html/HtmlShared.h"
@@ -58,14 +59,22 @@ class TFontObj : public TObject, public TPooledStorage {
   // line need not read the font.
   int64_t WidestChar = 0;
   uint8_t SubSuper = 0;
+  // The run stands in the document's list of link runs: a run made a link again is not looked
+  // for there, which on a page of many links would search the whole list for each.
+  bool InLinkFonts = false;
+
+  // The run's link, written only through SetUrlTarget and ClearUrlTarget.
+  const TUrlTarget* UrlTarget = EmptyUrlTarget();
+  // The run takes a copy of the target, or shares the empty one when the target is empty.
+  void SetUrlTarget(const TUrlTarget& target);
+  void ClearUrlTarget();
+  ThtTabcontrol* TabControl = nullptr;
 
  private:
-  // In the run itself: every line's layout asks each of its runs whether it is a link.
-  TUrlTarget FUrlTargetStore;
-
- public:
-  TUrlTarget* const UrlTarget = &FUrlTargetStore;
-  ThtTabcontrol* TabControl = nullptr;
+  // Most runs of a long page stand outside links: they share one empty target, which every
+  // line's layout reads, and only a link's runs own one.
+  static const TUrlTarget* EmptyUrlTarget();
+  std::unique_ptr<TUrlTarget> FOwnTarget;
 };
 
 class TFontList : public TFreeList {
@@ -83,6 +92,10 @@ class TFontList : public TFreeList {
   int32_t GetFontCountAt(int32_t index, int32_t length) const;
   void ShiftAfterDelete(int32_t index, TSectionList* document);
 };
+
+// Takes the run out of the document's link runs, looked for from the end, where a run that is
+// dropped while its page is read stands.
+void RemoveLinkRun(TList& linkFonts, TFontObj* run);
 
 // The invisible focusable stand-in of a link in the tab order.
 class ThtTabcontrol : public TWinControl {

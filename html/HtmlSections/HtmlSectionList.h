@@ -210,6 +210,11 @@ class TSectionList : public TCell {
   void PlaceFormControls();
   void FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask, ImageTransparency transparency,
                       bool& owned);
+  // Whether a picture of the bytes fits the picture budget (the cache's, or the document's own
+  // when it has no cache); `take` counts it in the document's own.
+  bool PictureFits(int64_t bytes, bool take);
+  // The bytes of the pictures this document owns itself (it has no image cache).
+  int64_t FOwnPictureBytes = 0;
 };
 
 // The screen's pixels per inch, as layout and painting see it.

@@ -359,10 +359,11 @@ int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t 
     SetTextJustification(Dc, 0, 0);
     const TRect clip = Rect(Floats->LeftEdge, LineTop - D->ScrollY, Floats->RightEdge, Y - D->ScrollY + 1);
     if (!MeasureOnly && !D->SkipPaint)
-      ExtTextOutW(Dc, CurX, TextY, ETO_CLIPPED, &clip, piece.data(), static_cast<UINT>(piece.size()), nullptr);
+      TextOutLeftW(Dc, CurX, TextY, ETO_CLIPPED, &clip, piece.data(), static_cast<int32_t>(piece.size()));
   } else {
     S.ApplyJustification(Canvas, Line);
-    if (!MeasureOnly && !D->SkipPaint) TextOutW(Dc, CurX, TextY, piece.data(), static_cast<int>(piece.size()));
+    if (!MeasureOnly && !D->SkipPaint)
+      TextOutLeftW(Dc, CurX, TextY, 0, nullptr, piece.data(), static_cast<int32_t>(piece.size()));
   }
   CurX += TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size()));
   if (!MeasureOnly && run->Focused && !D->IsPrintCopy)

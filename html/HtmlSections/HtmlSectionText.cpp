@@ -33,8 +33,33 @@ TFontObj::TFontObj(TSection* section, const TFontObj& source)
     delete LinkFontInfo;
     LinkFontInfo = nullptr;
   }
-  UrlTarget->Copy(*source.UrlTarget);
+  SetUrlTarget(*source.UrlTarget);
   UpdateMetrics();
+}
+
+namespace {
+// Made as the program starts, so that its small block is taken from the node pool before any
+// document's.
+const TUrlTarget GEmptyUrlTarget;
+}  // namespace
+
+const TUrlTarget* TFontObj::EmptyUrlTarget() { return &GEmptyUrlTarget; }
+
+void TFontObj::SetUrlTarget(const TUrlTarget& target) {
+  if (&target == UrlTarget) return;
+  if (target.Url.empty() && target.Target.empty() && target.AttributeText.empty() && target.Serial == 0 &&
+      target.TabIndex == 0 && target.GetStart() == -1 && target.GetLast() == -1) {
+    ClearUrlTarget();
+    return;
+  }
+  if (!FOwnTarget) FOwnTarget = std::make_unique<TUrlTarget>();
+  FOwnTarget->Copy(target);
+  UrlTarget = FOwnTarget.get();
+}
+
+void TFontObj::ClearUrlTarget() {
+  FOwnTarget.reset();
+  UrlTarget = EmptyUrlTarget();
 }
 
 TFontObj::~TFontObj() {
@@ -115,7 +140,20 @@ void TFontObj::BecomeLink(TProperties* properties) {
   CreateLinkFontInfo();
   properties->CopyLinkFonts(*LinkFontInfo);
   SetFont(LinkFontInfo->Fonts[0]);
-  if (d->LinkFonts->IndexOf(this) < 0) d->LinkFonts->Add(this);
+  if (!InLinkFonts) {
+    d->LinkFonts->Add(this);
+    InLinkFonts = true;
+  }
+}
+
+void RemoveLinkRun(TList& linkFonts, TFontObj* run) {
+  if (!run->InLinkFonts) return;
+  for (int32_t i = linkFonts.Count() - 1; i >= 0; --i)
+    if (linkFonts.Items(i) == run) {
+      linkFonts.Delete(i);
+      break;
+    }
+  run->InLinkFonts = false;
 }
 
 void TFontObj::MakeLinkTabStop(int32_t tabIndex) {
@@ -243,7 +281,7 @@ void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {
     if (run->Pos > index) --run->Pos;
     if (i == 0 || Run(i - 1)->Pos != run->Pos) continue;
     TFontObj* dropped = Run(i - 1);
-    document->LinkFonts->Remove(dropped);
+    RemoveLinkRun(*document->LinkFonts, dropped);
     if (dropped->TabControl) {
       if (dropped->UrlTarget->Serial == run->UrlTarget->Serial && !run->TabControl) {
         run->TabControl = std::exchange(dropped->TabControl, nullptr);
@@ -270,7 +308,7 @@ TSection::TSection(TSectionList* document, TAttributeList* attributes, TProperti
   run->Title = properties->Title;
   Fonts->Add(run);
   if (urlTarget && !urlTarget->Url.empty()) {
-    run->UrlTarget->Copy(*urlTarget);
+    run->SetUrlTarget(*urlTarget);
     run->BecomeLink(properties);
     if (!document->NoLinkTabStops) run->MakeLinkTabStop(urlTarget->TabIndex);
   }
@@ -322,7 +360,7 @@ TSectionBase* TSection::CreateClone(TSectionList* document) const { return new T
 void TSection::Detach() {
   if (!Document) return;
   for (int32_t i = 0; i < Fonts->Count(); ++i) {
-    Document->LinkFonts->Remove(Fonts->Run(i));
+    RemoveLinkRun(*Document->LinkFonts, Fonts->Run(i));
     if (Document->HoverFont == Fonts->Run(i)) Document->HoverFont = nullptr;
     if (Fonts->Run(i)->TabControl) Document->TabOrderList.Remove(Fonts->Run(i)->TabControl);
   }
@@ -413,7 +451,7 @@ TFontObj* RunFromEnd(TSection& section, TProperties* properties, TFontObj*& last
 void TSection::NewFontRun(TProperties* properties) {
   TFontObj* last;
   TFontObj* run = RunFromEnd(*this, properties, last);
-  if (run != last) run->UrlTarget->Copy(*last->UrlTarget);
+  if (run != last) run->SetUrlTarget(*last->UrlTarget);
   run->Title = properties->Title;
   if (!run->UrlTarget->Url.empty()) run->BecomeLink(properties);
   run->SubSuper = SubSuperOf(properties);
@@ -423,16 +461,16 @@ void TSection::LinkFontRun(char kind, TUrlTarget* urlTarget, TProperties* proper
   TFontObj* last;
   TFontObj* run = RunFromEnd(*this, properties, last);
   if (urlTarget)
-    run->UrlTarget->Copy(*urlTarget);
+    run->SetUrlTarget(*urlTarget);
   else
-    run->UrlTarget->Clear();
+    run->ClearUrlTarget();
   if (kind == '>') {
     run->BecomeLink(properties);
     if (!Document->NoLinkTabStops) run->MakeLinkTabStop(run->UrlTarget->TabIndex);
   } else {
     delete run->LinkFontInfo;
     run->LinkFontInfo = nullptr;
-    if (kind == '<') run->UrlTarget->Clear();
+    if (kind == '<') run->ClearUrlTarget();
   }
   run->SubSuper = SubSuperOf(properties);
 }
@@ -586,6 +624,11 @@ void TSection::BuildSourceIndex() {
       SourcePositions.clear();
       SourcePositions.shrink_to_fit();
     }
+    // A long text, grown by doubling while it was read, keeps no room to grow once finished.
+    constexpr size_t kLongText = 4096;
+    if (Text.capacity() > kLongText && Text.capacity() - Text.size() > Text.size() / 8) Text.shrink_to_fit();
+    if (BreakFlags.capacity() > kLongText && BreakFlags.capacity() - BreakFlags.size() > BreakFlags.size() / 8)
+      BreakFlags.shrink_to_fit();
     SectionNumber = ++Document->SectionCount;
   }
 }
@@ -640,5 +683,5 @@ TFormControlObj* InsertFormControl(TSection* section, uint8_t tagKind, TSectionL
                                    TCellBasic* cell, int32_t sourcePosition, TProperties* properties) {
   return section->InsertFormControl(tagKind, attributes, cell, sourcePosition, properties);
 }
-TUrlTarget* FontObjUrlTarget(TFontObj* run) { return run ? run->UrlTarget : nullptr; }
+const TUrlTarget* FontObjUrlTarget(TFontObj* run) { return run ? run->UrlTarget : nullptr; }
 TSectionBase* CreatePage(TSectionList* document) { return new TPage(document); }

@@ -100,10 +100,10 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
     TAttribute* a = attributes->Attr(i);
     switch (a->Symbol) {
       case HrefSy:
-        Cell->Url = a->Text;
+        Cell->SetUrl(a->Text);
         break;
       case TargetSy:
-        Cell->Target = a->Text;
+        Cell->SetTarget(a->Text);
         break;
       case BGColorSy:
         Cell->HasBackground = ColorFromString(a->Text, false, Cell->BackgroundColor);
@@ -139,17 +139,19 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
   }
   if (!properties) return;
   EnsureFontSizes(properties);
-  Cell->Title = properties->Title;
+  Cell->SetTitle(properties->Title);
   ElementAlign align = ANone;
   if (properties->GetVertAlign(align) && (align == ATop || align == AMiddle || align == ABottom)) VAlign = align;
-  BoxSource = properties->GetBoxValues();
+  const TBoxValues boxSource = properties->GetBoxValues();
   EmSize = properties->EmSize;
   ExSize = properties->ExSize;
   int32_t autoCount = 0;
-  MarginsToPixels(BoxSource, 100, 100, EmSize, ExSize, Pixels, autoCount);
-  const int32_t width = Pixels.Values[Prop::Width];
+  TBoxPixels pixels;
+  MarginsToPixels(boxSource, 100, 100, EmSize, ExSize, pixels, autoCount);
+  const auto& p = pixels.Values;
+  const int32_t width = p[Prop::Width];
   if (width != AutoLength && width > 0) {
-    if (!IsPercentText(BoxSource.Values[Prop::Width])) {
+    if (!IsPercentText(boxSource.Values[Prop::Width])) {
       SpecWidth = width;
       WidthIsPercent = false;
     } else if (width < 100) {
@@ -157,7 +159,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
       WidthIsPercent = true;
     }
   }
-  if (Pixels.Values[Prop::Height] > 0) SpecHeight = Pixels.Values[Prop::Height];
+  if (p[Prop::Height] > 0) SpecHeight = p[Prop::Height];
   const uint32_t color = properties->GetBackgroundColor();
   if (color != clNone) {
     Cell->HasBackground = true;
@@ -171,17 +173,23 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
   }
   BorderStyle = properties->GetBorderStyle();
   TBoxPixels paddings;
-  PaddingsToPixels(BoxSource, EmSize, ExSize, paddings);
+  PaddingsToPixels(boxSource, EmSize, ExSize, paddings);
   PadTop = paddings.Values[Prop::PaddingTop];
   PadRight = paddings.Values[Prop::PaddingRight];
   PadBottom = paddings.Values[Prop::PaddingBottom];
   PadLeft = paddings.Values[Prop::PaddingLeft];
   if (BorderStyle != 0) {
-    BorderTop = Pixels.Values[Prop::BorderTopWidth];
-    BorderRight = Pixels.Values[Prop::BorderRightWidth];
-    BorderBottom = Pixels.Values[Prop::BorderBottomWidth];
-    BorderLeft = Pixels.Values[Prop::BorderLeftWidth];
+    BorderTop = p[Prop::BorderTopWidth];
+    BorderRight = p[Prop::BorderRightWidth];
+    BorderBottom = p[Prop::BorderBottomWidth];
+    BorderLeft = p[Prop::BorderLeftWidth];
   }
+  const int32_t colors[4] = {p[Prop::BorderTopColor], p[Prop::BorderRightColor], p[Prop::BorderBottomColor],
+                             p[Prop::BorderLeftColor]};
+  const int32_t styles[4] = {p[Prop::BorderTopStyle], p[Prop::BorderRightStyle], p[Prop::BorderBottomStyle],
+                             p[Prop::BorderLeftStyle]};
+  std::copy(std::begin(colors), std::end(colors), BorderColors);
+  std::copy(std::begin(styles), std::end(styles), BorderStyles);
   properties->GetPageBreaks(BreakBefore, BreakAfter, KeepTogether);
 }
 
@@ -215,9 +223,9 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       VPad(source.VPad),
       BorderStyle(source.BorderStyle),
       Cell(new TCellObjCell(document, *source.Cell)),
-      Pixels(source.Pixels),
-      BoxSource(source.BoxSource),
       Document(document) {
+  std::copy(std::begin(source.BorderColors), std::end(source.BorderColors), BorderColors);
+  std::copy(std::begin(source.BorderStyles), std::end(source.BorderStyles), BorderStyles);
   if (document->PrintBackgrounds) {
     Cell->HasBackground = source.Cell->HasBackground;
     Cell->BackgroundColor = source.Cell->BackgroundColor;
@@ -318,28 +326,25 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
   Cell->PaintY = y;
   HDC dc = canvas->Handle();
   if (BorderStyle != 0) {
-    const auto& p = Pixels.Values;
+    enum { Top, Right, Bottom, Left };
+    const int32_t* c = BorderColors;
+    const int32_t* st = BorderStyles;
     const bool thin = BorderTop == 1 && BorderRight == 1 && BorderBottom == 1 && BorderLeft == 1;
-    const bool solid = p[Prop::BorderTopStyle] == bssSolid && p[Prop::BorderRightStyle] == bssSolid &&
-                       p[Prop::BorderBottomStyle] == bssSolid && p[Prop::BorderLeftStyle] == bssSolid;
-    const bool oneColor = p[Prop::BorderTopColor] == p[Prop::BorderRightColor] &&
-                          p[Prop::BorderTopColor] == p[Prop::BorderBottomColor] &&
-                          p[Prop::BorderTopColor] == p[Prop::BorderLeftColor];
+    const bool solid = st[Top] == bssSolid && st[Right] == bssSolid && st[Bottom] == bssSolid && st[Left] == bssSolid;
+    const bool oneColor = c[Top] == c[Right] && c[Top] == c[Bottom] && c[Top] == c[Left];
     if (thin && solid && oneColor) {
       TBrush* brush = canvas->Brush();
       const TColor oldColor = brush->Color();
       const TBrushStyle oldStyle = brush->Style();
-      brush->SetColor(static_cast<TColor>(p[Prop::BorderTopColor]));
+      brush->SetColor(static_cast<TColor>(c[Top]));
       canvas->FrameRect(r);
       brush->SetColor(oldColor);
       brush->SetStyle(oldStyle);
     } else {
-      const htColorArray colors = SideValues(
-          static_cast<uint32_t>(p[Prop::BorderLeftColor]), static_cast<uint32_t>(p[Prop::BorderTopColor]),
-          static_cast<uint32_t>(p[Prop::BorderRightColor]), static_cast<uint32_t>(p[Prop::BorderBottomColor]));
-      const int32_t styles = PackSideBytes(
-          static_cast<uint8_t>(p[Prop::BorderLeftStyle]), static_cast<uint8_t>(p[Prop::BorderTopStyle]),
-          static_cast<uint8_t>(p[Prop::BorderRightStyle]), static_cast<uint8_t>(p[Prop::BorderBottomStyle]));
+      const htColorArray colors = SideValues(static_cast<uint32_t>(c[Left]), static_cast<uint32_t>(c[Top]),
+                                             static_cast<uint32_t>(c[Right]), static_cast<uint32_t>(c[Bottom]));
+      const int32_t styles = PackSideBytes(static_cast<uint8_t>(st[Left]), static_cast<uint8_t>(st[Top]),
+                                           static_cast<uint8_t>(st[Right]), static_cast<uint8_t>(st[Bottom]));
       DrawBorder(dc, r, padding, colors, styles, Cell->HasBackground ? Cell->BackgroundColor : clNone, d->Printing);
     }
   } else if (border && Cell->Count() > 0) {

@@ -53,8 +53,10 @@ class TCellObj : public TObject, public TPooledStorage {
   TObject* TiledImage = nullptr;
   TBitmap* TiledMask = nullptr;
   TBitmap* WorkBitmap = nullptr;
-  TBoxPixels Pixels;
-  TBoxValues BoxSource;
+  // The CSS border's colours and styles, top, right, bottom, left: all a cell keeps of its box
+  // values once it is made, which are read only while it is made.
+  int32_t BorderColors[4] = {};
+  int32_t BorderStyles[4] = {};
   bool BrushTiled = false;
   bool BreakBefore = false, BreakAfter = false, KeepTogether = false;
   TSectionList* Document;

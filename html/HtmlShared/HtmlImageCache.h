@@ -26,12 +26,22 @@ bool PngTransparentColor(TStream& stream, uint32_t& color);
 // An empty stream that an image request answers with to say the picture comes later.
 extern TMemoryStream* PendingImageStream;
 
+// What the pictures of a viewer's image cache (or of a document without one) may take together.
+// Each picture has its own limits, but a page of many large ones would add up past any memory: a
+// picture that does not fit shows as missing.
+constexpr int64_t PictureBudget = int64_t{512} << 20;
+// The bytes a decoded picture (bitmap, GIF with all its frames, GDI+ image) takes; 0 for nothing.
+int64_t PictureBytes(TObject* image);
+// The bytes the picture that a file's or stream's first bytes describe will take once decoded,
+// read from its header (GIF, PNG, BMP); 0 when the header does not tell.
+int64_t DecodedPictureBytes(const uint8_t* head, size_t size);
+
 // One entry of the image cache; owns its picture and mask.
 class TBitmapItem : public TObject {
  public:
   CLASS_INFO(TBitmapItem, TObject)
   TBitmapItem(TObject* image, TObject* mask, ImageTransparency transparency)
-      : Transparency(transparency), Image(image), Mask(mask) {}
+      : Transparency(transparency), Image(image), Mask(mask), Bytes(PictureBytes(image) + PictureBytes(mask)) {}
   ~TBitmapItem() override;
   TBitmapItem(const TBitmapItem&) = delete;
   TBitmapItem& operator=(const TBitmapItem&) = delete;
@@ -40,6 +50,7 @@ class TBitmapItem : public TObject {
   ImageTransparency Transparency;
   TObject* Image;
   TObject* Mask;
+  int64_t Bytes;  // of the picture and mask as made
 };
 
 // The image cache of a viewer: keys are the pictures' sources, upper-cased and trimmed.
@@ -56,9 +67,16 @@ class TStringBitmapList : public TStringList {
   void PurgeCache();
   TBitmapItem* Item(int32_t index) const { return static_cast<TBitmapItem*>(Objects(index)); }
   int32_t SweepLimit() const { return FSweepLimit; }
+  // The bytes of the cached pictures.
+  int64_t HeldBytes() const { return FBytes; }
+  // Whether a picture of the bytes fits the budget beside the cached ones, after the entries no
+  // page uses have been freed, the last first, as far as needed.
+  bool MakeRoom(int64_t bytes);
 
  private:
+  void FreeEntry(int32_t index);
   int32_t FSweepLimit = 4;
+  int64_t FBytes = 0;
 };
 
 // Four bytes in one integer, the first in the lowest byte.

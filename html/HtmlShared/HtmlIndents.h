@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/runtime/NodePool.h"
 #include "platform/runtime/Object.h"
 
-class TFreeList;
-
 // One floating object's edge and extent.
-class IndentRec : public TObject {
+class IndentRec : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(IndentRec, TObject)
   int32_t X = 0;
@@ -17,6 +17,27 @@ class IndentRec : public TObject {
   int32_t Bottom = 9999999;
   TObject* Owner = nullptr;  // the owning cell, or nullptr for every cell
   uint8_t Flags = 0;
+};
+
+// The records of one side, owned. Their storage comes from the node pool and goes back when the
+// list empties: a cell, which adds its own two edges for the time of its layout, keeps none
+// afterwards unless a float stands in it.
+class TIndentList {
+ public:
+  TIndentList() = default;
+  ~TIndentList() { Clear(); }
+  TIndentList(const TIndentList&) = delete;
+  TIndentList& operator=(const TIndentList&) = delete;
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  IndentRec* Items(int32_t index) const { return FItems.at(static_cast<size_t>(index)); }
+  int32_t Add(IndentRec* rec);
+  // Takes the record at the index out of the list without freeing it.
+  void Delete(int32_t index);
+  // Frees every record.
+  void Clear();
+
+ private:
+  std::vector<IndentRec*, TPoolAllocator<IndentRec*>> FItems;
 };
 
 // The floats that narrow the lines of a cell.
@@ -41,11 +62,14 @@ class IndentManagerBasic : public TObject {
 
   int32_t Width = 0;
   int32_t YOffset = 0;
-  TFreeList* Lefts;
-  TFreeList* Rights;
+  TIndentList* const Lefts = &FLeftStore;
+  TIndentList* const Rights = &FRightStore;
   TObject* CurrentOwner = nullptr;
   int32_t LeftEdge = 0;
   int32_t RightEdge = 0;
+
+ private:
+  TIndentList FLeftStore, FRightStore;
 };
 
 class IndentManager : public IndentManagerBasic {

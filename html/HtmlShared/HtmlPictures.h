@@ -25,8 +25,11 @@ HRGN RegionFromDib(const TDibData& picture, const XFORM* transform, uint32_t key
 // transparency is in and out: a PNG with a transparent palette entry gives PngTransparency,
 // a JPEG NoTransparency; mask is the monochrome mask (white transparent) when there is one.
 TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
-TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
-TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask);
+// With GDI+ started a PNG becomes a GDI+ picture (a TGpImage over a temporary copy of the stream,
+// a TGpBitmap of the file itself) without a mask; every other picture a bitmap as above. A PNG
+// file GDI+ cannot read raises EGDIPlus; every failure of the stream's road gives nullptr.
+TObject* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask);
+TObject* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask);
 // The mask of the pixels of one colour (0x00BBGGRR), or of the lower-left pixel's colour.
 TBitmap* GetImageMask(TBitmap& bitmap, bool useColor, uint32_t color);
 
@@ -52,9 +55,13 @@ void PrintBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, HB
 // pixels. Works on the picture itself when all its rows are printed: its transparent pixels turn white.
 void PrintTransparentBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, TBitmap* bitmap, TBitmap* mask,
                             int32_t firstRow, int32_t rowCount);
-// A bitmap copy of a picture for tiling; a side of one pixel is widened to min(100, the side asked).
+// A bitmap copy of a bitmap or a GDI+ picture (drawn over white) for tiling; a side of one pixel
+// is widened to min(100, the side asked). nullptr for any other object.
 TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h);
-// GDI+ pictures. Without GDI+ no surface can be made, so nothing is drawn.
+// GDI+ pictures drawn blended over what the context holds, through a GDI+ surface on it: at
+// their own size, stretched, a part of them at its own size, and through a scale of the surface
+// (the print scales of a document). PrintGpImage draws the picture over backColor into a bitmap
+// and stretches that onto the canvas. Errors are swallowed: nothing is drawn.
 void DrawGpImage(HDC dc, TGpImage* image, int32_t x, int32_t y);
 void DrawGpImageStretched(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h);
 void DrawGpImagePart(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t srcW,

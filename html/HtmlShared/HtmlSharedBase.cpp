@@ -40,7 +40,14 @@ void InitDisplayGlobals(int32_t screenBits) {
 
 // ---- TCharCollection ----
 
-TCharCollection::TCharCollection() : FChars(300, '\0'), FPositions(300, 0) {}
+namespace {
+// Buffers of the tokenizer keep their storage for the next token up to this many characters; a
+// longer one (a page of one long word) would hold several bytes a character for the page's life.
+constexpr int32_t kKeptBufferChars = 65536;
+constexpr int32_t kFirstBufferChars = 300;
+}  // namespace
+
+TCharCollection::TCharCollection() : FChars(kFirstBufferChars, '\0'), FPositions(kFirstBufferChars, 0) {}
 
 void TCharCollection::Add(uint8_t ch, int32_t position) {
   if (FCount == Capacity()) {
@@ -75,7 +82,12 @@ void TCharCollection::Concat(const TCharCollection& other) {
 }
 
 // The storage stays: the parser clears its collection for every run of text.
-void TCharCollection::Clear() { FCount = 0; }
+void TCharCollection::Clear() {
+  FCount = 0;
+  if (Capacity() <= kKeptBufferChars) return;
+  std::string(kFirstBufferChars, '\0').swap(FChars);
+  std::vector<int32_t>(kFirstBufferChars, 0).swap(FPositions);
+}
 
 // ---- TokenObj ----
 
@@ -83,7 +95,7 @@ namespace {
 const std::u16string* ByteTableOf(int32_t codePage);
 }
 
-TokenObj::TokenObj() : FChars(300), FPositions(300) {}
+TokenObj::TokenObj() : FChars(kFirstBufferChars), FPositions(kFirstBufferChars) {}
 
 void TokenObj::MakeRoom(int32_t count) {
   if (FCount + count <= FCapacity) return;
@@ -104,6 +116,11 @@ void TokenObj::Clear() {
   FCount = 0;
   FCache.clear();
   FCacheValid = true;
+  if (FCapacity <= kKeptBufferChars) return;
+  FCapacity = kFirstBufferChars;
+  std::vector<char16_t>(static_cast<size_t>(FCapacity)).swap(FChars);
+  std::vector<int32_t>(static_cast<size_t>(FCapacity)).swap(FPositions);
+  std::u16string().swap(FCache);
 }
 
 const std::u16string& TokenObj::GetString() {
@@ -435,12 +452,25 @@ int32_t SelTextBuf::Terminate() {
 
 // ---- floats ----
 
-IndentManagerBasic::IndentManagerBasic() : Lefts(new TFreeList), Rights(new TFreeList) {}
-
-IndentManagerBasic::~IndentManagerBasic() {
-  delete Lefts;
-  delete Rights;
+int32_t TIndentList::Add(IndentRec* rec) {
+  FItems.push_back(rec);
+  return Count() - 1;
 }
+
+void TIndentList::Delete(int32_t index) {
+  FItems.erase(FItems.begin() + index);
+  if (FItems.empty()) FItems.shrink_to_fit();
+}
+
+void TIndentList::Clear() {
+  for (IndentRec* rec : FItems) delete rec;
+  FItems.clear();
+  FItems.shrink_to_fit();
+}
+
+IndentManagerBasic::IndentManagerBasic() = default;
+
+IndentManagerBasic::~IndentManagerBasic() = default;
 
 void IndentManagerBasic::Clear() {
   Rights->Clear();
@@ -455,7 +485,7 @@ void IndentManagerBasic::Init(int32_t leftEdge, int32_t rightEdge) {
 }
 
 namespace {
-int32_t AddIndent(TFreeList& list, int32_t x, int32_t top, TObject* owner) {
+int32_t AddIndent(TIndentList& list, int32_t x, int32_t top, TObject* owner) {
   auto* rec = new IndentRec;
   rec->X = x;
   rec->Top = top;
@@ -463,7 +493,7 @@ int32_t AddIndent(TFreeList& list, int32_t x, int32_t top, TObject* owner) {
   return list.Add(rec);
 }
 
-IndentRec* Rec(const TFreeList& list, int32_t i) { return static_cast<IndentRec*>(list.Items(i)); }
+IndentRec* Rec(const TIndentList& list, int32_t i) { return list.Items(i); }
 }  // namespace
 
 int32_t IndentManagerBasic::AddLeft(int32_t x, int32_t top) { return AddIndent(*Lefts, x, top, CurrentOwner); }
@@ -499,14 +529,14 @@ int32_t IndentManagerBasic::RightSide(int32_t y) const {
 
 int32_t IndentManagerBasic::ImageBottom() const {
   int32_t result = 0;
-  for (const TFreeList* list : {Lefts, Rights})
+  for (const TIndentList* list : {Lefts, Rights})
     for (int32_t i = 0; i < list->Count(); ++i)
       if (!Rec(*list, i)->Owner) result = std::max(result, Rec(*list, i)->Bottom);
   return result;
 }
 
 void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) const {
-  auto clearOf = [](const TFreeList& list) {
+  auto clearOf = [](const TIndentList& list) {
     int32_t bottom = -1;
     for (int32_t i = 0; i < list.Count(); ++i)
       if (!Rec(list, i)->Owner) bottom = std::max(bottom, Rec(list, i)->Bottom);
@@ -517,7 +547,7 @@ void IndentManagerBasic::GetClearY(int32_t& leftClear, int32_t& rightClear) cons
 }
 
 int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
-  auto nextOf = [y](const TFreeList& list) {
+  auto nextOf = [y](const TIndentList& list) {
     int32_t result = 99999999;
     for (int32_t i = 0; i < list.Count(); ++i) {
       IndentRec* r = Rec(list, i);
@@ -533,10 +563,61 @@ int32_t IndentManagerBasic::GetNextWiderY(int32_t y) const {
 
 // ---- measuring text ----
 
-int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count) {
+namespace {
+// The text layer works on a copy of what it measures or draws, several bytes a unit. Text longer
+// than this goes to it a stretch at a time when it has no blank: each character's advance is its
+// own, and only blanks take a justified line's extra space, so the stretches' widths add up to
+// the whole one's and each stretch is drawn where it stands in the whole.
+constexpr int32_t kTextStretch = 4096;
+
+bool InStretches(const char16_t* text, int32_t count) {
+  return count > kTextStretch && std::find(text, text + count, u' ') == text + count;
+}
+
+// The end of the stretch from `from`: never between the two halves of a surrogate pair.
+int32_t StretchEnd(const char16_t* text, int32_t count, int32_t from) {
+  int32_t end = std::min(count, from + kTextStretch);
+  if (end < count && end - 1 > from && IsLowSurrogate(text[end])) --end;
+  return end;
+}
+
+int32_t ExtentW(HDC dc, const char16_t* text, int32_t count) {
   SIZE extent{};
   GetTextExtentExPointW(dc, text, count, 0, nullptr, nullptr, &extent);
   return extent.cx;
+}
+}  // namespace
+
+int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count) {
+  if (!InStretches(text, count)) return ExtentW(dc, text, count);
+  int32_t width = 0;
+  for (int32_t i = 0; i < count;) {
+    const int32_t end = StretchEnd(text, count, i);
+    width += ExtentW(dc, text + i, end - i);
+    i = end;
+  }
+  return width;
+}
+
+void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, const char16_t* text, int32_t count) {
+  if (!InStretches(text, count)) {
+    ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(std::max(count, 0)), nullptr);
+    return;
+  }
+  RECT shown{};
+  const bool clipped = GetClipBox(dc, &shown) != ERROR;
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  // Ink may stand a little beyond a character's advance (italic overhangs, accents).
+  const int32_t reach = tm.tmMaxCharWidth + tm.tmHeight;
+  for (int32_t i = 0; i < count;) {
+    const int32_t end = StretchEnd(text, count, i);
+    const int32_t width = ExtentW(dc, text + i, end - i);
+    if (!clipped || (x + width + reach > shown.left && x - reach < shown.right))
+      ExtTextOutW(dc, x, y, options, clip, text + i, static_cast<UINT>(end - i), nullptr);
+    x += width;
+    i = end;
+  }
 }
 
 int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width) {

@@ -93,7 +93,7 @@ void TUrlTarget::Clear() {
 void TUrlTarget::SetLast(const TList& fontList, int32_t position) {
   Positions->Last = position;
   for (int32_t i = fontList.Count() - 1; i >= 0; --i) {
-    TUrlTarget* run = FontObjUrlTarget(static_cast<TFontObj*>(fontList.Items(i)));
+    const TUrlTarget* run = FontObjUrlTarget(static_cast<TFontObj*>(fontList.Items(i)));
     if (!run || run->Serial != Serial) break;
     run->Positions->Last = position;
   }

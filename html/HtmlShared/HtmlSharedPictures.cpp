@@ -152,13 +152,29 @@ TStringBitmapList::~TStringBitmapList() {
 
 int32_t TStringBitmapList::AddObject(const std::string& key, TObject* item) {
   int32_t index = TStringList::AddObject(key, item);
-  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) ++entry->UsageCount;
+  if (auto* entry = dynamic_cast<TBitmapItem*>(item)) {
+    ++entry->UsageCount;
+    FBytes += entry->Bytes;
+  }
   return index;
 }
 
 void TStringBitmapList::Clear() {
   for (int32_t i = 0; i < Count(); ++i) delete Objects(i);
   TStringList::Clear();
+  FBytes = 0;
+}
+
+void TStringBitmapList::FreeEntry(int32_t index) {
+  FBytes -= Item(index)->Bytes;
+  delete Item(index);
+  Delete(index);
+}
+
+bool TStringBitmapList::MakeRoom(int64_t bytes) {
+  for (int32_t i = Count() - 1; i >= 0 && FBytes + bytes > PictureBudget; --i)
+    if (Item(i)->UsageCount < 1) FreeEntry(i);
+  return FBytes + bytes <= PictureBudget;
 }
 
 TObject* TStringBitmapList::GetImage(int32_t index) {
@@ -175,10 +191,7 @@ void TStringBitmapList::DecUsage(const std::string& key) {
 
 void TStringBitmapList::SetCacheCount(int32_t count) {
   for (int32_t i = Count() - 1; i >= 0; --i) {
-    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) {
-      delete Item(i);
-      Delete(i);
-    }
+    if (Item(i)->Age > count && Item(i)->UsageCount <= 0) FreeEntry(i);
   }
   FSweepLimit = count;
 }
@@ -186,10 +199,7 @@ void TStringBitmapList::SetCacheCount(int32_t count) {
 void TStringBitmapList::PurgeCache() {
   for (int32_t i = Count() - 1; i >= 0; --i) {
     TBitmapItem* entry = Item(i);
-    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) {
-      delete entry;
-      Delete(i);
-    }
+    if (++entry->Age > FSweepLimit && entry->UsageCount < 1) FreeEntry(i);
   }
 }
 
@@ -522,16 +532,52 @@ TBitmap* DecodeImageStream(TStream* stream, ImageTransparency& transparency, TBi
   return bitmap.release();
 }
 
-TBitmap* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
+namespace {
+
+// The stream's bytes in a new temporary file that a GDI+ picture is read from and that goes with
+// the picture. The file is made unique where it is made, so that nothing planted under its name
+// in the shared temporary folder is written through.
+TGpImage* GdiPlusImageOfStream(TStream& stream) {
+  const std::string name = CreateTempFile("png");
+  try {
+    std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
+    stream.SetPosition(0);
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    {
+      TFileStream file(name, fmOpenWrite);
+      if (!bytes.empty()) file.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    return new TGpImage(name, true);
+  } catch (...) {
+    DeleteFile(name);
+    throw;
+  }
+}
+
+}  // namespace
+
+TObject* LoadImageFromStream(TStream* stream, ImageTransparency& transparency, TBitmap*& mask) {
   mask = nullptr;
   if (!stream || stream->Size() < 20) return nullptr;
   stream->SetPosition(0);
+  if (GdiPlusActive && ImageStreamType(*stream) == itPNG) {
+    transparency = NoTransparency;
+    try {
+      return GdiPlusImageOfStream(*stream);
+    } catch (const Exception&) {
+      return nullptr;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
   return DecodeImageStream(stream, transparency, mask);
 }
 
-TBitmap* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
+TObject* LoadImageFromFile(const std::string& fileName, ImageTransparency& transparency, TBitmap*& mask) {
   mask = nullptr;
   if (FileGetAttr(fileName) == -1) return nullptr;
+  // GDI+ reads the file itself; a PNG it cannot read raises EGDIPlus to the caller.
+  if (GdiPlusActive && ImageFileType(fileName) == itPNG) return new TGpBitmap(fileName, false);
   TMemoryStream stream;
   stream.LoadFromFile(fileName);
   return LoadImageFromStream(&stream, transparency, mask);
@@ -555,6 +601,44 @@ void ImageSize(TObject* image, int32_t& width, int32_t& height) {
   }
 }
 }  // namespace
+
+int64_t PictureBytes(TObject* image) {
+  if (!image) return 0;
+  int32_t width = 0, height = 0;
+  try {
+    ImageSize(image, width, height);
+  } catch (const EGDIPlus&) {
+    return 0;
+  }
+  int64_t frames = 1;
+  if (auto* gif = dynamic_cast<TGIFImage*>(image)) frames = std::max<int64_t>(1, gif->FrameCount);
+  return int64_t{std::max(width, 0)} * std::max(height, 0) * 4 * frames;
+}
+
+int64_t DecodedPictureBytes(const uint8_t* head, size_t size) {
+  auto little = [head](size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k) v = v << 8 | head[at + static_cast<size_t>(k)];
+    return v;
+  };
+  auto big = [head](size_t at) {
+    return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 | uint32_t{head[at + 2]} << 8 | head[at + 3];
+  };
+  int64_t width = 0, height = 0;
+  if (size >= 10 && std::memcmp(head, "GIF8", 4) == 0) {
+    width = little(6, 2);
+    height = little(8, 2);
+  } else if (size >= 24 && std::memcmp(head, "\x89PNG", 4) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    width = big(16);
+    height = big(20);
+  } else if (size >= 26 && head[0] == 'B' && head[1] == 'M') {
+    width = static_cast<int32_t>(little(18, 4));
+    height = static_cast<int32_t>(little(22, 4));
+  }
+  width = std::clamp<int64_t>(width, 0, INT32_MAX);
+  height = std::clamp<int64_t>(height < 0 ? -height : height, 0, INT32_MAX);
+  return width * height * 4;
+}
 
 int32_t ImageWidth(TObject* image) {
   int32_t w, h;
@@ -751,8 +835,17 @@ void PrintTransparentBitmap(TCanvas* canvas, int32_t x, int32_t y, int32_t w, in
 }
 
 TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h) {
+  std::unique_ptr<TBitmap> rendered;
   auto* source = dynamic_cast<TBitmap*>(image);
-  if (!source) return nullptr;  // GDI+ pictures cannot exist here
+  try {
+    if (auto* gp = dynamic_cast<TGpImage*>(image)) {
+      rendered.reset(gp->GetTBitmap());
+      source = rendered.get();
+    }
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  if (!source) return nullptr;
   auto result = std::make_unique<TBitmap>();
   result->Assign(source);
   // A stripe asked for no width at all stays one pixel wide rather than becoming an empty picture.
@@ -764,23 +857,66 @@ TBitmap* GpImageToBitmap(TObject* image, int32_t w, int32_t h) {
 }
 
 namespace {
-// Every GDI+ drawing starts with a surface on the context; where GDI+ is missing making it fails,
-// and drawing errors of GDI+ pictures are swallowed.
-void DrawThroughGdiPlus(HDC dc) {
+
+// A GDI+ surface on the context for one drawing; where it cannot be made or the drawing fails,
+// nothing is drawn and no error goes further.
+template <typename F>
+void OnGdiPlusSurface(HDC dc, TGpImage* image, F&& draw) {
+  if (!image) return;
   try {
     TGpGraphics graphics(dc);
-  } catch (const EGDIPlus&) {
+    draw(graphics);
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
   }
 }
+
 }  // namespace
 
-void DrawGpImage(HDC dc, TGpImage*, int32_t, int32_t) { DrawThroughGdiPlus(dc); }
-void DrawGpImageStretched(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t) { DrawThroughGdiPlus(dc); }
-void DrawGpImagePart(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-  DrawThroughGdiPlus(dc);
+void DrawGpImage(HDC dc, TGpImage* image, int32_t x, int32_t y) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) { g.DrawImage(image, x, y, image->GetWidth(), image->GetHeight()); });
 }
-void DrawGpImageScaled(HDC dc, TGpImage*, int32_t, int32_t, int32_t, int32_t, float, float) { DrawThroughGdiPlus(dc); }
-void DrawGpImageScaledNatural(HDC dc, TGpImage*, int32_t, int32_t, float, float) { DrawThroughGdiPlus(dc); }
-void PrintGpImage(TCanvas* canvas, TGpImage*, int32_t, int32_t, int32_t, int32_t, uint32_t) {
-  DrawThroughGdiPlus(canvas->Handle());
+
+void DrawGpImageStretched(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) { g.DrawImage(image, x, y, w, h); });
+}
+
+void DrawGpImagePart(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t srcX, int32_t srcY, int32_t srcW,
+                     int32_t srcH) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) { g.DrawImagePart(image, x, y, srcX, srcY, srcW, srcH); });
+}
+
+void DrawGpImageScaled(HDC dc, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h, float scaleX,
+                       float scaleY) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) {
+    g.ScaleTransform(scaleX, scaleY);
+    g.DrawImage(image, x, y, w, h);
+  });
+}
+
+void DrawGpImageScaledNatural(HDC dc, TGpImage* image, int32_t x, int32_t y, float scaleX, float scaleY) {
+  OnGdiPlusSurface(dc, image, [&](TGpGraphics& g) {
+    g.ScaleTransform(scaleX, scaleY);
+    g.DrawImage(image, x, y, image->GetWidth(), image->GetHeight());
+  });
+}
+
+void PrintGpImage(TCanvas* canvas, TGpImage* image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t backColor) {
+  if (!image) return;
+  try {
+    const int32_t iw = image->GetWidth(), ih = image->GetHeight();
+    TBitmap picture;
+    picture.SetSize(iw, ih);
+    TCanvas* on = picture.Canvas();
+    on->Brush()->SetStyle(bsSolid);
+    on->Brush()->SetColor(static_cast<TColor>(backColor));
+    on->FillRect(Rect(0, 0, iw, ih));
+    {
+      TGpGraphics graphics(on->Handle());
+      graphics.DrawImage(image, 0, 0, iw, ih);
+    }
+    canvas->StretchDraw(Rect(x, y, x + w, y + h), &picture);
+  } catch (const Exception&) {
+  } catch (const std::bad_alloc&) {
+  }
 }

@@ -18,6 +18,7 @@ class TCharCollection : public TObject {
   // The bytes, at the positions from firstPosition on.
   void AddRun(std::string_view bytes, int32_t firstPosition);
   void Concat(const TCharCollection& other);
+  // Empties the collection; one grown past a long run of text gives its storage back.
   void Clear();
   std::string GetAsString() const { return FChars.substr(0, FCount); }
   int32_t GetSize() const { return FCount; }
@@ -38,6 +39,7 @@ class TokenObj : public TObject {
   TokenObj();
   void AddUnicodeChar(char16_t ch, int32_t position);
   void AddString(const TCharCollection& chars, int32_t codePage);
+  // Empties the token; one grown past a long run of text gives its storage back.
   void Clear();
   const std::u16string& GetString();
   int32_t Count() const { return FCount; }

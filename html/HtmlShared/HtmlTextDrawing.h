@@ -11,6 +11,10 @@ class TCanvas;
 
 // Width in pixels of count UTF-16 units in the context's font.
 int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count);
+// Draws the units as ExtTextOutW does with the context's text aligned left (options and clip as
+// there). Long text goes a stretch at a time, and a stretch wholly outside the context's clip is
+// left out: a line of one long word is drawn for what shows of it.
+void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, const char16_t* text, int32_t count);
 // How many of the units fit in maxExtent pixels, and their width.
 int32_t FitText(HDC dc, const char16_t* text, int32_t count, int32_t maxExtent, int32_t& width);
 // Draws the text broken at word boundaries into the rectangle.

@@ -492,7 +492,15 @@ const TPropertyInfo* TPropertyTable::Find(const std::string& name) const {
 
 std::vector<const TPropertyInfo*> TPropertyTable::All() const {
   std::vector<const TPropertyInfo*> all = FParent ? FParent->All() : std::vector<const TPropertyInfo*>{};
-  for (const TPropertyInfo& p : FProperties) all.push_back(&p);
+  for (const TPropertyInfo& p : FProperties) {
+    // A property a class declares again (with a default of its own) takes the ancestor's place.
+    const auto same =
+        std::find_if(all.begin(), all.end(), [&](const TPropertyInfo* q) { return SameName(q->Name, p.Name); });
+    if (same != all.end())
+      *same = &p;
+    else
+      all.push_back(&p);
+  }
   return all;
 }
 

@@ -112,7 +112,7 @@ class TPropertyTable {
   explicit TPropertyTable(const TPropertyTable* parent) : FParent(parent) {}
 
   const TPropertyInfo* Find(const std::string& name) const;
-  // Every property, the ancestors' first.
+  // Every property, the ancestors' first; one a class declares again stands in the ancestor's place.
   std::vector<const TPropertyInfo*> All() const;
   TPropertyTable& Add(TPropertyInfo info);
 

@@ -11,6 +11,7 @@
 #include "platform/classlib/Mask.h"
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/gdi/GdiPlus.h"
 #include "platform/runtime/Resources.h"
 #include "platform/runtime/RuntimeHooks.h"
 #include "platform/runtime/Threads.h"
@@ -1290,6 +1291,8 @@ const TPropertyTable& TCustomForm::StaticProperties() {
 void RegisterFormClasses() { RegisterClasses<TForm, TScrollBox>(); }
 
 void InitializeForms() {
+  // The system's own libraries that the program loads by name.
+  RegisterGdiPlusLibrary();
   RegisterControlClasses();
   RegisterStdCtrlsClasses();
   RegisterCheckLstClasses();

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,15 @@ bool Started() {
 }
 
 int Fd(SOCKET s) { return s == INVALID_SOCKET || s > 0x7FFFFFFF ? -1 : static_cast<int>(s); }
+
+// A blocking socket that gives up waiting has run out of its send time-out: the socket
+// library calls that a time-out, not a would-block.
+int CodeOfWait(int fd, int error) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (blocking && (error == EAGAIN || error == EINPROGRESS)) return WSAETIMEDOUT;
+  return CodeOfErrno(error);
+}
 
 }  // namespace
 
@@ -194,7 +204,16 @@ int connect(SOCKET s, const SOCKADDR_IN& address) {
   int rc;
   do rc = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   while (rc != 0 && errno == EINTR);
-  return rc == 0 ? 0 : Fail(CodeOfErrno(errno));
+  return rc == 0 ? 0 : Fail(CodeOfWait(fd, errno));
+}
+
+int setsockopt(SOCKET s, int level, int name, DWORD value) {
+  int fd = Fd(s);
+  if (fd < 0) return Fail(WSAENOTSOCK);
+  if (level != SOL_SOCKET_ || name != SO_SNDTIMEO_) return Fail(WSAEINVAL);
+  const timeval wait{static_cast<time_t>(value / 1000), static_cast<suseconds_t>(value % 1000 * 1000)};
+  if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0) return Fail(CodeOfErrno(errno));
+  return 0;
 }
 
 int send(SOCKET s, const void* data, int length, int flags) {
@@ -204,7 +223,7 @@ int send(SOCKET s, const void* data, int length, int flags) {
   ssize_t n;
   do n = ::send(fd, data, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
   while (n < 0 && errno == EINTR);
-  return n < 0 ? Fail(CodeOfErrno(errno)) : static_cast<int>(n);
+  return n < 0 ? Fail(CodeOfWait(fd, errno)) : static_cast<int>(n);
 }
 
 int recv(SOCKET s, void* buffer, int length, int flags) {

@@ -19,6 +19,8 @@ constexpr int SOCK_STREAM_ = 1;
 constexpr int SOCK_DGRAM_ = 2;
 constexpr long FIONREAD_ = 0x4004667F;                    // pending bytes
 constexpr long FIONBIO_ = static_cast<long>(0x8004667E);  // non-blocking on (1) or off (0)
+constexpr int SOL_SOCKET_ = 0xFFFF;
+constexpr int SO_SNDTIMEO_ = 0x1005;  // a DWORD of milliseconds; 0 waits without end
 
 constexpr int WSAEINTR = 10004;
 constexpr int WSAEBADF = 10009;
@@ -65,7 +67,11 @@ uint16_t htons_(uint16_t value);
 
 namespace Winsock {
 SOCKET socket(int family, int type, int protocol);
+// A blocking connect that outlasts the socket's send time-out fails with WSAETIMEDOUT.
 int connect(SOCKET s, const SOCKADDR_IN& address);
+// The one option offered: SOL_SOCKET_ / SO_SNDTIMEO_, how long a blocking connect or send may
+// wait. A send that waits longer fails with WSAETIMEDOUT.
+int setsockopt(SOCKET s, int level, int name, DWORD value);
 // Returns the count sent, SOCKET_ERROR on failure.
 int send(SOCKET s, const void* data, int length, int flags);
 // Returns the count received (0 when the peer closed), SOCKET_ERROR on failure.

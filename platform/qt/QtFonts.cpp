@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QRawFont>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/qt/QtApplication.h"
 
@@ -64,8 +66,42 @@ struct TQtFont::TImpl {
   TQtFontMetrics Metrics;
 
   quint32 Glyph(char32_t ch) const {
+    if (ch < kCachedChars && LatinGlyph[ch] != kUnknownGlyph) return LatinGlyph[ch];
     QList<quint32> glyphs = Raw.glyphIndexesForString(Utf16(ch));
-    return glyphs.isEmpty() ? 0 : glyphs.front();
+    const quint32 glyph = glyphs.isEmpty() ? 0 : glyphs.front();
+    if (ch < kCachedChars) LatinGlyph[ch] = glyph;
+    return glyph;
+  }
+
+  // A character's advance depends on the face alone (no kerning), so each is asked of the font
+  // engine once: a page measures the same few characters over and over.
+  int32_t Advance(char32_t ch) const {
+    if (ch < kCachedChars && Latin[ch] >= 0) return Latin[ch];
+    if (ch >= kCachedChars)
+      if (auto found = Other.find(ch); found != Other.end()) return found->second;
+    quint32 glyph = Glyph(ch);
+    QPointF advance;
+    Raw.advancesForGlyphIndexes(&glyph, &advance, 1);
+    const auto width = static_cast<int32_t>(std::lround(advance.x()));
+    if (ch < kCachedChars)
+      Latin[ch] = width;
+    else if (Other.size() < kMaxOtherChars)
+      Other.emplace(ch, width);
+    return width;
+  }
+  static constexpr char32_t kCachedChars = 256;
+  static constexpr size_t kMaxOtherChars = 65536;
+  static constexpr quint32 kUnknownGlyph = 0xFFFFFFFF;
+  mutable std::array<int32_t, kCachedChars> Latin = Filled<int32_t>(-1);
+  mutable std::array<quint32, kCachedChars> LatinGlyph = Filled<quint32>(kUnknownGlyph);
+  mutable std::unordered_map<char32_t, int32_t> Other;
+
+ private:
+  template <class T>
+  static std::array<T, kCachedChars> Filled(T value) {
+    std::array<T, kCachedChars> table;
+    table.fill(value);
+    return table;
   }
 };
 
@@ -105,12 +141,7 @@ std::vector<int32_t> TQtFont::Advances(std::span<const char32_t> text) const {
   std::lock_guard guard(FImpl->Lock);
   std::vector<int32_t> result;
   result.reserve(text.size());
-  for (char32_t ch : text) {
-    quint32 glyph = FImpl->Glyph(ch);
-    QPointF advance;
-    FImpl->Raw.advancesForGlyphIndexes(&glyph, &advance, 1);
-    result.push_back(static_cast<int32_t>(std::lround(advance.x())));
-  }
+  for (char32_t ch : text) result.push_back(FImpl->Advance(ch));
   return result;
 }
 

@@ -148,8 +148,23 @@ thread_local DWORD tLastError = 0;
 void SetLastError(DWORD code) { tLastError = code; }
 DWORD GetLastError() { return tLastError; }
 
+namespace {
+std::mutex gStatusLock;
+std::string gStatusFile = "/proc/self/status";
+}  // namespace
+
+void SetProcessStatusFile(const std::string& path) {
+  std::lock_guard guard(gStatusLock);
+  gStatusFile = path;
+}
+
 bool IsDebuggerPresent() {
-  std::ifstream status("/proc/self/status");
+  std::string path;
+  {
+    std::lock_guard guard(gStatusLock);
+    path = gStatusFile;
+  }
+  std::ifstream status(path);
   std::string line;
   while (std::getline(status, line))
     if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;

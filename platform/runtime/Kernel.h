@@ -52,7 +52,9 @@ void SetResolverConfigFile(const std::string& path);
 void SetLastError(DWORD code);
 DWORD GetLastError();
 
-// True when a debugger traces this process.
+// True when a debugger traces this process: the process's status names a tracer.
 bool IsDebuggerPresent();
+// The status IsDebuggerPresent reads ("/proc/self/status"); tests give their own.
+void SetProcessStatusFile(const std::string& path);
 // A line for whoever debugs the program: standard error here.
 void OutputDebugString(const std::string& text);

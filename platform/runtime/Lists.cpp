@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Streams.h"
@@ -14,8 +15,29 @@ constexpr const char* kIndexError = "List index out of bounds (%d)";
 
 // ---- TList ----
 
+TList::TList(const TList& other) : TObject(other) { *this = other; }
+
+TList& TList::operator=(const TList& other) {
+  if (this == &other) return *this;
+  Clear();
+  FCapacity = other.FCapacity;
+  Reserve(other.FCount);
+  std::copy(other.Data(), other.Data() + other.FCount, Data());
+  FCount = other.FCount;
+  return *this;
+}
+
+TList::~TList() { delete[] FHeap; }
+
 void TList::CheckIndex(int32_t index) const {
   if (index < 0 || index >= Count()) throw EListError(Format(kIndexError, {index}));
+}
+
+void TList::Reserve(int32_t count) {
+  if (FHeap || count <= 1) return;
+  FHeap = new void*[static_cast<size_t>(std::max(FCapacity, count))];
+  FHeap[0] = FInline;
+  FCapacity = std::max(FCapacity, count);
 }
 
 void TList::Grow() {
@@ -25,19 +47,26 @@ void TList::Grow() {
 
 int32_t TList::Add(void* item) {
   if (Count() == FCapacity) Grow();
-  FList.push_back(item);
+  Reserve(FCount + 1);
+  Data()[FCount++] = item;
   return Count() - 1;
 }
 
 void TList::Insert(int32_t index, void* item) {
   if (index < 0 || index > Count()) throw EListError(Format(kIndexError, {index}));
   if (Count() == FCapacity) Grow();
-  FList.insert(FList.begin() + index, item);
+  Reserve(FCount + 1);
+  void** data = Data();
+  std::move_backward(data + index, data + FCount, data + FCount + 1);
+  data[index] = item;
+  ++FCount;
 }
 
 void TList::Delete(int32_t index) {
   CheckIndex(index);
-  FList.erase(FList.begin() + index);
+  void** data = Data();
+  std::move(data + index + 1, data + FCount, data + index);
+  --FCount;
 }
 
 int32_t TList::Remove(void* item) {
@@ -49,54 +78,67 @@ int32_t TList::Remove(void* item) {
 void* TList::Extract(void* item) { return Remove(item) >= 0 ? item : nullptr; }
 
 int32_t TList::IndexOf(void* item) const {
-  auto it = std::find(FList.begin(), FList.end(), item);
-  return it == FList.end() ? -1 : static_cast<int32_t>(it - FList.begin());
+  void* const* data = Data();
+  void* const* it = std::find(data, data + FCount, item);
+  return it == data + FCount ? -1 : static_cast<int32_t>(it - data);
 }
 
 void* TList::Items(int32_t index) const {
   CheckIndex(index);
-  return FList[static_cast<size_t>(index)];
+  return Data()[index];
 }
 
 void TList::SetItems(int32_t index, void* item) {
   CheckIndex(index);
-  FList[static_cast<size_t>(index)] = item;
+  Data()[index] = item;
 }
 
 void TList::SetCount(int32_t count) {
   if (count < 0) throw EListError(Format("List count out of bounds (%d)", {count}));
   if (count > FCapacity) SetCapacity(count);
-  FList.resize(static_cast<size_t>(count), nullptr);
+  Reserve(count);
+  if (count > FCount) std::fill(Data() + FCount, Data() + count, nullptr);
+  FCount = count;
 }
 
 void TList::SetCapacity(int32_t capacity) {
   if (capacity < Count()) throw EListError(Format("List capacity out of bounds (%d)", {capacity}));
-  FList.reserve(static_cast<size_t>(capacity));
+  if (FHeap && capacity != FCapacity) {
+    if (capacity <= 1) {
+      FInline = FCount > 0 ? FHeap[0] : nullptr;
+      delete[] std::exchange(FHeap, nullptr);
+    } else {
+      auto* heap = new void*[static_cast<size_t>(capacity)];
+      std::copy(FHeap, FHeap + FCount, heap);
+      delete[] std::exchange(FHeap, heap);
+    }
+  }
   FCapacity = capacity;
 }
 
 void TList::Clear() {
-  FList.clear();
-  FList.shrink_to_fit();
+  delete[] std::exchange(FHeap, nullptr);
+  FInline = nullptr;
+  FCount = 0;
   FCapacity = 0;
 }
 
 void TList::Exchange(int32_t index1, int32_t index2) {
   CheckIndex(index1);
   CheckIndex(index2);
-  std::swap(FList[static_cast<size_t>(index1)], FList[static_cast<size_t>(index2)]);
+  std::swap(Data()[index1], Data()[index2]);
 }
 
 void TList::Move(int32_t curIndex, int32_t newIndex) {
   if (curIndex == newIndex) return;
   CheckIndex(newIndex);
   void* item = Items(curIndex);
-  FList.erase(FList.begin() + curIndex);
-  FList.insert(FList.begin() + newIndex, item);
+  Delete(curIndex);
+  Insert(newIndex, item);
 }
 
 void TList::Sort(TListSortCompare compare) {
-  std::stable_sort(FList.begin(), FList.end(), [compare](void* a, void* b) { return compare(a, b) < 0; });
+  std::stable_sort(Data(), Data() + FCount, [compare](void* a, void* b) { return compare(a, b) < 0; });
 }
 
 // ---- TStrings ----

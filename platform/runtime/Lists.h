@@ -29,7 +29,7 @@ class TList : public TObject {
   void SetItems(int32_t index, void* item);
   void* First() const { return Items(0); }
   void* Last() const { return Items(Count() - 1); }
-  int32_t Count() const { return static_cast<int32_t>(FList.size()); }
+  int32_t Count() const { return FCount; }
   // A larger count adds nullptr items.
   void SetCount(int32_t count);
   int32_t Capacity() const { return FCapacity; }
@@ -39,11 +39,24 @@ class TList : public TObject {
   void Move(int32_t curIndex, int32_t newIndex);
   void Sort(TListSortCompare compare);
 
+  TList() = default;
+  TList(const TList& other);
+  TList& operator=(const TList& other);
+  ~TList() override;
+
  private:
   void CheckIndex(int32_t index) const;
   void Grow();
+  void** Data() { return FHeap ? FHeap : &FInline; }
+  void* const* Data() const { return FHeap ? FHeap : &FInline; }
+  // Room for `count` items. A list of one item keeps it in the list itself: most lists of a large
+  // document (a cell's sections, a section's runs and lines) hold one, and a block of their own
+  // would cost several times the item.
+  void Reserve(int32_t count);
 
-  std::vector<void*> FList;
+  void* FInline = nullptr;
+  void** FHeap = nullptr;  // FCapacity items when set
+  int32_t FCount = 0;
   int32_t FCapacity = 0;
 };
 

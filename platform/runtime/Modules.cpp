@@ -4,8 +4,12 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/runtime/Resources.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 
@@ -184,3 +188,82 @@ void* GetProcAddress(const std::string& moduleFileName, const std::string& name)
 void* LoadLibraryForGood(const std::string& fileName) { return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
 void* GetLibrarySymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+
+namespace {
+
+struct TSystemLibrary {
+  std::vector<TLibraryEntry> Entries;
+  int LoadCount = 0;
+  bool Registered = false;
+  bool Missing = false;
+};
+
+struct TLibraryCatalogue {
+  std::mutex Lock;
+  // Upper-cased names; the records stay where they are once made, so that a handle (the
+  // record's address) stays valid for the process.
+  std::map<std::string, TSystemLibrary> Libraries;
+};
+
+TLibraryCatalogue& Catalogue() {
+  static auto* catalogue = new TLibraryCatalogue;  // kept to the end: libraries are freed late
+  return *catalogue;
+}
+
+TSystemLibrary* Known(TLibraryCatalogue& c, HMODULE module) {
+  for (auto& [name, library] : c.Libraries)
+    if (reinterpret_cast<HMODULE>(&library) == module) return &library;
+  return nullptr;
+}
+
+}  // namespace
+
+void RegisterSystemLibrary(const std::string& name, std::vector<TLibraryEntry> entries) {
+  TLibraryCatalogue& c = Catalogue();
+  const std::lock_guard<std::mutex> lock(c.Lock);
+  TSystemLibrary& library = c.Libraries[UpperCase(name)];
+  library.Entries = std::move(entries);
+  library.Registered = true;
+}
+
+HMODULE LoadLibrary(const std::string& name) {
+  TLibraryCatalogue& c = Catalogue();
+  const std::lock_guard<std::mutex> lock(c.Lock);
+  auto found = c.Libraries.find(UpperCase(name));
+  if (found == c.Libraries.end() || !found->second.Registered || found->second.Missing) return nullptr;
+  ++found->second.LoadCount;
+  return reinterpret_cast<HMODULE>(&found->second);
+}
+
+void* GetProcAddress(HMODULE module, const char* name) {
+  if (!name) return nullptr;
+  TLibraryCatalogue& c = Catalogue();
+  const std::lock_guard<std::mutex> lock(c.Lock);
+  const TSystemLibrary* library = Known(c, module);
+  if (!library || library->LoadCount == 0) return nullptr;
+  for (const TLibraryEntry& entry : library->Entries)
+    if (std::strcmp(entry.Name, name) == 0) return entry.Address;
+  return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  TLibraryCatalogue& c = Catalogue();
+  const std::lock_guard<std::mutex> lock(c.Lock);
+  TSystemLibrary* library = Known(c, module);
+  if (!library || library->LoadCount == 0) return FALSE;
+  --library->LoadCount;
+  return TRUE;
+}
+
+int LibraryLoadCount(const std::string& name) {
+  TLibraryCatalogue& c = Catalogue();
+  const std::lock_guard<std::mutex> lock(c.Lock);
+  auto found = c.Libraries.find(UpperCase(name));
+  return found == c.Libraries.end() ? 0 : found->second.LoadCount;
+}
+
+void SetLibraryMissing(const std::string& name, bool missing) {
+  TLibraryCatalogue& c = Catalogue();
+  const std::lock_guard<std::mutex> lock(c.Lock);
+  c.Libraries[UpperCase(name)].Missing = missing;
+}

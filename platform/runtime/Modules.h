@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/WinTypes.h"
+
 // The addresses from Start up to, not including, End.
 struct TAddressRange {
   uintptr_t Start = 0, End = 0;
@@ -55,3 +57,27 @@ bool BindLibraryEntry(void* library, F& entry, const char* name) {
   entry = reinterpret_cast<F>(GetLibrarySymbol(library, name));
   return entry != nullptr;
 }
+
+// ---- libraries loaded by name ----
+// Libraries that the platform itself carries, found by the names the system's code asks for
+// ("GdiPlus.dll"), as Windows finds its own libraries in the system folder. Each is registered
+// once with its entries by the part of the layer that makes it, at the layer's start.
+struct TLibraryEntry {
+  const char* Name;
+  void* Address;
+};
+// Makes the library findable under its name (case does not matter); registering a name again
+// replaces its entries.
+void RegisterSystemLibrary(const std::string& name, std::vector<TLibraryEntry> entries);
+// The library of that name, its load count raised by one; nullptr when the system has none.
+HMODULE LoadLibrary(const std::string& name);
+// The entry of that name of a loaded library; nullptr for an unknown name or a library that is
+// no longer loaded.
+void* GetProcAddress(HMODULE module, const char* name);
+// Lowers the load count; FALSE for a handle that is not a loaded library.
+BOOL FreeLibrary(HMODULE module);
+// How often the library of that name is loaded now (0 when not at all).
+int LibraryLoadCount(const std::string& name);
+// The seam of a system that lacks a library: while missing, LoadLibrary of the name fails as
+// it does for a library that was never installed.
+void SetLibraryMissing(const std::string& name, bool missing);

@@ -193,14 +193,14 @@ std::string GetCommandLine() {
 
 void ExitProcess(uint32_t exitCode) { _exit(static_cast<int>(exitCode)); }
 
-void ExecuteSelf(const std::string& folder) {
+void ExecuteSelf(const std::string& folder, const std::string& programFile) {
   std::vector<std::string> arguments = OwnArguments();
   if (arguments.empty()) return;
   if (!folder.empty() && chdir(folder.c_str()) != 0) return;
   std::vector<char*> argv = Pointers(arguments);
   std::vector<std::string> environment = ProcessEnvironment();
   std::vector<char*> envp = Pointers(environment);
-  execve("/proc/self/exe", argv.data(), envp.data());
+  execve(programFile.empty() ? "/proc/self/exe" : programFile.c_str(), argv.data(), envp.data());
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {

@@ -52,8 +52,10 @@ bool TerminateProcess(TProcessInformation& process);
 bool IsProcessRunning(uint32_t processId);
 
 // Replaces the running program by a new run of its own file with the arguments it was started
-// with, in the given folder (the current one when empty). Returns only when that fails.
-void ExecuteSelf(const std::string& folder);
+// with, in the given folder (the current one when empty). Returns only when that fails. With a
+// `programFile` that file runs instead: the one that now stands under the program's name, where
+// the running one has been replaced.
+void ExecuteSelf(const std::string& folder, const std::string& programFile = "");
 
 // The arguments the program was started with, the program's name first, joined by blanks;
 // an argument with a blank stands in double quotes.

@@ -30,36 +30,30 @@ std::string FileBehind(const std::string& fileName) {
   return ::realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
 }
 
-// How long a new file must have stayed unchanged before it counts as left by a save that died,
-// whoever wrote it: a live save's file is also unlocked between its last write and its rename.
-constexpr int64_t kLeftoverSeconds = 60;
-
 // The first part of the name of a save's new file, written by process `pid`; CreateTempFile adds
-// six characters. The writer's process in the name tells a killed save's file from a live one.
+// six letters or digits. The word marks the name as a save's own, apart from the names people give
+// their copies (".NAME.backup", ".NAME.2024-backup"), and the writer's process in it tells a
+// killed save's file from a live one.
 std::string NewFilePrefix(const std::string& target, pid_t pid) {
-  return "." + ExtractFileName(target) + "." + std::to_string(pid) + "-";
+  return "." + ExtractFileName(target) + ".saving-" + std::to_string(pid) + "-";
 }
 
-bool IsSixCharacters(const std::string& text, size_t from) {
-  if (text.size() != from + 6) return false;
-  for (size_t i = from; i < text.size(); ++i)
-    if (!std::isalnum(static_cast<unsigned char>(text[i]))) return false;
-  return true;
-}
-
-// Whether the entry is a save's new file of the file whose names begin with `stem` ("." NAME "."),
-// and which process wrote it: 0 for the names of earlier versions, which name none.
+// Whether the entry is, in its exact form, a save's new file of the file whose names begin with
+// `stem` ("." NAME ".saving-"), and which process wrote it.
 bool IsNewFileName(const std::string& entry, const std::string& stem, pid_t& writer) {
   if (entry.compare(0, stem.size(), stem) != 0) return false;
-  writer = 0;
-  if (IsSixCharacters(entry, stem.size())) return true;
   size_t at = stem.size();
+  if (at >= entry.size() || entry[at] == '0') return false;
   int64_t pid = 0;
   while (at < entry.size() && at - stem.size() < 10 && std::isdigit(static_cast<unsigned char>(entry[at])))
     pid = pid * 10 + (entry[at++] - '0');
-  if (at == stem.size() || at >= entry.size() || entry[at] != '-' || pid <= 0 || pid > INT_MAX) return false;
+  if (at == stem.size() || at >= entry.size() || entry[at] != '-' || pid > INT_MAX) return false;
+  ++at;
+  if (entry.size() != at + 6) return false;
+  for (; at < entry.size(); ++at)
+    if (!std::isalnum(static_cast<unsigned char>(entry[at]))) return false;
   writer = static_cast<pid_t>(pid);
-  return IsSixCharacters(entry, at + 1);
+  return true;
 }
 
 bool IsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
@@ -68,22 +62,22 @@ bool IsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 void RemoveStaleSaves(const std::string& fileName) {
   const std::string target = FileBehind(fileName);
   const std::string folder = ExtractFileDir(target).empty() ? "." : ExtractFileDir(target);
-  const std::string base = IncludeTrailingPathDelimiter(folder), stem = "." + ExtractFileName(target) + ".";
+  const std::string base = IncludeTrailingPathDelimiter(folder), stem = "." + ExtractFileName(target) + ".saving-";
   std::vector<std::pair<std::string, pid_t>> found;
   TSearchRec entry;
   pid_t writer = 0;
   for (int32_t more = FindFirst(base + stem + "*", faHidden, entry); more == 0; more = FindNext(entry))
     if (IsNewFileName(entry.Name, stem, writer)) found.emplace_back(base + entry.Name, writer);
   FindClose(entry);
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
   for (const auto& [name, pid] : found) {
+    // A process number taken again by another process keeps the file until that one ends too.
+    if (IsRunning(pid)) continue;
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat info;
-    // A save keeps its new file locked while it writes; a file no save writes is stale once its
-    // writer has ended or, should its number belong to another process by now, after a while.
+    // A save holds its new file locked from its making to its rename, whatever process number
+    // it has where this one looks.
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ((pid > 0 && !IsRunning(pid)) || now - static_cast<int64_t>(info.st_mtime) >= kLeftoverSeconds) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0)
       ::unlink(name.c_str());
     ::close(fd);
@@ -118,9 +112,17 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
   } catch (const EOSError& e) {
     RaiseCreateError(fileName, SysErrorMessage(static_cast<int>(e.ErrorCode)));
   }
+  // The new file is locked until it has taken the old one's place: no sweep removes it meanwhile.
+  struct NewFile {
+    int Fd;
+    ~NewFile() {
+      if (Fd >= 0) ::close(Fd);
+    }
+  } locked{::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   try {
+    if (locked.Fd < 0 || ::flock(locked.Fd, LOCK_EX | LOCK_NB) != 0) RaiseCreateError(fileName, SysErrorMessage(errno));
     {
-      TFileStream stream(temporary, fmOpenWrite | fmShareExclusive);  // locked: no leftover to remove
+      TFileStream stream(temporary, fmOpenWrite | fmShareDenyNone);
       write(stream);
     }
     if (!ReplaceFile(target, temporary, newFileMode)) RaiseCreateError(fileName, SysErrorMessage(errno));

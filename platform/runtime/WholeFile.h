@@ -14,15 +14,16 @@
 // moment leaves the old file or the whole new one. The old file is locked as fmCreate locks it,
 // so a file another holder has locked is refused with EFCreateError; when anything fails the
 // old file stays as it was, the new one is removed and the error is raised. The new file's
-// hidden name (".NAME.PID-XXXXXX") names the process that writes it; each save first removes
-// with RemoveStaleSaves what killed saves of the same file left. A file made anew gets
-// `newFileMode` (0..07777) where one is given, else the mode ReplaceFile gives a new file.
+// hidden name (".NAME.saving-PID-XXXXXX") names the process that writes it, which holds it locked
+// until the rename; each save first removes with RemoveStaleSaves what killed saves of the same
+// file left. A file made anew gets `newFileMode` (0..07777) where one is given, else the mode
+// ReplaceFile gives a new file.
 void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write, int32_t newFileMode = -1);
 
 // Removes the new files that saves of `fileName` left beside it when they were killed: plain
-// files of this user under a save's name that no save is writing (a save keeps its new file
-// locked while it writes) and whose writing process has ended, or that have not changed for a
-// minute (a process number may be taken again; names of earlier versions name no process).
+// files of this user under a save's name in its exact form, whose writing process (named in the
+// name) has ended and that no save holds locked. Every other name beside the file stays, the
+// copies people keep of it included.
 void RemoveStaleSaves(const std::string& fileName);
 
 // A file of the caller's own: whatever stands under the name (a link planted there included) is

@@ -66,11 +66,18 @@ bool SmtpSendToAll(bool direct, const std::string& sender, const std::string& se
 // attachments are copied to a folder cleared at the program's next start.
 bool SendByMailProgram(const std::string& recipients, const std::string& subject, const std::string& body,
                        const TStrings& list);
+// SendByMailProgram with the attachments named in one text, separated by "," or ";".
+bool SendMailSimple(const std::string& recipients, const std::string& subject, const std::string& body,
+                    const std::string& fileNames);
+// Removes the copies handed to the mail program by earlier runs.
 void ClearHandedOffArchives();
 // Opens a mailto address with subject and body (the report appended) with xdg-open.
 bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body);
 // The port of direct delivery to a mail exchanger (25; tests change it).
 extern uint16_t DirectSmtpPort;
+// How long the whole exchange with one SMTP server may take, in ms (five minutes; each reply
+// has 30 s of it; tests shorten it).
+extern uint32_t SmtpExchangeTimeout;
 
 // ---- Delivery: web uploads ----
 

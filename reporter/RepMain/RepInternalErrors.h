@@ -24,8 +24,13 @@ void ClearLastReporterError();
 TZuroriZodErrorCode LastReporterErrorCode();
 std::string LastReporterErrorMessage();
 void ReportStepFailure(TZuroriZodErrorCode code, const std::string& section);
-// The reporter's own failure in a guarded section or a pipeline step.
+// The reporter's own failure in a guarded section or a pipeline step: a line to the debugger
+// output; when a developer is at hand (inside the development environment or under a
+// debugger), a log of the failure next to the program and the offer to mail it to
+// kReporterSupportAddress through the user's mail program.
 void ReportInternalFailure(const std::string& section);
+// Where the reporter's makers hear of its own failures (a constant of the build).
+constexpr const char* kReporterSupportAddress = "reporter-support@tarvolin.invalid";
 void ReserveOutOfMemoryBlock();
 void ReleaseOutOfMemoryBlock();
 bool OutOfMemoryBlockReserved();

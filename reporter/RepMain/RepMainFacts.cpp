@@ -180,10 +180,7 @@ bool SameReporterGeneration(uint16_t version) {
   return version >= generation && version <= generation + 100;
 }
 
-bool DebuggerAttached() {
-  const std::string tracer = FileValue("/proc/self/status", "TracerPid", ':');
-  return !tracer.empty() && tracer != "0";
-}
+bool DebuggerAttached() { return IsDebuggerPresent(); }
 
 std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target) {
   const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(address);

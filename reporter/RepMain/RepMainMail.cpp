@@ -20,6 +20,7 @@
 #include "reporter/RepWebTools.h"
 
 uint16_t DirectSmtpPort = 25;
+uint32_t SmtpExchangeTimeout = 5 * 60 * 1000;
 
 namespace {
 
@@ -231,6 +232,7 @@ bool SmtpSendMessage(bool, const std::string& sender, const std::string& server,
   SetSendStatus(SendText(114));
   try {
     TZuroriZodClientSMTP client(server, port, true, 30000);
+    client.ExchangeTimeout = SmtpExchangeTimeout;
     PumpMessages();
     client.Open();
     PumpMessages();
@@ -336,7 +338,8 @@ bool RunAndWait(const std::vector<std::string>& arguments, bool& started) {
 void ClearHandedOffArchives() {
   TSearchRec rec;
   std::string folder = AddTrailingBackslash(HandOffFolder());
-  if (FindFirst(folder + "*.zip", 0, rec) == 0) {
+  // Archives of reports and the logs of the reporter's own failures.
+  if (FindFirst(folder + "*.*", 0, rec) == 0) {
     do DeleteFile(folder + rec.Name);
     while (FindNext(rec) == 0);
     FindClose(rec);
@@ -365,6 +368,13 @@ bool SendByMailProgram(const std::string& recipients, const std::string& subject
   if (RunAndWait(command, started)) return true;
   if (!started) SetLastReporterError(eeEmailMAPIError, "Cannot start the mail program (xdg-email).");
   return false;
+}
+
+bool SendMailSimple(const std::string& recipients, const std::string& subject, const std::string& body,
+                    const std::string& fileNames) {
+  TStringList list;
+  SplitTrimmed(",;", fileNames, list);
+  return SendByMailProgram(recipients, subject, body, list);
 }
 
 bool SendByMailtoShell(const std::string& recipients, const std::string& subject, const std::string& body) {

@@ -1063,7 +1063,7 @@ void SetLastReporterError(TZuroriZodErrorCode code, const std::string& message) 
                     " - Address: " + HexAddress(LastRecordedAddress()) + " - Message: \"" + message + "\"");
   // A delivery that fails in front of the user's eyes says so, above its progress window.
   if (code >= eeEmailSMTPError && code <= eeWebTrakerError && ReporterDialogs().SendDialogWindow.load())
-    DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    DeliveryMessageBox(message, "Error.", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION);
 }
 
 void ClearLastReporterError() {
@@ -1081,6 +1081,35 @@ void ReportStepFailure(TZuroriZodErrorCode code, const std::string& section) {
   SetLastReporterError(code, className.empty() ? "General '" + section + "' error." : "[" + section + "] " + message);
 }
 
+namespace {
+
+// The 32 bytes at the address, each as "$XX ", when all of them can be read; else empty.
+std::string DumpText(uintptr_t address) {
+  uint8_t bytes[32];
+  if (address == 0 || !ReadProcessMemory(reinterpret_cast<const void*>(address), bytes, sizeof bytes)) return "";
+  std::string text;
+  for (const uint8_t b : bytes) text += "$" + IntToHex(b, 2) + " ";
+  return text;
+}
+
+// The developer at hand is asked whether the log goes to the reporter's makers; the user's mail
+// program takes it, and when there is none the developer is told where the file is.
+void OfferToMailTheFailureLog(const std::string& message, const std::string& logFile) {
+  const UINT asked = MB_TASKMODAL | MB_TOPMOST | MB_SERVICE_NOTIFICATION;
+  if (DeliveryMessageBox("Error: '" + message +
+                             "'\r\n\r\nThis is an internal ZuroriZod bug.\r\nDo you want to send the bug "
+                             "information to ZuroriZod author?",
+                         "Probably internal bug", MB_YESNO | MB_ICONERROR | asked) != IDYES)
+    return;
+  const std::string subject = "ZuroriZod 6.0.20 critical bug.";
+  if (SendMailSimple(kReporterSupportAddress, subject, subject, logFile)) return;
+  DeliveryMessageBox("Cannot connect with your email client.\r\nSend manually the \"" + logFile + "\" file to the " +
+                         kReporterSupportAddress + " email address, after click on OK button to close this box.",
+                     "Information", MB_OK | MB_ICONEXCLAMATION | asked);
+}
+
+}  // namespace
+
 // Called inside a handler of the failure.
 void ReportInternalFailure(const std::string& section) {
   InternalFailureInProgress = true;
@@ -1088,6 +1117,8 @@ void ReportInternalFailure(const std::string& section) {
     ~TDone() { InternalFailureInProgress = false; }
   } done;
   std::string message, className;
+  // The runtime records a throw at its call instruction, not behind it: the address needs no
+  // step back to the call.
   uintptr_t address = 0;
   CurrentFailure(message, className, address);
   if (className == "EAbort" || className == "DArarirSocketError") return;
@@ -1096,17 +1127,19 @@ void ReportInternalFailure(const std::string& section) {
   if (!IsInsideIDE() && !IsDebuggerPresent()) return;
   // A developer is at hand: the facts go to a file next to the program.
   const std::string text =
-      "Version   : 6.0.20\r\nDate      : " + DateTimeToStr(Now()) + "\r\nOS        : " + GetOperatingSystemName() +
-      "\r\nRAD       : GCC " + __VERSION__ + "\r\nDump      : \r\nSection   : " + section +
+      "Version   : 6.0.20\r\nDate      : " + Rfc822DateText(Now()) + "\r\nOS        : " + OsTypeText() +
+      "\r\nRAD       : GCC " + __VERSION__ + "\r\nDump      : " + DumpText(address) + "\r\nSection   : " + section +
       "\r\nLastExcept: " + ClassNameOf(Report().ReportedObject) + "\r\nAddress   : " + AddressLineText(address) +
       "\r\nException : " + className + "\r\nMessage   : " + message + "\r\nCall Stack: " + InternalCallStackText();
   std::string fileName = ChangeFileExt(ProgramFileName(), ".log");
   if (!ResolveAccessibleFile(fileName, false, false)) return;
+  // The diagnostic log and its mail are a courtesy: neither may fail visibly. Without the log
+  // there is nothing to mail.
   try {
     SaveFileWhole(fileName,
                   [&text](TStream& file) { file.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
-  } catch (const Exception&) {
-    // the diagnostic log is a courtesy
+    OfferToMailTheFailureLog(message, fileName);
+  } catch (...) {
   }
 }
 

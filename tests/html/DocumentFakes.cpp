@@ -4,7 +4,7 @@
 #include "html/HtmlDocument.h"
 
 int32_t SourcePositionToY(TSectionList*, int32_t sourcePosition) { return sourcePosition * 10; }
-TUrlTarget* FontObjUrlTarget(TFontObj* run) { return reinterpret_cast<TUrlTarget*>(run); }
+const TUrlTarget* FontObjUrlTarget(TFontObj* run) { return reinterpret_cast<const TUrlTarget*>(run); }
 
 // A document of the drawing tests is a TFakeDocument.
 namespace {

@@ -25,3 +25,33 @@ inline std::string GeneratedPage(size_t bytes) {
   }
   return page + "</body></html>\n";
 }
+
+// A page of one table of the given number of cells, `columns` to a row, each cell a short
+// number: about ten bytes a cell.
+inline std::string TablePage(int cells, int columns) {
+  std::string page = "<html><body><table>";
+  page.reserve(static_cast<size_t>(cells) * 12 + 64);
+  for (int i = 0; i < cells; ++i) {
+    if (i % columns == 0) page += "<tr>";
+    page += "<td>" + std::to_string(i % 1000) + "</td>";
+  }
+  return page + "</table></body></html>\n";
+}
+
+// A page whose body is one word of the given number of letters.
+inline std::string LongWordPage(size_t letters) {
+  std::string page = "<html><body>";
+  page.append(letters, 'w');
+  return page + "</body></html>\n";
+}
+
+// A page of at least the given size made of links, each to a place of its own, in paragraphs of
+// twenty.
+inline std::string LinksPage(size_t bytes) {
+  std::string page = "<html><body><p>";
+  for (int i = 0; page.size() < bytes; ++i) {
+    page += "<a href=\"#n" + std::to_string(i) + "\">link " + std::to_string(i) + "</a> ";
+    if (i % 20 == 19) page += "</p>\n<p>";
+  }
+  return page + "</p></body></html>\n";
+}

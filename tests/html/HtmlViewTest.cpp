@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -902,6 +903,40 @@ TEST_F(HtmlViewTest, AFailureAfterTheParseReachesTheCallerOnceTheViewerIsInOrder
   EXPECT_EQ(View->DocumentText(), "text");
 }
 
+// The end of a load raises OnProgress (psEnding) and OnProcessing (off). A handler that raises
+// there reaches the caller once the viewer is out of Processing; when the load failed before (a
+// missing file), that first failure is the one that passes on. A relayout ends the same way.
+TEST_F(HtmlViewTest, AHandlerThatRaisesAtTheEndOfALoadReachesTheCaller) {
+  const std::string page = Page("page.htm", "<p>text</p>");
+  const std::string missing = Folder + "/missing.htm";
+  auto messageOf = [&](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  View->OnProgress = [](TObject*, TProgressStage stage, int32_t) {
+    if (stage == psEnding) throw Exception("the end of progress failed");
+  };
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(page); }), "the end of progress failed");
+  EXPECT_FALSE(View->Processing());
+  EXPECT_EQ(View->DocumentText(), "text");
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(missing); }), "Can't locate file: " + missing);
+  EXPECT_FALSE(View->Processing());
+  View->OnProgress = nullptr;
+  View->OnProcessing = [](TObject*, bool on) {
+    if (!on) throw Exception("processing off failed");
+  };
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(missing); }), "Can't locate file: " + missing);
+  EXPECT_EQ(messageOf([&] { View->Relayout(); }), "processing off failed");
+  EXPECT_FALSE(View->Processing());
+  View->OnProcessing = nullptr;
+  View->LoadFromFile(Page("other.htm", "<p>other</p>"));
+  EXPECT_EQ(View->DocumentText(), "other");
+}
+
 // A link is followed only to a page (".htm", ".html", the first five letters deciding) or a
 // picture; a link to the page shown moves to a name in it and loads nothing.
 TEST_F(HtmlViewTest, OnlyLinksToPagesAndPicturesAreFollowedAndTheShownPageIsNotLoadedAgain) {
@@ -1266,6 +1301,124 @@ namespace {
 // A form whose layout holds a viewer with its colours, options, character set and two events
 // bound by name: one the viewer raises itself (OnMeta) and one the document raises
 // (OnBitmapRequest, handed on to it).
+// The paint panel's cursor under the mouse: the viewer's own Cursor over text (crIBeam unless set),
+// the hand over a link, the arrow beside the line's end and below the document.
+TEST_F(HtmlViewTest, TheViewersCursorShowsOverTextTheHandOverLinksAndTheArrowElsewhere) {
+  View->LoadFromFile(Page("cursor.htm", "<p>some text <a href=\"next.htm\">link</a></p>"));
+  auto cursorAt = [&](POINT p) {
+    ClientToScreen(View->PaintPanel()->Handle(), &p);
+    DeliverMouseInput(p, TMouseInput::Move);
+    Application->ProcessMessages();
+    return View->PaintPanel()->Cursor();
+  };
+  const POINT text = PointOf(2), link = PointOf(11);
+  const POINT beside = {PointOf(14).x + 60, text.y}, below = {text.x, 250};
+  EXPECT_EQ(View->Cursor(), crIBeam);
+  EXPECT_EQ(cursorAt(text), crIBeam);
+  EXPECT_EQ(cursorAt(link), static_cast<TCursor>(LinkCursor));
+  EXPECT_EQ(cursorAt(beside), crArrow);
+  EXPECT_EQ(cursorAt(below), crArrow);
+  View->SetCursor(crCross);
+  EXPECT_EQ(cursorAt(text), crCross);
+  EXPECT_EQ(cursorAt(link), static_cast<TCursor>(LinkCursor));
+  View->SetCursor(2);
+  EXPECT_EQ(View->Cursor(), crIBeam);
+}
+
+// Tab onto a link outside the shown part brings its line into view: half-way down the panel when
+// it lies below, at the top when above (Shift+Tab back to the first link, after the page moved).
+TEST_F(HtmlViewTest, TabOntoALinkOutOfViewScrollsItsLineIntoView) {
+  std::string html = "<p><a href=\"first.htm\">first</a></p>";
+  for (int i = 0; i < 60; ++i) html += "<p>paragraph " + std::to_string(i) + "</p>";
+  html += "<p><a href=\"second.htm\">second</a></p>";
+  for (int i = 0; i < 60; ++i) html += "<p>paragraph " + std::to_string(i) + "</p>";
+  View->LoadFromFile(Page("links.htm", html));
+  auto lineY = [&](const std::u16string& word) {
+    const int32_t position = View->Document()->FindTextForward(0, word, true);
+    int32_t x = 0, y = 0;
+    EXPECT_TRUE(View->Document()->PositionToPoint(View->MeasureCanvas(), position, x, y));
+    return y;
+  };
+  const int32_t firstY = lineY(u"first"), secondY = lineY(u"second"), half = View->PaintPanel()->Height() / 2;
+  ASSERT_GT(secondY, 2 * View->PaintPanel()->Height());
+  auto focusedClass = [] {
+    TWinControl* c = TWinControl::FindControl(GetFocus());
+    return c ? std::string(c->ClassName()) : std::string("none");
+  };
+  View->SetFocus();
+  Press(VK_TAB);
+  EXPECT_EQ(focusedClass(), "ThtTabcontrol");
+  EXPECT_EQ(View->TopY(), 0);
+  Press(VK_TAB);
+  EXPECT_EQ(focusedClass(), "ThtTabcontrol");
+  EXPECT_EQ(View->TopY(), secondY - half);
+  DeliverKeyInput(VK_SHIFT, true);
+  Press(VK_TAB);
+  DeliverKeyInput(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(View->TopY(), firstY);
+}
+
+// A click on a link makes the link's tab stop the active control, so that Tab goes on from there,
+// and the page stays where it is although the link lies in the last 30 pixels of the panel (where
+// Tab onto it would scroll). Here OnHotSpotClick keeps the link from being followed.
+TEST_F(HtmlViewTest, AClickedLinkTakesTheFocusWithoutMovingThePage) {
+  const int32_t linkTop = View->PaintPanel()->Height() - 25;
+  View->LoadFromFile(
+      Page("click.htm", "<body style=\"margin:0\"><div style=\"height:" + std::to_string(linkTop) +
+                            "px\"></div><a href=\"next.htm\">next</a><div style=\"height:900px\"></div>"));
+  std::vector<std::string> clicked;
+  View->OnHotSpotClick = [&](TObject*, const std::string& src, bool& handled) {
+    clicked.push_back(src);
+    handled = true;
+  };
+  const int32_t position = View->Document()->FindTextForward(0, u"next", true);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(View->Document()->PositionToPoint(View->MeasureCanvas(), position, x, y));
+  ASSERT_EQ(y, linkTop);
+  View->PaintPanel()->Update();  // lines learn where they are drawn
+  ClickAt(x + 2, y + 4);
+  EXPECT_EQ(clicked, std::vector<std::string>{"next.htm"});
+  TWinControl* focused = TWinControl::FindControl(GetFocus());
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->ClassName(), "ThtTabcontrol");
+  EXPECT_EQ(View->TopY(), 0);
+}
+
+// The clicked link's tab stop has the focus when its page goes: the viewer takes it, and the keys
+// scroll the page the link loaded.
+TEST_F(HtmlViewTest, AfterALinkLoadsItsPageTheKeysScrollIt) {
+  const std::string long_ = LongPage(100);
+  View->LoadFromFile(Page("start.htm", "<p><a href=\"long.htm\">long</a></p>"));
+  View->PaintPanel()->Update();
+  ClickAt(PointOf(1).x, PointOf(1).y);
+  ASSERT_EQ(View->CurrentFile(), long_);
+  EXPECT_EQ(TWinControl::FindControl(GetFocus()), View);
+  Press(VK_NEXT);
+  EXPECT_GT(View->TopY(), 0);
+}
+
+// Asking for the word under the mouse (a right click does) puts the caret there: a Shift+click
+// then selects from it.
+TEST_F(HtmlViewTest, TheWordUnderTheMouseSetsTheCaret) {
+  View->LoadFromFile(Page("words.htm", "<p>alpha beta gamma</p>"));
+  std::vector<std::string> words;
+  View->OnRightClick = [&](TObject*, TRightClickParameters* p) { words.push_back(Utf16ToUtf8(p->WordUnderMouse)); };
+  POINT p = PointOf(12);  // in "gamma"
+  ClientToScreen(View->PaintPanel()->Handle(), &p);
+  DeliverMouseInput(p, TMouseInput::Move);
+  DeliverMouseInput(p, TMouseInput::Down, VK_RBUTTON);
+  DeliverMouseInput(p, TMouseInput::Up, VK_RBUTTON);
+  Application->ProcessMessages();
+  EXPECT_EQ(words, std::vector<std::string>{"gamma"});
+  EXPECT_EQ(View->CaretPosition(), 12);
+  DeliverKeyInput(VK_SHIFT, true);
+  ClickAt(PointOf(2).x, PointOf(2).y);
+  DeliverKeyInput(VK_SHIFT, false);
+  Application->ProcessMessages();
+  EXPECT_EQ(View->SelectedText(), u"pha beta g");
+}
+
 class TViewerHostForm : public TForm {
  public:
   CLASS_INFO(TViewerHostForm, TForm)
@@ -1320,6 +1473,27 @@ TEST_F(HtmlViewTest, FormDataSetsTheViewersColoursOptionsCharSetAndEvents) {
     EXPECT_NE(written.find(line), std::string::npos) << line << "\n" << written;
 }
 
+// The viewer's Cursor in form data: crIBeam is its default and is not written; 2 reads as crIBeam;
+// another cursor is written once, as the viewer's.
+TEST_F(HtmlViewTest, FormDataKeepsTheViewersCursor) {
+  RegisterHtmlViewClasses();
+  TViewerHostForm host(nullptr);
+  TReader::ReadRootComponent(&host, R"(Host : TViewerHostForm {
+  View1 : THtmlPageView {
+    Cursor = 2
+  }
+})");
+  auto* view = dynamic_cast<THtmlPageView*>(host.FindComponent("View1"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Cursor(), crIBeam);
+  EXPECT_EQ(TWriter::WriteRootComponent(&host).find("Cursor"), std::string::npos);
+  view->SetCursor(crArrow);
+  const std::string written = TWriter::WriteRootComponent(&host);
+  const size_t at = written.find("Cursor = -2");
+  EXPECT_NE(at, std::string::npos) << written;
+  EXPECT_EQ(written.find("Cursor", at + 1), std::string::npos) << written;
+}
+
 // A control dragged over the page: the viewer's OnDragOver hears of it with the viewer as Sender
 // and the page's points, and its OnDragDrop takes the drop. The viewer stands at 100,0 of the
 // form, the source at 10,10; the page's panel starts 1 pixel inside the viewer's border.
@@ -1372,6 +1546,15 @@ class HtmlPrintTest : public HtmlViewTest {
     HtmlPrintFinalization();
     FinalizePrinters();
     HtmlViewTest::TearDown();
+  }
+  // A black 10 x 10 picture in the folder as "black.bmp".
+  void WriteBlackTile() {
+    TBitmap black;
+    black.SetPixelFormat(pf24bit);
+    black.SetSize(10, 10);
+    black.Canvas()->Brush()->SetColor(clBlack);
+    black.Canvas()->FillRect(Rect(0, 0, 10, 10));
+    black.SaveToFile(Folder + "/black.bmp");
   }
   std::string Output;
 };
@@ -1553,6 +1736,40 @@ TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintInTheMargins) {
   EXPECT_NEAR(ink.Right, 827 - 79, 2);
 }
 
+// An HTML header or footer prints on its own page's background: the header page, 40 screen
+// pixels of nothing on black, fills the 40 pixels above the body (which begins at 2 cm, 79 dots
+// at 100 per inch) across the body's width; the footer page, as high on a tiled black picture,
+// the 40 below the body's end (1169 - 79 dots on A4).
+TEST_F(HtmlPrintTest, HtmlHeadersAndFootersPrintOnTheirOwnBackground) {
+  WriteBlackTile();
+  const std::string header =
+      Page("header.htm", "<body bgcolor=\"#000000\" style=\"margin:0\"><div style=\"height:40px\"></div>");
+  const std::string footer =
+      Page("footer.htm", "<body background=\"black.bmp\" style=\"margin:0\"><div style=\"height:40px\"></div>");
+  View->LoadFromFile(Page("body.htm", "<p style=\"color:white\">x</p>"));
+  View->OnPrintHTMLHeader = [&](TObject*, THtmlPageView* viewer, int32_t, bool, int32_t&, int32_t&, bool&) {
+    viewer->LoadFromFile(header);
+  };
+  View->PrintPages(1, 1);
+  const int32_t dots = 40 * 100 / ScreenDpi();
+  TInk ink = InkOfPage(Output, 1, 100);
+  EXPECT_NEAR(ink.Top, 79 - dots, 2);
+  EXPECT_NEAR(ink.Bottom, 79, 2);
+  EXPECT_NEAR(ink.Left, 79, 2);
+  EXPECT_NEAR(ink.Right, 827 - 79, 2);
+  fs::remove(Output);
+  View->OnPrintHTMLHeader = nullptr;
+  View->OnPrintHTMLFooter = [&](TObject*, THtmlPageView* viewer, int32_t, bool, int32_t&, int32_t&, bool&) {
+    viewer->LoadFromFile(footer);
+  };
+  View->PrintPages(1, 1);
+  ink = InkOfPage(Output, 1, 100);
+  EXPECT_NEAR(ink.Top, 1169 - 79, 2);
+  EXPECT_NEAR(ink.Bottom, 1169 - 79 + dots, 2);
+  EXPECT_NEAR(ink.Left, 79, 2);
+  EXPECT_NEAR(ink.Right, 827 - 79, 2);
+}
+
 TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
   std::string rows;
   for (int i = 0; i < 120; ++i) rows += "<tr><td>row " + std::to_string(i) + "</td></tr>";
@@ -1574,12 +1791,7 @@ TEST_F(HtmlPrintTest, ATableAcrossAPageEndRepeatsItsHeadRow) {
 // body fills it from the 2 cm margin (78.7 dots at 100 per inch) to the other margins of the
 // A4 sheet (827 x 1169 dots); without the option the sheet stays white.
 TEST_F(HtmlPrintTest, ThePageBackgroundPrintsOnlyWhenAskedFor) {
-  TBitmap black;
-  black.SetPixelFormat(pf24bit);
-  black.SetSize(10, 10);
-  black.Canvas()->Brush()->SetColor(clBlack);
-  black.Canvas()->FillRect(Rect(0, 0, 10, 10));
-  black.SaveToFile(Folder + "/black.bmp");
+  WriteBlackTile();
   View->LoadFromFile(Page("page.htm", "<body background=\"black.bmp\"><p style=\"color:white\">x</p>"));
   View->PrintPages(1, 1);
   ASSERT_TRUE(FileExists(Output));

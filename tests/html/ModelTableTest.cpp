@@ -1,6 +1,7 @@
 // Tables: the grid with its spans, the three ways to widths, row heights, vertical alignment, and
 // sizes that stay bounded. Cells of CELLSPACING=0 CELLPADDING=0 add nothing to their content,
 // whose words are CharWidth() a character.
+#include "platform/runtime/Unicode.h"
 #include "tests/html/ModelFixture.h"
 
 namespace {
@@ -109,6 +110,39 @@ TEST_F(ModelTableTest, VerticalAlignmentOffsetsTheCellContent) {
     EXPECT_EQ(cell->Height, 28);
     EXPECT_EQ(cell->VOffset, c.Offset);
     EXPECT_EQ(Text(u"a")->LayoutY, Table()->LayoutY + c.Offset);
+  }
+}
+
+// COL gives its column's cells their alignment, unless a cell has its own: two columns of 150
+// (WIDTH=300 at the page's left, no spacing or padding) in rows 28 high. Column 1 right-aligns
+// its one character to 150 - CharWidth(); column 2 puts its line at the bottom, 28 - LineHeight()
+// down, where cells are otherwise centred. A cell's own ALIGN beats its column's, and so does its
+// style's vertical-align (a VALIGN attribute does not).
+TEST_F(ModelTableTest, ColumnsGiveTheirCellsTheirAlignment) {
+  Load(
+      "<body style='margin:0'><table width=300 cellspacing=0 cellpadding=0><col width=150 align=right><col width=150 "
+      "valign=bottom>"
+      "<tr height=28><td>a</td><td>b</td></tr><tr height=28><td align=left>c</td><td "
+      "style='vertical-align:top'>d</td></tr>"
+      "</table>");
+  Layout(400);
+  Paint();  // lines learn where they are drawn
+  const int32_t rowY[2] = {Table()->LayoutY, Table()->LayoutY + 28};
+  const int32_t middle = (28 - LineHeight()) / 2;
+  struct TCase {
+    const char16_t* Text;
+    int32_t X, Y;
+  } const cases[] = {{u"a", 150 - CharWidth(), rowY[0] + middle},
+                     {u"b", 150, rowY[0] + 28 - LineHeight()},
+                     {u"c", 0, rowY[1] + middle},
+                     {u"d", 150, rowY[1]}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Text));
+    TSection* section = Text(c.Text);
+    ASSERT_NE(section, nullptr);
+    ASSERT_GT(section->Lines->Count(), 0);
+    EXPECT_EQ(section->Line(0)->DrawX, c.X);
+    EXPECT_EQ(section->LayoutY, c.Y);
   }
 }
 

@@ -307,9 +307,8 @@ TEST_F(ModelTest, PreformattedLinesKeepTheirBlanksAndNeverWrap) {
 }
 
 // Every source line of a PRE is a line on the page, the empty ones too: a blank line inside the
-// block, and the line ends right after "<pre>" and before "</pre>", which set the block off from
-// the paragraphs around it. Each of the five lines is one line of PRE's font high, each below
-// the one before.
+// block, and the line end before "</pre>". The line end right after "<pre>" belongs to the tag and
+// makes no line. Each of the four lines is one line of PRE's font high, each below the one before.
 TEST_F(ModelTest, EmptyPreformattedLinesKeepTheirHeight) {
   for (const char* lineEnd : {"\n", "\r\n"}) {
     SCOPED_TRACE(lineEnd == std::string("\n") ? "LF" : "CR LF");
@@ -317,8 +316,8 @@ TEST_F(ModelTest, EmptyPreformattedLinesKeepTheirHeight) {
     Load("<p>before</p><pre>" + e + "line one" + e + e + "line three" + e + "</pre><p>after</p>");
     Layout(300);
     const std::vector<TPreFormated*> lines = OfClass<TPreFormated>();
-    ASSERT_EQ(lines.size(), 5u);
-    const std::u16string texts[] = {u" ", u"line one ", u" ", u"line three ", u" "};
+    ASSERT_EQ(lines.size(), 4u);
+    const std::u16string texts[] = {u"line one ", u" ", u"line three ", u" "};
     const int32_t height = lines[0]->Fonts->Run(0)->FontHeight;
     EXPECT_GT(height, 0);
     for (size_t i = 0; i < lines.size(); ++i) {

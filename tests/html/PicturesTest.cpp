@@ -130,22 +130,7 @@ TEST(PicturesTest, CacheEntriesLiveWhileUsedAndForTheSweepLimit) {
   }
 }
 
-TEST(PicturesTest, GdiPlusIsStartedOnceForAllCachesAndNeverActiveHere) {
-  EXPECT_EQ(GdiPlusStartCount(), 0);
-  auto* first = new TStringBitmapList;
-  auto* second = new TStringBitmapList;
-  EXPECT_EQ(GdiPlusStartCount(), 2);
-  EXPECT_FALSE(GdiPlusActive);
-  delete first;
-  EXPECT_EQ(GdiPlusStartCount(), 1);
-  delete second;
-  EXPECT_EQ(GdiPlusStartCount(), 0);
-  EXPECT_THROW(TGpBitmap(10, 10), EGDIPlus);
-  try {
-    TGpImage("/no/such/file.png", false);
-  } catch (const EGDIPlus& e) {
-    EXPECT_EQ(e.Message(), "Image file /no/such/file.png not found.");
-  }
+TEST(PicturesTest, SideBytesPackAndDibRowsRoundUpToFourBytes) {
   EXPECT_EQ(PackSideBytes(1, 2, 3, 4), 0x04030201);
   EXPECT_EQ(DibRowSize(24 * 3), 12);
   EXPECT_EQ(DibRowSize(1 * 33), 8);
@@ -214,18 +199,28 @@ std::unique_ptr<TMemoryStream> Bmp24(int w, int h, uint32_t (*color)(int, int)) 
   return s;
 }
 
+// A picture loaded from a stream, when it is a bitmap.
+std::unique_ptr<TBitmap> BitmapOfStream(TStream* stream, ImageTransparency& t, TBitmap*& mask) {
+  std::unique_ptr<TObject> loaded(LoadImageFromStream(stream, t, mask));
+  if (!dynamic_cast<TBitmap*>(loaded.get())) return nullptr;
+  return std::unique_ptr<TBitmap>(static_cast<TBitmap*>(loaded.release()));
+}
+
+// Without GDI+ (no image cache has started it) every kind becomes a bitmap, PNG through the
+// control's own codec.
 TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
+  ASSERT_FALSE(GdiPlusActive);
   {
     auto s = Bmp24(2, 2, [](int x, int y) { return x == 0 && y == 1 ? 0xFF0000u : 0x00FF00u; });
     ImageTransparency t = NoTransparency;
     TBitmap* mask = nullptr;
-    std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+    std::unique_ptr<TBitmap> b(BitmapOfStream(s.get(), t, mask));
     ASSERT_TRUE(b);
     EXPECT_EQ(mask, nullptr);
     EXPECT_EQ(b->Width(), 2);
     EXPECT_EQ(At(DibOfBitmap(*b), 1, 0), 0x00FF00u);
     t = CornerTransparency;
-    std::unique_ptr<TBitmap> c(LoadImageFromStream(s.get(), t, mask));
+    std::unique_ptr<TBitmap> c(BitmapOfStream(s.get(), t, mask));
     std::unique_ptr<TBitmap> ownedMask(mask);
     ASSERT_TRUE(mask);
     TDibData m = DibOfBitmap(*mask);
@@ -244,7 +239,7 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
     std::unique_ptr<TMemoryStream> s(StreamOf(png));
     ImageTransparency t = NoTransparency;
     TBitmap* mask = nullptr;
-    std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+    std::unique_ptr<TBitmap> b(BitmapOfStream(s.get(), t, mask));
     std::unique_ptr<TBitmap> ownedMask(mask);
     ASSERT_TRUE(b);
     EXPECT_EQ(t, PngTransparency);
@@ -266,7 +261,7 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
     jpeg.SaveToStream(js);
     ImageTransparency t = CornerTransparency;
     TBitmap* mask = nullptr;
-    std::unique_ptr<TBitmap> b(LoadImageFromStream(&js, t, mask));
+    std::unique_ptr<TBitmap> b(BitmapOfStream(&js, t, mask));
     ASSERT_TRUE(b);
     EXPECT_EQ(t, NoTransparency);
     EXPECT_EQ(mask, nullptr);
@@ -285,7 +280,7 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
   TBitmap* mask = nullptr;
   EXPECT_EQ(LoadImageFromFile("/no/such/picture.bmp", t, mask), nullptr);
   auto s = Bmp24(7, 5, [](int, int) { return 0u; });
-  std::unique_ptr<TBitmap> b(LoadImageFromStream(s.get(), t, mask));
+  std::unique_ptr<TBitmap> b(BitmapOfStream(s.get(), t, mask));
   EXPECT_EQ(ImageWidth(b.get()), 7);
   EXPECT_EQ(ImageHeight(b.get()), 5);
   TObject other;

@@ -269,52 +269,134 @@ TEST(PngCodecTest, EveryPrefixOfAFileFailsCleanlyOrLoads) {
   EXPECT_EQ(ErrorOf(big), "Can't read the PNG image, it has corrupted data. ");
 }
 
-// Pixel data that ends before the last row: the picture is refused, and nothing is decoded for
-// rows the data does not hold. The first case is the 69-byte file of 64 x 1,048,576 RGBA pixels
-// whose data is one deflated row.
-TEST(PngCodecTest, DataThatEndsBeforeTheLastRowIsRefusedWithoutDecodingTheRest) {
+// Pixel data that ends before the last row gives the rows it holds, the rest blank (black). The
+// picture never has more rows than its data could inflate to (1032 bytes for each byte of deflate
+// data, the format's limit, and one byte more): the 69-byte file of 64 x 1,048,576 RGBA pixels,
+// whose IDAT holds one deflated row of 257 bytes in 12, is at most 1032 x 13 / 257 = 52 rows high.
+// Data that holds not one row is refused. Cut streams are stored, not packed, so that the bytes
+// left are the rows' bytes.
+TEST(PngCodecTest, DataThatEndsEarlyGivesTheRowsItHolds) {
   Bytes huge = Simple(64, 1048576, 8, 6, Bytes(1 + 64 * 4, 0));
   ASSERT_EQ(huge.size(), 69u);
-  // A stream cut inside its last bytes (the check sum and the end of its block): the rows are
-  // all there, and the picture reads.
-  Bytes full = Deflate({0, 1, 2, 3, 0, 4, 5, 6});
-  Bytes cut(full.begin(), full.end() - 4);
-  Bytes cutFile = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  for (const Bytes& c : {Header(1, 2, 8, 2), Chunk("IDAT", cut), Chunk("IEND", {})})
-    cutFile.insert(cutFile.end(), c.begin(), c.end());
+  auto cutFile = [](uint32_t w, uint32_t h, uint8_t type, const Bytes& rows, size_t drop) {
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    Bytes full(size);
+    compress2(full.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 0);
+    full.resize(size);
+    Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (const Bytes& c :
+         {Header(w, h, 8, type), Chunk("IDAT", Bytes(full.begin(), full.end() - drop)), Chunk("IEND", {})})
+      file.insert(file.end(), c.begin(), c.end());
+    return file;
+  };
+  // 1 x 3 RGB rows (1, 2, 3), (4, 5, 6), (7, 8, 9).
+  const Bytes threeRows = {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9};
   struct Case {
     const char* Name;
     Bytes Data;
     const char* Message;
+    int32_t Width, MostRows, Events;
+    std::vector<uint32_t> Column;  // the first column, top down
   };
   const Case cases[] = {
-      {"one row of 1,048,576", huge, "Can't read the PNG image, it has corrupted data. "},
-      {"two rows of three", Simple(1, 3, 8, 2, {0, 1, 2, 3, 0, 4, 5, 6}),
-       "Can't read the PNG image, it has corrupted data. "},
-      // Adam7 of 3 x 3 needs five passes; the data holds the first.
-      {"one pass of five", Png({Header(3, 3, 8, 0, 1), Chunk("IDAT", Deflate({0, 9}))}),
-       "Can't read the PNG image, it has corrupted data. "},
-      {"no data at all", Png({Header(2, 2, 8, 0), Chunk("IDAT", {})}),
-       "Can't read the PNG image, it has corrupted data. "},
-      {"all rows, the stream's end cut", cutFile, ""},
+      {"one row of 1,048,576", huge, "", 64, 52, 1, {0, 0, 0}},
+      {"two rows of three",
+       Simple(1, 3, 8, 2, Bytes(threeRows.begin(), threeRows.begin() + 8)),
+       "",
+       1,
+       3,
+       2,
+       {0x010203, 0x040506, 0}},
+      // The stream cut inside its last row (its check sum and 3 of the row's 4 bytes gone): that
+      // row is not there.
+      {"the last row cut", cutFile(1, 3, 2, threeRows, 7), "", 1, 3, 2, {0x010203, 0x040506, 0}},
+      // Cut inside its check sum: every row is there.
+      {"all rows, the stream's end cut", cutFile(1, 3, 2, threeRows, 2), "", 1, 3, 3, {0x010203, 0x040506, 0x070809}},
+      // Adam7 of 3 x 3 needs five passes; the data holds the first, pixel (0, 0).
+      {"one pass of five", Png({Header(3, 3, 8, 0, 1), Chunk("IDAT", Deflate({0, 9}))}), "", 3, 3, 1, {9, 0, 0}},
+      {"no data at all",
+       Png({Header(2, 2, 8, 0), Chunk("IDAT", {})}),
+       "Can't read the PNG image, it has corrupted data. ",
+       0,
+       0,
+       0,
+       {}},
+      {"half a row", Simple(4, 2, 8, 2, Bytes(7, 0)), "Can't read the PNG image, it has corrupted data. ", 0, 0, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    int32_t rows = 0;
+    int32_t events = 0;
     std::string message;
     TPNGImage png;
-    png.OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect&, const std::string&) { ++rows; };
+    png.OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect&, const std::string&) { ++events; };
     try {
       Load(png, c.Data);
     } catch (const EPNGImageException& e) {
       message = e.Message().substr(e.Message().find("\r\n\r\n") + 4);
     }
     EXPECT_EQ(message, c.Message);
-    EXPECT_EQ(rows, *c.Message ? 0 : 2);
+    EXPECT_EQ(events, c.Events);
+    if (*c.Message) continue;
+    EXPECT_EQ(png.Width(), c.Width);
+    EXPECT_LE(png.Height(), c.MostRows);
+    ASSERT_GE(png.Height(), static_cast<int32_t>(c.Column.size()));
+    const TDibData dib = png.Dib();
+    for (size_t y = 0; y < c.Column.size(); ++y) {
+      const uint32_t pixel = dib.BitCount == 24 ? Rgb(dib, 0, static_cast<int>(y)) : dib.Row(static_cast<int>(y))[0];
+      EXPECT_EQ(pixel, c.Column[y]) << y;
+    }
   }
+}
+
+// Data deflated as tightly as the format allows still reads whole: 4000 x 1000 grey pixels, all
+// 0 but the last, inflate from about 1/1030 of their size, close to the format's limit of 1032.
+TEST(PngCodecTest, TheTightestDataReadsWhole) {
+  Bytes rows(1000 * 4001, 0);
+  rows.back() = 200;
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  Bytes packed(size);
+  compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 9);
+  packed.resize(size);
+  EXPECT_GT(rows.size() / packed.size(), 1000u);
+  Bytes file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  for (const Bytes& c : {Header(4000, 1000, 8, 0), Chunk("IDAT", packed), Chunk("IEND", {})})
+    file.insert(file.end(), c.begin(), c.end());
   TPNGImage png;
-  Load(png, cutFile);
-  EXPECT_EQ(Rgb(png.Dib(), 0, 1), 0x040506u);
+  Load(png, file);
+  ASSERT_EQ(png.Height(), 1000);
+  EXPECT_EQ(static_cast<uint8_t*>(png.ScanLine(999))[3999], 200);
+}
+
+// A handler that draws the picture at a progress event finds the rows decoded so far in it: at
+// the event of row k, rows 0 .. k show their colours and the rows below are still blank.
+TEST(PngCodecTest, AProgressHandlerFindsTheRowsDecodedSoFar) {
+  const uint32_t colors[3] = {0x102030, 0x405060, 0x708090};
+  Bytes rows;
+  for (uint32_t c : colors)
+    rows.insert(rows.end(),
+                {0, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+  TPNGImage png;
+  // A picture loaded before: its pixels must not show through.
+  Bytes white;
+  for (int y = 0; y < 3; ++y) white.insert(white.end(), {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+  Load(png, Simple(2, 3, 8, 2, white));
+  std::vector<std::string> seen;
+  png.OnProgress = [&](TObject*, TProgressStage, uint8_t, bool, const TRect& r, const std::string&) {
+    TBitmap shown;
+    shown.SetPixelFormat(pf24bit);
+    shown.SetSize(2, 3);
+    shown.Canvas()->Draw(0, 0, &png);
+    std::string line = std::to_string(r.top) + ":";
+    for (int y = 0; y < 3; ++y) {
+      const TColor c = shown.Canvas()->Pixels(1, y);
+      line +=
+          " " + std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+    }
+    seen.push_back(line);
+  };
+  Load(png, Simple(2, 3, 8, 2, rows));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0: 16,32,48 0,0,0 0,0,0", "1: 16,32,48 64,80,96 0,0,0",
+                                            "2: 16,32,48 64,80,96 112,128,144"}));
 }
 
 // Progress while decoding: after each row its percent and rectangle; an interlaced picture after

@@ -1,17 +1,26 @@
 // The reporter's own failures: the call stack of the failure as its diagnostic log writes it,
-// and that log written next to the program when a debugger watches the program.
+// that log written next to the program when a debugger watches the program, and the offer to
+// mail it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Kernel.h"
+#include "platform/runtime/Processes.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
+#include "tests/platform/net/LoopbackServer.h"
 
 namespace {
 
@@ -98,9 +107,78 @@ TEST_F(InternalFailure, TheCallStackTextNumbersItsItemsWithFileAndLine) {
   EXPECT_TRUE(found) << "no item at InternalFailureTest.cpp line " << line << ":\n" << text;
 }
 
-// Under a debugger, a failure of the reporter's own leaves its eleven labelled lines in a file
-// next to the program, the call stack of the failure on the last one.
+// Both tests below write the one log next to the test program; they take turns.
+class TLogTurn {
+ public:
+  TLogTurn() : FFd(::open((ChangeFileExt(ProgramFileName(), ".log") + ".turn").c_str(), O_CREAT | O_RDWR, 0600)) {
+    ::flock(FFd, LOCK_EX);
+  }
+  ~TLogTurn() { ::close(FFd); }
+  TLogTurn(const TLogTurn&) = delete;
+  TLogTurn& operator=(const TLogTurn&) = delete;
+
+ private:
+  int FFd;
+};
+
+const char* const kLabels[] = {"Version   : 6.0.20",
+                               "Date      : ",
+                               "OS        : ",
+                               "RAD       : ",
+                               "Dump      : ",
+                               "Section   : RepTest.Section",
+                               "LastExcept: ",
+                               "Address   : $",
+                               "Exception : EConvertError",
+                               "Message   : deep failure",
+                               "Call Stack: 00 $"};
+
+// "Tue, 7 Dec 2010 17:58:31 +0100": each "A" a letter, "9" a digit, "+" a sign, the day of the
+// month of one or two digits.
+bool IsRfc822Date(const std::string& text) {
+  const std::string day = text.size() > 6 && text[6] == ' ' ? "9" : "99";
+  const std::string form = "Aaa, " + day + " Aaa 9999 99:99:99 +9999";
+  if (text.size() != form.size()) return false;
+  for (size_t i = 0; i < form.size(); ++i) {
+    const char c = text[i], f = form[i];
+    const bool ok = f == 'A'   ? std::isupper(static_cast<unsigned char>(c))
+                    : f == 'a' ? std::islower(static_cast<unsigned char>(c))
+                    : f == '9' ? std::isdigit(static_cast<unsigned char>(c))
+                    : f == '+' ? c == '+' || c == '-'
+                               : c == f;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The eleven labelled lines of a failure thrown by FailDeep, the call stack on the last one. The
+// dump holds the 32 bytes found at the address of the "Address" line, read here; the first is
+// the call that threw: E8 (a call with a displacement) or FF (a call through a cell).
+void ExpectFailureLog(const std::string& text) {
+  const std::vector<std::string> lines = CrLfLines(text + "\r\n");
+  ASSERT_GE(lines.size(), std::size(kLabels)) << text;
+  for (size_t i = 0; i < std::size(kLabels); ++i) EXPECT_EQ(lines[i].rfind(kLabels[i], 0), 0u) << lines[i];
+  EXPECT_TRUE(IsRfc822Date(lines[1].substr(12))) << lines[1];
+  ASSERT_TRUE(IsHex(lines[7].substr(13, 16)) && lines[7].substr(29, 4) == " - [" && IsHex(lines[7].substr(33, 16)) &&
+              lines[7].substr(49, 2) == "] ")
+      << lines[7];
+  const auto* at = reinterpret_cast<const unsigned char*>(std::stoull(lines[7].substr(13, 16), nullptr, 16));
+  std::string dump;
+  char item[8];
+  for (int i = 0; i < 32; ++i) {
+    std::snprintf(item, sizeof item, "$%02X ", at[i]);
+    dump += item;
+  }
+  EXPECT_EQ(lines[4], "Dump      : " + dump);
+  EXPECT_TRUE(at[0] == 0xE8 || at[0] == 0xFF) << lines[4];
+  EXPECT_GT(lines.size(), std::size(kLabels)) << "the call stack has more than one item";
+  EXPECT_EQ(lines[std::size(kLabels)].rfind("            01 $", 0), 0u) << text;
+}
+
+// Under a real debugger (this test's process traces the child), a failure of the reporter's own
+// leaves its log next to the program, and the developer is asked whether to mail it.
 TEST(InternalFailureLog, UnderADebuggerTheLogNextToTheProgramHoldsTheFailure) {
+  TLogTurn turn;
   const std::string log = ChangeFileExt(ProgramFileName(), ".log");
   std::filesystem::remove(log);
   const pid_t child = fork();
@@ -108,40 +186,132 @@ TEST(InternalFailureLog, UnderADebuggerTheLogNextToTheProgramHoldsTheFailure) {
     // This test's process watches the child as a debugger would.
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
     InitializeReporterMainUnit();
+    if (!IsDebuggerPresent()) _exit(3);
+    std::string asked;
+    DeliveryMessageBox = [&asked](const std::string&, const std::string& caption, UINT) {
+      asked += caption + ";";
+      return IDNO;
+    };
     try {
       CallFailDeep();
     } catch (const Exception&) {
       ReportInternalFailure("RepTest.Section");
     }
-    _exit(0);
+    _exit(asked == "Probably internal bug;" ? 0 : 4);
   }
   int status = 0;
   while (waitpid(child, &status, 0) == child && WIFSTOPPED(status))
     ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(WSTOPSIG(status))));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "this system lets no process watch another";
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "3: no debugger seen; 4: not asked to mail the log";
   const std::string text = ReadTextFile(log);
   std::filesystem::remove(log);
-  const std::vector<std::string> lines = CrLfLines(text + "\r\n");
-  const char* const labels[] = {"Version   : 6.0.20",
-                                "Date      : ",
-                                "OS        : ",
-                                "RAD       : ",
-                                "Dump      : ",
-                                "Section   : RepTest.Section",
-                                "LastExcept: ",
-                                "Address   : $",
-                                "Exception : EConvertError",
-                                "Message   : deep failure",
-                                "Call Stack: 00 $"};
-  ASSERT_GE(lines.size(), std::size(labels)) << text;
-  for (size_t i = 0; i < std::size(labels); ++i) EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i];
-  EXPECT_TRUE(IsHex(lines[7].substr(13, 16)) && lines[7].substr(29, 4) == " - [" && IsHex(lines[7].substr(33, 16)) &&
-              lines[7].substr(49, 2) == "] ")
-      << lines[7];
-  EXPECT_GT(lines.size(), std::size(labels)) << "the call stack has more than one item";
-  EXPECT_EQ(lines[std::size(labels)].rfind("            01 $", 0), 0u) << text;
+  ExpectFailureLog(text);
+}
+
+// The developer's answer and the mail, with the debugger seen through a process status that
+// names a tracer; the user's mail program stands in as a script that notes its arguments.
+TEST_F(InternalFailure, UnderADebuggerTheLogIsOfferedAndMailedToTheReportersMakers) {
+  TLogTurn turn;
+  const std::string log = ChangeFileExt(ProgramFileName(), ".log");
+  TTempFolder folder;
+  const std::string path = GetEnvironmentVariable("PATH");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::string savedData = data ? data : "";
+  setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+  setenv("PATH", folder.Path().c_str(), 1);
+  SetEnvironmentVariable("PATH", folder.Path());
+  const auto savedBox = DeliveryMessageBox;
+  struct TBox {
+    std::string Text, Caption;
+    UINT Flags;
+  };
+  std::vector<TBox> boxes;
+  int answer = IDNO;
+  DeliveryMessageBox = [&](const std::string& text, const std::string& caption, UINT flags) {
+    boxes.push_back({text, caption, flags});
+    return boxes.size() == 1 ? answer : IDOK;
+  };
+  const std::string subject = "ZuroriZod 6.0.20 critical bug.";
+  const std::string question =
+      "Error: 'deep failure'\r\n\r\nThis is an internal ZuroriZod bug.\r\nDo you want to send the bug information "
+      "to ZuroriZod author?";
+  const std::string manual = "Cannot connect with your email client.\r\nSend manually the \"" + log +
+                             "\" file to the reporter-support@tarvolin.invalid email address, after click on OK "
+                             "button to close this box.";
+  const struct {
+    const char* Name;
+    const char* Tracer;
+    int Answer;
+    int MailProgram;  // its exit code; -1: none installed
+    bool Logged;
+    std::vector<std::string> Boxes;  // captions
+    bool Mailed;
+  } cases[] = {
+      {"no debugger", "0", IDYES, 0, false, {}, false},
+      {"declined", "4242", IDNO, 0, true, {"Probably internal bug"}, false},
+      {"mailed", "4242", IDYES, 0, true, {"Probably internal bug"}, true},
+      {"the mail program fails", "4242", IDYES, 3, true, {"Probably internal bug", "Information"}, true},
+      {"no mail program", "4242", IDYES, -1, true, {"Probably internal bug", "Information"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteTextFile(folder / "status", std::string("Name:\ttest\nTracerPid:\t") + c.Tracer + "\nUid:\t0\n");
+    SetProcessStatusFile(folder / "status");
+    std::filesystem::remove(folder / "xdg-email");
+    std::filesystem::remove(folder / "xdg-email.args");
+    if (c.MailProgram >= 0) {
+      WriteTextFile(folder / "xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
+                                              (folder / "xdg-email.args") + "\nexit " + std::to_string(c.MailProgram) +
+                                              "\n");
+      std::filesystem::permissions(folder / "xdg-email", std::filesystem::perms::owner_all);
+    }
+    std::filesystem::remove(log);
+    boxes.clear();
+    answer = c.Answer;
+    try {
+      CallFailDeep();
+    } catch (const Exception&) {
+      ReportInternalFailure("RepTest.Section");
+    }
+    SetProcessStatusFile("/proc/self/status");
+    const std::string text = ReadTextFile(log);
+    EXPECT_EQ(!text.empty(), c.Logged);
+    if (c.Logged) ExpectFailureLog(text);
+    std::vector<std::string> captions;
+    for (const auto& box : boxes) captions.push_back(box.Caption);
+    EXPECT_EQ(captions, c.Boxes);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0].Text, question);
+      EXPECT_EQ(boxes[0].Flags, 0x242014u);  // MB_YESNO, MB_ICONERROR, task-modal, top-most, service
+    }
+    if (boxes.size() > 1) {
+      EXPECT_EQ(boxes[1].Text, manual);
+      EXPECT_EQ(boxes[1].Flags, 0x242030u);  // MB_OK, MB_ICONEXCLAMATION, task-modal, top-most, service
+    }
+    const std::string args = ReadTextFile(folder / "xdg-email.args");
+    EXPECT_EQ(!args.empty(), c.Mailed) << args;
+    if (c.Mailed) {
+      // The mail program reads its attachment later: it gets a copy of the log, kept until the
+      // program's next start.
+      const std::string head = "--subject\n" + subject + "\n--body\n" + subject + "\n--attach\n";
+      ASSERT_EQ(args.rfind(head, 0), 0u) << args;
+      const std::string kept = args.substr(head.size(), args.find('\n', head.size()) - head.size());
+      EXPECT_EQ(args.substr(head.size() + kept.size()), "\nreporter-support@tarvolin.invalid\n");
+      EXPECT_EQ(ReadTextFile(kept), text);
+      ClearHandedOffArchives();
+      EXPECT_FALSE(std::filesystem::exists(kept));
+    }
+  }
+  std::filesystem::remove(log);
+  DeliveryMessageBox = savedBox;
+  setenv("PATH", path.c_str(), 1);
+  SetEnvironmentVariable("PATH", path);
+  if (data)
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -204,4 +206,94 @@ void THttpMock::Serve(int fd) {
                         "Content-Length: " + std::to_string(page.Body.size()) + "\r\n\r\n" + page.Body;
     SendAll(fd, reply);
   }
+}
+
+TDripServer::TDripServer(std::string greeting, std::string reply, int intervalMs)
+    : FGreeting(std::move(greeting)), FReply(std::move(reply)), FInterval(intervalMs) {
+  FListen = BindLoopback(SOCK_STREAM, FPort);
+  ::listen(FListen, 1);
+  FThread = std::thread([this] {
+    pollfd p{FListen, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) return;
+    const int fd = ::accept(FListen, nullptr, nullptr);
+    if (fd < 0) return;
+    Serve(fd);
+    ::close(fd);
+  });
+}
+
+TDripServer::~TDripServer() {
+  FStop = true;
+  ::shutdown(FListen, SHUT_RDWR);
+  FThread.join();
+  ::close(FListen);
+}
+
+bool TDripServer::Drip(int fd, const std::string& text) {
+  for (const char c : text) {
+    if (FStop || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return false;
+    // The wait ends early when the client goes.
+    for (int waited = 0; waited < FInterval; waited += 5) {
+      char probe;
+      if (FStop || ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5, FInterval - waited)));
+    }
+  }
+  return true;
+}
+
+void TDripServer::Serve(int fd) {
+  if (!Drip(fd, FGreeting)) return;
+  std::string pending;
+  char buffer[4096];
+  while (!FStop) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+      pending.erase(0, end + 2);
+      if (!Drip(fd, FReply)) return;
+    }
+  }
+}
+
+TStalledPeer::TStalledPeer() {
+  FListen = BindLoopback(SOCK_STREAM, FPort);
+  ::listen(FListen, 0);
+  FWatch = std::thread([this] {
+    std::unique_lock lock(FLock);
+    FEnd.wait_for(lock, std::chrono::minutes(1), [this] { return FStop; });
+    ::shutdown(FListen, SHUT_RDWR);
+    for (const int fd : FFillers) ::shutdown(fd, SHUT_RDWR);
+  });
+}
+
+TStalledPeer::~TStalledPeer() {
+  {
+    std::lock_guard lock(FLock);
+    FStop = true;
+  }
+  FEnd.notify_all();
+  FWatch.join();
+  for (const int fd : FFillers) ::close(fd);
+  ::close(FListen);
+}
+
+void TStalledPeer::FillQueue() {
+  // A queue of length 0 holds one connection; the next is left unanswered as well.
+  std::lock_guard lock(FLock);
+  for (int i = 0; i < 2; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(FPort));
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    FFillers.push_back(fd);
+  }
+  // The first has joined the queue once its handshake is done.
+  pollfd p{FFillers[0], POLLOUT, 0};
+  ::poll(&p, 1, 2000);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -87,4 +88,47 @@ class THttpMock {
   std::mutex FLock;
   std::vector<std::string> FRequests;
   std::thread FThread;
+};
+
+// A server that answers slowly: it accepts one connection on 127.0.0.1, sends the greeting one
+// byte every intervalMs, then answers each line it receives with the reply, sent the same way.
+// It ends when the client goes, or when it is destroyed.
+class TDripServer {
+ public:
+  TDripServer(std::string greeting, std::string reply, int intervalMs);
+  ~TDripServer();
+  int Port() const { return FPort; }
+
+ private:
+  void Serve(int fd);
+  // One byte after the other; false once the client has gone or the server ends.
+  bool Drip(int fd, const std::string& text);
+  int FListen = -1;
+  int FPort = 0;
+  std::string FGreeting, FReply;
+  int FInterval;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+// A peer that never takes part: a listener whose queue of connections is full, so that a new
+// connect is never answered, and whose one queued connection never reads, so that what is sent
+// to it stays unread. After a minute it closes, so that a client without a time-out of its own
+// still ends.
+class TStalledPeer {
+ public:
+  TStalledPeer();
+  ~TStalledPeer();
+  int Port() const { return FPort; }
+  // Fills the queue: from now on a connect to the port is not answered.
+  void FillQueue();
+
+ private:
+  int FListen = -1;
+  int FPort = 0;
+  std::vector<int> FFillers;
+  std::mutex FLock;
+  std::condition_variable FEnd;
+  bool FStop = false;
+  std::thread FWatch;
 };

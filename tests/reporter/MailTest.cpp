@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -23,11 +25,13 @@ class MailTest : public ::testing::Test {
   }
   void TearDown() override {
     ReplySilenceMs = FSilence;
+    SmtpExchangeTimeout = FExchange;
     DirectSmtpPort = 25;
     DnsPort = 53;
     SetDnsServers({});
   }
   uint32_t FSilence = 0;
+  const uint32_t FExchange = SmtpExchangeTimeout;
   TTempFolder FFolder;
 };
 
@@ -226,7 +230,7 @@ TEST_F(MailTest, ARefusedGreetingShowsTheErrorBoxOnlyWhileTheProgressWindowIsOpe
     EXPECT_EQ(boxes[0].Caption, "Error.");
     EXPECT_EQ(boxes[0].Text, LastReporterErrorMessage());
     EXPECT_NE(boxes[0].Text.find("554 go away"), std::string::npos);
-    EXPECT_EQ(boxes[0].Flags & (MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL), MB_ICONERROR | MB_TOPMOST | MB_TASKMODAL);
+    EXPECT_EQ(boxes[0].Flags, 0x242010u);  // MB_OK, MB_ICONERROR, task-modal, top-most, service
   }
   // Errors that are not delivery errors never show it.
   boxes.clear();
@@ -310,6 +314,49 @@ TEST_F(MailTest, TheLoginGoesOverTlsToAServerThatOffersIt) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(mails / ("mail" + std::to_string(delivered + 1) + ".eml")));
+}
+
+// A server that sends more behind its 220 to STARTTLS (bytes a man in the middle would have the
+// client take as the first of the TLS session, or a broken server) fails the message at once,
+// not after the reply's and the handshake's time-outs (30 s each), and before any login. The
+// error names the bytes only as a short escaped excerpt.
+TEST_F(MailTest, BytesBehindTheReplyToStartTlsFailTheMessageAtOnce) {
+  std::string garbage;
+  for (int i = 0; i < 2048; ++i) garbage += static_cast<char>(255 - i % 256);
+  TScriptedServer server("220 ready\r\n", {"250-loopback\r\n250 STARTTLS\r\n", "220 go ahead\r\n" + garbage});
+  TStringList files;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(SmtpSendMessage(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "x@y.z", "pw",
+                               "reporter", static_cast<uint16_t>(server.Port())));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  const std::string error = LastReporterErrorMessage();
+  EXPECT_EQ(error.rfind("[SMTP] TLS error: \"The server sent 2048 bytes behind its reply to STARTTLS: "
+                        "\\xFF\\xFE\\xFD\\xFC\\xFB\\xFA\\xF9\\xF8\\xF7\\xF6\\xF5\\xF4\\xF3\\xF2\\xF1\\xF0...\"",
+                        0),
+            0u)
+      << error;
+  const auto raw = std::find_if(error.begin(), error.end(),
+                                [](char c) { return !((c >= 32 && c < 127) || c == '\r' || c == '\n'); });
+  EXPECT_EQ(raw - error.begin(), static_cast<ptrdiff_t>(error.size())) << "a byte that is not text";
+  EXPECT_LT(error.size(), 600u) << error;
+  const std::string got = server.Received();
+  EXPECT_EQ(got.substr(got.find("\r\n") + 2), "STARTTLS\r\n") << got;
+}
+
+// The send as a whole has its deadline too: a server that drips its greeting a byte every 20 ms
+// (10 s in all) holds the message no longer than the exchange may take, here shortened to 1 s.
+TEST_F(MailTest, ADrippingServerHoldsTheMessageNoLongerThanTheExchangeMayTake) {
+  SmtpExchangeTimeout = 1000;
+  TDripServer server("220 " + std::string(500, 'x') + "\r\n", "250 ok\r\n", 20);
+  TStringList files;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(SmtpSendMessage(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "x@y.z", "", "",
+                               static_cast<uint16_t>(server.Port())));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_EQ(LastReporterErrorMessage().rfind(
+                "[SMTP] Socket timeout. The exchange with the server took longer than 1000 ms.\r\nSocket log:", 0),
+            0u)
+      << LastReporterErrorMessage();
 }
 
 TEST_F(MailTest, DirectDeliveryGoesToTheExchangerOfEachDomain) {

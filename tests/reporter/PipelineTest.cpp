@@ -56,6 +56,19 @@ TEST_F(RunningReporter, AReportRunsItsEventsWithAFourDigitBugId) {
   EXPECT_EQ(Report().ReportCount, before + 1);
 }
 
+// The address space set aside while no report runs is given back for the report, so that a
+// report can be built when the space is exhausted, and set aside again after it.
+TEST_F(RunningReporter, TheMemoryReserveIsGivenBackWhileAReportRuns) {
+  EXPECT_TRUE(OutOfMemoryBlockReserved());
+  bool during = true;
+  GlobalEvents().ExceptionNotify = [&during](TZuroriZodExceptionRecord*, bool&) {
+    during = OutOfMemoryBlockReserved();
+  };
+  ReportConvertError();
+  EXPECT_FALSE(during);
+  EXPECT_TRUE(OutOfMemoryBlockReserved());
+}
+
 TEST_F(RunningReporter, ALibraryFunctionResolvesToItsExportedName) {
   TCallStackItem item;
   ResolveAddress(reinterpret_cast<uintptr_t>(&strtol) + 1, item);

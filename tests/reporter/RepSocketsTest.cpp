@@ -119,6 +119,113 @@ TEST_F(ClientSocketTest, EndlessReplyIsCutAtItsLimit) {
   client.Close();
 }
 
+// ---- Deadlines: a server that answers slowly, or not at all ----
+
+using TClock = std::chrono::steady_clock;
+
+int64_t MsSince(TClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
+}
+
+// A greeting that drips a byte at a time never falls silent when the bytes come faster than the
+// 30 ms of silence that ends a reply, and keeps the client waiting byte after byte when they
+// come slower: either way the reply must have ended within the client's time-out (600 ms) and
+// fails then, though the whole greeting would take 4 s or 24 s.
+TEST_F(ClientSocketTest, ADrippingReplyFailsAtTheTimeout) {
+  for (const int interval : {10, 60}) {
+    SCOPED_TRACE(interval);
+    TDripServer server("220 " + std::string(400, 'x') + "\r\n", "", interval);
+    TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 600);
+    const auto start = TClock::now();
+    try {
+      client.Open();
+      ADD_FAILURE() << "the greeting was taken";
+    } catch (const DArarirSocketError& e) {
+      EXPECT_EQ(e.Message().rfind("Socket timeout. The reply did not end within 600 ms.\r\nSocket log:\r\n", 0), 0u)
+          << e.Message();
+    }
+    EXPECT_LT(MsSince(start), 1500);
+  }
+}
+
+// Each reply (8 bytes, 30 ms apart: about 270 ms with the silence behind it) is well within the
+// time-out of a reply, but the exchange as a whole may last 1200 ms: the command that would
+// reach beyond that fails, and says why.
+TEST_F(ClientSocketTest, TheWholeExchangeEndsAtItsDeadline) {
+  TDripServer server("220 hi\r\n", "250 ok\r\n", 30);
+  TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 1000);
+  client.ExchangeTimeout = 1200;
+  const auto start = TClock::now();
+  int answered = 0;
+  try {
+    client.Open();
+    for (; answered < 20; ++answered) client.SendCommand("NOOP", {250});
+    FAIL() << "20 commands answered";
+  } catch (const DArarirSocketError& e) {
+    EXPECT_EQ(e.Message().rfind("Socket timeout. The exchange with the server took longer than 1200 ms.", 0), 0u)
+        << e.Message();
+  }
+  EXPECT_GE(answered, 2);
+  EXPECT_LT(MsSince(start), 1700);
+}
+
+// A connect that is never answered and a send that is never read wait no longer than the
+// time-out either (500 ms, where the peer gives up only after a minute).
+TEST_F(ClientSocketTest, APeerThatNeverAnswersOrReadsFailsAtTheTimeout) {
+  {
+    TStalledPeer peer;
+    peer.FillQueue();
+    TZuroriZodClientSocket client("127.0.0.1", static_cast<uint16_t>(peer.Port()), true, 500);
+    const auto start = TClock::now();
+    try {
+      client.Open();
+      FAIL() << "connected";
+    } catch (const DArarirSocketError& e) {
+      EXPECT_EQ(e.Message().rfind("Connection error: \"A connection attempt failed", 0), 0u) << e.Message();
+    }
+    EXPECT_LT(MsSince(start), 1500);
+    EXPECT_FALSE(client.Connected);
+  }
+  {
+    TStalledPeer peer;
+    TZuroriZodClientSocket client("127.0.0.1", static_cast<uint16_t>(peer.Port()), true, 500);
+    client.Open();
+    // Far more than the two sides' buffers hold.
+    const std::string text(64 * 1024 * 1024, 'a');
+    const auto start = TClock::now();
+    try {
+      client.SendText(text);
+      FAIL() << "all sent";
+    } catch (const DArarirSocketError& e) {
+      EXPECT_EQ(e.Message().rfind("Error into \"send\": \"A connection attempt failed", 0), 0u) << e.Message();
+    }
+    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_FALSE(client.Connected);
+  }
+}
+
+// Bytes that are not text stand in the log, and so in every error, only as an escaped excerpt
+// of 32 bytes; text around them and the replies to later commands are logged as they are.
+TEST_F(ClientSocketTest, BytesThatAreNotTextReachTheLogOnlyAsAShortExcerpt) {
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7 + 1) % 256);
+  TScriptedServer server("220 ready\r\n", {"250 ok\r\n" + noise, "250 after\r\n"});
+  TZuroriZodClientSMTP client("127.0.0.1", static_cast<uint16_t>(server.Port()), true, 2000);
+  client.Open();
+  EXPECT_TRUE(client.SendCommand("NOOP", {250}));
+  EXPECT_EQ(client.LastReply, "250 ok\r\n");
+  EXPECT_EQ(client.LastReplySurplus, noise);
+  EXPECT_TRUE(client.SendCommand("NOOP", {250}));
+  // (i * 7 + 1) for i = 0, 1, 2...: 01 08 0F 16 1D 24 ("$") 2B ("+") 32 ("2") ...
+  const std::string excerpt =
+      "\\x01\\x08\\x0F\\x16\\x1D$+29@"
+      "GNU\\x5Ccjqx\\x7F\\x86\\x8D\\x94\\x9B\\xA2\\xA9\\xB0\\xB7\\xBE\\xC5\\xCC\\xD3\\xDA";
+  const std::string expected = "Connected to 127.0.0.1 port " + std::to_string(server.Port()) +
+                               "\r\n220 ready\r\nNOOP\r\n250 ok\r\n" + excerpt + "...NOOP\r\n250 after\r\n";
+  EXPECT_EQ(client.SocketLog, expected);
+  client.Close();
+}
+
 // ---- DNS messages ----
 
 TEST(DnsMessage, QueryAsksForTheMailExchangerRecursively) {

@@ -1,8 +1,6 @@
-// Hand-built PNG streams for the tests: chunks are laid out byte by byte here and compressed with
-// zlib directly, so that what the picture decodes is checked against values made independently.
+// What the skin's picture tests share: the hand-built PNG streams of tests/PngBytes.h, their
+// chunks taken apart again, and canvases to draw them on.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -11,69 +9,7 @@
 #include "platform/classlib/Bitmap.h"
 #include "platform/runtime/Streams.h"
 #include "skin/skpngimage.h"
-
-class TPngBytes {
- public:
-  TPngBytes() { FBytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}; }
-
-  TPngBytes& Chunk(const std::string& type, const std::vector<uint8_t>& data) {
-    return RawChunk(type, data, static_cast<uint32_t>(data.size()), true);
-  }
-  // A chunk whose length field or CRC may lie.
-  TPngBytes& RawChunk(const std::string& type, const std::vector<uint8_t>& data, uint32_t length, bool goodCrc) {
-    Put32(length);
-    FBytes.insert(FBytes.end(), type.begin(), type.end());
-    FBytes.insert(FBytes.end(), data.begin(), data.end());
-    uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4));
-    crc = static_cast<uint32_t>(crc32(crc, data.data(), static_cast<uInt>(data.size())));
-    Put32(goodCrc ? crc : crc ^ 1);
-    return *this;
-  }
-  TPngBytes& Header(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace = 0) {
-    std::vector<uint8_t> d;
-    AppendBE32(d, width);
-    AppendBE32(d, height);
-    d.insert(d.end(), {depth, colorType, 0, 0, interlace});
-    return Chunk("IHDR", d);
-  }
-  // Image data from the filtered rows (each starting with its filter byte), split into chunks
-  // of at most `piece` bytes.
-  TPngBytes& Data(const std::vector<uint8_t>& filteredRows, size_t piece = 1 << 20) {
-    std::vector<uint8_t> packed = Deflate(filteredRows);
-    for (size_t at = 0; at < packed.size(); at += piece)
-      Chunk("IDAT", std::vector<uint8_t>(packed.begin() + at, packed.begin() + std::min(packed.size(), at + piece)));
-    return *this;
-  }
-  TPngBytes& End() { return Chunk("IEND", {}); }
-
-  const std::vector<uint8_t>& Bytes() const { return FBytes; }
-  void Into(TMemoryStream& stream) const {
-    stream.WriteBuffer(FBytes.data(), static_cast<int32_t>(FBytes.size()));
-    stream.SetPosition(0);
-  }
-
-  static void AppendBE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  static std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::vector<uint8_t> out(size);
-    compress(out.data(), &size, data.data(), static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
-  }
-  static std::vector<uint8_t> Inflate(const std::vector<uint8_t>& data, size_t expected) {
-    std::vector<uint8_t> out(expected + 64);
-    uLongf size = static_cast<uLongf>(out.size());
-    uncompress(out.data(), &size, data.data(), static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
-  }
-
- private:
-  void Put32(uint32_t v) { AppendBE32(FBytes, v); }
-  std::vector<uint8_t> FBytes;
-};
+#include "tests/PngBytes.h"
 
 // The chunks of a PNG stream: type and data, in order.
 struct TPngChunkView {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "skin/skpngimage.h"
@@ -475,6 +477,54 @@ TEST_F(PngTest, CompressedTextPastTheLimitIsLeftEmpty) {
     EXPECT_EQ(text->Text.size(), c.Kept ? c.Size : 0u);
     EXPECT_EQ(picture.Chunks().Count(), 5);
     EXPECT_EQ(picture.GetPixel(0, 0), Rgb(9, 9, 9));
+  }
+}
+
+// The compressed texts of one picture together inflate to at most 4 MiB: each text is taken
+// while what it inflates to fits in what the texts before it left, and stays empty otherwise
+// (sizes in the order of the chunks: after 3 MiB + 768 KiB, 512 KiB do not fit, 256 KiB fill
+// the 4 MiB exactly, and not one byte more fits). Loading the picture again starts from nothing.
+TEST_F(PngTest, CompressedTextsOfOnePictureTogetherStayWithinFourMiB) {
+  static constexpr size_t KiB = 1024, MiB = 1024 * KiB;
+  struct TCase {
+    const char* Name;
+    std::vector<size_t> Sizes, Kept;
+  };
+  const TCase cases[] = {
+      {"up to the total",
+       {MiB, MiB, MiB, 768 * KiB, 512 * KiB, 256 * KiB, 1},
+       {MiB, MiB, MiB, 768 * KiB, 0, 256 * KiB, 0}},
+      {"a thousand texts of 1 MiB in a picture of about 1 MB", std::vector<size_t>(1000, MiB),
+       [] {
+         std::vector<size_t> kept(1000, 0);
+         std::fill(kept.begin(), kept.begin() + 4, MiB);
+         return kept;
+       }()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPngBytes bytes;
+    bytes.Header(1, 1, 8, 0);
+    std::map<size_t, std::vector<uint8_t>> texts;  // each size's chunk, made once
+    for (size_t size : c.Sizes) {
+      std::vector<uint8_t>& z = texts[size];
+      if (z.empty()) {
+        z = {'K', 0, 0};
+        const std::vector<uint8_t> packed = TPngBytes::Deflate(std::vector<uint8_t>(size, 'x'));
+        z.insert(z.end(), packed.begin(), packed.end());
+      }
+      bytes.Chunk("zTXt", z);
+    }
+    bytes.Data({0, 9}).End();
+    TskPngImage picture;
+    for (int load = 0; load < 2; ++load) {
+      LoadBytes(picture, bytes);
+      std::vector<size_t> kept;
+      for (int32_t i = 0; i < picture.Chunks().Count(); ++i)
+        if (auto* text = dynamic_cast<TskPngLayerzTXt*>(picture.Chunks().Item(i))) kept.push_back(text->Text.size());
+      EXPECT_EQ(kept, c.Kept) << "load " << load;
+      EXPECT_EQ(picture.GetPixel(0, 0), Rgb(9, 9, 9));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -386,6 +387,86 @@ TEST(StoredSkins, PicturesAreReadAsThePackageInflatesByTheirOwnLength) {
     TDecompressionStream stream(zipped);
     TBitmap picture;
     EXPECT_THROW(ReadSkinPicture(stream, picture), EInvalidGraphic) << d.Name;
+  }
+}
+
+// A package whose pictures and text each stay within their own limits but add up: its pictures
+// together may take 128 MiB (134,217,728 bytes), its text 4 MiB (4,194,304 bytes). A 32-bit
+// picture of 2048 x 2048 holds 16,777,216 bytes of rows in a file of 16,777,270: seven fit
+// (117,440,890 bytes), the eighth does not. A run-length 8-bit picture of 4096 x 4096 is a file
+// of 9,270 bytes (the headers, 1,024 bytes of colours, 8,192 bytes of data that end the picture
+// at once) whose rows unpack to 16,777,216: eight fill the 128 MiB exactly, the ninth does not.
+// The package of eight plain pictures is 130 KB. A refused package leaves the skin empty.
+TEST(StoredSkins, APackagesPicturesAndTextAddUpToItsLimits) {
+  enum TKind { Plain, RunLength };
+  struct Case {
+    const char* Name;
+    TKind Kind;
+    int32_t Pictures;
+    size_t TextLength;
+    bool Loads;
+  } cases[] = {
+      {"seven plain pictures", Plain, 7, 0, true},
+      {"eight plain pictures", Plain, 8, 0, false},
+      {"eight run-length pictures", RunLength, 8, 0, true},
+      {"nine run-length pictures", RunLength, 9, 0, false},
+      {"a text of 4 MiB", Plain, 0, size_t(4) << 20, true},
+      {"a text one byte longer", Plain, 0, (size_t(4) << 20) + 1, false},
+  };
+  const auto le32 = [](std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const bool plain = c.Kind == Plain;
+    const uint32_t side = plain ? 2048 : 4096, bits = plain ? 32 : 8, colours = plain ? 0 : 1024;
+    const uint32_t data = plain ? side * side * 4 : 8192, offBits = 54 + colours;
+    std::vector<uint8_t> head{'B', 'M'};
+    le32(head, offBits + data);
+    le32(head, 0);
+    le32(head, offBits);
+    for (uint32_t v : {40u, side, side}) le32(head, v);
+    head.insert(head.end(), {1, 0, static_cast<uint8_t>(bits), 0});
+    for (uint32_t v : {plain ? 0u : 1u, plain ? 0u : data, 0u, 0u, 0u, 0u}) le32(head, v);
+    head.resize(offBits + (plain ? 0 : 2), 0);
+    if (!plain) head[offBits + 1] = 1;  // the run-length mark that ends the picture
+
+    TskCompressedStoredSkin stored(nullptr);
+    {
+      TCompressionStream packing(3, stored.CompressedStream());  // at the maximum, as packages are
+      std::vector<uint8_t> start;
+      le32(start, 3);
+      start.insert(start.end(), {1, 1, 1});  // no main, inactive or mask picture
+      le32(start, static_cast<uint32_t>(c.Pictures));
+      packing.WriteBuffer(start.data(), static_cast<int32_t>(start.size()));
+      const std::vector<uint8_t> zeros(1 << 16, 0);
+      for (int32_t i = 0; i < c.Pictures; ++i) {
+        packing.WriteBuffer(head.data(), static_cast<int32_t>(head.size()));
+        for (uint64_t left = offBits + data - head.size(); left > 0;) {
+          const auto part = static_cast<int32_t>(std::min<uint64_t>(left, zeros.size()));
+          packing.WriteBuffer(zeros.data(), part);
+          left -= static_cast<uint64_t>(part);
+        }
+      }
+      std::string text = "[VERSION]\r\nskinname=Big\r\n;";
+      text.resize(std::max(text.size(), c.TextLength), 'x');
+      packing.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+      packing.Finish();
+    }
+    if (c.Pictures == 8 && plain) {
+      EXPECT_LT(stored.CompressedStream().Size(), 200000);
+    }
+    TskSkinData skin(nullptr);
+    if (c.Loads) {
+      skin.LoadCompressedSkin(stored);
+      EXPECT_FALSE(skin.SkinEmpty);
+      EXPECT_EQ(skin.SkinName, "Big");
+      EXPECT_EQ(skin.ActivePictures.size(), static_cast<size_t>(c.Pictures));
+    } else {
+      EXPECT_THROW(skin.LoadCompressedSkin(stored), Exception);
+      EXPECT_TRUE(skin.SkinEmpty);
+      EXPECT_TRUE(skin.ActivePictures.empty());
+    }
   }
 }
 

@@ -902,7 +902,9 @@ int32_t TNetUpdate::StartConnection() {
     return 2;
   }
   InternetSetStatusCallback(Session, &TNetUpdate::TransferCallback);
-  if (TimeOut > 0) SetConnectTimeout(TimeOut);
+  // Without a time-out of its own the connection waits as long as the program's default, not the
+  // network library's five minutes: nothing can be cancelled before the wizard opens.
+  SetConnectTimeout(TimeOut > 0 ? TimeOut : NuDefaultConnectTimeOut);
   if (UpdateType == httpUpdate) Connection = Session;
   ConnectionOpen = true;
   return 0;

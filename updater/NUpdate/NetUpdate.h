@@ -22,6 +22,9 @@
 #include "updater/NUpdate/NuFileTools.h"
 
 enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
+
+// The connect time-out in milliseconds of a session whose TimeOut is 0.
+constexpr int32_t NuDefaultConnectTimeOut = 30000;
 enum TNetUpdateConnect {
   nucNoConnect,
   nucConnectPrompt,
@@ -120,7 +123,7 @@ class TNetUpdate : public TComponent {
   bool FTPPassive = false;
   std::string Proxy, ProxyUserID, ProxyPassword;
   std::string Agent = "TNetUpdate";
-  int32_t TimeOut = 0;
+  int32_t TimeOut = 0;  // connect time-out in milliseconds; 0 gives NuDefaultConnectTimeOut
   bool HTTPKeepAliveAuthentication = false;
   bool ExistingConnection = false;
   std::string Signature = "NetUpdate";
@@ -309,3 +312,9 @@ class TNetUpdate : public TComponent {
   uint64_t FTransferDeadline = 0;  // tick count; 0 while no transfer runs
   bool FTransferExpired = false;
 };
+
+// At the program's start: finishes an installation of the program's files in ProgramFolder that
+// its helper left halfway (killed, or unable to put an old file back), as the next helper would:
+// undone, or completed when every new file stood already. What it does goes to the update log.
+// The names of the files whose old file was put back.
+std::vector<std::string> NuFinishInterruptedUpdate(const std::string& ProgramFolder);

@@ -16,6 +16,7 @@
 #include "updater/NUpdate/NetUpdate.h"
 #include "updater/NUpdate/NuFileTools.h"
 #include "updater/NUpdate/NuHost.h"
+#include "updater/NuSetupInstall.h"
 
 namespace {
 
@@ -282,4 +283,19 @@ void TNetUpdate::DoRestart() {
     OnAppDoClose(this);
   else if (Application)
     Application->Terminate();
+}
+
+std::vector<std::string> NuFinishInterruptedUpdate(const std::string& ProgramFolder) {
+  std::vector<std::string> restored;
+  // What it does goes to the update log, in the documents folder only: never beside the program.
+  const bool logged = !NuGetPersonalFolder().empty();
+  NuFinishInterruptedInstall(
+      NuAddBackslash(ProgramFolder), NuSystemInstallOps(),
+      [logged](const TNuStatus& s) {
+        if (logged)
+          NuWriteLog(s.Id == 0 ? s.Text
+                               : NuStatusLogLine(s.Id, NuStatusMessage(s.Id, s.Text), s.StatusCode, s.ErrCode, Now()));
+      },
+      &restored);
+  return restored;
 }

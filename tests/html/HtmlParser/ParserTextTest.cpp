@@ -79,6 +79,35 @@ TEST_F(ParserTextTest, PreformattedTextKeepsItsLinesAndBlanks) {
   for (const Case& c : cases) EXPECT_EQ(Parse(c.Html), c.Log) << c.Name;
 }
 
+// A line break right after <pre> belongs to the tag: "<pre>\na\n\nb</pre>" shows "a", an empty line
+// and "b" ("a" at 6, the line ends at 7 and 8, "b" at 9, /PRE at 10); after CR LF "a" is at 7.
+TEST_F(ParserTextTest, TheLineBreakAfterThePreTagIsNoLine) {
+  EXPECT_EQ(Parse("<pre>\na\n\nb</pre>"),
+            (TLog{"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre",
+                  "S2 << \"a\" @6", "add S2 to B2 @7", "S3 = TPreFormated pre", "add S3 to B2 @8",
+                  "S4 = TPreFormated pre", "S4 << \"b\" @9", "add S4 to B2 @10"}));
+  EXPECT_EQ(Lines(Parse("<pre>\r\na</pre>"), "<<"), TLog{"S2 << \"a\" @7"});
+}
+
+// A tab stands for the blanks up to the next column of eight, counted from the line's start over
+// the text of earlier font runs too; each blank carries the tab's position.
+TEST_F(ParserTextTest, TabsOfPreformattedTextGoToEveryEighthColumn) {
+  const Case cases[] = {
+      // "a" at 5, the tab at 6, "b" at 7; the next line's tab at 9, "c" at 10.
+      {"from the line's start",
+       "<pre>a\tb\n\tc</pre>",
+       {"S2 << \"a       b\" @5..6,6,6,6,6,6,6..7", "S3 << \"        c\" @9,9,9,9,9,9,9,9..10"}},
+      // "ab" at 5..6 ends a run at <b>; "c" at 10 is the fourth column, the tab at 11 fills five.
+      {"after another run",
+       "<pre>ab<b>c\td</b></pre>",
+       {"S2 << \"ab\" @5..6", "S2 << \"c     d\" @10..11,11,11,11,11..12"}},
+      // Eight characters reach the stop: the tab goes on to the next.
+      {"at a stop", "<pre>abcdefgh\ti</pre>", {"S2 << \"abcdefgh        i\" @5..13,13,13,13,13,13,13,13..14"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(Parse(c.Html), "<<"), c.Log) << c.Name;
+  EXPECT_EQ(Lines(ParseText("a\tb"), "<<"), TLog{"S2 << \"a       b\" @0..1,1,1,1,1,1,1..2"});
+}
+
 TEST_F(ParserTextTest, PlainTextIsOnePreformattedBlockOfItsBytes) {
   // "a", E9, CR LF, "b": the line ends at 2, "b" at 4. The byte E9 is U+00E9 whatever the code page.
   EXPECT_EQ(ParseText("a\xE9\r\nb<i>"),

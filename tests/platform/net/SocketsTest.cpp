@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -98,6 +99,31 @@ TEST_F(SocketsTest, FailuresGiveTheSocketLibrarysCodes) {
   ASSERT_TRUE(Winsock::gethostbyname("127.0.0.1", address));
   EXPECT_EQ(address, htonl(INADDR_LOOPBACK));
   EXPECT_EQ(Winsock::inet_addr("1.2.3"), 0xFFFFFFFFu);
+}
+
+// A peer that never reads (its connection waits unaccepted): once both sides' buffers are full a
+// send waits no longer than the socket's send time-out (300 ms) and fails as timed out, not as
+// a would-block of a non-blocking socket.
+TEST_F(SocketsTest, ASendWaitsNoLongerThanTheSendTimeout) {
+  TPeer server(true);
+  SOCKET s = Winsock::socket(AF_INET_, SOCK_STREAM_, 0);
+  ASSERT_EQ(Winsock::setsockopt(s, SOL_SOCKET_, SO_SNDTIMEO_, 300), 0);
+  ASSERT_EQ(Winsock::connect(s, Loopback(server.Port)), 0);
+  const std::string block(1 << 20, 'x');
+  int result = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 256 && result != SOCKET_ERROR; ++i) {
+    start = std::chrono::steady_clock::now();
+    result = Winsock::send(s, block.data(), static_cast<int>(block.size()), 0);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(result, SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_EQ(Winsock::setsockopt(s, SOL_SOCKET_, 0x1006, 300), SOCKET_ERROR);  // no other option
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  closesocket(s);
 }
 
 TEST_F(SocketsTest, NoSocketBeforeStartup) {

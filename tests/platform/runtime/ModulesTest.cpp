@@ -64,4 +64,46 @@ TEST(ModulesTest, AnAddressLeadsToItsModule) {
   }
 }
 
+int EntryOne() { return 1; }
+int EntryTwo() { return 2; }
+
+// A library the platform carries: found by name whatever the case, its entries by their exact
+// names, counted while loaded, and not found at all while marked missing.
+TEST(ModulesTest, PlatformLibrariesLoadByNameAndResolveTheirEntries) {
+  EXPECT_EQ(LoadLibrary("Example.dll"), nullptr);  // not there until registered
+  RegisterSystemLibrary("Example.dll",
+                        {{"One", reinterpret_cast<void*>(&EntryOne)}, {"Two", reinterpret_cast<void*>(&EntryTwo)}});
+  HMODULE first = LoadLibrary("Example.dll");
+  HMODULE second = LoadLibrary("EXAMPLE.DLL");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(LibraryLoadCount("example.dll"), 2);
+  struct Case {
+    const char* Name;
+    void* Address;
+  } const cases[] = {{"One", reinterpret_cast<void*>(&EntryOne)},
+                     {"Two", reinterpret_cast<void*>(&EntryTwo)},
+                     {"one", nullptr},
+                     {"Three", nullptr},
+                     {nullptr, nullptr}};
+  for (const Case& c : cases) EXPECT_EQ(GetProcAddress(first, c.Name), c.Address) << (c.Name ? c.Name : "(null)");
+  EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(&first), "One"), nullptr);  // not a library
+  EXPECT_TRUE(FreeLibrary(first));
+  EXPECT_TRUE(FreeLibrary(second));
+  EXPECT_FALSE(FreeLibrary(first));  // freed as often as loaded
+  EXPECT_EQ(GetProcAddress(first, "One"), nullptr);
+
+  SetLibraryMissing("Example.dll", true);
+  EXPECT_EQ(LoadLibrary("Example.dll"), nullptr);
+  EXPECT_EQ(LibraryLoadCount("Example.dll"), 0);
+  SetLibraryMissing("Example.dll", false);
+  HMODULE again = LoadLibrary("Example.dll");
+  EXPECT_EQ(again, first);
+  FreeLibrary(again);
+  // A name only ever marked, never registered, is no library.
+  SetLibraryMissing("Never.dll", true);
+  SetLibraryMissing("Never.dll", false);
+  EXPECT_EQ(LoadLibrary("Never.dll"), nullptr);
+}
+
 }  // namespace

@@ -203,7 +203,7 @@ TEST(StreamsTest, CreatingAFileAnotherHolderLockedLeavesEveryByteOfIt) {
   std::filesystem::remove(path);
 }
 
-TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
+TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveLeftAndNothingElse) {
   namespace fs = std::filesystem;
   const fs::path folder = TempPath("tv_leftovers_");
   fs::create_directories(folder);
@@ -216,10 +216,11 @@ TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   const std::string ended = std::to_string(child), running = std::to_string(getpid());
-  // What a killed save leaves goes: a file under a save's name, 0600, no longer written, whose
-  // writer named in the name has ended, or that has not changed for a minute (names of earlier
-  // versions name no writer). Whatever may still be a live save's file, or belongs to another
-  // name, or is not a plain file, stays.
+  const std::string saving = ".doc.txt.saving-";
+  // What a killed save leaves goes: a plain file under a save's name in its exact form, whose
+  // writer named in the name has ended and that no save holds. Everything else stays, however
+  // old: the copies people keep beside the file, the names of earlier versions, a name whose
+  // writer still runs (or whose number another process has taken), a file a save holds.
   struct Case {
     std::string Name;
     int64_t Age;  // seconds unchanged
@@ -228,28 +229,25 @@ TEST(StreamsTest, AWholeSaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
     bool Removed;
   };
   const Case cases[] = {
-      {".doc.txt.Ab3dE9", 3600, false, false, true},
-      {".doc.txt.zzzzzz", 3600, false, false, true},
-      {".doc.txt.Fresh1", 0, false, false, false},    // a save may be between its write and its rename
-      {".doc.txt.Lockd1", 3600, true, false, false},  // a save is writing it
-      {".doc.txt.Ab3dE", 3600, false, false, false},  // not the name a save gives
-      {".doc.txt.Ab3dE9x", 3600, false, false, false},
-      {".doc.txt.Ab-dE9", 3600, false, false, false},
-      {".doc.txt.Folder", 3600, false, true, false},
-      {".DOC.TXT.Ab3dE9", 3600, false, false, false},  // another file's
-      {".other.txt.Ab3dE9", 3600, false, false, false},
-      {"doc.txt.Ab3dE9", 3600, false, false, false},
-      {".doc.txt.Minus1", 55, false, false, false},  // a minute is the bound
-      {".doc.txt.Plus01", 65, false, false, true},
-      {".doc.txt." + ended + "-Ab3dE9", 0, false, false, true},  // its writer was killed
-      {".doc.txt." + ended + "-Lockd2", 0, true, false, false},
-      {".doc.txt." + running + "-Ab3dE9", 55, false, false, false},  // its writer may rename it now
-      {".doc.txt." + running + "-Plus01", 65, false, false, true},   // or the number was taken again
-      {".doc.txt." + ended + "-Ab3dE", 0, false, false, false},
-      {".doc.txt." + ended + "Ab3dE9", 3600, false, false, false},
-      {".doc.txt.-Ab3dE9", 3600, false, false, false},
-      {".doc.txt.0-Ab3dE9", 0, false, false, false},
-      {".other.txt." + ended + "-Ab3dE9", 0, false, false, false},
+      {saving + ended + "-Ab3dE9", 0, false, false, true},  // its writer was killed
+      {saving + ended + "-zzzzzz", 3600, false, false, true},
+      {saving + ended + "-Lockd2", 3600, true, false, false},
+      {saving + running + "-Ab3dE9", 3600, false, false, false},
+      {".doc.txt.backup", 120, false, false, false},  // the user's own copies
+      {".doc.txt." + ended + "-backup", 3600, false, false, false},
+      {".doc.txt.Ab3dE9", 3600, false, false, false},  // what earlier versions named their files
+      {".doc.txt." + ended + "-Ab3dE9", 3600, false, false, false},
+      {saving + ended + "-Ab3dE", 3600, false, false, false},  // not the name a save gives
+      {saving + ended + "-Ab3dE9x", 3600, false, false, false},
+      {saving + ended + "-Ab-dE9", 3600, false, false, false},
+      {saving + ended + "Ab3dE9", 3600, false, false, false},
+      {saving + "-Ab3dE9", 3600, false, false, false},
+      {saving + "0-Ab3dE9", 3600, false, false, false},
+      {saving + "0" + ended + "-Ab3dE9", 3600, false, false, false},
+      {saving + ended + "-Folder", 3600, false, true, false},
+      {".DOC.TXT.saving-" + ended + "-Ab3dE9", 3600, false, false, false},  // another file's
+      {".other.txt.saving-" + ended + "-Ab3dE9", 3600, false, false, false},
+      {"doc.txt.saving-" + ended + "-Ab3dE9", 3600, false, false, false},
   };
   std::vector<std::unique_ptr<TFileStream>> writers;
   for (const Case& c : cases) {

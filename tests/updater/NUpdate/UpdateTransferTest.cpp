@@ -1,6 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -126,6 +131,76 @@ TEST_F(UpdateServerTest, NoVersionWhenTheServerCannotBeReachedOrRefuses) {
   ASSERT_TRUE(Update.Find(976));
   EXPECT_EQ(Update.Find(976)->Error, 12029);
   EXPECT_TRUE(Update.Reported(925));
+  EXPECT_TRUE(Update.Reported(949));  // the session was closed again
+}
+
+// A server that never answers a connection: a listening socket on loopback whose queue of
+// connections is full (clients that connected and were never accepted), so that the system drops
+// every new connection request and the client waits for an answer that does not come.
+class TUnansweredPeer {
+ public:
+  TUnansweredPeer() {
+    FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(FListener, 0) != 0 ||
+        getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    Port = ntohs(address.sin_port);
+    // Clients until one is not answered within half a second: from then on the queue is full.
+    for (int i = 0; i < 16 && !Full; ++i) {
+      const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      FClients.push_back(client);
+      if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
+      pollfd wait{client, POLLOUT, 0};
+      Full = errno == EINPROGRESS && poll(&wait, 1, 500) == 0;
+    }
+  }
+  ~TUnansweredPeer() {
+    for (int client : FClients) close(client);
+    close(FListener);
+  }
+  int Port = 0;
+  bool Full = false;
+
+ private:
+  int FListener = -1;
+  std::vector<int> FClients;
+};
+
+// The connection to the update server has a time-out of its own: 30 s unless TimeOut sets
+// another, where the network library would wait five minutes. Against a server that never
+// answers, a check with a time-out of 1 s ends after it, reporting the time-out, and closes the
+// session.
+TEST_F(UpdateServerTest, AConnectionThatIsNeverAnsweredEndsAtTheConnectTimeOut) {
+  struct Case {
+    int32_t timeOut;
+    DWORD inForce;
+  } cases[] = {{0, 30000}, {1000, 1000}};
+  for (const Case& c : cases) {
+    TNetUpdate update(nullptr);
+    update.URL = Url("/tarvolin.inf");
+    update.TimeOut = c.timeOut;
+    ASSERT_EQ(update.StartConnection(), 0);
+    DWORD inForce = 0;
+    EXPECT_TRUE(InternetQueryOption(update.Session, INTERNET_OPTION_CONNECT_TIMEOUT, inForce));
+    EXPECT_EQ(inForce, c.inForce) << c.timeOut;
+    update.StopConnection();
+  }
+  TUnansweredPeer peer;
+  ASSERT_TRUE(peer.Full) << "the peer's queue did not fill";
+  Update.URL = "http://127.0.0.1:" + std::to_string(peer.Port) + "/tarvolin.inf";
+  Update.TimeOut = 1000;
+  const auto start = std::chrono::steady_clock::now();
+  ExpectFinishesWithin(20, "the check against a server that never answers",
+                       [&] { EXPECT_FALSE(Update.NewVersionAvailable()); });
+  EXPECT_GE(SecondsSince(start), 0.9);
+  EXPECT_LT(SecondsSince(start), 5);
+  ASSERT_TRUE(Update.Find(976));
+  EXPECT_EQ(Update.Find(976)->Error, 12002);
+  EXPECT_EQ(Update.Find(976)->Message, "System error : The operation timed out");
   EXPECT_TRUE(Update.Reported(949));  // the session was closed again
 }
 

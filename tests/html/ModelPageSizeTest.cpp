@@ -1,0 +1,181 @@
+// Pages large in one way: what a table cell, a character of a long word and a picture cost, and
+// that a page of many links is read without searching its links for each new one.
+#include <malloc.h>
+#include <time.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/FileUtils.h"
+#include "tests/html/GeneratedPage.h"
+#include "tests/html/ModelFixture.h"
+#include "tests/html/TestGif.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PAGE_SIZE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAGE_SIZE_ASAN 1
+#endif
+#endif
+#if defined(PAGE_SIZE_ASAN)
+// The sanitizer's count of the bytes in use (its allocator interface; not every compiler ships
+// the header).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes the program holds on the heap now (the address sanitizer counts what was asked for).
+double HeapInUse() {
+#if defined(PAGE_SIZE_ASAN)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+#endif
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The table cells of a cell's sections, tables inside tables too.
+int CountCells(TCellBasic* cell) {
+  int count = 0;
+  for (int32_t i = 0; i < cell->Count(); ++i) {
+    TSectionBase* s = cell->Section(i);
+    if (auto* block = dynamic_cast<TBlock*>(s)) count += CountCells(block->ContentCell);
+    if (auto* table = dynamic_cast<ThtmlTable*>(s))
+      for (int32_t r = 0; r < table->Rows->Count(); ++r)
+        for (int32_t c = 0; c < table->Row(r)->Count(); ++c)
+          if (TCellObj* cellObj = table->Row(r)->Cell(c)) count += 1 + CountCells(cellObj->Cell);
+  }
+  return count;
+}
+
+class ModelPageSizeTest : public ModelTest {
+ protected:
+  // A second root beside the fixture's, parsed and laid out at 600 pixels.
+  std::unique_ptr<TSectionList> LoadApart(const std::string& page) {
+    auto doc = std::make_unique<TSectionList>(TestView(), Panel);
+    doc->ImageCache = Cache.get();
+    TDocumentDefaults defaults;
+    defaults.FontName = defaults.PreFontName = "Courier New";
+    defaults.FontSize = 12;
+    doc->SetDefaults(defaults);
+    ParseHtmlDocument(page, doc.get(), {}, {}, TestView(), {}, {});
+    TCanvasPicture picture(600, 400);
+    int32_t max = 0, position = 0;
+    doc->Layout(&picture.Canvas, 0, 600, 400, 0, max, position);
+    return doc;
+  }
+};
+
+// A cell of a table holds its place in the grid, its spacing and borders, its content cell and
+// that cell's text: the text section of a short number, its one run and its one line. Measured
+// as what a page of 20,000 cells takes beyond one of 10,000, so that what every page takes once
+// (and the reader's buffers) counts for nothing.
+TEST_F(ModelPageSizeTest, ATableCellTakesWhatItHoldsAndNoMore) {
+  constexpr int kCells = 10000;
+  auto warm = LoadApart(TablePage(kCells, 100));
+  const double before = HeapInUse();
+  auto doc = LoadApart(TablePage(2 * kCells, 100));
+  const double perCell = (HeapInUse() - before) / (2 * kCells);
+  EXPECT_LT(perCell, 1700) << "bytes a cell";
+  EXPECT_EQ(CountCells(doc.get()), 2 * kCells);
+}
+
+// One word of a million letters: once laid out and painted, the page holds its text (two bytes
+// a letter) and a break flag a letter; the reader's buffers and the text layer's working copies
+// are given back. The visible start is drawn as a short word's is.
+TEST_F(ModelPageSizeTest, ALongWordTakesAFewBytesALetterAndShowsItsStart) {
+  constexpr size_t kLetters = 1000000;
+  Load(LongWordPage(200));
+  Layout(600);
+  Paint();
+  const TCanvasPicture& shortWord = *Picture;
+  const double before = HeapInUse();
+  auto doc = LoadApart(LongWordPage(kLetters));
+  TCanvasPicture longWord(600, 300);
+  doc->Paint(&longWord.Canvas, Rect(0, 0, 600, 300), 6000, 0, 0, 0, 0);
+  EXPECT_LT((HeapInUse() - before) / kLetters, 5.0) << "bytes a letter";
+  int differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 600; ++x) differing += shortWord.Pixel(x, y) != longWord.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+// The document's link runs are many on a long page: a new link run was looked for among all of
+// them before it was added. With a million runs listed already, two thousand links are read in
+// the time of two thousand links, not of two billion comparisons.
+TEST_F(ModelPageSizeTest, ANewLinkRunIsNotLookedForAmongTheDocumentsLinkRuns) {
+  Load("<p>x</p>");
+  TFontObj* plain = Text(u"x")->Fonts->Run(0);
+  for (int i = 0; i < 1000000; ++i) Doc->LinkFonts->Add(plain);
+  const std::string page = LinksPage(60000);
+  int32_t links = 0;
+  for (size_t at = page.find("<a "); at != std::string::npos; at = page.find("<a ", at + 1)) ++links;
+  const double start = ThreadSeconds();
+  ParseHtmlDocument(page, Doc.get(), {}, {}, TestView(), {}, {});
+  const double seconds = ThreadSeconds() - start;
+  EXPECT_GT(links, 1500);
+  EXPECT_EQ(Doc->LinkFonts->Count(), 1000000 + links);
+  EXPECT_LT(seconds, 1.0);
+  Doc->LinkFonts->Clear();
+}
+
+// A link run that is made a link again stays once in the list; a run dropped with an empty
+// section leaves it.
+TEST_F(ModelPageSizeTest, LinkRunsStandOnceInTheListAndLeaveItWhenDropped) {
+  Load("<p><a href=#a>one <b>two</b></a> <a href=#b></a></p><p><a href=#c></a></p>");
+  std::vector<TFontObj*> runs;
+  for (int32_t i = 0; i < Doc->LinkFonts->Count(); ++i)
+    runs.push_back(static_cast<TFontObj*>(Doc->LinkFonts->Items(i)));
+  std::sort(runs.begin(), runs.end());
+  EXPECT_EQ(std::adjacent_find(runs.begin(), runs.end()), runs.end());
+  for (TFontObj* run : runs) {
+    EXPECT_TRUE(run->InLinkFonts);
+    EXPECT_EQ(run->Section, Text(u"one"));
+  }
+}
+
+// Pictures whose screens are 65535 x 767 take about 201 MB each decoded: two fit the budget of
+// 512 MB, the third and fourth show as the missing picture. The next page's pictures find room,
+// since the first page's are no longer used.
+TEST_F(ModelPageSizeTest, PicturesPastTheBudgetShowAsMissing) {
+  using namespace testgif;
+  const std::string folder = CreateTempDir("html-page-size-");
+  ModelViewer().Folder = folder;
+  for (int i = 0; i < 6; ++i) {
+    // A one-pixel image on a large screen, each of its own colour.
+    const Bytes gif = MakeGif(65535, 767, {{0, 0, 1, 1, Uncompressed({static_cast<uint8_t>(i % 4)})}});
+    std::ofstream(folder + "/big" + std::to_string(i) + ".gif", std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+  }
+  auto shown = [this](int count) {
+    std::vector<bool> result;
+    TSection* section = OfClass<TSection>().at(0);
+    for (int i = 0; i < count; ++i)
+      result.push_back(static_cast<TImageObj*>(section->Images->Obj(i))->Image != MissingImageBitmap);
+    return result;
+  };
+  Load("<p><img src=big0.gif><img src=big1.gif><img src=big2.gif><img src=big3.gif></p>");
+  Layout(600);
+  EXPECT_EQ(shown(4), (std::vector<bool>{true, true, false, false}));
+  EXPECT_LE(Cache->HeldBytes(), PictureBudget);
+  Doc->ClearDocument();
+  Cache->PurgeCache();
+  Load("<p><img src=big4.gif><img src=big5.gif></p>");
+  Layout(600);
+  EXPECT_EQ(shown(2), (std::vector<bool>{true, true}));
+  EXPECT_LE(Cache->HeldBytes(), PictureBudget);
+  Doc->ClearDocument();
+  fs::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Times pages that are large in one way each, loaded into the viewer from a file and painted, as
+// a user opens them: a table of many cells, one long word, many links. Each should cost in
+// proportion to its size. The counters give the heap the loaded page holds and the process's
+// peak resident size so far (run one benchmark alone, --benchmark_filter, for its own peak).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "html/HtmlViewUnit.h"
+#include "tests/TestFiles.h"
+#include "tests/html/GeneratedPage.h"
+#include "tests/html/HtmlOffscreen.h"
+
+namespace {
+
+THtmlPageView* Viewer() {
+  static THtmlPageView* view = [] {
+    StartHtmlOffscreen();
+    auto* v = ControlOnShownForm<THtmlPageView>(1000, 700, true);
+    Application->ProcessMessages();
+    return v;
+  }();
+  return view;
+}
+
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+double PeakResidentMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::string WritePage(const std::string& name, const std::string& page) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+  WriteTextFile(file, page);
+  return file.string();
+}
+
+// Loads the page and paints the viewer's window, as often as the library asks.
+void LoadAndPaint(benchmark::State& state, const std::string& file, size_t bytes) {
+  THtmlPageView* view = Viewer();
+  // The heap the first load takes: later ones reuse the blocks the node pool keeps.
+  double held = -1;
+  for (auto _ : state) {
+    view->EmptyDocument();
+    const double before = HeapBytes();
+    view->LoadFromFile(file);
+    view->PaintPanel()->Invalidate();
+    view->PaintPanel()->Update();
+    if (held < 0) held = HeapBytes() - before;
+  }
+  state.counters["heap MB"] = held / (1024.0 * 1024.0);
+  state.counters["peak RSS MB"] = PeakResidentMB();
+  state.counters["document height"] = view->DocHeight();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  view->EmptyDocument();
+  std::filesystem::remove(file);
+}
+
+// A table of the given number of cells, a hundred to a row.
+void LoadTableCells(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const std::string page = TablePage(cells, 100);
+  LoadAndPaint(state, WritePage("tarvolin-cells.htm", page), page.size());
+  state.counters["cells"] = cells;
+  state.counters["heap bytes a cell"] = state.counters["heap MB"] * 1024.0 * 1024.0 / cells;
+}
+
+// One word of the given number of megabytes.
+void LoadLongWord(benchmark::State& state) {
+  const std::string page = LongWordPage(static_cast<size_t>(state.range(0)) << 20);
+  LoadAndPaint(state, WritePage("tarvolin-word.htm", page), page.size());
+}
+
+// Links of the given number of megabytes.
+void LoadLinks(benchmark::State& state) {
+  const std::string page = LinksPage(static_cast<size_t>(state.range(0)) << 20);
+  LoadAndPaint(state, WritePage("tarvolin-links.htm", page), page.size());
+}
+
+// Processor time of this thread: on a shared machine the time that passes counts the others' work.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The pages of links of 2 and 4 MB loaded in turn, so that on a shared machine both meet the same
+// load: the counter is the median over the iterations of the longer page's processor time over
+// the shorter's.
+void LinksRatio(benchmark::State& state) {
+  THtmlPageView* view = Viewer();
+  const std::string two = WritePage("tarvolin-links2.htm", LinksPage(size_t{2} << 20));
+  const std::string four = WritePage("tarvolin-links4.htm", LinksPage(size_t{4} << 20));
+  auto time = [view](const std::string& file) {
+    view->EmptyDocument();
+    const double start = ThreadSeconds();
+    view->LoadFromFile(file);
+    return ThreadSeconds() - start;
+  };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double shorter = time(two);
+    ratios.push_back(time(four) / shorter);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+  view->EmptyDocument();
+  std::filesystem::remove(two);
+  std::filesystem::remove(four);
+}
+
+BENCHMARK(LoadTableCells)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadLongWord)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadLinks)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinksRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
