@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/runtime/FileUtils.h"
+#include "tests/ProcessorTime.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/ModelFixture.h"
 #include "tests/html/TestGif.h"
@@ -36,12 +37,6 @@ double HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd);
 #endif
-}
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The table cells of a cell's sections, tables inside tables too.
