@@ -13,7 +13,17 @@
 #   e2e_wait_lines FILE SECONDS PATTERN...  waits until FILE has a line matching each PATTERN;
 #                                 1, with the file shown, if it never has them all
 #   e2e_wait_pixel X Y COLOUR SECONDS  takes screenshots until the screen shows COLOUR at (X, Y)
+#   e2e_area GEOMETRY             a fingerprint of a part (WxH+X+Y) of a fresh screenshot
+#   e2e_wait_settled GEOMETRY BEFORE SECONDS  takes screenshots until that part differs from the
+#                                 fingerprint BEFORE (none: "") and two screenshots in a row agree
+#                                 there, so that its painting is done; 1 if it never is. The last
+#                                 screenshot stays in $work/shot.png
+#   e2e_open_menu X Y             clicks the menu bar at (X, Y) until the list has opened below
+#                                 it and stands still (a click the program was too busy to take is
+#                                 given again), so that keys go to the list; 1 if it never opens
 #   wait_window TITLE             waits until a window of exactly this title shows; 1 if never
+#   e2e_wait_keyboard TITLE       waits until a window of this title shows and has the keyboard's
+#                                 focus, so that keys typed go to it; 1 if it never does
 #   gone_window TITLE             waits until no window of this title shows; 1 if one stays
 #   e2e_wait_focus WINDOW SECONDS waits until the keyboard's focus is on WINDOW (an X window
 #                                 id), so that keys sent go to it; 1 if it never is
@@ -149,6 +159,32 @@ e2e_wait_pixel() {
   return 1
 }
 
+e2e_area() {
+  e2e_shot && convert "$work/shot.png" -crop "$1" +repage -depth 8 rgb:- | md5sum | cut -c1-32
+}
+
+e2e_wait_settled() {
+  local last="" now end=$((SECONDS + $3))
+  while ((SECONDS < end)); do
+    now="$(e2e_area "$1")" || now=""
+    [[ -n "$now" && "$now" != "$2" && "$now" == "$last" ]] && return 0
+    last="$now"
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  return 1
+}
+
+e2e_open_menu() {
+  local area="150x120+$(($1 - 6))+45" before
+  before="$(e2e_area "$area")"
+  for _ in 1 2 3; do
+    xdotool mousemove "$1" "$2" click 1
+    e2e_wait_settled "$area" "$before" 10 && return 0
+  done
+  echo "the menu at ($1, $2) never opened"; return 1
+}
+
 # A window's place and size on the screen, as "X Y W H".
 window_geometry() {
   xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ' | sed 's/ $//'
@@ -167,6 +203,14 @@ gone_window() {
     sleep 0.2
   done
   echo "the window '$1' stayed"; return 1
+}
+
+e2e_wait_keyboard() {
+  local window
+  wait_window "$1" || return 1
+  window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" || true
+  [[ -n "$window" ]] || { echo "the window '$1' went"; return 1; }
+  e2e_wait_focus "$window" 20
 }
 
 e2e_wait_focus() {
