@@ -225,9 +225,16 @@ bool Opens(const std::string& name, uint16_t mode) {
 
 bool CanWriteFile(const std::string& name) {
   if (FileGetAttr(name) != -1) return Opens(name, fmOpenReadWrite | fmShareDenyNone);
-  if (!Opens(name, fmCreate)) return false;
-  DeleteFile(name);
-  return true;
+  // A missing file can be written where a file of our own can be made beside it. The name itself
+  // is never made: another program may save a file under it meanwhile (two programs logging at
+  // once), and the probe would empty that file and remove it.
+  const fs::path folder = fs::path(name).parent_path();
+  try {
+    DeleteFile(CreateTempFile(".probe-", folder.empty() ? "." : folder.string()));
+    return true;
+  } catch (const EOSError&) {
+    return false;
+  }
 }
 
 bool CanReadFile(const std::string& name) { return Opens(name, fmOpenRead | fmShareDenyNone); }

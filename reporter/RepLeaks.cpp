@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -216,27 +217,39 @@ ALLOCATOR_CODE void TrackingFreeMem(void* block) {
 
 // ---- The report ----
 
-// Whether pages hold code that can be read, asked of the system once per page: a return address
-// points into code, and the stack words that point elsewhere are no return addresses.
+// Whether pages hold code that can be read: a return address points into code, and the stack
+// words that point elsewhere are no return addresses. Each page is tried once; the memory map is
+// asked once per region, as each question reads the whole map again (thousands of lines under
+// the sanitizers) and a report's stacks point into thousands of pages.
 class TCodePages {
  public:
   bool Readable(uintptr_t address, size_t count) {
     if (address < 4096 || address + count < address) return false;
     for (uintptr_t page = address & ~uintptr_t(4095); page < address + count; page += 4096) {
       auto found = FKnown.find(page);
-      if (found == FKnown.end()) {
-        TMemoryRegion region;
-        const bool code = VirtualQuery(reinterpret_cast<const void*>(page), region) && region.Readable &&
-                          region.Executable && IsReadableMemory(reinterpret_cast<const void*>(page), 1);
-        found = FKnown.emplace(page, code).first;
-      }
+      if (found == FKnown.end())
+        found = FKnown.emplace(page, InCode(page) && IsReadableMemory(reinterpret_cast<const void*>(page), 1)).first;
       if (!found->second) return false;
     }
     return true;
   }
 
  private:
+  struct TRegion {
+    uintptr_t End;
+    bool Code;
+  };
+  bool InCode(uintptr_t page) {
+    auto after = FRegions.upper_bound(page);
+    if (after != FRegions.begin() && page < std::prev(after)->second.End) return std::prev(after)->second.Code;
+    TMemoryRegion region;
+    if (!VirtualQuery(reinterpret_cast<const void*>(page), region)) return false;
+    // Whether a page can be read is tried page by page above; the region gives what is code.
+    FRegions[region.Start] = {region.End, region.Executable};
+    return region.Executable;
+  }
   std::unordered_map<uintptr_t, bool> FKnown;
+  std::map<uintptr_t, TRegion> FRegions;  // by start
 };
 
 // The loaded modules, and for each whether it is the C++ library (whose routines allocate on

@@ -233,7 +233,9 @@ void WindowHidden(HWND hwnd) {
 
 namespace user_internal {
 // The activation sequence: the old window hears it is inactive, the new one comes to the top
-// and hears it is active; DefWindowProc then gives it the focus.
+// and hears it is active; DefWindowProc then gives it the focus. A window the program activates
+// is its foreground window as well, as the active window of the thread in front is on a desktop:
+// a box shown above another window is what GetForegroundWindow names while it is up.
 void ActivateWith(HWND hwnd, UINT how) {
   HWND old = nullptr;
   {
@@ -241,6 +243,7 @@ void ActivateWith(HWND hwnd, UINT how) {
     old = ManagerState().active;
     if (old == hwnd) return;
     ManagerState().active = hwnd;
+    if (hwnd) ManagerState().foreground = hwnd;
   }
   if (IsWindow(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(hwnd));

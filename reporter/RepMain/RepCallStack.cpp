@@ -3,7 +3,11 @@
 #include "reporter/RepMain/RepCallStack.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Memory.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/SysUtils.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -14,7 +18,20 @@ struct TScanState {
   TZuroriZodStackList& List;
   const TStackScan& Scan;
   int32_t Seen = 0, Added = 0;
+  // The regions of memory asked about so far: a scan meets few, and each question reads the map.
+  std::vector<TMemoryRegion> Regions;
 };
+
+// Whether the address lies in code. A word pointing into the stack or the heap, just behind
+// bytes that happen to read as a call, is no return address.
+bool InCode(TScanState& state, uintptr_t address) {
+  for (const TMemoryRegion& region : state.Regions)
+    if (address >= region.Start && address < region.End) return region.Executable;
+  TMemoryRegion region;
+  if (!VirtualQuery(reinterpret_cast<const void*>(address), region)) return false;
+  state.Regions.push_back(region);
+  return region.Executable;
+}
 
 void AddStackItem(TScanState& state, uintptr_t address, uint8_t exceptionItem) {
   if (state.List.Count() > kMaxStackItems) return;
@@ -75,7 +92,7 @@ void Examine(TScanState& state, uintptr_t v) {
   if (before[3] == 0xE8) {  // call rel32 at v - 5
     const uintptr_t target = v + static_cast<intptr_t>(Displacement32(&before[4]));
     uint8_t first[5];
-    if (!IsReadableMemory(reinterpret_cast<const void*>(target), 1)) return;
+    if (!IsReadableMemory(reinterpret_cast<const void*>(target), 1) || !InCode(state, v - 1)) return;
     if (state.Scan.FollowCalls) {
       const uintptr_t callee = ResolveJumpThunk(target);
       if (CopyMemorySafely(reinterpret_cast<const void*>(callee), first, 5) && first[0] != 0xE8)
@@ -85,7 +102,7 @@ void Examine(TScanState& state, uintptr_t v) {
     return;
   }
   const uintptr_t site = CallSiteBefore(v, before);
-  if (site != 0 && site != ~uintptr_t(0)) AddStackItem(state, site, 0);
+  if (site != 0 && site != ~uintptr_t(0) && InCode(state, v - 1)) AddStackItem(state, site, 0);
 }
 
 }  // namespace
@@ -108,7 +125,7 @@ uintptr_t HandleOf(const TCallStackItem& item) { return item.Module ? item.Modul
 }  // namespace
 
 void ScanStackForReturnAddresses(TZuroriZodStackList& list, const TStackScan& scan) {
-  TScanState state{list, scan};
+  TScanState state{list, scan, 0, 0, {}};
   const int32_t startIndex = list.Count();
   if (scan.Address) AddStackItem(state, scan.Address, 1);
   uintptr_t top = scan.StackTop;

@@ -37,16 +37,15 @@ for _ in $(seq 1 100); do
   sleep 0.3
 done
 [[ $shown == 1 ]] || { echo "the manual never showed its text"; cat "$work/err"; exit 1; }
-sleep 1
-e2e_shot
-manual="$(area)"
+e2e_wait_settled 160x200+560+300 "" 20 || { echo "the manual never stood still"; exit 1; }
+manual="$(area)" manual_area="$(e2e_area 160x200+560+300)"
 picture="$(simulation)"
 
 title="Open Activity"
 xdotool key ctrl+o
 wait_window "$title" || { cat "$work/err"; exit 1; }
-sleep 1.5
-e2e_shot
+# The dialog painted over the part of the manual it covers.
+e2e_wait_settled 160x200+560+300 "$manual_area" 20 || true
 keep_shot activity-dialog
 dialog="$(xdotool search --onlyvisible --name "^$title\$" | head -1)"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
@@ -58,6 +57,15 @@ if [[ "$(area)" == "$manual" ]]; then echo "the dialog opened behind the manual"
 
 # The list shows the folder "pictures" first, then the pages by name; the second row,
 # IntensityDisplacement.htm, stands 81 pixels below the window's top and 99 right of its left.
+# The row is clicked once it shows its name: dark text on the list's light face.
+row=""
+for _ in $(seq 1 100); do
+  e2e_shot
+  row="$(convert "$work/shot.png" -crop "150x12+$((X + 60))+$((Y + 75))" -colorspace gray -threshold 50% -negate \
+    -format "%[fx:mean]" info:)"
+  awk -v m="$row" 'BEGIN { exit !(m > 0.02 && m < 0.6) }' && break
+  sleep 0.2
+done
 xdotool mousemove $((X + 99)) $((Y + 81))
 sleep 0.3
 if (( X + 99 < ox || X + 99 >= ox + cw || Y + 81 < oy || Y + 81 >= oy + ch )); then
@@ -69,8 +77,8 @@ gone_window "$title" || { echo "a double click on the page did not close the dia
 if ! wait_window "IntensityDisplacement.htm"; then
   echo "the page did not open in the activity window"; cat "$work/err"; failed=1
 fi
-sleep 1.5
-e2e_shot
+# The page painted over the manual's part.
+e2e_wait_settled 160x200+560+300 "$manual_area" 20 || true
 keep_shot activity-opened
 if [[ "$(area)" == "$manual" ]]; then echo "the activity did not show in front of the manual"; failed=1; fi
 # The simulation shows its picture as before the dialog: no line of a measurement.

@@ -42,11 +42,9 @@ xdotool mousemove 200 400
 failed=0
 
 # Activity | Open, the menu's first item.
-xdotool mousemove 215 38 click 1
-sleep 0.5
+e2e_open_menu 215 38 || failed=1
 xdotool key Down Return
-wait_window "Open Activity" || { cat "$work/err"; exit 1; }
-sleep 1
+e2e_wait_keyboard "Open Activity" || { cat "$work/err"; exit 1; }
 xdotool type --delay 50 "HardPage.htm"
 xdotool key Return
 shown=0
@@ -55,8 +53,7 @@ for _ in $(seq 1 50); do
   sleep 0.3
 done
 [[ $shown == 1 ]] || { echo "the page's code did not show within 15 s"; cat "$work/err"; exit 1; }
-sleep 1
-e2e_shot
+e2e_wait_settled 480x580+530+75 "" 20 || true  # all of it painted
 keep_shot hard-page
 # Between the first and the third line of the code lies a gap of at least a line: more than 10
 # rows without red, where two lines next to each other leave a few.

@@ -37,10 +37,13 @@ discs="$(convert "$work/shot.png" -crop 16x130+560+255 +repage -colorspace gray 
 (( discs == 6 )) || { echo "the contents show $discs discs, not 6"; failed=1; }
 # "Measuring by clicking", the third contents link, brings its heading to the top of the page.
 xdotool mousemove 644 306 click 1
-sleep 1
-e2e_shot
-heading="$(convert "$work/shot.png" -crop 450x470+540+86 +repage -fill black +opaque "#1F4E79" \
-  -fill white -opaque "#1F4E79" -trim -format "%[fx:page.y]" info: 2>/dev/null || echo 999)"
+for _ in $(seq 1 60); do
+  e2e_shot
+  heading="$(convert "$work/shot.png" -crop 450x470+540+86 +repage -fill black +opaque "#1F4E79" \
+    -fill white -opaque "#1F4E79" -trim -format "%[fx:page.y]" info: 2>/dev/null || echo 999)"
+  (( heading <= 20 )) && break
+  sleep 0.3
+done
 (( heading <= 20 )) || { echo "the clicked link's heading stands $heading pixels below the page top"; failed=1; }
 xdotool mousemove 800 300 click 1
 xdotool key End
@@ -52,8 +55,15 @@ wait_colour "#EEF4FA" 2000 || { echo "the activity's goal box did not show"; fai
 # Ten lines down the intensity picture shows whole: pixel for pixel inside its grey frame.
 xdotool mousemove 900 250 click 1
 for _ in $(seq 1 10); do xdotool key Down; done
-sleep 1
-e2e_shot
+# The page scrolls a line a key: the frame is looked for until it shows whole.
+for _ in $(seq 1 60); do
+  e2e_shot
+  frame="$(convert "$work/shot.png" -crop 460x475+533+86 +repage -fill black +opaque "#808080" -fill white -opaque "#808080" \
+    -trim -format "%w %h %[fx:page.x+533] %[fx:page.y+86]" info: 2>/dev/null || true)"
+  read -r fw fh fx fy <<<"${frame:-0 0 0 0}"
+  (( fw >= 322 && fh >= 202 && fw <= 330 && fh <= 210 )) && e2e_wait_settled 460x475+533+86 "" 10 && break
+  sleep 0.3
+done
 frame="$(convert "$work/shot.png" -crop 460x475+533+86 +repage -fill black +opaque "#808080" -fill white -opaque "#808080" \
   -trim -format "%w %h %[fx:page.x+533] %[fx:page.y+86]" info: 2>/dev/null || true)"
 read -r fw fh fx fy <<<"${frame:-0 0 0 0}"
@@ -65,10 +75,11 @@ fi
 # Activity | Print (the second item) prints pages 1 to 99 to the PDF printer: the title on the
 # first sheet and "Conclusion" on the last, read back by OCR at 300 dots per inch, and no ink
 # within 2 cm (236 dots) of a sheet's edge.
-xdotool mousemove 215 38 click 1
-sleep 0.5
+e2e_open_menu 215 38 || failed=1
+middle="$(e2e_area 300x200+362+284)"
 xdotool key Down Down Return
-sleep 1
+# Return takes the print dialog once it shows in the middle of the screen.
+e2e_wait_settled 300x200+362+284 "$middle" 20 || echo "no print dialog showed"
 xdotool key Return
 # The save dialog of the PDF printer: the file named here.
 wait_window "Save Printout as PDF" || failed=1
@@ -92,10 +103,10 @@ if ! e2e_wait_file "$work/activity.pdf" 60; then echo "Activity Print wrote no P
 fi
 before="$(convert "$work/shot.png" -crop 480x480+530+75 -depth 8 gray:- | md5sum)"
 xdotool mousemove 900 250 click 1
+page_before="$(e2e_area 480x490+530+75)"
 xdotool key End
-sleep 1
 # The link is the last line of the page: its blue text, clicked, shows the next activity.
-e2e_shot
+e2e_wait_settled 480x490+530+75 "$page_before" 20 || true
 link="$(convert "$work/shot.png" -crop 480x490+530+75 +repage -fill black +opaque "#0000FF" -fill white -opaque "#0000FF" \
   -trim -format "%[fx:page.x+530+w/2] %[fx:page.y+75+h/2]" info: 2>/dev/null || true)"
 if [[ -z "$link" ]]; then echo "no link at the end of the activity"; failed=1; else

@@ -9,7 +9,8 @@ e2e_open_activity() {
     e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" && "$(pixel 300 384)" != "$e2e_client" ]] && break
     sleep 0.3
   done
-  sleep 1
+  # The name is typed once the dialog has the keyboard.
+  e2e_wait_keyboard "Open Activity" || return 1
   xdotool type --delay 50 "$1"
   xdotool key Return
   e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; return 1; }

@@ -49,8 +49,7 @@ xdotool key ctrl+w
 if ! wait_page same "$manual"; then echo "Ctrl+W did not close the activity"; failed=1; fi
 
 # Help > About...: the box opens in the middle of the screen; Return presses its OK button.
-xdotool mousemove 256 38 click 1
-sleep 1
+e2e_open_menu 256 38 || failed=1
 xdotool key Up Return
 about=0
 for _ in $(seq 1 100); do  # the box's left half stands on the client area
@@ -58,7 +57,7 @@ for _ in $(seq 1 100); do  # the box's left half stands on the client area
   sleep 0.3
 done
 if [[ $about == 1 ]]; then
-  sleep 0.5
+  e2e_wait_settled 300x200+362+284 "" 10 || true
   xdotool key Return
   e2e_wait_pixel 400 330 "$e2e_client" 20 || { echo "OK did not close the about box"; failed=1; }
 else

@@ -14,44 +14,68 @@ export XDG_DATA_HOME="$work/data"
   LogFolder="$work/logs"
 export TARVOLIN_TEST_REPORTER_OPTIONS="$work/options" TARVOLIN_TEST_RAISE=main
 e2e_start "$program"
-window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
-[[ -n "$window" ]] || { echo "no report dialog"; cat "$work/err"; exit 1; }
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-e2e_shot
-# The client area's origin: the first black pixel of the banner's frame below and right of the
-# window's corner, with white inside it.
-convert "$work/shot.png" -crop "40x60+$X+$Y" -depth 8 txt:- >"$work/corner.txt"
-read -r cx cy < <(awk -F'[ ,:]+' '/#000000/ {print $1, $2; exit}' "$work/corner.txt")
-[[ -n "${cx:-}" ]] || { echo "no black banner frame near the window's corner"; exit 1; }
-left=$((X + cx)) top=$((Y + cy))
+# The report dialog, looked for by its title; the program with the sanitizers starts slowly on a
+# busy machine.
+report_dialog() {  # report_dialog WHAT: sets $window
+  for _ in $(seq 1 300); do
+    window="$(xdotool search --onlyvisible --name '^Error occurred$' 2>/dev/null | head -1)" || true
+    [[ -z "$window" ]] || return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  echo "no $1"; cat "$work/err"; return 1
+}
+report_dialog "report dialog" || exit 1
+# The dialog paints a moment after it shows: the screen is read again until the banner and the
+# sign are there, for 30 s at the most.
 check() {  # check NAME X Y COLOUR (client coordinates)
   local got
   got="$(pixel $(($left + $2)) $(($top + $3)))"
-  if [[ "$got" != "$4" ]]; then echo "$1 at ($2, $3): $got, not $4"; failed=1; fi
+  if [[ "$got" != "$4" ]]; then wrong+="$1 at ($2, $3): $got, not $4"$'\n'; fi
 }
+for _ in $(seq 1 60); do
+  wrong=""
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  e2e_shot
+  # The client area's origin: the first black pixel of the banner's frame below and right of the
+  # window's corner, with white inside it.
+  convert "$work/shot.png" -crop "40x60+$X+$Y" -depth 8 txt:- >"$work/corner.txt"
+  cx="" cy=""
+  read -r cx cy < <(awk -F'[ ,:]+' '/#000000/ {print $1, $2; exit}' "$work/corner.txt") || true
+  if [[ -z "$cx" ]]; then
+    wrong="no black banner frame near the window's corner"$'\n'
+  else
+    left=$((X + cx)) top=$((Y + cy))
+    check "banner frame, top right" 412 0 "#000000"
+    check "banner frame, bottom left" 0 50 "#000000"
+    check "white banner, left" 5 5 "#FFFFFF"
+    check "white banner, right" 405 45 "#FFFFFF"
+    check "below the banner: the dialog's face" 200 55 "#D4D0C8"
+    # The sign's 32 x 32 picture: its corner colour (magenta) is left out, so its first column
+    # shows the banner on row 16; the dark red rim starts in its second column.
+    check "error sign: first column left out" 372 25 "#FFFFFF"
+    check "error sign: dark red rim" 373 25 "#800000"
+    check "error sign: red" 378 25 "#D62020"
+    check "error sign: white cross" 382 19 "#FFFFFF"
+  fi
+  [[ -n "$wrong" ]] || break
+  sleep 0.5
+done
 failed=0
-check "banner frame, top right" 412 0 "#000000"
-check "banner frame, bottom left" 0 50 "#000000"
-check "white banner, left" 5 5 "#FFFFFF"
-check "white banner, right" 405 45 "#FFFFFF"
-check "below the banner: the dialog's face" 200 55 "#D4D0C8"
-# The sign's 32 x 32 picture: its corner colour (magenta) is left out, so its first column shows
-# the banner on row 16; the dark red rim starts in its second column.
-check "error sign: first column left out" 372 25 "#FFFFFF"
-check "error sign: dark red rim" 373 25 "#800000"
-check "error sign: red" 378 25 "#D62020"
-check "error sign: white cross" 382 19 "#FFFFFF"
+[[ -z "$wrong" ]] || { printf '%s' "$wrong"; failed=1; }
+[[ -n "$cx" ]] || exit 1
+e2e_wait_focus "$window" 20 || exit 1
 # The address field has the focus; Tab, Tab reaches Don't Send.
 xdotool type --delay 20 "teacher@school.example"
 xdotool key Tab Tab Return
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1 || break
   sleep 0.1
 done
 if xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1; then echo "the dialog stayed"; failed=1; fi
 ini="$work/data/ZuroriZod/ZuroriZod.ini"
-grep -q '^Email=teacher@school.example' "$ini" 2>/dev/null || { echo "no address in $ini"; cat "$ini" 2>/dev/null; failed=1; }
+# The program writes the file after the dialog has gone.
+e2e_wait_lines "$ini" 20 '^Email=teacher@school.example' || { echo "no address in $ini"; failed=1; }
 # The log of the run: the report with the address as item 3.3.
 logged() {  # logged PATTERN: a log of the run holds it
   for _ in $(seq 1 200); do
@@ -72,9 +96,9 @@ rm -rf "$work/logs"
 "$zzdebug" --options-file "$work/options" DialogKind=3 WebMethod=1 TerminateButtonAction=0 LogFolder="$work/logs"
 export TARVOLIN_TEST_RAISE=thread
 e2e_start "$program"
-window="$(xdotool search --sync --onlyvisible --name '^Error occurred$' | head -1)"
-[[ -n "$window" ]] || { echo "no detailed dialog"; cat "$work/err"; exit 1; }
-sleep 1
+report_dialog "detailed dialog" || exit 1
+# Keys sent before the dialog has the keyboard would go to the main window.
+e2e_wait_focus "$window" 20 || exit 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 compact_width=$WIDTH
 e2e_shot
@@ -89,8 +113,8 @@ for _ in $(seq 1 300); do
      [[ "$WIDTH" != "$compact_width" ]]; then break; fi
   sleep 0.1
 done
-sleep 1
-window="$(xdotool search --onlyvisible --name '^Error occurred$' | head -1)"
+# Escape goes to the expanded dialog once it has the keyboard.
+e2e_wait_focus "$window" 20 || failed=1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "expanded: $WIDTH x $HEIGHT at ($X, $Y)"
 e2e_shot
@@ -98,14 +122,16 @@ e2e_shot
 # The default outer size 745 x 468 and the check row (send and screenshot boxes, 34 pixels).
 [[ "$WIDTH" -ge 735 && "$WIDTH" -le 745 ]] || { echo "expanded width $WIDTH, not about 745"; failed=1; }
 xdotool key Escape
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1 || break
   sleep 0.1
 done
 if xdotool search --onlyvisible --name '^Error occurred$' >/dev/null 2>&1; then echo "Escape left the detailed dialog"; failed=1; fi
 logged 'A raise of a test run' || { echo "no report of the worker thread's raise in a log"; failed=1; }
-grep -q '^\[Coordinates\]' "$ini" && grep -q '^Width=745' "$ini" && grep -q '^WindowsState=1' "$ini" ||
-  { echo "no geometry in $ini"; cat "$ini"; failed=1; }
+# The geometry goes in key by key, each saving the file, after the dialog has gone; the state is
+# the last of them.
+e2e_wait_lines "$ini" 20 '^\[Coordinates\]' '^Width=745' '^Height=' '^Left=' '^Top=' '^WindowsState=1' ||
+  { echo "no geometry in $ini"; failed=1; }
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""

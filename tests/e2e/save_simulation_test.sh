@@ -18,7 +18,13 @@ e2e_new_2d_simulation || exit 1
 read -r px py pcolour lx ly <<<"$(python3 "$(dirname "$0")/simulation_points.py" "$cw" "$ch")"
 xdotool mousemove $((ox + 3)) $((oy + ly)) click 1
 xdotool mousemove 1000 10
-sleep 1
+# The save comes once the window shows the line the click drew (a dark blue).
+for _ in $(seq 1 100); do
+  e2e_shot
+  read -r r g b <<<"$(pixel $((ox + lx)) $((oy + ly)) | sed 's/#\(..\)\(..\)\(..\)/0x\1 0x\2 0x\3/' | xargs printf '%d %d %d\n')"
+  ((299 * r + 587 * g + 114 * b <= 70000 && b >= r + 40)) && break
+  sleep 0.2
+done
 
 # Simulation > Save..., the name typed into the dialog, which starts in the user's folder.
 e2e_menu_item 60 104
@@ -27,7 +33,8 @@ xdotool type --delay 50 "sim.jpg"
 xdotool key Return
 jpeg="$work/data/Dravik/Kestrund/Simulations/sim.jpg"
 if ! e2e_wait_file "$jpeg" 30; then echo "no JPEG file was saved"; cat "$work/err"; exit 1; fi
-sleep 1  # the file is written in one go; give it time to be complete
+# Read once it reads whole.
+for _ in $(seq 1 100); do identify "$jpeg" >/dev/null 2>&1 && break; sleep 0.2; done
 
 failed=0
 size="$(identify -format '%w %h' "$jpeg")"
@@ -51,8 +58,10 @@ fi
 
 # Print Active, the first item of the window's popup menu; Return takes the print dialog, and
 # Return the file the save dialog offers.
+popup="$(e2e_area 120x40+$((ox + 100))+$((oy + 100)))"
 xdotool mousemove $((ox + 100)) $((oy + 100)) click 3
-sleep 1
+# The item is clicked once the menu has opened there.
+e2e_wait_settled 120x40+$((ox + 100))+$((oy + 100)) "$popup" 20 || echo "the popup menu did not open"
 xdotool mousemove $((ox + 150)) $((oy + 111)) click 1
 e2e_wait_dialog
 xdotool key Return
@@ -61,13 +70,17 @@ e2e_shot
 [[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/save_printout.png"
 xdotool key Return
 xdotool mousemove 1000 10
-one_page() {  # FILE WHAT
-  if ! e2e_wait_file "$1" 30; then echo "$2 wrote no PDF file"; cat "$work/err"; failed=1
-  elif [[ "$(pdfinfo "$1" | awk '/^Pages:/ { print $2 }')" != 1 ]]; then echo "$2: the PDF file does not have one page"; failed=1
-  fi
+one_page() {  # FILE WHAT: the file, once it reads whole, holds one page
+  local pages=""
+  if ! e2e_wait_file "$1" 30; then echo "$2 wrote no PDF file"; cat "$work/err"; failed=1; return; fi
+  for _ in $(seq 1 100); do
+    pages="$(pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ { print $2 }')" || pages=""
+    [[ -z "$pages" ]] || break
+    sleep 0.2
+  done
+  [[ "$pages" == 1 ]] || { echo "$2: the PDF file does not have one page"; failed=1; }
 }
 one_page "$work/docs/Document.pdf" "Print Active"
-sleep 1
 first="$(md5sum <"$work/docs/Document.pdf")"
 # Ctrl+P again: the offer is numbered; the first file stays.
 xdotool key ctrl+p
@@ -82,16 +95,27 @@ xdotool key ctrl+p
 e2e_wait_dialog
 xdotool key Return
 wait_window "Save Printout as PDF" || failed=1
+dialog="$(xdotool search --onlyvisible --name '^Save Printout as PDF$' 2>/dev/null | head -1)" || true
 xdotool type --delay 50 "Document.pdf"
 xdotool key Return
-sleep 1
-e2e_shot
+# Escape declines the question once it has the keyboard (a window other than the save dialog),
+# then, once the save dialog has it again, cancels that.
+question=""
+for _ in $(seq 1 200); do
+  focus="$(xdotool getwindowfocus 2>/dev/null)" || focus=""
+  if [[ -n "$focus" && "$focus" != "$dialog" ]] && xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$focus"; then
+    question="$focus"; break
+  fi
+  sleep 0.1
+done
+[[ -n "$question" ]] || { echo "no question whether to replace the file"; failed=1; }
+e2e_wait_settled 1024x768+0+0 "" 10 || true
 [[ -z "${E2E_SHOTS:-}" ]] || cp "$work/shot.png" "$E2E_SHOTS/replace_question.png"
 xdotool key Escape
-sleep 0.5
+[[ -z "$dialog" ]] || e2e_wait_focus "$dialog" 20 || failed=1
 xdotool key Escape
 gone_window "Save Printout as PDF" || failed=1
-sleep 2
+sleep 2  # a print that should not come would have come by now
 [[ "$(md5sum <"$work/docs/Document.pdf")" == "$first" ]] || { echo "Document.pdf was replaced without asking"; failed=1; }
 [[ "$(ls "$work/docs" | wc -l)" == 2 ]] || { echo "the folder holds: $(ls "$work/docs")"; failed=1; }
 

@@ -31,7 +31,9 @@ e2e_wait_dialog() {
     e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" ]] && break
     sleep 0.2
   done
-  sleep 0.5
+  # Keys go to it once it is painted whole and stands still (a busy machine paints slowly).
+  e2e_wait_settled 400x300+312+234 "" 10 || true
+  sleep 0.3
 }
 
 e2e_background_run() {

@@ -20,7 +20,7 @@ start() {
     sleep 0.2
   done
   if [[ -z "$shown" ]]; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-  sleep 2
+  e2e_wait_settled 1024x768+0+0 "" 30 || echo "the screen never stood still"
 }
 
 # The screen as PPM: whole (the main window), or the dialog in its middle.
@@ -41,13 +41,16 @@ keep_dialog() {
 
 dialog_2d() {
   xdotool mousemove 512 720 click 1 mousemove 1000 700  # focus the main window, the mouse off the dialog
-  sleep 0.5
-  e2e_shot && cp "$work/shot.png" "$work/bare.png"
+  e2e_wait_settled 1024x768+0+0 "" 20 || true
+  local bare
+  bare="$(e2e_area 640x560+192+104)"
+  cp "$work/shot.png" "$work/bare.png"
   xdotool key ctrl+2
-  sleep 1.5
+  e2e_wait_settled 640x560+192+104 "$bare" 20 || echo "the 2D dialog did not show"
   keep_dialog "dialog-$1"
   xdotool key Escape
-  sleep 0.5
+  # Gone: the middle of the screen shows what it showed before.
+  for _ in $(seq 1 100); do [[ "$(e2e_area 640x560+192+104)" == "$bare" ]] && break; sleep 0.2; done
 }
 
 # A corner of the main window's client area, which the chooser and the menus leave uncovered:
@@ -57,15 +60,14 @@ corner() { e2e_shot && pixel 20 700; }
 change_skin() {
   local before
   before="$(corner)"
-  xdotool mousemove 179 38 click 1  # Options
-  sleep 0.7
+  e2e_open_menu 179 38 || return 1  # Options
   xdotool mousemove 214 62 click 1  # Change Skin...
   wait_window "Select skin" || return 1
   xdotool key Down Return  # the next skin of the list
   gone_window "Select skin" || return 1
   # A loaded machine may take a while to apply the skin, and a moment more to repaint it all.
   for _ in $(seq 1 100); do [[ "$(corner)" != "$before" ]] && break; sleep 0.2; done
-  sleep 2
+  e2e_wait_settled 1024x768+0+0 "" 30 || echo "the screen never stood still"
 }
 
 start

@@ -47,11 +47,9 @@ xdotool mousemove 200 400
 failed=0
 
 # Activity | Open, the menu's first item.
-xdotool mousemove 215 38 click 1
-sleep 0.5
+e2e_open_menu 215 38 || failed=1
 xdotool key Down Return
-wait_window "Open Activity" || { cat "$work/err"; exit 1; }
-sleep 1
+e2e_wait_keyboard "Open Activity" || { cat "$work/err"; exit 1; }
 xdotool type --delay 50 "Translucent.htm"
 xdotool key Return
 # The page's colour fills most of the page area once it shows.
@@ -61,8 +59,7 @@ for _ in $(seq 1 50); do
   sleep 0.3
 done
 [[ $shown == 1 ]] || { echo "the page did not show within 15 s"; cat "$work/err"; exit 1; }
-sleep 1
-e2e_shot
+e2e_wait_settled 480x580+530+75 "" 20 || true  # its picture painted too
 keep_shot translucent-picture
 opaque="$(count "#FFC800")" blended="$(count "#988C50")"
 echo "the picture shows $opaque pixels of its opaque orange and $blended blended with the page"

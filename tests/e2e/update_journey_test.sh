@@ -90,8 +90,7 @@ TARVOLIN_TEST_UPDATE_URL="$base/tarvolin.inf" e2e_start "$folder/tarvolin"
 if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
 failed=0
 # Help > Check for Updates: the second entry of the Help menu, clicked.
-xdotool mousemove 256 38 click 1
-sleep 1
+e2e_open_menu 256 38 || failed=1
 xdotool mousemove 300 81 click 1
 wizard=""
 for _ in $(seq 1 100); do
@@ -100,7 +99,10 @@ for _ in $(seq 1 100); do
   sleep 0.3
 done
 [[ -n "$wizard" ]] || { echo "the wizard never showed"; cat "$work/err"; exit 1; }
-sleep 1
+# The wizard's place on the screen, "WxH+X+Y"; what it shows is read once it stands still.
+wizard_area="$(xdotool getwindowgeometry --shell "$wizard" |
+  awk -F= '{ v[$1] = $2 } END { print v["WIDTH"] "x" v["HEIGHT"] "+" v["X"] "+" v["Y"] }')"
+e2e_wait_settled "$wizard_area" "" 20 || true
 # The billboard's top left pixel (the sky's first row, #204080) stands at the form's client
 # point (9, 27): it places the form on the screen, and it is the picture we drew.
 e2e_shot
@@ -118,14 +120,23 @@ billboard() {
 }
 billboard "page 0"
 # Every page's action button sits at the page's (224, 224), 91 x 25: its centre.
-button() { xdotool mousemove $((bx + 396)) $((by + 217)) click 1; sleep 1.5; }
+# Each click is followed by its page: the wizard shows something else (a page being downloaded
+# changes all the time, so it need not stand still for long).
+click_and_wait() {  # click_and_wait X Y
+  local was
+  was="$(e2e_area "$wizard_area")"
+  xdotool mousemove "$1" "$2" click 1
+  for _ in $(seq 1 100); do [[ "$(e2e_area "$wizard_area")" != "$was" ]] && break; sleep 0.2; done
+  e2e_wait_settled "$wizard_area" "" 3 || true
+}
+button() { click_and_wait $((bx + 396)) $((by + 217)); }
 button                  # Start: page 1
 e2e_shot; shot version
 billboard "page 1"
 button                  # Get update: what's new
 look whatsnew
 button                  # Next: the licence
-xdotool mousemove $((bx + 158)) $((by + 209)) click 1; sleep 1  # I accept
+click_and_wait $((bx + 158)) $((by + 209))  # I accept
 look licence
 button                  # Next: the components
 button                  # Next: the download
@@ -139,14 +150,24 @@ for _ in $(seq 1 2400); do
     arrived="$(find "$work/tmp" -maxdepth 2 -path "$work/tmp/nupdate-*/tarvolin" -size "${size}c" 2>/dev/null | head -1 || true)"
     [[ -n "$arrived" ]] && break
   else
-    xdotool search --name '^Tarvolin 2.2$' >/dev/null 2>&1 && break
+    xdotool search --onlyvisible --name '^Tarvolin 2.2$' >/dev/null 2>&1 && break
   fi
   sleep 0.2
 done
-sleep 3
+# The last page, or the message box, once painted.
+e2e_wait_settled "$wizard_area" "" 30 || true
 e2e_shot; shot done
 if [[ "$kind" == good ]]; then
-  button                # Restart
+  # Restart; given again when the program, still checking the file, had not yet shown the page.
+  box=""
+  for _ in 1 2 3; do
+    button
+    for _ in $(seq 1 50); do
+      box="$(xdotool search --onlyvisible --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
+      [[ -n "$box" ]] && break 2
+      sleep 0.2
+    done
+  done
   # The journey's figure: from the old process's end to the new main window painted, timed by
   # the probe, which watches from before the answer. The file is compared only afterwards, so
   # that reading the whole program twice is not counted.
@@ -155,12 +176,6 @@ if [[ "$kind" == good ]]; then
   sleep 0.5
   # The question box, titled as the program: its two buttons and their margins need 180 pixels,
   # and the question beside the icon widens it past that. A box without its text stays narrow.
-  box=""
-  for _ in $(seq 1 50); do
-    box="$(xdotool search --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
-    [[ -n "$box" ]] && break
-    sleep 0.2
-  done
   if [[ -z "$box" ]]; then
     echo "the restart question never showed"
     failed=1
@@ -169,6 +184,7 @@ if [[ "$kind" == good ]]; then
     (( width > 200 )) || { echo "the restart question box is $width pixels wide: its text is missing"; failed=1; }
   fi
   look question
+  [[ -z "$box" ]] || e2e_wait_focus "$box" 20 || failed=1
   xdotool key Return    # Yes
   wait "$watcher" || { echo "the new program's main window never showed: $(cat "$work/restart")"; cat "$work/err"; exit 1; }
   read -r _ mapped _ painted _ cpu _ new < "$work/restart"
@@ -190,7 +206,11 @@ if [[ "$kind" == good ]]; then
   kill "$new" 2>/dev/null || true
   pid=""
 else
-  xdotool key Return    # the message "Failed to download updates"
+  # The message "Failed to download updates", closed by Return once it has the keyboard.
+  box="$(xdotool search --onlyvisible --name '^Tarvolin 2.2$' 2>/dev/null | head -1 || true)"
+  [[ -z "$box" ]] || e2e_wait_focus "$box" 20 || failed=1
+  xdotool key Return
+  gone_window "Tarvolin 2.2" || failed=1
   kill -0 "$pid" 2>/dev/null || { echo "the program ended"; failed=1; }
   [[ "$(sha256sum < "$folder/tarvolin")" == "$before" ]] || { echo "the program file changed"; failed=1; }
   compgen -G "$work/tmp/nupdate-*/nusetup.exe" > /dev/null && { echo "a helper was written"; failed=1; }

@@ -10,47 +10,90 @@
 #   pixel X Y                     "#RRGGBB" of the last screenshot at that screen point
 #   e2e_wait_for PATTERN SECONDS  waits until the program's output has a line matching PATTERN
 #   e2e_wait_file FILE SECONDS    waits until FILE exists and is not empty
+#   e2e_wait_lines FILE SECONDS PATTERN...  waits until FILE has a line matching each PATTERN;
+#                                 1, with the file shown, if it never has them all
 #   e2e_wait_pixel X Y COLOUR SECONDS  takes screenshots until the screen shows COLOUR at (X, Y)
+#   e2e_area GEOMETRY             a fingerprint of a part (WxH+X+Y) of a fresh screenshot
+#   e2e_wait_settled GEOMETRY BEFORE SECONDS  takes screenshots until that part differs from the
+#                                 fingerprint BEFORE (none: "") and two screenshots in a row agree
+#                                 there, so that its painting is done; 1 if it never is. The last
+#                                 screenshot stays in $work/shot.png
+#   e2e_open_menu X Y             clicks the menu bar at (X, Y) until the list has opened below
+#                                 it and stands still (a click the program was too busy to take is
+#                                 given again), so that keys go to the list; 1 if it never opens
 #   wait_window TITLE             waits until a window of exactly this title shows; 1 if never
+#   e2e_wait_keyboard TITLE       waits until a window of this title shows and has the keyboard's
+#                                 focus, so that keys typed go to it; 1 if it never does
 #   gone_window TITLE             waits until no window of this title shows; 1 if one stays
-#   e2e_close_with_alt_f4         presses Alt+F4 and waits 20 s for the program to end; 1 if not
+#   e2e_wait_focus WINDOW SECONDS waits until the keyboard's focus is on WINDOW (an X window
+#                                 id), so that keys sent go to it; 1 if it never is
+#   e2e_close_with_alt_f4         presses Alt+F4: waits 20 s for the program's windows to go,
+#                                 then 90 s for it to end (its leak report and the sanitizers'
+#                                 end take a while on a busy machine); 1 if either does not
 #   e2e_finish                    waits for the program to end; 1 when it failed
 e2e_screen="$1" e2e_seconds="$2"
 shift 2
 if [[ -z "${INSIDE_XVFB:-}" ]]; then
   export INSIDE_XVFB=1
+  e2e_deadline=$((SECONDS + e2e_seconds))
+  source "$(dirname "${BASH_SOURCE[0]}")/../marked_processes.sh"
+  # Every process of the journey carries this mark: on every way out (an end, a failure, the
+  # time limit, a signal) the session ends whatever still has it, and only then removes the work
+  # folder the programs write into.
+  export TARVOLIN_JOURNEY="$$.$EPOCHREALTIME"
+  E2E_WORK="$(mktemp -d)"
+  export E2E_WORK
+  e2e_fifo="$(mktemp -u)"
+  e2e_xvfb=""
+  e2e_end_session() {
+    local left
+    left="$(marked_processes "TARVOLIN_JOURNEY=$TARVOLIN_JOURNEY")"
+    left="$(grep -v "^${e2e_xvfb:-x} " <<<"$left" || true)"
+    [[ -z "$left" ]] || { echo "the journey's end stops what it left running:"; echo "$left"; }
+    end_marked_processes "TARVOLIN_JOURNEY=$TARVOLIN_JOURNEY" 0 quiet || true
+    rm -rf "$E2E_WORK" "$e2e_fifo"
+  }
+  trap e2e_end_session EXIT
   # A depth may be given as a third figure (WIDTHxHEIGHTxDEPTH); 24 bits otherwise.
   [[ "$e2e_screen" == *x*x* ]] || e2e_screen="${e2e_screen}x24"
   # Xvfb picks a free display itself and names it on a pipe: journeys started side by side
   # never race for one display number.
-  e2e_fifo="$(mktemp -u)"
   mkfifo "$e2e_fifo"
-  # Its output goes nowhere, so that a server outliving a killed journey holds no pipe of the runner.
+  # The server holds none of the runner's files: its output goes nowhere and whatever else this
+  # shell inherited is closed.
   # -noreset: between two runs of the program no client is connected, and a server resetting
   # then refuses the next program for a moment.
-  Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp -noreset 3>"$e2e_fifo" >/dev/null 2>/dev/null &
+  (
+    for e2e_fd in /proc/self/fd/*; do
+      e2e_fd="${e2e_fd##*/}"
+      if ((e2e_fd > 2)); then eval "exec $e2e_fd>&-"; fi
+    done 2>/dev/null
+    exec Xvfb -displayfd 3 -screen 0 "$e2e_screen" -nolisten tcp -noreset 3>"$e2e_fifo" >/dev/null 2>/dev/null
+  ) &
   e2e_xvfb=$!
   read -r -t 30 e2e_display <"$e2e_fifo" || true
-  rm -f "$e2e_fifo"
   [[ -n "${e2e_display:-}" ]] || { echo "Xvfb did not start"; exit 1; }
   # A desktop has a session bus; without one the bus library forks a launcher from the
   # program, and every page the program writes afterwards faults once more.
   e2e_bus=()
   command -v dbus-run-session >/dev/null && e2e_bus=(dbus-run-session --)
-  # The time limit ends the journey itself; the bus goes when the journey does.
-  DISPLAY=":$e2e_display" "${e2e_bus[@]}" timeout "$e2e_seconds" "$@"
-  e2e_status=$?
-  kill "$e2e_xvfb" 2>/dev/null
-  wait "$e2e_xvfb" 2>/dev/null
+  # The time limit, counted from the session's start, ends the journey itself (a kill 10 s later
+  # if it will not end); the test's own limit in CMakeLists.txt leaves 30 s beyond it for that
+  # and for the session's end, which a kill by ctest would skip.
+  e2e_status=0 e2e_left=$((e2e_deadline - SECONDS))
+  ((e2e_left > 0)) || e2e_left=1  # 0 would be no limit at all
+  DISPLAY=":$e2e_display" "${e2e_bus[@]}" timeout -k 10 "$e2e_left" "$@" || e2e_status=$?
+  ((e2e_status != 124 && e2e_status != 137)) || echo "the journey ran past its ${e2e_seconds} s"
   exit "$e2e_status"
 fi
 shift
 
-work="$(mktemp -d)"
+work="${E2E_WORK:-$(mktemp -d)}"
 # The main window's client area under the first skin, where no child window covers it.
 e2e_client="#ECEFF3"
 pid=""
-trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+# The program under test goes at once; the session's end takes whatever else is left.
+trap 'if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi' EXIT
 
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS="detect_leaks=0"  # the X libraries keep their caches until exit
@@ -93,6 +136,20 @@ e2e_wait_file() {
   return 1
 }
 
+e2e_wait_lines() {
+  local file="$1" tenths=$(($2 * 10)) pattern missing
+  shift 2
+  for _ in $(seq 1 "$tenths"); do
+    missing=""
+    for pattern in "$@"; do grep -q -- "$pattern" "$file" 2>/dev/null || missing=1; done
+    [[ -n "$missing" ]] || return 0
+    sleep 0.1
+  done
+  echo "$file never had all of: $*"
+  cat "$file" 2>/dev/null || true
+  return 1
+}
+
 e2e_wait_pixel() {
   for _ in $(seq 1 $(($4 * 5))); do
     kill -0 "$pid" 2>/dev/null || break
@@ -100,6 +157,32 @@ e2e_wait_pixel() {
     sleep 0.2
   done
   return 1
+}
+
+e2e_area() {
+  e2e_shot && convert "$work/shot.png" -crop "$1" +repage -depth 8 rgb:- | md5sum | cut -c1-32
+}
+
+e2e_wait_settled() {
+  local last="" now end=$((SECONDS + $3))
+  while ((SECONDS < end)); do
+    now="$(e2e_area "$1")" || now=""
+    [[ -n "$now" && "$now" != "$2" && "$now" == "$last" ]] && return 0
+    last="$now"
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  return 1
+}
+
+e2e_open_menu() {
+  local area="150x120+$(($1 - 6))+45" before
+  before="$(e2e_area "$area")"
+  for _ in 1 2 3; do
+    xdotool mousemove "$1" "$2" click 1
+    e2e_wait_settled "$area" "$before" 10 && return 0
+  done
+  echo "the menu at ($1, $2) never opened"; return 1
 }
 
 # A window's place and size on the screen, as "X Y W H".
@@ -122,15 +205,42 @@ gone_window() {
   echo "the window '$1' stayed"; return 1
 }
 
+e2e_wait_keyboard() {
+  local window
+  wait_window "$1" || return 1
+  window="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" || true
+  [[ -n "$window" ]] || { echo "the window '$1' went"; return 1; }
+  e2e_wait_focus "$window" 20
+}
+
+e2e_wait_focus() {
+  for _ in $(seq 1 $(($2 * 10))); do
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the keyboard's focus never came to window $1"; return 1
+}
+
 e2e_close_with_alt_f4() {
   xdotool key alt+F4
   for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || return 0
+    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 || break
     sleep 0.1
   done
-  echo "Alt+F4 did not end the program"
+  if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+    echo "Alt+F4 did not close the program's windows"
+    return 1
+  fi
+  for _ in $(seq 1 900); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "the program did not end after its windows closed"
   return 1
 }
+
 
 e2e_finish() {
   local status=0

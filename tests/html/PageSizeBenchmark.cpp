@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "html/HtmlViewUnit.h"
+#include "tests/ProcessorTime.h"
 #include "tests/TestFiles.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlOffscreen.h"
@@ -86,13 +87,6 @@ void LoadLongWord(benchmark::State& state) {
 void LoadLinks(benchmark::State& state) {
   const std::string page = LinksPage(static_cast<size_t>(state.range(0)) << 20);
   LoadAndPaint(state, WritePage("tarvolin-links.htm", page), page.size());
-}
-
-// Processor time of this thread: on a shared machine the time that passes counts the others' work.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The pages of links of 2 and 4 MB loaded in turn, so that on a shared machine both meet the same

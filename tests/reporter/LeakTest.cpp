@@ -15,6 +15,7 @@
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Text.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/Memory.h"
 #include "platform/shell/ShellApi.h"
 #include "reporter/RepCore.h"
 #include "reporter/RepLeaks.h"
@@ -259,7 +260,39 @@ TEST_F(LeakTracker, BlocksHeldByStaticDataAreNoLeaks) {
   gHeldForLife = nullptr;
 }
 
+// A leak whose maker held a pointer into one page of a large buffer: the report's stack holds
+// that pointer among the return addresses.
+__attribute__((noinline)) char* MakeHoldingAPointer(const char* into) {
+  const char* volatile held = into;
+  char* made = new char[16];
+  KeepMade(held);
+  return made;
+}
+
+// The report tells return addresses from the other words of a stack by asking whether their
+// pages hold code. Those questions read the process's memory map, thousands of lines under the
+// sanitizers; a program's report at its end touched so many pages that reading the map for each
+// took seconds. 300 leaks point into 300 pages of one buffer: the map is read once per region
+// (the buffer, the stack, the code), not once per page.
+TEST_F(LeakTracker, TheReportReadsTheMemoryMapOncePerRegionNotPerPage) {
+  constexpr size_t kPages = 300;
+  std::vector<char> buffer(kPages * 4096 + 4096);
+  std::vector<char*> blocks(kPages);
+  Track(loTrack);
+
+  for (size_t i = 0; i < kPages; ++i) blocks[i] = MakeHoldingAPointer(buffer.data() + i * 4096);
+  SetLeakTrackingActive(false);
+  const uint32_t reads = MemoryMapReadCount();
+  ReportLeaks();
+  EXPECT_LT(MemoryMapReadCount() - reads, 30u);
+  uint32_t reported = 0;
+  for (const TReportedLeak& leak : gLeaks) reported += leak.Count;
+  EXPECT_EQ(reported, kPages);
+  for (char* block : blocks) delete[] block;
+}
+
 // A program started for the user may outlive us waiting for our end (the update's helper does):
+
 // the thread that is to collect it still waits when the report runs, and holds nothing that
 // counts, while a block really lost beside it still does.
 TEST_F(LeakTracker, TheWaitOfAStartedProgramIsNoLeak) {

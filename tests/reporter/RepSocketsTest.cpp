@@ -61,6 +61,11 @@ TEST_F(ClientSocketTest, SendTextGoesInPiecesOf1024AndReportsEach) {
   std::vector<std::pair<int32_t, int32_t>> events;
   client.OnDataSent = [&](TObject*, int32_t position, int32_t total) { events.emplace_back(position, total); };
   client.Open();
+  // The greeting is read as a client does: a socket closed with data unread resets the
+  // connection, and the reset may drop what the server has not read yet.
+  std::string greeting;
+  client.ReceiveWait(greeting);
+  EXPECT_EQ(greeting, "220 ready\r\n");
   // No CR LF inside: the server reads it as one unfinished line and keeps all of it.
   std::string text;
   for (int i = 0; i < 2500; ++i) text += static_cast<char>('a' + i % 26);

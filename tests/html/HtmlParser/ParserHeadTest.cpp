@@ -1,5 +1,7 @@
 // Head elements, style sheets, scripts, objects and image maps against the recording model.
-#include <cstdio>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -48,9 +50,10 @@ TEST_F(ParserHeadTest, ScriptsAreHandedOverAsWrittenOrSkipped) {
 }
 
 TEST_F(ParserHeadTest, StyleElementsAndLinkedSheetsGoIntoTheStyleList) {
-  const std::string folder = ::testing::TempDir() + "parser_head_sheets/";
-  std::remove((folder + "a.css").c_str());
-  std::system(("mkdir -p " + folder).c_str());
+  // The folder is this process's own: test runs side by side share the temporary folder.
+  const std::string folder = ::testing::TempDir() + "parser_head_sheets_" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+
   std::ofstream(folder + "a.css") << "p {\r\n  color: red\r\n}\nh1\t{ color: lime }";
   std::vector<std::string> links;
   OnLink = [&links](TObject*, const std::string& rel, const std::string& rev, const std::string& href) {
@@ -80,6 +83,7 @@ TEST_F(ParserHeadTest, StyleElementsAndLinkedSheetsGoIntoTheStyleList) {
   };
   EXPECT_EQ(Lines(Parse("<link rel=stylesheet href=a.css><p>x"), "TBlock"),
             TLog{"B2 = TBlock p{color:16711680} in B1"});
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ParserHeadTest, ObjectsShowTheirContentUnlessTheHandlerWantsThePanel) {

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/FileUtils.h"
 #include "tests/AllocationCount.h"
+#include "tests/ProcessorTime.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlSections/ModelFixture.h"
 #include "tests/html/TestGif.h"
@@ -37,12 +38,6 @@ double HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd);
 #endif
-}
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The table cells of a cell's sections, tables inside tables too.

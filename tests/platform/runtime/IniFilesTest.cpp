@@ -16,6 +16,7 @@
 #include "platform/runtime/IniFiles.h"
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/Streams.h"
+#include "tests/ProcessorTime.h"
 #include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -379,14 +380,15 @@ TEST_F(IniFilesTest, ReadingEveryKeyOfALargeSectionTakesTimeInProportionToItsKey
     text.Add("key7=a second key7, not listed again");
     TMemIniFile ini;
     ini.SetStrings(text);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     ini.ReadSection("big", names);
     ini.ReadSectionValues("BIG", values);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
   };
   // Ten times the keys: about ten times the time when linear, a hundred times when each key is
-  // compared with those before it (40,000 keys then took 55 s). The best of three runs of each
-  // keeps a busy machine's pauses out of the ratio.
+  // compared with those before it (40,000 keys then took 55 s). The time is the thread's own
+  // processor time, which the other programs of a busy machine do not stretch as they stretch
+  // the clock; the best of three runs of each keeps the rest of their effect (caches) out.
   TStringList keys, values;
   double small = 1e9, large = 1e9;
   for (int run = 0; run < 3; ++run) {

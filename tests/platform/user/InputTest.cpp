@@ -254,6 +254,27 @@ TEST_F(Input, ActivationTellsBothWindowsAndClickingActivates) {
   EXPECT_EQ(LOWORD(activates[1].wParam), WA_CLICKACTIVE);
 }
 
+// The window in front is the one the program last activated, however it did: a box shown above
+// another window, the focus moved into a window, a click. A program that keeps its own window in
+// front by asking which window is in front must not be told of a window the user left.
+TEST_F(Input, TheForegroundWindowIsTheLastOneActivated) {
+  HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  HWND field = MakeWindow(WS_CHILD | WS_VISIBLE, {10, 10, 50, 50}, b);
+  SetForegroundWindow(a);
+  ASSERT_EQ(GetForegroundWindow(), a);
+  SetActiveWindow(b);
+  EXPECT_EQ(GetForegroundWindow(), b) << "by SetActiveWindow";
+  SetForegroundWindow(a);
+  SetFocus(field);
+  EXPECT_EQ(GetForegroundWindow(), b) << "by SetFocus";
+  Click({50, 50});
+  EXPECT_EQ(GetForegroundWindow(), a) << "by a click";
+  HWND c = MakeWindow(WS_POPUP | WS_VISIBLE, {400, 0, 500, 100});
+  EXPECT_EQ(GetActiveWindow(), c);
+  EXPECT_EQ(GetForegroundWindow(), c) << "by showing";
+}
+
 TEST_F(Input, MouseActivateAnswersAreHonoured) {
   struct Case {
     LRESULT answer;

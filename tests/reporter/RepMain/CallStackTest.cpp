@@ -13,7 +13,8 @@ namespace {
 
 // Code bytes and stack words at known places. The code lives in two pages of its own, followed
 // by a page that cannot be read, so that every address in it is readable, belongs to no module
-// (items of level 0) and has unreadable memory at a known distance.
+// (items of level 0) and has unreadable memory at a known distance. The pages are written while
+// writable and scanned while they are code (readable and executable), unless asked otherwise.
 constexpr size_t kCodeBytes = 8192;
 struct TScene {
   TScene() {
@@ -31,13 +32,15 @@ struct TScene {
   void Put(size_t offset, std::vector<uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), Code + offset); }
   void Put32(size_t offset, int32_t value) { std::memcpy(Code + offset, &value, 4); }
   void Put64(size_t offset, uint64_t value) { std::memcpy(Code + offset, &value, 8); }
-  std::vector<uintptr_t> Scan(uint8_t followCalls = 1) const {
+  std::vector<uintptr_t> Scan(uint8_t followCalls = 1, bool code = true) const {
     TZuroriZodStackList list;
     TStackScan scan;
     scan.StackStart = reinterpret_cast<uintptr_t>(Stack.data());
     scan.StackTop = scan.StackStart + Stack.size() * 8;
     scan.FollowCalls = followCalls;
+    if (code) mprotect(Code, kCodeBytes, PROT_READ | PROT_EXEC);
     ScanStackForReturnAddresses(list, scan);
+    mprotect(Code, kCodeBytes, PROT_READ | PROT_WRITE);
     std::vector<uintptr_t> addresses;
     for (int32_t i = 0; i < list.Count(); ++i) addresses.push_back(list.Items(i).Address);
     return addresses;
@@ -63,6 +66,19 @@ TEST(CallStack, ADirectCallOfALinkerStubAddsTheProcedureAndTheCallSite) {
   // A procedure that itself starts with a call is not added.
   s.Put(0x400, {0xE8});
   EXPECT_EQ(s.Scan(1), (std::vector<uintptr_t>{s.At(0x100)}));
+}
+
+// A word pointing just behind bytes that read as a call, in memory that is not code (a buffer on
+// the stack or the heap), is no return address.
+TEST(CallStack, AWordPointingBehindCallBytesOutsideCodeIsNoReturnAddress) {
+  TScene s;
+  s.Put(0x1FB, {0xE8});
+  s.Put32(0x1FC, 0);           // call rel32 of the next instruction
+  s.Put(0x2FE, {0xFF, 0xD0});  // call rax
+  s.Stack[2] = s.At(0x200);
+  s.Stack[4] = s.At(0x300);
+  EXPECT_EQ(s.Scan(1, true), (std::vector<uintptr_t>{s.At(0x200), s.At(0x1FB), s.At(0x2FE)}));
+  EXPECT_TRUE(s.Scan(1, false).empty());
 }
 
 // Each row: the bytes that end right before the return address (at 0x200), and the call site

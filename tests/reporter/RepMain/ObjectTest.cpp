@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/WholeFile.h"
 #include "reporter/RepMain.h"
+#include "tests/TestFiles.h"
 
 // An exception class of the program, derived from one of the class library.
 DECLARE_EXCEPTION(EMyConvertError, EConvertError)
@@ -187,6 +193,46 @@ TEST(CoreHelpers, FoldersAndFiles) {
   EXPECT_EQ(StripVsHostSuffix("a.vshost.exe"), "a.exe");
   fs::remove_all(root);
   unsetenv("XDG_DATA_HOME");
+}
+
+// Two programs logging at once: one asks whether the log it is about to make can be written
+// while the other saves that log for the first time. The question must leave the saved file as
+// it is, neither refused, emptied nor removed.
+TEST(CoreHelpers, AskingWhetherAMissingFileCanBeWrittenLeavesAFileSavedMeanwhile) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("probe_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  struct Cleanup {
+    fs::path Root;
+    ~Cleanup() { fs::remove_all(Root); }
+  } cleanup{root};
+  const std::string name = (root / "demo.elf").string();
+  const std::string text = "saved whole";
+  for (int round = 0; round < 100; ++round) {
+    fs::remove(name);
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    std::thread prober([&] {
+      while (!stop) {
+        CanWriteFile(name);
+        ++asked;
+      }
+    });
+    while (asked == 0) std::this_thread::yield();
+    std::string error;
+    try {
+      SaveFileWhole(name, [&](TStream& stream) { stream.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    stop = true;
+    prober.join();
+    ASSERT_EQ(error, "") << "round " << round;
+    ASSERT_EQ(ReadTextFile(name), text) << "round " << round;
+  }
+  // The probes took no name of their own for good either.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
 
 TEST(CoreHelpers, MemoryProbesAndThunks) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +17,17 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Expands through Debian's msexpand, a decoder written apart from both libmspack and ours.
+// Expands through Debian's msexpand, a decoder written apart from both libmspack and ours. The
+// files are this process's own: test runs side by side share the temporary folder.
 std::string ExpandWithMsexpand(const std::string& packed) {
-  const std::string in = testing::TempDir() + "szdd-msexpand.ex_", out = testing::TempDir() + "szdd-msexpand.out";
+  const std::string stem = testing::TempDir() + "szdd-msexpand-" + std::to_string(getpid());
+  const std::string in = stem + ".ex_", out = stem + ".out";
   std::ofstream(in, std::ios::binary) << packed;
-  std::remove(out.c_str());
   const std::string command = "msexpand < '" + in + "' > '" + out + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return "<msexpand failed>";
-  return ReadFile(out);
+  const std::string expanded = std::system(command.c_str()) == 0 ? ReadFile(out) : "<msexpand failed>";
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  return expanded;
 }
 
 // Bytes that repeat only after a long stretch, with runs and matches of every length.
