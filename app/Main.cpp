@@ -11,7 +11,7 @@
 #include "app/Oppgaver.h"
 #include "app/PJForm.h"
 #include "app/ResStrings.h"
-#include "app/Rutiner.h"
+#include "app/Rutiner/RutinerRows.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
 #include "html/HtmlViewUnit.h"

@@ -5,7 +5,10 @@
 
 #include "app/Interf.h"
 #include "app/ResStrings.h"
-#include "app/Rutiner.h"
+#include "app/Rutiner/RutinerField.h"
+#include "app/Rutiner/RutinerLimits.h"
+#include "app/Rutiner/RutinerRows.h"
+#include "app/Rutiner/RutinerSurface.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"

@@ -9,7 +9,7 @@
 #include "app/MakeMovieDialog.h"
 #include "app/Oppgaver.h"
 #include "app/PSJob.h"
-#include "app/Rutiner.h"
+#include "app/Rutiner/RutinerRows.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
 #include "html/HtmlParser.h"

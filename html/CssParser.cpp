@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleList.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
 #include "html/UrlHelpers.h"
 #include "platform/runtime/SysUtils.h"
 

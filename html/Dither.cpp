@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlDisplay.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/runtime/Streams.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlPictures.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/User.h"

@@ -41,7 +41,12 @@
 #include <string>
 #include <vector>
 
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlShared/HtmlImageMap.h"
+#include "html/HtmlShared/HtmlTextBuffers.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
 #include "html/HtmlSymbols.h"
 #include "platform/runtime/Events.h"
 

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "html/HtmlParser.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

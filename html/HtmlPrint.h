@@ -17,7 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlSectionBase.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Printers.h"
 
 class TvwPrinter;

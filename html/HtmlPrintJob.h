@@ -16,7 +16,7 @@
 #include <string>
 
 #include "html/HtmlPrint.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 
 class THtmlPageView;
 

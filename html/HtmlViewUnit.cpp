@@ -8,10 +8,15 @@
 #include <utility>
 
 #include "html/GdiPlusBinding.h"
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserBody.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlParserText.h"
 #include "html/HtmlPrintJob.h"
-#include "html/HtmlSections.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlSections/HtmlFontObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlFormControls.h"
+#include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 #include "html/UrlHelpers.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "html/HtmlPrintJob.h"
-#include "html/HtmlSections.h"
+#include "html/HtmlSections/HtmlFloatingObj.h"
+#include "html/HtmlSections/HtmlForm.h"
+#include "html/HtmlSections/HtmlSectionList.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/StdCtrls.h"
 

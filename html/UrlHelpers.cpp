@@ -1,6 +1,6 @@
 #include "html/UrlHelpers.h"
 
-#include "html/HtmlShared.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

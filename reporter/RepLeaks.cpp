@@ -17,7 +17,9 @@
 #include "platform/runtime/Threads.h"
 #include "platform/user/StdControls.h"
 #include "reporter/RepCore.h"
-#include "reporter/RepMain.h"
+#include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
 
 // The tracker's own code lies in the allocator's section (as the allocation operators do), so
 // that the frames of the allocator are told from the frames of the code that allocates.

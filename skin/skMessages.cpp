@@ -7,9 +7,11 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/runtime/Resources.h"
 #include "platform/user/User.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinButton.h"
+#include "skin/skSkinCtrls/skSkinCheckRadioBox.h"
+#include "skin/skSkinCtrls/skSkinLabel.h"
 #include "skin/skSkinData.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
 
 namespace {
 

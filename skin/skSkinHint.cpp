@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/runtime/SysTime.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
+#include "skin/skSkinCtrls/skSkinFrame.h"
 #include "skin/skUtils.h"
 
 namespace {

@@ -14,8 +14,9 @@
 #include "platform/user/CommCtrl.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinData.h"
-#include "skin/skSkinForm.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinForm/skSkinForm.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skSkinMenus/skSkinPopupMenu.h"
 #include "skin/skfilectrl.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/classlib/Classes.h"
 #include "platform/runtime/Threads.h"
 #include "platform/shell/ShellFolders.h"
-#include "skin/skSkinBoxCtrls.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinBoxCtrls/skSkinComboBox.h"
+#include "skin/skSkinCtrls/skSkinViews.h"
 
 class TskSkinPopupMenu;
 

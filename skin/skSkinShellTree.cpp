@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/classlib/Menus.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/shell/ShellApi.h"
-#include "skin/skSkinMenus.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinViews.h"
 #include "skin/skSkinShellCtrls.h"
 
 class TskSkinFileListView;

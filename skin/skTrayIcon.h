@@ -13,7 +13,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/ImgList.h"
 #include "platform/shell/ShellNotify.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinPopupMenu.h"
 
 using TskCycleEvent = TEvent<void(TObject* Sender, int32_t NextIndex)>;
 using TskTrayMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/classlib/StdCtrls.h"
-#include "skin/skSkinBoxCtrls.h"
+#include "skin/skSkinBoxCtrls/skSkinComboBox.h"
+#include "skin/skSkinBoxCtrls/skSkinListBox.h"
 
 struct TskFilterEntry {
   std::string Description;

@@ -7,7 +7,7 @@
 #include "platform/classlib/Menus.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Exceptions.h"
-#include "updater/NUpdate.h"
+#include "updater/NUpdate/NetUpdate.h"
 #include "updater/NuLogin.h"
 #include "updater/NuWizForm.h"
 

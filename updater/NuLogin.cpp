@@ -7,7 +7,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/FormBinding.h"
 #include "platform/classlib/StdCtrls.h"
-#include "updater/NUpdate.h"
+#include "updater/NUpdate/NuHost.h"
 
 void NuDrawLoginBanner(TBitmap* Bitmap) {
   Bitmap->SetPixelFormat(pf24bit);

@@ -14,7 +14,9 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/shell/ShellApi.h"
 #include "platform/user/User.h"
-#include "updater/NUpdate.h"
+#include "updater/NUpdate/NetUpdate.h"
+#include "updater/NUpdate/NuFileTools.h"
+#include "updater/NUpdate/NuHost.h"
 
 namespace {
 

@@ -9,7 +9,12 @@
 #include "html/HtmlParser/HtmlParserText.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlSelText.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleList.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -6,9 +6,12 @@
 #include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlParser/HtmlParserText.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/runtime/CodePages.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include "html/HtmlParser/HtmlParserText.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "html/HtmlParser/HtmlParserTables.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include "html/HtmlParser/HtmlParserState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/runtime/SysUtils.h"
 
 ThtmlForm* CurrentForm = nullptr;
 TParserState ParserState;

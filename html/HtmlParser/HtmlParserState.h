@@ -11,7 +11,8 @@
 #include "html/HtmlDocument.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
 #include "platform/runtime/Invariant.h"
 
 // The parser state of the one parse that runs at a time (beside the reader state).

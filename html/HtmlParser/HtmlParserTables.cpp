@@ -3,6 +3,7 @@
 #include "html/HtmlParser/HtmlParserTables.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "html/HtmlParser/HtmlParserBody.h"
@@ -10,7 +11,8 @@
 #include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/runtime/SysUtils.h"
 
 // ---- the cell manager ----
 

@@ -2,13 +2,19 @@
 // and whole plain-text documents.
 #include "html/HtmlParser/HtmlParserText.h"
 
+#include <utility>
+
 #include "html/HtmlParser/HtmlParserBody.h"
 #include "html/HtmlParser/HtmlParserHead.h"
 #include "html/HtmlParser/HtmlParserInline.h"
 #include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "html/HtmlParser/HtmlSymbolSets.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Unicode.h"
 
 TPropStack* PropStack = nullptr;

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "html/HtmlDocument.h"
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlShared/HtmlTextBuffers.h"
 #include "platform/runtime/Exceptions.h"
 
 DECLARE_EXCEPTION(EParseError, Exception)

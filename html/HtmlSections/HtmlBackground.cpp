@@ -10,6 +10,8 @@
 #include "html/GifAnimation.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
 #include "platform/classlib/Bitmap.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 
 class TBitmap;
 class TCanvas;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlPrint.h"
 #include "html/HtmlSections/HtmlBackground.h"
 #include "html/HtmlSections/HtmlCells.h"
@@ -17,8 +17,16 @@
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlSections/HtmlTable.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlStyles/HtmlBorders.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
+#include "html/HtmlSymbols.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/Text.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

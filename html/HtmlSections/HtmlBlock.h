@@ -8,8 +8,11 @@
 
 #include "html/HtmlSections/HtmlCells.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "platform/classlib/Graphics.h"
 
 class TBitmap;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "html/HtmlSections/HtmlSectionBase.h"
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/Colors.h"
 #include "platform/runtime/NodePool.h"

@@ -12,7 +12,11 @@
 #include "html/HtmlSections/HtmlFontObj.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlStyles/HtmlBorders.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/SysUtils.h"
 
 namespace {
 

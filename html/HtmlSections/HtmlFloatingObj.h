@@ -9,8 +9,13 @@
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlSections/HtmlSectionList.h"
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlShared/HtmlImageMap.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlPictures.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Graphics.h"
 

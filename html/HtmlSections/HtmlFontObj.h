@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/runtime/NodePool.h"

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlCodePages.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Graphics.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "html/HtmlSections/HtmlForm.h"
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/StdCtrls.h"
 
 class TCellBasic;

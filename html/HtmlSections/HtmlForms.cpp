@@ -8,13 +8,20 @@
 #include <cstring>
 #include <memory>
 
-#include "html/HtmlParser.h"
+#include "html/HtmlParser/HtmlParserState.h"
+#include "html/HtmlParser/HtmlTokenizer.h"
 #include "html/HtmlSections/HtmlCells.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlStyles/HtmlBorders.h"
+#include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "platform/classlib/Bitmap.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 
 namespace {

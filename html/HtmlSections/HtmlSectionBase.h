@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "html/HtmlShared.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/runtime/NodePool.h"
 

@@ -12,6 +12,11 @@
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/gdi/Text.h"
 #include "platform/runtime/Unicode.h"
 
 namespace {

@@ -14,9 +14,12 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSection.h"
+#include "html/HtmlShared/HtmlDisplay.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Streams.h"
+#include "platform/runtime/SysUtils.h"
 
 int32_t ScreenDpi() { return ScreenPixelsPerInch(); }
 

@@ -11,8 +11,14 @@
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlSections/HtmlCells.h"
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIDNames.h"
+#include "html/HtmlShared/HtmlImageCache.h"
+#include "html/HtmlShared/HtmlSelText.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "html/HtmlStyles/HtmlStyleList.h"
 #include "platform/classlib/Controls.h"
 #include "platform/classlib/Graphics.h"
 

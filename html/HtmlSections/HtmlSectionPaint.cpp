@@ -14,6 +14,14 @@
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
+#include "html/HtmlStyles/HtmlBorders.h"
+#include "html/HtmlSymbols.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/gdi/Shapes.h"
+#include "platform/gdi/Text.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
 #include "html/HtmlSections/HtmlCells.h"
 #include "html/HtmlSections/HtmlFloatingObj.h"
@@ -15,6 +14,9 @@
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
+#include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/user/StdControls.h"
 
 // ---- font runs ----

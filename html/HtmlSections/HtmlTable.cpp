@@ -8,7 +8,6 @@
 #include <memory>
 #include <numeric>
 
-#include "html/HtmlParser.h"
 #include "html/HtmlSections/HtmlBackground.h"
 #include "html/HtmlSections/HtmlBlock.h"
 #include "html/HtmlSections/HtmlCells.h"
@@ -16,8 +15,15 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlTextDrawing.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
+#include "html/HtmlStyles/HtmlBorders.h"
+#include "html/HtmlStyles/HtmlStyleValues.h"
+#include "html/HtmlSymbols.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/Shapes.h"
 
 namespace {
 

@@ -11,8 +11,11 @@
 #include "html/HtmlDocument.h"
 #include "html/HtmlSections/HtmlCells.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
-#include "html/HtmlShared.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlShared/HtmlAttributes.h"
+#include "html/HtmlShared/HtmlFreeList.h"
+#include "html/HtmlShared/HtmlIndents.h"
+#include "html/HtmlShared/HtmlUrlTarget.h"
+#include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/runtime/NodePool.h"
 

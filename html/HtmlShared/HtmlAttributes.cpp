@@ -5,7 +5,8 @@
 
 #include "html/CssParser.h"
 #include "html/HtmlDocument.h"
-#include "html/HtmlStyles.h"
+#include "html/HtmlStyles/HtmlProperties.h"
+#include "platform/runtime/SysUtils.h"
 
 void TAttributeList::Clear() {
   if (Count() == 0 && FSavedID.empty()) return;

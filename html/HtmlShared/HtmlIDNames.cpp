@@ -3,6 +3,7 @@
 #include "html/HtmlShared/HtmlIDNames.h"
 
 #include "html/HtmlDocument.h"
+#include "platform/runtime/SysUtils.h"
 
 int32_t TChPosObj::GetYPosition() { return SourcePositionToY(Document, SourcePosition); }
 

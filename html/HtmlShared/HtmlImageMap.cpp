@@ -6,6 +6,7 @@
 
 #include "html/HtmlDocument.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/SysUtils.h"
 
 TMapItem::TMapItem() : Areas(new TStringList), AreaTargets(new TStringList), AreaTitles(new TStringList) {}
 

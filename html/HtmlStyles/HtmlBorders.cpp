@@ -6,11 +6,15 @@
 #include <memory>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlImageCache.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
 
 // ---- borders and bevels ----

@@ -9,13 +9,17 @@
 #include <stdexcept>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "html/HtmlStyles/HtmlStyleList.h"
 #include "html/HtmlStyles/HtmlStyleNumbers.h"
 #include "html/HtmlStyles/HtmlStyleValues.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/SysUtils.h"
 
 using namespace styles_internal;
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleList.h"
 #include "html/HtmlStyles/HtmlStyleNumbers.h"
@@ -17,7 +18,9 @@
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiGuards.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/SysUtils.h"
 
 using namespace styles_internal;
 

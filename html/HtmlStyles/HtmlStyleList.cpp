@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlShared/HtmlDisplay.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "html/HtmlStyles/HtmlStyleNumbers.h"
@@ -13,6 +14,7 @@
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/SysUtils.h"
 
 using namespace styles_internal;
 

@@ -6,12 +6,16 @@
 #include <memory>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "html/HtmlStyles/HtmlStyleNumbers.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Shapes.h"
 #include "platform/gdi/Text.h"
+#include "platform/runtime/SysUtils.h"
 
 // ---- lengths, font sizes and colours ----
 

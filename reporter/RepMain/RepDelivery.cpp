@@ -22,7 +22,7 @@
 #include "reporter/RepMain/RepStartup.h"
 #include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepMain/RepWebUpload.h"
-#include "reporter/RepWebTools.h"
+#include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepZip.h"
 
 uint8_t BugClosedShown = 0;

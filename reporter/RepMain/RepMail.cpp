@@ -9,6 +9,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Lists.h"
+#include "platform/runtime/PercentEncoding.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "reporter/RepBase64.h"
@@ -20,7 +21,6 @@
 #include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepUtilities.h"
 #include "reporter/RepSockets.h"
-#include "reporter/RepWebTools.h"
 
 uint16_t DirectSmtpPort = 25;
 uint32_t SmtpExchangeTimeout = 5 * 60 * 1000;

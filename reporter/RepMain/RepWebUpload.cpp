@@ -20,7 +20,8 @@
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
-#include "reporter/RepWebTools.h"
+#include "reporter/RepWebTools/RepHttpClient.h"
+#include "reporter/RepWebTools/RepWebTrackers.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "skin/skSkinBoxCtrls/skSkinListBox.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
+#include "skin/skSkinCtrls/skSkinEdit.h"
 
 // ---- the combo box -----------------------------------------------------------------------------
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/classlib/StdCtrls.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skCaptionGlyph.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
+#include "skin/skSkinCtrls/skSkinScrollBar.h"
 
 // ---- the list box ------------------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/classlib/ComCtrls.h"
+#include "platform/classlib/StdCtrls.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/user/DCGuards.h"

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "skin/skSkinCtrls.h"
+#include "platform/classlib/ComCtrls.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
+#include "skin/skSkinCtrls/skSkinEdit.h"
 
 // What the step buttons ask of the control that holds them.
 class TskStepButtonsOwner {

@@ -11,9 +11,9 @@
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/user/DCGuards.h"
-#include "skin/skSkinBoxCtrls.h"
-#include "skin/skSkinForm.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinForm/skSkinForm.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skSkinMenus/skSkinPopupMenu.h"
 #include "skin/skUtils.h"
 
 namespace {

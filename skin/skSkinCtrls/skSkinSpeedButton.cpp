@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinCtrls/skSkinToolBar.h"
+#include "skin/skSkinMenus/skSkinImagesMenu.h"
+#include "skin/skSkinMenus/skSkinPopupMenu.h"
 #include "skin/skUtils.h"
 #include "skin/skeffects.h"
 

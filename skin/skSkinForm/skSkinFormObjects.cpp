@@ -7,10 +7,11 @@
 #include "platform/classlib/Forms.h"
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/Unicode.h"
-#include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skSkinHint.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuBar.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skSkinMenus/skSkinPopupMenu.h"
 #include "skin/skUtils.h"
 #include "skin/skeffects.h"
 

@@ -5,13 +5,15 @@
 
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/gdi/GdiGuards.h"
-#include "skin/skSkinBoxCtrls.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinBoxCtrls/skSkinComboBox.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
+#include "skin/skSkinCtrls/skSkinEdit.h"
 #include "skin/skSkinForm/skSkinForm.h"
 #include "skin/skSkinForm/skSkinFormLayer.h"
 #include "skin/skSkinForm/skSkinMDITabs.h"
 #include "skin/skSkinHint.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuBar.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
 #include "skin/skUtils.h"
 
 namespace {

@@ -5,7 +5,8 @@
 
 #include "platform/classlib/Forms.h"
 #include "skin/skSkinForm/skSkinForm.h"
-#include "skin/skSkinMenus.h"
+#include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skSkinMenus/skSkinPopupMenu.h"
 #include "skin/skUtils.h"
 
 namespace {

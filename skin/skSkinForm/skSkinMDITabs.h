@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
+#include "skin/skSkinCtrls/skSkinSpeedButton.h"
 #include "skin/skSkinData.h"
 
 class TskSkinForm;

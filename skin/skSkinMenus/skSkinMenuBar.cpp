@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "platform/classlib/Controls.h"
 #include "platform/classlib/Forms.h"
-#include "skin/skSkinForm.h"
+#include "skin/skSkinForm/skSkinForm.h"
+#include "skin/skSkinForm/skSkinFormTypes.h"
 #include "skin/skSkinMenus/skSkinMenuEngine.h"
+#include "skin/skUtils.h"
 #include "skin/skeffects.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Menus.h"
-#include "skin/skSkinCtrls.h"
+#include "skin/skSkinCtrls/skSkinControl.h"
 #include "skin/skSkinData.h"
 
 class TskSkinForm;

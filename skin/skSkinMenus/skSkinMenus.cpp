@@ -7,7 +7,9 @@
 #include "platform/classlib/ImgList.h"
 #include "platform/classlib/WindowCanvas.h"
 #include "platform/runtime/SysTime.h"
-#include "skin/skSkinForm.h"
+#include "platform/user/User.h"
+#include "skin/skSkinForm/skSkinForm.h"
+#include "skin/skUtils.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "html/GifAnimation.h"
 #include "html/HtmlParser.h"
 #include "html/HtmlPrint.h"
+#include "html/HtmlSections.h"
 #include "html/HtmlStyles.h"
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/Bitmap.h"

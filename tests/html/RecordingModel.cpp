@@ -7,7 +7,10 @@
 #include <functional>
 
 #include "html/HtmlParser.h"
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
+#include "platform/runtime/CodePages.h"
+#include "platform/runtime/SysUtils.h"
 
 // One object of the fake model; it stands for every model class.
 struct TFakeObject {

@@ -17,6 +17,7 @@
 #include "platform/runtime/Threads.h"
 #include "platform/shell/ShellApi.h"
 #include "skin/skMessages.h"
+#include "skin/skSkinCtrls.h"
 #include "tests/TestFiles.h"
 
 namespace shell_test {

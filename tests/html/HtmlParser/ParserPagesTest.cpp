@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/runtime/SysUtils.h"
 #include "tests/TestFiles.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 

@@ -1,6 +1,8 @@
 // Metrics of the model tests' default font.
 #include "tests/html/HtmlSections/ModelFixture.h"
 
+#include "html/HtmlShared.h"
+
 namespace {
 TEXTMETRIC DefaultMetrics(SIZE& x) {
   TFont font;

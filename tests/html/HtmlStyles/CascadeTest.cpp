@@ -7,6 +7,7 @@
 
 #include "html/CssParser.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlShared.h"
 #include "html/HtmlStyles.h"
 
 namespace {
