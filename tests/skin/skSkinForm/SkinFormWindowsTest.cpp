@@ -555,6 +555,48 @@ TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
   EXPECT_EQ(tabs(), (std::vector<std::string>{"One two three*"}));
 }
 
+// A right click on a tab opens the child's system menu through the frame form's engine, beside
+// the point, with the bar's parent as its opener; then OnTabMouseDown hears it. Without
+// SupportChildMenus only the event comes.
+TEST_F(SkinFormWindowsTest, ARightClickOnATabOpensTheChildsSystemMenu) {
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
+  auto* bar = new TskSkinMDITabsBar(frame);
+  bar->SetParent(frame);
+  bar->SetAlign(alTop);
+  bar->SetSkinForm(frameSkin);
+  frameSkin->SetMDITabsBar(bar);
+  std::vector<TMouseButton> heard;
+  bar->OnTabMouseDown = [&heard](TMouseButton button, TShiftState, TskMDITab*) { heard.push_back(button); };
+  frame->Show();
+  auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+  auto* childSkin = new TskSkinForm(child);
+  child->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(bar->TabCount(), 1);
+  const TRect tab = bar->Tabs(0)->ObjectRect;
+  const int x = (tab.left + tab.right) / 2, y = (tab.top + tab.bottom) / 2;
+  for (bool support : {true, false}) {
+    SCOPED_TRACE(support);
+    bar->SupportChildMenus = support;
+    heard.clear();
+    SendMessage(bar->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    Application->ProcessMessages();
+    EXPECT_EQ(heard, std::vector<TMouseButton>{mbRight});
+    TskSkinMenu* engine = frameSkin->MenuEngine();
+    ASSERT_EQ(engine->Visible(), support);
+    if (!support) break;
+    EXPECT_TRUE(frameSkin->InSkinMenu());
+    EXPECT_EQ(engine->Opener, frame);
+    TskSkinPopupWindow* window = engine->Level(0);
+    ASSERT_FALSE(window->Rows.empty());
+    // The child's skin component owns the rows of its system menu.
+    for (const auto& row : window->Rows) EXPECT_EQ(row->MenuItem->Owner(), childSkin);
+    engine->CloseAll();
+    Application->ProcessMessages();
+  }
+}
+
 // ---- form data ----
 
 namespace {
