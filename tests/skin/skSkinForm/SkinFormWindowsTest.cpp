@@ -75,6 +75,14 @@ class SkinFormWindowsTest : public SkinFormTestBase {
     skin = new TskSkinForm(frame);
     return frame;
   }
+  // The frame's tab bar along its top, the frame skin's own.
+  static TskSkinMDITabsBar* TabBar(TMdiFrameForm* frame, TskSkinForm* frameSkin) {
+    auto* bar = new TskSkinMDITabsBar(frame);
+    bar->SetParent(frame);
+    bar->SetAlign(alTop);
+    frameSkin->SetMDITabsBar(bar);
+    return bar;
+  }
   // An open popup's row captions, lines as "-".
   static std::vector<std::string> Rows(TskSkinPopupWindow* w) {
     std::vector<std::string> rows;
@@ -498,10 +506,7 @@ TEST_F(SkinFormWindowsTest, MinimizedChildrenFollowTheClientsBottom) {
 TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
   TskSkinForm* frameSkin = nullptr;
   TMdiFrameForm* frame = MainFrame(frameSkin);
-  auto* bar = new TskSkinMDITabsBar(frame);
-  bar->SetParent(frame);
-  bar->SetAlign(alTop);
-  frameSkin->SetMDITabsBar(bar);
+  TskSkinMDITabsBar* bar = TabBar(frame, frameSkin);
   frame->Show();
   auto tabs = [bar]() {
     std::vector<std::string> captions;
@@ -561,11 +566,8 @@ TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
 TEST_F(SkinFormWindowsTest, ARightClickOnATabOpensTheChildsSystemMenu) {
   TskSkinForm* frameSkin = nullptr;
   TMdiFrameForm* frame = MainFrame(frameSkin);
-  auto* bar = new TskSkinMDITabsBar(frame);
-  bar->SetParent(frame);
-  bar->SetAlign(alTop);
+  TskSkinMDITabsBar* bar = TabBar(frame, frameSkin);
   bar->SetSkinForm(frameSkin);
-  frameSkin->SetMDITabsBar(bar);
   std::vector<TMouseButton> heard;
   bar->OnTabMouseDown = [&heard](TMouseButton button, TShiftState, TskMDITab*) { heard.push_back(button); };
   frame->Show();
