@@ -1148,15 +1148,24 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
   }
 }
 
-void TWinControl::DoAutoSize() {
-  if (!AutoSize() || FControls.empty()) return;
+bool TWinControl::CanAutoSize(int32_t& newWidth, int32_t& newHeight) {
+  if (FControls.empty()) return false;
   int right = 0, bottom = 0;
   for (TControl* c : FControls) {
     if (!c->FVisible) continue;
     right = std::max(right, static_cast<int>(c->BoundsRect().right));
     bottom = std::max(bottom, static_cast<int>(c->BoundsRect().bottom));
   }
-  SetClientSize(right, bottom);
+  TRect client = ClientRect();
+  newWidth = FWidth + right - client.right;
+  newHeight = FHeight + bottom - client.bottom;
+  return true;
+}
+
+void TWinControl::DoAutoSize() {
+  if (!AutoSize()) return;
+  int32_t width = FWidth, height = FHeight;
+  if (CanAutoSize(width, height)) SetBounds(FLeft, FTop, width, height);
 }
 
 void TWinControl::Loaded() {

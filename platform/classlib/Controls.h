@@ -559,6 +559,8 @@ class TWinControl : public TControl {
   virtual void CNChar(TMessage& message);
   virtual void CMDialogKey(TMessage& message) { Broadcast(message); }
   virtual void CMDialogChar(TMessage& message) { Broadcast(message); }
+  // With AutoSize: the size that fits the visible children, or false to keep the present one.
+  virtual bool CanAutoSize(int32_t& newWidth, int32_t& newHeight);
   void DoAutoSize();
   // Takes the window's text (a standard control's, changed by the user) into Text; it needs no
   // trip back to the window.

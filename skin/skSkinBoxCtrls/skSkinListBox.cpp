@@ -590,11 +590,37 @@ void TskSkinCustomListBox::DrawPlainImage(TBitmap& bitmap) {
 
 void TskSkinCustomListBox::DrawSkinImage(TBitmap& bitmap) {
   TskSkinCustomControl::DrawSkinImage(bitmap);
+  if (!FShowCaptionButtons && !RectIsEmpty(FButtonRects[kCaptionUp])) CoverSkinButtons(bitmap);
   if (!FCaptionMode) return;
   CalcCaptionButtons();
   if (!RectIsEmpty(FCaptionRect)) DrawCaptionText(bitmap.Canvas(), FCaptionArea, true);
   if (FShowCaptionButtons)
     for (int32_t i = 0; i < 3; ++i) DrawCaptionButton(bitmap.Canvas(), i);
+}
+
+// The skin picture holds the caption buttons; hidden, they are covered by the description's look
+// of disabled buttons, or else by the top strip between the corners stretched over them.
+void TskSkinCustomListBox::CoverSkinButtons(TBitmap& bitmap) {
+  TCanvas* canvas = bitmap.Canvas();
+  const int32_t dW = Width() - WidthOfRect(Frame().SkinRect);
+  if (!RectIsEmpty(FDisabledButtonsRect)) {
+    TBitmap* picture = SkinPicture();
+    if (!picture || picture->Empty()) return;
+    TRect area = FButtonsArea;
+    OffsetRect(&area, dW, 0);
+    canvas->CopyRect(area, picture->Canvas(), FDisabledButtonsRect);
+    return;
+  }
+  const TskFittedFrame& f = Fitted();
+  const TRect strip{f.LeftTopPoint.x, 0, f.RightTopPoint.x, f.ClientRect.top - 1};
+  if (RectIsEmpty(strip)) return;
+  // The strip is stretched over a place that holds it: copied out first, so that the stretch
+  // never reads what it has already written.
+  TBitmap copy;
+  copy.SetSize(WidthOfRect(strip), HeightOfRect(strip));
+  const TRect whole{0, 0, copy.Width(), copy.Height()};
+  copy.Canvas()->CopyRect(whole, canvas, strip);
+  canvas->CopyRect({strip.left, 0, dW + FButtonRects[kCaptionUp].right, strip.bottom}, copy.Canvas(), whole);
 }
 
 // The caption's text and glyph in `area`.

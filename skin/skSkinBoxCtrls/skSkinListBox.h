@@ -210,6 +210,7 @@ class TskSkinCustomListBox : public TskSkinCustomControl, public TskCaptionGlyph
   void ReleaseCaptionButton(int32_t i);
   void CaptionButtonStep(int32_t direction);
   void DrawCaptionText(TCanvas* canvas, const TRect& area, bool skinned);
+  void CoverSkinButtons(TBitmap& bitmap);
   void CreateVScrollBar();
   void CreateHScrollBar();
   void RemoveVScrollBar();

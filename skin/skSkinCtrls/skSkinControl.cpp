@@ -7,6 +7,7 @@
 #include "skin/skSkinCtrls.h"
 #include "skin/skSkinForm.h"
 #include "skin/skUtils.h"
+#include "skin/skfilectrl.h"
 
 namespace {
 
@@ -494,6 +495,7 @@ void ApplyControlsSkinChange(TWinControl* parent, TskSkinData* data) {
 
 void RegisterSkinCtrlsClasses() {
   RegisterSkinBoxCtrlsClasses();
+  RegisterFileCtrlClasses();
   // Every form that holds skinned controls holds the component that carries skin changes to them.
   RegisterSkinFormClasses();
   RegisterClasses<TskSkinButton, TskSkinStdLabel, TskSkinPanel, TskSkinPaintPanel, TskSkinBevel, TskSkinEdit,

@@ -174,6 +174,11 @@ void TskSkinPanel::ApplyRollUp(bool collapse) {
   FInRollUp = false;
 }
 
+bool TskSkinPanel::CanAutoSize(int32_t& newWidth, int32_t& newHeight) {
+  if (FRollUpMode && FInRollUp && AutoSize()) return false;
+  return TskSkinCustomControl::CanAutoSize(newWidth, newHeight);
+}
+
 // ---- look-up, size and client area
 
 void TskSkinPanel::LookUpSkinIndex() {

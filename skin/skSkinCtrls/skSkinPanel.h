@@ -80,6 +80,8 @@ class TskSkinPanel : public TskSkinCustomControl, public TskCaptionGlyph {
   void DrawSkinImage(TBitmap& bitmap) override;
   void ParentBackgroundChanged() override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // Refused while rolling up or down: the caption height or the saved height rules then.
+  bool CanAutoSize(int32_t& newWidth, int32_t& newHeight) override;
   // After the panel's image is drawn (and in the transparent looks): a hook for the paint panel.
   virtual void DoPanelPaint(TCanvas* canvas) { (void)canvas; }
   // Where a caption click counts: the skinned caption area, or the plain band.

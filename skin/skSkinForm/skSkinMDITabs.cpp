@@ -415,6 +415,17 @@ void TskSkinMDITabsBar::ShowChild(TCustomForm* child) {
   child->Show();
 }
 
+// The child's system menu, opened by the bar form's engine (the child's own menus go there too).
+void TskSkinMDITabsBar::PopupChildMenu(TskMDITab* tab, int32_t x, int32_t y) {
+  TskSkinForm* child = FindSkinForm(tab->ChildForm);
+  if (!child || !FSkinForm) return;
+  TMenuItem* items = child->GetSystemMenuItems();
+  FSkinForm->BeginSkinMenu();
+  TskSkinData* data = FSkinForm->MenusSkinData() ? FSkinForm->MenusSkinData() : FSkinForm->SkinData();
+  const TPoint p = ClientToScreen({x, y});
+  FSkinForm->MenuEngine()->Popup(Parent(), data, false, items, {p.x, p.y, p.x, p.y}, 0);
+}
+
 void TskSkinMDITabsBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TskSkinControl::MouseDown(button, shift, x, y);
   const int32_t index = TabIndexAt(x, y);
@@ -440,6 +451,7 @@ void TskSkinMDITabsBar::MouseDown(TMouseButton button, TShiftState shift, int x,
       RedrawTab(tab);
     }
   } else if (button == mbRight) {
+    if (SupportChildMenus) PopupChildMenu(tab, x, y);
     if (OnTabMouseDown) OnTabMouseDown(button, shift, tab);
   }
 }

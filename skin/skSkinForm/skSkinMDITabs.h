@@ -111,6 +111,7 @@ class TskSkinMDITabsBar : public TskSkinControl {
   int32_t DropIndex() const;
   void TabsMenuItemClick(TObject* sender);
   void ShowChild(TCustomForm* child);
+  void PopupChildMenu(TskMDITab* tab, int32_t x, int32_t y);
   TskSkinMenuSpeedButton* MakeListButton(TAlign align, int32_t direction, TskSkinPopupMenu* menu);
   std::vector<std::unique_ptr<TskMDITab>> FTabs;
   TskSkinForm* FSkinForm = nullptr;

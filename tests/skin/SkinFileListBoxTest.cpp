@@ -137,6 +137,25 @@ TEST_F(FileListBox, TheComboHandsItsMaskToTheListAndTheListItsNameToTheEdit) {
   EXPECT_EQ(list->FileEdit(), nullptr);
 }
 
+// A form that holds the file controls loads once the skinned controls are registered: the
+// classes, their own properties and the combo's link to the list come from the form data.
+TEST_F(FileListBox, FormDataNamingTheFileControlsLoads) {
+  RegisterSkinCtrlsClasses();
+  TForm root(nullptr);
+  TReader::ReadRootComponent(&root,
+                             "Root : TForm {\n"
+                             "  L : TskSkinFileListBox { Mask = \"*.a\" }\n"
+                             "  F : TskSkinFilterComboBox { Filter = \"A files|*.a|All|*.*\" FileList = &L }\n"
+                             "}\n");
+  auto* list = dynamic_cast<TskSkinFileListBox*>(root.FindComponent("L"));
+  auto* combo = dynamic_cast<TskSkinFilterComboBox*>(root.FindComponent("F"));
+  ASSERT_TRUE(list && combo);
+  EXPECT_EQ(list->Mask(), "*.a");
+  EXPECT_EQ(Entries(combo->Items()), (std::vector<std::string>{"A files", "All"}));
+  EXPECT_EQ(combo->FileList(), list);
+  EXPECT_EQ(list->FilterComboBox(), combo);
+}
+
 TEST_F(FileListBox, SetFileNameShowsThePathsFolder) {
   struct Case {
     const char* name;

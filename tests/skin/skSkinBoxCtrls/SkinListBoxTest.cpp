@@ -6,6 +6,7 @@
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Menus.h"
 #include "skin/skSkinBoxCtrls.h"
+#include "tests/TestFiles.h"
 #include "tests/skin/SkinControlFixture.h"
 
 namespace {
@@ -128,6 +129,75 @@ TEST_F(SkinListBoxTest, CaptionButtonsLieAtTheRightOfTheBand) {
   list->SetDefaultCaptionHeight(15);
   list->CalcCaptionButtons();
   EXPECT_EQ(list->CaptionButtonRect(TskSkinListBox::kCaptionUp), (TRect{W - 14, 2, W - 2, 13}));
+}
+
+// The reference skin with two list boxes on the normal button's look (0,0,30,20), cut at (5,4)
+// and (25,4), client (5,4,25,16): its top row is FF0000 (0..4), FF8000 (5..24), FFFF00 (25..29),
+// rows 0..3. Both hold an up button in the right-top corner at (25,0,29,4); "disabledlist" also
+// hides its buttons behind the disabled look's 000080 piece (90,0,98,4) laid on (21,0,29,4).
+// On a 100 x 60 list (dW 70) the fitted top corners lie at x 5 and 95, the client at y 4.
+class SkinListBoxCaptionSkinTest : public SkinListBoxTest {
+ protected:
+  void SetUp() override {
+    SkinListBoxTest::SetUp();
+    TTempFolder folder("listbox-skin");
+    const std::string ini = reference_skin::WriteSkin(folder.Path(), false);
+    std::string text = ReadTextFile(ini);
+    const std::string look =
+        "pictureindex=0\r\nskinrect=0,0,30,20\r\nlefttoppoint=5,4\r\nrighttoppoint=25,4\r\n"
+        "leftbottompoint=5,16\r\nrightbottompoint=25,16\r\nclientrect=5,4,25,16\r\nupbuttonrect=25,0,29,4\r\n";
+    const std::string count = "[SKINCONTROLS]\r\ncount=30\r\n";
+    ASSERT_NE(text.find(count), std::string::npos);
+    text.replace(text.find(count), count.size(),
+                 "[SKINCONTROLS]\r\ncount=32\r\n30=plainlist:listbox\r\n31=disabledlist:listbox\r\n");
+    text += "[plainlist]\r\n" + look + "[disabledlist]\r\n" + look +
+            "disabledbuttonsrect=90,0,98,4\r\nbuttonsarea=21,0,29,4\r\n";
+    WriteTextFile(ini, text);
+    CaptionList = new TskCompressedSkinList(Form);
+    static_cast<TskSkinListItem*>(CaptionList->Skins().Add())->StoredSkin().LoadFromSkinFile(ini);
+    CaptionData = new TskSkinData(Form);
+    CaptionData->SetSkinList(CaptionList);
+  }
+  TskSkinListBox* SkinnedList(const char* name, bool buttons) {
+    auto* list = new TskSkinListBox(Form);
+    list->SetParent(Form);
+    list->SetSkinDataName(name);
+    list->SetSkinData(CaptionData);
+    list->SetShowCaptionButtons(buttons);
+    list->SetBounds(10, 10, 100, 60);
+    Application->ProcessMessages();
+    return list;
+  }
+  TskCompressedSkinList* CaptionList = nullptr;
+  TskSkinData* CaptionData = nullptr;
+};
+
+// With the buttons hidden the picture's buttons are covered. Without a disabled look the top
+// strip (5,0)-(95,3) is stretched over (5,0)-(100 + 29 - 30 = 99, 3): FF8000 reaches x 98 in rows
+// 0..2, while x 99 and row 3 keep the corner's FFFF00. With one, its 000080 lies on (91,0,99,4).
+// Shown buttons leave the picture as it is.
+TEST_F(SkinListBoxCaptionSkinTest, HiddenCaptionButtonsAreCoveredInTheSkin) {
+  struct Case {
+    const char* Name;
+    bool Buttons;
+    int X, Y;
+    uint32_t Rgb;
+  };
+  const Case cases[] = {
+      {"plainlist", false, 96, 0, 0xFF8000},    {"plainlist", false, 98, 2, 0xFF8000},
+      {"plainlist", false, 99, 1, 0xFFFF00},    {"plainlist", false, 96, 3, 0xFFFF00},
+      {"plainlist", false, 50, 1, 0xFF8000},    {"plainlist", true, 96, 1, 0xFFFF00},
+      {"disabledlist", false, 91, 0, 0x000080}, {"disabledlist", false, 98, 3, 0x000080},
+      {"disabledlist", false, 90, 1, 0xFF8000}, {"disabledlist", false, 99, 1, 0xFFFF00},
+      {"disabledlist", true, 91, 1, 0xFF8000},  {"disabledlist", true, 96, 1, 0xFFFF00},
+  };
+  for (const Case& c : cases) {
+    TskSkinListBox* list = SkinnedList(c.Name, c.Buttons);
+    ASSERT_NE(list->SkinIndex(), -1) << c.Name;
+    EXPECT_EQ(WindowPixel(list, c.X, c.Y), c.Rgb)
+        << c.Name << (c.Buttons ? " with" : " without") << " buttons at " << c.X << "," << c.Y;
+    delete list;
+  }
 }
 
 // A held up button moves the selection first at 600 ms (500 ms, then a 100-ms tick), then every

@@ -73,6 +73,25 @@ TEST_F(SkinPanelTest, RollUpCollapsesToTheCaptionAndExpandsToTheRememberedHeight
   EXPECT_EQ(changes, 2);
 }
 
+// AutoSize would fit the panel to its child (bottom 30 + 40 = 70) when the children come back;
+// rolling refuses it, so the panel collapses to 23 and expands to the 150 it had.
+TEST_F(SkinPanelTest, AutoSizeGivesWayWhileThePanelRolls) {
+  TskSkinPanel* panel = PlainPanel();
+  auto* child = new TPanel(Form);
+  child->SetParent(panel);
+  child->SetBounds(5, 30, 40, 40);
+  panel->SetCaptionMode(true);
+  panel->SetRollUpMode(true);
+  panel->SetAutoSize(true);
+  for (int round = 0; round < 2; ++round) {
+    panel->SetRollUpState(true);
+    EXPECT_EQ(panel->Height(), 23) << round;
+    panel->SetRollUpState(false);
+    EXPECT_EQ(panel->Height(), 150) << round;
+    EXPECT_TRUE(child->Visible());
+  }
+}
+
 // The constraints are set aside while collapsed and come back as they were, however often the
 // panel rolls; leaving roll-up mode while collapsed expands it first.
 TEST_F(SkinPanelTest, RollingUpKeepsTheSizeConstraintsAndLeavingRollUpModeExpands) {

@@ -75,6 +75,14 @@ class SkinFormWindowsTest : public SkinFormTestBase {
     skin = new TskSkinForm(frame);
     return frame;
   }
+  // The frame's tab bar along its top, the frame skin's own.
+  static TskSkinMDITabsBar* TabBar(TMdiFrameForm* frame, TskSkinForm* frameSkin) {
+    auto* bar = new TskSkinMDITabsBar(frame);
+    bar->SetParent(frame);
+    bar->SetAlign(alTop);
+    frameSkin->SetMDITabsBar(bar);
+    return bar;
+  }
   // An open popup's row captions, lines as "-".
   static std::vector<std::string> Rows(TskSkinPopupWindow* w) {
     std::vector<std::string> rows;
@@ -498,10 +506,7 @@ TEST_F(SkinFormWindowsTest, MinimizedChildrenFollowTheClientsBottom) {
 TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
   TskSkinForm* frameSkin = nullptr;
   TMdiFrameForm* frame = MainFrame(frameSkin);
-  auto* bar = new TskSkinMDITabsBar(frame);
-  bar->SetParent(frame);
-  bar->SetAlign(alTop);
-  frameSkin->SetMDITabsBar(bar);
+  TskSkinMDITabsBar* bar = TabBar(frame, frameSkin);
   frame->Show();
   auto tabs = [bar]() {
     std::vector<std::string> captions;
@@ -553,6 +558,45 @@ TEST_F(SkinFormWindowsTest, TheTabBarFollowsTheChildren) {
   delete children[1];
   Application->ProcessMessages();
   EXPECT_EQ(tabs(), (std::vector<std::string>{"One two three*"}));
+}
+
+// A right click on a tab opens the child's system menu through the frame form's engine, beside
+// the point, with the bar's parent as its opener; then OnTabMouseDown hears it. Without
+// SupportChildMenus only the event comes.
+TEST_F(SkinFormWindowsTest, ARightClickOnATabOpensTheChildsSystemMenu) {
+  TskSkinForm* frameSkin = nullptr;
+  TMdiFrameForm* frame = MainFrame(frameSkin);
+  TskSkinMDITabsBar* bar = TabBar(frame, frameSkin);
+  bar->SetSkinForm(frameSkin);
+  std::vector<TMouseButton> heard;
+  bar->OnTabMouseDown = [&heard](TMouseButton button, TShiftState, TskMDITab*) { heard.push_back(button); };
+  frame->Show();
+  auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+  auto* childSkin = new TskSkinForm(child);
+  child->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(bar->TabCount(), 1);
+  const TRect tab = bar->Tabs(0)->ObjectRect;
+  const int x = (tab.left + tab.right) / 2, y = (tab.top + tab.bottom) / 2;
+  for (bool support : {true, false}) {
+    SCOPED_TRACE(support);
+    bar->SupportChildMenus = support;
+    heard.clear();
+    SendMessage(bar->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    Application->ProcessMessages();
+    EXPECT_EQ(heard, std::vector<TMouseButton>{mbRight});
+    TskSkinMenu* engine = frameSkin->MenuEngine();
+    ASSERT_EQ(engine->Visible(), support);
+    if (!support) break;
+    EXPECT_TRUE(frameSkin->InSkinMenu());
+    EXPECT_EQ(engine->Opener, frame);
+    TskSkinPopupWindow* window = engine->Level(0);
+    ASSERT_FALSE(window->Rows.empty());
+    // The child's skin component owns the rows of its system menu.
+    for (const auto& row : window->Rows) EXPECT_EQ(row->MenuItem->Owner(), childSkin);
+    engine->CloseAll();
+    Application->ProcessMessages();
+  }
 }
 
 // ---- form data ----
