@@ -51,7 +51,6 @@ class TReader {
     FPos += n;
     return out;
   }
-  bool AtEnd() const { return FPos >= FSize; }
 
  private:
   const uint8_t* FBytes;

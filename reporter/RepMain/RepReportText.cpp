@@ -37,7 +37,6 @@ class TTable {
   explicit TTable(std::vector<size_t> widths) : FWidths(std::move(widths)) {
     for (size_t w : FWidths) FSum += w;
   }
-  size_t Sum() const { return FSum; }
   size_t RowLength() const { return FSum + FWidths.size() + 3; }
   std::string Separator() const { return std::string(FSum + FWidths.size() + 1, '-'); }
   void Reserve(size_t rows) { FBuffer.assign(RowLength() * rows, ' '); }
