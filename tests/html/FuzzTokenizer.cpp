@@ -7,6 +7,7 @@
 
 #include "html/HtmlParser.h"
 #include "html/HtmlStyles.h"
+#include "platform/runtime/CodePages.h"
 #include "tests/html/StartHtmlUnits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
