@@ -114,8 +114,12 @@ TEST_F(FaultsInstalled, SeveralThreadsParkAtOnceAndDeafOnesCostOneWait) {
     EXPECT_TRUE(GetThreadContext(ids[i], context));
     ResumeThread(ids[i]);
   }
-  Sleep(20);
-  for (int i = 0; i < 3; ++i) EXPECT_GT(turns[i].load(), still[i]) << "spinner " << i << " was not resumed";
+  // A resumed thread runs once the scheduler gives it a turn, which on a busy machine may take long.
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t deadline = GetTickCount64() + 10000;
+    while (turns[i].load() == still[i] && GetTickCount64() < deadline) Sleep(1);
+    EXPECT_GT(turns[i].load(), still[i]) << "spinner " << i << " was not resumed";
+  }
   TContext context;
   EXPECT_FALSE(GetThreadContext(ids[3], context)) << "a deaf thread was never parked";
   run = false;
