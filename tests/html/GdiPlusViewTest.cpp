@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/runtime/Modules.h"
 #include "tests/PdfProbe.h"
 #include "tests/PngBytes.h"
+#include "tests/html/PdfPrintTarget.h"
 
 namespace {
 
@@ -167,18 +169,14 @@ class GdiPlusPrintTest : public GdiPlusViewTest {
  protected:
   void SetUp() override {
     GdiPlusViewTest::SetUp();
-    setenv("LC_PAPER", "C", 1);  // A4, whatever the machine's locale
-    Output = Folder + "/out.pdf";
-    setenv("TARVOLIN_PRINT_FILE", Output.c_str(), 1);
-    Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(gdi::PdfPrinterName));
+    Pdf.emplace(Folder);
+    Output = Pdf->Output;
   }
   void TearDown() override {
-    unsetenv("TARVOLIN_PRINT_FILE");
-    unsetenv("LC_PAPER");
-    HtmlPrintFinalization();
-    FinalizePrinters();
+    Pdf.reset();
     GdiPlusViewTest::TearDown();
   }
+  std::optional<TPdfPrintTarget> Pdf;
   std::string Output;
 };
 

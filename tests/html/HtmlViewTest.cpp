@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
+#include "tests/html/PdfPrintTarget.h"
 #include "tests/html/TestGif.h"
 
 namespace {
@@ -1536,18 +1538,14 @@ class HtmlPrintTest : public HtmlViewTest {
  protected:
   void SetUp() override {
     HtmlViewTest::SetUp();
-    setenv("LC_PAPER", "C", 1);  // A4, whatever the machine's locale
-    Output = Folder + "/out.pdf";
-    setenv("TARVOLIN_PRINT_FILE", Output.c_str(), 1);
-    Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(gdi::PdfPrinterName));
+    Pdf.emplace(Folder);
+    Output = Pdf->Output;
   }
   void TearDown() override {
-    unsetenv("TARVOLIN_PRINT_FILE");
-    unsetenv("LC_PAPER");
-    HtmlPrintFinalization();
-    FinalizePrinters();
+    Pdf.reset();
     HtmlViewTest::TearDown();
   }
+  std::optional<TPdfPrintTarget> Pdf;
   // A black 10 x 10 picture in the folder as "black.bmp".
   void WriteBlackTile() {
     TBitmap black;
