@@ -22,18 +22,33 @@ struct TInk {
   int Left = -1, Top = -1, Right = -1, Bottom = -1;  // inclusive bounds of the dark pixels
 };
 
+// One page of a PDF as pdftoppm renders it at `dpi`: a byte a dot in grey, three (red, green,
+// blue) in colour.
+struct TPdfPage {
+  int Width = 0, Height = 0;
+  std::vector<unsigned char> Pixels;
+};
+
+inline TPdfPage RenderPdfPage(const std::string& pdf, int page, int dpi, bool colour) {
+  const std::string prefix = pdf + (colour ? "-colour" : "-page");
+  RunCommand(std::string("pdftoppm ") + (colour ? "" : "-gray ") + "-singlefile -r " + std::to_string(dpi) + " -f " +
+             std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' '" + prefix + "'");
+  std::ifstream in(prefix + (colour ? ".ppm" : ".pgm"), std::ios::binary);
+  std::string magic;
+  int max = 0;
+  TPdfPage rendered;
+  in >> magic >> rendered.Width >> rendered.Height >> max;
+  in.get();
+  rendered.Pixels.resize(static_cast<size_t>(rendered.Width) * static_cast<size_t>(rendered.Height) * (colour ? 3 : 1));
+  in.read(reinterpret_cast<char*>(rendered.Pixels.data()), static_cast<std::streamsize>(rendered.Pixels.size()));
+  return rendered;
+}
+
 // Renders one page of a PDF in grey at `dpi` and finds its pixels darker than `light`.
 inline TInk InkOfPage(const std::string& pdf, int page, int dpi, int light = 128) {
-  const std::string prefix = pdf + "-page";
-  RunCommand("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
-             std::to_string(page) + " '" + pdf + "' '" + prefix + "'");
-  std::ifstream in(prefix + ".pgm", std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, max = 0;
-  in >> magic >> width >> height >> max;
-  in.get();
-  std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  const TPdfPage rendered = RenderPdfPage(pdf, page, dpi, false);
+  const int width = rendered.Width, height = rendered.Height;
+  const std::vector<unsigned char>& pixels = rendered.Pixels;
   TInk ink;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {

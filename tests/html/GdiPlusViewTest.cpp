@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/GdiPlusBinding.h"
@@ -152,17 +153,8 @@ struct TRendered {
 };
 
 TRendered RenderFirstPage(const std::string& pdf) {
-  const std::string prefix = pdf + "-colour";
-  RunCommand("pdftoppm -singlefile -r 100 -f 1 -l 1 '" + pdf + "' '" + prefix + "'");
-  std::ifstream in(prefix + ".ppm", std::ios::binary);
-  std::string magic;
-  int max = 0;
-  TRendered page;
-  in >> magic >> page.Width >> page.Height >> max;
-  in.get();
-  page.Rgb.resize(static_cast<size_t>(page.Width) * static_cast<size_t>(page.Height) * 3);
-  in.read(reinterpret_cast<char*>(page.Rgb.data()), static_cast<std::streamsize>(page.Rgb.size()));
-  return page;
+  TPdfPage rendered = RenderPdfPage(pdf, 1, 100, true);
+  return TRendered{rendered.Width, rendered.Height, std::move(rendered.Pixels)};
 }
 
 class GdiPlusPrintTest : public GdiPlusViewTest {
