@@ -193,7 +193,10 @@ void TMenuItem::Click() {
 
 TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
   for (TMenuItem* item : FItems) {
-    if (item->FShortCut == shortCut && item->FEnabled) return item;
+    // An item that only opens its list would run nothing: the key goes on to the items below it
+    // and, when none has it, to the form's actions.
+    const bool runsSomething = item->Count() == 0 || item->FAction || item->OnClick;
+    if (item->FShortCut == shortCut && item->FEnabled && runsSomething) return item;
     if (TMenuItem* found = item->FindShortCut(shortCut)) return found;
   }
   return nullptr;

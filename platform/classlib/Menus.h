@@ -77,7 +77,8 @@ class TMenuItem : public TComponent, public TActionClient {
 
   // Runs its own OnClick, else the linked action (ClickThroughAction); nothing when disabled.
   virtual void Click();
-  // The enabled item with this shortcut anywhere below, or nullptr.
+  // The enabled item with this shortcut anywhere below, or nullptr. An item with a list and
+  // neither an action nor an OnClick takes no shortcut.
   TMenuItem* FindShortCut(TShortCut shortCut);
 
   void ActionChanged(TBasicAction* action) override;

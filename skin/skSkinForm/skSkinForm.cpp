@@ -1356,13 +1356,29 @@ void TskSkinForm::AddWindowCommandsToSystemMenu() {
   root->Add(close);
 }
 
+namespace {
+
+// Whether an open level of the engine shows a row of an item of `root`.
+bool ShowsItemsOf(TskSkinMenu* engine, const TMenuItem* root) {
+  for (int32_t i = 0; engine && i < engine->LevelCount(); ++i)
+    for (const auto& row : engine->Level(i)->Rows)
+      if (row->MenuItem->Parent() == root) return true;
+  return false;
+}
+
+}  // namespace
+
 TMenuItem* TskSkinForm::GetSystemMenuItems() {
-  if (FSystemMenu) {
+  TMenuItem* root = FSystemMenu ? FSystemMenu->Items() : FDefaultSystemMenu->Items();
+  // Built again for each popup so that it follows the window's state, but not while it shows:
+  // the rows on screen point at its items.
+  TskSkinForm* host = MenuHost();
+  if (ShowsItemsOf(FMenuEngine, root) || (host && ShowsItemsOf(host->FMenuEngine, root))) return root;
+  if (FSystemMenu)
     AddWindowCommandsToSystemMenu();
-    return FSystemMenu->Items();
-  }
-  BuildDefaultSystemMenu();
-  return FDefaultSystemMenu->Items();
+  else
+    BuildDefaultSystemMenu();
+  return root;
 }
 
 // Restore, a line and Close. Made with the component, before any skin: the built-in captions.
@@ -1431,8 +1447,10 @@ void TskSkinForm::FormShortCut(TMessage& msg, bool& handled) {
     OnShortCut(msg, handled);
     if (handled) return;
   }
+  const auto key = static_cast<WORD>(msg.WParam);
+  const TShiftState shift = KeyboardShiftState();
   const bool alt = (msg.LParam & (1 << 29)) != 0;
-  if (alt && msg.WParam == VK_SPACE) {
+  if (alt && !(shift & (ssShift | ssCtrl)) && key == VK_SPACE) {
     ShowSystemMenuAtButton();
     FShortCutTaken = false;
     handled = true;
@@ -1441,6 +1459,25 @@ void TskSkinForm::FormShortCut(TMessage& msg, bool& handled) {
   if (FShortCutTaken) {
     FShortCutTaken = false;
     handled = false;
+  }
+  if (!FMainMenuBar) return;
+  // Alt with a letter or a digit is a bar item's accelerator; other keys' codes (Alt+F4's 's',
+  // the number pad's) would read as letters they are not.
+  const bool accelKey = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if ((shift & ssAlt) && !(shift & ssCtrl) && accelKey && HandleMenuBarAccel(key)) {
+    handled = true;
+    return;
+  }
+  // The form shows no menu of its own: the menus on its skinned bar run their shortcuts here.
+  const TShortCut shortCut = ShortCut(key, shift);
+  if (TMainMenu* main = FMainMenuBar->MainMenu()) {
+    handled = main->IsShortCut(shortCut);
+    FShortCutTaken = handled;
+  }
+  if (FShortCutTaken) return;
+  if (TMainMenu* child = FMainMenuBar->GetChildMainMenu()) {
+    handled = child->IsShortCut(shortCut);
+    if (shift & ssAlt) FShortCutTaken = handled;
   }
 }
 

@@ -174,6 +174,41 @@ TEST_F(SimulationWindowsTest, NewCommandsCreateAWindowOnlyWhenTheDialogIsAccepte
   }
 }
 
+// Alt+F4 is Exit's, with the main window at the keys (no simulation open) or a simulation window.
+// The menu bar's Simulation item carries Alt+F4 too but only opens its list: Exit below it runs
+// its action (which asks its OnUpdate first), closes every simulation window and then asks the
+// main window to close (refused here, so that the test program keeps its window). The window
+// system's own close would neither run the action nor close the simulations first.
+TEST_F(SimulationWindowsTest, AltF4RunsExit) {
+  std::vector<std::string> heard;
+  HovedForm->ActionAvslutt->OnUpdate = [&heard](TObject*) { heard.push_back("Exit"); };
+  HovedForm->OnCloseQuery = [&heard](TObject*, bool& canClose) {
+    heard.push_back("close with " + std::to_string(HovedForm->MDIChildCount()) + " simulations");
+    canClose = false;
+  };
+  for (int simulations : {0, 2}) {
+    SCOPED_TRACE(simulations ? "a simulation window at the keys" : "the main window at the keys");
+    heard.clear();
+    TChildForm* last = nullptr;
+    for (int i = 0; i < simulations; ++i) last = New(i == 0);
+    ASSERT_EQ(HovedForm->MDIChildCount(), simulations);
+    SetActiveWindow(HovedForm->Handle());
+    ::SetFocus(last ? last->Handle() : HovedForm->Handle());
+    DeliverKeyInput(VK_MENU, true);
+    DeliverKeyInput(VK_F4, true);
+    DeliverKeyInput(VK_F4, false);
+    DeliverKeyInput(VK_MENU, false);
+    Application->ProcessMessages();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "Exit");
+    EXPECT_EQ(heard.back(), "close with 0 simulations");
+    EXPECT_EQ(HovedForm->MDIChildCount(), 0);
+    EXPECT_TRUE(HovedForm->Visible());
+  }
+  HovedForm->ActionAvslutt->OnUpdate = nullptr;
+  HovedForm->OnCloseQuery = nullptr;
+}
+
 TEST_F(SimulationWindowsTest, OneSidePutsTheSourcesOnTheFieldsLastRow) {
   OneSide = 1;
   TChildForm* w = New(true);

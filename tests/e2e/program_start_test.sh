@@ -17,6 +17,8 @@ for folder in Animations Simulations; do
   [[ -d "$work/data/Dravik/Kestrund/$folder" ]] || { echo "no per-user folder $folder"; failed=1; }
 done
 
+# Alt+F4 with the main window at the keys is Exit's: the Simulation menu item carries it too but
+# only opens its list, and must leave the key to Exit below it.
 xdotool mousemove 512 400
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1

@@ -311,6 +311,52 @@ TEST_F(MenusTest, FreeingAnItemOfAnOpenListClosesTheMenu) {
   }
 }
 
+// A main menu whose top item Simulation carries Alt+F4 itself over an Exit item whose action has
+// Alt+F4 too. An item that only opens its list runs nothing: it leaves its key to the items below
+// it, and when none has it the menu takes nothing (so the form's actions may). A list item with a
+// click of its own, and a leaf, still take their keys.
+//   Simulation  Alt+F4, no click   > New Ctrl+N, Exit (action, Alt+F4)
+//   Tools       Ctrl+T, a click    > Zoom Ctrl+T
+//   View        Ctrl+Q, no click   > Grid
+//   Mark        Ctrl+M, no click, no list
+TEST_F(MenusTest, AListItemThatRunsNothingLeavesItsShortcutToWhatRuns) {
+  auto* actions = new TActionList(form);
+  auto* exitAction = new TAction(form);
+  exitAction->SetActionList(actions);
+  exitAction->SetShortCut(ShortCut(VK_F4, ssAlt));
+  exitAction->OnExecute = [this](TObject*) { form->Log.push_back("Exit action"); };
+  auto* menu = new TMainMenu(form);
+  const auto item = [&](TMenuItem* parent, const char* caption, TShortCut key, bool clicks) {
+    TMenuItem* i = form->Item(parent, caption);
+    i->SetShortCut(key);
+    if (!clicks) i->OnClick = nullptr;
+    return i;
+  };
+  TMenuItem* simulation = item(menu->Items(), "Simulation", ShortCut(VK_F4, ssAlt), false);
+  item(simulation, "New", ShortCut('N', ssCtrl), true);
+  auto* exit = new TMenuItem(form);
+  exit->SetAction(exitAction);
+  simulation->Add(exit);
+  item(item(menu->Items(), "Tools", ShortCut('T', ssCtrl), true), "Zoom", ShortCut('T', ssCtrl), true);
+  item(item(menu->Items(), "View", ShortCut('Q', ssCtrl), false), "Grid", 0, true);
+  item(menu->Items(), "Mark", ShortCut('M', ssCtrl), false);
+  struct Case {
+    TShortCut Key;
+    bool Taken;
+    std::vector<std::string> Log;
+  } cases[] = {
+      {ShortCut(VK_F4, ssAlt), true, {"Exit action"}},
+      {ShortCut('T', ssCtrl), true, {"Tools"}},
+      {ShortCut('Q', ssCtrl), false, {}},
+      {ShortCut('M', ssCtrl), true, {}},
+  };
+  for (const Case& c : cases) {
+    form->Log.clear();
+    EXPECT_EQ(menu->IsShortCut(c.Key), c.Taken) << ShortCutToText(c.Key);
+    EXPECT_EQ(form->Log, c.Log) << ShortCutToText(c.Key);
+  }
+}
+
 // A modal form whose OK button (the default, so Return presses it) closes it, optionally after
 // hiding it and opening a second such form in its place, as a dialog that hands over to a maker.
 TForm* ModalForm(bool handsOver) {

@@ -223,6 +223,58 @@ TEST_F(SkinFormTest, AltSpaceOpensTheSystemMenuThroughTheEngine) {
   EXPECT_FALSE(skin->InSkinMenu());
 }
 
+// Alt+Space again while the system menu shows opens it again at its button, over the very items
+// whose rows are on screen: building the menu anew would free them under the open rows (under the
+// address sanitizer that is a finding). Both the default system menu and the application's own
+// (with its item "Tools" below the window commands) keep their items.
+TEST_F(SkinFormTest, AltSpaceWhileTheSystemMenuShowsKeepsItsItems) {
+  const auto altSpace = [] {
+    DeliverKeyInput(VK_MENU, true);
+    DeliverKeyInput(VK_SPACE, true, ' ');
+    DeliverKeyInput(VK_SPACE, false);
+    DeliverKeyInput(VK_MENU, false);
+    Application->ProcessMessages();
+  };
+  for (bool ownMenu : {false, true}) {
+    SCOPED_TRACE(ownMenu ? "the application's system menu" : "the default system menu");
+    TskSkinForm* skin = PlainForm();
+    skin->SetShowIcon(true);
+    if (ownMenu) {
+      auto* menu = new TPopupMenu(skin->HostForm());
+      auto* tools = new TMenuItem(skin->HostForm());
+      tools->SetCaption("Tools");
+      menu->Items()->Add(tools);
+      skin->SetSystemMenu(menu);
+    }
+    SetActiveWindow(skin->HostForm()->Handle());
+    ::SetFocus(skin->HostForm()->Handle());
+    altSpace();
+    ASSERT_TRUE(skin->MenuEngine()->Visible());
+    std::vector<TMenuItem*> shown;
+    for (auto& row : skin->MenuEngine()->TopWindow()->Rows) shown.push_back(row->MenuItem);
+    altSpace();
+    ASSERT_TRUE(skin->MenuEngine()->Visible());
+    std::vector<std::string> captions;
+    for (auto& row : skin->MenuEngine()->TopWindow()->Rows) {
+      EXPECT_EQ(row->MenuItem, shown[captions.size()]);
+      captions.push_back(row->MenuItem->Caption());
+    }
+    // Minimize, maximize, roll-up; the application's item or a line; Close.
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Mi&nimize", "Ma&ximize", "Ro&llUp", ownMenu ? "Tools" : "-", "&Close"}));
+    skin->HandleMenuKey(VK_ESCAPE);
+    Application->ProcessMessages();
+    EXPECT_FALSE(skin->MenuEngine()->Visible());
+    // Closed, it follows the window's state again: maximized, it offers Restore.
+    skin->SetWindowState(swsMaximized);
+    TMenuItem* items = skin->GetSystemMenuItems();
+    ASSERT_GT(items->Count(), 1);
+    EXPECT_EQ(items->Items(1)->Caption(), "&Restore");
+    delete skin->HostForm();
+    Application->ProcessMessages();
+  }
+}
+
 // The default system menu of a form without icons: "&Close" alone with Alt+F4.
 TEST_F(SkinFormTest, SystemMenuWithoutIconsHoldsCloseAlone) {
   TskSkinForm* skin = PlainForm();

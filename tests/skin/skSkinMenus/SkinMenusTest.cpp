@@ -497,6 +497,44 @@ TEST_F(SkinMenuBarTest, TheMenuKeyEntersAndLeavesTheBarAndArrowsWrap) {
   EXPECT_EQ(Engine()->Level(0)->Rows[0]->MenuItem->Caption(), "Sub of &View");
 }
 
+// Keys pressed on the form reach its bar's menu: a shortcut runs its item, Alt with a bar item's
+// letter opens that item's list. &File carries Alt+F4 itself but only opens its list, so Alt+F4
+// runs Quit below Help, which has it too. Alt+F7's key code is 'v' and opens nothing; Alt+Q marks
+// no item and runs none.
+TEST_F(SkinMenuBarTest, TheFormsKeysRunTheBarsShortcutsAndOpenItemsByTheirLetter) {
+  Main->Items()->Items(0)->SetShortCut(ShortCut(VK_F4, ssAlt));
+  Main->Items()->Items(0)->Items(0)->SetShortCut(ShortCut('S', ssCtrl));
+  TMenuItem* quit = Add(Main->Items()->Items(3), "Quit");
+  quit->SetShortCut(ShortCut(VK_F4, ssAlt));
+  quit->OnClick = Clicker();
+  struct Case {
+    const char* Keys;
+    int Modifier, Key;
+    uint32_t Character;
+    std::vector<std::string> Log;
+    const char* Opened;  // the first row of the list that opened
+  } cases[] = {
+      {"Ctrl+S", VK_CONTROL, 'S', 0, {"click Sub of &File"}, ""},
+      {"Alt+F4", VK_MENU, VK_F4, 0, {"click Quit"}, ""},
+      {"Alt+V", VK_MENU, 'V', 'v', {}, "Sub of &View"},
+      {"Alt+F7", VK_MENU, VK_F7, 0, {}, ""},
+      {"Alt+Q", VK_MENU, 'Q', 'q', {}, ""},
+  };
+  for (const Case& c : cases) {
+    Log.clear();
+    SetActiveWindow(Form->Handle());
+    ::SetFocus(Form->Handle());
+    PressWith(c.Modifier, c.Key, c.Character);
+    Application->ProcessMessages();
+    EXPECT_EQ(Log, c.Log) << c.Keys;
+    EXPECT_EQ(Engine()->Visible() ? Engine()->Level(0)->Rows[0]->MenuItem->Caption() : "", c.Opened) << c.Keys;
+    if (Engine()->Visible()) Engine()->CloseAll();
+    if (SkinForm->InMenuBarMode()) SkinForm->ExitMainMenu();
+    Application->ProcessMessages();
+  }
+  EXPECT_TRUE(Form->Visible());
+}
+
 // A top item without subitems runs on the mouse press and leaves menu-bar mode.
 TEST_F(SkinMenuBarTest, ACommandItemRunsOnThePress) {
   TMenuItem* run = Add(Main->Items(), "Run");
@@ -726,6 +764,61 @@ TEST_F(SkinMenusTest, AMaximizedChildsButtonsStandOnTheFramesBar) {
     EXPECT_EQ(bar->ChildButtonCount, 0) << c.Name;
     EXPECT_EQ(bar->Objects(0)->ObjectRect.left, 2) << c.Name << ": the first item at the left again";
     child->Release();
+    Application->ProcessMessages();
+  }
+}
+
+// The active MDI child's own menu is merged into the frame's bar: while the child has the keyboard
+// its shortcuts run its items, and so do the frame menu's; Alt with the child's bar item letter
+// opens that item's list.
+TEST_F(SkinMenusTest, AMergedChildMenuAnswersItsShortcutsAndItsLetter) {
+  TMdiFrameForm* frame = nullptr;
+  Application->CreateForm(frame);
+  auto* frameSkin = new TskSkinForm(frame);
+  frame->Show();
+  auto* main = new TskSkinMainMenu(frame);
+  TMenuItem* news = Add(Add(main->Items(), "&File"), "New");
+  news->SetShortCut(ShortCut('N', ssCtrl));
+  news->OnClick = Clicker();
+  auto* bar = new TskSkinMainMenuBar(frame);
+  bar->SetParent(frame);
+  bar->SetMainMenu(main);
+  frameSkin->SetMainMenuBar(bar);
+  auto* child = TCustomForm::Create<TMdiChildForm>(frame);
+  new TskSkinForm(child);
+  auto* childMenu = new TMainMenu(child);
+  TMenuItem* window = Add(childMenu->Items(), "&Window");
+  window->GroupIndex = 1;
+  TMenuItem* tile = Add(window, "Tile");
+  tile->SetShortCut(ShortCut('T', ssCtrl));
+  tile->OnClick = Clicker();
+  child->SetMenu(childMenu);
+  child->Show();
+  // The menu came after the child was made and activated: the bar is told it changed.
+  bar->RebuildItems();
+  Application->ProcessMessages();
+  ASSERT_EQ(bar->GetChildMainMenu(), childMenu);
+  ASSERT_TRUE(bar->Merged);
+  struct Case {
+    const char* Keys;
+    int Modifier, Key;
+    uint32_t Character;
+    std::vector<std::string> Log;
+    const char* Opened;
+  } cases[] = {
+      {"Ctrl+T", VK_CONTROL, 'T', 0, {"click Tile"}, ""},
+      {"Ctrl+N", VK_CONTROL, 'N', 0, {"click New"}, ""},
+      {"Alt+W", VK_MENU, 'W', 'w', {}, "Tile"},
+  };
+  for (const Case& c : cases) {
+    Log.clear();
+    ::SetFocus(child->Handle());
+    PressWith(c.Modifier, c.Key, c.Character);
+    Application->ProcessMessages();
+    EXPECT_EQ(Log, c.Log) << c.Keys;
+    TskSkinMenu* engine = frameSkin->MenuEngine();
+    EXPECT_EQ(engine->Visible() ? engine->Level(0)->Rows[0]->MenuItem->Caption() : "", c.Opened) << c.Keys;
+    if (engine->Visible()) engine->CloseAll();
     Application->ProcessMessages();
   }
 }
