@@ -64,11 +64,6 @@ bool IsReadableMemory(const void* address, size_t count);
 // Copies count bytes from address through the kernel; false (nothing read) where that memory
 // cannot be read, so no fault can arise.
 bool CopyMemorySafely(const void* address, void* out, size_t count);
-struct TProtection {
-  bool Readable, Writable, Executable;
-};
-// False when the address lies in no mapped region.
-bool QueryProtection(const void* address, TProtection& protection);
 uintptr_t ResolveJumpThunk(uintptr_t address);
 
 // ---- Environment ----

@@ -54,8 +54,6 @@ class TZuroriZodClientSocket : public TObject {
   // closes the connection and fails, and so do bytes that wait before the handshake (the
   // server speaks only after the client's hello).
   virtual void StartTls();
-  // The protocol of the TLS session; empty while the connection is plain.
-  std::string TlsProtocol() const { return FTls ? FTls->Protocol() : ""; }
   [[noreturn]] void Fail(const std::string& format, std::initializer_list<TFormatArg> args);
 
   // How long a connect, a send or a whole reply may take, in ms.
