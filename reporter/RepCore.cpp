@@ -397,9 +397,11 @@ namespace {
 bool gInsideIDE = false;
 TInternalErrorHandler gInternalErrorHandler = nullptr;
 
-bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == "BDS.EXE"; }
+bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == kDevelopmentHostName; }
 
 }  // namespace
+
+const char* const kDevelopmentHostName = "ZZSTUDIO";
 
 bool IsInsideIDE() { return gInsideIDE; }
 

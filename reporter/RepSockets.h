@@ -131,8 +131,13 @@ class TZuroriZodClientSMTP : public TZuroriZodClientSocket {
 // Whether an EHLO reply lists the STARTTLS extension.
 bool SmtpOffersStartTls(const std::string& ehloReply);
 
+// Winsock started once for the unit's sockets (a second start is no start), and that start
+// taken back; a cleanup without a start does nothing.
 bool WinsockStartup();
 bool WinsockCleanup();
+// The unit's start-up and shut-down, each in its guarded section: Winsock started and cleaned up.
+void InitRepSockets();
+void DoneRepSockets();
 
 // ---- Mail exchanger lookup ----
 

@@ -14,8 +14,8 @@ namespace {
 
 class RunningReporter : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
-  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
   void SetUp() override {
     ASSERT_TRUE(IsReporterRunning());
     Seen.clear();
