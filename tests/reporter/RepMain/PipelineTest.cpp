@@ -127,6 +127,32 @@ TEST_F(RunningReporter, AnAbortIsNeverReported) {
   EXPECT_TRUE(Seen.empty());
 }
 
+// ---- The module registry ----
+
+bool SortedByHandle(const TZuroriZodModulesList& registry) {
+  for (int32_t i = 1; i < registry.Count(); ++i)
+    if (registry.Items(i - 1)->Handle >= registry.Items(i)->Handle) return false;
+  return true;
+}
+
+// A library that was unloaded leaves the registry at the next refresh, though its file is
+// still there; the registry stays in the order of the modules' handles.
+TEST_F(RunningReporter, ARefreshDropsALibraryThatWasUnloaded) {
+  TLibraryFile library(CAPTURE_THREAD_LIBRARY_PATH);
+  ASSERT_TRUE(library.Loaded());
+  const uintptr_t handle = ModuleHandleOfAddress(library.Symbol("StartLibraryThread"));
+  ASSERT_NE(handle, 0u);
+  RefreshModuleList();
+  EXPECT_NE(ModulesRegistry()->Find(handle), nullptr);
+  EXPECT_GT(ModulesRegistry()->Count(), 2);
+  EXPECT_TRUE(SortedByHandle(*ModulesRegistry()));
+  library.Release();
+  ASSERT_EQ(GetModuleFileNameLong(handle), "") << "the library is still loaded";
+  RefreshModuleList();
+  EXPECT_EQ(ModulesRegistry()->Find(handle), nullptr);
+  EXPECT_TRUE(SortedByHandle(*ModulesRegistry()));
+}
+
 // ---- The freeze watchdog ----
 
 // Answers until the clock reaches FreezeAt, then stays silent; each silent probe takes its
