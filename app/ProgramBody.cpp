@@ -129,7 +129,7 @@ int main() {
   // The tracker first, so that it knows every block the reporter and the program make.
   InitializeLeakTracker();
   KeepFreedHeapMemory();
-  InitializeReporterMainUnit();
+  StartReporterUnits();
 #ifdef TARVOLIN_TEST_HOOKS
   TTimer* testTimer = nullptr;
 #endif
@@ -188,7 +188,7 @@ int main() {
 #ifdef TARVOLIN_TEST_HOOKS
   delete testTimer;
 #endif
-  FinalizeReporterMainUnit();
+  StopReporterUnits();
   // The GUI and the reporter are gone: what is still allocated now is leaked.
   LeakTrackerUnitDone();
   return exitCode;

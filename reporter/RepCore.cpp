@@ -366,13 +366,6 @@ size_t ReadableBytesAt(const void* address, size_t count) {
   return total;
 }
 
-bool QueryProtection(const void* address, TProtection& protection) {
-  TMemoryRegion region;
-  if (!VirtualQuery(address, region)) return false;
-  protection = {region.Readable, region.Writable, region.Executable};
-  return true;
-}
-
 bool IsReadableMemory(const void* address, size_t count) { return !IsBadReadPtr(address, count); }
 
 bool CopyMemorySafely(const void* address, void* out, size_t count) { return ReadProcessMemory(address, out, count); }
@@ -404,9 +397,11 @@ namespace {
 bool gInsideIDE = false;
 TInternalErrorHandler gInternalErrorHandler = nullptr;
 
-bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == "BDS.EXE"; }
+bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == kDevelopmentHostName; }
 
 }  // namespace
+
+const char* const kDevelopmentHostName = "ZZSTUDIO";
 
 bool IsInsideIDE() { return gInsideIDE; }
 

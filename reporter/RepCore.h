@@ -64,14 +64,13 @@ bool IsReadableMemory(const void* address, size_t count);
 // Copies count bytes from address through the kernel; false (nothing read) where that memory
 // cannot be read, so no fault can arise.
 bool CopyMemorySafely(const void* address, void* out, size_t count);
-struct TProtection {
-  bool Readable, Writable, Executable;
-};
-// False when the address lies in no mapped region.
-bool QueryProtection(const void* address, TProtection& protection);
 uintptr_t ResolveJumpThunk(uintptr_t address);
 
 // ---- Environment ----
+// The file name, in capitals, of the development environment's program. The reporter runs
+// inside that environment when the program's file carries this name.
+extern const char* const kDevelopmentHostName;
+// Whether the reporter runs inside the development environment, as InitRepCore found it.
 bool IsInsideIDE();
 int32_t GetUtcOffsetHours();
 std::string GetComputerNameSafe();
@@ -82,6 +81,7 @@ void SetInternalErrorHandler(TInternalErrorHandler handler);
 // Runs the routine; a failure goes to the internal-error handler, or comes back as one Exception
 // naming the section. Raises that are not the class library's objects pass unchanged.
 void RunGuardedSection(void (*routine)(), const std::string& sectionName);
+// The unit's start-up and shut-down, each in its guarded section; both may run again.
 void InitRepCore();
 void DoneRepCore();
 

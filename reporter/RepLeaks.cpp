@@ -441,8 +441,6 @@ void ShowReportFailure(const std::string& section) {
 // ---- Interfaces ----
 
 bool LeakTrackerEnabled() { return gEnabled.load(); }
-bool LeakTrackingActive() { return gActive.load(); }
-uint8_t LeakTrackerOptions() { return gOptions; }
 
 void InstallLeakTracker(uint8_t options) {
   gOptions = options;

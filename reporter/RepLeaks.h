@@ -60,8 +60,6 @@ void InitializeLeakTracker();
 // Unit shut-down: tracking stops, the leak report runs, then OnLeakTrackerDone.
 void LeakTrackerUnitDone();
 bool LeakTrackerEnabled();
-bool LeakTrackingActive();
-uint8_t LeakTrackerOptions();
 
 // Puts the tracker in front of the memory manager in force with these options and tracks every
 // block from now on. Once installed it stays: blocks it made are recognised whenever released.

@@ -5,9 +5,12 @@
 #include <mutex>
 
 #include "platform/runtime/SysTime.h"
+#include "reporter/RepCore.h"
 
 namespace {
 
+// Whether this unit started Winsock; a send thread may start it while another ends it.
+std::mutex gStartLock;
 bool gWinsockStarted = false;
 std::mutex gDnsLock;
 std::vector<std::string> gDnsServers;  // set by tests; empty: the system's
@@ -54,6 +57,7 @@ const char* const kFallbackDnsServer = "9.9.9.9";
 uint32_t ReplySilenceMs = 1000;
 
 bool WinsockStartup() {
+  std::lock_guard lock(gStartLock);
   if (gWinsockStarted) return true;
   WSADATA data;
   bool ok = WSAStartup(0x0101, data) == 0;
@@ -61,10 +65,21 @@ bool WinsockStartup() {
   return ok;
 }
 
+// Only this unit's own start is taken back: the starts are counted, and one that another part
+// of the program made keeps its sockets working.
 bool WinsockCleanup() {
-  bool ok = WSACleanup() == 0;
+  std::lock_guard lock(gStartLock);
+  if (!gWinsockStarted) return true;
   gWinsockStarted = false;
-  return ok;
+  return WSACleanup() == 0;
+}
+
+void InitRepSockets() {
+  RunGuardedSection([] { WinsockStartup(); }, "RepSockets.Init");
+}
+
+void DoneRepSockets() {
+  RunGuardedSection([] { WinsockCleanup(); }, "RepSockets.Done");
 }
 
 // ---- Client socket ----

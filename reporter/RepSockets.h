@@ -54,8 +54,6 @@ class TZuroriZodClientSocket : public TObject {
   // closes the connection and fails, and so do bytes that wait before the handshake (the
   // server speaks only after the client's hello).
   virtual void StartTls();
-  // The protocol of the TLS session; empty while the connection is plain.
-  std::string TlsProtocol() const { return FTls ? FTls->Protocol() : ""; }
   [[noreturn]] void Fail(const std::string& format, std::initializer_list<TFormatArg> args);
 
   // How long a connect, a send or a whole reply may take, in ms.
@@ -133,8 +131,13 @@ class TZuroriZodClientSMTP : public TZuroriZodClientSocket {
 // Whether an EHLO reply lists the STARTTLS extension.
 bool SmtpOffersStartTls(const std::string& ehloReply);
 
+// Winsock started once for the unit's sockets (a second start is no start), and that start
+// taken back; a cleanup without a start does nothing.
 bool WinsockStartup();
 bool WinsockCleanup();
+// The unit's start-up and shut-down, each in its guarded section: Winsock started and cleaned up.
+void InitRepSockets();
+void DoneRepSockets();
 
 // ---- Mail exchanger lookup ----
 

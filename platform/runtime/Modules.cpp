@@ -189,6 +189,13 @@ void* LoadLibraryForGood(const std::string& fileName) { return dlopen(fileName.c
 
 void* GetLibrarySymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
 
+TLibraryFile::TLibraryFile(const std::string& fileName) : FLibrary(dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+
+void TLibraryFile::Release() {
+  if (FLibrary) dlclose(FLibrary);
+  FLibrary = nullptr;
+}
+
 namespace {
 
 struct TSystemLibrary {

@@ -51,6 +51,21 @@ void* GetProcAddress(const std::string& moduleFileName, const std::string& name)
 void* LoadLibraryForGood(const std::string& fileName);
 // The address of the library's symbol (or of one of the libraries it needs) of that name.
 void* GetLibrarySymbol(void* library, const char* name);
+// A library loaded from its file, its symbols kept to itself, until the guard ends or Release
+// lets it go sooner; then it is unloaded unless something else still holds it.
+class TLibraryFile {
+ public:
+  explicit TLibraryFile(const std::string& fileName);
+  ~TLibraryFile() { Release(); }
+  TLibraryFile(const TLibraryFile&) = delete;
+  TLibraryFile& operator=(const TLibraryFile&) = delete;
+  bool Loaded() const { return FLibrary != nullptr; }
+  void* Symbol(const char* name) const { return GetLibrarySymbol(FLibrary, name); }
+  void Release();
+
+ private:
+  void* FLibrary = nullptr;
+};
 // Points entry at the library's function of that name; false when there is none.
 template <typename F>
 bool BindLibraryEntry(void* library, F& entry, const char* name) {

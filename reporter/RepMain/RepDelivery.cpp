@@ -264,10 +264,16 @@ void RunPostAction() {
 
 TSendThread::TSendThread() : TThread(true) {}
 
+void TSendThread::KeepRaisingThreadData() {
+  TReportState& r = Report();
+  CloneExceptionRecord(r.CurrentExceptionRecord, FClone);
+  r.ReportedObject = FClone.Object.get();
+}
+
 void TSendThread::Execute() {
   std::lock_guard guard(GeneralLock());
   // The end of the report follows the delivery also when a channel raised.
-  TScopeExit end([] {
+  TScopeExit end([this] {
     try {
       CheckAutoCrash();
       FreeCallStackList();
@@ -275,6 +281,9 @@ void TSendThread::Execute() {
     } catch (...) {
       ReportInternalFailure("TSendThread");
     }
+    TReportState& r = Report();
+    if (FClone.Object && r.ReportedObject == FClone.Object.get()) r.ReportedObject = nullptr;
+    FreeClonedException(r.CurrentExceptionRecord, FClone);
   });
   try {
     SendReport();
@@ -287,7 +296,9 @@ void StartSendReport() {
   TReportState& r = Report();
   if (!r.ReportRunsInline && (ReportOptions().SendFlags & 0x80)) {
     auto* thread = new TSendThread();
+    thread->KeepRaisingThreadData();
     thread->SetFreeOnTerminate(true);
+    thread->SetPriority(tpHighest);
     thread->Resume();
     return;
   }

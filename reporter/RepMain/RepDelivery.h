@@ -10,6 +10,7 @@
 #include "platform/runtime/Object.h"
 #include "platform/runtime/Threads.h"
 #include "platform/user/UserTypes.h"
+#include "reporter/RepMain/RepExceptionRecord.h"
 
 // ---- Delivery: the report's way out ----
 
@@ -41,13 +42,20 @@ void CheckAutoCrash();
 void FreeCallStackList();
 void RunPostAction();
 
+// Delivery in the background. It runs once the raising thread has gone on and freed its
+// exception, so the report's record is pointed at copies this thread owns and frees at its end.
 class TSendThread : public TThread {
  public:
   CLASS_INFO(TSendThread, TThread)
   TSendThread();
+  // Copies what the report's record borrows from the raising thread; before Resume.
+  void KeepRaisingThreadData();
 
  protected:
   void Execute() override;
+
+ private:
+  TClonedException FClone;
 };
 // Set when the web channel told the user that the bug is closed: no outcome box follows.
 extern uint8_t BugClosedShown;

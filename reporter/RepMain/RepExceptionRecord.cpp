@@ -58,6 +58,27 @@ TObject* ReportObjectOf(void* object, const std::type_info* type, std::unique_pt
   return made.get();
 }
 
+void CloneExceptionRecord(TZuroriZodExceptionRecord& record, TClonedException& clone) {
+  clone.Object = CloneObjectMemory(record.ExceptionObject);
+  record.ExceptionObject = clone.Object.get();
+  if (record.OsExceptionRecord) {
+    clone.OsExceptionRecord = *record.OsExceptionRecord;
+    record.OsExceptionRecord = &clone.OsExceptionRecord;
+  }
+  if (record.OsContext) {
+    clone.OsContext = *record.OsContext;
+    record.OsContext = &clone.OsContext;
+  }
+}
+
+// A later report may have put its own exception in the record meanwhile: that one stays.
+void FreeClonedException(TZuroriZodExceptionRecord& record, TClonedException& clone) {
+  if (clone.Object && record.ExceptionObject == clone.Object.get()) record.ExceptionObject = nullptr;
+  if (record.OsExceptionRecord == &clone.OsExceptionRecord) record.OsExceptionRecord = nullptr;
+  if (record.OsContext == &clone.OsContext) record.OsContext = nullptr;
+  clone.Object.reset();
+}
+
 void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRaise) {
   if (address) gLastRecordedAddress = address;
   if (object) gLastRecordedException = object;

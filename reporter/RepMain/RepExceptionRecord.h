@@ -46,6 +46,19 @@ struct TZuroriZodExceptionRecord {
   TZuroriZodModuleOptions* ModuleOptions = nullptr;
 };
 
+// What a report's record borrows from the raising thread, copied for a thread that goes on
+// after the raising thread has gone on and freed its own: the exception object, the system's
+// record and the registers. Object is null where the object could not be copied.
+struct TClonedException {
+  std::unique_ptr<TObject> Object;
+  TExceptionRecord OsExceptionRecord;
+  TContext OsContext;
+};
+// Copies into clone what the record borrows, and points the record at the copies.
+void CloneExceptionRecord(TZuroriZodExceptionRecord& record, TClonedException& clone);
+// Frees the copies; the record's fields that still point at them are cleared.
+void FreeClonedException(TZuroriZodExceptionRecord& record, TClonedException& clone);
+
 // What the central handler passes to the pipeline. Empty values are taken from the raising
 // thread. StackBytes, when set, is a copy of the stack to scan in place of the live one
 // (StackPointer and StackTop then point into it).

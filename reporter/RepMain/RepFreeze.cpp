@@ -121,8 +121,6 @@ void StopFreezeWatchdog() {
   delete watchdog;
 }
 
-bool FreezeWatchdogRunning() { return gWatchdog.load() != nullptr; }
-
 void ReportFrozenMainThread() {
   const uint32_t main = MainThreadID();
   // Made before the main thread stops, which may hold the allocator's lock.

@@ -57,7 +57,6 @@ class TFreezeThread : public TThread {
 
 void StartFreezeWatchdog();
 void StopFreezeWatchdog();
-bool FreezeWatchdogRunning();
 // Parks the main thread, copies its registers and stack, resumes it and reports an
 // EFrozenApplication at its instruction.
 void ReportFrozenMainThread();

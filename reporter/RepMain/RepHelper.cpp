@@ -457,8 +457,6 @@ void StartReporterHelper() {
 
 void StopReporterHelper() { DropHelper(); }
 
-bool ReporterHelperRunning() { return Link().Process && Link().Process->Running(); }
-
 void HelperDialogLoop() {
   TReportState& r = Report();
   THelperReportState answer;

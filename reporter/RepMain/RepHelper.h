@@ -31,7 +31,6 @@ void RunAsReporterHelper();
 // one through RunAsReporterHelper or one runs already. Stopping it closes its pipe.
 void StartReporterHelper();
 void StopReporterHelper();
-bool ReporterHelperRunning();
 
 // What the report's windows change of the report, sent both ways.
 struct THelperReportState {

@@ -17,6 +17,11 @@
 TActiveXException::TActiveXException(const std::string& message, std::string foreignClassName)
     : Exception(message), ForeignClassName(std::move(foreignClassName)), Parents(std::make_unique<TStringList>()) {}
 
+TActiveXException::TActiveXException(const TActiveXException& source)
+    : Exception(source), ForeignClassName(source.ForeignClassName), Parents(std::make_unique<TStringList>()) {
+  if (source.Parents) Parents->Assign(*source.Parents);
+}
+
 // The text is read through the kernel a page at a time, so that a name running into memory
 // that cannot be read is refused without a fault.
 bool IsPrintableShortString(const char* text, size_t maxLength) {
@@ -164,11 +169,13 @@ size_t InstanceSizeOf(const TObject* object) {
   return info->InstanceSize ? info->InstanceSize() : 0;
 }
 
-TClonedException CloneObjectMemory(const TObject* object) {
-  void* value = nullptr;
-  const std::type_info* type = nullptr;
-  if (!object || !GetCurrentException(value, type) || ThrownAsTObject(value, type) != object) return {};
-  return {std::current_exception(), object};
+std::unique_ptr<TObject> CloneObjectMemory(const TObject* object) {
+  if (!IsValidObject(object)) return nullptr;
+  const TClassInfo* info = object->ClassInfo();
+  if (!info->CopyInstance) return nullptr;
+  try {
+    return std::unique_ptr<TObject>(info->CopyInstance(*object));
+  } catch (...) {
+    return nullptr;  // no memory for the copy: the events see no object rather than a freed one
+  }
 }
-
-void FreeClonedException(TClonedException& clone) { clone = TClonedException{}; }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,9 @@ class TActiveXException : public Exception {
  public:
   CLASS_INFO(TActiveXException, Exception)
   TActiveXException(const std::string& message, std::string foreignClassName);
+  // A copy has its own list of ancestors.
+  TActiveXException(const TActiveXException& source);
+  TActiveXException& operator=(const TActiveXException&) = delete;
   std::string ForeignClassName;
   std::unique_ptr<TStringList> Parents;
 };
@@ -45,11 +47,7 @@ int32_t MatchFilter(const TObject* object, const TZuroriZodModuleOptions& option
 
 void RecordLastReported(const TObject* object, uintptr_t address);
 size_t InstanceSizeOf(const TObject* object);
-// An exception kept for later use: the object lives as long as the record holds it.
-struct TClonedException {
-  std::exception_ptr Kept;
-  const TObject* Object = nullptr;
-};
-// Keeps the exception the calling thread handles, when object is it; an empty record otherwise.
-TClonedException CloneObjectMemory(const TObject* object);
-void FreeClonedException(TClonedException& clone);
+// A copy of the object that its owner's end cannot touch: a new object of the same class with
+// the same fields. Null for an object that is not valid and for a class that cannot be copied
+// (only exception classes can).
+std::unique_ptr<TObject> CloneObjectMemory(const TObject* object);

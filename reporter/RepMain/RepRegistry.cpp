@@ -55,6 +55,11 @@ TZuroriZodModuleInfo* TZuroriZodModulesList::Find(uintptr_t handle) const {
   return nullptr;
 }
 
+void TZuroriZodModulesList::SortByHandle() {
+  std::lock_guard lock(FLock);
+  std::sort(FItems.begin(), FItems.end(), [](const auto& a, const auto& b) { return a->Handle < b->Handle; });
+}
+
 namespace {
 
 uintptr_t ProgramHandle() {

@@ -27,6 +27,7 @@ class TZuroriZodModulesList {
   void Delete(int32_t index);
   void Clear();
   TZuroriZodModuleInfo* Find(uintptr_t handle) const;
+  void SortByHandle();
 
  private:
   mutable std::recursive_mutex FLock;

@@ -23,6 +23,7 @@
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSharedOptions.h"
 #include "reporter/RepMain/RepThreads.h"
+#include "reporter/RepSockets.h"
 
 namespace {
 
@@ -174,6 +175,18 @@ void StopReporterAfterLeaks() { ReporterFinalize(); }
 void StartReporterForHelper() {
   MakeReportState();
   State().StartupFolder = GetCurrentDir();
+}
+
+void StartReporterUnits() {
+  InitRepCore();
+  InitRepSockets();
+  InitializeReporterMainUnit();
+}
+
+void StopReporterUnits() {
+  FinalizeReporterMainUnit();
+  DoneRepSockets();
+  DoneRepCore();
 }
 
 void InitializeReporterMainUnit() {

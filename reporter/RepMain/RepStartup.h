@@ -11,8 +11,13 @@
 
 // ---- Start-up and shut-down ----
 
-// The program's first and last calls: the reporter starts before anything else can raise and
-// stops after the last finalization.
+// The program's first and last calls, after the leak tracker's start and before its end: the
+// reporter's units start in their order (the core, which finds out whether the program runs
+// inside the development environment, then the sockets, then this main unit) before anything
+// else can raise, and stop in the opposite order after the last finalization.
+void StartReporterUnits();
+void StopReporterUnits();
+// The main unit's own start-up and shut-down.
 void InitializeReporterMainUnit();
 void FinalizeReporterMainUnit();
 // The folder current at start-up; a restart runs there.

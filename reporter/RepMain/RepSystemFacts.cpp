@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/runtime/DateTime.h"
@@ -452,12 +453,22 @@ void RefreshProcessList() {
 }
 
 void RefreshModuleList() {
-  RefreshModuleInfo();
+  TZuroriZodModulesList* registry = ModulesRegistry();
+  if (!registry) return;
+  // One look at the loaded modules serves every record: a library that was unloaded has no
+  // file name any more.
+  const std::vector<TLoadedModule> loaded = EnumProcessModules();
+  std::unordered_set<uintptr_t> named;
+  for (const TLoadedModule& module : loaded)
+    if (!module.FileName.empty()) named.insert(module.Handle);
+  for (int32_t i = registry->Count() - 1; i >= 0; --i)
+    if (!named.contains(registry->Items(i)->Handle)) registry->Delete(i);
   RegisteringWithoutDebugData = true;
   try {
-    for (const TLoadedModule& module : EnumProcessModules()) GetModuleInfo(module.Handle);
+    for (const TLoadedModule& module : loaded) GetModuleInfo(module.Handle);
   } catch (...) {
     // a module that cannot be registered is left out
   }
   RegisteringWithoutDebugData = false;
+  registry->SortByHandle();
 }

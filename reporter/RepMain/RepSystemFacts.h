@@ -54,8 +54,10 @@ std::string CharsetText();
 // IP addresses, masks, gateways, first and second name servers, DHCP states.
 std::array<std::string, 6> NetworkTexts();
 std::array<std::string, kHeaderItemCount> GatherHeaderValues();
-// Registers the loaded modules not yet known (without their debug data) and the processes.
+// Drops the records of libraries that were unloaded, registers the loaded modules not yet known
+// (without their debug data) and sorts the registry by handle.
 void RefreshModuleList();
+// Lists the processes of the machine anew.
 void RefreshProcessList();
 // One process's record from its /proc folder; false when it is gone.
 bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);

@@ -10,7 +10,7 @@
 
 // ---- Thread registry ----
 
-TZuroriZodThreadsList::TZuroriZodThreadsList(TZuroriZodThreadsList* source) : FSnapshot(source != nullptr) {
+TZuroriZodThreadsList::TZuroriZodThreadsList(TZuroriZodThreadsList* source) {
   if (!source) return;
   source->BeginRead();
   for (const auto& entry : source->FItems) FItems.push_back(std::make_unique<TThreadEntry>(*entry));

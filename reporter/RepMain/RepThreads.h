@@ -39,10 +39,8 @@ class TZuroriZodThreadsList {
   void EndRead() { FLock.EndRead(); }
   void BeginWrite() { FLock.BeginWrite(); }
   void EndWrite() { FLock.EndWrite(); }
-  bool IsSnapshot() const { return FSnapshot; }
 
  private:
   std::vector<std::unique_ptr<TThreadEntry>> FItems;
   TMultiReadExclusiveWriteSynchronizer FLock;
-  bool FSnapshot = false;
 };

@@ -178,8 +178,8 @@ TEST_F(LogFiles, AFailedWriteRaisesAndKeepsTheFile) {
 // The reporter's own use of the log, with the reporter running for its options and events.
 class ReportLog : public LogFiles {
  protected:
-  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
-  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
   void SetUp() override {
     LogFiles::SetUp();
     ReportOptions().LogFolder = Name;

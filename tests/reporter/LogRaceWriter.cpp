@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string log = argv[1], prefix = argv[2];
   const int rounds = std::stoi(argv[3]);
-  InitializeReporterMainUnit();
+  StartReporterUnits();
   TZuroriZodModuleOptions& options = ReportOptions();
   options.LogFolder = log;
   options.LogFlags = 0x30;
@@ -30,6 +30,6 @@ int main(int argc, char** argv) {
     SaveLogFile();
     if (LastReporterErrorCode() != eeNone) ++failures;
   }
-  FinalizeReporterMainUnit();
+  StopReporterUnits();
   return failures == 0 ? 0 : 1;
 }

@@ -226,6 +226,46 @@ TEST_F(ClientSocketTest, BytesThatAreNotTextReachTheLogOnlyAsAShortExcerpt) {
   client.Close();
 }
 
+// ---- The unit's start and end ----
+
+bool SocketsWork() {
+  const SOCKET s = Winsock::socket(AF_INET_, SOCK_DGRAM_, 0);
+  if (s == INVALID_SOCKET) return false;
+  closesocket(s);
+  return true;
+}
+
+// Winsock's starts are counted. "Other" is a start another part of the program made before the
+// unit's calls: the unit's end must take back its own start only, once.
+TEST(SocketsUnit, ItsEndTakesBackItsOwnStartOnly) {
+  const struct Case {
+    std::vector<std::string> calls;
+    bool other;
+    bool work;
+  } cases[] = {
+      {{"init"}, false, true},
+      {{"init", "done"}, false, false},
+      {{"init", "init", "done"}, false, false},  // a second start is no start
+      {{"done"}, true, true},                    // an end without a start
+      {{"init", "done", "done"}, true, true},    // a second end
+      {{"done", "init"}, false, true},
+  };
+  for (const Case& c : cases) {
+    std::string row;
+    for (const std::string& call : c.calls) row += call + " ";
+    DoneRepSockets();  // whatever an earlier test started
+    ASSERT_FALSE(SocketsWork()) << row;
+    WSADATA data;
+    if (c.other) {
+      ASSERT_EQ(WSAStartup(0x0101, data), 0);
+    }
+    for (const std::string& call : c.calls) call == "init" ? InitRepSockets() : DoneRepSockets();
+    EXPECT_EQ(SocketsWork(), c.work) << row << (c.other ? "after another start" : "");
+    DoneRepSockets();
+    if (c.other) WSACleanup();
+  }
+}
+
 // ---- DNS messages ----
 
 TEST(DnsMessage, QueryAsksForTheMailExchangerRecursively) {

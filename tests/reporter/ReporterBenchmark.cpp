@@ -38,7 +38,7 @@ void CatchTwoFramesUp(benchmark::State& state) {
 void ThrowCaughtWithoutReporter(benchmark::State& state) { CatchTwoFramesUp(state); }
 
 void ThrowCaughtWithReporter(benchmark::State& state) {
-  static const bool started = (InitializeReporterMainUnit(), true);
+  static const bool started = (StartReporterUnits(), true);
   benchmark::DoNotOptimize(started);
   CatchTwoFramesUp(state);
 }
@@ -90,7 +90,7 @@ void MatchFilterOfFour(benchmark::State& state) {
 __attribute__((noinline)) uintptr_t CodeHere() { return reinterpret_cast<uintptr_t>(__builtin_return_address(0)); }
 
 void BuildBugReportTextOf30Frames(benchmark::State& state) {
-  static const bool started = (InitializeReporterMainUnit(), true);
+  static const bool started = (StartReporterUnits(), true);
   benchmark::DoNotOptimize(started);
   TManyMappings mappings;
   TReportState& r = Report();

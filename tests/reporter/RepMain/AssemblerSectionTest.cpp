@@ -108,8 +108,8 @@ class TFakeMemory {
 
 class AssemblerSection : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
-  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
 };
 
 std::string Lines(std::initializer_list<std::string> lines) {

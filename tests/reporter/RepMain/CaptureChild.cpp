@@ -6,7 +6,9 @@
 //
 // Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
 // "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
-// and whatever the mode itself notes.
+// and whatever the mode itself notes. Mode "units" notes what the reporter's start found and
+// started ("inside the development environment yes|no", "sockets on|off") and, after its end,
+// "sockets after the end on|off".
 //
 // Without CAPTURE_DIALOG the reports show no dialog. With CAPTURE_DIALOG=shipped they show the
 // dialog the options ship with, which closes itself after a second without input, the log goes
@@ -24,6 +26,7 @@
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/net/Sockets.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
@@ -145,6 +148,13 @@ void RunFreeze(int seconds) {
   FinalizeForms();
 }
 
+std::string SocketsWork() {
+  const SOCKET s = Winsock::socket(AF_INET_, SOCK_DGRAM_, 0);
+  if (s == INVALID_SOCKET) return "off";
+  closesocket(s);
+  return "on";
+}
+
 void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
   std::string line = "action " + std::to_string(action);
   if (action == 1) line += ReporterDialogs().DialogFailed ? " dialog failed" : " dialog shown";
@@ -158,7 +168,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  InitializeReporterMainUnit();
+  StartReporterUnits();
   TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
   if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
     options.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 1);
@@ -201,6 +211,9 @@ int main(int argc, char** argv) {
     OutOfRange();
   } else if (mode == "library-thread") {
     StartThreadInLibrary();
+  } else if (mode == "units") {
+    Trace(std::string("inside the development environment ") + (IsInsideIDE() ? "yes" : "no"));
+    Trace("sockets " + SocketsWork());
   } else if (mode == "tthread") {
     TFailingThread thread;
     thread.Start();
@@ -209,7 +222,8 @@ int main(int argc, char** argv) {
   } else {
     return 2;
   }
-  FinalizeReporterMainUnit();
+  StopReporterUnits();
+  if (mode == "units") Trace("sockets after the end " + SocketsWork());
   Trace("end");
   return 0;
 }

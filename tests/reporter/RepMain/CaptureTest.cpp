@@ -12,6 +12,8 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/runtime/SysUtils.h"
+#include "reporter/RepCore.h"
 
 namespace {
 
@@ -46,16 +48,16 @@ std::vector<std::string> TraceLines(const std::string& trace) {
   return lines;
 }
 
-// With signal, the child is sent it once it has traced "ready".
+// With signal, the child is sent it once it has traced "ready". Program: a copy of the child.
 TChildRun RunChild(const std::string& mode, const std::vector<std::pair<std::string, std::string>>& environment = {},
-                   int signal = 0) {
+                   int signal = 0, const std::string& program = CAPTURE_CHILD_PATH) {
   TChildRun run;
   const std::string trace = CreateTempFile("capture-trace");
   // Children end by _exit or by a signal; they leave their leaks to the operating system.
   SetEnvironmentVariable("ASAN_OPTIONS", "detect_leaks=0");
   for (const auto& [name, value] : environment) SetEnvironmentVariable(name, value);
   TProcessInformation process;
-  const bool started = CreateProcess({CAPTURE_CHILD_PATH, mode, trace}, process);
+  const bool started = CreateProcess({program, mode, trace}, process);
   for (const auto& [name, value] : environment) SetEnvironmentVariable(name, "");
   SetEnvironmentVariable("ASAN_OPTIONS", "");
   EXPECT_TRUE(started);
@@ -184,6 +186,32 @@ TEST(Capture, WithTheShippedDialogEveryReportIsKeptFirstThenShown) {
     EXPECT_NE(log.find(message), std::string::npos) << c.mode << ": the log lacks \"" << message << "\"";
     std::filesystem::remove_all(folder);
   }
+}
+
+// The reporter's start finds out from the program's file name, in any case, whether it runs
+// inside the development environment, and starts the reporter's sockets; its end stops them.
+TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheSocketsItsEndStops) {
+  const std::filesystem::path folder = CreateTempDir("capture-host");
+  const struct Case {
+    std::string name;
+    std::string inside;
+  } cases[] = {
+      {"capture_child", "no"},
+      {kDevelopmentHostName, "yes"},
+      {LowerCase(kDevelopmentHostName), "yes"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path program = folder / c.name;
+    std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+    const TChildRun run = RunChild("units", {}, 0, program.string());
+    EXPECT_EQ(run.ExitCode, 0u) << c.name;
+    EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside, "sockets on",
+                                                   "sockets after the end off", "end"}))
+        << c.name << "\n"
+        << Joined(run);
+    std::filesystem::remove(program);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Capture, ACaughtThrowKeepsErrnoAndStartsNoReport) {

@@ -508,8 +508,8 @@ TEST_F(ReportDialogs, DetailedEscapeClearsTheChoicesAndTheNextReportsSendBox) {
 // window as it shows and writes down its title.
 class WholeReport : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
-  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
   static void ReportStub() {}
   std::vector<std::string> WindowsOfAReport() {
     std::vector<std::string> titles;

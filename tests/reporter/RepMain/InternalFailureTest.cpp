@@ -78,8 +78,8 @@ bool ParseStackLine(const std::string& text, TStackLine& out) {
 
 class InternalFailure : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
-  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
 };
 
 // "NN $address - [module] file", then for an item with a line " - unit - class - procedure -
@@ -185,7 +185,7 @@ TEST(InternalFailureLog, UnderADebuggerTheLogNextToTheProgramHoldsTheFailure) {
   if (child == 0) {
     // This test's process watches the child as a debugger would.
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(77);
-    InitializeReporterMainUnit();
+    StartReporterUnits();
     if (!IsDebuggerPresent()) _exit(3);
     std::string asked;
     DeliveryMessageBox = [&asked](const std::string&, const std::string& caption, UINT) {

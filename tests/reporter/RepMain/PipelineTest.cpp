@@ -3,19 +3,23 @@
 // clears Handled does, the bug id, and the freeze watchdog driven by a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/Modules.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/runtime/SysUtils.h"
 #include "reporter/RepMain.h"
 
 namespace {
 
 class RunningReporter : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitializeReporterMainUnit(); }
-  static void TearDownTestSuite() { FinalizeReporterMainUnit(); }
+  static void SetUpTestSuite() { StartReporterUnits(); }
+  static void TearDownTestSuite() { StopReporterUnits(); }
   void SetUp() override {
     ASSERT_TRUE(IsReporterRunning());
     Seen.clear();
@@ -125,6 +129,97 @@ TEST_F(RunningReporter, AnAbortIsNeverReported) {
   TExceptNotifyParams params;
   EXPECT_EQ(HandleReportedException(&abort, 0, true, 0, ReporterModuleHandle(), 0, params), 1);
   EXPECT_TRUE(Seen.empty());
+}
+
+// ---- Sending in the background ----
+
+// Fills the calling thread's stack below its caller with other bytes, as the raising thread's
+// next calls do once its report is over.
+__attribute__((noinline)) void OverwriteStackBelow() {
+  volatile uint8_t bytes[256 * 1024];
+  for (volatile uint8_t& byte : bytes) byte = 0xA5;
+}
+
+// What the events see of a report's record.
+std::string RecordText(const TZuroriZodExceptionRecord* record) {
+  const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
+  std::string text = exception ? exception->ClassName() + ": " + exception->Message() : "no exception";
+  const TExceptionRecord* os = record->OsExceptionRecord;
+  text += os ? ", code " + IntToHex(os->ExceptionCode, 8) + " at " +
+                   IntToHex(static_cast<int64_t>(os->ExceptionAddress), 16)
+             : ", no record";
+  const TContext* context = record->OsContext;
+  text += context ? ", Rip " + IntToHex(static_cast<int64_t>(context->Rip), 16) : ", no registers";
+  return text;
+}
+
+// With SendFlags bit 7 the report goes out from a send thread of its own, which runs once the
+// raising thread has gone on: the thrown object is freed by then, and the raising thread's
+// stack, which held the system's record and the registers, holds other bytes. The send
+// thread's events still see the report's exception as the report's own events saw it, and
+// the record holds nothing of it once the send thread has ended.
+TEST_F(RunningReporter, TheSendThreadsEventsSeeTheExceptionAfterTheRaisingThreadWentOn) {
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions saved("");
+  saved.Assign(&options);
+  options.Set(&TZuroriZodModuleOptions::SendFlags, 0x80);  // in the background, no boxes, no picture
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 1);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::BehaviourFlags, options.BehaviourFlags & ~0x30);
+  options.Set(&TZuroriZodModuleOptions::RepeatedErrorAction, 0);
+  std::string inReport, inSendThread;
+  std::atomic<bool> wentOn{false}, seen{false};
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool&) { inReport = RecordText(record); };
+  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord* record, int32_t action, bool& execute) {
+    if (action != 4) return;
+    execute = false;  // nothing is mailed
+    for (int i = 0; i < 10000 && !wentOn.load(); ++i) Sleep(1);
+    inSendThread = RecordText(record);
+    seen = true;
+  };
+  try {
+    throw EConvertError("sent later");
+  } catch (EConvertError& error) {
+    TExceptNotifyParams params;
+    HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportStub), true, 0, ReporterModuleHandle(), 0,
+                            params);
+  }
+  OverwriteStackBelow();
+  wentOn = true;
+  for (int i = 0; i < 10000 && !seen.load(); ++i) Sleep(1);
+  { std::lock_guard ended(GeneralLock()); }  // the send thread ends under the lock
+  options.Assign(&saved);
+  ASSERT_TRUE(seen.load()) << "the send thread asked nothing";
+  EXPECT_TRUE(inReport.starts_with("EConvertError: sent later, code 0EEDFADE at ")) << inReport;
+  EXPECT_EQ(inSendThread, inReport);
+  EXPECT_EQ(Report().CurrentExceptionRecord.ExceptionObject, nullptr);
+  EXPECT_EQ(Report().CurrentExceptionRecord.OsContext, nullptr);
+}
+
+// ---- The module registry ----
+
+bool SortedByHandle(const TZuroriZodModulesList& registry) {
+  for (int32_t i = 1; i < registry.Count(); ++i)
+    if (registry.Items(i - 1)->Handle >= registry.Items(i)->Handle) return false;
+  return true;
+}
+
+// A library that was unloaded leaves the registry at the next refresh, though its file is
+// still there; the registry stays in the order of the modules' handles.
+TEST_F(RunningReporter, ARefreshDropsALibraryThatWasUnloaded) {
+  TLibraryFile library(CAPTURE_THREAD_LIBRARY_PATH);
+  ASSERT_TRUE(library.Loaded());
+  const uintptr_t handle = ModuleHandleOfAddress(library.Symbol("StartLibraryThread"));
+  ASSERT_NE(handle, 0u);
+  RefreshModuleList();
+  EXPECT_NE(ModulesRegistry()->Find(handle), nullptr);
+  EXPECT_GT(ModulesRegistry()->Count(), 2);
+  EXPECT_TRUE(SortedByHandle(*ModulesRegistry()));
+  library.Release();
+  ASSERT_EQ(GetModuleFileNameLong(handle), "") << "the library is still loaded";
+  RefreshModuleList();
+  EXPECT_EQ(ModulesRegistry()->Find(handle), nullptr);
+  EXPECT_TRUE(SortedByHandle(*ModulesRegistry()));
 }
 
 // ---- The freeze watchdog ----
