@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "platform/gdi/GdiPlusTypes.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Modules.h"
+#include "tests/HeapPeak.h"
 #include "tests/PngBytes.h"
+#include "tests/ProcessorTime.h"
+#include "tests/ShortPictures.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 namespace {
@@ -149,6 +153,86 @@ TEST_F(GdiPlusTest, FilesDecodeToStraightAlphaAndBadFilesAreRefused) {
   EXPECT_EQ(CreateBitmapFromScan0(1, 1, 0, PixelFormat32bppARGB, nullptr, &bitmap), GdiplusNotInitialized);
   const GdiplusStartupInput input;
   ASSERT_EQ(Startup(&Token, &input, nullptr), Ok);
+}
+
+// Small files declaring far more than they hold. One whose data cannot stand for the picture it
+// declares is refused from its headers: uncompressed BMP rows that are not all there, run-length
+// data past 2048 times its bytes (and past 1 MB), a GIF screen past what its LZW codes could
+// fill (and past a million pixels), JPEG blocks past a bit each of what follows the scan header.
+// One that may stand for it is read, the pixels its data never reaches being its colour 0 (a
+// GIF's background), the JPEG reader's made-up rows level 128. Each costs little time and memory.
+TEST_F(GdiPlusTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
+  using namespace shortpicture;
+  const auto argb = [](uint32_t rgb) { return 0xFF000000u | rgb; };
+  // The run-length pictures: rows counted from the top, the data's rows at the bottom.
+  const auto rle8 = [&](int x, int y) { return argb(Colour[y == 1023 && x < 3 ? 1 : y == 1022 && x < 2 ? 2 : 0]); };
+  const int bottom4[] = {1, 2, 1, 2, 1}, above4[] = {3, 0, 3};
+  const auto rle4 = [&](int x, int y) {
+    return argb(Colour[y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0]);
+  };
+  const auto gif = [&](int x, int y) { return argb(Colour[y == 0 && x < 2 ? x + 1 : 0]); };
+  const auto grey = [](int, int) { return 0xFF808080u; };
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    int Width, Height;  // 0: refused
+    std::function<uint32_t(int, int)> Pixel;
+  } const cases[] = {
+      {"the fuzzer's 24-bit 1 x 16,515,073 with one row", FuzzedBmp(), 0, 0, nullptr},
+      {"1-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 1, 1), 0, 0, nullptr},
+      {"4-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 4, 1), 0, 0, nullptr},
+      {"8-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 8, 1), 0, 0, nullptr},
+      {"16-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 16, 1), 0, 0, nullptr},
+      {"32-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 32, 1), 0, 0, nullptr},
+      {"top-down 24-bit 3 x 1,000,000 with two rows", BmpWithRows(3, -1000000, 24, 2), 0, 0, nullptr},
+      {"24-bit 3 x 5 one row short", BmpWithRows(3, 5, 24, 4), 0, 0, nullptr},
+      {"rle8 60000 x 60000 in 8 bytes", Rle8(60000, 60000), 0, 0, nullptr},
+      // 1028 x 1024 bytes of rows: past 1 MB, and the 8 bytes stand for 16 KB.
+      {"rle8 1025 x 1024 in 8 bytes", Rle8(1025, 1024), 0, 0, nullptr},
+      {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024, rle8},
+      {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024, rle4},
+      // 25 million pixels; 53 bytes of codes fill at most 145,000.
+      {"gif screen 5000 x 5000 over a 2 x 1 image", Gif(5000, 5000), 0, 0, nullptr},
+      {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024, gif},
+      // 4 bytes after the scan header hold 32 bits: 32 blocks of 8 x 8 at most.
+      {"jpeg 4000 x 4000 over 8 blocks", Jpeg(4000, 4000), 0, 0, nullptr},
+      {"jpeg 64 x 40 over 8 blocks", Jpeg(64, 40), 0, 0, nullptr},
+      {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, grey},
+      {"jpeg 64 x 8 whole", Jpeg(64, 8), 64, 8, grey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::u16string file = File("short", std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end()));
+    GpImage* image = nullptr;
+    GpStatus status = GenericError;
+    const double start = ThreadSeconds();
+    {
+      const THeapPeak heap;
+      status = LoadImageFromFile(file.c_str(), &image);
+      EXPECT_LT(heap.Bytes(), 32 << 20);
+    }
+    EXPECT_LT(ThreadSeconds() - start, 0.5);
+    if (image) Images.push_back(image);
+    if (c.Width == 0) {
+      EXPECT_EQ(status, UnknownImageFormat);
+      EXPECT_EQ(image, nullptr);
+      continue;
+    }
+    ASSERT_EQ(status, Ok);
+    UINT w = 0, h = 0;
+    GetImageWidth(image, &w), GetImageHeight(image, &h);
+    ASSERT_EQ(w, UINT(c.Width));
+    ASSERT_EQ(h, UINT(c.Height));
+    int wrong = 0;
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x) {
+        ARGB pixel = 0;
+        BitmapGetPixel(reinterpret_cast<GpBitmap*>(image), x, y, &pixel);
+        if (pixel != c.Pixel(x, y) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A 1 x 1 picture drawn at (1, 1) of a 3 x 3 context filled with the background: the pixel is
