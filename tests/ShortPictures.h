@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,41 @@ inline std::string Jpeg(uint16_t width, uint16_t height) {
          segment(0xC0, frame) + segment(0xC4, std::string(1, '\x00') + oneCode) +
          segment(0xC4, std::string(1, '\x10') + oneCode) + segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) +
          std::string("\x00\x00\xFF\xD9", 4);
+}
+
+// A file and what a road makes of it: no picture (a size of 0), or one of Width x Height whose
+// pixel (x, y) has the value Pixel(x, y) in the road's terms.
+struct TShortCase {
+  const char* Name;
+  std::string Bytes;
+  int Width = 0, Height = 0;
+  std::function<uint32_t(int x, int y)> Pixel;
+};
+
+// The files no road may take: their data cannot stand for the picture they declare. BMP rows
+// must all be there; run-length data may stand for 2048 times its bytes, and 1 MB always (1028 x
+// 1024 bytes of rows is past both); JPEG blocks take a bit each of what follows the scan header
+// (4 bytes: 32 blocks at most).
+inline std::vector<TShortCase> Unreadable() {
+  return {
+      {"the fuzzer's 24-bit 1 x 16,515,073 with one row", FuzzedBmp(), 0, 0, nullptr},
+      {"1-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 1, 1), 0, 0, nullptr},
+      {"4-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 4, 1), 0, 0, nullptr},
+      {"8-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 8, 1), 0, 0, nullptr},
+      {"16-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 16, 1), 0, 0, nullptr},
+      {"32-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 32, 1), 0, 0, nullptr},
+      {"top-down 24-bit 3 x 1,000,000 with two rows", BmpWithRows(3, -1000000, 24, 2), 0, 0, nullptr},
+      {"24-bit 3 x 5 one row short", BmpWithRows(3, 5, 24, 4), 0, 0, nullptr},
+      {"rle8 60000 x 60000 in 8 bytes", Rle8(60000, 60000), 0, 0, nullptr},
+      {"rle8 1025 x 1024 in 8 bytes", Rle8(1025, 1024), 0, 0, nullptr},
+      {"jpeg 4000 x 4000 over 8 blocks", Jpeg(4000, 4000), 0, 0, nullptr},
+      {"jpeg 64 x 40 over 8 blocks", Jpeg(64, 40), 0, 0, nullptr},
+  };
+}
+
+// 25 million pixels of GIF screen; the 53 bytes' codes fill at most 145,000.
+inline TShortCase GifPastItsData() {
+  return {"gif screen 5000 x 5000 over a 2 x 1 image", Gif(5000, 5000), 0, 0, nullptr};
 }
 
 }  // namespace shortpicture

@@ -296,44 +296,34 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
 }
 
 // Small files declaring far more than they hold, as a page's pictures (GDI+ started by an image
-// cache): one whose data cannot stand for the picture is no picture; one that may is read, the
-// run-length pixels its data never reaches being colour 0, a GIF's screen outside its image
-// black as its strip starts, the JPEG decoder's made-up blocks level 128. Each costs little time
-// and memory.
+// cache): one whose data cannot stand for the picture is no picture (a GIF screen of 5000 x 5000
+// would be a strip of 75 MB); one that may is read, the run-length pixels its data never reaches
+// being colour 0, a GIF's screen outside its image black as its strip starts, the JPEG decoder's
+// made-up blocks level 128. Each costs little time and memory.
 TEST(PicturesTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
   using namespace shortpicture;
   RegisterGdiPlusLibrary();
   const TStringBitmapList cache;
   ASSERT_TRUE(GdiPlusActive);
   const int bottom4[] = {1, 2, 1, 2, 1}, above4[] = {3, 0, 3};
-  struct Case {
-    const char* Name;
-    std::string Bytes;
-    int Width, Height;  // 0: none
-    std::function<uint32_t(int, int)> Pixel;
-  } const cases[] = {
-      {"the fuzzer's 24-bit 1 x 16,515,073 with one row", FuzzedBmp(), 0, 0, nullptr},
-      {"4-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 4, 1), 0, 0, nullptr},
-      {"16-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 16, 1), 0, 0, nullptr},
-      {"top-down 24-bit 3 x 1,000,000 with two rows", BmpWithRows(3, -1000000, 24, 2), 0, 0, nullptr},
-      {"rle8 1025 x 1024 in 8 bytes", Rle8(1025, 1024), 0, 0, nullptr},
-      {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024,
-       [](int x, int y) {
-         return Colour[y == 1023 && x < 3 ? 1 : y == 1022 && x < 2 ? 2 : 0];
-       }},
-      {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024,
-       [&](int x, int y) {
-         return Colour[y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0];
-       }},
-      // 25 million pixels of screen (75 MB of strip); 53 bytes of codes fill at most 145,000.
-      {"gif screen 5000 x 5000 over a 2 x 1 image", Gif(5000, 5000), 0, 0, nullptr},
-      {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024,
-       [](int x, int y) { return y == 0 && x < 2 ? Colour[x + 1] : 0u; }},
-      {"jpeg 4000 x 4000 over 8 blocks", Jpeg(4000, 4000), 0, 0, nullptr},
-      {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, [](int, int) { return 0x808080u; }},
-  };
+  std::vector<TShortCase> cases = Unreadable();
+  cases.push_back(GifPastItsData());
+  cases.insert(cases.end(),
+               {
+                   {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024,
+                    [](int x, int y) {
+                      return Colour[y == 1023 && x < 3 ? 1 : y == 1022 && x < 2 ? 2 : 0];
+                    }},
+                   {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024,
+                    [&](int x, int y) {
+                      return Colour[y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0];
+                    }},
+                   {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024,
+                    [](int x, int y) { return y == 0 && x < 2 ? Colour[x + 1] : 0u; }},
+                   {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, [](int, int) { return 0x808080u; }},
+               });
   const std::string folder = CreateTempDir("short-pictures-");
-  for (const Case& c : cases) {
+  for (const TShortCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string file = folder + "/picture";
     {

@@ -329,40 +329,27 @@ TEST(JpegImageTest, DamagedJpegFilesRaiseInvalidGraphic) {
 }
 
 // Small files declaring far more than they hold, read by the class library's own readers: one
-// whose data cannot stand for the picture is refused before its pixels are taken (BMP rows that
-// are not all there, run-length data past 2048 times its bytes and past 1 MB, JPEG blocks past
-// a bit each of what follows the scan header); one that may is read, the run-length pixels its
-// data never reaches being index 0 and the JPEG decoder's made-up blocks level 128. Each costs
-// little time and memory. The values are the stored ones: palette indexes, or 0xRRGGBB.
+// whose data cannot stand for the picture is refused before its pixels are taken; one that may
+// is read, the run-length pixels its data never reaches being index 0 and the JPEG decoder's
+// made-up blocks level 128. Each costs little time and memory. The values are the stored ones:
+// palette indexes, or 0xRRGGBB.
 TEST(PictureTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
   using namespace shortpicture;
   const int bottom4[] = {1, 2, 1, 2, 1}, above4[] = {3, 0, 3};
-  struct Case {
-    const char* Name;
-    std::string Bytes;
-    int Width, Height;  // 0: refused
-    std::function<uint32_t(int, int)> Value;
-  } const cases[] = {
-      {"the fuzzer's 24-bit 1 x 16,515,073 with one row", FuzzedBmp(), 0, 0, nullptr},
-      {"1-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 1, 1), 0, 0, nullptr},
-      {"8-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 8, 1), 0, 0, nullptr},
-      {"32-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 32, 1), 0, 0, nullptr},
-      {"top-down 24-bit 3 x 1,000,000 with two rows", BmpWithRows(3, -1000000, 24, 2), 0, 0, nullptr},
-      {"rle8 60000 x 60000 in 8 bytes", Rle8(60000, 60000), 0, 0, nullptr},
-      {"rle8 1025 x 1024 in 8 bytes", Rle8(1025, 1024), 0, 0, nullptr},
-      {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024,
-       [](int x, int y) { return y == 1023 && x < 3   ? 1u
-                                 : y == 1022 && x < 2 ? 2u
-                                                      : 0u; }},
-      {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024,
-       [&](int x, int y) {
-         return uint32_t(y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0);
-       }},
-      {"jpeg 4000 x 4000 over 8 blocks", Jpeg(4000, 4000), 0, 0, nullptr},
-      {"jpeg 64 x 40 over 8 blocks", Jpeg(64, 40), 0, 0, nullptr},
-      {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, [](int, int) { return 0x808080u; }},
-  };
-  for (const Case& c : cases) {
+  std::vector<TShortCase> cases = Unreadable();
+  cases.insert(cases.end(),
+               {
+                   {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024,
+                    [](int x, int y) { return y == 1023 && x < 3   ? 1u
+                                              : y == 1022 && x < 2 ? 2u
+                                                                   : 0u; }},
+                   {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024,
+                    [&](int x, int y) {
+                      return uint32_t(y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0);
+                    }},
+                   {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, [](int, int) { return 0x808080u; }},
+               });
+  for (const TShortCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TStringStream in(c.Bytes);
     std::unique_ptr<TGraphic> graphic;
@@ -393,7 +380,7 @@ TEST(PictureTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
     for (int y = 0; y < c.Height; ++y)
       for (int x = 0; x < c.Width; ++x) {
         const uint32_t value = RowValue(static_cast<uint8_t*>(bitmap.ScanLine(y)), bits, x);
-        if (value != c.Value(x, y) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << ": " << value;
+        if (value != c.Pixel(x, y) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << ": " << value;
       }
     EXPECT_EQ(wrong, 0);
   }

@@ -156,10 +156,8 @@ TEST_F(GdiPlusTest, FilesDecodeToStraightAlphaAndBadFilesAreRefused) {
 }
 
 // Small files declaring far more than they hold. One whose data cannot stand for the picture it
-// declares is refused from its headers: uncompressed BMP rows that are not all there, run-length
-// data past 2048 times its bytes (and past 1 MB), a GIF screen past what its LZW codes could
-// fill (and past a million pixels), JPEG blocks past a bit each of what follows the scan header.
-// One that may stand for it is read, the pixels its data never reaches being its colour 0 (a
+// declares is refused from its headers (a GIF screen too: past what its LZW codes could fill and
+// past a million pixels). One that may stand for it is read, the pixels its data never reaches being its colour 0 (a
 // GIF's background), the JPEG reader's made-up rows level 128. Each costs little time and memory.
 TEST_F(GdiPlusTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
   using namespace shortpicture;
@@ -172,35 +170,16 @@ TEST_F(GdiPlusTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
   };
   const auto gif = [&](int x, int y) { return argb(Colour[y == 0 && x < 2 ? x + 1 : 0]); };
   const auto grey = [](int, int) { return 0xFF808080u; };
-  struct Case {
-    const char* Name;
-    std::string Bytes;
-    int Width, Height;  // 0: refused
-    std::function<uint32_t(int, int)> Pixel;
-  } const cases[] = {
-      {"the fuzzer's 24-bit 1 x 16,515,073 with one row", FuzzedBmp(), 0, 0, nullptr},
-      {"1-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 1, 1), 0, 0, nullptr},
-      {"4-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 4, 1), 0, 0, nullptr},
-      {"8-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 8, 1), 0, 0, nullptr},
-      {"16-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 16, 1), 0, 0, nullptr},
-      {"32-bit 100 x 1,000,000 with one row", BmpWithRows(100, 1000000, 32, 1), 0, 0, nullptr},
-      {"top-down 24-bit 3 x 1,000,000 with two rows", BmpWithRows(3, -1000000, 24, 2), 0, 0, nullptr},
-      {"24-bit 3 x 5 one row short", BmpWithRows(3, 5, 24, 4), 0, 0, nullptr},
-      {"rle8 60000 x 60000 in 8 bytes", Rle8(60000, 60000), 0, 0, nullptr},
-      // 1028 x 1024 bytes of rows: past 1 MB, and the 8 bytes stand for 16 KB.
-      {"rle8 1025 x 1024 in 8 bytes", Rle8(1025, 1024), 0, 0, nullptr},
-      {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024, rle8},
-      {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024, rle4},
-      // 25 million pixels; 53 bytes of codes fill at most 145,000.
-      {"gif screen 5000 x 5000 over a 2 x 1 image", Gif(5000, 5000), 0, 0, nullptr},
-      {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024, gif},
-      // 4 bytes after the scan header hold 32 bits: 32 blocks of 8 x 8 at most.
-      {"jpeg 4000 x 4000 over 8 blocks", Jpeg(4000, 4000), 0, 0, nullptr},
-      {"jpeg 64 x 40 over 8 blocks", Jpeg(64, 40), 0, 0, nullptr},
-      {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, grey},
-      {"jpeg 64 x 8 whole", Jpeg(64, 8), 64, 8, grey},
-  };
-  for (const Case& c : cases) {
+  std::vector<TShortCase> cases = Unreadable();
+  cases.push_back(GifPastItsData());
+  cases.insert(cases.end(), {
+                                {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024, rle8},
+                                {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024, rle4},
+                                {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024, gif},
+                                {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, grey},
+                                {"jpeg 64 x 8 whole", Jpeg(64, 8), 64, 8, grey},
+                            });
+  for (const TShortCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::u16string file = File("short", std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end()));
     GpImage* image = nullptr;
