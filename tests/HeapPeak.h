@@ -1,8 +1,9 @@
 // The most heap memory the process held at once while a THeapPeak lived, beyond what it held
 // when the THeapPeak was made: what a piece of work costs at its worst, whichever thread or
 // library (Qt's image readers included) asked for it. Counted through the address sanitizer's
-// allocation hooks, which see every malloc and new; in a build without the sanitizer nothing is
-// counted and Counted() is false.
+// allocation hooks, which see every malloc and new (not the large picture blocks the platform
+// maps apart, AllocateLargeBlock, which a bitmap's reader fills from a counted buffer of the same
+// size); in a build without the sanitizer nothing is counted and Counted() is false.
 #pragma once
 
 #include <atomic>
