@@ -3,7 +3,7 @@
 // library (Qt's image readers included) asked for it. Counted through the address sanitizer's
 // allocation hooks, which see every malloc and new (not the large picture blocks the platform
 // maps apart, AllocateLargeBlock, which a bitmap's reader fills from a counted buffer of the same
-// size); in a build without the sanitizer nothing is counted and Counted() is false.
+// size); in a build without the sanitizer nothing is counted and Bytes() stays 0.
 #pragma once
 
 #include <atomic>
@@ -41,13 +41,6 @@ class THeapPeak {
   THeapPeak(const THeapPeak&) = delete;
   THeapPeak& operator=(const THeapPeak&) = delete;
 
-  static constexpr bool Counted() {
-#if defined(HEAP_PEAK_ASAN)
-    return true;
-#else
-    return false;
-#endif
-  }
   int64_t Bytes() const { return State().Peak; }
 
  private:
