@@ -235,6 +235,7 @@ void TGif::LoadFromStream(TStream& stream) {
   FPendingControl = false;
   FLoopCount = -1;
   FGlobalTable = -1;
+  FDataPixels = 0;
 
   char signature[7] = {};
   for (int i = 0; i < 6; ++i) signature[i] = static_cast<char>(std::toupper(FPos < FInput.size() ? ReadByte() : 0));
@@ -308,6 +309,7 @@ void TGif::ReadImage() {
     data.insert(data.end(), FInput.begin() + FPos, FInput.begin() + FPos + take);
     FPos += take;
     if (take < len) {
+      FDataPixels += LzwCapacity(data.size(), image.CodeSize);
       // A short sub-block ends the file: the pixels decoded from what is there are kept.
       if (image.Width > 0 && image.Height > 0 && static_cast<int64_t>(image.Width) * image.Height <= MaxImagePixels &&
           DataCanHold(image, data.size())) {
@@ -321,6 +323,7 @@ void TGif::ReadImage() {
       GifError(ErrEof);
     }
   }
+  FDataPixels += LzwCapacity(data.size(), image.CodeSize);
   if (image.Width == 0 || image.Height == 0) GifError(ErrZeroSize);
   if (static_cast<int64_t>(image.Width) * image.Height > MaxImagePixels || !DataCanHold(image, data.size()))
     GifError(ErrTooLarge);
@@ -444,6 +447,9 @@ std::vector<uint8_t> NewBmp(int32_t width, int32_t height, int64_t stride, uint8
 
 bool TGif::BuildStripImages(TMemoryStream& strip, TMemoryStream& mask) const {
   const int32_t w = FScreenWidth, h = FScreenHeight, n = ImageCount();
+  // Every frame is a whole screen, filled from the images' data: a screen larger than all of it
+  // could fill would be made of little but its declaration, and is refused before it is taken.
+  if (int64_t{w} * h > std::max(AlwaysTakenPixels, FDataPixels)) GifError(ErrTooLarge);
   CheckStripSize(n);
   const bool transparent = IsTransparent();
   int64_t stride = (3LL * w * n + 3) / 4 * 4;

@@ -85,6 +85,8 @@ class TGif {
   bool FPendingControl = false;
   TGifGraphicControl FPending;
   int32_t FLoopCount = -1;
+  // The most pixels the images' LZW data could fill, all images together.
+  int64_t FDataPixels = 0;
 };
 
 // Raises the decoder's error of the given index ("TGif: %s").

@@ -38,7 +38,8 @@ using namespace Gdiplus;
 
 std::atomic<int> GStarted{0};
 
-// The largest picture made on request: a gigabyte of pixels would be filled before any use.
+// The largest picture made on request or read from a file: a gigabyte of pixels would be filled
+// before any use.
 constexpr int64_t kMostPixels = int64_t{1} << 26;
 
 bool Started() { return GStarted.load() > 0; }
@@ -229,7 +230,7 @@ GpStatus GdipLoadImageFromFile(const char16_t* fileName, GpImage** image) {
   if (!FileExists(name)) return FileNotFound;
   try {
     qtimage::TPixels pixels;
-    if (!qtimage::ReadImageFile(name, pixels)) return UnknownImageFormat;
+    if (!qtimage::ReadImageFile(name, kMostPixels, pixels)) return UnknownImageFormat;
     auto* bitmap = new GpBitmap;
     bitmap->Width = pixels.Width;
     bitmap->Height = pixels.Height;

@@ -1,5 +1,5 @@
-// Picture files read through the backend's image readers (PNG, BMP, JPEG, GIF and whatever else
-// they know), decoded to plain 32-bit pixels with their alpha. No Qt type shows here.
+// Picture files read through the backend's image readers: BMP, GIF, JPEG and PNG, decoded to
+// plain 32-bit pixels with their alpha. No Qt type shows here.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,17 @@ struct TPixels {
   std::vector<uint32_t> Argb;
 };
 
-// The file's first picture; false when the file cannot be read or holds no picture the readers
-// know. A PNG that declares more rows than its compressed data could ever hold is refused
-// before anything is made of its declared size, so that the cost follows the file.
-bool ReadImageFile(const std::string& fileName, TPixels& picture);
+// The file's first picture; false when the file cannot be read, is none of the four formats, or
+// makes more than maxPixels pixels. A picture whose data cannot stand for the size its headers
+// declare is refused from the headers, before the readers make anything of that size, so that
+// the cost follows the file:
+//   - BMP: every row must be there; run-length data may stand for 2048 times its bytes (and
+//     1 MB always), as with the class library's reader, and the pixels it never reaches are
+//     colour 0;
+//   - GIF: the screen may be no larger than the file's LZW codes could fill (a million pixels
+//     always);
+//   - JPEG: Huffman-coded only, each block of every component at least one bit of the file;
+//   - PNG: no more rows than deflate can give of the image data.
+bool ReadImageFile(const std::string& fileName, int64_t maxPixels, TPixels& picture);
 
 }  // namespace qtimage

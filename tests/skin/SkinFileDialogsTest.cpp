@@ -334,6 +334,30 @@ TEST_F(FileDialogs, TheMaskDecidesWhichFilesShowAndFoldersAlwaysDo) {
   }
 }
 
+// The list shows the folder as it was read, through the dialog's filter: with the activities'
+// filter a page ending in .htm shows and one ending in .html does not; a page added while the
+// dialog is open shows once F5 reads the folder again.
+TEST_F(FileDialogs, F5ReadsTheFolderAgain) {
+  fs::create_directories(Folder + "/pages");
+  std::ofstream(Folder + "/pages/waves.htm") << "x";
+  std::ofstream(Folder + "/pages/waves.html") << "x";
+  TskSkinOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder + "/pages");
+  dialog.SetFilter("HTML|*.htm");
+  bool looked = false;
+  WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+    looked = true;
+    TskSkinFileListView* list = form->ListView();
+    EXPECT_EQ(Shown(list), std::vector<std::string>{"waves.htm"});
+    std::ofstream(Folder + "/pages/added.htm") << "x";
+    SendMessage(list->Handle(), WM_KEYDOWN, VK_F5, 0);
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"added.htm", "waves.htm"}));
+    form->CancelButton()->ButtonClick();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(looked);
+}
+
 class ClickableList : public TskSkinFileListView {
  public:
   using TskSkinFileListView::ColClick;

@@ -171,8 +171,9 @@ TEST_F(ModelPageSizeTest, PicturesPastTheBudgetShowAsMissing) {
   const std::string folder = CreateTempDir("html-page-size-");
   ModelViewer().Folder = folder;
   for (int i = 0; i < 6; ++i) {
-    // A one-pixel image on a large screen, each of its own colour.
-    const Bytes gif = MakeGif(65535, 767, {{0, 0, 1, 1, Uncompressed({static_cast<uint8_t>(i % 4)})}});
+    // A large screen, each of its own colour, under a row across it: data enough to fill the
+    // screen, which a screen larger than its data could fill would not be.
+    const Bytes gif = MakeGif(65535, 767, {{0, 0, 65535, 1, Uncompressed(Bytes(65535, static_cast<uint8_t>(i % 4)))}});
     std::ofstream(folder + "/big" + std::to_string(i) + ".gif", std::ios::binary)
         .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
   }

@@ -3,16 +3,24 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "html/GdiPlusBinding.h"
+#include "html/GifAnimation.h"
 #include "html/HtmlShared.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/BmpFile.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiPlus.h"
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Streams.h"
+#include "tests/HeapPeak.h"
+#include "tests/ProcessorTime.h"
+#include "tests/ShortPictures.h"
 #include "tests/TestPictures.h"
 
 namespace {
@@ -285,6 +293,79 @@ TEST(PicturesTest, StreamsBecomeBitmapsWithTheirMasks) {
   EXPECT_EQ(ImageHeight(b.get()), 5);
   TObject other;
   EXPECT_THROW(ImageWidth(&other), EGDIPlus);
+}
+
+// Small files declaring far more than they hold, as a page's pictures (GDI+ started by an image
+// cache): one whose data cannot stand for the picture is no picture (a GIF screen of 5000 x 5000
+// would be a strip of 75 MB); one that may is read, the run-length pixels its data never reaches
+// being colour 0, a GIF's screen outside its image black as its strip starts, the JPEG decoder's
+// made-up blocks level 128. Each costs little time and memory.
+TEST(PicturesTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
+  using namespace shortpicture;
+  RegisterGdiPlusLibrary();
+  const TStringBitmapList cache;
+  ASSERT_TRUE(GdiPlusActive);
+  const int bottom4[] = {1, 2, 1, 2, 1}, above4[] = {3, 0, 3};
+  std::vector<TShortCase> cases = Unreadable();
+  cases.push_back(GifPastItsData());
+  cases.insert(cases.end(),
+               {
+                   {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024,
+                    [](int x, int y) {
+                      return Colour[y == 1023 && x < 3 ? 1 : y == 1022 && x < 2 ? 2 : 0];
+                    }},
+                   {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024,
+                    [&](int x, int y) {
+                      return Colour[y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0];
+                    }},
+                   {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024,
+                    [](int x, int y) { return y == 0 && x < 2 ? Colour[x + 1] : 0u; }},
+                   {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, [](int, int) { return 0x808080u; }},
+               });
+  const std::string folder = CreateTempDir("short-pictures-");
+  for (const TShortCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = folder + "/picture";
+    {
+      TFileStream out(file, fmCreate);
+      out.WriteBuffer(c.Bytes.data(), static_cast<int32_t>(c.Bytes.size()));
+    }
+    std::unique_ptr<TObject> loaded;
+    TBitmap* bitmap = nullptr;
+    TBitmap* mask = nullptr;
+    const double start = ThreadSeconds();
+    {
+      const THeapPeak heap;
+      if (ImageFileType(file) == itGIF89) {
+        bool single = false;
+        auto* gif = LoadGifFromFile(file, single);
+        loaded.reset(gif);
+        if (gif) bitmap = gif->GetBitmap();
+      } else {
+        ImageTransparency t = NoTransparency;
+        loaded.reset(LoadImageFromFile(file, t, mask));
+        bitmap = dynamic_cast<TBitmap*>(loaded.get());
+      }
+      EXPECT_LT(heap.Bytes(), 32 << 20);
+    }
+    EXPECT_LT(ThreadSeconds() - start, 0.5);
+    EXPECT_EQ(mask, nullptr);
+    if (c.Width == 0) {
+      EXPECT_EQ(loaded, nullptr);
+      continue;
+    }
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->Width(), c.Width);
+    ASSERT_EQ(bitmap->Height(), c.Height);
+    const TDibData dib = DibOfBitmap(*bitmap);
+    int wrong = 0;
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x)
+        if (At(dib, x, y) != c.Pixel(x, y) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << At(dib, x, y);
+    EXPECT_EQ(wrong, 0);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

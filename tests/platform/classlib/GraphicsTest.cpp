@@ -2,11 +2,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "BmpTestFiles.h"
 #include "platform/classlib/Jpeg.h"
 #include "platform/classlib/Picture.h"
 #include "platform/runtime/Resources.h"
+#include "tests/HeapPeak.h"
+#include "tests/ProcessorTime.h"
+#include "tests/ShortPictures.h"
 #include "tests/platform/user/IconFiles.h"
 
 namespace {
@@ -322,6 +326,64 @@ TEST(JpegImageTest, DamagedJpegFilesRaiseInvalidGraphic) {
     EXPECT_TRUE(jpeg.Empty());
   }
   EXPECT_THROW(good.SetWidth(5), EInvalidGraphicOperation);
+}
+
+// Small files declaring far more than they hold, read by the class library's own readers: one
+// whose data cannot stand for the picture is refused before its pixels are taken; one that may
+// is read, the run-length pixels its data never reaches being index 0 and the JPEG decoder's
+// made-up blocks level 128. Each costs little time and memory. The values are the stored ones:
+// palette indexes, or 0xRRGGBB.
+TEST(PictureTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
+  using namespace shortpicture;
+  const int bottom4[] = {1, 2, 1, 2, 1}, above4[] = {3, 0, 3};
+  std::vector<TShortCase> cases = Unreadable();
+  cases.insert(cases.end(),
+               {
+                   {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024,
+                    [](int x, int y) { return y == 1023 && x < 3   ? 1u
+                                              : y == 1022 && x < 2 ? 2u
+                                                                   : 0u; }},
+                   {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024,
+                    [&](int x, int y) {
+                      return uint32_t(y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0);
+                    }},
+                   {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, [](int, int) { return 0x808080u; }},
+               });
+  for (const TShortCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStringStream in(c.Bytes);
+    std::unique_ptr<TGraphic> graphic;
+    if (c.Bytes[0] == 'B')
+      graphic = std::make_unique<TBitmap>();
+    else
+      graphic = std::make_unique<TJPEGImage>();
+    bool refused = false;
+    const double start = ThreadSeconds();
+    {
+      const THeapPeak heap;
+      try {
+        graphic->LoadFromStream(in);
+      } catch (const EInvalidGraphic&) {
+        refused = true;
+      }
+      EXPECT_LT(heap.Bytes(), 32 << 20);
+    }
+    EXPECT_LT(ThreadSeconds() - start, 0.5);
+    EXPECT_EQ(refused, c.Width == 0);
+    if (c.Width == 0) continue;
+    TBitmap bitmap;
+    bitmap.Assign(graphic.get());
+    ASSERT_EQ(bitmap.Width(), c.Width);
+    ASSERT_EQ(bitmap.Height(), c.Height);
+    const int bits = bitmap.PixelFormat() == pf4bit ? 4 : bitmap.PixelFormat() == pf8bit ? 8 : 24;
+    int wrong = 0;
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x) {
+        const uint32_t value = RowValue(static_cast<uint8_t*>(bitmap.ScanLine(y)), bits, x);
+        if (value != c.Pixel(x, y) && wrong++ < 3) ADD_FAILURE() << "pixel " << x << "," << y << ": " << value;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(PictureTest, FilesAreReadByTheirExtension) {

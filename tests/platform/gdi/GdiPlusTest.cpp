@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "platform/gdi/GdiPlusTypes.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Modules.h"
+#include "tests/HeapPeak.h"
 #include "tests/PngBytes.h"
+#include "tests/ProcessorTime.h"
+#include "tests/ShortPictures.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 namespace {
@@ -149,6 +153,65 @@ TEST_F(GdiPlusTest, FilesDecodeToStraightAlphaAndBadFilesAreRefused) {
   EXPECT_EQ(CreateBitmapFromScan0(1, 1, 0, PixelFormat32bppARGB, nullptr, &bitmap), GdiplusNotInitialized);
   const GdiplusStartupInput input;
   ASSERT_EQ(Startup(&Token, &input, nullptr), Ok);
+}
+
+// Small files declaring far more than they hold. One whose data cannot stand for the picture it
+// declares is refused from its headers (a GIF screen too: past what its LZW codes could fill and
+// past a million pixels). One that may stand for it is read, the pixels its data never reaches being its colour 0 (a
+// GIF's background), the JPEG reader's made-up rows level 128. Each costs little time and memory.
+TEST_F(GdiPlusTest, AFileDeclaringMoreThanItHoldsCostsWhatItHolds) {
+  using namespace shortpicture;
+  const auto argb = [](uint32_t rgb) { return 0xFF000000u | rgb; };
+  // The run-length pictures: rows counted from the top, the data's rows at the bottom.
+  const auto rle8 = [&](int x, int y) { return argb(Colour[y == 1023 && x < 3 ? 1 : y == 1022 && x < 2 ? 2 : 0]); };
+  const int bottom4[] = {1, 2, 1, 2, 1}, above4[] = {3, 0, 3};
+  const auto rle4 = [&](int x, int y) {
+    return argb(Colour[y == 1023 && x < 5 ? bottom4[x] : y == 1022 && x < 3 ? above4[x] : 0]);
+  };
+  const auto gif = [&](int x, int y) { return argb(Colour[y == 0 && x < 2 ? x + 1 : 0]); };
+  const auto grey = [](int, int) { return 0xFF808080u; };
+  std::vector<TShortCase> cases = Unreadable();
+  cases.push_back(GifPastItsData());
+  cases.insert(cases.end(), {
+                                {"rle8 1024 x 1024 (1 MB) in 8 bytes", Rle8(1024, 1024), 1024, 1024, rle8},
+                                {"rle4 2048 x 1024 (1 MB) in 8 bytes", Rle4(2048, 1024), 2048, 1024, rle4},
+                                {"gif screen 1024 x 1024 over a 2 x 1 image", Gif(1024, 1024), 1024, 1024, gif},
+                                {"jpeg 64 x 32 over 8 blocks", Jpeg(64, 32), 64, 32, grey},
+                                {"jpeg 64 x 8 whole", Jpeg(64, 8), 64, 8, grey},
+                            });
+  for (const TShortCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::u16string file = File("short", std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end()));
+    GpImage* image = nullptr;
+    GpStatus status = GenericError;
+    const double start = ThreadSeconds();
+    {
+      const THeapPeak heap;
+      status = LoadImageFromFile(file.c_str(), &image);
+      EXPECT_LT(heap.Bytes(), 32 << 20);
+    }
+    EXPECT_LT(ThreadSeconds() - start, 0.5);
+    if (image) Images.push_back(image);
+    if (c.Width == 0) {
+      EXPECT_EQ(status, UnknownImageFormat);
+      EXPECT_EQ(image, nullptr);
+      continue;
+    }
+    ASSERT_EQ(status, Ok);
+    UINT w = 0, h = 0;
+    GetImageWidth(image, &w), GetImageHeight(image, &h);
+    ASSERT_EQ(w, UINT(c.Width));
+    ASSERT_EQ(h, UINT(c.Height));
+    int wrong = 0;
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x) {
+        ARGB pixel = 0;
+        BitmapGetPixel(reinterpret_cast<GpBitmap*>(image), x, y, &pixel);
+        if (pixel != c.Pixel(x, y) && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pixel;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 // A 1 x 1 picture drawn at (1, 1) of a 3 x 3 context filled with the background: the pixel is
