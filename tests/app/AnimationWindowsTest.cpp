@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,50 +23,10 @@
 #include "skin/skMessages.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
+#include "tests/app/ModalScript.h"
 #include "tests/app/ProgramForms.h"
 
 namespace {
-
-// A file dialog whose user always picks `Chosen` (or cancels when it is empty).
-template <typename Dialog>
-class TChosenFile : public Dialog {
- public:
-  using Dialog::Dialog;
-  std::string Chosen;
-  bool Execute() override {
-    if (Chosen.empty()) return false;
-    this->SetFileName(Chosen);
-    return true;
-  }
-};
-
-// Steps run on timer ticks, each at the first tick at which its condition holds. A step may
-// open a modal window: the later steps then run inside its message loop.
-class TScript : public TComponent {
- public:
-  TScript() : TComponent(nullptr) {
-    auto* timer = new TTimer(this);
-    timer->SetInterval(10);
-    timer->OnTimer = TNotifyEvent::Bind<&TScript::Tick>(this);
-  }
-  void Then(std::function<bool()> ready, std::function<void()> action) {
-    FSteps.push_back({std::move(ready), std::move(action)});
-  }
-  bool Done() const { return FSteps.empty(); }
-
- private:
-  struct Step {
-    std::function<bool()> Ready;
-    std::function<void()> Action;
-  };
-  void Tick(TObject*) {
-    if (FSteps.empty() || !FSteps.front().Ready()) return;
-    Step step = std::move(FSteps.front());
-    FSteps.pop_front();
-    step.Action();
-  }
-  std::deque<Step> FSteps;
-};
 
 bool Showing(TCustomForm* form) { return form->Visible(); }
 
