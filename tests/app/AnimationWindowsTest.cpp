@@ -178,11 +178,29 @@ TEST_F(AnimationWindowsTest, TheMakerOpensAtTheLargestFrameAndChecksTheSizes) {
   EXPECT_EQ(LFForm->Bevel1->Height(), 444);
   EXPECT_EQ(LFForm->Left(), (700 - 640) / 2);
   EXPECT_EQ(LFForm->Top(), (500 - 520) / 2 + 10);
-  // Frames narrower than 200 pixels still get a window 240 wide.
-  LFForm->EditW->SetText("120");
-  LFForm->ArrangeControls();
-  EXPECT_EQ(LFForm->ClientWidth(), 240);
-  EXPECT_EQ(LFForm->Image1->Left(), 60);
+  // The window is the frame + 40 wide, but at least 240 and at least as wide as the row below the
+  // picture: the width edit's right end (72 + 48), 8, Start (75), 8, the height label (44), 8,
+  // the height edit (48) and 20 make 331. Picture and Start are centred, and Start overlaps no
+  // other control of the row.
+  struct Width {
+    const char* Frame;
+    int32_t Client, ImageLeft, StartLeft;
+  };
+  for (const Width& c : {Width{"120", 331, 105, 128}, Width{"199", 331, 66, 128}, Width{"291", 331, 20, 128},
+                         Width{"292", 332, 20, 128}, Width{"600", 640, 20, 282}}) {
+    SCOPED_TRACE(c.Frame);
+    LFForm->EditW->SetText(c.Frame);
+    LFForm->ArrangeControls();
+    EXPECT_EQ(LFForm->ClientWidth(), c.Client);
+    EXPECT_EQ(LFForm->Image1->Left(), c.ImageLeft);
+    EXPECT_EQ(LFForm->StartBtn->Left(), c.StartLeft);
+    const TRect start = LFForm->StartBtn->BoundsRect();
+    for (TControl* other : {static_cast<TControl*>(LFForm->StaticText1), static_cast<TControl*>(LFForm->EditW),
+                            static_cast<TControl*>(LFForm->StaticText2), static_cast<TControl*>(LFForm->EditH)}) {
+      const TRect r = other->BoundsRect();
+      EXPECT_TRUE(r.right <= start.left || start.right <= r.left) << other->Name();
+    }
+  }
 
   struct Case {
     const char* Width;
