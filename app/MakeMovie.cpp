@@ -1,5 +1,6 @@
 #include "app/MakeMovie.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -149,14 +150,20 @@ void TLFForm::FormCreate(TObject*) {
 }
 
 void TLFForm::ArrangeControls() {
+  constexpr int32_t kEdge = 20, kGap = 8;
   const int32_t w = RoundInt(StrToFloat(EditW->Text()));
-  const int32_t v = w > 199 ? w + 40 : 240;
+  // The row below the picture: the width label and edit at the left, Start in the middle, the
+  // height label and edit at the right. A narrow frame widens the window to that row, so that
+  // Start never lies under an edit or a label, where no click would reach it.
+  const int32_t row = EditW->Left() + EditW->Width() + kGap + StartBtn->Width() + kGap + StaticText2->Width() + kGap +
+                      EditH->Width() + kEdge;
+  const int32_t v = std::max(w > 199 ? w + 40 : 240, row);
   StaticText3->SetLeft((v - StaticText3->Width()) / 2);
   StaticText3->Show();
   Image1->SetBounds((v - w) / 2, Image1->Top(), w, Image1->Height());
   Bevel1->SetBounds(Image1->Left() - 2, Bevel1->Top(), w + 4, Bevel1->Height());
-  EditH->SetLeft(v - EditH->Width() - 20);
-  StaticText2->SetLeft(EditH->Left() - StaticText2->Width() - 8);
+  EditH->SetLeft(v - EditH->Width() - kEdge);
+  StaticText2->SetLeft(EditH->Left() - StaticText2->Width() - kGap);
 
   const int32_t h = RoundInt(StrToFloat(EditH->Text()));
   Image1->SetHeight(h);

@@ -39,7 +39,20 @@ TRect ReferenceArea() {
   return area;
 }
 
+// One axis of PlaceHint: from `at`, flipped by size + 2 past `high`, then kept in [low, high].
+int32_t PlaceOnAxis(int32_t at, int32_t size, int32_t low, int32_t high) {
+  int32_t start = at;
+  if (start + size > high) start = at - (size + 2);
+  return std::clamp(start, low, std::max(low, high - size));
+}
+
 }  // namespace
+
+TRect PlaceHint(const TRect& area, const TPoint& at, int32_t w, int32_t h) {
+  const int32_t left = PlaceOnAxis(at.x, w, area.left, area.right);
+  const int32_t top = PlaceOnAxis(at.y, h, area.top, area.bottom);
+  return {left, top, left + w, top + h};
+}
 
 // ---- window ----------------------------------------------------------------------------------
 
@@ -205,11 +218,7 @@ void TskSkinHintWindow::Show(const TRect& rect, const std::string& hint) {
     CalcTitledHintSize(measure.Canvas(), text, FImages, FImageIndex, FTitle, h, w);
   else
     CalcHintSize(measure.Canvas(), text, h, w);
-  TRect r{rect.left, rect.top, rect.left + w, rect.top + h};
-  const TRect area = ReferenceArea();
-  // Past the right or bottom edge the hint flips to the other side of the point.
-  if (r.right > area.right) OffsetRect(&r, -(w + 2), 0);
-  if (r.bottom > area.bottom) OffsetRect(&r, 0, -(h + 2));
+  const TRect r = PlaceHint(ReferenceArea(), {rect.left, rect.top}, w, h);
   SetBoundsRect(r);
   HandleNeeded();
   const bool blend = HintComponent->AlphaBlend;

@@ -17,6 +17,12 @@
 
 class TskSkinHint;
 
+// Where a hint of w x h asked for at `at` lies inside `area` (the work area of the screen it
+// shows on): at the point, or flipped to the other side of it when it would pass the right or
+// bottom edge. A hint that the flip takes past the left or top edge is pushed back in, so that
+// it shows whole; one larger than the area starts at its left or top edge.
+TRect PlaceHint(const TRect& area, const TPoint& at, int32_t w, int32_t h);
+
 class TskSkinHintWindow : public THintWindow {
  public:
   CLASS_INFO(TskSkinHintWindow, THintWindow)

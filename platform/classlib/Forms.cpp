@@ -353,11 +353,14 @@ int32_t TCustomForm::ShowModal() {
     throw EInvalidOperation("Cannot make a visible window modal");
   FormState |= fsModal;
   HWND activeBefore = GetActiveWindow();
-  // Every other window of the program waits while this one is up.
+  // Every other window of the program that shows waits while this one is up. A hidden one is left
+  // alone: it may be shown modally from inside this loop (a dialog handing over to the next), and
+  // a window disabled here would then take keys but never the mouse.
   std::vector<HWND> disabled;
   for (int32_t i = 0; Screen && i < Screen->FormCount(); ++i) {
     TCustomForm* f = Screen->Forms(i);
-    if (f != this && f->HandleAllocated() && IsWindowEnabled(f->FHandle) && f->FFormStyle != fsMDIChild) {
+    if (f != this && f->HandleAllocated() && IsWindowVisible(f->FHandle) && IsWindowEnabled(f->FHandle) &&
+        f->FFormStyle != fsMDIChild) {
       EnableWindow(f->FHandle, FALSE);
       disabled.push_back(f->FHandle);
     }

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,50 +23,10 @@
 #include "skin/skMessages.h"
 #include "skin/skSkinBoxCtrls.h"
 #include "skin/skSkinCtrls.h"
+#include "tests/app/ModalScript.h"
 #include "tests/app/ProgramForms.h"
 
 namespace {
-
-// A file dialog whose user always picks `Chosen` (or cancels when it is empty).
-template <typename Dialog>
-class TChosenFile : public Dialog {
- public:
-  using Dialog::Dialog;
-  std::string Chosen;
-  bool Execute() override {
-    if (Chosen.empty()) return false;
-    this->SetFileName(Chosen);
-    return true;
-  }
-};
-
-// Steps run on timer ticks, each at the first tick at which its condition holds. A step may
-// open a modal window: the later steps then run inside its message loop.
-class TScript : public TComponent {
- public:
-  TScript() : TComponent(nullptr) {
-    auto* timer = new TTimer(this);
-    timer->SetInterval(10);
-    timer->OnTimer = TNotifyEvent::Bind<&TScript::Tick>(this);
-  }
-  void Then(std::function<bool()> ready, std::function<void()> action) {
-    FSteps.push_back({std::move(ready), std::move(action)});
-  }
-  bool Done() const { return FSteps.empty(); }
-
- private:
-  struct Step {
-    std::function<bool()> Ready;
-    std::function<void()> Action;
-  };
-  void Tick(TObject*) {
-    if (FSteps.empty() || !FSteps.front().Ready()) return;
-    Step step = std::move(FSteps.front());
-    FSteps.pop_front();
-    step.Action();
-  }
-  std::deque<Step> FSteps;
-};
 
 bool Showing(TCustomForm* form) { return form->Visible(); }
 
@@ -220,11 +178,29 @@ TEST_F(AnimationWindowsTest, TheMakerOpensAtTheLargestFrameAndChecksTheSizes) {
   EXPECT_EQ(LFForm->Bevel1->Height(), 444);
   EXPECT_EQ(LFForm->Left(), (700 - 640) / 2);
   EXPECT_EQ(LFForm->Top(), (500 - 520) / 2 + 10);
-  // Frames narrower than 200 pixels still get a window 240 wide.
-  LFForm->EditW->SetText("120");
-  LFForm->ArrangeControls();
-  EXPECT_EQ(LFForm->ClientWidth(), 240);
-  EXPECT_EQ(LFForm->Image1->Left(), 60);
+  // The window is the frame + 40 wide, but at least 240 and at least as wide as the row below the
+  // picture: the width edit's right end (72 + 48), 8, Start (75), 8, the height label (44), 8,
+  // the height edit (48) and 20 make 331. Picture and Start are centred, and Start overlaps no
+  // other control of the row.
+  struct Width {
+    const char* Frame;
+    int32_t Client, ImageLeft, StartLeft;
+  };
+  for (const Width& c : {Width{"120", 331, 105, 128}, Width{"199", 331, 66, 128}, Width{"291", 331, 20, 128},
+                         Width{"292", 332, 20, 128}, Width{"600", 640, 20, 282}}) {
+    SCOPED_TRACE(c.Frame);
+    LFForm->EditW->SetText(c.Frame);
+    LFForm->ArrangeControls();
+    EXPECT_EQ(LFForm->ClientWidth(), c.Client);
+    EXPECT_EQ(LFForm->Image1->Left(), c.ImageLeft);
+    EXPECT_EQ(LFForm->StartBtn->Left(), c.StartLeft);
+    const TRect start = LFForm->StartBtn->BoundsRect();
+    for (TControl* other : {static_cast<TControl*>(LFForm->StaticText1), static_cast<TControl*>(LFForm->EditW),
+                            static_cast<TControl*>(LFForm->StaticText2), static_cast<TControl*>(LFForm->EditH)}) {
+      const TRect r = other->BoundsRect();
+      EXPECT_TRUE(r.right <= start.left || start.right <= r.left) << other->Name();
+    }
+  }
 
   struct Case {
     const char* Width;

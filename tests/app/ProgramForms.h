@@ -1,6 +1,6 @@
 // The program's main window and its dialogs, made as the program makes them, for tests and
-// benchmarks that drive the real windows on the offscreen backend; and the message box they
-// swap in to note messages instead of showing them.
+// benchmarks that drive the real windows on the offscreen backend; and the message box and file
+// dialogs they swap in to note messages and pick files instead of asking.
 #pragma once
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "app/Om.h"
 #include "app/Sliders.h"
 #include "app/VisFilmen.h"
+#include "skin/skDialogs.h"
 #include "skin/skMessages.h"
 #include "skin/skSkinCtrls.h"
 
@@ -56,6 +57,19 @@ inline TAboutBox* CreateProgramDialogs() {
   HovedForm->Show();
   return about;
 }
+
+// A file dialog whose user always picks `Chosen` (or cancels when it is empty).
+template <typename Dialog>
+class TChosenFile : public Dialog {
+ public:
+  using Dialog::Dialog;
+  std::string Chosen;
+  bool Execute() override {
+    if (Chosen.empty()) return false;
+    this->SetFileName(Chosen);
+    return true;
+  }
+};
 
 // The main window's message box, noting each message and answering it as OK at once.
 class TNotingMessage : public TskSkinMessage {

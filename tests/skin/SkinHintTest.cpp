@@ -80,6 +80,47 @@ TEST_F(SkinHintTest, APlainHintIsItsTextPlusItsBorder) {
   EXPECT_EQ(w->Left(), area.right - 3 - (two.right + 4) - 2);
 }
 
+// Where a hint lies in a work area of 640 x 480 (a panel of 30 above it in one case): at the point
+// when it fits; flipped left by w + 2 past the right edge, up by h + 2 past the bottom; and pushed
+// back in where the flip takes it out, so that the paths' hint (390 x 73) asked for at x = 300
+// starts at the left edge instead of at 300 - 392 = -92, cut off.
+TEST_F(SkinHintTest, AHintLiesWholeInsideTheWorkArea) {
+  struct Case {
+    TRect area;
+    TPoint at;
+    int32_t w, h;
+    TRect expected;
+  } cases[] = {
+      {{0, 0, 640, 480}, {100, 100}, 390, 73, {100, 100, 490, 173}},  // fits
+      {{0, 0, 640, 480}, {600, 100}, 390, 73, {208, 100, 598, 173}},  // 600 - 392
+      {{0, 0, 640, 480}, {300, 100}, 390, 73, {0, 100, 390, 173}},    // the flip would give -92
+      {{0, 0, 640, 480}, {100, 440}, 390, 73, {100, 365, 490, 438}},  // 440 - 75
+      {{0, 0, 640, 480}, {100, 250}, 390, 300, {100, 0, 490, 300}},   // 250 - 302 = -52
+      {{0, 0, 640, 480}, {100, 100}, 700, 73, {0, 100, 700, 173}},    // wider than the area
+      {{0, 30, 640, 480}, {300, 250}, 390, 300, {0, 30, 390, 330}},   // below the panel
+      {{0, 0, 640, 480}, {-20, -5}, 390, 73, {0, 0, 390, 73}},        // a point outside
+  };
+  for (const Case& c : cases) {
+    const TRect r = PlaceHint(c.area, c.at, c.w, c.h);
+    EXPECT_EQ(r, c.expected) << c.at.x << ", " << c.at.y << " " << c.w << " x " << c.h;
+  }
+  // The hint window itself: a hint wider than half the screen, asked for 10 pixels before the
+  // point where it would reach the right edge, flips past the left edge and is pushed back in.
+  TRect area;
+  GetMonitorArea(Form->Handle(), true, area);
+  TskSkinHintWindow* w = Hint->OwnHintWindow();
+  std::string text = "wave";
+  do {
+    text += " wave";
+    w->ActivateHint({area.left, area.top, area.left, area.top}, text);
+  } while (w->Width() <= (area.right - area.left) / 2 + 20);
+  const int32_t x = area.right - w->Width() + 10;
+  w->ActivateHint({x, area.top + 50, x, area.top + 50}, text);
+  EXPECT_EQ(w->Left(), area.left);
+  EXPECT_LE(w->Left() + w->Width(), area.right);
+  EXPECT_EQ(w->Top(), area.top + 50);
+}
+
 // On the reference skin the hint is picture 6 cut at (2, 2) and (18, 18): the text "a@b" (two
 // lines, t.w x t.h in the skin's Arial 14) plus the picture less its text place (20 - 16) and 5
 // more across: t.w + 4 + 5 wide, t.h + 4 high. The edge is 404000, the ground FFFFE0 and the ink

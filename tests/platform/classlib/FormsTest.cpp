@@ -271,6 +271,56 @@ TEST_F(FormsTest, OnCloseWithCaNoneKeepsTheModalFormOpen) {
   delete form;
 }
 
+// A dialog handing over to a maker, as the animation dialog does: OK hides the dialog and shows
+// the maker modally from inside the dialog's loop. The maker's window may exist already while it
+// is hidden (a form that was sent a message, a skin change's say): either way a mouse click
+// reaches its button, while the main window, which shows, waits until both have closed.
+TEST_F(FormsTest, AFormShownModallyFromInsideAModalLoopAnswersTheMouse) {
+  TForm* main = ShownForm();
+  for (bool windowMadeBefore : {false, true}) {
+    SCOPED_TRACE(windowMadeBefore ? "the maker's window made while it was hidden" : "the maker without a window");
+    auto* dialog = TCustomForm::Create<TDialogForm>(Application);
+    auto* maker = TCustomForm::Create<TDialogForm>(Application);
+    maker->SetBounds(80, 80, 300, 200);
+    if (windowMadeBefore) maker->HandleNeeded();
+    int makerClicks = 0;
+    bool mainWaited = false;
+    maker->OkButton->OnClick = [&](TObject*) {
+      ++makerClicks;
+      mainWaited = !IsWindowEnabled(main->Handle());
+    };
+    int32_t makerResult = mrNone;
+    dialog->OkButton->OnClick = [&](TObject*) {
+      dialog->Hide();
+      makerResult = maker->ShowModal();
+    };
+    // Each form shown is clicked on its OK once; a form that stays after its click did not hear
+    // it and is closed, so that the test goes on.
+    std::vector<TDialogForm*> clicked;
+    Application->OnIdle = [&](TObject*) {
+      for (TDialogForm* form : {maker, dialog}) {
+        if (!form->Visible()) continue;
+        if (std::find(clicked.begin(), clicked.end(), form) == clicked.end()) {
+          clicked.push_back(form);
+          ClickAt(form->OkButton, 10, 10);
+        } else {
+          form->SetModalResult(mrCancel);
+          PostMessage(form->Handle(), WM_NULL, 0, 0);  // wakes the loop's wait
+        }
+        return;
+      }
+    };
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    Application->OnIdle = nullptr;
+    EXPECT_EQ(makerResult, mrOk);
+    EXPECT_EQ(makerClicks, 1);
+    EXPECT_TRUE(mainWaited);
+    EXPECT_TRUE(IsWindowEnabled(main->Handle()));
+    delete maker;
+    delete dialog;
+  }
+}
+
 // The top-level windows from the top of the stack down.
 std::vector<HWND> Stack() {
   std::vector<HWND> stack;
