@@ -411,10 +411,14 @@ void THovedForm::ActionCheckUpdatesExecute(TObject*) {
     ShowInformation(LoadStr(sNeedAdministrator));
     return;
   }
-  const std::string notice = UpdateCheckNotice(NetUpdate1);
-  if (!notice.empty()) {
-    ShowInformation(notice);
-    return;
+  // A folder whose last update could not be finished takes no other: the wizard tells why, also
+  // when the server has nothing newer.
+  if (!NuUpdateBlocked(ProgramFolder)) {
+    const std::string notice = UpdateCheckNotice(NetUpdate1);
+    if (!notice.empty()) {
+      ShowInformation(notice);
+      return;
+    }
   }
   SetCurrentDir(ProgramFolder);
   NetUpdateWizard1->Execute();

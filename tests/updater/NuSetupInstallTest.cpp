@@ -26,11 +26,46 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
   return found;
 }
 
-// The text with each "P/" standing for the folder.
-std::string InFolder(std::string text, const std::string& folder) {
-  for (size_t at = text.find("P/"); at != std::string::npos; at = text.find("P/", at + folder.size()))
-    text.replace(at, 2, folder);
+// The text with each `mark` standing for `value`.
+std::string Put(std::string text, const std::string& mark, const std::string& value) {
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+    text.replace(at, mark.size(), value);
   return text;
+}
+
+// The text with each "P/" standing for the folder and each "TAG" for an installation's tag.
+std::string InFolder(const std::string& text, const std::string& folder, const std::string& tag = "") {
+  return Put(Put(text, "P/", folder), "TAG", tag);
+}
+
+// A journal of the first format, which knew neither its writer's start nor a tag.
+TNuJournal FirstFormat(int64_t processId, bool committed, const std::vector<TNuJournal::TEntry>& entries) {
+  TNuJournal journal;
+  journal.ProcessId = processId;
+  journal.Committed = committed;
+  journal.Entries = entries;
+  return journal;
+}
+
+// A journal of the second format.
+TNuJournal Journal(int64_t processId, const std::string& started, const std::string& tag, bool committed,
+                   const std::vector<TNuJournal::TEntry>& entries) {
+  TNuJournal journal = FirstFormat(processId, committed, entries);
+  journal.Started = started;
+  journal.Tag = tag;
+  return journal;
+}
+
+// The start mark of a running process; empty when it has none.
+std::string StartOf(uint32_t processId) {
+  TProcessStart start;
+  return GetProcessStartTime(processId, start) ? start.Mark : "";
+}
+
+// The journal in the folder; an empty one when there is none or it cannot be read.
+TNuJournal JournalIn(const std::string& folder) {
+  const std::string path = folder + NuJournalName;
+  return fs::exists(path) ? NuReadJournal(ReadTextFile(path)).value_or(TNuJournal{}) : TNuJournal{};
 }
 
 // A program folder P and a download folder D, both made empty.
@@ -130,25 +165,30 @@ TEST(NuInstallComponents, AllOrNothing) {
   } cases[] = {
       {"every step succeeds", false, {}, {}, "", after},
       {"every step succeeds without links", true, {}, {}, "", after},
-      {"the third replacement fails", false, {}, {3}, "P/Manual.htm.nusetup-new to P/Manual.htm", before},
-      {"the third replacement fails without links", true, {}, {3}, "P/Manual.htm.nusetup-new to P/Manual.htm", before},
-      {"the first replacement fails", false, {}, {1}, "P/app.nusetup-new to P/app", before},
-      {"the last replacement fails", false, {}, {5}, "P/skins.dat.nusetup-new to P/skins.dat", before},
-      {"the third keep fails", false, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old", before},
-      {"the third keep fails without links", true, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old", before},
+      {"the third replacement fails", false, {}, {3}, "P/Manual.htm.nusetup-new-TAG to P/Manual.htm", before},
+      {"the third replacement fails without links",
+       true,
+       {},
+       {3},
+       "P/Manual.htm.nusetup-new-TAG to P/Manual.htm",
+       before},
+      {"the first replacement fails", false, {}, {1}, "P/app.nusetup-new-TAG to P/app", before},
+      {"the last replacement fails", false, {}, {5}, "P/skins.dat.nusetup-new-TAG to P/skins.dat", before},
+      {"the third keep fails", false, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old-TAG", before},
+      {"the third keep fails without links", true, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old-TAG", before},
       // libwave.so cannot get its old file back: the old file stays beside it, nothing is lost,
       // and the journal stays with it for whoever comes next.
       {"an undo that fails keeps the old file aside",
        false,
        {},
        {3, 4},
-       "P/Manual.htm.nusetup-new to P/Manual.htm",
+       "P/Manual.htm.nusetup-new-TAG to P/Manual.htm",
        {{"app", "old app"},
         {"libwave.so", "new libwave.so"},
-        {"libwave.so.nusetup-old", "old libwave.so"},
+        {"libwave.so.nusetup-old-TAG", "old libwave.so"},
         {"Manual.htm", "old Manual.htm"},
         {"skins.dat", "old skins.dat"},
-        {".nusetup-journal", NuJournalText({GetCurrentProcessId(), false, kFiveFiles})}}},
+        {".nusetup-journal", "JOURNAL"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,13 +204,25 @@ TEST(NuInstallComponents, AllOrNothing) {
                                                                                          const std::string& b) {
       return !failing.count(++*replacements) && replace(a, b);
     };
+    // The installation's tag, from its journal once that is written.
+    auto tag = std::make_shared<std::string>();
+    ops.Step = [tag, program](int32_t step, const std::string&) {
+      if (step == 2) *tag = JournalIn(program).Tag;
+    };
     std::vector<TNuStatus> reports;
-    const bool installed =
+    const TNuInstallResult result =
         NuInstallComponents(downloads, program, {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops,
                             [&](const TNuStatus& s) { reports.push_back(s); });
 
-    EXPECT_EQ(installed, c.failedStep.empty());
-    EXPECT_EQ(Contents(program), c.expected);
+    EXPECT_EQ(result, c.failedStep.empty() ? TNuInstallResult::Installed : TNuInstallResult::NotInstalled);
+    EXPECT_TRUE(NuIsTag(*tag)) << *tag;
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, text] : c.expected)
+      expected[InFolder(name, "", *tag)] =
+          text == "JOURNAL"
+              ? NuJournalText(Journal(GetCurrentProcessId(), StartOf(GetCurrentProcessId()), *tag, false, kFiveFiles))
+              : text;
+    EXPECT_EQ(Contents(program), expected);
     EXPECT_EQ(Mode(program + "app"), 0750u);  // the old file's mode, whichever file stands
     std::vector<TNuStatus> failures;
     for (const TNuStatus& s : reports)
@@ -181,7 +233,7 @@ TEST(NuInstallComponents, AllOrNothing) {
     }
     ASSERT_GE(failures.size(), 2u);
     EXPECT_EQ(failures.front().Id, 973);
-    EXPECT_EQ(failures.front().Text, InFolder(c.failedStep, program));
+    EXPECT_EQ(failures.front().Text, InFolder(c.failedStep, program, *tag));
     EXPECT_EQ(failures.front().StatusCode, 19);
     EXPECT_EQ(failures.front().ErrCode, 7);
     EXPECT_EQ(failures.back().Id, 983);  // the update is reported as not installed, last
@@ -214,8 +266,9 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
       WriteTextFile(program + "lib.so", "old lib.so");
     if (!c.downloadMissing) WriteTextFile(downloads + "lib.so", "new lib.so");
     std::vector<TNuStatus> reports;
-    EXPECT_FALSE(NuInstallComponents(downloads, program, {"app", "lib.so"}, NuSystemInstallOps(),
-                                     [&](const TNuStatus& s) { reports.push_back(s); }));
+    EXPECT_EQ(NuInstallComponents(downloads, program, {"app", "lib.so"}, NuSystemInstallOps(),
+                                  [&](const TNuStatus& s) { reports.push_back(s); }),
+              TNuInstallResult::NotInstalled);
     EXPECT_EQ(ReadTextFile(program + "app"), "old app");
     EXPECT_EQ(Contents(program).size(), 2u) << "a staged file stayed";
     ASSERT_FALSE(reports.empty());
@@ -224,46 +277,83 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
   }
 }
 
-// The journal as its file holds it (names with control characters and "%" escaped), read back
-// as it was; a text that is not a whole journal is none, whatever part of it is wrong.
+// The journal as its file holds it, in either format (names with control characters and "%"
+// escaped), read back as it was; a text that is not a whole journal is none, whatever part of it
+// is wrong.
 TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
-  const TNuJournal journal{4242, true, {{"app", true}, {"new lib.so", false}, {"odd%\nname\x7F", true}}};
-  const std::string text = NuJournalText(journal);
-  EXPECT_EQ(text, "nusetup journal 1\nprocess 4242\ncommitted 1\nold app\nnew new lib.so\nold odd%25%0Aname%7F\nend\n");
-  EXPECT_EQ(NuReadJournal(text), journal);
-  EXPECT_EQ(NuReadJournal("nusetup journal 1\nprocess 7\ncommitted 0\nend\n"), (TNuJournal{7, false, {}}));
-  // The text with its line `line` (0 the first) replaced.
-  const auto with = [&](size_t line, const std::string& replacement) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(text.substr(start, end - start));
-    lines[line] = replacement;
-    std::string joined;
-    for (const std::string& l : lines) joined += l + "\n";
-    return joined;
+  const std::vector<TNuJournal::TEntry> entries = {{"app", true}, {"new lib.so", false}, {"odd%\nname\x7F", true}};
+  const std::string files = "old app\nnew new lib.so\nold odd%25%0Aname%7F\nend\n";
+  const std::string mark = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0/123456";
+  struct Format {
+    const char* name;
+    TNuJournal journal;
+    std::string text;
+    size_t committedLine;                                    // the files' lines follow it
+    std::vector<std::pair<size_t, std::string>> wrongLines;  // a line replaced: no journal of this format
+  } formats[] = {
+      {"first",
+       FirstFormat(4242, true, entries),
+       "nusetup journal 1\nprocess 4242\ncommitted 1\n" + files,
+       2,
+       {{0, "nusetup journal 2"}, {0, "nusetup journal 3"}}},
+      {"second",
+       Journal(4242, mark, "4242-Ab3dE9", true, entries),
+       "nusetup journal 2\nprocess 4242\nstarted " + mark + "\ntag 4242-Ab3dE9\ncommitted 1\n" + files,
+       4,
+       {{0, "nusetup journal 1"},
+        {2, "started "},
+        {2, "started a b"},
+        {2, "begun " + mark},
+        {2, "tag 4242-Ab3dE9"},
+        {3, "tag "},
+        {3, "tag 4242-Ab3dE"},
+        {3, "tag 4242-Ab3dE9x"},
+        {3, "tag 0-Ab3dE9"},
+        {3, "tag -Ab3dE9"},
+        {3, "tag x-Ab3dE9"},
+        {3, "tag 4242-Ab/dE9"},
+        {3, "tag 4242_Ab3dE9"}}},
   };
-  const std::string damaged[] = {
-      "",
-      text.substr(0, text.size() - 1),  // its last line cut short
-      text.substr(0, text.find("end")),
-      text + "old more\n",
-      with(0, "nusetup journal 2"),
-      with(1, "process 0"),
-      with(1, "process 42x"),
-      with(1, "process 12345678901"),
-      with(2, "committed 2"),
-      with(3, "old "),
-      with(3, "kept app"),
-      with(3, "old a/b"),
-      with(3, "old a%2Fb"),
-      with(3, "old a%41"),  // a letter needs no escape
-      with(3, "old .."),
-      with(3, "old a%2"),
-      with(3, "old a%zz"),
-      with(3, "old a%00b"),
-      with(3, "old a\tb"),
-  };
-  for (const std::string& d : damaged) EXPECT_EQ(NuReadJournal(d), std::nullopt) << d;
+  EXPECT_EQ(NuReadJournal("nusetup journal 1\nprocess 7\ncommitted 0\nend\n"), FirstFormat(7, false, {}));
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(NuJournalText(f.journal), f.text);
+    EXPECT_EQ(NuReadJournal(f.text), f.journal);
+    const std::string& text = f.text;
+    // The text with its line `line` (0 the first) replaced.
+    const auto with = [&](size_t line, const std::string& replacement) {
+      std::vector<std::string> lines;
+      for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+      lines[line] = replacement;
+      std::string joined;
+      for (const std::string& l : lines) joined += l + "\n";
+      return joined;
+    };
+    const size_t file = f.committedLine + 1;
+    std::vector<std::string> damaged = {
+        "",
+        text.substr(0, text.size() - 1),  // its last line cut short
+        text.substr(0, text.find("end")),
+        text + "old more\n",
+        with(1, "process 0"),
+        with(1, "process 42x"),
+        with(1, "process 12345678901"),
+        with(f.committedLine, "committed 2"),
+        with(file, "old "),
+        with(file, "kept app"),
+        with(file, "old a/b"),
+        with(file, "old a%2Fb"),
+        with(file, "old a%41"),  // a letter needs no escape
+        with(file, "old .."),
+        with(file, "old a%2"),
+        with(file, "old a%zz"),
+        with(file, "old a%00b"),
+        with(file, "old a\tb"),
+    };
+    for (const auto& [line, replacement] : f.wrongLines) damaged.push_back(with(line, replacement));
+    for (const std::string& d : damaged) EXPECT_EQ(NuReadJournal(d), std::nullopt) << d;
+  }
 }
 
 // The real helper killed (SIGKILL) before each step of its installation of the five files, and
@@ -342,7 +432,7 @@ TEST(NuSetupKilled, ASecondRunThatFailsAfterAKillKeepsEveryOldFile) {
     TFiveFiles f;
     ASSERT_EQ(f.KillHelperBefore(11), "11 keep Manual.htm");
     ASSERT_EQ(ReadTextFile(f.Program + "app"), "new app");
-    ASSERT_EQ(ReadTextFile(f.Program + "app.nusetup-old"), "old app");
+    ASSERT_EQ(ReadTextFile(NuKeptName(f.Program + "app", JournalIn(f.Program).Tag)), "old app");
     std::vector<TNuStatus> reports;
     if (helper) {
       f.Download("skins.dat");
@@ -361,9 +451,10 @@ TEST(NuSetupKilled, ASecondRunThatFailsAfterAKillKeepsEveryOldFile) {
       ops.Replace = [replace = ops.Replace, replacements](const std::string& a, const std::string& b) {
         return ++*replacements != 3 && replace(a, b);
       };
-      EXPECT_FALSE(NuInstallComponents(f.Downloads, f.Program,
-                                       {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops,
-                                       [&](const TNuStatus& s) { reports.push_back(s); }));
+      EXPECT_EQ(
+          NuInstallComponents(f.Downloads, f.Program, {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"},
+                              ops, [&](const TNuStatus& s) { reports.push_back(s); }),
+          TNuInstallResult::NotInstalled);
       ASSERT_FALSE(reports.empty());
       EXPECT_EQ(reports.back().Id, 983);
     }
@@ -382,7 +473,7 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
     std::string journal;
   } cases[] = {
       {"damaged", "nusetup journal 1\nprocess 12\ncommitted 0\nold app\n"},
-      {"still written", NuJournalText({running.ProcessId, false, {{"app", true}}})},
+      {"still written", NuJournalText(FirstFormat(running.ProcessId, false, {{"app", true}}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,7 +486,8 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
     std::vector<TNuStatus> reports;
     const TNuReport report = [&](const TNuStatus& s) { reports.push_back(s); };
     EXPECT_FALSE(NuFinishInterruptedInstall(f.Program, NuSystemInstallOps(), report));
-    EXPECT_FALSE(NuInstallComponents(f.Downloads, f.Program, {"app"}, NuSystemInstallOps(), report));
+    EXPECT_EQ(NuInstallComponents(f.Downloads, f.Program, {"app"}, NuSystemInstallOps(), report),
+              TNuInstallResult::NotInstalled);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().Id, 983);
     EXPECT_EQ(Contents(f.Program), left);
@@ -404,7 +496,7 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
   TFolders f;
   WriteTextFile(f.Program + "app", "new app");
   WriteTextFile(f.Program + "app.nusetup-old", "old app");
-  WriteTextFile(f.Program + NuJournalName, NuJournalText({running.ProcessId, false, {{"app", true}}}));
+  WriteTextFile(f.Program + NuJournalName, NuJournalText(FirstFormat(running.ProcessId, false, {{"app", true}})));
   std::vector<std::string> restored;
   EXPECT_TRUE(NuFinishInterruptedInstall(
       f.Program, NuSystemInstallOps(), [](const TNuStatus&) {}, &restored));
@@ -413,3 +505,58 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
 }
 
 }  // namespace
+
+// Two copies of the program end together, and each one's helper installs its update into the
+// one program folder: A's five files ("A NAME") and B's ("B NAME") over the old ones. Whatever
+// the order, the folder ends with one whole set and nothing else, and each helper's exit code
+// tells whether its set was put in place: with both at 0 the set is the one installed last,
+// with one at 0 it is that one's, with none the old one.
+TEST(NuSetupTogether, TwoHelpersOnOneFolderNeverLeaveAMixedSet) {
+  constexpr int kRounds = 80;
+  int mixed = 0, mixedWithSuccess = 0, bothInstalled = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TFiveFiles f;
+    const std::string otherDownloads = f.Root / "E/";
+    fs::create_directories(otherDownloads);
+    std::map<std::string, std::string> setA, setB;
+    for (const auto& [name, text] : TFiveFiles::After) {
+      setA[name] = "A " + name;
+      setB[name] = "B " + name;
+      WriteTextFile(f.Downloads + name, setA[name]);
+      WriteTextFile(otherDownloads + name, setB[name]);
+    }
+    // The two programs: one process that both helpers wait for.
+    TProcessInformation programs;
+    ASSERT_TRUE(CreateProcess({"sleep", "0.05"}, programs));
+    const auto arguments = [&](const std::string& downloads) {
+      return std::vector<std::string>{
+          NUSETUP_PATH,          std::to_string(programs.ProcessId), "X", f.Program + "app", " ", downloads,
+          TFiveFiles::Components};
+    };
+    TProcessInformation a, b;
+    ASSERT_TRUE(CreateProcess(arguments(f.Downloads), a));
+    ASSERT_TRUE(CreateProcess(arguments(otherDownloads), b));
+    ASSERT_TRUE(WaitForProcess(programs));
+    ASSERT_TRUE(WaitForProcess(a, 60000));
+    ASSERT_TRUE(WaitForProcess(b, 60000));
+    const std::map<std::string, std::string> found = Contents(f.Program);
+    const bool isA = found == setA, isB = found == setB;
+    if (!isA && !isB) ++mixed;
+    if (!isA && !isB && (a.ExitCode == 0 || b.ExitCode == 0)) ++mixedWithSuccess;
+    if (a.ExitCode == 0 && b.ExitCode == 0) ++bothInstalled;
+    EXPECT_EQ(a.ExitCode, 0u);
+    EXPECT_EQ(b.ExitCode, 0u);
+    if (a.ExitCode == 0 && b.ExitCode == 0)
+      EXPECT_TRUE(isA || isB);
+    else if (a.ExitCode == 0)
+      EXPECT_TRUE(isA);
+    else if (b.ExitCode == 0)
+      EXPECT_TRUE(isB);
+    else
+      EXPECT_EQ(found, TFiveFiles::Before);
+  }
+  std::printf("%d rounds: %d mixed sets (%d of them with a helper at 0), %d with both helpers at 0\n", kRounds, mixed,
+              mixedWithSuccess, bothInstalled);
+  EXPECT_EQ(mixed, 0);
+}
