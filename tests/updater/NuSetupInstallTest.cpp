@@ -10,6 +10,7 @@
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuSetupCore.h"
 #include "updater/NuSetupInstall.h"
@@ -119,32 +120,42 @@ struct TFiveFiles : TFolders {
   }
   // The helper's arguments: a process that has ended already, the logging flag, the program and
   // its parameters, the download folder and the components.
-  std::vector<std::string> HelperArguments(const char* logging) const {
+  std::vector<std::string> HelperArguments(const char* logging, const std::string& downloads = "") const {
     TProcessInformation ended;
     if (CreateProcess({"true"}, ended)) WaitForProcess(ended);
-    return {NUSETUP_PATH, std::to_string(ended.ProcessId), logging, Program + "app", " ", Downloads, Components};
+    return {NUSETUP_PATH, std::to_string(ended.ProcessId),           logging,   Program + "app",
+            " ",          downloads.empty() ? Downloads : downloads, Components};
   }
-  // Starts the real helper, which stops before step `step` of its installation, and kills it
-  // there (SIGKILL); the step's description as the helper gave it.
-  std::string KillHelperBefore(int32_t step) {
-    const std::string mark = Root / "stopped";
-    fs::remove(mark);
+  // Starts the real helper, which stops before step `step` of its installation and goes on once
+  // the file Stopped() is removed; the step's description as the helper gave it, or what went wrong.
+  std::string StartHelperStoppedBefore(int32_t step, TProcessInformation& helper, const std::string& downloads = "") {
+    fs::remove(Stopped());
     SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", std::to_string(step));
-    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", mark);
-    TProcessInformation helper;
-    const bool started = CreateProcess(HelperArguments("X"), helper);
+    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", Stopped());
+    const bool started = CreateProcess(HelperArguments("X", downloads), helper);
     SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", "");
     SetEnvironmentVariable("NUSETUP_TEST_STOPPED", "");
     if (!started) return "not started";
     std::string stopped;
     for (int i = 0; i < 2000 && (stopped.empty() || stopped.back() != '\n'); ++i) {
-      if (fs::exists(mark)) stopped = ReadTextFile(mark);
+      if (fs::exists(Stopped())) stopped = ReadTextFile(Stopped());
       if (stopped.empty() && WaitForProcess(helper, 10)) return "ended by itself";
     }
-    kill(helper.ProcessId, SIGKILL);
-    if (!WaitForProcess(helper, 10000)) return "not ended by the kill";
-    EXPECT_EQ(helper.ExitCode, 128u + SIGKILL);
     return stopped.empty() ? "never stopped" : stopped.substr(0, stopped.size() - 1);
+  }
+  std::string Stopped() const { return Root / "stopped"; }
+  // Ends the helper at once (SIGKILL); false when it does not end so.
+  static bool Kill(TProcessInformation& helper) {
+    kill(helper.ProcessId, SIGKILL);
+    return WaitForProcess(helper, 10000) && helper.ExitCode == 128u + SIGKILL;
+  }
+  // Starts the real helper, which stops before step `step` of its installation, and kills it
+  // there; the step's description as the helper gave it.
+  std::string KillHelperBefore(int32_t step) {
+    TProcessInformation helper;
+    const std::string stopped = StartHelperStoppedBefore(step, helper);
+    if (helper.ProcessId == 0 || helper.Ended) return stopped;
+    return Kill(helper) ? stopped : "not ended by the kill";
   }
 };
 
@@ -559,4 +570,230 @@ TEST(NuSetupTogether, TwoHelpersOnOneFolderNeverLeaveAMixedSet) {
   std::printf("%d rounds: %d mixed sets (%d of them with a helper at 0), %d with both helpers at 0\n", kRounds, mixed,
               mixedWithSuccess, bothInstalled);
   EXPECT_EQ(mixed, 0);
+}
+
+// A journal whose writer's process number is in use again, by a later process (after a restart,
+// or just later: numbers go round), describes an installation that has ended; one whose writer
+// still runs does not. The second format records when its writer started and compares that
+// too; the first format records only the number, so its writer counts as running unless the
+// process with that number started after the journal was last written. The folder holds the new
+// app and its old file kept aside; the download folder a newer app. The program's start undoes
+// an ended installation (the old app back) and leaves a running one; the next installation
+// undoes the ended one and installs the newer app, and is refused while the other runs.
+TEST(NuSetupKilled, AJournalWhoseNumberIsTakenAgainIsFinished) {
+  TDocumentsFolder documents;
+  TProcessInformation running;
+  ASSERT_TRUE(CreateProcess({"sleep", "30"}, running));
+  const auto number = static_cast<uint32_t>(running.ProcessId);
+  const std::string started = StartOf(number);
+  ASSERT_FALSE(started.empty());
+  const std::string ticks = started.substr(started.find('/'));
+  const std::string tag = std::to_string(number) + "-Ab3dE9";
+  const std::vector<TNuJournal::TEntry> app = {{"app", true}};
+  const std::time_t now = std::time(nullptr);
+  struct Case {
+    const char* name;
+    TNuJournal journal;
+    std::time_t written;  // the journal's last change
+    bool ended;           // its installation has ended
+  } cases[] = {
+      {"its writer runs", Journal(number, started, tag, false, app), now, false},
+      {"a later process has the number", Journal(number, StartOf(GetCurrentProcessId()), tag, false, app), now, true},
+      {"a process of another boot had it",
+       Journal(number, "0123abcd-0000-4000-8000-000000000000" + ticks, tag, false, app), now, true},
+      {"first format, written after the process started", FirstFormat(number, false, app), now, false},
+      {"first format, written before the process started", FirstFormat(number, false, app), now - 3600, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool helper : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (helper ? ", the next installation" : ", the program's start"));
+      TFolders f;
+      WriteTextFile(f.Program + "app", "new app");
+      WriteTextFile(NuKeptName(f.Program + "app", c.journal.Tag), "old app");
+      WriteTextFile(f.Program + NuJournalName, NuJournalText(c.journal));
+      SetFileTime(f.Program + NuJournalName, c.written);
+      WriteTextFile(f.Downloads + "app", "newer app");
+      const std::map<std::string, std::string> before = Contents(f.Program);
+      if (helper) {
+        EXPECT_EQ(NuInstallComponents(f.Downloads, f.Program, {"app"}, NuSystemInstallOps(), [](const TNuStatus&) {}),
+                  c.ended ? TNuInstallResult::Installed : TNuInstallResult::NotInstalled);
+        const std::map<std::string, std::string> newer = {{"app", "newer app"}};
+        EXPECT_EQ(Contents(f.Program), c.ended ? newer : before);
+      } else {
+        const std::map<std::string, std::string> old = {{"app", "old app"}};
+        EXPECT_EQ(NuFinishInterruptedUpdate(f.Program),
+                  c.ended ? std::vector<std::string>{"app"} : std::vector<std::string>{});
+        EXPECT_EQ(Contents(f.Program), c.ended ? old : before);
+      }
+    }
+  }
+  TerminateProcess(running);
+}
+
+// A cleaner of hidden files takes the journal of a helper killed halfway (app and libwave.so
+// replaced and their old files kept aside, every new file staged). Nothing tells any more which
+// installation the kept and staged files belong to, or whether they are needed: the next
+// installation and the program's start leave each of them as it is and report it (985), whether
+// the next installation succeeds (the real helper: its set stands, the kept files beside it) or
+// fails after its first two replacements (its third fails: it puts back the set the kill left).
+TEST(NuSetupKilled, KeptFilesThatNoJournalNamesStayAndAreReported) {
+  TDocumentsFolder documents;
+  WriteTextFile(documents.Folder / "NUPDATE.INI", "[CONFIG]\nLOGFILENAME=helper.log\n");
+  const std::map<std::string, std::string> killed = {{"app", "new app"},
+                                                     {"libwave.so", "new libwave.so"},
+                                                     {"Manual.htm", "old Manual.htm"},
+                                                     {"skins.dat", "old skins.dat"}};
+  enum TNext { kHelperSucceeds, kInstallationFails, kProgramStarts };
+  struct Case {
+    const char* name;
+    TNext next;
+    const std::map<std::string, std::string>& set;
+  } cases[] = {
+      {"the next helper succeeds", kHelperSucceeds, TFiveFiles::After},
+      {"the next installation fails", kInstallationFails, killed},
+      {"the program starts", kProgramStarts, killed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFiveFiles f;
+    ASSERT_EQ(f.KillHelperBefore(11), "11 keep Manual.htm");
+    fs::remove(f.Program + NuJournalName);
+    std::map<std::string, std::string> left;
+    for (const auto& [name, text] : Contents(f.Program))
+      if (NuIsInstallationFileName(name)) left[name] = text;
+    // Two kept files (app's and libwave.so's) and the five staged ones less the two replaced.
+    ASSERT_EQ(left.size(), 5u);
+    fs::remove(documents.Folder / "helper.log");
+    f.Download();  // the killed helper took the staged files from there
+    std::vector<TNuStatus> reports;
+    const TNuReport record = [&](const TNuStatus& s) { reports.push_back(s); };
+    if (c.next == kHelperSucceeds) {
+      TProcessInformation next;
+      ASSERT_TRUE(CreateProcess(f.HelperArguments("L"), next));
+      ASSERT_TRUE(WaitForProcess(next, 20000));
+      EXPECT_EQ(next.ExitCode, 0u);
+    } else if (c.next == kInstallationFails) {
+      TNuInstallOps ops = NuSystemInstallOps();
+      auto replacements = std::make_shared<int>(0);
+      ops.Replace = [replace = ops.Replace, replacements](const std::string& a, const std::string& b) {
+        return ++*replacements != 3 && replace(a, b);
+      };
+      EXPECT_EQ(NuInstallComponents(f.Downloads, f.Program,
+                                    {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops, record),
+                TNuInstallResult::NotInstalled);
+    } else {
+      EXPECT_EQ(NuFinishInterruptedUpdate(f.Program), std::vector<std::string>{});
+    }
+    std::map<std::string, std::string> expected = c.set;
+    expected.insert(left.begin(), left.end());
+    EXPECT_EQ(Contents(f.Program), expected);
+    const std::string log = c.next == kHelperSucceeds  ? ReadTextFile(documents.Folder / "helper.log")
+                            : c.next == kProgramStarts ? ReadTextFile(documents.Folder / "NUPDATE.LOG")
+                                                       : "";
+    for (const auto& [name, text] : left) {
+      const std::string path = f.Program + name;
+      if (c.next == kInstallationFails)
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&](const TNuStatus& s) {
+          return s.Id == 985 && s.Text == path && s.StatusCode == 19 && s.ErrCode == 9;
+        })) << name;
+      else
+        EXPECT_NE(log.find("[985] Kept file of an unfinished update left in place : " + path), std::string::npos)
+            << log;
+    }
+  }
+}
+
+// One helper holds the folder, stopped before it replaces app; a second one is started on the
+// folder with other files ("B NAME"). The second waits, and the program's start leaves the
+// folder to them at once. Then the first goes on (it completes its set, the second then puts
+// its own in place), or is killed (the second undoes what the first did and puts its own in
+// place), or holds the folder past the second's wait of 300 ms (the second installs nothing,
+// says so in its log and its exit code, 3; the first then completes its set).
+TEST(NuSetupTogether, ASecondHelperWaitsForTheFolderWithADeadline) {
+  TDocumentsFolder documents;
+  WriteTextFile(documents.Folder / "NUPDATE.INI", "[CONFIG]\nLOGFILENAME=helper.log\n");
+  std::map<std::string, std::string> setB;
+  for (const auto& [name, text] : TFiveFiles::After) setB[name] = "B " + name;
+  enum TThen { kGoesOn, kKilled, kPastTheWait };
+  struct Case {
+    const char* name;
+    TThen then;
+    const char* wait;  // the second's wait for the folder, in ms; empty: as shipped
+    uint32_t secondExit;
+    const std::map<std::string, std::string>& set;
+  } cases[] = {
+      {"the first goes on", kGoesOn, "", 0, setB},
+      {"the first is killed", kKilled, "", 0, setB},
+      {"the first holds past the wait", kPastTheWait, "300", 3, TFiveFiles::After},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFiveFiles f;
+    const std::string other = f.Root / "E/";
+    fs::create_directories(other);
+    for (const auto& [name, text] : setB) WriteTextFile(other + name, text);
+    fs::remove(documents.Folder / "helper.log");
+    TProcessInformation first, second;
+    ASSERT_EQ(f.StartHelperStoppedBefore(8, first), "8 replace app");
+    const std::map<std::string, std::string> held = Contents(f.Program);
+    SetEnvironmentVariable("NUSETUP_TEST_FOLDER_WAIT_MS", c.wait);
+    ASSERT_TRUE(CreateProcess(f.HelperArguments("L", other), second));
+    SetEnvironmentVariable("NUSETUP_TEST_FOLDER_WAIT_MS", "");
+    const uint64_t before = GetTickCount64();
+    EXPECT_EQ(NuFinishInterruptedUpdate(f.Program), std::vector<std::string>{});
+    EXPECT_LT(GetTickCount64() - before, 2000u) << "the program's start waited for the folder";
+    if (c.then == kPastTheWait) {
+      ASSERT_TRUE(WaitForProcess(second, 20000));
+    } else {
+      EXPECT_FALSE(WaitForProcess(second, 500)) << "the second did not wait";
+    }
+    EXPECT_EQ(Contents(f.Program), held);
+    if (c.then == kKilled) {
+      ASSERT_TRUE(TFiveFiles::Kill(first));
+    } else {
+      fs::remove(f.Stopped());
+      ASSERT_TRUE(WaitForProcess(first, 20000));
+      EXPECT_EQ(first.ExitCode, 0u);
+    }
+    ASSERT_TRUE(WaitForProcess(second, 20000));
+    EXPECT_EQ(second.ExitCode, c.secondExit);
+    EXPECT_EQ(Contents(f.Program), c.set);
+    const std::string log = ReadTextFile(documents.Folder / "helper.log");
+    EXPECT_EQ(log.find("[984] Another installation holds the program folder, nothing installed : " + f.Program) !=
+                  std::string::npos,
+              c.then == kPastTheWait)
+        << log;
+  }
+}
+
+// A helper killed while it copies a download that lies on another file system (the download
+// folder in shared memory) leaves its copy beside the program's files, as large as the file.
+// The program's next start removes it with the rest of the killed installation: the folder holds
+// its old files and nothing else.
+TEST(NuSetupKilled, TheCopyOfAHelperKilledAcrossFileSystemsGoes) {
+  TFiveFiles f;
+  const std::string shared = "/dev/shm/tv_nusetup_" + std::to_string(GetCurrentProcessId()) + "/";
+  struct stat here {
+  }, there{};
+  if (stat("/dev/shm", &there) != 0 || stat(f.Program.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system";
+  fs::create_directories(shared);
+  for (const auto& [name, text] : TFiveFiles::After) WriteTextFile(shared + name, text);
+  // Large enough that its copy takes a while.
+  WriteTextFile(shared + "app", std::string(size_t{96} << 20, 'n'));
+  TProcessInformation helper;
+  ASSERT_EQ(f.StartHelperStoppedBefore(2, helper, shared), "2 stage app");
+  fs::remove(f.Stopped());
+  std::string copy;
+  for (int i = 0; i < 20000 && copy.empty() && !WaitForProcess(helper, 0); ++i) {
+    for (const auto& e : fs::directory_iterator(f.Program))
+      if (e.path().filename().string().starts_with(".app.nusetup-new-")) copy = e.path().filename().string();
+    if (copy.empty()) usleep(500);
+  }
+  ASSERT_TRUE(TFiveFiles::Kill(helper)) << "the copy ended before the kill";
+  fs::remove_all(shared);
+  ASSERT_NE(copy.find(".moving-" + std::to_string(helper.ProcessId) + "-"), std::string::npos) << copy;
+  ASSERT_TRUE(fs::exists(f.Program + copy));
+  EXPECT_EQ(NuFinishInterruptedUpdate(f.Program), std::vector<std::string>{});
+  EXPECT_EQ(Contents(f.Program), TFiveFiles::Before);
 }
