@@ -327,16 +327,14 @@ TNuInstallResult NuInstallComponents(const std::string& downloadFolder, const st
   step("commit");
   journal.Committed = true;
   if (!WriteJournal(journalPath, journal, report)) return fail();
-  bool whole = true;
   for (const TStep& s : steps) {
     if (s.Existed) {
       step("remove " + s.Name + ".nusetup-old");
-      whole = Remove(kept(s), report) && whole;
+      Remove(kept(s), report);
     }
     report({0, "replaced " + s.Target, 0, 0});
   }
-  // A kept file that would not go stays named by the journal, for whoever comes next.
   step("remove the journal");
-  if (whole) Remove(journalPath, report);
+  Remove(journalPath, report);
   return TNuInstallResult::Installed;
 }

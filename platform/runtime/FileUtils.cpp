@@ -200,6 +200,10 @@ std::string AnyWriterStem(const std::string& entry, const std::string& word) {
 
 bool IsRunning(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
+// The target's name as a writer's file carries it: cut short where the whole name would pass the
+// 255 bytes a folder entry may have.
+std::string WriterTargetPart(const std::string& target) { return ExtractFileName(target).substr(0, 200); }
+
 }  // namespace
 
 bool MoveFileEx(const std::string& existingName, const std::string& newName, uint32_t flags) {
@@ -228,12 +232,12 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
 }
 
 std::string WriterFilePrefix(const std::string& target, const std::string& word, uint32_t processId) {
-  return "." + ExtractFileName(target) + "." + word + "-" + std::to_string(processId) + "-";
+  return "." + WriterTargetPart(target) + "." + word + "-" + std::to_string(processId) + "-";
 }
 
 void RemoveAbandonedFiles(const std::string& folder, const std::string& word, const std::string& target) {
   const std::string base = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder);
-  const std::string stem = target.empty() ? "" : "." + ExtractFileName(target) + "." + word + "-";
+  const std::string stem = target.empty() ? "" : "." + WriterTargetPart(target) + "." + word + "-";
   std::vector<std::pair<std::string, pid_t>> found;
   TSearchRec entry;
   pid_t writer = 0;

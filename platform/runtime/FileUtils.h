@@ -36,8 +36,8 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
 
 // A process that writes a file beside `target` and then renames it over the target (a whole
 // save, a move that copies across file systems) gives it a hidden name of this prefix followed
-// by six letters or digits: "." NAME "." word "-" PID "-", with the target's NAME and the
-// writer's process PID. It holds the file locked (flock) from its making to its rename, so that
+// by six letters or digits: "." NAME "." word "-" PID "-", with the target's NAME (its first 200
+// bytes) and the writer's process PID. It holds the file locked (flock) from its making to its rename, so that
 // what a killed writer left can be told from what a live one writes.
 std::string WriterFilePrefix(const std::string& target, const std::string& word, uint32_t processId);
 

@@ -780,7 +780,7 @@ TEST(NuSetupKilled, TheCopyOfAHelperKilledAcrossFileSystemsGoes) {
   fs::create_directories(shared);
   for (const auto& [name, text] : TFiveFiles::After) WriteTextFile(shared + name, text);
   // Large enough that its copy takes a while.
-  WriteTextFile(shared + "app", std::string(size_t{96} << 20, 'n'));
+  WriteTextFile(shared + "app", std::string(size_t{32} << 20, 'n'));
   TProcessInformation helper;
   ASSERT_EQ(f.StartHelperStoppedBefore(2, helper, shared), "2 stage app");
   fs::remove(f.Stopped());

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -463,10 +464,16 @@ TEST_F(FileUtilsTest, MoveFileExCopiesAcrossFileSystemsOnlyWhenAllowed) {
   EXPECT_EQ(Read("to"), std::string(200000, 'x'));
   EXPECT_EQ(ModeOf(Path("to")), 0750u);  // a moved file keeps its permissions
   EXPECT_FALSE(FileExists(source));
-  // Nothing is left beside the target.
+  // A target whose name takes nearly all of the 255 bytes a name may have is copied too.
+  const std::string longName(250, 'n');
+  std::ofstream(source, std::ios::binary) << "long";
+  EXPECT_TRUE(MoveFileEx(source, Path(longName), MOVEFILE_COPY_ALLOWED));
+  EXPECT_EQ(Read(longName), "long");
+  // Nothing is left beside the targets.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(FDir)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"to"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{longName, "to"}));
 }
 
 TEST_F(FileUtilsTest, ReplaceFileKeepsTheReplacedFilesPermissions) {
