@@ -397,7 +397,8 @@ void THovedForm::ActionAvsluttExecute(TObject*) {
   Close();
 }
 
-std::string UpdateCheckNotice(TNetUpdate* engine) {
+std::string UpdateCheckNotice(TNetUpdate* engine, const std::string& programFolder) {
+  if (NuUpdateBlocked(programFolder)) return "";
   // The engine answers false both when the server has nothing newer and when it could not be
   // asked; only a control file that arrived tells the first from the second.
   engine->ControlFilePath.clear();
@@ -411,10 +412,14 @@ void THovedForm::ActionCheckUpdatesExecute(TObject*) {
     ShowInformation(LoadStr(sNeedAdministrator));
     return;
   }
-  const std::string notice = UpdateCheckNotice(NetUpdate1);
-  if (!notice.empty()) {
-    ShowInformation(notice);
-    return;
+  // A folder whose last update could not be finished takes no other: the wizard tells why, also
+  // when the server has nothing newer.
+  if (!NuUpdateBlocked(ProgramFolder)) {
+    const std::string notice = UpdateCheckNotice(NetUpdate1, ProgramFolder);
+    if (!notice.empty()) {
+      ShowInformation(notice);
+      return;
+    }
   }
   SetCurrentDir(ProgramFolder);
   NetUpdateWizard1->Execute();

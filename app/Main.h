@@ -157,8 +157,10 @@ extern int32_t ScreenColorDepth;
 // platform cannot name the user's data folder.
 std::string UserDataFolder();
 // Asks the update server whether a newer release is out: empty when there is one, else the
-// notice telling the user that there is none or that the server could not be asked.
-std::string UpdateCheckNotice(TNetUpdate* engine);
+// notice telling the user that there is none or that the server could not be asked. Empty also,
+// without asking, when the last update of the program folder could not be finished: the wizard
+// then tells the user why no update can be installed and what to do.
+std::string UpdateCheckNotice(TNetUpdate* engine, const std::string& programFolder);
 // String values under the current user's registry root; the key text is as the string table gives
 // it ("\\SoftWare\\...").
 bool RegKeyExists(const std::string& key);

@@ -70,7 +70,17 @@ std::string NuLogFileNameFromIni(const std::string& text) {
 
 namespace {
 
-constexpr const char* kJournalHead = "nusetup journal 1";
+constexpr const char* kJournalHead = "nusetup journal 1";   // the first format: no start, no tag
+constexpr const char* kJournalHead2 = "nusetup journal 2";  // the writer's start and the files' tag
+
+constexpr const char* kStagedWord = ".nusetup-new";
+constexpr const char* kKeptWord = ".nusetup-old";
+
+bool IsMark(const std::string& mark) {
+  return !mark.empty() && mark.size() <= 80 && std::all_of(mark.begin(), mark.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '/';
+  });
+}
 
 // The bytes a journal writes as "%" and two digits: those that would end or hide a line.
 bool Escaped(unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '%'; }
@@ -118,9 +128,39 @@ std::optional<std::string> UnescapeName(const std::string& text) {
 
 }  // namespace
 
+std::string NuStagedName(const std::string& target, const std::string& tag) {
+  return target + kStagedWord + (tag.empty() ? "" : "-" + tag);
+}
+
+std::string NuKeptName(const std::string& target, const std::string& tag) {
+  return target + kKeptWord + (tag.empty() ? "" : "-" + tag);
+}
+
+bool NuIsTag(const std::string& tag) {
+  const size_t dash = tag.find('-');
+  const auto digits = [](char c) { return c >= '0' && c <= '9'; };
+  const auto alnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return dash != std::string::npos && dash >= 1 && dash <= 10 && tag[0] != '0' &&
+         std::all_of(tag.begin(), tag.begin() + static_cast<ptrdiff_t>(dash), digits) && tag.size() == dash + 7 &&
+         std::all_of(tag.begin() + static_cast<ptrdiff_t>(dash) + 1, tag.end(), alnum);
+}
+
+bool NuIsInstallationFileName(const std::string& entry) {
+  for (const std::string word : {kStagedWord, kKeptWord}) {
+    const size_t at = entry.rfind(word);
+    if (at == std::string::npos || at == 0) continue;
+    const std::string rest = entry.substr(at + word.size());
+    if (rest.empty() || (rest[0] == '-' && NuIsTag(rest.substr(1)))) return true;
+  }
+  return false;
+}
+
 std::string NuJournalText(const TNuJournal& journal) {
-  std::string text = std::string(kJournalHead) + "\nprocess " + std::to_string(journal.ProcessId) + "\ncommitted " +
-                     (journal.Committed ? "1" : "0") + "\n";
+  const bool second = !journal.Started.empty() || !journal.Tag.empty();
+  std::string text =
+      std::string(second ? kJournalHead2 : kJournalHead) + "\nprocess " + std::to_string(journal.ProcessId) + "\n";
+  if (second) text += "started " + journal.Started + "\ntag " + journal.Tag + "\n";
+  text += std::string("committed ") + (journal.Committed ? "1" : "0") + "\n";
   for (const TNuJournal::TEntry& e : journal.Entries) text += (e.Existed ? "old " : "new ") + EscapeName(e.Name) + "\n";
   return text + "end\n";
 }
@@ -134,16 +174,27 @@ std::optional<TNuJournal> NuReadJournal(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (lines.size() < 4 || lines[0] != kJournalHead || lines.back() != "end") return std::nullopt;
+  if (lines.empty() || (lines[0] != kJournalHead && lines[0] != kJournalHead2)) return std::nullopt;
+  const bool second = lines[0] == kJournalHead2;
+  const size_t head = second ? 5 : 3;  // the lines before the files
+  if (lines.size() < head + 1 || lines.back() != "end") return std::nullopt;
   TNuJournal journal;
   const std::string& process = lines[1];
   if (process.size() < 9 || process.size() > 18 || process.compare(0, 8, "process ") != 0 || process[8] == '0' ||
       !std::all_of(process.begin() + 8, process.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   journal.ProcessId = std::stoll(process.substr(8));
-  if (lines[2] != "committed 0" && lines[2] != "committed 1") return std::nullopt;
-  journal.Committed = lines[2] == "committed 1";
-  for (size_t i = 3; i + 1 < lines.size(); ++i) {
+  if (second) {
+    if (lines[2].compare(0, 8, "started ") != 0 || lines[3].compare(0, 4, "tag ") != 0) return std::nullopt;
+    journal.Started = lines[2].substr(8);
+    journal.Tag = lines[3].substr(4);
+    // The tag names files beside the program's: only the form an installation gives it.
+    if (!IsMark(journal.Started) || !NuIsTag(journal.Tag)) return std::nullopt;
+  }
+  const std::string& committed = lines[head - 1];
+  if (committed != "committed 0" && committed != "committed 1") return std::nullopt;
+  journal.Committed = committed == "committed 1";
+  for (size_t i = head; i + 1 < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (line.compare(0, 4, "old ") != 0 && line.compare(0, 4, "new ") != 0) return std::nullopt;
     const std::optional<std::string> name = UnescapeName(line.substr(4));

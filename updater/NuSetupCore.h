@@ -41,12 +41,27 @@ struct TNuJournal {
   int64_t ProcessId = 0;
   bool Committed = false;
   std::vector<TEntry> Entries;
+  // When the writer started (GetProcessStartTime's mark), so that another process that has its
+  // number later is not taken for it; and the tag of this installation's staged and kept file
+  // names. Both empty in the journals of the first format, whose files had plain names.
+  std::string Started, Tag;
   friend bool operator==(const TNuJournal&, const TNuJournal&) = default;
 };
 
+// The names beside a file `target` under which an installation tagged `tag` stages its new file
+// and keeps its old one: "NAME.nusetup-new-TAG" and "NAME.nusetup-old-TAG" (without "-TAG" for an
+// installation of the first format, whose tag is empty).
+std::string NuStagedName(const std::string& target, const std::string& tag);
+std::string NuKeptName(const std::string& target, const std::string& tag);
+// Whether a folder's entry is named as a staged or kept file of some installation.
+bool NuIsInstallationFileName(const std::string& entry);
+// A tag of the form an installation gives its files: the process number, "-", six letters or digits.
+bool NuIsTag(const std::string& tag);
+
 // The journal as its file holds it: a line per fact, closed by "end", each name with its control
-// characters and "%" written as "%" and two hexadecimal digits.
+// characters and "%" written as "%" and two hexadecimal digits. A journal with a start mark and a
+// tag is written in the second format, one without both in the first.
 std::string NuJournalText(const TNuJournal& journal);
-// The journal of a text that NuJournalText wrote whole; nothing for any other text, a text cut
-// short included.
+// The journal of a text that NuJournalText wrote whole, in either format; nothing for any other
+// text, a text cut short included.
 std::optional<TNuJournal> NuReadJournal(const std::string& text);

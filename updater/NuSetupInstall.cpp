@@ -1,6 +1,7 @@
 #include "updater/NuSetupInstall.h"
 
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "platform/runtime/Exceptions.h"
@@ -41,9 +42,6 @@ bool Remove(const std::string& file, const TNuReport& report) {
   return false;
 }
 
-std::string KeptName(const std::string& target) { return target + ".nusetup-old"; }
-std::string StagedName(const std::string& target) { return target + ".nusetup-new"; }
-
 enum class TJournalRead { None, Read, Damaged };
 
 TJournalRead ReadJournal(const std::string& path, TNuJournal& journal) {
@@ -75,6 +73,22 @@ bool WriteJournal(const std::string& path, const TNuJournal& journal, const TNuR
   }
 }
 
+// Whether the process that wrote the journal at `path` may still be at work: its number is in
+// use by the process that started when the journal says. A journal of the first format does not
+// say: its writer counts as running unless the process with its number started after the journal
+// was last written.
+bool WriterRuns(const TNuJournal& journal, const std::string& path) {
+  const auto writer = static_cast<uint32_t>(journal.ProcessId);
+  if (writer == GetCurrentProcessId()) return false;  // this process, whose installation has ended
+  TProcessStart start;
+  if (!GetProcessStartTime(writer, start)) return IsProcessRunning(writer);
+  if (!journal.Started.empty()) return start.Mark == journal.Started;
+  // Starts are known to a second or two.
+  constexpr int64_t kSlackSeconds = 2;
+  TFileAttributeData data;
+  return !(GetFileAttributesEx(path, data) && start.UnixTime > data.Time + kSlackSeconds);
+}
+
 // Makes the program folder what it was before the journal's installation, whatever part of it
 // was done: backwards, a target whose kept file is a second name of it only loses that name, any
 // other gets its kept file back, a target that did not exist goes again, a staged file goes.
@@ -84,7 +98,7 @@ bool Undo(const std::string& folder, const TNuJournal& journal, const TNuInstall
           std::vector<std::string>* restored) {
   bool whole = true;
   for (auto e = journal.Entries.rbegin(); e != journal.Entries.rend(); ++e) {
-    const std::string target = folder + e->Name, kept = KeptName(target);
+    const std::string target = folder + e->Name, kept = NuKeptName(target, journal.Tag);
     if (e->Existed && FileExists(kept)) {
       std::error_code error;
       if (FileExists(target) && std::filesystem::equivalent(target, kept, error)) {
@@ -98,7 +112,7 @@ bool Undo(const std::string& folder, const TNuJournal& journal, const TNuInstall
     } else if (!e->Existed) {
       whole = Remove(target, report) && whole;
     }
-    whole = Remove(StagedName(target), report) && whole;
+    whole = Remove(NuStagedName(target, journal.Tag), report) && whole;
   }
   return whole;
 }
@@ -107,10 +121,67 @@ bool Undo(const std::string& folder, const TNuJournal& journal, const TNuInstall
 bool RemoveKept(const std::string& folder, const TNuJournal& journal, const TNuReport& report) {
   bool whole = true;
   for (const TNuJournal::TEntry& e : journal.Entries) {
-    if (e.Existed) whole = Remove(KeptName(folder + e.Name), report) && whole;
-    whole = Remove(StagedName(folder + e.Name), report) && whole;
+    if (e.Existed) whole = Remove(NuKeptName(folder + e.Name, journal.Tag), report) && whole;
+    whole = Remove(NuStagedName(folder + e.Name, journal.Tag), report) && whole;
   }
   return whole;
+}
+
+// Staged and kept files that no journal names: what an installation left when its journal was
+// taken away. Nothing tells whether they are still needed, so they stay, each reported.
+void ReportUnjournalled(const std::string& folder, const TNuReport& report) {
+  TSearchRec entry;
+  for (int32_t more = FindFirst(folder + "*", faAnyFile & ~faDirectory, entry); more == 0; more = FindNext(entry))
+    if (NuIsInstallationFileName(entry.Name)) report({985, folder + entry.Name, 19, 9});
+  FindClose(entry);
+}
+
+// NuFinishInterruptedInstall with the folder's lock held; also removes what killed moves and
+// journal saves left, and reports the files no journal names.
+bool FinishLocked(const std::string& folder, const TNuInstallOps& ops, const TNuReport& report,
+                  std::vector<std::string>* restored) {
+  const std::string path = folder + NuJournalName;
+  RemoveStaleSaves(path);
+  RemoveStaleMoves(folder);
+  TNuJournal journal;
+  switch (ReadJournal(path, journal)) {
+    case TJournalRead::None:
+      ReportUnjournalled(folder, report);
+      return true;
+    case TJournalRead::Damaged:
+      // Which files it names cannot be known: every file stays as it is, the kept ones too.
+      report({976, path + ": not an installation's journal", 1, 0});
+      return false;
+    case TJournalRead::Read:
+      break;
+  }
+  const std::string writer = std::to_string(journal.ProcessId);
+  if (WriterRuns(journal, path)) {
+    report({0, "the installation of process " + writer + " still runs", 0, 0});
+    return false;
+  }
+  report(
+      {0, std::string(journal.Committed ? "completing" : "undoing") + " the installation of process " + writer, 0, 0});
+  const bool whole =
+      journal.Committed ? RemoveKept(folder, journal, report) : Undo(folder, journal, ops, report, restored);
+  if (!whole || !Remove(path, report)) return false;
+  ReportUnjournalled(folder, report);
+  return true;
+}
+
+// A tag for this installation's file names that no file beside the targets carries yet.
+std::string NewTag(const std::vector<std::string>& targets) {
+  static const char letters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device random;
+  std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
+  for (;;) {
+    std::string tag = std::to_string(GetCurrentProcessId()) + "-";
+    for (int i = 0; i < 6; ++i) tag += letters[pick(random)];
+    if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) {
+          return FileGetAttr(NuStagedName(t, tag)) >= 0 || FileGetAttr(NuKeptName(t, tag)) >= 0;
+        }))
+      return tag;
+  }
 }
 
 struct TStep {
@@ -118,11 +189,10 @@ struct TStep {
   bool Existed = false;  // the target stood before: it is kept aside and put back on failure
 };
 
-// Puts the new file beside its target under a name of its own, with the target's mode (a
-// rename where both lie on one file system, else a copy), so that the replacements that follow
-// cannot fail for want of space.
-bool Stage(const TStep& s, const TNuReport& report) {
-  const std::string staged = StagedName(s.Target);
+// Puts the new file beside its target under its staged name, with the target's mode (a rename
+// where both lie on one file system, else a copy), so that the replacements that follow cannot
+// fail for want of space.
+bool Stage(const TStep& s, const std::string& staged, const TNuReport& report) {
   const int32_t old = FileGetMode(s.Target), fresh = FileGetMode(s.Source);
   if (!MoveFileEx(s.Source, staged, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
     CannotRename(s.Source, staged, report);
@@ -162,48 +232,47 @@ TNuInstallOps NuSystemInstallOps() {
 
 bool NuFinishInterruptedInstall(const std::string& programFolder, const TNuInstallOps& ops, const TNuReport& report,
                                 std::vector<std::string>* restored) {
-  const std::string path = programFolder + NuJournalName;
-  // A journal's own new file, left by a helper killed while it wrote the journal.
-  RemoveStaleSaves(path);
-  TNuJournal journal;
-  switch (ReadJournal(path, journal)) {
-    case TJournalRead::None:
-      return true;
-    case TJournalRead::Damaged:
-      // Which files it names cannot be known: every file stays as it is, the kept ones too.
-      report({976, path + ": not an installation's journal", 1, 0});
-      return false;
-    case TJournalRead::Read:
-      break;
-  }
-  const auto writer = static_cast<uint32_t>(journal.ProcessId);
-  if (writer != GetCurrentProcessId() && IsProcessRunning(writer)) {
-    report({0, "the installation of process " + std::to_string(writer) + " still runs", 0, 0});
+  TFileLock lock(programFolder, ops.FolderWaitMs);
+  if (!lock.Held()) {
+    report({0, "another installation holds " + programFolder, 0, 0});
     return false;
   }
-  report({0,
-          std::string(journal.Committed ? "completing" : "undoing") + " the installation of process " +
-              std::to_string(writer),
-          0, 0});
-  const bool whole = journal.Committed ? RemoveKept(programFolder, journal, report)
-                                       : Undo(programFolder, journal, ops, report, restored);
-  return whole && Remove(path, report);
+  return FinishLocked(programFolder, ops, report, restored);
 }
 
-bool NuInstallComponents(const std::string& downloadFolder, const std::string& programFolder,
-                         const std::vector<std::string>& components, const TNuInstallOps& ops,
-                         const TNuReport& report) {
+bool NuInstallBlocked(const std::string& programFolder) {
+  TFileLock lock(programFolder, 0);
+  TNuJournal journal;
+  return lock.Held() && ReadJournal(programFolder + NuJournalName, journal) == TJournalRead::Damaged;
+}
+
+TNuInstallResult NuInstallComponents(const std::string& downloadFolder, const std::string& programFolder,
+                                     const std::vector<std::string>& components, const TNuInstallOps& ops,
+                                     const TNuReport& report) {
   const std::string journalPath = programFolder + NuJournalName;
   const auto notInstalled = [&] {
     report({983, programFolder, 2, 0});
-    return false;
+    return TNuInstallResult::NotInstalled;
   };
+  if (!DirectoryExists(programFolder)) {
+    report({913, programFolder, 2, 1});
+    return notInstalled();
+  }
+  // From before the journal is read to the end of the commit or the undo, the folder is ours.
+  TFileLock lock(programFolder, ops.FolderWaitMs);
+  if (!lock.Held()) {
+    report({984, programFolder, 2, 0});
+    return TNuInstallResult::FolderBusy;
+  }
   // What an earlier installation left comes first; while it stays, its kept files are needed.
-  if (!NuFinishInterruptedInstall(programFolder, ops, report)) return notInstalled();
+  if (!FinishLocked(programFolder, ops, report, nullptr)) return notInstalled();
   // Everything that can be known to fail is found before any file is touched.
   TNuJournal journal;
   journal.ProcessId = GetCurrentProcessId();
+  TProcessStart start;
+  journal.Started = GetProcessStartTime(GetCurrentProcessId(), start) ? start.Mark : "unknown";
   std::vector<TStep> steps;
+  std::vector<std::string> targets;
   for (const std::string& name : components) {
     TStep s;
     s.Name = FindName(programFolder, name);
@@ -219,13 +288,13 @@ bool NuInstallComponents(const std::string& downloadFolder, const std::string& p
     }
     s.Existed = FileGetMode(s.Target) >= 0;
     steps.push_back(s);
+    targets.push_back(s.Target);
     journal.Entries.push_back({s.Name, s.Existed});
   }
-  // Kept and staged files of earlier runs whose journal is finished are leftovers: they go before
-  // the journal is written, so that any kept file it finds later is one of this installation.
-  for (const TStep& s : steps)
-    if ((s.Existed && !Remove(KeptName(s.Target), report)) || !Remove(StagedName(s.Target), report))
-      return notInstalled();
+  // Names of this installation's own: whatever an earlier one left beside the files stays apart.
+  journal.Tag = NewTag(targets);
+  const auto staged = [&](const TStep& s) { return NuStagedName(s.Target, journal.Tag); };
+  const auto kept = [&](const TStep& s) { return NuKeptName(s.Target, journal.Tag); };
 
   int32_t number = 0;
   const auto step = [&](const std::string& what) {
@@ -239,19 +308,19 @@ bool NuInstallComponents(const std::string& downloadFolder, const std::string& p
   if (!WriteJournal(journalPath, journal, report)) return notInstalled();
   for (const TStep& s : steps) {
     step("stage " + s.Name);
-    if (!Stage(s, report)) return fail();
+    if (!Stage(s, staged(s), report)) return fail();
   }
   for (const TStep& s : steps) {
     if (s.Existed) {
       step("keep " + s.Name);
-      if (!ops.KeepAside(s.Target, KeptName(s.Target))) {
-        CannotRename(s.Target, KeptName(s.Target), report);
+      if (!ops.KeepAside(s.Target, kept(s))) {
+        CannotRename(s.Target, kept(s), report);
         return fail();
       }
     }
     step("replace " + s.Name);
-    if (!ops.Replace(StagedName(s.Target), s.Target)) {
-      CannotRename(StagedName(s.Target), s.Target, report);
+    if (!ops.Replace(staged(s), s.Target)) {
+      CannotRename(staged(s), s.Target, report);
       return fail();
     }
   }
@@ -261,11 +330,11 @@ bool NuInstallComponents(const std::string& downloadFolder, const std::string& p
   for (const TStep& s : steps) {
     if (s.Existed) {
       step("remove " + s.Name + ".nusetup-old");
-      Remove(KeptName(s.Target), report);
+      Remove(kept(s), report);
     }
     report({0, "replaced " + s.Target, 0, 0});
   }
   step("remove the journal");
   Remove(journalPath, report);
-  return true;
+  return TNuInstallResult::Installed;
 }

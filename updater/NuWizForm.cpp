@@ -17,6 +17,7 @@
 #include "updater/NUpdate/NetUpdate.h"
 #include "updater/NUpdate/NuFileTools.h"
 #include "updater/NUpdate/NuHost.h"
+#include "updater/NuSetupInstall.h"
 
 namespace {
 
@@ -240,6 +241,16 @@ void TNUWIZ::StartButtonClick(TObject*) {
   ControlButton->SetEnabled(false);
   ViewinNotepad1->SetCaption(WhatsNewPopup);
   ViewinNotepad2->SetCaption(LicensePopup);
+  // A folder whose last installation cannot be finished takes no update: the user learns why
+  // and what to do before anything is fetched.
+  if (const std::string folder = NuAddBackslash(GetCurrentDir()); NuUpdateBlocked(folder)) {
+    Screen->SetCursor(crDefault);
+    ShowPage(pgVersion);
+    VersionInfoLabel->SetCaption(NuStatusMessage(986, folder + NuJournalName));
+    ControlButton->SetCaption(ExitButton);
+    ShowVersionInfo();
+    return;
+  }
   if (FNetUpdate->StartConnection() != 0) {
     Screen->SetCursor(crDefault);
     Finish();
@@ -277,6 +288,10 @@ void TNUWIZ::StartButtonClick(TObject*) {
     VersionInfoLabel->SetCaption(info);
     ControlButton->SetCaption(r == 7 ? ExitButton : GetUpdateButton);
   }
+  ShowVersionInfo();
+}
+
+void TNUWIZ::ShowVersionInfo() {
   VersionInfoLabel->SetWidth(300);
   FitButton(ControlButton);
   FocusButton(ControlButton);

@@ -110,6 +110,8 @@ class TNUWIZ : public TForm {
   // The filled list for the user to choose from, or the download at once when it is empty.
   void OfferComponents();
   void ShowLicence(TStrings* text);
+  // Page 1 with its label and button set: sized, focused, and pressed after a pause under AutoRun.
+  void ShowVersionInfo();
   void SaveAndOpen(TMemo* memo, const std::string& name);
   void FocusButton(TButton* button);
 

@@ -1,9 +1,12 @@
 // The helper program that replaces a running program's files: started by the program just before
 // it ends, it waits for that process to end, puts the downloaded component files in place of the
-// program's own, all or nothing, starts the program again in its folder and removes the download
-// folder. A replacement that fails leaves every old file as it was and starts the old program; so
-// does one whose helper was killed, once the program or the next helper starts. A program of its
-// own: no window system, only the runtime layer's files and processes.
+// program's own, all or nothing and one installation of the folder at a time, starts the program
+// again in its folder and removes the download folder. A replacement that fails leaves every old
+// file as it was and starts the old program; so does one whose helper was killed, once the
+// program or the next helper starts. Its exit code tells what became of its own files: 0 they
+// stand, 1 the old files stay, 2 its command line was not understood, 3 another installation
+// held the folder past the wait and nothing was touched. A program of its own: no window
+// system, only the runtime layer's files and processes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,18 +88,21 @@ int main(int argc, char** argv) {
   TNuInstallOps ops = NuSystemInstallOps();
 #ifdef TARVOLIN_TEST_HOOKS
   // Test runs, and only they, may stop the helper before a step of its installation, where a
-  // test kills it: NUSETUP_TEST_STOP_BEFORE names the step, NUSETUP_TEST_STOPPED the file that
-  // tells the test the helper has stopped there.
+  // test kills it or lets it go on: NUSETUP_TEST_STOP_BEFORE names the step, NUSETUP_TEST_STOPPED
+  // the file that tells the test the helper has stopped there; it goes on once the test removes
+  // that file. NUSETUP_TEST_FOLDER_WAIT_MS shortens the wait for another installation.
   if (const std::string stop = GetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE"); !stop.empty())
     ops.Step = [stop, mark = GetEnvironmentVariable("NUSETUP_TEST_STOPPED")](int32_t step, const std::string& what) {
       if (std::to_string(step) != stop) return;
       std::ofstream(mark, std::ios::binary) << step << " " << what << "\n";
-      for (;;) Sleep(1000);
+      while (FileExists(mark)) Sleep(10);
     };
+  if (const std::string wait = GetEnvironmentVariable("NUSETUP_TEST_FOLDER_WAIT_MS"); !wait.empty())
+    ops.FolderWaitMs = std::stoi(wait);
 #endif
   // Each step goes to the log as the updater logs it. An installation a killed helper left is
   // finished first.
-  const bool ok =
+  const TNuInstallResult result =
       NuInstallComponents(a.DownloadFolder, ExtractFilePath(a.Program), a.Components, ops, [](const TNuStatus& s) {
         if (s.Id == 0) return Log(s.Text);
         Log(NuStatusLogLine(s.Id, NuStatusMessage(s.Id, s.Text), s.StatusCode, s.ErrCode, Now()));
@@ -104,5 +110,13 @@ int main(int argc, char** argv) {
   Start(a.Program, a.Parameters);
   std::error_code ignored;
   std::filesystem::remove_all(a.DownloadFolder, ignored);
-  return ok ? 0 : 1;
+  switch (result) {
+    case TNuInstallResult::Installed:
+      return 0;
+    case TNuInstallResult::NotInstalled:
+      return 1;
+    case TNuInstallResult::FolderBusy:
+      return 3;
+  }
+  return 1;
 }

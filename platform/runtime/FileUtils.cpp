@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -141,21 +145,64 @@ bool CopyData(int from, int to) {
   }
 }
 
-// Copies the file to a new temporary file in newName's folder, with the source's permissions,
-// flushed to the disk; the temporary name, or empty on failure (nothing left behind).
-std::string CopyBeside(const std::string& existingName, const std::string& newName) {
-  const int from = open(existingName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return {};
+// A file open for as long as the object lives.
+struct TOpenFile {
+  int Fd = -1;
+  ~TOpenFile() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+// Copies the file to a new file in newName's folder under a move's writer name, with the
+// source's permissions, flushed to the disk. The copy stays locked while `copy` is open: the
+// caller renames it, then closes it. The copy's name, or empty on failure (nothing left behind).
+std::string CopyBeside(const std::string& existingName, const std::string& newName, TOpenFile& copy) {
+  TOpenFile from{open(existingName.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (from.Fd < 0) return {};
   struct stat info {};
-  std::string temp = IncludeTrailingPathDelimiter(FolderOf(newName)) + ".move-XXXXXX";
-  const int to = fstat(from, &info) == 0 ? mkostemp(temp.data(), O_CLOEXEC) : -1;
-  bool copied = to >= 0 && fchmod(to, info.st_mode & 07777) == 0 && CopyData(from, to) && fsync(to) == 0;
-  if (to >= 0) copied = close(to) == 0 && copied;
-  close(from);
-  if (copied) return temp;
-  if (to >= 0) unlink(temp.c_str());
+  std::string temp = IncludeTrailingPathDelimiter(FolderOf(newName)) +
+                     WriterFilePrefix(newName, "moving", static_cast<uint32_t>(getpid())) + "XXXXXX";
+  copy.Fd = fstat(from.Fd, &info) == 0 ? mkostemp(temp.data(), O_CLOEXEC) : -1;
+  if (copy.Fd < 0) return {};
+  if (flock(copy.Fd, LOCK_EX) == 0 && fchmod(copy.Fd, info.st_mode & 07777) == 0 && CopyData(from.Fd, copy.Fd) &&
+      fsync(copy.Fd) == 0)
+    return temp;
+  unlink(temp.c_str());
   return {};
 }
+
+// Whether the entry is, in its exact form, a writer's file whose name begins with `stem`
+// ("." NAME "." word "-"), and which process wrote it.
+bool IsWriterFileName(const std::string& entry, const std::string& stem, pid_t& writer) {
+  if (entry.compare(0, stem.size(), stem) != 0) return false;
+  size_t at = stem.size();
+  if (at >= entry.size() || entry[at] == '0') return false;
+  int64_t pid = 0;
+  while (at < entry.size() && at - stem.size() < 10 && std::isdigit(static_cast<unsigned char>(entry[at])))
+    pid = pid * 10 + (entry[at++] - '0');
+  if (at == stem.size() || at >= entry.size() || entry[at] != '-' || pid > INT_MAX) return false;
+  ++at;
+  if (entry.size() != at + 6) return false;
+  for (; at < entry.size(); ++at)
+    if (!std::isalnum(static_cast<unsigned char>(entry[at]))) return false;
+  writer = static_cast<pid_t>(pid);
+  return true;
+}
+
+// The stem of a writer's file of any target: the entry up to its last "." word "-", with a
+// target's name between that and the leading ".". Empty when the entry has none.
+std::string AnyWriterStem(const std::string& entry, const std::string& word) {
+  const std::string mark = "." + word + "-";
+  const size_t at = entry.rfind(mark);
+  if (entry.empty() || entry[0] != '.' || at == std::string::npos || at < 2) return {};
+  return entry.substr(0, at + mark.size());
+}
+
+bool IsRunning(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// The target's name as a writer's file carries it: cut short where the whole name would pass the
+// 255 bytes a folder entry may have.
+std::string WriterTargetPart(const std::string& target) { return ExtractFileName(target).substr(0, 200); }
 
 }  // namespace
 
@@ -170,7 +217,8 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
   bool moved = moveName(existingName, newName);
   if (!moved) {
     if (errno != EXDEV || !(flags & MOVEFILE_COPY_ALLOWED)) return false;
-    const std::string temp = CopyBeside(existingName, newName);
+    TOpenFile copy;
+    const std::string temp = CopyBeside(existingName, newName, copy);
     if (temp.empty()) return false;
     if (!moveName(temp, newName)) {
       unlink(temp.c_str());
@@ -182,6 +230,38 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
   if (writeThrough) SyncToDisk(FolderOf(newName), true);
   return moved;
 }
+
+std::string WriterFilePrefix(const std::string& target, const std::string& word, uint32_t processId) {
+  return "." + WriterTargetPart(target) + "." + word + "-" + std::to_string(processId) + "-";
+}
+
+void RemoveAbandonedFiles(const std::string& folder, const std::string& word, const std::string& target) {
+  const std::string base = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder);
+  const std::string stem = target.empty() ? "" : "." + WriterTargetPart(target) + "." + word + "-";
+  std::vector<std::pair<std::string, pid_t>> found;
+  TSearchRec entry;
+  pid_t writer = 0;
+  for (int32_t more = FindFirst(base + (stem.empty() ? "." : stem) + "*", faHidden, entry); more == 0;
+       more = FindNext(entry)) {
+    const std::string entryStem = stem.empty() ? AnyWriterStem(entry.Name, word) : stem;
+    if (!entryStem.empty() && IsWriterFileName(entry.Name, entryStem, writer))
+      found.emplace_back(base + entry.Name, writer);
+  }
+  FindClose(entry);
+  for (const auto& [name, pid] : found) {
+    if (IsRunning(pid)) continue;
+    TOpenFile file{open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+    if (file.Fd < 0) continue;
+    struct stat info {};
+    // The writer holds its file locked from its making to its rename, whatever process number
+    // it has where this one looks.
+    if (fstat(file.Fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        flock(file.Fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(name.c_str());
+  }
+}
+
+void RemoveStaleMoves(const std::string& folder) { RemoveAbandonedFiles(folder, "moving"); }
 
 namespace {
 

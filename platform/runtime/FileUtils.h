@@ -25,11 +25,32 @@ constexpr uint32_t MOVEFILE_COPY_ALLOWED = 0x2;      // across file systems: cop
 constexpr uint32_t MOVEFILE_WRITE_THROUGH = 0x8;     // on the disk before it returns
 // Moves a file. Without MOVEFILE_REPLACE_EXISTING an existing newName fails the move. A
 // replacement is atomic: whoever opens newName finds the old file or the whole new one, never a
-// part, even when the move copies (the copy is made beside newName and renamed over it). With
+// part, even when the move copies (the copy is made beside newName under a writer's name, see
+// WriterFilePrefix with "moving", and renamed over it). With
 // MOVEFILE_WRITE_THROUGH the data and the folder entry are flushed to the disk, so a crash
 // right after the move cannot leave an empty file behind. False on failure, and then newName
 // is as it was; a failed copy leaves the source in place.
 bool MoveFileEx(const std::string& existingName, const std::string& newName, uint32_t flags);
+
+// ---- files written beside the file whose place they take ----
+
+// A process that writes a file beside `target` and then renames it over the target (a whole
+// save, a move that copies across file systems) gives it a hidden name of this prefix followed
+// by six letters or digits: "." NAME "." word "-" PID "-", with the target's NAME (its first 200
+// bytes) and the writer's process PID. It holds the file locked (flock) from its making to its rename, so that
+// what a killed writer left can be told from what a live one writes.
+std::string WriterFilePrefix(const std::string& target, const std::string& word, uint32_t processId);
+
+// Removes from `folder` what such writers left when they were killed: plain files of this user
+// under a name of that exact form with `word` (of `target` alone when one is given), whose
+// writer has ended and that no one holds locked. Every other name stays, however old: the
+// copies people keep beside a file included. A process number taken again by another process
+// keeps the file until that one ends too.
+void RemoveAbandonedFiles(const std::string& folder, const std::string& word, const std::string& target = "");
+
+// What moves that copy across file systems (MoveFileEx with MOVEFILE_COPY_ALLOWED) left in
+// `folder` when they were killed halfway through their copy.
+void RemoveStaleMoves(const std::string& folder);
 
 // Puts the file `replacement` in the place of `replaced` as MoveFileEx does with
 // MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH, and gives it the

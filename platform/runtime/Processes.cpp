@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 
 extern char** environ;
@@ -103,22 +104,61 @@ bool CreateProcess(const std::vector<std::string>& arguments, TProcessInformatio
   return true;
 }
 
+namespace {
+
+// The fields of /proc/<id>/stat after the process's name, the state first; empty when the
+// file cannot be read. The name stands in parentheses and may itself hold ") ".
+std::string ProcessStatFields(uint32_t processId) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(processId) + "/stat").c_str(), "re");
+  if (!file) return {};
+  char text[1024];
+  const size_t got = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const std::string_view stat(text, got);
+  const size_t close = stat.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= stat.size()) return {};
+  return std::string(stat.substr(close + 2));
+}
+
+std::string FirstLine(const char* fileName) {
+  std::ifstream in(fileName);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
 bool IsProcessRunning(uint32_t processId) {
   if (processId == 0 || processId > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return false;
   const pid_t pid = static_cast<pid_t>(processId);
   // EPERM means it exists under another user; only ESRCH says it is gone.
   if (kill(pid, 0) != 0 && errno == ESRCH) return false;
-  // The state follows the name in parentheses, which may itself hold ") ".
-  std::FILE* file = std::fopen(("/proc/" + std::to_string(processId) + "/stat").c_str(), "re");
-  if (!file) return true;
-  char text[512];
-  const size_t got = std::fread(text, 1, sizeof text - 1, file);
-  std::fclose(file);
-  const std::string_view stat(text, got);
-  const size_t close = stat.rfind(')');
-  if (close == std::string_view::npos || close + 2 >= stat.size()) return true;
-  const char state = stat[close + 2];
-  return state != 'Z' && state != 'X';
+  const std::string fields = ProcessStatFields(processId);
+  if (fields.empty()) return true;
+  return fields[0] != 'Z' && fields[0] != 'X';
+}
+
+bool GetProcessStartTime(uint32_t processId, TProcessStart& start) {
+  if (!IsProcessRunning(processId)) return false;
+  // The start is the 20th field after the name (the 22nd of the line), in clock ticks from the boot.
+  std::istringstream fields(ProcessStatFields(processId));
+  std::string field;
+  int count = 0;
+  while (count < 20 && fields >> field) ++count;
+  if (count < 20 || field.find_first_not_of("0123456789") != std::string::npos || field.size() > 19) return false;
+  const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
+  if (boot.empty() || boot.find_first_not_of("0123456789abcdef-") != std::string::npos) return false;
+  std::ifstream stat("/proc/stat");
+  int64_t bootTime = -1;
+  for (std::string line; bootTime < 0 && std::getline(stat, line);)
+    if (line.rfind("btime ", 0) == 0) bootTime = std::strtoll(line.c_str() + 6, nullptr, 10);
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (bootTime < 0 || ticksPerSecond <= 0) return false;
+  const uint64_t ticks = std::stoull(field);
+  start.Mark = boot + "/" + field;
+  start.UnixTime = bootTime + static_cast<int64_t>(ticks / static_cast<uint64_t>(ticksPerSecond));
+  return true;
 }
 
 namespace {

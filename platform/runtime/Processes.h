@@ -51,6 +51,19 @@ bool TerminateProcess(TProcessInformation& process);
 // one that never existed (id 0 included).
 bool IsProcessRunning(uint32_t processId);
 
+// When a running process started, in two forms. `Mark` tells the process from every other one
+// that had or will have its id on this machine: the system's boot and the clock ticks from there
+// to the start, as "<boot id>/<ticks>" (letters, digits, '-' and '/'). `UnixTime` is the start in
+// seconds since 1970, good to a second or two: the boot's own time is known to a second and
+// moves when the clock is set.
+struct TProcessStart {
+  std::string Mark;
+  int64_t UnixTime = 0;
+};
+// False, with `start` untouched, for a process that is not running (as IsProcessRunning tells)
+// or whose start the system does not tell.
+bool GetProcessStartTime(uint32_t processId, TProcessStart& start);
+
 // Replaces the running program by a new run of its own file with the arguments it was started
 // with, in the given folder (the current one when empty). Returns only when that fails. With a
 // `programFile` that file runs instead: the one that now stands under the program's name, where

@@ -30,58 +30,11 @@ std::string FileBehind(const std::string& fileName) {
   return ::realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
 }
 
-// The first part of the name of a save's new file, written by process `pid`; CreateTempFile adds
-// six letters or digits. The word marks the name as a save's own, apart from the names people give
-// their copies (".NAME.backup", ".NAME.2024-backup"), and the writer's process in it tells a
-// killed save's file from a live one.
-std::string NewFilePrefix(const std::string& target, pid_t pid) {
-  return "." + ExtractFileName(target) + ".saving-" + std::to_string(pid) + "-";
-}
-
-// Whether the entry is, in its exact form, a save's new file of the file whose names begin with
-// `stem` ("." NAME ".saving-"), and which process wrote it.
-bool IsNewFileName(const std::string& entry, const std::string& stem, pid_t& writer) {
-  if (entry.compare(0, stem.size(), stem) != 0) return false;
-  size_t at = stem.size();
-  if (at >= entry.size() || entry[at] == '0') return false;
-  int64_t pid = 0;
-  while (at < entry.size() && at - stem.size() < 10 && std::isdigit(static_cast<unsigned char>(entry[at])))
-    pid = pid * 10 + (entry[at++] - '0');
-  if (at == stem.size() || at >= entry.size() || entry[at] != '-' || pid > INT_MAX) return false;
-  ++at;
-  if (entry.size() != at + 6) return false;
-  for (; at < entry.size(); ++at)
-    if (!std::isalnum(static_cast<unsigned char>(entry[at]))) return false;
-  writer = static_cast<pid_t>(pid);
-  return true;
-}
-
-bool IsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 }  // namespace
 
 void RemoveStaleSaves(const std::string& fileName) {
   const std::string target = FileBehind(fileName);
-  const std::string folder = ExtractFileDir(target).empty() ? "." : ExtractFileDir(target);
-  const std::string base = IncludeTrailingPathDelimiter(folder), stem = "." + ExtractFileName(target) + ".saving-";
-  std::vector<std::pair<std::string, pid_t>> found;
-  TSearchRec entry;
-  pid_t writer = 0;
-  for (int32_t more = FindFirst(base + stem + "*", faHidden, entry); more == 0; more = FindNext(entry))
-    if (IsNewFileName(entry.Name, stem, writer)) found.emplace_back(base + entry.Name, writer);
-  FindClose(entry);
-  for (const auto& [name, pid] : found) {
-    // A process number taken again by another process keeps the file until that one ends too.
-    if (IsRunning(pid)) continue;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat info;
-    // A save holds its new file locked from its making to its rename, whatever process number
-    // it has where this one looks.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(name.c_str());
-    ::close(fd);
-  }
+  RemoveAbandonedFiles(ExtractFileDir(target), "saving", target);
 }
 
 void SaveFileWhole(const std::string& fileName, const std::function<void(TStream&)>& write, int32_t newFileMode) {
@@ -105,7 +58,7 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
   std::string folder = ExtractFileDir(target);
   if (folder.empty()) folder = ".";
   RemoveStaleSaves(target);
-  const std::string prefix = NewFilePrefix(target, ::getpid());
+  const std::string prefix = WriterFilePrefix(target, "saving", static_cast<uint32_t>(::getpid()));
   std::string temporary;
   try {
     temporary = CreateTempFile(prefix, folder);
@@ -148,8 +101,16 @@ bool WriteNewFile(const std::string& fileName, const std::string& bytes) {
   return written;
 }
 
-TFileLock::TFileLock(const std::string& lockName, int32_t waitMs)
-    : FFd(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+namespace {
+// A folder is locked itself; any other name is a lock file, made when missing.
+int OpenLockTarget(const std::string& lockName) {
+  const int folder = ::open(lockName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) return folder;
+  return ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+}  // namespace
+
+TFileLock::TFileLock(const std::string& lockName, int32_t waitMs) : FFd(OpenLockTarget(lockName)) {
   if (FFd < 0) return;
   if (waitMs < 0) {
     while (::flock(FFd, LOCK_EX) != 0 && errno == EINTR) {

@@ -33,8 +33,10 @@ bool WriteNewFile(const std::string& fileName, const std::string& bytes);
 
 // Holds an exclusive lock on the lock file `lockName` (made for this user alone when missing,
 // never through a link) from its start to its end, waiting while another holder has it: for
-// ever, or at most `waitMs` milliseconds when that is not negative. The lock also ends with the
-// process that holds it, so a killed holder never blocks the next one.
+// ever, or at most `waitMs` milliseconds when that is not negative. A `lockName` that names a
+// folder locks the folder itself, and nothing is made in it: a cleaner of the folder's files
+// cannot take such a lock away. The lock also ends with the process that holds it, so a killed
+// holder never blocks the next one, and programs the holder starts do not inherit it.
 class TFileLock {
  public:
   explicit TFileLock(const std::string& lockName, int32_t waitMs = -1);

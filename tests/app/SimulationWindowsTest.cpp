@@ -708,19 +708,29 @@ TEST(UpdateCheckTest, AnUnreachableServerIsNotTheLatestRelease) {
     THostless() { NuSetHost(nullptr); }
     ~THostless() { NuSetHost(Saved); }
   } hostless;
+  // The program's folder; with a journal that cannot be read, its last update was not finished.
+  const std::string program = (served / "program").string();
+  std::filesystem::create_directories(program);
   struct Case {
     std::string url, control;
-    int notice;  // 0: an update follows
+    bool unfinished;
+    int notice;  // 0: the wizard follows
   } cases[] = {
-      {server.Base() + "/tarvolin.inf", "[update]\nunconditional=1\n", 0},
-      {server.Base() + "/tarvolin.inf", "[update]\nnewchecksum=293\nlocalversion=" + local + "\n", 65076},
-      {server.Base() + "/missing.inf", "", 65183},
-      {"http://127.0.0.1:1/tarvolin.inf", "", 65183},
+      {server.Base() + "/tarvolin.inf", "[update]\nunconditional=1\n", false, 0},
+      {server.Base() + "/tarvolin.inf", "[update]\nnewchecksum=293\nlocalversion=" + local + "\n", false, 65076},
+      {server.Base() + "/missing.inf", "", false, 65183},
+      {"http://127.0.0.1:1/tarvolin.inf", "", false, 65183},
+      // The wizard tells why no update can be installed, whatever the server says.
+      {server.Base() + "/tarvolin.inf", "[update]\nnewchecksum=293\nlocalversion=" + local + "\n", true, 0},
+      {"http://127.0.0.1:1/tarvolin.inf", "", true, 0},
   };
   for (const Case& c : cases) {
     std::ofstream(served / "tarvolin.inf") << c.control;
+    std::filesystem::remove(program + "/.nusetup-journal");
+    if (c.unfinished) std::ofstream(program + "/.nusetup-journal") << "nusetup journal 2\nprocess 12\n";
     engine.URL = c.url;
-    EXPECT_EQ(UpdateCheckNotice(&engine), c.notice ? LoadStr(c.notice) : "") << c.url << " " << c.control;
+    EXPECT_EQ(UpdateCheckNotice(&engine, program), c.notice ? LoadStr(c.notice) : "")
+        << c.url << " " << c.control << " " << c.unfinished;
   }
   std::filesystem::remove_all(served);
 }

@@ -8,7 +8,11 @@
 # running and no helper starts.
 # The restart probe times the way from the old process's end to the new main window painted;
 # with RESTART_LIMITS=1 (a Release build on a quiet machine) it must take under 2 s.
-# Usage: update_journey_test.sh PROGRAM [good|cut|checksum] RESTART_PROBE
+# busy: as good, but another helper (HELPER) is installing a new manual into the folder when the
+# teacher answers Yes: it holds the folder, stopped before it replaces the manual. The program's
+# own helper waits for the folder without touching a file; once the other one goes on and ends,
+# it installs the program. Both files end new, and nothing else is left in the folder.
+# Usage: update_journey_test.sh PROGRAM [good|cut|checksum|busy] RESTART_PROBE HELPER
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 590 "$0" "$@"
 # The run's temporary folder lies in the journey's own, apart from other people's runs.
@@ -16,6 +20,9 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_DOCUMENTS_D
 mkdir -p "$work/docs" "$work/tmp"
 kind="${2:-good}"
 probe="${3:-}"
+helper="${4:-}"
+succeeds=0
+[[ "$kind" == good || "$kind" == busy ]] && succeeds=1
 folder="$work/program dir"
 served="$work/served"
 mkdir -p "$folder" "$served"
@@ -146,7 +153,7 @@ e2e_shot; shot download
 size="$(stat -c %s "$served/tarvolin")"
 for _ in $(seq 1 2400); do
   kill -0 "$pid" 2>/dev/null || break
-  if [[ "$kind" == good ]]; then
+  if ((succeeds)); then
     arrived="$(find "$work/tmp" -maxdepth 2 -path "$work/tmp/nupdate-*/tarvolin" -size "${size}c" 2>/dev/null | head -1 || true)"
     [[ -n "$arrived" ]] && break
   else
@@ -157,7 +164,7 @@ done
 # The last page, or the message box, once painted.
 e2e_wait_settled "$wizard_area" "" 30 || true
 e2e_shot; shot done
-if [[ "$kind" == good ]]; then
+if ((succeeds)); then
   # Restart; given again when the program, still checking the file, had not yet shown the page.
   box=""
   for _ in 1 2 3; do
@@ -185,7 +192,41 @@ if [[ "$kind" == good ]]; then
   fi
   look question
   [[ -z "$box" ]] || e2e_wait_focus "$box" 20 || failed=1
+  if [[ "$kind" == busy ]]; then
+    # The other installation: a new manual, its helper stopped before it replaces the old one
+    # (its steps: 1 the journal, 2 staging, 3 keeping the old manual, 4 replacing it). The program
+    # it starts afterwards is none, so that the one new main window is the updated program's.
+    mkdir -p "$work/other"
+    printf '<html><body>The other update</body></html>\n' > "$work/other/Manual.htm"
+    other_manual="$(sha256sum < "$work/other/Manual.htm")"
+    old_manual="$(sha256sum < "$folder/Manual.htm")"
+    true &
+    ended=$!
+    wait "$ended"
+    NUSETUP_TEST_STOP_BEFORE=4 NUSETUP_TEST_STOPPED="$work/stopped" \
+      "$helper" "$ended" X "$folder/no program" " " "$work/other/" "Manual.htm" > /dev/null 2>&1 &
+    other=$!
+    e2e_wait_file "$work/stopped" 30 || { echo "the other helper never stopped"; exit 1; }
+  fi
   xdotool key Return    # Yes
+  if [[ "$kind" == busy ]]; then
+    # The program's helper, once it has the folder open to wait for it: the folder is as the
+    # other installation left it, and the program not yet replaced.
+    own=""
+    for _ in $(seq 1 150); do
+      own="$(pgrep -f "^$work/tmp/nupdate-.*/nusetup.exe" | head -1 || true)"
+      if [[ -n "$own" ]] && for fd in /proc/"$own"/fd/*; do readlink "$fd"; done 2>/dev/null | grep -qxF "$folder"; then
+        break
+      fi
+      own=""
+      sleep 0.2
+    done
+    [[ -n "$own" ]] || { echo "the program's helper never waited for the folder"; failed=1; }
+    [[ "$(sha256sum < "$folder/tarvolin")" == "$before" ]] || { echo "the program was replaced while another helper held the folder"; failed=1; }
+    [[ "$(sha256sum < "$folder/Manual.htm")" == "$old_manual" ]] || { echo "the other helper went on by itself"; failed=1; }
+    rm -f "$work/stopped"
+    wait "$other" || { echo "the other helper failed"; failed=1; }
+  fi
   wait "$watcher" || { echo "the new program's main window never showed: $(cat "$work/restart")"; cat "$work/err"; exit 1; }
   read -r _ mapped _ painted _ cpu _ new < "$work/restart"
   pid="$new"
@@ -203,6 +244,11 @@ if [[ "$kind" == good ]]; then
   fi
   cmp -s "$folder/tarvolin" "$served/tarvolin" || { echo "the program file was not replaced"; failed=1; }
   [[ "$(stat -c %a "$folder/tarvolin")" == 750 ]] || { echo "the program file lost its mode"; failed=1; }
+  if [[ "$kind" == busy ]]; then
+    [[ "$(sha256sum < "$folder/Manual.htm")" == "$other_manual" ]] || { echo "the other update's manual is not in place"; failed=1; }
+    left="$(find "$folder" -maxdepth 1 -name '*nusetup*')"
+    [[ -z "$left" ]] || { echo "left in the program's folder: $left"; failed=1; }
+  fi
   kill "$new" 2>/dev/null || true
   pid=""
 else

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
+#include "platform/runtime/SysTime.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NuSetupCore.h"
 #include "updater/NuSetupInstall.h"
@@ -26,11 +27,46 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
   return found;
 }
 
-// The text with each "P/" standing for the folder.
-std::string InFolder(std::string text, const std::string& folder) {
-  for (size_t at = text.find("P/"); at != std::string::npos; at = text.find("P/", at + folder.size()))
-    text.replace(at, 2, folder);
+// The text with each `mark` standing for `value`.
+std::string Put(std::string text, const std::string& mark, const std::string& value) {
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+    text.replace(at, mark.size(), value);
   return text;
+}
+
+// The text with each "P/" standing for the folder and each "TAG" for an installation's tag.
+std::string InFolder(const std::string& text, const std::string& folder, const std::string& tag = "") {
+  return Put(Put(text, "P/", folder), "TAG", tag);
+}
+
+// A journal of the first format, which knew neither its writer's start nor a tag.
+TNuJournal FirstFormat(int64_t processId, bool committed, const std::vector<TNuJournal::TEntry>& entries) {
+  TNuJournal journal;
+  journal.ProcessId = processId;
+  journal.Committed = committed;
+  journal.Entries = entries;
+  return journal;
+}
+
+// A journal of the second format.
+TNuJournal Journal(int64_t processId, const std::string& started, const std::string& tag, bool committed,
+                   const std::vector<TNuJournal::TEntry>& entries) {
+  TNuJournal journal = FirstFormat(processId, committed, entries);
+  journal.Started = started;
+  journal.Tag = tag;
+  return journal;
+}
+
+// The start mark of a running process; empty when it has none.
+std::string StartOf(uint32_t processId) {
+  TProcessStart start;
+  return GetProcessStartTime(processId, start) ? start.Mark : "";
+}
+
+// The journal in the folder; an empty one when there is none or it cannot be read.
+TNuJournal JournalIn(const std::string& folder) {
+  const std::string path = folder + NuJournalName;
+  return fs::exists(path) ? NuReadJournal(ReadTextFile(path)).value_or(TNuJournal{}) : TNuJournal{};
 }
 
 // A program folder P and a download folder D, both made empty.
@@ -84,32 +120,42 @@ struct TFiveFiles : TFolders {
   }
   // The helper's arguments: a process that has ended already, the logging flag, the program and
   // its parameters, the download folder and the components.
-  std::vector<std::string> HelperArguments(const char* logging) const {
+  std::vector<std::string> HelperArguments(const char* logging, const std::string& downloads = "") const {
     TProcessInformation ended;
     if (CreateProcess({"true"}, ended)) WaitForProcess(ended);
-    return {NUSETUP_PATH, std::to_string(ended.ProcessId), logging, Program + "app", " ", Downloads, Components};
+    return {NUSETUP_PATH, std::to_string(ended.ProcessId),           logging,   Program + "app",
+            " ",          downloads.empty() ? Downloads : downloads, Components};
   }
-  // Starts the real helper, which stops before step `step` of its installation, and kills it
-  // there (SIGKILL); the step's description as the helper gave it.
-  std::string KillHelperBefore(int32_t step) {
-    const std::string mark = Root / "stopped";
-    fs::remove(mark);
+  // Starts the real helper, which stops before step `step` of its installation and goes on once
+  // the file Stopped() is removed; the step's description as the helper gave it, or what went wrong.
+  std::string StartHelperStoppedBefore(int32_t step, TProcessInformation& helper, const std::string& downloads = "") {
+    fs::remove(Stopped());
     SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", std::to_string(step));
-    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", mark);
-    TProcessInformation helper;
-    const bool started = CreateProcess(HelperArguments("X"), helper);
+    SetEnvironmentVariable("NUSETUP_TEST_STOPPED", Stopped());
+    const bool started = CreateProcess(HelperArguments("X", downloads), helper);
     SetEnvironmentVariable("NUSETUP_TEST_STOP_BEFORE", "");
     SetEnvironmentVariable("NUSETUP_TEST_STOPPED", "");
     if (!started) return "not started";
     std::string stopped;
     for (int i = 0; i < 2000 && (stopped.empty() || stopped.back() != '\n'); ++i) {
-      if (fs::exists(mark)) stopped = ReadTextFile(mark);
+      if (fs::exists(Stopped())) stopped = ReadTextFile(Stopped());
       if (stopped.empty() && WaitForProcess(helper, 10)) return "ended by itself";
     }
-    kill(helper.ProcessId, SIGKILL);
-    if (!WaitForProcess(helper, 10000)) return "not ended by the kill";
-    EXPECT_EQ(helper.ExitCode, 128u + SIGKILL);
     return stopped.empty() ? "never stopped" : stopped.substr(0, stopped.size() - 1);
+  }
+  std::string Stopped() const { return Root / "stopped"; }
+  // Ends the helper at once (SIGKILL); false when it does not end so.
+  static bool Kill(TProcessInformation& helper) {
+    kill(helper.ProcessId, SIGKILL);
+    return WaitForProcess(helper, 10000) && helper.ExitCode == 128u + SIGKILL;
+  }
+  // Starts the real helper, which stops before step `step` of its installation, and kills it
+  // there; the step's description as the helper gave it.
+  std::string KillHelperBefore(int32_t step) {
+    TProcessInformation helper;
+    const std::string stopped = StartHelperStoppedBefore(step, helper);
+    if (helper.ProcessId == 0 || helper.Ended) return stopped;
+    return Kill(helper) ? stopped : "not ended by the kill";
   }
 };
 
@@ -130,25 +176,30 @@ TEST(NuInstallComponents, AllOrNothing) {
   } cases[] = {
       {"every step succeeds", false, {}, {}, "", after},
       {"every step succeeds without links", true, {}, {}, "", after},
-      {"the third replacement fails", false, {}, {3}, "P/Manual.htm.nusetup-new to P/Manual.htm", before},
-      {"the third replacement fails without links", true, {}, {3}, "P/Manual.htm.nusetup-new to P/Manual.htm", before},
-      {"the first replacement fails", false, {}, {1}, "P/app.nusetup-new to P/app", before},
-      {"the last replacement fails", false, {}, {5}, "P/skins.dat.nusetup-new to P/skins.dat", before},
-      {"the third keep fails", false, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old", before},
-      {"the third keep fails without links", true, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old", before},
+      {"the third replacement fails", false, {}, {3}, "P/Manual.htm.nusetup-new-TAG to P/Manual.htm", before},
+      {"the third replacement fails without links",
+       true,
+       {},
+       {3},
+       "P/Manual.htm.nusetup-new-TAG to P/Manual.htm",
+       before},
+      {"the first replacement fails", false, {}, {1}, "P/app.nusetup-new-TAG to P/app", before},
+      {"the last replacement fails", false, {}, {5}, "P/skins.dat.nusetup-new-TAG to P/skins.dat", before},
+      {"the third keep fails", false, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old-TAG", before},
+      {"the third keep fails without links", true, {3}, {}, "P/Manual.htm to P/Manual.htm.nusetup-old-TAG", before},
       // libwave.so cannot get its old file back: the old file stays beside it, nothing is lost,
       // and the journal stays with it for whoever comes next.
       {"an undo that fails keeps the old file aside",
        false,
        {},
        {3, 4},
-       "P/Manual.htm.nusetup-new to P/Manual.htm",
+       "P/Manual.htm.nusetup-new-TAG to P/Manual.htm",
        {{"app", "old app"},
         {"libwave.so", "new libwave.so"},
-        {"libwave.so.nusetup-old", "old libwave.so"},
+        {"libwave.so.nusetup-old-TAG", "old libwave.so"},
         {"Manual.htm", "old Manual.htm"},
         {"skins.dat", "old skins.dat"},
-        {".nusetup-journal", NuJournalText({GetCurrentProcessId(), false, kFiveFiles})}}},
+        {".nusetup-journal", "JOURNAL"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,13 +215,25 @@ TEST(NuInstallComponents, AllOrNothing) {
                                                                                          const std::string& b) {
       return !failing.count(++*replacements) && replace(a, b);
     };
+    // The installation's tag, from its journal once that is written.
+    auto tag = std::make_shared<std::string>();
+    ops.Step = [tag, program](int32_t step, const std::string&) {
+      if (step == 2) *tag = JournalIn(program).Tag;
+    };
     std::vector<TNuStatus> reports;
-    const bool installed =
+    const TNuInstallResult result =
         NuInstallComponents(downloads, program, {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops,
                             [&](const TNuStatus& s) { reports.push_back(s); });
 
-    EXPECT_EQ(installed, c.failedStep.empty());
-    EXPECT_EQ(Contents(program), c.expected);
+    EXPECT_EQ(result, c.failedStep.empty() ? TNuInstallResult::Installed : TNuInstallResult::NotInstalled);
+    EXPECT_TRUE(NuIsTag(*tag)) << *tag;
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, text] : c.expected)
+      expected[InFolder(name, "", *tag)] =
+          text == "JOURNAL"
+              ? NuJournalText(Journal(GetCurrentProcessId(), StartOf(GetCurrentProcessId()), *tag, false, kFiveFiles))
+              : text;
+    EXPECT_EQ(Contents(program), expected);
     EXPECT_EQ(Mode(program + "app"), 0750u);  // the old file's mode, whichever file stands
     std::vector<TNuStatus> failures;
     for (const TNuStatus& s : reports)
@@ -181,7 +244,7 @@ TEST(NuInstallComponents, AllOrNothing) {
     }
     ASSERT_GE(failures.size(), 2u);
     EXPECT_EQ(failures.front().Id, 973);
-    EXPECT_EQ(failures.front().Text, InFolder(c.failedStep, program));
+    EXPECT_EQ(failures.front().Text, InFolder(c.failedStep, program, *tag));
     EXPECT_EQ(failures.front().StatusCode, 19);
     EXPECT_EQ(failures.front().ErrCode, 7);
     EXPECT_EQ(failures.back().Id, 983);  // the update is reported as not installed, last
@@ -214,8 +277,9 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
       WriteTextFile(program + "lib.so", "old lib.so");
     if (!c.downloadMissing) WriteTextFile(downloads + "lib.so", "new lib.so");
     std::vector<TNuStatus> reports;
-    EXPECT_FALSE(NuInstallComponents(downloads, program, {"app", "lib.so"}, NuSystemInstallOps(),
-                                     [&](const TNuStatus& s) { reports.push_back(s); }));
+    EXPECT_EQ(NuInstallComponents(downloads, program, {"app", "lib.so"}, NuSystemInstallOps(),
+                                  [&](const TNuStatus& s) { reports.push_back(s); }),
+              TNuInstallResult::NotInstalled);
     EXPECT_EQ(ReadTextFile(program + "app"), "old app");
     EXPECT_EQ(Contents(program).size(), 2u) << "a staged file stayed";
     ASSERT_FALSE(reports.empty());
@@ -224,46 +288,83 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
   }
 }
 
-// The journal as its file holds it (names with control characters and "%" escaped), read back
-// as it was; a text that is not a whole journal is none, whatever part of it is wrong.
+// The journal as its file holds it, in either format (names with control characters and "%"
+// escaped), read back as it was; a text that is not a whole journal is none, whatever part of it
+// is wrong.
 TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
-  const TNuJournal journal{4242, true, {{"app", true}, {"new lib.so", false}, {"odd%\nname\x7F", true}}};
-  const std::string text = NuJournalText(journal);
-  EXPECT_EQ(text, "nusetup journal 1\nprocess 4242\ncommitted 1\nold app\nnew new lib.so\nold odd%25%0Aname%7F\nend\n");
-  EXPECT_EQ(NuReadJournal(text), journal);
-  EXPECT_EQ(NuReadJournal("nusetup journal 1\nprocess 7\ncommitted 0\nend\n"), (TNuJournal{7, false, {}}));
-  // The text with its line `line` (0 the first) replaced.
-  const auto with = [&](size_t line, const std::string& replacement) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(text.substr(start, end - start));
-    lines[line] = replacement;
-    std::string joined;
-    for (const std::string& l : lines) joined += l + "\n";
-    return joined;
+  const std::vector<TNuJournal::TEntry> entries = {{"app", true}, {"new lib.so", false}, {"odd%\nname\x7F", true}};
+  const std::string files = "old app\nnew new lib.so\nold odd%25%0Aname%7F\nend\n";
+  const std::string mark = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0/123456";
+  struct Format {
+    const char* name;
+    TNuJournal journal;
+    std::string text;
+    size_t committedLine;                                    // the files' lines follow it
+    std::vector<std::pair<size_t, std::string>> wrongLines;  // a line replaced: no journal of this format
+  } formats[] = {
+      {"first",
+       FirstFormat(4242, true, entries),
+       "nusetup journal 1\nprocess 4242\ncommitted 1\n" + files,
+       2,
+       {{0, "nusetup journal 2"}, {0, "nusetup journal 3"}}},
+      {"second",
+       Journal(4242, mark, "4242-Ab3dE9", true, entries),
+       "nusetup journal 2\nprocess 4242\nstarted " + mark + "\ntag 4242-Ab3dE9\ncommitted 1\n" + files,
+       4,
+       {{0, "nusetup journal 1"},
+        {2, "started "},
+        {2, "started a b"},
+        {2, "begun " + mark},
+        {2, "tag 4242-Ab3dE9"},
+        {3, "tag "},
+        {3, "tag 4242-Ab3dE"},
+        {3, "tag 4242-Ab3dE9x"},
+        {3, "tag 0-Ab3dE9"},
+        {3, "tag -Ab3dE9"},
+        {3, "tag x-Ab3dE9"},
+        {3, "tag 4242-Ab/dE9"},
+        {3, "tag 4242_Ab3dE9"}}},
   };
-  const std::string damaged[] = {
-      "",
-      text.substr(0, text.size() - 1),  // its last line cut short
-      text.substr(0, text.find("end")),
-      text + "old more\n",
-      with(0, "nusetup journal 2"),
-      with(1, "process 0"),
-      with(1, "process 42x"),
-      with(1, "process 12345678901"),
-      with(2, "committed 2"),
-      with(3, "old "),
-      with(3, "kept app"),
-      with(3, "old a/b"),
-      with(3, "old a%2Fb"),
-      with(3, "old a%41"),  // a letter needs no escape
-      with(3, "old .."),
-      with(3, "old a%2"),
-      with(3, "old a%zz"),
-      with(3, "old a%00b"),
-      with(3, "old a\tb"),
-  };
-  for (const std::string& d : damaged) EXPECT_EQ(NuReadJournal(d), std::nullopt) << d;
+  EXPECT_EQ(NuReadJournal("nusetup journal 1\nprocess 7\ncommitted 0\nend\n"), FirstFormat(7, false, {}));
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(NuJournalText(f.journal), f.text);
+    EXPECT_EQ(NuReadJournal(f.text), f.journal);
+    const std::string& text = f.text;
+    // The text with its line `line` (0 the first) replaced.
+    const auto with = [&](size_t line, const std::string& replacement) {
+      std::vector<std::string> lines;
+      for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+      lines[line] = replacement;
+      std::string joined;
+      for (const std::string& l : lines) joined += l + "\n";
+      return joined;
+    };
+    const size_t file = f.committedLine + 1;
+    std::vector<std::string> damaged = {
+        "",
+        text.substr(0, text.size() - 1),  // its last line cut short
+        text.substr(0, text.find("end")),
+        text + "old more\n",
+        with(1, "process 0"),
+        with(1, "process 42x"),
+        with(1, "process 12345678901"),
+        with(f.committedLine, "committed 2"),
+        with(file, "old "),
+        with(file, "kept app"),
+        with(file, "old a/b"),
+        with(file, "old a%2Fb"),
+        with(file, "old a%41"),  // a letter needs no escape
+        with(file, "old .."),
+        with(file, "old a%2"),
+        with(file, "old a%zz"),
+        with(file, "old a%00b"),
+        with(file, "old a\tb"),
+    };
+    for (const auto& [line, replacement] : f.wrongLines) damaged.push_back(with(line, replacement));
+    for (const std::string& d : damaged) EXPECT_EQ(NuReadJournal(d), std::nullopt) << d;
+  }
 }
 
 // The real helper killed (SIGKILL) before each step of its installation of the five files, and
@@ -342,7 +443,7 @@ TEST(NuSetupKilled, ASecondRunThatFailsAfterAKillKeepsEveryOldFile) {
     TFiveFiles f;
     ASSERT_EQ(f.KillHelperBefore(11), "11 keep Manual.htm");
     ASSERT_EQ(ReadTextFile(f.Program + "app"), "new app");
-    ASSERT_EQ(ReadTextFile(f.Program + "app.nusetup-old"), "old app");
+    ASSERT_EQ(ReadTextFile(NuKeptName(f.Program + "app", JournalIn(f.Program).Tag)), "old app");
     std::vector<TNuStatus> reports;
     if (helper) {
       f.Download("skins.dat");
@@ -361,9 +462,10 @@ TEST(NuSetupKilled, ASecondRunThatFailsAfterAKillKeepsEveryOldFile) {
       ops.Replace = [replace = ops.Replace, replacements](const std::string& a, const std::string& b) {
         return ++*replacements != 3 && replace(a, b);
       };
-      EXPECT_FALSE(NuInstallComponents(f.Downloads, f.Program,
-                                       {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops,
-                                       [&](const TNuStatus& s) { reports.push_back(s); }));
+      EXPECT_EQ(
+          NuInstallComponents(f.Downloads, f.Program, {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"},
+                              ops, [&](const TNuStatus& s) { reports.push_back(s); }),
+          TNuInstallResult::NotInstalled);
       ASSERT_FALSE(reports.empty());
       EXPECT_EQ(reports.back().Id, 983);
     }
@@ -382,7 +484,7 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
     std::string journal;
   } cases[] = {
       {"damaged", "nusetup journal 1\nprocess 12\ncommitted 0\nold app\n"},
-      {"still written", NuJournalText({running.ProcessId, false, {{"app", true}}})},
+      {"still written", NuJournalText(FirstFormat(running.ProcessId, false, {{"app", true}}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,7 +497,8 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
     std::vector<TNuStatus> reports;
     const TNuReport report = [&](const TNuStatus& s) { reports.push_back(s); };
     EXPECT_FALSE(NuFinishInterruptedInstall(f.Program, NuSystemInstallOps(), report));
-    EXPECT_FALSE(NuInstallComponents(f.Downloads, f.Program, {"app"}, NuSystemInstallOps(), report));
+    EXPECT_EQ(NuInstallComponents(f.Downloads, f.Program, {"app"}, NuSystemInstallOps(), report),
+              TNuInstallResult::NotInstalled);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().Id, 983);
     EXPECT_EQ(Contents(f.Program), left);
@@ -404,7 +507,7 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
   TFolders f;
   WriteTextFile(f.Program + "app", "new app");
   WriteTextFile(f.Program + "app.nusetup-old", "old app");
-  WriteTextFile(f.Program + NuJournalName, NuJournalText({running.ProcessId, false, {{"app", true}}}));
+  WriteTextFile(f.Program + NuJournalName, NuJournalText(FirstFormat(running.ProcessId, false, {{"app", true}})));
   std::vector<std::string> restored;
   EXPECT_TRUE(NuFinishInterruptedInstall(
       f.Program, NuSystemInstallOps(), [](const TNuStatus&) {}, &restored));
@@ -413,3 +516,284 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
 }
 
 }  // namespace
+
+// Two copies of the program end together, and each one's helper installs its update into the
+// one program folder: A's five files ("A NAME") and B's ("B NAME") over the old ones. Whatever
+// the order, the folder ends with one whole set and nothing else, and each helper's exit code
+// tells whether its set was put in place: with both at 0 the set is the one installed last,
+// with one at 0 it is that one's, with none the old one.
+TEST(NuSetupTogether, TwoHelpersOnOneFolderNeverLeaveAMixedSet) {
+  constexpr int kRounds = 80;
+  int mixed = 0, mixedWithSuccess = 0, bothInstalled = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TFiveFiles f;
+    const std::string otherDownloads = f.Root / "E/";
+    fs::create_directories(otherDownloads);
+    std::map<std::string, std::string> setA, setB;
+    for (const auto& [name, text] : TFiveFiles::After) {
+      setA[name] = "A " + name;
+      setB[name] = "B " + name;
+      WriteTextFile(f.Downloads + name, setA[name]);
+      WriteTextFile(otherDownloads + name, setB[name]);
+    }
+    // The two programs: one process that both helpers wait for.
+    TProcessInformation programs;
+    ASSERT_TRUE(CreateProcess({"sleep", "0.05"}, programs));
+    const auto arguments = [&](const std::string& downloads) {
+      return std::vector<std::string>{
+          NUSETUP_PATH,          std::to_string(programs.ProcessId), "X", f.Program + "app", " ", downloads,
+          TFiveFiles::Components};
+    };
+    TProcessInformation a, b;
+    ASSERT_TRUE(CreateProcess(arguments(f.Downloads), a));
+    ASSERT_TRUE(CreateProcess(arguments(otherDownloads), b));
+    ASSERT_TRUE(WaitForProcess(programs));
+    ASSERT_TRUE(WaitForProcess(a, 60000));
+    ASSERT_TRUE(WaitForProcess(b, 60000));
+    const std::map<std::string, std::string> found = Contents(f.Program);
+    const bool isA = found == setA, isB = found == setB;
+    if (!isA && !isB) ++mixed;
+    if (!isA && !isB && (a.ExitCode == 0 || b.ExitCode == 0)) ++mixedWithSuccess;
+    if (a.ExitCode == 0 && b.ExitCode == 0) ++bothInstalled;
+    EXPECT_EQ(a.ExitCode, 0u);
+    EXPECT_EQ(b.ExitCode, 0u);
+    if (a.ExitCode == 0 && b.ExitCode == 0)
+      EXPECT_TRUE(isA || isB);
+    else if (a.ExitCode == 0)
+      EXPECT_TRUE(isA);
+    else if (b.ExitCode == 0)
+      EXPECT_TRUE(isB);
+    else
+      EXPECT_EQ(found, TFiveFiles::Before);
+  }
+  std::printf("%d rounds: %d mixed sets (%d of them with a helper at 0), %d with both helpers at 0\n", kRounds, mixed,
+              mixedWithSuccess, bothInstalled);
+  EXPECT_EQ(mixed, 0);
+}
+
+// A journal whose writer's process number is in use again, by a later process (after a restart,
+// or just later: numbers go round), describes an installation that has ended; one whose writer
+// still runs does not. The second format records when its writer started and compares that
+// too; the first format records only the number, so its writer counts as running unless the
+// process with that number started after the journal was last written. The folder holds the new
+// app and its old file kept aside; the download folder a newer app. The program's start undoes
+// an ended installation (the old app back) and leaves a running one; the next installation
+// undoes the ended one and installs the newer app, and is refused while the other runs.
+TEST(NuSetupKilled, AJournalWhoseNumberIsTakenAgainIsFinished) {
+  TDocumentsFolder documents;
+  TProcessInformation running;
+  ASSERT_TRUE(CreateProcess({"sleep", "30"}, running));
+  const auto number = static_cast<uint32_t>(running.ProcessId);
+  const std::string started = StartOf(number);
+  ASSERT_FALSE(started.empty());
+  const std::string ticks = started.substr(started.find('/'));
+  const std::string tag = std::to_string(number) + "-Ab3dE9";
+  const std::vector<TNuJournal::TEntry> app = {{"app", true}};
+  const std::time_t now = std::time(nullptr);
+  struct Case {
+    const char* name;
+    TNuJournal journal;
+    std::time_t written;  // the journal's last change
+    bool ended;           // its installation has ended
+  } cases[] = {
+      {"its writer runs", Journal(number, started, tag, false, app), now, false},
+      {"a later process has the number", Journal(number, StartOf(GetCurrentProcessId()), tag, false, app), now, true},
+      {"a process of another boot had it",
+       Journal(number, "0123abcd-0000-4000-8000-000000000000" + ticks, tag, false, app), now, true},
+      {"first format, written after the process started", FirstFormat(number, false, app), now, false},
+      {"first format, written before the process started", FirstFormat(number, false, app), now - 3600, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool helper : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (helper ? ", the next installation" : ", the program's start"));
+      TFolders f;
+      WriteTextFile(f.Program + "app", "new app");
+      WriteTextFile(NuKeptName(f.Program + "app", c.journal.Tag), "old app");
+      WriteTextFile(f.Program + NuJournalName, NuJournalText(c.journal));
+      SetFileTime(f.Program + NuJournalName, c.written);
+      WriteTextFile(f.Downloads + "app", "newer app");
+      const std::map<std::string, std::string> before = Contents(f.Program);
+      if (helper) {
+        EXPECT_EQ(NuInstallComponents(f.Downloads, f.Program, {"app"}, NuSystemInstallOps(), [](const TNuStatus&) {}),
+                  c.ended ? TNuInstallResult::Installed : TNuInstallResult::NotInstalled);
+        const std::map<std::string, std::string> newer = {{"app", "newer app"}};
+        EXPECT_EQ(Contents(f.Program), c.ended ? newer : before);
+      } else {
+        const std::map<std::string, std::string> old = {{"app", "old app"}};
+        EXPECT_EQ(NuFinishInterruptedUpdate(f.Program),
+                  c.ended ? std::vector<std::string>{"app"} : std::vector<std::string>{});
+        EXPECT_EQ(Contents(f.Program), c.ended ? old : before);
+      }
+    }
+  }
+  TerminateProcess(running);
+}
+
+// A cleaner of hidden files takes the journal of a helper killed halfway (app and libwave.so
+// replaced and their old files kept aside, every new file staged). Nothing tells any more which
+// installation the kept and staged files belong to, or whether they are needed: the next
+// installation and the program's start leave each of them as it is and report it (985), whether
+// the next installation succeeds (the real helper: its set stands, the kept files beside it) or
+// fails after its first two replacements (its third fails: it puts back the set the kill left).
+TEST(NuSetupKilled, KeptFilesThatNoJournalNamesStayAndAreReported) {
+  TDocumentsFolder documents;
+  WriteTextFile(documents.Folder / "NUPDATE.INI", "[CONFIG]\nLOGFILENAME=helper.log\n");
+  const std::map<std::string, std::string> killed = {{"app", "new app"},
+                                                     {"libwave.so", "new libwave.so"},
+                                                     {"Manual.htm", "old Manual.htm"},
+                                                     {"skins.dat", "old skins.dat"}};
+  enum TNext { kHelperSucceeds, kInstallationFails, kProgramStarts };
+  struct Case {
+    const char* name;
+    TNext next;
+    const std::map<std::string, std::string>& set;
+  } cases[] = {
+      {"the next helper succeeds", kHelperSucceeds, TFiveFiles::After},
+      {"the next installation fails", kInstallationFails, killed},
+      {"the program starts", kProgramStarts, killed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFiveFiles f;
+    ASSERT_EQ(f.KillHelperBefore(11), "11 keep Manual.htm");
+    fs::remove(f.Program + NuJournalName);
+    std::map<std::string, std::string> left;
+    for (const auto& [name, text] : Contents(f.Program))
+      if (NuIsInstallationFileName(name)) left[name] = text;
+    // Two kept files (app's and libwave.so's) and the five staged ones less the two replaced.
+    ASSERT_EQ(left.size(), 5u);
+    fs::remove(documents.Folder / "helper.log");
+    f.Download();  // the killed helper took the staged files from there
+    std::vector<TNuStatus> reports;
+    const TNuReport record = [&](const TNuStatus& s) { reports.push_back(s); };
+    if (c.next == kHelperSucceeds) {
+      TProcessInformation next;
+      ASSERT_TRUE(CreateProcess(f.HelperArguments("L"), next));
+      ASSERT_TRUE(WaitForProcess(next, 20000));
+      EXPECT_EQ(next.ExitCode, 0u);
+    } else if (c.next == kInstallationFails) {
+      TNuInstallOps ops = NuSystemInstallOps();
+      auto replacements = std::make_shared<int>(0);
+      ops.Replace = [replace = ops.Replace, replacements](const std::string& a, const std::string& b) {
+        return ++*replacements != 3 && replace(a, b);
+      };
+      EXPECT_EQ(NuInstallComponents(f.Downloads, f.Program,
+                                    {"app", "libwave.so", "Manual.htm", "plugin.so", "skins.dat"}, ops, record),
+                TNuInstallResult::NotInstalled);
+    } else {
+      EXPECT_EQ(NuFinishInterruptedUpdate(f.Program), std::vector<std::string>{});
+    }
+    std::map<std::string, std::string> expected = c.set;
+    expected.insert(left.begin(), left.end());
+    EXPECT_EQ(Contents(f.Program), expected);
+    const std::string log = c.next == kHelperSucceeds  ? ReadTextFile(documents.Folder / "helper.log")
+                            : c.next == kProgramStarts ? ReadTextFile(documents.Folder / "NUPDATE.LOG")
+                                                       : "";
+    for (const auto& [name, text] : left) {
+      const std::string path = f.Program + name;
+      if (c.next == kInstallationFails)
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&](const TNuStatus& s) {
+          return s.Id == 985 && s.Text == path && s.StatusCode == 19 && s.ErrCode == 9;
+        })) << name;
+      else
+        EXPECT_NE(log.find("[985] Kept file of an unfinished update left in place : " + path), std::string::npos)
+            << log;
+    }
+  }
+}
+
+// One helper holds the folder, stopped before it replaces app; a second one is started on the
+// folder with other files ("B NAME"). The second waits, and the program's start leaves the
+// folder to them at once. Then the first goes on (it completes its set, the second then puts
+// its own in place), or is killed (the second undoes what the first did and puts its own in
+// place), or holds the folder past the second's wait of 300 ms (the second installs nothing,
+// says so in its log and its exit code, 3; the first then completes its set).
+TEST(NuSetupTogether, ASecondHelperWaitsForTheFolderWithADeadline) {
+  TDocumentsFolder documents;
+  WriteTextFile(documents.Folder / "NUPDATE.INI", "[CONFIG]\nLOGFILENAME=helper.log\n");
+  std::map<std::string, std::string> setB;
+  for (const auto& [name, text] : TFiveFiles::After) setB[name] = "B " + name;
+  enum TThen { kGoesOn, kKilled, kPastTheWait };
+  struct Case {
+    const char* name;
+    TThen then;
+    const char* wait;  // the second's wait for the folder, in ms; empty: as shipped
+    uint32_t secondExit;
+    const std::map<std::string, std::string>& set;
+  } cases[] = {
+      {"the first goes on", kGoesOn, "", 0, setB},
+      {"the first is killed", kKilled, "", 0, setB},
+      {"the first holds past the wait", kPastTheWait, "300", 3, TFiveFiles::After},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFiveFiles f;
+    const std::string other = f.Root / "E/";
+    fs::create_directories(other);
+    for (const auto& [name, text] : setB) WriteTextFile(other + name, text);
+    fs::remove(documents.Folder / "helper.log");
+    TProcessInformation first, second;
+    ASSERT_EQ(f.StartHelperStoppedBefore(8, first), "8 replace app");
+    const std::map<std::string, std::string> held = Contents(f.Program);
+    SetEnvironmentVariable("NUSETUP_TEST_FOLDER_WAIT_MS", c.wait);
+    ASSERT_TRUE(CreateProcess(f.HelperArguments("L", other), second));
+    SetEnvironmentVariable("NUSETUP_TEST_FOLDER_WAIT_MS", "");
+    const uint64_t before = GetTickCount64();
+    EXPECT_EQ(NuFinishInterruptedUpdate(f.Program), std::vector<std::string>{});
+    EXPECT_LT(GetTickCount64() - before, 2000u) << "the program's start waited for the folder";
+    if (c.then == kPastTheWait) {
+      ASSERT_TRUE(WaitForProcess(second, 20000));
+    } else {
+      EXPECT_FALSE(WaitForProcess(second, 500)) << "the second did not wait";
+    }
+    EXPECT_EQ(Contents(f.Program), held);
+    if (c.then == kKilled) {
+      ASSERT_TRUE(TFiveFiles::Kill(first));
+    } else {
+      fs::remove(f.Stopped());
+      ASSERT_TRUE(WaitForProcess(first, 20000));
+      EXPECT_EQ(first.ExitCode, 0u);
+    }
+    ASSERT_TRUE(WaitForProcess(second, 20000));
+    EXPECT_EQ(second.ExitCode, c.secondExit);
+    EXPECT_EQ(Contents(f.Program), c.set);
+    const std::string log = ReadTextFile(documents.Folder / "helper.log");
+    EXPECT_EQ(log.find("[984] Another installation holds the program folder, nothing installed : " + f.Program) !=
+                  std::string::npos,
+              c.then == kPastTheWait)
+        << log;
+  }
+}
+
+// A helper killed while it copies a download that lies on another file system (the download
+// folder in shared memory) leaves its copy beside the program's files, as large as the file.
+// The program's next start removes it with the rest of the killed installation: the folder holds
+// its old files and nothing else.
+TEST(NuSetupKilled, TheCopyOfAHelperKilledAcrossFileSystemsGoes) {
+  TFiveFiles f;
+  const std::string shared = "/dev/shm/tv_nusetup_" + std::to_string(GetCurrentProcessId()) + "/";
+  struct stat here {
+  }, there{};
+  if (stat("/dev/shm", &there) != 0 || stat(f.Program.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system";
+  fs::create_directories(shared);
+  for (const auto& [name, text] : TFiveFiles::After) WriteTextFile(shared + name, text);
+  // Large enough that its copy takes a while.
+  WriteTextFile(shared + "app", std::string(size_t{32} << 20, 'n'));
+  TProcessInformation helper;
+  ASSERT_EQ(f.StartHelperStoppedBefore(2, helper, shared), "2 stage app");
+  fs::remove(f.Stopped());
+  std::string copy;
+  for (int i = 0; i < 20000 && copy.empty() && !WaitForProcess(helper, 0); ++i) {
+    for (const auto& e : fs::directory_iterator(f.Program))
+      if (e.path().filename().string().starts_with(".app.nusetup-new-")) copy = e.path().filename().string();
+    if (copy.empty()) usleep(500);
+  }
+  ASSERT_TRUE(TFiveFiles::Kill(helper)) << "the copy ended before the kill";
+  fs::remove_all(shared);
+  ASSERT_NE(copy.find(".moving-" + std::to_string(helper.ProcessId) + "-"), std::string::npos) << copy;
+  ASSERT_TRUE(fs::exists(f.Program + copy));
+  EXPECT_EQ(NuFinishInterruptedUpdate(f.Program), std::vector<std::string>{});
+  EXPECT_EQ(Contents(f.Program), TFiveFiles::Before);
+}

@@ -9,6 +9,7 @@
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
+#include "platform/runtime/WholeFile.h"
 #include "platform/user/User.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/NUpdateWiz.h"
@@ -148,6 +149,56 @@ TEST_F(WizardTest, PagesFollowTheControlFile) {
       Form->ControlButtonClick(Form->ControlButton);
       EXPECT_TRUE(Closed());
       EXPECT_FALSE(Update.ConnectionOpen);
+    }
+    Update.StopConnection();
+  }
+}
+
+// The program's folder (the current one) holds a journal left by its last installation. One
+// that cannot be read blocks every update there: Start tells the user that the last update could
+// not be finished and what to do, asks the server nothing and leaves only Exit. A journal
+// another installation is writing now (it holds the folder), or one the next installation can
+// finish, blocks nothing: the wizard goes on to the server's answer.
+TEST_F(WizardTest, AnUpdateThatCouldNotBeFinishedIsToldBeforeAnyOther) {
+  Control("[update]\nunconditional=1\n");
+  const std::string journal = Work / ".nusetup-journal";
+  TProcessInformation ended;
+  ASSERT_TRUE(CreateProcess({"true"}, ended));
+  ASSERT_TRUE(WaitForProcess(ended));
+  const std::string damaged = "nusetup journal 2\nprocess 12\nstarted ";
+  const std::string finishable =
+      "nusetup journal 1\nprocess " + std::to_string(ended.ProcessId) + "\ncommitted 1\nold app.dat\nend\n";
+  struct Case {
+    const char* name;
+    std::string journal;
+    bool held;  // another installation holds the folder
+    bool blocked;
+  } cases[] = {
+      {"a journal that cannot be read", damaged, false, true},
+      {"a journal another installation is writing", damaged, true, false},
+      {"a journal the next installation finishes", finishable, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTextFile(journal, c.journal);
+    std::unique_ptr<TFileLock> holder;
+    if (c.held) holder = std::make_unique<TFileLock>(Work.Path());
+    Update.Reports.clear();
+    Form->Show();
+    Form->StartButtonClick(Form->StartButton);
+    holder.reset();
+    EXPECT_EQ(Form->ActivePage(), TNUWIZ::pgVersion);
+    EXPECT_EQ(Form->VersionInfoLabel->Caption(),
+              c.blocked ? "The last update could not be finished, so no update can be installed. Install the "
+                          "program again, then delete the file " +
+                              journal + "."
+                        : "New version available.");
+    EXPECT_EQ(Form->ControlButton->Caption(), c.blocked ? "Exit" : "Get update");
+    EXPECT_EQ(Update.Reported(926), !c.blocked) << "the control file was fetched";
+    EXPECT_EQ(ReadTextFile(journal), c.journal);
+    if (c.blocked) {
+      Form->ControlButtonClick(Form->ControlButton);
+      EXPECT_TRUE(Closed());
     }
     Update.StopConnection();
   }

@@ -315,6 +315,11 @@ class TNetUpdate : public TComponent {
 
 // At the program's start: finishes an installation of the program's files in ProgramFolder that
 // its helper left halfway (killed, or unable to put an old file back), as the next helper would:
-// undone, or completed when every new file stood already. What it does goes to the update log.
-// The names of the files whose old file was put back.
+// undone, or completed when every new file stood already; while another installation holds the
+// folder it leaves everything to that one. What it does goes to the update log. The names of the
+// files whose old file was put back.
 std::vector<std::string> NuFinishInterruptedUpdate(const std::string& ProgramFolder);
+
+// True when the last installation in ProgramFolder could not be finished and blocks every later
+// one until a person acts (its journal cannot be read): the wizard says so and what to do.
+bool NuUpdateBlocked(const std::string& ProgramFolder);

@@ -289,8 +289,11 @@ std::vector<std::string> NuFinishInterruptedUpdate(const std::string& ProgramFol
   std::vector<std::string> restored;
   // What it does goes to the update log, in the documents folder only: never beside the program.
   const bool logged = !NuGetPersonalFolder().empty();
+  // An installation that holds the folder now is at work: the start does not wait for it.
+  TNuInstallOps ops = NuSystemInstallOps();
+  ops.FolderWaitMs = 0;
   NuFinishInterruptedInstall(
-      NuAddBackslash(ProgramFolder), NuSystemInstallOps(),
+      NuAddBackslash(ProgramFolder), ops,
       [logged](const TNuStatus& s) {
         if (logged)
           NuWriteLog(s.Id == 0 ? s.Text
@@ -299,3 +302,5 @@ std::vector<std::string> NuFinishInterruptedUpdate(const std::string& ProgramFol
       &restored);
   return restored;
 }
+
+bool NuUpdateBlocked(const std::string& ProgramFolder) { return NuInstallBlocked(NuAddBackslash(ProgramFolder)); }

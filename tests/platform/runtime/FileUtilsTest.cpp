@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -462,10 +464,16 @@ TEST_F(FileUtilsTest, MoveFileExCopiesAcrossFileSystemsOnlyWhenAllowed) {
   EXPECT_EQ(Read("to"), std::string(200000, 'x'));
   EXPECT_EQ(ModeOf(Path("to")), 0750u);  // a moved file keeps its permissions
   EXPECT_FALSE(FileExists(source));
-  // Nothing is left beside the target.
+  // A target whose name takes nearly all of the 255 bytes a name may have is copied too.
+  const std::string longName(250, 'n');
+  std::ofstream(source, std::ios::binary) << "long";
+  EXPECT_TRUE(MoveFileEx(source, Path(longName), MOVEFILE_COPY_ALLOWED));
+  EXPECT_EQ(Read(longName), "long");
+  // Nothing is left beside the targets.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(FDir)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"to"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{longName, "to"}));
 }
 
 TEST_F(FileUtilsTest, ReplaceFileKeepsTheReplacedFilesPermissions) {
@@ -634,3 +642,136 @@ TEST_F(FileUtilsTest, AFileLockWaitsForAnotherProcessOnlyAsLongAsAsked) {
   EXPECT_TRUE(lock.Held());
   EXPECT_LT(GetTickCount64() - before, 1000u);
 }
+
+namespace {
+
+// A folder is locked itself, and nothing is made in it: a cleaner that empties the folder takes
+// nothing of the lock away. The system ends the lock with its holder, here killed.
+TEST_F(FileUtilsTest, AFolderLockLivesInTheFolderItselfAndEndsWithItsHolder) {
+  const std::string folder = Path("program");
+  fs::create_directories(folder);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    TFileLock lock(folder);
+    (void)!write(ready[1], lock.Held() ? "y" : "n", 1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  EXPECT_TRUE(fs::is_empty(folder));
+  // A cleaner of the folder's files, hidden ones included, while the holder holds it.
+  std::ofstream(folder + "/.hidden") << "x";
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+  EXPECT_FALSE(TFileLock(folder, 0).Held());
+  EXPECT_FALSE(TFileLock(folder + "/", 100).Held()) << "the folder named with a trailing delimiter";
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  const uint64_t before = GetTickCount64();
+  TFileLock lock(folder, 3000);
+  EXPECT_TRUE(lock.Held());
+  EXPECT_LT(GetTickCount64() - before, 1000u);
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A process that ended, for names that say it wrote them.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// What moves killed halfway through their copy left in a folder goes at the next sweep: a plain
+// file under a move's name in its exact form, of any target, whose writer has ended and that no
+// move holds. Everything else stays: copies whose writer runs (or whose number another process
+// has taken) or that a move holds, the names of saves, the copies earlier versions made, which
+// named no writer, and names of other forms.
+TEST_F(FileUtilsTest, ASweepRemovesWhatKilledMovesLeftAndNothingElse) {
+  const std::string ended = std::to_string(EndedProcess()), running = std::to_string(getpid());
+  struct Case {
+    std::string Name;
+    bool Locked;  // a move holds it
+    bool Dir;
+    bool Removed;
+  };
+  const Case cases[] = {
+      {".app.moving-" + ended + "-Ab3dE9", false, false, true},
+      {".app.nusetup-new-12-Ab3dE9.moving-" + ended + "-zzzzzz", false, false, true},  // a name with dots
+      {".a.moving-b.moving-" + ended + "-Ab3dE9", false, false, true},
+      {".app.moving-" + ended + "-Lockd2", true, false, false},
+      {".app.moving-" + running + "-Ab3dE9", false, false, false},
+      {".app.saving-" + ended + "-Ab3dE9", false, false, false},
+      {".move-Ab3dE9", false, false, false},
+      {".moving-" + ended + "-Ab3dE9", false, false, false},  // no target
+      {"app.moving-" + ended + "-Ab3dE9", false, false, false},
+      {".app.moving-" + ended + "-Ab3dE", false, false, false},
+      {".app.moving-" + ended + "-Ab3dE9x", false, false, false},
+      {".app.moving-" + ended + "-Ab-dE9", false, false, false},
+      {".app.moving-0" + ended + "-Ab3dE9", false, false, false},
+      {".app.moving--Ab3dE9", false, false, false},
+      {".app.MOVING-" + ended + "-Ab3dE9", false, false, false},
+      {".app.moving-" + ended + "-Folder", false, true, false},
+  };
+  std::vector<int> holders;
+  for (const Case& c : cases) {
+    if (c.Dir) {
+      fs::create_directory(Path(c.Name));
+    } else {
+      Write(c.Name, "half");
+      chmod(Path(c.Name).c_str(), 0600);
+    }
+    if (c.Locked) {
+      holders.push_back(open(Path(c.Name).c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(flock(holders.back(), LOCK_EX), 0);
+    }
+  }
+  RemoveStaleMoves(FDir.string());
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(Path(c.Name)), !c.Removed) << c.Name;
+  for (const int fd : holders) close(fd);
+}
+
+// A move across file systems killed in the middle of its copy (its source a pipe in shared
+// memory that never ends) leaves its copy beside the target under its own name; the sweep keeps
+// the copy while the move runs and removes it once the move was killed. No target appears.
+TEST_F(FileUtilsTest, AMoveKilledInItsCopyLeavesItsCopyOnlyUntilTheSweep) {
+  const std::string source = "/dev/shm/tv_move_pipe_" + std::to_string(getpid());
+  struct stat here {
+  }, there{};
+  if (stat("/dev/shm", &there) != 0 || stat(FDir.c_str(), &here) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system";
+  fs::remove(source);
+  ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+  const pid_t mover = fork();
+  if (mover == 0) _exit(MoveFileEx(source, Path("app"), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) ? 0 : 1);
+  const int pipe = open(source.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(pipe, 0);
+  ASSERT_EQ(write(pipe, "half a program", 14), 14);
+  const std::string prefix = ".app.moving-" + std::to_string(mover) + "-";
+  std::string copy;
+  for (int i = 0; i < 500 && copy.empty(); ++i) {
+    for (const auto& entry : fs::directory_iterator(FDir))
+      if (entry.path().filename().string().starts_with(prefix)) copy = entry.path().filename().string();
+    if (copy.empty()) usleep(10000);
+  }
+  ASSERT_FALSE(copy.empty()) << "no copy beside the target";
+  for (int i = 0; i < 500 && fs::file_size(Path(copy)) < 14; ++i) usleep(10000);
+  RemoveStaleMoves(FDir.string());
+  EXPECT_TRUE(fs::exists(Path(copy))) << "the move still runs";
+  kill(mover, SIGKILL);
+  int status = 0;
+  waitpid(mover, &status, 0);
+  close(pipe);
+  fs::remove(source);
+  EXPECT_EQ(Read(copy), "half a program");
+  RemoveStaleMoves(FDir.string());
+  EXPECT_FALSE(fs::exists(Path(copy)));
+  EXPECT_TRUE(fs::is_empty(FDir));
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,36 @@ TEST(ProcessesTest, AProcessRunsUntilItHasEndedWhoeverItsParentIs) {
   // The grandchild was reaped by whoever adopted it, or is a zombie there: ended either way.
   for (int i = 0; i < 500 && IsProcessRunning(grandchild); ++i) usleep(10000);
   EXPECT_FALSE(IsProcessRunning(grandchild)) << "another's child, killed";
+}
+
+// A start mark is a process's own: the same for as long as it runs, another for another process,
+// and made of the system's boot and the clock ticks since. The start time lies between the
+// moments before and after the process was started, to the second or two the boot's time is
+// known to. A process that has ended has none.
+TEST(ProcessesTest, AStartTimeTellsAProcessFromAnyOtherThatHadItsNumber) {
+  const int64_t before = static_cast<int64_t>(time(nullptr));
+  TProcessInformation child;
+  ASSERT_TRUE(CreateProcess({"sleep", "30"}, child));
+  const int64_t after = static_cast<int64_t>(time(nullptr));
+  const auto id = static_cast<uint32_t>(child.ProcessId);
+  TProcessStart first, again, own;
+  ASSERT_TRUE(GetProcessStartTime(id, first));
+  ASSERT_TRUE(GetProcessStartTime(id, again));
+  ASSERT_TRUE(GetProcessStartTime(GetCurrentProcessId(), own));
+  EXPECT_EQ(first.Mark, again.Mark);
+  EXPECT_NE(first.Mark, own.Mark);
+  std::string boot;
+  std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+  EXPECT_EQ(first.Mark.substr(0, first.Mark.find('/')), boot);
+  EXPECT_EQ(first.Mark.find_first_not_of("0123456789abcdef-/"), std::string::npos) << first.Mark;
+  EXPECT_GE(first.UnixTime, before - 2);
+  EXPECT_LE(first.UnixTime, after + 2);
+  TerminateProcess(child);
+  TProcessStart gone{"untouched", 7};
+  EXPECT_FALSE(GetProcessStartTime(id, gone));
+  EXPECT_FALSE(GetProcessStartTime(0, gone));
+  EXPECT_EQ(gone.Mark, "untouched");
+  EXPECT_EQ(gone.UnixTime, 7);
 }
 
 TEST(ProcessesTest, OurOwnId) { EXPECT_EQ(GetCurrentProcessId(), static_cast<uint32_t>(getpid())); }
