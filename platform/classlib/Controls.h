@@ -397,6 +397,8 @@ class TControl : public TComponent, public TActionClient {
   friend class TWinControl;
   void FontChanged(TObject*);
   void HandleMouseMessage(TMessage& message);
+  // The new cursor reaches the screen when the mouse rests on this control.
+  void CMCursorChanged();
   void NoteAnchors();
   // The running drag's share of the messages that reach `window`; true when taken.
   static bool DragMessage(HWND window, TMessage& message);
@@ -588,6 +590,7 @@ class TWinControl : public TControl {
   void WMWindowPosChanged(TMessage& message);
   void WMNCDestroy(TMessage& message);
   void WMSetFocus(TMessage& message);
+  void WMSetCursor(TMessage& message);
   void WMKeyDown(TMessage& message);
   void WMKeyUp(TMessage& message);
   void WMChar(TMessage& message);

@@ -1305,14 +1305,17 @@ namespace {
 // bound by name: one the viewer raises itself (OnMeta) and one the document raises
 // (OnBitmapRequest, handed on to it).
 // The paint panel's cursor under the mouse: the viewer's own Cursor over text (crIBeam unless set),
-// the hand over a link, the arrow beside the line's end and below the document.
+// the hand over a link, the arrow beside the line's end and below the document; the same cursor
+// is the one on the screen.
 TEST_F(HtmlViewTest, TheViewersCursorShowsOverTextTheHandOverLinksAndTheArrowElsewhere) {
   View->LoadFromFile(Page("cursor.htm", "<p>some text <a href=\"next.htm\">link</a></p>"));
   auto cursorAt = [&](POINT p) {
     ClientToScreen(View->PaintPanel()->Handle(), &p);
     DeliverMouseInput(p, TMouseInput::Move);
     Application->ProcessMessages();
-    return View->PaintPanel()->Cursor();
+    const TCursor cursor = View->PaintPanel()->Cursor();
+    EXPECT_EQ(GetCursor(), Screen->Cursors(cursor)) << "the screen's cursor is not the panel's " << cursor;
+    return cursor;
   };
   const POINT text = PointOf(2), link = PointOf(11);
   const POINT beside = {PointOf(14).x + 60, text.y}, below = {text.x, 250};
