@@ -23,6 +23,7 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/ScopeExit.h"
+#include "platform/runtime/Steps.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Unicode.h"
@@ -139,25 +140,6 @@ std::string PicturePage(const std::string& file) {
 bool IsWordChar(char16_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 192;
 }
-
-// Runs steps one after another however each ends, keeping the first failure to pass on.
-class TSteps {
- public:
-  template <typename F>
-  void Run(F&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!FFailure) FFailure = std::current_exception();
-    }
-  }
-  void PassOn() {
-    if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
-  }
-
- private:
-  std::exception_ptr FFailure;
-};
 
 }  // namespace
 
@@ -383,16 +365,16 @@ void THtmlPageView::ReadAndShow(const std::string& file, uint8_t kind, const std
   FLayingOut = true;
   FHoverTimer->SetEnabled(false);
   FHotSpot.clear();
-  PrepareNewDocument();
+  // Clearing the old page (whose panels' handlers may raise), reading and parsing, then the
+  // steps that always follow them; the first failure passes on once the viewer is in order again.
+  TSteps steps;
+  steps.Run([&] { PrepareNewDocument(); });
   FDocument->ProgressBase = 75;
   FSelAnchor = -1;
   FCaretPosition = 0;
   const std::string oldFile = FCurrentFile;
   FCurrentFile = ExpandFileName(file);
   FCurrentKind = kind;
-  // Reading and parsing, then the steps that always follow them; the first failure passes on
-  // once the viewer is in order again.
-  TSteps steps;
   steps.Run([&] {
     Parser().Title.clear();
     Parser().BaseUrl.clear();
@@ -438,11 +420,13 @@ void THtmlPageView::FinishLoad() {
     FDocument->LoadBackgroundImage();
     LayoutDocument();
   } catch (...) {
-    // Nothing half laid out is shown or hit-tested.
-    FDocument->ClearDocument();
+    // Nothing half laid out is shown or hit-tested. The layout's failure is the one passed on.
+    const std::exception_ptr failure = std::current_exception();
+    TSteps steps;
+    steps.Run([&] { FDocument->ClearDocument(); });
     FDocHeight = FDocWidth = 0;
     AdjustScrollBars();
-    throw;
+    std::rethrow_exception(failure);
   }
 }
 
@@ -450,7 +434,9 @@ void THtmlPageView::PrepareNewDocument() {
   // A link's tab stop or a form control of the page going with it hands the focus to the viewer,
   // so that the keys go on scrolling the next page.
   if (FPaintPanel->HandleAllocated() && IsChild(FPaintPanel->Handle(), GetFocus()) && CanFocus()) SetFocus();
-  FDocument->ClearDocument();
+  // The old page's panel handlers may raise: the new document is made ready all the same.
+  TSteps steps;
+  steps.Run([&] { FDocument->ClearDocument(); });
   FImageCache->PurgeCache();
   TDocumentDefaults defaults;
   defaults.FontName = FDefFontName;
@@ -472,12 +458,14 @@ void THtmlPageView::PrepareNewDocument() {
   FDocument->PrintMonochromeBlack = (FOptions & htPrintMonochromeBlack) != 0;
   FDocument->ShowDummyCaret = (FOptions & htShowDummyCaret) != 0;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
+  steps.PassOn();
 }
 
 void THtmlPageView::EmptyDocument() {
   if (FProcessing) return;
   FHoverTimer->SetEnabled(false);
-  PrepareNewDocument();
+  TSteps steps;
+  steps.Run([&] { PrepareNewDocument(); });
   FImageCache->Clear();
   FBaseUrl.clear();
   FBaseTarget.clear();
@@ -489,9 +477,12 @@ void THtmlPageView::EmptyDocument() {
   FHScrollBar->SetVisible(false);
   FSelAnchor = -1;
   FCaretPosition = 0;
-  if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
   Invalidate();
   FPaintPanel->Invalidate();
+  steps.Run([&] {
+    if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
+  });
+  steps.PassOn();
 }
 
 void THtmlPageView::MetaSeen(TObject*, const std::string& httpEq, const std::string& name, const std::string& content) {

@@ -1299,6 +1299,67 @@ TEST_F(HtmlViewTest, EventsSetOnTheViewerReachTheDocumentItLoads) {
   EXPECT_EQ(seen, std::vector<std::string>{"panel gone"});
 }
 
+// OnPanelDestroy is raised for every panel of a page that goes, while its window still stands. A
+// handler that raises stops neither the other panels' events nor the clearing: emptying the
+// viewer or loading the next page passes the first failure on once the viewer is in order. An
+// OBJECT panel that nobody wants goes during the parse, which a failure ends quietly where it
+// stands, as any failure of the parse does. When the viewer itself goes, the failure reaches the
+// application's exception handling.
+TEST_F(HtmlViewTest, APanelDestroyHandlerThatRaisesReachesTheCallerOnceThePageIsGone) {
+  const std::string panels =
+      Page("panels.htm", "<p>a <panel name=one width=20 height=10> b <panel name=two width=20 height=10></p>");
+  const std::string other = Page("other.htm", "<p>other</p>");
+  std::vector<std::string> gone;
+  View->SetOnPanelDestroy([&](TObject* sender, ThvPanel* panel) {
+    EXPECT_EQ(sender, View);
+    gone.push_back(panel->Name());
+    throw Exception("panel " + panel->Name() + " failed");
+  });
+  auto messageOf = [&](const std::function<void()>& action) {
+    gone.clear();
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  const std::vector<std::string> both{"one", "two"};
+  View->LoadFromFile(panels);
+  EXPECT_EQ(messageOf([&] { View->EmptyDocument(); }), "panel one failed");
+  EXPECT_EQ(gone, both);
+  EXPECT_EQ(View->DocumentText(), "");
+  EXPECT_EQ(View->Document()->Panels->Count(), 0);
+
+  View->LoadFromFile(panels);
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(other); }), "panel one failed");
+  EXPECT_EQ(gone, both);
+  EXPECT_FALSE(View->Processing());
+  EXPECT_EQ(View->DocumentText(), "other");
+  EXPECT_GT(View->DocHeight(), 0);
+
+  View->OnObjectTag = [](TObject*, ThvPanel* panel, TStringList*, TStringList*, bool& wantPanel) {
+    panel->SetName("object");
+    wantPanel = false;
+  };
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(Page("object.htm", "<p>before <object data=x>fallback</object>")); }),
+            "no exception");
+  EXPECT_EQ(gone, std::vector<std::string>{"object"});
+  EXPECT_EQ(View->DocumentText(), "before");
+  EXPECT_FALSE(View->Processing());
+  View->OnObjectTag = nullptr;
+
+  View->LoadFromFile(panels);
+  std::vector<std::string> handled;
+  Application->OnException = [&](TObject*, const std::exception& e) { handled.push_back(e.what()); };
+  gone.clear();
+  delete View;
+  View = nullptr;
+  Application->OnException = nullptr;
+  EXPECT_EQ(gone, both);
+  EXPECT_EQ(handled, std::vector<std::string>{"panel one failed"});
+}
+
 namespace {
 
 // A form whose layout holds a viewer with its colours, options, character set and two events
