@@ -75,7 +75,6 @@ namespace {
 
 constexpr UINT kFormSubmitMessage = WM_USER + 100;
 constexpr UINT kLinkActionMessage = WM_USER + 103;
-constexpr int32_t kMaxDocWidth = 6000;
 constexpr int32_t kLineStep = 16, kColumnStep = 15;
 // Pan mode and the drag past an edge step the page every 100 ms; pan mode moves only once the
 // mouse is more than 20 pixels from where it started.
@@ -563,7 +562,7 @@ void THtmlPageView::LayoutDocument() {
 }
 
 void THtmlPageView::AdjustScrollBars() {
-  FDocWidth = std::min(FDocWidth, kMaxDocWidth);
+  // DocWidth is the page's whole width, however wide: the bar reaches its right edge.
   const int32_t b = FBorderStyle == htNone ? 0 : 1;
   const int32_t h = Height() - 2 * b, wd = Width() - 2 * b;
   const bool showV = (FOptions & htShowVScroll) != 0;
@@ -1040,7 +1039,7 @@ void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
                             std::max(FHScrollBar->Max(), FPaintPanel->Width()),
                             std::max(FDocHeight, FPaintPanel->Height()));
   if (FLayingOut) return;
-  FDocument->Paint(canvas, clip, kMaxDocWidth, -FHScrollBar->Position(), 0, 0, 0);
+  FDocument->Paint(canvas, clip, std::max(FDocWidth, FPaintPanel->Width()), -FHScrollBar->Position(), 0, 0, 0);
 }
 
 // ---- mouse, selection and links ----
