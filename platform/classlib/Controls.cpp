@@ -333,11 +333,14 @@ void TControl::CMCursorChanged() {
   if (GetCapture()) return;
   POINT p;
   GetCursorPos(&p);
-  if (DragTargetAt(p) != this) return;
+  if (DragTargetAt(p) == this) ChooseCursorAt(p);
+}
+
+bool ChooseCursorAt(POINT p) {
   HWND window = WindowFromPoint(p);
-  if (!window || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
+  if (!window || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
   const LRESULT hit = SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
-  SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE));
+  return SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE)) != 0;
 }
 
 void TControl::SetAction(TBasicAction* action) { LinkAction(this, this, FAction, action); }

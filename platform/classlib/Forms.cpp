@@ -1211,15 +1211,10 @@ void TScreen::RemoveForm(TCustomForm* form) {
 void TScreen::SetCursor(TCursor cursor) {
   FCursor = cursor;
   if (cursor == crDefault) {
-    // Back to the cursor of whatever lies under the mouse, as a move there would choose it.
+    // Back to the cursor of whatever lies under the mouse.
     POINT p;
     GetCursorPos(&p);
-    // Only a window of this thread is asked: one of another thread may be waiting for this one.
-    HWND window = WindowFromPoint(p);
-    if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
-      const LRESULT hit = SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
-      if (SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE))) return;
-    }
+    if (ChooseCursorAt(p)) return;
   }
   ::SetCursor(Cursors(cursor == crDefault ? static_cast<TCursor>(crArrow) : cursor));
 }
