@@ -324,7 +324,8 @@ void ApplyProperties(TImageObj* image, TProperties* properties);
 void ApplyProperties(TPanelObj* panel, TProperties* properties);
 // The panel's window (handed to OnObjectTag).
 ThvPanel* Panel(TPanelObj* panel);
-// Frees a panel the parser took out of the document's panel list.
+// Frees a panel the parser took out of the document's panel list; OnPanelDestroy goes first, and a
+// handler's failure passes on.
 void FreePanel(TPanelObj* panel);
 
 // Forms.

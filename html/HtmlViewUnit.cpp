@@ -23,6 +23,7 @@
 #include "platform/gdi/GdiGuards.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/ScopeExit.h"
+#include "platform/runtime/Steps.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/Unicode.h"
@@ -74,7 +75,6 @@ namespace {
 
 constexpr UINT kFormSubmitMessage = WM_USER + 100;
 constexpr UINT kLinkActionMessage = WM_USER + 103;
-constexpr int32_t kMaxDocWidth = 6000;
 constexpr int32_t kLineStep = 16, kColumnStep = 15;
 // Pan mode and the drag past an edge step the page every 100 ms; pan mode moves only once the
 // mouse is more than 20 pixels from where it started.
@@ -139,25 +139,6 @@ std::string PicturePage(const std::string& file) {
 bool IsWordChar(char16_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 192;
 }
-
-// Runs steps one after another however each ends, keeping the first failure to pass on.
-class TSteps {
- public:
-  template <typename F>
-  void Run(F&& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!FFailure) FFailure = std::current_exception();
-    }
-  }
-  void PassOn() {
-    if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
-  }
-
- private:
-  std::exception_ptr FFailure;
-};
 
 }  // namespace
 
@@ -383,16 +364,16 @@ void THtmlPageView::ReadAndShow(const std::string& file, uint8_t kind, const std
   FLayingOut = true;
   FHoverTimer->SetEnabled(false);
   FHotSpot.clear();
-  PrepareNewDocument();
+  // Clearing the old page (whose panels' handlers may raise), reading and parsing, then the
+  // steps that always follow them; the first failure passes on once the viewer is in order again.
+  TSteps steps;
+  steps.Run([&] { PrepareNewDocument(); });
   FDocument->ProgressBase = 75;
   FSelAnchor = -1;
   FCaretPosition = 0;
   const std::string oldFile = FCurrentFile;
   FCurrentFile = ExpandFileName(file);
   FCurrentKind = kind;
-  // Reading and parsing, then the steps that always follow them; the first failure passes on
-  // once the viewer is in order again.
-  TSteps steps;
   steps.Run([&] {
     Parser().Title.clear();
     Parser().BaseUrl.clear();
@@ -438,11 +419,13 @@ void THtmlPageView::FinishLoad() {
     FDocument->LoadBackgroundImage();
     LayoutDocument();
   } catch (...) {
-    // Nothing half laid out is shown or hit-tested.
-    FDocument->ClearDocument();
+    // Nothing half laid out is shown or hit-tested. The layout's failure is the one passed on.
+    const std::exception_ptr failure = std::current_exception();
+    TSteps steps;
+    steps.Run([&] { FDocument->ClearDocument(); });
     FDocHeight = FDocWidth = 0;
     AdjustScrollBars();
-    throw;
+    std::rethrow_exception(failure);
   }
 }
 
@@ -450,7 +433,9 @@ void THtmlPageView::PrepareNewDocument() {
   // A link's tab stop or a form control of the page going with it hands the focus to the viewer,
   // so that the keys go on scrolling the next page.
   if (FPaintPanel->HandleAllocated() && IsChild(FPaintPanel->Handle(), GetFocus()) && CanFocus()) SetFocus();
-  FDocument->ClearDocument();
+  // The old page's panel handlers may raise: the new document is made ready all the same.
+  TSteps steps;
+  steps.Run([&] { FDocument->ClearDocument(); });
   FImageCache->PurgeCache();
   TDocumentDefaults defaults;
   defaults.FontName = FDefFontName;
@@ -472,12 +457,14 @@ void THtmlPageView::PrepareNewDocument() {
   FDocument->PrintMonochromeBlack = (FOptions & htPrintMonochromeBlack) != 0;
   FDocument->ShowDummyCaret = (FOptions & htShowDummyCaret) != 0;
   FDocument->SelectionStart = FDocument->SelectionEnd = -1;
+  steps.PassOn();
 }
 
 void THtmlPageView::EmptyDocument() {
   if (FProcessing) return;
   FHoverTimer->SetEnabled(false);
-  PrepareNewDocument();
+  TSteps steps;
+  steps.Run([&] { PrepareNewDocument(); });
   FImageCache->Clear();
   FBaseUrl.clear();
   FBaseTarget.clear();
@@ -489,9 +476,12 @@ void THtmlPageView::EmptyDocument() {
   FHScrollBar->SetVisible(false);
   FSelAnchor = -1;
   FCaretPosition = 0;
-  if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
   Invalidate();
   FPaintPanel->Invalidate();
+  steps.Run([&] {
+    if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
+  });
+  steps.PassOn();
 }
 
 void THtmlPageView::MetaSeen(TObject*, const std::string& httpEq, const std::string& name, const std::string& content) {
@@ -572,7 +562,7 @@ void THtmlPageView::LayoutDocument() {
 }
 
 void THtmlPageView::AdjustScrollBars() {
-  FDocWidth = std::min(FDocWidth, kMaxDocWidth);
+  // DocWidth is the page's whole width, however wide: the bar reaches its right edge.
   const int32_t b = FBorderStyle == htNone ? 0 : 1;
   const int32_t h = Height() - 2 * b, wd = Width() - 2 * b;
   const bool showV = (FOptions & htShowVScroll) != 0;
@@ -1049,7 +1039,7 @@ void THtmlPageView::PaintDocument(TCanvas* canvas, const TRect& clip) {
                             std::max(FHScrollBar->Max(), FPaintPanel->Width()),
                             std::max(FDocHeight, FPaintPanel->Height()));
   if (FLayingOut) return;
-  FDocument->Paint(canvas, clip, kMaxDocWidth, -FHScrollBar->Position(), 0, 0, 0);
+  FDocument->Paint(canvas, clip, std::max(FDocWidth, FPaintPanel->Width()), -FHScrollBar->Position(), 0, 0, 0);
 }
 
 // ---- mouse, selection and links ----

@@ -195,6 +195,8 @@ class TPreParse {
   TBlock* FParagraph = nullptr;
   TBlock* FForm = nullptr;
   bool FAgain = false;
+  // Nothing came after the last line end yet: the current line is bare.
+  bool FBareLine = false;
 };
 
 void TPreParse::Flush() {
@@ -506,17 +508,25 @@ void TPreParse::Parse() {
     }
     if (r.Ch == CR) {
       StartPreLine();
+      FBareLine = true;
       NextChar();
-    } else if (r.Ch == '<') {
+      continue;
+    }
+    if (r.Ch == '<') {
       NextSymbol();
       do {
         FAgain = false;
         more = Symbol();
       } while (more && FAgain);
+      if (!more) break;
     } else if (!ReadPreText()) {
       NextChar();  // a control byte
     }
+    FBareLine = false;
   }
+  // The one line break right before the end makes no empty last line, as in a browser; two
+  // make one.
+  if (FBareLine) DropSection();
   if (FForm) {
     EndPreForm();
   } else {
@@ -553,7 +563,10 @@ void ParseTextDocument(const std::string& text, TSectionList* document) {
     if (token.Count() > 0) AppendRun(p.Section, &token);
     token.Clear();
   };
+  // As in preformatted text, the file's last line break makes no empty line of its own.
+  bool bareLine = false;
   while (r.Ch != 0) {
+    bareLine = r.Ch == CR;
     if (r.Ch == CR) {
       flush();
       FinishSectionAt(r.SourcePos);
@@ -567,6 +580,7 @@ void ParseTextDocument(const std::string& text, TSectionList* document) {
     NextChar();
   }
   flush();
+  if (bareLine) DropSection();
   FinishSectionAt(r.SourcePos);
   PopElementProperties("pre");
   LeaveBlock(block);

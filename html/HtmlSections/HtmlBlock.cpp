@@ -690,8 +690,8 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
   Height = PaintBottomY + Box(Prop::MarginBottom) - y;
   PaintHeight = std::max(Height, floats->ImageBottom() - y);
-  maxWidth =
-      std::max(floats->Width, std::max(contentMax, ContentWidth) + Box(Prop::MarginLeft) + Box(Prop::MarginRight));
+  // The content lies inside the padding and border too: a long word is scrolled to its end.
+  maxWidth = std::max(floats->Width, std::max(contentMax, ContentWidth) + LeftMPB() + RightMPB());
   if (ZOrderList->Count() == 0) SortByZIndex();
   return Height;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "html/GdiPlusBinding.h"
 #include "html/GifAnimation.h"
@@ -741,11 +742,19 @@ TPanelObj::TPanelObj(TSectionList* document, const TPanelObj& source)
 }
 
 TPanelObj::~TPanelObj() {
-  if (Document) {
-    Document->Panels->Remove(this);
-    if (Document->OnPanelDestroy) Document->OnPanelDestroy(AsSender(Document->Viewer), Panel);
+  try {
+    AnnounceDestroy();
+  } catch (...) {
+    ReportStrandedFailure();
   }
   delete Panel;
+}
+
+void TPanelObj::AnnounceDestroy() {
+  TSectionList* document = std::exchange(Document, nullptr);
+  if (!document) return;
+  document->Panels->Remove(this);
+  if (document->OnPanelDestroy) document->OnPanelDestroy(AsSender(document->Viewer), Panel);
 }
 
 void TPanelObj::ApplyProperties(TProperties* properties) {
@@ -830,4 +839,7 @@ void TPanelObj::PrintPanelObject(TCanvas* canvas, int32_t x, int32_t y) {
 void ApplyProperties(TImageObj* image, TProperties* properties) { image->ApplyProperties(properties); }
 void ApplyProperties(TPanelObj* panel, TProperties* properties) { panel->ApplyProperties(properties); }
 ThvPanel* Panel(TPanelObj* panel) { return panel->Panel; }
-void FreePanel(TPanelObj* panel) { delete panel; }
+void FreePanel(TPanelObj* panel) {
+  std::unique_ptr<TPanelObj> gone(panel);
+  gone->AnnounceDestroy();
+}

@@ -116,6 +116,10 @@ class TPanelObj : public TFloatingObj {
   TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attributes, bool isObject);
   TPanelObj(TSectionList* document, const TPanelObj& source);
   ~TPanelObj() override;
+  // Raises OnPanelDestroy for this panel, once, while its window still stands. Whoever frees a
+  // panel calls it first, where a handler's failure can pass on; the destructor only catches up
+  // on a panel nobody announced.
+  void AnnounceDestroy();
   void ApplyProperties(TProperties* properties);
   void Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, int32_t availableWidth,
               int32_t availableHeight) override;

@@ -432,7 +432,9 @@ bool TSection::TLayoutPass::ChooseLineEnd(int32_t& n, int32_t remaining) {
     Spacer(gap);
     return false;
   }
-  MaxWidth = std::max(MaxWidth, S.TextWidth(Canvas, s, n, true));
+  // The overflowing line reaches from where it starts (beside a float, or indented) past its text.
+  const int32_t start = Floats->LeftIndent(Y) + (s == 0 ? S.FirstLineIndent : 0) - X;
+  MaxWidth = std::max(MaxWidth, start + S.TextWidth(Canvas, s, n, true));
   Done = n >= remaining;
   return true;
 }
@@ -622,6 +624,8 @@ void TSection::TLayoutPass::AlignLine(LineRec* line, int32_t n) {
     }
   }
   line->DrawWidth = rightSide - leftSide;
+  // A line below a float may have more room than the section's first line had.
+  MaxWidth = std::max(MaxWidth, rightSide - X);
 }
 
 // Floats that did not fit beside the line go below it.

@@ -17,11 +17,22 @@
 #include "html/HtmlShared/HtmlDisplay.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ExtCtrls.h"
+#include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
+#include "platform/runtime/Steps.h"
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 
 int32_t ScreenDpi() { return ScreenPixelsPerInch(); }
+
+void ReportStrandedFailure() {
+  if (!Application) return;
+  try {
+    Application->HandleException(Application);
+  } catch (...) {
+    // The application's own handler failed: there is nobody left to tell.
+  }
+}
 
 // ---- inline borders and tab order ----
 
@@ -137,7 +148,11 @@ TSectionList::TSectionList(const TSectionList& source)
 }
 
 TSectionList::~TSectionList() {
-  ClearDocument();
+  try {
+    ClearDocument();
+  } catch (...) {
+    ReportStrandedFailure();
+  }
   delete Forms;
   delete AnimatedImages;
   delete MapList;
@@ -199,6 +214,9 @@ int32_t TSectionList::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth,
     TabOrderList.Clear();
   }
   const int32_t height = TCell::Layout(canvas, y, availableWidth, availableHeight, fallbackHeight, maxWidth, position);
+  // The document is painted as far as it reaches, not only as wide as the window it was laid out
+  // for: a preformatted line longer than the window shows where the bar scrolls to.
+  Floats->Width = std::max(Floats->Width, maxWidth);
   for (int32_t i = 0; i < AnimatedImages->Count(); ++i) {
     auto* gif = static_cast<TGIFImage*>(AnimatedImages->Items(i));
     gif->SetAnimate(false);
@@ -325,6 +343,10 @@ void TSectionList::AnimationTick(TObject*) {
 }
 
 void TSectionList::ClearDocument() {
+  TSteps steps;
+  std::vector<TPanelObj*> panels;
+  for (int32_t i = 0; i < Panels->Count(); ++i) panels.push_back(static_cast<TPanelObj*>(Panels->Items(i)));
+  for (TPanelObj* panel : panels) steps.Run([panel] { panel->AnnounceDestroy(); });
   if (!IsPrintCopy) {
     IDNameList->Clear();
     PositionList->Clear();
@@ -353,6 +375,7 @@ void TSectionList::ClearDocument() {
   Forms->Clear();
   FormControls->Clear();
   DrawList->Clear();
+  steps.PassOn();
 }
 
 void TSectionList::ClearControlLists() {

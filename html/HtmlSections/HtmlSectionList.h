@@ -119,6 +119,9 @@ class TSectionList : public TCell {
   void SetImageHoverPressed(bool pressed);
   void ClearHover();
   void AnimationTick(TObject* sender);
+  // Frees the document's content. Each panel's OnPanelDestroy is raised first, each on its own:
+  // a handler that raises stops neither the others nor the clearing, and the first failure
+  // passes on once the document is empty.
   void ClearDocument();
   void ClearControlLists();
   int32_t SelectionLength();
@@ -225,6 +228,10 @@ class TSectionList : public TCell {
 
 // The screen's pixels per inch, as layout and painting see it.
 int32_t ScreenDpi();
+
+// Called in a catch block of a destructor, where an event handler's failure cannot pass on: it
+// goes to the application's exception handling, as one that escapes a message handler does.
+void ReportStrandedFailure();
 
 // The em and ex sizes of the set are known once its font has been made.
 void EnsureFontSizes(TProperties* properties);

@@ -327,6 +327,22 @@ void TControl::SetCursor(TCursor cursor) {
   Perform(CM_CURSORCHANGED);
 }
 
+void TControl::CMCursorChanged() {
+  // A control that changes its cursor while the mouse rests on it shows the new one at once,
+  // not at the next move. A window holding the mouse keeps the cursor it chose.
+  if (GetCapture()) return;
+  POINT p;
+  GetCursorPos(&p);
+  if (DragTargetAt(p) == this) ChooseCursorAt(p);
+}
+
+bool ChooseCursorAt(POINT p) {
+  HWND window = WindowFromPoint(p);
+  if (!window || GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return false;
+  const LRESULT hit = SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+  return SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(hit, WM_MOUSEMOVE)) != 0;
+}
+
 void TControl::SetAction(TBasicAction* action) { LinkAction(this, this, FAction, action); }
 
 void TControl::ActionChanged(TBasicAction* action) {
@@ -548,6 +564,8 @@ void TControl::Dispatch(TMessage& message) {
     case CM_HITTEST:
       message.Result = HTCLIENT;
       return;
+    case CM_CURSORCHANGED:
+      return CMCursorChanged();
     default:
       break;
   }
@@ -1359,6 +1377,28 @@ void TWinControl::WMSetFocus(TMessage& message) {
   if (TCustomForm* form = GetParentForm(); form && form != this) form->SetFocusedControl(this);
 }
 
+void TWinControl::WMSetCursor(TMessage& message) {
+  // Over its own client area a window shows the screen's cursor when one is set (the hourglass
+  // of a long task), else that of the windowless child under the mouse, else its own; a control
+  // that leaves Cursor at crDefault gets the one of its window class.
+  const int hit = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(message.LParam)));
+  if (reinterpret_cast<HWND>(message.WParam) == FHandle && hit == HTCLIENT && Screen) {
+    TCursor cursor = Screen->Cursor();
+    if (cursor == crDefault) {
+      POINT p;
+      GetCursorPos(&p);
+      if (TControl* child = ControlAtPos(ScreenToClient({p.x, p.y}), false)) cursor = child->Cursor();
+      if (cursor == crDefault) cursor = Cursor();
+    }
+    if (cursor != crDefault) {
+      ::SetCursor(Screen->Cursors(cursor));
+      message.Result = TRUE;
+      return;
+    }
+  }
+  DefaultHandler(message);
+}
+
 void TWinControl::WMKeyDown(TMessage& message) {
   auto key = static_cast<WORD>(message.WParam);
   if (!DoKeyDown(key, KeyboardShiftState())) DefaultHandler(message);
@@ -1433,6 +1473,8 @@ void TWinControl::Dispatch(TMessage& message) {
       return WMNCDestroy(message);
     case WM_SETFOCUS:
       return WMSetFocus(message);
+    case WM_SETCURSOR:
+      return WMSetCursor(message);
     case WM_KILLFOCUS:
       return DefaultHandler(message);
     case CM_ENTER:

@@ -113,6 +113,10 @@ void NoteKeyMessage(UINT msg, uintptr_t key);
 // Whether the last key that went down was Alt or F10: their release enters the menu bar only
 // when no other key came between (Alt+O clicks a button and leaves the menu alone).
 bool MenuKeyPressedAlone();
+// Has the window under the screen point choose the cursor there, as a move of the mouse would
+// (WM_SETCURSOR). Only a window of this thread is asked, since one of another thread may be
+// waiting for this one; false when none is there or it chose none.
+bool ChooseCursorAt(POINT p);
 
 // Control styles and states.
 enum TControlStyleFlag : uint32_t {
@@ -397,6 +401,8 @@ class TControl : public TComponent, public TActionClient {
   friend class TWinControl;
   void FontChanged(TObject*);
   void HandleMouseMessage(TMessage& message);
+  // The new cursor reaches the screen when the mouse rests on this control.
+  void CMCursorChanged();
   void NoteAnchors();
   // The running drag's share of the messages that reach `window`; true when taken.
   static bool DragMessage(HWND window, TMessage& message);
@@ -588,6 +594,7 @@ class TWinControl : public TControl {
   void WMWindowPosChanged(TMessage& message);
   void WMNCDestroy(TMessage& message);
   void WMSetFocus(TMessage& message);
+  void WMSetCursor(TMessage& message);
   void WMKeyDown(TMessage& message);
   void WMKeyUp(TMessage& message);
   void WMChar(TMessage& message);

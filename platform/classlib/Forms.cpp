@@ -1213,6 +1213,12 @@ void TScreen::RemoveForm(TCustomForm* form) {
 
 void TScreen::SetCursor(TCursor cursor) {
   FCursor = cursor;
+  if (cursor == crDefault) {
+    // Back to the cursor of whatever lies under the mouse.
+    POINT p;
+    GetCursorPos(&p);
+    if (ChooseCursorAt(p)) return;
+  }
   ::SetCursor(Cursors(cursor == crDefault ? static_cast<TCursor>(crArrow) : cursor));
 }
 

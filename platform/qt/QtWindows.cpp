@@ -258,6 +258,13 @@ std::map<uintptr_t, std::unique_ptr<NativeWindow>>& Windows() {
   return *windows;
 }
 
+// The cursor the program shows now. Every window carries it, those made later too: a window that
+// was never given one shows the window system's default, not the arrow.
+QCursor& CurrentCursor() {
+  static auto* cursor = new QCursor(Qt::ArrowCursor);
+  return *cursor;
+}
+
 NativeWindow* Get(uintptr_t id) {
   auto it = Windows().find(id);
   return it == Windows().end() ? nullptr : it->second.get();
@@ -351,6 +358,7 @@ void CreateNativeWindow(uintptr_t id, const std::string& title, WindowFlags flag
     format.setAlphaBufferSize(8);
     window->setFormat(format);
   }
+  window->setCursor(CurrentCursor());
   Windows()[id] = std::move(window);
 }
 
@@ -481,13 +489,17 @@ Qt::CursorShape StandardShape(uintptr_t standardId) {
   return it == shapes.end() ? Qt::ArrowCursor : it->second;
 }
 
+void ShowCursorEverywhere(const QCursor& cursor) {
+  CurrentCursor() = cursor;
+  // Qt passes over a window whose cursor is this shape already, unless it never had one.
+  for (auto& [id, w] : Windows()) w->setCursor(cursor);
+}
+
 }  // namespace
 
 void SetNativeCursor(uintptr_t standardId) {
   if (!Available()) return;
-  const Qt::CursorShape shape = StandardShape(standardId);
-  for (auto& [id, w] : Windows())
-    if (w->cursor().shape() != shape) w->setCursor(QCursor(shape));
+  ShowCursorEverywhere(QCursor(StandardShape(standardId)));
 }
 
 void PrepareNativeCursor(uintptr_t standardId) {
@@ -506,8 +518,7 @@ void PrepareNativeCursor(uintptr_t standardId) {
 void SetNativeCursorPicture(const uint32_t* pixels, int width, int height, POINT hotspot) {
   if (!Available() || !pixels || width <= 0 || height <= 0) return;
   QImage view(reinterpret_cast<const uchar*>(pixels), width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
-  QCursor cursor(QPixmap::fromImage(view.copy()), hotspot.x, hotspot.y);
-  for (auto& [id, w] : Windows()) w->setCursor(cursor);
+  ShowCursorEverywhere(QCursor(QPixmap::fromImage(view.copy()), hotspot.x, hotspot.y));
 }
 
 POINT NativeCursorPos() {

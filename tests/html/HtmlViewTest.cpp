@@ -244,12 +244,13 @@ TEST_F(HtmlViewTest, LinkNamesExpandAgainstTheShownPagesFolder) {
 }
 
 // The control is 400 x 300 inside the form's client area; the paint panel has a 1-pixel border
-// around it. A 7000-pixel-wide picture is held to 6000.
+// around it. A 7000-pixel-wide picture between the body's margins of 10 makes the page 7020 wide,
+// and the horizontal bar's range all of it.
 TEST_F(HtmlViewTest, ScrollBarsFollowTheDocumentsSize) {
   View->LoadFromFile(Page("wide.htm", "<img width=7000 height=20 src=none.png>"));
-  EXPECT_EQ(View->DocWidth(), 6000);
+  EXPECT_EQ(View->DocWidth(), 7020);
   EXPECT_TRUE(View->HScrollBar()->Visible());
-  EXPECT_EQ(View->HScrollBar()->Max(), 6000);
+  EXPECT_EQ(View->HScrollBar()->Max(), 7020);
   View->LoadFromFile(LongPage(100));
   EXPECT_TRUE(View->VScrollBar()->Visible());
   EXPECT_FALSE(View->HScrollBar()->Visible());
@@ -258,6 +259,55 @@ TEST_F(HtmlViewTest, ScrollBarsFollowTheDocumentsSize) {
   EXPECT_FALSE(View->VScrollBar()->Visible());
   EXPECT_FALSE(View->HScrollBar()->Visible());
   EXPECT_EQ(View->PaintPanel()->Width(), View->Width() - 2);
+}
+
+// With the horizontal bar at its far right, the page's right edge shows: a long word ends that far
+// from the panel's right edge as the page keeps beside it. The body's margin is 10 (right and
+// left); a table's cell spacing 4 and padding 3 add 7; the body's padding 30 adds 30, its border
+// 6 adds 6; a paragraph's right margin 30 adds 30. A word of 800 letters (some 8000 pixels) is
+// wider than any cap would allow; a preformatted line is painted past the window's width; a word
+// pushed below a float, and one on a page long enough for the vertical bar, end at the margin too.
+// The last dark pixel stands at most 3 pixels (the letter's side bearing) left of that end.
+TEST_F(HtmlViewTest, AtTheFarRightOfTheBarThePagesRightEdgeShows) {
+  const std::string word = std::string(60, 'x') + "WWW", wide = std::string(800, 'x') + "WWW";
+  std::string lines;
+  for (int i = 0; i < 60; ++i) lines += "<p>line</p>";
+  const std::string plain = "<body bgcolor=white>";
+  const struct {
+    const char* Name;
+    std::string Page;
+    int32_t Gap;
+  } cases[] = {
+      {"a paragraph", plain + "<p>" + word + "</p>", 10},
+      {"a word past any cap", plain + "<p>" + wide + "</p>", 10},
+      {"preformatted", plain + "<pre>" + word + "</pre>", 10},
+      {"a table cell", plain + "<table cellspacing=4 cellpadding=3><tr><td>" + word + "</td></tr></table>", 17},
+      {"a paragraph's margin", plain + "<p style=\"margin-right:30px\">" + word + "</p>", 40},
+      {"the body's padding", "<body bgcolor=white style=\"padding:30px\"><p>" + word + "</p>", 40},
+      {"the body's border", "<body bgcolor=white style=\"border:6px solid red\"><p>" + word + "</p>", 16},
+      {"below a float", plain + "<div style=\"float:left;width:50px;height:30px\"></div><p>" + word + "</p>", 10},
+      {"with the vertical bar", plain + "<p>" + word + "</p>" + lines, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View->LoadFromFile(Page("wide.htm", c.Page));
+    ASSERT_TRUE(View->HScrollBar()->Visible());
+    View->HScrollBar()->SetPosition(View->HScrollBar()->Max());
+    View->PaintPanel()->Invalidate();
+    View->PaintPanel()->Update();
+    const int32_t width = View->PaintPanel()->Width();
+    HDC dc = GetDC(View->PaintPanel()->Handle());
+    int32_t last = -1;
+    for (int32_t x = 0; x < width; ++x)
+      for (int32_t y = 0; y < 40; ++y) {
+        const COLORREF p = GetPixel(dc, x, y);
+        if (GetRValue(p) < 128 && GetGValue(p) < 128 && GetBValue(p) < 128) last = x;
+      }
+    ReleaseDC(View->PaintPanel()->Handle(), dc);
+    const int32_t end = width - 1 - c.Gap;
+    EXPECT_LE(last, end);
+    EXPECT_GE(last, end - 3);
+  }
 }
 
 TEST_F(HtmlViewTest, KeysAndTheWheelScrollByTheirSteps) {
@@ -1299,20 +1349,84 @@ TEST_F(HtmlViewTest, EventsSetOnTheViewerReachTheDocumentItLoads) {
   EXPECT_EQ(seen, std::vector<std::string>{"panel gone"});
 }
 
+// OnPanelDestroy is raised for every panel of a page that goes, while its window still stands. A
+// handler that raises stops neither the other panels' events nor the clearing: emptying the
+// viewer or loading the next page passes the first failure on once the viewer is in order. An
+// OBJECT panel that nobody wants goes during the parse, which a failure ends quietly where it
+// stands, as any failure of the parse does. When the viewer itself goes, the failure reaches the
+// application's exception handling.
+TEST_F(HtmlViewTest, APanelDestroyHandlerThatRaisesReachesTheCallerOnceThePageIsGone) {
+  const std::string panels =
+      Page("panels.htm", "<p>a <panel name=one width=20 height=10> b <panel name=two width=20 height=10></p>");
+  const std::string other = Page("other.htm", "<p>other</p>");
+  std::vector<std::string> gone;
+  View->SetOnPanelDestroy([&](TObject* sender, ThvPanel* panel) {
+    EXPECT_EQ(sender, View);
+    gone.push_back(panel->Name());
+    throw Exception("panel " + panel->Name() + " failed");
+  });
+  auto messageOf = [&](const std::function<void()>& action) {
+    gone.clear();
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string("no exception");
+  };
+  const std::vector<std::string> both{"one", "two"};
+  View->LoadFromFile(panels);
+  EXPECT_EQ(messageOf([&] { View->EmptyDocument(); }), "panel one failed");
+  EXPECT_EQ(gone, both);
+  EXPECT_EQ(View->DocumentText(), "");
+  EXPECT_EQ(View->Document()->Panels->Count(), 0);
+
+  View->LoadFromFile(panels);
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(other); }), "panel one failed");
+  EXPECT_EQ(gone, both);
+  EXPECT_FALSE(View->Processing());
+  EXPECT_EQ(View->DocumentText(), "other");
+  EXPECT_GT(View->DocHeight(), 0);
+
+  View->OnObjectTag = [](TObject*, ThvPanel* panel, TStringList*, TStringList*, bool& wantPanel) {
+    panel->SetName("object");
+    wantPanel = false;
+  };
+  EXPECT_EQ(messageOf([&] { View->LoadFromFile(Page("object.htm", "<p>before <object data=x>fallback</object>")); }),
+            "no exception");
+  EXPECT_EQ(gone, std::vector<std::string>{"object"});
+  EXPECT_EQ(View->DocumentText(), "before");
+  EXPECT_FALSE(View->Processing());
+  View->OnObjectTag = nullptr;
+
+  View->LoadFromFile(panels);
+  std::vector<std::string> handled;
+  Application->OnException = [&](TObject*, const std::exception& e) { handled.push_back(e.what()); };
+  gone.clear();
+  delete View;
+  View = nullptr;
+  Application->OnException = nullptr;
+  EXPECT_EQ(gone, both);
+  EXPECT_EQ(handled, std::vector<std::string>{"panel one failed"});
+}
+
 namespace {
 
 // A form whose layout holds a viewer with its colours, options, character set and two events
 // bound by name: one the viewer raises itself (OnMeta) and one the document raises
 // (OnBitmapRequest, handed on to it).
 // The paint panel's cursor under the mouse: the viewer's own Cursor over text (crIBeam unless set),
-// the hand over a link, the arrow beside the line's end and below the document.
+// the hand over a link, the arrow beside the line's end and below the document; the same cursor
+// is the one on the screen.
 TEST_F(HtmlViewTest, TheViewersCursorShowsOverTextTheHandOverLinksAndTheArrowElsewhere) {
   View->LoadFromFile(Page("cursor.htm", "<p>some text <a href=\"next.htm\">link</a></p>"));
   auto cursorAt = [&](POINT p) {
     ClientToScreen(View->PaintPanel()->Handle(), &p);
     DeliverMouseInput(p, TMouseInput::Move);
     Application->ProcessMessages();
-    return View->PaintPanel()->Cursor();
+    const TCursor cursor = View->PaintPanel()->Cursor();
+    EXPECT_EQ(GetCursor(), Screen->Cursors(cursor)) << "the screen's cursor is not the panel's " << cursor;
+    return cursor;
   };
   const POINT text = PointOf(2), link = PointOf(11);
   const POINT beside = {PointOf(14).x + 60, text.y}, below = {text.x, 250};

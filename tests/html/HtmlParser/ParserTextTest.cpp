@@ -108,6 +108,25 @@ TEST_F(ParserTextTest, TabsOfPreformattedTextGoToEveryEighthColumn) {
   EXPECT_EQ(Lines(ParseText("a\tb"), "<<"), TLog{"S2 << \"a       b\" @0..1,1,1,1,1,1,1..2"});
 }
 
+// The line end right before "</pre>" (or at the end of a plain-text file) ends the last line and
+// starts none: the section it began is dropped, and a second line end makes one empty line.
+// "<pre>a\n</pre>": "a" at 5, the line end at 6; "<pre>a\n\n</pre>": line ends at 6 and 7.
+// "a\nb\n" as plain text: "a" at 0, "b" at 2, line ends at 1 and 3.
+TEST_F(ParserTextTest, TheLineBreakBeforeTheEndMakesNoLine) {
+  const TLog pre{"add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0",      "S2 = TPreFormated pre",
+                 "S2 << \"a\" @5",  "add S2 to B2 @6",       "S3 = TPreFormated pre"};
+  TLog one = pre, two = pre;
+  one.insert(one.end(), {"detach S3", "free S3"});
+  two.insert(two.end(), {"add S3 to B2 @7", "S4 = TPreFormated pre", "detach S4", "free S4"});
+  EXPECT_EQ(Parse("<pre>a\n</pre>"), one);
+  EXPECT_EQ(Parse("<pre>a\n\n</pre>"), two);
+  EXPECT_EQ(ParseText("a\nb\n"),
+            (TLog{"code page 0", "B1 = TBodyBlock default in doc", "add B1 to doc @-1", "S1 = TSection default indent",
+                  "add S1 to B1 @0", "B2 = TBlock pre in B1", "add B2 to B1 @0", "S2 = TPreFormated pre",
+                  "S2 << \"a\" @0", "add S2 to B2 @1", "S3 = TPreFormated pre", "S3 << \"b\" @2", "add S3 to B2 @3",
+                  "S4 = TPreFormated pre", "detach S4", "free S4"}));
+}
+
 TEST_F(ParserTextTest, PlainTextIsOnePreformattedBlockOfItsBytes) {
   // "a", E9, CR LF, "b": the line ends at 2, "b" at 4. The byte E9 is U+00E9 whatever the code page.
   EXPECT_EQ(ParseText("a\xE9\r\nb<i>"),

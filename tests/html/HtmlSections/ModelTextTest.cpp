@@ -2,6 +2,8 @@
 // line metrics. The default font is Courier New: every character is CharWidth() wide, so where a
 // line breaks follows from counting. The body's content starts at X 10 and Y 5 and is as wide
 // as the layout width less 20.
+#include <optional>
+
 #include "tests/html/HtmlSections/ModelFixture.h"
 
 namespace {
@@ -306,28 +308,44 @@ TEST_F(ModelTest, PreformattedLinesKeepTheirBlanksAndNeverWrap) {
   EXPECT_EQ(LineStarts(OfClass<TSection>().at(0)), (std::vector<int32_t>{0, 10, 20}));
 }
 
-// Every source line of a PRE is a line on the page, the empty ones too: a blank line inside the
-// block, and the line end before "</pre>". The line end right after "<pre>" belongs to the tag and
-// makes no line. Each of the four lines is one line of PRE's font high, each below the one before.
+// Every source line of a PRE is a line on the page, an empty one inside the block too. As in a
+// browser, the line end right after "<pre>" belongs to the tag, and the one right before "</pre>"
+// ends the last line without starting another: two line ends there make one empty line. Each
+// line is one line of PRE's font high, each below the one before, and "after" follows the last
+// at the same distance in every case (the block ends with its last line).
 TEST_F(ModelTest, EmptyPreformattedLinesKeepTheirHeight) {
-  for (const char* lineEnd : {"\n", "\r\n"}) {
-    SCOPED_TRACE(lineEnd == std::string("\n") ? "LF" : "CR LF");
-    const std::string e = lineEnd;
-    Load("<p>before</p><pre>" + e + "line one" + e + e + "line three" + e + "</pre><p>after</p>");
+  std::optional<int32_t> gap;
+  const struct {
+    const char* Name;
+    std::string Html;
+    std::vector<std::u16string> Lines;
+  } cases[] = {
+      {"LF", "\nline one\n\nline three\n", {u"line one ", u" ", u"line three "}},
+      {"CR LF", "\r\nline one\r\n\r\nline three\r\n", {u"line one ", u" ", u"line three "}},
+      {"no line end before the end tag", "line one\n\nline three", {u"line one ", u" ", u"line three "}},
+      {"two line ends before the end tag", "\nline one\n\n", {u"line one ", u" "}},
+      {"blanks after the last line end", "line one\n  ", {u"line one ", u"   "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load("<p>before</p><pre>" + c.Html + "</pre><p>after</p>");
     Layout(300);
     const std::vector<TPreFormated*> lines = OfClass<TPreFormated>();
-    ASSERT_EQ(lines.size(), 4u);
-    const std::u16string texts[] = {u"line one ", u" ", u"line three ", u" "};
+    ASSERT_EQ(lines.size(), c.Lines.size());
     const int32_t height = lines[0]->Fonts->Run(0)->FontHeight;
     EXPECT_GT(height, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(lines[i]->Text, texts[i]);
+      EXPECT_EQ(lines[i]->Text, c.Lines[i]);
       EXPECT_EQ(lines[i]->Height, height);
       if (i > 0) {
         EXPECT_EQ(lines[i]->ContentTopY, lines[i - 1]->ContentTopY + height);
       }
     }
+    const TSection* after = OfClass<TSection>().back();
+    EXPECT_EQ(after->Text, u"after ");
+    if (!gap) gap = after->ContentTopY - lines.back()->ContentTopY;
+    EXPECT_EQ(after->ContentTopY - lines.back()->ContentTopY, *gap);
   }
 }
 

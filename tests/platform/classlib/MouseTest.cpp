@@ -1,5 +1,5 @@
 // The mouse as controls see it: the wheel offered to OnMouseWheel and passed up when unhandled,
-// the system's wheel lines, and the screen's cursors by number.
+// the system's wheel lines, the screen's cursors by number and the cursor each control shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,6 +182,80 @@ TEST_F(ScreenCursorsTest, StandardNumbersGiveTheSystemsCursorsRegisteredOnesThei
   EXPECT_NE(hand, arrow);
   EXPECT_NE(upDown, arrow);
   EXPECT_NE(LoadCursor(nullptr, IDC_IBEAM), arrow);
+}
+
+// The cursor on the screen follows the mouse as a window's WM_SETCURSOR chooses it.
+// Form at (40,40) 400x300 holds Outer (10,10 200x150, Cursor crIBeam), which holds Hand, a
+// windowless box (20,20 50x40, crHandPoint), and Plain, one that leaves crDefault (100,20 50x40);
+// Other (220,10 100x100) leaves crDefault too. Points below are in the form's client area.
+class ControlCursorTest : public ControlTestBase {
+ protected:
+  void SetUp() override {
+    ControlTestBase::SetUp();
+    Form = ShownForm();
+    Outer = new TCustomControl(Form);
+    Outer->SetBounds(10, 10, 200, 150);
+    Outer->SetParent(Form);
+    Outer->SetCursor(crIBeam);
+    auto* hand = new TPaintBox(Form);
+    hand->SetBounds(20, 20, 50, 40);
+    hand->SetParent(Outer);
+    hand->SetCursor(crHandPoint);
+    auto* plain = new TPaintBox(Form);
+    plain->SetBounds(100, 20, 50, 40);
+    plain->SetParent(Outer);
+    auto* other = new TCustomControl(Form);
+    other->SetBounds(220, 10, 100, 100);
+    other->SetParent(Form);
+    Pump();
+  }
+  // The cursor on the screen once the mouse has moved to a point of the form.
+  HCURSOR MoveTo(POINT p) {
+    ClientToScreen(Form->Handle(), &p);
+    DeliverMouseInput(p, TMouseInput::Move);
+    Pump();
+    return GetCursor();
+  }
+  TForm* Form = nullptr;
+  TCustomControl* Outer = nullptr;
+};
+
+TEST_F(ControlCursorTest, TheControlUnderTheMouseShowsItsCursor) {
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), ibeam = LoadCursor(nullptr, IDC_IBEAM);
+  const struct {
+    const char* Name;
+    POINT At;
+    HCURSOR Expected;
+  } cases[] = {
+      {"Outer beside its children", {150, 130}, ibeam},
+      {"the windowless child's own", {40, 40}, LoadCursor(nullptr, IDC_HAND)},
+      {"a windowless child without one shows its window's", {120, 40}, ibeam},
+      {"a control without one shows its class's", {250, 50}, arrow},
+      {"the form itself", {350, 250}, arrow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MoveTo(c.At), c.Expected) << c.Name;
+}
+
+TEST_F(ControlCursorTest, TheScreensCursorStandsOverEveryControlUntilItIsDefaultAgain) {
+  const HCURSOR wait = LoadCursor(nullptr, IDC_WAIT), ibeam = LoadCursor(nullptr, IDC_IBEAM);
+  MoveTo({150, 130});
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(MoveTo({40, 40}), wait);
+  EXPECT_EQ(MoveTo({150, 130}), wait);
+  // Back to the default, the cursor of the control under the mouse shows without a move.
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(GetCursor(), ibeam);
+}
+
+TEST_F(ControlCursorTest, ACursorChangedUnderTheRestingMouseShowsAtOnce) {
+  EXPECT_EQ(MoveTo({150, 130}), LoadCursor(nullptr, IDC_IBEAM));
+  Outer->SetCursor(crCross);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
+  // A control the mouse is not on leaves the cursor alone.
+  MoveTo({250, 50});
+  Outer->SetCursor(crSizeAll);
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
 // ---- drag and drop
