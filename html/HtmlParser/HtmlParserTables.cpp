@@ -151,6 +151,7 @@ class TTableParse {
   uint8_t FRowVAlign = 2;
   TCellObj* FCell = nullptr;
   uint8_t FRowKind = 1;
+  int32_t FRowGroup = 0;  // every row-group tag, start or end, begins the next
   int32_t FRowLevel = 0;
   int32_t FGroupLevel = -1;
   bool FFinished = false;
@@ -334,6 +335,8 @@ void TTableParse::ColumnGroups() {
 void TTableParse::RowGroup() {
   const uint8_t sy = Reader().Sy;
   FinishRow();
+  ++FRowGroup;
+  if (FManager) FManager->EndRowGroup();
   if (FGroupLevel >= 0) PopTo(FGroupLevel);
   FGroupLevel = PropStackTopIndex();
   if (sy == THeadSy && RowCount(FTable) == 0) {
@@ -382,6 +385,7 @@ void TTableParse::FinishRow() {
   else
     AddRow(FTable, FRow);
   SetRowKind(FRow, FRowKind);
+  SetRowGroup(FRow, FRowGroup);
   FRow = nullptr;
   PopTo(FRowLevel);
 }

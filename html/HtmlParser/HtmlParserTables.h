@@ -23,6 +23,8 @@ class TCellManager {
   int32_t FindColNum(int32_t row);
   // The cell takes columns from the first free one of its row, in each row it spans.
   void AddCell(int32_t row, TCellObj* cell);
+  // The rows from the next on form a new row group, which no span of an earlier group reaches.
+  void EndRowGroup() { FSpans.clear(); }
 
  private:
   struct TSpan {

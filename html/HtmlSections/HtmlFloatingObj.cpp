@@ -12,6 +12,7 @@
 #include "html/HtmlSections/HtmlFontObj.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlStyles/HtmlBorders.h"
 #include "platform/classlib/Bitmap.h"
@@ -532,10 +533,14 @@ TImageObjList::TImageObjList(TSectionList* document, const TImageObjList& source
   }
 }
 
+int32_t TImageObjList::FirstFrom(int32_t pos) const {
+  return FirstAtOrAfter(
+      *this, pos, [](void* item) { return static_cast<TFloatingObj*>(item)->Pos; }, FHint);
+}
+
 TFloatingObj* TImageObjList::FindImage(int32_t pos) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Obj(i)->Pos == pos) return Obj(i);
-  return nullptr;
+  const int32_t i = FirstFrom(pos);
+  return i < Count() && Obj(i)->Pos == pos ? Obj(i) : nullptr;
 }
 
 int32_t TImageObjList::GetHeightAt(int32_t pos, uint8_t& align, TFloatingObj*& obj) const {
@@ -556,10 +561,8 @@ int32_t TImageObjList::GetWidthAt(int32_t pos, uint8_t& align, int32_t& hSpaceLe
 }
 
 int32_t TImageObjList::DistanceToNext(int32_t pos) const {
-  int32_t result = 99999999;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Obj(i)->Pos >= pos) result = std::min(result, Obj(i)->Pos - pos);
-  return result;
+  const int32_t i = FirstFrom(pos);
+  return i < Count() ? Obj(i)->Pos - pos : 99999999;
 }
 
 void TImageObjList::ShiftAfterDelete(int32_t pos) {

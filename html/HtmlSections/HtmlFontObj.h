@@ -79,6 +79,7 @@ class TFontObj : public TObject, public TPooledStorage {
   std::unique_ptr<TUrlTarget> FOwnTarget;
 };
 
+// The runs stand in the order of their starts (FirstAtOrAfter finds the one at a text index).
 class TFontList : public TFreeList {
  public:
   CLASS_INFO(TFontList, TFreeList)
@@ -93,6 +94,11 @@ class TFontList : public TFreeList {
   }
   int32_t GetFontCountAt(int32_t index, int32_t length) const;
   void ShiftAfterDelete(int32_t index, TSectionList* document);
+
+ private:
+  // How many runs start at or before the index.
+  int32_t RunsUpTo(int32_t index) const;
+  mutable int32_t FHint = 0;  // the last answer
 };
 
 // Takes the run out of the document's link runs, looked for from the end, where a run that is

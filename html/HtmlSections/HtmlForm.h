@@ -94,6 +94,7 @@ class TFormControlObj : public TIDObject {
   bool HasBorderStyle = false;
 };
 
+// A section's controls, in the order of their text positions.
 class TFormControlList : public TList {
  public:
   CLASS_INFO(TFormControlList, TList)
@@ -103,4 +104,9 @@ class TFormControlList : public TList {
   int32_t WidthAt(int32_t pos, int32_t& hSpaceLeft, int32_t& hSpaceRight) const;
   int32_t DistanceToNext(int32_t pos) const;
   void ShiftAfterDelete(int32_t pos);
+
+ private:
+  // The first control at pos or after it (Count() when none).
+  int32_t FirstFrom(int32_t pos) const;
+  mutable int32_t FHint = 0;  // the last answer of FirstFrom
 };

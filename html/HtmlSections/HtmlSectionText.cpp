@@ -14,6 +14,7 @@
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/SysUtils.h"
@@ -255,14 +256,15 @@ TFontList::TFontList(TSection* section, const TFontList& source) {
   for (int32_t i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
 }
 
+int32_t TFontList::RunsUpTo(int32_t index) const {
+  // The first run that starts after the index.
+  return FirstAtOrAfter(
+      *this, index + 1, [](void* run) { return static_cast<TFontObj*>(run)->Pos; }, FHint);
+}
+
 TFontObj* TFontList::GetFontObjAt(int32_t index, int32_t& runIndex) const {
-  runIndex = 0;
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Run(i)->Pos <= index) {
-      runIndex = i;
-      return Run(i);
-    }
-  return Count() > 0 ? Run(0) : nullptr;
+  runIndex = std::max(0, RunsUpTo(index) - 1);
+  return Count() > 0 ? Run(runIndex) : nullptr;
 }
 
 TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
@@ -272,9 +274,8 @@ TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
 }
 
 int32_t TFontList::GetFontCountAt(int32_t index, int32_t length) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Run(i)->Pos > index) return Run(i)->Pos - index;
-  return length - index;
+  const int32_t next = RunsUpTo(index);
+  return next < Count() ? Run(next)->Pos - index : length - index;
 }
 
 void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {

@@ -46,12 +46,47 @@ inline std::string LongWordPage(size_t letters) {
 }
 
 // A page of at least the given size made of links, each to a place of its own, in paragraphs of
-// twenty.
-inline std::string LinksPage(size_t bytes) {
+// `perParagraph` (0: all in one paragraph).
+inline std::string LinksPage(size_t bytes, int perParagraph = 20) {
   std::string page = "<html><body><p>";
   for (int i = 0; page.size() < bytes; ++i) {
     page += "<a href=\"#n" + std::to_string(i) + "\">link " + std::to_string(i) + "</a> ";
-    if (i % 20 == 19) page += "</p>\n<p>";
+    if (perParagraph > 0 && i % perParagraph == perParagraph - 1) page += "</p>\n<p>";
   }
   return page + "</p></body></html>\n";
+}
+
+// A page of at least the given size made of the piece `item(i)` for i = 0, 1, ... between a head
+// and a tail.
+template <typename TItem>
+std::string RepeatedPage(size_t bytes, const std::string& head, TItem item, const std::string& tail) {
+  std::string page = "<html><body>" + head;
+  page.reserve(bytes + 64);
+  for (int i = 0; page.size() < bytes; ++i) page += item(i);
+  return page + tail + "</body></html>\n";
+}
+
+// A table whose rows are one cell each, spanning a thousand columns: about 32 bytes a row.
+inline std::string ColSpanRowsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<table>", [](int) { return std::string("<tr><td colspan=1000>1</td></tr>\n"); }, "</table>");
+}
+
+// A table whose every row starts a cell that spans every row below it, so that each row's cell
+// stands one column further right: a staircase of about 25 bytes a row.
+inline std::string RowSpanStairsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<table>", [](int) { return std::string("<tr><td rowspan=65534>1</td>\n"); }, "</table>");
+}
+
+// Short paragraphs, about 18 bytes each.
+inline std::string ParagraphsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<p>para " + std::to_string(i % 1000) + "</p>\n"; }, "");
+}
+
+// One paragraph of bold words, about 13 bytes each.
+inline std::string BoldWordsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int i) { return "<b>w" + std::to_string(i % 1000) + "</b> "; }, "</p>");
 }

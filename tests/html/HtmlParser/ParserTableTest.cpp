@@ -25,7 +25,8 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
         "S2 = TSection td indent", "S2 << \"a\" @11", "add S2 to C1 @12", "drop trailing margin of C1: none",
-        "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id", "free B3", "add B2 to B1 @12"}},
+        "R1 cell C1", "T1 row R1", "R1 kind 1", "R1 group 0", "B3 registers the table's id", "free B3",
+        "add B2 to B1 @12"}},
       {"content outside the cells stands before the table",
        "<table>x<tr><td>1</table>",
        {"add S1 to B1 @0",
@@ -45,6 +46,7 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
         "R1 cell C1",
         "T1 row R1",
         "R1 kind 1",
+        "R1 group 0",
         "B3 registers the table's id",
         "free B3",
         "add B2 to B1 @17"}},
@@ -68,6 +70,7 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
         "R1 cell C1",
         "T1 row R1",
         "R1 kind 1",
+        "R1 group 0",
         "B3 caption on top 0",
         "B3 caption B4",
         "add B2 to B3 @49",
@@ -78,8 +81,8 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
        "<table><td>a<!--",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
-        "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id",
-        "free B3", "add B2 to B1 @7"}},
+        "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "R1 group 0",
+        "B3 registers the table's id", "free B3", "add B2 to B1 @7"}},
       {"an error in the first symbol after the TABLE tag too",
        "<table>x<!--",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
@@ -110,6 +113,10 @@ TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
        "<table><col align=left><col align=right><tr><td rowspan=2147483647>a<td>b<tr><td>c<tr><td>d</table>",
        {"C1 = TCellObj td{align:left} valign 2 [ROWSPAN=2147483647]", "C2 = TCellObj td{align:right} valign 2",
         "C3 = TCellObj td{align:right} valign 2", "C4 = TCellObj td{align:right} valign 2"}},
+      {"a ROWSPAN ends with its row group",
+       "<table><col align=left><col align=right><tbody><tr><td rowspan=2>a<td>b<tbody><tr><td>c</table>",
+       {"C1 = TCellObj td{align:left} valign 2 [ROWSPAN=2]", "C2 = TCellObj td{align:right} valign 2",
+        "C3 = TCellObj td{align:left} valign 2"}},
       {"a COLGROUP's ALIGN and VALIGN for its COLs, which may say otherwise",
        "<table><colgroup align=center valign=bottom><col><col align=right valign=top></colgroup><tr><td>a<td>b</table>",
        {"C1 = TCellObj td{align:center} valign 4", "C2 = TCellObj td{align:right} valign 1"}},
@@ -147,6 +154,10 @@ TEST_F(ParserTableTest, RowGroupsGiveTheRowKindAndFootRowsComeLast) {
   EXPECT_EQ(Lines(Parse("<table><thead><tr><td>h</thead><tr><td>b</table>"), " kind "),
             (TLog{"R1 kind 0", "R2 kind 1"}));
   EXPECT_EQ(Lines(Parse("<table><tr><td>b<thead><tr><td>h</table>"), " kind "), (TLog{"R1 kind 1", "R2 kind 1"}));
+  // Every row-group tag, start or end, begins the next group; foot rows keep theirs.
+  EXPECT_EQ(
+      Lines(Parse("<table><tr><td>a<tbody><tr><td>b<tr><td>c</tbody><tr><td>d<tfoot><tr><td>f</table>"), " group "),
+      (TLog{"R1 group 0", "R2 group 1", "R3 group 1", "R4 group 2", "R5 group 3"}));
 }
 
 TEST_F(ParserTableTest, NoWrapCellsKeepTheirLinesUnlessTheyHaveAPixelWidth) {

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/FileUtils.h"
 #include "tests/AllocationCount.h"
@@ -107,6 +110,53 @@ TEST_F(ModelPageSizeTest, ACellAndItsLayoutAskTheHeapForNothingOfTheirOwn) {
   doc->Layout(&picture.Canvas, 0, 500, 400, 0, max, position);
   EXPECT_LT(count.Requests(), 100u) << "requests of a layout of " << kCells << " cells";
   EXPECT_EQ(CountCells(doc.get()), kCells);
+}
+
+// What the model does with a page (the steps it counts) and keeps of it (its heap), the page
+// parsed, laid out and painted apart from the fixture's.
+struct TWork {
+  double Steps, Bytes;
+};
+
+// Pages of one shape at two sizes, the second twice the first: what the model does and keeps grows
+// as the page does, however the page is made. Each shape once cost far more: a spanned table slot
+// was a cell of its own (a thousand a row of COLSPAN=1000, and a staircase of row spans holds half
+// a square of them); a block ordered its sections for painting by looking through those it had
+// for each new one; a paragraph's runs were looked through from one end for every measuring step.
+TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
+  auto links = [](size_t bytes) { return LinksPage(bytes, 0); };
+  struct TCase {
+    const char* Name;
+    std::function<std::string(size_t)> Make;
+    size_t Bytes;
+    double BytesPerKB;  // of the page, what the model may keep
+  } const cases[] = {
+      {"rows of a cell spanning a thousand columns", ColSpanRowsPage, 16 << 10, 100000},
+      {"a staircase of row spans", RowSpanStairsPage, 16 << 10, 120000},
+      {"short paragraphs", ParagraphsPage, 64 << 10, 200000},
+      {"one paragraph of links", links, 64 << 10, 80000},
+      {"one paragraph of bold words", BoldWordsPage, 64 << 10, 100000},
+  };
+  // The documents stay until the test ends: each takes new blocks, none reuses what one before
+  // gave back to the node pool.
+  std::vector<std::unique_ptr<TSectionList>> kept;
+  auto workOf = [&](const std::string& page) {
+    const uint64_t steps = ModelSteps;
+    const double heap = HeapInUse();
+    kept.push_back(LoadApart(page));
+    TCanvasPicture picture(600, 400);
+    kept.back()->Paint(&picture.Canvas, Rect(0, 0, 600, 400), 6000, 0, 0, 0, 0);
+    return TWork{static_cast<double>(ModelSteps - steps), HeapInUse() - heap};
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string smaller = c.Make(c.Bytes), larger = c.Make(2 * c.Bytes);
+    workOf(smaller);  // what the first page of a kind sets up once
+    const TWork once = workOf(smaller), twice = workOf(larger);
+    EXPECT_LT(twice.Steps / once.Steps, 2.3) << once.Steps << " steps, then " << twice.Steps;
+    EXPECT_LT(twice.Bytes / once.Bytes, 2.3) << once.Bytes << " bytes, then " << twice.Bytes;
+    EXPECT_LT(twice.Bytes / (static_cast<double>(larger.size()) / 1024), c.BytesPerKB);
+  }
 }
 
 // One word of a million letters: once laid out and painted, the page holds its text (two bytes
