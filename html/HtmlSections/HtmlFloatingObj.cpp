@@ -565,9 +565,8 @@ int32_t TImageObjList::DistanceToNext(int32_t pos) const {
   return i < Count() ? Obj(i)->Pos - pos : 99999999;
 }
 
-void TImageObjList::ShiftAfterDelete(int32_t pos) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Obj(i)->Pos > pos) --Obj(i)->Pos;
+void TImageObjList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+  for (int32_t i = 0; i < Count(); ++i) Obj(i)->Pos = ShiftedPast(indexes, Obj(i)->Pos);
 }
 
 bool TImageObjList::ImageAt(int32_t x, int32_t y, int32_t& imageX, int32_t& imageY, int32_t& pos, bool& isMap,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
@@ -93,7 +94,9 @@ class TFontList : public TFreeList {
     return GetFontObjAt(index, i);
   }
   int32_t GetFontCountAt(int32_t index, int32_t length) const;
-  void ShiftAfterDelete(int32_t index, TSectionList* document);
+  // The text's units at the indexes (ascending) were removed: the runs after them move back, and a
+  // run left empty gives way to the one after it.
+  void ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document);
 
  private:
   // How many runs start at or before the index.

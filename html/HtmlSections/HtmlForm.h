@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "html/HtmlShared/HtmlAttributes.h"
 #include "html/HtmlShared/HtmlCodePages.h"
@@ -103,7 +104,8 @@ class TFormControlList : public TList {
   int32_t HeightAt(int32_t pos, uint8_t& align) const;
   int32_t WidthAt(int32_t pos, int32_t& hSpaceLeft, int32_t& hSpaceRight) const;
   int32_t DistanceToNext(int32_t pos) const;
-  void ShiftAfterDelete(int32_t pos);
+  // The text's units at the indexes (ascending) were removed: the objects after them move back.
+  void ShiftAfterDelete(const std::vector<int32_t>& indexes);
 
  private:
   // The first control at pos or after it (Count() when none).

@@ -1043,9 +1043,8 @@ int32_t TFormControlList::DistanceToNext(int32_t pos) const {
   return i < Count() ? std::min(9999, Control(i)->Pos - pos) : 9999;
 }
 
-void TFormControlList::ShiftAfterDelete(int32_t pos) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Control(i)->Pos > pos) --Control(i)->Pos;
+void TFormControlList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+  for (int32_t i = 0; i < Count(); ++i) Control(i)->Pos = ShiftedPast(indexes, Control(i)->Pos);
 }
 
 // ---- contract: forms ----

@@ -8,7 +8,9 @@
 // grows as the page does and no faster; the program never reads it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/runtime/Lists.h"
 
@@ -38,4 +40,9 @@ int32_t FirstAtOrAfter(const TList& list, int32_t pos, TPosOf posOf, int32_t& hi
       high = middle;
   }
   return hint = low;
+}
+
+// Where the text position `pos` moves when the units at `removed` (ascending indexes) are taken out.
+inline int32_t ShiftedPast(const std::vector<int32_t>& removed, int32_t pos) {
+  return pos - static_cast<int32_t>(std::lower_bound(removed.begin(), removed.end(), pos) - removed.begin());
 }

@@ -5,11 +5,8 @@
 #include "html/HtmlSections/HtmlTable.h"
 
 #include <algorithm>
-#include <functional>
-#include <map>
 #include <memory>
 #include <numeric>
-#include <queue>
 
 #include "html/HtmlSections/HtmlBackground.h"
 #include "html/HtmlSections/HtmlBlock.h"
@@ -20,6 +17,7 @@
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlHeldColumns.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlBorders.h"
@@ -506,64 +504,6 @@ void ThtmlTable::AddColumnSpec(int32_t width, bool widthIsPercent) {
   ColSpecs->Add(col);
 }
 
-namespace {
-// The columns that cells of rows above hold in the row being placed with their row spans, kept as
-// runs of adjacent columns: where a row's next cell may start is found in a few steps, however
-// many spans reach down beside each other.
-class THeldColumns {
- public:
-  // The first column at or after `column` that no span holds.
-  int64_t FreeFrom(int64_t column) const {
-    ++ModelSteps;
-    auto run = FRuns.upper_bound(column);
-    if (run == FRuns.begin()) return column;
-    --run;  // the last run that starts at or before the column; runs that touch are one run
-    return std::max(run->second, column);
-  }
-  // The first held column after a free one; INT64_MAX when none.
-  int64_t HeldAfter(int64_t column) const {
-    auto run = FRuns.upper_bound(column);
-    return run == FRuns.end() ? INT64_MAX : run->first;
-  }
-  // The free columns [first, last) are held from the next row through lastRow.
-  void Hold(int64_t first, int64_t last, int32_t lastRow) {
-    FEnds.push({lastRow, first, last});
-    if (auto after = FRuns.find(last); after != FRuns.end()) {
-      last = after->second;
-      FRuns.erase(after);
-    }
-    auto before = FRuns.lower_bound(first);
-    if (before != FRuns.begin() && std::prev(before)->second == first)
-      std::prev(before)->second = last;
-    else
-      FRuns.emplace(first, last);
-  }
-  // Lets go of the spans that end above the row.
-  void Release(int32_t row) {
-    while (!FEnds.empty() && FEnds.top().LastRow < row) {
-      const TEnd end = FEnds.top();
-      FEnds.pop();
-      ++ModelSteps;
-      auto run = std::prev(FRuns.upper_bound(end.First));
-      const int64_t runFirst = run->first, runLast = run->second;
-      FRuns.erase(run);
-      if (runFirst < end.First) FRuns.emplace(runFirst, end.First);
-      if (end.Last < runLast) FRuns.emplace(end.Last, runLast);
-    }
-  }
-  bool Any() const { return !FRuns.empty(); }
-
- private:
-  struct TEnd {
-    int32_t LastRow;
-    int64_t First, Last;
-    bool operator>(const TEnd& other) const { return LastRow > other.LastRow; }
-  };
-  std::map<int64_t, int64_t> FRuns;  // first column of a run, one past its last
-  std::priority_queue<TEnd, std::vector<TEnd>, std::greater<>> FEnds;
-};
-}  // namespace
-
 void ThtmlTable::BuildGrid() {
   if (GridReady) return;
   GridReady = true;
@@ -606,6 +546,7 @@ void ThtmlTable::BuildGrid() {
     for (int32_t i = 0; i < row->Count(); ++i) {
       TCellObj* cell = row->Cell(i);
       if (!cell) continue;
+      ++ModelSteps;
       const int64_t column = held.FreeFrom(next);
       const int64_t span = std::min<int64_t>(cell->ColSpan, held.HeldAfter(column) - column);
       cell->ColSpan = static_cast<int32_t>(span);

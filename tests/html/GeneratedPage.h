@@ -90,3 +90,78 @@ inline std::string BoldWordsPage(size_t bytes) {
   return RepeatedPage(
       bytes, "<p>", [](int i) { return "<b>w" + std::to_string(i % 1000) + "</b> "; }, "</p>");
 }
+
+// Tables in cells of tables, three deep, with spans at each depth: about 200 bytes a piece.
+inline std::string NestedSpansPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "",
+      [](int i) {
+        const std::string n = std::to_string(i % 1000);
+        return "<table><tr><td rowspan=2 colspan=2><table><tr><td colspan=3><table><tr><td rowspan=9>" + n +
+               "<td>a<tr><td>b</table><td rowspan=2>c<tr><td>d<td>e</table><td>f<tr><td>g</table>\n";
+      },
+      "");
+}
+
+// Small tables one after the other, about 40 bytes each.
+inline std::string ManyTablesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<table><tr><td>" + std::to_string(i % 1000) + "</td></tr></table>\n"; }, "");
+}
+
+// One paragraph of words in SPANs of their own style, about 32 bytes each.
+inline std::string SpansPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int i) { return "<span style=\"color:#" + std::to_string(100 + i % 900) + "\">w</span> "; },
+      "</p>");
+}
+
+// One paragraph of short lines ended by BR, about 14 bytes each.
+inline std::string BreaksPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int i) { return "line " + std::to_string(i % 1000) + " <br>\n"; }, "</p>");
+}
+
+// A table of one cell that holds all the page's words.
+inline std::string HugeCellPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<table border=1><tr><td>", [](int i) { return "word" + std::to_string(i % 1000) + " "; },
+      "</td></tr></table>");
+}
+
+// One paragraph of words with soft hyphens, about 17 bytes a word.
+inline std::string SoftHyphensPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int) { return std::string("ab&shy;cd&shy;ef "); }, "</p>");
+}
+
+// One paragraph of small pictures (a file that is not there), about 37 bytes each.
+inline std::string PicturesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int) { return std::string("<img src=none.gif width=4 height=4> "); }, "</p>");
+}
+
+// One paragraph of check boxes, about 23 bytes each.
+inline std::string CheckBoxesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><p>", [](int) { return std::string("<input type=checkbox> "); }, "</p></form>");
+}
+
+// A table of a column format for every twelve bytes of the page, and rows of one cell in the rest.
+inline std::string ColumnFormatsPage(size_t bytes) {
+  std::string cols;
+  for (size_t i = 0; i < bytes / 12; ++i) cols += "<col>";
+  return RepeatedPage(
+      bytes, "<table>" + cols, [](int) { return std::string("<tr><td>x"); }, "</table>");
+}
+
+// Tables ten deep, each in the one cell of the one around it, one after the other.
+inline std::string DeepTablesPage(size_t bytes) {
+  std::string open, close;
+  for (int d = 0; d < 10; ++d) {
+    open += "<table><tr><td>";
+    close += "</td></tr></table>";
+  }
+  return RepeatedPage(
+      bytes, "", [&](int i) { return open + std::to_string(i % 1000) + close + "\n"; }, "");
+}

@@ -157,11 +157,23 @@ BENCHMARK(LoadTableCells)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark
 BENCHMARK(LoadLongWord)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLinks)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinksRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, ColSpanRows, &ColSpanRowsPage)->Arg(320)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, RowSpanStairs, &RowSpanStairsPage)->Arg(300)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, Paragraphs, &ParagraphsPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, LinksInOneParagraph, &LinksInOneParagraph)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, BoldWords, &BoldWordsPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+// The span pages at the sizes first reported, and every shape at 512 KB and 1 MB.
+BENCHMARK_CAPTURE(LoadShape, ColSpanRows, &ColSpanRowsPage)
+    ->Arg(320)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, RowSpanStairs, &RowSpanStairsPage)
+    ->Arg(300)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Paragraphs, &ParagraphsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, LinksInOneParagraph, &LinksInOneParagraph)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, BoldWords, &BoldWordsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, ColSpanRows, &ColSpanRowsPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, RowSpanStairs, &RowSpanStairsPage)
     ->Arg(512)
@@ -173,6 +185,29 @@ BENCHMARK_CAPTURE(ShapeRatio, LinksInOneParagraph, &LinksInOneParagraph)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, BoldWords, &BoldWordsPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Their neighbours.
+BENCHMARK_CAPTURE(LoadShape, NestedSpans, &NestedSpansPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ManyTables, &ManyTablesPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Spans, &SpansPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Breaks, &BreaksPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, HugeCell, &HugeCellPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, SoftHyphens, &SoftHyphensPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Pictures, &PicturesPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ColumnFormats, &ColumnFormatsPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeepTables, &DeepTablesPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, NestedSpans, &NestedSpansPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ManyTables, &ManyTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Spans, &SpansPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Breaks, &BreaksPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, HugeCell, &HugeCellPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, SoftHyphens, &SoftHyphensPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Pictures, &PicturesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ColumnFormats, &ColumnFormatsPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, DeepTables, &DeepTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, CheckBoxes, &CheckBoxesPage)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // and the cell manager, nesting and repairs.
 #include <string>
 
+#include "tests/ProcessorTime.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
@@ -134,6 +135,15 @@ TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
   ASSERT_EQ(cells.size(), 65536u);
   EXPECT_EQ(cells[cells.size() - 2], "C65535 = TCellObj td{align:right} valign 2");
   EXPECT_EQ(cells.back(), "C65536 = TCellObj td{align:left} valign 2");
+}
+
+// A row costs what its cells take, not what the table's columns are: ten thousand rows of a
+// million columns find their first column free at once.
+TEST_F(ParserTableTest, TheCellManagerGoesThroughRowsWithoutGoingThroughTheirColumns) {
+  TCellManager manager(1000000);
+  const double start = ThreadSeconds();
+  for (int32_t row = 0; row < 10000; ++row) ASSERT_EQ(manager.FindColNum(row), 0);
+  EXPECT_LT(ThreadSeconds() - start, 0.5);
 }
 
 TEST_F(ParserTableTest, ColumnSpecificationsComeBeforeTheFirstCell) {
