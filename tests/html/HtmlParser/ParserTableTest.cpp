@@ -137,12 +137,12 @@ TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
   EXPECT_EQ(cells.back(), "C65536 = TCellObj td{align:left} valign 2");
 }
 
-// A row costs what its cells take, not what the table's columns are: ten thousand rows of a
+// A row costs what its cells take, not what the table's columns are: a hundred thousand rows of a
 // million columns find their first column free at once.
 TEST_F(ParserTableTest, TheCellManagerGoesThroughRowsWithoutGoingThroughTheirColumns) {
   TCellManager manager(1000000);
   const double start = ThreadSeconds();
-  for (int32_t row = 0; row < 10000; ++row) ASSERT_EQ(manager.FindColNum(row), 0);
+  for (int32_t row = 0; row < 100000; ++row) ASSERT_EQ(manager.FindColNum(row), 0);
   EXPECT_LT(ThreadSeconds() - start, 0.5);
 }
 

@@ -122,9 +122,9 @@ struct TWork {
 
 // Pages of one shape at two sizes, the second twice the first: what the model does and keeps grows
 // as the page does, however the page is made. Each shape once cost far more: a spanned table slot
-// was a cell of its own (a thousand a row of COLSPAN=1000, and a staircase of row spans holds half
-// a square of them); a block ordered its sections for painting by looking through those it had
-// for each new one; a paragraph's runs were looked through from one end for every measuring step,
+// was a cell of its own (a thousand a row of COLSPAN=1000, made and then dropped column by column,
+// and a staircase of row spans holds half a square of them); a block ordered its sections for painting by looking
+// through those it had for each new one; a paragraph's runs were looked through from one end for every measuring step,
 // and its finished text lost each soft hyphen by moving all that followed.
 TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
   auto links = [](size_t bytes) { return LinksPage(bytes, 0); };
@@ -132,7 +132,7 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
     const char* Name;
     std::function<std::string(size_t)> Make;
     size_t Bytes;
-    double BlocksPerKB;  // of the page, how many blocks the model may keep
+    double BlocksPerKB;  // of the page, how many blocks the model may keep; it takes up to 10,000 steps
   } const cases[] = {
       // About 32 rows a kilobyte: a cell, its row, its content and its text take some eight.
       {"rows of a cell spanning a thousand columns", ColSpanRowsPage, 16 << 10, 600},
@@ -160,6 +160,7 @@ TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
     EXPECT_LT(twice.Steps / once.Steps, 2.3) << once.Steps << " steps, then " << twice.Steps;
     EXPECT_LT(twice.Blocks / once.Blocks, 2.3) << once.Blocks << " blocks, then " << twice.Blocks;
     EXPECT_LT(twice.Blocks / (static_cast<double>(larger.size()) / 1024), c.BlocksPerKB);
+    EXPECT_LT(twice.Steps / (static_cast<double>(larger.size()) / 1024), 10000);
     kept.clear();
   }
 }
