@@ -571,6 +571,8 @@ void ThtmlTable::BuildGrid() {
       TCellObj* cell = row->Cell(i);
       if (!cell) continue;
       const int64_t start = starts[at++];
+      // The grid places the cell spans up to the last column any cell starts in.
+      const int64_t places = std::min<int64_t>(start + cell->ColSpan, columns.back() + 1) - start;
       ModelSteps += 2;
       cell->Column = columnOf(start);
       cell->ColSpan = columnOf(start + cell->ColSpan) - cell->Column;
@@ -583,8 +585,8 @@ void ThtmlTable::BuildGrid() {
           cell->WidthIsPercent = col->IsPercent;
         }
       }
-      // A cell's span held grid places of its own, which counted as cells without a width.
-      if (!cell->WidthIsPercent || cell->ColSpan > 1 || cell->RowSpan > 1) pixels = true;
+      // The places a cell spans count as cells without a width.
+      if (!cell->WidthIsPercent || places > 1 || cell->RowSpan > 1) pixels = true;
     }
   }
   if (ColSpecs) {

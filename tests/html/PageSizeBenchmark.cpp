@@ -59,6 +59,7 @@ void LoadAndPaint(benchmark::State& state, const std::string& file, size_t bytes
     view->LoadFromFile(file);
     view->PaintPanel()->Invalidate();
     view->PaintPanel()->Update();
+    Application->ProcessMessages();
     if (held < 0) held = HeapBytes() - before;
   }
   state.counters["heap MB"] = held / (1024.0 * 1024.0);
@@ -139,6 +140,7 @@ void ShapeRatio(benchmark::State& state, TMakePage make) {
     view->LoadFromFile(file);
     view->PaintPanel()->Invalidate();
     view->PaintPanel()->Update();
+    Application->ProcessMessages();
     return ThreadSeconds() - start;
   };
   std::vector<double> ratios;
@@ -186,15 +188,15 @@ BENCHMARK_CAPTURE(ShapeRatio, LinksInOneParagraph, &LinksInOneParagraph)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, BoldWords, &BoldWordsPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Their neighbours.
-BENCHMARK_CAPTURE(LoadShape, NestedSpans, &NestedSpansPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, ManyTables, &ManyTablesPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, Spans, &SpansPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, Breaks, &BreaksPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, HugeCell, &HugeCellPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, SoftHyphens, &SoftHyphensPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, Pictures, &PicturesPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, ColumnFormats, &ColumnFormatsPage)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LoadShape, DeepTables, &DeepTablesPage)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, NestedSpans, &NestedSpansPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ManyTables, &ManyTablesPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Spans, &SpansPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Breaks, &BreaksPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, HugeCell, &HugeCellPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, SoftHyphens, &SoftHyphensPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Pictures, &PicturesPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ColumnFormats, &ColumnFormatsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeepTables, &DeepTablesPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, NestedSpans, &NestedSpansPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, ManyTables, &ManyTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, Spans, &SpansPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
