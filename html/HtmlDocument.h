@@ -270,6 +270,9 @@ void RegisterTableID(TTableAndCaptionBlock* block);
 TCellList* CreateCellList(TAttributeList* attributes, TProperties* properties);
 // 0 head, 1 body, 2 foot.
 void SetRowKind(TCellList* row, uint8_t kind);
+// The row group the row belongs to, by number: the rows of one THEAD, TBODY or TFOOT, or those
+// between such groups, share one. A ROWSPAN reaches no further than its group.
+void SetRowGroup(TCellList* row, int32_t group);
 // Appends the cell to the row, which then owns it.
 void AddCell(TCellList* row, TCellObj* cell);
 // defaultVAlign: 1 top, 2 middle, 3 baseline, 4 bottom.

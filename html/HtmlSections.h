@@ -37,4 +37,5 @@
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlSections/HtmlTable.h"

@@ -18,38 +18,30 @@
 
 TCellManager::TCellManager(int32_t columns) : FColumns(columns) {}
 
-std::string& TCellManager::RowAt(int32_t row) {
+void TCellManager::MoveTo(int32_t row) {
   TV_INVARIANT(row >= FRowIndex);
-  while (FRowIndex < row) {
-    ++FRowIndex;
-    FRow.assign(static_cast<size_t>(FColumns), 'o');
-    for (const TSpan& span : FSpans)
-      if (span.FirstRow <= FRowIndex && FRowIndex <= span.LastRow) Place(span.Column, span.Cell);
-    std::erase_if(FSpans, [this](const TSpan& span) { return span.LastRow <= FRowIndex; });
-  }
-  return FRow;
-}
-
-void TCellManager::Place(int32_t column, TCellObj* cell) {
-  const int32_t span = ColSpan(cell);
-  int32_t placed = 0;
-  for (int32_t c = column; c < FColumns && placed < span && FRow[static_cast<size_t>(c)] == 'o'; ++c, ++placed)
-    FRow[static_cast<size_t>(c)] = 'x';
-  // Columns that were taken or missing are no longer spanned; a cell keeps at least its own.
-  if (placed < span) SetColSpan(cell, std::max(1, placed));
+  if (row == FRowIndex) return;
+  FRowIndex = row;
+  FNext = 0;
+  FHeld.Release(row);
 }
 
 int32_t TCellManager::FindColNum(int32_t row) {
-  const size_t free = RowAt(row).find('o');
-  return free == std::string::npos ? -1 : static_cast<int32_t>(free);
+  MoveTo(row);
+  const int64_t free = FHeld.FreeFrom(FNext);
+  return free < FColumns ? static_cast<int32_t>(free) : -1;
 }
 
 void TCellManager::AddCell(int32_t row, TCellObj* cell) {
   const int32_t column = FindColNum(row);
   if (column < 0) return;
-  Place(column, cell);
+  // Columns that are taken or missing are no longer spanned; a cell keeps at least its own.
+  const int64_t end = std::min<int64_t>(FHeld.HeldAfter(column), FColumns);
+  const int32_t placed = static_cast<int32_t>(std::min<int64_t>(ColSpan(cell), end - column));
+  if (placed < ColSpan(cell)) SetColSpan(cell, std::max(1, placed));
+  FNext = column + placed;
   const int32_t rows = std::min(RowSpan(cell), MaxManagedRowSpan);
-  if (rows > 1) FSpans.push_back({row + 1, row + rows - 1, column, cell});
+  if (rows > 1) FHeld.Hold(column, FNext, row + rows - 1);
 }
 
 namespace {
@@ -151,6 +143,7 @@ class TTableParse {
   uint8_t FRowVAlign = 2;
   TCellObj* FCell = nullptr;
   uint8_t FRowKind = 1;
+  int32_t FRowGroup = 0;  // every row-group tag, start or end, begins the next
   int32_t FRowLevel = 0;
   int32_t FGroupLevel = -1;
   bool FFinished = false;
@@ -334,6 +327,8 @@ void TTableParse::ColumnGroups() {
 void TTableParse::RowGroup() {
   const uint8_t sy = Reader().Sy;
   FinishRow();
+  ++FRowGroup;
+  if (FManager) FManager->EndRowGroup();
   if (FGroupLevel >= 0) PopTo(FGroupLevel);
   FGroupLevel = PropStackTopIndex();
   if (sy == THeadSy && RowCount(FTable) == 0) {
@@ -382,6 +377,7 @@ void TTableParse::FinishRow() {
   else
     AddRow(FTable, FRow);
   SetRowKind(FRow, FRowKind);
+  SetRowGroup(FRow, FRowGroup);
   FRow = nullptr;
   PopTo(FRowLevel);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "html/HtmlShared/HtmlHeldColumns.h"
 
 class TCellObj;
 
@@ -14,8 +14,9 @@ constexpr int32_t MaxTableDepth = 10;
 
 // Which columns of the table's rows the cells so far take, for a table whose COL elements give
 // its columns: a cell takes the alignment of the column it starts in, and a column span over
-// taken or missing columns is cut. A row is made only when a cell reaches it, so that a huge
-// ROWSPAN costs nothing; the rows are asked for in increasing order.
+// taken or missing columns is cut. Only the row being read and the spans reaching down from rows
+// above are kept, so that a huge ROWSPAN, and many columns, cost nothing row by row; the rows are
+// asked for in increasing order.
 class TCellManager {
  public:
   explicit TCellManager(int32_t columns);
@@ -23,19 +24,16 @@ class TCellManager {
   int32_t FindColNum(int32_t row);
   // The cell takes columns from the first free one of its row, in each row it spans.
   void AddCell(int32_t row, TCellObj* cell);
+  // The rows from the next on form a new row group, which no span of an earlier group reaches.
+  void EndRowGroup() { FHeld.Clear(); }
 
  private:
-  struct TSpan {
-    int32_t FirstRow, LastRow, Column;
-    TCellObj* Cell;
-  };
-  std::string& RowAt(int32_t row);
-  void Place(int32_t column, TCellObj* cell);
+  void MoveTo(int32_t row);
 
   int32_t FColumns;
   int32_t FRowIndex = -1;
-  std::string FRow;           // "o" free, "x" taken, one per column
-  std::vector<TSpan> FSpans;  // cells reaching into rows not made yet
+  int32_t FNext = 0;   // the row's cells so far take the free columns before this one
+  THeldColumns FHeld;  // the columns spans of rows above hold in the row
 };
 // The cell manager follows a ROWSPAN this far.
 constexpr int32_t MaxManagedRowSpan = 65534;

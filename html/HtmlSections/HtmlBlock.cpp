@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlPrint.h"
@@ -16,6 +17,7 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlSections/HtmlTable.h"
 #include "html/HtmlShared/HtmlDisplay.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
@@ -425,20 +427,27 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
 }
 
 void TBlock::SortByZIndex() {
-  for (int32_t i = 0; i < ContentCell->Count(); ++i) {
+  // Painting order: ZOrder ascending, equal ones in document order. The sections of most blocks
+  // come in that order already (all of one ZOrder): they are appended, and only a block whose
+  // sections do not is sorted, once, stably.
+  const int32_t count = ContentCell->Count();
+  bool ordered = true;
+  for (int32_t i = 0; i < count; ++i) {
     TSectionBase* s = ContentCell->Section(i);
     s->OwnerBlock = this;
-    const int32_t z = s->ZOrder;
-    int32_t at = ZOrderList->Count();
-    for (int32_t j = 0; j < ZOrderList->Count(); ++j) {
-      const int32_t other = static_cast<TSectionBase*>(ZOrderList->Items(j))->ZOrder;
-      if (other > z && (z != 0 || other > 0)) {
-        at = j;
-        break;
-      }
-    }
-    ZOrderList->Insert(at, s);
+    if (ZOrderList->Count() > 0 && s->ZOrder < static_cast<TSectionBase*>(ZOrderList->Last())->ZOrder) ordered = false;
+    ZOrderList->Add(s);
   }
+  ModelSteps += static_cast<uint64_t>(count);
+  if (ordered) return;
+  std::vector<TSectionBase*> order;
+  order.reserve(static_cast<size_t>(ZOrderList->Count()));
+  for (int32_t i = 0; i < ZOrderList->Count(); ++i) order.push_back(static_cast<TSectionBase*>(ZOrderList->Items(i)));
+  std::stable_sort(order.begin(), order.end(), [](const TSectionBase* a, const TSectionBase* b) {
+    ++ModelSteps;
+    return a->ZOrder < b->ZOrder;
+  });
+  for (int32_t i = 0; i < ZOrderList->Count(); ++i) ZOrderList->SetItems(i, order[static_cast<size_t>(i)]);
 }
 
 // ---- painting ----

@@ -13,6 +13,7 @@
 #include "html/HtmlSections/HtmlFontObj.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlStyles/HtmlBorders.h"
 #include "platform/classlib/Bitmap.h"
@@ -533,10 +534,14 @@ TImageObjList::TImageObjList(TSectionList* document, const TImageObjList& source
   }
 }
 
+int32_t TImageObjList::FirstFrom(int32_t pos) const {
+  return FirstAtOrAfter(
+      *this, pos, [](void* item) { return static_cast<TFloatingObj*>(item)->Pos; }, FHint);
+}
+
 TFloatingObj* TImageObjList::FindImage(int32_t pos) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Obj(i)->Pos == pos) return Obj(i);
-  return nullptr;
+  const int32_t i = FirstFrom(pos);
+  return i < Count() && Obj(i)->Pos == pos ? Obj(i) : nullptr;
 }
 
 int32_t TImageObjList::GetHeightAt(int32_t pos, uint8_t& align, TFloatingObj*& obj) const {
@@ -557,15 +562,12 @@ int32_t TImageObjList::GetWidthAt(int32_t pos, uint8_t& align, int32_t& hSpaceLe
 }
 
 int32_t TImageObjList::DistanceToNext(int32_t pos) const {
-  int32_t result = 99999999;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Obj(i)->Pos >= pos) result = std::min(result, Obj(i)->Pos - pos);
-  return result;
+  const int32_t i = FirstFrom(pos);
+  return i < Count() ? Obj(i)->Pos - pos : 99999999;
 }
 
-void TImageObjList::ShiftAfterDelete(int32_t pos) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Obj(i)->Pos > pos) --Obj(i)->Pos;
+void TImageObjList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+  for (int32_t i = 0; i < Count(); ++i) Obj(i)->Pos = ShiftedPast(indexes, Obj(i)->Pos);
 }
 
 bool TImageObjList::ImageAt(int32_t x, int32_t y, int32_t& imageX, int32_t& imageY, int32_t& pos, bool& isMap,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlSections/HtmlSectionList.h"
@@ -140,6 +141,7 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj);
 // A float record for a floating block: side 5 left (edge its right edge), 6 right (edge its width).
 void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t height, uint8_t side);
 
+// A section's pictures and panels, in the order of their text positions.
 class TImageObjList : public TFreeList {
  public:
   CLASS_INFO(TImageObjList, TFreeList)
@@ -150,8 +152,14 @@ class TImageObjList : public TFreeList {
   int32_t GetHeightAt(int32_t pos, uint8_t& align, TFloatingObj*& obj) const;
   int32_t GetWidthAt(int32_t pos, uint8_t& align, int32_t& hSpaceLeft, int32_t& hSpaceRight, TFloatingObj*& obj) const;
   int32_t DistanceToNext(int32_t pos) const;
-  void ShiftAfterDelete(int32_t pos);
+  // The text's units at the indexes (ascending) were removed: the objects after them move back.
+  void ShiftAfterDelete(const std::vector<int32_t>& indexes);
   bool ImageAt(int32_t x, int32_t y, int32_t& imageX, int32_t& imageY, int32_t& pos, bool& isMap, bool& inMap,
                TMapItem*& mapItem, TImageObj*& obj, TSectionList* document) const;
   bool ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& imageX, int32_t& imageY) const;
+
+ private:
+  // The first object at pos or after it (Count() when none).
+  int32_t FirstFrom(int32_t pos) const;
+  mutable int32_t FHint = 0;  // the last answer of FirstFrom
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
@@ -79,6 +80,7 @@ class TFontObj : public TObject, public TPooledStorage {
   std::unique_ptr<TUrlTarget> FOwnTarget;
 };
 
+// The runs stand in the order of their starts (FirstAtOrAfter finds the one at a text index).
 class TFontList : public TFreeList {
  public:
   CLASS_INFO(TFontList, TFreeList)
@@ -92,7 +94,14 @@ class TFontList : public TFreeList {
     return GetFontObjAt(index, i);
   }
   int32_t GetFontCountAt(int32_t index, int32_t length) const;
-  void ShiftAfterDelete(int32_t index, TSectionList* document);
+  // The text's units at the indexes (ascending) were removed: the runs after them move back, and a
+  // run left empty gives way to the one after it.
+  void ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document);
+
+ private:
+  // How many runs start at or before the index.
+  int32_t RunsUpTo(int32_t index) const;
+  mutable int32_t FHint = 0;  // the last answer
 };
 
 // Takes the run out of the document's link runs, looked for from the end, where a run that is

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "html/HtmlShared/HtmlAttributes.h"
 #include "html/HtmlShared/HtmlCodePages.h"
@@ -94,6 +95,7 @@ class TFormControlObj : public TIDObject {
   bool HasBorderStyle = false;
 };
 
+// A section's controls, in the order of their text positions.
 class TFormControlList : public TList {
  public:
   CLASS_INFO(TFormControlList, TList)
@@ -102,5 +104,11 @@ class TFormControlList : public TList {
   int32_t HeightAt(int32_t pos, uint8_t& align) const;
   int32_t WidthAt(int32_t pos, int32_t& hSpaceLeft, int32_t& hSpaceRight) const;
   int32_t DistanceToNext(int32_t pos) const;
-  void ShiftAfterDelete(int32_t pos);
+  // The text's units at the indexes (ascending) were removed: the objects after them move back.
+  void ShiftAfterDelete(const std::vector<int32_t>& indexes);
+
+ private:
+  // The first control at pos or after it (Count() when none).
+  int32_t FirstFrom(int32_t pos) const;
+  mutable int32_t FHint = 0;  // the last answer of FirstFrom
 };

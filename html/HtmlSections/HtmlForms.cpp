@@ -15,6 +15,7 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlStyles/HtmlBorders.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
@@ -1012,10 +1013,14 @@ void TTextAreaFormControlObj::PaintStatic(TCanvas* canvas, int32_t x, int32_t y)
 
 // ---- the section's controls ----
 
+int32_t TFormControlList::FirstFrom(int32_t pos) const {
+  return FirstAtOrAfter(
+      *this, pos, [](void* item) { return static_cast<TFormControlObj*>(item)->Pos; }, FHint);
+}
+
 TFormControlObj* TFormControlList::FindAt(int32_t pos) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Control(i)->Pos == pos) return Control(i);
-  return nullptr;
+  const int32_t i = FirstFrom(pos);
+  return i < Count() && Control(i)->Pos == pos ? Control(i) : nullptr;
 }
 
 int32_t TFormControlList::HeightAt(int32_t pos, uint8_t& align) const {
@@ -1034,15 +1039,12 @@ int32_t TFormControlList::WidthAt(int32_t pos, int32_t& hSpaceLeft, int32_t& hSp
 }
 
 int32_t TFormControlList::DistanceToNext(int32_t pos) const {
-  int32_t result = 9999;
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Control(i)->Pos >= pos) result = std::min(result, Control(i)->Pos - pos);
-  return result;
+  const int32_t i = FirstFrom(pos);
+  return i < Count() ? std::min(9999, Control(i)->Pos - pos) : 9999;
 }
 
-void TFormControlList::ShiftAfterDelete(int32_t pos) {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Control(i)->Pos > pos) --Control(i)->Pos;
+void TFormControlList::ShiftAfterDelete(const std::vector<int32_t>& indexes) {
+  for (int32_t i = 0; i < Count(); ++i) Control(i)->Pos = ShiftedPast(indexes, Control(i)->Pos);
 }
 
 // ---- contract: forms ----

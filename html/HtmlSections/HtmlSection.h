@@ -112,8 +112,8 @@ class TSection : public TSectionBase {
                                      int32_t sourcePosition, TProperties* properties);
   const IndexObj* SourceIndexAt(int32_t i) const { return &SourceIndex[static_cast<size_t>(i)]; }
   int32_t SourceIndexCount() const { return static_cast<int32_t>(SourceIndex.size()); }
-  // Removes the unit at index i (1-based), keeping flags, positions and objects in step.
-  void DeleteChar(int32_t i);
+  // Removes the units at the indexes (ascending), keeping flags, positions and objects in step.
+  void DeleteUnits(const std::vector<int32_t>& indexes);
   void BuildSourceIndex();
 
   // Measuring (shared by layout, painting and hit tests).

@@ -4,6 +4,7 @@
 // (blanks folded, soft hyphens turned into break flags, line-break codes tidied).
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "html/HtmlPrint.h"
 #include "html/HtmlSections/HtmlCells.h"
@@ -14,6 +15,7 @@
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/SysUtils.h"
@@ -255,14 +257,15 @@ TFontList::TFontList(TSection* section, const TFontList& source) {
   for (int32_t i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
 }
 
+int32_t TFontList::RunsUpTo(int32_t index) const {
+  // The first run that starts after the index.
+  return FirstAtOrAfter(
+      *this, index + 1, [](void* run) { return static_cast<TFontObj*>(run)->Pos; }, FHint);
+}
+
 TFontObj* TFontList::GetFontObjAt(int32_t index, int32_t& runIndex) const {
-  runIndex = 0;
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (Run(i)->Pos <= index) {
-      runIndex = i;
-      return Run(i);
-    }
-  return Count() > 0 ? Run(0) : nullptr;
+  runIndex = std::max(0, RunsUpTo(index) - 1);
+  return Count() > 0 ? Run(runIndex) : nullptr;
 }
 
 TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
@@ -272,15 +275,14 @@ TMyFont* TFontList::GetFontAt(int32_t index, int32_t& overhang) const {
 }
 
 int32_t TFontList::GetFontCountAt(int32_t index, int32_t length) const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Run(i)->Pos > index) return Run(i)->Pos - index;
-  return length - index;
+  const int32_t next = RunsUpTo(index);
+  return next < Count() ? Run(next)->Pos - index : length - index;
 }
 
-void TFontList::ShiftAfterDelete(int32_t index, TSectionList* document) {
+void TFontList::ShiftAfterDelete(const std::vector<int32_t>& indexes, TSectionList* document) {
+  for (int32_t i = 0; i < Count(); ++i) Run(i)->Pos = ShiftedPast(indexes, Run(i)->Pos);
   for (int32_t i = 0; i < Count(); ++i) {
     TFontObj* run = Run(i);
-    if (run->Pos > index) --run->Pos;
     if (i == 0 || Run(i - 1)->Pos != run->Pos) continue;
     TFontObj* dropped = Run(i - 1);
     RemoveLinkRun(*document->LinkFonts, dropped);
@@ -563,42 +565,97 @@ TFormControlObj* TSection::InsertFormControl(uint8_t tagKind, TAttributeList* at
 
 // ---- finishing the text ----
 
-void TSection::DeleteChar(int32_t i) {
-  const int32_t index = i - 1;
-  if (index < 0 || index >= static_cast<int32_t>(Text.size())) return;
-  if (index < static_cast<int32_t>(SourcePositions.size())) SourcePositions.erase(SourcePositions.begin() + index);
-  Text.erase(static_cast<size_t>(index), 1);
-  if (index < static_cast<int32_t>(BreakFlags.size())) BreakFlags.erase(static_cast<size_t>(index), 1);
-  InlineControls->ShiftAfterDelete(index);
-  Fonts->ShiftAfterDelete(index, Document);
-  Images->ShiftAfterDelete(index);
+void TSection::DeleteUnits(const std::vector<int32_t>& indexes) {
+  if (indexes.empty()) return;
+  // Every array keeps the entries of the units that stay, in one pass however many go.
+  auto keep = [&indexes](auto& units) {
+    size_t to = 0, gone = 0;
+    for (size_t from = 0; from < units.size(); ++from) {
+      if (gone < indexes.size() && static_cast<size_t>(indexes[gone]) == from) {
+        ++gone;
+        continue;
+      }
+      units[to++] = units[from];
+    }
+    units.resize(to);
+  };
+  keep(Text);
+  keep(BreakFlags);
+  keep(SourcePositions);
+  ModelSteps += Text.size() + indexes.size();
+  InlineControls->ShiftAfterDelete(indexes);
+  Fonts->ShiftAfterDelete(indexes, Document);
+  Images->ShiftAfterDelete(indexes);
   PositionCount = static_cast<int32_t>(Text.size());
 }
 
 void TSection::FinishText(int32_t sourcePosition) {
   Finished = true;
-  while (!Text.empty() && Text[0] == u' ') DeleteChar(1);
-  for (size_t at = Text.find(u'\u00AD'); at != std::u16string::npos; at = Text.find(u'\u00AD', at)) {
-    const int32_t index = static_cast<int32_t>(at);
-    DeleteChar(index + 1);
-    if (index > 0 && FlagAt(index - 1) != 'n') BreakFlags[static_cast<size_t>(index - 1)] = 's';
+  // Each rule finds what it removes in one pass over the text and removes it all at once.
+  std::vector<int32_t> gone;
+  auto size = [this] { return static_cast<int32_t>(Text.size()); };
+  auto at = [this](int32_t i) { return Text[static_cast<size_t>(i)]; };
+  auto removeGone = [&] {
+    DeleteUnits(gone);
+    gone.clear();
+  };
+  // Leading blanks.
+  for (int32_t i = 0; i < size() && at(i) == u' '; ++i) gone.push_back(i);
+  removeGone();
+  // Soft hyphens, leaving a hyphenation point on the unit before them.
+  int32_t before = -1;
+  for (int32_t i = 0; i < size(); ++i) {
+    if (at(i) != u'\u00AD') {
+      before = i;
+      continue;
+    }
+    gone.push_back(i);
+    if (before >= 0 && FlagAt(before) != 'n') BreakFlags[static_cast<size_t>(before)] = 's';
   }
-  for (size_t at = Text.find(u"  "); at != std::u16string::npos; at = Text.find(u"  ", at)) {
-    const int32_t index = static_cast<int32_t>(at);
-    DeleteChar(FlagAt(index) != 'n' ? index + 2 : index + 1);
+  removeGone();
+  // Runs of blanks keep one: the first, unless it may not break and a later one may.
+  for (int32_t i = 0, kept = -1; i < size(); ++i) {
+    if (at(i) != u' ') {
+      kept = -1;
+    } else if (kept < 0) {
+      kept = i;
+    } else if (FlagAt(kept) != 'n') {
+      gone.push_back(i);
+    } else {
+      gone.push_back(kept);
+      kept = i;
+    }
   }
-  for (int32_t index = static_cast<int32_t>(Text.size()) - 1; index >= 1; --index) {
-    if (Text[static_cast<size_t>(index)] != u' ' || Text[static_cast<size_t>(index - 1)] != ImgPan) continue;
-    TFloatingObj* obj = Images->FindImage(index - 1);
-    if (obj && obj->Floats()) DeleteChar(index + 1);
+  std::sort(gone.begin(), gone.end());
+  removeGone();
+  // A blank after a floating picture.
+  for (int32_t i = 1; i < size(); ++i)
+    if (at(i) == u' ' && at(i - 1) == ImgPan)
+      if (TFloatingObj* obj = Images->FindImage(i - 1); obj && obj->Floats()) gone.push_back(i);
+  removeGone();
+  // Blanks before a line break.
+  std::vector<int32_t> kept;
+  for (int32_t i = 0; i < size(); ++i) {
+    if (at(i) == BrkCh)
+      while (!kept.empty() && at(kept.back()) == u' ') {
+        gone.push_back(kept.back());
+        kept.pop_back();
+      }
+    kept.push_back(i);
   }
-  for (size_t at = Text.find(u" \b"); at != std::u16string::npos; at = Text.find(u" \b"))
-    DeleteChar(static_cast<int32_t>(at) + 1);
-  for (size_t at = Text.find(u"\b "); at != std::u16string::npos; at = Text.find(u"\b "))
-    DeleteChar(static_cast<int32_t>(at) + 2);
+  std::sort(gone.begin(), gone.end());
+  removeGone();
+  // Blanks after a line break.
+  for (int32_t i = 0, last = -1; i < size(); ++i) {
+    if (at(i) == u' ' && last >= 0 && at(last) == BrkCh)
+      gone.push_back(i);
+    else
+      last = i;
+  }
+  removeGone();
   if (Text.size() > 1 && Text.back() == BrkCh) {
-    DeleteChar(static_cast<int32_t>(Text.size()));
-    if (Text.size() > 1 && Text.back() == u' ') DeleteChar(static_cast<int32_t>(Text.size()));
+    DeleteUnits({size() - 1});
+    if (Text.size() > 1 && Text.back() == u' ') DeleteUnits({size() - 1});
   }
   if (!(Text.size() == 1 && Text[0] == BrkCh) && !Text.empty() && Text.back() != u' ') {
     TFontObj* last = Fonts->Run(Fonts->Count() - 1);

@@ -15,7 +15,9 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlHeldColumns.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlBorders.h"
@@ -40,9 +42,10 @@ class TTableNesting {
   int32_t& FLevel;
 };
 
+int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 int32_t Sum(const std::vector<int32_t>& values) {
-  int64_t total = std::accumulate(values.begin(), values.end(), int64_t{0});
-  return static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+  return Clamp32(std::accumulate(values.begin(), values.end(), int64_t{0}));
 }
 
 bool IsPercentText(const TPropValue& v) { return IsText(v) && TextOf(v).find('%') != std::string::npos; }
@@ -83,7 +86,9 @@ TCellList::TCellList(TSectionList* document, const TCellList& source)
     : BreakBefore(source.BreakBefore),
       BreakAfter(source.BreakAfter),
       KeepTogether(source.KeepTogether),
-      RowKind(source.RowKind) {
+      RowKind(source.RowKind),
+      Group(source.Group),
+      Spanned(source.Spanned) {
   for (int32_t i = 0; i < source.Count(); ++i) Add(source.Cell(i) ? new TCellObj(document, *source.Cell(i)) : nullptr);
 }
 
@@ -121,7 +126,7 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
         if (a->Value > 1) ColSpan = std::min(a->Value, MaxColSpan);
         break;
       case RowSpanSy:
-        if (a->Value > 1) RowSpan = a->Value;
+        if (a->Value > 1) RowSpan = std::min(a->Value, MaxRowSpan);
         break;
       case WidthSy:
         if (a->Text.find('%') != std::string::npos) {
@@ -199,12 +204,10 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
   properties->GetPageBreaks(BreakBefore, BreakAfter, KeepTogether);
 }
 
-TCellObj::TCellObj(TSectionList* document, int32_t rowSpan)
-    : ColSpan(0), RowSpan(rowSpan), VAlign(1), Cell(new TCellObjCell(document)), Document(document) {}
-
 TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
     : ColSpan(source.ColSpan),
       RowSpan(source.RowSpan),
+      Column(source.Column),
       Width(source.Width),
       Height(source.Height),
       ContentHeight(source.ContentHeight),
@@ -361,7 +364,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
   }
 }
 
-int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& widths,
+int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& columnX,
                             int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark) {
   const int32_t result = y + RowHeight;
   if (d->Printing) {
@@ -406,12 +409,10 @@ int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip,
   const int32_t canvasY = y - d->ScrollY;
   if (canvasY + RowHeight <= clip.top || canvasY >= clip.bottom) return result;
   if (d->Printing && y >= d->PageBottom) return result;
-  int32_t cellX = x;
-  for (int32_t i = 0; i < Count() && i < static_cast<int32_t>(widths.size()); ++i) {
-    if (TCellObj* cell = Cell(i); cell && cell->ColSpan > 0)
-      cell->PaintCell(canvas, clip, cellX, y, cellSpacing, border, light, dark);
-    cellX += widths[i];
-  }
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TCellObj* cell = Cell(i); cell && cell->Column < static_cast<int32_t>(columnX.size()))
+      cell->PaintCell(canvas, clip, x + columnX[static_cast<size_t>(cell->Column)], y, cellSpacing, border, light,
+                      dark);
   return result;
 }
 
@@ -506,11 +507,13 @@ void ThtmlTable::AddColumnSpec(int32_t width, bool widthIsPercent) {
 void ThtmlTable::BuildGrid() {
   if (GridReady) return;
   GridReady = true;
-  ColumnCount = 0;
   HasPixelWidths = false;
   const int32_t rowCount = Rows->Count();
+  int32_t groupEnd = 0;  // one past the last row of the current row's group
   for (int32_t r = 0; r < rowCount; ++r) {
     TCellList* row = Row(r);
+    if (r >= groupEnd)
+      for (groupEnd = r + 1; groupEnd < rowCount && Row(groupEnd)->Group == row->Group;) ++groupEnd;
     if (row->HasBgColor)
       for (int32_t i = 0; i < row->Count(); ++i)
         if (TCellObj* cell = row->Cell(i); cell && !cell->Cell->HasBackground) {
@@ -526,108 +529,97 @@ void ThtmlTable::BuildGrid() {
         cell->Cell->HasBackground = true;
         cell->Cell->BackgroundColor = BackgroundColor;
       }
-      cell->RowSpan = std::min(cell->RowSpan, rowCount - r);
-      const int32_t dummySpan = cell->RowSpan >= 2 ? cell->RowSpan : 1;
-      for (int32_t k = 1; k < cell->ColSpan; ++k) row->Insert(i + 1, new TCellObj(Document, dummySpan));
+      cell->RowSpan = std::clamp(cell->RowSpan, 1, std::min(MaxRowSpan, groupEnd - r));
+      cell->ColSpan = std::clamp(cell->ColSpan, 1, MaxColSpan);
     }
-    ColumnCount = std::max(ColumnCount, row->Count());
   }
-  for (int32_t c = 0;; ++c) {
-    bool any = false;
-    for (int32_t r = 0; r < rowCount; ++r) {
-      TCellList* row = Row(r);
-      if (c >= row->Count()) continue;
-      any = true;
-      TCellObj* cell = row->Cell(c);
-      if (!cell || cell->RowSpan <= 1) continue;
-      cell->RowSpan = std::min(cell->RowSpan, rowCount - r);
-      for (int32_t k = 1; k < cell->RowSpan; ++k) {
-        TCellList* below = Row(r + k);
-        if (below->Count() >= c)
-          below->Insert(c, new TCellObj(Document, 0));
-        else
-          below->Add(new TCellObj(Document, 0));
-      }
+  // Each cell in the first column from its row's last cell on that no row span holds; a column span
+  // ends at a held column (cells do not overlap). Columns are counted in 64 bits here: a long row of
+  // wide spans may pass 32 bits before the columns no cell starts in are dropped.
+  std::vector<int64_t> starts;
+  THeldColumns held;
+  for (int32_t r = 0; r < rowCount; ++r) {
+    TCellList* row = Row(r);
+    held.Release(r);
+    row->Spanned = held.Any();
+    int64_t next = 0;
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TCellObj* cell = row->Cell(i);
+      if (!cell) continue;
+      ++ModelSteps;
+      const int64_t column = held.FreeFrom(next);
+      const int64_t span = std::min<int64_t>(cell->ColSpan, held.HeldAfter(column) - column);
+      cell->ColSpan = static_cast<int32_t>(span);
+      starts.push_back(column);
+      next = column + span;
+      if (cell->RowSpan > 1) held.Hold(column, next, r + cell->RowSpan - 1);
     }
-    if (!any) break;
   }
-  ColumnCount = 0;
-  for (int32_t r = 0; r < rowCount; ++r) ColumnCount = std::max(ColumnCount, Row(r)->Count());
-  while (ColumnCount > 0) {
-    bool fullRow = false, allDummies = true;
-    for (int32_t r = 0; r < rowCount; ++r) {
-      TCellList* row = Row(r);
-      if (row->Count() != ColumnCount) continue;
-      fullRow = true;
-      TCellObj* last = row->Cell(ColumnCount - 1);
-      if (!last || last->ColSpan != 0) allDummies = false;
-    }
-    if (!fullRow || !allDummies) break;
-    for (int32_t r = 0; r < rowCount; ++r) {
-      TCellList* row = Row(r);
-      if (row->Count() != ColumnCount) continue;
-      delete row->Cell(ColumnCount - 1);
-      row->Delete(ColumnCount - 1);
-      for (int32_t i = ColumnCount - 2; i >= 0; --i)
-        if (TCellObj* cell = row->Cell(i); cell && cell->ColSpan > 1) {
-          --cell->ColSpan;
-          break;
+  // Only the columns some cell starts in stay; a span counts those it covers.
+  std::vector<int64_t> columns = starts;
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  ColumnCount = static_cast<int32_t>(columns.size());
+  auto columnOf = [&columns](int64_t column) {
+    return static_cast<int32_t>(std::lower_bound(columns.begin(), columns.end(), column) - columns.begin());
+  };
+  bool pixels = false;
+  size_t at = 0;
+  for (int32_t r = 0; r < rowCount; ++r) {
+    TCellList* row = Row(r);
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TCellObj* cell = row->Cell(i);
+      if (!cell) continue;
+      const int64_t start = starts[at++];
+      // The grid places the cell spans up to the last column any cell starts in.
+      const int64_t places = std::min<int64_t>(start + cell->ColSpan, columns.back() + 1) - start;
+      ModelSteps += 2;
+      cell->Column = columnOf(start);
+      cell->ColSpan = columnOf(start + cell->ColSpan) - cell->Column;
+      if (!ColSpecs) continue;
+      // The formats of COL elements go by the columns as the page counts them.
+      if (start < ColSpecs->Count()) {
+        auto* col = static_cast<TColObj*>(ColSpecs->Items(static_cast<int32_t>(start)));
+        if (col->ColWidth > 0) {
+          cell->SpecWidth = col->ColWidth;
+          cell->WidthIsPercent = col->IsPercent;
         }
+      }
+      // The places a cell spans count as cells without a width.
+      if (!cell->WidthIsPercent || places > 1 || cell->RowSpan > 1) pixels = true;
     }
-    --ColumnCount;
   }
-  ColumnCount = 0;
-  for (int32_t r = 0; r < rowCount; ++r) ColumnCount = std::max(ColumnCount, Row(r)->Count());
   if (ColSpecs) {
-    bool pixels = false;
-    for (int32_t r = 0; r < rowCount; ++r) {
-      TCellList* row = Row(r);
-      for (int32_t c = 0; c < std::min(row->Count(), ColumnCount); ++c) {
-        TCellObj* cell = row->Cell(c);
-        if (!cell) continue;
-        if (c < ColSpecs->Count()) {
-          auto* col = static_cast<TColObj*>(ColSpecs->Items(c));
-          if (col->ColWidth > 0) {
-            cell->SpecWidth = col->ColWidth;
-            cell->WidthIsPercent = col->IsPercent;
-          }
-        }
-        if (!cell->WidthIsPercent) pixels = true;
-      }
-    }
     HasPixelWidths = pixels;
     delete ColSpecs;
     ColSpecs = nullptr;
   }
+  FCellsBySpan.clear();
   Widths.assign(ColumnCount, 0);
   MaxWidths.assign(ColumnCount, 0);
   MinWidths.assign(ColumnCount, 0);
   Percents.assign(ColumnCount, 0);
 }
 
-namespace {
-// The largest column span of the table's cells.
-int32_t LargestSpan(ThtmlTable& table) {
-  int32_t largest = 1;
-  for (int32_t r = 0; r < table.Rows->Count(); ++r)
-    for (int32_t i = 0; i < table.Row(r)->Count(); ++i)
-      if (TCellObj* cell = table.Row(r)->Cell(i)) largest = std::max(largest, cell->ColSpan);
-  return largest;
+const std::vector<TCellObj*>& ThtmlTable::CellsBySpan() {
+  BuildGrid();
+  if (!FCellsBySpan.empty()) return FCellsBySpan;
+  for (int32_t r = 0; r < Rows->Count(); ++r)
+    for (int32_t i = 0; i < Row(r)->Count(); ++i)
+      if (TCellObj* cell = Row(r)->Cell(i)) FCellsBySpan.push_back(cell);
+  std::stable_sort(FCellsBySpan.begin(), FCellsBySpan.end(),
+                   [](const TCellObj* a, const TCellObj* b) { return a->ColSpan < b->ColSpan; });
+  return FCellsBySpan;
 }
 
-// Calls visit(cell, column, span) for every cell in the table's columns, the cells of span 1 first,
-// then those of span 2 and so on: a spanning cell spreads over the widths its narrower neighbours set.
+namespace {
+// Calls visit(cell, column, span) for every cell of the table, the cells of span 1 first, then
+// those of span 2 and so on: a spanning cell spreads over the widths its narrower neighbours set.
 template <typename TVisit>
 void ForEachCellBySpan(ThtmlTable& table, TVisit visit) {
-  const int32_t largest = LargestSpan(table);
-  for (int32_t span = 1; span <= largest; ++span) {
-    for (int32_t r = 0; r < table.Rows->Count(); ++r) {
-      TCellList* row = table.Row(r);
-      for (int32_t c = 0; c < row->Count() && c < table.ColumnCount; ++c) {
-        TCellObj* cell = row->Cell(c);
-        if (cell && cell->ColSpan == span) visit(cell, c, span);
-      }
-    }
+  for (TCellObj* cell : table.CellsBySpan()) {
+    ModelSteps += static_cast<uint64_t>(cell->ColSpan);
+    visit(cell, cell->Column, cell->ColSpan);
   }
 }
 
@@ -933,79 +925,127 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
 
 namespace {
 
-// One row's measuring for a span pass: F (the content height it needs, + spacing), the desired
-// height and the specified flag.
-int32_t MeasureRow(ThtmlTable& table, TCanvas* canvas, TCellList& row, int32_t span, int32_t h, int32_t& desired,
-                   bool& specified, bool& moreSpans) {
-  const int32_t spacing = table.CellSpacing;
-  const int32_t rows = table.Rows->Count();
-  const int32_t hAvail = std::max(0, h - rows * spacing);
-  int32_t f = 0;
-  for (int32_t c = 0; c < row.Count() && c < table.ColumnCount; ++c) {
-    TCellObj* cell = row.Cell(c);
-    if (!cell || cell->ColSpan <= 0) continue;
-    int32_t width = 0;
-    for (int32_t k = c; k < std::min(c + cell->ColSpan, table.ColumnCount); ++k) width += table.Widths[k];
-    cell->Width = width;
-    if (cell->RowSpan == span) {
-      const int32_t g = cell->SpecHeight > 0          ? cell->SpecHeight
-                        : cell->SpecHeightPercent > 0 ? MulDiv(cell->SpecHeightPercent, hAvail, 100)
-                        : rows == 1                   ? hAvail
-                                                      : 0;
-      int32_t scratch = 0, max = 0;
-      cell->ContentHeight =
-          cell->Cell->Layout(canvas, 0, width - cell->HPad - spacing, std::max(0, g - cell->VPad), 0, max, scratch);
-      f = std::max(f, cell->ContentHeight + cell->VPad);
-      if (cell->SpecHeight > 0) {
-        f = std::max(f, cell->SpecHeight);
-        specified = true;
-      } else if (cell->SpecHeightPercent > 0) {
-        desired = std::max(desired, g);
-        specified = true;
-      }
-    } else if (cell->RowSpan > span) {
-      moreSpans = true;
+// Sums and additions over ranges of rows, each in a few steps however many rows the range holds:
+// a tall row span shares out its height without going through its rows.
+class TRowRanges {
+ public:
+  explicit TRowRanges(const std::vector<int32_t>& values) : FOnce(values.size() + 1), FScaled(values.size() + 1) {
+    for (size_t i = 0; i < values.size(); ++i) Add(static_cast<int32_t>(i), static_cast<int32_t>(i) + 1, values[i]);
+  }
+  // The sum over rows [first, last).
+  int64_t Sum(int32_t first, int32_t last) const { return Prefix(last) - Prefix(first); }
+  // Adds the value to every row of [first, last).
+  void Add(int32_t first, int32_t last, int64_t value) {
+    Update(first, value, value * first);
+    Update(last, -value, -value * last);
+  }
+  int32_t At(int32_t row) const { return Clamp32(Sum(row, row + 1)); }
+
+ private:
+  // A binary indexed tree of the differences between neighbouring rows, once and scaled by their
+  // row: the sum up to a row follows from both.
+  void Update(int32_t row, int64_t once, int64_t scaled) {
+    for (size_t i = static_cast<size_t>(row) + 1; i < FOnce.size(); i += i & (~i + 1)) {
+      ++ModelSteps;
+      FOnce[i] += once;
+      FScaled[i] += scaled;
     }
   }
-  desired = std::max(desired, f);
-  return f;
-}
+  int64_t Prefix(int32_t row) const {
+    int64_t once = 0, scaled = 0;
+    for (size_t i = static_cast<size_t>(row); i > 0; i -= i & (~i + 1)) {
+      ++ModelSteps;
+      once += FOnce[i];
+      scaled += FScaled[i];
+    }
+    return once * row - scaled;
+  }
+  std::vector<int64_t> FOnce, FScaled;
+};
 
 }  // namespace
 
 void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
   const int32_t h = availableHeight - CellSpacing;
   const int32_t rows = Rows->Count();
+  const int32_t hAvail = std::max(0, h - Clamp32(int64_t{rows} * CellSpacing));
+  // A cell's content laid out at its width for the height it asks; the height it needs (with its
+  // padding) raises f, the height it asks for raises the desired height d.
+  auto measure = [&](TCellObj& cell, int32_t& f, int32_t& d, bool& specified) {
+    const int32_t g = cell.SpecHeight > 0          ? cell.SpecHeight
+                      : cell.SpecHeightPercent > 0 ? MulDiv(cell.SpecHeightPercent, hAvail, 100)
+                      : rows == 1                  ? hAvail
+                                                   : 0;
+    int32_t scratch = 0, max = 0;
+    cell.ContentHeight =
+        cell.Cell->Layout(canvas, 0, cell.Width - cell.HPad - CellSpacing, std::max(0, g - cell.VPad), 0, max, scratch);
+    f = std::max(f, cell.ContentHeight + cell.VPad);
+    if (cell.SpecHeight > 0) {
+      f = std::max(f, cell.SpecHeight);
+      specified = true;
+    } else if (cell.SpecHeightPercent > 0) {
+      d = std::max(d, g);
+      specified = true;
+    }
+  };
+  // Rows measure their cells of one row first; the spanning cells follow, by span and then row.
   std::vector<int32_t> minimum(rows, 0), desired(rows, 0);
   std::vector<bool> specified(rows, false);
-  bool moreSpans = true;
-  for (int32_t span = 1; moreSpans; ++span) {
-    moreSpans = false;
-    for (int32_t r = 0; r + span <= rows; ++r) {
-      int32_t d = 0;
-      bool asked = false;
-      const int32_t f = MeasureRow(*this, canvas, *Row(r), span, h, d, asked, moreSpans) + CellSpacing;
-      d += CellSpacing;
-      if (span == 1) {
-        minimum[r] = f;
-        desired[r] = d;
-        if (asked) specified[r] = true;
-        continue;
-      }
-      if (f <= CellSpacing) continue;
-      for (int32_t k = r; k < r + span; ++k) specified[k] = true;
-      auto spread = [&](std::vector<int32_t>& values, int32_t needed) {
-        int32_t sum = 0;
-        for (int32_t k = r; k < r + span; ++k) sum += values[k];
-        if (sum >= needed) return;
-        const int32_t each = (needed - sum) / span;
-        for (int32_t k = r; k < r + span; ++k) values[k] += each;
-        values[r + span - 1] += needed - sum - each * span;
-      };
-      spread(minimum, f);
-      spread(desired, d);
+  std::vector<std::pair<int32_t, TCellObj*>> spanning;  // row and cell
+  for (int32_t r = 0; r < rows; ++r) {
+    TCellList* row = Row(r);
+    int32_t f = 0, d = 0;
+    bool asked = false;
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TCellObj* cell = row->Cell(i);
+      if (!cell) continue;
+      cell->Width =
+          ColumnX[static_cast<size_t>(cell->Column + cell->ColSpan)] - ColumnX[static_cast<size_t>(cell->Column)];
+      if (cell->RowSpan > 1)
+        spanning.emplace_back(r, cell);
+      else
+        measure(*cell, f, d, asked);
     }
-    if (span > rows) break;
+    minimum[r] = f + CellSpacing;
+    desired[r] = std::max(d, f) + CellSpacing;
+    if (asked) specified[r] = true;
+  }
+  ModelSteps += static_cast<uint64_t>(rows);
+  if (!spanning.empty()) {
+    std::stable_sort(spanning.begin(), spanning.end(),
+                     [](const auto& a, const auto& b) { return a.second->RowSpan < b.second->RowSpan; });
+    TRowRanges minimums(minimum), desires(desired);
+    std::vector<int32_t> marked(static_cast<size_t>(rows) + 1, 0);  // spans that start less those that end
+    // Rows spanned together that need more than they have get the rest in equal parts, the last
+    // one the remainder.
+    auto spread = [](TRowRanges& values, int32_t first, int32_t span, int32_t needed) {
+      const int64_t sum = values.Sum(first, first + span);
+      if (sum >= needed) return;
+      const int64_t each = (needed - sum) / span;
+      values.Add(first, first + span, each);
+      values.Add(first + span - 1, first + span, needed - sum - each * span);
+    };
+    for (size_t k = 0; k < spanning.size();) {
+      const int32_t r = spanning[k].first, span = spanning[k].second->RowSpan;
+      int32_t f = 0, d = 0;
+      bool asked = false;
+      for (; k < spanning.size() && spanning[k].first == r && spanning[k].second->RowSpan == span; ++k)
+        measure(*spanning[k].second, f, d, asked);
+      d = std::max(d, f) + CellSpacing;
+      f += CellSpacing;
+      if (f <= CellSpacing) continue;
+      ++marked[static_cast<size_t>(r)];
+      --marked[static_cast<size_t>(r + span)];
+      spread(minimums, r, span, f);
+      spread(desires, r, span, d);
+    }
+    int32_t open = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+      open += marked[static_cast<size_t>(r)];
+      if (open > 0) specified[r] = true;
+      minimum[r] = minimums.At(r);
+      desired[r] = desires.At(r);
+    }
   }
   RowHeights.assign(rows, 0);
   if (rows == 0) return;
@@ -1067,6 +1107,13 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
     }
   }
   TableWidth = CellSpacing + Sum(Widths);
+  ColumnX.resize(static_cast<size_t>(ColumnCount) + 1);
+  int64_t columnX = 0;
+  for (int32_t c = 0; c < ColumnCount; ++c) {
+    ColumnX[static_cast<size_t>(c)] = Clamp32(columnX);
+    columnX += Widths[static_cast<size_t>(c)];
+  }
+  ColumnX[static_cast<size_t>(ColumnCount)] = Clamp32(columnX);
   // A table laid out again at other column widths or another height measures its rows again.
   const bool changed = d->TableNestLevel == 1 && (Widths != RowHeightWidths || availableHeight != RowHeightAvailable);
   if (static_cast<int32_t>(RowHeights.size()) != Rows->Count() || changed ||
@@ -1080,6 +1127,8 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   FootStartRow = -1;
   bool hasBody = false;
   const int32_t rows = Rows->Count();
+  std::vector<int64_t> rowY(static_cast<size_t>(rows) + 1, 0);  // the tops of the rows and the bottom of the last
+  for (int32_t r = 0; r < rows; ++r) rowY[static_cast<size_t>(r) + 1] = rowY[static_cast<size_t>(r)] + RowHeights[r];
   for (int32_t r = 0; r < rows; ++r) {
     TCellList* row = Row(r);
     row->RowHeight = RowHeights[r];
@@ -1095,26 +1144,24 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
     } else {
       hasBody = true;
     }
-    row->RowSpanHeight = 0;
-    for (int32_t c = 0; c < row->Count(); ++c) {
-      TCellObj* cell = row->Cell(c);
+    // A row that a span from above reaches into holds a place as high as the row.
+    row->RowSpanHeight = row->Spanned ? row->RowHeight : 0;
+    ModelSteps += static_cast<uint64_t>(row->Count()) + 1;
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TCellObj* cell = row->Cell(i);
       if (!cell) continue;
-      int32_t height = 0;
-      for (int32_t k = r; k < std::min(r + std::max(cell->RowSpan, 1), rows); ++k) height += RowHeights[k];
-      cell->Height = height;
-      row->RowSpanHeight = std::max(row->RowSpanHeight, height);
+      const int32_t last = std::min(r + std::max(cell->RowSpan, 1), rows);
+      cell->Height = Clamp32(rowY[static_cast<size_t>(last)] - rowY[static_cast<size_t>(r)]);
+      cell->Width =
+          ColumnX[static_cast<size_t>(cell->Column + cell->ColSpan)] - ColumnX[static_cast<size_t>(cell->Column)];
+      row->RowSpanHeight = std::max(row->RowSpanHeight, cell->Height);
     }
     Height += row->RowHeight;
     const bool outermost = d->TableNestLevel == 1;
     if (outermost) d->TableCellPass = true;
     if (d->TableCellPass)
-      for (int32_t c = 0; c < row->Count() && c < ColumnCount; ++c)
-        if (TCellObj* cell = row->Cell(c); cell && cell->ColSpan > 0) {
-          int32_t width = 0;
-          for (int32_t k = c; k < std::min(c + cell->ColSpan, ColumnCount); ++k) width += Widths[k];
-          cell->Width = width;
-          cell->LayoutContent(canvas, y, CellSpacing, position);
-        }
+      for (int32_t i = 0; i < row->Count(); ++i)
+        if (TCellObj* cell = row->Cell(i)) cell->LayoutContent(canvas, y, CellSpacing, position);
     if (outermost) d->TableCellPass = false;
     y += row->RowHeight;
   }
@@ -1145,7 +1192,7 @@ int32_t ThtmlTable::PaintAllRows(TCanvas* canvas, const TRect& clip, int32_t x, 
   TableLeftX = x;
   TableTopY = y;
   for (int32_t r = 0; r < Rows->Count(); ++r)
-    y = Row(r)->PaintRow(canvas, Document, clip, Widths, x, y, CellSpacing, BorderWidth > 0, BorderColorLight,
+    y = Row(r)->PaintRow(canvas, Document, clip, ColumnX, x, y, CellSpacing, BorderWidth > 0, BorderColorLight,
                          BorderColorDark);
   return y;
 }
@@ -1156,7 +1203,7 @@ void ThtmlTable::PaintRowsOfKind(TCanvas* canvas, const TRect& clip, int32_t x, 
   for (int32_t r = 0; r < Rows->Count(); ++r) {
     TCellList* row = Row(r);
     if (row->RowKind == kind)
-      row->PaintRow(canvas, Document, clip, Widths, x, y, CellSpacing, BorderWidth > 0, BorderColorLight,
+      row->PaintRow(canvas, Document, clip, ColumnX, x, y, CellSpacing, BorderWidth > 0, BorderColorLight,
                     BorderColorDark);
     y += row->RowHeight;
   }
@@ -1280,13 +1327,13 @@ bool EachCellAt(ThtmlTable& table, int32_t x, int32_t y, F&& visit) {
     return false;
   for (int32_t r = 0; r < table.Rows->Count(); ++r) {
     TCellList* row = table.Row(r);
-    int32_t left = table.TableLeftX;
-    for (int32_t c = 0; c < row->Count() && c < static_cast<int32_t>(table.Widths.size()); ++c) {
-      TCellObj* cell = row->Cell(c);
-      if (cell && cell->ColSpan > 0 && x >= left && x < left + cell->Width && y >= cell->Cell->PaintY &&
-          y < cell->Cell->PaintY + cell->Height && visit(cell))
+    for (int32_t i = 0; i < row->Count(); ++i) {
+      TCellObj* cell = row->Cell(i);
+      if (!cell || cell->Column >= static_cast<int32_t>(table.ColumnX.size())) continue;
+      const int32_t left = table.TableLeftX + table.ColumnX[static_cast<size_t>(cell->Column)];
+      if (x >= left && x < left + cell->Width && y >= cell->Cell->PaintY && y < cell->Cell->PaintY + cell->Height &&
+          visit(cell))
         return true;
-      left += table.Widths[c];
     }
   }
   return false;
@@ -1300,7 +1347,7 @@ bool EachCell(ThtmlTable& table, bool backward, F&& visit) {
     const int32_t n = row->Count();
     for (int32_t ci = 0; ci < n; ++ci) {
       TCellObj* cell = row->Cell(backward ? n - 1 - ci : ci);
-      if (cell && cell->ColSpan > 0 && visit(cell)) return true;
+      if (cell && visit(cell)) return true;
     }
   }
   return false;
@@ -1395,6 +1442,7 @@ TCellList* CreateCellList(TAttributeList* attributes, TProperties* properties) {
   return new TCellList(attributes, properties);
 }
 void SetRowKind(TCellList* row, uint8_t kind) { row->RowKind = kind; }
+void SetRowGroup(TCellList* row, int32_t group) { row->Group = group; }
 void AddCell(TCellList* row, TCellObj* cell) { row->AddCell(cell); }
 TCellObj* CreateCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList* attributes,
                         TProperties* properties) {

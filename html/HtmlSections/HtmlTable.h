@@ -1,6 +1,9 @@
 // Tables: cells with their spacing, borders and backgrounds, rows, column specifications and the
 // table section that sizes its columns, lays out its rows and paints or prints them, with head and
 // foot rows repeated on every printed page.
+//
+// A row holds only its own cells, each knowing the column it starts in and how many it spans:
+// what a table costs follows its cells, however far they span.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +30,6 @@ class TCellObj : public TObject, public TPooledStorage {
  public:
   CLASS_INFO(TCellObj, TObject)
   TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList* attributes, TProperties* properties);
-  // A span dummy.
-  TCellObj(TSectionList* document, int32_t rowSpan);
   TCellObj(TSectionList* document, const TCellObj& source);
   ~TCellObj() override;
   void PrepareSpacing(int32_t cellPadding, bool tableBorder, const std::string& rowImage,
@@ -38,6 +39,8 @@ class TCellObj : public TObject, public TPooledStorage {
                  uint32_t light, uint32_t dark);
 
   int32_t ColSpan = 1, RowSpan = 1;
+  // The column the cell starts in, once the table's grid is built.
+  int32_t Column = 0;
   int32_t Width = 0, Height = 0, ContentHeight = 0;
   int32_t SpecHeight = 0, SpecHeightPercent = 0;
   int32_t VOffset = 0;
@@ -73,8 +76,9 @@ class TCellList : public TFreeList, public TPooledStorage {
   TCellList(TSectionList* document, const TCellList& source);
   void AddCell(TCellObj* cell);
   TCellObj* Cell(int32_t index) const { return static_cast<TCellObj*>(Items(index)); }
-  // Paints the row's cells, or moves the page end while printing; the Y below the row.
-  int32_t PaintRow(TCanvas* canvas, TSectionList* document, const TRect& clip, const std::vector<int32_t>& widths,
+  // Paints the row's cells, each at x + columnX[its column], or moves the page end while
+  // printing; the Y below the row.
+  int32_t PaintRow(TCanvas* canvas, TSectionList* document, const TRect& clip, const std::vector<int32_t>& columnX,
                    int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark);
 
   int32_t RowHeight = 0;
@@ -86,6 +90,11 @@ class TCellList : public TFreeList, public TPooledStorage {
   BackgroundPosition BackgroundPos;
   bool BreakBefore = false, BreakAfter = false, KeepTogether = false;
   uint8_t RowKind = 1;
+  // The row group the row belongs to (a THEAD, TBODY or TFOOT, or the rows between them), by
+  // number: a ROWSPAN ends with its group.
+  int32_t Group = 0;
+  // A cell of a row above reaches into this row.
+  bool Spanned = false;
 };
 
 class TColObj : public TObject {
@@ -95,8 +104,9 @@ class TColObj : public TObject {
   bool IsPercent = false;
 };
 
-// COLSPAN is held to this many columns.
+// COLSPAN is held to this many columns, ROWSPAN to this many rows.
 constexpr int32_t MaxColSpan = 1000;
+constexpr int32_t MaxRowSpan = 65534;
 
 class ThtmlTable : public TSectionBase {
  public:
@@ -127,7 +137,14 @@ class ThtmlTable : public TSectionBase {
 
   void AddColumnSpec(int32_t width, bool widthIsPercent);
   TCellList* Row(int32_t index) const { return static_cast<TCellList*>(Rows->Items(index)); }
+  // Places the cells in columns: each row's cells from its left, past the columns that cells of
+  // rows above hold with their row spans, a column span ending where such a column begins and a
+  // row span with its row group. Columns in which no cell starts are not kept, and a span over
+  // them counts the columns it still covers.
   void BuildGrid();
+  // The table's cells, those of one column first, then those of two and so on; in the order of
+  // the rows and columns among the same span.
+  const std::vector<TCellObj*>& CellsBySpan();
   void ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax);
   void SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax, int32_t givenWidth);
   void DistributeWidth(TCanvas* canvas, int32_t width, bool stretch);
@@ -162,10 +179,16 @@ class ThtmlTable : public TSectionBase {
   uint32_t BackgroundColor = clNone;
   TFreeList* ColSpecs = nullptr;
   std::vector<int32_t> Widths, MaxWidths, MinWidths, RowHeights, Percents;
+  // The X of each column's left from the table's left, and of the last one's right: ColumnCount
+  // + 1 values, set by the layout.
+  std::vector<int32_t> ColumnX;
   // The column widths and available height the row heights were computed for.
   std::vector<int32_t> RowHeightWidths;
   int32_t RowHeightAvailable = 0;
   // The top and bottom border widths of the table's block when it draws a bevel.
   int32_t BevelTop() const;
   int32_t BevelBottom() const;
+
+ private:
+  std::vector<TCellObj*> FCellsBySpan;
 };

@@ -22,6 +22,13 @@ TRegionShape Offset(TRegionShape s, POINT by) {
   return s;
 }
 
+// Rectangles that share no pixel. A parent of many children meets each with this test before any
+// region work, so that a child far from what is drawn (as a page's form controls wait at X -4000)
+// costs its siblings next to nothing.
+bool Apart(const RECT& a, const RECT& b) {
+  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
 const TRegionShape* RegionShape(HRGN region) {
   auto r = gdi::Find<gdi::TRegion>(region);
   return r ? &r->Shape : nullptr;
@@ -45,18 +52,21 @@ TRegionShape VisibleInSurface(const Window& w) {
   TRegionShape visible = Offset(Shape(whole), at);
   if (w.windowRgn)
     if (const TRegionShape* own = RegionShape(w.windowRgn)) visible = And(visible, Offset(*own, at));
-  for (auto child = Find(w.handle); child && child->parent;) {
+  for (auto child = Find(w.handle); child && child->parent && !visible.Empty();) {
     auto parent = Find(child->parent);
     POINT p = InSurface(*parent);
     RECT client = ClientInWindow(*parent);
     visible = And(visible, Offset(Shape(client), p));
     if (parent->windowRgn)
       if (const TRegionShape* own = RegionShape(parent->windowRgn)) visible = And(visible, Offset(*own, p));
-    if (child->style & WS_CLIPSIBLINGS) {
+    if ((child->style & WS_CLIPSIBLINGS) && !visible.Empty()) {
+      // What is left, in the parent's client coordinates, where the siblings' rectangles are.
+      RECT left = visible.Bounds();
+      OffsetRect(&left, -p.x - client.left, -p.y - client.top);
       for (HWND s : parent->children) {
         if (s == child->handle) break;  // only the siblings above
         auto sib = Find(s);
-        if (sib && (sib->style & WS_VISIBLE))
+        if (sib && (sib->style & WS_VISIBLE) && !Apart(sib->rect, left))
           visible = Minus(visible, Offset(Shape(WholeWindow(*sib)), InSurface(*sib)));
       }
     }
@@ -149,11 +159,15 @@ void Collect(HWND hwnd, std::vector<HWND>& out) {
 void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags);
 
 void InvalidateChildren(const Window& w, const TRegionShape& clientArea, UINT flags) {
+  // Children show only inside their parent's window: what lies outside it concerns none of them.
+  const TRegionShape area = And(clientArea, Offset(Shape(WholeWindow(w)), {-w.client.left, -w.client.top}));
+  if (area.Empty()) return;
+  const RECT bounds = area.Bounds();
   for (HWND c : w.children) {
     auto child = Find(c);
-    if (!child || !(child->style & WS_VISIBLE)) continue;
+    if (!child || !(child->style & WS_VISIBLE) || Apart(child->rect, bounds)) continue;
     // From the parent's client coordinates to the child's window coordinates.
-    TRegionShape inChild = Offset(clientArea, {-child->rect.left, -child->rect.top});
+    TRegionShape inChild = Offset(area, {-child->rect.left, -child->rect.top});
     inChild = And(inChild, Shape(WholeWindow(*child)));
     if (inChild.Empty()) continue;
     TRegionShape inClient = Offset(inChild, {-child->client.left, -child->client.top});

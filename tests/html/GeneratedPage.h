@@ -46,12 +46,122 @@ inline std::string LongWordPage(size_t letters) {
 }
 
 // A page of at least the given size made of links, each to a place of its own, in paragraphs of
-// twenty.
-inline std::string LinksPage(size_t bytes) {
+// `perParagraph` (0: all in one paragraph).
+inline std::string LinksPage(size_t bytes, int perParagraph = 20) {
   std::string page = "<html><body><p>";
   for (int i = 0; page.size() < bytes; ++i) {
     page += "<a href=\"#n" + std::to_string(i) + "\">link " + std::to_string(i) + "</a> ";
-    if (i % 20 == 19) page += "</p>\n<p>";
+    if (perParagraph > 0 && i % perParagraph == perParagraph - 1) page += "</p>\n<p>";
   }
   return page + "</p></body></html>\n";
+}
+
+// A page of at least the given size made of the piece `item(i)` for i = 0, 1, ... between a head
+// and a tail.
+template <typename TItem>
+std::string RepeatedPage(size_t bytes, const std::string& head, TItem item, const std::string& tail) {
+  std::string page = "<html><body>" + head;
+  page.reserve(bytes + 64);
+  for (int i = 0; page.size() < bytes; ++i) page += item(i);
+  return page + tail + "</body></html>\n";
+}
+
+// A table whose rows are one cell each, spanning a thousand columns: about 32 bytes a row.
+inline std::string ColSpanRowsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<table>", [](int) { return std::string("<tr><td colspan=1000>1</td></tr>\n"); }, "</table>");
+}
+
+// A table whose every row starts a cell that spans every row below it, so that each row's cell
+// stands one column further right: a staircase of about 25 bytes a row.
+inline std::string RowSpanStairsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<table>", [](int) { return std::string("<tr><td rowspan=65534>1</td>\n"); }, "</table>");
+}
+
+// Short paragraphs, about 18 bytes each.
+inline std::string ParagraphsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<p>para " + std::to_string(i % 1000) + "</p>\n"; }, "");
+}
+
+// One paragraph of bold words, about 13 bytes each.
+inline std::string BoldWordsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int i) { return "<b>w" + std::to_string(i % 1000) + "</b> "; }, "</p>");
+}
+
+// Tables in cells of tables, three deep, with spans at each depth: about 200 bytes a piece.
+inline std::string NestedSpansPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "",
+      [](int i) {
+        const std::string n = std::to_string(i % 1000);
+        return "<table><tr><td rowspan=2 colspan=2><table><tr><td colspan=3><table><tr><td rowspan=9>" + n +
+               "<td>a<tr><td>b</table><td rowspan=2>c<tr><td>d<td>e</table><td>f<tr><td>g</table>\n";
+      },
+      "");
+}
+
+// Small tables one after the other, about 40 bytes each.
+inline std::string ManyTablesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "", [](int i) { return "<table><tr><td>" + std::to_string(i % 1000) + "</td></tr></table>\n"; }, "");
+}
+
+// One paragraph of words in SPANs of their own style, about 32 bytes each.
+inline std::string SpansPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int i) { return "<span style=\"color:#" + std::to_string(100 + i % 900) + "\">w</span> "; },
+      "</p>");
+}
+
+// One paragraph of short lines ended by BR, about 14 bytes each.
+inline std::string BreaksPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int i) { return "line " + std::to_string(i % 1000) + " <br>\n"; }, "</p>");
+}
+
+// A table of one cell that holds all the page's words.
+inline std::string HugeCellPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<table border=1><tr><td>", [](int i) { return "word" + std::to_string(i % 1000) + " "; },
+      "</td></tr></table>");
+}
+
+// One paragraph of words with soft hyphens, about 17 bytes a word.
+inline std::string SoftHyphensPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int) { return std::string("ab&shy;cd&shy;ef "); }, "</p>");
+}
+
+// One paragraph of small pictures (a file that is not there), about 37 bytes each.
+inline std::string PicturesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<p>", [](int) { return std::string("<img src=none.gif width=4 height=4> "); }, "</p>");
+}
+
+// One paragraph of check boxes, about 23 bytes each.
+inline std::string CheckBoxesPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><p>", [](int) { return std::string("<input type=checkbox> "); }, "</p></form>");
+}
+
+// A table of a column format for every twelve bytes of the page, and rows of one cell in the rest.
+inline std::string ColumnFormatsPage(size_t bytes) {
+  std::string cols;
+  for (size_t i = 0; i < bytes / 12; ++i) cols += "<col>";
+  return RepeatedPage(
+      bytes, "<table>" + cols, [](int) { return std::string("<tr><td>x"); }, "</table>");
+}
+
+// Tables ten deep, each in the one cell of the one around it, one after the other.
+inline std::string DeepTablesPage(size_t bytes) {
+  std::string open, close;
+  for (int d = 0; d < 10; ++d) {
+    open += "<table><tr><td>";
+    close += "</td></tr></table>";
+  }
+  return RepeatedPage(
+      bytes, "", [&](int i) { return open + std::to_string(i % 1000) + close + "\n"; }, "");
 }

@@ -1,5 +1,6 @@
 // Times pages that are large in one way each, loaded into the viewer from a file and painted, as
-// a user opens them: a table of many cells, one long word, many links. Each should cost in
+// a user opens them: a table of many cells, one long word, many links; tables of wide and of
+// tall spans, many paragraphs, one paragraph of many links or bold words. Each should cost in
 // proportion to its size. The counters give the heap the loaded page holds and the process's
 // peak resident size so far (run one benchmark alone, --benchmark_filter, for its own peak).
 #include <benchmark/benchmark.h>
@@ -58,6 +59,7 @@ void LoadAndPaint(benchmark::State& state, const std::string& file, size_t bytes
     view->LoadFromFile(file);
     view->PaintPanel()->Invalidate();
     view->PaintPanel()->Update();
+    Application->ProcessMessages();
     if (held < 0) held = HeapBytes() - before;
   }
   state.counters["heap MB"] = held / (1024.0 * 1024.0);
@@ -114,10 +116,100 @@ void LinksRatio(benchmark::State& state) {
   std::filesystem::remove(four);
 }
 
+// The shapes of page whose cost grew faster than their size: each at a size in kilobytes.
+std::string LinksInOneParagraph(size_t bytes) { return LinksPage(bytes, 0); }
+
+using TMakePage = std::string (*)(size_t);
+
+void LoadShape(benchmark::State& state, TMakePage make) {
+  const std::string page = make(static_cast<size_t>(state.range(0)) << 10);
+  LoadAndPaint(state, WritePage("tarvolin-shape.htm", page), page.size());
+}
+
+// The shape's page of the given size and of twice that loaded in turn: the counter is the median
+// over the iterations of the larger page's processor time over the smaller's, 2 where the cost
+// follows the size.
+void ShapeRatio(benchmark::State& state, TMakePage make) {
+  THtmlPageView* view = Viewer();
+  const size_t bytes = static_cast<size_t>(state.range(0)) << 10;
+  const std::string smaller = WritePage("tarvolin-shape1.htm", make(bytes));
+  const std::string larger = WritePage("tarvolin-shape2.htm", make(2 * bytes));
+  auto time = [view](const std::string& file) {
+    view->EmptyDocument();
+    const double start = ThreadSeconds();
+    view->LoadFromFile(file);
+    view->PaintPanel()->Invalidate();
+    view->PaintPanel()->Update();
+    Application->ProcessMessages();
+    return ThreadSeconds() - start;
+  };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double first = time(smaller);
+    ratios.push_back(time(larger) / first);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+  view->EmptyDocument();
+  std::filesystem::remove(smaller);
+  std::filesystem::remove(larger);
+}
+
 BENCHMARK(LoadTableCells)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLongWord)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLinks)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinksRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
+// The span pages at the sizes first reported, and every shape at 512 KB and 1 MB.
+BENCHMARK_CAPTURE(LoadShape, ColSpanRows, &ColSpanRowsPage)
+    ->Arg(320)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, RowSpanStairs, &RowSpanStairsPage)
+    ->Arg(300)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Paragraphs, &ParagraphsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, LinksInOneParagraph, &LinksInOneParagraph)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, BoldWords, &BoldWordsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ColSpanRows, &ColSpanRowsPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, RowSpanStairs, &RowSpanStairsPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Paragraphs, &ParagraphsPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, LinksInOneParagraph, &LinksInOneParagraph)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, BoldWords, &BoldWordsPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Their neighbours.
+BENCHMARK_CAPTURE(LoadShape, NestedSpans, &NestedSpansPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ManyTables, &ManyTablesPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Spans, &SpansPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Breaks, &BreaksPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, HugeCell, &HugeCellPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, SoftHyphens, &SoftHyphensPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Pictures, &PicturesPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ColumnFormats, &ColumnFormatsPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, DeepTables, &DeepTablesPage)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, NestedSpans, &NestedSpansPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ManyTables, &ManyTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Spans, &SpansPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Breaks, &BreaksPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, HugeCell, &HugeCellPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, SoftHyphens, &SoftHyphensPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Pictures, &PicturesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ColumnFormats, &ColumnFormatsPage)
+    ->Arg(512)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, DeepTables, &DeepTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, CheckBoxes, &CheckBoxesPage)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

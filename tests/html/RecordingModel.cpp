@@ -445,6 +445,10 @@ void SetRowKind(TCellList* row, uint8_t kind) {
   M().Write(Use(Obj(row), "SetRowKind")->Label + " kind " + std::to_string(kind));
 }
 
+void SetRowGroup(TCellList* row, int32_t group) {
+  M().Write(Use(Obj(row), "SetRowGroup")->Label + " group " + std::to_string(group));
+}
+
 void AddCell(TCellList* row, TCellObj* cell) {
   Place(Use(Obj(cell), "AddCell"), "AddCell");
   TFakeObject* r = Use(Obj(row), "AddCell");

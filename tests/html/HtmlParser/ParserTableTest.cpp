@@ -2,6 +2,7 @@
 // and the cell manager, nesting and repairs.
 #include <string>
 
+#include "tests/ProcessorTime.h"
 #include "tests/html/HtmlParser/ParserFixture.h"
 
 namespace {
@@ -25,7 +26,8 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
         "S2 = TSection td indent", "S2 << \"a\" @11", "add S2 to C1 @12", "drop trailing margin of C1: none",
-        "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id", "free B3", "add B2 to B1 @12"}},
+        "R1 cell C1", "T1 row R1", "R1 kind 1", "R1 group 0", "B3 registers the table's id", "free B3",
+        "add B2 to B1 @12"}},
       {"content outside the cells stands before the table",
        "<table>x<tr><td>1</table>",
        {"add S1 to B1 @0",
@@ -45,6 +47,7 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
         "R1 cell C1",
         "T1 row R1",
         "R1 kind 1",
+        "R1 group 0",
         "B3 registers the table's id",
         "free B3",
         "add B2 to B1 @17"}},
@@ -68,6 +71,7 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
         "R1 cell C1",
         "T1 row R1",
         "R1 kind 1",
+        "R1 group 0",
         "B3 caption on top 0",
         "B3 caption B4",
         "add B2 to B3 @49",
@@ -78,8 +82,8 @@ TEST_F(ParserTableTest, ATableIsABlockWithRowsOfCells) {
        "<table><td>a<!--",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
         "B3 = TTableAndCaptionBlock table for B2 in B1", "R1 = TCellList tr", "C1 = TCellObj td valign 2",
-        "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "B3 registers the table's id",
-        "free B3", "add B2 to B1 @7"}},
+        "drop trailing margin of C1: none", "R1 cell C1", "T1 row R1", "R1 kind 1", "R1 group 0",
+        "B3 registers the table's id", "free B3", "add B2 to B1 @7"}},
       {"an error in the first symbol after the TABLE tag too",
        "<table>x<!--",
        {"add S1 to B1 @0", "T1 = ThtmlTable table", "B2 = TTableBlock table for T1 in B1", "add T1 to B2 @0",
@@ -110,6 +114,10 @@ TEST_F(ParserTableTest, CellsAlignByTheirKindTheirColumnAndTheirOwnAlign) {
        "<table><col align=left><col align=right><tr><td rowspan=2147483647>a<td>b<tr><td>c<tr><td>d</table>",
        {"C1 = TCellObj td{align:left} valign 2 [ROWSPAN=2147483647]", "C2 = TCellObj td{align:right} valign 2",
         "C3 = TCellObj td{align:right} valign 2", "C4 = TCellObj td{align:right} valign 2"}},
+      {"a ROWSPAN ends with its row group",
+       "<table><col align=left><col align=right><tbody><tr><td rowspan=2>a<td>b<tbody><tr><td>c</table>",
+       {"C1 = TCellObj td{align:left} valign 2 [ROWSPAN=2]", "C2 = TCellObj td{align:right} valign 2",
+        "C3 = TCellObj td{align:left} valign 2"}},
       {"a COLGROUP's ALIGN and VALIGN for its COLs, which may say otherwise",
        "<table><colgroup align=center valign=bottom><col><col align=right valign=top></colgroup><tr><td>a<td>b</table>",
        {"C1 = TCellObj td{align:center} valign 4", "C2 = TCellObj td{align:right} valign 1"}},
@@ -127,6 +135,15 @@ TEST_F(ParserTableTest, ARowSpanReachesAtMost65534Rows) {
   ASSERT_EQ(cells.size(), 65536u);
   EXPECT_EQ(cells[cells.size() - 2], "C65535 = TCellObj td{align:right} valign 2");
   EXPECT_EQ(cells.back(), "C65536 = TCellObj td{align:left} valign 2");
+}
+
+// A row costs what its cells take, not what the table's columns are: a hundred thousand rows of a
+// million columns find their first column free at once.
+TEST_F(ParserTableTest, TheCellManagerGoesThroughRowsWithoutGoingThroughTheirColumns) {
+  TCellManager manager(1000000);
+  const double start = ThreadSeconds();
+  for (int32_t row = 0; row < 100000; ++row) ASSERT_EQ(manager.FindColNum(row), 0);
+  EXPECT_LT(ThreadSeconds() - start, 0.5);
 }
 
 TEST_F(ParserTableTest, ColumnSpecificationsComeBeforeTheFirstCell) {
@@ -147,6 +164,10 @@ TEST_F(ParserTableTest, RowGroupsGiveTheRowKindAndFootRowsComeLast) {
   EXPECT_EQ(Lines(Parse("<table><thead><tr><td>h</thead><tr><td>b</table>"), " kind "),
             (TLog{"R1 kind 0", "R2 kind 1"}));
   EXPECT_EQ(Lines(Parse("<table><tr><td>b<thead><tr><td>h</table>"), " kind "), (TLog{"R1 kind 1", "R2 kind 1"}));
+  // Every row-group tag, start or end, begins the next group; foot rows keep theirs.
+  EXPECT_EQ(
+      Lines(Parse("<table><tr><td>a<tbody><tr><td>b<tr><td>c</tbody><tr><td>d<tfoot><tr><td>f</table>"), " group "),
+      (TLog{"R1 group 0", "R2 group 1", "R3 group 1", "R4 group 2", "R5 group 3"}));
 }
 
 TEST_F(ParserTableTest, NoWrapCellsKeepTheirLinesUnlessTheyHaveAPixelWidth) {

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/NodePool.h"
 #include "tests/AllocationCount.h"
 #include "tests/ProcessorTime.h"
 #include "tests/html/GeneratedPage.h"
@@ -107,6 +111,58 @@ TEST_F(ModelPageSizeTest, ACellAndItsLayoutAskTheHeapForNothingOfTheirOwn) {
   doc->Layout(&picture.Canvas, 0, 500, 400, 0, max, position);
   EXPECT_LT(count.Requests(), 100u) << "requests of a layout of " << kCells << " cells";
   EXPECT_EQ(CountCells(doc.get()), kCells);
+}
+
+// What the model does with a page (the steps it counts) and keeps of it: the blocks of the node
+// pool it holds and those it asked the heap for, counted so that blocks given back before (by an
+// earlier page or test) and taken again count too.
+struct TWork {
+  double Steps, Blocks;
+};
+
+// Pages of one shape at two sizes, the second twice the first: what the model does and keeps grows
+// as the page does, however the page is made. Each shape once cost far more: a spanned table slot
+// was a cell of its own (a thousand a row of COLSPAN=1000, made and then dropped column by column,
+// and a staircase of row spans holds half a square of them); a block ordered its sections for painting by looking
+// through those it had for each new one; a paragraph's runs were looked through from one end for every measuring step,
+// and its finished text lost each soft hyphen by moving all that followed.
+TEST_F(ModelPageSizeTest, WorkAndMemoryGrowAsThePageWhateverItsShape) {
+  auto links = [](size_t bytes) { return LinksPage(bytes, 0); };
+  struct TCase {
+    const char* Name;
+    std::function<std::string(size_t)> Make;
+    size_t Bytes;
+    double BlocksPerKB;  // of the page, how many blocks the model may keep; it takes up to 10,000 steps
+  } const cases[] = {
+      // About 32 rows a kilobyte: a cell, its row, its content and its text take some eight.
+      {"rows of a cell spanning a thousand columns", ColSpanRowsPage, 16 << 10, 600},
+      {"a staircase of row spans", RowSpanStairsPage, 16 << 10, 600},
+      {"short paragraphs", ParagraphsPage, 64 << 10, 1000},
+      {"one paragraph of links", links, 64 << 10, 500},
+      {"one paragraph of bold words", BoldWordsPage, 64 << 10, 700},
+      {"one paragraph of soft hyphens", SoftHyphensPage, 64 << 10, 100},
+  };
+  std::vector<std::unique_ptr<TSectionList>> kept;
+  auto workOf = [&](const std::string& page) {
+    const uint64_t steps = ModelSteps;
+    const double pooled = static_cast<double>(nodepool::LiveBlocks());
+    TAllocationCount count;
+    kept.push_back(LoadApart(page));
+    TCanvasPicture picture(600, 400);
+    kept.back()->Paint(&picture.Canvas, Rect(0, 0, 600, 400), 6000, 0, 0, 0, 0);
+    return TWork{static_cast<double>(ModelSteps - steps),
+                 static_cast<double>(nodepool::LiveBlocks()) - pooled + static_cast<double>(count.Kept())};
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string smaller = c.Make(c.Bytes), larger = c.Make(2 * c.Bytes);
+    const TWork once = workOf(smaller), twice = workOf(larger);
+    EXPECT_LT(twice.Steps / once.Steps, 2.3) << once.Steps << " steps, then " << twice.Steps;
+    EXPECT_LT(twice.Blocks / once.Blocks, 2.3) << once.Blocks << " blocks, then " << twice.Blocks;
+    EXPECT_LT(twice.Blocks / (static_cast<double>(larger.size()) / 1024), c.BlocksPerKB);
+    EXPECT_LT(twice.Steps / (static_cast<double>(larger.size()) / 1024), 10000);
+    kept.clear();
+  }
 }
 
 // One word of a million letters: once laid out and painted, the page holds its text (two bytes

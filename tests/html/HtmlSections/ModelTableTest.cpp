@@ -1,6 +1,9 @@
 // Tables: the grid with its spans, the three ways to widths, row heights, vertical alignment, and
 // sizes that stay bounded. Cells of CELLSPACING=0 CELLPADDING=0 add nothing to their content,
 // whose words are CharWidth() a character.
+#include <string>
+#include <vector>
+
 #include "platform/runtime/Unicode.h"
 #include "tests/html/HtmlSections/ModelFixture.h"
 
@@ -62,26 +65,106 @@ TEST_F(ModelTableTest, APercentColumnNeverFallsBelowItsMinimum) {
   EXPECT_EQ(table->TableWidth, 500);
 }
 
-TEST_F(ModelTableTest, SpansMakeDummyCellsAndAreHeldToTheTable) {
-  Load("<table><tr><td colspan=3>a</td></tr><tr><td>b</td><td>c</td><td>d</td></tr></table>");
-  Layout(400);
-  ThtmlTable* table = Table();
-  EXPECT_EQ(table->ColumnCount, 3);
-  ASSERT_EQ(table->Row(0)->Count(), 3);
-  EXPECT_EQ(table->Row(0)->Cell(1)->ColSpan, 0);
-  // ROWSPAN=5 in a table of three rows spans three.
-  Load("<table><tr><td rowspan=5>a</td><td>b</td></tr><tr><td>c</td></tr><tr><td>d</td></tr></table>");
-  Layout(400);
-  EXPECT_EQ(Table()->Row(0)->Cell(0)->RowSpan, 3);
-  EXPECT_EQ(Table()->Row(2)->Count(), 2);
-  // A last column of dummies goes, and the span that made it shrinks.
-  Load("<table><tr><td colspan=2>a</td></tr><tr><td>b</td></tr></table>");
-  Layout(400);
-  EXPECT_EQ(Table()->ColumnCount, 1);
-  EXPECT_EQ(Table()->Row(0)->Cell(0)->ColSpan, 1);
-  // A huge COLSPAN is held to a thousand columns.
-  Load("<table><tr><td colspan=2000000000>a</td></tr></table>");
+// Each row's cells, as "column/column span/row span" from the left.
+std::vector<std::string> Placed(ThtmlTable& table) {
+  std::vector<std::string> rows;
+  for (int32_t r = 0; r < table.Rows->Count(); ++r) {
+    std::string row;
+    for (int32_t i = 0; i < table.Row(r)->Count(); ++i) {
+      const TCellObj* cell = table.Row(r)->Cell(i);
+      row += (i > 0 ? " " : "") + std::to_string(cell->Column) + "/" + std::to_string(cell->ColSpan) + "/" +
+             std::to_string(cell->RowSpan);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A row's cells take the columns from the left that no row span of a row above holds.
+TEST_F(ModelTableTest, SpansPlaceTheCellsOfTheRowsBelowAndAreHeldToTheTable) {
+  struct TCase {
+    const char* Name;
+    std::string Html;
+    int32_t Columns;
+    std::vector<std::string> Rows;
+  } const cases[] = {
+      {"a COLSPAN=3 over a row of three gives three columns",
+       "<tr><td colspan=3>a<tr><td>b<td>c<td>d",
+       3,
+       {"0/3/1", "0/1/1 1/1/1 2/1/1"}},
+      {"ROWSPAN=5 in a table of three rows spans three",
+       "<tr><td rowspan=5>a<td>b<tr><td>c<tr><td>d",
+       2,
+       {"0/1/3 1/1/1", "1/1/1", "1/1/1"}},
+      {"a row span in the middle of a row is stepped over",
+       "<tr><td>a<td rowspan=2>b<td>c<tr><td>d<td>e",
+       3,
+       {"0/1/1 1/1/2 2/1/1", "0/1/1 2/1/1"}},
+      {"a last column of spans goes, and the span that made it shrinks",
+       "<tr><td colspan=2>a<tr><td>b",
+       1,
+       {"0/1/1", "0/1/1"}},
+      {"a ROWSPAN ends with its row group",
+       "<tbody><tr><td rowspan=3>a<td>b<tr><td>c</tbody><tbody><tr><td>d<td>e",
+       2,
+       {"0/1/2 1/1/1", "1/1/1", "0/1/1 1/1/1"}},
+      {"each row's cell of a staircase stands right of those above",
+       "<tr><td rowspan=9>a<tr><td rowspan=9>b<tr><td rowspan=9>c",
+       3,
+       {"0/1/3", "1/1/2", "2/1/1"}},
+      {"a column span ends where a row span from above holds the column",
+       "<tr><td>a<td rowspan=2>b<tr><td colspan=3>c<td>d",
+       3,
+       {"0/1/1 1/1/2", "0/1/1 2/1/1"}},
+      // Columns 0 to 3 of the page: b and c start in 0 and 1, x in 3; no cell starts in 2.
+      {"a column no cell starts in is not kept",
+       "<tr><td colspan=3>a<td>x<tr><td>b<td>c",
+       3,
+       {"0/2/1 2/1/1", "0/1/1 1/1/1"}},
+      {"a COLSPAN beyond the last column spans to it",
+       "<tr><td colspan=2000000000>a<td>b<tr><td>c",
+       2,
+       {"0/1/1 1/1/1", "0/1/1"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Load("<table>" + c.Html + "</table>");
+    Layout(400);
+    ThtmlTable* table = Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->ColumnCount, c.Columns);
+    EXPECT_EQ(Placed(*table), c.Rows);
+  }
+  // Huge spans are held to what a page may ask for.
+  Load("<table><tr><td colspan=2000000000 rowspan=2000000000>a</td></tr></table>");
   EXPECT_EQ(ColSpan(Table()->Row(0)->Cell(0)), MaxColSpan);
+  EXPECT_EQ(RowSpan(Table()->Row(0)->Cell(0)), MaxRowSpan);
+}
+
+// Rows 40 and 50 high, no spacing or padding: b spans both rows (90 high) at the right of the two
+// columns a spans, and c and d below a each take one of them.
+TEST_F(ModelTableTest, ASpanningCellCoversTheColumnsAndRowsItSpans) {
+  Load(
+      "<table cellspacing=0 cellpadding=0><tr height=40><td colspan=2>a<td rowspan=2>b<tr height=50><td>c<td>dd"
+      "</table>");
+  Layout(400);
+  Paint();
+  ThtmlTable* table = Table();
+  ASSERT_EQ(table->Widths.size(), 3u);
+  const int32_t w0 = table->Widths[0], w1 = table->Widths[1], w2 = table->Widths[2];
+  EXPECT_EQ(table->RowHeights, (std::vector<int32_t>{40, 50}));
+  TCellObj* a = table->Row(0)->Cell(0);
+  TCellObj* b = table->Row(0)->Cell(1);
+  TCellObj* d = table->Row(1)->Cell(1);
+  EXPECT_EQ(a->Width, w0 + w1);
+  EXPECT_EQ(a->Height, 40);
+  EXPECT_EQ(b->Height, 90);
+  EXPECT_EQ(b->Width, w2);
+  EXPECT_EQ(b->Cell->CellRect.left, table->TableLeftX + w0 + w1);
+  EXPECT_EQ(d->Cell->CellRect.left, table->TableLeftX + w0);
+  EXPECT_EQ(d->Cell->CellRect.right, table->TableLeftX + w0 + w1);
+  EXPECT_EQ(table->Row(1)->RowSpanHeight, 50);
+  EXPECT_EQ(table->Row(0)->RowSpanHeight, 90);
 }
 
 // HEIGHT=400 on the table with two rows and CELLSPACING=2: a 50% cell asks for

@@ -19,13 +19,19 @@ TEST_F(ModelTest, FinishedTextFoldsBlanksAndTurnsSoftHyphensIntoFlags) {
   struct TCase {
     const char* Html;
     std::u16string Text;
-    std::string Flags;  // one per unit; the blank that finishing appends takes the last
+    std::string Flags;             // one per unit; the blank that finishing appends takes the last
+    std::vector<int32_t> Runs{0};  // where the font runs start
   } const cases[] = {
       {"<p>a&shy;b</p>", u"ab ", "syy"},
       {"<p>a   b</p>", u"a b ", "yyyy"},
       {"<p><nobr>a   b</nobr></p>", u"a b ", "nnny"},
       {"<p>x<br></p>", u"x ", "yy"},
       {"<p>  lead</p>", u"lead ", "yyyyy"},
+      // Each hyphen marks the unit before it; the first unit has none before it.
+      {"<p>&shy;a&shy;&shy;b&shy;</p>", u"ab ", "ssy"},
+      // The bold run held only the hyphen: left empty, it gives way to the plain run after it.
+      {"<p>x<b>&shy;</b>y</p>", u"xy ", "syy", {0, 1}},
+      {"<p>a <b>b</b> c  d</p>", u"a b c d ", "yyyyyyyy", {0, 2, 3}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Html);
@@ -34,6 +40,9 @@ TEST_F(ModelTest, FinishedTextFoldsBlanksAndTurnsSoftHyphensIntoFlags) {
     EXPECT_EQ(s->Text, c.Text);
     EXPECT_EQ(s->BreakFlags, c.Flags);
     EXPECT_EQ(s->PositionCount, static_cast<int32_t>(c.Text.size()));
+    std::vector<int32_t> runs;
+    for (int32_t i = 0; i < s->Fonts->Count(); ++i) runs.push_back(s->Fonts->Run(i)->Pos);
+    EXPECT_EQ(runs, c.Runs);
   }
 }
 

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/QtWindows.h"
+#include "tests/ProcessorTime.h"
 #include "tests/platform/user/Recorder.h"
 
 namespace {
@@ -212,6 +214,24 @@ TEST_F(Painting, ChildrenAndSiblingsClipEachOther) {
     EXPECT_EQ(Pixel(alone, 3, 5), RGB(0, 0, 0));
     DestroyWindow(parent);
   }
+}
+
+// A page's form controls wait at X -4000, outside their parent, until a paint moves them into
+// place: three thousand of them, each moved once there and one of them into view, make work for
+// the parent and the siblings only where they show.
+TEST_F(Painting, ChildrenOutsideTheirParentCostTheirSiblingsNothing) {
+  HWND parent = Painted(WS_POPUP | WS_VISIBLE, {0, 0, 600, 400}, kRed);
+  std::vector<HWND> children;
+  for (int i = 0; i < 3000; ++i)
+    children.push_back(Painted(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, {-4000, i, -3990, i + 10}, kBlue, parent));
+  const double start = ThreadSeconds();
+  for (int i = 0; i < 3000; ++i) SetWindowPos(children[i], nullptr, -4000, i + 1, 10, 10, SWP_NOZORDER);
+  SetWindowPos(children[0], nullptr, 20, 20, 10, 10, SWP_NOZORDER);
+  UpdateWindow(parent);
+  EXPECT_LT(ThreadSeconds() - start, 1.0);
+  EXPECT_EQ(Pixel(parent, 25, 25), kBlue);
+  EXPECT_EQ(Pixel(parent, 35, 25), kRed);
+  DestroyWindow(parent);
 }
 
 TEST_F(Painting, AWindowsPixelsAreItsOwnEvenWhenCovered) {

@@ -1,0 +1,48 @@
+// Where a page's size could make the document model's work grow faster than the page: the count
+// of steps taken there, and the search of the lists ordered by text position (a section's font
+// runs, pictures and controls) that finds the item at an index in few steps.
+//
+// The steps are the runs, pictures and controls looked at to find the one at a text position,
+// the sections compared while ordering a block's children for painting, and the rows, cells and
+// columns a table's grid and sizes go over. Tests read the count to see that the work on a page
+// grows as the page does and no faster; the program never reads it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/Lists.h"
+
+// The steps taken on the calling thread so far.
+inline thread_local uint64_t ModelSteps = 0;
+
+// The index of the first item of the list, whose items stand in the order of posOf(item), with a
+// position at least `pos`; the list's count when there is none. Layout and painting go forward
+// through a text: `hint`, the last answer, and the one after it are tried before the list is
+// halved.
+template <typename TPosOf>
+int32_t FirstAtOrAfter(const TList& list, int32_t pos, TPosOf posOf, int32_t& hint) {
+  const int32_t count = list.Count();
+  auto isAnswer = [&](int32_t k) {
+    return (k == 0 || posOf(list.Items(k - 1)) < pos) && (k == count || posOf(list.Items(k)) >= pos);
+  };
+  ++ModelSteps;
+  if (hint <= count && isAnswer(hint)) return hint;
+  if (hint < count && isAnswer(hint + 1)) return ++hint;
+  int32_t low = 0, high = count;  // items before low stand before pos, those from high on not
+  while (low < high) {
+    ++ModelSteps;
+    const int32_t middle = low + (high - low) / 2;
+    if (posOf(list.Items(middle)) < pos)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return hint = low;
+}
+
+// Where the text position `pos` moves when the units at `removed` (ascending indexes) are taken out.
+inline int32_t ShiftedPast(const std::vector<int32_t>& removed, int32_t pos) {
+  return pos - static_cast<int32_t>(std::lower_bound(removed.begin(), removed.end(), pos) - removed.begin());
+}
