@@ -33,10 +33,11 @@ bool InCode(TScanState& state, uintptr_t address) {
   return region.Executable;
 }
 
-void AddStackItem(TScanState& state, uintptr_t address, uint8_t exceptionItem) {
+void AddStackItem(TScanState& state, uintptr_t address, uint8_t exceptionItem, uint8_t callTarget = 0) {
   if (state.List.Count() > kMaxStackItems) return;
   auto item = std::make_unique<TCallStackItem>();
   LookupAddressInfo(address, nullptr, state.Scan.ThreadId, *item, exceptionItem, state.Scan.LiveStack);
+  item->CallTarget = callTarget;
   if (!(state.Scan.Kinds & (1u << item->DetailLevel))) return;
   const bool take =
       state.Scan.FirstIndex == -1 || (state.Seen >= state.Scan.FirstIndex && state.Added < state.Scan.MaxCount);
@@ -96,7 +97,7 @@ void Examine(TScanState& state, uintptr_t v) {
     if (state.Scan.FollowCalls) {
       const uintptr_t callee = ResolveJumpThunk(target);
       if (CopyMemorySafely(reinterpret_cast<const void*>(callee), first, 5) && first[0] != 0xE8)
-        AddStackItem(state, callee, 0);
+        AddStackItem(state, callee, 0, 1);
     }
     AddStackItem(state, v - 5, 0);
     return;
@@ -183,7 +184,9 @@ void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex) {
     if (sameAsJ || sameAsK) item.DetailLevel = 0;
   }
   // Stale addresses: what lies between a procedure's entry (found by following a call) and
-  // the last call site found inside that procedure is left over from earlier calls.
+  // the last call site found inside that procedure is left over from earlier calls. Only a
+  // followed call's target counts as an entry: a call site on a procedure's first line also
+  // has line offset 0, and a stale one would hide every real frame beneath it.
   auto continues = [&](const TCallStackItem& j, const TCallStackItem& i) {
     const bool sameProcedure =
         j.UnitName == i.UnitName && j.ClassName == i.ClassName && j.ProcedureName == i.ProcedureName;
@@ -191,7 +194,7 @@ void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex) {
   };
   for (int32_t i = list.Count() - 1; i >= 1; --i) {
     const TCallStackItem& entry = list.Items(i);
-    if (entry.DetailLevel != 4 || entry.LineOffset != 0) continue;
+    if (entry.DetailLevel != 4 || entry.LineOffset != 0 || !entry.CallTarget) continue;
     int32_t j = i - 1;
     while (j > 0 && continues(list.Items(j), entry)) --j;
     if (continues(list.Items(j), entry)) continue;

@@ -17,6 +17,8 @@ struct TCallStackItem {
   uint32_t ThreadId = 0;
   uint8_t LiveStack = 0;
   uint8_t ExceptionItem = 0;
+  // 1 for a procedure's entry that the scan added by following the call of the next item.
+  uint8_t CallTarget = 0;
   uint8_t LeakItem = 0;
   std::string LeakTypeName;
   uint32_t LeakTotalSize = 0;

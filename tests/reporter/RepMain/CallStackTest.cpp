@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "reporter/RepMain.h"
@@ -154,6 +156,59 @@ TEST(CallStack, AStackStartAboveItsTopScansNothingAndTheExceptionComesFirst) {
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list.Items(0).Address, s.At(0x50));
   EXPECT_EQ(list.Items(0).ExceptionItem, 1);
+}
+
+// The clean-up of stale return addresses, over line items made by hand. Each row lists a scan's
+// items from the stack pointer upwards as "procedure+lineoffset", "*" marking a procedure's entry
+// found by following the call of the item above it, and "|" where the first thread's live stack
+// ends and its creator's saved stack begins; the row gives the items left shown.
+TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Items, Shown;
+  };
+  const std::vector<TCase> cases = {
+      {"between the call inside and the entry", {"P+3", "X+2", "Y+1", "P*", "Q+4"}, {"P+3", "P*", "Q+4"}},
+      {"no call inside: back to the group's start", {"W+1", "|", "X+2", "Y+1", "P*", "Q+4"}, {"W+1", "P*", "Q+4"}},
+      {"the first group has nothing before it", {"X+2", "Y+1", "P*", "Q+4"}, {"X+2", "Y+1", "P*", "Q+4"}},
+      {"another group is never crossed", {"P+3", "|", "X+2", "P*", "Q+4"}, {"P+3", "P*", "Q+4"}},
+      // A call site on a procedure's first line also has line offset 0: a stale one above the
+      // creator's real frames leaves them shown.
+      {"a call on a first line is no entry",
+       {"W+1", "|", "S+1", "M+3", "K+0", "V+5"},
+       {"W+1", "S+1", "M+3", "K+0", "V+5"}},
+  };
+  for (const TCase& c : cases) {
+    TZuroriZodStackList list;
+    uint8_t live = 1;
+    uintptr_t address = 0x1000;
+    for (const std::string& text : c.Items) {
+      if (text == "|") {
+        live = 0;
+        continue;
+      }
+      auto item = std::make_unique<TCallStackItem>();
+      item->DetailLevel = 4;
+      item->ThreadId = 7;
+      item->LiveStack = live;
+      item->Address = address += 0x10;
+      item->UnitName = "U.cpp";
+      item->ProcedureName = text.substr(0, 1);
+      item->CallTarget = text[1] == '*';
+      item->LineOffset = item->CallTarget ? 0 : static_cast<uint32_t>(std::stoi(text.substr(2)));
+      item->Line = 10 + item->LineOffset;
+      list.Add(std::move(item));
+    }
+    PruneStackItems(list, 0);
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      const TCallStackItem& item = list.Items(i);
+      if (item.DetailLevel == 0) continue;
+      shown.push_back(item.ProcedureName +
+                      (item.CallTarget ? std::string("*") : "+" + std::to_string(item.LineOffset)));
+    }
+    EXPECT_EQ(shown, c.Shown) << c.Name;
+  }
 }
 
 TEST(CallStack, TheBugIdIsTheCrc16OfTheTextsAndTheFirstThreadsLineItems) {
