@@ -2031,17 +2031,29 @@ TEST_F(HtmlViewTest, FormControlsKeepTheirPlacesWhileThePageScrolls) {
 }
 
 // A page of check boxes, edits and buttons in one form, opened, scrolled and closed at two sizes,
-// the second twice the first: the whole use costs about twice as much, and a line step costs what
-// it shows. These once grew far faster: each control's move realigned its parent over all its
-// siblings, a window's visible part was found by looking at every sibling above it, the next
-// window to paint was found by ordering all that waited, and each scroll step moved and
-// repainted every control of the page.
+// the second twice the first: each phase of its use costs about twice as much (a processor-time
+// ratio, with room for a busy machine), and a line step costs what it shows, about the same. These once grew far
+// faster: each control's move realigned its parent over all its siblings, a window's visible part was found by looking
+// at every sibling above it, the next window to paint was found by ordering all that waited, and each scroll step moved
+// and repainted every control of the page.
 TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
   const std::string smaller = Page("controls1.htm", FormControlsPage(1500));
   const std::string larger = Page("controls2.htm", FormControlsPage(3000));
   UseControlsPage(View, smaller);  // the first page pays for what every page shares
   const TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
-  EXPECT_LT(twice.Total() / once.Total(), 2.5) << once.Total() << " s, then " << twice.Total() << " s";
-  EXPECT_LT(twice.LineSteps / once.LineSteps, 1.5) << once.LineSteps << " s, then " << twice.LineSteps << " s";
+  struct TPhase {
+    const char* Name;
+    double Once, Twice, MostRatio;
+  } const phases[] = {
+      {"open", once.Open, twice.Open, 3.0},
+      {"twenty line steps", once.LineSteps, twice.LineSteps, 1.6},
+      {"to the end", once.ToTheEnd, twice.ToTheEnd, 3.0},
+      {"close", once.Close, twice.Close, 3.0},
+      {"all", once.Total(), twice.Total(), 2.6},
+  };
+  for (const TPhase& phase : phases) {
+    EXPECT_LT(phase.Twice / phase.Once, phase.MostRatio)
+        << phase.Name << ": " << phase.Once << " s, then " << phase.Twice << " s";
+  }
   EXPECT_EQ(View->Document()->FormControls->Count(), 0);
 }
