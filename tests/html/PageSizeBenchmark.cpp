@@ -177,18 +177,26 @@ void FormControls(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 
-// The form of 4,000 controls and of 8,000 used in turn: the median over the iterations of the
-// larger one's processor time over the smaller one's, 2 where the cost follows the size.
-void FormControlsRatio(benchmark::State& state) {
-  const std::string smaller = WritePage("tarvolin-controls1.htm", FormControlsPage(4000));
-  const std::string larger = WritePage("tarvolin-controls2.htm", FormControlsPage(8000));
-  std::vector<double> ratios;
+// A page of one shape at the given kilobytes and at twice as many, each used in turn (opened,
+// stepped, read to the end, closed): the medians over the iterations of the larger one's processor
+// time over the smaller one's, 2 for the whole use where the cost follows the size, 1 for the line
+// steps where a step costs what shows.
+void UseRatio(benchmark::State& state, TMakePage make) {
+  const size_t bytes = static_cast<size_t>(state.range(0)) << 10;
+  const std::string smaller = WritePage("tarvolin-use1.htm", make(bytes));
+  const std::string larger = WritePage("tarvolin-use2.htm", make(2 * bytes));
+  std::vector<double> ratios, stepRatios;
   for (auto _ : state) {
-    const double first = UseControlsPage(Viewer(), smaller).Total();
-    ratios.push_back(UseControlsPage(Viewer(), larger).Total() / first);
+    const TControlsPageTimes once = UseControlsPage(Viewer(), smaller), twice = UseControlsPage(Viewer(), larger);
+    ratios.push_back(twice.Total() / once.Total());
+    stepRatios.push_back(twice.LineSteps / once.LineSteps);
   }
-  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
-  state.counters["ratio"] = ratios[ratios.size() / 2];
+  auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["line step ratio"] = median(stepRatios);
   std::filesystem::remove(smaller);
   std::filesystem::remove(larger);
 }
@@ -251,7 +259,17 @@ BENCHMARK_CAPTURE(ShapeRatio, CheckBoxes, &CheckBoxesPage)->Arg(32)->Iterations(
 // Form controls: a form of check boxes, edits and buttons at 2,000 to 16,000 controls (run one
 // size alone for its own peak), and their neighbours.
 BENCHMARK(FormControls)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FormControlsRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+// 4,000 controls and 8,000.
+BENCHMARK_CAPTURE(UseRatio, FormControls, &FormControlsBytesPage)
+    ->Arg(117)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UseRatio, Selects, &SelectsPage)->Arg(128)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UseRatio, TextAreas, &TextAreasPage)->Arg(128)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UseRatio, ControlsInCells, &ControlsInCellsPage)
+    ->Arg(128)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, FormControls, &FormControlsBytesPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadShape, TextAreas, &TextAreasPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
