@@ -103,16 +103,14 @@ void TSiblings::PushTop(Window& w) {
   w.zSlot = FSlots.size();
   FSlots.push_back(&w);
   ++FCount;
-  if (FIndexed && !FGrid && FCount >= kIndexFrom) BuildGrid();
-  Index(w);
+  IndexNew(w);
 }
 
 void TSiblings::PushBottom(Window& w) {
   FSlots.insert(FSlots.begin(), &w);
   Renumber(0);
   ++FCount;
-  if (FIndexed && !FGrid && FCount >= kIndexFrom) BuildGrid();
-  Index(w);
+  IndexNew(w);
 }
 
 void TSiblings::InsertBelow(Window& w, const Window& above) {
@@ -120,8 +118,7 @@ void TSiblings::InsertBelow(Window& w, const Window& above) {
   FSlots.insert(FSlots.begin() + static_cast<std::ptrdiff_t>(at), &w);
   Renumber(at);
   ++FCount;
-  if (FIndexed && !FGrid && FCount >= kIndexFrom) BuildGrid();
-  Index(w);
+  IndexNew(w);
 }
 
 void TSiblings::Erase(Window& w) {
@@ -159,6 +156,14 @@ void TSiblings::SetArea(const RECT& area) {
     return;
   FArea = area;
   if (FGrid) BuildGrid();
+}
+
+void TSiblings::IndexNew(Window& w) {
+  // The grid built now lists the new member with the others: it must not be listed twice.
+  if (FIndexed && !FGrid && FCount >= kIndexFrom)
+    BuildGrid();
+  else
+    Index(w);
 }
 
 void TSiblings::BuildGrid() {

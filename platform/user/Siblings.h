@@ -77,6 +77,8 @@ class TSiblings {
   void Compact();
   void Renumber(size_t from);
   void Index(Window& w);
+  // Indexes a member just added, building the grid when the members became many.
+  void IndexNew(Window& w);
   void Unindex(Window& w);
   void BuildGrid();
 
