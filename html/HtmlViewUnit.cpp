@@ -727,7 +727,11 @@ void THtmlPageView::ShiftPanel(int32_t dy) {
     FPaintPanel->Invalidate();
     return;
   }
-  ScrollWindow(FPaintPanel->Handle(), 0, dy, nullptr, nullptr);
+  // The windows in view move with the pixels; those parked outside stay where they wait.
+  const RECT view = FPaintPanel->ClientRect();
+  ScrollWindowEx(FPaintPanel->Handle(), 0, dy, &view, nullptr, nullptr, nullptr,
+                 SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+  FDocument->KeepPlacesInView();
   FPaintPanel->Update();
 }
 

@@ -157,9 +157,9 @@ class TImageObjList : public TFreeList {
   bool ImageAt(int32_t x, int32_t y, int32_t& imageX, int32_t& imageY, int32_t& pos, bool& isMap, bool& inMap,
                TMapItem*& mapItem, TImageObj*& obj, TSectionList* document) const;
   bool ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& imageX, int32_t& imageY) const;
-
- private:
   // The first object at pos or after it (Count() when none).
   int32_t FirstFrom(int32_t pos) const;
+
+ private:
   mutable int32_t FHint = 0;  // the last answer of FirstFrom
 };

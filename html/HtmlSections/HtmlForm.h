@@ -51,6 +51,8 @@ class TFormControlObj : public TIDObject {
 
   int32_t GetYPosition() override { return YValue; }
   virtual TWinControl* WindowControl() { return TheControl; }
+  // Frees the window control now, ahead of the object.
+  void FreeWindowControl();
   virtual void NotifyChange() {}
   virtual void SaveValue() {}
   virtual void ApplyProperties(TProperties* properties);
@@ -90,7 +92,8 @@ class TFormControlObj : public TIDObject {
   bool Disabled = false, ReadOnly = false;
   uint32_t BkColor = clNone;
   TWinControl* TheControl = nullptr;
-  bool Placed = false;
+  bool Placed = false;  // placed by the paints since the page last scrolled
+  bool Shown = false;   // in the document's ShownControls
   std::string OnClickMessage, OnFocusMessage, OnBlurMessage, OnChangeMessage;
   bool HasBorderStyle = false;
 };
@@ -106,9 +109,9 @@ class TFormControlList : public TList {
   int32_t DistanceToNext(int32_t pos) const;
   // The text's units at the indexes (ascending) were removed: the objects after them move back.
   void ShiftAfterDelete(const std::vector<int32_t>& indexes);
-
- private:
   // The first control at pos or after it (Count() when none).
   int32_t FirstFrom(int32_t pos) const;
+
+ private:
   mutable int32_t FHint = 0;  // the last answer of FirstFrom
 };

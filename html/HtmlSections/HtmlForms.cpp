@@ -223,12 +223,18 @@ TFormControlObj::TFormControlObj(TSectionList* document, int32_t pos, TAttribute
 
 TFormControlObj::~TFormControlObj() {
   if (Document) {
+    Document->ForgetControl(this);
     Document->FormControls->Remove(this);
     Document->TabOrderList.Remove(this);
   }
   delete TheControl;
   delete AttributeStrings;
   delete PrintBitmapSnapshot;
+}
+
+void TFormControlObj::FreeWindowControl() {
+  delete TheControl;
+  TheControl = nullptr;
 }
 
 std::string TFormControlObj::AttributeValue(const std::string& name) const { return AttributeStrings->Values(name); }

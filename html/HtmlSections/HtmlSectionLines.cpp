@@ -537,9 +537,8 @@ TSection::TLayoutPass::TLineSpace TSection::TLayoutPass::TextSpace(int32_t n, bo
 // Pictures in the line take room above or below the text by their alignment.
 void TSection::TLayoutPass::ImagesSpace(int32_t n, TLineSpace& space) const {
   const int32_t s = LineStart;
-  for (int32_t i = 0; i < S.Images->Count(); ++i) {
+  for (int32_t i = S.Images->FirstFrom(s); i < S.Images->Count() && S.Images->Obj(i)->Pos < s + n; ++i) {
     TFloatingObj* obj = S.Images->Obj(i);
-    if (obj->Pos < s || obj->Pos >= s + n) continue;
     obj->DrawnY = Y;
     if (auto* image = dynamic_cast<TImageObj*>(obj); image && image->FormControl) image->FormControl->YValue = Y;
     const int32_t h = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
@@ -571,9 +570,9 @@ void TSection::TLayoutPass::ImagesSpace(int32_t n, TLineSpace& space) const {
 // Form controls in the line take room above or below the text by their alignment.
 void TSection::TLayoutPass::ControlsSpace(int32_t n, TLineSpace& space) const {
   const int32_t s = LineStart;
-  for (int32_t i = 0; i < S.InlineControls->Count(); ++i) {
+  for (int32_t i = S.InlineControls->FirstFrom(s);
+       i < S.InlineControls->Count() && S.InlineControls->Control(i)->Pos < s + n; ++i) {
     TFormControlObj* control = S.InlineControls->Control(i);
-    if (control->Pos < s || control->Pos >= s + n) continue;
     const int32_t h = control->Height(), t = control->VSpaceTop, b = control->VSpaceBottom;
     switch (control->FormAlign) {
       case ATop:

@@ -230,19 +230,56 @@ int32_t TSectionList::Layout(TCanvas* canvas, int32_t y, int32_t availableWidth,
     }
     AnimationTimer->SetEnabled(AnimatedImages->Count() > 0);
   }
-  PlaceFormControls();
+  ParkFormControls(true);
   if (!IsPrintCopy && PositionList->Count() == 0) RegisterPositions();
   return height;
 }
 
-void TSectionList::PlaceFormControls() {
+void TSectionList::ParkFormControls(bool all) {
   if (IsPrintCopy || !PaintPanel || !PaintPanel->Showing()) return;
-  for (int32_t i = 0; i < FormControls->Count(); ++i) {
-    auto* control = static_cast<TFormControlObj*>(FormControls->Items(i));
+  auto park = [](TFormControlObj* control) {
     TWinControl* window = control->WindowControl();
-    if (control->Placed || !window) continue;
+    if (control->Placed || !window) return;
     window->Show();
     window->SetLeft(-4000);
+    control->Shown = false;
+  };
+  if (all)
+    for (int32_t i = 0; i < FormControls->Count(); ++i) park(static_cast<TFormControlObj*>(FormControls->Items(i)));
+  else
+    for (TFormControlObj* control : ShownControls) park(control);
+  ShownControls.erase(std::remove_if(ShownControls.begin(), ShownControls.end(),
+                                     [](const TFormControlObj* control) { return !control->Shown; }),
+                      ShownControls.end());
+}
+
+void TSectionList::NoteControlPlaced(TFormControlObj* control) {
+  control->Placed = true;
+  if (control->Shown) return;
+  control->Shown = true;
+  ShownControls.push_back(control);
+}
+
+void TSectionList::ForgetControl(TFormControlObj* control) {
+  if (!control->Shown) return;
+  control->Shown = false;
+  auto it = std::find(ShownControls.begin(), ShownControls.end(), control);
+  if (it != ShownControls.end()) ShownControls.erase(it);
+}
+
+void TSectionList::KeepPlacesInView() {
+  if (!PaintPanel) return;
+  const TRect view = PaintPanel->ClientRect();
+  auto inView = [&view](const TControl* window) {
+    const TRect r = window->BoundsRect();
+    return window->Visible() && r.left < view.right && view.left < r.right && r.top < view.bottom &&
+           view.top < r.bottom;
+  };
+  for (TFormControlObj* control : ShownControls)
+    if (const TWinControl* window = control->WindowControl(); window && inView(window)) control->Placed = true;
+  for (int32_t i = 0; i < Panels->Count(); ++i) {
+    auto* panel = static_cast<TPanelObj*>(Panels->Items(i));
+    if (panel->Panel && inView(panel->Panel)) panel->Placed = true;
   }
 }
 
@@ -274,7 +311,7 @@ int32_t TSectionList::Paint(TCanvas* canvas, const TRect& clip, int32_t width, i
   const int32_t result = TCell::Paint(canvas, clip, width, x, y, refX, refY);
   PaintDeferredImages();
   if (PlaceControls) {
-    PlaceFormControls();
+    ParkFormControls(false);
     for (int32_t i = 0; i < Panels->Count(); ++i) {
       auto* panel = static_cast<TPanelObj*>(Panels->Items(i));
       if (!panel->Placed && panel->Panel) panel->Panel->Hide();
@@ -305,10 +342,8 @@ uint8_t TSectionList::LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*&
 void TSectionList::SetScrollY(int32_t y) {
   ScrollY = y;
   PlaceControls = true;
-  for (int32_t i = 0; i < Forms->Count(); ++i) {
-    auto* form = static_cast<ThtmlForm*>(Forms->Items(i));
-    for (int32_t j = 0; j < form->Members->Count(); ++j) form->Member(j)->Placed = false;
-  }
+  // Only a control placed since the last scroll can be marked placed.
+  for (TFormControlObj* control : ShownControls) control->Placed = false;
   for (int32_t i = 0; i < Panels->Count(); ++i) static_cast<TPanelObj*>(Panels->Items(i))->Placed = false;
 }
 
@@ -371,14 +406,21 @@ void TSectionList::ClearDocument() {
   Panels->Clear();
   if (!IsPrintCopy) StyleList->Clear();
   TabOrderList.Clear();
+  // The controls' windows go last first, as a window frees its children, before the objects
+  // that hold them go first to last.
+  if (!IsPrintCopy)
+    for (int32_t i = FormControls->Count() - 1; i >= 0; --i)
+      static_cast<TFormControlObj*>(FormControls->Items(i))->FreeWindowControl();
+  ClearControlLists();
   TFreeList::Clear();
   Forms->Clear();
-  FormControls->Clear();
   DrawList->Clear();
   steps.PassOn();
 }
 
 void TSectionList::ClearControlLists() {
+  for (TFormControlObj* control : ShownControls) control->Shown = false;
+  ShownControls.clear();
   FormControls->Clear();
   Panels->Clear();
 }

@@ -116,6 +116,13 @@ class TSectionList : public TCell {
   uint8_t LinkAt(TCanvas* canvas, int32_t x, int32_t y, TUrlTarget*& urlTarget, TFormControlObj*& formControl,
                  std::string& title) override;
   void SetScrollY(int32_t y);
+  // The paint panel's pixels scrolled, and the windows in view with them: the form controls and
+  // panels there stand where a paint of the new view places them.
+  void KeepPlacesInView();
+  // A control placed by a paint; the controls placed since they were last parked are listed, so
+  // that scrolling and painting look at those in view, not at every control of the page.
+  void NoteControlPlaced(TFormControlObj* control);
+  void ForgetControl(TFormControlObj* control);
   void SetImageHoverPressed(bool pressed);
   void ClearHover();
   void AnimationTick(TObject* sender);
@@ -186,6 +193,7 @@ class TSectionList : public TCell {
   TFreeList* MapList;
   std::unique_ptr<TTimer> AnimationTimer;
   TList* FormControls;
+  std::vector<TFormControlObj*> ShownControls;
   TList* Panels;
   TStringList* PendingImages;
   TList* LinkFonts;
@@ -216,7 +224,9 @@ class TSectionList : public TCell {
   TTablePartRec* TablePart = nullptr;
 
  private:
-  void PlaceFormControls();
+  // Shows and parks at X -4000 the controls no paint placed since the page last scrolled: every
+  // control of the page after a layout, those listed in ShownControls after a paint.
+  void ParkFormControls(bool all);
   void FetchIntoCache(const std::string& key, TObject* image, TBitmap* mask, ImageTransparency transparency,
                       bool& owned);
   // Whether a picture of the bytes fits the picture budget (the cache's, or the document's own

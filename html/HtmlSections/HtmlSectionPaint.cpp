@@ -301,7 +301,11 @@ void TSection::TLineDrawing::FocusMark(const TRect& focus) const {
 // A form control's window is shown and moved into place (or printed), with a focus mark
 // around an active radio button or check box.
 void TSection::TLineDrawing::DrawControl(TFormControlObj* control, int32_t i) {
-  control->Placed = true;
+  // A printing copy shares the page's controls; the page lists those it placed itself.
+  if (D->IsPrintCopy)
+    control->Placed = true;
+  else
+    D->NoteControlPlaced(control);
   const int32_t h = control->Height();
   const int32_t top = ControlTop(control);
   const int32_t left = CurX + control->HSpaceLeft;

@@ -242,13 +242,21 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 void TControl::SetAlign(TAlign align) {
   if (align == FAlign) return;
+  if (FParent) FParent->CountAlignment(this, -1);
   FAlign = align;
+  if (FParent) FParent->CountAlignment(this, 1);
   RequestAlign();
 }
 
 void TControl::SetAnchors(TAnchors anchors) {
+  if (FParent) FParent->CountAlignment(this, -1);
   FAnchors = anchors;
+  if (FParent) FParent->CountAlignment(this, 1);
   NoteAnchors();
+}
+
+bool TControl::FollowsParentSize() const {
+  return FAlign == alNone && (FAnchors & (AnchorBit(akRight) | AnchorBit(akBottom))) != 0;
 }
 
 void TControl::SetAutoSize(bool value) {
@@ -860,9 +868,15 @@ void TWinControl::RecreateWnd() {
   if (focused && CanFocus()) ::SetFocus(FHandle);
 }
 
+void TWinControl::CountAlignment(const TControl* control, int32_t change) {
+  if (control->FAlign != alNone) FAlignedCount += change;
+  if (control->FollowsParentSize()) FAnchoredCount += change;
+}
+
 void TWinControl::InsertControl(TControl* control) {
   control->FParent = this;
   FControls.push_back(control);
+  CountAlignment(control, 1);
   if (auto* win = dynamic_cast<TWinControl*>(control)) {
     FTabList.push_back(win);
     if (FHandle) win->HandleNeeded();
@@ -876,16 +890,29 @@ void TWinControl::InsertControl(TControl* control) {
   Realign();
 }
 
+namespace {
+
+// Takes the item out of the list. Children mostly go last first, as a window frees its own: the
+// list is searched from its end, so that they go in time that follows their number.
+template <typename T>
+void DropFromEnd(std::vector<T*>& list, const TControl* item) {
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+}  // namespace
+
 void TWinControl::RemoveControl(TControl* control) {
   if (control->FParent != this) return;
   control->Invalidate();
   if (FMouseControl == control) FMouseControl = nullptr;
   if (auto* win = dynamic_cast<TWinControl*>(control)) {
     if (auto* form = GetParentForm()) form->DefocusControl(win, true);
-    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), win), FTabList.end());
+    DropFromEnd(FTabList, win);
     if (!ComponentState().Contains(csDestroying)) win->DestroyHandle();
   }
-  FControls.erase(std::remove(FControls.begin(), FControls.end(), control), FControls.end());
+  DropFromEnd(FControls, control);
+  CountAlignment(control, -1);
   control->FParent = nullptr;
   if (!ComponentState().Contains(csDestroying)) {
     Perform(CM_CONTROLCHANGE, reinterpret_cast<uintptr_t>(control), 0);
@@ -1102,11 +1129,13 @@ void TWinControl::DoAlign() {
 }
 
 void TWinControl::ApplyAnchors() {
+  // A child's move realigns its parent: among thousands of children (a page's form controls) the
+  // walk is left out when no child follows the parent's size.
+  if (FAnchoredCount == 0) return;
   TPoint size{ClientWidth(), ClientHeight()};
   for (TControl* c : FControls) {
-    if (c->FAlign != alNone || !c->FVisible) continue;
+    if (!c->FollowsParentSize() || !c->FVisible) continue;
     TAnchors a = c->FAnchors;
-    if ((a & (AnchorBit(akRight) | AnchorBit(akBottom))) == 0) continue;
     TRect b = c->FAnchorBounds;
     int dx = size.x - c->FAnchorParentSize.x, dy = size.y - c->FAnchorParentSize.y;
     int left = b.left, top = b.top, width = b.right - b.left, height = b.bottom - b.top;
@@ -1119,6 +1148,7 @@ void TWinControl::ApplyAnchors() {
 }
 
 void TWinControl::AlignControls(TControl*, TRect& rect) {
+  if (FAlignedCount == 0) return;
   for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : FControls) {
       if (c->FAlign != align || !c->FVisible) continue;

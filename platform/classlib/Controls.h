@@ -404,6 +404,8 @@ class TControl : public TComponent, public TActionClient {
   // The new cursor reaches the screen when the mouse rests on this control.
   void CMCursorChanged();
   void NoteAnchors();
+  // Anchored right or bottom and not aligned: the parent's size moves or stretches it.
+  bool FollowsParentSize() const;
   // The running drag's share of the messages that reach `window`; true when taken.
   static bool DragMessage(HWND window, TMessage& message);
   static void DragStart(POINT at);
@@ -581,6 +583,9 @@ class TWinControl : public TControl {
   static LRESULT ControlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void DoAlign();
   void ApplyAnchors();
+  // Counts the child (change 1) or stops counting it (-1) among the aligned children and those that
+  // follow this control's size.
+  void CountAlignment(const TControl* control, int32_t change);
   // CM_MOUSEENTER and CM_MOUSELEAVE as the mouse moves from window to window.
   void TrackMouseOver(TMessage& message);
   void DeliverToControl(TControl* control, TMessage& message);
@@ -607,6 +612,7 @@ class TWinControl : public TControl {
   bool FTabStop = false;
   std::vector<TWinControl*> FTabList;
   int FAlignLevel = 0;
+  int32_t FAlignedCount = 0, FAnchoredCount = 0;  // children with an Align, and those FollowsParentSize
   TPoint FLastClientSize{};
   TBrush FBrush;
   TControl* FMouseControl = nullptr;  // the graphic child the mouse is over or captured by

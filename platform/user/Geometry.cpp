@@ -19,40 +19,53 @@ bool IsTopmost(HWND h) {
 // Places `hwnd` among its siblings; topmost top-level windows stay above the others, and the
 // windows a top-level window owns stay above it.
 void Restack(Window& w, HWND insertAfter) {
+  ++ManagerState().zOrderChanges;
   auto& siblings = SiblingsOf(w);
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
-  if (!w.parent) {
-    if (insertAfter == HWND_TOPMOST) w.exStyle |= WS_EX_TOPMOST;
-    if (insertAfter == HWND_NOTOPMOST) w.exStyle &= ~WS_EX_TOPMOST;
+  if (w.parent) {
+    siblings.Erase(w);
+    auto after = insertAfter == HWND_BOTTOM ? nullptr : Find(insertAfter);
+    if (insertAfter == HWND_BOTTOM)
+      siblings.PushBottom(w);
+    else if (after && after->parent == w.parent && after.get() != &w)
+      siblings.InsertBelow(w, *after);
+    else
+      siblings.PushTop(w);
+    return;
   }
-  auto pos = siblings.begin();
+  // The top-level windows are few: their order is worked out on a list and laid down again.
+  std::vector<HWND> order = siblings.Snapshot();
+  order.erase(std::remove(order.begin(), order.end(), w.handle), order.end());
+  if (insertAfter == HWND_TOPMOST) w.exStyle |= WS_EX_TOPMOST;
+  if (insertAfter == HWND_NOTOPMOST) w.exStyle &= ~WS_EX_TOPMOST;
+  auto pos = order.begin();
   if (insertAfter == HWND_BOTTOM) {
-    pos = siblings.end();
+    pos = order.end();
   } else if (insertAfter && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST && insertAfter != HWND_TOP) {
-    auto it = std::find(siblings.begin(), siblings.end(), insertAfter);
-    pos = it == siblings.end() ? siblings.begin() : it + 1;
+    auto it = std::find(order.begin(), order.end(), insertAfter);
+    pos = it == order.end() ? order.begin() : it + 1;
   }
-  if (!w.parent) {
-    bool topmost = w.exStyle & WS_EX_TOPMOST;
-    auto firstPlain = std::find_if(siblings.begin(), siblings.end(), [](HWND h) { return !IsTopmost(h); });
-    auto index = pos - siblings.begin(), plain = firstPlain - siblings.begin();
-    if (!topmost && index < plain) pos = firstPlain;
-    if (topmost && index > plain) pos = firstPlain;
-  }
-  pos = siblings.insert(pos, w.handle);
-  if (w.parent) return;
+  bool topmost = w.exStyle & WS_EX_TOPMOST;
+  auto firstPlain = std::find_if(order.begin(), order.end(), [](HWND h) { return !IsTopmost(h); });
+  auto index = pos - order.begin(), plain = firstPlain - order.begin();
+  if (!topmost && index < plain) pos = firstPlain;
+  if (topmost && index > plain) pos = firstPlain;
+  order.insert(pos, w.handle);
   // Owned windows follow their owner up, in their current order.
   std::vector<HWND> owned;
-  for (HWND s : siblings)
+  for (HWND s : order)
     if (auto o = Find(s); o && o->owner == w.handle) owned.push_back(s);
   for (HWND o : owned) {
-    auto self = std::find(siblings.begin(), siblings.end(), w.handle);
-    auto it = std::find(siblings.begin(), siblings.end(), o);
+    auto self = std::find(order.begin(), order.end(), w.handle);
+    auto it = std::find(order.begin(), order.end(), o);
     if (it > self) {
-      siblings.erase(it);
-      siblings.insert(std::find(siblings.begin(), siblings.end(), w.handle), o);
+      order.erase(it);
+      order.insert(std::find(order.begin(), order.end(), w.handle), o);
     }
   }
+  for (HWND h : order)
+    if (auto t = Find(h)) siblings.Erase(*t);
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (auto t = Find(*it)) siblings.PushTop(*t);
 }
 
 void ApplyPosition(HWND hwnd, WINDOWPOS& wp, RECT& oldRect, bool& wasVisible) {
@@ -76,6 +89,7 @@ void ApplyPosition(HWND hwnd, WINDOWPOS& wp, RECT& oldRect, bool& wasVisible) {
   if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   if (!(wp.flags & SWP_NOZORDER)) Restack(*w, wp.hwndInsertAfter);
+  NotePlace(*w);
 }
 
 HWND NextToActivate(HWND leaving) {
@@ -138,6 +152,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       c.right = std::max(c.right, c.left);
       c.bottom = std::max(c.bottom, c.top);
       nw->client = {c.left - nw->rect.left, c.top - nw->rect.top, c.right - nw->rect.left, c.bottom - nw->rect.top};
+      NoteArea(*nw);
     }
   }
   auto nw = Find(hwnd);
@@ -443,13 +458,17 @@ bool InWindowRegion(const Window& w, POINT screen) {
 HWND DeepestChildAt(HWND parent, POINT screen) {
   auto lock = Locked();
   auto p = Find(parent);
-  for (HWND c : p->children) {
-    auto cw = Find(c);
-    if (!(cw->style & WS_VISIBLE) || !InWindowRegion(*cw, screen)) continue;
-    if (cw->style & WS_DISABLED) return parent;
-    return DeepestChildAt(c, screen);
-  }
-  return parent;
+  // The topmost shown child there, of those the parent's index finds at the point.
+  const POINT origin = ClientOriginOnScreen(*p);
+  const RECT at{screen.x - origin.x, screen.y - origin.y, screen.x - origin.x + 1, screen.y - origin.y + 1};
+  std::vector<Window*> near;
+  p->children.Near(at, near);
+  const Window* top = nullptr;
+  for (const Window* c : near)
+    if ((!top || TSiblings::IsAbove(*c, *top)) && InWindowRegion(*c, screen)) top = c;
+  if (!top) return parent;
+  if (top->style & WS_DISABLED) return parent;
+  return DeepestChildAt(top->handle, screen);
 }
 
 }  // namespace

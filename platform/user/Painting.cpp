@@ -22,13 +22,6 @@ TRegionShape Offset(TRegionShape s, POINT by) {
   return s;
 }
 
-// Rectangles that share no pixel. A parent of many children meets each with this test before any
-// region work, so that a child far from what is drawn (as a page's form controls wait at X -4000)
-// costs its siblings next to nothing.
-bool Apart(const RECT& a, const RECT& b) {
-  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
-}
-
 const TRegionShape* RegionShape(HRGN region) {
   auto r = gdi::Find<gdi::TRegion>(region);
   return r ? &r->Shape : nullptr;
@@ -45,8 +38,11 @@ RECT ClientInWindow(const Window& w) { return w.client; }
 RECT WholeWindow(const Window& w) { return {0, 0, Width(w.rect), Height(w.rect)}; }
 
 // The part of the window's own rectangle (in surface pixels) that its ancestors, their regions
-// and the siblings above it with WS_CLIPSIBLINGS leave visible.
+// and the siblings above it with WS_CLIPSIBLINGS leave visible. Only the siblings that meet what
+// is left are looked at (the parent's index finds them), so that among thousands of siblings a
+// window costs what its neighbours cost.
 TRegionShape VisibleInSurface(const Window& w) {
+  auto lock = Locked();
   POINT at = InSurface(w);
   RECT whole = WholeWindow(w);
   TRegionShape visible = Offset(Shape(whole), at);
@@ -63,26 +59,34 @@ TRegionShape VisibleInSurface(const Window& w) {
       // What is left, in the parent's client coordinates, where the siblings' rectangles are.
       RECT left = visible.Bounds();
       OffsetRect(&left, -p.x - client.left, -p.y - client.top);
-      for (HWND s : parent->children) {
-        if (s == child->handle) break;  // only the siblings above
-        auto sib = Find(s);
-        if (sib && (sib->style & WS_VISIBLE) && !Apart(sib->rect, left))
-          visible = Minus(visible, Offset(Shape(WholeWindow(*sib)), InSurface(*sib)));
-      }
+      std::vector<Window*> near;
+      parent->children.Near(left, near);
+      for (const Window* sib : near)
+        if (TSiblings::IsAbove(*sib, *child))
+          visible = Minus(visible, Offset(Shape(sib->rect), {p.x + client.left, p.y + client.top}));
     }
     child = parent;
   }
   return visible;
 }
 
-TRegionShape ChildrenInSurface(const Window& w) {
-  TRegionShape covered;
-  for (HWND c : w.children) {
-    auto child = Find(c);
-    if (child && (child->style & WS_VISIBLE))
-      covered = Or(covered, Offset(Shape(WholeWindow(*child)), InSurface(*child)));
+// What the shown children of the window cover of `area` (surface pixels) and around it.
+TRegionShape ChildrenInSurface(const Window& w, const RECT& area) {
+  auto lock = Locked();
+  const POINT at = InSurface(w);
+  const POINT clientAt{at.x + w.client.left, at.y + w.client.top};
+  RECT inClient = area;
+  OffsetRect(&inClient, -clientAt.x, -clientAt.y);
+  std::vector<Window*> near;
+  w.children.Near(inClient, near);
+  std::vector<RECT> rects;
+  rects.reserve(near.size());
+  for (const Window* child : near) {
+    RECT r = child->rect;
+    OffsetRect(&r, clientAt.x, clientAt.y);
+    rects.push_back(r);
   }
-  return covered;
+  return TRegionShape::FromRects(rects.data(), rects.size());
 }
 
 gdi::TDamage* DamageOf(HBITMAP surface) {
@@ -120,7 +124,7 @@ HDC MakeDC(HWND hwnd, bool client, bool clipChildren, const TRegionShape* extra)
     visible = And(visible, Offset(Shape(w->client), at));
     at = {at.x + w->client.left, at.y + w->client.top};
   }
-  if (clipChildren) visible = Minus(visible, ChildrenInSurface(*w));
+  if (clipChildren && !visible.Empty()) visible = Minus(visible, ChildrenInSurface(*w, visible.Bounds()));
   if (extra) visible = And(visible, *extra);
   visible.Offset(-at.x, -at.y);
   HRGN region = gdi::NewRegion(visible);
@@ -139,21 +143,143 @@ bool ClipsChildren(const Window& w) { return (w.style & WS_CLIPCHILDREN) != 0; }
 
 bool NeedsPaint(const Window& w) { return !w.update.Empty() || w.internalPaint; }
 
+// The windows that wait for a paint in the order they are painted: a walk through the top-level
+// windows from the top, each window before its children, these from the top. Worked out once
+// and kept: windows that come to wait are sorted among them, and only a change of the order of
+// siblings sorts them all again, so that the thousands of children a page shows cost no sort
+// of them all for each paint.
+class TPaintOrder {
+ public:
+  struct TEntry {
+    std::vector<size_t> Path;  // from the top-level window down: SIZE_MAX - its place among its siblings
+    HWND Handle;
+    bool operator<(const TEntry& other) const { return Path != other.Path ? Path < other.Path : Handle < other.Handle; }
+  };
+
+  // Called under Locked() whenever a window starts to wait.
+  void Waits(HWND hwnd) {
+    FAdded.push_back(hwnd);
+    if (FAdded.size() > 2 * ManagerState().paintPending.size() + 64) FOrderChanges = ~uint64_t{0};
+  }
+
+  // The entries in paint order, brought up to date; some may no longer wait. Under Locked().
+  const std::vector<TEntry>& Entries() {
+    const State& state = ManagerState();
+    const uint64_t changes = state.zOrderChanges + TSiblings::Renumberings();
+    if (changes != FOrderChanges) {
+      FOrderChanges = changes;
+      FAdded.clear();
+      FEntries.clear();
+      for (HWND h : state.paintPending) Add(h, FEntries);
+      std::sort(FEntries.begin(), FEntries.end());
+    } else if (!FAdded.empty()) {
+      std::vector<TEntry> added;
+      for (HWND h : FAdded)
+        if (state.paintPending.count(h)) Add(h, added);
+      FAdded.clear();
+      std::sort(added.begin(), added.end());
+      std::vector<TEntry> merged;
+      merged.reserve(FEntries.size() + added.size());
+      std::merge(std::make_move_iterator(FEntries.begin()), std::make_move_iterator(FEntries.end()),
+                 std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                 std::back_inserter(merged));
+      // A window that waited, was painted and waits again stands twice, side by side.
+      merged.erase(std::unique(merged.begin(), merged.end(),
+                               [](const TEntry& a, const TEntry& b) { return a.Handle == b.Handle; }),
+                   merged.end());
+      FEntries = std::move(merged);
+      DropPainted();
+    }
+    return FEntries;
+  }
+
+  // The entries looked through found `stale` windows that no longer wait: once they are many,
+  // they go, so that looking through stays in step with what waits.
+  void Looked(size_t stale) {
+    FStale += stale;
+    if (FStale > 32 && FStale * 2 > FEntries.size()) DropPainted();
+  }
+
+  // The path of a window: false for one outside the tree.
+  static bool PathOf(HWND hwnd, std::vector<size_t>& path) {
+    path.clear();
+    auto w = Find(hwnd);
+    while (w) {
+      path.push_back(SIZE_MAX - w->zSlot);
+      if (!w->parent) break;
+      w = Find(w->parent);
+    }
+    if (!w) return false;
+    std::reverse(path.begin(), path.end());
+    return true;
+  }
+
+ private:
+  static void Add(HWND hwnd, std::vector<TEntry>& into) {
+    TEntry entry{{}, hwnd};
+    if (PathOf(hwnd, entry.Path)) into.push_back(std::move(entry));
+  }
+  void DropPainted() {
+    const auto& pending = ManagerState().paintPending;
+    FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(),
+                                  [&pending](const TEntry& e) { return !pending.count(e.Handle); }),
+                   FEntries.end());
+    FStale = 0;
+  }
+
+  std::vector<TEntry> FEntries;
+  std::vector<HWND> FAdded;
+  uint64_t FOrderChanges = ~uint64_t{0};
+  size_t FStale = 0;
+};
+
+TPaintOrder& PaintOrder() {
+  static TPaintOrder* order = new TPaintOrder;  // as the state it follows, never destroyed
+  return *order;
+}
+
 // Keeps the set of windows waiting for a paint in step with a window's paint state; called
 // under Locked() after every change of it.
 void NotePaintState(const Window& w) {
-  if (NeedsPaint(w) || w.framePending)
-    ManagerState().paintPending.insert(w.handle);
-  else
+  if (NeedsPaint(w) || w.framePending) {
+    if (ManagerState().paintPending.insert(w.handle).second) PaintOrder().Waits(w.handle);
+  } else {
     ManagerState().paintPending.erase(w.handle);
+  }
 }
 
-// The windows below `hwnd` and itself, parents first.
-void Collect(HWND hwnd, std::vector<HWND>& out) {
-  auto w = Find(hwnd);
-  if (!w) return;
-  out.push_back(hwnd);
-  for (HWND c : w->children) Collect(c, out);
+bool StartsWith(const std::vector<size_t>& path, const std::vector<size_t>& prefix) {
+  return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+// The first window in paint order that waits, is shown, lies in `root` (or is it) and stands
+// after `after` (a path; empty for the start). Under Locked().
+HWND NextWaitingIn(HWND root, const std::vector<size_t>& after) {
+  std::vector<size_t> rootPath;
+  if (!TPaintOrder::PathOf(root, rootPath)) return nullptr;
+  const auto& entries = PaintOrder().Entries();
+  const auto& pending = ManagerState().paintPending;
+  auto byPath = [](const TPaintOrder::TEntry& e, const std::vector<size_t>& path) { return e.Path < path; };
+  auto it = std::lower_bound(entries.begin(), entries.end(), rootPath, byPath);
+  if (!after.empty())
+    it = std::max(it, std::upper_bound(
+                          entries.begin(), entries.end(), after,
+                          [](const std::vector<size_t>& path, const TPaintOrder::TEntry& e) { return path < e.Path; }));
+  size_t stale = 0;
+  HWND found = nullptr;
+  for (; it != entries.end() && StartsWith(it->Path, rootPath); ++it) {
+    if (!pending.count(it->Handle)) {
+      ++stale;
+      continue;
+    }
+    auto w = Find(it->Handle);
+    if (w && IsVisibleOnScreen(*w)) {
+      found = it->Handle;
+      break;
+    }
+  }
+  PaintOrder().Looked(stale);
+  return found;
 }
 
 void Invalidate(HWND hwnd, const TRegionShape* area, UINT flags);
@@ -162,10 +288,17 @@ void InvalidateChildren(const Window& w, const TRegionShape& clientArea, UINT fl
   // Children show only inside their parent's window: what lies outside it concerns none of them.
   const TRegionShape area = And(clientArea, Offset(Shape(WholeWindow(w)), {-w.client.left, -w.client.top}));
   if (area.Empty()) return;
-  const RECT bounds = area.Bounds();
-  for (HWND c : w.children) {
+  // Only the shown children that meet the area are looked at: the parent's index finds them.
+  std::vector<HWND> near;
+  {
+    auto lock = Locked();
+    std::vector<Window*> found;
+    w.children.Near(area.Bounds(), found);
+    for (const Window* child : found) near.push_back(child->handle);
+  }
+  for (HWND c : near) {
     auto child = Find(c);
-    if (!child || !(child->style & WS_VISIBLE) || Apart(child->rect, bounds)) continue;
+    if (!child) continue;
     // From the parent's client coordinates to the child's window coordinates.
     TRegionShape inChild = Offset(area, {-child->rect.left, -child->rect.top});
     inChild = And(inChild, Shape(WholeWindow(*child)));
@@ -215,12 +348,24 @@ void SendNcPaint(HWND hwnd) {
   SendMessage(hwnd, WM_NCPAINT, 1, 0);
 }
 
+// Paints the waiting windows of `hwnd`'s tree, in paint order, each once: one that comes to wait
+// while an earlier one paints is painted too.
 void PaintNow(HWND hwnd, bool erase) {
-  std::vector<HWND> all;
-  Collect(hwnd, all);
-  for (HWND h : all) {
+  std::vector<size_t> after;
+  HWND last = nullptr;
+  for (;;) {
+    HWND h;
+    {
+      auto lock = Locked();
+      // The order may have changed meanwhile: the last window's path now, where it still is.
+      std::vector<size_t> now;
+      if (last && TPaintOrder::PathOf(last, now)) after = std::move(now);
+      h = NextWaitingIn(hwnd, after);
+    }
+    if (!h) break;
+    last = h;
     auto w = Find(h);
-    if (!w || !IsVisibleOnScreen(*w)) continue;
+    if (!w) continue;
     if (w->framePending) SendNcPaint(h);
     if (!(w = Find(h))) continue;
     if (NeedsPaint(*w))
@@ -274,46 +419,40 @@ bool ShapedByPixels(const Window& w) {
 namespace user_internal {
 
 bool NextPaintMessage(ThreadQueue& q, HWND filter, MSG* msg) {
-  // The thread's windows that wait, in the order of a walk through its top-level windows from
-  // the top, each window before its children.
-  std::vector<std::pair<std::vector<size_t>, HWND>> waiting;
-  {
-    auto lock = Locked();
-    const State& state = ManagerState();
-    for (HWND h : state.paintPending) {
-      auto w = Find(h);
-      // Hidden windows keep their paint for when they show; a program at rest has many of them
-      // (its dialogs made at start), and each wake of its thread would order them all again.
-      if (!w || !IsVisibleOnScreen(*w)) continue;
-      std::vector<size_t> path;
-      while (w && w->parent) {
-        auto parent = Find(w->parent);
-        if (!parent) break;
-        path.push_back(static_cast<size_t>(std::find(parent->children.begin(), parent->children.end(), w->handle) -
-                                           parent->children.begin()));
-        w = parent;
+  for (;;) {
+    HWND frameOnly = nullptr;
+    {
+      auto lock = Locked();
+      const State& state = ManagerState();
+      const auto& entries = PaintOrder().Entries();
+      size_t stale = 0;
+      for (const TPaintOrder::TEntry& entry : entries) {
+        const HWND h = entry.Handle;
+        if (!state.paintPending.count(h)) {
+          ++stale;
+          continue;
+        }
+        // Hidden windows keep their paint for when they show; a program at rest has many of them
+        // (its dialogs made at start).
+        auto w = Find(h);
+        if (!w || !IsVisibleOnScreen(*w) || (filter && h != filter && !IsChild(filter, h))) continue;
+        auto top = Find(TopLevelOf(h));
+        if (!top || top->threadId != q.threadId) continue;
+        if (w->framePending && !NeedsPaint(*w)) {
+          frameOnly = h;
+          break;
+        }
+        if (!NeedsPaint(*w)) continue;
+        PaintOrder().Looked(stale);
+        *msg = MSG{h, WM_PAINT, 0, 0, 0, state.cursor};
+        return true;
       }
-      if (!w || w->parent || w->threadId != q.threadId) continue;
-      path.push_back(static_cast<size_t>(std::find(state.topLevel.begin(), state.topLevel.end(), w->handle) -
-                                         state.topLevel.begin()));
-      std::reverse(path.begin(), path.end());
-      waiting.emplace_back(std::move(path), h);
+      PaintOrder().Looked(stale);
     }
+    if (!frameOnly) return false;
+    // The frame is painted at once; its procedure may change what waits, so the look starts again.
+    SendNcPaint(frameOnly);
   }
-  std::sort(waiting.begin(), waiting.end());
-  for (const auto& [path, h] : waiting) {
-    auto w = Find(h);
-    if (!w || !IsVisibleOnScreen(*w) || (filter && h != filter && !IsChild(filter, h))) continue;
-    if (w->framePending && !NeedsPaint(*w)) {
-      w.reset();
-      SendNcPaint(h);
-      continue;
-    }
-    if (!NeedsPaint(*w)) continue;
-    *msg = MSG{h, WM_PAINT, 0, 0, 0, ManagerState().cursor};
-    return true;
-  }
-  return false;
 }
 
 void DestroyPaintState(Window& w) {
@@ -324,6 +463,8 @@ void DestroyPaintState(Window& w) {
 }
 
 void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UINT flags) {
+  // No repainting of any kind, not even of what the window uncovered in its parent.
+  if (flags & SWP_NOREDRAW) return;
   auto w = Find(hwnd);
   if (!w) return;
   bool visible = IsVisibleOnScreen(*w);
@@ -337,10 +478,12 @@ void RepaintAfterPosChange(HWND hwnd, const RECT& oldScreen, bool wasVisible, UI
              oldScreen.bottom - origin.y};
     RedrawWindow(parent, &old, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   }
-  if (flags & SWP_NOREDRAW) return;
   bool shown = visible && !wasVisible;
-  if (visible && (shown || sized || (parent && moved) || (flags & SWP_FRAMECHANGED)))
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (!visible || !(shown || sized || (parent && moved) || (flags & SWP_FRAMECHANGED))) return;
+  // A child that shows nowhere (beyond its parent's edges, as a page's form controls wait at X
+  // -4000, or under its siblings) has nothing to paint: what uncovers it later invalidates it then.
+  if (parent && (w = Find(hwnd)) && VisibleInSurface(*w).Empty()) return;
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 bool PointInWindowRegion(const Window& w, POINT p) {
@@ -463,7 +606,7 @@ LRESULT DefPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& handle
       if (lParam & PRF_ERASEBKGND) SendMessage(hwnd, WM_ERASEBKGND, wParam, 0);
       if (lParam & PRF_CLIENT) SendMessage(hwnd, WM_PRINTCLIENT, wParam, lParam);
       if (lParam & PRF_CHILDREN) {
-        std::vector<HWND> children = w->children;
+        std::vector<HWND> children = w->children.Snapshot();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
           auto c = Find(*it);
           if (!c || !(c->style & WS_VISIBLE)) continue;
@@ -612,7 +755,8 @@ HBITMAP ScreenPicture(POINT& origin) {
   if (!picture) return nullptr;
   std::fill(bits, bits + count, fill);
   // From the bottom of the z-order up.
-  for (auto it = ManagerState().topLevel.rbegin(); it != ManagerState().topLevel.rend(); ++it) {
+  const std::vector<HWND> tops = ManagerState().topLevel.Snapshot();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     auto w = Find(*it);
     if (w && IsVisibleOnScreen(*w) && !(w->style & WS_MINIMIZE))
       ComposeWindow(*w, bits, Width(area), Height(area), origin);
@@ -682,7 +826,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
     std::vector<HWND> tops;
     {
       auto lock = Locked();
-      tops = ManagerState().topLevel;
+      tops = ManagerState().topLevel.Snapshot();
     }
     for (HWND t : tops) RedrawWindow(t, rect, region, flags);
     return TRUE;
@@ -852,17 +996,31 @@ void MoveSurfacePixels(HBITMAP surface, const TRegionShape& copied, POINT by) {
     }
 }
 
-void MoveChildren(HWND hwnd, const RECT* scroll, int dx, int dy) {
+// Moves the children that meet `scroll` (all of them when null), topmost first. With `keepPixels`
+// their pixels moved with their parent's and they are not painted again.
+void MoveChildren(HWND hwnd, const RECT* scroll, int dx, int dy, bool keepPixels) {
   std::vector<HWND> children;
-  if (auto w = Find(hwnd)) children = w->children;
+  {
+    auto lock = Locked();
+    auto w = Find(hwnd);
+    if (!w) return;
+    if (scroll) {
+      // Only the children there are looked at: the parent's index finds them.
+      std::vector<Window*> near;
+      w->children.Near(*scroll, near, false);
+      std::sort(near.begin(), near.end(), [](const Window* a, const Window* b) { return TSiblings::IsAbove(*a, *b); });
+      for (const Window* c : near) children.push_back(c->handle);
+    } else {
+      children = w->children.Snapshot();
+    }
+  }
+  const UINT flags = SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE | (keepPixels ? UINT{SWP_NOREDRAW} : 0u);
   for (HWND c : children) {
-    RECT r, common;
     auto child = Find(c);
     if (!child) continue;
-    r = child->rect;
+    const RECT r = child->rect;
     child.reset();
-    if (scroll && !IntersectRect(&common, &r, scroll)) continue;
-    SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, flags);
   }
 }
 
@@ -876,6 +1034,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   if (!w) return ERROR;
   bool caretHidden = HideCaret(hwnd);
   TRegionShape invalid;
+  // Children keep the pixels that moved with their parent's unless the parent leaves them out.
+  const bool keepPixels = !ClipsChildren(*w);
   {
     auto lock = Locked();
     auto top = Find(TopLevelOf(hwnd));
@@ -885,7 +1045,10 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     POINT at = InSurface(*w);
     POINT clientAt{at.x + w->client.left, at.y + w->client.top};
     TRegionShape visible = And(Offset(VisibleInSurface(*w), {-clientAt.x, -clientAt.y}), Shape(client));
-    if (ClipsChildren(*w)) visible = Minus(visible, Offset(ChildrenInSurface(*w), {-clientAt.x, -clientAt.y}));
+    if (ClipsChildren(*w) && !visible.Empty()) {
+      TRegionShape inSurface = Offset(visible, clientAt);
+      visible = Minus(visible, Offset(ChildrenInSurface(*w, inSurface.Bounds()), {-clientAt.x, -clientAt.y}));
+    }
     TRegionShape copied = And(And(Offset(And(area, visible), {dx, dy}), affected), visible);
     if (EnsureSurface(*top)) {
       const TRegionShape moved = Offset(copied, clientAt);
@@ -902,8 +1065,11 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     invalid = Or(invalid, And(Offset(And(w->update, affected), {dx, dy}), affected));
   }
   w.reset();
+  // Moved first, the children in the uncovered strip are invalidated where they now stand.
+  const bool children = flags & SW_SCROLLCHILDREN;
+  if (children && keepPixels) MoveChildren(hwnd, scroll, dx, dy, true);
   if (flags & SW_INVALIDATE) Invalidate(hwnd, &invalid, RDW_INVALIDATE | ((flags & SW_ERASE) ? UINT{RDW_ERASE} : 0u));
-  if (flags & SW_SCROLLCHILDREN) MoveChildren(hwnd, scroll, dx, dy);
+  if (children && !keepPixels) MoveChildren(hwnd, scroll, dx, dy, false);
   if (auto target = gdi::Find<gdi::TRegion>(update)) target->Shape = invalid;
   if (updateRect) *updateRect = invalid.Empty() ? RECT{} : invalid.Bounds();
   SurfaceChanged(hwnd);

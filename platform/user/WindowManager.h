@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gdi/Region.h"
+#include "platform/user/Siblings.h"
 #include "platform/user/User.h"
 #include "platform/user/UserInput.h"
 
@@ -64,9 +65,14 @@ struct Window {
   std::string text;
   HWND parent = nullptr;  // null for top-level windows
   HWND owner = nullptr;
-  std::vector<HWND> children;  // z-order, topmost first
-  RECT rect;                   // relative to the parent's client area; screen for top-level windows
-  RECT client;                 // relative to the window's top-left corner
+  TSiblings children;
+  RECT rect;    // relative to the parent's client area; screen for top-level windows
+  RECT client;  // relative to the window's top-left corner
+  // Its place among its siblings, and in its parent's index by place.
+  size_t zSlot = 0;
+  bool gridded = false;
+  RECT gridRect{};
+  uint64_t seen = 0;  // the last question of the index that met it
   LONG_PTR userData = 0;
   LONG_PTR id = 0;
   HINSTANCE instance = nullptr;
@@ -155,10 +161,13 @@ struct State {
   std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
   uintptr_t nextHandle = 0x10;
   std::map<std::string, std::shared_ptr<WindowClass>> classes;  // by lower-case name
-  std::vector<HWND> topLevel;                                   // z-order, topmost first
+  TSiblings topLevel;
   // The windows with an update region, an internal paint or a frame to paint: the search for
   // the next paint message looks at these alone, not at every window.
   std::unordered_set<HWND> paintPending;
+  // Counts the windows moved among their siblings (or to another parent): the order in which
+  // waiting windows are painted is worked out again after one.
+  uint64_t zOrderChanges = 0;
   std::map<DWORD, ThreadQueue*> queues;
   std::map<std::string, UINT> registeredMessages;
   uint64_t timerOrder = 0;
@@ -215,7 +224,11 @@ POINT WindowOriginOnScreen(const Window& w);
 RECT ScreenRect(const Window& w);
 HWND TopLevelOf(HWND hwnd);
 bool IsVisibleOnScreen(const Window& w);  // this window and all its ancestors are visible
-std::vector<HWND>& SiblingsOf(const Window& w);
+TSiblings& SiblingsOf(const Window& w);
+// The window's rectangle or visibility changed: its parent's index learns it.
+void NotePlace(Window& w);
+// The window's size or client area changed: the index of its children learns where they show.
+void NoteArea(Window& w);
 // A window's sizes and places as WM_GETMINMAXINFO leaves them: the maximized rectangle (the work
 // area, or the parent's client area, with the borders outside it) and the tracking sizes (at
 // least the minimum tracking metrics, at most the virtual screen with the borders); the window

@@ -23,9 +23,18 @@ std::shared_ptr<Window> Find(HWND hwnd) {
   return it->second;
 }
 
-std::vector<HWND>& SiblingsOf(const Window& w) {
+TSiblings& SiblingsOf(const Window& w) {
   if (!w.parent) return ManagerState().topLevel;
   return Find(w.parent)->children;
+}
+
+void NotePlace(Window& w) {
+  if (w.parent)
+    if (auto parent = Find(w.parent)) parent->children.Placed(w);
+}
+
+void NoteArea(Window& w) {
+  w.children.SetArea({-w.client.left, -w.client.top, Width(w.rect) - w.client.left, Height(w.rect) - w.client.top});
 }
 
 HWND TopLevelOf(HWND hwnd) {
@@ -119,6 +128,7 @@ void CalcClient(HWND hwnd) {
   c.right = std::max(c.right, c.left);
   c.bottom = std::max(c.bottom, c.top);
   w->client = {c.left - w->rect.left, c.top - w->rect.top, c.right - w->rect.left, c.bottom - w->rect.top};
+  NoteArea(*w);
 }
 
 // Creates the record and links it into the tree; no message is sent yet.
@@ -136,6 +146,8 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   w->rect = rect;
   w->client = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
   w->normalRect = rect;
+  w->children.EnableIndex();
+  NoteArea(*w);
   w->instance = instance;
   w->extra.assign(static_cast<size_t>(std::max(0, cls->wndExtra) + 7) / 8, 0);
   w->queue = &CurrentQueue();
@@ -150,19 +162,23 @@ std::shared_ptr<Window> MakeWindow(const std::shared_ptr<WindowClass>& cls, DWOR
   ManagerState().windows[reinterpret_cast<uintptr_t>(w->handle)] = w;
   auto& siblings = SiblingsOf(*w);
   // New windows go on top of their siblings, below any topmost top-level windows unless topmost too.
-  auto pos = siblings.begin();
+  Window* lastTopmost = nullptr;
   if (!w->parent && !(exStyle & WS_EX_TOPMOST))
-    while (pos != siblings.end() && Find(*pos) && (Find(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
-  siblings.insert(pos, w->handle);
+    for (HWND s : siblings) {
+      auto sibling = Find(s);
+      if (!sibling || !(sibling->exStyle & WS_EX_TOPMOST)) break;
+      lastTopmost = sibling.get();
+    }
+  if (lastTopmost)
+    siblings.InsertBelow(*w, *lastTopmost);
+  else
+    siblings.PushTop(*w);
   return w;
 }
 
 void Unlink(Window& w) {
   auto lock = Locked();
-  if (!w.parent || Find(w.parent)) {
-    auto& siblings = SiblingsOf(w);
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
-  }
+  if (!w.parent || Find(w.parent)) SiblingsOf(w).Erase(w);
   ManagerState().windows.erase(reinterpret_cast<uintptr_t>(w.handle));
   ManagerState().paintPending.erase(w.handle);
 }
@@ -179,7 +195,7 @@ RECT DefaultPlace(int x, int y, int width, int height, DWORD style) {
 void SendDestroyMessages(HWND hwnd) {
   SendMessage(hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
-  if (auto w = Find(hwnd)) children = w->children;
+  if (auto w = Find(hwnd)) children = w->children.Snapshot();
   for (HWND child : children) {
     if (auto c = Find(child)) c->destroying = true;
     SendDestroyMessages(child);
@@ -188,7 +204,7 @@ void SendDestroyMessages(HWND hwnd) {
 
 void FinishDestroy(HWND hwnd) {
   std::vector<HWND> children;
-  if (auto w = Find(hwnd)) children = w->children;
+  if (auto w = Find(hwnd)) children = w->children.Snapshot();
   for (HWND child : children) FinishDestroy(child);
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   auto w = Find(hwnd);
@@ -479,15 +495,15 @@ HWND SetParent(HWND child, HWND newParent) {
     return nullptr;
   HWND old = w->parent;
   RECT screen = ScreenRect(*w);
-  auto& oldSiblings = SiblingsOf(*w);
-  oldSiblings.erase(std::remove(oldSiblings.begin(), oldSiblings.end(), child), oldSiblings.end());
+  SiblingsOf(*w).Erase(*w);
   if (!old) NativeWindowDestroyed(child);
   w->parent = newParent;
   POINT origin = newParent ? ClientOriginOnScreen(*Find(newParent)) : POINT{};
   int width = screen.right - screen.left, height = screen.bottom - screen.top;
   w->rect = {screen.left - origin.x, screen.top - origin.y, screen.left - origin.x + width,
              screen.top - origin.y + height};
-  SiblingsOf(*w).insert(SiblingsOf(*w).begin(), child);
+  SiblingsOf(*w).PushTop(*w);
+  ++ManagerState().zOrderChanges;
   if (!newParent) NativeWindowChanged(child);
   return old;
 }
@@ -499,16 +515,19 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   if (relation == GW_OWNER) return w->owner;
   if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   auto& siblings = SiblingsOf(*w);
-  auto it = std::find(siblings.begin(), siblings.end(), hwnd);
   switch (relation) {
     case GW_HWNDFIRST:
       return siblings.front();
     case GW_HWNDLAST:
       return siblings.back();
-    case GW_HWNDNEXT:
-      return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV:
-      return (it == siblings.begin() || it == siblings.end()) ? nullptr : *(it - 1);
+    case GW_HWNDNEXT: {
+      Window* below = siblings.Below(*w);
+      return below ? below->handle : nullptr;
+    }
+    case GW_HWNDPREV: {
+      Window* above = siblings.Above(*w);
+      return above ? above->handle : nullptr;
+    }
     default:
       return nullptr;
   }
@@ -516,7 +535,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetTopWindow(HWND hwnd) {
   auto lock = Locked();
-  if (!hwnd) return ManagerState().topLevel.empty() ? nullptr : ManagerState().topLevel.front();
+  if (!hwnd) return ManagerState().topLevel.front();
   return GetWindow(hwnd, GW_CHILD);
 }
 
@@ -526,7 +545,7 @@ HWND GetDesktopWindow() { return nullptr; }
 namespace {
 bool EnumDescendants(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
   std::vector<HWND> children;
-  if (auto w = Find(parent)) children = w->children;
+  if (auto w = Find(parent)) children = w->children.Snapshot();
   for (HWND c : children) {
     if (!IsWindow(c)) continue;
     if (!proc(c, lParam)) return false;
@@ -548,7 +567,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
   std::vector<HWND> tops;
   {
     auto lock = Locked();
-    tops = ManagerState().topLevel;
+    tops = ManagerState().topLevel.Snapshot();
   }
   for (HWND t : tops)
     if (IsWindow(t) && !proc(t, lParam)) break;

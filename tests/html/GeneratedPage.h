@@ -147,6 +147,47 @@ inline std::string CheckBoxesPage(size_t bytes) {
       bytes, "<form><p>", [](int) { return std::string("<input type=checkbox> "); }, "</p></form>");
 }
 
+// One form of the given number of controls in turn a check box, an edit and a button, in one
+// paragraph: about 30 bytes a control.
+inline std::string FormControlsPage(int controls) {
+  static const char* const pieces[] = {"<input type=checkbox> ", "<input type=text size=4> ",
+                                       "<input type=submit value=Go> "};
+  std::string page = "<html><body><form><p>";
+  for (int i = 0; i < controls; ++i) page += pieces[i % 3];
+  return page + "</p></form></body></html>\n";
+}
+
+// The same controls by the page's size in bytes.
+inline std::string FormControlsBytesPage(size_t bytes) { return FormControlsPage(static_cast<int>(bytes / 30)); }
+
+// Drop-down lists and list boxes of three options each, in turn: about 75 bytes each.
+inline std::string SelectsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><p>",
+      [](int i) {
+        return std::string(i % 2 ? "<select size=3 multiple>" : "<select>") +
+               "<option>one<option selected>two<option>three</select> ";
+      },
+      "</p></form>");
+}
+
+// Text areas of two rows, about 45 bytes each.
+inline std::string TextAreasPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><p>", [](int) { return std::string("<textarea rows=2 cols=8>text</textarea> "); }, "</p></form>");
+}
+
+// A table of rows of a check box, an edit and a button in cells of their own: about 90 bytes a row.
+inline std::string ControlsInCellsPage(size_t bytes) {
+  return RepeatedPage(
+      bytes, "<form><table>",
+      [](int) {
+        return std::string(
+            "<tr><td><input type=checkbox><td><input type=text size=4><td><input type=submit value=Go>\n");
+      },
+      "</table></form>");
+}
+
 // A table of a column format for every twelve bytes of the page, and rows of one cell in the rest.
 inline std::string ColumnFormatsPage(size_t bytes) {
   std::string cols;

@@ -28,6 +28,8 @@
 #include "platform/user/UserInput.h"
 #include "tests/PdfProbe.h"
 #include "tests/UnopenableFile.h"
+#include "tests/html/ControlsPageUse.h"
+#include "tests/html/GeneratedPage.h"
 #include "tests/html/PdfPrintTarget.h"
 #include "tests/html/TestGif.h"
 
@@ -1958,4 +1960,100 @@ TEST_F(HtmlPrintTest, EachPagesHeaderFindsTheCanvasToolsOfTheJob) {
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[1], found[0]);
   EXPECT_EQ(found[2], found[0]);
+}
+
+namespace {
+
+// Where each form control's window stands on the paint panel, by the control's place in the page;
+// those outside the panel count as away.
+std::vector<TRect> ControlPlaces(THtmlPageView* view) {
+  std::vector<TRect> places;
+  const TRect panel = view->PaintPanel()->ClientRect();
+  TList* controls = view->Document()->FormControls;
+  for (int32_t i = 0; i < controls->Count(); ++i) {
+    TWinControl* window = static_cast<TFormControlObj*>(controls->Items(i))->WindowControl();
+    TRect r = window->BoundsRect();
+    TRect common;
+    places.push_back(window->Visible() && IntersectRect(&common, &r, &panel) ? r : TRect{});
+  }
+  return places;
+}
+
+}  // namespace
+
+// What the paint panel is asked to paint: its update rectangle at each WM_PAINT.
+struct TPaintRecorder {
+  explicit TPaintRecorder(TControl* panel) : Panel(panel), Passed(panel->WindowProc) {
+    panel->WindowProc = TControl::TWndMethod::Bind<&TPaintRecorder::Hear>(this);
+  }
+  ~TPaintRecorder() { Panel->WindowProc = Passed; }
+  void Hear(TMessage& message) {
+    if (message.Msg == WM_PAINT) {
+      RECT r{};
+      GetUpdateRect(static_cast<TWinControl*>(Panel)->Handle(), &r, FALSE);
+      Painted.push_back(r);
+    }
+    Passed(message);
+  }
+  TControl* Panel;
+  TControl::TWndMethod Passed;
+  std::vector<RECT> Painted;
+};
+
+// Line steps move the page's pixels and the controls on it together and paint only the strip
+// that comes into view: every control keeps the place a whole paint of that view gives it, and
+// those scrolled out of view go.
+TEST_F(HtmlViewTest, FormControlsKeepTheirPlacesWhileThePageScrolls) {
+  std::string html = "<form>";
+  for (int i = 0; i < 60; ++i) html += "<p>Line " + std::to_string(i) + " <input type=checkbox> <input size=3></p>";
+  View->LoadFromFile(Page("controls.htm", html + "</form>"));
+  View->SetFocus();
+  Application->ProcessMessages();
+  for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_NEXT, VK_DOWN, VK_UP, VK_UP, VK_END, VK_UP, VK_HOME}) {
+    Press(key);
+    View->PaintPanel()->Update();
+    const std::vector<TRect> scrolled = ControlPlaces(View);
+    View->ScrollToY(View->TopY());
+    View->PaintPanel()->Update();
+    const std::vector<TRect> painted = ControlPlaces(View);
+    EXPECT_EQ(scrolled, painted) << "after key " << key << " at " << View->TopY();
+    EXPECT_GT(std::count_if(painted.begin(), painted.end(), [](const TRect& r) { return r.right > r.left; }), 10);
+  }
+  // A step of 16 pixels down, then up: one paint of the strip of 16 at the bottom, then at the top.
+  const TRect panel = View->PaintPanel()->ClientRect();
+  for (int key : {VK_DOWN, VK_UP}) {
+    TPaintRecorder recorder(View->PaintPanel());
+    Press(key);
+    const RECT strip =
+        key == VK_DOWN ? RECT{0, panel.bottom - 16, panel.right, panel.bottom} : RECT{0, 0, panel.right, 16};
+    EXPECT_EQ(recorder.Painted, std::vector<RECT>{strip}) << key;
+  }
+}
+
+// A page of check boxes, edits and buttons in one form, opened, scrolled and closed at two sizes,
+// the second twice the first: each phase of its use costs about twice as much (a processor-time
+// ratio, with room for a busy machine), and a line step costs what it shows, about the same. These once grew far
+// faster: each control's move realigned its parent over all its siblings, a window's visible part was found by looking
+// at every sibling above it, the next window to paint was found by ordering all that waited, and each scroll step moved
+// and repainted every control of the page.
+TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
+  const std::string smaller = Page("controls1.htm", FormControlsPage(1500));
+  const std::string larger = Page("controls2.htm", FormControlsPage(3000));
+  UseControlsPage(View, smaller);  // the first page pays for what every page shares
+  const TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
+  struct TPhase {
+    const char* Name;
+    double Once, Twice, MostRatio;
+  } const phases[] = {
+      {"open", once.Open, twice.Open, 3.0},
+      {"twenty line steps", once.LineSteps, twice.LineSteps, 1.6},
+      {"to the end", once.ToTheEnd, twice.ToTheEnd, 3.0},
+      {"close", once.Close, twice.Close, 3.0},
+      {"all", once.Total(), twice.Total(), 2.6},
+  };
+  for (const TPhase& phase : phases) {
+    EXPECT_LT(phase.Twice / phase.Once, phase.MostRatio)
+        << phase.Name << ": " << phase.Once << " s, then " << phase.Twice << " s";
+  }
+  EXPECT_EQ(View->Document()->FormControls->Count(), 0);
 }

@@ -16,6 +16,7 @@
 #include "html/HtmlViewUnit.h"
 #include "tests/ProcessorTime.h"
 #include "tests/TestFiles.h"
+#include "tests/html/ControlsPageUse.h"
 #include "tests/html/GeneratedPage.h"
 #include "tests/html/HtmlOffscreen.h"
 
@@ -155,6 +156,51 @@ void ShapeRatio(benchmark::State& state, TMakePage make) {
   std::filesystem::remove(larger);
 }
 
+// A form of the given number of check boxes, edits and buttons, opened, scrolled and closed.
+void FormControls(benchmark::State& state) {
+  const int controls = static_cast<int>(state.range(0));
+  const std::string file = WritePage("tarvolin-controls.htm", FormControlsPage(controls));
+  TControlsPageTimes sum;
+  for (auto _ : state) {
+    const TControlsPageTimes t = UseControlsPage(Viewer(), file);
+    sum.Open += t.Open;
+    sum.LineSteps += t.LineSteps;
+    sum.ToTheEnd += t.ToTheEnd;
+    sum.Close += t.Close;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["open s"] = sum.Open / n;
+  state.counters["line step ms"] = sum.LineSteps / n / 20 * 1000;
+  state.counters["to the end s"] = sum.ToTheEnd / n;
+  state.counters["close s"] = sum.Close / n;
+  state.counters["peak RSS MB"] = PeakResidentMB();
+  std::filesystem::remove(file);
+}
+
+// A page of one shape at the given kilobytes and at twice as many, each used in turn (opened,
+// stepped, read to the end, closed): the medians over the iterations of the larger one's processor
+// time over the smaller one's, 2 for the whole use where the cost follows the size, 1 for the line
+// steps where a step costs what shows.
+void UseRatio(benchmark::State& state, TMakePage make) {
+  const size_t bytes = static_cast<size_t>(state.range(0)) << 10;
+  const std::string smaller = WritePage("tarvolin-use1.htm", make(bytes));
+  const std::string larger = WritePage("tarvolin-use2.htm", make(2 * bytes));
+  std::vector<double> ratios, stepRatios;
+  for (auto _ : state) {
+    const TControlsPageTimes once = UseControlsPage(Viewer(), smaller), twice = UseControlsPage(Viewer(), larger);
+    ratios.push_back(twice.Total() / once.Total());
+    stepRatios.push_back(twice.LineSteps / once.LineSteps);
+  }
+  auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["line step ratio"] = median(stepRatios);
+  std::filesystem::remove(smaller);
+  std::filesystem::remove(larger);
+}
+
 BENCHMARK(LoadTableCells)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLongWord)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadLinks)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -210,6 +256,34 @@ BENCHMARK_CAPTURE(ShapeRatio, ColumnFormats, &ColumnFormatsPage)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, DeepTables, &DeepTablesPage)->Arg(512)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ShapeRatio, CheckBoxes, &CheckBoxesPage)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Form controls: a form of check boxes, edits and buttons at 2,000 to 16,000 controls (run one
+// size alone for its own peak), and their neighbours.
+BENCHMARK(FormControls)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// 4,000 controls and 8,000.
+BENCHMARK_CAPTURE(UseRatio, FormControls, &FormControlsBytesPage)
+    ->Arg(117)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UseRatio, Selects, &SelectsPage)->Arg(128)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UseRatio, TextAreas, &TextAreasPage)->Arg(128)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UseRatio, ControlsInCells, &ControlsInCellsPage)
+    ->Arg(128)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, FormControls, &FormControlsBytesPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, Selects, &SelectsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, TextAreas, &TextAreasPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadShape, ControlsInCells, &ControlsInCellsPage)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, FormControls, &FormControlsBytesPage)
+    ->Arg(128)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, Selects, &SelectsPage)->Arg(128)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, TextAreas, &TextAreasPage)->Arg(128)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ShapeRatio, ControlsInCells, &ControlsInCellsPage)
+    ->Arg(128)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 // Windows, their creation and destruction sequences, subclassing and stale handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "tests/platform/user/Recorder.h"
 
 namespace {
@@ -303,4 +307,89 @@ TEST_F(Windows, ANewScreenResolutionReachesEveryTopLevelWindow) {
 
   ResizeScreenForTesting({0, 0, width, height}, oldWork);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+}
+
+namespace {
+
+// A parent of a hundred overlapping children, worked with as a program does, beside a list of
+// the order it should keep (topmost first): the z-order reads the same both ways, and the window
+// at each point is the topmost child there. A parent of many children finds them by place and
+// keeps their order in numbered slots, which moves, removals and their gaps must not upset.
+class ManyChildren : public Windows {
+ protected:
+  // Child i stands at column i % 10, row i / 10: 40 x 30 pixels every 30 x 20, so that each
+  // overlaps its right and lower neighbours by 10 pixels.
+  static RECT CellOf(int i) {
+    const LONG x = (i % 10) * 30, y = (i / 10) * 20;
+    return {x, y, x + 40, y + 30};
+  }
+  void Make(int i) {
+    HWND c = MakeWindow(WS_CHILD | WS_VISIBLE, CellOf(i), Parent);
+    Order.insert(Order.begin(), c);
+    Rects[c] = CellOf(i);
+  }
+  void Destroy(HWND c) {
+    DestroyWindow(c);
+    Order.erase(std::find(Order.begin(), Order.end(), c));
+  }
+  void ExpectAsTheList() {
+    std::vector<HWND> down, up;
+    for (HWND c = GetWindow(Parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) down.push_back(c);
+    EXPECT_EQ(down, Order);
+    if (!Order.empty())
+      for (HWND c = Order.back(); c; c = GetWindow(c, GW_HWNDPREV)) up.insert(up.begin(), c);
+    EXPECT_EQ(up, Order);
+    int wrong = 0;
+    for (LONG y = 1; y < 240; y += 7)
+      for (LONG x = 1; x < 340; x += 7) {
+        HWND expected = Parent;
+        for (HWND c : Order)
+          if (const RECT& r = Rects[c]; x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+            expected = c;
+            break;
+          }
+        wrong += WindowFromPoint({x, y}) != expected;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  HWND Parent = nullptr;
+  std::vector<HWND> Order;
+  std::map<HWND, RECT> Rects;
+};
+
+}  // namespace
+
+TEST_F(ManyChildren, KeepTheirOrderAndAreFoundWhereTheyStand) {
+  Parent = MakeWindow(WS_POPUP | WS_VISIBLE, {0, 0, 400, 300});
+  for (int i = 0; i < 100; ++i) Make(i);
+  ExpectAsTheList();
+  // Placed as SetWindowPos places it: on top, at the bottom, or right below `after`.
+  auto move = [&](HWND c, HWND after) {
+    SetWindowPos(c, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Order.erase(std::find(Order.begin(), Order.end(), c));
+    if (after == HWND_TOP)
+      Order.insert(Order.begin(), c);
+    else if (after == HWND_BOTTOM)
+      Order.push_back(c);
+    else
+      Order.insert(std::find(Order.begin(), Order.end(), after) + 1, c);
+  };
+  const std::vector<HWND> made = Order;  // topmost (the last made) first
+  move(made[99], HWND_TOP);              // the first made, from the bottom to the top
+  move(made[0], HWND_BOTTOM);            // the last made, from the top to the bottom
+  move(made[10], made[50]);              // from near the top to the middle
+  move(made[70], made[5]);               // from low down to near the top
+  ExpectAsTheList();
+  // One moved across others: found at its new place, not at its old one.
+  SetWindowPos(made[60], nullptr, 200, 150, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+  Rects[made[60]] = {200, 150, 240, 180};
+  ExpectAsTheList();
+  // Most go, leaving gaps in the middle of the order and then too few children for an index.
+  for (int i = 20; i < 90; ++i) Destroy(made[i]);
+  ExpectAsTheList();
+  for (int i = 0; i < 15; ++i) Destroy(Order[Order.size() / 2]);
+  ExpectAsTheList();
+  for (int i = 0; i < 80; ++i) Make(i);
+  move(Order.back(), Order[5]);
+  ExpectAsTheList();
 }
