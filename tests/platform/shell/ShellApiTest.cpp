@@ -8,6 +8,7 @@
 #include "platform/runtime/SysTime.h"
 #include "platform/shell/ShellApi.h"
 #include "tests/TestFiles.h"
+#include "tests/platform/net/LoopbackServer.h"
 
 namespace {
 
@@ -18,20 +19,15 @@ namespace fs = std::filesystem;
 class ShellExecuteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder =
-        fs::temp_directory_path() / ("shellexec-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                     "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(Folder);
+    // A folder of its own: the tests of this fixture run side by side in other processes.
+    Folder = Temp.Path();
     Script("xdg-open", "opener");
     Script("tool", "tool");
     WriteTextFile(Folder / "notes.txt", "text");
     OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (Folder.string() + ":" + OldPath).c_str(), 1);
   }
-  void TearDown() override {
-    setenv("PATH", OldPath.c_str(), 1);
-    fs::remove_all(Folder);
-  }
+  void TearDown() override { setenv("PATH", OldPath.c_str(), 1); }
   void Script(const std::string& name, const std::string& label) {
     WriteTextFile(Folder / name, "#!/bin/sh\nfor a in \"$@\"; do echo \"" + label + ":$a\" >> '" +
                                      (Folder / "log").string() + "'; done\necho \"" + label + ".\" >> '" +
@@ -47,6 +43,7 @@ class ShellExecuteTest : public ::testing::Test {
     }
     return "";
   }
+  TTempFolder Temp;
   fs::path Folder;
   std::string OldPath;
 };
