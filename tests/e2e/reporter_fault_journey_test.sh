@@ -32,7 +32,7 @@ log="$folder/tarvolin.elf"
 # that in a sanitized build, which does the same work several times slower.
 kept_limit=1000 shown_limit=2000
 slack=4
-ldd "$program" | grep -q libasan && slack=16
+grep -q libasan <<< "$(ldd "$program")" && slack=16
 failed=0
 fail() { echo "$run: $*"; failed=1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

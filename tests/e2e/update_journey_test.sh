@@ -215,7 +215,11 @@ if ((succeeds)); then
     own=""
     for _ in $(seq 1 150); do
       own="$(pgrep -f "^$work/tmp/nupdate-.*/nusetup.exe" | head -1 || true)"
-      if [[ -n "$own" ]] && for fd in /proc/"$own"/fd/*; do readlink "$fd"; done 2>/dev/null | grep -qxF "$folder"; then
+      # Read whole before the search: a search that stops at its first find would end the
+      # reading with a broken pipe, and the pipeline would count as failed.
+      open=""
+      [[ -z "$own" ]] || open="$(for fd in /proc/"$own"/fd/*; do readlink "$fd"; done 2>/dev/null || true)"
+      if [[ -n "$own" ]] && grep -qxF "$folder" <<< "$open"; then
         break
       fi
       own=""
