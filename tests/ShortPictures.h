@@ -33,27 +33,27 @@ inline std::string FuzzedBmp() {
 // An uncompressed BMP of width x |height| (negative: top-down) at `bits` bits per pixel, whose
 // data holds `rows` rows of index 1 (or of bytes 0x40 beyond 8 bits).
 inline std::string BmpWithRows(int32_t width, int32_t height, uint16_t bits, int rows) {
-  TFileSpec spec{width, height, bits, 0, {}, {}, {}};
-  if (bits <= 8) spec.Colors.assign(Colour, Colour + (bits == 1 ? 2 : 4));
+  TBmpLayout layout{width, height, bits, 0, {}, {}, {}};
+  if (bits <= 8) layout.Colors.assign(Colour, Colour + (bits == 1 ? 2 : 4));
   const int stride = (width * bits + 31) / 32 * 4;
   const char one = bits == 1 ? '\x80' : bits == 4 ? '\x11' : bits == 8 ? '\x01' : '\x40';
-  spec.Pixels = std::string(static_cast<size_t>(stride) * rows, one);
-  return MakeFile(spec);
+  layout.Pixels = std::string(static_cast<size_t>(stride) * rows, one);
+  return MakeFile(layout);
 }
 
 // Run-length BMPs over the palette, bottom-up as their format says.
 // 8 bits: the bottom row starts with three of index 1, the row above with two of index 2; then
 // the picture ends. Every other pixel is index 0.
 inline std::string Rle8(int32_t width, int32_t height) {
-  TFileSpec spec{width, height, 8, 1, {Colour, Colour + 4}, {}, {}};
-  spec.Pixels = std::string("\x03\x01\x00\x00\x02\x02\x00\x01", 8);
-  return MakeFile(spec);
+  TBmpLayout layout{width, height, 8, 1, {Colour, Colour + 4}, {}, {}};
+  layout.Pixels = std::string("\x03\x01\x00\x00\x02\x02\x00\x01", 8);
+  return MakeFile(layout);
 }
 // 4 bits: the bottom row starts 1 2 1 2 1, the row above 3 0 3; then the picture ends.
 inline std::string Rle4(int32_t width, int32_t height) {
-  TFileSpec spec{width, height, 4, 2, {Colour, Colour + 4}, {}, {}};
-  spec.Pixels = std::string("\x05\x12\x00\x00\x03\x30\x00\x01", 8);
-  return MakeFile(spec);
+  TBmpLayout layout{width, height, 4, 2, {Colour, Colour + 4}, {}, {}};
+  layout.Pixels = std::string("\x05\x12\x00\x00\x03\x30\x00\x01", 8);
+  return MakeFile(layout);
 }
 
 // A GIF89a whose screen is width x height (background index 0, the palette as its global table)

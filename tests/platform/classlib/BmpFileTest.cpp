@@ -35,7 +35,7 @@ TEST(BmpFileTest, EveryDepthAndRowOrderReadsAndWritesBackUnchanged) {
     for (bool topDown : {false, true}) {
       SCOPED_TRACE("bits " + std::to_string(c.Bits) + (topDown ? " top-down" : " bottom-up"));
       const int w = 7, h = 3;
-      TFileSpec layout{w, topDown ? -h : h, c.Bits, c.Compression, {}, c.Masks, {}};
+      TBmpLayout layout{w, topDown ? -h : h, c.Bits, c.Compression, {}, c.Masks, {}};
       if (c.Bits <= 8)
         for (uint32_t i = 0; i < (1u << c.Bits); ++i) layout.Colors.push_back((i * 0x010305u + 0x203040u) & 0xFFFFFF);
       layout.Pixels = PackRows(w, h, c.Bits, topDown, [&](int x, int y) { return Pattern(c.Bits, x, y); });
@@ -52,7 +52,7 @@ TEST(BmpFileTest, EveryDepthAndRowOrderReadsAndWritesBackUnchanged) {
       // Written back, the file is the bottom-up form of the same picture.
       TStringStream out;
       WriteBmp(out, dib);
-      TFileSpec bottomUp = layout;
+      TBmpLayout bottomUp = layout;
       bottomUp.Height = h;
       bottomUp.Pixels = PackRows(w, h, c.Bits, false, [&](int x, int y) { return Pattern(c.Bits, x, y); });
       std::string expected = MakeFile(bottomUp);
@@ -97,7 +97,7 @@ TEST(BmpFileTest, RunLengthEncodedPicturesExpandAsTheCommandsSay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TFileSpec layout{c.Width, c.Height, c.Bits, c.Compression, std::vector<uint32_t>(1u << c.Bits, 0), {}, c.Data};
+    TBmpLayout layout{c.Width, c.Height, c.Bits, c.Compression, std::vector<uint32_t>(1u << c.Bits, 0), {}, c.Data};
     TDibData dib = Read(MakeFile(layout));
     for (int y = 0; y < c.Height; ++y)
       for (int x = 0; x < c.Width; ++x)
@@ -107,7 +107,7 @@ TEST(BmpFileTest, RunLengthEncodedPicturesExpandAsTheCommandsSay) {
 
 TEST(BmpFileTest, UnusualBitFieldsBecomePlain32BitPixels) {
   // Red in the low bits, blue in the high bits, 10 bits each: 0x3FF red, 0x200 green, 0 blue.
-  TFileSpec layout{1, 1, 32, 3, {}, {0x3FF, 0xFFC00, 0x3FF00000}, {}};
+  TBmpLayout layout{1, 1, 32, 3, {}, {0x3FF, 0xFFC00, 0x3FF00000}, {}};
   Add32(layout.Pixels, 0x3FF | 0x200 << 10);
   TDibData dib = Read(MakeFile(layout));
   EXPECT_EQ(dib.BitCount, 32);
@@ -115,11 +115,11 @@ TEST(BmpFileTest, UnusualBitFieldsBecomePlain32BitPixels) {
 }
 
 TEST(BmpFileTest, DamagedOrTruncatedFilesRaiseInvalidGraphic) {
-  TFileSpec good{5, 4, 8, 0, std::vector<uint32_t>(256, 0x112233), {}, std::string(8 * 4, '\x07')};
+  TBmpLayout good{5, 4, 8, 0, std::vector<uint32_t>(256, 0x112233), {}, std::string(8 * 4, '\x07')};
   const std::string file = MakeFile(good);
   auto with = [&](size_t at, std::string bytes) { return file.substr(0, at) + bytes + file.substr(at + bytes.size()); };
   auto patched = [&](auto change) {
-    TFileSpec s = good;
+    TBmpLayout s = good;
     change(s);
     return MakeFile(s);
   };
@@ -136,30 +136,30 @@ TEST(BmpFileTest, DamagedOrTruncatedFilesRaiseInvalidGraphic) {
       {"cut in the pixels", file.substr(0, file.size() - 1)},
       {"pixel offset past the end", with(10, std::string("\xff\xff\x00\x00", 4))},
       {"header size 39", with(14, std::string("\x27\x00\x00\x00", 4))},
-      {"3 bits per pixel", patched([](TFileSpec& s) { s.BitCount = 3; })},
-      {"width 0", patched([](TFileSpec& s) { s.Width = 0; })},
-      {"negative width", patched([](TFileSpec& s) { s.Width = -5; })},
-      {"height 0", patched([](TFileSpec& s) { s.Height = 0; })},
-      {"huge picture", patched([](TFileSpec& s) { s.Width = s.Height = 0x7FFF0000; })},
-      {"jpeg compression", patched([](TFileSpec& s) { s.Compression = 4; })},
-      {"rle8 on 4 bits", patched([](TFileSpec& s) { s.Compression = 1, s.BitCount = 4; })},
+      {"3 bits per pixel", patched([](TBmpLayout& s) { s.BitCount = 3; })},
+      {"width 0", patched([](TBmpLayout& s) { s.Width = 0; })},
+      {"negative width", patched([](TBmpLayout& s) { s.Width = -5; })},
+      {"height 0", patched([](TBmpLayout& s) { s.Height = 0; })},
+      {"huge picture", patched([](TBmpLayout& s) { s.Width = s.Height = 0x7FFF0000; })},
+      {"jpeg compression", patched([](TBmpLayout& s) { s.Compression = 4; })},
+      {"rle8 on 4 bits", patched([](TBmpLayout& s) { s.Compression = 1, s.BitCount = 4; })},
       {"top-down rle",
-       patched([](TFileSpec& s) { s.Compression = 1, s.Height = -4, s.Pixels = std::string("\x00\x01", 2); })},
-      {"rle run cut short", patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = "\x02"; })},
+       patched([](TBmpLayout& s) { s.Compression = 1, s.Height = -4, s.Pixels = std::string("\x00\x01", 2); })},
+      {"rle run cut short", patched([](TBmpLayout& s) { s.Compression = 1, s.Pixels = "\x02"; })},
       {"rle absolute run cut short",
-       patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = std::string("\x00\x05\x01\x02", 4); })},
+       patched([](TBmpLayout& s) { s.Compression = 1, s.Pixels = std::string("\x00\x05\x01\x02", 4); })},
       {"rle delta cut short",
-       patched([](TFileSpec& s) { s.Compression = 1, s.Pixels = std::string("\x00\x02\x01", 3); })},
+       patched([](TBmpLayout& s) { s.Compression = 1, s.Pixels = std::string("\x00\x02\x01", 3); })},
       // A few bytes of run-length data cannot stand for 250 MB of pixels: refused before they are taken.
-      {"rle4 of 41473 x 12042 in two bytes", patched([](TFileSpec& s) {
+      {"rle4 of 41473 x 12042 in two bytes", patched([](TBmpLayout& s) {
          s.Width = 41473, s.Height = 12042, s.BitCount = 4, s.Compression = 2;
          s.Colors.resize(16);
          s.Pixels = std::string("\x00\x01", 2);
        })},
-      {"rle8 of 4000 x 4000 in 64 bytes", patched([](TFileSpec& s) {
+      {"rle8 of 4000 x 4000 in 64 bytes", patched([](TBmpLayout& s) {
          s.Width = s.Height = 4000, s.Compression = 1, s.Pixels = std::string(62, '\x05') + std::string("\x00\x01", 2);
        })},
-      {"zero bit-field mask", patched([](TFileSpec& s) {
+      {"zero bit-field mask", patched([](TBmpLayout& s) {
          s.BitCount = 16, s.Compression = 3, s.Masks = {0, 0x3E0, 0x1F};
        })},
   };
@@ -172,7 +172,7 @@ TEST(BmpFileTest, DamagedOrTruncatedFilesRaiseInvalidGraphic) {
 
 TEST(BmpFileTest, TheDeclaredSizeIsReadFromTheHeadersAlone) {
   // Rows that are not there: the size is known all the same, and the stream stays where it was.
-  TFileSpec tall{300, -2000, 24, 0, {}, {}, std::string(10, '\0')};
+  TBmpLayout tall{300, -2000, 24, 0, {}, {}, std::string(10, '\0')};
   TStringStream s("xx" + MakeFile(tall));
   s.SetPosition(2);
   TBmpSize size = ReadBmpSize(s);

@@ -8,7 +8,7 @@
 #include <vector>
 
 // BMP files built byte by byte from the file format, independently of the code under test.
-struct TFileSpec {
+struct TBmpLayout {
   int32_t Width;
   int32_t Height;  // negative: top-down
   uint16_t BitCount;
@@ -26,7 +26,7 @@ inline void Add16(std::string& s, uint16_t v) {
   s += static_cast<char>(v >> 8);
 }
 
-inline std::string MakeFile(const TFileSpec& f) {
+inline std::string MakeFile(const TBmpLayout& f) {
   std::string info;
   Add32(info, 40);
   Add32(info, static_cast<uint32_t>(f.Width));

@@ -59,13 +59,13 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
     for (bool topDown : {false, true}) {
       SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
       const int w = 9, h = 4;
-      TFileSpec layout{w,
-                       topDown ? -h : h,
-                       bits,
-                       compression,
-                       bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
-                       masks,
-                       PackRows(w, h, bits, topDown, [b = bits](int x, int y) { return Pattern(b, x, y); })};
+      TBmpLayout layout{w,
+                        topDown ? -h : h,
+                        bits,
+                        compression,
+                        bits <= 8 ? ColorTable(bits) : std::vector<uint32_t>{},
+                        masks,
+                        PackRows(w, h, bits, topDown, [b = bits](int x, int y) { return Pattern(b, x, y); })};
       TStringStream in(MakeFile(layout));
       TBitmap bitmap;
       bitmap.LoadFromStream(in);
@@ -81,7 +81,7 @@ TEST(BitmapTest, BmpFilesOfEveryDepthLoadAndSaveUnchanged) {
 
       TStringStream out;
       bitmap.SaveToStream(out);
-      TFileSpec saved = layout;
+      TBmpLayout saved = layout;
       saved.Height = h;
       saved.Pixels = PackRows(w, h, bits, false, [b = bits](int x, int y) { return Pattern(b, x, y); });
       std::string expected = MakeFile(saved);
