@@ -412,14 +412,10 @@ void THovedForm::ActionCheckUpdatesExecute(TObject*) {
     ShowInformation(LoadStr(sNeedAdministrator));
     return;
   }
-  // A folder whose last update could not be finished takes no other: the wizard tells why, also
-  // when the server has nothing newer.
-  if (!NuUpdateBlocked(ProgramFolder)) {
-    const std::string notice = UpdateCheckNotice(NetUpdate1, ProgramFolder);
-    if (!notice.empty()) {
-      ShowInformation(notice);
-      return;
-    }
+  // No notice for a folder whose last update could not be finished: the wizard tells why.
+  if (const std::string notice = UpdateCheckNotice(NetUpdate1, ProgramFolder); !notice.empty()) {
+    ShowInformation(notice);
+    return;
   }
   SetCurrentDir(ProgramFolder);
   NetUpdateWizard1->Execute();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -137,12 +138,8 @@ std::string NuKeptName(const std::string& target, const std::string& tag) {
 }
 
 bool NuIsTag(const std::string& tag) {
-  const size_t dash = tag.find('-');
-  const auto digits = [](char c) { return c >= '0' && c <= '9'; };
-  const auto alnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  return dash != std::string::npos && dash >= 1 && dash <= 10 && tag[0] != '0' &&
-         std::all_of(tag.begin(), tag.begin() + static_cast<ptrdiff_t>(dash), digits) && tag.size() == dash + 7 &&
-         std::all_of(tag.begin() + static_cast<ptrdiff_t>(dash) + 1, tag.end(), alnum);
+  int64_t processId = 0;
+  return IsProcessTag(tag, processId);
 }
 
 bool NuIsInstallationFileName(const std::string& entry) {

@@ -41,6 +41,23 @@ TFileAttributeData AttributeData(const std::string& fileName, const struct stat&
 
 }  // namespace
 
+TOpenFile::~TOpenFile() {
+  if (Fd >= 0) close(Fd);
+}
+
+bool IsProcessTag(const std::string& text, int64_t& processId) {
+  size_t at = 0;
+  if (text.empty() || text[0] == '0') return false;
+  int64_t id = 0;
+  while (at < text.size() && at < 10 && std::isdigit(static_cast<unsigned char>(text[at])))
+    id = id * 10 + (text[at++] - '0');
+  if (at == 0 || at >= text.size() || text[at] != '-' || text.size() != at + 7) return false;
+  for (++at; at < text.size(); ++at)
+    if (!std::isalnum(static_cast<unsigned char>(text[at]))) return false;
+  processId = id;
+  return true;
+}
+
 bool GetFileAttributesEx(const std::string& fileName, TFileAttributeData& data) {
   struct stat info {};
   if (fileName.empty() || stat(fileName.c_str(), &info) != 0) return false;
@@ -145,14 +162,6 @@ bool CopyData(int from, int to) {
   }
 }
 
-// A file open for as long as the object lives.
-struct TOpenFile {
-  int Fd = -1;
-  ~TOpenFile() {
-    if (Fd >= 0) close(Fd);
-  }
-};
-
 // Copies the file to a new file in newName's folder under a move's writer name, with the
 // source's permissions, flushed to the disk. The copy stays locked while `copy` is open: the
 // caller renames it, then closes it. The copy's name, or empty on failure (nothing left behind).
@@ -174,17 +183,9 @@ std::string CopyBeside(const std::string& existingName, const std::string& newNa
 // Whether the entry is, in its exact form, a writer's file whose name begins with `stem`
 // ("." NAME "." word "-"), and which process wrote it.
 bool IsWriterFileName(const std::string& entry, const std::string& stem, pid_t& writer) {
-  if (entry.compare(0, stem.size(), stem) != 0) return false;
-  size_t at = stem.size();
-  if (at >= entry.size() || entry[at] == '0') return false;
   int64_t pid = 0;
-  while (at < entry.size() && at - stem.size() < 10 && std::isdigit(static_cast<unsigned char>(entry[at])))
-    pid = pid * 10 + (entry[at++] - '0');
-  if (at == stem.size() || at >= entry.size() || entry[at] != '-' || pid > INT_MAX) return false;
-  ++at;
-  if (entry.size() != at + 6) return false;
-  for (; at < entry.size(); ++at)
-    if (!std::isalnum(static_cast<unsigned char>(entry[at]))) return false;
+  if (entry.compare(0, stem.size(), stem) != 0 || !IsProcessTag(entry.substr(stem.size()), pid) || pid > INT_MAX)
+    return false;
   writer = static_cast<pid_t>(pid);
   return true;
 }

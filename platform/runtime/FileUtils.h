@@ -34,6 +34,20 @@ bool MoveFileEx(const std::string& existingName, const std::string& newName, uin
 
 // ---- files written beside the file whose place they take ----
 
+// A file descriptor (-1 for none) closed when the object ends.
+struct TOpenFile {
+  int Fd = -1;
+  TOpenFile() = default;
+  explicit TOpenFile(int fd) : Fd(fd) {}
+  TOpenFile(const TOpenFile&) = delete;
+  TOpenFile& operator=(const TOpenFile&) = delete;
+  ~TOpenFile();
+};
+
+// Whether `text` is a process's tag as writers and installations name their files: the process
+// number (1 to 10 digits, no leading 0), "-", then six letters or digits. Sets `processId`.
+bool IsProcessTag(const std::string& text, int64_t& processId);
+
 // A process that writes a file beside `target` and then renames it over the target (a whole
 // save, a move that copies across file systems) gives it a hidden name of this prefix followed
 // by six letters or digits: "." NAME "." word "-" PID "-", with the target's NAME (its first 200

@@ -1,17 +1,14 @@
 #include "platform/runtime/WholeFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
@@ -42,12 +39,7 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
   // The old file's lock is held until the new file has taken its place.
   int old = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (old < 0 && errno != ENOENT) RaiseCreateError(fileName, SysErrorMessage(errno));
-  struct OldFile {
-    int Fd;
-    ~OldFile() {
-      if (Fd >= 0) ::close(Fd);
-    }
-  } held{old};
+  const TOpenFile held{old};
   if (old >= 0) {
     struct stat info;
     if (::fstat(old, &info) != 0) RaiseCreateError(fileName, SysErrorMessage(errno));
@@ -66,12 +58,7 @@ void SaveFileWhole(const std::string& fileName, const std::function<void(TStream
     RaiseCreateError(fileName, SysErrorMessage(static_cast<int>(e.ErrorCode)));
   }
   // The new file is locked until it has taken the old one's place: no sweep removes it meanwhile.
-  struct NewFile {
-    int Fd;
-    ~NewFile() {
-      if (Fd >= 0) ::close(Fd);
-    }
-  } locked{::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+  const TOpenFile locked{::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
   try {
     if (locked.Fd < 0 || ::flock(locked.Fd, LOCK_EX | LOCK_NB) != 0) RaiseCreateError(fileName, SysErrorMessage(errno));
     {
