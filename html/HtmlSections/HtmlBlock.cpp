@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlPrint.h"
@@ -440,14 +439,11 @@ void TBlock::SortByZIndex() {
   }
   ModelSteps += static_cast<uint64_t>(count);
   if (ordered) return;
-  std::vector<TSectionBase*> order;
-  order.reserve(static_cast<size_t>(ZOrderList->Count()));
-  for (int32_t i = 0; i < ZOrderList->Count(); ++i) order.push_back(static_cast<TSectionBase*>(ZOrderList->Items(i)));
-  std::stable_sort(order.begin(), order.end(), [](const TSectionBase* a, const TSectionBase* b) {
+  ZOrderList->Sort([](void* a, void* b) -> int32_t {
     ++ModelSteps;
-    return a->ZOrder < b->ZOrder;
+    const int32_t za = static_cast<TSectionBase*>(a)->ZOrder, zb = static_cast<TSectionBase*>(b)->ZOrder;
+    return (za > zb) - (za < zb);
   });
-  for (int32_t i = 0; i < ZOrderList->Count(); ++i) ZOrderList->SetItems(i, order[static_cast<size_t>(i)]);
 }
 
 // ---- painting ----

@@ -128,9 +128,7 @@ void TComponent::Insert(TComponent* component) {
 }
 
 void TComponent::Remove(TComponent* component) {
-  // Searched from the end, where the components freed last first are.
-  auto it = std::find(FComponents.rbegin(), FComponents.rend(), component);
-  if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
+  EraseFromEnd(FComponents, component);
   component->FOwner = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // registry through which form data creates objects by class name, and collections of items.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,14 @@
 #include "platform/classlib/Persistent.h"
 
 class TComponent;
+
+// Takes `item` out of `list`, searched from its end: lists whose items mostly go last first (an
+// owner's components, a window's children) then empty in time that follows their size.
+template <typename T, typename U>
+void EraseFromEnd(std::vector<T*>& list, const U* item) {
+  auto it = std::find(list.rbegin(), list.rend(), item);
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
 class TCollection;
 class TCollectionItem;
 class THandlerTable;

@@ -890,28 +890,16 @@ void TWinControl::InsertControl(TControl* control) {
   Realign();
 }
 
-namespace {
-
-// Takes the item out of the list. Children mostly go last first, as a window frees its own: the
-// list is searched from its end, so that they go in time that follows their number.
-template <typename T>
-void DropFromEnd(std::vector<T*>& list, const TControl* item) {
-  auto it = std::find(list.rbegin(), list.rend(), item);
-  if (it != list.rend()) list.erase(std::next(it).base());
-}
-
-}  // namespace
-
 void TWinControl::RemoveControl(TControl* control) {
   if (control->FParent != this) return;
   control->Invalidate();
   if (FMouseControl == control) FMouseControl = nullptr;
   if (auto* win = dynamic_cast<TWinControl*>(control)) {
     if (auto* form = GetParentForm()) form->DefocusControl(win, true);
-    DropFromEnd(FTabList, win);
+    EraseFromEnd(FTabList, win);
     if (!ComponentState().Contains(csDestroying)) win->DestroyHandle();
   }
-  DropFromEnd(FControls, control);
+  EraseFromEnd(FControls, control);
   CountAlignment(control, -1);
   control->FParent = nullptr;
   if (!ComponentState().Contains(csDestroying)) {

@@ -152,8 +152,7 @@ bool TSiblings::IsAbove(const Window& a, const Window& b) { return a.zSlot > b.z
 void TSiblings::EnableIndex() { FIndexed = true; }
 
 void TSiblings::SetArea(const RECT& area) {
-  if (area.left == FArea.left && area.top == FArea.top && area.right == FArea.right && area.bottom == FArea.bottom)
-    return;
+  if (area == FArea) return;
   FArea = area;
   if (FGrid) BuildGrid();
 }
