@@ -4,6 +4,7 @@
 // how these costs grow with the number of controls.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "html/HtmlViewUnit.h"
@@ -13,6 +14,11 @@
 struct TControlsPageTimes {
   double Open = 0, LineSteps = 0, ToTheEnd = 0, Close = 0;
   double Total() const { return Open + LineSteps + ToTheEnd + Close; }
+  // Each phase's shorter time: what a busy machine adds to one use is no part of the page's cost.
+  TControlsPageTimes Best(const TControlsPageTimes& other) const {
+    return {std::min(Open, other.Open), std::min(LineSteps, other.LineSteps), std::min(ToTheEnd, other.ToTheEnd),
+            std::min(Close, other.Close)};
+  }
 };
 
 // What the message loop does when it has nothing else to do: paint what waits.

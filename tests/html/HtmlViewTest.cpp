@@ -2040,7 +2040,10 @@ TEST_F(HtmlViewTest, APageOfFormControlsCostsWhatItsSizeSays) {
   const std::string smaller = Page("controls1.htm", FormControlsPage(1500));
   const std::string larger = Page("controls2.htm", FormControlsPage(3000));
   UseControlsPage(View, smaller);  // the first page pays for what every page shares
-  const TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
+  // Each size is used twice, in turn with the other, and the shorter time of each phase counts.
+  TControlsPageTimes once = UseControlsPage(View, smaller), twice = UseControlsPage(View, larger);
+  once = once.Best(UseControlsPage(View, smaller));
+  twice = twice.Best(UseControlsPage(View, larger));
   struct TPhase {
     const char* Name;
     double Once, Twice, MostRatio;
