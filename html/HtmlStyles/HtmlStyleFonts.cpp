@@ -239,6 +239,9 @@ TMyFont* TProperties::GetFont() {
       master->CharExtra = IntOf(spacing);
     else if (IsText(spacing) && TextOf(spacing) != "normal")
       master->CharExtra = LengthToPixels(TextOf(spacing), false, EmSize, EmSize, ExSize, 0);
+    // Room between letters wider than the largest letter is as surely a mistake as that letter.
+    const auto most = static_cast<int32_t>(kMaxFontPixels);
+    master->CharExtra = std::clamp(master->CharExtra, -most, most);
     FFont = master.release();
   }
   auto* font = new TRunFont;

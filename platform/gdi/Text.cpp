@@ -63,10 +63,11 @@ TTextDc TextDc(HDC hdc) {
 std::vector<int32_t> AdvancesFromUnits(const TTextUnits& text, const int* dx) {
   std::vector<int32_t> advances;
   size_t unit = 0;
+  TTextReach reach;
   for (int32_t units : text.Units) {
-    int32_t sum = 0;
+    int64_t sum = 0;
     for (int32_t k = 0; k < units; ++k) sum += dx[unit++];
-    advances.push_back(sum);
+    advances.push_back(reach.Advance(sum));
   }
   return advances;
 }

@@ -17,11 +17,9 @@ std::vector<int32_t> LineAdvances(const TFontFace& face, const TTextSpacing& spa
                                   bool expandTabs, int32_t tabWidth) {
   std::vector<int32_t> advances = TextAdvances(face, chars, spacing);
   if (!expandTabs || tabWidth <= 0) return advances;
-  int32_t x = 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    if (chars[i] == U'\t') advances[i] = tabWidth - x % tabWidth;
-    x += advances[i];
-  }
+  TTextReach reach;
+  for (size_t i = 0; i < chars.size(); ++i)
+    advances[i] = reach.Advance(chars[i] == U'\t' ? tabWidth - reach.At() % tabWidth : advances[i]);
   return advances;
 }
 
@@ -210,16 +208,25 @@ std::vector<int32_t> TextAdvances(const TFontFace& face, std::span<const char32_
   return advances;
 }
 
+int32_t TTextReach::Advance(int64_t wanted) {
+  const int64_t next = std::clamp(FAt + wanted, -kMaxTextExtent, kMaxTextExtent);
+  const int64_t advance = next - FAt;
+  FAt = next;
+  return static_cast<int32_t>(advance);
+}
+
 void TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing,
                   std::span<int32_t> out) {
   face.Advances(chars, out);
   int32_t breaks = 0;
+  TTextReach reach;
   for (size_t i = 0; i < chars.size() && i < out.size(); ++i) {
-    out[i] += spacing.Extra;
+    int64_t advance = int64_t{out[i]} + spacing.Extra;
     if (spacing.BreakCount > 0 && IsBreak(chars[i])) {
-      out[i] += spacing.BreakExtra / spacing.BreakCount;
-      if (breaks++ < spacing.BreakExtra % spacing.BreakCount) ++out[i];
+      advance += spacing.BreakExtra / spacing.BreakCount;
+      if (breaks++ < spacing.BreakExtra % spacing.BreakCount) ++advance;
     }
+    out[i] = reach.Advance(advance);
   }
 }
 

@@ -37,9 +37,23 @@ struct TTextSpacing {
   int32_t BreakCount = 0;
 };
 
+// Text is measured in 32-bit coordinates. So that no sum over one run's advances can overflow,
+// whatever its length or spacing, a run reaches no further than kMaxTextExtent either way from
+// its start: an advance that would take it further is cut at the bound. No device is that wide.
+constexpr int64_t kMaxTextExtent = int64_t{1} << 27;
+class TTextReach {
+ public:
+  // The advance that moves the run on by wanted, cut where it would pass the bound.
+  int32_t Advance(int64_t wanted);
+  int64_t At() const { return FAt; }
+
+ private:
+  int64_t FAt = 0;
+};
+
 // The advance of every character: the font's width plus the extra spacing, plus the share of
 // the justification that falls on each break character (the first breakExtra mod breakCount
-// breaks take one pixel more).
+// breaks take one pixel more); the run bounded as TTextReach says.
 std::vector<int32_t> TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing);
 // The same into out, which holds as many entries as chars.
 void TextAdvances(const TFontFace& face, std::span<const char32_t> chars, const TTextSpacing& spacing,

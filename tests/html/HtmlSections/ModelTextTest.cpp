@@ -248,6 +248,19 @@ TEST_F(ModelTest, LetterSpacingCountsWhenAllTextMightFitAtOnce) {
   EXPECT_GT(s->Lines->Count(), 1);
 }
 
+// Room between letters is held at the largest letter a page shows (2048 pixels), however much
+// the page asks: three letters are 3 * (CharWidth() + 2048) wide.
+TEST_F(ModelTest, LetterSpacingIsHeldAtTheLargestLetter) {
+  for (const char* spacing : {"2048px", "20000px", "200000000"}) {
+    SCOPED_TRACE(spacing);
+    Load(std::string("<p style='letter-spacing:") + spacing + "'>xxx</p>");
+    Layout(300);
+    int32_t min = 0, max = 0;
+    OfClass<TSection>().at(0)->WidthRange(&Picture->Canvas, min, max);
+    EXPECT_EQ(max, 3 * (CharWidth() + 2048));
+  }
+}
+
 TEST_F(ModelTest, TextIndentInPercentOfTheAvailableWidth) {
   Load("<p style='text-indent:10%'>xxxx yyyy</p>");
   Layout(520);

@@ -88,6 +88,45 @@ TEST(TextLayoutTest, ExtraSpacingAndJustificationWidenTheRightCharacters) {
   for (const auto& c : cases) EXPECT_EQ(TextAdvances(mono, text, c.Spacing), c.Expected);
 }
 
+// A run never reaches further than 2^27 pixels either way from its start, whatever its spacing or
+// length: the advance that crosses the bound is cut there and those after it are 0, so that no
+// sum of a run's advances overflows. Courier New is w pixels a letter.
+TEST(TextLayoutTest, ARunReachesNoFurtherThanTheBoundWhateverItsSpacing) {
+  TFontFace mono(Font("Courier New", -13));
+  const int32_t w = mono.Advances(std::u32string(U"x"))[0];
+  const int32_t bound = 1 << 27;
+  struct TCase {
+    const char* Name;
+    std::u32string Text;
+    TTextSpacing Spacing;
+    std::vector<int32_t> Expected;
+  };
+  // 7000 letters of 20000 pixels each: 6710 of them make 134,200,000 pixels, the next takes
+  // the remaining 17,728 and the last 289 take nothing.
+  std::vector<int32_t> longRun(6710, 20000);
+  longRun.push_back(17728);
+  longRun.resize(7000, 0);
+  const TCase cases[] = {
+      {"largest extra", U"ab", {INT32_MAX, 0, 0}, {bound, 0}},
+      {"smallest extra", U"ab", {INT32_MIN, 0, 0}, {-bound, 0}},
+      {"largest justification", U"a b", {0, INT32_MAX, 1}, {w, bound - w, 0}},
+      {"long run", std::u32string(7000, U'x'), {20000 - w, 0, 0}, longRun},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TextAdvances(mono, c.Text, c.Spacing), c.Expected);
+  }
+  // 30000 tabs with stops 100000 pixels apart: 1342 of them reach 134,200,000, the next the
+  // bound, and the line is as wide as the bound.
+  const TDrawTextLayout tabs =
+      LayoutDrawText(mono, {}, std::u32string(30000, U'\t'), 100, DT_SINGLELINE | DT_EXPANDTABS, 100000);
+  ASSERT_EQ(tabs.Lines.size(), 1u);
+  EXPECT_EQ(tabs.Lines[0].Advances[1341], 100000);
+  EXPECT_EQ(tabs.Lines[0].Advances[1342], 17728);
+  EXPECT_EQ(tabs.Lines[0].Advances[1343], 0);
+  EXPECT_EQ(tabs.Width, bound);
+}
+
 TEST(TextLayoutTest, DrawTextLinesFollowTheFormat) {
   TFontFace mono(Font("Courier New", -13));
   const int32_t w = mono.Advances(std::u32string(U"x"))[0];

@@ -461,6 +461,29 @@ TEST(TextTest, ExplicitAdvancesAndTabStopsPlaceEachCharacter) {
   EXPECT_EQ(LOWORD(static_cast<uintptr_t>(result)), 120 + Extent(reference.Dc(), "c").cx - 10);
 }
 
+// Spacing and advances of any size measure and draw without passing the reach of a run (2^27
+// pixels from its start): the first letter at its place, the others out of sight.
+TEST(TextTest, SpacingPastAnyDeviceStopsAtTheReachOfARun) {
+  TTestDib dib(100, 24, 32), reference(100, 24, 32);
+  Prepare(dib);
+  Prepare(reference);
+  TSelectedFont f1(dib.Dc(), "Arial", -13), f2(reference.Dc(), "Arial", -13);
+  const int bound = 1 << 27;
+  SetTextCharacterExtra(dib.Dc(), INT32_MAX);
+  int fit = -1, dx[3];
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentExPoint(dib.Dc(), "abc", 3, INT32_MAX, &fit, dx, &size));
+  EXPECT_EQ(std::vector<int>(dx, dx + 3), (std::vector<int>{bound, bound, bound}));
+  EXPECT_EQ(size.cx, bound);
+  EXPECT_EQ(fit, 3);
+  TextOut(dib.Dc(), 0, 0, "abc", 3);
+  SetTextCharacterExtra(dib.Dc(), 0);
+  const int huge[] = {INT32_MAX, INT32_MAX, INT32_MAX};
+  ExtTextOut(dib.Dc(), 0, 0, 0, nullptr, "abc", 3, huge);
+  TextOut(reference.Dc(), 0, 0, "a", 1);
+  EXPECT_EQ(dib.Mask(kInk), reference.Mask(kInk));
+}
+
 TEST(TextTest, FontObjectsDescribeThemselvesAndReportTheirFace) {
   LOGFONT lf;
   lf.lfHeight = -17;
