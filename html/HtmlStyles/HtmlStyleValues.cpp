@@ -7,6 +7,7 @@
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
@@ -115,8 +116,8 @@ int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32
     v = relative ? base * n : n;
   else
     return defaultValue;
-  if (!(std::fabs(v) < 2e9)) return defaultValue;
-  return RoundInt(v);
+  if (!std::isfinite(v)) return defaultValue;
+  return CapExtent(RoundInt(std::clamp(v, -2e9, 2e9)));
 }
 
 double FontSizeToPoints(std::string_view text, double parentSize) {
