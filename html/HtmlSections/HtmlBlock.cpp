@@ -510,11 +510,11 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   if (Visibility == 1) return result;
   int32_t y = LayoutY;
   if (Positioning == 2) {
-    y = LayoutY + TopOffset;
-    x += LeftOffset;
+    y = AddExtent(LayoutY, TopOffset);
+    x = AddExtent(x, LeftOffset);
   } else if (Positioning == 1) {
-    y = refY + TopOffset;
-    x = refX + LeftOffset;
+    y = AddExtent(refY, TopOffset);
+    x = AddExtent(refX, LeftOffset);
   }
   PaintBox(canvas, clip, floats, x, y, refX, refY);
   return result;
@@ -567,13 +567,13 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   contentFloats->CurrentOwner = this;
   int32_t childRefX = refX, childRefY = refY;
   if (Positioning == 2) {
-    childRefX = boxX + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth) + Box(Prop::PaddingLeft);
-    childRefY = y + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth) + Box(Prop::PaddingTop);
+    childRefX = AddExtent({boxX, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth), Box(Prop::PaddingLeft)});
+    childRefY = AddExtent({y, Box(Prop::MarginTop), Box(Prop::BorderTopWidth), Box(Prop::PaddingTop)});
   } else if (Positioning == 1) {
-    childRefX = boxX + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
-    childRefY = y + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth);
+    childRefX = AddExtent({boxX, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth)});
+    childRefY = AddExtent({y, Box(Prop::MarginTop), Box(Prop::BorderTopWidth)});
   }
-  PaintChildren(canvas, clip, x + ContentLeftOffset, childRefX, childRefY);
+  PaintChildren(canvas, clip, AddExtent(x, ContentLeftOffset), childRefX, childRefY);
   contentFloats->CurrentOwner = savedOwner;
   contentClip.reset();
   PaintBorder(canvas, border, padding);

@@ -620,8 +620,8 @@ bool TImageObjList::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& image
 
 void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   if (!obj) return;
-  const int32_t width = obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
-  const int32_t bottom = y + obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+  const int32_t width = AddExtent({obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
+  const int32_t bottom = AddExtent({y, obj->ImageHeight, obj->VSpaceTop, obj->VSpaceBottom});
   // The float stands at the edge the section's own block sees (its margins and padding count);
   // its record has no owner, so that every section of the cell flows around it.
   TObject* const owner = floats->CurrentOwner;
@@ -629,16 +629,16 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   IndentRec* rec = nullptr;
   if (obj->ObjAlign == ALeft) {
     const int32_t left = floats->LeftIndent(y);
-    obj->Indent = left + obj->HSpaceLeft - floats->LeftEdge;
+    obj->Indent = AddExtent({left, obj->HSpaceLeft, -int64_t{floats->LeftEdge}});
     floats->CurrentOwner = nullptr;
-    index = floats->AddLeft(left + width - floats->LeftEdge, y);
+    index = floats->AddLeft(AddExtent({left, width, -int64_t{floats->LeftEdge}}), y);
     rec = static_cast<IndentRec*>(floats->Lefts.Items(index));
   } else if (obj->ObjAlign == ARight) {
     // Records count from the manager's left edge, whichever side they stand on.
     const int32_t right = floats->RightSide(y);
-    obj->Indent = right + obj->HSpaceLeft - width - floats->LeftEdge;
+    obj->Indent = AddExtent({right, obj->HSpaceLeft, -int64_t{width}, -int64_t{floats->LeftEdge}});
     floats->CurrentOwner = nullptr;
-    index = floats->AddRight(right - width - floats->LeftEdge, y);
+    index = floats->AddRight(AddExtent({right, -int64_t{width}, -int64_t{floats->LeftEdge}}), y);
     rec = static_cast<IndentRec*>(floats->Rights.Items(index));
   }
   floats->CurrentOwner = owner;
@@ -650,13 +650,13 @@ void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t heig
   floats->CurrentOwner = nullptr;
   IndentRec* rec = nullptr;
   if (side == ALeft)
-    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(edge - floats->LeftEdge, y)));
+    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(AddExtent(edge, -int64_t{floats->LeftEdge}), y)));
   else if (side == ARight)
     rec = static_cast<IndentRec*>(
-        floats->Rights.Items(floats->AddRight(floats->RightSide(y) - edge - floats->LeftEdge, y)));
+        floats->Rights.Items(floats->AddRight(AddExtent({floats->RightSide(y), -int64_t{edge}, -int64_t{floats->LeftEdge}}), y)));
   floats->CurrentOwner = owner;
   if (!rec) return;
-  rec->Bottom = y + height;
+  rec->Bottom = AddExtent(y, height);
   rec->Flags = 1;
 }
 

@@ -361,7 +361,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
 
 int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& columnX,
                             int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark) {
-  const int32_t result = y + RowHeight;
+  const int32_t result = AddExtent(y, RowHeight);
   if (d->Printing) {
     const int32_t pageTop = clip.top + d->ScrollY;
     const int32_t pageHeight = clip.bottom - clip.top;

@@ -836,6 +836,61 @@ TEST_F(HtmlViewTest, TheVerticalBarMovesByItsOwnThirtyTwoBitPosition) {
   bar->OnChange = nullptr;
 }
 
+// Pages whose content reaches past 32 bits are laid out up to the page's extent, 2^27 =
+// 134217728 pixels, and both its far edges are reached by scrolling. The body's margin is 0 and
+// the view 400 x 300. Pictures without a source take their given size; a line of pictures only is
+// as high as its tallest picture. Lengths past the extent are held at it where they are read, so
+// a picture 2^31 - 1 wide is 2^27 wide, and sums over many items stop at the extent.
+// - 22 pictures 10^8 wide: together 2.2 * 10^9, each on its own line of 1 pixel: 22 x 10^8;
+// - 17 tall pictures of 2^27, each in its own block: 17 * 2^27 > 2^31;
+// - 11 lines 2 * 10^8 high by their line height (held at 2^27 each);
+// - a table row of 17 cells 2^27 wide: the column widths; a column of 17 rows 2^27 high;
+// - 17 floats 2^27 high, each below the last;
+// - a block whose margins, borders and paddings are all far past the extent.
+TEST_F(HtmlViewTest, PagesPastThirtyTwoBitsStopAtThePageExtentAndScrollToItsEdges) {
+  constexpr int32_t kExtent = 134217728;
+  auto repeat = [](int n, const std::string& s) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string body = "<body style=\"margin:0\">";
+  const struct {
+    const char* Name;
+    std::string Page;
+    int32_t Width, Height;
+  } cases[] = {
+      {"two pictures 2^31 - 1 wide",
+       "<p><img width=2147483647 height=5><img width=2147483647 height=5>", kExtent, 0},
+      {"a paragraph of wide pictures", body + "<div>" + repeat(22, "<img width=100000000 height=1>"), 100000000, 22},
+      {"tall pictures in blocks", body + repeat(17, "<div><img width=1 height=134217728></div>"), 400, kExtent},
+      {"tall lines", body + "<div style=\"line-height:200000000px\">" + repeat(11, "a<br>"), 400, kExtent},
+      {"a row of wide cells",
+       body + "<table cellspacing=0 cellpadding=0><tr>" + repeat(17, "<td><img width=134217728 height=1></td>"),
+       kExtent, 1},
+      {"a column of tall cells",
+       body + "<table cellspacing=0 cellpadding=0>" + repeat(17, "<tr><td><img width=1 height=134217728></td></tr>"),
+       400, kExtent},
+      {"floats", body + repeat(17, "<img align=left width=300 height=134217728><br clear=all>"), 400, kExtent},
+      {"huge margins, borders and paddings",
+       body + "<div style=\"margin:3000000000px;padding:3000000000px;border:3000000000px solid\">a</div>", kExtent,
+       kExtent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View->LoadFromFile(Page("far.htm", c.Page));
+    EXPECT_EQ(View->DocWidth(), c.Width);
+    if (c.Height > 0) EXPECT_EQ(View->DocHeight(), c.Height);
+    View->ScrollToY(View->DocHeight());
+    EXPECT_EQ(View->TopY(), std::max(0, View->DocHeight() - View->PaintPanel()->Height()));
+    View->HScrollBar()->SetPosition(View->HScrollBar()->Max());
+    if (View->HScrollBar()->Visible())
+      EXPECT_EQ(View->HScrollPos() + View->PaintPanel()->Width(), View->DocWidth());
+    View->PaintPanel()->Invalidate();
+    View->PaintPanel()->Update();
+  }
+}
+
 // A top position deep inside a tall block (70000 pixels below its top, past 16 bits) survives a
 // relayout that moves the block down: the paragraph above it wraps onto more lines when the view
 // narrows. A position naming a section past the list moves nothing.
