@@ -652,8 +652,8 @@ void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t heig
   if (side == ALeft)
     rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(AddExtent(edge, -int64_t{floats->LeftEdge}), y)));
   else if (side == ARight)
-    rec = static_cast<IndentRec*>(
-        floats->Rights.Items(floats->AddRight(AddExtent({floats->RightSide(y), -int64_t{edge}, -int64_t{floats->LeftEdge}}), y)));
+    rec = static_cast<IndentRec*>(floats->Rights.Items(
+        floats->AddRight(AddExtent({floats->RightSide(y), -int64_t{edge}, -int64_t{floats->LeftEdge}}), y)));
   floats->CurrentOwner = owner;
   if (!rec) return;
   rec->Bottom = AddExtent(y, height);
