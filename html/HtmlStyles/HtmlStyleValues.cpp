@@ -116,8 +116,8 @@ int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32
     v = relative ? base * n : n;
   else
     return defaultValue;
-  if (!std::isfinite(v)) return defaultValue;
-  return CapExtent(RoundInt(std::clamp(v, -2e9, 2e9)));
+  if (!(std::fabs(v) < 2e9)) return defaultValue;
+  return CapExtent(RoundInt(v));
 }
 
 double FontSizeToPoints(std::string_view text, double parentSize) {

@@ -82,10 +82,12 @@ TEST(LengthsTest, EveryUnitConvertsToPixelsAt96PixelsPerInch) {
       {"3furlongs", false, 0, 0, 0, -1, -1},
       {"1e3px", false, 0, 0, 0, 7, 7},
       {"12 px", false, 0, 0, 0, 0, 12},
-      // Lengths past the page's extent (2^27 = 134217728 pixels) are held at it.
+      // Lengths past the page's extent (2^27 = 134217728 pixels) are held at it; from 2 * 10^9 on, a
+      // length is taken for a mistake and the default stands.
+      {"3000000000px", false, 0, 0, 0, 7, 7},
       {"134217728px", false, 0, 0, 0, 0, 134217728},
       {"134217729px", false, 0, 0, 0, 0, 134217728},
-      {"-5000000000px", false, 0, 0, 0, 0, -134217728},
+      {"-1999999999px", false, 0, 0, 0, 0, -134217728},
       {"2000000in", false, 0, 0, 0, 0, 134217728},
       {"300000000%", false, 100, 0, 0, 0, 134217728},
       {"10000000em", false, 0, 16, 8, 0, 134217728},
