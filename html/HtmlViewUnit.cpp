@@ -16,7 +16,6 @@
 #include "html/HtmlSections/HtmlForm.h"
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
-#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/UrlHelpers.h"
 #include "platform/classlib/ExtCtrls.h"

@@ -15,7 +15,6 @@
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlShared/HtmlDisplay.h"
-#include "html/HtmlShared/HtmlExtent.h"
 #include "platform/classlib/Bitmap.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Forms.h"

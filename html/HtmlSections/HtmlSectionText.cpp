@@ -16,7 +16,6 @@
 #include "html/HtmlSections/HtmlSectionBase.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlSections/HtmlSteps.h"
-#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/runtime/SysUtils.h"
