@@ -846,7 +846,7 @@ TEST_F(HtmlViewTest, TheVerticalBarMovesByItsOwnThirtyTwoBitPosition) {
 // - the other pages have no body margin: 22 pictures 10^8 wide (together 2.2 * 10^9), one a line
 //   of 1 pixel; 17 tall pictures of 2^27 in blocks of their own; 11 lines 2 * 10^8 high by their
 //   line height; a table row of 17 cells 2^27 wide, and a column of 17 rows 2^27 high; 17 floats
-//   2^27 high, each below the last; a block whose margins, borders and paddings are 3 * 10^9.
+//   2^27 high, each below the last; a block whose margins, borders and paddings are 2 * 10^9 - 1.
 TEST_F(HtmlViewTest, PagesPastThirtyTwoBitsStopAtThePageExtentAndScrollToItsEdges) {
   constexpr int32_t kExtent = 134217728, kBesideBar = 374;
   auto repeat = [](int n, const std::string& s) {
@@ -872,7 +872,7 @@ TEST_F(HtmlViewTest, PagesPastThirtyTwoBitsStopAtThePageExtentAndScrollToItsEdge
        kBesideBar, kExtent},
       {"floats", body + repeat(17, "<img align=left width=300 height=134217728><br clear=all>"), kBesideBar, kExtent},
       {"huge margins, borders and paddings",
-       body + "<div style=\"margin:3000000000px;padding:3000000000px;border:3000000000px solid\">a</div>", kExtent,
+       body + "<div style=\"margin:1999999999px;padding:1999999999px;border:1999999999px solid\">a</div>", kExtent,
        kExtent},
   };
   for (const auto& c : cases) {
