@@ -8,6 +8,7 @@
 #include "html/HtmlShared/HtmlAttributes.h"
 #include "html/HtmlShared/HtmlCodePages.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlFreeList.h"
 #include "html/HtmlShared/HtmlHeldColumns.h"
 #include "html/HtmlShared/HtmlIDNames.h"

@@ -11,6 +11,7 @@
 #include "html/HtmlParser/HtmlParserState.h"
 #include "html/HtmlParser/HtmlSymbolSets.h"
 #include "html/HtmlParser/HtmlTokenizer.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "platform/runtime/SysUtils.h"
 
@@ -90,7 +91,7 @@ void ReadColAttributes(TColumnFormat& column, int32_t& span) {
       }
       case WidthSy:
         if (a->Text.find('%') == std::string::npos) {
-          column.Width = a->Value;
+          column.Width = CapExtent(a->Value);
           column.WidthIsPercent = false;
         } else {
           column.WidthIsPercent = true;

@@ -19,6 +19,7 @@
 #include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlSections/HtmlTable.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlStyles/HtmlBorders.h"
 #include "html/HtmlStyles/HtmlStyleValues.h"
@@ -215,12 +216,15 @@ int32_t TBlock::ConvertBox(int32_t width, int32_t height) {
   return autoCount;
 }
 
-int32_t TBlock::LeftMPB() const { return Box(Prop::MarginLeft) + Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth); }
+int32_t TBlock::LeftMPB() const {
+  return AddExtent({Box(Prop::MarginLeft), Box(Prop::PaddingLeft), Box(Prop::BorderLeftWidth)});
+}
 int32_t TBlock::RightMPB() const {
-  return Box(Prop::MarginRight) + Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
+  return AddExtent({Box(Prop::MarginRight), Box(Prop::PaddingRight), Box(Prop::BorderRightWidth)});
 }
 int32_t TBlock::HorzPB() const {
-  return Box(Prop::PaddingLeft) + Box(Prop::PaddingRight) + Box(Prop::BorderLeftWidth) + Box(Prop::BorderRightWidth);
+  return AddExtent(
+      {Box(Prop::PaddingLeft), Box(Prop::PaddingRight), Box(Prop::BorderLeftWidth), Box(Prop::BorderRightWidth)});
 }
 
 // ---- widths ----
@@ -234,10 +238,11 @@ int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int
   KeepWidth = FOverflowHidden && width != AutoLength && width > 20;
   const int32_t pbh = HorzPB();
   auto fromSpace = [&] {
-    const int32_t margins = (left == AutoLength ? 0 : left) + (right == AutoLength ? 0 : right);
-    if (Positioning == 1) return std::max(min, availableWidth - pbh - margins - LeftOffset);
-    if (Float != 0) return std::min(max, availableWidth - pbh - margins);
-    return std::max(min, availableWidth - pbh - margins);
+    const int64_t margins = int64_t{left == AutoLength ? 0 : left} + (right == AutoLength ? 0 : right);
+    const int32_t room = AddExtent({availableWidth, -int64_t{pbh}, -margins});
+    if (Positioning == 1) return std::max(min, AddExtent(room, -int64_t{LeftOffset}));
+    if (Float != 0) return std::min(max, room);
+    return std::max(min, room);
   };
   switch (autoCount) {
     case 0:
@@ -256,9 +261,9 @@ int32_t TBlock::ResolveContentWidth(TCanvas* canvas, int32_t availableWidth, int
       } else {
         if (!KeepWidth) width = std::max(width, min);
         if (right != AutoLength)
-          left = std::max(0, availableWidth - pbh - right - width);
+          left = std::max(0, AddExtent({availableWidth, -int64_t{pbh}, -int64_t{right}, -int64_t{width}}));
         else if (Float == 0)
-          right = std::max(0, availableWidth - pbh - left - width);
+          right = std::max(0, AddExtent({availableWidth, -int64_t{pbh}, -int64_t{left}, -int64_t{width}}));
         else
           right = 0;
       }
@@ -291,9 +296,9 @@ void TBlock::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     if (Box(i) == AutoLength) Box(i) = 0;
   int32_t contentMin = width, contentMax = width;
   if (!KeepWidth) ContentCell->WidthRange(canvas, contentMin, contentMax);
-  const int32_t hpb = LeftMPB() + RightMPB();
-  min = hpb + std::max(contentMin, width);
-  max = width > 0 ? min : hpb + std::max(contentMax, width);
+  const int32_t hpb = AddExtent(LeftMPB(), RightMPB());
+  min = AddExtent(hpb, std::max(contentMin, width));
+  max = width > 0 ? min : AddExtent(hpb, std::max(contentMax, width));
 }
 
 // ---- layout ----
@@ -362,49 +367,50 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   contentFloats->CurrentOwner = this;
 
   const int32_t marginTop = Box(Prop::MarginTop);
-  PaintTopY = marginTop < 1 ? y + ClearanceOffset + marginTop : y + ClearanceOffset;
-  const int32_t h = y + ClearanceOffset;
+  PaintTopY = AddExtent({y, ClearanceOffset, marginTop < 1 ? marginTop : 0});
+  const int32_t h = AddExtent(y, ClearanceOffset);
   if (Float == ALeft)
-    ContentLeftOffset = std::max(x, floats->LeftIndent(h)) + LeftMPB() - x;
+    ContentLeftOffset = AddExtent({std::max(x, floats->LeftIndent(h)), LeftMPB(), -int64_t{x}});
   else if (Float == ARight)
-    ContentLeftOffset = std::min(x + availableWidth, floats->RightSide(h)) - RightMPB() - ContentWidth - x;
+    ContentLeftOffset = AddExtent({std::min(AddExtent(x, availableWidth), floats->RightSide(h)), -int64_t{RightMPB()},
+                                   -int64_t{ContentWidth}, -int64_t{x}});
   else
     ContentLeftOffset = LeftMPB();
-  ContentTopY = y + ClearanceOffset + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
-  const int32_t contentX = x + ContentLeftOffset;
+  ContentTopY = AddExtent({y, ClearanceOffset, marginTop, Box(Prop::PaddingTop), Box(Prop::BorderTopWidth)});
+  const int32_t contentX = AddExtent(x, ContentLeftOffset);
   ContentLeftX = contentX;
   const int32_t leftRecord = contentFloats->AddLeft(contentX, ContentTopY);
-  const int32_t rightRecord = contentFloats->AddRight(contentX + ContentWidth, ContentTopY);
+  const int32_t rightRecord = contentFloats->AddRight(AddExtent(contentX, ContentWidth), ContentTopY);
 
   const int32_t height = Box(Prop::Height);
   const int32_t contentHeight = height;
   const int32_t contentFallback = height >= 1 ? height : availableHeight >= 1 ? availableHeight : fallbackHeight;
   int32_t contentY = ContentTopY, contentRefX = refX, contentRefY = refY;
   if (Positioning == 2) {
-    contentY = contentRefY = ContentTopY + TopOffset;
+    contentY = contentRefY = AddExtent(ContentTopY, TopOffset);
   } else if (Positioning == 1) {
-    contentRefY = refY + TopOffset + marginTop + Box(Prop::BorderTopWidth);
-    contentRefX = refX + LeftOffset + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
+    contentRefY = AddExtent({refY, TopOffset, marginTop, Box(Prop::BorderTopWidth)});
+    contentRefX = AddExtent({refX, LeftOffset, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth)});
   }
   int32_t contentMax = 0;
   ContentCell->Layout(canvas, contentX, contentY, contentRefX, contentRefY, ContentWidth, contentHeight,
                       contentFallback, contentMax, position);
   PositionCount = position - FirstPosition;
   if (Positioning == 0)
-    maxWidth = contentMax + RightMPB() + ContentLeftOffset;
+    maxWidth = AddExtent({contentMax, RightMPB(), ContentLeftOffset});
   else
-    maxWidth = contentMax + LeftMPB() + RightMPB() + LeftOffset - Box(Prop::MarginRight) - x;
+    maxWidth =
+        AddExtent({contentMax, LeftMPB(), RightMPB(), LeftOffset, -int64_t{Box(Prop::MarginRight)}, -int64_t{x}});
 
-  ContentBottom = std::max(ContentTopY, ContentCell->ContentBottomY - (Positioning == 2 ? TopOffset : 0));
-  if (KeepWidth && height > 3)
-    ContentBottom = ContentTopY + height;
-  else if (ContentTopY + height > ContentBottom)
-    ContentBottom = ContentTopY + height;
+  ContentBottom =
+      std::max(ContentTopY, AddExtent(ContentCell->ContentBottomY, Positioning == 2 ? -int64_t{TopOffset} : 0));
+  if ((KeepWidth && height > 3) || AddExtent(ContentTopY, height) > ContentBottom)
+    ContentBottom = AddExtent(ContentTopY, height);
   if (Positioning == 1) ContentBottom = std::max(ContentBottom, FOwnFloats->ImageBottom());
-  const int32_t paddingBorderBottom = Box(Prop::PaddingBottom) + Box(Prop::BorderBottomWidth);
-  ContentBottomY = ContentBottom + paddingBorderBottom + Box(Prop::MarginBottom);
-  PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
-  int32_t result = ContentBottomY - y;
+  const int32_t paddingBorderBottom = AddExtent(Box(Prop::PaddingBottom), Box(Prop::BorderBottomWidth));
+  ContentBottomY = AddExtent({ContentBottom, paddingBorderBottom, Box(Prop::MarginBottom)});
+  PaintBottomY = AddExtent(std::max(ContentBottom, ContentCell->PaintBottomY), paddingBorderBottom);
+  int32_t result = AddExtent(ContentBottomY, -int64_t{y});
   FetchBackground();
   Height = result;
   contentFloats->DeleteRight(rightRecord);
@@ -413,13 +419,15 @@ int32_t TBlock::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX, int3
   if (Float != 0 || Positioning == 1) {
     PaintHeight = Positioning == 1 ? 0 : Height;
     if (Float == ALeft)
-      AddFloatIndent(floats, y, contentX + ContentWidth + RightMPB(), PaintBottomY - y, ALeft);
+      AddFloatIndent(floats, y, AddExtent({contentX, ContentWidth, RightMPB()}), AddExtent(PaintBottomY, -int64_t{y}),
+                     ALeft);
     else if (Float == ARight)
-      AddFloatIndent(floats, y, LeftMPB() + RightMPB() + ContentWidth, PaintBottomY - y, ARight);
+      AddFloatIndent(floats, y, AddExtent({LeftMPB(), RightMPB(), ContentWidth}), AddExtent(PaintBottomY, -int64_t{y}),
+                     ARight);
     Height = 0;
     result = 0;
   } else {
-    PaintHeight = std::max(Height, floats->ImageBottom() - y);
+    PaintHeight = std::max(Height, AddExtent(floats->ImageBottom(), -int64_t{y}));
   }
   if (ZOrderList->Count() == 0) SortByZIndex();
   return result;
@@ -502,11 +510,11 @@ int32_t TBlock::Paint(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   if (Visibility == 1) return result;
   int32_t y = LayoutY;
   if (Positioning == 2) {
-    y = LayoutY + TopOffset;
-    x += LeftOffset;
+    y = AddExtent(LayoutY, TopOffset);
+    x = AddExtent(x, LeftOffset);
   } else if (Positioning == 1) {
-    y = refY + TopOffset;
-    x = refX + LeftOffset;
+    y = AddExtent(refY, TopOffset);
+    x = AddExtent(refX, LeftOffset);
   }
   PaintBox(canvas, clip, floats, x, y, refX, refY);
   return result;
@@ -559,13 +567,13 @@ void TBlock::PaintBox(TCanvas* canvas, const TRect& clip, IndentManager* floats,
   contentFloats->CurrentOwner = this;
   int32_t childRefX = refX, childRefY = refY;
   if (Positioning == 2) {
-    childRefX = boxX + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth) + Box(Prop::PaddingLeft);
-    childRefY = y + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth) + Box(Prop::PaddingTop);
+    childRefX = AddExtent({boxX, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth), Box(Prop::PaddingLeft)});
+    childRefY = AddExtent({y, Box(Prop::MarginTop), Box(Prop::BorderTopWidth), Box(Prop::PaddingTop)});
   } else if (Positioning == 1) {
-    childRefX = boxX + Box(Prop::MarginLeft) + Box(Prop::BorderLeftWidth);
-    childRefY = y + Box(Prop::MarginTop) + Box(Prop::BorderTopWidth);
+    childRefX = AddExtent({boxX, Box(Prop::MarginLeft), Box(Prop::BorderLeftWidth)});
+    childRefY = AddExtent({y, Box(Prop::MarginTop), Box(Prop::BorderTopWidth)});
   }
-  PaintChildren(canvas, clip, x + ContentLeftOffset, childRefX, childRefY);
+  PaintChildren(canvas, clip, AddExtent(x, ContentLeftOffset), childRefX, childRefY);
   contentFloats->CurrentOwner = savedOwner;
   contentClip.reset();
   PaintBorder(canvas, border, padding);
@@ -670,7 +678,7 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   ConvertBox(availableWidth, availableHeight);
   for (int32_t i : {Prop::MarginLeft, Prop::MarginRight, Prop::Width})
     if (Box(i) == AutoLength) Box(i) = 0;
-  ContentWidth = floats->Width - LeftMPB() - RightMPB();
+  ContentWidth = AddExtent({floats->Width, -int64_t{LeftMPB()}, -int64_t{RightMPB()}});
   const int32_t contentX = LeftMPB();
   ContentLeftOffset = contentX;
   ContentLeftX = contentX;
@@ -680,23 +688,24 @@ int32_t TBodyBlock::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
   TObject* const savedOwner = floats->CurrentOwner;
   floats->CurrentOwner = this;
   const int32_t leftRecord = floats->AddLeft(contentX, y);
-  const int32_t rightRecord = floats->AddRight(contentX + ContentWidth, y);
-  ContentTopY = y + marginTop + Box(Prop::PaddingTop) + Box(Prop::BorderTopWidth);
+  const int32_t rightRecord = floats->AddRight(AddExtent(contentX, ContentWidth), y);
+  ContentTopY = AddExtent({y, marginTop, Box(Prop::PaddingTop), Box(Prop::BorderTopWidth)});
   int32_t contentMax = 0;
   ContentCell->Layout(canvas, contentX, ContentTopY, 0, 0, ContentWidth,
-                      availableHeight - marginTop - Box(Prop::MarginBottom), fallbackHeight, contentMax, position);
+                      AddExtent({availableHeight, -int64_t{marginTop}, -int64_t{Box(Prop::MarginBottom)}}),
+                      fallbackHeight, contentMax, position);
   PositionCount = position - FirstPosition;
   floats->DeleteRight(rightRecord);
   floats->DeleteLeft(leftRecord);
   floats->CurrentOwner = savedOwner;
   ContentBottom = std::max(ContentTopY, ContentCell->ContentBottomY);
-  const int32_t paddingBorderBottom = Box(Prop::PaddingBottom) + Box(Prop::BorderBottomWidth);
-  ContentBottomY = ContentBottom + paddingBorderBottom + Box(Prop::MarginBottom);
-  PaintBottomY = std::max(ContentBottom, ContentCell->PaintBottomY) + paddingBorderBottom;
-  Height = PaintBottomY + Box(Prop::MarginBottom) - y;
-  PaintHeight = std::max(Height, floats->ImageBottom() - y);
+  const int32_t paddingBorderBottom = AddExtent(Box(Prop::PaddingBottom), Box(Prop::BorderBottomWidth));
+  ContentBottomY = AddExtent({ContentBottom, paddingBorderBottom, Box(Prop::MarginBottom)});
+  PaintBottomY = AddExtent(std::max(ContentBottom, ContentCell->PaintBottomY), paddingBorderBottom);
+  Height = AddExtent({PaintBottomY, Box(Prop::MarginBottom), -int64_t{y}});
+  PaintHeight = std::max(Height, AddExtent(floats->ImageBottom(), -int64_t{y}));
   // The content lies inside the padding and border too: a long word is scrolled to its end.
-  maxWidth = std::max(floats->Width, std::max(contentMax, ContentWidth) + LeftMPB() + RightMPB());
+  maxWidth = std::max(floats->Width, AddExtent({std::max(contentMax, ContentWidth), LeftMPB(), RightMPB()}));
   if (ZOrderList->Count() == 0) SortByZIndex();
   return Height;
 }
@@ -886,7 +895,7 @@ int32_t THRBlock::ResolveContentWidth(TCanvas*, int32_t availableWidth, int32_t,
   else
     width = std::min(width, availableWidth - lpb - rpb);
   const int32_t extra = availableWidth - (width + lpb + rpb);
-  if (Align != 1 && extra > 0) Box(Prop::MarginLeft) += Align == 2 ? extra / 2 : extra;
+  if (Align != 1 && extra > 0) Box(Prop::MarginLeft) = AddExtent(Box(Prop::MarginLeft), Align == 2 ? extra / 2 : extra);
   if (!Document->IsPrintCopy && Line) Line->Size = std::max(0, Box(Prop::Height));
   return width;
 }
@@ -920,7 +929,7 @@ TTableBlock::TTableBlock(TSectionList* document, TProperties* properties, TCellB
         break;
       case WidthSy:
         if (a->Text.find('%') == std::string::npos) {
-          TableWidth = std::max(0, a->Value);
+          TableWidth = std::max(0, CapExtent(a->Value));
         } else {
           if (a->Value >= 1 && a->Value <= 100) TableWidth = a->Value * 10;
           WidthIsPercent = true;
@@ -987,8 +996,9 @@ void TTableBlock::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   TBoxPixels px;
   int32_t autoCount = 0;
   MarginsToPixels(BoxSource, 0, 400, EmSize, ExSize, px, autoCount);
-  const int32_t frame = px.Values[Prop::BorderLeftWidth] + px.Values[Prop::BorderRightWidth] +
-                        std::max(0, px.Values[Prop::PaddingLeft]) + std::max(0, px.Values[Prop::PaddingRight]);
+  const int32_t frame =
+      AddExtent({px.Values[Prop::BorderLeftWidth], px.Values[Prop::BorderRightWidth],
+                 std::max(0, px.Values[Prop::PaddingLeft]), std::max(0, px.Values[Prop::PaddingRight])});
   const int32_t given = WidthIsPercent ? 0 : std::max(0, TableWidth - frame);
   if (Table) Table->GivenWidth = given;
   TBlock::WidthRange(canvas, min, max);
@@ -1082,8 +1092,8 @@ void TTableBlock::RegisterPosition() {
 int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int32_t captionMargins) {
   ConvertBox(availableWidth, 0);
   for (int32_t i : {Prop::MarginTop, Prop::MarginRight, Prop::MarginBottom, Prop::MarginLeft}) Box(i) = 0;
-  const int32_t l = Box(Prop::PaddingLeft) + Box(Prop::BorderLeftWidth);
-  const int32_t r = Box(Prop::PaddingRight) + Box(Prop::BorderRightWidth);
+  const int32_t l = AddExtent(Box(Prop::PaddingLeft), Box(Prop::BorderLeftWidth));
+  const int32_t r = AddExtent(Box(Prop::PaddingRight), Box(Prop::BorderRightWidth));
   Table->GivenWidth = 0;
   int32_t w = 0;
   if (TableWidth > 0) {
@@ -1093,7 +1103,7 @@ int32_t TTableBlock::TableWidthFor(TCanvas* canvas, int32_t availableWidth, int3
   } else {
     w = AutoTableWidth(canvas, *Table, availableWidth - l - r);
   }
-  return w + l + r;
+  return AddExtent({w, l, r});
 }
 
 // ---- caption and table ----

@@ -14,6 +14,7 @@
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlSections/HtmlSteps.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlStyles/HtmlBorders.h"
 #include "platform/classlib/Bitmap.h"
@@ -35,7 +36,7 @@ int32_t Scaled(int32_t value, int32_t numerator, int32_t denominator) {
 // WIDTH or HEIGHT of a picture: pixels, or a percentage of 0 to 100.
 void ReadSize(const TAttribute& a, int32_t& size, bool& percent) {
   if (a.Text.find('%') == std::string::npos) {
-    size = a.Value;
+    size = CapExtent(a.Value);
   } else if (a.Value >= 0 && a.Value <= 100) {
     size = a.Value;
     percent = true;
@@ -213,10 +214,10 @@ void TImageObj::ApplyProperties(TProperties* properties) {
   if (given(px.Values[Prop::MarginBottom])) VSpaceBottom = px.Values[Prop::MarginBottom];
   const bool border = properties->GetBorderStyle() != bssNone;
   if (border) {
-    HSpaceLeft += px.Values[Prop::BorderLeftWidth];
-    HSpaceRight += px.Values[Prop::BorderRightWidth];
-    VSpaceTop += px.Values[Prop::BorderTopWidth];
-    VSpaceBottom += px.Values[Prop::BorderBottomWidth];
+    HSpaceLeft = AddExtent(HSpaceLeft, px.Values[Prop::BorderLeftWidth]);
+    HSpaceRight = AddExtent(HSpaceRight, px.Values[Prop::BorderRightWidth]);
+    VSpaceTop = AddExtent(VSpaceTop, px.Values[Prop::BorderTopWidth]);
+    VSpaceBottom = AddExtent(VSpaceBottom, px.Values[Prop::BorderBottomWidth]);
   }
   auto size = [&](int32_t index, int32_t& given, bool& percent) {
     const TPropValue& v = box.Values[index];
@@ -371,10 +372,9 @@ void TImageObj::Layout(TSectionList* document, TCanvas* canvas, TFontObj* font, 
     ImageHeight = ObjHeight;
   }
   if (font && !font->UrlTarget->Url.empty() && !NoBorder) BorderSize = std::max(BorderSize, 1);
-  if (BorderSize > 0) {
-    ImageWidth += 2 * BorderSize;
-    ImageHeight += 2 * BorderSize;
-  }
+  // A picture's size may follow from a far-fetched ratio: it stays within the page.
+  ImageWidth = AddExtent(ImageWidth, 2 * BorderSize);
+  ImageHeight = AddExtent(ImageHeight, 2 * BorderSize);
 }
 
 void TImageObj::DrawInFlow(TCanvas* canvas, int32_t x, int32_t lineTopY, int32_t baselineY, TFontObj* font) {
@@ -620,8 +620,8 @@ bool TImageObjList::ObjectAt(int32_t x, int32_t y, TObject*& obj, int32_t& image
 
 void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   if (!obj) return;
-  const int32_t width = obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
-  const int32_t bottom = y + obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
+  const int32_t width = AddExtent({obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
+  const int32_t bottom = AddExtent({y, obj->ImageHeight, obj->VSpaceTop, obj->VSpaceBottom});
   // The float stands at the edge the section's own block sees (its margins and padding count);
   // its record has no owner, so that every section of the cell flows around it.
   TObject* const owner = floats->CurrentOwner;
@@ -629,16 +629,16 @@ void PlaceFloatingImage(IndentManager* floats, int32_t y, TFloatingObj* obj) {
   IndentRec* rec = nullptr;
   if (obj->ObjAlign == ALeft) {
     const int32_t left = floats->LeftIndent(y);
-    obj->Indent = left + obj->HSpaceLeft - floats->LeftEdge;
+    obj->Indent = AddExtent({left, obj->HSpaceLeft, -int64_t{floats->LeftEdge}});
     floats->CurrentOwner = nullptr;
-    index = floats->AddLeft(left + width - floats->LeftEdge, y);
+    index = floats->AddLeft(AddExtent({left, width, -int64_t{floats->LeftEdge}}), y);
     rec = static_cast<IndentRec*>(floats->Lefts.Items(index));
   } else if (obj->ObjAlign == ARight) {
     // Records count from the manager's left edge, whichever side they stand on.
     const int32_t right = floats->RightSide(y);
-    obj->Indent = right + obj->HSpaceLeft - width - floats->LeftEdge;
+    obj->Indent = AddExtent({right, obj->HSpaceLeft, -int64_t{width}, -int64_t{floats->LeftEdge}});
     floats->CurrentOwner = nullptr;
-    index = floats->AddRight(right - width - floats->LeftEdge, y);
+    index = floats->AddRight(AddExtent({right, -int64_t{width}, -int64_t{floats->LeftEdge}}), y);
     rec = static_cast<IndentRec*>(floats->Rights.Items(index));
   }
   floats->CurrentOwner = owner;
@@ -650,13 +650,13 @@ void AddFloatIndent(IndentManager* floats, int32_t y, int32_t edge, int32_t heig
   floats->CurrentOwner = nullptr;
   IndentRec* rec = nullptr;
   if (side == ALeft)
-    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(edge - floats->LeftEdge, y)));
+    rec = static_cast<IndentRec*>(floats->Lefts.Items(floats->AddLeft(AddExtent(edge, -int64_t{floats->LeftEdge}), y)));
   else if (side == ARight)
-    rec = static_cast<IndentRec*>(
-        floats->Rights.Items(floats->AddRight(floats->RightSide(y) - edge - floats->LeftEdge, y)));
+    rec = static_cast<IndentRec*>(floats->Rights.Items(
+        floats->AddRight(AddExtent({floats->RightSide(y), -int64_t{edge}, -int64_t{floats->LeftEdge}}), y)));
   floats->CurrentOwner = owner;
   if (!rec) return;
-  rec->Bottom = y + height;
+  rec->Bottom = AddExtent(y, height);
   rec->Flags = 1;
 }
 
@@ -691,8 +691,8 @@ TPanelObj::TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attrib
           SpecWidth = std::clamp(a->Value, 1, 100);
           PercentWidth = true;
         } else if (a->Value > 0) {
-          SpecWidth = a->Value;
-          Panel->SetWidth(a->Value);
+          SpecWidth = CapExtent(a->Value);
+          Panel->SetWidth(SpecWidth);
         }
         break;
       case HeightSy:
@@ -702,7 +702,7 @@ TPanelObj::TPanelObj(TSectionList* document, int32_t pos, TAttributeList* attrib
             PercentHeight = true;
           }
         } else if (a->Value > 0) {
-          SpecHeight = std::max(1, a->Value);
+          SpecHeight = std::max(1, CapExtent(a->Value));
           Panel->SetHeight(SpecHeight);
         }
         break;
@@ -797,8 +797,8 @@ void TPanelObj::Layout(TSectionList*, TCanvas*, TFontObj*, int32_t availableWidt
     }
     ImageKnown = true;
   }
-  ImageWidth = std::max(0, ImageWidth);
-  ImageHeight = std::max(0, ImageHeight);
+  ImageWidth = std::clamp(ImageWidth, 0, kMaxPageExtent);
+  ImageHeight = std::clamp(ImageHeight, 0, kMaxPageExtent);
   if (!IsPrintCopy && ImageWidth > 0 && ImageHeight > 0)
     Panel->SetBounds(Panel->Left(), Panel->Top(), ImageWidth, ImageHeight);
 }

@@ -12,6 +12,7 @@
 #include "html/HtmlSections/HtmlFormControls.h"
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionList.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlShared/HtmlUrlTarget.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
@@ -72,13 +73,13 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
   HDC dc = canvas->Handle();
   for (int32_t i = start; count > 0;) {
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) width += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      if (!obj->Floats()) width = AddExtent({width, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
       ++i;
       --count;
       continue;
     }
     if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      width += control->Width() + control->HSpaceLeft + control->HSpaceRight;
+      width = AddExtent({width, control->Width(), control->HSpaceLeft, control->HSpaceRight});
       ++i;
       --count;
       continue;
@@ -87,7 +88,7 @@ int32_t TSection::MeasureUnits(TCanvas* canvas, int32_t start, int32_t count, in
     TMyFont::AssignToCanvas(*run->Font, *canvas);
     const int32_t n = std::min({DistanceToImage(i), DistanceToControl(i), Fonts->GetFontCountAt(i, length), count});
     if (n <= 0) break;
-    width += TextWidthW(dc, Text.data() + i, n) + overhangSign * run->Overhang;
+    width = AddExtent({width, TextWidthW(dc, Text.data() + i, n), overhangSign * run->Overhang});
     i += n;
     count -= n;
   }
@@ -121,13 +122,13 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
     TFontObj* run = Fonts->GetFontObjAt(i);
     TMyFont::AssignToCanvas(*run->Font, *canvas);
     if (TFloatingObj* obj = Text[static_cast<size_t>(i)] == ImgPan ? Images->FindImage(i) : nullptr) {
-      if (!obj->Floats()) used += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      if (!obj->Floats()) used = AddExtent({used, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
       if (width < used) break;
       ++count;
       continue;
     }
     if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      used += control->Width() + control->HSpaceLeft + control->HSpaceRight;
+      used = AddExtent({used, control->Width(), control->HSpaceLeft, control->HSpaceRight});
       if (width < used) break;
       ++count;
       continue;
@@ -138,7 +139,7 @@ int32_t TSection::CountCharsInWidth(TCanvas* canvas, int32_t width, int32_t star
     const int32_t k = FitText(dc, Text.data() + i, n, width - used, extent);
     count += k;
     if (k < n || k == 0) break;
-    used += extent;
+    used = AddExtent(used, extent);
   }
   count = std::min(count, maxCount);
   GCountCache = {this, start, width, maxCount, layoutCount, count};
@@ -208,7 +209,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
         if (!onlyFloats) {
           deferredFloats.push_back(obj);
         } else {
-          used += obj->HSpaceLeft + obj->ImageWidth + obj->HSpaceRight;
+          used = AddExtent({used, obj->HSpaceLeft, obj->ImageWidth, obj->HSpaceRight});
           if (used > available) {
             if (count < 1 && floats->GetNextWiderY(y) <= y) {
               PlaceFloatingImage(floats, y, obj);
@@ -221,13 +222,13 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
           floatHeight = std::max(floatHeight, fullHeight);
         }
       } else {
-        used += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+        used = AddExtent({used, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
         onlyFloats = false;
         if (used > available) break;
       }
       k = 1;
     } else if (TFormControlObj* control = Text[static_cast<size_t>(i)] == FmCtl ? InlineControls->FindAt(i) : nullptr) {
-      used += control->Width() + control->HSpaceLeft + control->HSpaceRight;
+      used = AddExtent({used, control->Width(), control->HSpaceLeft, control->HSpaceRight});
       onlyFloats = false;
       if (used > available) break;
       k = 1;
@@ -248,7 +249,7 @@ int32_t TSection::CharsThatFit(TCanvas* canvas, int32_t start, int32_t maxCount,
     count += k;
     if (isText) {
       if (k < n) break;
-      used += extent;
+      used = AddExtent(used, extent);
       onlyFloats = false;
     }
   }
@@ -360,7 +361,7 @@ void TSection::TLayoutPass::LayOutLines() {
       fit = S.CharsThatFit(Canvas, LineStart, remaining, Y, Floats, floatHeight, Deferred, Breaks);
       n = std::max(fit, 1);
     }
-    Bottom = std::max(Bottom, Y + floatHeight);
+    Bottom = std::max(Bottom, AddExtent(Y, floatHeight));
     if (fit == 0) {
       // Nothing fits beside the floats here: the line goes below where they end.
       const int32_t gap = Floats->GetNextWiderY(Y) - Y;
@@ -387,8 +388,8 @@ void TSection::TLayoutPass::Spacer(int32_t gap) {
   line->LineImageHeight = gap;
   line->FirstDraw = S.Document->InlineList->Count() > 0;
   S.Lines->Add(line);
-  S.Height += gap;
-  Y += gap;
+  S.Height = AddExtent(S.Height, gap);
+  Y = AddExtent(Y, gap);
 }
 
 void TSection::TLayoutPass::SkipBlanks(int32_t& n, int32_t remaining) const {
@@ -434,7 +435,7 @@ bool TSection::TLayoutPass::ChooseLineEnd(int32_t& n, int32_t remaining) {
   }
   // The overflowing line reaches from where it starts (beside a float, or indented) past its text.
   const int32_t start = Floats->LeftIndent(Y) + (s == 0 ? S.FirstLineIndent : 0) - X;
-  MaxWidth = std::max(MaxWidth, start + S.TextWidth(Canvas, s, n, true));
+  MaxWidth = std::max(MaxWidth, AddExtent(start, S.TextWidth(Canvas, s, n, true)));
   Done = n >= remaining;
   return true;
 }
@@ -494,9 +495,9 @@ void TSection::TLayoutPass::AddLine(int32_t n, int32_t floatHeight) {
   line->SpaceAfter = space.After;
   S.Lines->Add(line);
   LineStart += n;
-  S.Height += space.TextHeight + space.After + line->SpaceBefore;
-  const int32_t total = space.TextHeight + space.After + space.Before;
-  Y += total;
+  S.Height = AddExtent({S.Height, space.TextHeight, space.After, line->SpaceBefore});
+  const int32_t total = AddExtent({space.TextHeight, space.After, space.Before});
+  Y = AddExtent(Y, total);
   line->LineImageHeight = std::max(total, floatHeight);
   PlaceDeferredFloats(line, total);
 }
@@ -608,7 +609,7 @@ void TSection::TLayoutPass::AlignLine(LineRec* line, int32_t n) {
     int32_t textWidth = S.TextWidth(Canvas, s, n, true);
     if (line->EndsInSoftHyphen) {
       TMyFont::AssignToCanvas(*S.Fonts->GetFontObjAt(s + n - 1)->Font, *Canvas);
-      textWidth += HyphenWidth(Canvas);
+      textWidth = AddExtent(textWidth, HyphenWidth(Canvas));
     }
     if (S.Justify == 2) {
       line->LineIndent = (leftSide + rightSide - textWidth) / 2 - X;
@@ -633,7 +634,7 @@ void TSection::TLayoutPass::PlaceDeferredFloats(LineRec* line, int32_t total) {
     PlaceFloatingImage(Floats, Y, obj);
     const int32_t f = obj->ImageHeight + obj->VSpaceTop + obj->VSpaceBottom;
     line->LineImageHeight = std::max(line->LineImageHeight, total + f);
-    Bottom = std::max(Bottom, Y + f);
+    Bottom = std::max(Bottom, AddExtent(Y, f));
   }
   Deferred.clear();
 }
@@ -649,11 +650,11 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
   if (length == 0) {
     const int32_t h = ClearGap(floats, y);
     PaintHeight = Height = h;
-    ContentBottomY = PaintBottomY = y + h;
+    ContentBottomY = PaintBottomY = AddExtent(y, h);
     maxWidth = 0;
     return h;
   }
-  if (IndentPercent != 0) FirstLineIndent = availableWidth * IndentPercent / 100;
+  if (IndentPercent != 0) FirstLineIndent = CapExtent(int64_t{availableWidth} * IndentPercent / 100);
   pass.LayOutObjects(availableWidth, availableHeight, fallbackHeight);
   pass.Preformatted = IsPreformatted() && !BreakWord;
   pass.Last = length - 1;
@@ -665,8 +666,8 @@ int32_t TSection::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t, int32_t
     *Document->FirstLineY = LayoutY + first->SpaceBefore + first->TextHeight - first->Descent;
   }
   PaintHeight = std::max(pass.Bottom - LayoutY, Height);
-  ContentBottomY = LayoutY + Height;
-  PaintBottomY = LayoutY + PaintHeight;
+  ContentBottomY = AddExtent(LayoutY, Height);
+  PaintBottomY = AddExtent(LayoutY, PaintHeight);
   TSectionList* d = Document;
   if (!d->IsPrintCopy && SectionNumber > 0 && SectionNumber % 50 == 0 && ProgressPass != d->LayoutCount &&
       d->SectionCount > 0 && d->Viewer)
@@ -692,7 +693,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     obj->Layout(Document, canvas, Fonts->GetFontObjAt(obj->Pos), 0, 0);
     if (obj->PercentWidth) continue;
     if (obj->Floats()) {
-      floatsWidth += obj->ImageWidth + obj->HSpaceLeft + obj->HSpaceRight;
+      floatsWidth = AddExtent({floatsWidth, obj->ImageWidth, obj->HSpaceLeft, obj->HSpaceRight});
       if (obj->Pos < static_cast<int32_t>(BreakFlags.size())) BreakFlags[static_cast<size_t>(obj->Pos)] = 'y';
     } else {
       min = std::max(min, obj->ImageWidth);
@@ -700,11 +701,12 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
   }
   for (int32_t i = 0; i < InlineControls->Count(); ++i) {
     TFormControlObj* control = InlineControls->Control(i);
-    if (!control->PercentWidth) min = std::max(min, control->Width() + control->HSpaceLeft + control->HSpaceRight);
+    if (!control->PercentWidth)
+      min = std::max(min, AddExtent({control->Width(), control->HSpaceLeft, control->HSpaceRight}));
   }
   auto withIndent = [&](int32_t width) {
-    if (IndentPercent != 0) return static_cast<int32_t>(static_cast<int64_t>(width) * 100 / (100 - IndentPercent));
-    return width + FirstLineIndent;
+    if (IndentPercent != 0) return CapExtent(static_cast<int64_t>(width) * 100 / (100 - IndentPercent));
+    return AddExtent(width, FirstLineIndent);
   };
   int32_t widest = 0;
   for (int32_t start = 0; start < length;) {
@@ -716,7 +718,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
     widest = std::max(widest, width);
     start = end + 1;
   }
-  max = floatsWidth + widest;
+  max = AddExtent(floatsWidth, widest);
   if (BreakWord) {
     for (int32_t i = 0; i < length; ++i) {
       int32_t width = TextWidth(canvas, i, 1, true);
@@ -744,7 +746,7 @@ void TSection::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
       if (s == 0) width = withIndent(width);
       if (FlagAt(e - 1) == 's') {
         TMyFont::AssignToCanvas(*Fonts->GetFontObjAt(e - 1)->Font, *canvas);
-        width += HyphenWidth(canvas);
+        width = AddExtent(width, HyphenWidth(canvas));
       }
       min = std::max(min, width);
       s = e;
@@ -770,7 +772,7 @@ int32_t TPreFormated::Layout(TCanvas* canvas, int32_t x, int32_t y, int32_t refX
     FirstPosition = position;
     Height = PaintHeight = Fonts->Run(0)->FontHeight;
     maxWidth = 0;
-    ContentBottomY = PaintBottomY = y + Height;
+    ContentBottomY = PaintBottomY = AddExtent(y, Height);
     return Height;
   }
   if (BreakWord)

@@ -15,6 +15,7 @@
 #include "html/HtmlSections/HtmlSection.h"
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlBorders.h"
@@ -221,7 +222,7 @@ void TSection::TLineDrawing::DrawImage(TImageObj* image, int32_t i, TFontObj* ru
   if (!MeasureOnly) image->DrawInFlow(Canvas, CurX + image->HSpaceLeft, Y - Line->TextHeight, Baseline, run);
   const int32_t imageTop = image->BoxTop(Y - Line->TextHeight, Baseline, run);
   BordersAt(i, imageTop, imageTop + image->ImageHeight);
-  CurX += image->ImageWidth + image->HSpaceLeft + image->HSpaceRight;
+  CurX = AddExtent({CurX, image->ImageWidth, image->HSpaceLeft, image->HSpaceRight});
   NewBaseline = true;
   FirstOnLine = false;
 }
@@ -259,7 +260,7 @@ void TSection::TLineDrawing::DrawPanel(TPanelObj* panel, int32_t i, TFontObj* ru
   panel->DrawnX = px;
   if (!panel->Floats()) {
     BordersAt(i, py + D->ScrollY, py + D->ScrollY + panel->ImageHeight);
-    CurX += panel->ImageWidth + panel->HSpaceLeft + panel->HSpaceRight;
+    CurX = AddExtent({CurX, panel->ImageWidth, panel->HSpaceLeft, panel->HSpaceRight});
     FirstOnLine = false;
   }
 }
@@ -330,7 +331,7 @@ void TSection::TLineDrawing::DrawControl(TFormControlObj* control, int32_t i) {
     }
   }
   BordersAt(i, top + D->ScrollY, top + D->ScrollY + h);
-  CurX += control->Width() + control->HSpaceLeft + control->HSpaceRight;
+  CurX = AddExtent({CurX, control->Width(), control->HSpaceLeft, control->HSpaceRight});
   NewBaseline = true;
   FirstOnLine = false;
 }
@@ -377,7 +378,7 @@ int32_t TSection::TLineDrawing::DrawTextPiece(int32_t i, TFontObj* run, int32_t 
     if (!MeasureOnly && !D->SkipPaint)
       TextOutLeftW(Dc, CurX, TextY, 0, nullptr, piece.data(), static_cast<int32_t>(piece.size()));
   }
-  CurX += TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size()));
+  CurX = AddExtent(CurX, TextWidthW(Dc, piece.data(), static_cast<int32_t>(piece.size())));
   if (!MeasureOnly && run->Focused && !D->IsPrintCopy)
     FocusMark(Rect(pieceLeft, TextY - run->Font->tmHeight + run->Descent, CurX + 1, TextY + run->Descent));
   for (int32_t k = i + 1; k < i + n; ++k) BordersAt(k, fontTop, Baseline + run->Descent);
@@ -432,7 +433,7 @@ int32_t TSection::DrawLineText(TCanvas* canvas, IndentManager* floats, int32_t x
 void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, int32_t x, int32_t& y, int32_t lineIndex,
                         int32_t selB, int32_t selE) {
   LineRec* line = Line(lineIndex);
-  y += line->SpaceBefore + line->TextHeight;
+  y = AddExtent({y, line->SpaceBefore, line->TextHeight});
   if (line->FirstDraw) {
     LineBorders(line);
     if (line->BorderPieces && line->BorderPieces->Count() > 0) {
@@ -445,7 +446,7 @@ void TSection::DrawLine(TCanvas* canvas, const TRect&, IndentManager* floats, in
     PaintInlineBorder(static_cast<BorderRec*>(line->BorderPieces->Items(k)), canvas, x - line->FirstX,
                       Document->ScrollY, Document->Printing);
   if (line->CharCount > 0) DrawLineText(canvas, floats, x, y, lineIndex, selB, selE, false);
-  y += line->SpaceAfter;
+  y = AddExtent(y, line->SpaceAfter);
   Document->FirstPageItem = false;
 }
 
@@ -478,7 +479,7 @@ int32_t TSection::Paint(TCanvas* canvas, const TRect& clip, IndentManager* float
     if (draw)
       DrawLine(canvas, clip, floats, x, y, i, selB, selE);
     else
-      y += line->Height();
+      y = AddExtent(y, line->Height());
   }
   return result;
 }
@@ -564,8 +565,8 @@ int32_t TSection::PositionAt(TCanvas* canvas, int32_t x, int32_t y, int32_t& car
   int32_t top = ContentTopY, before = 0;
   for (int32_t i = 0; i < Lines->Count(); ++i) {
     LineRec* line = Line(i);
-    if (top + line->Height() <= y) {
-      top += line->Height();
+    if (AddExtent(top, line->Height()) <= y) {
+      top = AddExtent(top, line->Height());
       before += line->CharCount;
       continue;
     }
@@ -607,12 +608,12 @@ bool TSection::PositionToPoint(TCanvas* canvas, int32_t position, int32_t& x, in
       x = line->DrawX;
       if (canvas) {
         ApplyJustification(canvas, line);
-        x += TextWidth(canvas, line->LineStart, index - line->LineStart, false);
+        x = AddExtent(x, TextWidth(canvas, line->LineStart, index - line->LineStart, false));
         SetTextJustification(canvas->Handle(), 0, 0);
       }
       return true;
     }
-    top += line->Height();
+    top = AddExtent(top, line->Height());
   }
   return false;
 }

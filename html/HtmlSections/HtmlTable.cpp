@@ -17,6 +17,7 @@
 #include "html/HtmlSections/HtmlSectionList.h"
 #include "html/HtmlSections/HtmlSteps.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlHeldColumns.h"
 #include "html/HtmlShared/HtmlTextDrawing.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
@@ -42,12 +43,6 @@ class TTableNesting {
   int32_t& FLevel;
 };
 
-int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
-int32_t Sum(const std::vector<int32_t>& values) {
-  return Clamp32(std::accumulate(values.begin(), values.end(), int64_t{0}));
-}
-
 bool IsPercentText(const TPropValue& v) { return IsText(v) && TextOf(v).find('%') != std::string::npos; }
 
 }  // namespace
@@ -65,7 +60,7 @@ TCellList::TCellList(TAttributeList* attributes, TProperties* properties) {
       if (a->Text.find('%') != std::string::npos)
         SpecHeightPercent = std::clamp(a->Value, 0, 100);
       else
-        SpecHeight = std::max(0, a->Value);
+        SpecHeight = std::max(0, CapExtent(a->Value));
     }
   }
   if (!properties) return;
@@ -135,14 +130,14 @@ TCellObj::TCellObj(TSectionList* document, uint8_t defaultVAlign, TAttributeList
             WidthIsPercent = true;
           }
         } else if (a->Value > 0) {
-          SpecWidth = a->Value;
+          SpecWidth = CapExtent(a->Value);
         }
         break;
       case HeightSy:
         if (a->Text.find('%') != std::string::npos)
           SpecHeightPercent = std::clamp(a->Value, 0, 100);
         else
-          SpecHeight = std::max(0, a->Value);
+          SpecHeight = std::max(0, CapExtent(a->Value));
         break;
       default:
         break;
@@ -366,7 +361,7 @@ void TCellObj::PaintCell(TCanvas* canvas, const TRect& clip, int32_t x, int32_t 
 
 int32_t TCellList::PaintRow(TCanvas* canvas, TSectionList* d, const TRect& clip, const std::vector<int32_t>& columnX,
                             int32_t x, int32_t y, int32_t cellSpacing, bool border, uint32_t light, uint32_t dark) {
-  const int32_t result = y + RowHeight;
+  const int32_t result = AddExtent(y, RowHeight);
   if (d->Printing) {
     const int32_t pageTop = clip.top + d->ScrollY;
     const int32_t pageHeight = clip.bottom - clip.top;
@@ -628,8 +623,8 @@ void CellWidthRange(TCanvas* canvas, TCellObj& cell, int32_t cellSpacing, int32_
   min = max = 0;
   cell.Cell->WidthRange(canvas, min, max);
   const int32_t e = cell.HPad + cellSpacing;
-  min += e;
-  max += e;
+  min = AddExtent(min, e);
+  max = AddExtent(max, e);
 }
 }  // namespace
 
@@ -650,8 +645,8 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
     if (cell->SpecWidth > 0 && !cell->WidthIsPercent) min = max = std::max(min, cell->SpecWidth);
     int32_t m = 0, mm = 0;
     for (int32_t k = c; k < last; ++k) {
-      m += MinWidths[k];
-      mm += MaxWidths[k];
+      m = AddExtent(m, MinWidths[k]);
+      mm = AddExtent(mm, MaxWidths[k]);
     }
     // Columns narrower together than the cell widen in proportion; the first alone takes it all
     // while none has a width yet.
@@ -667,8 +662,8 @@ void ThtmlTable::ColumnMinMax(TCanvas* canvas, int32_t& totalMin, int32_t& total
     widen(MinWidths, min, m);
     widen(MaxWidths, max, mm);
   });
-  totalMin = Sum(MinWidths);
-  totalMax = Sum(MaxWidths);
+  totalMin = SumExtent(MinWidths);
+  totalMax = SumExtent(MaxWidths);
 }
 
 void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32_t& totalMax, int32_t givenWidth) {
@@ -692,8 +687,8 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
     const int32_t last = std::min(c + span, ColumnCount);
     int32_t m = 0, mm = 0, pp = 0, k0 = 0;
     for (int32_t k = c; k < last; ++k) {
-      m += MinWidths[k];
-      mm += MaxWidths[k];
+      m = AddExtent(m, MinWidths[k]);
+      mm = AddExtent(mm, MaxWidths[k]);
       if (Percents[k] >= 1)
         pp += Percents[k];
       else
@@ -731,8 +726,8 @@ void ThtmlTable::SpecifiedColumnWidths(TCanvas* canvas, int32_t& totalMin, int32
       if (dmax > 0) rescale(MaxWidths, max, mm);
     }
   });
-  totalMin = Sum(MinWidths);
-  totalMax = Sum(MaxWidths);
+  totalMin = SumExtent(MinWidths);
+  totalMax = SumExtent(MaxWidths);
 }
 
 void ThtmlTable::WidthRange(TCanvas* canvas, int32_t& min, int32_t& max) {
@@ -763,7 +758,7 @@ void ThtmlTable::DistributeWidth(TCanvas* canvas, int32_t width, bool stretch) {
   }
   for (int32_t i = 0; i < ColumnCount; ++i)
     Widths[i] = MinWidths[i] + MulDiv(MaxWidths[i] - MinWidths[i], extra, range);
-  int32_t d = Sum(Widths) - width;
+  int32_t d = SumExtent(Widths) - width;
   for (int32_t i = 0; i < ColumnCount && d != 0; ++i) {
     if (d < 0) {
       ++Widths[i];
@@ -792,11 +787,11 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
       Widths[i] = MinWidths[i];
       ++freeCount;
       lastFree = i;
-      slack += std::max(0, MaxWidths[i] - MinWidths[i]);
+      slack = AddExtent(slack, std::max(0, MaxWidths[i] - MinWidths[i]));
     }
   }
   auto unfixedPercent = [&](int32_t i) { return Percents[i] > 0 && !fixed[i]; };
-  int32_t d = Sum(Widths) - w;
+  int32_t d = SumExtent(Widths) - w;
   if (d < 0) {
     if (freeCount == 0) {
       if (psum > 0)
@@ -829,7 +824,7 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
       for (int32_t i = 0; i < ColumnCount; ++i)
         if (unfixedPercent(i)) Widths[i] -= MulDiv(d, Percents[i], psum);
   }
-  d = Sum(Widths) - w;
+  d = SumExtent(Widths) - w;
   if (d > 0) {
     for (int32_t i = 0; i < ColumnCount; ++i)
       if (!fixed[i]) {
@@ -852,14 +847,14 @@ void ThtmlTable::WidthsForGivenWidth(int32_t w) {
 }
 
 void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, int32_t w) {
-  int32_t psum = Sum(Percents);
+  int32_t psum = SumExtent(Percents);
   if ((psum >= 1 && psum <= 1000) || GivenWidth > 0) {
     int32_t a = 0, n = 0;
     for (int32_t i = 0; i < ColumnCount; ++i) {
       if (Percents[i] > 0)
         a = std::max(a, MulDiv(MaxWidths[i], 1000, Percents[i]));
       else
-        n += MaxWidths[i];
+        n = AddExtent(n, MaxWidths[i]);
     }
     const int32_t b = psum > 999 ? (n < 1 ? 0 : 30000) : MulDiv(n, 1000, 1000 - psum);
     const int32_t need = std::max(a, b);
@@ -876,15 +871,15 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
       bool any = false;
       for (int32_t i = 0; i < ColumnCount; ++i) {
         if (Percents[i] <= 0) {
-          s += MinWidths[i];
+          s = AddExtent(s, MinWidths[i]);
           continue;
         }
         const int32_t share = MulDiv(w, Percents[i], 1000);
         if (share < MinWidths[i]) {
           Percents[i] = 0;
-          s += MinWidths[i];
+          s = AddExtent(s, MinWidths[i]);
         } else {
-          dsum += share;
+          dsum = AddExtent(dsum, share);
           any = true;
         }
       }
@@ -903,8 +898,8 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
       }
       for (int32_t i = 0; i < ColumnCount; ++i)
         if (Percents[i] > 0) MinWidths[i] = MaxWidths[i] = MulDiv(w, Percents[i], 1000);
-      totalMin = Sum(MinWidths);
-      totalMax = Sum(MaxWidths);
+      totalMin = SumExtent(MinWidths);
+      totalMax = SumExtent(MaxWidths);
       break;
     }
   }
@@ -912,7 +907,7 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
   if (totalMax == totalMin) {
     const int32_t each = (w - totalMin) / ColumnCount;
     for (int32_t i = 0; i < ColumnCount; ++i) Widths[i] = MinWidths[i] + each;
-    Widths[0] += w - Sum(Widths);
+    Widths[0] += w - SumExtent(Widths);
     return;
   }
   int32_t widest = 0;
@@ -920,7 +915,7 @@ void ThtmlTable::WidthsWithPercentColumns(int32_t totalMin, int32_t totalMax, in
     Widths[i] = MinWidths[i] + MulDiv(MaxWidths[i] - MinWidths[i], w - totalMin, totalMax - totalMin);
     if (MaxWidths[i] - MinWidths[i] > MaxWidths[widest] - MinWidths[widest]) widest = i;
   }
-  Widths[widest] += w - Sum(Widths);
+  Widths[widest] += w - SumExtent(Widths);
 }
 
 namespace {
@@ -939,7 +934,7 @@ class TRowRanges {
     Update(first, value, value * first);
     Update(last, -value, -value * last);
   }
-  int32_t At(int32_t row) const { return Clamp32(Sum(row, row + 1)); }
+  int32_t At(int32_t row) const { return CapExtent(Sum(row, row + 1)); }
 
  private:
   // A binary indexed tree of the differences between neighbouring rows, once and scaled by their
@@ -968,7 +963,7 @@ class TRowRanges {
 void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
   const int32_t h = availableHeight - CellSpacing;
   const int32_t rows = Rows->Count();
-  const int32_t hAvail = std::max(0, h - Clamp32(int64_t{rows} * CellSpacing));
+  const int32_t hAvail = std::max(0, h - CapExtent(int64_t{rows} * CellSpacing));
   // A cell's content laid out at its width for the height it asks; the height it needs (with its
   // padding) raises f, the height it asks for raises the desired height d.
   auto measure = [&](TCellObj& cell, int32_t& f, int32_t& d, bool& specified) {
@@ -1049,7 +1044,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
   }
   RowHeights.assign(rows, 0);
   if (rows == 0) return;
-  const int32_t smin = Sum(minimum), sdes = Sum(desired);
+  const int32_t smin = SumExtent(minimum), sdes = SumExtent(desired);
   int32_t freeRows = 0, lastFree = -1;
   for (int32_t r = 0; r < rows; ++r)
     if (!specified[r]) {
@@ -1062,7 +1057,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
       for (int32_t r = 0; r < rows - 1; ++r) {
         // Rows that ask for nothing share nothing: no division by a zero sum.
         RowHeights[r] = sdes > 0 ? RoundInt(static_cast<double>(desired[r]) * h / sdes) : 0;
-        used += RowHeights[r];
+        used = AddExtent(used, RowHeights[r]);
       }
       RowHeights[rows - 1] = h - used;
     } else {
@@ -1074,7 +1069,7 @@ void ThtmlTable::ComputeRowHeights(TCanvas* canvas, int32_t availableHeight) {
     int32_t used = 0;
     for (int32_t r = 0; r < rows - 1; ++r) {
       RowHeights[r] = minimum[r] + RoundInt(static_cast<double>(desired[r] - minimum[r]) * (h - smin) / (sdes - smin));
-      used += RowHeights[r];
+      used = AddExtent(used, RowHeights[r]);
     }
     RowHeights[rows - 1] = h - used;
   } else {
@@ -1106,14 +1101,14 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
       Widths = MinWidths;
     }
   }
-  TableWidth = CellSpacing + Sum(Widths);
+  TableWidth = CellSpacing + SumExtent(Widths);
   ColumnX.resize(static_cast<size_t>(ColumnCount) + 1);
   int64_t columnX = 0;
   for (int32_t c = 0; c < ColumnCount; ++c) {
-    ColumnX[static_cast<size_t>(c)] = Clamp32(columnX);
+    ColumnX[static_cast<size_t>(c)] = CapExtent(columnX);
     columnX += Widths[static_cast<size_t>(c)];
   }
-  ColumnX[static_cast<size_t>(ColumnCount)] = Clamp32(columnX);
+  ColumnX[static_cast<size_t>(ColumnCount)] = CapExtent(columnX);
   // A table laid out again at other column widths or another height measures its rows again.
   const bool changed = d->TableNestLevel == 1 && (Widths != RowHeightWidths || availableHeight != RowHeightAvailable);
   if (static_cast<int32_t>(RowHeights.size()) != Rows->Count() || changed ||
@@ -1134,13 +1129,13 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
     row->RowHeight = RowHeights[r];
     if (row->RowKind == 0) {
       ++HeadRowCount;
-      HeadHeight += row->RowHeight;
+      HeadHeight = AddExtent(HeadHeight, row->RowHeight);
     } else if (row->RowKind == 2) {
       if (FootStartRow < 0) {
         FootStartRow = r;
         FootOffset = Height;
       }
-      FootHeight += row->RowHeight;
+      FootHeight = AddExtent(FootHeight, row->RowHeight);
     } else {
       hasBody = true;
     }
@@ -1151,28 +1146,28 @@ int32_t ThtmlTable::Layout(TCanvas* canvas, int32_t, int32_t y, int32_t, int32_t
       TCellObj* cell = row->Cell(i);
       if (!cell) continue;
       const int32_t last = std::min(r + std::max(cell->RowSpan, 1), rows);
-      cell->Height = Clamp32(rowY[static_cast<size_t>(last)] - rowY[static_cast<size_t>(r)]);
+      cell->Height = CapExtent(rowY[static_cast<size_t>(last)] - rowY[static_cast<size_t>(r)]);
       cell->Width =
           ColumnX[static_cast<size_t>(cell->Column + cell->ColSpan)] - ColumnX[static_cast<size_t>(cell->Column)];
       row->RowSpanHeight = std::max(row->RowSpanHeight, cell->Height);
     }
-    Height += row->RowHeight;
+    Height = AddExtent(Height, row->RowHeight);
     const bool outermost = d->TableNestLevel == 1;
     if (outermost) d->TableCellPass = true;
     if (d->TableCellPass)
       for (int32_t i = 0; i < row->Count(); ++i)
         if (TCellObj* cell = row->Cell(i)) cell->LayoutContent(canvas, y, CellSpacing, position);
     if (outermost) d->TableCellPass = false;
-    y += row->RowHeight;
+    y = AddExtent(y, row->RowHeight);
   }
   HasHeadFoot = hasBody && (HeadHeight > 0 || FootHeight > 0);
-  Height += CellSpacing;
+  Height = AddExtent(Height, CellSpacing);
   TableHeight = Height;
   PositionCount = position - FirstPosition;
   maxWidth = TableWidth;
   PaintHeight = Height;
-  ContentBottomY = PaintBottomY = y + CellSpacing;
-  if (firstLine) *firstLine = LayoutY + Height;
+  ContentBottomY = PaintBottomY = AddExtent(y, CellSpacing);
+  if (firstLine) *firstLine = AddExtent(LayoutY, Height);
   return Height;
 }
 

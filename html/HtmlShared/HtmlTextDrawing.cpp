@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/runtime/Unicode.h"
@@ -39,29 +40,34 @@ int32_t TextWidthW(HDC dc, const char16_t* text, int32_t count) {
   int32_t width = 0;
   for (int32_t i = 0; i < count;) {
     const int32_t end = StretchEnd(text, count, i);
-    width += ExtentW(dc, text + i, end - i);
+    width = AddExtent(width, ExtentW(dc, text + i, end - i));
     i = end;
   }
   return width;
 }
 
 void TextOutLeftW(HDC dc, int32_t x, int32_t y, UINT options, const RECT* clip, const char16_t* text, int32_t count) {
-  if (!InStretches(text, count)) {
-    ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(std::max(count, 0)), nullptr);
-    return;
-  }
   RECT shown{};
   const bool clipped = GetClipBox(dc, &shown) != ERROR;
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   // Ink may stand a little beyond a character's advance (italic overhangs, accents).
   const int32_t reach = tm.tmMaxCharWidth + tm.tmHeight;
+  if (!InStretches(text, count)) {
+    // Text wholly beside what shows is left out: a line of many large pieces would otherwise
+    // have every glyph drawn only to be clipped away. Text starting left of the clip is measured.
+    if (clipped && (AddExtent(x, -int64_t{reach}) >= shown.right ||
+                    (x < shown.left && AddExtent({x, ExtentW(dc, text, count), reach}) <= shown.left)))
+      return;
+    ExtTextOutW(dc, x, y, options, clip, text, static_cast<UINT>(std::max(count, 0)), nullptr);
+    return;
+  }
   for (int32_t i = 0; i < count;) {
     const int32_t end = StretchEnd(text, count, i);
     const int32_t width = ExtentW(dc, text + i, end - i);
-    if (!clipped || (x + width + reach > shown.left && x - reach < shown.right))
+    if (!clipped || (AddExtent({x, width, reach}) > shown.left && AddExtent(x, -int64_t{reach}) < shown.right))
       ExtTextOutW(dc, x, y, options, clip, text + i, static_cast<UINT>(end - i), nullptr);
-    x += width;
+    x = AddExtent(x, width);
     i = end;
   }
 }

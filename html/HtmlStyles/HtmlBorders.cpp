@@ -112,10 +112,18 @@ void DrawBorderSide(HDC dc, const POINT p[4], uint32_t color, bool printing, int
 }
 
 void DrawBorder(HDC dc, RECT o, RECT i, const htColorArray& colors, int32_t styles, uint32_t gapColor, bool printing) {
-  o.bottom = std::min<LONG>(o.bottom, 5000);
-  i.bottom = std::min<LONG>(i.bottom, 5000);
-  o.top = std::max<LONG>(o.top, -200);
-  i.top = std::max<LONG>(i.top, -200);
+  // A border far larger than what shows is drawn for what shows of it: every edge is held a
+  // little beyond the clip, so that its bands never span more rows or columns than that.
+  RECT shown{};
+  if (GetClipBox(dc, &shown) == ERROR) shown = RECT{0, 0, 4800, 4800};
+  const LONG lowX = shown.left - 200, highX = shown.right + 200;
+  const LONG lowY = std::min<LONG>(shown.top - 200, -200), highY = std::max<LONG>(shown.bottom + 200, 5000);
+  for (RECT* r : {&o, &i}) {
+    r->left = std::clamp(r->left, lowX, highX);
+    r->right = std::clamp(r->right, lowX, highX);
+    r->top = std::clamp(r->top, lowY, highY);
+    r->bottom = std::clamp(r->bottom, lowY, highY);
+  }
   POINT op[4], ip[4], mp[4], d1p[4], d2p[4];
   Corners(o, op);
   Corners(i, ip);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "html/HtmlDocument.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
 #include "html/HtmlStyles/HtmlStyleList.h"
@@ -544,7 +545,7 @@ int32_t TProperties::GetLineHeight(int32_t fontHeight) const {
   const TPropValue& v = Values[Prop::LineHeight];
   if (!IsText(v)) return -1;
   double n;
-  if (WholeNumber(TextOf(v), n)) return RoundInt(std::clamp(fontHeight * n, -1e9, 1e9));
+  if (WholeNumber(TextOf(v), n)) return CapExtent(RoundInt(std::clamp(fontHeight * n, -1e9, 1e9)));
   return LengthToPixels(TextOf(v), true, EmSize, EmSize, ExSize, -1);
 }
 
@@ -696,11 +697,10 @@ void MarginsToPixels(const TBoxValues& box, int32_t width, int32_t height, int32
         if (IsText(v)) {
           out = LengthToPixels(TextOf(v), false, base, emSize, exSize, 0);
           if (i == Prop::Height && TextOf(v).find('%') != std::string::npos) {
-            // Each part may be near the limit of 32 bits: the difference is held to that range.
-            const int64_t frame = int64_t{pixels.Values[Prop::BorderTopWidth]} +
-                                  pixels.Values[Prop::BorderBottomWidth] + pixels.Values[Prop::PaddingTop] +
-                                  pixels.Values[Prop::PaddingBottom];
-            out = static_cast<int32_t>(std::clamp<int64_t>(out - frame, INT32_MIN, INT32_MAX));
+            // Each part may be as long as the page: the difference is held within the page too.
+            out = AddExtent({out, -int64_t{pixels.Values[Prop::BorderTopWidth]},
+                             -int64_t{pixels.Values[Prop::BorderBottomWidth]},
+                             -int64_t{pixels.Values[Prop::PaddingTop]}, -int64_t{pixels.Values[Prop::PaddingBottom]}});
           }
         } else {
           out = IsGivenInt(v) ? IntOf(v) : 0;

@@ -7,6 +7,7 @@
 
 #include "html/HtmlDocument.h"
 #include "html/HtmlShared/HtmlDisplay.h"
+#include "html/HtmlShared/HtmlExtent.h"
 #include "html/HtmlShared/HtmlWideStrings.h"
 #include "html/HtmlStyles/HtmlProperties.h"
 #include "html/HtmlStyles/HtmlStyleFonts.h"
@@ -116,7 +117,7 @@ int32_t LengthToPixels(std::string_view text, bool relative, int32_t base, int32
   else
     return defaultValue;
   if (!(std::fabs(v) < 2e9)) return defaultValue;
-  return RoundInt(v);
+  return CapExtent(RoundInt(v));
 }
 
 double FontSizeToPoints(std::string_view text, double parentSize) {

@@ -836,6 +836,62 @@ TEST_F(HtmlViewTest, TheVerticalBarMovesByItsOwnThirtyTwoBitPosition) {
   bar->OnChange = nullptr;
 }
 
+// Pages whose content reaches past 32 bits are laid out up to the page's extent, 2^27 =
+// 134217728 pixels, and both its far edges are reached by scrolling. The view is 400 x 300: its
+// page is 398 wide, 374 beside the vertical bar (24). Pictures without a source take their given
+// size; a line of pictures only is as high as its tallest. Lengths past the extent are held at it
+// where they are read (a picture 2^31 - 1 wide is 2^27 wide), and sums over many items stop at it.
+// - the two pictures in a paragraph: one a line; 5 (the viewer's margin) + 14 (the paragraph's
+//   gap; the one below goes at the page's end) + 2 x 5 + 5 high;
+// - the other pages have no body margin: 22 pictures 10^8 wide (together 2.2 * 10^9), one a line
+//   of 1 pixel; 17 tall pictures of 2^27 in blocks of their own; 11 lines 2 * 10^8 high by their
+//   line height; a table row of 17 cells 2^27 wide, and a column of 17 rows 2^27 high; 17 floats
+//   2^27 high, each below the last; a block whose margins, borders and paddings are 2 * 10^9 - 1.
+TEST_F(HtmlViewTest, PagesPastThirtyTwoBitsStopAtThePageExtentAndScrollToItsEdges) {
+  constexpr int32_t kExtent = 134217728, kBesideBar = 374;
+  auto repeat = [](int n, const std::string& s) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string body = "<body style=\"margin:0\">";
+  const struct {
+    const char* Name;
+    std::string Page;
+    int32_t Width, Height;
+  } cases[] = {
+      {"two pictures 2^31 - 1 wide", "<p><img width=2147483647 height=5><img width=2147483647 height=5>", kExtent, 34},
+      {"a paragraph of wide pictures", body + "<div>" + repeat(22, "<img width=100000000 height=1>"), 100000000, 22},
+      {"tall pictures in blocks", body + repeat(17, "<div><img width=1 height=134217728></div>"), kBesideBar, kExtent},
+      {"tall lines", body + "<div style=\"line-height:200000000px\">" + repeat(11, "a<br>"), kBesideBar, kExtent},
+      {"a row of wide cells",
+       body + "<table cellspacing=0 cellpadding=0><tr>" + repeat(17, "<td><img width=134217728 height=1></td>"),
+       kExtent, 1},
+      {"a column of tall cells",
+       body + "<table cellspacing=0 cellpadding=0>" + repeat(17, "<tr><td><img width=1 height=134217728></td></tr>"),
+       kBesideBar, kExtent},
+      {"floats", body + repeat(17, "<img align=left width=300 height=134217728><br clear=all>"), kBesideBar, kExtent},
+      {"huge margins, borders and paddings",
+       body + "<div style=\"margin:1999999999px;padding:1999999999px;border:1999999999px solid\">a</div>", kExtent,
+       kExtent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    View->LoadFromFile(Page("far.htm", c.Page));
+    EXPECT_EQ(View->DocWidth(), c.Width);
+    EXPECT_EQ(View->DocHeight(), c.Height);
+    View->ScrollToY(View->DocHeight());
+    EXPECT_EQ(View->TopY(), std::max(0, c.Height - View->PaintPanel()->Height()));
+    // A bar's last position is its maximum less its page, plus one: the page's last column shows.
+    View->HScrollBar()->SetPosition(View->HScrollBar()->Max());
+    if (c.Width > kBesideBar) {
+      EXPECT_EQ(View->HScrollPos(), c.Width - View->PaintPanel()->Width() + 1);
+    }
+    View->PaintPanel()->Invalidate();
+    View->PaintPanel()->Update();
+  }
+}
+
 // A top position deep inside a tall block (70000 pixels below its top, past 16 bits) survives a
 // relayout that moves the block down: the paragraph above it wraps onto more lines when the view
 // narrows. A position naming a section past the list moves nothing.

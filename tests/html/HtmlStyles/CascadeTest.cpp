@@ -526,12 +526,13 @@ TEST(PropertiesTest, GettersAndBoxConversions) {
   EXPECT_EQ(px.Values[Prop::Width], AutoLength);
   EXPECT_EQ(autos, 2);
 
-  // A percentage height less its borders (2 + 2) and paddings near the 32-bit limit: the
-  // difference, 100 - 4 - 2 * 1999999999, lies below the range and is held at its lower end.
+  // A percentage height less its borders (2 + 2) and paddings past the page's extent (2^27): each
+  // padding is held at 134217728, and the difference, 100 - 4 - 2 * 134217728, lies below the
+  // page and is held at its lower end.
   box.Values[Prop::PaddingTop] = box.Values[Prop::PaddingBottom] = std::string("1999999999px");
   MarginsToPixels(box.GetBoxValues(), 300, 200, 16, 8, px, autos);
-  EXPECT_EQ(px.Values[Prop::PaddingTop], 1999999999);
-  EXPECT_EQ(px.Values[Prop::Height], INT32_MIN);
+  EXPECT_EQ(px.Values[Prop::PaddingTop], 134217728);
+  EXPECT_EQ(px.Values[Prop::Height], -134217728);
 
   TProperties cell;
   cell.Values[Prop::PaddingLeft] = std::string("10%");

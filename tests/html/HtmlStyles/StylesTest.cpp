@@ -61,14 +61,36 @@ struct LengthCase {
 TEST(LengthsTest, EveryUnitConvertsToPixelsAt96PixelsPerInch) {
   ASSERT_EQ(ScreenPixelsPerInch(), 96);
   const LengthCase cases[] = {
-      {"1in", false, 0, 0, 0, 0, 96},    {"0.5in", false, 0, 0, 0, 0, 48},     {"2.54cm", false, 0, 0, 0, 0, 96},
+      {"1in", false, 0, 0, 0, 0, 96},
+      {"0.5in", false, 0, 0, 0, 0, 48},
+      {"2.54cm", false, 0, 0, 0, 0, 96},
       {"1cm", false, 0, 0, 0, 0, 38},  // 37.795...
-      {"25.4mm", false, 0, 0, 0, 0, 96}, {"12pt", false, 0, 0, 0, 0, 16},      {"10px", false, 0, 0, 0, 0, 10},
-      {"-2px", false, 0, 0, 0, 0, -2},   {"1pc", false, 0, 0, 0, 0, 16},       {"1.5em", false, 0, 13, 6, 0, 20},
-      {"2ex", false, 0, 13, 7, 0, 14},   {"50%", false, 301, 0, 0, 0, 150},    {"51%", false, 300, 0, 0, 0, 153},
-      {"12", false, 3, 0, 0, 0, 12},     {"12", true, 3, 0, 0, 0, 36},         {"2.5px", false, 0, 0, 0, 0, 2},
-      {"3.5px", false, 0, 0, 0, 0, 4},   {"auto", false, 0, 0, 0, Auto, Auto}, {"3furlongs", false, 0, 0, 0, -1, -1},
-      {"1e3px", false, 0, 0, 0, 7, 7},   {"12 px", false, 0, 0, 0, 0, 12},
+      {"25.4mm", false, 0, 0, 0, 0, 96},
+      {"12pt", false, 0, 0, 0, 0, 16},
+      {"10px", false, 0, 0, 0, 0, 10},
+      {"-2px", false, 0, 0, 0, 0, -2},
+      {"1pc", false, 0, 0, 0, 0, 16},
+      {"1.5em", false, 0, 13, 6, 0, 20},
+      {"2ex", false, 0, 13, 7, 0, 14},
+      {"50%", false, 301, 0, 0, 0, 150},
+      {"51%", false, 300, 0, 0, 0, 153},
+      {"12", false, 3, 0, 0, 0, 12},
+      {"12", true, 3, 0, 0, 0, 36},
+      {"2.5px", false, 0, 0, 0, 0, 2},
+      {"3.5px", false, 0, 0, 0, 0, 4},
+      {"auto", false, 0, 0, 0, Auto, Auto},
+      {"3furlongs", false, 0, 0, 0, -1, -1},
+      {"1e3px", false, 0, 0, 0, 7, 7},
+      {"12 px", false, 0, 0, 0, 0, 12},
+      // Lengths past the page's extent (2^27 = 134217728 pixels) are held at it; from 2 * 10^9 on, a
+      // length is taken for a mistake and the default stands.
+      {"3000000000px", false, 0, 0, 0, 7, 7},
+      {"134217728px", false, 0, 0, 0, 0, 134217728},
+      {"134217729px", false, 0, 0, 0, 0, 134217728},
+      {"-1999999999px", false, 0, 0, 0, 0, -134217728},
+      {"2000000in", false, 0, 0, 0, 0, 134217728},
+      {"300000000%", false, 100, 0, 0, 0, 134217728},
+      {"10000000em", false, 0, 16, 8, 0, 134217728},
   };
   for (const LengthCase& c : cases) {
     EXPECT_EQ(LengthToPixels(c.Text, c.Relative, c.Base, c.Em, c.Ex, c.Default), c.Expected) << c.Text;
