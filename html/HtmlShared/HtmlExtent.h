@@ -12,7 +12,7 @@
 #include <numeric>
 #include <vector>
 
-// 2^27 pixels: some 35 metres of screen, far past any real page, and 16 capped lengths still
+// 2^27 pixels: some 35 metres of screen, far past any real page, and 15 capped lengths still
 // add up within 32 bits.
 constexpr int32_t kMaxPageExtent = int32_t{1} << 27;
 
