@@ -545,7 +545,10 @@ int32_t TProperties::GetLineHeight(int32_t fontHeight) const {
   const TPropValue& v = Values[Prop::LineHeight];
   if (!IsText(v)) return -1;
   double n;
-  if (WholeNumber(TextOf(v), n)) return CapExtent(RoundInt(std::clamp(fontHeight * n, -1e9, 1e9)));
+  if (WholeNumber(TextOf(v), n)) {
+    const double most = kMaxPageExtent;
+    return RoundInt(std::clamp(fontHeight * n, -most, most));
+  }
   return LengthToPixels(TextOf(v), true, EmSize, EmSize, ExSize, -1);
 }
 
