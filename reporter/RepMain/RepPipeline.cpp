@@ -742,10 +742,7 @@ bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreensho
   ReleaseScreenshot();
   const bool send = ReportIsToBeSent();
   r.PipelineStep = 16;
-  if (send) {
-    TrackerTexts().ExceptionType = ExceptionTypeText(object);
-    TrackerTexts().ExceptionText = r.LastMessageText;
-  }
+  if (send) KeepTrackerTexts(ExceptionTypeText(object), r.LastMessageText);
   if (viaHelper) {
     // The helper copies, delivers and deletes the picture; this process only hands over.
     helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
