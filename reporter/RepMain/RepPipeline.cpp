@@ -495,7 +495,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   } reserveAgain;
   const uint16_t previous = ReportOptions().BehaviourFlags;
   bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
-  std::lock_guard general(GeneralLock());
+  const TReportLock general;
   ++Report().ReportsInProgress;
   struct TDone {
     ~TDone() { --Report().ReportsInProgress; }
@@ -907,7 +907,7 @@ std::string GetReportMessage() {
 // ---- Exception manager ----
 
 uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
-  std::lock_guard general(GeneralLock());
+  const TReportLock general;
   if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
   if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
   if (!IsValidObject(object)) {

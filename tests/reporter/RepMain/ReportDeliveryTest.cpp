@@ -1,11 +1,17 @@
 // Whole reports delivered by the reporter running in this test program: what a tracker receives
-// of a report.
+// of a report, and reports sent in the background (SendFlags bit 7) while another report comes
+// or the reporter ends.
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/runtime/SysTime.h"
 #include "reporter/RepMain.h"
 #include "tests/reporter/MailServers.h"
 
@@ -40,6 +46,18 @@ class DeliveredReport : public ::testing::Test {
       HandleReportedException(&error, reinterpret_cast<uintptr_t>(&ReportError), true, 0, ReporterModuleHandle(), 0,
                               params);
     }
+  }
+  static std::string MessageOf(const TZuroriZodExceptionRecord* record) {
+    const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
+    return exception ? exception->Message() : "no exception";
+  }
+  // Sending in the background, by e-mail; the before-mail event, which runs in the send thread,
+  // is the test's view of the delivery (it clears the flag: nothing is mailed).
+  static void SendInTheBackground() {
+    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+    options.Set(&TZuroriZodModuleOptions::SendFlags, 0x80);
+    options.Set(&TZuroriZodModuleOptions::MailMethod, 1);
+    options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
   }
   TZuroriZodModuleOptions FSaved{""};
 };
@@ -110,6 +128,65 @@ TEST_F(DeliveredReport, ATrackersNewEntryCarriesTheProgramsVersionAndTheSystem) 
   EXPECT_EQ(FormValue(entry, "os"), OsReleaseName());
   EXPECT_EQ(FormValue(entry, "os_build"), system.release);
   EXPECT_EQ(FormValue(entry, "description"), "bad number");
+}
+
+// ---- Sending in the background ----
+
+// The reporter ends right after a report whose send thread has not yet taken the general lock
+// (the raising thread has only just let it go): the end waits for that delivery instead of
+// freeing the report's lists under it and removing the fault handlers it may need.
+TEST_F(DeliveredReport, TheEndWaitsForASendThreadThatHasNotYetTakenTheLock) {
+  SendInTheBackground();
+  std::atomic<int> sends{0};
+  std::string sent;
+  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord* record, int32_t action, bool& execute) {
+    if (action != 4) return;
+    execute = false;
+    sent = MessageOf(record);
+    ++sends;
+  };
+  ReportError("sent before the end");
+  StopReporterUnits();
+  const int delivered = sends.load();
+  StartReporterUnits();  // for the tests after this one
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(sent, "sent before the end");
+}
+
+// A second report that waits for the general lock while the first one is made (here from its
+// own event) comes after the first report's send thread: each report is sent once, its own
+// exception and call stack in its record.
+TEST_F(DeliveredReport, ASecondReportComesAfterTheFirstOnesSendThread) {
+  SendInTheBackground();
+  std::mutex lock;
+  std::vector<std::string> sends;
+  std::thread second;
+  std::atomic<bool> secondStarted{false};
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool&) {
+    if (MessageOf(record) != "first" || second.joinable()) return;
+    second = std::thread([&] {
+      secondStarted = true;
+      ReportError("second");
+    });
+    // Let it come to the general lock, which this report holds.
+    for (int i = 0; i < 10000 && !secondStarted.load(); ++i) Sleep(1);
+  };
+  GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord* record, int32_t action, bool& execute) {
+    if (action != 4) return;
+    execute = false;
+    const bool stack = record->CallStack && record->CallStack->Count() > 0;
+    std::lock_guard guard(lock);
+    sends.push_back(MessageOf(record) + (stack ? " with its stack" : " without a stack"));
+  };
+  ReportError("first");
+  auto sentTwice = [&] {
+    std::lock_guard guard(lock);
+    return sends.size() >= 2;
+  };
+  for (int i = 0; i < 20000 && !sentTwice(); ++i) Sleep(1);
+  if (second.joinable()) second.join();
+  { std::lock_guard ended(GeneralLock()); }  // the last send thread ends under the lock
+  EXPECT_EQ(sends, (std::vector<std::string>{"first with its stack", "second with its stack"}));
 }
 
 }  // namespace
