@@ -4,6 +4,8 @@
 #include "reporter/RepMain/RepDelivery.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/FileUtils.h"
@@ -51,6 +53,14 @@ bool AskRetry(int32_t action) {
   RunInRaisingThread([&] { DispatchErrorNotify(action, retry); });
   return retry;
 }
+
+// Send threads made but not yet holding the general lock, and how long a report waits for them.
+constexpr auto kSendThreadLockWait = std::chrono::seconds(10);
+std::mutex gWaitingSendsLock;
+std::condition_variable gWaitingSendsChanged;
+int32_t gWaitingSends = 0;
+// How often this thread holds the general lock through a TReportLock.
+thread_local int32_t tReportLockDepth = 0;
 
 // A time as DateTimeToStr wrote it: the date, then the time when it is not midnight.
 TDateTime ReadReportTime(const std::string& text) {
@@ -262,7 +272,44 @@ void RunPostAction() {
   if (Report().PostActionRequested) RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
 }
 
-TSendThread::TSendThread() : TThread(true) {}
+TSendThread::TSendThread() : TThread(true) {
+  std::lock_guard waiting(gWaitingSendsLock);
+  ++gWaitingSends;
+}
+
+// A thread that never ran no longer counts.
+TSendThread::~TSendThread() { TookGeneralLock(); }
+
+void TSendThread::TookGeneralLock() {
+  if (!FWaitsForLock) return;
+  FWaitsForLock = false;
+  {
+    std::lock_guard waiting(gWaitingSendsLock);
+    --gWaitingSends;
+  }
+  gWaitingSendsChanged.notify_all();
+}
+
+TReportLock::TReportLock() : FLock(GeneralLock()) {
+  if (tReportLockDepth++ == 0) WaitForSendThreads();
+}
+
+TReportLock::~TReportLock() { --tReportLockDepth; }
+
+void TReportLock::WaitForSendThreads() {
+  const auto deadline = std::chrono::steady_clock::now() + kSendThreadLockWait;
+  for (;;) {
+    std::unique_lock waiting(gWaitingSendsLock);
+    if (gWaitingSends == 0) return;
+    // The general lock is let go while waiting: the send threads need it.
+    FLock.unlock();
+    const bool taken = gWaitingSendsChanged.wait_until(waiting, deadline, [] { return gWaitingSends == 0; });
+    waiting.unlock();
+    FLock.lock();
+    // Another report may have started a send thread meanwhile: looked at again.
+    if (!taken) return;
+  }
+}
 
 void TSendThread::KeepRaisingThreadData() {
   TReportState& r = Report();
@@ -272,6 +319,7 @@ void TSendThread::KeepRaisingThreadData() {
 
 void TSendThread::Execute() {
   std::lock_guard guard(GeneralLock());
+  TookGeneralLock();
   // The end of the report follows the delivery also when a channel raised.
   TScopeExit end([this] {
     try {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/runtime/Lists.h"
@@ -44,10 +45,13 @@ void RunPostAction();
 
 // Delivery in the background. It runs once the raising thread has gone on and freed its
 // exception, so the report's record is pointed at copies this thread owns and frees at its end.
+// From its creation until it holds the general lock it counts as waiting for it (see
+// TReportLock).
 class TSendThread : public TThread {
  public:
   CLASS_INFO(TSendThread, TThread)
   TSendThread();
+  ~TSendThread() override;
   // Copies what the report's record borrows from the raising thread; before Resume.
   void KeepRaisingThreadData();
 
@@ -55,7 +59,26 @@ class TSendThread : public TThread {
   void Execute() override;
 
  private:
+  void TookGeneralLock();
   TClonedException FClone;
+  bool FWaitsForLock = true;
+};
+
+// The general lock as a new report, or the reporter's end, takes it: first every send thread
+// started before has taken it, so that the report it sends is not replaced or freed before it
+// goes out. A thread that holds it already through one of these takes it again at once. The
+// wait ends after 10 s: a send thread that never gets going must not hold every later report
+// up.
+class TReportLock {
+ public:
+  TReportLock();
+  ~TReportLock();
+  TReportLock(const TReportLock&) = delete;
+  TReportLock& operator=(const TReportLock&) = delete;
+
+ private:
+  void WaitForSendThreads();
+  std::unique_lock<std::recursive_mutex> FLock;
 };
 // Set when the web channel told the user that the bug is closed: no outcome box follows.
 extern uint8_t BugClosedShown;

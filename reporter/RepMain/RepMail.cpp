@@ -224,8 +224,8 @@ std::string LocalHostName() {
 }
 
 std::string SenderDisplayName() {
-  std::string name = GetEnvironmentVariable("USER");
-  return name.empty() ? GetEnvironmentVariable("LOGNAME") : name;
+  std::string name = RegisteredOwnerText();
+  return name.empty() ? LogonUserText() : name;
 }
 
 bool SmtpSendMessage(bool, const std::string& sender, const std::string& server, const TStrings& list,

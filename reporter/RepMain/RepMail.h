@@ -26,6 +26,7 @@ std::string SmtpMessageText(const std::string& date, const std::string& from, co
                             const std::string& recipient, const std::string& body, const std::string& attachments,
                             uint32_t tick);
 std::string LocalHostName();
+// The account's full name from the user database, else its login name.
 std::string SenderDisplayName();
 bool SmtpSendMessage(bool direct, const std::string& sender, const std::string& server, const TStrings& list,
                      const TStrings* extraNames, const std::string& body, const std::string& subject,

@@ -495,7 +495,7 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   } reserveAgain;
   const uint16_t previous = ReportOptions().BehaviourFlags;
   bool pump = !(ObjectInheritsFromName(object, "EStackOverflow") || ((previous & 1) && !(previous & 2)));
-  std::lock_guard general(GeneralLock());
+  const TReportLock general;
   ++Report().ReportsInProgress;
   struct TDone {
     ~TDone() { --Report().ReportsInProgress; }
@@ -742,10 +742,7 @@ bool DeliverReport(TObject* object, bool viaHelper, std::string& helperScreensho
   ReleaseScreenshot();
   const bool send = ReportIsToBeSent();
   r.PipelineStep = 16;
-  if (send) {
-    TrackerTexts().ExceptionType = ExceptionTypeText(object);
-    TrackerTexts().ExceptionText = r.LastMessageText;
-  }
+  if (send) KeepTrackerTexts(ExceptionTypeText(object), r.LastMessageText);
   if (viaHelper) {
     // The helper copies, delivers and deletes the picture; this process only hands over.
     helperScreenshot = std::exchange(DeliveryFiles().Screenshot, std::string());
@@ -910,7 +907,7 @@ std::string GetReportMessage() {
 // ---- Exception manager ----
 
 uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
-  std::lock_guard general(GeneralLock());
+  const TReportLock general;
   if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
   if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
   if (!IsValidObject(object)) {

@@ -10,6 +10,7 @@
 #include "platform/runtime/Processes.h"
 #include "platform/user/User.h"
 #include "reporter/RepLeaks.h"
+#include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepFreeze.h"
@@ -129,7 +130,7 @@ void ReporterFinalize() {
   if (!gReporterRunning.exchange(0)) return;
   TStartupState& s = State();
   {
-    std::lock_guard general(GeneralLock());  // a report in progress finishes first
+    const TReportLock general;  // a report in progress, and its sending, finish first
   }
   StopFreezeWatchdog();
   if (s.HooksInstalled) {

@@ -20,6 +20,7 @@
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepSendProgress.h"
 #include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepWebTools/RepHttpClient.h"
 #include "reporter/RepWebTools/RepWebTrackers.h"
 
@@ -248,6 +249,15 @@ bool SendByFtp(TWebParams& params) {
 TTrackerTexts& TrackerTexts() {
   static TTrackerTexts texts;
   return texts;
+}
+
+void KeepTrackerTexts(const std::string& exceptionType, const std::string& exceptionText) {
+  TTrackerTexts& texts = TrackerTexts();
+  texts.Version = MainModuleVersionText();
+  texts.ExceptionType = exceptionType;
+  texts.ExceptionText = exceptionText;
+  texts.OsType = OsTypeText();
+  texts.OsBuild = OsBuildText();
 }
 
 class THTTPConnection : public THTTPConnectionBase {

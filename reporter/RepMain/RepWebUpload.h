@@ -52,8 +52,12 @@ std::string TrackerUrlText(const std::string& url, const std::string& user, cons
 void TrackerCustomFields(TStrings& list);
 void TrackerSendError(uint8_t result, const class THTTPResponse& response);
 bool SendToTracker(TWebParams& params);
-// The texts of the report that a tracker files (the report's text unit sets them per report).
+// The texts of the report that a tracker files, kept per report before its delivery (they
+// travel with it to the reporter's helper).
 struct TTrackerTexts {
   std::string Version, ExceptionType, ExceptionText, OsType, OsBuild;
 };
 TTrackerTexts& TrackerTexts();
+// Keeps the report's exception texts with the program's version and the system's type and
+// build, as the report's header shows them.
+void KeepTrackerTexts(const std::string& exceptionType, const std::string& exceptionText);

@@ -308,12 +308,9 @@ uint8_t THTTPFogBugzSendReport::File(THTTPConnectionBase& c, const TTrackerRepor
     return c.Execute(response, true) && c.ReplyMatches("default.asp", "command=resolve", "") ? 0 : 6;
   }
   c.Progress(5, 0);
+  // Found without regard to case, as the case's link was.
   std::string number;
-  size_t at = list.find("ixBug=");
-  if (at != std::string::npos) {
-    size_t end = list.find_first_of(" \"&'<>\\", at + 6);
-    number = list.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
-  }
+  HtmlTextAfterMarker(list, "ixBug=", 1, number);
   c.SetRequest("default.asp", 0);
   c.AddField("pg", "pgEditBug");
   c.AddField("command", "edit");

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/net/Internet.h"
 #include "platform/user/CommCtrl.h"
@@ -265,6 +269,68 @@ TEST_F(MailTest, MessageArrivesWholeAtAnSmtpServer) {
     EXPECT_NE(mail.find("filename=\"BugReport.zip\""), std::string::npos);
     std::string archive = Base64EncodeString(std::string("PK\x03\x04", 4) + std::string(300, 'z'));
     EXPECT_NE(mail.find(archive.substr(0, 80) + "\r\n" + archive.substr(80, 80) + "\r\n"), std::string::npos);
+  }
+}
+
+// The name the user database gives the account this process acts for: the comment field up to
+// its first comma, else the login name; empty when /etc/passwd does not hold the account.
+std::string AccountOwnerName() {
+  std::ifstream passwd("/etc/passwd");
+  const std::string uid = std::to_string(geteuid());
+  for (std::string line; std::getline(passwd, line);) {
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    for (std::string field; std::getline(parts, field, ':');) fields.push_back(field);
+    if (fields.size() < 5 || fields[2] != uid) continue;
+    std::string full = fields[4].substr(0, fields[4].find(','));
+    full.erase(0, full.find_first_not_of(' '));
+    full.erase(full.find_last_not_of(' ') + 1);
+    return full.empty() ? fields[0] : full;
+  }
+  return "";
+}
+
+// The From line names the account's owner, whatever the environment claims or when it says
+// nothing: the name a recipient sees is not one any caller can set.
+TEST_F(MailTest, TheSendersNameIsTheAccountsOwner) {
+  const std::string owner = AccountOwnerName();
+  if (owner.empty()) GTEST_SKIP() << "the account is not in /etc/passwd";
+  struct TVariable {
+    const char* Name;
+    const char* Before;
+  };
+  std::vector<TVariable> variables;
+  std::vector<std::string> before;  // owns what getenv returned, which setenv may free
+  for (const char* name : {"USER", "LOGNAME"}) {
+    const char* value = std::getenv(name);
+    before.push_back(value ? value : "");
+    variables.push_back({name, value});
+  }
+  const struct {
+    const char* Name;
+    const char* Value;  // of both variables; null: both unset
+  } cases[] = {{"another user named", "intruder"}, {"no user named", nullptr}};
+  TTempFolder mails;
+  TLoopbackServer server("smtp", mails.Path());
+  int delivered = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const TVariable& v : variables)
+      if (c.Value)
+        setenv(v.Name, c.Value, 1);
+      else
+        unsetenv(v.Name);
+    TStringList files;
+    const bool sent = SmtpSendMessage(false, "a@b.c", "127.0.0.1", files, nullptr, "body", "subject", "x@y.z", "", "",
+                                      static_cast<uint16_t>(server.Port()));
+    for (size_t i = 0; i < variables.size(); ++i)
+      if (variables[i].Before)
+        setenv(variables[i].Name, before[i].c_str(), 1);
+      else
+        unsetenv(variables[i].Name);
+    ASSERT_TRUE(sent) << LastReporterErrorMessage();
+    const std::string mail = ReadFile(mails / ("mail" + std::to_string(++delivered) + ".eml"));
+    EXPECT_NE(mail.find("\r\nFrom: \"" + owner + "\" <a@b.c>\r\n"), std::string::npos) << mail;
   }
 }
 

@@ -144,6 +144,29 @@ TEST(FogBugz, NewCaseWithoutTokenOrFile) {
   EXPECT_EQ(requests[0].find("ID="), std::string::npos);  // no trial account
 }
 
+// The case list's link is recognised without regard to case, and so is its case number: the
+// case found is the one edited and counted up.
+TEST(TrackerCaseList, AnExistingCaseIsEditedByTheNumberOfItsLinkInAnyCase) {
+  for (const char* link : {"default.asp?pgx=EV&amp;ixBug=42", "DEFAULT.ASP?PGX=EV&amp;IXBUG=42"}) {
+    SCOPED_TRACE(link);
+    THttpMock mock([&](const std::string& method, const std::string& target, const std::string&) -> TPage {
+      if (method == "POST" && target == "/default.asp") return {200, "<a href=\"default.asp?pre=preLogOff\">"};
+      if (target.find("pre=preSearch") != std::string::npos)
+        return {200, "<form action=\"default.asp?searchFor=x\"><a href=\"" + std::string(link) + "\">42</a>"};
+      if (target.find("command=edit") != std::string::npos && target.find("ixBug=42") != std::string::npos)
+        return {200, "<input name=\"OK\" value=\"OK\"><input name=\"sTitle\" value=\"[v1.0 - 2]: EFoo (ABCD)\">"};
+      if (target.find("pre=preSubmitBug") != std::string::npos)
+        return {200, "<a href=\"default.asp?command=resolve\">"};
+      return {404, ""};
+    });
+    EXPECT_EQ(Send(5, mock), 0);
+    auto requests = mock.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_NE(requests[3].find("name=\"sTitle\";\r\n\r\n[v1.0 - 3]: EFoo (ABCD)\r\n"), std::string::npos);
+    EXPECT_NE(requests[3].find("name=\"ixBug\";\r\n\r\n42\r\n"), std::string::npos);
+  }
+}
+
 TEST(TrackerResult, SearchFailureReadsItsTextAndAnEmptyError) {
   ClearLastReporterError();
   THTTPResponse response;
