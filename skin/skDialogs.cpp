@@ -541,6 +541,10 @@ bool TskSkinOpenDialog::Execute() {
   form->SetViewStyle(ViewStyle);
   form->SkinControls(FCtrlSkinData);
   const bool skinnedFrame = FSkinData && !FSkinData->SkinEmpty;
+  // The skin's frame is not the plain frame a window yet to be made is measured by: sized
+  // before its window exists, the form would show, and hand back, a client smaller by the
+  // difference at every run.
+  form->HandleNeeded();
   form->SetClientWidth(DialogWidth > 0 ? DialogWidth : 450);
   form->SetClientHeight(DialogHeight > 0 ? DialogHeight : 290);
   if (skinnedFrame) {

@@ -18,6 +18,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
+#include "skin/skSkinData.h"
 #include "skin/skSkinShellCtrls.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -126,6 +127,48 @@ TEST_F(FileDialogs, ExecuteSizesTheWindowAndStartsInTheInitialFolder) {
   EXPECT_TRUE(looked);
   EXPECT_EQ(dialog.FilterIndex(), 1);
   EXPECT_EQ(dialog.ViewStyle, vsList);
+}
+
+// The size the user leaves is the size of the next opening. Calm's frame takes 8 x 32 pixels
+// around the client and Ember's 10 x 33, both more than a plain frame: opened and closed six
+// times, at the first size (450 x 290) and at a size the user chose (600 x 400), the client
+// keeps its size at every opening and is remembered as it was.
+TEST_F(FileDialogs, TheWindowKeepsItsSizeFromOneOpeningToTheNext) {
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{450, 290}, {600, 400}};
+  for (const char* skin : {"calm", "ember"}) {
+    TskCompressedStoredSkin stored(nullptr);
+    ASSERT_TRUE(stored.LoadFromSkinFile(std::string(TARVOLIN_SKIN_SOURCES "/") + skin + "/" + skin + ".ini"));
+    TskSkinData data(nullptr);
+    data.SetCompressedStoredSkin(&stored);
+    ASSERT_FALSE(data.SkinEmpty);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(skin) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
+      TskSkinOpenDialog dialog(nullptr);
+      dialog.SetSkinData(&data);
+      dialog.SetCtrlSkinData(&data);
+      dialog.SetInitialDir(Folder);
+      if (c.width != 450) {
+        dialog.DialogWidth = c.width;
+        dialog.DialogHeight = c.height;
+      }
+      for (int opening = 1; opening <= 6; ++opening) {
+        SCOPED_TRACE(opening);
+        int32_t shownWidth = 0, shownHeight = 0;
+        WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+          shownWidth = form->ClientWidth();
+          shownHeight = form->ClientHeight();
+          form->CancelButton()->ButtonClick();
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(shownWidth, c.width);
+        EXPECT_EQ(shownHeight, c.height);
+        EXPECT_EQ(dialog.DialogWidth, c.width);
+        EXPECT_EQ(dialog.DialogHeight, c.height);
+      }
+    }
+  }
 }
 
 // The tool buttons' glyphs are drawn in one ink, the text colour of the skin's tool-button
