@@ -126,6 +126,7 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   BuildListArea();
   BuildFileFields(saveMode);
   SetActiveControl(FFileNameEdit);
+  OnKeyDown = TKeyEvent::Bind<&TskOpenDlgForm::FormKeyDown>(this);
 }
 
 std::string TskOpenDlgForm::Text(const char* key, int32_t ident) const { return SkinText(FCtrlSkinData, key, ident); }
@@ -402,6 +403,13 @@ void TskOpenDlgForm::EditKeyPress(TObject*, char& key) {
   } else {
     OkClick(this);
   }
+}
+
+void TskOpenDlgForm::FormKeyDown(TObject*, WORD& key, TShiftState) {
+  // A caption being renamed keeps its edit; the key is used up, so the list does not read twice.
+  if (key != VK_F5 || FListView->IsEditing()) return;
+  FListView->RefreshItems();
+  key = 0;
 }
 
 void TskOpenDlgForm::ListChange(TObject*, TListItem*, TItemChange change) {

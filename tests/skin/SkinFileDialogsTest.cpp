@@ -401,6 +401,50 @@ TEST_F(FileDialogs, F5ReadsTheFolderAgain) {
   EXPECT_TRUE(looked);
 }
 
+// F5 reads the folder again wherever the focus is in the dialog: in the file-name box, where it
+// starts, in the file-type box, on the Open button and in the list. Each press shows the page
+// added just before it.
+TEST_F(FileDialogs, F5ReadsTheFolderAgainWhereverTheFocusIs) {
+  fs::create_directories(Folder + "/pages");
+  std::ofstream(Folder + "/pages/waves.htm") << "x";
+  TskSkinOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder + "/pages");
+  dialog.SetFilter("HTML|*.htm");
+  struct Case {
+    const char* focus;
+    std::function<TWinControl*(TskOpenDlgForm*)> control;
+    const char* added;
+  } cases[] = {
+      {"the file-name box", [](TskOpenDlgForm* f) -> TWinControl* { return f->FileNameEdit(); }, "a.htm"},
+      {"the file-type box", [](TskOpenDlgForm* f) -> TWinControl* { return f->FilterCombo(); }, "b.htm"},
+      {"the Open button", [](TskOpenDlgForm* f) -> TWinControl* { return f->OpenButton(); }, "c.htm"},
+      {"the list", [](TskOpenDlgForm* f) -> TWinControl* { return f->ListView(); }, "d.htm"},
+  };
+  bool looked = false;
+  WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+    looked = true;
+    TskSkinFileListView* list = form->ListView();
+    // The focus starts in the file-name box: the first case presses F5 without moving it.
+    EXPECT_EQ(form->ActiveControl(), form->FileNameEdit());
+    std::vector<std::string> expected{"waves.htm"};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.focus);
+      TWinControl* control = c.control(form);
+      if (control != form->FileNameEdit()) control->SetFocus();
+      ASSERT_EQ(GetFocus(), control->Handle());
+      std::ofstream(Folder + "/pages/" + c.added) << "x";
+      expected.insert(expected.end() - 1, c.added);
+      DeliverKeyInput(VK_F5, true);
+      DeliverKeyInput(VK_F5, false);
+      Application->ProcessMessages();
+      EXPECT_EQ(Shown(list), expected);
+    }
+    form->CancelButton()->ButtonClick();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(looked);
+}
+
 class ClickableList : public TskSkinFileListView {
  public:
   using TskSkinFileListView::ColClick;
