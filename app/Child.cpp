@@ -24,14 +24,19 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF;
 
-// The hourglass while a picture is computed, and the arrow (set, not the default cursor)
-// afterwards, also when the drawing fails.
+// The hourglass while a picture is computed; afterwards, also when the drawing fails, the
+// screen's cursor as it was. A screen cursor left set would override every window's own for the
+// rest of the run (the pages' I-beam and link hand); the default one lets each window choose,
+// and the simulation under the mouse shows the arrow at once.
 class THourglass {
  public:
-  THourglass() { Screen->SetCursor(crHourGlass); }
-  ~THourglass() { Screen->SetCursor(crArrow); }
+  THourglass() : FOld(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
+  ~THourglass() { Screen->SetCursor(FOld); }
   THourglass(const THourglass&) = delete;
   THourglass& operator=(const THourglass&) = delete;
+
+ private:
+  TCursor FOld;
 };
 
 int32_t RoundInt(double v) { return static_cast<int32_t>(Round(v)); }

@@ -126,6 +126,7 @@ TskOpenDlgForm::TskOpenDlgForm(TComponent* owner, bool flatButtons, TskSkinData*
   BuildListArea();
   BuildFileFields(saveMode);
   SetActiveControl(FFileNameEdit);
+  OnKeyDown = TKeyEvent::Bind<&TskOpenDlgForm::FormKeyDown>(this);
 }
 
 std::string TskOpenDlgForm::Text(const char* key, int32_t ident) const { return SkinText(FCtrlSkinData, key, ident); }
@@ -404,6 +405,13 @@ void TskOpenDlgForm::EditKeyPress(TObject*, char& key) {
   }
 }
 
+void TskOpenDlgForm::FormKeyDown(TObject*, WORD& key, TShiftState) {
+  // A caption being renamed keeps its edit; the key is used up, so the list does not read twice.
+  if (key != VK_F5 || FListView->IsEditing()) return;
+  FListView->RefreshItems();
+  key = 0;
+}
+
 void TskOpenDlgForm::ListChange(TObject*, TListItem*, TItemChange change) {
   if (change != ctState) return;
   const std::string selected = FListView->SelectedFilePath();
@@ -541,6 +549,10 @@ bool TskSkinOpenDialog::Execute() {
   form->SetViewStyle(ViewStyle);
   form->SkinControls(FCtrlSkinData);
   const bool skinnedFrame = FSkinData && !FSkinData->SkinEmpty;
+  // The skin's frame is not the plain frame a window yet to be made is measured by: sized
+  // before its window exists, the form would show, and hand back, a client smaller by the
+  // difference at every run.
+  form->HandleNeeded();
   form->SetClientWidth(DialogWidth > 0 ? DialogWidth : 450);
   form->SetClientHeight(DialogHeight > 0 ? DialogHeight : 290);
   if (skinnedFrame) {

@@ -74,6 +74,8 @@ class TskOpenDlgForm : public TForm {
   void ListChange(TObject*, TListItem*, TItemChange);
   void ListDblClick(TObject*);
   void EditKeyPress(TObject*, char& key);
+  // F5 reads the folder again wherever the focus is (the form sees every key first).
+  void FormKeyDown(TObject*, WORD& key, TShiftState shift);
   void ViewItemClick(TObject* sender);
   void NoteFolder();
 

@@ -17,6 +17,7 @@
 #include "app/Om.h"
 #include "app/Oppgaver.h"
 #include "html/HtmlParser.h"
+#include "html/HtmlShared.h"
 #include "html/HtmlViewUnit.h"
 #include "platform/classlib/ExtCtrls.h"
 #include "platform/classlib/Printers.h"
@@ -239,4 +240,32 @@ TEST_F(PagesTest, TheAboutBoxShowsTheProgramsVersionAndClosesWithOk) {
   EXPECT_TRUE(HovedForm->ActionOm->Execute());
   Application->ProcessMessages();
   EXPECT_EQ(Screen->FormCount(), forms);
+}
+
+// The hourglass of a simulation's drawing does not outlast it: before any simulation, after a 2D
+// and after a 3D one, the activity's text shows the I-beam and its link the link cursor (a
+// stand-in hand here), on the screen and not only in the viewer's choice.
+TEST_F(PagesTest, TheActivityKeepsItsCursorsOnceSimulationsAreDrawn) {
+  Screen->SetCursors(LinkCursor, LoadCursor(nullptr, IDC_HAND));
+  OppgaveForm->OpenActivity(Write("Cursors.htm", "<p>some text <a href=\"next.htm\">link</a></p>"));
+  Application->ProcessMessages();
+  THtmlPageView* view = OppgaveForm->OppgaveHTML;
+  // Moves the mouse onto the character at a document position; the cursor the screen shows.
+  const auto shownOver = [view](int32_t position) {
+    int32_t x = 0, y = 0;
+    view->Document()->PositionToPoint(view->MeasureCanvas(), position, x, y);
+    POINT p{x + 2, y - view->TopY() + 4};
+    ClientToScreen(view->PaintPanel()->Handle(), &p);
+    DeliverMouseInput(p, TMouseInput::Move);
+    Application->ProcessMessages();
+    return GetCursor();
+  };
+  const int32_t text = 2, link = 11;  // "m" of "some", "i" of "link"
+  for (const char* drawn : {"nothing", "2D", "3D"}) {
+    SCOPED_TRACE(std::string("after ") + drawn);
+    if (drawn != std::string("nothing")) HovedForm->CreateSimulation(drawn == std::string("2D"));
+    Application->ProcessMessages();
+    EXPECT_EQ(shownOver(text), LoadCursor(nullptr, IDC_IBEAM));
+    EXPECT_EQ(shownOver(link), LoadCursor(nullptr, IDC_HAND));
+  }
 }

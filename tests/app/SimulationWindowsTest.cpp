@@ -212,8 +212,8 @@ TEST_F(SimulationWindowsTest, AltF4RunsExit) {
 TEST_F(SimulationWindowsTest, OneSidePutsTheSourcesOnTheFieldsLastRow) {
   OneSide = 1;
   TChildForm* w = New(true);
-  // The hourglass of the computation gives way to the arrow itself, not the default cursor.
-  EXPECT_EQ(Screen->Cursor(), crArrow);
+  // The hourglass of the computation gives the screen's cursor back: each window chooses its own.
+  EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_EQ(w->SourceY(), w->ClientHeight() - 20);
   EXPECT_EQ(PixelOf(w->Picture(), w->Source2X(), w->SourceY()), (Bgr{0, 0, 255}));
 }

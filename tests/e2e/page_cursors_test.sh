@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The cursor the X server shows over the pages, read back through XFixes: in the manual (F1) and
 # in an activity (Ctrl+O) the I-beam over text, the program's own hand over a link and the arrow
-# beside the text; the arrow over the main window too.
+# beside the text; the arrow over the main window and the simulation too. A simulation is drawn
+# first: the hourglass of its drawing must leave every window its own cursor.
 #   page_cursors_test.sh PROGRAM CURSOR_PROBE
 set -euo pipefail
 source "$(dirname "$0")/xvfb_session.sh" 1024x768 200 "$0" "$@"
 source "$(dirname "$0")/page_helpers.sh"
+source "$(dirname "$0")/simulation_helpers.sh"
 export XDG_DATA_HOME="$work/data"
 probe="$2"
 e2e_start_installed "$1"
@@ -18,7 +20,14 @@ cat >"$folder/Activities/Cursors.htm" <<'EOF'
 EOF
 
 if ! e2e_wait_pixel 512 400 "$e2e_client" 30; then echo "the main window never showed"; cat "$work/err"; exit 1; fi
-xdotool mousemove 200 400
+# New 2D with the dialog's first entries: the simulation takes the top left quarter of the
+# client area, from (5, 53), its picture's background showing in the margin around the field;
+# the pages stand right of it.
+e2e_menu_item 60 55
+e2e_wait_keyboard "2D Interference" || exit 1
+xdotool key Return
+if ! e2e_wait_pixel 8 56 "$e2e_background" 60; then echo "no simulation was drawn"; cat "$work/err"; exit 1; fi
+xdotool mousemove 200 600
 
 # The cursor shown now: arrow, ibeam (by the names cursor themes give them), link (the program's
 # own hand, a 32 x 32 picture with its hot spot at 6,0, which has no name), or what the probe read.
@@ -78,19 +87,21 @@ read -r _ link_y <<<"$link"
 expect_cursor $text ibeam "the manual's text" || failed=1
 expect_cursor $link link "a link of the manual" || failed=1
 expect_cursor 960 "$link_y" arrow "the manual beside its links" || failed=1
-expect_cursor 300 300 arrow "the main window" || failed=1
+expect_cursor 300 600 arrow "the main window" || failed=1
+expect_cursor 250 200 arrow "the simulation" || failed=1
 
 e2e_open_activity Cursors.htm || exit 1
-wait_colour "#0000FF" 470x300+535+90 || { echo "the activity showed no link"; exit 1; }
-link="$at"
+# The manual behind has links of the same blue: the activity's black text shows it painted.
 wait_colour "#000000" 470x60+535+90 || { echo "the activity showed no text"; exit 1; }
 text="$at"
+wait_colour "#0000FF" 470x300+535+90 || { echo "the activity showed no link"; exit 1; }
+link="$at"
 expect_cursor $text ibeam "the activity's text" || failed=1
 expect_cursor $link link "the activity's link" || failed=1
 expect_cursor 770 400 arrow "the activity below its text" || failed=1
 expect_cursor $text ibeam "the activity's text again" || failed=1
 
-xdotool mousemove 200 400 click 1
+xdotool mousemove 200 600 click 1
 e2e_close_with_alt_f4 || failed=1
 e2e_finish || failed=1
 exit "$failed"

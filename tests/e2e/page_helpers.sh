@@ -13,5 +13,6 @@ e2e_open_activity() {
   e2e_wait_keyboard "Open Activity" || return 1
   xdotool type --delay 50 "$1"
   xdotool key Return
-  e2e_wait_pixel 300 384 "$e2e_client" 20 || { echo "the open dialog did not close"; cat "$work/err"; return 1; }
+  # Its window goes, whatever lies behind it (a simulation may).
+  gone_window "Open Activity" || { echo "the open dialog did not close"; cat "$work/err"; return 1; }
 }

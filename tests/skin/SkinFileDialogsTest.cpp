@@ -18,6 +18,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/user/UserInput.h"
 #include "skin/skDialogs.h"
+#include "skin/skSkinData.h"
 #include "skin/skSkinShellCtrls.h"
 #include "tests/skin/SkinControlFixture.h"
 
@@ -126,6 +127,48 @@ TEST_F(FileDialogs, ExecuteSizesTheWindowAndStartsInTheInitialFolder) {
   EXPECT_TRUE(looked);
   EXPECT_EQ(dialog.FilterIndex(), 1);
   EXPECT_EQ(dialog.ViewStyle, vsList);
+}
+
+// The size the user leaves is the size of the next opening. Calm's frame takes 8 x 32 pixels
+// around the client and Ember's 10 x 33, both more than a plain frame: opened and closed six
+// times, at the first size (450 x 290) and at a size the user chose (600 x 400), the client
+// keeps its size at every opening and is remembered as it was.
+TEST_F(FileDialogs, TheWindowKeepsItsSizeFromOneOpeningToTheNext) {
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{450, 290}, {600, 400}};
+  for (const char* skin : {"calm", "ember"}) {
+    TskCompressedStoredSkin stored(nullptr);
+    ASSERT_TRUE(stored.LoadFromSkinFile(std::string(TARVOLIN_SKIN_SOURCES "/") + skin + "/" + skin + ".ini"));
+    TskSkinData data(nullptr);
+    data.SetCompressedStoredSkin(&stored);
+    ASSERT_FALSE(data.SkinEmpty);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(skin) + " at " + std::to_string(c.width) + " x " + std::to_string(c.height));
+      TskSkinOpenDialog dialog(nullptr);
+      dialog.SetSkinData(&data);
+      dialog.SetCtrlSkinData(&data);
+      dialog.SetInitialDir(Folder);
+      if (c.width != 450) {
+        dialog.DialogWidth = c.width;
+        dialog.DialogHeight = c.height;
+      }
+      for (int opening = 1; opening <= 6; ++opening) {
+        SCOPED_TRACE(opening);
+        int32_t shownWidth = 0, shownHeight = 0;
+        WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+          shownWidth = form->ClientWidth();
+          shownHeight = form->ClientHeight();
+          form->CancelButton()->ButtonClick();
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(shownWidth, c.width);
+        EXPECT_EQ(shownHeight, c.height);
+        EXPECT_EQ(dialog.DialogWidth, c.width);
+        EXPECT_EQ(dialog.DialogHeight, c.height);
+      }
+    }
+  }
 }
 
 // The tool buttons' glyphs are drawn in one ink, the text colour of the skin's tool-button
@@ -352,6 +395,50 @@ TEST_F(FileDialogs, F5ReadsTheFolderAgain) {
     std::ofstream(Folder + "/pages/added.htm") << "x";
     SendMessage(list->Handle(), WM_KEYDOWN, VK_F5, 0);
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"added.htm", "waves.htm"}));
+    form->CancelButton()->ButtonClick();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(looked);
+}
+
+// F5 reads the folder again wherever the focus is in the dialog: in the file-name box, where it
+// starts, in the file-type box, on the Open button and in the list. Each press shows the page
+// added just before it.
+TEST_F(FileDialogs, F5ReadsTheFolderAgainWhereverTheFocusIs) {
+  fs::create_directories(Folder + "/pages");
+  std::ofstream(Folder + "/pages/waves.htm") << "x";
+  TskSkinOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(Folder + "/pages");
+  dialog.SetFilter("HTML|*.htm");
+  struct Case {
+    const char* focus;
+    std::function<TWinControl*(TskOpenDlgForm*)> control;
+    const char* added;
+  } cases[] = {
+      {"the file-name box", [](TskOpenDlgForm* f) -> TWinControl* { return f->FileNameEdit(); }, "a.htm"},
+      {"the file-type box", [](TskOpenDlgForm* f) -> TWinControl* { return f->FilterCombo(); }, "b.htm"},
+      {"the Open button", [](TskOpenDlgForm* f) -> TWinControl* { return f->OpenButton(); }, "c.htm"},
+      {"the list", [](TskOpenDlgForm* f) -> TWinControl* { return f->ListView(); }, "d.htm"},
+  };
+  bool looked = false;
+  WhenShown(&dialog, [&](TskOpenDlgForm* form) {
+    looked = true;
+    TskSkinFileListView* list = form->ListView();
+    // The focus starts in the file-name box: the first case presses F5 without moving it.
+    EXPECT_EQ(form->ActiveControl(), form->FileNameEdit());
+    std::vector<std::string> expected{"waves.htm"};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.focus);
+      TWinControl* control = c.control(form);
+      if (control != form->FileNameEdit()) control->SetFocus();
+      ASSERT_EQ(GetFocus(), control->Handle());
+      std::ofstream(Folder + "/pages/" + c.added) << "x";
+      expected.insert(expected.end() - 1, c.added);
+      DeliverKeyInput(VK_F5, true);
+      DeliverKeyInput(VK_F5, false);
+      Application->ProcessMessages();
+      EXPECT_EQ(Shown(list), expected);
+    }
     form->CancelButton()->ButtonClick();
   });
   EXPECT_FALSE(dialog.Execute());
