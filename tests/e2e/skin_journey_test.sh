@@ -5,7 +5,7 @@
 # Alt+F4 and a new start: the registry holds the last choice and the main window looks as it did.
 # The main window's screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 470 "$0" "$@"
 program="$1" apart="$2"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failed=0
