@@ -38,7 +38,9 @@ function(tarvolin_test name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TARVOLIN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # ctest lists each executable's tests before it runs any; a sanitized executable starting on a
+  # busy machine took longer than the default 5 s, and the whole run stopped there.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVOLIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 

@@ -15,11 +15,6 @@ def parse_ppm(data):
     return int(fields[1]), int(fields[2]), data[at + 1:]
 
 
-def read_ppm(path):
-    with open(path, "rb") as f:
-        return parse_ppm(f.read())
-
-
 def convert_ppm(args):
     """What `convert` makes of the arguments, as parse_ppm gives it."""
     return parse_ppm(subprocess.run(["convert", *args, "-depth", "8", "ppm:-"], check=True,

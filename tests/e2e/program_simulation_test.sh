@@ -25,9 +25,7 @@ fi
 # A click left of the field draws the blue line across it.
 xdotool mousemove $((ox + 3)) $((oy + ly)) click 1
 xdotool mousemove 1000 10
-sleep 1
-e2e_shot
-if [[ "$(pixel $((ox + lx)) $((oy + ly)))" != "#0000FF" ]]; then
+if ! e2e_wait_pixel $((ox + lx)) $((oy + ly)) "#0000FF" 30; then
   echo "overlay pixel ($lx, $ly): $(pixel $((ox + lx)) $((oy + ly))), expected the blue line"; failed=1
 fi
 

@@ -1,6 +1,6 @@
 # Helpers of the journeys that work with simulation windows, sourced after xvfb_session.sh:
 #   e2e_menu_item X Y        opens the Simulation menu and clicks its item at (X, Y)
-#   e2e_wait_dialog          waits until a dialog covers the middle of the client area
+#   e2e_wait_dialog          waits until a dialog in the middle of the screen has the keyboard
 #   e2e_new_2d_simulation    New 2D with the dialog's first entries (Return presses OK); sets
 #                            ox oy (the screen point of the window's client area) and cw ch
 #                            (its size), found by the picture background 0xF8EEE7
@@ -27,8 +27,16 @@ e2e_menu_item() {
 }
 
 e2e_wait_dialog() {
-  for _ in $(seq 1 100); do  # dialogs open in the middle of the screen
-    e2e_shot && [[ "$(pixel 512 384)" != "$e2e_client" ]] && break
+  # Dialogs open in the middle of the screen and take the keyboard. Their colour tells nothing: a
+  # skin may paint a dialog in the workspace's own colour, and a look for that ran out its time.
+  local focus x y w h
+  for _ in $(seq 1 100); do
+    focus="$(xdotool getwindowfocus 2>/dev/null)" || focus=""
+    if [[ -n "$focus" ]] && read -r x y w h <<<"$(window_geometry "$focus" 2>/dev/null)" &&
+      ((w < 1024 && x <= 512 && x + w > 512 && y <= 384 && y + h > 384)); then
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
   done
   # Keys go to it once it is painted whole and stands still (a busy machine paints slowly).
@@ -54,9 +62,13 @@ e2e_find_simulation() {
   for _ in $(seq 1 100); do
     sleep 0.3
     e2e_shot || continue
-    origin="$(convert "$work/shot.png" -depth 8 txt:- |
-      awk -v c="$e2e_background" '!found && $0 ~ c { split($1, p, /[,:]/); print p[1], p[2]; found = 1 }')"
-    [[ -n "$origin" ]] && break
+    # The top-left corner of the box around the background's pixels, which only the client
+    # area shows: the whole screen as text through awk took a busy machine many seconds a look.
+    origin="$(convert "$work/shot.png" -alpha set -fill none +opaque "$e2e_background" -trim \
+      -format "%X %Y" info: 2>/dev/null)" || origin=""
+    origin="${origin//+/}"
+    [[ -n "$origin" && "$origin" != "-1 -1" ]] && break
+    origin=""
   done
   if [[ -z "$origin" ]]; then echo "no simulation window appeared"; cat "$work/err"; return 1; fi
   read -r ox oy <<<"$origin"

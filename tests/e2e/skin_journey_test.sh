@@ -5,9 +5,8 @@
 # Alt+F4 and a new start: the registry holds the last choice and the main window looks as it did.
 # The main window's screenshots are kept in $E2E_SHOTS when that names a folder.
 set -euo pipefail
-source "$(dirname "$0")/xvfb_session.sh" 1024x768 300 "$0" "$@"
-program="$1"
-apart="$(dirname "$0")/pictures_apart.py"
+source "$(dirname "$0")/xvfb_session.sh" 1024x768 470 "$0" "$@"
+program="$1" apart="$2"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 failed=0
 
@@ -23,15 +22,16 @@ start() {
   e2e_wait_settled 1024x768+0+0 "" 30 || echo "the screen never stood still"
 }
 
-# The screen as PPM: whole (the main window), or the dialog in its middle.
+# The screen as PPM: whole (the main window), or the dialog in its middle. Both take the last
+# screenshot, which the wait for the screen to stand still has just taken: a screenshot costs a
+# busy machine more than any other step of the journey's own.
 keep() {
-  e2e_shot && convert "$work/shot.png" "$work/$1.ppm" || return 1
+  convert "$work/shot.png" "$work/$1.ppm" || return 1
   [[ -n "${E2E_SHOTS:-}" && -d "${E2E_SHOTS}" ]] && cp "$work/shot.png" "$E2E_SHOTS/skin-$1.png" || true
 }
 # The dialog is what differs from the screen just before it opened (a skin's client area may be a
 # picture rather than one colour).
 keep_dialog() {
-  e2e_shot || return 1
   local box
   # Only the middle of the screen counts: the main window's caption turns inactive meanwhile.
   box="$(convert "$work/bare.png" "$work/shot.png" -crop 640x560+192+104 +repage -compose difference -composite \
@@ -43,7 +43,7 @@ dialog_2d() {
   xdotool mousemove 512 720 click 1 mousemove 1000 700  # focus the main window, the mouse off the dialog
   e2e_wait_settled 1024x768+0+0 "" 20 || true
   local bare
-  bare="$(e2e_area 640x560+192+104)"
+  bare="$(e2e_shot_area 640x560+192+104)"
   cp "$work/shot.png" "$work/bare.png"
   xdotool key ctrl+2
   e2e_wait_settled 640x560+192+104 "$bare" 20 || echo "the 2D dialog did not show"
@@ -59,7 +59,7 @@ corner() { e2e_shot && pixel 20 700; }
 
 change_skin() {
   local before
-  before="$(corner)"
+  before="$(pixel 20 700)"  # the last screenshot shows the main window alone
   e2e_open_menu 179 38 || return 1  # Options
   xdotool mousemove 214 62 click 1  # Change Skin...
   wait_window "Select skin" || return 1
@@ -81,12 +81,15 @@ for i in 1 2 3 4 5 6 7 8 9; do
   for kind in main dialog; do
     earlier=()
     for j in $(seq 0 $((i - 1))); do earlier+=("$work/$kind-$j.ppm"); done
-    while read -r other share; do
-      echo "$kind $i against $(basename "$other" .ppm): $share apart"
-      if awk -v s="$share" 'BEGIN { exit !(s < 0.20) }'; then
-        echo "the $kind window with skin $i differs from $(basename "$other")'s in only $share of its pixels"; failed=1
-      fi
-    done < <(python3 "$apart" "$work/$kind-$i.ppm" "${earlier[@]}")
+    if ! shares="$("$apart" "$work/$kind-$i.ppm" "${earlier[@]}")"; then
+      echo "the $kind windows were not compared"; failed=1; continue
+    fi
+    # One awk for all the shares of this step: a process started costs a busy machine dearly.
+    awk -v kind="$kind" -v i="$i" '{
+      other = $1; sub(/.*\//, "", other); sub(/\.ppm$/, "", other)
+      print kind, i, "against " other ": " $2 " apart"
+      if ($2 < 0.20) { print "the " kind " window with skin " i " differs from " other "'"'"'s in only " $2 " of its pixels"; bad = 1 }
+    } END { exit bad }' <<<"$shares" || failed=1
   done
 done
 
@@ -99,8 +102,8 @@ fi
 
 start
 keep restarted
-share="$(python3 "$apart" "$work/restarted.ppm" "$work/main-9.ppm" | awk '{ print $2 }')"
-if awk -v s="$share" 'BEGIN { exit !(s > 0.01) }'; then
+share="$("$apart" "$work/restarted.ppm" "$work/main-9.ppm" | awk '{ print $2 }')" || share=""
+if [[ -z "$share" ]] || awk -v s="$share" 'BEGIN { exit !(s > 0.01) }'; then
   echo "after the restart the main window differs from before in $share of its pixels"; failed=1
 fi
 xdotool mousemove 512 400

@@ -14,6 +14,7 @@
 #                                 1, with the file shown, if it never has them all
 #   e2e_wait_pixel X Y COLOUR SECONDS  takes screenshots until the screen shows COLOUR at (X, Y)
 #   e2e_area GEOMETRY             a fingerprint of a part (WxH+X+Y) of a fresh screenshot
+#   e2e_shot_area GEOMETRY        the same of the last screenshot, taken again by none
 #   e2e_wait_settled GEOMETRY BEFORE SECONDS  takes screenshots until that part differs from the
 #                                 fingerprint BEFORE (none: "") and two screenshots in a row agree
 #                                 there, so that its painting is done; 1 if it never is. The last
@@ -160,7 +161,11 @@ e2e_wait_pixel() {
 }
 
 e2e_area() {
-  e2e_shot && convert "$work/shot.png" -crop "$1" +repage -depth 8 rgb:- | md5sum | cut -c1-32
+  e2e_shot && e2e_shot_area "$1"
+}
+
+e2e_shot_area() {
+  convert "$work/shot.png" -crop "$1" +repage -depth 8 rgb:- | md5sum | cut -c1-32
 }
 
 e2e_wait_settled() {
