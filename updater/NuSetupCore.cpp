@@ -71,12 +71,11 @@ std::string NuLogFileNameFromIni(const std::string& text) {
 
 namespace {
 
-constexpr const char* kJournalHead = "nusetup journal 1";   // the first format: no start, no tag
-constexpr const char* kJournalHead2 = "nusetup journal 2";  // the writer's start and the files' tag
-
 constexpr const char* kStagedWord = ".nusetup-new";
 constexpr const char* kKeptWord = ".nusetup-old";
 
+// A process's start mark as the system gives it ("<boot id>/<ticks>"); the second format also
+// holds "unknown".
 bool IsMark(const std::string& mark) {
   return !mark.empty() && mark.size() <= 80 && std::all_of(mark.begin(), mark.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '/';
@@ -127,6 +126,74 @@ std::optional<std::string> UnescapeName(const std::string& text) {
   return out;
 }
 
+// A name of the program's folder, as the command line gives them: nothing hidden in it, above
+// it or beside it.
+bool IsEntryName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name != "." &&
+         name != "..";
+}
+
+// A process number as the system gives them: 1 to 10 digits, no leading 0.
+bool IsProcessNumber(const std::string& text) {
+  return !text.empty() && text.size() <= 10 && text[0] != '0' &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The journal's grammar, which its writer and its reader both follow: the first line is this
+// word and the format's number; the head's lines follow, each "KEY VALUE", in the order of kHead
+// and only those its format has; then a line per file, "old NAME" or "new NAME"; "end" last.
+constexpr const char* kJournalWord = "nusetup journal ";
+constexpr const char* kEndLine = "end";
+
+// Whether a head line stands in a format; where it may be lacking, its lack is an empty value.
+enum class TPresence { Never, Always, MayLack };
+
+struct THeadLine {
+  const char* Key;
+  TPresence In[NuJournalFormat];  // by format, the first one first
+  bool (*Valid)(const std::string& value);
+  std::string (*Get)(const TNuJournal& journal);
+  void (*Set)(TNuJournal& journal, const std::string& value);
+};
+
+constexpr TPresence kNever = TPresence::Never, kAlways = TPresence::Always, kMayLack = TPresence::MayLack;
+
+const THeadLine kHead[] = {
+    {"process",
+     {kAlways, kAlways, kAlways},
+     IsProcessNumber,
+     [](const TNuJournal& j) { return std::to_string(j.ProcessId); },
+     [](TNuJournal& j, const std::string& v) { j.ProcessId = std::stoll(v); }},
+    // A start the system did not tell is left out (the second format wrote "unknown" then).
+    {"started",
+     {kNever, kAlways, kMayLack},
+     IsMark,
+     [](const TNuJournal& j) { return j.Started; },
+     [](TNuJournal& j, const std::string& v) { j.Started = v; }},
+    // The tag names files beside the program's: only the form an installation gives it.
+    {"tag",
+     {kNever, kAlways, kAlways},
+     NuIsTag,
+     [](const TNuJournal& j) { return j.Tag; },
+     [](TNuJournal& j, const std::string& v) { j.Tag = v; }},
+    {"committed",
+     {kAlways, kAlways, kAlways},
+     [](const std::string& v) { return v == "0" || v == "1"; },
+     [](const TNuJournal& j) { return std::string(j.Committed ? "1" : "0"); },
+     [](TNuJournal& j, const std::string& v) { j.Committed = v == "1"; }},
+};
+
+// The key of a file's line: whether an old file stood under its name.
+const char* FileKey(bool existed) { return existed ? "old" : "new"; }
+
+// Whether `line` is `key`, a blank and a value, which `value` then gets.
+bool Keyed(const std::string& line, const char* key, std::string& value) {
+  const size_t length = std::char_traits<char>::length(key);
+  if (line.size() <= length || line.compare(0, length, key) != 0 || line[length] != ' ') return false;
+  value = line.substr(length + 1);
+  return true;
+}
+
 }  // namespace
 
 std::string NuStagedName(const std::string& target, const std::string& tag) {
@@ -152,17 +219,28 @@ bool NuIsInstallationFileName(const std::string& entry) {
   return false;
 }
 
-std::string NuJournalText(const TNuJournal& journal) {
-  const bool second = !journal.Started.empty() || !journal.Tag.empty();
-  std::string text =
-      std::string(second ? kJournalHead2 : kJournalHead) + "\nprocess " + std::to_string(journal.ProcessId) + "\n";
-  if (second) text += "started " + journal.Started + "\ntag " + journal.Tag + "\n";
-  text += std::string("committed ") + (journal.Committed ? "1" : "0") + "\n";
-  for (const TNuJournal::TEntry& e : journal.Entries) text += (e.Existed ? "old " : "new ") + EscapeName(e.Name) + "\n";
-  return text + "end\n";
+std::optional<std::string> NuJournalText(const TNuJournal& journal) {
+  if (journal.Format < 1 || journal.Format > NuJournalFormat) return std::nullopt;
+  std::string text = kJournalWord + std::to_string(journal.Format) + "\n";
+  for (const THeadLine& line : kHead) {
+    const std::string value = line.Get(journal);
+    const TPresence presence = line.In[journal.Format - 1];
+    if (value.empty() ? presence == TPresence::Always : presence == TPresence::Never || !line.Valid(value))
+      return std::nullopt;
+    if (!value.empty()) text += std::string(line.Key) + " " + value + "\n";
+  }
+  for (const TNuJournal::TEntry& e : journal.Entries) {
+    if (!IsEntryName(e.Name)) return std::nullopt;
+    text += std::string(FileKey(e.Existed)) + " " + EscapeName(e.Name) + "\n";
+    if (text.size() > NuLongestJournal) return std::nullopt;
+  }
+  text += std::string(kEndLine) + "\n";
+  if (text.size() > NuLongestJournal) return std::nullopt;
+  return text;
 }
 
 std::optional<TNuJournal> NuReadJournal(const std::string& text) {
+  if (text.size() > NuLongestJournal) return std::nullopt;
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -171,35 +249,32 @@ std::optional<TNuJournal> NuReadJournal(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  if (lines.empty() || (lines[0] != kJournalHead && lines[0] != kJournalHead2)) return std::nullopt;
-  const bool second = lines[0] == kJournalHead2;
-  const size_t head = second ? 5 : 3;  // the lines before the files
-  if (lines.size() < head + 1 || lines.back() != "end") return std::nullopt;
+  if (lines.size() < 2 || lines.back() != kEndLine) return std::nullopt;
   TNuJournal journal;
-  const std::string& process = lines[1];
-  if (process.size() < 9 || process.size() > 18 || process.compare(0, 8, "process ") != 0 || process[8] == '0' ||
-      !std::all_of(process.begin() + 8, process.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  journal.ProcessId = std::stoll(process.substr(8));
-  if (second) {
-    if (lines[2].compare(0, 8, "started ") != 0 || lines[3].compare(0, 4, "tag ") != 0) return std::nullopt;
-    journal.Started = lines[2].substr(8);
-    journal.Tag = lines[3].substr(4);
-    // The tag names files beside the program's: only the form an installation gives it.
-    if (!IsMark(journal.Started) || !NuIsTag(journal.Tag)) return std::nullopt;
-  }
-  const std::string& committed = lines[head - 1];
-  if (committed != "committed 0" && committed != "committed 1") return std::nullopt;
-  journal.Committed = committed == "committed 1";
-  for (size_t i = head; i + 1 < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (line.compare(0, 4, "old ") != 0 && line.compare(0, 4, "new ") != 0) return std::nullopt;
-    const std::optional<std::string> name = UnescapeName(line.substr(4));
-    // A name of the program's folder, as the command line gives them.
-    if (!name || name->empty() || name->find('/') != std::string::npos || name->find('\0') != std::string::npos ||
-        *name == "." || *name == "..")
+  journal.Format = 0;
+  for (int32_t format = 1; format <= NuJournalFormat; ++format)
+    if (lines[0] == kJournalWord + std::to_string(format)) journal.Format = format;
+  if (journal.Format == 0) return std::nullopt;
+  const size_t files = lines.size() - 1;  // the index of "end"
+  size_t at = 1;
+  std::string value;
+  for (const THeadLine& line : kHead) {
+    const TPresence presence = line.In[journal.Format - 1];
+    if (presence == TPresence::Never) continue;
+    if (at < files && Keyed(lines[at], line.Key, value)) {
+      if (!line.Valid(value)) return std::nullopt;
+      line.Set(journal, value);
+      ++at;
+    } else if (presence == TPresence::Always) {
       return std::nullopt;
-    journal.Entries.push_back({*name, line[0] == 'o'});
+    }
+  }
+  for (; at < files; ++at) {
+    std::optional<std::string> name;
+    const bool existed = Keyed(lines[at], FileKey(true), value);
+    if (existed || Keyed(lines[at], FileKey(false), value)) name = UnescapeName(value);
+    if (!name || !IsEntryName(*name)) return std::nullopt;
+    journal.Entries.push_back({*name, existed});
   }
   return journal;
 }

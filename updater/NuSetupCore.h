@@ -30,6 +30,13 @@ std::vector<std::string> NuSplitParameters(const std::string& text);
 // regard to letter case); empty when absent.
 std::string NuLogFileNameFromIni(const std::string& text);
 
+// The formats of the journal, numbered in its first line. The first knew neither the writer's
+// start nor a tag; the second always holds both; the third, which installations write, leaves
+// out a start that the system did not tell.
+constexpr int32_t NuJournalFormat = 3;
+// A journal is a line per file: anything far longer is no journal of ours.
+constexpr int64_t NuLongestJournal = 1 << 20;
+
 // The journal an installation keeps beside the program's files while it changes them: which
 // helper writes it, whether every new file stands already, and each file it installs.
 struct TNuJournal {
@@ -38,12 +45,13 @@ struct TNuJournal {
     bool Existed = false;  // an old file stood under the name: it is kept aside until the end
     friend bool operator==(const TEntry&, const TEntry&) = default;
   };
+  int32_t Format = NuJournalFormat;
   int64_t ProcessId = 0;
   bool Committed = false;
   std::vector<TEntry> Entries;
   // When the writer started (GetProcessStartTime's mark), so that another process that has its
-  // number later is not taken for it; and the tag of this installation's staged and kept file
-  // names. Both empty in the journals of the first format, whose files had plain names.
+  // number later is not taken for it, empty when unknown; and the tag of this installation's
+  // staged and kept file names. Both empty in the first format, whose files had plain names.
   std::string Started, Tag;
   friend bool operator==(const TNuJournal&, const TNuJournal&) = default;
 };
@@ -58,10 +66,13 @@ bool NuIsInstallationFileName(const std::string& entry);
 // A tag of the form an installation gives its files: the process number, "-", six letters or digits.
 bool NuIsTag(const std::string& tag);
 
-// The journal as its file holds it: a line per fact, closed by "end", each name with its control
-// characters and "%" written as "%" and two hexadecimal digits. A journal with a start mark and a
-// tag is written in the second format, one without both in the first.
-std::string NuJournalText(const TNuJournal& journal);
-// The journal of a text that NuJournalText wrote whole, in either format; nothing for any other
+// The journal as its file holds it, in its format: a line per fact, each a key, a blank and its
+// value, in a fixed order, closed by "end"; a fact the journal lacks has no line. Each name has
+// its control characters and "%" written as "%" and two hexadecimal digits. Nothing for a
+// journal that its format cannot hold as it is (a fact it lacks or has no line for, a value out
+// of its range, a name that is no file of the program's folder, a text over NuLongestJournal),
+// so that whatever is written reads back the same.
+std::optional<std::string> NuJournalText(const TNuJournal& journal);
+// The journal of a text that NuJournalText wrote whole, in any format; nothing for any other
 // text, a text cut short included.
 std::optional<TNuJournal> NuReadJournal(const std::string& text);

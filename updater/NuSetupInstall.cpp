@@ -15,9 +15,6 @@
 
 namespace {
 
-// A journal is a line per file: anything far longer is no journal of ours.
-constexpr int64_t kLongestJournal = 1 << 20;
-
 // The name in the folder that equals `name` without regard to letter case; `name` when none.
 std::string FindName(const std::string& folder, const std::string& name) {
   std::string found = name;
@@ -49,7 +46,7 @@ TJournalRead ReadJournal(const std::string& path, TNuJournal& journal) {
   std::string text;
   try {
     TFileStream file(path, fmOpenRead | fmShareDenyNone);
-    if (file.Size() > kLongestJournal) return TJournalRead::Damaged;
+    if (file.Size() > NuLongestJournal) return TJournalRead::Damaged;
     text.resize(static_cast<size_t>(file.Size()));
     if (!text.empty()) file.ReadBuffer(text.data(), static_cast<int32_t>(text.size()));
   } catch (const Exception&) {
@@ -61,11 +58,16 @@ TJournalRead ReadJournal(const std::string& path, TNuJournal& journal) {
   return TJournalRead::Read;
 }
 
-// Replaces the journal whole: a kill leaves the old one or the new one.
+// Replaces the journal whole: a kill leaves the old one or the new one. One that would not read
+// back is not written, since a journal that cannot be read blocks every later installation.
 bool WriteJournal(const std::string& path, const TNuJournal& journal, const TNuReport& report) {
-  const std::string text = NuJournalText(journal);
+  const std::optional<std::string> text = NuJournalText(journal);
+  if (!text) {
+    report({976, path + ": the journal cannot hold this installation", 1, 0});
+    return false;
+  }
   try {
-    SaveFileWhole(path, [&](TStream& s) { s.WriteBuffer(text.data(), static_cast<int32_t>(text.size())); });
+    SaveFileWhole(path, [&](TStream& s) { s.WriteBuffer(text->data(), static_cast<int32_t>(text->size())); });
     return true;
   } catch (const Exception& e) {
     report({976, e.Message(), 1, 0});
@@ -74,9 +76,9 @@ bool WriteJournal(const std::string& path, const TNuJournal& journal, const TNuR
 }
 
 // Whether the process that wrote the journal at `path` may still be at work: its number is in
-// use by the process that started when the journal says. A journal of the first format does not
-// say: its writer counts as running unless the process with its number started after the journal
-// was last written.
+// use by the process that started when the journal says. A journal that does not say (of the
+// first format, or whose writer could not read its start): its writer counts as running unless
+// the process with its number started after the journal was last written.
 bool WriterRuns(const TNuJournal& journal, const std::string& path) {
   const auto writer = static_cast<uint32_t>(journal.ProcessId);
   if (writer == GetCurrentProcessId()) return false;  // this process, whose installation has ended
@@ -270,7 +272,7 @@ TNuInstallResult NuInstallComponents(const std::string& downloadFolder, const st
   TNuJournal journal;
   journal.ProcessId = GetCurrentProcessId();
   TProcessStart start;
-  journal.Started = GetProcessStartTime(GetCurrentProcessId(), start) ? start.Mark : "unknown";
+  if (GetProcessStartTime(GetCurrentProcessId(), start)) journal.Started = start.Mark;
   std::vector<TStep> steps;
   std::vector<std::string> targets;
   for (const std::string& name : components) {

@@ -4,7 +4,8 @@
 // its undo has ended; another one waits for it, and past its deadline installs nothing. The
 // system ends the lock with its holder, so a killed installation blocks no one. Before it moves
 // any file it writes a journal beside them (NuJournalName), whole: its process and when that
-// started, the tag of its file names, which files it installs and which of them had an old file.
+// started (where the system tells), the tag of its file names, which files it installs and which
+// of them had an old file; one that would not read back is not written, and nothing is installed.
 // Each downloaded file is then staged beside its target under a name of its own
 // (NuStagedName), with the target's mode; each target in turn is kept aside (NuKeptName) and
 // replaced by its staged file. Once every replacement stands, the journal says so (the commit),

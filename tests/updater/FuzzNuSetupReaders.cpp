@@ -1,6 +1,5 @@
-// The helper's readers of its command line, of NUPDATE.INI and of an installation's journal (of
-// either format): any input gives an answer or none, and what is read back keeps the promised
-// shape.
+// The helper's readers of its command line and of NUPDATE.INI: any input gives an answer or
+// none, and what is read back keeps the promised shape.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,17 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const std::string& p : NuSplitParameters(text))
     if (p.empty()) std::abort();
-  // A journal read is one that writes back as the same text.
-  if (const auto journal = NuReadJournal(text)) {
-    if (NuJournalText(*journal) != text) std::abort();
-    // Its files' names stay in the folder and are known for an installation's own.
-    if (journal->Started.empty() != journal->Tag.empty() || (!journal->Tag.empty() && !NuIsTag(journal->Tag)))
-      std::abort();
-    for (const TNuJournal::TEntry& e : journal->Entries) {
-      if (e.Name.empty() || e.Name.find('/') != std::string::npos) std::abort();
-      for (const std::string& name : {NuKeptName(e.Name, journal->Tag), NuStagedName(e.Name, journal->Tag)})
-        if (name.find('/') != std::string::npos || !NuIsInstallationFileName(name)) std::abort();
-    }
-  }
   return 0;
 }

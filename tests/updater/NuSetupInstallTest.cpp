@@ -42,20 +42,31 @@ std::string InFolder(const std::string& text, const std::string& folder, const s
 // A journal of the first format, which knew neither its writer's start nor a tag.
 TNuJournal FirstFormat(int64_t processId, bool committed, const std::vector<TNuJournal::TEntry>& entries) {
   TNuJournal journal;
+  journal.Format = 1;
   journal.ProcessId = processId;
   journal.Committed = committed;
   journal.Entries = entries;
   return journal;
 }
 
-// A journal of the second format.
+// A journal of the format installations write.
 TNuJournal Journal(int64_t processId, const std::string& started, const std::string& tag, bool committed,
                    const std::vector<TNuJournal::TEntry>& entries) {
   TNuJournal journal = FirstFormat(processId, committed, entries);
+  journal.Format = NuJournalFormat;
   journal.Started = started;
   journal.Tag = tag;
   return journal;
 }
+
+// The same journal in another format.
+TNuJournal InFormat(int32_t format, TNuJournal journal) {
+  journal.Format = format;
+  return journal;
+}
+
+// The journal's text; a text that no reader takes when the writer refuses it.
+std::string TextOf(const TNuJournal& journal) { return NuJournalText(journal).value_or("refused\n"); }
 
 // The start mark of a running process; empty when it has none.
 std::string StartOf(uint32_t processId) {
@@ -231,7 +242,7 @@ TEST(NuInstallComponents, AllOrNothing) {
     for (const auto& [name, text] : c.expected)
       expected[InFolder(name, "", *tag)] =
           text == "JOURNAL"
-              ? NuJournalText(Journal(GetCurrentProcessId(), StartOf(GetCurrentProcessId()), *tag, false, kFiveFiles))
+              ? TextOf(Journal(GetCurrentProcessId(), StartOf(GetCurrentProcessId()), *tag, false, kFiveFiles))
               : text;
     EXPECT_EQ(Contents(program), expected);
     EXPECT_EQ(Mode(program + "app"), 0750u);  // the old file's mode, whichever file stands
@@ -254,16 +265,18 @@ TEST(NuInstallComponents, AllOrNothing) {
   }
 }
 
-// A download that is missing, or a target that is a folder, stops the installation before any
-// file of the program is touched.
+// A download that is missing, a target that is a folder, or a name that no journal can hold (one
+// in a folder of its own) stops the installation before any file of the program is touched.
 TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
   struct Case {
     const char* name;
     bool downloadMissing, targetIsFolder;
     int32_t firstReport;
+    std::string second = "lib.so";  // the second component's name
   } cases[] = {
       {"a download is missing", true, false, 913},
       {"a target is a folder", false, true, 973},
+      {"a name in a folder of its own", false, false, 976, "sub/lib.so"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -275,9 +288,10 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
       fs::create_directories(program + "lib.so/inside");
     else
       WriteTextFile(program + "lib.so", "old lib.so");
-    if (!c.downloadMissing) WriteTextFile(downloads + "lib.so", "new lib.so");
+    fs::create_directories(fs::path(downloads + c.second).parent_path());
+    if (!c.downloadMissing) WriteTextFile(downloads + c.second, "new lib.so");
     std::vector<TNuStatus> reports;
-    EXPECT_EQ(NuInstallComponents(downloads, program, {"app", "lib.so"}, NuSystemInstallOps(),
+    EXPECT_EQ(NuInstallComponents(downloads, program, {"app", c.second}, NuSystemInstallOps(),
                                   [&](const TNuStatus& s) { reports.push_back(s); }),
               TNuInstallResult::NotInstalled);
     EXPECT_EQ(ReadTextFile(program + "app"), "old app");
@@ -288,7 +302,7 @@ TEST(NuInstallComponents, WhatCannotBeStagedChangesNothing) {
   }
 }
 
-// The journal as its file holds it, in either format (names with control characters and "%"
+// The journal as its file holds it, in each format (names with control characters and "%"
 // escaped), read back as it was; a text that is not a whole journal is none, whatever part of it
 // is wrong.
 TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
@@ -308,7 +322,7 @@ TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
        2,
        {{0, "nusetup journal 2"}, {0, "nusetup journal 3"}}},
       {"second",
-       Journal(4242, mark, "4242-Ab3dE9", true, entries),
+       InFormat(2, Journal(4242, mark, "4242-Ab3dE9", true, entries)),
        "nusetup journal 2\nprocess 4242\nstarted " + mark + "\ntag 4242-Ab3dE9\ncommitted 1\n" + files,
        4,
        {{0, "nusetup journal 1"},
@@ -324,6 +338,20 @@ TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
         {3, "tag x-Ab3dE9"},
         {3, "tag 4242-Ab/dE9"},
         {3, "tag 4242_Ab3dE9"}}},
+      {"third",
+       Journal(4242, mark, "4242-Ab3dE9", true, entries),
+       "nusetup journal 3\nprocess 4242\nstarted " + mark + "\ntag 4242-Ab3dE9\ncommitted 1\n" + files,
+       4,
+       {{0, "nusetup journal 4"},
+        {0, "nusetup journal 03"},
+        {2, "started "},
+        {2, "started a b"},
+        {2, "tag 4242-Ab3dE9"},  // the tag twice
+        {2, "committed 1"},      // the commit before the tag
+        {3, "started " + mark},  // the start twice, the tag lacking
+        {3, "tag "},
+        {3, "tag 4242-Ab3dE"},
+        {1, "started " + mark}}},  // the process lacking
   };
   EXPECT_EQ(NuReadJournal("nusetup journal 1\nprocess 7\ncommitted 0\nend\n"), FirstFormat(7, false, {}));
   for (const Format& f : formats) {
@@ -364,6 +392,79 @@ TEST(NuJournal, ReadsBackWhatItWroteAndNothingElse) {
     };
     for (const auto& [line, replacement] : f.wrongLines) damaged.push_back(with(line, replacement));
     for (const std::string& d : damaged) EXPECT_EQ(NuReadJournal(d), std::nullopt) << d;
+  }
+}
+
+// Every journal the writer is given is either refused or written as the text worked out here
+// and read back the same, so that no installation leaves a journal its own reader calls damaged.
+// The start mark (43 bytes) and the tag are of the forms the system and an installation give
+// them; the current format's head with both is 111 bytes, so that with "new ", a name, a line
+// break and "end\n" a name of 1,048,456 bytes makes a journal of 1 MiB, the longest there is.
+TEST(NuJournal, EveryJournalTheWriterWritesReadsBackTheSame) {
+  const std::string mark = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0/123456", tag = "4242-Ab3dE9";
+  const std::vector<TNuJournal::TEntry> app = {{"app", true}};
+  const std::string head = "nusetup journal 3\nprocess 4242\nstarted " + mark + "\ntag " + tag + "\ncommitted 0\n";
+  // A journal of one file new to the folder.
+  const auto named = [&](const std::string& name) { return Journal(4242, mark, tag, false, {{name, false}}); };
+  struct Case {
+    const char* name;
+    TNuJournal journal;
+    std::optional<std::string> text;  // none: the writer refuses the journal
+  } cases[] = {
+      {"all known", Journal(4242, mark, tag, false, app), head + "old app\nend\n"},
+      {"the start unknown", Journal(4242, "", tag, true, app),
+       "nusetup journal 3\nprocess 4242\ntag 4242-Ab3dE9\ncommitted 1\nold app\nend\n"},
+      {"no file", Journal(4242, mark, tag, false, {}), head + "end\n"},
+      {"files old and new", Journal(4242, mark, tag, false, {{"app", true}, {"plugin.so", false}, {"app", true}}),
+       head + "old app\nnew plugin.so\nold app\nend\n"},
+      {"the highest process number", Journal(9999999999, mark, tag, false, {}),
+       "nusetup journal 3\nprocess 9999999999\nstarted " + mark + "\ntag 4242-Ab3dE9\ncommitted 0\nend\n"},
+      {"the tag empty", Journal(4242, mark, "", false, app), std::nullopt},
+      {"neither start nor tag", Journal(4242, "", "", false, app), std::nullopt},
+      {"a tag of another form", Journal(4242, mark, "4242-Ab3dE", false, app), std::nullopt},
+      {"a tag with a folder", Journal(4242, mark, "4242-Ab/dE9", false, app), std::nullopt},
+      {"a start with a blank", Journal(4242, "a b", tag, false, app), std::nullopt},
+      {"a start with a line break", Journal(4242, "a\nend", tag, false, app), std::nullopt},
+      {"process 0", Journal(0, mark, tag, false, app), std::nullopt},
+      {"a process below 0", Journal(-7, mark, tag, false, app), std::nullopt},
+      {"a process of 11 digits", Journal(10000000000, mark, tag, false, app), std::nullopt},
+      {"the first format", FirstFormat(4242, true, app),
+       "nusetup journal 1\nprocess 4242\ncommitted 1\nold app\nend\n"},
+      {"the first format with a tag", InFormat(1, Journal(4242, "", tag, false, app)), std::nullopt},
+      {"the first format with a start", InFormat(1, Journal(4242, mark, "", false, app)), std::nullopt},
+      {"the second format", InFormat(2, Journal(4242, mark, tag, false, app)),
+       "nusetup journal 2\nprocess 4242\nstarted " + mark + "\ntag 4242-Ab3dE9\ncommitted 0\nold app\nend\n"},
+      // What helpers that could not read their start wrote: it stays as it was.
+      {"the second format, its start \"unknown\"", InFormat(2, Journal(4242, "unknown", tag, false, app)),
+       "nusetup journal 2\nprocess 4242\nstarted unknown\ntag 4242-Ab3dE9\ncommitted 0\nold app\nend\n"},
+      {"the second format without a start", InFormat(2, Journal(4242, "", tag, false, app)), std::nullopt},
+      {"the second format without a tag", InFormat(2, Journal(4242, mark, "", false, app)), std::nullopt},
+      {"format 0", InFormat(0, Journal(4242, mark, tag, false, app)), std::nullopt},
+      {"format 4", InFormat(4, Journal(4242, mark, tag, false, app)), std::nullopt},
+      {"a name with %, a line break, a tab and DEL", named("50%\n\tx\x7F"), head + "new 50%25%0A%09x%7F\nend\n"},
+      {"a name of blanks", named("  "), head + "new   \nend\n"},
+      {"a name that is a line of a journal", named("old end"), head + "new old end\nend\n"},
+      {"a name of other letters", named("\xC3\x86r\xC3\xB8 \xE2\x88\x82.txt"),
+       head + "new \xC3\x86r\xC3\xB8 \xE2\x88\x82.txt\nend\n"},
+      {"a name of three dots", named("..."), head + "new ...\nend\n"},
+      {"an empty name", named(""), std::nullopt},
+      {"a name in a folder", named("lib/app"), std::nullopt},
+      {"the folder itself", named("."), std::nullopt},
+      {"the folder above", named(".."), std::nullopt},
+      {"a name with a NUL", named(std::string("a\0b", 3)), std::nullopt},
+      {"as long as a journal may be", named(std::string(1048456, 'x')),
+       head + "new " + std::string(1048456, 'x') + "\nend\n"},
+      {"a byte longer", named(std::string(1048457, 'x')), std::nullopt},
+      // 349,486 bytes, each written as three: 120 + 1,048,458 bytes.
+      {"a name that its escapes make too long", named(std::string(349486, '%')), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> text = NuJournalText(c.journal);
+    EXPECT_EQ(text, c.text);
+    if (text) {
+      EXPECT_EQ(NuReadJournal(*text), c.journal);
+    }
   }
 }
 
@@ -484,7 +585,7 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
     std::string journal;
   } cases[] = {
       {"damaged", "nusetup journal 1\nprocess 12\ncommitted 0\nold app\n"},
-      {"still written", NuJournalText(FirstFormat(running.ProcessId, false, {{"app", true}}))},
+      {"still written", TextOf(FirstFormat(running.ProcessId, false, {{"app", true}}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -507,7 +608,7 @@ TEST(NuSetupKilled, AJournalThatIsDamagedOrStillWrittenIsLeftAlone) {
   TFolders f;
   WriteTextFile(f.Program + "app", "new app");
   WriteTextFile(f.Program + "app.nusetup-old", "old app");
-  WriteTextFile(f.Program + NuJournalName, NuJournalText(FirstFormat(running.ProcessId, false, {{"app", true}})));
+  WriteTextFile(f.Program + NuJournalName, TextOf(FirstFormat(running.ProcessId, false, {{"app", true}})));
   std::vector<std::string> restored;
   EXPECT_TRUE(NuFinishInterruptedInstall(
       f.Program, NuSystemInstallOps(), [](const TNuStatus&) {}, &restored));
@@ -574,9 +675,10 @@ TEST(NuSetupTogether, TwoHelpersOnOneFolderNeverLeaveAMixedSet) {
 
 // A journal whose writer's process number is in use again, by a later process (after a restart,
 // or just later: numbers go round), describes an installation that has ended; one whose writer
-// still runs does not. The second format records when its writer started and compares that
-// too; the first format records only the number, so its writer counts as running unless the
-// process with that number started after the journal was last written. The folder holds the new
+// still runs does not. A journal that records when its writer started compares that too; where
+// it records only the number (the first format, or a writer that could not read its start), its
+// writer counts as running unless the process with that number started after the journal was
+// last written. The folder holds the new
 // app and its old file kept aside; the download folder a newer app. The program's start undoes
 // an ended installation (the old app back) and leaves a running one; the next installation
 // undoes the ended one and installs the newer app, and is refused while the other runs.
@@ -603,6 +705,8 @@ TEST(NuSetupKilled, AJournalWhoseNumberIsTakenAgainIsFinished) {
        Journal(number, "0123abcd-0000-4000-8000-000000000000" + ticks, tag, false, app), now, true},
       {"first format, written after the process started", FirstFormat(number, false, app), now, false},
       {"first format, written before the process started", FirstFormat(number, false, app), now - 3600, true},
+      {"no start, written after the process started", Journal(number, "", tag, false, app), now, false},
+      {"no start, written before the process started", Journal(number, "", tag, false, app), now - 3600, true},
   };
   for (const Case& c : cases) {
     for (const bool helper : {false, true}) {
@@ -610,7 +714,7 @@ TEST(NuSetupKilled, AJournalWhoseNumberIsTakenAgainIsFinished) {
       TFolders f;
       WriteTextFile(f.Program + "app", "new app");
       WriteTextFile(NuKeptName(f.Program + "app", c.journal.Tag), "old app");
-      WriteTextFile(f.Program + NuJournalName, NuJournalText(c.journal));
+      WriteTextFile(f.Program + NuJournalName, TextOf(c.journal));
       SetFileTime(f.Program + NuJournalName, c.written);
       WriteTextFile(f.Downloads + "app", "newer app");
       const std::map<std::string, std::string> before = Contents(f.Program);
