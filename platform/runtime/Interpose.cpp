@@ -15,6 +15,7 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/RuntimeHooks.h"
+#include "platform/runtime/Threads.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
   auto* start = static_cast<TThreadStart*>(std::malloc(sizeof(TThreadStart)));
   if (!start) return Next("pthread_create", next)(thread, attributes, routine, argument);
   *start = TThreadStart{routine, argument, nullptr};
-  start->Token = CallThreadCreateHook();
+  start->Token = CallThreadCreateHook(ThreadObjectBeingCreated());
   const int result = Next("pthread_create", next)(thread, attributes, RunThread, start);
   if (result != 0) {
     CallThreadExitHook(start->Token);

@@ -24,6 +24,10 @@ uint32_t MainThreadID();
 
 using TThreadMethod = std::function<void()>;
 
+class TThread;
+// The thread object whose thread the calling thread is creating at this moment; null otherwise.
+TThread* ThreadObjectBeingCreated();
+
 // Runs the calls that other threads queued with Synchronize; the message loop calls it on the main
 // thread. True when at least one call ran. Raises EThread on any other thread.
 bool CheckSynchronize();
