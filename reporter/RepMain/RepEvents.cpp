@@ -65,11 +65,8 @@ void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Re
 bool DispatchCustomButtonClick() {
   ReporterDialogs().CustomButtonCloses = 0;
   RunInRaisingThread([] {
-    TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
     bool close = false;
-    for (TZuroriZodEvents* events : ZuroriZodList())
-      if (events->CustomButtonClick) events->CustomButtonClick(record, close);
-    if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
+    Dispatch(&TZuroriZodEvents::CustomButtonClick, close);
     ReporterDialogs().CustomButtonCloses = close;
   });
   return ReporterDialogs().CustomButtonCloses != 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/SysUtils.h"
@@ -42,6 +43,21 @@ void CopyRaisingStack(uintptr_t address) {
   state.Copy.Bytes.resize(size);
   if (size && !CopyMemorySafely(reinterpret_cast<const void*>(start), state.Copy.Bytes.data(), size))
     state.Copy.Bytes.clear();
+}
+
+// The raise of a synchronized method, kept for the thread that raises it again.
+struct TSynchronizedRaise {
+  std::mutex Lock;
+  std::atomic<uint32_t> ReraisingThread{0};
+  void* Value = nullptr;
+  uintptr_t RaiseStackPointer = 0;
+  TContext RaiseContext;
+  TExceptionRecord RaiseExceptionRecord;
+  std::vector<uint8_t> Stack;
+};
+TSynchronizedRaise& SynchronizedRaise() {
+  static auto* kept = new TSynchronizedRaise;
+  return *kept;
 }
 
 }  // namespace
@@ -119,3 +135,46 @@ std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t
 }
 
 bool RecordedIsLanguageRaise() { return gRecordedIsLanguageRaise.load(); }
+
+void KeepSynchronizedRaise(void* value, uint32_t reraisingThread) {
+  if (!value || value != tRaise.ThrownObject) return;  // not raised here as far as the hooks saw
+  TSynchronizedRaise& kept = SynchronizedRaise();
+  std::scoped_lock lock(kept.Lock, StackCopyState().Lock);
+  const TStackCopy& copy = StackCopyState().Copy;
+  const bool ownCopy = copy.ThreadId == GetCurrentThreadId() && copy.RaiseAddress == tRaise.RaiseContext.Rip;
+  kept.Value = value;
+  kept.RaiseStackPointer = tRaise.RaiseStackPointer;
+  kept.RaiseContext = tRaise.RaiseContext;
+  kept.RaiseExceptionRecord = tRaise.RaiseExceptionRecord;
+  kept.Stack = ownCopy ? copy.Bytes : std::vector<uint8_t>();
+  kept.ReraisingThread = reraisingThread;
+}
+
+bool AdoptSynchronizedRaise(void* value) {
+  TSynchronizedRaise& kept = SynchronizedRaise();
+  const uint32_t self = GetCurrentThreadId();
+  if (!value || kept.ReraisingThread.load() != self) return false;
+  std::scoped_lock lock(kept.Lock, StackCopyState().Lock);
+  if (kept.ReraisingThread.load() != self || kept.Value != value) return false;
+  tRaise.ThrownObject = value;
+  tRaise.RaiseStackPointer = kept.RaiseStackPointer;
+  tRaise.RaiseContext = kept.RaiseContext;
+  tRaise.RaiseExceptionRecord = kept.RaiseExceptionRecord;
+  TStackCopy& copy = StackCopyState().Copy;
+  copy.ThreadId = self;
+  copy.RaiseAddress = kept.RaiseContext.Rip;
+  copy.Bytes = std::move(kept.Stack);
+  kept.Value = nullptr;
+  kept.ReraisingThread = 0;
+  return true;
+}
+
+void ForgetSynchronizedRaise(uint32_t reraisingThread) {
+  TSynchronizedRaise& kept = SynchronizedRaise();
+  if (kept.ReraisingThread.load() != reraisingThread) return;
+  std::lock_guard lock(kept.Lock);
+  if (kept.ReraisingThread.load() != reraisingThread) return;
+  kept.Value = nullptr;
+  kept.Stack.clear();
+  kept.ReraisingThread = 0;
+}

@@ -129,3 +129,13 @@ struct TStackCopy {
 };
 // A copy of the current copy, when it belongs to that thread and address; null otherwise.
 std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress);
+
+// A method run through Synchronize raised on this thread: its raise (registers, record, stack
+// copy) is kept for the thread that raises the exception again, whose report is to show where
+// the method raised, not where the exception came back.
+void KeepSynchronizedRaise(void* value, uint32_t reraisingThread);
+// On the thread that raised it again: the kept raise of the value becomes this thread's own
+// raise and the current stack copy, as if it had raised it; false when none is kept for it.
+bool AdoptSynchronizedRaise(void* value);
+// A new raise of the thread: what was kept for it is of no use any more.
+void ForgetSynchronizedRaise(uint32_t reraisingThread);

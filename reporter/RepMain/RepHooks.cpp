@@ -37,6 +37,7 @@ void OnThrow(const TThrowInfo& info) {
   TRaiseState& raise = ThreadRaiseState();
   if (!IsReporterRunning() || raise.InRaiseHook.load()) return;
   const int savedErrno = errno;
+  if (!info.Rethrow) ForgetSynchronizedRaise(GetCurrentThreadId());
   raise.ThrownObject = info.Object;
   raise.RaiseStackPointer = info.Context.Rsp;
   raise.RaiseContext = info.Context;
@@ -64,6 +65,7 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
   if (IsReporterThread(thread)) return;
   const int savedErrno = errno;
   try {
+    AdoptSynchronizedRaise(value);
     std::unique_ptr<TObject> made;
     TObject* object = ReportObjectOf(value, type, made);
     const uintptr_t address = ThrowAddressOf(value);
@@ -84,27 +86,32 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
 // frames themselves when they are intact, else from the copy taken at the throw.
 void OnUncaught(const TUncaughtInfo& info) {
   if (!IsReporterRunning() || IsReporterThread(GetCurrentThreadId())) return;
+  // A synchronized method's exception left its frames behind on the thread that ran it.
+  const bool synchronized = AdoptSynchronizedRaise(info.Object);
   std::unique_ptr<TObject> made;
   TObject* object = ReportObjectOf(info.Object, info.Type, made);
   const uintptr_t address = ThrowAddressOf(info.Object);
   if (address != 0 && address == Report().LastReportedRaiseAddress) return;
   if (object && !IsReportableObject(object)) return;
   TExceptNotifyParams params;
-  if (!info.FramesIntact) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
+  if (!info.FramesIntact || synchronized) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
 }
 
 uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* type) {
   if (!IsReporterRunning() || !CallbackSlotFree()) return 1;
+  AdoptSynchronizedRaise(value);
   std::unique_ptr<TObject> made;
   TObject* object = ReportObjectOf(value, type, made);
   return ExceptionManager(object, ThrowAddressOf(value), kind, ReporterModuleHandle());
 }
 
-void* OnThreadCreate() {
+void* OnThreadCreate(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
   auto entry = std::make_unique<TThreadEntry>();
+  // Its class is asked only once it runs: the object is still being made now.
+  entry->ThreadObject = threadObject;
   entry->CallerThreadId = GetCurrentThreadId();
   const uintptr_t from = CallerStackPosition(), top = GetThreadStackBounds().Top;
   if (from < top) {
@@ -142,6 +149,16 @@ void OnThreadExit(void* token) {
   registry->EndWrite();
 }
 
+// A thread object that frees itself is gone before its thread ends: its entry forgets it.
+void OnThreadObjectFreed(TThread* threadObject) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!registry) return;
+  registry->BeginWrite();
+  for (int32_t i = 0; i < registry->Count(); ++i)
+    if (registry->Items(i).ThreadObject == threadObject) registry->Items(i).ThreadObject = nullptr;
+  registry->EndWrite();
+}
+
 }  // namespace
 
 TRuntimeHooks ReporterHooks() {
@@ -153,7 +170,24 @@ TRuntimeHooks ReporterHooks() {
   hooks.ThreadCreate = OnThreadCreate;
   hooks.ThreadStart = OnThreadStart;
   hooks.ThreadExit = OnThreadExit;
+  hooks.ThreadObjectFreed = OnThreadObjectFreed;
+  hooks.SynchronizedRaise = [](void* value, const std::type_info*, uint32_t reraisingThread) {
+    if (!IsReporterRunning()) return;
+    try {
+      KeepSynchronizedRaise(value, reraisingThread);
+    } catch (...) {
+      // the exception goes back to its thread all the same
+    }
+  };
   hooks.FrameworkException = OnFrameworkException;
+  return hooks;
+}
+
+TRuntimeHooks ApplicationHandlerHooks() {
+  TRuntimeHooks hooks;
+  hooks.FrameworkException = [](uint8_t kind, void* value, const std::type_info* type) -> uint8_t {
+    return kind == 1 ? OnFrameworkException(kind, value, type) : 1;
+  };
   return hooks;
 }
 

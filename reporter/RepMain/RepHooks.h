@@ -14,6 +14,9 @@
 
 // The reporter's handlers of the runtime's hook points, installed at start-up.
 TRuntimeHooks ReporterHooks();
+// Only the handler of the exceptions the application's handler caught: what the reporter
+// takes over inside the development environment.
+TRuntimeHooks ApplicationHandlerHooks();
 // Set on a thread while it creates one of the reporter's own threads.
 void SetCreatingOwnThread(bool creating);
 // The exception object a fault signal stands for. A signal another process sent is an

@@ -9,6 +9,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/user/User.h"
+#include "reporter/RepHook.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain/RepEvents.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
@@ -22,6 +23,7 @@
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSharedOptions.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
 #include "reporter/RepSockets.h"
 
@@ -100,7 +102,9 @@ void ReporterInitialize() {
   CallbacksSuppressed = 0;
   s.StartupFolder = GetCurrentDir();
   const uintptr_t own = ReporterModuleHandle();
-  {
+  // Inside the development environment the reporter runs without data of its own: there it
+  // reports the environment's exceptions.
+  if (!IsInsideIDE()) {
     const std::unique_ptr<TZuroriZodModuleInfo> probe = NewModuleInfo(own);
     if (!HasReporterData(*probe)) return;  // the reporter stays inert: the hooks pass everything on
   }
@@ -113,15 +117,19 @@ void ReporterInitialize() {
   gReportingEnabled = 1;
   SetCurrentException(nullptr, 0, false);
   r.LastReportedRaiseAddress = 0;
+  StartExceptionThread();
+  // Inside the development environment only the application's handlers are the reporter's.
+  s.PreviousHooks = SetRuntimeHooks(IsInsideIDE() ? ApplicationHandlerHooks() : ReporterHooks());
+  s.HooksInstalled = true;
   if (!IsInsideIDE()) {
-    StartExceptionThread();
-    s.PreviousHooks = SetRuntimeHooks(ReporterHooks());
     InstallTerminateHandler(true);
     InstallFaultHandlers(true);
-    s.HooksInstalled = true;
   }
   gReporterRunning = 1;
-  if (!IsInsideIDE()) StartFreezeWatchdog();
+  if (IsInsideIDE())
+    RefreshModuleList();  // no watchdog there, and the environment's modules come and go
+  else
+    StartFreezeWatchdog();
   if (!IsInsideIDE() && LeakTrackerEnabled()) RegisterLeakCallbacks();
 }
 
@@ -133,8 +141,10 @@ void ReporterFinalize() {
   }
   StopFreezeWatchdog();
   if (s.HooksInstalled) {
-    InstallFaultHandlers(false);
-    InstallTerminateHandler(false);
+    if (!IsInsideIDE()) {
+      InstallFaultHandlers(false);
+      InstallTerminateHandler(false);
+    }
     SetRuntimeHooks(s.PreviousHooks);
     s.HooksInstalled = false;
   }
@@ -177,8 +187,10 @@ void StartReporterForHelper() {
   State().StartupFolder = GetCurrentDir();
 }
 
+// The hooking unit ends after the main unit, whose end still leaves hooks in place.
 void StartReporterUnits() {
   InitRepCore();
+  InitRepHook();
   InitRepSockets();
   InitializeReporterMainUnit();
 }
@@ -186,6 +198,7 @@ void StartReporterUnits() {
 void StopReporterUnits() {
   FinalizeReporterMainUnit();
   DoneRepSockets();
+  DoneRepHook();
   DoneRepCore();
 }
 

@@ -13,8 +13,8 @@
 
 // The program's first and last calls, after the leak tracker's start and before its end: the
 // reporter's units start in their order (the core, which finds out whether the program runs
-// inside the development environment, then the sockets, then this main unit) before anything
-// else can raise, and stop in the opposite order after the last finalization.
+// inside the development environment, then the hooks, the sockets, then this main unit)
+// before anything else can raise, and stop in the opposite order after the last finalization.
 void StartReporterUnits();
 void StopReporterUnits();
 // The main unit's own start-up and shut-down.

@@ -7,8 +7,9 @@
 // Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
 // "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
 // and whatever the mode itself notes. Mode "units" notes what the reporter's start found and
-// started ("inside the development environment yes|no", "sockets on|off") and, after its end,
-// "sockets after the end on|off".
+// started ("inside the development environment yes|no", "reporter running yes|no", "hooks
+// on|off", "sockets on|off", "libraries registered yes|no") and, after its end, "hooks after
+// the end on|off" and "sockets after the end on|off".
 //
 // Without CAPTURE_DIALOG the reports show no dialog. With CAPTURE_DIALOG=shipped they show the
 // dialog the options ship with, which closes itself after a second without input, the log goes
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -30,6 +32,7 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
+#include "reporter/RepHook.h"
 #include "reporter/RepMain.h"
 
 // The library of CaptureThreadLibrary.cpp.
@@ -148,6 +151,23 @@ void RunFreeze(int seconds) {
   FinalizeForms();
 }
 
+// A table of the program's own, as a class's virtual table is: the hooking unit writes slots
+// only inside a loaded module.
+void* gSlotTable[1] = {reinterpret_cast<void*>(&Trace)};
+
+void SlotHook() {}
+
+std::string HooksWork() {
+  if (!SetVirtualSlot(gSlotTable, 0, reinterpret_cast<void*>(&SlotHook))) return "off";
+  RestoreVirtualSlot(gSlotTable, 0);
+  return "on";
+}
+
+std::string LibrariesRegistered() {
+  const uintptr_t library = ModuleHandleOfAddress(reinterpret_cast<const void*>(&strtol));
+  return ModulesRegistry() && ModulesRegistry()->Find(library) ? "yes" : "no";
+}
+
 std::string SocketsWork() {
   const SOCKET s = Winsock::socket(AF_INET_, SOCK_DGRAM_, 0);
   if (s == INVALID_SOCKET) return "off";
@@ -169,14 +189,17 @@ int main(int argc, char** argv) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   StartReporterUnits();
-  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
-  if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
-    options.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 1);
-    options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
-    GlobalEvents().ExceptionActionNotify = TraceAction;
-  } else {
-    // Nobody answers a dialog here: the reports go straight through.
-    options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+  // A copy without its data block has no options: its reporter stays inert.
+  if (IsReporterRunning()) {
+    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+    if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
+      options.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 1);
+      options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
+      GlobalEvents().ExceptionActionNotify = TraceAction;
+    } else {
+      // Nobody answers a dialog here: the reports go straight through.
+      options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+    }
   }
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
@@ -213,7 +236,10 @@ int main(int argc, char** argv) {
     StartThreadInLibrary();
   } else if (mode == "units") {
     Trace(std::string("inside the development environment ") + (IsInsideIDE() ? "yes" : "no"));
+    Trace(std::string("reporter running ") + (IsReporterRunning() ? "yes" : "no"));
+    Trace("hooks " + HooksWork());
     Trace("sockets " + SocketsWork());
+    Trace("libraries registered " + LibrariesRegistered());
   } else if (mode == "tthread") {
     TFailingThread thread;
     thread.Start();
@@ -223,7 +249,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   StopReporterUnits();
-  if (mode == "units") Trace("sockets after the end " + SocketsWork());
+  if (mode == "units") {
+    Trace("hooks after the end " + HooksWork());
+    Trace("sockets after the end " + SocketsWork());
+  }
   Trace("end");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,28 +189,75 @@ TEST(Capture, WithTheShippedDialogEveryReportIsKeptFirstThenShown) {
   }
 }
 
+// A copy of the child without the reporter's data block appended to its file (the block's
+// size and magic are the file's last eight bytes).
+void CopyWithoutDataBlock(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 8u);
+  uint32_t blockSize = 0;
+  std::memcpy(&blockSize, bytes.data() + bytes.size() - 8, 4);
+  ASSERT_LE(blockSize, bytes.size() - 8);
+  bytes.resize(bytes.size() - 8 - blockSize);
+  std::ofstream(to, std::ios::binary) << bytes;
+  std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+}
+
 // The reporter's start finds out from the program's file name, in any case, whether it runs
-// inside the development environment, and starts the reporter's sockets; its end stops them.
-TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheSocketsItsEndStops) {
+// inside the development environment, and starts the hooking unit and the sockets, which its
+// end stops. Without its data block the reporter stays inert, but inside the development
+// environment, where it runs all the same and registers the modules loaded at once.
+TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheUnitsItsEndStops) {
   const std::filesystem::path folder = CreateTempDir("capture-host");
   const struct Case {
     std::string name;
-    std::string inside;
+    bool withData;
+    std::string inside, running, registered;
   } cases[] = {
-      {"capture_child", "no"},
-      {kDevelopmentHostName, "yes"},
-      {LowerCase(kDevelopmentHostName), "yes"},
+      {"capture_child", true, "no", "yes", "no"},
+      {kDevelopmentHostName, true, "yes", "yes", "yes"},
+      {LowerCase(kDevelopmentHostName), true, "yes", "yes", "yes"},
+      {"capture_child", false, "no", "no", "no"},
+      {kDevelopmentHostName, false, "yes", "yes", "yes"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path program = folder / c.name;
-    std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+    if (c.withData)
+      std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+    else
+      CopyWithoutDataBlock(CAPTURE_CHILD_PATH, program);
     const TChildRun run = RunChild("units", {}, 0, program.string());
     EXPECT_EQ(run.ExitCode, 0u) << c.name;
-    EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside, "sockets on",
+    EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside,
+                                                   "reporter running " + c.running, "hooks on", "sockets on",
+                                                   "libraries registered " + c.registered, "hooks after the end off",
                                                    "sockets after the end off", "end"}))
-        << c.name << "\n"
+        << c.name << (c.withData ? "" : " without data") << "\n"
         << Joined(run);
     std::filesystem::remove(program);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Inside the development environment the reporter takes over the application's handler only:
+// a click handler's throw is reported, a thread's is left to the class library.
+TEST(Capture, InsideTheDevelopmentEnvironmentOnlyTheApplicationsHandlerReports) {
+  const std::filesystem::path folder = CreateTempDir("capture-ide");
+  const std::filesystem::path program = folder / kDevelopmentHostName;
+  std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+  const struct Case {
+    const char* mode;
+    size_t reports;
+    const char* seen;
+  } cases[] = {
+      {"click", 1, "report EConvertError | thrown in a click handler"},
+      {"tthread", 0, "fatal exception kept"},
+  };
+  for (const Case& c : cases) {
+    const TChildRun run = RunChild(c.mode, {{"QT_QPA_PLATFORM", "offscreen"}}, 0, program.string());
+    EXPECT_EQ(run.ExitCode, 0u) << c.mode << "\n" << Joined(run);
+    EXPECT_EQ(run.Reports(), c.reports) << c.mode << "\n" << Joined(run);
+    EXPECT_TRUE(run.Has(c.seen)) << c.mode << "\n" << Joined(run);
   }
   std::filesystem::remove_all(folder);
 }
