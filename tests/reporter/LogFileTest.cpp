@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/WholeFile.h"
