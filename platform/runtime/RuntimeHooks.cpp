@@ -16,6 +16,7 @@ struct TInstalledHooks {
   THook<decltype(TRuntimeHooks::ThreadCreate)> ThreadCreate{nullptr};
   THook<decltype(TRuntimeHooks::ThreadStart)> ThreadStart{nullptr};
   THook<decltype(TRuntimeHooks::ThreadExit)> ThreadExit{nullptr};
+  THook<decltype(TRuntimeHooks::ThreadResume)> ThreadResume{nullptr};
   THook<decltype(TRuntimeHooks::ThreadObjectFreed)> ThreadObjectFreed{nullptr};
   THook<decltype(TRuntimeHooks::SynchronizedRaise)> SynchronizedRaise{nullptr};
   THook<decltype(TRuntimeHooks::FrameworkException)> FrameworkException{nullptr};
@@ -34,6 +35,7 @@ TRuntimeHooks GetRuntimeHooks() {
           Installed.ThreadCreate.load(),
           Installed.ThreadStart.load(),
           Installed.ThreadExit.load(),
+          Installed.ThreadResume.load(),
           Installed.ThreadObjectFreed.load(),
           Installed.SynchronizedRaise.load(),
           Installed.FrameworkException.load()};
@@ -47,6 +49,7 @@ TRuntimeHooks SetRuntimeHooks(const TRuntimeHooks& hooks) {
           Installed.ThreadCreate.exchange(hooks.ThreadCreate),
           Installed.ThreadStart.exchange(hooks.ThreadStart),
           Installed.ThreadExit.exchange(hooks.ThreadExit),
+          Installed.ThreadResume.exchange(hooks.ThreadResume),
           Installed.ThreadObjectFreed.exchange(hooks.ThreadObjectFreed),
           Installed.SynchronizedRaise.exchange(hooks.SynchronizedRaise),
           Installed.FrameworkException.exchange(hooks.FrameworkException)};
@@ -79,6 +82,10 @@ void CallThreadStartHook(void* token, uint32_t threadId) {
 
 void CallThreadExitHook(void* token) {
   if (auto hook = Installed.ThreadExit.load()) hook(token);
+}
+
+void CallThreadResumeHook(TThread* threadObject) {
+  if (auto hook = Installed.ThreadResume.load()) hook(threadObject);
 }
 
 void CallThreadObjectFreedHook(TThread* threadObject) {

@@ -13,6 +13,8 @@
 //                       class library's thread object it will run (null for other threads)
 //   ThreadStart         a thread begins, on that thread, before its own code
 //   ThreadExit          a thread ends, on that thread, after its own code
+//   ThreadResume        a class library's thread object created suspended is started, on the
+//                       thread that starts it
 //   ThreadObjectFreed   a class library's thread object is being freed; one that frees itself
 //                       does so on its own thread, before that thread ends
 //   SynchronizedRaise   a method that another thread ran through Synchronize raised, on the
@@ -95,6 +97,7 @@ struct TRuntimeHooks {
   void* (*ThreadCreate)(TThread* threadObject) = nullptr;
   void (*ThreadStart)(void* token, uint32_t threadId) = nullptr;
   void (*ThreadExit)(void* token) = nullptr;
+  void (*ThreadResume)(TThread* threadObject) = nullptr;
   void (*ThreadObjectFreed)(TThread* threadObject) = nullptr;
   // callerThreadId: the thread that asked for the method and raises the exception again.
   void (*SynchronizedRaise)(void* object, const std::type_info* type, uint32_t callerThreadId) = nullptr;
@@ -116,6 +119,7 @@ void CallFaultSignalHook(TFaultRecord& fault);
 void* CallThreadCreateHook(TThread* threadObject);
 void CallThreadStartHook(void* token, uint32_t threadId);
 void CallThreadExitHook(void* token);
+void CallThreadResumeHook(TThread* threadObject);
 void CallThreadObjectFreedHook(TThread* threadObject);
 void CallSynchronizedRaiseHook(void* object, const std::type_info* type, uint32_t callerThreadId);
 // 1 (handle as usual) without a handler.

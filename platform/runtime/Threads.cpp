@@ -158,6 +158,13 @@ void TThread::AfterConstruction() {
 }
 
 void TThread::Resume() {
+  bool started;
+  {
+    std::lock_guard lock(FMutex);
+    started = FStarted;
+  }
+  // Heard before the thread runs: its own code may raise at once.
+  if (!started) CallThreadResumeHook(this);
   {
     std::lock_guard lock(FMutex);
     FStarted = true;

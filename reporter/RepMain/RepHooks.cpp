@@ -106,6 +106,16 @@ uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* ty
   return ExceptionManager(object, ThrowAddressOf(value), kind, ReporterModuleHandle());
 }
 
+// The calling thread's stack from its caller up: where a thread was created or started.
+std::vector<uint8_t> CopyCallerStack(uintptr_t from) {
+  std::vector<uint8_t> copy;
+  const uintptr_t top = GetThreadStackBounds().Top;
+  if (from >= top) return copy;
+  copy.resize(std::min<size_t>(top - from, kMaxStackScanBytes));
+  if (!CopyMemorySafely(reinterpret_cast<const void*>(from), copy.data(), copy.size())) copy.clear();
+  return copy;
+}
+
 void* OnThreadCreate(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
@@ -113,13 +123,7 @@ void* OnThreadCreate(TThread* threadObject) {
   // Its class is asked only once it runs: the object is still being made now.
   entry->ThreadObject = threadObject;
   entry->CallerThreadId = GetCurrentThreadId();
-  const uintptr_t from = CallerStackPosition(), top = GetThreadStackBounds().Top;
-  if (from < top) {
-    entry->CallerStackCopy.resize(std::min<size_t>(top - from, kMaxStackScanBytes));
-    if (!CopyMemorySafely(reinterpret_cast<const void*>(from), entry->CallerStackCopy.data(),
-                          entry->CallerStackCopy.size()))
-      entry->CallerStackCopy.clear();
-  }
+  entry->CallerStackCopy = CopyCallerStack(CallerStackPosition());
   TThreadEntry* token = entry.get();
   registry->BeginWrite();
   registry->Add(std::move(entry));
@@ -149,6 +153,23 @@ void OnThreadExit(void* token) {
   registry->EndWrite();
 }
 
+// A thread object created suspended came from where it is started, more than from where it
+// was made: its entry takes the starting thread and its stack.
+void OnThreadResume(TThread* threadObject) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!IsReporterRunning() || !registry) return;
+  std::vector<uint8_t> stack = CopyCallerStack(CallerStackPosition());
+  registry->BeginWrite();
+  for (int32_t i = registry->Count() - 1; i >= 0; --i) {
+    TThreadEntry& entry = registry->Items(i);
+    if (entry.ThreadObject != threadObject) continue;
+    entry.CallerThreadId = GetCurrentThreadId();
+    entry.CallerStackCopy = std::move(stack);
+    break;
+  }
+  registry->EndWrite();
+}
+
 // A thread object that frees itself is gone before its thread ends: its entry forgets it.
 void OnThreadObjectFreed(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
@@ -170,6 +191,7 @@ TRuntimeHooks ReporterHooks() {
   hooks.ThreadCreate = OnThreadCreate;
   hooks.ThreadStart = OnThreadStart;
   hooks.ThreadExit = OnThreadExit;
+  hooks.ThreadResume = OnThreadResume;
   hooks.ThreadObjectFreed = OnThreadObjectFreed;
   hooks.SynchronizedRaise = [](void* value, const std::type_info*, uint32_t reraisingThread) {
     if (!IsReporterRunning()) return;

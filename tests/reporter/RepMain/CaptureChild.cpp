@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -116,6 +117,15 @@ class TFailingThread : public TThread {
     throw EConvertError("thrown by a thread's Execute");  // at:execute-throw
   }
 };
+
+__attribute__((noinline)) TThread* MakeThread() {
+  return new TFailingThread;  // at:make-thread
+}
+
+__attribute__((noinline)) void StartThread(TThread* thread) {
+  thread->Start();  // at:start-thread
+  Trace("thread started");
+}
 
 void RunClick() {
   InitializeForms();
@@ -240,6 +250,10 @@ int main(int argc, char** argv) {
     Trace("hooks " + HooksWork());
     Trace("sockets " + SocketsWork());
     Trace("libraries registered " + LibrariesRegistered());
+  } else if (mode == "tthread-started-elsewhere") {
+    const std::unique_ptr<TThread> thread(MakeThread());
+    StartThread(thread.get());
+    thread->WaitFor();
   } else if (mode == "tthread") {
     TFailingThread thread;
     thread.Start();

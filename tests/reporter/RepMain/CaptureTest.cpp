@@ -292,4 +292,14 @@ TEST(Capture, AThreadWhoseExecuteRaisesIsReportedAndKeepsItsFatalException) {
   EXPECT_TRUE(run.Has("fatal exception kept"));
 }
 
+// A thread made suspended in one place and started in another came from where it was started:
+// its report's items of the calling thread show that place, not the one that made it.
+TEST(Capture, AThreadsCallingStackIsWhereItWasStarted) {
+  const TChildRun run = RunChild("tthread-started-elsewhere");
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+  EXPECT_TRUE(run.Has(Item("start-thread", "StartThread") + " created")) << Joined(run);
+  EXPECT_FALSE(run.Has(Item("make-thread", "MakeThread") + " created")) << Joined(run);
+}
+
 }  // namespace
