@@ -7,7 +7,6 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/Processes.h"
-#include "platform/runtime/SysTime.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
@@ -60,7 +59,6 @@ constexpr int kRestSteps = 6;
 // The real clock and the real main window.
 class TMainWindowProbe : public TFreezeProbe {
  public:
-  uint64_t NowMs() override { return GetTickCount64(); }
   void SleepMs(uint32_t ms) override { FWake.WaitFor(ms); }
   void Wake() override { FWake.SetEvent(); }
   bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) override {

@@ -11,11 +11,10 @@
 
 // ---- Freeze watchdog ----
 
-// The watchdog's view of time and of the main window, so that tests can drive it.
+// The watchdog's pauses and its view of the main window, so that tests can drive it.
 class TFreezeProbe {
  public:
   virtual ~TFreezeProbe() = default;
-  virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
   // Ends a SleepMs under way, and any later one, at once: the watchdog is stopping.
   virtual void Wake() {}

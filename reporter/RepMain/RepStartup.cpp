@@ -187,7 +187,7 @@ void StartReporterForHelper() {
   State().StartupFolder = GetCurrentDir();
 }
 
-// The hooking unit ends after the main unit, whose end still leaves hooks in place.
+// The hooks the main unit leaves at its end are put back by the hooking unit's end, after it.
 void StartReporterUnits() {
   InitRepCore();
   InitRepHook();

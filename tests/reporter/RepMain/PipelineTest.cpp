@@ -410,7 +410,6 @@ class TScriptedProbe : public TFreezeProbe {
   std::vector<uint64_t> ReportedAt;
   std::vector<uint32_t> Sleeps;
   TThread* Owner = nullptr;
-  uint64_t NowMs() override { return Clock; }
   void SleepMs(uint32_t ms) override {
     Sleeps.push_back(ms);
     Advance(ms);
@@ -510,7 +509,6 @@ class TSleepingProbe : public TFreezeProbe {
  public:
   TSimpleEvent Sleeping, Woken;
   TWaitResult SleepEnded = wrError;
-  uint64_t NowMs() override { return 0; }
   void SleepMs(uint32_t) override {
     Sleeping.SetEvent();
     SleepEnded = Woken.WaitFor(10000);
