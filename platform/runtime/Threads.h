@@ -21,6 +21,11 @@ constexpr uint32_t INFINITE = 0xFFFFFFFF;
 uint32_t GetCurrentThreadId();
 // The id of the program's main thread, the one that runs the message loop.
 uint32_t MainThreadID();
+// Ends the calling thread at once with the exit code, as Windows' ExitThread does: the frames on
+// its stack are left as they are (their objects are not destroyed), the exceptions it is
+// handling are released and its end is announced as any thread's. Returns false, doing nothing,
+// on a thread that the runtime did not start (the main thread). Safe in a terminate handler.
+bool ExitThread(uint32_t exitCode);
 
 using TThreadMethod = std::function<void()>;
 

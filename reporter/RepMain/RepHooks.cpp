@@ -10,6 +10,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Threads.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
@@ -82,10 +83,9 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
   errno = savedErrno;
 }
 
-// No frame catches the exception: it is reported before the process ends, from the throwing
-// frames themselves when they are intact, else from the copy taken at the throw.
-void OnUncaught(const TUncaughtInfo& info) {
-  if (!IsReporterRunning() || IsReporterThread(GetCurrentThreadId())) return;
+// The report of an exception that no frame catches, from the throwing frames themselves when
+// they are intact, else from the copy taken at the throw.
+void ReportUncaught(const TUncaughtInfo& info) {
   // A synchronized method's exception left its frames behind on the thread that ran it.
   const bool synchronized = AdoptSynchronizedRaise(info.Object);
   std::unique_ptr<TObject> made;
@@ -96,6 +96,20 @@ void OnUncaught(const TUncaughtInfo& info) {
   TExceptNotifyParams params;
   if (!info.FramesIntact || synchronized) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
+}
+
+// No frame catches the exception: it is reported, then the process ends when it is the main
+// thread's, and only the thread ends when it is another thread's (the thread's frames stay as
+// they are and leave the registry with it). The reporter's own threads end the process.
+void OnUncaught(const TUncaughtInfo& info) {
+  const uint32_t self = GetCurrentThreadId();
+  if (!IsReporterRunning() || IsReporterThread(self)) return;
+  try {
+    ReportUncaught(info);
+  } catch (...) {
+    // the thread ends all the same
+  }
+  if (self != MainThreadID()) ExitThread(1);
 }
 
 uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* type) {

@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   if (mode == "worker-throw") {
     std::thread(ThrowInWorker).join();
+    Trace("worker ended, threads registered " + std::to_string(ThreadsRegistry()->Count()));
   } else if (mode == "click") {
     RunClick();
   } else if (mode == "null-main") {

@@ -85,15 +85,19 @@ std::string Joined(const TChildRun& run) {
 
 constexpr uint32_t kKilledBySegv = 128 + 11;
 
-TEST(Capture, AnUncaughtThrowInAWorkerIsReportedBeforeItsFramesUnwind) {
+// Only the worker ends, as ExitThread ends a thread: its frames are not unwound, it leaves the
+// thread registry, and the program goes on.
+TEST(Capture, AnUncaughtThrowInAWorkerIsReportedBeforeItsFramesUnwindThenOnlyTheWorkerEnds) {
   const TChildRun run = RunChild("worker-throw");
-  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
   EXPECT_TRUE(run.Has("report EConvertError | thrown in a worker")) << Joined(run);
   EXPECT_TRUE(run.Has("thread worker"));
   ASSERT_GT(run.Trace.size(), 3u);
   EXPECT_EQ(run.Trace[3], Item("worker-throw", "ThrowInWorker")) << "the first item is the throw itself";
   EXPECT_FALSE(run.Has("local destroyed")) << "the throwing frame's local outlives the report";
-  EXPECT_FALSE(run.Has("end"));
+  EXPECT_TRUE(run.Has("worker ended, threads registered 1")) << Joined(run);
+  EXPECT_TRUE(run.Has("end"));
 }
 
 TEST(Capture, AClickHandlersThrowIsReportedOnceInPlaceOfTheFrameworksBox) {
@@ -278,7 +282,8 @@ TEST(Capture, AThrowInsideTheCLibraryIsReportedWithItsOwnTypeName) {
 
 TEST(Capture, AThreadStartedInASharedLibraryIsRegisteredWithItsCreator) {
   const TChildRun run = RunChild("library-thread");
-  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_TRUE(run.Has("library thread ended")) << Joined(run);
   EXPECT_TRUE(run.Has(Item("library-throw", "ThrowInLibraryThread"))) << Joined(run);
   EXPECT_TRUE(run.Has(Item("library-start", "StartThreadInLibrary") + " created")) << Joined(run);
 }
