@@ -10,6 +10,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepStartup.h"
 
@@ -103,6 +104,8 @@ void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRais
   gRecordedIsLanguageRaise = isLanguageRaise;
 }
 
+void SetLastRecordedException(TObject* object) { gLastRecordedException = object; }
+
 TObject* RecordedException() { return gRecordedException.load(); }
 uintptr_t RecordedAddress() { return gRecordedAddress.load(); }
 TObject* LastRecordedException() { return gLastRecordedException.load(); }
@@ -122,6 +125,45 @@ void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, boo
   }
   errno = savedErrno;
   tRaise.InRaiseHook = 0;
+}
+
+void OnGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
+                    const uintptr_t* arguments) {
+  if (code == kLanguageRaiseCode && flags == 1 && count == 7 && arguments) {
+    const uintptr_t address = arguments[0];
+    tRaise.RaiseStackPointer = hookEntryStackPointer;
+    TContext& context = tRaise.RaiseContext;
+    context = TContext{};
+    context.Rax = arguments[1];
+    context.Rbx = arguments[2];
+    context.Rsi = arguments[3];
+    context.Rdi = arguments[4];
+    context.Rbp = arguments[5];
+    context.Rdx = address;
+    context.Rsp = hookEntryStackPointer;
+    context.Rip = address;
+    context.ContextFlags = CONTEXT_FULL;
+    TExceptionRecord& record = tRaise.RaiseExceptionRecord;
+    record = TExceptionRecord{};
+    record.ExceptionCode = code;
+    record.ExceptionFlags = flags;
+    record.ExceptionAddress = address;
+    record.NumberParameters = 7;
+    std::copy(arguments, arguments + 7, record.ExceptionInformation);
+    tRaise.ThrownObject = reinterpret_cast<void*>(arguments[1]);
+    // No handler runs on top of the raising frames: a framework that catches the exception
+    // later reports from this copy of them.
+    if (IsReportingEnabled() && IsThreadNotExcluded(GetCurrentThreadId())) {
+      const int savedErrno = errno;
+      try {
+        CopyRaisingStack(address);
+      } catch (...) {
+        // the raise goes on as the program meant it
+      }
+      errno = savedErrno;
+    }
+  }
+  ForwardGeneralRaise(code, flags, count, hookEntryStackPointer, arguments);
 }
 
 bool IsLanguageException(const TObject* object) { return !ObjectInheritsFromName(object, "EExternal"); }

@@ -113,10 +113,17 @@ void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRais
 // The common raise processing: errno kept, the current exception recorded, the stack copied.
 // A foreign value (no TObject) is processed as a reportable one.
 void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, bool foreignValue = false);
+// A raise that another module's reporter forwarded: the registers and the system's record of a
+// language raise (code kLanguageRaiseCode, flags 1, the seven arguments of TThrowInfo's record:
+// the call site, the thrown value, rbx, rsi, rdi, rbp, rsp) become this thread's raise, with a
+// copy of its stack, without the raise's own processing.
+void OnGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
+                    const uintptr_t* arguments);
 bool IsLanguageException(const TObject* object);
 TObject* RecordedException();
 uintptr_t RecordedAddress();
 TObject* LastRecordedException();
+void SetLastRecordedException(TObject* object);
 uintptr_t LastRecordedAddress();
 // Whether the recorded exception came from a throw of the language (not from a fault).
 bool RecordedIsLanguageRaise();

@@ -11,6 +11,7 @@
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -109,8 +110,10 @@ void TFreezeThread::Stop() {
 }
 
 void StartFreezeWatchdog() {
-  if (gWatchdog.load() || IsInsideIDE()) return;
   const TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  // The main program's watchdog serves a library that takes the program's options.
+  if (ForwardToMainModule() && (options.BehaviourFlags & 8)) return;
+  if (gWatchdog.load() || IsInsideIDE()) return;
   if (!options.FreezeDetection || !options.ReporterActive || options.FreezeSeconds <= 0) return;
   SetCreatingOwnThread(true);
   RegisteringWithoutDebugData = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
@@ -14,6 +15,7 @@
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
@@ -55,6 +57,9 @@ void OnThrow(const TThrowInfo& info) {
                                    info.Context.Rsp};
   std::copy(std::begin(parameters), std::end(parameters), record.ExceptionInformation);
   OnRaiseNotify(object, info.Context.Rip, true, object == nullptr);
+  // A library's copy hands every raise to the main module's, which reports it.
+  ForwardGeneralRaise(record.ExceptionCode, record.ExceptionFlags, record.NumberParameters, info.Context.Rsp,
+                      parameters);
   errno = savedErrno;
 }
 
@@ -149,14 +154,18 @@ void OnThreadStart(void* token, uint32_t threadId) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!token || !registry) return;
   const TThreadStackBounds bounds = GetThreadStackBounds();
+  std::unique_ptr<TThreadEntry> started;
   registry->BeginWrite();
   if (const int32_t index = registry->IndexOfEntry(static_cast<TThreadEntry*>(token)); index >= 0) {
     TThreadEntry& entry = registry->Items(index);
     entry.ThreadId = threadId;
     entry.StackTop = bounds.Top;
     entry.StackLimit = bounds.Limit;
+    if (ForwardToMainModule()) started = std::make_unique<TThreadEntry>(entry);
   }
   registry->EndWrite();
+  // A library's thread is the main module's to show as well; its id is known from here on.
+  if (started) ForwardCreateThread(*started);
 }
 
 void OnThreadExit(void* token) {
@@ -165,6 +174,7 @@ void OnThreadExit(void* token) {
   registry->BeginWrite();
   registry->RemoveEntry(static_cast<TThreadEntry*>(token));
   registry->EndWrite();
+  if (IsReporterRunning()) ForwardExitThread();
 }
 
 // A thread object created suspended came from where it is started, more than from where it
@@ -173,15 +183,27 @@ void OnThreadResume(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!IsReporterRunning() || !registry) return;
   std::vector<uint8_t> stack = CopyCallerStack(CallerStackPosition());
+  std::unique_ptr<TThreadEntry> resumed;
   registry->BeginWrite();
   for (int32_t i = registry->Count() - 1; i >= 0; --i) {
     TThreadEntry& entry = registry->Items(i);
     if (entry.ThreadObject != threadObject) continue;
     entry.CallerThreadId = GetCurrentThreadId();
     entry.CallerStackCopy = std::move(stack);
+    if (ForwardToMainModule()) resumed = std::make_unique<TThreadEntry>(entry);
     break;
   }
   registry->EndWrite();
+  // The object's thread came through the program's thread creation (the C++ library makes it),
+  // so the program's registry has it, without the object: it learns of it here.
+  if (!resumed && ForwardToMainModule()) {
+    resumed = std::make_unique<TThreadEntry>();
+    resumed->ThreadId = threadObject->ThreadID();
+    resumed->ThreadObject = threadObject;
+    resumed->CallerThreadId = GetCurrentThreadId();
+    resumed->CallerStackCopy = std::move(stack);
+  }
+  if (resumed) ForwardResumeThread(*resumed);
 }
 
 // A thread object that frees itself is gone before its thread ends: its entry forgets it.
@@ -304,17 +326,24 @@ std::string SentSignalText(const TFaultRecord& fault) {
 }
 
 std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
-  const uint32_t code = FaultCode(fault);
-  if ((code & 0xFFFFFF00) == kSentSignalCode) return std::make_unique<EExternalException>(SentSignalText(fault));
+  if ((FaultCode(fault) & 0xFFFFFF00) == kSentSignalCode)
+    return std::make_unique<EExternalException>(SentSignalText(fault));
+  return ExceptionOfRecord(FaultExceptionRecord(fault));
+}
+
+std::unique_ptr<TObject> ExceptionOfRecord(const TExceptionRecord& record) {
+  const uint32_t code = record.ExceptionCode;
+  if ((code & 0xFFFFFF00) == kSentSignalCode)
+    return std::make_unique<EExternalException>("Signal " + std::to_string(code & 0xFF));
   switch (code) {
     case EXCEPTION_STACK_OVERFLOW:
       return std::make_unique<EStackOverflow>("Stack overflow");
     case EXCEPTION_ACCESS_VIOLATION: {
-      const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(fault.Context.Rip);
-      return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(fault.Context.Rip) +
+      const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(record.ExceptionAddress);
+      return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(record.ExceptionAddress) +
                                                 " in module '" + (module ? ExtractFileName(module->Name) : "") + "'. " +
-                                                (fault.WriteAccess ? "Write" : "Read") + " of address " +
-                                                Hex16(fault.Address));
+                                                (record.ExceptionInformation[0] == 1 ? "Write" : "Read") +
+                                                " of address " + Hex16(record.ExceptionInformation[1]));
     }
     case 0xC0000094:
       return std::make_unique<EDivByZero>("Division by zero");
@@ -338,4 +367,54 @@ std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
     default:
       return std::make_unique<EExternalException>("External exception " + IntToHex(code, 8));
   }
+}
+
+// ---- A fault that another module's copy mapped ----
+
+namespace {
+
+constexpr uint32_t kThreadNamingCode = 0x406D1388;
+
+std::mutex& MappedObjectLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::unique_ptr<TObject>& MappedObject() {
+  static auto* object = new std::unique_ptr<TObject>;
+  return *object;
+}
+
+}  // namespace
+
+TObject* CallExceptObject(const TExceptionRecord* record, const TContext* context, bool process) {
+  if (!record || !IsReadableMemory(record, sizeof(TExceptionRecord))) return nullptr;
+  std::unique_ptr<TObject> object;
+  try {
+    object = ExceptionOfRecord(*record);
+    TRaiseState& raise = ThreadRaiseState();
+    if (!(record->ExceptionCode == kThreadNamingCode && record->NumberParameters == 4)) {
+      raise.RaiseExceptionRecord = *record;
+      if (context && IsReadableMemory(context, sizeof(TContext))) {
+        raise.RaiseStackPointer = context->Rsp;
+        raise.RaiseContext = *context;
+        raise.RaiseContext.ContextFlags = CONTEXT_FULL;
+      } else {
+        raise.RaiseStackPointer = 0;
+        raise.RaiseContext = TContext{};
+      }
+      // The main thread's faults reach the reporter through the application's handler.
+      if (GetCurrentThreadId() == MainThreadID())
+        SetCurrentException(object.get(), record->ExceptionAddress, false);
+      else if (process)
+        OnRaiseNotify(object.get(), record->ExceptionAddress, false);
+      using TCall = TObject* (*)(const TExceptionRecord*, const TContext*, uint8_t);
+      if (const auto call = reinterpret_cast<TCall>(MainModuleExport("ZuroriZod_CallExceptObject")))
+        call(record, context, 0);
+    }
+  } catch (...) {
+    // the fault goes on as it would without the reporter
+  }
+  std::lock_guard lock(MappedObjectLock());
+  MappedObject() = std::move(object);
+  return MappedObject().get();
 }

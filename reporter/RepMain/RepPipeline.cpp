@@ -28,6 +28,7 @@
 #include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -536,7 +537,10 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   if (!params.Handled) RecordLastReported(object, address);
   uint8_t result = 1;
   TExceptionThread* thread = gExceptionThread.load();
-  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread) {
+  // A library inside its own start or end runs under the loader's lock, which the exception
+  // thread would wait for: its report runs here.
+  const bool libraryPhase = IsDllModule(ReporterModuleHandle()) && (UnitsInitializing() || UnitsFinalizing());
+  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread || libraryPhase) {
     Report().ReportRunsInline = 1;
     gRaisingThreadId = self;
     gRaisingThreadRuns = true;
@@ -623,8 +627,7 @@ void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, con
   TReportState& r = Report();
   if (address) r.LastReportedRaiseAddress = address;
   RefreshModuleInfo();
-  const uintptr_t fallback =
-      module == ReporterModuleHandle() ? ModuleOfAddress(reinterpret_cast<uintptr_t>(&Report)) : ReporterModuleHandle();
+  const uintptr_t fallback = module == ReporterModuleHandle() ? MainModuleHandle() : ReporterModuleHandle();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   r.CurrentExceptionRecord.ExceptionAddress = address;
   r.CurrentExceptionRecord.ExceptionObject = object;
@@ -917,7 +920,7 @@ void SetReportEnvironmentVariables() {
     SetEnvironmentVariable("_" + prefix + "ModuleVer", info->Version);
   };
   const TReportState& r = Report();
-  setModule("Main", GetModuleInfo(ModuleOfAddress(reinterpret_cast<uintptr_t>(&Report))));
+  setModule("Main", GetModuleInfo(MainModuleHandle()));
   setModule("Except", GetModuleInfoOfAddress(r.CurrentExceptionRecord.ExceptionAddress));
   const auto* exception = dynamic_cast<const Exception*>(
       IsValidObject(r.CurrentExceptionRecord.ExceptionObject) ? r.CurrentExceptionRecord.ExceptionObject : nullptr);
@@ -945,6 +948,8 @@ std::string GetReportMessage() {
 
 uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
   std::lock_guard general(GeneralLock());
+  // A library's copy hands the exception to the main module's, which reports for the process.
+  if (uint8_t forwarded = 1; ForwardExceptionManager(object, address, kind, forwarded)) return forwarded;
   if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
   if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
   if (!IsValidObject(object)) {
@@ -955,7 +960,10 @@ uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintp
   params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   // Without the copy of its raise only the present stack remains.
   if (!params.StackBytes) params.StackPointer = CallerStackPosition();
-  return HandleReportedException(object, address, RecordedIsLanguageRaise(), kind, module, 0, params);
+  // The raising module knows whether its last raise was the language's.
+  bool isLanguageRaise = RecordedIsLanguageRaise();
+  AskLastNativeException(address, isLanguageRaise);
+  return HandleReportedException(object, address, isLanguageRaise, kind, module, 0, params);
 }
 
 bool IsNewHandledException(const TObject* object, uintptr_t address) {

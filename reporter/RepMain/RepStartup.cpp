@@ -19,6 +19,7 @@
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLeakReport.h"
 #include "reporter/RepMain/RepMail.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -33,6 +34,9 @@ namespace {
 // reporter half made.
 std::atomic<uint8_t> gReporterRunning{0};
 std::atomic<uint8_t> gReportingEnabled{1};
+// From the start until the module's last unit initialization has run, and from its first unit
+// finalization on.
+std::atomic<uint8_t> gInitializing{0}, gFinalizing{0};
 
 struct TStartupState {
   std::unique_ptr<TZuroriZodModulesList> Modules;
@@ -46,6 +50,7 @@ struct TStartupState {
   std::vector<uint32_t> Excluded;
   TRuntimeHooks PreviousHooks;
   bool HooksInstalled = false;
+  bool ProcessHandlersInstalled = false;
   TSharedBlock SharedBlock;
 };
 TStartupState& State() {
@@ -102,6 +107,18 @@ void ReporterInitialize() {
   CallbacksSuppressed = 0;
   s.StartupFolder = GetCurrentDir();
   const uintptr_t own = ReporterModuleHandle();
+  // A library's copy whose program carries reporter data of this generation hands everything to
+  // the program's copy. The runtime always knows the program on Linux: a library never has to
+  // look for it among the modules.
+  const uintptr_t main = MainModuleHandle();
+  bool forward = false;
+  if (main != own) {
+    const std::unique_ptr<TZuroriZodModuleInfo> program = NewModuleInfo(main);
+    forward = HasCompatibleReporterData(*program);
+  }
+  SetForwardToMainModule(forward);
+  gInitializing = 1;
+  gFinalizing = 0;
   // Inside the development environment the reporter runs without data of its own: there it
   // reports the environment's exceptions.
   if (!IsInsideIDE()) {
@@ -117,11 +134,15 @@ void ReporterInitialize() {
   gReportingEnabled = 1;
   SetCurrentException(nullptr, 0, false);
   r.LastReportedRaiseAddress = 0;
-  StartExceptionThread();
+  // A forwarding copy reports nothing itself: it needs no exception thread.
+  if (!forward) StartExceptionThread();
   // Inside the development environment only the application's handlers are the reporter's.
   s.PreviousHooks = SetRuntimeHooks(IsInsideIDE() ? ApplicationHandlerHooks() : ReporterHooks());
   s.HooksInstalled = true;
-  if (!IsInsideIDE()) {
+  // The end of an uncaught exception and the fault signals are the process's, not a module's:
+  // they are the program's copy's when a library's copy forwards to it.
+  s.ProcessHandlersInstalled = !IsInsideIDE() && !forward;
+  if (s.ProcessHandlersInstalled) {
     InstallTerminateHandler(true);
     InstallFaultHandlers(true);
   }
@@ -141,9 +162,10 @@ void ReporterFinalize() {
   }
   StopFreezeWatchdog();
   if (s.HooksInstalled) {
-    if (!IsInsideIDE()) {
+    if (s.ProcessHandlersInstalled) {
       InstallFaultHandlers(false);
       InstallTerminateHandler(false);
+      s.ProcessHandlersInstalled = false;
     }
     SetRuntimeHooks(s.PreviousHooks);
     s.HooksInstalled = false;
@@ -163,6 +185,7 @@ void ReporterFinalize() {
   s.ReportOptions.reset();
   DeleteSharedBlock(s.SharedBlock, true);
   DoneSharedOptions();
+  SetForwardToMainModule(false);
   {
     std::lock_guard lock(s.ExcludedLock);
     s.Excluded.clear();
@@ -196,6 +219,7 @@ void StartReporterUnits() {
 }
 
 void StopReporterUnits() {
+  ReporterUnitsFinalizing();
   FinalizeReporterMainUnit();
   DoneRepSockets();
   DoneRepHook();
@@ -212,6 +236,11 @@ void FinalizeReporterMainUnit() {
   RunGuardedSection(ReporterFinalize, "RepMain.Done");
   ReleaseOutOfMemoryBlock();
 }
+
+void ReporterUnitsInitialized() { gInitializing = 0; }
+void ReporterUnitsFinalizing() { gFinalizing = 1; }
+bool UnitsInitializing() { return gInitializing.load() != 0; }
+bool UnitsFinalizing() { return gFinalizing.load() != 0; }
 
 bool IsReporterRunning() { return gReporterRunning.load() != 0; }
 bool IsReportingEnabled() { return gReportingEnabled.load() != 0; }

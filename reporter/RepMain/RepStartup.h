@@ -17,6 +17,13 @@
 // before anything else can raise, and stop in the opposite order after the last finalization.
 void StartReporterUnits();
 void StopReporterUnits();
+// The module's last unit initialization has run (called after it), and its first unit
+// finalization begins (called before it; StopReporterUnits says so as well). In between a
+// library's reports need no loader: before and after, they run in the raising thread.
+void ReporterUnitsInitialized();
+void ReporterUnitsFinalizing();
+bool UnitsInitializing();
+bool UnitsFinalizing();
 // The main unit's own start-up and shut-down.
 void InitializeReporterMainUnit();
 void FinalizeReporterMainUnit();

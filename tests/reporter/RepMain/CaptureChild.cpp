@@ -30,6 +30,7 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/net/Sockets.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
@@ -57,6 +58,12 @@ void TraceReport(TZuroriZodExceptionRecord* record, bool& handled) {
       Trace("item " + item.UnitName + ":" + std::to_string(item.Line) + " " + item.ProcedureName +
             (item.LiveStack ? "" : " created"));
     }
+  // A thread object's class, as the thread registry knows it.
+  if (const TZuroriZodThreadsList* registry = ThreadsRegistry()) {
+    const int32_t index = registry->IndexOfThreadId(record->ThreadId);
+    if (index >= 0 && registry->Items(index).ThreadObject)
+      Trace("class " + std::string(registry->Items(index).ThreadObject->ClassName()));
+  }
   if (GetEnvironmentVariable("CAPTURE_CLEAR_HANDLED") == "1") handled = false;
 }
 
@@ -185,6 +192,38 @@ std::string SocketsWork() {
   return "on";
 }
 
+// The library of CaptureReporterLibrary.cpp, named by CAPTURE_LIBRARY: loaded as a program loads
+// a library, with its trace going to this run's trace file.
+void* LoadReporterLibrary() {
+  // In the process's environment: the library's runtime keeps its own table of what it sets.
+  setenv("CAPTURE_TRACE", gTrace.c_str(), 1);
+  void* library = LoadLibraryForGood(GetEnvironmentVariable("CAPTURE_LIBRARY"));
+  Trace(library ? "library loaded" : "library not loaded");
+  GlobalEvents().CustomDataRequest = [](TZuroriZodExceptionRecord*, TStrings&) {
+    Trace("mail subject " + ReportOptions().MailSubject);
+  };
+  return library;
+}
+
+std::string ThreadsRegistered() { return "threads registered " + std::to_string(ThreadsRegistry()->Count()); }
+
+void RunLibraryClick(void* library) {
+  using TThrow = void (*)();
+  static TThrow throwFromLibrary = nullptr;
+  if (!BindLibraryEntry(library, throwFromLibrary, "ThrowFromLibrary")) return;
+  InitializeForms();
+  Application->Initialize();
+  Application->OnException = [](TObject*, const std::exception&) { Trace("framework handled"); };
+  auto* form = TCustomForm::Create<TForm>(Application);
+  auto* button = new TButton(form);
+  button->SetParent(form);
+  button->OnClick = [](TObject*) { throwFromLibrary(); };
+  form->Show();
+  PostMessage(button->Handle(), BM_CLICK, 0, 0);
+  Application->ProcessMessages();
+  FinalizeForms();
+}
+
 void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
   std::string line = "action " + std::to_string(action);
   if (action == 1) line += ReporterDialogs().DialogFailed ? " dialog failed" : " dialog shown";
@@ -260,6 +299,26 @@ int main(int argc, char** argv) {
     thread.Start();
     thread.WaitFor();
     if (thread.FatalException()) Trace("fatal exception kept");
+  } else if (mode == "library-click") {
+    if (void* library = LoadReporterLibrary()) RunLibraryClick(library);
+  } else if (mode == "library-thread-object") {
+    using TRun = bool (*)();
+    TRun run = nullptr;
+    if (BindLibraryEntry(LoadReporterLibrary(), run, "RunLibraryThreadObject") && run()) Trace("fatal exception kept");
+    Trace(ThreadsRegistered());
+  } else if (mode == "library-raw-thread") {
+    using TRun = void (*)(void (*)());
+    TRun run = nullptr;
+    if (BindLibraryEntry(LoadReporterLibrary(), run, "RunLibraryRawThread"))
+      run([] {
+        const int32_t index = ThreadsRegistry()->IndexOfThreadId(GetCurrentThreadId());
+        Trace(std::string("library thread registered ") +
+              (index >= 0 && ThreadsRegistry()->Items(index).IsCopy ? "as the library's" : "no"));
+        Trace(ThreadsRegistered());
+      });
+    Trace(ThreadsRegistered());
+  } else if (mode == "library-start") {
+    LoadReporterLibrary();
   } else {
     return 2;
   }

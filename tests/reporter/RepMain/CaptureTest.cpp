@@ -18,9 +18,9 @@
 
 namespace {
 
-// The line of the child's source marked "at:name".
-int MarkedLine(const std::string& name) {
-  std::ifstream file(CAPTURE_CHILD_SOURCE);
+// The line of the child's source (or another) marked "at:name".
+int MarkedLine(const std::string& name, const char* source = CAPTURE_CHILD_SOURCE) {
+  std::ifstream file(source);
   std::string line;
   for (int number = 1; std::getline(file, line); ++number)
     if (line.find("// at:" + name) != std::string::npos) return number;
@@ -30,6 +30,11 @@ int MarkedLine(const std::string& name) {
 
 std::string Item(const std::string& marker, const std::string& procedure) {
   return "item CaptureChild.cpp:" + std::to_string(MarkedLine(marker)) + " " + procedure;
+}
+
+std::string LibraryItem(const std::string& marker, const std::string& procedure) {
+  return "item CaptureReporterLibrary.cpp:" + std::to_string(MarkedLine(marker, CAPTURE_REPORTER_LIBRARY_SOURCE)) +
+         " " + procedure;
 }
 
 struct TChildRun {
@@ -305,6 +310,73 @@ TEST(Capture, AThreadsCallingStackIsWhereItWasStarted) {
   EXPECT_EQ(run.Reports(), 1u) << Joined(run);
   EXPECT_TRUE(run.Has(Item("start-thread", "StartThread") + " created")) << Joined(run);
   EXPECT_FALSE(run.Has(Item("make-thread", "MakeThread") + " created")) << Joined(run);
+}
+
+// A library with a reporter of its own, loaded by a program whose reporter runs: the library's
+// copy hands its raise, its framework's exception, its threads and its options to the program's,
+// which reports once, with the library's stack, and runs the library's handler first.
+TEST(Capture, ALibrarysOwnReporterHandsItsExceptionsToTheProgramsReporter) {
+  const std::vector<std::pair<std::string, std::string>> library = {{"CAPTURE_LIBRARY", CAPTURE_REPORTER_LIBRARY_PATH},
+                                                                    {"QT_QPA_PLATFORM", "offscreen"}};
+  {
+    // Thrown in the library, caught by the program's application handler.
+    const TChildRun run = RunChild("library-click", library);
+    EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+    EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+    EXPECT_TRUE(run.Has("report EConvertError | thrown in a library")) << Joined(run);
+    ASSERT_GT(run.Trace.size(), 5u) << Joined(run);
+    const size_t report = run.IndexOf("report EConvertError | thrown in a library");
+    ASSERT_LT(report + 3, run.Trace.size());
+    EXPECT_EQ(run.Trace[report + 3], LibraryItem("library-throw-out", "ThrowFromLibrary"))
+        << "the first item is the library's throw\n"
+        << Joined(run);
+    EXPECT_TRUE(run.Has("library handler EConvertError | thrown in a library")) << Joined(run);
+    EXPECT_LT(run.IndexOf("library handler EConvertError | thrown in a library"), report)
+        << "the raising module's handler runs first";
+    EXPECT_TRUE(run.Has("mail subject set by the library")) << "its handler's option reached the report";
+    EXPECT_FALSE(run.Has("framework handled"));
+  }
+  {
+    // A thread object of the library whose Execute raises: its thread's class and where the
+    // library started it are the program's to show.
+    const TChildRun run = RunChild("library-thread-object", library);
+    EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+    EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+    EXPECT_TRUE(run.Has("report EConvertError | thrown by a library thread's Execute")) << Joined(run);
+    EXPECT_TRUE(run.Has(LibraryItem("library-execute-throw", "Execute"))) << Joined(run);
+    EXPECT_TRUE(run.Has("class TLibraryThread")) << Joined(run);
+    // Where the library started it (the call's line is the optimiser's to attribute).
+    EXPECT_TRUE(std::any_of(run.Trace.begin(), run.Trace.end(), [](const std::string& l) {
+      return l.starts_with("item CaptureReporterLibrary.cpp:") && l.ends_with(" RunLibraryThreadObject created");
+    })) << Joined(run);
+    EXPECT_EQ(std::count_if(run.Trace.begin(), run.Trace.end(),
+                            [](const std::string& l) { return l.starts_with("library handler"); }),
+              1)
+        << Joined(run);
+    EXPECT_TRUE(run.Has("fatal exception kept"));
+    EXPECT_TRUE(run.Has("threads registered 1")) << Joined(run);
+  }
+  {
+    // A thread the library makes itself passes only the library's own thread creation.
+    const TChildRun run = RunChild("library-raw-thread", library);
+    EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+    EXPECT_TRUE(run.Has("library thread registered as the library's")) << Joined(run);
+    EXPECT_EQ(run.IndexOf("threads registered 2") + 1, run.IndexOf("threads registered 1")) << Joined(run);
+  }
+}
+
+// In a program without reporter data the library's copy reports for itself; an exception of the
+// library's own start is reported in the raising thread, as the loader holds its lock meanwhile.
+TEST(Capture, ALibrarysReporterReportsItsOwnStartInline) {
+  const std::filesystem::path folder = CreateTempDir("capture-library-host");
+  const std::filesystem::path program = folder / "capture_child";
+  CopyWithoutDataBlock(CAPTURE_CHILD_PATH, program);
+  const TChildRun run = RunChild(
+      "library-start", {{"CAPTURE_LIBRARY", CAPTURE_REPORTER_LIBRARY_PATH}, {"CAPTURE_LIBRARY_START_RAISE", "1"}}, 0,
+      program.string());
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.ExitCode, 1u) << Joined(run);
+  EXPECT_TRUE(run.Has("library handler EConvertError | thrown in a library's start inline yes")) << Joined(run);
 }
 
 }  // namespace

@@ -531,3 +531,87 @@ TEST_F(RunningReporter, StoppingTheWatchdogEndsItsPauseAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program exports the functions through which a library's reporter reaches its own, and
+// none of its other symbols; a name the program lacks is not taken from a library it needs.
+TEST(ReporterExports, TheProgramExportsTheReportersFunctionsOnly) {
+  const struct {
+    const char* Name;
+    bool Exported;
+  } cases[] = {
+      {"ExceptionManager", true},
+      {"ZuroriZod_CallGeneralRaise", true},
+      {"ZuroriZod_CallExitThread", true},
+      {"ZuroriZod_PasswordRequestEvent", true},
+      {"main", false},
+      {"malloc", false},
+      {"ZuroriZod_NoSuchFunction", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetModuleExport(MainModuleHandle(), c.Name) != nullptr, c.Exported) << c.Name;
+  EXPECT_EQ(GetModuleExport(MainModuleHandle(), "ExceptionManager"),
+            GetModuleExport(MainModuleHandle(), "ExceptionManager"));
+  EXPECT_EQ(GetModuleExport(0x1234, "ExceptionManager"), nullptr) << "no module has that handle";
+}
+
+}  // namespace
+
+// Another module's copy hands its record to this one's event export: this module's handlers see
+// the record with an object of this module's class as it is, and one whose class this module
+// does not know made anew from the system's record, freed afterwards; the caller's Handled goes
+// in and comes back, and the module's own record is put back.
+TEST_F(RunningReporter, AnEventExportRunsThisModulesHandlersOnTheCallersRecord) {
+  using TNotify = void (*)(TZuroriZodExceptionRecord*, bool*);
+  const auto notify = reinterpret_cast<TNotify>(GetModuleExport(MainModuleHandle(), "ZuroriZod_ExceptionNotifyEvent"));
+  ASSERT_NE(notify, nullptr);
+  std::vector<std::string> seen;
+  TObject* made = nullptr;
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool& handled) {
+    const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
+    seen.push_back(record->ExceptionObject
+                       ? record->ExceptionObject->ClassName() + " | " + (exception ? exception->Message() : "")
+                       : "no object");
+    if (record->ExceptionObject != nullptr && record->ExceptionObject->ClassName() == "EAccessViolation")
+      made = record->ExceptionObject;
+    EXPECT_EQ(record->ModuleOptions, &CurrentZuroriZodOptions()) << "this module's own options object";
+    handled = !handled;
+  };
+  EConvertError own("of this module");
+  // A fault's record: a read of address 0x10 at 0x2000.
+  TExceptionRecord fault;
+  fault.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+  fault.ExceptionAddress = 0x2000;
+  fault.NumberParameters = 4;
+  fault.ExceptionInformation[0] = 0;
+  fault.ExceptionInformation[1] = 0x10;
+  // An object whose class no module knows: a word that is no virtual table.
+  const uintptr_t stranger[4] = {0x10, 0, 0, 0};
+  TZuroriZodModuleOptionsEx callersOptions(GetModuleFileNameLong(ReporterModuleHandle()));
+  const TZuroriZodExceptionRecord before = Report().CurrentExceptionRecord;
+  const struct {
+    TObject* Object;
+    const TExceptionRecord* Os;
+    const char* Seen;
+  } cases[] = {
+      {&own, nullptr, "EConvertError | of this module"},
+      {reinterpret_cast<TObject*>(const_cast<uintptr_t*>(stranger)), &fault,
+       "EAccessViolation | Access violation at address 0000000000002000 in module ''. Read of address "
+       "0000000000000010"},
+      {reinterpret_cast<TObject*>(const_cast<uintptr_t*>(stranger)), nullptr, "no object"},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    TZuroriZodExceptionRecord record;
+    record.ExceptionObject = c.Object;
+    record.OsExceptionRecord = c.Os;
+    record.ModuleOptions = &callersOptions;
+    bool handled = true;
+    notify(&record, &handled);
+    EXPECT_EQ(seen, std::vector<std::string>{c.Seen});
+    EXPECT_FALSE(handled) << c.Seen;
+    EXPECT_EQ(Report().CurrentExceptionRecord.ExceptionObject, before.ExceptionObject);
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(LastRecordedException(), nullptr) << "the object made for the handlers is gone";
+}
