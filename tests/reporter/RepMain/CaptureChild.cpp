@@ -11,6 +11,10 @@
 // on|off", "sockets on|off", "libraries registered yes|no") and, after its end, "hooks after
 // the end on|off" and "sockets after the end on|off".
 //
+// A thread object's report adds "class <name>". The modes "library-..." load the library named
+// by CAPTURE_LIBRARY (CaptureReporterLibrary.cpp, which writes its own lines) and trace "mail
+// subject <subject>" from each report's custom-data event.
+//
 // Without CAPTURE_DIALOG the reports show no dialog. With CAPTURE_DIALOG=shipped they show the
 // dialog the options ship with, which closes itself after a second without input, the log goes
 // to CAPTURE_LOG_FOLDER, and each action event adds "action <n>" (after the dialog, with
@@ -134,14 +138,18 @@ __attribute__((noinline)) void StartThread(TThread* thread) {
   Trace("thread started");
 }
 
-void RunClick() {
+// A click on a button whose handler runs handler, answered by the application's message loop.
+void (*gClickHandler)() = nullptr;
+
+void RunClick(void (*handler)()) {
+  gClickHandler = handler;
   InitializeForms();
   Application->Initialize();
   Application->OnException = [](TObject*, const std::exception&) { Trace("framework handled"); };
   auto* form = TCustomForm::Create<TForm>(Application);
   auto* button = new TButton(form);
   button->SetParent(form);
-  button->OnClick = [](TObject*) { ThrowInClick(); };
+  button->OnClick = [](TObject*) { gClickHandler(); };
   form->Show();
   PostMessage(button->Handle(), BM_CLICK, 0, 0);
   Application->ProcessMessages();
@@ -207,23 +215,6 @@ void* LoadReporterLibrary() {
 
 std::string ThreadsRegistered() { return "threads registered " + std::to_string(ThreadsRegistry()->Count()); }
 
-void RunLibraryClick(void* library) {
-  using TThrow = void (*)();
-  static TThrow throwFromLibrary = nullptr;
-  if (!BindLibraryEntry(library, throwFromLibrary, "ThrowFromLibrary")) return;
-  InitializeForms();
-  Application->Initialize();
-  Application->OnException = [](TObject*, const std::exception&) { Trace("framework handled"); };
-  auto* form = TCustomForm::Create<TForm>(Application);
-  auto* button = new TButton(form);
-  button->SetParent(form);
-  button->OnClick = [](TObject*) { throwFromLibrary(); };
-  form->Show();
-  PostMessage(button->Handle(), BM_CLICK, 0, 0);
-  Application->ProcessMessages();
-  FinalizeForms();
-}
-
 void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
   std::string line = "action " + std::to_string(action);
   if (action == 1) line += ReporterDialogs().DialogFailed ? " dialog failed" : " dialog shown";
@@ -258,7 +249,7 @@ int main(int argc, char** argv) {
     std::thread(ThrowInWorker).join();
     Trace("worker ended, threads registered " + std::to_string(ThreadsRegistry()->Count()));
   } else if (mode == "click") {
-    RunClick();
+    RunClick(ThrowInClick);
   } else if (mode == "null-main") {
     WriteThroughNull();
   } else if (mode == "null-worker") {
@@ -300,7 +291,8 @@ int main(int argc, char** argv) {
     thread.WaitFor();
     if (thread.FatalException()) Trace("fatal exception kept");
   } else if (mode == "library-click") {
-    if (void* library = LoadReporterLibrary()) RunLibraryClick(library);
+    void (*throwFromLibrary)() = nullptr;
+    if (BindLibraryEntry(LoadReporterLibrary(), throwFromLibrary, "ThrowFromLibrary")) RunClick(throwFromLibrary);
   } else if (mode == "library-thread-object") {
     using TRun = bool (*)();
     TRun run = nullptr;
