@@ -336,38 +336,37 @@ REPORTER_EXPORT void ZuroriZod_CallExitThread() {
   registry->EndWrite();
 }
 
-REPORTER_EXPORT void ZuroriZod_ExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
+namespace {
+
+// An event with a flag that goes in and comes back: absent, the handlers start from the event's
+// default and nothing is written back.
+template <typename TDispatch>
+void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent, TDispatch dispatch) {
   WithForeignRecord(record, [&] {
-    bool handles = handled ? *handled : true;
-    DispatchLocalExceptionNotify(false, handles);
-    if (handled) *handled = handles;
+    bool value = flag ? *flag : absent;
+    dispatch(value);
+    if (flag) *flag = value;
   });
 }
 
+}  // namespace
+
+REPORTER_EXPORT void ZuroriZod_ExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
+  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(false, value); });
+}
+
 REPORTER_EXPORT void ZuroriZod_HandledExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
-  WithForeignRecord(record, [&] {
-    bool handles = handled ? *handled : true;
-    DispatchLocalExceptionNotify(true, handles);
-    if (handled) *handled = handles;
-  });
+  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(true, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionActionNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                           bool* execute) {
-  WithForeignRecord(record, [&] {
-    bool value = execute ? *execute : true;
-    DispatchActionNotify(action, value);
-    if (execute) *execute = value;
-  });
+  WithForeignFlag(record, execute, true, [action](bool& value) { DispatchActionNotify(action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_ExceptionErrorNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
                                                          bool* retry) {
-  WithForeignRecord(record, [&] {
-    bool value = retry ? *retry : false;
-    DispatchErrorNotify(action, value);
-    if (retry) *retry = value;
-  });
+  WithForeignFlag(record, retry, false, [action](bool& value) { DispatchErrorNotify(action, value); });
 }
 
 REPORTER_EXPORT void ZuroriZod_CustomDataRequestEventEx(TZuroriZodExceptionRecord* record, TStrings* list) {
