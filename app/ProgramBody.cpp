@@ -151,6 +151,7 @@ int main() {
   RegisterMakeMovieClasses();
   RegisterMakeMovieDialogClasses();
   RegisterVisFilmenClasses();
+  ReporterUnitsInitialized();
   int exitCode = 0;
   try {
     Application->Initialize();
@@ -176,6 +177,7 @@ int main() {
     Application->HandleException(Application);
     exitCode = 1;
   }
+  ReporterUnitsFinalizing();
   FinalizeForms();
   StopRoutineWorkers();
   NUpdateFinalization();

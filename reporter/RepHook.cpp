@@ -521,6 +521,10 @@ void RepHookFinalization() {
   }
 }
 
+void InitRepHook() { RunGuardedSection(RepHookInitialization, "RepHook.Init"); }
+
+void DoneRepHook() { RunGuardedSection(RepHookFinalization, "RepHook.Done"); }
+
 bool WriteCodeBytes(uintptr_t address, const void* bytes, size_t count) {
   if (count == 0) return true;
   // Each page gets its own protection back.

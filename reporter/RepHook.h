@@ -32,6 +32,9 @@ DECLARE_EXCEPTION(ESharedArea, EHookError)
 void RepHookInitialization();
 // Puts back every import cell, every virtual slot and, last hooked first, every routine.
 void RepHookFinalization();
+// The unit's start-up and shut-down: the two above, each in its guarded section.
+void InitRepHook();
+void DoneRepHook();
 
 // The method the slot held before the first hook of it. The slot is written only where it lies
 // inside a loaded module. nullptr, with nothing written, outside initialization.

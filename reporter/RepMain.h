@@ -42,6 +42,7 @@
 #include "reporter/RepMain/RepListViewItems.h"
 #include "reporter/RepMain/RepLookup.h"
 #include "reporter/RepMain/RepMail.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"

@@ -3,8 +3,10 @@
 // of, found as the next definition after the program's own. Throws of shared libraries reach
 // them as well, since the program's definitions come first. The throw entries themselves are
 // in Interpose.S, which keeps the thrower's registers.
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <setjmp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/RuntimeHooks.h"
+#include "platform/runtime/Threads.h"
 
 namespace {
 
@@ -86,6 +89,34 @@ struct TThreadStart {
   void* Token;
 };
 
+// Where ExitThread leaves the thread's routine, and the exit code it hands over; null on a
+// thread the runtime did not start.
+thread_local jmp_buf* tExitPoint = nullptr;
+thread_local uintptr_t tExitCode = 0;
+
+std::atomic<void (*)()> gNextEndCatch{nullptr};
+
+// The exceptions the thread was handling when it left its routine by ExitThread: a thread
+// ending in std::terminate handles the one nothing caught. Their ends of catch are the
+// runtime's own, not a handler's, so no hook hears of them.
+void ReleaseHandledExceptions() {
+  for (int i = 0; i < 64 && abi::__cxa_current_exception_type() != nullptr; ++i)
+    Next("__cxa_end_catch", gNextEndCatch)();
+}
+
+void* RunRoutine(const TThreadStart& start) {
+  jmp_buf exitPoint;
+  if (setjmp(exitPoint) != 0) {
+    tExitPoint = nullptr;
+    ReleaseHandledExceptions();
+    return reinterpret_cast<void*>(tExitCode);
+  }
+  tExitPoint = &exitPoint;
+  void* result = start.Routine(start.Argument);
+  tExitPoint = nullptr;
+  return result;
+}
+
 void* RunThread(void* data) {
   const TThreadStart start = *static_cast<TThreadStart*>(data);
   std::free(data);
@@ -99,7 +130,7 @@ void* RunThread(void* data) {
     }
   } end{start.Token};
   CallThreadStartHook(start.Token, static_cast<uint32_t>(syscall(SYS_gettid)));
-  return start.Routine(start.Argument);
+  return RunRoutine(start);
 }
 
 }  // namespace
@@ -114,6 +145,12 @@ bool GetCurrentException(void*& object, const std::type_info*& type) {
   std::memcpy(&object, &current, sizeof object);
   type = current.__cxa_exception_type();
   return true;
+}
+
+bool ExitThread(uint32_t exitCode) {
+  if (!tExitPoint) return false;
+  tExitCode = exitCode;
+  longjmp(*tExitPoint, 1);
 }
 
 void InstallTerminateHandler(bool install) {
@@ -166,14 +203,12 @@ void* __cxa_begin_catch(void* header) noexcept {
 }
 
 void __cxa_end_catch() {
-  using TEnd = void (*)();
-  static std::atomic<TEnd> next{nullptr};
   if (GetRuntimeHooks().CatchEnd) {
     void* object = nullptr;
     const std::type_info* type = nullptr;
     if (GetCurrentException(object, type)) CallCatchEndHook(object, type, object == tRethrown);
   }
-  Next("__cxa_end_catch", next)();
+  Next("__cxa_end_catch", gNextEndCatch)();
 }
 
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*), void* argument) {
@@ -184,7 +219,7 @@ int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*
   auto* start = static_cast<TThreadStart*>(std::malloc(sizeof(TThreadStart)));
   if (!start) return Next("pthread_create", next)(thread, attributes, routine, argument);
   *start = TThreadStart{routine, argument, nullptr};
-  start->Token = CallThreadCreateHook();
+  start->Token = CallThreadCreateHook(ThreadObjectBeingCreated());
   const int result = Next("pthread_create", next)(thread, attributes, RunThread, start);
   if (result != 0) {
     CallThreadExitHook(start->Token);

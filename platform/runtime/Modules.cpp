@@ -185,6 +185,22 @@ void* GetProcAddress(const std::string& moduleFileName, const std::string& name)
   return address;
 }
 
+void* GetModuleExport(uintptr_t handle, const char* name) {
+  if (!name) return nullptr;
+  const std::vector<TLoadedModule> modules = EnumProcessModules();
+  const auto module =
+      std::find_if(modules.begin(), modules.end(), [handle](const TLoadedModule& m) { return m.Handle == handle; });
+  if (module == modules.end()) return nullptr;
+  // The program is opened by the null name; a library by its name, only when loaded already.
+  void* opened = module == modules.begin() ? dlopen(nullptr, RTLD_LAZY)
+                                           : dlopen(module->FileName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!opened) return nullptr;
+  void* address = dlsym(opened, name);
+  dlclose(opened);
+  // A name the module lacks is found in the libraries it needs: that is not its export.
+  return address && module->Contains(reinterpret_cast<uintptr_t>(address)) ? address : nullptr;
+}
+
 void* LoadLibraryForGood(const std::string& fileName) { return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL); }
 
 void* GetLibrarySymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }

@@ -46,6 +46,11 @@ std::string SymbolNameAt(const void* address);
 // nullptr when the module is not loaded or exports no such name. Loads nothing.
 void* GetProcAddress(const std::string& moduleFileName, const std::string& name);
 
+// The address of the function that the loaded module with this handle exports by that name,
+// itself and not one of the libraries it needs; nullptr when it exports no such name. For the
+// program this is what its explicit export list names. Loads nothing.
+void* GetModuleExport(uintptr_t handle, const char* name);
+
 // Loads a library (by its file name) that stays loaded to the end of the process, its symbols
 // kept to itself; nullptr when it cannot be loaded.
 void* LoadLibraryForGood(const std::string& fileName);

@@ -16,6 +16,9 @@ struct TInstalledHooks {
   THook<decltype(TRuntimeHooks::ThreadCreate)> ThreadCreate{nullptr};
   THook<decltype(TRuntimeHooks::ThreadStart)> ThreadStart{nullptr};
   THook<decltype(TRuntimeHooks::ThreadExit)> ThreadExit{nullptr};
+  THook<decltype(TRuntimeHooks::ThreadResume)> ThreadResume{nullptr};
+  THook<decltype(TRuntimeHooks::ThreadObjectFreed)> ThreadObjectFreed{nullptr};
+  THook<decltype(TRuntimeHooks::SynchronizedRaise)> SynchronizedRaise{nullptr};
   THook<decltype(TRuntimeHooks::FrameworkException)> FrameworkException{nullptr};
 };
 static_assert(std::atomic<decltype(TRuntimeHooks::FaultSignal)>::is_always_lock_free);
@@ -25,9 +28,17 @@ TInstalledHooks Installed;
 }  // namespace
 
 TRuntimeHooks GetRuntimeHooks() {
-  return {Installed.Throw.load(),       Installed.CatchEnd.load(),          Installed.Uncaught.load(),
-          Installed.FaultSignal.load(), Installed.ThreadCreate.load(),      Installed.ThreadStart.load(),
-          Installed.ThreadExit.load(),  Installed.FrameworkException.load()};
+  return {Installed.Throw.load(),
+          Installed.CatchEnd.load(),
+          Installed.Uncaught.load(),
+          Installed.FaultSignal.load(),
+          Installed.ThreadCreate.load(),
+          Installed.ThreadStart.load(),
+          Installed.ThreadExit.load(),
+          Installed.ThreadResume.load(),
+          Installed.ThreadObjectFreed.load(),
+          Installed.SynchronizedRaise.load(),
+          Installed.FrameworkException.load()};
 }
 
 TRuntimeHooks SetRuntimeHooks(const TRuntimeHooks& hooks) {
@@ -38,6 +49,9 @@ TRuntimeHooks SetRuntimeHooks(const TRuntimeHooks& hooks) {
           Installed.ThreadCreate.exchange(hooks.ThreadCreate),
           Installed.ThreadStart.exchange(hooks.ThreadStart),
           Installed.ThreadExit.exchange(hooks.ThreadExit),
+          Installed.ThreadResume.exchange(hooks.ThreadResume),
+          Installed.ThreadObjectFreed.exchange(hooks.ThreadObjectFreed),
+          Installed.SynchronizedRaise.exchange(hooks.SynchronizedRaise),
           Installed.FrameworkException.exchange(hooks.FrameworkException)};
 }
 
@@ -57,8 +71,8 @@ void CallFaultSignalHook(TFaultRecord& fault) {
   if (auto hook = Installed.FaultSignal.load()) hook(fault);
 }
 
-void* CallThreadCreateHook() {
-  if (auto hook = Installed.ThreadCreate.load()) return hook();
+void* CallThreadCreateHook(TThread* threadObject) {
+  if (auto hook = Installed.ThreadCreate.load()) return hook(threadObject);
   return nullptr;
 }
 
@@ -68,6 +82,18 @@ void CallThreadStartHook(void* token, uint32_t threadId) {
 
 void CallThreadExitHook(void* token) {
   if (auto hook = Installed.ThreadExit.load()) hook(token);
+}
+
+void CallThreadResumeHook(TThread* threadObject) {
+  if (auto hook = Installed.ThreadResume.load()) hook(threadObject);
+}
+
+void CallThreadObjectFreedHook(TThread* threadObject) {
+  if (auto hook = Installed.ThreadObjectFreed.load()) hook(threadObject);
+}
+
+void CallSynchronizedRaiseHook(void* object, const std::type_info* type, uint32_t callerThreadId) {
+  if (auto hook = Installed.SynchronizedRaise.load()) hook(object, type, callerThreadId);
 }
 
 uint8_t CallFrameworkExceptionHook(uint8_t kind, void* object, const std::type_info* type) {

@@ -9,9 +9,16 @@
 //                       division by zero, an abort); the handler runs inside the signal handler
 //                       on the thread's alternate stack, so it does only async-signal-safe work
 //                       and hands the rest to a thread of its own
-//   ThreadCreate        a thread is about to be created, on the creating thread
+//   ThreadCreate        a thread is about to be created, on the creating thread, with the
+//                       class library's thread object it will run (null for other threads)
 //   ThreadStart         a thread begins, on that thread, before its own code
 //   ThreadExit          a thread ends, on that thread, after its own code
+//   ThreadResume        a class library's thread object created suspended is started, on the
+//                       thread that starts it
+//   ThreadObjectFreed   a class library's thread object is being freed; one that frees itself
+//                       does so on its own thread, before that thread ends
+//   SynchronizedRaise   a method that another thread ran through Synchronize raised, on the
+//                       thread that ran it, inside the catch that hands the exception back
 //   FrameworkException  the class library caught an exception (its application handler, its
 //                       thread procedure) and asks whether to handle it as it would
 //
@@ -22,6 +29,8 @@
 
 #include <cstdint>
 #include <typeinfo>
+
+class TThread;
 
 // The x86-64 registers of a thread at one instruction, in the processor's register order.
 // ContextFlags is 0 while the record is empty.
@@ -85,9 +94,13 @@ struct TRuntimeHooks {
   // Returns once the fault is dealt with; the runtime then ends the process by the signal.
   void (*FaultSignal)(TFaultRecord& fault) = nullptr;
   // Returns a token handed to ThreadStart and ThreadExit of the new thread.
-  void* (*ThreadCreate)() = nullptr;
+  void* (*ThreadCreate)(TThread* threadObject) = nullptr;
   void (*ThreadStart)(void* token, uint32_t threadId) = nullptr;
   void (*ThreadExit)(void* token) = nullptr;
+  void (*ThreadResume)(TThread* threadObject) = nullptr;
+  void (*ThreadObjectFreed)(TThread* threadObject) = nullptr;
+  // callerThreadId: the thread that asked for the method and raises the exception again.
+  void (*SynchronizedRaise)(void* object, const std::type_info* type, uint32_t callerThreadId) = nullptr;
   // Kind 1: the application's handler, 0: a thread procedure. Returns 1 when the class library
   // is to handle the exception as usual, 0 when the handler has dealt with it.
   uint8_t (*FrameworkException)(uint8_t kind, void* object, const std::type_info* type) = nullptr;
@@ -103,9 +116,12 @@ void CallThrowHook(const TThrowInfo& info);
 void CallCatchEndHook(void* object, const std::type_info* type, bool rethrown);
 void CallUncaughtHook(const TUncaughtInfo& info);
 void CallFaultSignalHook(TFaultRecord& fault);
-void* CallThreadCreateHook();
+void* CallThreadCreateHook(TThread* threadObject);
 void CallThreadStartHook(void* token, uint32_t threadId);
 void CallThreadExitHook(void* token);
+void CallThreadResumeHook(TThread* threadObject);
+void CallThreadObjectFreedHook(TThread* threadObject);
+void CallSynchronizedRaiseHook(void* object, const std::type_info* type, uint32_t callerThreadId);
 // 1 (handle as usual) without a handler.
 uint8_t CallFrameworkExceptionHook(uint8_t kind, void* object, const std::type_info* type);
 

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/RuntimeHooks.h"
+#include "platform/runtime/ScopeExit.h"
 
 void (*WakeMainThread)() = nullptr;
 
@@ -39,6 +40,7 @@ namespace {
 
 struct SyncRequest {
   const TThreadMethod* Method;
+  uint32_t CallerThreadId;
   std::exception_ptr Error;
   bool Done = false;
 };
@@ -79,6 +81,9 @@ bool CheckSynchronize() {
       (*request->Method)();
     } catch (...) {
       request->Error = std::current_exception();
+      void* object = nullptr;
+      const std::type_info* type = nullptr;
+      if (GetCurrentException(object, type)) CallSynchronizedRaiseHook(object, type, request->CallerThreadId);
     }
     std::lock_guard lock(sync.Mutex);
     request->Done = true;
@@ -93,7 +98,7 @@ void TThread::Synchronize(TThread* /*thread*/, const TThreadMethod& method) {
     return;
   }
   SyncState& sync = Sync();
-  SyncRequest request{&method, nullptr, false};
+  SyncRequest request{&method, GetCurrentThreadId(), nullptr, false};
   {
     std::lock_guard lock(sync.Mutex);
     sync.Queue.push_back(&request);
@@ -107,8 +112,18 @@ void TThread::Synchronize(TThread* /*thread*/, const TThreadMethod& method) {
   if (request.Error) std::rethrow_exception(request.Error);
 }
 
+namespace {
+
+thread_local TThread* tCreatingThreadObject = nullptr;
+
+}  // namespace
+
+TThread* ThreadObjectBeingCreated() { return tCreatingThreadObject; }
+
 TThread::TThread(bool createSuspended) : FCreateSuspended(createSuspended) {
   try {
+    tCreatingThreadObject = this;
+    const TScopeExit created([] { tCreatingThreadObject = nullptr; });
     FThread = std::thread(&TThread::ThreadProc, this);
   } catch (const std::system_error& e) {
     throw EThread(std::string("Thread creation error: ") + e.what());
@@ -119,6 +134,7 @@ TThread::TThread(bool createSuspended) : FCreateSuspended(createSuspended) {
 }
 
 TThread::~TThread() {
+  CallThreadObjectFreedHook(this);
   if (FThread.get_id() == std::this_thread::get_id()) {
     FThread.detach();  // freeing itself at the end of its run
     return;
@@ -142,6 +158,13 @@ void TThread::AfterConstruction() {
 }
 
 void TThread::Resume() {
+  bool started;
+  {
+    std::lock_guard lock(FMutex);
+    started = FStarted;
+  }
+  // Heard before the thread runs: its own code may raise at once.
+  if (!started) CallThreadResumeHook(this);
   {
     std::lock_guard lock(FMutex);
     FStarted = true;

@@ -21,8 +21,17 @@ constexpr uint32_t INFINITE = 0xFFFFFFFF;
 uint32_t GetCurrentThreadId();
 // The id of the program's main thread, the one that runs the message loop.
 uint32_t MainThreadID();
+// Ends the calling thread at once with the exit code, as Windows' ExitThread does: the frames on
+// its stack are left as they are (their objects are not destroyed), the exceptions it is
+// handling are released and its end is announced as any thread's. Returns false, doing nothing,
+// on a thread that the runtime did not start (the main thread). Safe in a terminate handler.
+bool ExitThread(uint32_t exitCode);
 
 using TThreadMethod = std::function<void()>;
+
+class TThread;
+// The thread object whose thread the calling thread is creating at this moment; null otherwise.
+TThread* ThreadObjectBeingCreated();
 
 // Runs the calls that other threads queued with Synchronize; the message loop calls it on the main
 // thread. True when at least one call ran. Raises EThread on any other thread.

@@ -62,8 +62,22 @@ constexpr uintptr_t kBaseOffset = 16, kBaseCountOffset = 20, kBaseArrayOffset = 
 constexpr uint32_t kMaxBases = 64;
 constexpr int kMaxDepth = 32;
 
+// A type record of the same type as the given one: itself, or the record of another module's
+// copy of that type (a library that carries its own copy of our classes), which bears its name.
+// A name the runtime marks unique to its module (a leading '*') is no other module's type.
+bool SameType(uintptr_t record, const std::type_info& type) {
+  if (record == reinterpret_cast<uintptr_t>(&type)) return true;
+  const char* wanted = type.name();
+  const size_t length = std::strlen(wanted) + 1;
+  uintptr_t name = 0;
+  char found[256];
+  return wanted[0] != '*' && length <= sizeof found && ReadValue(record + sizeof(void*), name) && name &&
+         ReadProcessMemory(reinterpret_cast<const void*>(name), found, length) &&
+         std::memcmp(found, wanted, length) == 0;
+}
+
 bool DerivesFrom(uintptr_t record, const std::type_info& base, int depth) {
-  if (record == reinterpret_cast<uintptr_t>(&base)) return true;
+  if (SameType(record, base)) return true;
   if (depth > kMaxDepth || record % alignof(void*) != 0) return false;
   uintptr_t table;
   if (!ReadValue(record, table)) return false;

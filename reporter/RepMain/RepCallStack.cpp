@@ -186,18 +186,23 @@ void PruneStackItems(TZuroriZodStackList& list, int32_t startIndex) {
   // Stale addresses: what lies between a procedure's entry (found by following a call) and
   // the last call site found inside that procedure is left over from earlier calls. Only a
   // followed call's target counts as an entry: a call site on a procedure's first line also
-  // has line offset 0, and a stale one would hide every real frame beneath it.
-  auto continues = [&](const TCallStackItem& j, const TCallStackItem& i) {
-    const bool sameProcedure =
-        j.UnitName == i.UnitName && j.ClassName == i.ClassName && j.ProcedureName == i.ProcedureName;
-    return j.ThreadId == i.ThreadId && j.LiveStack == i.LiveStack && !(sameProcedure && j.LineOffset != 0);
+  // has line offset 0, and a stale one would hide every real frame beneath it. Without a call
+  // site inside the procedure in the same stack, nothing is hidden: what lies below the entry
+  // then are the frames it called (the procedure called them in a way the scan does not see),
+  // at the start of a creator's saved stack as at the start of the first one.
+  auto sameStack = [](const TCallStackItem& j, const TCallStackItem& i) {
+    return j.ThreadId == i.ThreadId && j.LiveStack == i.LiveStack;
+  };
+  auto callInside = [](const TCallStackItem& j, const TCallStackItem& i) {
+    return j.UnitName == i.UnitName && j.ClassName == i.ClassName && j.ProcedureName == i.ProcedureName &&
+           j.LineOffset != 0;
   };
   for (int32_t i = list.Count() - 1; i >= 1; --i) {
     const TCallStackItem& entry = list.Items(i);
     if (entry.DetailLevel != 4 || entry.LineOffset != 0 || !entry.CallTarget) continue;
     int32_t j = i - 1;
-    while (j > 0 && continues(list.Items(j), entry)) --j;
-    if (continues(list.Items(j), entry)) continue;
+    while (j >= 0 && sameStack(list.Items(j), entry) && !callInside(list.Items(j), entry)) --j;
+    if (j < 0 || !sameStack(list.Items(j), entry)) continue;
     for (int32_t blank = j + 1; blank < i; ++blank) list.Items(blank).DetailLevel = 0;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "reporter/RepMain/RepDialogs.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepPipeline.h"
 
 // ---- Events ----
@@ -36,40 +37,60 @@ void Dispatch(Member member, Args&... args) {
 
 }  // namespace
 
+// Each event runs the handlers of the module that raised the exception first (when that is
+// another module with a reporter of its own), then this module's.
+
+void DispatchLocalExceptionNotify(bool handledException, bool& handles) {
+  Dispatch(handledException ? &TZuroriZodEvents::HandledExceptionNotify : &TZuroriZodEvents::ExceptionNotify, handles);
+}
+
 void DispatchExceptionNotify(bool handledException) {
   bool handles = Report().ReporterHandles != 0;
-  Dispatch(handledException ? &TZuroriZodEvents::HandledExceptionNotify : &TZuroriZodEvents::ExceptionNotify, handles);
+  ForwardExceptionNotify(handledException, handles);
+  DispatchLocalExceptionNotify(handledException, handles);
   Report().ReporterHandles = handles;
 }
 
 void DispatchActionNotify(int32_t action, bool& execute) {
   if (action == 8) execute = Report().PostActionRequested.load() != 0;
+  ForwardActionNotify(action, execute);
   Dispatch(&TZuroriZodEvents::ExceptionActionNotify, action, execute);
   if (action == 8) Report().PostActionRequested = execute;
 }
 
 void DispatchErrorNotify(int32_t action, bool& retry) {
+  ForwardErrorNotify(action, retry);
   Dispatch(&TZuroriZodEvents::ExceptionErrorNotify, action, retry);
 }
 
-void DispatchCustomDataRequest() { Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList); }
+void DispatchCustomDataRequest() {
+  ForwardCustomDataRequest(*Report().CustomDataList);
+  Dispatch(&TZuroriZodEvents::CustomDataRequest, *Report().CustomDataList);
+}
 
-void DispatchAttachedFilesRequest() { Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList); }
+void DispatchAttachedFilesRequest() {
+  ForwardAttachedFilesRequest(*Report().AttachedFilesList);
+  Dispatch(&TZuroriZodEvents::AttachedFilesRequest, *Report().AttachedFilesList);
+}
 
 void DispatchCustomWebFieldsRequest() {
+  ForwardCustomWebFieldsRequest(*Report().CustomWebFieldsList);
   Dispatch(&TZuroriZodEvents::CustomWebFieldsRequest, *Report().CustomWebFieldsList);
 }
 
-void DispatchPasswordRequest() { Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword); }
+void DispatchPasswordRequest() {
+  RequestPasswordFromModule();
+  Dispatch(&TZuroriZodEvents::PasswordRequest, Report().RequestedPassword);
+}
+
+void DispatchLocalCustomButtonClick(bool& close) { Dispatch(&TZuroriZodEvents::CustomButtonClick, close); }
 
 bool DispatchCustomButtonClick() {
   ReporterDialogs().CustomButtonCloses = 0;
   RunInRaisingThread([] {
-    TZuroriZodExceptionRecord* record = Report().ActiveExceptionRecord.load();
     bool close = false;
-    for (TZuroriZodEvents* events : ZuroriZodList())
-      if (events->CustomButtonClick) events->CustomButtonClick(record, close);
-    if (GlobalEvents().CustomButtonClick) GlobalEvents().CustomButtonClick(record, close);
+    ForwardCustomButtonClick(close);
+    DispatchLocalCustomButtonClick(close);
     ReporterDialogs().CustomButtonCloses = close;
   });
   return ReporterDialogs().CustomButtonCloses != 0;

@@ -28,9 +28,13 @@ std::vector<TZuroriZodEvents*>& ZuroriZodList();
 TZuroriZodEvents& GlobalEvents();
 
 extern std::atomic<uint8_t> CallbacksSuppressed;
-// The events, in the raising thread: the components' handlers last-registered first, then the
-// global one.
+// The events, in the raising thread: the handlers of the module that raised the exception when
+// it carries a reporter of its own, then this module's: the components' handlers
+// last-registered first, then the global one.
 void DispatchExceptionNotify(bool handledException);
+// This module's handlers alone, for the exported event functions.
+void DispatchLocalExceptionNotify(bool handledException, bool& handles);
+void DispatchLocalCustomButtonClick(bool& close);
 void DispatchActionNotify(int32_t action, bool& execute);
 void DispatchErrorNotify(int32_t action, bool& retry);
 void DispatchCustomDataRequest();

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepCallStack.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepStartup.h"
 
@@ -42,6 +44,21 @@ void CopyRaisingStack(uintptr_t address) {
   state.Copy.Bytes.resize(size);
   if (size && !CopyMemorySafely(reinterpret_cast<const void*>(start), state.Copy.Bytes.data(), size))
     state.Copy.Bytes.clear();
+}
+
+// The raise of a synchronized method, kept for the thread that raises it again.
+struct TSynchronizedRaise {
+  std::mutex Lock;
+  std::atomic<uint32_t> ReraisingThread{0};
+  void* Value = nullptr;
+  uintptr_t RaiseStackPointer = 0;
+  TContext RaiseContext;
+  TExceptionRecord RaiseExceptionRecord;
+  std::vector<uint8_t> Stack;
+};
+TSynchronizedRaise& SynchronizedRaise() {
+  static auto* kept = new TSynchronizedRaise;
+  return *kept;
 }
 
 }  // namespace
@@ -87,6 +104,8 @@ void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRais
   gRecordedIsLanguageRaise = isLanguageRaise;
 }
 
+void SetLastRecordedException(TObject* object) { gLastRecordedException = object; }
+
 TObject* RecordedException() { return gRecordedException.load(); }
 uintptr_t RecordedAddress() { return gRecordedAddress.load(); }
 TObject* LastRecordedException() { return gLastRecordedException.load(); }
@@ -108,6 +127,45 @@ void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, boo
   tRaise.InRaiseHook = 0;
 }
 
+void OnGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
+                    const uintptr_t* arguments) {
+  if (code == kLanguageRaiseCode && flags == 1 && count == 7 && arguments) {
+    const uintptr_t address = arguments[0];
+    tRaise.RaiseStackPointer = hookEntryStackPointer;
+    TContext& context = tRaise.RaiseContext;
+    context = TContext{};
+    context.Rax = arguments[1];
+    context.Rbx = arguments[2];
+    context.Rsi = arguments[3];
+    context.Rdi = arguments[4];
+    context.Rbp = arguments[5];
+    context.Rdx = address;
+    context.Rsp = hookEntryStackPointer;
+    context.Rip = address;
+    context.ContextFlags = CONTEXT_FULL;
+    TExceptionRecord& record = tRaise.RaiseExceptionRecord;
+    record = TExceptionRecord{};
+    record.ExceptionCode = code;
+    record.ExceptionFlags = flags;
+    record.ExceptionAddress = address;
+    record.NumberParameters = 7;
+    std::copy(arguments, arguments + 7, record.ExceptionInformation);
+    tRaise.ThrownObject = reinterpret_cast<void*>(arguments[1]);
+    // No handler runs on top of the raising frames: a framework that catches the exception
+    // later reports from this copy of them.
+    if (IsReportingEnabled() && IsThreadNotExcluded(GetCurrentThreadId())) {
+      const int savedErrno = errno;
+      try {
+        CopyRaisingStack(address);
+      } catch (...) {
+        // the raise goes on as the program meant it
+      }
+      errno = savedErrno;
+    }
+  }
+  ForwardGeneralRaise(code, flags, count, hookEntryStackPointer, arguments);
+}
+
 bool IsLanguageException(const TObject* object) { return !ObjectInheritsFromName(object, "EExternal"); }
 
 std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress) {
@@ -119,3 +177,46 @@ std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t
 }
 
 bool RecordedIsLanguageRaise() { return gRecordedIsLanguageRaise.load(); }
+
+void KeepSynchronizedRaise(void* value, uint32_t reraisingThread) {
+  if (!value || value != tRaise.ThrownObject) return;  // not raised here as far as the hooks saw
+  TSynchronizedRaise& kept = SynchronizedRaise();
+  std::scoped_lock lock(kept.Lock, StackCopyState().Lock);
+  const TStackCopy& copy = StackCopyState().Copy;
+  const bool ownCopy = copy.ThreadId == GetCurrentThreadId() && copy.RaiseAddress == tRaise.RaiseContext.Rip;
+  kept.Value = value;
+  kept.RaiseStackPointer = tRaise.RaiseStackPointer;
+  kept.RaiseContext = tRaise.RaiseContext;
+  kept.RaiseExceptionRecord = tRaise.RaiseExceptionRecord;
+  kept.Stack = ownCopy ? copy.Bytes : std::vector<uint8_t>();
+  kept.ReraisingThread = reraisingThread;
+}
+
+bool AdoptSynchronizedRaise(void* value) {
+  TSynchronizedRaise& kept = SynchronizedRaise();
+  const uint32_t self = GetCurrentThreadId();
+  if (!value || kept.ReraisingThread.load() != self) return false;
+  std::scoped_lock lock(kept.Lock, StackCopyState().Lock);
+  if (kept.ReraisingThread.load() != self || kept.Value != value) return false;
+  tRaise.ThrownObject = value;
+  tRaise.RaiseStackPointer = kept.RaiseStackPointer;
+  tRaise.RaiseContext = kept.RaiseContext;
+  tRaise.RaiseExceptionRecord = kept.RaiseExceptionRecord;
+  TStackCopy& copy = StackCopyState().Copy;
+  copy.ThreadId = self;
+  copy.RaiseAddress = kept.RaiseContext.Rip;
+  copy.Bytes = std::move(kept.Stack);
+  kept.Value = nullptr;
+  kept.ReraisingThread = 0;
+  return true;
+}
+
+void ForgetSynchronizedRaise(uint32_t reraisingThread) {
+  TSynchronizedRaise& kept = SynchronizedRaise();
+  if (kept.ReraisingThread.load() != reraisingThread) return;
+  std::lock_guard lock(kept.Lock);
+  if (kept.ReraisingThread.load() != reraisingThread) return;
+  kept.Value = nullptr;
+  kept.Stack.clear();
+  kept.ReraisingThread = 0;
+}

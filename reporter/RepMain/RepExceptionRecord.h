@@ -113,10 +113,17 @@ void SetCurrentException(TObject* object, uintptr_t address, bool isLanguageRais
 // The common raise processing: errno kept, the current exception recorded, the stack copied.
 // A foreign value (no TObject) is processed as a reportable one.
 void OnRaiseNotify(TObject* object, uintptr_t address, bool isLanguageRaise, bool foreignValue = false);
+// A raise that another module's reporter forwarded: the registers and the system's record of a
+// language raise (code kLanguageRaiseCode, flags 1, the seven arguments of TThrowInfo's record:
+// the call site, the thrown value, rbx, rsi, rdi, rbp, rsp) become this thread's raise, with a
+// copy of its stack, without the raise's own processing.
+void OnGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
+                    const uintptr_t* arguments);
 bool IsLanguageException(const TObject* object);
 TObject* RecordedException();
 uintptr_t RecordedAddress();
 TObject* LastRecordedException();
+void SetLastRecordedException(TObject* object);
 uintptr_t LastRecordedAddress();
 // Whether the recorded exception came from a throw of the language (not from a fault).
 bool RecordedIsLanguageRaise();
@@ -129,3 +136,13 @@ struct TStackCopy {
 };
 // A copy of the current copy, when it belongs to that thread and address; null otherwise.
 std::shared_ptr<std::vector<uint8_t>> TakeStackCopy(uint32_t threadId, uintptr_t raiseAddress);
+
+// A method run through Synchronize raised on this thread: its raise (registers, record, stack
+// copy) is kept for the thread that raises the exception again, whose report is to show where
+// the method raised, not where the exception came back.
+void KeepSynchronizedRaise(void* value, uint32_t reraisingThread);
+// On the thread that raised it again: the kept raise of the value becomes this thread's own
+// raise and the current stack copy, as if it had raised it; false when none is kept for it.
+bool AdoptSynchronizedRaise(void* value);
+// A new raise of the thread: what was kept for it is of no use any more.
+void ForgetSynchronizedRaise(uint32_t reraisingThread);

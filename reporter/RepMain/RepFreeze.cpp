@@ -7,11 +7,11 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/Processes.h"
-#include "platform/runtime/SysTime.h"
 #include "platform/user/User.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -25,14 +25,14 @@ std::atomic<TFreezeThread*> gWatchdog{nullptr};
 
 }  // namespace
 
-bool TFreezeDetector::Feed(bool answered, bool reportActive, uint64_t nowMs) {
-  if (!FStarted || answered || reportActive || FLimitMs < 0) {
-    FStarted = true;
-    FLastAnswerMs = nowMs;
+bool TFreezeDetector::Feed(bool answered, uint32_t probeMs) {
+  if (answered || FLimitMs < 0) {
+    FSilenceMs = 0;
     return false;
   }
-  if (nowMs - FLastAnswerMs < static_cast<uint64_t>(FLimitMs)) return false;
-  FLastAnswerMs = nowMs;
+  FSilenceMs += probeMs;
+  if (FSilenceMs < FLimitMs) return false;
+  FSilenceMs = 0;
   return true;
 }
 
@@ -52,15 +52,14 @@ bool MainWindowAnswers(uint32_t timeoutMs) {
 
 namespace {
 
-// A probe waits this long for the answer. Between answers the watchdog rests a second in one
-// wait: every probe wakes the main thread, and a freeze is counted in seconds anyway.
+// A probe waits this long for the answer; after an answer the watchdog rests six such steps,
+// each ended early by a stop.
 constexpr uint32_t kProbeMs = 50;
-constexpr uint32_t kPauseMs = 1000;
+constexpr int kRestSteps = 6;
 
 // The real clock and the real main window.
 class TMainWindowProbe : public TFreezeProbe {
  public:
-  uint64_t NowMs() override { return GetTickCount64(); }
   void SleepMs(uint32_t ms) override { FWake.WaitFor(ms); }
   void Wake() override { FWake.SetEvent(); }
   bool MainWindowAnswers(uint32_t timeoutMs, bool& windowFound) override {
@@ -86,11 +85,21 @@ void TFreezeThread::Execute() {
   while (!Terminated()) {
     bool found = false;
     const bool answered = FProbe->MainWindowAnswers(kProbeMs, found);
-    // A report in progress holds the main thread as it means to: no cycle counts then.
+    if (!found) {
+      // A main window still to come: waited for without counting.
+      if (!Terminated()) FProbe->SleepMs(kProbeMs);
+      continue;
+    }
+    // A report in progress holds the main thread as it means to: no probe counts then.
     const bool reportActive = Report().ReportsInProgress.load() > 0;
-    if (detector.Feed(answered || !found, reportActive, FProbe->NowMs())) FProbe->ReportFreeze();
+    if (detector.Feed(answered || reportActive, kProbeMs)) {
+      FProbe->ReportFreeze();
+      // A program that stays frozen is reported again after another period.
+      detector = TFreezeDetector(CurrentZuroriZodOptions().FreezeSeconds);
+    }
     // A silent window is probed again at once: each silent probe has waited its timeout.
-    if ((!found || answered) && !Terminated()) FProbe->SleepMs(kPauseMs);
+    if (answered)
+      for (int step = 0; step < kRestSteps && !Terminated(); ++step) FProbe->SleepMs(kProbeMs);
   }
   SetReporterThread(rtWatchdog, 0);
 }
@@ -101,8 +110,10 @@ void TFreezeThread::Stop() {
 }
 
 void StartFreezeWatchdog() {
-  if (gWatchdog.load() || IsInsideIDE()) return;
   const TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  // The main program's watchdog serves a library that takes the program's options.
+  if (ForwardToMainModule() && (options.BehaviourFlags & 8)) return;
+  if (gWatchdog.load() || IsInsideIDE()) return;
   if (!options.FreezeDetection || !options.ReporterActive || options.FreezeSeconds <= 0) return;
   SetCreatingOwnThread(true);
   RegisteringWithoutDebugData = true;

@@ -11,11 +11,10 @@
 
 // ---- Freeze watchdog ----
 
-// The watchdog's view of time and of the main window, so that tests can drive it.
+// The watchdog's pauses and its view of the main window, so that tests can drive it.
 class TFreezeProbe {
  public:
   virtual ~TFreezeProbe() = default;
-  virtual uint64_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
   // Ends a SleepMs under way, and any later one, at once: the watchdog is stopping.
   virtual void Wake() {}
@@ -25,19 +24,20 @@ class TFreezeProbe {
   virtual void ReportFreeze() = 0;
 };
 
-// Decides from the answers whether the main thread froze: after seconds of silence counted
-// from the last answer, and never while a report is in progress or with seconds of 0 or less.
+// Decides from the probes whether the main thread froze: silence is the sum of the probes that
+// timed out since the last answer, so that the time the watchdog rests between answers never
+// counts. A report in progress holds the main thread on purpose and counts as an answer;
+// seconds of 0 or less never report.
 class TFreezeDetector {
  public:
   explicit TFreezeDetector(int32_t seconds) : FLimitMs(seconds > 0 ? int64_t(seconds) * 1000 : -1) {}
-  // One probe's outcome at the given time; true when the freeze is to be reported now (the
-  // silence then counts afresh).
-  bool Feed(bool answered, bool reportActive, uint64_t nowMs);
+  // One probe: answered, or silent after waiting probeMs. True when the silence reached the
+  // limit: the freeze is to be reported now, and the silence counts afresh.
+  bool Feed(bool answered, uint32_t probeMs);
 
  private:
   int64_t FLimitMs;
-  uint64_t FLastAnswerMs = 0;
-  bool FStarted = false;
+  int64_t FSilenceMs = 0;
 };
 
 class TFreezeThread : public TThread {

@@ -146,7 +146,8 @@ void Fields(V& v, THelperPackage& p) {
   Fields(v, p.State);
   v(p.IntroText), v(p.SectionText), v(p.AssemblerTitle), v(p.AssemblerText), v(p.CpuText);
   v(p.ExceptionId), v(p.LastMessageText), v(p.FilterMessageText), v(p.UserEmailText);
-  v(p.FilterChoseDialog), v(p.AlreadyLogged), v(p.ReportCount), v(p.ReportStartTime), v(p.ExceptionAddress);
+  v(p.FilterChoseDialog), v(p.AlreadyLogged), v(p.KeptInLog), v(p.ReportCount), v(p.ReportStartTime),
+      v(p.ExceptionAddress);
   v(p.ThreadId), v(p.WorkArea), v(p.Stack), v(p.Modules), v(p.Threads), v(p.Processes), v(p.Environment);
   v(p.ProgramFile), v(p.StartupFolder), v(p.ProgramArguments);
 }
@@ -270,6 +271,7 @@ THelperPackage PackReport() {
   p.UserEmailText = r.UserEmailText;
   p.FilterChoseDialog = r.FilterChoseDialog;
   p.AlreadyLogged = r.AlreadyLogged;
+  p.KeptInLog = r.KeptInLog;
   p.ReportCount = r.ReportCount;
   p.ReportStartTime = r.ReportStartTime;
   p.ExceptionAddress = r.CurrentExceptionRecord.ExceptionAddress;
@@ -329,6 +331,7 @@ void UnpackReport(const THelperPackage& p) {
   r.UserEmailText = p.UserEmailText;
   r.FilterChoseDialog = p.FilterChoseDialog;
   r.AlreadyLogged = p.AlreadyLogged;
+  r.KeptInLog = p.KeptInLog;
   r.ReportCount = p.ReportCount;
   r.ReportStartTime = p.ReportStartTime;
   std::vector<TZuroriZodModuleInfo*> modules;

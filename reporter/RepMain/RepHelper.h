@@ -62,7 +62,7 @@ struct THelperPackage {
   THelperReportState State;
   std::string IntroText, SectionText, AssemblerTitle, AssemblerText, CpuText;
   std::string ExceptionId, LastMessageText, FilterMessageText, UserEmailText;
-  uint8_t FilterChoseDialog = 0, AlreadyLogged = 0;
+  uint8_t FilterChoseDialog = 0, AlreadyLogged = 0, KeptInLog = 0;
   int32_t ReportCount = 0;
   double ReportStartTime = 0;
   uintptr_t ExceptionAddress = 0;

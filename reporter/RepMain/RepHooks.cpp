@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/runtime/Threads.h"
 #include "platform/runtime/TypeInfo.h"
 #include "reporter/RepMain/RepCallStack.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepPipeline.h"
@@ -37,6 +40,7 @@ void OnThrow(const TThrowInfo& info) {
   TRaiseState& raise = ThreadRaiseState();
   if (!IsReporterRunning() || raise.InRaiseHook.load()) return;
   const int savedErrno = errno;
+  if (!info.Rethrow) ForgetSynchronizedRaise(GetCurrentThreadId());
   raise.ThrownObject = info.Object;
   raise.RaiseStackPointer = info.Context.Rsp;
   raise.RaiseContext = info.Context;
@@ -53,6 +57,9 @@ void OnThrow(const TThrowInfo& info) {
                                    info.Context.Rsp};
   std::copy(std::begin(parameters), std::end(parameters), record.ExceptionInformation);
   OnRaiseNotify(object, info.Context.Rip, true, object == nullptr);
+  // A library's copy hands every raise to the main module's, which reports it.
+  ForwardGeneralRaise(record.ExceptionCode, record.ExceptionFlags, record.NumberParameters, info.Context.Rsp,
+                      parameters);
   errno = savedErrno;
 }
 
@@ -64,6 +71,7 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
   if (IsReporterThread(thread)) return;
   const int savedErrno = errno;
   try {
+    AdoptSynchronizedRaise(value);
     std::unique_ptr<TObject> made;
     TObject* object = ReportObjectOf(value, type, made);
     const uintptr_t address = ThrowAddressOf(value);
@@ -80,39 +88,61 @@ void OnCatchEnd(void* value, const std::type_info* type, bool rethrown) {
   errno = savedErrno;
 }
 
-// No frame catches the exception: it is reported before the process ends, from the throwing
-// frames themselves when they are intact, else from the copy taken at the throw.
-void OnUncaught(const TUncaughtInfo& info) {
-  if (!IsReporterRunning() || IsReporterThread(GetCurrentThreadId())) return;
+// The report of an exception that no frame catches, from the throwing frames themselves when
+// they are intact, else from the copy taken at the throw.
+void ReportUncaught(const TUncaughtInfo& info) {
+  // A synchronized method's exception left its frames behind on the thread that ran it.
+  const bool synchronized = AdoptSynchronizedRaise(info.Object);
   std::unique_ptr<TObject> made;
   TObject* object = ReportObjectOf(info.Object, info.Type, made);
   const uintptr_t address = ThrowAddressOf(info.Object);
   if (address != 0 && address == Report().LastReportedRaiseAddress) return;
   if (object && !IsReportableObject(object)) return;
   TExceptNotifyParams params;
-  if (!info.FramesIntact) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
+  if (!info.FramesIntact || synchronized) params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   HandleReportedException(object, address, IsLanguageException(object), 0, ReporterModuleHandle(), 0, params);
+}
+
+// No frame catches the exception: it is reported, then the process ends when it is the main
+// thread's, and only the thread ends when it is another thread's (the thread's frames stay as
+// they are and leave the registry with it). The reporter's own threads end the process.
+void OnUncaught(const TUncaughtInfo& info) {
+  const uint32_t self = GetCurrentThreadId();
+  if (!IsReporterRunning() || IsReporterThread(self)) return;
+  try {
+    ReportUncaught(info);
+  } catch (...) {
+    // the thread ends all the same
+  }
+  if (self != MainThreadID()) ExitThread(1);
 }
 
 uint8_t OnFrameworkException(uint8_t kind, void* value, const std::type_info* type) {
   if (!IsReporterRunning() || !CallbackSlotFree()) return 1;
+  AdoptSynchronizedRaise(value);
   std::unique_ptr<TObject> made;
   TObject* object = ReportObjectOf(value, type, made);
   return ExceptionManager(object, ThrowAddressOf(value), kind, ReporterModuleHandle());
 }
 
-void* OnThreadCreate() {
+// The calling thread's stack from its caller up: where a thread was created or started.
+std::vector<uint8_t> CopyCallerStack(uintptr_t from) {
+  std::vector<uint8_t> copy;
+  const uintptr_t top = GetThreadStackBounds().Top;
+  if (from >= top) return copy;
+  copy.resize(std::min<size_t>(top - from, kMaxStackScanBytes));
+  if (!CopyMemorySafely(reinterpret_cast<const void*>(from), copy.data(), copy.size())) copy.clear();
+  return copy;
+}
+
+void* OnThreadCreate(TThread* threadObject) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!IsReporterRunning() || !registry || tCreatingOwnThread) return nullptr;
   auto entry = std::make_unique<TThreadEntry>();
+  // Its class is asked only once it runs: the object is still being made now.
+  entry->ThreadObject = threadObject;
   entry->CallerThreadId = GetCurrentThreadId();
-  const uintptr_t from = CallerStackPosition(), top = GetThreadStackBounds().Top;
-  if (from < top) {
-    entry->CallerStackCopy.resize(std::min<size_t>(top - from, kMaxStackScanBytes));
-    if (!CopyMemorySafely(reinterpret_cast<const void*>(from), entry->CallerStackCopy.data(),
-                          entry->CallerStackCopy.size()))
-      entry->CallerStackCopy.clear();
-  }
+  entry->CallerStackCopy = CopyCallerStack(CallerStackPosition());
   TThreadEntry* token = entry.get();
   registry->BeginWrite();
   registry->Add(std::move(entry));
@@ -124,14 +154,18 @@ void OnThreadStart(void* token, uint32_t threadId) {
   TZuroriZodThreadsList* registry = ThreadsRegistry();
   if (!token || !registry) return;
   const TThreadStackBounds bounds = GetThreadStackBounds();
+  std::unique_ptr<TThreadEntry> started;
   registry->BeginWrite();
   if (const int32_t index = registry->IndexOfEntry(static_cast<TThreadEntry*>(token)); index >= 0) {
     TThreadEntry& entry = registry->Items(index);
     entry.ThreadId = threadId;
     entry.StackTop = bounds.Top;
     entry.StackLimit = bounds.Limit;
+    if (ForwardToMainModule()) started = std::make_unique<TThreadEntry>(entry);
   }
   registry->EndWrite();
+  // A library's thread is the main module's to show as well; its id is known from here on.
+  if (started) ForwardCreateThread(*started);
 }
 
 void OnThreadExit(void* token) {
@@ -139,6 +173,46 @@ void OnThreadExit(void* token) {
   if (!token || !registry) return;
   registry->BeginWrite();
   registry->RemoveEntry(static_cast<TThreadEntry*>(token));
+  registry->EndWrite();
+  if (IsReporterRunning()) ForwardExitThread();
+}
+
+// A thread object created suspended came from where it is started, more than from where it
+// was made: its entry takes the starting thread and its stack.
+void OnThreadResume(TThread* threadObject) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!IsReporterRunning() || !registry) return;
+  std::vector<uint8_t> stack = CopyCallerStack(CallerStackPosition());
+  std::unique_ptr<TThreadEntry> resumed;
+  registry->BeginWrite();
+  for (int32_t i = registry->Count() - 1; i >= 0; --i) {
+    TThreadEntry& entry = registry->Items(i);
+    if (entry.ThreadObject != threadObject) continue;
+    entry.CallerThreadId = GetCurrentThreadId();
+    entry.CallerStackCopy = std::move(stack);
+    if (ForwardToMainModule()) resumed = std::make_unique<TThreadEntry>(entry);
+    break;
+  }
+  registry->EndWrite();
+  // The object's thread came through the program's thread creation (the C++ library makes it),
+  // so the program's registry has it, without the object: it learns of it here.
+  if (!resumed && ForwardToMainModule()) {
+    resumed = std::make_unique<TThreadEntry>();
+    resumed->ThreadId = threadObject->ThreadID();
+    resumed->ThreadObject = threadObject;
+    resumed->CallerThreadId = GetCurrentThreadId();
+    resumed->CallerStackCopy = std::move(stack);
+  }
+  if (resumed) ForwardResumeThread(*resumed);
+}
+
+// A thread object that frees itself is gone before its thread ends: its entry forgets it.
+void OnThreadObjectFreed(TThread* threadObject) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!registry) return;
+  registry->BeginWrite();
+  for (int32_t i = 0; i < registry->Count(); ++i)
+    if (registry->Items(i).ThreadObject == threadObject) registry->Items(i).ThreadObject = nullptr;
   registry->EndWrite();
 }
 
@@ -153,7 +227,25 @@ TRuntimeHooks ReporterHooks() {
   hooks.ThreadCreate = OnThreadCreate;
   hooks.ThreadStart = OnThreadStart;
   hooks.ThreadExit = OnThreadExit;
+  hooks.ThreadResume = OnThreadResume;
+  hooks.ThreadObjectFreed = OnThreadObjectFreed;
+  hooks.SynchronizedRaise = [](void* value, const std::type_info*, uint32_t reraisingThread) {
+    if (!IsReporterRunning()) return;
+    try {
+      KeepSynchronizedRaise(value, reraisingThread);
+    } catch (...) {
+      // the exception goes back to its thread all the same
+    }
+  };
   hooks.FrameworkException = OnFrameworkException;
+  return hooks;
+}
+
+TRuntimeHooks ApplicationHandlerHooks() {
+  TRuntimeHooks hooks;
+  hooks.FrameworkException = [](uint8_t kind, void* value, const std::type_info* type) -> uint8_t {
+    return kind == 1 ? OnFrameworkException(kind, value, type) : 1;
+  };
   return hooks;
 }
 
@@ -234,17 +326,24 @@ std::string SentSignalText(const TFaultRecord& fault) {
 }
 
 std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
-  const uint32_t code = FaultCode(fault);
-  if ((code & 0xFFFFFF00) == kSentSignalCode) return std::make_unique<EExternalException>(SentSignalText(fault));
+  if ((FaultCode(fault) & 0xFFFFFF00) == kSentSignalCode)
+    return std::make_unique<EExternalException>(SentSignalText(fault));
+  return ExceptionOfRecord(FaultExceptionRecord(fault));
+}
+
+std::unique_ptr<TObject> ExceptionOfRecord(const TExceptionRecord& record) {
+  const uint32_t code = record.ExceptionCode;
+  if ((code & 0xFFFFFF00) == kSentSignalCode)
+    return std::make_unique<EExternalException>("Signal " + std::to_string(code & 0xFF));
   switch (code) {
     case EXCEPTION_STACK_OVERFLOW:
       return std::make_unique<EStackOverflow>("Stack overflow");
     case EXCEPTION_ACCESS_VIOLATION: {
-      const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(fault.Context.Rip);
-      return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(fault.Context.Rip) +
+      const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(record.ExceptionAddress);
+      return std::make_unique<EAccessViolation>("Access violation at address " + Hex16(record.ExceptionAddress) +
                                                 " in module '" + (module ? ExtractFileName(module->Name) : "") + "'. " +
-                                                (fault.WriteAccess ? "Write" : "Read") + " of address " +
-                                                Hex16(fault.Address));
+                                                (record.ExceptionInformation[0] == 1 ? "Write" : "Read") +
+                                                " of address " + Hex16(record.ExceptionInformation[1]));
     }
     case 0xC0000094:
       return std::make_unique<EDivByZero>("Division by zero");
@@ -268,4 +367,54 @@ std::unique_ptr<TObject> FaultException(const TFaultRecord& fault) {
     default:
       return std::make_unique<EExternalException>("External exception " + IntToHex(code, 8));
   }
+}
+
+// ---- A fault that another module's copy mapped ----
+
+namespace {
+
+constexpr uint32_t kThreadNamingCode = 0x406D1388;
+
+std::mutex& MappedObjectLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+std::unique_ptr<TObject>& MappedObject() {
+  static auto* object = new std::unique_ptr<TObject>;
+  return *object;
+}
+
+}  // namespace
+
+TObject* CallExceptObject(const TExceptionRecord* record, const TContext* context, bool process) {
+  if (!record || !IsReadableMemory(record, sizeof(TExceptionRecord))) return nullptr;
+  std::unique_ptr<TObject> object;
+  try {
+    object = ExceptionOfRecord(*record);
+    TRaiseState& raise = ThreadRaiseState();
+    if (!(record->ExceptionCode == kThreadNamingCode && record->NumberParameters == 4)) {
+      raise.RaiseExceptionRecord = *record;
+      if (context && IsReadableMemory(context, sizeof(TContext))) {
+        raise.RaiseStackPointer = context->Rsp;
+        raise.RaiseContext = *context;
+        raise.RaiseContext.ContextFlags = CONTEXT_FULL;
+      } else {
+        raise.RaiseStackPointer = 0;
+        raise.RaiseContext = TContext{};
+      }
+      // The main thread's faults reach the reporter through the application's handler.
+      if (GetCurrentThreadId() == MainThreadID())
+        SetCurrentException(object.get(), record->ExceptionAddress, false);
+      else if (process)
+        OnRaiseNotify(object.get(), record->ExceptionAddress, false);
+      using TCall = TObject* (*)(const TExceptionRecord*, const TContext*, uint8_t);
+      if (const auto call = reinterpret_cast<TCall>(MainModuleExport("ZuroriZod_CallExceptObject")))
+        call(record, context, 0);
+    }
+  } catch (...) {
+    // the fault goes on as it would without the reporter
+  }
+  std::lock_guard lock(MappedObjectLock());
+  MappedObject() = std::move(object);
+  return MappedObject().get();
 }

@@ -42,17 +42,20 @@ const char* ErrorCodeName(TZuroriZodErrorCode code) {
 // Addresses of this 64-bit program are written whole.
 std::string HexAddress(uintptr_t value) { return IntToHex(static_cast<int64_t>(value), 16); }
 
-// The message and class of the exception being handled, if any.
-void CurrentFailure(std::string& message, std::string& className, uintptr_t& address) {
+// The message and class of the exception being handled, if any, and whether it is an abort or
+// a socket error of any kind: failures the reporter expects, which are no internal ones.
+void CurrentFailure(std::string& message, std::string& className, uintptr_t& address, bool* expected = nullptr) {
   message = "General internal error.";
   className.clear();
   address = LastRecordedAddress();
+  if (expected) *expected = false;
   const std::exception_ptr current = std::current_exception();
   if (!current) return;
   try {
     std::rethrow_exception(current);
   } catch (const Exception& e) {
     message = e.Message(), className = e.ClassName();
+    if (expected) *expected = ObjectInheritsFromName(&e, "EAbort") || ObjectInheritsFromName(&e, "DArarirSocketError");
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
@@ -125,8 +128,9 @@ void ReportInternalFailure(const std::string& section) {
   // The runtime records a throw at its call instruction, not behind it: the address needs no
   // step back to the call.
   uintptr_t address = 0;
-  CurrentFailure(message, className, address);
-  if (className == "EAbort" || className == "DArarirSocketError") return;
+  bool expected = false;
+  CurrentFailure(message, className, address, &expected);
+  if (expected) return;
   OutputDebugString("[ERROR] - Section: " + section + " - Address: " + HexAddress(address) + " - Message: \"" +
                     message + "\"");
   if (!IsInsideIDE() && !IsDebuggerPresent()) return;

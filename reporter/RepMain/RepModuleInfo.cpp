@@ -15,6 +15,7 @@
 #include "platform/runtime/Resources.h"
 #include "reporter/RepCipher.h"
 #include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSharedOptions.h"
@@ -136,6 +137,7 @@ void CheckDataPassword(TZuroriZodModuleInfo& module, uint32_t checkValue) {
   module.PasswordValid = PasswordOpens(module.DataPassword, checkValue) ? 1 : 0;
   if (module.PasswordValid || !IsReporterRunning()) return;
   Report().RequestedPassword.clear();
+  SetPasswordModule(module.Handle);
   RunInRaisingThread(DispatchPasswordRequest);
   const std::string answer = Report().RequestedPassword;
   if (answer.empty()) return;

@@ -28,6 +28,7 @@
 #include "reporter/RepMain/RepHooks.h"
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLookup.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepObjects.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -60,6 +61,8 @@ std::atomic<bool> gRaisingThreadRuns{true};
 const std::function<void()>* const kRunsHere = reinterpret_cast<const std::function<void()>*>(1);
 std::atomic<const std::function<void()>*> gPendingCallback{nullptr};
 
+struct TReportAbandoned {};
+
 // One report handed to the exception thread; the raising thread waits until Running drops.
 struct TReportRequest {
   TObject* Object = nullptr;
@@ -73,7 +76,18 @@ struct TReportRequest {
   TExceptionRecord Record;
   std::atomic<uint8_t> Running{1};
   uint8_t Result = 0;
+  // Set when the raising thread gave up waiting (its wait failed): the exception thread's run
+  // of the report ends at its next callback, which nobody would run.
+  std::atomic<bool> Abandoned{false};
 };
+
+// The request the exception thread runs; null between requests.
+std::atomic<TReportRequest*> gRunningRequest{nullptr};
+
+bool RunningRequestAbandoned() {
+  const TReportRequest* request = gRunningRequest.load();
+  return request && request->Abandoned.load();
+}
 
 enum TRequestKind : uintptr_t { rqStop, rqReport, rqFault };
 struct TRequestMessage {
@@ -98,12 +112,14 @@ std::atomic<bool> gFaultWaiting{false};
 
 void RunRequest(TReportRequest& request) {
   gRaisingThreadRuns = request.Params.RaisingThreadRuns;
+  gRunningRequest = &request;
   try {
     request.Result = RunReportPipeline(request.Object, request.Address, request.IsLanguageRaise, request.HandlerInfo,
                                        request.Module, request.Kind, request.Params);
   } catch (...) {
     request.Result = 1;
   }
+  gRunningRequest = nullptr;
   request.Running = 0;
 }
 
@@ -148,7 +164,12 @@ void TExceptionThread::Execute() {
       continue;
     }
     if (message.Kind == rqStop) break;
-    if (message.Kind == rqReport) RunRequest(*static_cast<TReportRequest*>(message.Data));
+    if (message.Kind == rqReport) {
+      // Shared with the raising thread, which may stop waiting for it.
+      const std::unique_ptr<std::shared_ptr<TReportRequest>> request(
+          static_cast<std::shared_ptr<TReportRequest>*>(message.Data));
+      RunRequest(**request);
+    }
     if (message.Kind == rqFault) {
       try {
         TFaultRecord& fault = *static_cast<TFaultRecord*>(message.Data);
@@ -516,7 +537,10 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
   if (!params.Handled) RecordLastReported(object, address);
   uint8_t result = 1;
   TExceptionThread* thread = gExceptionThread.load();
-  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread) {
+  // A library inside its own start or end runs under the loader's lock, which the exception
+  // thread would wait for: its report runs here.
+  const bool libraryPhase = IsDllModule(ReporterModuleHandle()) && (UnitsInitializing() || UnitsFinalizing());
+  if (ObjectInheritsFromName(object, "EMemoryLeak") || IsReporterThread(self) || !thread || libraryPhase) {
     Report().ReportRunsInline = 1;
     gRaisingThreadId = self;
     gRaisingThreadRuns = true;
@@ -530,20 +554,20 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     ClearCurrentException();
   } else {
     Report().ReportRunsInline = 0;
-    TReportRequest request;
-    request.Object = object;
-    request.Address = address;
-    request.IsLanguageRaise = isLanguageRaise;
-    request.Kind = kind;
-    request.Module = module;
-    request.HandlerInfo = handlerInfo;
+    const auto request = std::make_shared<TReportRequest>();
+    request->Object = object;
+    request->Address = address;
+    request->IsLanguageRaise = isLanguageRaise;
+    request->Kind = kind;
+    request->Module = module;
+    request->HandlerInfo = handlerInfo;
     // What the caller left open comes from the raising thread.
-    request.Context = params.Context ? *params.Context : raise.RaiseContext;
-    request.Record = params.OsExceptionRecord ? *params.OsExceptionRecord : raise.RaiseExceptionRecord;
-    request.Params = std::move(params);
-    TExceptNotifyParams& p = request.Params;
-    p.Context = request.Context.ContextFlags ? &request.Context : nullptr;
-    p.OsExceptionRecord = request.Record.ExceptionCode ? &request.Record : nullptr;
+    request->Context = params.Context ? *params.Context : raise.RaiseContext;
+    request->Record = params.OsExceptionRecord ? *params.OsExceptionRecord : raise.RaiseExceptionRecord;
+    request->Params = std::move(params);
+    TExceptNotifyParams& p = request->Params;
+    p.Context = request->Context.ContextFlags ? &request->Context : nullptr;
+    p.OsExceptionRecord = request->Record.ExceptionCode ? &request->Record : nullptr;
     if (p.StackBytes) {
       p.StackPointer = reinterpret_cast<uintptr_t>(p.StackBytes->data());
       p.StackTop = p.StackPointer + p.StackBytes->size();
@@ -551,20 +575,31 @@ uint8_t HandleReportedException(TObject* object, uintptr_t address, bool isLangu
     if (!p.StackPointer) p.StackPointer = raise.RaiseStackPointer;
     if (!p.StackTop) p.StackTop = GetThreadStackBounds().Top;
     gRaisingThreadId = self;
-    const TRequestMessage message{rqReport, &request};
-    if (!thread->Requests.Write(&message, sizeof message)) return 1;
+    auto* shared = new std::shared_ptr<TReportRequest>(request);
+    const TRequestMessage message{rqReport, shared};
+    if (!thread->Requests.Write(&message, sizeof message)) {
+      delete shared;
+      gRaisingThreadId = 0;
+      return 1;
+    }
     bool quitDropped = false;
     int quitCode = 0;
-    while (request.Running.load()) {
-      // The main thread keeps the window system going for the reporter's windows of other
-      // threads on every pass, also before a dialog painted and once pumping failed.
-      if (self == MainThreadID()) ServiceWindowSystem();
-      if (self == MainThreadID() && pump && Report().DialogPainted.load())
-        pump = PumpInputWhileWaiting(quitDropped, quitCode);
-      RunPendingCallback();
-      Sleep(kWaitStepMs);
+    try {
+      while (request->Running.load()) {
+        // The main thread keeps the window system going for the reporter's windows of other
+        // threads on every pass, also before a dialog painted and once pumping failed.
+        if (self == MainThreadID()) ServiceWindowSystem();
+        if (self == MainThreadID() && pump && Report().DialogPainted.load())
+          pump = PumpInputWhileWaiting(quitDropped, quitCode);
+        RunPendingCallback();
+        Sleep(kWaitStepMs);
+      }
+      result = request->Result;
+    } catch (...) {
+      // The wait failed (a window of this thread raised): the report is given up, and its
+      // request, shared with the exception thread, outlives this frame.
+      request->Abandoned = true;
     }
-    result = request.Result;
     // The program asked to end while the report ran: it still does.
     if (quitDropped) PostQuitMessage(quitCode);
     ClearCurrentException();
@@ -592,8 +627,7 @@ void TakeReportOptions(TObject* object, uintptr_t address, uintptr_t module, con
   TReportState& r = Report();
   if (address) r.LastReportedRaiseAddress = address;
   RefreshModuleInfo();
-  const uintptr_t fallback =
-      module == ReporterModuleHandle() ? ModuleOfAddress(reinterpret_cast<uintptr_t>(&Report)) : ReporterModuleHandle();
+  const uintptr_t fallback = module == ReporterModuleHandle() ? MainModuleHandle() : ReporterModuleHandle();
   r.CurrentExceptionRecord = TZuroriZodExceptionRecord{};
   r.CurrentExceptionRecord.ExceptionAddress = address;
   r.CurrentExceptionRecord.ExceptionObject = object;
@@ -640,6 +674,7 @@ bool ComposeReportRecord(const TExceptNotifyParams& params) {
   record.Modules = ModulesRegistry();
   r.PipelineStep = 704;
   r.ActiveExceptionRecord = &record;
+  r.KeptInLog = 0;
   CheckDuplicateInLog(true);
   r.NoWindowSystem = !params.RaisingThreadRuns && params.ThreadId == MainThreadID();
   const bool viaHelper = r.NoWindowSystem != 0;
@@ -658,7 +693,6 @@ void AnnounceReport(uint8_t kind, const TExceptNotifyParams& params) {
       ((ReportIsToBeSent() && (options.SendFlags & 0x11)) || options.DialogKind != 0))
     RunInRaisingThread(RestoreMainWindow);
   RunInRaisingThread([&] { DispatchExceptionNotify(params.Handled != 0); });
-  CheckDuplicateInLog(false);
 }
 
 // The time of this error among the repeated ones, and the program's custom data as a section.
@@ -833,6 +867,8 @@ uint8_t RunReportPipeline(TObject* object, uintptr_t address, bool isLanguageRai
       frozen.Resume();
       RestartOrTerminate(ReportOptions().TerminateButtonAction == 2);
     }
+  } catch (const TReportAbandoned&) {
+    // nobody waits for this report any more
   } catch (...) {
     ReportInternalFailure(std::to_string(r.PipelineStep.load()));
   }
@@ -881,7 +917,7 @@ void SetReportEnvironmentVariables() {
     SetEnvironmentVariable("_" + prefix + "ModuleVer", info->Version);
   };
   const TReportState& r = Report();
-  setModule("Main", GetModuleInfo(ModuleOfAddress(reinterpret_cast<uintptr_t>(&Report))));
+  setModule("Main", GetModuleInfo(MainModuleHandle()));
   setModule("Except", GetModuleInfoOfAddress(r.CurrentExceptionRecord.ExceptionAddress));
   const auto* exception = dynamic_cast<const Exception*>(
       IsValidObject(r.CurrentExceptionRecord.ExceptionObject) ? r.CurrentExceptionRecord.ExceptionObject : nullptr);
@@ -895,6 +931,7 @@ void SetReportEnvironmentVariables() {
 bool ReportIsToBeSent() {
   const TZuroriZodModuleOptions& options = ReportOptions();
   if (options.MailMethod == 0 && options.WebMethod == 0) return false;
+  if (Report().AlreadyLogged) return false;  // sent when it was first kept
   return !(Report().SendChosen == 0 && options.DialogKind != 0);
 }
 
@@ -908,6 +945,8 @@ std::string GetReportMessage() {
 
 uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
   const TReportLock general;
+  // A library's copy hands the exception to the main module's, which reports for the process.
+  if (uint8_t forwarded = 1; ForwardExceptionManager(object, address, kind, forwarded)) return forwarded;
   if (!IsReportingEnabled() || !IsThreadNotExcluded(GetCurrentThreadId())) return 1;
   if (!IsReportableObject(object) && !IsReportableObject(RecordedException())) return 1;
   if (!IsValidObject(object)) {
@@ -918,7 +957,10 @@ uint8_t ExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintp
   params.StackBytes = TakeStackCopy(GetCurrentThreadId(), address);
   // Without the copy of its raise only the present stack remains.
   if (!params.StackBytes) params.StackPointer = CallerStackPosition();
-  return HandleReportedException(object, address, RecordedIsLanguageRaise(), kind, module, 0, params);
+  // The raising module knows whether its last raise was the language's.
+  bool isLanguageRaise = RecordedIsLanguageRaise();
+  AskLastNativeException(address, isLanguageRaise);
+  return HandleReportedException(object, address, isLanguageRaise, kind, module, 0, params);
 }
 
 bool IsNewHandledException(const TObject* object, uintptr_t address) {
@@ -998,11 +1040,18 @@ void RunPendingCallback() {
 
 void RunInRaisingThread(const std::function<void()>& callback) {
   if (CallbacksSuppressed.load()) return;
+  const uint32_t self = GetCurrentThreadId();
+  const bool reportThread = self == gReporterThreads[rtException].load();
+  if (reportThread && RunningRequestAbandoned()) throw TReportAbandoned();
   const uint32_t raising = gRaisingThreadId.load();
-  if (Report().ActiveExceptionRecord.load() && raising != 0 && raising != GetCurrentThreadId() &&
-      gRaisingThreadRuns.load()) {
+  if (Report().ActiveExceptionRecord.load() && raising != 0 && raising != self && gRaisingThreadRuns.load()) {
     gPendingCallback = &callback;
-    while (gPendingCallback.load() != nullptr) Sleep(kWaitStepMs);
+    while (gPendingCallback.load() != nullptr) {
+      const std::function<void()>* posted = &callback;
+      if (reportThread && RunningRequestAbandoned() && gPendingCallback.compare_exchange_strong(posted, nullptr))
+        throw TReportAbandoned();
+      Sleep(kWaitStepMs);
+    }
   } else {
     gPendingCallback = kRunsHere;
     try {
@@ -1012,6 +1061,8 @@ void RunInRaisingThread(const std::function<void()>& callback) {
     }
     gPendingCallback = nullptr;
   }
-  // A handler may have changed the options through the shared block.
+  // A handler may have stored the report in the log meanwhile, or changed the options through
+  // the shared block.
+  CheckDuplicateInLog(false);
   if (TZuroriZodModuleOptions* options = Report().CurrentExceptionRecord.ModuleOptions) options->ReloadShared();
 }

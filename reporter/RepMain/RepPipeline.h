@@ -101,6 +101,8 @@ struct TReportState {
   uintptr_t RaiseStackPointer = 0;
   // Set by the log's duplicate check: the report is in the log already (not stored, not sent).
   uint8_t AlreadyLogged = 0;
+  // The report's save put it in the log: a later check finds it there and it is no duplicate.
+  uint8_t KeptInLog = 0;
 };
 TReportState& Report();
 

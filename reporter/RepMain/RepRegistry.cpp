@@ -153,6 +153,8 @@ bool HasReadableHeaders(uintptr_t handle) {
 
 bool IsDllModule(uintptr_t handle) { return handle != ProgramHandle(); }
 
+uintptr_t MainModuleHandle() { return ProgramHandle(); }
+
 uint8_t GetModuleKind(uintptr_t handle) {
   if (!HasReadableHeaders(handle)) return 0;
   return IsDllModule(handle) ? 3 : 1;

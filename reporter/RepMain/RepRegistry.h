@@ -65,6 +65,9 @@ TZuroriZodModuleInfo* GetModuleInfo(uintptr_t handle);
 TZuroriZodModuleInfo* GetModuleInfoOfAddress(uintptr_t address);
 // The load address (handle) of the module holding the address, 0 for none.
 uintptr_t ModuleOfAddress(uintptr_t address);
+// The main program's module: the process's first. The runtime always knows it on Linux, so a
+// library never needs to look for it.
+uintptr_t MainModuleHandle();
 // False for the program itself, true for any shared library.
 bool IsDllModule(uintptr_t handle);
 // 1 the program, 3 a shared library (this system has no packages), 0 unreadable headers.

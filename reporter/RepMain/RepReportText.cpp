@@ -428,11 +428,12 @@ TReportThreadFacts ReportThreadFacts(uint32_t threadId) {
   if (!registry) return facts;
   registry->BeginRead();
   const int32_t index = registry->IndexOfThreadId(threadId);
-  TThread* object = nullptr;
   if (index >= 0) {
     facts.Registered = true;
     facts.Priority = registry->Items(index).Priority;
-    object = registry->Items(index).ThreadObject;
+    // Asked under the lock: a thread object that frees itself leaves its entry first.
+    const TThread* object = registry->Items(index).ThreadObject;
+    if (object && IsValidObject(object)) facts.ClassName = object->ClassName();
   }
   registry->EndRead();
   if (facts.Registered && facts.Priority == static_cast<int32_t>(0x80000000)) {
@@ -442,7 +443,6 @@ TReportThreadFacts ReportThreadFacts(uint32_t threadId) {
     if (again >= 0) registry->Items(again).Priority = facts.Priority;
     registry->EndWrite();
   }
-  if (object && IsValidObject(object)) facts.ClassName = object->ClassName();
   return facts;
 }
 
@@ -504,11 +504,15 @@ void CheckDuplicateInLog(bool count) {
   }
   // Ids are 16-bit and may collide: a duplicate is also raised at the same place.
   const std::vector<std::string> place = ExceptionGroupCells(r.BugReportText);
-  int32_t found = -1;
+  int32_t found = -1, matches = 0;
   for (int32_t i = 0; i < log.ReportCount(); ++i)
-    if (FieldEquals("2.7", r.ExceptionId, log.Report(i)) && ExceptionGroupCells(log.Report(i)) == place) found = i;
-  r.AlreadyLogged = found >= 0;
-  if (found >= 0 && count) {
+    if (FieldEquals("2.7", r.ExceptionId, log.Report(i)) && ExceptionGroupCells(log.Report(i)) == place) {
+      found = i;
+      ++matches;
+    }
+  // The report kept in the log by its own save finds itself there: a duplicate is another one.
+  r.AlreadyLogged = matches > (r.KeptInLog ? 1 : 0);
+  if (r.AlreadyLogged && count) {
     int32_t n = 1;
     if (!TryStrToInt(log.ReadField("2.8", found), n)) n = 1;
     log.ReplaceField("2.8", std::to_string(n + 1), found, ReportOptions().GetExpandedText(52));
@@ -555,11 +559,15 @@ void SaveLogFile() {
       // Each attempt loads, adds and saves under the log's lock, so that another program's report
       // saved meanwhile stays; the lock is not held while the events ask the user.
       TLogFile log(ReportLogFileName(), false);
-      if (!r.AlreadyLogged) {
+      const bool added = !r.AlreadyLogged;
+      if (added) {
         log.AddReport(r.BugReportText, options.LogReportLimit);
         if (options.SendFlags & 4) r.BugReportTextCopy = log.AsText();
       }
-      if (r.ActionAllowed && options.WriteLogFile) SaveOrKeepAside(log);
+      if (r.ActionAllowed && options.WriteLogFile) {
+        SaveOrKeepAside(log);
+        if (added) r.KeptInLog = 1;
+      }
     } catch (const std::exception& e) {
       SetLastReporterError(eeLogError, e.what());
       r.ActionAllowed = 0;

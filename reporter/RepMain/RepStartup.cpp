@@ -9,6 +9,7 @@
 #include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/user/User.h"
+#include "reporter/RepHook.h"
 #include "reporter/RepLeaks.h"
 #include "reporter/RepMain/RepDelivery.h"
 #include "reporter/RepMain/RepEvents.h"
@@ -19,10 +20,12 @@
 #include "reporter/RepMain/RepInternalErrors.h"
 #include "reporter/RepMain/RepLeakReport.h"
 #include "reporter/RepMain/RepMail.h"
+#include "reporter/RepMain/RepModuleExports.h"
 #include "reporter/RepMain/RepModuleInfo.h"
 #include "reporter/RepMain/RepPipeline.h"
 #include "reporter/RepMain/RepRegistry.h"
 #include "reporter/RepMain/RepSharedOptions.h"
+#include "reporter/RepMain/RepSystemFacts.h"
 #include "reporter/RepMain/RepThreads.h"
 #include "reporter/RepSockets.h"
 
@@ -32,6 +35,9 @@ namespace {
 // reporter half made.
 std::atomic<uint8_t> gReporterRunning{0};
 std::atomic<uint8_t> gReportingEnabled{1};
+// From the start until the module's last unit initialization has run, and from its first unit
+// finalization on.
+std::atomic<uint8_t> gInitializing{0}, gFinalizing{0};
 
 struct TStartupState {
   std::unique_ptr<TZuroriZodModulesList> Modules;
@@ -45,6 +51,7 @@ struct TStartupState {
   std::vector<uint32_t> Excluded;
   TRuntimeHooks PreviousHooks;
   bool HooksInstalled = false;
+  bool ProcessHandlersInstalled = false;
   TSharedBlock SharedBlock;
 };
 TStartupState& State() {
@@ -101,7 +108,21 @@ void ReporterInitialize() {
   CallbacksSuppressed = 0;
   s.StartupFolder = GetCurrentDir();
   const uintptr_t own = ReporterModuleHandle();
-  {
+  // A library's copy whose program carries reporter data of this generation hands everything to
+  // the program's copy. The runtime always knows the program on Linux: a library never has to
+  // look for it among the modules.
+  const uintptr_t main = MainModuleHandle();
+  bool forward = false;
+  if (main != own) {
+    const std::unique_ptr<TZuroriZodModuleInfo> program = NewModuleInfo(main);
+    forward = HasCompatibleReporterData(*program);
+  }
+  SetForwardToMainModule(forward);
+  gInitializing = 1;
+  gFinalizing = 0;
+  // Inside the development environment the reporter runs without data of its own: there it
+  // reports the environment's exceptions.
+  if (!IsInsideIDE()) {
     const std::unique_ptr<TZuroriZodModuleInfo> probe = NewModuleInfo(own);
     if (!HasReporterData(*probe)) return;  // the reporter stays inert: the hooks pass everything on
   }
@@ -114,15 +135,23 @@ void ReporterInitialize() {
   gReportingEnabled = 1;
   SetCurrentException(nullptr, 0, false);
   r.LastReportedRaiseAddress = 0;
-  if (!IsInsideIDE()) {
-    StartExceptionThread();
-    s.PreviousHooks = SetRuntimeHooks(ReporterHooks());
+  // A forwarding copy reports nothing itself: it needs no exception thread.
+  if (!forward) StartExceptionThread();
+  // Inside the development environment only the application's handlers are the reporter's.
+  s.PreviousHooks = SetRuntimeHooks(IsInsideIDE() ? ApplicationHandlerHooks() : ReporterHooks());
+  s.HooksInstalled = true;
+  // The end of an uncaught exception and the fault signals are the process's, not a module's:
+  // they are the program's copy's when a library's copy forwards to it.
+  s.ProcessHandlersInstalled = !IsInsideIDE() && !forward;
+  if (s.ProcessHandlersInstalled) {
     InstallTerminateHandler(true);
     InstallFaultHandlers(true);
-    s.HooksInstalled = true;
   }
   gReporterRunning = 1;
-  if (!IsInsideIDE()) StartFreezeWatchdog();
+  if (IsInsideIDE())
+    RefreshModuleList();  // no watchdog there, and the environment's modules come and go
+  else
+    StartFreezeWatchdog();
   if (!IsInsideIDE() && LeakTrackerEnabled()) RegisterLeakCallbacks();
 }
 
@@ -134,8 +163,11 @@ void ReporterFinalize() {
   }
   StopFreezeWatchdog();
   if (s.HooksInstalled) {
-    InstallFaultHandlers(false);
-    InstallTerminateHandler(false);
+    if (s.ProcessHandlersInstalled) {
+      InstallFaultHandlers(false);
+      InstallTerminateHandler(false);
+      s.ProcessHandlersInstalled = false;
+    }
     SetRuntimeHooks(s.PreviousHooks);
     s.HooksInstalled = false;
   }
@@ -154,6 +186,7 @@ void ReporterFinalize() {
   s.ReportOptions.reset();
   DeleteSharedBlock(s.SharedBlock, true);
   DoneSharedOptions();
+  SetForwardToMainModule(false);
   {
     std::lock_guard lock(s.ExcludedLock);
     s.Excluded.clear();
@@ -178,15 +211,19 @@ void StartReporterForHelper() {
   State().StartupFolder = GetCurrentDir();
 }
 
+// The hooks the main unit leaves at its end are put back by the hooking unit's end, after it.
 void StartReporterUnits() {
   InitRepCore();
+  InitRepHook();
   InitRepSockets();
   InitializeReporterMainUnit();
 }
 
 void StopReporterUnits() {
+  ReporterUnitsFinalizing();
   FinalizeReporterMainUnit();
   DoneRepSockets();
+  DoneRepHook();
   DoneRepCore();
 }
 
@@ -200,6 +237,11 @@ void FinalizeReporterMainUnit() {
   RunGuardedSection(ReporterFinalize, "RepMain.Done");
   ReleaseOutOfMemoryBlock();
 }
+
+void ReporterUnitsInitialized() { gInitializing = 0; }
+void ReporterUnitsFinalizing() { gFinalizing = 1; }
+bool UnitsInitializing() { return gInitializing.load() != 0; }
+bool UnitsFinalizing() { return gFinalizing.load() != 0; }
 
 bool IsReporterRunning() { return gReporterRunning.load() != 0; }
 bool IsReportingEnabled() { return gReportingEnabled.load() != 0; }

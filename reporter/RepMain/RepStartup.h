@@ -13,10 +13,17 @@
 
 // The program's first and last calls, after the leak tracker's start and before its end: the
 // reporter's units start in their order (the core, which finds out whether the program runs
-// inside the development environment, then the sockets, then this main unit) before anything
-// else can raise, and stop in the opposite order after the last finalization.
+// inside the development environment, then the hooks, the sockets, then this main unit)
+// before anything else can raise, and stop in the opposite order after the last finalization.
 void StartReporterUnits();
 void StopReporterUnits();
+// The module's last unit initialization has run (called after it), and its first unit
+// finalization begins (called before it; StopReporterUnits says so as well). In between a
+// library's reports need no loader: before and after, they run in the raising thread.
+void ReporterUnitsInitialized();
+void ReporterUnitsFinalizing();
+bool UnitsInitializing();
+bool UnitsFinalizing();
 // The main unit's own start-up and shut-down.
 void InitializeReporterMainUnit();
 void FinalizeReporterMainUnit();

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/WholeFile.h"
@@ -218,6 +219,35 @@ TEST_F(ReportLog, ADuplicateIsCountedOnlyWhenRaisedAtTheSamePlace) {
   Report().AlreadyLogged = 1;
   CheckDuplicateInLog(true);
   EXPECT_FALSE(Report().AlreadyLogged);
+}
+
+// Every event is followed by the duplicate check: a handler before the saving that stores the
+// same report (as another program of the same exception would) makes the save count nothing
+// twice, and the report's own entry, once saved, is no duplicate of itself.
+TEST_F(ReportLog, TheDuplicateCheckFollowsEveryEvent) {
+  Report().ExceptionId = "AAAA";
+  Report().BugReportText = MakeReport("AAAA");
+  Report().KeptInLog = 0;
+  const struct {
+    const char* Name;
+    bool StoredBeforeSaving;
+    int32_t Reports;
+    bool Duplicate;
+  } cases[] = {{"stored meanwhile", true, 1, true}, {"first of its kind", false, 1, false}};
+  for (const auto& c : cases) {
+    DeleteFile(Name);
+    Report().AlreadyLogged = 0;
+    Report().KeptInLog = 0;
+    GlobalEvents().ExceptionActionNotify = [&](TZuroriZodExceptionRecord*, int32_t action, bool&) {
+      if (action != 2 || !c.StoredBeforeSaving) return;
+      TLogFile other(Name, false);
+      other.AddReport(MakeReport("AAAA"), -1);
+      other.SaveToFile();
+    };
+    SaveLogFile();
+    EXPECT_EQ(TLogFile(Name, true).ReportCount(), c.Reports) << c.Name;
+    EXPECT_EQ(Report().AlreadyLogged != 0, c.Duplicate) << c.Name;
+  }
 }
 
 TEST_F(ReportLog, OneRetryWritesTwiceAndStoresTheReportOnce) {

@@ -169,7 +169,7 @@ TEST_F(RuntimeHooksTest, TheCurrentExceptionIsKnownInsideItsHandler) {
 std::mutex gTokensLock;
 std::vector<std::string> gThreadEvents;
 int gToken = 7;
-void* OnCreate() {
+void* OnCreate(TThread*) {
   std::lock_guard lock(gTokensLock);
   gThreadEvents.push_back("create on " + std::to_string(GetCurrentThreadId()));
   return &gToken;

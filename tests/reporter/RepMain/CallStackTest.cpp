@@ -169,9 +169,14 @@ TEST(CallStack, AnEntryHidesWhatLiesBetweenItAndTheCallsInsideItsProcedure) {
   };
   const std::vector<TCase> cases = {
       {"between the call inside and the entry", {"P+3", "X+2", "Y+1", "P*", "Q+4"}, {"P+3", "P*", "Q+4"}},
-      {"no call inside: back to the group's start", {"W+1", "|", "X+2", "Y+1", "P*", "Q+4"}, {"W+1", "P*", "Q+4"}},
+      // Without a call inside the procedure, what lies below its entry are the frames it
+      // called: in a creator's saved stack as much as in the first one.
+      {"no call inside: nothing hidden in a later group",
+       {"W+1", "|", "X+2", "Y+1", "P*", "Q+4"},
+       {"W+1", "X+2", "Y+1", "P*", "Q+4"}},
       {"the first group has nothing before it", {"X+2", "Y+1", "P*", "Q+4"}, {"X+2", "Y+1", "P*", "Q+4"}},
-      {"another group is never crossed", {"P+3", "|", "X+2", "P*", "Q+4"}, {"P+3", "P*", "Q+4"}},
+      {"another group is never crossed", {"P+3", "|", "X+2", "P*", "Q+4"}, {"P+3", "X+2", "P*", "Q+4"}},
+      {"a call inside in the same later group", {"W+1", "|", "P+3", "X+2", "P*", "Q+4"}, {"W+1", "P+3", "P*", "Q+4"}},
       // A call site on a procedure's first line also has line offset 0: a stale one above the
       // creator's real frames leaves them shown.
       {"a call on a first line is no entry",

@@ -7,8 +7,13 @@
 // Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
 // "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
 // and whatever the mode itself notes. Mode "units" notes what the reporter's start found and
-// started ("inside the development environment yes|no", "sockets on|off") and, after its end,
-// "sockets after the end on|off".
+// started ("inside the development environment yes|no", "reporter running yes|no", "hooks
+// on|off", "sockets on|off", "libraries registered yes|no") and, after its end, "hooks after
+// the end on|off" and "sockets after the end on|off".
+//
+// A thread object's report adds "class <name>". The modes "library-..." load the library named
+// by CAPTURE_LIBRARY (CaptureReporterLibrary.cpp, which writes its own lines) and trace "mail
+// subject <subject>" from each report's custom-data event.
 //
 // Without CAPTURE_DIALOG the reports show no dialog. With CAPTURE_DIALOG=shipped they show the
 // dialog the options ship with, which closes itself after a second without input, the log goes
@@ -17,7 +22,9 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,9 +34,11 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/net/Sockets.h"
+#include "platform/runtime/Modules.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
+#include "reporter/RepHook.h"
 #include "reporter/RepMain.h"
 
 // The library of CaptureThreadLibrary.cpp.
@@ -53,6 +62,12 @@ void TraceReport(TZuroriZodExceptionRecord* record, bool& handled) {
       Trace("item " + item.UnitName + ":" + std::to_string(item.Line) + " " + item.ProcedureName +
             (item.LiveStack ? "" : " created"));
     }
+  // A thread object's class, as the thread registry knows it.
+  if (const TZuroriZodThreadsList* registry = ThreadsRegistry()) {
+    const int32_t index = registry->IndexOfThreadId(record->ThreadId);
+    if (index >= 0 && registry->Items(index).ThreadObject)
+      Trace("class " + std::string(registry->Items(index).ThreadObject->ClassName()));
+  }
   if (GetEnvironmentVariable("CAPTURE_CLEAR_HANDLED") == "1") handled = false;
 }
 
@@ -114,14 +129,27 @@ class TFailingThread : public TThread {
   }
 };
 
-void RunClick() {
+__attribute__((noinline)) TThread* MakeThread() {
+  return new TFailingThread;  // at:make-thread
+}
+
+__attribute__((noinline)) void StartThread(TThread* thread) {
+  thread->Start();  // at:start-thread
+  Trace("thread started");
+}
+
+// A click on a button whose handler runs handler, answered by the application's message loop.
+void (*gClickHandler)() = nullptr;
+
+void RunClick(void (*handler)()) {
+  gClickHandler = handler;
   InitializeForms();
   Application->Initialize();
   Application->OnException = [](TObject*, const std::exception&) { Trace("framework handled"); };
   auto* form = TCustomForm::Create<TForm>(Application);
   auto* button = new TButton(form);
   button->SetParent(form);
-  button->OnClick = [](TObject*) { ThrowInClick(); };
+  button->OnClick = [](TObject*) { gClickHandler(); };
   form->Show();
   PostMessage(button->Handle(), BM_CLICK, 0, 0);
   Application->ProcessMessages();
@@ -148,12 +176,44 @@ void RunFreeze(int seconds) {
   FinalizeForms();
 }
 
+// A table of the program's own, as a class's virtual table is: the hooking unit writes slots
+// only inside a loaded module.
+void* gSlotTable[1] = {reinterpret_cast<void*>(&Trace)};
+
+void SlotHook() {}
+
+std::string HooksWork() {
+  if (!SetVirtualSlot(gSlotTable, 0, reinterpret_cast<void*>(&SlotHook))) return "off";
+  RestoreVirtualSlot(gSlotTable, 0);
+  return "on";
+}
+
+std::string LibrariesRegistered() {
+  const uintptr_t library = ModuleHandleOfAddress(reinterpret_cast<const void*>(&strtol));
+  return ModulesRegistry() && ModulesRegistry()->Find(library) ? "yes" : "no";
+}
+
 std::string SocketsWork() {
   const SOCKET s = Winsock::socket(AF_INET_, SOCK_DGRAM_, 0);
   if (s == INVALID_SOCKET) return "off";
   closesocket(s);
   return "on";
 }
+
+// The library of CaptureReporterLibrary.cpp, named by CAPTURE_LIBRARY: loaded as a program loads
+// a library, with its trace going to this run's trace file.
+void* LoadReporterLibrary() {
+  // In the process's environment: the library's runtime keeps its own table of what it sets.
+  setenv("CAPTURE_TRACE", gTrace.c_str(), 1);
+  void* library = LoadLibraryForGood(GetEnvironmentVariable("CAPTURE_LIBRARY"));
+  Trace(library ? "library loaded" : "library not loaded");
+  GlobalEvents().CustomDataRequest = [](TZuroriZodExceptionRecord*, TStrings&) {
+    Trace("mail subject " + ReportOptions().MailSubject);
+  };
+  return library;
+}
+
+std::string ThreadsRegistered() { return "threads registered " + std::to_string(ThreadsRegistry()->Count()); }
 
 void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
   std::string line = "action " + std::to_string(action);
@@ -169,14 +229,17 @@ int main(int argc, char** argv) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   StartReporterUnits();
-  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
-  if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
-    options.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 1);
-    options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
-    GlobalEvents().ExceptionActionNotify = TraceAction;
-  } else {
-    // Nobody answers a dialog here: the reports go straight through.
-    options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+  // A copy without its data block has no options: its reporter stays inert.
+  if (IsReporterRunning()) {
+    TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+    if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
+      options.Set(&TZuroriZodModuleOptions::DialogCloseSeconds, 1);
+      options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
+      GlobalEvents().ExceptionActionNotify = TraceAction;
+    } else {
+      // Nobody answers a dialog here: the reports go straight through.
+      options.Set(&TZuroriZodModuleOptions::DialogKind, 0);
+    }
   }
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
@@ -184,8 +247,9 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   if (mode == "worker-throw") {
     std::thread(ThrowInWorker).join();
+    Trace("worker ended, threads registered " + std::to_string(ThreadsRegistry()->Count()));
   } else if (mode == "click") {
-    RunClick();
+    RunClick(ThrowInClick);
   } else if (mode == "null-main") {
     WriteThroughNull();
   } else if (mode == "null-worker") {
@@ -213,17 +277,48 @@ int main(int argc, char** argv) {
     StartThreadInLibrary();
   } else if (mode == "units") {
     Trace(std::string("inside the development environment ") + (IsInsideIDE() ? "yes" : "no"));
+    Trace(std::string("reporter running ") + (IsReporterRunning() ? "yes" : "no"));
+    Trace("hooks " + HooksWork());
     Trace("sockets " + SocketsWork());
+    Trace("libraries registered " + LibrariesRegistered());
+  } else if (mode == "tthread-started-elsewhere") {
+    const std::unique_ptr<TThread> thread(MakeThread());
+    StartThread(thread.get());
+    thread->WaitFor();
   } else if (mode == "tthread") {
     TFailingThread thread;
     thread.Start();
     thread.WaitFor();
     if (thread.FatalException()) Trace("fatal exception kept");
+  } else if (mode == "library-click") {
+    void (*throwFromLibrary)() = nullptr;
+    if (BindLibraryEntry(LoadReporterLibrary(), throwFromLibrary, "ThrowFromLibrary")) RunClick(throwFromLibrary);
+  } else if (mode == "library-thread-object") {
+    using TRun = bool (*)();
+    TRun run = nullptr;
+    if (BindLibraryEntry(LoadReporterLibrary(), run, "RunLibraryThreadObject") && run()) Trace("fatal exception kept");
+    Trace(ThreadsRegistered());
+  } else if (mode == "library-raw-thread") {
+    using TRun = void (*)(void (*)());
+    TRun run = nullptr;
+    if (BindLibraryEntry(LoadReporterLibrary(), run, "RunLibraryRawThread"))
+      run([] {
+        const int32_t index = ThreadsRegistry()->IndexOfThreadId(GetCurrentThreadId());
+        Trace(std::string("library thread registered ") +
+              (index >= 0 && ThreadsRegistry()->Items(index).IsCopy ? "as the library's" : "no"));
+        Trace(ThreadsRegistered());
+      });
+    Trace(ThreadsRegistered());
+  } else if (mode == "library-start") {
+    LoadReporterLibrary();
   } else {
     return 2;
   }
   StopReporterUnits();
-  if (mode == "units") Trace("sockets after the end " + SocketsWork());
+  if (mode == "units") {
+    Trace("hooks after the end " + HooksWork());
+    Trace("sockets after the end " + SocketsWork());
+  }
   Trace("end");
   return 0;
 }

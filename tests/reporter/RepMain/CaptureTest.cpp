@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,9 +18,9 @@
 
 namespace {
 
-// The line of the child's source marked "at:name".
-int MarkedLine(const std::string& name) {
-  std::ifstream file(CAPTURE_CHILD_SOURCE);
+// The line of the child's source (or another) marked "at:name".
+int MarkedLine(const std::string& name, const char* source = CAPTURE_CHILD_SOURCE) {
+  std::ifstream file(source);
   std::string line;
   for (int number = 1; std::getline(file, line); ++number)
     if (line.find("// at:" + name) != std::string::npos) return number;
@@ -29,6 +30,11 @@ int MarkedLine(const std::string& name) {
 
 std::string Item(const std::string& marker, const std::string& procedure) {
   return "item CaptureChild.cpp:" + std::to_string(MarkedLine(marker)) + " " + procedure;
+}
+
+std::string LibraryItem(const std::string& marker, const std::string& procedure) {
+  return "item CaptureReporterLibrary.cpp:" + std::to_string(MarkedLine(marker, CAPTURE_REPORTER_LIBRARY_SOURCE)) +
+         " " + procedure;
 }
 
 struct TChildRun {
@@ -84,15 +90,19 @@ std::string Joined(const TChildRun& run) {
 
 constexpr uint32_t kKilledBySegv = 128 + 11;
 
-TEST(Capture, AnUncaughtThrowInAWorkerIsReportedBeforeItsFramesUnwind) {
+// Only the worker ends, as ExitThread ends a thread: its frames are not unwound, it leaves the
+// thread registry, and the program goes on.
+TEST(Capture, AnUncaughtThrowInAWorkerIsReportedBeforeItsFramesUnwindThenOnlyTheWorkerEnds) {
   const TChildRun run = RunChild("worker-throw");
-  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
   EXPECT_TRUE(run.Has("report EConvertError | thrown in a worker")) << Joined(run);
   EXPECT_TRUE(run.Has("thread worker"));
   ASSERT_GT(run.Trace.size(), 3u);
   EXPECT_EQ(run.Trace[3], Item("worker-throw", "ThrowInWorker")) << "the first item is the throw itself";
   EXPECT_FALSE(run.Has("local destroyed")) << "the throwing frame's local outlives the report";
-  EXPECT_FALSE(run.Has("end"));
+  EXPECT_TRUE(run.Has("worker ended, threads registered 1")) << Joined(run);
+  EXPECT_TRUE(run.Has("end"));
 }
 
 TEST(Capture, AClickHandlersThrowIsReportedOnceInPlaceOfTheFrameworksBox) {
@@ -188,28 +198,75 @@ TEST(Capture, WithTheShippedDialogEveryReportIsKeptFirstThenShown) {
   }
 }
 
+// A copy of the child without the reporter's data block appended to its file (the block's
+// size and magic are the file's last eight bytes).
+void CopyWithoutDataBlock(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 8u);
+  uint32_t blockSize = 0;
+  std::memcpy(&blockSize, bytes.data() + bytes.size() - 8, 4);
+  ASSERT_LE(blockSize, bytes.size() - 8);
+  bytes.resize(bytes.size() - 8 - blockSize);
+  std::ofstream(to, std::ios::binary) << bytes;
+  std::filesystem::permissions(to, std::filesystem::perms::owner_all);
+}
+
 // The reporter's start finds out from the program's file name, in any case, whether it runs
-// inside the development environment, and starts the reporter's sockets; its end stops them.
-TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheSocketsItsEndStops) {
+// inside the development environment, and starts the hooking unit and the sockets, which its
+// end stops. Without its data block the reporter stays inert, but inside the development
+// environment, where it runs all the same and registers the modules loaded at once.
+TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheUnitsItsEndStops) {
   const std::filesystem::path folder = CreateTempDir("capture-host");
   const struct Case {
     std::string name;
-    std::string inside;
+    bool withData;
+    std::string inside, running, registered;
   } cases[] = {
-      {"capture_child", "no"},
-      {kDevelopmentHostName, "yes"},
-      {LowerCase(kDevelopmentHostName), "yes"},
+      {"capture_child", true, "no", "yes", "no"},
+      {kDevelopmentHostName, true, "yes", "yes", "yes"},
+      {LowerCase(kDevelopmentHostName), true, "yes", "yes", "yes"},
+      {"capture_child", false, "no", "no", "no"},
+      {kDevelopmentHostName, false, "yes", "yes", "yes"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path program = folder / c.name;
-    std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+    if (c.withData)
+      std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+    else
+      CopyWithoutDataBlock(CAPTURE_CHILD_PATH, program);
     const TChildRun run = RunChild("units", {}, 0, program.string());
     EXPECT_EQ(run.ExitCode, 0u) << c.name;
-    EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside, "sockets on",
+    EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside,
+                                                   "reporter running " + c.running, "hooks on", "sockets on",
+                                                   "libraries registered " + c.registered, "hooks after the end off",
                                                    "sockets after the end off", "end"}))
-        << c.name << "\n"
+        << c.name << (c.withData ? "" : " without data") << "\n"
         << Joined(run);
     std::filesystem::remove(program);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Inside the development environment the reporter takes over the application's handler only:
+// a click handler's throw is reported, a thread's is left to the class library.
+TEST(Capture, InsideTheDevelopmentEnvironmentOnlyTheApplicationsHandlerReports) {
+  const std::filesystem::path folder = CreateTempDir("capture-ide");
+  const std::filesystem::path program = folder / kDevelopmentHostName;
+  std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
+  const struct Case {
+    const char* mode;
+    size_t reports;
+    const char* seen;
+  } cases[] = {
+      {"click", 1, "report EConvertError | thrown in a click handler"},
+      {"tthread", 0, "fatal exception kept"},
+  };
+  for (const Case& c : cases) {
+    const TChildRun run = RunChild(c.mode, {{"QT_QPA_PLATFORM", "offscreen"}}, 0, program.string());
+    EXPECT_EQ(run.ExitCode, 0u) << c.mode << "\n" << Joined(run);
+    EXPECT_EQ(run.Reports(), c.reports) << c.mode << "\n" << Joined(run);
+    EXPECT_TRUE(run.Has(c.seen)) << c.mode << "\n" << Joined(run);
   }
   std::filesystem::remove_all(folder);
 }
@@ -230,7 +287,8 @@ TEST(Capture, AThrowInsideTheCLibraryIsReportedWithItsOwnTypeName) {
 
 TEST(Capture, AThreadStartedInASharedLibraryIsRegisteredWithItsCreator) {
   const TChildRun run = RunChild("library-thread");
-  EXPECT_EQ(run.ExitCode, 1u);
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_TRUE(run.Has("library thread ended")) << Joined(run);
   EXPECT_TRUE(run.Has(Item("library-throw", "ThrowInLibraryThread"))) << Joined(run);
   EXPECT_TRUE(run.Has(Item("library-start", "StartThreadInLibrary") + " created")) << Joined(run);
 }
@@ -242,6 +300,83 @@ TEST(Capture, AThreadWhoseExecuteRaisesIsReportedAndKeepsItsFatalException) {
   EXPECT_TRUE(run.Has("report EConvertError | thrown by a thread's Execute"));
   EXPECT_TRUE(run.Has(Item("execute-throw", "Execute"))) << Joined(run);
   EXPECT_TRUE(run.Has("fatal exception kept"));
+}
+
+// A thread made suspended in one place and started in another came from where it was started:
+// its report's items of the calling thread show that place, not the one that made it.
+TEST(Capture, AThreadsCallingStackIsWhereItWasStarted) {
+  const TChildRun run = RunChild("tthread-started-elsewhere");
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+  EXPECT_TRUE(run.Has(Item("start-thread", "StartThread") + " created")) << Joined(run);
+  EXPECT_FALSE(run.Has(Item("make-thread", "MakeThread") + " created")) << Joined(run);
+}
+
+// A library with a reporter of its own, loaded by a program whose reporter runs: the library's
+// copy hands its raise, its framework's exception, its threads and its options to the program's,
+// which reports once, with the library's stack, and runs the library's handler first.
+TEST(Capture, ALibrarysOwnReporterHandsItsExceptionsToTheProgramsReporter) {
+  const std::vector<std::pair<std::string, std::string>> library = {{"CAPTURE_LIBRARY", CAPTURE_REPORTER_LIBRARY_PATH},
+                                                                    {"QT_QPA_PLATFORM", "offscreen"}};
+  {
+    // Thrown in the library, caught by the program's application handler.
+    const TChildRun run = RunChild("library-click", library);
+    EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+    EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+    EXPECT_TRUE(run.Has("report EConvertError | thrown in a library")) << Joined(run);
+    ASSERT_GT(run.Trace.size(), 5u) << Joined(run);
+    const size_t report = run.IndexOf("report EConvertError | thrown in a library");
+    ASSERT_LT(report + 3, run.Trace.size());
+    EXPECT_EQ(run.Trace[report + 3], LibraryItem("library-throw-out", "ThrowFromLibrary"))
+        << "the first item is the library's throw\n"
+        << Joined(run);
+    EXPECT_TRUE(run.Has("library handler EConvertError | thrown in a library")) << Joined(run);
+    EXPECT_LT(run.IndexOf("library handler EConvertError | thrown in a library"), report)
+        << "the raising module's handler runs first";
+    EXPECT_TRUE(run.Has("mail subject set by the library")) << "its handler's option reached the report";
+    EXPECT_FALSE(run.Has("framework handled"));
+  }
+  {
+    // A thread object of the library whose Execute raises: its thread's class and where the
+    // library started it are the program's to show.
+    const TChildRun run = RunChild("library-thread-object", library);
+    EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+    EXPECT_EQ(run.Reports(), 1u) << Joined(run);
+    EXPECT_TRUE(run.Has("report EConvertError | thrown by a library thread's Execute")) << Joined(run);
+    EXPECT_TRUE(run.Has(LibraryItem("library-execute-throw", "Execute"))) << Joined(run);
+    EXPECT_TRUE(run.Has("class TLibraryThread")) << Joined(run);
+    // Where the library started it (the call's line is the optimiser's to attribute).
+    EXPECT_TRUE(std::any_of(run.Trace.begin(), run.Trace.end(), [](const std::string& l) {
+      return l.starts_with("item CaptureReporterLibrary.cpp:") && l.ends_with(" RunLibraryThreadObject created");
+    })) << Joined(run);
+    EXPECT_EQ(std::count_if(run.Trace.begin(), run.Trace.end(),
+                            [](const std::string& l) { return l.starts_with("library handler"); }),
+              1)
+        << Joined(run);
+    EXPECT_TRUE(run.Has("fatal exception kept"));
+    EXPECT_TRUE(run.Has("threads registered 1")) << Joined(run);
+  }
+  {
+    // A thread the library makes itself passes only the library's own thread creation.
+    const TChildRun run = RunChild("library-raw-thread", library);
+    EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+    EXPECT_TRUE(run.Has("library thread registered as the library's")) << Joined(run);
+    EXPECT_EQ(run.IndexOf("threads registered 2") + 1, run.IndexOf("threads registered 1")) << Joined(run);
+  }
+}
+
+// In a program without reporter data the library's copy reports for itself; an exception of the
+// library's own start is reported in the raising thread, as the loader holds its lock meanwhile.
+TEST(Capture, ALibrarysReporterReportsItsOwnStartInline) {
+  const std::filesystem::path folder = CreateTempDir("capture-library-host");
+  const std::filesystem::path program = folder / "capture_child";
+  CopyWithoutDataBlock(CAPTURE_CHILD_PATH, program);
+  const TChildRun run = RunChild(
+      "library-start", {{"CAPTURE_LIBRARY", CAPTURE_REPORTER_LIBRARY_PATH}, {"CAPTURE_LIBRARY_START_RAISE", "1"}}, 0,
+      program.string());
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.ExitCode, 1u) << Joined(run);
+  EXPECT_TRUE(run.Has("library handler EConvertError | thrown in a library's start inline yes")) << Joined(run);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/runtime/Kernel.h"
 #include "platform/runtime/Processes.h"
 #include "reporter/RepMain.h"
+#include "reporter/RepSockets.h"
 #include "tests/TestFiles.h"
 #include "tests/platform/net/LoopbackServer.h"
 
@@ -173,6 +175,50 @@ void ExpectFailureLog(const std::string& text) {
   EXPECT_TRUE(at[0] == 0xE8 || at[0] == 0xFF) << lines[4];
   EXPECT_GT(lines.size(), std::size(kLabels)) << "the call stack has more than one item";
   EXPECT_EQ(lines[std::size(kLabels)].rfind("            01 $", 0), 0u) << text;
+}
+
+DECLARE_EXCEPTION(EStepAbort, EAbort)
+DECLARE_EXCEPTION(EServerGone, DArarirSocketError)
+
+// An abort and a socket error, of their own class or a class of theirs, are failures the
+// reporter expects: even with a developer at hand no log is written and nobody is asked.
+TEST_F(InternalFailure, AnAbortOrASocketErrorOfAnyClassIsNoInternalFailure) {
+  TLogTurn turn;
+  const std::string log = ChangeFileExt(ProgramFileName(), ".log");
+  TTempFolder folder;
+  const auto savedBox = DeliveryMessageBox;
+  int boxes = 0;
+  DeliveryMessageBox = [&boxes](const std::string&, const std::string&, UINT) {
+    ++boxes;
+    return IDNO;
+  };
+  WriteTextFile(folder / "status", "Name:\ttest\nTracerPid:\t4242\nUid:\t0\n");
+  SetProcessStatusFile(folder / "status");
+  const struct {
+    const char* Name;
+    std::function<void()> Raise;
+    bool Logged;
+  } cases[] = {
+      {"an abort", [] { throw EAbort("stop"); }, false},
+      {"a class of aborts", [] { throw EStepAbort("stop"); }, false},
+      {"a socket error", [] { throw DArarirSocketError("gone"); }, false},
+      {"a class of socket errors", [] { throw EServerGone("gone"); }, false},
+      {"any other failure", [] { throw EConvertError("bad"); }, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(log);
+    boxes = 0;
+    try {
+      c.Raise();
+    } catch (const Exception&) {
+      ReportInternalFailure("RepTest.Section");
+    }
+    EXPECT_EQ(!ReadTextFile(log).empty(), c.Logged) << c.Name;
+    EXPECT_EQ(boxes, c.Logged ? 1 : 0) << c.Name;
+  }
+  std::filesystem::remove(log);
+  SetProcessStatusFile("/proc/self/status");
+  DeliveryMessageBox = savedBox;
 }
 
 // Under a real debugger (this test's process traces the child), a failure of the reporter's own

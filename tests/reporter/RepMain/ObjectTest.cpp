@@ -11,6 +11,8 @@
 
 #include "platform/runtime/Lists.h"
 #include "platform/runtime/WholeFile.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/User.h"
 #include "reporter/RepMain.h"
 #include "tests/TestFiles.h"
 
@@ -114,6 +116,33 @@ TEST(ReportTexts, ElapsedTime) {
   for (const auto& c : cases) EXPECT_EQ(FormatElapsedTime(c.span), c.text) << c.span;
   EXPECT_EQ(PluralUnit("day", 2), "days");
   EXPECT_EQ(PluralUnit("day", 1), "day");
+}
+
+namespace {
+
+// The clipboard's text, read as another program would; empty when it holds none.
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return "<clipboard left open>";
+  const auto block = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT));
+  const auto* text = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+  std::string result = text ? text : "";
+  if (text) GlobalUnlock(block);
+  CloseClipboard();
+  return result;
+}
+
+}  // namespace
+
+// The user's clipboard is only touched for a text to put there, and is free again afterwards.
+TEST(ReportTexts, AReportTextGoesToTheClipboardAndAnEmptyOneLeavesItAlone) {
+  MSG message;
+  PeekMessage(&message, nullptr, 0, 0, PM_REMOVE);  // starts the window system, which holds the clipboard
+  CopyTextToClipboard("EConvertError\r\nbad number");
+  EXPECT_EQ(ClipboardText(), "EConvertError\r\nbad number");
+  CopyTextToClipboard("");
+  EXPECT_EQ(ClipboardText(), "EConvertError\r\nbad number");
+  CopyTextToClipboard("x");
+  EXPECT_EQ(ClipboardText(), "x");
 }
 
 // ---- Core helpers ----

@@ -3,15 +3,23 @@
 // clears Handled does, the bug id, and the freeze watchdog driven by a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/runtime/FileUtils.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
+#include "platform/user/User.h"
+#include "reporter/RepLogFile.h"
 #include "reporter/RepMain.h"
 
 namespace {
@@ -131,6 +139,174 @@ TEST_F(RunningReporter, AnAbortIsNeverReported) {
   EXPECT_TRUE(Seen.empty());
 }
 
+// ---- Threads of the class library ----
+
+class TNamedWorker : public TThread {
+ public:
+  CLASS_INFO(TNamedWorker, TThread)
+  TNamedWorker() : TThread(true) {}
+
+ protected:
+  void Execute() override { throw EConvertError("thrown by a named worker"); }
+};
+
+// The line of the report that heads the given thread's items.
+std::string ThreadLine(const std::string& report, uint32_t threadId) {
+  const std::string id = "Thread: ID=" + std::to_string(threadId) + ";";
+  const size_t at = report.find(id);
+  if (at == std::string::npos) return "";
+  const size_t start = report.rfind('\n', at) + 1;
+  return report.substr(start, report.find('\r', at) - start);
+}
+
+TEST_F(RunningReporter, AThreadObjectsReportNamesItsClass) {
+  std::string text;
+  GlobalEvents().ExceptionNotify = [&text](TZuroriZodExceptionRecord* record, bool&) { text = record->ReportText; };
+  TNamedWorker worker;
+  worker.Start();
+  worker.WaitFor();
+  const std::string line = ThreadLine(text, worker.ThreadID());
+  EXPECT_NE(line.find("; Class=TNamedWorker"), std::string::npos) << line << "\n" << text;
+}
+
+__attribute__((noinline)) void ThrowInSynchronizedMethod() { throw EConvertError("thrown in a synchronized method"); }
+
+class TSynchronizingWorker : public TThread {
+ public:
+  CLASS_INFO(TSynchronizingWorker, TThread)
+  TSynchronizingWorker() : TThread(true) {}
+
+ protected:
+  void Execute() override {
+    Synchronize([] { ThrowInSynchronizedMethod(); });
+  }
+};
+
+// The main thread runs the method and hands its exception back; the worker raises it again and
+// its report shows where the method raised, not where the worker's thread procedure caught it.
+TEST_F(RunningReporter, AnExceptionOfASynchronizedMethodIsReportedWhereTheMethodRaised) {
+  std::vector<std::string> procedures;
+  std::string message;
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool&) {
+    message = dynamic_cast<const Exception*>(record->ExceptionObject)->Message();
+    for (int32_t i = 0; i < record->CallStack->Count(); ++i)
+      if (record->CallStack->Items(i).DetailLevel == 4) procedures.push_back(record->CallStack->Items(i).ProcedureName);
+  };
+  TSynchronizingWorker worker;
+  worker.Start();
+  worker.WaitFor();
+  EXPECT_EQ(message, "thrown in a synchronized method");
+  ASSERT_FALSE(procedures.empty());
+  EXPECT_EQ(procedures.front(), "ThrowInSynchronizedMethod");
+}
+
+// ---- Waiting for the report ----
+
+// A window of the main thread that raises when another thread sends it a message.
+LRESULT RaisingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 1) throw EConvertError("raised by a window while the report ran");
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The main thread serves messages sent to its windows while it waits for its report; one of
+// them raises. The wait ends there: the report is given up without an exception leaving the
+// handler, its thread stops at its next event (custom data never runs) and the next report runs
+// as usual.
+TEST_F(RunningReporter, ARaiseWhileWaitingForTheReportGivesItUpCleanly) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = RaisingWindowProc;
+  wc.lpszClassName = "RaisingWhileReported";
+  RegisterClass(wc);
+  HWND window =
+      CreateWindowEx(0, "RaisingWhileReported", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  std::thread sender;
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) {
+    Seen.push_back("notify");
+    sender = std::thread([window] {
+      DWORD_PTR answer = 0;
+      SendMessageTimeout(window, WM_USER + 1, 0, 0, SMTO_BLOCK, 1000, &answer);
+    });
+    // Back in the wait only once the message is there to be served.
+    Sleep(200);
+  };
+  uint8_t result = 0;
+  EXPECT_NO_THROW(result = ReportConvertError());
+  EXPECT_EQ(result, 1) << "the framework's handling runs";
+  sender.join();
+  // The next report waits for the given-up one to end, and then runs whole.
+  GlobalEvents().ExceptionNotify = [this](TZuroriZodExceptionRecord*, bool&) { Seen.push_back("notify"); };
+  EXPECT_EQ(ReportConvertError(), 0);
+  EXPECT_EQ(Seen, (std::vector<std::string>{"notify", "notify", "custom data"}));
+  DestroyWindow(window);
+  UnregisterClass("RaisingWhileReported", nullptr);
+}
+
+// ---- Events ----
+
+// Handlers of the registered components run last-registered first, the global one last.
+TEST_F(RunningReporter, EveryEventRunsTheComponentsLastRegisteredFirstThenTheGlobalOne) {
+  std::vector<std::string> order;
+  TZuroriZodEvents first, second;
+  auto note = [&order](const char* who) {
+    return [&order, who](TZuroriZodExceptionRecord*, bool&) { order.push_back(who); };
+  };
+  first.CustomButtonClick = note("first");
+  second.CustomButtonClick = note("second");
+  GlobalEvents().CustomButtonClick = note("global");
+  first.ExceptionNotify = note("first");
+  second.ExceptionNotify = note("second");
+  GlobalEvents().ExceptionNotify = note("global");
+  ZuroriZodList() = {&first, &second};
+  const struct {
+    const char* Event;
+    std::function<void()> Run;
+  } cases[] = {
+      {"custom button", [] { DispatchCustomButtonClick(); }},
+      {"exception notify", [] { DispatchExceptionNotify(false); }},
+  };
+  for (const auto& c : cases) {
+    order.clear();
+    c.Run();
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "first", "global"})) << c.Event;
+  }
+  ZuroriZodList().clear();
+}
+
+// ---- Duplicates in the log ----
+
+// With the duplicate check on, a report goes out when it is first kept in the log, though its
+// later events find it there; the same report again is counted in the log and not sent again.
+TEST_F(RunningReporter, AReportIsSentOnceAndItsDuplicatesAreOnlyCounted) {
+  TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
+  TZuroriZodModuleOptions saved("");
+  saved.Assign(&options);
+  const std::string folder = CreateTempDir("pipeline-log");
+  options.Set(&TZuroriZodModuleOptions::LogFolder, folder);
+  options.Set(&TZuroriZodModuleOptions::LogFlags, 1);
+  options.Set(&TZuroriZodModuleOptions::WriteLogFile, 1);
+  options.Set(&TZuroriZodModuleOptions::MailMethod, 1);
+  options.Set(&TZuroriZodModuleOptions::WebMethod, 0);
+  options.Set(&TZuroriZodModuleOptions::SendFlags, 0);
+  options.Set(&TZuroriZodModuleOptions::RepeatedErrorAction, 0);
+  int sent = 0;
+  GlobalEvents().ExceptionActionNotify = [&sent](TZuroriZodExceptionRecord*, int32_t action, bool& execute) {
+    if (action != 4) return;
+    ++sent;
+    execute = false;  // nothing is mailed
+  };
+  ReportConvertError();
+  EXPECT_EQ(sent, 1) << "the first report is sent";
+  ReportConvertError();
+  EXPECT_EQ(sent, 1) << "its duplicate is not";
+  const std::string logName = ReportLogFileName();
+  options.Assign(&saved);
+  TLogFile log(logName, true);
+  ASSERT_EQ(log.ReportCount(), 1);
+  EXPECT_EQ(log.ReadField("2.8", 0), "2");
+  std::filesystem::remove_all(folder);
+}
+
 // ---- Sending in the background ----
 
 // Fills the calling thread's stack below its caller with other bytes, as the raising thread's
@@ -224,76 +400,108 @@ TEST_F(RunningReporter, ARefreshDropsALibraryThatWasUnloaded) {
 
 // ---- The freeze watchdog ----
 
-// Answers until the clock reaches FreezeAt, then stays silent; each silent probe takes its
-// timeout of 50 ms. Without WindowFromStart the main window appears at 2 s.
+// The main window answers at once, but from FreezeAt to ThawAt, when a probe waits for the
+// thaw or its timeout. Without WindowFromStart the main window appears at 2 s. The watchdog is
+// stopped after its second report or once the clock passes Horizon.
 class TScriptedProbe : public TFreezeProbe {
  public:
-  uint64_t FreezeAt = 0, Clock = 0;
+  uint64_t FreezeAt = 0, ThawAt = UINT64_MAX, Horizon = UINT64_MAX, Clock = 0;
   bool WindowFromStart = true;
   std::vector<uint64_t> ReportedAt;
+  std::vector<uint32_t> Sleeps;
   TThread* Owner = nullptr;
-  uint64_t NowMs() override { return Clock; }
-  void SleepMs(uint32_t ms) override { Clock += ms; }
+  void SleepMs(uint32_t ms) override {
+    Sleeps.push_back(ms);
+    Advance(ms);
+  }
   bool MainWindowAnswers(uint32_t timeoutMs, bool& found) override {
     found = WindowFromStart || Clock >= 2000;
-    if (Clock < FreezeAt && found) return true;
-    Clock += timeoutMs;
+    if (!found) return false;
+    if (Clock < FreezeAt || Clock >= ThawAt) return true;
+    if (ThawAt - Clock < timeoutMs) {
+      Advance(ThawAt - Clock);
+      return true;
+    }
+    Advance(timeoutMs);
     return false;
   }
   void ReportFreeze() override {
     ReportedAt.push_back(Clock);
     if (ReportedAt.size() == 2) Owner->Terminate();
   }
+
+ private:
+  void Advance(uint64_t ms) {
+    Clock += ms;
+    if (Clock >= Horizon) Owner->Terminate();
+  }
 };
 
-TEST(FreezeDetector, ReportsAfterTheSecondsOfSilenceAndNeverWhileAReportRuns) {
-  // 60 seconds: the last answer at 0 ms.
+TEST(FreezeDetector, ReportsWhenTheSilentProbesReachTheSecondsAndCountsAfresh) {
+  // Probes of 50 ms: 1,198 silent ones are 59.9 s, 1,200 are 60 s.
   const struct {
     int32_t Seconds;
-    uint64_t SilentUntil;
-    bool ReportActive;
+    int SilentProbes;
     bool Reported;
-  } cases[] = {
-      {60, 59900, false, false}, {60, 60000, false, true},   {60, 60000, true, false},
-      {0, 600000, false, false}, {-5, 600000, false, false},
-  };
+  } cases[] = {{60, 1198, false}, {60, 1200, true}, {1, 20, true}, {0, 100000, false}, {-5, 100000, false}};
   for (const auto& c : cases) {
     TFreezeDetector detector(c.Seconds);
-    EXPECT_FALSE(detector.Feed(true, false, 0));
-    EXPECT_EQ(detector.Feed(false, c.ReportActive, c.SilentUntil), c.Reported) << c.Seconds << " " << c.SilentUntil;
+    bool reported = false;
+    for (int i = 0; i < c.SilentProbes; ++i) {
+      ASSERT_FALSE(reported) << "reported before the last probe";
+      reported = detector.Feed(false, 50);
+    }
+    EXPECT_EQ(reported, c.Reported) << c.Seconds << " " << c.SilentProbes;
   }
-  // Once reported, the silence counts afresh.
-  TFreezeDetector detector(3);
-  detector.Feed(true, false, 1000);
-  EXPECT_TRUE(detector.Feed(false, false, 4000));
-  EXPECT_FALSE(detector.Feed(false, false, 6999));
-  EXPECT_TRUE(detector.Feed(false, false, 7000));
+  // An answer in between starts the silence afresh, and so does a report.
+  TFreezeDetector detector(1);
+  for (int i = 0; i < 19; ++i) EXPECT_FALSE(detector.Feed(false, 50));
+  EXPECT_FALSE(detector.Feed(true, 50));
+  for (int i = 0; i < 19; ++i) EXPECT_FALSE(detector.Feed(false, 50));
+  EXPECT_TRUE(detector.Feed(false, 50));
+  for (int i = 0; i < 19; ++i) EXPECT_FALSE(detector.Feed(false, 50));
+  EXPECT_TRUE(detector.Feed(false, 50));
 }
 
-// FreezeSeconds 3. An answering window is probed every second (a probe, then one pause of
-// 1000 ms); a silent one every 50 ms, the probe's timeout. Frozen from 10 s on, the last answer
-// came at 9 s: the reports come at 12 s and, counted afresh, at 15 s. A window that appears at
-// 2 s and never answers: the probes that find none (each also 50 ms) count as answers, the last
-// at 1.1 s (0.05 + 1 + 0.05), so the reports come at 4.1 s and 7.1 s.
-TEST_F(RunningReporter, TheWatchdogReportsAFrozenMainWindowAgainAfterEachPeriod) {
+// FreezeSeconds 60, time pumped by the probe. After each answer the watchdog rests six steps
+// of 50 ms, so an answering window is probed at 0, 300, ... 1200, 1500 ms. A main thread that
+// blocks from 1500 ms on meets a probe at once; each silent probe waits its 50 ms: blocked
+// for 59.9 s (to 61400) that is 1,198 silent probes and no report, for 60 s (to 61500) 1,200
+// and a report at 61500, for good a report at 61500 and, counted afresh, at 121500. No probe
+// counts while a report is in progress. A main window that appears at 2 s and never answers
+// is waited for without counting: the reports come at 62000 and 122000.
+TEST_F(RunningReporter, TheWatchdogCountsOnlyTheProbesThatFoundTheMainThreadSilent) {
   const struct {
+    const char* Name;
     bool WindowFromStart;
-    uint64_t FreezeAt;
+    uint64_t FreezeAt, ThawAt;
+    bool ReportInProgress;
     std::vector<uint64_t> Reports;
-  } cases[] = {{true, 10000, {12000, 15000}}, {false, 0, {4100, 7100}}};
-  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 3);
+  } cases[] = {
+      {"59.9 s", true, 1500, 61400, false, {}},
+      {"60 s", true, 1500, 61500, false, {61500}},
+      {"for good", true, 1500, UINT64_MAX, false, {61500, 121500}},
+      {"60 s during a report", true, 1500, 61500, true, {}},
+      {"late window", false, 0, UINT64_MAX, false, {62000, 122000}},
+  };
+  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 60);
   for (const auto& c : cases) {
     auto probe = std::make_unique<TScriptedProbe>();
     TScriptedProbe* script = probe.get();
     script->FreezeAt = c.FreezeAt;
+    script->ThawAt = c.ThawAt;
+    script->Horizon = 130000;
     script->WindowFromStart = c.WindowFromStart;
     TFreezeThread watchdog(std::move(probe));
     script->Owner = &watchdog;
+    if (c.ReportInProgress) ++Report().ReportsInProgress;
     watchdog.Start();
     watchdog.WaitFor();
-    EXPECT_EQ(script->ReportedAt, c.Reports) << c.WindowFromStart;
+    if (c.ReportInProgress) --Report().ReportsInProgress;
+    EXPECT_EQ(script->ReportedAt, c.Reports) << c.Name;
+    EXPECT_EQ(std::count(script->Sleeps.begin(), script->Sleeps.end(), 50u), std::ssize(script->Sleeps))
+        << c.Name << ": the watchdog rests in steps of 50 ms";
   }
-  CurrentZuroriZodOptions().Set(&TZuroriZodModuleOptions::FreezeSeconds, 60);
 }
 
 // Answers every probe and then sleeps until woken (10 s at most), noting how the sleep ended.
@@ -301,7 +509,6 @@ class TSleepingProbe : public TFreezeProbe {
  public:
   TSimpleEvent Sleeping, Woken;
   TWaitResult SleepEnded = wrError;
-  uint64_t NowMs() override { return 0; }
   void SleepMs(uint32_t) override {
     Sleeping.SetEvent();
     SleepEnded = Woken.WaitFor(10000);
@@ -324,3 +531,87 @@ TEST_F(RunningReporter, StoppingTheWatchdogEndsItsPauseAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program exports the functions through which a library's reporter reaches its own, and
+// none of its other symbols; a name the program lacks is not taken from a library it needs.
+TEST(ReporterExports, TheProgramExportsTheReportersFunctionsOnly) {
+  const struct {
+    const char* Name;
+    bool Exported;
+  } cases[] = {
+      {"ExceptionManager", true},
+      {"ZuroriZod_CallGeneralRaise", true},
+      {"ZuroriZod_CallExitThread", true},
+      {"ZuroriZod_PasswordRequestEvent", true},
+      {"main", false},
+      {"malloc", false},
+      {"ZuroriZod_NoSuchFunction", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetModuleExport(MainModuleHandle(), c.Name) != nullptr, c.Exported) << c.Name;
+  EXPECT_EQ(GetModuleExport(MainModuleHandle(), "ExceptionManager"),
+            GetModuleExport(MainModuleHandle(), "ExceptionManager"));
+  EXPECT_EQ(GetModuleExport(0x1234, "ExceptionManager"), nullptr) << "no module has that handle";
+}
+
+}  // namespace
+
+// Another module's copy hands its record to this one's event export: this module's handlers see
+// the record with an object of this module's class as it is, and one whose class this module
+// does not know made anew from the system's record, freed afterwards; the caller's Handled goes
+// in and comes back, and the module's own record is put back.
+TEST_F(RunningReporter, AnEventExportRunsThisModulesHandlersOnTheCallersRecord) {
+  using TNotify = void (*)(TZuroriZodExceptionRecord*, bool*);
+  const auto notify = reinterpret_cast<TNotify>(GetModuleExport(MainModuleHandle(), "ZuroriZod_ExceptionNotifyEvent"));
+  ASSERT_NE(notify, nullptr);
+  std::vector<std::string> seen;
+  TObject* made = nullptr;
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord* record, bool& handled) {
+    const auto* exception = dynamic_cast<const Exception*>(record->ExceptionObject);
+    seen.push_back(record->ExceptionObject
+                       ? record->ExceptionObject->ClassName() + " | " + (exception ? exception->Message() : "")
+                       : "no object");
+    if (record->ExceptionObject != nullptr && record->ExceptionObject->ClassName() == "EAccessViolation")
+      made = record->ExceptionObject;
+    EXPECT_EQ(record->ModuleOptions, &CurrentZuroriZodOptions()) << "this module's own options object";
+    handled = !handled;
+  };
+  EConvertError own("of this module");
+  // A fault's record: a read of address 0x10 at 0x2000.
+  TExceptionRecord fault;
+  fault.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+  fault.ExceptionAddress = 0x2000;
+  fault.NumberParameters = 4;
+  fault.ExceptionInformation[0] = 0;
+  fault.ExceptionInformation[1] = 0x10;
+  // An object whose class no module knows: a word that is no virtual table.
+  const uintptr_t stranger[4] = {0x10, 0, 0, 0};
+  TZuroriZodModuleOptionsEx callersOptions(GetModuleFileNameLong(ReporterModuleHandle()));
+  const TZuroriZodExceptionRecord before = Report().CurrentExceptionRecord;
+  const struct {
+    TObject* Object;
+    const TExceptionRecord* Os;
+    const char* Seen;
+  } cases[] = {
+      {&own, nullptr, "EConvertError | of this module"},
+      {reinterpret_cast<TObject*>(const_cast<uintptr_t*>(stranger)), &fault,
+       "EAccessViolation | Access violation at address 0000000000002000 in module ''. Read of address "
+       "0000000000000010"},
+      {reinterpret_cast<TObject*>(const_cast<uintptr_t*>(stranger)), nullptr, "no object"},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    TZuroriZodExceptionRecord record;
+    record.ExceptionObject = c.Object;
+    record.OsExceptionRecord = c.Os;
+    record.ModuleOptions = &callersOptions;
+    bool handled = true;
+    notify(&record, &handled);
+    EXPECT_EQ(seen, std::vector<std::string>{c.Seen});
+    EXPECT_FALSE(handled) << c.Seen;
+    EXPECT_EQ(Report().CurrentExceptionRecord.ExceptionObject, before.ExceptionObject);
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(LastRecordedException(), nullptr) << "the object made for the handlers is gone";
+}

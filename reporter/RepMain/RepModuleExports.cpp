@@ -1,0 +1,420 @@
+// The cooperation of the reporter copies of one process: the forwarders of a library's copy to
+// the main program's, the forwarders of the main program's events to the raising module, and the
+// functions every copy exports for the others.
+#include "reporter/RepMain/RepModuleExports.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+#include "platform/runtime/Modules.h"
+#include "reporter/RepMain/RepEvents.h"
+#include "reporter/RepMain/RepHooks.h"
+#include "reporter/RepMain/RepModuleInfo.h"
+#include "reporter/RepMain/RepObjects.h"
+#include "reporter/RepMain/RepPipeline.h"
+#include "reporter/RepMain/RepRegistry.h"
+#include "reporter/RepMain/RepStartup.h"
+#include "reporter/RepMain/RepSystemFacts.h"
+
+namespace {
+
+std::atomic<bool> gForwardToMainModule{false};
+
+template <typename F>
+F MainExport(const char* name) {
+  return reinterpret_cast<F>(MainModuleExport(name));
+}
+
+template <typename F>
+F EventExport(const char* name) {
+  return reinterpret_cast<F>(GetModuleEventExport(0, name));
+}
+
+}  // namespace
+
+// ---- Forwarding to the main module ----
+
+bool ForwardToMainModule() { return gForwardToMainModule.load(); }
+void SetForwardToMainModule(bool forward) { gForwardToMainModule = forward; }
+
+void* MainModuleExport(const char* name) {
+  if (!ForwardToMainModule()) return nullptr;
+  const uintptr_t main = MainModuleHandle();
+  return main == ReporterModuleHandle() ? nullptr : GetModuleExport(main, name);
+}
+
+void ForwardGeneralRaise(uint32_t code, uint32_t flags, uint32_t count, uintptr_t hookEntryStackPointer,
+                         const uintptr_t* arguments) {
+  using TCall = void (*)(uint32_t, uint32_t, uint32_t, uintptr_t, const uintptr_t*);
+  if (const auto call = MainExport<TCall>("ZuroriZod_CallGeneralRaise"))
+    call(code, flags, count, hookEntryStackPointer, arguments);
+}
+
+void ForwardCreateThread(const TThreadEntry& entry) {
+  using TCall = void (*)(const TThreadEntry*);
+  if (const auto call = MainExport<TCall>("ZuroriZod_CallCreateThread")) call(&entry);
+}
+
+void ForwardResumeThread(const TThreadEntry& entry) {
+  using TCall = void (*)(uint32_t, const TThreadEntry*);
+  if (const auto call = MainExport<TCall>("ZuroriZod_CallResumeThread")) call(entry.ThreadId, &entry);
+}
+
+void ForwardExitThread() {
+  // At the module's end its threads are the main module's business no more.
+  if (UnitsFinalizing()) return;
+  using TCall = void (*)();
+  if (const auto call = MainExport<TCall>("ZuroriZod_CallExitThread")) call();
+}
+
+bool ForwardExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uint8_t& result) {
+  using TCall = uint8_t (*)(TObject*, uintptr_t, uint8_t, uintptr_t);
+  const auto call = MainExport<TCall>("ExceptionManager");
+  if (!call) return false;
+  result = call(object, address, kind, ReporterModuleHandle());
+  return true;
+}
+
+bool AskLastNativeException(uintptr_t address, bool& isLanguageRaise) {
+  const uintptr_t module = ModuleOfAddress(address);
+  if (!address || !module) return false;
+  using TCall = uint8_t (*)();
+  const auto call = reinterpret_cast<TCall>(GetModuleExport(module, "ZuroriZod_LastNativeException"));
+  if (!call) return false;
+  isLanguageRaise = call() != 0;
+  return true;
+}
+
+// ---- The raising module's events ----
+
+void* GetModuleEventExport(uintptr_t module, const char* name) {
+  if (!module) module = ModuleOfAddress(Report().CurrentExceptionRecord.ExceptionAddress);
+  if (!module || module == ReporterModuleHandle()) return nullptr;
+  const TZuroriZodModuleInfo* info = GetModuleInfo(module);
+  if (!info || !info->DebugData || !SameReporterGeneration(info->DataVersion)) return nullptr;
+  return GetModuleExport(module, name);
+}
+
+void ForwardExceptionNotify(bool handledException, bool& handles) {
+  using TCall = void (*)(TZuroriZodExceptionRecord*, bool*);
+  if (const auto call = EventExport<TCall>(handledException ? "ZuroriZod_HandledExceptionNotifyEvent"
+                                                            : "ZuroriZod_ExceptionNotifyEvent"))
+    call(&Report().CurrentExceptionRecord, &handles);
+}
+
+namespace {
+
+// The action and error events hand over a copy of the record: the module's handlers may keep
+// it no longer than the call.
+template <typename TFlag>
+void ForwardActionOrError(const char* name, int32_t action, TFlag& flag) {
+  using TCall = void (*)(TZuroriZodExceptionRecord*, int32_t, bool*);
+  const auto call = EventExport<TCall>(name);
+  if (!call) return;
+  TZuroriZodExceptionRecord copy = Report().CurrentExceptionRecord;
+  bool value = flag;
+  call(&copy, action, &value);
+  flag = value;
+}
+
+void ForwardList(const char* name, TStrings& list) {
+  using TCall = void (*)(TZuroriZodExceptionRecord*, TStrings*);
+  if (const auto call = EventExport<TCall>(name)) call(&Report().CurrentExceptionRecord, &list);
+}
+
+}  // namespace
+
+void ForwardActionNotify(int32_t action, bool& execute) {
+  ForwardActionOrError("ZuroriZod_ExceptionActionNotifyEvent", action, execute);
+}
+
+void ForwardErrorNotify(int32_t action, bool& retry) {
+  ForwardActionOrError("ZuroriZod_ExceptionErrorNotifyEvent", action, retry);
+}
+
+void ForwardCustomDataRequest(TStrings& list) { ForwardList("ZuroriZod_CustomDataRequestEventEx", list); }
+void ForwardAttachedFilesRequest(TStrings& list) { ForwardList("ZuroriZod_AttachedFilesRequestEvent", list); }
+void ForwardCustomWebFieldsRequest(TStrings& list) { ForwardList("ZuroriZod_CustomWebFieldsRequestEvent", list); }
+
+void ForwardCustomButtonClick(bool& close) {
+  using TCall = void (*)(TZuroriZodExceptionRecord*, bool*);
+  if (const auto call = EventExport<TCall>("ZuroriZod_CustomButtonClickEvent"))
+    call(&Report().CurrentExceptionRecord, &close);
+}
+
+namespace {
+
+std::atomic<uintptr_t> gPasswordModule{0};
+constexpr uint32_t kPasswordBufferSize = 255;
+
+// A short string: its length in the first byte, at most size characters after it.
+void ToShortString(const std::string& text, uint8_t* buffer, uint32_t size) {
+  const size_t length = std::min<size_t>(text.size(), std::min<uint32_t>(size, 255));
+  buffer[0] = static_cast<uint8_t>(length);
+  std::memcpy(buffer + 1, text.data(), length);
+}
+
+std::string FromShortString(const uint8_t* buffer, uint32_t size) {
+  return std::string(reinterpret_cast<const char*>(buffer + 1), std::min<uint32_t>(buffer[0], size));
+}
+
+}  // namespace
+
+void SetPasswordModule(uintptr_t module) { gPasswordModule = module; }
+
+void RequestPasswordFromModule() {
+  const uintptr_t module = gPasswordModule.load();
+  if (!module) return;
+  uint8_t buffer[kPasswordBufferSize + 1];
+  ToShortString(Report().RequestedPassword, buffer, kPasswordBufferSize);
+  using TEx = void (*)(TZuroriZodExceptionRecord*, uint8_t*, uint32_t);
+  using TPlain = void (*)(uint8_t*, uint32_t);
+  if (const auto ex = reinterpret_cast<TEx>(GetModuleEventExport(module, "ZuroriZod_PasswordRequestEventEx")))
+    ex(&Report().CurrentExceptionRecord, buffer, kPasswordBufferSize);
+  else if (const auto plain = reinterpret_cast<TPlain>(GetModuleEventExport(module, "ZuroriZod_PasswordRequestEvent")))
+    plain(buffer, kPasswordBufferSize);
+  else
+    return;
+  Report().RequestedPassword = FromShortString(buffer, kPasswordBufferSize);
+}
+
+// ---- A caller's record ----
+
+namespace {
+
+struct TForeignRecord {
+  TZuroriZodExceptionRecord Saved;
+  std::unique_ptr<TObject> Made;
+  TExceptionRecord OsRecord;
+  TContext OsContext;
+};
+TForeignRecord& Foreign() {
+  static auto* state = new TForeignRecord;
+  return *state;
+}
+
+bool ClassOfThisModule(const TObject* object) {
+  if (!IsValidObject(object)) return false;
+  uintptr_t table = 0;
+  std::memcpy(&table, object, sizeof table);
+  return ModuleOfAddress(table) == ReporterModuleHandle();
+}
+
+}  // namespace
+
+void EnterForeignRecord(const TZuroriZodExceptionRecord& record) {
+  TForeignRecord& f = Foreign();
+  f.Saved = Report().CurrentExceptionRecord;
+  TZuroriZodExceptionRecord& current = Report().CurrentExceptionRecord;
+  current = record;
+  // The caller's record points into the caller's memory, which stays while the call lasts; the
+  // system's record and registers are copied all the same, as this module may keep them.
+  if (record.OsExceptionRecord && IsReadableMemory(record.OsExceptionRecord, sizeof(TExceptionRecord))) {
+    f.OsRecord = *record.OsExceptionRecord;
+    current.OsExceptionRecord = &f.OsRecord;
+  } else {
+    current.OsExceptionRecord = nullptr;
+  }
+  if (record.OsContext && IsReadableMemory(record.OsContext, sizeof(TContext))) {
+    f.OsContext = *record.OsContext;
+    current.OsContext = &f.OsContext;
+  } else {
+    current.OsContext = nullptr;
+  }
+  // An object of a class this module does not know is made anew from the system's record.
+  if (!ClassOfThisModule(record.ExceptionObject)) {
+    current.ExceptionObject = nullptr;
+    if (current.OsExceptionRecord) {
+      f.Made = ExceptionOfRecord(*current.OsExceptionRecord);
+      current.ExceptionObject = f.Made.get();
+      SetLastRecordedException(f.Made.get());
+    }
+  }
+  // The options are this module's own object for the same module.
+  TZuroriZodModuleOptions* options = record.ModuleOptions;
+  current.ModuleOptions = nullptr;
+  if (options && IsValidObject(options)) {
+    const TZuroriZodModuleInfo* info = ModulesRegistry() ? ModulesRegistry()->Find(options->OwnerModule) : nullptr;
+    current.ModuleOptions = info ? info->Options.get() : nullptr;
+  }
+}
+
+void LeaveForeignRecord() {
+  TForeignRecord& f = Foreign();
+  if (f.Made) {
+    SetLastRecordedException(nullptr);
+    f.Made.reset();
+  }
+  // What this module's handlers changed reaches the calling module through the shared block.
+  if (TZuroriZodModuleOptions* options = Report().CurrentExceptionRecord.ModuleOptions)
+    if (IsValidObject(options)) options->PublishShared();
+  Report().CurrentExceptionRecord = f.Saved;
+  f.Saved = TZuroriZodExceptionRecord{};
+}
+
+// ---- The exported functions ----
+
+#define REPORTER_EXPORT extern "C" __attribute__((visibility("default"), used))
+
+namespace {
+
+// Runs the dispatch on the caller's record, put back on every way out.
+template <typename F>
+void WithForeignRecord(const TZuroriZodExceptionRecord* record, F dispatch) {
+  if (!record || !IsReporterRunning()) return;
+  EnterForeignRecord(*record);
+  try {
+    dispatch();
+  } catch (...) {
+    // a handler's failure stays in its module
+  }
+  LeaveForeignRecord();
+}
+
+void CopyListInto(TStrings* from, TStrings& to) {
+  to.Clear();
+  if (!from) return;
+  for (int32_t i = 0; i < from->Count(); ++i) to.Add(from->Strings(i));
+}
+
+}  // namespace
+
+REPORTER_EXPORT uint8_t ExportedExceptionManager(TObject* object, uintptr_t address, uint8_t kind,
+                                                 uintptr_t module) __asm__("ExceptionManager");
+uint8_t ExportedExceptionManager(TObject* object, uintptr_t address, uint8_t kind, uintptr_t module) {
+  return ExceptionManager(object, address, kind, module);
+}
+
+REPORTER_EXPORT void ZuroriZod_CallGeneralRaise(uint32_t code, uint32_t flags, uint32_t count,
+                                                uintptr_t hookEntryStackPointer, const uintptr_t* arguments) {
+  if (IsReporterRunning()) OnGeneralRaise(code, flags, count, hookEntryStackPointer, arguments);
+}
+
+REPORTER_EXPORT TObject* ZuroriZod_CallExceptObject(const TExceptionRecord* record, const TContext* context,
+                                                    uint8_t process) {
+  return CallExceptObject(record, context, process != 0);
+}
+
+REPORTER_EXPORT uint8_t ZuroriZod_LastNativeException() { return RecordedIsLanguageRaise() ? 1 : 0; }
+
+REPORTER_EXPORT void ZuroriZod_CallCreateThread(const TThreadEntry* entry) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!entry || !IsReporterRunning() || !registry) return;
+  auto copy = std::make_unique<TThreadEntry>(*entry);
+  copy->IsCopy = true;
+  registry->BeginWrite();
+  // A thread of that id ended unseen: its id was given anew.
+  for (int32_t index; (index = registry->IndexOfThreadId(entry->ThreadId)) >= 0;) registry->Delete(index);
+  registry->Add(std::move(copy));
+  registry->EndWrite();
+}
+
+// The reporter holds threads still by their ids, never through this road: every call is a
+// thread's start.
+REPORTER_EXPORT void ZuroriZod_CallResumeThread(uint32_t threadId, const TThreadEntry* entry) {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!entry || !IsReporterRunning() || !registry) return;
+  registry->BeginWrite();
+  if (const int32_t index = registry->IndexOfThreadId(threadId); index >= 0) {
+    TThreadEntry& own = registry->Items(index);
+    // The stack's bounds are known to the module whose thread creation started the thread.
+    const uintptr_t top = own.StackTop, limit = own.StackLimit;
+    own = *entry;
+    own.IsCopy = true;
+    if (!own.StackTop) own.StackTop = top, own.StackLimit = limit;
+  }
+  registry->EndWrite();
+}
+
+REPORTER_EXPORT void ZuroriZod_CallExitThread() {
+  TZuroriZodThreadsList* registry = ThreadsRegistry();
+  if (!IsReporterRunning() || !registry) return;
+  registry->BeginWrite();
+  if (const int32_t index = registry->IndexOfThreadId(GetCurrentThreadId()); index >= 0) registry->Delete(index);
+  registry->EndWrite();
+}
+
+namespace {
+
+// An event with a flag that goes in and comes back: absent, the handlers start from the event's
+// default and nothing is written back.
+template <typename TDispatch>
+void WithForeignFlag(TZuroriZodExceptionRecord* record, bool* flag, bool absent, TDispatch dispatch) {
+  WithForeignRecord(record, [&] {
+    bool value = flag ? *flag : absent;
+    dispatch(value);
+    if (flag) *flag = value;
+  });
+}
+
+}  // namespace
+
+REPORTER_EXPORT void ZuroriZod_ExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
+  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(false, value); });
+}
+
+REPORTER_EXPORT void ZuroriZod_HandledExceptionNotifyEvent(TZuroriZodExceptionRecord* record, bool* handled) {
+  WithForeignFlag(record, handled, true, [](bool& value) { DispatchLocalExceptionNotify(true, value); });
+}
+
+REPORTER_EXPORT void ZuroriZod_ExceptionActionNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
+                                                          bool* execute) {
+  WithForeignFlag(record, execute, true, [action](bool& value) { DispatchActionNotify(action, value); });
+}
+
+REPORTER_EXPORT void ZuroriZod_ExceptionErrorNotifyEvent(TZuroriZodExceptionRecord* record, int32_t action,
+                                                         bool* retry) {
+  WithForeignFlag(record, retry, false, [action](bool& value) { DispatchErrorNotify(action, value); });
+}
+
+REPORTER_EXPORT void ZuroriZod_CustomDataRequestEventEx(TZuroriZodExceptionRecord* record, TStrings* list) {
+  WithForeignRecord(record, [&] {
+    CopyListInto(list, *Report().CustomDataList);
+    DispatchCustomDataRequest();
+  });
+}
+
+REPORTER_EXPORT void ZuroriZod_AttachedFilesRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
+  WithForeignRecord(record, [&] {
+    CopyListInto(list, *Report().AttachedFilesList);
+    DispatchAttachedFilesRequest();
+  });
+}
+
+REPORTER_EXPORT void ZuroriZod_CustomWebFieldsRequestEvent(TZuroriZodExceptionRecord* record, TStrings* list) {
+  WithForeignRecord(record, [&] {
+    CopyListInto(list, *Report().CustomWebFieldsList);
+    DispatchCustomWebFieldsRequest();
+  });
+}
+
+REPORTER_EXPORT void ZuroriZod_CustomButtonClickEvent(TZuroriZodExceptionRecord* record, bool* close) {
+  WithForeignRecord(record, [&] {
+    bool value = close ? *close : false;
+    DispatchLocalCustomButtonClick(value);
+    if (close) *close = value;
+  });
+}
+
+REPORTER_EXPORT void ZuroriZod_PasswordRequestEventEx(TZuroriZodExceptionRecord* record, uint8_t* buffer,
+                                                      uint32_t size) {
+  if (!buffer) return;
+  WithForeignRecord(record, [&] {
+    Report().RequestedPassword = FromShortString(buffer, size);
+    DispatchPasswordRequest();
+    ToShortString(Report().RequestedPassword, buffer, size);
+  });
+}
+
+REPORTER_EXPORT void ZuroriZod_PasswordRequestEvent(uint8_t* buffer, uint32_t size) {
+  if (!buffer || !IsReporterRunning()) return;
+  Report().RequestedPassword = FromShortString(buffer, size);
+  try {
+    DispatchPasswordRequest();
+  } catch (...) {
+    // a handler's failure stays in its module
+  }
+  ToShortString(Report().RequestedPassword, buffer, size);
+}
