@@ -397,9 +397,9 @@ namespace {
 bool gInsideIDE = false;
 TInternalErrorHandler gInternalErrorHandler = nullptr;
 
-bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == kDevelopmentHostName; }
-
 }  // namespace
+
+bool DetectIDEHost() { return UpperCase(fs::path(ProgramFileName()).filename().string()) == kDevelopmentHostName; }
 
 const char* const kDevelopmentHostName = "ZZSTUDIO";
 

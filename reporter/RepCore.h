@@ -70,6 +70,8 @@ uintptr_t ResolveJumpThunk(uintptr_t address);
 // The file name, in capitals, of the development environment's program. The reporter runs
 // inside that environment when the program's file carries this name.
 extern const char* const kDevelopmentHostName;
+// Whether the program's file carries that name, asked now; for code that runs before InitRepCore.
+bool DetectIDEHost();
 // Whether the reporter runs inside the development environment, as InitRepCore found it.
 bool IsInsideIDE();
 int32_t GetUtcOffsetHours();

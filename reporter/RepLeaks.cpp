@@ -476,8 +476,11 @@ size_t TrackedBlockCount() {
 
 void InitializeLeakTracker() {
   try {
+    // The tracker starts before the reporter's core has looked at the program's name, so it
+    // looks for itself.
+    if (DetectIDEHost()) return;
     uint8_t options = 0;
-    if (ReadOwnLeakOptions(options) && (options & loTrack) && !IsInsideIDE()) InstallLeakTracker(options);
+    if (ReadOwnLeakOptions(options) && (options & loTrack)) InstallLeakTracker(options);
   } catch (...) {
     MessageBox(nullptr, "Error in RepLeaks Initialization.", "Error", 0);
   }

@@ -6,9 +6,10 @@
 //
 // Trace lines: "report <type> | <message>", "id <bug id>", "thread main|worker", then one
 // "item <unit>:<line> <procedure>" per line item (" created" for items of a creation stack),
-// and whatever the mode itself notes. Mode "units" notes what the reporter's start found and
-// started ("inside the development environment yes|no", "sockets on|off") and, after its end,
-// "sockets after the end on|off".
+// and whatever the mode itself notes. Mode "units" starts the leak tracker first, as the program
+// does, and notes what the starts found and started ("inside the development environment
+// yes|no", "leak tracker on|off", "sockets on|off") and, after the reporter's end, "sockets
+// after the end on|off".
 //
 // Without CAPTURE_DIALOG the reports show no dialog. With CAPTURE_DIALOG=shipped they show the
 // dialog the options ship with, which closes itself after a second without input, the log goes
@@ -30,6 +31,7 @@
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
+#include "reporter/RepLeaks.h"
 #include "reporter/RepMain.h"
 
 // The library of CaptureThreadLibrary.cpp.
@@ -168,6 +170,9 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  const std::string mode = argv[1];
+  // As the program starts: the leak tracker before the reporter (the data block asks for it).
+  if (mode == "units") InitializeLeakTracker();
   StartReporterUnits();
   TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
   if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
@@ -181,7 +186,6 @@ int main(int argc, char** argv) {
   gTrace = argv[2];
   GlobalEvents().ExceptionNotify = TraceReport;
   GlobalEvents().HandledExceptionNotify = TraceReport;
-  const std::string mode = argv[1];
   if (mode == "worker-throw") {
     std::thread(ThrowInWorker).join();
   } else if (mode == "click") {
@@ -213,6 +217,7 @@ int main(int argc, char** argv) {
     StartThreadInLibrary();
   } else if (mode == "units") {
     Trace(std::string("inside the development environment ") + (IsInsideIDE() ? "yes" : "no"));
+    Trace(std::string("leak tracker ") + (LeakTrackerEnabled() ? "on" : "off"));
     Trace("sockets " + SocketsWork());
   } else if (mode == "tthread") {
     TFailingThread thread;

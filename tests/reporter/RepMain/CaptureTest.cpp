@@ -190,23 +190,26 @@ TEST(Capture, WithTheShippedDialogEveryReportIsKeptFirstThenShown) {
 
 // The reporter's start finds out from the program's file name, in any case, whether it runs
 // inside the development environment, and starts the reporter's sockets; its end stops them.
+// The leak tracker, started before the reporter, tells the development environment by itself
+// and stays off there.
 TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheSocketsItsEndStops) {
   const std::filesystem::path folder = CreateTempDir("capture-host");
   const struct Case {
     std::string name;
-    std::string inside;
+    std::string inside, tracker;
   } cases[] = {
-      {"capture_child", "no"},
-      {kDevelopmentHostName, "yes"},
-      {LowerCase(kDevelopmentHostName), "yes"},
+      {"capture_child", "no", "on"},
+      {kDevelopmentHostName, "yes", "off"},
+      {LowerCase(kDevelopmentHostName), "yes", "off"},
   };
   for (const Case& c : cases) {
     const std::filesystem::path program = folder / c.name;
     std::filesystem::copy_file(CAPTURE_CHILD_PATH, program);
     const TChildRun run = RunChild("units", {}, 0, program.string());
     EXPECT_EQ(run.ExitCode, 0u) << c.name;
-    EXPECT_EQ(run.Trace, (std::vector<std::string>{"inside the development environment " + c.inside, "sockets on",
-                                                   "sockets after the end off", "end"}))
+    EXPECT_EQ(run.Trace,
+              (std::vector<std::string>{"inside the development environment " + c.inside, "leak tracker " + c.tracker,
+                                        "sockets on", "sockets after the end off", "end"}))
         << c.name << "\n"
         << Joined(run);
     std::filesystem::remove(program);
