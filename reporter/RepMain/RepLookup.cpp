@@ -212,13 +212,18 @@ bool SearchUnit(TDebugReader& r, size_t end, uintptr_t address, uint32_t firstLi
 
 }  // namespace
 
+// The debug data names a unit by its source file, and a unit of several files (RepMain,
+// RepWebTools) by each of its files: the list holds every file of the reporter, as the build
+// found them.
 const std::vector<std::string>& OwnUnitNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (const char* unit :
-         {"RepBase64", "RepCipher", "RepConsts", "RepCore", "RepDebug", "RepDisasm", "RepHash", "RepHook", "RepLeaks",
-          "RepListView", "RepLogFile", "RepMain", "RepSockets", "RepWebTools", "RepXml", "RepZip"})
-      list.push_back(std::string(unit) + kSourceExtension);
+    const std::string all = REPORTER_OWN_FILES;
+    for (size_t start = 0; start <= all.size();) {
+      const size_t comma = std::min(all.find(',', start), all.size());
+      if (comma > start) list.push_back(all.substr(start, comma - start));
+      start = comma + 1;
+    }
     std::sort(list.begin(), list.end());
     return list;
   }();

@@ -3,12 +3,16 @@
 // clears Handled does, the bug id, and the freeze watchdog driven by a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Faults.h"
 #include "platform/runtime/Modules.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/runtime/SysUtils.h"
@@ -129,6 +133,54 @@ TEST_F(RunningReporter, AnAbortIsNeverReported) {
   TExceptNotifyParams params;
   EXPECT_EQ(HandleReportedException(&abort, 0, true, 0, ReporterModuleHandle(), 0, params), 1);
   EXPECT_TRUE(Seen.empty());
+}
+
+// The reporter's own files, as this source tree holds them (the debug data names a unit by its
+// file name).
+std::set<std::string> ReporterFiles() {
+  std::set<std::string> files;
+  const char* root = std::getenv("TARVOLIN_SOURCE_DIR");
+  if (!root) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "reporter"))
+    if (entry.is_regular_file()) files.insert(entry.path().filename().string());
+  return files;
+}
+
+// The units named by a call stack of the calling thread, as a report would resolve it.
+__attribute__((noinline)) std::vector<std::string> UnitsOnThisStack() {
+  TStackScan scan;
+  scan.StackStart = CallerStackPosition();
+  scan.StackTop = GetThreadStackBounds().Top;
+  std::vector<std::string> units;
+  const std::unique_ptr<TZuroriZodStackList> stack = BuildCallStack(scan);
+  for (int32_t i = 0; i < stack->Count(); ++i)
+    if (stack->Items(i).DetailLevel >= 2) units.push_back(stack->Items(i).UnitName);
+  return units;
+}
+
+// An event runs under the pipeline's frames (the report's files in reporter/RepMain/ among
+// them): resolved through this program's own debug data, a call stack there shows none of
+// them, and names them only while the reporter reports a failure of its own.
+TEST_F(RunningReporter, TheReportersOwnFramesStayOutOfACallStack) {
+  const std::set<std::string> reporterFiles = ReporterFiles();
+  ASSERT_TRUE(reporterFiles.contains("RepPipeline.cpp")) << "the source tree is not at hand";
+  std::vector<std::string> shown, ownFailure;
+  GlobalEvents().ExceptionNotify = [&](TZuroriZodExceptionRecord*, bool&) {
+    shown = UnitsOnThisStack();
+    InternalFailureInProgress = true;
+    ownFailure = UnitsOnThisStack();
+    InternalFailureInProgress = false;
+  };
+  ReportConvertError();
+  auto reporters = [&](const std::vector<std::string>& units) {
+    std::vector<std::string> found;
+    for (const std::string& unit : units)
+      if (reporterFiles.contains(unit)) found.push_back(unit);
+    return found;
+  };
+  EXPECT_EQ(reporters(shown), std::vector<std::string>{});
+  EXPECT_FALSE(reporters(ownFailure).empty()) << "the event was not called under the reporter's frames";
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "PipelineTest.cpp"), shown.end()) << "the event's own frame is shown";
 }
 
 // ---- Sending in the background ----
