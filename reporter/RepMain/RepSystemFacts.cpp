@@ -197,6 +197,10 @@ std::string LogonUserText() { return GetUserLoginName(); }
 
 std::string RegisteredOwnerText() { return Trim(GetUserFullName()); }
 
+// Always empty: this system records no organisation for a user or for the machine (its account
+// database holds a full name, which the owner's item shows).
+std::string RegisteredCompanyText() { return ""; }
+
 std::string PrivilegesText() {
   const std::string permitted = FileValue("/proc/self/status", "CapPrm", ':');
   const std::string effective = FileValue("/proc/self/status", "CapEff", ':');
@@ -307,21 +311,25 @@ std::string SystemLanguageText() { return GetLocaleLanguage(); }
 
 std::string CharsetText() { return GetLocaleCharset(); }
 
-std::array<std::string, 6> NetworkTexts() {
+std::array<std::string, 6> NetworkTextsOf(const std::vector<TIPv4Adapter>& adapters,
+                                          const std::vector<std::string>& servers) {
   std::array<std::string, 6> texts;
-  // The name servers are the system's, the same for every adapter.
-  const std::vector<std::string> servers = GetDnsServers();
-  for (const TIPv4Adapter& a : GetIPv4Adapters()) {
+  for (const TIPv4Adapter& a : adapters) {
     texts[0] += IpAddressText(a.Address) + " - ";
     texts[1] += IpAddressText(a.Mask) + " - ";
     texts[2] += IpAddressText(a.Gateway) + " - ";
     texts[3] += IpAddressText(servers.size() > 0 ? servers[0] : "") + " - ";
     texts[4] += IpAddressText(servers.size() > 1 ? servers[1] : "") + " - ";
+    // As wide as an address, so that the columns of every adapter stand under each other.
+    texts[5] += a.Leased ? "ON              - " : "OFF             - ";
   }
   for (std::string& text : texts)
     if (text.ends_with(" - ")) text.resize(text.size() - 3);
   return texts;
 }
+
+// The name servers are the system's, the same for every adapter.
+std::array<std::string, 6> NetworkTexts() { return NetworkTextsOf(GetIPv4Adapters(), GetDnsServers()); }
 
 std::string MainModuleVersionText() {
   const std::vector<TLoadedModule> modules = EnumProcessModules();
@@ -376,6 +384,7 @@ std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
   set("3.1", LogonUserText);
   set("3.2", RegisteredOwnerText);
   set("3.3", [&] { return r.UserEmailText; });
+  set("3.4", RegisteredCompanyText);
   set("3.5", PrivilegesText);
   set("4.1", ForegroundClassText);
   set("4.2", ForegroundCaptionText);
@@ -397,7 +406,8 @@ std::array<std::string, kHeaderItemCount> GatherHeaderValues() {
   set("6.3", ServicePackText);
   set("6.4", SystemLanguageText);
   set("6.5", CharsetText);
-  for (size_t i = 0; i < 5; ++i) v[static_cast<size_t>(HeaderItemRow("7." + std::to_string(i + 1)))] = network[i];
+  for (size_t i = 0; i < network.size(); ++i)
+    v[static_cast<size_t>(HeaderItemRow("7." + std::to_string(i + 1)))] = network[i];
   return v;
 }
 

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Object.h"
 #include "reporter/RepMain/RepExceptionRecord.h"
 #include "reporter/RepMain/RepRegistry.h"
@@ -32,6 +34,7 @@ std::string CommandLineParameters();
 std::string CompilationDateText();
 std::string LogonUserText();
 std::string RegisteredOwnerText();
+std::string RegisteredCompanyText();
 // One line per permitted capability, " - ON" when it is in effect.
 std::string PrivilegesText();
 std::string ForegroundClassText();
@@ -51,8 +54,11 @@ std::string OsBuildText();
 std::string ServicePackText();
 std::string SystemLanguageText();
 std::string CharsetText();
-// IP addresses, masks, gateways, first and second name servers, DHCP states.
+// IP addresses, masks, gateways, first and second name servers, DHCP states: one column of
+// each text per adapter.
 std::array<std::string, 6> NetworkTexts();
+std::array<std::string, 6> NetworkTextsOf(const std::vector<TIPv4Adapter>& adapters,
+                                          const std::vector<std::string>& servers);
 std::array<std::string, kHeaderItemCount> GatherHeaderValues();
 // Drops the records of libraries that were unloaded, registers the loaded modules not yet known
 // (without their debug data) and sorts the registry by handle.

@@ -4,9 +4,11 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
@@ -109,6 +111,28 @@ TEST(SystemFacts, MessagesEndInOneDot) {
             "Access violation at address 0000000000000010. Write of address 0000000000000020.");
 }
 
+// Each text holds one column per adapter, 15 characters and " - " between them: the addresses
+// in three-digit parts, and the DHCP state of the adapter's address.
+TEST(SystemFacts, NetworkTextsHaveOneColumnPerAdapterWithItsDhcpState) {
+  const std::vector<TIPv4Adapter> adapters = {
+      {"eth0", "192.168.1.20", "255.255.255.0", "192.168.1.1", true},
+      {"wlan0", "10.0.0.5", "255.0.0.0", "", false},
+  };
+  const std::array<std::string, 6> texts = NetworkTextsOf(adapters, {"9.9.9.9"});
+  EXPECT_EQ(texts[0], "192.168.001.020 - 010.000.000.005");
+  EXPECT_EQ(texts[1], "255.255.255.000 - 255.000.000.000");
+  EXPECT_EQ(texts[2], "192.168.001.001 - 000.000.000.000");
+  EXPECT_EQ(texts[3], "009.009.009.009 - 009.009.009.009");
+  EXPECT_EQ(texts[4], "000.000.000.000 - 000.000.000.000");
+  EXPECT_EQ(texts[5], "ON              - OFF            ");
+  EXPECT_EQ(NetworkTextsOf({}, {"9.9.9.9"}), (std::array<std::string, 6>{}));
+  // The report's header carries all six, the DHCP state for every adapter it lists.
+  const auto values = GatherHeaderValues();
+  const std::string& addressColumn = values[static_cast<size_t>(HeaderItemRow("7.1"))];
+  const std::string& dhcpColumn = values[static_cast<size_t>(HeaderItemRow("7.6"))];
+  EXPECT_EQ(dhcpColumn.size(), addressColumn.size()) << addressColumn << "\n" << dhcpColumn;
+}
+
 TEST(SystemFacts, ProvidersReadThisSystem) {
   EXPECT_FALSE(DebuggerAttached());
   EXPECT_FALSE(ProcessorText().empty());
@@ -118,8 +142,11 @@ TEST(SystemFacts, ProvidersReadThisSystem) {
   EXPECT_FALSE(LogonUserText().empty());
   EXPECT_FALSE(SystemUpTimeText().empty());
   // Whatever this machine has, the texts are well formed.
-  for (const std::string& text : NetworkTexts())
-    for (size_t at = 0; at + 15 <= text.size(); at += 18) EXPECT_EQ(text[at + 3], '.') << text;
+  const std::array<std::string, 6> network = NetworkTexts();
+  for (size_t i = 0; i < 5; ++i)
+    for (size_t at = 0; at + 15 <= network[i].size(); at += 18) EXPECT_EQ(network[i][at + 3], '.') << network[i];
+  for (size_t at = 0; at < network[5].size(); at += 18)
+    EXPECT_TRUE(network[5].compare(at, 3, "ON ") == 0 || network[5].compare(at, 3, "OFF") == 0) << network[5];
   const std::string privileges = PrivilegesText();
   if (!privileges.empty()) {
     EXPECT_TRUE(privileges.ends_with(" - ON\r\n") || privileges.ends_with(" - OFF\r\n")) << privileges;
