@@ -189,13 +189,6 @@ void PrepareModuleRecords(const std::function<bool()>& interrupted) {
   });
 }
 
-bool THModuleStream::ReadChecked(void* buffer, int32_t count) {
-  if (count < 0 || Position() + count > Size()) return false;
-  const auto* at = static_cast<const uint8_t*>(Memory()) + Position();
-  if (count > 0 && !IsReadableMemory(at, static_cast<size_t>(count))) return false;
-  return Read(buffer, count) == count;
-}
-
 // ---- Options in force ----
 
 TZuroriZodModuleOptions& CurrentZuroriZodOptions() {

@@ -78,17 +78,6 @@ void RefreshModuleInfo();
 // once `interrupted` answers true (a report that waits registers what it needs itself).
 void PrepareModuleRecords(const std::function<bool()>& interrupted = {});
 
-// A read-only stream over memory it does not own (a loaded module, a resource).
-class THModuleStream : public TCustomMemoryStream {
- public:
-  CLASS_INFO(THModuleStream, TCustomMemoryStream)
-  THModuleStream(const void* memory, int64_t size) { SetPointer(memory, size); }
-  ~THModuleStream() override { SetPointer(nullptr, 0); }
-  int32_t Write(const void*, int32_t) override { return 0; }
-  // Reads only when all count bytes at the position can be read.
-  bool ReadChecked(void* buffer, int32_t count);
-};
-
 // The options of the reporter's own module; raises EAssertionFailed before start-up.
 TZuroriZodModuleOptions& CurrentZuroriZodOptions();
 // Detail levels of the call stack to show.
