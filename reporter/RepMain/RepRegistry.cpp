@@ -151,7 +151,9 @@ bool HasReadableHeaders(uintptr_t handle) {
 
 }  // namespace
 
-bool IsDllModule(uintptr_t handle) { return handle != ProgramHandle(); }
+// Without readable headers the answer is the running module's own kind: the reporter runs in
+// the program, which is no library.
+bool IsDllModule(uintptr_t handle) { return HasReadableHeaders(handle) && handle != ProgramHandle(); }
 
 uint8_t GetModuleKind(uintptr_t handle) {
   if (!HasReadableHeaders(handle)) return 0;

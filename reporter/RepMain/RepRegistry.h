@@ -65,7 +65,8 @@ TZuroriZodModuleInfo* GetModuleInfo(uintptr_t handle);
 TZuroriZodModuleInfo* GetModuleInfoOfAddress(uintptr_t address);
 // The load address (handle) of the module holding the address, 0 for none.
 uintptr_t ModuleOfAddress(uintptr_t address);
-// False for the program itself, true for any shared library.
+// False for the program itself, true for any shared library; false when the headers at the
+// handle cannot be read.
 bool IsDllModule(uintptr_t handle);
 // 1 the program, 3 a shared library (this system has no packages), 0 unreadable headers.
 uint8_t GetModuleKind(uintptr_t handle);

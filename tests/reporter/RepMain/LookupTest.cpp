@@ -200,6 +200,24 @@ std::vector<uint8_t> HandMadeUnits(bool encipher) {
   return b.d;
 }
 
+// The program is kind 1 and no library; a shared library (zlib's) is kind 3; at a handle whose
+// headers cannot be read the kind is not known (0) and the answer is the running module's own:
+// the program's, no library.
+TEST(ModuleKinds, ProgramLibraryAndUnreadableHeaders) {
+  const uintptr_t program = ModuleHandleOfAddress(reinterpret_cast<const void*>(&KnownFunction));
+  const uintptr_t library = ModuleHandleOfAddress(reinterpret_cast<const void*>(&zlibVersion));
+  ASSERT_NE(library, program);
+  const struct {
+    uintptr_t Handle;
+    uint8_t Kind;
+    bool Library;
+  } cases[] = {{program, 1, false}, {library, 3, true}, {0, 0, false}, {16, 0, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetModuleKind(c.Handle), c.Kind) << c.Handle;
+    EXPECT_EQ(IsDllModule(c.Handle), c.Library) << c.Handle;
+  }
+}
+
 TEST(DebugData, HandMadeRecordsGiveTheirLines) {
   auto m = FakeModule(HandMadeUnits(true), 6020, true);
   const struct {
