@@ -47,6 +47,10 @@ bool CanReadFile(const std::string& name);
 bool CanAccessFile(const std::string& name, bool readOnly);
 bool ResolveAccessibleFile(std::string& fileName, bool programSubfolder, bool readOnly);
 double GetFileModifiedDate(const std::string& name);
+// A path holding "~" made absolute and rebuilt, folder by folder, from the names the file system
+// lists for them; from the first part it cannot find on, the rest stays as given. Other paths
+// are returned as they are.
+std::string ExpandLongPathName(const std::string& path);
 std::string ProgramFileName();
 std::string StripVsHostSuffix(const std::string& name);
 std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key,

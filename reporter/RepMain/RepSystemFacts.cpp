@@ -173,14 +173,19 @@ bool SameReporterGeneration(uint16_t version) {
 
 bool DebuggerAttached() { return IsDebuggerPresent(); }
 
-std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target) {
+std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage) {
   const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(address);
   const std::string access = write ? "Write" : "Read";
   const std::string at = IntToHex(static_cast<int64_t>(address), 16);
   const std::string of = IntToHex(static_cast<int64_t>(target), 16);
   if (!module || module->Name.empty()) return "Access violation at address " + at + ". " + access + " of address " + of;
-  return "Access violation at address " + at + " in module '" + ExtractFileName(module->Name) + "'. " + access +
-         " of address " + of;
+  auto text = [&](const std::string& fileName) {
+    return "Access violation at address " + at + " in module '" + ExtractFileName(fileName) + "'. " + access +
+           " of address " + of;
+  };
+  const std::string named = text(module->Name);
+  // The same words as the exception's own: name the module as its folder lists it.
+  return named == ownMessage ? text(ExpandLongPathName(module->Name)) : named;
 }
 
 std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record) {
@@ -189,7 +194,7 @@ std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* 
   std::string message = exception->Message();
   if (record && record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2)
     message = AccessViolationText(record->ExceptionAddress, record->ExceptionInformation[0] != 0,
-                                  record->ExceptionInformation[1]);
+                                  record->ExceptionInformation[1], message);
   return message.ends_with(".") ? message : message + ".";
 }
 

@@ -27,7 +27,9 @@ int32_t PriorityClassOf(int32_t nice, int32_t policy);
 // Reporter data of versions 6000 .. 6100 can work with ours.
 bool SameReporterGeneration(uint16_t version);
 bool DebuggerAttached();
-std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target);
+// Names the module that holds the address; when the words are the exception's own message, with
+// the module's file name in its long form.
+std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage = "");
 std::string ExceptionMessageText(const TObject* object, const TExceptionRecord* record);
 std::string MainModuleVersionText();
 std::string CommandLineParameters();
