@@ -56,6 +56,10 @@ struct TZuroriZodProcessInfo {
 };
 using TZuroriZodProcessesList = std::vector<TZuroriZodProcessInfo>;
 
+// The "FileDescription" of the first translation of the file's version data (when longer than
+// one character) and its fixed file version in four dotted numbers (empty for 0.0.0.0); both
+// empty for a file without version data.
+void FileVersionInfoText(const std::string& fileName, std::string& description, std::string& version);
 // A record with the module's name, version data, size, kind and exported functions; with full,
 // its data block (or another debug source) too. The record is appended to the registry.
 TZuroriZodModuleInfo* AddModuleInfo(uintptr_t handle, const std::string& fileName, bool full);

@@ -2,6 +2,7 @@
 // text, empty (or a fixed fallback) when the fact cannot be had, and never raises.
 #include "reporter/RepMain/RepSystemFacts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -447,10 +448,30 @@ bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info) {
   const auto exe = std::filesystem::read_symlink(folder + "/exe", error);
   info.Name = error ? Trim(ReadWholeLine(folder + "/comm")) : exe.string();
   if (info.Name.empty()) return false;
+  // Only a program's full file name says which file to read; the bare command name does not.
+  if (!error) FileVersionInfoText(info.Name, info.Description, info.Version);
   info.Priority = PriorityClassOf(std::atoi(f[16].c_str()), std::atoi(f[38].c_str()));
   info.Memory = KiloBytesValue(folder + "/status", "VmRSS") * 1024;
   info.ThreadCount = std::atoi(FileValue(folder + "/status", "Threads", ':').c_str());
   return true;
+}
+
+uint32_t ParentProcessId() {
+  const std::vector<std::string> f = StatFields("/proc/self/stat");
+  return f.size() > 1 ? static_cast<uint32_t>(std::strtoul(f[1].c_str(), nullptr, 10)) : 0;
+}
+
+int32_t ProcessListIndex(const TZuroriZodProcessesList& list, uint32_t processId) {
+  const auto it = std::lower_bound(list.begin(), list.end(), processId,
+                                   [](const TZuroriZodProcessInfo& p, uint32_t id) { return p.ProcessId < id; });
+  return it != list.end() && it->ProcessId == processId ? static_cast<int32_t>(it - list.begin()) : -1;
+}
+
+uint32_t FileSizeByFind(const std::string& fileName) {
+  TSearchRec search;
+  const bool found = FindFirst(fileName, faAnyFile, search) == 0;
+  FindClose(search);
+  return found ? static_cast<uint32_t>(search.Size & 0xFFFFFFFF) : 0;
 }
 
 void RefreshProcessList() {

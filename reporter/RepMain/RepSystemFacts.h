@@ -67,7 +67,14 @@ std::array<std::string, kHeaderItemCount> GatherHeaderValues();
 void RefreshModuleList();
 // Lists the processes of the machine anew.
 void RefreshProcessList();
-// One process's record from its /proc folder; false when it is gone.
+// One process's record from its /proc folder, with its program file's version data; false when
+// it is gone.
 bool ReadProcessInfo(uint32_t processId, TZuroriZodProcessInfo& info);
 // The nice value of a thread of this process (0 when it cannot be read).
 int32_t ThreadNiceValue(uint32_t threadId);
+// The id of the process that started this one; 0 when it cannot be read.
+uint32_t ParentProcessId();
+// The index of the process in a list sorted by id; -1 when it is not there.
+int32_t ProcessListIndex(const TZuroriZodProcessesList& list, uint32_t processId);
+// The low 32 bits of the size a search of the folder finds for the file; 0 when it finds none.
+uint32_t FileSizeByFind(const std::string& fileName);

@@ -2,6 +2,7 @@
 // providers that read the running system (which never raise and give empty when they cannot tell).
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,7 +14,9 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/SysTime.h"
 #include "reporter/RepMain.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
@@ -157,6 +160,58 @@ TEST(SystemFacts, ProvidersReadThisSystem) {
   EXPECT_GE(self.ThreadCount, 1);
   EXPECT_GT(self.Memory, 0u);
   EXPECT_FALSE(PriorityClassText(self.Priority).empty());
+}
+
+// A process's description and version come from its program file's version data: a child that
+// runs a program carrying the project's shows them; this test program carries none.
+TEST(SystemFacts, AProcessShowsItsProgramFilesVersionData) {
+  std::string description = "x", version = "x";
+  FileVersionInfoText(ProgramFileName(), description, version);
+  EXPECT_EQ(description, "");
+  EXPECT_EQ(version, "");
+  FileVersionInfoText(VERSIONED_PROBE_PATH, description, version);
+  EXPECT_EQ(description, "Wave interference simulations");
+  EXPECT_EQ(version, PROJECT_VERSION_TEXT);
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(input[0], 0);
+    close(input[1]);
+    execl(VERSIONED_PROBE_PATH, VERSIONED_PROBE_PATH, nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  TZuroriZodProcessInfo info;
+  // Until the child has replaced itself with the program, it is a copy of this one.
+  for (const uint32_t deadline = GetTickCount() + 10000; GetTickCount() < deadline; Sleep(5))
+    if (ReadProcessInfo(static_cast<uint32_t>(child), info) && info.Name == VERSIONED_PROBE_PATH) break;
+  close(input[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(info.Name, VERSIONED_PROBE_PATH);
+  EXPECT_EQ(info.Description, "Wave interference simulations");
+  EXPECT_EQ(info.Version, PROJECT_VERSION_TEXT);
+}
+
+// The process list helpers: the parent's id, a search of the list sorted by id, and a file's
+// size as a folder search finds it.
+TEST(SystemFacts, ParentIdListIndexAndFoundSize) {
+  EXPECT_EQ(ParentProcessId(), static_cast<uint32_t>(getppid()));
+  TZuroriZodProcessesList list(3);
+  list[0].ProcessId = 3, list[1].ProcessId = 7, list[2].ProcessId = 10;
+  const struct {
+    uint32_t Id;
+    int32_t Index;
+  } cases[] = {{3, 0}, {7, 1}, {10, 2}, {1, -1}, {8, -1}, {11, -1}};
+  for (const auto& c : cases) EXPECT_EQ(ProcessListIndex(list, c.Id), c.Index) << c.Id;
+  EXPECT_EQ(ProcessListIndex({}, 3), -1);
+  const std::string file = CreateTempFile("found_size_");
+  WriteTextFile(file, "12345");
+  EXPECT_EQ(FileSizeByFind(file), 5u);
+  DeleteFile(file);
+  EXPECT_EQ(FileSizeByFind(file), 0u);
 }
 
 }  // namespace
