@@ -9,6 +9,7 @@
 
 #include "platform/runtime/Faults.h"
 #include "platform/runtime/FileUtils.h"
+#include "platform/runtime/Kernel.h"
 #include "platform/runtime/Memory.h"
 #include "platform/runtime/MemoryManager.h"
 #include "platform/runtime/Modules.h"
@@ -508,6 +509,18 @@ void ReportLeaks() {
   std::string section = "Lock AllocatedList_Lock";
   gReportingThread = GetCurrentThreadId();
   SpinLock(gListLock);
+  // The memory the list lives in was released under the tracker: nothing of it can be read, and
+  // only a developer at a debugger is told.
+  if (!IsReadableMemory(gHead, sizeof(TLeakBlockHeader))) {
+    if (IsDebuggerPresent())
+      MessageBox(nullptr,
+                 "The application contains some memory leaks but it's impossible to show them because another "
+                 "Memory Manager has already freed them.",
+                 "Error", 0);
+    SpinUnlock(gListLock);
+    gReportingThread = 0;
+    return;
+  }
   try {
     std::vector<TLeakBlockHeader*> all;
     all.reserve(gListed);

@@ -28,6 +28,8 @@
 #include "platform/classlib/Forms.h"
 #include "platform/classlib/StdCtrls.h"
 #include "platform/net/Sockets.h"
+#include "platform/runtime/FileUtils.h"
+#include "platform/runtime/MemoryManager.h"
 #include "platform/runtime/Processes.h"
 #include "platform/runtime/SysTime.h"
 #include "platform/user/StdControls.h"
@@ -157,6 +159,14 @@ std::string SocketsWork() {
   return "on";
 }
 
+// Made through the program's memory manager, which the tracker stands in front of, and never
+// released.
+__attribute__((noinline)) void LeakBytes() {
+  auto* volatile lost = static_cast<char*>(GetMemoryManager().GetMem(100, 16));
+  lost[0] = 1;
+  lost = nullptr;
+}
+
 void TraceAction(TZuroriZodExceptionRecord*, int32_t action, bool&) {
   std::string line = "action " + std::to_string(action);
   if (action == 1) line += ReporterDialogs().DialogFailed ? " dialog failed" : " dialog shown";
@@ -172,7 +182,7 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_CORE, &noCore);
   const std::string mode = argv[1];
   // As the program starts: the leak tracker before the reporter (the data block asks for it).
-  if (mode == "units") InitializeLeakTracker();
+  if (mode == "units" || mode == "leak-options") InitializeLeakTracker();
   StartReporterUnits();
   TZuroriZodModuleOptions& options = CurrentZuroriZodOptions();
   if (GetEnvironmentVariable("CAPTURE_DIALOG") == "shipped") {
@@ -219,6 +229,11 @@ int main(int argc, char** argv) {
     Trace(std::string("inside the development environment ") + (IsInsideIDE() ? "yes" : "no"));
     Trace(std::string("leak tracker ") + (LeakTrackerEnabled() ? "on" : "off"));
     Trace("sockets " + SocketsWork());
+  } else if (mode == "leak-options") {
+    // Changed while the program runs; the leak report after the reporter's end keeps them.
+    options.Set(&TZuroriZodModuleOptions::LogFolder, GetEnvironmentVariable("CAPTURE_LOG_FOLDER"));
+    options.SetText(105, "Lost blocks");
+    LeakBytes();
   } else if (mode == "tthread") {
     TFailingThread thread;
     thread.Start();
@@ -229,6 +244,15 @@ int main(int argc, char** argv) {
   }
   StopReporterUnits();
   if (mode == "units") Trace("sockets after the end " + SocketsWork());
+  // The program's end runs the leak report after the reporter's; no block of this function may
+  // still be held then, or it would be reported too.
+  if (mode == "leak-options") {
+    Trace(std::string("options saved ") + (FileExists(LeakDataFileName()) ? "yes" : "no"));
+    LeakTrackerUnitDone();
+    Trace(std::string("options file after the leak report ") + (FileExists(LeakDataFileName()) ? "kept" : "gone"));
+  }
+  // This mode ends without the leak report, which would remove the options left for it.
+  if (mode == "units") DeleteFile(LeakDataFileName());
   Trace("end");
   return 0;
 }

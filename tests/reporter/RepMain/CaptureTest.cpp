@@ -217,6 +217,27 @@ TEST(Capture, TheReportersStartKnowsItsHostAndStartsTheSocketsItsEndStops) {
   std::filesystem::remove_all(folder);
 }
 
+// Options changed while the program ran (the log's folder, the leak text) reach the leak report
+// that runs after the reporter's end: its end leaves them in a file, which the tracker's own
+// end removes again.
+TEST(Capture, TheLeakReportAfterTheEndKeepsTheOptionsChangedWhileRunning) {
+  const std::filesystem::path folder = CreateTempDir("capture-leaks");
+  const std::filesystem::path data = CreateTempDir("capture-data");
+  const TChildRun run =
+      RunChild("leak-options", {{"CAPTURE_LOG_FOLDER", folder.string()}, {"XDG_DATA_HOME", data.string()}});
+  EXPECT_EQ(run.ExitCode, 0u) << Joined(run);
+  EXPECT_EQ(run.Trace,
+            (std::vector<std::string>{"options saved yes", "options file after the leak report gone", "end"}))
+      << Joined(run);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".elf")
+      log.assign(std::istreambuf_iterator<char>(std::ifstream(entry.path()).rdbuf()), {});
+  EXPECT_NE(log.find("Lost blocks: Total size=100 - Count=1"), std::string::npos) << log.substr(0, 2000);
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(data);
+}
+
 TEST(Capture, ACaughtThrowKeepsErrnoAndStartsNoReport) {
   const TChildRun run = RunChild("caught");
   EXPECT_EQ(run.ExitCode, 0u);
