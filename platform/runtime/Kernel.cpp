@@ -1,6 +1,7 @@
 #include "platform/runtime/Kernel.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <langinfo.h>
 #include <linux/if_addr.h>
@@ -269,6 +270,29 @@ std::string gStatusFile = "/proc/self/status";
 void SetProcessStatusFile(const std::string& path) {
   std::lock_guard guard(gStatusLock);
   gStatusFile = path;
+}
+
+TThreadTaskState GetThreadTaskState(uint32_t threadId) {
+  // Asked at each thread creation, on the creating thread: no allocation and little stack, so
+  // that no return address of this work is left where a later copy of that stack would find it.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%u/stat", threadId);
+  const int fd = threadId == 0 ? -1 : open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    // The task's folder without its stat file: there, but its state unreadable.
+    path[std::strlen(path) - 5] = '\0';
+    return threadId != 0 && access(path, F_OK) == 0 ? TThreadTaskState::Unknown : TThreadTaskState::Missing;
+  }
+  char line[512];
+  const ssize_t got = read(fd, line, sizeof line - 1);
+  close(fd);
+  if (got <= 0) return TThreadTaskState::Unknown;
+  line[got] = '\0';
+  // The state follows the name, which stands in parentheses and may itself hold ") ".
+  const char* name = std::strrchr(line, ')');
+  if (!name || name[1] != ' ' || name[2] == '\0') return TThreadTaskState::Unknown;
+  const char state = name[2];
+  return state == 'Z' || state == 'X' || state == 'x' ? TThreadTaskState::Ended : TThreadTaskState::Running;
 }
 
 bool IsDebuggerPresent() {

@@ -67,6 +67,10 @@ DWORD GetLastError();
 
 // True when a debugger traces this process: the process's status names a tracer.
 bool IsDebuggerPresent();
+// What the kernel says of a thread of this process by its id: no such task, running, ended
+// (a task that is left only until it is collected), or present but its state unreadable.
+enum class TThreadTaskState { Missing, Running, Ended, Unknown };
+TThreadTaskState GetThreadTaskState(uint32_t threadId);
 // The status IsDebuggerPresent reads ("/proc/self/status"); tests give their own.
 void SetProcessStatusFile(const std::string& path);
 // A line for whoever debugs the program: standard error here.

@@ -174,6 +174,14 @@ bool SameReporterGeneration(uint16_t version) {
 
 bool DebuggerAttached() { return IsDebuggerPresent(); }
 
+bool HandleUsable(uint32_t handle) { return GetThreadTaskState(handle) != TThreadTaskState::Missing; }
+
+bool ThreadStillRunning(uint32_t threadHandle) {
+  // One look answers both: a missing task is a handle that is not usable.
+  const TThreadTaskState state = GetThreadTaskState(threadHandle);
+  return state == TThreadTaskState::Running || state == TThreadTaskState::Unknown;
+}
+
 std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage) {
   const TZuroriZodModuleInfo* module = GetModuleInfoOfAddress(address);
   const std::string access = write ? "Write" : "Read";

@@ -27,6 +27,11 @@ int32_t PriorityClassOf(int32_t nice, int32_t policy);
 // Reporter data of versions 6000 .. 6100 can work with ours.
 bool SameReporterGeneration(uint16_t version);
 bool DebuggerAttached();
+// A thread's handle here is its id: usable while the kernel has a task of that id in this process.
+bool HandleUsable(uint32_t handle);
+// False for a handle that is not usable; otherwise false only when the thread has ended; a
+// thread whose state cannot be told counts as running.
+bool ThreadStillRunning(uint32_t threadHandle);
 // Names the module that holds the address; when the words are the exception's own message, with
 // the module's file name in its long form.
 std::string AccessViolationText(uintptr_t address, bool write, uintptr_t target, const std::string& ownMessage = "");

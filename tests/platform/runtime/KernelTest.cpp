@@ -1,15 +1,22 @@
 // The kernel's address list as the routing socket dumps it: which IPv4 addresses were leased
-// (held for a limited time, as a DHCP client's are) and which are the interface's for good.
+// (held for a limited time, as a DHCP client's are) and which are the interface's for good; and
+// what it says of the process's threads.
 #include <gtest/gtest.h>
 #include <linux/if_addr.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/Kernel.h"
+#include "platform/runtime/SysTime.h"
+#include "platform/runtime/Threads.h"
 
 namespace {
 
@@ -125,6 +132,35 @@ TEST(AddressDump, DamagedMessagesEndTheDumpWithoutAReadOutsideIt) {
   const uint16_t tooLong = 200;
   std::memcpy(longAttribute.data() + sizeof(nlmsghdr) + sizeof(ifaddrmsg), &tooLong, 2);
   EXPECT_TRUE(ParseIPv4AddressDump(longAttribute.data(), longAttribute.size()).empty());
+}
+
+// The kernel's word on a thread of this process: the calling thread runs, the task of a joined
+// thread is gone, and a main thread that ended while another still runs is left as an ended task
+// until the process ends (tried in a child process, whose main thread ends first).
+TEST(ThreadTaskState, TellsRunningEndedAndMissingThreads) {
+  EXPECT_EQ(GetThreadTaskState(GetCurrentThreadId()), TThreadTaskState::Running);
+  uint32_t joined = 0;
+  std::thread([&joined] { joined = GetCurrentThreadId(); }).join();
+  EXPECT_EQ(GetThreadTaskState(joined), TThreadTaskState::Missing);
+  EXPECT_EQ(GetThreadTaskState(0), TThreadTaskState::Missing);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uint32_t main = static_cast<uint32_t>(gettid());
+    std::thread([main] {
+      const uint32_t deadline = GetTickCount() + 10000;
+      while (GetTickCount() < deadline) {
+        if (GetThreadTaskState(main) == TThreadTaskState::Ended) _exit(0);
+        Sleep(5);
+      }
+      _exit(1);
+    }).detach();
+    // The thread alone ends, at once, without unwinding through the test framework.
+    syscall(SYS_exit, 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the ended main thread was not seen as ended";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/Faults.h"
@@ -297,6 +298,38 @@ class TScriptedProbe : public TFreezeProbe {
     if (ReportedAt.size() == 2) Owner->Terminate();
   }
 };
+
+// Threads that ended without passing the exit hook leave their entries behind; the next thread
+// made purges them all, two next to each other included, and keeps those of running threads.
+TEST_F(RunningReporter, TheNextThreadMadePurgesTheEntriesOfEndedThreads) {
+  uint32_t ended = 0;
+  std::thread([&ended] { ended = GetCurrentThreadId(); }).join();
+  TZuroriZodThreadsList& registry = *ThreadsRegistry();
+  auto entriesOf = [&registry](uint32_t id) {
+    registry.BeginRead();
+    int32_t count = 0;
+    for (int32_t i = 0; i < registry.Count(); ++i) count += registry.Items(i).ThreadId == id;
+    registry.EndRead();
+    return count;
+  };
+  const int32_t running = entriesOf(GetCurrentThreadId());
+  ASSERT_GT(running, 0);
+  registry.BeginWrite();
+  for (int i = 0; i < 2; ++i) {
+    auto entry = std::make_unique<TThreadEntry>();
+    entry->ThreadId = ended;
+    registry.Add(std::move(entry));
+  }
+  registry.EndWrite();
+  ASSERT_EQ(entriesOf(ended), 2);
+  EXPECT_TRUE(HandleUsable(GetCurrentThreadId()));
+  EXPECT_TRUE(ThreadStillRunning(GetCurrentThreadId()));
+  EXPECT_FALSE(HandleUsable(ended));
+  EXPECT_FALSE(ThreadStillRunning(ended));
+  std::thread([] {}).join();
+  EXPECT_EQ(entriesOf(ended), 0);
+  EXPECT_EQ(entriesOf(GetCurrentThreadId()), running);
+}
 
 TEST(FreezeDetector, ReportsAfterTheSecondsOfSilenceAndNeverWhileAReportRuns) {
   // 60 seconds: the last answer at 0 ms.
