@@ -140,9 +140,8 @@ TEST_F(RunningReporter, AnAbortIsNeverReported) {
 // file name).
 std::set<std::string> ReporterFiles() {
   std::set<std::string> files;
-  const char* root = std::getenv("TARVOLIN_SOURCE_DIR");
-  if (!root) return files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "reporter"))
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(REPORTER_SOURCE_FOLDER, error))
     if (entry.is_regular_file()) files.insert(entry.path().filename().string());
   return files;
 }
